@@ -1,0 +1,63 @@
+# Helpers that keep the per-folder build files short.
+#
+# A library is made of every .cpp file under its folders except tests (*_test.cpp);
+# each area folder with tests gets one test program of its own.
+
+# gav_collect_sources(<out-var> <dir>...)
+#   Every .cpp below the given folders that is not a test.
+function(gav_collect_sources out)
+    set(result "")
+    foreach(dir IN LISTS ARGN)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
+        list(FILTER found EXCLUDE REGEX "_test\\.cpp$")
+        list(APPEND result ${found})
+    endforeach()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# gav_add_library(<name> <dir> LIBS <lib>...)
+#   A static library of every non-test .cpp below <dir>, headers included from src/.
+function(gav_add_library name dir)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    gav_collect_sources(sources ${dir})
+    if(sources)
+        add_library(${name} STATIC ${sources})
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    else()
+        # A library whose first sources have not landed yet still carries its include path.
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+    endif()
+endfunction()
+
+# gav_add_subfolder_tests(<prefix> <dir> LIBS <lib>...)
+#   gav_add_area_tests for every folder directly below <dir>, named <prefix>_<folder>_tests.
+function(gav_add_subfolder_tests prefix dir)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB areas LIST_DIRECTORIES true CONFIGURE_DEPENDS ${dir}/*)
+    foreach(area_dir IN LISTS areas)
+        if(IS_DIRECTORY ${area_dir})
+            get_filename_component(area ${area_dir} NAME)
+            gav_add_area_tests(${prefix}_${area}_tests ${area_dir} LIBS ${ARG_LIBS})
+        endif()
+    endforeach()
+endfunction()
+
+# gav_add_area_tests(<name> <dir> LIBS <lib>... [SOURCES <extra>...])
+#   One GoogleTest program for the *_test.cpp files directly in <dir>, registered with CTest.
+#   Nothing is made when the folder holds no tests yet.
+function(gav_add_area_tests name dir)
+    cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+    file(GLOB tests CONFIGURE_DEPENDS "${dir}/*_test.cpp")
+    if(NOT tests)
+        return()
+    endif()
+    add_executable(${name} ${tests} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${dir}
+        PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C")
+endfunction()
