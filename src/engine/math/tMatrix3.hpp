@@ -76,21 +76,15 @@ struct tMatrix3 : tMatrixBase<tMatrix3<t>, t, 3>
     {
         return tVector4<t>(m.mRow0.fDot(v), m.mRow1.fDot(v), m.mRow2.fDot(v), v.w);
     }
-    friend constexpr tMatrix3 operator*(const tMatrix3& a, const tMatrix3& b) noexcept
+    friend tMatrix3 operator*(const tMatrix3& a, const tMatrix3& b) noexcept
     {
         tMatrix3 r;
-        for (int i = 0; i < 3; ++i)
-        {
-            const tVector4<t>& ai = a[i];
-            tVector4<t>& ri = r[i];
-            ri.x = ai.x * b.mRow0.x + ai.y * b.mRow1.x + ai.z * b.mRow2.x;
-            ri.y = ai.x * b.mRow0.y + ai.y * b.mRow1.y + ai.z * b.mRow2.y;
-            ri.z = ai.x * b.mRow0.z + ai.y * b.mRow1.z + ai.z * b.mRow2.z;
-            ri.w = ai.x * b.mRow0.w + ai.y * b.mRow1.w + ai.z * b.mRow2.w + ai.w;
-        }
+        r.mRow0 = fRowTimes(a.mRow0, b);
+        r.mRow1 = fRowTimes(a.mRow1, b);
+        r.mRow2 = fRowTimes(a.mRow2, b);
         return r;
     }
-    constexpr tMatrix3& operator*=(const tMatrix3& b) noexcept { return *this = *this * b; }
+    tMatrix3& operator*=(const tMatrix3& b) noexcept { return *this = *this * b; }
 
     // Algebra -----------------------------------------------------------------------------------
 
@@ -172,6 +166,13 @@ struct tMatrix3 : tMatrixBase<tMatrix3<t>, t, 3>
     // the remaining angle, at most all of it) and rebuilds the frame with the Y axis as up hint.
     // Returns false, changing nothing, when the step is within 0.001 radians.
     bool fTurnTowards(const tVector3<t>& target, t scale, t rate) noexcept;
+
+private:
+    // Row a of a product a × b.
+    static tVector4<t> fRowTimes(const tVector4<t>& a, const tMatrix3& b) noexcept
+    {
+        return Detail::fRowTimes3x4(a, b.mRow0, b.mRow1, b.mRow2);
+    }
 };
 
 template <class t>

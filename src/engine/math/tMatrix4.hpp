@@ -38,17 +38,16 @@ struct tMatrix4 : tMatrixBase<tMatrix4<t>, t, 4>
     {
         return tVector4<t>(m.mRow0.fDot(v), m.mRow1.fDot(v), m.mRow2.fDot(v), m.mRow3.fDot(v));
     }
-    friend constexpr tMatrix4 operator*(const tMatrix4& a, const tMatrix4& b) noexcept
+    friend tMatrix4 operator*(const tMatrix4& a, const tMatrix4& b) noexcept
     {
         tMatrix4 r;
-        for (int i = 0; i < 4; ++i)
-        {
-            const tVector4<t>& ai = a[i];
-            r[i] = b.mRow0 * ai.x + b.mRow1 * ai.y + b.mRow2 * ai.z + b.mRow3 * ai.w;
-        }
+        r.mRow0 = fRowTimes(a.mRow0, b);
+        r.mRow1 = fRowTimes(a.mRow1, b);
+        r.mRow2 = fRowTimes(a.mRow2, b);
+        r.mRow3 = fRowTimes(a.mRow3, b);
         return r;
     }
-    constexpr tMatrix4& operator*=(const tMatrix4& b) noexcept { return *this = *this * b; }
+    tMatrix4& operator*=(const tMatrix4& b) noexcept { return *this = *this * b; }
 
     constexpr tMatrix4 fTranspose() const noexcept
     {
@@ -70,6 +69,13 @@ struct tMatrix4 : tMatrixBase<tMatrix4<t>, t, 4>
     // Cofactor expansion along row 0.
     t fDeterminant() const noexcept;
     constexpr t fTrace() const noexcept { return mRow0.x + mRow1.y + mRow2.z + mRow3.w; }
+
+private:
+    // Row a of a product a × b.
+    static tVector4<t> fRowTimes(const tVector4<t>& a, const tMatrix4& b) noexcept
+    {
+        return Detail::fRowTimes4x4(a, b.mRow0, b.mRow1, b.mRow2, b.mRow3);
+    }
 };
 
 template <class t>

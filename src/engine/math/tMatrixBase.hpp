@@ -6,8 +6,56 @@
 
 #include "engine/math/tVector.hpp"
 
+#include <bit>
+#include <type_traits>
+
 namespace Ekr::Math
 {
+namespace Detail
+{
+// Rows of matrix products. Single-precision rows are combined as one SIMD value (the compiler's
+// vector type): lane arithmetic is the same IEEE arithmetic in the same order, so the results do
+// not change, but whole rows stay in registers where the compiler would otherwise shuffle
+// components one by one.
+typedef f32 tLanes4f __attribute__((vector_size(16)));
+
+inline tLanes4f fLanes(const tVector4<f32>& v) noexcept
+{
+    return std::bit_cast<tLanes4f>(v);
+}
+
+// Row a of a × b for a 3x4 matrix b with rows b0, b1, b2 and the implied row (0, 0, 0, 1).
+template <class t>
+inline tVector4<t> fRowTimes3x4(const tVector4<t>& a, const tVector4<t>& b0, const tVector4<t>& b1,
+                                const tVector4<t>& b2) noexcept
+{
+    if constexpr (std::is_same_v<t, f32>)
+    {
+        const tLanes4f translation = {-0.f, -0.f, -0.f, a.w}; // adding -0 keeps x, y and z exactly
+        return std::bit_cast<tVector4<f32>>(fLanes(b0) * a.x + fLanes(b1) * a.y + fLanes(b2) * a.z +
+                                            translation);
+    }
+    else
+    {
+        tVector4<t> r = b0 * a.x + b1 * a.y + b2 * a.z;
+        r.w += a.w;
+        return r;
+    }
+}
+
+// Row a of a × b for a 4x4 matrix b with rows b0 to b3.
+template <class t>
+inline tVector4<t> fRowTimes4x4(const tVector4<t>& a, const tVector4<t>& b0, const tVector4<t>& b1,
+                                const tVector4<t>& b2, const tVector4<t>& b3) noexcept
+{
+    if constexpr (std::is_same_v<t, f32>)
+        return std::bit_cast<tVector4<f32>>(fLanes(b0) * a.x + fLanes(b1) * a.y + fLanes(b2) * a.z +
+                                            fLanes(b3) * a.w);
+    else
+        return b0 * a.x + b1 * a.y + b2 * a.z + b3 * a.w;
+}
+} // namespace Detail
+
 template <class tDerived, class t, int cRows>
 struct tMatrixBase
 {
