@@ -614,6 +614,8 @@ private:
                     error("expected ')'");
                 break;
             }
+            if (fs.mTop >= cMaxRegisters)
+                error("too many parameters");
             std::string param = expectIdentifier();
             const u32 reg = reserve();
             declareLocal(param, reg);
@@ -659,11 +661,7 @@ private:
     {
         NestingGuard guard(*this);
         FuncState& fs = *mFs;
-        if (mLineHooks && mLexer.line() != fs.mLastHookLine)
-        {
-            fs.mLastHookLine = mLexer.line();
-            emit(Op::LINE, 0, 0, 0, mLexer.line());
-        }
+        lineHook();
         switch (mToken)
         {
             case ';':
@@ -750,6 +748,17 @@ private:
         endStatement();
     }
 
+    // Marks where a statement starts a new source line, for the debug hook.
+    void lineHook()
+    {
+        FuncState& fs = *mFs;
+        if (mLineHooks && mLexer.line() != fs.mLastHookLine)
+        {
+            fs.mLastHookLine = mLexer.line();
+            emit(Op::LINE, 0, 0, 0, mLexer.line());
+        }
+    }
+
     // A statement whose locals end with it (the body of if, while, for ...).
     void scopedStatement()
     {
@@ -770,23 +779,32 @@ private:
         return emitJump(Op::JZ, reg);
     }
 
+    // "else if" chains are compiled in a loop, so a long chain is not deep nesting.
     void ifStatement()
     {
-        lex();
-        const u32 toElse = condition();
-        scopedStatement();
-        if (mToken == TK_ELSE)
+        std::vector<u32> toEnd;
+        for (;;)
         {
-            const u32 toEnd = emitJump(Op::JMP);
+            lex();
+            const u32 toElse = condition();
+            scopedStatement();
+            if (mToken != TK_ELSE)
+            {
+                patchHere(toElse);
+                break;
+            }
+            toEnd.push_back(emitJump(Op::JMP));
             patchHere(toElse);
             lex();
-            scopedStatement();
-            patchHere(toEnd);
+            if (mToken != TK_IF)
+            {
+                scopedStatement();
+                break;
+            }
+            lineHook();
         }
-        else
-        {
-            patchHere(toElse);
-        }
+        for (const u32 pc : toEnd)
+            patchHere(pc);
     }
 
     void openBreakTarget(bool isSwitch)
@@ -1079,6 +1097,8 @@ private:
         }
         for (;;)
         {
+            if (mFs->mTop >= cMaxRegisters)
+                error("too many locals");
             const std::string name = expectIdentifier();
             u32 reg;
             if (mToken == '=')
@@ -1273,6 +1293,7 @@ private:
 
     void assignment(Exp& e)
     {
+        NestingGuard guard(*this);
         const SQInteger op = mToken;
         if (e.mKind == ExpKind::Local)
         {
@@ -1320,6 +1341,7 @@ private:
 
     void ternary(Exp& e)
     {
+        NestingGuard guard(*this);
         lex();
         const u32 conditionReg = toAnyReg(e);
         freeExp(e);
