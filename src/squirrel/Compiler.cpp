@@ -1,6 +1,7 @@
 #include "squirrel/Compiler.hpp"
 
 #include "squirrel/ConstTable.hpp"
+#include "squirrel/FuncProto.hpp"
 #include "squirrel/Lexer.hpp"
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 
 // The single-pass compiler from Squirrel 2.2 source text to function prototypes.
 
-#include "squirrel/FuncProto.hpp"
 #include "squirrel/squirrel.h"
 
 #include <memory>
@@ -13,6 +12,7 @@ namespace Sq
 {
 
 class ConstTable;
+class FuncProto;
 
 struct CompileError
 {

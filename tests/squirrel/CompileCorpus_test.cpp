@@ -2,6 +2,7 @@
 
 #include "squirrel/Compiler.hpp"
 #include "squirrel/ConstTable.hpp"
+#include "squirrel/FuncProto.hpp"
 
 #include <gtest/gtest.h>
 
