@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace Ekr
@@ -80,6 +81,19 @@ protected:
 
     const tChunkySubHeap& fFirst() const { return mHeap.fSubHeap(0); }
 
+    // Two free chunks of the given payloads, kept apart by allocated spacers; the second is
+    // freed last, so it heads the free list.
+    std::pair<u8*, u8*> fFreeTwoChunks(u32 firstSize, u32 secondSize)
+    {
+        u8* first = fAlloc(mHeap, firstSize);
+        fAlloc(mHeap, 1);
+        u8* second = fAlloc(mHeap, secondSize);
+        fAlloc(mHeap, 1);
+        mHeap.fFree(first);
+        mHeap.fFree(second);
+        return {first, second};
+    }
+
     tTestRawAllocator mRaw;
     tChunkyHeap mHeap{&mRaw, fConfig(), "test chunky heap"};
 };
@@ -127,42 +141,28 @@ TEST_F(ChunkyHeap, ExactFitBeatsBestFitAndLeavesNoRemainder)
 {
     for (const u32 request : {64u, 40u})
     {
-        u8* big = fAlloc(mHeap, 96);
-        u8* spacer1 = fAlloc(mHeap, 1);
-        u8* exact = fAlloc(mHeap, 64);
-        u8* spacer2 = fAlloc(mHeap, 1);
-        mHeap.fFree(big);
-        mHeap.fFree(exact);
+        const auto [exact, larger] = fFreeTwoChunks(64, 96);
         const u32 freeChunks = fFirst().mFreeChunks;
         EXPECT_EQ(fAlloc(mHeap, request), exact) << request;
         EXPECT_EQ(fFirst().mFreeChunks, freeChunks - 1);
-        for (u8* block : {exact, spacer1, spacer2})
-        {
-            mHeap.fFree(block);
-        }
-        EXPECT_EQ(fFirst().mFreeChunks, 3u);
+        EXPECT_EQ(fAlloc(mHeap, 96), larger);
     }
 }
 
 TEST_F(ChunkyHeap, BestFitSplitsTheSmallestLargerChunk)
 {
-    u8* large = fAlloc(mHeap, 128);
-    fAlloc(mHeap, 1);
-    u8* smaller = fAlloc(mHeap, 96);
-    fAlloc(mHeap, 1);
-    mHeap.fFree(large);
-    mHeap.fFree(smaller);
+    const auto [smaller, larger] = fFreeTwoChunks(96, 128);
     const u32 freeChunks = fFirst().mFreeChunks;
     const u32 freeBytes = fFirst().mFreeBytes;
 
     EXPECT_EQ(fAlloc(mHeap, 64), smaller);
-    // The 96-byte chunk became 64 bytes and a free chunk of 0 bytes behind it, in its place.
+    // The 96-byte chunk became 64 bytes and a free chunk of 0 bytes behind it, in its place in
+    // the free list (behind the larger chunk, which heads it).
     const tChunkHeader& remainder = *reinterpret_cast<const tChunkHeader*>(smaller + 64);
     EXPECT_EQ(remainder.mTag, tChunkHeader::cTag);
     EXPECT_EQ(remainder.mIsAllocated, 0);
     EXPECT_EQ(remainder.mSize, 0u);
-    EXPECT_EQ(fFirst().fHeader(static_cast<s32>(fFirst().mFirstHeader))->mNextFree,
-              fFirst().fOffset(&remainder));
+    EXPECT_EQ(fHeaderOf(larger).mNextFree, fFirst().fOffset(&remainder));
     EXPECT_EQ(fFirst().mFreeChunks, freeChunks);
     EXPECT_EQ(fFirst().mFreeBytes, freeBytes - 96);
 }
@@ -184,12 +184,7 @@ TEST_F(ChunkyHeap, FreeMergesWithBothFreeNeighbours)
 
 TEST_F(ChunkyHeap, FreedChunkWithoutFreeNeighboursIsChosenNext)
 {
-    u8* first = fAlloc(mHeap, 64);
-    fAlloc(mHeap, 1);
-    u8* second = fAlloc(mHeap, 64);
-    fAlloc(mHeap, 1);
-    mHeap.fFree(first);
-    mHeap.fFree(second);
+    const auto [first, second] = fFreeTwoChunks(64, 64);
     EXPECT_EQ(fAlloc(mHeap, 64), second);
     EXPECT_EQ(fAlloc(mHeap, 64), first);
 }

@@ -1,6 +1,7 @@
 #include "engine/base/tGlobalHeap.hpp"
 
 #include "engine/base/Allocators.hpp"
+#include "engine/base/tCountingHeap_test.hpp"
 #include "engine/base/tEFAHeap.hpp"
 #include "engine/base/tFixedString.hpp"
 #include "engine/base/tLogCapture.hpp"
@@ -22,27 +23,6 @@ namespace Ekr
 {
 namespace
 {
-// A fallback that counts what reaches it.
-class tCountingHeap : public tMallocHeap
-{
-public:
-    tCountingHeap() : tMallocHeap("counting fallback") {}
-
-    void* fAlloc(u32 size, const tAllocStamp& stamp) override
-    {
-        ++mAllocs;
-        return tMallocHeap::fAlloc(size, stamp);
-    }
-    void fFree(void* block) override
-    {
-        ++mFrees;
-        tMallocHeap::fFree(block);
-    }
-
-    int mAllocs = 0;
-    int mFrees = 0;
-};
-
 const tAllocStamp& fStamp()
 {
     return tAllocStamp::fNoContext();

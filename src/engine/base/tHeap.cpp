@@ -32,7 +32,8 @@ tHeap* fBuildGlobalHeap() noexcept
 
 void* tHeap::operator new(std::size_t size) noexcept
 {
-    return fInstance()->fAlloc(static_cast<u32>(size), tAllocStamp::fNoContext());
+    return size <= 0xFFFFFFFFu ? fInstance()->fAlloc(static_cast<u32>(size), tAllocStamp::fNoContext())
+                               : nullptr;
 }
 
 void tHeap::operator delete(void* block) noexcept

@@ -1,7 +1,7 @@
 #include "engine/base/tObjectPool.hpp"
 
 #include "engine/base/MurmurHash2.hpp"
-#include "engine/base/tMallocHeap.hpp"
+#include "engine/base/tCountingHeap_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,33 +9,6 @@
 
 namespace Ekr
 {
-namespace
-{
-// A page heap that counts its blocks and can be told to refuse.
-class tCountingHeap : public tMallocHeap
-{
-public:
-    tCountingHeap() : tMallocHeap("counting heap") {}
-
-    void* fAlloc(u32 size, const tAllocStamp& stamp) override
-    {
-        if (mRefuse)
-        {
-            return nullptr;
-        }
-        ++mLive;
-        return tMallocHeap::fAlloc(size, stamp);
-    }
-    void fFree(void* block) override
-    {
-        mLive -= block != nullptr ? 1 : 0;
-        tMallocHeap::fFree(block);
-    }
-
-    int mLive = 0;
-    bool mRefuse = false;
-};
-} // namespace
 
 TEST(ObjectPool, SlotsComeInAddressOrderAndTheLastFreedFirst)
 {
