@@ -81,9 +81,14 @@ bool tObjectPool::fAllocPage() noexcept
         return false;
     }
     void* memory = heap->fAlloc(bytes, tAllocStamp("Page", mName, 0, nullptr, bytes));
-    if (memory == nullptr || (mObserver != nullptr && !mObserver->fOnPageAdded(*this, memory, bytes)))
+    const bool accepted =
+        memory != nullptr && (mObserver == nullptr || mObserver->fOnPageAdded(*this, memory, bytes));
+    if (!accepted)
     {
-        heap->fFree(memory);
+        if (memory != nullptr)
+        {
+            heap->fFree(memory);
+        }
         heap->fFree(header);
         return false;
     }
