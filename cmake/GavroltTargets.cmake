@@ -3,23 +3,28 @@
 # A library is made of every .cpp file under its folders except tests (*_test.cpp);
 # each area folder with tests gets one test program of its own.
 
-# gav_collect_sources(<out-var> <dir>...)
-#   Every .cpp below the given folders that is not a test.
+# gav_collect_sources(<out-var> <dir>... [EXCLUDE <regex>])
+#   Every .cpp below the given folders that is not a test, less the files matching EXCLUDE.
 function(gav_collect_sources out)
+    cmake_parse_arguments(ARG "" "EXCLUDE" "" ${ARGN})
     set(result "")
-    foreach(dir IN LISTS ARGN)
+    foreach(dir IN LISTS ARG_UNPARSED_ARGUMENTS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
         list(FILTER found EXCLUDE REGEX "_test\\.cpp$")
+        if(ARG_EXCLUDE)
+            list(FILTER found EXCLUDE REGEX "${ARG_EXCLUDE}")
+        endif()
         list(APPEND result ${found})
     endforeach()
     set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# gav_add_library(<name> <dir> LIBS <lib>...)
-#   A static library of every non-test .cpp below <dir>, headers included from src/.
+# gav_add_library(<name> <dir> LIBS <lib>... [EXCLUDE <regex>])
+#   A static library of every non-test .cpp below <dir> that does not match EXCLUDE, headers
+#   included from src/.
 function(gav_add_library name dir)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-    gav_collect_sources(sources ${dir})
+    cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS" ${ARGN})
+    gav_collect_sources(sources ${dir} EXCLUDE "${ARG_EXCLUDE}")
     if(sources)
         add_library(${name} STATIC ${sources})
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -32,29 +37,39 @@ function(gav_add_library name dir)
     endif()
 endfunction()
 
-# gav_add_subfolder_tests(<prefix> <dir> LIBS <lib>...)
+# gav_add_subfolder_tests(<prefix> <dir> LIBS <lib>... [EXCLUDE <regex>])
 #   gav_add_area_tests for every folder directly below <dir>, named <prefix>_<folder>_tests.
 function(gav_add_subfolder_tests prefix dir)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS" ${ARGN})
     file(GLOB areas LIST_DIRECTORIES true CONFIGURE_DEPENDS ${dir}/*)
     foreach(area_dir IN LISTS areas)
         if(IS_DIRECTORY ${area_dir})
             get_filename_component(area ${area_dir} NAME)
-            gav_add_area_tests(${prefix}_${area}_tests ${area_dir} LIBS ${ARG_LIBS})
+            gav_add_area_tests(${prefix}_${area}_tests ${area_dir} LIBS ${ARG_LIBS} EXCLUDE "${ARG_EXCLUDE}")
         endif()
     endforeach()
 endfunction()
 
-# gav_add_area_tests(<name> <dir> LIBS <lib>... [SOURCES <extra>...])
-#   One GoogleTest program for the *_test.cpp files directly in <dir>, registered with CTest.
-#   Nothing is made when the folder holds no tests yet.
+# gav_add_area_tests(<name> <dir> LIBS <lib>... [SOURCES <extra>...] [EXCLUDE <regex>])
+#   One GoogleTest program for the *_test.cpp files directly in <dir> that do not match
+#   EXCLUDE, registered with CTest. Nothing is made when the folder holds no tests yet.
 function(gav_add_area_tests name dir)
-    cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS;SOURCES" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS "${dir}/*_test.cpp")
+    if(ARG_EXCLUDE)
+        list(FILTER tests EXCLUDE REGEX "${ARG_EXCLUDE}")
+    endif()
     if(NOT tests)
         return()
     endif()
-    add_executable(${name} ${tests} ${ARG_SOURCES})
+    gav_add_test_program(${name} ${dir} SOURCES ${tests} ${ARG_SOURCES} LIBS ${ARG_LIBS})
+endfunction()
+
+# gav_add_test_program(<name> <working-dir> SOURCES <file>... LIBS <lib>...)
+#   A GoogleTest program of the given sources, registered with CTest.
+function(gav_add_test_program name dir)
+    cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST

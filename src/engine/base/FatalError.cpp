@@ -1,0 +1,160 @@
+#include "engine/base/FatalError.hpp"
+
+#include "engine/base/Log.hpp"
+#include "engine/base/tCallStack.hpp"
+#include "engine/base/tFixedString.hpp"
+#include "engine/base/tSymbolResolver.hpp"
+#include "platform/debug/Debugger.hpp"
+#include "platform/kernel/ComputerName.hpp"
+#include "platform/user/MessageBox.hpp"
+
+#include <cstdlib>
+#include <strings.h>
+
+namespace Ekr
+{
+std::atomic<u32> gFatalErrorDepth{0};
+
+namespace
+{
+constexpr u32 cMaxNestedHandlers = 5;
+
+tAssertSettings gAssertSettings;
+
+// The box text: the message, the question, and the call stack when asked for.
+void fBuildBoxText(tFixedString& text, const char* message)
+{
+    text.fAppend(message);
+    text.fAppend("\nCrash?");
+    if (!fAssertShowCppCallStack())
+    {
+        return;
+    }
+    text.fAppend("\n\nC++ Callstack:\n");
+    tCallStack stack;
+    stack.fCapture(9001);
+    const tSymbolResolver resolver("", true);
+    for (const std::uintptr_t address : stack.fRange(tCallStack::cMaxFrames))
+    {
+        tCallStackSymbol symbol;
+        resolver.fDescribeAddress(address, symbol);
+        text.fAppend("    ");
+        text.fAppend(symbol.fFileLeaf());
+        if (symbol.mLine != 0)
+        {
+            text.fAppend("(");
+            text.fAppendInt(symbol.mLine);
+            text.fAppend(")");
+        }
+        text.fAppend(":\t");
+        text.fAppend(symbol.fDisplayName());
+        text.fAppend("\n");
+    }
+}
+} // namespace
+
+tAssertSettings& fAssertSettings() noexcept
+{
+    return gAssertSettings;
+}
+
+bool fAssertShowDialog() noexcept
+{
+    return gAssertSettings.mShowDialog != 0;
+}
+
+bool fAssertShowCppCallStack() noexcept
+{
+    return gAssertSettings.mShowCppCallStack != 0;
+}
+
+bool fAssertSetBreakpoint() noexcept
+{
+    return gAssertSettings.mSetBreakpoint != 0;
+}
+
+bool fAssertCrashHard() noexcept
+{
+    return gAssertSettings.mCrashHard != 0;
+}
+
+bool fAssertAllowContinue() noexcept
+{
+    return gAssertSettings.mAllowContinue != 0;
+}
+
+void fFatalError(const char* message)
+{
+    fLogRaw(LOG_GROUP_NONE, "@ERROR@ %s@END@\n", message != nullptr ? message : "");
+    const u32 depth = gFatalErrorDepth.fetch_add(1) + 1;
+    const bool showDialog = fAssertShowDialog();
+    const bool setBreakpoint = fAssertSetBreakpoint();
+    const bool crashHard = fAssertCrashHard();
+    const bool allowContinue = fAssertAllowContinue();
+
+    if (depth > cMaxNestedHandlers)
+    {
+        if (setBreakpoint)
+        {
+            Platform::fDebugBreak();
+        }
+        if (crashHard)
+        {
+            Platform::fRaiseAccessFault();
+        }
+        std::abort();
+    }
+
+    if (showDialog && message != nullptr)
+    {
+        tFixedStringN<9001> text;
+        fBuildBoxText(text, message);
+        const Platform::eMessageBoxAnswer answer =
+            Platform::fMessageBox({text.fCStr(), "Fatalish Error", Platform::eMessageBoxButtons::cYesNo,
+                                   Platform::eMessageBoxIcon::cWarning});
+        if (answer == Platform::eMessageBoxAnswer::cNo)
+        {
+            gFatalErrorDepth.fetch_sub(1);
+            return;
+        }
+    }
+
+    if (setBreakpoint)
+    {
+        Platform::fDebugBreak();
+    }
+    if (crashHard)
+    {
+        Platform::fRaiseAccessFault();
+    }
+    if (allowContinue)
+    {
+        gFatalErrorDepth.fetch_sub(1);
+        return;
+    }
+    std::abort();
+}
+
+bool fIsBuildMachine() noexcept
+{
+    static const bool isBuildMachine = []
+    {
+        char name[256];
+        return !Platform::fComputerName(name, sizeof(name)) || strncasecmp(name, "build", 5) == 0;
+    }();
+    return isBuildMachine;
+}
+
+bool fWarningBox(const char* caption, const char* text, bool allowCancel) noexcept
+{
+    if (fIsBuildMachine())
+    {
+        return false;
+    }
+    const Platform::eMessageBoxAnswer answer = Platform::fMessageBox(
+        {text, caption,
+         allowCancel ? Platform::eMessageBoxButtons::cRetryCancel : Platform::eMessageBoxButtons::cOk,
+         Platform::eMessageBoxIcon::cWarning});
+    return answer != Platform::eMessageBoxAnswer::cCancel;
+}
+} // namespace Ekr

@@ -1,0 +1,42 @@
+#include "platform/user/MessageBox.hpp"
+
+#include <atomic>
+#include <cstdio>
+
+namespace Platform
+{
+namespace
+{
+std::atomic<tMessageBoxHook> gHook{nullptr};
+
+eMessageBoxAnswer fFirstButton(eMessageBoxButtons buttons) noexcept
+{
+    switch (buttons)
+    {
+        case eMessageBoxButtons::cYesNo:
+            return eMessageBoxAnswer::cYes;
+        case eMessageBoxButtons::cRetryCancel:
+            return eMessageBoxAnswer::cRetry;
+        case eMessageBoxButtons::cOk:
+            break;
+    }
+    return eMessageBoxAnswer::cOk;
+}
+} // namespace
+
+eMessageBoxAnswer fMessageBox(const tMessageBoxRequest& request) noexcept
+{
+    if (const tMessageBoxHook hook = gHook.load(std::memory_order_acquire))
+    {
+        return hook(request);
+    }
+    std::fprintf(stderr, "[%s]\n%s\n", request.mCaption ? request.mCaption : "",
+                 request.mText ? request.mText : "");
+    return fFirstButton(request.mButtons);
+}
+
+tMessageBoxHook fSetMessageBoxHook(tMessageBoxHook hook) noexcept
+{
+    return gHook.exchange(hook, std::memory_order_acq_rel);
+}
+} // namespace Platform

@@ -1,0 +1,187 @@
+#include "squirrel/Compiler.hpp"
+
+#include "squirrel/ConstTable.hpp"
+#include "squirrel/FuncProto.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Sq
+{
+namespace
+{
+
+struct ErrorCase
+{
+    std::string mSource;
+    std::string mMessage;
+    SQInteger mLine;
+    SQInteger mColumn;
+};
+
+void expectError(const ErrorCase& c)
+{
+    const std::string shown = c.mSource.substr(0, 60);
+    CompileError error;
+    EXPECT_EQ(compile(c.mSource, "bad.nut", {}, &error), nullptr) << shown;
+    EXPECT_EQ(error.mMessage, c.mMessage) << shown;
+    EXPECT_EQ(error.mLine, c.mLine) << shown;
+    EXPECT_EQ(error.mColumn, c.mColumn) << shown;
+}
+
+std::string repeat(const std::string& text, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+// Errors point at the token (or, for lexical errors, the character) where compiling stopped.
+TEST(CompilerErrors, ReportMessageLineAndColumn)
+{
+    const ErrorCase cases[] = {
+        {"local x = ", "expression expected", 1, 11},
+        {"x = (1 + 2", "expected ')'", 1, 11},
+        {"local 5", "expected 'IDENTIFIER'", 1, 7},
+        {"foo() bar()", "end of statement expected (; or lf)", 1, 7},
+        {"if (x) a = 1 else b = 2", "end of statement expected (; or lf)", 1, 14},
+        {"return 1 2", "end of statement expected (; or lf)", 1, 10},
+        {"local x; x <- 1", "can't 'create' a local slot", 1, 12},
+        {"5 = 3", "can't assign expression", 1, 3},
+        {"f() = 1", "can't assign expression", 1, 5},
+        {"this = 1", "can't assign expression", 1, 6},
+        {"vargv[0] = 1", "can't assign expression", 1, 10},
+        {"local t = {}\nt.parent = 2", "can't assign expression", 2, 10},
+        {"local f = function() : (x) { x = 1 }", "can't assign expression", 1, 32},
+        {"++5", "can't assign expression", 1, 3},
+        {"local x; delete x", "can't delete a local", 1, 17},
+        {"delete f()", "can't delete expression", 1, 8},
+        {"x = vargv", "expected '['", 1, 10},
+        {"const X = foo", "scalar expected : integer,float or string", 1, 11},
+        {"const X = -\"s\"", "scalar expected : integer,float or string", 1, 12},
+        {"enum E { A }\nx = E.B", "invalid constant [E.B]", 2, 7},
+        {"enum E { A }\nx = E", "expected '.'", 2, 6},
+        {"class 5 {}", "expected 'IDENTIFIER'", 1, 7},
+        {"local c; class c {}", "invalid class name", 1, 16},
+        {"class C { 5 }", "expected 'IDENTIFIER'", 1, 11},
+        {"class C extends D", "expected '{'", 1, 18},
+        {"{\n", "expected '}'", 2, 1},
+        {"function f(a, ...) : (b) { return a", "expected '}'", 1, 36},
+        {"function f(..., a) {}", "expected ')'", 1, 15},
+        {"function f(a b) {}", "expected ')'", 1, 14},
+        {"function a::() {}", "expected 'IDENTIFIER'", 1, 13},
+        {"local function 5() {}", "expected 'IDENTIFIER'", 1, 16},
+        {"f(1,)", "expression expected, found ')'", 1, 5},
+        {"f(1 2)", "expected ')'", 1, 5},
+        {"local t = { a = 1 b }", "expected '='", 1, 21},
+        {"local a = [1, 2", "expression expected", 1, 16},
+        {"x = a ? b", "expected ':'", 1, 10},
+        {"::5", "expected 'IDENTIFIER'", 1, 3},
+        {"try {} x", "expected 'catch'", 1, 8},
+        {"foreach (a b in t) {}", "expected 'in'", 1, 12},
+        {"switch (x) { case 1: default: case 2: }", "expected '}'", 1, 31},
+        {"break", "'break' has to be in a loop block", 1, 1},
+        {"switch (x) { case 1: continue }", "'continue' has to be in a loop block", 1, 22},
+        {"while (true) {\n  local f = function() { break }\n}", "'break' has to be in a loop block", 2, 26},
+        {"local s = \"abc", "unfinished string", 1, 15},
+        {"local a = 1\n\tlocal b = 0x", "hexadecimal number expected", 2, 14},
+        {"local a = 1 /* open\r\n", "missing \"*/\" in comment", 2, 1},
+    };
+    for (const ErrorCase& c : cases)
+        expectError(c);
+}
+
+TEST(CompilerErrors, DeepNestingEndsInAnError)
+{
+    // Just inside the bound everything compiles.
+    EXPECT_NE(compile("x = " + repeat("(", 150) + "1" + repeat(")", 150), "deep.nut"), nullptr);
+    EXPECT_NE(compile(repeat("{", 150) + repeat("}", 150), "deep.nut"), nullptr);
+
+    // Far beyond it, the error comes where the bound is crossed, not a stack overflow. A statement, an
+    // assignment, a conditional and each operand count one level each: in "x = (((..." the statement
+    // and the assignment take two levels and the first operand starts at column 5, so the operand at
+    // level 201 starts at column 203.
+    const int deep = 100000;
+    const ErrorCase cases[] = {
+        {"x = " + repeat("(", deep) + "1", "nesting too deep", 1, 203},
+        {"x = " + repeat("[", deep), "nesting too deep", 1, 203},
+        {"x = " + repeat("!", deep) + "1", "nesting too deep", 1, 203},
+        {"x = " + repeat("- ", deep) + "1", "nesting too deep", 1, 401},
+        {repeat("{", deep), "nesting too deep", 1, 201},
+        // Statement 200 is an "if" whose condition is level 201.
+        {repeat("if (x) ", deep), "nesting too deep", 1, 1 + 7 * 199 + 4},
+        {repeat("a = ", deep) + "1", "nesting too deep", 1, 1 + 4 * 199},
+        {repeat("a ? b : ", deep) + "1", "nesting too deep", 1, 1589},
+        // A function statement and its body take a level each.
+        {repeat("function f() {\n", deep), "nesting too deep", 101, 1},
+        // Calls and tables run out of registers first.
+        {"x = " + repeat("f(", deep), "expression too complex", 1, 259},
+        {"x = " + repeat("{ a = ", deep), "expression too complex", 1, 765},
+    };
+    for (const ErrorCase& c : cases)
+        expectError(c);
+
+    // A long else-if chain is not nesting.
+    EXPECT_NE(compile("if (x) a();" + repeat(" else if (x) a();", 5000) + " else b()", "chain.nut"), nullptr);
+}
+
+TEST(CompilerErrors, RegistersRunOut)
+{
+    std::string locals = "local a0";
+    for (int i = 1; i < 300; ++i)
+        locals += ", a" + std::to_string(i);
+    // "this" takes register 0, so a254 finds none left. a253 ends at the prefix's length plus 4, 5 or 6
+    // columns for each ", aN"; a254 starts three columns later.
+    const SQInteger upTo253 = 4 * 9 + 5 * 90 + 6 * 154;
+    expectError({locals, "too many locals", 1, 8 + upTo253 + 3});
+
+    std::string parameters = "function f(p0";
+    for (int i = 1; i < 300; ++i)
+        parameters += ", p" + std::to_string(i);
+    expectError({parameters + ") {}", "too many parameters", 1, 13 + upTo253 + 3});
+
+    std::string arguments = "f(0";
+    for (int i = 1; i < 300; ++i)
+        arguments += ", 0";
+    // The function and "this" take registers 1 and 2: the 253rd argument finds none left.
+    expectError({arguments + ")", "expression too complex", 1, 3 + 3 * 252 + 1});
+}
+
+TEST(CompilerErrors, ReachTheErrorHook)
+{
+    struct Seen
+    {
+        int mCalls = 0;
+        std::string mMessage;
+        std::string mSource;
+        SQInteger mLine = 0;
+        SQInteger mColumn = 0;
+    } seen;
+    CompileOptions options;
+    options.mErrorHookUser = &seen;
+    options.mErrorHook =
+        [](void* user, const SQChar* message, const SQChar* source, SQInteger line, SQInteger column)
+    {
+        Seen& s = *static_cast<Seen*>(user);
+        ++s.mCalls;
+        s.mMessage = message;
+        s.mSource = source;
+        s.mLine = line;
+        s.mColumn = column;
+    };
+
+    EXPECT_NE(compile("local ok = 1", "good.nut", options), nullptr);
+    EXPECT_EQ(seen.mCalls, 0);
+
+    EXPECT_EQ(compile("local a = 1\nlocal b = )", "scripts\\bad.nut", options), nullptr);
+    EXPECT_EQ(seen.mCalls, 1);
+    EXPECT_EQ(seen.mMessage, "expression expected");
+    EXPECT_EQ(seen.mSource, "scripts\\bad.nut");
+    EXPECT_EQ(seen.mLine, 2);
+    EXPECT_EQ(seen.mColumn, 11);
+}
+
+} // namespace
+} // namespace Sq

@@ -1,0 +1,124 @@
+#pragma once
+
+// The instruction set of the register VM.
+//
+// An instruction is an opcode and four operands: a, b and c of 8 bits, d of 32 bits (signed). Registers
+// are slots of the call frame: r0 holds "this", the parameters follow, then the locals and the
+// temporaries. Every instruction reads all its operands before it writes its target, so a target may be
+// one of its own operand registers. Jump offsets in d count from the next instruction.
+//
+// Operand kinds, as the disassembler prints them (one letter per operand a, b, c, d):
+//   r register      o register or cNoReg (none)   n count        b boolean
+//   k literal index i 32-bit integer              f float bits   j jump offset
+//   p function index u free variable index        m member flags (attributes register | cStaticMember)
+//   - unused
+
+#include <cstdint>
+
+namespace Sq
+{
+
+// clang-format off
+#define SQ_OPCODES(X)                                                                                     \
+    /* debug hook point for line d; only in code compiled with debug information */                    \
+    X(LINE,        "---i")                                                                                \
+    X(LOADNULLS,   "rn--") /* a .. a+b-1 = null */                                                        \
+    X(LOADBOOL,    "rb--") /* a = (b != 0) */                                                             \
+    X(LOADINT,     "r--i") /* a = d */                                                                    \
+    X(LOADFLOAT,   "r--f") /* a = float with the bits d */                                                \
+    X(LOAD,        "r--k") /* a = literal d */                                                            \
+    X(LOADROOT,    "r---") /* a = the root table */                                                       \
+    X(LOADFREEVAR, "r--u") /* a = free variable d of the running closure */                               \
+    X(MOVE,        "rr--") /* a = b */                                                                    \
+    /* b[key]; a lookup in the frame's "this" that finds nothing falls back to the root table */          \
+    X(GET,         "rrr-") /* a = b[c] */                                                                 \
+    X(GETK,        "rr-k") /* a = b[literal d] */                                                         \
+    X(SET,         "orrr") /* b[c] = d; a = d unless a is cNoReg */                                       \
+    X(NEWSLOT,     "orrr") /* b[c] <- d; a = d unless a is cNoReg */                                      \
+    X(DELETE,      "rrr-") /* a = the value of the slot b[c], which is removed */                         \
+    X(NEWMEMBER,   "rrrm") /* class a gets member b = c with attributes and static flag d */              \
+    X(PREPCALL,    "rrr-") /* a = b[c]; a+1 = b (function and "this" of a method call) */                 \
+    X(PREPCALLK,   "rr-k") /* a = b[literal d]; a+1 = b */                                                \
+    /* call the function in b with the c values b+1 .. b+c ("this" and the arguments) */                   \
+    X(CALL,        "orn-") /* a = the result unless a is cNoReg */                                        \
+    X(TAILCALL,    "orn-") /* as CALL, reusing this frame; a RETURN follows for when it cannot */          \
+    X(RETURN,      "rb--") /* return a, or null when b is 0 */                                           \
+    X(YIELD,       "rb--") /* suspend the generator with a, or null when b is 0 */                        \
+    X(CLOSURE,     "r--p") /* a = a new closure of nested function d, its free variables captured */      \
+    X(NEWTABLE,    "r--n") /* a = {} with room for d slots */                                             \
+    X(NEWARRAY,    "r--n") /* a = [] with room for d items */                                             \
+    X(APPENDARRAY, "rr--") /* a.append(b) */                                                              \
+    X(CLASS,       "roo-") /* a = a new class with base b and attributes c (cNoReg: none) */              \
+    X(ADD,         "rrr-") /* a = b + c */                                                                \
+    X(SUB,         "rrr-")                                                                                \
+    X(MUL,         "rrr-")                                                                                \
+    X(DIV,         "rrr-")                                                                                \
+    X(MOD,         "rrr-")                                                                                \
+    X(BITAND,      "rrr-")                                                                                \
+    X(BITOR,       "rrr-")                                                                                \
+    X(BITXOR,      "rrr-")                                                                                \
+    X(SHL,         "rrr-")                                                                                \
+    X(SHR,         "rrr-")                                                                                \
+    X(USHR,        "rrr-")                                                                                \
+    X(EQ,          "rrr-") /* a = (b == c) */                                                             \
+    X(NE,          "rrr-")                                                                                \
+    X(LT,          "rrr-")                                                                                \
+    X(LE,          "rrr-")                                                                                \
+    X(GT,          "rrr-")                                                                                \
+    X(GE,          "rrr-")                                                                                \
+    X(IN,          "rrr-") /* a = (key b in c) */                                                         \
+    X(INSTANCEOF,  "rrr-") /* a = (b instanceof c) */                                                     \
+    X(NEG,         "rr--") /* a = -b */                                                                   \
+    X(NOT,         "rr--") /* a = !b */                                                                   \
+    X(BITNOT,      "rr--") /* a = ~b */                                                                   \
+    X(INC,         "rr-i") /* a = b + d */                                                                \
+    X(PINC,        "rrri") /* a = b[c]; b[c] = a + d (postfix increment of a slot) */                     \
+    X(TYPEOF,      "rr--")                                                                                \
+    X(CLONE,       "rr--")                                                                                \
+    X(RESUME,      "rr--") /* a = resume generator b */                                                   \
+    X(DELEGATE,    "rrr-") /* the delegate of c becomes b; a = c */                                       \
+    X(GETPARENT,   "rr--") /* a = the delegate of b */                                                    \
+    X(VARGC,       "r---") /* a = number of variable arguments */                                         \
+    X(GETVARGV,    "rr--") /* a = variable argument number b */                                           \
+    X(JMP,         "---j")                                                                                \
+    X(JZ,          "r--j") /* jump when a is false */                                                     \
+    X(JNZ,         "r--j") /* jump when a is true */                                                      \
+    /* enter a try block: an exception restores this frame, stores the thrown value in a and jumps */     \
+    X(PUSHTRAP,    "r--j")                                                                                \
+    X(POPTRAP,     "-n--") /* leave b try blocks */                                                       \
+    X(THROW,       "r---")                                                                                \
+    /* next step of a foreach over container a: a+1 key, a+2 value, a+3 iterator state (null at the   \
+       start); jumps by d when the container is exhausted */                                              \
+    X(FOREACH,     "r--j")
+// clang-format on
+
+enum class Op : std::uint8_t
+{
+#define SQ_OPCODE_ENUM(name, operands) name,
+    SQ_OPCODES(SQ_OPCODE_ENUM)
+#undef SQ_OPCODE_ENUM
+        Count
+};
+
+// The register operand that means "no register".
+constexpr std::uint8_t cNoReg = 0xFF;
+// The most registers a frame can have (cNoReg is never a register).
+constexpr std::uint32_t cMaxRegisters = 255;
+// NEWMEMBER's d: the attributes register (cNoReg: none) in the low byte, and this flag for static members.
+constexpr std::int32_t cStaticMember = 0x100;
+
+struct Instruction
+{
+    Op op;
+    std::uint8_t a;
+    std::uint8_t b;
+    std::uint8_t c;
+    std::int32_t d;
+};
+static_assert(sizeof(Instruction) == 8);
+
+const char* opName(Op op) noexcept;
+// The operand kinds of an opcode, one letter per operand a, b, c, d (see above).
+const char* opOperands(Op op) noexcept;
+
+} // namespace Sq
