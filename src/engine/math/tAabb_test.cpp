@@ -4,21 +4,16 @@
 #include "engine/math/tRandom.hpp"
 #include "engine/math/tSphere.hpp"
 
-#include <gtest/gtest.h>
+#include "engine/base/tGrowableArray.hpp"
 
-#include <vector>
+#include <gtest/gtest.h>
 
 namespace Ekr::Math
 {
 namespace
 {
-// The clipping routines append through fPushBack, as on the engine's growable array.
 template <class t>
-struct tPointList
-{
-    std::vector<tVector3<t>> mPoints;
-    void fPushBack(const tVector3<t>& p) { mPoints.push_back(p); }
-};
+using tPointList = tGrowableArray<tVector3<t>>;
 
 TEST(tAabb, CornersSupportAndClosestPoint)
 {
@@ -154,23 +149,23 @@ TEST(tAabb, ClipSegment)
     const tAabbf box(tVec3f(0.f), tVec3f(1.f));
     tPointList<f32> out;
     box.fClipSegment(tVec3f(-1.f, 0.5f, 0.5f), tVec3f(2.f, 0.5f, 0.5f), out);
-    ASSERT_EQ(out.mPoints.size(), 2u);
-    EXPECT_EQ(out.mPoints[0], tVec3f(0.f, 0.5f, 0.5f));
-    EXPECT_EQ(out.mPoints[1], tVec3f(1.f, 0.5f, 0.5f));
+    ASSERT_EQ(out.fCount(), 2u);
+    EXPECT_EQ(out[0], tVec3f(0.f, 0.5f, 0.5f));
+    EXPECT_EQ(out[1], tVec3f(1.f, 0.5f, 0.5f));
     // Touching a corner appends that corner twice; the list is never cleared.
     box.fClipSegment(tVec3f(2.f, 0.f, 0.f), tVec3f(0.f, 2.f, 0.f), out);
-    ASSERT_EQ(out.mPoints.size(), 4u);
-    EXPECT_EQ(out.mPoints[2], tVec3f(1.f, 1.f, 0.f));
-    EXPECT_EQ(out.mPoints[3], tVec3f(1.f, 1.f, 0.f));
+    ASSERT_EQ(out.fCount(), 4u);
+    EXPECT_EQ(out[2], tVec3f(1.f, 1.f, 0.f));
+    EXPECT_EQ(out[3], tVec3f(1.f, 1.f, 0.f));
     // Inside: the segment's own ends.
     box.fClipSegment(tVec3f(0.2f), tVec3f(0.7f), out);
-    ASSERT_EQ(out.mPoints.size(), 6u);
-    EXPECT_EQ(out.mPoints[4], tVec3f(0.2f));
-    EXPECT_EQ(out.mPoints[5], tVec3f(0.7f));
+    ASSERT_EQ(out.fCount(), 6u);
+    EXPECT_EQ(out[4], tVec3f(0.2f));
+    EXPECT_EQ(out[5], tVec3f(0.7f));
     // Missing, and parallel outside a slab.
     box.fClipSegment(tVec3f(2.f, 0.f, 0.f), tVec3f(3.f, 2.f, 0.f), out);
     box.fClipSegment(tVec3f(0.5f, 2.f, 0.5f), tVec3f(0.5f, 2.f, 0.9f), out);
-    EXPECT_EQ(out.mPoints.size(), 6u);
+    EXPECT_EQ(out.fCount(), 6u);
 }
 
 // Brute-force reference for a segment against a box: the box's Chebyshev signed distance
@@ -286,9 +281,9 @@ TYPED_TEST(tAabbRandomTest, RayTestsAgreeWithABruteForceReference)
 
             tPointList<t> clipped;
             ref.mBox.fClipSegment(ref.mRay.mOrigin, ref.mRay.fEnd(), clipped);
-            ASSERT_EQ(clipped.mPoints.size(), 2u);
-            EXPECT_LE(static_cast<f64>(ref.mBox.fDistance(clipped.mPoints[0])), 1e-3);
-            EXPECT_LE(static_cast<f64>(ref.mBox.fDistance(clipped.mPoints[1])), 1e-3);
+            ASSERT_EQ(clipped.fCount(), 2u);
+            EXPECT_LE(static_cast<f64>(ref.mBox.fDistance(clipped[0])), 1e-3);
+            EXPECT_LE(static_cast<f64>(ref.mBox.fDistance(clipped[1])), 1e-3);
         }
     }
     // The random cases reach both outcomes, rays leaving the box and the zero-component path.

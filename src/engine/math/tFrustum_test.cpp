@@ -2,6 +2,8 @@
 
 #include "engine/math/tRandom.hpp"
 
+#include "engine/base/tGrowableArray.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,11 +14,7 @@ namespace Ekr::Math
 namespace
 {
 template <class t>
-struct tPointList
-{
-    std::vector<tVector3<t>> mPoints;
-    void fPushBack(const tVector3<t>& p) { mPoints.push_back(p); }
-};
+using tPointList = tGrowableArray<tVector3<t>>;
 
 // A perspective view volume with unit plane normals pointing out of it.
 template <class t>
@@ -112,16 +110,16 @@ TEST(tFrustum, ClipSegment)
     const tFrustumf frustum = fTestFrustum();
     tPointList<f32> out;
     frustum.fClipSegment(tVec3f(0.f, 0.f, -2.f), tVec3f(0.f, 0.f, -8.f), out);
-    EXPECT_TRUE(out.mPoints.empty()); // inside: the ends are never appended
+    EXPECT_TRUE(out.fCount() == 0); // inside: the ends are never appended
     frustum.fClipSegment(tVec3f(0.f, 0.f, -5.f), tVec3f(0.f, 0.f, -15.f), out);
-    ASSERT_EQ(out.mPoints.size(), 1u);
-    EXPECT_TRUE(out.mPoints[0].fEqual(tVec3f(0.f, 0.f, -10.f), 1e-5f));
+    ASSERT_EQ(out.fCount(), 1u);
+    EXPECT_TRUE(out[0].fEqual(tVec3f(0.f, 0.f, -10.f), 1e-5f));
     // Crossing outside the other planes is discarded.
     frustum.fClipSegment(tVec3f(20.f, 0.f, -5.f), tVec3f(20.f, 0.f, -15.f), out);
-    EXPECT_EQ(out.mPoints.size(), 1u);
+    EXPECT_EQ(out.fCount(), 1u);
     // Through both ends of the view.
     frustum.fClipSegment(tVec3f(0.f, 0.f, 0.f), tVec3f(0.f, 0.f, -20.f), out);
-    EXPECT_EQ(out.mPoints.size(), 3u);
+    EXPECT_EQ(out.fCount(), 3u);
 }
 
 TEST(tFrustum, ClipAabb)
@@ -130,24 +128,24 @@ TEST(tFrustum, ClipAabb)
     const tAabbf inside(tVec3f(-1.f, -1.f, -6.f), tVec3f(1.f, 1.f, -4.f));
     tPointList<f32> out;
     frustum.fClipAabb(inside, out);
-    ASSERT_EQ(out.mPoints.size(), 8u); // exactly the corners, in the corner order
+    ASSERT_EQ(out.fCount(), 8u); // exactly the corners, in the corner order
     const tVec3f lo = inside.mMin, hi = inside.mMax;
     const tVec3f order[8] = {{lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, lo.y, lo.z}, {lo.x, lo.y, lo.z},
                              {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(out.mPoints[i], order[i]) << i;
+        EXPECT_EQ(out[i], order[i]) << i;
 
-    out.mPoints.clear();
+    out.fSetCount(0);
     frustum.fClipAabb(tAabbf(tVec3f(-1.f, -1.f, -14.f), tVec3f(1.f, 1.f, -12.f)), out);
-    EXPECT_TRUE(out.mPoints.empty());
+    EXPECT_TRUE(out.fCount() == 0);
 
     // Straddling the far plane: the four edge crossings, then the four near corners.
     frustum.fClipAabb(tAabbf(tVec3f(-1.f, -1.f, -12.f), tVec3f(1.f, 1.f, -8.f)), out);
-    ASSERT_EQ(out.mPoints.size(), 8u);
+    ASSERT_EQ(out.fCount(), 8u);
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(out.mPoints[i].z, -10.f, 1e-5f);
+        EXPECT_NEAR(out[i].z, -10.f, 1e-5f);
     for (int i = 4; i < 8; ++i)
-        EXPECT_EQ(out.mPoints[i].z, -8.f);
+        EXPECT_EQ(out[i].z, -8.f);
 }
 
 // Random boxes and spheres around random view volumes, against brute-force references: a box is
@@ -221,9 +219,9 @@ TYPED_TEST(tFrustumRandomTest, BoxAndSphereTestsAgreeWithBruteForceReferences)
                     frustum.fClipAabb(box, clipped);
                     if (rejected)
                     {
-                        EXPECT_TRUE(clipped.mPoints.empty());
+                        EXPECT_TRUE(clipped.fCount() == 0);
                     }
-                    for (const tVector3<t>& p : clipped.mPoints)
+                    for (const tVector3<t>& p : clipped)
                     {
                         EXPECT_LE(static_cast<f64>(box.fDistance(p)), 1e-3);
                         for (const tPlane<t>& plane : frustum.mPlanes)

@@ -1,7 +1,8 @@
 #include "engine/math/tRandom.hpp"
 
+#include "engine/base/Time.hpp"
+
 #include <bit>
-#include <chrono>
 #include <cmath>
 
 namespace Ekr
@@ -42,7 +43,7 @@ tRandom& tRandom::fObjectiveRand() noexcept
 
 tRandom& tRandom::fSubjectiveRand() noexcept
 {
-    static tRandom subjective(static_cast<u32>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static tRandom subjective(static_cast<u32>(Time::fGetStamp()));
     return subjective;
 }
 } // namespace Ekr
