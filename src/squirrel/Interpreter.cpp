@@ -7,6 +7,7 @@
 #include "squirrel/Table.hpp"
 
 #include <cstring>
+#include <string>
 
 using namespace Sq;
 
@@ -95,7 +96,19 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
         const std::uint32_t allowed = closure->mTypeCheck[i];
         const SQObjectType t = mStack[base + i]._type;
         if (allowed != 0 && !(allowed & typeBit(t)))
-            return raise("parameter %u has an invalid type '%s'", i, typeName(t));
+        {
+            std::string expected;
+            for (std::uint32_t bit = 1; bit <= _RT_WEAKREF; bit <<= 1)
+            {
+                if (!(allowed & bit) || bit == _RT_NATIVECLOSURE)
+                    continue;
+                if (!expected.empty())
+                    expected += '|';
+                expected += typeName(static_cast<SQObjectType>(bit));
+            }
+            return raise("parameter %u has an invalid type '%s' ; expected: '%s'", i, typeName(t),
+                         expected.c_str());
+        }
     }
     NestingLevel level(mNativeNesting);
     const ObjectPtr hold(OT_NATIVECLOSURE, closure);

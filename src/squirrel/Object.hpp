@@ -262,7 +262,7 @@ inline SQInteger toInteger(const SQObject& o) noexcept
     return o._type == OT_FLOAT ? floatToInteger(o._unVal.fFloat) : o._unVal.nInteger;
 }
 
-// The name typeof gives for a type.
+// The name typeof gives for a type (or for its _RT_* bits alone).
 const char* typeName(SQObjectType type) noexcept;
 
 } // namespace Sq

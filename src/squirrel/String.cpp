@@ -28,10 +28,12 @@ StringTable::~StringTable()
 
 std::uint32_t StringTable::hash(std::string_view text) noexcept
 {
-    // FNV-1a: cheap, and good enough for the short names scripts use as keys.
-    std::uint32_t h = 2166136261u;
-    for (const char c : text)
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    // FNV-1a over the text; a long text is sampled at up to 64 places, so that interning the results of
+    // string building does not hash every byte again.
+    std::uint32_t h = 2166136261u ^ static_cast<std::uint32_t>(text.size());
+    const std::size_t step = (text.size() >> 6) + 1;
+    for (std::size_t i = 0; i < text.size(); i += step)
+        h = (h ^ static_cast<unsigned char>(text[i])) * 16777619u;
     return h;
 }
 

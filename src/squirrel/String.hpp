@@ -56,6 +56,6 @@ private:
 };
 
 // The longest string the VM makes; longer results are script errors, not allocations.
-constexpr std::uint32_t cMaxStringLength = 1u << 28;
+constexpr std::uint32_t cMaxStringLength = 1u << 24;
 
 } // namespace Sq
