@@ -84,7 +84,7 @@ bool SQVM::call(const SQObject& callee, std::uint32_t nargs, std::uint32_t base,
 
 bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t base, ObjectPtr& result)
 {
-    if (mNativeNesting >= cMaxNativeNesting || mCalls.size() >= cMaxCallDepth)
+    if (mNativeNesting >= cMaxNativeNesting + mHeadroom || mCalls.size() >= cMaxCallDepth + mHeadroom)
         return raise("stack overflow");
     const SQInteger check = closure->mParamsCheck;
     if ((check > 0 && static_cast<SQInteger>(nargs) != check) ||
@@ -178,7 +178,7 @@ bool SQVM::enterFrame(const SQObject& closure, std::uint32_t nargs, std::uint32_
             return raise("wrong number of parameters");
         vargs = nargs - f->mParameterCount;
     }
-    if (mCalls.size() >= cMaxCallDepth || base + f->mStackSize > cMaxStackSize)
+    if (mCalls.size() >= cMaxCallDepth + mHeadroom || base + f->mStackSize > cMaxStackSize)
         return raise("stack overflow");
     const std::uint32_t frameTop = base + f->mStackSize;
     if (frameTop + cStackMargin > mStack.size())
@@ -350,7 +350,7 @@ bool SQVM::foreachStep(const Instruction& ins, bool& done)
 bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, ObjectPtr& result,
                    bool raiseError)
 {
-    if (mNativeNesting >= cMaxNativeNesting)
+    if (mNativeNesting >= cMaxNativeNesting + mHeadroom)
     {
         raise("stack overflow");
         if (raiseError)

@@ -213,7 +213,10 @@ void SQVM::callErrorHandler()
     push(mRootTable);
     push(error);
     ObjectPtr ignored;
+    const std::uint32_t headroom = mHeadroom;
+    mHeadroom = cErrorHandlerHeadroom;
     call(handler, 2, mTop - 2, ignored, false);
+    mHeadroom = headroom;
     pop(2);
     mLastError = error;
     mErrorReported = true;

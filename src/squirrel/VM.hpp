@@ -46,6 +46,8 @@ struct Trap
 constexpr std::uint32_t cMaxCallDepth = 10000;
 constexpr std::uint32_t cMaxStackSize = 1u << 20;
 constexpr std::uint32_t cMaxNativeNesting = 100;
+// The extra depth the error handler gets.
+constexpr std::uint32_t cErrorHandlerHeadroom = 16;
 // Free slots kept above a frame, for what natives and metamethod calls push.
 constexpr std::uint32_t cStackMargin = 32;
 
@@ -135,6 +137,9 @@ struct SQVM
     Sq::ObjectPtr mLastError;
     std::uint32_t mNativeNesting = 0;
     bool mErrorReported = false; // the error handler has seen mLastError
+    // Extra call depth and nesting granted while the error handler runs, so that it can report a stack
+    // overflow.
+    std::uint32_t mHeadroom = 0;
 
 private:
     bool enterFrame(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, std::uint8_t target,
