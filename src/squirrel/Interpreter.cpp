@@ -190,7 +190,7 @@ bool SQVM::enterFrame(const SQObject& closure, std::uint32_t nargs, std::uint32_
         if (!ok)
             return raise("stack overflow");
     }
-    CallInfo ci;
+    CallInfo& ci = mCalls.emplace_back();
     ci.mClosure = closure;
     ci.mIp = f->mCode;
     ci.mBase = base;
@@ -204,10 +204,7 @@ bool SQVM::enterFrame(const SQObject& closure, std::uint32_t nargs, std::uint32_
         ObjectPtr& extra = mStack[base + f->mParameterCount + i];
         mVargs.push_back(std::move(extra));
     }
-    // Registers above the arguments start null.
-    for (std::uint32_t i = base + nargs; i < frameTop; ++i)
-        mStack[i].setNull();
-    mCalls.push_back(std::move(ci));
+    // Slots above the top are always null, so the new frame's registers need no clearing.
     mStackBase = base;
     mTop = frameTop;
     return true;
@@ -373,21 +370,24 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
     const Instruction* ip;
     const ObjectPtr* literals;
     const Closure* running;
+    ObjectPtr* stk; // the frame's registers; reloaded after anything that can grow the stack
     const auto load = [&]()
     {
         ci = &mCalls.back();
+        stk = mStack.data() + mStackBase;
         ip = ci->mIp;
         running = ci->mClosure._unVal.pClosure;
         literals = running->function()->mLiterals.data();
     };
     load();
 
-#define STK(n) (mStack[mStackBase + (n)])
+#define STK(n) (stk[n])
 #define GUARD(expr)                                                                                          \
     do                                                                                                       \
     {                                                                                                        \
         if (!(expr))                                                                                         \
             goto error;                                                                                      \
+        stk = mStack.data() + mStackBase;                                                                    \
     } while (false)
 
     for (;;)
@@ -584,9 +584,9 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                     result = std::move(value);
                     return true;
                 }
+                load();
                 if (target != cNoReg)
                     STK(target) = std::move(value);
-                load();
                 continue;
             }
             case Op::YIELD:

@@ -118,7 +118,7 @@ const char* typeName(SQObjectType type) noexcept
         case _RT_GENERATOR:
             return "generator";
         case _RT_USERPOINTER:
-            return "userpointer";
+            return "userdata";
         case _RT_THREAD:
             return "thread";
         case _RT_FUNCPROTO:

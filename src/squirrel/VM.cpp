@@ -117,7 +117,10 @@ char arithSymbol(Op op)
 
 } // namespace
 
-SQVM::SQVM(SharedState* shared) : mShared(shared) {}
+SQVM::SQVM(SharedState* shared) : mShared(shared)
+{
+    mCalls.reserve(64);
+}
 
 SQVM::~SQVM()
 {
@@ -158,7 +161,13 @@ bool SQVM::reserve(std::uint32_t n)
 void SQVM::push(const SQObject& o)
 {
     if (mTop >= mStack.size())
+    {
+        // o may be a slot of the stack itself: keep its value across the move to the larger stack.
+        const SQObject value = o;
         mStack.resize(mStack.size() < 64 ? 64 : mStack.size() * 2);
+        mStack[mTop++] = value;
+        return;
+    }
     mStack[mTop++] = o;
 }
 

@@ -10,7 +10,6 @@
 #include "squirrel/SharedState.hpp"
 
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
 #include <vector>
 
@@ -129,7 +128,7 @@ struct SQVM
     std::vector<Sq::ObjectPtr> mStack; // its size is the capacity
     std::uint32_t mTop = 0;
     std::uint32_t mStackBase = 0;
-    std::deque<Sq::CallInfo> mCalls; // a deque: frames stay in place while calls are pushed
+    std::vector<Sq::CallInfo> mCalls;
     std::vector<Sq::Trap> mTraps;
     std::vector<Sq::ObjectPtr> mVargs;
     Sq::ObjectPtr mRootTable;
