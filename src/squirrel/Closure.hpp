@@ -32,6 +32,7 @@ public:
     std::uint32_t mParameterCount = 0; // "this" included
     std::uint32_t mStackSize = 0;
     bool mVarParams = false;
+    bool mGenerator = false; // a call makes a generator
 
 private:
     Function() = default;

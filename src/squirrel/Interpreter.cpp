@@ -169,7 +169,7 @@ bool SQVM::enterFrame(const SQObject& closure, std::uint32_t nargs, std::uint32_
                       bool root)
 {
     Function* f = closure._unVal.pClosure->function();
-    if (f->mProto->mGenerator)
+    if (f->mGenerator)
         return raise("generators are not supported");
     std::uint32_t vargs = 0;
     if (nargs != f->mParameterCount)
@@ -213,8 +213,10 @@ bool SQVM::enterFrame(const SQObject& closure, std::uint32_t nargs, std::uint32_
 void SQVM::leaveFrame() noexcept
 {
     CallInfo& ci = mCalls.back();
-    mTraps.resize(mTraps.size() - ci.mTraps);
-    mVargs.resize(ci.mVargsBase);
+    if (ci.mTraps != 0)
+        mTraps.resize(mTraps.size() - ci.mTraps);
+    if (ci.mVargsCount != 0)
+        mVargs.resize(ci.mVargsBase);
     for (std::uint32_t i = ci.mBase; i < ci.mTop; ++i)
         mStack[i].setNull();
     const ObjectPtr hold = std::move(ci.mClosure);
@@ -510,27 +512,32 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
             case Op::PREPCALL:
             case Op::PREPCALLK:
             {
-                const ObjectPtr self = STK(ins.b);
-                const ObjectPtr key = ins.op == Op::PREPCALL ? STK(ins.c) : literals[ins.d];
-                ObjectPtr function;
+                const SQObject self = STK(ins.b);
+                const SQObject key = ins.op == Op::PREPCALL ? static_cast<const SQObject&>(STK(ins.c))
+                                                            : static_cast<const SQObject&>(literals[ins.d]);
                 if (self._type == OT_TABLE)
                 {
+                    // The common case: a function in the table itself (a global, or a method of a table).
                     if (const ObjectPtr* v = self._unVal.pTable->find(key))
-                        function = *v;
+                    {
+                        STK(ins.a + 1) = self;
+                        STK(ins.a) = *v;
+                        continue;
+                    }
                 }
-                if (function._type == OT_NULL)
-                {
-                    ci->mIp = ip;
-                    GUARD(getOrFallback(self, key, function, ins.b == 0));
-                }
-                STK(ins.a + 1) = self;
+                const ObjectPtr object = self;
+                ObjectPtr function;
+                ci->mIp = ip;
+                GUARD(getOrFallback(object, ObjectPtr(key), function, ins.b == 0));
+                STK(ins.a + 1) = object;
                 STK(ins.a) = std::move(function);
                 continue;
             }
             case Op::CALL:
             case Op::TAILCALL:
             {
-                const ObjectPtr callee = STK(ins.b);
+                // The callee's register stays below the new frame, so it holds the callee during the call.
+                const SQObject callee = STK(ins.b);
                 const std::uint32_t count = ins.c;
                 ci->mIp = ip;
                 if (callee._type == OT_CLOSURE)
@@ -539,8 +546,7 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                     const bool fits =
                         (count == f->mParameterCount || (f->mVarParams && count > f->mParameterCount)) &&
                         mStackBase + f->mStackSize <= cMaxStackSize;
-                    if (ins.op == Op::TAILCALL && !ci->mRoot && ci->mTraps == 0 && fits &&
-                        !f->mProto->mGenerator)
+                    if (ins.op == Op::TAILCALL && !ci->mRoot && ci->mTraps == 0 && fits && !f->mGenerator)
                     {
                         // Reuse this frame: move "this" and the arguments down to its base.
                         const std::uint32_t from = mStackBase + ins.b + 1;
@@ -725,12 +731,15 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                 switch (ins.op)
                 {
                     case Op::LT:
+
                         r = order < 0;
                         break;
                     case Op::LE:
+
                         r = order <= 0;
                         break;
                     case Op::GT:
+
                         r = order > 0;
                         break;
                     default:
