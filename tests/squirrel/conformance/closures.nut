@@ -59,3 +59,13 @@ local ops = [function(a, b) { return a + b; }, function(a, b) { return a * b; }]
 foreach (op in ops) print("op " + op(6, 7) + "\n");
 print(typeof add + " " + typeof print + "\n");
 try { local n = null; n(); } catch (e) { print("call null: " + e + "\n"); }
+
+// Deep recursion grows the stack past its first size, also from inside metamethods and comparisons,
+// and the caller's registers keep their values.
+function deep(n) { local a = n; if (n == 0) return 0; local r = deep(n - 1); return a + r; }
+print("deep " + deep(3000) + "\n");
+local grower = delegate { _add = function(o) { return deep(2000) + o; } } : {};
+local before = "kept";
+print("through _add " + (grower + 5) + " " + before + "\n");
+class Ranked { v = 0; constructor(n) { v = n; } function _cmp(o) { deep(2500); return v - o.v; } }
+print("through _cmp " + (Ranked(3) > Ranked(1)) + " " + before + "\n");
