@@ -814,9 +814,9 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                 ObjectPtr old;
                 ObjectPtr value;
                 ci->mIp = ip;
-                GUARD(getOrFallback(self, key, old, false));
+                GUARD(getOrFallback(self, key, old, ins.b == 0));
                 GUARD(arith(Op::ADD, old, makeInteger(ins.d), value));
-                GUARD(set(self, key, value, false));
+                GUARD(set(self, key, value, ins.b == 0));
                 STK(ins.a) = std::move(old);
                 continue;
             }

@@ -157,7 +157,7 @@ bool SharedState::releaseRef(const SQObject& o)
         return true;
     auto it = mNativeRefs.find(o._unVal.pRefCounted);
     if (it == mNativeRefs.end())
-        return true;
+        return false;
     if (--it->second.mCount > 0)
         return false;
     // Erase before the object may be freed.

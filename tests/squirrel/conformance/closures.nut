@@ -33,6 +33,9 @@ print("global " + readGlobal() + " via :: " + ::value + "\n");
 function writeGlobal() { value = "changed"; }
 writeGlobal();
 print("after write " + value + "\n");
+bumps <- 0;
+function bump() { bumps++; ++bumps; bumps += 1; return bumps++; }
+print("global increments " + bump() + " " + bumps + "\n");
 
 // "this" of a method call is the object; of a plain call, the caller's "this".
 local obj = { name = "obj", who = function() { return this.name; } };
