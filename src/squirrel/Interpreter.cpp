@@ -434,9 +434,9 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                 const SQObject self = STK(ins.b);
                 const SQObject key = ins.op == Op::GET ? static_cast<const SQObject&>(STK(ins.c))
                                                        : static_cast<const SQObject&>(literals[ins.d]);
+                // The common cases: a slot of the table itself, a member of the instance.
                 if (self._type == OT_TABLE)
                 {
-                    // The common case: a slot of the table itself.
                     if (const ObjectPtr* v = self._unVal.pTable->find(key))
                     {
                         STK(ins.a) = *v;
@@ -444,6 +444,11 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                     }
                 }
                 ObjectPtr value;
+                if (self._type == OT_INSTANCE && self._unVal.pInstance->get(key, value))
+                {
+                    STK(ins.a) = std::move(value);
+                    continue;
+                }
                 ci->mIp = ip;
                 GUARD(getOrFallback(ObjectPtr(self), ObjectPtr(key), value, ins.b == 0));
                 STK(ins.a) = std::move(value);
@@ -451,9 +456,20 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
             }
             case Op::SET:
             {
-                const ObjectPtr self = STK(ins.b);
-                const ObjectPtr key = STK(ins.c);
-                const ObjectPtr value = STK(static_cast<std::uint32_t>(ins.d));
+                const SQObject& target = STK(ins.b);
+                const SQObject& slot = STK(ins.c);
+                const SQObject& newValue = STK(static_cast<std::uint32_t>(ins.d));
+                // The common cases: an existing slot of the table, a field of the instance.
+                if ((target._type == OT_TABLE && target._unVal.pTable->set(slot, newValue)) ||
+                    (target._type == OT_INSTANCE && target._unVal.pInstance->set(slot, newValue)))
+                {
+                    if (ins.a != cNoReg)
+                        STK(ins.a) = STK(static_cast<std::uint32_t>(ins.d));
+                    continue;
+                }
+                const ObjectPtr self = target;
+                const ObjectPtr key = slot;
+                const ObjectPtr value = newValue;
                 ci->mIp = ip;
                 GUARD(set(self, key, value, ins.b == 0));
                 if (ins.a != cNoReg)
@@ -515,9 +531,10 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                 const SQObject self = STK(ins.b);
                 const SQObject key = ins.op == Op::PREPCALL ? static_cast<const SQObject&>(STK(ins.c))
                                                             : static_cast<const SQObject&>(literals[ins.d]);
+                // The common cases: a function in the table itself (a global, or a method of a table), a
+                // method of the instance.
                 if (self._type == OT_TABLE)
                 {
-                    // The common case: a function in the table itself (a global, or a method of a table).
                     if (const ObjectPtr* v = self._unVal.pTable->find(key))
                     {
                         STK(ins.a + 1) = self;
@@ -527,6 +544,12 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                 }
                 const ObjectPtr object = self;
                 ObjectPtr function;
+                if (self._type == OT_INSTANCE && self._unVal.pInstance->get(key, function))
+                {
+                    STK(ins.a + 1) = object;
+                    STK(ins.a) = std::move(function);
+                    continue;
+                }
                 ci->mIp = ip;
                 GUARD(getOrFallback(object, ObjectPtr(key), function, ins.b == 0));
                 STK(ins.a + 1) = object;
