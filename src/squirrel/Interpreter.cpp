@@ -139,7 +139,7 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
         else
             result.setNull();
     }
-    // Drop what the native left above the caller's frame, arguments included.
+    // Drop what the native pushed above its arguments.
     while (mTop > base + nargs)
         mStack[--mTop].setNull();
     mTop = savedTop;
