@@ -2,6 +2,7 @@
 
 #include "engine/base/tAsyncFile.hpp"
 #include "engine/base/tTempFolder_test.hpp"
+#include "engine/base/tEventually_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,6 @@ namespace Ekr
 {
 namespace
 {
-template <typename tCondition>
-bool fEventually(tCondition&& condition)
-{
-    for (u32 i = 0; i < 20000 && !condition(); ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return condition();
-}
-
 // What the reader thread did, in order, and whether it always did it on its own thread.
 struct tJournal
 {

@@ -65,6 +65,21 @@ void fForEachRow(const tDevMenuFolder& folder, u32 first, tVisit&& visit)
     }
 }
 
+// One line per variable row from `first` on, made by a text operation of the variables.
+std::string fRowLines(const tDevMenuFolder& folder, u32 first,
+                      void (tDevVarBase::*text)(std::string& out, u32 item) const)
+{
+    std::string lines;
+    std::string line;
+    fForEachRow(folder, first,
+                [&](const tDevVarBase& variable, u32 item)
+                {
+                    (variable.*text)(line, item);
+                    lines += line + "\n";
+                });
+    return lines;
+}
+
 void fDumpFolder(const tDevMenuFolder& folder, std::string& text)
 {
     for (const tDevMenuFolderPtr& sub : folder.mFolders)
@@ -273,28 +288,12 @@ std::string tDevMenu::fFolderListText(const tDevMenuFolder& folder, u32 firstRow
 
 std::string tDevMenu::fItemNamesText(const tDevMenuFolder& folder, u32 firstVariableRow)
 {
-    std::string text;
-    std::string name;
-    fForEachRow(folder, firstVariableRow,
-                [&](const tDevVarBase& variable, u32 item)
-                {
-                    variable.fItemName(name, item);
-                    text += name + "\n";
-                });
-    return text;
+    return fRowLines(folder, firstVariableRow, &tDevVarBase::fItemName);
 }
 
 std::string tDevMenu::fItemValuesText(const tDevMenuFolder& folder, u32 firstVariableRow)
 {
-    std::string text;
-    std::string value;
-    fForEachRow(folder, firstVariableRow,
-                [&](const tDevVarBase& variable, u32 item)
-                {
-                    variable.fValueText(value, item);
-                    text += value + "\n";
-                });
-    return text;
+    return fRowLines(folder, firstVariableRow, &tDevVarBase::fValueText);
 }
 
 void tDevMenu::fHandleRowInput(tDevMenuFolder& folder, u32 row, const tDevMenuInput& input, f32 time,

@@ -2,6 +2,7 @@
 
 #include "engine/base/tLogCapture.hpp"
 #include "platform/thread/Thread.hpp"
+#include "engine/base/tEventually_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,6 @@ namespace Ekr
 {
 namespace
 {
-// Waits (boundedly) for a condition that another thread brings about.
-template <typename tCondition>
-bool fEventually(tCondition&& condition)
-{
-    for (u32 i = 0; i < 20000 && !condition(); ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return condition();
-}
-
 struct tCounters
 {
     std::atomic<u32> mPasses{0};
