@@ -20,6 +20,7 @@ struct tCounters
 {
     std::atomic<u32> mPasses{0};
     std::atomic<u32> mPassesAfterStop{0};
+    std::atomic<u32> mPassesDone{0};
     std::atomic<bool> mStarted{false};
     std::atomic<bool> mExited{false};
 };
@@ -39,15 +40,16 @@ public:
     void fOnThreadStart() override { mCounters.mStarted = true; }
     void fProcess() override
     {
+        if (!fIsRunning())
+        {
+            mCounters.mPassesAfterStop.fetch_add(1);
+        }
         if (mCounters.mPasses.fetch_add(1) == 0)
         {
             mInFirstPass.set_value();
             mRelease.wait();
         }
-        if (!fIsRunning())
-        {
-            mCounters.mPassesAfterStop.fetch_add(1);
-        }
+        mCounters.mPassesDone.fetch_add(1);
     }
     void fOnThreadExit() override { mCounters.mExited = true; }
 
@@ -84,7 +86,7 @@ TEST(EventThread, DestructionWaitsForTheExitHook)
         tCountingThread thread(counters);
         thread.mReleasePromise.set_value();
         thread.fWake();
-        ASSERT_TRUE(fEventually([&] { return counters.mPasses.load() == 1; }));
+        ASSERT_TRUE(fEventually([&] { return counters.mPassesDone.load() == 1; }));
         EXPECT_TRUE(thread.fThread().fIsRunning());
         EXPECT_FALSE(counters.mExited);
     }
