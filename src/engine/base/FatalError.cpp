@@ -1,6 +1,7 @@
 #include "engine/base/FatalError.hpp"
 
 #include "engine/base/Log.hpp"
+#include "engine/base/tDevVar.hpp"
 #include "engine/base/tCallStack.hpp"
 #include "engine/base/tFixedString.hpp"
 #include "engine/base/tSymbolResolver.hpp"
@@ -20,6 +21,13 @@ namespace
 constexpr u32 cMaxNestedHandlers = 5;
 
 tAssertSettings gAssertSettings;
+
+tDevVarU32Ref gShowDialog("Debug_Assert_ShowDialog", &gAssertSettings.mShowDialog, 0, 0xFFFFFFFF, 0);
+tDevVarU32Ref gAllowContinue("Debug_Assert_AllowContinue", &gAssertSettings.mAllowContinue, 0, 0xFFFFFFFF, 0);
+tDevVarU32Ref gSetBreakpoint("Debug_Assert_SetBreakpoint", &gAssertSettings.mSetBreakpoint, 0, 0xFFFFFFFF, 0);
+tDevVarU32Ref gCrashHard("Debug_Assert_CrashHard", &gAssertSettings.mCrashHard, 0, 0xFFFFFFFF, 0);
+tDevVarU32Ref gLogCallstack("Debug_Assert_LogCallstack", &gAssertSettings.mLogCallstack, 0, 0xFFFFFFFF, 0);
+tDevVarBool gShowCppCallStack("Debug_Assert_Dialog_ShowCppCallStack", true);
 
 // The box text: the message, the question, and the call stack when asked for.
 void fBuildBoxText(tFixedString& text, const char* message)
@@ -65,7 +73,12 @@ bool fAssertShowDialog() noexcept
 
 bool fAssertShowCppCallStack() noexcept
 {
-    return gAssertSettings.mShowCppCallStack != 0;
+    return gShowCppCallStack;
+}
+
+void fSetAssertShowCppCallStack(bool show) noexcept
+{
+    gShowCppCallStack.mValue = show ? 1 : 0;
 }
 
 bool fAssertSetBreakpoint() noexcept

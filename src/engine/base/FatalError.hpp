@@ -17,22 +17,24 @@ void fFatalError(const char* message);
 // Handlers in progress, nested or on several threads.
 extern std::atomic<u32> gFatalErrorDepth;
 
-// The values behind the settings "Debug_Assert_ShowDialog", "Debug_Assert_Dialog_ShowCppCallStack",
-// "Debug_Assert_SetBreakpoint", "Debug_Assert_CrashHard" and "Debug_Assert_AllowContinue";
-// any non-zero value counts as on. The handler reads them through the accessors below on
-// each call.
+// The values behind the dev variables "Debug_Assert_ShowDialog", "Debug_Assert_SetBreakpoint",
+// "Debug_Assert_CrashHard", "Debug_Assert_AllowContinue" and "Debug_Assert_LogCallstack" (read
+// by nothing); any non-zero value counts as on. The dev variable
+// "Debug_Assert_Dialog_ShowCppCallStack" holds its own value. The handler reads them through
+// the accessors below on each call.
 struct tAssertSettings
 {
     u32 mShowDialog = 1;
-    u32 mShowCppCallStack = 1;
     u32 mSetBreakpoint = 1;
     u32 mCrashHard = 0;
     u32 mAllowContinue = 1;
+    u32 mLogCallstack = 1;
 };
 
 tAssertSettings& fAssertSettings() noexcept;
 bool fAssertShowDialog() noexcept;
 bool fAssertShowCppCallStack() noexcept;
+void fSetAssertShowCppCallStack(bool show) noexcept;
 bool fAssertSetBreakpoint() noexcept;
 bool fAssertCrashHard() noexcept;
 bool fAssertAllowContinue() noexcept;

@@ -57,12 +57,14 @@ protected:
     void TearDown() override
     {
         fAssertSettings() = mSettings;
+        fSetAssertShowCppCallStack(mShowCppCallStack);
         Platform::fSetMessageBoxHook(mPreviousBox);
         Platform::fSetDebugBreakHook(mPreviousBreak);
         EXPECT_EQ(gFatalErrorDepth.load(), 0u);
     }
 
     const tAssertSettings mSettings = fAssertSettings();
+    const bool mShowCppCallStack = fAssertShowCppCallStack();
     Platform::tMessageBoxHook mPreviousBox = nullptr;
     Platform::tDebugBreakHook mPreviousBreak = nullptr;
     tLogCapture mLog;
@@ -85,7 +87,7 @@ TEST_F(FatalError, BoxShowsTheMessageAndTheCallStack)
 
 TEST_F(FatalError, BoxTextWithoutCallStackIsCutToItsCapacity)
 {
-    fAssertSettings().mShowCppCallStack = 0;
+    fSetAssertShowCppCallStack(false);
     fFatalError("short");
     const std::string longMessage(10000, 'm');
     fFatalError(longMessage.c_str());
@@ -136,7 +138,7 @@ TEST_F(FatalError, RaisesAnAccessFaultWhenAskedToCrashHard)
 TEST_F(FatalError, TheSixthNestedHandlerAbortsWithoutABox)
 {
     Platform::fSetMessageBoxHook(&fNestDeeper);
-    fAssertSettings().mShowCppCallStack = 0;
+    fSetAssertShowCppCallStack(false);
     EXPECT_EXIT(fFatalError("first"), testing::KilledBySignal(SIGABRT), "box at depth 4\nbox at depth 5\n$");
 }
 

@@ -1,0 +1,66 @@
+#include "engine/base/tEvent.hpp"
+
+#include "platform/thread/Event.hpp"
+
+namespace Ekr
+{
+bool tEvent::fCreate(bool initialState, bool manualReset) noexcept
+{
+    fClose();
+    mHandle = Platform::fCreateEvent(initialState, manualReset);
+    return mHandle != nullptr;
+}
+
+void tEvent::fClose() noexcept
+{
+    if (mHandle != nullptr)
+    {
+        Platform::fDestroyEvent(mHandle);
+        mHandle = nullptr;
+    }
+}
+
+bool tEvent::fSignal() noexcept
+{
+    if (mHandle == nullptr)
+    {
+        return false;
+    }
+    Platform::fSetEvent(mHandle);
+    return true;
+}
+
+void tEvent::fReset() noexcept
+{
+    if (mHandle != nullptr)
+    {
+        Platform::fResetEvent(mHandle);
+    }
+}
+
+void tEvent::fWait() noexcept
+{
+    if (mHandle != nullptr)
+    {
+        Platform::fWaitForEvents(&mHandle, 1, true);
+    }
+}
+
+u32 tEvent::fWaitForEvents(tEvent* const* events, u32 count, bool waitAll) noexcept
+{
+    if (count > cMaxWaitEvents)
+    {
+        return cWaitFailed;
+    }
+    Platform::tNativeEvent* handles[cMaxWaitEvents];
+    for (u32 i = 0; i < count; ++i)
+    {
+        handles[i] = events[i]->mHandle;
+        if (handles[i] == nullptr)
+        {
+            return cWaitFailed;
+        }
+    }
+    return Platform::fWaitForEvents(handles, count, waitAll);
+}
+} // namespace Ekr
