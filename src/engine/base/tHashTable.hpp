@@ -5,6 +5,7 @@
 // handles or addresses hash the identity, never characters, so hash values differ from run to
 // run and are never stored.
 
+#include "engine/base/KeyHash.hpp"
 #include "engine/base/Types.hpp"
 #include "engine/base/tHeapAllocator.hpp"
 
@@ -15,27 +16,9 @@
 
 namespace Ekr
 {
-// The key mixes: the mix of the key, modulo the divisor.
-constexpr u32 fHashU32(u32 key, u32 divisor) noexcept
-{
-    const u32 s = key ^ (key >> 20) ^ (key >> 12);
-    return (s ^ (s >> 7) ^ (s >> 4)) % divisor;
-}
-
-// Thomas Wang's 64-to-32-bit integer hash.
-constexpr u32 fHashU64(u64 key, u32 divisor) noexcept
-{
-    key = ~key + (key << 18);
-    key ^= key >> 31;
-    key *= 21;
-    key ^= key >> 11;
-    key *= 65;
-    key ^= key >> 22;
-    return static_cast<u32>(key) % divisor;
-}
-
 // The hasher of a table's keys: 32-bit values through fHashU32; 64-bit values and addresses
-// through fHashU64. As a container's hasher the divisor is 0xFFFFFFFF.
+// through fHashU64; engine handles through their own `fKeyHash`. As a container's hasher the
+// divisor is 0xFFFFFFFF.
 template <typename tKey>
 struct tKeyHash
 {
@@ -43,7 +26,11 @@ struct tKeyHash
 
     std::size_t operator()(const tKey& key) const noexcept
     {
-        if constexpr (std::is_pointer_v<tKey>)
+        if constexpr (requires { key.fKeyHash(); })
+        {
+            return key.fKeyHash();
+        }
+        else if constexpr (std::is_pointer_v<tKey>)
         {
             return fHashU64(reinterpret_cast<std::uintptr_t>(key), cDivisor);
         }

@@ -1,0 +1,460 @@
+#include "platform/file/FileSystem.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <mutex>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform
+{
+namespace
+{
+// 100 ns ticks from 1601 to 1970.
+constexpr std::uint64_t cUnixEpochInFileTime = 116444736000000000ull;
+
+struct tFolders
+{
+    std::mutex mLock;
+    std::string mRoot = ".";
+    std::string mDrives;
+    std::string mDrive[26];
+};
+
+tFolders& fFolders()
+{
+    // Never destroyed: files may be touched by exit-time code.
+    static tFolders* folders = new tFolders;
+    return *folders;
+}
+
+bool fIsSeparator(char c) noexcept
+{
+    return c == '\\' || c == '/';
+}
+
+// The folder a drive letter maps to.
+std::string fDriveFolder(char letter)
+{
+    tFolders& folders = fFolders();
+    std::lock_guard lock(folders.mLock);
+    const std::string& own = folders.mDrive[letter - 'a'];
+    if (!own.empty())
+    {
+        return own;
+    }
+    const std::string base =
+        folders.mDrives.empty() ? fUserDataFolder() + "/gavrolt/drives" : folders.mDrives;
+    return base + "/" + letter;
+}
+
+std::string fRootFolder()
+{
+    tFolders& folders = fFolders();
+    std::lock_guard lock(folders.mLock);
+    return folders.mRoot;
+}
+
+bool fExists(const std::string& path) noexcept
+{
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+int fCompareNames(const std::string& a, const std::string& b) noexcept
+{
+    const int noCase = ::strcasecmp(a.c_str(), b.c_str());
+    return noCase != 0 ? noCase : std::strcmp(a.c_str(), b.c_str());
+}
+
+// The name in the folder spelled like `part` in any case; the first in listing order.
+bool fFindNoCase(const std::string& folder, const std::string& part, std::string& found)
+{
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr)
+    {
+        return false;
+    }
+    bool any = false;
+    while (const dirent* entry = ::readdir(directory))
+    {
+        const std::string name = entry->d_name;
+        if (::strcasecmp(name.c_str(), part.c_str()) == 0 && (!any || fCompareNames(name, found) < 0))
+        {
+            found = name;
+            any = true;
+        }
+    }
+    ::closedir(directory);
+    return any;
+}
+
+void fFillInfo(const struct stat& status, std::string_view name, tFileInfo& info) noexcept
+{
+    info.mIsDirectory = S_ISDIR(status.st_mode);
+    info.mIsRegular = S_ISREG(status.st_mode);
+    info.mSystem = !info.mIsDirectory && !info.mIsRegular;
+    info.mHidden = !name.empty() && name.front() == '.';
+    info.mReadOnly = (status.st_mode & S_IWUSR) == 0;
+    info.mSize = static_cast<std::uint64_t>(status.st_size);
+    info.mWriteTime = static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 10000000ull +
+                      static_cast<std::uint64_t>(status.st_mtim.tv_nsec) / 100 + cUnixEpochInFileTime;
+}
+
+std::string_view fLeafName(std::string_view path) noexcept
+{
+    while (!path.empty() && fIsSeparator(path.back()))
+    {
+        path.remove_suffix(1);
+    }
+    const std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+} // namespace
+
+void fSetRootFolder(std::string_view folder)
+{
+    tFolders& folders = fFolders();
+    std::lock_guard lock(folders.mLock);
+    folders.mRoot = folder.empty() ? "." : std::string(folder);
+}
+
+void fSetDrivesFolder(std::string_view folder)
+{
+    tFolders& folders = fFolders();
+    std::lock_guard lock(folders.mLock);
+    folders.mDrives = folder;
+}
+
+void fSetDriveFolder(char letter, std::string_view folder)
+{
+    if (letter >= 'A' && letter <= 'Z')
+    {
+        letter = static_cast<char>(letter - 'A' + 'a');
+    }
+    if (letter < 'a' || letter > 'z')
+    {
+        return;
+    }
+    tFolders& folders = fFolders();
+    std::lock_guard lock(folders.mLock);
+    folders.mDrive[letter - 'a'] = folder;
+}
+
+std::string fUserDataFolder()
+{
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/')
+    {
+        return data;
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != 0)
+    {
+        return std::string(home) + "/.local/share";
+    }
+    return ".";
+}
+
+bool fTranslatePath(std::string_view enginePath, std::string& osPath)
+{
+    // The parts of the path, "." and ".." resolved; climbing above the root is refused.
+    std::vector<std::string_view> parts;
+    std::string base;
+    bool first = true;
+    std::size_t start = 0;
+    while (start <= enginePath.size())
+    {
+        std::size_t end = start;
+        while (end < enginePath.size() && !fIsSeparator(enginePath[end]))
+        {
+            ++end;
+        }
+        const std::string_view part = enginePath.substr(start, end - start);
+        start = end + 1;
+        if (part.empty())
+        {
+            continue;
+        }
+        if (first && part.size() == 2 && part[1] == ':' && std::isalpha(static_cast<unsigned char>(part[0])))
+        {
+            base = fDriveFolder(static_cast<char>(std::tolower(static_cast<unsigned char>(part[0]))));
+            first = false;
+            continue;
+        }
+        first = false;
+        if (part == ".")
+        {
+            continue;
+        }
+        if (part == "..")
+        {
+            if (parts.empty())
+            {
+                return false;
+            }
+            parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    if (base.empty())
+    {
+        base = fRootFolder();
+    }
+
+    osPath = base;
+    for (const std::string_view part : parts)
+    {
+        osPath += '/';
+        osPath += part;
+    }
+    if (parts.empty() || fExists(osPath))
+    {
+        return true;
+    }
+    // Not there as written: take each part that exists in another case.
+    osPath = base;
+    bool lookUp = true;
+    for (const std::string_view part : parts)
+    {
+        std::string name(part);
+        if (lookUp && !fExists(osPath + '/' + name))
+        {
+            std::string found;
+            lookUp = fFindNoCase(osPath, name, found);
+            if (lookUp)
+            {
+                name = found;
+            }
+        }
+        osPath += '/';
+        osPath += name;
+    }
+    return true;
+}
+
+bool fQueryFile(std::string_view enginePath, tFileInfo& info)
+{
+    std::string path;
+    struct stat status;
+    if (!fTranslatePath(enginePath, path) || ::stat(path.c_str(), &status) != 0)
+    {
+        return false;
+    }
+    fFillInfo(status, fLeafName(path), info);
+    return true;
+}
+
+eCreateDirectory fCreateDirectory(std::string_view enginePath)
+{
+    std::string path;
+    if (!fTranslatePath(enginePath, path))
+    {
+        return eCreateDirectory::cFailed;
+    }
+    if (::mkdir(path.c_str(), 0777) == 0)
+    {
+        return eCreateDirectory::cCreated;
+    }
+    return errno == EEXIST ? eCreateDirectory::cExists : eCreateDirectory::cFailed;
+}
+
+bool fRemoveDirectory(std::string_view enginePath)
+{
+    std::string path;
+    return fTranslatePath(enginePath, path) && ::rmdir(path.c_str()) == 0;
+}
+
+bool fDeleteFile(std::string_view enginePath)
+{
+    std::string path;
+    return fTranslatePath(enginePath, path) && ::unlink(path.c_str()) == 0;
+}
+
+bool fCopyFile(std::string_view from, std::string_view to)
+{
+    std::string fromPath;
+    std::string toPath;
+    if (!fTranslatePath(from, fromPath) || !fTranslatePath(to, toPath))
+    {
+        return false;
+    }
+    const int source = ::open(fromPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+    {
+        return false;
+    }
+    const int target = ::open(toPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool ok = target >= 0;
+    char buffer[65536];
+    while (ok)
+    {
+        const ssize_t got = ::read(source, buffer, sizeof(buffer));
+        if (got <= 0)
+        {
+            ok = got == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < got;)
+        {
+            const ssize_t put = ::write(target, buffer + done, static_cast<std::size_t>(got - done));
+            ok = put > 0;
+            done += put > 0 ? put : 0;
+        }
+    }
+    ::close(source);
+    if (target >= 0 && ::close(target) != 0)
+    {
+        ok = false;
+    }
+    return ok;
+}
+
+bool fMoveFile(std::string_view from, std::string_view to)
+{
+    std::string fromPath;
+    std::string toPath;
+    return fTranslatePath(from, fromPath) && fTranslatePath(to, toPath) &&
+           ::renameat2(AT_FDCWD, fromPath.c_str(), AT_FDCWD, toPath.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+bool fListDirectory(std::string_view enginePath, std::vector<tDirectoryEntry>& entries)
+{
+    std::string path;
+    if (!fTranslatePath(enginePath, path))
+    {
+        return false;
+    }
+    DIR* directory = ::opendir(path.c_str());
+    if (directory == nullptr)
+    {
+        return false;
+    }
+    const std::size_t first = entries.size();
+    while (const dirent* entry = ::readdir(directory))
+    {
+        tDirectoryEntry listed;
+        listed.mName = entry->d_name;
+        struct stat status;
+        if (::fstatat(::dirfd(directory), entry->d_name, &status, 0) == 0)
+        {
+            fFillInfo(status, listed.mName, listed.mInfo);
+        }
+        else
+        {
+            listed.mInfo.mSystem = true;
+        }
+        entries.push_back(std::move(listed));
+    }
+    ::closedir(directory);
+    std::sort(entries.begin() + static_cast<std::ptrdiff_t>(first), entries.end(),
+              [](const tDirectoryEntry& a, const tDirectoryEntry& b)
+              { return fCompareNames(a.mName, b.mName) < 0; });
+    return true;
+}
+
+bool fMatchesPattern(std::string_view pattern, std::string_view name)
+{
+    return ::fnmatch(std::string(pattern).c_str(), std::string(name).c_str(), FNM_CASEFOLD | FNM_NOESCAPE) ==
+           0;
+}
+
+bool tFile::fOpen(std::string_view enginePath, eMode mode)
+{
+    fClose();
+    std::string path;
+    if (!fTranslatePath(enginePath, path))
+    {
+        return false;
+    }
+    const char* modes[] = {"rbe", "wbe", "abe"};
+    mFile = std::fopen(path.c_str(), modes[static_cast<int>(mode)]);
+    return mFile != nullptr;
+}
+
+bool tFile::fClose() noexcept
+{
+    if (mFile == nullptr)
+    {
+        return true;
+    }
+    const bool ok = std::fclose(mFile) == 0;
+    mFile = nullptr;
+    return ok;
+}
+
+std::size_t tFile::fRead(void* buffer, std::size_t bytes) noexcept
+{
+    return mFile != nullptr ? std::fread(buffer, 1, bytes, mFile) : 0;
+}
+
+std::size_t tFile::fWrite(const void* data, std::size_t bytes) noexcept
+{
+    return mFile != nullptr && bytes != 0 ? std::fwrite(data, 1, bytes, mFile) : 0;
+}
+
+bool tFile::fFlush() noexcept
+{
+    return mFile != nullptr && std::fflush(mFile) == 0;
+}
+
+bool tFile::fSeek(std::int64_t offset, int origin) noexcept
+{
+    const int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    return mFile != nullptr && origin >= 0 && origin <= 2 && ::fseeko(mFile, offset, whence[origin]) == 0;
+}
+
+std::int64_t tFile::fTell() const noexcept
+{
+    return mFile != nullptr ? ::ftello(mFile) : 0;
+}
+
+bool tFile::fTruncate(std::int64_t size) noexcept
+{
+    return mFile != nullptr && std::fflush(mFile) == 0 && ::ftruncate(::fileno(mFile), size) == 0;
+}
+
+std::uint64_t tFile::fWriteTime() const noexcept
+{
+    struct stat status;
+    if (mFile == nullptr || ::fstat(::fileno(mFile), &status) != 0)
+    {
+        return 0;
+    }
+    tFileInfo info;
+    fFillInfo(status, "", info);
+    return info.mWriteTime;
+}
+
+std::int64_t tFile::fSize() const noexcept
+{
+    struct stat status;
+    return mFile != nullptr && ::fstat(::fileno(mFile), &status) == 0 ? status.st_size : 0;
+}
+
+std::size_t tFile::fReadAt(void* buffer, std::size_t bytes, std::uint64_t offset) const noexcept
+{
+    if (mFile == nullptr)
+    {
+        return 0;
+    }
+    std::size_t done = 0;
+    while (done < bytes)
+    {
+        const ssize_t got = ::pread(::fileno(mFile), static_cast<char*>(buffer) + done, bytes - done,
+                                    static_cast<off_t>(offset + done));
+        if (got <= 0)
+        {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+} // namespace Platform

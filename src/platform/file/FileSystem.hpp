@@ -1,0 +1,118 @@
+#pragma once
+
+// The file system boundary. Engine paths use backslashes (slashes are taken too) and may
+// begin with a drive such as "c:"; here they become operating-system paths:
+// - a drive letter maps to a folder of its own, by default "<user data>/gavrolt/drives/<letter>";
+// - any other path lies below the root folder, by default the working directory;
+// - "." parts are dropped and ".." parts go up, but a path that climbs out of its drive or
+//   root is refused;
+// - when a part does not exist as written, a name of the same letters in another case is used
+//   (engine paths are lower case, files on disk may not be).
+// Directory listings are sorted case-insensitively so that every run sees one order. Times
+// are in the Windows unit: 100 ns since 1601.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform
+{
+// The folder below which relative engine paths lie; "." by default.
+void fSetRootFolder(std::string_view folder);
+// The folder that holds one folder per drive letter.
+void fSetDrivesFolder(std::string_view folder);
+// Maps one drive letter to a folder of its own; an empty folder restores the default.
+void fSetDriveFolder(char letter, std::string_view folder);
+// $XDG_DATA_HOME, else $HOME/.local/share, else the working directory.
+std::string fUserDataFolder();
+
+// The operating-system path of an engine path; false when it climbs out of its root.
+bool fTranslatePath(std::string_view enginePath, std::string& osPath);
+
+struct tFileInfo
+{
+    bool mIsDirectory = false;
+    bool mIsRegular = false;
+    // Names beginning with a full stop.
+    bool mHidden = false;
+    // Neither a regular file nor a directory (devices, pipes, sockets).
+    bool mSystem = false;
+    bool mReadOnly = false;
+    std::uint64_t mSize = 0;
+    std::uint64_t mWriteTime = 0;
+};
+
+// False when the path does not exist or is refused.
+bool fQueryFile(std::string_view enginePath, tFileInfo& info);
+
+enum class eCreateDirectory
+{
+    cCreated,
+    cExists,
+    cFailed,
+};
+eCreateDirectory fCreateDirectory(std::string_view enginePath);
+// Only empty directories are removed.
+bool fRemoveDirectory(std::string_view enginePath);
+bool fDeleteFile(std::string_view enginePath);
+// Replaces an existing target.
+bool fCopyFile(std::string_view from, std::string_view to);
+// Fails when the target exists or lies on another volume.
+bool fMoveFile(std::string_view from, std::string_view to);
+
+struct tDirectoryEntry
+{
+    std::string mName;
+    tFileInfo mInfo;
+};
+// Every entry of a directory, "." and ".." included, sorted case-insensitively (names that
+// differ only in case in byte order). False when the directory cannot be read.
+bool fListDirectory(std::string_view enginePath, std::vector<tDirectoryEntry>& entries);
+// Whether a file name matches a pattern of "*" and "?", ignoring case.
+bool fMatchesPattern(std::string_view pattern, std::string_view name);
+
+// A buffered file of the C runtime.
+class tFile
+{
+public:
+    enum class eMode
+    {
+        cRead,
+        cWrite,
+        cAppend,
+    };
+
+    tFile() noexcept = default;
+    ~tFile() { fClose(); }
+    tFile(const tFile&) = delete;
+    tFile& operator=(const tFile&) = delete;
+
+    // Closes what was open first.
+    bool fOpen(std::string_view enginePath, eMode mode);
+    // Flushes and closes; false when buffered bytes could not be written.
+    bool fClose() noexcept;
+    bool fIsOpen() const noexcept { return mFile != nullptr; }
+
+    std::size_t fRead(void* buffer, std::size_t bytes) noexcept;
+    // The bytes accepted (into the buffer or the file).
+    std::size_t fWrite(const void* data, std::size_t bytes) noexcept;
+    bool fFlush() noexcept;
+    // Origin 0 start, 1 current, 2 end.
+    bool fSeek(std::int64_t offset, int origin) noexcept;
+    std::int64_t fTell() const noexcept;
+    // Cuts the file at `size` bytes.
+    bool fTruncate(std::int64_t size) noexcept;
+    // The write time of the open file.
+    std::uint64_t fWriteTime() const noexcept;
+    // The size of the open file.
+    std::int64_t fSize() const noexcept;
+    // Reads `bytes` at `offset` without moving the position; the bytes read.
+    std::size_t fReadAt(void* buffer, std::size_t bytes, std::uint64_t offset) const noexcept;
+
+private:
+    std::FILE* mFile = nullptr;
+};
+} // namespace Platform
