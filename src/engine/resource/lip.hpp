@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -407,18 +408,20 @@ static_assert(std::is_trivially_default_constructible_v<Array<u32>> && std::is_s
 // The stored record behind a pointer when its class is `D` or derives from it, else null.
 // Only serialisable records carry a class id; the id is checked against the class table.
 template <typename D, typename B>
-D* cast(B* record) noexcept
+auto cast(B* record) noexcept -> std::conditional_t<std::is_const_v<B>, const D, D>*
 {
+    using tResult = std::conditional_t<std::is_const_v<B>, const D, D>;
     if (record == nullptr)
     {
         return nullptr;
     }
-    const u32 classId = *reinterpret_cast<const u32*>(record);
+    u32 classId;
+    std::memcpy(&classId, record, sizeof(classId));
     const Rtti::tRecordClass* actual = Rtti::fFindRecordClass(classId);
     if (actual == nullptr || !actual->mDescribe().fIsA(Rtti::fDescriptorOf<D>()))
     {
         return nullptr;
     }
-    return reinterpret_cast<D*>(record);
+    return reinterpret_cast<tResult*>(record);
 }
 } // namespace Ekr::lip

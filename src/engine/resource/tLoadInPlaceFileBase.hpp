@@ -8,11 +8,13 @@
 
 #include "engine/resource/lip.hpp"
 #include "engine/resource/tLoadInPlaceReferences.hpp"
+#include "engine/resource/tRelocator.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "engine/rtti/tClassTable.hpp"
 
 namespace Ekr
 {
+class tPinList;
 class tResource;
 class tLoadInPlaceResourceBuffer;
 } // namespace Ekr
@@ -114,4 +116,26 @@ inline const tLoadInPlaceFileOps* fFileOps(const lip::tLoadInPlaceFileBase& file
 // lies in [minVersion, maxVersion].
 bool fIsValidHeader(const lip::tBinaryFileBase& header, Rtti::tClassId expectedType, u32 minVersion,
                     u32 maxVersion) noexcept;
+
+// What a load-in-place resource type accepts: its file type (the class id files of the type
+// store), its version range and the descriptor of its root record.
+struct tLoadInPlaceFileType
+{
+    Rtti::tClassId mFileType = 0;
+    u32 mMinVersion = 0;
+    u32 mMaxVersion = 0;
+    Rtti::tDescriptorAccessor mRoot = nullptr;
+};
+
+// Makes a file image usable where it lies: checks the header (a refused header leaves the
+// block untouched), relocates the image and interns its string and path fields, interns the
+// text of every entry of the four tables, then calls the class's mOnRuntimeTablesReady hook.
+// Every interned string and path is pinned in `pins`; on failure they are released again and
+// the block must be freed. Requesting the sub-resources is the resource depot's.
+lip::tLoadResult fLoadInPlaceFile(u8* block, u64 size, const tLoadInPlaceFileType& type, tPinList& pins,
+                                  tResource* owner = nullptr) noexcept;
+
+// The first steps of an unload: the class's mOnFileUnload hook (which destroys the file's side
+// objects), then the release of every pinned string and path.
+void fUnloadInPlaceFile(lip::tLoadInPlaceFileBase& file, tPinList& pins, tResource* owner = nullptr) noexcept;
 } // namespace Ekr
