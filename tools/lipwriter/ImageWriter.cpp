@@ -126,22 +126,25 @@ u32 ImageWriter::fPathEntry(std::string_view text)
     return entry;
 }
 
-u32 ImageWriter::fResourceIdEntry(Rtti::tClassId classId, std::string_view path)
+u32 ImageWriter::fResourceEntry(u32 size, std::vector<u32>& table, Rtti::tClassId classId,
+                                std::string_view path)
 {
-    const u32 entry = fRun<tLoadInPlaceResourceId>();
+    // A resource reference begins with the fields of a resource id.
+    const u32 entry = fAllocate(size, alignof(tLoadInPlaceResourceId));
     fWrite<u32>(entry + offsetof(tLoadInPlaceResourceId, mClassId), classId);
     fSetText(entry + offsetof(tLoadInPlaceResourceId, mRawPath), path);
-    mResourceIdTable.push_back(entry);
+    table.push_back(entry);
     return entry;
+}
+
+u32 ImageWriter::fResourceIdEntry(Rtti::tClassId classId, std::string_view path)
+{
+    return fResourceEntry(sizeof(tLoadInPlaceResourceId), mResourceIdTable, classId, path);
 }
 
 u32 ImageWriter::fResourcePtrEntry(Rtti::tClassId classId, std::string_view path)
 {
-    const u32 entry = fRun<tLoadInPlaceResourcePtr>();
-    fWrite<u32>(entry + offsetof(tLoadInPlaceResourceId, mClassId), classId);
-    fSetText(entry + offsetof(tLoadInPlaceResourceId, mRawPath), path);
-    mResourcePtrTable.push_back(entry);
-    return entry;
+    return fResourceEntry(sizeof(tLoadInPlaceResourcePtr), mResourcePtrTable, classId, path);
 }
 
 void ImageWriter::fWriteTable(u32 field, const std::vector<u32>& entries)

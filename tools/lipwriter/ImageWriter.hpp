@@ -140,6 +140,7 @@ private:
     }
 
     u32 fAllocate(u64 bytes, u32 align);
+    u32 fResourceEntry(u32 size, std::vector<u32>& table, Rtti::tClassId classId, std::string_view path);
     u32 fTextRecord(std::map<std::string, u32, std::less<>>& records, std::string_view text);
     void fWriteTable(u32 field, const std::vector<u32>& entries);
 

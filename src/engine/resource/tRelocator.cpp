@@ -77,8 +77,6 @@ struct tTask
     u32 mCount;
     const tClassDescriptor* mType;
     tRole mRole;
-    // The record's class is settled (its class id was checked higher up).
-    u8 mSettled;
     // Elements must be exactly of mType.
     u8 mExact;
 };
@@ -112,7 +110,7 @@ public:
 
 private:
     tLoadResult fStep(const tTask& task) noexcept;
-    tLoadResult fMembers(u32 offset, const tClassDescriptor& type, u8 settled) noexcept;
+    tLoadResult fMembers(u32 offset, const tClassDescriptor& type) noexcept;
     tLoadResult fPointer(u32 field, const tClassDescriptor& type, u64 count, bool countFromMember) noexcept;
     tLoadResult fClaim(u32 offset, u64 bytes) noexcept;
     tLoadResult fCheckDeferred() noexcept;
@@ -159,7 +157,7 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
     }
 
     // The root is reached as if through the stored owning pointer 0x80000004.
-    if (!fPush({0, 1, &root, cPointee, 0, 0}))
+    if (!fPush({0, 1, &root, cPointee, 0}))
     {
         return tLoadResult::cOutOfMemory;
     }
@@ -200,10 +198,10 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
 tLoadResult tWalker::fStep(const tTask& task) noexcept
 {
     const tClassDescriptor* type = task.mType;
-    u8 settled = task.mSettled;
     const u32 offset = task.mOffset;
 
-    if (task.mRole != cBase && type->mIsSerializable != 0 && (settled == 0 || task.mRole == cEmbedded))
+    // A base shares its record's class id, checked when the record was reached.
+    if (task.mRole != cBase && type->mIsSerializable != 0)
     {
         const u32 classId = fRead32(offset);
         const Rtti::tRecordClass* record = classId != 0 ? Rtti::fFindRecordClass(classId) : nullptr;
@@ -233,7 +231,6 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
             return tLoadResult::cOutOfMemory;
         }
         type = &actual;
-        settled = 1;
     }
     if (task.mRole == cPointee)
     {
@@ -260,15 +257,15 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
     for (const tBaseDescriptor* base = type->mBases; base != nullptr && base->mTypeOf != nullptr; ++base)
     {
         const tClassDescriptor* baseType = base->fType();
-        if (baseType->fNeedsRelocation() && !fPush({offset + base->mOffset, 1, baseType, cBase, settled, 1}))
+        if (baseType->fNeedsRelocation() && !fPush({offset + base->mOffset, 1, baseType, cBase, 1}))
         {
             return tLoadResult::cOutOfMemory;
         }
     }
-    return fMembers(offset, *type, settled);
+    return fMembers(offset, *type);
 }
 
-tLoadResult tWalker::fMembers(u32 offset, const tClassDescriptor& type, u8 settled) noexcept
+tLoadResult tWalker::fMembers(u32 offset, const tClassDescriptor& type) noexcept
 {
     for (const tMemberDescriptor* member = type.mMembers; member != nullptr && member->mTypeOf != nullptr;
          ++member)
@@ -311,7 +308,7 @@ tLoadResult tWalker::fMembers(u32 offset, const tClassDescriptor& type, u8 settl
                 break;
             case tMemberKind::cValue:
                 if (memberType.mIsBuiltIn == 0 && memberType.fNeedsRelocation() && count != 0 &&
-                    !fPush({field, static_cast<u32>(count), &memberType, cEmbedded, settled, 1}))
+                    !fPush({field, static_cast<u32>(count), &memberType, cEmbedded, 1}))
                 {
                     return tLoadResult::cOutOfMemory;
                 }
@@ -358,9 +355,8 @@ tLoadResult tWalker::fPointer(u32 field, const tClassDescriptor& type, u64 count
     const u8 exact = count > 1 ? 1 : 0;
     if (owner)
     {
-        return fPush({target, static_cast<u32>(count), &type, cPointee, 0, exact})
-                   ? tLoadResult::cOk
-                   : tLoadResult::cOutOfMemory;
+        return fPush({target, static_cast<u32>(count), &type, cPointee, exact}) ? tLoadResult::cOk
+                                                                                : tLoadResult::cOutOfMemory;
     }
     return mDeferred.fPushBack({target, static_cast<u32>(count), &type}) != nullptr
                ? tLoadResult::cOk
