@@ -8,6 +8,21 @@
 
 struct SQVM;
 
+namespace Sq
+{
+class RefCounted;
+class String;
+class Table;
+class Array;
+class UserData;
+class Closure;
+class NativeClosure;
+class Function;
+class Class;
+class Instance;
+class WeakRef;
+} // namespace Sq
+
 typedef std::int32_t SQInteger;
 typedef std::uint32_t SQUnsignedInteger;
 typedef std::int32_t SQInt32;
@@ -71,7 +86,132 @@ typedef enum tagSQObjectType
     OT_WEAKREF = (_RT_WEAKREF | SQOBJECT_REF_COUNTED)
 } SQObjectType;
 
+// A value as the C API hands it out: a type tag and the value itself. A handle does not keep its object
+// alive; sq_addref and sq_release count references held from native code.
+union tagSQObjectValue
+{
+    Sq::RefCounted* pRefCounted;
+    Sq::String* pString;
+    Sq::Table* pTable;
+    Sq::Array* pArray;
+    Sq::UserData* pUserData;
+    Sq::Closure* pClosure;
+    Sq::NativeClosure* pNativeClosure;
+    Sq::Function* pFunctionProto;
+    Sq::Class* pClass;
+    Sq::Instance* pInstance;
+    Sq::WeakRef* pWeakRef;
+    SQVM* pThread;
+    SQUserPointer pUserPointer;
+    SQInteger nInteger;
+    SQFloat fFloat;
+    std::uint64_t raw; // every other member lies within it; unused bits are zero
+};
+typedef union tagSQObjectValue SQObjectValue;
+
+struct SQObject
+{
+    SQObjectType _type;
+    SQObjectValue _unVal;
+};
+typedef SQObject HSQOBJECT;
+
+typedef SQInteger (*SQFUNCTION)(HSQUIRRELVM);
+typedef SQInteger (*SQRELEASEHOOK)(SQUserPointer, SQInteger size);
+typedef void (*SQPRINTFUNCTION)(HSQUIRRELVM, const SQChar*, ...);
+
 // Called for every compile error with its message, the source name and the 1-based line and column
 // of the place where compiling stopped.
 typedef void (*SQCOMPILERERROR)(HSQUIRRELVM, const SQChar* desc, const SQChar* source, SQInteger line,
                                 SQInteger column);
+
+// ---- The C API ------------------------------------------------------------------------------------
+// Stack indices: 1 is the first value of the running native call ("this"), 2 the next and so on;
+// -1 is the top of the stack, -2 the value below it.
+
+// A new VM with a stack of the given number of slots (it grows as calls need), the base library in its
+// root table. Null when it cannot be made.
+HSQUIRRELVM sq_open(SQInteger initialstacksize);
+// Frees the VM and every object it made; release hooks that have not run yet run now.
+void sq_close(HSQUIRRELVM v);
+void sq_setprintfunc(HSQUIRRELVM v, SQPRINTFUNCTION printfunc);
+SQPRINTFUNCTION sq_getprintfunc(HSQUIRRELVM v);
+void sq_setcompilererrorhandler(HSQUIRRELVM v, SQCOMPILERERROR f);
+// Pops a closure (or null) and makes it the handler that calls made with raiseerror report errors to.
+void sq_seterrorhandler(HSQUIRRELVM v);
+
+// Pops nfreevars values and pushes a native closure that sees them above its arguments.
+void sq_newclosure(HSQUIRRELVM v, SQFUNCTION func, SQUnsignedInteger nfreevars);
+// The native closure at idx checks its argument count (nparamscheck, "this" included; negative: at
+// least -nparamscheck) and, when typemask is given, the types ("n" number, "s" string, "t" table, "a"
+// array, "u" userdata, "c" closure, "g" generator, "p" user pointer, "v" thread, "x" instance, "y" class,
+// "b" bool, "i" integer, "f" float, "o" null, "." any; "|" joins alternatives).
+SQRESULT sq_setparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar* typemask);
+SQRESULT sq_setnativeclosurename(HSQUIRRELVM v, SQInteger idx, const SQChar* name);
+
+void sq_pushroottable(HSQUIRRELVM v);
+void sq_pushconsttable(HSQUIRRELVM v);
+void sq_newtable(HSQUIRRELVM v);
+void sq_newarray(HSQUIRRELVM v, SQInteger size);
+void sq_push(HSQUIRRELVM v, SQInteger idx);
+void sq_pop(HSQUIRRELVM v, SQInteger nelemstopop);
+void sq_remove(HSQUIRRELVM v, SQInteger idx);
+SQInteger sq_gettop(HSQUIRRELVM v);
+void sq_settop(HSQUIRRELVM v, SQInteger newtop);
+void sq_pushstring(HSQUIRRELVM v, const SQChar* s, SQInteger len);
+void sq_pushinteger(HSQUIRRELVM v, SQInteger n);
+void sq_pushfloat(HSQUIRRELVM v, SQFloat f);
+void sq_pushbool(HSQUIRRELVM v, SQBool b);
+void sq_pushnull(HSQUIRRELVM v);
+void sq_pushuserpointer(HSQUIRRELVM v, SQUserPointer p);
+void sq_pushobject(HSQUIRRELVM v, HSQOBJECT obj);
+
+SQRESULT sq_getstackobj(HSQUIRRELVM v, SQInteger idx, HSQOBJECT* po);
+void sq_addref(HSQUIRRELVM v, HSQOBJECT* po);
+// Drops one reference that sq_addref took; true when it was the last one held from native code.
+SQBool sq_release(HSQUIRRELVM v, HSQOBJECT* po);
+void sq_resetobject(HSQOBJECT* po);
+
+// Pops a key and a value and makes the slot in the table or class at idx.
+SQRESULT sq_newslot(HSQUIRRELVM v, SQInteger idx, SQBool bstatic);
+// Pops a key and pushes the value found under it in the object at idx (delegates and metamethods
+// included). On failure the key is popped and nothing is pushed.
+SQRESULT sq_get(HSQUIRRELVM v, SQInteger idx);
+
+SQObjectType sq_gettype(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger* i);
+SQRESULT sq_getfloat(HSQUIRRELVM v, SQInteger idx, SQFloat* f);
+SQRESULT sq_getbool(HSQUIRRELVM v, SQInteger idx, SQBool* b);
+SQRESULT sq_getstring(HSQUIRRELVM v, SQInteger idx, const SQChar** c);
+SQRESULT sq_getuserpointer(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p);
+void sq_tobool(HSQUIRRELVM v, SQInteger idx, SQBool* b);
+// Pushes the value at idx converted to a string (through _tostring where defined).
+void sq_tostring(HSQUIRRELVM v, SQInteger idx);
+
+// Sets the error that the running native call reports; returns SQ_ERROR for the native to return.
+SQRESULT sq_throwerror(HSQUIRRELVM v, const SQChar* err);
+// Pushes the error of the last failed call.
+void sq_getlasterror(HSQUIRRELVM v);
+void sq_reseterror(HSQUIRRELVM v);
+
+// Calls the value below the params arguments ("this" first); they are popped, the callee stays. With
+// retval the result is pushed. With raiseerror an error that no script catches goes to the error handler.
+SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerror);
+// Compiles a script and pushes its main function as a closure. A compile error goes to the compiler
+// error handler when raiseerror is set.
+SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const SQChar* sourcename,
+                          SQBool raiseerror);
+
+#define sq_isnumeric(o) ((o)._type & SQOBJECT_NUMERIC)
+#define sq_istable(o) ((o)._type == OT_TABLE)
+#define sq_isarray(o) ((o)._type == OT_ARRAY)
+#define sq_isclosure(o) ((o)._type == OT_CLOSURE)
+#define sq_isnativeclosure(o) ((o)._type == OT_NATIVECLOSURE)
+#define sq_isstring(o) ((o)._type == OT_STRING)
+#define sq_isinteger(o) ((o)._type == OT_INTEGER)
+#define sq_isfloat(o) ((o)._type == OT_FLOAT)
+#define sq_isclass(o) ((o)._type == OT_CLASS)
+#define sq_isinstance(o) ((o)._type == OT_INSTANCE)
+#define sq_isbool(o) ((o)._type == OT_BOOL)
+#define sq_isnull(o) ((o)._type == OT_NULL)
+#define sq_type(o) ((o)._type)

@@ -1,0 +1,49 @@
+#include "engine/math/tRandom.hpp"
+
+#include "engine/base/Time.hpp"
+
+#include <bit>
+#include <cmath>
+
+namespace Ekr
+{
+namespace
+{
+constinit tRandom gObjectiveRand(1);
+
+// The float with the given exponent bits and the low 23 bits of the state as mantissa.
+f32 fFloatFromMantissa(u32 exponentBits, u32 state) noexcept
+{
+    return std::bit_cast<f32>(exponentBits | (state & 0x7FFFFFu));
+}
+} // namespace
+
+f32 tRandom::fFloatZeroToOne() noexcept
+{
+    return fFloatFromMantissa(0x3F800000u, fNext()) - 1.f; // [1, 2) - 1
+}
+
+f32 tRandom::fFloatMinusOneToOne() noexcept
+{
+    return fFloatFromMantissa(0x40000000u, fNext()) - 3.f; // [2, 4) - 3
+}
+
+s32 tRandom::fInt(s32 min, s32 max) noexcept
+{
+    const f32 lo = static_cast<f32>(min) - 0.49f;
+    const f32 hi = static_cast<f32>(max) + 0.49f;
+    const f32 v = fFloatZeroToOne() * (hi - lo) + lo + 0.5f;
+    return static_cast<s32>(static_cast<f32>(std::floor(static_cast<f64>(v))));
+}
+
+tRandom& tRandom::fObjectiveRand() noexcept
+{
+    return gObjectiveRand;
+}
+
+tRandom& tRandom::fSubjectiveRand() noexcept
+{
+    static tRandom subjective(static_cast<u32>(Time::fGetStamp()));
+    return subjective;
+}
+} // namespace Ekr

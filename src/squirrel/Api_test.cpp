@@ -1,0 +1,421 @@
+#include "squirrel/squirrel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::string gPrinted;
+
+void capturePrint(HSQUIRRELVM, const SQChar* format, ...)
+{
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    gPrinted += buffer;
+}
+
+// What the error handler saw, one entry per call: the type of "this" and the error as text.
+struct HandledError
+{
+    SQObjectType mThis;
+    SQObjectType mType;
+    std::string mText;
+};
+std::vector<HandledError> gHandled;
+
+SQInteger recordError(HSQUIRRELVM v)
+{
+    HandledError e{sq_gettype(v, 1), sq_gettype(v, 2), {}};
+    sq_tostring(v, 2);
+    const SQChar* text = nullptr;
+    sq_getstring(v, -1, &text);
+    e.mText = text;
+    gHandled.push_back(e);
+    return 0;
+}
+
+class SquirrelApi : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gPrinted.clear();
+        gHandled.clear();
+        mVm = sq_open(1024);
+        ASSERT_NE(mVm, nullptr);
+        sq_setprintfunc(mVm, capturePrint);
+        sq_newclosure(mVm, recordError, 0);
+        sq_seterrorhandler(mVm);
+    }
+    void TearDown() override { sq_close(mVm); }
+
+    // Compiles and runs a script with the root table as "this"; the stack is left as it was.
+    SQRESULT run(const char* source, SQBool raiseError = SQTrue)
+    {
+        const SQInteger top = sq_gettop(mVm);
+        if (SQ_FAILED(sq_compilebuffer(mVm, source, -1, "test", SQTrue)))
+            return SQ_ERROR;
+        sq_pushroottable(mVm);
+        const SQRESULT r = sq_call(mVm, 1, SQFalse, raiseError);
+        sq_pop(mVm, 1);
+        EXPECT_EQ(sq_gettop(mVm), top);
+        return r;
+    }
+
+    void bind(const char* name, SQFUNCTION f)
+    {
+        sq_pushroottable(mVm);
+        sq_pushstring(mVm, name, -1);
+        sq_newclosure(mVm, f, 0);
+        sq_newslot(mVm, -3, SQFalse);
+        sq_pop(mVm, 1);
+    }
+
+    HSQUIRRELVM mVm = nullptr;
+};
+
+TEST_F(SquirrelApi, StackIndicesPushPopAndRemove)
+{
+    EXPECT_EQ(sq_gettop(mVm), 0);
+    sq_pushinteger(mVm, 1);
+    sq_pushfloat(mVm, 2.5f);
+    sq_pushstring(mVm, "three", -1);
+    sq_pushbool(mVm, SQTrue);
+    sq_pushnull(mVm);
+    EXPECT_EQ(sq_gettop(mVm), 5);
+    EXPECT_EQ(sq_gettype(mVm, 1), OT_INTEGER);
+    EXPECT_EQ(sq_gettype(mVm, -4), OT_FLOAT);
+    EXPECT_EQ(sq_gettype(mVm, 3), OT_STRING);
+    EXPECT_EQ(sq_gettype(mVm, -2), OT_BOOL);
+    EXPECT_EQ(sq_gettype(mVm, -1), OT_NULL);
+
+    SQInteger i = 0;
+    SQFloat f = 0;
+    const SQChar* s = nullptr;
+    EXPECT_EQ(sq_getinteger(mVm, -4, &i), SQ_OK); // a float read as an integer is truncated
+    EXPECT_EQ(i, 2);
+    EXPECT_EQ(sq_getfloat(mVm, 1, &f), SQ_OK);
+    EXPECT_EQ(f, 1.0f);
+    EXPECT_EQ(sq_getstring(mVm, 3, &s), SQ_OK);
+    EXPECT_STREQ(s, "three");
+    EXPECT_EQ(sq_getstring(mVm, 1, &s), SQ_ERROR);
+    EXPECT_EQ(sq_getinteger(mVm, 3, &i), SQ_ERROR);
+
+    sq_remove(mVm, 2);
+    EXPECT_EQ(sq_gettop(mVm), 4);
+    EXPECT_EQ(sq_gettype(mVm, 2), OT_STRING);
+    sq_push(mVm, 1);
+    EXPECT_EQ(sq_gettype(mVm, -1), OT_INTEGER);
+    sq_pop(mVm, 5);
+    EXPECT_EQ(sq_gettop(mVm), 0);
+}
+
+TEST_F(SquirrelApi, ToStringAndToBoolForms)
+{
+    struct Case
+    {
+        const char* mSource;
+        const char* mText;
+        SQBool mTruth;
+    };
+    const Case cases[] = {
+        {"return 42", "42", SQTrue},
+        {"return -7", "-7", SQTrue},
+        {"return 0", "0", SQFalse},
+        {"return 0.5", "0.5", SQTrue},
+        {"return 3.0", "3", SQTrue},
+        {"return 1e20", "1e+20", SQTrue},
+        {"return 0.0", "0", SQFalse},
+        {"return true", "true", SQTrue},
+        {"return null", "null", SQFalse},
+        {"return \"\"", "", SQTrue},
+        {"return { _tostring = function() { return \"custom\"; } }", nullptr, SQTrue},
+        {"class C { function _tostring() { return \"an instance\"; } } return C()", "an instance", SQTrue},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mSource);
+        ASSERT_EQ(sq_compilebuffer(mVm, c.mSource, -1, "case", SQTrue), SQ_OK);
+        sq_pushroottable(mVm);
+        ASSERT_EQ(sq_call(mVm, 1, SQTrue, SQTrue), SQ_OK);
+        SQBool truth = SQFalse;
+        sq_tobool(mVm, -1, &truth);
+        EXPECT_EQ(truth, c.mTruth);
+        sq_tostring(mVm, -1);
+        const SQChar* text = nullptr;
+        ASSERT_EQ(sq_getstring(mVm, -1, &text), SQ_OK);
+        if (c.mText != nullptr)
+            EXPECT_STREQ(text, c.mText);
+        else
+            EXPECT_EQ(std::string(text).rfind("(table : 0x", 0), 0u)
+                << text; // a table's own _tostring is not used
+        sq_pop(mVm, 3);
+    }
+    EXPECT_EQ(sq_gettop(mVm), 0);
+}
+
+TEST_F(SquirrelApi, SlotsOfTablesThroughNewSlotAndGet)
+{
+    sq_newtable(mVm);
+    sq_pushstring(mVm, "answer", -1);
+    sq_pushinteger(mVm, 42);
+    ASSERT_EQ(sq_newslot(mVm, -3, SQFalse), SQ_OK);
+    EXPECT_EQ(sq_gettop(mVm), 1);
+
+    sq_pushstring(mVm, "answer", -1);
+    ASSERT_EQ(sq_get(mVm, -2), SQ_OK);
+    SQInteger i = 0;
+    sq_getinteger(mVm, -1, &i);
+    EXPECT_EQ(i, 42);
+    sq_pop(mVm, 1);
+
+    // A missing key: the key is popped, nothing pushed.
+    sq_pushstring(mVm, "missing", -1);
+    EXPECT_EQ(sq_get(mVm, -2), SQ_ERROR);
+    EXPECT_EQ(sq_gettop(mVm), 1);
+
+    // A null key is refused and the key and value are popped all the same.
+    sq_pushnull(mVm);
+    sq_pushinteger(mVm, 1);
+    EXPECT_EQ(sq_newslot(mVm, -3, SQFalse), SQ_ERROR);
+    EXPECT_EQ(sq_gettop(mVm), 1);
+    sq_pop(mVm, 1);
+
+    // The root table holds what scripts define, and the base library.
+    ASSERT_EQ(run("shared <- 5;"), SQ_OK);
+    sq_pushroottable(mVm);
+    sq_pushstring(mVm, "shared", -1);
+    ASSERT_EQ(sq_get(mVm, -2), SQ_OK);
+    sq_getinteger(mVm, -1, &i);
+    EXPECT_EQ(i, 5);
+    sq_pushstring(mVm, "print", -1);
+    ASSERT_EQ(sq_get(mVm, -3), SQ_OK);
+    EXPECT_EQ(sq_gettype(mVm, -1), OT_NATIVECLOSURE);
+    sq_pop(mVm, 3);
+}
+
+TEST_F(SquirrelApi, ConstantTableFeedsTheCompiler)
+{
+    sq_pushconsttable(mVm);
+    sq_pushstring(mVm, "LIMIT", -1);
+    sq_pushinteger(mVm, 99);
+    sq_newslot(mVm, -3, SQFalse);
+    sq_pop(mVm, 1);
+    ASSERT_EQ(run("print(LIMIT); enum Color { Red, Green = 5 } print(\" \" + Color.Green);"), SQ_OK);
+    ASSERT_EQ(run("print(\" \" + Color.Red);"), SQ_OK); // enumerations stay for later scripts
+    EXPECT_EQ(gPrinted, "99 5 0");
+}
+
+TEST_F(SquirrelApi, ReferencesHeldFromNativeCodeKeepObjectsAlive)
+{
+    ASSERT_EQ(run("function make() { return { value = \"kept\" }; }"), SQ_OK);
+    sq_pushroottable(mVm);
+    sq_pushstring(mVm, "make", -1);
+    sq_get(mVm, -2);
+    sq_pushroottable(mVm);
+    ASSERT_EQ(sq_call(mVm, 1, SQTrue, SQTrue), SQ_OK);
+    HSQOBJECT handle;
+    sq_resetobject(&handle);
+    EXPECT_EQ(handle._type, OT_NULL);
+    sq_getstackobj(mVm, -1, &handle);
+    sq_addref(mVm, &handle);
+    sq_addref(mVm, &handle);
+    sq_pop(mVm, 3);
+
+    // The stack no longer holds it; the handle does.
+    sq_pushobject(mVm, handle);
+    sq_pushstring(mVm, "value", -1);
+    ASSERT_EQ(sq_get(mVm, -2), SQ_OK);
+    const SQChar* text = nullptr;
+    sq_getstring(mVm, -1, &text);
+    EXPECT_STREQ(text, "kept");
+    sq_pop(mVm, 2);
+    EXPECT_EQ(sq_release(mVm, &handle), SQFalse);
+    EXPECT_EQ(sq_release(mVm, &handle), SQTrue);
+}
+
+SQInteger nativeSum(HSQUIRRELVM v)
+{
+    // Arguments from 2 on; the free variable (a scale) sits above them.
+    const SQInteger top = sq_gettop(v);
+    SQInteger scale = 1;
+    sq_getinteger(v, top, &scale);
+    SQInteger sum = 0;
+    for (SQInteger i = 2; i < top; ++i)
+    {
+        SQInteger x = 0;
+        sq_getinteger(v, i, &x);
+        sum += x;
+    }
+    sq_pushinteger(v, sum * scale);
+    return 1;
+}
+
+SQInteger nativeThrow(HSQUIRRELVM v)
+{
+    return sq_throwerror(v, "native failure");
+}
+
+// Calls the script function given as its argument; a failure of that call fails this native too.
+SQInteger nativeCallBack(HSQUIRRELVM v)
+{
+    sq_push(v, 2);
+    sq_pushroottable(v);
+    if (SQ_FAILED(sq_call(v, 1, SQTrue, SQTrue)))
+        return SQ_ERROR;
+    return 1;
+}
+
+TEST_F(SquirrelApi, NativeClosuresWithFreeVariablesAndParameterChecks)
+{
+    sq_pushroottable(mVm);
+    sq_pushstring(mVm, "sum", -1);
+    sq_pushinteger(mVm, 10);
+    sq_newclosure(mVm, nativeSum, 1);
+    ASSERT_EQ(sq_setparamscheck(mVm, -2, ".n"), SQ_OK);
+    sq_newslot(mVm, -3, SQFalse);
+    sq_pop(mVm, 1);
+
+    ASSERT_EQ(run("print(sum(1, 2, 3));"), SQ_OK);
+    EXPECT_EQ(gPrinted, "60");
+    EXPECT_EQ(run("try { sum(); } catch (e) { print(\" \" + e); } try { sum(\"x\"); } catch (e) { print(\" "
+                  "\" + e); }"),
+              SQ_OK);
+    EXPECT_EQ(gPrinted, "60 wrong number of parameters parameter 1 has an invalid type 'string' ; expected: "
+                        "'integer|float'");
+}
+
+TEST_F(SquirrelApi, NativeErrorInsideScriptCallReachesTheHandlerOnce)
+{
+    bind("fail", nativeThrow);
+    ASSERT_EQ(run("function inner() { fail(); } function outer() { inner(); } outer();"), SQ_ERROR);
+    ASSERT_EQ(gHandled.size(), 1u);
+    EXPECT_EQ(gHandled[0].mThis, OT_TABLE); // the root table
+    EXPECT_EQ(gHandled[0].mType, OT_STRING);
+    EXPECT_EQ(gHandled[0].mText, "native failure");
+    sq_getlasterror(mVm);
+    const SQChar* text = nullptr;
+    sq_getstring(mVm, -1, &text);
+    EXPECT_STREQ(text, "native failure");
+    sq_pop(mVm, 1);
+
+    // Caught in script: no report.
+    gHandled.clear();
+    ASSERT_EQ(run("try { fail(); } catch (e) { print(e); }"), SQ_OK);
+    EXPECT_TRUE(gHandled.empty());
+    EXPECT_EQ(gPrinted, "native failure");
+
+    // Without error raising the handler is not called, and the VM stays usable.
+    ASSERT_EQ(run("fail();", SQFalse), SQ_ERROR);
+    EXPECT_TRUE(gHandled.empty());
+    ASSERT_EQ(run("print(\" ok\");"), SQ_OK);
+    EXPECT_EQ(gPrinted, "native failure ok");
+}
+
+TEST_F(SquirrelApi, ScriptErrorInsideNativeCallInsideScriptCall)
+{
+    bind("callback", nativeCallBack);
+    ASSERT_EQ(run("callback(function() { throw { code = 7 }; });"), SQ_ERROR);
+    // The nested call reports the error; the outer calls see the same error and do not report it again.
+    ASSERT_EQ(gHandled.size(), 1u);
+    EXPECT_EQ(gHandled[0].mType, OT_TABLE);
+    sq_getlasterror(mVm);
+    EXPECT_EQ(sq_gettype(mVm, -1), OT_TABLE);
+    sq_pop(mVm, 1);
+
+    // The script around the native can catch it, and everything still runs afterwards.
+    gHandled.clear();
+    ASSERT_EQ(run("try { callback(function() { throw \"inner\"; }); } catch (e) { print(\"caught \" + e); }"
+                  "print(\" \" + callback(function() { return 5; }));"),
+              SQ_OK);
+    EXPECT_EQ(gPrinted, "caught inner 5");
+}
+
+TEST_F(SquirrelApi, CallsFromNativeCodeKeepTheStackBalanced)
+{
+    ASSERT_EQ(run("function add(a, b) { return a + b; } function boom() { throw \"boom\"; }"), SQ_OK);
+    sq_pushroottable(mVm);
+    sq_pushstring(mVm, "add", -1);
+    sq_get(mVm, -2);
+    sq_pushroottable(mVm);
+    sq_pushinteger(mVm, 2);
+    sq_pushinteger(mVm, 3);
+    ASSERT_EQ(sq_call(mVm, 3, SQTrue, SQTrue), SQ_OK);
+    SQInteger r = 0;
+    sq_getinteger(mVm, -1, &r);
+    EXPECT_EQ(r, 5);
+    EXPECT_EQ(sq_gettop(mVm), 3); // root, closure, result
+    sq_pop(mVm, 2);
+
+    // Wrong argument count and a throwing function: the arguments are popped, the callee stays.
+    sq_pushstring(mVm, "add", -1);
+    sq_get(mVm, -2);
+    sq_pushroottable(mVm);
+    EXPECT_EQ(sq_call(mVm, 1, SQTrue, SQTrue), SQ_ERROR);
+    EXPECT_EQ(sq_gettop(mVm), 2);
+    sq_pop(mVm, 1);
+    sq_pushstring(mVm, "boom", -1);
+    sq_get(mVm, -2);
+    sq_pushroottable(mVm);
+    EXPECT_EQ(sq_call(mVm, 1, SQTrue, SQTrue), SQ_ERROR);
+    EXPECT_EQ(sq_gettop(mVm), 2);
+    sq_pop(mVm, 1);
+
+    // Calling null fails inside the VM.
+    sq_pushnull(mVm);
+    sq_pushroottable(mVm);
+    EXPECT_EQ(sq_call(mVm, 1, SQFalse, SQFalse), SQ_ERROR);
+    sq_pop(mVm, 2);
+    EXPECT_EQ(sq_gettop(mVm), 0);
+}
+
+TEST_F(SquirrelApi, CompileErrorsGoToTheCompilerErrorHandler)
+{
+    static std::string reported;
+    reported.clear();
+    sq_setcompilererrorhandler(
+        mVm,
+        [](HSQUIRRELVM, const SQChar* message, const SQChar* source, SQInteger line, SQInteger column)
+        {
+            reported = std::string(source) + ":" + std::to_string(line) + ":" + std::to_string(column) + " " +
+                       message;
+        });
+    EXPECT_EQ(sq_compilebuffer(mVm, "local a = 1;\nlocal = 2;", -1, "broken.nut", SQTrue), SQ_ERROR);
+    EXPECT_EQ(reported, "broken.nut:2:7 expected 'IDENTIFIER'");
+    EXPECT_EQ(sq_gettop(mVm), 0);
+    reported.clear();
+    EXPECT_EQ(sq_compilebuffer(mVm, "}", -1, "quiet.nut", SQFalse), SQ_ERROR);
+    EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(SquirrelApi, ErrorHandlerSeesNonStringValuesAndStackOverflow)
+{
+    ASSERT_EQ(run("throw 12;"), SQ_ERROR);
+    ASSERT_EQ(run("function f() { return f() + 1; } f();"), SQ_ERROR);
+    ASSERT_EQ(gHandled.size(), 2u);
+    EXPECT_EQ(gHandled[0].mType, OT_INTEGER);
+    EXPECT_EQ(gHandled[0].mText, "12");
+    EXPECT_EQ(gHandled[1].mText, "stack overflow");
+    ASSERT_EQ(run("print(\"alive\");"), SQ_OK);
+    EXPECT_EQ(gPrinted, "alive");
+}
+
+TEST_F(SquirrelApi, CyclesAreFreedWhenTheVmCloses)
+{
+    // Run under the address sanitizer, a leak here fails the test program.
+    ASSERT_EQ(run("local t = {}; t.self <- t;"
+                  "class Node { next = null; } local a = Node(); local b = Node(); a.next = b; b.next = a;"
+                  "local arr = [null]; arr[0] = arr;"
+                  "cycle <- { f = null }; cycle.f = function() : (cycle) { return cycle; };"),
+              SQ_OK);
+}
+
+} // namespace

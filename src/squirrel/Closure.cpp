@@ -1,0 +1,69 @@
+#include "squirrel/Closure.hpp"
+
+#include "squirrel/FuncProto.hpp"
+#include "squirrel/String.hpp"
+
+namespace Sq
+{
+
+namespace
+{
+
+ObjectPtr stringObject(StringTable& strings, std::string_view text)
+{
+    return ObjectPtr(OT_STRING, strings.intern(text));
+}
+
+} // namespace
+
+Function* Function::create(StringTable& strings, std::shared_ptr<const FuncProto> proto)
+{
+    Function* f = new Function();
+    const FuncProto& p = *proto;
+    f->mLiterals.reserve(p.mLiterals.size());
+    for (const std::string& literal : p.mLiterals)
+        f->mLiterals.push_back(stringObject(strings, literal));
+    f->mFunctions.reserve(p.mFunctions.size());
+    for (const std::shared_ptr<FuncProto>& child : p.mFunctions)
+        f->mFunctions.emplace_back(OT_FUNCPROTO, create(strings, child));
+    if (!p.mName.empty())
+        f->mName = stringObject(strings, p.mName);
+    f->mSourceName = stringObject(strings, p.mSourceName);
+    f->mCode = p.mInstructions.data();
+    f->mParameterCount = static_cast<std::uint32_t>(p.mParameters.size());
+    f->mStackSize = p.mStackSize;
+    f->mVarParams = p.mVarParams;
+    f->mGenerator = p.mGenerator;
+    f->mProto = std::move(proto);
+    return f;
+}
+
+Closure* Closure::create(SharedState* shared, Function* function)
+{
+    Closure* c = new Closure(shared);
+    c->mFunction = ObjectPtr(OT_FUNCPROTO, function);
+    c->mOuters.resize(function->mProto->mOuterValues.size());
+    return c;
+}
+
+void Closure::finalize() noexcept
+{
+    std::vector<ObjectPtr> outers;
+    outers.swap(mOuters);
+}
+
+NativeClosure* NativeClosure::create(SharedState* shared, SQFUNCTION function, std::uint32_t outerCount)
+{
+    NativeClosure* c = new NativeClosure(shared);
+    c->mFunction = function;
+    c->mOuters.resize(outerCount);
+    return c;
+}
+
+void NativeClosure::finalize() noexcept
+{
+    std::vector<ObjectPtr> outers;
+    outers.swap(mOuters);
+}
+
+} // namespace Sq

@@ -1,0 +1,75 @@
+#pragma once
+
+// Functions as the VM runs them: the run-time form of a compiled prototype (its literals interned), the
+// script closure made from it with its free variables, and the native closure around a C function.
+
+#include "squirrel/Object.hpp"
+#include "squirrel/Opcodes.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Sq
+{
+
+class FuncProto;
+class StringTable;
+
+// A compiled function ready to run: shared by every closure made from it. Holds only strings and other
+// functions, so it takes no part in cycles.
+class Function final : public RefCounted
+{
+public:
+    static Function* create(StringTable& strings, std::shared_ptr<const FuncProto> proto);
+
+    std::shared_ptr<const FuncProto> mProto;
+    std::vector<ObjectPtr> mLiterals;  // interned strings
+    std::vector<ObjectPtr> mFunctions; // nested functions
+    ObjectPtr mName;                   // string, or null for an anonymous function
+    ObjectPtr mSourceName;
+    const Instruction* mCode = nullptr;
+    std::uint32_t mParameterCount = 0; // "this" included
+    std::uint32_t mStackSize = 0;
+    bool mVarParams = false;
+    bool mGenerator = false; // a call makes a generator
+
+private:
+    Function() = default;
+    void free() noexcept override { delete this; }
+};
+
+class Closure final : public Collectable
+{
+public:
+    static Closure* create(SharedState* shared, Function* function);
+
+    Function* function() const noexcept { return mFunction._unVal.pFunctionProto; }
+    void finalize() noexcept override;
+
+    ObjectPtr mFunction;
+    std::vector<ObjectPtr> mOuters;
+
+private:
+    using Collectable::Collectable;
+};
+
+class NativeClosure final : public Collectable
+{
+public:
+    static NativeClosure* create(SharedState* shared, SQFUNCTION function, std::uint32_t outerCount);
+    void finalize() noexcept override;
+
+    SQFUNCTION mFunction = nullptr;
+    std::vector<ObjectPtr> mOuters;
+    ObjectPtr mName;
+    // Argument count the call must have ("this" included); negative: at least -mParamsCheck; 0: any.
+    SQInteger mParamsCheck = 0;
+    // Per argument, the type bits (_RT_*) it may have; empty when types are not checked.
+    std::vector<std::uint32_t> mTypeCheck;
+
+private:
+    using Collectable::Collectable;
+};
+
+} // namespace Sq

@@ -1,0 +1,1000 @@
+#include "squirrel/VM.hpp"
+
+#include "squirrel/Array.hpp"
+#include "squirrel/Closure.hpp"
+#include "squirrel/FuncProto.hpp"
+#include "squirrel/String.hpp"
+#include "squirrel/Table.hpp"
+
+#include <cstring>
+#include <string>
+
+using namespace Sq;
+
+namespace
+{
+
+// Counts a native-stack nesting level for as long as it lives.
+class NestingLevel
+{
+public:
+    explicit NestingLevel(std::uint32_t& depth) : mDepth(depth) { ++mDepth; }
+    ~NestingLevel() { --mDepth; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+private:
+    std::uint32_t& mDepth;
+};
+
+// The type bit of a value, as parameter checks name them.
+std::uint32_t typeBit(SQObjectType t)
+{
+    return static_cast<std::uint32_t>(t) & 0x00FFFFFFu;
+}
+
+} // namespace
+
+// ---- Calls -----------------------------------------------------------------------------------------
+
+bool SQVM::call(const SQObject& callee, std::uint32_t nargs, std::uint32_t base, ObjectPtr& result,
+                bool raiseError)
+{
+    switch (callee._type)
+    {
+        case OT_CLOSURE:
+            return execute(callee, nargs, base, result, raiseError);
+        case OT_NATIVECLOSURE:
+        {
+            const bool ok = callNative(callee._unVal.pNativeClosure, nargs, base, result);
+            if (!ok && raiseError)
+                callErrorHandler();
+            return ok;
+        }
+        case OT_CLASS:
+            return createInstance(callee._unVal.pClass, nargs, base, result, raiseError);
+        case OT_TABLE:
+        case OT_USERDATA:
+        case OT_INSTANCE:
+        {
+            ObjectPtr closure;
+            if (metaMethod(callee, MetaMethod::Call, closure))
+            {
+                // _call sees the object as "this", then the original "this" and the arguments.
+                if (!reserve(nargs + 1))
+                    return raise("stack overflow");
+                const ObjectPtr self = callee;
+                push(self);
+                for (std::uint32_t i = 0; i < nargs; ++i)
+                    push(mStack[base + i]);
+                const bool ok = call(closure, nargs + 1, mTop - (nargs + 1), result, raiseError);
+                pop(nargs + 1);
+                return ok;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    raise("attempt to call '%s'", typeName(callee._type));
+    if (raiseError)
+        callErrorHandler();
+    return false;
+}
+
+bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t base, ObjectPtr& result)
+{
+    if (mNativeNesting >= cMaxNativeNesting + mHeadroom || mCalls.size() >= cMaxCallDepth + mHeadroom)
+        return raise("stack overflow");
+    const SQInteger check = closure->mParamsCheck;
+    if ((check > 0 && static_cast<SQInteger>(nargs) != check) ||
+        (check < 0 && static_cast<SQInteger>(nargs) < -check))
+        return raise("wrong number of parameters");
+    const std::size_t typeChecks = closure->mTypeCheck.size();
+    for (std::uint32_t i = 0; i < nargs && i < typeChecks; ++i)
+    {
+        const std::uint32_t allowed = closure->mTypeCheck[i];
+        const SQObjectType t = mStack[base + i]._type;
+        if (allowed != 0 && !(allowed & typeBit(t)))
+        {
+            std::string expected;
+            for (std::uint32_t bit = 1; bit <= _RT_WEAKREF; bit <<= 1)
+            {
+                if (!(allowed & bit) || bit == _RT_NATIVECLOSURE)
+                    continue;
+                if (!expected.empty())
+                    expected += '|';
+                expected += typeName(static_cast<SQObjectType>(bit));
+            }
+            return raise("parameter %u has an invalid type '%s' ; expected: '%s'", i, typeName(t),
+                         expected.c_str());
+        }
+    }
+    NestingLevel level(mNativeNesting);
+    const ObjectPtr hold(OT_NATIVECLOSURE, closure);
+    const std::uint32_t outers = static_cast<std::uint32_t>(closure->mOuters.size());
+    const std::uint32_t savedBase = mStackBase;
+    const std::uint32_t savedTop = mTop;
+    mTop = base + nargs;
+    if (!reserve(outers + cStackMargin))
+    {
+        mTop = savedTop;
+        return raise("stack overflow");
+    }
+    for (const ObjectPtr& o : closure->mOuters)
+        mStack[mTop++] = o;
+
+    CallInfo ci;
+    ci.mClosure = hold;
+    ci.mBase = base;
+    ci.mTop = mTop;
+    mCalls.push_back(std::move(ci));
+    mStackBase = base;
+    const SQInteger ret = closure->mFunction(this);
+    const bool ok = ret >= 0;
+    if (ok)
+    {
+        if (ret > 0 && mTop > mStackBase)
+            result = mStack[mTop - 1];
+        else
+            result.setNull();
+    }
+    // Drop what the native pushed above its arguments.
+    while (mTop > base + nargs)
+        mStack[--mTop].setNull();
+    mTop = savedTop;
+    mStackBase = savedBase;
+    mCalls.pop_back();
+    return ok;
+}
+
+bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, ObjectPtr& result,
+                          bool raiseError)
+{
+    ObjectPtr instance(OT_INSTANCE, Instance::create(mShared, cls));
+    if (cls->mConstructor._type != OT_NULL)
+    {
+        // The constructor runs with the new instance as "this", in place of the class's "this".
+        mStack[base] = instance;
+        ObjectPtr ignored;
+        const ObjectPtr constructor = cls->mConstructor;
+        if (!call(constructor, nargs, base, ignored, raiseError))
+            return false;
+    }
+    result = std::move(instance);
+    return true;
+}
+
+bool SQVM::enterFrame(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, std::uint8_t target,
+                      bool root)
+{
+    Function* f = closure._unVal.pClosure->function();
+    if (f->mGenerator)
+        return raise("generators are not supported");
+    std::uint32_t vargs = 0;
+    if (nargs != f->mParameterCount)
+    {
+        if (!f->mVarParams || nargs < f->mParameterCount)
+            return raise("wrong number of parameters");
+        vargs = nargs - f->mParameterCount;
+    }
+    if (mCalls.size() >= cMaxCallDepth + mHeadroom || base + f->mStackSize > cMaxStackSize)
+        return raise("stack overflow");
+    const std::uint32_t frameTop = base + f->mStackSize;
+    if (frameTop + cStackMargin > mStack.size())
+    {
+        const std::uint32_t savedTop = mTop;
+        mTop = frameTop > base + nargs ? frameTop : base + nargs;
+        const bool ok = reserve(cStackMargin);
+        mTop = savedTop;
+        if (!ok)
+            return raise("stack overflow");
+    }
+    CallInfo& ci = mCalls.emplace_back();
+    ci.mClosure = closure;
+    ci.mIp = f->mCode;
+    ci.mBase = base;
+    ci.mTop = frameTop;
+    ci.mTarget = target;
+    ci.mRoot = root;
+    ci.mVargsBase = static_cast<std::uint32_t>(mVargs.size());
+    ci.mVargsCount = vargs;
+    for (std::uint32_t i = 0; i < vargs; ++i)
+    {
+        ObjectPtr& extra = mStack[base + f->mParameterCount + i];
+        mVargs.push_back(std::move(extra));
+    }
+    // Slots above the top are always null, so the new frame's registers need no clearing.
+    mStackBase = base;
+    mTop = frameTop;
+    return true;
+}
+
+void SQVM::leaveFrame() noexcept
+{
+    CallInfo& ci = mCalls.back();
+    if (ci.mTraps != 0)
+        mTraps.resize(mTraps.size() - ci.mTraps);
+    if (ci.mVargsCount != 0)
+        mVargs.resize(ci.mVargsBase);
+    for (std::uint32_t i = ci.mBase; i < ci.mTop; ++i)
+        mStack[i].setNull();
+    const ObjectPtr hold = std::move(ci.mClosure);
+    mCalls.pop_back();
+    if (!mCalls.empty())
+    {
+        mStackBase = mCalls.back().mBase;
+        mTop = mCalls.back().mTop;
+    }
+}
+
+bool SQVM::makeClosure(Function* function, ObjectPtr& dest)
+{
+    const CallInfo& ci = mCalls.back();
+    const Closure* enclosing = ci.mClosure._unVal.pClosure;
+    ObjectPtr result(OT_CLOSURE, Closure::create(mShared, function));
+    Closure* c = result._unVal.pClosure;
+    const std::vector<OuterVar>& outers = function->mProto->mOuterValues;
+    for (std::size_t i = 0; i < outers.size(); ++i)
+    {
+        const OuterVar& o = outers[i];
+        switch (o.mKind)
+        {
+            case OuterKind::Local:
+                c->mOuters[i] = mStack[mStackBase + o.mIndex];
+                break;
+            case OuterKind::Outer:
+                c->mOuters[i] = enclosing->mOuters[o.mIndex];
+                break;
+            case OuterKind::Symbol:
+            {
+                ObjectPtr value;
+                const ObjectPtr self = mStack[mStackBase];
+                if (!getOrFallback(self, mShared->string(o.mName), value, true))
+                    return false;
+                c->mOuters[i] = value;
+                break;
+            }
+        }
+    }
+    dest = std::move(result);
+    return true;
+}
+
+// ---- foreach ---------------------------------------------------------------------------------------
+
+bool SQVM::foreachStep(const Instruction& ins, bool& done)
+{
+    // Registers: container, key, value, iterator state (null before the first step).
+    const std::uint32_t r = mStackBase + ins.a;
+    const ObjectPtr container = mStack[r];
+    const ObjectPtr state = mStack[r + 3];
+    done = false;
+    const std::int32_t position = state._type == OT_INTEGER ? state._unVal.nInteger : 0;
+    switch (container._type)
+    {
+        case OT_TABLE:
+        case OT_CLASS:
+        {
+            ObjectPtr key;
+            ObjectPtr value;
+            const std::int32_t next = container._type == OT_TABLE
+                                          ? container._unVal.pTable->next(position, key, value)
+                                          : container._unVal.pClass->next(position, key, value);
+            if (next < 0)
+            {
+                done = true;
+                return true;
+            }
+            mStack[r + 1] = key;
+            mStack[r + 2] = value;
+            mStack[r + 3] = static_cast<SQInteger>(next);
+            return true;
+        }
+        case OT_ARRAY:
+        {
+            const Array* a = container._unVal.pArray;
+            if (position < 0 || static_cast<std::uint32_t>(position) >= a->size())
+            {
+                done = true;
+                return true;
+            }
+            mStack[r + 1] = static_cast<SQInteger>(position);
+            mStack[r + 2] = a->mValues[static_cast<std::uint32_t>(position)];
+            mStack[r + 3] = static_cast<SQInteger>(position + 1);
+            return true;
+        }
+        case OT_STRING:
+        {
+            const String* s = container._unVal.pString;
+            if (position < 0 || static_cast<std::uint32_t>(position) >= s->mLength)
+            {
+                done = true;
+                return true;
+            }
+            mStack[r + 1] = static_cast<SQInteger>(position);
+            mStack[r + 2] = static_cast<SQInteger>(static_cast<signed char>(s->mData[position]));
+            mStack[r + 3] = static_cast<SQInteger>(position + 1);
+            return true;
+        }
+        case OT_INSTANCE:
+        case OT_USERDATA:
+        {
+            ObjectPtr closure;
+            if (!metaMethod(container, MetaMethod::NextI, closure))
+                return raise("cannot iterate %s", typeName(container._type));
+            ObjectPtr index;
+            if (!callMetaMethod(closure, container, {state}, index))
+                return false;
+            if (index._type == OT_NULL)
+            {
+                done = true;
+                return true;
+            }
+            ObjectPtr value;
+            if (get(container, index, value, false) != Lookup::Found)
+                return raise("_nexti returned an invalid idx");
+            mStack[mStackBase + ins.a + 1] = index;
+            mStack[mStackBase + ins.a + 2] = value;
+            mStack[mStackBase + ins.a + 3] = index;
+            return true;
+        }
+        default:
+            return raise("cannot iterate %s", typeName(container._type));
+    }
+}
+
+// ---- The interpreter -------------------------------------------------------------------------------
+
+bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, ObjectPtr& result,
+                   bool raiseError)
+{
+    if (mNativeNesting >= cMaxNativeNesting + mHeadroom)
+    {
+        raise("stack overflow");
+        if (raiseError)
+            callErrorHandler();
+        return false;
+    }
+    NestingLevel level(mNativeNesting);
+    const std::uint32_t savedBase = mStackBase;
+    const std::uint32_t savedTop = mTop;
+    const std::uint32_t rootIndex = static_cast<std::uint32_t>(mCalls.size());
+    if (!enterFrame(closure, nargs, base, cNoReg, true))
+    {
+        if (raiseError)
+            callErrorHandler();
+        return false;
+    }
+
+    // The frame's state, reloaded whenever the running frame changes.
+    CallInfo* ci;
+    const Instruction* ip;
+    const ObjectPtr* literals;
+    const Closure* running;
+    ObjectPtr* stk; // the frame's registers; reloaded after anything that can grow the stack
+    const auto load = [&]()
+    {
+        ci = &mCalls.back();
+        stk = mStack.data() + mStackBase;
+        ip = ci->mIp;
+        running = ci->mClosure._unVal.pClosure;
+        literals = running->function()->mLiterals.data();
+    };
+    load();
+
+#define STK(n) (stk[n])
+#define GUARD(expr)                                                                                          \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!(expr))                                                                                         \
+            goto error;                                                                                      \
+        stk = mStack.data() + mStackBase;                                                                    \
+    } while (false)
+
+    for (;;)
+    {
+        const Instruction ins = *ip++;
+        switch (ins.op)
+        {
+            case Op::LINE:
+                continue;
+            case Op::LOADNULLS:
+                for (std::uint32_t i = 0; i < ins.b; ++i)
+                    STK(ins.a + i).setNull();
+                continue;
+            case Op::LOADBOOL:
+                STK(ins.a) = ins.b != 0;
+                continue;
+            case Op::LOADINT:
+                STK(ins.a) = static_cast<SQInteger>(ins.d);
+                continue;
+            case Op::LOADFLOAT:
+            {
+                SQFloat f;
+                std::memcpy(&f, &ins.d, sizeof f);
+                STK(ins.a) = f;
+                continue;
+            }
+            case Op::LOAD:
+                STK(ins.a) = literals[ins.d];
+                continue;
+            case Op::LOADROOT:
+                STK(ins.a) = mRootTable;
+                continue;
+            case Op::LOADFREEVAR:
+                STK(ins.a) = running->mOuters[static_cast<std::uint32_t>(ins.d)];
+                continue;
+            case Op::MOVE:
+                STK(ins.a) = STK(ins.b);
+                continue;
+            case Op::GET:
+            case Op::GETK:
+            {
+                const SQObject self = STK(ins.b);
+                const SQObject key = ins.op == Op::GET ? static_cast<const SQObject&>(STK(ins.c))
+                                                       : static_cast<const SQObject&>(literals[ins.d]);
+                // The common cases: a slot of the table itself, a member of the instance.
+                if (self._type == OT_TABLE)
+                {
+                    if (const ObjectPtr* v = self._unVal.pTable->find(key))
+                    {
+                        STK(ins.a) = *v;
+                        continue;
+                    }
+                }
+                ObjectPtr value;
+                if (self._type == OT_INSTANCE && self._unVal.pInstance->get(key, value))
+                {
+                    STK(ins.a) = std::move(value);
+                    continue;
+                }
+                ci->mIp = ip;
+                GUARD(getOrFallback(ObjectPtr(self), ObjectPtr(key), value, ins.b == 0));
+                STK(ins.a) = std::move(value);
+                continue;
+            }
+            case Op::SET:
+            {
+                const SQObject& target = STK(ins.b);
+                const SQObject& slot = STK(ins.c);
+                const SQObject& newValue = STK(static_cast<std::uint32_t>(ins.d));
+                // The common cases: an existing slot of the table, a field of the instance.
+                if ((target._type == OT_TABLE && target._unVal.pTable->set(slot, newValue)) ||
+                    (target._type == OT_INSTANCE && target._unVal.pInstance->set(slot, newValue)))
+                {
+                    if (ins.a != cNoReg)
+                        STK(ins.a) = STK(static_cast<std::uint32_t>(ins.d));
+                    continue;
+                }
+                const ObjectPtr self = target;
+                const ObjectPtr key = slot;
+                const ObjectPtr value = newValue;
+                ci->mIp = ip;
+                GUARD(set(self, key, value, ins.b == 0));
+                if (ins.a != cNoReg)
+                    STK(ins.a) = value;
+                continue;
+            }
+            case Op::NEWSLOT:
+            {
+                const ObjectPtr self = STK(ins.b);
+                const ObjectPtr key = STK(ins.c);
+                const ObjectPtr value = STK(static_cast<std::uint32_t>(ins.d));
+                ci->mIp = ip;
+                GUARD(newSlot(self, key, value, false));
+                if (ins.a != cNoReg)
+                    STK(ins.a) = value;
+                continue;
+            }
+            case Op::DELETE:
+            {
+                const ObjectPtr self = STK(ins.b);
+                const ObjectPtr key = STK(ins.c);
+                ObjectPtr removed;
+                ci->mIp = ip;
+                GUARD(deleteSlot(self, key, removed));
+                STK(ins.a) = std::move(removed);
+                continue;
+            }
+            case Op::NEWMEMBER:
+            {
+                const ObjectPtr cls = STK(ins.a);
+                const ObjectPtr key = STK(ins.b);
+                const ObjectPtr value = STK(ins.c);
+                const std::uint32_t attributesReg = static_cast<std::uint32_t>(ins.d) & 0xFF;
+                const bool isStatic = (ins.d & cStaticMember) != 0;
+                const ObjectPtr attributes = attributesReg != cNoReg ? STK(attributesReg) : ObjectPtr();
+                ci->mIp = ip;
+                if (cls._type != OT_CLASS)
+                {
+                    raise("trying to add a member to a %s", typeName(cls._type));
+                    goto error;
+                }
+                Class* c = cls._unVal.pClass;
+                if (c->metaMethod(MetaMethod::NewMember)._type != OT_NULL)
+                {
+                    ObjectPtr ignored;
+                    const ObjectPtr handler = c->metaMethod(MetaMethod::NewMember);
+                    GUARD(
+                        callMetaMethod(handler, cls, {key, value, attributes, ObjectPtr(isStatic)}, ignored));
+                    continue;
+                }
+                GUARD(newSlot(cls, key, value, isStatic));
+                if (attributes._type != OT_NULL)
+                    c->setAttributes(key, attributes);
+                continue;
+            }
+            case Op::PREPCALL:
+            case Op::PREPCALLK:
+            {
+                const SQObject self = STK(ins.b);
+                const SQObject key = ins.op == Op::PREPCALL ? static_cast<const SQObject&>(STK(ins.c))
+                                                            : static_cast<const SQObject&>(literals[ins.d]);
+                // The common cases: a function in the table itself (a global, or a method of a table), a
+                // method of the instance.
+                if (self._type == OT_TABLE)
+                {
+                    if (const ObjectPtr* v = self._unVal.pTable->find(key))
+                    {
+                        STK(ins.a + 1) = self;
+                        STK(ins.a) = *v;
+                        continue;
+                    }
+                }
+                const ObjectPtr object = self;
+                ObjectPtr function;
+                if (self._type == OT_INSTANCE && self._unVal.pInstance->get(key, function))
+                {
+                    STK(ins.a + 1) = object;
+                    STK(ins.a) = std::move(function);
+                    continue;
+                }
+                ci->mIp = ip;
+                GUARD(getOrFallback(object, ObjectPtr(key), function, ins.b == 0));
+                STK(ins.a + 1) = object;
+                STK(ins.a) = std::move(function);
+                continue;
+            }
+            case Op::CALL:
+            case Op::TAILCALL:
+            {
+                // The callee's register stays below the new frame, so it holds the callee during the call.
+                const SQObject callee = STK(ins.b);
+                const std::uint32_t count = ins.c;
+                ci->mIp = ip;
+                if (callee._type == OT_CLOSURE)
+                {
+                    const Function* f = callee._unVal.pClosure->function();
+                    const bool fits =
+                        (count == f->mParameterCount || (f->mVarParams && count > f->mParameterCount)) &&
+                        mStackBase + f->mStackSize <= cMaxStackSize;
+                    if (ins.op == Op::TAILCALL && !ci->mRoot && ci->mTraps == 0 && fits && !f->mGenerator)
+                    {
+                        // Reuse this frame: move "this" and the arguments down to its base.
+                        const std::uint32_t from = mStackBase + ins.b + 1;
+                        const std::uint32_t to = mStackBase;
+                        const std::uint8_t target = ci->mTarget;
+                        for (std::uint32_t i = 0; i < count; ++i)
+                            mStack[to + i] = std::move(mStack[from + i]);
+                        mVargs.resize(ci->mVargsBase);
+                        for (std::uint32_t i = to + count; i < ci->mTop; ++i)
+                            mStack[i].setNull();
+                        const ObjectPtr hold = std::move(ci->mClosure);
+                        mCalls.pop_back();
+                        // The frame was just freed, so entering one at the same depth cannot overflow.
+                        enterFrame(callee, count, to, target, false);
+                        load();
+                        continue;
+                    }
+                    if (!enterFrame(callee, count, mStackBase + ins.b + 1, ins.a, false))
+                        goto error;
+                    load();
+                    continue;
+                }
+                ObjectPtr value;
+                GUARD(call(callee, count, mStackBase + ins.b + 1, value, false));
+                if (ins.a != cNoReg)
+                    STK(ins.a) = std::move(value);
+                continue;
+            }
+            case Op::RETURN:
+            {
+                ObjectPtr value;
+                if (ins.b != 0)
+                    value = std::move(STK(ins.a));
+                const bool root = ci->mRoot;
+                const std::uint8_t target = ci->mTarget;
+                leaveFrame();
+                if (root)
+                {
+                    mStackBase = savedBase;
+                    mTop = savedTop;
+                    result = std::move(value);
+                    return true;
+                }
+                load();
+                if (target != cNoReg)
+                    STK(target) = std::move(value);
+                continue;
+            }
+            case Op::YIELD:
+            case Op::RESUME:
+                ci->mIp = ip;
+                raise("generators are not supported");
+                goto error;
+            case Op::CLOSURE:
+            {
+                ObjectPtr value;
+                ci->mIp = ip;
+                GUARD(makeClosure(
+                    running->function()->mFunctions[static_cast<std::uint32_t>(ins.d)]._unVal.pFunctionProto,
+                    value));
+                STK(ins.a) = std::move(value);
+                continue;
+            }
+            case Op::NEWTABLE:
+                STK(ins.a) = ObjectPtr(OT_TABLE, Table::create(mShared, static_cast<std::uint32_t>(ins.d)));
+                continue;
+            case Op::NEWARRAY:
+            {
+                Array* a = Array::create(mShared, 0);
+                a->mValues.reserve(static_cast<std::uint32_t>(ins.d));
+                STK(ins.a) = ObjectPtr(OT_ARRAY, a);
+                continue;
+            }
+            case Op::APPENDARRAY:
+                if (!STK(ins.a)._unVal.pArray->append(STK(ins.b)))
+                {
+                    ci->mIp = ip;
+                    raise("not enough memory");
+                    goto error;
+                }
+                continue;
+            case Op::CLASS:
+            {
+                ObjectPtr baseClass;
+                ObjectPtr attributes;
+                if (ins.b != cNoReg)
+                {
+                    baseClass = STK(ins.b);
+                    if (baseClass._type != OT_CLASS)
+                    {
+                        ci->mIp = ip;
+                        raise("trying to inherit from a %s", typeName(baseClass._type));
+                        goto error;
+                    }
+                }
+                if (ins.c != cNoReg)
+                    attributes = STK(ins.c);
+                Class* parent = baseClass._type == OT_CLASS ? baseClass._unVal.pClass : nullptr;
+                ObjectPtr cls(OT_CLASS, Class::create(mShared, parent));
+                cls._unVal.pClass->mAttributes = attributes;
+                if (parent != nullptr && parent->metaMethod(MetaMethod::Inherited)._type != OT_NULL)
+                {
+                    ci->mIp = ip;
+                    ObjectPtr ignored;
+                    const ObjectPtr handler = parent->metaMethod(MetaMethod::Inherited);
+                    GUARD(callMetaMethod(handler, cls, {attributes}, ignored));
+                }
+                STK(ins.a) = std::move(cls);
+                continue;
+            }
+            case Op::ADD:
+            case Op::SUB:
+            case Op::MUL:
+            case Op::DIV:
+            case Op::MOD:
+            {
+                const SQObject& x = STK(ins.b);
+                const SQObject& y = STK(ins.c);
+                if (x._type == OT_INTEGER && y._type == OT_INTEGER && ins.op != Op::DIV && ins.op != Op::MOD)
+                {
+                    const std::uint32_t a = static_cast<std::uint32_t>(x._unVal.nInteger);
+                    const std::uint32_t b = static_cast<std::uint32_t>(y._unVal.nInteger);
+                    const std::uint32_t r = ins.op == Op::ADD ? a + b : (ins.op == Op::SUB ? a - b : a * b);
+                    STK(ins.a) = static_cast<SQInteger>(r);
+                    continue;
+                }
+                if (x._type == OT_FLOAT && y._type == OT_FLOAT && ins.op != Op::MOD)
+                {
+                    const SQFloat a = x._unVal.fFloat;
+                    const SQFloat b = y._unVal.fFloat;
+                    STK(ins.a) = ins.op == Op::ADD   ? a + b
+                                 : ins.op == Op::SUB ? a - b
+                                 : ins.op == Op::MUL ? a * b
+                                                     : a / b;
+                    continue;
+                }
+                ObjectPtr value;
+                ci->mIp = ip;
+                GUARD(arith(ins.op, ObjectPtr(x), ObjectPtr(y), value));
+                STK(ins.a) = std::move(value);
+                continue;
+            }
+            case Op::BITAND:
+            case Op::BITOR:
+            case Op::BITXOR:
+            case Op::SHL:
+            case Op::SHR:
+            case Op::USHR:
+            {
+                ObjectPtr value;
+                ci->mIp = ip;
+                GUARD(bitwise(ins.op, STK(ins.b), STK(ins.c), value));
+                STK(ins.a) = std::move(value);
+                continue;
+            }
+            case Op::EQ:
+                STK(ins.a) = equal(STK(ins.b), STK(ins.c));
+                continue;
+            case Op::NE:
+                STK(ins.a) = !equal(STK(ins.b), STK(ins.c));
+                continue;
+            case Op::LT:
+            case Op::LE:
+            case Op::GT:
+            case Op::GE:
+            {
+                const SQObject& x = STK(ins.b);
+                const SQObject& y = STK(ins.c);
+                SQInteger order;
+                if (x._type == OT_INTEGER && y._type == OT_INTEGER)
+                {
+                    order = x._unVal.nInteger == y._unVal.nInteger
+                                ? 0
+                                : (x._unVal.nInteger < y._unVal.nInteger ? -1 : 1);
+                }
+                else
+                {
+                    ci->mIp = ip;
+                    GUARD(compare(ObjectPtr(x), ObjectPtr(y), &order));
+                }
+                bool r;
+                switch (ins.op)
+                {
+                    case Op::LT:
+
+                        r = order < 0;
+                        break;
+                    case Op::LE:
+
+                        r = order <= 0;
+                        break;
+                    case Op::GT:
+
+                        r = order > 0;
+                        break;
+                    default:
+                        r = order >= 0;
+                        break;
+                }
+                STK(ins.a) = r;
+                continue;
+            }
+            case Op::IN:
+            {
+                ObjectPtr value;
+                ci->mIp = ip;
+                const Lookup found = get(ObjectPtr(STK(ins.c)), ObjectPtr(STK(ins.b)), value, true);
+                GUARD(found != Lookup::Error);
+                STK(ins.a) = found == Lookup::Found;
+                continue;
+            }
+            case Op::INSTANCEOF:
+            {
+                const SQObject& x = STK(ins.b);
+                const SQObject& y = STK(ins.c);
+                if (y._type != OT_CLASS)
+                {
+                    ci->mIp = ip;
+                    raise("cannot apply instanceof between a %s and a %s", typeName(x._type),
+                          typeName(y._type));
+                    goto error;
+                }
+                STK(ins.a) = x._type == OT_INSTANCE && x._unVal.pInstance->instanceOf(y._unVal.pClass);
+                continue;
+            }
+            case Op::NEG:
+            {
+                ObjectPtr value;
+                ci->mIp = ip;
+                GUARD(negate(ObjectPtr(STK(ins.b)), value));
+                STK(ins.a) = std::move(value);
+                continue;
+            }
+            case Op::NOT:
+                STK(ins.a) = isFalse(STK(ins.b));
+                continue;
+            case Op::BITNOT:
+                if (STK(ins.b)._type != OT_INTEGER)
+                {
+                    ci->mIp = ip;
+                    raise("attempt to perform a bitwise op on a %s", typeName(STK(ins.b)._type));
+                    goto error;
+                }
+                STK(ins.a) = ~STK(ins.b)._unVal.nInteger;
+                continue;
+            case Op::INC:
+            {
+                const SQObject& x = STK(ins.b);
+                if (x._type == OT_INTEGER)
+                {
+                    STK(ins.a) = static_cast<SQInteger>(static_cast<std::uint32_t>(x._unVal.nInteger) +
+                                                        static_cast<std::uint32_t>(ins.d));
+                    continue;
+                }
+                ObjectPtr value;
+                ci->mIp = ip;
+                GUARD(arith(Op::ADD, ObjectPtr(x), makeInteger(ins.d), value));
+                STK(ins.a) = std::move(value);
+                continue;
+            }
+            case Op::PINC:
+            {
+                const ObjectPtr self = STK(ins.b);
+                const ObjectPtr key = STK(ins.c);
+                ObjectPtr old;
+                ObjectPtr value;
+                ci->mIp = ip;
+                GUARD(getOrFallback(self, key, old, ins.b == 0));
+                GUARD(arith(Op::ADD, old, makeInteger(ins.d), value));
+                GUARD(set(self, key, value, ins.b == 0));
+                STK(ins.a) = std::move(old);
+                continue;
+            }
+            case Op::TYPEOF:
+            {
+                ObjectPtr value;
+                ci->mIp = ip;
+                GUARD(typeOf(ObjectPtr(STK(ins.b)), value));
+                STK(ins.a) = std::move(value);
+                continue;
+            }
+            case Op::CLONE:
+            {
+                ObjectPtr value;
+                ci->mIp = ip;
+                GUARD(clone(ObjectPtr(STK(ins.b)), value));
+                STK(ins.a) = std::move(value);
+                continue;
+            }
+            case Op::DELEGATE:
+            {
+                const ObjectPtr delegate = STK(ins.b);
+                const ObjectPtr table = STK(ins.c);
+                ci->mIp = ip;
+                if (table._type != OT_TABLE)
+                {
+                    raise("can't delegate a %s", typeName(table._type));
+                    goto error;
+                }
+                if (delegate._type != OT_TABLE && delegate._type != OT_NULL)
+                {
+                    raise("using a %s as delegate", typeName(delegate._type));
+                    goto error;
+                }
+                if (!table._unVal.pTable->setDelegate(delegate._type == OT_TABLE ? delegate._unVal.pTable
+                                                                                 : nullptr))
+                {
+                    raise("delegate cycle detected");
+                    goto error;
+                }
+                STK(ins.a) = table;
+                continue;
+            }
+            case Op::GETPARENT:
+            {
+                const SQObject& x = STK(ins.b);
+                ObjectPtr parent;
+                if (x._type == OT_TABLE)
+                {
+                    if (x._unVal.pTable->mDelegate != nullptr)
+                        parent = ObjectPtr(OT_TABLE, x._unVal.pTable->mDelegate);
+                }
+                else if (x._type == OT_CLASS)
+                {
+                    if (x._unVal.pClass->mBase != nullptr)
+                        parent = ObjectPtr(OT_CLASS, x._unVal.pClass->mBase);
+                }
+                else
+                {
+                    ci->mIp = ip;
+                    raise("the %s type doesn't have a parent slot", typeName(x._type));
+                    goto error;
+                }
+                STK(ins.a) = std::move(parent);
+                continue;
+            }
+            case Op::VARGC:
+                STK(ins.a) = static_cast<SQInteger>(ci->mVargsCount);
+                continue;
+            case Op::GETVARGV:
+            {
+                const SQObject& index = STK(ins.b);
+                if (!(index._type & SQOBJECT_NUMERIC))
+                {
+                    ci->mIp = ip;
+                    raise("indexing 'vargv' with %s", typeName(index._type));
+                    goto error;
+                }
+                const SQInteger i = toInteger(index);
+                if (i < 0 || static_cast<std::uint32_t>(i) >= ci->mVargsCount)
+                {
+                    ci->mIp = ip;
+                    raise("vargv index out of range");
+                    goto error;
+                }
+                STK(ins.a) = mVargs[ci->mVargsBase + static_cast<std::uint32_t>(i)];
+                continue;
+            }
+            case Op::JMP:
+                ip += ins.d;
+                continue;
+            case Op::JZ:
+                if (isFalse(STK(ins.a)))
+                    ip += ins.d;
+                continue;
+            case Op::JNZ:
+                if (!isFalse(STK(ins.a)))
+                    ip += ins.d;
+                continue;
+            case Op::PUSHTRAP:
+                mTraps.push_back(Trap{static_cast<std::uint32_t>(mCalls.size() - 1), ip + ins.d, ins.a});
+                ++ci->mTraps;
+                continue;
+            case Op::POPTRAP:
+                for (std::uint32_t i = 0; i < ins.b && ci->mTraps > 0; ++i)
+                {
+                    mTraps.pop_back();
+                    --ci->mTraps;
+                }
+                continue;
+            case Op::THROW:
+                ci->mIp = ip;
+                raiseValue(STK(ins.a));
+                goto error;
+            case Op::FOREACH:
+            {
+                bool done;
+                ci->mIp = ip;
+                GUARD(foreachStep(ins, done));
+                if (done)
+                    ip += ins.d;
+                continue;
+            }
+            case Op::Count:
+                break;
+        }
+        raise("invalid instruction");
+        goto error;
+
+    error:
+        // The innermost try block opened by a frame of this loop catches the error; without one, the
+        // error handler sees it (with the frames still in place) and the frames are left.
+        if (!mTraps.empty() && mTraps.back().mCallIndex >= rootIndex)
+        {
+            const Trap trap = mTraps.back();
+            while (mCalls.size() - 1 > trap.mCallIndex)
+                leaveFrame();
+            mTraps.pop_back();
+            CallInfo& frame = mCalls.back();
+            --frame.mTraps;
+            mStackBase = frame.mBase;
+            mTop = frame.mTop;
+            frame.mIp = trap.mIp;
+            load();
+            STK(trap.mTarget) = mLastError;
+            continue;
+        }
+        if (raiseError)
+            callErrorHandler();
+        while (mCalls.size() > rootIndex)
+            leaveFrame();
+        mStackBase = savedBase;
+        mTop = savedTop;
+        return false;
+    }
+#undef STK
+#undef GUARD
+}

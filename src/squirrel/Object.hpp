@@ -1,0 +1,268 @@
+#pragma once
+
+// The value model of the VM: reference-counted objects and the counted handle ObjectPtr that registers,
+// containers and native code keep values in.
+//
+// Every object that can hold other values (tables, arrays, closures, classes, instances, user data) is a
+// Collectable: it sits in its VM's chain of objects, so closing the VM can break the cycles that
+// reference counting alone leaves behind, and a cycle collector can walk every container. Freeing is
+// iterative: an object whose count drops to zero is queued and freed by one loop, so releasing a deeply
+// nested structure does not recurse on the native stack.
+
+#include "squirrel/squirrel.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace Sq
+{
+
+class SharedState;
+
+class RefCounted
+{
+public:
+    RefCounted() = default;
+    RefCounted(const RefCounted&) = delete;
+    RefCounted& operator=(const RefCounted&) = delete;
+
+    void addRef() noexcept { ++mRefs; }
+    void release() noexcept
+    {
+        if (--mRefs == 0)
+            free();
+    }
+
+    std::uint32_t mRefs = 0;
+
+protected:
+    virtual ~RefCounted() = default;
+    // Frees the object once its last reference is gone.
+    virtual void free() noexcept = 0;
+};
+
+class Collectable : public RefCounted
+{
+public:
+    explicit Collectable(SharedState* shared) noexcept;
+
+    // Drops every reference the object holds, leaving it empty but valid; breaks cycles.
+    virtual void finalize() noexcept = 0;
+
+    SharedState* mShared;
+    Collectable* mPrev = nullptr;
+    Collectable* mNext = nullptr; // also the link of the queue of objects waiting to be freed
+
+protected:
+    ~Collectable() override;
+    // Queues the object; the queue is drained by one loop, whatever its depth.
+    void free() noexcept final;
+    // Deletes the object (its destructor releases what it holds).
+    virtual void destroy() noexcept { delete this; }
+
+private:
+    void unlink() noexcept;
+    bool mLinked = false;
+};
+
+// Common base of the objects that have a delegate table (tables, user data).
+class Delegable : public Collectable
+{
+public:
+    using Collectable::Collectable;
+    Table* mDelegate = nullptr; // counted
+    // Replaces the delegate; false when that would make a chain of delegates that loops.
+    bool setDelegate(Table* delegate) noexcept;
+
+protected:
+    ~Delegable() override;
+    void dropDelegate() noexcept;
+};
+
+inline bool isRefCounted(SQObjectType type) noexcept
+{
+    return (type & SQOBJECT_REF_COUNTED) != 0;
+}
+
+// A counted value handle.
+class ObjectPtr : public SQObject
+{
+public:
+    ObjectPtr() noexcept
+    {
+        _type = OT_NULL;
+        _unVal.raw = 0;
+    }
+    ObjectPtr(const ObjectPtr& o) noexcept : SQObject(o) { addRef(); }
+    ObjectPtr(ObjectPtr&& o) noexcept : SQObject(o)
+    {
+        o._type = OT_NULL;
+        o._unVal.raw = 0;
+    }
+    ObjectPtr(const SQObject& o) noexcept : SQObject(o) { addRef(); }
+    explicit ObjectPtr(SQInteger i) noexcept { setRaw(OT_INTEGER, static_cast<std::uint32_t>(i)); }
+    explicit ObjectPtr(SQFloat f) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        setRaw(OT_FLOAT, bits);
+    }
+    explicit ObjectPtr(bool b) noexcept { setRaw(OT_BOOL, b ? 1 : 0); }
+    ObjectPtr(SQObjectType type, RefCounted* p) noexcept
+    {
+        _type = type;
+        _unVal.raw = 0;
+        _unVal.pRefCounted = p;
+        p->addRef();
+    }
+    static ObjectPtr userPointer(SQUserPointer p) noexcept
+    {
+        ObjectPtr o;
+        o._type = OT_USERPOINTER;
+        o._unVal.pUserPointer = p;
+        return o;
+    }
+    ~ObjectPtr() { releaseRef(); }
+
+    ObjectPtr& operator=(const ObjectPtr& o) noexcept { return assign(o); }
+    ObjectPtr& operator=(const SQObject& o) noexcept { return assign(o); }
+    ObjectPtr& operator=(ObjectPtr&& o) noexcept
+    {
+        if (this != &o)
+        {
+            const SQObject old = *this;
+            static_cast<SQObject&>(*this) = o;
+            o._type = OT_NULL;
+            o._unVal.raw = 0;
+            releaseOld(old);
+        }
+        return *this;
+    }
+    ObjectPtr& operator=(SQInteger i) noexcept
+    {
+        const SQObject old = *this;
+        setRaw(OT_INTEGER, static_cast<std::uint32_t>(i));
+        releaseOld(old);
+        return *this;
+    }
+    ObjectPtr& operator=(SQFloat f) noexcept
+    {
+        const SQObject old = *this;
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        setRaw(OT_FLOAT, bits);
+        releaseOld(old);
+        return *this;
+    }
+    ObjectPtr& operator=(bool b) noexcept
+    {
+        const SQObject old = *this;
+        setRaw(OT_BOOL, b ? 1 : 0);
+        releaseOld(old);
+        return *this;
+    }
+
+    void setNull() noexcept
+    {
+        const SQObject old = *this;
+        _type = OT_NULL;
+        _unVal.raw = 0;
+        releaseOld(old);
+    }
+
+private:
+    void setRaw(SQObjectType type, std::uint32_t bits) noexcept
+    {
+        _type = type;
+        _unVal.raw = bits;
+    }
+    void addRef() noexcept
+    {
+        if (isRefCounted(_type))
+            _unVal.pRefCounted->addRef();
+    }
+    void releaseRef() noexcept
+    {
+        if (isRefCounted(_type))
+            _unVal.pRefCounted->release();
+    }
+    static void releaseOld(const SQObject& old) noexcept
+    {
+        if (isRefCounted(old._type))
+            old._unVal.pRefCounted->release();
+    }
+    ObjectPtr& assign(const SQObject& o) noexcept
+    {
+        // Count the new value before releasing the old, which may be the only holder of the new one.
+        if (isRefCounted(o._type))
+            o._unVal.pRefCounted->addRef();
+        const SQObject old = *this;
+        static_cast<SQObject&>(*this) = o;
+        releaseOld(old);
+        return *this;
+    }
+};
+
+inline SQObject makeInteger(SQInteger i) noexcept
+{
+    SQObject o;
+    o._type = OT_INTEGER;
+    o._unVal.raw = static_cast<std::uint32_t>(i);
+    return o;
+}
+
+inline SQObject makeFloat(SQFloat f) noexcept
+{
+    SQObject o;
+    o._type = OT_FLOAT;
+    o._unVal.raw = 0;
+    o._unVal.fFloat = f;
+    return o;
+}
+
+inline SQObject makeNull() noexcept
+{
+    SQObject o;
+    o._type = OT_NULL;
+    o._unVal.raw = 0;
+    return o;
+}
+
+// Same type and same raw value: identity for objects, value for scalars (strings are interned).
+inline bool rawEqual(const SQObject& a, const SQObject& b) noexcept
+{
+    return a._type == b._type && a._unVal.raw == b._unVal.raw;
+}
+
+inline bool isFalse(const SQObject& o) noexcept
+{
+    if (!(o._type & SQOBJECT_CANBEFALSE))
+        return false;
+    if (o._type == OT_FLOAT)
+        return o._unVal.fFloat == 0.0f;
+    return (o._unVal.raw & 0xFFFFFFFFu) == 0;
+}
+
+inline SQFloat toFloat(const SQObject& o) noexcept
+{
+    return o._type == OT_INTEGER ? static_cast<SQFloat>(o._unVal.nInteger) : o._unVal.fFloat;
+}
+
+// Float to integer as the original's C conversion does it for values in range; out of range and NaN
+// give the integer minimum instead of undefined behaviour.
+inline SQInteger floatToInteger(SQFloat f) noexcept
+{
+    if (f >= -2147483648.0f && f < 2147483648.0f)
+        return static_cast<SQInteger>(f);
+    return INT32_MIN;
+}
+
+inline SQInteger toInteger(const SQObject& o) noexcept
+{
+    return o._type == OT_FLOAT ? floatToInteger(o._unVal.fFloat) : o._unVal.nInteger;
+}
+
+// The name typeof gives for a type (or for its _RT_* bits alone).
+const char* typeName(SQObjectType type) noexcept;
+
+} // namespace Sq

@@ -1,0 +1,790 @@
+#include "squirrel/VM.hpp"
+
+#include "squirrel/Array.hpp"
+#include "squirrel/Closure.hpp"
+#include "squirrel/String.hpp"
+#include "squirrel/Table.hpp"
+#include "squirrel/UserData.hpp"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+using namespace Sq;
+
+namespace
+{
+
+bool isDelegable(SQObjectType t)
+{
+    return t == OT_TABLE || t == OT_USERDATA || t == OT_INSTANCE;
+}
+
+// The text of a value without metamethods: numbers as the original's printf forms, objects as their type
+// and address.
+std::string plainText(const SQObject& o)
+{
+    char buffer[64];
+    switch (o._type)
+    {
+        case OT_STRING:
+            return std::string(o._unVal.pString->view());
+        case OT_INTEGER:
+            std::snprintf(buffer, sizeof buffer, "%d", o._unVal.nInteger);
+            return buffer;
+        case OT_FLOAT:
+            std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(o._unVal.fFloat));
+            return buffer;
+        case OT_BOOL:
+            return o._unVal.nInteger ? "true" : "false";
+        case OT_NULL:
+            return "null";
+        default:
+            std::snprintf(buffer, sizeof buffer, "(%s : 0x%016" PRIXPTR ")", typeName(o._type),
+                          reinterpret_cast<std::uintptr_t>(o._unVal.pUserPointer));
+            return buffer;
+    }
+}
+
+DelegateKind delegateKindOf(SQObjectType t, bool& has)
+{
+    has = true;
+    switch (t)
+    {
+        case OT_TABLE:
+            return DelegateKind::Table;
+        case OT_ARRAY:
+            return DelegateKind::Array;
+        case OT_STRING:
+            return DelegateKind::String;
+        case OT_INTEGER:
+        case OT_FLOAT:
+            return DelegateKind::Number;
+        case OT_CLOSURE:
+        case OT_NATIVECLOSURE:
+            return DelegateKind::Closure;
+        case OT_CLASS:
+            return DelegateKind::Class;
+        case OT_INSTANCE:
+            return DelegateKind::Instance;
+        case OT_GENERATOR:
+            return DelegateKind::Generator;
+        case OT_THREAD:
+            return DelegateKind::Thread;
+        case OT_WEAKREF:
+            return DelegateKind::WeakRef;
+        default:
+            has = false;
+            return DelegateKind::Count;
+    }
+}
+
+MetaMethod arithMetaMethod(Op op)
+{
+    switch (op)
+    {
+        case Op::ADD:
+            return MetaMethod::Add;
+        case Op::SUB:
+            return MetaMethod::Sub;
+        case Op::MUL:
+            return MetaMethod::Mul;
+        case Op::DIV:
+            return MetaMethod::Div;
+        default:
+            return MetaMethod::Modulo;
+    }
+}
+
+char arithSymbol(Op op)
+{
+    switch (op)
+    {
+        case Op::ADD:
+            return '+';
+        case Op::SUB:
+            return '-';
+        case Op::MUL:
+            return '*';
+        case Op::DIV:
+            return '/';
+        default:
+            return '%';
+    }
+}
+
+} // namespace
+
+SQVM::SQVM(SharedState* shared) : mShared(shared)
+{
+    mCalls.reserve(64);
+}
+
+SQVM::~SQVM()
+{
+    mCalls.clear();
+    mTraps.clear();
+    mVargs.clear();
+    mStack.clear();
+    mRootTable.setNull();
+    mErrorHandler.setNull();
+    mLastError.setNull();
+}
+
+// ---- Stack -----------------------------------------------------------------------------------------
+
+bool SQVM::validIndex(SQInteger idx) const noexcept
+{
+    if (idx > 0)
+        return mStackBase + static_cast<std::uint32_t>(idx) - 1 < mTop;
+    if (idx < 0)
+        return static_cast<std::int64_t>(mTop) + idx >= static_cast<std::int64_t>(mStackBase);
+    return false;
+}
+
+bool SQVM::reserve(std::uint32_t n)
+{
+    const std::uint64_t needed = static_cast<std::uint64_t>(mTop) + n;
+    if (needed <= mStack.size())
+        return true;
+    if (needed > cMaxStackSize + cStackMargin * 4)
+        return false;
+    std::size_t size = mStack.size() < 64 ? 64 : mStack.size();
+    while (size < needed)
+        size *= 2;
+    mStack.resize(size);
+    return true;
+}
+
+void SQVM::push(const SQObject& o)
+{
+    if (mTop >= mStack.size())
+    {
+        // o may be a slot of the stack itself: keep its value across the move to the larger stack.
+        const SQObject value = o;
+        mStack.resize(mStack.size() < 64 ? 64 : mStack.size() * 2);
+        mStack[mTop++] = value;
+        return;
+    }
+    mStack[mTop++] = o;
+}
+
+void SQVM::pushNull()
+{
+    push(makeNull());
+}
+
+void SQVM::pop(std::uint32_t n) noexcept
+{
+    while (n-- > 0 && mTop > 0)
+        mStack[--mTop].setNull();
+}
+
+// ---- Errors ----------------------------------------------------------------------------------------
+
+bool SQVM::raise(const char* format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return raiseValue(mShared->string(buffer));
+}
+
+bool SQVM::raiseValue(const SQObject& error)
+{
+    mLastError = error;
+    mErrorReported = false;
+    return false;
+}
+
+bool SQVM::raiseIndexError(const SQObject& key)
+{
+    const std::string text = plainText(key);
+    return raise("the index '%.50s' does not exist", text.c_str());
+}
+
+void SQVM::callErrorHandler()
+{
+    if (mErrorReported)
+        return;
+    mErrorReported = true;
+    if (mErrorHandler._type != OT_CLOSURE && mErrorHandler._type != OT_NATIVECLOSURE)
+        return;
+    // The handler's own calls must not replace the error being reported.
+    const ObjectPtr error = mLastError;
+    const ObjectPtr handler = mErrorHandler;
+    if (!reserve(2))
+        return;
+    push(mRootTable);
+    push(error);
+    ObjectPtr ignored;
+    const std::uint32_t headroom = mHeadroom;
+    mHeadroom = cErrorHandlerHeadroom;
+    call(handler, 2, mTop - 2, ignored, false);
+    mHeadroom = headroom;
+    pop(2);
+    mLastError = error;
+    mErrorReported = true;
+}
+
+// ---- Lookups ---------------------------------------------------------------------------------------
+
+bool SQVM::metaMethod(const SQObject& self, MetaMethod m, ObjectPtr& closure) const
+{
+    switch (self._type)
+    {
+        case OT_TABLE:
+        case OT_USERDATA:
+        {
+            const Table* d = static_cast<Delegable*>(self._unVal.pRefCounted)->mDelegate;
+            return d != nullptr && d->get(mShared->metaMethodName(m), closure);
+        }
+        case OT_INSTANCE:
+        {
+            const Class* c = self._unVal.pInstance->mClass;
+            if (c == nullptr || c->metaMethod(m)._type == OT_NULL)
+                return false;
+            closure = c->metaMethod(m);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool SQVM::callMetaMethod(const SQObject& closure, const SQObject& self, std::initializer_list<SQObject> args,
+                          ObjectPtr& result)
+{
+    const std::uint32_t count = static_cast<std::uint32_t>(args.size()) + 1;
+    if (!reserve(count))
+        return raise("stack overflow");
+    // Hold the closure: the call may drop the last other reference to it.
+    const ObjectPtr callee = closure;
+    push(self);
+    for (const SQObject& a : args)
+        push(a);
+    const bool ok = call(callee, count, mTop - count, result, false);
+    pop(count);
+    return ok;
+}
+
+SQVM::Lookup SQVM::getFromMetaMethod(const SQObject& self, const SQObject& key, ObjectPtr& dest)
+{
+    ObjectPtr closure;
+    if (!metaMethod(self, MetaMethod::Get, closure))
+        return Lookup::Missing;
+    if (callMetaMethod(closure, self, {key}, dest))
+        return Lookup::Found;
+    // A _get that throws null reports a missing slot, not an error.
+    if (mLastError._type == OT_NULL)
+        return Lookup::Missing;
+    return Lookup::Error;
+}
+
+SQVM::Lookup SQVM::getFromDefaultDelegate(const SQObject& self, const SQObject& key, ObjectPtr& dest)
+{
+    bool has = false;
+    const DelegateKind kind = delegateKindOf(self._type, has);
+    if (has && mShared->defaultDelegate(kind)._unVal.pTable->get(key, dest))
+        return Lookup::Found;
+    return Lookup::Missing;
+}
+
+SQVM::Lookup SQVM::getWithDelegates(const SQObject& self, const SQObject& key, ObjectPtr& dest)
+{
+    // The delegate chain is walked in a loop, not by recursion, so a long chain cannot exhaust the
+    // native stack. Then the _get metamethods are tried from the far end of the chain back to self.
+    Delegable* first = static_cast<Delegable*>(self._unVal.pRefCounted);
+    if (first->mDelegate == nullptr)
+        return getFromMetaMethod(self, key, dest);
+    std::vector<ObjectPtr> chain;
+    chain.emplace_back(self);
+    for (Table* d = first->mDelegate; d != nullptr; d = d->mDelegate)
+    {
+        if (d->get(key, dest))
+            return Lookup::Found;
+        chain.emplace_back(OT_TABLE, d);
+    }
+    for (std::size_t i = chain.size(); i-- > 0;)
+    {
+        const Lookup found = getFromMetaMethod(chain[i], key, dest);
+        if (found != Lookup::Missing)
+            return found;
+    }
+    return Lookup::Missing;
+}
+
+SQVM::Lookup SQVM::get(const SQObject& self, const SQObject& key, ObjectPtr& dest, bool raw)
+{
+    switch (self._type)
+    {
+        case OT_TABLE:
+            if (self._unVal.pTable->get(key, dest))
+                return Lookup::Found;
+            if (raw)
+                return Lookup::Missing;
+            if (const Lookup found = getWithDelegates(self, key, dest); found != Lookup::Missing)
+                return found;
+            break;
+        case OT_USERDATA:
+            if (raw)
+                return Lookup::Missing;
+            return getWithDelegates(self, key, dest);
+        case OT_ARRAY:
+            if (key._type & SQOBJECT_NUMERIC)
+            {
+                const SQInteger i = toInteger(key);
+                const Array* a = self._unVal.pArray;
+                if (i < 0 || static_cast<std::uint32_t>(i) >= a->size())
+                    return Lookup::Missing;
+                dest = a->mValues[static_cast<std::uint32_t>(i)];
+                return Lookup::Found;
+            }
+            break;
+        case OT_STRING:
+            if (key._type & SQOBJECT_NUMERIC)
+            {
+                const SQInteger i = toInteger(key);
+                const String* s = self._unVal.pString;
+                if (i < 0 || static_cast<std::uint32_t>(i) >= s->mLength)
+                    return Lookup::Missing;
+                dest = static_cast<SQInteger>(static_cast<signed char>(s->mData[i]));
+                return Lookup::Found;
+            }
+            break;
+        case OT_INSTANCE:
+            if (self._unVal.pInstance->get(key, dest))
+                return Lookup::Found;
+            if (raw)
+                return Lookup::Missing;
+            if (const Lookup found = getFromMetaMethod(self, key, dest); found != Lookup::Missing)
+                return found;
+            break;
+        case OT_CLASS:
+            if (self._unVal.pClass->get(key, dest))
+                return Lookup::Found;
+            break;
+        default:
+            break;
+    }
+    if (raw)
+        return Lookup::Missing;
+    return getFromDefaultDelegate(self, key, dest);
+}
+
+bool SQVM::getOrFallback(const SQObject& self, const SQObject& key, ObjectPtr& dest, bool fallback)
+{
+    switch (get(self, key, dest, false))
+    {
+        case Lookup::Found:
+            return true;
+        case Lookup::Error:
+            return false;
+        case Lookup::Missing:
+            break;
+    }
+    if (fallback && mRootTable._unVal.pTable->get(key, dest))
+        return true;
+    return raiseIndexError(key);
+}
+
+bool SQVM::set(const SQObject& self, const SQObject& key, const SQObject& value, bool fallback)
+{
+    switch (self._type)
+    {
+        case OT_TABLE:
+        {
+            Table* t = self._unVal.pTable;
+            if (t->set(key, value))
+                return true;
+            for (Table* d = t->mDelegate; d != nullptr; d = d->mDelegate)
+            {
+                if (d->set(key, value))
+                    return true;
+            }
+            break;
+        }
+        case OT_INSTANCE:
+            if (self._unVal.pInstance->set(key, value))
+                return true;
+            break;
+        case OT_USERDATA:
+            break;
+        case OT_ARRAY:
+        {
+            if (!(key._type & SQOBJECT_NUMERIC))
+                return raise("indexing %s with %s", typeName(self._type), typeName(key._type));
+            const SQInteger i = toInteger(key);
+            Array* a = self._unVal.pArray;
+            if (i < 0 || static_cast<std::uint32_t>(i) >= a->size())
+                return raiseIndexError(key);
+            a->mValues[static_cast<std::uint32_t>(i)] = value;
+            return true;
+        }
+        case OT_CLASS:
+            if (self._unVal.pClass->set(key, value))
+                return true;
+            return raiseIndexError(key);
+        default:
+            return raise("trying to set '%s'", typeName(self._type));
+    }
+    ObjectPtr closure;
+    if (metaMethod(self, MetaMethod::Set, closure))
+    {
+        ObjectPtr ignored;
+        if (callMetaMethod(closure, self, {key, value}, ignored))
+            return true;
+        if (mLastError._type != OT_NULL)
+            return false;
+    }
+    if (fallback && mRootTable._unVal.pTable->set(key, value))
+        return true;
+    return raiseIndexError(key);
+}
+
+bool SQVM::newSlot(const SQObject& self, const SQObject& key, const SQObject& value, bool isStatic)
+{
+    if (key._type == OT_NULL)
+        return raise("null cannot be used as index");
+    switch (self._type)
+    {
+        case OT_TABLE:
+        {
+            Table* t = self._unVal.pTable;
+            ObjectPtr closure;
+            if (t->mDelegate != nullptr && t->find(key) == nullptr &&
+                metaMethod(self, MetaMethod::NewSlot, closure))
+            {
+                ObjectPtr ignored;
+                return callMetaMethod(closure, self, {key, value}, ignored);
+            }
+            if (!t->newSlot(key, value))
+                return raise("not enough memory");
+            return true;
+        }
+        case OT_INSTANCE:
+        {
+            ObjectPtr closure;
+            if (metaMethod(self, MetaMethod::NewSlot, closure))
+            {
+                ObjectPtr ignored;
+                return callMetaMethod(closure, self, {key, value}, ignored);
+            }
+            return raise("class instances do not support the new slot operator");
+        }
+        case OT_CLASS:
+            if (!self._unVal.pClass->newSlot(*mShared, key, value, isStatic))
+                return raise("trying to modify a class that has already been instantiated");
+            return true;
+        default:
+            return raise("indexing %s with %s", typeName(self._type), typeName(key._type));
+    }
+}
+
+bool SQVM::deleteSlot(const SQObject& self, const SQObject& key, ObjectPtr& removed)
+{
+    switch (self._type)
+    {
+        case OT_TABLE:
+        case OT_INSTANCE:
+        case OT_USERDATA:
+        {
+            ObjectPtr closure;
+            if (metaMethod(self, MetaMethod::DelSlot, closure))
+                return callMetaMethod(closure, self, {key}, removed);
+            if (self._type != OT_TABLE)
+                return raise("cannot delete a slot from %s", typeName(self._type));
+            Table* t = self._unVal.pTable;
+            if (!t->get(key, removed))
+                return raiseIndexError(key);
+            t->remove(key);
+            return true;
+        }
+        default:
+            return raise("cannot delete a slot from %s", typeName(self._type));
+    }
+}
+
+// ---- Arithmetic and comparison ---------------------------------------------------------------------
+
+bool SQVM::arith(Op op, const SQObject& a, const SQObject& b, ObjectPtr& dest)
+{
+    if (a._type == OT_INTEGER && b._type == OT_INTEGER)
+    {
+        // 32-bit two's complement, wrapping as the original's processor does.
+        const std::uint32_t x = static_cast<std::uint32_t>(a._unVal.nInteger);
+        const std::uint32_t y = static_cast<std::uint32_t>(b._unVal.nInteger);
+        switch (op)
+        {
+            case Op::ADD:
+                dest = static_cast<SQInteger>(x + y);
+                return true;
+            case Op::SUB:
+                dest = static_cast<SQInteger>(x - y);
+                return true;
+            case Op::MUL:
+                dest = static_cast<SQInteger>(x * y);
+                return true;
+            case Op::DIV:
+                if (y == 0)
+                    return raise("division by zero");
+                // The minimum divided by -1 overflows: it wraps instead of trapping.
+                if (b._unVal.nInteger == -1)
+                    dest = static_cast<SQInteger>(0u - x);
+                else
+                    dest = a._unVal.nInteger / b._unVal.nInteger;
+                return true;
+            default:
+                if (y == 0)
+                    return raise("modulo by zero");
+                dest = b._unVal.nInteger == -1 ? 0 : a._unVal.nInteger % b._unVal.nInteger;
+                return true;
+        }
+    }
+    if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC))
+    {
+        const SQFloat x = toFloat(a);
+        const SQFloat y = toFloat(b);
+        switch (op)
+        {
+            case Op::ADD:
+                dest = x + y;
+                return true;
+            case Op::SUB:
+                dest = x - y;
+                return true;
+            case Op::MUL:
+                dest = x * y;
+                return true;
+            case Op::DIV:
+                dest = x / y;
+                return true;
+            default:
+                dest = std::fmod(x, y);
+                return true;
+        }
+    }
+    if (op == Op::ADD && (a._type == OT_STRING || b._type == OT_STRING))
+        return concat(a, b, dest);
+    ObjectPtr closure;
+    if (isDelegable(a._type) && metaMethod(a, arithMetaMethod(op), closure))
+        return callMetaMethod(closure, a, {b}, dest);
+    return raise("arith op %c on between '%s' and '%s'", arithSymbol(op), typeName(a._type),
+                 typeName(b._type));
+}
+
+bool SQVM::bitwise(Op op, const SQObject& a, const SQObject& b, ObjectPtr& dest)
+{
+    if (a._type != OT_INTEGER || b._type != OT_INTEGER)
+        return raise("bitwise op between '%s' and '%s'", typeName(a._type), typeName(b._type));
+    const SQInteger x = a._unVal.nInteger;
+    const SQInteger y = b._unVal.nInteger;
+    // Shift counts are taken modulo 32, as the original's processor does.
+    const unsigned shift = static_cast<unsigned>(y) & 31u;
+    switch (op)
+    {
+        case Op::BITAND:
+            dest = x & y;
+            return true;
+        case Op::BITOR:
+            dest = x | y;
+            return true;
+        case Op::BITXOR:
+            dest = x ^ y;
+            return true;
+        case Op::SHL:
+            dest = static_cast<SQInteger>(static_cast<std::uint32_t>(x) << shift);
+            return true;
+        case Op::SHR:
+            dest = x >> shift;
+            return true;
+        default:
+            dest = static_cast<SQInteger>(static_cast<std::uint32_t>(x) >> shift);
+            return true;
+    }
+}
+
+bool SQVM::negate(const SQObject& a, ObjectPtr& dest)
+{
+    switch (a._type)
+    {
+        case OT_INTEGER:
+            dest = static_cast<SQInteger>(0u - static_cast<std::uint32_t>(a._unVal.nInteger));
+            return true;
+        case OT_FLOAT:
+            dest = -a._unVal.fFloat;
+            return true;
+        default:
+            break;
+    }
+    ObjectPtr closure;
+    if (metaMethod(a, MetaMethod::Unm, closure))
+        return callMetaMethod(closure, a, {}, dest);
+    return raise("attempt to negate a %s", typeName(a._type));
+}
+
+bool SQVM::equal(const SQObject& a, const SQObject& b) noexcept
+{
+    if (a._type == b._type)
+    {
+        if (a._type == OT_FLOAT)
+            return a._unVal.fFloat == b._unVal.fFloat;
+        return a._unVal.raw == b._unVal.raw;
+    }
+    if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC))
+        return toFloat(a) == toFloat(b);
+    return false;
+}
+
+bool SQVM::compare(const SQObject& a, const SQObject& b, SQInteger* result)
+{
+    const auto order = [](auto x, auto y) -> SQInteger { return x == y ? 0 : (x < y ? -1 : 1); };
+    if (a._type == b._type)
+    {
+        switch (a._type)
+        {
+            case OT_INTEGER:
+                *result = order(a._unVal.nInteger, b._unVal.nInteger);
+                return true;
+            case OT_FLOAT:
+                *result = order(a._unVal.fFloat, b._unVal.fFloat);
+                return true;
+            case OT_STRING:
+            {
+                const int c = a._unVal.pString->view().compare(b._unVal.pString->view());
+                *result = c == 0 ? 0 : (c < 0 ? -1 : 1);
+                return true;
+            }
+            case OT_TABLE:
+            case OT_USERDATA:
+            case OT_INSTANCE:
+            {
+                if (a._unVal.raw == b._unVal.raw)
+                {
+                    *result = 0;
+                    return true;
+                }
+                ObjectPtr closure;
+                if (metaMethod(a, MetaMethod::Cmp, closure))
+                {
+                    ObjectPtr r;
+                    if (!callMetaMethod(closure, a, {b}, r))
+                        return false;
+                    if (r._type != OT_INTEGER)
+                        return raise("comparsion between '%s' and '%s'", typeName(a._type),
+                                     typeName(b._type));
+                    *result = order(r._unVal.nInteger, 0);
+                    return true;
+                }
+                [[fallthrough]];
+            }
+            default:
+                *result = order(a._unVal.raw, b._unVal.raw);
+                return true;
+        }
+    }
+    if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC))
+    {
+        *result = order(toFloat(a), toFloat(b));
+        return true;
+    }
+    if (a._type == OT_NULL)
+    {
+        *result = -1;
+        return true;
+    }
+    if (b._type == OT_NULL)
+    {
+        *result = 1;
+        return true;
+    }
+    return raise("comparsion between '%s' and '%s'", typeName(a._type), typeName(b._type));
+}
+
+// ---- Conversions -----------------------------------------------------------------------------------
+
+bool SQVM::toString(const SQObject& o, ObjectPtr& dest)
+{
+    if (o._type == OT_STRING)
+    {
+        dest = o;
+        return true;
+    }
+    ObjectPtr closure;
+    if (isDelegable(o._type) && metaMethod(o, MetaMethod::ToString, closure))
+    {
+        ObjectPtr r;
+        if (!callMetaMethod(closure, o, {}, r))
+            return false;
+        if (r._type == OT_STRING)
+        {
+            dest = r;
+            return true;
+        }
+    }
+    dest = mShared->string(plainText(o));
+    return true;
+}
+
+ObjectPtr SQVM::plainString(const SQObject& o)
+{
+    return o._type == OT_STRING ? ObjectPtr(o) : mShared->string(plainText(o));
+}
+
+bool SQVM::concat(const SQObject& a, const SQObject& b, ObjectPtr& dest)
+{
+    ObjectPtr left;
+    ObjectPtr right;
+    if (!toString(a, left) || !toString(b, right))
+        return false;
+    const std::string_view l = left._unVal.pString->view();
+    const std::string_view r = right._unVal.pString->view();
+    if (l.size() + r.size() > cMaxStringLength)
+        return raise("not enough memory");
+    std::string joined;
+    joined.reserve(l.size() + r.size());
+    joined.append(l).append(r);
+    dest = mShared->string(joined);
+    return true;
+}
+
+bool SQVM::typeOf(const SQObject& o, ObjectPtr& dest)
+{
+    ObjectPtr closure;
+    if (isDelegable(o._type) && metaMethod(o, MetaMethod::TypeOf, closure))
+        return callMetaMethod(closure, o, {}, dest);
+    dest = mShared->string(typeName(o._type));
+    return true;
+}
+
+bool SQVM::clone(const SQObject& o, ObjectPtr& dest)
+{
+    ObjectPtr copy;
+    switch (o._type)
+    {
+        case OT_TABLE:
+            copy = ObjectPtr(OT_TABLE, o._unVal.pTable->clone());
+            break;
+        case OT_INSTANCE:
+            copy = ObjectPtr(OT_INSTANCE, o._unVal.pInstance->clone());
+            break;
+        case OT_ARRAY:
+            dest = ObjectPtr(OT_ARRAY, o._unVal.pArray->clone());
+            return true;
+        default:
+            return raise("cloning a %s", typeName(o._type));
+    }
+    ObjectPtr closure;
+    if (metaMethod(copy, MetaMethod::Cloned, closure))
+    {
+        ObjectPtr ignored;
+        if (!callMetaMethod(closure, copy, {o}, ignored))
+            return false;
+    }
+    dest = std::move(copy);
+    return true;
+}

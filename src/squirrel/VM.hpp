@@ -1,0 +1,152 @@
+#pragma once
+
+// A VM thread: its value stack, its call frames and exception traps, and the interpreter that runs
+// script closures on them. Script-to-script calls run in one interpreter loop; native code, metamethods
+// and calls made from native code enter it again, and that nesting is bounded.
+
+#include "squirrel/Class.hpp"
+#include "squirrel/Object.hpp"
+#include "squirrel/Opcodes.hpp"
+#include "squirrel/SharedState.hpp"
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+namespace Sq
+{
+
+class Closure;
+class Function;
+
+// One running function. Registers of a script frame are the stack slots from mBase on; a native
+// frame's values are its arguments and what it pushed.
+struct CallInfo
+{
+    ObjectPtr mClosure; // closure or native closure
+    const Instruction* mIp = nullptr;
+    std::uint32_t mBase = 0;
+    std::uint32_t mTop = 0;
+    std::uint32_t mVargsBase = 0;
+    std::uint32_t mVargsCount = 0;
+    std::uint32_t mTraps = 0;      // try blocks open in this frame
+    std::uint8_t mTarget = cNoReg; // the caller's register for the result
+    bool mRoot = false;            // returning ends the interpreter loop that entered the frame
+};
+
+struct Trap
+{
+    std::uint32_t mCallIndex; // the frame that opened it
+    const Instruction* mIp;   // where the catch block starts
+    std::uint8_t mTarget;     // the register that receives the thrown value
+};
+
+// Limits that turn hostile scripts into script errors.
+constexpr std::uint32_t cMaxCallDepth = 10000;
+constexpr std::uint32_t cMaxStackSize = 1u << 20;
+constexpr std::uint32_t cMaxNativeNesting = 100;
+// The extra depth the error handler gets.
+constexpr std::uint32_t cErrorHandlerHeadroom = 16;
+// Free slots kept above a frame, for what natives and metamethod calls push.
+constexpr std::uint32_t cStackMargin = 32;
+
+} // namespace Sq
+
+struct SQVM
+{
+    explicit SQVM(Sq::SharedState* shared);
+    ~SQVM();
+    SQVM(const SQVM&) = delete;
+    SQVM& operator=(const SQVM&) = delete;
+
+    // ---- Stack ---------------------------------------------------------------------------------------
+    // The slot of a C API index: positive from the current frame's base (1 = its first value), negative
+    // from the top.
+    Sq::ObjectPtr& at(SQInteger idx) noexcept
+    {
+        return idx >= 0 ? mStack[mStackBase + static_cast<std::uint32_t>(idx) - 1]
+                        : mStack[mTop + static_cast<std::uint32_t>(static_cast<std::int32_t>(idx))];
+    }
+    bool validIndex(SQInteger idx) const noexcept;
+    void push(const SQObject& o);
+    void pushNull();
+    void pop(std::uint32_t n) noexcept;
+    // Makes room for n more slots above the top; false when the stack would pass its limit.
+    bool reserve(std::uint32_t n);
+
+    // ---- Errors -------------------------------------------------------------------------------------
+    // Raises a script error with a formatted message; always returns false.
+    bool raise(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool raiseValue(const SQObject& error);
+    bool raiseIndexError(const SQObject& key);
+    void callErrorHandler();
+
+    // ---- Values -------------------------------------------------------------------------------------
+    enum class Lookup
+    {
+        Found,
+        Missing,
+        Error,
+    };
+    // self[key]. raw: only the object's own slots (no delegates, metamethods or default delegates).
+    Lookup get(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest, bool raw);
+    // self[key], raising an error when missing; a lookup in the frame's "this" falls back to the root.
+    bool getOrFallback(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest, bool fallback);
+    bool set(const SQObject& self, const SQObject& key, const SQObject& value, bool fallback);
+    bool newSlot(const SQObject& self, const SQObject& key, const SQObject& value, bool isStatic);
+    bool deleteSlot(const SQObject& self, const SQObject& key, Sq::ObjectPtr& removed);
+    bool arith(Sq::Op op, const SQObject& a, const SQObject& b, Sq::ObjectPtr& dest);
+    bool bitwise(Sq::Op op, const SQObject& a, const SQObject& b, Sq::ObjectPtr& dest);
+    bool negate(const SQObject& a, Sq::ObjectPtr& dest);
+    // -1, 0 or 1 in *result.
+    bool compare(const SQObject& a, const SQObject& b, SQInteger* result);
+    static bool equal(const SQObject& a, const SQObject& b) noexcept;
+    bool toString(const SQObject& o, Sq::ObjectPtr& dest);
+    // The text of a value without metamethods.
+    Sq::ObjectPtr plainString(const SQObject& o);
+    bool typeOf(const SQObject& o, Sq::ObjectPtr& dest);
+    bool clone(const SQObject& o, Sq::ObjectPtr& dest);
+    bool concat(const SQObject& a, const SQObject& b, Sq::ObjectPtr& dest);
+    // The metamethod of a table or user data (in its delegate) or of an instance (in its class).
+    bool metaMethod(const SQObject& self, Sq::MetaMethod m, Sq::ObjectPtr& closure) const;
+    // Calls a metamethod with self as "this" and the given arguments.
+    bool callMetaMethod(const SQObject& closure, const SQObject& self, std::initializer_list<SQObject> args,
+                        Sq::ObjectPtr& result);
+
+    // ---- Calls --------------------------------------------------------------------------------------
+    // Calls callee with the nargs values from stack slot base on ("this" first).
+    bool call(const SQObject& callee, std::uint32_t nargs, std::uint32_t base, Sq::ObjectPtr& result,
+              bool raiseError);
+    bool callNative(Sq::NativeClosure* closure, std::uint32_t nargs, std::uint32_t base,
+                    Sq::ObjectPtr& result);
+    bool createInstance(Sq::Class* cls, std::uint32_t nargs, std::uint32_t base, Sq::ObjectPtr& result,
+                        bool raiseError);
+    bool execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, Sq::ObjectPtr& result,
+                 bool raiseError);
+
+    Sq::SharedState* mShared;
+    std::vector<Sq::ObjectPtr> mStack; // its size is the capacity
+    std::uint32_t mTop = 0;
+    std::uint32_t mStackBase = 0;
+    std::vector<Sq::CallInfo> mCalls;
+    std::vector<Sq::Trap> mTraps;
+    std::vector<Sq::ObjectPtr> mVargs;
+    Sq::ObjectPtr mRootTable;
+    Sq::ObjectPtr mErrorHandler;
+    Sq::ObjectPtr mLastError;
+    std::uint32_t mNativeNesting = 0;
+    bool mErrorReported = false; // the error handler has seen mLastError
+    // Extra call depth and nesting granted while the error handler runs, so that it can report a stack
+    // overflow.
+    std::uint32_t mHeadroom = 0;
+
+private:
+    bool enterFrame(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, std::uint8_t target,
+                    bool root);
+    void leaveFrame() noexcept;
+    bool makeClosure(Sq::Function* function, Sq::ObjectPtr& dest);
+    bool foreachStep(const Sq::Instruction& ins, bool& done);
+    Lookup getWithDelegates(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest);
+    Lookup getFromMetaMethod(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest);
+    Lookup getFromDefaultDelegate(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest);
+};
