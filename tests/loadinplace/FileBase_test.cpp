@@ -1,7 +1,9 @@
 #include "TestRecords.hpp"
 
 #include "engine/base/tStringPtr.hpp"
+#include "engine/math/tVector.hpp"
 #include "engine/resource/tByteFile.hpp"
+#include "engine/resource/tDataTableFile.hpp"
 #include "engine/resource/tPinList.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
@@ -82,6 +84,37 @@ TEST(FileBase, AnXmlFileCarriesItsBytes)
     EXPECT_EQ(file->base.mStringPtrTable[0].get()->fStringId(), tStringPtr("").fId())
         << "an empty raw string is the empty handle, not null";
     EXPECT_NE(file->base.mStringPtrTable[0].get()->fStringId(), 0u);
+}
+
+TEST(FileBase, ADataTableColumnOfVectorsIsReadAsMathVectors)
+{
+    using namespace lip;
+    ImageWriter writer;
+    writer.fRoot<tDataTableFile>();
+    writer.fFileHeader(Rtti::FixedId::tDataTableFile, 0);
+    const u32 tables = writer.fArray<Ptr<tDataTable>>(offsetof(tDataTableFile, mTables), 1);
+    const u32 table = writer.fRun<tDataTable>();
+    writer.fPoint(tables, table);
+    writer.fSetStr(table + offsetof(tDataTable, mName), "tower colours");
+    const u32 columns = writer.fArray<Ptr<tDataTableCellArray>>(table + offsetof(tDataTable, mCellArrays), 1);
+    const u32 column = writer.fRecords<tDataTableCellArrayVector4>();
+    writer.fPoint(columns, column);
+    const u32 values = writer.fArray<Math::tVec4f>(column + offsetof(tDataTableCellArrayVector4, mValues), 2);
+    writer.fWrite(values, Math::tVec4f(1.0f, 0.5f, 0.25f, 1.0f));
+    writer.fWrite(values + sizeof(Math::tVec4f), Math::tVec4f(-2.0f, 0.0f, 8.0f, 0.75f));
+    OwnedImage image = writer.fFinishImage();
+
+    tPinList pins;
+    const tLoadInPlaceFileType tableType{Rtti::FixedId::tDataTableFile, 0, 0,
+                                         &Rtti::fDescriptorOf<tDataTableFile>};
+    ASSERT_EQ(fLoadInPlaceFile(image.fData(), image.fSize(), tableType, pins), tLoadResult::cOk);
+    const auto& file = *reinterpret_cast<const tDataTableFile*>(image.fData());
+    const auto* colours = cast<tDataTableCellArrayVector4>(file.mTables[0].get()->mCellArrays[0].get());
+    ASSERT_NE(colours, nullptr);
+    ASSERT_EQ(colours->mValues.fCount(), 2u);
+    EXPECT_EQ(colours->mValues[1], Math::tVec4f(-2.0f, 0.0f, 8.0f, 0.75f));
+    EXPECT_FLOAT_EQ(colours->mValues[0].fDot(colours->mValues[1]), 0.75f);
+    fUnloadInPlaceFile(const_cast<tDataTableFile&>(file).base, pins, nullptr);
 }
 } // namespace
 } // namespace Ekr::TestRecords

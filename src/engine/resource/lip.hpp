@@ -300,16 +300,12 @@ struct tDescribe<lip::Array<T>>
     }
 };
 
+// The same descriptor as a plain array member of N elements (the math types hold those).
 template <typename T, u32 N>
 struct tDescribe<lip::FixedArray<T, N>>
 {
-    static const tClassDescriptor& fDescriptor()
-    {
-        using tArray = lip::FixedArray<T, N>;
-        static constexpr tBaseDescriptor cBases[] = {{}};
-        static constexpr tMemberDescriptor cMembers[] = {EKR_RTTI_MEMBER(tArray, mItems, "t"), {}};
-        return fBuildClassDescriptor<tArray>("tFixedArray", tClassIdSource::fRunTime(), 0, cBases, cMembers);
-    }
+    static_assert(sizeof(lip::FixedArray<T, N>) == sizeof(T[N]));
+    static const tClassDescriptor& fDescriptor() { return fDescriptorOf<T[N]>(); }
 };
 
 template <typename T>

@@ -1,10 +1,12 @@
 #include "engine/resource/lip.hpp"
 
-#include "engine/resource/lipMath.hpp"
+#include "engine/math/tFrustum.hpp"
 #include "engine/resource/tByteFile.hpp"
+#include "engine/resource/tConvexHull.hpp"
 #include "engine/resource/tDataTableFile.hpp"
 #include "engine/resource/tFilePackageFile.hpp"
 #include "engine/resource/tScriptFile.hpp"
+#include "engine/rtti/MemberList_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,21 +18,9 @@ namespace Ekr::lip
 namespace
 {
 using Rtti::fDescriptorOf;
+using Rtti::fMemberList;
 using Rtti::tClassDescriptor;
 using Rtti::tMemberDescriptor;
-
-std::string fMembers(const tClassDescriptor& descriptor)
-{
-    std::string text;
-    for (const tMemberDescriptor* member = descriptor.mMembers; member->fType() != nullptr; ++member)
-    {
-        text += std::to_string(member->mOffset) + ' ' + member->mName + ':' + member->fType()->mName;
-        text += member->mIsPointer != 0 ? "*" : "";
-        text += member->mCount != 1 ? "x" + std::to_string(member->mCount) : "";
-        text += ' ';
-    }
-    return text;
-}
 
 TEST(StoredLayouts, DescriptorsGiveTheFileLayouts)
 {
@@ -39,26 +29,26 @@ TEST(StoredLayouts, DescriptorsGiveTheFileLayouts)
     EXPECT_EQ(fileBase.fClassId(), 0xd03b7854u);
     EXPECT_EQ(fileBase.mIsSerializable, 1u);
     EXPECT_STREQ(fileBase.mBases[0].mTypeName, "tBinaryFileBase");
-    EXPECT_EQ(fMembers(fileBase),
+    EXPECT_EQ(fMemberList(fileBase),
               "20 mStringPtrTable:tDynamicArray 28 mFilePathPtrTable:tDynamicArray "
               "36 mResourceIdTable:tDynamicArray 44 mResourcePtrTable:tDynamicArray "
               "52 mTotalSubResourcePtrTable:tLoadInPlaceRuntimeObject "
               "64 mOnSubResourceLoaded:tLoadInPlaceRuntimeObject "
               "84 mOwnerResource:tLoadInPlaceRuntimePtr "
               "88 mNumSubResourcesLoadedSuccess:u32 92 mNumSubResourcesLoadedFailed:u32 ");
-    EXPECT_EQ(fMembers(fDescriptorOf<tBinaryFileBase>()),
+    EXPECT_EQ(fMemberList(fDescriptorOf<tBinaryFileBase>()),
               "4 mSignature:tFixedArray 12 mFileType:u32 16 mVersion:u32 ");
     EXPECT_EQ(fDescriptorOf<tBinaryFileBase>().mBases[0].fType()->mSize, 0u) << "an undescribed base";
 
     // The file package entry ends after its three reserved words.
-    EXPECT_EQ(fMembers(fDescriptorOf<tFileHeader>()),
+    EXPECT_EQ(fMemberList(fDescriptorOf<tFileHeader>()),
               "0 mLastModifiedTimeStamp:u64 8 mFileName:tDynamicArray 16 mClassId:u32 20 mFlags:u32 "
               "24 mRawFileOffset:u64 32 mNumRawFileBytes:u64 40 mNumRawFileBytesUncompressed:u64 "
               "48 _reserved_u64:u64 56 mFileNameStableHashValue:u32 60 _reserved_u32:u32x3 ");
-    EXPECT_EQ(fMembers(fDescriptorOf<tScriptFile::tExportedFunction>()),
+    EXPECT_EQ(fMemberList(fDescriptorOf<tScriptFile::tExportedFunction>()),
               "0 mCallableName:tLoadInPlaceStringPtr* 4 mExportedName:tLoadInPlaceStringPtr* "
               "8 mScriptObject:tLoadInPlaceRuntimeObject ");
-    EXPECT_EQ(fMembers(fDescriptorOf<tStringPtrString>().mBases[0].fType()[0]),
+    EXPECT_EQ(fMemberList(fDescriptorOf<tStringPtrString>().mBases[0].fType()[0]),
               "8 mCharBuffer:tDynamicArray ");
     EXPECT_STREQ(fDescriptorOf<Str>().mMembers[0].mAccess, "private");
 }
@@ -84,14 +74,28 @@ TEST(StoredLayouts, TemplateInstancesAreDescriptorsOfTheirOwn)
     EXPECT_NE(&fDescriptorOf<QuantizedVector<1>>(), &fDescriptorOf<QuantizedVector<4>>());
     EXPECT_EQ(fDescriptorOf<Slot<u32>>().mMembers[0].fType(), &Rtti::fBuiltInTypeVoid());
     EXPECT_EQ(fDescriptorOf<Slot<u32>>().mMembers[0].mIsBuiltIn, 0u) << "void* is not built in";
-    EXPECT_EQ(fDescriptorOf<tVector3<f64>>().mMembers[2].mOffset, 16u);
+}
+
+TEST(StoredLayouts, RecordsHoldTheMathTypesAndShareTheirDescriptors)
+{
+    EXPECT_EQ(fMemberList(fDescriptorOf<tConvexHull>()),
+              "0 mVerts:tDynamicArray 8 mFaces:tDynamicArray 16 mEdges:tDynamicArray ");
+    const auto fItemsOf = [](const tMemberDescriptor& array)
+    { return array.fType()->mBases[0].fType()->mMembers[0].fType(); };
+    EXPECT_EQ(fItemsOf(fDescriptorOf<tConvexHull>().mMembers[0]), &fDescriptorOf<Math::tVec3f>());
+    EXPECT_EQ(fItemsOf(fDescriptorOf<tConvexHull>().mMembers[2]), &fDescriptorOf<Math::tVec2u>());
+    EXPECT_EQ(fItemsOf(fDescriptorOf<tDataTableCellArrayVector4>().mMembers[0]),
+              &fDescriptorOf<Math::tVec4f>());
+    // A stored fixed array and a frustum's planes are one "tFixedArray" type.
+    using tPlanes = FixedArray<Math::tPlanef, 6>;
+    EXPECT_EQ(&fDescriptorOf<tPlanes>(), fDescriptorOf<Math::tFrustumf>().mMembers[0].fType());
 }
 
 TEST(StoredLayouts, WhatNeedsRelocation)
 {
     EXPECT_TRUE(fDescriptorOf<tDataTable>().fNeedsRelocation()) << "through the items of its arrays";
     EXPECT_FALSE(fDescriptorOf<tConvexHull::tFace>().fNeedsRelocation());
-    EXPECT_FALSE(fDescriptorOf<tMatrix4<f32>>().fNeedsRelocation());
+    EXPECT_TRUE(fDescriptorOf<tConvexHull>().fNeedsRelocation());
     EXPECT_TRUE(fDescriptorOf<tXmlFile>().fNeedsRelocation()) << "serialisable";
     EXPECT_EQ(fDescriptorOf<tXmlFile>().mMembers[0].fType(), nullptr);
     EXPECT_TRUE(fDescriptorOf<tLoadInPlaceStringPtr>().fNeedsRelocation());

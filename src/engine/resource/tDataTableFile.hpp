@@ -4,7 +4,8 @@
 // array of one kind. The kinds are serialisable records found by class id; reading their cells
 // is the data-table code's.
 
-#include "engine/resource/lipMath.hpp"
+#include "engine/math/MathDescriptors.hpp"
+#include "engine/math/tVector.hpp"
 #include "engine/resource/tLoadInPlaceFileBase.hpp"
 
 namespace Ekr::lip
@@ -139,7 +140,7 @@ struct tDataTableCellArrayUnicodeString
 struct tDataTableCellArrayVector4
 {
     tDataTableCellArray base;
-    Array<tVector4<f32>> mValues;
+    Array<Math::tVec4f> mValues;
 };
 
 struct tDataTable

@@ -16,8 +16,9 @@
 //     }
 //
 // A member's type fixes its descriptor, its built-in and pointer flags and its element count:
-// `lip::Ptr<U>` is a pointer to U, `U[N]` is N elements of U, a scalar is built in, any other
-// type is a record described by its own `tDescribe`.
+// `lip::Ptr<U>` is a pointer to U, `U[N]` is N elements of U (or, through
+// EKR_RTTI_FIXED_ARRAY_MEMBER, one "tFixedArray" value), a scalar is built in, any other type is
+// a record described by its own `tDescribe`.
 
 #include "engine/base/FatalError.hpp"
 #include "engine/base/Types.hpp"
@@ -206,6 +207,19 @@ constexpr tMemberDescriptor fMember(u32 offset, const char* typeName, const char
     return member;
 }
 
+// A member declared as N elements of U but laid out as one fixed-array value (the original's
+// "tFixedArray<U,N>" member): one element of the array type, whose own descriptor holds the N.
+template <typename M>
+constexpr tMemberDescriptor fFixedArrayMember(u32 offset, const char* typeName, const char* name)
+{
+    static_assert(std::is_array_v<M>, "a fixed-array member is declared as an array");
+    tMemberDescriptor member = fMember<M>(offset, typeName, name);
+    member.mTypeOf = &fDescriptorOf<M>;
+    member.mIsBuiltIn = 0;
+    member.mCount = 1;
+    return member;
+}
+
 // A four-byte run-time handle reported as a pointer to `tPointee` ("void*" run-time pointers,
 // platform handles): the walk treats it as a slot.
 template <typename tPointee>
@@ -247,6 +261,18 @@ const tClassDescriptor& fBuildClassDescriptor(const char* name, tClassIdSource i
     return sDescriptor.fGet();
 }
 
+// "tFixedArray": N elements of U in place, one descriptor per element type and count.
+template <typename U, std::size_t N>
+struct tDescribe<U[N]>
+{
+    static const tClassDescriptor& fDescriptor()
+    {
+        static constexpr tBaseDescriptor cBases[] = {{}};
+        static constexpr tMemberDescriptor cMembers[] = {fMember<U[N]>(0, "t", "mItems"), {}};
+        return fBuildClassDescriptor<U[N]>("tFixedArray", tClassIdSource::fRunTime(), 0, cBases, cMembers);
+    }
+};
+
 // A start-up registration: builds the given descriptors, and everything they reach, before the
 // entry point.
 class tRegistration
@@ -268,6 +294,10 @@ public:
 #define EKR_RTTI_MEMBER_AS(type, member, typeName, kind)                                                     \
     ::Ekr::Rtti::fMember<decltype(type::member)>(static_cast<::Ekr::u32>(offsetof(type, member)), typeName,  \
                                                  #member, kind)
+// A member declared as an array and described as one fixed-array value.
+#define EKR_RTTI_FIXED_ARRAY_MEMBER(type, member, typeName)                                                  \
+    ::Ekr::Rtti::fFixedArrayMember<decltype(type::member)>(static_cast<::Ekr::u32>(offsetof(type, member)),  \
+                                                           typeName, #member)
 // The base held as the record's member `base`.
 #define EKR_RTTI_BASE(type, typeName)                                                                        \
     ::Ekr::Rtti::fBase<decltype(type::base)>(static_cast<::Ekr::u32>(offsetof(type, base)), typeName)

@@ -1,8 +1,8 @@
-#include "engine/resource/lipMath.hpp"
+#include "engine/resource/tConvexHull.hpp"
 
 namespace Ekr::Rtti
 {
-using namespace lip;
+using lip::tConvexHull;
 
 template <>
 const tClassDescriptor& tDescribe<tConvexHull::tFace>::fDescriptor()
@@ -28,14 +28,7 @@ const tClassDescriptor& tDescribe<tConvexHull>::fDescriptor()
 
 namespace
 {
-// The math instances the engine's stored records use.
-constexpr tDescriptorAccessor cDescribed[] = {
-    &fDescriptorOf<tConvexHull>,   &fDescriptorOf<tVector1<f32>>,  &fDescriptorOf<tVector2<f32>>,
-    &fDescriptorOf<tVector3<f32>>, &fDescriptorOf<tVector4<f32>>,  &fDescriptorOf<tQuaternion<f32>>,
-    &fDescriptorOf<tPlane<f32>>,   &fDescriptorOf<tSphere<f32>>,   &fDescriptorOf<tAabb<f32>>,
-    &fDescriptorOf<tObb<f32>>,     &fDescriptorOf<tMatrix3<f32>>,  &fDescriptorOf<tMatrix4<f32>>,
-    &fDescriptorOf<tFrustum<f32>>, &fDescriptorOf<tPRSXform<f32>>,
-};
+constexpr tDescriptorAccessor cDescribed[] = {&fDescriptorOf<tConvexHull>};
 const tRegistration cRegistration(cDescribed);
 } // namespace
 } // namespace Ekr::Rtti
