@@ -8,6 +8,7 @@
 // tVectorOps and shared by the four templates; each template adds the operations of its size.
 
 #include "engine/math/Math.hpp"
+#include "engine/math/MathForward.hpp"
 
 #include <cmath>
 #include <cstddef>
@@ -17,15 +18,6 @@
 
 namespace Ekr::Math
 {
-template <class t>
-struct tVector1;
-template <class t>
-struct tVector2;
-template <class t>
-struct tVector3;
-template <class t>
-struct tVector4;
-
 namespace Detail
 {
 // Calls f(std::integral_constant<int, I>) for I = 0 .. N-1, unrolled at compile time.

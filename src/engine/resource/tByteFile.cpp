@@ -1,0 +1,41 @@
+#include "engine/resource/tByteFile.hpp"
+
+namespace Ekr::Rtti
+{
+using namespace lip;
+
+template <>
+const tClassDescriptor& tDescribe<tByteFile>::fDescriptor()
+{
+    static constexpr tBaseDescriptor cBases[] = {EKR_RTTI_BASE(tByteFile, "tLoadInPlaceFileBase"), {}};
+    static constexpr tMemberDescriptor cMembers[] = {EKR_RTTI_MEMBER(tByteFile, mData, "tDynamicBuffer"), {}};
+    return fBuildClassDescriptor<tByteFile>("tByteFile", tClassIdSource::fRunTime(), 1, cBases, cMembers);
+}
+
+#define EKR_BYTE_FILE_KIND(type)                                                                             \
+    template <>                                                                                              \
+    const tClassDescriptor& tDescribe<type>::fDescriptor()                                                   \
+    {                                                                                                        \
+        static constexpr tBaseDescriptor cBases[] = {EKR_RTTI_BASE(type, "tByteFile"), {}};                  \
+        static constexpr tMemberDescriptor cMembers[] = {{}};                                                \
+        return fBuildClassDescriptor<type>(#type, tClassIdSource::fFixed(FixedId::type), 1, cBases,          \
+                                           cMembers);                                                        \
+    }
+EKR_BYTE_FILE_KIND(tXmlFile)
+EKR_BYTE_FILE_KIND(tSwfFile)
+EKR_BYTE_FILE_KIND(tTtfFile)
+#undef EKR_BYTE_FILE_KIND
+
+namespace
+{
+struct tRegister
+{
+    tRegister() noexcept
+    {
+        fRegisterRecordClass(FixedId::tXmlFile, fFileRecordClass<tXmlFile>());
+        fRegisterRecordClass(FixedId::tSwfFile, fFileRecordClass<tSwfFile>());
+        fRegisterRecordClass(FixedId::tTtfFile, fFileRecordClass<tTtfFile>());
+    }
+} const cRegister;
+} // namespace
+} // namespace Ekr::Rtti

@@ -1,0 +1,232 @@
+#pragma once
+
+// The stored form of a data-table file (".tabb"): named tables of columns, each column a cell
+// array of one kind. The kinds are serialisable records found by class id; reading their cells
+// is the data-table code's.
+
+#include "engine/math/MathDescriptors.hpp"
+#include "engine/math/tVector.hpp"
+#include "engine/resource/tLoadInPlaceFileBase.hpp"
+
+namespace Ekr::lip
+{
+namespace Runtime
+{
+struct tNameLookup;
+struct tEnumValues;
+struct tGameEnums;
+struct tParsedJson;
+} // namespace Runtime
+
+struct tDataTableKey
+{
+    Path File;
+    Str TableId;
+};
+
+struct tDataTableForeignKey
+{
+    tDataTableKey TableKey;
+    Str RowKey;
+};
+
+// UTF-16 text.
+struct tLocalizedString
+{
+    Array<char16_t> base;
+};
+
+struct tDataTableCellArray
+{
+    Rtti::tClassId mClassId;
+    u32 mFilledCellsCount;
+    DynamicBitArray<u32> mFilledCells;
+};
+
+struct tDataTableCellArrayBoolean
+{
+    tDataTableCellArray base;
+    u32 mValueCount;
+    DynamicBitArray<u32> mValues;
+};
+
+struct tDataTableCellArrayDateTime
+{
+    tDataTableCellArray base;
+    Array<u64> mValues;
+    FixedBitArray<u32, 1> mFlags;
+};
+
+struct tDataTableCellArrayDoubleNumeric
+{
+    tDataTableCellArray base;
+    Array<f64> mValues;
+};
+
+struct tDataTableCellArrayFilePathPtr
+{
+    tDataTableCellArray base;
+    Array<Ptr<tLoadInPlaceFilePathPtr>> mValues;
+};
+
+struct tDataTableCellArrayForeignKey
+{
+    tDataTableCellArray base;
+    Array<tDataTableForeignKey> mValues;
+};
+
+// The base of the array-valued kinds; all its instances have the fixed id 0.
+template <typename tCellType>
+struct tDataTableCellArrayTemplateArray
+{
+    tDataTableCellArray base;
+    Array<Array<tCellType>> mValues;
+};
+
+struct tDataTableCellArrayForeignKeyArray
+{
+    tDataTableCellArrayTemplateArray<tDataTableForeignKey> base;
+};
+
+struct tDataTableCellArrayStringPtr
+{
+    tDataTableCellArray base;
+    Array<Ptr<tLoadInPlaceStringPtr>> mValues;
+};
+
+struct tDataTableCellArrayGameEnum
+{
+    tDataTableCellArrayStringPtr base;
+    u32 mEnumType;
+};
+
+struct tDataTableCellArrayGameEnumArray
+{
+    tDataTableCellArrayTemplateArray<Str> base;
+    u32 mEnumType;
+    RuntimeObject<Runtime::tEnumValues, 8> mEnumValues;
+    RuntimeObject<Runtime::tGameEnums, 8> mGameEnums;
+};
+
+struct tDataTableCellArrayJson
+{
+    tDataTableCellArray base;
+    Array<Str> mValues;
+    RuntimeObject<Runtime::tParsedJson, 8> mParsed;
+};
+
+struct tDataTableCellArrayNumeric
+{
+    tDataTableCellArray base;
+    Array<f32> mValues;
+};
+
+struct tDataTableCellArrayNumericArray
+{
+    tDataTableCellArrayTemplateArray<f32> base;
+};
+
+struct tDataTableCellArrayStringPtrArray
+{
+    tDataTableCellArrayTemplateArray<Str> base;
+};
+
+struct tDataTableCellArrayUnicodeString
+{
+    tDataTableCellArray base;
+    Array<tLocalizedString> mValues;
+};
+
+struct tDataTableCellArrayVector4
+{
+    tDataTableCellArray base;
+    Array<Math::tVec4f> mValues;
+};
+
+struct tDataTable
+{
+    Str mName;
+    Array<Str> mColNames;
+    Array<Str> mRowNames;
+    Array<Ptr<tDataTableCellArray>> mCellArrays;
+    RuntimeObject<Runtime::tNameLookup, 48> mColLookup;
+    RuntimeObject<Runtime::tNameLookup, 48> mRowLookup;
+};
+
+struct tDataTableFile
+{
+    tLoadInPlaceFileBase base;
+    Array<Ptr<tDataTable>> mTables;
+};
+
+namespace FixedSize = Rtti::FixedSize;
+static_assert(sizeof(tDataTableKey) == 8 && offsetof(tDataTableKey, TableId) == 4);
+static_assert(sizeof(tDataTableForeignKey) == 12 && offsetof(tDataTableForeignKey, RowKey) == 8);
+static_assert(sizeof(tLocalizedString) == 8 && alignof(tLocalizedString) == 4);
+static_assert(sizeof(tDataTableCellArray) == FixedSize::tDataTableCellArray &&
+              offsetof(tDataTableCellArray, mFilledCellsCount) == 4 &&
+              offsetof(tDataTableCellArray, mFilledCells) == 8);
+static_assert(sizeof(tDataTableCellArrayBoolean) == FixedSize::tDataTableCellArrayBoolean &&
+              offsetof(tDataTableCellArrayBoolean, mValueCount) == 16 &&
+              offsetof(tDataTableCellArrayBoolean, mValues) == 20);
+static_assert(sizeof(tDataTableCellArrayDateTime) == FixedSize::tDataTableCellArrayDateTime &&
+              offsetof(tDataTableCellArrayDateTime, mValues) == 16 &&
+              offsetof(tDataTableCellArrayDateTime, mFlags) == 24);
+static_assert(sizeof(tDataTableCellArrayDoubleNumeric) == FixedSize::tDataTableCellArrayDoubleNumeric &&
+              offsetof(tDataTableCellArrayDoubleNumeric, mValues) == 16);
+static_assert(sizeof(tDataTableCellArrayFilePathPtr) == FixedSize::tDataTableCellArrayFilePathPtr &&
+              offsetof(tDataTableCellArrayFilePathPtr, mValues) == 16);
+static_assert(sizeof(tDataTableCellArrayForeignKey) == FixedSize::tDataTableCellArrayForeignKey &&
+              offsetof(tDataTableCellArrayForeignKey, mValues) == 16);
+static_assert(sizeof(tDataTableCellArrayTemplateArray<f32>) == FixedSize::tDataTableCellArrayTemplateArray &&
+              offsetof(tDataTableCellArrayTemplateArray<f32>, mValues) == 16);
+static_assert(sizeof(tDataTableCellArrayForeignKeyArray) == FixedSize::tDataTableCellArrayForeignKeyArray);
+static_assert(sizeof(tDataTableCellArrayStringPtr) == FixedSize::tDataTableCellArrayStringPtr &&
+              offsetof(tDataTableCellArrayStringPtr, mValues) == 16);
+static_assert(sizeof(tDataTableCellArrayGameEnum) == FixedSize::tDataTableCellArrayGameEnum &&
+              offsetof(tDataTableCellArrayGameEnum, mEnumType) == 24);
+static_assert(sizeof(tDataTableCellArrayGameEnumArray) == FixedSize::tDataTableCellArrayGameEnumArray &&
+              offsetof(tDataTableCellArrayGameEnumArray, mEnumType) == 24 &&
+              offsetof(tDataTableCellArrayGameEnumArray, mEnumValues) == 28 &&
+              offsetof(tDataTableCellArrayGameEnumArray, mGameEnums) == 36);
+static_assert(sizeof(tDataTableCellArrayJson) == FixedSize::tDataTableCellArrayJson &&
+              offsetof(tDataTableCellArrayJson, mValues) == 16 &&
+              offsetof(tDataTableCellArrayJson, mParsed) == 24);
+static_assert(sizeof(tDataTableCellArrayNumeric) == FixedSize::tDataTableCellArrayNumeric &&
+              offsetof(tDataTableCellArrayNumeric, mValues) == 16);
+static_assert(sizeof(tDataTableCellArrayNumericArray) == FixedSize::tDataTableCellArrayNumericArray);
+static_assert(sizeof(tDataTableCellArrayStringPtrArray) == FixedSize::tDataTableCellArrayStringPtrArray);
+static_assert(sizeof(tDataTableCellArrayUnicodeString) == FixedSize::tDataTableCellArrayUnicodeString &&
+              offsetof(tDataTableCellArrayUnicodeString, mValues) == 16);
+static_assert(sizeof(tDataTableCellArrayVector4) == FixedSize::tDataTableCellArrayVector4 &&
+              offsetof(tDataTableCellArrayVector4, mValues) == 16);
+static_assert(sizeof(tDataTable) == 124 && alignof(tDataTable) == 4 && offsetof(tDataTable, mColNames) == 4 &&
+              offsetof(tDataTable, mRowNames) == 12 && offsetof(tDataTable, mCellArrays) == 20 &&
+              offsetof(tDataTable, mColLookup) == 28 && offsetof(tDataTable, mRowLookup) == 76);
+static_assert(sizeof(tDataTableFile) == FixedSize::tDataTableFile && offsetof(tDataTableFile, mTables) == 96);
+} // namespace Ekr::lip
+
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableKey)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableForeignKey)
+EKR_RTTI_DECLARE(Ekr::lip::tLocalizedString)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableCellArray)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableCellArrayBoolean)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableCellArrayDateTime)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableCellArrayDoubleNumeric)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableCellArrayFilePathPtr)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableCellArrayForeignKey)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableCellArrayTemplateArray<Ekr::lip::tDataTableForeignKey>)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableCellArrayTemplateArray<Ekr::lip::Str>)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableCellArrayTemplateArray<Ekr::f32>)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableCellArrayForeignKeyArray)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableCellArrayStringPtr)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableCellArrayGameEnum)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableCellArrayGameEnumArray)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableCellArrayJson)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableCellArrayNumeric)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableCellArrayNumericArray)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableCellArrayStringPtrArray)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableCellArrayUnicodeString)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableCellArrayVector4)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTable)
+EKR_RTTI_DECLARE(Ekr::lip::tDataTableFile)

@@ -1,0 +1,34 @@
+#pragma once
+
+// The interned strings and paths an image holds: one reference per string or path field of
+// the image, taken when the loader interns the field and released together when the image is
+// unloaded or its load fails. The fields themselves hold only the ids.
+
+#include "engine/base/Types.hpp"
+#include "engine/base/tFilePathPtr.hpp"
+#include "engine/base/tGrowableArray.hpp"
+#include "engine/base/tStringPtr.hpp"
+
+namespace Ekr
+{
+class tPinList
+{
+public:
+    tPinList() noexcept = default;
+    ~tPinList() { fReleaseAll(); }
+    tPinList(const tPinList&) = delete;
+    tPinList& operator=(const tPinList&) = delete;
+
+    // Takes over the handle's reference and gives the id to store in the field; false (the
+    // reference released) when the list cannot grow.
+    bool fPin(tStringPtr&& handle, u32& id) noexcept;
+    bool fPin(tFilePathPtr&& handle, u32& id) noexcept;
+
+    void fReleaseAll() noexcept;
+    u32 fCount() const noexcept { return mStrings.fCount() + mPaths.fCount(); }
+
+private:
+    tGrowableArray<u32> mStrings;
+    tGrowableArray<u32> mPaths;
+};
+} // namespace Ekr

@@ -1,0 +1,49 @@
+#include "engine/resource/tScriptFile.hpp"
+
+namespace Ekr::Rtti
+{
+using namespace lip;
+
+template <>
+const tClassDescriptor& tDescribe<tScriptFile::tExportedFunction>::fDescriptor()
+{
+    using T = tScriptFile::tExportedFunction;
+    static constexpr tBaseDescriptor cBases[] = {{}};
+    static constexpr tMemberDescriptor cMembers[] = {
+        EKR_RTTI_MEMBER(T, mCallableName, "tLoadInPlaceStringPtr*"),
+        EKR_RTTI_MEMBER(T, mExportedName, "tLoadInPlaceStringPtr*"),
+        EKR_RTTI_MEMBER(T, mScriptObject, "tScriptObjectStorage"),
+        {}};
+    return fBuildClassDescriptor<T>("tScriptFile::tExportedFunction", tClassIdSource::fRunTime(), 0, cBases,
+                                    cMembers);
+}
+
+template <>
+const tClassDescriptor& tDescribe<tScriptFile>::fDescriptor()
+{
+    using T = tScriptFile;
+    static constexpr tBaseDescriptor cBases[] = {EKR_RTTI_BASE(T, "tLoadInPlaceFileBase"), {}};
+    static constexpr tMemberDescriptor cMembers[] = {
+        EKR_RTTI_MEMBER(T, mFlags, "u32"),
+        EKR_RTTI_MEMBER(T, mUniqueId, "u32"),
+        EKR_RTTI_MEMBER(T, mScriptClass, "tLoadInPlaceStringPtr*"),
+        EKR_RTTI_MEMBER(T, mByteCode, "tDynamicBuffer"),
+        EKR_RTTI_MEMBER(T, mScriptImports, "tDynamicArray<tLoadInPlacePtrWrapper<tLoadInPlaceResourcePtr> >"),
+        EKR_RTTI_MEMBER(T, mExportedFunctions, "tDynamicArray<tExportedFunction>"),
+        // Described with the same element as the functions (36-byte records).
+        EKR_RTTI_MEMBER(T, mExportedVariables, "tDynamicArray<tExportedVariable>"),
+        EKR_RTTI_MEMBER(T, mStandardExportedFunctions,
+                        "tFixedArray<tExportedFunction,cStandardExportedFunctionCount>"),
+        {}};
+    return fBuildClassDescriptor<T>("tScriptFile", tClassIdSource::fFixed(FixedId::tScriptFile), 1, cBases,
+                                    cMembers);
+}
+
+namespace
+{
+struct tRegister
+{
+    tRegister() noexcept { fRegisterRecordClass(FixedId::tScriptFile, fFileRecordClass<tScriptFile>()); }
+} const cRegister;
+} // namespace
+} // namespace Ekr::Rtti

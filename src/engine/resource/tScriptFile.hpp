@@ -1,0 +1,50 @@
+#pragma once
+
+// The stored form of a compiled script file (".nutb"): the byte code, the scripts it imports
+// and the functions and variables it exports. Running it is the script code's.
+
+#include "engine/resource/tLoadInPlaceFileBase.hpp"
+
+namespace Ekr::lip
+{
+namespace Runtime
+{
+struct tScriptObject;
+} // namespace Runtime
+
+struct tScriptFile
+{
+    struct tExportedFunction
+    {
+        Ptr<tLoadInPlaceStringPtr> mCallableName;
+        Ptr<tLoadInPlaceStringPtr> mExportedName;
+        RuntimeObject<Runtime::tScriptObject, 28> mScriptObject;
+    };
+
+    static constexpr u32 cStandardExportedFunctionCount = 3;
+
+    tLoadInPlaceFileBase base;
+    u32 mFlags;
+    u32 mUniqueId;
+    Ptr<tLoadInPlaceStringPtr> mScriptClass;
+    Array<u8> mByteCode;
+    Array<Ptr<tLoadInPlaceResourcePtr>> mScriptImports;
+    Array<tExportedFunction> mExportedFunctions;
+    Array<tExportedFunction> mExportedVariables;
+    FixedArray<tExportedFunction, cStandardExportedFunctionCount> mStandardExportedFunctions;
+};
+
+static_assert(sizeof(tScriptFile) == Rtti::FixedSize::tScriptFile && alignof(tScriptFile) == 4);
+static_assert(offsetof(tScriptFile, mFlags) == 96 && offsetof(tScriptFile, mUniqueId) == 100 &&
+              offsetof(tScriptFile, mScriptClass) == 104 && offsetof(tScriptFile, mByteCode) == 108 &&
+              offsetof(tScriptFile, mScriptImports) == 116 &&
+              offsetof(tScriptFile, mExportedFunctions) == 124 &&
+              offsetof(tScriptFile, mExportedVariables) == 132 &&
+              offsetof(tScriptFile, mStandardExportedFunctions) == 140);
+static_assert(sizeof(tScriptFile::tExportedFunction) == 36 &&
+              offsetof(tScriptFile::tExportedFunction, mExportedName) == 4 &&
+              offsetof(tScriptFile::tExportedFunction, mScriptObject) == 8);
+} // namespace Ekr::lip
+
+EKR_RTTI_DECLARE(Ekr::lip::tScriptFile)
+EKR_RTTI_DECLARE(Ekr::lip::tScriptFile::tExportedFunction)

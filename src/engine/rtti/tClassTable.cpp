@@ -1,0 +1,132 @@
+#include "engine/rtti/tClassTable.hpp"
+
+#include "engine/base/FatalError.hpp"
+#include "engine/base/tCriticalSection.hpp"
+#include "engine/base/tHashTable.hpp"
+#include "engine/base/tNeverDestroyed.hpp"
+#include "engine/base/tScopedLock.hpp"
+
+namespace Ekr::Rtti
+{
+namespace
+{
+struct tEntry
+{
+    u32 mIsNative = 0;
+    tRecordClass mRecord;
+    tNativeClass mNative;
+};
+
+struct tTable
+{
+    tCriticalSection mLock;
+    tHashTable<tClassId, tEntry> mEntries{32};
+};
+
+tTable& fTable() noexcept
+{
+    static tNeverDestroyed<tTable> sTable;
+    return sTable.fGet();
+}
+
+bool fSameRecord(const tRecordClass& a, const tRecordClass& b) noexcept
+{
+    return a.mDescribe == b.mDescribe && a.mConstructAt == b.mConstructAt && a.mFamily == b.mFamily &&
+           a.mFamilyOps == b.mFamilyOps;
+}
+
+bool fRegister(tClassId id, const tEntry& entry) noexcept
+{
+    tTable& table = fTable();
+    tScopedLock lock(table.mLock);
+    if (const tEntry* held = table.mEntries.fFind(id))
+    {
+        const bool same = held->mIsNative == entry.mIsNative &&
+                          (entry.mIsNative != 0 ? held->mNative.mCreate == entry.mNative.mCreate
+                                                : fSameRecord(held->mRecord, entry.mRecord));
+        if (!same)
+        {
+            fFatalError("A class id is registered twice");
+        }
+        return same;
+    }
+    table.mEntries.fInsert(id, entry);
+    return true;
+}
+
+const tEntry* fFind(tClassId id) noexcept
+{
+    tTable& table = fTable();
+    tScopedLock lock(table.mLock);
+    // Entries are never removed or moved once made, so the address stays good after the lock.
+    return table.mEntries.fFind(id);
+}
+} // namespace
+
+bool fRegisterRecordClass(tClassId id, const tRecordClass& record) noexcept
+{
+    if (record.mDescribe == nullptr || record.mDescribe().fClassId() != id)
+    {
+        fFatalError("A record class is registered under an id that is not its own");
+        return false;
+    }
+    tEntry entry;
+    entry.mRecord = record;
+    return fRegister(id, entry);
+}
+
+bool fRegisterNativeClass(tClassId id, const tNativeClass& native) noexcept
+{
+    tEntry entry;
+    entry.mIsNative = 1;
+    entry.mNative = native;
+    return fRegister(id, entry);
+}
+
+const tRecordClass* fFindRecordClass(tClassId id) noexcept
+{
+    const tEntry* entry = fFind(id);
+    return entry != nullptr && entry->mIsNative == 0 ? &entry->mRecord : nullptr;
+}
+
+const tNativeClass* fFindNativeClass(tClassId id) noexcept
+{
+    const tEntry* entry = fFind(id);
+    return entry != nullptr && entry->mIsNative != 0 ? &entry->mNative : nullptr;
+}
+
+const void* fFindFamilyOps(tClassId id, const tClassDescriptor& family) noexcept
+{
+    const tRecordClass* record = fFindRecordClass(id);
+    if (record == nullptr || record->mFamily == nullptr || &record->mFamily() != &family)
+    {
+        return nullptr;
+    }
+    return record->mFamilyOps;
+}
+
+bool fIsTypeHashRegistered(u32 hash) noexcept
+{
+    return fFind(hash) != nullptr;
+}
+
+void* fConstructByTypeHash(u32 hash) noexcept
+{
+    const tNativeClass* native = fFindNativeClass(hash);
+    return native != nullptr && native->mCreate != nullptr ? native->mCreate(0) : nullptr;
+}
+
+void* fConstructInPlaceByTypeHash(u32 hash, void* object) noexcept
+{
+    const tRecordClass* record = fFindRecordClass(hash);
+    if (record == nullptr || object == nullptr)
+    {
+        return nullptr;
+    }
+    if (record->mConstructAt != nullptr)
+    {
+        record->mConstructAt(object);
+    }
+    return object;
+}
+} // namespace Ekr::Rtti
