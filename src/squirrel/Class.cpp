@@ -138,15 +138,33 @@ bool Class::set(const SQObject& key, const SQObject& value)
     return true;
 }
 
-bool Class::setAttributes(const SQObject& key, const SQObject& attributes)
+ClassMember* Class::member(const SQObject& key) const
 {
     if (mMembers == nullptr)
-        return false;
+        return nullptr;
     const ObjectPtr* index = mMembers->find(key);
     if (index == nullptr)
-        return false;
+        return nullptr;
     const SQInteger i = index->_unVal.nInteger;
-    ((i & cFieldFlag) ? mFields[i & cIndexMask] : mMethods[i & cIndexMask]).mAttributes = attributes;
+    const std::vector<ClassMember>& members = (i & cFieldFlag) ? mFields : mMethods;
+    return const_cast<ClassMember*>(&members[static_cast<std::size_t>(i & cIndexMask)]);
+}
+
+bool Class::setAttributes(const SQObject& key, const SQObject& attributes)
+{
+    ClassMember* m = member(key);
+    if (m == nullptr)
+        return false;
+    m->mAttributes = attributes;
+    return true;
+}
+
+bool Class::attributes(const SQObject& key, ObjectPtr& attributes) const
+{
+    const ClassMember* m = member(key);
+    if (m == nullptr)
+        return false;
+    attributes = m->mAttributes;
     return true;
 }
 

@@ -61,6 +61,8 @@ public:
     // Changes an existing member's value; false when there is none.
     bool set(const SQObject& key, const SQObject& value);
     bool setAttributes(const SQObject& key, const SQObject& attributes);
+    // The attributes of a member; false when there is no such member.
+    bool attributes(const SQObject& key, ObjectPtr& attributes) const;
     // The member after iterator position `position`, for foreach; -1 at the end.
     std::int32_t next(std::int32_t position, ObjectPtr& key, ObjectPtr& value) const;
     bool isDerivedFrom(const Class* base) const noexcept;
@@ -81,6 +83,7 @@ public:
 
 private:
     explicit Class(SharedState* shared) : Collectable(shared) {}
+    ClassMember* member(const SQObject& key) const;
     ~Class() override;
 };
 

@@ -123,6 +123,8 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
     }
     for (const ObjectPtr& o : closure->mOuters)
         mStack[mTop++] = o;
+    if (closure->mEnv._type != OT_NULL)
+        mStack[base] = closure->mEnv;
 
     CallInfo ci;
     ci.mClosure = hold;
@@ -207,6 +209,10 @@ bool SQVM::enterFrame(const SQObject& closure, std::uint32_t nargs, std::uint32_
     // Slots above the top are always null, so the new frame's registers need no clearing.
     mStackBase = base;
     mTop = frameTop;
+    if (const ObjectPtr& env = closure._unVal.pClosure->mEnv; env._type != OT_NULL)
+        mStack[base] = env;
+    if (debugHooked())
+        callDebugHook('c', f->mProto->lineAt(0));
     return true;
 }
 
@@ -398,6 +404,12 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
         switch (ins.op)
         {
             case Op::LINE:
+                if (debugHooked())
+                {
+                    ci->mIp = ip;
+                    callDebugHook('l', ins.d);
+                    stk = mStack.data() + mStackBase;
+                }
                 continue;
             case Op::LOADNULLS:
                 for (std::uint32_t i = 0; i < ins.b; ++i)
@@ -603,6 +615,12 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                 ObjectPtr value;
                 if (ins.b != 0)
                     value = std::move(STK(ins.a));
+                if (debugHooked())
+                {
+                    ci->mIp = ip;
+                    callDebugHook('r', running->function()->mProto->lineAt(
+                                           static_cast<std::uint32_t>(ip - running->function()->mCode - 1)));
+                }
                 const bool root = ci->mRoot;
                 const std::uint8_t target = ci->mTarget;
                 leaveFrame();

@@ -2,6 +2,7 @@
 
 #include "squirrel/Array.hpp"
 #include "squirrel/Closure.hpp"
+#include "squirrel/FuncProto.hpp"
 #include "squirrel/String.hpp"
 #include "squirrel/Table.hpp"
 #include "squirrel/UserData.hpp"
@@ -61,6 +62,7 @@ DelegateKind delegateKindOf(SQObjectType t, bool& has)
             return DelegateKind::String;
         case OT_INTEGER:
         case OT_FLOAT:
+        case OT_BOOL:
             return DelegateKind::Number;
         case OT_CLOSURE:
         case OT_NATIVECLOSURE:
@@ -787,4 +789,84 @@ bool SQVM::clone(const SQObject& o, ObjectPtr& dest)
     }
     dest = std::move(copy);
     return true;
+}
+
+// ---- Debugging -------------------------------------------------------------------------------------
+
+void SQVM::callDebugHook(SQInteger event, SQInteger line)
+{
+    const Function* f = mCalls.back().mClosure._unVal.pClosure->function();
+    // The hook's errors are its own: they neither stop the script nor replace an error being raised.
+    const ObjectPtr hook = mDebugHook;
+    const ObjectPtr error = mLastError;
+    const bool reported = mErrorReported;
+    if (!reserve(5))
+        return;
+    push(mRootTable);
+    push(makeInteger(event));
+    push(f->mSourceName);
+    push(makeInteger(line));
+    push(f->mName);
+    ObjectPtr ignored;
+    mInDebugHook = true;
+    call(hook, 5, mTop - 5, ignored, false);
+    mInDebugHook = false;
+    pop(5);
+    mLastError = error;
+    mErrorReported = reported;
+}
+
+namespace
+{
+
+// The instruction a script frame is running (or calling from).
+std::uint32_t framePc(const CallInfo& ci, const Function* f)
+{
+    const std::ptrdiff_t next = ci.mIp - f->mCode;
+    return next > 0 ? static_cast<std::uint32_t>(next - 1) : 0;
+}
+
+} // namespace
+
+bool SQVM::stackInfo(std::uint32_t level, StackInfo& info) const
+{
+    if (level >= mCalls.size())
+        return false;
+    const CallInfo& ci = mCalls[mCalls.size() - 1 - level];
+    if (ci.mClosure._type == OT_CLOSURE)
+    {
+        const Function* f = ci.mClosure._unVal.pClosure->function();
+        info.mName = f->mName;
+        info.mSource = f->mSourceName;
+        info.mLine = f->mProto->lineAt(framePc(ci, f));
+    }
+    else
+    {
+        info.mName = ci.mClosure._unVal.pNativeClosure->mName;
+        info.mSource = mShared->string("NATIVE");
+        info.mLine = -1;
+    }
+    return true;
+}
+
+bool SQVM::local(std::uint32_t level, std::uint32_t index, ObjectPtr& name, ObjectPtr& value) const
+{
+    if (level >= mCalls.size())
+        return false;
+    const CallInfo& ci = mCalls[mCalls.size() - 1 - level];
+    if (ci.mClosure._type != OT_CLOSURE)
+        return false;
+    const Function* f = ci.mClosure._unVal.pClosure->function();
+    const std::uint32_t pc = framePc(ci, f);
+    for (const LocalVarInfo& l : f->mProto->mLocalVarInfos)
+    {
+        if (l.mStartPc > pc || l.mEndPc < pc)
+            continue;
+        if (index-- != 0)
+            continue;
+        name = mShared->string(l.mName);
+        value = mStack[ci.mBase + l.mRegister];
+        return true;
+    }
+    return false;
 }
