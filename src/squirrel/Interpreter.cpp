@@ -583,7 +583,9 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                         mStackBase + f->mStackSize <= cMaxStackSize;
                     if (ins.op == Op::TAILCALL && !ci->mRoot && ci->mTraps == 0 && fits && !f->mGenerator)
                     {
-                        // Reuse this frame: move "this" and the arguments down to its base.
+                        // Reuse this frame: move "this" and the arguments down to its base. The move
+                        // may overwrite the callee's register, so the callee is held meanwhile.
+                        const ObjectPtr held(callee);
                         const std::uint32_t from = mStackBase + ins.b + 1;
                         const std::uint32_t to = mStackBase;
                         const std::uint8_t target = ci->mTarget;
@@ -595,7 +597,7 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                         const ObjectPtr hold = std::move(ci->mClosure);
                         mCalls.pop_back();
                         // The frame was just freed, so entering one at the same depth cannot overflow.
-                        enterFrame(callee, count, to, target, false);
+                        enterFrame(held, count, to, target, false);
                         load();
                         continue;
                     }

@@ -311,6 +311,9 @@ SQVM::Lookup SQVM::getWithDelegates(const SQObject& self, const SQObject& key, O
             return Lookup::Found;
         chain.emplace_back(OT_TABLE, d);
     }
+    // The last delegate of the chain is a table, so the methods every table has come before any _get.
+    if (mShared->defaultDelegate(DelegateKind::Table)._unVal.pTable->get(key, dest))
+        return Lookup::Found;
     for (std::size_t i = chain.size(); i-- > 0;)
     {
         const Lookup found = getFromMetaMethod(chain[i], key, dest);
