@@ -251,28 +251,6 @@ void Instance::finalize() noexcept
     }
 }
 
-bool Instance::get(const SQObject& key, ObjectPtr& value) const
-{
-    if (mClass == nullptr || mClass->mMembers == nullptr)
-        return false;
-    const ObjectPtr* index = mClass->mMembers->find(key);
-    if (index == nullptr)
-        return false;
-    const SQInteger i = index->_unVal.nInteger;
-    if (i & Class::cFieldFlag)
-    {
-        const std::uint32_t f = static_cast<std::uint32_t>(i & Class::cIndexMask);
-        if (f >= mFieldCount)
-            return false;
-        value = mFields[f];
-    }
-    else
-    {
-        value = mClass->mMethods[i & Class::cIndexMask].mValue;
-    }
-    return true;
-}
-
 bool Instance::set(const SQObject& key, const SQObject& value)
 {
     if (mClass == nullptr || mClass->mMembers == nullptr)

@@ -6,6 +6,7 @@
 // instance: members cannot be added any more.
 
 #include "squirrel/Object.hpp"
+#include "squirrel/Table.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -94,7 +95,30 @@ public:
     static Instance* create(SharedState* shared, Class* cls);
     Instance* clone() const;
 
-    bool get(const SQObject& key, ObjectPtr& value) const;
+    bool get(const SQObject& key, ObjectPtr& value) const
+    {
+        const ObjectPtr* v = find(key);
+        if (v == nullptr)
+            return false;
+        value = *v;
+        return true;
+    }
+    // The field or method of that name, or null; inline, as member access runs it on every use.
+    const ObjectPtr* find(const SQObject& key) const noexcept
+    {
+        if (mClass == nullptr || mClass->mMembers == nullptr)
+            return nullptr;
+        const ObjectPtr* index = mClass->mMembers->find(key);
+        if (index == nullptr)
+            return nullptr;
+        const SQInteger i = index->_unVal.nInteger;
+        if (i & Class::cFieldFlag)
+        {
+            const std::uint32_t f = static_cast<std::uint32_t>(i & Class::cIndexMask);
+            return f < mFieldCount ? &mFields[f] : nullptr;
+        }
+        return &mClass->mMethods[static_cast<std::uint32_t>(i & Class::cIndexMask)].mValue;
+    }
     // Changes a field; false when the key is no field.
     bool set(const SQObject& key, const SQObject& value);
     bool instanceOf(const Class* cls) const noexcept { return mClass->isDerivedFrom(cls); }

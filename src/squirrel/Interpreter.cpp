@@ -167,23 +167,24 @@ bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, O
     return true;
 }
 
-bool SQVM::enterFrame(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, std::uint8_t target,
-                      bool root)
+// Runs on every call of a script function: inlined into the interpreter.
+[[gnu::always_inline]] inline bool SQVM::enterFrame(const SQObject& closure, std::uint32_t nargs,
+                                                    std::uint32_t base, std::uint8_t target, bool root)
 {
     Function* f = closure._unVal.pClosure->function();
-    if (f->mGenerator)
-        return raise("generators are not supported");
     std::uint32_t vargs = 0;
-    if (nargs != f->mParameterCount)
+    if (nargs != f->mParameterCount || f->mGenerator) [[unlikely]]
     {
+        if (f->mGenerator)
+            return raise("generators are not supported");
         if (!f->mVarParams || nargs < f->mParameterCount)
             return raise("wrong number of parameters");
         vargs = nargs - f->mParameterCount;
     }
-    if (mCalls.size() >= cMaxCallDepth + mHeadroom || base + f->mStackSize > cMaxStackSize)
+    if (mCalls.size() >= cMaxCallDepth + mHeadroom || base + f->mStackSize > cMaxStackSize) [[unlikely]]
         return raise("stack overflow");
     const std::uint32_t frameTop = base + f->mStackSize;
-    if (frameTop + cStackMargin > mStack.size())
+    if (frameTop + cStackMargin > mStack.size()) [[unlikely]]
     {
         const std::uint32_t savedTop = mTop;
         mTop = frameTop > base + nargs ? frameTop : base + nargs;
@@ -209,22 +210,24 @@ bool SQVM::enterFrame(const SQObject& closure, std::uint32_t nargs, std::uint32_
     // Slots above the top are always null, so the new frame's registers need no clearing.
     mStackBase = base;
     mTop = frameTop;
-    if (const ObjectPtr& env = closure._unVal.pClosure->mEnv; env._type != OT_NULL)
+    if (const ObjectPtr& env = closure._unVal.pClosure->mEnv; env._type != OT_NULL) [[unlikely]]
         mStack[base] = env;
-    if (debugHooked())
+    if (debugHooked()) [[unlikely]]
         callDebugHook('c', f->mProto->lineAt(0));
     return true;
 }
 
-void SQVM::leaveFrame() noexcept
+// Runs on every return: inlined into the interpreter.
+[[gnu::always_inline]] inline void SQVM::leaveFrame() noexcept
 {
     CallInfo& ci = mCalls.back();
-    if (ci.mTraps != 0)
+    if (ci.mTraps != 0) [[unlikely]]
         mTraps.resize(mTraps.size() - ci.mTraps);
-    if (ci.mVargsCount != 0)
+    if (ci.mVargsCount != 0) [[unlikely]]
         mVargs.resize(ci.mVargsBase);
-    for (std::uint32_t i = ci.mBase; i < ci.mTop; ++i)
-        mStack[i].setNull();
+    ObjectPtr* const end = mStack.data() + ci.mTop;
+    for (ObjectPtr* slot = mStack.data() + ci.mBase; slot != end; ++slot)
+        slot->setNull();
     const ObjectPtr hold = std::move(ci.mClosure);
     mCalls.pop_back();
     if (!mCalls.empty())
@@ -379,7 +382,7 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
     const ObjectPtr* literals;
     const Closure* running;
     ObjectPtr* stk; // the frame's registers; reloaded after anything that can grow the stack
-    const auto load = [&]()
+    const auto load = [&]() __attribute__((always_inline))
     {
         ci = &mCalls.back();
         stk = mStack.data() + mStackBase;
@@ -398,50 +401,78 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
         stk = mStack.data() + mStackBase;                                                                    \
     } while (false)
 
+    // Threaded dispatch: every handler jumps straight to the next one, which the processor predicts per
+    // handler instead of through one shared jump.
+    static const void* const cHandlers[] = {
+#define SQ_OPCODE_HANDLER(name, operands) &&op_##name,
+        SQ_OPCODES(SQ_OPCODE_HANDLER)
+#undef SQ_OPCODE_HANDLER
+            && op_Count,
+    };
+// A plain goto to the one dispatch point: unlike a computed goto, it runs the destructors of the
+// handler's locals. The compiler copies the dispatch into the handlers.
+#define DISPATCH() goto dispatch
+
+    Instruction ins;
     for (;;)
     {
-        const Instruction ins = *ip++;
+    dispatch:
+        ins = *ip++;
+        // Every opcode is below Op::Count: the compiler emits no other, and a prototype from outside is
+        // validated before it runs.
+        goto* cHandlers[static_cast<std::uint8_t>(ins.op)];
         switch (ins.op)
         {
             case Op::LINE:
+            op_LINE:
                 if (debugHooked())
                 {
                     ci->mIp = ip;
                     callDebugHook('l', ins.d);
                     stk = mStack.data() + mStackBase;
                 }
-                continue;
+                DISPATCH();
             case Op::LOADNULLS:
+            op_LOADNULLS:
                 for (std::uint32_t i = 0; i < ins.b; ++i)
                     STK(ins.a + i).setNull();
-                continue;
+                DISPATCH();
             case Op::LOADBOOL:
+            op_LOADBOOL:
                 STK(ins.a) = ins.b != 0;
-                continue;
+                DISPATCH();
             case Op::LOADINT:
+            op_LOADINT:
                 STK(ins.a) = static_cast<SQInteger>(ins.d);
-                continue;
+                DISPATCH();
             case Op::LOADFLOAT:
+            op_LOADFLOAT:
             {
                 SQFloat f;
                 std::memcpy(&f, &ins.d, sizeof f);
                 STK(ins.a) = f;
-                continue;
+                DISPATCH();
             }
             case Op::LOAD:
+            op_LOAD:
                 STK(ins.a) = literals[ins.d];
-                continue;
+                DISPATCH();
             case Op::LOADROOT:
+            op_LOADROOT:
                 STK(ins.a) = mRootTable;
-                continue;
+                DISPATCH();
             case Op::LOADFREEVAR:
+            op_LOADFREEVAR:
                 STK(ins.a) = running->mOuters[static_cast<std::uint32_t>(ins.d)];
-                continue;
+                DISPATCH();
             case Op::MOVE:
+            op_MOVE:
                 STK(ins.a) = STK(ins.b);
-                continue;
+                DISPATCH();
             case Op::GET:
+            op_GET:
             case Op::GETK:
+            op_GETK:
             {
                 const SQObject self = STK(ins.b);
                 const SQObject key = ins.op == Op::GET ? static_cast<const SQObject&>(STK(ins.c))
@@ -452,21 +483,25 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                     if (const ObjectPtr* v = self._unVal.pTable->find(key))
                     {
                         STK(ins.a) = *v;
-                        continue;
+                        DISPATCH();
+                    }
+                }
+                if (self._type == OT_INSTANCE)
+                {
+                    if (const ObjectPtr* v = self._unVal.pInstance->find(key))
+                    {
+                        STK(ins.a) = *v;
+                        DISPATCH();
                     }
                 }
                 ObjectPtr value;
-                if (self._type == OT_INSTANCE && self._unVal.pInstance->get(key, value))
-                {
-                    STK(ins.a) = std::move(value);
-                    continue;
-                }
                 ci->mIp = ip;
                 GUARD(getOrFallback(ObjectPtr(self), ObjectPtr(key), value, ins.b == 0));
                 STK(ins.a) = std::move(value);
-                continue;
+                DISPATCH();
             }
             case Op::SET:
+            op_SET:
             {
                 const SQObject& target = STK(ins.b);
                 const SQObject& slot = STK(ins.c);
@@ -477,7 +512,7 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                 {
                     if (ins.a != cNoReg)
                         STK(ins.a) = STK(static_cast<std::uint32_t>(ins.d));
-                    continue;
+                    DISPATCH();
                 }
                 const ObjectPtr self = target;
                 const ObjectPtr key = slot;
@@ -486,9 +521,10 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                 GUARD(set(self, key, value, ins.b == 0));
                 if (ins.a != cNoReg)
                     STK(ins.a) = value;
-                continue;
+                DISPATCH();
             }
             case Op::NEWSLOT:
+            op_NEWSLOT:
             {
                 const ObjectPtr self = STK(ins.b);
                 const ObjectPtr key = STK(ins.c);
@@ -497,9 +533,10 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                 GUARD(newSlot(self, key, value, false));
                 if (ins.a != cNoReg)
                     STK(ins.a) = value;
-                continue;
+                DISPATCH();
             }
             case Op::DELETE:
+            op_DELETE:
             {
                 const ObjectPtr self = STK(ins.b);
                 const ObjectPtr key = STK(ins.c);
@@ -507,9 +544,10 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                 ci->mIp = ip;
                 GUARD(deleteSlot(self, key, removed));
                 STK(ins.a) = std::move(removed);
-                continue;
+                DISPATCH();
             }
             case Op::NEWMEMBER:
+            op_NEWMEMBER:
             {
                 const ObjectPtr cls = STK(ins.a);
                 const ObjectPtr key = STK(ins.b);
@@ -530,15 +568,17 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                     const ObjectPtr handler = c->metaMethod(MetaMethod::NewMember);
                     GUARD(
                         callMetaMethod(handler, cls, {key, value, attributes, ObjectPtr(isStatic)}, ignored));
-                    continue;
+                    DISPATCH();
                 }
                 GUARD(newSlot(cls, key, value, isStatic));
                 if (attributes._type != OT_NULL)
                     c->setAttributes(key, attributes);
-                continue;
+                DISPATCH();
             }
             case Op::PREPCALL:
+            op_PREPCALL:
             case Op::PREPCALLK:
+            op_PREPCALLK:
             {
                 const SQObject self = STK(ins.b);
                 const SQObject key = ins.op == Op::PREPCALL ? static_cast<const SQObject&>(STK(ins.c))
@@ -551,25 +591,42 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                     {
                         STK(ins.a + 1) = self;
                         STK(ins.a) = *v;
-                        continue;
+                        DISPATCH();
+                    }
+                }
+                if (self._type == OT_INSTANCE)
+                {
+                    if (const ObjectPtr* v = self._unVal.pInstance->find(key))
+                    {
+                        STK(ins.a + 1) = self;
+                        STK(ins.a) = *v;
+                        DISPATCH();
+                    }
+                }
+                // The methods of arrays and strings, which have no slots of their own by name.
+                if (self._type == OT_ARRAY || self._type == OT_STRING)
+                {
+                    const DelegateKind kind =
+                        self._type == OT_ARRAY ? DelegateKind::Array : DelegateKind::String;
+                    if (const ObjectPtr* v = mShared->defaultDelegate(kind)._unVal.pTable->find(key))
+                    {
+                        STK(ins.a + 1) = self;
+                        STK(ins.a) = *v;
+                        DISPATCH();
                     }
                 }
                 const ObjectPtr object = self;
                 ObjectPtr function;
-                if (self._type == OT_INSTANCE && self._unVal.pInstance->get(key, function))
-                {
-                    STK(ins.a + 1) = object;
-                    STK(ins.a) = std::move(function);
-                    continue;
-                }
                 ci->mIp = ip;
                 GUARD(getOrFallback(object, ObjectPtr(key), function, ins.b == 0));
                 STK(ins.a + 1) = object;
                 STK(ins.a) = std::move(function);
-                continue;
+                DISPATCH();
             }
             case Op::CALL:
+            op_CALL:
             case Op::TAILCALL:
+            op_TAILCALL:
             {
                 // The callee's register stays below the new frame, so it holds the callee during the call.
                 const SQObject callee = STK(ins.b);
@@ -599,20 +656,21 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                         // The frame was just freed, so entering one at the same depth cannot overflow.
                         enterFrame(held, count, to, target, false);
                         load();
-                        continue;
+                        DISPATCH();
                     }
                     if (!enterFrame(callee, count, mStackBase + ins.b + 1, ins.a, false))
                         goto error;
                     load();
-                    continue;
+                    DISPATCH();
                 }
                 ObjectPtr value;
                 GUARD(call(callee, count, mStackBase + ins.b + 1, value, false));
                 if (ins.a != cNoReg)
                     STK(ins.a) = std::move(value);
-                continue;
+                DISPATCH();
             }
             case Op::RETURN:
+            op_RETURN:
             {
                 ObjectPtr value;
                 if (ins.b != 0)
@@ -636,14 +694,17 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                 load();
                 if (target != cNoReg)
                     STK(target) = std::move(value);
-                continue;
+                DISPATCH();
             }
             case Op::YIELD:
+            op_YIELD:
             case Op::RESUME:
+            op_RESUME:
                 ci->mIp = ip;
                 raise("generators are not supported");
                 goto error;
             case Op::CLOSURE:
+            op_CLOSURE:
             {
                 ObjectPtr value;
                 ci->mIp = ip;
@@ -651,27 +712,31 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                     running->function()->mFunctions[static_cast<std::uint32_t>(ins.d)]._unVal.pFunctionProto,
                     value));
                 STK(ins.a) = std::move(value);
-                continue;
+                DISPATCH();
             }
             case Op::NEWTABLE:
+            op_NEWTABLE:
                 STK(ins.a) = ObjectPtr(OT_TABLE, Table::create(mShared, static_cast<std::uint32_t>(ins.d)));
-                continue;
+                DISPATCH();
             case Op::NEWARRAY:
+            op_NEWARRAY:
             {
                 Array* a = Array::create(mShared, 0);
                 a->mValues.reserve(static_cast<std::uint32_t>(ins.d));
                 STK(ins.a) = ObjectPtr(OT_ARRAY, a);
-                continue;
+                DISPATCH();
             }
             case Op::APPENDARRAY:
+            op_APPENDARRAY:
                 if (!STK(ins.a)._unVal.pArray->append(STK(ins.b)))
                 {
                     ci->mIp = ip;
                     raise("not enough memory");
                     goto error;
                 }
-                continue;
+                DISPATCH();
             case Op::CLASS:
+            op_CLASS:
             {
                 ObjectPtr baseClass;
                 ObjectPtr attributes;
@@ -698,63 +763,99 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                     GUARD(callMetaMethod(handler, cls, {attributes}, ignored));
                 }
                 STK(ins.a) = std::move(cls);
-                continue;
+                DISPATCH();
             }
             case Op::ADD:
+            op_ADD:
             case Op::SUB:
+            op_SUB:
             case Op::MUL:
-            case Op::DIV:
-            case Op::MOD:
+            op_MUL:
             {
                 const SQObject& x = STK(ins.b);
                 const SQObject& y = STK(ins.c);
-                if (x._type == OT_INTEGER && y._type == OT_INTEGER && ins.op != Op::DIV && ins.op != Op::MOD)
+                if (x._type == OT_INTEGER && y._type == OT_INTEGER)
                 {
                     const std::uint32_t a = static_cast<std::uint32_t>(x._unVal.nInteger);
                     const std::uint32_t b = static_cast<std::uint32_t>(y._unVal.nInteger);
                     const std::uint32_t r = ins.op == Op::ADD ? a + b : (ins.op == Op::SUB ? a - b : a * b);
                     STK(ins.a) = static_cast<SQInteger>(r);
-                    continue;
+                    DISPATCH();
                 }
-                if (x._type == OT_FLOAT && y._type == OT_FLOAT && ins.op != Op::MOD)
+                if (x._type & y._type & SQOBJECT_NUMERIC)
                 {
-                    const SQFloat a = x._unVal.fFloat;
-                    const SQFloat b = y._unVal.fFloat;
-                    STK(ins.a) = ins.op == Op::ADD   ? a + b
-                                 : ins.op == Op::SUB ? a - b
-                                 : ins.op == Op::MUL ? a * b
-                                                     : a / b;
-                    continue;
+                    const SQFloat a = toFloat(x);
+                    const SQFloat b = toFloat(y);
+                    STK(ins.a) = ins.op == Op::ADD ? a + b : (ins.op == Op::SUB ? a - b : a * b);
+                    DISPATCH();
                 }
                 ObjectPtr value;
                 ci->mIp = ip;
                 GUARD(arith(ins.op, ObjectPtr(x), ObjectPtr(y), value));
                 STK(ins.a) = std::move(value);
-                continue;
+                DISPATCH();
+            }
+            case Op::DIV:
+            op_DIV:
+            case Op::MOD:
+            op_MOD:
+            {
+                const SQObject& x = STK(ins.b);
+                const SQObject& y = STK(ins.c);
+                // Division by zero and the overflow of the minimum by -1 are left to arith.
+                const bool integers = x._type == OT_INTEGER && y._type == OT_INTEGER;
+                if (integers && y._unVal.nInteger != 0 && y._unVal.nInteger != -1)
+                {
+                    STK(ins.a) = ins.op == Op::DIV ? x._unVal.nInteger / y._unVal.nInteger
+                                                   : x._unVal.nInteger % y._unVal.nInteger;
+                    DISPATCH();
+                }
+                if (ins.op == Op::DIV && !integers && (x._type & y._type & SQOBJECT_NUMERIC))
+                {
+                    STK(ins.a) = toFloat(x) / toFloat(y);
+                    DISPATCH();
+                }
+                ObjectPtr value;
+                ci->mIp = ip;
+                GUARD(arith(ins.op, ObjectPtr(x), ObjectPtr(y), value));
+                STK(ins.a) = std::move(value);
+                DISPATCH();
             }
             case Op::BITAND:
+            op_BITAND:
             case Op::BITOR:
+            op_BITOR:
             case Op::BITXOR:
+            op_BITXOR:
             case Op::SHL:
+            op_SHL:
             case Op::SHR:
+            op_SHR:
             case Op::USHR:
+            op_USHR:
             {
                 ObjectPtr value;
                 ci->mIp = ip;
                 GUARD(bitwise(ins.op, STK(ins.b), STK(ins.c), value));
                 STK(ins.a) = std::move(value);
-                continue;
+                DISPATCH();
             }
             case Op::EQ:
+            op_EQ:
                 STK(ins.a) = equal(STK(ins.b), STK(ins.c));
-                continue;
+                DISPATCH();
             case Op::NE:
+            op_NE:
                 STK(ins.a) = !equal(STK(ins.b), STK(ins.c));
-                continue;
+                DISPATCH();
             case Op::LT:
+            op_LT:
             case Op::LE:
+            op_LE:
             case Op::GT:
+            op_GT:
             case Op::GE:
+            op_GE:
             {
                 const SQObject& x = STK(ins.b);
                 const SQObject& y = STK(ins.c);
@@ -774,15 +875,12 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                 switch (ins.op)
                 {
                     case Op::LT:
-
                         r = order < 0;
                         break;
                     case Op::LE:
-
                         r = order <= 0;
                         break;
                     case Op::GT:
-
                         r = order > 0;
                         break;
                     default:
@@ -790,18 +888,20 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                         break;
                 }
                 STK(ins.a) = r;
-                continue;
+                DISPATCH();
             }
             case Op::IN:
+            op_IN:
             {
                 ObjectPtr value;
                 ci->mIp = ip;
                 const Lookup found = get(ObjectPtr(STK(ins.c)), ObjectPtr(STK(ins.b)), value, true);
                 GUARD(found != Lookup::Error);
                 STK(ins.a) = found == Lookup::Found;
-                continue;
+                DISPATCH();
             }
             case Op::INSTANCEOF:
+            op_INSTANCEOF:
             {
                 const SQObject& x = STK(ins.b);
                 const SQObject& y = STK(ins.c);
@@ -813,20 +913,23 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                     goto error;
                 }
                 STK(ins.a) = x._type == OT_INSTANCE && x._unVal.pInstance->instanceOf(y._unVal.pClass);
-                continue;
+                DISPATCH();
             }
             case Op::NEG:
+            op_NEG:
             {
                 ObjectPtr value;
                 ci->mIp = ip;
                 GUARD(negate(ObjectPtr(STK(ins.b)), value));
                 STK(ins.a) = std::move(value);
-                continue;
+                DISPATCH();
             }
             case Op::NOT:
+            op_NOT:
                 STK(ins.a) = isFalse(STK(ins.b));
-                continue;
+                DISPATCH();
             case Op::BITNOT:
+            op_BITNOT:
                 if (STK(ins.b)._type != OT_INTEGER)
                 {
                     ci->mIp = ip;
@@ -834,23 +937,25 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                     goto error;
                 }
                 STK(ins.a) = ~STK(ins.b)._unVal.nInteger;
-                continue;
+                DISPATCH();
             case Op::INC:
+            op_INC:
             {
                 const SQObject& x = STK(ins.b);
                 if (x._type == OT_INTEGER)
                 {
                     STK(ins.a) = static_cast<SQInteger>(static_cast<std::uint32_t>(x._unVal.nInteger) +
                                                         static_cast<std::uint32_t>(ins.d));
-                    continue;
+                    DISPATCH();
                 }
                 ObjectPtr value;
                 ci->mIp = ip;
                 GUARD(arith(Op::ADD, ObjectPtr(x), makeInteger(ins.d), value));
                 STK(ins.a) = std::move(value);
-                continue;
+                DISPATCH();
             }
             case Op::PINC:
+            op_PINC:
             {
                 const ObjectPtr self = STK(ins.b);
                 const ObjectPtr key = STK(ins.c);
@@ -861,25 +966,28 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                 GUARD(arith(Op::ADD, old, makeInteger(ins.d), value));
                 GUARD(set(self, key, value, ins.b == 0));
                 STK(ins.a) = std::move(old);
-                continue;
+                DISPATCH();
             }
             case Op::TYPEOF:
+            op_TYPEOF:
             {
                 ObjectPtr value;
                 ci->mIp = ip;
                 GUARD(typeOf(ObjectPtr(STK(ins.b)), value));
                 STK(ins.a) = std::move(value);
-                continue;
+                DISPATCH();
             }
             case Op::CLONE:
+            op_CLONE:
             {
                 ObjectPtr value;
                 ci->mIp = ip;
                 GUARD(clone(ObjectPtr(STK(ins.b)), value));
                 STK(ins.a) = std::move(value);
-                continue;
+                DISPATCH();
             }
             case Op::DELEGATE:
+            op_DELEGATE:
             {
                 const ObjectPtr delegate = STK(ins.b);
                 const ObjectPtr table = STK(ins.c);
@@ -901,9 +1009,10 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                     goto error;
                 }
                 STK(ins.a) = table;
-                continue;
+                DISPATCH();
             }
             case Op::GETPARENT:
+            op_GETPARENT:
             {
                 const SQObject& x = STK(ins.b);
                 ObjectPtr parent;
@@ -924,12 +1033,14 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                     goto error;
                 }
                 STK(ins.a) = std::move(parent);
-                continue;
+                DISPATCH();
             }
             case Op::VARGC:
+            op_VARGC:
                 STK(ins.a) = static_cast<SQInteger>(ci->mVargsCount);
-                continue;
+                DISPATCH();
             case Op::GETVARGV:
+            op_GETVARGV:
             {
                 const SQObject& index = STK(ins.b);
                 if (!(index._type & SQOBJECT_NUMERIC))
@@ -946,44 +1057,52 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
                     goto error;
                 }
                 STK(ins.a) = mVargs[ci->mVargsBase + static_cast<std::uint32_t>(i)];
-                continue;
+                DISPATCH();
             }
             case Op::JMP:
+            op_JMP:
                 ip += ins.d;
-                continue;
+                DISPATCH();
             case Op::JZ:
+            op_JZ:
                 if (isFalse(STK(ins.a)))
                     ip += ins.d;
-                continue;
+                DISPATCH();
             case Op::JNZ:
+            op_JNZ:
                 if (!isFalse(STK(ins.a)))
                     ip += ins.d;
-                continue;
+                DISPATCH();
             case Op::PUSHTRAP:
+            op_PUSHTRAP:
                 mTraps.push_back(Trap{static_cast<std::uint32_t>(mCalls.size() - 1), ip + ins.d, ins.a});
                 ++ci->mTraps;
-                continue;
+                DISPATCH();
             case Op::POPTRAP:
+            op_POPTRAP:
                 for (std::uint32_t i = 0; i < ins.b && ci->mTraps > 0; ++i)
                 {
                     mTraps.pop_back();
                     --ci->mTraps;
                 }
-                continue;
+                DISPATCH();
             case Op::THROW:
+            op_THROW:
                 ci->mIp = ip;
                 raiseValue(STK(ins.a));
                 goto error;
             case Op::FOREACH:
+            op_FOREACH:
             {
                 bool done;
                 ci->mIp = ip;
                 GUARD(foreachStep(ins, done));
                 if (done)
                     ip += ins.d;
-                continue;
+                DISPATCH();
             }
             case Op::Count:
+            op_Count:
                 break;
         }
         raise("invalid instruction");
@@ -1005,7 +1124,7 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
             frame.mIp = trap.mIp;
             load();
             STK(trap.mTarget) = mLastError;
-            continue;
+            DISPATCH();
         }
         if (raiseError)
             callErrorHandler();
@@ -1017,4 +1136,5 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
     }
 #undef STK
 #undef GUARD
+#undef DISPATCH
 }

@@ -7,10 +7,12 @@
 #include "squirrel/Table.hpp"
 #include "squirrel/UserData.hpp"
 
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 using namespace Sq;
@@ -33,8 +35,7 @@ std::string plainText(const SQObject& o)
         case OT_STRING:
             return std::string(o._unVal.pString->view());
         case OT_INTEGER:
-            std::snprintf(buffer, sizeof buffer, "%d", o._unVal.nInteger);
-            return buffer;
+            return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, o._unVal.nInteger).ptr);
         case OT_FLOAT:
             std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(o._unVal.fFloat));
             return buffer;
@@ -742,18 +743,48 @@ ObjectPtr SQVM::plainString(const SQObject& o)
 
 bool SQVM::concat(const SQObject& a, const SQObject& b, ObjectPtr& dest)
 {
-    ObjectPtr left;
-    ObjectPtr right;
-    if (!toString(a, left) || !toString(b, right))
+    // String building runs this on every +=: integers are written straight into the result and the two
+    // parts are joined in a stack buffer when they fit, so only the result is allocated and interned.
+    char leftDigits[16];
+    char rightDigits[16];
+    ObjectPtr leftHold;
+    ObjectPtr rightHold;
+    std::string_view l;
+    std::string_view r;
+    if (!concatPart(a, leftDigits, leftHold, l) || !concatPart(b, rightDigits, rightHold, r))
         return false;
-    const std::string_view l = left._unVal.pString->view();
-    const std::string_view r = right._unVal.pString->view();
-    if (l.size() + r.size() > cMaxStringLength)
+    const std::size_t size = l.size() + r.size();
+    if (size > cMaxStringLength)
         return raise("not enough memory");
-    std::string joined;
-    joined.reserve(l.size() + r.size());
-    joined.append(l).append(r);
-    dest = mShared->string(joined);
+    char small[256];
+    std::string large;
+    char* joined = small;
+    if (size > sizeof small)
+    {
+        large.resize(size);
+        joined = large.data();
+    }
+    std::memcpy(joined, l.data(), l.size());
+    std::memcpy(joined + l.size(), r.data(), r.size());
+    dest = mShared->string(std::string_view(joined, size));
+    return true;
+}
+
+bool SQVM::concatPart(const SQObject& o, char (&digits)[16], ObjectPtr& hold, std::string_view& text)
+{
+    if (o._type == OT_STRING)
+    {
+        text = o._unVal.pString->view();
+        return true;
+    }
+    if (o._type == OT_INTEGER)
+    {
+        text = std::string_view(digits, std::to_chars(digits, digits + sizeof digits, o._unVal.nInteger).ptr);
+        return true;
+    }
+    if (!toString(o, hold))
+        return false;
+    text = hold._unVal.pString->view();
     return true;
 }
 

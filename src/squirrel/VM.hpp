@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 #include <vector>
 
 namespace Sq
@@ -169,4 +170,6 @@ private:
     Lookup getWithDelegates(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest);
     Lookup getFromMetaMethod(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest);
     Lookup getFromDefaultDelegate(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest);
+    // The text of one operand of a concatenation; digits holds an integer's text.
+    bool concatPart(const SQObject& o, char (&digits)[16], Sq::ObjectPtr& hold, std::string_view& text);
 };
