@@ -97,3 +97,6 @@ c.clear();
 print("clear: " + c.len() + "\n");
 print("tostring starts with: " + [].tostring().slice(0, 7) + "\n");
 try { [].sort(5); } catch (err) { print("sort(5): " + err + "\n"); }
+::nestedItems <- [2, 1];
+::nestedSort <- function(x, y) { ::nestedItems.sort(::nestedSort); return x - y; };
+try { ::nestedItems.sort(::nestedSort); } catch (err) { print("a compare function that sorts again: " + err + "\n"); }
