@@ -3,8 +3,6 @@
 #include "squirrel/Array.hpp"
 #include "squirrel/BaseLib.hpp"
 #include "squirrel/Closure.hpp"
-#include "squirrel/Compiler.hpp"
-#include "squirrel/FuncProto.hpp"
 #include "squirrel/Table.hpp"
 #include "squirrel/VM.hpp"
 #include "squirrel/squirrel.h"
@@ -76,14 +74,6 @@ bool typeMaskBits(char c, std::uint32_t& bits)
         default:
             return false;
     }
-}
-
-void compileErrorHook(void* user, const SQChar* message, const SQChar* source, SQInteger line,
-                      SQInteger column)
-{
-    HSQUIRRELVM v = static_cast<HSQUIRRELVM>(user);
-    if (v->mShared->mCompilerErrorHandler != nullptr)
-        v->mShared->mCompilerErrorHandler(v, message, source, line, column);
 }
 
 // An absolute stack position for a C API index.
@@ -462,23 +452,14 @@ SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerr
 SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const SQChar* sourcename,
                           SQBool raiseerror)
 {
-    CompileOptions options;
-    options.mConsts = &v->mShared->constants();
-    if (raiseerror)
-    {
-        options.mErrorHook = compileErrorHook;
-        options.mErrorHookUser = v;
-    }
-    CompileError error;
     const std::string_view source(s, size < 0 ? std::strlen(s) : static_cast<std::size_t>(size));
-    std::shared_ptr<FuncProto> proto =
-        compile(source, sourcename != nullptr ? sourcename : "", options, &error);
-    if (proto == nullptr)
+    ObjectPtr closure;
+    CompileError error;
+    if (!compileClosure(v, source, sourcename != nullptr ? sourcename : "", raiseerror != 0, closure, error))
     {
         v->raiseValue(v->mShared->string(error.mMessage));
         return SQ_ERROR;
     }
-    ObjectPtr function(OT_FUNCPROTO, Function::create(v->mShared->mStrings, std::move(proto)));
-    v->push(ObjectPtr(OT_CLOSURE, Closure::create(v->mShared, function._unVal.pFunctionProto)));
+    v->push(closure);
     return SQ_OK;
 }

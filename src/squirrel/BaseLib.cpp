@@ -1,13 +1,27 @@
 #include "squirrel/BaseLib.hpp"
 
 #include "squirrel/Array.hpp"
+#include "squirrel/Closure.hpp"
+#include "squirrel/FuncProto.hpp"
+#include "squirrel/Table.hpp"
 #include "squirrel/VM.hpp"
+
+#include <cstdio>
+#include <string>
 
 namespace Sq
 {
 
 namespace
 {
+
+void compileErrorHook(void* user, const SQChar* message, const SQChar* source, SQInteger line,
+                      SQInteger column)
+{
+    HSQUIRRELVM v = static_cast<HSQUIRRELVM>(user);
+    if (v->mShared->mCompilerErrorHandler != nullptr)
+        v->mShared->mCompilerErrorHandler(v, message, source, line, column);
+}
 
 SQInteger basePrint(HSQUIRRELVM v)
 {
@@ -55,35 +69,176 @@ SQInteger baseType(HSQUIRRELVM v)
     return 1;
 }
 
-struct BaseFunction
+// compilestring(source, [buffer name]): the main function of the source as a closure. A compile error
+// is thrown as "name:line:column: message", so that a script can tell where the source is wrong.
+SQInteger baseCompileString(HSQUIRRELVM v)
 {
-    const char* mName;
-    SQFUNCTION mFunction;
-    SQInteger mParamsCheck;
-    const char* mTypeMask;
-};
+    const String* source = v->at(2)._unVal.pString;
+    const std::string_view name = sq_gettop(v) > 2 ? v->at(3)._unVal.pString->view() : "unnamedbuffer";
+    ObjectPtr closure;
+    CompileError error;
+    if (!compileClosure(v, source->view(), name, false, closure, error))
+    {
+        char position[64];
+        std::snprintf(position, sizeof position, ":%d:%d: ", error.mLine, error.mColumn);
+        std::string text(name);
+        text.append(position).append(error.mMessage);
+        return sq_throwerror(v, text.c_str());
+    }
+    v->push(closure);
+    return 1;
+}
 
-constexpr BaseFunction cBaseFunctions[] = {
-    {"print", basePrint, 2, nullptr},
-    {"array", baseArray, -2, ".n"},
+SQInteger baseGetRootTable(HSQUIRRELVM v)
+{
+    v->push(v->mRootTable);
+    return 1;
+}
+
+// Replaces the root table and returns the previous one.
+SQInteger baseSetRootTable(HSQUIRRELVM v)
+{
+    const ObjectPtr previous = v->mRootTable;
+    v->mRootTable = v->at(2);
+    v->push(previous);
+    return 1;
+}
+
+SQInteger baseGetConstTable(HSQUIRRELVM v)
+{
+    v->push(v->mShared->mConstTable);
+    return 1;
+}
+
+// Replaces the constant table that scripts compiled from now on resolve constants in; returns the
+// previous one.
+SQInteger baseSetConstTable(HSQUIRRELVM v)
+{
+    const ObjectPtr previous = v->mShared->mConstTable;
+    v->mShared->mConstTable = v->at(2);
+    v->push(previous);
+    return 1;
+}
+
+SQInteger baseSetErrorHandler(HSQUIRRELVM v)
+{
+    v->mErrorHandler = v->at(2);
+    return 0;
+}
+
+// setdebughook(hook): hook(event, source, line, function name) is called with the root table as "this"
+// on every call ('c') and return ('r') of a script function, and on every new line ('l') of scripts
+// compiled with debug information. Null removes the hook.
+SQInteger baseSetDebugHook(HSQUIRRELVM v)
+{
+    v->mDebugHook = v->at(2);
+    return 0;
+}
+
+SQInteger baseEnableDebugInfo(HSQUIRRELVM v)
+{
+    SQBool on = SQFalse;
+    sq_tobool(v, 2, &on);
+    v->mShared->mDebugInfo = on != 0;
+    return 0;
+}
+
+void setSlot(HSQUIRRELVM v, Table* t, const char* key, const SQObject& value)
+{
+    t->newSlot(v->mShared->string(key), value);
+}
+
+// getstackinfos(level): { func, src, line, locals } of a call level (0 is getstackinfos itself, 1 the
+// function that called it), or null when there is no such level.
+SQInteger baseGetStackInfos(HSQUIRRELVM v)
+{
+    const SQInteger level = toInteger(v->at(2));
+    SQVM::StackInfo info;
+    if (level < 0 || !v->stackInfo(static_cast<std::uint32_t>(level), info))
+        return 0;
+    const ObjectPtr unknown = v->mShared->string("unknown");
+    ObjectPtr result(OT_TABLE, Table::create(v->mShared, 4));
+    Table* t = result._unVal.pTable;
+    setSlot(v, t, "func", info.mName._type == OT_STRING ? info.mName : unknown);
+    setSlot(v, t, "src", info.mSource._type == OT_STRING ? info.mSource : unknown);
+    setSlot(v, t, "line", makeInteger(info.mLine));
+    ObjectPtr locals(OT_TABLE, Table::create(v->mShared, 0));
+    ObjectPtr name;
+    ObjectPtr value;
+    for (std::uint32_t i = 0; v->local(static_cast<std::uint32_t>(level), i, name, value); ++i)
+        locals._unVal.pTable->newSlot(name, value);
+    setSlot(v, t, "locals", locals);
+    v->push(result);
+    return 1;
+}
+
+SQInteger baseDummy(HSQUIRRELVM)
+{
+    return 0;
+}
+
+constexpr NativeFunction cBaseFunctions[] = {
+    {"seterrorhandler", baseSetErrorHandler, 2, ".c|o"},
+    {"setdebughook", baseSetDebugHook, 2, ".c|o"},
+    {"enabledebuginfo", baseEnableDebugInfo, 2, nullptr},
+    {"getstackinfos", baseGetStackInfos, 2, ".n"},
+    {"getroottable", baseGetRootTable, 1, nullptr},
+    {"setroottable", baseSetRootTable, 2, ".t"},
+    {"getconsttable", baseGetConstTable, 1, nullptr},
+    {"setconsttable", baseSetConstTable, 2, ".t"},
     {"assert", baseAssert, 2, nullptr},
+    {"print", basePrint, 2, nullptr},
+    {"compilestring", baseCompileString, -2, ".ss"},
+    {"array", baseArray, -2, ".n"},
     {"type", baseType, 2, nullptr},
+    {"dummy", baseDummy, 0, nullptr},
 };
 
 } // namespace
 
-void registerBaseLib(HSQUIRRELVM v)
+bool compileClosure(HSQUIRRELVM v, std::string_view source, std::string_view sourceName, bool reportErrors,
+                    ObjectPtr& closure, CompileError& error)
 {
-    sq_pushroottable(v);
-    for (const BaseFunction& f : cBaseFunctions)
+    CompileOptions options;
+    options.mConsts = &v->mShared->constants();
+    options.mLineHooks = v->mShared->mDebugInfo;
+    if (reportErrors)
     {
+        options.mErrorHook = compileErrorHook;
+        options.mErrorHookUser = v;
+    }
+    std::shared_ptr<FuncProto> proto = compile(source, sourceName, options, &error);
+    if (proto == nullptr)
+        return false;
+    ObjectPtr function(OT_FUNCPROTO, Function::create(v->mShared->mStrings, std::move(proto)));
+    closure = ObjectPtr(OT_CLOSURE, Closure::create(v->mShared, function._unVal.pFunctionProto));
+    return true;
+}
+
+void registerFunctions(HSQUIRRELVM v, const NativeFunction* functions, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const NativeFunction& f = functions[i];
         sq_pushstring(v, f.mName, -1);
         sq_newclosure(v, f.mFunction, 0);
         sq_setparamscheck(v, f.mParamsCheck, f.mTypeMask);
         sq_setnativeclosurename(v, -1, f.mName);
         sq_newslot(v, -3, SQFalse);
     }
+}
+
+void registerBaseLib(HSQUIRRELVM v)
+{
+    sq_pushroottable(v);
+    registerFunctions(v, cBaseFunctions, std::size(cBaseFunctions));
+    Table* root = v->mRootTable._unVal.pTable;
+    setSlot(v, root, "_version_", v->mShared->string("Squirrel 2.2.5 stable"));
+    setSlot(v, root, "_charsize_", makeInteger(sizeof(SQChar)));
+    setSlot(v, root, "_intsize_", makeInteger(sizeof(SQInteger)));
+    setSlot(v, root, "_floatsize_", makeInteger(sizeof(SQFloat)));
     sq_pop(v, 1);
+    registerDefaultDelegates(v);
 }
 
 } // namespace Sq

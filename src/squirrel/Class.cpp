@@ -138,15 +138,33 @@ bool Class::set(const SQObject& key, const SQObject& value)
     return true;
 }
 
-bool Class::setAttributes(const SQObject& key, const SQObject& attributes)
+ClassMember* Class::member(const SQObject& key) const
 {
     if (mMembers == nullptr)
-        return false;
+        return nullptr;
     const ObjectPtr* index = mMembers->find(key);
     if (index == nullptr)
-        return false;
+        return nullptr;
     const SQInteger i = index->_unVal.nInteger;
-    ((i & cFieldFlag) ? mFields[i & cIndexMask] : mMethods[i & cIndexMask]).mAttributes = attributes;
+    const std::vector<ClassMember>& members = (i & cFieldFlag) ? mFields : mMethods;
+    return const_cast<ClassMember*>(&members[static_cast<std::size_t>(i & cIndexMask)]);
+}
+
+bool Class::setAttributes(const SQObject& key, const SQObject& attributes)
+{
+    ClassMember* m = member(key);
+    if (m == nullptr)
+        return false;
+    m->mAttributes = attributes;
+    return true;
+}
+
+bool Class::attributes(const SQObject& key, ObjectPtr& attributes) const
+{
+    const ClassMember* m = member(key);
+    if (m == nullptr)
+        return false;
+    attributes = m->mAttributes;
     return true;
 }
 
@@ -231,28 +249,6 @@ void Instance::finalize() noexcept
         mClass = nullptr;
         c->release();
     }
-}
-
-bool Instance::get(const SQObject& key, ObjectPtr& value) const
-{
-    if (mClass == nullptr || mClass->mMembers == nullptr)
-        return false;
-    const ObjectPtr* index = mClass->mMembers->find(key);
-    if (index == nullptr)
-        return false;
-    const SQInteger i = index->_unVal.nInteger;
-    if (i & Class::cFieldFlag)
-    {
-        const std::uint32_t f = static_cast<std::uint32_t>(i & Class::cIndexMask);
-        if (f >= mFieldCount)
-            return false;
-        value = mFields[f];
-    }
-    else
-    {
-        value = mClass->mMethods[i & Class::cIndexMask].mValue;
-    }
-    return true;
 }
 
 bool Instance::set(const SQObject& key, const SQObject& value)

@@ -6,6 +6,7 @@
 // instance: members cannot be added any more.
 
 #include "squirrel/Object.hpp"
+#include "squirrel/Table.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -61,6 +62,8 @@ public:
     // Changes an existing member's value; false when there is none.
     bool set(const SQObject& key, const SQObject& value);
     bool setAttributes(const SQObject& key, const SQObject& attributes);
+    // The attributes of a member; false when there is no such member.
+    bool attributes(const SQObject& key, ObjectPtr& attributes) const;
     // The member after iterator position `position`, for foreach; -1 at the end.
     std::int32_t next(std::int32_t position, ObjectPtr& key, ObjectPtr& value) const;
     bool isDerivedFrom(const Class* base) const noexcept;
@@ -81,6 +84,7 @@ public:
 
 private:
     explicit Class(SharedState* shared) : Collectable(shared) {}
+    ClassMember* member(const SQObject& key) const;
     ~Class() override;
 };
 
@@ -91,7 +95,30 @@ public:
     static Instance* create(SharedState* shared, Class* cls);
     Instance* clone() const;
 
-    bool get(const SQObject& key, ObjectPtr& value) const;
+    bool get(const SQObject& key, ObjectPtr& value) const
+    {
+        const ObjectPtr* v = find(key);
+        if (v == nullptr)
+            return false;
+        value = *v;
+        return true;
+    }
+    // The field or method of that name, or null; inline, as member access runs it on every use.
+    const ObjectPtr* find(const SQObject& key) const noexcept
+    {
+        if (mClass == nullptr || mClass->mMembers == nullptr)
+            return nullptr;
+        const ObjectPtr* index = mClass->mMembers->find(key);
+        if (index == nullptr)
+            return nullptr;
+        const SQInteger i = index->_unVal.nInteger;
+        if (i & Class::cFieldFlag)
+        {
+            const std::uint32_t f = static_cast<std::uint32_t>(i & Class::cIndexMask);
+            return f < mFieldCount ? &mFields[f] : nullptr;
+        }
+        return &mClass->mMethods[static_cast<std::uint32_t>(i & Class::cIndexMask)].mValue;
+    }
     // Changes a field; false when the key is no field.
     bool set(const SQObject& key, const SQObject& value);
     bool instanceOf(const Class* cls) const noexcept { return mClass->isDerivedFrom(cls); }

@@ -46,10 +46,20 @@ Closure* Closure::create(SharedState* shared, Function* function)
     return c;
 }
 
+Closure* Closure::bind(const SQObject& env) const
+{
+    Closure* c = new Closure(mShared);
+    c->mFunction = mFunction;
+    c->mOuters = mOuters;
+    c->mEnv = env;
+    return c;
+}
+
 void Closure::finalize() noexcept
 {
     std::vector<ObjectPtr> outers;
     outers.swap(mOuters);
+    mEnv.setNull();
 }
 
 NativeClosure* NativeClosure::create(SharedState* shared, SQFUNCTION function, std::uint32_t outerCount)
@@ -60,10 +70,24 @@ NativeClosure* NativeClosure::create(SharedState* shared, SQFUNCTION function, s
     return c;
 }
 
+NativeClosure* NativeClosure::bind(const SQObject& env) const
+{
+    NativeClosure* c = new NativeClosure(mShared);
+    c->mFunction = mFunction;
+    c->mOuters = mOuters;
+    c->mName = mName;
+    c->mParamsCheck = mParamsCheck;
+    c->mTypeCheck = mTypeCheck;
+    c->mEnv = env;
+    return c;
+}
+
 void NativeClosure::finalize() noexcept
 {
     std::vector<ObjectPtr> outers;
     outers.swap(mOuters);
+    mEnv.setNull();
+    mName.setNull();
 }
 
 } // namespace Sq

@@ -47,8 +47,12 @@ public:
     Function* function() const noexcept { return mFunction._unVal.pFunctionProto; }
     void finalize() noexcept override;
 
+    // A copy that runs with env as "this" (bindenv).
+    Closure* bind(const SQObject& env) const;
+
     ObjectPtr mFunction;
     std::vector<ObjectPtr> mOuters;
+    ObjectPtr mEnv; // replaces "this" in every call when not null
 
 private:
     using Collectable::Collectable;
@@ -58,6 +62,7 @@ class NativeClosure final : public Collectable
 {
 public:
     static NativeClosure* create(SharedState* shared, SQFUNCTION function, std::uint32_t outerCount);
+    NativeClosure* bind(const SQObject& env) const;
     void finalize() noexcept override;
 
     SQFUNCTION mFunction = nullptr;
@@ -67,6 +72,7 @@ public:
     SQInteger mParamsCheck = 0;
     // Per argument, the type bits (_RT_*) it may have; empty when types are not checked.
     std::vector<std::uint32_t> mTypeCheck;
+    ObjectPtr mEnv;
 
 private:
     using Collectable::Collectable;

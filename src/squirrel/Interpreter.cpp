@@ -123,6 +123,8 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
     }
     for (const ObjectPtr& o : closure->mOuters)
         mStack[mTop++] = o;
+    if (closure->mEnv._type != OT_NULL)
+        mStack[base] = closure->mEnv;
 
     CallInfo ci;
     ci.mClosure = hold;
@@ -165,23 +167,24 @@ bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, O
     return true;
 }
 
-bool SQVM::enterFrame(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, std::uint8_t target,
-                      bool root)
+// Runs on every call of a script function: inlined into the interpreter.
+[[gnu::always_inline]] inline bool SQVM::enterFrame(const SQObject& closure, std::uint32_t nargs,
+                                                    std::uint32_t base, std::uint8_t target, bool root)
 {
     Function* f = closure._unVal.pClosure->function();
-    if (f->mGenerator)
-        return raise("generators are not supported");
     std::uint32_t vargs = 0;
-    if (nargs != f->mParameterCount)
+    if (nargs != f->mParameterCount || f->mGenerator) [[unlikely]]
     {
+        if (f->mGenerator)
+            return raise("generators are not supported");
         if (!f->mVarParams || nargs < f->mParameterCount)
             return raise("wrong number of parameters");
         vargs = nargs - f->mParameterCount;
     }
-    if (mCalls.size() >= cMaxCallDepth + mHeadroom || base + f->mStackSize > cMaxStackSize)
+    if (mCalls.size() >= cMaxCallDepth + mHeadroom || base + f->mStackSize > cMaxStackSize) [[unlikely]]
         return raise("stack overflow");
     const std::uint32_t frameTop = base + f->mStackSize;
-    if (frameTop + cStackMargin > mStack.size())
+    if (frameTop + cStackMargin > mStack.size()) [[unlikely]]
     {
         const std::uint32_t savedTop = mTop;
         mTop = frameTop > base + nargs ? frameTop : base + nargs;
@@ -207,18 +210,24 @@ bool SQVM::enterFrame(const SQObject& closure, std::uint32_t nargs, std::uint32_
     // Slots above the top are always null, so the new frame's registers need no clearing.
     mStackBase = base;
     mTop = frameTop;
+    if (const ObjectPtr& env = closure._unVal.pClosure->mEnv; env._type != OT_NULL) [[unlikely]]
+        mStack[base] = env;
+    if (debugHooked()) [[unlikely]]
+        callDebugHook('c', f->mProto->lineAt(0));
     return true;
 }
 
-void SQVM::leaveFrame() noexcept
+// Runs on every return: inlined into the interpreter.
+[[gnu::always_inline]] inline void SQVM::leaveFrame() noexcept
 {
     CallInfo& ci = mCalls.back();
-    if (ci.mTraps != 0)
+    if (ci.mTraps != 0) [[unlikely]]
         mTraps.resize(mTraps.size() - ci.mTraps);
-    if (ci.mVargsCount != 0)
+    if (ci.mVargsCount != 0) [[unlikely]]
         mVargs.resize(ci.mVargsBase);
-    for (std::uint32_t i = ci.mBase; i < ci.mTop; ++i)
-        mStack[i].setNull();
+    ObjectPtr* const end = mStack.data() + ci.mTop;
+    for (ObjectPtr* slot = mStack.data() + ci.mBase; slot != end; ++slot)
+        slot->setNull();
     const ObjectPtr hold = std::move(ci.mClosure);
     mCalls.pop_back();
     if (!mCalls.empty())
@@ -373,7 +382,7 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
     const ObjectPtr* literals;
     const Closure* running;
     ObjectPtr* stk; // the frame's registers; reloaded after anything that can grow the stack
-    const auto load = [&]()
+    const auto load = [&]() __attribute__((always_inline))
     {
         ci = &mCalls.back();
         stk = mStack.data() + mStackBase;
@@ -392,580 +401,636 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
         stk = mStack.data() + mStackBase;                                                                    \
     } while (false)
 
+    // Threaded dispatch: every handler jumps straight to the next one, which the processor predicts per
+    // handler instead of through one shared jump.
+    static const void* const cHandlers[] = {
+#define SQ_OPCODE_HANDLER(name, operands) &&op_##name,
+        SQ_OPCODES(SQ_OPCODE_HANDLER)
+#undef SQ_OPCODE_HANDLER
+            && op_Count,
+    };
+// A plain goto to the one dispatch point: unlike a computed goto, it runs the destructors of the
+// handler's locals. The compiler copies the dispatch into the handlers.
+#define DISPATCH() goto dispatch
+
+    Instruction ins;
     for (;;)
     {
-        const Instruction ins = *ip++;
+    dispatch:
+        ins = *ip++;
+        // Every opcode is below Op::Count: the compiler emits no other, and a prototype from outside is
+        // validated before it runs.
+        goto* cHandlers[static_cast<std::uint8_t>(ins.op)];
+
+    op_LINE:
+        if (debugHooked())
+        {
+            ci->mIp = ip;
+            callDebugHook('l', ins.d);
+            stk = mStack.data() + mStackBase;
+        }
+        DISPATCH();
+    op_LOADNULLS:
+        for (std::uint32_t i = 0; i < ins.b; ++i)
+            STK(ins.a + i).setNull();
+        DISPATCH();
+    op_LOADBOOL:
+        STK(ins.a) = ins.b != 0;
+        DISPATCH();
+    op_LOADINT:
+        STK(ins.a) = static_cast<SQInteger>(ins.d);
+        DISPATCH();
+    op_LOADFLOAT:
+    {
+        SQFloat f;
+        std::memcpy(&f, &ins.d, sizeof f);
+        STK(ins.a) = f;
+        DISPATCH();
+    }
+    op_LOAD:
+        STK(ins.a) = literals[ins.d];
+        DISPATCH();
+    op_LOADROOT:
+        STK(ins.a) = mRootTable;
+        DISPATCH();
+    op_LOADFREEVAR:
+        STK(ins.a) = running->mOuters[static_cast<std::uint32_t>(ins.d)];
+        DISPATCH();
+    op_MOVE:
+        STK(ins.a) = STK(ins.b);
+        DISPATCH();
+    op_GET:
+    op_GETK:
+    {
+        const SQObject self = STK(ins.b);
+        const SQObject key = ins.op == Op::GET ? static_cast<const SQObject&>(STK(ins.c))
+                                               : static_cast<const SQObject&>(literals[ins.d]);
+        // The common cases: a slot of the table itself, a member of the instance.
+        if (self._type == OT_TABLE)
+        {
+            if (const ObjectPtr* v = self._unVal.pTable->find(key))
+            {
+                STK(ins.a) = *v;
+                DISPATCH();
+            }
+        }
+        if (self._type == OT_INSTANCE)
+        {
+            if (const ObjectPtr* v = self._unVal.pInstance->find(key))
+            {
+                STK(ins.a) = *v;
+                DISPATCH();
+            }
+        }
+        ObjectPtr value;
+        ci->mIp = ip;
+        GUARD(getOrFallback(ObjectPtr(self), ObjectPtr(key), value, ins.b == 0));
+        STK(ins.a) = std::move(value);
+        DISPATCH();
+    }
+    op_SET:
+    {
+        const SQObject& target = STK(ins.b);
+        const SQObject& slot = STK(ins.c);
+        const SQObject& newValue = STK(static_cast<std::uint32_t>(ins.d));
+        // The common cases: an existing slot of the table, a field of the instance.
+        if ((target._type == OT_TABLE && target._unVal.pTable->set(slot, newValue)) ||
+            (target._type == OT_INSTANCE && target._unVal.pInstance->set(slot, newValue)))
+        {
+            if (ins.a != cNoReg)
+                STK(ins.a) = STK(static_cast<std::uint32_t>(ins.d));
+            DISPATCH();
+        }
+        const ObjectPtr self = target;
+        const ObjectPtr key = slot;
+        const ObjectPtr value = newValue;
+        ci->mIp = ip;
+        GUARD(set(self, key, value, ins.b == 0));
+        if (ins.a != cNoReg)
+            STK(ins.a) = value;
+        DISPATCH();
+    }
+    op_NEWSLOT:
+    {
+        const ObjectPtr self = STK(ins.b);
+        const ObjectPtr key = STK(ins.c);
+        const ObjectPtr value = STK(static_cast<std::uint32_t>(ins.d));
+        ci->mIp = ip;
+        GUARD(newSlot(self, key, value, false));
+        if (ins.a != cNoReg)
+            STK(ins.a) = value;
+        DISPATCH();
+    }
+    op_DELETE:
+    {
+        const ObjectPtr self = STK(ins.b);
+        const ObjectPtr key = STK(ins.c);
+        ObjectPtr removed;
+        ci->mIp = ip;
+        GUARD(deleteSlot(self, key, removed));
+        STK(ins.a) = std::move(removed);
+        DISPATCH();
+    }
+    op_NEWMEMBER:
+    {
+        const ObjectPtr cls = STK(ins.a);
+        const ObjectPtr key = STK(ins.b);
+        const ObjectPtr value = STK(ins.c);
+        const std::uint32_t attributesReg = static_cast<std::uint32_t>(ins.d) & 0xFF;
+        const bool isStatic = (ins.d & cStaticMember) != 0;
+        const ObjectPtr attributes = attributesReg != cNoReg ? STK(attributesReg) : ObjectPtr();
+        ci->mIp = ip;
+        if (cls._type != OT_CLASS)
+        {
+            raise("trying to add a member to a %s", typeName(cls._type));
+            goto error;
+        }
+        Class* c = cls._unVal.pClass;
+        if (c->metaMethod(MetaMethod::NewMember)._type != OT_NULL)
+        {
+            ObjectPtr ignored;
+            const ObjectPtr handler = c->metaMethod(MetaMethod::NewMember);
+            GUARD(callMetaMethod(handler, cls, {key, value, attributes, ObjectPtr(isStatic)}, ignored));
+            DISPATCH();
+        }
+        GUARD(newSlot(cls, key, value, isStatic));
+        if (attributes._type != OT_NULL)
+            c->setAttributes(key, attributes);
+        DISPATCH();
+    }
+    op_PREPCALL:
+    op_PREPCALLK:
+    {
+        const SQObject self = STK(ins.b);
+        const SQObject key = ins.op == Op::PREPCALL ? static_cast<const SQObject&>(STK(ins.c))
+                                                    : static_cast<const SQObject&>(literals[ins.d]);
+        // The common cases: a function in the table itself (a global, or a method of a table), a
+        // method of the instance.
+        if (self._type == OT_TABLE)
+        {
+            if (const ObjectPtr* v = self._unVal.pTable->find(key))
+            {
+                STK(ins.a + 1) = self;
+                STK(ins.a) = *v;
+                DISPATCH();
+            }
+        }
+        if (self._type == OT_INSTANCE)
+        {
+            if (const ObjectPtr* v = self._unVal.pInstance->find(key))
+            {
+                STK(ins.a + 1) = self;
+                STK(ins.a) = *v;
+                DISPATCH();
+            }
+        }
+        // The methods of arrays and strings, which have no slots of their own by name.
+        if (self._type == OT_ARRAY || self._type == OT_STRING)
+        {
+            const DelegateKind kind = self._type == OT_ARRAY ? DelegateKind::Array : DelegateKind::String;
+            if (const ObjectPtr* v = mShared->defaultDelegate(kind)._unVal.pTable->find(key))
+            {
+                STK(ins.a + 1) = self;
+                STK(ins.a) = *v;
+                DISPATCH();
+            }
+        }
+        const ObjectPtr object = self;
+        ObjectPtr function;
+        ci->mIp = ip;
+        GUARD(getOrFallback(object, ObjectPtr(key), function, ins.b == 0));
+        STK(ins.a + 1) = object;
+        STK(ins.a) = std::move(function);
+        DISPATCH();
+    }
+    op_CALL:
+    op_TAILCALL:
+    {
+        // The callee's register stays below the new frame, so it holds the callee during the call.
+        const SQObject callee = STK(ins.b);
+        const std::uint32_t count = ins.c;
+        ci->mIp = ip;
+        if (callee._type == OT_CLOSURE)
+        {
+            const Function* f = callee._unVal.pClosure->function();
+            const bool fits =
+                (count == f->mParameterCount || (f->mVarParams && count > f->mParameterCount)) &&
+                mStackBase + f->mStackSize <= cMaxStackSize;
+            if (ins.op == Op::TAILCALL && !ci->mRoot && ci->mTraps == 0 && fits && !f->mGenerator)
+            {
+                // Reuse this frame: move "this" and the arguments down to its base. The move
+                // may overwrite the callee's register, so the callee is held meanwhile.
+                const ObjectPtr held(callee);
+                const std::uint32_t from = mStackBase + ins.b + 1;
+                const std::uint32_t to = mStackBase;
+                const std::uint8_t target = ci->mTarget;
+                for (std::uint32_t i = 0; i < count; ++i)
+                    mStack[to + i] = std::move(mStack[from + i]);
+                mVargs.resize(ci->mVargsBase);
+                for (std::uint32_t i = to + count; i < ci->mTop; ++i)
+                    mStack[i].setNull();
+                const ObjectPtr hold = std::move(ci->mClosure);
+                mCalls.pop_back();
+                // The frame was just freed, so entering one at the same depth cannot overflow.
+                enterFrame(held, count, to, target, false);
+                load();
+                DISPATCH();
+            }
+            if (!enterFrame(callee, count, mStackBase + ins.b + 1, ins.a, false))
+                goto error;
+            load();
+            DISPATCH();
+        }
+        ObjectPtr value;
+        GUARD(call(callee, count, mStackBase + ins.b + 1, value, false));
+        if (ins.a != cNoReg)
+            STK(ins.a) = std::move(value);
+        DISPATCH();
+    }
+    op_RETURN:
+    {
+        ObjectPtr value;
+        if (ins.b != 0)
+            value = std::move(STK(ins.a));
+        if (debugHooked())
+        {
+            ci->mIp = ip;
+            callDebugHook('r', running->function()->mProto->lineAt(
+                                   static_cast<std::uint32_t>(ip - running->function()->mCode - 1)));
+        }
+        const bool root = ci->mRoot;
+        const std::uint8_t target = ci->mTarget;
+        leaveFrame();
+        if (root)
+        {
+            mStackBase = savedBase;
+            mTop = savedTop;
+            result = std::move(value);
+            return true;
+        }
+        load();
+        if (target != cNoReg)
+            STK(target) = std::move(value);
+        DISPATCH();
+    }
+    op_YIELD:
+    op_RESUME:
+        ci->mIp = ip;
+        raise("generators are not supported");
+        goto error;
+    op_CLOSURE:
+    {
+        ObjectPtr value;
+        ci->mIp = ip;
+        GUARD(makeClosure(
+            running->function()->mFunctions[static_cast<std::uint32_t>(ins.d)]._unVal.pFunctionProto, value));
+        STK(ins.a) = std::move(value);
+        DISPATCH();
+    }
+    op_NEWTABLE:
+        STK(ins.a) = ObjectPtr(OT_TABLE, Table::create(mShared, static_cast<std::uint32_t>(ins.d)));
+        DISPATCH();
+    op_NEWARRAY:
+    {
+        Array* a = Array::create(mShared, 0);
+        a->mValues.reserve(static_cast<std::uint32_t>(ins.d));
+        STK(ins.a) = ObjectPtr(OT_ARRAY, a);
+        DISPATCH();
+    }
+    op_APPENDARRAY:
+        if (!STK(ins.a)._unVal.pArray->append(STK(ins.b)))
+        {
+            ci->mIp = ip;
+            raise("not enough memory");
+            goto error;
+        }
+        DISPATCH();
+    op_CLASS:
+    {
+        ObjectPtr baseClass;
+        ObjectPtr attributes;
+        if (ins.b != cNoReg)
+        {
+            baseClass = STK(ins.b);
+            if (baseClass._type != OT_CLASS)
+            {
+                ci->mIp = ip;
+                raise("trying to inherit from a %s", typeName(baseClass._type));
+                goto error;
+            }
+        }
+        if (ins.c != cNoReg)
+            attributes = STK(ins.c);
+        Class* parent = baseClass._type == OT_CLASS ? baseClass._unVal.pClass : nullptr;
+        ObjectPtr cls(OT_CLASS, Class::create(mShared, parent));
+        cls._unVal.pClass->mAttributes = attributes;
+        if (parent != nullptr && parent->metaMethod(MetaMethod::Inherited)._type != OT_NULL)
+        {
+            ci->mIp = ip;
+            ObjectPtr ignored;
+            const ObjectPtr handler = parent->metaMethod(MetaMethod::Inherited);
+            GUARD(callMetaMethod(handler, cls, {attributes}, ignored));
+        }
+        STK(ins.a) = std::move(cls);
+        DISPATCH();
+    }
+    op_ADD:
+    op_SUB:
+    op_MUL:
+    {
+        const SQObject& x = STK(ins.b);
+        const SQObject& y = STK(ins.c);
+        if (x._type == OT_INTEGER && y._type == OT_INTEGER)
+        {
+            const std::uint32_t a = static_cast<std::uint32_t>(x._unVal.nInteger);
+            const std::uint32_t b = static_cast<std::uint32_t>(y._unVal.nInteger);
+            const std::uint32_t r = ins.op == Op::ADD ? a + b : (ins.op == Op::SUB ? a - b : a * b);
+            STK(ins.a) = static_cast<SQInteger>(r);
+            DISPATCH();
+        }
+        if (x._type & y._type & SQOBJECT_NUMERIC)
+        {
+            const SQFloat a = toFloat(x);
+            const SQFloat b = toFloat(y);
+            STK(ins.a) = ins.op == Op::ADD ? a + b : (ins.op == Op::SUB ? a - b : a * b);
+            DISPATCH();
+        }
+        ObjectPtr value;
+        ci->mIp = ip;
+        GUARD(arith(ins.op, ObjectPtr(x), ObjectPtr(y), value));
+        STK(ins.a) = std::move(value);
+        DISPATCH();
+    }
+    op_DIV:
+    op_MOD:
+    {
+        const SQObject& x = STK(ins.b);
+        const SQObject& y = STK(ins.c);
+        // Division by zero and the overflow of the minimum by -1 are left to arith.
+        const bool integers = x._type == OT_INTEGER && y._type == OT_INTEGER;
+        if (integers && y._unVal.nInteger != 0 && y._unVal.nInteger != -1)
+        {
+            STK(ins.a) = ins.op == Op::DIV ? x._unVal.nInteger / y._unVal.nInteger
+                                           : x._unVal.nInteger % y._unVal.nInteger;
+            DISPATCH();
+        }
+        if (ins.op == Op::DIV && !integers && (x._type & y._type & SQOBJECT_NUMERIC))
+        {
+            STK(ins.a) = toFloat(x) / toFloat(y);
+            DISPATCH();
+        }
+        ObjectPtr value;
+        ci->mIp = ip;
+        GUARD(arith(ins.op, ObjectPtr(x), ObjectPtr(y), value));
+        STK(ins.a) = std::move(value);
+        DISPATCH();
+    }
+    op_BITAND:
+    op_BITOR:
+    op_BITXOR:
+    op_SHL:
+    op_SHR:
+    op_USHR:
+    {
+        ObjectPtr value;
+        ci->mIp = ip;
+        GUARD(bitwise(ins.op, STK(ins.b), STK(ins.c), value));
+        STK(ins.a) = std::move(value);
+        DISPATCH();
+    }
+    op_EQ:
+        STK(ins.a) = equal(STK(ins.b), STK(ins.c));
+        DISPATCH();
+    op_NE:
+        STK(ins.a) = !equal(STK(ins.b), STK(ins.c));
+        DISPATCH();
+    op_LT:
+    op_LE:
+    op_GT:
+    op_GE:
+    {
+        const SQObject& x = STK(ins.b);
+        const SQObject& y = STK(ins.c);
+        SQInteger order;
+        if (x._type == OT_INTEGER && y._type == OT_INTEGER)
+        {
+            order =
+                x._unVal.nInteger == y._unVal.nInteger ? 0 : (x._unVal.nInteger < y._unVal.nInteger ? -1 : 1);
+        }
+        else
+        {
+            ci->mIp = ip;
+            GUARD(compare(ObjectPtr(x), ObjectPtr(y), &order));
+        }
+        bool r;
         switch (ins.op)
         {
-            case Op::LINE:
-                continue;
-            case Op::LOADNULLS:
-                for (std::uint32_t i = 0; i < ins.b; ++i)
-                    STK(ins.a + i).setNull();
-                continue;
-            case Op::LOADBOOL:
-                STK(ins.a) = ins.b != 0;
-                continue;
-            case Op::LOADINT:
-                STK(ins.a) = static_cast<SQInteger>(ins.d);
-                continue;
-            case Op::LOADFLOAT:
-            {
-                SQFloat f;
-                std::memcpy(&f, &ins.d, sizeof f);
-                STK(ins.a) = f;
-                continue;
-            }
-            case Op::LOAD:
-                STK(ins.a) = literals[ins.d];
-                continue;
-            case Op::LOADROOT:
-                STK(ins.a) = mRootTable;
-                continue;
-            case Op::LOADFREEVAR:
-                STK(ins.a) = running->mOuters[static_cast<std::uint32_t>(ins.d)];
-                continue;
-            case Op::MOVE:
-                STK(ins.a) = STK(ins.b);
-                continue;
-            case Op::GET:
-            case Op::GETK:
-            {
-                const SQObject self = STK(ins.b);
-                const SQObject key = ins.op == Op::GET ? static_cast<const SQObject&>(STK(ins.c))
-                                                       : static_cast<const SQObject&>(literals[ins.d]);
-                // The common cases: a slot of the table itself, a member of the instance.
-                if (self._type == OT_TABLE)
-                {
-                    if (const ObjectPtr* v = self._unVal.pTable->find(key))
-                    {
-                        STK(ins.a) = *v;
-                        continue;
-                    }
-                }
-                ObjectPtr value;
-                if (self._type == OT_INSTANCE && self._unVal.pInstance->get(key, value))
-                {
-                    STK(ins.a) = std::move(value);
-                    continue;
-                }
-                ci->mIp = ip;
-                GUARD(getOrFallback(ObjectPtr(self), ObjectPtr(key), value, ins.b == 0));
-                STK(ins.a) = std::move(value);
-                continue;
-            }
-            case Op::SET:
-            {
-                const SQObject& target = STK(ins.b);
-                const SQObject& slot = STK(ins.c);
-                const SQObject& newValue = STK(static_cast<std::uint32_t>(ins.d));
-                // The common cases: an existing slot of the table, a field of the instance.
-                if ((target._type == OT_TABLE && target._unVal.pTable->set(slot, newValue)) ||
-                    (target._type == OT_INSTANCE && target._unVal.pInstance->set(slot, newValue)))
-                {
-                    if (ins.a != cNoReg)
-                        STK(ins.a) = STK(static_cast<std::uint32_t>(ins.d));
-                    continue;
-                }
-                const ObjectPtr self = target;
-                const ObjectPtr key = slot;
-                const ObjectPtr value = newValue;
-                ci->mIp = ip;
-                GUARD(set(self, key, value, ins.b == 0));
-                if (ins.a != cNoReg)
-                    STK(ins.a) = value;
-                continue;
-            }
-            case Op::NEWSLOT:
-            {
-                const ObjectPtr self = STK(ins.b);
-                const ObjectPtr key = STK(ins.c);
-                const ObjectPtr value = STK(static_cast<std::uint32_t>(ins.d));
-                ci->mIp = ip;
-                GUARD(newSlot(self, key, value, false));
-                if (ins.a != cNoReg)
-                    STK(ins.a) = value;
-                continue;
-            }
-            case Op::DELETE:
-            {
-                const ObjectPtr self = STK(ins.b);
-                const ObjectPtr key = STK(ins.c);
-                ObjectPtr removed;
-                ci->mIp = ip;
-                GUARD(deleteSlot(self, key, removed));
-                STK(ins.a) = std::move(removed);
-                continue;
-            }
-            case Op::NEWMEMBER:
-            {
-                const ObjectPtr cls = STK(ins.a);
-                const ObjectPtr key = STK(ins.b);
-                const ObjectPtr value = STK(ins.c);
-                const std::uint32_t attributesReg = static_cast<std::uint32_t>(ins.d) & 0xFF;
-                const bool isStatic = (ins.d & cStaticMember) != 0;
-                const ObjectPtr attributes = attributesReg != cNoReg ? STK(attributesReg) : ObjectPtr();
-                ci->mIp = ip;
-                if (cls._type != OT_CLASS)
-                {
-                    raise("trying to add a member to a %s", typeName(cls._type));
-                    goto error;
-                }
-                Class* c = cls._unVal.pClass;
-                if (c->metaMethod(MetaMethod::NewMember)._type != OT_NULL)
-                {
-                    ObjectPtr ignored;
-                    const ObjectPtr handler = c->metaMethod(MetaMethod::NewMember);
-                    GUARD(
-                        callMetaMethod(handler, cls, {key, value, attributes, ObjectPtr(isStatic)}, ignored));
-                    continue;
-                }
-                GUARD(newSlot(cls, key, value, isStatic));
-                if (attributes._type != OT_NULL)
-                    c->setAttributes(key, attributes);
-                continue;
-            }
-            case Op::PREPCALL:
-            case Op::PREPCALLK:
-            {
-                const SQObject self = STK(ins.b);
-                const SQObject key = ins.op == Op::PREPCALL ? static_cast<const SQObject&>(STK(ins.c))
-                                                            : static_cast<const SQObject&>(literals[ins.d]);
-                // The common cases: a function in the table itself (a global, or a method of a table), a
-                // method of the instance.
-                if (self._type == OT_TABLE)
-                {
-                    if (const ObjectPtr* v = self._unVal.pTable->find(key))
-                    {
-                        STK(ins.a + 1) = self;
-                        STK(ins.a) = *v;
-                        continue;
-                    }
-                }
-                const ObjectPtr object = self;
-                ObjectPtr function;
-                if (self._type == OT_INSTANCE && self._unVal.pInstance->get(key, function))
-                {
-                    STK(ins.a + 1) = object;
-                    STK(ins.a) = std::move(function);
-                    continue;
-                }
-                ci->mIp = ip;
-                GUARD(getOrFallback(object, ObjectPtr(key), function, ins.b == 0));
-                STK(ins.a + 1) = object;
-                STK(ins.a) = std::move(function);
-                continue;
-            }
-            case Op::CALL:
-            case Op::TAILCALL:
-            {
-                // The callee's register stays below the new frame, so it holds the callee during the call.
-                const SQObject callee = STK(ins.b);
-                const std::uint32_t count = ins.c;
-                ci->mIp = ip;
-                if (callee._type == OT_CLOSURE)
-                {
-                    const Function* f = callee._unVal.pClosure->function();
-                    const bool fits =
-                        (count == f->mParameterCount || (f->mVarParams && count > f->mParameterCount)) &&
-                        mStackBase + f->mStackSize <= cMaxStackSize;
-                    if (ins.op == Op::TAILCALL && !ci->mRoot && ci->mTraps == 0 && fits && !f->mGenerator)
-                    {
-                        // Reuse this frame: move "this" and the arguments down to its base.
-                        const std::uint32_t from = mStackBase + ins.b + 1;
-                        const std::uint32_t to = mStackBase;
-                        const std::uint8_t target = ci->mTarget;
-                        for (std::uint32_t i = 0; i < count; ++i)
-                            mStack[to + i] = std::move(mStack[from + i]);
-                        mVargs.resize(ci->mVargsBase);
-                        for (std::uint32_t i = to + count; i < ci->mTop; ++i)
-                            mStack[i].setNull();
-                        const ObjectPtr hold = std::move(ci->mClosure);
-                        mCalls.pop_back();
-                        // The frame was just freed, so entering one at the same depth cannot overflow.
-                        enterFrame(callee, count, to, target, false);
-                        load();
-                        continue;
-                    }
-                    if (!enterFrame(callee, count, mStackBase + ins.b + 1, ins.a, false))
-                        goto error;
-                    load();
-                    continue;
-                }
-                ObjectPtr value;
-                GUARD(call(callee, count, mStackBase + ins.b + 1, value, false));
-                if (ins.a != cNoReg)
-                    STK(ins.a) = std::move(value);
-                continue;
-            }
-            case Op::RETURN:
-            {
-                ObjectPtr value;
-                if (ins.b != 0)
-                    value = std::move(STK(ins.a));
-                const bool root = ci->mRoot;
-                const std::uint8_t target = ci->mTarget;
-                leaveFrame();
-                if (root)
-                {
-                    mStackBase = savedBase;
-                    mTop = savedTop;
-                    result = std::move(value);
-                    return true;
-                }
-                load();
-                if (target != cNoReg)
-                    STK(target) = std::move(value);
-                continue;
-            }
-            case Op::YIELD:
-            case Op::RESUME:
-                ci->mIp = ip;
-                raise("generators are not supported");
-                goto error;
-            case Op::CLOSURE:
-            {
-                ObjectPtr value;
-                ci->mIp = ip;
-                GUARD(makeClosure(
-                    running->function()->mFunctions[static_cast<std::uint32_t>(ins.d)]._unVal.pFunctionProto,
-                    value));
-                STK(ins.a) = std::move(value);
-                continue;
-            }
-            case Op::NEWTABLE:
-                STK(ins.a) = ObjectPtr(OT_TABLE, Table::create(mShared, static_cast<std::uint32_t>(ins.d)));
-                continue;
-            case Op::NEWARRAY:
-            {
-                Array* a = Array::create(mShared, 0);
-                a->mValues.reserve(static_cast<std::uint32_t>(ins.d));
-                STK(ins.a) = ObjectPtr(OT_ARRAY, a);
-                continue;
-            }
-            case Op::APPENDARRAY:
-                if (!STK(ins.a)._unVal.pArray->append(STK(ins.b)))
-                {
-                    ci->mIp = ip;
-                    raise("not enough memory");
-                    goto error;
-                }
-                continue;
-            case Op::CLASS:
-            {
-                ObjectPtr baseClass;
-                ObjectPtr attributes;
-                if (ins.b != cNoReg)
-                {
-                    baseClass = STK(ins.b);
-                    if (baseClass._type != OT_CLASS)
-                    {
-                        ci->mIp = ip;
-                        raise("trying to inherit from a %s", typeName(baseClass._type));
-                        goto error;
-                    }
-                }
-                if (ins.c != cNoReg)
-                    attributes = STK(ins.c);
-                Class* parent = baseClass._type == OT_CLASS ? baseClass._unVal.pClass : nullptr;
-                ObjectPtr cls(OT_CLASS, Class::create(mShared, parent));
-                cls._unVal.pClass->mAttributes = attributes;
-                if (parent != nullptr && parent->metaMethod(MetaMethod::Inherited)._type != OT_NULL)
-                {
-                    ci->mIp = ip;
-                    ObjectPtr ignored;
-                    const ObjectPtr handler = parent->metaMethod(MetaMethod::Inherited);
-                    GUARD(callMetaMethod(handler, cls, {attributes}, ignored));
-                }
-                STK(ins.a) = std::move(cls);
-                continue;
-            }
-            case Op::ADD:
-            case Op::SUB:
-            case Op::MUL:
-            case Op::DIV:
-            case Op::MOD:
-            {
-                const SQObject& x = STK(ins.b);
-                const SQObject& y = STK(ins.c);
-                if (x._type == OT_INTEGER && y._type == OT_INTEGER && ins.op != Op::DIV && ins.op != Op::MOD)
-                {
-                    const std::uint32_t a = static_cast<std::uint32_t>(x._unVal.nInteger);
-                    const std::uint32_t b = static_cast<std::uint32_t>(y._unVal.nInteger);
-                    const std::uint32_t r = ins.op == Op::ADD ? a + b : (ins.op == Op::SUB ? a - b : a * b);
-                    STK(ins.a) = static_cast<SQInteger>(r);
-                    continue;
-                }
-                if (x._type == OT_FLOAT && y._type == OT_FLOAT && ins.op != Op::MOD)
-                {
-                    const SQFloat a = x._unVal.fFloat;
-                    const SQFloat b = y._unVal.fFloat;
-                    STK(ins.a) = ins.op == Op::ADD   ? a + b
-                                 : ins.op == Op::SUB ? a - b
-                                 : ins.op == Op::MUL ? a * b
-                                                     : a / b;
-                    continue;
-                }
-                ObjectPtr value;
-                ci->mIp = ip;
-                GUARD(arith(ins.op, ObjectPtr(x), ObjectPtr(y), value));
-                STK(ins.a) = std::move(value);
-                continue;
-            }
-            case Op::BITAND:
-            case Op::BITOR:
-            case Op::BITXOR:
-            case Op::SHL:
-            case Op::SHR:
-            case Op::USHR:
-            {
-                ObjectPtr value;
-                ci->mIp = ip;
-                GUARD(bitwise(ins.op, STK(ins.b), STK(ins.c), value));
-                STK(ins.a) = std::move(value);
-                continue;
-            }
-            case Op::EQ:
-                STK(ins.a) = equal(STK(ins.b), STK(ins.c));
-                continue;
-            case Op::NE:
-                STK(ins.a) = !equal(STK(ins.b), STK(ins.c));
-                continue;
             case Op::LT:
+                r = order < 0;
+                break;
             case Op::LE:
+                r = order <= 0;
+                break;
             case Op::GT:
-            case Op::GE:
-            {
-                const SQObject& x = STK(ins.b);
-                const SQObject& y = STK(ins.c);
-                SQInteger order;
-                if (x._type == OT_INTEGER && y._type == OT_INTEGER)
-                {
-                    order = x._unVal.nInteger == y._unVal.nInteger
-                                ? 0
-                                : (x._unVal.nInteger < y._unVal.nInteger ? -1 : 1);
-                }
-                else
-                {
-                    ci->mIp = ip;
-                    GUARD(compare(ObjectPtr(x), ObjectPtr(y), &order));
-                }
-                bool r;
-                switch (ins.op)
-                {
-                    case Op::LT:
-
-                        r = order < 0;
-                        break;
-                    case Op::LE:
-
-                        r = order <= 0;
-                        break;
-                    case Op::GT:
-
-                        r = order > 0;
-                        break;
-                    default:
-                        r = order >= 0;
-                        break;
-                }
-                STK(ins.a) = r;
-                continue;
-            }
-            case Op::IN:
-            {
-                ObjectPtr value;
-                ci->mIp = ip;
-                const Lookup found = get(ObjectPtr(STK(ins.c)), ObjectPtr(STK(ins.b)), value, true);
-                GUARD(found != Lookup::Error);
-                STK(ins.a) = found == Lookup::Found;
-                continue;
-            }
-            case Op::INSTANCEOF:
-            {
-                const SQObject& x = STK(ins.b);
-                const SQObject& y = STK(ins.c);
-                if (y._type != OT_CLASS)
-                {
-                    ci->mIp = ip;
-                    raise("cannot apply instanceof between a %s and a %s", typeName(x._type),
-                          typeName(y._type));
-                    goto error;
-                }
-                STK(ins.a) = x._type == OT_INSTANCE && x._unVal.pInstance->instanceOf(y._unVal.pClass);
-                continue;
-            }
-            case Op::NEG:
-            {
-                ObjectPtr value;
-                ci->mIp = ip;
-                GUARD(negate(ObjectPtr(STK(ins.b)), value));
-                STK(ins.a) = std::move(value);
-                continue;
-            }
-            case Op::NOT:
-                STK(ins.a) = isFalse(STK(ins.b));
-                continue;
-            case Op::BITNOT:
-                if (STK(ins.b)._type != OT_INTEGER)
-                {
-                    ci->mIp = ip;
-                    raise("attempt to perform a bitwise op on a %s", typeName(STK(ins.b)._type));
-                    goto error;
-                }
-                STK(ins.a) = ~STK(ins.b)._unVal.nInteger;
-                continue;
-            case Op::INC:
-            {
-                const SQObject& x = STK(ins.b);
-                if (x._type == OT_INTEGER)
-                {
-                    STK(ins.a) = static_cast<SQInteger>(static_cast<std::uint32_t>(x._unVal.nInteger) +
-                                                        static_cast<std::uint32_t>(ins.d));
-                    continue;
-                }
-                ObjectPtr value;
-                ci->mIp = ip;
-                GUARD(arith(Op::ADD, ObjectPtr(x), makeInteger(ins.d), value));
-                STK(ins.a) = std::move(value);
-                continue;
-            }
-            case Op::PINC:
-            {
-                const ObjectPtr self = STK(ins.b);
-                const ObjectPtr key = STK(ins.c);
-                ObjectPtr old;
-                ObjectPtr value;
-                ci->mIp = ip;
-                GUARD(getOrFallback(self, key, old, ins.b == 0));
-                GUARD(arith(Op::ADD, old, makeInteger(ins.d), value));
-                GUARD(set(self, key, value, ins.b == 0));
-                STK(ins.a) = std::move(old);
-                continue;
-            }
-            case Op::TYPEOF:
-            {
-                ObjectPtr value;
-                ci->mIp = ip;
-                GUARD(typeOf(ObjectPtr(STK(ins.b)), value));
-                STK(ins.a) = std::move(value);
-                continue;
-            }
-            case Op::CLONE:
-            {
-                ObjectPtr value;
-                ci->mIp = ip;
-                GUARD(clone(ObjectPtr(STK(ins.b)), value));
-                STK(ins.a) = std::move(value);
-                continue;
-            }
-            case Op::DELEGATE:
-            {
-                const ObjectPtr delegate = STK(ins.b);
-                const ObjectPtr table = STK(ins.c);
-                ci->mIp = ip;
-                if (table._type != OT_TABLE)
-                {
-                    raise("can't delegate a %s", typeName(table._type));
-                    goto error;
-                }
-                if (delegate._type != OT_TABLE && delegate._type != OT_NULL)
-                {
-                    raise("using a %s as delegate", typeName(delegate._type));
-                    goto error;
-                }
-                if (!table._unVal.pTable->setDelegate(delegate._type == OT_TABLE ? delegate._unVal.pTable
-                                                                                 : nullptr))
-                {
-                    raise("delegate cycle detected");
-                    goto error;
-                }
-                STK(ins.a) = table;
-                continue;
-            }
-            case Op::GETPARENT:
-            {
-                const SQObject& x = STK(ins.b);
-                ObjectPtr parent;
-                if (x._type == OT_TABLE)
-                {
-                    if (x._unVal.pTable->mDelegate != nullptr)
-                        parent = ObjectPtr(OT_TABLE, x._unVal.pTable->mDelegate);
-                }
-                else if (x._type == OT_CLASS)
-                {
-                    if (x._unVal.pClass->mBase != nullptr)
-                        parent = ObjectPtr(OT_CLASS, x._unVal.pClass->mBase);
-                }
-                else
-                {
-                    ci->mIp = ip;
-                    raise("the %s type doesn't have a parent slot", typeName(x._type));
-                    goto error;
-                }
-                STK(ins.a) = std::move(parent);
-                continue;
-            }
-            case Op::VARGC:
-                STK(ins.a) = static_cast<SQInteger>(ci->mVargsCount);
-                continue;
-            case Op::GETVARGV:
-            {
-                const SQObject& index = STK(ins.b);
-                if (!(index._type & SQOBJECT_NUMERIC))
-                {
-                    ci->mIp = ip;
-                    raise("indexing 'vargv' with %s", typeName(index._type));
-                    goto error;
-                }
-                const SQInteger i = toInteger(index);
-                if (i < 0 || static_cast<std::uint32_t>(i) >= ci->mVargsCount)
-                {
-                    ci->mIp = ip;
-                    raise("vargv index out of range");
-                    goto error;
-                }
-                STK(ins.a) = mVargs[ci->mVargsBase + static_cast<std::uint32_t>(i)];
-                continue;
-            }
-            case Op::JMP:
-                ip += ins.d;
-                continue;
-            case Op::JZ:
-                if (isFalse(STK(ins.a)))
-                    ip += ins.d;
-                continue;
-            case Op::JNZ:
-                if (!isFalse(STK(ins.a)))
-                    ip += ins.d;
-                continue;
-            case Op::PUSHTRAP:
-                mTraps.push_back(Trap{static_cast<std::uint32_t>(mCalls.size() - 1), ip + ins.d, ins.a});
-                ++ci->mTraps;
-                continue;
-            case Op::POPTRAP:
-                for (std::uint32_t i = 0; i < ins.b && ci->mTraps > 0; ++i)
-                {
-                    mTraps.pop_back();
-                    --ci->mTraps;
-                }
-                continue;
-            case Op::THROW:
-                ci->mIp = ip;
-                raiseValue(STK(ins.a));
-                goto error;
-            case Op::FOREACH:
-            {
-                bool done;
-                ci->mIp = ip;
-                GUARD(foreachStep(ins, done));
-                if (done)
-                    ip += ins.d;
-                continue;
-            }
-            case Op::Count:
+                r = order > 0;
+                break;
+            default:
+                r = order >= 0;
                 break;
         }
+        STK(ins.a) = r;
+        DISPATCH();
+    }
+    op_IN:
+    {
+        ObjectPtr value;
+        ci->mIp = ip;
+        const Lookup found = get(ObjectPtr(STK(ins.c)), ObjectPtr(STK(ins.b)), value, true);
+        GUARD(found != Lookup::Error);
+        STK(ins.a) = found == Lookup::Found;
+        DISPATCH();
+    }
+    op_INSTANCEOF:
+    {
+        const SQObject& x = STK(ins.b);
+        const SQObject& y = STK(ins.c);
+        if (y._type != OT_CLASS)
+        {
+            ci->mIp = ip;
+            raise("cannot apply instanceof between a %s and a %s", typeName(x._type), typeName(y._type));
+            goto error;
+        }
+        STK(ins.a) = x._type == OT_INSTANCE && x._unVal.pInstance->instanceOf(y._unVal.pClass);
+        DISPATCH();
+    }
+    op_NEG:
+    {
+        ObjectPtr value;
+        ci->mIp = ip;
+        GUARD(negate(ObjectPtr(STK(ins.b)), value));
+        STK(ins.a) = std::move(value);
+        DISPATCH();
+    }
+    op_NOT:
+        STK(ins.a) = isFalse(STK(ins.b));
+        DISPATCH();
+    op_BITNOT:
+        if (STK(ins.b)._type != OT_INTEGER)
+        {
+            ci->mIp = ip;
+            raise("attempt to perform a bitwise op on a %s", typeName(STK(ins.b)._type));
+            goto error;
+        }
+        STK(ins.a) = ~STK(ins.b)._unVal.nInteger;
+        DISPATCH();
+    op_INC:
+    {
+        const SQObject& x = STK(ins.b);
+        if (x._type == OT_INTEGER)
+        {
+            STK(ins.a) = static_cast<SQInteger>(static_cast<std::uint32_t>(x._unVal.nInteger) +
+                                                static_cast<std::uint32_t>(ins.d));
+            DISPATCH();
+        }
+        ObjectPtr value;
+        ci->mIp = ip;
+        GUARD(arith(Op::ADD, ObjectPtr(x), makeInteger(ins.d), value));
+        STK(ins.a) = std::move(value);
+        DISPATCH();
+    }
+    op_PINC:
+    {
+        const ObjectPtr self = STK(ins.b);
+        const ObjectPtr key = STK(ins.c);
+        ObjectPtr old;
+        ObjectPtr value;
+        ci->mIp = ip;
+        GUARD(getOrFallback(self, key, old, ins.b == 0));
+        GUARD(arith(Op::ADD, old, makeInteger(ins.d), value));
+        GUARD(set(self, key, value, ins.b == 0));
+        STK(ins.a) = std::move(old);
+        DISPATCH();
+    }
+    op_TYPEOF:
+    {
+        ObjectPtr value;
+        ci->mIp = ip;
+        GUARD(typeOf(ObjectPtr(STK(ins.b)), value));
+        STK(ins.a) = std::move(value);
+        DISPATCH();
+    }
+    op_CLONE:
+    {
+        ObjectPtr value;
+        ci->mIp = ip;
+        GUARD(clone(ObjectPtr(STK(ins.b)), value));
+        STK(ins.a) = std::move(value);
+        DISPATCH();
+    }
+    op_DELEGATE:
+    {
+        const ObjectPtr delegate = STK(ins.b);
+        const ObjectPtr table = STK(ins.c);
+        ci->mIp = ip;
+        if (table._type != OT_TABLE)
+        {
+            raise("can't delegate a %s", typeName(table._type));
+            goto error;
+        }
+        if (delegate._type != OT_TABLE && delegate._type != OT_NULL)
+        {
+            raise("using a %s as delegate", typeName(delegate._type));
+            goto error;
+        }
+        if (!table._unVal.pTable->setDelegate(delegate._type == OT_TABLE ? delegate._unVal.pTable : nullptr))
+        {
+            raise("delegate cycle detected");
+            goto error;
+        }
+        STK(ins.a) = table;
+        DISPATCH();
+    }
+    op_GETPARENT:
+    {
+        const SQObject& x = STK(ins.b);
+        ObjectPtr parent;
+        if (x._type == OT_TABLE)
+        {
+            if (x._unVal.pTable->mDelegate != nullptr)
+                parent = ObjectPtr(OT_TABLE, x._unVal.pTable->mDelegate);
+        }
+        else if (x._type == OT_CLASS)
+        {
+            if (x._unVal.pClass->mBase != nullptr)
+                parent = ObjectPtr(OT_CLASS, x._unVal.pClass->mBase);
+        }
+        else
+        {
+            ci->mIp = ip;
+            raise("the %s type doesn't have a parent slot", typeName(x._type));
+            goto error;
+        }
+        STK(ins.a) = std::move(parent);
+        DISPATCH();
+    }
+    op_VARGC:
+        STK(ins.a) = static_cast<SQInteger>(ci->mVargsCount);
+        DISPATCH();
+    op_GETVARGV:
+    {
+        const SQObject& index = STK(ins.b);
+        if (!(index._type & SQOBJECT_NUMERIC))
+        {
+            ci->mIp = ip;
+            raise("indexing 'vargv' with %s", typeName(index._type));
+            goto error;
+        }
+        const SQInteger i = toInteger(index);
+        if (i < 0 || static_cast<std::uint32_t>(i) >= ci->mVargsCount)
+        {
+            ci->mIp = ip;
+            raise("vargv index out of range");
+            goto error;
+        }
+        STK(ins.a) = mVargs[ci->mVargsBase + static_cast<std::uint32_t>(i)];
+        DISPATCH();
+    }
+    op_JMP:
+        ip += ins.d;
+        DISPATCH();
+    op_JZ:
+        if (isFalse(STK(ins.a)))
+            ip += ins.d;
+        DISPATCH();
+    op_JNZ:
+        if (!isFalse(STK(ins.a)))
+            ip += ins.d;
+        DISPATCH();
+    op_PUSHTRAP:
+        mTraps.push_back(Trap{static_cast<std::uint32_t>(mCalls.size() - 1), ip + ins.d, ins.a});
+        ++ci->mTraps;
+        DISPATCH();
+    op_POPTRAP:
+        for (std::uint32_t i = 0; i < ins.b && ci->mTraps > 0; ++i)
+        {
+            mTraps.pop_back();
+            --ci->mTraps;
+        }
+        DISPATCH();
+    op_THROW:
+        ci->mIp = ip;
+        raiseValue(STK(ins.a));
+        goto error;
+    op_FOREACH:
+    {
+        bool done;
+        ci->mIp = ip;
+        GUARD(foreachStep(ins, done));
+        if (done)
+            ip += ins.d;
+        DISPATCH();
+    }
+    op_Count:
         raise("invalid instruction");
         goto error;
 
@@ -985,7 +1050,7 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
             frame.mIp = trap.mIp;
             load();
             STK(trap.mTarget) = mLastError;
-            continue;
+            DISPATCH();
         }
         if (raiseError)
             callErrorHandler();
@@ -997,4 +1062,5 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
     }
 #undef STK
 #undef GUARD
+#undef DISPATCH
 }

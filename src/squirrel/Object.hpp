@@ -14,6 +14,10 @@
 #include <cstdint>
 #include <cstring>
 
+// Counting and the handle's operations run on every register move of the interpreter: they are always
+// inlined.
+#define SQ_HOT [[gnu::always_inline]] inline
+
 namespace Sq
 {
 
@@ -26,8 +30,8 @@ public:
     RefCounted(const RefCounted&) = delete;
     RefCounted& operator=(const RefCounted&) = delete;
 
-    void addRef() noexcept { ++mRefs; }
-    void release() noexcept
+    SQ_HOT void addRef() noexcept { ++mRefs; }
+    SQ_HOT void release() noexcept
     {
         if (--mRefs == 0)
             free();
@@ -124,9 +128,9 @@ public:
     }
     ~ObjectPtr() { releaseRef(); }
 
-    ObjectPtr& operator=(const ObjectPtr& o) noexcept { return assign(o); }
-    ObjectPtr& operator=(const SQObject& o) noexcept { return assign(o); }
-    ObjectPtr& operator=(ObjectPtr&& o) noexcept
+    SQ_HOT ObjectPtr& operator=(const ObjectPtr& o) noexcept { return assign(o); }
+    SQ_HOT ObjectPtr& operator=(const SQObject& o) noexcept { return assign(o); }
+    SQ_HOT ObjectPtr& operator=(ObjectPtr&& o) noexcept
     {
         if (this != &o)
         {
@@ -138,14 +142,14 @@ public:
         }
         return *this;
     }
-    ObjectPtr& operator=(SQInteger i) noexcept
+    SQ_HOT ObjectPtr& operator=(SQInteger i) noexcept
     {
         const SQObject old = *this;
         setRaw(OT_INTEGER, static_cast<std::uint32_t>(i));
         releaseOld(old);
         return *this;
     }
-    ObjectPtr& operator=(SQFloat f) noexcept
+    SQ_HOT ObjectPtr& operator=(SQFloat f) noexcept
     {
         const SQObject old = *this;
         std::uint32_t bits;
@@ -154,7 +158,7 @@ public:
         releaseOld(old);
         return *this;
     }
-    ObjectPtr& operator=(bool b) noexcept
+    SQ_HOT ObjectPtr& operator=(bool b) noexcept
     {
         const SQObject old = *this;
         setRaw(OT_BOOL, b ? 1 : 0);
@@ -162,7 +166,7 @@ public:
         return *this;
     }
 
-    void setNull() noexcept
+    SQ_HOT void setNull() noexcept
     {
         const SQObject old = *this;
         _type = OT_NULL;
@@ -171,7 +175,7 @@ public:
     }
 
 private:
-    void setRaw(SQObjectType type, std::uint32_t bits) noexcept
+    SQ_HOT void setRaw(SQObjectType type, std::uint32_t bits) noexcept
     {
         _type = type;
         _unVal.raw = bits;
@@ -181,17 +185,17 @@ private:
         if (isRefCounted(_type))
             _unVal.pRefCounted->addRef();
     }
-    void releaseRef() noexcept
+    SQ_HOT void releaseRef() noexcept
     {
         if (isRefCounted(_type))
             _unVal.pRefCounted->release();
     }
-    static void releaseOld(const SQObject& old) noexcept
+    SQ_HOT static void releaseOld(const SQObject& old) noexcept
     {
         if (isRefCounted(old._type))
             old._unVal.pRefCounted->release();
     }
-    ObjectPtr& assign(const SQObject& o) noexcept
+    SQ_HOT ObjectPtr& assign(const SQObject& o) noexcept
     {
         // Count the new value before releasing the old, which may be the only holder of the new one.
         if (isRefCounted(o._type))

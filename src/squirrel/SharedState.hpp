@@ -71,6 +71,8 @@ public:
     ObjectPtr mDefaultDelegates[static_cast<int>(DelegateKind::Count)];
     SQPRINTFUNCTION mPrintFunc = nullptr;
     SQCOMPILERERROR mCompilerErrorHandler = nullptr;
+    // Scripts compiled from now on carry line events for the debug hook.
+    bool mDebugInfo = false;
 
 private:
     struct NativeRef

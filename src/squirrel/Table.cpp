@@ -37,35 +37,6 @@ void Table::finalize() noexcept
     dropDelegate();
 }
 
-std::uint32_t Table::hashKey(const SQObject& key) noexcept
-{
-    if (key._type == OT_STRING)
-        return key._unVal.pString->mHash;
-    const std::uint64_t raw = key._unVal.raw;
-    return static_cast<std::uint32_t>(raw ^ (raw >> 32) ^ (raw >> 4)) ^ static_cast<std::uint32_t>(key._type);
-}
-
-Table::Node* Table::findNode(const SQObject& key) const noexcept
-{
-    if (mCount == 0)
-        return nullptr;
-    const std::uint32_t mask = mCapacity - 1;
-    for (std::uint32_t i = slotIndex(hashKey(key));; i = (i + 1) & mask)
-    {
-        Node& n = mNodes[i];
-        if (rawEqual(n.mKey, key))
-            return &n;
-        if (n.mKey._type == OT_NULL && !isRemoved(n.mKey, n.mValue))
-            return nullptr;
-    }
-}
-
-const ObjectPtr* Table::find(const SQObject& key) const noexcept
-{
-    const Node* n = findNode(key);
-    return n != nullptr ? &n->mValue : nullptr;
-}
-
 bool Table::set(const SQObject& key, const SQObject& value) noexcept
 {
     ObjectPtr* slot = const_cast<ObjectPtr*>(find(key));

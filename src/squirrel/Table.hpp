@@ -4,6 +4,7 @@
 // type and raw value (strings are interned, so by address; 1 and 1.0 are different keys).
 
 #include "squirrel/Object.hpp"
+#include "squirrel/String.hpp"
 
 #include <cstdint>
 
@@ -16,7 +17,11 @@ public:
     static Table* create(SharedState* shared, std::uint32_t sizeHint);
 
     // The value of the slot, or null when the table has none (no delegates).
-    const ObjectPtr* find(const SQObject& key) const noexcept;
+    const ObjectPtr* find(const SQObject& key) const noexcept
+    {
+        const Node* n = findNode(key);
+        return n != nullptr ? &n->mValue : nullptr;
+    }
     bool get(const SQObject& key, ObjectPtr& value) const
     {
         const ObjectPtr* v = find(key);
@@ -52,8 +57,30 @@ private:
     explicit Table(SharedState* shared) : Delegable(shared) {}
     ~Table() override;
 
-    static std::uint32_t hashKey(const SQObject& key) noexcept;
-    Node* findNode(const SQObject& key) const noexcept;
+    static std::uint32_t hashKey(const SQObject& key) noexcept
+    {
+        if (key._type == OT_STRING)
+            return key._unVal.pString->mHash;
+        const std::uint64_t raw = key._unVal.raw;
+        return static_cast<std::uint32_t>(raw ^ (raw >> 32) ^ (raw >> 4)) ^
+               static_cast<std::uint32_t>(key._type);
+    }
+    // Look-ups run on every global and member access: inline.
+    Node* findNode(const SQObject& key) const noexcept
+    {
+        if (mCount == 0)
+            return nullptr;
+        const std::uint32_t mask = mCapacity - 1;
+        for (std::uint32_t i = slotIndex(hashKey(key));; i = (i + 1) & mask)
+        {
+            Node& n = mNodes[i];
+            if (rawEqual(n.mKey, key))
+                return &n;
+            // A free node ends the probe; a removed one (null key, integer value) does not.
+            if (n.mKey._type == OT_NULL && n.mValue._type != OT_INTEGER)
+                return nullptr;
+        }
+    }
     bool grow(std::uint32_t minimum);
     std::uint32_t slotIndex(std::uint32_t hash) const noexcept { return (hash * 0x9E3779B1u) >> mShift; }
 

@@ -2,14 +2,17 @@
 
 #include "squirrel/Array.hpp"
 #include "squirrel/Closure.hpp"
+#include "squirrel/FuncProto.hpp"
 #include "squirrel/String.hpp"
 #include "squirrel/Table.hpp"
 #include "squirrel/UserData.hpp"
 
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 using namespace Sq;
@@ -32,8 +35,7 @@ std::string plainText(const SQObject& o)
         case OT_STRING:
             return std::string(o._unVal.pString->view());
         case OT_INTEGER:
-            std::snprintf(buffer, sizeof buffer, "%d", o._unVal.nInteger);
-            return buffer;
+            return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, o._unVal.nInteger).ptr);
         case OT_FLOAT:
             std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(o._unVal.fFloat));
             return buffer;
@@ -61,6 +63,7 @@ DelegateKind delegateKindOf(SQObjectType t, bool& has)
             return DelegateKind::String;
         case OT_INTEGER:
         case OT_FLOAT:
+        case OT_BOOL:
             return DelegateKind::Number;
         case OT_CLOSURE:
         case OT_NATIVECLOSURE:
@@ -309,6 +312,9 @@ SQVM::Lookup SQVM::getWithDelegates(const SQObject& self, const SQObject& key, O
             return Lookup::Found;
         chain.emplace_back(OT_TABLE, d);
     }
+    // The last delegate of the chain is a table, so the methods every table has come before any _get.
+    if (mShared->defaultDelegate(DelegateKind::Table)._unVal.pTable->get(key, dest))
+        return Lookup::Found;
     for (std::size_t i = chain.size(); i-- > 0;)
     {
         const Lookup found = getFromMetaMethod(chain[i], key, dest);
@@ -737,18 +743,48 @@ ObjectPtr SQVM::plainString(const SQObject& o)
 
 bool SQVM::concat(const SQObject& a, const SQObject& b, ObjectPtr& dest)
 {
-    ObjectPtr left;
-    ObjectPtr right;
-    if (!toString(a, left) || !toString(b, right))
+    // String building runs this on every +=: integers are written straight into the result and the two
+    // parts are joined in a stack buffer when they fit, so only the result is allocated and interned.
+    char leftDigits[16];
+    char rightDigits[16];
+    ObjectPtr leftHold;
+    ObjectPtr rightHold;
+    std::string_view l;
+    std::string_view r;
+    if (!concatPart(a, leftDigits, leftHold, l) || !concatPart(b, rightDigits, rightHold, r))
         return false;
-    const std::string_view l = left._unVal.pString->view();
-    const std::string_view r = right._unVal.pString->view();
-    if (l.size() + r.size() > cMaxStringLength)
+    const std::size_t size = l.size() + r.size();
+    if (size > cMaxStringLength)
         return raise("not enough memory");
-    std::string joined;
-    joined.reserve(l.size() + r.size());
-    joined.append(l).append(r);
-    dest = mShared->string(joined);
+    char small[256];
+    std::string large;
+    char* joined = small;
+    if (size > sizeof small)
+    {
+        large.resize(size);
+        joined = large.data();
+    }
+    std::memcpy(joined, l.data(), l.size());
+    std::memcpy(joined + l.size(), r.data(), r.size());
+    dest = mShared->string(std::string_view(joined, size));
+    return true;
+}
+
+bool SQVM::concatPart(const SQObject& o, char (&digits)[16], ObjectPtr& hold, std::string_view& text)
+{
+    if (o._type == OT_STRING)
+    {
+        text = o._unVal.pString->view();
+        return true;
+    }
+    if (o._type == OT_INTEGER)
+    {
+        text = std::string_view(digits, std::to_chars(digits, digits + sizeof digits, o._unVal.nInteger).ptr);
+        return true;
+    }
+    if (!toString(o, hold))
+        return false;
+    text = hold._unVal.pString->view();
     return true;
 }
 
@@ -787,4 +823,84 @@ bool SQVM::clone(const SQObject& o, ObjectPtr& dest)
     }
     dest = std::move(copy);
     return true;
+}
+
+// ---- Debugging -------------------------------------------------------------------------------------
+
+void SQVM::callDebugHook(SQInteger event, SQInteger line)
+{
+    const Function* f = mCalls.back().mClosure._unVal.pClosure->function();
+    // The hook's errors are its own: they neither stop the script nor replace an error being raised.
+    const ObjectPtr hook = mDebugHook;
+    const ObjectPtr error = mLastError;
+    const bool reported = mErrorReported;
+    if (!reserve(5))
+        return;
+    push(mRootTable);
+    push(makeInteger(event));
+    push(f->mSourceName);
+    push(makeInteger(line));
+    push(f->mName);
+    ObjectPtr ignored;
+    mInDebugHook = true;
+    call(hook, 5, mTop - 5, ignored, false);
+    mInDebugHook = false;
+    pop(5);
+    mLastError = error;
+    mErrorReported = reported;
+}
+
+namespace
+{
+
+// The instruction a script frame is running (or calling from).
+std::uint32_t framePc(const CallInfo& ci, const Function* f)
+{
+    const std::ptrdiff_t next = ci.mIp - f->mCode;
+    return next > 0 ? static_cast<std::uint32_t>(next - 1) : 0;
+}
+
+} // namespace
+
+bool SQVM::stackInfo(std::uint32_t level, StackInfo& info) const
+{
+    if (level >= mCalls.size())
+        return false;
+    const CallInfo& ci = mCalls[mCalls.size() - 1 - level];
+    if (ci.mClosure._type == OT_CLOSURE)
+    {
+        const Function* f = ci.mClosure._unVal.pClosure->function();
+        info.mName = f->mName;
+        info.mSource = f->mSourceName;
+        info.mLine = f->mProto->lineAt(framePc(ci, f));
+    }
+    else
+    {
+        info.mName = ci.mClosure._unVal.pNativeClosure->mName;
+        info.mSource = mShared->string("NATIVE");
+        info.mLine = -1;
+    }
+    return true;
+}
+
+bool SQVM::local(std::uint32_t level, std::uint32_t index, ObjectPtr& name, ObjectPtr& value) const
+{
+    if (level >= mCalls.size())
+        return false;
+    const CallInfo& ci = mCalls[mCalls.size() - 1 - level];
+    if (ci.mClosure._type != OT_CLOSURE)
+        return false;
+    const Function* f = ci.mClosure._unVal.pClosure->function();
+    const std::uint32_t pc = framePc(ci, f);
+    for (const LocalVarInfo& l : f->mProto->mLocalVarInfos)
+    {
+        if (l.mStartPc > pc || l.mEndPc < pc)
+            continue;
+        if (index-- != 0)
+            continue;
+        name = mShared->string(l.mName);
+        value = mStack[ci.mBase + l.mRegister];
+        return true;
+    }
+    return false;
 }

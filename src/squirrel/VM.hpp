@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 #include <vector>
 
 namespace Sq
@@ -124,6 +125,24 @@ struct SQVM
     bool execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, Sq::ObjectPtr& result,
                  bool raiseError);
 
+    // ---- Debugging ----------------------------------------------------------------------------------
+    // What a call level shows: level 0 is the running function, 1 its caller and so on. Native functions
+    // have the source "NATIVE" and line -1; the name is null when the function has none.
+    struct StackInfo
+    {
+        Sq::ObjectPtr mName;
+        Sq::ObjectPtr mSource;
+        SQInteger mLine = 0;
+    };
+    bool stackInfo(std::uint32_t level, StackInfo& info) const;
+    // The local variable number `index` that is live at that level (declaration order); false when there
+    // is none.
+    bool local(std::uint32_t level, std::uint32_t index, Sq::ObjectPtr& name, Sq::ObjectPtr& value) const;
+    // The hook runs for every event but the ones its own calls cause.
+    bool debugHooked() const noexcept { return mDebugHook._type != OT_NULL && !mInDebugHook; }
+    // Tells the debug hook about an event of the running script function: 'c' call, 'r' return, 'l' line.
+    void callDebugHook(SQInteger event, SQInteger line);
+
     Sq::SharedState* mShared;
     std::vector<Sq::ObjectPtr> mStack; // its size is the capacity
     std::uint32_t mTop = 0;
@@ -134,11 +153,13 @@ struct SQVM
     Sq::ObjectPtr mRootTable;
     Sq::ObjectPtr mErrorHandler;
     Sq::ObjectPtr mLastError;
+    Sq::ObjectPtr mDebugHook;
     std::uint32_t mNativeNesting = 0;
     bool mErrorReported = false; // the error handler has seen mLastError
     // Extra call depth and nesting granted while the error handler runs, so that it can report a stack
     // overflow.
     std::uint32_t mHeadroom = 0;
+    bool mInDebugHook = false;
 
 private:
     bool enterFrame(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, std::uint8_t target,
@@ -149,4 +170,6 @@ private:
     Lookup getWithDelegates(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest);
     Lookup getFromMetaMethod(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest);
     Lookup getFromDefaultDelegate(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest);
+    // The text of one operand of a concatenation; digits holds an integer's text.
+    bool concatPart(const SQObject& o, char (&digits)[16], Sq::ObjectPtr& hold, std::string_view& text);
 };

@@ -47,7 +47,7 @@ local vec = {
     _typeof = function() { return "vector"; },
     _tostring = function() { return "(" + x + ", " + y + ")"; },
     _cmp = function(o) { return (x + y) - (o.x + o.y); },
-    _get = function(key) { if (key == "len") return x + y; throw null; },
+    _get = function(key) { if (key == "total") return x + y; throw null; },
     _set = function(key, value) { print("  _set " + key + " = " + value + "\n"); },
     _newslot = function(key, value) { print("  _newslot " + key + "\n"); },
     _delslot = function(key) { print("  _delslot " + key + "\n"); },
@@ -62,7 +62,7 @@ print("add " + show(p + q) + " sub " + show(p - q) + " mul " + show(p * 3) + " d
       " mod " + show(q % 3) + " unm " + show(-p) + "\n");
 print("typeof " + typeof p + ", tostring " + p + "\n");
 print("cmp " + (p < q) + " " + (q < p) + " " + (p <= V(2, 1)) + "\n");
-print("_get " + p.len + "\n");
+print("_get " + p.total + ", default delegate first: " + p.len() + "\n");
 try { print(p.other); } catch (e) { print("_get throwing null: " + e + "\n"); }
 p.z = 9;
 p.w <- 8;

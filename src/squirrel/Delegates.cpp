@@ -1,0 +1,645 @@
+// The default delegates: the methods that every value of a built-in type has ("abc".len(),
+// [3, 1, 2].sort(), f.call(this) ...). A native method finds its value as "this", at stack index 1.
+
+#include "squirrel/Array.hpp"
+#include "squirrel/BaseLib.hpp"
+#include "squirrel/Closure.hpp"
+#include "squirrel/FuncProto.hpp"
+#include "squirrel/String.hpp"
+#include "squirrel/Table.hpp"
+#include "squirrel/VM.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace Sq
+{
+
+namespace
+{
+
+SQInteger result(HSQUIRRELVM v, const SQObject& value)
+{
+    v->push(value);
+    return 1;
+}
+
+SQInteger raised(HSQUIRRELVM v, const char* message)
+{
+    return sq_throwerror(v, message);
+}
+
+// ---- Shared by several types -----------------------------------------------------------------------
+
+SQInteger anyToString(HSQUIRRELVM v)
+{
+    sq_tostring(v, 1);
+    return 1;
+}
+
+SQInteger anyLen(HSQUIRRELVM v)
+{
+    const SQObject& self = v->at(1);
+    switch (self._type)
+    {
+        case OT_STRING:
+            return result(v, makeInteger(static_cast<SQInteger>(self._unVal.pString->mLength)));
+        case OT_TABLE:
+            return result(v, makeInteger(static_cast<SQInteger>(self._unVal.pTable->count())));
+        default:
+            return result(v, makeInteger(static_cast<SQInteger>(self._unVal.pArray->size())));
+    }
+}
+
+// rawin(key) of tables, classes and instances: the key is a slot of the value itself.
+SQInteger anyRawIn(HSQUIRRELVM v)
+{
+    ObjectPtr value;
+    const SQVM::Lookup found = v->get(ObjectPtr(v->at(1)), ObjectPtr(v->at(2)), value, true);
+    return result(v, ObjectPtr(found == SQVM::Lookup::Found));
+}
+
+SQInteger anyClear(HSQUIRRELVM v)
+{
+    const SQObject& self = v->at(1);
+    if (self._type == OT_TABLE)
+        self._unVal.pTable->clear();
+    else if (self._type == OT_ARRAY)
+        self._unVal.pArray->resize(0, makeNull());
+    return 0;
+}
+
+// The items [from, to) of a string or array for slice(start, [end]): negative positions count from the
+// end.
+bool sliceRange(HSQUIRRELVM v, std::uint32_t length, std::uint32_t& from, std::uint32_t& to)
+{
+    const SQInteger top = sq_gettop(v);
+    std::int64_t start = top >= 2 ? toInteger(v->at(2)) : 0;
+    std::int64_t end = top >= 3 ? static_cast<std::int64_t>(toInteger(v->at(3))) : length;
+    if (start < 0)
+        start += length;
+    if (end < 0)
+        end += length;
+    if (end < start)
+        return v->raise("wrong indexes");
+    if (start < 0 || end > length)
+        return v->raise("slice out of range");
+    from = static_cast<std::uint32_t>(start);
+    to = static_cast<std::uint32_t>(end);
+    return true;
+}
+
+// ---- Numbers and booleans ----------------------------------------------------------------------------
+
+SQInteger numberToFloat(HSQUIRRELVM v)
+{
+    const SQObject& self = v->at(1);
+    const SQFloat f = self._type == OT_BOOL ? (self._unVal.nInteger != 0 ? 1.0f : 0.0f) : toFloat(self);
+    return result(v, makeFloat(f));
+}
+
+SQInteger integerOf(const SQObject& o)
+{
+    return o._type == OT_BOOL ? (o._unVal.nInteger != 0 ? 1 : 0) : toInteger(o);
+}
+
+SQInteger numberToInteger(HSQUIRRELVM v)
+{
+    return result(v, makeInteger(integerOf(v->at(1))));
+}
+
+SQInteger numberToChar(HSQUIRRELVM v)
+{
+    const char c = static_cast<char>(integerOf(v->at(1)));
+    return result(v, v->mShared->string(std::string_view(&c, 1)));
+}
+
+// ---- Strings -------------------------------------------------------------------------------------------
+
+// The number a string starts with: a float when the text has a '.', else a decimal integer (saturated
+// to the 32-bit range). False when the text does not start with a number.
+bool stringToNumber(const String* s, ObjectPtr& number)
+{
+    const char* text = s->c_str();
+    char* end = nullptr;
+    if (std::strchr(text, '.') != nullptr)
+    {
+        const double d = std::strtod(text, &end);
+        if (end == text)
+            return false;
+        number = static_cast<SQFloat>(d);
+        return true;
+    }
+    errno = 0;
+    const long long i = std::strtoll(text, &end, 10);
+    if (end == text)
+        return false;
+    number = static_cast<SQInteger>(std::clamp<long long>(i, INT32_MIN, INT32_MAX));
+    return true;
+}
+
+SQInteger stringToInteger(HSQUIRRELVM v)
+{
+    ObjectPtr number;
+    if (!stringToNumber(v->at(1)._unVal.pString, number))
+        return raised(v, "cannot convert the string");
+    return result(v, makeInteger(toInteger(number)));
+}
+
+SQInteger stringToFloat(HSQUIRRELVM v)
+{
+    ObjectPtr number;
+    if (!stringToNumber(v->at(1)._unVal.pString, number))
+        return raised(v, "cannot convert the string");
+    return result(v, makeFloat(toFloat(number)));
+}
+
+SQInteger stringToString(HSQUIRRELVM v)
+{
+    return result(v, ObjectPtr(v->at(1)));
+}
+
+SQInteger stringSlice(HSQUIRRELVM v)
+{
+    const String* s = v->at(1)._unVal.pString;
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+    if (!sliceRange(v, s->mLength, from, to))
+        return SQ_ERROR;
+    return result(v, v->mShared->string(s->view().substr(from, to - from)));
+}
+
+// find(text, [start]): the position of the first occurrence at or after start, or null.
+SQInteger stringFind(HSQUIRRELVM v)
+{
+    const std::string_view s = v->at(1)._unVal.pString->view();
+    const std::string_view part = v->at(2)._unVal.pString->view();
+    const SQInteger start = sq_gettop(v) > 2 ? toInteger(v->at(3)) : 0;
+    if (start < 0 || static_cast<std::uint32_t>(start) >= s.size())
+        return 0;
+    const std::size_t at = s.find(part, static_cast<std::size_t>(start));
+    if (at == std::string_view::npos)
+        return 0;
+    return result(v, makeInteger(static_cast<SQInteger>(at)));
+}
+
+SQInteger stringChangeCase(HSQUIRRELVM v, int (*change)(int))
+{
+    std::string text(v->at(1)._unVal.pString->view());
+    for (char& c : text)
+        c = static_cast<char>(change(static_cast<unsigned char>(c)));
+    return result(v, v->mShared->string(text));
+}
+
+SQInteger stringToLower(HSQUIRRELVM v)
+{
+    return stringChangeCase(v, [](int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
+}
+
+SQInteger stringToUpper(HSQUIRRELVM v)
+{
+    return stringChangeCase(v, [](int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; });
+}
+
+// ---- Tables ----------------------------------------------------------------------------------------
+
+SQInteger tableRawGet(HSQUIRRELVM v)
+{
+    ObjectPtr value;
+    if (!v->at(1)._unVal.pTable->get(v->at(2), value))
+        return raised(v, "the index doesn't exist");
+    return result(v, value);
+}
+
+SQInteger tableRawSet(HSQUIRRELVM v)
+{
+    if (v->at(2)._type == OT_NULL)
+        return raised(v, "null is not a valid key");
+    if (!v->at(1)._unVal.pTable->newSlot(v->at(2), v->at(3)))
+        return raised(v, "not enough memory");
+    return 0;
+}
+
+// rawdelete(key): removes the slot and returns its value (null when there was none).
+SQInteger tableRawDelete(HSQUIRRELVM v)
+{
+    Table* t = v->at(1)._unVal.pTable;
+    ObjectPtr value;
+    if (t->get(v->at(2), value))
+        t->remove(v->at(2));
+    return result(v, value);
+}
+
+// ---- Arrays ----------------------------------------------------------------------------------------
+
+Array* selfArray(HSQUIRRELVM v)
+{
+    return v->at(1)._unVal.pArray;
+}
+
+SQInteger arrayAppend(HSQUIRRELVM v)
+{
+    if (!selfArray(v)->append(v->at(2)))
+        return raised(v, "not enough memory");
+    return 0;
+}
+
+SQInteger arrayExtend(HSQUIRRELVM v)
+{
+    Array* a = selfArray(v);
+    // A copy first: the array may extend itself.
+    const std::vector<ObjectPtr> items = v->at(2)._unVal.pArray->mValues;
+    if (static_cast<std::uint64_t>(a->size()) + items.size() > Array::cMaxSize)
+        return raised(v, "not enough memory");
+    a->mValues.insert(a->mValues.end(), items.begin(), items.end());
+    return 0;
+}
+
+SQInteger arrayPop(HSQUIRRELVM v)
+{
+    Array* a = selfArray(v);
+    if (a->size() == 0)
+        return raised(v, "empty array");
+    ObjectPtr last = std::move(a->mValues.back());
+    a->mValues.pop_back();
+    return result(v, last);
+}
+
+SQInteger arrayTop(HSQUIRRELVM v)
+{
+    const Array* a = selfArray(v);
+    if (a->size() == 0)
+        return raised(v, "top() on a empty array");
+    return result(v, ObjectPtr(a->mValues.back()));
+}
+
+SQInteger arrayInsert(HSQUIRRELVM v)
+{
+    Array* a = selfArray(v);
+    const SQInteger at = toInteger(v->at(2));
+    if (at < 0 || static_cast<std::uint32_t>(at) > a->size())
+        return raised(v, "index out of range");
+    if (a->size() >= Array::cMaxSize)
+        return raised(v, "not enough memory");
+    a->mValues.insert(a->mValues.begin() + at, ObjectPtr(v->at(3)));
+    return 0;
+}
+
+SQInteger arrayRemove(HSQUIRRELVM v)
+{
+    Array* a = selfArray(v);
+    const SQInteger at = toInteger(v->at(2));
+    if (at < 0 || static_cast<std::uint32_t>(at) >= a->size())
+        return raised(v, "idx out of range");
+    ObjectPtr removed = std::move(a->mValues[static_cast<std::uint32_t>(at)]);
+    a->mValues.erase(a->mValues.begin() + at);
+    return result(v, removed);
+}
+
+SQInteger arrayResize(HSQUIRRELVM v)
+{
+    const SQInteger size = toInteger(v->at(2));
+    if (size < 0)
+        return raised(v, "negative size");
+    const ObjectPtr fill = sq_gettop(v) > 2 ? ObjectPtr(v->at(3)) : ObjectPtr();
+    if (!selfArray(v)->resize(static_cast<std::uint32_t>(size), fill))
+        return raised(v, "not enough memory");
+    return 0;
+}
+
+SQInteger arrayReverse(HSQUIRRELVM v)
+{
+    std::vector<ObjectPtr>& values = selfArray(v)->mValues;
+    std::reverse(values.begin(), values.end());
+    return 0;
+}
+
+SQInteger arraySlice(HSQUIRRELVM v)
+{
+    const Array* a = selfArray(v);
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+    if (!sliceRange(v, a->size(), from, to))
+        return SQ_ERROR;
+    Array* slice = Array::create(v->mShared, 0);
+    ObjectPtr hold(OT_ARRAY, slice);
+    slice->mValues.assign(a->mValues.begin() + from, a->mValues.begin() + to);
+    return result(v, hold);
+}
+
+// The order of two items for sort: the VM's comparison, or the script's compare function (called with
+// the root table as "this"), which must return a number.
+class SortOrder
+{
+public:
+    SortOrder(HSQUIRRELVM v, const ObjectPtr& compare) : mVm(v), mCompare(compare) {}
+
+    bool less(const SQObject& a, const SQObject& b, bool& isLess)
+    {
+        SQInteger order = 0;
+        if (mCompare._type == OT_NULL)
+        {
+            if (!mVm->compare(a, b, &order))
+                return false;
+        }
+        else
+        {
+            if (!mVm->reserve(3))
+                return mVm->raise("stack overflow");
+            mVm->push(mVm->mRootTable);
+            mVm->push(a);
+            mVm->push(b);
+            ObjectPtr r;
+            const bool ok = mVm->call(mCompare, 3, mVm->mTop - 3, r, false);
+            mVm->pop(3);
+            if (!ok)
+                return false;
+            if (!(r._type & SQOBJECT_NUMERIC))
+                return mVm->raise("numeric value expected as return value of the compare function");
+            order = toInteger(r);
+        }
+        isLess = order < 0;
+        return true;
+    }
+
+private:
+    HSQUIRRELVM mVm;
+    const ObjectPtr& mCompare;
+};
+
+// Heap sort: no extra memory, n log n compares whatever the compare function answers.
+bool siftDown(SortOrder& order, std::vector<ObjectPtr>& items, std::size_t root, std::size_t end)
+{
+    for (;;)
+    {
+        std::size_t child = root * 2 + 1;
+        if (child >= end)
+            return true;
+        bool isLess = false;
+        if (child + 1 < end)
+        {
+            if (!order.less(items[child], items[child + 1], isLess))
+                return false;
+            if (isLess)
+                ++child;
+        }
+        if (!order.less(items[root], items[child], isLess))
+            return false;
+        if (!isLess)
+            return true;
+        std::swap(items[root], items[child]);
+        root = child;
+    }
+}
+
+// sort([compare]). The items are sorted in a copy that is stored back at the end, so a compare function
+// that changes the array meanwhile cannot make the sort read or write outside it.
+SQInteger arraySort(HSQUIRRELVM v)
+{
+    const ObjectPtr array = v->at(1);
+    const ObjectPtr compare = sq_gettop(v) > 1 ? ObjectPtr(v->at(2)) : ObjectPtr();
+    std::vector<ObjectPtr> items = array._unVal.pArray->mValues;
+    SortOrder order(v, compare);
+    const std::size_t n = items.size();
+    for (std::size_t i = n / 2; i-- > 0;)
+    {
+        if (!siftDown(order, items, i, n))
+            return SQ_ERROR;
+    }
+    for (std::size_t end = n; end > 1; --end)
+    {
+        std::swap(items[0], items[end - 1]);
+        if (!siftDown(order, items, 0, end - 1))
+            return SQ_ERROR;
+    }
+    array._unVal.pArray->mValues.swap(items);
+    return 0;
+}
+
+// ---- Functions -------------------------------------------------------------------------------------
+
+// call(this, args...) and pcall: pcall does not report an error to the error handler.
+SQInteger closureCall(HSQUIRRELVM v, bool raiseError)
+{
+    if (SQ_FAILED(sq_call(v, sq_gettop(v) - 1, SQTrue, raiseError ? SQTrue : SQFalse)))
+        return SQ_ERROR;
+    return 1;
+}
+
+SQInteger closureCallRaising(HSQUIRRELVM v)
+{
+    return closureCall(v, true);
+}
+
+SQInteger closureCallProtected(HSQUIRRELVM v)
+{
+    return closureCall(v, false);
+}
+
+// acall([this, args...]) and pacall: the arguments in an array.
+SQInteger closureArrayCall(HSQUIRRELVM v, bool raiseError)
+{
+    const ObjectPtr callee = v->at(1);
+    const ObjectPtr args = v->at(2);
+    const std::vector<ObjectPtr>& items = args._unVal.pArray->mValues;
+    const std::uint32_t count = static_cast<std::uint32_t>(items.size());
+    if (!v->reserve(count + 1))
+        return raised(v, "stack overflow");
+    v->push(callee);
+    for (const ObjectPtr& item : items)
+        v->push(item);
+    if (SQ_FAILED(sq_call(v, static_cast<SQInteger>(count), SQTrue, raiseError ? SQTrue : SQFalse)))
+        return SQ_ERROR;
+    return 1;
+}
+
+SQInteger closureArrayCallRaising(HSQUIRRELVM v)
+{
+    return closureArrayCall(v, true);
+}
+
+SQInteger closureArrayCallProtected(HSQUIRRELVM v)
+{
+    return closureArrayCall(v, false);
+}
+
+// bindenv(env): a copy of the function that always runs with env as "this".
+SQInteger closureBindEnv(HSQUIRRELVM v)
+{
+    const SQObject& self = v->at(1);
+    const SQObject& env = v->at(2);
+    if (self._type == OT_CLOSURE)
+        return result(v, ObjectPtr(OT_CLOSURE, self._unVal.pClosure->bind(env)));
+    return result(v, ObjectPtr(OT_NATIVECLOSURE, self._unVal.pNativeClosure->bind(env)));
+}
+
+// getinfos(): a script function's name, source, parameters ("this" first, "..." for variable
+// arguments) and varargs flag; a native function's name, parameter count check and type masks.
+SQInteger closureGetInfos(HSQUIRRELVM v)
+{
+    SharedState* shared = v->mShared;
+    const SQObject& self = v->at(1);
+    ObjectPtr infos(OT_TABLE, Table::create(shared, 5));
+    Table* t = infos._unVal.pTable;
+    const auto set = [&](const char* key, const SQObject& value) { t->newSlot(shared->string(key), value); };
+    if (self._type == OT_CLOSURE)
+    {
+        const Function* f = self._unVal.pClosure->function();
+        const FuncProto& proto = *f->mProto;
+        ObjectPtr parameters(OT_ARRAY, Array::create(shared, 0));
+        for (const std::string& p : proto.mParameters)
+            parameters._unVal.pArray->append(shared->string(p));
+        if (proto.mVarParams)
+            parameters._unVal.pArray->append(shared->string("..."));
+        set("native", ObjectPtr(false));
+        set("name", f->mName);
+        set("src", f->mSourceName);
+        set("parameters", parameters);
+        set("varargs", ObjectPtr(proto.mVarParams));
+    }
+    else
+    {
+        const NativeClosure* c = self._unVal.pNativeClosure;
+        ObjectPtr typeCheck;
+        if (!c->mTypeCheck.empty())
+        {
+            typeCheck = ObjectPtr(OT_ARRAY, Array::create(shared, 0));
+            for (std::uint32_t mask : c->mTypeCheck)
+                typeCheck._unVal.pArray->append(makeInteger(mask == 0 ? -1 : static_cast<SQInteger>(mask)));
+        }
+        set("native", ObjectPtr(true));
+        set("name", c->mName);
+        set("paramscheck", makeInteger(c->mParamsCheck));
+        set("typecheck", typeCheck);
+    }
+    return result(v, infos);
+}
+
+// ---- Classes and instances -------------------------------------------------------------------------
+
+// getattributes(member): the member's attributes, or the class's for null.
+SQInteger classGetAttributes(HSQUIRRELVM v)
+{
+    const Class* c = v->at(1)._unVal.pClass;
+    const SQObject& key = v->at(2);
+    if (key._type == OT_NULL)
+        return result(v, c->mAttributes);
+    ObjectPtr attributes;
+    if (!c->attributes(key, attributes))
+        return raised(v, "wrong index");
+    return result(v, attributes);
+}
+
+// setattributes(member, attributes): replaces them and returns the previous ones.
+SQInteger classSetAttributes(HSQUIRRELVM v)
+{
+    Class* c = v->at(1)._unVal.pClass;
+    const SQObject& key = v->at(2);
+    const ObjectPtr attributes = v->at(3);
+    ObjectPtr previous;
+    if (key._type == OT_NULL)
+    {
+        previous = c->mAttributes;
+        c->mAttributes = attributes;
+        return result(v, previous);
+    }
+    if (!c->attributes(key, previous))
+        return raised(v, "wrong index");
+    c->setAttributes(key, attributes);
+    return result(v, previous);
+}
+
+// instance(): a new instance with the field defaults, without running the constructor.
+SQInteger classInstance(HSQUIRRELVM v)
+{
+    return result(v, ObjectPtr(OT_INSTANCE, Instance::create(v->mShared, v->at(1)._unVal.pClass)));
+}
+
+SQInteger instanceGetClass(HSQUIRRELVM v)
+{
+    return result(v, ObjectPtr(OT_CLASS, v->at(1)._unVal.pInstance->mClass));
+}
+
+// ---- Registration ------------------------------------------------------------------------------------
+
+constexpr NativeFunction cNumberDelegate[] = {
+    {"tofloat", numberToFloat, 1, "n|b"},
+    {"tostring", anyToString, 1, "."},
+    {"tointeger", numberToInteger, 1, "n|b"},
+    {"tochar", numberToChar, 1, "n|b"},
+};
+
+constexpr NativeFunction cStringDelegate[] = {
+    {"len", anyLen, 1, "s"},
+    {"tointeger", stringToInteger, 1, "s"},
+    {"tofloat", stringToFloat, 1, "s"},
+    {"tostring", stringToString, 1, "s"},
+    {"slice", stringSlice, -1, "snn"},
+    {"find", stringFind, -2, "ssn"},
+    {"tolower", stringToLower, 1, "s"},
+    {"toupper", stringToUpper, 1, "s"},
+};
+
+constexpr NativeFunction cTableDelegate[] = {
+    {"len", anyLen, 1, "t"},         {"rawget", tableRawGet, 2, "t"},
+    {"rawset", tableRawSet, 3, "t"}, {"rawdelete", tableRawDelete, 2, "t"},
+    {"rawin", anyRawIn, 2, "t"},     {"tostring", anyToString, 1, "."},
+    {"clear", anyClear, 1, "t"},
+};
+
+constexpr NativeFunction cArrayDelegate[] = {
+    {"len", anyLen, 1, "a"},           {"append", arrayAppend, 2, "a"},   {"extend", arrayExtend, 2, "aa"},
+    {"push", arrayAppend, 2, "a"},     {"pop", arrayPop, 1, "a"},         {"top", arrayTop, 1, "a"},
+    {"insert", arrayInsert, 3, "an"},  {"remove", arrayRemove, 2, "an"},  {"resize", arrayResize, -2, "an"},
+    {"sort", arraySort, -1, "ac"},     {"reverse", arrayReverse, 1, "a"}, {"slice", arraySlice, -1, "ann"},
+    {"tostring", anyToString, 1, "."}, {"clear", anyClear, 1, "a"},
+};
+
+constexpr NativeFunction cClosureDelegate[] = {
+    {"call", closureCallRaising, -1, "c"},       {"pcall", closureCallProtected, -1, "c"},
+    {"acall", closureArrayCallRaising, 2, "ca"}, {"pacall", closureArrayCallProtected, 2, "ca"},
+    {"tostring", anyToString, 1, "."},           {"bindenv", closureBindEnv, 2, "c x|y|t"},
+    {"getinfos", closureGetInfos, 1, "c"},
+};
+
+constexpr NativeFunction cClassDelegate[] = {
+    {"getattributes", classGetAttributes, 2, "y."},
+    {"setattributes", classSetAttributes, 3, "y.."},
+    {"rawin", anyRawIn, 2, "y"},
+    {"tostring", anyToString, 1, "."},
+    {"instance", classInstance, 1, "y"},
+};
+
+constexpr NativeFunction cInstanceDelegate[] = {
+    {"getclass", instanceGetClass, 1, "x"},
+    {"rawin", anyRawIn, 2, "x"},
+    {"tostring", anyToString, 1, "."},
+};
+
+template <std::size_t N>
+void registerDelegate(HSQUIRRELVM v, DelegateKind kind, const NativeFunction (&functions)[N])
+{
+    v->push(v->mShared->defaultDelegate(kind));
+    registerFunctions(v, functions, N);
+    v->pop(1);
+}
+
+} // namespace
+
+void registerDefaultDelegates(HSQUIRRELVM v)
+{
+    registerDelegate(v, DelegateKind::Number, cNumberDelegate);
+    registerDelegate(v, DelegateKind::String, cStringDelegate);
+    registerDelegate(v, DelegateKind::Table, cTableDelegate);
+    registerDelegate(v, DelegateKind::Array, cArrayDelegate);
+    registerDelegate(v, DelegateKind::Closure, cClosureDelegate);
+    registerDelegate(v, DelegateKind::Class, cClassDelegate);
+    registerDelegate(v, DelegateKind::Instance, cInstanceDelegate);
+}
+
+} // namespace Sq

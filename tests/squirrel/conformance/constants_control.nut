@@ -1,0 +1,55 @@
+// Constants, enumerations, the loops not covered elsewhere, local functions and comment forms.
+# A hash comment.
+/* A block
+   comment. */
+const SPEED = 12;
+const RATE = 0.5;
+const TITLE = "Gavrolt";
+enum Colour { Red, Green = 5, Blue, Name = "blue" }
+enum Empty {}
+print("consts: " + SPEED + " " + RATE + " " + TITLE + "\n");
+print("enum: " + Colour.Red + " " + Colour.Green + " " + Colour.Blue + " " + Colour.Name + "\n");
+print("in the constant table: " + getconsttable().SPEED + " " + getconsttable().Colour.Blue + "\n");
+print("const in an expression: " + (SPEED * 2 + Colour.Blue) + "\n");
+local function inner() { return SPEED + 1; }
+print("const inside a function: " + inner() + "\n");
+try { compilestring("const SPEED = 1; SPEED = 2;")(); } catch (e) { print("assigning a const: " + e + "\n"); }
+
+// do-while runs the body at least once.
+local n = 0;
+do { n++; } while (n < 0);
+print("do-while once: " + n + "\n");
+local steps = [];
+local i = 0;
+do {
+    i++;
+    if (i == 2) continue;
+    if (i == 5) break;
+    steps.push(i);
+} while (i < 10);
+print("do-while with continue and break:");
+foreach (s in steps) print(" " + s);
+print("\n");
+
+// Local functions are locals; recursion goes through the free variable or the root.
+local function fact(k) { return k <= 1 ? 1 : k * ::factRoot(k - 1); }
+::factRoot <- fact;
+print("local recursion through the root: " + fact(6) + "\n");
+function fib(k) { return k < 2 ? k : fib(k - 1) + fib(k - 2); }
+print("global recursion: " + fib(15) + "\n");
+
+// Nested ternaries and the comma-free statement forms.
+local grade = function(score) { return score > 90 ? "A" : score > 75 ? "B" : score > 50 ? "C" : "D"; };
+print("ternary: " + grade(95) + grade(80) + grade(60) + grade(10) + "\n");
+local total = 0;
+for (local a = 0, b = 10; a < b; a++, b--) total += b - a;
+print("for with two variables: " + total + "\n");
+while (true) { total = -1; break; }
+print("while(true) with break: " + total + "\n");
+local empty = 0;
+for (;;) { if (++empty == 3) break; }
+print("for(;;): " + empty + "\n");
+
+// A tail call of a function that only the call itself holds.
+function twiceOf(v) { return (function(x) { return x * 2; })(v); }
+print("tail call of a temporary function: " + twiceOf(21) + "\n");
