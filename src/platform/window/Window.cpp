@@ -221,7 +221,8 @@ void fDestroyWindow(tWindow window) noexcept
         }
         state.mWindows.erase(found);
     }
-    gForeground.compare_exchange_strong(window, nullptr);
+    tWindow focused = window;
+    gForeground.compare_exchange_strong(focused, nullptr);
     if (gBackend != nullptr)
     {
         gBackend->mDestroy(*window);
