@@ -65,13 +65,18 @@ void tDevVarBool::fValueText(std::string& out, u32) const
     out = mValue != 0 ? "true" : "false";
 }
 
-void tDevVarBool::fHandleInput(tDevMenu&, u32, const tDevMenuInput& input, f32, f32)
+bool tDevVarBool::fToggleRequested(const tDevMenuInput& input)
 {
     const bool pad =
         input.fPadButtonWentDown(cPadLeftShoulder) || input.fPadButtonWentDown(cPadRightShoulder);
     const bool key = (input.fKeyWentDown(cKeyLeft) && input.fKeyHeldFrames(cKeyLeft) <= 1) ||
                      (input.fKeyWentDown(cKeyRight) && input.fKeyHeldFrames(cKeyRight) <= 1);
-    if (pad || key)
+    return pad || key;
+}
+
+void tDevVarBool::fHandleInput(tDevMenu&, u32, const tDevMenuInput& input, f32, f32)
+{
+    if (fToggleRequested(input))
     {
         mValue = mValue != 0 ? 0 : 1;
     }

@@ -27,6 +27,9 @@ public:
     void fSetFromNumbers(const f32* values) override;
     // "true" or "false"; any other text leaves the value.
     void fSetItemFromText(u32 item, const std::string& text) override;
+    // Whether this frame's menu input flips a switch (a shoulder button, or left or right
+    // going down).
+    static bool fToggleRequested(const tDevMenuInput& input);
 
     s32 mValue;
 };

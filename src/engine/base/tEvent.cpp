@@ -46,7 +46,12 @@ void tEvent::fWait() noexcept
     }
 }
 
-u32 tEvent::fWaitForEvents(tEvent* const* events, u32 count, bool waitAll) noexcept
+bool tEvent::fWait(u32 timeoutMs) noexcept
+{
+    return mHandle != nullptr && Platform::fWaitForEvents(&mHandle, 1, true, timeoutMs) == 0;
+}
+
+u32 tEvent::fWaitForEvents(tEvent* const* events, u32 count, bool waitAll, u32 timeoutMs) noexcept
 {
     if (count > cMaxWaitEvents)
     {
@@ -61,6 +66,6 @@ u32 tEvent::fWaitForEvents(tEvent* const* events, u32 count, bool waitAll) noexc
             return cWaitFailed;
         }
     }
-    return Platform::fWaitForEvents(handles, count, waitAll);
+    return Platform::fWaitForEvents(handles, count, waitAll, timeoutMs);
 }
 } // namespace Ekr

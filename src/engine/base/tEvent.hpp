@@ -27,13 +27,19 @@ public:
     void fReset() noexcept;
     // Waits without a time-out.
     void fWait() noexcept;
+    // Waits at most that long; false when the time ran out (or no event was created).
+    bool fWait(u32 timeoutMs) noexcept;
     bool fIsCreated() const noexcept { return mHandle != nullptr; }
 
     static constexpr u32 cMaxWaitEvents = 16;
     static constexpr u32 cWaitFailed = 0xFFFFFFFF;
-    // Waits without a time-out for any (the index of the one that let the thread through) or
-    // all (0) of at most 16 events; cWaitFailed for more, none, or one not created.
-    static u32 fWaitForEvents(tEvent* const* events, u32 count, bool waitAll) noexcept;
+    static constexpr u32 cWaitTimeout = 0x102;
+    static constexpr u32 cInfinite = 0xFFFFFFFF;
+    // Waits for any (the index of the one that let the thread through) or all (0) of at most 16
+    // events; cWaitTimeout when the milliseconds ran out first, cWaitFailed for more, none, or
+    // one not created.
+    static u32 fWaitForEvents(tEvent* const* events, u32 count, bool waitAll,
+                              u32 timeoutMs = cInfinite) noexcept;
 
 private:
     Platform::tNativeEvent* mHandle = nullptr;

@@ -213,6 +213,31 @@ TEST(Event, ManualAutoAnyAndAll)
     EXPECT_EQ(tEvent::fWaitForEvents(withMissing, 2, false), tEvent::cWaitFailed);
 }
 
+TEST(Event, TimedWaitsEndWithoutTakingTheEvents)
+{
+    tEvent manual;
+    tEvent automatic;
+    ASSERT_TRUE(manual.fCreate(true, true));
+    ASSERT_TRUE(automatic.fCreate(false, false));
+    tEvent* both[] = {&manual, &automatic};
+    EXPECT_EQ(tEvent::fWaitForEvents(both, 2, true, 0), tEvent::cWaitTimeout);
+    EXPECT_EQ(tEvent::fWaitForEvents(both, 2, true, 5), tEvent::cWaitTimeout);
+    EXPECT_FALSE(automatic.fWait(1));
+    EXPECT_TRUE(manual.fWait(0)) << "the failed wait for all left the manual event set";
+
+    std::thread setter(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            automatic.fSignal();
+        });
+    EXPECT_EQ(tEvent::fWaitForEvents(both, 2, true, 20000), 0u);
+    setter.join();
+    EXPECT_FALSE(automatic.fWait(0));
+    tEvent missing;
+    EXPECT_FALSE(missing.fWait(0));
+}
+
 TEST(Event, ManyWaitersOnManyEvents)
 {
     constexpr u32 cThreads = 8;

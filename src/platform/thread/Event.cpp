@@ -1,6 +1,7 @@
 #include "platform/thread/Event.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -88,7 +89,8 @@ void fResetEvent(tNativeEvent* event) noexcept
     event->mSignalled = false;
 }
 
-std::uint32_t fWaitForEvents(tNativeEvent* const* events, std::uint32_t count, bool waitAll) noexcept
+std::uint32_t fWaitForEvents(tNativeEvent* const* events, std::uint32_t count, bool waitAll,
+                             std::uint32_t timeoutMs) noexcept
 {
     if (count == 0 || count > cMaxWaitEvents)
     {
@@ -101,6 +103,8 @@ std::uint32_t fWaitForEvents(tNativeEvent* const* events, std::uint32_t count, b
     const std::uint32_t distinct =
         static_cast<std::uint32_t>(std::unique(ordered, ordered + count) - ordered);
 
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool timedOut = false;
     tWaiter waiter;
     tWaitLink links[cMaxWaitEvents];
     bool linked = false;
@@ -135,6 +139,10 @@ std::uint32_t fWaitForEvents(tNativeEvent* const* events, std::uint32_t count, b
                 }
             }
         }
+        if (result == cWaitFailed && timedOut)
+        {
+            result = cWaitTimeout;
+        }
         if (result != cWaitFailed && linked)
         {
             for (std::uint32_t i = 0; i < distinct; ++i)
@@ -167,7 +175,16 @@ std::uint32_t fWaitForEvents(tNativeEvent* const* events, std::uint32_t count, b
         {
             ordered[i]->mLock.unlock();
         }
-        waiter.mWake.wait(wait, [&] { return waiter.mPoked; });
+        if (timeoutMs == cInfinite)
+        {
+            waiter.mWake.wait(wait, [&] { return waiter.mPoked; });
+        }
+        else
+        {
+            // One more look at the events after the deadline decides between them and the
+            // time-out.
+            timedOut = !waiter.mWake.wait_until(wait, deadline, [&] { return waiter.mPoked; });
+        }
     }
 }
 } // namespace Platform

@@ -1,0 +1,388 @@
+// Real windows through SDL2: built only with GAV_WITH_SDL2. SDL's events become the window
+// layer's messages and state, so the engine sees a real window exactly as a headless one.
+
+#include "platform/window/WindowBackend.hpp"
+
+#include <SDL.h>
+
+#include <unordered_map>
+
+namespace Platform
+{
+namespace
+{
+std::unordered_map<Uint32, tNativeWindow*> gWindows;
+std::uint32_t gFingersDown = 0;
+
+SDL_Window* fReal(const tNativeWindow& window) noexcept
+{
+    return static_cast<SDL_Window*>(window.mReal);
+}
+
+tNativeWindow* fFind(Uint32 id) noexcept
+{
+    const auto found = gWindows.find(id);
+    return found != gWindows.end() ? found->second : nullptr;
+}
+
+bool fCreate(tNativeWindow& window)
+{
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if ((window.mStyle & cWsThickFrame) != 0)
+    {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
+    if ((window.mStyle & cWsCaption) != cWsCaption)
+    {
+        flags |= SDL_WINDOW_BORDERLESS;
+    }
+    SDL_Window* real = SDL_CreateWindow(window.mTitle.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                        SDL_WINDOWPOS_UNDEFINED, 1, 1, flags);
+    if (real == nullptr)
+    {
+        return false;
+    }
+    window.mReal = real;
+    gWindows[SDL_GetWindowID(real)] = &window;
+    return true;
+}
+
+void fDestroy(tNativeWindow& window)
+{
+    gWindows.erase(SDL_GetWindowID(fReal(window)));
+    SDL_DestroyWindow(fReal(window));
+    window.mReal = nullptr;
+}
+
+void fMove(tNativeWindow& window)
+{
+    // SDL places and sizes the client area; the frame is the window manager's.
+    const tRect frame = fFrameFor(window.mStyle, false);
+    SDL_SetWindowPosition(fReal(window), window.mRect.mLeft + frame.mLeft, window.mRect.mTop + frame.mTop);
+    SDL_SetWindowSize(fReal(window), std::max(1, window.mRect.fWidth() - frame.mLeft - frame.mRight),
+                      std::max(1, window.mRect.fHeight() - frame.mTop - frame.mBottom));
+}
+
+void fShow(tNativeWindow& window)
+{
+    if (!window.mVisible)
+    {
+        SDL_HideWindow(fReal(window));
+        return;
+    }
+    SDL_ShowWindow(fReal(window));
+    if (window.mMaximised)
+    {
+        SDL_MaximizeWindow(fReal(window));
+    }
+}
+
+void fDisplay(std::int32_t& width, std::int32_t& height, tRect& workArea)
+{
+    SDL_Rect bounds{0, 0, 1920, 1080};
+    SDL_GetDisplayBounds(0, &bounds);
+    width = bounds.w;
+    height = bounds.h;
+    SDL_Rect usable = bounds;
+    SDL_GetDisplayUsableBounds(0, &usable);
+    workArea = {usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
+}
+
+// The Windows virtual-key code of an SDL key; 0 for keys the engine does not name.
+std::uint32_t fVirtualKey(SDL_Keycode key) noexcept
+{
+    if (key >= SDLK_a && key <= SDLK_z)
+    {
+        return static_cast<std::uint32_t>('A' + (key - SDLK_a));
+    }
+    if (key >= SDLK_0 && key <= SDLK_9)
+    {
+        return static_cast<std::uint32_t>(key);
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+    {
+        return 0x70 + static_cast<std::uint32_t>(key - SDLK_F1);
+    }
+    if (key >= SDLK_F13 && key <= SDLK_F15)
+    {
+        return 0x7C + static_cast<std::uint32_t>(key - SDLK_F13);
+    }
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+    {
+        return 97 + static_cast<std::uint32_t>(key - SDLK_KP_1);
+    }
+    switch (key)
+    {
+        case SDLK_BACKSPACE:
+            return 8;
+        case SDLK_TAB:
+            return 9;
+        case SDLK_RETURN:
+            return 13;
+        case SDLK_KP_ENTER:
+            return 13;
+        case SDLK_PAUSE:
+            return 19;
+        case SDLK_CAPSLOCK:
+            return 20;
+        case SDLK_ESCAPE:
+            return 27;
+        case SDLK_SPACE:
+            return 32;
+        case SDLK_PAGEUP:
+            return 33;
+        case SDLK_PAGEDOWN:
+            return 34;
+        case SDLK_END:
+            return 35;
+        case SDLK_HOME:
+            return 36;
+        case SDLK_LEFT:
+            return 37;
+        case SDLK_UP:
+            return 38;
+        case SDLK_RIGHT:
+            return 39;
+        case SDLK_DOWN:
+            return 40;
+        case SDLK_INSERT:
+            return 45;
+        case SDLK_DELETE:
+            return 46;
+        case SDLK_LGUI:
+            return 91;
+        case SDLK_RGUI:
+            return 92;
+        case SDLK_KP_0:
+            return 96;
+        case SDLK_KP_MULTIPLY:
+            return 106;
+        case SDLK_KP_PLUS:
+            return 107;
+        case SDLK_KP_MINUS:
+            return 109;
+        case SDLK_KP_PERIOD:
+            return 110;
+        case SDLK_KP_DIVIDE:
+            return 111;
+        case SDLK_NUMLOCKCLEAR:
+            return 144;
+        case SDLK_SCROLLLOCK:
+            return 145;
+        case SDLK_LSHIFT:
+            return 160;
+        case SDLK_RSHIFT:
+            return 161;
+        case SDLK_LCTRL:
+            return 162;
+        case SDLK_RCTRL:
+            return 163;
+        case SDLK_LALT:
+            return 164;
+        case SDLK_RALT:
+            return 165;
+        case SDLK_SEMICOLON:
+            return 186;
+        case SDLK_EQUALS:
+            return 187;
+        case SDLK_COMMA:
+            return 188;
+        case SDLK_MINUS:
+            return 189;
+        case SDLK_PERIOD:
+            return 190;
+        case SDLK_SLASH:
+            return 191;
+        case SDLK_BACKQUOTE:
+            return 192;
+        case SDLK_LEFTBRACKET:
+            return 219;
+        case SDLK_BACKSLASH:
+            return 220;
+        case SDLK_RIGHTBRACKET:
+            return 221;
+        case SDLK_QUOTE:
+            return 222;
+        default:
+            return 0;
+    }
+}
+
+void fOnKey(SDL_Keycode key, bool down) noexcept
+{
+    const std::uint32_t virtualKey = fVirtualKey(key);
+    if (virtualKey == 0)
+    {
+        return;
+    }
+    fSetKeyDown(virtualKey, down);
+    // Either side also reads as the plain shift, control or alt key.
+    if (virtualKey >= 160 && virtualKey <= 165)
+    {
+        const std::uint32_t either = 16 + (virtualKey - 160) / 2;
+        const std::uint32_t other = virtualKey ^ 1;
+        fSetKeyDown(either, down || (fAsyncKeyState(other) & 0x8000) != 0);
+    }
+}
+
+// Typed text arrives as UTF-8; each UTF-16 unit becomes one character message.
+void fOnText(tNativeWindow* window, const char* text) noexcept
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    while (*bytes != 0)
+    {
+        std::uint32_t code = 0xFFFD;
+        std::uint32_t length = 1;
+        if (bytes[0] < 0x80)
+        {
+            code = bytes[0];
+        }
+        else if ((bytes[0] & 0xE0) == 0xC0 && (bytes[1] & 0xC0) == 0x80)
+        {
+            code = (bytes[0] & 0x1Fu) << 6 | (bytes[1] & 0x3Fu);
+            length = 2;
+        }
+        else if ((bytes[0] & 0xF0) == 0xE0 && (bytes[1] & 0xC0) == 0x80 && (bytes[2] & 0xC0) == 0x80)
+        {
+            code = (bytes[0] & 0x0Fu) << 12 | (bytes[1] & 0x3Fu) << 6 | (bytes[2] & 0x3Fu);
+            length = 3;
+        }
+        else if ((bytes[0] & 0xF8) == 0xF0 && (bytes[1] & 0xC0) == 0x80 && (bytes[2] & 0xC0) == 0x80 &&
+                 (bytes[3] & 0xC0) == 0x80)
+        {
+            code = (bytes[0] & 0x07u) << 18 | (bytes[1] & 0x3Fu) << 12 | (bytes[2] & 0x3Fu) << 6 |
+                   (bytes[3] & 0x3Fu);
+            length = 4;
+        }
+        bytes += length;
+        if (code >= 0x10000 && code <= 0x10FFFF)
+        {
+            code -= 0x10000;
+            fPostMessage(window, cWmChar, 0xD800 + (code >> 10), 0);
+            fPostMessage(window, cWmChar, 0xDC00 + (code & 0x3FF), 0);
+        }
+        else
+        {
+            fPostMessage(window, cWmChar, code, 0);
+        }
+    }
+}
+
+void fOnFinger(const SDL_TouchFingerEvent& finger) noexcept
+{
+    tNativeWindow* window = fFind(finger.windowID);
+    if (window == nullptr && !gWindows.empty())
+    {
+        window = gWindows.begin()->second;
+    }
+    if (window == nullptr)
+    {
+        return;
+    }
+    const tRect client = fClientRect(window);
+    std::int32_t x = static_cast<std::int32_t>(finger.x * static_cast<float>(client.fWidth()) * 100.0f);
+    std::int32_t y = static_cast<std::int32_t>(finger.y * static_cast<float>(client.fHeight()) * 100.0f);
+    std::int32_t left = 0, top = 0;
+    fClientToScreen(window, left, top);
+    tTouchInput input{x + left * 100, y + top * 100, static_cast<std::uint32_t>(finger.fingerId) + 1, 0};
+    if (finger.type == SDL_FINGERDOWN)
+    {
+        input.mFlags = cTouchEventDown | (gFingersDown == 0 ? cTouchEventPrimary : 0);
+        ++gFingersDown;
+    }
+    else if (finger.type == SDL_FINGERUP)
+    {
+        input.mFlags = cTouchEventUp | (gFingersDown == 1 ? cTouchEventPrimary : 0);
+        gFingersDown = gFingersDown > 0 ? gFingersDown - 1 : 0;
+    }
+    else
+    {
+        input.mFlags = cTouchEventMove | (gFingersDown == 1 ? cTouchEventPrimary : 0);
+    }
+    if (fIsTouchWindow(window))
+    {
+        fPostTouchInput(window, &input, 1);
+    }
+}
+
+void fOnWindowEvent(const SDL_WindowEvent& event) noexcept
+{
+    tNativeWindow* window = fFind(event.windowID);
+    if (window == nullptr)
+    {
+        return;
+    }
+    switch (event.event)
+    {
+        case SDL_WINDOWEVENT_CLOSE:
+            fPostMessage(window, cWmClose, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            fOnRealResize(*window, event.data1, event.data2);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            fSetForegroundWindow(window);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (fForegroundWindow() == window)
+            {
+                fSetForegroundWindow(nullptr);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void fPump()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0)
+    {
+        switch (event.type)
+        {
+            case SDL_WINDOWEVENT:
+                fOnWindowEvent(event.window);
+                break;
+            case SDL_TEXTINPUT:
+                fOnText(fFind(event.text.windowID), event.text.text);
+                break;
+            case SDL_MOUSEWHEEL:
+            {
+                const std::int32_t notches =
+                    event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+                const auto delta = static_cast<std::uint16_t>(static_cast<std::int16_t>(notches * 120));
+                fPostMessage(fFind(event.wheel.windowID), cWmMouseWheel, tWParam(delta) << 16, 0);
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                fOnKey(event.key.keysym.sym, event.type == SDL_KEYDOWN);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION:
+                fOnFinger(event.tfinger);
+                break;
+            default:
+                break;
+        }
+    }
+}
+} // namespace
+
+const tWindowBackend* fSdlBackend() noexcept
+{
+    static const bool ready = []
+    {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        {
+            return false;
+        }
+        SDL_StartTextInput();
+        return true;
+    }();
+    static const tWindowBackend backend{&fCreate, &fDestroy, &fMove, &fShow, &fPump, &fDisplay};
+    return ready ? &backend : nullptr;
+}
+} // namespace Platform

@@ -1,0 +1,536 @@
+#include "platform/window/Window.hpp"
+
+#include "platform/window/WindowBackend.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+namespace Platform
+{
+namespace
+{
+constexpr std::int32_t cFrame = 8;
+constexpr std::int32_t cCaption = 23;
+constexpr std::int32_t cMenuBar = 20;
+
+struct tClassRecord
+{
+    std::string mName;
+    std::string mMenuName;
+    tWindowClass mClass;
+};
+
+struct tDisplay
+{
+    std::int32_t mWidth = 1920;
+    std::int32_t mHeight = 1080;
+    std::int32_t mTaskBar = 40;
+};
+
+// Windows and classes belong to the main thread; the lock only guards against a careless
+// caller on another thread corrupting the lists.
+struct tWindows
+{
+    std::mutex mLock;
+    std::vector<tClassRecord> mClasses;
+    std::vector<tNativeWindow*> mWindows;
+    tDisplay mDisplay;
+    std::unordered_map<tLParam, std::vector<tTouchInput>> mTouchInputs;
+    tLParam mNextTouchHandle = 1;
+};
+
+tWindows& fState()
+{
+    static tWindows* state = new tWindows; // lives as long as the process
+    return *state;
+}
+
+thread_local std::deque<tMessage> tQueue;
+
+std::atomic<std::uint32_t> gCreateFailures{0};
+std::atomic<std::uint32_t> gTouchReadFailures{0};
+std::atomic<tWindow> gForeground{nullptr};
+std::atomic<std::uint8_t> gKeys[256];
+const tWindowBackend* gBackend = nullptr;
+
+bool fTakeFailure(std::atomic<std::uint32_t>& failures) noexcept
+{
+    std::uint32_t left = failures.load();
+    while (left != 0 && !failures.compare_exchange_weak(left, left - 1))
+    {
+    }
+    return left != 0;
+}
+
+tClassRecord* fFindClass(tWindows& state, const char* name) noexcept
+{
+    for (tClassRecord& record : state.mClasses)
+    {
+        if (record.mName == name)
+        {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+bool fHasMenu(const tNativeWindow& window) noexcept
+{
+    tWindows& state = fState();
+    std::lock_guard lock(state.mLock);
+    const tClassRecord* record = fFindClass(state, window.mClassName.c_str());
+    return record != nullptr && !record->mMenuName.empty();
+}
+
+tRect fClientRectOf(const tNativeWindow& window) noexcept
+{
+    const tRect frame = fFrameFor(window.mStyle, fHasMenu(window));
+    return {0, 0, std::max(0, window.mRect.fWidth() - frame.mLeft - frame.mRight),
+            std::max(0, window.mRect.fHeight() - frame.mTop - frame.mBottom)};
+}
+
+tLParam fSizeParameter(std::int32_t width, std::int32_t height) noexcept
+{
+    return static_cast<tLParam>((static_cast<std::uint32_t>(height) & 0xFFFF) << 16 |
+                                (static_cast<std::uint32_t>(width) & 0xFFFF));
+}
+} // namespace
+
+tRect fFrameFor(std::uint32_t style, bool hasMenu) noexcept
+{
+    tRect frame;
+    if ((style & (cWsThickFrame | cWsCaption)) != 0)
+    {
+        frame = {cFrame, cFrame, cFrame, cFrame};
+    }
+    if ((style & cWsCaption) == cWsCaption)
+    {
+        frame.mTop += cCaption;
+    }
+    if (hasMenu)
+    {
+        frame.mTop += cMenuBar;
+    }
+    return frame;
+}
+
+void* fModuleInstance() noexcept
+{
+    static char module;
+    return &module;
+}
+
+bool fRegisterWindowClass(const tWindowClass& windowClass) noexcept
+{
+    if (windowClass.mName == nullptr || windowClass.mName[0] == 0)
+    {
+        return false;
+    }
+    tWindows& state = fState();
+    std::lock_guard lock(state.mLock);
+    if (fFindClass(state, windowClass.mName) != nullptr)
+    {
+        return false;
+    }
+    tClassRecord record{windowClass.mName, windowClass.mMenuName != nullptr ? windowClass.mMenuName : "",
+                        windowClass};
+    record.mClass.mName = nullptr;
+    record.mClass.mMenuName = nullptr;
+    state.mClasses.push_back(std::move(record));
+    return true;
+}
+
+bool fUnregisterWindowClass(const char* name) noexcept
+{
+    tWindows& state = fState();
+    std::lock_guard lock(state.mLock);
+    for (const tNativeWindow* window : state.mWindows)
+    {
+        if (window->mClassName == name)
+        {
+            return false;
+        }
+    }
+    const auto found = std::find_if(state.mClasses.begin(), state.mClasses.end(),
+                                    [&](const tClassRecord& record) { return record.mName == name; });
+    if (found == state.mClasses.end())
+    {
+        return false;
+    }
+    state.mClasses.erase(found);
+    return true;
+}
+
+tWindow fCreateWindow(const char* className, const char* title, std::uint32_t style,
+                      std::uint32_t exStyle) noexcept
+{
+    if (fTakeFailure(gCreateFailures))
+    {
+        return nullptr;
+    }
+    tWindows& state = fState();
+    auto* window = new (std::nothrow) tNativeWindow;
+    if (window == nullptr)
+    {
+        return nullptr;
+    }
+    {
+        std::lock_guard lock(state.mLock);
+        const tClassRecord* record = className != nullptr ? fFindClass(state, className) : nullptr;
+        if (record == nullptr)
+        {
+            delete window;
+            return nullptr;
+        }
+        window->mClassName = className;
+        window->mTitle = title != nullptr ? title : "";
+        window->mProcedure = record->mClass.mProcedure;
+        window->mStyle = style & ~cWsVisible;
+        window->mExStyle = exStyle;
+        window->mInstance = record->mClass.mInstance;
+    }
+    if (gBackend != nullptr && !gBackend->mCreate(*window))
+    {
+        delete window;
+        return nullptr;
+    }
+    std::lock_guard lock(state.mLock);
+    state.mWindows.push_back(window);
+    return window;
+}
+
+void fInjectWindowCreateFailures(std::uint32_t count) noexcept
+{
+    gCreateFailures = count;
+}
+
+void fDestroyWindow(tWindow window) noexcept
+{
+    tWindows& state = fState();
+    {
+        std::lock_guard lock(state.mLock);
+        const auto found = std::find(state.mWindows.begin(), state.mWindows.end(), window);
+        if (found == state.mWindows.end())
+        {
+            return;
+        }
+        state.mWindows.erase(found);
+    }
+    tWindow focused = window;
+    gForeground.compare_exchange_strong(focused, nullptr);
+    if (gBackend != nullptr)
+    {
+        gBackend->mDestroy(*window);
+    }
+    // Messages still queued for it are dropped when they come up.
+    delete window;
+}
+
+bool fIsWindow(tWindow window) noexcept
+{
+    tWindows& state = fState();
+    std::lock_guard lock(state.mLock);
+    return window != nullptr &&
+           std::find(state.mWindows.begin(), state.mWindows.end(), window) != state.mWindows.end();
+}
+
+tWindowProcedure fWindowProcedure(tWindow window) noexcept
+{
+    return fIsWindow(window) ? window->mProcedure : nullptr;
+}
+
+tWindowProcedure fSetWindowProcedure(tWindow window, tWindowProcedure procedure) noexcept
+{
+    if (!fIsWindow(window))
+    {
+        return nullptr;
+    }
+    const tWindowProcedure previous = window->mProcedure;
+    window->mProcedure = procedure;
+    return previous;
+}
+
+std::uint32_t fWindowStyle(tWindow window) noexcept
+{
+    return fIsWindow(window) ? window->mStyle | (window->mVisible ? cWsVisible : 0) : 0;
+}
+
+std::uint32_t fWindowExStyle(tWindow window) noexcept
+{
+    return fIsWindow(window) ? window->mExStyle : 0;
+}
+
+void* fWindowInstance(tWindow window) noexcept
+{
+    return fIsWindow(window) ? window->mInstance : nullptr;
+}
+
+std::string fWindowClassName(tWindow window)
+{
+    return fIsWindow(window) ? window->mClassName : std::string();
+}
+
+bool fWindowClassHasMenu(tWindow window) noexcept
+{
+    return fIsWindow(window) && fHasMenu(*window);
+}
+
+void fAdjustWindowRect(tRect& rect, std::uint32_t style, bool hasMenu, std::uint32_t) noexcept
+{
+    const tRect frame = fFrameFor(style, hasMenu);
+    rect.mLeft -= frame.mLeft;
+    rect.mTop -= frame.mTop;
+    rect.mRight += frame.mRight;
+    rect.mBottom += frame.mBottom;
+}
+
+void fMoveWindow(tWindow window, std::int32_t x, std::int32_t y, std::int32_t width,
+                 std::int32_t height) noexcept
+{
+    if (!fIsWindow(window))
+    {
+        return;
+    }
+    const tRect before = fClientRectOf(*window);
+    window->mRect = {x, y, x + width, y + height};
+    if (gBackend != nullptr)
+    {
+        gBackend->mMove(*window);
+    }
+    const tRect after = fClientRectOf(*window);
+    if (after.mRight != before.mRight || after.mBottom != before.mBottom)
+    {
+        fSendMessage(window, cWmSize, window->mMaximised ? cSizeMaximized : cSizeRestored,
+                     fSizeParameter(after.mRight, after.mBottom));
+    }
+}
+
+void fOnRealResize(tNativeWindow& window, std::int32_t clientWidth, std::int32_t clientHeight) noexcept
+{
+    const tRect frame = fFrameFor(window.mStyle, fHasMenu(window));
+    window.mRect.mRight = window.mRect.mLeft + clientWidth + frame.mLeft + frame.mRight;
+    window.mRect.mBottom = window.mRect.mTop + clientHeight + frame.mTop + frame.mBottom;
+    fPostMessage(&window, cWmSize, window.mMaximised ? cSizeMaximized : cSizeRestored,
+                 fSizeParameter(clientWidth, clientHeight));
+}
+
+tRect fWindowRect(tWindow window) noexcept
+{
+    return fIsWindow(window) ? window->mRect : tRect{};
+}
+
+tRect fClientRect(tWindow window) noexcept
+{
+    return fIsWindow(window) ? fClientRectOf(*window) : tRect{};
+}
+
+void fClientToScreen(tWindow window, std::int32_t& x, std::int32_t& y) noexcept
+{
+    if (!fIsWindow(window))
+    {
+        return;
+    }
+    const tRect frame = fFrameFor(window->mStyle, fHasMenu(*window));
+    x += window->mRect.mLeft + frame.mLeft;
+    y += window->mRect.mTop + frame.mTop;
+}
+
+void fShowWindow(tWindow window, bool visible, bool maximised) noexcept
+{
+    if (!fIsWindow(window))
+    {
+        return;
+    }
+    window->mVisible = visible;
+    window->mMaximised = visible && maximised;
+    if (gBackend != nullptr)
+    {
+        gBackend->mShow(*window);
+    }
+    if (window->mMaximised)
+    {
+        const tRect area = fWorkArea();
+        fMoveWindow(window, area.mLeft, area.mTop, area.fWidth(), area.fHeight());
+    }
+}
+
+bool fIsWindowVisible(tWindow window) noexcept
+{
+    return fIsWindow(window) && window->mVisible;
+}
+
+void fFullScreenClientSize(std::int32_t& width, std::int32_t& height) noexcept
+{
+    const tRect area = fWorkArea();
+    width = area.fWidth();
+    height = area.fHeight();
+}
+
+tRect fWorkArea() noexcept
+{
+    std::int32_t width = 0, height = 0;
+    tRect area;
+    if (gBackend != nullptr)
+    {
+        gBackend->mDisplay(width, height, area);
+        return area;
+    }
+    tWindows& state = fState();
+    std::lock_guard lock(state.mLock);
+    return {0, 0, state.mDisplay.mWidth, state.mDisplay.mHeight - state.mDisplay.mTaskBar};
+}
+
+void fSetHeadlessDisplay(std::int32_t width, std::int32_t height, std::int32_t taskBarHeight) noexcept
+{
+    tWindows& state = fState();
+    std::lock_guard lock(state.mLock);
+    state.mDisplay = {width, height, taskBarHeight};
+}
+
+bool fPostMessage(tWindow window, std::uint32_t message, tWParam wParam, tLParam lParam) noexcept
+{
+    tQueue.push_back({window, message, wParam, lParam});
+    return true;
+}
+
+void fPostQuitMessage(std::int32_t exitCode) noexcept
+{
+    fPostMessage(nullptr, cWmQuit, static_cast<tWParam>(exitCode), 0);
+}
+
+bool fPeekMessage(tMessage& message) noexcept
+{
+    if (gBackend != nullptr)
+    {
+        gBackend->mPump();
+    }
+    if (tQueue.empty())
+    {
+        return false;
+    }
+    message = tQueue.front();
+    tQueue.pop_front();
+    return true;
+}
+
+void fTranslateMessage(const tMessage&) noexcept
+{
+    // Characters are queued as they are typed; there is nothing to translate.
+}
+
+tLResult fDispatchMessage(const tMessage& message) noexcept
+{
+    return fSendMessage(message.mWindow, message.mMessage, message.mWParam, message.mLParam);
+}
+
+tLResult fSendMessage(tWindow window, std::uint32_t message, tWParam wParam, tLParam lParam) noexcept
+{
+    const tWindowProcedure procedure = fWindowProcedure(window);
+    return procedure != nullptr ? procedure(window, message, wParam, lParam) : 0;
+}
+
+tLResult fDefWindowProc(tWindow window, std::uint32_t message, tWParam, tLParam) noexcept
+{
+    if (message == cWmClose)
+    {
+        fDestroyWindow(window);
+    }
+    return 0;
+}
+
+tWindow fForegroundWindow() noexcept
+{
+    return gForeground.load();
+}
+
+void fSetForegroundWindow(tWindow window) noexcept
+{
+    gForeground = window;
+}
+
+std::uint16_t fAsyncKeyState(std::uint32_t virtualKey) noexcept
+{
+    return virtualKey < 256 && gKeys[virtualKey].load(std::memory_order_relaxed) != 0 ? 0x8000 : 0;
+}
+
+void fSetKeyDown(std::uint32_t virtualKey, bool down) noexcept
+{
+    if (virtualKey < 256)
+    {
+        gKeys[virtualKey].store(down ? 1 : 0, std::memory_order_relaxed);
+    }
+}
+
+bool fRegisterTouchWindow(tWindow window) noexcept
+{
+    if (!fIsWindow(window))
+    {
+        return false;
+    }
+    window->mTouch = true;
+    return true;
+}
+
+bool fIsTouchWindow(tWindow window) noexcept
+{
+    return fIsWindow(window) && window->mTouch;
+}
+
+bool fPostTouchInput(tWindow window, const tTouchInput* inputs, std::uint32_t count) noexcept
+{
+    if (count == 0 || count > 0xFFFF)
+    {
+        return false;
+    }
+    tWindows& state = fState();
+    tLParam handle = 0;
+    {
+        std::lock_guard lock(state.mLock);
+        handle = state.mNextTouchHandle++;
+        state.mTouchInputs[handle].assign(inputs, inputs + count);
+    }
+    return fPostMessage(window, cWmTouch, count, handle);
+}
+
+bool fGetTouchInputInfo(tLParam handle, std::uint32_t count, tTouchInput* inputs) noexcept
+{
+    if (fTakeFailure(gTouchReadFailures))
+    {
+        return false;
+    }
+    tWindows& state = fState();
+    std::lock_guard lock(state.mLock);
+    const auto found = state.mTouchInputs.find(handle);
+    if (found == state.mTouchInputs.end() || count > found->second.size())
+    {
+        return false;
+    }
+    std::copy_n(found->second.begin(), count, inputs);
+    return true;
+}
+
+void fCloseTouchInputHandle(tLParam handle) noexcept
+{
+    tWindows& state = fState();
+    std::lock_guard lock(state.mLock);
+    state.mTouchInputs.erase(handle);
+}
+
+void fInjectTouchReadFailures(std::uint32_t count) noexcept
+{
+    gTouchReadFailures = count;
+}
+
+bool fUseRealWindows() noexcept
+{
+#ifdef GAV_WITH_SDL2
+    gBackend = fSdlBackend();
+#endif
+    return gBackend != nullptr;
+}
+} // namespace Platform

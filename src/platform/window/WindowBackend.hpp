@@ -1,0 +1,46 @@
+#pragma once
+
+// Inside the window layer: what a window is, and the hooks through which a back end with real
+// windows (SDL2) takes part. Not for use outside src/platform/window.
+
+#include "platform/window/Window.hpp"
+
+namespace Platform
+{
+struct tNativeWindow
+{
+    std::string mClassName;
+    std::string mTitle;
+    tWindowProcedure mProcedure = nullptr;
+    std::uint32_t mStyle = 0;
+    std::uint32_t mExStyle = 0;
+    void* mInstance = nullptr;
+    tRect mRect;
+    bool mVisible = false;
+    bool mMaximised = false;
+    bool mTouch = false;
+    // The back end's own window.
+    void* mReal = nullptr;
+};
+
+struct tWindowBackend
+{
+    bool (*mCreate)(tNativeWindow& window);
+    void (*mDestroy)(tNativeWindow& window);
+    void (*mMove)(tNativeWindow& window);
+    void (*mShow)(tNativeWindow& window);
+    // Turns the back end's waiting events into messages and state.
+    void (*mPump)();
+    void (*mDisplay)(std::int32_t& width, std::int32_t& height, tRect& workArea);
+};
+
+// The window's frame around a client rectangle, and the client size inside a window.
+tRect fFrameFor(std::uint32_t style, bool hasMenu) noexcept;
+// A real window was resized by its user: records it and queues the size message.
+void fOnRealResize(tNativeWindow& window, std::int32_t clientWidth, std::int32_t clientHeight) noexcept;
+
+#ifdef GAV_WITH_SDL2
+// The SDL2 back end, or null when SDL cannot show windows here.
+const tWindowBackend* fSdlBackend() noexcept;
+#endif
+} // namespace Platform

@@ -1,0 +1,173 @@
+#include "platform/window/Window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#ifdef GAV_WITH_SDL2
+#include <SDL.h>
+#endif
+
+namespace Platform
+{
+namespace
+{
+std::vector<tMessage> gSeen;
+
+tLResult fRecordingProcedure(tWindow window, std::uint32_t message, tWParam wParam, tLParam lParam)
+{
+    gSeen.push_back({window, message, wParam, lParam});
+    return fDefWindowProc(window, message, wParam, lParam);
+}
+
+// A registered class and one window of it, both gone at the end.
+class Window : public ::testing::Test
+{
+protected:
+    Window()
+    {
+        gSeen.clear();
+        tWindowClass windowClass;
+        windowClass.mName = "PlatformWindowTest";
+        windowClass.mProcedure = &fRecordingProcedure;
+        fRegisterWindowClass(windowClass);
+        mWindow = fCreateWindow("PlatformWindowTest", "Test", cWsOverlappedWindow, 0);
+    }
+    ~Window() override
+    {
+        fDestroyWindow(mWindow);
+        fUnregisterWindowClass("PlatformWindowTest");
+    }
+
+    // Dispatches everything waiting; the messages that were not for a window come back.
+    std::vector<tMessage> fDrain()
+    {
+        std::vector<tMessage> threadMessages;
+        tMessage message;
+        while (fPeekMessage(message))
+        {
+            if (message.mWindow == nullptr)
+            {
+                threadMessages.push_back(message);
+            }
+            fDispatchMessage(message);
+        }
+        return threadMessages;
+    }
+
+    tWindow mWindow = nullptr;
+};
+} // namespace
+
+TEST_F(Window, MessagesArriveInOrderAndAClosedWindowIsGone)
+{
+    ASSERT_NE(mWindow, nullptr);
+    EXPECT_FALSE(fRegisterWindowClass({"PlatformWindowTest", &fRecordingProcedure}));
+    EXPECT_FALSE(fUnregisterWindowClass("PlatformWindowTest")) << "a window of it exists";
+    fPostMessage(mWindow, cWmChar, 'a', 0);
+    fPostQuitMessage(3);
+    fPostMessage(mWindow, cWmClose, 0, 0);
+    fPostMessage(mWindow, cWmChar, 'b', 0); // its window is gone by then
+    const std::vector<tMessage> quit = fDrain();
+    ASSERT_EQ(quit.size(), 1u);
+    EXPECT_EQ(quit[0].mMessage, cWmQuit);
+    EXPECT_EQ(quit[0].mWParam, 3u);
+    ASSERT_EQ(gSeen.size(), 2u);
+    EXPECT_EQ(gSeen[0].mWParam, static_cast<tWParam>('a'));
+    EXPECT_EQ(gSeen[1].mMessage, cWmClose);
+    EXPECT_FALSE(fIsWindow(mWindow));
+}
+
+TEST_F(Window, FramesAndSizes)
+{
+    tRect rect{0, 0, 100, 50};
+    fAdjustWindowRect(rect, cWsOverlappedWindow, true, 0);
+    EXPECT_EQ(rect.mLeft, -8);
+    EXPECT_EQ(rect.mTop, -8 - 23 - 20);
+    EXPECT_EQ(rect.mRight, 108);
+    EXPECT_EQ(rect.mBottom, 58);
+    tRect popup{0, 0, 100, 50};
+    fAdjustWindowRect(popup, cWsPopup, false, 0);
+    EXPECT_EQ(popup.fWidth(), 100);
+
+    fMoveWindow(mWindow, 10, 20, 116, 89);
+    ASSERT_EQ(gSeen.size(), 1u);
+    EXPECT_EQ(gSeen[0].mMessage, cWmSize);
+    EXPECT_EQ(gSeen[0].mLParam, (50 << 16) | 100); // 89 less the caption and the frame
+    fMoveWindow(mWindow, 30, 40, 116, 89);
+    EXPECT_EQ(gSeen.size(), 1u) << "a move alone sends no size";
+    std::int32_t x = 1, y = 2;
+    fClientToScreen(mWindow, x, y);
+    EXPECT_EQ(x, 30 + 8 + 1);
+    EXPECT_EQ(y, 40 + 31 + 2);
+}
+
+TEST_F(Window, TouchRecordsAreReadOnceThroughTheirHandle)
+{
+    const tTouchInput inputs[2] = {{100, 200, 1, cTouchEventDown}, {300, 400, 2, cTouchEventMove}};
+    ASSERT_TRUE(fPostTouchInput(mWindow, inputs, 2));
+    tMessage message;
+    ASSERT_TRUE(fPeekMessage(message));
+    EXPECT_EQ(message.mMessage, cWmTouch);
+    EXPECT_EQ(message.mWParam, 2u);
+    tTouchInput read[2];
+    EXPECT_FALSE(fGetTouchInputInfo(message.mLParam, 3, read));
+    fInjectTouchReadFailures(1);
+    EXPECT_FALSE(fGetTouchInputInfo(message.mLParam, 2, read));
+    ASSERT_TRUE(fGetTouchInputInfo(message.mLParam, 2, read));
+    EXPECT_EQ(read[1].mY, 400);
+    fCloseTouchInputHandle(message.mLParam);
+    EXPECT_FALSE(fGetTouchInputInfo(message.mLParam, 1, read));
+}
+
+#ifdef GAV_WITH_SDL2
+// SDL's dummy driver makes windows without a display; events pushed into SDL's
+// queue come out as the same messages as headless ones.
+TEST(SdlWindow, EventsBecomeMessages)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_TRUE(fUseRealWindows());
+    tWindowClass windowClass;
+    windowClass.mName = "PlatformSdlTest";
+    windowClass.mProcedure = &fRecordingProcedure;
+    ASSERT_TRUE(fRegisterWindowClass(windowClass));
+    tWindow window = fCreateWindow("PlatformSdlTest", "Sdl", cWsOverlappedWindow, 0);
+    ASSERT_NE(window, nullptr);
+    fRegisterTouchWindow(window);
+    tMessage message;
+    while (fPeekMessage(message))
+    {
+    }
+
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    SDL_strlcpy(event.text.text, "a\xF0\x9F\x98\x80", sizeof(event.text.text));
+    SDL_PushEvent(&event);
+    event = {};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = -1;
+    SDL_PushEvent(&event);
+    event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = SDLK_LSHIFT;
+    SDL_PushEvent(&event);
+
+    std::vector<tMessage> messages;
+    while (fPeekMessage(message))
+    {
+        messages.push_back(message);
+    }
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[0].mWParam, static_cast<tWParam>('a'));
+    EXPECT_EQ(messages[1].mWParam, 0xD83Du);
+    EXPECT_EQ(messages[2].mWParam, 0xDE00u);
+    EXPECT_EQ(messages[3].mMessage, cWmMouseWheel);
+    EXPECT_EQ(messages[3].mWParam >> 16, 0xFF88u);
+    EXPECT_NE(fAsyncKeyState(160) & 0x8000, 0);
+    EXPECT_NE(fAsyncKeyState(16) & 0x8000, 0);
+    fDestroyWindow(window);
+    fUnregisterWindowClass("PlatformSdlTest");
+}
+#endif
+} // namespace Platform
