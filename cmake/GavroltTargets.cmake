@@ -65,12 +65,29 @@ function(gav_add_area_tests name dir)
     gav_add_test_program(${name} ${dir} SOURCES ${tests} ${ARG_SOURCES} LIBS ${ARG_LIBS})
 endfunction()
 
+# gav_test_compile_options(<target>)
+#   Test code is compiled lightly (-O0, line tables only): the code under test keeps the preset's
+#   optimisation, and the assertion-heavy test sources build several times faster.
+function(gav_test_compile_options target)
+    target_compile_options(${target} PRIVATE -O0 -g1)
+    # GoogleTest and GoogleMock are parsed once, into a header every test program shares.
+    if(NOT TARGET gav_test_pch)
+        file(WRITE ${PROJECT_BINARY_DIR}/gav_test_pch.cpp "// The shared precompiled test header.\n")
+        add_library(gav_test_pch OBJECT ${PROJECT_BINARY_DIR}/gav_test_pch.cpp)
+        target_link_libraries(gav_test_pch PRIVATE GTest::gmock GTest::gtest Threads::Threads)
+        target_compile_options(gav_test_pch PRIVATE -O0 -g1)
+        target_precompile_headers(gav_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM gav_test_pch)
+endfunction()
+
 # gav_add_test_program(<name> <working-dir> SOURCES <file>... LIBS <lib>...)
 #   A GoogleTest program of the given sources, registered with CTest.
 function(gav_add_test_program name dir)
     cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+    gav_test_compile_options(${name})
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${dir}

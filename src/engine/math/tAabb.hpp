@@ -286,9 +286,6 @@ private:
 using tAabbf = tAabb<f32>;
 using tAabbd = tAabb<f64>;
 
-extern template struct tAabb<f32>;
-extern template struct tAabb<f64>;
-
 static_assert(std::is_standard_layout_v<tAabbf> && std::is_trivially_copyable_v<tAabbf>);
 static_assert(sizeof(tAabbf) == 24 && alignof(tAabbf) == 4 && offsetof(tAabbf, mMin) == 0 &&
               offsetof(tAabbf, mMax) == 12);

@@ -181,9 +181,6 @@ constexpr tMatrix3<t> tMatrix3<t>::cIdentity{t(1)};
 using tMat3f = tMatrix3<f32>;
 using tMat3d = tMatrix3<f64>;
 
-extern template struct tMatrix3<f32>;
-extern template struct tMatrix3<f64>;
-
 static_assert(std::is_standard_layout_v<tMat3f> && std::is_trivially_copyable_v<tMat3f>);
 static_assert(sizeof(tMat3f) == 48 && alignof(tMat3f) == 4);
 static_assert(offsetof(tMat3f, mRow0) == 0 && offsetof(tMat3f, mRow1) == 16 && offsetof(tMat3f, mRow2) == 32);

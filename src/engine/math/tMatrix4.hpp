@@ -84,9 +84,6 @@ constexpr tMatrix4<t> tMatrix4<t>::cIdentity{t(1)};
 using tMat4f = tMatrix4<f32>;
 using tMat4d = tMatrix4<f64>;
 
-extern template struct tMatrix4<f32>;
-extern template struct tMatrix4<f64>;
-
 static_assert(std::is_standard_layout_v<tMat4f> && std::is_trivially_copyable_v<tMat4f>);
 static_assert(sizeof(tMat4f) == 64 && alignof(tMat4f) == 4);
 static_assert(offsetof(tMat4f, mRow0) == 0 && offsetof(tMat4f, mRow1) == 16 &&

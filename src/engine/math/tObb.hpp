@@ -209,9 +209,6 @@ struct tObb
 using tObbf = tObb<f32>;
 using tObbd = tObb<f64>;
 
-extern template struct tObb<f32>;
-extern template struct tObb<f64>;
-
 static_assert(std::is_standard_layout_v<tObbf> && std::is_trivially_copyable_v<tObbf>);
 static_assert(sizeof(tObbf) == 60 && alignof(tObbf) == 4 && offsetof(tObbf, mCenter) == 0 &&
               offsetof(tObbf, mAxes) == 12 && offsetof(tObbf, mExtents) == 48);

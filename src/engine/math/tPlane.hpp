@@ -70,9 +70,6 @@ private:
 using tPlanef = tPlane<f32>;
 using tPlaned = tPlane<f64>;
 
-extern template struct tPlane<f32>;
-extern template struct tPlane<f64>;
-
 static_assert(std::is_standard_layout_v<tPlanef> && std::is_trivially_copyable_v<tPlanef>);
 static_assert(sizeof(tPlanef) == 16 && alignof(tPlanef) == 4 && sizeof(tPlaned) == 32);
 static_assert(offsetof(tPlanef, a) == 0 && offsetof(tPlanef, b) == 4 && offsetof(tPlanef, c) == 8 &&

@@ -123,9 +123,6 @@ constexpr tQuaternion<t> fLerp(const tQuaternion<t>& a, const tQuaternion<t>& b,
 using tQuatf = tQuaternion<f32>;
 using tQuatd = tQuaternion<f64>;
 
-extern template struct tQuaternion<f32>;
-extern template struct tQuaternion<f64>;
-
 static_assert(std::is_standard_layout_v<tQuatf> && std::is_trivially_copyable_v<tQuatf>);
 static_assert(sizeof(tQuatf) == 16 && alignof(tQuatf) == 4 && sizeof(tQuatd) == 32);
 static_assert(offsetof(tQuatf, x) == 0 && offsetof(tQuatf, y) == 4 && offsetof(tQuatf, z) == 8 &&

@@ -88,9 +88,6 @@ struct tSphere
 using tSpheref = tSphere<f32>;
 using tSphered = tSphere<f64>;
 
-extern template struct tSphere<f32>;
-extern template struct tSphere<f64>;
-
 static_assert(std::is_standard_layout_v<tSpheref> && std::is_trivially_copyable_v<tSpheref>);
 static_assert(sizeof(tSpheref) == 16 && alignof(tSpheref) == 4 && offsetof(tSpheref, mRadius) == 12);
 static_assert(sizeof(tSphered) == 32 && offsetof(tSphered, mRadius) == 24);

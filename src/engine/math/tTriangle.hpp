@@ -80,8 +80,5 @@ struct tTriangle
 using tTrianglef = tTriangle<f32>;
 using tTriangled = tTriangle<f64>;
 
-extern template struct tTriangle<f32>;
-extern template struct tTriangle<f64>;
-
 static_assert(std::is_standard_layout_v<tTrianglef> && sizeof(tTrianglef) == 36);
 } // namespace Ekr::Math
