@@ -463,3 +463,12 @@ SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const 
     v->push(closure);
     return SQ_OK;
 }
+
+void sq_weakref(HSQUIRRELVM v, SQInteger idx)
+{
+    const ObjectPtr o = v->at(idx);
+    if (isRefCounted(o._type))
+        v->push(ObjectPtr(OT_WEAKREF, WeakRef::of(o)));
+    else
+        v->push(o);
+}

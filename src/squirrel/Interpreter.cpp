@@ -124,7 +124,7 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
     for (const ObjectPtr& o : closure->mOuters)
         mStack[mTop++] = o;
     if (closure->mEnv._type != OT_NULL)
-        mStack[base] = closure->mEnv;
+        mStack[base] = readThrough(closure->mEnv);
 
     CallInfo ci;
     ci.mClosure = hold;
@@ -211,7 +211,7 @@ bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, O
     mStackBase = base;
     mTop = frameTop;
     if (const ObjectPtr& env = closure._unVal.pClosure->mEnv; env._type != OT_NULL) [[unlikely]]
-        mStack[base] = env;
+        mStack[base] = readThrough(env);
     if (debugHooked()) [[unlikely]]
         callDebugHook('c', f->mProto->lineAt(0));
     return true;
@@ -309,7 +309,7 @@ bool SQVM::foreachStep(const Instruction& ins, bool& done)
                 return true;
             }
             mStack[r + 1] = static_cast<SQInteger>(position);
-            mStack[r + 2] = a->mValues[static_cast<std::uint32_t>(position)];
+            mStack[r + 2] = readThrough(a->mValues[static_cast<std::uint32_t>(position)]);
             mStack[r + 3] = static_cast<SQInteger>(position + 1);
             return true;
         }
@@ -470,7 +470,7 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
         {
             if (const ObjectPtr* v = self._unVal.pTable->find(key))
             {
-                STK(ins.a) = *v;
+                STK(ins.a) = readThrough(*v);
                 DISPATCH();
             }
         }
@@ -478,7 +478,7 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
         {
             if (const ObjectPtr* v = self._unVal.pInstance->find(key))
             {
-                STK(ins.a) = *v;
+                STK(ins.a) = readThrough(*v);
                 DISPATCH();
             }
         }
@@ -571,7 +571,7 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
             if (const ObjectPtr* v = self._unVal.pTable->find(key))
             {
                 STK(ins.a + 1) = self;
-                STK(ins.a) = *v;
+                STK(ins.a) = readThrough(*v);
                 DISPATCH();
             }
         }
@@ -580,7 +580,7 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
             if (const ObjectPtr* v = self._unVal.pInstance->find(key))
             {
                 STK(ins.a + 1) = self;
-                STK(ins.a) = *v;
+                STK(ins.a) = readThrough(*v);
                 DISPATCH();
             }
         }
@@ -591,7 +591,7 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
             if (const ObjectPtr* v = mShared->defaultDelegate(kind)._unVal.pTable->find(key))
             {
                 STK(ins.a + 1) = self;
-                STK(ins.a) = *v;
+                STK(ins.a) = readThrough(*v);
                 DISPATCH();
             }
         }
@@ -843,11 +843,8 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
     }
     op_IN:
     {
-        ObjectPtr value;
-        ci->mIp = ip;
-        const Lookup found = get(ObjectPtr(STK(ins.c)), ObjectPtr(STK(ins.b)), value, true);
-        GUARD(found != Lookup::Error);
-        STK(ins.a) = found == Lookup::Found;
+        const bool found = contains(ObjectPtr(STK(ins.c)), ObjectPtr(STK(ins.b)));
+        STK(ins.a) = found;
         DISPATCH();
     }
     op_INSTANCEOF:

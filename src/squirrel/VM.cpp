@@ -347,7 +347,7 @@ SQVM::Lookup SQVM::get(const SQObject& self, const SQObject& key, ObjectPtr& des
                 const Array* a = self._unVal.pArray;
                 if (i < 0 || static_cast<std::uint32_t>(i) >= a->size())
                     return Lookup::Missing;
-                dest = a->mValues[static_cast<std::uint32_t>(i)];
+                dest = readThrough(a->mValues[static_cast<std::uint32_t>(i)]);
                 return Lookup::Found;
             }
             break;
@@ -380,6 +380,24 @@ SQVM::Lookup SQVM::get(const SQObject& self, const SQObject& key, ObjectPtr& des
     if (raw)
         return Lookup::Missing;
     return getFromDefaultDelegate(self, key, dest);
+}
+
+bool SQVM::contains(const SQObject& self, const SQObject& key)
+{
+    if (self._type == OT_TABLE || self._type == OT_USERDATA)
+    {
+        if (self._type == OT_TABLE && self._unVal.pTable->find(key) != nullptr)
+            return true;
+        for (const Table* d = static_cast<const Delegable*>(self._unVal.pRefCounted)->mDelegate; d != nullptr;
+             d = d->mDelegate)
+        {
+            if (d->find(key) != nullptr)
+                return true;
+        }
+        return false;
+    }
+    ObjectPtr value;
+    return get(self, key, value, true) == Lookup::Found;
 }
 
 bool SQVM::getOrFallback(const SQObject& self, const SQObject& key, ObjectPtr& dest, bool fallback)

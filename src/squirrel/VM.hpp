@@ -91,6 +91,8 @@ struct SQVM
     };
     // self[key]. raw: only the object's own slots (no delegates, metamethods or default delegates).
     Lookup get(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest, bool raw);
+    // key in self: a slot of the value itself or, for tables and user data, of its delegates (no _get).
+    bool contains(const SQObject& self, const SQObject& key);
     // self[key], raising an error when missing; a lookup in the frame's "this" falls back to the root.
     bool getOrFallback(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest, bool fallback);
     bool set(const SQObject& self, const SQObject& key, const SQObject& value, bool fallback);

@@ -202,6 +202,11 @@ SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerr
 SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const SQChar* sourcename,
                           SQBool raiseerror);
 
+// Pushes a weak reference to the value at idx, or the value itself when it is not counted (numbers,
+// bools, null, user pointers). A weak reference reads as null once its object is gone; kept in a table,
+// an array or a member it reads as its object.
+void sq_weakref(HSQUIRRELVM v, SQInteger idx);
+
 #define sq_isnumeric(o) ((o)._type & SQOBJECT_NUMERIC)
 #define sq_istable(o) ((o)._type == OT_TABLE)
 #define sq_isarray(o) ((o)._type == OT_ARRAY)
