@@ -4,6 +4,7 @@
 #include "squirrel/BaseLib.hpp"
 #include "squirrel/Closure.hpp"
 #include "squirrel/Table.hpp"
+#include "squirrel/UserData.hpp"
 #include "squirrel/VM.hpp"
 #include "squirrel/squirrel.h"
 
@@ -93,6 +94,7 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize)
     {
         shared = new SharedState();
         v = new SQVM(shared);
+        v->addRef(); // the host's
         const std::uint32_t size = initialstacksize > 64 ? static_cast<std::uint32_t>(initialstacksize) : 64;
         v->mStack.resize(size < cMaxStackSize ? size : cMaxStackSize);
         v->mRootTable = ObjectPtr(OT_TABLE, Table::create(shared, 0));
@@ -101,7 +103,8 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize)
     }
     catch (const std::bad_alloc&)
     {
-        delete v;
+        if (v != nullptr)
+            v->release();
         delete shared;
         return nullptr;
     }
@@ -110,7 +113,8 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize)
 void sq_close(HSQUIRRELVM v)
 {
     SharedState* shared = v->mShared;
-    delete v;
+    v->release();
+    // Frees what cycles kept alive; release hooks that have not run yet run now.
     delete shared;
 }
 
@@ -471,4 +475,153 @@ void sq_weakref(HSQUIRRELVM v, SQInteger idx)
         v->push(ObjectPtr(OT_WEAKREF, WeakRef::of(o)));
     else
         v->push(o);
+}
+
+SQInteger sq_collectgarbage(HSQUIRRELVM v)
+{
+    return static_cast<SQInteger>(v->mShared->collectGarbage());
+}
+
+// ---- Classes, instances and user data ---------------------------------------------------------------
+
+SQRESULT sq_newclass(HSQUIRRELVM v, SQBool hasbase)
+{
+    Class* base = nullptr;
+    if (hasbase)
+    {
+        const ObjectPtr& b = v->at(-1);
+        if (b._type != OT_CLASS)
+            return sq_throwerror(v, "invalid base type");
+        base = b._unVal.pClass;
+    }
+    ObjectPtr cls(OT_CLASS, Class::create(v->mShared, base));
+    if (hasbase)
+        v->pop(1);
+    v->push(cls);
+    return SQ_OK;
+}
+
+SQRESULT sq_createinstance(HSQUIRRELVM v, SQInteger idx)
+{
+    const ObjectPtr& cls = v->at(idx);
+    if (cls._type != OT_CLASS)
+        return sq_throwerror(v, "the object is not a class");
+    v->push(ObjectPtr(OT_INSTANCE, Instance::create(v->mShared, cls._unVal.pClass)));
+    return SQ_OK;
+}
+
+SQRESULT sq_setinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer p)
+{
+    const ObjectPtr& o = v->at(idx);
+    if (o._type != OT_INSTANCE)
+        return sq_throwerror(v, "the object is not a class instance");
+    o._unVal.pInstance->mUserPointer = p;
+    return SQ_OK;
+}
+
+SQRESULT sq_getinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p, SQUserPointer typetag)
+{
+    const ObjectPtr& o = v->at(idx);
+    if (o._type != OT_INSTANCE)
+        return sq_throwerror(v, "the object is not a class instance");
+    const Instance* instance = o._unVal.pInstance;
+    if (typetag != nullptr)
+    {
+        const Class* c = instance->mClass;
+        while (c != nullptr && c->mTypeTag != typetag)
+            c = c->mBase;
+        if (c == nullptr)
+        {
+            *p = nullptr;
+            return sq_throwerror(v, "invalid type tag");
+        }
+    }
+    *p = instance->mUserPointer;
+    return SQ_OK;
+}
+
+SQRESULT sq_settypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer typetag)
+{
+    const ObjectPtr& o = v->at(idx);
+    switch (o._type)
+    {
+        case OT_USERDATA:
+            o._unVal.pUserData->mTypeTag = typetag;
+            return SQ_OK;
+        case OT_CLASS:
+            o._unVal.pClass->mTypeTag = typetag;
+            return SQ_OK;
+        default:
+            return sq_throwerror(v, "invalid object type");
+    }
+}
+
+SQRESULT sq_gettypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer* typetag)
+{
+    const ObjectPtr& o = v->at(idx);
+    switch (o._type)
+    {
+        case OT_USERDATA:
+            *typetag = o._unVal.pUserData->mTypeTag;
+            return SQ_OK;
+        case OT_CLASS:
+            *typetag = o._unVal.pClass->mTypeTag;
+            return SQ_OK;
+        case OT_INSTANCE:
+            *typetag = o._unVal.pInstance->mClass != nullptr ? o._unVal.pInstance->mClass->mTypeTag : nullptr;
+            return SQ_OK;
+        default:
+            return sq_throwerror(v, "invalid object type");
+    }
+}
+
+void sq_setreleasehook(HSQUIRRELVM v, SQInteger idx, SQRELEASEHOOK hook)
+{
+    const ObjectPtr& o = v->at(idx);
+    if (o._type == OT_USERDATA)
+        o._unVal.pUserData->mHook = hook;
+    else if (o._type == OT_INSTANCE)
+        o._unVal.pInstance->mHook = hook;
+}
+
+SQUserPointer sq_newuserdata(HSQUIRRELVM v, SQUnsignedInteger size)
+{
+    UserData* u = UserData::create(v->mShared, size);
+    if (u == nullptr)
+    {
+        v->pushNull();
+        return nullptr;
+    }
+    v->push(ObjectPtr(OT_USERDATA, u));
+    return u->data();
+}
+
+SQRESULT sq_getuserdata(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p, SQUserPointer* typetag)
+{
+    const ObjectPtr& o = v->at(idx);
+    if (o._type != OT_USERDATA)
+        return sq_throwerror(v, "the object is not a userdata");
+    *p = o._unVal.pUserData->data();
+    if (typetag != nullptr)
+        *typetag = o._unVal.pUserData->mTypeTag;
+    return SQ_OK;
+}
+
+SQRESULT sq_clone(HSQUIRRELVM v, SQInteger idx)
+{
+    const ObjectPtr o = v->at(idx);
+    ObjectPtr copy;
+    if (!v->clone(o, copy))
+        return SQ_ERROR;
+    v->push(copy);
+    return SQ_OK;
+}
+
+SQRESULT sq_getclass(HSQUIRRELVM v, SQInteger idx)
+{
+    const ObjectPtr& o = v->at(idx);
+    if (o._type != OT_INSTANCE || o._unVal.pInstance->mClass == nullptr)
+        return sq_throwerror(v, "the object is not a class instance");
+    v->push(ObjectPtr(OT_CLASS, o._unVal.pInstance->mClass));
+    return SQ_OK;
 }

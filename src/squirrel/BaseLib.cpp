@@ -172,6 +172,13 @@ SQInteger baseGetStackInfos(HSQUIRRELVM v)
     return 1;
 }
 
+// collectgarbage(): frees what only cycles keep alive; returns how many objects that was.
+SQInteger baseCollectGarbage(HSQUIRRELVM v)
+{
+    v->push(makeInteger(sq_collectgarbage(v)));
+    return 1;
+}
+
 SQInteger baseDummy(HSQUIRRELVM)
 {
     return 0;
@@ -191,6 +198,7 @@ constexpr NativeFunction cBaseFunctions[] = {
     {"compilestring", baseCompileString, -2, ".ss"},
     {"array", baseArray, -2, ".n"},
     {"type", baseType, 2, nullptr},
+    {"collectgarbage", baseCollectGarbage, 1, nullptr},
     {"dummy", baseDummy, 0, nullptr},
 };
 

@@ -120,20 +120,46 @@ char arithSymbol(Op op)
 
 } // namespace
 
-SQVM::SQVM(SharedState* shared) : mShared(shared)
+SQVM::SQVM(SharedState* shared) : Collectable(shared)
 {
     mCalls.reserve(64);
 }
 
 SQVM::~SQVM()
 {
-    mCalls.clear();
+    finalize();
+}
+
+void SQVM::finalize() noexcept
+{
+    // Released only once the VM is consistent again: an empty stack and no frames.
+    std::vector<CallInfo> calls;
+    std::vector<ObjectPtr> stack;
+    std::vector<ObjectPtr> vargs;
+    calls.swap(mCalls);
+    stack.swap(mStack);
+    vargs.swap(mVargs);
     mTraps.clear();
-    mVargs.clear();
-    mStack.clear();
+    mTop = 0;
+    mStackBase = 0;
     mRootTable.setNull();
     mErrorHandler.setNull();
     mLastError.setNull();
+    mDebugHook.setNull();
+}
+
+void SQVM::traverse(RefVisitor& visitor) const noexcept
+{
+    for (const ObjectPtr& o : mStack)
+        visitor.visit(o);
+    for (const CallInfo& ci : mCalls)
+        visitor.visit(ci.mClosure);
+    for (const ObjectPtr& o : mVargs)
+        visitor.visit(o);
+    visitor.visit(mRootTable);
+    visitor.visit(mErrorHandler);
+    visitor.visit(mLastError);
+    visitor.visit(mDebugHook);
 }
 
 // ---- Stack -----------------------------------------------------------------------------------------

@@ -53,12 +53,14 @@ constexpr std::uint32_t cStackMargin = 32;
 
 } // namespace Sq
 
-struct SQVM
+// A VM thread is itself a counted container object: the host holds the one sq_open made, scripts hold
+// the ones newthread makes.
+struct SQVM final : public Sq::Collectable
 {
     explicit SQVM(Sq::SharedState* shared);
-    ~SQVM();
-    SQVM(const SQVM&) = delete;
-    SQVM& operator=(const SQVM&) = delete;
+
+    void finalize() noexcept override;
+    void traverse(Sq::RefVisitor& visitor) const noexcept override;
 
     // ---- Stack ---------------------------------------------------------------------------------------
     // The slot of a C API index: positive from the current frame's base (1 = its first value), negative
@@ -145,7 +147,6 @@ struct SQVM
     // Tells the debug hook about an event of the running script function: 'c' call, 'r' return, 'l' line.
     void callDebugHook(SQInteger event, SQInteger line);
 
-    Sq::SharedState* mShared;
     std::vector<Sq::ObjectPtr> mStack; // its size is the capacity
     std::uint32_t mTop = 0;
     std::uint32_t mStackBase = 0;
@@ -164,6 +165,7 @@ struct SQVM
     bool mInDebugHook = false;
 
 private:
+    ~SQVM() override;
     bool enterFrame(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, std::uint8_t target,
                     bool root);
     void leaveFrame() noexcept;

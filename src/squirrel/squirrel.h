@@ -202,10 +202,40 @@ SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerr
 SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const SQChar* sourcename,
                           SQBool raiseerror);
 
+// Pops the base class when hasbase is set and pushes a new class derived from it (or a new base class).
+SQRESULT sq_newclass(HSQUIRRELVM v, SQBool hasbase);
+// Pushes a new instance of the class at idx with its fields' defaults; the constructor does not run.
+SQRESULT sq_createinstance(HSQUIRRELVM v, SQInteger idx);
+// The native pointer of the instance at idx.
+SQRESULT sq_setinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer p);
+// With a type tag, the instance's class or one of its bases must carry that tag: otherwise the call fails
+// with "invalid type tag" and *p is null. Without one (null), any instance's pointer is given.
+SQRESULT sq_getinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p, SQUserPointer typetag);
+// The type tag of a class (its derived classes made afterwards inherit it) or of user data.
+SQRESULT sq_settypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer typetag);
+// The type tag of user data, a class or an instance's class.
+SQRESULT sq_gettypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer* typetag);
+// The hook that runs once when the instance or user data at idx is freed (by its last reference, by the
+// cycle collector or by sq_close), with its native pointer (for user data, its block and size).
+void sq_setreleasehook(HSQUIRRELVM v, SQInteger idx, SQRELEASEHOOK hook);
+// Pushes new user data of size bytes (zeroed) and returns the block; null (and a null pushed) when the
+// size is beyond the limit.
+SQUserPointer sq_newuserdata(HSQUIRRELVM v, SQUnsignedInteger size);
+SQRESULT sq_getuserdata(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p, SQUserPointer* typetag);
+// Pushes a copy of the table, array or instance at idx (_cloned runs on a copied table or instance).
+SQRESULT sq_clone(HSQUIRRELVM v, SQInteger idx);
+// Pushes the class of the instance at idx.
+SQRESULT sq_getclass(HSQUIRRELVM v, SQInteger idx);
+
 // Pushes a weak reference to the value at idx, or the value itself when it is not counted (numbers,
 // bools, null, user pointers). A weak reference reads as null once its object is gone; kept in a table,
 // an array or a member it reads as its object.
 void sq_weakref(HSQUIRRELVM v, SQInteger idx);
+
+// Frees the objects that only cycles keep alive (through tables, arrays, closures, classes, instances,
+// generators and threads) and returns how many there were. Release hooks of the freed user data and
+// instances run now.
+SQInteger sq_collectgarbage(HSQUIRRELVM v);
 
 #define sq_isnumeric(o) ((o)._type & SQOBJECT_NUMERIC)
 #define sq_istable(o) ((o)._type == OT_TABLE)

@@ -32,3 +32,13 @@ local bound = (function() { return this; }).bindenv(env);
 print("bound: " + bound().n + "\n");
 env = null;
 print("bound after the environment is gone: " + bound() + "\n");
+
+// The cycle collector frees what only cycles keep alive; weak references to it then read null.
+local a = { name = "a" };
+local b = { a = a };
+a.b <- b;
+local wa = a.weakref();
+a = null;
+b = null;
+print("cycle alive before collecting: " + wa.ref().name + "\n");
+print("collected: " + collectgarbage() + ", after: " + wa.ref() + ", again: " + collectgarbage() + "\n");
