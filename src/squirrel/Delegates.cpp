@@ -5,6 +5,7 @@
 #include "squirrel/BaseLib.hpp"
 #include "squirrel/Closure.hpp"
 #include "squirrel/FuncProto.hpp"
+#include "squirrel/Generator.hpp"
 #include "squirrel/String.hpp"
 #include "squirrel/Table.hpp"
 #include "squirrel/VM.hpp"
@@ -572,6 +573,14 @@ SQInteger instanceGetClass(HSQUIRRELVM v)
     return result(v, ObjectPtr(OT_CLASS, v->at(1)._unVal.pInstance->mClass));
 }
 
+// ---- Generators ------------------------------------------------------------------------------------
+
+// getstatus(): "suspended", "running" or "dead".
+SQInteger generatorGetStatus(HSQUIRRELVM v)
+{
+    return result(v, v->mShared->string(v->at(1)._unVal.pGenerator->status()));
+}
+
 // ---- Weak references ---------------------------------------------------------------------------------
 
 // ref(): the object, or null once it is gone.
@@ -639,6 +648,12 @@ constexpr NativeFunction cInstanceDelegate[] = {
     {"weakref", anyWeakRef, 1, nullptr},
 };
 
+constexpr NativeFunction cGeneratorDelegate[] = {
+    {"getstatus", generatorGetStatus, 1, "g"},
+    {"weakref", anyWeakRef, 1, nullptr},
+    {"tostring", anyToString, 1, "."},
+};
+
 constexpr NativeFunction cWeakRefDelegate[] = {
     {"ref", weakRefRef, 1, "w"},
     {"weakref", anyWeakRef, 1, nullptr},
@@ -664,6 +679,7 @@ void registerDefaultDelegates(HSQUIRRELVM v)
     registerDelegate(v, DelegateKind::Closure, cClosureDelegate);
     registerDelegate(v, DelegateKind::Class, cClassDelegate);
     registerDelegate(v, DelegateKind::Instance, cInstanceDelegate);
+    registerDelegate(v, DelegateKind::Generator, cGeneratorDelegate);
     registerDelegate(v, DelegateKind::WeakRef, cWeakRefDelegate);
 }
 

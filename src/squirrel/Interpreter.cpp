@@ -3,6 +3,7 @@
 #include "squirrel/Array.hpp"
 #include "squirrel/Closure.hpp"
 #include "squirrel/FuncProto.hpp"
+#include "squirrel/Generator.hpp"
 #include "squirrel/String.hpp"
 #include "squirrel/Table.hpp"
 
@@ -176,7 +177,15 @@ bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, O
     if (nargs != f->mParameterCount || f->mGenerator) [[unlikely]]
     {
         if (f->mGenerator)
-            return raise("generators are not supported");
+        {
+            // The call makes a generator, which is its result: no frame runs.
+            ObjectPtr g;
+            if (!makeGenerator(closure, nargs, base, g))
+                return false;
+            if (target != cNoReg)
+                mStack[mStackBase + target] = std::move(g);
+            return true;
+        }
         if (!f->mVarParams || nargs < f->mParameterCount)
             return raise("wrong number of parameters");
         vargs = nargs - f->mParameterCount;
@@ -326,6 +335,27 @@ bool SQVM::foreachStep(const Instruction& ins, bool& done)
             mStack[r + 3] = static_cast<SQInteger>(position + 1);
             return true;
         }
+        case OT_GENERATOR:
+        {
+            // Each step resumes the generator; what it yields is the value, the step count the key. The
+            // value it returns at its end is not iterated.
+            Generator* g = container._unVal.pGenerator;
+            if (g->mState == Generator::State::Running)
+                return raise("cannot iterate a running generator");
+            ObjectPtr value;
+            if (g->mState == Generator::State::Suspended && !resume(g, value))
+                return false;
+            if (g->mState == Generator::State::Dead)
+            {
+                done = true;
+                return true;
+            }
+            const SQInteger step = state._type == OT_INTEGER ? state._unVal.nInteger + 1 : 0;
+            mStack[r + 1] = step;
+            mStack[r + 2] = std::move(value);
+            mStack[r + 3] = step;
+            return true;
+        }
         case OT_INSTANCE:
         case OT_USERDATA:
         {
@@ -369,13 +399,93 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
     const std::uint32_t savedBase = mStackBase;
     const std::uint32_t savedTop = mTop;
     const std::uint32_t rootIndex = static_cast<std::uint32_t>(mCalls.size());
-    if (!enterFrame(closure, nargs, base, cNoReg, true))
-    {
-        if (raiseError)
-            callErrorHandler();
-        return false;
-    }
+    bool ok;
+    if (closure._unVal.pClosure->function()->mGenerator)
+        ok = makeGenerator(closure, nargs, base, result);
+    else
+        ok = enterFrame(closure, nargs, base, cNoReg, true) &&
+             run(rootIndex, savedBase, savedTop, nullptr, result, raiseError);
+    if (!ok && raiseError)
+        callErrorHandler();
+    return ok;
+}
 
+bool SQVM::makeGenerator(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, ObjectPtr& result)
+{
+    const Function* f = closure._unVal.pClosure->function();
+    if (nargs != f->mParameterCount && (!f->mVarParams || nargs < f->mParameterCount))
+        return raise("wrong number of parameters");
+    ObjectPtr generator(OT_GENERATOR, Generator::create(mShared, closure));
+    Generator* g = generator._unVal.pGenerator;
+    g->mRegisters.resize(f->mStackSize);
+    for (std::uint32_t i = 0; i < f->mParameterCount; ++i)
+        g->mRegisters[i] = std::move(mStack[base + i]);
+    for (std::uint32_t i = f->mParameterCount; i < nargs; ++i)
+        g->mVargs.push_back(std::move(mStack[base + i]));
+    if (const ObjectPtr& env = closure._unVal.pClosure->mEnv; env._type != OT_NULL)
+        g->mRegisters[0] = readThrough(env);
+    g->mIp = f->mCode;
+    result = std::move(generator);
+    return true;
+}
+
+bool SQVM::resume(Generator* g, ObjectPtr& result)
+{
+    if (g->mState == Generator::State::Dead)
+        return raise("resuming dead generator");
+    if (g->mState == Generator::State::Running)
+        return raise("resuming active generator");
+    const Function* f = g->mClosure._unVal.pClosure->function();
+    if (mNativeNesting >= cMaxNativeNesting + mHeadroom || mCalls.size() >= cMaxCallDepth + mHeadroom ||
+        mTop + f->mStackSize > cMaxStackSize || !reserve(f->mStackSize + cStackMargin))
+        return raise("stack overflow");
+    NestingLevel level(mNativeNesting);
+    const ObjectPtr hold(OT_GENERATOR, g);
+    const std::uint32_t savedBase = mStackBase;
+    const std::uint32_t savedTop = mTop;
+    const std::uint32_t rootIndex = static_cast<std::uint32_t>(mCalls.size());
+
+    // The frame goes back on the stack above the resumer's, with its arguments and try blocks.
+    const std::uint32_t base = mTop;
+    CallInfo& ci = mCalls.emplace_back();
+    ci.mClosure = g->mClosure;
+    ci.mIp = g->mIp;
+    ci.mBase = base;
+    ci.mTop = base + f->mStackSize;
+    ci.mRoot = true;
+    ci.mVargsBase = static_cast<std::uint32_t>(mVargs.size());
+    ci.mVargsCount = static_cast<std::uint32_t>(g->mVargs.size());
+    ci.mTraps = static_cast<std::uint32_t>(g->mTraps.size());
+    for (std::uint32_t i = 0; i < f->mStackSize; ++i)
+        mStack[base + i] = std::move(g->mRegisters[i]);
+    for (ObjectPtr& o : g->mVargs)
+        mVargs.push_back(std::move(o));
+    for (const Generator::Trap& t : g->mTraps)
+        mTraps.push_back(Trap{rootIndex, t.mIp, t.mTarget});
+    g->mRegisters.clear();
+    g->mVargs.clear();
+    g->mTraps.clear();
+    g->mState = Generator::State::Running;
+    mStackBase = base;
+    mTop = ci.mTop;
+    return run(rootIndex, savedBase, savedTop, g, result, false);
+}
+
+void SQVM::suspend(Generator* g, const CallInfo& ci)
+{
+    g->mRegisters.assign(std::make_move_iterator(mStack.begin() + ci.mBase),
+                         std::make_move_iterator(mStack.begin() + ci.mTop));
+    g->mVargs.assign(std::make_move_iterator(mVargs.begin() + ci.mVargsBase),
+                     std::make_move_iterator(mVargs.begin() + ci.mVargsBase + ci.mVargsCount));
+    for (std::size_t i = mTraps.size() - ci.mTraps; i < mTraps.size(); ++i)
+        g->mTraps.push_back(Generator::Trap{mTraps[i].mIp, mTraps[i].mTarget});
+    g->mIp = ci.mIp;
+    g->mState = Generator::State::Suspended;
+}
+
+bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t savedTop, Generator* generator,
+               ObjectPtr& result, bool raiseError)
+{
     // The frame's state, reloaded whenever the running frame changes.
     CallInfo* ci;
     const Instruction* ip;
@@ -663,6 +773,8 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
         leaveFrame();
         if (root)
         {
+            if (generator != nullptr)
+                generator->finalize();
             mStackBase = savedBase;
             mTop = savedTop;
             result = std::move(value);
@@ -674,10 +786,39 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
         DISPATCH();
     }
     op_YIELD:
-    op_RESUME:
+    {
+        // Only a generator's own frame yields, and it is always the frame its resume entered.
         ci->mIp = ip;
-        raise("generators are not supported");
-        goto error;
+        if (generator == nullptr || mCalls.size() - 1 != rootIndex)
+        {
+            raise("cannot yield outside a generator");
+            goto error;
+        }
+        // A copy: the register may be a local that the frame still needs when it goes on.
+        ObjectPtr value;
+        if (ins.b != 0)
+            value = STK(ins.a);
+        suspend(generator, *ci);
+        leaveFrame();
+        mStackBase = savedBase;
+        mTop = savedTop;
+        result = std::move(value);
+        return true;
+    }
+    op_RESUME:
+    {
+        const ObjectPtr target = STK(ins.b);
+        ci->mIp = ip;
+        if (target._type != OT_GENERATOR)
+        {
+            raise("trying to resume a '%s', only generators can be resumed", typeName(target._type));
+            goto error;
+        }
+        ObjectPtr value;
+        GUARD(resume(target._unVal.pGenerator, value));
+        STK(ins.a) = std::move(value);
+        DISPATCH();
+    }
     op_CLOSURE:
     {
         ObjectPtr value;
@@ -1053,6 +1194,9 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
             callErrorHandler();
         while (mCalls.size() > rootIndex)
             leaveFrame();
+        // An error that leaves a generator's frame ends the generator.
+        if (generator != nullptr)
+            generator->finalize();
         mStackBase = savedBase;
         mTop = savedTop;
         return false;

@@ -19,6 +19,7 @@ namespace Sq
 
 class Closure;
 class Function;
+class Generator;
 
 // One running function. Registers of a script frame are the stack slots from mBase on; a native
 // frame's values are its arguments and what it pushed.
@@ -128,6 +129,9 @@ struct SQVM final : public Sq::Collectable
                         bool raiseError);
     bool execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, Sq::ObjectPtr& result,
                  bool raiseError);
+    // Runs the generator until its next yield (result: the value yielded) or its end (result: the value
+    // returned; the generator is dead).
+    bool resume(Sq::Generator* g, Sq::ObjectPtr& result);
 
     // ---- Debugging ----------------------------------------------------------------------------------
     // What a call level shows: level 0 is the running function, 1 its caller and so on. Native functions
@@ -166,8 +170,18 @@ struct SQVM final : public Sq::Collectable
 
 private:
     ~SQVM() override;
+    // Pushes the frame of a script function (or, for a generator function, stores the new generator in
+    // the caller's target register and pushes none).
     bool enterFrame(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, std::uint8_t target,
                     bool root);
+    // The interpreter loop: runs the frames above rootIndex until the root frame returns (or yields, when
+    // it is the frame of the generator being resumed), then restores the stack base and top.
+    bool run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t savedTop,
+             Sq::Generator* generator, Sq::ObjectPtr& result, bool raiseError);
+    bool makeGenerator(const SQObject& closure, std::uint32_t nargs, std::uint32_t base,
+                       Sq::ObjectPtr& result);
+    // Moves the frame of a yielding generator into the generator.
+    void suspend(Sq::Generator* g, const Sq::CallInfo& ci);
     void leaveFrame() noexcept;
     bool makeClosure(Sq::Function* function, Sq::ObjectPtr& dest);
     bool foreachStep(const Sq::Instruction& ins, bool& done);

@@ -21,6 +21,7 @@ class Function;
 class Class;
 class Instance;
 class WeakRef;
+class Generator;
 } // namespace Sq
 
 typedef std::int32_t SQInteger;
@@ -101,6 +102,7 @@ union tagSQObjectValue
     Sq::Class* pClass;
     Sq::Instance* pInstance;
     Sq::WeakRef* pWeakRef;
+    Sq::Generator* pGenerator;
     SQVM* pThread;
     SQUserPointer pUserPointer;
     SQInteger nInteger;
