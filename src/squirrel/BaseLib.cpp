@@ -179,6 +179,26 @@ SQInteger baseCollectGarbage(HSQUIRRELVM v)
     return 1;
 }
 
+// newthread(function): a thread that runs the function when called.
+SQInteger baseNewThread(HSQUIRRELVM v)
+{
+    v->push(ObjectPtr(OT_THREAD, v->newThread(v->at(2))));
+    return 1;
+}
+
+// suspend([value]): suspends the running thread; the call or wakeup that ran it returns the value, and
+// the wakeup that goes on gives suspend its own value.
+SQInteger baseSuspend(HSQUIRRELVM v)
+{
+    if (!v->mIsThread)
+        return sq_throwerror(v, "cannot suspend outside a thread");
+    if (!v->canSuspend())
+        return sq_throwerror(v, "cannot suspend through native calls/metamethods");
+    v->mSuspendValue = sq_gettop(v) > 1 ? ObjectPtr(v->at(2)) : ObjectPtr();
+    v->mSuspending = true;
+    return SQ_ERROR;
+}
+
 SQInteger baseDummy(HSQUIRRELVM)
 {
     return 0;
@@ -199,6 +219,8 @@ constexpr NativeFunction cBaseFunctions[] = {
     {"array", baseArray, -2, ".n"},
     {"type", baseType, 2, nullptr},
     {"collectgarbage", baseCollectGarbage, 1, nullptr},
+    {"newthread", baseNewThread, 2, ".c"},
+    {"suspend", baseSuspend, -1, nullptr},
     {"dummy", baseDummy, 0, nullptr},
 };
 

@@ -581,6 +581,34 @@ SQInteger generatorGetStatus(HSQUIRRELVM v)
     return result(v, v->mShared->string(v->at(1)._unVal.pGenerator->status()));
 }
 
+// ---- Threads ---------------------------------------------------------------------------------------
+
+// call(args...): runs the thread's function with the root table as "this".
+SQInteger threadCall(HSQUIRRELVM v)
+{
+    ObjectPtr value;
+    if (!v->at(1)._unVal.pThread->callThread(v, v->mStackBase + 1,
+                                             static_cast<std::uint32_t>(sq_gettop(v) - 1), value))
+        return SQ_ERROR;
+    return result(v, value);
+}
+
+// wakeup([value]): goes on with the suspended thread.
+SQInteger threadWakeUp(HSQUIRRELVM v)
+{
+    const ObjectPtr given = sq_gettop(v) > 1 ? ObjectPtr(v->at(2)) : ObjectPtr();
+    ObjectPtr value;
+    if (!v->at(1)._unVal.pThread->wakeUp(v, given, value))
+        return SQ_ERROR;
+    return result(v, value);
+}
+
+// getstatus(): "idle", "running" or "suspended".
+SQInteger threadGetStatus(HSQUIRRELVM v)
+{
+    return result(v, v->mShared->string(v->at(1)._unVal.pThread->status()));
+}
+
 // ---- Weak references ---------------------------------------------------------------------------------
 
 // ref(): the object, or null once it is gone.
@@ -654,6 +682,12 @@ constexpr NativeFunction cGeneratorDelegate[] = {
     {"tostring", anyToString, 1, "."},
 };
 
+constexpr NativeFunction cThreadDelegate[] = {
+    {"call", threadCall, -1, "v"},          {"wakeup", threadWakeUp, -1, "v"},
+    {"getstatus", threadGetStatus, 1, "v"}, {"weakref", anyWeakRef, 1, nullptr},
+    {"tostring", anyToString, 1, "."},
+};
+
 constexpr NativeFunction cWeakRefDelegate[] = {
     {"ref", weakRefRef, 1, "w"},
     {"weakref", anyWeakRef, 1, nullptr},
@@ -680,6 +714,7 @@ void registerDefaultDelegates(HSQUIRRELVM v)
     registerDelegate(v, DelegateKind::Class, cClassDelegate);
     registerDelegate(v, DelegateKind::Instance, cInstanceDelegate);
     registerDelegate(v, DelegateKind::Generator, cGeneratorDelegate);
+    registerDelegate(v, DelegateKind::Thread, cThreadDelegate);
     registerDelegate(v, DelegateKind::WeakRef, cWeakRefDelegate);
 }
 

@@ -15,19 +15,6 @@ using namespace Sq;
 namespace
 {
 
-// Counts a native-stack nesting level for as long as it lives.
-class NestingLevel
-{
-public:
-    explicit NestingLevel(std::uint32_t& depth) : mDepth(depth) { ++mDepth; }
-    ~NestingLevel() { --mDepth; }
-    NestingLevel(const NestingLevel&) = delete;
-    NestingLevel& operator=(const NestingLevel&) = delete;
-
-private:
-    std::uint32_t& mDepth;
-};
-
 // The type bit of a value, as parameter checks name them.
 std::uint32_t typeBit(SQObjectType t)
 {
@@ -85,7 +72,8 @@ bool SQVM::call(const SQObject& callee, std::uint32_t nargs, std::uint32_t base,
 
 bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t base, ObjectPtr& result)
 {
-    if (mNativeNesting >= cMaxNativeNesting + mHeadroom || mCalls.size() >= cMaxCallDepth + mHeadroom)
+    if (mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom ||
+        mCalls.size() >= cMaxCallDepth + mHeadroom)
         return raise("stack overflow");
     const SQInteger check = closure->mParamsCheck;
     if ((check > 0 && static_cast<SQInteger>(nargs) != check) ||
@@ -111,7 +99,7 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
                          expected.c_str());
         }
     }
-    NestingLevel level(mNativeNesting);
+    NestingLevel level(*this);
     const ObjectPtr hold(OT_NATIVECLOSURE, closure);
     const std::uint32_t outers = static_cast<std::uint32_t>(closure->mOuters.size());
     const std::uint32_t savedBase = mStackBase;
@@ -388,14 +376,14 @@ bool SQVM::foreachStep(const Instruction& ins, bool& done)
 bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, ObjectPtr& result,
                    bool raiseError)
 {
-    if (mNativeNesting >= cMaxNativeNesting + mHeadroom)
+    if (mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom)
     {
         raise("stack overflow");
         if (raiseError)
             callErrorHandler();
         return false;
     }
-    NestingLevel level(mNativeNesting);
+    NestingLevel level(*this);
     const std::uint32_t savedBase = mStackBase;
     const std::uint32_t savedTop = mTop;
     const std::uint32_t rootIndex = static_cast<std::uint32_t>(mCalls.size());
@@ -436,10 +424,11 @@ bool SQVM::resume(Generator* g, ObjectPtr& result)
     if (g->mState == Generator::State::Running)
         return raise("resuming active generator");
     const Function* f = g->mClosure._unVal.pClosure->function();
-    if (mNativeNesting >= cMaxNativeNesting + mHeadroom || mCalls.size() >= cMaxCallDepth + mHeadroom ||
-        mTop + f->mStackSize > cMaxStackSize || !reserve(f->mStackSize + cStackMargin))
+    if (mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom ||
+        mCalls.size() >= cMaxCallDepth + mHeadroom || mTop + f->mStackSize > cMaxStackSize ||
+        !reserve(f->mStackSize + cStackMargin))
         return raise("stack overflow");
-    NestingLevel level(mNativeNesting);
+    NestingLevel level(*this);
     const ObjectPtr hold(OT_GENERATOR, g);
     const std::uint32_t savedBase = mStackBase;
     const std::uint32_t savedTop = mTop;
@@ -1173,6 +1162,18 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         goto error;
 
     error:
+        if (mSuspending) [[unlikely]]
+        {
+            // suspend() was called: the frames stay as they are, and wakeup goes on from this call.
+            mSuspending = false;
+            mState = ThreadState::Suspended;
+            mSuspendTarget = ins.a;
+            mSuspendRoot = rootIndex;
+            mSuspendBase = savedBase;
+            mSuspendTop = savedTop;
+            result = std::move(mSuspendValue);
+            return true;
+        }
         // The innermost try block opened by a frame of this loop catches the error; without one, the
         // error handler sees it (with the frames still in place) and the frames are left.
         if (!mTraps.empty() && mTraps.back().mCallIndex >= rootIndex)

@@ -76,6 +76,8 @@ public:
     SQCOMPILERERROR mCompilerErrorHandler = nullptr;
     // Scripts compiled from now on carry line events for the debug hook.
     bool mDebugInfo = false;
+    // Interpreter loops and native calls running, in all threads together: bounds the native stack.
+    std::uint32_t mNativeNesting = 0;
 
 private:
     struct NativeRef

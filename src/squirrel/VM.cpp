@@ -146,6 +146,7 @@ void SQVM::finalize() noexcept
     mErrorHandler.setNull();
     mLastError.setNull();
     mDebugHook.setNull();
+    mSuspendValue.setNull();
 }
 
 void SQVM::traverse(RefVisitor& visitor) const noexcept
@@ -160,6 +161,7 @@ void SQVM::traverse(RefVisitor& visitor) const noexcept
     visitor.visit(mErrorHandler);
     visitor.visit(mLastError);
     visitor.visit(mDebugHook);
+    visitor.visit(mSuspendValue);
 }
 
 // ---- Stack -----------------------------------------------------------------------------------------

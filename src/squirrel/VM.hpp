@@ -151,6 +151,29 @@ struct SQVM final : public Sq::Collectable
     // Tells the debug hook about an event of the running script function: 'c' call, 'r' return, 'l' line.
     void callDebugHook(SQInteger event, SQInteger line);
 
+    // ---- Threads ------------------------------------------------------------------------------------
+    // A thread runs its function on a stack of its own when called, until the function returns or calls
+    // suspend; wakeup then goes on from there. Threads are coroutines: one runs at a time, nested in the
+    // native call of the VM that called or woke it.
+    enum class ThreadState : std::uint8_t
+    {
+        Idle,
+        Running,
+        Suspended,
+    };
+    // A new thread of this VM's root table, error handler and debug hook, that will run the function.
+    SQVM* newThread(const SQObject& function);
+    // Calls the thread's function with the root table as "this" and the caller's nargs values from
+    // argBase on; result: what it returned, or the value it suspended with. Errors go to the caller.
+    bool callThread(SQVM* caller, std::uint32_t argBase, std::uint32_t nargs, Sq::ObjectPtr& result);
+    // Wakes the suspended thread: its suspend call returns value; result as for callThread.
+    bool wakeUp(SQVM* caller, const SQObject& value, Sq::ObjectPtr& result);
+    // Whether the running native (suspend) may suspend this thread: it was called by a script call
+    // instruction of the thread's outermost interpreter loop, not through another native or a metamethod.
+    bool canSuspend() const noexcept;
+    // The text getstatus gives.
+    const char* status() const noexcept;
+
     std::vector<Sq::ObjectPtr> mStack; // its size is the capacity
     std::uint32_t mTop = 0;
     std::uint32_t mStackBase = 0;
@@ -168,6 +191,18 @@ struct SQVM final : public Sq::Collectable
     std::uint32_t mHeadroom = 0;
     bool mInDebugHook = false;
 
+    bool mIsThread = false; // made by newthread (the VM of sq_open cannot suspend)
+    ThreadState mState = ThreadState::Idle;
+    // Set by suspend: the native call that fails with it suspends the thread instead.
+    bool mSuspending = false;
+    Sq::ObjectPtr mSuspendValue;
+    // Where the suspended interpreter loop goes on: the register that receives wakeup's value, and the
+    // loop's root frame and the stack base and top it restores at its end.
+    std::uint8_t mSuspendTarget = Sq::cNoReg;
+    std::uint32_t mSuspendRoot = 0;
+    std::uint32_t mSuspendBase = 0;
+    std::uint32_t mSuspendTop = 0;
+
 private:
     ~SQVM() override;
     // Pushes the frame of a script function (or, for a generator function, stores the new generator in
@@ -182,6 +217,9 @@ private:
                        Sq::ObjectPtr& result);
     // Moves the frame of a yielding generator into the generator.
     void suspend(Sq::Generator* g, const Sq::CallInfo& ci);
+    // What a call or wakeup of the thread leaves: a suspended thread keeps its frames, a finished one
+    // drops all but its function.
+    bool threadStopped(SQVM* caller, bool ok);
     void leaveFrame() noexcept;
     bool makeClosure(Sq::Function* function, Sq::ObjectPtr& dest);
     bool foreachStep(const Sq::Instruction& ins, bool& done);
@@ -191,3 +229,31 @@ private:
     // The text of one operand of a concatenation; digits holds an integer's text.
     bool concatPart(const SQObject& o, char (&digits)[16], Sq::ObjectPtr& hold, std::string_view& text);
 };
+
+namespace Sq
+{
+
+// Counts an interpreter loop or native call of a thread, in the thread and in all threads together, for
+// as long as it lives.
+class NestingLevel
+{
+public:
+    explicit NestingLevel(SQVM& v) : mThread(v.mNativeNesting), mAll(v.mShared->mNativeNesting)
+    {
+        ++mThread;
+        ++mAll;
+    }
+    ~NestingLevel()
+    {
+        --mThread;
+        --mAll;
+    }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+private:
+    std::uint32_t& mThread;
+    std::uint32_t& mAll;
+};
+
+} // namespace Sq
