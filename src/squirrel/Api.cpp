@@ -625,3 +625,28 @@ SQRESULT sq_getclass(HSQUIRRELVM v, SQInteger idx)
     v->push(ObjectPtr(OT_CLASS, o._unVal.pInstance->mClass));
     return SQ_OK;
 }
+
+// ---- Debugging ---------------------------------------------------------------------------------------
+
+SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si)
+{
+    SQVM::StackInfo info;
+    if (level < 0 || !v->stackInfo(static_cast<std::uint32_t>(level), info))
+        return SQ_ERROR;
+    si->funcname = info.mName;
+    // A native function without a name is "unknown", as 2.2 gives it; a script function's stays null.
+    if (si->funcname == nullptr && info.mNative)
+        si->funcname = "unknown";
+    si->source = info.mSource;
+    si->line = info.mLine;
+    return SQ_OK;
+}
+
+const SQChar* sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInteger idx)
+{
+    ObjectPtr value;
+    const char* name = v->local(level, idx, value);
+    if (name != nullptr)
+        v->push(value);
+    return name;
+}

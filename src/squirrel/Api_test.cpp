@@ -602,4 +602,56 @@ TEST_F(SquirrelCollector, TypeTagsRefuseInstancesOfOtherClasses)
     sq_pop(mVm, 3);
 }
 
+// dump(): the call stack as text, each level with its variables, from level 0 (dump itself) on.
+SQInteger nativeDumpStack(HSQUIRRELVM v)
+{
+    SQStackInfos si;
+    for (SQInteger level = 0; SQ_SUCCEEDED(sq_stackinfos(v, level, &si)); ++level)
+    {
+        gPrinted += std::string(si.funcname != nullptr ? si.funcname : "(null)") + " " + si.source + ":" +
+                    std::to_string(si.line);
+        for (SQUnsignedInteger i = 0;; ++i)
+        {
+            const SQChar* name = sq_getlocal(v, static_cast<SQUnsignedInteger>(level), i);
+            if (name == nullptr)
+                break;
+            sq_tostring(v, -1);
+            const SQChar* text = nullptr;
+            sq_getstring(v, -1, &text);
+            const SQObjectType type = sq_gettype(v, -2);
+            gPrinted += std::string(" ") + name + "=" +
+                        (type == OT_TABLE     ? "table"
+                         : type == OT_CLOSURE ? "function"
+                                              : text);
+            sq_pop(v, 2);
+        }
+        gPrinted += "\n";
+    }
+    return 0;
+}
+
+TEST_F(SquirrelApi, StackInfosAndLocalsOfEveryLevel)
+{
+    bind("dump", nativeDumpStack);
+    const SQInteger top = sq_gettop(mVm);
+    ASSERT_EQ(run("function work(a)\n"
+                  "{\n"
+                  "    local b = a * 2;\n"
+                  "    dump();\n"
+                  "}\n"
+                  "local captured = \"free\";\n"
+                  "local f = function(x) : (captured) { work(x); };\n"
+                  "f(21);\n"),
+              SQ_OK);
+    EXPECT_EQ(gPrinted, "unknown NATIVE:-1\n"
+                        "work test:4 this=table a=21 b=42\n"
+                        "(null) test:7 captured=free this=table x=21\n"
+                        "main test:8 this=table captured=free f=function\n");
+    EXPECT_EQ(sq_gettop(mVm), top);
+    SQStackInfos si;
+    EXPECT_EQ(sq_stackinfos(mVm, 0, &si), SQ_ERROR);
+    EXPECT_EQ(sq_getlocal(mVm, 0, 0), nullptr);
+    EXPECT_EQ(sq_gettop(mVm), top);
+}
+
 } // namespace

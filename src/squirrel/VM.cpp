@@ -916,37 +916,46 @@ bool SQVM::stackInfo(std::uint32_t level, StackInfo& info) const
     if (ci.mClosure._type == OT_CLOSURE)
     {
         const Function* f = ci.mClosure._unVal.pClosure->function();
-        info.mName = f->mName;
-        info.mSource = f->mSourceName;
+        info.mName = f->mName._type == OT_STRING ? f->mName._unVal.pString->c_str() : nullptr;
+        info.mSource = f->mSourceName._unVal.pString->c_str();
         info.mLine = f->mProto->lineAt(framePc(ci, f));
     }
     else
     {
-        info.mName = ci.mClosure._unVal.pNativeClosure->mName;
-        info.mSource = mShared->string("NATIVE");
+        const ObjectPtr& name = ci.mClosure._unVal.pNativeClosure->mName;
+        info.mName = name._type == OT_STRING ? name._unVal.pString->c_str() : nullptr;
+        info.mSource = "NATIVE";
         info.mLine = -1;
+        info.mNative = true;
     }
     return true;
 }
 
-bool SQVM::local(std::uint32_t level, std::uint32_t index, ObjectPtr& name, ObjectPtr& value) const
+const char* SQVM::local(std::uint32_t level, std::uint32_t index, ObjectPtr& value) const
 {
     if (level >= mCalls.size())
-        return false;
+        return nullptr;
     const CallInfo& ci = mCalls[mCalls.size() - 1 - level];
     if (ci.mClosure._type != OT_CLOSURE)
-        return false;
-    const Function* f = ci.mClosure._unVal.pClosure->function();
+        return nullptr;
+    const Closure* c = ci.mClosure._unVal.pClosure;
+    const Function* f = c->function();
+    const FuncProto& proto = *f->mProto;
+    if (index < proto.mOuterValues.size() && index < c->mOuters.size())
+    {
+        value = c->mOuters[index];
+        return proto.mOuterValues[index].mName.c_str();
+    }
+    index -= static_cast<std::uint32_t>(proto.mOuterValues.size());
     const std::uint32_t pc = framePc(ci, f);
-    for (const LocalVarInfo& l : f->mProto->mLocalVarInfos)
+    for (const LocalVarInfo& l : proto.mLocalVarInfos)
     {
         if (l.mStartPc > pc || l.mEndPc < pc)
             continue;
         if (index-- != 0)
             continue;
-        name = mShared->string(l.mName);
         value = mStack[ci.mBase + l.mRegister];
-        return true;
+        return l.mName.c_str();
     }
-    return false;
+    return nullptr;
 }

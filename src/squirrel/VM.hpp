@@ -135,17 +135,20 @@ struct SQVM final : public Sq::Collectable
 
     // ---- Debugging ----------------------------------------------------------------------------------
     // What a call level shows: level 0 is the running function, 1 its caller and so on. Native functions
-    // have the source "NATIVE" and line -1; the name is null when the function has none.
+    // have the source "NATIVE" and line -1; the name is null when the function has none. The texts live
+    // as long as the frame's function.
     struct StackInfo
     {
-        Sq::ObjectPtr mName;
-        Sq::ObjectPtr mSource;
+        const char* mName = nullptr;
+        const char* mSource = nullptr;
         SQInteger mLine = 0;
+        bool mNative = false;
     };
     bool stackInfo(std::uint32_t level, StackInfo& info) const;
-    // The local variable number `index` that is live at that level (declaration order); false when there
-    // is none.
-    bool local(std::uint32_t level, std::uint32_t index, Sq::ObjectPtr& name, Sq::ObjectPtr& value) const;
+    // The name of variable number `index` of a script frame at that level, and its value: the function's
+    // free variables first, then the locals live at the frame's instruction in declaration order. Null
+    // when there is none. The name lives as long as the frame's function.
+    const char* local(std::uint32_t level, std::uint32_t index, Sq::ObjectPtr& value) const;
     // The hook runs for every event but the ones its own calls cause.
     bool debugHooked() const noexcept { return mDebugHook._type != OT_NULL && !mInDebugHook; }
     // Tells the debug hook about an event of the running script function: 'c' call, 'r' return, 'l' line.

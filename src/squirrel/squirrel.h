@@ -119,6 +119,18 @@ struct SQObject
 typedef SQObject HSQOBJECT;
 
 typedef SQInteger (*SQFUNCTION)(HSQUIRRELVM);
+typedef SQInteger (*SQWRITEFUNC)(SQUserPointer user, SQUserPointer data, SQInteger size);
+typedef SQInteger (*SQREADFUNC)(SQUserPointer user, SQUserPointer data, SQInteger size);
+
+// One level of the call stack: the function's name (null for an unnamed script function, "unknown" for
+// an unnamed native one), its source ("NATIVE" for a native function) and the line it is running
+// (-1 for a native function).
+typedef struct tagSQStackInfos
+{
+    const SQChar* funcname;
+    const SQChar* source;
+    SQInteger line;
+} SQStackInfos;
 typedef SQInteger (*SQRELEASEHOOK)(SQUserPointer, SQInteger size);
 typedef void (*SQPRINTFUNCTION)(HSQUIRRELVM, const SQChar*, ...);
 
@@ -238,6 +250,13 @@ void sq_weakref(HSQUIRRELVM v, SQInteger idx);
 // generators and threads) and returns how many there were. Release hooks of the freed user data and
 // instances run now.
 SQInteger sq_collectgarbage(HSQUIRRELVM v);
+
+// The call level (0: the running function, 1: its caller, ...); SQ_ERROR when there is no such level. The
+// texts stay valid while the level's function lives.
+SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si);
+// The name of variable idx of a script function's call level (its free variables first, then the locals
+// live there), its value pushed; null, with nothing pushed, when there is none.
+const SQChar* sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInteger idx);
 
 #define sq_isnumeric(o) ((o)._type & SQOBJECT_NUMERIC)
 #define sq_istable(o) ((o)._type == OT_TABLE)
