@@ -3,6 +3,8 @@
 #include "squirrel/Array.hpp"
 #include "squirrel/BaseLib.hpp"
 #include "squirrel/Closure.hpp"
+#include "squirrel/ClosureStream.hpp"
+#include "squirrel/FuncProto.hpp"
 #include "squirrel/Table.hpp"
 #include "squirrel/UserData.hpp"
 #include "squirrel/VM.hpp"
@@ -649,4 +651,38 @@ const SQChar* sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInte
     if (name != nullptr)
         v->push(value);
     return name;
+}
+
+// ---- Compiled closures -------------------------------------------------------------------------------
+
+SQRESULT sq_writeclosure(HSQUIRRELVM v, SQWRITEFUNC writef, SQUserPointer up)
+{
+    const ObjectPtr& o = v->at(-1);
+    if (o._type != OT_CLOSURE)
+        return sq_throwerror(v, "the object is not a closure");
+    std::string error;
+    if (!writeClosureStream(*o._unVal.pClosure->function()->mProto, writef, up, error))
+        return sq_throwerror(v, error.c_str());
+    return SQ_OK;
+}
+
+SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC readf, SQUserPointer up)
+{
+    std::string error;
+    std::shared_ptr<FuncProto> proto = readClosureStream(readf, up, error);
+    if (proto == nullptr)
+        return sq_throwerror(v, error.c_str());
+    ObjectPtr function(OT_FUNCPROTO, Function::create(v->mShared->mStrings, std::move(proto)));
+    v->push(ObjectPtr(OT_CLOSURE, Closure::create(v->mShared, function._unVal.pFunctionProto)));
+    return SQ_OK;
+}
+
+void sq_setbyteswap(SQBool swap)
+{
+    setByteSwap(swap != 0);
+}
+
+SQBool sq_getbyteswap()
+{
+    return byteSwap() ? SQTrue : SQFalse;
 }

@@ -828,6 +828,13 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         DISPATCH();
     }
     op_APPENDARRAY:
+        // The compiler appends only to the array it just made; code from a stream may not.
+        if (STK(ins.a)._type != OT_ARRAY) [[unlikely]]
+        {
+            ci->mIp = ip;
+            raise("appending to a %s", typeName(STK(ins.a)._type));
+            goto error;
+        }
         if (!STK(ins.a)._unVal.pArray->append(STK(ins.b)))
         {
             ci->mIp = ip;

@@ -258,6 +258,20 @@ SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si);
 // live there), its value pushed; null, with nothing pushed, when there is none.
 const SQChar* sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInteger idx);
 
+// Writes the closure on top of the stack (it stays there) as a compiled-closure stream, in one call of
+// the write function, which returns how many bytes it took. Multi-byte fields are in machine byte order,
+// or in the other order while the byte-swap switch is on. Fails with "io error" when the write function
+// takes less.
+SQRESULT sq_writeclosure(HSQUIRRELVM v, SQWRITEFUNC writef, SQUserPointer up);
+// Reads a compiled-closure stream through the read function (which returns how many bytes it gave) and
+// pushes the closure. The stream is checked throughout and read in machine byte order: a short stream
+// fails with "io error", any other damage (a stream written in the other byte order among it) with
+// "invalid stream"; nothing is pushed then.
+SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC readf, SQUserPointer up);
+// The process-wide byte-swap switch of sq_writeclosure (off at start).
+void sq_setbyteswap(SQBool swap);
+SQBool sq_getbyteswap();
+
 #define sq_isnumeric(o) ((o)._type & SQOBJECT_NUMERIC)
 #define sq_istable(o) ((o)._type == OT_TABLE)
 #define sq_isarray(o) ((o)._type == OT_ARRAY)
