@@ -92,7 +92,9 @@ bool load(HSQUIRRELVM v, const char* path, const std::string& bytes)
     return false;
 }
 
-int run(const char* path)
+// Reads the file, opens a VM and hands both to the action, which gives the exit code.
+template <typename Action>
+int withFileAndVm(const char* path, Action action)
 {
     std::string bytes;
     if (!readFile(path, bytes))
@@ -100,47 +102,47 @@ int run(const char* path)
     HSQUIRRELVM v = openVm();
     if (v == nullptr)
         return 2;
-    int status = 0;
-    if (!load(v, path, bytes))
-    {
-        status = 1;
-    }
-    else
-    {
-        sq_pushroottable(v);
-        if (SQ_FAILED(sq_call(v, 1, SQFalse, SQTrue)))
-            status = 1;
-        sq_pop(v, 1);
-    }
+    const int status = action(v, bytes);
     std::fflush(stdout);
     sq_close(v);
     return status;
 }
 
+int run(const char* path)
+{
+    return withFileAndVm(path,
+                         [&](HSQUIRRELVM v, const std::string& bytes)
+                         {
+                             if (!load(v, path, bytes))
+                                 return 1;
+                             sq_pushroottable(v);
+                             const SQRESULT result = sq_call(v, 1, SQFalse, SQTrue);
+                             sq_pop(v, 1);
+                             return SQ_FAILED(result) ? 1 : 0;
+                         });
+}
+
 int compile(const char* path, const char* output)
 {
-    std::string source;
-    if (!readFile(path, source))
-        return 2;
-    HSQUIRRELVM v = openVm();
-    if (v == nullptr)
-        return 2;
-    int status = 1;
-    std::string stream;
-    if (SQ_SUCCEEDED(
-            sq_compilebuffer(v, source.data(), static_cast<SQInteger>(source.size()), path, SQTrue)) &&
-        SQ_SUCCEEDED(sq_writeclosure(v, Sq::appendToString, &stream)))
-    {
-        std::ofstream file(output, std::ios::binary | std::ios::trunc);
-        file.write(stream.data(), static_cast<std::streamsize>(stream.size()));
-        file.close();
-        if (file)
-            status = 0;
-        else
-            std::fprintf(stderr, "sqrun: cannot write %s\n", output);
-    }
-    sq_close(v);
-    return status;
+    return withFileAndVm(
+        path,
+        [&](HSQUIRRELVM v, const std::string& source)
+        {
+            std::string stream;
+            if (SQ_FAILED(sq_compilebuffer(v, source.data(), static_cast<SQInteger>(source.size()), path,
+                                           SQTrue)) ||
+                SQ_FAILED(sq_writeclosure(v, Sq::appendToString, &stream)))
+                return 1;
+            std::ofstream file(output, std::ios::binary | std::ios::trunc);
+            file.write(stream.data(), static_cast<std::streamsize>(stream.size()));
+            file.close();
+            if (!file)
+            {
+                std::fprintf(stderr, "sqrun: cannot write %s\n", output);
+                return 1;
+            }
+            return 0;
+        });
 }
 
 } // namespace
