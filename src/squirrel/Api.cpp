@@ -3,7 +3,10 @@
 #include "squirrel/Array.hpp"
 #include "squirrel/BaseLib.hpp"
 #include "squirrel/Closure.hpp"
+#include "squirrel/ClosureStream.hpp"
+#include "squirrel/FuncProto.hpp"
 #include "squirrel/Table.hpp"
+#include "squirrel/UserData.hpp"
 #include "squirrel/VM.hpp"
 #include "squirrel/squirrel.h"
 
@@ -93,6 +96,7 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize)
     {
         shared = new SharedState();
         v = new SQVM(shared);
+        v->addRef(); // the host's
         const std::uint32_t size = initialstacksize > 64 ? static_cast<std::uint32_t>(initialstacksize) : 64;
         v->mStack.resize(size < cMaxStackSize ? size : cMaxStackSize);
         v->mRootTable = ObjectPtr(OT_TABLE, Table::create(shared, 0));
@@ -101,7 +105,8 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize)
     }
     catch (const std::bad_alloc&)
     {
-        delete v;
+        if (v != nullptr)
+            v->release();
         delete shared;
         return nullptr;
     }
@@ -110,7 +115,8 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize)
 void sq_close(HSQUIRRELVM v)
 {
     SharedState* shared = v->mShared;
-    delete v;
+    v->release();
+    // Frees what cycles kept alive; release hooks that have not run yet run now.
     delete shared;
 }
 
@@ -462,4 +468,221 @@ SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const 
     }
     v->push(closure);
     return SQ_OK;
+}
+
+void sq_weakref(HSQUIRRELVM v, SQInteger idx)
+{
+    const ObjectPtr o = v->at(idx);
+    if (isRefCounted(o._type))
+        v->push(ObjectPtr(OT_WEAKREF, WeakRef::of(o)));
+    else
+        v->push(o);
+}
+
+SQInteger sq_collectgarbage(HSQUIRRELVM v)
+{
+    return static_cast<SQInteger>(v->mShared->collectGarbage());
+}
+
+// ---- Classes, instances and user data ---------------------------------------------------------------
+
+SQRESULT sq_newclass(HSQUIRRELVM v, SQBool hasbase)
+{
+    Class* base = nullptr;
+    if (hasbase)
+    {
+        const ObjectPtr& b = v->at(-1);
+        if (b._type != OT_CLASS)
+            return sq_throwerror(v, "invalid base type");
+        base = b._unVal.pClass;
+    }
+    ObjectPtr cls(OT_CLASS, Class::create(v->mShared, base));
+    if (hasbase)
+        v->pop(1);
+    v->push(cls);
+    return SQ_OK;
+}
+
+SQRESULT sq_createinstance(HSQUIRRELVM v, SQInteger idx)
+{
+    const ObjectPtr& cls = v->at(idx);
+    if (cls._type != OT_CLASS)
+        return sq_throwerror(v, "the object is not a class");
+    v->push(ObjectPtr(OT_INSTANCE, Instance::create(v->mShared, cls._unVal.pClass)));
+    return SQ_OK;
+}
+
+SQRESULT sq_setinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer p)
+{
+    const ObjectPtr& o = v->at(idx);
+    if (o._type != OT_INSTANCE)
+        return sq_throwerror(v, "the object is not a class instance");
+    o._unVal.pInstance->mUserPointer = p;
+    return SQ_OK;
+}
+
+SQRESULT sq_getinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p, SQUserPointer typetag)
+{
+    const ObjectPtr& o = v->at(idx);
+    if (o._type != OT_INSTANCE)
+        return sq_throwerror(v, "the object is not a class instance");
+    const Instance* instance = o._unVal.pInstance;
+    if (typetag != nullptr)
+    {
+        const Class* c = instance->mClass;
+        while (c != nullptr && c->mTypeTag != typetag)
+            c = c->mBase;
+        if (c == nullptr)
+        {
+            *p = nullptr;
+            return sq_throwerror(v, "invalid type tag");
+        }
+    }
+    *p = instance->mUserPointer;
+    return SQ_OK;
+}
+
+SQRESULT sq_settypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer typetag)
+{
+    const ObjectPtr& o = v->at(idx);
+    switch (o._type)
+    {
+        case OT_USERDATA:
+            o._unVal.pUserData->mTypeTag = typetag;
+            return SQ_OK;
+        case OT_CLASS:
+            o._unVal.pClass->mTypeTag = typetag;
+            return SQ_OK;
+        default:
+            return sq_throwerror(v, "invalid object type");
+    }
+}
+
+SQRESULT sq_gettypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer* typetag)
+{
+    const ObjectPtr& o = v->at(idx);
+    switch (o._type)
+    {
+        case OT_USERDATA:
+            *typetag = o._unVal.pUserData->mTypeTag;
+            return SQ_OK;
+        case OT_CLASS:
+            *typetag = o._unVal.pClass->mTypeTag;
+            return SQ_OK;
+        case OT_INSTANCE:
+            *typetag = o._unVal.pInstance->mClass != nullptr ? o._unVal.pInstance->mClass->mTypeTag : nullptr;
+            return SQ_OK;
+        default:
+            return sq_throwerror(v, "invalid object type");
+    }
+}
+
+void sq_setreleasehook(HSQUIRRELVM v, SQInteger idx, SQRELEASEHOOK hook)
+{
+    const ObjectPtr& o = v->at(idx);
+    if (o._type == OT_USERDATA)
+        o._unVal.pUserData->mHook = hook;
+    else if (o._type == OT_INSTANCE)
+        o._unVal.pInstance->mHook = hook;
+}
+
+SQUserPointer sq_newuserdata(HSQUIRRELVM v, SQUnsignedInteger size)
+{
+    UserData* u = UserData::create(v->mShared, size);
+    if (u == nullptr)
+    {
+        v->pushNull();
+        return nullptr;
+    }
+    v->push(ObjectPtr(OT_USERDATA, u));
+    return u->data();
+}
+
+SQRESULT sq_getuserdata(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p, SQUserPointer* typetag)
+{
+    const ObjectPtr& o = v->at(idx);
+    if (o._type != OT_USERDATA)
+        return sq_throwerror(v, "the object is not a userdata");
+    *p = o._unVal.pUserData->data();
+    if (typetag != nullptr)
+        *typetag = o._unVal.pUserData->mTypeTag;
+    return SQ_OK;
+}
+
+SQRESULT sq_clone(HSQUIRRELVM v, SQInteger idx)
+{
+    const ObjectPtr o = v->at(idx);
+    ObjectPtr copy;
+    if (!v->clone(o, copy))
+        return SQ_ERROR;
+    v->push(copy);
+    return SQ_OK;
+}
+
+SQRESULT sq_getclass(HSQUIRRELVM v, SQInteger idx)
+{
+    const ObjectPtr& o = v->at(idx);
+    if (o._type != OT_INSTANCE || o._unVal.pInstance->mClass == nullptr)
+        return sq_throwerror(v, "the object is not a class instance");
+    v->push(ObjectPtr(OT_CLASS, o._unVal.pInstance->mClass));
+    return SQ_OK;
+}
+
+// ---- Debugging ---------------------------------------------------------------------------------------
+
+SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si)
+{
+    SQVM::StackInfo info;
+    if (level < 0 || !v->stackInfo(static_cast<std::uint32_t>(level), info))
+        return SQ_ERROR;
+    si->funcname = info.mName;
+    // A native function without a name is "unknown", as 2.2 gives it; a script function's stays null.
+    if (si->funcname == nullptr && info.mNative)
+        si->funcname = "unknown";
+    si->source = info.mSource;
+    si->line = info.mLine;
+    return SQ_OK;
+}
+
+const SQChar* sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInteger idx)
+{
+    ObjectPtr value;
+    const char* name = v->local(level, idx, value);
+    if (name != nullptr)
+        v->push(value);
+    return name;
+}
+
+// ---- Compiled closures -------------------------------------------------------------------------------
+
+SQRESULT sq_writeclosure(HSQUIRRELVM v, SQWRITEFUNC writef, SQUserPointer up)
+{
+    const ObjectPtr& o = v->at(-1);
+    if (o._type != OT_CLOSURE)
+        return sq_throwerror(v, "the object is not a closure");
+    std::string error;
+    if (!writeClosureStream(*o._unVal.pClosure->function()->mProto, writef, up, error))
+        return sq_throwerror(v, error.c_str());
+    return SQ_OK;
+}
+
+SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC readf, SQUserPointer up)
+{
+    std::string error;
+    std::shared_ptr<FuncProto> proto = readClosureStream(readf, up, error);
+    if (proto == nullptr)
+        return sq_throwerror(v, error.c_str());
+    ObjectPtr function(OT_FUNCPROTO, Function::create(v->mShared->mStrings, std::move(proto)));
+    v->push(ObjectPtr(OT_CLOSURE, Closure::create(v->mShared, function._unVal.pFunctionProto)));
+    return SQ_OK;
+}
+
+void sq_setbyteswap(SQBool swap)
+{
+    setByteSwap(swap != 0);
+}
+
+SQBool sq_getbyteswap()
+{
+    return byteSwap() ? SQTrue : SQFalse;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,11 @@ protected:
         sq_newclosure(mVm, recordError, 0);
         sq_seterrorhandler(mVm);
     }
-    void TearDown() override { sq_close(mVm); }
+    void TearDown() override
+    {
+        if (mVm != nullptr)
+            sq_close(mVm);
+    }
 
     // Compiles and runs a script with the root table as "this"; the stack is left as it was.
     SQRESULT run(const char* source, SQBool raiseError = SQTrue)
@@ -416,6 +421,237 @@ TEST_F(SquirrelApi, CyclesAreFreedWhenTheVmCloses)
                   "local arr = [null]; arr[0] = arr;"
                   "cycle <- { f = null }; cycle.f = function() : (cycle) { return cycle; };"),
               SQ_OK);
+}
+
+// Release hooks seen, by the native pointer they were given (an id below 100 for instances, the id stored
+// in the block for user data).
+std::map<std::uintptr_t, int> gReleased;
+
+SQInteger releaseInstance(SQUserPointer p, SQInteger)
+{
+    ++gReleased[reinterpret_cast<std::uintptr_t>(p)];
+    return 0;
+}
+
+SQInteger releaseUserData(SQUserPointer p, SQInteger size)
+{
+    EXPECT_EQ(size, static_cast<SQInteger>(sizeof(std::uintptr_t)));
+    ++gReleased[*static_cast<std::uintptr_t*>(p)];
+    return 0;
+}
+
+int gTracker = 0;
+const int gTrackedTag = 0;
+const int gDerivedTag = 0;
+
+// track(instance): gives the instance the next id as its native pointer, and the release hook.
+SQInteger nativeTrack(HSQUIRRELVM v)
+{
+    sq_setinstanceup(v, 2, reinterpret_cast<SQUserPointer>(static_cast<std::uintptr_t>(++gTracker)));
+    sq_setreleasehook(v, 2, releaseInstance);
+    sq_push(v, 2);
+    return 1;
+}
+
+// block(): user data holding the next id (from 100 on), with the release hook.
+SQInteger nativeBlock(HSQUIRRELVM v)
+{
+    auto* id = static_cast<std::uintptr_t*>(sq_newuserdata(v, sizeof(std::uintptr_t)));
+    *id = 100 + static_cast<std::uintptr_t>(++gTracker);
+    sq_setreleasehook(v, -1, releaseUserData);
+    return 1;
+}
+
+class SquirrelCollector : public SquirrelApi
+{
+protected:
+    void SetUp() override
+    {
+        SquirrelApi::SetUp();
+        gReleased.clear();
+        gTracker = 0;
+        bind("track", nativeTrack);
+        bind("block", nativeBlock);
+        // class Tracked { other = null } with a type tag, and Derived from it with its own tag.
+        sq_pushroottable(mVm);
+        sq_pushstring(mVm, "Tracked", -1);
+        ASSERT_EQ(sq_newclass(mVm, SQFalse), SQ_OK);
+        sq_settypetag(mVm, -1, const_cast<int*>(&gTrackedTag));
+        sq_pushstring(mVm, "other", -1);
+        sq_pushnull(mVm);
+        ASSERT_EQ(sq_newslot(mVm, -3, SQFalse), SQ_OK);
+        sq_pushstring(mVm, "Derived", -1);
+        sq_push(mVm, -2);
+        ASSERT_EQ(sq_newclass(mVm, SQTrue), SQ_OK);
+        sq_settypetag(mVm, -1, const_cast<int*>(&gDerivedTag));
+        ASSERT_EQ(sq_newslot(mVm, -5, SQFalse), SQ_OK);
+        ASSERT_EQ(sq_newslot(mVm, -3, SQFalse), SQ_OK);
+        sq_pop(mVm, 1);
+    }
+
+    SQInteger collect() { return sq_collectgarbage(mVm); }
+    // What the script expression gives, as an integer.
+    SQInteger eval(const std::string& expression)
+    {
+        const std::string source = "return " + expression;
+        EXPECT_EQ(sq_compilebuffer(mVm, source.c_str(), -1, "eval", SQTrue), SQ_OK);
+        sq_pushroottable(mVm);
+        EXPECT_EQ(sq_call(mVm, 1, SQTrue, SQTrue), SQ_OK);
+        SQInteger value = -1;
+        sq_getinteger(mVm, -1, &value);
+        sq_pop(mVm, 2);
+        return value;
+    }
+};
+
+TEST_F(SquirrelCollector, FreesCyclesAndRunsEachReleaseHookOnce)
+{
+    ASSERT_EQ(run("local a = track(Tracked()); local b = track(Derived()); a.other = b; b.other = a;"
+                  "local holder = { data = block() }; holder.self <- holder;"
+                  "local list = [track(Tracked())]; list.append(list);"
+                  "kept <- track(Tracked()); kept.other = kept;"
+                  "weak <- holder.weakref();"),
+              SQ_OK);
+    EXPECT_TRUE(gReleased.empty());
+    // A weak reference in a global reads as its object.
+    EXPECT_EQ(eval("typeof weak == \"table\" ? 1 : 0"), 1);
+
+    // Two instances, the table, the user data, the array and its instance.
+    EXPECT_EQ(collect(), 6);
+    EXPECT_EQ(gReleased, (std::map<std::uintptr_t, int>{{1, 1}, {2, 1}, {103, 1}, {4, 1}}));
+    EXPECT_EQ(eval("weak == null ? 1 : 0"), 1);
+    EXPECT_EQ(eval("kept.other == kept ? 1 : 0"), 1);
+    EXPECT_EQ(collect(), 0);
+
+    // What is still alive at close is freed then, its hook running once.
+    sq_close(mVm);
+    mVm = nullptr;
+    EXPECT_EQ(gReleased, (std::map<std::uintptr_t, int>{{1, 1}, {2, 1}, {103, 1}, {4, 1}, {5, 1}}));
+}
+
+TEST_F(SquirrelCollector, KeepsWhatTheStackNativeReferencesAndRunningFramesHold)
+{
+    ASSERT_EQ(
+        run("function cycle() { local t = { name = \"cycle\" }; t.self <- t; return t; }"
+            "function inside() { local t = cycle(); local n = collectgarbage(); return t.self.name + n; }"),
+        SQ_OK);
+    // The cycles that the running function and the one on the native stack hold survive.
+    ASSERT_EQ(sq_compilebuffer(mVm, "return [cycle(), inside()]", -1, "stack", SQTrue), SQ_OK);
+    sq_pushroottable(mVm);
+    ASSERT_EQ(sq_call(mVm, 1, SQTrue, SQTrue), SQ_OK);
+    HSQOBJECT held;
+    sq_pushinteger(mVm, 0);
+    ASSERT_EQ(sq_get(mVm, -2), SQ_OK);
+    sq_getstackobj(mVm, -1, &held);
+    sq_addref(mVm, &held);
+    sq_pushinteger(mVm, 1);
+    ASSERT_EQ(sq_get(mVm, -3), SQ_OK);
+    const SQChar* text = nullptr;
+    sq_getstring(mVm, -1, &text);
+    EXPECT_STREQ(text, "cycle0");
+    sq_pop(mVm, 4);
+
+    // Only the cycle that inside() left behind is collected.
+    EXPECT_EQ(collect(), 1);
+    sq_pushobject(mVm, held);
+    sq_pushstring(mVm, "self", -1);
+    ASSERT_EQ(sq_get(mVm, -2), SQ_OK);
+    sq_pushstring(mVm, "name", -1);
+    ASSERT_EQ(sq_get(mVm, -2), SQ_OK);
+    sq_getstring(mVm, -1, &text);
+    EXPECT_STREQ(text, "cycle");
+    sq_pop(mVm, 3);
+    sq_release(mVm, &held);
+    EXPECT_EQ(collect(), 1);
+}
+
+TEST_F(SquirrelCollector, TypeTagsRefuseInstancesOfOtherClasses)
+{
+    ASSERT_EQ(run("t <- track(Tracked()); d <- track(Derived()); plain <- (class {})();"), SQ_OK);
+    const auto pointerOf = [&](const char* name, const void* tag, SQUserPointer& p)
+    {
+        sq_pushroottable(mVm);
+        sq_pushstring(mVm, name, -1);
+        EXPECT_EQ(sq_get(mVm, -2), SQ_OK);
+        p = reinterpret_cast<SQUserPointer>(-1);
+        const SQRESULT r = sq_getinstanceup(mVm, -1, &p, const_cast<void*>(tag));
+        sq_pop(mVm, 2);
+        return r;
+    };
+    SQUserPointer p;
+    EXPECT_EQ(pointerOf("t", &gTrackedTag, p), SQ_OK);
+    EXPECT_EQ(p, reinterpret_cast<SQUserPointer>(1));
+    EXPECT_EQ(pointerOf("d", &gTrackedTag, p), SQ_OK); // a derived class passes its base's tag
+    EXPECT_EQ(p, reinterpret_cast<SQUserPointer>(2));
+    EXPECT_EQ(pointerOf("d", &gDerivedTag, p), SQ_OK);
+    EXPECT_EQ(pointerOf("t", &gDerivedTag, p), SQ_ERROR);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(pointerOf("plain", &gTrackedTag, p), SQ_ERROR);
+    EXPECT_EQ(pointerOf("plain", nullptr, p), SQ_OK); // without a tag any instance is taken
+
+    // The class and the instance's class carry the tag; a non-instance is refused.
+    sq_pushroottable(mVm);
+    sq_pushstring(mVm, "d", -1);
+    sq_get(mVm, -2);
+    SQUserPointer tag = nullptr;
+    EXPECT_EQ(sq_gettypetag(mVm, -1, &tag), SQ_OK);
+    EXPECT_EQ(tag, &gDerivedTag);
+    ASSERT_EQ(sq_getclass(mVm, -1), SQ_OK);
+    EXPECT_EQ(sq_gettype(mVm, -1), OT_CLASS);
+    EXPECT_EQ(sq_getinstanceup(mVm, -1, &p, nullptr), SQ_ERROR);
+    sq_pop(mVm, 3);
+}
+
+// dump(): the call stack as text, each level with its variables, from level 0 (dump itself) on.
+SQInteger nativeDumpStack(HSQUIRRELVM v)
+{
+    SQStackInfos si;
+    for (SQInteger level = 0; SQ_SUCCEEDED(sq_stackinfos(v, level, &si)); ++level)
+    {
+        gPrinted += std::string(si.funcname != nullptr ? si.funcname : "(null)") + " " + si.source + ":" +
+                    std::to_string(si.line);
+        for (SQUnsignedInteger i = 0;; ++i)
+        {
+            const SQChar* name = sq_getlocal(v, static_cast<SQUnsignedInteger>(level), i);
+            if (name == nullptr)
+                break;
+            sq_tostring(v, -1);
+            const SQChar* text = nullptr;
+            sq_getstring(v, -1, &text);
+            const SQObjectType type = sq_gettype(v, -2);
+            gPrinted += std::string(" ") + name + "=" +
+                        (type == OT_TABLE     ? "table"
+                         : type == OT_CLOSURE ? "function"
+                                              : text);
+            sq_pop(v, 2);
+        }
+        gPrinted += "\n";
+    }
+    return 0;
+}
+
+TEST_F(SquirrelApi, StackInfosAndLocalsOfEveryLevel)
+{
+    bind("dump", nativeDumpStack);
+    const SQInteger top = sq_gettop(mVm);
+    ASSERT_EQ(run("function work(a)\n"
+                  "{\n"
+                  "    local b = a * 2;\n"
+                  "    dump();\n"
+                  "}\n"
+                  "local captured = \"free\";\n"
+                  "local f = function(x) : (captured) { work(x); };\n"
+                  "f(21);\n"),
+              SQ_OK);
+    EXPECT_EQ(gPrinted, "unknown NATIVE:-1\n"
+                        "work test:4 this=table a=21 b=42\n"
+                        "(null) test:7 captured=free this=table x=21\n"
+                        "main test:8 this=table captured=free f=function\n");
+    EXPECT_EQ(sq_gettop(mVm), top);
+    SQStackInfos si;
+    EXPECT_EQ(sq_stackinfos(mVm, 0, &si), SQ_ERROR);
+    EXPECT_EQ(sq_getlocal(mVm, 0, 0), nullptr);
+    EXPECT_EQ(sq_gettop(mVm), top);
 }
 
 } // namespace

@@ -54,6 +54,12 @@ Array* Array::clone() const
     return a;
 }
 
+void Array::traverse(RefVisitor& visitor) const noexcept
+{
+    for (const ObjectPtr& v : mValues)
+        visitor.visit(v);
+}
+
 void Array::finalize() noexcept
 {
     std::vector<ObjectPtr> values;

@@ -22,6 +22,7 @@ public:
     bool resize(std::uint32_t size, const SQObject& fill);
     Array* clone() const;
     void finalize() noexcept override;
+    void traverse(RefVisitor& visitor) const noexcept override;
 
     // The most items an array can hold.
     static constexpr std::uint32_t cMaxSize = 1u << 24;

@@ -149,27 +149,57 @@ void setSlot(HSQUIRRELVM v, Table* t, const char* key, const SQObject& value)
 }
 
 // getstackinfos(level): { func, src, line, locals } of a call level (0 is getstackinfos itself, 1 the
-// function that called it), or null when there is no such level.
+// function that called it), or null when there is no such level. The locals include the free variables.
 SQInteger baseGetStackInfos(HSQUIRRELVM v)
 {
     const SQInteger level = toInteger(v->at(2));
-    SQVM::StackInfo info;
-    if (level < 0 || !v->stackInfo(static_cast<std::uint32_t>(level), info))
+    SQStackInfos info;
+    if (level < 0 || SQ_FAILED(sq_stackinfos(v, level, &info)))
         return 0;
-    const ObjectPtr unknown = v->mShared->string("unknown");
     ObjectPtr result(OT_TABLE, Table::create(v->mShared, 4));
     Table* t = result._unVal.pTable;
-    setSlot(v, t, "func", info.mName._type == OT_STRING ? info.mName : unknown);
-    setSlot(v, t, "src", info.mSource._type == OT_STRING ? info.mSource : unknown);
-    setSlot(v, t, "line", makeInteger(info.mLine));
+    setSlot(v, t, "func", v->mShared->string(info.funcname != nullptr ? info.funcname : "unknown"));
+    setSlot(v, t, "src", v->mShared->string(info.source != nullptr ? info.source : "unknown"));
+    setSlot(v, t, "line", makeInteger(info.line));
     ObjectPtr locals(OT_TABLE, Table::create(v->mShared, 0));
-    ObjectPtr name;
     ObjectPtr value;
-    for (std::uint32_t i = 0; v->local(static_cast<std::uint32_t>(level), i, name, value); ++i)
-        locals._unVal.pTable->newSlot(name, value);
+    for (std::uint32_t i = 0;; ++i)
+    {
+        const char* name = v->local(static_cast<std::uint32_t>(level), i, value);
+        if (name == nullptr)
+            break;
+        locals._unVal.pTable->newSlot(v->mShared->string(name), value);
+    }
     setSlot(v, t, "locals", locals);
     v->push(result);
     return 1;
+}
+
+// collectgarbage(): frees what only cycles keep alive; returns how many objects that was.
+SQInteger baseCollectGarbage(HSQUIRRELVM v)
+{
+    v->push(makeInteger(sq_collectgarbage(v)));
+    return 1;
+}
+
+// newthread(function): a thread that runs the function when called.
+SQInteger baseNewThread(HSQUIRRELVM v)
+{
+    v->push(ObjectPtr(OT_THREAD, v->newThread(v->at(2))));
+    return 1;
+}
+
+// suspend([value]): suspends the running thread; the call or wakeup that ran it returns the value, and
+// the wakeup that goes on gives suspend its own value.
+SQInteger baseSuspend(HSQUIRRELVM v)
+{
+    if (!v->mIsThread)
+        return sq_throwerror(v, "cannot suspend outside a thread");
+    if (!v->canSuspend())
+        return sq_throwerror(v, "cannot suspend through native calls/metamethods");
+    v->mSuspendValue = sq_gettop(v) > 1 ? ObjectPtr(v->at(2)) : ObjectPtr();
+    v->mSuspending = true;
+    return SQ_ERROR;
 }
 
 SQInteger baseDummy(HSQUIRRELVM)
@@ -191,6 +221,9 @@ constexpr NativeFunction cBaseFunctions[] = {
     {"compilestring", baseCompileString, -2, ".ss"},
     {"array", baseArray, -2, ".n"},
     {"type", baseType, 2, nullptr},
+    {"collectgarbage", baseCollectGarbage, 1, nullptr},
+    {"newthread", baseNewThread, 2, ".c"},
+    {"suspend", baseSuspend, -1, nullptr},
     {"dummy", baseDummy, 0, nullptr},
 };
 

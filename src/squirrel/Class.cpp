@@ -72,6 +72,26 @@ void Class::finalize() noexcept
     mConstructor.setNull();
 }
 
+void Class::traverse(RefVisitor& visitor) const noexcept
+{
+    if (mBase != nullptr)
+        visitor.visit(mBase);
+    if (mMembers != nullptr)
+        visitor.visit(mMembers);
+    for (const std::vector<ClassMember>* members : {&mFields, &mMethods})
+    {
+        for (const ClassMember& m : *members)
+        {
+            visitor.visit(m.mValue);
+            visitor.visit(m.mAttributes);
+        }
+    }
+    for (const ObjectPtr& m : mMetaMethods)
+        visitor.visit(m);
+    visitor.visit(mAttributes);
+    visitor.visit(mConstructor);
+}
+
 bool Class::newSlot(SharedState& shared, const SQObject& key, const SQObject& value, bool isStatic)
 {
     if (mLocked || mMembers == nullptr)
@@ -120,7 +140,7 @@ bool Class::get(const SQObject& key, ObjectPtr& value) const
     if (index == nullptr)
         return false;
     const SQInteger i = index->_unVal.nInteger;
-    value = (i & cFieldFlag) ? mFields[i & cIndexMask].mValue : mMethods[i & cIndexMask].mValue;
+    value = readThrough((i & cFieldFlag) ? mFields[i & cIndexMask].mValue : mMethods[i & cIndexMask].mValue);
     return true;
 }
 
@@ -177,7 +197,8 @@ std::int32_t Class::next(std::int32_t position, ObjectPtr& key, ObjectPtr& value
     if (next >= 0)
     {
         const SQInteger i = index._unVal.nInteger;
-        value = (i & cFieldFlag) ? mFields[i & cIndexMask].mValue : mMethods[i & cIndexMask].mValue;
+        value =
+            readThrough((i & cFieldFlag) ? mFields[i & cIndexMask].mValue : mMethods[i & cIndexMask].mValue);
     }
     return next;
 }
@@ -249,6 +270,14 @@ void Instance::finalize() noexcept
         mClass = nullptr;
         c->release();
     }
+}
+
+void Instance::traverse(RefVisitor& visitor) const noexcept
+{
+    if (mClass != nullptr)
+        visitor.visit(mClass);
+    for (std::uint32_t i = 0; i < mFieldCount; ++i)
+        visitor.visit(mFields[i]);
 }
 
 bool Instance::set(const SQObject& key, const SQObject& value)

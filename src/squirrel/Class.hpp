@@ -70,6 +70,7 @@ public:
     const ObjectPtr& metaMethod(MetaMethod m) const noexcept { return mMetaMethods[static_cast<int>(m)]; }
 
     void finalize() noexcept override;
+    void traverse(RefVisitor& visitor) const noexcept override;
 
     Class* mBase = nullptr; // counted
     Table* mMembers;        // counted
@@ -100,10 +101,11 @@ public:
         const ObjectPtr* v = find(key);
         if (v == nullptr)
             return false;
-        value = *v;
+        value = readThrough(*v);
         return true;
     }
-    // The field or method of that name, or null; inline, as member access runs it on every use.
+    // The field or method of that name, or null (a weak reference in it not read through); inline, as
+    // member access runs it on every use.
     const ObjectPtr* find(const SQObject& key) const noexcept
     {
         if (mClass == nullptr || mClass->mMembers == nullptr)
@@ -124,6 +126,7 @@ public:
     bool instanceOf(const Class* cls) const noexcept { return mClass->isDerivedFrom(cls); }
 
     void finalize() noexcept override;
+    void traverse(RefVisitor& visitor) const noexcept override;
 
     Class* mClass; // counted
     SQUserPointer mUserPointer = nullptr;

@@ -14,6 +14,18 @@ ObjectPtr stringObject(StringTable& strings, std::string_view text)
     return ObjectPtr(OT_STRING, strings.intern(text));
 }
 
+ObjectPtr weakly(const SQObject& env)
+{
+    return isRefCounted(env._type) ? ObjectPtr(OT_WEAKREF, WeakRef::of(env)) : ObjectPtr(env);
+}
+
+void traverseClosure(RefVisitor& visitor, const std::vector<ObjectPtr>& outers, const ObjectPtr& env)
+{
+    for (const ObjectPtr& o : outers)
+        visitor.visit(o);
+    visitor.visit(env);
+}
+
 } // namespace
 
 Function* Function::create(StringTable& strings, std::shared_ptr<const FuncProto> proto)
@@ -51,8 +63,13 @@ Closure* Closure::bind(const SQObject& env) const
     Closure* c = new Closure(mShared);
     c->mFunction = mFunction;
     c->mOuters = mOuters;
-    c->mEnv = env;
+    c->mEnv = weakly(env);
     return c;
+}
+
+void Closure::traverse(RefVisitor& visitor) const noexcept
+{
+    traverseClosure(visitor, mOuters, mEnv);
 }
 
 void Closure::finalize() noexcept
@@ -78,8 +95,13 @@ NativeClosure* NativeClosure::bind(const SQObject& env) const
     c->mName = mName;
     c->mParamsCheck = mParamsCheck;
     c->mTypeCheck = mTypeCheck;
-    c->mEnv = env;
+    c->mEnv = weakly(env);
     return c;
+}
+
+void NativeClosure::traverse(RefVisitor& visitor) const noexcept
+{
+    traverseClosure(visitor, mOuters, mEnv);
 }
 
 void NativeClosure::finalize() noexcept

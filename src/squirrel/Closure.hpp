@@ -46,13 +46,14 @@ public:
 
     Function* function() const noexcept { return mFunction._unVal.pFunctionProto; }
     void finalize() noexcept override;
+    void traverse(RefVisitor& visitor) const noexcept override;
 
-    // A copy that runs with env as "this" (bindenv).
+    // A copy that runs with env as "this" (bindenv). It holds env weakly: once env is gone, "this" is null.
     Closure* bind(const SQObject& env) const;
 
     ObjectPtr mFunction;
     std::vector<ObjectPtr> mOuters;
-    ObjectPtr mEnv; // replaces "this" in every call when not null
+    ObjectPtr mEnv; // a weak reference to what replaces "this" in every call, when not null
 
 private:
     using Collectable::Collectable;
@@ -62,8 +63,10 @@ class NativeClosure final : public Collectable
 {
 public:
     static NativeClosure* create(SharedState* shared, SQFUNCTION function, std::uint32_t outerCount);
+    // As Closure::bind.
     NativeClosure* bind(const SQObject& env) const;
     void finalize() noexcept override;
+    void traverse(RefVisitor& visitor) const noexcept override;
 
     SQFUNCTION mFunction = nullptr;
     std::vector<ObjectPtr> mOuters;
@@ -72,7 +75,7 @@ public:
     SQInteger mParamsCheck = 0;
     // Per argument, the type bits (_RT_*) it may have; empty when types are not checked.
     std::vector<std::uint32_t> mTypeCheck;
-    ObjectPtr mEnv;
+    ObjectPtr mEnv; // as Closure::mEnv
 
 private:
     using Collectable::Collectable;

@@ -5,6 +5,7 @@
 #include "squirrel/BaseLib.hpp"
 #include "squirrel/Closure.hpp"
 #include "squirrel/FuncProto.hpp"
+#include "squirrel/Generator.hpp"
 #include "squirrel/String.hpp"
 #include "squirrel/Table.hpp"
 #include "squirrel/VM.hpp"
@@ -54,6 +55,13 @@ SQInteger anyLen(HSQUIRRELVM v)
         default:
             return result(v, makeInteger(static_cast<SQInteger>(self._unVal.pArray->size())));
     }
+}
+
+// weakref(): a weak reference to the value; a value that is not counted (a number, a bool) itself.
+SQInteger anyWeakRef(HSQUIRRELVM v)
+{
+    sq_weakref(v, 1);
+    return 1;
 }
 
 // rawin(key) of tables, classes and instances: the key is a slot of the value itself.
@@ -565,13 +573,57 @@ SQInteger instanceGetClass(HSQUIRRELVM v)
     return result(v, ObjectPtr(OT_CLASS, v->at(1)._unVal.pInstance->mClass));
 }
 
+// ---- Generators ------------------------------------------------------------------------------------
+
+// getstatus(): "suspended", "running" or "dead".
+SQInteger generatorGetStatus(HSQUIRRELVM v)
+{
+    return result(v, v->mShared->string(v->at(1)._unVal.pGenerator->status()));
+}
+
+// ---- Threads ---------------------------------------------------------------------------------------
+
+// call(args...): runs the thread's function with the root table as "this".
+SQInteger threadCall(HSQUIRRELVM v)
+{
+    ObjectPtr value;
+    if (!v->at(1)._unVal.pThread->callThread(v, v->mStackBase + 1,
+                                             static_cast<std::uint32_t>(sq_gettop(v) - 1), value))
+        return SQ_ERROR;
+    return result(v, value);
+}
+
+// wakeup([value]): goes on with the suspended thread.
+SQInteger threadWakeUp(HSQUIRRELVM v)
+{
+    const ObjectPtr given = sq_gettop(v) > 1 ? ObjectPtr(v->at(2)) : ObjectPtr();
+    ObjectPtr value;
+    if (!v->at(1)._unVal.pThread->wakeUp(v, given, value))
+        return SQ_ERROR;
+    return result(v, value);
+}
+
+// getstatus(): "idle", "running" or "suspended".
+SQInteger threadGetStatus(HSQUIRRELVM v)
+{
+    return result(v, v->mShared->string(v->at(1)._unVal.pThread->status()));
+}
+
+// ---- Weak references ---------------------------------------------------------------------------------
+
+// ref(): the object, or null once it is gone.
+SQInteger weakRefRef(HSQUIRRELVM v)
+{
+    const SQObject object = v->at(1)._unVal.pWeakRef->mObject;
+    return result(v, object);
+}
+
 // ---- Registration ------------------------------------------------------------------------------------
 
 constexpr NativeFunction cNumberDelegate[] = {
-    {"tofloat", numberToFloat, 1, "n|b"},
-    {"tostring", anyToString, 1, "."},
-    {"tointeger", numberToInteger, 1, "n|b"},
-    {"tochar", numberToChar, 1, "n|b"},
+    {"tofloat", numberToFloat, 1, "n|b"},     {"tostring", anyToString, 1, "."},
+    {"tointeger", numberToInteger, 1, "n|b"}, {"tochar", numberToChar, 1, "n|b"},
+    {"weakref", anyWeakRef, 1, nullptr},
 };
 
 constexpr NativeFunction cStringDelegate[] = {
@@ -583,13 +635,14 @@ constexpr NativeFunction cStringDelegate[] = {
     {"find", stringFind, -2, "ssn"},
     {"tolower", stringToLower, 1, "s"},
     {"toupper", stringToUpper, 1, "s"},
+    {"weakref", anyWeakRef, 1, nullptr},
 };
 
 constexpr NativeFunction cTableDelegate[] = {
     {"len", anyLen, 1, "t"},         {"rawget", tableRawGet, 2, "t"},
     {"rawset", tableRawSet, 3, "t"}, {"rawdelete", tableRawDelete, 2, "t"},
     {"rawin", anyRawIn, 2, "t"},     {"tostring", anyToString, 1, "."},
-    {"clear", anyClear, 1, "t"},
+    {"clear", anyClear, 1, "t"},     {"weakref", anyWeakRef, 1, nullptr},
 };
 
 constexpr NativeFunction cArrayDelegate[] = {
@@ -597,14 +650,14 @@ constexpr NativeFunction cArrayDelegate[] = {
     {"push", arrayAppend, 2, "a"},     {"pop", arrayPop, 1, "a"},         {"top", arrayTop, 1, "a"},
     {"insert", arrayInsert, 3, "an"},  {"remove", arrayRemove, 2, "an"},  {"resize", arrayResize, -2, "an"},
     {"sort", arraySort, -1, "ac"},     {"reverse", arrayReverse, 1, "a"}, {"slice", arraySlice, -1, "ann"},
-    {"tostring", anyToString, 1, "."}, {"clear", anyClear, 1, "a"},
+    {"tostring", anyToString, 1, "."}, {"clear", anyClear, 1, "a"},       {"weakref", anyWeakRef, 1, nullptr},
 };
 
 constexpr NativeFunction cClosureDelegate[] = {
     {"call", closureCallRaising, -1, "c"},       {"pcall", closureCallProtected, -1, "c"},
     {"acall", closureArrayCallRaising, 2, "ca"}, {"pacall", closureArrayCallProtected, 2, "ca"},
     {"tostring", anyToString, 1, "."},           {"bindenv", closureBindEnv, 2, "c x|y|t"},
-    {"getinfos", closureGetInfos, 1, "c"},
+    {"getinfos", closureGetInfos, 1, "c"},       {"weakref", anyWeakRef, 1, nullptr},
 };
 
 constexpr NativeFunction cClassDelegate[] = {
@@ -613,11 +666,31 @@ constexpr NativeFunction cClassDelegate[] = {
     {"rawin", anyRawIn, 2, "y"},
     {"tostring", anyToString, 1, "."},
     {"instance", classInstance, 1, "y"},
+    {"weakref", anyWeakRef, 1, nullptr},
 };
 
 constexpr NativeFunction cInstanceDelegate[] = {
     {"getclass", instanceGetClass, 1, "x"},
     {"rawin", anyRawIn, 2, "x"},
+    {"tostring", anyToString, 1, "."},
+    {"weakref", anyWeakRef, 1, nullptr},
+};
+
+constexpr NativeFunction cGeneratorDelegate[] = {
+    {"getstatus", generatorGetStatus, 1, "g"},
+    {"weakref", anyWeakRef, 1, nullptr},
+    {"tostring", anyToString, 1, "."},
+};
+
+constexpr NativeFunction cThreadDelegate[] = {
+    {"call", threadCall, -1, "v"},          {"wakeup", threadWakeUp, -1, "v"},
+    {"getstatus", threadGetStatus, 1, "v"}, {"weakref", anyWeakRef, 1, nullptr},
+    {"tostring", anyToString, 1, "."},
+};
+
+constexpr NativeFunction cWeakRefDelegate[] = {
+    {"ref", weakRefRef, 1, "w"},
+    {"weakref", anyWeakRef, 1, nullptr},
     {"tostring", anyToString, 1, "."},
 };
 
@@ -640,6 +713,9 @@ void registerDefaultDelegates(HSQUIRRELVM v)
     registerDelegate(v, DelegateKind::Closure, cClosureDelegate);
     registerDelegate(v, DelegateKind::Class, cClassDelegate);
     registerDelegate(v, DelegateKind::Instance, cInstanceDelegate);
+    registerDelegate(v, DelegateKind::Generator, cGeneratorDelegate);
+    registerDelegate(v, DelegateKind::Thread, cThreadDelegate);
+    registerDelegate(v, DelegateKind::WeakRef, cWeakRefDelegate);
 }
 
 } // namespace Sq

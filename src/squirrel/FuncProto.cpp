@@ -101,6 +101,10 @@ bool validateFunction(const FuncProto& proto, const Enclosing* enclosing, std::s
                 if (ins.b == 0)
                     return fail(why, at + "operand out of range");
                 break;
+            case Op::YIELD:
+                if (!proto.mGenerator)
+                    return fail(why, at + "yield outside a generator");
+                break;
             default:
                 break;
         }

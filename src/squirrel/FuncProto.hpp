@@ -53,8 +53,8 @@ public:
 
     // Checks that the VM can run this function and its nested ones without leaving their data: every
     // register, literal, function, free variable and jump target in range, code that ends in a RETURN,
-    // ordered debug information. A prototype from outside (a compiled-closure stream) must pass before
-    // it runs. On failure returns false and says why.
+    // yields only in generators, ordered debug information. A prototype from outside (a compiled-closure
+    // stream) must pass before it runs. On failure returns false and says why.
     bool validate(std::string& why) const;
 
     std::string mSourceName;

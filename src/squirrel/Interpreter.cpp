@@ -3,6 +3,7 @@
 #include "squirrel/Array.hpp"
 #include "squirrel/Closure.hpp"
 #include "squirrel/FuncProto.hpp"
+#include "squirrel/Generator.hpp"
 #include "squirrel/String.hpp"
 #include "squirrel/Table.hpp"
 
@@ -13,19 +14,6 @@ using namespace Sq;
 
 namespace
 {
-
-// Counts a native-stack nesting level for as long as it lives.
-class NestingLevel
-{
-public:
-    explicit NestingLevel(std::uint32_t& depth) : mDepth(depth) { ++mDepth; }
-    ~NestingLevel() { --mDepth; }
-    NestingLevel(const NestingLevel&) = delete;
-    NestingLevel& operator=(const NestingLevel&) = delete;
-
-private:
-    std::uint32_t& mDepth;
-};
 
 // The type bit of a value, as parameter checks name them.
 std::uint32_t typeBit(SQObjectType t)
@@ -84,7 +72,8 @@ bool SQVM::call(const SQObject& callee, std::uint32_t nargs, std::uint32_t base,
 
 bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t base, ObjectPtr& result)
 {
-    if (mNativeNesting >= cMaxNativeNesting + mHeadroom || mCalls.size() >= cMaxCallDepth + mHeadroom)
+    if (mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom ||
+        mCalls.size() >= cMaxCallDepth + mHeadroom)
         return raise("stack overflow");
     const SQInteger check = closure->mParamsCheck;
     if ((check > 0 && static_cast<SQInteger>(nargs) != check) ||
@@ -110,7 +99,7 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
                          expected.c_str());
         }
     }
-    NestingLevel level(mNativeNesting);
+    NestingLevel level(*this);
     const ObjectPtr hold(OT_NATIVECLOSURE, closure);
     const std::uint32_t outers = static_cast<std::uint32_t>(closure->mOuters.size());
     const std::uint32_t savedBase = mStackBase;
@@ -124,7 +113,7 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
     for (const ObjectPtr& o : closure->mOuters)
         mStack[mTop++] = o;
     if (closure->mEnv._type != OT_NULL)
-        mStack[base] = closure->mEnv;
+        mStack[base] = readThrough(closure->mEnv);
 
     CallInfo ci;
     ci.mClosure = hold;
@@ -176,7 +165,15 @@ bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, O
     if (nargs != f->mParameterCount || f->mGenerator) [[unlikely]]
     {
         if (f->mGenerator)
-            return raise("generators are not supported");
+        {
+            // The call makes a generator, which is its result: no frame runs.
+            ObjectPtr g;
+            if (!makeGenerator(closure, nargs, base, g))
+                return false;
+            if (target != cNoReg)
+                mStack[mStackBase + target] = std::move(g);
+            return true;
+        }
         if (!f->mVarParams || nargs < f->mParameterCount)
             return raise("wrong number of parameters");
         vargs = nargs - f->mParameterCount;
@@ -211,7 +208,7 @@ bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, O
     mStackBase = base;
     mTop = frameTop;
     if (const ObjectPtr& env = closure._unVal.pClosure->mEnv; env._type != OT_NULL) [[unlikely]]
-        mStack[base] = env;
+        mStack[base] = readThrough(env);
     if (debugHooked()) [[unlikely]]
         callDebugHook('c', f->mProto->lineAt(0));
     return true;
@@ -309,7 +306,7 @@ bool SQVM::foreachStep(const Instruction& ins, bool& done)
                 return true;
             }
             mStack[r + 1] = static_cast<SQInteger>(position);
-            mStack[r + 2] = a->mValues[static_cast<std::uint32_t>(position)];
+            mStack[r + 2] = readThrough(a->mValues[static_cast<std::uint32_t>(position)]);
             mStack[r + 3] = static_cast<SQInteger>(position + 1);
             return true;
         }
@@ -324,6 +321,27 @@ bool SQVM::foreachStep(const Instruction& ins, bool& done)
             mStack[r + 1] = static_cast<SQInteger>(position);
             mStack[r + 2] = static_cast<SQInteger>(static_cast<signed char>(s->mData[position]));
             mStack[r + 3] = static_cast<SQInteger>(position + 1);
+            return true;
+        }
+        case OT_GENERATOR:
+        {
+            // Each step resumes the generator; what it yields is the value, the step count the key. The
+            // value it returns at its end is not iterated.
+            Generator* g = container._unVal.pGenerator;
+            if (g->mState == Generator::State::Running)
+                return raise("cannot iterate a running generator");
+            ObjectPtr value;
+            if (g->mState == Generator::State::Suspended && !resume(g, value))
+                return false;
+            if (g->mState == Generator::State::Dead)
+            {
+                done = true;
+                return true;
+            }
+            const SQInteger step = state._type == OT_INTEGER ? state._unVal.nInteger + 1 : 0;
+            mStack[r + 1] = step;
+            mStack[r + 2] = std::move(value);
+            mStack[r + 3] = step;
             return true;
         }
         case OT_INSTANCE:
@@ -358,24 +376,105 @@ bool SQVM::foreachStep(const Instruction& ins, bool& done)
 bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, ObjectPtr& result,
                    bool raiseError)
 {
-    if (mNativeNesting >= cMaxNativeNesting + mHeadroom)
+    if (mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom)
     {
         raise("stack overflow");
         if (raiseError)
             callErrorHandler();
         return false;
     }
-    NestingLevel level(mNativeNesting);
+    NestingLevel level(*this);
     const std::uint32_t savedBase = mStackBase;
     const std::uint32_t savedTop = mTop;
     const std::uint32_t rootIndex = static_cast<std::uint32_t>(mCalls.size());
-    if (!enterFrame(closure, nargs, base, cNoReg, true))
-    {
-        if (raiseError)
-            callErrorHandler();
-        return false;
-    }
+    bool ok;
+    if (closure._unVal.pClosure->function()->mGenerator)
+        ok = makeGenerator(closure, nargs, base, result);
+    else
+        ok = enterFrame(closure, nargs, base, cNoReg, true) &&
+             run(rootIndex, savedBase, savedTop, nullptr, result, raiseError);
+    if (!ok && raiseError)
+        callErrorHandler();
+    return ok;
+}
 
+bool SQVM::makeGenerator(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, ObjectPtr& result)
+{
+    const Function* f = closure._unVal.pClosure->function();
+    if (nargs != f->mParameterCount && (!f->mVarParams || nargs < f->mParameterCount))
+        return raise("wrong number of parameters");
+    ObjectPtr generator(OT_GENERATOR, Generator::create(mShared, closure));
+    Generator* g = generator._unVal.pGenerator;
+    g->mRegisters.resize(f->mStackSize);
+    for (std::uint32_t i = 0; i < f->mParameterCount; ++i)
+        g->mRegisters[i] = std::move(mStack[base + i]);
+    for (std::uint32_t i = f->mParameterCount; i < nargs; ++i)
+        g->mVargs.push_back(std::move(mStack[base + i]));
+    if (const ObjectPtr& env = closure._unVal.pClosure->mEnv; env._type != OT_NULL)
+        g->mRegisters[0] = readThrough(env);
+    g->mIp = f->mCode;
+    result = std::move(generator);
+    return true;
+}
+
+bool SQVM::resume(Generator* g, ObjectPtr& result)
+{
+    if (g->mState == Generator::State::Dead)
+        return raise("resuming dead generator");
+    if (g->mState == Generator::State::Running)
+        return raise("resuming active generator");
+    const Function* f = g->mClosure._unVal.pClosure->function();
+    if (mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom ||
+        mCalls.size() >= cMaxCallDepth + mHeadroom || mTop + f->mStackSize > cMaxStackSize ||
+        !reserve(f->mStackSize + cStackMargin))
+        return raise("stack overflow");
+    NestingLevel level(*this);
+    const ObjectPtr hold(OT_GENERATOR, g);
+    const std::uint32_t savedBase = mStackBase;
+    const std::uint32_t savedTop = mTop;
+    const std::uint32_t rootIndex = static_cast<std::uint32_t>(mCalls.size());
+
+    // The frame goes back on the stack above the resumer's, with its arguments and try blocks.
+    const std::uint32_t base = mTop;
+    CallInfo& ci = mCalls.emplace_back();
+    ci.mClosure = g->mClosure;
+    ci.mIp = g->mIp;
+    ci.mBase = base;
+    ci.mTop = base + f->mStackSize;
+    ci.mRoot = true;
+    ci.mVargsBase = static_cast<std::uint32_t>(mVargs.size());
+    ci.mVargsCount = static_cast<std::uint32_t>(g->mVargs.size());
+    ci.mTraps = static_cast<std::uint32_t>(g->mTraps.size());
+    for (std::uint32_t i = 0; i < f->mStackSize; ++i)
+        mStack[base + i] = std::move(g->mRegisters[i]);
+    for (ObjectPtr& o : g->mVargs)
+        mVargs.push_back(std::move(o));
+    for (const Generator::Trap& t : g->mTraps)
+        mTraps.push_back(Trap{rootIndex, t.mIp, t.mTarget});
+    g->mRegisters.clear();
+    g->mVargs.clear();
+    g->mTraps.clear();
+    g->mState = Generator::State::Running;
+    mStackBase = base;
+    mTop = ci.mTop;
+    return run(rootIndex, savedBase, savedTop, g, result, false);
+}
+
+void SQVM::suspend(Generator* g, const CallInfo& ci)
+{
+    g->mRegisters.assign(std::make_move_iterator(mStack.begin() + ci.mBase),
+                         std::make_move_iterator(mStack.begin() + ci.mTop));
+    g->mVargs.assign(std::make_move_iterator(mVargs.begin() + ci.mVargsBase),
+                     std::make_move_iterator(mVargs.begin() + ci.mVargsBase + ci.mVargsCount));
+    for (std::size_t i = mTraps.size() - ci.mTraps; i < mTraps.size(); ++i)
+        g->mTraps.push_back(Generator::Trap{mTraps[i].mIp, mTraps[i].mTarget});
+    g->mIp = ci.mIp;
+    g->mState = Generator::State::Suspended;
+}
+
+bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t savedTop, Generator* generator,
+               ObjectPtr& result, bool raiseError)
+{
     // The frame's state, reloaded whenever the running frame changes.
     CallInfo* ci;
     const Instruction* ip;
@@ -470,7 +569,7 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
         {
             if (const ObjectPtr* v = self._unVal.pTable->find(key))
             {
-                STK(ins.a) = *v;
+                STK(ins.a) = readThrough(*v);
                 DISPATCH();
             }
         }
@@ -478,7 +577,7 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
         {
             if (const ObjectPtr* v = self._unVal.pInstance->find(key))
             {
-                STK(ins.a) = *v;
+                STK(ins.a) = readThrough(*v);
                 DISPATCH();
             }
         }
@@ -571,7 +670,7 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
             if (const ObjectPtr* v = self._unVal.pTable->find(key))
             {
                 STK(ins.a + 1) = self;
-                STK(ins.a) = *v;
+                STK(ins.a) = readThrough(*v);
                 DISPATCH();
             }
         }
@@ -580,7 +679,7 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
             if (const ObjectPtr* v = self._unVal.pInstance->find(key))
             {
                 STK(ins.a + 1) = self;
-                STK(ins.a) = *v;
+                STK(ins.a) = readThrough(*v);
                 DISPATCH();
             }
         }
@@ -591,7 +690,7 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
             if (const ObjectPtr* v = mShared->defaultDelegate(kind)._unVal.pTable->find(key))
             {
                 STK(ins.a + 1) = self;
-                STK(ins.a) = *v;
+                STK(ins.a) = readThrough(*v);
                 DISPATCH();
             }
         }
@@ -663,6 +762,8 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
         leaveFrame();
         if (root)
         {
+            if (generator != nullptr)
+                generator->finalize();
             mStackBase = savedBase;
             mTop = savedTop;
             result = std::move(value);
@@ -674,10 +775,39 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
         DISPATCH();
     }
     op_YIELD:
-    op_RESUME:
+    {
+        // Only a generator's own frame yields, and it is always the frame its resume entered.
         ci->mIp = ip;
-        raise("generators are not supported");
-        goto error;
+        if (generator == nullptr || mCalls.size() - 1 != rootIndex)
+        {
+            raise("cannot yield outside a generator");
+            goto error;
+        }
+        // A copy: the register may be a local that the frame still needs when it goes on.
+        ObjectPtr value;
+        if (ins.b != 0)
+            value = STK(ins.a);
+        suspend(generator, *ci);
+        leaveFrame();
+        mStackBase = savedBase;
+        mTop = savedTop;
+        result = std::move(value);
+        return true;
+    }
+    op_RESUME:
+    {
+        const ObjectPtr target = STK(ins.b);
+        ci->mIp = ip;
+        if (target._type != OT_GENERATOR)
+        {
+            raise("trying to resume a '%s', only generators can be resumed", typeName(target._type));
+            goto error;
+        }
+        ObjectPtr value;
+        GUARD(resume(target._unVal.pGenerator, value));
+        STK(ins.a) = std::move(value);
+        DISPATCH();
+    }
     op_CLOSURE:
     {
         ObjectPtr value;
@@ -698,6 +828,13 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
         DISPATCH();
     }
     op_APPENDARRAY:
+        // The compiler appends only to the array it just made; code from a stream may not.
+        if (STK(ins.a)._type != OT_ARRAY) [[unlikely]]
+        {
+            ci->mIp = ip;
+            raise("appending to a %s", typeName(STK(ins.a)._type));
+            goto error;
+        }
         if (!STK(ins.a)._unVal.pArray->append(STK(ins.b)))
         {
             ci->mIp = ip;
@@ -843,11 +980,8 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
     }
     op_IN:
     {
-        ObjectPtr value;
-        ci->mIp = ip;
-        const Lookup found = get(ObjectPtr(STK(ins.c)), ObjectPtr(STK(ins.b)), value, true);
-        GUARD(found != Lookup::Error);
-        STK(ins.a) = found == Lookup::Found;
+        const bool found = contains(ObjectPtr(STK(ins.c)), ObjectPtr(STK(ins.b)));
+        STK(ins.a) = found;
         DISPATCH();
     }
     op_INSTANCEOF:
@@ -1035,6 +1169,18 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
         goto error;
 
     error:
+        if (mSuspending) [[unlikely]]
+        {
+            // suspend() was called: the frames stay as they are, and wakeup goes on from this call.
+            mSuspending = false;
+            mState = ThreadState::Suspended;
+            mSuspendTarget = ins.a;
+            mSuspendRoot = rootIndex;
+            mSuspendBase = savedBase;
+            mSuspendTop = savedTop;
+            result = std::move(mSuspendValue);
+            return true;
+        }
         // The innermost try block opened by a frame of this loop catches the error; without one, the
         // error handler sees it (with the frames still in place) and the frames are left.
         if (!mTraps.empty() && mTraps.back().mCallIndex >= rootIndex)
@@ -1056,6 +1202,9 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
             callErrorHandler();
         while (mCalls.size() > rootIndex)
             leaveFrame();
+        // An error that leaves a generator's frame ends the generator.
+        if (generator != nullptr)
+            generator->finalize();
         mStackBase = savedBase;
         mTop = savedTop;
         return false;

@@ -16,6 +16,36 @@ thread_local bool tDraining = false;
 
 } // namespace
 
+void RefCounted::dispose() noexcept
+{
+    if (mWeakRef != nullptr)
+    {
+        mWeakRef->mObject._type = OT_NULL;
+        mWeakRef->mObject._unVal.raw = 0;
+        mWeakRef = nullptr;
+    }
+    free();
+}
+
+WeakRef* WeakRef::of(const SQObject& o)
+{
+    RefCounted* target = o._unVal.pRefCounted;
+    if (target->mWeakRef == nullptr)
+    {
+        WeakRef* w = new WeakRef();
+        w->mObject = o;
+        target->mWeakRef = w;
+    }
+    return target->mWeakRef;
+}
+
+void WeakRef::free() noexcept
+{
+    if (mObject._type != OT_NULL)
+        mObject._unVal.pRefCounted->mWeakRef = nullptr;
+    delete this;
+}
+
 Collectable::Collectable(SharedState* shared) noexcept : mShared(shared)
 {
     mNext = shared->mChain;

@@ -21,7 +21,9 @@
 namespace Sq
 {
 
+class Collectable;
 class SharedState;
+class WeakRef;
 
 class RefCounted
 {
@@ -34,15 +36,31 @@ public:
     SQ_HOT void release() noexcept
     {
         if (--mRefs == 0)
-            free();
+            dispose();
     }
 
     std::uint32_t mRefs = 0;
+    WeakRef* mWeakRef = nullptr; // the object's weak reference, while one exists (not counted)
 
 protected:
     virtual ~RefCounted() = default;
     // Frees the object once its last reference is gone.
     virtual void free() noexcept = 0;
+
+private:
+    // Tells the weak reference that the object is gone, then frees it.
+    void dispose() noexcept;
+};
+
+// Receives the counted references an object holds, for the cycle collector.
+class RefVisitor
+{
+public:
+    virtual void visit(const SQObject& o) noexcept = 0;
+    virtual void visit(Collectable* c) noexcept = 0;
+
+protected:
+    ~RefVisitor() = default;
 };
 
 class Collectable : public RefCounted
@@ -52,10 +70,15 @@ public:
 
     // Drops every reference the object holds, leaving it empty but valid; breaks cycles.
     virtual void finalize() noexcept = 0;
+    // Shows the visitor every counted reference the object holds, each as often as it is held.
+    virtual void traverse(RefVisitor& visitor) const noexcept = 0;
 
     SharedState* mShared;
     Collectable* mPrev = nullptr;
     Collectable* mNext = nullptr; // also the link of the queue of objects waiting to be freed
+    // The collector's work fields: references from outside the chain of objects, and the mark.
+    std::int64_t mGcRefs = 0;
+    bool mGcReached = false;
 
 protected:
     ~Collectable() override;
@@ -86,6 +109,47 @@ protected:
 inline bool isRefCounted(SQObjectType type) noexcept
 {
     return (type & SQOBJECT_REF_COUNTED) != 0;
+}
+
+// The types whose objects sit in the chain of container objects.
+inline bool isCollectable(SQObjectType type) noexcept
+{
+    switch (type)
+    {
+        case OT_TABLE:
+        case OT_ARRAY:
+        case OT_USERDATA:
+        case OT_CLOSURE:
+        case OT_NATIVECLOSURE:
+        case OT_GENERATOR:
+        case OT_THREAD:
+        case OT_CLASS:
+        case OT_INSTANCE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A weak reference: reads as its object while the object lives, and as null once it is gone. An object
+// has at most one; it holds no reference to the object.
+class WeakRef final : public RefCounted
+{
+public:
+    // The weak reference of a counted object, made on first use.
+    static WeakRef* of(const SQObject& o);
+
+    SQObject mObject;
+
+private:
+    WeakRef() = default;
+    void free() noexcept override;
+};
+
+// A value as containers hand it out: a weak reference kept in a slot reads as its object.
+SQ_HOT const SQObject& readThrough(const SQObject& o) noexcept
+{
+    return o._type == OT_WEAKREF ? o._unVal.pWeakRef->mObject : o;
 }
 
 // A counted value handle.

@@ -166,15 +166,107 @@ bool SharedState::releaseRef(const SQObject& o)
     return true;
 }
 
+namespace
+{
+
+Collectable* collectable(const SQObject& o) noexcept
+{
+    return isCollectable(o._type) ? static_cast<Collectable*>(o._unVal.pRefCounted) : nullptr;
+}
+
+// Takes the references that objects of the chain hold from their counts.
+class SubtractInternal final : public RefVisitor
+{
+public:
+    void visit(const SQObject& o) noexcept override
+    {
+        if (Collectable* c = collectable(o))
+            --c->mGcRefs;
+    }
+    void visit(Collectable* c) noexcept override { --c->mGcRefs; }
+};
+
+// Marks what a reached object refers to as reached, and queues it to be walked in turn.
+class Reach final : public RefVisitor
+{
+public:
+    explicit Reach(std::vector<Collectable*>& pending) : mPending(pending) {}
+    void visit(const SQObject& o) noexcept override
+    {
+        if (Collectable* c = collectable(o))
+            visit(c);
+    }
+    void visit(Collectable* c) noexcept override
+    {
+        if (!c->mGcReached)
+        {
+            c->mGcReached = true;
+            mPending.push_back(c);
+        }
+    }
+
+private:
+    std::vector<Collectable*>& mPending;
+};
+
+// Empties the objects and lets them go. Each is held while the others are emptied, so that none is
+// freed before all of them are empty.
+void finalizeTogether(const std::vector<Collectable*>& objects) noexcept
+{
+    for (Collectable* c : objects)
+        c->addRef();
+    for (Collectable* c : objects)
+        c->finalize();
+    for (Collectable* c : objects)
+        c->release();
+}
+
+} // namespace
+
+std::uint32_t SharedState::collectGarbage()
+{
+    // An object is alive when something other than the objects of the chain holds a reference to it:
+    // a VM thread the host or a script holds, native references, the shared tables, values on the
+    // native stack. Its count less the references from inside the chain tells, so no list of roots is
+    // needed. Everything such an object reaches is alive too; the rest is only kept by cycles.
+    for (Collectable* c = mChain; c != nullptr; c = c->mNext)
+    {
+        c->mGcRefs = c->mRefs;
+        c->mGcReached = false;
+    }
+    SubtractInternal subtract;
+    for (Collectable* c = mChain; c != nullptr; c = c->mNext)
+        c->traverse(subtract);
+    std::vector<Collectable*> pending;
+    Reach reach(pending);
+    for (Collectable* c = mChain; c != nullptr; c = c->mNext)
+    {
+        if (c->mGcRefs > 0)
+            reach.visit(c);
+    }
+    while (!pending.empty())
+    {
+        Collectable* c = pending.back();
+        pending.pop_back();
+        c->traverse(reach);
+    }
+
+    std::vector<Collectable*> garbage;
+    for (Collectable* c = mChain; c != nullptr; c = c->mNext)
+    {
+        if (!c->mGcReached)
+            garbage.push_back(c);
+    }
+    finalizeTogether(garbage);
+    return static_cast<std::uint32_t>(garbage.size());
+}
+
 void SharedState::finalizeAll() noexcept
 {
-    // Hold every object while the others are emptied, then let them go.
-    std::vector<ObjectPtr> all;
+    std::vector<Collectable*> all;
     for (Collectable* c = mChain; c != nullptr; c = c->mNext)
-        all.emplace_back(OT_TABLE, c);
-    for (ObjectPtr& o : all)
-        static_cast<Collectable*>(o._unVal.pRefCounted)->finalize();
-    all.clear();
+        all.push_back(c);
+    finalizeTogether(all);
 }
 
 } // namespace Sq

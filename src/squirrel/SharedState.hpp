@@ -60,6 +60,9 @@ public:
 
     // Empties every container object so that cycles fall apart; used when the VM closes.
     void finalizeAll() noexcept;
+    // The cycle collector: frees the container objects that nothing outside the chain of objects reaches
+    // (through counted references) and returns their number.
+    std::uint32_t collectGarbage();
 
     // The compiler's view of the constant table.
     ConstTable& constants() noexcept { return *mConstView; }
@@ -73,6 +76,8 @@ public:
     SQCOMPILERERROR mCompilerErrorHandler = nullptr;
     // Scripts compiled from now on carry line events for the debug hook.
     bool mDebugInfo = false;
+    // Interpreter loops and native calls running, in all threads together: bounds the native stack.
+    std::uint32_t mNativeNesting = 0;
 
 private:
     struct NativeRef

@@ -37,6 +37,17 @@ void Table::finalize() noexcept
     dropDelegate();
 }
 
+void Table::traverse(RefVisitor& visitor) const noexcept
+{
+    if (mDelegate != nullptr)
+        visitor.visit(mDelegate);
+    for (std::uint32_t i = 0; i < mCapacity; ++i)
+    {
+        visitor.visit(mNodes[i].mKey);
+        visitor.visit(mNodes[i].mValue);
+    }
+}
+
 bool Table::set(const SQObject& key, const SQObject& value) noexcept
 {
     ObjectPtr* slot = const_cast<ObjectPtr*>(find(key));
@@ -129,7 +140,7 @@ std::int32_t Table::next(std::int32_t position, ObjectPtr& key, ObjectPtr& value
         if (n.mKey._type != OT_NULL)
         {
             key = n.mKey;
-            value = n.mValue;
+            value = readThrough(n.mValue);
             return static_cast<std::int32_t>(i + 1);
         }
     }

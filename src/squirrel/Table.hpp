@@ -16,7 +16,8 @@ class Table final : public Delegable
 public:
     static Table* create(SharedState* shared, std::uint32_t sizeHint);
 
-    // The value of the slot, or null when the table has none (no delegates).
+    // The slot itself, or null when the table has none (no delegates). A weak reference in it is not read
+    // through.
     const ObjectPtr* find(const SQObject& key) const noexcept
     {
         const Node* n = findNode(key);
@@ -27,7 +28,7 @@ public:
         const ObjectPtr* v = find(key);
         if (v == nullptr)
             return false;
-        value = *v;
+        value = readThrough(*v);
         return true;
     }
     // Changes an existing slot; false when there is none.
@@ -43,6 +44,7 @@ public:
     Table* clone() const;
 
     void finalize() noexcept override;
+    void traverse(RefVisitor& visitor) const noexcept override;
 
     // The most slots a table can have.
     static constexpr std::uint32_t cMaxSlots = 1u << 26;

@@ -1,5 +1,7 @@
 #include "squirrel/UserData.hpp"
 
+#include "squirrel/Table.hpp"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -35,6 +37,12 @@ UserData::~UserData()
 void UserData::finalize() noexcept
 {
     dropDelegate();
+}
+
+void UserData::traverse(RefVisitor& visitor) const noexcept
+{
+    if (mDelegate != nullptr)
+        visitor.visit(mDelegate);
 }
 
 void UserData::destroy() noexcept

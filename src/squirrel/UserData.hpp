@@ -18,6 +18,7 @@ public:
 
     void* data() noexcept { return mData; }
     void finalize() noexcept override;
+    void traverse(RefVisitor& visitor) const noexcept override;
 
     static constexpr std::uint32_t cMaxSize = 1u << 28;
 

@@ -120,20 +120,48 @@ char arithSymbol(Op op)
 
 } // namespace
 
-SQVM::SQVM(SharedState* shared) : mShared(shared)
+SQVM::SQVM(SharedState* shared) : Collectable(shared)
 {
     mCalls.reserve(64);
 }
 
 SQVM::~SQVM()
 {
-    mCalls.clear();
+    finalize();
+}
+
+void SQVM::finalize() noexcept
+{
+    // Released only once the VM is consistent again: an empty stack and no frames.
+    std::vector<CallInfo> calls;
+    std::vector<ObjectPtr> stack;
+    std::vector<ObjectPtr> vargs;
+    calls.swap(mCalls);
+    stack.swap(mStack);
+    vargs.swap(mVargs);
     mTraps.clear();
-    mVargs.clear();
-    mStack.clear();
+    mTop = 0;
+    mStackBase = 0;
     mRootTable.setNull();
     mErrorHandler.setNull();
     mLastError.setNull();
+    mDebugHook.setNull();
+    mSuspendValue.setNull();
+}
+
+void SQVM::traverse(RefVisitor& visitor) const noexcept
+{
+    for (const ObjectPtr& o : mStack)
+        visitor.visit(o);
+    for (const CallInfo& ci : mCalls)
+        visitor.visit(ci.mClosure);
+    for (const ObjectPtr& o : mVargs)
+        visitor.visit(o);
+    visitor.visit(mRootTable);
+    visitor.visit(mErrorHandler);
+    visitor.visit(mLastError);
+    visitor.visit(mDebugHook);
+    visitor.visit(mSuspendValue);
 }
 
 // ---- Stack -----------------------------------------------------------------------------------------
@@ -347,7 +375,7 @@ SQVM::Lookup SQVM::get(const SQObject& self, const SQObject& key, ObjectPtr& des
                 const Array* a = self._unVal.pArray;
                 if (i < 0 || static_cast<std::uint32_t>(i) >= a->size())
                     return Lookup::Missing;
-                dest = a->mValues[static_cast<std::uint32_t>(i)];
+                dest = readThrough(a->mValues[static_cast<std::uint32_t>(i)]);
                 return Lookup::Found;
             }
             break;
@@ -380,6 +408,24 @@ SQVM::Lookup SQVM::get(const SQObject& self, const SQObject& key, ObjectPtr& des
     if (raw)
         return Lookup::Missing;
     return getFromDefaultDelegate(self, key, dest);
+}
+
+bool SQVM::contains(const SQObject& self, const SQObject& key)
+{
+    if (self._type == OT_TABLE || self._type == OT_USERDATA)
+    {
+        if (self._type == OT_TABLE && self._unVal.pTable->find(key) != nullptr)
+            return true;
+        for (const Table* d = static_cast<const Delegable*>(self._unVal.pRefCounted)->mDelegate; d != nullptr;
+             d = d->mDelegate)
+        {
+            if (d->find(key) != nullptr)
+                return true;
+        }
+        return false;
+    }
+    ObjectPtr value;
+    return get(self, key, value, true) == Lookup::Found;
 }
 
 bool SQVM::getOrFallback(const SQObject& self, const SQObject& key, ObjectPtr& dest, bool fallback)
@@ -870,37 +916,46 @@ bool SQVM::stackInfo(std::uint32_t level, StackInfo& info) const
     if (ci.mClosure._type == OT_CLOSURE)
     {
         const Function* f = ci.mClosure._unVal.pClosure->function();
-        info.mName = f->mName;
-        info.mSource = f->mSourceName;
+        info.mName = f->mName._type == OT_STRING ? f->mName._unVal.pString->c_str() : nullptr;
+        info.mSource = f->mSourceName._unVal.pString->c_str();
         info.mLine = f->mProto->lineAt(framePc(ci, f));
     }
     else
     {
-        info.mName = ci.mClosure._unVal.pNativeClosure->mName;
-        info.mSource = mShared->string("NATIVE");
+        const ObjectPtr& name = ci.mClosure._unVal.pNativeClosure->mName;
+        info.mName = name._type == OT_STRING ? name._unVal.pString->c_str() : nullptr;
+        info.mSource = "NATIVE";
         info.mLine = -1;
+        info.mNative = true;
     }
     return true;
 }
 
-bool SQVM::local(std::uint32_t level, std::uint32_t index, ObjectPtr& name, ObjectPtr& value) const
+const char* SQVM::local(std::uint32_t level, std::uint32_t index, ObjectPtr& value) const
 {
     if (level >= mCalls.size())
-        return false;
+        return nullptr;
     const CallInfo& ci = mCalls[mCalls.size() - 1 - level];
     if (ci.mClosure._type != OT_CLOSURE)
-        return false;
-    const Function* f = ci.mClosure._unVal.pClosure->function();
+        return nullptr;
+    const Closure* c = ci.mClosure._unVal.pClosure;
+    const Function* f = c->function();
+    const FuncProto& proto = *f->mProto;
+    if (index < proto.mOuterValues.size() && index < c->mOuters.size())
+    {
+        value = c->mOuters[index];
+        return proto.mOuterValues[index].mName.c_str();
+    }
+    index -= static_cast<std::uint32_t>(proto.mOuterValues.size());
     const std::uint32_t pc = framePc(ci, f);
-    for (const LocalVarInfo& l : f->mProto->mLocalVarInfos)
+    for (const LocalVarInfo& l : proto.mLocalVarInfos)
     {
         if (l.mStartPc > pc || l.mEndPc < pc)
             continue;
         if (index-- != 0)
             continue;
-        name = mShared->string(l.mName);
         value = mStack[ci.mBase + l.mRegister];
-        return true;
+        return l.mName.c_str();
     }
-    return false;
+    return nullptr;
 }

@@ -19,6 +19,7 @@ namespace Sq
 
 class Closure;
 class Function;
+class Generator;
 
 // One running function. Registers of a script frame are the stack slots from mBase on; a native
 // frame's values are its arguments and what it pushed.
@@ -53,12 +54,14 @@ constexpr std::uint32_t cStackMargin = 32;
 
 } // namespace Sq
 
-struct SQVM
+// A VM thread is itself a counted container object: the host holds the one sq_open made, scripts hold
+// the ones newthread makes.
+struct SQVM final : public Sq::Collectable
 {
     explicit SQVM(Sq::SharedState* shared);
-    ~SQVM();
-    SQVM(const SQVM&) = delete;
-    SQVM& operator=(const SQVM&) = delete;
+
+    void finalize() noexcept override;
+    void traverse(Sq::RefVisitor& visitor) const noexcept override;
 
     // ---- Stack ---------------------------------------------------------------------------------------
     // The slot of a C API index: positive from the current frame's base (1 = its first value), negative
@@ -91,6 +94,8 @@ struct SQVM
     };
     // self[key]. raw: only the object's own slots (no delegates, metamethods or default delegates).
     Lookup get(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest, bool raw);
+    // key in self: a slot of the value itself or, for tables and user data, of its delegates (no _get).
+    bool contains(const SQObject& self, const SQObject& key);
     // self[key], raising an error when missing; a lookup in the frame's "this" falls back to the root.
     bool getOrFallback(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest, bool fallback);
     bool set(const SQObject& self, const SQObject& key, const SQObject& value, bool fallback);
@@ -124,26 +129,54 @@ struct SQVM
                         bool raiseError);
     bool execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, Sq::ObjectPtr& result,
                  bool raiseError);
+    // Runs the generator until its next yield (result: the value yielded) or its end (result: the value
+    // returned; the generator is dead).
+    bool resume(Sq::Generator* g, Sq::ObjectPtr& result);
 
     // ---- Debugging ----------------------------------------------------------------------------------
     // What a call level shows: level 0 is the running function, 1 its caller and so on. Native functions
-    // have the source "NATIVE" and line -1; the name is null when the function has none.
+    // have the source "NATIVE" and line -1; the name is null when the function has none. The texts live
+    // as long as the frame's function.
     struct StackInfo
     {
-        Sq::ObjectPtr mName;
-        Sq::ObjectPtr mSource;
+        const char* mName = nullptr;
+        const char* mSource = nullptr;
         SQInteger mLine = 0;
+        bool mNative = false;
     };
     bool stackInfo(std::uint32_t level, StackInfo& info) const;
-    // The local variable number `index` that is live at that level (declaration order); false when there
-    // is none.
-    bool local(std::uint32_t level, std::uint32_t index, Sq::ObjectPtr& name, Sq::ObjectPtr& value) const;
+    // The name of variable number `index` of a script frame at that level, and its value: the function's
+    // free variables first, then the locals live at the frame's instruction in declaration order. Null
+    // when there is none. The name lives as long as the frame's function.
+    const char* local(std::uint32_t level, std::uint32_t index, Sq::ObjectPtr& value) const;
     // The hook runs for every event but the ones its own calls cause.
     bool debugHooked() const noexcept { return mDebugHook._type != OT_NULL && !mInDebugHook; }
     // Tells the debug hook about an event of the running script function: 'c' call, 'r' return, 'l' line.
     void callDebugHook(SQInteger event, SQInteger line);
 
-    Sq::SharedState* mShared;
+    // ---- Threads ------------------------------------------------------------------------------------
+    // A thread runs its function on a stack of its own when called, until the function returns or calls
+    // suspend; wakeup then goes on from there. Threads are coroutines: one runs at a time, nested in the
+    // native call of the VM that called or woke it.
+    enum class ThreadState : std::uint8_t
+    {
+        Idle,
+        Running,
+        Suspended,
+    };
+    // A new thread of this VM's root table, error handler and debug hook, that will run the function.
+    SQVM* newThread(const SQObject& function);
+    // Calls the thread's function with the root table as "this" and the caller's nargs values from
+    // argBase on; result: what it returned, or the value it suspended with. Errors go to the caller.
+    bool callThread(SQVM* caller, std::uint32_t argBase, std::uint32_t nargs, Sq::ObjectPtr& result);
+    // Wakes the suspended thread: its suspend call returns value; result as for callThread.
+    bool wakeUp(SQVM* caller, const SQObject& value, Sq::ObjectPtr& result);
+    // Whether the running native (suspend) may suspend this thread: it was called by a script call
+    // instruction of the thread's outermost interpreter loop, not through another native or a metamethod.
+    bool canSuspend() const noexcept;
+    // The text getstatus gives.
+    const char* status() const noexcept;
+
     std::vector<Sq::ObjectPtr> mStack; // its size is the capacity
     std::uint32_t mTop = 0;
     std::uint32_t mStackBase = 0;
@@ -161,9 +194,35 @@ struct SQVM
     std::uint32_t mHeadroom = 0;
     bool mInDebugHook = false;
 
+    bool mIsThread = false; // made by newthread (the VM of sq_open cannot suspend)
+    ThreadState mState = ThreadState::Idle;
+    // Set by suspend: the native call that fails with it suspends the thread instead.
+    bool mSuspending = false;
+    Sq::ObjectPtr mSuspendValue;
+    // Where the suspended interpreter loop goes on: the register that receives wakeup's value, and the
+    // loop's root frame and the stack base and top it restores at its end.
+    std::uint8_t mSuspendTarget = Sq::cNoReg;
+    std::uint32_t mSuspendRoot = 0;
+    std::uint32_t mSuspendBase = 0;
+    std::uint32_t mSuspendTop = 0;
+
 private:
+    ~SQVM() override;
+    // Pushes the frame of a script function (or, for a generator function, stores the new generator in
+    // the caller's target register and pushes none).
     bool enterFrame(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, std::uint8_t target,
                     bool root);
+    // The interpreter loop: runs the frames above rootIndex until the root frame returns (or yields, when
+    // it is the frame of the generator being resumed), then restores the stack base and top.
+    bool run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t savedTop,
+             Sq::Generator* generator, Sq::ObjectPtr& result, bool raiseError);
+    bool makeGenerator(const SQObject& closure, std::uint32_t nargs, std::uint32_t base,
+                       Sq::ObjectPtr& result);
+    // Moves the frame of a yielding generator into the generator.
+    void suspend(Sq::Generator* g, const Sq::CallInfo& ci);
+    // What a call or wakeup of the thread leaves: a suspended thread keeps its frames, a finished one
+    // drops all but its function.
+    bool threadStopped(SQVM* caller, bool ok);
     void leaveFrame() noexcept;
     bool makeClosure(Sq::Function* function, Sq::ObjectPtr& dest);
     bool foreachStep(const Sq::Instruction& ins, bool& done);
@@ -173,3 +232,31 @@ private:
     // The text of one operand of a concatenation; digits holds an integer's text.
     bool concatPart(const SQObject& o, char (&digits)[16], Sq::ObjectPtr& hold, std::string_view& text);
 };
+
+namespace Sq
+{
+
+// Counts an interpreter loop or native call of a thread, in the thread and in all threads together, for
+// as long as it lives.
+class NestingLevel
+{
+public:
+    explicit NestingLevel(SQVM& v) : mThread(v.mNativeNesting), mAll(v.mShared->mNativeNesting)
+    {
+        ++mThread;
+        ++mAll;
+    }
+    ~NestingLevel()
+    {
+        --mThread;
+        --mAll;
+    }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+private:
+    std::uint32_t& mThread;
+    std::uint32_t& mAll;
+};
+
+} // namespace Sq

@@ -21,6 +21,7 @@ class Function;
 class Class;
 class Instance;
 class WeakRef;
+class Generator;
 } // namespace Sq
 
 typedef std::int32_t SQInteger;
@@ -101,6 +102,7 @@ union tagSQObjectValue
     Sq::Class* pClass;
     Sq::Instance* pInstance;
     Sq::WeakRef* pWeakRef;
+    Sq::Generator* pGenerator;
     SQVM* pThread;
     SQUserPointer pUserPointer;
     SQInteger nInteger;
@@ -117,6 +119,18 @@ struct SQObject
 typedef SQObject HSQOBJECT;
 
 typedef SQInteger (*SQFUNCTION)(HSQUIRRELVM);
+typedef SQInteger (*SQWRITEFUNC)(SQUserPointer user, SQUserPointer data, SQInteger size);
+typedef SQInteger (*SQREADFUNC)(SQUserPointer user, SQUserPointer data, SQInteger size);
+
+// One level of the call stack: the function's name (null for an unnamed script function, "unknown" for
+// an unnamed native one), its source ("NATIVE" for a native function) and the line it is running
+// (-1 for a native function).
+typedef struct tagSQStackInfos
+{
+    const SQChar* funcname;
+    const SQChar* source;
+    SQInteger line;
+} SQStackInfos;
 typedef SQInteger (*SQRELEASEHOOK)(SQUserPointer, SQInteger size);
 typedef void (*SQPRINTFUNCTION)(HSQUIRRELVM, const SQChar*, ...);
 
@@ -201,6 +215,62 @@ SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerr
 // error handler when raiseerror is set.
 SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const SQChar* sourcename,
                           SQBool raiseerror);
+
+// Pops the base class when hasbase is set and pushes a new class derived from it (or a new base class).
+SQRESULT sq_newclass(HSQUIRRELVM v, SQBool hasbase);
+// Pushes a new instance of the class at idx with its fields' defaults; the constructor does not run.
+SQRESULT sq_createinstance(HSQUIRRELVM v, SQInteger idx);
+// The native pointer of the instance at idx.
+SQRESULT sq_setinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer p);
+// With a type tag, the instance's class or one of its bases must carry that tag: otherwise the call fails
+// with "invalid type tag" and *p is null. Without one (null), any instance's pointer is given.
+SQRESULT sq_getinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p, SQUserPointer typetag);
+// The type tag of a class (its derived classes made afterwards inherit it) or of user data.
+SQRESULT sq_settypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer typetag);
+// The type tag of user data, a class or an instance's class.
+SQRESULT sq_gettypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer* typetag);
+// The hook that runs once when the instance or user data at idx is freed (by its last reference, by the
+// cycle collector or by sq_close), with its native pointer (for user data, its block and size).
+void sq_setreleasehook(HSQUIRRELVM v, SQInteger idx, SQRELEASEHOOK hook);
+// Pushes new user data of size bytes (zeroed) and returns the block; null (and a null pushed) when the
+// size is beyond the limit.
+SQUserPointer sq_newuserdata(HSQUIRRELVM v, SQUnsignedInteger size);
+SQRESULT sq_getuserdata(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p, SQUserPointer* typetag);
+// Pushes a copy of the table, array or instance at idx (_cloned runs on a copied table or instance).
+SQRESULT sq_clone(HSQUIRRELVM v, SQInteger idx);
+// Pushes the class of the instance at idx.
+SQRESULT sq_getclass(HSQUIRRELVM v, SQInteger idx);
+
+// Pushes a weak reference to the value at idx, or the value itself when it is not counted (numbers,
+// bools, null, user pointers). A weak reference reads as null once its object is gone; kept in a table,
+// an array or a member it reads as its object.
+void sq_weakref(HSQUIRRELVM v, SQInteger idx);
+
+// Frees the objects that only cycles keep alive (through tables, arrays, closures, classes, instances,
+// generators and threads) and returns how many there were. Release hooks of the freed user data and
+// instances run now.
+SQInteger sq_collectgarbage(HSQUIRRELVM v);
+
+// The call level (0: the running function, 1: its caller, ...); SQ_ERROR when there is no such level. The
+// texts stay valid while the level's function lives.
+SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si);
+// The name of variable idx of a script function's call level (its free variables first, then the locals
+// live there), its value pushed; null, with nothing pushed, when there is none.
+const SQChar* sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInteger idx);
+
+// Writes the closure on top of the stack (it stays there) as a compiled-closure stream, in one call of
+// the write function, which returns how many bytes it took. Multi-byte fields are in machine byte order,
+// or in the other order while the byte-swap switch is on. Fails with "io error" when the write function
+// takes less.
+SQRESULT sq_writeclosure(HSQUIRRELVM v, SQWRITEFUNC writef, SQUserPointer up);
+// Reads a compiled-closure stream through the read function (which returns how many bytes it gave) and
+// pushes the closure. The stream is checked throughout and read in machine byte order: a short stream
+// fails with "io error", any other damage (a stream written in the other byte order among it) with
+// "invalid stream"; nothing is pushed then.
+SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC readf, SQUserPointer up);
+// The process-wide byte-swap switch of sq_writeclosure (off at start).
+void sq_setbyteswap(SQBool swap);
+SQBool sq_getbyteswap();
 
 #define sq_isnumeric(o) ((o)._type & SQOBJECT_NUMERIC)
 #define sq_istable(o) ((o)._type == OT_TABLE)

@@ -1,11 +1,24 @@
 # Runs one conformance script through sqrun and compares what it prints with the expected output.
-#   -DSQRUN=<sqrun> -DSCRIPT=<file.nut>
+#   -DSQRUN=<sqrun> -DSCRIPT=<file.nut> [-DCOMPILED=<file.cnut>]
 # <name>.expected holds the expected standard output. When <name>.expected_stderr exists the run must
-# fail with that on standard error; otherwise it must succeed and write nothing there.
+# fail with that on standard error; otherwise it must succeed and write nothing there. With COMPILED the
+# script is first compiled to that closure-stream file, which is then run in its place.
 get_filename_component(dir ${SCRIPT} DIRECTORY)
 get_filename_component(name ${SCRIPT} NAME_WE)
+set(run ${name}.nut)
+if(COMPILED)
+    execute_process(
+        COMMAND ${SQRUN} -c ${name}.nut -o ${COMPILED}
+        WORKING_DIRECTORY ${dir}
+        ERROR_VARIABLE err
+        RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "${name}: compiling failed (exit ${rc})\n${err}")
+    endif()
+    set(run ${COMPILED})
+endif()
 execute_process(
-    COMMAND ${SQRUN} ${name}.nut
+    COMMAND ${SQRUN} ${run}
     WORKING_DIRECTORY ${dir}
     OUTPUT_VARIABLE out
     ERROR_VARIABLE err

@@ -1,13 +1,16 @@
-// sqrun FILE.nut: compiles and runs a script. What the script prints goes to standard output exactly as
-// printed; a compile error or an error no script catches goes to standard error, and the exit code is 1.
+// sqrun FILE: runs a script, or a compiled closure (a file that starts with the closure-stream tag).
+// What the script prints goes to standard output exactly as printed; a compile error, an unreadable
+// closure or an error no script catches goes to standard error, and the exit code is 1.
+// sqrun -c FILE.nut -o FILE.cnut: compiles the script and writes its closure stream.
 
+#include "squirrel/ClosureStream.hpp"
 #include "squirrel/squirrel.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 
 namespace
@@ -38,53 +41,118 @@ SQInteger runtimeError(HSQUIRRELVM v)
     return 0;
 }
 
-int run(const char* path)
+bool readFile(const char* path, std::string& bytes)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
     {
         std::fprintf(stderr, "sqrun: cannot open %s\n", path);
-        return 2;
+        return false;
     }
-    const std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return true;
+}
 
-    // The engine opens its VM with a stack of 1024 slots; the runner does the same.
+bool isClosureStream(const std::string& bytes)
+{
+    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFA &&
+           static_cast<unsigned char>(bytes[1]) == 0xFA;
+}
+
+// The engine opens its VM with a stack of 1024 slots; the runner does the same.
+HSQUIRRELVM openVm()
+{
     HSQUIRRELVM v = sq_open(1024);
     if (v == nullptr)
     {
         std::fprintf(stderr, "sqrun: cannot open a VM\n");
-        return 2;
+        return nullptr;
     }
     sq_setprintfunc(v, printToStdout);
     sq_setcompilererrorhandler(v, compileError);
     sq_newclosure(v, runtimeError, 0);
     sq_seterrorhandler(v);
+    return v;
+}
 
-    int status = 0;
-    if (SQ_FAILED(sq_compilebuffer(v, source.data(), static_cast<SQInteger>(source.size()), path, SQTrue)))
-    {
-        status = 1;
-    }
-    else
-    {
-        sq_pushroottable(v);
-        if (SQ_FAILED(sq_call(v, 1, SQFalse, SQTrue)))
-            status = 1;
-        sq_pop(v, 1);
-    }
+// Pushes the main closure of a script or of a closure stream.
+bool load(HSQUIRRELVM v, const char* path, const std::string& bytes)
+{
+    if (!isClosureStream(bytes))
+        return SQ_SUCCEEDED(
+            sq_compilebuffer(v, bytes.data(), static_cast<SQInteger>(bytes.size()), path, SQTrue));
+    Sq::ByteSource source{bytes.data(), bytes.size()};
+    if (SQ_SUCCEEDED(sq_readclosure(v, Sq::readByteSource, &source)))
+        return true;
+    sq_getlasterror(v);
+    const SQChar* error = nullptr;
+    sq_getstring(v, -1, &error);
+    std::fprintf(stderr, "sqrun: %s: %s\n", path, error != nullptr ? error : "unreadable");
+    sq_pop(v, 1);
+    return false;
+}
+
+// Reads the file, opens a VM and hands both to the action, which gives the exit code.
+template <typename Action>
+int withFileAndVm(const char* path, Action action)
+{
+    std::string bytes;
+    if (!readFile(path, bytes))
+        return 2;
+    HSQUIRRELVM v = openVm();
+    if (v == nullptr)
+        return 2;
+    const int status = action(v, bytes);
     std::fflush(stdout);
     sq_close(v);
     return status;
+}
+
+int run(const char* path)
+{
+    return withFileAndVm(path,
+                         [&](HSQUIRRELVM v, const std::string& bytes)
+                         {
+                             if (!load(v, path, bytes))
+                                 return 1;
+                             sq_pushroottable(v);
+                             const SQRESULT result = sq_call(v, 1, SQFalse, SQTrue);
+                             sq_pop(v, 1);
+                             return SQ_FAILED(result) ? 1 : 0;
+                         });
+}
+
+int compile(const char* path, const char* output)
+{
+    return withFileAndVm(
+        path,
+        [&](HSQUIRRELVM v, const std::string& source)
+        {
+            std::string stream;
+            if (SQ_FAILED(sq_compilebuffer(v, source.data(), static_cast<SQInteger>(source.size()), path,
+                                           SQTrue)) ||
+                SQ_FAILED(sq_writeclosure(v, Sq::appendToString, &stream)))
+                return 1;
+            std::ofstream file(output, std::ios::binary | std::ios::trunc);
+            file.write(stream.data(), static_cast<std::streamsize>(stream.size()));
+            file.close();
+            if (!file)
+            {
+                std::fprintf(stderr, "sqrun: cannot write %s\n", output);
+                return 1;
+            }
+            return 0;
+        });
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: sqrun FILE.nut\n");
-        return 2;
-    }
-    return run(argv[1]);
+    if (argc == 2)
+        return run(argv[1]);
+    if (argc == 5 && std::strcmp(argv[1], "-c") == 0 && std::strcmp(argv[3], "-o") == 0)
+        return compile(argv[2], argv[4]);
+    std::fprintf(stderr, "usage: sqrun FILE\n       sqrun -c FILE.nut -o FILE.cnut\n");
+    return 2;
 }

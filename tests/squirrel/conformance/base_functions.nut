@@ -48,7 +48,9 @@ print("back: " + ("value" in getroottable()) + "\n");
 try { setroottable(5); } catch (e) { print("setroottable(5): " + e + "\n"); }
 
 // The constant table: constants resolve when a script is compiled.
-const LIMIT = 10;
+// Declarations enter the constant table as they are compiled (here, at run time, so that a compiled
+// closure of this script shows the same).
+compilestring("const LIMIT = 10;")();
 print("const table LIMIT: " + getconsttable().LIMIT + "\n");
 getconsttable().LATER <- 7;
 print("added constant: " + compilestring("return LATER;")() + "\n");

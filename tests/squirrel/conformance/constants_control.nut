@@ -9,7 +9,10 @@ enum Colour { Red, Green = 5, Blue, Name = "blue" }
 enum Empty {}
 print("consts: " + SPEED + " " + RATE + " " + TITLE + "\n");
 print("enum: " + Colour.Red + " " + Colour.Green + " " + Colour.Blue + " " + Colour.Name + "\n");
-print("in the constant table: " + getconsttable().SPEED + " " + getconsttable().Colour.Blue + "\n");
+// Declarations enter the constant table as they are compiled: a compiled closure brings none along, so
+// the table is shown for declarations compiled at run time.
+compilestring("const DECLARED = 12; enum Shades { Dark, Light }")();
+print("in the constant table: " + getconsttable().DECLARED + " " + getconsttable().Shades.Light + "\n");
 print("const in an expression: " + (SPEED * 2 + Colour.Blue) + "\n");
 local function inner() { return SPEED + 1; }
 print("const inside a function: " + inner() + "\n");

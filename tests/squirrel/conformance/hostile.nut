@@ -32,3 +32,9 @@ try { d.missing; } catch (e) { print("missing in chain: " + e + "\n"); }
 
 function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }
 print("still running: fib(15) = " + fib(15) + "\n");
+
+// Threads that call threads, and generators that resume generators, without end.
+function threadChain(n) { return newthread(threadChain).call(n + 1); }
+try { threadChain(0); } catch (e) print("endless thread calls: " + e + "\n");
+function generatorChain() { yield resume generatorChain(); }
+try { resume generatorChain(); } catch (e) print("endless resumes: " + e + "\n");

@@ -13,7 +13,9 @@ local proto = {
 };
 local d = delegate proto : { own = "own" };
 print("through the delegate: " + d.inherited + ", " + d.missing + "\n");
-print("rawin: " + d.rawin("own") + " " + d.rawin("inherited") + " " + ("inherited" in d) + "\n");
+// in finds the slots of the delegate chain too, but never asks _get.
+print("rawin: " + d.rawin("own") + " " + d.rawin("inherited") + ", in: " + ("inherited" in d) + " " +
+      ("missing" in d) + " " + ("inherited" in (delegate d : {})) + "\n");
 print("rawget: " + d.rawget("own") + "\n");
 try { d.rawget("inherited"); } catch (e) { print("rawget of a delegate slot: " + e + "\n"); }
 try { d.nothing = 1; } catch (e) { print("assignment through _set: " + e + "\n"); }
