@@ -2,6 +2,7 @@
 
 #include "engine/base/tAllocStamp.hpp"
 #include "engine/base/tHeap.hpp"
+#include "platform/kernel/CodePage.hpp"
 
 #include <cstring>
 
@@ -42,33 +43,6 @@ s32 fHex4(const char* text) noexcept
         value = value * 16 + digit;
     }
     return value;
-}
-
-u32 fEncodeUtf8(u32 code, char* out) noexcept
-{
-    if (code < 0x80)
-    {
-        out[0] = static_cast<char>(code);
-        return 1;
-    }
-    if (code < 0x800)
-    {
-        out[0] = static_cast<char>(0xC0 | (code >> 6));
-        out[1] = static_cast<char>(0x80 | (code & 0x3F));
-        return 2;
-    }
-    if (code < 0x10000)
-    {
-        out[0] = static_cast<char>(0xE0 | (code >> 12));
-        out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (code & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (code >> 18));
-    out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (code & 0x3F));
-    return 4;
 }
 
 // Decodes the escape after a backslash at `source` (which points at the letter) into UTF-8.
@@ -114,24 +88,21 @@ u32 fDecodeEscape(const char*& source, const char* end, char* out) noexcept
         // Malformed digits, or a zero that would end the text early.
         return 0;
     }
+    // The escape names UTF-16 units: a high surrogate takes the low one that follows it. Unpaired
+    // surrogates become U+FFFD in the conversion.
+    char16_t units[2] = {static_cast<char16_t>(code), 0};
+    std::size_t unitCount = 1;
     if (code >= 0xD800 && code <= 0xDBFF)
     {
         const s32 low = end - source >= 6 && source[0] == '\\' && source[1] == 'u' ? fHex4(source + 2) : -1;
         if (low >= 0xDC00 && low <= 0xDFFF)
         {
-            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            units[1] = static_cast<char16_t>(low);
+            unitCount = 2;
             source += 6;
         }
-        else
-        {
-            code = 0xFFFD;
-        }
     }
-    else if (code >= 0xDC00 && code <= 0xDFFF)
-    {
-        code = 0xFFFD;
-    }
-    return fEncodeUtf8(static_cast<u32>(code), out);
+    return static_cast<u32>(Platform::fUtf16ToUtf8(units, unitCount, out, 4));
 }
 } // namespace
 

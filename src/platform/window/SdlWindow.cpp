@@ -3,8 +3,12 @@
 
 #include "platform/window/WindowBackend.hpp"
 
+#include "platform/kernel/CodePage.hpp"
+
 #include <SDL.h>
 
+#include <cstring>
+#include <iterator>
 #include <unordered_map>
 
 namespace Platform
@@ -228,43 +232,11 @@ void fOnKey(SDL_Keycode key, bool down) noexcept
 // Typed text arrives as UTF-8; each UTF-16 unit becomes one character message.
 void fOnText(tNativeWindow* window, const char* text) noexcept
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    while (*bytes != 0)
+    char16_t units[sizeof(SDL_TextInputEvent::text)];
+    const std::size_t count = fUtf8ToUtf16(text, std::strlen(text), units, std::size(units));
+    for (std::size_t i = 0; i < count && i < std::size(units); ++i)
     {
-        std::uint32_t code = 0xFFFD;
-        std::uint32_t length = 1;
-        if (bytes[0] < 0x80)
-        {
-            code = bytes[0];
-        }
-        else if ((bytes[0] & 0xE0) == 0xC0 && (bytes[1] & 0xC0) == 0x80)
-        {
-            code = (bytes[0] & 0x1Fu) << 6 | (bytes[1] & 0x3Fu);
-            length = 2;
-        }
-        else if ((bytes[0] & 0xF0) == 0xE0 && (bytes[1] & 0xC0) == 0x80 && (bytes[2] & 0xC0) == 0x80)
-        {
-            code = (bytes[0] & 0x0Fu) << 12 | (bytes[1] & 0x3Fu) << 6 | (bytes[2] & 0x3Fu);
-            length = 3;
-        }
-        else if ((bytes[0] & 0xF8) == 0xF0 && (bytes[1] & 0xC0) == 0x80 && (bytes[2] & 0xC0) == 0x80 &&
-                 (bytes[3] & 0xC0) == 0x80)
-        {
-            code = (bytes[0] & 0x07u) << 18 | (bytes[1] & 0x3Fu) << 12 | (bytes[2] & 0x3Fu) << 6 |
-                   (bytes[3] & 0x3Fu);
-            length = 4;
-        }
-        bytes += length;
-        if (code >= 0x10000 && code <= 0x10FFFF)
-        {
-            code -= 0x10000;
-            fPostMessage(window, cWmChar, 0xD800 + (code >> 10), 0);
-            fPostMessage(window, cWmChar, 0xDC00 + (code & 0x3FF), 0);
-        }
-        else
-        {
-            fPostMessage(window, cWmChar, code, 0);
-        }
+        fPostMessage(window, cWmChar, units[i], 0);
     }
 }
 
