@@ -628,6 +628,57 @@ SQRESULT sq_getclass(HSQUIRRELVM v, SQInteger idx)
     return SQ_OK;
 }
 
+SQRESULT sq_getbase(HSQUIRRELVM v, SQInteger idx)
+{
+    const ObjectPtr& o = v->at(idx);
+    if (o._type != OT_CLASS)
+        return sq_throwerror(v, "invalid type");
+    Class* base = o._unVal.pClass->mBase;
+    if (base == nullptr)
+        v->pushNull();
+    else
+        v->push(ObjectPtr(OT_CLASS, base));
+    return SQ_OK;
+}
+
+SQRESULT sq_next(HSQUIRRELVM v, SQInteger idx)
+{
+    const ObjectPtr container = v->at(idx);
+    ObjectPtr& iterator = v->at(-1);
+    const std::int32_t position = iterator._type == OT_INTEGER ? iterator._unVal.nInteger : 0;
+    ObjectPtr key;
+    ObjectPtr value;
+    std::int32_t next = -1;
+    switch (container._type)
+    {
+        case OT_TABLE:
+            next = container._unVal.pTable->next(position, key, value);
+            break;
+        case OT_CLASS:
+            next = container._unVal.pClass->next(position, key, value);
+            break;
+        case OT_ARRAY:
+        {
+            const Array* a = container._unVal.pArray;
+            if (position >= 0 && static_cast<std::uint32_t>(position) < a->size())
+            {
+                key = static_cast<SQInteger>(position);
+                value = readThrough(a->mValues[static_cast<std::uint32_t>(position)]);
+                next = position + 1;
+            }
+            break;
+        }
+        default:
+            return sq_throwerror(v, "cannot iterate this type");
+    }
+    if (next < 0)
+        return SQ_ERROR;
+    iterator = static_cast<SQInteger>(next);
+    v->push(key);
+    v->push(value);
+    return SQ_OK;
+}
+
 // ---- Debugging ---------------------------------------------------------------------------------------
 
 SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si)

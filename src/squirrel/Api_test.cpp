@@ -655,3 +655,55 @@ TEST_F(SquirrelApi, StackInfosAndLocalsOfEveryLevel)
 }
 
 } // namespace
+
+TEST_F(SquirrelApi, NextIteratesTablesClassesAndArraysAndGetBaseWalksUp)
+{
+    ASSERT_EQ(run("class A { a = 1; function f() {} } class B extends A { b = 2; } "
+                  "t <- { x = 10 }; arr <- [7, 8];"),
+              SQ_OK);
+    const auto collect = [this](const char* name)
+    {
+        std::map<std::string, std::string> seen;
+        sq_pushroottable(mVm);
+        sq_pushstring(mVm, name, -1);
+        EXPECT_EQ(sq_get(mVm, -2), SQ_OK);
+        sq_pushnull(mVm);
+        while (SQ_SUCCEEDED(sq_next(mVm, -2)))
+        {
+            sq_tostring(mVm, -2);
+            const SQChar* key = nullptr;
+            sq_getstring(mVm, -1, &key);
+            std::string value = sq_gettype(mVm, -2) == OT_CLOSURE ? "closure" : "";
+            if (value.empty())
+            {
+                sq_tostring(mVm, -2);
+                const SQChar* text = nullptr;
+                sq_getstring(mVm, -1, &text);
+                value = text;
+                sq_pop(mVm, 1);
+            }
+            seen[key] = value;
+            sq_pop(mVm, 3);
+        }
+        sq_pop(mVm, 3);
+        return seen;
+    };
+    EXPECT_EQ(collect("t"), (std::map<std::string, std::string>{{"x", "10"}}));
+    EXPECT_EQ(collect("arr"), (std::map<std::string, std::string>{{"0", "7"}, {"1", "8"}}));
+    // A derived class holds its base's members as well as its own.
+    EXPECT_EQ(collect("B"), (std::map<std::string, std::string>{{"a", "1"}, {"b", "2"}, {"f", "closure"}}));
+    EXPECT_EQ(sq_gettop(mVm), 0);
+
+    sq_pushroottable(mVm);
+    sq_pushstring(mVm, "B", -1);
+    ASSERT_EQ(sq_get(mVm, -2), SQ_OK);
+    ASSERT_EQ(sq_getbase(mVm, -1), SQ_OK);
+    EXPECT_EQ(sq_gettype(mVm, -1), OT_CLASS);
+    ASSERT_EQ(sq_getbase(mVm, -1), SQ_OK);
+    EXPECT_EQ(sq_gettype(mVm, -1), OT_NULL);
+    // Integers cannot be iterated.
+    sq_pushinteger(mVm, 3);
+    sq_pushnull(mVm);
+    EXPECT_EQ(sq_next(mVm, -2), SQ_ERROR);
+    sq_settop(mVm, 0);
+}

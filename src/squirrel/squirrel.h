@@ -240,6 +240,12 @@ SQRESULT sq_getuserdata(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p, SQUserPo
 SQRESULT sq_clone(HSQUIRRELVM v, SQInteger idx);
 // Pushes the class of the instance at idx.
 SQRESULT sq_getclass(HSQUIRRELVM v, SQInteger idx);
+// Pushes the base class of the class at idx, or null for a class without one.
+SQRESULT sq_getbase(HSQUIRRELVM v, SQInteger idx);
+// One step of iterating the table, class or array at idx: the iterator sits on top of the stack (null
+// before the first step) and is advanced in place; the step pushes the key and the value. SQ_ERROR, with
+// nothing pushed, past the last entry. A class gives its members (a field's default value, a method).
+SQRESULT sq_next(HSQUIRRELVM v, SQInteger idx);
 
 // Pushes a weak reference to the value at idx, or the value itself when it is not counted (numbers,
 // bools, null, user pointers). A weak reference reads as null once its object is gone; kept in a table,
