@@ -1,0 +1,115 @@
+#include "engine/script/tScriptTable.hpp"
+
+namespace Ekr
+{
+tScriptTable::tScriptTable(HSQUIRRELVM vm) : tScriptObject(vm, true)
+{
+    sq_newtable(vm);
+    sq_getstackobj(vm, -1, &mObject);
+    fAddRef();
+    sq_pop(vm, 1);
+}
+
+bool tScriptTable::fBeginSlot(const char* name) const
+{
+    if (!fIsLive())
+    {
+        return false;
+    }
+    sq_pushobject(mVm, fGetObject());
+    sq_pushstring(mVm, name, -1);
+    return true;
+}
+
+void tScriptTable::fEndSlot(bool isStatic) const
+{
+    sq_newslot(mVm, -3, isStatic ? SQTrue : SQFalse);
+    sq_pop(mVm, 1);
+}
+
+tScriptTable& tScriptTable::fBind(const char* name, const tScriptObject& object)
+{
+    if (fBeginSlot(name))
+    {
+        sq_pushobject(mVm, object.fGetObject());
+        fEndSlot(false);
+    }
+    return *this;
+}
+
+tScriptTable& tScriptTable::fSetInt(const char* name, s32 value)
+{
+    if (fBeginSlot(name))
+    {
+        sq_pushinteger(mVm, value);
+        fEndSlot(false);
+    }
+    return *this;
+}
+
+tScriptTable& tScriptTable::fSetString(const char* name, const char* text, bool isStatic)
+{
+    if (fBeginSlot(name))
+    {
+        sq_pushstring(mVm, text, -1);
+        fEndSlot(isStatic);
+    }
+    return *this;
+}
+
+tScriptRootTable::tScriptRootTable(HSQUIRRELVM vm) : tScriptTable(vm, true)
+{
+    sq_pushroottable(vm);
+    sq_getstackobj(vm, -1, &mObject);
+    fAddRef();
+    sq_pop(vm, 1);
+}
+
+tScriptEnumeration::tScriptEnumeration(HSQUIRRELVM vm, bool makeTable) : tScriptTable(vm, makeTable)
+{
+    if (makeTable)
+    {
+        sq_newtable(vm);
+        sq_getstackobj(vm, -1, &mObject);
+        fAddRef();
+        sq_pop(vm, 1);
+    }
+}
+
+tScriptEnumeration& tScriptEnumeration::fConst(const char* name, const char* text)
+{
+    if (fBeginSlot(name))
+    {
+        sq_pushstring(mVm, text, -1);
+        fEndSlot(false);
+    }
+    return *this;
+}
+
+tScriptEnumeration& tScriptEnumeration::fConst(const char* name, f32 value)
+{
+    if (fBeginSlot(name))
+    {
+        sq_pushfloat(mVm, value);
+        fEndSlot(false);
+    }
+    return *this;
+}
+
+tScriptEnumeration& tScriptEnumeration::fConst(const char* name, s32 value)
+{
+    if (fBeginSlot(name))
+    {
+        sq_pushinteger(mVm, value);
+        fEndSlot(false);
+    }
+    return *this;
+}
+
+tScriptConstTable::tScriptConstTable(HSQUIRRELVM vm) : tScriptEnumeration(vm)
+{
+    sq_pushconsttable(vm);
+    sq_getstackobj(vm, -1, &mObject);
+    sq_pop(vm, 1);
+}
+} // namespace Ekr

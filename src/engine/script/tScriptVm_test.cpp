@@ -1,0 +1,191 @@
+#include "engine/script/tScriptVm.hpp"
+
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptTestVm_test.hpp"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace Ekr
+{
+namespace
+{
+using ScriptVm = tScriptTestVm;
+
+// The project folder that call-stack reports show sources under.
+class ScriptVmReport : public tScriptTestVm
+{
+protected:
+    void SetUp() override
+    {
+        setenv("EkrCurrentProject", "C:/Proj", 1);
+        tScriptTestVm::SetUp();
+    }
+    void TearDown() override
+    {
+        unsetenv("EkrCurrentProject");
+        tScriptTestVm::TearDown();
+    }
+};
+
+TEST_F(ScriptVmReport, FailingCallWritesErrorAndCallStackWithLocalsAndMembersOfThis)
+{
+    ASSERT_TRUE(fRun("class Thing\n"
+                     "{\n"
+                     "    count = 3;\n"
+                     "    _hidden = 1;\n"
+                     "    function Go(x) { local y = x * 2; throw \"boom\"; }\n"
+                     "}\n"
+                     "function Outer()\n"
+                     "{\n"
+                     "    local t = Thing();\n"
+                     "    t.Go(1.5);\n"
+                     "}\n",
+                     "scripts/level.nutb"));
+    mLog.fClear();
+    EXPECT_FALSE(tScriptFunction(fVm().fRootTable(), "Outer").fCall());
+    EXPECT_EQ(mLog.fText(), "Squirrel Error?: boom\n"
+                            "Squirrel Callstack:\n"
+                            "     c:\\proj\\res\\scripts\\level.nut(5): Go\n"
+                            "          Local: this 0 (INSTANCE)\n"
+                            "               Member: count 3 (integer)\n"
+                            "          Local: x 1.5 (float)\n"
+                            "          Local: y 3 (float)\n"
+                            "     c:\\proj\\res\\scripts\\level.nut(10): Outer\n"
+                            "          Local: this (TABLE)\n"
+                            "          Local: t 0 (INSTANCE)\n");
+}
+
+TEST_F(ScriptVmReport, MessageComesFromSlotTwoOrIsUnknown)
+{
+    ASSERT_TRUE(
+        fRun("function Fail() { throw 12; }\n"
+             "function Dump(withText) { if (withText) DumpCallstack(\"here\"); else DumpCallstack(); }\n"));
+    fVm().fRegisterEngineClasses();
+    struct tCase
+    {
+        const char* mCall;
+        const char* mFirstLine;
+    };
+    const tCase cases[] = {
+        {"Fail()", "Squirrel Error?: [unknown]\n"},
+        {"Dump(false)", "Squirrel Error?: [unknown]\n"},
+        {"Dump(true)", "Squirrel Error?: here\n"},
+    };
+    for (const tCase& c : cases)
+    {
+        mLog.fClear();
+        fRun(std::string(c.mCall) + ";", "caller.nut");
+        const std::string text = mLog.fText();
+        EXPECT_EQ(text.substr(0, text.find('\n') + 1), c.mFirstLine) << c.mCall;
+        // The running native routine is not a level of the report; the script frames are.
+        EXPECT_EQ(text.find("NATIVE"), std::string::npos) << c.mCall;
+        EXPECT_NE(text.find("     c:\\proj\\res\\caller.nut(1): main\n"), std::string::npos) << text;
+    }
+}
+
+TEST_F(ScriptVmReport, MembersOfThisComeFromTheClassAndEachBase)
+{
+    ASSERT_TRUE(fRun("class Base { level = 7; function Method() {} }\n"
+                     "class Derived extends Base { extra = \"e\"; function Fail() { throw \"x\"; } }\n"
+                     "function Run() { local THIS = Derived(); THIS.Fail(); }\n"));
+    mLog.fClear();
+    tScriptFunction(fVm().fRootTable(), "Run").fCall();
+    const std::string text = mLog.fText();
+    // "this" of Fail and the local named "THIS" are both expanded; the derived class holds the
+    // base's members too, so "level" is listed once for the class and once for its base.
+    EXPECT_NE(text.find("               Member: extra \"e\""), std::string::npos) << text;
+    std::size_t levels = 0;
+    for (std::size_t at = text.find("Member: level 7 (integer)"); at != std::string::npos;
+         at = text.find("Member: level 7 (integer)", at + 1))
+    {
+        ++levels;
+    }
+    EXPECT_EQ(levels, 4u) << text;
+    EXPECT_EQ(text.find("Member: Method"), std::string::npos);
+    EXPECT_EQ(text.find("Member: Fail"), std::string::npos);
+}
+
+TEST(ScriptVmNoStack, DumpWithoutAStackWritesNothing)
+{
+    tScriptVm::fInstance().fReset();
+    tLogCapture log;
+    tScriptVm::fDumpCallstack();
+    std::ostringstream out;
+    tScriptVm::fWriteErrorReport(out, tScriptVm::fInstance().fVm());
+    EXPECT_EQ(log.fText(), "");
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(ScriptVm, NamespacesAreMadeOnceByExactName)
+{
+    tScriptTable& gui = fVm().fNamespace("Gui");
+    EXPECT_EQ(&fVm().fNamespace("Gui"), &gui);
+    EXPECT_NE(&fVm().fNamespace("gui"), &gui);
+    EXPECT_EQ(fVm().fNamespaceCount(), 2u);
+    gui.fSetInt("Answer", 42);
+    EXPECT_EQ(fEval<s32>("Gui.Answer"), 42);
+    EXPECT_EQ(fEval<std::string>("typeof gui"), "table");
+}
+
+TEST_F(ScriptVm, ResetLeavesAFreshVmWithTheRootFunctions)
+{
+    fVm().fNamespace("Gui");
+    ASSERT_TRUE(fRun("leftOver <- 1;"));
+    fVm().fReset();
+    EXPECT_EQ(fVm().fNamespaceCount(), 0u);
+    EXPECT_TRUE(fVm().fRootTable().fGetSlot("leftOver").fIsNull());
+    EXPECT_TRUE(fVm().fRootTable().fGetSlot("Gui").fIsNull());
+    EXPECT_FALSE(fVm().fRootTable().fGetSlot("is_null").fIsNull());
+    EXPECT_FALSE(fVm().fRootTable().fGetSlot("is_equal").fIsNull());
+    EXPECT_TRUE(fVm().fCollectGarbage());
+}
+
+struct tPlainThing
+{
+    s32 mValue = 0;
+};
+
+TEST_F(ScriptVm, IsNullAndIsEqualCompareNativePointers)
+{
+    tPlainThing a;
+    tPlainThing b;
+    fVm().fRootTable().fBind("Thing", tScriptClass<tPlainThing>(fSq()));
+    fVm().fRootTable().fSetInstance("a", &a).fSetInstance("b", &b).fSetInstance(
+        "none", static_cast<tPlainThing*>(nullptr));
+    struct tCase
+    {
+        const char* mExpression;
+        bool mResult;
+    };
+    const tCase cases[] = {
+        {"is_null(1)", true},        {"is_null(none)", true},          {"is_null(a)", false},
+        {"is_null(Thing())", false}, {"is_equal(\"x\", \"y\")", true}, {"is_equal(a, b)", false},
+        {"is_equal(a, a)", true},    {"is_equal(none, 3)", true},      {"is_equal(a, 3)", false},
+    };
+    for (const tCase& c : cases)
+    {
+        EXPECT_EQ(fEval<bool>(c.mExpression), c.mResult) << c.mExpression;
+    }
+}
+
+TEST_F(ScriptVm, EngineRowsRunInOrderAndEmptyRowsAreSkipped)
+{
+    static std::string order;
+    order.clear();
+    const tScriptVm::tExporter saved[] = {tScriptVm::fEngineExporter(tScriptVm::cExportMath),
+                                          tScriptVm::fEngineExporter(tScriptVm::cExportOsUtil)};
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportOsUtil, [](tScriptVm&) { order += "OsUtil "; });
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportMath, [](tScriptVm&) { order += "Math "; });
+    fVm().fRegisterEngineClasses();
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportMath, saved[0]);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportOsUtil, saved[1]);
+    EXPECT_EQ(order, "Math OsUtil ");
+    // The rows of the script layer itself are bound.
+    for (const char* name : {"DumpCallstack", "Script64", "LogOutput", "LocString", "StringUtil", "LocMgr"})
+    {
+        EXPECT_FALSE(fVm().fRootTable().fGetSlot(name).fIsNull()) << name;
+    }
+}
+} // namespace
+} // namespace Ekr
