@@ -3,6 +3,7 @@
 #include "engine/base/Log.hpp"
 #include "engine/base/ProjectFolder.hpp"
 #include "engine/script/BaseScriptExports.hpp"
+#include "engine/script/MathScriptExports.hpp"
 #include "engine/script/tScript64.hpp"
 
 #include <array>
@@ -36,6 +37,7 @@ constexpr std::array<tScriptVm::tExporter, tScriptVm::cExportRowCount> fDefaultE
     rows[tScriptVm::cExportDumpCallstack] = &fBindDumpCallstack;
     rows[tScriptVm::cExportScript64] = &tScript64::fExportScriptInterface;
     rows[tScriptVm::cExportLog] = &fExportScriptLog;
+    rows[tScriptVm::cExportRandom] = &fExportRandom;
     rows[tScriptVm::cExportLocString] = &fExportLocString;
     rows[tScriptVm::cExportStringUtil] = &fExportStringUtil;
     rows[tScriptVm::cExportLocMgr] = &fExportLocMgr;
