@@ -2,6 +2,7 @@
 
 #include "engine/base/FatalError.hpp"
 #include "engine/base/Log.hpp"
+#include "engine/base/tDevVar.hpp"
 #include "engine/base/tCriticalSection.hpp"
 #include "engine/base/tGrowableArray.hpp"
 #include "engine/base/tHashTable.hpp"
@@ -253,4 +254,11 @@ u32 fDumpDescriptors() noexcept
     }
     return static_cast<u32>(byName.size());
 }
+
+namespace
+{
+// The dev-menu command that writes the listing above.
+tDevVarCallback gDumpMenuItem("Debug_Rtti_Dump", "Dump RTTI info",
+                              {nullptr, [](void*, tDevVarCallbackArgs&) { fDumpDescriptors(); }});
+} // namespace
 } // namespace Ekr::Rtti

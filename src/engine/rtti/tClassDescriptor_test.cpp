@@ -1,5 +1,7 @@
 #include "engine/rtti/tClassDescriptor.hpp"
 
+#include "engine/base/tDevMenu.hpp"
+#include "engine/base/tDevVar.hpp"
 #include "engine/base/tLogCapture.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "engine/rtti/tClassTable.hpp"
@@ -121,6 +123,16 @@ TEST(Registry, TheDumpListsEachNameOnceAndTheNamelessAsQuestionMarks)
     EXPECT_NE(text.find("???: size 0"), std::string::npos);
     EXPECT_EQ(text.find("\nu32: size 4"), text.rfind("\nu32: size 4")) << "u32 is listed once";
     EXPECT_LT(listed, fDescriptorRegistry().fCount());
+}
+
+TEST(Registry, TheDevMenuCommandWritesTheDump)
+{
+    auto* command = dynamic_cast<tDevVarCallback*>(tDevMenu::fInstance().fFindVariable("Debug_Rtti_Dump"));
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->mLabel, "Dump RTTI info");
+    tLogCapture capture;
+    command->fSetFromText("");
+    EXPECT_NE(capture.fText().find("\nu32: size 4"), std::string::npos);
 }
 
 struct tPlain
