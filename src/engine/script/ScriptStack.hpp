@@ -133,20 +133,40 @@ struct tScriptStack<bool>
     static void fPush(HSQUIRRELVM vm, bool value) noexcept { sq_pushbool(vm, value ? SQTrue : SQFalse); }
 };
 
-// Integers of up to 32 bits and enumerations.
+// Integers of up to 32 bits, enumerations and floats: the VM's numbers.
 template <typename T>
-struct tScriptStack<T, std::enable_if_t<(std::is_integral_v<T> && sizeof(T) <= 4) || std::is_enum_v<T>>>
+struct tScriptStack<T, std::enable_if_t<(std::is_integral_v<T> && sizeof(T) <= 4) || std::is_enum_v<T> ||
+                                        std::is_floating_point_v<T>>>
 {
     using tHolder = T;
     static bool fRead(HSQUIRRELVM vm, SQInteger index, tHolder& holder) noexcept
     {
-        SQInteger value = 0;
-        sq_getinteger(vm, index, &value);
-        holder = static_cast<T>(value);
+        if constexpr (std::is_floating_point_v<T>)
+        {
+            SQFloat value = 0.0f;
+            sq_getfloat(vm, index, &value);
+            holder = static_cast<T>(value);
+        }
+        else
+        {
+            SQInteger value = 0;
+            sq_getinteger(vm, index, &value);
+            holder = static_cast<T>(value);
+        }
         return true;
     }
     static T fGet(tHolder& holder) noexcept { return holder; }
-    static void fPush(HSQUIRRELVM vm, T value) noexcept { sq_pushinteger(vm, static_cast<SQInteger>(value)); }
+    static void fPush(HSQUIRRELVM vm, T value) noexcept
+    {
+        if constexpr (std::is_floating_point_v<T>)
+        {
+            sq_pushfloat(vm, static_cast<SQFloat>(value));
+        }
+        else
+        {
+            sq_pushinteger(vm, static_cast<SQInteger>(value));
+        }
+    }
 };
 
 // 64-bit integers, boxed.
@@ -165,21 +185,6 @@ struct tScriptStack<T, std::enable_if_t<std::is_integral_v<T> && sizeof(T) == 8>
     {
         fPushScriptCopy<tScript64>(vm, tScript64{static_cast<u64>(value)});
     }
-};
-
-template <typename T>
-struct tScriptStack<T, std::enable_if_t<std::is_floating_point_v<T>>>
-{
-    using tHolder = T;
-    static bool fRead(HSQUIRRELVM vm, SQInteger index, tHolder& holder) noexcept
-    {
-        SQFloat value = 0.0f;
-        sq_getfloat(vm, index, &value);
-        holder = static_cast<T>(value);
-        return true;
-    }
-    static T fGet(tHolder& holder) noexcept { return holder; }
-    static void fPush(HSQUIRRELVM vm, T value) noexcept { sq_pushfloat(vm, static_cast<SQFloat>(value)); }
 };
 
 // The slot's string form; a converted text stays on the stack above the arguments, so that it
@@ -218,8 +223,9 @@ struct tScriptStack<char*> : tScriptStack<const char*>
 {
 };
 
-template <>
-struct tScriptStack<std::string>
+// Texts held as the VM's own text while the routine runs.
+template <typename T>
+struct tScriptTextStack
 {
     using tHolder = const char*;
     static bool fRead(HSQUIRRELVM vm, SQInteger index, tHolder& holder) noexcept
@@ -227,59 +233,48 @@ struct tScriptStack<std::string>
         holder = fScriptStringForm(vm, index);
         return true;
     }
-    static std::string fGet(tHolder& holder) { return holder; }
-    static void fPush(HSQUIRRELVM vm, const std::string& value) noexcept
+    static T fGet(tHolder& holder) { return T(holder); }
+    static void fPush(HSQUIRRELVM vm, const T& value) noexcept
     {
         sq_pushstring(vm, value.data(), static_cast<SQInteger>(value.size()));
     }
 };
 
 template <>
-struct tScriptStack<std::string_view>
+struct tScriptStack<std::string> : tScriptTextStack<std::string>
 {
-    using tHolder = const char*;
-    static bool fRead(HSQUIRRELVM vm, SQInteger index, tHolder& holder) noexcept
-    {
-        holder = fScriptStringForm(vm, index);
-        return true;
-    }
-    static std::string_view fGet(tHolder& holder) noexcept { return holder; }
-    static void fPush(HSQUIRRELVM vm, std::string_view value) noexcept
-    {
-        sq_pushstring(vm, value.data(), static_cast<SQInteger>(value.size()));
-    }
 };
 
 template <>
-struct tScriptStack<tStringPtr>
+struct tScriptStack<std::string_view> : tScriptTextStack<std::string_view>
 {
-    using tHolder = tStringPtr;
+};
+
+// Interned names and paths; a null handle pushes the empty text.
+template <typename T>
+struct tScriptInternedStack
+{
+    using tHolder = T;
     static bool fRead(HSQUIRRELVM vm, SQInteger index, tHolder& holder) noexcept
     {
-        holder = tStringPtr(fScriptStringForm(vm, index));
+        holder = T(fScriptStringForm(vm, index));
         return true;
     }
-    static const tStringPtr& fGet(tHolder& holder) noexcept { return holder; }
-    static void fPush(HSQUIRRELVM vm, const tStringPtr& value) noexcept
+    static const T& fGet(tHolder& holder) noexcept { return holder; }
+    static void fPush(HSQUIRRELVM vm, const T& value) noexcept
     {
         sq_pushstring(vm, value.fCStr(), static_cast<SQInteger>(value.fLength()));
     }
 };
 
 template <>
-struct tScriptStack<tFilePathPtr>
+struct tScriptStack<tStringPtr> : tScriptInternedStack<tStringPtr>
 {
-    using tHolder = tFilePathPtr;
-    static bool fRead(HSQUIRRELVM vm, SQInteger index, tHolder& holder) noexcept
-    {
-        holder = tFilePathPtr(fScriptStringForm(vm, index));
-        return true;
-    }
-    static const tFilePathPtr& fGet(tHolder& holder) noexcept { return holder; }
-    static void fPush(HSQUIRRELVM vm, const tFilePathPtr& value) noexcept
-    {
-        sq_pushstring(vm, value.fCStr(), static_cast<SQInteger>(value.fLength()));
-    }
+};
+
+template <>
+struct tScriptStack<tFilePathPtr> : tScriptInternedStack<tFilePathPtr>
+{
 };
 
 template <typename T>

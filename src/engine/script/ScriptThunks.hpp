@@ -13,6 +13,7 @@
 #include "engine/script/ScriptStack.hpp"
 
 #include <cstring>
+#include <functional>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -191,98 +192,88 @@ SQInteger fScriptStaticThunk(HSQUIRRELVM vm)
         vm, [&]() -> decltype(auto) { return args.fApply(routine); });
 }
 
-// The first parameter of a free function bound as a member: the object.
+// A member routine of T: a member function, or a free function taking the object first (by
+// pointer or by reference).
 template <typename F>
-struct tScriptFreeMember;
-template <typename R, typename S, typename... A>
-struct tScriptFreeMember<R (*)(S, A...)>
+struct tScriptMemberRoutine : tScriptRoutine<F>
 {
-    using tSelf = S;
+    static constexpr bool cByPointer = true;
+};
+template <typename R, typename S, typename... A>
+struct tScriptMemberRoutine<R (*)(S, A...)>
+{
     using tClass = std::remove_cvref_t<std::remove_pointer_t<S>>;
     using tResult = R;
     using tArgs = std::tuple<A...>;
+    static constexpr bool cByPointer = std::is_pointer_v<S>;
 };
 template <typename R, typename S, typename... A>
-struct tScriptFreeMember<R (*)(S, A...) noexcept> : tScriptFreeMember<R (*)(S, A...)>
+struct tScriptMemberRoutine<R (*)(S, A...) noexcept> : tScriptMemberRoutine<R (*)(S, A...)>
 {
 };
+
+// The routine in the free variable and the native object of T in slot 1; false, with the script
+// error raised, when there is no such object.
+template <typename T, typename F>
+bool fScriptMemberCall(HSQUIRRELVM vm, F& routine, T*& self) noexcept
+{
+    routine = fScriptRoutineOf<F>(vm);
+    self = fScriptThis<T>(vm);
+    return self != nullptr;
+}
 
 // The body of a member routine of T: the object from slot 1, arguments from slot 2.
 template <typename T, typename F>
 SQInteger fScriptMemberThunk(HSQUIRRELVM vm)
 {
-    const F routine = fScriptRoutineOf<F>(vm);
-    T* self = fScriptThis<T>(vm);
-    if (self == nullptr)
+    using tRoutine = tScriptMemberRoutine<F>;
+    F routine;
+    T* self = nullptr;
+    tScriptArgs<typename tRoutine::tArgs> args;
+    if (!fScriptMemberCall(vm, routine, self) || !args.fRead(vm, 2))
     {
         return SQ_ERROR;
     }
-    if constexpr (std::is_member_function_pointer_v<F>)
-    {
-        using tRoutine = tScriptRoutine<F>;
-        tScriptArgs<typename tRoutine::tArgs> args;
-        if (!args.fRead(vm, 2))
+    auto* owner = static_cast<typename tRoutine::tClass*>(self);
+    return fScriptReturn<typename tRoutine::tResult>(
+        vm,
+        [&]() -> decltype(auto)
         {
-            return SQ_ERROR;
-        }
-        using tOwner = typename tRoutine::tClass;
-        tOwner* owner = static_cast<tOwner*>(self);
-        return fScriptReturn<typename tRoutine::tResult>(
-            vm,
-            [&]() -> decltype(auto)
-            {
-                return args.fApply([&](auto&&... values) -> decltype(auto)
-                                   { return (owner->*routine)(std::forward<decltype(values)>(values)...); });
-            });
-    }
-    else
-    {
-        using tRoutine = tScriptFreeMember<F>;
-        tScriptArgs<typename tRoutine::tArgs> args;
-        if (!args.fRead(vm, 2))
-        {
-            return SQ_ERROR;
-        }
-        using tClassOf = typename tRoutine::tClass;
-        tClassOf* owner = static_cast<tClassOf*>(self);
-        return fScriptReturn<typename tRoutine::tResult>(
-            vm,
-            [&]() -> decltype(auto)
-            {
-                if constexpr (std::is_pointer_v<typename tRoutine::tSelf>)
+            return args.fApply(
+                [&](auto&&... values) -> decltype(auto)
                 {
-                    return args.fApply(routine, owner);
-                }
-                else
-                {
-                    return args.fApply(routine, *owner);
-                }
-            });
-    }
+                    if constexpr (tRoutine::cByPointer)
+                    {
+                        return std::invoke(routine, owner, std::forward<decltype(values)>(values)...);
+                    }
+                    else
+                    {
+                        return std::invoke(routine, *owner, std::forward<decltype(values)>(values)...);
+                    }
+                });
+        });
 }
 
 // Member variables: the getter pushes the member, the setter stores slot 2 into it.
 template <typename T, typename C, typename M>
 SQInteger fScriptVarGetThunk(HSQUIRRELVM vm)
 {
-    using tMember = M C::*;
-    const tMember member = fScriptRoutineOf<tMember>(vm);
-    C* self = fScriptThis<T>(vm);
-    if (self == nullptr)
+    M C::*member;
+    T* self = nullptr;
+    if (!fScriptMemberCall(vm, member, self))
     {
         return SQ_ERROR;
     }
-    tScriptStack<M>::fPush(vm, self->*member);
+    tScriptStack<M>::fPush(vm, static_cast<C*>(self)->*member);
     return 1;
 }
 
 template <typename T, typename C, typename M>
 SQInteger fScriptVarSetThunk(HSQUIRRELVM vm)
 {
-    using tMember = M C::*;
-    const tMember member = fScriptRoutineOf<tMember>(vm);
-    C* self = fScriptThis<T>(vm);
-    if (self == nullptr)
+    M C::*member;
+    T* self = nullptr;
+    if (!fScriptMemberCall(vm, member, self))
     {
         return SQ_ERROR;
     }
@@ -291,7 +282,7 @@ SQInteger fScriptVarSetThunk(HSQUIRRELVM vm)
     {
         return sq_throwerror(vm, "wrong argument type: a native object was expected");
     }
-    self->*member = tScriptStack<M>::fGet(holder);
+    static_cast<C*>(self)->*member = tScriptStack<M>::fGet(holder);
     return 0;
 }
 

@@ -78,11 +78,7 @@ tScriptEnumeration::tScriptEnumeration(HSQUIRRELVM vm, bool makeTable) : tScript
 
 tScriptEnumeration& tScriptEnumeration::fConst(const char* name, const char* text)
 {
-    if (fBeginSlot(name))
-    {
-        sq_pushstring(mVm, text, -1);
-        fEndSlot(false);
-    }
+    fSetString(name, text);
     return *this;
 }
 
@@ -98,11 +94,7 @@ tScriptEnumeration& tScriptEnumeration::fConst(const char* name, f32 value)
 
 tScriptEnumeration& tScriptEnumeration::fConst(const char* name, s32 value)
 {
-    if (fBeginSlot(name))
-    {
-        sq_pushinteger(mVm, value);
-        fEndSlot(false);
-    }
+    fSetInt(name, value);
     return *this;
 }
 
