@@ -1,6 +1,6 @@
 #include "TestRecords.hpp"
 
-#include "engine/base/tStringPtr.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/resource/tByteFile.hpp"
 #include "engine/resource/tDataTableFile.hpp"

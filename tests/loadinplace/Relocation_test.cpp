@@ -1,7 +1,7 @@
 #include "TestRecords.hpp"
 
-#include "engine/base/tFilePathPtr.hpp"
-#include "engine/base/tStringPtr.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/tPinList.hpp"
 #include "engine/resource/tRelocator.hpp"
 #include "lipwriter/ImageWriter.hpp"
