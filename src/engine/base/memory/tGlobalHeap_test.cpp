@@ -197,6 +197,10 @@ TEST(EFAHeap, FreedBlocksWaitForTheirExactSize)
     {
         parent.fFree(kept);
     }
+    for (const tEFABlock& waiting : heap.fFreeBlocks())
+    {
+        parent.fFree(waiting.mAddress);
+    }
 }
 
 TEST(MallocHeap, RefusalIsAFatalErrorNamingTheAllocation)
