@@ -1,8 +1,8 @@
 #include "engine/rtti/tClassDescriptor.hpp"
 
-#include "engine/base/tDevMenu.hpp"
-#include "engine/base/tDevVar.hpp"
-#include "engine/base/tLogCapture.hpp"
+#include "engine/base/debug/tLogCapture.hpp"
+#include "engine/base/devvars/tDevMenu.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "engine/rtti/tClassTable.hpp"
 #include "engine/rtti/tDescribe.hpp"

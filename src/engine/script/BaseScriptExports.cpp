@@ -1,9 +1,9 @@
 #include "engine/script/BaseScriptExports.hpp"
 
-#include "engine/base/Languages.hpp"
-#include "engine/base/Log.hpp"
-#include "engine/base/StringUtil.hpp"
-#include "engine/base/tLocMgr.hpp"
+#include "engine/base/localisation/Languages.hpp"
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/text/StringUtil.hpp"
+#include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 

@@ -5,8 +5,8 @@
 // namespace, "LocMgr" with the language, region, locale and font constants, and the
 // publishing of enumeration names as constants.
 
-#include "engine/base/tEnumNames.hpp"
-#include "engine/base/tLocalizedString.hpp"
+#include "engine/base/text/tEnumNames.hpp"
+#include "engine/base/localisation/tLocalizedString.hpp"
 
 namespace Ekr
 {

@@ -1,6 +1,6 @@
 #include "engine/script/BaseScriptExports.hpp"
 
-#include "engine/base/tLocMgr.hpp"
+#include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 
 namespace Ekr

@@ -15,8 +15,8 @@
 // - a value of a bound class is pushed as a new instance holding a copy (the class's copy
 //   routine) and read through the instance's native pointer, which must not be null.
 
-#include "engine/base/tFilePathPtr.hpp"
-#include "engine/base/tStringPtr.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/script/tScript64.hpp"
 #include "engine/script/tScriptClassData.hpp"
 #include "engine/script/tScriptObject.hpp"

@@ -4,7 +4,7 @@
 // instance of the script class "Script64" holding an 8-byte copy. Scripts keep and pass such
 // values but cannot read or change them.
 
-#include "engine/base/Types.hpp"
+#include "engine/base/core/Types.hpp"
 
 namespace Ekr
 {

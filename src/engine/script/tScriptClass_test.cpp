@@ -1,6 +1,6 @@
 #include "engine/script/tScriptClass.hpp"
 
-#include "engine/base/tRefCounter.hpp"
+#include "engine/base/core/tRefCounter.hpp"
 #include "engine/script/tScriptInstanceRef.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 

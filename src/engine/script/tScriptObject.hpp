@@ -8,7 +8,7 @@
 // A handle made in a VM that has since been closed or reset is stale: it is never used to
 // touch the VM again, and destroying it is harmless.
 
-#include "engine/base/Types.hpp"
+#include "engine/base/core/Types.hpp"
 #include "squirrel/squirrel.h"
 
 namespace Ekr

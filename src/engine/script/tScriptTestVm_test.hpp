@@ -3,7 +3,7 @@
 // A fixture over the engine's VM, reset before every test, with helpers that compile and run
 // script text and read the value of an expression.
 
-#include "engine/base/tLogCapture.hpp"
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
 

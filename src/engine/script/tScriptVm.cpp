@@ -1,7 +1,7 @@
 #include "engine/script/tScriptVm.hpp"
 
-#include "engine/base/Log.hpp"
-#include "engine/base/ProjectFolder.hpp"
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/files/ProjectFolder.hpp"
 #include "engine/script/BaseScriptExports.hpp"
 #include "engine/script/MathScriptExports.hpp"
 #include "engine/script/tScript64.hpp"

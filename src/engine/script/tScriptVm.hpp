@@ -10,8 +10,8 @@
 // drops every class object and handle made in the old VM: later binders make their classes
 // again, and stale handles no longer touch the VM.
 
-#include "engine/base/Types.hpp"
-#include "engine/base/tFilePathPtr.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/script/tScriptTable.hpp"
 
 #include <iosfwd>
