@@ -238,6 +238,8 @@ void tSceneGraph::fDoDeletes()
 
 void tSceneGraph::fTick(f32 step)
 {
+    // The co-render list of the last frame must be over before anything is deleted or moved.
+    fJoinCoRender();
     if (step > cMaxStep)
     {
         step = cMaxStep;
