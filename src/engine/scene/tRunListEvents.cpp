@@ -280,43 +280,41 @@ void tRunListEvents::fServeList(u32 list, f32 step)
 
 namespace
 {
-tRunListEvents* fApplicationEvents() noexcept
+// The events logic of the application's scene graph, for a valid list index; null otherwise.
+tRunListEvents* fApplicationEvents(u32 list) noexcept
 {
     tSceneGraph* sceneGraph = tSceneGraph::fApplicationSceneGraph();
-    return sceneGraph != nullptr ? &sceneGraph->fRunListEvents() : nullptr;
+    return sceneGraph != nullptr && list < cRunListCount ? &sceneGraph->fRunListEvents() : nullptr;
 }
 } // namespace
 
 bool fRunListSubscribe(u32 list, tRunListDelegate* delegate)
 {
-    tRunListEvents* events = fApplicationEvents();
-    if (events == nullptr || list >= cRunListCount)
+    tRunListEvents* events = fApplicationEvents(list);
+    if (events != nullptr)
     {
-        return false;
+        events->fSubscribe(list, delegate);
     }
-    events->fSubscribe(list, delegate);
-    return true;
+    return events != nullptr;
 }
 
 bool fRunListSubscribeOnce(u32 list, tRunListDelegate* delegate)
 {
-    tRunListEvents* events = fApplicationEvents();
-    if (events == nullptr || list >= cRunListCount)
+    tRunListEvents* events = fApplicationEvents(list);
+    if (events != nullptr)
     {
-        return false;
+        events->fSubscribeOnce(list, delegate);
     }
-    events->fSubscribeOnce(list, delegate);
-    return true;
+    return events != nullptr;
 }
 
 bool fRunListPostCall(u32 list, tRunListPostedCall call)
 {
-    tRunListEvents* events = fApplicationEvents();
-    if (events == nullptr || list >= cRunListCount)
+    tRunListEvents* events = fApplicationEvents(list);
+    if (events != nullptr)
     {
-        return false;
+        events->fPostCall(list, std::move(call));
     }
-    events->fPostCall(list, std::move(call));
-    return true;
+    return events != nullptr;
 }
 } // namespace Ekr
