@@ -144,6 +144,29 @@ TEST_F(SceneGraph, APauseMaskAppliesOncePerChangeAndStopsOnlyGameTime)
     free->fDeleteFromSceneGraph();
 }
 
+TEST_F(SceneGraph, SerialListsSeeChangesMadeDuringTheirRun)
+{
+    tRefCounterPtr<tRecordingLogic> leaver = fLogic("leaver"), last = fLogic("last"), late = fLogic("late");
+    for (tRecordingLogic* logic : {leaver.fGetRawPtr(), last.fGetRawPtr(), late.fGetRawPtr()})
+    {
+        logic->fSpawn(*mSceneGraph);
+    }
+    leaver->fRunListInsert(cRunListThinkST);
+    last->fRunListInsert(cRunListThinkST);
+    // The leaver hands its position to the last logic, which is not called in this run; the
+    // logic it appends is.
+    leaver->mOnRun = [&](u32)
+    {
+        leaver->fRunListRemove(cRunListThinkST);
+        late->fRunListInsert(cRunListThinkST);
+    };
+    mSceneGraph->fRunListST(cRunListThinkST, 0.1f);
+    EXPECT_EQ(leaver->mRuns[cRunListThinkST].load(), 1u);
+    EXPECT_EQ(last->mRuns[cRunListThinkST].load(), 0u);
+    EXPECT_EQ(late->mRuns[cRunListThinkST].load(), 1u);
+    leaver->mOnRun = nullptr;
+}
+
 // ---- Deferred additions and deletions ----
 
 TEST_F(SceneGraph, SpawningRunsChildrenThenTheLogicThenExtraLogics)
