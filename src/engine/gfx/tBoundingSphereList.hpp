@@ -4,7 +4,7 @@
 // (centre of the world box, half its diagonal), found by handle. Until the renderer culls
 // with it, it records what it holds.
 
-#include "engine/base/tGrowableArray.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/math/tSphere.hpp"
 #include "engine/scene/tSceneGraphSystems.hpp"
 

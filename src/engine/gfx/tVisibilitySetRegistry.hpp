@@ -3,8 +3,8 @@
 // The level's named visibility sets with their member entities. Until the renderer draws by
 // them, the registry records the sets and their members.
 
-#include "engine/base/tGrowableArray.hpp"
-#include "engine/base/tStringPtr.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/scene/tSceneGraphSystems.hpp"
 
 namespace Ekr::Gfx

@@ -1,6 +1,6 @@
 #include "engine/nav/tNavMeshSystem.hpp"
 
-#include "engine/base/tNeverDestroyed.hpp"
+#include "engine/base/core/tNeverDestroyed.hpp"
 
 namespace Ekr::Pathfinding
 {

@@ -4,7 +4,7 @@
 // pending path work once per scene-graph tick. Until navigation meshes load, there is nothing
 // to advance.
 
-#include "engine/base/Types.hpp"
+#include "engine/base/core/Types.hpp"
 
 namespace Ekr
 {

@@ -4,7 +4,7 @@
 // built and updates it once per unpaused tick. Bodies, the broad phase and the solver join it
 // with the physics world's own work; until then an update has nothing to advance.
 
-#include "engine/base/Types.hpp"
+#include "engine/base/core/Types.hpp"
 #include "engine/scene/tSceneGraphSystems.hpp"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "engine/scene/tEntity.hpp"
 
-#include "engine/base/tNeverDestroyed.hpp"
+#include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 
 #include <ostream>

@@ -10,8 +10,8 @@
 // next tick; a reparent asked for during a spawn pass waits until the outermost pass ends.
 // The one computation made for the worker lists is the world-to-object matrix.
 
-#include "engine/base/tGrowableArray.hpp"
-#include "engine/base/tStringPtr.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tAabb.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tTriangle.hpp"

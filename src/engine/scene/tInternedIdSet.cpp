@@ -1,6 +1,6 @@
 #include "engine/scene/tInternedIdSet.hpp"
 
-#include "engine/base/tNeverDestroyed.hpp"
+#include "engine/base/core/tNeverDestroyed.hpp"
 
 namespace Ekr
 {

@@ -4,9 +4,9 @@
 // such sets to the scene and effect loaders. Every set made stays registered (and alive) until
 // the process ends. Main thread only.
 
-#include "engine/base/Types.hpp"
-#include "engine/base/tGrowableArray.hpp"
-#include "engine/base/tRefCounter.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/core/tRefCounter.hpp"
 
 namespace Ekr
 {

@@ -1,6 +1,6 @@
 #include "engine/scene/tLogic.hpp"
 
-#include "engine/base/FatalError.hpp"
+#include "engine/base/debug/FatalError.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/scene/tEntity.hpp"
 #include "engine/scene/tSceneGraph.hpp"

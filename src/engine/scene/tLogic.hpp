@@ -14,10 +14,10 @@
 // never while a worker runs the affected list. The reference count and the weak-pointer list
 // are safe on any thread.
 
-#include "engine/base/Types.hpp"
-#include "engine/base/tLogicThreadPool.hpp"
-#include "engine/base/tRefCounter.hpp"
-#include "engine/base/tStringPtr.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/base/threads/tLogicThreadPool.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/MathForward.hpp"
 
 #include <atomic>

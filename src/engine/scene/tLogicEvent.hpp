@@ -3,7 +3,7 @@
 // The message one piece of game code sends a logic: an event id whose meaning sender and
 // receiver agree on. Contexts that carry a typed value join it with the logic events.
 
-#include "engine/base/Types.hpp"
+#include "engine/base/core/Types.hpp"
 
 namespace Ekr
 {

@@ -1,7 +1,7 @@
 #include "engine/scene/tLogic.hpp"
 
-#include "engine/base/FatalError.hpp"
-#include "engine/base/tLogCapture.hpp"
+#include "engine/base/debug/FatalError.hpp"
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/scene/tSceneTestLogics_test.hpp"
 #include "platform/user/MessageBox.hpp"

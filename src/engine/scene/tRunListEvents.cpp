@@ -1,6 +1,6 @@
 #include "engine/scene/tRunListEvents.hpp"
 
-#include "engine/base/tScopedLock.hpp"
+#include "engine/base/threads/tScopedLock.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 
 #include <thread>

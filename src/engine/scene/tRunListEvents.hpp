@@ -7,9 +7,9 @@
 // called, so the serving thread itself may subscribe and post again. Posted calls run without
 // a lock: a call posted from a call waits for the next run of its list.
 
-#include "engine/base/Types.hpp"
-#include "engine/base/tCriticalSection.hpp"
-#include "engine/base/tGrowableArray.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/base/threads/tCriticalSection.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/scene/tLogic.hpp"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "engine/scene/tSceneGraph.hpp"
 
-#include "engine/base/tDevVar.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/nav/tNavMeshSystem.hpp"
 #include "engine/scene/tRunListEvents.hpp"
 

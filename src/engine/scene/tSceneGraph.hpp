@@ -11,10 +11,10 @@
 // from `fStartCoRender` while the main thread renders, until the next `fJoinCoRender` (or any
 // other use of the workers).
 
-#include "engine/base/Types.hpp"
-#include "engine/base/tGrowableArray.hpp"
-#include "engine/base/tLogicThreadPool.hpp"
-#include "engine/base/tRefCounter.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/threads/tLogicThreadPool.hpp"
+#include "engine/base/core/tRefCounter.hpp"
 #include "engine/scene/tEntity.hpp"
 #include "engine/scene/tSceneGraphSystems.hpp"
 

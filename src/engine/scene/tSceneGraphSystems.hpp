@@ -6,9 +6,9 @@
 // here; a maker left null leaves every new scene graph without that system. The program
 // registers the real makers at start-up, before it creates its scene graph.
 
-#include "engine/base/Types.hpp"
-#include "engine/base/tRefCounter.hpp"
-#include "engine/base/tStringPtr.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/MathForward.hpp"
 
 #include <string>

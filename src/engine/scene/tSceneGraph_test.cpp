@@ -1,7 +1,7 @@
 #include "engine/scene/tSceneGraph.hpp"
 
-#include "engine/base/tDevMenu.hpp"
-#include "engine/base/tDevVarBase.hpp"
+#include "engine/base/devvars/tDevMenu.hpp"
+#include "engine/base/devvars/tDevVarBase.hpp"
 #include "engine/scene/tEntityWeakPtr.hpp"
 #include "engine/scene/tRunListEvents.hpp"
 #include "engine/scene/tSceneTestLogics_test.hpp"

@@ -2,7 +2,7 @@
 
 // Logics and entities for the scene tests that write what happens to them into one log.
 
-#include "engine/base/tThread.hpp"
+#include "engine/base/threads/tThread.hpp"
 #include "engine/scene/tEntity.hpp"
 #include "engine/scene/tLogic.hpp"
 
