@@ -1,0 +1,39 @@
+#pragma once
+
+// The level's named visibility sets with their member entities. Until the renderer draws by
+// them, the registry records the sets and their members.
+
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/text/tStringPtr.hpp"
+#include "engine/scene/tSceneGraphSystems.hpp"
+
+namespace Ekr::Gfx
+{
+class tVisibilitySetRegistry : public tSceneVisibilitySets
+{
+public:
+    struct tMember
+    {
+        tEntity* mEntity;
+        bool mInvert;
+    };
+    struct tSet
+    {
+        tStringPtr mName;
+        tGrowableArray<tMember> mMembers;
+    };
+
+    void fAddEntity(const tStringPtr& setName, tEntity* entity, bool invert) override;
+    void fClearSets() override { mSets.fSetCount(0); }
+
+    u32 fSetCount() const noexcept { return mSets.fCount(); }
+    // Null when no set has the name.
+    const tSet* fFindSet(const tStringPtr& name) const noexcept;
+
+    // Makes every scene graph built from now on own a registry of this class.
+    static void fRegisterWithSceneGraphs() noexcept;
+
+private:
+    tGrowableArray<tSet> mSets;
+};
+} // namespace Ekr::Gfx

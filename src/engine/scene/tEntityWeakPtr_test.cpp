@@ -1,0 +1,96 @@
+#include "engine/scene/tEntityWeakPtr.hpp"
+
+#include "engine/scene/tEntity.hpp"
+#include "engine/scene/tInternedIdSet.hpp"
+#include "engine/scene/tSceneGraph.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace Ekr
+{
+namespace
+{
+TEST(EntityWeakPtr, ReadsNullOnceItsEntityIsDeleted)
+{
+    tRefCounterPtr<tSceneGraph> sceneGraph(new tSceneGraph(new tLogicThreadPool(0)));
+    tRefCounterPtr<tEntity> entity(new tEntity());
+    sceneGraph->fRootEntity().fAddChild(entity.fGetRawPtr());
+    tEntityWeakPtr first(entity.fGetRawPtr());
+    tEntityWeakPtr second(first);
+    {
+        tEntityWeakPtr third(entity.fGetRawPtr());
+    }
+    tEntityWeakPtr reset(entity.fGetRawPtr());
+    EXPECT_EQ(reset.fReset(nullptr), nullptr);
+    EXPECT_TRUE(reset.fIsNull());
+    EXPECT_EQ(first.fGetEntity(), entity.fGetRawPtr());
+    EXPECT_EQ(second.fGet(), entity.fGetRawPtr());
+
+    entity->fDeleteImmediate();
+    // The memory lives on (the test holds it), the weak pointers do not.
+    EXPECT_TRUE(first.fIsNull());
+    EXPECT_TRUE(second.fIsNull());
+    const tEntityWeakPtr copy(first);
+    EXPECT_TRUE(copy.fIsNull());
+}
+
+TEST(EntityWeakPtr, DestroyingTheTargetUnlinksEveryPointer)
+{
+    tEntityWeakPtr pointer;
+    {
+        tRefCounterPtr<tEntity> entity(new tEntity());
+        pointer.fReset(entity.fGetRawPtr());
+        EXPECT_FALSE(pointer.fIsNull());
+    }
+    EXPECT_TRUE(pointer.fIsNull());
+    EXPECT_EQ(pointer.fDetach(), nullptr);
+}
+
+TEST(EntityWeakPtr, PointersMadeAndDestroyedOnFourThreads)
+{
+    tRefCounterPtr<tEntity> entity(new tEntity());
+    tEntityWeakPtr kept(entity.fGetRawPtr());
+    std::vector<std::thread> threads;
+    for (u32 t = 0; t < 4; ++t)
+    {
+        threads.emplace_back(
+            [&]
+            {
+                for (u32 i = 0; i < 2000; ++i)
+                {
+                    tEntityWeakPtr a(entity.fGetRawPtr());
+                    tEntityWeakPtr b(a);
+                    b.fReset(nullptr);
+                    a.fReset(entity.fGetRawPtr());
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(kept.fGet(), entity.fGetRawPtr());
+    entity->fWeakListClear();
+    EXPECT_TRUE(kept.fIsNull());
+}
+
+TEST(InternedIdSet, SetsAreFoundByTheirValuesAndMultiplicities)
+{
+    const u32 oneTwo[] = {1, 2};
+    const u32 twoOne[] = {2, 1};
+    const u32 oneOne[] = {1, 1};
+    tInternedIdSet* ones = tInternedIdSet::fFindOrAdd(oneOne, 2);
+    tInternedIdSet* set = tInternedIdSet::fFindOrAdd(oneTwo, 2);
+    EXPECT_NE(set, ones);
+    EXPECT_EQ(tInternedIdSet::fFindOrAdd(twoOne, 2), set);
+    EXPECT_EQ(tInternedIdSet::fFindOrAdd(oneOne, 2), ones);
+    EXPECT_EQ(tInternedIdSet::fEmpty(), tInternedIdSet::fEmpty());
+    EXPECT_EQ(tInternedIdSet::fEmpty()->fCount(), 0u);
+    ASSERT_EQ(set->fCount(), 2u);
+    EXPECT_EQ((*set)[0], 1u);
+}
+} // namespace
+} // namespace Ekr

@@ -1,0 +1,490 @@
+#include "engine/scene/tSceneGraph.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/nav/tNavMeshSystem.hpp"
+#include "engine/scene/tRunListEvents.hpp"
+
+#include <atomic>
+
+namespace Ekr
+{
+namespace
+{
+tDevVarBool gForceRunListsST("Debug_SceneGraph_ForceRunListsST", false);
+tDevVarBool gDumpLogicCountsByType("Debug_SceneGraph_DumpLogicCountsByType", false);
+tDevVarBool gCaptureDeltaReferenceFrame("Debug_SceneGraph_CaptureLCBTDeltaReferenceFrame", false);
+tDevVarBool gDumpDeltasOnly("Debug_SceneGraph_DumpLogicCountsByTypeDeltasOnly", false);
+tDevVarBool gDumpPositiveDeltasOnly("Debug_SceneGraph_DumpPositiveLogicCountsByTypeDeltasOnly", false);
+tDevVarBool gDumpLogicsMissingResource("Debug_SceneGraph_DumpLogicsMissingResource", false);
+
+std::atomic<tSceneGraph*> gApplicationSceneGraph{nullptr};
+
+// The workers call each logic's operation for the list through the logic's table.
+void fCallRunListOperation(tLogic* logic, s32 kind, f32 frameTime)
+{
+    logic->fRunListCall(static_cast<u32>(kind), frameTime);
+}
+
+bool fIsWorkerList(u32 index) noexcept
+{
+    return index == cRunListAnimateMT || index == cRunListCollideMT || index == cRunListPhysicsMT ||
+           index == cRunListEffectsMT || index == cRunListPreRenderMT || index == cRunListCoRenderMT;
+}
+} // namespace
+
+tSceneGraph* tSceneGraph::fApplicationSceneGraph() noexcept
+{
+    return gApplicationSceneGraph.load(std::memory_order_acquire);
+}
+
+void tSceneGraph::fSetApplicationSceneGraph(tSceneGraph* sceneGraph) noexcept
+{
+    gApplicationSceneGraph.store(sceneGraph, std::memory_order_release);
+}
+
+tSceneGraph::tSceneGraph(tLogicThreadPool* workers)
+{
+    fSetRunListCall(&fCallRunListOperation);
+    mWorkers = workers != nullptr ? workers : new tLogicThreadPool();
+    fInit();
+}
+
+tSceneGraph::~tSceneGraph()
+{
+    fClear();
+    mRunListEvents->fDeleteFromSceneGraph();
+    fLeaveEntity(&mRootEntity);
+    fLeaveEntity(&mHoldEntity);
+    fDropQueues();
+    mKeepAcrossClear.fDeleteArray();
+    tSceneGraph* self = this;
+    gApplicationSceneGraph.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+}
+
+void tSceneGraph::fInit()
+{
+    mTotalTime = 0.0f;
+    mGameTime = 0.0f;
+    mFrameTime = 0.0f;
+    mPauseMask = 0;
+    mPendingPauseMask = 0;
+    mNextLogicId = 0;
+    fEnterEntity(&mRootEntity);
+    fEnterEntity(&mHoldEntity);
+    // Embedded: these references keep counting from ever freeing them.
+    mRootEntity.fAddRef();
+    mHoldEntity.fAddRef();
+    const tSceneGraphSystemMakers& makers = fSceneGraphSystemMakers();
+    if (makers.mSphereList != nullptr)
+    {
+        mSphereList = makers.mSphereList();
+    }
+    if (makers.mVisibilitySets != nullptr)
+    {
+        mVisibilitySets = makers.mVisibilitySets();
+    }
+    if (makers.mPhysicsWorld != nullptr)
+    {
+        mPhysicsWorld = makers.mPhysicsWorld();
+    }
+    mRunListEvents = new tRunListEvents();
+    fSpawnRunListEvents();
+    mScreen = nullptr;
+}
+
+void tSceneGraph::fSpawnRunListEvents()
+{
+    mRunListEvents->fSpawn(*this);
+}
+
+// ---- Clearing ----
+
+void tSceneGraph::fDeleteContents()
+{
+    while (mLiveLogics.fCount() != 0)
+    {
+        tLogic* logic = mLiveLogics[0];
+        logic->fDeleteFromSceneGraph();
+        // A logic that left without unregistering must not stop the clear.
+        fUnregisterLogic(logic);
+    }
+    mRootEntity.fClearChildren();
+}
+
+void tSceneGraph::fDropQueues()
+{
+    // Entities still alive elsewhere must not wait for an addition that will never come.
+    for (tReparent& pair : mPendingReparents)
+    {
+        if (pair.mEntity)
+        {
+            pair.mEntity->mReparentWaiting = false;
+            pair.mEntity->fClearPendingFlags();
+        }
+    }
+    mPendingReparents.fDeleteArray();
+    mPendingDeletes.fDeleteArray();
+}
+
+void tSceneGraph::fClear()
+{
+    // Nothing may be deleted while the co-render list still runs over it.
+    fJoinCoRender();
+    fDeleteContents();
+    fDropQueues();
+    mTotalTime = 0.0f;
+    mGameTime = 0.0f;
+    mFrameTime = 0.0f;
+    mWorkers->fWaitAll();
+    mPauseMask = 0;
+    mPendingPauseMask = 0;
+    fSpawnRunListEvents();
+}
+
+void tSceneGraph::fClearLevel()
+{
+    fJoinCoRender();
+    for (u32 i = 0; i < mKeepAcrossClear.fCount(); ++i)
+    {
+        mHoldEntity.fAddChild(mKeepAcrossClear[i].fGetRawPtr());
+    }
+    mKeepAcrossClear.fDeleteArray();
+    fDeleteContents();
+    fDropQueues();
+    mHoldEntity.fMoveChildrenTo(&mRootEntity);
+    mWorkers->fWaitAll();
+    if (mVisibilitySets)
+    {
+        mVisibilitySets->fClearSets();
+    }
+    mPauseMask = 0;
+    mPendingPauseMask = 0;
+    fSpawnRunListEvents();
+}
+
+// ---- Per frame ----
+
+void tSceneGraph::fBeginFrame()
+{
+    // The debug drawing of the frame is emptied here once the renderer provides it; while a
+    // pause is requested or in force the last frame's drawing stays.
+}
+
+void tSceneGraph::fApplyPauseMask()
+{
+    if (mPendingPauseMask == mPauseMask)
+    {
+        return;
+    }
+    mPauseMask = mPendingPauseMask;
+    mRootEntity.fOnPause(mPauseMask);
+    for (u32 i = 0; i < mLiveLogics.fCount(); ++i)
+    {
+        mLiveLogics[i]->fOnPause(mPauseMask);
+    }
+}
+
+void tSceneGraph::fDoReparents()
+{
+    for (u32 i = 0; i < mPendingReparents.fCount(); ++i)
+    {
+        const tReparent pair = mPendingReparents[i];
+        tEntity* entity = pair.mEntity.fGetRawPtr();
+        tEntity* newParent = pair.mNewParent.fGetRawPtr();
+        if (entity == nullptr)
+        {
+            // Cancelled by the entity's deletion.
+            continue;
+        }
+        entity->mAddPending = false;
+        entity->mAddPendingIn = nullptr;
+        if (newParent->fSceneGraph() == this)
+        {
+            if (entity->fSceneGraph() == this)
+            {
+                newParent->fAddChild(entity);
+            }
+            else
+            {
+                entity->fAttachAndSpawn(newParent);
+            }
+        }
+        if (entity->mDeleteRequested)
+        {
+            entity->mDeleteRequested = false;
+            entity->fDelete();
+        }
+    }
+    mPendingReparents.fSetCount(0);
+}
+
+void tSceneGraph::fDoDeletes()
+{
+    for (u32 i = 0; i < mPendingDeletes.fCount(); ++i)
+    {
+        const tRefCounterPtr<tEntity> entity = mPendingDeletes[i];
+        if (entity->fCanDelete())
+        {
+            entity->fDeleteImmediate();
+        }
+        else
+        {
+            mRootEntity.fAddChild(entity.fGetRawPtr());
+        }
+    }
+    // The queue keeps its storage from tick to tick.
+    mPendingDeletes.fSetCount(0);
+}
+
+void tSceneGraph::fTick(f32 step)
+{
+    // The co-render list of the last frame must be over before anything is deleted or moved.
+    fJoinCoRender();
+    if (step > cMaxStep)
+    {
+        step = cMaxStep;
+    }
+    fApplyPauseMask();
+    mFrameTime = step;
+    mTotalTime += step;
+    if (mPauseMask == 0)
+    {
+        mGameTime += step;
+    }
+    fDoReparents();
+    for (u32 i = 0; i < mViewEntities.fCount(); ++i)
+    {
+        mViewEntities[i]->fUpdateForViews(step);
+    }
+    fDoDeletes();
+
+    fRunListST(cRunListActST, step);
+    fRunList(cRunListAnimateMT, step);
+    fRunList(cRunListCollideMT, step);
+    if (mPauseMask == 0 && mPhysicsWorld)
+    {
+        mPhysicsWorld->fUpdate(step);
+    }
+    fRunList(cRunListPhysicsMT, step);
+    fRunListST(cRunListMoveST, step);
+    fRunList(cRunListEffectsMT, step);
+    fRunListST(cRunListThinkST, step);
+    Pathfinding::tNavMeshSystem::fInstance().fUpdate(step, mPauseMask);
+    fRunListST(cRunListCameraST, step);
+    fRunListST(cRunListPreRenderST, step);
+    fRunList(cRunListPreRenderMT, step);
+
+    // The logic-count reports are one-shot requests.
+    if (gCaptureDeltaReferenceFrame)
+    {
+        gCaptureDeltaReferenceFrame.mValue = 0;
+    }
+    if (gDumpLogicCountsByType)
+    {
+        gDumpLogicCountsByType.mValue = 0;
+    }
+}
+
+void tSceneGraph::fStartCoRender()
+{
+    fRunList(cRunListCoRenderMT, mFrameTime);
+}
+
+void tSceneGraph::fJoinCoRender()
+{
+    mWorkers->fWaitAll();
+}
+
+// ---- Run lists ----
+
+void tSceneGraph::fRunListST(u32 index, f32 step)
+{
+    const tGrowableArray<tLogic*>& list = mRunLists[index];
+    for (u32 position = 0; position < list.fCount(); ++position)
+    {
+        list[position]->fRunListCall(index, step);
+    }
+}
+
+void tSceneGraph::fRunList(u32 index, f32 step)
+{
+    if (gForceRunListsST || !fIsWorkerList(index))
+    {
+        // Earlier work given to the workers must be over before the main thread takes a list.
+        mWorkers->fWaitAll();
+        fRunListST(index, step);
+        return;
+    }
+    const bool coRender = index == cRunListCoRenderMT;
+    mWorkers->fRunList(static_cast<s32>(index), step, mRunLists[index], coRender, !coRender);
+}
+
+void tSceneGraph::fRunParallel(const tLogicThreadCallback& job, u32 count)
+{
+    mWorkers->fRunCallback(job, count, false);
+}
+
+void tSceneGraph::fDisableWorkers(u32 mask)
+{
+    mWorkers->fWaitAll();
+    mWorkers->fDisableWorkers(mask);
+}
+
+u32 tSceneGraph::fEnableWorkers(u32 mask)
+{
+    return mWorkers->fEnableWorkers(mask);
+}
+
+bool tSceneGraph::fRunListsForcedST() const noexcept
+{
+    return gForceRunListsST;
+}
+
+// ---- Logics and entities ----
+
+void tSceneGraph::fRegisterLogic(tLogic* logic)
+{
+    if (mLiveLogics.fFind(logic) == nullptr)
+    {
+        mLiveLogics.fPushBack(logic);
+    }
+}
+
+bool tSceneGraph::fUnregisterLogic(tLogic* logic)
+{
+    for (u32 i = 0; i < mLiveLogics.fCount(); ++i)
+    {
+        if (mLiveLogics[i] == logic)
+        {
+            mLiveLogics.fErase(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool tSceneGraph::fIsLiveLogic(const tLogic* logic) const
+{
+    return mLiveLogics.fFind(const_cast<tLogic*>(logic)) != nullptr;
+}
+
+void tSceneGraph::fEnterEntity(tEntity* entity)
+{
+    for (u32 i = 0; i < entity->fChildCount(); ++i)
+    {
+        fEnterEntity(entity->fChild(i));
+    }
+    if (entity->fSceneGraph() == this)
+    {
+        return;
+    }
+    if (tSceneGraph* other = entity->fSceneGraph())
+    {
+        other->fLeaveEntity(entity);
+    }
+    entity->fSetSceneGraphWithLogics(this);
+}
+
+void tSceneGraph::fLeaveEntity(tEntity* entity)
+{
+    for (u32 i = 0; i < entity->fChildCount(); ++i)
+    {
+        fLeaveEntity(entity->fChild(i));
+    }
+    if (entity->fSceneGraph() == this)
+    {
+        entity->fLeaveRunLists();
+        entity->fSetSceneGraphWithLogics(nullptr);
+    }
+}
+
+void tSceneGraph::fQueueReparent(tEntity* entity, tEntity* newParent)
+{
+    entity->mAddPending = true;
+    entity->mAddPendingIn = this;
+    mPendingReparents.fPushBack(
+        tReparent{tRefCounterPtr<tEntity>(entity), tRefCounterPtr<tEntity>(newParent)});
+}
+
+void tSceneGraph::fQueueDelete(tEntity* entity)
+{
+    if (!fIsDeletePending(entity))
+    {
+        mPendingDeletes.fPushBack(tRefCounterPtr<tEntity>(entity));
+    }
+}
+
+bool tSceneGraph::fIsDeletePending(const tEntity* entity) const
+{
+    for (const tRefCounterPtr<tEntity>& queued : mPendingDeletes)
+    {
+        if (queued.fGetRawPtr() == entity)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool tSceneGraph::fIsReparentPending(const tEntity* entity) const
+{
+    for (const tReparent& pair : mPendingReparents)
+    {
+        if (pair.mEntity.fGetRawPtr() == entity || pair.mNewParent.fGetRawPtr() == entity)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void tSceneGraph::fCancelReparent(const tEntity* entity)
+{
+    // The pairs stay in place (empty) so that a tick working through the queue is not upset.
+    for (tReparent& pair : mPendingReparents)
+    {
+        if (pair.mEntity.fGetRawPtr() == entity)
+        {
+            pair.mEntity.fRelease();
+            pair.mNewParent.fRelease();
+        }
+    }
+}
+
+void tSceneGraph::fKeepAcrossClear(tEntity* entity)
+{
+    for (const tRefCounterPtr<tEntity>& kept : mKeepAcrossClear)
+    {
+        if (kept.fGetRawPtr() == entity)
+        {
+            return;
+        }
+    }
+    mKeepAcrossClear.fPushBack(tRefCounterPtr<tEntity>(entity));
+}
+
+void tSceneGraph::fAddViewEntity(tViewEntity* entity)
+{
+    mViewEntities.fPushBack(entity);
+}
+
+void tSceneGraph::fRemoveViewEntity(tViewEntity* entity)
+{
+    for (u32 i = 0; i < mViewEntities.fCount(); ++i)
+    {
+        if (mViewEntities[i] == entity)
+        {
+            mViewEntities.fErase(i);
+            return;
+        }
+    }
+}
+
+void tSceneGraph::fPrepareViewEntities(const Gfx::tCamera& camera)
+{
+    for (u32 i = 0; i < mViewEntities.fCount(); ++i)
+    {
+        mViewEntities[i]->fPrepareForView(camera);
+    }
+}
+} // namespace Ekr
