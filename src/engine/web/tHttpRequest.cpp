@@ -41,21 +41,36 @@ public:
         return downloader;
     }
 
-    // Blocks while the ring is full.
+    // Blocks while the ring is full, until the downloader has taken a request out.
     void fQueue(tHttpRequest* request)
     {
         const tRefCounterPtr<tHttpRequest> queued(request);
-        while (!mRing.fPush(queued))
+        for (;;)
         {
-            std::this_thread::yield();
+            if (mRing.fPush(queued))
+            {
+                break;
+            }
+            if (mSpaceEvent.fIsCreated())
+            {
+                mSpaceEvent.fWait(cSpaceWaitMs);
+            }
+            else
+            {
+                std::this_thread::yield();
+            }
         }
         fWake();
     }
 
 private:
+    // A producer that waits for space looks again at least this often.
+    static constexpr u32 cSpaceWaitMs = 50;
+
     tHttpDownloader()
         : tEventThread("HTTP WinINet Background Downloader Thread", static_cast<s32>(0xFFFFFFFE)), mRing(100)
     {
+        mSpaceEvent.fCreate(false, false);
         fStartThread();
     }
     ~tHttpDownloader() override
@@ -77,6 +92,7 @@ private:
         tRefCounterPtr<tHttpRequest> request;
         while (fIsRunning() && mRing.fPop(request))
         {
+            mSpaceEvent.fSignal();
             if (request)
             {
                 request->fExecute();
@@ -85,6 +101,7 @@ private:
         }
     }
 
+    tEvent mSpaceEvent;
     tRingQueue<tRefCounterPtr<tHttpRequest>> mRing;
 };
 } // namespace
@@ -92,6 +109,7 @@ private:
 tHttpRequest::tHttpRequest(u32 bufferSize) : mBufferSize(bufferSize != 0 ? bufferSize : cDefaultBufferSize)
 {
     mBuffer.fResize(mBufferSize);
+    mFinishedEvent.fCreate(false, true);
 }
 
 tHttpRequest::~tHttpRequest()
@@ -126,6 +144,7 @@ bool tHttpRequest::fInit(tHttpServer* server, const tStringPtr& path, const tStr
     mContentLength = 0;
     mReceived = 0;
     mSpace = 0;
+    mFinishedEvent.fReset();
     mState.store(HTTP_REQUEST_STATE_READY, std::memory_order_release);
     return true;
 }
@@ -179,7 +198,13 @@ void tHttpRequest::fWait() const noexcept
 {
     while (!fIsFinished())
     {
-        std::this_thread::yield();
+        // Without its event (it could not be made) the request is polled.
+        if (!mFinishedEvent.fIsCreated())
+        {
+            std::this_thread::yield();
+            continue;
+        }
+        mFinishedEvent.fWait();
     }
 }
 
@@ -209,6 +234,7 @@ void tHttpRequest::fClose()
 void tHttpRequest::fFinish(u32 state) noexcept
 {
     mState.store(state, std::memory_order_release);
+    mFinishedEvent.fSignal();
 }
 
 void tHttpRequest::fExecute()
