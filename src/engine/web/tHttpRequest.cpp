@@ -5,6 +5,8 @@
 #include "engine/base/threads/tEventThread.hpp"
 #include "engine/web/tHttpSystem.hpp"
 #include "engine/base/containers/tRingQueue.hpp"
+#include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/threads/tScopedLock.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -30,15 +32,24 @@ bool fHasLineBreak(const char* text) noexcept
     return std::strpbrk(text, "\r\n") != nullptr;
 }
 
-// Performs queued requests one after the other; made by the first request that starts and
-// stopped at process exit, when requests still queued are released unperformed.
+// Performs queued requests one after the other. Made by the first request that starts and
+// kept for the whole process (never destroyed, so that no request is cut off at exit).
+// Requests may be started from any thread: producers take turns through a lock, while the
+// downloader takes requests out of the ring without one.
 class tHttpDownloader final : public tEventThread
 {
 public:
     static tHttpDownloader& fInstance()
     {
-        static tHttpDownloader downloader;
-        return downloader;
+        static tNeverDestroyed<tHttpDownloader> downloader;
+        return downloader.fGet();
+    }
+
+    tHttpDownloader()
+        : tEventThread("HTTP WinINet Background Downloader Thread", static_cast<s32>(0xFFFFFFFE)), mRing(100)
+    {
+        mSpaceEvent.fCreate(false, false);
+        fStartThread();
     }
 
     // Blocks while the ring is full, until the downloader has taken a request out.
@@ -47,9 +58,12 @@ public:
         const tRefCounterPtr<tHttpRequest> queued(request);
         for (;;)
         {
-            if (mRing.fPush(queued))
             {
-                break;
+                tScopedLock lock(mProducerLock);
+                if (mRing.fPush(queued))
+                {
+                    break;
+                }
             }
             if (mSpaceEvent.fIsCreated())
             {
@@ -64,28 +78,9 @@ public:
     }
 
 private:
-    // A producer that waits for space looks again at least this often.
+    // A producer that waits for space looks again at least this often, in case the
+    // downloader's signal went to another producer.
     static constexpr u32 cSpaceWaitMs = 50;
-
-    tHttpDownloader()
-        : tEventThread("HTTP WinINet Background Downloader Thread", static_cast<s32>(0xFFFFFFFE)), mRing(100)
-    {
-        mSpaceEvent.fCreate(false, false);
-        fStartThread();
-    }
-    ~tHttpDownloader() override
-    {
-        fStopThread();
-        tRefCounterPtr<tHttpRequest> request;
-        while (mRing.fPop(request))
-        {
-            if (request)
-            {
-                request->fAbandon();
-            }
-            request.fRelease();
-        }
-    }
 
     void fProcess() override
     {
@@ -101,6 +96,7 @@ private:
         }
     }
 
+    tCriticalSection mProducerLock;
     tEvent mSpaceEvent;
     tRingQueue<tRefCounterPtr<tHttpRequest>> mRing;
 };
