@@ -315,6 +315,20 @@ TEST_F(tHttpSystemTest, RequestsStartedFromSeveralThreadsAllArrive)
     }
 }
 
+TEST_F(tHttpSystemTest, NetworkFailuresFailTheRequest)
+{
+    for (const Platform::eInetFailure kind :
+         {Platform::eInetFailure::cConnect, Platform::eInetFailure::cSend, Platform::eInetFailure::cRead})
+    {
+        Platform::fInjectInetFailures(kind, 1);
+        const tRefCounterPtr<tHttpRequest> failed = fFetch("/bytes/100");
+        ASSERT_TRUE(failed);
+        EXPECT_TRUE(failed->fFailed()) << static_cast<int>(kind);
+        EXPECT_EQ(failed->mStatus, 0u) << static_cast<int>(kind);
+        EXPECT_EQ(fFetch("/bytes/100")->mReceived, 100u) << "the next request goes through";
+    }
+}
+
 TEST_F(tHttpSystemTest, SecureRequestsCheckTheCertificate)
 {
     const tRefCounterPtr<tHttpServer> secure = mSystem.fFindOrAddServer(tStringPtr(sSecure->fBaseUrl()));
