@@ -1,8 +1,15 @@
 #include "engine/base/text/StringUtil.hpp"
 
+#include "platform/user/MessageBox.hpp"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace Ekr
 {
@@ -260,5 +267,33 @@ TEST(StringUtil, FileNames)
     EXPECT_EQ(fGetDirectory("a/b/c.txt"), "a/b/");
     EXPECT_EQ(fGetDirectory("c.txt"), "c.txt");
     EXPECT_EQ(fStripTrailingSeparators("a/b\\/"), "a/b");
+}
+
+TEST(StringUtil, ATextThatCannotBeMadeIsReportedNotThrown)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators ignore the address-space limit";
+#else
+    // In the child: the address space is limited so that a 2 GB text cannot be made (its bytes
+    // are never read), and the box is answered No so that the function returns.
+    const auto refuse = []
+    {
+        Platform::fSetMessageBoxHook(
+            [](const Platform::tMessageBoxRequest& request)
+            {
+                std::fputs(request.mText, stderr);
+                std::fputs("\n", stderr);
+                return Platform::eMessageBoxAnswer::cNo;
+            });
+        const rlimit limit{1u << 30, 1u << 30};
+        setrlimit(RLIMIT_AS, &limit);
+        static const char cSource[] = "x";
+        const std::string_view huge(cSource, std::size_t(1) << 31);
+        const bool empty = fToLower(huge).empty() && fConcat(huge, "y").empty();
+        std::exit(empty ? 0 : 1);
+    };
+    EXPECT_EXIT(refuse(), testing::ExitedWithCode(0),
+                "StringUtil::fToLower: std::bad_alloc\n(.|\n)*StringUtil::fConcat: std::bad_alloc");
+#endif
 }
 } // namespace Ekr
