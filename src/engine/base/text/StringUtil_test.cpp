@@ -1,15 +1,12 @@
 #include "engine/base/text/StringUtil.hpp"
 
-#include "platform/user/MessageBox.hpp"
+#include "engine/base/memory/tAddressSpaceLimit_test.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 namespace Ekr
 {
@@ -278,15 +275,7 @@ TEST(StringUtil, ATextThatCannotBeMadeIsReportedNotThrown)
     // are never read), and the box is answered No so that the function returns.
     const auto refuse = []
     {
-        Platform::fSetMessageBoxHook(
-            [](const Platform::tMessageBoxRequest& request)
-            {
-                std::fputs(request.mText, stderr);
-                std::fputs("\n", stderr);
-                return Platform::eMessageBoxAnswer::cNo;
-            });
-        const rlimit limit{1u << 30, 1u << 30};
-        setrlimit(RLIMIT_AS, &limit);
+        fLimitAddressSpaceForDeathTest();
         static const char cSource[] = "x";
         const std::string_view huge(cSource, std::size_t(1) << 31);
         const bool empty = fToLower(huge).empty() && fConcat(huge, "y").empty();
