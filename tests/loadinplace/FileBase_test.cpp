@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace Ekr::TestRecords
 {
 namespace
@@ -39,6 +41,23 @@ TEST(FileBase, HooksMakeSideObjectsAndTheUnloadReleasesEverything)
         EXPECT_EQ(pins.fCount(), 0u);
         EXPECT_EQ(title.fRefCount(), held - 1) << "the image's pin on the title is gone";
     }
+}
+
+TEST(FileBase, AFileWithANullRootLoadsAndUnloadsWithoutSideObjects)
+{
+    tTestImage written = fBuildTestImage();
+    // The root pointer becomes null and the node array takes over the ownership of the node.
+    u32 word = 0;
+    std::memcpy(written.mBytes.data() + offsetof(tTestFile, mRoot), &word, 4);
+    std::memcpy(&word, written.mBytes.data() + written.mNodes, 4);
+    word |= lip::cOwnerBit;
+    std::memcpy(written.mBytes.data() + written.mNodes, &word, 4);
+    tLoadedImage image(written.mBytes, cTestFileType);
+    ASSERT_EQ(image.fResult(), tLoadResult::cOk);
+    EXPECT_EQ(reinterpret_cast<const tTestFile*>(image.fData())->mRoot.get(), nullptr);
+    EXPECT_EQ(fLiveTestSideObjects(), 0u);
+    image.fUnload();
+    EXPECT_EQ(fLiveTestSideObjects(), 0u);
 }
 
 TEST(FileBase, VersionsAtTheEdgesOfTheRangeAreAccepted)

@@ -103,10 +103,11 @@ namespace
 u32 gLiveSideObjects = 0;
 
 // The hooks make the root node's side object from its value, and destroy it at unload.
+// A file whose root is null (which the loader accepts) has no side object.
 void fOnRuntimeTablesReady(lip::tLoadInPlaceFileBase& file, tResource*)
 {
-    auto& test = reinterpret_cast<tTestFile&>(file);
-    if (tSide* side = test.mRoot.get()->mSide.fCreate(test.mRoot.get()->mValue); side != nullptr)
+    tNode* root = reinterpret_cast<tTestFile&>(file).mRoot.get();
+    if (root != nullptr && root->mSide.fCreate(root->mValue) != nullptr)
     {
         ++gLiveSideObjects;
     }
@@ -114,10 +115,10 @@ void fOnRuntimeTablesReady(lip::tLoadInPlaceFileBase& file, tResource*)
 
 void fOnFileUnload(lip::tLoadInPlaceFileBase& file, tResource*)
 {
-    auto& test = reinterpret_cast<tTestFile&>(file);
-    if (test.mRoot.get()->mSide.fGet() != nullptr)
+    tNode* root = reinterpret_cast<tTestFile&>(file).mRoot.get();
+    if (root != nullptr && root->mSide.fGet() != nullptr)
     {
-        test.mRoot.get()->mSide.fDestroy();
+        root->mSide.fDestroy();
         --gLiveSideObjects;
     }
 }

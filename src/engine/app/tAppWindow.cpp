@@ -3,13 +3,37 @@
 #include "engine/app/tKeyboard.hpp"
 #include "engine/app/tMouse.hpp"
 #include "engine/app/tTouchDevice.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/core/tNeverDestroyed.hpp"
 
 namespace Ekr
 {
 namespace
 {
-// The host window's own procedure while the engine is attached to it.
-Platform::tWindowProcedure gPreviousWndProc = nullptr;
+// The own procedure of each host window the engine is attached to, given back on detach.
+struct tHostProcedure
+{
+    Platform::tWindow mWindow;
+    Platform::tWindowProcedure mProcedure;
+};
+
+tGrowableArray<tHostProcedure>& fHostProcedures()
+{
+    static tNeverDestroyed<tGrowableArray<tHostProcedure>> procedures;
+    return procedures.fGet();
+}
+
+tHostProcedure* fFindHostProcedure(Platform::tWindow window)
+{
+    for (tHostProcedure& entry : fHostProcedures())
+    {
+        if (entry.mWindow == window)
+        {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
 
 tAppWindow::tResizeHook gResizeHook = nullptr;
 void* gResizeContext = nullptr;
@@ -59,7 +83,11 @@ void tAppWindow::fAttach(Platform::tWindow hostWindow)
     mAttached = 1;
     mWindow = hostWindow;
     mInstance = Platform::fWindowInstance(hostWindow);
-    gPreviousWndProc = Platform::fWindowProcedure(hostWindow);
+    const Platform::tWindowProcedure previous = Platform::fWindowProcedure(hostWindow);
+    if (previous != &fWndProc && fFindHostProcedure(hostWindow) == nullptr)
+    {
+        fHostProcedures().fPushBack(tHostProcedure{hostWindow, previous});
+    }
     mStyle = Platform::fWindowStyle(hostWindow);
     mExStyle = Platform::fWindowExStyle(hostWindow);
     Platform::fSetWindowProcedure(hostWindow, &fWndProc);
@@ -78,6 +106,12 @@ void tAppWindow::fDestroy()
         Platform::fDestroyWindow(mWindow);
         Platform::fUnregisterWindowClass(mClassName.c_str());
     }
+    else if (tHostProcedure* host = fFindHostProcedure(mWindow))
+    {
+        // The host gets its own procedure back.
+        Platform::fSetWindowProcedure(mWindow, host->mProcedure);
+        fHostProcedures().fErase(static_cast<u32>(host - fHostProcedures().begin()));
+    }
     mClassName.clear();
     mStyle = 0;
     mExStyle = 0;
@@ -85,7 +119,6 @@ void tAppWindow::fDestroy()
     mAttached = 0;
     mWindow = nullptr;
     mInstance = nullptr;
-    gPreviousWndProc = nullptr;
 }
 
 void tAppWindow::fSetClientSize(s32 clientWidth, s32 clientHeight, s32 x, s32 y)
@@ -150,9 +183,10 @@ Platform::tLResult tAppWindow::fWndProc(Platform::tWindow window, u32 message, P
         default:
             break;
     }
-    if (gPreviousWndProc != nullptr)
+    if (const tHostProcedure* host = fFindHostProcedure(window);
+        host != nullptr && host->mProcedure != nullptr)
     {
-        return gPreviousWndProc(window, message, wParam, lParam);
+        return host->mProcedure(window, message, wParam, lParam);
     }
     if (message == Platform::cWmClose)
     {

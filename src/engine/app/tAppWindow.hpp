@@ -34,8 +34,8 @@ public:
                  u32 style = Platform::cWsOverlappedWindow | Platform::cWsVisible, u32 exStyle = 0,
                  s32 x = cCentred, s32 y = cCentred);
     void fAttach(Platform::tWindow hostWindow);
-    // Destroys an own window and its class; an attached host window is only let go (its
-    // procedure stays replaced).
+    // Destroys an own window and its class; an attached host window is let go and gets its
+    // own window procedure back.
     void fDestroy();
 
     // Sizes the window so that its client area has the given size, at (x, y); off-screen

@@ -114,17 +114,26 @@ Platform::tLResult fHostProcedure(Platform::tWindow, u32 message, Platform::tWPa
     gHostMessages.push_back(message);
     return 7;
 }
+
+// A tool's window: a class of its own with the tool's procedure, and one window of it.
+Platform::tWindow fMakeHostWindow(const char* className, Platform::tWindowProcedure procedure,
+                                  const char* menu = nullptr)
+{
+    Platform::tWindowClass hostClass;
+    hostClass.mName = className;
+    hostClass.mProcedure = procedure;
+    hostClass.mMenuName = menu;
+    if (!Platform::fRegisterWindowClass(hostClass))
+    {
+        return nullptr;
+    }
+    return Platform::fCreateWindow(className, "Tool", Platform::cWsOverlappedWindow, 0);
+}
 } // namespace
 
 TEST_F(AppWindow, AnAttachedHostSeesAllButTheGestureQuery)
 {
-    Platform::tWindowClass hostClass;
-    hostClass.mName = "GavroltHostTool";
-    hostClass.mProcedure = &fHostProcedure;
-    hostClass.mMenuName = "ToolMenu";
-    ASSERT_TRUE(Platform::fRegisterWindowClass(hostClass));
-    Platform::tWindow host =
-        Platform::fCreateWindow("GavroltHostTool", "Tool", Platform::cWsOverlappedWindow, 0);
+    Platform::tWindow host = fMakeHostWindow("GavroltHostTool", &fHostProcedure, "ToolMenu");
     ASSERT_NE(host, nullptr);
     gHostMessages.clear();
     {
@@ -139,12 +148,54 @@ TEST_F(AppWindow, AnAttachedHostSeesAllButTheGestureQuery)
         EXPECT_TRUE(window.fPumpMessages()) << "the host handles its own close";
         EXPECT_EQ(gHostMessages, (std::vector<u32>{Platform::cWmChar, Platform::cWmClose}));
     }
-    // Let go, the host keeps the engine's procedure, which now treats it as its own window.
+    // Let go, the host has its own procedure back.
     EXPECT_TRUE(Platform::fIsWindow(host));
-    EXPECT_EQ(Platform::fSendMessage(host, Platform::cWmClose, 0, 0), 0);
+    EXPECT_EQ(Platform::fWindowProcedure(host), &fHostProcedure);
+    EXPECT_EQ(Platform::fSendMessage(host, Platform::cWmClose, 0, 0), 7);
     tAppWindow pump;
-    EXPECT_FALSE(pump.fPumpMessages());
+    EXPECT_TRUE(pump.fPumpMessages()) << "no quit message from the engine";
     Platform::fDestroyWindow(host);
     EXPECT_TRUE(Platform::fUnregisterWindowClass("GavroltHostTool"));
+}
+
+namespace
+{
+std::vector<u32> gOtherHostMessages;
+
+Platform::tLResult fOtherHostProcedure(Platform::tWindow, u32 message, Platform::tWParam, Platform::tLParam)
+{
+    gOtherHostMessages.push_back(message);
+    return 9;
+}
+} // namespace
+
+TEST_F(AppWindow, EachAttachedHostKeepsItsOwnProcedure)
+{
+    Platform::tWindow first = fMakeHostWindow("GavroltHostFirst", &fHostProcedure);
+    Platform::tWindow second = fMakeHostWindow("GavroltHostSecond", &fOtherHostProcedure);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    gHostMessages.clear();
+    gOtherHostMessages.clear();
+    {
+        tAppWindow one;
+        one.fAttach(first);
+        {
+            tAppWindow two;
+            two.fAttach(second);
+            EXPECT_EQ(Platform::fSendMessage(first, Platform::cWmChar, 'a', 0), 7);
+            EXPECT_EQ(Platform::fSendMessage(second, Platform::cWmChar, 'b', 0), 9);
+        }
+        EXPECT_EQ(Platform::fWindowProcedure(second), &fOtherHostProcedure);
+        EXPECT_EQ(Platform::fWindowProcedure(first), &tAppWindow::fWndProc) << "still attached";
+        EXPECT_EQ(Platform::fSendMessage(first, Platform::cWmClose, 0, 0), 7);
+    }
+    EXPECT_EQ(Platform::fWindowProcedure(first), &fHostProcedure);
+    EXPECT_EQ(gHostMessages, (std::vector<u32>{Platform::cWmChar, Platform::cWmClose}));
+    EXPECT_EQ(gOtherHostMessages, (std::vector<u32>{Platform::cWmChar}));
+    Platform::fDestroyWindow(first);
+    Platform::fDestroyWindow(second);
+    EXPECT_TRUE(Platform::fUnregisterWindowClass("GavroltHostFirst"));
+    EXPECT_TRUE(Platform::fUnregisterWindowClass("GavroltHostSecond"));
 }
 } // namespace Ekr

@@ -5,6 +5,8 @@
 #include "engine/base/threads/tEventThread.hpp"
 #include "engine/web/tHttpSystem.hpp"
 #include "engine/base/containers/tRingQueue.hpp"
+#include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/threads/tScopedLock.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -30,53 +32,62 @@ bool fHasLineBreak(const char* text) noexcept
     return std::strpbrk(text, "\r\n") != nullptr;
 }
 
-// Performs queued requests one after the other; made by the first request that starts and
-// stopped at process exit, when requests still queued are released unperformed.
+// Performs queued requests one after the other. Made by the first request that starts and
+// kept for the whole process (never destroyed, so that no request is cut off at exit).
+// Requests may be started from any thread: producers take turns through a lock, while the
+// downloader takes requests out of the ring without one.
 class tHttpDownloader final : public tEventThread
 {
 public:
     static tHttpDownloader& fInstance()
     {
-        static tHttpDownloader downloader;
-        return downloader;
+        static tNeverDestroyed<tHttpDownloader> downloader;
+        return downloader.fGet();
     }
 
-    // Blocks while the ring is full.
+    tHttpDownloader()
+        : tEventThread("HTTP WinINet Background Downloader Thread", static_cast<s32>(0xFFFFFFFE)), mRing(100)
+    {
+        mSpaceEvent.fCreate(false, false);
+        fStartThread();
+    }
+
+    // Blocks while the ring is full, until the downloader has taken a request out.
     void fQueue(tHttpRequest* request)
     {
         const tRefCounterPtr<tHttpRequest> queued(request);
-        while (!mRing.fPush(queued))
+        for (;;)
         {
-            std::this_thread::yield();
+            {
+                tScopedLock lock(mProducerLock);
+                if (mRing.fPush(queued))
+                {
+                    break;
+                }
+            }
+            if (mSpaceEvent.fIsCreated())
+            {
+                mSpaceEvent.fWait(cSpaceWaitMs);
+            }
+            else
+            {
+                std::this_thread::yield();
+            }
         }
         fWake();
     }
 
 private:
-    tHttpDownloader()
-        : tEventThread("HTTP WinINet Background Downloader Thread", static_cast<s32>(0xFFFFFFFE)), mRing(100)
-    {
-        fStartThread();
-    }
-    ~tHttpDownloader() override
-    {
-        fStopThread();
-        tRefCounterPtr<tHttpRequest> request;
-        while (mRing.fPop(request))
-        {
-            if (request)
-            {
-                request->fAbandon();
-            }
-            request.fRelease();
-        }
-    }
+    // A producer that waits for space looks again at least this often, in case the
+    // downloader's signal went to another producer.
+    static constexpr u32 cSpaceWaitMs = 50;
 
     void fProcess() override
     {
         tRefCounterPtr<tHttpRequest> request;
         while (fIsRunning() && mRing.fPop(request))
         {
+            mSpaceEvent.fSignal();
             if (request)
             {
                 request->fExecute();
@@ -85,6 +96,8 @@ private:
         }
     }
 
+    tCriticalSection mProducerLock;
+    tEvent mSpaceEvent;
     tRingQueue<tRefCounterPtr<tHttpRequest>> mRing;
 };
 } // namespace
@@ -92,6 +105,7 @@ private:
 tHttpRequest::tHttpRequest(u32 bufferSize) : mBufferSize(bufferSize != 0 ? bufferSize : cDefaultBufferSize)
 {
     mBuffer.fResize(mBufferSize);
+    mFinishedEvent.fCreate(false, true);
 }
 
 tHttpRequest::~tHttpRequest()
@@ -126,6 +140,7 @@ bool tHttpRequest::fInit(tHttpServer* server, const tStringPtr& path, const tStr
     mContentLength = 0;
     mReceived = 0;
     mSpace = 0;
+    mFinishedEvent.fReset();
     mState.store(HTTP_REQUEST_STATE_READY, std::memory_order_release);
     return true;
 }
@@ -179,7 +194,13 @@ void tHttpRequest::fWait() const noexcept
 {
     while (!fIsFinished())
     {
-        std::this_thread::yield();
+        // Without its event (it could not be made) the request is polled.
+        if (!mFinishedEvent.fIsCreated())
+        {
+            std::this_thread::yield();
+            continue;
+        }
+        mFinishedEvent.fWait();
     }
 }
 
@@ -209,6 +230,7 @@ void tHttpRequest::fClose()
 void tHttpRequest::fFinish(u32 state) noexcept
 {
     mState.store(state, std::memory_order_release);
+    mFinishedEvent.fSignal();
 }
 
 void tHttpRequest::fExecute()

@@ -13,6 +13,7 @@
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/base/threads/tEvent.hpp"
 #include "platform/inet/Inet.hpp"
 
 #include <atomic>
@@ -59,7 +60,7 @@ public:
     }
     bool fSucceeded() const noexcept { return fState() == HTTP_REQUEST_STATE_DONE; }
     bool fFailed() const noexcept { return fState() == HTTP_REQUEST_STATE_FAILED; }
-    // Waits (without sleeping) until the request has finished.
+    // Waits until the request has finished (on an event the downloader signals at the end).
     void fWait() const noexcept;
 
     // The response body is the first fContentLength() bytes once the request is done.
@@ -108,5 +109,7 @@ private:
     u32 mPort = 0;
     u32 mSecure = 0;
     Platform::tInetSession mSession;
+    // Signalled when the request finishes, reset when it is prepared again.
+    mutable tEvent mFinishedEvent;
 };
 } // namespace Ekr

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace Ekr
 {
@@ -272,6 +274,59 @@ TEST_F(tHttpSystemTest, OneRequestInFlightAtATime)
         EXPECT_TRUE(request->fSucceeded());
     }
     EXPECT_EQ(fBody(*fFetch("/inflight")), "1");
+}
+
+TEST_F(tHttpSystemTest, RequestsStartedFromSeveralThreadsAllArrive)
+{
+    // Requests are started on the threads that made them (the server's own list belongs to its
+    // owner), more than the downloader's queue holds, so that starting blocks on a full queue.
+    constexpr u32 cThreads = 4;
+    constexpr u32 cPerThread = 30;
+    std::vector<tRefCounterPtr<tHttpRequest>> requests(cThreads * cPerThread);
+    std::vector<std::thread> threads;
+    for (u32 t = 0; t < cThreads; ++t)
+    {
+        threads.emplace_back(
+            [this, t, &requests]
+            {
+                for (u32 i = 0; i < cPerThread; ++i)
+                {
+                    const std::string path = "/bytes/" + std::to_string(1 + t * cPerThread + i);
+                    tRefCounterPtr<tHttpRequest> request(new tHttpRequest);
+                    if (request->fInit(mServer.fGetRawPtr(), tStringPtr(path.c_str()), tStringPtr("GET")) &&
+                        request->fStart())
+                    {
+                        requests[t * cPerThread + i] = request;
+                    }
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    for (u32 i = 0; i < requests.size(); ++i)
+    {
+        ASSERT_TRUE(requests[i]) << i;
+        requests[i]->fWait();
+        ASSERT_TRUE(requests[i]->fSucceeded()) << i;
+        ASSERT_EQ(requests[i]->mReceived, i + 1);
+        EXPECT_EQ(requests[i]->fBuffer()[i], static_cast<u8>(i * 7)) << "the server's byte pattern";
+    }
+}
+
+TEST_F(tHttpSystemTest, NetworkFailuresFailTheRequest)
+{
+    for (const Platform::eInetFailure kind :
+         {Platform::eInetFailure::cConnect, Platform::eInetFailure::cSend, Platform::eInetFailure::cRead})
+    {
+        Platform::fInjectInetFailures(kind, 1);
+        const tRefCounterPtr<tHttpRequest> failed = fFetch("/bytes/100");
+        ASSERT_TRUE(failed);
+        EXPECT_TRUE(failed->fFailed()) << static_cast<int>(kind);
+        EXPECT_EQ(failed->mStatus, 0u) << static_cast<int>(kind);
+        EXPECT_EQ(fFetch("/bytes/100")->mReceived, 100u) << "the next request goes through";
+    }
 }
 
 TEST_F(tHttpSystemTest, SecureRequestsCheckTheCertificate)

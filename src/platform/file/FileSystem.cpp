@@ -1,5 +1,7 @@
 #include "platform/file/FileSystem.hpp"
 
+#include "platform/kernel/InjectedFailures.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -365,11 +367,26 @@ bool fMatchesPattern(std::string_view pattern, std::string_view name)
            0;
 }
 
+namespace
+{
+tInjectedFailures gFileFailures[3];
+
+bool fInjectedFailure(eFileFailure kind) noexcept
+{
+    return gFileFailures[static_cast<int>(kind)].fTake();
+}
+} // namespace
+
+void fInjectFileFailures(eFileFailure kind, std::uint32_t count) noexcept
+{
+    gFileFailures[static_cast<int>(kind)].fSet(count);
+}
+
 bool tFile::fOpen(std::string_view enginePath, eMode mode)
 {
     fClose();
     std::string path;
-    if (!fTranslatePath(enginePath, path))
+    if (!fTranslatePath(enginePath, path) || fInjectedFailure(eFileFailure::cOpen))
     {
         return false;
     }
@@ -391,12 +408,15 @@ bool tFile::fClose() noexcept
 
 std::size_t tFile::fRead(void* buffer, std::size_t bytes) noexcept
 {
-    return mFile != nullptr ? std::fread(buffer, 1, bytes, mFile) : 0;
+    return mFile != nullptr && !fInjectedFailure(eFileFailure::cRead) ? std::fread(buffer, 1, bytes, mFile)
+                                                                      : 0;
 }
 
 std::size_t tFile::fWrite(const void* data, std::size_t bytes) noexcept
 {
-    return mFile != nullptr && bytes != 0 ? std::fwrite(data, 1, bytes, mFile) : 0;
+    return mFile != nullptr && bytes != 0 && !fInjectedFailure(eFileFailure::cWrite)
+               ? std::fwrite(data, 1, bytes, mFile)
+               : 0;
 }
 
 bool tFile::fFlush() noexcept
@@ -440,7 +460,7 @@ std::int64_t tFile::fSize() const noexcept
 
 std::size_t tFile::fReadAt(void* buffer, std::size_t bytes, std::uint64_t offset) const noexcept
 {
-    if (mFile == nullptr)
+    if (mFile == nullptr || fInjectedFailure(eFileFailure::cRead))
     {
         return 0;
     }

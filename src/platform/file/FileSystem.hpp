@@ -74,6 +74,16 @@ bool fListDirectory(std::string_view enginePath, std::vector<tDirectoryEntry>& e
 // Whether a file name matches a pattern of "*" and "?", ignoring case.
 bool fMatchesPattern(std::string_view pattern, std::string_view name);
 
+// For tests: the next `count` calls of one kind fail as a failing disk would. An open
+// refuses the file, a read (fRead, fReadAt) gives no bytes, a write accepts none.
+enum class eFileFailure
+{
+    cOpen,
+    cRead,
+    cWrite,
+};
+void fInjectFileFailures(eFileFailure kind, std::uint32_t count) noexcept;
+
 // A buffered file of the C runtime.
 class tFile
 {

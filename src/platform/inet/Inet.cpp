@@ -1,5 +1,7 @@
 #include "platform/inet/Inet.hpp"
 
+#include "platform/kernel/InjectedFailures.hpp"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -38,6 +40,13 @@ bool fFail(std::uint32_t error) noexcept
 {
     tLastError = error;
     return false;
+}
+
+tInjectedFailures gInetFailures[3];
+
+bool fInjectedFailure(eInetFailure kind) noexcept
+{
+    return gInetFailures[static_cast<int>(kind)].fTake();
 }
 
 std::uint32_t fErrorOf(CURLcode code) noexcept
@@ -106,6 +115,11 @@ std::uint32_t fInetLastError() noexcept
     return tLastError;
 }
 
+void fInjectInetFailures(eInetFailure kind, std::uint32_t count) noexcept
+{
+    gInetFailures[static_cast<int>(kind)].fSet(count);
+}
+
 void fSetInetCertificateFile(std::string_view path)
 {
     const std::lock_guard<std::mutex> lock(fCertificateLock());
@@ -157,6 +171,10 @@ bool tInetConnection::fOpen(const tInetSession& session, std::string_view host, 
     if (host.empty() || port > 0xFFFF || !fIsPrintable(host))
     {
         return fFail(cInetErrorInvalidUrl);
+    }
+    if (fInjectedFailure(eInetFailure::cConnect))
+    {
+        return fFail(cInetErrorCannotConnect);
     }
     mSession = session.mState;
     mHost.assign(host);
@@ -356,6 +374,10 @@ bool tInetRequest::fSend(const char* headers, std::uint32_t headersLength, const
     {
         return fFail(cInetErrorInvalidHandle);
     }
+    if (fInjectedFailure(eInetFailure::cSend))
+    {
+        return fFail(cInetErrorConnectionAborted);
+    }
     // One header per line; lines that are empty or hold a stray line break are left out.
     bool contentType = false;
     const std::string_view block(headers != nullptr ? headers : "", headers != nullptr ? headersLength : 0);
@@ -422,6 +444,10 @@ bool tInetRequest::fRead(void* buffer, std::uint32_t bytes, std::uint32_t& read)
     if (state == nullptr || !state->mAdded)
     {
         return fFail(cInetErrorInvalidHandle);
+    }
+    if (fInjectedFailure(eInetFailure::cRead))
+    {
+        return fFail(cInetErrorConnectionAborted);
     }
     if (bytes == 0)
     {

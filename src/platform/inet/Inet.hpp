@@ -34,6 +34,17 @@ enum eInetError : std::uint32_t
 // The error of the calling thread's last failed call.
 std::uint32_t fInetLastError() noexcept;
 
+// For tests: the next `count` calls of one kind fail as a broken network would. A connection
+// cannot be opened (cInetErrorCannotConnect); a send, or a read of the body, fails with
+// cInetErrorConnectionAborted.
+enum class eInetFailure
+{
+    cConnect,
+    cSend,
+    cRead,
+};
+void fInjectInetFailures(eInetFailure kind, std::uint32_t count) noexcept;
+
 // The certificate authorities that secure requests trust, as a PEM file; empty (the default)
 // for the system's store. Taken by requests opened afterwards.
 void fSetInetCertificateFile(std::string_view path);

@@ -1,5 +1,7 @@
 #include "platform/thread/Thread.hpp"
 
+#include "platform/kernel/InjectedFailures.hpp"
+
 #include <atomic>
 #include <cstring>
 #include <ctime>
@@ -33,7 +35,7 @@ public:
 
 namespace
 {
-std::atomic<std::uint32_t> gInjectedFailures{0};
+tInjectedFailures gInjectedFailures;
 
 void* fTrampoline(void* argument)
 {
@@ -70,12 +72,9 @@ bool fIntersect(std::uint32_t mask, cpu_set_t& set) noexcept
 tNativeThread* fBeginThread(tThreadProcedure procedure, void* argument, const char* name, std::uint32_t mask,
                             std::uint32_t& id) noexcept
 {
-    for (std::uint32_t failures = gInjectedFailures.load(); failures != 0;)
+    if (gInjectedFailures.fTake())
     {
-        if (gInjectedFailures.compare_exchange_weak(failures, failures - 1))
-        {
-            return nullptr;
-        }
+        return nullptr;
     }
     auto* thread = new (std::nothrow) tNativeThread;
     if (thread == nullptr)
@@ -109,7 +108,7 @@ tNativeThread* fBeginThread(tThreadProcedure procedure, void* argument, const ch
 
 void fInjectThreadStartFailures(std::uint32_t count) noexcept
 {
-    gInjectedFailures.store(count);
+    gInjectedFailures.fSet(count);
 }
 
 bool fIsThreadRunning(const tNativeThread* thread) noexcept

@@ -1,6 +1,7 @@
 #include "platform/window/Window.hpp"
 
 #include "platform/window/WindowBackend.hpp"
+#include "platform/kernel/InjectedFailures.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -52,20 +53,11 @@ tWindows& fState()
 
 thread_local std::deque<tMessage> tQueue;
 
-std::atomic<std::uint32_t> gCreateFailures{0};
-std::atomic<std::uint32_t> gTouchReadFailures{0};
+tInjectedFailures gCreateFailures;
+tInjectedFailures gTouchReadFailures;
 std::atomic<tWindow> gForeground{nullptr};
 std::atomic<std::uint8_t> gKeys[256];
 const tWindowBackend* gBackend = nullptr;
-
-bool fTakeFailure(std::atomic<std::uint32_t>& failures) noexcept
-{
-    std::uint32_t left = failures.load();
-    while (left != 0 && !failures.compare_exchange_weak(left, left - 1))
-    {
-    }
-    return left != 0;
-}
 
 tClassRecord* fFindClass(tWindows& state, const char* name) noexcept
 {
@@ -169,7 +161,7 @@ bool fUnregisterWindowClass(const char* name) noexcept
 tWindow fCreateWindow(const char* className, const char* title, std::uint32_t style,
                       std::uint32_t exStyle) noexcept
 {
-    if (fTakeFailure(gCreateFailures))
+    if (gCreateFailures.fTake())
     {
         return nullptr;
     }
@@ -206,7 +198,7 @@ tWindow fCreateWindow(const char* className, const char* title, std::uint32_t st
 
 void fInjectWindowCreateFailures(std::uint32_t count) noexcept
 {
-    gCreateFailures = count;
+    gCreateFailures.fSet(count);
 }
 
 void fDestroyWindow(tWindow window) noexcept
@@ -499,7 +491,7 @@ bool fPostTouchInput(tWindow window, const tTouchInput* inputs, std::uint32_t co
 
 bool fGetTouchInputInfo(tLParam handle, std::uint32_t count, tTouchInput* inputs) noexcept
 {
-    if (fTakeFailure(gTouchReadFailures))
+    if (gTouchReadFailures.fTake())
     {
         return false;
     }
@@ -523,7 +515,7 @@ void fCloseTouchInputHandle(tLParam handle) noexcept
 
 void fInjectTouchReadFailures(std::uint32_t count) noexcept
 {
-    gTouchReadFailures = count;
+    gTouchReadFailures.fSet(count);
 }
 
 bool fUseRealWindows() noexcept

@@ -50,7 +50,8 @@ bool fIsNameBlank(char c) noexcept
 
 void tOptionEntry::fApplyTo(tDevVarBase& variable) const
 {
-    if (!mTextValue.fEmpty())
+    // A quoted value sets the variable from its text, also when the text is empty.
+    if (!mTextValue.fNull())
     {
         variable.fSetFromText(std::string(mTextValue.fView()));
     }

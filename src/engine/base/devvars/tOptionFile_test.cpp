@@ -34,7 +34,9 @@ TEST(OptionFile, LinesSetExistingVariables)
     tDevVarFloat other("Options_Other", 1.0f);
     tDevVarFloat tagged("Options_Tagged", 1.0f);
     tDevVarStringPtr path("Options_Path", tStringPtr());
+    tDevVarStringPtr cleared("Options_Cleared", tStringPtr("set"));
     const tOptionFilePtr file = fParsed("  Options_TimeStep_MaxFPS = 30   # the comment\n"
+                                        "Options_Cleared = \"\"\n"
                                         "pcdx: Options_Other = 2\n"
                                         "PS4: Options_Tagged = 3\n"
                                         "# Options_Tagged = 4\n"
@@ -45,7 +47,9 @@ TEST(OptionFile, LinesSetExistingVariables)
     EXPECT_EQ(other.mValue, 2.0f) << "the platform tag in any case";
     EXPECT_EQ(tagged.mValue, 1.0f) << "another platform's line";
     EXPECT_STREQ(path.mValue.fCStr(), "c:\\games\\x") << "a colon after the equals sign";
-    EXPECT_EQ(file->fEntryCount(), 3u);
+    EXPECT_TRUE(cleared.mValue.fEmpty()) << "a quoted empty text sets the variable";
+    EXPECT_FALSE(cleared.mValue.fNull());
+    EXPECT_EQ(file->fEntryCount(), 4u);
 }
 
 TEST(OptionFile, Values)

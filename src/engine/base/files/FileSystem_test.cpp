@@ -5,6 +5,7 @@
 #include "engine/base/files/tFileReader.hpp"
 #include "engine/base/files/tFileWriter.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
+#include "platform/file/FileSystem.hpp"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,37 @@ TEST_F(FileSystemTest, AWriteThatCannotReachTheFileFails)
     EXPECT_TRUE(writer.fWrite(data, sizeof(data))) << "taken into the buffer";
     EXPECT_FALSE(writer.fClose());
     Platform::fSetDriveFolder('d', "");
+}
+
+TEST_F(FileSystemTest, DiskFailuresReachTheCallers)
+{
+    const tFilePathPtr path("failing.bin");
+    const char data[] = "twenty-four bytes here!";
+    ASSERT_TRUE(FileSystem::fWriteBytes(data, sizeof(data), path));
+    struct tCase
+    {
+        Platform::eFileFailure mKind;
+        bool mReads;
+    };
+    for (const tCase c :
+         {tCase{Platform::eFileFailure::cOpen, true}, tCase{Platform::eFileFailure::cRead, true},
+          tCase{Platform::eFileFailure::cOpen, false}, tCase{Platform::eFileFailure::cWrite, false}})
+    {
+        Platform::fInjectFileFailures(c.mKind, 1);
+        tByteArray bytes;
+        if (c.mReads)
+        {
+            EXPECT_FALSE(FileSystem::fReadFile(bytes, path)) << static_cast<int>(c.mKind);
+        }
+        else
+        {
+            EXPECT_FALSE(FileSystem::fWriteBytes(data, sizeof(data), path)) << static_cast<int>(c.mKind);
+        }
+        // One failure was injected; the next call works again.
+        ASSERT_TRUE(FileSystem::fWriteBytes(data, sizeof(data), path));
+        ASSERT_TRUE(FileSystem::fReadFile(bytes, path));
+        EXPECT_EQ(bytes.fCount(), sizeof(data));
+    }
 }
 
 TEST_F(FileSystemTest, ReaderAndWriterPositions)

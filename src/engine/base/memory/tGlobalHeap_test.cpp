@@ -7,11 +7,9 @@
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/memory/tMallocHeap.hpp"
 #include "engine/base/memory/tMemoryProviders.hpp"
-#include "platform/user/MessageBox.hpp"
+#include "engine/base/memory/tAddressSpaceLimit_test.hpp"
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -212,14 +210,7 @@ TEST(MallocHeap, RefusalIsAFatalErrorNamingTheAllocation)
     // answered No so that the heap returns null.
     const auto refuse = []
     {
-        Platform::fSetMessageBoxHook(
-            [](const Platform::tMessageBoxRequest& request)
-            {
-                std::fputs(request.mText, stderr);
-                return Platform::eMessageBoxAnswer::cNo;
-            });
-        const rlimit limit{1u << 30, 1u << 30};
-        setrlimit(RLIMIT_AS, &limit);
+        fLimitAddressSpaceForDeathTest();
         tMallocHeap heap("limited");
         const tAllocStamp stamp("tTexture", "gfx/tTexture.cpp", 12, "TextureVram", 7, "level.png");
         void* block = heap.fRealloc(nullptr, 1u << 30, stamp);

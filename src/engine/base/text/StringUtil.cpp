@@ -1,15 +1,36 @@
 #include "engine/base/text/StringUtil.hpp"
 
+#include "engine/base/debug/FatalError.hpp"
 #include "platform/kernel/CodePage.hpp"
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <exception>
 #include <limits>
 
 namespace Ekr::StringUtil
 {
 namespace
 {
+// Texts are standard strings, which allocate through the global allocation operators, whose
+// throwing forms throw when memory runs out; no exception leaves the engine. A failure is
+// reported as a refused heap allocation is, through the fatal-error handler, and the function
+// gives an empty result.
+void fReportFailure(const char* function, const std::exception& error) noexcept
+{
+    char message[160];
+    std::snprintf(message, sizeof(message), "StringUtil::%s: %s", function, error.what());
+    fFatalError(message);
+}
+
+template <typename tResult>
+tResult fReportFailure(const char* function, const std::exception& error) noexcept
+{
+    fReportFailure(function, error);
+    return tResult();
+}
+
 template <typename tChar>
 constexpr tChar fLowerAscii(tChar c) noexcept
 {
@@ -491,21 +512,32 @@ bool fIsAlnum(const char* text, u32 n) noexcept
     return fAllOfFirst(text, n, [](char c) { return fIsLetter(c) || fIsDigit(c); });
 }
 
-std::string fToLower(std::string_view text)
+std::string fToLower(std::string_view text) noexcept
+try
 {
     std::string result(text);
     std::transform(result.begin(), result.end(), result.begin(), fLowerAscii<char>);
     return result;
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fToLower", error);
+}
 
-std::string fToUpper(std::string_view text)
+std::string fToUpper(std::string_view text) noexcept
+try
 {
     std::string result(text);
     std::transform(result.begin(), result.end(), result.begin(), fUpperAscii<char>);
     return result;
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fToUpper", error);
+}
 
-std::string fCapitalize(std::string_view text)
+std::string fCapitalize(std::string_view text) noexcept
+try
 {
     std::string result = fToLower(text);
     if (!result.empty())
@@ -514,18 +546,33 @@ std::string fCapitalize(std::string_view text)
     }
     return result;
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fCapitalize", error);
+}
 
-std::string fTrim(std::string_view text, bool trimEnd, bool trimStart)
+std::string fTrim(std::string_view text, bool trimEnd, bool trimStart) noexcept
+try
 {
     return fTrimImpl(text, trimEnd, trimStart);
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fTrim", error);
+}
 
-std::u16string fTrim(std::u16string_view text, bool trimEnd, bool trimStart)
+std::u16string fTrim(std::u16string_view text, bool trimEnd, bool trimStart) noexcept
+try
 {
     return fTrimImpl(text, trimEnd, trimStart);
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::u16string>("fTrim", error);
+}
 
-std::string fTrimChars(const char* text, const char* set, bool trimStart, bool trimEnd)
+std::string fTrimChars(const char* text, const char* set, bool trimStart, bool trimEnd) noexcept
+try
 {
     const char* first = text;
     while (trimStart && fIsCharInSet(set, *first))
@@ -544,18 +591,33 @@ std::string fTrimChars(const char* text, const char* set, bool trimStart, bool t
     }
     return std::string(first, end);
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fTrimChars", error);
+}
 
-void fStripQuotes(std::string& text)
+void fStripQuotes(std::string& text) noexcept
+try
 {
     fStripQuotesImpl(text);
 }
+catch (const std::exception& error)
+{
+    fReportFailure("fStripQuotes", error);
+}
 
-void fStripQuotes(std::u16string& text)
+void fStripQuotes(std::u16string& text) noexcept
+try
 {
     fStripQuotesImpl(text);
 }
+catch (const std::exception& error)
+{
+    fReportFailure("fStripQuotes", error);
+}
 
-std::string fBlankOut(std::string_view text)
+std::string fBlankOut(std::string_view text) noexcept
+try
 {
     std::string result(text);
     for (char& c : result)
@@ -567,28 +629,54 @@ std::string fBlankOut(std::string_view text)
     }
     return result;
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fBlankOut", error);
+}
 
-void fReplaceAll(std::string& text, const char* pattern, const char* replacement)
+void fReplaceAll(std::string& text, const char* pattern, const char* replacement) noexcept
+try
 {
     text = fReplaceAllImpl(text, pattern, replacement);
 }
+catch (const std::exception& error)
+{
+    fReportFailure("fReplaceAll", error);
+}
 
-void fReplaceAll(std::u16string& text, const char16_t* pattern, const char16_t* replacement)
+void fReplaceAll(std::u16string& text, const char16_t* pattern, const char16_t* replacement) noexcept
+try
 {
     text = fReplaceAllImpl(text, pattern, replacement);
 }
+catch (const std::exception& error)
+{
+    fReportFailure("fReplaceAll", error);
+}
 
-std::string fReplaceAllCopy(std::string_view text, const char* pattern, const char* replacement)
+std::string fReplaceAllCopy(std::string_view text, const char* pattern, const char* replacement) noexcept
+try
 {
     return fReplaceAllImpl(std::string(text), pattern, replacement);
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fReplaceAllCopy", error);
+}
 
-std::u16string fReplaceAllCopy(std::u16string_view text, const char16_t* pattern, const char16_t* replacement)
+std::u16string fReplaceAllCopy(std::u16string_view text, const char16_t* pattern,
+                               const char16_t* replacement) noexcept
+try
 {
     return fReplaceAllImpl(std::u16string(text), pattern, replacement);
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::u16string>("fReplaceAllCopy", error);
+}
 
-std::string fReplaceLine(std::string_view text, std::string_view replacement, u32 line)
+std::string fReplaceLine(std::string_view text, std::string_view replacement, u32 line) noexcept
+try
 {
     if (text.empty())
     {
@@ -611,19 +699,34 @@ std::string fReplaceLine(std::string_view text, std::string_view replacement, u3
     result.append(replacement).append(text.substr(end));
     return result;
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fReplaceLine", error);
+}
 
-void fSplit(tStringArray& pieces, const char* text, const char* delimiter, bool keepEmpty, bool trim)
+void fSplit(tStringArray& pieces, const char* text, const char* delimiter, bool keepEmpty, bool trim) noexcept
+try
 {
     fSplitImpl(pieces, text, delimiter, keepEmpty, trim);
+}
+catch (const std::exception& error)
+{
+    fReportFailure("fSplit", error);
 }
 
 void fSplit(tWideStringArray& pieces, const char16_t* text, const char16_t* delimiter, bool keepEmpty,
-            bool trim)
+            bool trim) noexcept
+try
 {
     fSplitImpl(pieces, text, delimiter, keepEmpty, trim);
 }
+catch (const std::exception& error)
+{
+    fReportFailure("fSplit", error);
+}
 
-void fSplitOptions(tStringArray& words, tStringArray& options, const char* text)
+void fSplitOptions(tStringArray& words, tStringArray& options, const char* text) noexcept
+try
 {
     fSplit(words, text, " ", false, false);
     for (u32 i = 0; i < words.fCount();)
@@ -640,12 +743,21 @@ void fSplitOptions(tStringArray& words, tStringArray& options, const char* text)
         words.fErase(i);
     }
 }
+catch (const std::exception& error)
+{
+    fReportFailure("fSplitOptions", error);
+}
 
-std::string fConcat(std::string_view a, std::string_view b)
+std::string fConcat(std::string_view a, std::string_view b) noexcept
+try
 {
     std::string result(a);
     result.append(b);
     return result;
+}
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fConcat", error);
 }
 
 void fAppendBounded(char* buffer, std::size_t size, char*& cursor, const char* text) noexcept
@@ -674,7 +786,8 @@ void fCopyTail(char* destination, const char* text, std::size_t size) noexcept
     destination[kept] = 0;
 }
 
-std::string fTruncateFront(const char* text, u32 maximum, u32 length)
+std::string fTruncateFront(const char* text, u32 maximum, u32 length) noexcept
+try
 {
     const std::string_view view(text, length != 0 ? length : fLength(text));
     if (view.size() <= maximum)
@@ -683,42 +796,77 @@ std::string fTruncateFront(const char* text, u32 maximum, u32 length)
     }
     return fConcat("(...)", view.substr(view.size() - maximum));
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fTruncateFront", error);
+}
 
-std::string fIntToString(s32 value)
+std::string fIntToString(s32 value) noexcept
+try
 {
     return fToChars(value);
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fIntToString", error);
+}
 
-std::string fIntToString(u32 value)
+std::string fIntToString(u32 value) noexcept
+try
 {
     return fToChars(value);
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fIntToString", error);
+}
 
-std::string fIntToString(s64 value)
+std::string fIntToString(s64 value) noexcept
+try
 {
     return fToChars(value);
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fIntToString", error);
+}
 
-std::string fIntToString(u64 value)
+std::string fIntToString(u64 value) noexcept
+try
 {
     return fToChars(value);
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fIntToString", error);
+}
 
-std::string fFloatToString(f32 value, u32 decimals)
+std::string fFloatToString(f32 value, u32 decimals) noexcept
+try
 {
     char text[128];
     const auto result =
         std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, static_cast<int>(decimals));
     return result.ec == std::errc() ? std::string(text, result.ptr) : std::string();
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fFloatToString", error);
+}
 
-std::string fTextWithInt(std::string_view text, u32 value)
+std::string fTextWithInt(std::string_view text, u32 value) noexcept
+try
 {
     return fConcat(text, fIntToString(value));
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fTextWithInt", error);
+}
 
 std::string fAddSeparatorEvery3Digits(std::string_view digits, const char* prefix, const char* suffix,
-                                      char separator)
+                                      char separator) noexcept
+try
 {
     std::string result = prefix != nullptr ? prefix : "";
     for (std::size_t i = 0; i < digits.size(); ++i)
@@ -735,10 +883,19 @@ std::string fAddSeparatorEvery3Digits(std::string_view digits, const char* prefi
     }
     return result;
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fAddSeparatorEvery3Digits", error);
+}
 
-std::string fAddCommas(u32 value)
+std::string fAddCommas(u32 value) noexcept
+try
 {
     return fAddSeparatorEvery3Digits(fIntToString(value), nullptr, nullptr, ',');
+}
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fAddCommas", error);
 }
 
 template <typename tInt>
@@ -795,7 +952,36 @@ template bool fParseInt<u32>(u32*, const char*, u32) noexcept;
 template bool fParseInt<s64>(s64*, const char*, u32) noexcept;
 template bool fParseInt<u64>(u64*, const char*, u32) noexcept;
 
-std::string fToString(std::u16string_view text)
+namespace
+{
+template <typename tText>
+bool fResizeText(tText& text, std::size_t size, const char* function) noexcept
+{
+    try
+    {
+        text.resize(size);
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        fReportFailure(function, error);
+        return false;
+    }
+}
+} // namespace
+
+bool fResize(std::u16string& text, std::size_t size, const char* function) noexcept
+{
+    return fResizeText(text, size, function);
+}
+
+bool fResize(tWString& text, std::size_t size, const char* function) noexcept
+{
+    return fResizeText(text, size, function);
+}
+
+std::string fToString(std::u16string_view text) noexcept
+try
 {
     std::string narrow(text.size(), '\0');
     for (std::size_t i = 0; i < text.size(); ++i)
@@ -804,25 +990,39 @@ std::string fToString(std::u16string_view text)
     }
     return narrow;
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fToString", error);
+}
 
 template <typename tResult>
-tResult fUtf8ToWide(std::string_view text)
+tResult fUtf8ToWide(std::string_view text) noexcept
+try
 {
     const std::size_t length = Platform::fUtf8ToUtf16(text.data(), text.size(), nullptr, 0);
     tResult wide(length, u'\0');
     Platform::fUtf8ToUtf16(text.data(), text.size(), wide.data(), length);
     return wide;
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<tResult>("fUtf8ToWide", error);
+}
 
 template std::u16string fUtf8ToWide<std::u16string>(std::string_view);
 template tWString fUtf8ToWide<tWString>(std::string_view);
 
-std::string fWideToUtf8(std::u16string_view text)
+std::string fWideToUtf8(std::u16string_view text) noexcept
+try
 {
     const std::size_t length = Platform::fUtf16ToUtf8(text.data(), text.size(), nullptr, 0);
     std::string narrow(length, '\0');
     Platform::fUtf16ToUtf8(text.data(), text.size(), narrow.data(), length);
     return narrow;
+}
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fWideToUtf8", error);
 }
 
 bool fHasExtension(std::string_view name, std::string_view extension) noexcept
@@ -842,7 +1042,8 @@ bool fHasExtension(std::string_view name, std::string_view extension) noexcept
     return false;
 }
 
-std::string fStripExtension(std::string_view path)
+std::string fStripExtension(std::string_view path) noexcept
+try
 {
     const std::size_t dot = path.rfind('.');
     if (dot != std::string_view::npos && dot >= fFileNameStart(path))
@@ -851,8 +1052,13 @@ std::string fStripExtension(std::string_view path)
     }
     return std::string(path);
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fStripExtension", error);
+}
 
-std::string fGetExtension(std::string_view path, bool withDot)
+std::string fGetExtension(std::string_view path, bool withDot) noexcept
+try
 {
     const std::string_view name = path.substr(fFileNameStart(path));
     const std::size_t dot = name.rfind('.');
@@ -862,25 +1068,44 @@ std::string fGetExtension(std::string_view path, bool withDot)
     }
     return std::string(name.substr(withDot ? dot : dot + 1));
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fGetExtension", error);
+}
 
-std::string fGetFileName(std::string_view path, bool withoutExtension)
+std::string fGetFileName(std::string_view path, bool withoutExtension) noexcept
+try
 {
     const std::string_view name = path.substr(fFileNameStart(path));
     return withoutExtension ? fStripExtension(name) : std::string(name);
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fGetFileName", error);
+}
 
-std::string fGetDirectory(std::string_view path)
+std::string fGetDirectory(std::string_view path) noexcept
+try
 {
     const std::size_t start = fFileNameStart(path);
     return std::string(start == 0 ? path : path.substr(0, start));
 }
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fGetDirectory", error);
+}
 
-std::string fStripTrailingSeparators(std::string_view path)
+std::string fStripTrailingSeparators(std::string_view path) noexcept
+try
 {
     while (!path.empty() && fIsSeparator(path.back()))
     {
         path.remove_suffix(1);
     }
     return std::string(path);
+}
+catch (const std::exception& error)
+{
+    return fReportFailure<std::string>("fStripTrailingSeparators", error);
 }
 } // namespace Ekr::StringUtil

@@ -1,7 +1,11 @@
 #include "engine/base/text/StringUtil.hpp"
 
+#include "engine/base/memory/tAddressSpaceLimit_test.hpp"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace Ekr
@@ -260,5 +264,25 @@ TEST(StringUtil, FileNames)
     EXPECT_EQ(fGetDirectory("a/b/c.txt"), "a/b/");
     EXPECT_EQ(fGetDirectory("c.txt"), "c.txt");
     EXPECT_EQ(fStripTrailingSeparators("a/b\\/"), "a/b");
+}
+
+TEST(StringUtil, ATextThatCannotBeMadeIsReportedNotThrown)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators ignore the address-space limit";
+#else
+    // In the child: the address space is limited so that a 2 GB text cannot be made (its bytes
+    // are never read), and the box is answered No so that the function returns.
+    const auto refuse = []
+    {
+        fLimitAddressSpaceForDeathTest();
+        static const char cSource[] = "x";
+        const std::string_view huge(cSource, std::size_t(1) << 31);
+        const bool empty = fToLower(huge).empty() && fConcat(huge, "y").empty();
+        std::exit(empty ? 0 : 1);
+    };
+    EXPECT_EXIT(refuse(), testing::ExitedWithCode(0),
+                "StringUtil::fToLower: std::bad_alloc\n(.|\n)*StringUtil::fConcat: std::bad_alloc");
+#endif
 }
 } // namespace Ekr

@@ -119,7 +119,9 @@ u32 tInternTable::fFindLocked(std::string_view text, u32 hash) const noexcept
         if (slot.mHash == hash)
         {
             const tEntry& entry = fEntry(slot.mId);
-            if (entry.mLength == text.size() && std::memcmp(entry.mText, text.data(), text.size()) == 0)
+            // An empty view may carry a null pointer, which memcmp must never be given.
+            if (entry.mLength == text.size() &&
+                (text.empty() || std::memcmp(entry.mText, text.data(), text.size()) == 0))
             {
                 return slot.mId;
             }

@@ -49,6 +49,7 @@ TEST(StringPtr, NullAndEmptyDiffer)
     EXPECT_STREQ(null.fCStr(), "");
     EXPECT_STREQ(empty.fCStr(), "");
     EXPECT_EQ(empty, tStringPtr(std::string()));
+    EXPECT_EQ(empty, tStringPtr(std::string_view(nullptr, 0))) << "a counted text of length 0 with no bytes";
     EXPECT_EQ(empty.fId(), tInternTable::cEmptyId);
 }
 
