@@ -82,6 +82,8 @@ public:
     const tFilePathPtr& fPath() const noexcept { return mPath; }
     u64 fSize() const noexcept { return mSize; }
     u64 fLastWriteTime() const noexcept { return mLastWriteTime; }
+    // For a read request, the offset it was made at; 0 for a file.
+    u64 fBaseOffset() const noexcept { return mBaseOffset; }
 
 protected:
     tAsyncFile(AsyncFileReaderQueue& queue, const tFilePathPtr& path) noexcept;
