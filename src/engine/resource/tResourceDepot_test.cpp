@@ -122,6 +122,13 @@ TEST_F(ResourceDepot, RawLoadsSucceedOnceAndMissingOrEmptyFilesFail)
     EXPECT_EQ(mDepot.fQueuedCount(), 0u);
     EXPECT_EQ(a->fFileAs<void>(a->fId().mClassId), nullptr) << "raw bytes are no file object";
 
+    EXPECT_FALSE(a->fReloadIfChanged(true)) << "the file has not changed";
+    EXPECT_TRUE(a->fIsLoaded());
+    fWriteRaw("data/notes/a.txt", "changed");
+    fSetWriteTime("data/notes/a.txt", 1000000);
+    EXPECT_TRUE(a->fReloadIfChanged(true));
+    EXPECT_EQ(fBytes(a), "changed");
+
     // A failed load is not retried until it is unloaded.
     empty->fLoadDefault(nullptr);
     EXPECT_FALSE(empty->fIsLoading());
@@ -272,6 +279,41 @@ TEST_F(ResourceDepot, TheFrameBudgetBoundsTheUpdate)
     {
         EXPECT_FALSE(resource->fIsLoading());
     }
+}
+
+TEST_F(ResourceDepot, AStalledQueueWidensItsWindow)
+{
+    tScopedDevVar override("Debug_Resources_Timing_Override", "true");
+    tScopedDevVar budget("Debug_Resources_Timing_Milliseconds", "100000");
+    fWriteRaw("data/w.txt", "x");
+    // Forty stalled loads, each on a resource of its own id (the file is the same).
+    std::vector<u32> updates(40);
+    std::vector<tResourcePtr> stalled;
+    for (u32 i = 0; i < 40; ++i)
+    {
+        tResourcePtr resource = mDepot.fQuery({1000 + i, tFilePathPtr("w.txt")});
+        ASSERT_TRUE(resource);
+        resource->fLoadWith(nullptr, new tStalledLoader(*resource, updates[i]));
+        stalled.push_back(resource);
+    }
+    const u32 windows[] = {16, 32, 40};
+    for (u32 frame = 0; frame < 3; ++frame)
+    {
+        mDepot.fUpdateLoads();
+        u32 visited = 0;
+        for (u32 count : updates)
+        {
+            visited += count == frame + 1 ? 1 : 0;
+        }
+        EXPECT_EQ(visited, windows[frame]) << "frame " << frame;
+        std::fill(updates.begin(), updates.end(), frame + 1);
+    }
+    for (const tResourcePtr& resource : stalled)
+    {
+        resource->fUnload();
+    }
+    mDepot.fUpdateLoads();
+    EXPECT_EQ(mDepot.fQueuedCount(), 0u);
 }
 
 TEST_F(ResourceDepot, ALoadRequestedDuringACancelStartsAfterIt)
