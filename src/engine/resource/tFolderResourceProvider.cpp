@@ -133,18 +133,19 @@ void tFolderResourceProvider::fOnRootChanged()
     }
     const tRefCounterPtr<tFolderResourceProvider> self(this);
     const bool hadIndex = mHasIndex;
-    mPoster([self, hadIndex] { self->fScanIndex(hadIndex); });
+    const tFilePathPtr root = mRoot;
+    mPoster([self, root, hadIndex] { self->fScanIndex(root, hadIndex); });
 }
 
-void tFolderResourceProvider::fScanIndex(bool hadIndex)
+void tFolderResourceProvider::fScanIndex(const tFilePathPtr& root, bool hadIndex)
 {
     tScopedLock scan(mScanLock);
     mCacheReady.store(0, std::memory_order_release);
     auto index = std::make_unique<tIndex>(8);
-    FileSystem::fForEachFile(mRoot, true, true, nullptr,
+    FileSystem::fForEachFile(root, true, true, nullptr,
                              [&](const tFilePathPtr& full)
                              {
-                                 const tFilePathPtr relative = tFilePathPtr::fMakeRelative(full, mRoot);
+                                 const tFilePathPtr relative = tFilePathPtr::fMakeRelative(full, root);
                                  index->insert(relative.fNull() ? full : relative);
                              });
     if (hadIndex)

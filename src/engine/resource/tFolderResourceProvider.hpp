@@ -41,9 +41,9 @@ public:
     void fSetMetaIndex(const tResourcePtr& metaIndex) { mMetaIndex = metaIndex; }
     static void fSetMetaIndexLookup(tMetaIndexLookup lookup) noexcept;
 
-    // The worker job: lists every file below the root and makes it the index. A scan that
-    // replaces an index runs `mRescanPause` (two seconds) before it publishes.
-    void fScanIndex(bool hadIndex);
+    // The worker job: lists every file below the root it was given and makes it the index. A
+    // scan that replaces an index runs `mRescanPause` (two seconds) before it publishes.
+    void fScanIndex(const tFilePathPtr& root, bool hadIndex);
     bool fIsIndexReady() const noexcept { return mCacheReady.load(std::memory_order_acquire) != 0; }
 
     std::function<void()> mRescanPause;
