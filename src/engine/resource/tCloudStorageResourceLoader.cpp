@@ -1,33 +1,7 @@
 #include "engine/resource/tCloudStorageResourceLoader.hpp"
 
-#include "engine/base/tNeverDestroyed.hpp"
-#include "engine/base/tObjectPool.hpp"
-
 namespace Ekr
 {
-namespace
-{
-tObjectPool& fPool() noexcept
-{
-    static tNeverDestroyed<tObjectPool> pool(static_cast<u32>(sizeof(tCloudStorageResourceLoader)), 128u, 1u,
-                                             "tCloudStorageResourceLoader", nullptr);
-    return pool.fGet();
-}
-} // namespace
-
-void* tCloudStorageResourceLoader::operator new(std::size_t) noexcept
-{
-    return fPool().fAlloc();
-}
-
-void tCloudStorageResourceLoader::operator delete(void* object) noexcept
-{
-    if (object != nullptr)
-    {
-        fPool().fFree(object);
-    }
-}
-
 tCloudStorageResourceLoader::tCloudStorageResourceLoader(tResource& resource, tCloudStorage* storage)
     : tResourceLoader(resource)
 {

@@ -9,13 +9,14 @@
 
 namespace Ekr
 {
-class tCloudStorageResourceLoader : public tResourceLoader
+class tCloudStorageResourceLoader : public tResourceLoader,
+                                    public tPooledObject<tCloudStorageResourceLoader, 128, 1>
 {
 public:
+    static constexpr const char* cPoolName = "tCloudStorageResourceLoader";
+
     tCloudStorageResourceLoader(tResource& resource, tCloudStorage* storage);
     ~tCloudStorageResourceLoader() override;
-    static void* operator new(std::size_t size) noexcept;
-    static void operator delete(void* object) noexcept;
 
     static Rtti::tClassId fClassId() noexcept;
     const tResourceLoader* fIsA(Rtti::tClassId classId) const noexcept override;

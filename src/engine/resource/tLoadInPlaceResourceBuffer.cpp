@@ -1,37 +1,12 @@
 #include "engine/resource/tLoadInPlaceResourceBuffer.hpp"
 
 #include "engine/base/tMemoryProviders.hpp"
-#include "engine/base/tNeverDestroyed.hpp"
-#include "engine/base/tObjectPool.hpp"
 
 #include <algorithm>
 #include <cstring>
 
 namespace Ekr
 {
-namespace
-{
-tObjectPool& fPool() noexcept
-{
-    static tNeverDestroyed<tObjectPool> pool(static_cast<u32>(sizeof(tLoadInPlaceResourceBuffer)), 512u, 13u,
-                                             "tLoadInPlaceResourceBuffer", nullptr);
-    return pool.fGet();
-}
-} // namespace
-
-void* tLoadInPlaceResourceBuffer::operator new(std::size_t) noexcept
-{
-    return fPool().fAlloc();
-}
-
-void tLoadInPlaceResourceBuffer::operator delete(void* object) noexcept
-{
-    if (object != nullptr)
-    {
-        fPool().fFree(object);
-    }
-}
-
 tLoadInPlaceResourceBuffer* tLoadInPlaceResourceBuffer::fCreate() noexcept
 {
     return new tLoadInPlaceResourceBuffer();

@@ -8,13 +8,16 @@
 
 #include "engine/base/Types.hpp"
 #include "engine/base/tAllocStamp.hpp"
+#include "engine/base/tPooledObject.hpp"
 #include "engine/base/tRefCounter.hpp"
 
 namespace Ekr
 {
-class tLoadInPlaceResourceBuffer
+class tLoadInPlaceResourceBuffer : public tPooledObject<tLoadInPlaceResourceBuffer, 512, 13>
 {
 public:
+    static constexpr const char* cPoolName = "tLoadInPlaceResourceBuffer";
+
     // A holder from the pool, with no block.
     static tLoadInPlaceResourceBuffer* fCreate() noexcept;
 
@@ -35,9 +38,6 @@ public:
     // The last release returns the holder to its pool.
     void fRelease() noexcept;
     u32 fRefCount() const noexcept { return mRefCount; }
-
-    static void* operator new(std::size_t size) noexcept;
-    static void operator delete(void* object) noexcept;
 
 private:
     tLoadInPlaceResourceBuffer() noexcept = default;

@@ -1,8 +1,6 @@
 #include "engine/resource/tResource.hpp"
 
 #include "engine/base/tDevVar.hpp"
-#include "engine/base/tNeverDestroyed.hpp"
-#include "engine/base/tObjectPool.hpp"
 #include "engine/base/FileSystem.hpp"
 #include "engine/resource/tResourceDepot.hpp"
 #include "engine/resource/tResourceLoader.hpp"
@@ -16,12 +14,6 @@ namespace
 tDevVarU32 gMaxLoadCallers("Debug_Resources_MaxLoadCallers", 1, 1, 9001);
 tDevVarBool gDoChangeLoadPriorityCallback("Debug_Resources_DoChangeLoadPriorityCallback", true);
 
-tObjectPool& fPool() noexcept
-{
-    static tNeverDestroyed<tObjectPool> pool(static_cast<u32>(sizeof(tResource)), 1024u, 7u, "tResource",
-                                             nullptr);
-    return pool.fGet();
-}
 } // namespace
 
 // ---- tObserver and tOnLoadComplete ----
@@ -87,19 +79,6 @@ void tResource::tOnLoadComplete::fNotify(tResource& resource, u32 success)
 }
 
 // ---- tResource ----
-
-void* tResource::operator new(std::size_t) noexcept
-{
-    return fPool().fAlloc();
-}
-
-void tResource::operator delete(void* object) noexcept
-{
-    if (object != nullptr)
-    {
-        fPool().fFree(object);
-    }
-}
 
 tResource::tResource(const tResourceId& id, const tResourceProviderPtr& provider) noexcept
     : mId(id), mProvider(provider)

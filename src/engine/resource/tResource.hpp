@@ -10,6 +10,7 @@
 // waiting for sub-resources), unloaded (neither; also after a failed load).
 
 #include "engine/base/Types.hpp"
+#include "engine/base/tPooledObject.hpp"
 #include "engine/base/tGrowableArray.hpp"
 #include "engine/resource/tLoadInPlaceResourceBuffer.hpp"
 #include "engine/resource/tResourceTypes.hpp"
@@ -23,9 +24,10 @@ class tResourceLoader;
 class tResourceProvider;
 using tResourceProviderPtr = tRefCounterPtr<tResourceProvider>;
 
-class tResource
+class tResource : public tPooledObject<tResource, 1024, 7>
 {
 public:
+    static constexpr const char* cPoolName = "tResource";
     class tOnLoadComplete;
 
     // The receiving end of load-complete notifications: called with (object, resource,
@@ -86,8 +88,6 @@ public:
     ~tResource();
     tResource(const tResource&) = delete;
     tResource& operator=(const tResource&) = delete;
-    static void* operator new(std::size_t size) noexcept;
-    static void operator delete(void* object) noexcept;
 
     void fAddRef() noexcept { ++mRefCount; }
     // The last release unloads the resource, takes it out of its depot and destroys it.

@@ -1,33 +1,7 @@
 #include "engine/resource/tStandardResourceLoader.hpp"
 
-#include "engine/base/tNeverDestroyed.hpp"
-#include "engine/base/tObjectPool.hpp"
-
 namespace Ekr
 {
-namespace
-{
-tObjectPool& fPool() noexcept
-{
-    static tNeverDestroyed<tObjectPool> pool(static_cast<u32>(sizeof(tStandardResourceLoader)), 128u, 12u,
-                                             "tStandardResourceLoader", nullptr);
-    return pool.fGet();
-}
-} // namespace
-
-void* tStandardResourceLoader::operator new(std::size_t) noexcept
-{
-    return fPool().fAlloc();
-}
-
-void tStandardResourceLoader::operator delete(void* object) noexcept
-{
-    if (object != nullptr)
-    {
-        fPool().fFree(object);
-    }
-}
-
 tStandardResourceLoader::~tStandardResourceLoader() = default;
 
 Rtti::tClassId tStandardResourceLoader::fClassId() noexcept

@@ -9,13 +9,13 @@
 
 namespace Ekr
 {
-class tStandardResourceLoader : public tResourceLoader
+class tStandardResourceLoader : public tResourceLoader, public tPooledObject<tStandardResourceLoader, 128, 12>
 {
 public:
+    static constexpr const char* cPoolName = "tStandardResourceLoader";
+
     explicit tStandardResourceLoader(tResource& resource) noexcept : tResourceLoader(resource) {}
     ~tStandardResourceLoader() override;
-    static void* operator new(std::size_t size) noexcept;
-    static void operator delete(void* object) noexcept;
 
     static Rtti::tClassId fClassId() noexcept;
     const tResourceLoader* fIsA(Rtti::tClassId classId) const noexcept override;
