@@ -410,6 +410,49 @@ TEST_F(ResourceDepot, TheFolderIndexAnswersOnceTheScanIsReady)
     mJobs.clear();
 }
 
+TEST_F(ResourceDepot, BlockingQueriesWithdrawalsAndLoadLists)
+{
+    fWriteRaw("data/one.txt", "1");
+    fWriteRaw("data/two.txt", "2");
+    fWriteRaw("data/res.sacb", "p");
+    fWriteRaw("data/t.pngb", "t");
+
+    const tResourcePtr idle = fQuery("two.txt");
+    idle->fBlockUntilLoaded();
+    EXPECT_EQ(idle->fLoadPriority(), 0u) << "nothing to wait for, but the priority is raised";
+    EXPECT_FALSE(idle->fIsLoading());
+
+    const tResourcePtr loaded = mDepot.fQueryLoaded(fResourceIdFromPath(tFilePathPtr("one.txt")));
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->fIsLoaded());
+    EXPECT_TRUE(mDepot.fQueryLoadBlock(fResourceIdFromPath(tFilePathPtr("two.txt")), this)->fIsLoaded());
+
+    // A provider that learns of a newer file withdraws the old resource; a new query makes
+    // a new one.
+    mProvider->mOnResourceAdded.fRaise(loaded->fId());
+    EXPECT_TRUE(loaded->fIsWithdrawn());
+    EXPECT_EQ(mDepot.fWithdrawnCount(), 1u);
+    const tResourcePtr fresh = fQuery("one.txt");
+    EXPECT_NE(fresh, loaded);
+
+    {
+        tScopedDevVar packOnly("Debug_ResourceProviders_PackFileOnly", "true");
+        EXPECT_TRUE(mProvider->fFileExists(tFilePathPtr("res.sacb")));
+        EXPECT_FALSE(mProvider->fFileExists(tFilePathPtr("t.pngb"))) << "must come from a package";
+    }
+
+    tResourceLoadList list(mDepot);
+    EXPECT_TRUE(list.fIsDone());
+    EXPECT_FLOAT_EQ(list.fProgress(), 1.0f);
+    EXPECT_FALSE(list.fTryAdd(fResourceIdFromPath(tFilePathPtr("missing.txt"))));
+    EXPECT_TRUE(list.fTryAddAtPriority(fResourceIdFromPath(tFilePathPtr("res.sacb")), 1));
+    EXPECT_TRUE(list.fAdd(fResourceIdFromPath(tFilePathPtr("two.txt"))));
+    EXPECT_FLOAT_EQ(list.fProgress(), 0.5f);
+    const tResourcePtr package = fQuery("res.sacb");
+    package->fBlockUntilLoaded();
+    EXPECT_TRUE(list.fIsDone()) << (package->fIsLoaded() ? "" : "the package did not load");
+}
+
 TEST_F(ResourceDepot, GatheringReportsTexturesThenScenesThenScripts)
 {
     for (const char* name : {"f1/s.nutb", "f1/t.pngb", "f1/m.mshb", "f2/u.tgab", "f2/e.ekrb", "f2/x.ini"})
