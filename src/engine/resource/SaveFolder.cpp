@@ -1,7 +1,7 @@
 #include "engine/resource/SaveFolder.hpp"
 
-#include "engine/base/FileSystem.hpp"
-#include "engine/base/tNeverDestroyed.hpp"
+#include "engine/base/files/FileSystem.hpp"
+#include "engine/base/core/tNeverDestroyed.hpp"
 #include "platform/file/FileSystem.hpp"
 
 #include <mutex>

@@ -3,7 +3,7 @@
 // The folder of the user's save files: the roaming application-data folder, then the save
 // title, then "saves". While no title is set the title is "Unknown Quorvel Title".
 
-#include "engine/base/tFilePathPtr.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
 
 namespace Ekr
 {

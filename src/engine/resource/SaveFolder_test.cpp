@@ -1,7 +1,7 @@
 #include "engine/resource/SaveFolder.hpp"
 
-#include "engine/base/FileSystem.hpp"
-#include "engine/base/tTempFolder_test.hpp"
+#include "engine/base/files/FileSystem.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
 
 #include <gtest/gtest.h>
 

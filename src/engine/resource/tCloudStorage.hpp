@@ -5,10 +5,10 @@
 // is pumped once per depot update. Main thread only; transfers run wherever the service runs
 // them and are only polled here.
 
-#include "engine/base/Types.hpp"
-#include "engine/base/tFilePathPtr.hpp"
-#include "engine/base/tGrowableArray.hpp"
-#include "engine/base/tRefCounter.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/core/tRefCounter.hpp"
 
 namespace Ekr
 {

@@ -1,6 +1,6 @@
 #include "engine/resource/tCloudStorageReadRequest.hpp"
 
-#include "engine/base/tDevVar.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "engine/resource/tResourceProvider.hpp"
 
-#include "engine/base/tScopedDevVar_test.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 
 #include <gtest/gtest.h>
 

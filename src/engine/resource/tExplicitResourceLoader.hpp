@@ -6,8 +6,8 @@
 // part with `fIssueRead`, fills in the read and queues it; the loader ends once every part has
 // arrived, and calls the completion callback once. A part that fails fails the load.
 
-#include "engine/base/tAsyncFile.hpp"
-#include "engine/base/tGrowableArray.hpp"
+#include "engine/base/files/tAsyncFile.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/resource/tResourceLoader.hpp"
 
 namespace Ekr

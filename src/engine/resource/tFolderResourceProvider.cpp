@@ -1,8 +1,8 @@
 #include "engine/resource/tFolderResourceProvider.hpp"
 
-#include "engine/base/tDevVar.hpp"
-#include "engine/base/tScopedLock.hpp"
-#include "engine/base/tWorkerJobPool.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/threads/tScopedLock.hpp"
+#include "engine/base/threads/tWorkerJobPool.hpp"
 #include "engine/resource/tExplicitResourceLoader.hpp"
 #include "engine/resource/tStandardResourceLoader.hpp"
 #include "platform/thread/Thread.hpp"

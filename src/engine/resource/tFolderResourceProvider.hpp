@@ -9,7 +9,7 @@
 // The scan builds the new index on its own and publishes it under a short lock, so a query
 // never reads an index that is being rebuilt.
 
-#include "engine/base/tCriticalSection.hpp"
+#include "engine/base/threads/tCriticalSection.hpp"
 #include "engine/resource/tResource.hpp"
 #include "engine/resource/tResourceProvider.hpp"
 

@@ -1,6 +1,6 @@
 #include "engine/resource/tLoadInPlaceResourceBuffer.hpp"
 
-#include "engine/base/tMemoryProviders.hpp"
+#include "engine/base/memory/tMemoryProviders.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -6,10 +6,10 @@
 // releasing the holder never frees the block. Main thread only, apart from the file reader
 // writing into the block while a read is pending.
 
-#include "engine/base/Types.hpp"
-#include "engine/base/tAllocStamp.hpp"
-#include "engine/base/tPooledObject.hpp"
-#include "engine/base/tRefCounter.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/base/memory/tAllocStamp.hpp"
+#include "engine/base/memory/tPooledObject.hpp"
+#include "engine/base/core/tRefCounter.hpp"
 
 namespace Ekr
 {

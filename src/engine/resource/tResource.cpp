@@ -1,7 +1,7 @@
 #include "engine/resource/tResource.hpp"
 
-#include "engine/base/tDevVar.hpp"
-#include "engine/base/FileSystem.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/files/FileSystem.hpp"
 #include "engine/resource/tResourceDepot.hpp"
 #include "engine/resource/tResourceLoader.hpp"
 #include "engine/resource/tResourceProvider.hpp"

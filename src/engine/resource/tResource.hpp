@@ -9,9 +9,9 @@
 // States: loaded (data, no loader, not waiting for sub-resources), loading (a loader, or
 // waiting for sub-resources), unloaded (neither; also after a failed load).
 
-#include "engine/base/Types.hpp"
-#include "engine/base/tPooledObject.hpp"
-#include "engine/base/tGrowableArray.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/base/memory/tPooledObject.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/resource/tLoadInPlaceResourceBuffer.hpp"
 #include "engine/resource/tResourceTypes.hpp"
 

@@ -1,7 +1,7 @@
 #include "engine/resource/tResourceDepot.hpp"
 
-#include "engine/base/tDevVar.hpp"
-#include "engine/base/tEnumNames.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/text/tEnumNames.hpp"
 #include "engine/resource/tResourceLoader.hpp"
 
 #include <algorithm>

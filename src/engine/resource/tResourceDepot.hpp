@@ -7,9 +7,9 @@
 // it can log the folder of every queried path (the "logRes" option) for later runs to preload.
 // Main thread only.
 
-#include "engine/base/Types.hpp"
-#include "engine/base/tFileWriter.hpp"
-#include "engine/base/tGrowableArray.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/base/files/tFileWriter.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/resource/tResource.hpp"
 #include "engine/resource/tResourceProvider.hpp"
 

@@ -1,9 +1,9 @@
 #include "engine/resource/tResourceDepot.hpp"
 
-#include "engine/base/AsyncFileReaderQueue.hpp"
-#include "engine/base/tEventually_test.hpp"
-#include "engine/base/tScopedDevVar_test.hpp"
-#include "engine/base/tTempFolder_test.hpp"
+#include "engine/base/files/AsyncFileReaderQueue.hpp"
+#include "engine/base/threads/tEventually_test.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/resource/tExplicitResourceLoader.hpp"
 #include "engine/resource/tFolderResourceProvider.hpp"
 #include "engine/resource/tResourceLoader.hpp"

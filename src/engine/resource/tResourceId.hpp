@@ -3,7 +3,7 @@
 // The key of every resource: the class id of its content type and the path of its compiled
 // file. An id with an empty path names no resource.
 
-#include "engine/base/tFilePathPtr.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/rtti/tClassId.hpp"
 
 #include <cstddef>

@@ -5,8 +5,8 @@
 // `fUpdate` (through the resource) until the loader reports an end. Loaders never block: all
 // file input goes through the file reader thread. Main thread only.
 
-#include "engine/base/Types.hpp"
-#include "engine/base/tAllocStamp.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/base/memory/tAllocStamp.hpp"
 #include "engine/resource/tResource.hpp"
 #include "engine/rtti/tClassId.hpp"
 

@@ -8,11 +8,11 @@
 //
 // Counted across threads: a folder provider's index scan holds one on a worker thread.
 
-#include "engine/base/Types.hpp"
-#include "engine/base/FileSystem.hpp"
-#include "engine/base/tFilePathPtr.hpp"
-#include "engine/base/tGrowableArray.hpp"
-#include "engine/base/tRefCounter.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/base/files/FileSystem.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/core/tRefCounter.hpp"
 #include "engine/resource/tResourceId.hpp"
 
 #include <functional>

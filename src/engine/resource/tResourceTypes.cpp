@@ -1,6 +1,6 @@
 #include "engine/resource/tResourceTypes.hpp"
 
-#include "engine/base/tNeverDestroyed.hpp"
+#include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/rtti/tDescribe.hpp"
 
 #include <string>

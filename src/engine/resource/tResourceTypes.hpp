@@ -6,10 +6,10 @@
 // names the compiled form; source names map to it. The extension-swapping helpers convert
 // between the source and compiled names of one file.
 
-#include "engine/base/Types.hpp"
-#include "engine/base/tFilePathPtr.hpp"
-#include "engine/base/tGrowableArray.hpp"
-#include "engine/base/tRefCounter.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/core/tRefCounter.hpp"
 #include "engine/resource/tResourceId.hpp"
 
 namespace Ekr
