@@ -28,6 +28,10 @@ void fSetDrivesFolder(std::string_view folder);
 void fSetDriveFolder(char letter, std::string_view folder);
 // $XDG_DATA_HOME, else $HOME/.local/share, else the working directory.
 std::string fUserDataFolder();
+// The user's roaming application-data folder as an engine path: a drive of its own, whose
+// folder `fSetDriveFolder` may change like any other.
+inline constexpr char cRoamingAppDataDrive = 'r';
+inline constexpr const char* cRoamingAppDataPath = "r:";
 
 // The operating-system path of an engine path; false when it climbs out of its root.
 bool fTranslatePath(std::string_view enginePath, std::string& osPath);

@@ -2,7 +2,8 @@
 
 #include "engine/base/files/tAsyncFile.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
-#include "platform/thread/Thread.hpp"
+#include "engine/base/threads/tScopedLock.hpp"
+#include "engine/base/files/tZlibInflater.hpp"
 
 #include <atomic>
 
@@ -17,6 +18,37 @@ tDevVarU32 gMaxDeleteQueue("Resources_MaxDeleteQueue", 32768, 2);
 std::atomic<u32> gLevelCount{1};
 } // namespace
 
+void tFileRequestInbox::fPush(tAsyncFile* request) noexcept
+{
+    if (mOverflowCount.load(std::memory_order_acquire) == 0 && mRing.fPush(request))
+    {
+        return;
+    }
+    tScopedLock lock(mOverflowLock);
+    mOverflow.fReserve(1);
+    mOverflow.fPushBack(request);
+    mOverflowCount.fetch_add(1, std::memory_order_release);
+}
+
+bool tFileRequestInbox::fPop(tAsyncFile*& request) noexcept
+{
+    if (mRing.fPop(request))
+    {
+        return true;
+    }
+    if (mOverflowCount.load(std::memory_order_acquire) == 0)
+    {
+        return false;
+    }
+    tScopedLock lock(mOverflowLock);
+    if (!mOverflow.fPopFront(request))
+    {
+        return false;
+    }
+    mOverflowCount.fetch_sub(1, std::memory_order_release);
+    return true;
+}
+
 void fSetFileReaderLevelCount(u32 count) noexcept
 {
     gLevelCount.store(count == 0 ? 1 : count, std::memory_order_relaxed);
@@ -30,7 +62,8 @@ u32 fFileReaderLevelCount() noexcept
 AsyncFileReaderQueue::AsyncFileReaderQueue(s32 affinityMask)
     : tEventThread("AsyncFileReaderQueue", affinityMask == 0 ? 1 : affinityMask),
       mLevelCount(fFileReaderLevelCount()), mLevels(new std::unique_ptr<tFileReaderLevel>[mLevelCount]),
-      mDeleteInbox(gMaxDeleteQueue.mValue)
+      mDeleteInbox(gMaxDeleteQueue.mValue), mBlock(new u8[cBlockSize]),
+      mInflateWindow(std::make_unique<tInflateWindow>())
 {
     for (u32 level = 0; level < mLevelCount; ++level)
     {
@@ -45,12 +78,9 @@ AsyncFileReaderQueue::~AsyncFileReaderQueue()
     fStopThread();
 }
 
-void AsyncFileReaderQueue::fPush(tRingQueue<tAsyncFile*>& inbox, tAsyncFile* request) noexcept
+void AsyncFileReaderQueue::fPush(tFileRequestInbox& inbox, tAsyncFile* request) noexcept
 {
-    while (!inbox.fPush(request))
-    {
-        Platform::fYield();
-    }
+    inbox.fPush(request);
     fWake();
 }
 

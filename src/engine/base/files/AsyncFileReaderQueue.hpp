@@ -3,19 +3,46 @@
 // The thread on which resource files are opened, read and deleted. Requests are queued with a
 // priority level (0 the most urgent) and served one at a time: deletions first, then level by
 // level, within a level moves to it first, then reads, then opens. A queued request can be
-// raised to a more urgent level. Each inbox is a lock-free ring with one producer thread; a
-// producer that finds its inbox full yields until there is room, so nothing is lost.
+// raised to a more urgent level. Each inbox is a lock-free ring with one producer thread, sized
+// by the "Resources_Max*" settings; when it is full, requests wait in a locked overflow behind
+// it, so a burst of requests grows the queue and nothing is lost or blocked.
 
 #include "engine/base/core/Types.hpp"
+#include "engine/base/threads/tCriticalSection.hpp"
 #include "engine/base/threads/tEventThread.hpp"
 #include "engine/base/containers/tRingBuffer.hpp"
 #include "engine/base/containers/tRingQueue.hpp"
 
+#include <atomic>
 #include <memory>
 
 namespace Ekr
 {
 class tAsyncFile;
+class tInflateWindow;
+
+// A ring for one producer thread and the reader: lock-free while it has room, and followed by
+// a locked overflow that takes requests while the ring is full or the overflow is not empty,
+// so the order of requests is kept.
+class tFileRequestInbox
+{
+public:
+    explicit tFileRequestInbox(u32 capacity) : mRing(capacity), mOverflow(0) {}
+
+    void fPush(tAsyncFile* request) noexcept;
+    bool fPop(tAsyncFile*& request) noexcept;
+    bool fIsEmpty() const noexcept
+    {
+        return mRing.fIsEmpty() && mOverflowCount.load(std::memory_order_acquire) == 0;
+    }
+    u32 fRingCapacity() const noexcept { return mRing.fCapacity(); }
+
+private:
+    tRingQueue<tAsyncFile*> mRing;
+    tCriticalSection mOverflowLock;
+    tRingBuffer<tAsyncFile*> mOverflow;
+    std::atomic<u32> mOverflowCount{0};
+};
 
 // The number of priority levels of queues made from now on; 1 until the application sets 5.
 void fSetFileReaderLevelCount(u32 count) noexcept;
@@ -37,6 +64,14 @@ public:
     void fQueueDelete(tAsyncFile* file) noexcept;
 
     u32 fLevelCount() const noexcept { return mLevelCount; }
+    // The capacity of each open and read ring (from "Resources_MaxWorkQueueSize").
+    u32 fWorkRingCapacity() const noexcept { return mLevels[0]->mOpens.mInbox.fRingCapacity(); }
+
+    // The reader thread's scratch memory: one block of file data and the inflate window.
+    static constexpr u32 cBlockSize = 0x10000;
+    static constexpr u32 cSectorSize = 4096;
+    u8* fBlockBuffer() noexcept { return mBlock.get(); }
+    tInflateWindow& fInflateWindow() noexcept { return *mInflateWindow; }
 
 protected:
     void fProcess() override;
@@ -53,7 +88,7 @@ private:
         }
         bool fHasWork() const noexcept { return mPending.fCount() != 0 || !mInbox.fIsEmpty(); }
 
-        tRingQueue<tAsyncFile*> mInbox;
+        tFileRequestInbox mInbox;
         tRingBuffer<tAsyncFile*> mPending;
     };
 
@@ -66,14 +101,14 @@ private:
 
         tFileRequestQueue mOpens;
         tFileRequestQueue mReads;
-        tRingQueue<tAsyncFile*> mReprioritizeInbox;
+        tFileRequestInbox mReprioritizeInbox;
     };
 
     tFileReaderLevel& fLevel(u32 level) noexcept
     {
         return *mLevels[level < mLevelCount ? level : mLevelCount - 1];
     }
-    void fPush(tRingQueue<tAsyncFile*>& inbox, tAsyncFile* request) noexcept;
+    void fPush(tFileRequestInbox& inbox, tAsyncFile* request) noexcept;
     bool fHasWork() const noexcept;
     bool fProcessOne();
     bool fReprioritizeOne(u32 level);
@@ -81,6 +116,8 @@ private:
 
     u32 mLevelCount;
     std::unique_ptr<std::unique_ptr<tFileReaderLevel>[]> mLevels;
-    tRingQueue<tAsyncFile*> mDeleteInbox;
+    tFileRequestInbox mDeleteInbox;
+    std::unique_ptr<u8[]> mBlock;
+    std::unique_ptr<tInflateWindow> mInflateWindow;
 };
 } // namespace Ekr

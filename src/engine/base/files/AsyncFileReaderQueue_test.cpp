@@ -1,13 +1,17 @@
 #include "engine/base/files/AsyncFileReaderQueue.hpp"
 
 #include "engine/base/files/tAsyncFile.hpp"
+#include "engine/base/debug/tLogCapture.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/base/threads/tEventually_test.hpp"
+#include "engine/base/files/tZlibInflater.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
+#include <random>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -179,6 +183,42 @@ TEST_F(AsyncFileReader, RaisingARequestMovesItAndTheOnesBeforeIt)
     EXPECT_EQ(again, (std::vector<std::string>{"read b"}));
 }
 
+TEST(AsyncFileReaderRings, AFullRingGrowsAndKeepsTheOrder)
+{
+    tScopedDevVar size("Resources_MaxWorkQueueSize", "3");
+    fSetFileReaderLevelCount(5);
+    tJournal journal;
+    std::vector<tRecordingFile*> files;
+    {
+        AsyncFileReaderQueue queue(0);
+        size.fRestore();
+        EXPECT_EQ(queue.fWorkRingCapacity(), 3u);
+        journal.mReaderThread = queue.fThread().fId();
+        auto* gate = new tGateFile(queue, journal, "gate");
+        files.push_back(gate);
+        queue.fQueueOpen(gate, 0);
+        gate->mEntered.get_future().wait();
+        // Two fit the ring; the rest wait in the overflow, behind them.
+        std::vector<std::string> expected;
+        for (int i = 0; i < 7; ++i)
+        {
+            files.push_back(new tRecordingFile(queue, journal, "o" + std::to_string(i)));
+            queue.fQueueOpen(files.back(), 2);
+            expected.push_back("open o" + std::to_string(i));
+        }
+        gate->mRelease.set_value();
+        EXPECT_TRUE(fEventually([&] { return journal.fCount() == 8; }));
+        std::vector<std::string> served = journal.fEntries();
+        served.erase(served.begin());
+        EXPECT_EQ(served, expected);
+    }
+    for (tRecordingFile* file : files)
+    {
+        delete file;
+    }
+    fSetFileReaderLevelCount(1);
+}
+
 TEST(RingBuffer, RemovalReservationAndCapacity)
 {
     tRingBuffer<u32> ring(3);
@@ -292,5 +332,153 @@ TEST_F(AsyncFileOnDisk, OpensAndReadsOnTheReaderThread)
     ASSERT_TRUE(fSettled(empty));
     EXPECT_EQ(missing->fState(), tAsyncFile::cOpenFailed);
     EXPECT_EQ(empty->fState(), tAsyncFile::cOpenFailed);
+}
+} // namespace Ekr
+
+namespace Ekr
+{
+namespace
+{
+std::string fNoise(std::size_t size, u32 seed)
+{
+    // Compressible but not trivial: runs of a few symbols.
+    std::mt19937 random(seed);
+    std::string text(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        text[i] = static_cast<char>('a' + random() % 6);
+    }
+    return text;
+}
+
+std::string fCompress(const std::string& text)
+{
+    std::string out(fZlibCompressBound(static_cast<u32>(text.size())) + 0x20000, '\0');
+    const u32 size =
+        fZlibCompress(text.data(), static_cast<u32>(text.size()), out.data(), static_cast<u32>(out.size()));
+    EXPECT_NE(size, 0u);
+    out.resize(size);
+    return out;
+}
+} // namespace
+
+TEST(Zlib, InflatesWhatItCompressedInPiecesAndRefusesLargeRequests)
+{
+    const std::string text = fNoise(300000, 7);
+    const std::string packed = fCompress(text);
+    ASSERT_LT(packed.size(), text.size());
+
+    auto window = std::make_unique<tInflateWindow>();
+    tZlibInflater inflater(true, &tInflateWindow::fAlloc, &tInflateWindow::fFree, window.get());
+    ASSERT_TRUE(inflater.fIsInitialised());
+    std::string out(text.size(), '\0');
+    u32 written = 0;
+    for (std::size_t at = 0; at < packed.size(); at += 1000)
+    {
+        const u32 piece = static_cast<u32>(std::min<std::size_t>(1000, packed.size() - at));
+        const s32 produced = inflater.fInflate(packed.data() + at, piece, out.data() + written,
+                                               static_cast<u32>(out.size()) - written);
+        ASSERT_GE(produced, 0);
+        written += static_cast<u32>(produced);
+    }
+    EXPECT_TRUE(inflater.fFinished());
+    EXPECT_EQ(written, text.size());
+    EXPECT_TRUE(out == text);
+    inflater.fEnd();
+    EXPECT_FALSE(window->fInUse(0) || window->fInUse(1)) << "ending the stream frees both slots";
+
+    EXPECT_EQ(tInflateWindow::fAlloc(window.get(), tInflateWindow::cSlotSize + 1, 1), nullptr);
+    void* a = tInflateWindow::fAlloc(window.get(), 1, 1);
+    void* b = tInflateWindow::fAlloc(window.get(), 1, 1);
+    EXPECT_NE(a, nullptr);
+    EXPECT_NE(b, nullptr);
+    EXPECT_EQ(tInflateWindow::fAlloc(window.get(), 1, 1), nullptr) << "two slots only";
+    tInflateWindow::fFree(window.get(), a);
+    tInflateWindow::fFree(window.get(), b);
+
+    // Output that does not fit the room is an error, not a silent cut.
+    tZlibInflater small;
+    char room[100];
+    EXPECT_EQ(small.fInflate(packed.data(), static_cast<u32>(packed.size()), room, sizeof(room)), -1);
+}
+
+TEST_F(AsyncFileOnDisk, StreamedReadsCopyOrInflateTheSameBytes)
+{
+    // Data that spans several blocks, then a compressed copy of it behind a 100-byte prefix.
+    const std::string text = fNoise(3 * 0x10000 + 12345, 3);
+    const std::string packed = fCompress(text);
+    fWriteRaw("plain.bin", text);
+    fWriteRaw("packed.bin", std::string(100, 'x') + packed);
+
+    struct tCase
+    {
+        const char* mFile;
+        u64 mOffset;
+        u32 mBytes;
+        u32 mCompressed;
+        std::string mExpected;
+    };
+    const tCase cases[] = {
+        {"plain.bin", 0, 0, 0, text},
+        {"plain.bin", 100, 10, 0, text.substr(100, 10)},
+        {"plain.bin", 0x10000 - 5, 10, 0, text.substr(0x10000 - 5, 10)},
+        {"plain.bin", 70000, 0, 0, text.substr(70000)},
+        {"packed.bin", 100, static_cast<u32>(packed.size()), 1, text},
+    };
+    for (const tCase& at : cases)
+    {
+        SCOPED_TRACE(std::string(at.mFile) + " at " + std::to_string(at.mOffset));
+        const tAsyncFilePtr file = tAsyncFile::fOpen(tFilePathPtr(at.mFile), 1, mQueue.get());
+        file->fBlockUntilOpened();
+        ASSERT_EQ(file->fState(), tAsyncFile::cOpened);
+        std::string out(at.mExpected.size(), '\0');
+        const tAsyncFilePtr read = tAsyncFile::fCreateRead(*file, at.mOffset);
+        read->fRead({out.data(), static_cast<u32>(out.size()), 0, at.mBytes, at.mOffset, at.mCompressed}, 1);
+        read->fBlockUntilReadDone();
+        EXPECT_EQ(read->fState(), tAsyncFile::cReadDone);
+        EXPECT_TRUE(out == at.mExpected);
+    }
+}
+
+TEST_F(AsyncFileOnDisk, DamagedOrShortCompressedDataFailsTheRead)
+{
+    const std::string text = fNoise(200000, 5);
+    std::string packed = fCompress(text);
+    std::string damaged = packed;
+    for (std::size_t i = damaged.size() / 3; i < damaged.size() / 3 + 64; ++i)
+    {
+        damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+    }
+    fWriteRaw("damaged.bin", damaged);
+    fWriteRaw("packed.bin", packed);
+
+    struct tCase
+    {
+        const char* mFile;
+        u32 mCapacity;
+        bool mLogged;
+    };
+    const tCase cases[] = {
+        {"damaged.bin", static_cast<u32>(text.size()), true},
+        // More data than the destination takes.
+        {"packed.bin", static_cast<u32>(text.size()) - 1, true},
+        // The stream ends before the destination is full: a failure without a message.
+        {"packed.bin", static_cast<u32>(text.size()) + 1, false},
+    };
+    for (const tCase& at : cases)
+    {
+        SCOPED_TRACE(std::string(at.mFile) + " into " + std::to_string(at.mCapacity));
+        tLogCapture log;
+        const tAsyncFilePtr file = tAsyncFile::fOpen(tFilePathPtr(at.mFile), 1, mQueue.get());
+        file->fBlockUntilOpened();
+        ASSERT_EQ(file->fState(), tAsyncFile::cOpened);
+        std::vector<char> out(at.mCapacity);
+        const tAsyncFilePtr read = tAsyncFile::fCreateRead(*file, 0);
+        read->fRead({out.data(), at.mCapacity, 0, 0, 0, 1}, 0);
+        read->fBlockUntilReadDone();
+        EXPECT_EQ(read->fState(), tAsyncFile::cReadFailed);
+        EXPECT_EQ(log.fText().find("Error decompressing game resources") != std::string::npos, at.mLogged)
+            << log.fText();
+    }
 }
 } // namespace Ekr

@@ -1,11 +1,33 @@
 #include "engine/base/files/tAsyncFile.hpp"
 
 #include "engine/base/files/AsyncFileReaderQueue.hpp"
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/threads/tThread.hpp"
+#include "engine/base/files/tZlibInflater.hpp"
+#include "platform/thread/Thread.hpp"
+
+#include <cmath>
+#include <cstring>
 
 namespace Ekr
 {
+namespace
+{
+tDevVarBool gSlowLoadEnable("Debug_Resources_SlowLoad_Enable", false);
+tDevVarFloat gSlowLoadOpenTimeS("Debug_Resources_SlowLoad_OpenTimeS", 1.0f);
+tDevVarFloat gSlowLoadReadTimeS("Debug_Resources_SlowLoad_ReadTimeS", 1.0f);
+
+void fSlowLoadSleep(f32 seconds) noexcept
+{
+    if (gSlowLoadEnable && seconds > 0.0f)
+    {
+        Platform::fSleepMilliseconds(static_cast<u32>(seconds * 1000.0f));
+    }
+}
+} // namespace
+
 tAsyncFile::tAsyncFile(AsyncFileReaderQueue& queue, const tFilePathPtr& path) noexcept
     : mQueue(&queue), mPath(path)
 {
@@ -77,6 +99,7 @@ void tAsyncFile::fRelease() noexcept
 
 void tAsyncFile::fOpenOnThread()
 {
+    fSlowLoadSleep(gSlowLoadOpenTimeS.mValue);
     if (mParent)
     {
         fSetState(cOpenFailed);
@@ -95,13 +118,95 @@ void tAsyncFile::fOpenOnThread()
 
 void tAsyncFile::fReadOnThread()
 {
+    fSlowLoadSleep(gSlowLoadReadTimeS.mValue);
     const Platform::tFile& file = mParent ? mParent->mFile : mFile;
     mLastWriteTime = file.fWriteTime();
-    const u64 available = mSize > mRead.mOffset ? mSize - mRead.mOffset : 0;
-    const u64 bytes = mRead.mBytesToRead != 0 ? mRead.mBytesToRead : available;
-    const bool ok = mRead.mCompressed == 0 && mRead.mDestination != nullptr && bytes == mRead.mCapacity &&
-                    bytes <= available && file.fReadAt(mRead.mDestination, bytes, mRead.mOffset) == bytes;
-    fSetState(ok ? cReadDone : cReadFailed);
+    fSetState(fStreamRead() ? cReadDone : cReadFailed);
+}
+
+bool tAsyncFile::fStreamRead()
+{
+    constexpr u64 cBlock = AsyncFileReaderQueue::cBlockSize;
+    constexpr u64 cSector = AsyncFileReaderQueue::cSectorSize;
+    const Platform::tFile& file = mParent ? mParent->mFile : mFile;
+    auto* destination = static_cast<u8*>(mRead.mDestination);
+    const u64 capacity = mRead.mCapacity;
+    u64 bytesToRead = mRead.mBytesToRead;
+    if (bytesToRead == 0)
+    {
+        bytesToRead = mSize > mRead.mOffset ? static_cast<u32>(mSize - mRead.mOffset) : 0;
+    }
+    if (destination == nullptr || bytesToRead == 0)
+    {
+        return false;
+    }
+    const u64 rangeStart = mRead.mOffset;
+    const u64 rangeEnd = rangeStart + bytesToRead;
+    u8* block = mQueue->fBlockBuffer();
+    tInflateWindow& window = mQueue->fInflateWindow();
+    tZlibInflater inflater(false, &tInflateWindow::fAlloc, &tInflateWindow::fFree, &window);
+    if (mRead.mCompressed != 0 && !inflater.fInit())
+    {
+        return false;
+    }
+
+    u64 blockStart = rangeStart - rangeStart % cBlock;
+    u64 consumed = 0;
+    u64 written = 0;
+    while (consumed < bytesToRead)
+    {
+        const u64 skip = rangeStart > blockStart ? rangeStart % cBlock : 0;
+        const u64 rest = rangeEnd - blockStart;
+        const u64 readSize = rest < cBlock ? (rest + cSector - 1) / cSector * cSector : cBlock;
+        const u64 valid = (rest < cBlock ? rest : cBlock) - skip;
+        // The last block of the file ends short of its sector: only the valid bytes must come.
+        const std::size_t got = file.fReadAt(block, static_cast<std::size_t>(readSize), blockStart);
+        if (got < skip + valid)
+        {
+            return false;
+        }
+        blockStart += readSize;
+        u64 produced = valid;
+        if (mRead.mCompressed != 0)
+        {
+            const s32 result = inflater.fInflate(block + skip, static_cast<u32>(valid), destination + written,
+                                                 static_cast<u32>(capacity - written));
+            if (result < 0)
+            {
+                fLogRaw(LOG_GROUP_FILE, "Error decompressing game resources: %s\n", mPath.fCStr());
+                return false;
+            }
+            produced = static_cast<u64>(result);
+        }
+        else
+        {
+            if (valid > capacity - written)
+            {
+                fLogRaw(LOG_GROUP_FILE, "Buffer overflow: %s\n", mPath.fCStr());
+                return false;
+            }
+            std::memcpy(destination + written, block + skip, static_cast<std::size_t>(valid));
+        }
+        consumed += valid;
+        written += produced;
+    }
+    return written == capacity;
+}
+
+void tAsyncFile::fBlockUntilOpened() const noexcept
+{
+    while (fState() == cOpenPending)
+    {
+        Platform::fYield();
+    }
+}
+
+void tAsyncFile::fBlockUntilReadDone() const noexcept
+{
+    while (fState() == cReadPending)
+    {
+        Platform::fYield();
+    }
 }
 
 s32 tAsyncFileSystem::fReaderAffinityMask(u32 processors) noexcept

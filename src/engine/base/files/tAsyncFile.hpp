@@ -3,8 +3,11 @@
 // A file of the resource system read on the file-reader thread: an open file, or a read
 // request that shares an open file's handle. The owner queues the open and the reads and
 // polls the state; the reader thread opens, reads and finally deletes the file, so that its
-// handle is closed where it was used. This is the plain form: a read copies the described
-// range whole (no streaming and no inflating yet).
+// handle is closed where it was used. A read streams its range through the reader's block
+// buffer in 64 KB blocks aligned to the block size, copying each block's bytes or inflating
+// them (compressed package entries) into the destination, which must take exactly the bytes
+// the range yields. The settings "Debug_Resources_SlowLoad_*" make the reader sleep before each
+// open and read, to try the game on slow media.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
@@ -41,7 +44,7 @@ public:
         // 0 reads from the offset to the end of the file.
         u32 mBytesToRead = 0;
         u64 mOffset = 0;
-        // Compressed ranges are not read yet: such a read fails.
+        // 1: the range is a zlib stream, inflated into the destination.
         u32 mCompressed = 0;
     };
 
@@ -72,16 +75,23 @@ public:
     // On the reader thread.
     virtual void fOpenOnThread();
     virtual void fReadOnThread();
+    // Polls on the calling thread until the open or the read is no longer pending.
+    void fBlockUntilOpened() const noexcept;
+    void fBlockUntilReadDone() const noexcept;
 
     const tFilePathPtr& fPath() const noexcept { return mPath; }
     u64 fSize() const noexcept { return mSize; }
     u64 fLastWriteTime() const noexcept { return mLastWriteTime; }
+    // For a read request, the offset it was made at; 0 for a file.
+    u64 fBaseOffset() const noexcept { return mBaseOffset; }
 
 protected:
     tAsyncFile(AsyncFileReaderQueue& queue, const tFilePathPtr& path) noexcept;
     // Deleted on the reader thread for a file, at its last release for a read request.
     virtual ~tAsyncFile();
     void fSetState(eState state) noexcept { mState.store(state, std::memory_order_release); }
+    // Streams the current read into its destination; false on any failure.
+    bool fStreamRead();
 
     friend class AsyncFileReaderQueue;
 
