@@ -5,6 +5,23 @@
 
 namespace Ekr
 {
+tGlobalHeap::tGlobalHeap(const char* name, tHeap* fallback) noexcept : tPoolBasedHeap(name, fallback)
+{
+    // Another pool short of memory may release these pools' pages only under the heap's lock.
+    for (u32 i = 0; i < cPoolCount; ++i)
+    {
+        const_cast<tObjectPool&>(fPool(i)).fSetGuard(&mLock);
+    }
+}
+
+tGlobalHeap::~tGlobalHeap()
+{
+    for (u32 i = 0; i < cPoolCount; ++i)
+    {
+        const_cast<tObjectPool&>(fPool(i)).fSetGuard(nullptr);
+    }
+}
+
 void* tGlobalHeap::fAlloc(u32 size, const tAllocStamp& stamp)
 {
     tScopedLock lock(mLock);

@@ -11,7 +11,8 @@ namespace Ekr
 class tGlobalHeap : public tPoolBasedHeap
 {
 public:
-    tGlobalHeap(const char* name, tHeap* fallback) noexcept : tPoolBasedHeap(name, fallback) {}
+    tGlobalHeap(const char* name, tHeap* fallback) noexcept;
+    ~tGlobalHeap() override;
 
     void* fAlloc(u32 size, const tAllocStamp& stamp) override;
     void* fRealloc(void* block, u32 size, const tAllocStamp& stamp) override;
