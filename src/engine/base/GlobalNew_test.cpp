@@ -13,11 +13,11 @@ namespace
 {
 u64 fLiveObjects()
 {
-    const auto& heap = static_cast<tGlobalHeap&>(*tHeap::fInstance());
+    auto& heap = static_cast<tGlobalHeap&>(*tHeap::fInstance());
     u64 live = 0;
     for (u32 i = 0; i < tPoolBasedHeap::cPoolCount; ++i)
     {
-        live += static_cast<u64>(heap.fPool(i).fLiveCount());
+        live += static_cast<u64>(heap.fLiveCount(i));
     }
     return live;
 }
