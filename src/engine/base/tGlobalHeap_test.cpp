@@ -339,19 +339,36 @@ TEST(MallocHeap, ReallocToZeroFreesWithoutAReport)
     EXPECT_EQ(heap.fRealloc(block, 0, fStamp()), nullptr);
 }
 
-TEST(Allocators, ShutdownAndInitAgain)
+TEST(Allocators, InitFillsOnlyEmptySlots)
 {
     tHeap::fInstance();
-    Allocators::fShutdown();
-    EXPECT_EQ(Allocators::gLargeAlloc, nullptr);
-    EXPECT_EQ(Allocators::gDebugMemory, nullptr);
-    Allocators::fInitDebugMemory();
+    tHeap* const built[] = {Allocators::gSmallAlloc, Allocators::gLargeAlloc, Allocators::gFui,
+                            Allocators::gAllocStamps};
+    Allocators::fInit();
+    EXPECT_EQ(Allocators::gSmallAlloc, built[0]) << "the heaps exist: nothing is built again";
+    EXPECT_EQ(Allocators::gResourceAlloc, Allocators::gLargeAlloc);
+    EXPECT_EQ(Allocators::gAudioAlloc, Allocators::gLargeAlloc);
+    EXPECT_STREQ(Allocators::gAllocStamps->fName(), "Allocators::gAllocStamps");
+    EXPECT_STREQ(Allocators::gDebugMemory->fName(), "Allocators::gDebugMemory");
+
+    // With the slots empty a second set is built; the test alone destroys it and puts the
+    // process's heaps back.
+    Allocators::gSmallAlloc = Allocators::gLargeAlloc = Allocators::gFui = Allocators::gAllocStamps = nullptr;
     Allocators::fInit();
     ASSERT_NE(Allocators::gLargeAlloc, nullptr);
+    EXPECT_NE(Allocators::gLargeAlloc, built[1]);
     EXPECT_EQ(Allocators::gResourceAlloc, Allocators::gLargeAlloc);
     EXPECT_STREQ(Allocators::gSmallAlloc->fName(), "Allocators::gSmallAlloc");
-    EXPECT_STREQ(Allocators::gAllocStamps->fName(), "Allocators::gAllocStamps");
-    EXPECT_NE(Allocators::gDebugMemory, nullptr);
+    EXPECT_STREQ(Allocators::gFui->fName(), "Allocators::gFui");
+    for (tHeap* heap :
+         {Allocators::gFui, Allocators::gSmallAlloc, Allocators::gLargeAlloc, Allocators::gAllocStamps})
+    {
+        delete heap;
+    }
+    Allocators::gSmallAlloc = built[0];
+    Allocators::gLargeAlloc = Allocators::gResourceAlloc = Allocators::gAudioAlloc = built[1];
+    Allocators::gFui = built[2];
+    Allocators::gAllocStamps = built[3];
 }
 
 TEST(MemoryProviders, SizesFromTheSettings)
