@@ -6,22 +6,32 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
+#include <utility>
 #include <mutex>
 
 namespace Ekr
 {
+struct tGlobalHeap::tMagazine
+{
+    tMagazine* mNext;
+    u32 mCount;
+    u32 mCapacity;
+    void* mSlots[1];
+};
+
 struct tGlobalHeap::tThreadCache
 {
     struct tBin
     {
-        // Free slots, each one's first word linking the next; only the owning thread touches
+        // Slots are handed out from the loaded magazine and freed into it; the spare one is
+        // swapped in when the loaded one runs empty or full. Only the owning thread touches
         // them.
-        void* mHead;
-        // Written by the owning thread only, read by the usage figures.
+        tMagazine* mLoaded;
+        tMagazine* mSpare;
+        // Slots in both, written by the owning thread only and read by the usage figures.
         std::atomic<u32> mCount;
-        // Slots moved at once between the bin and its pool.
-        u32 mBatch;
     };
 
     // Null once the heap is gone; changed under the cache lock.
@@ -35,11 +45,12 @@ struct tGlobalHeap::tThreadCache
 namespace
 {
 using tThreadCache = tGlobalHeap::tThreadCache;
+using tMagazine = tGlobalHeap::tMagazine;
 
 std::atomic<u64> gNextSerial{1};
 
-// Guards every heap's list of caches, the caches' heap pointers, and the bins while they are
-// counted or emptied for another thread. Never destroyed: threads end during exit too.
+// Guards every heap's list of caches and the caches' heap pointers. Never destroyed: threads
+// end during exit too.
 std::mutex& fCacheLock() noexcept
 {
     static tNeverDestroyed<std::mutex> lock;
@@ -52,25 +63,47 @@ thread_local tThreadCache* tCaches = nullptr;
 // allocates or frees goes to the pools directly.
 thread_local bool tCachesClosed = false;
 
-// Slots moved per batch: about 16 KiB of them, at least 8 and at most 128.
-u32 fBatchOf(u32 objectSize) noexcept
+// Slots per magazine: about 16 KiB of them, at least 8 and at most 64.
+u32 fCapacityOf(u32 objectSize) noexcept
 {
-    return std::clamp<u32>(16384 / objectSize, 8, 128);
+    return std::clamp<u32>(16384 / objectSize, 8, 64);
 }
 
-void* fPop(tThreadCache::tBin& bin) noexcept
+// Magazines come from the C runtime: the heap cannot serve itself while it makes one.
+tMagazine* fNewMagazine(u32 capacity) noexcept
 {
-    void* slot = bin.mHead;
-    bin.mHead = *static_cast<void**>(slot);
-    bin.mCount.store(bin.mCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-    return slot;
+    auto* magazine =
+        static_cast<tMagazine*>(std::malloc(offsetof(tMagazine, mSlots) + capacity * sizeof(void*)));
+    if (magazine != nullptr)
+    {
+        magazine->mNext = nullptr;
+        magazine->mCount = 0;
+        magazine->mCapacity = capacity;
+    }
+    return magazine;
 }
 
-void fPush(tThreadCache::tBin& bin, void* slot) noexcept
+void fFreeMagazines(tMagazine* magazine) noexcept
 {
-    *static_cast<void**>(slot) = bin.mHead;
-    bin.mHead = slot;
-    bin.mCount.store(bin.mCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    while (magazine != nullptr)
+    {
+        std::free(std::exchange(magazine, magazine->mNext));
+    }
+}
+
+void fAddCount(tThreadCache::tBin& bin, s32 change) noexcept
+{
+    bin.mCount.store(bin.mCount.load(std::memory_order_relaxed) + change, std::memory_order_relaxed);
+}
+
+void fFreeCache(tThreadCache* cache) noexcept
+{
+    for (tThreadCache::tBin& bin : cache->mBins)
+    {
+        std::free(bin.mLoaded);
+        std::free(bin.mSpare);
+    }
+    std::free(cache);
 }
 
 // Unlinks the caches whose heap is gone from the calling thread's list and frees them. Runs
@@ -83,7 +116,7 @@ void fDropOrphans() noexcept
         if (cache->mHeap == nullptr)
         {
             *link = cache->mNextInThread;
-            std::free(cache);
+            fFreeCache(cache);
         }
         else
         {
@@ -107,7 +140,7 @@ tGlobalHeap::tGlobalHeap(const char* name, tHeap* fallback) noexcept
 {
     for (u32 i = 0; i < cPoolCount; ++i)
     {
-        fPoolAt(i).fSetGuard(&mPoolLocks[i].mLock);
+        fPoolAt(i).fSetGuard(&mDepots[i].mLock);
     }
 }
 
@@ -126,6 +159,8 @@ tGlobalHeap::~tGlobalHeap()
     for (u32 i = 0; i < cPoolCount; ++i)
     {
         fPoolAt(i).fSetGuard(nullptr);
+        fFreeMagazines(mDepots[i].mFull);
+        fFreeMagazines(mDepots[i].mEmpty);
     }
 }
 
@@ -152,16 +187,24 @@ tGlobalHeap::tThreadCache* tGlobalHeap::fMakeCache() noexcept
             return cache;
         }
     }
-    // The cache comes from the C runtime: this heap cannot serve itself while it makes one.
     auto* cache = static_cast<tThreadCache*>(std::calloc(1, sizeof(tThreadCache)));
     if (cache == nullptr)
     {
         return nullptr;
     }
     cache->mSerial = mSerial;
+    bool made = true;
     for (u32 i = 0; i < cPoolCount; ++i)
     {
-        cache->mBins[i].mBatch = fBatchOf(fPool(i).fObjectSize());
+        const u32 capacity = fCapacityOf(fPool(i).fObjectSize());
+        cache->mBins[i].mLoaded = fNewMagazine(capacity);
+        cache->mBins[i].mSpare = fNewMagazine(capacity);
+        made = made && cache->mBins[i].mLoaded != nullptr && cache->mBins[i].mSpare != nullptr;
+    }
+    if (!made)
+    {
+        fFreeCache(cache);
+        return nullptr;
     }
     tCloser.mArmed = true;
     std::lock_guard<std::mutex> lock(fCacheLock());
@@ -174,42 +217,104 @@ tGlobalHeap::tThreadCache* tGlobalHeap::fMakeCache() noexcept
     return cache;
 }
 
-void tGlobalHeap::fRefill(tThreadCache& cache, u32 pool) noexcept
+bool tGlobalHeap::fReload(tThreadCache& cache, u32 pool) noexcept
 {
     tThreadCache::tBin& bin = cache.mBins[pool];
-    tScopedLock lock(mPoolLocks[pool].mLock);
+    if (bin.mSpare->mCount != 0)
+    {
+        std::swap(bin.mLoaded, bin.mSpare);
+        return true;
+    }
+    tDepot& depot = mDepots[pool];
+    tScopedLock lock(depot.mLock);
+    if (tMagazine* full = depot.mFull)
+    {
+        depot.mFull = full->mNext;
+        depot.mFullSlots -= full->mCount;
+        bin.mLoaded->mNext = depot.mEmpty;
+        depot.mEmpty = bin.mLoaded;
+        bin.mLoaded = full;
+        fAddCount(bin, static_cast<s32>(full->mCount));
+        return true;
+    }
+    tMagazine& loaded = *bin.mLoaded;
     tObjectPool& objects = fPoolAt(pool);
-    for (u32 i = 0; i < bin.mBatch; ++i)
+    while (loaded.mCount < loaded.mCapacity)
     {
         void* slot = objects.fAlloc();
         if (slot == nullptr)
         {
             break;
         }
-        fPush(bin, slot);
+        loaded.mSlots[loaded.mCount++] = slot;
     }
+    fAddCount(bin, static_cast<s32>(loaded.mCount));
+    return loaded.mCount != 0;
 }
 
-void tGlobalHeap::fDrain(tThreadCache& cache, u32 pool, u32 keep) noexcept
+void tGlobalHeap::fUnload(tThreadCache& cache, u32 pool) noexcept
 {
     tThreadCache::tBin& bin = cache.mBins[pool];
-    tScopedLock lock(mPoolLocks[pool].mLock);
-    tObjectPool& objects = fPoolAt(pool);
-    while (bin.mCount.load(std::memory_order_relaxed) > keep)
+    if (bin.mSpare->mCount < bin.mSpare->mCapacity)
     {
-        objects.fFree(fPop(bin));
+        std::swap(bin.mLoaded, bin.mSpare);
+        return;
+    }
+    tDepot& depot = mDepots[pool];
+    tScopedLock lock(depot.mLock);
+    tMagazine* empty = depot.mEmpty;
+    if (empty != nullptr)
+    {
+        depot.mEmpty = empty->mNext;
+    }
+    else if ((empty = fNewMagazine(bin.mSpare->mCapacity)) == nullptr)
+    {
+        // No room for another magazine: the spare's slots go back into the pool.
+        tObjectPool& objects = fPoolAt(pool);
+        fAddCount(bin, -static_cast<s32>(bin.mSpare->mCount));
+        while (bin.mSpare->mCount != 0)
+        {
+            objects.fFree(bin.mSpare->mSlots[--bin.mSpare->mCount]);
+        }
+        std::swap(bin.mLoaded, bin.mSpare);
+        return;
+    }
+    tMagazine* full = bin.mSpare;
+    full->mNext = depot.mFull;
+    depot.mFull = full;
+    depot.mFullSlots += full->mCount;
+    fAddCount(bin, -static_cast<s32>(full->mCount));
+    bin.mSpare = bin.mLoaded;
+    bin.mLoaded = empty;
+}
+
+void tGlobalHeap::fGiveBack(tThreadCache& cache) noexcept
+{
+    for (u32 i = 0; i < cPoolCount; ++i)
+    {
+        tThreadCache::tBin& bin = cache.mBins[i];
+        tScopedLock lock(mDepots[i].mLock);
+        tObjectPool& objects = fPoolAt(i);
+        for (tMagazine* magazine : {bin.mLoaded, bin.mSpare})
+        {
+            while (magazine->mCount != 0)
+            {
+                objects.fFree(magazine->mSlots[--magazine->mCount]);
+            }
+        }
+        bin.mCount.store(0, std::memory_order_relaxed);
     }
 }
 
 void* tGlobalHeap::fAllocLocked(u32 pool) noexcept
 {
-    tScopedLock lock(mPoolLocks[pool].mLock);
+    tScopedLock lock(mDepots[pool].mLock);
     return fPoolAt(pool).fAlloc();
 }
 
 void tGlobalHeap::fFreeLocked(u32 pool, void* block) noexcept
 {
-    tScopedLock lock(mPoolLocks[pool].mLock);
+    tScopedLock lock(mDepots[pool].mLock);
     fPoolAt(pool).fFree(block);
 }
 
@@ -227,15 +332,12 @@ void* tGlobalHeap::fAlloc(u32 size, const tAllocStamp& stamp)
         return fAllocLocked(pool);
     }
     tThreadCache::tBin& bin = cache->mBins[pool];
-    if (bin.mHead == nullptr)
+    if (bin.mLoaded->mCount == 0 && !fReload(*cache, pool))
     {
-        fRefill(*cache, pool);
-        if (bin.mHead == nullptr)
-        {
-            return nullptr;
-        }
+        return nullptr;
     }
-    return fPop(bin);
+    fAddCount(bin, -1);
+    return bin.mLoaded->mSlots[--bin.mLoaded->mCount];
 }
 
 void* tGlobalHeap::fRealloc(void* block, u32 size, const tAllocStamp& stamp)
@@ -263,11 +365,12 @@ void tGlobalHeap::fFree(void* block)
         return;
     }
     tThreadCache::tBin& bin = cache->mBins[pool];
-    fPush(bin, block);
-    if (bin.mCount.load(std::memory_order_relaxed) > 2 * bin.mBatch)
+    if (bin.mLoaded->mCount == bin.mLoaded->mCapacity)
     {
-        fDrain(*cache, static_cast<u32>(pool), bin.mBatch);
+        fUnload(*cache, static_cast<u32>(pool));
     }
+    fAddCount(bin, 1);
+    bin.mLoaded->mSlots[bin.mLoaded->mCount++] = block;
 }
 
 u32 tGlobalHeap::fGetAllocSize(void* block)
@@ -293,14 +396,6 @@ void tGlobalHeap::fReleaseThreadCache() noexcept
     }
 }
 
-void tGlobalHeap::fGiveBack(tThreadCache& cache) noexcept
-{
-    for (u32 i = 0; i < cPoolCount; ++i)
-    {
-        fDrain(cache, i, 0);
-    }
-}
-
 void tGlobalHeap::fCloseThreadCaches() noexcept
 {
     std::lock_guard<std::mutex> lock(fCacheLock());
@@ -317,7 +412,7 @@ void tGlobalHeap::fCloseThreadCaches() noexcept
             }
             *link = cache->mNextInHeap;
         }
-        std::free(cache);
+        fFreeCache(cache);
     }
     tCachesClosed = true;
 }
@@ -330,8 +425,8 @@ s32 tGlobalHeap::fLiveCount(u32 pool) const noexcept
     {
         cached += cache->mBins[pool].mCount.load(std::memory_order_relaxed);
     }
-    tScopedLock poolLock(mPoolLocks[pool].mLock);
-    return static_cast<s32>(fPool(pool).fLiveCount() - cached);
+    tScopedLock poolLock(mDepots[pool].mLock);
+    return static_cast<s32>(fPool(pool).fLiveCount() - cached - mDepots[pool].mFullSlots);
 }
 
 void tGlobalHeap::fDumpUsage(tFixedString& text)
@@ -344,7 +439,7 @@ void tGlobalHeap::fDumpUsage(tFixedString& text)
         const s32 live = fLiveCount(i);
         u32 pages;
         {
-            tScopedLock lock(mPoolLocks[i].mLock);
+            tScopedLock lock(mDepots[i].mLock);
             pages = pool.fPageCount();
         }
         const u64 slots = u64(pages) * pool.fObjectsPerPage();

@@ -2,9 +2,11 @@
 
 // The engine's global heap: the pool-based heap made safe for every thread. Each pool has a
 // lock of its own, and each thread keeps a few free slots of every pool in a cache of its own,
-// which it fills from the pool and gives back to it in batches, so that most allocations and
-// frees take no lock at all. A block may be freed by any thread; its slot joins that thread's
-// cache. A thread that ends gives its cached slots back to the pools.
+// so that most allocations and frees take no lock at all. A cache holds two magazines per
+// pool, small stacks of slot addresses; full magazines are traded whole with a depot beside
+// each pool, so slots pass between threads without their memory being read. A block may be
+// freed by any thread; its slot joins that thread's cache. A thread that ends gives its cached
+// slots back to the pools.
 //
 // Blocks above the largest pool go to the fallback heap under a lock of their own.
 
@@ -39,25 +41,33 @@ public:
     static void fCloseThreadCaches() noexcept;
 
     struct tThreadCache;
+    struct tMagazine;
 
 private:
-    struct alignas(64) tPoolLock
+    // The lock of a pool and the full and empty magazines waiting beside it.
+    struct alignas(64) tDepot
     {
         mutable tCriticalSection mLock;
+        tMagazine* mFull = nullptr;
+        tMagazine* mEmpty = nullptr;
+        // Slots in the full magazines.
+        u32 mFullSlots = 0;
     };
 
     tThreadCache* fCache() noexcept;
     tThreadCache* fMakeCache() noexcept;
-    // Moves slots between a cache's bin and its pool under the pool's lock.
-    void fRefill(tThreadCache& cache, u32 pool) noexcept;
-    void fDrain(tThreadCache& cache, u32 pool, u32 keep) noexcept;
+    // A bin whose magazines are both empty (fReload) or both full (fUnload) trades with the
+    // pool's depot, or failing that with the pool itself.
+    bool fReload(tThreadCache& cache, u32 pool) noexcept;
+    void fUnload(tThreadCache& cache, u32 pool) noexcept;
+    // Every slot of the cache back into its pool.
     void fGiveBack(tThreadCache& cache) noexcept;
     void* fAllocLocked(u32 pool) noexcept;
     void fFreeLocked(u32 pool, void* block) noexcept;
 
     // Tells a heap made at a recycled address from the one before it.
     const u64 mSerial;
-    tPoolLock mPoolLocks[cPoolCount];
+    tDepot mDepots[cPoolCount];
     tCriticalSection mFallbackLock;
     // The caches of every thread for this heap, under the process-wide cache lock.
     tThreadCache* mCaches = nullptr;

@@ -151,7 +151,7 @@ TEST_F(GlobalHeap, ServesSeveralThreads)
     }
     for (u32 i = 0; i < tPoolBasedHeap::cPoolCount; ++i)
     {
-        EXPECT_EQ(mHeap.fPool(i).fLiveCount(), 0) << i;
+        EXPECT_EQ(mHeap.fLiveCount(i), 0) << i;
     }
     EXPECT_EQ(mFallback.mAllocs, mFallback.mFrees);
 }
@@ -216,10 +216,20 @@ TEST_F(GlobalHeap, BlocksFreedByOtherThreadsAndCachesOfEndedThreads)
         .join();
     finish.set_value();
     consumer.join();
+    // Full magazines the consumers traded in wait beside their pools for the next thread.
     for (u32 i = 0; i < tPoolBasedHeap::cPoolCount; ++i)
     {
-        EXPECT_EQ(mHeap.fPool(i).fLiveCount(), 0) << i;
         EXPECT_EQ(mHeap.fLiveCount(i), 0) << i;
+    }
+    std::vector<void*> again;
+    for (u32 i = 0; i < 1000; ++i)
+    {
+        again.push_back(mHeap.fAlloc(8, fStamp()));
+    }
+    EXPECT_EQ(mHeap.fPool(0).fPageCount(), 10u) << "the freed slots were used again";
+    for (void* block : again)
+    {
+        mHeap.fFree(block);
     }
 }
 
