@@ -256,10 +256,11 @@ TEST(GlobalHeapLifetime, AThreadOutlivingItsHeap)
             cached.set_value();
             gone.get_future().wait();
             // A heap made later, perhaps at the same address, gets a cache of its own.
-            tGlobalHeap second("second", &fallback);
-            void* block = second.fAlloc(32, fStamp());
-            EXPECT_EQ(second.fLiveCount(2), 1);
-            second.fFree(block);
+            auto* second = new tGlobalHeap("second", &fallback);
+            void* block = second->fAlloc(32, fStamp());
+            EXPECT_EQ(second->fLiveCount(2), 1);
+            second->fFree(block);
+            delete second;
         });
     cached.get_future().wait();
     delete first;

@@ -6,7 +6,8 @@
 // says both. Words sit in leaves of 4 GiB of address space, taken zeroed from the C runtime
 // on first use (the map must not lean on the heaps it serves) and kept until the map goes.
 //
-// Readers never wait; pages are added and removed under the map's own lock.
+// Readers never wait; pages are added and removed under the map's own lock. The map's root is
+// half a megabyte: heaps that hold one are not made on a stack.
 
 #include "engine/base/Types.hpp"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace Ekr
 {
@@ -17,7 +18,8 @@ const void* fAt(std::uintptr_t address)
 TEST(PoolPageMap, PagesSharingAGranuleAndTheGapsBetweenThem)
 {
     constexpr std::uintptr_t base = 0x7F0000000000;
-    tPoolPageMap map;
+    const auto owner = std::make_unique<tPoolPageMap>();
+    tPoolPageMap& map = *owner;
     // Pool 3: [base + 0x100, base + 0x20100); pool 7 starts in the same granule as pool 3
     // ends, after a gap of 0x40 bytes.
     ASSERT_TRUE(map.fAdd(fAt(base + 0x100), 0x20000, 3));
