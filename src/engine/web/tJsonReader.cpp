@@ -97,6 +97,10 @@ bool tJsonReader::fReadArray(tJsonArray& array, u32 caseSensitive)
 bool tJsonReader::fReadValue(s32 kind, u32 caseSensitive, tJsonValuePtr& value)
 {
     std::string_view text;
+    if ((kind == cTokenBeginArray || kind == cTokenBeginObject) && mDepth > cMaxDepth)
+    {
+        return false;
+    }
     switch (kind)
     {
         case cTokenBeginArray:

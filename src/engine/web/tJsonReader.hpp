@@ -7,7 +7,9 @@
 // that wants to look ahead copies the reader first.
 //
 // Malformed or truncated text fails the read; what was read before the failure stays in the
-// document.
+// document. So does text nested deeper than cMaxDepth containers: a document read builds one
+// level of the call stack per level of nesting, and text from outside must not be able to
+// exhaust it.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/web/tJsonObject.hpp"
@@ -21,6 +23,9 @@ namespace Ekr
 class tJsonReader
 {
 public:
+    // The deepest nesting of containers a document read accepts.
+    static constexpr s32 cMaxDepth = 512;
+
     tJsonReader(const char* text, u32 length) : mCursor(text, length) {}
     explicit tJsonReader(std::string_view text) : mCursor(text.data(), static_cast<u32>(text.size())) {}
     virtual ~tJsonReader() = default;

@@ -98,6 +98,24 @@ TEST(tJsonReader, TruncatedOrMalformedTextFails)
     EXPECT_FALSE(fParse(R"({"a": [1, 2 @]})", partial));
 }
 
+TEST(tJsonReader, NestingDeeperThanTheBoundFails)
+{
+    // The document itself is the first level, so a member can nest one level less.
+    const auto nested = [](s32 levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    tJsonObject atBound;
+    EXPECT_TRUE(fParse("{\"a\": " + nested(tJsonReader::cMaxDepth - 1) + "}", atBound));
+    ASSERT_NE(atBound.fFind("a"), nullptr);
+
+    tJsonObject beyond;
+    EXPECT_FALSE(fParse("{\"x\": 1, \"a\": " + nested(tJsonReader::cMaxDepth) + "}", beyond));
+    EXPECT_NE(beyond.fFind("x"), nullptr) << "what was read before the failure stays";
+
+    // Far deeper than any call stack would take.
+    tJsonArray array;
+    tJsonReader reader(std::string(200000, '[') + std::string(200000, ']'));
+    EXPECT_FALSE(reader.fReadArray(array, 1));
+}
+
 TEST(tJsonReader, LongTextsAndNumbersArriveWhole)
 {
     const std::string text(5000, 'q');

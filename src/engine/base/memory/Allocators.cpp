@@ -14,6 +14,11 @@ tHeap* gDebugMemory = nullptr;
 tHeap* gResourceAlloc = nullptr;
 tHeap* gAudioAlloc = nullptr;
 
+// The heap objects come from the global heap through tHeap's own allocation operator, which
+// gives null instead of throwing, and their constructors cannot fail.
+static_assert(noexcept(new tMallocHeap("")));
+static_assert(noexcept(new tEFAHeap("", nullptr)));
+
 void fInit() noexcept
 {
     if (gSmallAlloc != nullptr || gLargeAlloc != nullptr || gFui != nullptr)
@@ -32,20 +37,5 @@ void fInitDebugMemory() noexcept
 {
     static tNeverDestroyed<tMallocHeap> debugMemory("Allocators::gDebugMemory");
     gDebugMemory = &debugMemory.fGet();
-}
-
-void fShutdown() noexcept
-{
-    delete gFui;
-    delete gSmallAlloc;
-    delete gLargeAlloc;
-    delete gAllocStamps;
-    gSmallAlloc = nullptr;
-    gLargeAlloc = nullptr;
-    gFui = nullptr;
-    gAllocStamps = nullptr;
-    gDebugMemory = nullptr;
-    gResourceAlloc = nullptr;
-    gAudioAlloc = nullptr;
 }
 } // namespace Ekr::Allocators

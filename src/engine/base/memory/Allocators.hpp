@@ -18,10 +18,9 @@ extern tHeap* gResourceAlloc;
 extern tHeap* gAudioAlloc;
 
 // Builds the named allocators in the global heap; does nothing when they exist. A heap whose
-// object cannot be allocated leaves its slot null.
+// object cannot be allocated leaves its slot null. The heaps live as long as the process:
+// blocks are still freed through them while it exits, so nothing destroys them.
 void fInit() noexcept;
 // Builds the debug-memory heap once and points gDebugMemory at it.
 void fInitDebugMemory() noexcept;
-// Deletes the heaps fInit built and clears every slot.
-void fShutdown() noexcept;
 } // namespace Ekr::Allocators

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Ekr
@@ -13,11 +14,11 @@ namespace
 {
 u64 fLiveObjects()
 {
-    const auto& heap = static_cast<tGlobalHeap&>(*tHeap::fInstance());
+    auto& heap = static_cast<tGlobalHeap&>(*tHeap::fInstance());
     u64 live = 0;
     for (u32 i = 0; i < tPoolBasedHeap::cPoolCount; ++i)
     {
-        live += static_cast<u64>(heap.fPool(i).fLiveCount());
+        live += static_cast<u64>(heap.fLiveCount(i));
     }
     return live;
 }
@@ -34,6 +35,30 @@ TEST(GlobalNew, StandardContainersDrawFromTheGlobalHeap)
     EXPECT_GE(fLiveObjects(), before + 100);
     names.clear();
     names.shrink_to_fit();
+    EXPECT_EQ(fLiveObjects(), before);
+}
+
+TEST(GlobalNew, BlocksMadeAndFreedOnThreadsThatEnd)
+{
+    const u64 before = fLiveObjects();
+    std::vector<std::string> names;
+    std::thread(
+        [&]
+        {
+            for (int i = 0; i < 300; ++i)
+            {
+                names.push_back("made on one thread and freed on another " + std::to_string(i));
+            }
+        })
+        .join();
+    EXPECT_GE(fLiveObjects(), before + 300);
+    std::thread(
+        [&]
+        {
+            names.clear();
+            names.shrink_to_fit();
+        })
+        .join();
     EXPECT_EQ(fLiveObjects(), before);
 }
 

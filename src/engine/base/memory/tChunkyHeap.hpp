@@ -100,7 +100,9 @@ public:
     static constexpr u32 cMaxSubHeaps = 16;
 
     tChunkyHeap(tHeap* rawAllocator, const tChunkyHeapConfig& config, const char* name) noexcept;
-    // Gives every region back to the raw allocator. (The memory providers are never destroyed.)
+    // Gives every region back to the raw allocator. The memory providers are never destroyed,
+    // so their regions stay to the end of the process; a heap made for a while returns what it
+    // took rather than leaking a hundred megabytes a time.
     ~tChunkyHeap() override;
 
     void* fAlloc(u32 size, const tAllocStamp& stamp) override;

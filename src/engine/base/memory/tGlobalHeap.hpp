@@ -1,7 +1,14 @@
 #pragma once
 
-// The engine's global heap: the pool-based heap behind one critical section, so that any
-// thread may allocate from it.
+// The engine's global heap: the pool-based heap made safe for every thread. Each pool has a
+// lock of its own, and each thread keeps a few free slots of every pool in a cache of its own,
+// so that most allocations and frees take no lock at all. A cache holds two magazines per
+// pool, small stacks of slot addresses; full magazines are traded whole with a depot beside
+// each pool, so slots pass between threads without their memory being read. A block may be
+// freed by any thread; its slot joins that thread's cache. A thread that ends gives its cached
+// slots back to the pools.
+//
+// Blocks above the largest pool go to the fallback heap under a lock of their own.
 
 #include "engine/base/threads/tCriticalSection.hpp"
 #include "engine/base/memory/tPoolBasedHeap.hpp"
@@ -11,18 +18,58 @@ namespace Ekr
 class tGlobalHeap : public tPoolBasedHeap
 {
 public:
-    tGlobalHeap(const char* name, tHeap* fallback) noexcept : tPoolBasedHeap(name, fallback) {}
+    tGlobalHeap(const char* name, tHeap* fallback) noexcept;
+    // Only heaps made for a while (tests) are destroyed; no thread may use the heap then.
+    ~tGlobalHeap() override;
 
     void* fAlloc(u32 size, const tAllocStamp& stamp) override;
     void* fRealloc(void* block, u32 size, const tAllocStamp& stamp) override;
-    // Null is ignored without taking the lock.
+    // Null is ignored without taking a lock.
     void fFree(void* block) override;
     u32 fGetAllocSize(void* block) override;
     // One line per pool (size, objects per page, pages, objects in use, waste), then the
-    // totals in megabytes. Takes no lock.
+    // totals in megabytes. The figures are exact whenever no allocation is in flight.
     void fDumpUsage(tFixedString& text) override;
 
+    // Blocks of the pool handed out and not yet freed, wherever they were freed; slots waiting
+    // in threads' caches are not in use. Exact whenever no allocation is in flight.
+    s32 fLiveCount(u32 pool) const noexcept;
+    // Gives the calling thread's cached slots of this heap back to the pools.
+    void fReleaseThreadCache() noexcept;
+    // Gives back and frees every cache of the calling thread, for all heaps; later requests
+    // of the thread go to the pools directly. Runs by itself when a thread ends.
+    static void fCloseThreadCaches() noexcept;
+
+    struct tThreadCache;
+    struct tMagazine;
+
 private:
-    tCriticalSection mLock;
+    // The lock of a pool and the full and empty magazines waiting beside it.
+    struct alignas(64) tDepot
+    {
+        mutable tCriticalSection mLock;
+        tMagazine* mFull = nullptr;
+        tMagazine* mEmpty = nullptr;
+        // Slots in the full magazines.
+        u32 mFullSlots = 0;
+    };
+
+    tThreadCache* fCache() noexcept;
+    tThreadCache* fMakeCache() noexcept;
+    // A bin whose magazines are both empty (fReload) or both full (fUnload) trades with the
+    // pool's depot, or failing that with the pool itself.
+    bool fReload(tThreadCache& cache, u32 pool) noexcept;
+    void fUnload(tThreadCache& cache, u32 pool) noexcept;
+    // Every slot of the cache back into its pool.
+    void fGiveBack(tThreadCache& cache) noexcept;
+    void* fAllocLocked(u32 pool) noexcept;
+    void fFreeLocked(u32 pool, void* block) noexcept;
+
+    // Tells a heap made at a recycled address from the one before it.
+    const u64 mSerial;
+    tDepot mDepots[cPoolCount];
+    tCriticalSection mFallbackLock;
+    // The caches of every thread for this heap, under the process-wide cache lock.
+    tThreadCache* mCaches = nullptr;
 };
 } // namespace Ekr

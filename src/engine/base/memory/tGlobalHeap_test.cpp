@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,7 +87,7 @@ TEST_F(GlobalHeap, BlocksOfNewPagesAreFoundAgain)
         ASSERT_EQ(mHeap.fGetAllocSize(block), 2048u);
         mHeap.fFree(block);
     }
-    EXPECT_EQ(pool.fLiveCount(), 0);
+    EXPECT_EQ(mHeap.fLiveCount(tPoolBasedHeap::cPoolCount - 1), 0);
     EXPECT_EQ(mFallback.mFrees, 0);
 }
 
@@ -148,9 +149,121 @@ TEST_F(GlobalHeap, ServesSeveralThreads)
     }
     for (u32 i = 0; i < tPoolBasedHeap::cPoolCount; ++i)
     {
-        EXPECT_EQ(mHeap.fPool(i).fLiveCount(), 0) << i;
+        EXPECT_EQ(mHeap.fLiveCount(i), 0) << i;
     }
     EXPECT_EQ(mFallback.mAllocs, mFallback.mFrees);
+}
+
+TEST_F(GlobalHeap, BlocksFreedByOtherThreadsAndCachesOfEndedThreads)
+{
+    // 8-byte blocks come from pool 0, 100-byte ones from the 128-byte pool (4), 2048-byte ones
+    // from the last pool (11); 1000 of each.
+    const u32 sizes[] = {8, 100, 2048};
+    const u32 pools[] = {0, 4, 11};
+    std::vector<void*> blocks;
+    std::thread producer(
+        [&]
+        {
+            for (u32 i = 0; i < 3000; ++i)
+            {
+                blocks.push_back(mHeap.fAlloc(sizes[i % 3], fStamp()));
+            }
+        });
+    producer.join();
+    for (u32 p = 0; p < 3; ++p)
+    {
+        EXPECT_EQ(mHeap.fPool(pools[p]).fLiveCount(), 1000) << "the ended thread kept no slot";
+        EXPECT_EQ(mHeap.fLiveCount(pools[p]), 1000);
+    }
+
+    // A consumer that is still running when the figures are read: the slots it cached are not
+    // in use.
+    std::promise<void> freed;
+    std::promise<void> finish;
+    std::thread consumer(
+        [&]
+        {
+            for (u32 i = 0; i < 1500; ++i)
+            {
+                mHeap.fFree(blocks[i]);
+            }
+            freed.set_value();
+            finish.get_future().wait();
+        });
+    freed.get_future().wait();
+    for (u32 p = 0; p < 3; ++p)
+    {
+        EXPECT_EQ(mHeap.fLiveCount(pools[p]), 500) << pools[p];
+    }
+    tFixedStringN<8192> text;
+    mHeap.fDumpUsage(text);
+    EXPECT_EQ(std::string(text.fCStr())
+                  .rfind("Pool[___8, 8192] pages: __10 objs: _____500  waste: 651360 bytes\n", 0),
+              0u)
+        << text.fCStr();
+
+    // The rest is freed by a second thread while the first still holds its cache.
+    std::thread(
+        [&]
+        {
+            for (u32 i = 1500; i < 3000; ++i)
+            {
+                mHeap.fFree(blocks[i]);
+            }
+        })
+        .join();
+    finish.set_value();
+    consumer.join();
+    // Full magazines the consumers traded in wait beside their pools for the next thread.
+    for (u32 i = 0; i < tPoolBasedHeap::cPoolCount; ++i)
+    {
+        EXPECT_EQ(mHeap.fLiveCount(i), 0) << i;
+    }
+    std::vector<void*> again;
+    for (u32 i = 0; i < 1000; ++i)
+    {
+        again.push_back(mHeap.fAlloc(8, fStamp()));
+    }
+    EXPECT_EQ(mHeap.fPool(0).fPageCount(), 10u) << "the freed slots were used again";
+    for (void* block : again)
+    {
+        mHeap.fFree(block);
+    }
+}
+
+TEST_F(GlobalHeap, ReleasingTheCacheOfARunningThread)
+{
+    void* block = mHeap.fAlloc(16, fStamp());
+    EXPECT_GT(mHeap.fPool(1).fLiveCount(), 1) << "a batch went to this thread's cache";
+    EXPECT_EQ(mHeap.fLiveCount(1), 1);
+    mHeap.fFree(block);
+    mHeap.fReleaseThreadCache();
+    EXPECT_EQ(mHeap.fPool(1).fLiveCount(), 0);
+}
+
+TEST(GlobalHeapLifetime, AThreadOutlivingItsHeap)
+{
+    tMallocHeap fallback("fallback");
+    auto* first = new tGlobalHeap("first", &fallback);
+    std::promise<void> cached;
+    std::promise<void> gone;
+    std::thread worker(
+        [&]
+        {
+            first->fFree(first->fAlloc(32, fStamp()));
+            cached.set_value();
+            gone.get_future().wait();
+            // A heap made later, perhaps at the same address, gets a cache of its own.
+            auto* second = new tGlobalHeap("second", &fallback);
+            void* block = second->fAlloc(32, fStamp());
+            EXPECT_EQ(second->fLiveCount(2), 1);
+            second->fFree(block);
+            delete second;
+        });
+    cached.get_future().wait();
+    delete first;
+    gone.set_value();
+    worker.join();
 }
 
 TEST(EFAHeap, FreedBlocksWaitForTheirExactSize)
@@ -232,19 +345,36 @@ TEST(MallocHeap, ReallocToZeroFreesWithoutAReport)
     EXPECT_EQ(heap.fRealloc(block, 0, fStamp()), nullptr);
 }
 
-TEST(Allocators, ShutdownAndInitAgain)
+TEST(Allocators, InitFillsOnlyEmptySlots)
 {
     tHeap::fInstance();
-    Allocators::fShutdown();
-    EXPECT_EQ(Allocators::gLargeAlloc, nullptr);
-    EXPECT_EQ(Allocators::gDebugMemory, nullptr);
-    Allocators::fInitDebugMemory();
+    tHeap* const built[] = {Allocators::gSmallAlloc, Allocators::gLargeAlloc, Allocators::gFui,
+                            Allocators::gAllocStamps};
+    Allocators::fInit();
+    EXPECT_EQ(Allocators::gSmallAlloc, built[0]) << "the heaps exist: nothing is built again";
+    EXPECT_EQ(Allocators::gResourceAlloc, Allocators::gLargeAlloc);
+    EXPECT_EQ(Allocators::gAudioAlloc, Allocators::gLargeAlloc);
+    EXPECT_STREQ(Allocators::gAllocStamps->fName(), "Allocators::gAllocStamps");
+    EXPECT_STREQ(Allocators::gDebugMemory->fName(), "Allocators::gDebugMemory");
+
+    // With the slots empty a second set is built; the test alone destroys it and puts the
+    // process's heaps back.
+    Allocators::gSmallAlloc = Allocators::gLargeAlloc = Allocators::gFui = Allocators::gAllocStamps = nullptr;
     Allocators::fInit();
     ASSERT_NE(Allocators::gLargeAlloc, nullptr);
+    EXPECT_NE(Allocators::gLargeAlloc, built[1]);
     EXPECT_EQ(Allocators::gResourceAlloc, Allocators::gLargeAlloc);
     EXPECT_STREQ(Allocators::gSmallAlloc->fName(), "Allocators::gSmallAlloc");
-    EXPECT_STREQ(Allocators::gAllocStamps->fName(), "Allocators::gAllocStamps");
-    EXPECT_NE(Allocators::gDebugMemory, nullptr);
+    EXPECT_STREQ(Allocators::gFui->fName(), "Allocators::gFui");
+    for (tHeap* heap :
+         {Allocators::gFui, Allocators::gSmallAlloc, Allocators::gLargeAlloc, Allocators::gAllocStamps})
+    {
+        delete heap;
+    }
+    Allocators::gSmallAlloc = built[0];
+    Allocators::gLargeAlloc = Allocators::gResourceAlloc = Allocators::gAudioAlloc = built[1];
+    Allocators::gFui = built[2];
+    Allocators::gAllocStamps = built[3];
 }
 
 TEST(MemoryProviders, SizesFromTheSettings)

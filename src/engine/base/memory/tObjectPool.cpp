@@ -4,7 +4,10 @@
 #include "engine/base/memory/tHeap.hpp"
 #include "engine/base/memory/tMemoryProviders.hpp"
 
+#include "engine/base/core/tNeverDestroyed.hpp"
+
 #include <algorithm>
+#include <mutex>
 
 namespace Ekr
 {
@@ -12,10 +15,19 @@ namespace
 {
 // The head of the process-wide pool list; new pools are linked at the head.
 tObjectPool* gPools = nullptr;
+
+// Guards the list and every pool's guard pointer. Pools are made during static initialisation
+// and destroyed during exit, so the lock is never destroyed.
+std::mutex& fPoolListLock() noexcept
+{
+    static tNeverDestroyed<std::mutex> lock;
+    return lock.fGet();
+}
 } // namespace
 
 tObjectPool::tObjectPool() noexcept
 {
+    std::lock_guard<std::mutex> lock(fPoolListLock());
     mNextPool = gPools;
     if (gPools != nullptr)
     {
@@ -35,6 +47,7 @@ tObjectPool::tObjectPool(u32 objectSize, u32 objectsPerPage, u32 initialPages, c
 tObjectPool::~tObjectPool()
 {
     fFreeAllPages();
+    std::lock_guard<std::mutex> lock(fPoolListLock());
     *mPrevLink = mNextPool;
     if (mNextPool != nullptr)
     {
@@ -73,7 +86,7 @@ bool tObjectPool::fAllocPage() noexcept
     auto* header = static_cast<tPageHeader*>(heap->fAlloc(sizeof(tPageHeader), headerStamp));
     if (header == nullptr)
     {
-        fFreeUnusedPools();
+        fFreeUnusedPools(this);
         header = static_cast<tPageHeader*>(heap->fAlloc(sizeof(tPageHeader), headerStamp));
     }
     if (header == nullptr)
@@ -190,12 +203,25 @@ bool tObjectPool::fFreeIfUnused() noexcept
     return true;
 }
 
-void tObjectPool::fFreeUnusedPools() noexcept
+void tObjectPool::fFreeUnusedPools(const tObjectPool* caller) noexcept
 {
+    // Guards are only tried: the caller may hold its own pool's guard, and another thread
+    // short of memory may hold another's and be waiting for this list.
+    std::lock_guard<std::mutex> lock(fPoolListLock());
     for (tObjectPool* pool = gPools; pool != nullptr; pool = pool->mNextPool)
     {
-        pool->fFreeIfUnused();
+        if (pool != caller && pool->mGuard != nullptr && pool->mGuard->fTryEnter())
+        {
+            pool->fFreeIfUnused();
+            pool->mGuard->fLeave();
+        }
     }
+}
+
+void tObjectPool::fSetGuard(tCriticalSection* guard) noexcept
+{
+    std::lock_guard<std::mutex> lock(fPoolListLock());
+    mGuard = guard;
 }
 
 bool tObjectPool::fIsUntouched(const void* slot) const noexcept

@@ -4,12 +4,15 @@
 // from pages that the pool takes from a heap (the main memory provider unless it is given
 // another). Freed slots wait on a free list and are reused first; whole pages go back only
 // when no slot of the pool is in use. Every pool is linked into one process-wide list, so
-// that a page allocation that fails can first release the unused pages of every pool.
+// that a page allocation that fails can first release the unused pages of other pools. The
+// list has a lock of its own; a pool is changed from another pool's failure only under the
+// lock its owner guards it with (its guard), and a pool without one is left alone.
 //
 // Slots are handed out in address order within a fresh page. The pages are threaded into the
 // free list only as they are used, so that a pool that uses little touches little memory.
 
 #include "engine/base/core/Types.hpp"
+#include "engine/base/threads/tCriticalSection.hpp"
 
 namespace Ekr
 {
@@ -61,8 +64,12 @@ public:
     void fFreeAllPages() noexcept;
     // Frees every page when the pool has pages and no slot in use.
     bool fFreeIfUnused() noexcept;
-    // `fFreeIfUnused` on every pool of the process.
-    static void fFreeUnusedPools() noexcept;
+    // `fFreeIfUnused` on every other pool of the process whose guard is free; pools without a
+    // guard, or whose guard another thread holds, are passed over.
+    static void fFreeUnusedPools(const tObjectPool* caller = nullptr) noexcept;
+    // The lock under which the pool's owner changes it, or null for a pool that one thread
+    // owns. Cleared before the lock goes.
+    void fSetGuard(tCriticalSection* guard) noexcept;
 
     bool fIsOnFreeList(const void* slot) const noexcept;
     u32 fPageCount() const noexcept;
@@ -97,5 +104,6 @@ private:
     tPageHeader* mUntouchedPages = nullptr;
     s32 mLiveCount = 0;
     tPageObserver* mObserver = nullptr;
+    tCriticalSection* mGuard = nullptr;
 };
 } // namespace Ekr

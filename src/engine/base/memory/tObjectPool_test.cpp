@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
+#include <thread>
 
 namespace Ekr
 {
@@ -87,18 +89,43 @@ TEST(ObjectPool, PagesGoBackOnlyWhenNoSlotIsInUse)
     EXPECT_EQ(heap.mLive, 0);
 }
 
-TEST(ObjectPool, AFailedPageFirstReleasesEveryUnusedPool)
+TEST(ObjectPool, AFailedPageFirstReleasesTheUnusedPoolsItCanLock)
 {
     tCountingHeap heap;
+    tCriticalSection freeGuard;
+    tCriticalSection heldGuard;
     tObjectPool unused(16, 4, 2, "unused", &heap);
+    unused.fSetGuard(&freeGuard);
+    tObjectPool held(16, 4, 2, "guard held elsewhere", &heap);
+    held.fSetGuard(&heldGuard);
+    tObjectPool unguarded(16, 4, 2, "no guard", &heap);
     tObjectPool busy(16, 1, 1, "busy", &heap);
     EXPECT_NE(busy.fAlloc(), nullptr);
+
+    std::promise<void> entered;
+    std::promise<void> leave;
+    std::thread holder(
+        [&]
+        {
+            heldGuard.fEnter();
+            entered.set_value();
+            leave.get_future().wait();
+            heldGuard.fLeave();
+        });
+    entered.get_future().wait();
     heap.mRefuse = true;
     EXPECT_EQ(busy.fAlloc(), nullptr);
+    leave.set_value();
+    holder.join();
+
     EXPECT_EQ(unused.fPageCount(), 0u);
+    EXPECT_EQ(held.fPageCount(), 2u) << "its owner is using it";
+    EXPECT_EQ(unguarded.fPageCount(), 2u) << "only its own thread may change it";
     EXPECT_EQ(busy.fPageCount(), 1u);
     heap.mRefuse = false;
     EXPECT_NE(busy.fAlloc(), nullptr);
+    held.fSetGuard(nullptr);
+    unused.fSetGuard(nullptr);
 }
 
 TEST(MurmurHash2, KnownValues)

@@ -3,9 +3,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/memory/tMemorySettings.hpp"
 
-#include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace Ekr
 {
@@ -65,12 +63,16 @@ tPoolBasedHeap::tPoolBasedHeap(const char* name, tHeap* fallback) noexcept : tHe
 
 tPoolBasedHeap::~tPoolBasedHeap()
 {
-    // The pools give their pages back after this body has run: the index goes now.
+    // The pools give their pages back after this body has run, when the map is gone.
     for (tObjectPool& pool : mPools)
     {
         pool.fSetPageObserver(nullptr);
     }
-    mFallback->fFree(mPages);
+}
+
+u32 tPoolBasedHeap::fPoolForSize(u32 size) noexcept
+{
+    return cPoolOfSize[(size + cSizeStep - 1) / cSizeStep];
 }
 
 void* tPoolBasedHeap::fAlloc(u32 size, const tAllocStamp& stamp)
@@ -79,7 +81,7 @@ void* tPoolBasedHeap::fAlloc(u32 size, const tAllocStamp& stamp)
     {
         return mFallback->fAlloc(size, stamp);
     }
-    return mPools[cPoolOfSize[(size + cSizeStep - 1) / cSizeStep]].fAlloc();
+    return mPools[fPoolForSize(size)].fAlloc();
 }
 
 void* tPoolBasedHeap::fRealloc(void* block, u32 size, const tAllocStamp& stamp)
@@ -92,9 +94,10 @@ void* tPoolBasedHeap::fRealloc(void* block, u32 size, const tAllocStamp& stamp)
 
 void tPoolBasedHeap::fFree(void* block)
 {
-    if (tObjectPool* pool = fOwningPool(block))
+    const s32 pool = fOwningPool(block);
+    if (pool != tPoolPageMap::cNoPool)
     {
-        pool->fFree(block);
+        mPools[pool].fFree(block);
     }
     else
     {
@@ -104,8 +107,8 @@ void tPoolBasedHeap::fFree(void* block)
 
 u32 tPoolBasedHeap::fGetAllocSize(void* block)
 {
-    const tObjectPool* pool = fOwningPool(block);
-    return pool != nullptr ? pool->fObjectSize() : mFallback->fGetAllocSize(block);
+    const s32 pool = fOwningPool(block);
+    return pool != tPoolPageMap::cNoPool ? mPools[pool].fObjectSize() : mFallback->fGetAllocSize(block);
 }
 
 void tPoolBasedHeap::fLogStats(const tHeapLogOptions& options)
@@ -116,62 +119,13 @@ void tPoolBasedHeap::fLogStats(const tHeapLogOptions& options)
     }
 }
 
-u32 tPoolBasedHeap::fUpperBound(std::uintptr_t address) const noexcept
-{
-    const tPageRange* found =
-        std::upper_bound(mPages, mPages + mPageCount, address,
-                         [](std::uintptr_t value, const tPageRange& page) { return value < page.mStart; });
-    return static_cast<u32>(found - mPages);
-}
-
-tObjectPool* tPoolBasedHeap::fOwningPool(const void* block) noexcept
-{
-    const auto address = reinterpret_cast<std::uintptr_t>(block);
-    const u32 above = fUpperBound(address);
-    if (above == 0 || address >= mPages[above - 1].mEnd)
-    {
-        return nullptr;
-    }
-    return &mPools[mPages[above - 1].mPool];
-}
-
 bool tPoolBasedHeap::fOnPageAdded(const tObjectPool& pool, void* page, u32 bytes)
 {
-    if (mPageCount == mPageCapacity)
-    {
-        const u32 capacity = std::max<u32>(mPageCapacity * 2, 256);
-        auto* grown = static_cast<tPageRange*>(mFallback->fAlloc(
-            capacity * sizeof(tPageRange),
-            tAllocStamp("tPageRange", "src/engine/base/tPoolBasedHeap.cpp", __LINE__, "Pool page index", 0)));
-        if (grown == nullptr)
-        {
-            return false;
-        }
-        if (mPages != nullptr)
-        {
-            std::memcpy(grown, mPages, mPageCount * sizeof(tPageRange));
-        }
-        mFallback->fFree(mPages);
-        mPages = grown;
-        mPageCapacity = capacity;
-    }
-    const auto start = reinterpret_cast<std::uintptr_t>(page);
-    const u32 at = fUpperBound(start);
-    std::memmove(mPages + at + 1, mPages + at, (mPageCount - at) * sizeof(tPageRange));
-    mPages[at] = {start, start + bytes, static_cast<u32>(&pool - mPools)};
-    ++mPageCount;
-    return true;
+    return mPageMap.fAdd(page, bytes, static_cast<u32>(&pool - mPools));
 }
 
 void tPoolBasedHeap::fOnPageRemoved(const tObjectPool& pool, void* page)
 {
-    (void)pool;
-    const auto start = reinterpret_cast<std::uintptr_t>(page);
-    const u32 above = fUpperBound(start);
-    if (above != 0 && mPages[above - 1].mStart == start)
-    {
-        std::memmove(mPages + above - 1, mPages + above, (mPageCount - above) * sizeof(tPageRange));
-        --mPageCount;
-    }
+    mPageMap.fRemove(page, pool.fPageBytes());
 }
 } // namespace Ekr

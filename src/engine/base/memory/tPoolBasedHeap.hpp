@@ -2,12 +2,11 @@
 
 // A heap that serves every block of up to 2048 bytes from twelve fixed-size object pools and
 // hands larger requests to a fallback heap. Blocks carry no header: the owning pool is found
-// from the block's address through a sorted index of the pools' pages.
+// from the block's address through a map of the pools' pages, which any thread may read.
 
 #include "engine/base/memory/tHeap.hpp"
 #include "engine/base/memory/tObjectPool.hpp"
-
-#include <cstdint>
+#include "engine/base/memory/tPoolPageMap.hpp"
 
 namespace Ekr
 {
@@ -31,26 +30,20 @@ public:
 
     const tObjectPool& fPool(u32 index) const noexcept { return mPools[index]; }
 
-private:
-    struct tPageRange
-    {
-        std::uintptr_t mStart;
-        std::uintptr_t mEnd;
-        u32 mPool;
-    };
+protected:
+    // The pool that serves a request of at most cLargestPooledSize bytes.
+    static u32 fPoolForSize(u32 size) noexcept;
+    // The index of the pool whose pages hold the block, or tPoolPageMap::cNoPool; takes no lock.
+    s32 fOwningPool(const void* block) const noexcept { return mPageMap.fFind(block); }
+    tObjectPool& fPoolAt(u32 index) noexcept { return mPools[index]; }
+    tHeap* fFallback() const noexcept { return mFallback; }
 
+private:
     bool fOnPageAdded(const tObjectPool& pool, void* page, u32 bytes) override;
     void fOnPageRemoved(const tObjectPool& pool, void* page) override;
-    // The pool whose pages hold the block, or null.
-    tObjectPool* fOwningPool(const void* block) noexcept;
-    // The index of the first page starting above the address.
-    u32 fUpperBound(std::uintptr_t address) const noexcept;
 
+    tPoolPageMap mPageMap;
     tObjectPool mPools[cPoolCount];
     tHeap* mFallback;
-    // The pools' pages, sorted by address; its storage comes from the fallback heap.
-    tPageRange* mPages = nullptr;
-    u32 mPageCount = 0;
-    u32 mPageCapacity = 0;
 };
 } // namespace Ekr
