@@ -1,0 +1,362 @@
+#include "vorn/base/FormatString.hpp"
+
+#include "vorn/text/NumberText.hpp"
+
+namespace Vorn
+{
+namespace
+{
+// Writes into the caller's buffer as far as it reaches and counts everything.
+template <class Char>
+class Sink
+{
+public:
+    Sink(Char* buffer, U32 size) : mBuffer(buffer), mSize(size) {}
+
+    void Put(Char c)
+    {
+        if (mBuffer && mLength + 1 < mSize)
+            mBuffer[mLength] = c;
+        ++mLength;
+    }
+    void Repeat(Char c, S64 count)
+    {
+        for (S64 i = 0; i < count; ++i)
+            Put(c);
+    }
+    S32 Finish()
+    {
+        if (mBuffer && mSize > 0)
+            mBuffer[mLength < mSize ? mLength : mSize - 1] = 0;
+        return static_cast<S32>(mLength);
+    }
+
+private:
+    Char* mBuffer;
+    U32 mSize;
+    U64 mLength = 0;
+};
+
+struct Spec
+{
+    bool left = false;
+    bool plus = false;
+    bool space = false;
+    bool zero = false;
+    bool alternate = false;
+    S32 width = 0;
+    S32 precision = -1;
+    int longs = 0; // 0 int, -1 short, -2 char, 1 long, 2 long long
+};
+
+template <class Char, class Text>
+void EmitText(Sink<Char>& out, const Spec& spec, const Text* text, S64 length, const Char* prefix = nullptr,
+              S64 prefixLength = 0, bool numeric = false)
+{
+    const S64 total = length + prefixLength;
+    const S64 pad = spec.width > total ? spec.width - total : 0;
+    if (!spec.left && !(numeric && spec.zero))
+        out.Repeat(' ', pad);
+    for (S64 i = 0; i < prefixLength; ++i)
+        out.Put(prefix[i]);
+    if (!spec.left && numeric && spec.zero)
+        out.Repeat('0', pad);
+    for (S64 i = 0; i < length; ++i)
+        out.Put(static_cast<Char>(text[i]));
+    if (spec.left)
+        out.Repeat(' ', pad);
+}
+
+template <class Text>
+S64 TextLength(const Text* text, S32 precision)
+{
+    S64 length = 0;
+    while ((precision < 0 || length < precision) && text[length])
+        ++length;
+    return length;
+}
+
+template <class Char>
+void EmitInteger(Sink<Char>& out, Spec spec, U64 magnitude, bool negative, U8 radix, bool upper)
+{
+    Char digits[80];
+    S64 length = 0;
+    if (!(magnitude == 0 && spec.precision == 0))
+    {
+        IntToString(magnitude, digits, sizeof(digits) / sizeof(Char), radix);
+        while (digits[length])
+        {
+            if (upper && digits[length] >= 'a' && digits[length] <= 'z')
+                digits[length] = static_cast<Char>(digits[length] - 'a' + 'A');
+            ++length;
+        }
+    }
+    Char prefix[4];
+    S64 prefixLength = 0;
+    if (negative)
+        prefix[prefixLength++] = '-';
+    else if (spec.plus)
+        prefix[prefixLength++] = '+';
+    else if (spec.space)
+        prefix[prefixLength++] = ' ';
+    if (spec.alternate && magnitude != 0 && radix == 16)
+    {
+        prefix[prefixLength++] = '0';
+        prefix[prefixLength++] = upper ? 'X' : 'x';
+    }
+    // A precision gives the least number of digits and turns the zero flag off.
+    Char padded[160];
+    const Char* body = digits;
+    if (spec.precision > length)
+    {
+        const S64 zeros = spec.precision - length < 80 ? spec.precision - length : 79;
+        for (S64 i = 0; i < zeros; ++i)
+            padded[i] = '0';
+        for (S64 i = 0; i < length; ++i)
+            padded[zeros + i] = digits[i];
+        length += zeros;
+        body = padded;
+    }
+    if (spec.precision >= 0)
+        spec.zero = false;
+    EmitText(out, spec, body, length, prefix, prefixLength, true);
+}
+
+template <class Char>
+void EmitFloat(Sink<Char>& out, Spec spec, F64 value)
+{
+    Char text[200];
+    const bool precise = spec.precision >= 0;
+    const U32 digits = precise ? static_cast<U32>(spec.precision) : (spec.longs >= 1 ? 8u : 6u);
+    const Char* start = FloatToString(value, text, 200, digits, precise);
+    // The writer answers the first digit; a sign before it is ours to place.
+    Char prefix[1];
+    S64 prefixLength = 0;
+    if (start != text && start[-1] == 0)
+        start = text; // nan, +inf, -inf and toobig answer past their terminator
+    else if (start > text && text[0] == '-')
+        prefix[prefixLength++] = '-';
+    else if (value >= 0 && spec.plus)
+        prefix[prefixLength++] = '+';
+    else if (value >= 0 && spec.space)
+        prefix[prefixLength++] = ' ';
+    S64 length = 0;
+    while (start[length])
+        ++length;
+    EmitText(out, spec, start, length, prefix, prefixLength, true);
+}
+
+template <class Char>
+S32 Format(Char* buffer, U32 size, const Char* format, va_list args)
+{
+    Sink<Char> out(buffer, size);
+    if (!format)
+        return out.Finish();
+    for (const Char* p = format; *p; ++p)
+    {
+        if (*p != '%')
+        {
+            out.Put(*p);
+            continue;
+        }
+        ++p;
+        Spec spec;
+        for (;; ++p)
+        {
+            if (*p == '-')
+                spec.left = true;
+            else if (*p == '+')
+                spec.plus = true;
+            else if (*p == ' ')
+                spec.space = true;
+            else if (*p == '0')
+                spec.zero = true;
+            else if (*p == '#')
+                spec.alternate = true;
+            else
+                break;
+        }
+        if (*p == '*')
+        {
+            spec.width = va_arg(args, int);
+            if (spec.width < 0)
+            {
+                spec.left = true;
+                spec.width = -spec.width;
+            }
+            ++p;
+        }
+        else
+        {
+            while (*p >= '0' && *p <= '9')
+                spec.width = spec.width * 10 + (*p++ - '0');
+        }
+        if (*p == '.')
+        {
+            ++p;
+            spec.precision = 0;
+            if (*p == '*')
+            {
+                spec.precision = va_arg(args, int);
+                ++p;
+            }
+            else
+            {
+                while (*p >= '0' && *p <= '9')
+                    spec.precision = spec.precision * 10 + (*p++ - '0');
+            }
+        }
+        for (;; ++p)
+        {
+            if (*p == 'h')
+                spec.longs = spec.longs == -1 ? -2 : -1;
+            else if (*p == 'l' || *p == 'L' || *p == 'z' || *p == 'j' || *p == 't' || *p == 'q')
+                spec.longs = spec.longs >= 1 ? 2 : 1;
+            else if (p[0] == 'I' && p[1] == '6' && p[2] == '4')
+            {
+                spec.longs = 2;
+                p += 2;
+            }
+            else if (p[0] == 'I' && p[1] == '3' && p[2] == '2')
+            {
+                spec.longs = 0;
+                p += 2;
+            }
+            else
+                break;
+        }
+        const Char conversion = *p;
+        switch (conversion)
+        {
+            case 'd':
+            case 'i':
+            {
+                S64 value;
+                if (spec.longs >= 1)
+                    value = va_arg(args, long long);
+                else
+                    value = va_arg(args, int);
+                if (spec.longs == -1)
+                    value = static_cast<short>(value);
+                else if (spec.longs == -2)
+                    value = static_cast<signed char>(value);
+                const bool negative = value < 0;
+                const U64 magnitude = negative ? U64(0) - static_cast<U64>(value) : static_cast<U64>(value);
+                EmitInteger(out, spec, magnitude, negative, 10, false);
+                break;
+            }
+            case 'u':
+            case 'x':
+            case 'X':
+            case 'o':
+            case 'b':
+            {
+                U64 value;
+                if (spec.longs >= 1)
+                    value = va_arg(args, unsigned long long);
+                else
+                    value = va_arg(args, unsigned int);
+                if (spec.longs == -1)
+                    value = static_cast<unsigned short>(value);
+                else if (spec.longs == -2)
+                    value = static_cast<unsigned char>(value);
+                const U8 radix = conversion == 'u' ? 10 : conversion == 'o' ? 8 : conversion == 'b' ? 2 : 16;
+                EmitInteger(out, spec, value, false, radix, conversion == 'X');
+                break;
+            }
+            case 'p':
+            {
+                const U64 value = reinterpret_cast<uintptr_t>(va_arg(args, void*));
+                spec.alternate = true;
+                EmitInteger(out, spec, value, false, 16, false);
+                break;
+            }
+            case 'c':
+            {
+                const Char c = static_cast<Char>(va_arg(args, int));
+                EmitText(out, spec, &c, 1);
+                break;
+            }
+            case 's':
+            case 'S':
+            {
+                // The formatter's own width is "%s"; the other width is "%S".
+                const bool own = (conversion == 's');
+                static const char kNull[] = "(null)";
+                if (own == (sizeof(Char) == 1))
+                {
+                    const char* text = va_arg(args, const char*);
+                    if (!text)
+                        text = kNull;
+                    EmitText(out, spec, text, TextLength(text, spec.precision));
+                }
+                else
+                {
+                    const WChar* text = va_arg(args, const WChar*);
+                    if (!text)
+                        EmitText(out, spec, kNull, TextLength(kNull, spec.precision));
+                    else
+                        EmitText(out, spec, text, TextLength(text, spec.precision));
+                }
+                break;
+            }
+            case 'f':
+            case 'F':
+            case 'e':
+            case 'E':
+            case 'g':
+            case 'G':
+                EmitFloat(out, spec, va_arg(args, double));
+                break;
+            case '%':
+                out.Put('%');
+                break;
+            case 0:
+                return out.Finish();
+            default:
+                // An unknown conversion is copied as it stands.
+                out.Put('%');
+                out.Put(conversion);
+                break;
+        }
+    }
+    return out.Finish();
+}
+} // namespace
+
+S32 FormatStringV(char* buffer, U32 size, const char* format, va_list args) noexcept
+{
+    va_list copy;
+    va_copy(copy, args);
+    const S32 length = Format(buffer, size, format, copy);
+    va_end(copy);
+    return length;
+}
+
+S32 FormatString(char* buffer, U32 size, const char* format, ...) noexcept
+{
+    va_list args;
+    va_start(args, format);
+    const S32 length = Format(buffer, size, format, args);
+    va_end(args);
+    return length;
+}
+
+S32 FormatStringWV(WChar* buffer, U32 size, const WChar* format, va_list args) noexcept
+{
+    va_list copy;
+    va_copy(copy, args);
+    const S32 length = Format(buffer, size, format, copy);
+    va_end(copy);
+    return length;
+}
+
+S32 FormatStringW(WChar* buffer, U32 size, const WChar* format, ...) noexcept
+{
+    va_list args;
+    va_start(args, format);
+    const S32 length = Format(buffer, size, format, args);
+    va_end(args);
+    return length;
+}
+} // namespace Vorn
