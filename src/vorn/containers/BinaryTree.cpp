@@ -114,12 +114,14 @@ void BinaryTree::Rebalance() noexcept
             BinaryTreeNode* pivot = node->right;
             if (Height(pivot->left) > Height(pivot->right))
             {
-                // A left-heavy pivot turns first; the next pass turns the node.
+                // A left-heavy pivot turns first, then the node, in the same pass: turning only the
+                // pivot can leave its new subtree out of balance the other way, and the next pass
+                // would turn it straight back.
                 BinaryTreeNode* inner = pivot->left;
                 pivot->left = inner->right;
                 inner->right = pivot;
                 node->right = inner;
-                continue;
+                pivot = inner;
             }
             node->right = pivot->left;
             pivot->left = node;
@@ -134,7 +136,7 @@ void BinaryTree::Rebalance() noexcept
                 pivot->right = inner->left;
                 inner->left = pivot;
                 node->left = inner;
-                continue;
+                pivot = inner;
             }
             node->left = pivot->right;
             pivot->right = node;
