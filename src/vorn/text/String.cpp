@@ -98,10 +98,10 @@ bool BasicString<Char>::ReserveMore(U32 n, bool keepText) noexcept
     if (wanted > 0xFFFFFFF0u)
         return false;
     U64 capacity = wanted;
-    // Growing an unshared buffer takes half again as much, so that repeated appends stay linear.
+    // Growing an unshared buffer doubles it, so that repeated appends stay linear.
     if (mBuffer && mBuffer->refs.load(std::memory_order_acquire) == 1 && n > 0)
     {
-        const U64 grown = U64(mBuffer->capacity) + mBuffer->capacity / 2;
+        const U64 grown = U64(mBuffer->capacity) * 2;
         if (grown > capacity && grown <= 0xFFFFFFF0u)
             capacity = grown;
     }
@@ -208,6 +208,15 @@ bool BasicString<Char>::Append(const Char* text, U32 count) noexcept
         return Assign(text, count);
     const Char* begin = mBuffer->Text();
     const bool inside = text >= begin && text < begin + mBuffer->capacity;
+    const U32 length = mBuffer->length;
+    if (!inside && mBuffer->capacity > U64(length) + count &&
+        mBuffer->refs.load(std::memory_order_acquire) == 1)
+    {
+        // Room in an unshared buffer: the common case of building a log line.
+        std::memcpy(mBuffer->Text() + length, text, size_t(count) * sizeof(Char));
+        SetLength(length + count);
+        return true;
+    }
     const size_t offset = static_cast<size_t>(text - begin);
     // Keep the source alive while the buffer may be replaced.
     Buffer* old = mBuffer;
