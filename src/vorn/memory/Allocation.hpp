@@ -109,6 +109,39 @@ void Delete(T* object, Allocator* allocator, U32 line = 0, const char* file = nu
                                   allocator ? allocator : GetDefaultAllocator(), line, file);
 }
 
+// An array of kind 3: a count header of 8 bytes, then the elements, each value-initialised. Null
+// for 0 elements or when the allocation fails.
+template <class T>
+T* NewArray(size_t count, Allocator* allocator) noexcept
+{
+    static_assert(alignof(T) <= 8, "the count header keeps elements aligned to 8 at most");
+    if (count == 0)
+        return nullptr;
+    void* block = MemoryManager::Current().Allocate(KIND_NEW_ARRAY, 8 + count * sizeof(T),
+                                                    allocator ? allocator : GetDefaultAllocator(), {});
+    if (!block)
+        return nullptr;
+    *static_cast<U64*>(block) = count;
+    T* elements = reinterpret_cast<T*>(static_cast<U8*>(block) + 8);
+    for (size_t i = 0; i < count; ++i)
+        new (elements + i) T();
+    return elements;
+}
+
+// Destroys the elements, last first, and releases the block (from its header) with kind 6.
+template <class T>
+void DeleteArray(T* elements, Allocator* allocator) noexcept
+{
+    if (!elements)
+        return;
+    U8* block = reinterpret_cast<U8*>(const_cast<std::remove_cv_t<T>*>(elements)) - 8;
+    const U64 count = *reinterpret_cast<const U64*>(block);
+    for (U64 i = count; i > 0; --i)
+        elements[i - 1].~T();
+    MemoryManager::Current().Free(KIND_DELETE_ARRAY, block, allocator ? allocator : GetDefaultAllocator(), 0,
+                                  nullptr);
+}
+
 // Holds one object made with New, or null; deletes it through the given allocator.
 template <class T>
 class OwningPointer

@@ -4,6 +4,7 @@
 #include "vorn/memory/MemDebug.hpp"
 #include "vorn/testing/LeakChecked.hpp"
 #include "vorn/testing/TestAllocators.hpp"
+#include "vorn/text/String.hpp"
 
 #include <algorithm>
 #include <string>
@@ -131,6 +132,9 @@ TEST_F(MemoryManagerTest, MismatchedReleaseIsReported)
     Counted* object = New<Counted>(nullptr, &destroyed);
     Delete(object, nullptr);
     EXPECT_EQ(destroyed, 1);
+    String* strings = NewArray<String>(3, nullptr);
+    strings[2].Assign("kept until the array goes");
+    DeleteArray(strings, nullptr);
     EXPECT_EQ(text.find("released with Free"), std::string::npos);
 }
 
