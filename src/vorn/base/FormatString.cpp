@@ -324,30 +324,35 @@ S32 Format(Char* buffer, U32 size, const Char* format, va_list args)
 }
 } // namespace
 
-S32 FormatStringV(char* buffer, U32 size, const char* format, va_list args) noexcept
+namespace
+{
+template <class Char>
+S32 FormatCopy(Char* buffer, U32 size, const Char* format, va_list args)
 {
     va_list copy;
     va_copy(copy, args);
     const S32 length = Format(buffer, size, format, copy);
     va_end(copy);
     return length;
+}
+} // namespace
+
+S32 FormatStringV(char* buffer, U32 size, const char* format, va_list args) noexcept
+{
+    return FormatCopy(buffer, size, format, args);
+}
+
+S32 FormatStringWV(WChar* buffer, U32 size, const WChar* format, va_list args) noexcept
+{
+    return FormatCopy(buffer, size, format, args);
 }
 
 S32 FormatString(char* buffer, U32 size, const char* format, ...) noexcept
 {
     va_list args;
     va_start(args, format);
-    const S32 length = Format(buffer, size, format, args);
+    const S32 length = FormatCopy(buffer, size, format, args);
     va_end(args);
-    return length;
-}
-
-S32 FormatStringWV(WChar* buffer, U32 size, const WChar* format, va_list args) noexcept
-{
-    va_list copy;
-    va_copy(copy, args);
-    const S32 length = Format(buffer, size, format, copy);
-    va_end(copy);
     return length;
 }
 
@@ -355,7 +360,7 @@ S32 FormatStringW(WChar* buffer, U32 size, const WChar* format, ...) noexcept
 {
     va_list args;
     va_start(args, format);
-    const S32 length = Format(buffer, size, format, args);
+    const S32 length = FormatCopy(buffer, size, format, args);
     va_end(args);
     return length;
 }

@@ -171,55 +171,54 @@ bool MemDebug::Remove(const void* block, Record& removed) noexcept
     return true;
 }
 
-void* MemDebug::Allocate(U32 kind, size_t size, Allocator* allocator, const AllocationInfo& info) noexcept
+void* MemDebug::Note(void* block, size_t size, U32 kind, const AllocationInfo& info) noexcept
 {
-    void* block = GetInner()->Allocate(kind, size, allocator, info);
     if (block)
     {
         RecursiveSpinLock::Scope lock(mLock);
         Add(block, size, kind, info.file, info.line, info.tag);
     }
     return block;
+}
+
+void* MemDebug::Allocate(U32 kind, size_t size, Allocator* allocator, const AllocationInfo& info) noexcept
+{
+    return Note(GetInner()->Allocate(kind, size, allocator, info), size, kind, info);
 }
 
 void* MemDebug::AllocateAligned(U32 kind, size_t size, size_t alignment, Allocator* allocator,
                                 const AllocationInfo& info) noexcept
 {
-    void* block = GetInner()->AllocateAligned(kind, size, alignment, allocator, info);
-    if (block)
-    {
-        RecursiveSpinLock::Scope lock(mLock);
-        Add(block, size, kind, info.file, info.line, info.tag);
-    }
-    return block;
+    return Note(GetInner()->AllocateAligned(kind, size, alignment, allocator, info), size, kind, info);
+}
+
+template <class Resize>
+void* MemDebug::Track(void* block, size_t size, const char* file, U32 line, Resize resize) noexcept
+{
+    RecursiveSpinLock::Scope lock(mLock);
+    Record old{};
+    const bool known = block && Remove(block, old);
+    void* fresh = resize();
+    if (fresh)
+        Add(fresh, size, known ? old.kind : U32(KIND_ALLOC), file, line, known ? old.tag : nullptr);
+    else if (known)
+        Add(block, old.size, old.kind, old.file, old.line, old.tag);
+    return fresh;
 }
 
 void* MemDebug::Reallocate(void* block, size_t size, Allocator* allocator, const char* file,
                            U32 line) noexcept
 {
-    RecursiveSpinLock::Scope lock(mLock);
-    Record old{};
-    const bool known = block && Remove(block, old);
-    void* fresh = GetInner()->Reallocate(block, size, allocator, file, line);
-    if (fresh)
-        Add(fresh, size, known ? old.kind : U32(KIND_ALLOC), file, line, known ? old.tag : nullptr);
-    else if (known)
-        Add(block, old.size, old.kind, old.file, old.line, old.tag);
-    return fresh;
+    return Track(block, size, file, line,
+                 [&] { return GetInner()->Reallocate(block, size, allocator, file, line); });
 }
 
 void* MemDebug::ReallocateAligned(void* block, size_t size, size_t alignment, Allocator* allocator,
                                   const char* file, U32 line) noexcept
 {
-    RecursiveSpinLock::Scope lock(mLock);
-    Record old{};
-    const bool known = block && Remove(block, old);
-    void* fresh = GetInner()->ReallocateAligned(block, size, alignment, allocator, file, line);
-    if (fresh)
-        Add(fresh, size, known ? old.kind : U32(KIND_ALLOC), file, line, known ? old.tag : nullptr);
-    else if (known)
-        Add(block, old.size, old.kind, old.file, old.line, old.tag);
-    return fresh;
+    return Track(block, size, file, line,
+                 [&]
+                 { return GetInner()->ReallocateAligned(block, size, alignment, allocator, file, line); });
 }
 
 void MemDebug::Free(U32 kind, void* block, Allocator* allocator, U32 line, const char* file) noexcept

@@ -57,6 +57,11 @@ private:
     MemDebug() noexcept = default;
 
     void Add(const void* block, size_t size, U32 kind, const char* file, U32 line, const char* tag) noexcept;
+    // Records a block the inner manager handed out (nothing for null) and answers it.
+    void* Note(void* block, size_t size, U32 kind, const AllocationInfo& info) noexcept;
+    // Moves a block's record across a resize done by the given call.
+    template <class Resize>
+    void* Track(void* block, size_t size, const char* file, U32 line, Resize resize) noexcept;
     // The slot holding the block, or the empty slot where it would go.
     U32 Probe(const void* block) const noexcept;
     bool Remove(const void* block, Record& removed) noexcept;

@@ -138,6 +138,19 @@ TEST_F(MemoryManagerTest, MismatchedReleaseIsReported)
     EXPECT_EQ(text.find("released with Free"), std::string::npos);
 }
 
+TEST_F(MemoryManagerTest, ReallocationKeepsTheRecord)
+{
+    MemDebug& debugger = MemDebug::Install();
+    void* block = MemoryManager::Current().Allocate(KIND_ALLOC, 8, GetDefaultAllocator(), {});
+    const U32 live = debugger.GetLiveCount();
+    block = Reallocate(block, 4096);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(debugger.GetLiveCount(), live);
+    block = MemoryManager::Current().ReallocateAligned(block, 64, 32, GetDefaultAllocator(), nullptr, 0);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 32, 0u);
+    Free(KIND_FREE, block, GetDefaultAllocator()); // still a kind-1 block: no mismatch
+}
+
 TEST_F(MemoryManagerTest, KindNames)
 {
     const char* expected[] = {"???", "Alloc", "New", "New[]", "Free", "Delete", "Delete[]", "???"};
