@@ -2,6 +2,8 @@
 
 #include "vorn/memory/Allocation.hpp"
 
+#include <type_traits>
+
 namespace Vorn
 {
 // A chained hash table from unsigned 32-bit keys to small values (usually pointers). The bucket
@@ -10,6 +12,8 @@ namespace Vorn
 template <class V>
 class HashMap
 {
+    static_assert(std::is_trivially_copyable_v<V>, "nodes hold plain values (numbers, pointers)");
+
     struct Node
     {
         U32 key;
