@@ -303,13 +303,16 @@ Char* FloatToStringT(F value, Char* buffer, U32 size, U32 digits, bool keepTrail
         return size >= 7 ? WriteWord(buffer, "toobig") : buffer;
     if (size == 0)
         return buffer;
-    // The power table holds 10^64 at most: more fraction digits could never be written anyway.
-    const U32 p = digits < 64 ? digits : 64;
+    // The power table holds 10^64 at most (10^38 in single precision): more fraction digits could
+    // never be written anyway.
+    const U32 limit = sizeof(F) == 4 ? 38 : 64;
+    const U32 p = digits < limit ? digits : limit;
     if (p < 65)
         m = m + static_cast<F>(kPowers.entries[65 + p]);
     const F nudged = m;
     S32 n = 0;
-    while (n <= 64 && static_cast<F>(kPowers.entries[n]) <= m)
+    while (n <= 64 && kPowers.entries[n] <= std::numeric_limits<F>::max() &&
+           static_cast<F>(kPowers.entries[n]) <= m)
         ++n;
     S64 room = static_cast<S64>(size) - (n == 0 ? 3 : 2);
     Char* pos = buffer;
