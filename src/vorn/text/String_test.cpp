@@ -2,6 +2,7 @@
 
 #include "vorn/testing/LeakChecked.hpp"
 #include "vorn/testing/TestAllocators.hpp"
+#include "vorn/text/TextTable.hpp"
 
 #include <thread>
 
@@ -208,6 +209,23 @@ TEST_F(StringTest, ThreadsReleasingOneSharedBufferFreeItOnce)
     a.join();
     b.join();
     EXPECT_EQ(original.ShareCount(), 1);
+}
+
+TEST_F(StringTest, TextTableAndFixedString)
+{
+    TextTable table;
+    EXPECT_EQ(table.Add(String(""), 1), 0u);
+    EXPECT_EQ(table.Count(), 0u);
+    EXPECT_EQ(table.Add(String("name"), 1), 4u);
+    EXPECT_EQ(table.Add(String("name"), 2), 4u);
+    EXPECT_EQ(table.Count(), 1u);
+    EXPECT_EQ(table.Find(String("name"))->flag, 2u);
+    EXPECT_EQ(table.Find(String("other")), nullptr);
+
+    FixedString64 empty;
+    EXPECT_STREQ(empty.CStr(), "");
+    FixedString64 cut(std::string(100, 'a').c_str());
+    EXPECT_EQ(std::string(cut.CStr()), std::string(63, 'a'));
 }
 } // namespace
 } // namespace Vorn
