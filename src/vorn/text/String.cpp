@@ -134,13 +134,6 @@ bool BasicString<Char>::Reserve(U32 n) noexcept
 }
 
 template <class Char>
-void BasicString<Char>::SetLength(U32 n) noexcept
-{
-    mBuffer->length = n;
-    mBuffer->Text()[n] = 0;
-}
-
-template <class Char>
 bool BasicString<Char>::Assign(const Char* text, U32 count) noexcept
 {
     if (!text)
@@ -196,7 +189,7 @@ bool BasicString<Char>::Assign(const Char* text, U32 count) noexcept
 }
 
 template <class Char>
-bool BasicString<Char>::Append(const Char* text, U32 count) noexcept
+bool BasicString<Char>::AppendSlow(const Char* text, U32 count) noexcept
 {
     if (!text)
         return true;
@@ -208,15 +201,6 @@ bool BasicString<Char>::Append(const Char* text, U32 count) noexcept
         return Assign(text, count);
     const Char* begin = mBuffer->Text();
     const bool inside = text >= begin && text < begin + mBuffer->capacity;
-    const U32 length = mBuffer->length;
-    if (!inside && mBuffer->capacity > U64(length) + count &&
-        mBuffer->refs.load(std::memory_order_acquire) == 1)
-    {
-        // Room in an unshared buffer: the common case of building a log line.
-        std::memcpy(mBuffer->Text() + length, text, size_t(count) * sizeof(Char));
-        SetLength(length + count);
-        return true;
-    }
     const size_t offset = static_cast<size_t>(text - begin);
     // Keep the source alive while the buffer may be replaced.
     Buffer* old = mBuffer;

@@ -3,6 +3,7 @@
 #include "vorn/memory/Allocation.hpp"
 
 #include <atomic>
+#include <cstring>
 
 namespace Vorn
 {
@@ -48,7 +49,19 @@ public:
     // Replaces the text with count characters (-1: measured); null empties the string. The source
     // may lie inside this string's own text.
     bool Assign(const Char* text, U32 count = ALL) noexcept;
-    bool Append(const Char* text, U32 count) noexcept;
+    bool Append(const Char* text, U32 count) noexcept
+    {
+        // Room in an unshared buffer for a text from elsewhere: the common case of building a line.
+        if (mBuffer && text && count != ALL && mBuffer->capacity > U64(mBuffer->length) + count &&
+            (text < mBuffer->Text() || text >= mBuffer->Text() + mBuffer->capacity) &&
+            mBuffer->refs.load(std::memory_order_acquire) == 1)
+        {
+            std::memcpy(mBuffer->Text() + mBuffer->length, text, size_t(count) * sizeof(Char));
+            SetLength(mBuffer->length + count);
+            return true;
+        }
+        return AppendSlow(text, count);
+    }
     bool Append(const Char* text) noexcept { return Append(text, ALL); }
     bool Append(const BasicString& other) noexcept;
     bool Append(Char c) noexcept { return Append(&c, 1); }
@@ -157,7 +170,12 @@ private:
     }
     Buffer* NewBuffer(U32 capacity) noexcept;
     void FreeBuffer(Buffer* buffer) noexcept;
-    void SetLength(U32 n) noexcept;
+    void SetLength(U32 n) noexcept
+    {
+        mBuffer->length = n;
+        mBuffer->Text()[n] = 0;
+    }
+    bool AppendSlow(const Char* text, U32 count) noexcept;
     bool MakeUnique() noexcept { return mBuffer ? ReserveMore(0, true) : true; }
     template <class T>
     bool AppendNumber(T value) noexcept;
