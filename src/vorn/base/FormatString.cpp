@@ -37,7 +37,7 @@ private:
     U64 mLength = 0;
 };
 
-struct Spec
+struct Directive
 {
     bool left = false;
     bool plus = false;
@@ -50,20 +50,20 @@ struct Spec
 };
 
 template <class Char, class Text>
-void EmitText(Sink<Char>& out, const Spec& spec, const Text* text, S64 length, const Char* prefix = nullptr,
-              S64 prefixLength = 0, bool numeric = false)
+void EmitText(Sink<Char>& out, const Directive& directive, const Text* text, S64 length,
+              const Char* prefix = nullptr, S64 prefixLength = 0, bool numeric = false)
 {
     const S64 total = length + prefixLength;
-    const S64 pad = spec.width > total ? spec.width - total : 0;
-    if (!spec.left && !(numeric && spec.zero))
+    const S64 pad = directive.width > total ? directive.width - total : 0;
+    if (!directive.left && !(numeric && directive.zero))
         out.Repeat(' ', pad);
     for (S64 i = 0; i < prefixLength; ++i)
         out.Put(prefix[i]);
-    if (!spec.left && numeric && spec.zero)
+    if (!directive.left && numeric && directive.zero)
         out.Repeat('0', pad);
     for (S64 i = 0; i < length; ++i)
         out.Put(static_cast<Char>(text[i]));
-    if (spec.left)
+    if (directive.left)
         out.Repeat(' ', pad);
 }
 
@@ -77,11 +77,11 @@ S64 TextLength(const Text* text, S32 precision)
 }
 
 template <class Char>
-void EmitInteger(Sink<Char>& out, Spec spec, U64 magnitude, bool negative, U8 radix, bool upper)
+void EmitInteger(Sink<Char>& out, Directive directive, U64 magnitude, bool negative, U8 radix, bool upper)
 {
     Char digits[80];
     S64 length = 0;
-    if (!(magnitude == 0 && spec.precision == 0))
+    if (!(magnitude == 0 && directive.precision == 0))
     {
         IntToString(magnitude, digits, sizeof(digits) / sizeof(Char), radix);
         while (digits[length])
@@ -95,11 +95,11 @@ void EmitInteger(Sink<Char>& out, Spec spec, U64 magnitude, bool negative, U8 ra
     S64 prefixLength = 0;
     if (negative)
         prefix[prefixLength++] = '-';
-    else if (spec.plus)
+    else if (directive.plus)
         prefix[prefixLength++] = '+';
-    else if (spec.space)
+    else if (directive.space)
         prefix[prefixLength++] = ' ';
-    if (spec.alternate && magnitude != 0 && radix == 16)
+    if (directive.alternate && magnitude != 0 && radix == 16)
     {
         prefix[prefixLength++] = '0';
         prefix[prefixLength++] = upper ? 'X' : 'x';
@@ -107,9 +107,9 @@ void EmitInteger(Sink<Char>& out, Spec spec, U64 magnitude, bool negative, U8 ra
     // A precision gives the least number of digits and turns the zero flag off.
     Char padded[160];
     const Char* body = digits;
-    if (spec.precision > length)
+    if (directive.precision > length)
     {
-        const S64 zeros = spec.precision - length < 80 ? spec.precision - length : 79;
+        const S64 zeros = directive.precision - length < 80 ? directive.precision - length : 79;
         for (S64 i = 0; i < zeros; ++i)
             padded[i] = '0';
         for (S64 i = 0; i < length; ++i)
@@ -117,17 +117,17 @@ void EmitInteger(Sink<Char>& out, Spec spec, U64 magnitude, bool negative, U8 ra
         length += zeros;
         body = padded;
     }
-    if (spec.precision >= 0)
-        spec.zero = false;
-    EmitText(out, spec, body, length, prefix, prefixLength, true);
+    if (directive.precision >= 0)
+        directive.zero = false;
+    EmitText(out, directive, body, length, prefix, prefixLength, true);
 }
 
 template <class Char>
-void EmitFloat(Sink<Char>& out, Spec spec, F64 value)
+void EmitFloat(Sink<Char>& out, Directive directive, F64 value)
 {
     Char text[200];
-    const bool precise = spec.precision >= 0;
-    const U32 digits = precise ? static_cast<U32>(spec.precision) : (spec.longs >= 1 ? 8u : 6u);
+    const bool precise = directive.precision >= 0;
+    const U32 digits = precise ? static_cast<U32>(directive.precision) : (directive.longs >= 1 ? 8u : 6u);
     const Char* start = FloatToString(value, text, 200, digits, precise);
     // The writer answers the first digit; a sign before it is ours to place.
     Char prefix[1];
@@ -136,14 +136,14 @@ void EmitFloat(Sink<Char>& out, Spec spec, F64 value)
         start = text; // nan, +inf, -inf and toobig answer past their terminator
     else if (start > text && text[0] == '-')
         prefix[prefixLength++] = '-';
-    else if (value >= 0 && spec.plus)
+    else if (value >= 0 && directive.plus)
         prefix[prefixLength++] = '+';
-    else if (value >= 0 && spec.space)
+    else if (value >= 0 && directive.space)
         prefix[prefixLength++] = ' ';
     S64 length = 0;
     while (start[length])
         ++length;
-    EmitText(out, spec, start, length, prefix, prefixLength, true);
+    EmitText(out, directive, start, length, prefix, prefixLength, true);
 }
 
 template <class Char>
@@ -160,66 +160,66 @@ S32 Format(Char* buffer, U32 size, const Char* format, va_list args)
             continue;
         }
         ++p;
-        Spec spec;
+        Directive directive;
         for (;; ++p)
         {
             if (*p == '-')
-                spec.left = true;
+                directive.left = true;
             else if (*p == '+')
-                spec.plus = true;
+                directive.plus = true;
             else if (*p == ' ')
-                spec.space = true;
+                directive.space = true;
             else if (*p == '0')
-                spec.zero = true;
+                directive.zero = true;
             else if (*p == '#')
-                spec.alternate = true;
+                directive.alternate = true;
             else
                 break;
         }
         if (*p == '*')
         {
-            spec.width = va_arg(args, int);
-            if (spec.width < 0)
+            directive.width = va_arg(args, int);
+            if (directive.width < 0)
             {
-                spec.left = true;
-                spec.width = -spec.width;
+                directive.left = true;
+                directive.width = -directive.width;
             }
             ++p;
         }
         else
         {
             while (*p >= '0' && *p <= '9')
-                spec.width = spec.width * 10 + (*p++ - '0');
+                directive.width = directive.width * 10 + (*p++ - '0');
         }
         if (*p == '.')
         {
             ++p;
-            spec.precision = 0;
+            directive.precision = 0;
             if (*p == '*')
             {
-                spec.precision = va_arg(args, int);
+                directive.precision = va_arg(args, int);
                 ++p;
             }
             else
             {
                 while (*p >= '0' && *p <= '9')
-                    spec.precision = spec.precision * 10 + (*p++ - '0');
+                    directive.precision = directive.precision * 10 + (*p++ - '0');
             }
         }
         for (;; ++p)
         {
             if (*p == 'h')
-                spec.longs = spec.longs == -1 ? -2 : -1;
+                directive.longs = directive.longs == -1 ? -2 : -1;
             else if (*p == 'l' || *p == 'L' || *p == 'z' || *p == 'j' || *p == 't' || *p == 'q')
-                spec.longs = spec.longs >= 1 ? 2 : 1;
+                directive.longs = directive.longs >= 1 ? 2 : 1;
             else if (p[0] == 'I' && p[1] == '6' && p[2] == '4')
             {
-                spec.longs = 2;
+                directive.longs = 2;
                 p += 2;
             }
             else if (p[0] == 'I' && p[1] == '3' && p[2] == '2')
             {
-                spec.longs = 0;
+                directive.longs = 0;
                 p += 2;
             }
             else
@@ -232,17 +232,17 @@ S32 Format(Char* buffer, U32 size, const Char* format, va_list args)
             case 'i':
             {
                 S64 value;
-                if (spec.longs >= 1)
+                if (directive.longs >= 1)
                     value = va_arg(args, long long);
                 else
                     value = va_arg(args, int);
-                if (spec.longs == -1)
+                if (directive.longs == -1)
                     value = static_cast<short>(value);
-                else if (spec.longs == -2)
+                else if (directive.longs == -2)
                     value = static_cast<signed char>(value);
                 const bool negative = value < 0;
                 const U64 magnitude = negative ? U64(0) - static_cast<U64>(value) : static_cast<U64>(value);
-                EmitInteger(out, spec, magnitude, negative, 10, false);
+                EmitInteger(out, directive, magnitude, negative, 10, false);
                 break;
             }
             case 'u':
@@ -252,29 +252,29 @@ S32 Format(Char* buffer, U32 size, const Char* format, va_list args)
             case 'b':
             {
                 U64 value;
-                if (spec.longs >= 1)
+                if (directive.longs >= 1)
                     value = va_arg(args, unsigned long long);
                 else
                     value = va_arg(args, unsigned int);
-                if (spec.longs == -1)
+                if (directive.longs == -1)
                     value = static_cast<unsigned short>(value);
-                else if (spec.longs == -2)
+                else if (directive.longs == -2)
                     value = static_cast<unsigned char>(value);
                 const U8 radix = conversion == 'u' ? 10 : conversion == 'o' ? 8 : conversion == 'b' ? 2 : 16;
-                EmitInteger(out, spec, value, false, radix, conversion == 'X');
+                EmitInteger(out, directive, value, false, radix, conversion == 'X');
                 break;
             }
             case 'p':
             {
                 const U64 value = reinterpret_cast<uintptr_t>(va_arg(args, void*));
-                spec.alternate = true;
-                EmitInteger(out, spec, value, false, 16, false);
+                directive.alternate = true;
+                EmitInteger(out, directive, value, false, 16, false);
                 break;
             }
             case 'c':
             {
                 const Char c = static_cast<Char>(va_arg(args, int));
-                EmitText(out, spec, &c, 1);
+                EmitText(out, directive, &c, 1);
                 break;
             }
             case 's':
@@ -288,15 +288,15 @@ S32 Format(Char* buffer, U32 size, const Char* format, va_list args)
                     const char* text = va_arg(args, const char*);
                     if (!text)
                         text = kNull;
-                    EmitText(out, spec, text, TextLength(text, spec.precision));
+                    EmitText(out, directive, text, TextLength(text, directive.precision));
                 }
                 else
                 {
                     const WChar* text = va_arg(args, const WChar*);
                     if (!text)
-                        EmitText(out, spec, kNull, TextLength(kNull, spec.precision));
+                        EmitText(out, directive, kNull, TextLength(kNull, directive.precision));
                     else
-                        EmitText(out, spec, text, TextLength(text, spec.precision));
+                        EmitText(out, directive, text, TextLength(text, directive.precision));
                 }
                 break;
             }
@@ -306,7 +306,7 @@ S32 Format(Char* buffer, U32 size, const Char* format, va_list args)
             case 'E':
             case 'g':
             case 'G':
-                EmitFloat(out, spec, va_arg(args, double));
+                EmitFloat(out, directive, va_arg(args, double));
                 break;
             case '%':
                 out.Put('%');
