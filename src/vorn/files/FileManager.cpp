@@ -5,6 +5,24 @@
 
 namespace Vorn
 {
+namespace
+{
+// Removes an item from a packed table, keeping the order of the rest.
+template <class T>
+bool RemoveFromTable(T** table, U32& count, T* item)
+{
+    for (U32 i = 0; i < count; ++i)
+        if (table[i] == item)
+        {
+            for (U32 j = i + 1; j < count; ++j)
+                table[j - 1] = table[j];
+            table[--count] = nullptr;
+            return true;
+        }
+    return false;
+}
+} // namespace
+
 NameValueEntry::~NameValueEntry()
 {
     if (mRegistered)
@@ -39,15 +57,7 @@ bool FileManager::RegisterDevice(Device* device) noexcept
 
 bool FileManager::UnregisterDevice(Device* device) noexcept
 {
-    for (U32 i = 0; i < mDeviceCount; ++i)
-        if (mDevices[i] == device)
-        {
-            for (U32 j = i + 1; j < mDeviceCount; ++j)
-                mDevices[j - 1] = mDevices[j];
-            mDevices[--mDeviceCount] = nullptr;
-            return true;
-        }
-    return false;
+    return RemoveFromTable(mDevices, mDeviceCount, device);
 }
 
 Device* FileManager::FindDevice(const char* path) const noexcept
@@ -74,16 +84,10 @@ bool FileManager::RegisterEntry(NameValueEntry* entry) noexcept
 
 bool FileManager::UnregisterEntry(NameValueEntry* entry) noexcept
 {
-    for (U32 i = 0; i < mEntryCount; ++i)
-        if (mEntries[i] == entry)
-        {
-            for (U32 j = i + 1; j < mEntryCount; ++j)
-                mEntries[j - 1] = mEntries[j];
-            mEntries[--mEntryCount] = nullptr;
-            entry->mRegistered = false;
-            return true;
-        }
-    return false;
+    if (!RemoveFromTable(mEntries, mEntryCount, entry))
+        return false;
+    entry->mRegistered = false;
+    return true;
 }
 
 const char* FileManager::FindValue(const char* name) const noexcept

@@ -5,6 +5,7 @@
 #include "vorn/system/CoreSystem.hpp"
 #include "vorn/system/Diagnostics.hpp"
 #include "vorn/testing/LeakChecked.hpp"
+#include "vorn/testing/TempFolder.hpp"
 
 #include <cstdlib>
 #include <string>
@@ -20,16 +21,12 @@ protected:
     void SetUp() override
     {
         Testing::LeakChecked::SetUp();
-        char folder[] = "/tmp/vornfilesXXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        mFolder = folder;
+        mFolder = mTemp.Path();
         mManager.RegisterDevice(&mDisk);
     }
     void TearDown() override
     {
         mManager.UnregisterDevice(&mDisk);
-        std::string command = "rm -rf " + mFolder;
-        EXPECT_EQ(std::system(command.c_str()), 0);
         Testing::LeakChecked::TearDown();
     }
     // The folder in the engine's own form: the device prefix and backslashes.
@@ -39,6 +36,7 @@ protected:
         return path;
     }
 
+    Testing::TempFolder mTemp;
     std::string mFolder;
     FileManager mManager;
     DiskDevice mDisk;
