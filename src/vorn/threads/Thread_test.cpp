@@ -5,6 +5,7 @@
 #include "vorn/testing/LeakChecked.hpp"
 #include "vorn/threads/Atomic.hpp"
 #include "vorn/threads/CriticalSection.hpp"
+#include "vorn/threads/EventRing.hpp"
 #include "vorn/threads/TlsSlotManager.hpp"
 
 #include <atomic>
@@ -236,6 +237,24 @@ TEST_F(ThreadTest, RegisteredThreadsKeepTheirOwnErrorCode)
     EXPECT_EQ(CoreSystem::GetThreadRegistry()->GetCurrentThread(), nullptr);
     CoreSystem::Terminate();
     ClearError();
+}
+
+TEST_F(ThreadTest, EventRingKeepsTheOverwrittenEntrysFirstWords)
+{
+    EventRing<4, 28> ring;
+    static_assert(sizeof(EventRing<4, 28>::Entry) == 28 && sizeof(EventRing<4, 32>::Entry) == 32);
+    for (U32 i = 0; i < 4; ++i)
+    {
+        const U32 event[7] = {10 * i + 1, 10 * i + 2, 10 * i + 3, 10 * i + 4, 0, 0, i};
+        EXPECT_EQ(ring.Record(event), i);
+    }
+    const U32 fifth[7] = {91, 92, 93, 94, 95, 96, 97};
+    EXPECT_EQ(ring.Record(fifth), 4u);
+    EXPECT_EQ(ring.GetEntry(0).words[0], 91u);
+    EXPECT_EQ(ring.GetEntry(0).words[6], 97u);
+    for (U32 i = 0; i < 4; ++i)
+        EXPECT_EQ(ring.GetLastOverwritten(i), i + 1);
+    EXPECT_EQ(ring.GetWriteCount(), 5u);
 }
 } // namespace
 } // namespace Vorn
