@@ -1,0 +1,75 @@
+#include "vorn/memory/Allocator.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
+#include <new>
+#include <unistd.h>
+
+namespace Vorn
+{
+DefaultAllocator& DefaultAllocator::Get() noexcept
+{
+    // Built in static storage on first use and never destroyed, so that nothing frees through it
+    // after it is gone.
+    alignas(DefaultAllocator) static unsigned char storage[sizeof(DefaultAllocator)];
+    static DefaultAllocator* instance = new (storage) DefaultAllocator();
+    return *instance;
+}
+
+void* DefaultAllocator::Allocate(size_t size) noexcept
+{
+    return std::malloc(size ? size : 1);
+}
+
+void* DefaultAllocator::AllocateAligned(size_t size, size_t alignment) noexcept
+{
+    if (alignment <= 8)
+        return Allocate(size);
+    void* block = nullptr;
+    if (posix_memalign(&block, alignment, size ? size : 1) != 0)
+        return nullptr;
+    return block;
+}
+
+void* DefaultAllocator::Reallocate(void* block, size_t size) noexcept
+{
+    return std::realloc(block, size ? size : 1);
+}
+
+void* DefaultAllocator::ReallocateAligned(void* block, size_t size, size_t alignment) noexcept
+{
+    if (alignment <= 8)
+        return Reallocate(block, size);
+    void* fresh = AllocateAligned(size, alignment);
+    if (!fresh)
+        return nullptr;
+    if (block)
+    {
+        const size_t old = malloc_usable_size(block);
+        std::memcpy(fresh, block, old < size ? old : size);
+        std::free(block);
+    }
+    return fresh;
+}
+
+void DefaultAllocator::Free(void* block) noexcept
+{
+    std::free(block);
+}
+
+size_t DefaultAllocator::GetGranularity() const noexcept
+{
+    static const size_t pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return pageSize;
+}
+
+size_t DefaultAllocator::GetBlockSize(const void* block, size_t& overhead) const noexcept
+{
+    overhead = 0;
+    if (!block)
+        return 0;
+    overhead = sizeof(size_t);
+    return malloc_usable_size(const_cast<void*>(block)) + overhead;
+}
+} // namespace Vorn

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "vorn/base/Types.hpp"
+
+namespace Vorn
+{
+// An allocator object: every block of the library comes from one, reached through the memory
+// manager. Every allocator returns blocks aligned to at least 8 bytes, so aligned requests up to 8
+// go to Allocate.
+class Allocator
+{
+public:
+    Allocator() noexcept = default;
+    explicit Allocator(U32 value) noexcept : mValue(value) {}
+    virtual ~Allocator() = default;
+    Allocator(const Allocator&) = delete;
+    Allocator& operator=(const Allocator&) = delete;
+
+    virtual void* Allocate(size_t size) noexcept = 0;
+    virtual void* AllocateAligned(size_t size, size_t alignment) noexcept = 0;
+    virtual void* Reallocate(void* block, size_t size) noexcept = 0;
+    virtual void* ReallocateAligned(void* block, size_t size, size_t alignment) noexcept = 0;
+    virtual void Free(void* block) noexcept = 0;
+    // Granularity of the memory the allocator takes from the system.
+    virtual size_t GetGranularity() const noexcept = 0;
+    // Size of a block in use with its header, and the header's size; 0 for null or a block not in use.
+    virtual size_t GetBlockSize(const void* block, size_t& overhead) const noexcept = 0;
+    virtual size_t GetDefaultAlignment() const noexcept = 0;
+    virtual const char* GetName() const noexcept = 0;
+    virtual const char* GetVersion() const noexcept { return "3.19.01 NG5"; }
+    // Housekeeping passes over the allocator's state; nothing by default.
+    virtual void Maintain() noexcept {}
+
+    U32 GetFlags() const noexcept { return mFlags; }
+    U32 GetValue() const noexcept { return mValue; }
+
+private:
+    U32 mFirstWord = 0;
+    U32 mFlags = 0xFF00;
+    U32 mValue = 0;
+};
+
+// "Vorn DL Malloc": the general-purpose allocator over the C library's heap. The default allocator
+// is an instance of it; it lives for the whole process.
+class DefaultAllocator final : public Allocator
+{
+public:
+    // The process-wide instance, made on first use and never destroyed.
+    static DefaultAllocator& Get() noexcept;
+
+    void* Allocate(size_t size) noexcept override;
+    void* AllocateAligned(size_t size, size_t alignment) noexcept override;
+    void* Reallocate(void* block, size_t size) noexcept override;
+    void* ReallocateAligned(void* block, size_t size, size_t alignment) noexcept override;
+    void Free(void* block) noexcept override;
+    size_t GetGranularity() const noexcept override;
+    size_t GetBlockSize(const void* block, size_t& overhead) const noexcept override;
+    size_t GetDefaultAlignment() const noexcept override { return 8; }
+    const char* GetName() const noexcept override { return "Vorn DL Malloc"; }
+    const char* GetVersion() const noexcept override { return "2.83"; }
+};
+
+// The default allocator of every holder that has none of its own.
+inline Allocator* GetDefaultAllocator() noexcept
+{
+    return &DefaultAllocator::Get();
+}
+} // namespace Vorn

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "vorn/base/Types.hpp"
+
+namespace Vorn
+{
+class Allocator;
+class File;
+class FileManager;
+
+// A window of memory over a file with a cursor and the bytes still available in it. Small reads
+// and writes touch only the window; Exchange moves it to or from the file when it is used up, and
+// leaves nothing available when no more data can be moved.
+class BufferedStream
+{
+public:
+    static constexpr U32 DEFAULT_WINDOW = 65536;
+
+    virtual ~BufferedStream();
+    BufferedStream(const BufferedStream&) = delete;
+    BufferedStream& operator=(const BufferedStream&) = delete;
+
+    virtual bool Close() noexcept = 0;
+    virtual void Exchange() noexcept = 0;
+    virtual void Reset() noexcept = 0;
+
+    // Opens the file (mode bits as the file manager takes them; 4 is added when the path does not
+    // exist and 2 is given) and primes the window. A null path leaves the stream detached.
+    bool Open(const char* path, U32 flags = 1) noexcept;
+    bool IsOpen() const noexcept { return mFile != nullptr; }
+    U32 GetAvailable() const noexcept { return mAvailable; }
+
+protected:
+    // The manager is the core's when none is given.
+    BufferedStream(U8* window, U32 size, FileManager* manager) noexcept;
+    void ReleaseFile() noexcept;
+
+    U8* mCursor = nullptr;
+    U32 mAvailable = 0;
+    U8* mWindow;
+    U32 mWindowSize;
+    File* mFile = nullptr;
+    bool mOwnsFile = false;
+    FileManager* mManager;
+};
+
+class BufferedStreamWriter : public BufferedStream
+{
+public:
+    explicit BufferedStreamWriter(FileManager* manager = nullptr, Allocator* allocator = nullptr) noexcept;
+    ~BufferedStreamWriter() override;
+
+    // The window in units of 64 KB; 0 gives no window.
+    bool SetWindowUnits(U32 units) noexcept;
+
+    bool Close() noexcept override;
+    void Exchange() noexcept override;
+    void Reset() noexcept override;
+
+    // Answers the bytes written, short when the file stops accepting data.
+    U32 Write(const void* data, U32 length) noexcept;
+    U32 WriteByte(U8 value) noexcept { return Write(&value, 1); }
+    U32 Write4(const void* value) noexcept { return Write(value, 4); }
+    U32 Write8(const void* value) noexcept { return Write(value, 8); }
+    // The characters without the terminator (2 bytes each in the wide form).
+    U32 WriteText(const char* text) noexcept;
+    U32 WriteTextW(const WChar* text) noexcept;
+    // Bytes moved to the file so far.
+    U64 GetBytesExchanged() const noexcept { return mExchanged; }
+    U32 GetExchangeCount() const noexcept { return mExchanges; }
+
+private:
+    Allocator* mAllocator;
+    U64 mExchanged = 0;
+    U32 mExchanges = 0;
+    bool mFailed = false;
+};
+
+class BufferedStreamReader : public BufferedStream
+{
+public:
+    explicit BufferedStreamReader(FileManager* manager = nullptr, Allocator* allocator = nullptr) noexcept;
+    ~BufferedStreamReader() override;
+
+    bool Close() noexcept override;
+    void Exchange() noexcept override;
+    void Reset() noexcept override;
+
+    // Answers the bytes read, short at the end of the file.
+    U32 Read(void* destination, U32 length) noexcept;
+    // False at the end of the file.
+    bool ReadByte(U8& value) noexcept { return Read(&value, 1) == 1; }
+
+private:
+    Allocator* mAllocator;
+};
+} // namespace Vorn

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "vorn/base/Output.hpp"
+#include "vorn/base/Types.hpp"
+
+namespace Vorn
+{
+class CrashHandler;
+class DiskDevice;
+class FileManager;
+class Random;
+class TlsSlotManager;
+class ThreadRegistry;
+class W32DebugSymbolDataBase;
+class WinDbgHelp;
+
+// The process-wide services of the library. Each is published through a pointer that is null
+// before start-up, valid while the service lives and all bits set after it was torn down.
+namespace CoreSystem
+{
+// Builds the services in order; false when they are already built.
+bool Initialize() noexcept;
+// Tears them down in reverse order; the memory core stays.
+void Terminate() noexcept;
+bool IsInitialized() noexcept;
+
+Random* GetRandom() noexcept;
+CrashHandler* GetCrashHandler() noexcept;
+WinDbgHelp* GetDebugHelp() noexcept;
+W32DebugSymbolDataBase* GetSymbolDataBase() noexcept;
+TlsSlotManager* GetTlsSlotManager() noexcept;
+ThreadRegistry* GetThreadRegistry() noexcept;
+FileManager* GetFileManager() noexcept;
+DiskDevice* GetDiskDevice() noexcept;
+
+// The value a service pointer holds once the service is gone.
+template <class T>
+T* TornDown() noexcept
+{
+    return reinterpret_cast<T*>(~uintptr_t(0));
+}
+// True for a pointer to a living service.
+template <class T>
+bool IsLive(T* service) noexcept
+{
+    return service && service != TornDown<T>();
+}
+} // namespace CoreSystem
+
+// A counted start of the library: the first token starts it, the last one stops it.
+class StartUp
+{
+public:
+    StartUp() noexcept;
+    ~StartUp();
+    StartUp(const StartUp&) = delete;
+    StartUp& operator=(const StartUp&) = delete;
+
+    static U32 GetCount() noexcept;
+};
+
+// True once per flag while the bits are enabled: the flag is set on the first true answer.
+inline bool WarnOnce(U32 bits, U8& flag) noexcept
+{
+    if (!IsOutputEnabled(bits) || flag)
+        return false;
+    flag = 1;
+    return true;
+}
+
+// Calls an optional callback slot; 0 (or false) when the slot is empty.
+template <class Result, class... Params, class... Args>
+Result CallOptional(Result (*slot)(Params...), Args&&... args) noexcept
+{
+    return slot ? slot(static_cast<Args&&>(args)...) : Result(0);
+}
+} // namespace Vorn

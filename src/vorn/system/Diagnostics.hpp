@@ -1,0 +1,60 @@
+#pragma once
+
+#include "vorn/base/Types.hpp"
+
+// The diagnostic services the core makes at start-up. On this system they are inert: no fault
+// handler is installed and no debugging library is loaded; they exist so that code asking for
+// them finds the objects it expects.
+namespace Vorn
+{
+class CrashHandler
+{
+public:
+    using ReportCallback = void (*)(const char* report);
+
+    explicit CrashHandler(ReportCallback report = nullptr) noexcept : mReport(report) {}
+    CrashHandler(const CrashHandler&) = delete;
+    CrashHandler& operator=(const CrashHandler&) = delete;
+
+    ReportCallback GetReportCallback() const noexcept { return mReport; }
+
+private:
+    ReportCallback mReport;
+};
+
+// A dynamically loaded library; nothing is loaded here.
+class DllWrapper
+{
+public:
+    DllWrapper() noexcept = default;
+    virtual ~DllWrapper() = default;
+    DllWrapper(const DllWrapper&) = delete;
+    DllWrapper& operator=(const DllWrapper&) = delete;
+
+    virtual bool IsVersionUsable() const noexcept { return true; }
+    bool IsLoaded() const noexcept { return mModule != nullptr; }
+
+protected:
+    void* mModule = nullptr;
+};
+
+class WinDbgHelp : public DllWrapper
+{
+public:
+    bool IsVersionUsable() const noexcept override { return false; }
+};
+
+// Symbol look-ups; none are available without a debugging library.
+class W32DebugSymbolDataBase
+{
+public:
+    explicit W32DebugSymbolDataBase(WinDbgHelp& help) noexcept : mHelp(help) {}
+    W32DebugSymbolDataBase(const W32DebugSymbolDataBase&) = delete;
+    W32DebugSymbolDataBase& operator=(const W32DebugSymbolDataBase&) = delete;
+
+    bool IsReady() const noexcept { return mHelp.IsLoaded(); }
+
+private:
+    WinDbgHelp& mHelp;
+};
+} // namespace Vorn

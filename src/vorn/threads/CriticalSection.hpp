@@ -1,0 +1,100 @@
+#pragma once
+
+#include "vorn/base/Types.hpp"
+
+#include <pthread.h>
+
+namespace Vorn
+{
+// A recursive lock for data shared between Vorn threads.
+class CriticalSection
+{
+public:
+    CriticalSection() noexcept;
+    ~CriticalSection();
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
+
+    void Lock() noexcept;
+    void Unlock() noexcept;
+    // True when the section was entered without waiting.
+    bool TryLock() noexcept;
+
+private:
+    pthread_mutex_t mMutex;
+};
+
+// A lock that costs nothing until its owner enables it. The first Enter after enabling makes it
+// active for good; an Enter that did not lock is matched by a Leave that does not unlock, because
+// both read the same active flag. Enable it while one thread still owns the object.
+class SwitchableCriticalSection
+{
+public:
+    SwitchableCriticalSection() noexcept = default;
+    SwitchableCriticalSection(const SwitchableCriticalSection&) = delete;
+    SwitchableCriticalSection& operator=(const SwitchableCriticalSection&) = delete;
+
+    void Enter() noexcept
+    {
+        if (!mActive)
+            mActive = mEnabled;
+        if (mActive)
+            mSection.Lock();
+    }
+    void Leave() noexcept
+    {
+        if (mActive)
+            mSection.Unlock();
+    }
+    void SetEnabled(bool enabled) noexcept { mEnabled = enabled; }
+    bool IsEnabled() const noexcept { return mEnabled; }
+    bool IsActive() const noexcept { return mActive; }
+    CriticalSection& Section() noexcept { return mSection; }
+
+private:
+    CriticalSection mSection;
+    bool mActive = false;
+    bool mEnabled = false;
+};
+
+// Holds a section for the lifetime of the scope; a null section is ignored.
+class ScopedLock
+{
+public:
+    explicit ScopedLock(CriticalSection* section) noexcept : mSection(section)
+    {
+        if (mSection)
+            mSection->Lock();
+    }
+    ~ScopedLock()
+    {
+        if (mSection)
+            mSection->Unlock();
+    }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
+
+private:
+    CriticalSection* mSection;
+};
+
+class ScopedSwitchableLock
+{
+public:
+    explicit ScopedSwitchableLock(SwitchableCriticalSection* section) noexcept : mSection(section)
+    {
+        if (mSection)
+            mSection->Enter();
+    }
+    ~ScopedSwitchableLock()
+    {
+        if (mSection && mSection->IsActive())
+            mSection->Section().Unlock();
+    }
+    ScopedSwitchableLock(const ScopedSwitchableLock&) = delete;
+    ScopedSwitchableLock& operator=(const ScopedSwitchableLock&) = delete;
+
+private:
+    SwitchableCriticalSection* mSection;
+};
+} // namespace Vorn

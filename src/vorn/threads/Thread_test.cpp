@@ -1,0 +1,260 @@
+#include "vorn/threads/Thread.hpp"
+
+#include "vorn/system/CoreSystem.hpp"
+#include "vorn/system/Error.hpp"
+#include "vorn/testing/LeakChecked.hpp"
+#include "vorn/threads/Atomic.hpp"
+#include "vorn/threads/CriticalSection.hpp"
+#include "vorn/threads/EventRing.hpp"
+#include "vorn/threads/TlsSlotManager.hpp"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace Vorn
+{
+namespace
+{
+using ThreadTest = Testing::LeakChecked;
+
+// Answers whether another thread could take the section right now.
+bool FreeForOthers(CriticalSection& section)
+{
+    bool taken = false;
+    std::thread other(
+        [&]
+        {
+            taken = section.TryLock();
+            if (taken)
+                section.Unlock();
+        });
+    other.join();
+    return taken;
+}
+
+TEST_F(ThreadTest, SwitchableSectionLocksOnlyOnceEnabledAndStaysBalanced)
+{
+    SwitchableCriticalSection section;
+    section.Enter();
+    EXPECT_TRUE(FreeForOthers(section.Section()));
+    // Enabled between Enter and Leave: that Leave still sees the section inactive.
+    section.SetEnabled(true);
+    section.Leave();
+    EXPECT_TRUE(FreeForOthers(section.Section()));
+    {
+        ScopedSwitchableLock hold(&section);
+        EXPECT_FALSE(FreeForOthers(section.Section()));
+    }
+    EXPECT_TRUE(FreeForOthers(section.Section()));
+    // Once active it keeps locking even when disabled again.
+    section.SetEnabled(false);
+    section.Enter();
+    EXPECT_FALSE(FreeForOthers(section.Section()));
+    section.Leave();
+    ScopedLock none(nullptr);
+    ScopedSwitchableLock noneSwitchable(nullptr);
+}
+
+TEST_F(ThreadTest, AtomicOperationsAnswerTheDocumentedValues)
+{
+    std::atomic<S32> value{5};
+    EXPECT_EQ(AtomicIncrement(value), 5);
+    EXPECT_EQ(AtomicAddRef(value), 7);
+    EXPECT_EQ(AtomicCompareExchange(value, 3, 9), 7);
+    EXPECT_EQ(value.load(), 7);
+    EXPECT_EQ(AtomicCompareExchange(value, 7, 9), 7);
+    EXPECT_EQ(value.load(), 9);
+    struct First
+    {
+    };
+    struct Second
+    {
+    };
+    const U32 first = TypeNumberOf<First>();
+    EXPECT_EQ(TypeNumberOf<Second>(), first + 1);
+    EXPECT_EQ(TypeNumberOf<First>(), first);
+}
+
+class GatedThread : public Thread
+{
+public:
+    Event gate{false, true};
+    std::atomic<int> runs{0};
+    bool stopBeforeRun = false;
+
+protected:
+    void Run() override
+    {
+        ++runs;
+        gate.Wait(-1);
+    }
+    void ApplyName() noexcept override
+    {
+        if (stopBeforeRun)
+            RequestStop();
+    }
+};
+
+TEST_F(ThreadTest, AThreadStoppedBeforeItRunsSkipsItsBodyButSignalsBoth)
+{
+    GatedThread thread;
+    thread.stopBeforeRun = true;
+    ASSERT_TRUE(thread.Start());
+    EXPECT_TRUE(thread.WaitUntilStarted(-1));
+    EXPECT_TRUE(thread.WaitUntilFinished(-1));
+    EXPECT_EQ(thread.runs.load(), 0);
+    EXPECT_EQ(thread.GetState(), Thread::THREAD_STOPPED);
+}
+
+TEST_F(ThreadTest, WaitsStartAndPauseFollowTheState)
+{
+    GatedThread thread;
+    EXPECT_TRUE(thread.WaitUntilFinished(0)) << "never started";
+    ASSERT_TRUE(thread.Start());
+    EXPECT_FALSE(thread.Start());
+    EXPECT_TRUE(thread.WaitUntilStarted(-1));
+    EXPECT_TRUE(thread.WaitUntilStarted(0));
+    EXPECT_FALSE(thread.WaitUntilFinished(0));
+    while (thread.runs.load() == 0)
+        std::this_thread::yield();
+    EXPECT_TRUE(thread.Pause());
+    EXPECT_EQ(thread.GetState(), Thread::THREAD_SUSPENDED);
+    EXPECT_FALSE(thread.Pause());
+    EXPECT_TRUE(thread.Resume());
+    EXPECT_EQ(thread.GetState(), Thread::THREAD_RUNNING);
+    thread.gate.Set();
+    EXPECT_TRUE(thread.WaitUntilFinished(-1));
+    // A finished thread can be started again.
+    ASSERT_TRUE(thread.Start());
+    EXPECT_TRUE(thread.WaitUntilFinished(-1));
+    EXPECT_EQ(thread.runs.load(), 2);
+}
+
+TEST_F(ThreadTest, NamesAndAffinity)
+{
+    GatedThread thread;
+    U32 copied = 0;
+    EXPECT_TRUE(thread.SetName("network", &copied));
+    EXPECT_EQ(copied, 7u);
+    const std::string longName(70, 'n');
+    EXPECT_FALSE(thread.SetName(longName.c_str(), &copied));
+    EXPECT_EQ(copied, 63u);
+    EXPECT_EQ(std::string(thread.GetName()), std::string(63, 'n'));
+    EXPECT_TRUE(thread.SetName(nullptr));
+    EXPECT_STREQ(thread.GetName(), "");
+
+    const U64 all = thread.GetDefaultAffinityMask();
+    EXPECT_NE(all & 1, 0u);
+    EXPECT_TRUE(thread.SetAffinityMask(Thread::AFFINITY_NOT_SET));
+    EXPECT_FALSE(thread.SetAffinityMask(0)) << "no processor in common";
+    EXPECT_EQ(thread.GetAffinityMask(), Thread::AFFINITY_NOT_SET);
+    EXPECT_FALSE(thread.SetAffinityMask(1)) << "stored, applied at the next start";
+    EXPECT_EQ(thread.GetAffinityMask(), 1u);
+    EXPECT_TRUE(thread.SetName("a-name-longer-than-fifteen"));
+    thread.gate.Set();
+    ASSERT_TRUE(thread.Start());
+    EXPECT_TRUE(thread.WaitUntilFinished(-1));
+}
+
+class CountingThread : public Thread
+{
+public:
+    explicit CountingThread(std::atomic<int>& count) : mCount(count) {}
+
+protected:
+    void Run() override { ++mCount; }
+
+private:
+    std::atomic<int>& mCount;
+};
+
+TEST_F(ThreadTest, TwoHundredThreadsStartAndEnd)
+{
+    std::atomic<int> count{0};
+    std::vector<std::unique_ptr<CountingThread>> threads;
+    for (int i = 0; i < 200; ++i)
+    {
+        threads.push_back(std::make_unique<CountingThread>(count));
+        ASSERT_TRUE(threads.back()->Start());
+    }
+    for (auto& thread : threads)
+        EXPECT_TRUE(thread->WaitUntilFinished(-1));
+    EXPECT_EQ(count.load(), 200);
+}
+
+TEST_F(ThreadTest, SlotsAreTakenLowestFirstAndHoldOneValuePerThread)
+{
+    TlsSlotManager slots;
+    for (S32 i = 0; i < 8; ++i)
+        EXPECT_EQ(slots.Take(), i);
+    EXPECT_EQ(slots.Take(), -1);
+    slots.Free(3);
+    EXPECT_EQ(slots.Take(), 3);
+
+    int mine = 0, theirs = 0;
+    TlsSlotManager::SetValue(5, &mine);
+    void* seenByOther = &mine;
+    std::thread other(
+        [&]
+        {
+            seenByOther = TlsSlotManager::GetValue(5);
+            TlsSlotManager::SetValue(5, &theirs);
+        });
+    other.join();
+    EXPECT_EQ(seenByOther, nullptr);
+    EXPECT_EQ(TlsSlotManager::GetValue(5), &mine);
+    EXPECT_EQ(TlsSlotManager::GetValues()[TlsSlotManager::FIRST_VALUE + 5], &mine);
+    TlsSlotManager::SetValue(5, nullptr);
+}
+
+class RecordingThread : public Thread
+{
+public:
+    Thread* seen = nullptr;
+    U32 errorSeen = 99;
+
+protected:
+    void Run() override
+    {
+        seen = CoreSystem::GetThreadRegistry()->GetCurrentThread();
+        SetError(ERROR_TIME_OUT);
+        errorSeen = GetError();
+    }
+};
+
+TEST_F(ThreadTest, RegisteredThreadsKeepTheirOwnErrorCode)
+{
+    ASSERT_TRUE(CoreSystem::Initialize());
+    SetError(ERROR_CORRUPTED);
+    RecordingThread thread;
+    ASSERT_TRUE(thread.Start());
+    EXPECT_TRUE(thread.WaitUntilFinished(-1));
+    EXPECT_EQ(thread.seen, &thread);
+    EXPECT_EQ(thread.errorSeen, U32(ERROR_TIME_OUT));
+    EXPECT_EQ(GetError(), U32(ERROR_CORRUPTED));
+    EXPECT_EQ(CoreSystem::GetThreadRegistry()->GetCurrentThread(), nullptr);
+    CoreSystem::Terminate();
+    ClearError();
+}
+
+TEST_F(ThreadTest, EventRingKeepsTheOverwrittenEntrysFirstWords)
+{
+    EventRing<4, 28> ring;
+    static_assert(sizeof(EventRing<4, 28>::Entry) == 28 && sizeof(EventRing<4, 32>::Entry) == 32);
+    for (U32 i = 0; i < 4; ++i)
+    {
+        const U32 event[7] = {10 * i + 1, 10 * i + 2, 10 * i + 3, 10 * i + 4, 0, 0, i};
+        EXPECT_EQ(ring.Record(event), i);
+    }
+    const U32 fifth[7] = {91, 92, 93, 94, 95, 96, 97};
+    EXPECT_EQ(ring.Record(fifth), 4u);
+    EXPECT_EQ(ring.GetEntry(0).words[0], 91u);
+    EXPECT_EQ(ring.GetEntry(0).words[6], 97u);
+    for (U32 i = 0; i < 4; ++i)
+        EXPECT_EQ(ring.GetLastOverwritten(i), i + 1);
+    EXPECT_EQ(ring.GetWriteCount(), 5u);
+}
+} // namespace
+} // namespace Vorn
