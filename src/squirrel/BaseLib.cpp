@@ -70,7 +70,7 @@ SQInteger baseType(HSQUIRRELVM v)
 }
 
 // compilestring(source, [buffer name]): the main function of the source as a closure. A compile error
-// is thrown as "name:line:column: message", so that a script can tell where the source is wrong.
+// is thrown as its bare message.
 SQInteger baseCompileString(HSQUIRRELVM v)
 {
     const String* source = v->at(2)._unVal.pString;
@@ -78,13 +78,7 @@ SQInteger baseCompileString(HSQUIRRELVM v)
     ObjectPtr closure;
     CompileError error;
     if (!compileClosure(v, source->view(), name, false, closure, error))
-    {
-        char position[64];
-        std::snprintf(position, sizeof position, ":%d:%d: ", error.mLine, error.mColumn);
-        std::string text(name);
-        text.append(position).append(error.mMessage);
-        return sq_throwerror(v, text.c_str());
-    }
+        return sq_throwerror(v, error.mMessage.c_str());
     v->push(closure);
     return 1;
 }

@@ -182,18 +182,18 @@ SQInteger stringSlice(HSQUIRRELVM v)
     return result(v, v->mShared->string(s->view().substr(from, to - from)));
 }
 
-// find(text, [start]): the position of the first occurrence at or after start, or null.
+// find(text, [start]): the position of the first occurrence at or after start, or null. Both texts end
+// at their first zero byte, as C strings do.
 SQInteger stringFind(HSQUIRRELVM v)
 {
-    const std::string_view s = v->at(1)._unVal.pString->view();
-    const std::string_view part = v->at(2)._unVal.pString->view();
+    const String* s = v->at(1)._unVal.pString;
     const SQInteger start = sq_gettop(v) > 2 ? toInteger(v->at(3)) : 0;
-    if (start < 0 || static_cast<std::uint32_t>(start) >= s.size())
+    if (start < 0 || static_cast<std::uint32_t>(start) >= s->mLength)
         return 0;
-    const std::size_t at = s.find(part, static_cast<std::size_t>(start));
-    if (at == std::string_view::npos)
+    const char* at = std::strstr(s->c_str() + start, v->at(2)._unVal.pString->c_str());
+    if (at == nullptr)
         return 0;
-    return result(v, makeInteger(static_cast<SQInteger>(at)));
+    return result(v, makeInteger(static_cast<SQInteger>(at - s->c_str())));
 }
 
 SQInteger stringChangeCase(HSQUIRRELVM v, int (*change)(int))
@@ -227,7 +227,7 @@ SQInteger tableRawGet(HSQUIRRELVM v)
 SQInteger tableRawSet(HSQUIRRELVM v)
 {
     if (v->at(2)._type == OT_NULL)
-        return raised(v, "null is not a valid key");
+        return raised(v, "null key");
     if (!v->at(1)._unVal.pTable->newSlot(v->at(2), v->at(3)))
         return raised(v, "not enough memory");
     return 0;
@@ -347,31 +347,31 @@ class SortOrder
 public:
     SortOrder(HSQUIRRELVM v, const ObjectPtr& compare) : mVm(v), mCompare(compare) {}
 
-    bool less(const SQObject& a, const SQObject& b, bool& isLess)
+    bool fail(const char* message) { return mVm->raise("%s", message); }
+
+    // The order of a against b: negative, zero or positive.
+    bool order(const SQObject& a, const SQObject& b, SQInteger& order)
     {
-        SQInteger order = 0;
         if (mCompare._type == OT_NULL)
+            return mVm->compare(a, b, &order);
+        if (!mVm->reserve(3))
+            return mVm->raise("stack overflow");
+        mVm->push(mVm->mRootTable);
+        mVm->push(a);
+        mVm->push(b);
+        ObjectPtr r;
+        const bool ok = mVm->call(mCompare, 3, mVm->mTop - 3, r, false);
+        mVm->pop(3);
+        if (!ok)
         {
-            if (!mVm->compare(a, b, &order))
-                return false;
+            // A thrown text is kept; anything else is reported as the compare function's failure.
+            if (mVm->mLastError._type != OT_STRING)
+                mVm->raise("compare func failed");
+            return false;
         }
-        else
-        {
-            if (!mVm->reserve(3))
-                return mVm->raise("stack overflow");
-            mVm->push(mVm->mRootTable);
-            mVm->push(a);
-            mVm->push(b);
-            ObjectPtr r;
-            const bool ok = mVm->call(mCompare, 3, mVm->mTop - 3, r, false);
-            mVm->pop(3);
-            if (!ok)
-                return false;
-            if (!(r._type & SQOBJECT_NUMERIC))
-                return mVm->raise("numeric value expected as return value of the compare function");
-            order = toInteger(r);
-        }
-        isLess = order < 0;
+        if (!(r._type & SQOBJECT_NUMERIC))
+            return mVm->raise("numeric value expected as return value of the compare function");
+        order = toInteger(r);
         return true;
     }
 
@@ -380,49 +380,55 @@ private:
     const ObjectPtr& mCompare;
 };
 
-// Heap sort: no extra memory, n log n compares whatever the compare function answers.
-bool siftDown(SortOrder& order, std::vector<ObjectPtr>& items, std::size_t root, std::size_t end)
+// Heap sort over items[0..bottom] whose node i has the children 2i and 2i + 1 (so the root is its own
+// first child). This exact shape decides the order of ties and how often the compare function runs,
+// which scripts can observe.
+bool siftDown(SortOrder& sort, std::vector<ObjectPtr>& items, std::size_t root, std::size_t bottom)
 {
-    for (;;)
+    for (std::size_t child; (child = root * 2) <= bottom;)
     {
-        std::size_t child = root * 2 + 1;
-        if (child >= end)
-            return true;
-        bool isLess = false;
-        if (child + 1 < end)
+        std::size_t larger = child;
+        SQInteger order = 0;
+        if (child != bottom)
         {
-            if (!order.less(items[child], items[child + 1], isLess))
+            if (!sort.order(items[child], items[child + 1], order))
                 return false;
-            if (isLess)
-                ++child;
+            larger = order > 0 ? child : child + 1;
         }
-        if (!order.less(items[root], items[child], isLess))
+        if (!sort.order(items[root], items[larger], order))
             return false;
-        if (!isLess)
+        if (order >= 0)
             return true;
-        std::swap(items[root], items[child]);
-        root = child;
+        // Only a compare function that answers a < a gets here with the root as its own larger child.
+        if (larger == root)
+            return sort.fail("inconsistent compare function");
+        std::swap(items[root], items[larger]);
+        root = larger;
     }
+    return true;
 }
 
 // sort([compare]). The items are sorted in a copy that is stored back at the end, so a compare function
-// that changes the array meanwhile cannot make the sort read or write outside it.
+// that changes the array meanwhile cannot make the sort read or write outside it. The compare function
+// is used only when it is the one argument.
 SQInteger arraySort(HSQUIRRELVM v)
 {
     const ObjectPtr array = v->at(1);
-    const ObjectPtr compare = sq_gettop(v) > 1 ? ObjectPtr(v->at(2)) : ObjectPtr();
+    const ObjectPtr compare = sq_gettop(v) == 2 ? ObjectPtr(v->at(2)) : ObjectPtr();
     std::vector<ObjectPtr> items = array._unVal.pArray->mValues;
-    SortOrder order(v, compare);
     const std::size_t n = items.size();
-    for (std::size_t i = n / 2; i-- > 0;)
+    if (n < 2)
+        return 0;
+    SortOrder sort(v, compare);
+    for (std::size_t i = n / 2 + 1; i-- > 0;)
     {
-        if (!siftDown(order, items, i, n))
+        if (!siftDown(sort, items, i, n - 1))
             return SQ_ERROR;
     }
-    for (std::size_t end = n; end > 1; --end)
+    for (std::size_t i = n - 1; i >= 1; --i)
     {
-        std::swap(items[0], items[end - 1]);
-        if (!siftDown(order, items, 0, end - 1))
+        std::swap(items[0], items[i]);
+        if (!siftDown(sort, items, 0, i - 1))
             return SQ_ERROR;
     }
     array._unVal.pArray->mValues.swap(items);

@@ -55,9 +55,12 @@ bool SQVM::call(const SQObject& callee, std::uint32_t nargs, std::uint32_t base,
                 push(self);
                 for (std::uint32_t i = 0; i < nargs; ++i)
                     push(mStack[base + i]);
-                const bool ok = call(closure, nargs + 1, mTop - (nargs + 1), result, raiseError);
+                const bool ok = call(closure, nargs + 1, mTop - (nargs + 1), result, false);
                 pop(nargs + 1);
-                return ok;
+                if (ok)
+                    return true;
+                // A failing _call is reported as a failed call of the object.
+                break;
             }
             break;
         }
@@ -72,8 +75,9 @@ bool SQVM::call(const SQObject& callee, std::uint32_t nargs, std::uint32_t base,
 
 bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t base, ObjectPtr& result)
 {
-    if (mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom ||
-        mCalls.size() >= cMaxCallDepth + mHeadroom)
+    if (mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom)
+        return raise("Native stack overflow");
+    if (mCalls.size() >= cMaxCallDepth + mHeadroom)
         return raise("stack overflow");
     const SQInteger check = closure->mParamsCheck;
     if ((check > 0 && static_cast<SQInteger>(nargs) != check) ||
@@ -89,11 +93,14 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
             std::string expected;
             for (std::uint32_t bit = 1; bit <= _RT_WEAKREF; bit <<= 1)
             {
-                if (!(allowed & bit) || bit == _RT_NATIVECLOSURE)
+                if (!(allowed & bit))
                     continue;
                 if (!expected.empty())
                     expected += '|';
-                expected += typeName(static_cast<SQObjectType>(bit));
+                // Each allowed type is named, so a script or native function reads "function|function";
+                // a weak reference has no name in this list.
+                if (bit != _RT_WEAKREF)
+                    expected += typeName(static_cast<SQObjectType>(bit));
             }
             return raise("parameter %u has an invalid type '%s' ; expected: '%s'", i, typeName(t),
                          expected.c_str());
@@ -349,7 +356,7 @@ bool SQVM::foreachStep(const Instruction& ins, bool& done)
         {
             ObjectPtr closure;
             if (!metaMethod(container, MetaMethod::NextI, closure))
-                return raise("cannot iterate %s", typeName(container._type));
+                return raise("_nexti failed");
             ObjectPtr index;
             if (!callMetaMethod(closure, container, {state}, index))
                 return false;
@@ -378,7 +385,7 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
 {
     if (mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom)
     {
-        raise("stack overflow");
+        raise("Native stack overflow");
         if (raiseError)
             callErrorHandler();
         return false;
@@ -424,8 +431,9 @@ bool SQVM::resume(Generator* g, ObjectPtr& result)
     if (g->mState == Generator::State::Running)
         return raise("resuming active generator");
     const Function* f = g->mClosure._unVal.pClosure->function();
-    if (mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom ||
-        mCalls.size() >= cMaxCallDepth + mHeadroom || mTop + f->mStackSize > cMaxStackSize ||
+    if (mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom)
+        return raise("Native stack overflow");
+    if (mCalls.size() >= cMaxCallDepth + mHeadroom || mTop + f->mStackSize > cMaxStackSize ||
         !reserve(f->mStackSize + cStackMargin))
         return raise("stack overflow");
     NestingLevel level(*this);
@@ -800,7 +808,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         ci->mIp = ip;
         if (target._type != OT_GENERATOR)
         {
-            raise("trying to resume a '%s', only generators can be resumed", typeName(target._type));
+            raise("trying to resume a '%s',only genenerator can be resumed", typeName(target._type));
             goto error;
         }
         ObjectPtr value;
@@ -1068,12 +1076,12 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         ci->mIp = ip;
         if (table._type != OT_TABLE)
         {
-            raise("can't delegate a %s", typeName(table._type));
+            raise("delegating a '%s'", typeName(table._type));
             goto error;
         }
         if (delegate._type != OT_TABLE && delegate._type != OT_NULL)
         {
-            raise("using a %s as delegate", typeName(delegate._type));
+            raise("using '%s' as delegate", typeName(delegate._type));
             goto error;
         }
         if (!table._unVal.pTable->setDelegate(delegate._type == OT_TABLE ? delegate._unVal.pTable : nullptr))
@@ -1113,6 +1121,12 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
     op_GETVARGV:
     {
         const SQObject& index = STK(ins.b);
+        if (ci->mVargsCount == 0)
+        {
+            ci->mIp = ip;
+            raise("the function doesn't have var args");
+            goto error;
+        }
         if (!(index._type & SQOBJECT_NUMERIC))
         {
             ci->mIp = ip;

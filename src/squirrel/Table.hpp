@@ -70,7 +70,8 @@ private:
     // Look-ups run on every global and member access: inline.
     Node* findNode(const SQObject& key) const noexcept
     {
-        if (mCount == 0)
+        // Free nodes have null keys: null is never a key.
+        if (mCount == 0 || key._type == OT_NULL)
             return nullptr;
         const std::uint32_t mask = mCapacity - 1;
         for (std::uint32_t i = slotIndex(hashKey(key));; i = (i + 1) & mask)

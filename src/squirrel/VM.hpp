@@ -43,8 +43,9 @@ struct Trap
     std::uint8_t mTarget;     // the register that receives the thrown value
 };
 
-// Limits that turn hostile scripts into script errors.
-constexpr std::uint32_t cMaxCallDepth = 10000;
+// Limits that turn hostile scripts into script errors. Script calls nest far deeper than natives and
+// metamethods, which recurse on the machine stack.
+constexpr std::uint32_t cMaxCallDepth = 250000;
 constexpr std::uint32_t cMaxStackSize = 1u << 20;
 constexpr std::uint32_t cMaxNativeNesting = 100;
 // The extra depth the error handler gets.
@@ -83,6 +84,7 @@ struct SQVM final : public Sq::Collectable
     bool raise(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool raiseValue(const SQObject& error);
     bool raiseIndexError(const SQObject& key);
+    bool raiseCompareError(const SQObject& a, const SQObject& b);
     void callErrorHandler();
 
     // ---- Values -------------------------------------------------------------------------------------
