@@ -152,6 +152,7 @@ void writeProto(Writer& w, const FuncProto& p)
     w.u32(p.mStackSize);
     w.u32(p.mGenerator ? 1 : 0);
     w.u32(p.mVarParams ? 1 : 0);
+    w.u32(p.mDefaultParams);
 }
 
 class Reader
@@ -362,7 +363,8 @@ bool readProto(Reader& r, int depth, std::shared_ptr<FuncProto>& out)
         if (!readProto(r, depth + 1, p->mFunctions.emplace_back()))
             return false;
     }
-    if (!r.u32(p->mStackSize) || !r.flag(p->mGenerator) || !r.flag(p->mVarParams))
+    if (!r.u32(p->mStackSize) || !r.flag(p->mGenerator) || !r.flag(p->mVarParams) ||
+        !r.u32(p->mDefaultParams))
         return false;
     out = std::move(p);
     return true;

@@ -36,7 +36,8 @@ u32 CodeEmitter::reserve()
 {
     FuncState& fs = *mFs;
     if (fs.mTop >= cMaxRegisters)
-        error(fs.mTop == fs.mLocals.size() ? "too many locals" : "expression too complex");
+        error(fs.mTop == fs.mLocals.size() ? "internal compiler error: too many locals"
+                                           : "expression too complex");
     const u32 reg = fs.mTop++;
     fs.mProto->mStackSize = std::max(fs.mProto->mStackSize, fs.mTop);
     return reg;

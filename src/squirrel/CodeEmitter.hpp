@@ -56,6 +56,8 @@ struct Exp
     s32 mKey = 0;
     SQInteger mInt = 0;
     SQFloat mFloat = 0.0f;
+    bool mNamed = false;  // a constant or free variable read by its name: it cannot be assigned
+    bool mParent = false; // the parent of a class or table: it cannot be set
 };
 
 inline Exp makeExp(ExpKind kind, s32 reg = 0, s32 key = 0)

@@ -51,30 +51,27 @@ TEST(CompilerErrors, ReportMessageLineAndColumn)
         {"local x; x <- 1", "can't 'create' a local slot", 1, 12},
         {"5 = 3", "can't assign expression", 1, 3},
         {"f() = 1", "can't assign expression", 1, 5},
-        {"this = 1", "can't assign expression", 1, 6},
         {"vargv[0] = 1", "can't assign expression", 1, 10},
-        {"local t = {}\nt.parent = 2", "can't assign expression", 2, 10},
-        {"local f = function() : (x) { x = 1 }", "can't assign expression", 1, 32},
-        {"++5", "can't assign expression", 1, 3},
-        {"local x; delete x", "can't delete a local", 1, 17},
-        {"delete f()", "can't delete expression", 1, 8},
+        {"local t = {}\nt.parent = 2", "parent cannot be set", 2, 10},
+        {"local f = function() : (x) { x = 1 }", "free variables cannot be modified", 1, 32},
+        {"local x; delete x", "cannot delete a local", 1, 17},
+        {"delete f()", "can't delete an expression", 1, 8},
         {"x = vargv", "expected '['", 1, 10},
         {"const X = foo", "scalar expected : integer,float or string", 1, 11},
-        {"const X = -\"s\"", "scalar expected : integer,float or string", 1, 12},
+        {"const X = -\"s\"", "scalar expected : integer,float", 1, 12},
         {"enum E { A }\nx = E.B", "invalid constant [E.B]", 2, 7},
         {"enum E { A }\nx = E", "expected '.'", 2, 6},
-        {"class 5 {}", "expected 'IDENTIFIER'", 1, 7},
-        {"local c; class c {}", "invalid class name", 1, 16},
+        {"class 5 {}", "invalid class name", 1, 7},
+        {"local c; class c {}", "cannot create a class in a local with the syntax(class <local>)", 1, 16},
         {"class C { 5 }", "expected 'IDENTIFIER'", 1, 11},
         {"class C extends D", "expected '{'", 1, 18},
-        {"{\n", "expected '}'", 2, 1},
-        {"function f(a, ...) : (b) { return a", "expected '}'", 1, 36},
+        {"{\n", "expression expected", 2, 1},
+        {"function f(a, ...) : (b) { return a", "expression expected", 1, 36},
         {"function f(..., a) {}", "expected ')'", 1, 15},
-        {"function f(a b) {}", "expected ')'", 1, 14},
+        {"function f(a b) {}", "expected ')' or ','", 1, 14},
         {"function a::() {}", "expected 'IDENTIFIER'", 1, 13},
         {"local function 5() {}", "expected 'IDENTIFIER'", 1, 16},
         {"f(1,)", "expression expected, found ')'", 1, 5},
-        {"f(1 2)", "expected ')'", 1, 5},
         {"local t = { a = 1 b }", "expected '='", 1, 21},
         {"local a = [1, 2", "expression expected", 1, 16},
         {"x = a ? b", "expected ':'", 1, 10},
@@ -86,11 +83,18 @@ TEST(CompilerErrors, ReportMessageLineAndColumn)
         {"switch (x) { case 1: continue }", "'continue' has to be in a loop block", 1, 22},
         {"while (true) {\n  local f = function() { break }\n}", "'break' has to be in a loop block", 2, 26},
         {"local s = \"abc", "unfinished string", 1, 15},
-        {"local a = 1\n\tlocal b = 0x", "hexadecimal number expected", 2, 14},
+        {"local a = 1\n\tlocal b = 0x123456789", "too many digits for an Hex number", 2, 22},
+        {"local x = 1;; local y = 2", "end of statement expected (; or lf)", 1, 15},
         {"local a = 1 /* open\r\n", "missing \"*/\" in comment", 2, 1},
     };
     for (const ErrorCase& c : cases)
         expectError(c);
+
+    // Forms that look wrong but compile: assigning "this", incrementing a value (a copy), arguments
+    // without commas, "0x" (zero), "09" (decimal), a second point ending a number.
+    for (const char* source :
+         {"this = 1", "++5", "f(1 2)", "local x = 0x", "local x = 09", "local x = 1.5.5"})
+        EXPECT_NE(compile(source, "good.nut"), nullptr) << source;
 }
 
 TEST(CompilerErrors, DeepNestingEndsInAnError)
@@ -135,7 +139,7 @@ TEST(CompilerErrors, RegistersRunOut)
     // "this" takes register 0, so a254 finds none left. a253 ends at the prefix's length plus 4, 5 or 6
     // columns for each ", aN"; a254 starts three columns later.
     const SQInteger upTo253 = 4 * 9 + 5 * 90 + 6 * 154;
-    expectError({locals, "too many locals", 1, 8 + upTo253 + 3});
+    expectError({locals, "internal compiler error: too many locals", 1, 8 + upTo253 + 3});
 
     std::string parameters = "function f(p0";
     for (int i = 1; i < 300; ++i)

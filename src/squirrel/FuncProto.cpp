@@ -29,6 +29,9 @@ bool validateFunction(const FuncProto& proto, const Enclosing* enclosing, std::s
     if (proto.mParameters.empty() || stack < static_cast<std::int64_t>(proto.mParameters.size()) ||
         stack > cMaxRegisters)
         return fail(why, where + "bad stack size or parameters");
+    if (proto.mDefaultParams >= proto.mParameters.size() ||
+        proto.mDefaultParams > proto.mOuterValues.size() || (proto.mDefaultParams > 0 && proto.mVarParams))
+        return fail(why, where + "bad default parameters");
     if (size == 0 || proto.mInstructions.back().op != Op::RETURN)
         return fail(why, where + "code does not end in RETURN");
 

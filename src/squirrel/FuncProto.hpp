@@ -69,6 +69,9 @@ public:
     std::uint32_t mStackSize = 0;             // registers the frame needs
     bool mVarParams = false;                  // takes "..." arguments (vargc, vargv)
     bool mGenerator = false;                  // a call makes a generator (the function yields)
+    // The last mDefaultParams parameters have default values: the last mDefaultParams free variables,
+    // taken from the enclosing frame when the closure is made.
+    std::uint32_t mDefaultParams = 0;
 };
 
 } // namespace Sq

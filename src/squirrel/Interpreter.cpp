@@ -171,6 +171,8 @@ bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, O
     std::uint32_t vargs = 0;
     if (nargs != f->mParameterCount || f->mGenerator) [[unlikely]]
     {
+        if (nargs < f->mParameterCount && !fillDefaultParams(closure, nargs, base))
+            return false;
         if (f->mGenerator)
         {
             // The call makes a generator, which is its result: no frame runs.
@@ -181,9 +183,12 @@ bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, O
                 mStack[mStackBase + target] = std::move(g);
             return true;
         }
-        if (!f->mVarParams || nargs < f->mParameterCount)
-            return raise("wrong number of parameters");
-        vargs = nargs - f->mParameterCount;
+        if (nargs != f->mParameterCount)
+        {
+            if (!f->mVarParams || nargs < f->mParameterCount)
+                return raise("wrong number of parameters");
+            vargs = nargs - f->mParameterCount;
+        }
     }
     if (mCalls.size() >= cMaxCallDepth + mHeadroom || base + f->mStackSize > cMaxStackSize) [[unlikely]]
         return raise("stack overflow");
@@ -405,9 +410,35 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
     return ok;
 }
 
+bool SQVM::fillDefaultParams(const SQObject& closure, std::uint32_t& nargs, std::uint32_t base)
+{
+    const Closure* c = closure._unVal.pClosure;
+    const Function* f = c->function();
+    const std::uint32_t params = f->mParameterCount;
+    const std::uint32_t defaults = f->mDefaultParams;
+    if (nargs + defaults < params)
+        return raise("wrong number of parameters");
+    if (base + params + cStackMargin > mStack.size())
+    {
+        const std::uint32_t savedTop = mTop;
+        mTop = base + params;
+        const bool ok = reserve(cStackMargin);
+        mTop = savedTop;
+        if (!ok)
+            return raise("stack overflow");
+    }
+    const std::size_t firstOuter = c->mOuters.size() - defaults;
+    for (std::uint32_t i = nargs; i < params; ++i)
+        mStack[base + i] = c->mOuters[firstOuter + (i - (params - defaults))];
+    nargs = params;
+    return true;
+}
+
 bool SQVM::makeGenerator(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, ObjectPtr& result)
 {
     const Function* f = closure._unVal.pClosure->function();
+    if (nargs < f->mParameterCount && !fillDefaultParams(closure, nargs, base))
+        return false;
     if (nargs != f->mParameterCount && (!f->mVarParams || nargs < f->mParameterCount))
         return raise("wrong number of parameters");
     ObjectPtr generator(OT_GENERATOR, Generator::create(mShared, closure));

@@ -107,10 +107,13 @@ std::shared_ptr<FuncProto> Parser::run()
 {
     FuncState main;
     openFunction(main, "main");
-    main.mProto->mVarParams = true;
     lex();
     while (mToken != TK_EOF)
+    {
         statement();
+        if (mPrevToken != '}')
+            optionalSemicolon();
+    }
     return closeFunction(main);
 }
 
@@ -149,16 +152,15 @@ bool Parser::atStatementEnd() const
     return mToken == ';' || mToken == '}' || mToken == TK_EOF || mLexer.newlineBefore();
 }
 
-void Parser::endStatement()
+void Parser::optionalSemicolon()
 {
     if (mToken == ';')
     {
         lex();
         return;
     }
-    if (mPrevToken == ';' || mPrevToken == '}' || atStatementEnd())
-        return;
-    error("end of statement expected (; or lf)");
+    if (!atStatementEnd())
+        error("end of statement expected (; or lf)");
 }
 
 void Parser::functionBody(Exp& e, const std::string& name)
@@ -168,10 +170,15 @@ void Parser::functionBody(Exp& e, const std::string& name)
     expect('(');
     openFunction(fs, name);
     FuncProto& proto = *fs.mProto;
+    // Default values are evaluated in the enclosing function, into its temporaries, when the closure is
+    // made; the closure keeps them as its last free variables.
+    std::vector<u32> defaults;
     while (mToken != ')')
     {
         if (mToken == TK_VARPARAMS)
         {
+            if (!defaults.empty())
+                error("function with default parameters cannot have variable number of parameters");
             lex();
             proto.mVarParams = true;
             if (mToken != ')')
@@ -184,10 +191,21 @@ void Parser::functionBody(Exp& e, const std::string& name)
         const u32 reg = reserve();
         declareLocal(param, reg);
         proto.mParameters.push_back(std::move(param));
+        if (mToken == '=')
+        {
+            lex();
+            mFs = &parent;
+            Exp value;
+            expression(value);
+            defaults.push_back(toNextReg(value));
+            mFs = &fs;
+        }
+        else if (!defaults.empty())
+            error("expected '='");
         if (mToken == ',')
             lex();
         else if (mToken != ')')
-            error("expected ')'");
+            error("expected ')' or ','");
     }
     lex();
     if (mToken == ':')
@@ -207,16 +225,22 @@ void Parser::functionBody(Exp& e, const std::string& name)
             if (mToken == ',')
                 lex();
             else if (mToken != ')')
-                error("expected ')'");
+                error("expected ')' or ','");
         }
         lex();
     }
+    // Unnamed, so that no name in the body finds them.
+    for (const u32 reg : defaults)
+        proto.mOuterValues.push_back(OuterVar{"", OuterKind::Local, reg});
+    proto.mDefaultParams = static_cast<u32>(defaults.size());
     statement();
     std::shared_ptr<FuncProto> child = closeFunction(fs);
     parent.mProto->mFunctions.push_back(std::move(child));
     e = makeExp(
         ExpKind::Reloc,
         static_cast<s32>(emit(Op::CLOSURE, 0, 0, 0, static_cast<s32>(parent.mProto->mFunctions.size() - 1))));
+    for (size_t i = defaults.size(); i-- > 0;)
+        freeReg(static_cast<s32>(defaults[i]));
 }
 
 void Parser::statement()
@@ -234,11 +258,7 @@ void Parser::statement()
             const u32 scope = localCount();
             lex();
             while (mToken != '}')
-            {
-                if (mToken == TK_EOF)
-                    error("expected '}'");
-                statement();
-            }
+                nestedStatement();
             lex();
             closeScope(scope);
             break;
@@ -307,7 +327,16 @@ void Parser::statement()
     }
     if (fs.mTop != fs.mLocals.size())
         internalError();
-    endStatement();
+}
+
+// Inside a block or as the body of a control statement, a statement that ends in '}' or ';' needs no
+// separator; any other must be followed by ';', a new line, '}' or the end. (At the top level only '}'
+// is exempt, so "x = 1;; y = 2" is refused there.)
+void Parser::nestedStatement()
+{
+    statement();
+    if (mPrevToken != '}' && mPrevToken != ';')
+        optionalSemicolon();
 }
 
 void Parser::lineHook()
@@ -323,7 +352,7 @@ void Parser::lineHook()
 void Parser::scopedStatement()
 {
     const u32 scope = localCount();
-    statement();
+    nestedStatement();
     closeScope(scope);
 }
 
@@ -563,11 +592,7 @@ void Parser::caseStatements()
 {
     const u32 scope = localCount();
     while (mToken != TK_CASE && mToken != TK_DEFAULT && mToken != '}')
-    {
-        if (mToken == TK_EOF)
-            error("expected '}'");
-        statement();
-    }
+        nestedStatement();
     closeScope(scope);
 }
 
@@ -655,7 +680,7 @@ void Parser::localDeclaration(bool allowFunction)
     for (;;)
     {
         if (mFs->mTop >= cMaxRegisters)
-            error("too many locals");
+            error("internal compiler error: too many locals");
         const std::string name = expectIdentifier();
         u32 reg;
         if (mToken == '=')
@@ -687,7 +712,15 @@ void Parser::functionStatement()
         lex();
         const u32 object = toAnyReg(target);
         target = makeExp(ExpKind::MemberK, static_cast<s32>(object), static_cast<s32>(literal(name)));
-        name = expectIdentifier();
+        if (mToken == TK_CONSTRUCTOR)
+        {
+            lex();
+            name = "constructor";
+        }
+        else
+        {
+            name = expectIdentifier();
+        }
     }
     const u32 object = toAnyReg(target);
     const u32 key = reserve();
@@ -707,6 +740,8 @@ void Parser::classStatement()
     const SQInteger line = mLexer.line();
     const SQInteger column = mLexer.column();
     Exp target;
+    if (mToken != TK_DOUBLE_COLON && mToken != TK_IDENTIFIER)
+        errorAt("invalid class name", line, column);
     if (mToken == TK_DOUBLE_COLON)
     {
         lex();
@@ -719,9 +754,15 @@ void Parser::classStatement()
     {
         const std::string name = expectIdentifier();
         if (const s32 local = mFs->findLocal(name); local >= 0)
+        {
+            if (mToken != '.')
+                errorAt("cannot create a class in a local with the syntax(class <local>)", line, column);
             target = makeExp(ExpKind::Local, local);
+        }
         else
+        {
             target = makeExp(ExpKind::MemberK, 0, static_cast<s32>(literal(name)));
+        }
     }
     while (mToken == '.')
     {
@@ -751,7 +792,7 @@ ConstValue Parser::scalar()
         lex();
         negate = true;
         if (mToken != TK_INTEGER && mToken != TK_FLOAT)
-            error("scalar expected : integer,float or string");
+            error("scalar expected : integer,float");
     }
     switch (mToken)
     {
@@ -779,6 +820,7 @@ void Parser::constStatement()
     const std::string name = expectIdentifier();
     expect('=');
     mConsts.setConst(name, scalar());
+    optionalSemicolon();
 }
 
 void Parser::enumStatement()
@@ -846,7 +888,11 @@ void Parser::assignment(Exp& e)
 {
     NestingGuard guard(*this);
     const SQInteger op = mToken;
-    if (e.mKind == ExpKind::Local)
+    if (e.mParent)
+        error("parent cannot be set");
+    if (e.mNamed && (op == '=' || op == TK_NEWSLOT))
+        error("free variables cannot be modified");
+    if (e.mKind == ExpKind::Local || e.mKind == ExpKind::Reg)
     {
         if (op == TK_NEWSLOT)
             error("can't 'create' a local slot");
@@ -862,6 +908,18 @@ void Parser::assignment(Exp& e)
             emit(binaryOp(op), static_cast<u32>(e.mReg), static_cast<u32>(e.mReg), toAnyReg(value));
             freeExp(value);
         }
+        return;
+    }
+    if (e.mNamed)
+    {
+        // A compound assignment to a free variable or constant works on a copy of its value.
+        lex();
+        const u32 copy = toNextReg(e);
+        Exp value;
+        expression(value);
+        emit(binaryOp(op), copy, copy, toAnyReg(value));
+        freeExp(value);
+        e = makeExp(ExpKind::Temp, static_cast<s32>(copy));
         return;
     }
     if (!isMember(e))
@@ -937,8 +995,6 @@ void Parser::subexpression(Exp& e, int limit)
             const SQInteger line = mLexer.line();
             const SQInteger column = mLexer.column();
             prefixed(e);
-            if (e.mKind != ExpKind::Local && !isMember(e))
-                errorAt("can't assign expression", line, column);
             preIncrement(e, delta);
             break;
         }
@@ -949,9 +1005,9 @@ void Parser::subexpression(Exp& e, int limit)
             const SQInteger column = mLexer.column();
             prefixed(e);
             if (e.mKind == ExpKind::Local)
-                errorAt("can't delete a local", line, column);
+                errorAt("cannot delete a local", line, column);
             if (!isMember(e))
-                errorAt("can't delete expression", line, column);
+                errorAt("can't delete an expression", line, column);
             deleteSlot(e);
             break;
         }
@@ -1035,6 +1091,14 @@ void Parser::preIncrement(Exp& e, s32 delta)
         emit(Op::INC, static_cast<u32>(e.mReg), static_cast<u32>(e.mReg), 0, delta);
         return;
     }
+    if (!isMember(e))
+    {
+        // Anything else is incremented in a copy, which is the result.
+        const u32 copy = toNextReg(e);
+        emit(Op::INC, copy, copy, 0, delta);
+        e = makeExp(ExpKind::Temp, static_cast<s32>(copy));
+        return;
+    }
     keyToReg(e);
     const u32 temp = reserve();
     emit(Op::GET, temp, static_cast<u32>(e.mReg), static_cast<u32>(e.mKey));
@@ -1056,8 +1120,12 @@ void Parser::postIncrement(Exp& e, s32 delta)
         e = makeExp(ExpKind::Temp, static_cast<s32>(old));
         return;
     }
-    if (!isMember(e))
-        error("can't assign expression");
+    if (e.mNamed)
+    {
+        // The increment of a free variable or constant goes to a copy that nothing reads.
+        toNextReg(e);
+        return;
+    }
     keyToReg(e);
     freeRegs(e.mReg, e.mKey);
     e = makeExp(ExpKind::Reloc, static_cast<s32>(emit(Op::PINC, 0, static_cast<u32>(e.mReg),
@@ -1088,6 +1156,7 @@ void Parser::prefixed(Exp& e)
                     const u32 object = toAnyReg(e);
                     freeExp(e);
                     e = makeExp(ExpKind::Reloc, static_cast<s32>(emit(Op::GETPARENT, 0, object)));
+                    e.mParent = true;
                     break;
                 }
                 std::string name;
@@ -1106,6 +1175,8 @@ void Parser::prefixed(Exp& e)
             }
             case '[':
             {
+                if (mLexer.newlineBefore())
+                    error("cannot brake deref/or comma needed after [exp]=exp slot declaration");
                 lex();
                 const u32 object = toAnyReg(e);
                 Exp key;
@@ -1122,7 +1193,9 @@ void Parser::prefixed(Exp& e)
                 break;
             case TK_PLUSPLUS:
             case TK_MINUSMINUS:
-                if (mLexer.newlineBefore())
+                // Only a variable or a slot takes a postfix increment; after anything else the operator
+                // is left for the next statement, which refuses it.
+                if (mLexer.newlineBefore() || !(e.mKind == ExpKind::Local || e.mNamed || isMember(e)))
                     return;
                 {
                     const s32 delta = mToken == TK_PLUSPLUS ? 1 : -1;
@@ -1171,10 +1244,6 @@ void Parser::call(Exp& e)
             if (mToken == ')')
                 error("expression expected, found ')'");
         }
-        else if (mToken != ')')
-        {
-            error("expected ')'");
-        }
     }
     lex();
     mFs->mTop = function;
@@ -1204,6 +1273,11 @@ void Parser::primary(Exp& e)
         case TK_THIS:
             lex();
             e = makeExp(ExpKind::Reg, 0);
+            return;
+        case TK_CONSTRUCTOR:
+            // The constructor is a slot of "this" like any other name.
+            lex();
+            identifier(e, "constructor");
             return;
         case TK_NULL:
             lex();
@@ -1241,6 +1315,11 @@ void Parser::primary(Exp& e)
             lex();
             commaExpression(e);
             expect(')');
+            // A parenthesized variable or slot is a value that cannot be assigned.
+            if (e.mKind == ExpKind::Local || e.mKind == ExpKind::Reg || isMember(e))
+                e = makeExp(ExpKind::Temp, static_cast<s32>(toNextReg(e)));
+            else
+                e.mNamed = false;
             return;
         case '[':
             arrayLiteral(e);
@@ -1304,6 +1383,7 @@ void Parser::identifier(Exp& e, const std::string& name)
     if (const s32 outer = fs.findOuter(name); outer >= 0)
     {
         e = makeExp(ExpKind::Free, outer);
+        e.mNamed = true;
         return;
     }
     ConstValue value;
@@ -1311,6 +1391,7 @@ void Parser::identifier(Exp& e, const std::string& name)
     {
         case ConstTable::Found::Value:
             constant(e, value);
+            e.mNamed = true;
             return;
         case ConstTable::Found::Enumeration:
         {
@@ -1321,6 +1402,7 @@ void Parser::identifier(Exp& e, const std::string& name)
             if (!mConsts.findMember(name, member, value))
                 errorAt("invalid constant [" + name + "." + member + "]", line, column);
             constant(e, value);
+            e.mNamed = true;
             return;
         }
         case ConstTable::Found::None:
@@ -1359,7 +1441,7 @@ void Parser::tableLiteral(Exp& e, SQInteger close)
     {
         u32 key;
         u32 value;
-        slot(key, value, false);
+        slot(key, value);
         emit(Op::NEWSLOT, cNoReg, table, key, static_cast<s32>(value));
         freeReg(static_cast<s32>(value));
         freeReg(static_cast<s32>(key));
@@ -1372,10 +1454,10 @@ void Parser::tableLiteral(Exp& e, SQInteger close)
     e = makeExp(ExpKind::Temp, static_cast<s32>(table));
 }
 
-void Parser::slot(u32& key, u32& value, bool inClass)
+void Parser::slot(u32& key, u32& value)
 {
     Exp v;
-    if (mToken == TK_FUNCTION || (inClass && mToken == TK_CONSTRUCTOR))
+    if (mToken == TK_FUNCTION || mToken == TK_CONSTRUCTOR)
     {
         std::string name = "constructor";
         if (mToken == TK_FUNCTION)
@@ -1455,7 +1537,7 @@ void Parser::classExpression(Exp& e)
         }
         u32 key;
         u32 value;
-        slot(key, value, true);
+        slot(key, value);
         emit(Op::NEWMEMBER, cls, key, value,
              static_cast<s32>(memberAttributes) | (isStatic ? cStaticMember : 0));
         freeReg(static_cast<s32>(value));

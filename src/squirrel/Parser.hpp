@@ -47,7 +47,7 @@ private:
 
     // A statement may end here without a semicolon.
     bool atStatementEnd() const;
-    void endStatement();
+    void optionalSemicolon();
 
     // ---- Functions -------------------------------------------------------------------------------
 
@@ -57,6 +57,7 @@ private:
     // ---- Statements ------------------------------------------------------------------------------
 
     void statement();
+    void nestedStatement();
 
     // Marks where a statement starts a new source line, for the debug hook.
     void lineHook();
@@ -129,8 +130,8 @@ private:
     void tableLiteral(Exp& e, SQInteger close);
 
     // One slot of a table or class body: "function name(...) body", "[key] = value" or "name = value"
-    // (and in a class "constructor(...) body"). Leaves key and value in two new temporaries.
-    void slot(u32& key, u32& value, bool inClass);
+    // or "constructor(...) body". Leaves key and value in two new temporaries.
+    void slot(u32& key, u32& value);
     void classExpression(Exp& e);
 
     Lexer mLexer;

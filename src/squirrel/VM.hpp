@@ -218,6 +218,9 @@ private:
     // it is the frame of the generator being resumed), then restores the stack base and top.
     bool run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t savedTop,
              Sq::Generator* generator, Sq::ObjectPtr& result, bool raiseError);
+    // Completes a call that leaves out trailing parameters with their default values; raises when too
+    // few arguments are left. nargs becomes the parameter count.
+    bool fillDefaultParams(const SQObject& closure, std::uint32_t& nargs, std::uint32_t base);
     bool makeGenerator(const SQObject& closure, std::uint32_t nargs, std::uint32_t base,
                        Sq::ObjectPtr& result);
     // Moves the frame of a yielding generator into the generator.

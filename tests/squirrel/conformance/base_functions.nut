@@ -20,9 +20,11 @@ assert(1 == 1);
 try { assert(1 == 2); } catch (e) { print("assert: " + e + "\n"); }
 try { assert(null); } catch (e) { print("assert(null): " + e + "\n"); }
 
-// compilestring compiles a buffer into a function; errors carry the buffer, line and column.
-local add = compilestring("return vargv[0] + vargv[1];");
-print("compiled: " + add(2, 3) + "\n");
+// compilestring compiles a buffer into a function that takes no arguments; errors carry the bare
+// message.
+local add = compilestring("return ::two + 3;");
+::two <- 2;
+print("compiled: " + add() + "\n");
 print("named buffer: " + compilestring("return 1", "mybuffer").getinfos().src + "\n");
 print("default buffer: " + compilestring("return 1").getinfos().src + "\n");
 try { compilestring("local x = ;"); } catch (e) { print("compile error: " + e + "\n"); }
