@@ -688,8 +688,9 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         {
             ObjectPtr ignored;
             const ObjectPtr handler = c->metaMethod(MetaMethod::NewMember);
-            GUARD(callMetaMethod(handler, cls, {key, value, attributes, ObjectPtr(isStatic)}, ignored));
-            DISPATCH();
+            // A _newmember that fails leaves the member to be added as usual.
+            if (callMetaMethod(handler, cls, {key, value, attributes, ObjectPtr(isStatic)}, ignored))
+                DISPATCH();
         }
         GUARD(newSlot(cls, key, value, isStatic));
         if (attributes._type != OT_NULL)
@@ -736,6 +737,23 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         const ObjectPtr object = self;
         ObjectPtr function;
         ci->mIp = ip;
+        if (self._type == OT_CLASS)
+        {
+            // A member called through its class runs with the caller's "this"; the methods every class
+            // has (instance, getattributes ...) run with the class.
+            if (self._unVal.pClass->get(key, function))
+            {
+                STK(ins.a + 1) = STK(0);
+                STK(ins.a) = std::move(function);
+                DISPATCH();
+            }
+            if (mShared->defaultDelegate(DelegateKind::Class)._unVal.pTable->get(key, function))
+            {
+                STK(ins.a + 1) = object;
+                STK(ins.a) = std::move(function);
+                DISPATCH();
+            }
+        }
         GUARD(getOrFallback(object, ObjectPtr(key), function, ins.b == 0));
         STK(ins.a + 1) = object;
         STK(ins.a) = std::move(function);
@@ -905,7 +923,8 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             ci->mIp = ip;
             ObjectPtr ignored;
             const ObjectPtr handler = parent->metaMethod(MetaMethod::Inherited);
-            GUARD(callMetaMethod(handler, cls, {attributes}, ignored));
+            // What _inherited throws is ignored.
+            callMetaMethod(handler, cls, {attributes}, ignored);
         }
         STK(ins.a) = std::move(cls);
         DISPATCH();
@@ -1027,13 +1046,13 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
     {
         const SQObject& x = STK(ins.b);
         const SQObject& y = STK(ins.c);
-        if (y._type != OT_CLASS)
+        if (y._type != OT_CLASS || x._type != OT_INSTANCE)
         {
             ci->mIp = ip;
-            raise("cannot apply instanceof between a %s and a %s", typeName(x._type), typeName(y._type));
+            raise("cannot apply instanceof between a %s and a %s", typeName(y._type), typeName(x._type));
             goto error;
         }
-        STK(ins.a) = x._type == OT_INSTANCE && x._unVal.pInstance->instanceOf(y._unVal.pClass);
+        STK(ins.a) = x._unVal.pInstance->instanceOf(y._unVal.pClass);
         DISPATCH();
     }
     op_NEG:

@@ -20,6 +20,7 @@ int binaryPriority(SQInteger token)
             return 1;
         case TK_AND:
         case TK_IN:
+        case TK_INSTANCEOF:
             return 2;
         case '|':
             return 3;
@@ -34,7 +35,6 @@ int binaryPriority(SQInteger token)
         case TK_LE:
         case '>':
         case TK_GE:
-        case TK_INSTANCEOF:
             return 7;
         case TK_SHIFTL:
         case TK_SHIFTR:

@@ -416,9 +416,8 @@ SQVM::Lookup SQVM::get(const SQObject& self, const SQObject& key, ObjectPtr& des
                 return found;
             break;
         case OT_CLASS:
-            if (self._unVal.pClass->get(key, dest))
-                return Lookup::Found;
-            break;
+            // The methods every class has are found only by a call through the class.
+            return self._unVal.pClass->get(key, dest) ? Lookup::Found : Lookup::Missing;
         default:
             break;
     }
@@ -494,11 +493,8 @@ bool SQVM::set(const SQObject& self, const SQObject& key, const SQObject& value,
             a->mValues[static_cast<std::uint32_t>(i)] = value;
             return true;
         }
-        case OT_CLASS:
-            if (self._unVal.pClass->set(key, value))
-                return true;
-            return raiseIndexError(key);
         default:
+            // Classes included: their members change only with "<-".
             return raiseIndexError(key);
     }
     ObjectPtr closure;
