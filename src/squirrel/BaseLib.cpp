@@ -89,13 +89,14 @@ SQInteger baseGetRootTable(HSQUIRRELVM v)
     return 1;
 }
 
-// Replaces the root table and returns the previous one.
+// Replaces the root table (a table or null); returns nothing.
 SQInteger baseSetRootTable(HSQUIRRELVM v)
 {
-    const ObjectPtr previous = v->mRootTable;
+    const SQObjectType t = v->at(2)._type;
+    if (t != OT_TABLE && t != OT_NULL)
+        return sq_throwerror(v, "ivalid type");
     v->mRootTable = v->at(2);
-    v->push(previous);
-    return 1;
+    return 0;
 }
 
 SQInteger baseGetConstTable(HSQUIRRELVM v)
@@ -104,14 +105,13 @@ SQInteger baseGetConstTable(HSQUIRRELVM v)
     return 1;
 }
 
-// Replaces the constant table that scripts compiled from now on resolve constants in; returns the
-// previous one.
+// Replaces the constant table that scripts compiled from now on resolve constants in; returns nothing.
 SQInteger baseSetConstTable(HSQUIRRELVM v)
 {
-    const ObjectPtr previous = v->mShared->mConstTable;
+    if (v->at(2)._type != OT_TABLE)
+        return sq_throwerror(v, "ivalid type, expected table");
     v->mShared->mConstTable = v->at(2);
-    v->push(previous);
-    return 1;
+    return 0;
 }
 
 SQInteger baseSetErrorHandler(HSQUIRRELVM v)
@@ -207,9 +207,9 @@ constexpr NativeFunction cBaseFunctions[] = {
     {"enabledebuginfo", baseEnableDebugInfo, 2, nullptr},
     {"getstackinfos", baseGetStackInfos, 2, ".n"},
     {"getroottable", baseGetRootTable, 1, nullptr},
-    {"setroottable", baseSetRootTable, 2, ".t"},
+    {"setroottable", baseSetRootTable, 2, nullptr},
     {"getconsttable", baseGetConstTable, 1, nullptr},
-    {"setconsttable", baseSetConstTable, 2, ".t"},
+    {"setconsttable", baseSetConstTable, 2, nullptr},
     {"assert", baseAssert, 2, nullptr},
     {"print", basePrint, 2, nullptr},
     {"compilestring", baseCompileString, -2, ".ss"},

@@ -79,24 +79,35 @@ SQInteger anyClear(HSQUIRRELVM v)
         self._unVal.pTable->clear();
     else if (self._type == OT_ARRAY)
         self._unVal.pArray->resize(0, makeNull());
+    else
+        return raised(v, "clear only works on table and array");
     return 0;
 }
 
-// The items [from, to) of a string or array for slice(start, [end]): negative positions count from the
-// end.
-bool sliceRange(HSQUIRRELVM v, std::uint32_t length, std::uint32_t& from, std::uint32_t& to)
+// The range [start, end) of slice(start, [end]); negative positions count from the end. A start that is
+// still before the beginning is refused unless allowed (an array slice gives nulls for that part).
+bool sliceRange(HSQUIRRELVM v, std::uint32_t length, std::int64_t& start, std::int64_t& end, bool startBefore)
 {
     const SQInteger top = sq_gettop(v);
-    std::int64_t start = top >= 2 ? toInteger(v->at(2)) : 0;
-    std::int64_t end = top >= 3 ? static_cast<std::int64_t>(toInteger(v->at(3))) : length;
+    start = top >= 2 ? toInteger(v->at(2)) : 0;
+    end = top >= 3 ? static_cast<std::int64_t>(toInteger(v->at(3))) : length;
     if (start < 0)
         start += length;
     if (end < 0)
         end += length;
     if (end < start)
         return v->raise("wrong indexes");
-    if (start < 0 || end > length)
+    if ((start < 0 && !startBefore) || end > length)
         return v->raise("slice out of range");
+    return true;
+}
+
+bool sliceRange(HSQUIRRELVM v, std::uint32_t length, std::uint32_t& from, std::uint32_t& to)
+{
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    if (!sliceRange(v, length, start, end, false))
+        return false;
     from = static_cast<std::uint32_t>(start);
     to = static_cast<std::uint32_t>(end);
     return true;
@@ -330,13 +341,16 @@ SQInteger arrayReverse(HSQUIRRELVM v)
 SQInteger arraySlice(HSQUIRRELVM v)
 {
     const Array* a = selfArray(v);
-    std::uint32_t from = 0;
-    std::uint32_t to = 0;
-    if (!sliceRange(v, a->size(), from, to))
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+    if (!sliceRange(v, a->size(), from, to, true))
         return SQ_ERROR;
     Array* slice = Array::create(v->mShared, 0);
     ObjectPtr hold(OT_ARRAY, slice);
-    slice->mValues.assign(a->mValues.begin() + from, a->mValues.begin() + to);
+    // Positions before the beginning give nulls.
+    slice->mValues.resize(static_cast<std::size_t>(to - from));
+    for (std::int64_t i = std::max<std::int64_t>(from, 0); i < to; ++i)
+        slice->mValues[static_cast<std::size_t>(i - from)] = a->mValues[static_cast<std::size_t>(i)];
     return result(v, hold);
 }
 
@@ -648,7 +662,7 @@ constexpr NativeFunction cTableDelegate[] = {
     {"len", anyLen, 1, "t"},         {"rawget", tableRawGet, 2, "t"},
     {"rawset", tableRawSet, 3, "t"}, {"rawdelete", tableRawDelete, 2, "t"},
     {"rawin", anyRawIn, 2, "t"},     {"tostring", anyToString, 1, "."},
-    {"clear", anyClear, 1, "t"},     {"weakref", anyWeakRef, 1, nullptr},
+    {"clear", anyClear, 1, nullptr}, {"weakref", anyWeakRef, 1, nullptr},
 };
 
 constexpr NativeFunction cArrayDelegate[] = {
@@ -656,7 +670,7 @@ constexpr NativeFunction cArrayDelegate[] = {
     {"push", arrayAppend, 2, "a"},     {"pop", arrayPop, 1, "a"},         {"top", arrayTop, 1, "a"},
     {"insert", arrayInsert, 3, "an"},  {"remove", arrayRemove, 2, "an"},  {"resize", arrayResize, -2, "an"},
     {"sort", arraySort, -1, "ac"},     {"reverse", arrayReverse, 1, "a"}, {"slice", arraySlice, -1, "ann"},
-    {"tostring", anyToString, 1, "."}, {"clear", anyClear, 1, "a"},       {"weakref", anyWeakRef, 1, nullptr},
+    {"tostring", anyToString, 1, "."}, {"clear", anyClear, 1, nullptr},   {"weakref", anyWeakRef, 1, nullptr},
 };
 
 constexpr NativeFunction cClosureDelegate[] = {

@@ -520,9 +520,11 @@ void Parser::foreachStatement()
     reserve();
     reserve();
     emit(Op::LOADNULLS, key, 3);
-    declareLocal(keyName.empty() ? "@key" : keyName, key, keyName.empty());
+    // The key without a name and the iterator state are locals that no name can reach but that the
+    // debug information lists.
+    declareLocal(keyName.empty() ? "@INDEX@" : keyName, key);
     declareLocal(valueName, key + 1);
-    declareLocal("@iterator", key + 2, true);
+    declareLocal("@ITERATOR@", key + 2);
 
     const u32 start = emitJump(Op::FOREACH, container);
     openBreakTarget(false);

@@ -455,7 +455,8 @@ bool SQVM::getOrFallback(const SQObject& self, const SQObject& key, ObjectPtr& d
         case Lookup::Missing:
             break;
     }
-    if (fallback && mRootTable._unVal.pTable->get(key, dest))
+    // The root table may have been set to null.
+    if (fallback && mRootTable._type == OT_TABLE && mRootTable._unVal.pTable->get(key, dest))
         return true;
     return raiseIndexError(key);
 }
@@ -504,7 +505,7 @@ bool SQVM::set(const SQObject& self, const SQObject& key, const SQObject& value,
         if (callMetaMethod(closure, self, {key, value}, ignored))
             return true;
     }
-    if (fallback && mRootTable._unVal.pTable->set(key, value))
+    if (fallback && mRootTable._type == OT_TABLE && mRootTable._unVal.pTable->set(key, value))
         return true;
     return raiseIndexError(key);
 }
