@@ -50,10 +50,10 @@ bool validateFunction(const FuncProto& proto, const Enclosing* enclosing, std::s
             switch (kinds[i])
             {
                 case 'r':
-                    ok = v < stack;
+                    ok = v >= 0 && v < stack;
                     break;
                 case 'o':
-                    ok = v == cNoReg || v < stack;
+                    ok = v == cNoReg || (v >= 0 && v < stack);
                     break;
                 case 'n':
                     ok = v >= 0;
@@ -99,6 +99,12 @@ bool validateFunction(const FuncProto& proto, const Enclosing* enclosing, std::s
                 break;
             case Op::FOREACH:
                 last = ins.a + 3;
+                break;
+            case Op::NEWTABLE:
+            case Op::NEWARRAY:
+                // A size hint counts the items of a literal, each of which takes an instruction to add.
+                if (ins.d > size)
+                    return fail(why, at + "size out of range");
                 break;
             case Op::POPTRAP:
                 if (ins.b == 0)
