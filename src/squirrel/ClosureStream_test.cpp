@@ -198,7 +198,10 @@ TEST_F(ClosureStream, PrototypesOutsideWhatTheVmCanRunAreRefused)
         [](FuncProto& p) {
             p.mLocalVarInfos.push_back(LocalVarInfo{"x", 250, 0, 1});
         },
-        [](FuncProto& p) {
+        [](FuncProto& p)
+        {
+            // Entries out of order (only the first two may share a pc).
+            p.mLineInfos.push_back(LineInfo{2, 1});
             p.mLineInfos.push_back(LineInfo{1, 0});
         },
         [](FuncProto& p) {

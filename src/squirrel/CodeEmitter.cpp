@@ -238,6 +238,8 @@ std::shared_ptr<FuncProto> CodeEmitter::closeFunction(FuncState& fs)
                 ins.op = Op::CALL;
         }
     }
+    if (fs.mBodyLine != 0)
+        proto.mLineInfos.push_back(LineInfo{fs.mBodyLine, 0});
     for (u32 pc = 0; pc < fs.mLines.size(); ++pc)
     {
         if (proto.mLineInfos.empty() || proto.mLineInfos.back().mLine != fs.mLines[pc])

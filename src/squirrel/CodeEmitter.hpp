@@ -100,6 +100,9 @@ struct FuncState
     std::vector<BreakTarget> mBreakTargets;
     std::unordered_map<std::string, u32> mLiteralIndex;
     SQInteger mLastHookLine = 0;
+    // Without line hooks: the line where the body starts, recorded for the first instruction ahead of its
+    // own line (the line the debug hook's call event reports). 0: none.
+    SQInteger mBodyLine = 0;
 
     u32 pc() const { return static_cast<u32>(mProto->mInstructions.size()); }
     Instruction& at(u32 pc) { return mProto->mInstructions[pc]; }

@@ -129,7 +129,8 @@ bool validateFunction(const FuncProto& proto, const Enclosing* enclosing, std::s
     for (std::size_t i = 0; i < proto.mLineInfos.size(); ++i)
     {
         if (proto.mLineInfos[i].mPc >= size ||
-            (i > 0 && proto.mLineInfos[i].mPc <= proto.mLineInfos[i - 1].mPc))
+            (i > 0 && proto.mLineInfos[i].mPc <= proto.mLineInfos[i - 1].mPc &&
+             !(i == 1 && proto.mLineInfos[1].mPc == 0)))
             return fail(why, where + "bad line information");
     }
     for (const OuterVar& outer : proto.mOuterValues)
@@ -172,6 +173,13 @@ SQInteger FuncProto::lineAt(std::uint32_t pc) const noexcept
         std::upper_bound(mLineInfos.begin(), mLineInfos.end(), pc,
                          [](std::uint32_t value, const LineInfo& info) { return value < info.mPc; });
     return after == mLineInfos.begin() ? 0 : std::prev(after)->mLine;
+}
+
+SQInteger FuncProto::callLine() const noexcept
+{
+    if (!mInstructions.empty() && mInstructions.front().op == Op::LINE)
+        return mInstructions.front().d;
+    return mLineInfos.empty() ? 0 : mLineInfos.front().mLine;
 }
 
 bool FuncProto::validate(std::string& why) const

@@ -222,7 +222,7 @@ bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, O
     if (const ObjectPtr& env = closure._unVal.pClosure->mEnv; env._type != OT_NULL) [[unlikely]]
         mStack[base] = readThrough(env);
     if (debugHooked()) [[unlikely]]
-        callDebugHook('c', f->mProto->lineAt(0));
+        callDebugHook('c', f->mProto->callLine());
     return true;
 }
 
@@ -452,6 +452,13 @@ bool SQVM::makeGenerator(const SQObject& closure, std::uint32_t nargs, std::uint
         g->mRegisters[0] = readThrough(env);
     g->mIp = f->mCode;
     result = std::move(generator);
+    // Making the generator is a call that returns at once.
+    if (debugHooked())
+    {
+        const SQInteger line = f->mProto->callLine();
+        callDebugHook('c', line, f);
+        callDebugHook('r', line, f);
+    }
     return true;
 }
 
@@ -496,6 +503,8 @@ bool SQVM::resume(Generator* g, ObjectPtr& result)
     g->mState = Generator::State::Running;
     mStackBase = base;
     mTop = ci.mTop;
+    if (debugHooked())
+        callDebugHook('c', f->mProto->lineAt(static_cast<std::uint32_t>(ci.mIp - f->mCode)));
     return run(rootIndex, savedBase, savedTop, g, result, false);
 }
 
@@ -813,6 +822,8 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             ci->mIp = ip;
             callDebugHook('r', running->function()->mProto->lineAt(
                                    static_cast<std::uint32_t>(ip - running->function()->mCode - 1)));
+            // The hook's calls may have moved the call stack.
+            ci = &mCalls.back();
         }
         const bool root = ci->mRoot;
         const std::uint8_t target = ci->mTarget;
@@ -844,6 +855,12 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         ObjectPtr value;
         if (ins.b != 0)
             value = STK(ins.a);
+        if (debugHooked())
+        {
+            callDebugHook('r', running->function()->mProto->lineAt(
+                                   static_cast<std::uint32_t>(ip - running->function()->mCode - 1)));
+            ci = &mCalls.back();
+        }
         suspend(generator, *ci);
         leaveFrame();
         mStackBase = savedBase;

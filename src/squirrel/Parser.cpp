@@ -233,6 +233,12 @@ void Parser::functionBody(Exp& e, const std::string& name)
     for (const u32 reg : defaults)
         proto.mOuterValues.push_back(OuterVar{"", OuterKind::Local, reg});
     proto.mDefaultParams = static_cast<u32>(defaults.size());
+    // The call event of the debug hook reports where the body starts, or with line hooks the first line
+    // that runs (a body opening on the line of its declaration gets no line event of its own).
+    if (mLineHooks)
+        fs.mLastHookLine = mLexer.line();
+    else
+        fs.mBodyLine = mLexer.line();
     statement();
     std::shared_ptr<FuncProto> child = closeFunction(fs);
     parent.mProto->mFunctions.push_back(std::move(child));

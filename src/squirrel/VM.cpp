@@ -901,9 +901,10 @@ bool SQVM::clone(const SQObject& o, ObjectPtr& dest)
 
 // ---- Debugging -------------------------------------------------------------------------------------
 
-void SQVM::callDebugHook(SQInteger event, SQInteger line)
+void SQVM::callDebugHook(SQInteger event, SQInteger line, const Function* f)
 {
-    const Function* f = mCalls.back().mClosure._unVal.pClosure->function();
+    if (f == nullptr)
+        f = mCalls.back().mClosure._unVal.pClosure->function();
     // The hook's errors are its own: they neither stop the script nor replace an error being raised.
     const ObjectPtr hook = mDebugHook;
     const ObjectPtr error = mLastError;

@@ -154,7 +154,8 @@ struct SQVM final : public Sq::Collectable
     // The hook runs for every event but the ones its own calls cause.
     bool debugHooked() const noexcept { return mDebugHook._type != OT_NULL && !mInDebugHook; }
     // Tells the debug hook about an event of the running script function: 'c' call, 'r' return, 'l' line.
-    void callDebugHook(SQInteger event, SQInteger line);
+    // Calls the debug hook for the running frame's function, or for f when given.
+    void callDebugHook(SQInteger event, SQInteger line, const Sq::Function* f = nullptr);
 
     // ---- Threads ------------------------------------------------------------------------------------
     // A thread runs its function on a stack of its own when called, until the function returns or calls
