@@ -394,7 +394,7 @@ TEST_F(SquirrelApi, CompileErrorsGoToTheCompilerErrorHandler)
                        message;
         });
     EXPECT_EQ(sq_compilebuffer(mVm, "local a = 1;\nlocal = 2;", -1, "broken.nut", SQTrue), SQ_ERROR);
-    EXPECT_EQ(reported, "broken.nut:2:7 expected 'IDENTIFIER'");
+    EXPECT_EQ(reported, "broken.nut:2:8 expected 'IDENTIFIER'");
     EXPECT_EQ(sq_gettop(mVm), 0);
     reported.clear();
     EXPECT_EQ(sq_compilebuffer(mVm, "}", -1, "quiet.nut", SQFalse), SQ_ERROR);

@@ -9,7 +9,7 @@ namespace Sq::CodeGen
 
 void CodeEmitter::error(const std::string& message)
 {
-    throw CompileFailure{message, mPosition.line(), mPosition.column()};
+    throw CompileFailure{message, mPosition.endLine(), mPosition.endColumn()};
 }
 
 u32 CodeEmitter::emit(Op op, u32 a, u32 b, u32 c, s32 d)

@@ -142,7 +142,7 @@ protected:
     CodeEmitter(const CodeEmitter&) = delete;
     CodeEmitter& operator=(const CodeEmitter&) = delete;
 
-    // Ends compilation with an error at the current source position.
+    // Ends compilation with an error where the text goes on after the current token.
     [[noreturn]] void error(const std::string& message);
     [[noreturn]] void internalError() { error("internal compiler error"); }
 

@@ -126,11 +126,6 @@ void Parser::lex()
         throw CompileFailure{mLexer.errorMessage(), mLexer.line(), mLexer.column()};
 }
 
-void Parser::errorAt(const std::string& message, SQInteger line, SQInteger column)
-{
-    throw CompileFailure{message, line, column};
-}
-
 void Parser::expect(SQInteger token)
 {
     if (mToken != token)
@@ -745,11 +740,9 @@ void Parser::functionStatement()
 void Parser::classStatement()
 {
     lex();
-    const SQInteger line = mLexer.line();
-    const SQInteger column = mLexer.column();
     Exp target;
     if (mToken != TK_DOUBLE_COLON && mToken != TK_IDENTIFIER)
-        errorAt("invalid class name", line, column);
+        error("invalid class name");
     if (mToken == TK_DOUBLE_COLON)
     {
         lex();
@@ -764,7 +757,7 @@ void Parser::classStatement()
         if (const s32 local = mFs->findLocal(name); local >= 0)
         {
             if (mToken != '.')
-                errorAt("cannot create a class in a local with the syntax(class <local>)", line, column);
+                error("cannot create a class in a local with the syntax(class <local>)");
             target = makeExp(ExpKind::Local, local);
         }
         else
@@ -780,7 +773,7 @@ void Parser::classStatement()
                          static_cast<s32>(literal(expectIdentifier())));
     }
     if (!isMember(target))
-        errorAt("invalid class name", line, column);
+        error("invalid class name");
     keyToReg(target);
     Exp c;
     classExpression(c);
@@ -1000,8 +993,6 @@ void Parser::subexpression(Exp& e, int limit)
         {
             const s32 delta = mToken == TK_PLUSPLUS ? 1 : -1;
             lex();
-            const SQInteger line = mLexer.line();
-            const SQInteger column = mLexer.column();
             prefixed(e);
             preIncrement(e, delta);
             break;
@@ -1009,13 +1000,11 @@ void Parser::subexpression(Exp& e, int limit)
         case TK_DELETE:
         {
             lex();
-            const SQInteger line = mLexer.line();
-            const SQInteger column = mLexer.column();
             prefixed(e);
             if (e.mKind == ExpKind::Local)
-                errorAt("cannot delete a local", line, column);
+                error("cannot delete a local");
             if (!isMember(e))
-                errorAt("can't delete an expression", line, column);
+                error("can't delete an expression");
             deleteSlot(e);
             break;
         }
@@ -1404,11 +1393,9 @@ void Parser::identifier(Exp& e, const std::string& name)
         case ConstTable::Found::Enumeration:
         {
             expect('.');
-            const SQInteger line = mLexer.line();
-            const SQInteger column = mLexer.column();
             const std::string member = expectIdentifier();
             if (!mConsts.findMember(name, member, value))
-                errorAt("invalid constant [" + name + "." + member + "]", line, column);
+                error("invalid constant [" + name + "." + member + "]");
             constant(e, value);
             e.mNamed = true;
             return;

@@ -41,7 +41,6 @@ private:
     // ---- Tokens ----------------------------------------------------------------------------------
 
     void lex();
-    [[noreturn]] void errorAt(const std::string& message, SQInteger line, SQInteger column);
     void expect(SQInteger token);
     std::string expectIdentifier();
 

@@ -30,7 +30,7 @@ void printToStdout(HSQUIRRELVM, const SQChar* format, ...)
 void compileError(HSQUIRRELVM, const SQChar* message, const SQChar* source, SQInteger line, SQInteger column)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s:%d:%d: error: %s\n", source, line, column, message);
+    std::fprintf(stderr, "%s:%d:%d: %s\n", source, line, column, message);
 }
 
 const char* const cUsage = "usage: sqrun FILE\n       sqrun -c FILE.nut -o FILE.cnut\n";
