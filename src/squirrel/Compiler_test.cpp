@@ -225,7 +225,7 @@ TEST(Compiler, IncrementsKeepOldAndNewValuesApart)
                                 "LOADINT     r5, 2",
                                 "GET         r6, r3, r4",
                                 "ADD         r6, r6, r5",
-                                "SET         -, r3, r4, r6",
+                                "SETCOMPOUND -, r3, r4, r6",
                                 "RETURN",
                             }));
 }

@@ -657,6 +657,23 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             STK(ins.a) = value;
         DISPATCH();
     }
+    op_SETCOMPOUND:
+    {
+        const ObjectPtr self = STK(ins.b);
+        const ObjectPtr key = STK(ins.c);
+        const ObjectPtr value = STK(static_cast<std::uint32_t>(ins.d));
+        ci->mIp = ip;
+        ObjectPtr member;
+        const bool done =
+            self._type == OT_INSTANCE &&
+            (self._unVal.pInstance->set(key, value) ||
+             (self._unVal.pInstance->mClass != nullptr && self._unVal.pInstance->mClass->get(key, member)));
+        if (!done)
+            GUARD(set(self, key, value, ins.b == 0));
+        if (ins.a != cNoReg)
+            STK(ins.a) = value;
+        DISPATCH();
+    }
     op_NEWSLOT:
     {
         const ObjectPtr self = STK(ins.b);

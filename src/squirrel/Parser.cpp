@@ -941,7 +941,8 @@ void Parser::assignment(Exp& e)
         const u32 temp = reserve();
         emit(Op::GET, temp, static_cast<u32>(e.mReg), static_cast<u32>(e.mKey));
         emit(binaryOp(op), temp, temp, valueReg);
-        pc = emit(Op::SET, 0, static_cast<u32>(e.mReg), static_cast<u32>(e.mKey), static_cast<s32>(temp));
+        pc = emit(Op::SETCOMPOUND, 0, static_cast<u32>(e.mReg), static_cast<u32>(e.mKey),
+                  static_cast<s32>(temp));
         freeReg(static_cast<s32>(temp));
     }
     freeExp(value);
