@@ -142,6 +142,14 @@ std::string Parser::expectIdentifier()
     return name;
 }
 
+std::string Parser::expectMemberName()
+{
+    if (mToken != TK_CONSTRUCTOR)
+        return expectIdentifier();
+    lex();
+    return "constructor";
+}
+
 bool Parser::atStatementEnd() const
 {
     return mToken == ';' || mToken == '}' || mToken == TK_EOF || mLexer.newlineBefore();
@@ -715,15 +723,7 @@ void Parser::functionStatement()
         lex();
         const u32 object = toAnyReg(target);
         target = makeExp(ExpKind::MemberK, static_cast<s32>(object), static_cast<s32>(literal(name)));
-        if (mToken == TK_CONSTRUCTOR)
-        {
-            lex();
-            name = "constructor";
-        }
-        else
-        {
-            name = expectIdentifier();
-        }
+        name = expectMemberName();
     }
     const u32 object = toAnyReg(target);
     const u32 key = reserve();
@@ -1157,16 +1157,7 @@ void Parser::prefixed(Exp& e)
                     e.mParent = true;
                     break;
                 }
-                std::string name;
-                if (mToken == TK_CONSTRUCTOR)
-                {
-                    lex();
-                    name = "constructor";
-                }
-                else
-                {
-                    name = expectIdentifier();
-                }
+                const std::string name = expectMemberName();
                 const u32 object = toAnyReg(e);
                 e = makeExp(ExpKind::MemberK, static_cast<s32>(object), static_cast<s32>(literal(name)));
                 break;

@@ -43,6 +43,8 @@ private:
     void lex();
     void expect(SQInteger token);
     std::string expectIdentifier();
+    // A member name after '.' or '::': an identifier or "constructor".
+    std::string expectMemberName();
 
     // A statement may end here without a semicolon.
     bool atStatementEnd() const;

@@ -58,9 +58,8 @@ std::string errorText(const SQObject& o)
     switch (o._type)
     {
         case OT_STRING:
-            return std::string(o._unVal.pString->view());
         case OT_INTEGER:
-            return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, o._unVal.nInteger).ptr);
+            return plainText(o);
         case OT_FLOAT:
             std::snprintf(buffer, sizeof buffer, "%.14g", static_cast<double>(o._unVal.fFloat));
             return buffer;

@@ -21,15 +21,8 @@ endif()
 set(run ${NAME}.nut)
 set(expected_file ${REFERENCE}/${NAME}.out)
 if(COMPILED)
-    execute_process(
-        COMMAND ${SQRUN} -c ${NAME}.nut -o ${COMPILED}
-        WORKING_DIRECTORY ${REFERENCE}
-        OUTPUT_VARIABLE out
-        ERROR_VARIABLE err
-        RESULT_VARIABLE rc)
-    if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "${NAME}: compiling failed (exit ${rc})\n${out}${err}")
-    endif()
+    include(${CMAKE_CURRENT_LIST_DIR}/CompileScript.cmake)
+    sq_compile_script(${SQRUN} ${REFERENCE} ${NAME} ${COMPILED})
     set(run ${COMPILED})
     if(EXISTS ${REFERENCE}/compiled/${NAME}.out)
         set(expected_file ${REFERENCE}/compiled/${NAME}.out)
