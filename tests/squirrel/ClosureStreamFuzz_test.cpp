@@ -148,7 +148,12 @@ protected:
     }
 
     HSQUIRRELVM mVm = nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitized process is slow to fork: fewer runs keep the suite's time in bounds.
+    static constexpr std::size_t cMaxRuns = 60;
+#else
     static constexpr std::size_t cMaxRuns = 300;
+#endif
     int mOutOfTime = 0;
     std::set<std::string> mRun;
     std::vector<std::string> mStreams;
