@@ -394,7 +394,7 @@ TEST_F(SquirrelApi, CompileErrorsGoToTheCompilerErrorHandler)
                        message;
         });
     EXPECT_EQ(sq_compilebuffer(mVm, "local a = 1;\nlocal = 2;", -1, "broken.nut", SQTrue), SQ_ERROR);
-    EXPECT_EQ(reported, "broken.nut:2:7 expected 'IDENTIFIER'");
+    EXPECT_EQ(reported, "broken.nut:2:8 expected 'IDENTIFIER'");
     EXPECT_EQ(sq_gettop(mVm), 0);
     reported.clear();
     EXPECT_EQ(sq_compilebuffer(mVm, "}", -1, "quiet.nut", SQFalse), SQ_ERROR);
@@ -416,10 +416,10 @@ TEST_F(SquirrelApi, ErrorHandlerSeesNonStringValuesAndStackOverflow)
 TEST_F(SquirrelApi, CyclesAreFreedWhenTheVmCloses)
 {
     // Run under the address sanitizer, a leak here fails the test program.
-    ASSERT_EQ(run("local t = {}; t.self <- t;"
+    ASSERT_EQ(run("local t = {}\nt.self <- t;"
                   "class Node { next = null; } local a = Node(); local b = Node(); a.next = b; b.next = a;"
                   "local arr = [null]; arr[0] = arr;"
-                  "cycle <- { f = null }; cycle.f = function() : (cycle) { return cycle; };"),
+                  "cycle <- { f = null }\ncycle.f = function() : (cycle) { return cycle; };"),
               SQ_OK);
 }
 
@@ -507,7 +507,7 @@ protected:
 TEST_F(SquirrelCollector, FreesCyclesAndRunsEachReleaseHookOnce)
 {
     ASSERT_EQ(run("local a = track(Tracked()); local b = track(Derived()); a.other = b; b.other = a;"
-                  "local holder = { data = block() }; holder.self <- holder;"
+                  "local holder = { data = block() }\nholder.self <- holder;"
                   "local list = [track(Tracked())]; list.append(list);"
                   "kept <- track(Tracked()); kept.other = kept;"
                   "weak <- holder.weakref();"),

@@ -70,7 +70,7 @@ SQInteger baseType(HSQUIRRELVM v)
 }
 
 // compilestring(source, [buffer name]): the main function of the source as a closure. A compile error
-// is thrown as "name:line:column: message", so that a script can tell where the source is wrong.
+// is thrown as its bare message.
 SQInteger baseCompileString(HSQUIRRELVM v)
 {
     const String* source = v->at(2)._unVal.pString;
@@ -78,13 +78,7 @@ SQInteger baseCompileString(HSQUIRRELVM v)
     ObjectPtr closure;
     CompileError error;
     if (!compileClosure(v, source->view(), name, false, closure, error))
-    {
-        char position[64];
-        std::snprintf(position, sizeof position, ":%d:%d: ", error.mLine, error.mColumn);
-        std::string text(name);
-        text.append(position).append(error.mMessage);
-        return sq_throwerror(v, text.c_str());
-    }
+        return sq_throwerror(v, error.mMessage.c_str());
     v->push(closure);
     return 1;
 }
@@ -95,13 +89,14 @@ SQInteger baseGetRootTable(HSQUIRRELVM v)
     return 1;
 }
 
-// Replaces the root table and returns the previous one.
+// Replaces the root table (a table or null); returns nothing.
 SQInteger baseSetRootTable(HSQUIRRELVM v)
 {
-    const ObjectPtr previous = v->mRootTable;
+    const SQObjectType t = v->at(2)._type;
+    if (t != OT_TABLE && t != OT_NULL)
+        return sq_throwerror(v, "ivalid type");
     v->mRootTable = v->at(2);
-    v->push(previous);
-    return 1;
+    return 0;
 }
 
 SQInteger baseGetConstTable(HSQUIRRELVM v)
@@ -110,14 +105,13 @@ SQInteger baseGetConstTable(HSQUIRRELVM v)
     return 1;
 }
 
-// Replaces the constant table that scripts compiled from now on resolve constants in; returns the
-// previous one.
+// Replaces the constant table that scripts compiled from now on resolve constants in; returns nothing.
 SQInteger baseSetConstTable(HSQUIRRELVM v)
 {
-    const ObjectPtr previous = v->mShared->mConstTable;
+    if (v->at(2)._type != OT_TABLE)
+        return sq_throwerror(v, "ivalid type, expected table");
     v->mShared->mConstTable = v->at(2);
-    v->push(previous);
-    return 1;
+    return 0;
 }
 
 SQInteger baseSetErrorHandler(HSQUIRRELVM v)
@@ -213,9 +207,9 @@ constexpr NativeFunction cBaseFunctions[] = {
     {"enabledebuginfo", baseEnableDebugInfo, 2, nullptr},
     {"getstackinfos", baseGetStackInfos, 2, ".n"},
     {"getroottable", baseGetRootTable, 1, nullptr},
-    {"setroottable", baseSetRootTable, 2, ".t"},
+    {"setroottable", baseSetRootTable, 2, nullptr},
     {"getconsttable", baseGetConstTable, 1, nullptr},
-    {"setconsttable", baseSetConstTable, 2, ".t"},
+    {"setconsttable", baseSetConstTable, 2, nullptr},
     {"assert", baseAssert, 2, nullptr},
     {"print", basePrint, 2, nullptr},
     {"compilestring", baseCompileString, -2, ".ss"},

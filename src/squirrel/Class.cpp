@@ -228,7 +228,9 @@ Instance* Instance::create(SharedState* shared, Class* cls)
         inst->mFields[i] = cls->mFields[i].mValue;
     cls->addRef();
     inst->mClass = cls;
-    cls->mLocked = true;
+    // An instance locks its class and every base class.
+    for (Class* c = cls; c != nullptr && !c->mLocked; c = c->mBase)
+        c->mLocked = true;
     return inst;
 }
 

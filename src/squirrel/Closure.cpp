@@ -45,6 +45,7 @@ Function* Function::create(StringTable& strings, std::shared_ptr<const FuncProto
     f->mParameterCount = static_cast<std::uint32_t>(p.mParameters.size());
     f->mStackSize = p.mStackSize;
     f->mVarParams = p.mVarParams;
+    f->mDefaultParams = p.mDefaultParams;
     f->mGenerator = p.mGenerator;
     f->mProto = std::move(proto);
     return f;

@@ -31,6 +31,7 @@ public:
     const Instruction* mCode = nullptr;
     std::uint32_t mParameterCount = 0; // "this" included
     std::uint32_t mStackSize = 0;
+    std::uint32_t mDefaultParams = 0; // trailing parameters with default values (the last free variables)
     bool mVarParams = false;
     bool mGenerator = false; // a call makes a generator
 

@@ -152,6 +152,7 @@ void writeProto(Writer& w, const FuncProto& p)
     w.u32(p.mStackSize);
     w.u32(p.mGenerator ? 1 : 0);
     w.u32(p.mVarParams ? 1 : 0);
+    w.u32(p.mDefaultParams);
 }
 
 class Reader
@@ -362,7 +363,8 @@ bool readProto(Reader& r, int depth, std::shared_ptr<FuncProto>& out)
         if (!readProto(r, depth + 1, p->mFunctions.emplace_back()))
             return false;
     }
-    if (!r.u32(p->mStackSize) || !r.flag(p->mGenerator) || !r.flag(p->mVarParams))
+    if (!r.u32(p->mStackSize) || !r.flag(p->mGenerator) || !r.flag(p->mVarParams) ||
+        !r.u32(p->mDefaultParams))
         return false;
     out = std::move(p);
     return true;
@@ -380,8 +382,43 @@ bool byteSwap() noexcept
     return gByteSwap.load(std::memory_order_relaxed);
 }
 
+namespace
+{
+
+// Whether the reader would take the function back: the counts, texts and nesting it accepts.
+bool readable(const FuncProto& p, int depth)
+{
+    const auto fits = [](std::size_t count) { return count <= static_cast<std::size_t>(cMaxCount); };
+    const auto shortText = [](const std::string& text) { return text.size() <= cMaxStringLength; };
+    if (depth > cMaxNesting || !fits(p.mLiterals.size()) || !fits(p.mParameters.size()) ||
+        !fits(p.mOuterValues.size()) || !fits(p.mLocalVarInfos.size()) || !fits(p.mLineInfos.size()) ||
+        !fits(p.mInstructions.size()) || !fits(p.mFunctions.size()) || !shortText(p.mSourceName) ||
+        !shortText(p.mName))
+        return false;
+    for (const std::string& text : p.mLiterals)
+    {
+        if (!shortText(text))
+            return false;
+    }
+    for (const std::shared_ptr<FuncProto>& f : p.mFunctions)
+    {
+        if (!readable(*f, depth + 1))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool writeClosureStream(const FuncProto& proto, SQWRITEFUNC write, SQUserPointer user, std::string& error)
 {
+    // A stream the reader would refuse for its sizes is not written. (What the compiler makes always
+    // passes the reader's checks of the code itself.)
+    if (!readable(proto, 0))
+    {
+        error = "the closure is too large for a closure stream";
+        return false;
+    }
     Writer w(byteSwap());
     w.u16(cStreamTag);
     w.u32(cHeadTag);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -196,7 +198,10 @@ TEST_F(ClosureStream, PrototypesOutsideWhatTheVmCanRunAreRefused)
         [](FuncProto& p) {
             p.mLocalVarInfos.push_back(LocalVarInfo{"x", 250, 0, 1});
         },
-        [](FuncProto& p) {
+        [](FuncProto& p)
+        {
+            // Entries out of order (only the first two may share a pc).
+            p.mLineInfos.push_back(LineInfo{2, 1});
             p.mLineInfos.push_back(LineInfo{1, 0});
         },
         [](FuncProto& p) {
@@ -249,7 +254,8 @@ TEST_F(ClosureStream, CountsAndLengthsBeyondTheStreamEndWithoutAllocatingThem)
 
 TEST_F(ClosureStream, NestingDeeperThanTheCompilerMakesIsRefused)
 {
-    // Chain prototypes far past the compiler's limit.
+    // Chain prototypes far past the compiler's limit: the reader refuses such a stream, so the writer
+    // does not write it.
     std::shared_ptr<FuncProto> deep = compile("return 0", "deep.nut");
     for (int i = 0; i < cMaxNesting + 5; ++i)
     {
@@ -259,8 +265,38 @@ TEST_F(ClosureStream, NestingDeeperThanTheCompilerMakesIsRefused)
     }
     std::string stream;
     std::string error;
-    ASSERT_TRUE(writeClosureStream(*deep, appendToString, &stream, error));
-    EXPECT_EQ(read(stream), "invalid stream");
+    EXPECT_FALSE(writeClosureStream(*deep, appendToString, &stream, error));
+    EXPECT_TRUE(stream.empty());
+    EXPECT_FALSE(error.empty());
+}
+
+// Operands the interpreter cannot execute safely: a negative register in the 32-bit operand, and sizes
+// beyond what the function's own code could fill.
+TEST_F(ClosureStream, ValidatorRefusesOperandsOutsideTheirRange)
+{
+    const std::shared_ptr<FuncProto> proto = compile("local t = {}\nt.a <- [1]\nt.a = 2", "ops.nut");
+    ASSERT_NE(proto, nullptr);
+    std::string why;
+    ASSERT_TRUE(proto->validate(why)) << why;
+    struct Case
+    {
+        Op mOp;
+        std::int32_t mD;
+    };
+    const Case cases[] = {{Op::SET, -1},
+                          {Op::SET, -0x7FFFFFFF},
+                          {Op::NEWSLOT, -1},
+                          {Op::NEWARRAY, 0x7FFFFFFF},
+                          {Op::NEWTABLE, 0x7FFFFFFF}};
+    for (const Case& c : cases)
+    {
+        FuncProto changed = *proto;
+        auto at = std::find_if(changed.mInstructions.begin(), changed.mInstructions.end(),
+                               [&](const Instruction& i) { return i.op == c.mOp; });
+        ASSERT_NE(at, changed.mInstructions.end()) << opName(c.mOp);
+        at->d = c.mD;
+        EXPECT_FALSE(changed.validate(why)) << opName(c.mOp) << " " << c.mD;
+    }
 }
 
 } // namespace

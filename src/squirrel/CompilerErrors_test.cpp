@@ -38,59 +38,64 @@ std::string repeat(const std::string& text, int count)
     return out;
 }
 
-// Errors point at the token (or, for lexical errors, the character) where compiling stopped.
+// Errors point where the text goes on after the token at which compiling stopped (lexical errors: at the
+// character where reading stopped).
 TEST(CompilerErrors, ReportMessageLineAndColumn)
 {
     const ErrorCase cases[] = {
         {"local x = ", "expression expected", 1, 11},
         {"x = (1 + 2", "expected ')'", 1, 11},
-        {"local 5", "expected 'IDENTIFIER'", 1, 7},
-        {"foo() bar()", "end of statement expected (; or lf)", 1, 7},
-        {"if (x) a = 1 else b = 2", "end of statement expected (; or lf)", 1, 14},
-        {"return 1 2", "end of statement expected (; or lf)", 1, 10},
-        {"local x; x <- 1", "can't 'create' a local slot", 1, 12},
-        {"5 = 3", "can't assign expression", 1, 3},
-        {"f() = 1", "can't assign expression", 1, 5},
-        {"this = 1", "can't assign expression", 1, 6},
-        {"vargv[0] = 1", "can't assign expression", 1, 10},
-        {"local t = {}\nt.parent = 2", "can't assign expression", 2, 10},
-        {"local f = function() : (x) { x = 1 }", "can't assign expression", 1, 32},
-        {"++5", "can't assign expression", 1, 3},
-        {"local x; delete x", "can't delete a local", 1, 17},
-        {"delete f()", "can't delete expression", 1, 8},
+        {"local 5", "expected 'IDENTIFIER'", 1, 8},
+        {"foo() bar()", "end of statement expected (; or lf)", 1, 10},
+        {"if (x) a = 1 else b = 2", "end of statement expected (; or lf)", 1, 18},
+        {"return 1 2", "end of statement expected (; or lf)", 1, 11},
+        {"local x; x <- 1", "can't 'create' a local slot", 1, 14},
+        {"5 = 3", "can't assign expression", 1, 4},
+        {"f() = 1", "can't assign expression", 1, 6},
+        {"vargv[0] = 1", "can't assign expression", 1, 11},
+        {"local t = {}\nt.parent = 2", "parent cannot be set", 2, 11},
+        {"local f = function() : (x) { x = 1 }", "free variables cannot be modified", 1, 33},
+        {"local x; delete x", "cannot delete a local", 1, 18},
+        {"delete f()", "can't delete an expression", 1, 11},
         {"x = vargv", "expected '['", 1, 10},
-        {"const X = foo", "scalar expected : integer,float or string", 1, 11},
-        {"const X = -\"s\"", "scalar expected : integer,float or string", 1, 12},
-        {"enum E { A }\nx = E.B", "invalid constant [E.B]", 2, 7},
+        {"const X = foo", "scalar expected : integer,float or string", 1, 14},
+        {"const X = -\"s\"", "scalar expected : integer,float", 1, 15},
+        {"enum E { A }\nx = E.B", "invalid constant [E.B]", 2, 8},
         {"enum E { A }\nx = E", "expected '.'", 2, 6},
-        {"class 5 {}", "expected 'IDENTIFIER'", 1, 7},
-        {"local c; class c {}", "invalid class name", 1, 16},
-        {"class C { 5 }", "expected 'IDENTIFIER'", 1, 11},
+        {"class 5 {}", "invalid class name", 1, 8},
+        {"local c; class c {}", "cannot create a class in a local with the syntax(class <local>)", 1, 19},
+        {"class C { 5 }", "expected 'IDENTIFIER'", 1, 12},
         {"class C extends D", "expected '{'", 1, 18},
-        {"{\n", "expected '}'", 2, 1},
-        {"function f(a, ...) : (b) { return a", "expected '}'", 1, 36},
-        {"function f(..., a) {}", "expected ')'", 1, 15},
-        {"function f(a b) {}", "expected ')'", 1, 14},
-        {"function a::() {}", "expected 'IDENTIFIER'", 1, 13},
-        {"local function 5() {}", "expected 'IDENTIFIER'", 1, 16},
-        {"f(1,)", "expression expected, found ')'", 1, 5},
-        {"f(1 2)", "expected ')'", 1, 5},
-        {"local t = { a = 1 b }", "expected '='", 1, 21},
+        {"{\n", "expression expected", 2, 1},
+        {"function f(a, ...) : (b) { return a", "expression expected", 1, 36},
+        {"function f(..., a) {}", "expected ')'", 1, 16},
+        {"function f(a b) {}", "expected ')' or ','", 1, 15},
+        {"function a::() {}", "expected 'IDENTIFIER'", 1, 14},
+        {"local function 5() {}", "expected 'IDENTIFIER'", 1, 17},
+        {"f(1,)", "expression expected, found ')'", 1, 6},
+        {"local t = { a = 1 b }", "expected '='", 1, 22},
         {"local a = [1, 2", "expression expected", 1, 16},
         {"x = a ? b", "expected ':'", 1, 10},
-        {"::5", "expected 'IDENTIFIER'", 1, 3},
-        {"try {} x", "expected 'catch'", 1, 8},
-        {"foreach (a b in t) {}", "expected 'in'", 1, 12},
-        {"switch (x) { case 1: default: case 2: }", "expected '}'", 1, 31},
-        {"break", "'break' has to be in a loop block", 1, 1},
-        {"switch (x) { case 1: continue }", "'continue' has to be in a loop block", 1, 22},
-        {"while (true) {\n  local f = function() { break }\n}", "'break' has to be in a loop block", 2, 26},
+        {"::5", "expected 'IDENTIFIER'", 1, 4},
+        {"try {} x", "expected 'catch'", 1, 9},
+        {"foreach (a b in t) {}", "expected 'in'", 1, 13},
+        {"switch (x) { case 1: default: case 2: }", "expected '}'", 1, 35},
+        {"break", "'break' has to be in a loop block", 1, 6},
+        {"switch (x) { case 1: continue }", "'continue' has to be in a loop block", 1, 30},
+        {"while (true) {\n  local f = function() { break }\n}", "'break' has to be in a loop block", 2, 31},
         {"local s = \"abc", "unfinished string", 1, 15},
-        {"local a = 1\n\tlocal b = 0x", "hexadecimal number expected", 2, 14},
+        {"local a = 1\n\tlocal b = 0x123456789", "too many digits for an Hex number", 2, 22},
+        {"local x = 1;; local y = 2", "end of statement expected (; or lf)", 1, 20},
         {"local a = 1 /* open\r\n", "missing \"*/\" in comment", 2, 1},
     };
     for (const ErrorCase& c : cases)
         expectError(c);
+
+    // Forms that look wrong but compile: assigning "this", incrementing a value (a copy), arguments
+    // without commas, "0x" (zero), "09" (decimal), a second point ending a number.
+    for (const char* source :
+         {"this = 1", "++5", "f(1 2)", "local x = 0x", "local x = 09", "local x = 1.5.5"})
+        EXPECT_NE(compile(source, "good.nut"), nullptr) << source;
 }
 
 TEST(CompilerErrors, DeepNestingEndsInAnError)
@@ -102,23 +107,23 @@ TEST(CompilerErrors, DeepNestingEndsInAnError)
     // Far beyond it, the error comes where the bound is crossed, not a stack overflow. A statement, an
     // assignment, a conditional and each operand count one level each: in "x = (((..." the statement
     // and the assignment take two levels and the first operand starts at column 5, so the operand at
-    // level 201 starts at column 203.
+    // level 201 starts at column 203, and the error points after that token (one character here).
     const int deep = 100000;
     const ErrorCase cases[] = {
-        {"x = " + repeat("(", deep) + "1", "nesting too deep", 1, 203},
-        {"x = " + repeat("[", deep), "nesting too deep", 1, 203},
-        {"x = " + repeat("!", deep) + "1", "nesting too deep", 1, 203},
-        {"x = " + repeat("- ", deep) + "1", "nesting too deep", 1, 401},
-        {repeat("{", deep), "nesting too deep", 1, 201},
+        {"x = " + repeat("(", deep) + "1", "nesting too deep", 1, 204},
+        {"x = " + repeat("[", deep), "nesting too deep", 1, 204},
+        {"x = " + repeat("!", deep) + "1", "nesting too deep", 1, 204},
+        {"x = " + repeat("- ", deep) + "1", "nesting too deep", 1, 402},
+        {repeat("{", deep), "nesting too deep", 1, 202},
         // Statement 200 is an "if" whose condition is level 201.
-        {repeat("if (x) ", deep), "nesting too deep", 1, 1 + 7 * 199 + 4},
-        {repeat("a = ", deep) + "1", "nesting too deep", 1, 1 + 4 * 199},
-        {repeat("a ? b : ", deep) + "1", "nesting too deep", 1, 1589},
+        {repeat("if (x) ", deep), "nesting too deep", 1, 1 + 7 * 199 + 4 + 1},
+        {repeat("a = ", deep) + "1", "nesting too deep", 1, 1 + 4 * 199 + 1},
+        {repeat("a ? b : ", deep) + "1", "nesting too deep", 1, 1590},
         // A function statement and its body take a level each.
-        {repeat("function f() {\n", deep), "nesting too deep", 101, 1},
+        {repeat("function f() {\n", deep), "nesting too deep", 101, 9},
         // Calls and tables run out of registers first.
-        {"x = " + repeat("f(", deep), "expression too complex", 1, 259},
-        {"x = " + repeat("{ a = ", deep), "expression too complex", 1, 765},
+        {"x = " + repeat("f(", deep), "expression too complex", 1, 260},
+        {"x = " + repeat("{ a = ", deep), "expression too complex", 1, 766},
     };
     for (const ErrorCase& c : cases)
         expectError(c);
@@ -133,20 +138,20 @@ TEST(CompilerErrors, RegistersRunOut)
     for (int i = 1; i < 300; ++i)
         locals += ", a" + std::to_string(i);
     // "this" takes register 0, so a254 finds none left. a253 ends at the prefix's length plus 4, 5 or 6
-    // columns for each ", aN"; a254 starts three columns later.
+    // columns for each ", aN"; a254 starts three columns later, and the error points after its 4 characters.
     const SQInteger upTo253 = 4 * 9 + 5 * 90 + 6 * 154;
-    expectError({locals, "too many locals", 1, 8 + upTo253 + 3});
+    expectError({locals, "internal compiler error: too many locals", 1, 8 + upTo253 + 3 + 4});
 
     std::string parameters = "function f(p0";
     for (int i = 1; i < 300; ++i)
         parameters += ", p" + std::to_string(i);
-    expectError({parameters + ") {}", "too many parameters", 1, 13 + upTo253 + 3});
+    expectError({parameters + ") {}", "too many parameters", 1, 13 + upTo253 + 3 + 4});
 
     std::string arguments = "f(0";
     for (int i = 1; i < 300; ++i)
         arguments += ", 0";
     // The function and "this" take registers 1 and 2: the 253rd argument finds none left.
-    expectError({arguments + ")", "expression too complex", 1, 3 + 3 * 252 + 1});
+    expectError({arguments + ")", "expression too complex", 1, 3 + 3 * 252 + 1 + 1});
 }
 
 TEST(CompilerErrors, ReachTheErrorHook)
@@ -180,7 +185,7 @@ TEST(CompilerErrors, ReachTheErrorHook)
     EXPECT_EQ(seen.mMessage, "expression expected");
     EXPECT_EQ(seen.mSource, "scripts\\bad.nut");
     EXPECT_EQ(seen.mLine, 2);
-    EXPECT_EQ(seen.mColumn, 11);
+    EXPECT_EQ(seen.mColumn, 12);
 }
 
 } // namespace

@@ -225,7 +225,7 @@ TEST(Compiler, IncrementsKeepOldAndNewValuesApart)
                                 "LOADINT     r5, 2",
                                 "GET         r6, r3, r4",
                                 "ADD         r6, r6, r5",
-                                "SET         -, r3, r4, r6",
+                                "SETCOMPOUND -, r3, r4, r6",
                                 "RETURN",
                             }));
 }
@@ -352,7 +352,7 @@ TEST(Compiler, PrototypesCarryDebugInformation)
     ASSERT_NE(proto, nullptr);
     EXPECT_EQ(proto->mName, "main");
     EXPECT_EQ(proto->mSourceName, "test.nut");
-    EXPECT_TRUE(proto->mVarParams);
+    EXPECT_FALSE(proto->mVarParams); // the main function takes "this" only
     EXPECT_EQ(proto->mParameters, (std::vector<std::string>{"this"}));
 
     struct Range

@@ -79,24 +79,35 @@ SQInteger anyClear(HSQUIRRELVM v)
         self._unVal.pTable->clear();
     else if (self._type == OT_ARRAY)
         self._unVal.pArray->resize(0, makeNull());
+    else
+        return raised(v, "clear only works on table and array");
     return 0;
 }
 
-// The items [from, to) of a string or array for slice(start, [end]): negative positions count from the
-// end.
-bool sliceRange(HSQUIRRELVM v, std::uint32_t length, std::uint32_t& from, std::uint32_t& to)
+// The range [start, end) of slice(start, [end]); negative positions count from the end. A start that is
+// still before the beginning is refused unless allowed (an array slice gives nulls for that part).
+bool sliceRange(HSQUIRRELVM v, std::uint32_t length, std::int64_t& start, std::int64_t& end, bool startBefore)
 {
     const SQInteger top = sq_gettop(v);
-    std::int64_t start = top >= 2 ? toInteger(v->at(2)) : 0;
-    std::int64_t end = top >= 3 ? static_cast<std::int64_t>(toInteger(v->at(3))) : length;
+    start = top >= 2 ? toInteger(v->at(2)) : 0;
+    end = top >= 3 ? static_cast<std::int64_t>(toInteger(v->at(3))) : length;
     if (start < 0)
         start += length;
     if (end < 0)
         end += length;
     if (end < start)
         return v->raise("wrong indexes");
-    if (start < 0 || end > length)
+    if ((start < 0 && !startBefore) || end > length)
         return v->raise("slice out of range");
+    return true;
+}
+
+bool sliceRange(HSQUIRRELVM v, std::uint32_t length, std::uint32_t& from, std::uint32_t& to)
+{
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    if (!sliceRange(v, length, start, end, false))
+        return false;
     from = static_cast<std::uint32_t>(start);
     to = static_cast<std::uint32_t>(end);
     return true;
@@ -182,18 +193,18 @@ SQInteger stringSlice(HSQUIRRELVM v)
     return result(v, v->mShared->string(s->view().substr(from, to - from)));
 }
 
-// find(text, [start]): the position of the first occurrence at or after start, or null.
+// find(text, [start]): the position of the first occurrence at or after start, or null. Both texts end
+// at their first zero byte, as C strings do.
 SQInteger stringFind(HSQUIRRELVM v)
 {
-    const std::string_view s = v->at(1)._unVal.pString->view();
-    const std::string_view part = v->at(2)._unVal.pString->view();
+    const String* s = v->at(1)._unVal.pString;
     const SQInteger start = sq_gettop(v) > 2 ? toInteger(v->at(3)) : 0;
-    if (start < 0 || static_cast<std::uint32_t>(start) >= s.size())
+    if (start < 0 || static_cast<std::uint32_t>(start) >= s->mLength)
         return 0;
-    const std::size_t at = s.find(part, static_cast<std::size_t>(start));
-    if (at == std::string_view::npos)
+    const char* at = std::strstr(s->c_str() + start, v->at(2)._unVal.pString->c_str());
+    if (at == nullptr)
         return 0;
-    return result(v, makeInteger(static_cast<SQInteger>(at)));
+    return result(v, makeInteger(static_cast<SQInteger>(at - s->c_str())));
 }
 
 SQInteger stringChangeCase(HSQUIRRELVM v, int (*change)(int))
@@ -227,7 +238,7 @@ SQInteger tableRawGet(HSQUIRRELVM v)
 SQInteger tableRawSet(HSQUIRRELVM v)
 {
     if (v->at(2)._type == OT_NULL)
-        return raised(v, "null is not a valid key");
+        return raised(v, "null key");
     if (!v->at(1)._unVal.pTable->newSlot(v->at(2), v->at(3)))
         return raised(v, "not enough memory");
     return 0;
@@ -330,13 +341,16 @@ SQInteger arrayReverse(HSQUIRRELVM v)
 SQInteger arraySlice(HSQUIRRELVM v)
 {
     const Array* a = selfArray(v);
-    std::uint32_t from = 0;
-    std::uint32_t to = 0;
-    if (!sliceRange(v, a->size(), from, to))
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+    if (!sliceRange(v, a->size(), from, to, true))
         return SQ_ERROR;
     Array* slice = Array::create(v->mShared, 0);
     ObjectPtr hold(OT_ARRAY, slice);
-    slice->mValues.assign(a->mValues.begin() + from, a->mValues.begin() + to);
+    // Positions before the beginning give nulls.
+    slice->mValues.resize(static_cast<std::size_t>(to - from));
+    for (std::int64_t i = std::max<std::int64_t>(from, 0); i < to; ++i)
+        slice->mValues[static_cast<std::size_t>(i - from)] = a->mValues[static_cast<std::size_t>(i)];
     return result(v, hold);
 }
 
@@ -347,31 +361,31 @@ class SortOrder
 public:
     SortOrder(HSQUIRRELVM v, const ObjectPtr& compare) : mVm(v), mCompare(compare) {}
 
-    bool less(const SQObject& a, const SQObject& b, bool& isLess)
+    bool fail(const char* message) { return mVm->raise("%s", message); }
+
+    // The order of a against b: negative, zero or positive.
+    bool order(const SQObject& a, const SQObject& b, SQInteger& order)
     {
-        SQInteger order = 0;
         if (mCompare._type == OT_NULL)
+            return mVm->compare(a, b, &order);
+        if (!mVm->reserve(3))
+            return mVm->raise("stack overflow");
+        mVm->push(mVm->mRootTable);
+        mVm->push(a);
+        mVm->push(b);
+        ObjectPtr r;
+        const bool ok = mVm->call(mCompare, 3, mVm->mTop - 3, r, false);
+        mVm->pop(3);
+        if (!ok)
         {
-            if (!mVm->compare(a, b, &order))
-                return false;
+            // A thrown text is kept; anything else is reported as the compare function's failure.
+            if (mVm->mLastError._type != OT_STRING)
+                mVm->raise("compare func failed");
+            return false;
         }
-        else
-        {
-            if (!mVm->reserve(3))
-                return mVm->raise("stack overflow");
-            mVm->push(mVm->mRootTable);
-            mVm->push(a);
-            mVm->push(b);
-            ObjectPtr r;
-            const bool ok = mVm->call(mCompare, 3, mVm->mTop - 3, r, false);
-            mVm->pop(3);
-            if (!ok)
-                return false;
-            if (!(r._type & SQOBJECT_NUMERIC))
-                return mVm->raise("numeric value expected as return value of the compare function");
-            order = toInteger(r);
-        }
-        isLess = order < 0;
+        if (!(r._type & SQOBJECT_NUMERIC))
+            return mVm->raise("numeric value expected as return value of the compare function");
+        order = toInteger(r);
         return true;
     }
 
@@ -380,49 +394,55 @@ private:
     const ObjectPtr& mCompare;
 };
 
-// Heap sort: no extra memory, n log n compares whatever the compare function answers.
-bool siftDown(SortOrder& order, std::vector<ObjectPtr>& items, std::size_t root, std::size_t end)
+// Heap sort over items[0..bottom] whose node i has the children 2i and 2i + 1 (so the root is its own
+// first child). This exact shape decides the order of ties and how often the compare function runs,
+// which scripts can observe.
+bool siftDown(SortOrder& sort, std::vector<ObjectPtr>& items, std::size_t root, std::size_t bottom)
 {
-    for (;;)
+    for (std::size_t child; (child = root * 2) <= bottom;)
     {
-        std::size_t child = root * 2 + 1;
-        if (child >= end)
-            return true;
-        bool isLess = false;
-        if (child + 1 < end)
+        std::size_t larger = child;
+        SQInteger order = 0;
+        if (child != bottom)
         {
-            if (!order.less(items[child], items[child + 1], isLess))
+            if (!sort.order(items[child], items[child + 1], order))
                 return false;
-            if (isLess)
-                ++child;
+            larger = order > 0 ? child : child + 1;
         }
-        if (!order.less(items[root], items[child], isLess))
+        if (!sort.order(items[root], items[larger], order))
             return false;
-        if (!isLess)
+        if (order >= 0)
             return true;
-        std::swap(items[root], items[child]);
-        root = child;
+        // Only a compare function that answers a < a gets here with the root as its own larger child.
+        if (larger == root)
+            return sort.fail("inconsistent compare function");
+        std::swap(items[root], items[larger]);
+        root = larger;
     }
+    return true;
 }
 
 // sort([compare]). The items are sorted in a copy that is stored back at the end, so a compare function
-// that changes the array meanwhile cannot make the sort read or write outside it.
+// that changes the array meanwhile cannot make the sort read or write outside it. The compare function
+// is used only when it is the one argument.
 SQInteger arraySort(HSQUIRRELVM v)
 {
     const ObjectPtr array = v->at(1);
-    const ObjectPtr compare = sq_gettop(v) > 1 ? ObjectPtr(v->at(2)) : ObjectPtr();
+    const ObjectPtr compare = sq_gettop(v) == 2 ? ObjectPtr(v->at(2)) : ObjectPtr();
     std::vector<ObjectPtr> items = array._unVal.pArray->mValues;
-    SortOrder order(v, compare);
     const std::size_t n = items.size();
-    for (std::size_t i = n / 2; i-- > 0;)
+    if (n < 2)
+        return 0;
+    SortOrder sort(v, compare);
+    for (std::size_t i = n / 2 + 1; i-- > 0;)
     {
-        if (!siftDown(order, items, i, n))
+        if (!siftDown(sort, items, i, n - 1))
             return SQ_ERROR;
     }
-    for (std::size_t end = n; end > 1; --end)
+    for (std::size_t i = n - 1; i >= 1; --i)
     {
-        std::swap(items[0], items[end - 1]);
-        if (!siftDown(order, items, 0, end - 1))
+        std::swap(items[0], items[i]);
+        if (!siftDown(sort, items, 0, i - 1))
             return SQ_ERROR;
     }
     array._unVal.pArray->mValues.swap(items);
@@ -642,7 +662,7 @@ constexpr NativeFunction cTableDelegate[] = {
     {"len", anyLen, 1, "t"},         {"rawget", tableRawGet, 2, "t"},
     {"rawset", tableRawSet, 3, "t"}, {"rawdelete", tableRawDelete, 2, "t"},
     {"rawin", anyRawIn, 2, "t"},     {"tostring", anyToString, 1, "."},
-    {"clear", anyClear, 1, "t"},     {"weakref", anyWeakRef, 1, nullptr},
+    {"clear", anyClear, 1, nullptr}, {"weakref", anyWeakRef, 1, nullptr},
 };
 
 constexpr NativeFunction cArrayDelegate[] = {
@@ -650,7 +670,7 @@ constexpr NativeFunction cArrayDelegate[] = {
     {"push", arrayAppend, 2, "a"},     {"pop", arrayPop, 1, "a"},         {"top", arrayTop, 1, "a"},
     {"insert", arrayInsert, 3, "an"},  {"remove", arrayRemove, 2, "an"},  {"resize", arrayResize, -2, "an"},
     {"sort", arraySort, -1, "ac"},     {"reverse", arrayReverse, 1, "a"}, {"slice", arraySlice, -1, "ann"},
-    {"tostring", anyToString, 1, "."}, {"clear", anyClear, 1, "a"},       {"weakref", anyWeakRef, 1, nullptr},
+    {"tostring", anyToString, 1, "."}, {"clear", anyClear, 1, nullptr},   {"weakref", anyWeakRef, 1, nullptr},
 };
 
 constexpr NativeFunction cClosureDelegate[] = {

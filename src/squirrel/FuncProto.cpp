@@ -29,6 +29,9 @@ bool validateFunction(const FuncProto& proto, const Enclosing* enclosing, std::s
     if (proto.mParameters.empty() || stack < static_cast<std::int64_t>(proto.mParameters.size()) ||
         stack > cMaxRegisters)
         return fail(why, where + "bad stack size or parameters");
+    if (proto.mDefaultParams >= proto.mParameters.size() ||
+        proto.mDefaultParams > proto.mOuterValues.size() || (proto.mDefaultParams > 0 && proto.mVarParams))
+        return fail(why, where + "bad default parameters");
     if (size == 0 || proto.mInstructions.back().op != Op::RETURN)
         return fail(why, where + "code does not end in RETURN");
 
@@ -47,10 +50,10 @@ bool validateFunction(const FuncProto& proto, const Enclosing* enclosing, std::s
             switch (kinds[i])
             {
                 case 'r':
-                    ok = v < stack;
+                    ok = v >= 0 && v < stack;
                     break;
                 case 'o':
-                    ok = v == cNoReg || v < stack;
+                    ok = v == cNoReg || (v >= 0 && v < stack);
                     break;
                 case 'n':
                     ok = v >= 0;
@@ -97,6 +100,12 @@ bool validateFunction(const FuncProto& proto, const Enclosing* enclosing, std::s
             case Op::FOREACH:
                 last = ins.a + 3;
                 break;
+            case Op::NEWTABLE:
+            case Op::NEWARRAY:
+                // A size hint counts the items of a literal, each of which takes an instruction to add.
+                if (ins.d > size)
+                    return fail(why, at + "size out of range");
+                break;
             case Op::POPTRAP:
                 if (ins.b == 0)
                     return fail(why, at + "operand out of range");
@@ -120,7 +129,8 @@ bool validateFunction(const FuncProto& proto, const Enclosing* enclosing, std::s
     for (std::size_t i = 0; i < proto.mLineInfos.size(); ++i)
     {
         if (proto.mLineInfos[i].mPc >= size ||
-            (i > 0 && proto.mLineInfos[i].mPc <= proto.mLineInfos[i - 1].mPc))
+            (i > 0 && proto.mLineInfos[i].mPc <= proto.mLineInfos[i - 1].mPc &&
+             !(i == 1 && proto.mLineInfos[1].mPc == 0)))
             return fail(why, where + "bad line information");
     }
     for (const OuterVar& outer : proto.mOuterValues)
@@ -163,6 +173,13 @@ SQInteger FuncProto::lineAt(std::uint32_t pc) const noexcept
         std::upper_bound(mLineInfos.begin(), mLineInfos.end(), pc,
                          [](std::uint32_t value, const LineInfo& info) { return value < info.mPc; });
     return after == mLineInfos.begin() ? 0 : std::prev(after)->mLine;
+}
+
+SQInteger FuncProto::callLine() const noexcept
+{
+    if (!mInstructions.empty() && mInstructions.front().op == Op::LINE)
+        return mInstructions.front().d;
+    return mLineInfos.empty() ? 0 : mLineInfos.front().mLine;
 }
 
 bool FuncProto::validate(std::string& why) const

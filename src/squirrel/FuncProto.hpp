@@ -38,7 +38,8 @@ struct LocalVarInfo
     std::uint32_t mEndPc;
 };
 
-// Instructions from mPc on come from source line mLine (until the next entry).
+// Instructions from mPc on come from source line mLine (until the next entry). The first entry may share
+// its pc with the second: it then gives only the line where the function's body starts.
 struct LineInfo
 {
     SQInteger mLine;
@@ -50,6 +51,9 @@ class FuncProto
 public:
     // The source line of the instruction at pc, 0 when there is no line information.
     SQInteger lineAt(std::uint32_t pc) const noexcept;
+
+    // The line the debug hook's call event reports: the first line event's, else where the body starts.
+    SQInteger callLine() const noexcept;
 
     // Checks that the VM can run this function and its nested ones without leaving their data: every
     // register, literal, function, free variable and jump target in range, code that ends in a RETURN,
@@ -69,6 +73,9 @@ public:
     std::uint32_t mStackSize = 0;             // registers the frame needs
     bool mVarParams = false;                  // takes "..." arguments (vargc, vargv)
     bool mGenerator = false;                  // a call makes a generator (the function yields)
+    // The last mDefaultParams parameters have default values: the last mDefaultParams free variables,
+    // taken from the enclosing frame when the closure is made.
+    std::uint32_t mDefaultParams = 0;
 };
 
 } // namespace Sq

@@ -55,9 +55,12 @@ bool SQVM::call(const SQObject& callee, std::uint32_t nargs, std::uint32_t base,
                 push(self);
                 for (std::uint32_t i = 0; i < nargs; ++i)
                     push(mStack[base + i]);
-                const bool ok = call(closure, nargs + 1, mTop - (nargs + 1), result, raiseError);
+                const bool ok = call(closure, nargs + 1, mTop - (nargs + 1), result, false);
                 pop(nargs + 1);
-                return ok;
+                if (ok)
+                    return true;
+                // A failing _call is reported as a failed call of the object.
+                break;
             }
             break;
         }
@@ -72,8 +75,9 @@ bool SQVM::call(const SQObject& callee, std::uint32_t nargs, std::uint32_t base,
 
 bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t base, ObjectPtr& result)
 {
-    if (mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom ||
-        mCalls.size() >= cMaxCallDepth + mHeadroom)
+    if (mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom)
+        return raise("Native stack overflow");
+    if (mCalls.size() >= cMaxCallDepth + mHeadroom)
         return raise("stack overflow");
     const SQInteger check = closure->mParamsCheck;
     if ((check > 0 && static_cast<SQInteger>(nargs) != check) ||
@@ -89,11 +93,14 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
             std::string expected;
             for (std::uint32_t bit = 1; bit <= _RT_WEAKREF; bit <<= 1)
             {
-                if (!(allowed & bit) || bit == _RT_NATIVECLOSURE)
+                if (!(allowed & bit))
                     continue;
                 if (!expected.empty())
                     expected += '|';
-                expected += typeName(static_cast<SQObjectType>(bit));
+                // Each allowed type is named, so a script or native function reads "function|function";
+                // a weak reference has no name in this list.
+                if (bit != _RT_WEAKREF)
+                    expected += typeName(static_cast<SQObjectType>(bit));
             }
             return raise("parameter %u has an invalid type '%s' ; expected: '%s'", i, typeName(t),
                          expected.c_str());
@@ -164,6 +171,8 @@ bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, O
     std::uint32_t vargs = 0;
     if (nargs != f->mParameterCount || f->mGenerator) [[unlikely]]
     {
+        if (nargs < f->mParameterCount && !fillDefaultParams(closure, nargs, base))
+            return false;
         if (f->mGenerator)
         {
             // The call makes a generator, which is its result: no frame runs.
@@ -174,9 +183,12 @@ bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, O
                 mStack[mStackBase + target] = std::move(g);
             return true;
         }
-        if (!f->mVarParams || nargs < f->mParameterCount)
-            return raise("wrong number of parameters");
-        vargs = nargs - f->mParameterCount;
+        if (nargs != f->mParameterCount)
+        {
+            if (!f->mVarParams || nargs < f->mParameterCount)
+                return raise("wrong number of parameters");
+            vargs = nargs - f->mParameterCount;
+        }
     }
     if (mCalls.size() >= cMaxCallDepth + mHeadroom || base + f->mStackSize > cMaxStackSize) [[unlikely]]
         return raise("stack overflow");
@@ -210,7 +222,7 @@ bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, O
     if (const ObjectPtr& env = closure._unVal.pClosure->mEnv; env._type != OT_NULL) [[unlikely]]
         mStack[base] = readThrough(env);
     if (debugHooked()) [[unlikely]]
-        callDebugHook('c', f->mProto->lineAt(0));
+        callDebugHook('c', f->mProto->callLine());
     return true;
 }
 
@@ -349,7 +361,7 @@ bool SQVM::foreachStep(const Instruction& ins, bool& done)
         {
             ObjectPtr closure;
             if (!metaMethod(container, MetaMethod::NextI, closure))
-                return raise("cannot iterate %s", typeName(container._type));
+                return raise("_nexti failed");
             ObjectPtr index;
             if (!callMetaMethod(closure, container, {state}, index))
                 return false;
@@ -378,7 +390,7 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
 {
     if (mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom)
     {
-        raise("stack overflow");
+        raise("Native stack overflow");
         if (raiseError)
             callErrorHandler();
         return false;
@@ -398,9 +410,35 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
     return ok;
 }
 
+bool SQVM::fillDefaultParams(const SQObject& closure, std::uint32_t& nargs, std::uint32_t base)
+{
+    const Closure* c = closure._unVal.pClosure;
+    const Function* f = c->function();
+    const std::uint32_t params = f->mParameterCount;
+    const std::uint32_t defaults = f->mDefaultParams;
+    if (nargs + defaults < params)
+        return raise("wrong number of parameters");
+    if (base + params + cStackMargin > mStack.size())
+    {
+        const std::uint32_t savedTop = mTop;
+        mTop = base + params;
+        const bool ok = reserve(cStackMargin);
+        mTop = savedTop;
+        if (!ok)
+            return raise("stack overflow");
+    }
+    const std::size_t firstOuter = c->mOuters.size() - defaults;
+    for (std::uint32_t i = nargs; i < params; ++i)
+        mStack[base + i] = c->mOuters[firstOuter + (i - (params - defaults))];
+    nargs = params;
+    return true;
+}
+
 bool SQVM::makeGenerator(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, ObjectPtr& result)
 {
     const Function* f = closure._unVal.pClosure->function();
+    if (nargs < f->mParameterCount && !fillDefaultParams(closure, nargs, base))
+        return false;
     if (nargs != f->mParameterCount && (!f->mVarParams || nargs < f->mParameterCount))
         return raise("wrong number of parameters");
     ObjectPtr generator(OT_GENERATOR, Generator::create(mShared, closure));
@@ -414,6 +452,13 @@ bool SQVM::makeGenerator(const SQObject& closure, std::uint32_t nargs, std::uint
         g->mRegisters[0] = readThrough(env);
     g->mIp = f->mCode;
     result = std::move(generator);
+    // Making the generator is a call that returns at once.
+    if (debugHooked())
+    {
+        const SQInteger line = f->mProto->callLine();
+        callDebugHook('c', line, f);
+        callDebugHook('r', line, f);
+    }
     return true;
 }
 
@@ -424,8 +469,9 @@ bool SQVM::resume(Generator* g, ObjectPtr& result)
     if (g->mState == Generator::State::Running)
         return raise("resuming active generator");
     const Function* f = g->mClosure._unVal.pClosure->function();
-    if (mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom ||
-        mCalls.size() >= cMaxCallDepth + mHeadroom || mTop + f->mStackSize > cMaxStackSize ||
+    if (mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom)
+        return raise("Native stack overflow");
+    if (mCalls.size() >= cMaxCallDepth + mHeadroom || mTop + f->mStackSize > cMaxStackSize ||
         !reserve(f->mStackSize + cStackMargin))
         return raise("stack overflow");
     NestingLevel level(*this);
@@ -457,6 +503,8 @@ bool SQVM::resume(Generator* g, ObjectPtr& result)
     g->mState = Generator::State::Running;
     mStackBase = base;
     mTop = ci.mTop;
+    if (debugHooked())
+        callDebugHook('c', f->mProto->lineAt(static_cast<std::uint32_t>(ci.mIp - f->mCode)));
     return run(rootIndex, savedBase, savedTop, g, result, false);
 }
 
@@ -609,6 +657,23 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             STK(ins.a) = value;
         DISPATCH();
     }
+    op_SETCOMPOUND:
+    {
+        const ObjectPtr self = STK(ins.b);
+        const ObjectPtr key = STK(ins.c);
+        const ObjectPtr value = STK(static_cast<std::uint32_t>(ins.d));
+        ci->mIp = ip;
+        ObjectPtr member;
+        const bool done =
+            self._type == OT_INSTANCE &&
+            (self._unVal.pInstance->set(key, value) ||
+             (self._unVal.pInstance->mClass != nullptr && self._unVal.pInstance->mClass->get(key, member)));
+        if (!done)
+            GUARD(set(self, key, value, ins.b == 0));
+        if (ins.a != cNoReg)
+            STK(ins.a) = value;
+        DISPATCH();
+    }
     op_NEWSLOT:
     {
         const ObjectPtr self = STK(ins.b);
@@ -649,8 +714,9 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         {
             ObjectPtr ignored;
             const ObjectPtr handler = c->metaMethod(MetaMethod::NewMember);
-            GUARD(callMetaMethod(handler, cls, {key, value, attributes, ObjectPtr(isStatic)}, ignored));
-            DISPATCH();
+            // A _newmember that fails leaves the member to be added as usual.
+            if (callMetaMethod(handler, cls, {key, value, attributes, ObjectPtr(isStatic)}, ignored))
+                DISPATCH();
         }
         GUARD(newSlot(cls, key, value, isStatic));
         if (attributes._type != OT_NULL)
@@ -697,6 +763,23 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         const ObjectPtr object = self;
         ObjectPtr function;
         ci->mIp = ip;
+        if (self._type == OT_CLASS)
+        {
+            // A member called through its class runs with the caller's "this"; the methods every class
+            // has (instance, getattributes ...) run with the class.
+            if (self._unVal.pClass->get(key, function))
+            {
+                STK(ins.a + 1) = STK(0);
+                STK(ins.a) = std::move(function);
+                DISPATCH();
+            }
+            if (mShared->defaultDelegate(DelegateKind::Class)._unVal.pTable->get(key, function))
+            {
+                STK(ins.a + 1) = object;
+                STK(ins.a) = std::move(function);
+                DISPATCH();
+            }
+        }
         GUARD(getOrFallback(object, ObjectPtr(key), function, ins.b == 0));
         STK(ins.a + 1) = object;
         STK(ins.a) = std::move(function);
@@ -756,6 +839,8 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             ci->mIp = ip;
             callDebugHook('r', running->function()->mProto->lineAt(
                                    static_cast<std::uint32_t>(ip - running->function()->mCode - 1)));
+            // The hook's calls may have moved the call stack.
+            ci = &mCalls.back();
         }
         const bool root = ci->mRoot;
         const std::uint8_t target = ci->mTarget;
@@ -787,6 +872,12 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         ObjectPtr value;
         if (ins.b != 0)
             value = STK(ins.a);
+        if (debugHooked())
+        {
+            callDebugHook('r', running->function()->mProto->lineAt(
+                                   static_cast<std::uint32_t>(ip - running->function()->mCode - 1)));
+            ci = &mCalls.back();
+        }
         suspend(generator, *ci);
         leaveFrame();
         mStackBase = savedBase;
@@ -800,7 +891,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         ci->mIp = ip;
         if (target._type != OT_GENERATOR)
         {
-            raise("trying to resume a '%s', only generators can be resumed", typeName(target._type));
+            raise("trying to resume a '%s',only genenerator can be resumed", typeName(target._type));
             goto error;
         }
         ObjectPtr value;
@@ -866,7 +957,8 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             ci->mIp = ip;
             ObjectPtr ignored;
             const ObjectPtr handler = parent->metaMethod(MetaMethod::Inherited);
-            GUARD(callMetaMethod(handler, cls, {attributes}, ignored));
+            // What _inherited throws is ignored.
+            callMetaMethod(handler, cls, {attributes}, ignored);
         }
         STK(ins.a) = std::move(cls);
         DISPATCH();
@@ -988,13 +1080,13 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
     {
         const SQObject& x = STK(ins.b);
         const SQObject& y = STK(ins.c);
-        if (y._type != OT_CLASS)
+        if (y._type != OT_CLASS || x._type != OT_INSTANCE)
         {
             ci->mIp = ip;
-            raise("cannot apply instanceof between a %s and a %s", typeName(x._type), typeName(y._type));
+            raise("cannot apply instanceof between a %s and a %s", typeName(y._type), typeName(x._type));
             goto error;
         }
-        STK(ins.a) = x._type == OT_INSTANCE && x._unVal.pInstance->instanceOf(y._unVal.pClass);
+        STK(ins.a) = x._unVal.pInstance->instanceOf(y._unVal.pClass);
         DISPATCH();
     }
     op_NEG:
@@ -1068,12 +1160,12 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         ci->mIp = ip;
         if (table._type != OT_TABLE)
         {
-            raise("can't delegate a %s", typeName(table._type));
+            raise("delegating a '%s'", typeName(table._type));
             goto error;
         }
         if (delegate._type != OT_TABLE && delegate._type != OT_NULL)
         {
-            raise("using a %s as delegate", typeName(delegate._type));
+            raise("using '%s' as delegate", typeName(delegate._type));
             goto error;
         }
         if (!table._unVal.pTable->setDelegate(delegate._type == OT_TABLE ? delegate._unVal.pTable : nullptr))
@@ -1113,6 +1205,12 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
     op_GETVARGV:
     {
         const SQObject& index = STK(ins.b);
+        if (ci->mVargsCount == 0)
+        {
+            ci->mIp = ip;
+            raise("the function doesn't have var args");
+            goto error;
+        }
         if (!(index._type & SQOBJECT_NUMERIC))
         {
             ci->mIp = ip;

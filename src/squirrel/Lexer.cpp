@@ -176,7 +176,7 @@ bool Lexer::skipBlank()
         {
             advance();
         }
-        else if (c == '#' || (c == '/' && peek(1) == '/'))
+        else if (c == '/' && peek(1) == '/')
         {
             while (peek() != '\n' && peek() != 0)
                 advance();
@@ -228,7 +228,7 @@ SQInteger Lexer::next()
     if (c == '@')
     {
         if (peek(1) != '"')
-            return fail("invalid character");
+            return fail("string expected");
         advance();
         return readString('"', true);
     }
@@ -287,7 +287,11 @@ SQInteger Lexer::next()
             advance();
             return mToken = c;
         default:
-            return fail("invalid character");
+            // Any other printable character is a token of its own, which no rule of the grammar accepts.
+            if (c < 0x20 || c >= 0x7F)
+                return fail("unexpected character(control)");
+            advance();
+            return mToken = c;
     }
 }
 
@@ -322,12 +326,10 @@ SQInteger Lexer::readNumber()
             value = value * 16 + static_cast<SQUnsignedInteger>(hexValue(peek()));
             advance();
         }
-        if (digits == 0)
-            return fail("hexadecimal number expected");
         mInteger = static_cast<SQInteger>(value);
         return mToken = TK_INTEGER;
     }
-    if (peek() == '0' && isDigit(peek(1)))
+    if (peek() == '0' && peek(1) >= '0' && peek(1) <= '7')
     {
         advance();
         while (isDigit(peek()))
@@ -348,12 +350,11 @@ SQInteger Lexer::readNumber()
         value = value * 10 + static_cast<SQUnsignedInteger>(peek() - '0');
         advance();
     }
-    if (peek() == '.' && peek(1) != '.')
+    // Digits and points are read together, and the text converts as far as it is a number ("1.5.5" is 1.5).
+    while ((peek() == '.' && peek(1) != '.') || isDigit(peek()))
     {
         isFloat = true;
         advance();
-        while (isDigit(peek()))
-            advance();
     }
     if (peek() == 'e' || peek() == 'E')
     {
@@ -425,7 +426,8 @@ bool Lexer::readEscape(std::string& out)
                 return false;
             }
             int value = 0;
-            for (int digits = 0; digits < 2 && hexValue(peek()) >= 0; ++digits)
+            // Up to four digits; the value is cut to a character.
+            for (int digits = 0; digits < 4 && hexValue(peek()) >= 0; ++digits)
             {
                 value = value * 16 + hexValue(peek());
                 advance();
@@ -434,7 +436,7 @@ bool Lexer::readEscape(std::string& out)
             return true;
         }
         default:
-            fail("unrecognised escape char");
+            fail("unrecognised escaper char");
             return false;
     }
     advance();
@@ -444,6 +446,8 @@ bool Lexer::readEscape(std::string& out)
 SQInteger Lexer::readString(int quote, bool verbatim)
 {
     advance(); // the opening quote
+    if (peek() == 0)
+        return fail("error parsing the string");
     std::string value;
     for (;;)
     {

@@ -100,6 +100,9 @@ public:
     // Where the current token starts (1-based), or for TK_ERROR where the error was found.
     SQInteger line() const noexcept { return mTokenLine; }
     SQInteger column() const noexcept { return mTokenColumn; }
+    // Where the text goes on after the current token.
+    SQInteger endLine() const noexcept { return mLine; }
+    SQInteger endColumn() const noexcept { return static_cast<SQInteger>(mPos - mLineStart) + 1; }
     // Whether a line end lies between the previous token and this one (a statement may end there).
     bool newlineBefore() const noexcept { return mNewlineBefore; }
 

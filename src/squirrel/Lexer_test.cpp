@@ -173,7 +173,7 @@ TEST(Lexer, ReadsStringsWithEscapesAndVerbatimStrings)
         {R"("")", ""},
         {R"("plain text")", "plain text"},
         {R"("\t\a\b\n\r\v\f\\\"\'")", "\t\a\b\n\r\v\f\\\"'"},
-        {R"("\x41\x4a1\x7")", "AJ1\x07"}, // at most two hex digits
+        {R"("\x41\x4a1\x7")", "A\xA1\x07"}, // at most four hex digits, cut to a character
         {R"("zero\0byte")", std::string("zero\0byte", 9)},
         {R"("it's")", "it's"},
         {R"(@"no \n escapes")", "no \\n escapes"},
@@ -193,10 +193,10 @@ TEST(Lexer, ReadsStringsWithEscapesAndVerbatimStrings)
 
 TEST(Lexer, TracksLinesColumnsAndLineEnds)
 {
-    // Tabs count as one column; CR LF is one line end; comments of all three kinds are skipped and a
-    // line end inside a block comment or verbatim string still counts.
+    // Tabs count as one column; CR LF is one line end; comments of both kinds are skipped and a line
+    // end inside a block comment or verbatim string still counts.
     const std::string source =
-        "local x\r\n\tx = 1 // rest\r\n# hash comment\n/* a\r\nb */ y @\"v\nw\" z\n\n  end";
+        "local x\r\n\tx = 1 // rest\r\n// line comment\n/* a\r\nb */ y @\"v\nw\" z\n\n  end";
     const std::vector<Lexed> lexed = lexAll(source);
     const std::vector<Lexed> expected = {
         {TK_LOCAL, 1, 1, false},          {TK_IDENTIFIER, 1, 7, false},
@@ -233,23 +233,22 @@ TEST(Lexer, ReportsErrorsWhereTheyAreFound)
     const Case cases[] = {
         {"x = \"open", "unfinished string", 1, 10},
         {"\n  \"two\nlines\"", "newline in a constant", 2, 7},
-        {"\"bad \\q escape\"", "unrecognised escape char", 1, 7},
+        {"\"bad \\q escape\"", "unrecognised escaper char", 1, 7},
         {"\"\\xZZ\"", "hexadecimal number expected", 1, 4},
         {"''", "empty constant", 1, 1},
         {"x = 'ab'", "constant too long", 1, 5},
         {"'\xC3\xA9'", "constant too long", 1, 1},
-        {"0x", "hexadecimal number expected", 1, 3},
-        {"0xG", "hexadecimal number expected", 1, 3},
         {"0x123456789", "too many digits for an Hex number", 1, 11},
         {"0128", "invalid octal number", 1, 4},
         {"1e", "exponent expected", 1, 3},
         {"1.5e+x", "exponent expected", 1, 6},
         {"a /* open\ncomment", "missing \"*/\" in comment", 2, 8},
-        {"x $", "invalid character", 1, 3},
-        {"x = @y", "invalid character", 1, 5},
+        {"x \x01", "unexpected character(control)", 1, 3},
+        {"x = @y", "string expected", 1, 5},
+        {"\"", "error parsing the string", 1, 2},
         {"a..b", "invalid token '..'", 1, 2},
-        {"\xC3\xA9", "invalid character", 1, 1},
-        {"`", "invalid character", 1, 1},
+        {"\xC3\xA9", "unexpected character(control)", 1, 1},
+        {"\x7F", "unexpected character(control)", 1, 1},
     };
     for (const Case& c : cases)
     {

@@ -89,7 +89,10 @@ namespace Sq
     X(THROW,       "r---")                                                                                \
     /* next step of a foreach over container a: a+1 key, a+2 value, a+3 iterator state (null at the   \
        start); jumps by d when the container is exhausted */                                              \
-    X(FOREACH,     "r--j")
+    X(FOREACH,     "r--j")                                                                                \
+    /* as SET, ending a compound assignment: a static member reached through an instance keeps its  \
+       value, and that is no error */                                                                     \
+    X(SETCOMPOUND, "orrr")
 // clang-format on
 
 enum class Op : std::uint8_t

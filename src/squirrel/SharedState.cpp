@@ -129,6 +129,11 @@ SharedState::~SharedState()
     for (ObjectPtr& m : mMetaMethodNames)
         m.setNull();
     mConstructorName.setNull();
+    for (void*& block : mSpareTableNodes)
+    {
+        ::operator delete(block);
+        block = nullptr;
+    }
 }
 
 MetaMethod SharedState::metaMethodOf(const SQObject& key) const noexcept

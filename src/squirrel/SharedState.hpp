@@ -78,6 +78,10 @@ public:
     bool mDebugInfo = false;
     // Interpreter loops and native calls running, in all threads together: bounds the native stack.
     std::uint32_t mNativeNesting = 0;
+    // One spare block of table nodes per power-of-two size (up to a limit), so that tables made and
+    // dropped again and again (a table per call or per round of a loop) do not hand their memory back
+    // and forth with the system.
+    void* mSpareTableNodes[32] = {};
 
 private:
     struct NativeRef

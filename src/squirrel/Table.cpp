@@ -1,5 +1,6 @@
 #include "squirrel/Table.hpp"
 
+#include "squirrel/SharedState.hpp"
 #include "squirrel/String.hpp"
 
 #include <bit>
@@ -11,9 +12,17 @@ namespace Sq
 namespace
 {
 
-bool isRemoved(const ObjectPtr& key, const ObjectPtr& value)
+bool isRemovedHead(const ObjectPtr& key, const ObjectPtr& value)
 {
     return key._type == OT_NULL && value._type == OT_INTEGER;
+}
+
+std::uint32_t capacityFor(std::uint32_t count)
+{
+    std::uint32_t capacity = 4;
+    while (capacity < count)
+        capacity *= 2;
+    return capacity;
 }
 
 } // namespace
@@ -22,13 +31,13 @@ Table* Table::create(SharedState* shared, std::uint32_t sizeHint)
 {
     Table* t = new Table(shared);
     if (sizeHint > 0)
-        t->grow(sizeHint < cMaxSlots ? sizeHint : cMaxSlots);
+        t->allocate(capacityFor(sizeHint < cMaxSlots ? sizeHint : cMaxSlots));
     return t;
 }
 
 Table::~Table()
 {
-    delete[] mNodes;
+    releaseNodes(mNodes, mCapacity);
 }
 
 void Table::finalize() noexcept
@@ -57,32 +66,62 @@ bool Table::set(const SQObject& key, const SQObject& value) noexcept
     return true;
 }
 
+Table::Node* Table::freeNode() noexcept
+{
+    while (mFirstFree > mNodes)
+    {
+        --mFirstFree;
+        if (mFirstFree->mKey._type == OT_NULL && !isRemovedHead(mFirstFree->mKey, mFirstFree->mValue))
+            return mFirstFree;
+    }
+    return nullptr;
+}
+
 bool Table::newSlot(const SQObject& key, const SQObject& value)
 {
     if (key._type == OT_NULL)
         return false;
     if (set(key, value))
         return true;
-    // Keep at least a quarter of the nodes free, so probes stay short and always end.
-    if ((mUsed + 1) * 4 > mCapacity * 3)
+    if (mCapacity == 0 && !allocate(cMinNodes))
+        return false;
+    Node* target = mainNode(key);
+    if (target->mKey._type != OT_NULL)
     {
-        if (mCount + 1 > cMaxSlots || !grow((mCount + 1) * 2))
-            return false;
-    }
-    const std::uint32_t mask = mCapacity - 1;
-    for (std::uint32_t i = slotIndex(hashKey(key));; i = (i + 1) & mask)
-    {
-        Node& n = mNodes[i];
-        if (n.mKey._type == OT_NULL)
+        Node* free = freeNode();
+        if (free == nullptr)
         {
-            if (!isRemoved(n.mKey, n.mValue))
-                ++mUsed;
-            n.mKey = key;
-            n.mValue = value;
-            ++mCount;
-            return true;
+            // Every node is taken: rebuild, then place the key in the new array.
+            if (mCount + 1 > cMaxSlots || !rehash())
+                return false;
+            return newSlot(key, value);
+        }
+        Node* owner = mainNode(target->mKey);
+        if (owner != target)
+        {
+            // The node holds a key of another chain: move it to the free node and take its place.
+            while (owner->mNext != target)
+                owner = owner->mNext;
+            owner->mNext = free;
+            free->mKey = std::move(target->mKey);
+            free->mValue = std::move(target->mValue);
+            free->mNext = target->mNext;
+            target->mNext = nullptr;
+            target->mKey.setNull();
+            target->mValue.setNull();
+        }
+        else
+        {
+            // The key joins the chain of its main position in the free node.
+            free->mNext = target->mNext;
+            target->mNext = free;
+            target = free;
         }
     }
+    target->mKey = key;
+    target->mValue = value;
+    ++mCount;
+    return true;
 }
 
 bool Table::remove(const SQObject& key) noexcept
@@ -93,43 +132,81 @@ bool Table::remove(const SQObject& key) noexcept
     // Move the key and value out before releasing them: their release may run code that reads the table.
     ObjectPtr oldKey = std::move(n->mKey);
     ObjectPtr oldValue = std::move(n->mValue);
-    n->mValue = SQInteger(1);
+    Node* head = mainNode(oldKey);
+    if (n != head)
+    {
+        // Unlink it: the node is free again. No other node moves, so an iteration goes on undisturbed.
+        Node* before = head;
+        while (before->mNext != n)
+            before = before->mNext;
+        before->mNext = n->mNext;
+        n->mNext = nullptr;
+    }
+    else if (n->mNext != nullptr)
+    {
+        // The head of a chain stays linked until the table is rebuilt.
+        n->mValue = SQInteger(1);
+    }
     --mCount;
     return true;
 }
 
-bool Table::grow(std::uint32_t minimum)
+bool Table::allocate(std::uint32_t capacity)
 {
-    std::uint32_t capacity = 4;
-    while (capacity * 3 < minimum * 4)
-        capacity *= 2;
-    Node* nodes = new (std::nothrow) Node[capacity];
-    if (nodes == nullptr)
+    void*& spare = mShared->mSpareTableNodes[std::countr_zero(capacity)];
+    void* block = spare;
+    spare = nullptr;
+    if (block == nullptr)
+        block = ::operator new(sizeof(Node) * capacity, std::nothrow);
+    if (block == nullptr)
         return false;
-    Node* old = mNodes;
-    const std::uint32_t oldCapacity = mCapacity;
+    Node* nodes = static_cast<Node*>(block);
+    for (std::uint32_t i = 0; i < capacity; ++i)
+        new (&nodes[i]) Node();
     mNodes = nodes;
     mCapacity = capacity;
     mShift = 32 - static_cast<std::uint32_t>(std::countr_zero(capacity));
-    mUsed = mCount;
-    const std::uint32_t mask = capacity - 1;
-    for (std::uint32_t j = 0; j < oldCapacity; ++j)
-    {
-        Node& from = old[j];
-        if (from.mKey._type == OT_NULL)
-            continue;
-        for (std::uint32_t i = slotIndex(hashKey(from.mKey));; i = (i + 1) & mask)
-        {
-            if (nodes[i].mKey._type == OT_NULL)
-            {
-                nodes[i].mKey = std::move(from.mKey);
-                nodes[i].mValue = std::move(from.mValue);
-                break;
-            }
-        }
-    }
-    delete[] old;
+    mFirstFree = nodes + capacity;
+    mCount = 0;
     return true;
+}
+
+bool Table::rehash()
+{
+    std::uint32_t capacity = mCapacity;
+    if (mCount >= capacity - capacity / 4)
+        capacity *= 2;
+    else if (mCount <= capacity / 4 && capacity > cMinNodes)
+        capacity /= 2;
+    Node* old = mNodes;
+    const std::uint32_t oldCapacity = mCapacity;
+    if (!allocate(capacity))
+    {
+        mNodes = old;
+        return false;
+    }
+    for (std::uint32_t i = 0; i < oldCapacity; ++i)
+    {
+        if (old[i].mKey._type != OT_NULL)
+            newSlot(old[i].mKey, old[i].mValue);
+    }
+    releaseNodes(old, oldCapacity);
+    return true;
+}
+
+void Table::releaseNodes(Node* nodes, std::uint32_t capacity) noexcept
+{
+    if (nodes == nullptr)
+        return;
+    // Releasing a value can free other tables, which may fill the spare slot meanwhile.
+    for (std::uint32_t i = 0; i < capacity; ++i)
+        nodes[i].~Node();
+    // Only small blocks are kept: a large table costs far more to fill than to allocate.
+    void*& spare = mShared->mSpareTableNodes[std::countr_zero(capacity)];
+    if (spare == nullptr && capacity <= cMaxSpareNodes)
+        spare = nodes;
+    else
+        ::operator delete(nodes);
 }
 
 std::int32_t Table::next(std::int32_t position, ObjectPtr& key, ObjectPtr& value) const
@@ -150,12 +227,13 @@ std::int32_t Table::next(std::int32_t position, ObjectPtr& key, ObjectPtr& value
 void Table::clear() noexcept
 {
     Node* nodes = mNodes;
+    const std::uint32_t capacity = mCapacity;
     mNodes = nullptr;
+    mFirstFree = nullptr;
     mCapacity = 0;
     mShift = 32;
     mCount = 0;
-    mUsed = 0;
-    delete[] nodes;
+    releaseNodes(nodes, capacity);
 }
 
 Table* Table::clone() const

@@ -1,7 +1,11 @@
 #pragma once
 
-// The script table: an open-addressing hash table of key/value slots with a delegate. Keys compare by
-// type and raw value (strings are interned, so by address; 1 and 1.0 are different keys).
+// The script table: a chained scatter table of key/value nodes with a delegate. Keys compare by type and
+// raw value (strings are interned, so by address; 1 and 1.0 are different keys). A key that collides
+// goes to a free node linked from its main position; a node whose key does not belong to the position
+// it sits in is moved away when that position's own key arrives, so each chain holds the keys of one
+// main position. The node array is a power of two that fills completely before it is rebuilt: doubled
+// when at least three quarters of it are live, halved when at most a quarter is, else compacted.
 
 #include "squirrel/Object.hpp"
 #include "squirrel/String.hpp"
@@ -40,6 +44,8 @@ public:
     // from, or -1 when no slot is left.
     std::int32_t next(std::int32_t position, ObjectPtr& key, ObjectPtr& value) const;
     std::uint32_t count() const noexcept { return mCount; }
+    // Nodes allocated (0, or a power of two of at least four).
+    std::uint32_t capacity() const noexcept { return mCapacity; }
     void clear() noexcept;
     Table* clone() const;
 
@@ -52,9 +58,14 @@ public:
 private:
     struct Node
     {
-        ObjectPtr mKey; // null: free, or a removed slot when mValue holds the integer 1
+        // A null key marks a free node, or (with the integer 1 as value) the removed head of a chain,
+        // which stays linked.
+        ObjectPtr mKey;
         ObjectPtr mValue;
+        Node* mNext = nullptr;
     };
+    static constexpr std::uint32_t cMinNodes = 4;
+    static constexpr std::uint32_t cMaxSpareNodes = 1u << 14;
 
     explicit Table(SharedState* shared) : Delegable(shared) {}
     ~Table() override;
@@ -67,30 +78,35 @@ private:
         return static_cast<std::uint32_t>(raw ^ (raw >> 32) ^ (raw >> 4)) ^
                static_cast<std::uint32_t>(key._type);
     }
+    Node* mainNode(const SQObject& key) const noexcept
+    {
+        return &mNodes[(hashKey(key) * 0x9E3779B1u) >> mShift];
+    }
     // Look-ups run on every global and member access: inline.
     Node* findNode(const SQObject& key) const noexcept
     {
-        if (mCount == 0)
+        // Free nodes have null keys: null is never a key.
+        if (mCount == 0 || key._type == OT_NULL)
             return nullptr;
-        const std::uint32_t mask = mCapacity - 1;
-        for (std::uint32_t i = slotIndex(hashKey(key));; i = (i + 1) & mask)
+        for (Node* n = mainNode(key); n != nullptr; n = n->mNext)
         {
-            Node& n = mNodes[i];
-            if (rawEqual(n.mKey, key))
-                return &n;
-            // A free node ends the probe; a removed one (null key, integer value) does not.
-            if (n.mKey._type == OT_NULL && n.mValue._type != OT_INTEGER)
-                return nullptr;
+            if (rawEqual(n->mKey, key))
+                return n;
         }
+        return nullptr;
     }
-    bool grow(std::uint32_t minimum);
-    std::uint32_t slotIndex(std::uint32_t hash) const noexcept { return (hash * 0x9E3779B1u) >> mShift; }
+    Node* freeNode() noexcept;
+    // Rebuilds the node array for the live slots (see above); false when memory runs out.
+    bool rehash();
+    bool allocate(std::uint32_t capacity);
+    // Destroys the nodes and keeps their block as a spare of the shared state, or frees it.
+    void releaseNodes(Node* nodes, std::uint32_t capacity) noexcept;
 
     Node* mNodes = nullptr;
+    Node* mFirstFree = nullptr;  // free nodes are searched for below this one
     std::uint32_t mCapacity = 0; // 0 or a power of two
     std::uint32_t mShift = 32;
     std::uint32_t mCount = 0; // live slots
-    std::uint32_t mUsed = 0;  // live and removed slots
 };
 
 } // namespace Sq

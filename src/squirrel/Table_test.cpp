@@ -80,5 +80,23 @@ TEST(SquirrelTable, KeysCompareByTypeAndValue)
     EXPECT_EQ(t->find(shared.string("1"))->_unVal.pString->view(), "string");
 }
 
+// The node array fills up before it doubles, so a table holds n keys in the smallest power of two of
+// at least n nodes (and at least four).
+TEST(SquirrelTable, GrowsOnlyWhenFull)
+{
+    SharedState shared;
+    ObjectPtr holder(OT_TABLE, Table::create(&shared, 0));
+    Table* t = holder._unVal.pTable;
+    const std::pair<std::uint32_t, std::uint32_t> expected[] = {
+        {1, 4}, {4, 4}, {5, 8}, {1000, 1024}, {196608, 262144}, {196609, 262144}, {262145, 524288}};
+    std::uint32_t inserted = 0;
+    for (const auto& [keys, capacity] : expected)
+    {
+        for (; inserted < keys; ++inserted)
+            ASSERT_TRUE(t->newSlot(makeInteger(static_cast<SQInteger>(inserted)), makeInteger(1)));
+        EXPECT_EQ(t->capacity(), capacity) << keys << " keys";
+    }
+}
+
 } // namespace
 } // namespace Sq

@@ -52,7 +52,7 @@ bool SQVM::wakeUp(SQVM* caller, const SQObject& value, ObjectPtr& result)
             break;
     }
     if (mShared->mNativeNesting >= cMaxNativeNesting + caller->mHeadroom)
-        return caller->raise("stack overflow");
+        return caller->raise("Native stack overflow");
     const ObjectPtr hold(OT_THREAD, this);
     if (mSuspendTarget != cNoReg)
         mStack[mStackBase + mSuspendTarget] = value;

@@ -50,6 +50,24 @@ std::string plainText(const SQObject& o)
     }
 }
 
+// A value as error messages show it: strings and numbers by value (a float with 14 digits of its single
+// value), anything else by its type name.
+std::string errorText(const SQObject& o)
+{
+    char buffer[64];
+    switch (o._type)
+    {
+        case OT_STRING:
+        case OT_INTEGER:
+            return plainText(o);
+        case OT_FLOAT:
+            std::snprintf(buffer, sizeof buffer, "%.14g", static_cast<double>(o._unVal.fFloat));
+            return buffer;
+        default:
+            return typeName(o._type);
+    }
+}
+
 DelegateKind delegateKindOf(SQObjectType t, bool& has)
 {
     has = true;
@@ -234,7 +252,7 @@ bool SQVM::raiseValue(const SQObject& error)
 
 bool SQVM::raiseIndexError(const SQObject& key)
 {
-    const std::string text = plainText(key);
+    const std::string text = errorText(key);
     return raise("the index '%.50s' does not exist", text.c_str());
 }
 
@@ -308,12 +326,10 @@ SQVM::Lookup SQVM::getFromMetaMethod(const SQObject& self, const SQObject& key, 
     ObjectPtr closure;
     if (!metaMethod(self, MetaMethod::Get, closure))
         return Lookup::Missing;
+    // A _get that fails reports a missing slot: the caller raises its own error in place of the one thrown.
     if (callMetaMethod(closure, self, {key}, dest))
         return Lookup::Found;
-    // A _get that throws null reports a missing slot, not an error.
-    if (mLastError._type == OT_NULL)
-        return Lookup::Missing;
-    return Lookup::Error;
+    return Lookup::Missing;
 }
 
 SQVM::Lookup SQVM::getFromDefaultDelegate(const SQObject& self, const SQObject& key, ObjectPtr& dest)
@@ -399,9 +415,8 @@ SQVM::Lookup SQVM::get(const SQObject& self, const SQObject& key, ObjectPtr& des
                 return found;
             break;
         case OT_CLASS:
-            if (self._unVal.pClass->get(key, dest))
-                return Lookup::Found;
-            break;
+            // The methods every class has are found only by a call through the class.
+            return self._unVal.pClass->get(key, dest) ? Lookup::Found : Lookup::Missing;
         default:
             break;
     }
@@ -439,7 +454,8 @@ bool SQVM::getOrFallback(const SQObject& self, const SQObject& key, ObjectPtr& d
         case Lookup::Missing:
             break;
     }
-    if (fallback && mRootTable._unVal.pTable->get(key, dest))
+    // The root table may have been set to null.
+    if (fallback && mRootTable._type == OT_TABLE && mRootTable._unVal.pTable->get(key, dest))
         return true;
     return raiseIndexError(key);
 }
@@ -469,7 +485,7 @@ bool SQVM::set(const SQObject& self, const SQObject& key, const SQObject& value,
         case OT_ARRAY:
         {
             if (!(key._type & SQOBJECT_NUMERIC))
-                return raise("indexing %s with %s", typeName(self._type), typeName(key._type));
+                return raiseIndexError(key);
             const SQInteger i = toInteger(key);
             Array* a = self._unVal.pArray;
             if (i < 0 || static_cast<std::uint32_t>(i) >= a->size())
@@ -477,12 +493,9 @@ bool SQVM::set(const SQObject& self, const SQObject& key, const SQObject& value,
             a->mValues[static_cast<std::uint32_t>(i)] = value;
             return true;
         }
-        case OT_CLASS:
-            if (self._unVal.pClass->set(key, value))
-                return true;
-            return raiseIndexError(key);
         default:
-            return raise("trying to set '%s'", typeName(self._type));
+            // Classes included: their members change only with "<-".
+            return raiseIndexError(key);
     }
     ObjectPtr closure;
     if (metaMethod(self, MetaMethod::Set, closure))
@@ -490,10 +503,8 @@ bool SQVM::set(const SQObject& self, const SQObject& key, const SQObject& value,
         ObjectPtr ignored;
         if (callMetaMethod(closure, self, {key, value}, ignored))
             return true;
-        if (mLastError._type != OT_NULL)
-            return false;
     }
-    if (fallback && mRootTable._unVal.pTable->set(key, value))
+    if (fallback && mRootTable._type == OT_TABLE && mRootTable._unVal.pTable->set(key, value))
         return true;
     return raiseIndexError(key);
 }
@@ -511,8 +522,10 @@ bool SQVM::newSlot(const SQObject& self, const SQObject& key, const SQObject& va
             if (t->mDelegate != nullptr && t->find(key) == nullptr &&
                 metaMethod(self, MetaMethod::NewSlot, closure))
             {
+                // A _newslot that fails leaves the slot to be made as usual.
                 ObjectPtr ignored;
-                return callMetaMethod(closure, self, {key, value}, ignored);
+                if (callMetaMethod(closure, self, {key, value}, ignored))
+                    return true;
             }
             if (!t->newSlot(key, value))
                 return raise("not enough memory");
@@ -521,11 +534,10 @@ bool SQVM::newSlot(const SQObject& self, const SQObject& key, const SQObject& va
         case OT_INSTANCE:
         {
             ObjectPtr closure;
-            if (metaMethod(self, MetaMethod::NewSlot, closure))
-            {
-                ObjectPtr ignored;
-                return callMetaMethod(closure, self, {key, value}, ignored);
-            }
+            ObjectPtr ignored;
+            if (metaMethod(self, MetaMethod::NewSlot, closure) &&
+                callMetaMethod(closure, self, {key, value}, ignored))
+                return true;
             return raise("class instances do not support the new slot operator");
         }
         case OT_CLASS:
@@ -545,9 +557,15 @@ bool SQVM::deleteSlot(const SQObject& self, const SQObject& key, ObjectPtr& remo
         case OT_INSTANCE:
         case OT_USERDATA:
         {
+            // A _delslot that fails leaves a table's slot to be deleted as usual.
             ObjectPtr closure;
             if (metaMethod(self, MetaMethod::DelSlot, closure))
-                return callMetaMethod(closure, self, {key}, removed);
+            {
+                if (callMetaMethod(closure, self, {key}, removed))
+                    return true;
+                if (self._type != OT_TABLE)
+                    return false;
+            }
             if (self._type != OT_TABLE)
                 return raise("cannot delete a slot from %s", typeName(self._type));
             Table* t = self._unVal.pTable;
@@ -557,7 +575,7 @@ bool SQVM::deleteSlot(const SQObject& self, const SQObject& key, ObjectPtr& remo
             return true;
         }
         default:
-            return raise("cannot delete a slot from %s", typeName(self._type));
+            return raise("attempt to delete a slot from a %s", typeName(self._type));
     }
 }
 
@@ -623,8 +641,10 @@ bool SQVM::arith(Op op, const SQObject& a, const SQObject& b, ObjectPtr& dest)
     if (op == Op::ADD && (a._type == OT_STRING || b._type == OT_STRING))
         return concat(a, b, dest);
     ObjectPtr closure;
-    if (isDelegable(a._type) && metaMethod(a, arithMetaMethod(op), closure))
-        return callMetaMethod(closure, a, {b}, dest);
+    // A metamethod that fails is reported as the operation's own error.
+    if (isDelegable(a._type) && metaMethod(a, arithMetaMethod(op), closure) &&
+        callMetaMethod(closure, a, {b}, dest))
+        return true;
     return raise("arith op %c on between '%s' and '%s'", arithSymbol(op), typeName(a._type),
                  typeName(b._type));
 }
@@ -674,8 +694,8 @@ bool SQVM::negate(const SQObject& a, ObjectPtr& dest)
             break;
     }
     ObjectPtr closure;
-    if (metaMethod(a, MetaMethod::Unm, closure))
-        return callMetaMethod(closure, a, {}, dest);
+    if (metaMethod(a, MetaMethod::Unm, closure) && callMetaMethod(closure, a, {}, dest))
+        return true;
     return raise("attempt to negate a %s", typeName(a._type));
 }
 
@@ -707,7 +727,8 @@ bool SQVM::compare(const SQObject& a, const SQObject& b, SQInteger* result)
                 return true;
             case OT_STRING:
             {
-                const int c = a._unVal.pString->view().compare(b._unVal.pString->view());
+                // Strings order as C strings: up to their first zero byte.
+                const int c = std::strcmp(a._unVal.pString->c_str(), b._unVal.pString->c_str());
                 *result = c == 0 ? 0 : (c < 0 ? -1 : 1);
                 return true;
             }
@@ -727,8 +748,7 @@ bool SQVM::compare(const SQObject& a, const SQObject& b, SQInteger* result)
                     if (!callMetaMethod(closure, a, {b}, r))
                         return false;
                     if (r._type != OT_INTEGER)
-                        return raise("comparsion between '%s' and '%s'", typeName(a._type),
-                                     typeName(b._type));
+                        return raiseCompareError(a, b);
                     *result = order(r._unVal.nInteger, 0);
                     return true;
                 }
@@ -754,7 +774,14 @@ bool SQVM::compare(const SQObject& a, const SQObject& b, SQInteger* result)
         *result = 1;
         return true;
     }
-    return raise("comparsion between '%s' and '%s'", typeName(a._type), typeName(b._type));
+    return raiseCompareError(a, b);
+}
+
+bool SQVM::raiseCompareError(const SQObject& a, const SQObject& b)
+{
+    const std::string x = errorText(a);
+    const std::string y = errorText(b);
+    return raise("comparsion between '%.50s' and '%.50s'", x.c_str(), y.c_str());
 }
 
 // ---- Conversions -----------------------------------------------------------------------------------
@@ -873,9 +900,10 @@ bool SQVM::clone(const SQObject& o, ObjectPtr& dest)
 
 // ---- Debugging -------------------------------------------------------------------------------------
 
-void SQVM::callDebugHook(SQInteger event, SQInteger line)
+void SQVM::callDebugHook(SQInteger event, SQInteger line, const Function* f)
 {
-    const Function* f = mCalls.back().mClosure._unVal.pClosure->function();
+    if (f == nullptr)
+        f = mCalls.back().mClosure._unVal.pClosure->function();
     // The hook's errors are its own: they neither stop the script nor replace an error being raised.
     const ObjectPtr hook = mDebugHook;
     const ObjectPtr error = mLastError;

@@ -43,8 +43,9 @@ struct Trap
     std::uint8_t mTarget;     // the register that receives the thrown value
 };
 
-// Limits that turn hostile scripts into script errors.
-constexpr std::uint32_t cMaxCallDepth = 10000;
+// Limits that turn hostile scripts into script errors. Script calls nest far deeper than natives and
+// metamethods, which recurse on the machine stack.
+constexpr std::uint32_t cMaxCallDepth = 250000;
 constexpr std::uint32_t cMaxStackSize = 1u << 20;
 constexpr std::uint32_t cMaxNativeNesting = 100;
 // The extra depth the error handler gets.
@@ -83,6 +84,7 @@ struct SQVM final : public Sq::Collectable
     bool raise(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool raiseValue(const SQObject& error);
     bool raiseIndexError(const SQObject& key);
+    bool raiseCompareError(const SQObject& a, const SQObject& b);
     void callErrorHandler();
 
     // ---- Values -------------------------------------------------------------------------------------
@@ -152,7 +154,8 @@ struct SQVM final : public Sq::Collectable
     // The hook runs for every event but the ones its own calls cause.
     bool debugHooked() const noexcept { return mDebugHook._type != OT_NULL && !mInDebugHook; }
     // Tells the debug hook about an event of the running script function: 'c' call, 'r' return, 'l' line.
-    void callDebugHook(SQInteger event, SQInteger line);
+    // Calls the debug hook for the running frame's function, or for f when given.
+    void callDebugHook(SQInteger event, SQInteger line, const Sq::Function* f = nullptr);
 
     // ---- Threads ------------------------------------------------------------------------------------
     // A thread runs its function on a stack of its own when called, until the function returns or calls
@@ -216,6 +219,9 @@ private:
     // it is the frame of the generator being resumed), then restores the stack base and top.
     bool run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t savedTop,
              Sq::Generator* generator, Sq::ObjectPtr& result, bool raiseError);
+    // Completes a call that leaves out trailing parameters with their default values; raises when too
+    // few arguments are left. nargs becomes the parameter count.
+    bool fillDefaultParams(const SQObject& closure, std::uint32_t& nargs, std::uint32_t base);
     bool makeGenerator(const SQObject& closure, std::uint32_t nargs, std::uint32_t base,
                        Sq::ObjectPtr& result);
     // Moves the frame of a yielding generator into the generator.

@@ -5,12 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <random>
+#include <set>
+
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // Random and mutated compiled-closure streams: the reader either reads a closure that writes and reads
 // again, or fails with "io error" or "invalid stream" and pushes nothing; it never crashes or leaks (the
-// asan preset runs this too). Seeds and case counts are fixed, so every run sees the same streams.
+// asan preset runs this too). A closure that reads back also runs, in a child process under a time
+// budget: it ends, in a script error or not, or runs out of its time; it never crashes or fails an
+// allocation. Seeds and case counts are fixed, so every run sees the same streams.
 
 namespace Sq
 {
@@ -92,6 +100,10 @@ protected:
             ASSERT_LE(source.mPosition, stream.size());
             std::string again;
             ASSERT_EQ(sq_writeclosure(mVm, appendToString, &again), SQ_OK);
+            // A closure that writes the same stream as one run before behaves the same. Each run takes a
+            // process, so only the first few hundred distinct closures run.
+            if (mRun.size() < cMaxRuns && mRun.insert(again).second)
+                runInChild();
             sq_pop(mVm, 1);
             ByteSource reread{again.data(), again.size()};
             ASSERT_EQ(sq_readclosure(mVm, readByteSource, &reread), SQ_OK);
@@ -109,7 +121,41 @@ protected:
         sq_pop(mVm, 1);
     }
 
+    // Calls the closure on top of the stack in a child process, which a timer ends after a while.
+    void runInChild()
+    {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            std::signal(SIGALRM, SIG_DFL);
+            itimerval budget{};
+            budget.it_value.tv_usec = 100000;
+            setitimer(ITIMER_REAL, &budget, nullptr);
+            sq_pushroottable(mVm);
+            sq_call(mVm, 1, SQFalse, SQFalse);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const bool ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        const bool outOfTime = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
+        ASSERT_TRUE(ended || outOfTime) << "exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
+                                        << " signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        if (outOfTime)
+            ++mOutOfTime;
+    }
+
     HSQUIRRELVM mVm = nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitized process is slow to fork: fewer runs keep the suite's time in bounds.
+    static constexpr std::size_t cMaxRuns = 60;
+#else
+    static constexpr std::size_t cMaxRuns = 300;
+#endif
+    int mOutOfTime = 0;
+    std::set<std::string> mRun;
     std::vector<std::string> mStreams;
     std::mt19937 mRandom{20260214};
     int mRead = 0;
@@ -132,6 +178,9 @@ TEST_F(ClosureStreamFuzz, MutatedStreams)
     }
     // Some changes leave a stream the VM can run (a changed literal or line): those read too.
     EXPECT_GT(mRead, 0);
+    RecordProperty("read", mRead);
+    RecordProperty("run", static_cast<int>(mRun.size()));
+    RecordProperty("outOfTime", mOutOfTime);
 }
 
 TEST_F(ClosureStreamFuzz, RandomBytesAfterAValidHeadAndAlone)

@@ -7,14 +7,8 @@ get_filename_component(dir ${SCRIPT} DIRECTORY)
 get_filename_component(name ${SCRIPT} NAME_WE)
 set(run ${name}.nut)
 if(COMPILED)
-    execute_process(
-        COMMAND ${SQRUN} -c ${name}.nut -o ${COMPILED}
-        WORKING_DIRECTORY ${dir}
-        ERROR_VARIABLE err
-        RESULT_VARIABLE rc)
-    if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "${name}: compiling failed (exit ${rc})\n${err}")
-    endif()
+    include(${CMAKE_CURRENT_LIST_DIR}/CompileScript.cmake)
+    sq_compile_script(${SQRUN} ${dir} ${name} ${COMPILED})
     set(run ${COMPILED})
 endif()
 execute_process(

@@ -1,17 +1,20 @@
 // sqrun FILE: runs a script, or a compiled closure (a file that starts with the closure-stream tag).
 // What the script prints goes to standard output exactly as printed; a compile error, an unreadable
-// closure or an error no script catches goes to standard error, and the exit code is 1.
+// closure or an error no script catches goes to standard error (a runtime error with its source, line
+// and call stack), and the exit code is 1. A file that cannot be read gives exit code 2.
 // sqrun -c FILE.nut -o FILE.cnut: compiles the script and writes its closure stream.
 
 #include "squirrel/ClosureStream.hpp"
 #include "squirrel/squirrel.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -26,30 +29,72 @@ void printToStdout(HSQUIRRELVM, const SQChar* format, ...)
 
 void compileError(HSQUIRRELVM, const SQChar* message, const SQChar* source, SQInteger line, SQInteger column)
 {
-    std::fprintf(stderr, "%s:%d:%d: error: %s\n", source, line, column, message);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s:%d:%d: %s\n", source, line, column, message);
 }
+
+const char* const cUsage = "usage: sqrun FILE\n       sqrun -c FILE.nut -o FILE.cnut\n";
+
+// The call stack where the last error that left a script function was raised. The VM calls the handler
+// also for errors that a script catches further out, so it is only printed when the run fails.
+std::string gErrorStack;
 
 SQInteger runtimeError(HSQUIRRELVM v)
 {
-    const SQChar* message = nullptr;
-    if (sq_gettop(v) >= 2)
+    std::string stack;
+    SQStackInfos info;
+    for (SQInteger level = 1; SQ_SUCCEEDED(sq_stackinfos(v, level, &info)); ++level)
     {
-        sq_tostring(v, 2);
-        sq_getstring(v, -1, &message);
+        char line[512];
+        std::snprintf(line, sizeof line, "  at %s (%s:%d)\n", info.funcname != nullptr ? info.funcname : "?",
+                      info.source != nullptr ? info.source : "?", info.line);
+        stack += line;
     }
-    std::fprintf(stderr, "AN ERROR HAS OCCURED [%s]\n", message != nullptr ? message : "unknown");
+    // An error passing out of a native call (a callback) reaches the handler again further out: keep
+    // the deeper stack where it was raised.
+    if (!(gErrorStack.size() > stack.size() && gErrorStack.ends_with(stack)))
+        gErrorStack = std::move(stack);
     return 0;
+}
+
+// Prints the error that ended the run: its message, then where it was raised.
+void reportRuntimeError(HSQUIRRELVM v)
+{
+    std::fflush(stdout);
+    sq_getlasterror(v);
+    sq_tostring(v, -1);
+    const SQChar* message = nullptr;
+    sq_getstring(v, -1, &message);
+    std::fprintf(stderr, "error: %s\n%s", message != nullptr ? message : "unknown", gErrorStack.c_str());
+    sq_pop(v, 2);
 }
 
 bool readFile(const char* path, std::string& bytes)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    struct stat info;
+    std::FILE* file = nullptr;
+    int error = 0;
+    if (stat(path, &info) != 0)
+        error = errno;
+    else if (S_ISDIR(info.st_mode))
+        error = EISDIR;
+    else if ((file = std::fopen(path, "rb")) == nullptr)
+        error = errno;
+    if (error == 0)
     {
-        std::fprintf(stderr, "sqrun: cannot open %s\n", path);
+        char buffer[65536];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            bytes.append(buffer, n);
+        if (std::ferror(file))
+            error = EIO;
+        std::fclose(file);
+    }
+    if (error != 0)
+    {
+        std::fprintf(stderr, "sqrun: cannot open %s: %s\n", path, std::strerror(error));
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return true;
 }
 
@@ -117,6 +162,8 @@ int run(const char* path)
                                  return 1;
                              sq_pushroottable(v);
                              const SQRESULT result = sq_call(v, 1, SQFalse, SQTrue);
+                             if (SQ_FAILED(result))
+                                 reportRuntimeError(v);
                              sq_pop(v, 1);
                              return SQ_FAILED(result) ? 1 : 0;
                          });
@@ -149,10 +196,15 @@ int compile(const char* path, const char* output)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+    {
+        std::fputs(cUsage, stdout);
+        return 0;
+    }
     if (argc == 2)
         return run(argv[1]);
     if (argc == 5 && std::strcmp(argv[1], "-c") == 0 && std::strcmp(argv[3], "-o") == 0)
         return compile(argv[2], argv[4]);
-    std::fprintf(stderr, "usage: sqrun FILE\n       sqrun -c FILE.nut -o FILE.cnut\n");
+    std::fputs(cUsage, stderr);
     return 2;
 }

@@ -51,7 +51,7 @@ show("slice(0, 0)", s.slice(0, 0));
 show("slice()", s.slice());
 try { s.slice(3, 1); } catch (err) { print("slice(3, 1): " + err + "\n"); }
 try { s.slice(0, 6); } catch (err) { print("slice(0, 6): " + err + "\n"); }
-try { s.slice(-6); } catch (err) { print("slice(-6): " + err + "\n"); }
+show("slice(-6) starts before the first item", s.slice(-6));
 local copy = s.slice(0);
 copy[0] = 99;
 print("a slice is a copy: " + s[0] + "\n");

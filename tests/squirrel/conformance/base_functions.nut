@@ -20,9 +20,11 @@ assert(1 == 1);
 try { assert(1 == 2); } catch (e) { print("assert: " + e + "\n"); }
 try { assert(null); } catch (e) { print("assert(null): " + e + "\n"); }
 
-// compilestring compiles a buffer into a function; errors carry the buffer, line and column.
-local add = compilestring("return vargv[0] + vargv[1];");
-print("compiled: " + add(2, 3) + "\n");
+// compilestring compiles a buffer into a function that takes no arguments; errors carry the bare
+// message.
+local add = compilestring("return ::two + 3;");
+::two <- 2;
+print("compiled: " + add() + "\n");
 print("named buffer: " + compilestring("return 1", "mybuffer").getinfos().src + "\n");
 print("default buffer: " + compilestring("return 1").getinfos().src + "\n");
 try { compilestring("local x = ;"); } catch (e) { print("compile error: " + e + "\n"); }
@@ -41,8 +43,9 @@ print("root has print: " + ("print" in root) + ", root.globalFromBuffer: " + roo
 root.answer++;
 print("answer: " + answer + "\n");
 local mine = { print = print, getroottable = getroottable, setroottable = setroottable, value = "mine" };
-local old = setroottable(mine);
-print("own root: " + ::value + ", old root returned: " + (old == root) + "\n");
+local old = getroottable();
+local returned = setroottable(mine);
+print("own root: " + ::value + ", returns null: " + (returned == null) + "\n");
 setroottable(old);
 print("back: " + ("value" in getroottable()) + "\n");
 try { setroottable(5); } catch (e) { print("setroottable(5): " + e + "\n"); }
@@ -54,7 +57,8 @@ compilestring("const LIMIT = 10;")();
 print("const table LIMIT: " + getconsttable().LIMIT + "\n");
 getconsttable().LATER <- 7;
 print("added constant: " + compilestring("return LATER;")() + "\n");
-local oldConsts = setconsttable({ LATER = 8 });
+local oldConsts = getconsttable();
+setconsttable({ LATER = 8 });
 print("replaced constant table: " + compilestring("return LATER;")() + ", old had LIMIT: " + oldConsts.LIMIT + "\n");
 setconsttable(oldConsts);
 try { setconsttable(null); } catch (e) { print("setconsttable(null): " + e + "\n"); }

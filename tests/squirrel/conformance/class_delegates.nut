@@ -5,8 +5,8 @@ class Shape </ kind = "abstract", version = 2 /> {
     name = "shape";
     </ pure = true />
     function area() { return 0; }
-    static count = 0;
-    constructor() { Shape.count++; }
+    static count = [0]; // a static cannot be assigned once the class has instances, its contents can
+    constructor() { Shape.count[0]++; }
 }
 class Square extends Shape {
     function area() { return size * size; }
@@ -28,10 +28,10 @@ print("rawin on the class: " + Shape.rawin("size") + " " + Shape.rawin("area") +
 
 // instance() makes an instance without running the constructor.
 local raw = Square.instance();
-print("instance(): " + raw.size + " " + raw.area() + ", constructor ran " + Shape.count + " times\n");
+print("instance(): " + raw.size + " " + raw.area() + ", constructor ran " + Shape.count[0] + " times\n");
 local sq = Square();
 sq.size = 3;
-print("constructed: " + sq.area() + ", constructor ran " + Shape.count + " times\n");
+print("constructed: " + sq.area() + ", constructor ran " + Shape.count[0] + " times\n");
 print("getclass: " + (sq.getclass() == Square) + " " + (raw.getclass() == Square) + " " +
       (sq.getclass() == Shape) + " " + (sq.getclass().parent == Shape) + "\n");
 print("rawin on the instance: " + sq.rawin("size") + " " + sq.rawin("area") + " " + sq.rawin("missing") + " " +

@@ -21,8 +21,9 @@ print(b.speak() + "; " + b.describe() + "\n");
 print("instanceof: " + (b instanceof Bird) + " " + (b instanceof Animal) + " " + (a instanceof Bird) + "\n");
 print("typeof: " + typeof a + " " + typeof Animal + "\n");
 print("static through class and instance: " + Animal.count + " " + a.count + "\n");
-Animal.count = 5;
-print("static changed: " + a.count + " " + Bird.count + "\n");
+// A class's members change only with "<-", and only until it has instances.
+try { Animal.count = 5; } catch (e) { print("static through class: " + e + "\n"); }
+print("static unchanged: " + a.count + " " + Bird.count + "\n");
 try { a.count = 1; } catch (e) { print("static through instance: " + e + "\n"); }
 print("parent of Bird is Animal: " + (Bird.parent == Animal) + ", of Animal: " + Animal.parent + "\n");
 try { Animal.newMember <- 1; } catch (e) { print("add after instancing: " + e + "\n"); }

@@ -1,5 +1,4 @@
 // Constants, enumerations, the loops not covered elsewhere, local functions and comment forms.
-# A hash comment.
 /* A block
    comment. */
 const SPEED = 12;
@@ -11,12 +10,12 @@ print("consts: " + SPEED + " " + RATE + " " + TITLE + "\n");
 print("enum: " + Colour.Red + " " + Colour.Green + " " + Colour.Blue + " " + Colour.Name + "\n");
 // Declarations enter the constant table as they are compiled: a compiled closure brings none along, so
 // the table is shown for declarations compiled at run time.
-compilestring("const DECLARED = 12; enum Shades { Dark, Light }")();
+compilestring("const DECLARED = 12\nenum Shades { Dark, Light }")();
 print("in the constant table: " + getconsttable().DECLARED + " " + getconsttable().Shades.Light + "\n");
 print("const in an expression: " + (SPEED * 2 + Colour.Blue) + "\n");
 local function inner() { return SPEED + 1; }
 print("const inside a function: " + inner() + "\n");
-try { compilestring("const SPEED = 1; SPEED = 2;")(); } catch (e) { print("assigning a const: " + e + "\n"); }
+try { compilestring("const SPEED = 1\nSPEED = 2;")(); } catch (e) { print("assigning a const: " + e + "\n"); }
 
 // do-while runs the body at least once.
 local n = 0;

@@ -1,4 +1,4 @@
-# Literals of every kind, with the three kinds of comment.
+// Literals of every kind, with both kinds of comment.
 // integers: decimal, hexadecimal, octal, character constants
 local a = 0, b = 123, c = 2147483647, d = -2147483648
 local h = 0x0, h2 = 0xFF, h3 = 0xffffffff, h4 = 0X7fffFFFF

@@ -1,8 +1,8 @@
 local empty = {}, emptyArray = []
 local t = {
     a = 1
-    b = "two", c = 3.0
-    ["computed" + 1] = 4
+    b = "two", c = 3.0,
+    ["computed" + 1] = 4,
     [5] = "five"
     function m(x) { return x + a }
     sub = { deep = [1, [2, [3]]] }

@@ -1,0 +1,75 @@
+# Runs one script of the Squirrel reference corpus through sqrun and compares what it prints with the
+# output the reference interpreter gave for it.
+#   -DSQRUN=<sqrun> -DREFERENCE=<corpus folder> -DNAME=<NN-topic> [-DCOMPILED=<file.cnut>]
+# The script runs from inside the corpus folder under its bare file name, as the reference ran it. With
+# COMPILED it is first compiled to that closure-stream file, which is then run in its place (and
+# compared with compiled/NN-topic.out where the reference printed something else for its own stream).
+# An expected output that ends in "ERROR: <message>" is an error no script catches: the run must fail,
+# print everything before that line, and report the message on standard error.
+
+# Deliberate deviations from the reference: script, the line the reference prints, the line we print,
+# and why ours is the sound behaviour. Each replaces one line of the expected output.
+set(deviations
+    # script | reference line | our line | why
+)
+
+if(NOT EXISTS ${REFERENCE}/${NAME}.nut)
+    message("squirrel reference corpus not found at ${REFERENCE}: skipped")
+    return()
+endif()
+
+set(run ${NAME}.nut)
+set(expected_file ${REFERENCE}/${NAME}.out)
+if(COMPILED)
+    include(${CMAKE_CURRENT_LIST_DIR}/CompileScript.cmake)
+    sq_compile_script(${SQRUN} ${REFERENCE} ${NAME} ${COMPILED})
+    set(run ${COMPILED})
+    if(EXISTS ${REFERENCE}/compiled/${NAME}.out)
+        set(expected_file ${REFERENCE}/compiled/${NAME}.out)
+    endif()
+endif()
+
+file(READ ${expected_file} expected)
+list(LENGTH deviations count)
+if(count GREATER 0)
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE 0 ${last} 4)
+        math(EXPR j "${i} + 1")
+        math(EXPR k "${i} + 2")
+        list(GET deviations ${i} script)
+        list(GET deviations ${j} theirs)
+        list(GET deviations ${k} ours)
+        if(script STREQUAL NAME)
+            string(REPLACE "${theirs}\n" "${ours}\n" expected "${expected}")
+        endif()
+    endforeach()
+endif()
+
+execute_process(
+    COMMAND ${SQRUN} ${run}
+    WORKING_DIRECTORY ${REFERENCE}
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE err
+    RESULT_VARIABLE rc)
+
+set(uncaught "")
+if(expected MATCHES "(^|\n)ERROR: ([^\n]*)\n$")
+    set(uncaught "${CMAKE_MATCH_2}")
+    string(LENGTH "${expected}" length)
+    string(LENGTH "ERROR: ${uncaught}\n" tail)
+    math(EXPR length "${length} - ${tail}")
+    string(SUBSTRING "${expected}" 0 ${length} expected)
+endif()
+if(NOT out STREQUAL expected)
+    message(FATAL_ERROR "${NAME}: standard output differs.\n--- expected\n${expected}\n--- got\n${out}\n--- stderr\n${err}")
+endif()
+if(uncaught STREQUAL "")
+    if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
+        message(FATAL_ERROR "${NAME}: exit ${rc}\n--- stderr\n${err}")
+    endif()
+else()
+    string(FIND "${err}" "${uncaught}" at)
+    if(rc EQUAL 0 OR at EQUAL -1)
+        message(FATAL_ERROR "${NAME}: expected a failure reporting \"${uncaught}\" (exit ${rc}).\n--- stderr\n${err}")
+    endif()
+endif()
