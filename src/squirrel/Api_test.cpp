@@ -658,8 +658,8 @@ TEST_F(SquirrelApi, StackInfosAndLocalsOfEveryLevel)
 
 TEST_F(SquirrelApi, NextIteratesTablesClassesAndArraysAndGetBaseWalksUp)
 {
-    ASSERT_EQ(run("class A { a = 1; function f() {} } class B extends A { b = 2; } "
-                  "t <- { x = 10 }; arr <- [7, 8];"),
+    ASSERT_EQ(run("class A { a = 1; function f() {} }\nclass B extends A { b = 2; }\n"
+                  "t <- { x = 10 }\narr <- [7, 8]"),
               SQ_OK);
     const auto collect = [this](const char* name)
     {

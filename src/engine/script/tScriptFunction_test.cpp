@@ -105,7 +105,7 @@ TEST_F(ScriptFunction, HandlesKeepValuesAliveUntilReleasedOrOverwritten)
 {
     tScriptObject holder;
     // A weak reference kept in the root table reads as its table, or as null once it is gone.
-    ASSERT_TRUE(fRun("held <- {}; watch <- held.weakref();"));
+    ASSERT_TRUE(fRun("held <- {}\nwatch <- held.weakref()"));
     holder = fVm().fRootTable().fGetSlot("held");
     tScriptObject copy(holder);
     ASSERT_TRUE(fRun("held = null;"));
