@@ -64,36 +64,46 @@ Math::tSpheref fShape<Math::tSpheref>(const Math::tVec3f& centre)
     return Math::tSpheref(centre, 20.0f);
 }
 
-template <class tShape>
-void fTreeSearch(benchmark::State& state)
+// Runs one query per iteration, cycling through the query centres.
+template <class tShape, class tCount>
+void fRunQueries(benchmark::State& state, tCount&& count)
 {
     tWorld& world = fWorld();
     size_t query = 0;
     for (auto _ : state)
     {
-        const tShape shape = fShape<tShape>(world.mCentres[query++ % world.mCentres.size()]);
-        int found = 0;
-        fSearchSet(
-            *world.mSceneGraph, shape, [&](const tShape&, tSpatialObject&) { ++found; }, 0);
-        benchmark::DoNotOptimize(found);
+        benchmark::DoNotOptimize(
+            count(world, fShape<tShape>(world.mCentres[query++ % world.mCentres.size()])));
     }
+}
+
+template <class tShape>
+void fTreeSearch(benchmark::State& state)
+{
+    fRunQueries<tShape>(state,
+                        [](tWorld& world, const tShape& shape)
+                        {
+                            int found = 0;
+                            fSearchSet(
+                                *world.mSceneGraph, shape, [&](const tShape&, tSpatialObject&) { ++found; },
+                                0);
+                            return found;
+                        });
 }
 
 template <class tShape>
 void fLinearScan(benchmark::State& state)
 {
-    tWorld& world = fWorld();
-    size_t query = 0;
-    for (auto _ : state)
-    {
-        const tShape shape = fShape<tShape>(world.mCentres[query++ % world.mCentres.size()]);
-        int found = 0;
-        for (const tSpatialObject* object : world.mObjects)
-        {
-            found += fOverlaps(object->mWorldBox, shape) ? 1 : 0;
-        }
-        benchmark::DoNotOptimize(found);
-    }
+    fRunQueries<tShape>(state,
+                        [](tWorld& world, const tShape& shape)
+                        {
+                            int found = 0;
+                            for (const tSpatialObject* object : world.mObjects)
+                            {
+                                found += fOverlaps(object->mWorldBox, shape) ? 1 : 0;
+                            }
+                            return found;
+                        });
 }
 
 BENCHMARK_TEMPLATE(fTreeSearch, Math::tAabbf);

@@ -13,34 +13,17 @@ namespace Ekr
 using SceneTest::fBox;
 using SceneTest::tTestSpatialEntity;
 
-namespace
-{
-class SpatialSets : public ::testing::Test
-{
-protected:
-    SpatialSets() : mSceneGraph(new tSceneGraph(new tLogicThreadPool(0)))
-    {
-        mSceneGraph->fSetSpatialCube(64.0f, 0.0f, 0.0f, 0.0f, 6);
-    }
-    tRefCounterPtr<tTestSpatialEntity> fSpawn(const Math::tAabbf& box, s32 set = 0)
-    {
-        tRefCounterPtr<tTestSpatialEntity> entity(new tTestSpatialEntity(box, set));
-        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
-        return entity;
-    }
-    tRefCounterPtr<tSceneGraph> mSceneGraph;
-};
-} // namespace
+using SpatialSets = SceneTest::tSpatialSceneTest;
 
 TEST_F(SpatialSets, MissingSetsCopySetZerosBoundsAndUnindexedEntitiesStayOut)
 {
-    tRefCounterPtr<tTestSpatialEntity> none = fSpawn(fBox(0, 0, 0, 1, 1, 1), -1);
+    tTestSpatialEntity* none = fSpawn(fBox(0, 0, 0, 1, 1, 1), -1);
     EXPECT_EQ(mSceneGraph->fSpatialSetCount(), 1u);
     EXPECT_FALSE(none->fSpatialObject().fIsRegistered());
     none->fMoveTo(Math::tVec3f(5, 0, 0));
     EXPECT_EQ(mSceneGraph->fSpatialSet(0).mMoved.fCount(), 0u);
 
-    tRefCounterPtr<tTestSpatialEntity> third = fSpawn(fBox(0, 0, 0, 1, 1, 1), 3);
+    tTestSpatialEntity* third = fSpawn(fBox(0, 0, 0, 1, 1, 1), 3);
     ASSERT_EQ(mSceneGraph->fSpatialSetCount(), 4u);
     for (u32 i = 1; i < 4; ++i)
     {
@@ -58,9 +41,10 @@ TEST_F(SpatialSets, MissingSetsCopySetZerosBoundsAndUnindexedEntitiesStayOut)
 
 TEST_F(SpatialSets, MarksAreKeptOnceAndWithdrawnOnRemoval)
 {
-    tRefCounterPtr<tTestSpatialEntity> a = fSpawn(fBox(-1, 0, -1, 1, 1, 1));
-    tRefCounterPtr<tTestSpatialEntity> b = fSpawn(fBox(-1, 0, -1, 1, 1, 1));
-    tRefCounterPtr<tTestSpatialEntity> c = fSpawn(fBox(-1, 0, -1, 1, 1, 1));
+    tTestSpatialEntity* a = fSpawn(fBox(-1, 0, -1, 1, 1, 1));
+    // Held here too: it is deleted below and looked at afterwards.
+    tRefCounterPtr<tTestSpatialEntity> b(fSpawn(fBox(-1, 0, -1, 1, 1, 1)));
+    tTestSpatialEntity* c = fSpawn(fBox(-1, 0, -1, 1, 1, 1));
     const tGrowableArray<tSpatialObject*>& moved = mSceneGraph->fSpatialSet(0).mMoved;
     a->fMoveTo(Math::tVec3f(20, 0, 20));
     a->fMoveTo(Math::tVec3f(21, 0, 20));

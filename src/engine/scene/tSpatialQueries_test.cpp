@@ -16,20 +16,9 @@ using SceneTest::tTestSpatialEntity;
 
 namespace
 {
-// A scene graph with set 0 over the cube of half extent 64 and a few entities in it.
-class SpatialQueries : public ::testing::Test
+class SpatialQueries : public SceneTest::tSpatialSceneTest
 {
 protected:
-    SpatialQueries() : mSceneGraph(new tSceneGraph(new tLogicThreadPool(0)))
-    {
-        mSceneGraph->fSetSpatialCube(64.0f, 0.0f, 0.0f, 0.0f, 6);
-    }
-    tTestSpatialEntity* fAdd(const Math::tAabbf& box, s32 set = 0)
-    {
-        tRefCounterPtr<tTestSpatialEntity> entity(new tTestSpatialEntity(box, set));
-        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
-        return entity.fGetRawPtr();
-    }
     template <class tShape>
     std::vector<tSpatialEntity*> fFind(const tShape& shape, u32 set = 0)
     {
@@ -38,7 +27,6 @@ protected:
             *mSceneGraph, shape, [&](const tShape&, tSpatialObject& o) { found.push_back(o.mOwner); }, set);
         return found;
     }
-    tRefCounterPtr<tSceneGraph> mSceneGraph;
 };
 
 using tFound = std::vector<tSpatialEntity*>;
@@ -47,11 +35,11 @@ using tFound = std::vector<tSpatialEntity*>;
 TEST_F(SpatialQueries, BoxAndSphereSearches)
 {
     // Deep in the root's quadrant 0, touching its face x = 0.
-    tTestSpatialEntity* deep = fAdd(fBox(0, 1, 1, 1, 2, 2));
+    tTestSpatialEntity* deep = fSpawn(fBox(0, 1, 1, 1, 2, 2));
     // Outside the root box: kept at the root.
-    tTestSpatialEntity* outside = fAdd(fBox(100, 0, 0, 101, 1, 1));
+    tTestSpatialEntity* outside = fSpawn(fBox(100, 0, 0, 101, 1, 1));
     // In the corner of the bounding cube of a sphere of radius 10 about (20, 20, 20).
-    tTestSpatialEntity* corner = fAdd(fBox(28, 28, 28, 29, 29, 29));
+    tTestSpatialEntity* corner = fSpawn(fBox(28, 28, 28, 29, 29, 29));
     ASSERT_NE(deep->fSpatialObject().mNode, &mSceneGraph->fSpatialSet(0).fRoot());
 
     EXPECT_EQ(fFind(fBox(-5, 1, 1, 0, 2, 2)), tFound{deep});
@@ -105,7 +93,7 @@ TEST_F(SpatialQueries, OrientedBoxes)
         tTestSpatialEntity entity(c.mBox);
         EXPECT_EQ(entity.fIntersectsObb(c.mObb), c.mOverlaps);
     }
-    tTestSpatialEntity* inSet = fAdd(fBox(1.3f, -1, -1, 2, 1, 1));
+    tTestSpatialEntity* inSet = fSpawn(fBox(1.3f, -1, -1, 2, 1, 1));
     EXPECT_EQ(fFind(cases[2].mObb), tFound{inSet});
     // Moved back by 0.2 it reaches 1.214 on x only.
     EXPECT_EQ(fFind(Math::tObbf(Math::tVec3f(-0.2f, 0, 0), tx, y, tz, Math::tVec3f(1, 1, 1))), tFound{});
@@ -161,13 +149,13 @@ TEST_F(SpatialQueries, RayFilters)
 {
     const Math::tRayf ray(Math::tVec3f(20, 0.5f, 20), Math::tVec3f(30, 0.5f, 20));
     // Holds the origin: asked even though the slab test is skipped.
-    tTestSpatialEntity* around = fAdd(fBox(19, 0, 19, 21, 1, 21));
+    tTestSpatialEntity* around = fSpawn(fBox(19, 0, 19, 21, 1, 21));
     around->mRayFraction = 0.9f;
-    tTestSpatialEntity* missed = fAdd(fBox(19, 5, 19, 21, 6, 21));
-    tTestSpatialEntity* ignored = fAdd(fBox(24, 0, 19, 25, 1, 21));
+    tTestSpatialEntity* missed = fSpawn(fBox(19, 5, 19, 21, 6, 21));
+    tTestSpatialEntity* ignored = fSpawn(fBox(24, 0, 19, 25, 1, 21));
     ignored->mRayFraction = 0.1f;
     ignored->mIgnoresRays = true;
-    tTestSpatialEntity* parent = fAdd(fBox(26, 0, 19, 27, 1, 21));
+    tTestSpatialEntity* parent = fSpawn(fBox(26, 0, 19, 27, 1, 21));
     tRefCounterPtr<tTestSpatialEntity> child(new tTestSpatialEntity(fBox(22, 0, 19, 23, 1, 21)));
     child->mRayFraction = 0.2f;
     child->fAttachAndSpawn(parent);
