@@ -3,6 +3,8 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/nav/tNavMeshSystem.hpp"
 #include "engine/scene/tRunListEvents.hpp"
+#include "engine/scene/tSpatialEntity.hpp"
+#include "engine/math/tSphere.hpp"
 
 #include <atomic>
 
@@ -71,6 +73,7 @@ void tSceneGraph::fInit()
     mNextLogicId = 0;
     fEnterEntity(&mRootEntity);
     fEnterEntity(&mHoldEntity);
+    mSpatialSets.fPushBack(tRefCounterPtr<tSpatialSet>(new tSpatialSet()));
     // Embedded: these references keep counting from ever freeing them.
     mRootEntity.fAddRef();
     mHoldEntity.fAddRef();
@@ -136,6 +139,7 @@ void tSceneGraph::fClear()
     mGameTime = 0.0f;
     mFrameTime = 0.0f;
     mWorkers->fWaitAll();
+    fRefreshSpatialSets();
     mPauseMask = 0;
     mPendingPauseMask = 0;
     fSpawnRunListEvents();
@@ -153,6 +157,7 @@ void tSceneGraph::fClearLevel()
     fDropQueues();
     mHoldEntity.fMoveChildrenTo(&mRootEntity);
     mWorkers->fWaitAll();
+    fRefreshSpatialSets();
     if (mVisibilitySets)
     {
         mVisibilitySets->fClearSets();
@@ -252,6 +257,7 @@ void tSceneGraph::fTick(f32 step)
         mGameTime += step;
     }
     fDoReparents();
+    fRefreshSpatialSets();
     for (u32 i = 0; i < mViewEntities.fCount(); ++i)
     {
         mViewEntities[i]->fUpdateForViews(step);
@@ -486,5 +492,163 @@ void tSceneGraph::fPrepareViewEntities(const Gfx::tCamera& camera)
     {
         mViewEntities[i]->fPrepareForView(camera);
     }
+}
+// ---- Spatial sets ----
+
+namespace
+{
+std::atomic<s32> gNextSpatialSetIndex{0};
+s32 gRenderedSets[2] = {-1, -1};
+
+s32 fSetIndexOf(const tSpatialObject& object)
+{
+    return object.mOwner != nullptr ? object.mOwner->fSpatialSetIndex() : -1;
+}
+
+Math::tSpheref fSphereOf(const Math::tAabbf& box)
+{
+    return Math::tSpheref(box.fComputeCenter(), (box.fComputeDiagonal() * 0.5f).fLength());
+}
+} // namespace
+
+s32 tSceneGraph::fNewSpatialSetIndex() noexcept
+{
+    return gNextSpatialSetIndex.fetch_add(1);
+}
+
+void tSceneGraph::fSetRenderedSets(s32 first, s32 second) noexcept
+{
+    gRenderedSets[0] = first;
+    gRenderedSets[1] = second;
+}
+
+bool tSceneGraph::fIsRenderedSet(s32 index) noexcept
+{
+    return index >= 0 && (index == gRenderedSets[0] || index == gRenderedSets[1]);
+}
+
+void tSceneGraph::fAddSpatial(tSpatialObject& object)
+{
+    const s32 index = fSetIndexOf(object);
+    if (index < 0)
+    {
+        return;
+    }
+    while (mSpatialSets.fCount() <= static_cast<u32>(index))
+    {
+        tSpatialSet* set = new tSpatialSet();
+        set->fSetBounds(mSpatialSets[0]->fBounds(), mSpatialSets[0]->fMaxDepth());
+        mSpatialSets.fPushBack(tRefCounterPtr<tSpatialSet>(set));
+    }
+    object.mMovedIndex = tSpatialObject::cNotMoved;
+    mSpatialSets[static_cast<u32>(index)]->fInsert(object);
+    if (fIsRenderedSet(index) && mSphereList)
+    {
+        object.mSphereHandle = ++mNextSphereHandle;
+        // The renderable flags the renderer filters on come with the renderable entities.
+        mSphereList->fAdd(fSphereOf(object.mWorldBox), object.mSphereHandle, &object, 0);
+    }
+}
+
+void tSceneGraph::fMarkSpatialMoved(tSpatialObject& object)
+{
+    const s32 index = fSetIndexOf(object);
+    if (index < 0 || static_cast<u32>(index) >= mSpatialSets.fCount() ||
+        object.mMovedIndex != tSpatialObject::cNotMoved)
+    {
+        return;
+    }
+    tGrowableArray<tSpatialObject*>& moved = mSpatialSets[static_cast<u32>(index)]->mMoved;
+    if (moved.fCount() >= tSpatialObject::cNotMoved)
+    {
+        // The 16-bit mark cannot name this position: re-file at once instead.
+        mSpatialSets[static_cast<u32>(index)]->fUpdate(object);
+        return;
+    }
+    object.mMovedIndex = static_cast<u16>(moved.fCount());
+    moved.fPushBack(&object);
+}
+
+void tSceneGraph::fRemoveSpatial(tSpatialObject& object)
+{
+    const s32 index = fSetIndexOf(object);
+    if (index < 0 || static_cast<u32>(index) >= mSpatialSets.fCount())
+    {
+        return;
+    }
+    tSpatialSet& set = *mSpatialSets[static_cast<u32>(index)];
+    if (object.mMovedIndex != tSpatialObject::cNotMoved)
+    {
+        tSpatialObject* last = set.mMoved.fBack();
+        set.mMoved[object.mMovedIndex] = last;
+        last->mMovedIndex = object.mMovedIndex;
+        set.mMoved.fSetCount(set.mMoved.fCount() - 1);
+        object.mMovedIndex = tSpatialObject::cNotMoved;
+    }
+    set.fRemove(object);
+    if (fIsRenderedSet(index) && mSphereList && object.mSphereHandle != 0)
+    {
+        mSphereList->fRemove(object.mSphereHandle);
+        object.mSphereHandle = 0;
+    }
+}
+
+void tSceneGraph::fFlushSpatialSet(u32 index)
+{
+    tSpatialSet& set = *mSpatialSets[index];
+    for (tSpatialObject* object : set.mMoved)
+    {
+        object->mMovedIndex = tSpatialObject::cNotMoved;
+        set.fUpdate(*object);
+    }
+    if (fIsRenderedSet(static_cast<s32>(index)) && mSphereList)
+    {
+        for (tSpatialObject* object : set.mMoved)
+        {
+            if (object->mSphereHandle != 0)
+            {
+                mSphereList->fUpdate(object->mSphereHandle, fSphereOf(object->mWorldBox));
+            }
+        }
+    }
+    set.mMoved.fSetCount(0);
+}
+
+void tSceneGraph::fFlushAllSpatialSets()
+{
+    for (u32 i = 0; i < mSpatialSets.fCount(); ++i)
+    {
+        fFlushSpatialSet(i);
+    }
+}
+
+void tSceneGraph::fRefreshSpatialSets()
+{
+    for (u32 i = 0; i < mSpatialSets.fCount(); ++i)
+    {
+        fFlushSpatialSet(i);
+        mSpatialSets[i]->fPrune();
+    }
+}
+
+void tSceneGraph::fSetSpatialBounds(const Math::tAabbf& box, s32 depth)
+{
+    for (u32 i = 0; i < mSpatialSets.fCount(); ++i)
+    {
+        // Emptying the tree leaves no object marked either.
+        for (tSpatialObject* object : mSpatialSets[i]->mMoved)
+        {
+            object->mMovedIndex = tSpatialObject::cNotMoved;
+        }
+        mSpatialSets[i]->mMoved.fSetCount(0);
+        mSpatialSets[i]->fSetBounds(box, depth);
+    }
+}
+
+void tSceneGraph::fSetSpatialCube(f32 halfExtent, f32 x, f32 y, f32 z, s32 depth)
+{
+    fSetSpatialBounds(Math::tAabbf(Math::tVec3f(x - halfExtent, y - halfExtent, z - halfExtent),
+                                   Math::tVec3f(x + halfExtent, y + halfExtent, z + halfExtent)),
+                      depth);
 }
 } // namespace Ekr

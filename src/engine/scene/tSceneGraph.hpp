@@ -17,6 +17,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/scene/tEntity.hpp"
 #include "engine/scene/tSceneGraphSystems.hpp"
+#include "engine/scene/tSpatialSet.hpp"
 
 namespace Ekr
 {
@@ -130,6 +131,31 @@ public:
     u32 fLiveLogicCount() const noexcept { return mLiveLogics.fCount(); }
     tLogic* fLiveLogic(u32 index) const noexcept { return mLiveLogics[index]; }
 
+    // Spatial sets --------------------------------------------------------------------------
+    // Entity kinds take their set index once, at start-up: 0, 1, 2 ... in call order.
+    static s32 fNewSpatialSetIndex() noexcept;
+    // The two set indices the renderer draws from (mirrored in the sphere list); -1 for none.
+    // Set by the renderer at start-up.
+    static void fSetRenderedSets(s32 first, s32 second) noexcept;
+    static bool fIsRenderedSet(s32 index) noexcept;
+
+    // Files an object in the set of its owner's index (creating missing sets with set 0's
+    // bounds); nothing for index -1.
+    void fAddSpatial(tSpatialObject& object);
+    // Queues a moved object for the next refresh, at most once.
+    void fMarkSpatialMoved(tSpatialObject& object);
+    // Takes an object out of its set, withdrawing a pending mark.
+    void fRemoveSpatial(tSpatialObject& object);
+    // Re-files the moved objects of every set and prunes empty nodes (tick and clears).
+    void fRefreshSpatialSets();
+    void fFlushAllSpatialSets();
+    void fFlushSpatialSet(u32 index);
+    // Empties every set; depth is capped by `SceneGraph_Quadtree_MaxDepth`.
+    void fSetSpatialBounds(const Math::tAabbf& box, s32 depth);
+    void fSetSpatialCube(f32 halfExtent, f32 x, f32 y, f32 z, s32 depth);
+    u32 fSpatialSetCount() const noexcept { return mSpatialSets.fCount(); }
+    tSpatialSet& fSpatialSet(u32 index) const noexcept { return *mSpatialSets[index]; }
+
 private:
     struct tReparent
     {
@@ -166,5 +192,7 @@ private:
     tRefCounterPtr<tScenePhysicsWorld> mPhysicsWorld;
     tRefCounterPtr<tRunListEvents> mRunListEvents;
     Gfx::tScreen* mScreen = nullptr;
+    tGrowableArray<tRefCounterPtr<tSpatialSet>> mSpatialSets;
+    u32 mNextSphereHandle = 0;
 };
 } // namespace Ekr

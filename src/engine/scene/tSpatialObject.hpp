@@ -1,0 +1,28 @@
+#pragma once
+
+// What a spatial set files for each spatial entity: the owner, a copy of its world box as last
+// handed to the set, and the set's bookkeeping (the tree node holding it and its place there,
+// its place in the set's list of moved objects, its handle in the renderer's sphere list).
+
+#include "engine/base/core/Types.hpp"
+#include "engine/math/tAabb.hpp"
+
+namespace Ekr
+{
+class tSpatialEntity;
+struct tDynamicQuadtreeNode;
+
+struct tSpatialObject
+{
+    static constexpr u16 cNotMoved = 0xFFFF;
+
+    tSpatialEntity* mOwner = nullptr;
+    Math::tAabbf mWorldBox;
+    tDynamicQuadtreeNode* mNode = nullptr;
+    s32 mIndex = -1;
+    u16 mMovedIndex = cNotMoved;
+    u32 mSphereHandle = 0;
+
+    bool fIsRegistered() const noexcept { return mNode != nullptr && mIndex != -1; }
+};
+} // namespace Ekr
