@@ -45,20 +45,35 @@ TEST(MathPools, VectorsAndAffineMatricesComeFromTheirTypesPools)
     EXPECT_NE(&tVec3f::fPool(), &tVector3<s32>::fPool());
 }
 
-TEST(MathPools, APoolGrowsPastItsFirstPage)
+// More values than a page holds, freed in turn: 12-byte vectors lie at offsets that are not
+// multiples of 8, so the free list must not need pointer alignment.
+template <class T>
+void fExpectGrowsAndRecycles(const T& value)
 {
-    tObjectPool& pool = tMat3f::fPool();
+    tObjectPool& pool = T::fPool();
     const u32 pages = pool.fPageCount();
-    std::unique_ptr<tMat3f> values[300];
-    for (auto& value : values)
+    std::unique_ptr<T> values[300];
+    for (auto& held : values)
     {
-        value.reset(new tMat3f(1.f));
+        held.reset(new T(value));
     }
     EXPECT_GT(pool.fPageCount(), pages);
-    for (const auto& value : values)
+    for (auto& held : values)
     {
-        EXPECT_EQ(value->mRow1.y, 1.f);
+        EXPECT_EQ(std::memcmp(held.get(), &value, sizeof(T)), 0);
+        held.reset();
+    }
+    for (auto& held : values)
+    {
+        held.reset(new T(value));
     }
 }
+
+TEST(MathPools, APoolGrowsPastItsFirstPageAndReusesFreedSlots)
+{
+    fExpectGrowsAndRecycles(tMat3f(1.f));
+    fExpectGrowsAndRecycles(tVec3f(1.f, 2.f, 3.f));
+}
+
 } // namespace
 } // namespace Ekr::Math
