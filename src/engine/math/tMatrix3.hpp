@@ -8,6 +8,11 @@
 
 #include <cstring>
 
+namespace Ekr
+{
+class tObjectPool;
+}
+
 namespace Ekr::Math
 {
 template <class t>
@@ -23,6 +28,13 @@ struct tMatrix3 : tMatrixBase<tMatrix3<t>, t, 3>
     static const tMatrix3 cIdentity;
 
     tMatrix3() = default;
+
+    // A matrix made on its own comes from the pool "tMatrix3" of its type, made with one page
+    // of 256 matrices on first use; the pool takes no lock. Defined for f32 and f64.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void* matrix, std::size_t size) noexcept;
+    static tObjectPool& fPool() noexcept;
     // All zero with the diagonal set to the value.
     constexpr explicit tMatrix3(t diagonal) noexcept
         : mRow0(diagonal, 0, 0, 0), mRow1(0, diagonal, 0, 0), mRow2(0, 0, diagonal, 0)

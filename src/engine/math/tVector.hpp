@@ -16,6 +16,11 @@
 #include <type_traits>
 #include <utility>
 
+namespace Ekr
+{
+class tObjectPool;
+}
+
 namespace Ekr::Math
 {
 namespace Detail
@@ -393,6 +398,13 @@ struct tVector3 : tVectorOps<tVector3<t>, t, 3>
     constexpr tVector3(t x_, t y_, t z_) noexcept : x(x_), y(y_), z(z_) {}
     constexpr explicit tVector3(t value) noexcept : x(value), y(value), z(value) {}
     constexpr tVector3(const tVector2<t>& xy, t z_) noexcept : x(xy.x), y(xy.y), z(z_) {}
+
+    // A vector made on its own comes from the pool "FAST_VEC_TYPE" of its type, made with one
+    // page of 256 vectors on first use; the pool takes no lock. Defined for f32, f64, s32, u32.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void* vector, std::size_t size) noexcept;
+    static tObjectPool& fPool() noexcept;
 
     constexpr tVector3 fCross(const tVector3& u) const noexcept
     {

@@ -37,6 +37,16 @@ tScriptTable& tScriptTable::fBind(const char* name, const tScriptObject& object)
     return *this;
 }
 
+tScriptTable& tScriptTable::fSquirrelFunc(const char* name, SQFUNCTION body)
+{
+    if (fBeginSlot(name))
+    {
+        sq_newclosure(mVm, body, 0);
+        fEndSlot(false);
+    }
+    return *this;
+}
+
 tScriptTable& tScriptTable::fSetInt(const char* name, s32 value)
 {
     if (fBeginSlot(name))

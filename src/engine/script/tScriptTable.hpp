@@ -35,6 +35,9 @@ public:
         return *this;
     }
 
+    // A native routine with its own body, for functions that check their arguments themselves.
+    tScriptTable& fSquirrelFunc(const char* name, SQFUNCTION body);
+
     // A native object under the name, as an instance of its class that refers to it.
     template <typename T>
     tScriptTable& fSetInstance(const char* name, T* object)

@@ -3,6 +3,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/files/ProjectFolder.hpp"
 #include "engine/script/BaseScriptExports.hpp"
+#include "engine/script/MathScriptApi.hpp"
 #include "engine/script/MathScriptExports.hpp"
 #include "engine/script/tScript64.hpp"
 
@@ -37,6 +38,7 @@ constexpr std::array<tScriptVm::tExporter, tScriptVm::cExportRowCount> fDefaultE
     rows[tScriptVm::cExportDumpCallstack] = &fBindDumpCallstack;
     rows[tScriptVm::cExportScript64] = &tScript64::fExportScriptInterface;
     rows[tScriptVm::cExportLog] = &fExportScriptLog;
+    rows[tScriptVm::cExportMath] = &Math::fExportScriptInterface;
     rows[tScriptVm::cExportRandom] = &fExportRandom;
     rows[tScriptVm::cExportLocString] = &fExportLocString;
     rows[tScriptVm::cExportStringUtil] = &fExportStringUtil;

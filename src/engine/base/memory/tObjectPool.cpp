@@ -7,12 +7,26 @@
 #include "engine/base/core/tNeverDestroyed.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace Ekr
 {
 namespace
 {
+// A free slot's first bytes link the next free slot. Slots are only as aligned as their size
+// allows (a 12-byte slot is 4-byte aligned), so the link is copied, never read as a pointer.
+void* fNextFree(const void* slot) noexcept
+{
+    void* next;
+    std::memcpy(&next, slot, sizeof(next));
+    return next;
+}
+void fSetNextFree(void* slot, void* next) noexcept
+{
+    std::memcpy(slot, &next, sizeof(next));
+}
+
 // The head of the process-wide pool list; new pools are linked at the head.
 tObjectPool* gPools = nullptr;
 
@@ -120,7 +134,7 @@ bool tObjectPool::fAllocPage() noexcept
         while (mFreshCursor < mFreshEnd)
         {
             mFreshEnd -= mObjectSize;
-            *reinterpret_cast<void**>(mFreshEnd) = mFreeList;
+            fSetNextFree(mFreshEnd, mFreeList);
             mFreeList = mFreshEnd;
         }
     }
@@ -150,7 +164,7 @@ void* tObjectPool::fAlloc() noexcept
     if (mFreeList != nullptr)
     {
         slot = mFreeList;
-        mFreeList = *static_cast<void**>(slot);
+        mFreeList = fNextFree(slot);
     }
     else
     {
@@ -164,7 +178,7 @@ void* tObjectPool::fAlloc() noexcept
 void tObjectPool::fFree(void* slot) noexcept
 {
     --mLiveCount;
-    *static_cast<void**>(slot) = mFreeList;
+    fSetNextFree(slot, mFreeList);
     mFreeList = slot;
 }
 
@@ -244,7 +258,7 @@ bool tObjectPool::fIsUntouched(const void* slot) const noexcept
 
 bool tObjectPool::fIsOnFreeList(const void* slot) const noexcept
 {
-    for (const void* free = mFreeList; free != nullptr; free = *static_cast<void* const*>(free))
+    for (const void* free = mFreeList; free != nullptr; free = fNextFree(free))
     {
         if (free == slot)
         {
