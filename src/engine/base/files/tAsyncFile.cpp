@@ -1,6 +1,6 @@
 #include "engine/base/files/tAsyncFile.hpp"
 
-#include "engine/base/files/AsyncFileReaderQueue.hpp"
+#include "engine/base/files/tAsyncFileReaderQueue.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
@@ -28,16 +28,16 @@ void fSlowLoadSleep(f32 seconds) noexcept
 }
 } // namespace
 
-tAsyncFile::tAsyncFile(AsyncFileReaderQueue& queue, const tFilePathPtr& path) noexcept
+tAsyncFile::tAsyncFile(tAsyncFileReaderQueue& queue, const tFilePathPtr& path) noexcept
     : mQueue(&queue), mPath(path)
 {
 }
 
 tAsyncFile::~tAsyncFile() = default;
 
-tAsyncFilePtr tAsyncFile::fOpen(const tFilePathPtr& path, u32 priority, AsyncFileReaderQueue* queue)
+tAsyncFilePtr tAsyncFile::fOpen(const tFilePathPtr& path, u32 priority, tAsyncFileReaderQueue* queue)
 {
-    AsyncFileReaderQueue& reader = queue != nullptr ? *queue : tAsyncFileSystem::fNextQueue();
+    tAsyncFileReaderQueue& reader = queue != nullptr ? *queue : tAsyncFileSystem::fNextQueue();
     tAsyncFilePtr file(new tAsyncFile(reader, path));
     file->fSetState(cOpenPending);
     reader.fQueueOpen(file.fGetRawPtr(), priority);
@@ -126,8 +126,8 @@ void tAsyncFile::fReadOnThread()
 
 bool tAsyncFile::fStreamRead()
 {
-    constexpr u64 cBlock = AsyncFileReaderQueue::cBlockSize;
-    constexpr u64 cSector = AsyncFileReaderQueue::cSectorSize;
+    constexpr u64 cBlock = tAsyncFileReaderQueue::cBlockSize;
+    constexpr u64 cSector = tAsyncFileReaderQueue::cSectorSize;
     const Platform::tFile& file = mParent ? mParent->mFile : mFile;
     auto* destination = static_cast<u8*>(mRead.mDestination);
     const u64 capacity = mRead.mCapacity;
@@ -216,9 +216,9 @@ s32 tAsyncFileSystem::fReaderAffinityMask(u32 processors) noexcept
     return static_cast<s32>(1u << (chosen % count));
 }
 
-AsyncFileReaderQueue& tAsyncFileSystem::fNextQueue()
+tAsyncFileReaderQueue& tAsyncFileSystem::fNextQueue()
 {
-    static tNeverDestroyed<AsyncFileReaderQueue> queue(fReaderAffinityMask(fProcessorCount()));
+    static tNeverDestroyed<tAsyncFileReaderQueue> queue(fReaderAffinityMask(fProcessorCount()));
     return queue.fGet();
 }
 } // namespace Ekr

@@ -18,7 +18,7 @@
 
 namespace Ekr
 {
-class AsyncFileReaderQueue;
+class tAsyncFileReaderQueue;
 class tAsyncFile;
 using tAsyncFilePtr = tRefCounterPtr<tAsyncFile>;
 
@@ -49,7 +49,8 @@ public:
     };
 
     // Queues the open of a file at a priority, on the given reader or the file system's.
-    static tAsyncFilePtr fOpen(const tFilePathPtr& path, u32 priority, AsyncFileReaderQueue* queue = nullptr);
+    static tAsyncFilePtr fOpen(const tFilePathPtr& path, u32 priority,
+                               tAsyncFileReaderQueue* queue = nullptr);
     // A read request on an open file, sharing its handle.
     static tAsyncFilePtr fCreateRead(tAsyncFile& file, u64 offset);
 
@@ -86,17 +87,17 @@ public:
     u64 fBaseOffset() const noexcept { return mBaseOffset; }
 
 protected:
-    tAsyncFile(AsyncFileReaderQueue& queue, const tFilePathPtr& path) noexcept;
+    tAsyncFile(tAsyncFileReaderQueue& queue, const tFilePathPtr& path) noexcept;
     // Deleted on the reader thread for a file, at its last release for a read request.
     virtual ~tAsyncFile();
     void fSetState(eState state) noexcept { mState.store(state, std::memory_order_release); }
     // Streams the current read into its destination; false on any failure.
     bool fStreamRead();
 
-    friend class AsyncFileReaderQueue;
+    friend class tAsyncFileReaderQueue;
 
     std::atomic<s32> mRefCount{0};
-    AsyncFileReaderQueue* mQueue;
+    tAsyncFileReaderQueue* mQueue;
     tAsyncFilePtr mParent;
     Platform::tFile mFile;
     u64 mLastWriteTime = 0;
@@ -113,7 +114,7 @@ class tAsyncFileSystem
 public:
     // The reader for the next file, made on first use: pinned to the last of up to four
     // processors, or to the fourth of more.
-    static AsyncFileReaderQueue& fNextQueue();
+    static tAsyncFileReaderQueue& fNextQueue();
     static s32 fReaderAffinityMask(u32 processors) noexcept;
 };
 } // namespace Ekr

@@ -1,4 +1,4 @@
-#include "engine/base/files/AsyncFileReaderQueue.hpp"
+#include "engine/base/files/tAsyncFileReaderQueue.hpp"
 
 #include "engine/base/files/tAsyncFile.hpp"
 #include "engine/base/debug/tLogCapture.hpp"
@@ -51,7 +51,7 @@ struct tJournal
 class tRecordingFile : public tAsyncFile
 {
 public:
-    tRecordingFile(AsyncFileReaderQueue& queue, tJournal& journal, std::string name)
+    tRecordingFile(tAsyncFileReaderQueue& queue, tJournal& journal, std::string name)
         : tAsyncFile(queue, tFilePathPtr()), mJournal(journal), mName(std::move(name))
     {
     }
@@ -87,7 +87,7 @@ protected:
     AsyncFileReader()
     {
         fSetFileReaderLevelCount(5);
-        mQueue = std::make_unique<AsyncFileReaderQueue>(0);
+        mQueue = std::make_unique<tAsyncFileReaderQueue>(0);
         mJournal.mReaderThread = mQueue->fThread().fId();
     }
     ~AsyncFileReader() override
@@ -124,7 +124,7 @@ protected:
     }
 
     tJournal mJournal;
-    std::unique_ptr<AsyncFileReaderQueue> mQueue;
+    std::unique_ptr<tAsyncFileReaderQueue> mQueue;
     std::vector<tRecordingFile*> mFiles;
 };
 } // namespace
@@ -190,7 +190,7 @@ TEST(AsyncFileReaderRings, AFullRingGrowsAndKeepsTheOrder)
     tJournal journal;
     std::vector<tRecordingFile*> files;
     {
-        AsyncFileReaderQueue queue(0);
+        tAsyncFileReaderQueue queue(0);
         size.fRestore();
         EXPECT_EQ(queue.fWorkRingCapacity(), 3u);
         journal.mReaderThread = queue.fThread().fId();
@@ -264,7 +264,7 @@ protected:
     AsyncFileOnDisk()
     {
         fSetFileReaderLevelCount(5);
-        mQueue = std::make_unique<AsyncFileReaderQueue>(0);
+        mQueue = std::make_unique<tAsyncFileReaderQueue>(0);
     }
     // Files released by the test are deleted on the reader thread, in order: once a last
     // deletion has run, theirs have too.
@@ -273,7 +273,7 @@ protected:
         class tSentinel : public tAsyncFile
         {
         public:
-            tSentinel(AsyncFileReaderQueue& queue, std::promise<void>& deleted)
+            tSentinel(tAsyncFileReaderQueue& queue, std::promise<void>& deleted)
                 : tAsyncFile(queue, tFilePathPtr()), mDeleted(deleted)
             {
             }
@@ -292,7 +292,7 @@ protected:
         return fEventually([&] { return !file->fIsPending(); });
     }
 
-    std::unique_ptr<AsyncFileReaderQueue> mQueue;
+    std::unique_ptr<tAsyncFileReaderQueue> mQueue;
 };
 
 TEST_F(AsyncFileOnDisk, OpensAndReadsOnTheReaderThread)

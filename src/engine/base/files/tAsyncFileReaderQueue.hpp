@@ -48,12 +48,12 @@ private:
 void fSetFileReaderLevelCount(u32 count) noexcept;
 u32 fFileReaderLevelCount() noexcept;
 
-class AsyncFileReaderQueue : public tEventThread
+class tAsyncFileReaderQueue : public tEventThread
 {
 public:
     // A mask of 0 pins the reader to the first processor.
-    explicit AsyncFileReaderQueue(s32 affinityMask);
-    ~AsyncFileReaderQueue() override;
+    explicit tAsyncFileReaderQueue(s32 affinityMask);
+    ~tAsyncFileReaderQueue() override;
 
     // A level at or past the level count means the last level.
     void fQueueOpen(tAsyncFile* request, u32 level) noexcept;

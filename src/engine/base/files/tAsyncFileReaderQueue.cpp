@@ -1,4 +1,4 @@
-#include "engine/base/files/AsyncFileReaderQueue.hpp"
+#include "engine/base/files/tAsyncFileReaderQueue.hpp"
 
 #include "engine/base/files/tAsyncFile.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -59,7 +59,7 @@ u32 fFileReaderLevelCount() noexcept
     return gLevelCount.load(std::memory_order_relaxed);
 }
 
-AsyncFileReaderQueue::AsyncFileReaderQueue(s32 affinityMask)
+tAsyncFileReaderQueue::tAsyncFileReaderQueue(s32 affinityMask)
     : tEventThread("AsyncFileReaderQueue", affinityMask == 0 ? 1 : affinityMask),
       mLevelCount(fFileReaderLevelCount()), mLevels(new std::unique_ptr<tFileReaderLevel>[mLevelCount]),
       mDeleteInbox(gMaxDeleteQueue.mValue), mBlock(new u8[cBlockSize]),
@@ -73,38 +73,38 @@ AsyncFileReaderQueue::AsyncFileReaderQueue(s32 affinityMask)
     fStartThread();
 }
 
-AsyncFileReaderQueue::~AsyncFileReaderQueue()
+tAsyncFileReaderQueue::~tAsyncFileReaderQueue()
 {
     fStopThread();
 }
 
-void AsyncFileReaderQueue::fPush(tFileRequestInbox& inbox, tAsyncFile* request) noexcept
+void tAsyncFileReaderQueue::fPush(tFileRequestInbox& inbox, tAsyncFile* request) noexcept
 {
     inbox.fPush(request);
     fWake();
 }
 
-void AsyncFileReaderQueue::fQueueOpen(tAsyncFile* request, u32 level) noexcept
+void tAsyncFileReaderQueue::fQueueOpen(tAsyncFile* request, u32 level) noexcept
 {
     fPush(fLevel(level).mOpens.mInbox, request);
 }
 
-void AsyncFileReaderQueue::fQueueRead(tAsyncFile* request, u32 level) noexcept
+void tAsyncFileReaderQueue::fQueueRead(tAsyncFile* request, u32 level) noexcept
 {
     fPush(fLevel(level).mReads.mInbox, request);
 }
 
-void AsyncFileReaderQueue::fQueueReprioritize(tAsyncFile* request, u32 level) noexcept
+void tAsyncFileReaderQueue::fQueueReprioritize(tAsyncFile* request, u32 level) noexcept
 {
     fPush(fLevel(level).mReprioritizeInbox, request);
 }
 
-void AsyncFileReaderQueue::fQueueDelete(tAsyncFile* file) noexcept
+void tAsyncFileReaderQueue::fQueueDelete(tAsyncFile* file) noexcept
 {
     fPush(mDeleteInbox, file);
 }
 
-bool AsyncFileReaderQueue::fHasWork() const noexcept
+bool tAsyncFileReaderQueue::fHasWork() const noexcept
 {
     if (!mDeleteInbox.fIsEmpty())
     {
@@ -121,7 +121,7 @@ bool AsyncFileReaderQueue::fHasWork() const noexcept
     return false;
 }
 
-void AsyncFileReaderQueue::fProcess()
+void tAsyncFileReaderQueue::fProcess()
 {
     while (fHasWork() && fProcessOne())
     {
@@ -129,7 +129,7 @@ void AsyncFileReaderQueue::fProcess()
 }
 
 // One unit of work, in the order of service; false when none was found.
-bool AsyncFileReaderQueue::fProcessOne()
+bool tAsyncFileReaderQueue::fProcessOne()
 {
     tAsyncFile* request = nullptr;
     if (mDeleteInbox.fPop(request))
@@ -158,7 +158,7 @@ bool AsyncFileReaderQueue::fProcessOne()
     return false;
 }
 
-bool AsyncFileReaderQueue::fReprioritizeOne(u32 level)
+bool tAsyncFileReaderQueue::fReprioritizeOne(u32 level)
 {
     tAsyncFile* request = nullptr;
     if (!mLevels[level]->mReprioritizeInbox.fPop(request))
@@ -185,7 +185,7 @@ bool AsyncFileReaderQueue::fReprioritizeOne(u32 level)
     return true;
 }
 
-bool AsyncFileReaderQueue::fTakeOut(tFileRequestQueue& queue, tAsyncFile* request)
+bool tAsyncFileReaderQueue::fTakeOut(tFileRequestQueue& queue, tAsyncFile* request)
 {
     if (queue.mPending.fRemove(request))
     {
