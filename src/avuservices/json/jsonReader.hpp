@@ -19,6 +19,8 @@ public:
     explicit JsonReader(const String& text);
     // A deep copy of the other's tree.
     JsonReader(const JsonReader& other);
+    // A moved reader hands over its holder (views stay views).
+    JsonReader(JsonReader&& other) noexcept : m_holder(other.m_holder) {}
     // A view over an item somebody else owns.
     explicit JsonReader(cJSON* item);
     // Shares the other's holder.
