@@ -1,5 +1,6 @@
 #include "avuservices/core/avuservices.hpp"
 #include "avuservices/core/environment.hpp"
+#include "avuservices/core/eventManager.hpp"
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
 
@@ -110,6 +111,28 @@ TEST(Initialize, ComponentsAreCreatedInOrderAndReachable)
     EXPECT_NE(instance->getThreadVariableRegistry(), nullptr);
     EXPECT_NE(instance->getServerClock(), nullptr);
     EXPECT_EQ(getApplicationId(), "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
+}
+
+int64_t secondDay()
+{
+    return 86400 + 3661;
+}
+
+TEST(Initialize, EventManagerKeepsItsStartTimeAndTexts)
+{
+    ealSetTimeSource(&secondDay);
+    LibraryScope library;
+    InstancesManager* instance = InstancesManager::getInstance();
+    EventManager* eventManager = instance->getEventManager();
+    ASSERT_NE(eventManager, nullptr);
+    EXPECT_EQ(eventManager->getStartTimeText(), "1970-01-02T01:01:01.000Z");
+    EXPECT_EQ(eventManager->getModeText(), "Full");
+    EXPECT_EQ(eventManager->getJson(), "{}");
+    EXPECT_EQ(instance->getEventManagerValue(), -1);
+    EXPECT_EQ(instance->lookupEventManagerText("absent"), "absent");
+    eventManager->setText("client", "server");
+    EXPECT_EQ(instance->lookupEventManagerText("client"), "server");
+    ealSetTimeSource(nullptr);
 }
 
 TEST(Initialize, WithoutAnInstanceTheAccessorsReportAndGiveEmptyValues)

@@ -1,6 +1,7 @@
 #include "avuservices/core/instancesManager.hpp"
 
 #include "avuservices/core/environment.hpp"
+#include "avuservices/core/eventManager.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/threads/objectThreadRoot.hpp"
 
@@ -49,7 +50,7 @@ const InstancesManager::ComponentRow InstancesManager::s_creationTable[] = {
     {"Thread roots", &InstancesManager::createThreadRoots, nullptr},
     {"Scheduler", nullptr, nullptr},
     {"HttpInternalClient", nullptr, nullptr},
-    {"EventManager", nullptr, nullptr},
+    {"EventManager", &InstancesManager::createEventManager, nullptr},
     {"Locale code", &InstancesManager::createLocaleCode, nullptr},
     {"FacadesManager", nullptr, nullptr},
     {"PlatformNotificationDispatcher", nullptr, nullptr},
@@ -61,7 +62,7 @@ const InstancesManager::ComponentRow InstancesManager::s_teardownTable[] = {
     {"WebSocketReadWorker", nullptr, nullptr},
     {"FacadesManager", nullptr, nullptr},
     {"PlatformNotificationDispatcher", nullptr, nullptr},
-    {"EventManager", nullptr, nullptr},
+    {"EventManager", nullptr, &InstancesManager::destroyEventManager},
     {"HTTP module engine set-up", nullptr, nullptr},
     {"HttpInternalClient", nullptr, nullptr},
     {"Scheduler", nullptr, nullptr},
@@ -133,6 +134,29 @@ void InstancesManager::destroyThreadRoots()
     if (m_threadRootsCreated)
         ObjectThreadRoot::uninitializePlatform();
     m_threadRootsCreated = false;
+}
+
+void InstancesManager::createEventManager()
+{
+    m_eventManager = AVU_NEW EventManager(&m_eventManagerText, &m_eventManagerJson, &m_applicationBuildId);
+}
+
+void InstancesManager::destroyEventManager()
+{
+    AVU_DELETE(m_eventManager);
+}
+
+int32_t& InstancesManager::getEventManagerValue()
+{
+    static int32_t none = 0;
+    EventManager* eventManager = getEventManager();
+    return eventManager ? eventManager->getConfigurationValue() : none;
+}
+
+String InstancesManager::lookupEventManagerText(const String& text)
+{
+    EventManager* eventManager = getEventManager();
+    return eventManager ? eventManager->lookupText(text) : text;
 }
 
 void InstancesManager::createLocaleCode()

@@ -62,6 +62,9 @@ public:
     PlatformNotificationDispatcher* getPlatformNotificationDispatcher();
     EventManager* getEventManager();
     HttpInternalClient* getHttpInternalClient();
+    // The event manager's configuration word (-1 until configured) and its text map.
+    int32_t& getEventManagerValue();
+    String lookupEventManagerText(const String& text);
 
     const String& getApplicationId() const noexcept { return m_applicationId; }
     const String& getApplicationBuildId() const noexcept { return m_applicationBuildId; }
@@ -88,6 +91,8 @@ private:
     void destroyThreadVariableRegistry();
     void createThreadRoots();
     void destroyThreadRoots();
+    void createEventManager();
+    void destroyEventManager();
     void createLocaleCode();
     void createServerClock();
     void destroyServerClock();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string_view>
 
 namespace avuservices
@@ -130,6 +131,22 @@ char* String::getUtf8Copy() const
 }
 
 void String::releaseUtf8Copy(char*& copy) noexcept
+{
+    deleteArray(copy, __FILE__, __LINE__);
+}
+
+char16_t* String::getUtf16Copy() const
+{
+    const size_t length = getLength();
+    char16_t* copy = allocateArray<char16_t>(length + 1, alignof(char16_t), __FILE__, __LINE__);
+    if (!copy)
+        return nullptr;
+    const char16_t* wide = getUtf16();
+    std::memcpy(copy, wide, (m_wide.size() + 1) * sizeof(char16_t));
+    return copy;
+}
+
+void String::releaseUtf16Copy(char16_t*& copy) noexcept
 {
     deleteArray(copy, __FILE__, __LINE__);
 }
@@ -305,6 +322,11 @@ String operator+(const String& left, const String& right)
     NarrowString joined(left.getUtf8(), left.getLength());
     joined.append(right.getUtf8(), right.getLength());
     return String(joined.data(), joined.size());
+}
+
+std::ostream& operator<<(std::ostream& stream, const String& text)
+{
+    return stream << text.getUtf8();
 }
 
 String operator+(const String& left, const char* right)

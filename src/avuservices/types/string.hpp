@@ -8,6 +8,7 @@
 #include "avuservices/memory/smartPointer.hpp"
 
 #include <cstdint>
+#include <iosfwd>
 
 namespace avuservices
 {
@@ -36,6 +37,9 @@ public:
     // A library-allocated copy of the UTF-8 text (counted array); give it back with releaseUtf8Copy.
     char* getUtf8Copy() const;
     static void releaseUtf8Copy(char*& copy) noexcept;
+    // The same for the UTF-16 form (sized from the UTF-8 length, which is never smaller).
+    char16_t* getUtf16Copy() const;
+    static void releaseUtf16Copy(char16_t*& copy) noexcept;
 
     // Byte offset of the first occurrence, -1 when either text is empty or it does not occur.
     int32_t find(const String& other) const;
@@ -93,6 +97,8 @@ private:
 };
 
 String operator+(const String& left, const String& right);
+// Writes the UTF-8 text up to its first zero byte.
+std::ostream& operator<<(std::ostream& stream, const String& text);
 String operator+(const String& left, const char* right);
 String operator+(const char* left, const String& right);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 namespace avuservices
@@ -127,6 +128,16 @@ TEST(String, AnsiAndUtf16Forms)
     EXPECT_STREQ(copy, "copy");
     String::releaseUtf8Copy(copy);
     EXPECT_EQ(copy, nullptr);
+
+    char16_t* wide = String("\xC3\xA9").getUtf16Copy();
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(getArrayCount(wide), 3u) << "sized from the two UTF-8 bytes";
+    EXPECT_EQ(std::u16string(wide), u"\u00e9");
+    String::releaseUtf16Copy(wide);
+
+    std::ostringstream stream;
+    stream << String("ab\0cd", 5);
+    EXPECT_EQ(stream.str(), "ab");
 }
 
 } // namespace
