@@ -45,6 +45,18 @@ SmartPointer<JsonHolder> makeJsonView(cJSON* item, const SmartPointer<JsonHolder
     return SmartPointer<JsonHolder>(AVU_NEW JsonHolder(item, document));
 }
 
+String renderJson(cJSON* item, int format)
+{
+    if (!item)
+        return String();
+    char* printed = format == 1 ? cJSON_Print(item) : cJSON_PrintUnformatted(item);
+    if (!printed)
+        return String();
+    String text(printed);
+    cJSON_free(printed);
+    return text;
+}
+
 void installJsonMemoryHooks()
 {
     if (s_hooksInstalled.exchange(true))

@@ -5,6 +5,7 @@
 // reference to that document's holder so that the document outlives the view.
 
 #include "avuservices/memory/smartPointer.hpp"
+#include "avuservices/types/string.hpp"
 
 struct cJSON;
 
@@ -29,6 +30,9 @@ public:
 // A new holder, or null when the allocation failed (the tree, when owned, is then deleted).
 SmartPointer<JsonHolder> makeJsonHolder(cJSON* item, bool ownsItem);
 SmartPointer<JsonHolder> makeJsonView(cJSON* item, const SmartPointer<JsonHolder>& document);
+
+// Format 1: indented; any other: compact. Empty without an item.
+String renderJson(cJSON* item, int format);
 
 // Routes cJSON's memory through the library allocator (container categories). When hooks were
 // already installed, a warning is printed first.

@@ -7,18 +7,6 @@
 namespace avuservices
 {
 
-static String render(cJSON* item, int format)
-{
-    if (!item)
-        return String();
-    char* printed = format == 1 ? cJSON_Print(item) : cJSON_PrintUnformatted(item);
-    if (!printed)
-        return String();
-    String text(printed);
-    cJSON_free(printed);
-    return text;
-}
-
 JsonReader::JsonReader(const String& text)
 {
     if (text.isEmpty())
@@ -73,7 +61,7 @@ cJSON* JsonReader::getJsonCopy() const
 
 String JsonReader::renderContent(int format) const
 {
-    return render(getItem(), format);
+    return renderJson(getItem(), format);
 }
 
 bool JsonReader::isTypeArray() const noexcept
@@ -224,10 +212,7 @@ cJSON* buildIntArray(const Vector<int>& values)
 
 StringStream& operator<<(StringStream& stream, const JsonReader& reader)
 {
-    const String text = reader.renderContent(0);
-    if (!text.isEmpty())
-        stream << text;
-    return stream;
+    return stream << reader.renderContent(0);
 }
 
 } // namespace avuservices

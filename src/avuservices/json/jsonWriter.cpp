@@ -10,18 +10,6 @@ namespace avuservices
 namespace
 {
 
-String render(cJSON* item, int format)
-{
-    if (!item)
-        return String();
-    char* printed = format == 1 ? cJSON_Print(item) : cJSON_PrintUnformatted(item);
-    if (!printed)
-        return String();
-    String text(printed);
-    cJSON_free(printed);
-    return text;
-}
-
 cJSON* duplicate(const JsonWriter& writer)
 {
     cJSON* item = writer.getItem();
@@ -198,7 +186,7 @@ bool JsonWriter::isTypeObject() const
 
 String JsonWriter::renderContent(int format) const
 {
-    return render(getItem(), format);
+    return renderJson(getItem(), format);
 }
 
 void JsonWriter::appendToArray(cJSON* item)
@@ -383,10 +371,7 @@ JsonWriterItem JsonWriter::operator[](const String& key)
 
 StringStream& operator<<(StringStream& stream, const JsonWriter& writer)
 {
-    const String text = writer.renderContent(0);
-    if (!text.isEmpty())
-        stream << text;
-    return stream;
+    return stream << writer.renderContent(0);
 }
 
 } // namespace avuservices

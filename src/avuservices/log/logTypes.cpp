@@ -16,6 +16,16 @@ const char* const kCategoryNames[] = {
     "Profile",    "SocialFeed",     "OrviaWin",      "User",         "Websocket", "Http",
     "Connection", "Messaging",      "News",          "Notification", "Async",     "UserContent"};
 
+// Index of the first equal name (case-sensitive), or 0.
+template <size_t N>
+uint32_t indexOfName(const char* const (&names)[N], const char* name) noexcept
+{
+    for (uint32_t i = 0; name && i < N; ++i)
+        if (std::strcmp(name, names[i]) == 0)
+            return i;
+    return 0;
+}
+
 } // namespace
 
 const char* getLogLevelName(LogLevel level) noexcept
@@ -32,18 +42,12 @@ const char* getLogCategoryName(LogCategory category) noexcept
 
 LogLevel getLogLevelFromName(const char* name) noexcept
 {
-    for (uint32_t i = 0; name && i < std::size(kLevelNames); ++i)
-        if (std::strcmp(name, kLevelNames[i]) == 0)
-            return static_cast<LogLevel>(i);
-    return LogLevel::LogLevelBegin;
+    return static_cast<LogLevel>(indexOfName(kLevelNames, name));
 }
 
 LogCategory getLogCategoryFromName(const char* name) noexcept
 {
-    for (uint32_t i = 0; name && i < std::size(kCategoryNames); ++i)
-        if (std::strcmp(name, kCategoryNames[i]) == 0)
-            return static_cast<LogCategory>(i);
-    return LogCategory::Core;
+    return static_cast<LogCategory>(indexOfName(kCategoryNames, name));
 }
 
 } // namespace avuservices

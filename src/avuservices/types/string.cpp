@@ -206,30 +206,29 @@ String String::replaceAll(const String& search, const String& replacement) const
     return String(result.data(), result.size());
 }
 
-String String::toUpper() const
+String String::changeCase(bool upper) const
 {
     NarrowString copy(getUtf8(), getLength());
     for (char& c : copy)
     {
         const unsigned char byte = static_cast<unsigned char>(c);
         AVU_ASSERT(byte < 0x80, "Only ASCII charset allows this operation");
-        if (byte >= 'a' && byte <= 'z')
+        if (upper && byte >= 'a' && byte <= 'z')
             c = static_cast<char>(byte - 'a' + 'A');
+        else if (!upper && byte >= 'A' && byte <= 'Z')
+            c = static_cast<char>(byte - 'A' + 'a');
     }
     return String(copy.data(), copy.size());
 }
 
+String String::toUpper() const
+{
+    return changeCase(true);
+}
+
 String String::toLower() const
 {
-    NarrowString copy(getUtf8(), getLength());
-    for (char& c : copy)
-    {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        AVU_ASSERT(byte < 0x80, "Only ASCII charset allows this operation");
-        if (byte >= 'A' && byte <= 'Z')
-            c = static_cast<char>(byte - 'A' + 'a');
-    }
-    return String(copy.data(), copy.size());
+    return changeCase(false);
 }
 
 String String::split(String& text, const String& mark)

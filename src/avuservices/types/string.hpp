@@ -88,6 +88,7 @@ private:
     };
 
     void assign(const char* text, size_t length);
+    String changeCase(bool upper) const;
     void detach();
     const NarrowString* text() const noexcept { return m_internal ? &m_internal->text : nullptr; }
 

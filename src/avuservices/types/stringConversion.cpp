@@ -1,6 +1,7 @@
 #include "avuservices/types/stringConversion.hpp"
 
 #include "avuservices/log/logMacros.hpp"
+#include "avuservices/types/stringEncoding.hpp"
 
 #include <cstring>
 
@@ -130,27 +131,9 @@ int32_t utf8ToUnicode(const char* source, char16_t* destination, int32_t size)
         const int32_t length = acceptedLength(lead);
         if (length == 0 || !isWhole(byte, length))
         {
-            if (length != 0)
-            {
-                // A character cut short by the terminator: refused without reading past it.
-            }
-            else if (lead >= 0xF0 && lead <= 0xF4)
-                AVU_LOG(Warning, Core,
-                        "Unexpected multiple byte character while trying to convert from Utf8 to Unicode "
-                        "(char will "
-                        "not be UCS2 if we convert) = "
-                            << std::hex << static_cast<uint32_t>(lead));
-            else if (lead >= 0xC0)
-                AVU_LOG(Warning, Core,
-                        "Unexpected multiple byte character while trying to convert from Utf8 to Unicode "
-                        "(Not by the "
-                        "spec) = "
-                            << std::hex << static_cast<uint32_t>(lead));
-            else
-                AVU_LOG(Warning, Core,
-                        "Unexpected multiple byte character while trying to convert from Utf8 to Unicode "
-                        "(Unexplained) ="
-                            << std::hex << static_cast<uint32_t>(lead));
+            // A character cut short by the terminator is refused without reading past it.
+            if (length == 0)
+                logRefusedUtf8Lead(lead, lead >= 0xC0 ? " = " : " =");
             destination[0] = 0;
             return -1;
         }

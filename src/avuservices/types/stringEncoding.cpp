@@ -107,33 +107,23 @@ bool convertUtf8ToUtf16(const char* text, size_t length, WideString& out)
         }
         else
         {
-            if (lead >= 0xF0 && lead <= 0xF4)
-            {
-                AVU_LOG(Warning, Core,
-                        "Unexpected multiple byte character while trying to convert from Utf8 to Unicode "
-                        "(char will "
-                        "not be UCS2 if we convert) = "
-                            << std::hex << static_cast<uint32_t>(lead));
-            }
-            else if (lead >= 0xC0)
-            {
-                AVU_LOG(Warning, Core,
-                        "Unexpected multiple byte character while trying to convert from Utf8 to Unicode "
-                        "(Not by the "
-                        "spec) = "
-                            << std::hex << static_cast<uint32_t>(lead));
-            }
-            else
-            {
-                AVU_LOG(Warning, Core,
-                        "Unexpected multiple byte character while trying to convert from Utf8 to Unicode "
-                        "(Unexplained) = "
-                            << std::hex << static_cast<uint32_t>(lead));
-            }
+            logRefusedUtf8Lead(lead, " = ");
             return false;
         }
     }
     return true;
+}
+
+void logRefusedUtf8Lead(unsigned char lead, const char* separator)
+{
+    const char* reason = "(Unexplained)";
+    if (lead >= 0xF0 && lead <= 0xF4)
+        reason = "(char will not be UCS2 if we convert)";
+    else if (lead >= 0xC0)
+        reason = "(Not by the spec)";
+    AVU_LOG(Warning, Core,
+            "Unexpected multiple byte character while trying to convert from Utf8 to Unicode "
+                << reason << separator << std::hex << static_cast<uint32_t>(lead));
 }
 
 NarrowString convertUtf8ToLatin1(const char* text, size_t length)

@@ -28,6 +28,10 @@ NarrowString convertUtf16ToUtf8(const char16_t* text, size_t length);
 // short by the end of the text ends the decoding with false as well (no warning).
 bool convertUtf8ToUtf16(const char* text, size_t length, WideString& out);
 
+// The Warning for a lead byte the UTF-8 decoders refuse: its class, `separator`, then the byte in
+// hexadecimal ("... (Unexplained) = 0x80").
+void logRefusedUtf8Lead(unsigned char lead, const char* separator);
+
 // Code points below 256 as one byte, every other as "#".
 NarrowString convertUtf8ToLatin1(const char* text, size_t length);
 NarrowString convertLatin1ToUtf8(const char* text, size_t length);
