@@ -45,7 +45,9 @@ bool uninitializeComplete()
         return false;
     ealEndUse();
     ealEndDefaultImplementation();
-    resetJsonMemoryHooks();
+    // cJSON keeps the library's allocation functions while an instance (and its trees) remains.
+    if (!InstancesManager::getInstancePointer())
+        resetJsonMemoryHooks();
     return true;
 }
 
@@ -71,6 +73,13 @@ void setMinimumLogLevel(LogLevel level)
 {
     if (InstancesManager* instance = InstancesManager::getInstance())
         instance->getEventLog().setMinimumLevel(level);
+}
+
+DateTime getServerDateTime()
+{
+    InstancesManager* instance = InstancesManager::getInstancePointer();
+    ClockServer* clock = instance ? instance->getServerClock() : nullptr;
+    return clock ? clock->getServerDateTime() : DateTime();
 }
 
 } // namespace avuservices

@@ -4,6 +4,7 @@
 
 #include "avuservices/core/settings.hpp"
 #include "avuservices/log/logTypes.hpp"
+#include "avuservices/types/dateTime.hpp"
 #include "avuservices/types/string.hpp"
 
 #include <cstdint>
@@ -30,5 +31,7 @@ String getApplicationId();
 String getLocaleCode();
 void setLocaleCode(const String& code);
 void setMinimumLogLevel(LogLevel level);
+// The server clock's reading as a UTC date and time; all fields 0 without an instance.
+DateTime getServerDateTime();
 
 } // namespace avuservices

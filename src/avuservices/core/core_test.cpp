@@ -142,6 +142,9 @@ TEST(Initialize, WithoutAnInstanceTheAccessorsReportAndGiveEmptyValues)
     EXPECT_TRUE(getLocaleCode().isEmpty());
     EXPECT_EQ(AssertRecorder::records().size(), 2u);
     EXPECT_TRUE(uninitializeComplete()) << "nothing to release";
+    const DateTime none = getServerDateTime();
+    EXPECT_EQ(none.date.year, 0);
+    EXPECT_EQ(none.time.second, 0);
 }
 
 const char* g_lcAll = nullptr;

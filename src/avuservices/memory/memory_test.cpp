@@ -1,4 +1,5 @@
 #include "avuservices/memory/containers.hpp"
+#include "avuservices/memory/sharedValue.hpp"
 #include "avuservices/memory/smartPointer.hpp"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,58 @@ TEST(ArrayAllocation, HeaderLeadsTheElementsAndTheReleaseFindsTheBlockStart)
         EXPECT_EQ(array, nullptr);
     }
     EXPECT_EQ(allocateArray<uint32_t>(0, 4, "array.cpp", 5), nullptr);
+}
+
+} // namespace
+} // namespace avuservices
+
+namespace avuservices
+{
+namespace
+{
+
+struct Holder : RefCountedObject
+{
+    explicit Holder(int v) : value(v) {}
+    int getValue() const { return value; }
+    int value;
+};
+
+struct Component
+{
+    std::vector<int>* calls;
+    int id;
+    void onCancel(const SmartPointer<Holder>& argument) { calls->push_back(id * 100 + argument->value); }
+};
+
+TEST(SharedValue, NullAwareEqualityAndCallOut)
+{
+    Holder a(1);
+    Holder b(1);
+    Holder c(2);
+    EXPECT_TRUE(areSharedValuesEqual<Holder>(nullptr, nullptr));
+    EXPECT_FALSE(areSharedValuesEqual<Holder>(&a, nullptr));
+    EXPECT_FALSE(areSharedValuesEqual<Holder>(nullptr, &a));
+    EXPECT_TRUE(areSharedValuesEqual(&a, &b));
+    EXPECT_FALSE(areSharedValuesEqual(&a, &c));
+
+    std::vector<int> calls;
+    Component first{&calls, 1};
+    Component second{&calls, 2};
+    const std::vector<Component*> components{&first, &second};
+    int destroyed = 0;
+    struct Argument : Holder
+    {
+        Argument(int* d) : Holder(7), destroyedCount(d) {}
+        ~Argument() override { ++*destroyedCount; }
+        int* destroyedCount;
+    };
+    callEach(components, &Component::onCancel, SmartPointer<Holder>(AVU_NEW Argument(&destroyed)));
+    EXPECT_EQ(calls, (std::vector<int>{107, 207}));
+    EXPECT_EQ(destroyed, 1) << "the only reference is released after the call-out";
+    callEach(std::vector<Component*>{}, &Component::onCancel,
+             SmartPointer<Holder>(AVU_NEW Argument(&destroyed)));
+    EXPECT_EQ(destroyed, 2);
 }
 
 } // namespace

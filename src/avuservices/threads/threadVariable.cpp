@@ -13,8 +13,14 @@ ThreadVariableBase::ThreadVariableBase(ThreadVariableRegistry* registry) : m_reg
 
 ThreadVariableBase::~ThreadVariableBase()
 {
+    unregister();
+}
+
+void ThreadVariableBase::unregister()
+{
     if (m_registry)
         m_registry->remove(this);
+    m_registry = nullptr;
 }
 
 ThreadVariableRegistry::ThreadVariableRegistry() : m_lock("ThreadVariableList Lock", 0) {}

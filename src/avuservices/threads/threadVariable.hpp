@@ -24,6 +24,11 @@ public:
     virtual void clearAll() = 0;
     virtual void removeCurrentThread() = 0;
 
+protected:
+    // Leaves the registry; the derived destructor calls it first, so that a thread ending meanwhile
+    // never reaches a half-destroyed variable.
+    void unregister();
+
 private:
     ThreadVariableRegistry* m_registry;
 };
@@ -55,7 +60,11 @@ public:
         m_values[getCurrentThreadId()] = m_default;
     }
 
-    ~ThreadVariable() override { clearAll(); }
+    ~ThreadVariable() override
+    {
+        unregister();
+        clearAll();
+    }
 
     // The calling thread's entry, inserted with the default value when absent. The reference stays
     // valid until the entry is removed.

@@ -27,10 +27,10 @@ struct Worker
     void work(uintptr_t argument)
     {
         pthread_getname_np(pthread_self(), platformName, sizeof(platformName));
-        seenId = static_cast<uint32_t>(argument);
         seenRoot = ObjectThreadRoot::getCurrent();
         if (variable)
             variable->set(7);
+        seenId = static_cast<uint32_t>(argument); // last: the test waits for it
         while (!release.load())
             sleepMilliseconds(1);
     }

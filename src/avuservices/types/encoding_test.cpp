@@ -107,6 +107,12 @@ TEST(BufferConversion, SizesAndConversionsOverCallerBuffers)
     EXPECT_EQ(getNeededWideCharBufferSize("\xE2\x82\xAC"), 2);
     EXPECT_EQ(getNeededWideCharBufferSize(""), 1);
 
+    EXPECT_EQ(getWideLength(TextEncodingUtf8, ""), 1);
+    EXPECT_EQ(getWideLength(TextEncodingUtf8, "\xC3\xA9"), 2);
+    EXPECT_EQ(getWideLength(TextEncodingSystem, "\xC3\xA9"), 3);
+    EXPECT_EQ(getNarrowLength(TextEncodingUtf8, u"\u00e9"), 3);
+    EXPECT_EQ(getNarrowLength(TextEncodingSystem, u"\u00e9"), 2);
+
     char narrow[8];
     EXPECT_EQ(unicodeToUtf8(u"\u20ac", narrow, sizeof(narrow)), 4);
     EXPECT_STREQ(narrow, "\xE2\x82\xAC");

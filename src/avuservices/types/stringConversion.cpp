@@ -176,6 +176,27 @@ void latin1ToUtf8(const char* source, char* destination, int32_t size)
     *out = '\0';
 }
 
+int32_t getWideLength(TextEncoding encoding, const char* text)
+{
+    if (!text)
+        return 0;
+    if (encoding == TextEncodingUtf8)
+        return getNeededWideCharBufferSize(text);
+    return static_cast<int32_t>(std::strlen(text)) + 1;
+}
+
+int32_t getNarrowLength(TextEncoding encoding, const char16_t* text)
+{
+    if (!text)
+        return 0;
+    if (encoding == TextEncodingUtf8)
+        return getNeededUtf8BufferSize(text);
+    int32_t length = 1;
+    while (text[length - 1] != 0)
+        ++length;
+    return length;
+}
+
 int32_t copyText(const char* source, char* destination, size_t size)
 {
     AVU_ASSERT(source != nullptr && destination != nullptr, "NULL pointers not allowed");

@@ -20,6 +20,16 @@ int32_t getNeededWideCharBufferSize(const char* text);
 int32_t utf8ToUnicode(const char* source, char16_t* destination, int32_t size);
 // Latin-1 to UTF-8; a character whose two bytes do not fit ends the copy.
 void latin1ToUtf8(const char* source, char* destination, int32_t size);
+// Text encodings of the length probes: the system narrow form (Latin-1) and UTF-8.
+enum TextEncoding : uint32_t
+{
+    TextEncodingSystem = 0,
+    TextEncodingUtf8 = 1,
+};
+// Units (or bytes) a conversion needs, terminator included; 0 for a text that cannot be converted.
+int32_t getWideLength(TextEncoding encoding, const char* text);
+int32_t getNarrowLength(TextEncoding encoding, const char16_t* text);
+
 // Reports null pointers and a source that does not fit; copies only when it fits (else empties).
 int32_t copyText(const char* source, char* destination, size_t size);
 
