@@ -2,6 +2,11 @@
 #
 # A library is made of every .cpp file under its folders except tests (*_test.cpp);
 # each area folder with tests gets one test program of its own.
+#
+# Headers are included by their path below src/ ("engine/base/memory/tHeap.hpp"), but a library
+# does not see all of src/: its include path is a folder of the build tree that holds only its own
+# folder (a symbolic link to it), and linking a library adds that library's folder. An include of
+# an area that is not linked therefore fails to build, which keeps the dependencies pointing one way.
 
 # gav_collect_sources(<out-var> <dir>... [EXCLUDE <regex>])
 #   Every .cpp below the given folders that is not a test, less the files matching EXCLUDE.
@@ -25,16 +30,49 @@ endfunction()
 function(gav_add_library name dir)
     cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS" ${ARGN})
     gav_collect_sources(sources ${dir} EXCLUDE "${ARG_EXCLUDE}")
+    gav_include_root(include_root ${name} ${dir})
     if(sources)
         add_library(${name} STATIC ${sources})
-        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+        target_include_directories(${name} PUBLIC ${include_root})
         target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     else()
         # A library whose first sources have not landed yet still carries its include path.
         add_library(${name} INTERFACE)
-        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+        target_include_directories(${name} INTERFACE ${include_root})
         target_link_libraries(${name} INTERFACE ${ARG_LIBS})
     endif()
+endfunction()
+
+# gav_include_root(<out-var> <name> <dir>)
+#   The include folder of library <name>: <build>/include/<name>, holding <dir> under its path
+#   below src/ as a symbolic link. A folder outside src/ is its own include folder.
+function(gav_include_root out name dir)
+    get_filename_component(dir ${dir} ABSOLUTE)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${dir})
+    if(rel STREQUAL "" OR rel MATCHES "^\\.\\.")
+        set(${out} ${dir} PARENT_SCOPE)
+        return()
+    endif()
+    set(root ${PROJECT_BINARY_DIR}/include/${name})
+    get_filename_component(parent ${root}/${rel} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(IS_SYMLINK ${root}/${rel})
+        file(REMOVE ${root}/${rel})
+    endif()
+    file(CREATE_LINK ${dir} ${root}/${rel} SYMBOLIC)
+    set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
+# gav_add_engine_area(<area> LIBS <lib>... [EXCLUDE <regex>])
+#   The engine area in the calling folder (src/engine/<area>): the library ekr_<area> of its
+#   sources, sub-folders included, and the test program engine_<area>_tests of all its tests.
+#   LIBS names the libraries the area uses (other areas, platform, squirrel, system packages).
+function(gav_add_engine_area area)
+    cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS" ${ARGN})
+    gav_add_library(ekr_${area} ${CMAKE_CURRENT_SOURCE_DIR} LIBS ${ARG_LIBS} EXCLUDE "${ARG_EXCLUDE}")
+    gav_add_area_tests(engine_${area}_tests ${CMAKE_CURRENT_SOURCE_DIR} RECURSE
+                       LIBS ekr_${area} EXCLUDE "${ARG_EXCLUDE}")
+    set_property(GLOBAL APPEND PROPERTY GAV_ENGINE_AREAS ekr_${area})
 endfunction()
 
 # gav_add_subfolder_tests(<prefix> <dir> LIBS <lib>... [EXCLUDE <regex>])
@@ -50,12 +88,17 @@ function(gav_add_subfolder_tests prefix dir)
     endforeach()
 endfunction()
 
-# gav_add_area_tests(<name> <dir> LIBS <lib>... [SOURCES <extra>...] [EXCLUDE <regex>])
-#   One GoogleTest program for the *_test.cpp files directly in <dir> that do not match
-#   EXCLUDE, registered with CTest. Nothing is made when the folder holds no tests yet.
+# gav_add_area_tests(<name> <dir> [RECURSE] LIBS <lib>... [SOURCES <extra>...] [EXCLUDE <regex>])
+#   One GoogleTest program for the *_test.cpp files directly in <dir> (with RECURSE, also in
+#   its sub-folders) that do not match EXCLUDE, registered with CTest. Nothing is made when the
+#   folder holds no tests yet.
 function(gav_add_area_tests name dir)
-    cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS;SOURCES" ${ARGN})
-    file(GLOB tests CONFIGURE_DEPENDS "${dir}/*_test.cpp")
+    cmake_parse_arguments(ARG "RECURSE" "EXCLUDE" "LIBS;SOURCES" ${ARGN})
+    if(ARG_RECURSE)
+        file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${dir}/*_test.cpp")
+    else()
+        file(GLOB tests CONFIGURE_DEPENDS "${dir}/*_test.cpp")
+    endif()
     if(ARG_EXCLUDE)
         list(FILTER tests EXCLUDE REGEX "${ARG_EXCLUDE}")
     endif()
@@ -92,4 +135,16 @@ function(gav_add_test_program name dir)
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${dir}
         PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C")
+endfunction()
+
+# gav_add_subfolders()
+#   add_subdirectory for every folder directly below the calling one that has a CMakeLists.txt,
+#   in name order: a new area, tool, test suite or benchmark only adds its folder.
+function(gav_add_subfolders)
+    file(GLOB dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    foreach(dir IN LISTS dirs)
+        if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt)
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
 endfunction()

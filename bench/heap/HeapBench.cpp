@@ -1,7 +1,7 @@
 // The global heap against the C runtime's heap on small blocks of mixed sizes, from one
 // thread and from four; and the cost of finding a block's pool from its address.
 
-#include "engine/base/tGlobalHeap.hpp"
+#include "engine/base/memory/tGlobalHeap.hpp"
 
 #include <benchmark/benchmark.h>
 

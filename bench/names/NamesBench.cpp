@@ -1,7 +1,7 @@
 // Interning 100,000 distinct names, and looking each of them up again, through the engine's
 // intern table (tStringPtr) and through std::unordered_set<std::string>.
 
-#include "engine/base/tStringPtr.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 
 #include <benchmark/benchmark.h>
 

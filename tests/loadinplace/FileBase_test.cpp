@@ -1,6 +1,6 @@
 #include "TestRecords.hpp"
 
-#include "engine/base/tStringPtr.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/resource/tByteFile.hpp"
 #include "engine/resource/tDataTableFile.hpp"
@@ -19,10 +19,10 @@ TEST(FileBase, HooksMakeSideObjectsAndTheUnloadReleasesEverything)
 {
     const tTestImage written = fBuildTestImage();
     const u32 liveHandles = tHandleTable::fInstance().fLiveCount();
-    lip::OwnedImage image(written.mBytes);
     {
-        tPinList pins;
-        ASSERT_EQ(fLoadInPlaceFile(image.fData(), image.fSize(), cTestFileType, pins), tLoadResult::cOk);
+        tLoadedImage image(written.mBytes, cTestFileType);
+        ASSERT_EQ(image.fResult(), tLoadResult::cOk);
+        const tPinList& pins = image.fPins();
         auto& file = *reinterpret_cast<tTestFile*>(image.fData());
         ASSERT_EQ(fLiveTestSideObjects(), 1u);
         const tSide* side = file.mRoot.get()->mSide.fGet();
@@ -32,7 +32,7 @@ TEST(FileBase, HooksMakeSideObjectsAndTheUnloadReleasesEverything)
 
         const tStringPtr title("Siege of Dellquist");
         const s32 held = title.fRefCount();
-        fUnloadInPlaceFile(file.base, pins, nullptr);
+        image.fUnload();
         EXPECT_EQ(fLiveTestSideObjects(), 0u);
         EXPECT_EQ(file.mRoot.get()->mSide.fHandle(), 0u);
         EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), liveHandles);

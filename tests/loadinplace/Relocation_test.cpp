@@ -1,7 +1,7 @@
 #include "TestRecords.hpp"
 
-#include "engine/base/tFilePathPtr.hpp"
-#include "engine/base/tStringPtr.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/tPinList.hpp"
 #include "engine/resource/tRelocator.hpp"
 #include "lipwriter/ImageWriter.hpp"
@@ -18,13 +18,7 @@ namespace
 {
 using lip::tLoadResult;
 
-tLoadResult fLoad(const std::vector<u8>& bytes, tPinList& pins, lip::OwnedImage& image)
-{
-    image = lip::OwnedImage(bytes);
-    return fLoadInPlaceFile(image.fData(), image.fSize(), cTestFileType, pins);
-}
-
-const tTestFile& fFile(const lip::OwnedImage& image)
+const tTestFile& fFile(const tLoadedImage& image)
 {
     return *reinterpret_cast<const tTestFile*>(image.fData());
 }
@@ -44,9 +38,8 @@ void fSetWord(std::vector<u8>& bytes, u32 offset, u32 value)
 TEST(Relocation, WriterImageLoadsAndReadsInPlace)
 {
     const tTestImage written = fBuildTestImage();
-    tPinList pins;
-    lip::OwnedImage image;
-    ASSERT_EQ(fLoad(written.mBytes, pins, image), tLoadResult::cOk);
+    tLoadedImage image(written.mBytes, cTestFileType);
+    ASSERT_EQ(image.fResult(), tLoadResult::cOk);
     const tTestFile& file = fFile(image);
 
     const tNode* node = file.mRoot.get();
@@ -82,7 +75,7 @@ TEST(Relocation, WriterImageLoadsAndReadsInPlace)
     EXPECT_EQ(file.base.mFilePathPtrTable[0].get()->fPathId(), tFilePathPtr("gui/flash/hud.swf").fId());
     EXPECT_EQ(file.base.mResourceIdTable[0].get()->mClassId, Rtti::FixedId::tXmlFile);
     EXPECT_EQ(file.base.mResourcePtrTable[0].get()->base.fPathId(), tFilePathPtr("art/gate.texb").fId());
-    EXPECT_EQ(pins.fCount(), 3u + 4u);
+    EXPECT_EQ(image.fPins().fCount(), 3u + 4u);
 
     // Run-time bytes are zeroed whatever the file held.
     EXPECT_EQ(node->mScratch.mWords[0], 0u);
@@ -112,9 +105,8 @@ TEST(Relocation, WriterSetsTheOwnerBitOnExactlyOnePointerPerRun)
 TEST(Relocation, CountsComeFromMembersOfEveryWidth)
 {
     const tTestImage written = fBuildTestImage();
-    tPinList pins;
-    lip::OwnedImage image;
-    ASSERT_EQ(fLoad(written.mBytes, pins, image), tLoadResult::cOk);
+    tLoadedImage image(written.mBytes, cTestFileType);
+    ASSERT_EQ(image.fResult(), tLoadResult::cOk);
     const tCounted& counted = *fFile(image).mCounted.get();
     const lip::Ptr<tLeaf>* runs[] = {&counted.mBy8, &counted.mBy16, &counted.mBy32, &counted.mBy64};
     const u32 counts[] = {2, 3, 1, 2};
@@ -182,10 +174,9 @@ TEST_P(RelocationRefuses, TheCorruptedImage)
     std::vector<u8> bytes = written.mBytes;
     GetParam().mCorrupt(bytes, written);
     const u32 sideObjects = tHandleTable::fInstance().fLiveCount();
-    tPinList pins;
-    lip::OwnedImage image;
-    EXPECT_EQ(fLoad(bytes, pins, image), GetParam().mExpected) << GetParam().mName;
-    EXPECT_EQ(pins.fCount(), 0u) << "a refused image holds no strings";
+    tLoadedImage image(bytes, cTestFileType);
+    EXPECT_EQ(image.fResult(), GetParam().mExpected) << GetParam().mName;
+    EXPECT_EQ(image.fPins().fCount(), 0u) << "a refused image holds no strings";
     EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), sideObjects) << "and made no side objects";
 }
 

@@ -96,8 +96,6 @@ struct tRegister
 } // namespace
 } // namespace Ekr::Rtti
 
-#include "lipwriter/ImageWriter.hpp"
-
 namespace Ekr::TestRecords
 {
 namespace
@@ -154,6 +152,21 @@ void fWriteLeaves(lip::ImageWriter& writer, u32 leaves, u32 count, u32 data, u32
 u32 fLiveTestSideObjects()
 {
     return gLiveSideObjects;
+}
+
+tLoadedImage::tLoadedImage(const std::vector<u8>& bytes, const tLoadInPlaceFileType& type)
+    : mImage(bytes), mResult(fLoadInPlaceFile(mImage.fData(), mImage.fSize(), type, mPins)),
+      mLoaded(mResult == lip::tLoadResult::cOk)
+{
+}
+
+void tLoadedImage::fUnload() noexcept
+{
+    if (mLoaded)
+    {
+        mLoaded = false;
+        fUnloadInPlaceFile(*reinterpret_cast<lip::tLoadInPlaceFileBase*>(mImage.fData()), mPins, nullptr);
+    }
 }
 
 tTestImage fBuildTestImage()

@@ -4,6 +4,8 @@
 
 #include "engine/resource/lip.hpp"
 #include "engine/resource/tLoadInPlaceFileBase.hpp"
+#include "engine/resource/tPinList.hpp"
+#include "lipwriter/ImageWriter.hpp"
 
 namespace Ekr::TestRecords
 {
@@ -114,4 +116,27 @@ tTestImage fBuildTestImage();
 
 // How many side objects the test file's hooks have made and not yet destroyed.
 u32 fLiveTestSideObjects();
+
+// An image loaded in place for one test. Unless the load was refused, it is unloaded when it goes
+// out of scope (hooks, side objects and pins), so that no test sees what another left behind.
+class tLoadedImage
+{
+public:
+    tLoadedImage(const std::vector<u8>& bytes, const tLoadInPlaceFileType& type);
+    ~tLoadedImage() { fUnload(); }
+    tLoadedImage(const tLoadedImage&) = delete;
+    tLoadedImage& operator=(const tLoadedImage&) = delete;
+
+    lip::tLoadResult fResult() const noexcept { return mResult; }
+    u8* fData() const noexcept { return mImage.fData(); }
+    tPinList& fPins() noexcept { return mPins; }
+    // Unloads now (once), for tests that check what an unload releases.
+    void fUnload() noexcept;
+
+private:
+    lip::OwnedImage mImage;
+    tPinList mPins;
+    lip::tLoadResult mResult;
+    bool mLoaded;
+};
 } // namespace Ekr::TestRecords

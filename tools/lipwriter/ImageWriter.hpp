@@ -5,7 +5,7 @@
 // aligns each run to its element's natural alignment, and builds the string, path, resource-id
 // and resource tables of a file base. Records are addressed by their offsets in the image.
 
-#include "engine/base/Types.hpp"
+#include "engine/base/core/Types.hpp"
 #include "engine/resource/lip.hpp"
 #include "engine/resource/tLoadInPlaceFileBase.hpp"
 #include "engine/rtti/tClassId.hpp"

@@ -7,7 +7,7 @@
 // results must not change with the element type. Tolerances are single-precision constants,
 // widened where doubles are compared.
 
-#include "engine/base/Types.hpp"
+#include "engine/base/core/Types.hpp"
 
 #include <cmath>
 #include <type_traits>

@@ -4,7 +4,7 @@
 #include "engine/math/tRandom.hpp"
 #include "engine/math/tSphere.hpp"
 
-#include "engine/base/tGrowableArray.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/math/tConvexSeparation.hpp"
 
-#include "engine/physics/tConvexHull.hpp"
+#include "engine/math/LinePlaneIntersection.hpp"
 
 namespace Ekr
 {

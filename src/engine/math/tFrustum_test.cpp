@@ -2,7 +2,7 @@
 
 #include "engine/math/tRandom.hpp"
 
-#include "engine/base/tGrowableArray.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/math/tRandom.hpp"
 
-#include "engine/base/Time.hpp"
+#include "engine/base/core/Time.hpp"
 
 #include <bit>
 #include <cmath>

@@ -8,7 +8,7 @@
 // reseeds when a level starts, and the subjective one, seeded from the clock. Neither is locked:
 // a caller that shares a generator between threads provides its own lock.
 
-#include "engine/base/Types.hpp"
+#include "engine/base/core/Types.hpp"
 
 #include <type_traits>
 

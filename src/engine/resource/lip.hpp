@@ -15,7 +15,7 @@
 //   first word holds an in-place value (an id) or the handle of a side object.
 // - Str, Path: stored as a pointer to a string record; after load the id of the interned text.
 
-#include "engine/base/Types.hpp"
+#include "engine/base/core/Types.hpp"
 #include "engine/resource/tHandleTable.hpp"
 #include "engine/rtti/tClassTable.hpp"
 #include "engine/rtti/tDescribe.hpp"

@@ -1,9 +1,9 @@
 #include "engine/resource/tHandleTable.hpp"
 
-#include "engine/base/tCriticalSection.hpp"
-#include "engine/base/tHeap.hpp"
-#include "engine/base/tNeverDestroyed.hpp"
-#include "engine/base/tScopedLock.hpp"
+#include "engine/base/threads/tCriticalSection.hpp"
+#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/threads/tScopedLock.hpp"
 
 #include <atomic>
 

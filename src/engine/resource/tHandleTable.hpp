@@ -7,7 +7,7 @@
 // up takes no lock and works from any thread; adding and destroying take the table's lock.
 // The table grows by segments that never move and is never destroyed.
 
-#include "engine/base/Types.hpp"
+#include "engine/base/core/Types.hpp"
 
 #include <new>
 #include <utility>

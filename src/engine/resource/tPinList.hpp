@@ -4,10 +4,10 @@
 // the image, taken when the loader interns the field and released together when the image is
 // unloaded or its load fails. The fields themselves hold only the ids.
 
-#include "engine/base/Types.hpp"
-#include "engine/base/tFilePathPtr.hpp"
-#include "engine/base/tGrowableArray.hpp"
-#include "engine/base/tStringPtr.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 
 namespace Ekr
 {

@@ -1,8 +1,8 @@
 #include "engine/resource/tRelocator.hpp"
 
-#include "engine/base/tFilePathPtr.hpp"
-#include "engine/base/tGrowableArray.hpp"
-#include "engine/base/tStringPtr.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/lip.hpp"
 #include "engine/resource/tPinList.hpp"
 #include "engine/rtti/tClassTable.hpp"

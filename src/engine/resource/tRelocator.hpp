@@ -17,7 +17,7 @@
 // An image that breaks any rule is refused: nothing outside the block has been changed, the
 // block is no longer usable and must be freed.
 
-#include "engine/base/Types.hpp"
+#include "engine/base/core/Types.hpp"
 #include "engine/rtti/tClassDescriptor.hpp"
 
 namespace Ekr

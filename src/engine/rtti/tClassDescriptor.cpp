@@ -1,13 +1,13 @@
 #include "engine/rtti/tClassDescriptor.hpp"
 
-#include "engine/base/FatalError.hpp"
-#include "engine/base/Log.hpp"
-#include "engine/base/tCriticalSection.hpp"
-#include "engine/base/tGrowableArray.hpp"
-#include "engine/base/tHashTable.hpp"
-#include "engine/base/tHeapAllocator.hpp"
-#include "engine/base/tNeverDestroyed.hpp"
-#include "engine/base/tScopedLock.hpp"
+#include "engine/base/debug/FatalError.hpp"
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/threads/tCriticalSection.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/containers/tHashTable.hpp"
+#include "engine/base/memory/tHeapAllocator.hpp"
+#include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/threads/tScopedLock.hpp"
 
 #include <cstring>
 #include <functional>

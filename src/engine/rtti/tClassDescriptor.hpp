@@ -9,7 +9,7 @@
 // and never destroyed, so a look-up from an exit handler still finds them registered. A
 // descriptor that code builds itself registers on construction and leaves on destruction.
 
-#include "engine/base/Types.hpp"
+#include "engine/base/core/Types.hpp"
 #include "engine/rtti/tClassId.hpp"
 
 #include <atomic>

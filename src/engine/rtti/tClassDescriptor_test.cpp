@@ -1,6 +1,6 @@
 #include "engine/rtti/tClassDescriptor.hpp"
 
-#include "engine/base/tLogCapture.hpp"
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "engine/rtti/tClassTable.hpp"
 #include "engine/rtti/tDescribe.hpp"

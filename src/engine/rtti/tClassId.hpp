@@ -5,7 +5,7 @@
 // Run-time ids come from a counter in a range of their own that no fixed id uses, so the two
 // kinds never collide. Ids are compared only for equality.
 
-#include "engine/base/Types.hpp"
+#include "engine/base/core/Types.hpp"
 
 namespace Ekr::Rtti
 {

@@ -1,10 +1,10 @@
 #include "engine/rtti/tClassTable.hpp"
 
-#include "engine/base/FatalError.hpp"
-#include "engine/base/tCriticalSection.hpp"
-#include "engine/base/tHashTable.hpp"
-#include "engine/base/tNeverDestroyed.hpp"
-#include "engine/base/tScopedLock.hpp"
+#include "engine/base/debug/FatalError.hpp"
+#include "engine/base/threads/tCriticalSection.hpp"
+#include "engine/base/containers/tHashTable.hpp"
+#include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/threads/tScopedLock.hpp"
 
 namespace Ekr::Rtti
 {

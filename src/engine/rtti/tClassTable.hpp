@@ -5,7 +5,7 @@
 // class id (its factory). Start-up registrations fill it; every look-up says which kind it
 // expects and finds nothing for the other kind; a look-up never inserts.
 
-#include "engine/base/Types.hpp"
+#include "engine/base/core/Types.hpp"
 #include "engine/rtti/tClassDescriptor.hpp"
 
 namespace Ekr::Rtti

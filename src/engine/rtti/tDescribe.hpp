@@ -20,9 +20,9 @@
 // EKR_RTTI_FIXED_ARRAY_MEMBER, one "tFixedArray" value), a scalar is built in, any other type is
 // a record described by its own `tDescribe`.
 
-#include "engine/base/FatalError.hpp"
-#include "engine/base/Types.hpp"
-#include "engine/base/tNeverDestroyed.hpp"
+#include "engine/base/debug/FatalError.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/rtti/tClassDescriptor.hpp"
 
 #include <cstddef>

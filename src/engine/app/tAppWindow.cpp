@@ -1,0 +1,175 @@
+#include "engine/app/tAppWindow.hpp"
+
+#include "engine/app/tKeyboard.hpp"
+#include "engine/app/tMouse.hpp"
+#include "engine/app/tTouchDevice.hpp"
+
+namespace Ekr
+{
+namespace
+{
+// The host window's own procedure while the engine is attached to it.
+Platform::tWindowProcedure gPreviousWndProc = nullptr;
+
+tAppWindow::tResizeHook gResizeHook = nullptr;
+void* gResizeContext = nullptr;
+
+constexpr u32 cClassStyle = 0x0008 | 0x0002 | 0x0001; // double clicks, redraw on resize
+constexpr std::size_t cMaxClassName = 259;
+} // namespace
+
+bool tAppWindow::fCreate(const char* name, s32 clientWidth, s32 clientHeight, s32 iconId, s32 brush,
+                         u32 style, u32 exStyle, s32 x, s32 y)
+{
+    fDestroy();
+    mClassName = name != nullptr ? name : "";
+    mInstance = Platform::fModuleInstance();
+
+    Platform::tWindowClass windowClass;
+    windowClass.mName = mClassName.c_str();
+    windowClass.mProcedure = &fWndProc;
+    windowClass.mStyle = cClassStyle;
+    windowClass.mIcon = iconId;
+    windowClass.mBrush = brush;
+    windowClass.mInstance = mInstance;
+    const bool registered = Platform::fRegisterWindowClass(windowClass);
+    mWindow = registered ? Platform::fCreateWindow(mClassName.c_str(), mClassName.c_str(), style, exStyle)
+                         : nullptr;
+    if (mWindow == nullptr)
+    {
+        if (registered)
+        {
+            Platform::fUnregisterWindowClass(mClassName.c_str());
+        }
+        mClassName.clear();
+        mInstance = nullptr;
+        return false;
+    }
+    mStyle = style;
+    mExStyle = exStyle;
+    mHasMenu = 0;
+    fSetClientSize(clientWidth, clientHeight, x, y);
+    Platform::fShowWindow(mWindow, (style & Platform::cWsVisible) != 0, false);
+    return true;
+}
+
+void tAppWindow::fAttach(Platform::tWindow hostWindow)
+{
+    fDestroy();
+    mAttached = 1;
+    mWindow = hostWindow;
+    mInstance = Platform::fWindowInstance(hostWindow);
+    gPreviousWndProc = Platform::fWindowProcedure(hostWindow);
+    mStyle = Platform::fWindowStyle(hostWindow);
+    mExStyle = Platform::fWindowExStyle(hostWindow);
+    Platform::fSetWindowProcedure(hostWindow, &fWndProc);
+    mClassName = Platform::fWindowClassName(hostWindow).substr(0, cMaxClassName);
+    mHasMenu = Platform::fWindowClassHasMenu(hostWindow) ? 1 : 0;
+}
+
+void tAppWindow::fDestroy()
+{
+    if (mWindow == nullptr)
+    {
+        return;
+    }
+    if (mAttached == 0)
+    {
+        Platform::fDestroyWindow(mWindow);
+        Platform::fUnregisterWindowClass(mClassName.c_str());
+    }
+    mClassName.clear();
+    mStyle = 0;
+    mExStyle = 0;
+    mHasMenu = 0;
+    mAttached = 0;
+    mWindow = nullptr;
+    mInstance = nullptr;
+    gPreviousWndProc = nullptr;
+}
+
+void tAppWindow::fSetClientSize(s32 clientWidth, s32 clientHeight, s32 x, s32 y)
+{
+    Platform::tRect rect{0, 0, clientWidth, clientHeight};
+    Platform::fAdjustWindowRect(rect, mStyle, mHasMenu != 0, mExStyle);
+    const s32 width = rect.fWidth();
+    const s32 height = rect.fHeight();
+    if (x == cCentred || y == cCentred)
+    {
+        s32 screenWidth = 0, screenHeight = 0;
+        Platform::fFullScreenClientSize(screenWidth, screenHeight);
+        if (x == cCentred)
+        {
+            x = screenWidth / 2 - width / 2;
+        }
+        if (y == cCentred)
+        {
+            y = screenHeight / 2 - height / 2;
+        }
+    }
+    Platform::fMoveWindow(mWindow, x < 0 ? 0 : x, y < 0 ? 0 : y, width, height);
+}
+
+void tAppWindow::fShow(bool maximised, bool visible)
+{
+    Platform::fShowWindow(mWindow, visible, maximised);
+}
+
+bool tAppWindow::fPumpMessages()
+{
+    Platform::tMessage message;
+    while (Platform::fPeekMessage(message))
+    {
+        if (message.mMessage == Platform::cWmQuit)
+        {
+            return false;
+        }
+        Platform::fTranslateMessage(message);
+        Platform::fDispatchMessage(message);
+    }
+    return true;
+}
+
+Platform::tLResult tAppWindow::fWndProc(Platform::tWindow window, u32 message, Platform::tWParam wParam,
+                                        Platform::tLParam lParam)
+{
+    // The engine looks at these and passes them on.
+    switch (message)
+    {
+        case Platform::cWmMouseWheel:
+            tMouse::fOnWheelMessage(window, wParam, lParam);
+            break;
+        case Platform::cWmChar:
+            tKeyboard::fOnCharMessage(window, wParam, lParam);
+            break;
+        case Platform::cWmTouch:
+            tTouchDevice::fOnTouchMessage(window, wParam, lParam);
+            break;
+        case Platform::cWmTabletQuerySystemGestureStatus:
+            return cGestureStatus;
+        default:
+            break;
+    }
+    if (gPreviousWndProc != nullptr)
+    {
+        return gPreviousWndProc(window, message, wParam, lParam);
+    }
+    if (message == Platform::cWmClose)
+    {
+        Platform::fPostQuitMessage(0);
+        return 0;
+    }
+    if (message == Platform::cWmSize && gResizeHook != nullptr)
+    {
+        const Platform::tRect client = Platform::fClientRect(window);
+        gResizeHook(gResizeContext, static_cast<u32>(client.fWidth()), static_cast<u32>(client.fHeight()));
+    }
+    return Platform::fDefWindowProc(window, message, wParam, lParam);
+}
+
+void tAppWindow::fSetResizeHook(tResizeHook hook, void* context) noexcept
+{
+    gResizeHook = hook;
+    gResizeContext = context;
+}
+} // namespace Ekr

@@ -1,0 +1,62 @@
+#include "engine/base/devvars/tDevVarLogGroup.hpp"
+
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/text/StringUtil.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+
+#include <cmath>
+#include <string>
+
+namespace Ekr
+{
+namespace
+{
+std::string fVariableName(const char* groupName)
+{
+    return std::string("Debug_Log_Flags_") + (groupName != nullptr ? groupName : "");
+}
+} // namespace
+
+tDevVarLogGroup::tDevVarLogGroup(const char* groupName, u32 groupId)
+    : tDevVarBase(fVariableName(groupName).c_str(), 1), mGroupId(groupId)
+{
+    fApplySavedValue();
+}
+
+bool tDevVarLogGroup::fEnabled() const noexcept
+{
+    return fLogGroupEnabled(mGroupId);
+}
+
+void tDevVarLogGroup::fSetEnabled(bool enabled) noexcept
+{
+    fEnableLogGroup(mGroupId, enabled);
+}
+
+void tDevVarLogGroup::fValueText(std::string& out, u32) const
+{
+    out = fEnabled() ? "LOG" : "hide";
+}
+
+void tDevVarLogGroup::fHandleInput(tDevMenu&, u32, const tDevMenuInput& input, f32, f32)
+{
+    if (tDevVarBool::fToggleRequested(input))
+    {
+        fSetEnabled(!fEnabled());
+    }
+}
+
+void tDevVarLogGroup::fSetFromNumbers(const f32* values)
+{
+    if (values[0] != cMissingValue)
+    {
+        fSetEnabled(std::fabs(values[0]) > 0.00001f);
+    }
+}
+
+void tDevVarLogGroup::fSetItemFromText(u32, const std::string& text)
+{
+    fSetEnabled(StringUtil::fCompareNoCase(text.c_str(), "true") == 0 ||
+                StringUtil::fCompareNoCase(text.c_str(), "log") == 0);
+}
+} // namespace Ekr

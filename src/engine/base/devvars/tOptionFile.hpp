@@ -1,0 +1,59 @@
+#pragma once
+
+// An option file (".ini") sets dev variables by name, one "name = value" per line. A value is
+// a quoted text, or up to four numbers, optionally in parentheses. "#" starts a comment; a
+// line may carry the platform tag "PCDX:" (in any case); lines of other platforms' tags are
+// skipped. A loaded file stays registered with the dev menu, so that a variable built later
+// still takes its value; the file loaded last wins.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/containers/tHashTable.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/text/tStringPtr.hpp"
+
+#include <string>
+
+namespace Ekr
+{
+class tDevVarBase;
+
+struct tOptionEntry
+{
+    tStringPtr mSettingName;
+    // The text of a quoted value; null for numbers.
+    tStringPtr mTextValue;
+    // Components not given hold 1e10.
+    f32 mValues[4] = {1e10f, 1e10f, 1e10f, 1e10f};
+
+    // Sets the variable from the text, or else from the numbers.
+    void fApplyTo(tDevVarBase& variable) const;
+};
+
+class tOptionFile : public tRefCounter
+{
+public:
+    tOptionFile();
+    ~tOptionFile() override;
+
+    // Reads and parses the whole file; false when it cannot be read.
+    bool fLoadFile(const tFilePathPtr& path);
+    // Parses a copy of the bytes.
+    bool fLoadText(const char* data, u32 size);
+    // Parses the text (changed in place) and applies its entries.
+    bool fParse(char* text);
+
+    // The entry of a setting name, or null.
+    const tOptionEntry* fFind(const tStringPtr& name) const { return mEntries.fFind(name); }
+    u32 fEntryCount() const noexcept { return mEntries.fCount(); }
+
+    static void fParseValue(const char* value, tOptionEntry& entry);
+
+private:
+    void fApply(tGrowableArray<tOptionEntry>& entries);
+
+    tHashTable<tStringPtr, tOptionEntry> mEntries;
+};
+using tOptionFilePtr = tRefCounterPtr<tOptionFile>;
+} // namespace Ekr

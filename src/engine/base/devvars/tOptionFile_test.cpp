@@ -1,0 +1,119 @@
+#include "engine/base/devvars/tOptionFile.hpp"
+
+#include "engine/base/files/FileSystem.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Ekr
+{
+namespace
+{
+tOptionFilePtr fParsed(std::string text)
+{
+    tOptionFilePtr file(new tOptionFile);
+    EXPECT_TRUE(file->fLoadText(text.data(), static_cast<u32>(text.size())));
+    return file;
+}
+
+const tOptionEntry& fEntry(const tOptionFilePtr& file, const char* name)
+{
+    static const tOptionEntry cNone;
+    const tOptionEntry* entry = file->fFind(tStringPtr(name));
+    EXPECT_NE(entry, nullptr) << name;
+    return entry != nullptr ? *entry : cNone;
+}
+} // namespace
+
+TEST(OptionFile, LinesSetExistingVariables)
+{
+    tDevVarFloat maxFps("Options_TimeStep_MaxFPS", 60.0f);
+    tDevVarFloat other("Options_Other", 1.0f);
+    tDevVarFloat tagged("Options_Tagged", 1.0f);
+    tDevVarStringPtr path("Options_Path", tStringPtr());
+    const tOptionFilePtr file = fParsed("  Options_TimeStep_MaxFPS = 30   # the comment\n"
+                                        "pcdx: Options_Other = 2\n"
+                                        "PS4: Options_Tagged = 3\n"
+                                        "# Options_Tagged = 4\n"
+                                        "Options_Path = \"c:\\games\\x\"\r\n"
+                                        "no equals sign here\n"
+                                        "\n");
+    EXPECT_EQ(maxFps.mValue, 30.0f);
+    EXPECT_EQ(other.mValue, 2.0f) << "the platform tag in any case";
+    EXPECT_EQ(tagged.mValue, 1.0f) << "another platform's line";
+    EXPECT_STREQ(path.mValue.fCStr(), "c:\\games\\x") << "a colon after the equals sign";
+    EXPECT_EQ(file->fEntryCount(), 3u);
+}
+
+TEST(OptionFile, Values)
+{
+    const tOptionFilePtr file = fParsed("Triple = (1, 2.5 ,-3)\n"
+                                        "Five = 1,2,3,4,5\n"
+                                        "Quoted = say \"a \"quoted\" text\" here\n"
+                                        "Word = abc\n"
+                                        "Pair = (4 junk, 5)\n"
+                                        "Last = 9");
+    const tOptionEntry& triple = fEntry(file, "Triple");
+    EXPECT_EQ(triple.mValues[0], 1.0f);
+    EXPECT_EQ(triple.mValues[1], 2.5f);
+    EXPECT_EQ(triple.mValues[2], -3.0f);
+    EXPECT_EQ(triple.mValues[3], 1e10f);
+    EXPECT_TRUE(triple.mTextValue.fNull());
+    EXPECT_EQ(fEntry(file, "Five").mValues[3], 4.0f);
+    EXPECT_STREQ(fEntry(file, "Quoted").mTextValue.fCStr(), "a \"quoted\" text");
+    EXPECT_EQ(fEntry(file, "Word").mValues[0], 0.0f);
+    EXPECT_EQ(fEntry(file, "Pair").mValues[0], 4.0f);
+    EXPECT_EQ(fEntry(file, "Pair").mValues[1], 5.0f);
+    EXPECT_EQ(fEntry(file, "Last").mValues[0], 9.0f) << "no final line feed";
+}
+
+TEST(OptionFile, TuplesWithMissingComponentsKeepTheRest)
+{
+    const f32 value[4] = {1, 2, 3, 4};
+    const f32 minimum[4] = {-100, -100, -100, -100};
+    const f32 maximum[4] = {100, 100, 100, 100};
+    tDevVarVector4 vector("Options_Vector", value, minimum, maximum, 3);
+    const tOptionFilePtr file = fParsed("Options_Vector = (7, 8)\n");
+    EXPECT_EQ(vector.mValue[0], 7.0f);
+    EXPECT_EQ(vector.mValue[1], 8.0f);
+    EXPECT_EQ(vector.mValue[2], 3.0f);
+    EXPECT_EQ(vector.mValue[3], 4.0f);
+}
+
+TEST(OptionFile, LateVariablesAndLaterFilesWin)
+{
+    tDevVarU32 twice("Options_Twice", 0, 0, 100, 0);
+    const tOptionFilePtr first = fParsed("Options_Late = 5\nOptions_Twice = 1\nOptions_Twice = 2\n");
+    EXPECT_EQ(twice.mValue, 2u);
+    EXPECT_EQ(fEntry(first, "Options_Twice").mValues[0], 2.0f);
+    {
+        const tDevVarU32 late("Options_Late", 0, 0, 100, 0);
+        EXPECT_EQ(late.mValue, 5u) << "registered after the file was read";
+    }
+    tOptionFilePtr second = fParsed("Options_Late = 6\n");
+    {
+        const tDevVarU32 late("Options_Late", 0, 0, 100, 0);
+        EXPECT_EQ(late.mValue, 6u) << "the file loaded last wins";
+    }
+    second = nullptr;
+    const tDevVarU32 late("Options_Late", 0, 0, 100, 0);
+    EXPECT_EQ(late.mValue, 5u) << "an unloaded file gives no values";
+}
+
+class OptionFileOnDisk : public ::testing::Test, public tTempFolder
+{
+};
+
+TEST_F(OptionFileOnDisk, LoadsAFile)
+{
+    tDevVarBool flag("Options_Disk_Flag", false);
+    fWriteRaw("Game.INI", "Options_Disk_Flag = 1\n");
+    tOptionFilePtr file(new tOptionFile);
+    EXPECT_TRUE(file->fLoadFile(tFilePathPtr("game.ini")));
+    EXPECT_TRUE(flag);
+    EXPECT_FALSE(file->fLoadFile(tFilePathPtr("missing.ini")));
+}
+} // namespace Ekr

@@ -1,0 +1,109 @@
+#pragma once
+
+// A file of the resource system read on the file-reader thread: an open file, or a read
+// request that shares an open file's handle. The owner queues the open and the reads and
+// polls the state; the reader thread opens, reads and finally deletes the file, so that its
+// handle is closed where it was used. This is the plain form: a read copies the described
+// range whole (no streaming and no inflating yet).
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+#include "platform/file/FileSystem.hpp"
+
+#include <atomic>
+
+namespace Ekr
+{
+class AsyncFileReaderQueue;
+class tAsyncFile;
+using tAsyncFilePtr = tRefCounterPtr<tAsyncFile>;
+
+class tAsyncFile
+{
+public:
+    enum eState : u32
+    {
+        cOpenPending = 1,
+        cOpened = 2,
+        cOpenFailed = 3,
+        cReadPending = 4,
+        cReadDone = 5,
+        cReadFailed = 6,
+    };
+
+    struct tReadDesc
+    {
+        void* mDestination = nullptr;
+        // The destination must take exactly the bytes the range yields.
+        u32 mCapacity = 0;
+        u32 mReserved = 0;
+        // 0 reads from the offset to the end of the file.
+        u32 mBytesToRead = 0;
+        u64 mOffset = 0;
+        // Compressed ranges are not read yet: such a read fails.
+        u32 mCompressed = 0;
+    };
+
+    // Queues the open of a file at a priority, on the given reader or the file system's.
+    static tAsyncFilePtr fOpen(const tFilePathPtr& path, u32 priority, AsyncFileReaderQueue* queue = nullptr);
+    // A read request on an open file, sharing its handle.
+    static tAsyncFilePtr fCreateRead(tAsyncFile& file, u64 offset);
+
+    // Queues a read of the range.
+    void fRead(const tReadDesc& read, u32 priority);
+    // Raises a pending request to a more urgent level; nothing once it is served.
+    void fSetPriority(u32 priority);
+    bool fIsPending() const noexcept { return fState() == cOpenPending || fState() == cReadPending; }
+    bool fFailed() const noexcept { return fState() == cOpenFailed || fState() == cReadFailed; }
+    bool fIsDone() const noexcept
+    {
+        const u32 state = fState();
+        return state == cOpened || state == cReadDone || state == cReadFailed;
+    }
+    u32 fState() const noexcept { return mState.load(std::memory_order_acquire); }
+    // The destination of the last read, handed over.
+    void* fTakeBuffer(u32* capacity = nullptr) noexcept;
+
+    void fAddRef() noexcept { mRefCount.fetch_add(1, std::memory_order_relaxed); }
+    // The last release deletes a read request at once and hands a file to its reader thread.
+    void fRelease() noexcept;
+
+    // On the reader thread.
+    virtual void fOpenOnThread();
+    virtual void fReadOnThread();
+
+    const tFilePathPtr& fPath() const noexcept { return mPath; }
+    u64 fSize() const noexcept { return mSize; }
+    u64 fLastWriteTime() const noexcept { return mLastWriteTime; }
+
+protected:
+    tAsyncFile(AsyncFileReaderQueue& queue, const tFilePathPtr& path) noexcept;
+    // Deleted on the reader thread for a file, at its last release for a read request.
+    virtual ~tAsyncFile();
+    void fSetState(eState state) noexcept { mState.store(state, std::memory_order_release); }
+
+    friend class AsyncFileReaderQueue;
+
+    std::atomic<s32> mRefCount{0};
+    AsyncFileReaderQueue* mQueue;
+    tAsyncFilePtr mParent;
+    Platform::tFile mFile;
+    u64 mLastWriteTime = 0;
+    u64 mSize = 0;
+    std::atomic<u32> mState{0};
+    tReadDesc mRead;
+    tFilePathPtr mPath;
+    u64 mBaseOffset = 0;
+};
+
+// The reader threads that serve new files; one in this program.
+class tAsyncFileSystem
+{
+public:
+    // The reader for the next file, made on first use: pinned to the last of up to four
+    // processors, or to the fourth of more.
+    static AsyncFileReaderQueue& fNextQueue();
+    static s32 fReaderAffinityMask(u32 processors) noexcept;
+};
+} // namespace Ekr

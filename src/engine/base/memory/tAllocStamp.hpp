@@ -1,0 +1,52 @@
+#pragma once
+
+// What an allocation is for and which code made it. Every heap call carries one; stamps
+// exist only to be printed when something goes wrong, and no heap keeps one beyond the call.
+
+#include "engine/base/core/Types.hpp"
+
+#include <string>
+
+namespace Ekr
+{
+class tAllocStamp
+{
+public:
+    static constexpr u32 cNoLine = 0xFFFFFFFF;
+
+    // The five plain fields point at constant texts that the stamp does not own; a user text
+    // built at run time (the name of a resource being loaded, say) is copied.
+    tAllocStamp(const char* type, const char* file, u32 line, const char* context, u32 size,
+                const char* userText = nullptr) noexcept;
+    tAllocStamp(const tAllocStamp& other) noexcept;
+    tAllocStamp& operator=(const tAllocStamp& other) noexcept;
+    ~tAllocStamp();
+
+    // The stamp of nearly every allocation that does not build its own.
+    static const tAllocStamp& fNoContext() noexcept;
+
+    // Graphics and resource code point this at their own stamp around an allocation; no heap
+    // reads it.
+    static tAllocStamp gCurrent;
+
+    // Replaces the user text (null leaves none). When the copy cannot be allocated the stamp
+    // simply has no user text.
+    void fSetUserString(const char* text) noexcept;
+
+    // The report lines, each preceded by the indent: through the raw log print, or as text.
+    void fLog(s32 group, const char* indent) const noexcept;
+    std::string fToString(const char* indent) const;
+
+    const char* mType;
+    const char* mFile;
+    u32 mLine;
+    const char* mContext;
+    u32 mSize;
+    std::string* mUserString = nullptr;
+
+private:
+    void fFreeUserString() noexcept;
+    template <typename tSink>
+    void fWriteLines(const char* indent, tSink&& sink) const;
+};
+} // namespace Ekr

@@ -1,0 +1,479 @@
+#include "engine/base/memory/tChunkyHeap.hpp"
+
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/threads/tScopedLock.hpp"
+#include "platform/debug/Debugger.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cinttypes>
+#include <cstring>
+
+namespace Ekr
+{
+namespace
+{
+constexpr u32 cUnitAlignment = 32;
+std::atomic<s32> gValidationPass{0};
+
+u32 fRoundUp(u64 value, u32 unit) noexcept
+{
+    return static_cast<u32>((value + unit - 1) / unit * unit);
+}
+
+void fWriteHeader(tChunkHeader* header, u16 allocated, u32 size, s32 prevChunk, s32 nextChunk, s32 prevFree,
+                  s32 nextFree) noexcept
+{
+    *header = {tChunkHeader::cTag, allocated, size, prevChunk, nextChunk, prevFree, nextFree, nullptr};
+}
+} // namespace
+
+// ---- tChunkySubHeap ----
+
+bool tChunkySubHeap::fInit(void* base, u32 size, u32 headerSize) noexcept
+{
+    const u32 d = std::max(fRoundUp(headerSize, cUnitAlignment), cUnitAlignment);
+    const auto address = reinterpret_cast<std::uintptr_t>(base);
+    const u32 s = static_cast<u32>((address + d - 1) / d * d - address);
+    if (size < s || (size - s) / d < 6)
+    {
+        return false;
+    }
+    const u32 usable = (size - s) / d * d;
+    mBase = static_cast<u8*>(base);
+    mSize = size;
+    mHeaderSize = d;
+    mFirstHeader = s;
+    const s32 o = static_cast<s32>(s);
+    const s32 u = static_cast<s32>(usable);
+    const s32 di = static_cast<s32>(d);
+    fWriteHeader(fHeader(o), 0, 0, -1, o + di, -1, o + 2 * di);
+    fWriteHeader(fHeader(o + di), 1, 0, o, o + 2 * di, -1, -1);
+    fWriteHeader(fHeader(o + 2 * di), 0, usable - 5 * d, o + di, o + u - 2 * di, o, o + u - di);
+    fWriteHeader(fHeader(o + u - 2 * di), 1, 0, o + 2 * di, o + u - di, -1, -1);
+    fWriteHeader(fHeader(o + u - di), 0, 0, o + u - 2 * di, -1, o + 2 * di, -1);
+    mFreeBytes = usable - 5 * d;
+    mFreeChunks = 3;
+    mAllocatedChunks = 2;
+    return true;
+}
+
+void tChunkySubHeap::fUnlinkFree(tChunkHeader* chunk) noexcept
+{
+    fHeader(chunk->mPrevFree)->mNextFree = chunk->mNextFree;
+    fHeader(chunk->mNextFree)->mPrevFree = chunk->mPrevFree;
+}
+
+void tChunkySubHeap::fReplaceInFreeList(tChunkHeader* old, tChunkHeader* replacement) noexcept
+{
+    const s32 offset = fOffset(replacement);
+    replacement->mPrevFree = old->mPrevFree;
+    replacement->mNextFree = old->mNextFree;
+    fHeader(old->mPrevFree)->mNextFree = offset;
+    fHeader(old->mNextFree)->mPrevFree = offset;
+}
+
+void tChunkySubHeap::fAbsorbNext(tChunkHeader* chunk) noexcept
+{
+    const tChunkHeader* next = fHeader(chunk->mNextChunk);
+    chunk->mSize += next->mSize + mHeaderSize;
+    chunk->mNextChunk = next->mNextChunk;
+    fHeader(chunk->mNextChunk)->mPrevChunk = fOffset(chunk);
+    mFreeBytes += mHeaderSize;
+    --mFreeChunks;
+}
+
+void* tChunkySubHeap::fAlloc(u32 size) noexcept
+{
+    const u32 d = mHeaderSize;
+    // A request of 0 bytes takes one unit, so that no free chunk of size 0 is ever handed out.
+    const u32 r = std::max(fRoundUp(size, d), d);
+    const tChunkHeader* head = fHeader(static_cast<s32>(mFirstHeader));
+    if (head->mNextFree == -1)
+    {
+        return nullptr;
+    }
+    // Best fit over the free list; an exact fit ends the walk, and among equal sizes the chunk
+    // nearest the head wins.
+    tChunkHeader* chosen = nullptr;
+    for (s32 offset = head->mNextFree; offset != static_cast<s32>(mFirstHeader);)
+    {
+        tChunkHeader* chunk = fHeader(offset);
+        if (chunk->mSize == r)
+        {
+            chosen = chunk;
+            break;
+        }
+        if (chunk->mSize > r && (chosen == nullptr || chunk->mSize < chosen->mSize))
+        {
+            chosen = chunk;
+        }
+        if (chunk->mNextFree == -1)
+        {
+            break;
+        }
+        offset = chunk->mNextFree;
+    }
+    if (chosen == nullptr)
+    {
+        return nullptr;
+    }
+    if (chosen->mSize == r)
+    {
+        fUnlinkFree(chosen);
+        --mFreeChunks;
+    }
+    else
+    {
+        const s32 offset = fOffset(chosen);
+        const s32 restOffset = offset + static_cast<s32>(d + r);
+        tChunkHeader* rest = fHeader(restOffset);
+        fWriteHeader(rest, 0, chosen->mSize - r - d, offset, chosen->mNextChunk, -1, -1);
+        fHeader(chosen->mNextChunk)->mPrevChunk = restOffset;
+        chosen->mNextChunk = restOffset;
+        fReplaceInFreeList(chosen, rest);
+        chosen->mSize = r;
+        mFreeBytes -= d;
+    }
+    chosen->mPrevFree = -1;
+    chosen->mNextFree = -1;
+    chosen->mIsAllocated = 1;
+    mFreeBytes -= r;
+    ++mAllocatedChunks;
+    return reinterpret_cast<u8*>(chosen) + d;
+}
+
+u32 tChunkySubHeap::fFree(void* block) noexcept
+{
+    if (!fContains(block))
+    {
+        return 0;
+    }
+    const u32 d = mHeaderSize;
+    tChunkHeader* chunk = reinterpret_cast<tChunkHeader*>(static_cast<u8*>(block) - d);
+    const u32 released = chunk->mSize + d;
+    mFreeBytes += chunk->mSize;
+    --mAllocatedChunks;
+    ++mFreeChunks;
+
+    tChunkHeader* prev = fHeader(chunk->mPrevChunk);
+    tChunkHeader* next = fHeader(chunk->mNextChunk);
+    bool isFree = false;
+    if (prev->mIsAllocated == 0)
+    {
+        fAbsorbNext(prev);
+        chunk = prev;
+        isFree = true;
+    }
+    if (next->mIsAllocated == 0)
+    {
+        if (isFree)
+        {
+            fUnlinkFree(next);
+        }
+        else
+        {
+            fReplaceInFreeList(next, chunk);
+            chunk->mIsAllocated = 0;
+            isFree = true;
+        }
+        fAbsorbNext(chunk);
+    }
+    if (!isFree)
+    {
+        tChunkHeader* head = fHeader(static_cast<s32>(mFirstHeader));
+        chunk->mPrevFree = static_cast<s32>(mFirstHeader);
+        chunk->mNextFree = head->mNextFree;
+        fHeader(head->mNextFree)->mPrevFree = fOffset(chunk);
+        head->mNextFree = fOffset(chunk);
+        chunk->mIsAllocated = 0;
+    }
+    return released;
+}
+
+bool tChunkySubHeap::fContains(const void* block) const noexcept
+{
+    const auto* address = static_cast<const u8*>(block);
+    return address >= mBase && address < mBase + mSize;
+}
+
+u32 tChunkySubHeap::fGetAllocSize(const void* block) const noexcept
+{
+    return reinterpret_cast<const tChunkHeader*>(static_cast<const u8*>(block) - mHeaderSize)->mSize;
+}
+
+tAllocStamp* tChunkySubHeap::fGetAllocStamp(const void* block) const noexcept
+{
+    return reinterpret_cast<const tChunkHeader*>(static_cast<const u8*>(block) - mHeaderSize)->mStamp;
+}
+
+u32 tChunkySubHeap::fGetLargestFreeChunk() const noexcept
+{
+    u32 largest = 0;
+    for (s32 offset = fHeader(static_cast<s32>(mFirstHeader))->mNextFree; offset != -1;)
+    {
+        const tChunkHeader* chunk = fHeader(offset);
+        largest = std::max(largest, chunk->mSize);
+        offset = chunk->mNextFree;
+    }
+    return largest;
+}
+
+bool tChunkySubHeap::fValidate() const noexcept
+{
+    gValidationPass.fetch_add(1);
+    bool valid = true;
+    u32 freeBytes = 0;
+    u32 freeChunks = 0;
+    u32 allocatedChunks = 0;
+    u64 tiled = 0;
+    for (s32 offset = static_cast<s32>(mFirstHeader); offset != -1;)
+    {
+        const tChunkHeader* chunk = fHeader(offset);
+        bool chunkValid = chunk->mTag == tChunkHeader::cTag && chunk->mIsAllocated <= 1 &&
+                          chunk->mSize % mHeaderSize == 0 &&
+                          (chunk->mNextChunk == -1 || fHeader(chunk->mNextChunk)->mPrevChunk == offset) &&
+                          (chunk->mPrevChunk == -1 || fHeader(chunk->mPrevChunk)->mNextChunk == offset);
+        if (chunk->mIsAllocated == 0)
+        {
+            chunkValid = chunkValid &&
+                         (chunk->mNextFree == -1 || fHeader(chunk->mNextFree)->mPrevFree == offset) &&
+                         (chunk->mPrevFree == -1 || fHeader(chunk->mPrevFree)->mNextFree == offset);
+            freeBytes += chunk->mSize;
+            ++freeChunks;
+        }
+        else
+        {
+            ++allocatedChunks;
+        }
+        if (!chunkValid)
+        {
+            s32 failed = 1;
+            fValidateChunk(failed, chunk);
+            valid = false;
+            break;
+        }
+        tiled += mHeaderSize + chunk->mSize;
+        offset = chunk->mNextChunk;
+    }
+    return valid && freeBytes == mFreeBytes && freeChunks == mFreeChunks &&
+           allocatedChunks == mAllocatedChunks && tiled == (mSize - mFirstHeader) / mHeaderSize * mHeaderSize;
+}
+
+void tChunkySubHeap::fValidateChunk(s32& failed, const tChunkHeader* header) noexcept
+{
+    if (failed != 0)
+    {
+        const char* file = header != nullptr && header->mStamp != nullptr && header->mStamp->mFile != nullptr
+                               ? header->mStamp->mFile
+                               : "<null header>";
+        fLogRaw(LOG_GROUP_MEMORY,
+                "(WARNING) tChunkySubHeap::fValidateChunk(): The header at address 0x%016" PRIXPTR
+                " (%s) has failed validation! (during validation #%d?)\n",
+                reinterpret_cast<std::uintptr_t>(header), file, gValidationPass.load());
+        failed = 0;
+    }
+    if (Platform::fIsDebuggerPresent())
+    {
+        Platform::fDebugBreak();
+    }
+}
+
+// ---- tChunkyHeap ----
+
+tChunkyHeap::tChunkyHeap(tHeap* rawAllocator, const tChunkyHeapConfig& config, const char* name) noexcept
+    : tHeap(name), mConfig(config), mRawAllocator(rawAllocator)
+{
+    for (u32 i = 0; i < mConfig.mInitialSubHeaps; ++i)
+    {
+        fAddSubHeap(tAllocStamp::fNoContext());
+    }
+}
+
+tChunkyHeap::~tChunkyHeap()
+{
+    for (u32 i = 0; i < mSubHeapCount; ++i)
+    {
+        mRawAllocator->fFree(mSubHeaps[i].mBase);
+    }
+}
+
+bool tChunkyHeap::fAddSubHeap(const tAllocStamp& stamp)
+{
+    tScopedLock lock(mLock);
+    if (mSubHeapCount == cMaxSubHeaps)
+    {
+        return false;
+    }
+    if (mSubHeapCount == mConfig.mBudgetSubHeaps)
+    {
+        fReportOutOfMemory(stamp);
+    }
+    // Asks for the whole size first, then one eighth less each time; never below what the
+    // caller's stamp says it needs.
+    const tAllocStamp regionStamp("", "src/engine/base/tChunkyHeap.cpp", __LINE__, "", 0);
+    void* region = nullptr;
+    u32 size = 0;
+    for (u32 eighths = 8; eighths >= 1 && region == nullptr; --eighths)
+    {
+        size = static_cast<u32>(u64(mConfig.mSubHeapSize) * eighths / 8);
+        if (size < stamp.mSize)
+        {
+            break;
+        }
+        region = mRawAllocator->fAlloc(size, regionStamp);
+    }
+    if (region == nullptr)
+    {
+        fReportOutOfMemory(stamp);
+        return false;
+    }
+    tChunkySubHeap& subHeap = mSubHeaps[mSubHeapCount];
+    if (!subHeap.fInit(region, size, mConfig.mHeaderSize))
+    {
+        subHeap = {};
+        mRawAllocator->fFree(region);
+        return false;
+    }
+    ++mSubHeapCount;
+    return true;
+}
+
+void* tChunkyHeap::fAlloc(u32 size, const tAllocStamp& stamp)
+{
+    if (size > mConfig.mSubHeapSize)
+    {
+        return nullptr;
+    }
+    tScopedLock lock(mLock);
+    for (u32 i = 0; i < mSubHeapCount; ++i)
+    {
+        if (void* block = mSubHeaps[i].fAlloc(size))
+        {
+            return block;
+        }
+    }
+    if (mSubHeapCount == cMaxSubHeaps)
+    {
+        fReportOutOfMemory(stamp);
+        return nullptr;
+    }
+    return fAddSubHeap(stamp) ? mSubHeaps[mSubHeapCount - 1].fAlloc(size) : nullptr;
+}
+
+u32 tChunkyHeap::fRelease(void* block)
+{
+    tScopedLock lock(mLock);
+    const bool keepsAll = mConfig.mKeepEmptySubHeaps >= cMaxSubHeaps;
+    u32 released = 0;
+    u32 empties[cMaxSubHeaps];
+    u32 emptyCount = 0;
+    for (u32 i = 0; i < mSubHeapCount; ++i)
+    {
+        if (released == 0)
+        {
+            released = mSubHeaps[i].fFree(block);
+            if (released != 0 && keepsAll)
+            {
+                break;
+            }
+        }
+        if (!keepsAll && mSubHeaps[i].fIsEmpty())
+        {
+            empties[emptyCount++] = i;
+        }
+    }
+    // The first empty sub-heaps in array order survive; the others go back, the last record in
+    // use taking the place of each one given back.
+    for (u32 j = emptyCount; j-- > mConfig.mKeepEmptySubHeaps;)
+    {
+        const u32 index = empties[j];
+        mRawAllocator->fFree(mSubHeaps[index].mBase);
+        mSubHeaps[index] = mSubHeaps[mSubHeapCount - 1];
+        mSubHeaps[mSubHeapCount - 1] = {};
+        --mSubHeapCount;
+    }
+    return released;
+}
+
+void* tChunkyHeap::fRealloc(void* block, u32 size, const tAllocStamp& stamp)
+{
+    if (size > mConfig.mSubHeapSize)
+    {
+        return nullptr;
+    }
+    tScopedLock lock(mLock);
+    const u32 copyLength = block != nullptr ? std::min(fGetAllocSize(block), size) : 0;
+    void* moved = fAlloc(size, stamp);
+    if (moved != nullptr && block != nullptr)
+    {
+        std::memcpy(moved, block, copyLength);
+        fFree(block);
+    }
+    return moved;
+}
+
+tChunkySubHeap* tChunkyHeap::fOwner(const void* block) noexcept
+{
+    for (u32 i = 0; i < mSubHeapCount; ++i)
+    {
+        if (mSubHeaps[i].fContains(block))
+        {
+            return &mSubHeaps[i];
+        }
+    }
+    return nullptr;
+}
+
+u32 tChunkyHeap::fGetAllocSize(void* block)
+{
+    tScopedLock lock(mLock);
+    const tChunkySubHeap* owner = fOwner(block);
+    return owner != nullptr ? owner->fGetAllocSize(block) : 0;
+}
+
+tAllocStamp* tChunkyHeap::fGetAllocStamp(void* block)
+{
+    tScopedLock lock(mLock);
+    const tChunkySubHeap* owner = fOwner(block);
+    return owner != nullptr ? owner->fGetAllocStamp(block) : nullptr;
+}
+
+template <typename tTerm>
+u32 tChunkyHeap::fSumOverSubHeaps(tTerm&& term)
+{
+    tScopedLock lock(mLock);
+    u32 sum = 0;
+    for (u32 i = 0; i < mSubHeapCount; ++i)
+    {
+        sum += term(mSubHeaps[i]);
+    }
+    return sum;
+}
+
+u32 tChunkyHeap::fGetFreeSize()
+{
+    return fSumOverSubHeaps([](const tChunkySubHeap& subHeap) { return subHeap.mFreeBytes; });
+}
+
+u32 tChunkyHeap::fGetTotalSize()
+{
+    return fSumOverSubHeaps([](const tChunkySubHeap& subHeap) { return subHeap.mSize; });
+}
+
+u32 tChunkyHeap::fGetUsedSize()
+{
+    return fSumOverSubHeaps([](const tChunkySubHeap& subHeap) { return subHeap.mSize - subHeap.mFreeBytes; });
+}
+
+u32 tChunkyHeap::fGetLargestFreeChunk()
+{
+    tScopedLock lock(mLock);
+    u32 largest = 0;
+    for (u32 i = 0; i < mSubHeapCount; ++i)
+    {
+        largest = std::max(largest, mSubHeaps[i].fGetLargestFreeChunk());
+    }
+    return largest;
+}
+} // namespace Ekr

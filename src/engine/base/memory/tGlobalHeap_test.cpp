@@ -1,0 +1,273 @@
+#include "engine/base/memory/tGlobalHeap.hpp"
+
+#include "engine/base/memory/Allocators.hpp"
+#include "engine/base/memory/tCountingHeap_test.hpp"
+#include "engine/base/memory/tEFAHeap.hpp"
+#include "engine/base/text/tFixedString.hpp"
+#include "engine/base/debug/tLogCapture.hpp"
+#include "engine/base/memory/tMallocHeap.hpp"
+#include "engine/base/memory/tMemoryProviders.hpp"
+#include "platform/user/MessageBox.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Ekr
+{
+namespace
+{
+const tAllocStamp& fStamp()
+{
+    return tAllocStamp::fNoContext();
+}
+
+class GlobalHeap : public ::testing::Test
+{
+protected:
+    // The page index takes its storage from the fallback before any test counts.
+    void SetUp() override { mFallback.mAllocs = mFallback.mFrees = 0; }
+
+    tCountingHeap mFallback;
+    tGlobalHeap mHeap{"test global heap", &mFallback};
+};
+} // namespace
+
+TEST_F(GlobalHeap, SmallBlocksComeFromTheFirstPoolLargeEnough)
+{
+    const struct
+    {
+        u32 mRequest;
+        u32 mServed;
+    } cases[] = {{0, 8},       {1, 8},       {8, 8},       {9, 16},      {20, 32},     {64, 64},    {65, 128},
+                 {1024, 1024}, {1025, 1280}, {1280, 1280}, {1281, 1536}, {1792, 1792}, {2048, 2048}};
+    for (const auto& c : cases)
+    {
+        void* block = mHeap.fAlloc(c.mRequest, fStamp());
+        EXPECT_EQ(mHeap.fGetAllocSize(block), c.mServed) << c.mRequest;
+        mHeap.fFree(block);
+    }
+    EXPECT_EQ(mFallback.mAllocs, 0);
+    EXPECT_EQ(mFallback.mFrees, 0);
+
+    void* large = mHeap.fAlloc(2049, fStamp());
+    EXPECT_EQ(mFallback.mAllocs, 1);
+    EXPECT_EQ(mHeap.fGetAllocSize(large), 0u) << "the fallback's answer";
+    mHeap.fFree(large);
+    EXPECT_EQ(mFallback.mFrees, 1);
+}
+
+TEST_F(GlobalHeap, NeverReallocatesAndIgnoresNull)
+{
+    void* block = mHeap.fAlloc(16, fStamp());
+    EXPECT_EQ(mHeap.fRealloc(block, 8, fStamp()), nullptr);
+    EXPECT_EQ(mHeap.fRealloc(nullptr, 8, fStamp()), nullptr);
+    mHeap.fFree(block);
+    mHeap.fFree(nullptr);
+    EXPECT_EQ(mFallback.mFrees, 0);
+}
+
+TEST_F(GlobalHeap, BlocksOfNewPagesAreFoundAgain)
+{
+    const tObjectPool& pool = mHeap.fPool(tPoolBasedHeap::cPoolCount - 1);
+    const u32 initialPages = pool.fPageCount();
+    std::vector<void*> blocks;
+    for (u32 i = 0; i < (initialPages + 2) * pool.fObjectsPerPage(); ++i)
+    {
+        blocks.push_back(mHeap.fAlloc(2000, fStamp()));
+    }
+    EXPECT_EQ(pool.fPageCount(), initialPages + 2);
+    for (void* block : blocks)
+    {
+        ASSERT_EQ(mHeap.fGetAllocSize(block), 2048u);
+        mHeap.fFree(block);
+    }
+    EXPECT_EQ(pool.fLiveCount(), 0);
+    EXPECT_EQ(mFallback.mFrees, 0);
+}
+
+TEST_F(GlobalHeap, UsageDump)
+{
+    tFixedStringN<8192> text;
+    mHeap.fDumpUsage(text);
+    const std::string dump = text.fCStr();
+    EXPECT_EQ(dump.rfind("Pool[___8, 8192] pages: __10 objs: _______0  waste: 655360 bytes\n"
+                         "Pool[__16, 8192] pages: __15 objs: _______0  waste: 1966080 bytes\n",
+                         0),
+              0u)
+        << dump;
+    EXPECT_NE(dump.find("Pool[2048, _256] pages: ___6 objs: _______0  waste: 3145728 bytes\n"
+                        "Total pool usage: 51.44MB\nTotal pool waste: 51.44MB\n"),
+              std::string::npos)
+        << dump;
+
+    void* block = mHeap.fAlloc(8, fStamp());
+    text.fClear();
+    mHeap.fDumpUsage(text);
+    EXPECT_EQ(std::string(text.fCStr())
+                  .rfind("Pool[___8, 8192] pages: __10 objs: _______1  waste: 655352 bytes\n", 0),
+              0u);
+    mHeap.fFree(block);
+
+    tLogCapture log;
+    mHeap.fLogStats({1, nullptr});
+    EXPECT_EQ(log.fText(), "tPoolBasedHeap Name: test global heap \n");
+}
+
+TEST_F(GlobalHeap, ServesSeveralThreads)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back(
+            [this, t]
+            {
+                std::vector<void*> blocks;
+                for (u32 i = 0; i < 2000; ++i)
+                {
+                    blocks.push_back(mHeap.fAlloc((i * 37 + t) % 2100, fStamp()));
+                    if (i % 3 == 0)
+                    {
+                        mHeap.fFree(blocks[i / 2]);
+                        blocks[i / 2] = nullptr;
+                    }
+                }
+                for (void* block : blocks)
+                {
+                    mHeap.fFree(block);
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    for (u32 i = 0; i < tPoolBasedHeap::cPoolCount; ++i)
+    {
+        EXPECT_EQ(mHeap.fPool(i).fLiveCount(), 0) << i;
+    }
+    EXPECT_EQ(mFallback.mAllocs, mFallback.mFrees);
+}
+
+TEST(EFAHeap, FreedBlocksWaitForTheirExactSize)
+{
+    tCountingHeap parent;
+    tEFAHeap heap("test efa", &parent);
+    void* block = heap.fAlloc(100, fStamp());
+    heap.fFree(block);
+    heap.fFree(block);
+    int unknown = 0;
+    heap.fFree(&unknown);
+    EXPECT_EQ(heap.fFreeBlocks().fCount(), 1u);
+
+    void* other = heap.fAlloc(99, fStamp());
+    EXPECT_NE(other, block);
+    EXPECT_EQ(parent.mAllocs, 2);
+    EXPECT_EQ(heap.fAlloc(100, fStamp()), block);
+    EXPECT_EQ(parent.mAllocs, 2);
+    EXPECT_EQ(heap.fGetAllocSize(block), 100u);
+    EXPECT_EQ(heap.fGetAllocSize(&unknown), 0u);
+
+    std::memset(block, 0x5A, 100);
+    EXPECT_EQ(heap.fRealloc(block, 60, fStamp()), block);
+    auto* moved = static_cast<u8*>(heap.fRealloc(block, 150, fStamp()));
+    EXPECT_EQ(moved[99], 0x5A);
+    EXPECT_EQ(heap.fFreeBlocks().fCount(), 1u);
+    void* fresh = heap.fRealloc(nullptr, 10, fStamp());
+    EXPECT_EQ(heap.fGetAllocSize(fresh), 10u);
+
+    tFixedStringN<256> text;
+    heap.fDumpUsage(text);
+    EXPECT_EQ(
+        std::string(text.fCStr()).rfind("(tEFA)[test efa] = 0.00/0.00, blocks(A/F): 3/1, ohead: 0.000", 0),
+        0u)
+        << text.fCStr();
+    EXPECT_EQ(heap.fFootprint(),
+              99 + 150 + 10 + 100 +
+                  (heap.fAllocated().fCapacity() + heap.fFreeBlocks().fCapacity()) * sizeof(tEFABlock) +
+                  sizeof(tEFAHeap));
+    // Blocks are never given back to the parent.
+    for (void* kept : {static_cast<void*>(moved), other, fresh})
+    {
+        parent.fFree(kept);
+    }
+    for (const tEFABlock& waiting : heap.fFreeBlocks())
+    {
+        parent.fFree(waiting.mAddress);
+    }
+}
+
+TEST(MallocHeap, RefusalIsAFatalErrorNamingTheAllocation)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators ignore the address-space limit";
+#else
+    // In the child: the address space is limited so that the runtime refuses, and the box is
+    // answered No so that the heap returns null.
+    const auto refuse = []
+    {
+        Platform::fSetMessageBoxHook(
+            [](const Platform::tMessageBoxRequest& request)
+            {
+                std::fputs(request.mText, stderr);
+                return Platform::eMessageBoxAnswer::cNo;
+            });
+        const rlimit limit{1u << 30, 1u << 30};
+        setrlimit(RLIMIT_AS, &limit);
+        tMallocHeap heap("limited");
+        const tAllocStamp stamp("tTexture", "gfx/tTexture.cpp", 12, "TextureVram", 7, "level.png");
+        void* block = heap.fRealloc(nullptr, 1u << 30, stamp);
+        std::exit(block == nullptr ? 0 : 1);
+    };
+    EXPECT_EXIT(
+        refuse(), testing::ExitedWithCode(0),
+        "tMallocHeap\\[limited\\]::fAlloc\\( \\.\\.\\., size=1073741824, \\.\\.\\. \\): Out of Memory\n"
+        "Context: TextureVram\nCppFile: gfx/tTexture.cpp:12\nType: tTexture\nSize: 7\nUser String: "
+        "level.png");
+#endif
+}
+
+TEST(MallocHeap, ReallocToZeroFreesWithoutAReport)
+{
+    tMallocHeap heap("plain");
+    void* block = heap.fAlloc(64, fStamp());
+    EXPECT_EQ(heap.fGetAllocSize(block), 0u);
+    EXPECT_EQ(heap.fRealloc(block, 0, fStamp()), nullptr);
+}
+
+TEST(Allocators, ShutdownAndInitAgain)
+{
+    tHeap::fInstance();
+    Allocators::fShutdown();
+    EXPECT_EQ(Allocators::gLargeAlloc, nullptr);
+    EXPECT_EQ(Allocators::gDebugMemory, nullptr);
+    Allocators::fInitDebugMemory();
+    Allocators::fInit();
+    ASSERT_NE(Allocators::gLargeAlloc, nullptr);
+    EXPECT_EQ(Allocators::gResourceAlloc, Allocators::gLargeAlloc);
+    EXPECT_STREQ(Allocators::gSmallAlloc->fName(), "Allocators::gSmallAlloc");
+    EXPECT_STREQ(Allocators::gAllocStamps->fName(), "Allocators::gAllocStamps");
+    EXPECT_NE(Allocators::gDebugMemory, nullptr);
+}
+
+TEST(MemoryProviders, SizesFromTheSettings)
+{
+    tMainMemoryProvider fresh;
+    EXPECT_EQ(fresh.fGetTotalSize(), 104857600u);
+    const bool aligned = reinterpret_cast<std::uintptr_t>(fresh.fSubHeap(0).mBase) % 32 == 0;
+    EXPECT_EQ(fresh.fGetFreeSize(), aligned ? 104857440u : 104857408u);
+    EXPECT_EQ(fresh.fAlloc(104857601, fStamp()), nullptr);
+
+    tResourceMemoryProvider& resources = tResourceMemoryProvider::fInstance();
+    EXPECT_EQ(&resources, &tResourceMemoryProvider::fInstance());
+    EXPECT_EQ(resources.fSubHeapCount(), 6u);
+    EXPECT_EQ(resources.fAlloc(83886081, fStamp()), nullptr);
+    EXPECT_EQ(resources.fSubHeapCount(), 6u);
+}
+} // namespace Ekr

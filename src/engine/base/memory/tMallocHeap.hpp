@@ -1,0 +1,23 @@
+#pragma once
+
+// The C runtime's heap behind the heap interface. A request the runtime refuses is a fatal
+// error; when the handler returns, the caller receives null.
+
+#include "engine/base/memory/tHeap.hpp"
+
+namespace Ekr
+{
+class tMallocHeap : public tHeap
+{
+public:
+    explicit tMallocHeap(const char* name) noexcept : tHeap(name) {}
+
+    void* fAlloc(u32 size, const tAllocStamp& stamp) override;
+    void* fRealloc(void* block, u32 size, const tAllocStamp& stamp) override;
+    void fFree(void* block) override;
+    u32 fGetAllocSize(void* block) override;
+
+private:
+    void fOutOfMemory(const char* operation, u32 size, const tAllocStamp& stamp);
+};
+} // namespace Ekr

@@ -1,0 +1,240 @@
+#include "engine/base/memory/tObjectPool.hpp"
+
+#include "engine/base/memory/tAllocStamp.hpp"
+#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/memory/tMemoryProviders.hpp"
+
+#include <algorithm>
+
+namespace Ekr
+{
+namespace
+{
+// The head of the process-wide pool list; new pools are linked at the head.
+tObjectPool* gPools = nullptr;
+} // namespace
+
+tObjectPool::tObjectPool() noexcept
+{
+    mNextPool = gPools;
+    if (gPools != nullptr)
+    {
+        gPools->mPrevLink = &mNextPool;
+    }
+    mPrevLink = &gPools;
+    gPools = this;
+}
+
+tObjectPool::tObjectPool(u32 objectSize, u32 objectsPerPage, u32 initialPages, const char* name,
+                         tHeap* pageHeap) noexcept
+    : tObjectPool()
+{
+    fInit(objectSize, objectsPerPage, initialPages, name, pageHeap);
+}
+
+tObjectPool::~tObjectPool()
+{
+    fFreeAllPages();
+    *mPrevLink = mNextPool;
+    if (mNextPool != nullptr)
+    {
+        mNextPool->mPrevLink = mPrevLink;
+    }
+}
+
+void tObjectPool::fInit(u32 objectSize, u32 objectsPerPage, u32 initialPages, const char* name,
+                        tHeap* pageHeap) noexcept
+{
+    fFreeAllPages();
+    mName = name;
+    mPageHeap = pageHeap;
+    mObjectSize = std::max(objectSize, cMinObjectSize);
+    mObjectsPerPage = objectsPerPage;
+    for (u32 i = 0; i < initialPages; ++i)
+    {
+        fAllocPage();
+    }
+}
+
+tHeap* tObjectPool::fPageHeap() const noexcept
+{
+    return mPageHeap != nullptr ? mPageHeap : &tMainMemoryProvider::fInstance();
+}
+
+bool tObjectPool::fAllocPage() noexcept
+{
+    const u32 bytes = fPageBytes();
+    if (bytes == 0)
+    {
+        return false;
+    }
+    tHeap* heap = fPageHeap();
+    const tAllocStamp headerStamp("Page Header", mName, 0, "", 0);
+    auto* header = static_cast<tPageHeader*>(heap->fAlloc(sizeof(tPageHeader), headerStamp));
+    if (header == nullptr)
+    {
+        fFreeUnusedPools();
+        header = static_cast<tPageHeader*>(heap->fAlloc(sizeof(tPageHeader), headerStamp));
+    }
+    if (header == nullptr)
+    {
+        return false;
+    }
+    void* memory = heap->fAlloc(bytes, tAllocStamp("Page", mName, 0, nullptr, bytes));
+    const bool accepted =
+        memory != nullptr && (mObserver == nullptr || mObserver->fOnPageAdded(*this, memory, bytes));
+    if (!accepted)
+    {
+        if (memory != nullptr)
+        {
+            heap->fFree(memory);
+        }
+        heap->fFree(header);
+        return false;
+    }
+    header->mMemory = memory;
+    header->mNext = mPages;
+    mPages = header;
+
+    // The new page is handed out next. What was fresh before stays free: a page never touched
+    // joins the untouched ones behind it, the rest of a page in use goes to the free list.
+    if (mFreshPage != nullptr && mFreshCursor == mFreshPage->mMemory)
+    {
+        mUntouchedPages = mFreshPage;
+    }
+    else
+    {
+        while (mFreshCursor < mFreshEnd)
+        {
+            mFreshEnd -= mObjectSize;
+            *reinterpret_cast<void**>(mFreshEnd) = mFreeList;
+            mFreeList = mFreshEnd;
+        }
+    }
+    mFreshPage = header;
+    mFreshCursor = static_cast<u8*>(memory);
+    mFreshEnd = mFreshCursor + bytes;
+    return true;
+}
+
+void* tObjectPool::fAlloc() noexcept
+{
+    if (mFreeList == nullptr && mFreshCursor == mFreshEnd)
+    {
+        if (mUntouchedPages != nullptr)
+        {
+            mFreshPage = mUntouchedPages;
+            mUntouchedPages = mUntouchedPages->mNext;
+            mFreshCursor = static_cast<u8*>(mFreshPage->mMemory);
+            mFreshEnd = mFreshCursor + fPageBytes();
+        }
+        else if (!fAllocPage())
+        {
+            return nullptr;
+        }
+    }
+    void* slot;
+    if (mFreeList != nullptr)
+    {
+        slot = mFreeList;
+        mFreeList = *static_cast<void**>(slot);
+    }
+    else
+    {
+        slot = mFreshCursor;
+        mFreshCursor += mObjectSize;
+    }
+    ++mLiveCount;
+    return slot;
+}
+
+void tObjectPool::fFree(void* slot) noexcept
+{
+    --mLiveCount;
+    *static_cast<void**>(slot) = mFreeList;
+    mFreeList = slot;
+}
+
+void tObjectPool::fFreeAllPages() noexcept
+{
+    if (mPages != nullptr)
+    {
+        tHeap* heap = fPageHeap();
+        while (mPages != nullptr)
+        {
+            tPageHeader* page = mPages;
+            mPages = page->mNext;
+            if (mObserver != nullptr)
+            {
+                mObserver->fOnPageRemoved(*this, page->mMemory);
+            }
+            heap->fFree(page->mMemory);
+            heap->fFree(page);
+        }
+    }
+    mFreeList = nullptr;
+    mFreshCursor = nullptr;
+    mFreshEnd = nullptr;
+    mFreshPage = nullptr;
+    mUntouchedPages = nullptr;
+    mLiveCount = 0;
+}
+
+bool tObjectPool::fFreeIfUnused() noexcept
+{
+    if (mPages == nullptr || mLiveCount != 0)
+    {
+        return false;
+    }
+    fFreeAllPages();
+    return true;
+}
+
+void tObjectPool::fFreeUnusedPools() noexcept
+{
+    for (tObjectPool* pool = gPools; pool != nullptr; pool = pool->mNextPool)
+    {
+        pool->fFreeIfUnused();
+    }
+}
+
+bool tObjectPool::fIsUntouched(const void* slot) const noexcept
+{
+    const auto* address = static_cast<const u8*>(slot);
+    if (address >= mFreshCursor && address < mFreshEnd)
+    {
+        return true;
+    }
+    for (const tPageHeader* page = mUntouchedPages; page != nullptr; page = page->mNext)
+    {
+        const auto* start = static_cast<const u8*>(page->mMemory);
+        if (address >= start && address < start + fPageBytes())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool tObjectPool::fIsOnFreeList(const void* slot) const noexcept
+{
+    for (const void* free = mFreeList; free != nullptr; free = *static_cast<void* const*>(free))
+    {
+        if (free == slot)
+        {
+            return true;
+        }
+    }
+    return fIsUntouched(slot);
+}
+
+u32 tObjectPool::fPageCount() const noexcept
+{
+    u32 count = 0;
+    for (const tPageHeader* page = mPages; page != nullptr; page = page->mNext)
+    {
+        ++count;
+    }
+    return count;
+}
+} // namespace Ekr

@@ -1,0 +1,256 @@
+#include "engine/base/text/tInternTable.hpp"
+
+#include "engine/base/debug/FatalError.hpp"
+#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/threads/tScopedLock.hpp"
+
+#include <cstring>
+#include <new>
+
+namespace Ekr
+{
+namespace
+{
+constexpr u32 cInitialSlots = 64;
+
+// Spreads the text hash over the index's slots (the djb2 value keeps its low bits poor).
+u32 fSlotMix(u32 hash) noexcept
+{
+    hash ^= hash >> 16;
+    hash *= 0x85EBCA6Bu;
+    hash ^= hash >> 13;
+    hash *= 0xC2B2AE35u;
+    return hash ^ (hash >> 16);
+}
+
+void* fAllocFromGlobalHeap(u32 bytes, const char* type, const char* name) noexcept
+{
+    const tAllocStamp stamp(type, name, 0, "", bytes);
+    return tHeap::fInstance()->fAlloc(bytes, stamp);
+}
+} // namespace
+
+tInternTable::tInternTable(const char* name, std::initializer_list<std::string_view> pinned) noexcept
+    : mName(name)
+{
+    for (const std::string_view text : pinned)
+    {
+        fIntern(text);
+    }
+}
+
+u32 tInternTable::fHashText(std::string_view text) noexcept
+{
+    u32 hash = 5381;
+    for (const char c : text)
+    {
+        hash = hash * 33 + static_cast<u32>(static_cast<s32>(static_cast<signed char>(c)));
+    }
+    return hash % 0xFFFFFFFFu;
+}
+
+u32 tInternTable::fIntern(std::string_view text) noexcept
+{
+    const u32 hash = fHashText(text);
+    tScopedLock lock(mLock);
+    u32 id = fFindLocked(text, hash);
+    if (id == cNullId)
+    {
+        id = fCreateLocked(text, hash);
+        if (id == cNullId)
+        {
+            return cNullId;
+        }
+    }
+    fEntry(id).mRefCount.fetch_add(1, std::memory_order_relaxed);
+    return id;
+}
+
+void tInternTable::fRelease(u32 id) noexcept
+{
+    if (id == cNullId)
+    {
+        return;
+    }
+    tEntry& entry = fEntry(id);
+    // A release that cannot be the last needs no lock.
+    s32 count = entry.mRefCount.load(std::memory_order_relaxed);
+    while (count > 1)
+    {
+        if (entry.mRefCount.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel,
+                                                  std::memory_order_relaxed))
+        {
+            return;
+        }
+    }
+    tScopedLock lock(mLock);
+    if (entry.mRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        fRemoveLocked(id);
+    }
+}
+
+u32 tInternTable::fEntryCount() noexcept
+{
+    tScopedLock lock(mLock);
+    return mLiveCount;
+}
+
+bool tInternTable::fContains(std::string_view text) noexcept
+{
+    const u32 hash = fHashText(text);
+    tScopedLock lock(mLock);
+    return fFindLocked(text, hash) != cNullId;
+}
+
+u32 tInternTable::fFindLocked(std::string_view text, u32 hash) const noexcept
+{
+    if (mSlots == nullptr)
+    {
+        return cNullId;
+    }
+    for (u32 i = fSlotMix(hash) & mSlotMask;; i = (i + 1) & mSlotMask)
+    {
+        const tSlot slot = mSlots[i];
+        if (slot.mId == cNullId)
+        {
+            return cNullId;
+        }
+        if (slot.mHash == hash)
+        {
+            const tEntry& entry = fEntry(slot.mId);
+            if (entry.mLength == text.size() && std::memcmp(entry.mText, text.data(), text.size()) == 0)
+            {
+                return slot.mId;
+            }
+        }
+    }
+}
+
+u32 tInternTable::fCreateLocked(std::string_view text, u32 hash) noexcept
+{
+    if ((mLiveCount + 1) * 2 > mSlotMask + 1 && !fGrowIndexLocked())
+    {
+        return cNullId;
+    }
+    auto* copy = static_cast<char*>(fAllocFromGlobalHeap(static_cast<u32>(text.size() + 1), "", mName));
+    if (copy == nullptr)
+    {
+        return cNullId;
+    }
+    const u32 id = fTakeFreeIdLocked();
+    if (id == cNullId)
+    {
+        tHeap::fInstance()->fFree(copy);
+        fFatalError("Out of interned ids");
+        return cNullId;
+    }
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = 0;
+    tEntry& entry = fEntry(id);
+    entry.mText = copy;
+    entry.mLength = static_cast<u32>(text.size());
+    entry.mRefCount.store(0, std::memory_order_relaxed);
+    fPlaceLocked(mSlots, mSlotMask, {hash, id});
+    ++mLiveCount;
+    return id;
+}
+
+void tInternTable::fRemoveLocked(u32 id) noexcept
+{
+    tEntry& entry = fEntry(id);
+    const std::string_view text(entry.mText, entry.mLength);
+    const u32 hash = fHashText(text);
+    u32 hole = fSlotMix(hash) & mSlotMask;
+    while (mSlots[hole].mId != id)
+    {
+        hole = (hole + 1) & mSlotMask;
+    }
+    // Backward-shift deletion: every later slot of the run that may move into the hole does.
+    for (u32 next = (hole + 1) & mSlotMask; mSlots[next].mId != cNullId; next = (next + 1) & mSlotMask)
+    {
+        const u32 home = fSlotMix(mSlots[next].mHash) & mSlotMask;
+        const bool homeAfterHole =
+            hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+        if (!homeAfterHole)
+        {
+            mSlots[hole] = mSlots[next];
+            hole = next;
+        }
+    }
+    mSlots[hole] = {0, cNullId};
+
+    tHeap::fInstance()->fFree(entry.mText);
+    entry.mText = nullptr;
+    entry.mLength = mFreeHead;
+    mFreeHead = id;
+    --mLiveCount;
+}
+
+u32 tInternTable::fTakeFreeIdLocked() noexcept
+{
+    if (mFreeHead != cNullId)
+    {
+        const u32 id = mFreeHead;
+        mFreeHead = fEntry(id).mLength;
+        return id;
+    }
+    const u32 id = mNextFreshId;
+    const u32 page = id >> cPageShift;
+    if (page >= cMaxPages)
+    {
+        return cNullId;
+    }
+    if (page == mPageCount)
+    {
+        auto* entries = static_cast<tEntry*>(fAllocFromGlobalHeap(sizeof(tEntry) * cPageSize, "Page", mName));
+        if (entries == nullptr)
+        {
+            return cNullId;
+        }
+        for (u32 i = 0; i < cPageSize; ++i)
+        {
+            new (&entries[i]) tEntry{{0}, 0, nullptr};
+        }
+        mPages[page].store(entries, std::memory_order_release);
+        ++mPageCount;
+    }
+    ++mNextFreshId;
+    return id;
+}
+
+bool tInternTable::fGrowIndexLocked() noexcept
+{
+    const u32 capacity = mSlots == nullptr ? cInitialSlots : (mSlotMask + 1) * 2;
+    auto* slots = static_cast<tSlot*>(fAllocFromGlobalHeap(capacity * sizeof(tSlot), "Index", mName));
+    if (slots == nullptr)
+    {
+        return false;
+    }
+    std::memset(static_cast<void*>(slots), 0, capacity * sizeof(tSlot));
+    if (mSlots != nullptr)
+    {
+        for (u32 i = 0; i <= mSlotMask; ++i)
+        {
+            if (mSlots[i].mId != cNullId)
+            {
+                fPlaceLocked(slots, capacity - 1, mSlots[i]);
+            }
+        }
+        tHeap::fInstance()->fFree(mSlots);
+    }
+    mSlots = slots;
+    mSlotMask = capacity - 1;
+    return true;
+}
+
+void tInternTable::fPlaceLocked(tSlot* slots, u32 mask, tSlot slot) noexcept
+{
+    u32 i = fSlotMix(slot.mHash) & mask;
+    while (slots[i].mId != cNullId)
+    {
+        i = (i + 1) & mask;
+    }
+    slots[i] = slot;
+}
+} // namespace Ekr

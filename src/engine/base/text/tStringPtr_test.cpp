@@ -1,0 +1,195 @@
+#include "engine/base/text/tStringPtr.hpp"
+
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/containers/tHashTable.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Ekr
+{
+TEST(StringPtr, EqualTextsShareOneEntry)
+{
+    const tStringPtr fromC("abc");
+    const tStringPtr fromString(std::string("abc"));
+    const char range[] = "xabcx";
+    const tStringPtr fromRange(range + 1, range + 4);
+    EXPECT_EQ(fromC, fromString);
+    EXPECT_EQ(fromC, fromRange);
+    EXPECT_EQ(fromC.fRefCount(), 3);
+    EXPECT_STREQ(fromC.fCStr(), "abc");
+    EXPECT_EQ(fromC.fLength(), 3u);
+
+    const tStringPtr upper("ABC");
+    EXPECT_NE(fromC, upper) << "interning is case-sensitive";
+
+    tStringPtr copy = fromC;
+    EXPECT_EQ(fromC.fRefCount(), 4);
+    copy = upper;
+    EXPECT_EQ(fromC.fRefCount(), 3);
+    copy = upper;
+    EXPECT_EQ(upper.fRefCount(), 2);
+    tStringPtr moved(std::move(copy));
+    EXPECT_TRUE(copy.fNull());
+    EXPECT_EQ(upper.fRefCount(), 2);
+}
+
+TEST(StringPtr, NullAndEmptyDiffer)
+{
+    const tStringPtr null(static_cast<const char*>(nullptr));
+    const tStringPtr empty("");
+    EXPECT_TRUE(null.fNull());
+    EXPECT_FALSE(empty.fNull());
+    EXPECT_NE(null, empty);
+    EXPECT_STREQ(null.fCStr(), "");
+    EXPECT_STREQ(empty.fCStr(), "");
+    EXPECT_EQ(empty, tStringPtr(std::string()));
+    EXPECT_EQ(empty.fId(), tInternTable::cEmptyId);
+}
+
+TEST(StringPtr, LastReleaseRemovesTheEntryAndATextCanComeBack)
+{
+    tInternTable& table = tStringPtr::fInternTable();
+    const char* text = "StringPtr.LastRelease.unique";
+    u32 countBefore = table.fEntryCount();
+    {
+        const tStringPtr first(text);
+        EXPECT_TRUE(table.fContains(text));
+        EXPECT_EQ(table.fEntryCount(), countBefore + 1);
+    }
+    EXPECT_FALSE(table.fContains(text));
+    EXPECT_EQ(table.fEntryCount(), countBefore);
+    const tStringPtr again(text);
+    EXPECT_STREQ(again.fCStr(), text);
+    EXPECT_EQ(again.fRefCount(), 1);
+}
+
+TEST(StringPtr, StartsWithAndContains)
+{
+    const tStringPtr text("abcdef");
+    EXPECT_TRUE(text.fStartsWith(tStringPtr("abc")));
+    EXPECT_FALSE(text.fStartsWith(tStringPtr("abcdefg")));
+    EXPECT_FALSE(text.fStartsWith(tStringPtr()));
+    EXPECT_TRUE(text.fStartsWith(tStringPtr("")));
+    EXPECT_FALSE(tStringPtr().fStartsWith(tStringPtr("")));
+    EXPECT_TRUE(text.fContains(tStringPtr("cde")));
+    EXPECT_FALSE(text.fContains(tStringPtr("ced")));
+    EXPECT_FALSE(text.fContains(tStringPtr()));
+}
+
+TEST(StringPtr, HashAndStreamUseTheEntry)
+{
+    EXPECT_EQ(tInternTable::fHashText(""), 5381u);
+    EXPECT_EQ(tInternTable::fHashText("a"), 5381u * 33 + 'a');
+    // Bytes count as signed.
+    EXPECT_EQ(tInternTable::fHashText("\xFF"), 5381u * 33 - 1);
+
+    tHashTable<tStringPtr, u32> table;
+    table.fInsert(tStringPtr("one"), 1);
+    table.fInsert(tStringPtr("two"), 2);
+    ASSERT_NE(table.fFind(tStringPtr("two")), nullptr);
+    EXPECT_EQ(*table.fFind(tStringPtr("two")), 2u);
+    EXPECT_EQ(table.fFind(tStringPtr("three")), nullptr);
+
+    std::ostringstream stream;
+    stream << tStringPtr("name") << "|" << tStringPtr();
+    EXPECT_EQ(stream.str(), "name|");
+}
+
+TEST(StringPtr, IdsCanBeDetachedAndAdopted)
+{
+    tStringPtr name("StringPtr.Ids");
+    const u32 id = name.fDetachId();
+    EXPECT_TRUE(name.fNull());
+    EXPECT_EQ(tStringPtr::fInternTable().fRefCount(id), 1);
+    const tStringPtr shared = tStringPtr::fShareId(id);
+    EXPECT_EQ(shared.fRefCount(), 2);
+    const tStringPtr adopted = tStringPtr::fAdoptId(id);
+    EXPECT_EQ(adopted, shared);
+    EXPECT_EQ(adopted.fRefCount(), 2);
+}
+
+TEST(StringPtr, FreedIdsAreReusedForOtherTexts)
+{
+    u32 id;
+    {
+        const tStringPtr first("StringPtr.Reuse.first");
+        id = first.fId();
+    }
+    const tStringPtr second("StringPtr.Reuse.second");
+    EXPECT_EQ(second.fId(), id);
+    EXPECT_STREQ(second.fCStr(), "StringPtr.Reuse.second");
+    EXPECT_FALSE(tStringPtr::fInternTable().fContains("StringPtr.Reuse.first"));
+}
+
+// Eight threads make, copy and drop handles of a shared set of names, so that entries die
+// and are reborn while others look them up. Every handle must read its own text.
+template <typename tHandle>
+void fInternFromEightThreads()
+{
+    constexpr u32 cThreads = 8;
+    constexpr u32 cNames = 64;
+    constexpr u32 cRounds = 4000;
+    std::vector<std::string> names;
+    for (u32 i = 0; i < cNames; ++i)
+    {
+        names.push_back("threaded\\name" + std::to_string(i));
+    }
+    std::atomic<u32> mismatches{0};
+    std::vector<std::thread> threads;
+    for (u32 t = 0; t < cThreads; ++t)
+    {
+        threads.emplace_back(
+            [&, t]
+            {
+                std::vector<tHandle> held;
+                for (u32 round = 0; round < cRounds; ++round)
+                {
+                    const std::string& name = names[(round * 7 + t * 13) % cNames];
+                    tHandle handle(name);
+                    if (handle.fView() != name)
+                    {
+                        mismatches.fetch_add(1);
+                    }
+                    if (round % 3 == 0)
+                    {
+                        held.push_back(handle);
+                    }
+                    if (held.size() > 5)
+                    {
+                        held.erase(held.begin());
+                    }
+                    const tHandle copy = handle;
+                    if (copy != handle || copy.fView() != name)
+                    {
+                        mismatches.fetch_add(1);
+                    }
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(mismatches.load(), 0u);
+    for (const std::string& name : names)
+    {
+        EXPECT_FALSE(tHandle::fInternTable().fContains(name)) << name;
+    }
+}
+
+TEST(StringPtr, InterningFromEightThreads)
+{
+    fInternFromEightThreads<tStringPtr>();
+}
+
+TEST(FilePathPtr, InterningFromEightThreads)
+{
+    fInternFromEightThreads<tFilePathPtr>();
+}
+} // namespace Ekr

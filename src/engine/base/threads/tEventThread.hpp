@@ -1,0 +1,55 @@
+#pragma once
+
+// The base of every long-lived engine worker: a named thread that sleeps on its auto-reset
+// wake event and runs one pass of work (`fProcess`) each time it is woken, until it is told to
+// stop. Producers queue their work first and wake the thread second; wakes that arrive during
+// a pass collapse into one more pass, so a pass takes everything queued when it starts.
+//
+// The thread runs the hooks of the most-derived object, so the most-derived constructor starts
+// it last (`fStartThread`) and the most-derived destructor stops it first (`fStopThread`),
+// before anything its passes use is released.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/threads/tEvent.hpp"
+#include "engine/base/threads/tThread.hpp"
+
+#include <atomic>
+
+namespace Ekr
+{
+class tEventThread
+{
+public:
+    virtual ~tEventThread();
+    tEventThread(const tEventThread&) = delete;
+    tEventThread& operator=(const tEventThread&) = delete;
+
+    void fWake() noexcept { mWakeEvent.fSignal(); }
+    void fSetAffinity(s32 affinityMask) noexcept { mThread.fSetAffinity(affinityMask); }
+    // Whether the thread was started and has not been stopped.
+    bool fIsRunning() const noexcept { return mRunning.load(std::memory_order_acquire) != 0; }
+    const tThread& fThread() const noexcept { return mThread; }
+
+protected:
+    tEventThread(const char* name, s32 affinityMask) noexcept;
+
+    // Starts the thread; a thread that cannot be made is logged and the object never runs.
+    bool fStartThread() noexcept;
+    // Lets the current pass finish, runs the exit hook on the thread and waits for its end.
+    void fStopThread() noexcept;
+
+    virtual void fOnThreadStart() {}
+    virtual void fProcess() = 0;
+    virtual void fOnThreadExit() {}
+
+private:
+    static u32 fThreadProcedure(void* argument);
+
+    std::atomic<u32> mRunning{0};
+    tThread mThread;
+    tEvent mExitEvent;
+    tEvent mWakeEvent;
+    const char* mName;
+    s32 mAffinityMask;
+};
+} // namespace Ekr

@@ -1,0 +1,290 @@
+#include "engine/web/tHttpRequest.hpp"
+
+#include "engine/base/text/StringUtil.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/threads/tEventThread.hpp"
+#include "engine/web/tHttpSystem.hpp"
+#include "engine/base/containers/tRingQueue.hpp"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+namespace Ekr
+{
+namespace
+{
+// The send and receive time-outs of every request, in seconds.
+tDevVarFloat gHttpRequestDefaultTimeoutS("HttpRequest_DefaultTimeoutS", 15.0f, 0.0f,
+                                         std::numeric_limits<f32>::max());
+
+u32 fTimeoutMs() noexcept
+{
+    const f64 ms = std::floor(static_cast<f64>(gHttpRequestDefaultTimeoutS.fValue()) * 1000.0 + 0.5);
+    return ms >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<u32>(ms);
+}
+
+bool fHasLineBreak(const char* text) noexcept
+{
+    return std::strpbrk(text, "\r\n") != nullptr;
+}
+
+// Performs queued requests one after the other; made by the first request that starts and
+// stopped at process exit, when requests still queued are released unperformed.
+class tHttpDownloader final : public tEventThread
+{
+public:
+    static tHttpDownloader& fInstance()
+    {
+        static tHttpDownloader downloader;
+        return downloader;
+    }
+
+    // Blocks while the ring is full.
+    void fQueue(tHttpRequest* request)
+    {
+        const tRefCounterPtr<tHttpRequest> queued(request);
+        while (!mRing.fPush(queued))
+        {
+            std::this_thread::yield();
+        }
+        fWake();
+    }
+
+private:
+    tHttpDownloader()
+        : tEventThread("HTTP WinINet Background Downloader Thread", static_cast<s32>(0xFFFFFFFE)), mRing(100)
+    {
+        fStartThread();
+    }
+    ~tHttpDownloader() override
+    {
+        fStopThread();
+        tRefCounterPtr<tHttpRequest> request;
+        while (mRing.fPop(request))
+        {
+            if (request)
+            {
+                request->fAbandon();
+            }
+            request.fRelease();
+        }
+    }
+
+    void fProcess() override
+    {
+        tRefCounterPtr<tHttpRequest> request;
+        while (fIsRunning() && mRing.fPop(request))
+        {
+            if (request)
+            {
+                request->fExecute();
+            }
+            request.fRelease();
+        }
+    }
+
+    tRingQueue<tRefCounterPtr<tHttpRequest>> mRing;
+};
+} // namespace
+
+tHttpRequest::tHttpRequest(u32 bufferSize) : mBufferSize(bufferSize != 0 ? bufferSize : cDefaultBufferSize)
+{
+    mBuffer.fResize(mBufferSize);
+}
+
+tHttpRequest::~tHttpRequest()
+{
+    fClose();
+}
+
+bool tHttpRequest::fInit(tHttpServer* server, const tStringPtr& path, const tStringPtr& verb)
+{
+    if (server == nullptr || verb.fNull() || fState() != HTTP_REQUEST_STATE_IDLE)
+    {
+        return false;
+    }
+    mVerb = verb;
+    mPath = path;
+    mServer = server;
+    mHost = server->mHost;
+    mPort = server->mPort;
+    mSecure = server->mSecure;
+    mSession = server->mSession;
+    // A closed request gave its buffer up; it gets one of its first size again.
+    if (mBuffer.fCount() == 0)
+    {
+        mBuffer.fResize(mBufferSize);
+    }
+    std::memset(mBuffer.begin(), 0, mBuffer.fCount());
+    mETag.clear();
+    mHeaders.fSetCount(0);
+    mBody.fSetCount(0);
+    mLastRead = 0;
+    mStatus = 0;
+    mContentLength = 0;
+    mReceived = 0;
+    mSpace = 0;
+    mState.store(HTTP_REQUEST_STATE_READY, std::memory_order_release);
+    return true;
+}
+
+bool tHttpRequest::fAddHeader(const char* name, const char* value)
+{
+    if (name == nullptr || value == nullptr || fHasLineBreak(name) || fHasLineBreak(value))
+    {
+        return false;
+    }
+    const auto append = [this](const char* text)
+    { mHeaders.fInsert(mHeaders.fCount(), text, text + std::strlen(text)); };
+    append(name);
+    append(": ");
+    append(value);
+    append("\r\n");
+    return true;
+}
+
+bool tHttpRequest::fAddRawHeaders(const char* text)
+{
+    const std::size_t length = text != nullptr ? std::strlen(text) : 0;
+    if (length < 2 || !StringUtil::fEndsWith(text, "\r\n") || StringUtil::fStartsWith(text, "\r\n") ||
+        StringUtil::fFindNoCase(text, "\r\n\r\n") != nullptr)
+    {
+        return false;
+    }
+    mHeaders.fInsert(mHeaders.fCount(), text, text + length);
+    return true;
+}
+
+bool tHttpRequest::fSetBody(const void* data, u32 length)
+{
+    const u8* bytes = static_cast<const u8*>(data);
+    mBody.fInsert(mBody.fCount(), bytes, bytes + length);
+    return true;
+}
+
+bool tHttpRequest::fStart()
+{
+    if (fState() != HTTP_REQUEST_STATE_READY || mStarted.exchange(true))
+    {
+        return false;
+    }
+    mHeaders.fInsert(mHeaders.fCount(), "\r\n", "\r\n" + 2);
+    tHttpDownloader::fInstance().fQueue(this);
+    return true;
+}
+
+void tHttpRequest::fWait() const noexcept
+{
+    while (!fIsFinished())
+    {
+        std::this_thread::yield();
+    }
+}
+
+bool tHttpRequest::fQueryHeader(const char* name, std::string& out)
+{
+    if (!fIsFinished() || !mRequestHandle.fIsOpen() || name == nullptr || *name == '\0')
+    {
+        return false;
+    }
+    return mRequestHandle.fQueryHeader(name, out);
+}
+
+void tHttpRequest::fClose()
+{
+    if (mStarted.load(std::memory_order_acquire))
+    {
+        fWait();
+        mStarted.store(false, std::memory_order_relaxed);
+    }
+    mRequestHandle.fClose();
+    mConnectHandle.fClose();
+    mSession = Platform::tInetSession();
+    mState.store(HTTP_REQUEST_STATE_IDLE, std::memory_order_release);
+    mBuffer.fDeleteArray();
+}
+
+void tHttpRequest::fFinish(u32 state) noexcept
+{
+    mState.store(state, std::memory_order_release);
+}
+
+void tHttpRequest::fExecute()
+{
+    const u32 timeout = fTimeoutMs();
+    mSession.fSetTimeouts(timeout, timeout);
+    if (!mConnectHandle.fOpen(mSession, mHost.fView(), mPort) ||
+        !mRequestHandle.fOpen(mConnectHandle, mVerb.fView(), mPath.fView(), mSecure != 0) ||
+        !mRequestHandle.fSend(mHeaders.fBegin(), mHeaders.fCount(), mBody.fBegin(), mBody.fCount()))
+    {
+        fFinish(HTTP_REQUEST_STATE_FAILED);
+        return;
+    }
+    mReceived = 0;
+    mSpace = mBuffer.fCount();
+    for (;;)
+    {
+        u32 read = 0;
+        if (!mRequestHandle.fRead(mBuffer.begin() + mReceived, mSpace, read))
+        {
+            fFinish(HTTP_REQUEST_STATE_FAILED);
+            return;
+        }
+        if (mStatus == 0 && !fCheckResponse())
+        {
+            fFinish(HTTP_REQUEST_STATE_FAILED);
+            return;
+        }
+        if (read == 0)
+        {
+            fFinish(HTTP_REQUEST_STATE_DONE);
+            return;
+        }
+        mLastRead = read;
+        mReceived += read;
+        const u32 toBufferEnd = mBuffer.fCount() - mReceived;
+        const u32 toContentEnd = mContentLength > mReceived ? mContentLength - mReceived : 0;
+        mSpace = toBufferEnd < toContentEnd ? toBufferEnd : toContentEnd;
+        if (mSpace == 0)
+        {
+            fFinish(HTTP_REQUEST_STATE_DONE);
+            return;
+        }
+    }
+}
+
+bool tHttpRequest::fCheckResponse()
+{
+    std::string text;
+    if (mRequestHandle.fQueryHeader("ETag", text))
+    {
+        mETag = text;
+    }
+    else if (Platform::fInetLastError() != Platform::cInetErrorHeaderNotFound)
+    {
+        return false;
+    }
+    u32 status = 0;
+    if (!mRequestHandle.fQueryStatusCode(status))
+    {
+        return false;
+    }
+    mStatus = status;
+    // The status's dev variable is filed by the owner's tick, not on this thread.
+    if (status >= 400)
+    {
+        return false;
+    }
+    u32 length = 0;
+    if (!mRequestHandle.fQueryHeader("Content-Length", text) ||
+        !StringUtil::fParseInt(&length, text.c_str(), static_cast<u32>(text.size())))
+    {
+        return false;
+    }
+    mContentLength = length;
+    // A body that does not fit fails rather than arriving cut.
+    return length <= mBuffer.fCount() || mBuffer.fResize(length);
+}
+} // namespace Ekr

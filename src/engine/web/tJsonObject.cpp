@@ -1,0 +1,135 @@
+#include "engine/web/tJsonObject.hpp"
+
+#include "engine/base/text/StringUtil.hpp"
+#include "engine/base/memory/tAllocStamp.hpp"
+#include "engine/base/memory/tHeap.hpp"
+
+#include <algorithm>
+
+namespace Ekr
+{
+void tJsonValue::operator delete(void* block) noexcept
+{
+    if (block != nullptr)
+    {
+        tHeap::fInstance()->fFree(block);
+    }
+}
+
+void* tJsonValue::fAllocate(u32 size) noexcept
+{
+    return tHeap::fInstance()->fAlloc(size, tAllocStamp::fNoContext());
+}
+
+tStringPtr tJsonObject::fIndexName(const tStringPtr& name) const
+{
+    if (mCaseSensitive != 0)
+    {
+        return name;
+    }
+    const std::string_view text = name.fView();
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) && !name.fNull())
+    {
+        return name;
+    }
+    return tStringPtr(StringUtil::fToLower(text));
+}
+
+bool tJsonObject::fAdd(const tJsonMember& member)
+{
+    tJsonValuePtr value(member.mValue);
+    if (member.mValue && !value)
+    {
+        return false;
+    }
+    const u32 count = mMembers.fCount();
+    tJsonMember* added = mMembers.fPushBack(tJsonMember());
+    if (added == nullptr)
+    {
+        return false;
+    }
+    added->mName = member.mName;
+    added->mValue = std::move(value);
+    mIndexByName.fInsert(fIndexName(member.mName), count);
+    return true;
+}
+
+bool tJsonObject::fAdd(const tStringPtr& name, tJsonValuePtr&& value)
+{
+    if (!value)
+    {
+        return false;
+    }
+    const u32 count = mMembers.fCount();
+    tJsonMember* added = mMembers.fPushBack(tJsonMember());
+    if (added == nullptr)
+    {
+        return false;
+    }
+    added->mName = name;
+    added->mValue = std::move(value);
+    mIndexByName.fInsert(fIndexName(name), count);
+    return true;
+}
+
+bool tJsonObject::fAdd(const tStringPtr& name, u32 value)
+{
+    return fAdd(name, tJsonValuePtr(tJsonValueOf<u32>::fCreate(value)));
+}
+
+bool tJsonObject::fAdd(const tStringPtr& name, f64 value)
+{
+    return fAdd(name, tJsonValuePtr(tJsonValueOf<f64>::fCreate(value)));
+}
+
+bool tJsonObject::fAdd(const tStringPtr& name, std::string_view value)
+{
+    return fAdd(name, tJsonValuePtr(tJsonValueOf<std::string>::fCreate(value)));
+}
+
+bool tJsonObject::fAdd(const tStringPtr& name, const tJsonArray& value)
+{
+    return fAdd(name, tJsonValuePtr(tJsonValueOf<tJsonArray>::fCreate(value)));
+}
+
+bool tJsonObject::fAdd(const tStringPtr& name, const tJsonObject& value)
+{
+    return fAdd(name, tJsonValuePtr(tJsonValueOf<tJsonObject>::fCreate(value)));
+}
+
+u32* tJsonObject::fFindIndex(const tStringPtr& name)
+{
+    return mIndexByName.fFind(fIndexName(name));
+}
+
+tJsonMember* tJsonObject::fFind(const tStringPtr& name)
+{
+    const u32* index = fFindIndex(name);
+    return index != nullptr ? &mMembers[*index] : nullptr;
+}
+
+u32 tJsonObject::fRemove(const tStringPtr& name)
+{
+    const tStringPtr key = fIndexName(name);
+    const u32* slot = mIndexByName.fFind(key);
+    if (slot == nullptr)
+    {
+        return 0;
+    }
+    const u32 index = *slot;
+    const u32 last = mMembers.fCount() - 1;
+    mMembers.fErase(index);
+    if (index < mMembers.fCount())
+    {
+        // The former last member now sits at the freed index; its name follows it unless a
+        // newer member of that name is the one the index finds.
+        u32* moved = mIndexByName.fFind(fIndexName(mMembers[index].mName));
+        if (moved != nullptr && *moved == last)
+        {
+            *moved = index;
+        }
+    }
+    mIndexByName.fErase(key);
+    return 1;
+}
+} // namespace Ekr

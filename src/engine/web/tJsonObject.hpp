@@ -1,0 +1,179 @@
+#pragma once
+
+// The engine's in-memory JSON document: values of five kinds, arrays of values, and objects
+// that keep named members in insertion order with an index by name. A value lives on the
+// global heap and is owned by exactly one slot; copying a slot, a member, an array or an
+// object copies every value below it. There is no null kind: JSON null makes no value.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/containers/tHashTable.hpp"
+#include "engine/base/text/tStringPtr.hpp"
+
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace Ekr
+{
+class tJsonValue
+{
+public:
+    virtual ~tJsonValue() = default;
+    // Values are made on the global heap and go back to it.
+    static void operator delete(void* block) noexcept;
+
+    // The identity of the payload type; two values have one kind exactly when these agree.
+    virtual const void* fKindId() const noexcept = 0;
+    // A new heap copy, or null when the heap gave no block.
+    virtual tJsonValue* fClone() const = 0;
+    // Copies the other value's payload when both have one kind; otherwise nothing happens.
+    virtual void fAssign(const tJsonValue& other) = 0;
+
+protected:
+    tJsonValue() noexcept = default;
+    tJsonValue(const tJsonValue&) = default;
+    tJsonValue& operator=(const tJsonValue&) = default;
+    static void* fAllocate(u32 size) noexcept;
+};
+
+template <typename T>
+inline constexpr char cJsonKindTag = 0;
+
+// The one concrete value: u32 (true and false), f64 (numbers), std::string (texts),
+// tJsonArray and tJsonObject.
+template <typename T>
+class tJsonValueOf final : public tJsonValue
+{
+public:
+    // A new value on the global heap holding the payload; null when the heap gave no block.
+    template <typename... tArgs>
+    static tJsonValueOf* fCreate(tArgs&&... args)
+    {
+        void* block = fAllocate(sizeof(tJsonValueOf));
+        return block != nullptr ? ::new (block) tJsonValueOf(std::forward<tArgs>(args)...) : nullptr;
+    }
+
+    static const void* fKind() noexcept { return &cJsonKindTag<T>; }
+    const void* fKindId() const noexcept override { return fKind(); }
+    tJsonValue* fClone() const override { return fCreate(mPayload); }
+    void fAssign(const tJsonValue& other) override
+    {
+        if (other.fKindId() == fKind() && &other != this)
+        {
+            mPayload = static_cast<const tJsonValueOf&>(other).mPayload;
+        }
+    }
+
+    T mPayload;
+
+private:
+    template <typename... tArgs>
+    explicit tJsonValueOf(tArgs&&... args) : mPayload(std::forward<tArgs>(args)...)
+    {
+    }
+};
+
+// The owning slot of one value (or of none).
+class tJsonValuePtr
+{
+public:
+    tJsonValuePtr() noexcept = default;
+    // Takes ownership of the value.
+    explicit tJsonValuePtr(tJsonValue* value) noexcept : mValue(value) {}
+    tJsonValuePtr(const tJsonValuePtr& other)
+        : mValue(other.mValue != nullptr ? other.mValue->fClone() : nullptr)
+    {
+    }
+    tJsonValuePtr(tJsonValuePtr&& other) noexcept : mValue(std::exchange(other.mValue, nullptr)) {}
+    ~tJsonValuePtr() { delete mValue; }
+    tJsonValuePtr& operator=(const tJsonValuePtr& other)
+    {
+        if (this != &other)
+        {
+            fReset(other.mValue != nullptr ? other.mValue->fClone() : nullptr);
+        }
+        return *this;
+    }
+    tJsonValuePtr& operator=(tJsonValuePtr&& other) noexcept
+    {
+        if (this != &other)
+        {
+            fReset(std::exchange(other.mValue, nullptr));
+        }
+        return *this;
+    }
+
+    // The payload when the slot holds a value of that kind, else null (also when empty).
+    template <typename T>
+    T* fGet() const noexcept
+    {
+        return mValue != nullptr && mValue->fKindId() == tJsonValueOf<T>::fKind()
+                   ? &static_cast<tJsonValueOf<T>*>(mValue)->mPayload
+                   : nullptr;
+    }
+
+    tJsonValue* fValue() const noexcept { return mValue; }
+    void fReset(tJsonValue* value = nullptr) noexcept { delete std::exchange(mValue, value); }
+    explicit operator bool() const noexcept { return mValue != nullptr; }
+
+private:
+    tJsonValue* mValue = nullptr;
+};
+
+class tJsonMember
+{
+public:
+    tJsonMember() noexcept = default;
+    tJsonMember(tStringPtr name, tJsonValuePtr value) noexcept
+        : mName(std::move(name)), mValue(std::move(value))
+    {
+    }
+    tJsonMember(const tJsonMember&) = default;
+    tJsonMember(tJsonMember&&) noexcept = default;
+    tJsonMember& operator=(const tJsonMember&) = default;
+    tJsonMember& operator=(tJsonMember&&) noexcept = default;
+    virtual ~tJsonMember() = default;
+
+    tStringPtr mName;
+    tJsonValuePtr mValue;
+};
+
+class tJsonArray : public tGrowableArray<tJsonValuePtr>
+{
+};
+
+class tJsonObject
+{
+public:
+    // Zero makes names case-insensitive: the index keeps them lower-cased, the members keep
+    // them as given.
+    explicit tJsonObject(u32 caseSensitive = 1) noexcept : mCaseSensitive(caseSensitive) {}
+
+    // Adds a copy of the member. A member whose name is present already is appended too; the
+    // index then finds the newer one. False when the heap gave no block.
+    bool fAdd(const tJsonMember& member);
+    bool fAdd(const tStringPtr& name, u32 value);
+    bool fAdd(const tStringPtr& name, f64 value);
+    bool fAdd(const tStringPtr& name, std::string_view value);
+    bool fAdd(const tStringPtr& name, const tJsonArray& value);
+    bool fAdd(const tStringPtr& name, const tJsonObject& value);
+    // Takes the value over without copying it; an empty slot adds nothing.
+    bool fAdd(const tStringPtr& name, tJsonValuePtr&& value);
+
+    // The member's slot in the index, or null.
+    u32* fFindIndex(const tStringPtr& name);
+    tJsonMember* fFind(const tStringPtr& name);
+    tJsonMember* fFind(std::string_view name) { return fFind(tStringPtr(name)); }
+    // 1 when a member of that name was removed. The last member takes its place.
+    u32 fRemove(const tStringPtr& name);
+
+    u32 mCaseSensitive;
+    tHashTable<tStringPtr, u32> mIndexByName;
+    tGrowableArray<tJsonMember> mMembers;
+
+private:
+    tStringPtr fIndexName(const tStringPtr& name) const;
+};
+} // namespace Ekr

@@ -1,0 +1,218 @@
+#include "engine/web/tJsonReader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Ekr
+{
+namespace
+{
+bool fParse(const std::string& json, tJsonObject& object)
+{
+    return tJsonReader(json).fReadObject(object);
+}
+
+const f64* fNumber(tJsonObject& object, const char* name)
+{
+    tJsonMember* member = object.fFind(name);
+    return member != nullptr ? member->mValue.fGet<f64>() : nullptr;
+}
+
+TEST(tJsonReader, DuplicateMembersInAnyCase)
+{
+    const std::string json = R"({"A": 1, "a": 2})";
+    tJsonObject insensitive(0);
+    ASSERT_TRUE(fParse(json, insensitive));
+    ASSERT_EQ(insensitive.mMembers.fCount(), 2u);
+    EXPECT_EQ(insensitive.mMembers[0].mName.fView(), "A");
+    EXPECT_EQ(insensitive.mMembers[1].mName.fView(), "a");
+    EXPECT_EQ(*fNumber(insensitive, "a"), 2.0);
+    EXPECT_EQ(*fNumber(insensitive, "A"), 2.0) << "both names find the newer member";
+
+    tJsonObject sensitive(1);
+    ASSERT_TRUE(fParse(json, sensitive));
+    EXPECT_EQ(*fNumber(sensitive, "A"), 1.0);
+    EXPECT_EQ(*fNumber(sensitive, "a"), 2.0);
+}
+
+TEST(tJsonReader, NullMembersAndElementsAreDropped)
+{
+    tJsonObject object;
+    ASSERT_TRUE(fParse(R"({"x": null, "y": true, "list": [1, null, "s"], "none": [], "empty": {}})", object));
+    ASSERT_EQ(object.mMembers.fCount(), 4u);
+    EXPECT_EQ(object.fFind("x"), nullptr);
+    ASSERT_NE(object.fFind("y")->mValue.fGet<u32>(), nullptr);
+    EXPECT_EQ(*object.fFind("y")->mValue.fGet<u32>(), 1u);
+    EXPECT_EQ(object.fFind("y")->mValue.fGet<f64>(), nullptr) << "another kind gives null";
+
+    const tJsonArray* list = object.fFind("list")->mValue.fGet<tJsonArray>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->fCount(), 2u);
+    EXPECT_EQ(*(*list)[0].fGet<f64>(), 1.0);
+    EXPECT_EQ(*(*list)[1].fGet<std::string>(), "s");
+    EXPECT_EQ(object.fFind("none")->mValue.fGet<tJsonArray>()->fCount(), 0u);
+    EXPECT_EQ(object.fFind("empty")->mValue.fGet<tJsonObject>()->mMembers.fCount(), 0u);
+}
+
+TEST(tJsonReader, EmptyContainersAndNestedCaseFlag)
+{
+    tJsonObject object(0);
+    ASSERT_TRUE(fParse("{}", object));
+    EXPECT_EQ(object.mMembers.fCount(), 0u);
+    tJsonArray array;
+    ASSERT_TRUE(tJsonReader("[]").fReadArray(array, 0));
+    EXPECT_EQ(array.fCount(), 0u);
+
+    ASSERT_TRUE(tJsonReader(R"([{"Key": "v"}, [{"K": 1}]])").fReadArray(array, 0));
+    ASSERT_EQ(array.fCount(), 2u);
+    tJsonObject* inner = array[0].fGet<tJsonObject>();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->mCaseSensitive, 0u);
+    EXPECT_NE(inner->fFind("KEY"), nullptr);
+}
+
+TEST(tJsonReader, MissingOpeningTokenLeavesTheDocumentEmpty)
+{
+    tJsonObject object;
+    EXPECT_FALSE(fParse("[1, 2]", object));
+    EXPECT_FALSE(fParse("", object));
+    EXPECT_EQ(object.mMembers.fCount(), 0u);
+}
+
+TEST(tJsonReader, TruncatedOrMalformedTextFails)
+{
+    const std::string json = R"({"a": [1, {"b": "c"}], "d": {"e": true}, "f": "g"})";
+    for (std::size_t cut = 1; cut < json.size(); ++cut)
+    {
+        tJsonObject object;
+        EXPECT_FALSE(fParse(json.substr(0, cut), object)) << json.substr(0, cut);
+    }
+    tJsonObject whole;
+    EXPECT_TRUE(fParse(json, whole));
+
+    tJsonObject partial;
+    EXPECT_FALSE(fParse(R"({"a": 1, "b": "x\u0000y", "c": 3})", partial));
+    EXPECT_NE(partial.fFind("a"), nullptr) << "what was read before the failure stays";
+    EXPECT_EQ(partial.fFind("c"), nullptr);
+    EXPECT_FALSE(fParse(R"({"a": [1, 2 @]})", partial));
+}
+
+TEST(tJsonReader, LongTextsAndNumbersArriveWhole)
+{
+    const std::string text(5000, 'q');
+    tJsonObject object;
+    ASSERT_TRUE(
+        fParse("{\"" + text + "\": \"" + text + "\", \"n\": -12.5e2, \"big\": 123456789012}", object));
+    EXPECT_EQ(*object.fFind(text)->mValue.fGet<std::string>(), text);
+    EXPECT_EQ(*fNumber(object, "n"), -1250.0);
+    EXPECT_EQ(*fNumber(object, "big"), 123456789012.0);
+}
+
+TEST(tJsonReader, SingleValueReadsMoveOnlyOnSuccess)
+{
+    tJsonReader reader(R"(["text", 2.5, true, null, 7x])");
+    ASSERT_TRUE(reader.fSeekBeginArray());
+    f64 number = 0.0;
+    EXPECT_EQ(reader.fPeekKind(), cTokenString);
+    EXPECT_FALSE(reader.fReadNumber(number));
+    std::string text;
+    ASSERT_TRUE(reader.fReadString(text));
+    EXPECT_EQ(text, "text");
+    ASSERT_TRUE(reader.fReadNumber(number));
+    EXPECT_EQ(number, 2.5);
+    bool flag = false;
+    EXPECT_FALSE(reader.fReadNull());
+    ASSERT_TRUE(reader.fReadBool(flag));
+    EXPECT_TRUE(flag);
+    ASSERT_TRUE(reader.fReadNull());
+    EXPECT_EQ(reader.fPeekKind(), cTokenInvalid) << "the malformed number ends the tokens";
+    EXPECT_EQ(reader.fDepth(), 1);
+}
+
+TEST(tJsonReader, ReadMemberSkipsContainersAndParsesScalars)
+{
+    tJsonReader reader(R"({"id": {"id": 5}, "id": "seven", "n": 300, "s": -5, "w": "h\u00e9", "id": 42})");
+    ASSERT_TRUE(reader.fSeekBeginObject());
+    tJsonReader lookahead(reader);
+    EXPECT_TRUE(lookahead.fHasMember("w"));
+    EXPECT_FALSE(lookahead.fHasMember("n")) << "passed by the first search";
+
+    std::string text;
+    ASSERT_TRUE(reader.fReadMember("id", text));
+    EXPECT_EQ(text, "seven") << "the object value was passed over, with its inner id";
+    u8 small = 9;
+    EXPECT_FALSE(reader.fReadMember("n", small));
+    EXPECT_EQ(small, 9u);
+    s8 signedSmall = 0;
+    ASSERT_TRUE(reader.fReadMember("s", signedSmall));
+    EXPECT_EQ(signedSmall, -5);
+    std::u16string wide;
+    ASSERT_TRUE(reader.fReadMember("w", wide));
+    EXPECT_EQ(wide, u"h\u00e9");
+    u32 id = 0;
+    ASSERT_TRUE(reader.fReadMember("id", id));
+    EXPECT_EQ(id, 42u);
+    EXPECT_FALSE(reader.fReadMember("id", id));
+
+    tJsonReader numbers(R"({"a": "x1", "b": 12.9, "c": -1, "d": "77"})");
+    s32 value = 0;
+    u32 unsignedValue = 0;
+    tStringPtr interned;
+    ASSERT_TRUE(numbers.fSeekBeginObject());
+    EXPECT_FALSE(numbers.fReadMember("a", value));
+    ASSERT_TRUE(numbers.fReadMember("b", value));
+    EXPECT_EQ(value, 12);
+    EXPECT_FALSE(numbers.fReadMember("c", unsignedValue)) << "no negative unsigned values";
+    ASSERT_TRUE(numbers.fReadMember("d", interned));
+    EXPECT_EQ(interned.fView(), "77");
+}
+
+TEST(tJsonObject, RemoveMovesTheLastMemberIntoPlace)
+{
+    tJsonObject object;
+    ASSERT_TRUE(fParse(R"({"first": 1, "second": 2, "third": 3})", object));
+    EXPECT_EQ(object.fRemove(tStringPtr("first")), 1u);
+    EXPECT_EQ(object.fRemove(tStringPtr("first")), 0u);
+    ASSERT_EQ(object.mMembers.fCount(), 2u);
+    EXPECT_EQ(object.mMembers[0].mName.fView(), "third");
+    EXPECT_EQ(*object.fFindIndex(tStringPtr("third")), 0u);
+    EXPECT_EQ(*fNumber(object, "second"), 2.0);
+
+    // A member moved into a hole keeps the index of the newer member of its name.
+    tJsonObject shadowed;
+    ASSERT_TRUE(fParse(R"({"x": 0, "y": 1, "a": "old", "a": "new"})", shadowed));
+    shadowed.fRemove(tStringPtr("y"));
+    shadowed.fRemove(tStringPtr("x"));
+    EXPECT_EQ(*shadowed.fFind("a")->mValue.fGet<std::string>(), "new");
+}
+
+TEST(tJsonObject, CopiesOwnTheirValues)
+{
+    tJsonObject object(0);
+    tJsonObject inner;
+    inner.fAdd(tStringPtr("k"), std::string_view("v"));
+    tJsonArray array;
+    array.fPushBack(tJsonValuePtr(tJsonValueOf<f64>::fCreate(1.5)));
+    ASSERT_TRUE(object.fAdd(tStringPtr("Inner"), inner));
+    ASSERT_TRUE(object.fAdd(tStringPtr("list"), array));
+    ASSERT_TRUE(object.fAdd(tStringPtr("flag"), 1u));
+    ASSERT_TRUE(object.fAdd(tJsonMember(tStringPtr("n"), tJsonValuePtr(tJsonValueOf<f64>::fCreate(2.0)))));
+
+    tJsonObject copy(object);
+    *copy.fFind("inner")->mValue.fGet<tJsonObject>()->fFind("k")->mValue.fGet<std::string>() = "changed";
+    EXPECT_EQ(*object.fFind("INNER")->mValue.fGet<tJsonObject>()->fFind("k")->mValue.fGet<std::string>(),
+              "v");
+    EXPECT_EQ(copy.mCaseSensitive, 0u);
+    EXPECT_EQ(*(*copy.fFind("list")->mValue.fGet<tJsonArray>())[0].fGet<f64>(), 1.5);
+
+    tJsonValue* number = copy.fFind("n")->mValue.fValue();
+    number->fAssign(*object.fFind("flag")->mValue.fValue());
+    EXPECT_EQ(*copy.fFind("n")->mValue.fGet<f64>(), 2.0) << "another kind is not assigned";
+    tJsonValuePtr three(tJsonValueOf<f64>::fCreate(3.0));
+    number->fAssign(*three.fValue());
+    EXPECT_EQ(*copy.fFind("n")->mValue.fGet<f64>(), 3.0);
+    EXPECT_EQ(tJsonValuePtr().fGet<f64>(), nullptr);
+}
+} // namespace
+} // namespace Ekr

@@ -1,0 +1,218 @@
+#include "engine/web/tJsonTokenCursor.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Ekr
+{
+namespace
+{
+// Compaction moves the window to the front of its array once this many slots lie unused
+// before it and they are at least half of the array.
+constexpr u32 cCompactAfter = 64;
+} // namespace
+
+bool tJsonTokenStream::fFill()
+{
+    s32 kind;
+    u32 length;
+    const char* start;
+    if (!mTokenizer.fNext(&kind, &length, &start))
+    {
+        return false;
+    }
+    tToken token{kind, length, start, 0, cNoText, false};
+    if (kind == cTokenString || kind == cTokenFieldName)
+    {
+        if (!mTokenizer.fHasEscapes())
+        {
+            token.mTextOffset = 1;
+            token.mTextLength = length - 2;
+        }
+        else
+        {
+            // The decoded text is never longer than the bytes between the quotes.
+            const u32 offset = mPool.fCount();
+            mPool.fSetCount(offset + length - 1);
+            if (mPool.fCount() == offset + length - 1 &&
+                mTokenizer.fCopyValue(mPool.fBegin() + offset, length - 1))
+            {
+                token.mTextOffset = offset;
+                token.mTextLength = static_cast<u32>(std::strlen(mPool.fBegin() + offset));
+                token.mTextInPool = true;
+                mPool.fSetCount(offset + token.mTextLength);
+            }
+            else
+            {
+                // A refused escape: the token stays without text and readers fail on it.
+                mPool.fSetCount(offset);
+            }
+        }
+    }
+    else if (kind >= cTokenNumber && kind <= cTokenNull)
+    {
+        token.mTextLength = length;
+    }
+    return mTokens.fPushBack(token) != nullptr;
+}
+
+void tJsonTokenStream::fTrim()
+{
+    s32 lowest = 0x7FFFFFFF;
+    for (const tJsonTokenCursor* cursor : mCursors)
+    {
+        lowest = std::min(lowest, std::max(cursor->mPosition, 0));
+    }
+    while (static_cast<s32>(mFirstIndex) < lowest && mHead < mTokens.fCount())
+    {
+        ++mHead;
+        ++mFirstIndex;
+    }
+    if (mHead == mTokens.fCount())
+    {
+        mTokens.fSetCount(0);
+        mPool.fSetCount(0);
+        mHead = 0;
+    }
+    else if (mHead >= cCompactAfter && mHead * 2 >= mTokens.fCount())
+    {
+        mTokens.fEraseOrdered(0, mHead);
+        mHead = 0;
+        const tToken* pooled = std::find_if(mTokens.begin(), mTokens.end(),
+                                            [](const tToken& token) { return token.mTextInPool; });
+        const u32 dropped = pooled != mTokens.end() ? pooled->mTextOffset : mPool.fCount();
+        if (dropped != 0)
+        {
+            mPool.fEraseOrdered(0, dropped);
+            for (tToken& token : mTokens)
+            {
+                token.mTextOffset -= token.mTextInPool ? dropped : 0;
+            }
+        }
+    }
+}
+
+const tJsonTokenStream::tToken* tJsonTokenStream::fToken(s32 index) const noexcept
+{
+    if (index < static_cast<s32>(mFirstIndex) ||
+        index - static_cast<s32>(mFirstIndex) >= static_cast<s32>(fWindowCount()))
+    {
+        return nullptr;
+    }
+    return &mTokens[mHead + static_cast<u32>(index) - mFirstIndex];
+}
+
+bool tJsonTokenStream::fText(const tToken& token, std::string_view& text) const noexcept
+{
+    if (token.mTextLength == cNoText)
+    {
+        return false;
+    }
+    const char* base = token.mTextInPool ? mPool.fBegin() : token.mStart;
+    text = std::string_view(base + token.mTextOffset, token.mTextLength);
+    return true;
+}
+
+tJsonTokenCursor::tJsonTokenCursor(const char* text, u32 length) : mStream(new tJsonTokenStream(text, length))
+{
+    fEnter();
+}
+
+tJsonTokenCursor::tJsonTokenCursor(const tJsonTokenCursor& other)
+    : mStream(other.mStream), mPosition(other.mPosition)
+{
+    fEnter();
+}
+
+tJsonTokenCursor& tJsonTokenCursor::operator=(const tJsonTokenCursor& other)
+{
+    if (this != &other)
+    {
+        fLeave();
+        mStream = other.mStream;
+        mPosition = other.mPosition;
+        fEnter();
+    }
+    return *this;
+}
+
+tJsonTokenCursor::~tJsonTokenCursor()
+{
+    fLeave();
+}
+
+void tJsonTokenCursor::fEnter()
+{
+    if (mStream)
+    {
+        mStream->mCursors.fPushBack(this);
+    }
+}
+
+void tJsonTokenCursor::fLeave() noexcept
+{
+    if (mStream)
+    {
+        mStream->mCursors.fFindAndErase(this);
+    }
+}
+
+bool tJsonTokenCursor::fNext(s32* kind, u32* length, const char** start)
+{
+    tJsonTokenStream* stream = mStream.fGetRawPtr();
+    if (stream == nullptr)
+    {
+        return false;
+    }
+    const s32 next = mPosition + 1;
+    if (next - static_cast<s32>(stream->mFirstIndex) >= static_cast<s32>(stream->fWindowCount()) &&
+        !stream->fFill())
+    {
+        return false;
+    }
+    const s32 previous = mPosition;
+    mPosition = next;
+    if (previous == static_cast<s32>(stream->mFirstIndex))
+    {
+        stream->fTrim();
+    }
+    const tJsonTokenStream::tToken* token = stream->fToken(mPosition);
+    if (kind != nullptr)
+    {
+        *kind = token->mKind;
+    }
+    if (length != nullptr)
+    {
+        *length = token->mLength;
+    }
+    if (start != nullptr)
+    {
+        *start = token->mStart;
+    }
+    return true;
+}
+
+bool tJsonTokenCursor::fText(std::string_view& text) const noexcept
+{
+    const tJsonTokenStream::tToken* token = mStream ? mStream->fToken(mPosition) : nullptr;
+    return token != nullptr && mStream->fText(*token, text);
+}
+
+bool tJsonTokenCursor::fCopyText(char* buffer, u32 size) const noexcept
+{
+    std::string_view text;
+    if (size == 0 || !fText(text))
+    {
+        return false;
+    }
+    const std::size_t bytes = std::min<std::size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), bytes);
+    buffer[bytes] = '\0';
+    return true;
+}
+
+s32 tJsonTokenCursor::fWindowIndex() const noexcept
+{
+    return mStream ? mPosition - static_cast<s32>(mStream->mFirstIndex) : mPosition;
+}
+} // namespace Ekr

@@ -1,0 +1,100 @@
+#pragma once
+
+// The token window between the JSON lexer and the readers, and the cursors that walk it.
+// Several cursors may share one stream (a reader copies its cursor to look ahead); the stream
+// keeps only the tokens from its rearmost cursor onward, so a long text is read through a
+// small window. Streams and cursors belong to one thread.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/web/tJsonTokenizer.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+
+#include <string_view>
+
+namespace Ekr
+{
+class tJsonTokenCursor;
+
+class tJsonTokenStream : public tRefCounter
+{
+public:
+    // Marks a token without text (brackets and separators).
+    static constexpr u32 cNoText = 0xFFFFFFFF;
+
+    struct tToken
+    {
+        s32 mKind;
+        // The token's bytes in the lexer's copy of the text.
+        u32 mLength;
+        const char* mStart;
+        // The text: for strings and field names the decoded characters between the quotes,
+        // for numbers and literals the raw characters. It lies in the token's own bytes, or in
+        // the stream's pool when escapes were decoded.
+        u32 mTextOffset;
+        u32 mTextLength;
+        bool mTextInPool;
+    };
+
+    tJsonTokenStream(const char* text, u32 length) : mTokenizer(text, length) {}
+
+    // Appends the lexer's next token; false at the end of the text or for malformed text.
+    bool fFill();
+    // Drops the tokens before the rearmost cursor (one before its first token counts as 0).
+    void fTrim();
+
+    // The buffered token of an absolute index, or null outside the window.
+    const tToken* fToken(s32 index) const noexcept;
+    // A token's text; false for a token without text.
+    bool fText(const tToken& token, std::string_view& text) const noexcept;
+
+    u32 fFirstIndex() const noexcept { return mFirstIndex; }
+    u32 fWindowCount() const noexcept { return mTokens.fCount() - mHead; }
+    u32 fCursorCount() const noexcept { return mCursors.fCount(); }
+
+private:
+    friend class tJsonTokenCursor;
+
+    tJsonTokenizer mTokenizer;
+    tGrowableArray<tJsonTokenCursor*> mCursors;
+    u32 mFirstIndex = 0;
+    // The window is mTokens[mHead, count); the slots before it are reused by compaction.
+    u32 mHead = 0;
+    tGrowableArray<tToken> mTokens;
+    tGrowableArray<char> mPool;
+};
+
+class tJsonTokenCursor
+{
+public:
+    tJsonTokenCursor() noexcept = default;
+    // A new stream over a copy of the text, the cursor before its first token.
+    tJsonTokenCursor(const char* text, u32 length);
+    tJsonTokenCursor(const tJsonTokenCursor& other);
+    tJsonTokenCursor& operator=(const tJsonTokenCursor& other);
+    ~tJsonTokenCursor();
+
+    // Moves to the next token, reading one more from the lexer when the window ends there;
+    // false (the cursor stays) when no token is left. The outputs may be null.
+    bool fNext(s32* kind = nullptr, u32* length = nullptr, const char** start = nullptr);
+    // The current token's text cut to size - 1 bytes and terminated; false (the buffer
+    // untouched) before the first token, outside the window or for a token without text.
+    bool fCopyText(char* buffer, u32 size) const noexcept;
+    // The current token's whole text; false as for fCopyText.
+    bool fText(std::string_view& text) const noexcept;
+
+    s32 fPosition() const noexcept { return mPosition; }
+    // The position relative to the first token of the window.
+    s32 fWindowIndex() const noexcept;
+    const tJsonTokenStream* fStream() const noexcept { return mStream.fGetRawPtr(); }
+
+private:
+    friend class tJsonTokenStream;
+
+    void fEnter();
+    void fLeave() noexcept;
+
+    tRefCounterPtr<tJsonTokenStream> mStream;
+    s32 mPosition = -1;
+};
+} // namespace Ekr

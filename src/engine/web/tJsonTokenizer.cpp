@@ -1,0 +1,440 @@
+#include "engine/web/tJsonTokenizer.hpp"
+
+#include "engine/base/memory/tAllocStamp.hpp"
+#include "engine/base/memory/tHeap.hpp"
+#include "platform/kernel/CodePage.hpp"
+
+#include <cstring>
+
+namespace Ekr
+{
+namespace
+{
+bool fIsSpace(char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool fIsDigit(char c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
+
+bool fIsAlnum(char c) noexcept
+{
+    return fIsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The value of four hexadecimal digits, or -1.
+s32 fHex4(const char* text) noexcept
+{
+    s32 value = 0;
+    for (u32 i = 0; i < 4; ++i)
+    {
+        const char c = text[i];
+        const s32 digit = fIsDigit(c)              ? c - '0'
+                          : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                          : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                   : -1;
+        if (digit < 0)
+        {
+            return -1;
+        }
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+// Decodes the escape after a backslash at `source` (which points at the letter) into UTF-8.
+// Returns the bytes written, 0 for a malformed or refused escape; advances `source`.
+u32 fDecodeEscape(const char*& source, const char* end, char* out) noexcept
+{
+    const char letter = *source++;
+    switch (letter)
+    {
+        case '"':
+        case '/':
+        case '\\':
+            out[0] = letter;
+            return 1;
+        case 'b':
+            out[0] = '\b';
+            return 1;
+        case 'f':
+            out[0] = '\f';
+            return 1;
+        case 'n':
+            out[0] = '\n';
+            return 1;
+        case 'r':
+            out[0] = '\r';
+            return 1;
+        case 't':
+            out[0] = '\t';
+            return 1;
+        case 'u':
+            break;
+        default:
+            return 0;
+    }
+    if (end - source < 4)
+    {
+        return 0;
+    }
+    s32 code = fHex4(source);
+    source += 4;
+    if (code <= 0)
+    {
+        // Malformed digits, or a zero that would end the text early.
+        return 0;
+    }
+    // The escape names UTF-16 units: a high surrogate takes the low one that follows it. Unpaired
+    // surrogates become U+FFFD in the conversion.
+    char16_t units[2] = {static_cast<char16_t>(code), 0};
+    std::size_t unitCount = 1;
+    if (code >= 0xD800 && code <= 0xDBFF)
+    {
+        const s32 low = end - source >= 6 && source[0] == '\\' && source[1] == 'u' ? fHex4(source + 2) : -1;
+        if (low >= 0xDC00 && low <= 0xDFFF)
+        {
+            units[1] = static_cast<char16_t>(low);
+            unitCount = 2;
+            source += 6;
+        }
+    }
+    return static_cast<u32>(Platform::fUtf16ToUtf8(units, unitCount, out, 4));
+}
+} // namespace
+
+tJsonTokenizer::tJsonTokenizer(const char* text, u32 length)
+{
+    if (length != 0 && text != nullptr)
+    {
+        const tAllocStamp stamp("tJsonTokenizer", "src/engine/base/tJsonTokenizer.cpp", __LINE__, "", length);
+        mText = static_cast<char*>(tHeap::fInstance()->fAlloc(length, stamp));
+        if (mText != nullptr)
+        {
+            std::memcpy(mText, text, length);
+            mSize = length;
+        }
+    }
+}
+
+tJsonTokenizer::~tJsonTokenizer()
+{
+    if (mText != nullptr)
+    {
+        tHeap::fInstance()->fFree(mText);
+    }
+}
+
+s32 tJsonTokenizer::fOpenContainer() const noexcept
+{
+    return mStack.fCount() != 0 ? mStack[mStack.fCount() - 1] : cTokenInvalid;
+}
+
+const char* tJsonTokenizer::fKindName(s32 kind) noexcept
+{
+    static const char* const names[] = {
+        "cTokenBeginArray",     "cTokenEndArray",  "cTokenBeginObject",   "cTokenEndObject",
+        "cTokenString",         "cTokenNumber",    "cTokenTrue",          "cTokenFalse",
+        "cTokenNull",           "cTokenFieldName", "cTokenNameSeparator", "cTokenObjectSeparator",
+        "cTokenValueSeparator", "cTokenInvalid",
+    };
+    return kind >= 0 && kind <= cTokenInvalid ? names[kind] : "cToken?????";
+}
+
+bool tJsonTokenizer::fNext(s32* kind, u32* length, const char** start) noexcept
+{
+    bool produced = fScan();
+    if (produced && mKind == cTokenNameSeparator)
+    {
+        produced = fScan();
+    }
+    if (produced)
+    {
+        if (kind != nullptr)
+        {
+            *kind = mKind;
+        }
+        if (length != nullptr)
+        {
+            *length = mLength;
+        }
+        if (start != nullptr)
+        {
+            *start = mStart;
+        }
+    }
+    return produced;
+}
+
+bool tJsonTokenizer::fScan() noexcept
+{
+    mKind = cTokenInvalid;
+    mStart = nullptr;
+    mLength = 0;
+    mHasEscapes = false;
+    if (mFailed)
+    {
+        return false;
+    }
+    while (mPos < mSize && fIsSpace(mText[mPos]))
+    {
+        ++mPos;
+    }
+    if (mPos >= mSize)
+    {
+        return false;
+    }
+
+    const s32 top = fOpenContainer();
+    s32 kind = cTokenInvalid;
+    bool ok = true;
+    switch (mText[mPos])
+    {
+        case '"':
+            return fScanString() || (mFailed = true, false);
+        case ',':
+            if (top == cTokenBeginArray)
+            {
+                kind = cTokenValueSeparator;
+            }
+            else if (top == cTokenNameSeparator)
+            {
+                fPop();
+                kind = cTokenObjectSeparator;
+            }
+            else
+            {
+                ok = false;
+            }
+            break;
+        case ':':
+            ok = top == cTokenBeginObject && mStack.fPushBack(cTokenNameSeparator) != nullptr;
+            kind = cTokenNameSeparator;
+            break;
+        case '[':
+            ok = top != cTokenBeginObject && mStack.fPushBack(cTokenBeginArray) != nullptr;
+            kind = cTokenBeginArray;
+            break;
+        case ']':
+            ok = top == cTokenBeginArray;
+            kind = cTokenEndArray;
+            break;
+        case '{':
+            ok = top != cTokenBeginObject && mStack.fPushBack(cTokenBeginObject) != nullptr;
+            kind = cTokenBeginObject;
+            break;
+        case '}':
+            if (top == cTokenNameSeparator)
+            {
+                fPop();
+            }
+            ok = fOpenContainer() == cTokenBeginObject;
+            kind = cTokenEndObject;
+            break;
+        default:
+            ok = mText[mPos] == '-' || fIsDigit(mText[mPos]) ? fScanNumber() : fScanLiteral();
+            if (!ok)
+            {
+                mFailed = true;
+            }
+            return ok;
+    }
+    if (!ok)
+    {
+        mFailed = true;
+        return false;
+    }
+    if (kind == cTokenEndArray || kind == cTokenEndObject)
+    {
+        fPop();
+    }
+    mKind = kind;
+    mStart = mText + mPos;
+    mLength = 1;
+    ++mPos;
+    return true;
+}
+
+bool tJsonTokenizer::fScanString() noexcept
+{
+    if (mStack.fCount() == 0)
+    {
+        return false;
+    }
+    u32 pos = mPos + 1;
+    bool escapes = false;
+    for (;;)
+    {
+        if (pos >= mSize)
+        {
+            return false;
+        }
+        const char c = mText[pos];
+        if (c == '"')
+        {
+            break;
+        }
+        if (c != '\\')
+        {
+            ++pos;
+            continue;
+        }
+        escapes = true;
+        const char letter = pos + 1 < mSize ? mText[pos + 1] : '\0';
+        if (letter == 'u')
+        {
+            if (mSize - pos < 6 || fHex4(mText + pos + 2) < 0)
+            {
+                return false;
+            }
+            pos += 6;
+        }
+        else if (std::strchr("\"\\/bfnrt", letter) != nullptr && letter != '\0')
+        {
+            pos += 2;
+        }
+        else
+        {
+            return false;
+        }
+    }
+    mKind = fOpenContainer() == cTokenBeginObject ? cTokenFieldName : cTokenString;
+    mStart = mText + mPos;
+    mLength = pos + 1 - mPos;
+    mHasEscapes = escapes;
+    mPos = pos + 1;
+    return true;
+}
+
+bool tJsonTokenizer::fScanNumber() noexcept
+{
+    u32 pos = mPos + 1;
+    const auto digits = [&]
+    {
+        const u32 first = pos;
+        while (pos < mSize && fIsDigit(mText[pos]))
+        {
+            ++pos;
+        }
+        return pos > first;
+    };
+    digits();
+    if (pos < mSize && mText[pos] == '.')
+    {
+        ++pos;
+        if (!digits())
+        {
+            return false;
+        }
+    }
+    if (pos < mSize && (mText[pos] == 'e' || mText[pos] == 'E'))
+    {
+        ++pos;
+        if (pos < mSize && (mText[pos] == '+' || mText[pos] == '-'))
+        {
+            ++pos;
+        }
+        if (!digits())
+        {
+            return false;
+        }
+    }
+    if (pos < mSize && fIsAlnum(mText[pos]))
+    {
+        return false;
+    }
+    mKind = cTokenNumber;
+    mStart = mText + mPos;
+    mLength = pos - mPos;
+    mPos = pos;
+    return true;
+}
+
+bool tJsonTokenizer::fScanLiteral() noexcept
+{
+    static const struct
+    {
+        const char* mText;
+        u32 mLength;
+        s32 mKind;
+    } literals[] = {{"true", 4, cTokenTrue}, {"false", 5, cTokenFalse}, {"null", 4, cTokenNull}};
+    for (const auto& literal : literals)
+    {
+        if (mSize - mPos > literal.mLength &&
+            std::memcmp(mText + mPos, literal.mText, literal.mLength) == 0 &&
+            !fIsAlnum(mText[mPos + literal.mLength]))
+        {
+            mKind = literal.mKind;
+            mStart = mText + mPos;
+            mLength = literal.mLength;
+            mPos += literal.mLength;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool tJsonTokenizer::fCopyValue(char* destination, u32 capacity) const noexcept
+{
+    if (capacity == 0 || mStart == nullptr)
+    {
+        return false;
+    }
+    const u32 room = capacity - 1;
+    if (mKind == cTokenString || mKind == cTokenFieldName)
+    {
+        if (mLength < 2 || mStart[0] != '"' || mStart[mLength - 1] != '"')
+        {
+            return false;
+        }
+        const char* source = mStart + 1;
+        const char* const end = mStart + mLength - 1;
+        u32 out = 0;
+        while (source < end)
+        {
+            if (*source != '\\')
+            {
+                if (out >= room)
+                {
+                    break;
+                }
+                destination[out++] = *source++;
+                continue;
+            }
+            if (++source >= end)
+            {
+                return false;
+            }
+            char decoded[4];
+            const u32 bytes = fDecodeEscape(source, end, decoded);
+            if (bytes == 0)
+            {
+                return false;
+            }
+            if (out + bytes > room)
+            {
+                break;
+            }
+            std::memcpy(destination + out, decoded, bytes);
+            out += bytes;
+        }
+        destination[out] = '\0';
+        return true;
+    }
+    if (mKind >= cTokenNumber && mKind <= cTokenNull)
+    {
+        if (mLength == 0 || mStart[0] == '"' || mStart[mLength - 1] == '"')
+        {
+            return false;
+        }
+        const u32 bytes = mLength < room ? mLength : room;
+        std::memcpy(destination, mStart, bytes);
+        destination[bytes] = '\0';
+        return true;
+    }
+    return false;
+}
+} // namespace Ekr

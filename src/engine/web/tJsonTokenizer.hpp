@@ -1,0 +1,85 @@
+#pragma once
+
+// The JSON lexer under the engine's JSON reader. It works on its own copy of the text, makes
+// one token per call, checks the bracket structure as it goes with a stack of open containers
+// and decodes a token's text into a caller's buffer on request. It builds no tree and converts
+// no numbers. Once a scan fails the text counts as malformed and no further token comes.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
+
+namespace Ekr
+{
+enum eJsonToken : s32
+{
+    cTokenBeginArray = 0,
+    cTokenEndArray = 1,
+    cTokenBeginObject = 2,
+    cTokenEndObject = 3,
+    cTokenString = 4,
+    cTokenNumber = 5,
+    cTokenTrue = 6,
+    cTokenFalse = 7,
+    cTokenNull = 8,
+    cTokenFieldName = 9,
+    cTokenNameSeparator = 10,
+    cTokenObjectSeparator = 11,
+    cTokenValueSeparator = 12,
+    cTokenInvalid = 13,
+};
+
+class tJsonTokenizer
+{
+public:
+    tJsonTokenizer(const char* text, u32 length);
+    ~tJsonTokenizer();
+    tJsonTokenizer(const tJsonTokenizer&) = delete;
+    tJsonTokenizer& operator=(const tJsonTokenizer&) = delete;
+
+    // Scans one token; a name separator is passed over, so callers never receive one. False
+    // at the end of the text and for malformed text (the kind is then cTokenInvalid).
+    bool fNext(s32* kind = nullptr, u32* length = nullptr, const char** start = nullptr) noexcept;
+
+    // The current token's text into `destination`, at most capacity - 1 bytes and a
+    // terminator: for strings and field names the characters between the quotes with their
+    // escapes decoded (a \u escape becomes UTF-8, a surrogate pair one character; \u0000 is
+    // refused), for numbers and literals the raw characters. A long text is cut, at a
+    // character boundary, without failing.
+    bool fCopyValue(char* destination, u32 capacity) const noexcept;
+
+    // Whether the current string token holds a backslash (its text differs from its bytes).
+    bool fHasEscapes() const noexcept { return mHasEscapes; }
+    bool fAtEnd() const noexcept { return mPos >= mSize; }
+    s32 fKind() const noexcept { return mKind; }
+    const char* fStart() const noexcept { return mStart; }
+    u32 fLength() const noexcept { return mLength; }
+    // The marker on top of the container stack, or cTokenInvalid when it is empty.
+    s32 fOpenContainer() const noexcept;
+
+    static const char* fKindName(s32 kind) noexcept;
+    static s32 fDepthChange(s32 kind) noexcept
+    {
+        return kind == cTokenBeginArray || kind == cTokenBeginObject ? 1
+               : kind == cTokenEndArray || kind == cTokenEndObject   ? -1
+                                                                     : 0;
+    }
+    static bool fIsValueKind(s32 kind) noexcept { return kind >= cTokenString && kind <= cTokenFieldName; }
+
+private:
+    bool fScan() noexcept;
+    bool fScanString() noexcept;
+    bool fScanNumber() noexcept;
+    bool fScanLiteral() noexcept;
+    void fPop() noexcept { mStack.fSetCount(mStack.fCount() - 1); }
+
+    char* mText = nullptr;
+    u32 mSize = 0;
+    u32 mPos = 0;
+    s32 mKind = cTokenInvalid;
+    const char* mStart = nullptr;
+    u32 mLength = 0;
+    bool mHasEscapes = false;
+    bool mFailed = false;
+    tGrowableArray<s32> mStack;
+};
+} // namespace Ekr

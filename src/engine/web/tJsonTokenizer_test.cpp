@@ -1,0 +1,275 @@
+#include "engine/web/tJsonTokenCursor.hpp"
+#include "engine/web/tJsonTokenizer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Ekr
+{
+namespace
+{
+// The kinds the lexer gives for a text, and whether it stopped on malformed text.
+struct tScan
+{
+    std::vector<s32> mKinds;
+    bool mMalformed = false;
+};
+
+tScan fScanAll(const std::string& text)
+{
+    tJsonTokenizer tokenizer(text.data(), static_cast<u32>(text.size()));
+    tScan scan;
+    s32 kind;
+    while (tokenizer.fNext(&kind))
+    {
+        scan.mKinds.push_back(kind);
+    }
+    scan.mMalformed = !tokenizer.fAtEnd();
+    return scan;
+}
+
+// The decoded text of the first string value of `[<string>]`; false when it is refused.
+bool fDecode(const std::string& quoted, std::string& text, u32 capacity = 64)
+{
+    const std::string json = "[" + quoted + "]";
+    tJsonTokenizer tokenizer(json.data(), static_cast<u32>(json.size()));
+    s32 kind;
+    if (!tokenizer.fNext(&kind) || !tokenizer.fNext(&kind) || kind != cTokenString)
+    {
+        return false;
+    }
+    std::vector<char> buffer(capacity, 'x');
+    if (!tokenizer.fCopyValue(buffer.data(), capacity))
+    {
+        return false;
+    }
+    text = buffer.data();
+    return true;
+}
+
+TEST(tJsonTokenizer, ObjectTokensWithTheNameSeparatorsPassedOver)
+{
+    const tScan scan = fScanAll(R"({"a":"b","c":[1,2]})");
+    const std::vector<s32> expected = {cTokenBeginObject,     cTokenFieldName,      cTokenString,
+                                       cTokenObjectSeparator, cTokenFieldName,      cTokenBeginArray,
+                                       cTokenNumber,          cTokenValueSeparator, cTokenNumber,
+                                       cTokenEndArray,        cTokenEndObject};
+    EXPECT_EQ(scan.mKinds, expected);
+    EXPECT_FALSE(scan.mMalformed);
+}
+
+TEST(tJsonTokenizer, StructureAndLexemeRules)
+{
+    const struct
+    {
+        const char* mText;
+        std::vector<s32> mKinds;
+        bool mMalformed;
+    } cases[] = {
+        {R"("top")", {}, true},
+        {"12 ", {cTokenNumber}, false},
+        {"[null] ", {cTokenBeginArray, cTokenNull, cTokenEndArray}, false},
+        {"[1,}", {cTokenBeginArray, cTokenNumber, cTokenValueSeparator}, true},
+        {"{]", {cTokenBeginObject}, true},
+        {R"({"a"1})", {cTokenBeginObject, cTokenFieldName, cTokenNumber, cTokenEndObject}, false},
+        {"[12abc]", {cTokenBeginArray}, true},
+        {"[-,1]",
+         {cTokenBeginArray, cTokenNumber, cTokenValueSeparator, cTokenNumber, cTokenEndArray},
+         false},
+        {"[1.]", {cTokenBeginArray}, true},
+        {"[1e+]", {cTokenBeginArray}, true},
+        {"[-1.5e+3]", {cTokenBeginArray, cTokenNumber, cTokenEndArray}, false},
+        {"true", {}, true},
+        {"[true]", {cTokenBeginArray, cTokenTrue, cTokenEndArray}, false},
+        {"[truex]", {cTokenBeginArray}, true},
+        {R"(["a\x"])", {cTokenBeginArray}, true},
+        {R"(["open)", {cTokenBeginArray}, true},
+        {"{:", {cTokenBeginObject}, false},
+    };
+    for (const auto& test : cases)
+    {
+        const tScan scan = fScanAll(test.mText);
+        EXPECT_EQ(scan.mKinds, test.mKinds) << test.mText;
+        EXPECT_EQ(scan.mMalformed, test.mMalformed) << test.mText;
+    }
+}
+
+TEST(tJsonTokenizer, MalformedTextStopsForGood)
+{
+    const std::string text = R"([1 @ 2])";
+    tJsonTokenizer tokenizer(text.data(), static_cast<u32>(text.size()));
+    s32 kind;
+    ASSERT_TRUE(tokenizer.fNext(&kind));
+    ASSERT_TRUE(tokenizer.fNext(&kind));
+    EXPECT_FALSE(tokenizer.fNext(&kind));
+    EXPECT_EQ(tokenizer.fKind(), cTokenInvalid);
+    EXPECT_FALSE(tokenizer.fNext(&kind)) << "no token follows a failed scan";
+}
+
+TEST(tJsonTokenizer, EscapesDecodeToUtf8)
+{
+    const struct
+    {
+        const char* mQuoted;
+        const char* mText;
+    } cases[] = {
+        {R"("a\"b\\c\/d")", "a\"b\\c/d"},
+        {R"("\b\f\n\r\t")", "\b\f\n\r\t"},
+        {R"("\u0041\u00e9")", "A\xC3\xA9"},
+        {R"("\u0100")", "\xC4\x80"},
+        {R"("\u20AC")", "\xE2\x82\xAC"},
+        {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
+        {R"("\ud83dx")", "\xEF\xBF\xBDx"},
+        {R"("\ude00")", "\xEF\xBF\xBD"},
+        {R"("plain")", "plain"},
+        {R"("")", ""},
+    };
+    for (const auto& test : cases)
+    {
+        std::string text;
+        EXPECT_TRUE(fDecode(test.mQuoted, text)) << test.mQuoted;
+        EXPECT_EQ(text, test.mText) << test.mQuoted;
+    }
+    std::string text;
+    EXPECT_FALSE(fDecode(R"("a\u0000b")", text)) << "a zero character would end the text early";
+}
+
+TEST(tJsonTokenizer, CopyingCutsAtTheCapacityAndAtCharacterBoundaries)
+{
+    std::string text;
+    ASSERT_TRUE(fDecode(R"("0123456789")", text, 4));
+    EXPECT_EQ(text, "012");
+    ASSERT_TRUE(fDecode(R"("a\u20ACb")", text, 3));
+    EXPECT_EQ(text, "a") << "a character that does not fit whole is left out";
+
+    const std::string json = "[12.5]";
+    tJsonTokenizer tokenizer(json.data(), static_cast<u32>(json.size()));
+    char buffer[8];
+    EXPECT_FALSE(tokenizer.fCopyValue(buffer, sizeof(buffer))) << "no token yet";
+    tokenizer.fNext();
+    EXPECT_FALSE(tokenizer.fCopyValue(buffer, sizeof(buffer))) << "a bracket has no text";
+    tokenizer.fNext();
+    EXPECT_FALSE(tokenizer.fCopyValue(buffer, 0));
+    ASSERT_TRUE(tokenizer.fCopyValue(buffer, 3));
+    EXPECT_STREQ(buffer, "12");
+}
+
+TEST(tJsonTokenizer, KindNames)
+{
+    EXPECT_STREQ(tJsonTokenizer::fKindName(cTokenBeginArray), "cTokenBeginArray");
+    EXPECT_STREQ(tJsonTokenizer::fKindName(cTokenValueSeparator), "cTokenValueSeparator");
+    EXPECT_STREQ(tJsonTokenizer::fKindName(cTokenInvalid), "cTokenInvalid");
+    EXPECT_STREQ(tJsonTokenizer::fKindName(14), "cToken?????");
+    EXPECT_STREQ(tJsonTokenizer::fKindName(-1), "cToken?????");
+}
+
+TEST(tJsonTokenCursor, EmptyTextHasNoToken)
+{
+    tJsonTokenCursor cursor("", 0);
+    EXPECT_FALSE(cursor.fNext());
+    EXPECT_EQ(cursor.fPosition(), -1);
+    tJsonTokenCursor none;
+    EXPECT_FALSE(none.fNext());
+}
+
+TEST(tJsonTokenCursor, TextWithoutQuotesCutToTheBuffer)
+{
+    const std::string json = R"(["abc", 7])";
+    tJsonTokenCursor cursor(json.data(), static_cast<u32>(json.size()));
+    char buffer[8] = "unset";
+    EXPECT_FALSE(cursor.fCopyText(buffer, sizeof(buffer))) << "before the first token";
+    ASSERT_TRUE(cursor.fNext());
+    EXPECT_FALSE(cursor.fCopyText(buffer, sizeof(buffer)));
+    EXPECT_STREQ(buffer, "unset");
+    s32 kind;
+    u32 length;
+    const char* start;
+    ASSERT_TRUE(cursor.fNext(&kind, &length, &start));
+    EXPECT_EQ(kind, cTokenString);
+    EXPECT_EQ(std::string(start, length), "\"abc\"");
+    ASSERT_TRUE(cursor.fCopyText(buffer, sizeof(buffer)));
+    EXPECT_STREQ(buffer, "abc");
+    ASSERT_TRUE(cursor.fCopyText(buffer, 3));
+    EXPECT_STREQ(buffer, "ab");
+}
+
+// Builds an array of `count` strings whose texts need decoding, and the texts themselves.
+std::string fEscapedArray(u32 count, std::vector<std::string>& texts)
+{
+    std::string json = "[";
+    for (u32 i = 0; i < count; ++i)
+    {
+        json += (i != 0 ? "," : "") + std::string("\"n\\u00e9") + std::to_string(i) + "\"";
+        texts.push_back("n\xC3\xA9" + std::to_string(i));
+    }
+    return json + "]";
+}
+
+TEST(tJsonTokenCursor, WindowKeepsWhatTheRearmostCursorStillNeeds)
+{
+    std::vector<std::string> texts;
+    const std::string json = fEscapedArray(1000, texts);
+    tJsonTokenCursor front(json.data(), static_cast<u32>(json.size()));
+    tJsonTokenCursor rear(front);
+    ASSERT_TRUE(rear.fNext());
+
+    // The front cursor runs ahead; every token stays for the rear one.
+    u32 strings = 0;
+    s32 kind;
+    std::string_view text;
+    while (front.fNext(&kind))
+    {
+        if (kind == cTokenString)
+        {
+            ASSERT_TRUE(front.fText(text));
+            EXPECT_EQ(text, texts[strings++]);
+        }
+    }
+    EXPECT_EQ(strings, 1000u);
+    EXPECT_EQ(front.fStream()->fWindowCount(), 2001u);
+
+    // The rear cursor follows and reads the same texts while the window shrinks behind it.
+    strings = 0;
+    while (rear.fNext(&kind))
+    {
+        if (kind == cTokenString)
+        {
+            ASSERT_TRUE(rear.fText(text));
+            EXPECT_EQ(text, texts[strings++]);
+        }
+    }
+    EXPECT_EQ(strings, 1000u);
+    EXPECT_EQ(rear.fStream()->fWindowCount(), 1u);
+    EXPECT_EQ(rear.fWindowIndex(), 0);
+}
+
+TEST(tJsonTokenCursor, OneCursorReadsThroughASmallWindow)
+{
+    std::vector<std::string> texts;
+    const std::string json = fEscapedArray(5000, texts);
+    tJsonTokenCursor cursor(json.data(), static_cast<u32>(json.size()));
+    u32 strings = 0;
+    u32 largestWindow = 0;
+    s32 kind;
+    while (cursor.fNext(&kind))
+    {
+        largestWindow = std::max(largestWindow, cursor.fStream()->fWindowCount());
+        std::string_view text;
+        if (kind == cTokenString && cursor.fText(text))
+        {
+            EXPECT_EQ(text, texts[strings]);
+            ++strings;
+        }
+    }
+    EXPECT_EQ(strings, 5000u);
+    EXPECT_LE(largestWindow, 2u);
+
+    tJsonTokenCursor copy(cursor);
+    copy = copy;
+    EXPECT_EQ(copy.fPosition(), cursor.fPosition());
+    EXPECT_EQ(cursor.fStream()->fCursorCount(), 2u);
+}
+} // namespace
+} // namespace Ekr

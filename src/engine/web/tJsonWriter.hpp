@@ -1,0 +1,77 @@
+#pragma once
+
+// Builds JSON text into a growing buffer, for request bodies and other small documents. The
+// caller opens and closes objects and arrays in the right order; the writer checks no
+// structure. Every value and closed container is followed by a comma, which the next closing
+// bracket or the read-out removes. Strings are written as valid JSON: UTF-8 is kept, wide
+// texts are encoded to UTF-8, and quotes, backslashes and control characters are escaped.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/text/tStringPtr.hpp"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace Ekr
+{
+class tJsonWriter
+{
+public:
+    tJsonWriter() = default;
+    virtual ~tJsonWriter() = default;
+
+    bool fBeginObject();
+    bool fEndObject();
+    bool fBeginArray();
+    bool fEndArray();
+    bool fComma();
+    // The name as a string, then ":".
+    bool fKey(const char* name, s32 length = -1);
+
+    // A length of -1 means up to the terminator.
+    bool fString(const char* text, s32 length = -1);
+    bool fString(const std::string& text) { return fString(text.data(), static_cast<s32>(text.size())); }
+    bool fString(const tStringPtr& text) { return fString(text.fCStr(), static_cast<s32>(text.fLength())); }
+    bool fString(const tFilePathPtr& text) { return fString(text.fCStr(), static_cast<s32>(text.fLength())); }
+    bool fString(const char16_t* text, s32 length = -1);
+    // Six significant digits in general notation (a full stop whatever the locale); values
+    // that JSON cannot hold (infinities, NaN) are written as null.
+    bool fNumber(f64 value);
+    // The amount times 100, rounded half up to a whole number.
+    bool fCents(f64 amount);
+    static f64 fAmountFromCents(f64 cents) noexcept { return cents / 100.0; }
+    bool fBool(bool value);
+    bool fNull();
+
+    // A key and a value; true when both were written.
+    bool fMember(const char* name, const char* value, s32 length = -1);
+    bool fMember(const char* name, const std::string& value);
+    bool fMember(const char* name, const tStringPtr& value);
+    bool fMember(const char* name, const tFilePathPtr& value);
+    bool fMember(const char16_t* name, const char16_t* value, s32 length = -1);
+    bool fMember(const char* name, f64 value);
+    bool fMember(const char* name, bool value);
+    bool fMember(const char* name, std::nullptr_t);
+
+    // The size of the finished text with its terminator.
+    u32 fTextLength() const noexcept;
+    // Stores the needed size in `size`; copies the finished text and its terminator when the
+    // buffer is there and large enough. False for a null size.
+    bool fGetText(char* buffer, u32* size) const noexcept;
+    // The same as UTF-16, the size counted in 16-bit units.
+    bool fGetTextWide(char16_t* buffer, u32* size) const;
+
+private:
+    void fAppend(const char* text, u32 length) { mText.fInsert(mText.fCount(), text, text + length); }
+    void fAppend(char c) { mText.fPushBack(c); }
+    void fAppendString(std::string_view text);
+    void fRemoveTrailingCommas() noexcept;
+    // The finished text: without its final comma.
+    std::string_view fFinished() const noexcept;
+
+    tGrowableArray<char> mText;
+};
+} // namespace Ekr

@@ -1,0 +1,177 @@
+#include "engine/web/tJsonReader.hpp"
+#include "engine/web/tJsonWriter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Ekr
+{
+namespace
+{
+std::string fText(const tJsonWriter& writer)
+{
+    u32 size = 0;
+    EXPECT_FALSE(writer.fGetText(nullptr, &size));
+    std::vector<char> buffer(size);
+    EXPECT_TRUE(writer.fGetText(buffer.data(), &size));
+    return buffer.data();
+}
+
+TEST(tJsonWriter, StringsAreValidJson)
+{
+    const struct
+    {
+        std::string mSource;
+        const char* mJson;
+    } cases[] = {
+        {std::string("a\"b\\c\0", 6), R"("a\"b\\c\u0000")"},
+        {"caf\xC3\xA9", "\"caf\xC3\xA9\""},
+        {"line\nfeed\ttab\r\b\f", R"("line\nfeed\ttab\r\b\f")"},
+        {"\x01\x1F\x7F", "\"\\u0001\\u001f\x7F\""},
+        {"", R"("")"},
+    };
+    for (const auto& test : cases)
+    {
+        tJsonWriter writer;
+        writer.fString(test.mSource);
+        EXPECT_EQ(fText(writer), test.mJson);
+    }
+    tJsonWriter wide;
+    wide.fString(u"\u20AC\U0001F600");
+    EXPECT_EQ(fText(wide), "\"\xE2\x82\xAC\xF0\x9F\x98\x80\"");
+}
+
+TEST(tJsonWriter, ContainersAndCommas)
+{
+    tJsonWriter writer;
+    writer.fBeginObject();
+    writer.fMember("name", "x");
+    writer.fMember("n", 2.0);
+    writer.fKey("empty");
+    writer.fBeginObject();
+    writer.fEndObject();
+    writer.fKey("list");
+    writer.fBeginArray();
+    writer.fBool(true);
+    writer.fNull();
+    writer.fString(tStringPtr("id"));
+    writer.fString(tFilePathPtr("data\\a.txt"));
+    writer.fEndArray();
+    writer.fMember("none", nullptr);
+    writer.fMember("flag", false);
+    writer.fMember(u"w\u00e9", u"\u00e9t\u00e9");
+    writer.fEndObject();
+    EXPECT_EQ(fText(writer),
+              "{\"name\":\"x\",\"n\":2,\"empty\":{},\"list\":[true,null,\"id\",\"data\\\\a.txt\"],"
+              "\"none\":null,\"flag\":false,\"w\xC3\xA9\":\"\xC3\xA9t\xC3\xA9\"}");
+}
+
+TEST(tJsonWriter, NumbersAndCents)
+{
+    const struct
+    {
+        f64 mValue;
+        const char* mText;
+    } numbers[] = {{3.0, "3"},     {0.25, "0.25"},  {123456.7, "123457"},
+                   {-1.5, "-1.5"}, {1e10, "1e+10"}, {1e-7, "1e-07"}};
+    for (const auto& test : numbers)
+    {
+        tJsonWriter writer;
+        writer.fNumber(test.mValue);
+        EXPECT_EQ(fText(writer), test.mText);
+    }
+    const struct
+    {
+        f64 mAmount;
+        const char* mText;
+    } cents[] = {{12.345, "1235"}, {0.004, "0"}, {19.99, "1999"}};
+    for (const auto& test : cents)
+    {
+        tJsonWriter writer;
+        writer.fCents(test.mAmount);
+        EXPECT_EQ(fText(writer), test.mText);
+    }
+    EXPECT_EQ(tJsonWriter::fAmountFromCents(1999.0), 19.99);
+    tJsonWriter infinite;
+    infinite.fNumber(1.0 / 0.0);
+    EXPECT_EQ(fText(infinite), "null");
+}
+
+TEST(tJsonWriter, ReadOutSizes)
+{
+    tJsonWriter writer;
+    writer.fString("ab");
+    EXPECT_EQ(writer.fTextLength(), 5u);
+    char small[4];
+    u32 size = sizeof(small);
+    EXPECT_FALSE(writer.fGetText(small, &size));
+    EXPECT_EQ(size, 5u);
+    EXPECT_FALSE(writer.fGetText(small, nullptr));
+    writer.fComma();
+    writer.fComma();
+    writer.fEndArray();
+    EXPECT_EQ(fText(writer), "\"ab\"]") << "closing removes every trailing comma";
+
+    tJsonWriter wide;
+    wide.fMember("k", "\xC3\xA9");
+    u32 units = 0;
+    EXPECT_FALSE(wide.fGetTextWide(nullptr, &units));
+    EXPECT_EQ(units, 8u);
+    std::u16string text(units, u'x');
+    ASSERT_TRUE(wide.fGetTextWide(text.data(), &units));
+    EXPECT_EQ(text, std::u16string(u"\"k\":\"\u00e9\"") + u'\0');
+}
+
+TEST(tJsonWriter, RoundTripThroughTheReader)
+{
+    const std::string name = "Gr\xC3\xBC\xC3\x9F"
+                             "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80";
+    tJsonWriter writer;
+    writer.fBeginObject();
+    writer.fMember("name", name);
+    writer.fMember("quote", "say \"hi\"\n\\");
+    writer.fKey("items");
+    writer.fBeginArray();
+    for (u32 i = 0; i < 3; ++i)
+    {
+        writer.fBeginObject();
+        writer.fMember("index", static_cast<f64>(i));
+        writer.fKey("tags");
+        writer.fBeginArray();
+        writer.fString(name);
+        writer.fBool(i % 2 == 0);
+        writer.fEndArray();
+        writer.fEndObject();
+    }
+    writer.fEndArray();
+    writer.fKey("nested");
+    writer.fBeginObject();
+    writer.fKey("deeper");
+    writer.fBeginObject();
+    writer.fMember("x", -0.5);
+    writer.fEndObject();
+    writer.fEndObject();
+    writer.fEndObject();
+
+    tJsonObject object;
+    ASSERT_TRUE(tJsonReader(fText(writer)).fReadObject(object));
+    EXPECT_EQ(*object.fFind("name")->mValue.fGet<std::string>(), name);
+    EXPECT_EQ(*object.fFind("quote")->mValue.fGet<std::string>(), "say \"hi\"\n\\");
+    const tJsonArray& items = *object.fFind("items")->mValue.fGet<tJsonArray>();
+    ASSERT_EQ(items.fCount(), 3u);
+    for (u32 i = 0; i < 3; ++i)
+    {
+        tJsonObject& item = *items[i].fGet<tJsonObject>();
+        EXPECT_EQ(*item.fFind("index")->mValue.fGet<f64>(), i);
+        const tJsonArray& tags = *item.fFind("tags")->mValue.fGet<tJsonArray>();
+        EXPECT_EQ(*tags[0].fGet<std::string>(), name);
+        EXPECT_EQ(*tags[1].fGet<u32>(), i % 2 == 0 ? 1u : 0u);
+    }
+    tJsonObject& deeper =
+        *object.fFind("nested")->mValue.fGet<tJsonObject>()->fFind("deeper")->mValue.fGet<tJsonObject>();
+    EXPECT_EQ(*deeper.fFind("x")->mValue.fGet<f64>(), -0.5);
+}
+} // namespace
+} // namespace Ekr
