@@ -25,6 +25,18 @@ public:
         m_pointer.exchange(object, std::memory_order_acq_rel);
     }
 
+    // Takes over a reference the caller already owns (a new job's creator reference).
+    static SmartPointer adopt(T* object) noexcept
+    {
+        SmartPointer pointer;
+        pointer.m_pointer.store(object, std::memory_order_release);
+        return pointer;
+    }
+    SmartPointer(SmartPointer&& other) noexcept
+    {
+        m_pointer.store(other.m_pointer.exchange(nullptr, std::memory_order_acq_rel),
+                        std::memory_order_release);
+    }
     SmartPointer(const SmartPointer& other) noexcept
     {
         m_pointer.exchange(acquire(other.m_pointer), std::memory_order_acq_rel);
