@@ -1,0 +1,85 @@
+#include "avuservices/core/avuservices.hpp"
+
+#include "avuservices/core/environment.hpp"
+#include "avuservices/core/instancesManager.hpp"
+#include "avuservices/json/jsonHolder.hpp"
+#include "avuservices/log/logMacros.hpp"
+#include "avuservices/platform/eal.hpp"
+
+#include <cstring>
+
+namespace avuservices
+{
+
+int32_t initialize(const ApplicationSettings& application, const SystemSettings& system)
+{
+    const String& id = application.applicationId;
+    if (id.getLength() != 36 || id.getUtf8()[8] != '-' || id.getUtf8()[13] != '-' ||
+        id.getUtf8()[18] != '-' || id.getUtf8()[23] != '-' || id == "00000000-0000-0000-0000-000000000000")
+        return InitializeInvalidApplicationId;
+    for (const char* forbidden = "<>*%&:\\?"; *forbidden; ++forbidden)
+        if (std::strchr(application.applicationBuildId.getUtf8(), *forbidden))
+            return InitializeInvalidBuildId;
+    if (application.environment >= kEnvironmentCount)
+        return InitializeInvalidEnvironment;
+    if (InstancesManager::getInstancePointer())
+    {
+        AVU_LOG(Error, Core,
+                "AvuServices ASSERT: "
+                    << "Avuservices doesn't support incremental initialize/uninitialize pattern."
+                    << " " << __FILE__ << ", line " << __LINE__);
+        raiseAssertFailure("conditionResult", __FILE__, __LINE__);
+    }
+    InstancesManager::createInstance(application, system);
+    return InitializeSuccess;
+}
+
+void uninitializeStart()
+{
+    InstancesManager::releaseInstanceStart();
+}
+
+bool uninitializeComplete()
+{
+    if (!InstancesManager::releaseInstanceComplete())
+        return false;
+    ealEndUse();
+    ealEndDefaultImplementation();
+    // cJSON keeps the library's allocation functions while an instance (and its trees) remains.
+    if (!InstancesManager::getInstancePointer())
+        resetJsonMemoryHooks();
+    return true;
+}
+
+String getApplicationId()
+{
+    InstancesManager* instance = InstancesManager::getInstance();
+    return instance ? instance->getApplicationId() : String();
+}
+
+String getLocaleCode()
+{
+    InstancesManager* instance = InstancesManager::getInstance();
+    return instance ? instance->getLocaleCode() : String();
+}
+
+void setLocaleCode(const String& code)
+{
+    if (InstancesManager* instance = InstancesManager::getInstance())
+        instance->setLocaleCode(code);
+}
+
+void setMinimumLogLevel(LogLevel level)
+{
+    if (InstancesManager* instance = InstancesManager::getInstance())
+        instance->getEventLog().setMinimumLevel(level);
+}
+
+DateTime getServerDateTime()
+{
+    InstancesManager* instance = InstancesManager::getInstancePointer();
+    ClockServer* clock = instance ? instance->getServerClock() : nullptr;
+    return clock ? clock->getServerDateTime() : DateTime();
+}
+
+} // namespace avuservices

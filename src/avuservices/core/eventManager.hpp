@@ -1,0 +1,45 @@
+#pragma once
+
+// The telemetry event manager owned by the instances manager. This is its core: the texts it is
+// given at start-up, its creation time and its text map; the event services build on it.
+
+#include "avuservices/chrono/clockSteady.hpp"
+#include "avuservices/locks/criticalSection.hpp"
+#include "avuservices/memory/containers.hpp"
+#include "avuservices/types/string.hpp"
+
+#include <cstdint>
+
+namespace avuservices
+{
+
+class EventManager : public RootObject
+{
+public:
+    // The three texts belong to the instances manager, which outlives this object.
+    EventManager(const String* modeText, const String* json, const String* buildId);
+
+    // Creation time as ISO 8601 with milliseconds and zone.
+    String getStartTimeText() const;
+    TimePoint getStartTime() const noexcept { return m_startTime; }
+    int32_t& getConfigurationValue() noexcept { return m_configurationValue; }
+    // The mapped text, or the given text itself when it has no entry.
+    String lookupText(const String& text);
+    void setText(const String& key, const String& value);
+
+    const String& getModeText() const noexcept { return *m_modeText; }
+    const String& getJson() const noexcept { return *m_json; }
+    const String& getBuildId() const noexcept { return *m_buildId; }
+
+private:
+    const String* m_modeText;
+    const String* m_json;
+    const String* m_buildId;
+    TimePoint m_startTime;
+    int32_t m_configurationValue = -1;
+    Map<String, String> m_texts;
+    CriticalSection m_textsLock;
+    CriticalSection m_eventsLock;
+};
+
+} // namespace avuservices

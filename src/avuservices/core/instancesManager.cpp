@@ -1,0 +1,337 @@
+#include "avuservices/core/instancesManager.hpp"
+
+#include "avuservices/core/environment.hpp"
+#include "avuservices/core/eventManager.hpp"
+#include "avuservices/log/logMacros.hpp"
+#include "avuservices/threads/objectThreadRoot.hpp"
+
+#include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <iterator>
+
+namespace avuservices
+{
+namespace
+{
+
+std::atomic<InstancesManager*> s_instance{nullptr};
+std::atomic<EnvironmentReader> s_environmentReader{nullptr};
+
+const char* readEnvironment(const char* name)
+{
+    const EnvironmentReader reader = s_environmentReader.load();
+    return reader ? reader(name) : std::getenv(name);
+}
+
+// Two letters, upper-cased; anything else gives an empty part.
+String twoLetterCode(const char* text, size_t length)
+{
+    if (length != 2 || !std::isalpha(static_cast<unsigned char>(text[0])) ||
+        !std::isalpha(static_cast<unsigned char>(text[1])))
+        return String();
+    const char code[3] = {static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))),
+                          static_cast<char>(std::toupper(static_cast<unsigned char>(text[1]))), '\0'};
+    return String(code);
+}
+
+} // namespace
+
+// Creation order. Rows without functions belong to components that other parts of the library
+// add (the HTTP module and engines, the scheduler, the event manager, the facades manager, the
+// notification dispatcher). OpenSSL 3 needs no locking callbacks, so its two rows stay empty.
+const InstancesManager::ComponentRow InstancesManager::s_creationTable[] = {
+    {"ThreadVariableRegistry", &InstancesManager::createThreadVariableRegistry, nullptr},
+    {"OpenSSLLocksHelper", nullptr, nullptr},
+    {"TLS library callbacks", nullptr, nullptr},
+    {"HTTP engine shared locks and HTTP module", nullptr, nullptr},
+    {"HTTP module proxy settings", nullptr, nullptr},
+    {"HTTP engine options", nullptr, nullptr},
+    {"Thread roots", &InstancesManager::createThreadRoots, nullptr},
+    {"Scheduler", nullptr, nullptr},
+    {"HttpInternalClient", nullptr, nullptr},
+    {"EventManager", &InstancesManager::createEventManager, nullptr},
+    {"Locale code", &InstancesManager::createLocaleCode, nullptr},
+    {"FacadesManager", nullptr, nullptr},
+    {"PlatformNotificationDispatcher", nullptr, nullptr},
+    {"ClockServer", &InstancesManager::createServerClock, nullptr},
+};
+
+// Destruction order (the websocket read worker first, the server clock last).
+const InstancesManager::ComponentRow InstancesManager::s_teardownTable[] = {
+    {"WebSocketReadWorker", nullptr, nullptr},
+    {"FacadesManager", nullptr, nullptr},
+    {"PlatformNotificationDispatcher", nullptr, nullptr},
+    {"EventManager", nullptr, &InstancesManager::destroyEventManager},
+    {"HTTP module engine set-up", nullptr, nullptr},
+    {"HttpInternalClient", nullptr, nullptr},
+    {"Scheduler", nullptr, nullptr},
+    {"HTTP module reference", nullptr, nullptr},
+    {"HTTP engine shared locks", nullptr, nullptr},
+    {"Thread roots", nullptr, &InstancesManager::destroyThreadRoots},
+    {"TLS library callbacks", nullptr, nullptr},
+    {"OpenSSLLocksHelper", nullptr, nullptr},
+    {"ThreadVariableRegistry", nullptr, &InstancesManager::destroyThreadVariableRegistry},
+    {"ClockServer", nullptr, &InstancesManager::destroyServerClock},
+};
+
+const InstancesManager::ComponentRow* InstancesManager::getCreationTable(size_t& count) noexcept
+{
+    count = std::size(s_creationTable);
+    return s_creationTable;
+}
+
+const InstancesManager::ComponentRow* InstancesManager::getTeardownTable(size_t& count) noexcept
+{
+    count = std::size(s_teardownTable);
+    return s_teardownTable;
+}
+
+InstancesManager::InstancesManager(const ApplicationSettings& application, const SystemSettings& system)
+    : m_environment(application.environment), m_threadSettings(system.threadSettings),
+      m_applicationId(application.applicationId), m_proxy(system.proxy),
+      m_httpEngineFlag(system.httpEngineFlag), m_applicationBuildId(application.applicationBuildId),
+      m_eventManagerText(application.eventManagerText), m_eventManagerJson(application.eventManagerJson)
+{
+}
+
+InstancesManager::~InstancesManager()
+{
+    destroyComponents();
+}
+
+void InstancesManager::createComponents()
+{
+    for (const ComponentRow& row : s_creationTable)
+        if (row.create)
+            (this->*row.create)();
+}
+
+void InstancesManager::destroyComponents()
+{
+    for (const ComponentRow& row : s_teardownTable)
+        if (row.destroy)
+            (this->*row.destroy)();
+}
+
+void InstancesManager::createThreadVariableRegistry()
+{
+    m_threadVariableRegistry = AVU_NEW ThreadVariableRegistry();
+}
+
+void InstancesManager::destroyThreadVariableRegistry()
+{
+    AVU_DELETE(m_threadVariableRegistry);
+}
+
+void InstancesManager::createThreadRoots()
+{
+    m_threadRootsCreated = ObjectThreadRoot::initializePlatform(m_threadVariableRegistry) != nullptr;
+}
+
+void InstancesManager::destroyThreadRoots()
+{
+    if (m_threadRootsCreated)
+        ObjectThreadRoot::uninitializePlatform();
+    m_threadRootsCreated = false;
+}
+
+void InstancesManager::createEventManager()
+{
+    m_eventManager = AVU_NEW EventManager(&m_eventManagerText, &m_eventManagerJson, &m_applicationBuildId);
+}
+
+void InstancesManager::destroyEventManager()
+{
+    AVU_DELETE(m_eventManager);
+}
+
+int32_t& InstancesManager::getEventManagerValue()
+{
+    static int32_t none = 0;
+    EventManager* eventManager = getEventManager();
+    return eventManager ? eventManager->getConfigurationValue() : none;
+}
+
+String InstancesManager::lookupEventManagerText(const String& text)
+{
+    EventManager* eventManager = getEventManager();
+    return eventManager ? eventManager->lookupText(text) : text;
+}
+
+void InstancesManager::createLocaleCode()
+{
+    m_localeCode = readDefaultLocaleCode();
+}
+
+void InstancesManager::createServerClock()
+{
+    m_serverClock = AVU_NEW ClockServer();
+}
+
+void InstancesManager::destroyServerClock()
+{
+    AVU_DELETE(m_serverClock);
+}
+
+void InstancesManager::setEnvironmentReader(EnvironmentReader reader) noexcept
+{
+    s_environmentReader.store(reader);
+}
+
+String InstancesManager::readDefaultLocaleCode()
+{
+    const char* value = readEnvironment("LC_ALL");
+    if (!value || !*value)
+        value = readEnvironment("LANG");
+    if (!value)
+        value = "";
+    // language[_COUNTRY][.codeset][@modifier]
+    size_t languageEnd = 0;
+    while (value[languageEnd] && value[languageEnd] != '_' && value[languageEnd] != '.' &&
+           value[languageEnd] != '@')
+        ++languageEnd;
+    String country;
+    if (value[languageEnd] == '_')
+    {
+        const char* start = value + languageEnd + 1;
+        size_t length = 0;
+        while (start[length] && start[length] != '.' && start[length] != '@')
+            ++length;
+        country = twoLetterCode(start, length);
+    }
+    return twoLetterCode(value, languageEnd) + "-" + country;
+}
+
+InstancesManager* InstancesManager::getInstance()
+{
+    InstancesManager* instance = s_instance.load();
+    AVU_ASSERT(instance != nullptr, "InstancesManager is NULL");
+    return instance;
+}
+
+InstancesManager* InstancesManager::getInstancePointer() noexcept
+{
+    return s_instance.load(std::memory_order_acquire);
+}
+
+void InstancesManager::logBanner(const ApplicationSettings& application)
+{
+    AVU_LOG(Always, Core,
+            "AvuServices SDK version: " << LibraryVersion::major << "." << LibraryVersion::minor << "."
+                                        << LibraryVersion::revision << "." << LibraryVersion::build << ", "
+                                        << "Application Id: " << application.applicationId << ", "
+                                        << "Target Environment: " << getEnvironmentName(m_environment) << ", "
+                                        << "ApplicationBuildId: "
+                                        << (application.applicationBuildId.isEmpty()
+                                                ? String("Empty")
+                                                : application.applicationBuildId));
+}
+
+void InstancesManager::createInstance(const ApplicationSettings& application, const SystemSettings& system)
+{
+    InstancesManager* instance = s_instance.load();
+    if (!instance)
+    {
+        instance = AVU_NEW InstancesManager(application, system);
+        if (!instance)
+            return;
+        s_instance.store(instance, std::memory_order_release);
+        instance->createComponents();
+    }
+    instance->logBanner(application);
+    AVU_ASSERT(application.environment == instance->m_environment, "Target environment shall be the same");
+    instance->addReference();
+}
+
+void InstancesManager::releaseInstanceStart()
+{
+    InstancesManager* instance = s_instance.load();
+    if (!instance || instance->getReferenceCount() != 1)
+        return;
+    AVU_LOG(Debug, Core, "releaseInstanceStart canceling jobs");
+    instance->cancelAllJobs();
+}
+
+bool InstancesManager::releaseInstanceComplete()
+{
+    InstancesManager* instance = s_instance.load();
+    if (instance && instance->getReferenceCount() > 1)
+    {
+        if (instance->referenceCountWord().fetch_sub(1) == 1)
+            instance->destroy();
+    }
+    else if (instance && instance->getReferenceCount() == 1)
+    {
+        if (!instance->isSchedulerIdle())
+        {
+            AVU_LOG(Debug, Core, "releaseInstanceComplete false");
+            return false;
+        }
+        if (!instance->isSchedulerIdle())
+        {
+            AVU_LOG(Debug, Core, "releaseInstanceComplete false TWICE!!!!!!!!!!!!!!!!!!!!!");
+            return false;
+        }
+        AVU_LOG(Debug, Core, "releaseInstanceComplete deleting scheduler");
+        if (instance->referenceCountWord().fetch_sub(1) == 1)
+        {
+            // The instance stays reachable while its parts are torn down, so that they can still log.
+            instance->destroy();
+        }
+        s_instance.store(nullptr, std::memory_order_release);
+    }
+    AVU_LOG(Debug, Core, "releaseInstanceComplete true");
+    return true;
+}
+
+bool InstancesManager::isSchedulerIdle()
+{
+    return true;
+}
+
+void InstancesManager::cancelAllJobs() {}
+
+ThreadVariableRegistry* InstancesManager::getThreadVariableRegistry()
+{
+    AVU_VERIFY(m_threadVariableRegistry != nullptr);
+    return m_threadVariableRegistry;
+}
+
+ClockServer* InstancesManager::getServerClock()
+{
+    AVU_VERIFY(m_serverClock != nullptr);
+    return m_serverClock;
+}
+
+Scheduler* InstancesManager::getScheduler()
+{
+    AVU_VERIFY(m_scheduler != nullptr);
+    return m_scheduler;
+}
+
+FacadesManager* InstancesManager::getFacadesManager()
+{
+    AVU_VERIFY(m_facadesManager != nullptr);
+    return m_facadesManager;
+}
+
+PlatformNotificationDispatcher* InstancesManager::getPlatformNotificationDispatcher()
+{
+    AVU_VERIFY(m_platformNotificationDispatcher != nullptr);
+    return m_platformNotificationDispatcher;
+}
+
+EventManager* InstancesManager::getEventManager()
+{
+    AVU_VERIFY(m_eventManager != nullptr);
+    return m_eventManager;
+}
+
+HttpInternalClient* InstancesManager::getHttpInternalClient()
+{
+    AVU_VERIFY(m_httpInternalClient != nullptr);
+    return m_httpInternalClient;
+}
+
+} // namespace avuservices

@@ -1,0 +1,178 @@
+#include "avuservices/json/jsonReader.hpp"
+#include "avuservices/json/jsonWriter.hpp"
+#include "avuservices/testSupport/libraryScope.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cjson/cJSON.h>
+
+namespace avuservices
+{
+namespace
+{
+
+using testing::AssertRecorder;
+
+TEST(JsonWriter, EmptyDocumentsAndMemberOrder)
+{
+    EXPECT_EQ(JsonWriter().renderContent(0), "{}");
+    EXPECT_EQ(JsonWriter(JsonWriter::Type_Array).renderContent(0), "[]");
+
+    JsonWriter writer;
+    writer["name"] = "first";
+    writer["count"] = 3;
+    writer["ratio"] = 0.5;
+    writer["big"] = uint32_t{4000000000u};
+    writer["on"] = true;
+    writer["name"] = String("again"); // a key added twice gives two members
+    writer["wide"] = u"\u00e9";
+    writer["none"] = static_cast<const char*>(nullptr);
+    EXPECT_EQ(writer.renderContent(0),
+              "{\"name\":\"first\",\"count\":3,\"ratio\":0.5,\"big\":4000000000,\"on\":true,"
+              "\"name\":\"again\",\"wide\":\"\xC3\xA9\",\"none\":\"\"}");
+    EXPECT_EQ(writer.renderContent(1).getLength() > writer.renderContent(0).getLength(), true);
+}
+
+TEST(JsonWriter, NestedItemsFindTheirParentIgnoringCase)
+{
+    JsonWriter writer;
+    writer["a"]["b"] = 1;
+    writer["a"]["c"] = 2;
+    writer["A"]["d"] = 3;
+    EXPECT_EQ(writer.renderContent(0), "{\"a\":{\"b\":1,\"c\":2,\"d\":3}}");
+}
+
+TEST(JsonWriter, CopiesAreIndependentAndTransfersMoveTheTree)
+{
+    JsonWriter inner;
+    inner["x"] = 1;
+    JsonWriter copy(inner);
+    inner["y"] = 2;
+    EXPECT_EQ(copy.renderContent(0), "{\"x\":1}");
+
+    JsonWriter outer;
+    outer.addItemToObjectTransfer("inner", inner);
+    inner["z"] = 3; // still reaches the tree, which now lives in the receiver
+    EXPECT_EQ(outer.renderContent(0), "{\"inner\":{\"x\":1,\"y\":2,\"z\":3}}");
+
+    JsonWriter array(JsonWriter::Type_Array);
+    array.addItemToArray(1);
+    array.addItemToArray("two");
+    array.addNullToArray();
+    array.addJsonToArray("{\"k\":[1,2]}");
+    Vector<JsonWriter> writers(2);
+    writers[1]["n"] = 5;
+    JsonWriter holder;
+    holder["list"] = writers;
+    holder["ints"] = Vector<int>{1, 2, 3};
+    holder["names"] = List<String>{"a", "b"};
+    holder["array"] = array;
+    EXPECT_EQ(holder.renderContent(0), "{\"list\":[{},{\"n\":5}],\"ints\":[1,2,3],\"names\":[\"a\",\"b\"],"
+                                       "\"array\":[1,\"two\",null,{\"k\":[1,2]}]}");
+}
+
+TEST(JsonWriter, WrongKindsAndBadInputsAreReported)
+{
+    AssertRecorder asserts;
+    JsonWriter array(JsonWriter::Type_Array);
+    array.addItemToObject("k", 1);
+    EXPECT_EQ(AssertRecorder::records().size(), 1u);
+    JsonWriter object;
+    object.addJsonToObject("k", "{not json");
+    EXPECT_EQ(object.renderContent(0), "{}");
+    object.addItemToObject("r", JsonReader(String("")));
+    EXPECT_EQ(object.renderContent(0), "{}");
+    EXPECT_EQ(AssertRecorder::records().size(), 3u);
+}
+
+TEST(JsonReader, ValuesDefaultsAndNavigation)
+{
+    const JsonReader reader(String("{\"Name\":\"x\",\"n\":3.5,\"t\":true,\"one\":1,\"list\":[1,2],"
+                                   "\"obj\":{\"Inner\":{\"v\":7}}}"));
+    ASSERT_TRUE(reader.isTypeObject());
+    EXPECT_EQ(reader["name"].getValueString(), "x");
+    EXPECT_EQ(reader["n"].getValueDouble(), 3.5);
+    EXPECT_EQ(reader["n"].getValueInt(), 3);
+    int32_t integer = -1;
+    EXPECT_TRUE(reader["n"].getValue(integer));
+    EXPECT_EQ(integer, 3);
+    EXPECT_TRUE(reader["t"].getValueBool());
+    EXPECT_TRUE(reader["t"].isTypeBool());
+    EXPECT_FALSE(reader["t"].getValue(integer));
+    EXPECT_FALSE(reader["one"].getValueBool());
+    bool flag = true;
+    EXPECT_FALSE(reader["one"].getValue(flag));
+    EXPECT_EQ(reader["OBJ"]["inner"]["V"].getValueInt(), 7);
+    EXPECT_EQ(reader["missing"]["deeper"].getValueInt(), 0);
+    EXPECT_FALSE(reader["missing"].isValid());
+
+    const List<JsonReader> members = reader.getItems();
+    ASSERT_EQ(members.size(), 6u);
+    EXPECT_EQ(members.front().getName(), "Name");
+    EXPECT_EQ(members.back().getName(), "obj");
+    EXPECT_EQ(reader["list"].getValueArray().size(), 2u);
+    EXPECT_TRUE(reader["t"].getValueArray().empty());
+
+    const JsonReader child = reader["obj"];
+    EXPECT_TRUE(child["obj"].sharesHolderWith(child)) << "indexing with its own name shares the holder";
+}
+
+TEST(JsonReader, TextsThatDoNotParseReadAsDefaults)
+{
+    for (const char* text : {"", "{\"a\":", "nonsense"})
+    {
+        const JsonReader reader{String(text)};
+        EXPECT_FALSE(reader.isValid()) << text;
+        EXPECT_TRUE(reader.getValueString().isEmpty());
+        EXPECT_EQ(reader.getValueInt(), 0);
+        EXPECT_TRUE(reader.getItems().empty());
+        EXPECT_FALSE(reader["k"].isValid());
+        EXPECT_FALSE(reader.isTypeObject() || reader.isTypeNumber() || reader.isTypeNull());
+    }
+    EXPECT_TRUE(JsonReader(String("{}trailing")).isTypeObject());
+
+    AssertRecorder asserts;
+    const JsonReader empty{String("")};
+    EXPECT_FALSE(empty.clone().isValid());
+    EXPECT_EQ(AssertRecorder::records().size(), 1u) << "Cannot clone empty reader";
+}
+
+TEST(JsonReader, MemberReadersKeepTheirDocumentAlive)
+{
+    JsonReader member(String("dummy"));
+    {
+        const JsonReader document(String("{\"a\":{\"b\":\"kept\"}}"));
+        member = document["a"];
+    }
+    EXPECT_EQ(member["b"].getValueString(), "kept");
+
+    const JsonReader original(String("{\"k\":1}"));
+    cJSON* copy = original.getJsonCopy();
+    cJSON_Delete(copy);
+    EXPECT_EQ(original["k"].getValueInt(), 1) << "a deep copy is independent";
+    const Vector<int> none;
+    cJSON* emptyArray = buildIntArray(none);
+    EXPECT_EQ(cJSON_GetArraySize(emptyArray), 0);
+    cJSON_Delete(emptyArray);
+}
+
+TEST(JsonReader, TransferIntoAWriter)
+{
+    JsonReader reader(String("[1,2]"));
+    JsonWriter writer;
+    writer.addItemToObjectTransfer("r", reader);
+    EXPECT_EQ(writer.renderContent(0), "{\"r\":[1,2]}");
+    EXPECT_EQ(reader.getItemsCount(), 2) << "the reader keeps a view of the moved tree";
+}
+
+TEST(JsonHooks, TreesComeFromTheLibraryAllocator)
+{
+    installJsonMemoryHooks();
+    JsonWriter writer;
+    writer["k"] = "v";
+    EXPECT_EQ(writer.renderContent(0), "{\"k\":\"v\"}");
+    resetJsonMemoryHooks();
+}
+
+} // namespace
+} // namespace avuservices

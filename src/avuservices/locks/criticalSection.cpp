@@ -1,0 +1,82 @@
+#include "avuservices/locks/criticalSection.hpp"
+
+#include "avuservices/log/logMacros.hpp"
+#include "avuservices/threads/threadId.hpp"
+
+#include <pthread.h>
+
+namespace avuservices
+{
+
+std::atomic<bool> CriticalSection::s_lockingEnabled{true};
+
+namespace
+{
+
+struct PlatformSection : RootObject
+{
+    pthread_mutex_t mutex;
+};
+
+pthread_mutex_t* mutexOf(void* section)
+{
+    return &static_cast<PlatformSection*>(section)->mutex;
+}
+
+} // namespace
+
+CriticalSection::CriticalSection(const String& name, uint32_t level) : m_level(level), m_name(name)
+{
+    if (PlatformSection* section = AVU_NEW PlatformSection())
+    {
+        pthread_mutexattr_t attributes;
+        pthread_mutexattr_init(&attributes);
+        pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+        pthread_mutex_init(&section->mutex, &attributes);
+        pthread_mutexattr_destroy(&attributes);
+        m_platformSection = section;
+    }
+    AVU_ASSERT(!m_name.isEmpty(), "Critical section shall have a name.");
+}
+
+CriticalSection::~CriticalSection()
+{
+    if (auto* section = static_cast<PlatformSection*>(m_platformSection))
+    {
+        pthread_mutex_destroy(&section->mutex);
+        AVU_DELETE(section);
+        m_platformSection = nullptr;
+    }
+}
+
+void CriticalSection::enter()
+{
+    AVU_ASSERT(m_platformSection != nullptr, "Mutex is null");
+    if (m_platformSection && s_lockingEnabled.load(std::memory_order_relaxed))
+        pthread_mutex_lock(mutexOf(m_platformSection));
+}
+
+void CriticalSection::leave()
+{
+    AVU_ASSERT(m_platformSection != nullptr, "Mutex is null");
+    if (m_platformSection && s_lockingEnabled.load(std::memory_order_relaxed))
+        pthread_mutex_unlock(mutexOf(m_platformSection));
+}
+
+uint32_t CriticalSection::lock()
+{
+    enter();
+    const uint32_t self = getCurrentThreadId();
+    ++m_recursion;
+    m_owner.store(self, std::memory_order_relaxed);
+    return self;
+}
+
+void CriticalSection::unlock()
+{
+    if (--m_recursion == 0)
+        m_owner.store(kNoOwner, std::memory_order_relaxed);
+    leave();
+}
+
+} // namespace avuservices

@@ -1,0 +1,141 @@
+#pragma once
+
+// Test helpers: a scope that initialises the library and captures its log lines, and a recorder
+// of failed checks (installed as the assertion callback).
+
+#include "avuservices/core/avuservices.hpp"
+#include "avuservices/core/instancesManager.hpp"
+#include "avuservices/log/assertion.hpp"
+#include "avuservices/log/log.hpp"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace avuservices::testing
+{
+
+struct RecordedAssert
+{
+    std::string expression;
+    std::string file;
+    int line;
+};
+
+// Records every failed check while it lives.
+class AssertRecorder
+{
+public:
+    AssertRecorder()
+    {
+        records().clear();
+        setAssertCallback(&AssertRecorder::callback);
+    }
+    ~AssertRecorder() { clearAssertCallback(); }
+
+    static std::vector<RecordedAssert>& records()
+    {
+        static std::vector<RecordedAssert> all;
+        return all;
+    }
+    static size_t count()
+    {
+        std::lock_guard guard(mutex());
+        return records().size();
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+    static int callback(const char* expression, const char* file, int line)
+    {
+        std::lock_guard guard(mutex());
+        records().push_back({expression ? expression : "", file ? file : "", line});
+        return 0;
+    }
+};
+
+// Lines written by the event log, in order.
+class LogLines
+{
+public:
+    void add(const std::string& line)
+    {
+        std::lock_guard guard(m_lock);
+        m_lines.push_back(line);
+    }
+    std::vector<std::string> get()
+    {
+        std::lock_guard guard(m_lock);
+        return m_lines;
+    }
+    void clear()
+    {
+        std::lock_guard guard(m_lock);
+        m_lines.clear();
+    }
+    // Number of lines holding the text.
+    size_t countContaining(const std::string& text)
+    {
+        size_t found = 0;
+        for (const std::string& line : get())
+            if (line.find(text) != std::string::npos)
+                ++found;
+        return found;
+    }
+    bool contains(const std::string& text) { return countContaining(text) != 0; }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::string> m_lines;
+};
+
+class RecordingOutput final : public LogOutput
+{
+public:
+    explicit RecordingOutput(LogLines& lines) : m_lines(lines) {}
+    void output(const String& text, LogLevel, const String&, int) override { m_lines.add(text.getUtf8()); }
+
+private:
+    LogLines& m_lines;
+};
+
+inline ApplicationSettings testApplicationSettings()
+{
+    return ApplicationSettings("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", "", "{}", 2, "Full");
+}
+
+// Initialises the library and captures its log: minimum level Debug, raw output, no prefix.
+class LibraryScope
+{
+public:
+    explicit LibraryScope(LogLevel minimumLevel = LogLevel::Debug)
+    {
+        initialize(testApplicationSettings(), SystemSettings());
+        EventLog& log = InstancesManager::getInstancePointer()->getEventLog();
+        log.setOutput(AVU_NEW RecordingOutput(m_lines));
+        log.getFormatter()->setFlags(0);
+        log.enableRawOutput(true);
+        log.setMinimumLevel(minimumLevel);
+    }
+    ~LibraryScope()
+    {
+        uninitializeStart();
+        while (!uninitializeComplete())
+        {
+        }
+    }
+    LibraryScope(const LibraryScope&) = delete;
+    LibraryScope& operator=(const LibraryScope&) = delete;
+
+    EventLog& log() { return InstancesManager::getInstancePointer()->getEventLog(); }
+    LogLines& lines() { return m_lines; }
+
+private:
+    LogLines m_lines;
+};
+
+} // namespace avuservices::testing

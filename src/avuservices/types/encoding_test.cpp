@@ -1,0 +1,186 @@
+#include "avuservices/testSupport/libraryScope.hpp"
+#include "avuservices/types/dateTime.hpp"
+#include "avuservices/types/stringConversion.hpp"
+#include "avuservices/types/stringEncoding.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace avuservices
+{
+namespace
+{
+
+using testing::AssertRecorder;
+using testing::LibraryScope;
+
+std::string bytesOf(const NarrowString& text)
+{
+    return std::string(text.data(), text.size());
+}
+
+TEST(Encoding, Utf16ToUtf8EncodesEachUnitAlone)
+{
+    struct Case
+    {
+        std::u16string units;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {u"", ""},
+        {u"\u00e9", "\xC3\xA9"},
+        {u"\u20ac", "\xE2\x82\xAC"},
+        {std::u16string{0xD83D, 0xDE00}, "\xED\xA0\xBD\xED\xB8\x80"},
+        {std::u16string(1, u'\0'), std::string(1, '\0')},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(bytesOf(convertUtf16ToUtf8(c.units.data(), c.units.size())), c.bytes);
+        // And back: every output of the encoder decodes to the same units.
+        WideString back;
+        EXPECT_TRUE(convertUtf8ToUtf16(c.bytes.data(), c.bytes.size(), back));
+        EXPECT_EQ(std::u16string(back.data(), back.size()), c.units);
+    }
+}
+
+TEST(Encoding, Utf8DecoderStopsAtRefusedLeadBytesWithTheirWarning)
+{
+    LibraryScope library;
+    struct Case
+    {
+        std::string bytes;
+        std::u16string kept;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"\xF0\x9F\x98\x80", u"", "(char will not be UCS2 if we convert) = 0xf0"},
+        {"A\x80", u"A", "(Unexplained) = 0x80"},
+        {"\xC0\x80", u"", "(Not by the spec) = 0xc0"},
+        {"\xE0\x80\x80", std::u16string(1, u'\0'), nullptr}, // overlong forms are accepted
+        {"ab\xE2\x82", u"ab", nullptr}, // cut short by the end: refused, nothing read past it
+    };
+    for (const Case& c : cases)
+    {
+        library.lines().clear();
+        WideString out(u"old");
+        const bool accepted = convertUtf8ToUtf16(c.bytes.data(), c.bytes.size(), out);
+        EXPECT_EQ(std::u16string(out.data(), out.size()), c.kept);
+        if (c.warning)
+        {
+            EXPECT_FALSE(accepted);
+            ASSERT_EQ(library.lines().get().size(), 1u);
+            EXPECT_NE(library.lines().get()[0].find(c.warning), std::string::npos)
+                << library.lines().get()[0];
+            EXPECT_EQ(
+                library.lines().get()[0].rfind("[AvuServices - Warning| Core]: Unexpected multiple byte", 0),
+                0u);
+        }
+        else
+        {
+            EXPECT_EQ(accepted, c.bytes.size() == 3);
+            EXPECT_TRUE(library.lines().get().empty());
+        }
+    }
+}
+
+TEST(Encoding, Latin1Forms)
+{
+    EXPECT_EQ(bytesOf(convertLatin1ToUtf8("\xE9\xA0", 2)), "\xC3\xA9\xC2\xA0");
+    EXPECT_EQ(bytesOf(convertUtf8ToLatin1("\xC3\xA9\xC4\x80x", 5)), "\xE9#x");
+    EXPECT_EQ(bytesOf(convertUtf8ToLatin1("\xE2\x82", 2)), "#") << "a cut sequence gives one replacement";
+
+    const char* cursor = "\xE2\x82\xAC";
+    EXPECT_EQ(utf8NextCodePoint(cursor, cursor + 3), 0x20ACu);
+    EXPECT_EQ(*cursor, '\xAC');
+    EXPECT_EQ(utf8SequenceLength(0x80), 2u);
+    EXPECT_EQ(utf8SequenceLength(0xBC), 6u);
+    EXPECT_EQ(utf8SequenceLength(0xB8), 5u);
+}
+
+TEST(BufferConversion, SizesAndConversionsOverCallerBuffers)
+{
+    EXPECT_EQ(getNeededUtf8BufferSizeFromLatin1("\xE9"), 3);
+    EXPECT_EQ(getNeededUtf8BufferSize(u""), 1);
+    EXPECT_EQ(getNeededUtf8BufferSize(std::u16string{0xD83D, 0xDE00}.c_str()), 7);
+    EXPECT_EQ(getNeededWideCharBufferSize("\xE2\x82\xAC"), 2);
+    EXPECT_EQ(getNeededWideCharBufferSize(""), 1);
+
+    EXPECT_EQ(getWideLength(TextEncodingUtf8, ""), 1);
+    EXPECT_EQ(getWideLength(TextEncodingUtf8, "\xC3\xA9"), 2);
+    EXPECT_EQ(getWideLength(TextEncodingSystem, "\xC3\xA9"), 3);
+    EXPECT_EQ(getNarrowLength(TextEncodingUtf8, u"\u00e9"), 3);
+    EXPECT_EQ(getNarrowLength(TextEncodingSystem, u"\u00e9"), 2);
+
+    char narrow[8];
+    EXPECT_EQ(unicodeToUtf8(u"\u20ac", narrow, sizeof(narrow)), 4);
+    EXPECT_STREQ(narrow, "\xE2\x82\xAC");
+    EXPECT_EQ(unicodeToUtf8(u"\u20ac", narrow, 3), 1) << "a character that does not fit is left out";
+    EXPECT_STREQ(narrow, "");
+    EXPECT_EQ(unicodeToUtf8(u"ab", narrow, 1), 1);
+
+    char16_t wide[8];
+    EXPECT_EQ(utf8ToUnicode("\xC3\xA9", wide, 8), 2);
+    EXPECT_EQ(wide[0], 0xE9);
+    EXPECT_EQ(utf8ToUnicode("abc", wide, 2), 2);
+    EXPECT_EQ(std::u16string(wide), u"a");
+    EXPECT_EQ(utf8ToUnicode("ab\xF0\x9F\x98\x80", wide, 8), -1);
+    EXPECT_EQ(wide[0], 0) << "a failed decode leaves the empty text";
+    EXPECT_EQ(utf8ToUnicode("a\xE2", wide, 8), -1) << "cut by the terminator";
+
+    char latin[3];
+    latin1ToUtf8("\xE9", latin, 3);
+    EXPECT_STREQ(latin, "\xC3\xA9");
+    latin1ToUtf8("\xE9", latin, 2);
+    EXPECT_STREQ(latin, "");
+    latin1ToUtf8("a\xE9", latin, 3);
+    EXPECT_STREQ(latin, "a");
+
+    AssertRecorder asserts;
+    char small[4];
+    EXPECT_NE(copyText("too long", small, sizeof(small)), 0);
+    EXPECT_STREQ(small, "");
+    EXPECT_EQ(copyText("abc", small, sizeof(small)), 0);
+    EXPECT_STREQ(small, "abc");
+    EXPECT_EQ(AssertRecorder::records().size(), 1u);
+}
+
+// Random bytes through every converter and the date reader: nothing may read or write out of bounds
+// (the sanitizer build checks), whatever the input.
+TEST(Encoding, RandomBytesAreHandledSafely)
+{
+    LibraryScope library(LogLevel::Error);
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 2000; ++round)
+    {
+        const size_t length = random() % 24;
+        std::string bytes(length, '\0');
+        for (char& byte : bytes)
+            byte = static_cast<char>(random() % 256);
+
+        WideString wide;
+        convertUtf8ToUtf16(bytes.data(), bytes.size(), wide);
+        const NarrowString back = convertUtf16ToUtf8(wide.data(), wide.size());
+        convertUtf8ToLatin1(bytes.data(), bytes.size());
+        convertLatin1ToUtf8(bytes.data(), bytes.size());
+        const String text(bytes.data(), bytes.size());
+        text.getAnsi();
+        text.getUtf16();
+        DateTimeHelper::parseISO8601(text);
+
+        const std::string terminated(bytes.c_str()); // up to the first zero byte
+        char16_t wideBuffer[32];
+        char narrowBuffer[96];
+        utf8ToUnicode(terminated.c_str(), wideBuffer, 32);
+        getNeededWideCharBufferSize(terminated.c_str());
+        latin1ToUtf8(terminated.c_str(), narrowBuffer, 5);
+        std::u16string units;
+        for (size_t i = 0; i < length; ++i)
+            units.push_back(static_cast<char16_t>(random() % 0xFFFF + 1));
+        unicodeToUtf8(units.c_str(), narrowBuffer, static_cast<int32_t>(random() % 96 + 1));
+    }
+}
+
+} // namespace
+} // namespace avuservices
