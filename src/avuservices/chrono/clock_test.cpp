@@ -1,4 +1,5 @@
 #include "avuservices/chrono/clockServer.hpp"
+#include "avuservices/testSupport/injectedSteadyClock.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
 
 #include <gtest/gtest.h>
@@ -13,34 +14,23 @@ namespace
 using testing::AssertRecorder;
 using testing::LibraryScope;
 
-std::atomic<uint64_t> g_steadyNow{0};
-uint64_t injectedSteady()
-{
-    return g_steadyNow.load();
-}
-
-class InjectedClock : public ::testing::Test
+class InjectedClock : public testing::InjectedSteadyClock
 {
 protected:
-    void SetUp() override
-    {
-        g_steadyNow = 5 * kNanosecondsPerSecond;
-        ClockSteady::setSource(&injectedSteady);
-    }
-    void TearDown() override { ClockSteady::setSource(nullptr); }
+    InjectedClock() : InjectedSteadyClock(5 * kNanosecondsPerSecond) {}
 };
 
 TEST_F(InjectedClock, SteadyMillisecondsTruncate)
 {
-    g_steadyNow = 999999;
+    now() = 999999;
     EXPECT_EQ(ClockSteady::getTimeMs(), 0u);
-    g_steadyNow = 2500000;
+    now() = 2500000;
     EXPECT_EQ(ClockSteady::getTimeMs(), 2u);
     EXPECT_FALSE(isDeadlinePassed(2));
     EXPECT_TRUE(isDeadlinePassed(1));
 
     ElapsedTimer timer;
-    g_steadyNow += 7500;
+    now() += 7500;
     EXPECT_EQ(timer.getElapsedMicroseconds(false), 7u);
     EXPECT_EQ(timer.getElapsedMicroseconds(true), 0u);
 }
@@ -49,7 +39,7 @@ TEST_F(InjectedClock, ServerClockIsSetOnceFromAValidTime)
 {
     LibraryScope library;
     ClockServer clock;
-    g_steadyNow += 3 * kNanosecondsPerSecond;
+    now() += 3 * kNanosecondsPerSecond;
     EXPECT_EQ(clock.getTime(), 3 * kNanosecondsPerSecond) << "before the sync it counts from its creation";
 
     struct Case
@@ -80,7 +70,7 @@ TEST_F(InjectedClock, ServerClockIsSetOnceFromAValidTime)
     EXPECT_TRUE(library.lines().contains("Server Clock is set to: 1970-01-01 00:00:00"));
     EXPECT_EQ(clock.getTime(), 0u);
     EXPECT_EQ(clock.getTimePointBeforeSync(), 3 * kNanosecondsPerSecond);
-    g_steadyNow += 90 * kNanosecondsPerSecond;
+    now() += 90 * kNanosecondsPerSecond;
     EXPECT_EQ(clock.getTime(), 90 * kNanosecondsPerSecond);
     const DateTime now = clock.getServerDateTime();
     EXPECT_EQ(now.time.minute, 1);

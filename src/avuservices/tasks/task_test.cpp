@@ -1,5 +1,6 @@
 #include "avuservices/tasks/asyncResult.hpp"
 #include "avuservices/tasks/job.hpp"
+#include "avuservices/testSupport/injectedSteadyClock.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
 
 #include <gtest/gtest.h>
@@ -15,23 +16,10 @@ namespace
 using testing::AssertRecorder;
 using testing::LibraryScope;
 
-std::atomic<uint64_t> g_steadyNow{0};
-uint64_t injectedSteady()
-{
-    return g_steadyNow.load();
-}
-
-class Tasks : public ::testing::Test
+class Tasks : public testing::InjectedSteadyClock
 {
 protected:
-    void SetUp() override
-    {
-        g_steadyNow = 100 * kNanosecondsPerSecond;
-        ClockSteady::setSource(&injectedSteady);
-    }
-    void TearDown() override { ClockSteady::setSource(nullptr); }
-
-    static void advanceMs(uint64_t ms) { g_steadyNow += ms * kNanosecondsPerMillisecond; }
+    Tasks() : InjectedSteadyClock(100 * kNanosecondsPerSecond) {}
 
     LibraryScope m_library;
     AssertRecorder m_asserts;
