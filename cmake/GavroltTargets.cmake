@@ -125,16 +125,22 @@ function(gav_test_compile_options target)
 endfunction()
 
 # gav_add_test_program(<name> <working-dir> SOURCES <file>... LIBS <lib>...)
-#   A GoogleTest program of the given sources, registered with CTest.
+#   A GoogleTest program of the given sources, registered with CTest: one CTest test per
+#   GoogleTest test, or, with GAV_TEST_WHOLE_PROGRAMS, one per program.
 function(gav_add_test_program name dir)
     cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
     gav_test_compile_options(${name})
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${dir}
-        PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C")
+    if(GAV_TEST_WHOLE_PROGRAMS)
+        add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${dir})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C")
+    else()
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            WORKING_DIRECTORY ${dir}
+            PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C")
+    endif()
 endfunction()
 
 # gav_add_subfolders()
