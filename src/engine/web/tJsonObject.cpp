@@ -50,25 +50,29 @@ bool tJsonObject::fAdd(const tJsonMember& member)
     }
     added->mName = member.mName;
     added->mValue = std::move(value);
-    mIndexByName.fInsert(fIndexName(member.mName), count);
+    if (mIndexByName)
+    {
+        mIndexByName->fInsert(fIndexName(added->mName), count);
+    }
     return true;
 }
 
-bool tJsonObject::fAdd(const tStringPtr& name, tJsonValuePtr&& value)
+bool tJsonObject::fAdd(tStringPtr name, tJsonValuePtr&& value)
 {
     if (!value)
     {
         return false;
     }
     const u32 count = mMembers.fCount();
-    tJsonMember* added = mMembers.fPushBack(tJsonMember());
+    tJsonMember* added = mMembers.fEmplaceBack(std::move(name), std::move(value));
     if (added == nullptr)
     {
         return false;
     }
-    added->mName = name;
-    added->mValue = std::move(value);
-    mIndexByName.fInsert(fIndexName(name), count);
+    if (mIndexByName)
+    {
+        mIndexByName->fInsert(fIndexName(added->mName), count);
+    }
     return true;
 }
 
@@ -97,13 +101,38 @@ bool tJsonObject::fAdd(const tStringPtr& name, const tJsonObject& value)
     return fAdd(name, tJsonValuePtr(tJsonValueOf<tJsonObject>::fCreate(value)));
 }
 
+tHashTable<tStringPtr, u32>& tJsonObject::fIndex()
+{
+    if (!mIndexByName)
+    {
+        // Later members of one name win, as when the index grows with each member.
+        mIndexByName.emplace(mMembers.fCount());
+        for (u32 i = 0; i < mMembers.fCount(); ++i)
+        {
+            mIndexByName->fInsert(fIndexName(mMembers[i].mName), i);
+        }
+    }
+    return *mIndexByName;
+}
+
 u32* tJsonObject::fFindIndex(const tStringPtr& name)
 {
-    return mIndexByName.fFind(fIndexName(name));
+    return fIndex().fFind(fIndexName(name));
 }
 
 tJsonMember* tJsonObject::fFind(const tStringPtr& name)
 {
+    if (!mIndexByName && mCaseSensitive != 0 && mMembers.fCount() <= cSearchInPlace)
+    {
+        for (u32 i = mMembers.fCount(); i-- > 0;)
+        {
+            if (mMembers[i].mName == name)
+            {
+                return &mMembers[i];
+            }
+        }
+        return nullptr;
+    }
     const u32* index = fFindIndex(name);
     return index != nullptr ? &mMembers[*index] : nullptr;
 }
@@ -111,7 +140,8 @@ tJsonMember* tJsonObject::fFind(const tStringPtr& name)
 u32 tJsonObject::fRemove(const tStringPtr& name)
 {
     const tStringPtr key = fIndexName(name);
-    const u32* slot = mIndexByName.fFind(key);
+    tHashTable<tStringPtr, u32>& byName = fIndex();
+    const u32* slot = byName.fFind(key);
     if (slot == nullptr)
     {
         return 0;
@@ -123,13 +153,13 @@ u32 tJsonObject::fRemove(const tStringPtr& name)
     {
         // The former last member now sits at the freed index; its name follows it unless a
         // newer member of that name is the one the index finds.
-        u32* moved = mIndexByName.fFind(fIndexName(mMembers[index].mName));
+        u32* moved = byName.fFind(fIndexName(mMembers[index].mName));
         if (moved != nullptr && *moved == last)
         {
             *moved = index;
         }
     }
-    mIndexByName.fErase(key);
+    byName.fErase(key);
     return 1;
 }
 } // namespace Ekr

@@ -1,7 +1,9 @@
 #pragma once
 
 // The engine's in-memory JSON document: values of five kinds, arrays of values, and objects
-// that keep named members in insertion order with an index by name. A value lives on the
+// that keep named members in insertion order with an index by name (made on the first look-up
+// that needs it: most objects read from text are never searched, or are small enough to be
+// searched in place). A value lives on the
 // global heap and is owned by exactly one slot; copying a slot, a member, an array or an
 // object copies every value below it. There is no null kind: JSON null makes no value.
 
@@ -11,6 +13,7 @@
 #include "engine/base/text/tStringPtr.hpp"
 
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -160,7 +163,7 @@ public:
     bool fAdd(const tStringPtr& name, const tJsonArray& value);
     bool fAdd(const tStringPtr& name, const tJsonObject& value);
     // Takes the value over without copying it; an empty slot adds nothing.
-    bool fAdd(const tStringPtr& name, tJsonValuePtr&& value);
+    bool fAdd(tStringPtr name, tJsonValuePtr&& value);
 
     // The member's slot in the index, or null.
     u32* fFindIndex(const tStringPtr& name);
@@ -170,10 +173,16 @@ public:
     u32 fRemove(const tStringPtr& name);
 
     u32 mCaseSensitive;
-    tHashTable<tStringPtr, u32> mIndexByName;
     tGrowableArray<tJsonMember> mMembers;
 
 private:
+    // Case-sensitive objects of up to this many members are searched without the index.
+    static constexpr u32 cSearchInPlace = 8;
+
     tStringPtr fIndexName(const tStringPtr& name) const;
+    // The index by name, made from the members on first use and kept up to date after.
+    tHashTable<tStringPtr, u32>& fIndex();
+
+    std::optional<tHashTable<tStringPtr, u32>> mIndexByName;
 };
 } // namespace Ekr

@@ -3,6 +3,7 @@
 #include "engine/base/text/StringUtil.hpp"
 
 #include <charconv>
+#include <cstring>
 
 namespace Ekr
 {
@@ -49,34 +50,289 @@ bool fReadSmall(tJsonReader& reader, std::string_view name, tSmall& out, s32 min
 }
 } // namespace
 
-bool tJsonReader::fTake(s32& kind)
+// The document reads walk their tokens through a source: the reader's cursor, or the lexer
+// itself when the cursor allows it (no copy of it is alive and nothing was read ahead), which
+// spares the token window's bookkeeping on every token of a large document.
+namespace
 {
-    if (!mCursor.fNext(&kind))
+class tCursorSource
+{
+public:
+    explicit tCursorSource(tJsonTokenCursor& cursor) noexcept : mCursor(cursor) {}
+    bool fNext(s32& kind) { return mCursor.fNext(&kind); }
+    bool fText(std::string_view& text) const noexcept { return mCursor.fText(text); }
+
+private:
+    tJsonTokenCursor& mCursor;
+};
+
+class tDirectSource
+{
+public:
+    explicit tDirectSource(tJsonTokenizer& lexer) noexcept : mLexer(lexer) {}
+
+    bool fNext(s32& kind) noexcept
     {
+        if (!mLexer.fNext(&kind))
+        {
+            return false;
+        }
+        ++mTaken;
+        return true;
+    }
+
+    // The current token's text as the token window gives it: strings and field names between
+    // their quotes with escapes decoded (none for a refused escape), numbers and literals raw.
+    bool fText(std::string_view& text) noexcept
+    {
+        const s32 kind = mLexer.fKind();
+        const u32 length = mLexer.fLength();
+        if (kind == cTokenString || kind == cTokenFieldName)
+        {
+            if (!mLexer.fHasEscapes())
+            {
+                text = std::string_view(mLexer.fStart() + 1, length - 2);
+                return true;
+            }
+            mScratch.fSetCount(length - 1);
+            if (mScratch.fCount() != length - 1 || !mLexer.fCopyValue(mScratch.fBegin(), length - 1))
+            {
+                return false;
+            }
+            text = std::string_view(mScratch.fBegin());
+            return true;
+        }
+        if (kind >= cTokenNumber && kind <= cTokenNull)
+        {
+            text = std::string_view(mLexer.fStart(), length);
+            return true;
+        }
         return false;
     }
-    mDepth += tJsonTokenizer::fDepthChange(kind);
-    return true;
+
+    u32 fTaken() const noexcept { return mTaken; }
+
+private:
+    tJsonTokenizer& mLexer;
+    u32 mTaken = 0;
+    tGrowableArray<char> mScratch;
+};
+} // namespace
+
+template <typename tSource>
+class tJsonTreeReader
+{
+public:
+    using eSeek = tJsonReader::eSeek;
+
+    tJsonTreeReader(tSource& source, s32& depth) noexcept : mSource(source), mDepth(depth) {}
+
+    bool fTake(s32& kind)
+    {
+        if (!mSource.fNext(kind))
+        {
+            return false;
+        }
+        mDepth += tJsonTokenizer::fDepthChange(kind);
+        return true;
+    }
+
+    eSeek fSeekTo(s32 kind, s32 depth, s32 floor)
+    {
+        for (;;)
+        {
+            s32 taken;
+            if (!fTake(taken))
+            {
+                return eSeek::cExhausted;
+            }
+            if (taken == kind && mDepth == depth)
+            {
+                return eSeek::cFound;
+            }
+            if (mDepth < floor)
+            {
+                return eSeek::cLeft;
+            }
+        }
+    }
+
+    // Makes the value a token starts (containers read whole); an empty slot for null. False
+    // when the value is malformed.
+    bool fReadValue(s32 kind, u32 caseSensitive, tJsonValuePtr& value)
+    {
+        std::string_view text;
+        if ((kind == cTokenBeginArray || kind == cTokenBeginObject) && mDepth > tJsonReader::cMaxDepth)
+        {
+            return false;
+        }
+        switch (kind)
+        {
+            case cTokenBeginArray:
+            {
+                auto* array = tJsonValueOf<tJsonArray>::fCreate();
+                value.fReset(array);
+                return array != nullptr ? fReadElements(array->mPayload, caseSensitive)
+                                        : fSeekTo(cTokenEndArray, mDepth - 1, mDepth) == eSeek::cFound;
+            }
+            case cTokenBeginObject:
+            {
+                auto* object = tJsonValueOf<tJsonObject>::fCreate(caseSensitive);
+                value.fReset(object);
+                return object != nullptr ? fReadMembers(object->mPayload)
+                                         : fSeekTo(cTokenEndObject, mDepth - 1, mDepth) == eSeek::cFound;
+            }
+            case cTokenString:
+                if (!mSource.fText(text))
+                {
+                    return false;
+                }
+                value.fReset(tJsonValueOf<std::string>::fCreate(text));
+                return true;
+            case cTokenNumber:
+                if (!mSource.fText(text))
+                {
+                    return false;
+                }
+                value.fReset(tJsonValueOf<f64>::fCreate(fNumberPrefix(text)));
+                return true;
+            case cTokenTrue:
+            case cTokenFalse:
+                value.fReset(tJsonValueOf<u32>::fCreate(kind == cTokenTrue ? 1u : 0u));
+                return true;
+            default:
+                // Null and stray tokens make no value.
+                return true;
+        }
+    }
+
+    bool fReadMembers(tJsonObject& object)
+    {
+        const s32 depth = mDepth;
+        for (;;)
+        {
+            const eSeek found = fSeekTo(cTokenFieldName, depth, depth);
+            if (found != eSeek::cFound)
+            {
+                // Only the object's closing brace completes it; running out of tokens does not.
+                return found == eSeek::cLeft;
+            }
+            std::string_view text;
+            s32 kind;
+            if (!mSource.fText(text))
+            {
+                return false;
+            }
+            tStringPtr name = fName(text);
+            if (object.mMembers.fCapacity() == 0)
+            {
+                object.mMembers.fReserve(cFirstMemberRoom);
+            }
+            if (!fTake(kind))
+            {
+                return false;
+            }
+            tJsonValuePtr value;
+            const bool read = fReadValue(kind, object.mCaseSensitive, value);
+            object.fAdd(std::move(name), std::move(value));
+            if (!read)
+            {
+                return false;
+            }
+        }
+    }
+
+    bool fReadElements(tJsonArray& array, u32 caseSensitive)
+    {
+        const s32 depth = mDepth;
+        for (;;)
+        {
+            const s32 before = mDepth;
+            s32 kind;
+            if (!fTake(kind))
+            {
+                return false;
+            }
+            if (before == depth)
+            {
+                if (kind == cTokenEndArray)
+                {
+                    return true;
+                }
+                tJsonValuePtr value;
+                const bool read = fReadValue(kind, caseSensitive, value);
+                if (value)
+                {
+                    array.fEmplaceBack(std::move(value));
+                }
+                if (!read)
+                {
+                    return false;
+                }
+            }
+            const eSeek found = fSeekTo(cTokenValueSeparator, depth, depth);
+            if (found != eSeek::cFound)
+            {
+                return found == eSeek::cLeft;
+            }
+        }
+    }
+
+private:
+    // Room for the members of an object, made when its first member is read: growing one
+    // member at a time moves every member several times over.
+    static constexpr u32 cFirstMemberRoom = 8;
+
+    // Member names repeat from object to object: a small cache of the handles made during
+    // this read, with a copy of their short texts, spares most look-ups in the process's
+    // intern table.
+    static constexpr u32 cNameCacheSize = 64;
+    static constexpr u32 cCachedNameLength = 23;
+
+    struct tCachedName
+    {
+        tStringPtr mName;
+        u8 mLength = 0;
+        char mText[cCachedNameLength];
+    };
+
+    tStringPtr fName(std::string_view text)
+    {
+        if (text.size() > cCachedNameLength)
+        {
+            return tStringPtr(text);
+        }
+        u32 hash = static_cast<u32>(text.size());
+        for (const char c : text)
+        {
+            hash = hash * 31 + static_cast<u8>(c);
+        }
+        tCachedName& cached = mNames[hash % cNameCacheSize];
+        if (cached.mName.fNull() || cached.mLength != text.size() ||
+            std::memcmp(cached.mText, text.data(), text.size()) != 0)
+        {
+            cached.mName = tStringPtr(text);
+            cached.mLength = static_cast<u8>(text.size());
+            std::memcpy(cached.mText, text.data(), text.size());
+        }
+        return cached.mName;
+    }
+
+    tSource& mSource;
+    s32& mDepth;
+    tCachedName mNames[cNameCacheSize];
+};
+
+bool tJsonReader::fTake(s32& kind)
+{
+    tCursorSource source(mCursor);
+    return tJsonTreeReader<tCursorSource>(source, mDepth).fTake(kind);
 }
 
 tJsonReader::eSeek tJsonReader::fSeekTo(s32 kind, s32 depth, s32 floor)
 {
-    for (;;)
-    {
-        s32 taken;
-        if (!fTake(taken))
-        {
-            return eSeek::cExhausted;
-        }
-        if (taken == kind && mDepth == depth)
-        {
-            return eSeek::cFound;
-        }
-        if (mDepth < floor)
-        {
-            return eSeek::cLeft;
-        }
-    }
+    tCursorSource source(mCursor);
+    return tJsonTreeReader<tCursorSource>(source, mDepth).fSeekTo(kind, depth, floor);
 }
 
 bool tJsonReader::fSeek(s32 kind, s32 depth)
@@ -86,128 +342,28 @@ bool tJsonReader::fSeek(s32 kind, s32 depth)
 
 bool tJsonReader::fReadObject(tJsonObject& object)
 {
-    return fSeekBeginObject() && fReadMembers(object);
+    return fSeekBeginObject() && fReadContainer(&object, nullptr, object.mCaseSensitive);
 }
 
 bool tJsonReader::fReadArray(tJsonArray& array, u32 caseSensitive)
 {
-    return fSeekBeginArray() && fReadElements(array, caseSensitive);
+    return fSeekBeginArray() && fReadContainer(nullptr, &array, caseSensitive);
 }
 
-bool tJsonReader::fReadValue(s32 kind, u32 caseSensitive, tJsonValuePtr& value)
+bool tJsonReader::fReadContainer(tJsonObject* object, tJsonArray* array, u32 caseSensitive)
 {
-    std::string_view text;
-    if ((kind == cTokenBeginArray || kind == cTokenBeginObject) && mDepth > cMaxDepth)
+    if (tJsonTokenizer* lexer = mCursor.fBeginDirect())
     {
-        return false;
+        tDirectSource source(*lexer);
+        tJsonTreeReader<tDirectSource> reader(source, mDepth);
+        const bool read =
+            object != nullptr ? reader.fReadMembers(*object) : reader.fReadElements(*array, caseSensitive);
+        mCursor.fEndDirect(source.fTaken());
+        return read;
     }
-    switch (kind)
-    {
-        case cTokenBeginArray:
-        {
-            auto* array = tJsonValueOf<tJsonArray>::fCreate();
-            value.fReset(array);
-            return array != nullptr ? fReadElements(array->mPayload, caseSensitive)
-                                    : fSeekTo(cTokenEndArray, mDepth - 1, mDepth) == eSeek::cFound;
-        }
-        case cTokenBeginObject:
-        {
-            auto* object = tJsonValueOf<tJsonObject>::fCreate(caseSensitive);
-            value.fReset(object);
-            return object != nullptr ? fReadMembers(object->mPayload)
-                                     : fSeekTo(cTokenEndObject, mDepth - 1, mDepth) == eSeek::cFound;
-        }
-        case cTokenString:
-            if (!mCursor.fText(text))
-            {
-                return false;
-            }
-            value.fReset(tJsonValueOf<std::string>::fCreate(text));
-            return true;
-        case cTokenNumber:
-            if (!mCursor.fText(text))
-            {
-                return false;
-            }
-            value.fReset(tJsonValueOf<f64>::fCreate(fNumberPrefix(text)));
-            return true;
-        case cTokenTrue:
-        case cTokenFalse:
-            value.fReset(tJsonValueOf<u32>::fCreate(kind == cTokenTrue ? 1u : 0u));
-            return true;
-        default:
-            // Null and stray tokens make no value.
-            return true;
-    }
-}
-
-bool tJsonReader::fReadMembers(tJsonObject& object)
-{
-    const s32 depth = mDepth;
-    for (;;)
-    {
-        const eSeek found = fSeekTo(cTokenFieldName, depth, depth);
-        if (found != eSeek::cFound)
-        {
-            // Only the object's closing brace completes it; running out of tokens does not.
-            return found == eSeek::cLeft;
-        }
-        std::string_view text;
-        s32 kind;
-        if (!mCursor.fText(text))
-        {
-            return false;
-        }
-        const tStringPtr name(text);
-        if (!fTake(kind))
-        {
-            return false;
-        }
-        tJsonValuePtr value;
-        const bool read = fReadValue(kind, object.mCaseSensitive, value);
-        object.fAdd(name, std::move(value));
-        if (!read)
-        {
-            return false;
-        }
-    }
-}
-
-bool tJsonReader::fReadElements(tJsonArray& array, u32 caseSensitive)
-{
-    const s32 depth = mDepth;
-    for (;;)
-    {
-        const s32 before = mDepth;
-        s32 kind;
-        if (!fTake(kind))
-        {
-            return false;
-        }
-        if (before == depth)
-        {
-            if (kind == cTokenEndArray)
-            {
-                return true;
-            }
-            tJsonValuePtr value;
-            const bool read = fReadValue(kind, caseSensitive, value);
-            tJsonValuePtr* slot = value ? array.fPushBack(tJsonValuePtr()) : nullptr;
-            if (slot != nullptr)
-            {
-                *slot = std::move(value);
-            }
-            if (!read)
-            {
-                return false;
-            }
-        }
-        const eSeek found = fSeekTo(cTokenValueSeparator, depth, depth);
-        if (found != eSeek::cFound)
-        {
-            return found == eSeek::cLeft;
-        }
-    }
+    tCursorSource source(mCursor);
+    tJsonTreeReader<tCursorSource> reader(source, mDepth);
+    return object != nullptr ? reader.fReadMembers(*object) : reader.fReadElements(*array, caseSensitive);
 }
 
 bool tJsonReader::fHasMember(std::string_view name)

@@ -20,6 +20,9 @@
 
 namespace Ekr
 {
+template <typename tSource>
+class tJsonTreeReader;
+
 class tJsonReader
 {
 public:
@@ -70,6 +73,9 @@ public:
     s32 fDepth() const noexcept { return mDepth; }
 
 private:
+    template <typename tSource>
+    friend class tJsonTreeReader;
+
     enum class eSeek
     {
         cFound,
@@ -81,11 +87,8 @@ private:
     bool fTake(s32& kind);
     // Seeks a token of the kind at `depth`; gives up once the depth falls below `floor`.
     eSeek fSeekTo(s32 kind, s32 depth, s32 floor);
-    bool fReadMembers(tJsonObject& object);
-    bool fReadElements(tJsonArray& array, u32 caseSensitive);
-    // Makes the value a token starts (containers read whole); an empty slot for null. False
-    // when the value is malformed.
-    bool fReadValue(s32 kind, u32 caseSensitive, tJsonValuePtr& value);
+    // Reads the members (elements) of the container the position just entered.
+    bool fReadContainer(tJsonObject* object, tJsonArray* array, u32 caseSensitive);
     // The scalar text of the next member of that name.
     bool fFindMemberText(std::string_view name, std::string_view& text);
     // The kind and text of the next value token (a separator before it passed over), read

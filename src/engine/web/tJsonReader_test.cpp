@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace Ekr
@@ -184,6 +185,55 @@ TEST(tJsonReader, ReadMemberSkipsContainersAndParsesScalars)
     EXPECT_FALSE(numbers.fReadMember("c", unsignedValue)) << "no negative unsigned values";
     ASSERT_TRUE(numbers.fReadMember("d", interned));
     EXPECT_EQ(interned.fView(), "77");
+}
+
+// A reader walks the lexer itself unless a copy of it shares the token window or a peek read
+// ahead; both ways must build the same document and leave the reader at the same place.
+TEST(tJsonReader, SharedAndPrivateReadersBuildTheSameDocument)
+{
+    const std::string json = R"({"t": "a\"b\u00e9", "n": [1, [2, {"x": true}], null], "d": 1, "d": 2}
+                                {"next": 7})";
+    for (const bool shared : {false, true})
+    {
+        SCOPED_TRACE(shared ? "shared window" : "lexer");
+        tJsonReader reader(json);
+        std::optional<tJsonReader> copy;
+        if (shared)
+        {
+            copy.emplace(reader);
+        }
+        tJsonReader& used = shared ? *copy : reader;
+        tJsonObject object;
+        ASSERT_TRUE(used.fReadObject(object));
+        EXPECT_EQ(*object.fFind("t")->mValue.fGet<std::string>(), "a\"b\xC3\xA9");
+        const tJsonArray& list = *object.fFind("n")->mValue.fGet<tJsonArray>();
+        ASSERT_EQ(list.fCount(), 2u) << "null makes no element";
+        EXPECT_EQ(*list[0].fGet<f64>(), 1.0);
+        const tJsonArray& inner = *list[1].fGet<tJsonArray>();
+        EXPECT_EQ(*inner[1].fGet<tJsonObject>()->fFind("x")->mValue.fGet<u32>(), 1u);
+        EXPECT_EQ(*fNumber(object, "d"), 2.0);
+        EXPECT_EQ(used.fDepth(), 0);
+        s32 next = 0;
+        EXPECT_TRUE(used.fSeekBeginObject() && used.fReadMember("next", next));
+        EXPECT_EQ(next, 7);
+    }
+}
+
+TEST(tJsonObject, LargeObjectsFindTheNewestMemberOfAName)
+{
+    std::string json = "{";
+    for (int i = 0; i < 20; ++i)
+    {
+        json += "\"m" + std::to_string(i % 12) + "\": " + std::to_string(i) + (i < 19 ? ", " : "}");
+    }
+    tJsonObject object;
+    ASSERT_TRUE(fParse(json, object));
+    ASSERT_EQ(object.mMembers.fCount(), 20u);
+    EXPECT_EQ(*fNumber(object, "m3"), 15.0);
+    EXPECT_EQ(*fNumber(object, "m11"), 11.0);
+    EXPECT_EQ(fNumber(object, "m12"), nullptr);
+    ASSERT_TRUE(object.fAdd(tStringPtr("m11"), 99.0));
+    EXPECT_EQ(*fNumber(object, "m11"), 99.0) << "a member added after a look-up is found";
 }
 
 TEST(tJsonObject, RemoveMovesTheLastMemberIntoPlace)

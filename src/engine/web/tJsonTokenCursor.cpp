@@ -14,14 +14,14 @@ constexpr u32 cCompactAfter = 64;
 
 bool tJsonTokenStream::fFill()
 {
-    s32 kind;
-    u32 length;
-    const char* start;
-    if (!mTokenizer.fNext(&kind, &length, &start))
-    {
-        return false;
-    }
-    tToken token{kind, length, start, 0, cNoText, false};
+    return mTokenizer.fNext() && fPushCurrent();
+}
+
+bool tJsonTokenStream::fPushCurrent()
+{
+    const s32 kind = mTokenizer.fKind();
+    const u32 length = mTokenizer.fLength();
+    tToken token{kind, length, mTokenizer.fStart(), 0, cNoText, false};
     if (kind == cTokenString || kind == cTokenFieldName)
     {
         if (!mTokenizer.fHasEscapes())
@@ -209,6 +209,37 @@ bool tJsonTokenCursor::fCopyText(char* buffer, u32 size) const noexcept
     std::memcpy(buffer, text.data(), bytes);
     buffer[bytes] = '\0';
     return true;
+}
+
+tJsonTokenizer* tJsonTokenCursor::fBeginDirect() noexcept
+{
+    tJsonTokenStream* stream = mStream.fGetRawPtr();
+    if (stream == nullptr || stream->mCursors.fCount() != 1 ||
+        mPosition + 1 != static_cast<s32>(stream->mFirstIndex + stream->fWindowCount()))
+    {
+        return nullptr;
+    }
+    return &stream->mTokenizer;
+}
+
+void tJsonTokenCursor::fEndDirect(u32 taken)
+{
+    if (taken == 0)
+    {
+        return;
+    }
+    // The window keeps only the last token taken, the one the cursor now stands on.
+    tJsonTokenStream& stream = *mStream;
+    stream.mTokens.fSetCount(0);
+    stream.mPool.fSetCount(0);
+    stream.mHead = 0;
+    mPosition += static_cast<s32>(taken);
+    stream.mFirstIndex = static_cast<u32>(mPosition);
+    if (!stream.fPushCurrent())
+    {
+        // No room for the token: the window starts after it, so its text reads as missing.
+        ++stream.mFirstIndex;
+    }
 }
 
 s32 tJsonTokenCursor::fWindowIndex() const noexcept

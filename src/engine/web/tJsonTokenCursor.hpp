@@ -40,6 +40,8 @@ public:
 
     // Appends the lexer's next token; false at the end of the text or for malformed text.
     bool fFill();
+    // Appends the lexer's current token.
+    bool fPushCurrent();
     // Drops the tokens before the rearmost cursor (one before its first token counts as 0).
     void fTrim();
 
@@ -82,6 +84,13 @@ public:
     bool fCopyText(char* buffer, u32 size) const noexcept;
     // The current token's whole text; false as for fCopyText.
     bool fText(std::string_view& text) const noexcept;
+
+    // Bulk reading straight from the lexer, for readers that walk many tokens in one go. Only
+    // a cursor that is its stream's one cursor and stands on the newest token may read
+    // directly; fBeginDirect hands out the lexer then, else null. fEndDirect moves the cursor
+    // past the `taken` tokens read from it, onto the last of them.
+    tJsonTokenizer* fBeginDirect() noexcept;
+    void fEndDirect(u32 taken);
 
     s32 fPosition() const noexcept { return mPosition; }
     // The position relative to the first token of the window.

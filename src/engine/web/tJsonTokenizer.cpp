@@ -211,11 +211,11 @@ bool tJsonTokenizer::fScan() noexcept
             }
             break;
         case ':':
-            ok = top == cTokenBeginObject && mStack.fPushBack(cTokenNameSeparator) != nullptr;
+            ok = top == cTokenBeginObject && mStack.fEmplaceBack(cTokenNameSeparator) != nullptr;
             kind = cTokenNameSeparator;
             break;
         case '[':
-            ok = top != cTokenBeginObject && mStack.fPushBack(cTokenBeginArray) != nullptr;
+            ok = top != cTokenBeginObject && mStack.fEmplaceBack(cTokenBeginArray) != nullptr;
             kind = cTokenBeginArray;
             break;
         case ']':
@@ -223,7 +223,7 @@ bool tJsonTokenizer::fScan() noexcept
             kind = cTokenEndArray;
             break;
         case '{':
-            ok = top != cTokenBeginObject && mStack.fPushBack(cTokenBeginObject) != nullptr;
+            ok = top != cTokenBeginObject && mStack.fEmplaceBack(cTokenBeginObject) != nullptr;
             kind = cTokenBeginObject;
             break;
         case '}':
@@ -268,37 +268,41 @@ bool tJsonTokenizer::fScanString() noexcept
     bool escapes = false;
     for (;;)
     {
+        while (pos < mSize && mText[pos] != '"' && mText[pos] != '\\')
+        {
+            ++pos;
+        }
         if (pos >= mSize)
         {
             return false;
         }
-        const char c = mText[pos];
-        if (c == '"')
+        if (mText[pos] == '"')
         {
             break;
         }
-        if (c != '\\')
-        {
-            ++pos;
-            continue;
-        }
         escapes = true;
         const char letter = pos + 1 < mSize ? mText[pos + 1] : '\0';
-        if (letter == 'u')
+        switch (letter)
         {
-            if (mSize - pos < 6 || fHex4(mText + pos + 2) < 0)
-            {
+            case 'u':
+                if (mSize - pos < 6 || fHex4(mText + pos + 2) < 0)
+                {
+                    return false;
+                }
+                pos += 6;
+                break;
+            case '"':
+            case '\\':
+            case '/':
+            case 'b':
+            case 'f':
+            case 'n':
+            case 'r':
+            case 't':
+                pos += 2;
+                break;
+            default:
                 return false;
-            }
-            pos += 6;
-        }
-        else if (std::strchr("\"\\/bfnrt", letter) != nullptr && letter != '\0')
-        {
-            pos += 2;
-        }
-        else
-        {
-            return false;
         }
     }
     mKind = fOpenContainer() == cTokenBeginObject ? cTokenFieldName : cTokenString;

@@ -139,6 +139,20 @@ public:
         return fInsert(mCount, &value, &value + 1) == 1 ? mItems + mCount - 1 : nullptr;
     }
 
+    // Appends an element made in place from the arguments, which must not refer into the
+    // array; null (the array unchanged) when it cannot grow.
+    template <typename... tArgs>
+    T* fEmplaceBack(tArgs&&... args)
+    {
+        if (mCount == mCapacity && !fReserve(mCount + 1))
+        {
+            return nullptr;
+        }
+        T* slot = ::new (static_cast<void*>(mItems + mCount)) T(std::forward<tArgs>(args)...);
+        ++mCount;
+        return slot;
+    }
+
     // Inserts a copy at `index` (equal to the count appends); returns 1.
     u32 fInsert(u32 index, const T& value) { return fInsert(index, &value, &value + 1); }
 
