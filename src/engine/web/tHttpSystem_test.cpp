@@ -264,8 +264,8 @@ TEST_F(tHttpSystemTest, OneRequestInFlightAtATime)
     tRefCounterPtr<tHttpRequest> slow[4];
     for (tRefCounterPtr<tHttpRequest>& request : slow)
     {
-        request =
-            mServer->fCreateRequest(tStringPtr("GET"), tStringPtr("/slow?ms=100"), nullptr, nullptr, 0, 0);
+        request = mServer->fCreateRequest(tStringPtr("GET"), tStringPtr("/slow?ms=100&tag=one"), nullptr,
+                                          nullptr, 0, 0);
         ASSERT_TRUE(request);
     }
     for (tRefCounterPtr<tHttpRequest>& request : slow)
@@ -273,7 +273,7 @@ TEST_F(tHttpSystemTest, OneRequestInFlightAtATime)
         request->fWait();
         EXPECT_TRUE(request->fSucceeded());
     }
-    EXPECT_EQ(fBody(*fFetch("/inflight")), "1");
+    EXPECT_EQ(fBody(*fFetch("/inflight?of=one")), "1");
 }
 
 TEST_F(tHttpSystemTest, RequestsStartedFromSeveralThreadsAllArrive)

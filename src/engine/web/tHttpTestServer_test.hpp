@@ -28,8 +28,10 @@ import http.server, json, os, socketserver, ssl, sys, threading, time
 from urllib.parse import urlparse, parse_qs
 
 lock = threading.Lock()
-inflight = 0
-most_inflight = 0
+# Requests being handled, and the most at once, per "tag" query value: a test counts only its
+# own requests, not those an earlier test abandoned.
+inflight = {}
+most_inflight = {}
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
@@ -38,6 +40,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def reply(self, status, body, headers=(), length=True):
+        self.leave()
         self.send_response(status)
         for name, value in headers:
             self.send_header(name, value)
@@ -50,16 +53,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.command != "HEAD":
             self.wfile.write(body)
 
+    # A request counts as in flight from its arrival until its reply begins: once the client
+    # has the whole reply it may send the next one while this thread is still winding down.
     def handle_any(self):
-        global inflight, most_inflight
+        self.tag = parse_qs(urlparse(self.path).query).get("tag", [""])[0]
         with lock:
-            inflight += 1
-            most_inflight = max(most_inflight, inflight)
+            inflight[self.tag] = inflight.get(self.tag, 0) + 1
+            most_inflight[self.tag] = max(most_inflight.get(self.tag, 0), inflight[self.tag])
+        self.counted = True
         try:
             self.route()
         finally:
+            self.leave()
+
+    def leave(self):
+        if getattr(self, "counted", False):
+            self.counted = False
             with lock:
-                inflight -= 1
+                inflight[self.tag] -= 1
 
     def route(self):
         url = urlparse(self.path)
@@ -83,7 +94,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(int(parse_qs(url.query).get("ms", ["50"])[0]) / 1000.0)
             self.reply(200, b"slow")
         elif path == "/inflight":
-            self.reply(200, str(most_inflight).encode())
+            tag = parse_qs(url.query).get("of", [""])[0]
+            with lock:
+                most = most_inflight.get(tag, 0)
+            self.reply(200, str(most).encode())
         else:
             self.reply(404, b"missing")
 
