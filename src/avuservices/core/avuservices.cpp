@@ -5,6 +5,7 @@
 #include "avuservices/json/jsonHolder.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/platform/eal.hpp"
+#include "avuservices/tasks/scheduler.hpp"
 
 #include <cstring>
 
@@ -80,6 +81,21 @@ DateTime getServerDateTime()
     InstancesManager* instance = InstancesManager::getInstancePointer();
     ClockServer* clock = instance ? instance->getServerClock() : nullptr;
     return clock ? clock->getServerDateTime() : DateTime();
+}
+
+void dispatch(uint64_t timeoutMs, bool loop)
+{
+    InstancesManager* instance = InstancesManager::getInstancePointer();
+    if (Scheduler* scheduler = instance ? instance->findScheduler() : nullptr)
+        scheduler->dispatch(timeoutMs, loop);
+}
+
+void dispatchWhenExternal(uint64_t timeoutMs)
+{
+    InstancesManager* instance = InstancesManager::getInstancePointer();
+    Scheduler* scheduler = instance ? instance->findScheduler() : nullptr;
+    if (scheduler && !scheduler->areWorkerThreadsRunning())
+        scheduler->dispatch(timeoutMs, false);
 }
 
 } // namespace avuservices
