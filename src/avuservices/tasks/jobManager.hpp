@@ -4,7 +4,7 @@
 #include "avuservices/tasks/asyncResult.hpp"
 
 #include <cstdint>
-#include <vector>
+#include "avuservices/memory/containers.hpp"
 
 namespace avuservices
 {
@@ -23,7 +23,7 @@ public:
     void cancelAllJobs();
 
 private:
-    std::vector<AsyncResultBase> m_slots;
+    Vector<AsyncResultBase> m_slots;
 };
 
 // Admits the call and starts its job, or completes the call at once with the refusal (the job

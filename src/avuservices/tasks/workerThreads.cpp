@@ -39,7 +39,7 @@ bool WorkerThreads::start(uint32_t count)
 
 bool WorkerThreads::stop()
 {
-    std::vector<MemberThread<WorkerThreads>*> threads;
+    Vector<MemberThread<WorkerThreads>*> threads;
     {
         ScopedCS lock(m_lock);
         if (m_state.load() != Running)

@@ -4,7 +4,7 @@
 #include "avuservices/threads/objectThreadRoot.hpp"
 
 #include <atomic>
-#include <vector>
+#include "avuservices/memory/containers.hpp"
 
 namespace avuservices
 {
@@ -45,7 +45,7 @@ private:
 
     CriticalSection m_lock;
     std::atomic<State> m_state{Stopped};
-    std::vector<MemberThread<WorkerThreads>*> m_threads;
+    Vector<MemberThread<WorkerThreads>*> m_threads;
 };
 
 // Runs the scheduler's dispatch again and again.
