@@ -2,6 +2,7 @@
 #include "avuservices/tasks/scheduler.hpp"
 #include "avuservices/testSupport/injectedSteadyClock.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
+#include "avuservices/threads/threadId.hpp"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,9 @@ TEST(Scheduler, ThreeStepJobRunsOnTheWorkerThreadAfterItsWaits)
     EXPECT_TRUE(call.hasSucceeded());
     EXPECT_GE(ClockSteady::getTimeMs() - started, 20u) << "two waits of 10 ms";
     EXPECT_EQ(held->threadName, "QK WorkerThread");
+    // The count rises once the last step has returned, after the call completed.
+    while (!scheduler().isIdle())
+        sleepMilliseconds(1);
     EXPECT_EQ(held->getExecutionCount(), 3u);
 }
 
