@@ -11,6 +11,7 @@ namespace avuservices
 Scheduler::Scheduler(uint32_t executionLockLevel)
     : m_executionLock(String("Execution Lock"), executionLockLevel), m_queueLock(String("Queue Lock"), 0x40)
 {
+    m_workEvent = m_eventHandler.createEvent(0, 0);
     m_lastDispatchEnd = ClockSteady::getTimeMs();
     m_workerThreads = AVU_NEW DispatcherThreads(*this);
     m_workerThreads->start(1);
@@ -20,6 +21,7 @@ Scheduler::~Scheduler()
 {
     stop();
     releaseWorkerThreads();
+    m_eventHandler.destroyEvent(m_workEvent);
 }
 
 void Scheduler::releaseWorkerThreads()
@@ -27,7 +29,7 @@ void Scheduler::releaseWorkerThreads()
     // A dispatcher inside its loop returns at once rather than at the end of its budget (which an
     // injected clock may never reach).
     m_releasingWorkers.store(true);
-    m_workEvent.signal();
+    m_workEvent->set();
     delete m_workerThreads;
     m_workerThreads = nullptr;
     m_releasingWorkers.store(false);
@@ -210,7 +212,7 @@ void Scheduler::processJobState(Job* job, bool front, const char* text)
                 break;
         }
     }
-    m_workEvent.signal();
+    m_workEvent->set();
 }
 
 void Scheduler::logJobState(Job* job, const char* text)
@@ -279,7 +281,7 @@ void Scheduler::waitForWork(uint64_t remainingMs)
                 remainingMs = untilWake;
         }
     }
-    m_workEvent.wait(remainingMs);
+    m_eventHandler.wait(remainingMs);
 }
 
 bool Scheduler::removeJob(Job* job)
@@ -292,7 +294,7 @@ bool Scheduler::removeJob(Job* job)
             if (entry->second == job)
             {
                 m_timedJobs.erase(entry);
-                m_workEvent.signal();
+                m_workEvent->set();
                 found = true;
                 break;
             }

@@ -4,9 +4,9 @@
 // the timed map (Waiting jobs keyed by their wake time) and the suspended list. Each job in them
 // stands for the one reference the scheduler owns.
 #include "avuservices/locks/criticalSection.hpp"
-#include "avuservices/locks/event.hpp"
 #include "avuservices/memory/smartPointer.hpp"
 #include "avuservices/tasks/job.hpp"
+#include "avuservices/tasks/schedulerEventHandler.hpp"
 #include "avuservices/threads/singleThreadCallPolicy.hpp"
 
 #include <atomic>
@@ -66,7 +66,8 @@ private:
     Job* m_currentJob = nullptr;
     bool m_runCurrent = false;
     WorkerThreads* m_workerThreads = nullptr;
-    Event m_workEvent;
+    SchedulerEventHandler m_eventHandler{1};
+    SchedulerEvent* m_workEvent = nullptr;
     CriticalSection m_executionLock;
     CriticalSection m_queueLock;
     std::list<Job*> m_readyQueue;

@@ -8,6 +8,8 @@
 
 #include <pthread.h>
 
+#include <thread>
+
 #include <atomic>
 #include <string>
 #include <vector>
@@ -210,6 +212,62 @@ TEST_F(ExternalDispatch, WaitingInsideAStepIsRefused)
     EXPECT_TRUE(call.wait(AsyncResultBase::kNoTimeout));
     EXPECT_FALSE(held->waited);
     EXPECT_TRUE(m_library.lines().contains("AvuServices ASSERT: Blocking the current thread is not allowed"));
+}
+
+TEST(SchedulerEvents, AutoResetSlotsAndOwnership)
+{
+    LibraryScope library;
+    AssertRecorder asserts;
+    SchedulerEventHandler handler(1);
+    SchedulerEvent* event = handler.createEvent(3, 4);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(handler.createEvent(0, 0), nullptr);
+    EXPECT_TRUE(library.lines().contains("You have reach the max count of events"));
+
+    EXPECT_FALSE(handler.wait(0)) << "nothing set";
+    event->set();
+    event->set();
+    SchedulerEvent* woken = nullptr;
+    EXPECT_TRUE(handler.wait(0, &woken));
+    EXPECT_EQ(woken, event);
+    EXPECT_FALSE(handler.wait(0)) << "two sets wake one wait";
+
+    event->set();
+    EXPECT_TRUE(event->isSet());
+    EXPECT_FALSE(event->isSet()) << "the test consumed the signal";
+    event->set();
+    EXPECT_EQ(handler.pollAny(), 0);
+    EXPECT_EQ(handler.pollAny(), -1);
+    event->set();
+    handler.resetEvent(event);
+    EXPECT_FALSE(handler.wait(0));
+
+    SchedulerEventHandler other(1);
+    SchedulerEvent* foreign = other.createEvent(0, 0);
+    const size_t before = AssertRecorder::count();
+    handler.setEvent(foreign);
+    EXPECT_EQ(AssertRecorder::count(), before + 1);
+    EXPECT_FALSE(handler.wait(0)) << "a foreign event sets nothing here";
+
+    event->set();
+    handler.destroyEvent(event);
+    EXPECT_FALSE(handler.wait(0)) << "a destroyed event no longer wakes";
+    EXPECT_NE(handler.createEvent(0, 0), nullptr) << "its slot is free again";
+}
+
+// A set from another thread ends a wait without limit.
+TEST(SchedulerEvents, SetFromAnotherThreadWakesTheWaiter)
+{
+    LibraryScope library;
+    SchedulerEventHandler handler(2);
+    SchedulerEvent* first = handler.createEvent(0, 0);
+    SchedulerEvent* second = handler.createEvent(1, 0);
+    (void)first;
+    std::thread setter([second]() { second->set(); });
+    SchedulerEvent* woken = nullptr;
+    EXPECT_TRUE(handler.wait(SchedulerEventHandler::kInfinite, &woken));
+    EXPECT_EQ(woken, second);
+    setter.join();
 }
 
 TEST(SchedulerShutdown, CompleteOnlyOnceTheSchedulerIsIdle)
