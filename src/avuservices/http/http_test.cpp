@@ -16,11 +16,7 @@ namespace
 
 using testing::AssertRecorder;
 using testing::LibraryScope;
-
-std::string text(const String& value)
-{
-    return std::string(value.getUtf8(), value.getLength());
-}
+using testing::text;
 
 URLInfo makeUrl(const char* user, const char* password, int32_t port)
 {

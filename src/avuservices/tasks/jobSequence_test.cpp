@@ -18,11 +18,7 @@ namespace
 
 using testing::AssertRecorder;
 using testing::LibraryScope;
-
-std::string text(const String& value)
-{
-    return std::string(value.getUtf8(), value.getLength());
-}
+using testing::text;
 
 Scheduler& scheduler()
 {

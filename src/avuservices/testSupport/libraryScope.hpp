@@ -104,6 +104,12 @@ private:
     LogLines& m_lines;
 };
 
+// The bytes of a library text, for comparisons in tests.
+inline std::string text(const String& value)
+{
+    return std::string(value.getUtf8(), value.getLength());
+}
+
 inline ApplicationSettings testApplicationSettings()
 {
     return ApplicationSettings("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", "", "{}", 2, "Full");
