@@ -6,6 +6,7 @@
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/platform/eal.hpp"
 #include "avuservices/tasks/scheduler.hpp"
+#include "avuservices/threads/threadId.hpp"
 
 #include <cstring>
 
@@ -96,6 +97,27 @@ void dispatchWhenExternal(uint64_t timeoutMs)
     Scheduler* scheduler = instance ? instance->findScheduler() : nullptr;
     if (scheduler && !scheduler->areWorkerThreadsRunning())
         scheduler->dispatch(timeoutMs, false);
+}
+
+void enterExecutionLock()
+{
+    InstancesManager* instance = InstancesManager::getInstancePointer();
+    if (Scheduler* scheduler = instance ? instance->findScheduler() : nullptr)
+        scheduler->getExecutionLock().lock();
+}
+
+void leaveExecutionLock()
+{
+    InstancesManager* instance = InstancesManager::getInstancePointer();
+    Scheduler* scheduler = instance ? instance->findScheduler() : nullptr;
+    if (!scheduler)
+        return;
+    // A thread that holds nothing would release another thread's hold.
+    CriticalSection& lock = scheduler->getExecutionLock();
+    const bool held = lock.getOwner() == getCurrentThreadId();
+    AVU_ASSERT(held, "leaveExecutionLock without a hold of the execution lock");
+    if (held)
+        lock.unlock();
 }
 
 } // namespace avuservices

@@ -31,6 +31,10 @@ bool uninitializeComplete();
 void dispatch(uint64_t timeoutMs, bool loop);
 // One pass on the calling thread, only when no library thread dispatches.
 void dispatchWhenExternal(uint64_t timeoutMs);
+// Holds the scheduler's execution lock on the calling thread (no job step runs meanwhile) and
+// releases one such hold; nothing without an instance.
+void enterExecutionLock();
+void leaveExecutionLock();
 
 String getApplicationId();
 String getLocaleCode();

@@ -270,6 +270,24 @@ TEST(SchedulerEvents, SetFromAnotherThreadWakesTheWaiter)
     setter.join();
 }
 
+TEST(SchedulerShutdown, ExecutionLockHoldsOfTheApplication)
+{
+    LibraryScope library;
+    AssertRecorder asserts;
+    CriticalSection& lock = scheduler().getExecutionLock();
+    enterExecutionLock();
+    enterExecutionLock();
+    EXPECT_EQ(lock.getOwner(), getCurrentThreadId());
+    leaveExecutionLock();
+    EXPECT_EQ(lock.getRecursion(), 1);
+    leaveExecutionLock();
+    EXPECT_EQ(lock.getRecursion(), 0);
+    EXPECT_EQ(AssertRecorder::count(), 0u);
+    leaveExecutionLock();
+    EXPECT_EQ(AssertRecorder::count(), 1u) << "a leave without a hold is refused";
+    EXPECT_EQ(lock.getRecursion(), 0);
+}
+
 TEST(SchedulerShutdown, CompleteOnlyOnceTheSchedulerIsIdle)
 {
     initialize(testing::testApplicationSettings(), SystemSettings());
