@@ -5,6 +5,8 @@
 #include "avuservices/json/jsonHolder.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/platform/eal.hpp"
+#include "avuservices/tasks/scheduler.hpp"
+#include "avuservices/threads/threadId.hpp"
 
 #include <cstring>
 
@@ -80,6 +82,42 @@ DateTime getServerDateTime()
     InstancesManager* instance = InstancesManager::getInstancePointer();
     ClockServer* clock = instance ? instance->getServerClock() : nullptr;
     return clock ? clock->getServerDateTime() : DateTime();
+}
+
+void dispatch(uint64_t timeoutMs, bool loop)
+{
+    InstancesManager* instance = InstancesManager::getInstancePointer();
+    if (Scheduler* scheduler = instance ? instance->findScheduler() : nullptr)
+        scheduler->dispatch(timeoutMs, loop);
+}
+
+void dispatchWhenExternal(uint64_t timeoutMs)
+{
+    InstancesManager* instance = InstancesManager::getInstancePointer();
+    Scheduler* scheduler = instance ? instance->findScheduler() : nullptr;
+    if (scheduler && !scheduler->areWorkerThreadsRunning())
+        scheduler->dispatch(timeoutMs, false);
+}
+
+void enterExecutionLock()
+{
+    InstancesManager* instance = InstancesManager::getInstancePointer();
+    if (Scheduler* scheduler = instance ? instance->findScheduler() : nullptr)
+        scheduler->getExecutionLock().lock();
+}
+
+void leaveExecutionLock()
+{
+    InstancesManager* instance = InstancesManager::getInstancePointer();
+    Scheduler* scheduler = instance ? instance->findScheduler() : nullptr;
+    if (!scheduler)
+        return;
+    // A thread that holds nothing would release another thread's hold.
+    CriticalSection& lock = scheduler->getExecutionLock();
+    const bool held = lock.getOwner() == getCurrentThreadId();
+    AVU_ASSERT(held, "leaveExecutionLock without a hold of the execution lock");
+    if (held)
+        lock.unlock();
 }
 
 } // namespace avuservices

@@ -26,6 +26,15 @@ int32_t initialize(const ApplicationSettings& application, const SystemSettings&
 void uninitializeStart();
 // Called until it returns true; each successful initialize needs one true result.
 bool uninitializeComplete();
+// Runs the scheduler on the calling thread (timeout UINT64_MAX: no deadline); nothing without an
+// instance.
+void dispatch(uint64_t timeoutMs, bool loop);
+// One pass on the calling thread, only when no library thread dispatches.
+void dispatchWhenExternal(uint64_t timeoutMs);
+// Holds the scheduler's execution lock on the calling thread (no job step runs meanwhile) and
+// releases one such hold; nothing without an instance.
+void enterExecutionLock();
+void leaveExecutionLock();
 
 String getApplicationId();
 String getLocaleCode();

@@ -1,5 +1,7 @@
 #include "avuservices/core/instancesManager.hpp"
 
+#include "avuservices/tasks/scheduler.hpp"
+
 #include "avuservices/core/environment.hpp"
 #include "avuservices/core/eventManager.hpp"
 #include "avuservices/log/logMacros.hpp"
@@ -48,7 +50,7 @@ const InstancesManager::ComponentRow InstancesManager::s_creationTable[] = {
     {"HTTP module proxy settings", nullptr, nullptr},
     {"HTTP engine options", nullptr, nullptr},
     {"Thread roots", &InstancesManager::createThreadRoots, nullptr},
-    {"Scheduler", nullptr, nullptr},
+    {"Scheduler", &InstancesManager::createScheduler, nullptr},
     {"HttpInternalClient", nullptr, nullptr},
     {"EventManager", &InstancesManager::createEventManager, nullptr},
     {"Locale code", &InstancesManager::createLocaleCode, nullptr},
@@ -65,7 +67,7 @@ const InstancesManager::ComponentRow InstancesManager::s_teardownTable[] = {
     {"EventManager", nullptr, &InstancesManager::destroyEventManager},
     {"HTTP module engine set-up", nullptr, nullptr},
     {"HttpInternalClient", nullptr, nullptr},
-    {"Scheduler", nullptr, nullptr},
+    {"Scheduler", nullptr, &InstancesManager::destroyScheduler},
     {"HTTP module reference", nullptr, nullptr},
     {"HTTP engine shared locks", nullptr, nullptr},
     {"Thread roots", nullptr, &InstancesManager::destroyThreadRoots},
@@ -287,10 +289,26 @@ bool InstancesManager::releaseInstanceComplete()
 
 bool InstancesManager::isSchedulerIdle()
 {
-    return true;
+    return !m_scheduler || m_scheduler->isIdle();
 }
 
-void InstancesManager::cancelAllJobs() {}
+void InstancesManager::cancelAllJobs()
+{
+    if (m_scheduler)
+        m_scheduler->cancelAllJobs();
+}
+
+void InstancesManager::createScheduler()
+{
+    // Level 8 for the execution lock.
+    m_scheduler = AVU_NEW Scheduler(8);
+}
+
+void InstancesManager::destroyScheduler()
+{
+    delete m_scheduler;
+    m_scheduler = nullptr;
+}
 
 ThreadVariableRegistry* InstancesManager::getThreadVariableRegistry()
 {

@@ -58,6 +58,8 @@ public:
     ThreadVariableRegistry* getThreadVariableRegistry();
     ClockServer* getServerClock();
     Scheduler* getScheduler();
+    // Null before creation and after teardown, without a report.
+    Scheduler* findScheduler() const noexcept { return m_scheduler; }
     FacadesManager* getFacadesManager();
     PlatformNotificationDispatcher* getPlatformNotificationDispatcher();
     EventManager* getEventManager();
@@ -91,6 +93,8 @@ private:
     void destroyThreadVariableRegistry();
     void createThreadRoots();
     void destroyThreadRoots();
+    void createScheduler();
+    void destroyScheduler();
     void createEventManager();
     void destroyEventManager();
     void createLocaleCode();

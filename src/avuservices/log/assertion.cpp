@@ -46,6 +46,22 @@ int raiseAssertFailure(const char* expression, const char* file, int line) noexc
     return handler.report();
 }
 
+namespace
+{
+std::atomic<bool> s_exitRequested{false};
+} // namespace
+
+bool wasProcessExitRequested() noexcept
+{
+    return s_exitRequested.load();
+}
+
+void reportProcessExit(int32_t code) noexcept
+{
+    if (code > 0)
+        s_exitRequested.store(true);
+}
+
 int DefaultAssertionHandler::report()
 {
     if (BadEvents* badEvents = BadEvents::getInstance())

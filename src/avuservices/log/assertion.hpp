@@ -25,6 +25,11 @@ AssertCallback getAssertCallback() noexcept;
 void setCrashDumpWriter(CrashDumpWriter writer) noexcept;
 void clearCrashDumpWriter() noexcept;
 
+// The exit flag: set once a reporting routine is given an exit code above 0, never cleared. The
+// library itself never ends the process; the flag tells the host that a fatal condition was met.
+bool wasProcessExitRequested() noexcept;
+void reportProcessExit(int32_t code) noexcept;
+
 // Builds the handler from the current callback and reports; returns the callback's result or 0.
 int raiseAssertFailure(const char* expression, const char* file, int line) noexcept;
 

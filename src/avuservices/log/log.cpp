@@ -93,18 +93,21 @@ Log::~Log()
 
 void Log::setOutput(LogOutput* output)
 {
+    std::lock_guard guard(m_writeLock);
     AVU_DELETE(m_output);
     m_output = output;
 }
 
 void Log::setFormatter(LogFormatter* formatter)
 {
+    std::lock_guard guard(m_writeLock);
     AVU_DELETE(m_formatter);
     m_formatter = formatter;
 }
 
 void Log::write(LogLevel level, const String& text, const String& file, int line)
 {
+    std::lock_guard guard(m_writeLock);
     if (!m_output)
         return;
     StringStream stream;

@@ -7,6 +7,7 @@
 #include "avuservices/log/stringStream.hpp"
 
 #include <atomic>
+#include <mutex>
 #include <cstdio>
 
 namespace avuservices
@@ -84,6 +85,8 @@ protected:
     void write(LogLevel level, const String& text, const String& file, int line);
 
 private:
+    // Library threads write while the application may replace the output or the formatter.
+    std::recursive_mutex m_writeLock;
     LogOutput* m_output = nullptr;
     LogFormatter* m_formatter = nullptr;
 };

@@ -190,6 +190,20 @@ TEST(Assertion, FailedChecksAreLoggedCountedAndHandedOnButNeverStopTheProcess)
     EXPECT_EQ(badEvents->getFlags(), 0u);
     BadEvents::deleteInstance();
     clearCrashDumpWriter();
+    EXPECT_FALSE(wasProcessExitRequested()) << "a failed check never asks for the exit";
+}
+
+TEST(Assertion, ExitFlagIsRaisedByAPositiveCodeOnly)
+{
+    for (int32_t code : {0, -1, INT32_MIN})
+    {
+        reportProcessExit(code);
+        EXPECT_FALSE(wasProcessExitRequested()) << code;
+    }
+    reportProcessExit(1);
+    EXPECT_TRUE(wasProcessExitRequested());
+    reportProcessExit(0);
+    EXPECT_TRUE(wasProcessExitRequested()) << "nothing clears it";
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/threads/spinTest.hpp"
+#include "avuservices/threads/threadId.hpp"
 #include "avuservices/chrono/clockSteady.hpp"
 #include "avuservices/core/instancesManager.hpp"
+#include "avuservices/tasks/scheduler.hpp"
 
 #include <cstdio>
 
@@ -13,6 +15,12 @@ namespace avuservices
 namespace
 {
 std::atomic<uint32_t> s_callIdCounter{0};
+
+Scheduler* getScheduler()
+{
+    InstancesManager* instance = InstancesManager::getInstancePointer();
+    return instance ? instance->findScheduler() : nullptr;
+}
 
 bool isFinalState(AsyncResultBase::State state)
 {
@@ -107,7 +115,18 @@ bool AsyncResultBase::Internal::wait(uint64_t timeoutMs)
         return true;
     if (state == Available)
         return false;
-    // Polls until the job's thread completes the call or the time runs out.
+    Scheduler* scheduler = getScheduler();
+    const bool workersRunning = scheduler && scheduler->areWorkerThreadsRunning();
+    if (timeoutMs != 0 && scheduler)
+    {
+        const uint32_t owner = scheduler->getExecutionLock().getOwner();
+        AVU_ASSERT(owner != getCurrentThreadId(), "Blocking the current thread is not allowed");
+        // Inside dispatch nothing else can run the job this thread waits for.
+        if (scheduler->isDispatchingThread())
+            return false;
+    }
+    // Polls until the job completes the call or the time runs out, dispatching on this thread when
+    // no dispatcher thread does.
     SpinTest spin;
     spin.consequence = SpinTest::Return;
     spin.timeoutMs = timeoutMs;
@@ -115,8 +134,14 @@ bool AsyncResultBase::Internal::wait(uint64_t timeoutMs)
     spin.logPeriodMs = 1000;
     spin.beginMs = ClockSteady::getTimeMs();
     while (m_state.load(std::memory_order_acquire) == CallInProgress)
+    {
+        if (scheduler && !workersRunning && !scheduler->isDispatchingThread())
+            scheduler->dispatch(spin.getRemainingTime(), false);
+        if (m_state.load(std::memory_order_acquire) != CallInProgress)
+            break;
         if (!spin.test(__FILE__, __LINE__, "(m_state == Internal::CallInProgress)"))
             break;
+    }
     return isFinalState(m_state.load(std::memory_order_acquire));
 }
 
@@ -179,6 +204,9 @@ void AsyncResultBase::startTask(Job* job)
             registerCallContext();
         internal.m_job.reset(job);
     }
+    // The scheduler takes over the creator's reference.
+    if (Scheduler* scheduler = getScheduler())
+        scheduler->queueJob(job, false);
 }
 
 void AsyncResultBase::setToComplete(const ErrorDetails& error)

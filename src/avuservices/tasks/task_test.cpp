@@ -1,5 +1,6 @@
 #include "avuservices/tasks/asyncResult.hpp"
 #include "avuservices/tasks/job.hpp"
+#include "avuservices/tasks/scheduler.hpp"
 #include "avuservices/testSupport/injectedSteadyClock.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
 
@@ -29,7 +30,10 @@ protected:
 class ScriptJob final : public StepSequenceJob
 {
 public:
-    ScriptJob() : StepSequenceJob(String("ScriptJob")) {}
+    ScriptJob() : StepSequenceJob(String("ScriptJob"))
+    {
+        setStep([this]() { setState(JobState::Complete); }, String("ScriptJob::finish"));
+    }
     void cancel() override { ++cancelCount; }
     int cancelCount = 0;
 };
@@ -171,17 +175,18 @@ TEST_F(Tasks, CompletionCodeGivesTheFinalState)
                           {-1, AsyncResultBase::CallFailure}};
     for (const Case& c : cases)
     {
-        SmartPointer<Job> job = SmartPointer<Job>::adopt(AVU_NEW ScriptJob);
+        Job* created = AVU_NEW ScriptJob;
+        SmartPointer<Job> job(created);
         AsyncResult<int32_t> result(String("r"));
         AsyncResult<int32_t> copy = result;
-        result.startTask(job.get());
-        EXPECT_EQ(job->getReferenceCount(), 2);
+        result.startTask(created); // the scheduler takes the creator's reference
+        EXPECT_EQ(job->getReferenceCount(), 3);
         copy.getResult() = 42;
         copy.setToComplete(ErrorDetails(c.code, String("m"), String("f.cpp"), 12));
         EXPECT_EQ(result.getState(), c.state);
         EXPECT_EQ(result.getResult(), 42);
         EXPECT_EQ(result.getCallId(), 0u);
-        EXPECT_EQ(job->getReferenceCount(), 1) << "completion releases the job";
+        EXPECT_EQ(job->getReferenceCount(), 2) << "completion releases the job";
         EXPECT_EQ(result.getError().line, 12);
         EXPECT_TRUE(result.wait(AsyncResultBase::kNoTimeout));
     }
@@ -190,9 +195,10 @@ TEST_F(Tasks, CompletionCodeGivesTheFinalState)
 
 TEST_F(Tasks, CancelAndLateCompletion)
 {
-    SmartPointer<ScriptJob> job = SmartPointer<ScriptJob>::adopt(AVU_NEW ScriptJob);
+    ScriptJob* created = AVU_NEW ScriptJob;
+    SmartPointer<ScriptJob> job(created);
     AsyncResultBase running(String("running"));
-    running.startTask(job.get());
+    running.startTask(created);
     running.cancel();
     EXPECT_TRUE(running.isCanceled());
     EXPECT_EQ(job->cancelCount, 1);

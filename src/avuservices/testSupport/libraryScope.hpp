@@ -7,6 +7,7 @@
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/log/assertion.hpp"
 #include "avuservices/log/log.hpp"
+#include "avuservices/tasks/scheduler.hpp"
 
 #include <mutex>
 #include <string>
@@ -103,6 +104,12 @@ private:
     LogLines& m_lines;
 };
 
+// The bytes of a library text, for comparisons in tests.
+inline std::string text(const String& value)
+{
+    return std::string(value.getUtf8(), value.getLength());
+}
+
 inline ApplicationSettings testApplicationSettings()
 {
     return ApplicationSettings("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", "", "{}", 2, "Full");
@@ -112,9 +119,14 @@ inline ApplicationSettings testApplicationSettings()
 class LibraryScope
 {
 public:
-    explicit LibraryScope(LogLevel minimumLevel = LogLevel::Debug)
+    // Without `dispatcherThread` no library thread runs jobs: the test dispatches itself, so that
+    // injected clocks and thread counts stay its own.
+    explicit LibraryScope(LogLevel minimumLevel = LogLevel::Debug, bool dispatcherThread = false)
     {
         initialize(testApplicationSettings(), SystemSettings());
+        // Switched before the capture begins: the dispatcher thread's own lines stay out of it.
+        if (!dispatcherThread)
+            InstancesManager::getInstancePointer()->getScheduler()->useExternalDispatch();
         EventLog& log = InstancesManager::getInstancePointer()->getEventLog();
         log.setOutput(AVU_NEW RecordingOutput(m_lines));
         log.getFormatter()->setFlags(0);
@@ -124,9 +136,9 @@ public:
     ~LibraryScope()
     {
         uninitializeStart();
+        // Tests that dispatch themselves must also drain the queues here.
         while (!uninitializeComplete())
-        {
-        }
+            dispatchWhenExternal(10);
     }
     LibraryScope(const LibraryScope&) = delete;
     LibraryScope& operator=(const LibraryScope&) = delete;

@@ -146,6 +146,75 @@ TEST(BufferConversion, SizesAndConversionsOverCallerBuffers)
     EXPECT_EQ(AssertRecorder::records().size(), 1u);
 }
 
+TEST(BufferConversion, Utf8ToLatin1AndWideToMultiByte)
+{
+    LibraryScope library;
+    struct Latin1Case
+    {
+        const char* source;
+        int32_t size;
+        const char* expected;
+        const char* warning; // empty: none
+    };
+    const Latin1Case latin1Cases[] = {
+        {"", 4, "", ""},
+        {"\xC3\xA9", 4, "\xE9", ""},
+        {"\xC5\x81x", 4, "Ax", ""}, // U+0141 keeps its low eight bits
+        {"abc", 3, "ab", ""},
+        {"abc", 1, "", ""},
+        {"\xE2\x82\xAC", 4, "", "Utf8ToLatin1: Index of bad character 0, char = 0xe2"},
+        {"a\xC3\xA9\x80", 8, "", "Utf8ToLatin1: Index of bad character 2, char = 0x80"},
+        {"ab\xC3", 8, "", ""}, // cut by the terminator
+    };
+    for (const Latin1Case& c : latin1Cases)
+    {
+        library.lines().clear();
+        char out[8] = "zzzzzzz";
+        utf8ToLatin1(c.source, out, c.size);
+        EXPECT_STREQ(out, c.expected) << c.source;
+        if (*c.warning)
+            EXPECT_TRUE(library.lines().contains(c.warning)) << c.warning;
+        else
+            EXPECT_TRUE(library.lines().get().empty()) << c.source;
+    }
+    char zero[4] = "zzz";
+    utf8ToLatin1("\xC0\x80", zero, 4);
+    EXPECT_EQ(zero[0], 0) << "C0 80 spells the byte 0";
+
+    struct WideCase
+    {
+        TextEncoding encoding;
+        std::u16string source;
+        int32_t size;
+        int32_t result;
+        std::string expected;
+    };
+    const WideCase wideCases[] = {
+        {TextEncodingUtf8, u"\u00e9\u20ac", 16, 6, "\xC3\xA9\xE2\x82\xAC"},
+        {TextEncodingUtf8, {0xD83D, 0xDE00}, 16, 5, "\xF0\x9F\x98\x80"},
+        {TextEncodingUtf8,
+         {0xDE00, u'a'},
+         16,
+         5,
+         "\xEF\xBF\xBD"
+         "a"},
+        {TextEncodingSystem, u"\u00e9\u20ac", 16, 3, "\xE9#"},
+        {TextEncodingSystem, {0xD83D, 0xDE00}, 16, 2, "#"},
+        {TextEncodingSystem, u"", 16, 1, ""},
+        {TextEncodingUtf8, u"\u20ac", 3, 0, ""}, // does not fit
+        {TextEncodingUtf8, u"\u20ac", 4, 4, "\xE2\x82\xAC"},
+        {static_cast<TextEncoding>(2), u"a", 16, 0, ""},
+    };
+    for (const WideCase& c : wideCases)
+    {
+        char out[16] = "zzzzzzzzzzzzzzz";
+        EXPECT_EQ(wideToMultiByte(c.encoding, c.source.c_str(), out, c.size), c.result);
+        if (c.result != 0)
+            EXPECT_EQ(std::string(out, static_cast<size_t>(c.result)), c.expected + '\0');
+    }
+    EXPECT_EQ(wideToMultiByte(TextEncodingUtf8, u"\u00e9", nullptr, 0), 3) << "size 0 asks for the room";
+}
+
 // Random bytes through every converter and the date reader: nothing may read or write out of bounds
 // (the sanitizer build checks), whatever the input.
 TEST(Encoding, RandomBytesAreHandledSafely)
@@ -175,10 +244,12 @@ TEST(Encoding, RandomBytesAreHandledSafely)
         utf8ToUnicode(terminated.c_str(), wideBuffer, 32);
         getNeededWideCharBufferSize(terminated.c_str());
         latin1ToUtf8(terminated.c_str(), narrowBuffer, 5);
+        utf8ToLatin1(terminated.c_str(), narrowBuffer, 5);
         std::u16string units;
         for (size_t i = 0; i < length; ++i)
             units.push_back(static_cast<char16_t>(random() % 0xFFFF + 1));
         unicodeToUtf8(units.c_str(), narrowBuffer, static_cast<int32_t>(random() % 96 + 1));
+        wideToMultiByte(TextEncodingUtf8, units.c_str(), narrowBuffer, 7);
     }
 }
 

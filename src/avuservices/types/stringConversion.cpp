@@ -176,6 +176,43 @@ void latin1ToUtf8(const char* source, char* destination, int32_t size)
     *out = '\0';
 }
 
+void utf8ToLatin1(const char* source, char* destination, int32_t size)
+{
+    AVU_ASSERT(source != nullptr && destination != nullptr, "NULL pointer not allowed");
+    if (!source || !destination || size <= 0)
+        return;
+    const auto* byte = reinterpret_cast<const unsigned char*>(source);
+    int32_t room = size - 1;
+    int32_t index = 0;
+    char* out = destination;
+    while (*byte && room > 0)
+    {
+        const unsigned char lead = *byte;
+        if (lead < 0x80)
+        {
+            *out++ = static_cast<char>(lead);
+            ++byte;
+        }
+        else if (lead >= 0xC0 && lead <= 0xDF && byte[1] != 0)
+        {
+            *out++ = static_cast<char>((((lead & 0x03u) << 6) + byte[1] - 0x80u) & 0xFFu);
+            byte += 2;
+        }
+        else
+        {
+            if (lead < 0xC0 || lead > 0xDF)
+                AVU_LOG(Warning, Core,
+                        "Utf8ToLatin1: Index of bad character " << index << ", char = " << std::hex
+                                                                << static_cast<uint32_t>(lead));
+            destination[0] = '\0';
+            return;
+        }
+        --room;
+        ++index;
+    }
+    *out = '\0';
+}
+
 int32_t getWideLength(TextEncoding encoding, const char* text)
 {
     if (!text)
@@ -195,6 +232,74 @@ int32_t getNarrowLength(TextEncoding encoding, const char16_t* text)
     while (text[length - 1] != 0)
         ++length;
     return length;
+}
+
+// The bytes of one character of the wide text at `unit` (advanced past it) in the encoding.
+static int32_t encodeWide(TextEncoding encoding, const char16_t*& unit, unsigned char* out)
+{
+    uint32_t code = *unit++;
+    const bool high = code >= 0xD800 && code <= 0xDBFF;
+    if (high && *unit >= 0xDC00 && *unit <= 0xDFFF)
+        code = 0x10000 + ((code - 0xD800) << 10) + (*unit++ - 0xDC00u);
+    else if (code >= 0xD800 && code <= 0xDFFF)
+        code = 0xFFFD;
+    if (encoding == TextEncodingSystem)
+    {
+        out[0] = code < 0x100 ? static_cast<unsigned char>(code) : '#';
+        return 1;
+    }
+    if (code < 0x80)
+    {
+        out[0] = static_cast<unsigned char>(code);
+        return 1;
+    }
+    if (code < 0x800)
+    {
+        out[0] = static_cast<unsigned char>(0xC0 | (code >> 6));
+        out[1] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+        return 2;
+    }
+    if (code < 0x10000)
+    {
+        out[0] = static_cast<unsigned char>(0xE0 | (code >> 12));
+        out[1] = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+        out[2] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<unsigned char>(0xF0 | (code >> 18));
+    out[1] = static_cast<unsigned char>(0x80 | ((code >> 12) & 0x3F));
+    out[2] = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+    out[3] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    return 4;
+}
+
+int32_t wideToMultiByte(TextEncoding encoding, const char16_t* source, char* destination, int32_t size)
+{
+    if (!source || (encoding != TextEncodingSystem && encoding != TextEncodingUtf8) || size < 0 ||
+        (size > 0 && !destination))
+        return 0;
+    int64_t written = 0;
+    const char16_t* unit = source;
+    for (;;)
+    {
+        const bool last = *unit == 0;
+        unsigned char bytes[4];
+        const int32_t length = last ? (bytes[0] = 0, ++unit, 1) : encodeWide(encoding, unit, bytes);
+        if (size > 0)
+        {
+            if (written + length > size)
+            {
+                destination[0] = '\0';
+                return 0;
+            }
+            std::memcpy(destination + written, bytes, static_cast<size_t>(length));
+        }
+        written += length;
+        if (written > INT32_MAX)
+            return 0;
+        if (last)
+            return static_cast<int32_t>(written);
+    }
 }
 
 int32_t copyText(const char* source, char* destination, size_t size)

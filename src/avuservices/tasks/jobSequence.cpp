@@ -1,0 +1,199 @@
+#include "avuservices/tasks/jobSequence.hpp"
+
+#include "avuservices/chrono/clockSteady.hpp"
+#include "avuservices/core/instancesManager.hpp"
+#include "avuservices/http/httpRequest.hpp"
+#include "avuservices/http/restErrorHandler.hpp"
+#include "avuservices/log/logMacros.hpp"
+#include "avuservices/tasks/scheduler.hpp"
+
+namespace avuservices
+{
+
+JobSequenceBase::JobSequenceBase(const AsyncResultBase& result)
+    : StepSequenceJob(result.getDescription()), m_result(result), m_waitAsyncResult(String()),
+      m_waitAsyncRestResult(String())
+{
+    m_pendingStep.timeStampMs = ClockSteady::getTimeMs();
+}
+
+JobSequenceBase::~JobSequenceBase()
+{
+    delete m_restErrorHandler;
+}
+
+Step JobSequenceBase::makeStep(std::function<void()> routine, const char* description)
+{
+    Step step;
+    step.routine = std::move(routine);
+    step.timeStampMs = ClockSteady::getTimeMs();
+    step.description = String(description);
+    return step;
+}
+
+void JobSequenceBase::onAsyncFailure(const String&, const ErrorDetails&) {}
+
+void JobSequenceBase::onRestError(const String&, RestServerFault&) {}
+
+void JobSequenceBase::waitAsync(const AsyncResultBase& result, std::function<void()> routine,
+                                const char* description)
+{
+    Step step = makeStep(std::move(routine), description);
+    if (result.isFinal())
+    {
+        setStep(step);
+        return;
+    }
+    m_childrenAsync.push_back(result);
+    m_waitAsyncResult = result;
+    m_pendingStep = step;
+    setStep([this]() { pollWaitAsync(); }, String("JobSequence::waitAsync"));
+}
+
+void JobSequenceBase::pollWaitAsync()
+{
+    if (m_waitAsyncResult.isFinal())
+    {
+        resumePendingStep();
+        removeChild(m_waitAsyncResult);
+        return;
+    }
+    setWaitDelay(kPollDelayMs);
+    setState(JobState::Waiting);
+}
+
+void JobSequenceBase::waitAsyncRest(const AsyncResult<HttpResponse>& result, std::function<void()> routine,
+                                    const char* description, const HttpRequest& request,
+                                    RestErrorHandler* errorHandler)
+{
+    Step step = makeStep(std::move(routine), description);
+    delete m_restErrorHandler;
+    // Without a handler of its own the call gets the plain one: its code then comes from the status.
+    m_restErrorHandler =
+        errorHandler ? errorHandler : AVU_NEW RestErrorHandler(-1, LogLevel::Error, LogCategory::Job);
+    m_restRequestText = request.toString();
+    switch (result.getState())
+    {
+        case AsyncResultBase::CallFailure:
+        case AsyncResultBase::CallCancelled:
+            failWith(step.description, result.getError());
+            return;
+        case AsyncResultBase::CallSuccess:
+        {
+            const HttpResponse& response = result.getResult();
+            if (response.isSuccessful())
+            {
+                setStep(step);
+                return;
+            }
+            // Stored first, so that the handler names the step this call was for.
+            m_pendingStep = step;
+            handleRestError(response, step.description);
+            return;
+        }
+        default:
+            break;
+    }
+    m_childrenAsync.push_back(result);
+    m_waitAsyncRestResult = result;
+    m_pendingStep = step;
+    setStep([this]() { pollWaitAsyncRest(); }, String("JobSequence::waitAsyncRest"));
+}
+
+void JobSequenceBase::pollWaitAsyncRest()
+{
+    // A handle of its own: the list entry and the member may go during the step.
+    const AsyncResult<HttpResponse> waited = m_waitAsyncRestResult;
+    switch (waited.getState())
+    {
+        case AsyncResultBase::CallFailure:
+        case AsyncResultBase::CallCancelled:
+            failWith(m_pendingStep.description, waited.getError());
+            break;
+        case AsyncResultBase::CallSuccess:
+            if (waited.getResult().isSuccessful())
+                resumePendingStep();
+            else
+                handleRestError(waited.getResult(), m_pendingStep.description);
+            break;
+        default:
+            setWaitDelay(kPollDelayMs);
+            setState(JobState::Waiting);
+            return;
+    }
+    removeChild(waited);
+}
+
+void JobSequenceBase::failWith(const String& description, const ErrorDetails& error)
+{
+    onAsyncFailure(description, error);
+    completeJob(error);
+}
+
+void JobSequenceBase::handleRestError(const HttpResponse& response, const String& description)
+{
+    RestServerFault fault;
+    m_restErrorHandler->handleError(fault, response, m_restRequestText, m_pendingStep.description);
+    onRestError(description, fault);
+    // Every error status ends the job, and never as a success or without a code: an undecided
+    // fault takes the code of the status.
+    ErrorDetails error(fault.code, fault.message, String(__FILE__), __LINE__);
+    if (error.code == 0 || error.code == -1)
+    {
+        const ErrorDetails byStatus = getHttpStatusError(response.getStatusCode());
+        error.code = byStatus.code;
+        if (error.message.isEmpty())
+            error.message = byStatus.message;
+    }
+    completeJob(error);
+}
+
+void JobSequenceBase::completeJob(const ErrorDetails& details)
+{
+    m_result.setToComplete(details);
+    setState(JobState::Complete);
+}
+
+void JobSequenceBase::removeChild(const AsyncResultBase& result)
+{
+    m_childrenAsync.remove_if([&result](const AsyncResultBase& child)
+                              { return child.sharesStateWith(result); });
+}
+
+void JobSequenceBase::cancel()
+{
+    // The scheduler's withdrawal may drop the last reference other than this one.
+    SmartPointer<Job> keepAlive(this);
+    InstancesManager* instance = InstancesManager::getInstancePointer();
+    Scheduler* scheduler = instance ? instance->findScheduler() : nullptr;
+    if (scheduler)
+        scheduler->getExecutionLock().lock();
+    const bool withdraw = onCancel();
+    // A copy: cancelling a child may reach code that changes the list.
+    List<AsyncResultBase> children = m_childrenAsync;
+    for (AsyncResultBase& child : children)
+        child.cancel();
+    AVU_LOG(Debug, Job, "JobSequence<T>::cancel() after canceling all children " << getDescription());
+    if (withdraw)
+    {
+        const AsyncResultBase::State state = m_result.getState();
+        if (state == AsyncResultBase::CallSuccess || state == AsyncResultBase::CallFailure)
+            AVU_LOG(Debug, Job, "Job is already completed. Too late to cancel! " << m_result);
+        else if (!scheduler || !scheduler->removeJob(this))
+            AVU_LOG(Warning, Job, "Job to cancel not found by the scheduler. " << m_result);
+    }
+    if (scheduler)
+        scheduler->getExecutionLock().unlock();
+}
+
+void JobSequenceBase::print()
+{
+    AVU_LOG(Debug, Job,
+            "\n>>>> JobSequence [BEGIN] <<<<\n"
+                << "\n---- ChildrenAsyncCount [BEGIN] ----\n"
+                << m_childrenAsync.size() << "\n---- ChildrenAsyncCount [END] ----\n"
+                << toString() << "\n>>>> JobSequence [END] <<<<\n"
+                << "\n");
+}
+
+} // namespace avuservices

@@ -1,0 +1,120 @@
+#pragma once
+// The base of every request job: a step-sequence job that completes one typed result, waits on
+// other results and on REST calls without blocking (it parks itself and looks again 50 ms later),
+// turns failed REST calls into its own failure, and cancels what it waits on when it is cancelled.
+#include "avuservices/http/httpResponse.hpp"
+#include "avuservices/memory/containers.hpp"
+#include "avuservices/tasks/asyncResult.hpp"
+#include "avuservices/tasks/job.hpp"
+
+namespace avuservices
+{
+
+class HttpRequest;
+class RestErrorHandler;
+struct RestServerFault;
+
+class JobSequenceBase : public StepSequenceJob
+{
+public:
+    // How long a wait that finds its result unfinished parks the job.
+    static constexpr uint64_t kPollDelayMs = 50;
+    // How long a freshly built service job waits before its first step.
+    static constexpr uint64_t kServiceStartDelayMs = 10;
+
+    ~JobSequenceBase() override;
+
+    // Cancels the children and, when `onCancel` agrees, withdraws the job from the scheduler
+    // (unless its result is already a success or a failure).
+    void cancel() override;
+    void print() override;
+
+    size_t getChildrenCount() const noexcept { return m_childrenAsync.size(); }
+    const Step& getPendingStep() const noexcept { return m_pendingStep; }
+
+protected:
+    explicit JobSequenceBase(const AsyncResultBase& result);
+
+    // Goes on with the step once `result` is final, whatever its outcome.
+    void waitAsync(const AsyncResultBase& result, std::function<void()> routine, const char* description);
+    template <class J>
+    void waitAsync(const AsyncResultBase& result, void (J::*routine)(), const char* description)
+    {
+        waitAsync(result, bind(routine), description);
+    }
+
+    // Goes on with the step once the REST call answered with a status from 200 to 299; any other
+    // outcome ends the job with an error. The job takes over the handler (null: the plain one).
+    void waitAsyncRest(const AsyncResult<HttpResponse>& result, std::function<void()> routine,
+                       const char* description, const HttpRequest& request, RestErrorHandler* errorHandler);
+    template <class J>
+    void waitAsyncRest(const AsyncResult<HttpResponse>& result, void (J::*routine)(), const char* description,
+                       const HttpRequest& request, RestErrorHandler* errorHandler)
+    {
+        waitAsyncRest(result, bind(routine), description, request, errorHandler);
+    }
+
+    // Completes the job's result and ends the job.
+    void completeJob(const ErrorDetails& details);
+
+    // The start of a service job: parked for 10 ms, then the given first step.
+    template <class J>
+    void prepareServiceJob(void (J::*routine)(), const char* description)
+    {
+        setState(JobState::Waiting);
+        setWaitDelay(kServiceStartDelayMs);
+        setStep(bind(routine), String(description));
+    }
+
+    // Hooks: a waited REST call failed; a REST call answered with an error status (the fault may
+    // be changed); the job is being cancelled (false keeps it with the scheduler).
+    virtual void onAsyncFailure(const String& description, const ErrorDetails& error);
+    virtual void onRestError(const String& description, RestServerFault& fault);
+    virtual bool onCancel() { return true; }
+
+    const AsyncResultBase& getJobResult() const noexcept { return m_result; }
+
+private:
+    template <class J>
+    std::function<void()> bind(void (J::*routine)())
+    {
+        J* self = static_cast<J*>(this);
+        return [self, routine]() { (self->*routine)(); };
+    }
+    static Step makeStep(std::function<void()> routine, const char* description);
+    void pollWaitAsync();
+    void pollWaitAsyncRest();
+    void resumePendingStep() { setStep(m_pendingStep); }
+    void removeChild(const AsyncResultBase& result);
+    void failWith(const String& description, const ErrorDetails& error);
+    void handleRestError(const HttpResponse& response, const String& description);
+
+    AsyncResultBase m_result;
+    List<AsyncResultBase> m_childrenAsync;
+    AsyncResultBase m_waitAsyncResult;
+    AsyncResult<HttpResponse> m_waitAsyncRestResult;
+    String m_restRequestText;
+    Step m_pendingStep;
+    RestErrorHandler* m_restErrorHandler = nullptr;
+};
+
+template <class T>
+class JobSequence : public JobSequenceBase
+{
+public:
+    explicit JobSequence(const AsyncResult<T>& result) : JobSequenceBase(result), m_asyncResult(result) {}
+
+protected:
+    using JobSequenceBase::completeJob;
+    // Stores the value in the result, then completes it.
+    void completeJob(const ErrorDetails& details, const T& value)
+    {
+        if (&value != &m_asyncResult.getResult())
+            m_asyncResult.getResult() = value;
+        completeJob(details);
+    }
+
+    JobAsyncResult<T> m_asyncResult;
+};
+
+} // namespace avuservices
