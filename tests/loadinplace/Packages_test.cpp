@@ -4,6 +4,7 @@
 #include "engine/base/threads/tEventually_test.hpp"
 #include "engine/resource/package/FilePackageEntries.hpp"
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
+#include "engine/resource/providers/StandardProviders.hpp"
 #include "engine/resource/tFolderResourceProvider.hpp"
 #include "engine/resource/tHandleTable.hpp"
 #include "engine/resource/tPinList.hpp"
@@ -435,5 +436,63 @@ TEST_F(Packages, DamagedPackagesFailCleanly)
         mPackages->fRemovePackages(mOpened);
         mOpened.fSetCount(0);
     }
+}
+
+TEST(StandardProviders, PackagesFirstThenTheGameRootToldByTheMetaPackage)
+{
+    const tTempFolder folder;
+    fSetFileReaderLevelCount(5);
+    std::string error;
+    const auto fWrite = [&](const std::string& name, const std::vector<pak::tSourceFile>& files)
+    {
+        const std::vector<u8> bytes = pak::fBuildPackage(files, {false}, error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        folder.fWriteRaw("data/" + name, fText(bytes));
+    };
+    fWrite("meta.sacb", {{"textures/listed.pngb", fBytesOf("-")}, {"notes.txt", fBytesOf("-")}});
+    fWrite("res.sacb", {{"notes.txt", fBytesOf("packed notes")}});
+    folder.fWriteRaw("data/notes.txt", "loose notes");
+    folder.fWriteRaw("data/textures/listed.pngb", "listed");
+    folder.fWriteRaw("data/textures/unlisted.pngb", "unlisted");
+
+    tResourceDepot depot;
+    const auto fNoJobs = [](std::function<void()>) {};
+    tStandardProviders providers =
+        fAddStandardProviders(depot, tFilePathPtr("data"), tFilePathPtr(), fNoJobs);
+    EXPECT_EQ(depot.fProviderCount(), 2u);
+    ASSERT_TRUE(providers.mMetaIndex);
+    EXPECT_EQ(providers.mMetaIndex->fLoadPriority(), 0u);
+    providers.mMetaIndex->fBlockUntilLoaded();
+    ASSERT_TRUE(providers.mMetaIndex->fIsLoaded());
+
+    tFolderResourceProvider& loose = *providers.mGameFolder;
+    EXPECT_TRUE(loose.fFileExists(tFilePathPtr("textures\\unlisted.pngb"))) << "the disk answers";
+    {
+        const tScopedDevVar packOnly("Debug_ResourceProviders_PackFileOnly", "true");
+        EXPECT_TRUE(loose.fFileExists(tFilePathPtr("res.sacb")));
+        EXPECT_TRUE(loose.fFileExists(tFilePathPtr("textures\\listed.pngb"))) << "the meta package lists it";
+        EXPECT_FALSE(loose.fFileExists(tFilePathPtr("textures\\unlisted.pngb")));
+    }
+
+    const tResourceId notes = fResourceIdFromPath(tFilePathPtr("notes.txt"));
+    {
+        const tResourcePtr before = depot.fQuery(notes);
+        EXPECT_EQ(before->fProvider(), static_cast<tResourceProvider*>(providers.mGameFolder.fGetRawPtr()));
+    }
+    const tFilePackagePtr res =
+        fOpenPackage(depot, *providers.mPackages, tFilePathPtr(), tFilePathPtr("res.sacb"));
+    ASSERT_TRUE(res);
+    const tResourcePtr after = depot.fQueryLoadBlock(notes, nullptr);
+    EXPECT_EQ(after->fProvider(), static_cast<tResourceProvider*>(providers.mPackages.fGetRawPtr()));
+    ASSERT_TRUE(after->fIsLoaded());
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(after->fBuffer()->fData()), after->fBuffer()->fSize()),
+        "packed notes");
+
+    tResourceDepot other;
+    const tStandardProviders two =
+        fAddStandardProviders(other, tFilePathPtr("data"), tFilePathPtr("user"), fNoJobs);
+    EXPECT_EQ(other.fProviderCount(), 3u);
+    EXPECT_EQ(two.mSecondFolder->fRoot().fView(), "user");
 }
 } // namespace Ekr
