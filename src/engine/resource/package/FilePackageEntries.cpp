@@ -1,5 +1,8 @@
 #include "engine/resource/package/FilePackageEntries.hpp"
 
+#include "engine/base/containers/MurmurHash2.hpp"
+#include "engine/base/text/StringUtil.hpp"
+
 #include <cstring>
 
 namespace Ekr
@@ -8,19 +11,7 @@ namespace
 {
 bool fEqualNoCase(std::string_view a, std::string_view b) noexcept
 {
-    if (a.size() != b.size())
-    {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i)
-    {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-        {
-            return false;
-        }
-    }
-    return true;
+    return a.size() == b.size() && StringUtil::fStartsWithNoCase(a, b);
 }
 
 bool fIsSeparator(char c) noexcept
@@ -36,42 +27,7 @@ u32 fHashOf(const lip::tFileHeader& entry) noexcept
 
 u32 fStableNameHash(std::string_view text) noexcept
 {
-    constexpr u32 m = 0x5bd1e995;
-    constexpr u32 r = 24;
-    u32 length = static_cast<u32>(text.size());
-    u32 h = 5381u ^ length;
-    const auto* data = reinterpret_cast<const u8*>(text.data());
-    while (length >= 4)
-    {
-        u32 k = static_cast<u32>(data[0]) | static_cast<u32>(data[1]) << 8 | static_cast<u32>(data[2]) << 16 |
-                static_cast<u32>(data[3]) << 24;
-        k *= m;
-        k ^= k >> r;
-        k *= m;
-        h *= m;
-        h ^= k;
-        data += 4;
-        length -= 4;
-    }
-    switch (length)
-    {
-        case 3:
-            h ^= static_cast<u32>(data[2]) << 16;
-            [[fallthrough]];
-        case 2:
-            h ^= static_cast<u32>(data[1]) << 8;
-            [[fallthrough]];
-        case 1:
-            h ^= data[0];
-            h *= m;
-            break;
-        default:
-            break;
-    }
-    h ^= h >> 13;
-    h *= m;
-    h ^= h >> 15;
-    return h % 0xFFFFFFFFu;
+    return fMurmurHash2Mod(text.data(), static_cast<u32>(text.size()), 0xFFFFFFFFu);
 }
 
 std::string_view fEntryName(const lip::tFileHeader& entry) noexcept

@@ -1,5 +1,6 @@
 #include "engine/resource/providers/tCloudStorageResourceProvider.hpp"
 
+#include "engine/base/text/StringUtil.hpp"
 #include "engine/resource/tCloudStorageResourceLoader.hpp"
 
 #include <string_view>
@@ -8,30 +9,13 @@ namespace Ekr
 {
 namespace
 {
-bool fStartsWithNoCase(std::string_view text, std::string_view prefix) noexcept
-{
-    if (text.size() < prefix.size())
-    {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-    {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(text[i]) != lower(prefix[i]))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool fIsInFolder(std::string_view path, std::string_view folder) noexcept
 {
     if (folder.empty())
     {
         return true;
     }
-    return path.size() > folder.size() && fStartsWithNoCase(path, folder) &&
+    return path.size() > folder.size() && StringUtil::fStartsWithNoCase(path, folder) &&
            (path[folder.size()] == '\\' || path[folder.size()] == '/');
 }
 } // namespace
