@@ -1,5 +1,8 @@
 #include "engine/resource/tCloudStorageResourceLoader.hpp"
 
+#include "engine/resource/providers/tCloudStorageResourceProvider.hpp"
+#include "engine/resource/tResourceDepot.hpp"
+
 #include "engine/resource/tResourceProvider.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
@@ -56,10 +59,18 @@ public:
         const std::string bytes = offset < file.mBytes.size() ? file.mBytes.substr(offset, length) : "";
         return tCloudStorageReadStreamPtr(new tMemoryStream(bytes, !file.mFails));
     }
-    void fListFiles(tGrowableArray<tCloudStorageFileRecord>&) override {}
+    void fListFiles(tGrowableArray<tCloudStorageFileRecord>& out) override
+    {
+        for (const auto& [path, file] : mFiles)
+        {
+            out.fPushBack({tFilePathPtr(path), file.mRecordSize});
+        }
+    }
+    void fPump() override { ++mPumps; }
 
     std::map<std::string, tFile> mFiles;
     std::vector<u32> mOpened;
+    u32 mPumps = 0;
 };
 } // namespace
 
@@ -127,5 +138,41 @@ TEST(CloudStorageResourceLoader, LoadsOrFails)
                       "cloud bytes");
         }
     }
+}
+
+TEST(CloudStorageResourceProvider, ServesListsAndPumpsTheStorage)
+{
+    tRefCounterPtr<tMemoryStorage> storage(new tMemoryStorage);
+    storage->mFiles["maps\\one.json"] = {"{\"map\": 1}", 10};
+    storage->mFiles["maps\\deep\\two.json"] = {"{}", 2};
+    storage->mFiles["mapsx\\three.json"] = {"{}", 2};
+    storage->mFiles["maps\\notes.txt"] = {"n", 1};
+    tResourceDepot depot;
+    tRefCounterPtr<tCloudStorageResourceProvider> cloud(
+        new tCloudStorageResourceProvider(storage.fGetRawPtr()));
+    depot.fAddProvider(tResourceProviderPtr(cloud.fGetRawPtr()));
+
+    EXPECT_FALSE(depot.fQuery(fResourceIdFromPath(tFilePathPtr("maps\\missing.json"))));
+    const tResourcePtr one =
+        depot.fQueryLoadBlock(fResourceIdFromPath(tFilePathPtr("maps\\one.json")), nullptr);
+    ASSERT_TRUE(one && one->fIsLoaded());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(one->fBuffer()->fData()), 10), "{\"map\": 1}");
+    EXPECT_GT(storage->mPumps, 0u) << "the depot's provider update pumps the storage";
+
+    // Folder "MAPS" matches "maps\\..." without case but not "mapsx\\..."; every depth is listed.
+    tPathArray folders;
+    folders.fPushBack(tFilePathPtr(tFilePathPtr::cNoNormalize, "MAPS"));
+    tPathArray found;
+    depot.fListFiles(found, ".json", false, folders);
+    std::string listed;
+    for (const tFilePathPtr& path : found)
+    {
+        listed += std::string(path.fView()) + " ";
+    }
+    EXPECT_EQ(listed, "maps\\deep\\two.json maps\\one.json ");
+
+    tRefCounterPtr<tCloudStorageResourceProvider> none(new tCloudStorageResourceProvider(tCloudStoragePtr()));
+    EXPECT_FALSE(none->fFileExists(tFilePathPtr("maps\\one.json")));
+    none->fUpdate();
 }
 } // namespace Ekr

@@ -57,6 +57,11 @@ public:
     u32 fSizeWord() const noexcept { return mSizeWord; }
     u32 fPartCount() const noexcept { return mParts.fCount(); }
 
+protected:
+    // The file the header and the parts are read from; loaders of package entries hand in a
+    // read request on the package.
+    tAsyncFilePtr mFile;
+
 private:
     s32 fUpdateHeader();
     s32 fUpdateParts();
@@ -65,7 +70,6 @@ private:
     u32 mSizeWord = 0;
     u64 mSizeWordOffset;
     u32 mState = cCreated;
-    tAsyncFilePtr mFile;
     tGrowableArray<tAsyncFilePtr> mParts;
     void* mCompletionUser = nullptr;
     tCompletion mCompletionCallback = nullptr;

@@ -16,17 +16,6 @@ tDevVarBool gCachedFileExistance("Debug_ResourceProviders_CachedfileExistance", 
 
 std::atomic<tFolderResourceProvider::tMetaIndexLookup> gMetaIndexLookup{nullptr};
 
-// Textures, then scenes and meshes, then scripts: the order in which gathering reports them.
-struct tGatherKind
-{
-    const char* mExtension;
-    Rtti::tClassId mClassId;
-};
-constexpr tGatherKind cGatherKinds[][2] = {
-    {{"pngb", 0x84E879BE}, {"tgab", 0x84E879BE}},
-    {{"ekrb", 0x54EEDB93}, {"mshb", 0x54EEDB93}},
-    {{"nutb", 0x08139E89}, {nullptr, 0}},
-};
 } // namespace
 
 tFolderResourceProvider::tFolderResourceProvider(tJobPoster poster) : mPoster(std::move(poster))

@@ -401,6 +401,8 @@ void tResource::fOnLoaderAttached()
 
 void tResource::fEndWaitForSubResources(u32 success)
 {
+    // Observers may drop the last reference of this resource while they are told.
+    const tResourcePtr self(this);
     if (success == 0)
     {
         fUnload();

@@ -45,6 +45,18 @@ private:
     tGrowableArray<tObserver*> mObservers;
 };
 
+// Gathering reports textures, then scenes and meshes, then scripts: one group per row.
+struct tGatherKind
+{
+    const char* mExtension;
+    Rtti::tClassId mClassId;
+};
+inline constexpr tGatherKind cGatherKinds[][2] = {
+    {{"pngb", 0x84E879BE}, {"tgab", 0x84E879BE}},
+    {{"ekrb", 0x54EEDB93}, {"mshb", 0x54EEDB93}},
+    {{"nutb", 0x08139E89}, {nullptr, 0}},
+};
+
 class tResourceProvider : public tThreadSafeRefCounter
 {
 public:

@@ -117,7 +117,9 @@ struct tRegisterStandardTypes
     {
         for (const tStandardType& type : cStandardTypes)
         {
-            tResourceTypeRecord record;
+            // Hooks registered before this runs (another file's start-up) are kept.
+            const tResourceTypeRecord* before = fFindResourceType(type.mClassId);
+            tResourceTypeRecord record = before != nullptr ? *before : tResourceTypeRecord();
             record.mFlags = type.mFlags;
             record.mSizeWordOffset = type.mSizeWordOffset;
             fRegisterResourceType(type.mClassId, record);

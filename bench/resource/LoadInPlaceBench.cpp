@@ -1,0 +1,205 @@
+// Loading in place should cost little more than reading the bytes: the file is read once into
+// its block and relocated where it lies. Each pair below reads the same files, once through
+// the depot (reader thread, relocation, interning, side objects) and once with plain read().
+// The files stay in the page cache after the first pass.
+
+#include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/resource/tByteFile.hpp"
+#include "engine/resource/tFolderResourceProvider.hpp"
+#include "engine/resource/tLoadInPlaceResourceType.hpp"
+#include "engine/resource/tResourceDepot.hpp"
+#include "lipwriter/ImageWriter.hpp"
+#include "platform/file/FileSystem.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+using namespace Ekr;
+
+constexpr Rtti::tClassId cSmallFile = 0x7E57BE01;
+constexpr u32 cSmallCount = 1000;
+constexpr u32 cLargeBytes = 64u << 20;
+
+struct tBenchFiles
+{
+    tBenchFiles()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "gavrolt-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+        {
+            std::abort();
+        }
+        mFolder = pattern;
+        std::filesystem::create_directories(mFolder + "/data/small");
+        Platform::fSetRootFolder(mFolder);
+        fSetFileReaderLevelCount(5);
+        fRegisterLoadInPlaceResourceType(cSmallFile,
+                                         {cSmallFile, 1, 1, &Rtti::fDescriptorOf<lip::tLoadInPlaceFileBase>});
+        fRegisterLoadInPlaceResourceType(
+            Rtti::FixedId::tXmlFile, {Rtti::FixedId::tXmlFile, 0, 0, &Rtti::fDescriptorOf<lip::tXmlFile>});
+        for (u32 i = 0; i < cSmallCount; ++i)
+        {
+            lip::ImageWriter writer;
+            writer.fRoot<lip::tLoadInPlaceFileBase>();
+            writer.fFileHeader(cSmallFile, 1);
+            writer.fStringEntry("unit_" + std::to_string(i % 50));
+            writer.fPathEntry("textures\\unit_" + std::to_string(i % 20) + ".pngb");
+            writer.fStringEntry(std::string(200, 'x'));
+            const std::string name = "small/f" + std::to_string(i) + ".bin";
+            fWrite("data/" + name, writer.fFinish());
+            mSmall.push_back(name);
+        }
+        lip::ImageWriter large;
+        large.fRoot<lip::tXmlFile>();
+        large.fFileHeader(Rtti::FixedId::tXmlFile, 0);
+        large.fArray<u8>(offsetof(lip::tByteFile, mData), cLargeBytes);
+        fWrite("data/large.xmlb", large.fFinish());
+    }
+    ~tBenchFiles()
+    {
+        Platform::fSetRootFolder(".");
+        std::error_code error;
+        std::filesystem::remove_all(mFolder, error);
+    }
+
+    void fWrite(const std::string& name, const std::vector<u8>& bytes)
+    {
+        std::ofstream(mFolder + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    std::string mFolder;
+    std::vector<std::string> mSmall;
+};
+
+tBenchFiles& fFiles()
+{
+    static tBenchFiles files;
+    return files;
+}
+
+// Loads the files through a depot and unloads them again.
+void fLoadThroughDepot(const std::vector<std::pair<Rtti::tClassId, std::string>>& files)
+{
+    tResourceDepot depot;
+    depot.fSetBudgetMs(1.0e9f);
+    tRefCounterPtr<tFolderResourceProvider> provider(
+        new tFolderResourceProvider([](std::function<void()>) {}));
+    provider->fSetRoot(tFilePathPtr("data"));
+    depot.fAddProvider(tResourceProviderPtr(provider.fGetRawPtr()));
+    std::vector<tResourcePtr> resources;
+    resources.reserve(files.size());
+    for (const auto& [classId, path] : files)
+    {
+        resources.push_back(depot.fQuery({classId, tFilePathPtr(path)}));
+        resources.back()->fLoadDefault(nullptr);
+    }
+    for (const tResourcePtr& resource : resources)
+    {
+        resource->fBlockUntilLoaded();
+        if (!resource->fIsLoaded())
+        {
+            std::abort();
+        }
+    }
+    resources.clear();
+}
+
+// Reads the same files whole with plain read() into a block each.
+void fLoadWithRead(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths)
+    {
+        const int file = ::open(path.c_str(), O_RDONLY);
+        const off_t size = ::lseek(file, 0, SEEK_END);
+        ::lseek(file, 0, SEEK_SET);
+        auto* block = static_cast<u8*>(std::aligned_alloc(16, (static_cast<std::size_t>(size) + 15) & ~15u));
+        ssize_t done = 0;
+        while (done < size)
+        {
+            const ssize_t got = ::read(file, block + done, static_cast<std::size_t>(size - done));
+            if (got <= 0)
+            {
+                std::abort();
+            }
+            done += got;
+        }
+        benchmark::DoNotOptimize(block[size - 1]);
+        std::free(block);
+        ::close(file);
+    }
+}
+
+std::vector<std::pair<Rtti::tClassId, std::string>> fSmallIds()
+{
+    std::vector<std::pair<Rtti::tClassId, std::string>> ids;
+    for (const std::string& name : fFiles().mSmall)
+    {
+        ids.emplace_back(cSmallFile, name);
+    }
+    return ids;
+}
+
+std::vector<std::string> fSmallPaths()
+{
+    std::vector<std::string> paths;
+    for (const std::string& name : fFiles().mSmall)
+    {
+        paths.push_back(fFiles().mFolder + "/data/" + name);
+    }
+    return paths;
+}
+
+void BM_SmallFilesLoadInPlace(benchmark::State& state)
+{
+    const auto ids = fSmallIds();
+    for (auto _ : state)
+    {
+        fLoadThroughDepot(ids);
+    }
+}
+BENCHMARK(BM_SmallFilesLoadInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SmallFilesPlainRead(benchmark::State& state)
+{
+    const auto paths = fSmallPaths();
+    for (auto _ : state)
+    {
+        fLoadWithRead(paths);
+    }
+}
+BENCHMARK(BM_SmallFilesPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LargeFileLoadInPlace(benchmark::State& state)
+{
+    fFiles();
+    for (auto _ : state)
+    {
+        fLoadThroughDepot({{Rtti::FixedId::tXmlFile, "large.xmlb"}});
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * cLargeBytes);
+}
+BENCHMARK(BM_LargeFileLoadInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LargeFilePlainRead(benchmark::State& state)
+{
+    const std::vector<std::string> paths = {fFiles().mFolder + "/data/large.xmlb"};
+    for (auto _ : state)
+    {
+        fLoadWithRead(paths);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * cLargeBytes);
+}
+BENCHMARK(BM_LargeFilePlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,254 @@
+#include "engine/resource/package/tFilePackage.hpp"
+
+#include "engine/resource/package/FilePackageEntries.hpp"
+#include "engine/resource/tFolderResourceProvider.hpp"
+#include "engine/resource/tLoadInPlaceResourceType.hpp"
+#include "engine/resource/tResourceDepot.hpp"
+
+#include <cstring>
+
+namespace Ekr
+{
+namespace
+{
+constexpr u32 cHeaderSize = sizeof(lip::tFilePackageFile);
+
+bool fMetaIndexHas(const tResource& metaIndex, const tFilePathPtr& path)
+{
+    const auto* header = metaIndex.fFileAs<lip::tFilePackageFile>(Rtti::FixedId::tFilePackageFile);
+    return header != nullptr && fFindEntry(*header, path) >= 0;
+}
+
+// Package headers load in place; the folder provider reads its meta index through them.
+struct tRegister
+{
+    tRegister() noexcept
+    {
+        fRegisterLoadInPlaceResourceType(Rtti::FixedId::tFilePackageFile,
+                                         {Rtti::FixedId::tFilePackageFile, cFilePackageVersion,
+                                          cFilePackageVersion, &Rtti::fDescriptorOf<lip::tFilePackageFile>});
+        tFolderResourceProvider::fSetMetaIndexLookup(&fMetaIndexHas);
+    }
+} const cRegister;
+} // namespace
+
+// ---- tFilePackage ----
+
+bool tFilePackage::fOpen(tResourceDepot& depot, const tFilePathPtr& path)
+{
+    fClose();
+    mResource = depot.fQuery({Rtti::FixedId::tFilePackageFile, path});
+    if (!mResource)
+    {
+        return false;
+    }
+    mResource->fLoad(2);
+    mFile = tAsyncFile::fOpen(mResource->fGetPath(), mResource->fLoadPriority());
+    if (!mResource->fIsLoaded() && !mResource->fIsLoading())
+    {
+        mResource->fLoadWith(this, new tFilePackageHeaderResourceLoader(*mResource, mFile));
+    }
+    return true;
+}
+
+bool tFilePackage::fWaitLoaded()
+{
+    mUsable = false;
+    if (!mResource || !mFile)
+    {
+        return false;
+    }
+    mResource->fBlockUntilLoaded();
+    mFile->fBlockUntilOpened();
+    const auto* header = mResource->fFileAs<lip::tFilePackageFile>(Rtti::FixedId::tFilePackageFile);
+    mUsable = header != nullptr && mFile->fState() != tAsyncFile::cOpenFailed &&
+              fIsUsablePackageHeader(*header, mResource->fBuffer()->fSize(), mFile->fSize());
+    return mUsable;
+}
+
+const lip::tFilePackageFile* tFilePackage::fHeader() const noexcept
+{
+    if (!mUsable || !mResource)
+    {
+        return nullptr;
+    }
+    return mResource->fFileAs<lip::tFilePackageFile>(Rtti::FixedId::tFilePackageFile);
+}
+
+tResourceLoader* tFilePackage::fCreateEntryLoader(tResource& resource, u32 index) const
+{
+    const lip::tFilePackageFile* header = fHeader();
+    if (header == nullptr || index >= header->mFileHeaders.fCount())
+    {
+        return nullptr;
+    }
+    const lip::tFileHeader& entry = header->mFileHeaders[index];
+    const tPackageEntryRange range{entry.mRawFileOffset, entry.mNumRawFileBytes,
+                                   entry.mNumRawFileBytesUncompressed,
+                                   (entry.mFlags & cPackageEntryCompressed) != 0 ? 1u : 0u};
+    const tAsyncFilePtr request = tAsyncFile::fCreateRead(*mFile, entry.mRawFileOffset);
+    const tResourceTypeRecord* type = fFindResourceType(resource.fId().mClassId);
+    const bool explicitLoad = type != nullptr && (type->mFlags & tResourceTypeRecord::cExplicitLoad) != 0;
+    if (!explicitLoad || range.mCompressed != 0)
+    {
+        return new tFilePackageResourceLoader(resource, request, range, mFile->fLastWriteTime());
+    }
+    return new tFilePackageExplicitResourceLoader(type->mSizeWordOffset, resource, request, range);
+}
+
+void tFilePackage::fClose() noexcept
+{
+    mResource.fRelease();
+    mFile.fRelease();
+    mUsable = false;
+}
+
+// ---- tFilePackageHeaderResourceLoader ----
+
+void tFilePackageHeaderResourceLoader::fInitiateLoad()
+{
+    // The package's own file is opening already.
+    tResourceLoader::fInitiateLoad();
+}
+
+void tFilePackageHeaderResourceLoader::fFail()
+{
+    mFailed = true;
+    fOnLoadFailed();
+}
+
+void tFilePackageHeaderResourceLoader::fOnFileOpened()
+{
+    if (fCancelRequested())
+    {
+        return;
+    }
+    tLoadInPlaceResourceBuffer* buffer = fBuffer();
+    if (buffer == nullptr || mFile->fSize() < cHeaderSize)
+    {
+        fFail();
+        return;
+    }
+    buffer->fAlloc(cHeaderSize, fMakeAllocStamp(__FILE__, __LINE__, cHeaderSize));
+    if (buffer->fSize() < cHeaderSize)
+    {
+        fFail();
+        return;
+    }
+    mFile->fRead({buffer->fData(), cHeaderSize, 0, cHeaderSize, 0, 0}, mResource->fLoadPriority());
+}
+
+void tFilePackageHeaderResourceLoader::fOnReadComplete()
+{
+    mFile->fTakeBuffer();
+    fOnLoadSucceeded();
+}
+
+void tFilePackageHeaderResourceLoader::fOnLoadSucceeded()
+{
+    tLoadInPlaceResourceBuffer* buffer = fBuffer();
+    if (mTableSize == 0 && !fCancelRequested() && buffer != nullptr)
+    {
+        u32 tableSize = 0;
+        std::memcpy(&tableSize, buffer->fData() + offsetof(lip::tFilePackageFile, mHeaderTableSize), 4);
+        if (tableSize < cHeaderSize || tableSize > mFile->fSize())
+        {
+            fFail();
+            return;
+        }
+        if (tableSize > cHeaderSize)
+        {
+            buffer->fRealloc(tableSize);
+            if (buffer->fSize() < tableSize)
+            {
+                fFail();
+                return;
+            }
+            mTableSize = tableSize;
+            const u32 rest = tableSize - cHeaderSize;
+            mFile->fRead({buffer->fData() + cHeaderSize, rest, 0, rest, cHeaderSize, 0},
+                         mResource->fLoadPriority());
+            return;
+        }
+        mTableSize = tableSize;
+    }
+    // The package keeps its own handle on the file.
+    fSetTimeStamp(mFile->fLastWriteTime());
+    mFile.fRelease();
+}
+
+// ---- tFilePackageResourceLoader ----
+
+Rtti::tClassId tFilePackageResourceLoader::fClassId() noexcept
+{
+    static const Rtti::tClassId id = Rtti::fNewRunTimeClassId();
+    return id;
+}
+
+const tResourceLoader* tFilePackageResourceLoader::fIsA(Rtti::tClassId classId) const noexcept
+{
+    return classId == fClassId() ? this : tStandardResourceLoader::fIsA(classId);
+}
+
+void tFilePackageResourceLoader::fInitiateLoad()
+{
+    // The read request is open already.
+    fSetTimeStamp(0);
+    tResourceLoader::fInitiateLoad();
+}
+
+void tFilePackageResourceLoader::fOnFileOpened()
+{
+    if (fCancelRequested())
+    {
+        return;
+    }
+    tLoadInPlaceResourceBuffer* buffer = fBuffer();
+    // An empty entry fails as an empty loose file does: a read of 0 bytes means "to the end".
+    if (buffer == nullptr || mRange.mUncompressedSize == 0 || mRange.mUncompressedSize >= 0x100000000ull ||
+        mRange.mRawSize >= 0x100000000ull)
+    {
+        mFailed = true;
+        fOnLoadFailed();
+        return;
+    }
+    const u32 bytes = static_cast<u32>(mRange.mUncompressedSize);
+    buffer->fAlloc(bytes, fMakeAllocStamp(__FILE__, __LINE__, bytes));
+    if (buffer->fSize() < bytes)
+    {
+        mFailed = true;
+        fOnLoadFailed();
+        return;
+    }
+    mFile->fRead(
+        {buffer->fData(), bytes, 0, static_cast<u32>(mRange.mRawSize), mRange.mRawOffset, mRange.mCompressed},
+        mResource->fLoadPriority());
+}
+
+void tFilePackageResourceLoader::fOnLoadSucceeded()
+{
+    fSetTimeStamp(mPackageTime);
+    mFile.fRelease();
+}
+
+// ---- tFilePackageExplicitResourceLoader ----
+
+Rtti::tClassId tFilePackageExplicitResourceLoader::fClassId() noexcept
+{
+    static const Rtti::tClassId id = Rtti::fNewRunTimeClassId();
+    return id;
+}
+
+const tResourceLoader* tFilePackageExplicitResourceLoader::fIsA(Rtti::tClassId classId) const noexcept
+{
+    return classId == fClassId() ? this : tExplicitResourceLoader::fIsA(classId);
+}
+
+void tFilePackageExplicitResourceLoader::fInitiateLoad()
+{
+    fSetTimeStamp(0);
+    tResourceLoader::fInitiateLoad();
+    mFile = mRequest;
+    mRequest.fRelease();
+}
+} // namespace Ekr

@@ -1,0 +1,124 @@
+#pragma once
+
+// An open file package: its header block, loaded as a resource of type tFilePackageFile, and
+// the package file held open so that every entry read shares one handle. The entry loaders
+// read single files straight out of the package: whole (inflated when stored compressed), or
+// in the two stages of the explicit loader when the type asks for it and the entry is stored
+// plain. A header is used only when every entry lies inside the package file.
+
+#include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/files/tAsyncFile.hpp"
+#include "engine/resource/tExplicitResourceLoader.hpp"
+#include "engine/resource/tFilePackageFile.hpp"
+#include "engine/resource/tResource.hpp"
+#include "engine/resource/tStandardResourceLoader.hpp"
+
+namespace Ekr
+{
+class tResourceDepot;
+
+class tFilePackage : public tRefCounter
+{
+public:
+    tFilePackage() noexcept = default;
+    ~tFilePackage() override { fClose(); }
+
+    // Starts loading the header of the package at the path (relative to the depot's
+    // providers); false when no provider has the file.
+    bool fOpen(tResourceDepot& depot, const tFilePathPtr& path);
+    // Blocks until the header has loaded or failed; true when it can be used.
+    bool fWaitLoaded();
+    // The loaded, checked header; null otherwise.
+    const lip::tFilePackageFile* fHeader() const noexcept;
+    // A new loader reading the entry into the resource; null when there is none.
+    tResourceLoader* fCreateEntryLoader(tResource& resource, u32 index) const;
+    void fClose() noexcept;
+
+    const tResourcePtr& fResource() const noexcept { return mResource; }
+
+private:
+    tResourcePtr mResource;
+    tAsyncFilePtr mFile;
+    bool mUsable = false;
+};
+
+using tFilePackagePtr = tRefCounterPtr<tFilePackage>;
+
+// Reads a package's header block: the fixed header first, then the rest of the table it
+// announces. A table smaller than the header or larger than the file fails the load.
+class tFilePackageHeaderResourceLoader : public tStandardResourceLoader
+{
+public:
+    tFilePackageHeaderResourceLoader(tResource& resource, const tAsyncFilePtr& file) noexcept
+        : tStandardResourceLoader(resource)
+    {
+        mFile = file;
+    }
+
+    void fInitiateLoad() override;
+
+protected:
+    void fOnFileOpened() override;
+    void fOnReadComplete() override;
+    void fOnLoadSucceeded() override;
+
+private:
+    void fFail();
+
+    u32 mTableSize = 0;
+};
+
+// Where an entry's bytes lie in its package.
+struct tPackageEntryRange
+{
+    u64 mRawOffset = 0;
+    u64 mRawSize = 0;
+    u64 mUncompressedSize = 0;
+    u32 mCompressed = 0;
+};
+
+// Reads one entry whole through a read request on the package file.
+class tFilePackageResourceLoader : public tStandardResourceLoader
+{
+public:
+    tFilePackageResourceLoader(tResource& resource, const tAsyncFilePtr& request,
+                               const tPackageEntryRange& range, u64 packageTime) noexcept
+        : tStandardResourceLoader(resource), mRange(range), mPackageTime(packageTime)
+    {
+        mFile = request;
+    }
+
+    static Rtti::tClassId fClassId() noexcept;
+    const tResourceLoader* fIsA(Rtti::tClassId classId) const noexcept override;
+    void fInitiateLoad() override;
+
+protected:
+    void fOnFileOpened() override;
+    void fOnLoadSucceeded() override;
+
+private:
+    tPackageEntryRange mRange;
+    u64 mPackageTime;
+};
+
+// Reads one plain entry in the explicit loader's two stages, relative to the entry's start.
+class tFilePackageExplicitResourceLoader : public tExplicitResourceLoader
+{
+public:
+    tFilePackageExplicitResourceLoader(u64 sizeWordOffset, tResource& resource, const tAsyncFilePtr& request,
+                                       const tPackageEntryRange& range) noexcept
+        : tExplicitResourceLoader(sizeWordOffset, resource), mRequest(request), mRange(range)
+    {
+    }
+
+    static Rtti::tClassId fClassId() noexcept;
+    const tResourceLoader* fIsA(Rtti::tClassId classId) const noexcept override;
+    void fInitiateLoad() override;
+    u64 fFileOffset() const noexcept override { return mRange.mRawOffset; }
+    u32 fIsCompressed() const noexcept override { return 0; }
+
+private:
+    tAsyncFilePtr mRequest;
+    tPackageEntryRange mRange;
+};
+} // namespace Ekr

@@ -1,0 +1,342 @@
+#include "engine/resource/tLoadInPlaceResourceType.hpp"
+
+#include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/resource/tHandleTable.hpp"
+#include "engine/resource/tPinList.hpp"
+#include "engine/resource/tResource.hpp"
+#include "engine/resource/tResourceDepot.hpp"
+
+#include <unordered_map>
+
+namespace Ekr
+{
+namespace
+{
+// The run-time state of one loaded file.
+struct tLoadedFileState
+{
+    tLoadedFileState(lip::tLoadInPlaceFileBase& file, tResource& owner) noexcept
+        : mFile(file), mOwner(owner), mObserver(this, &tLoadedFileState::fOnSubResourceLoaded)
+    {
+    }
+
+    static void fOnSubResourceLoaded(void* self, tResource& resource, u32 success);
+    void fCount(u32 success) noexcept;
+    bool fAllFinished() const noexcept
+    {
+        return mFile.mNumSubResourcesLoadedSuccess + mFile.mNumSubResourcesLoadedFailed >=
+               mSubResources.fCount();
+    }
+
+    lip::tLoadInPlaceFileBase& mFile;
+    tResource& mOwner;
+    tPinList mPins;
+    tResourcePtrArray mSubResources;
+    tResource::tObserver mObserver;
+    // Set while the sub-resources are requested: completions only count then, the load hook
+    // reports the outcome itself.
+    bool mRequesting = false;
+};
+
+tLoadedFileState* fStateOf(const lip::tLoadInPlaceFileBase& file) noexcept
+{
+    return tHandleTable::fInstance().fGet<tLoadedFileState>(file.mTotalSubResourcePtrTable.fWord());
+}
+
+std::unordered_map<Rtti::tClassId, tLoadInPlaceFileType>& fTypes()
+{
+    static tNeverDestroyed<std::unordered_map<Rtti::tClassId, tLoadInPlaceFileType>> types;
+    return types.fGet();
+}
+
+const tLoadInPlaceFileOps* fOpsOf(const lip::tLoadInPlaceFileBase& file) noexcept
+{
+    return fFileOps(file);
+}
+
+void fSubResourcesDone(tLoadedFileState& state, bool allSucceeded)
+{
+    if (const tLoadInPlaceFileOps* ops = fOpsOf(state.mFile); ops != nullptr && ops->mOnSubResourcesDone)
+    {
+        ops->mOnSubResourcesDone(state.mFile, &state.mOwner, allSucceeded);
+    }
+}
+
+void tLoadedFileState::fCount(u32 success) noexcept
+{
+    if (success != 0)
+    {
+        ++mFile.mNumSubResourcesLoadedSuccess;
+    }
+    else
+    {
+        ++mFile.mNumSubResourcesLoadedFailed;
+    }
+}
+
+void tLoadedFileState::fOnSubResourceLoaded(void* self, tResource&, u32 success)
+{
+    auto& state = *static_cast<tLoadedFileState*>(self);
+    state.fCount(success);
+    if (state.mRequesting || !state.fAllFinished())
+    {
+        return;
+    }
+    const bool allSucceeded = state.mFile.mNumSubResourcesLoadedFailed == 0;
+    // Ending the wait may unload the owner, which destroys this state: nothing of it is
+    // touched afterwards.
+    const tResourcePtr owner(&state.mOwner);
+    fSubResourcesDone(state, allSucceeded);
+    owner->fEndWaitForSubResources(allSucceeded ? 1 : 0);
+}
+
+void fReleaseState(lip::tLoadInPlaceFileBase& file) noexcept
+{
+    tHandleTable::fInstance().fDestroy(file.mTotalSubResourcePtrTable.fWord());
+    file.mTotalSubResourcePtrTable.fSetWord(0);
+}
+
+// Asks the owner's depot for every resource the file references.
+void fQuerySubResources(tLoadedFileState& state)
+{
+    tResourceDepot* depot = state.mOwner.fDepot();
+    const auto& table = state.mFile.mResourcePtrTable;
+    state.mSubResources.fReserve(table.fCount());
+    for (const lip::Ptr<lip::tLoadInPlaceResourcePtr>& pointer : table)
+    {
+        lip::tLoadInPlaceResourcePtr* entry = pointer.get();
+        if (entry == nullptr)
+        {
+            continue;
+        }
+        tResourcePtr resource;
+        if (depot != nullptr)
+        {
+            const tResourceId id{entry->base.mClassId, tFilePathPtr::fShareId(entry->base.fPathId())};
+            resource = depot->fQuery(id);
+        }
+        state.mSubResources.fPushBack(resource);
+        entry->mResourcePtr.fSetWord(state.mSubResources.fCount());
+    }
+}
+
+// Returns false when every sub-resource has finished already and one of them failed.
+bool fRequestSubResources(tLoadedFileState& state)
+{
+    tResource& owner = state.mOwner;
+    const u32 stateHandle = state.mFile.mTotalSubResourcePtrTable.fWord();
+    owner.fSetOnPriorityChanged(
+        [stateHandle](tResource&, u32 priority)
+        {
+            if (tLoadedFileState* live = tHandleTable::fInstance().fGet<tLoadedFileState>(stateHandle))
+            {
+                for (const tResourcePtr& sub : live->mSubResources)
+                {
+                    if (sub)
+                    {
+                        sub->fLoad(priority);
+                    }
+                }
+            }
+        });
+    if (state.mSubResources.fCount() == 0)
+    {
+        fSubResourcesDone(state, true);
+        return true;
+    }
+    state.mRequesting = true;
+    for (u32 i = 0; i < state.mSubResources.fCount(); ++i)
+    {
+        // A request below may drop references of its own: hold this one meanwhile.
+        const tResourcePtr sub = state.mSubResources[i];
+        if (!sub)
+        {
+            state.fCount(0);
+            continue;
+        }
+        sub->fLoad(owner.fLoadPriority());
+        tResourceVisitList visited;
+        if (sub->fId() == owner.fId() || (sub->fIsLoaded() && sub->fDependsOn(owner, visited)))
+        {
+            state.fCount(1);
+            continue;
+        }
+        sub->fLoadDefault(&state.mFile);
+        sub->fCallWhenLoaded(state.mObserver);
+    }
+    state.mRequesting = false;
+    if (!state.fAllFinished())
+    {
+        owner.fBeginWaitForSubResources();
+        return true;
+    }
+    const bool allSucceeded = state.mFile.mNumSubResourcesLoadedFailed == 0;
+    if (allSucceeded)
+    {
+        fSubResourcesDone(state, true);
+    }
+    return allSucceeded;
+}
+
+// Tears a file down: its unload hook, its pins, its sub-resources and its state.
+void fTearDown(lip::tLoadInPlaceFileBase& file, tLoadedFileState* state, tResource& owner) noexcept
+{
+    if (state != nullptr)
+    {
+        fUnloadInPlaceFile(file, state->mPins, &owner);
+    }
+    fReleaseState(file);
+}
+
+bool fOnLoaded(tResource& resource, tLoadInPlaceResourceBuffer& buffer)
+{
+    const auto found = fTypes().find(resource.fId().mClassId);
+    if (found == fTypes().end() || buffer.fData() == nullptr)
+    {
+        buffer.fFree();
+        return false;
+    }
+    auto& file = *reinterpret_cast<lip::tLoadInPlaceFileBase*>(buffer.fData());
+    const u32 handle = tHandleTable::fInstance().fCreate<tLoadedFileState>(file, resource);
+    tLoadedFileState* state = tHandleTable::fInstance().fGet<tLoadedFileState>(handle);
+    if (state == nullptr)
+    {
+        buffer.fFree();
+        return false;
+    }
+    if (fLoadInPlaceFile(buffer.fData(), buffer.fSize(), found->second, state->mPins, &resource) !=
+        lip::tLoadResult::cOk)
+    {
+        // The block may be half relocated: only the state, which lies outside it, is touched.
+        tHandleTable::fInstance().fDestroy(handle);
+        buffer.fFree();
+        return false;
+    }
+    file.mTotalSubResourcePtrTable.fSetWord(handle);
+    fQuerySubResources(*state);
+    if (!fRequestSubResources(*state))
+    {
+        resource.fSetOnPriorityChanged(nullptr);
+        fTearDown(file, state, resource);
+        buffer.fFree();
+        return false;
+    }
+    if (const tLoadInPlaceFileOps* ops = fOpsOf(file); ops != nullptr)
+    {
+        if (ops->mOnLoadAccepted != nullptr)
+        {
+            ops->mOnLoadAccepted(file, &resource);
+        }
+        if (ops->mOnBufferAccepted != nullptr)
+        {
+            ops->mOnBufferAccepted(file, &buffer);
+        }
+    }
+    return true;
+}
+
+void fOnUnload(tResource& resource, tLoadInPlaceResourceBuffer& buffer)
+{
+    if (buffer.fData() == nullptr)
+    {
+        return;
+    }
+    auto& file = *reinterpret_cast<lip::tLoadInPlaceFileBase*>(buffer.fData());
+    fTearDown(file, fStateOf(file), resource);
+}
+
+const lip::tLoadInPlaceFileBase* fFileOf(const tResource& resource) noexcept
+{
+    const tLoadInPlaceResourceBuffer* buffer = resource.fBuffer();
+    if (buffer == nullptr || buffer->fData() == nullptr)
+    {
+        return nullptr;
+    }
+    const auto* file = reinterpret_cast<const lip::tLoadInPlaceFileBase*>(buffer->fData());
+    return fStateOf(*file) != nullptr ? file : nullptr;
+}
+
+bool fTypeDependsOn(const tResource& resource, const tResource& target, tResourceVisitList& visited)
+{
+    const lip::tLoadInPlaceFileBase* file = fFileOf(resource);
+    return file != nullptr && fDependsOn(*file, target, visited);
+}
+
+void fTypeGetSubResources(const tResource& resource, tResourcePtrArray& out)
+{
+    if (const lip::tLoadInPlaceFileBase* file = fFileOf(resource))
+    {
+        fCopySubResources(*file, out);
+    }
+    else
+    {
+        out.fSetCount(0);
+    }
+}
+} // namespace
+
+void fRegisterLoadInPlaceResourceType(Rtti::tClassId classId, const tLoadInPlaceFileType& type) noexcept
+{
+    fTypes()[classId] = type;
+    tResourceTypeRecord record;
+    if (const tResourceTypeRecord* before = fFindResourceType(classId))
+    {
+        record = *before;
+    }
+    record.fOnLoaded = &fOnLoaded;
+    record.fOnUnload = &fOnUnload;
+    record.fDependsOn = &fTypeDependsOn;
+    record.fGetSubResources = &fTypeGetSubResources;
+    fRegisterResourceType(classId, record);
+}
+
+tResource* fSubResource(const lip::tLoadInPlaceFileBase& file,
+                        const lip::tLoadInPlaceResourcePtr& entry) noexcept
+{
+    const tLoadedFileState* state = fStateOf(file);
+    const u32 index = entry.mResourcePtr.fWord();
+    if (state == nullptr || index == 0 || index > state->mSubResources.fCount())
+    {
+        return nullptr;
+    }
+    return state->mSubResources[index - 1].fGetRawPtr();
+}
+
+bool fDependsOn(const lip::tLoadInPlaceFileBase& file, const tResource& target, tResourceVisitList& visited)
+{
+    const tLoadedFileState* state = fStateOf(file);
+    if (state == nullptr)
+    {
+        return false;
+    }
+    for (const tResourcePtr& sub : state->mSubResources)
+    {
+        if (sub && (sub.fGetRawPtr() == &target || sub->fDependsOn(target, visited)))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void fCopySubResources(const lip::tLoadInPlaceFileBase& file, tResourcePtrArray& out)
+{
+    const tLoadedFileState* state = fStateOf(file);
+    if (state == nullptr)
+    {
+        out.fSetCount(0);
+        return;
+    }
+    out = state->mSubResources;
+}
+
+u32 fSubResourcesSucceeded(const lip::tLoadInPlaceFileBase& file) noexcept
+{
+    return file.mNumSubResourcesLoadedSuccess;
+}
+
+u32 fSubResourcesFailed(const lip::tLoadInPlaceFileBase& file) noexcept
+{
+    return file.mNumSubResourcesLoadedFailed;
+}
+} // namespace Ekr

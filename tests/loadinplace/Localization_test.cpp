@@ -1,0 +1,131 @@
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/resource/localisation/tLocalizationFile.hpp"
+#include "engine/resource/tFolderResourceProvider.hpp"
+#include "engine/resource/tHandleTable.hpp"
+#include "engine/resource/tResourceDepot.hpp"
+#include "lipwriter/ImageWriter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Ekr
+{
+namespace
+{
+using lip::tLocalizationFile;
+using tPairs = std::vector<std::pair<std::string, std::u16string>>;
+
+// A ".locb" image with the strings and paths in the given order.
+std::string fLocFile(const tPairs& strings, const std::vector<std::pair<std::string, std::string>>& paths)
+{
+    lip::ImageWriter writer;
+    const u32 root = writer.fRoot<tLocalizationFile>();
+    writer.fFileHeader(Rtti::FixedId::tLocalizationFile, cLocalizationFileVersion);
+    const u32 strings0 = writer.fArray<tLocalizationFile::tStringEntry>(
+        root + offsetof(tLocalizationFile, mRawStrings), static_cast<u32>(strings.size()));
+    for (u32 i = 0; i < strings.size(); ++i)
+    {
+        const u32 at = strings0 + i * 12;
+        writer.fPoint(at, writer.fStringEntry(strings[i].first));
+        const std::u16string& text = strings[i].second;
+        const u32 chars = writer.fArray<char16_t>(at + 4, static_cast<u32>(text.size() + 1));
+        for (u32 c = 0; c < text.size(); ++c)
+        {
+            writer.fWrite<char16_t>(chars + 2 * c, text[c]);
+        }
+    }
+    const u32 paths0 = writer.fArray<tLocalizationFile::tPathEntry>(
+        root + offsetof(tLocalizationFile, mRawPaths), static_cast<u32>(paths.size()));
+    for (u32 i = 0; i < paths.size(); ++i)
+    {
+        writer.fPoint(paths0 + i * 8, writer.fStringEntry(paths[i].first));
+        writer.fPoint(paths0 + i * 8 + 4, writer.fResourceIdEntry(0x84E879BE, paths[i].second));
+    }
+    const std::vector<u8> bytes = writer.fFinish();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class Localization : public ::testing::Test, public tTempFolder
+{
+protected:
+    Localization()
+    {
+        fSetFileReaderLevelCount(5);
+        mProvider = new tFolderResourceProvider([](std::function<void()>) {});
+        mProvider->fSetRoot(tFilePathPtr("data"));
+        mDepot.fAddProvider(tResourceProviderPtr(mProvider.fGetRawPtr()));
+        mLiveHandles = tHandleTable::fInstance().fLiveCount();
+    }
+    ~Localization() override
+    {
+        mLoaded.clear();
+        EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles) << "the maps go with their tables";
+    }
+
+    tLocalizationFile& fLoad(const std::string& name, const std::string& bytes)
+    {
+        fWriteRaw("data/" + name, bytes);
+        const tResourcePtr resource =
+            mDepot.fQueryLoadBlock({Rtti::FixedId::tLocalizationFile, tFilePathPtr(name)}, nullptr);
+        EXPECT_TRUE(resource && resource->fIsLoaded());
+        mLoaded.push_back(resource);
+        return *resource->fFileAs<tLocalizationFile>(Rtti::FixedId::tLocalizationFile);
+    }
+
+    tRefCounterPtr<tFolderResourceProvider> mProvider;
+    tResourceDepot mDepot;
+    std::vector<tResourcePtr> mLoaded;
+    u32 mLiveHandles = 0;
+};
+} // namespace
+
+TEST_F(Localization, TextsAndPathsByIdWithMissingIdsMarked)
+{
+    tLocalizationFile& table = fLoad(
+        "en.locb",
+        fLocFile({{"Menu_Start", u"Start"}, {"Menu_Quit", u"Quit \u00e9"}, {"Menu_Start", u"Second start"}},
+                 {{"Logo", "textures\\logo_en.pngb"}}));
+    EXPECT_EQ(fLocalizedText(table, tStringPtr("Menu_Start")), u"Start") << "the first of two entries wins";
+    EXPECT_EQ(fLocalizedText(table, tStringPtr("Menu_Quit")), u"Quit \u00e9");
+    EXPECT_EQ(fFindStringIndex(table, tStringPtr("Menu_Quit")), 1);
+    EXPECT_EQ(fStringAt(table, 2), u"Second start");
+    EXPECT_EQ(fStringAt(table, 3), u"");
+    EXPECT_EQ(fFindStringIndex(table, tStringPtr("Nope")), -1);
+
+    const std::u16string_view missing = fLocalizedText(table, tStringPtr("Menu_Nope"));
+    EXPECT_EQ(missing, u"@Menu_Nope@");
+    EXPECT_EQ(fLocalizedText(table, tStringPtr("Menu_Nope")).data(), missing.data()) << "one cached text";
+    {
+        const tScopedDevVar showIds("Resources_Localization_ShowIdsInsteadOfStrings", "true");
+        EXPECT_EQ(fLocalizedText(table, tStringPtr("Menu_Start")), u"@Menu_Start@");
+    }
+
+    EXPECT_EQ(fPath(table, tStringPtr("Logo")).fView(), "textures\\logo_en.pngb");
+    EXPECT_EQ(fPathAt(table, 0), fPath(table, tStringPtr("Logo")));
+    EXPECT_EQ(fPathIdAt(table, 0), tStringPtr("Logo"));
+    EXPECT_TRUE(fPath(table, tStringPtr("Nope")).fNull());
+    EXPECT_EQ(fFindPathIndex(table, tStringPtr("Nope")), -1);
+    EXPECT_STREQ(fLocalizationCompiledExtension(), ".locb");
+}
+
+TEST_F(Localization, AnEmptyTableAndAMergedOne)
+{
+    const tLocalizationFile& empty = fLoad("empty.locb", fLocFile({}, {}));
+    EXPECT_EQ(fLocalizedText(empty, tStringPtr("Title")), u"@Title@");
+
+    tLocalizationFile& base = fLoad("base.locb", fLocFile({{"Title", u"Siege"}, {"Only_Base", u"base"}}, {}));
+    const tLocalizationFile& patch =
+        fLoad("patch.locb",
+              fLocFile({{"Title", u"Siege II"}, {"Title", u"Siege III"}}, {{"Map", "maps\\one.ekrb"}}));
+    fMerge(base, patch);
+    EXPECT_EQ(fLocalizedText(base, tStringPtr("Title")), u"Siege III") << "the other table, its last entry";
+    EXPECT_EQ(fLocalizedText(base, tStringPtr("Only_Base")), u"base");
+    EXPECT_EQ(fPath(base, tStringPtr("Map")).fView(), "maps\\one.ekrb");
+    EXPECT_EQ(fFindStringIndex(base, tStringPtr("Title")), -1) << "its entry lies in the other table";
+}
+} // namespace Ekr

@@ -1,0 +1,498 @@
+#include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/base/threads/tEventually_test.hpp"
+#include "engine/resource/package/FilePackageEntries.hpp"
+#include "engine/resource/package/tFilePackageResourceProvider.hpp"
+#include "engine/resource/providers/StandardProviders.hpp"
+#include "engine/resource/tFolderResourceProvider.hpp"
+#include "engine/resource/tHandleTable.hpp"
+#include "engine/resource/tPinList.hpp"
+#include "engine/resource/tResourceDepot.hpp"
+#include "lipwriter/ImageWriter.hpp"
+#include "pakbuild/PackageBuilder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace Ekr
+{
+namespace
+{
+std::string fText(const std::vector<u8>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<u8> fBytesOf(const std::string& text)
+{
+    return std::vector<u8>(text.begin(), text.end());
+}
+
+// A header block with the entries' names and hashes as given, in the given order.
+std::vector<u8> fHeaderWith(const std::vector<std::pair<std::string, u32>>& entries)
+{
+    lip::ImageWriter writer;
+    const u32 root = writer.fRoot<lip::tFilePackageFile>();
+    writer.fFileHeader(Rtti::FixedId::tFilePackageFile, cFilePackageVersion);
+    const u32 table = writer.fArray<lip::tFileHeader>(root + offsetof(lip::tFilePackageFile, mFileHeaders),
+                                                      static_cast<u32>(entries.size()));
+    for (u32 i = 0; i < entries.size(); ++i)
+    {
+        const u32 at = table + i * static_cast<u32>(sizeof(lip::tFileHeader));
+        writer.fSetText(at + offsetof(lip::tFileHeader, mFileName), entries[i].first);
+        writer.fWrite<u32>(at + offsetof(lip::tFileHeader, mFileNameStableHashValue), entries[i].second);
+    }
+    return writer.fFinish();
+}
+
+// A header block loaded in place for one test.
+class tLoadedHeader
+{
+public:
+    explicit tLoadedHeader(const std::vector<u8>& bytes) : mImage(bytes)
+    {
+        const tLoadInPlaceFileType type{Rtti::FixedId::tFilePackageFile, cFilePackageVersion,
+                                        cFilePackageVersion, &Rtti::fDescriptorOf<lip::tFilePackageFile>};
+        EXPECT_EQ(fLoadInPlaceFile(mImage.fData(), mImage.fSize(), type, mPins), lip::tLoadResult::cOk);
+    }
+    ~tLoadedHeader() { mPins.fReleaseAll(); }
+
+    const lip::tFilePackageFile& operator*() const
+    {
+        return *reinterpret_cast<const lip::tFilePackageFile*>(mImage.fData());
+    }
+
+private:
+    lip::OwnedImage mImage;
+    tPinList mPins;
+};
+
+TEST(FilePackageEntries, StableHashesOfNames)
+{
+    EXPECT_EQ(fStableNameHash(std::string_view("abc")), 0xb3377ff6u);
+    EXPECT_NE(fStableNameHash(std::string_view("abcd")), fStableNameHash(std::string_view("abce")));
+}
+
+TEST(FilePackageEntries, TheSearchUsesHashesUnlessTheTableIsUnsorted)
+{
+    // Made-up hashes: a sorted table is searched by the query's own hash and finds none of
+    // them; an unsorted one (first hash above the last) is walked and finds every name.
+    const std::vector<std::pair<std::string, u32>> sorted = {{"a", 1}, {"b", 5}, {"c", 5}, {"d", 9}};
+    const std::vector<std::pair<std::string, u32>> unsorted = {{"d", 9}, {"a", 1}, {"c", 5}, {"b", 2}};
+    const tLoadedHeader byHash(fHeaderWith(sorted));
+    const tLoadedHeader walked(fHeaderWith(unsorted));
+    for (u32 i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(fFindEntry(*byHash, tFilePathPtr(sorted[i].first)), -1) << sorted[i].first;
+        EXPECT_EQ(fFindEntryLinear(*byHash, tFilePathPtr(sorted[i].first)), static_cast<s32>(i));
+        EXPECT_EQ(fFindEntry(*walked, tFilePathPtr(unsorted[i].first)), static_cast<s32>(i));
+    }
+    EXPECT_EQ(fFindEntry(*walked, tFilePathPtr("zz")), -1);
+    const tLoadedHeader empty(fHeaderWith({}));
+    EXPECT_EQ(fFindEntry(*empty, tFilePathPtr("a")), -1);
+    EXPECT_EQ(fFindEntryLinear(*empty, tFilePathPtr("a")), -1);
+}
+
+TEST(FilePackageEntries, EqualHashesAreAllFoundByTheBinarySearch)
+{
+    // Real hashes, with two more entries claiming b's; b comes last of its group, and the
+    // groups around it keep the search from landing on b directly.
+    const auto fHash = [](const char* name) { return fStableNameHash(std::string_view(name)); };
+    std::vector<std::pair<std::string, u32>> entries;
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g"})
+    {
+        entries.emplace_back(name, fHash(name));
+    }
+    entries.emplace_back("x\\one", fHash("b"));
+    entries.emplace_back("x\\two", fHash("b"));
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& l, const auto& r) {
+                         return l.second != r.second ? l.second < r.second
+                                                     : (l.first != "b" && r.first == "b");
+                     });
+    const tLoadedHeader header(fHeaderWith(entries));
+    for (u32 i = 0; i < entries.size(); ++i)
+    {
+        const std::string& name = entries[i].first;
+        const bool ownHash = name.size() == 1;
+        EXPECT_EQ(fFindEntry(*header, tFilePathPtr(name)), ownHash ? static_cast<s32>(i) : -1) << name;
+    }
+    EXPECT_EQ(fFindEntry(*header, tFilePathPtr("B")), fFindEntry(*header, tFilePathPtr("b")))
+        << "queries are paths, lower-cased as the names are";
+}
+
+TEST(FilePackageEntries, ListingAFolderByExtensionAndDepth)
+{
+    const tLoadedHeader header(fHeaderWith(
+        {{"ui\\a.ini", 1}, {"ui\\deep\\b.INI", 2}, {"ui\\c.txt", 3}, {"other\\d.ini", 4}, {"e.ini", 5}}));
+    const auto fList = [&](const char* folder, bool recursive, const char* extension)
+    {
+        std::string listed;
+        fForEachEntry(
+            *header, recursive, [&](const tFilePathPtr& path) { listed += std::string(path.fView()) + " "; },
+            tFilePathPtr(folder), &extension, extension != nullptr ? 1 : 0);
+        return listed;
+    };
+    EXPECT_EQ(fList("ui", false, ".ini"), "ui\\a.ini ");
+    EXPECT_EQ(fList("ui", true, "ini"), "ui\\a.ini ui\\deep\\b.INI ");
+    EXPECT_EQ(fList("ui", false, nullptr), "ui\\a.ini ui\\c.txt ");
+    EXPECT_EQ(fList("", false, "ini"), "e.ini ");
+    EXPECT_EQ(fList("missing", true, nullptr), "");
+}
+
+TEST(FilePackageEntries, ContainedPaths)
+{
+    for (const char* path : {"a", "a\\b.txt", "a/b", "..a", "a..b\\c"})
+    {
+        EXPECT_TRUE(fIsContainedPath(path)) << path;
+    }
+    for (const char* path : {"", "..", "..\\a", "a\\..\\..\\b", "a/..", "\\a", "/etc/passwd", "c:\\a"})
+    {
+        EXPECT_FALSE(fIsContainedPath(path)) << path;
+    }
+}
+
+// A game folder "data" with the depot's providers in their start-up order: packages first,
+// then the loose files.
+class Packages : public ::testing::Test, public tTempFolder
+{
+protected:
+    Packages()
+    {
+        fSetFileReaderLevelCount(5);
+        mPackages = new tFilePackageResourceProvider();
+        mFolder = new tFolderResourceProvider([](std::function<void()>) {});
+        mFolder->fSetRoot(tFilePathPtr("data"));
+        mDepot.fAddProvider(tResourceProviderPtr(mPackages.fGetRawPtr()));
+        mDepot.fAddProvider(tResourceProviderPtr(mFolder.fGetRawPtr()));
+        mLiveHandles = tHandleTable::fInstance().fLiveCount();
+    }
+    ~Packages() override
+    {
+        mPackages->fRemovePackages(mOpened);
+        mOpened.fSetCount(0);
+        EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles) << "every header unloaded";
+    }
+
+    void fWritePackage(const std::string& name, const std::vector<pak::tSourceFile>& files, bool compress)
+    {
+        std::string error;
+        const std::vector<u8> bytes = pak::fBuildPackage(files, {compress}, error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        fWriteRaw("data/" + name, fText(bytes));
+    }
+
+    tFilePackagePtr fOpen(const char* name)
+    {
+        tFilePackagePtr package = fOpenPackage(mDepot, *mPackages, tFilePathPtr(), tFilePathPtr(name));
+        if (package)
+        {
+            mOpened.fPushBack(package);
+        }
+        return package;
+    }
+
+    // The bytes the depot loads for the path; "<failed>" when the load fails.
+    std::string fLoad(const std::string& path)
+    {
+        const tResourcePtr resource = mDepot.fQuery(fResourceIdFromPath(tFilePathPtr(path)));
+        if (!resource)
+        {
+            return "<missing>";
+        }
+        resource->fLoadDefault(nullptr);
+        EXPECT_TRUE(fEventually(
+            [&]
+            {
+                mDepot.fUpdateLoads();
+                return !resource->fIsLoading();
+            }));
+        if (!resource->fIsLoaded())
+        {
+            return "<failed>";
+        }
+        const tLoadInPlaceResourceBuffer& buffer = *resource->fBuffer();
+        std::string bytes(reinterpret_cast<const char*>(buffer.fData()), buffer.fSize());
+        resource->fUnload();
+        return bytes;
+    }
+
+    tRefCounterPtr<tFilePackageResourceProvider> mPackages;
+    tRefCounterPtr<tFolderResourceProvider> mFolder;
+    tResourceDepot mDepot;
+    tGrowableArray<tFilePackagePtr> mOpened;
+    u32 mLiveHandles = 0;
+};
+
+std::vector<pak::tSourceFile> fSampleFiles()
+{
+    std::string large;
+    for (u32 i = 0; large.size() < 200000; ++i)
+    {
+        large += "row " + std::to_string(i * 7919 % 1000) + ";";
+    }
+    std::string noise(70000, '\0');
+    std::mt19937 random(17);
+    for (char& c : noise)
+    {
+        c = static_cast<char>(random());
+    }
+    return {{"readme.txt", fBytesOf("hello from the package"), 5},
+            {"Levels/One/Map.json", fBytesOf(large), 6},
+            {"levels\\noise.dat", fBytesOf(noise), 7},
+            {"ui/options.ini", fBytesOf("[video]\nwidth=1280\n"), 8}};
+}
+} // namespace
+
+TEST_F(Packages, EveryFileComesOutByteForByteCompressedOrNot)
+{
+    for (const bool compress : {false, true})
+    {
+        SCOPED_TRACE(compress ? "compressed" : "stored");
+        const std::vector<pak::tSourceFile> files = fSampleFiles();
+        fWritePackage("res.sacb", files, compress);
+        const tFilePackagePtr package = fOpen("res.sacb");
+        ASSERT_TRUE(package);
+        const lip::tFilePackageFile* header = package->fHeader();
+        ASSERT_NE(header, nullptr);
+        ASSERT_EQ(header->mFileHeaders.fCount(), files.size());
+        const s32 map = fFindEntry(*header, tFilePathPtr("levels\\one\\map.json"));
+        ASSERT_GE(map, 0);
+        EXPECT_EQ((header->mFileHeaders[static_cast<u32>(map)].mFlags & cPackageEntryCompressed) != 0,
+                  compress);
+        EXPECT_EQ(header->mFileHeaders[static_cast<u32>(map)].mLastModifiedTimeStamp, 6u);
+        for (const pak::tSourceFile& file : files)
+        {
+            EXPECT_EQ(fLoad(file.mName), fText(file.mBytes)) << file.mName;
+        }
+        mPackages->fRemovePackages(mOpened);
+        mOpened.fSetCount(0);
+    }
+}
+
+TEST_F(Packages, APackageComesBeforeTheLooseFilesAndTheLastPackageFirst)
+{
+    fWriteRaw("data/readme.txt", "loose");
+    fWriteRaw("data/only-loose.txt", "loose only");
+    fWritePackage("one.sacb", {{"readme.txt", fBytesOf("from one")}, {"a.txt", fBytesOf("a in one")}}, false);
+    fWritePackage("two.sacb", {{"readme.txt", fBytesOf("from two")}}, true);
+    fWritePackage("three.sacb", {{"a.txt", fBytesOf("a in three")}}, false);
+    fWritePackage("four.sacb", {{"a.txt", fBytesOf("a in four")}}, false);
+    EXPECT_EQ(fLoad("readme.txt"), "loose") << "no package open yet";
+    const tFilePackagePtr one = fOpen("one.sacb");
+    const tFilePackagePtr two = fOpen("two.sacb");
+    const tFilePackagePtr three = fOpen("three.sacb");
+    const tFilePackagePtr four = fOpen("four.sacb");
+    ASSERT_TRUE(one && two && three && four);
+    EXPECT_EQ(fLoad("readme.txt"), "from two");
+    EXPECT_EQ(fLoad("a.txt"), "a in four");
+    EXPECT_EQ(fLoad("only-loose.txt"), "loose only");
+
+    // Removing two moves four into its place: one, four, three.
+    mPackages->fRemovePackage(*two);
+    EXPECT_EQ(fLoad("a.txt"), "a in three");
+    EXPECT_EQ(fLoad("readme.txt"), "from one");
+    {
+        const tScopedDevVar never("Debug_ResourceProviders_PackFileNever", "true");
+        EXPECT_FALSE(mPackages->fFileExists(tFilePathPtr("readme.txt")));
+    }
+    EXPECT_TRUE(mPackages->fFileExists(tFilePathPtr("readme.txt")));
+}
+
+TEST_F(Packages, ListingGivesThePackagesEntriesBeforeTheLooseFiles)
+{
+    fWriteRaw("data/loose.ini", "x");
+    fWriteRaw("data/deep/hidden.ini", "x");
+    fWritePackage("res.sacb", {{"packed.ini", fBytesOf("x")}, {"sub/deeper.ini", fBytesOf("x")}}, false);
+    ASSERT_TRUE(fOpen("res.sacb"));
+    tPathArray folders;
+    folders.fPushBack(tFilePathPtr());
+    tPathArray found;
+    mDepot.fListFiles(found, "ini", false, folders);
+    std::string listed;
+    for (const tFilePathPtr& path : found)
+    {
+        listed += std::string(path.fView()) + " ";
+    }
+    EXPECT_EQ(listed, "packed.ini loose.ini ");
+}
+
+TEST_F(Packages, EntryLoadersFollowTheTypeAndTheStorage)
+{
+    // A texture's header announces its size in the word at 108.
+    std::string texture(128, 'T');
+    const u32 sizeWord = 128;
+    std::memcpy(texture.data() + 108, &sizeWord, 4);
+    std::string large(300, 'L');
+    fWritePackage("plain.sacb", {{"t\\plain.pngb", fBytesOf(texture)}}, false);
+    fWritePackage("packed.sacb", {{"t\\packed.pngb", fBytesOf(texture + large)}}, true);
+    ASSERT_TRUE(fOpen("plain.sacb") && fOpen("packed.sacb"));
+    const auto fLoaderOf = [&](const char* path)
+    {
+        const tResourcePtr resource = mDepot.fQuery(fResourceIdFromPath(tFilePathPtr(path)));
+        tResourceLoader* loader = mPackages->fCreateLoader(*resource);
+        const bool explicitLoad = loader->fIsA(tFilePackageExplicitResourceLoader::fClassId()) != nullptr;
+        const bool whole = loader->fIsA(tFilePackageResourceLoader::fClassId()) != nullptr;
+        delete loader;
+        return std::make_pair(explicitLoad, whole);
+    };
+    EXPECT_EQ(fLoaderOf("t\\plain.pngb"), std::make_pair(true, false));
+    EXPECT_EQ(fLoaderOf("t\\packed.pngb"), std::make_pair(false, true));
+    EXPECT_EQ(fLoad("t\\plain.pngb"), texture) << "the header stage reads the entry's own bytes only";
+}
+
+TEST_F(Packages, BadPackagesAreRefused)
+{
+    std::string error;
+    const std::vector<u8> good =
+        pak::fBuildPackage({{"a.txt", fBytesOf("alpha")}, {"b.txt", fBytesOf("bravo")}}, {false}, error);
+    ASSERT_FALSE(good.empty());
+    u32 headerSize = 0;
+    std::memcpy(&headerSize, good.data() + 96, 4);
+    u32 table = 0;
+    std::memcpy(&table, good.data() + 104, 4);
+    table = (table & ~lip::cOwnerBit) - 4;
+    const u32 entry = table + 72;
+    const auto fPatched = [&](u32 offset, auto value)
+    {
+        std::vector<u8> bytes = good;
+        std::memcpy(bytes.data() + offset, &value, sizeof(value));
+        return bytes;
+    };
+    struct tCase
+    {
+        const char* mName;
+        std::vector<u8> mBytes;
+    };
+    const tCase cases[] = {
+        {"table smaller than its header", fPatched(96, u32(100))},
+        {"table larger than the file", fPatched(96, u32(good.size() + 1))},
+        {"entry past the end", fPatched(entry + 24, u64(good.size() - 2))},
+        {"entry size overflowing", fPatched(entry + 32, u64(0xFFFFFFFFFFFFFFF0ull))},
+        {"stored size unlike the size of a plain entry", fPatched(entry + 40, u64(4))},
+        {"entry of 4 GiB", fPatched(entry + 40, u64(0x100000000ull))},
+        {"name pointer out of the block", fPatched(entry + 8, u32(0x80000000u | (good.size() + 100)))},
+        {"wrong version", fPatched(16, u32(3))},
+        {"shorter than a header", std::vector<u8>(good.begin(), good.begin() + 60)},
+        {"header cut short", std::vector<u8>(good.begin(), good.begin() + headerSize - 8)},
+    };
+    for (const tCase& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        fWriteRaw("data/bad.sacb", fText(test.mBytes));
+        EXPECT_FALSE(fOpen("bad.sacb"));
+        EXPECT_EQ(mPackages->fPackageCount(), 0u);
+    }
+    // A name that climbs out of its root is refused by the builder and by the reader.
+    EXPECT_TRUE(pak::fBuildPackage({{"../up.txt", fBytesOf("x")}}, {false}, error).empty());
+    std::vector<u8> climbing = good;
+    u32 name = 0;
+    std::memcpy(&name, good.data() + entry + 8, 4);
+    name = (name & ~lip::cOwnerBit) - 4;
+    std::memcpy(climbing.data() + name, "..\\.t", 5);
+    fWriteRaw("data/climbing.sacb", fText(climbing));
+    EXPECT_FALSE(fOpen("climbing.sacb"));
+    fWriteRaw("data/good.sacb", fText(good));
+    EXPECT_TRUE(fOpen("good.sacb"));
+}
+
+TEST_F(Packages, DamagedPackagesFailCleanly)
+{
+    std::string error;
+    std::vector<pak::tSourceFile> files = {{"a.txt", fBytesOf(std::string(3000, 'a'))},
+                                           {"b\\c.txt", fBytesOf("the quick brown fox")},
+                                           {"d.json", fBytesOf(std::string(5000, 'd') + "end")}};
+    const std::vector<u8> good = pak::fBuildPackage(files, {true}, error);
+    ASSERT_FALSE(good.empty());
+    std::mt19937 random(20261217);
+    for (u32 round = 0; round < 60; ++round)
+    {
+        std::vector<u8> bytes = good;
+        if (round % 4 == 0)
+        {
+            bytes.resize(random() % bytes.size());
+        }
+        else
+        {
+            for (u32 flips = 1 + random() % 6; flips > 0; --flips)
+            {
+                bytes[random() % bytes.size()] ^= static_cast<u8>(1u << (random() % 8));
+            }
+        }
+        fWriteRaw("data/fuzz.sacb", fText(bytes));
+        if (const tFilePackagePtr package = fOpen("fuzz.sacb"))
+        {
+            // Whatever the damage, a load either ends with bytes or fails.
+            for (const pak::tSourceFile& file : files)
+            {
+                (void)fLoad(file.mName);
+            }
+        }
+        mPackages->fRemovePackages(mOpened);
+        mOpened.fSetCount(0);
+    }
+}
+
+TEST(StandardProviders, PackagesFirstThenTheGameRootToldByTheMetaPackage)
+{
+    const tTempFolder folder;
+    fSetFileReaderLevelCount(5);
+    std::string error;
+    const auto fWrite = [&](const std::string& name, const std::vector<pak::tSourceFile>& files)
+    {
+        const std::vector<u8> bytes = pak::fBuildPackage(files, {false}, error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        folder.fWriteRaw("data/" + name, fText(bytes));
+    };
+    fWrite("meta.sacb", {{"textures/listed.pngb", fBytesOf("-")}, {"notes.txt", fBytesOf("-")}});
+    fWrite("res.sacb", {{"notes.txt", fBytesOf("packed notes")}});
+    folder.fWriteRaw("data/notes.txt", "loose notes");
+    folder.fWriteRaw("data/textures/listed.pngb", "listed");
+    folder.fWriteRaw("data/textures/unlisted.pngb", "unlisted");
+
+    tResourceDepot depot;
+    const auto fNoJobs = [](std::function<void()>) {};
+    tStandardProviders providers =
+        fAddStandardProviders(depot, tFilePathPtr("data"), tFilePathPtr(), fNoJobs);
+    EXPECT_EQ(depot.fProviderCount(), 2u);
+    ASSERT_TRUE(providers.mMetaIndex);
+    EXPECT_EQ(providers.mMetaIndex->fLoadPriority(), 0u);
+    providers.mMetaIndex->fBlockUntilLoaded();
+    ASSERT_TRUE(providers.mMetaIndex->fIsLoaded());
+
+    tFolderResourceProvider& loose = *providers.mGameFolder;
+    EXPECT_TRUE(loose.fFileExists(tFilePathPtr("textures\\unlisted.pngb"))) << "the disk answers";
+    {
+        const tScopedDevVar packOnly("Debug_ResourceProviders_PackFileOnly", "true");
+        EXPECT_TRUE(loose.fFileExists(tFilePathPtr("res.sacb")));
+        EXPECT_TRUE(loose.fFileExists(tFilePathPtr("textures\\listed.pngb"))) << "the meta package lists it";
+        EXPECT_FALSE(loose.fFileExists(tFilePathPtr("textures\\unlisted.pngb")));
+    }
+
+    const tResourceId notes = fResourceIdFromPath(tFilePathPtr("notes.txt"));
+    {
+        const tResourcePtr before = depot.fQuery(notes);
+        EXPECT_EQ(before->fProvider(), static_cast<tResourceProvider*>(providers.mGameFolder.fGetRawPtr()));
+    }
+    const tFilePackagePtr res =
+        fOpenPackage(depot, *providers.mPackages, tFilePathPtr(), tFilePathPtr("res.sacb"));
+    ASSERT_TRUE(res);
+    const tResourcePtr after = depot.fQueryLoadBlock(notes, nullptr);
+    EXPECT_EQ(after->fProvider(), static_cast<tResourceProvider*>(providers.mPackages.fGetRawPtr()));
+    ASSERT_TRUE(after->fIsLoaded());
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(after->fBuffer()->fData()), after->fBuffer()->fSize()),
+        "packed notes");
+
+    tResourceDepot other;
+    const tStandardProviders two =
+        fAddStandardProviders(other, tFilePathPtr("data"), tFilePathPtr("user"), fNoJobs);
+    EXPECT_EQ(other.fProviderCount(), 3u);
+    EXPECT_EQ(two.mSecondFolder->fRoot().fView(), "user");
+}
+} // namespace Ekr

@@ -1,0 +1,202 @@
+#include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/base/threads/tEventually_test.hpp"
+#include "engine/resource/tFolderResourceProvider.hpp"
+#include "engine/resource/tHandleTable.hpp"
+#include "engine/resource/tLoadInPlaceResourceType.hpp"
+#include "engine/resource/tResourceDepot.hpp"
+#include "lipwriter/ImageWriter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Ekr
+{
+namespace
+{
+constexpr Rtti::tClassId cLinkedFile = 0x7E57AB01;
+constexpr u32 cLinkedVersion = 4;
+
+// A file of the test type referencing the given paths (all of the test type).
+std::string fLinkedFile(const std::vector<std::string>& references, u32 version = cLinkedVersion)
+{
+    lip::ImageWriter writer;
+    writer.fRoot<lip::tLoadInPlaceFileBase>();
+    writer.fFileHeader(cLinkedFile, version);
+    writer.fStringEntry("linked");
+    for (const std::string& path : references)
+    {
+        writer.fResourcePtrEntry(cLinkedFile, path);
+    }
+    const std::vector<u8> bytes = writer.fFinish();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class SubResources : public ::testing::Test, public tTempFolder
+{
+protected:
+    SubResources()
+    {
+        fSetFileReaderLevelCount(5);
+        fRegisterLoadInPlaceResourceType(cLinkedFile, {cLinkedFile, cLinkedVersion, cLinkedVersion,
+                                                       &Rtti::fDescriptorOf<lip::tLoadInPlaceFileBase>});
+        mProvider = new tFolderResourceProvider([](std::function<void()>) {});
+        mProvider->fSetRoot(tFilePathPtr("data"));
+        mDepot.fAddProvider(tResourceProviderPtr(mProvider.fGetRawPtr()));
+        mLiveHandles = tHandleTable::fInstance().fLiveCount();
+    }
+    ~SubResources() override
+    {
+        EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles) << "every file state is gone";
+        fUnregisterResourceType(cLinkedFile);
+    }
+
+    tResourcePtr fQuery(const char* path) { return mDepot.fQuery({cLinkedFile, tFilePathPtr(path)}); }
+
+    // Starts the load and pumps the depot until it ended; the outcomes the observer heard.
+    std::vector<u32> fLoad(const tResourcePtr& resource)
+    {
+        std::vector<u32> heard;
+        tResource::tObserver observer(&heard, [](void* list, tResource&, u32 success)
+                                      { static_cast<std::vector<u32>*>(list)->push_back(success); });
+        resource->fOnLoadComplete().fAttach(observer);
+        resource->fLoadDefault(nullptr);
+        EXPECT_TRUE(fEventually(
+            [&]
+            {
+                mDepot.fUpdateLoads();
+                return !resource->fIsLoading();
+            }));
+        return heard;
+    }
+
+    const lip::tLoadInPlaceFileBase* fFile(const tResourcePtr& resource)
+    {
+        return resource->fFileAs<lip::tLoadInPlaceFileBase>(cLinkedFile);
+    }
+
+    tRefCounterPtr<tFolderResourceProvider> mProvider;
+    tResourceDepot mDepot;
+    u32 mLiveHandles = 0;
+};
+} // namespace
+
+TEST_F(SubResources, AFileLoadsWithItsReferencesAndTheUnloadReleasesThem)
+{
+    fWriteRaw("data/a.lnk", fLinkedFile({"b.lnk", "c.lnk"}));
+    fWriteRaw("data/b.lnk", fLinkedFile({}));
+    fWriteRaw("data/c.lnk", fLinkedFile({}));
+    const tResourcePtr a = fQuery("a.lnk");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(fLoad(a), std::vector<u32>{1}) << "success reported once";
+    ASSERT_TRUE(a->fIsLoaded());
+    const lip::tLoadInPlaceFileBase* file = fFile(a);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(fSubResourcesSucceeded(*file), 2u);
+    EXPECT_EQ(fSubResourcesFailed(*file), 0u);
+
+    const tResourcePtr b = fQuery("b.lnk");
+    const tResourcePtr c = fQuery("c.lnk");
+    EXPECT_TRUE(b->fIsLoaded() && c->fIsLoaded());
+    EXPECT_EQ(fSubResource(*file, *file->mResourcePtrTable[1].get()), c.fGetRawPtr());
+    tResourcePtrArray subs;
+    a->fGetSubResources(subs);
+    ASSERT_EQ(subs.fCount(), 2u);
+    EXPECT_EQ(subs[0], b);
+    EXPECT_EQ(subs[1], c);
+    subs.fSetCount(0);
+    tResourceVisitList visited;
+    EXPECT_TRUE(a->fDependsOn(*c, visited));
+    visited.fSetCount(0);
+    EXPECT_FALSE(b->fDependsOn(*a, visited));
+
+    const u32 heldB = b->fRefCount();
+    a->fUnload();
+    EXPECT_FALSE(a->fHasData());
+    EXPECT_EQ(b->fRefCount(), heldB - 1) << "the file's reference is released";
+    EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles + 2) << "only b's and c's states remain";
+}
+
+TEST_F(SubResources, AMissingOrBrokenReferenceFailsTheFile)
+{
+    struct tCase
+    {
+        const char* mName;
+        std::string mB;
+    };
+    const tCase cases[] = {
+        {"b missing", ""},
+        {"b of another version", fLinkedFile({}, cLinkedVersion + 1)},
+        {"b truncated", fLinkedFile({}).substr(0, 40)},
+    };
+    for (const tCase& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        fWriteRaw("data/a.lnk", fLinkedFile({"c.lnk", "b.lnk"}));
+        fWriteRaw("data/c.lnk", fLinkedFile({}));
+        std::filesystem::remove(mFolder + "/data/b.lnk");
+        if (!test.mB.empty())
+        {
+            fWriteRaw("data/b.lnk", test.mB);
+        }
+        const tResourcePtr a = fQuery("a.lnk");
+        ASSERT_TRUE(a);
+        EXPECT_EQ(fLoad(a), std::vector<u32>{0});
+        EXPECT_FALSE(a->fIsLoaded());
+        EXPECT_FALSE(a->fHasData());
+        EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles)
+            << "the failed file let c go, and nothing else held it";
+    }
+}
+
+TEST_F(SubResources, NestedReferencesFinishInnermostFirst)
+{
+    fWriteRaw("data/a.lnk", fLinkedFile({"b.lnk"}));
+    fWriteRaw("data/b.lnk", fLinkedFile({"c.lnk"}));
+    fWriteRaw("data/c.lnk", fLinkedFile({}));
+    const tResourcePtr a = fQuery("a.lnk");
+    EXPECT_EQ(fLoad(a), std::vector<u32>{1});
+    tResourceVisitList visited;
+    EXPECT_TRUE(a->fDependsOn(*fQuery("c.lnk"), visited)) << "through b";
+
+    // When the innermost file breaks, the failure climbs to the outermost one.
+    a->fUnload();
+    fQuery("c.lnk")->fUnload();
+    fQuery("b.lnk")->fUnload();
+    fWriteRaw("data/c.lnk", "not a file");
+    EXPECT_EQ(fLoad(a), std::vector<u32>{0});
+    EXPECT_FALSE(fQuery("b.lnk")->fIsLoaded());
+}
+
+TEST_F(SubResources, AFileNamingItselfCountsItselfLoaded)
+{
+    fWriteRaw("data/self.lnk", fLinkedFile({"self.lnk"}));
+    const tResourcePtr self = fQuery("self.lnk");
+    EXPECT_EQ(fLoad(self), std::vector<u32>{1});
+    ASSERT_TRUE(self->fIsLoaded());
+    EXPECT_EQ(fSubResourcesSucceeded(*fFile(self)), 1u);
+    self->fUnload();
+}
+
+TEST_F(SubResources, ARaisedPriorityReachesTheReferences)
+{
+    fWriteRaw("data/a.lnk", fLinkedFile({"b.lnk"}));
+    fWriteRaw("data/b.lnk", fLinkedFile({}));
+    const tResourcePtr a = fQuery("a.lnk");
+    const tResourcePtr b = fQuery("b.lnk");
+    a->fLoadDefault(nullptr);
+    while (!b->fIsLoading() && a->fIsLoading())
+    {
+        mDepot.fUpdateLoads();
+    }
+    // b is asked to load by a's hook and waits for the next update.
+    ASSERT_TRUE(b->fIsLoading());
+    EXPECT_EQ(b->fLoadPriority(), 3u);
+    a->fLoad(1);
+    EXPECT_EQ(b->fLoadPriority(), 1u);
+    a->fBlockUntilLoaded();
+    EXPECT_TRUE(a->fIsLoaded());
+}
+} // namespace Ekr
