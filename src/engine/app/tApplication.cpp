@@ -336,7 +336,12 @@ void tApplication::fTick()
     }
     fTickPlatform();
     mResourceDepot->fUpdateLoads();
-    // The keyboard and mouse capture, and the local users' update, come with the input devices.
+    fPollKeyboard();
+    fCaptureMouse();
+    if (fUpdateLocalUsers())
+    {
+        fOnLocalUsersChanged();
+    }
     fTickInput();
     fTickStates();
     fTickApp();
@@ -365,9 +370,15 @@ void tApplication::fTickStates()
 
 void tApplication::fTickInput()
 {
-    // Gamepads come with the input devices; the keyboard and touch input update here.
+    const bool gamepadsChanged = fUpdateGamepads();
+    fUpdateMouse();
     tKeyboard::fInstance().fUpdate(mFrameDeltaTime, mHasFocus != 0);
     tTouchDevice::fInstance()->fUpdate(mFrameDeltaTime, mHasFocus != 0);
+    fTickUsersDevMenus();
+    if (gamepadsChanged)
+    {
+        fOnInputDevicesChanged();
+    }
 }
 
 void tApplication::fShutdown()

@@ -186,6 +186,15 @@ private:
     void fReadRootOptionFiles();
     void fReadDepotOptionFiles();
     void fTickStates();
+
+    // Seams of the gamepads, the mouse and the local users, filled when those come.
+    void fCaptureMouse() {}
+    // True when a local user's sign-in state changed.
+    bool fUpdateLocalUsers() { return false; }
+    // True when a gamepad's connected state changed during the frame.
+    bool fUpdateGamepads() { return false; }
+    void fUpdateMouse() {}
+    void fTickUsersDevMenus() {}
     Time::tStamp fNow() const { return mClock ? mClock() : Time::fGetStamp(); }
 
     static tApplication* gInstance;

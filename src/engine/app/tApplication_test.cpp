@@ -64,8 +64,11 @@ public:
         info.mAppName = "GavroltTest";
         info.mMinFrameTime = 1.0f / 60.0f;
         info.mMaxFrameTime = 1.0f / 15.0f;
-        // The test's folder itself.
-        info.mRootPath = tFilePathPtr("");
+        // The test's folder itself, unless the program's path is to give the root.
+        if (!mRootFromProgram)
+        {
+            info.mRootPath = tFilePathPtr("");
+        }
         iconId = 101;
     }
     void fStartup() override
@@ -95,6 +98,7 @@ public:
     u32 mFrames = 0;
     u32 mShutdowns = 0;
     bool mExitInShutdown = false;
+    bool mRootFromProgram = false;
     std::string mCommandLineAtStartup;
 };
 
@@ -116,7 +120,11 @@ protected:
         Platform::Steam::Test::fReset();
         gLaterWins.mValue = 0;
     }
-    ~Application() override { Platform::fSetWorkingDirectory(mWorkingDirectory); }
+    ~Application() override
+    {
+        Platform::fSetWorkingDirectory(mWorkingDirectory);
+        Platform::fSetDriveFolder(tApplication::cGameRootDrive, "");
+    }
 
     std::string mWorkingDirectory;
     tScopedDevVar mQuitBeforeCrash{"Hack_QuitBeforeCrash", "false"};
@@ -241,6 +249,21 @@ TEST_F(Application, StartUpMakesTheSceneGraphAndTheGameRootTheWorkingFolder)
     // A second start does nothing.
     EXPECT_TRUE(app.fInit());
     EXPECT_EQ(app.mStartups, 1u);
+}
+
+TEST_F(Application, WithoutAnExplicitRootTheProgramsPathGivesIt)
+{
+    // This program lies in <build>/src/engine/app: the root is <build>/game/pcdx11, which the
+    // build makes.
+    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe");
+    const std::filesystem::path expected = program.parent_path() / "../../../game/pcdx11";
+    ASSERT_TRUE(std::filesystem::is_directory(expected));
+    tTestApp app;
+    app.mRootFromProgram = true;
+    ASSERT_TRUE(app.fInitOnly("game"));
+    EXPECT_EQ(app.fGameRootPath(), tFilePathPtr("g:"));
+    EXPECT_EQ(std::filesystem::canonical(Platform::fWorkingDirectory()),
+              std::filesystem::canonical(expected));
 }
 
 TEST_F(Application, AnOrderlyRunEndsWithZeroAfterTheGamesShutdown)
