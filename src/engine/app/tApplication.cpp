@@ -8,6 +8,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/base/text/StringUtil.hpp"
 #include "engine/gfx/tBoundingSphereList.hpp"
 #include "engine/gfx/tVisibilitySetRegistry.hpp"
 #include "engine/physics/tPhysicsWorld.hpp"
@@ -21,7 +22,6 @@
 #include "platform/steam/SteamClient.hpp"
 #include "platform/user/MessageBox.hpp"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,22 +44,13 @@ constexpr u32 cWsExAppWindow = 0x00040000;
 
 tApplication::tPackageProviderMaker gPackageProviderMaker = nullptr;
 
-// The later of two case-insensitive matches, or npos.
-std::size_t fFindLastNoCase(std::string_view text, std::string_view pattern)
+// The start of the last case-insensitive match, or npos.
+std::size_t fFindLastNoCase(const std::string& text, const char* pattern)
 {
-    std::size_t found = std::string_view::npos;
-    for (std::size_t at = 0; at + pattern.size() <= text.size(); ++at)
+    std::size_t found = std::string::npos;
+    for (const char* at = text.c_str(); (at = StringUtil::fFindNoCase(at, pattern)) != nullptr; ++at)
     {
-        std::size_t i = 0;
-        while (i < pattern.size() && std::tolower(static_cast<unsigned char>(text[at + i])) ==
-                                         std::tolower(static_cast<unsigned char>(pattern[i])))
-        {
-            ++i;
-        }
-        if (i == pattern.size())
-        {
-            found = at;
-        }
+        found = static_cast<std::size_t>(at - text.c_str());
     }
     return found;
 }
@@ -423,8 +414,9 @@ bool tApplication::fInitPlatform()
     return true;
 }
 
-std::string tApplication::fGameRootFolder(std::string_view programFolder)
+std::string tApplication::fGameRootFolder(std::string_view programFolderView)
 {
+    const std::string programFolder(programFolderView);
     const std::size_t bin = fFindLastNoCase(programFolder, "/bin/");
     const std::size_t src = fFindLastNoCase(programFolder, "/src/");
     std::size_t cut = std::string_view::npos;
@@ -445,7 +437,7 @@ std::string tApplication::fGameRootFolder(std::string_view programFolder)
         }
         return root + "game";
     }
-    return std::string(programFolder.substr(0, cut)) + "/game/" + cPlatformFolder;
+    return programFolder.substr(0, cut) + "/game/" + cPlatformFolder;
 }
 
 void tApplication::fSetGameRoot()

@@ -1,5 +1,7 @@
 #include "engine/app/tCmdLineOption.hpp"
 
+#include "engine/base/text/StringUtil.hpp"
+
 #include <cctype>
 
 namespace Ekr
@@ -13,35 +15,12 @@ bool fIsBlank(char c) noexcept
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-bool fEqualNoCase(char a, char b) noexcept
-{
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-}
-
-std::size_t fFindNoCase(std::string_view text, std::string_view pattern, std::size_t from) noexcept
-{
-    if (pattern.size() > text.size())
-    {
-        return std::string_view::npos;
-    }
-    for (std::size_t at = from; at + pattern.size() <= text.size(); ++at)
-    {
-        std::size_t i = 0;
-        while (i < pattern.size() && fEqualNoCase(text[at + i], pattern[i]))
-        {
-            ++i;
-        }
-        if (i == pattern.size())
-        {
-            return at;
-        }
-    }
-    return std::string_view::npos;
-}
 } // namespace
 
-tCmdLineOption::tCmdLineOption(std::string_view name, std::string_view commandLine)
+tCmdLineOption::tCmdLineOption(std::string_view name, std::string_view commandLineView)
 {
+    // The search runs over a terminated copy.
+    const std::string commandLine(commandLineView);
     // The search position only moves forward, across the prefixes too.
     std::size_t position = 0;
     std::size_t valueStart = std::string_view::npos;
@@ -51,11 +30,13 @@ tCmdLineOption::tCmdLineOption(std::string_view name, std::string_view commandLi
         pattern.append(name.substr(0, cMaxPattern - 1));
         for (;;)
         {
-            const std::size_t match = fFindNoCase(commandLine, pattern, position);
-            if (match == std::string_view::npos)
+            const char* const found =
+                StringUtil::fFindNoCase(commandLine.c_str() + position, pattern.c_str());
+            if (found == nullptr)
             {
                 break;
             }
+            const std::size_t match = static_cast<std::size_t>(found - commandLine.c_str());
             const std::size_t after = match + pattern.size();
             if (after == commandLine.size() || fIsBlank(commandLine[after]))
             {
@@ -89,6 +70,6 @@ tCmdLineOption::tCmdLineOption(std::string_view name, std::string_view commandLi
     {
         ++end;
     }
-    mValue.assign(commandLine.substr(at, end - at));
+    mValue.assign(commandLine, at, end - at);
 }
 } // namespace Ekr

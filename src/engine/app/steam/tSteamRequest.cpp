@@ -28,16 +28,27 @@ tDevVarEnum& fFindFailedVariable()
 }
 } // namespace
 
-void tSteamRequest::fRegisterFindErrorVariable()
+Steam::tApiCall tSteamRequest::fFindBoard() const
 {
-    fFindFailedVariable();
+    return Steam::fFindOrCreateLeaderboard(mBoardName.fCStr(), Steam::cSortDescending,
+                                           Steam::cDisplayNumeric);
 }
 
-void tSteamRequest::fReportFindFailure(const tStringPtr& boardName)
+bool tSteamRequest::fAcceptFindResult(const Steam::tLeaderboardFindResult* result, bool ioFailure)
 {
-    const u32 level = fFindFailedVariable();
-    const char* const name = boardName.fCStr();
-    switch (level)
+    tDevVarEnum& report = fFindFailedVariable();
+    // An answer that came with an I/O failure carries no structure worth reading.
+    if (ioFailure || result == nullptr)
+    {
+        fFail();
+        return false;
+    }
+    if (result->mLeaderboardFound != 0)
+    {
+        return true;
+    }
+    const char* const name = mBoardName.fCStr();
+    switch (static_cast<u32>(report))
     {
         case cReportLog:
             fLogRaw(LOG_GROUP_NONE, "Steam could not find or make the leaderboard '%s'\n", name);
@@ -51,6 +62,8 @@ void tSteamRequest::fReportFindFailure(const tStringPtr& boardName)
         default:
             break;
     }
+    fSetDone();
+    return false;
 }
 
 tSteamUploadScoreRequest::tSteamUploadScoreRequest(const tStringPtr& boardName, s32 score, const s32* details,
@@ -72,17 +85,8 @@ void tSteamUploadScoreRequest::fStart()
 
 void tSteamUploadScoreRequest::fOnFindResult(const Steam::tLeaderboardFindResult* result, bool ioFailure)
 {
-    fRegisterFindErrorVariable();
-    // An answer that came with an I/O failure carries no structure worth reading.
-    if (ioFailure || result == nullptr)
+    if (!fAcceptFindResult(result, ioFailure))
     {
-        fFail();
-        return;
-    }
-    if (result->mLeaderboardFound == 0)
-    {
-        fReportFindFailure(mBoardName);
-        fSetDone();
         return;
     }
     mUploadCall.fSet(Steam::fUploadLeaderboardScore(result->mLeaderboard, Steam::cUploadKeepBest, mScore,
@@ -131,16 +135,8 @@ void tSteamDownloadEntriesRequest::fStart()
 
 void tSteamDownloadEntriesRequest::fOnFindResult(const Steam::tLeaderboardFindResult* result, bool ioFailure)
 {
-    fRegisterFindErrorVariable();
-    if (ioFailure || result == nullptr)
+    if (!fAcceptFindResult(result, ioFailure))
     {
-        fFail();
-        return;
-    }
-    if (result->mLeaderboardFound == 0)
-    {
-        fReportFindFailure(mBoardName);
-        fSetDone();
         return;
     }
     mTotalEntries = Steam::fGetLeaderboardEntryCount(result->mLeaderboard);

@@ -51,9 +51,11 @@ protected:
     explicit tSteamRequest(const tStringPtr& boardName) : mBoardName(boardName) {}
 
     void fSetDone() noexcept { mDone.store(1, std::memory_order_release); }
-    // Board-find answers share one report of a board that could not be found or made.
-    static void fReportFindFailure(const tStringPtr& boardName);
-    static void fRegisterFindErrorVariable();
+    // Asks Steam for the board (made when missing, sorted from high to low, numeric).
+    Platform::Steam::tApiCall fFindBoard() const;
+    // True when the answer names a board to go on with; otherwise the request is done (failed
+    // for an I/O failure, without results for a board that could not be found or made).
+    bool fAcceptFindResult(const Platform::Steam::tLeaderboardFindResult* result, bool ioFailure);
 
     tStringPtr mBoardName;
     bool mFailed = false;
