@@ -1,0 +1,559 @@
+#include "engine/app/tApplication.hpp"
+
+#include "engine/app/steam/tSteamServices.hpp"
+#include "engine/app/tCmdLineOption.hpp"
+#include "engine/app/tKeyboard.hpp"
+#include "engine/app/tTouchDevice.hpp"
+#include "engine/base/debug/FatalError.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/files/FileSystem.hpp"
+#include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/base/text/StringUtil.hpp"
+#include "engine/gfx/tBoundingSphereList.hpp"
+#include "engine/gfx/tVisibilitySetRegistry.hpp"
+#include "engine/physics/tPhysicsWorld.hpp"
+#include "engine/resource/tFolderResourceProvider.hpp"
+#include "engine/resource/tResourceTypes.hpp"
+#include "engine/scene/tSceneGraph.hpp"
+#include "engine/sync/tSync.hpp"
+#include "platform/file/FileSystem.hpp"
+#include "platform/kernel/ProgramFolder.hpp"
+#include "platform/net/Udp.hpp"
+#include "platform/steam/SteamClient.hpp"
+#include "platform/user/MessageBox.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace Ekr
+{
+tApplication* tApplication::gInstance = nullptr;
+
+namespace
+{
+tDevVarBool gNetworkNoTimeout("Debug_Network_NoTimeout", false);
+// Ends the process inside the shutdown, before the game's own shutdown runs.
+tDevVarBool gQuitBeforeCrash("Hack_QuitBeforeCrash", true);
+
+// The resource load priorities are 0 to 4: one file-reader queue each.
+constexpr u32 cFileReaderQueues = 5;
+constexpr const char* cMetaPackage = "meta.sacb";
+constexpr const char* cOptionFileExtension = ".ini";
+// The main window's extended style: a button on the task bar.
+constexpr u32 cWsExAppWindow = 0x00040000;
+
+tApplication::tPackageProviderMaker gPackageProviderMaker = nullptr;
+
+// The start of the last case-insensitive match, or npos.
+std::size_t fFindLastNoCase(const std::string& text, const char* pattern)
+{
+    std::size_t found = std::string::npos;
+    for (const char* at = text.c_str(); (at = StringUtil::fFindNoCase(at, pattern)) != nullptr; ++at)
+    {
+        found = static_cast<std::size_t>(at - text.c_str());
+    }
+    return found;
+}
+
+// A box a person would answer: with nobody there, it is written out and answered "do not
+// crash", so the program ends on its own path.
+Platform::eMessageBoxAnswer fAnswerHeadless(const Platform::tMessageBoxRequest& request)
+{
+    std::fprintf(stderr, "[%s]\n%s\n", request.mCaption != nullptr ? request.mCaption : "",
+                 request.mText != nullptr ? request.mText : "");
+    std::fflush(stderr);
+    switch (request.mButtons)
+    {
+        case Platform::eMessageBoxButtons::cYesNo:
+            return Platform::eMessageBoxAnswer::cNo;
+        case Platform::eMessageBoxButtons::cRetryCancel:
+            return Platform::eMessageBoxAnswer::cCancel;
+        case Platform::eMessageBoxButtons::cOk:
+            break;
+    }
+    return Platform::eMessageBoxAnswer::cOk;
+}
+} // namespace
+
+void tApplicationState::fSetNextState(tApplicationState* state)
+{
+    mApplication.fSetNextState(state);
+}
+
+tApplication::tApplication()
+    : mResourceDepot(std::make_unique<tResourceDepot>()), mStartupResources(*mResourceDepot),
+      mAppResources(*mResourceDepot), mSceneGraphHolder(new tSceneGraphHolder)
+{
+    mTimerStamp = fNow();
+    gInstance = this;
+    fSetFileReaderLevelCount(cFileReaderQueues);
+}
+
+tApplication::~tApplication()
+{
+    gInstance = nullptr;
+    if (tSceneGraph* const sceneGraph = fSceneGraph();
+        sceneGraph != nullptr && tSceneGraph::fApplicationSceneGraph() == sceneGraph)
+    {
+        tSceneGraph::fSetApplicationSceneGraph(nullptr);
+    }
+    mSceneGraphHolder->mSceneGraph.fRelease();
+    mSceneGraphHolder.fRelease();
+    mGameRootPath = tFilePathPtr();
+    mUserDataPath = tFilePathPtr();
+    mOptionsFiles.fSetCount(0);
+    mStartupResources.fClear();
+    mAppResources.fClear();
+    mFileProvider.fRelease();
+    mPackageProvider.fRelease();
+    mResourceDepot.reset();
+    mCurrentState.fRelease();
+    mPendingState.fRelease();
+}
+
+void tApplication::fSetClock(tClock clock)
+{
+    mClock = std::move(clock);
+    fResetFrameTimer();
+}
+
+void tApplication::fSetPackageProviderMaker(tPackageProviderMaker maker) noexcept
+{
+    gPackageProviderMaker = maker;
+}
+
+s32 tApplication::fRun(std::string_view commandLine)
+{
+    mCommandLine.assign(commandLine);
+    if (!fInit())
+    {
+        return -1;
+    }
+    while (mKeepRunning != 0)
+    {
+        // No sleep: a frame that comes too early is refused and asked for again.
+        if (fPreTick(-1.0f))
+        {
+            fTick();
+        }
+    }
+    fShutdown();
+    return 0;
+}
+
+bool tApplication::fInitOnly(std::string_view commandLine)
+{
+    mCommandLine.assign(commandLine);
+    return fInit();
+}
+
+bool tApplication::fInit()
+{
+    if (mInitialised != 0)
+    {
+        return true;
+    }
+    fConfigureApp(mAppInfo, mWindowIconId);
+    if (!fInitPlatform())
+    {
+        return false;
+    }
+    tSync::fInstance();
+    fSetGameRoot();
+    fReadRootOptionFiles();
+    fResourceLists();
+    fReadDepotOptionFiles();
+
+    tPhysicsWorld::fRegisterWithSceneGraphs();
+    Gfx::tBoundingSphereList::fRegisterWithSceneGraphs();
+    Gfx::tVisibilitySetRegistry::fRegisterWithSceneGraphs();
+    mSceneGraphHolder->mSceneGraph = new tSceneGraph();
+    tSceneGraph::fSetApplicationSceneGraph(fSceneGraph());
+
+    if (gNetworkNoTimeout)
+    {
+        fSetNetworkTimeouts(0xFFFFFFFFu, 0xFFFFFFFFu);
+    }
+    fStartup();
+    mStartupResources.fClear();
+    mInitialised = 1;
+    return true;
+}
+
+void tApplication::fReadRootOptionFiles()
+{
+    // Only the files directly in the root, by full path.
+    tPathArray files;
+    FileSystem::fFindFiles(files, fGameRootPath(), true, false, cOptionFileExtension);
+    for (const tFilePathPtr& path : files)
+    {
+        tOptionFilePtr file(new tOptionFile);
+        if (file->fLoadFile(path))
+        {
+            fAddOptionsFile(file);
+        }
+    }
+}
+
+void tApplication::fReadDepotOptionFiles()
+{
+    tPathArray files;
+    tPathArray folders;
+    folders.fPushBack(tFilePathPtr(""));
+    mResourceDepot->fListFiles(files, cOptionFileExtension, true, folders);
+    for (const tFilePathPtr& path : files)
+    {
+        const tResourcePtr resource = mResourceDepot->fQuery(fResourceIdFromPath(path));
+        if (!resource)
+        {
+            continue;
+        }
+        resource->fLoadDefault(this);
+        resource->fBlockUntilLoaded();
+        const tLoadInPlaceResourceBuffer* const buffer = resource->fBuffer();
+        if (buffer == nullptr || buffer->fData() == nullptr)
+        {
+            continue;
+        }
+        tOptionFilePtr file(new tOptionFile);
+        if (file->fLoadText(reinterpret_cast<const char*>(buffer->fData()), buffer->fSize()))
+        {
+            fAddOptionsFile(file);
+        }
+    }
+}
+
+void tApplication::fAddOptionsFile(const tOptionFilePtr& file)
+{
+    // Copied first: a reference that lies inside the array must survive its growth.
+    const tOptionFilePtr added = file;
+    mOptionsFiles.fPushBack(added);
+    if (const tOptionEntry* entry = added->fFind(tStringPtr("@CmdLine")))
+    {
+        mCommandLine = entry->mTextValue.fNull() ? std::string() : std::string(entry->mTextValue.fView());
+    }
+    if (const tOptionEntry* entry = added->fFind(tStringPtr("DevStart")))
+    {
+        mDevStart = entry->mTextValue.fNull() ? std::string() : std::string(entry->mTextValue.fView());
+    }
+}
+
+void tApplication::fResourceLists()
+{
+    if (tCmdLineOption("logRes", mCommandLine).mFound)
+    {
+        mResourceDepot->fOpenQueryLog(tFilePathPtr(tResourceDepot::cQueryLogName));
+    }
+    // The depot asks its providers in the order they are added: packages first.
+    if (gPackageProviderMaker != nullptr)
+    {
+        mPackageProvider = gPackageProviderMaker();
+        if (mPackageProvider)
+        {
+            mResourceDepot->fAddProvider(mPackageProvider);
+        }
+    }
+    mFileProvider = new tFolderResourceProvider();
+    mFileProvider->fSetRoot(fGameRootPath());
+    mResourceDepot->fAddProvider(tResourceProviderPtr(mFileProvider.fGetRawPtr()));
+
+    const tResourcePtr meta = mResourceDepot->fQuery(fResourceIdFromPath(tFilePathPtr(cMetaPackage)));
+    if (meta)
+    {
+        meta->fLoadDefault(this);
+        meta->fLoad(0);
+        mFileProvider->fSetMetaIndex(meta);
+    }
+    if (!fUserDataPath().fEmpty())
+    {
+        tRefCounterPtr<tFolderResourceProvider> second(new tFolderResourceProvider());
+        second->fSetRoot(fUserDataPath());
+        mResourceDepot->fAddProvider(tResourceProviderPtr(second.fGetRawPtr()));
+    }
+}
+
+void tApplication::fAddResource(tResourcePtr& out, const tResourceId& id, bool block)
+{
+    out = mAppResources.fAdd(id);
+    if (out && block)
+    {
+        out->fBlockUntilLoaded();
+    }
+}
+
+void tApplication::fResetFrameTimer()
+{
+    mTimerStamp = fNow();
+    mTimerElapsed = 0.0f;
+}
+
+bool tApplication::fPreTick(f32 time)
+{
+    if (!(time > 0.0f))
+    {
+        if (mTimerRunning != 0)
+        {
+            mTimerElapsed = Time::fStampDeltaSeconds(mTimerStamp, fNow());
+        }
+        time = mTimerElapsed;
+    }
+    if (time < mAppInfo.mMinFrameTime)
+    {
+        return false;
+    }
+    if (time > mAppInfo.mMaxFrameTime)
+    {
+        time = mAppInfo.mMaxFrameTime;
+    }
+    fResetFrameTimer();
+    mFrameDeltaTime = time;
+    mTotalTime += time;
+    return true;
+}
+
+void tApplication::fStep(f32 time)
+{
+    if (fPreTick(time))
+    {
+        fTick();
+    }
+}
+
+void tApplication::fTick()
+{
+    if (tSceneGraph* const sceneGraph = fSceneGraph())
+    {
+        sceneGraph->fBeginFrame();
+    }
+    fTickPlatform();
+    mResourceDepot->fUpdateLoads();
+    fPollKeyboard();
+    fCaptureMouse();
+    if (fUpdateLocalUsers())
+    {
+        fOnLocalUsersChanged();
+    }
+    fTickInput();
+    fTickStates();
+    fTickApp();
+    fEndFramePlatform();
+}
+
+void tApplication::fTickStates()
+{
+    if (mPendingState)
+    {
+        if (mPendingState != mCurrentState)
+        {
+            mCurrentState = mPendingState;
+        }
+        // The same state set again begins again.
+        const tApplicationStatePtr beginning = mCurrentState;
+        mPendingState.fRelease();
+        beginning->fBegin();
+    }
+    if (mCurrentState)
+    {
+        const tApplicationStatePtr current = mCurrentState;
+        current->fTick();
+    }
+}
+
+void tApplication::fTickInput()
+{
+    const bool gamepadsChanged = fUpdateGamepads();
+    fUpdateMouse();
+    tKeyboard::fInstance().fUpdate(mFrameDeltaTime, mHasFocus != 0);
+    tTouchDevice::fInstance()->fUpdate(mFrameDeltaTime, mHasFocus != 0);
+    fTickUsersDevMenus();
+    if (gamepadsChanged)
+    {
+        fOnInputDevicesChanged();
+    }
+}
+
+void tApplication::fShutdown()
+{
+    if (gQuitBeforeCrash)
+    {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    if (tSceneGraph* const sceneGraph = fSceneGraph())
+    {
+        sceneGraph->fBeginFrame();
+    }
+    mAppResources.fClear();
+    fShutdownApp();
+    fShutdownPlatform();
+}
+
+// Platform part ---------------------------------------------------------------------------------
+
+bool tApplication::fInitPlatform()
+{
+    if (!tSteamServices::fInstance().fInit())
+    {
+        fFatalError(cSteamFailedMessage);
+        return false;
+    }
+    // A failed start is found out later by the network code.
+    Platform::fUdpStartup();
+    if (mHostWindowCallback == nullptr)
+    {
+        return mWindow.fCreate(mAppInfo.mAppName.c_str(), cWindowWidth, cWindowHeight, mWindowIconId, 4,
+                               Platform::cWsCaption | Platform::cWsSysMenu | Platform::cWsMinimizeBox,
+                               cWsExAppWindow, tAppWindow::cCentred, tAppWindow::cCentred);
+    }
+    const Platform::tWindow host = mHostWindowCallback(mHostWindowUserData);
+    if (host == nullptr)
+    {
+        return false;
+    }
+    mWindow.fAttach(host);
+    return true;
+}
+
+std::string tApplication::fGameRootFolder(std::string_view programFolderView)
+{
+    const std::string programFolder(programFolderView);
+    const std::size_t bin = fFindLastNoCase(programFolder, "/bin/");
+    const std::size_t src = fFindLastNoCase(programFolder, "/src/");
+    std::size_t cut = std::string_view::npos;
+    if (bin != std::string_view::npos)
+    {
+        cut = bin;
+    }
+    if (src != std::string_view::npos && (cut == std::string_view::npos || src > cut))
+    {
+        cut = src;
+    }
+    if (cut == std::string_view::npos)
+    {
+        std::string root(programFolder);
+        if (!root.empty() && root.back() != '/')
+        {
+            root += '/';
+        }
+        return root + "game";
+    }
+    return programFolder.substr(0, cut) + "/game/" + cPlatformFolder;
+}
+
+void tApplication::fSetGameRoot()
+{
+    if (!mAppInfo.mRootPath.fNull())
+    {
+        mGameRootPath = mAppInfo.mRootPath;
+    }
+    else if (mAppInfo.mRootFromExePath == 0)
+    {
+        return;
+    }
+    else
+    {
+        // The folder enters the engine as a drive of its own: the engine's paths are not the
+        // operating system's.
+        const std::string program = Platform::fProgramPath();
+        const std::size_t slash = program.find_last_of('/');
+        const std::string folder =
+            slash == std::string::npos ? std::string("./") : program.substr(0, slash + 1);
+        Platform::fSetDriveFolder(cGameRootDrive, fGameRootFolder(folder));
+        mGameRootPath = tFilePathPtr(std::string(1, cGameRootDrive) + ":");
+    }
+    std::string osRoot;
+    if (Platform::fTranslatePath(mGameRootPath.fView(), osRoot))
+    {
+        Platform::fSetWorkingDirectory(osRoot);
+    }
+}
+
+const tFilePathPtr& tApplication::fGameRootPath()
+{
+    if (mGameRootPath.fNull())
+    {
+        fSetGameRoot();
+    }
+    return mGameRootPath;
+}
+
+void tApplication::fQueryUserDataFolder()
+{
+    char folder[2048] = {};
+    Platform::Steam::fGetUserDataFolder(folder, sizeof(folder));
+    mUserDataPath = tFilePathPtr(folder);
+}
+
+const tFilePathPtr& tApplication::fUserDataPath()
+{
+    if (mUserDataPath.fNull())
+    {
+        fQueryUserDataFolder();
+    }
+    return mUserDataPath;
+}
+
+void tApplication::fTickPlatform()
+{
+    if (!mWindow.fPumpMessages())
+    {
+        mKeepRunning = 0;
+    }
+    mHasFocus = mWindow.fWindow() != nullptr && Platform::fForegroundWindow() == mWindow.fWindow() ? 1 : 0;
+    tSteamServices::fInstance().fTick();
+}
+
+void tApplication::fSetNetworkTimeouts(u32 minimum, u32 maximum) noexcept
+{
+    Platform::fSetUdpPeerTimeouts(minimum, maximum);
+}
+
+bool tApplication::fSetPendingInvite(s32 userIndex)
+{
+    if (mPendingInvite && mPendingInvite->mUserIndex != userIndex)
+    {
+        return false;
+    }
+    tRefCounterPtr<tPendingInvite> invite(new tPendingInvite);
+    invite->mUserIndex = userIndex;
+    invite->mInviteId = mInviteId;
+    mPendingInvite = invite;
+    return true;
+}
+
+std::string tApplication::fCommandLineFromArguments(int argc, const char* const* argv)
+{
+    std::string line;
+    for (int i = 0; i < argc; ++i)
+    {
+        const std::string_view argument = argv[i] != nullptr ? argv[i] : "";
+        if (i != 0)
+        {
+            line += ' ';
+        }
+        const bool quote = argument.empty() || argument.find_first_of(" \t") != std::string_view::npos;
+        if (quote)
+        {
+            line += '"';
+        }
+        line += argument;
+        if (quote)
+        {
+            line += '"';
+        }
+    }
+    return line;
+}
+
+int fApplicationMain(tApplication* application, int argc, const char* const* argv)
+{
+    if (application == nullptr)
+    {
+        return -1;
+    }
+    Platform::fSetMessageBoxHook(&fAnswerHeadless);
+    const s32 result = application->fRun(tApplication::fCommandLineFromArguments(argc, argv));
+    delete application;
+    return result;
+}
+} // namespace Ekr

@@ -1,0 +1,237 @@
+#pragma once
+
+// The application: the one object that owns the run loop, the frame timer, the window and the
+// platform start, the resource depot, the option files, the command line and the scene graph,
+// and that decides in which order the engine's parts start, tick and stop. A game derives from
+// it and fills in the pure hooks; exactly one exists at a time.
+//
+// Start-up (`fInit`): the game's settings, the platform (Steam, the UDP library, the window),
+// the determinism recorder, the game root as working folder, the root's option files, the
+// resource providers, the depot's option files, the scene graph, then the game's own start-up.
+// Each frame: the scene graph's start of frame, the platform (messages, focus, Steam), the
+// depot's loads, input, the application states, then the game's tick. Main thread only.
+
+#include "engine/app/tAppWindow.hpp"
+#include "engine/app/tApplicationState.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/core/Time.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/devvars/tOptionFile.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/resource/tResourceDepot.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Ekr
+{
+class tSceneGraph;
+class tFolderResourceProvider;
+
+struct tApplicationInfo
+{
+    // The window's title and class name.
+    std::string mAppName = "DidOvezedGame";
+    // A frame does not start before this much time has passed since the last one.
+    f32 mMinFrameTime = 0.0f;
+    // The time handed to a frame never exceeds this.
+    f32 mMaxFrameTime = 1e10f;
+    // Derive the game root from the program's own path.
+    u32 mRootFromExePath = 1;
+    // When not null, the game root itself (the program's path is not consulted).
+    tFilePathPtr mRootPath;
+};
+
+// Holds the scene graph for those who keep a reference to its slot: the slot reads null once
+// the scene graph is gone.
+class tSceneGraphHolder : public tRefCounter
+{
+public:
+    tRefCounterPtr<tSceneGraph> mSceneGraph;
+};
+
+// A session invitation waiting for the game to act on it.
+class tPendingInvite : public tRefCounter
+{
+public:
+    s32 mUserIndex = 0;
+    u64 mInviteId = 0;
+};
+
+class tApplication
+{
+public:
+    // Reads the high-resolution counter; tests inject their own.
+    using tClock = std::function<Time::tStamp()>;
+    // Makes the package provider that the depot consults first (the package code supplies it).
+    using tPackageProviderMaker = tResourceProviderPtr (*)();
+    // An editor hosting the engine hands over its window through this.
+    using tHostWindowCallback = Platform::tWindow (*)(void* userData);
+
+    static constexpr s32 cWindowWidth = 1280;
+    static constexpr s32 cWindowHeight = 720;
+    static constexpr const char* cSteamFailedMessage =
+        "Couldn't initialize steam.\nPlease install/run steam.";
+    // The platform's short name, the last folder of the game root.
+    static constexpr const char* cPlatformFolder = "pcdx11";
+    // The drive through which the engine reaches a game root found from the program's path.
+    static constexpr char cGameRootDrive = 'g';
+
+    tApplication();
+    virtual ~tApplication();
+    tApplication(const tApplication&) = delete;
+    tApplication& operator=(const tApplication&) = delete;
+
+    static tApplication* fInstance() noexcept { return gInstance; }
+
+    // The program's entry: stores the command line, starts, loops until asked to stop, shuts
+    // down. 0 after an orderly end, -1 when start-up failed (nothing is shut down then).
+    s32 fRun(std::string_view commandLine);
+    // Stores the command line and only starts (a host that drives the frames itself).
+    bool fInitOnly(std::string_view commandLine);
+    bool fInit();
+    void fShutdown();
+    // The frame-timing rule: a time not above 0 is measured from the previous accepted frame.
+    bool fPreTick(f32 time);
+    void fTick();
+    void fStep(f32 time);
+    // The loop ends after the current frame.
+    void fExitGame() noexcept { mKeepRunning = 0; }
+
+    void fSetNextState(tApplicationState* state) { mPendingState = state; }
+    tApplicationState* fCurrentState() const noexcept { return mCurrentState.fGetRawPtr(); }
+    void fAddOptionsFile(const tOptionFilePtr& file);
+    void fAddResource(tResourcePtr& out, const tResourceId& id, bool block);
+
+    // The limits every new UDP peer takes, in milliseconds.
+    void fSetNetworkTimeouts(u32 minimum, u32 maximum) noexcept;
+    // False (nothing changed) while an invite of another user waits.
+    bool fSetPendingInvite(s32 userIndex);
+
+    // Accessors.
+    const std::string& fCommandLine() const noexcept { return mCommandLine; }
+    const std::string& fDevStart() const noexcept { return mDevStart; }
+    tResourceDepot& fResourceDepot() noexcept { return *mResourceDepot; }
+    tRefCounterPtr<tSceneGraph>& fSceneGraphRef() noexcept { return mSceneGraphHolder->mSceneGraph; }
+    tSceneGraph* fSceneGraph() const noexcept { return mSceneGraphHolder->mSceneGraph.fGetRawPtr(); }
+    f32 fTotalTime() const noexcept { return mTotalTime; }
+    f32 fFrameDeltaTime() const noexcept { return mFrameDeltaTime; }
+    const tFilePathPtr& fGameRootPath();
+    const tFilePathPtr& fUserDataPath();
+    tResourceLoadList& fAppResources() noexcept { return mAppResources; }
+    bool fSysUiShowing() const noexcept { return mSysUiShowing != 0; }
+    bool fHasFocus() const noexcept { return mHasFocus != 0; }
+    bool fIsInitialised() const noexcept { return mInitialised != 0; }
+    bool fKeepRunning() const noexcept { return mKeepRunning != 0; }
+    tApplicationInfo& fAppInfo() noexcept { return mAppInfo; }
+    tAppWindow& fWindow() noexcept { return mWindow; }
+    const tGrowableArray<tOptionFilePtr>& fOptionsFiles() const noexcept { return mOptionsFiles; }
+    const tRefCounterPtr<tPendingInvite>& fPendingInvite() const noexcept { return mPendingInvite; }
+    void fSetInviteId(u64 id) noexcept { mInviteId = id; }
+
+    void fSetHostWindow(tHostWindowCallback callback, void* userData) noexcept
+    {
+        mHostWindowCallback = callback;
+        mHostWindowUserData = userData;
+    }
+    void fSetClock(tClock clock);
+    static void fSetPackageProviderMaker(tPackageProviderMaker maker) noexcept;
+
+    // The game root of a program whose folder (an operating-system path ending in "/") is
+    // given: the folder cut before the later of its "/bin/" and "/src/" parts (in any case),
+    // joined with "game" and the platform folder; with neither, the folder joined with "game".
+    static std::string fGameRootFolder(std::string_view programFolder);
+    // The command line of an argument vector: the program's path first, arguments holding
+    // blanks in quotes, one space between.
+    static std::string fCommandLineFromArguments(int argc, const char* const* argv);
+
+    // Hooks -------------------------------------------------------------------------------------
+    virtual void fConfigureApp(tApplicationInfo& info, s32& iconId) = 0;
+    virtual void fTickApp() = 0;
+    virtual void fStartup() = 0;
+    virtual void fShutdownApp() = 0;
+    virtual void fOnLocalUsersChanged() {}
+    virtual void fOnSystemUiChange(bool) {}
+    virtual void fOnSessionJoinRequest(s32) {}
+    virtual void fOnPlatformNotice() {}
+    virtual void fOnOnlineStateChanged() {}
+    virtual void fOnPartyMembersChange() {}
+    virtual void fOnInputDevicesChanged() {}
+    virtual void fOnUserNotice(s32) {}
+    virtual void fOnSystemNotice() {}
+    virtual void fForEachLocalPlayer(const std::function<void(s32)>&) {}
+    virtual void fMemoryCheckpoint() {}
+    virtual void fOnOutOfMemory() {}
+    virtual void fResetFrameTimer();
+    virtual void fTickInput();
+    virtual void fResourceLists();
+    virtual void fOnResourceUnloaded(tResource*) {}
+
+protected:
+    // Platform part.
+    bool fInitPlatform();
+    void fSetGameRoot();
+    void fQueryUserDataFolder();
+    void fTickPlatform();
+    void fShutdownPlatform() {}
+    void fEndFramePlatform() {}
+
+    tApplicationInfo mAppInfo;
+    s32 mWindowIconId = -1;
+
+private:
+    void fReadRootOptionFiles();
+    void fReadDepotOptionFiles();
+    void fTickStates();
+
+    // Seams of the gamepads, the mouse and the local users, filled when those come.
+    void fCaptureMouse() {}
+    // True when a local user's sign-in state changed.
+    bool fUpdateLocalUsers() { return false; }
+    // True when a gamepad's connected state changed during the frame.
+    bool fUpdateGamepads() { return false; }
+    void fUpdateMouse() {}
+    void fTickUsersDevMenus() {}
+    Time::tStamp fNow() const { return mClock ? mClock() : Time::fGetStamp(); }
+
+    static tApplication* gInstance;
+
+    tAppWindow mWindow;
+    tRefCounterPtr<tPendingInvite> mPendingInvite;
+    u64 mInviteId = 0;
+    tApplicationStatePtr mCurrentState;
+    tApplicationStatePtr mPendingState;
+    void* mHostWindowUserData = nullptr;
+    tHostWindowCallback mHostWindowCallback = nullptr;
+    std::string mCommandLine;
+    std::string mDevStart;
+    u32 mInitialised = 0;
+    std::unique_ptr<tResourceDepot> mResourceDepot;
+    tRefCounterPtr<tFolderResourceProvider> mFileProvider;
+    tResourceProviderPtr mPackageProvider;
+    tResourceLoadList mStartupResources;
+    tResourceLoadList mAppResources;
+    tGrowableArray<tOptionFilePtr> mOptionsFiles;
+    tClock mClock;
+    Time::tStamp mTimerStamp = 0;
+    f32 mTimerElapsed = 0.0f;
+    u32 mTimerRunning = 1;
+    u32 mKeepRunning = 1;
+    f32 mTotalTime = 0.0f;
+    f32 mFrameDeltaTime = 0.0f;
+    u32 mHasFocus = 1;
+    u32 mSysUiShowing = 0;
+    tFilePathPtr mGameRootPath;
+    tFilePathPtr mUserDataPath;
+    tRefCounterPtr<tSceneGraphHolder> mSceneGraphHolder;
+};
+
+// The program's entry for a game: runs the application made on the heap with the program's
+// arguments, deletes it and returns the exit status (-1, seen as 255, when start-up failed).
+// Without a person to answer them, start-up's fatal messages go to standard error and the
+// program goes on to end on its own.
+int fApplicationMain(tApplication* application, int argc, const char* const* argv);
+} // namespace Ekr

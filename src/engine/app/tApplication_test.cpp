@@ -1,0 +1,350 @@
+#include "engine/app/tApplication.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/scene/tSceneGraph.hpp"
+#include "platform/kernel/ProgramFolder.hpp"
+#include "platform/net/Udp.hpp"
+#include "platform/steam/SteamClient.hpp"
+
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <strings.h>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Ekr
+{
+namespace
+{
+tDevVarS32 gLaterWins("Test_Application_LaterWins", 0, -100, 100);
+
+// The frame timer's clock: stands still unless moved, or moves by a step on each reading.
+struct tTestClock
+{
+    Time::tStamp mNow = Time::fAddSeconds(0, 1000.0f);
+    f32 mStepPerRead = 0.0f;
+
+    tApplication::tClock fClock()
+    {
+        return [this]
+        {
+            const Time::tStamp now = mNow;
+            mNow = Time::fAddSeconds(mNow, mStepPerRead);
+            return now;
+        };
+    }
+    void fAdvance(f32 seconds) { mNow = Time::fAddSeconds(mNow, seconds); }
+};
+
+// Engine paths are lower case: the file on disk may carry the name in another case.
+bool fExistsInAnyCase(const std::string& folder, const std::string& name)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        if (strcasecmp(entry.path().filename().c_str(), name.c_str()) == 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+class tTestApp : public tApplication
+{
+public:
+    explicit tTestApp(u32 exitAfterFrames = 0) : mExitAfterFrames(exitAfterFrames) {}
+
+    void fConfigureApp(tApplicationInfo& info, s32& iconId) override
+    {
+        info.mAppName = "GavroltTest";
+        info.mMinFrameTime = 1.0f / 60.0f;
+        info.mMaxFrameTime = 1.0f / 15.0f;
+        // The test's folder itself, unless the program's path is to give the root.
+        if (!mRootFromProgram)
+        {
+            info.mRootPath = tFilePathPtr("");
+        }
+        iconId = 101;
+    }
+    void fStartup() override
+    {
+        ++mStartups;
+        mCommandLineAtStartup = fCommandLine();
+    }
+    void fTickApp() override
+    {
+        ++mFrames;
+        if (mFrames == mExitAfterFrames)
+        {
+            fExitGame();
+        }
+    }
+    void fShutdownApp() override
+    {
+        ++mShutdowns;
+        if (mExitInShutdown)
+        {
+            std::_Exit(7);
+        }
+    }
+
+    u32 mExitAfterFrames;
+    u32 mStartups = 0;
+    u32 mFrames = 0;
+    u32 mShutdowns = 0;
+    bool mExitInShutdown = false;
+    bool mRootFromProgram = false;
+    std::string mCommandLineAtStartup;
+};
+
+struct tTestState : public tApplicationState
+{
+    using tApplicationState::tApplicationState;
+    void fBegin() override { ++mBegins; }
+    void fTick() override { ++mTicks; }
+    u32 mBegins = 0;
+    u32 mTicks = 0;
+};
+
+class Application : public ::testing::Test, public tTempFolder
+{
+protected:
+    Application() : mWorkingDirectory(Platform::fWorkingDirectory())
+    {
+        ::unsetenv(Platform::Steam::cUnavailableVariable);
+        Platform::Steam::Test::fReset();
+        gLaterWins.mValue = 0;
+    }
+    ~Application() override
+    {
+        Platform::fSetWorkingDirectory(mWorkingDirectory);
+        Platform::fSetDriveFolder(tApplication::cGameRootDrive, "");
+    }
+
+    std::string mWorkingDirectory;
+    tScopedDevVar mQuitBeforeCrash{"Hack_QuitBeforeCrash", "false"};
+    tTestClock mClock;
+};
+} // namespace
+
+TEST_F(Application, FramesKeepToTheMinimumAndMaximumTimes)
+{
+    tTestApp app;
+    app.fSetClock(mClock.fClock());
+    app.fAppInfo().mMinFrameTime = 1.0f / 60.0f;
+    app.fAppInfo().mMaxFrameTime = 1.0f / 15.0f;
+
+    // 5 ms after the last frame is too early: nothing changes.
+    mClock.fAdvance(0.005f);
+    EXPECT_FALSE(app.fPreTick(-1.0f));
+    EXPECT_EQ(app.fFrameDeltaTime(), 0.0f);
+    EXPECT_EQ(app.fTotalTime(), 0.0f);
+
+    // The timer kept its start: 5 + 15 ms is late enough.
+    mClock.fAdvance(0.015f);
+    EXPECT_TRUE(app.fPreTick(-1.0f));
+    EXPECT_NEAR(app.fFrameDeltaTime(), 0.020f, 1e-4f);
+
+    // A 2-second stall counts as the maximum, and the timer starts again from there.
+    mClock.fAdvance(2.0f);
+    EXPECT_TRUE(app.fPreTick(-1.0f));
+    EXPECT_FLOAT_EQ(app.fFrameDeltaTime(), 1.0f / 15.0f);
+    EXPECT_NEAR(app.fTotalTime(), 0.020f + 1.0f / 15.0f, 1e-4f);
+    mClock.fAdvance(0.005f);
+    EXPECT_FALSE(app.fPreTick(-1.0f));
+
+    // A host's own positive time is used as it is, not measured.
+    app.fStep(0.02f);
+    EXPECT_FLOAT_EQ(app.fFrameDeltaTime(), 0.02f);
+    EXPECT_EQ(app.mFrames, 1u);
+    app.fStep(0.01f);
+    EXPECT_EQ(app.mFrames, 1u);
+}
+
+TEST_F(Application, StatesBeginAtTheNextFrameAndTheLastSetWins)
+{
+    tTestApp app;
+    app.fSetClock(mClock.fClock());
+    ASSERT_TRUE(app.fInitOnly("test"));
+    tRefCounterPtr<tTestState> first(new tTestState(app));
+    tRefCounterPtr<tTestState> second(new tTestState(app));
+
+    app.fSetNextState(first.fGetRawPtr());
+    EXPECT_EQ(first->mBegins, 0u);
+    app.fStep(0.02f);
+    EXPECT_EQ(first->mBegins, 1u);
+    EXPECT_EQ(first->mTicks, 1u);
+
+    // The current state set again begins again.
+    first->fSetNextState(first.fGetRawPtr());
+    app.fStep(0.02f);
+    EXPECT_EQ(first->mBegins, 2u);
+    EXPECT_EQ(first->mTicks, 2u);
+
+    // Of two states set in one frame only the second begins.
+    app.fSetNextState(first.fGetRawPtr());
+    app.fSetNextState(second.fGetRawPtr());
+    app.fStep(0.02f);
+    EXPECT_EQ(first->mBegins, 2u);
+    EXPECT_EQ(first->mTicks, 2u);
+    EXPECT_EQ(second->mBegins, 1u);
+    EXPECT_EQ(second->mTicks, 1u);
+    EXPECT_EQ(app.fCurrentState(), second.fGetRawPtr());
+}
+
+TEST_F(Application, RootOptionFilesActBeforeTheResourceListsAndDepotFilesAfter)
+{
+    // The root's "@CmdLine" is in force when the providers are made: the query log opens.
+    fWriteRaw("a.ini", "@CmdLine = \"game -logRes\"\nTest_Application_LaterWins = 1\n");
+    {
+        tTestApp app;
+        ASSERT_TRUE(app.fInitOnly("game"));
+        EXPECT_TRUE(app.fResourceDepot().fIsQueryLogOpen());
+        EXPECT_EQ(app.mCommandLineAtStartup, "game -logRes");
+        EXPECT_TRUE(fExistsInAnyCase(mFolder, "resQueries.txt"));
+    }
+    for (const char* name : {"resQueries.txt", "resqueries.txt"})
+    {
+        std::filesystem::remove(mFolder + "/" + name);
+    }
+
+    // In a file the depot finds below the root the entry changes the command line only after
+    // the providers were made; that file, read later, wins over the root's.
+    fWriteRaw("a.ini", "Test_Application_LaterWins = 1\n");
+    fWriteRaw("config/late.ini", "@CmdLine = \"game -logRes\"\nDevStart = \"level_one\"\n"
+                                 "Test_Application_LaterWins = 2\n");
+    tTestApp app;
+    ASSERT_TRUE(app.fInitOnly("game"));
+    EXPECT_FALSE(app.fResourceDepot().fIsQueryLogOpen());
+    EXPECT_FALSE(fExistsInAnyCase(mFolder, "resQueries.txt"));
+    EXPECT_EQ(app.mCommandLineAtStartup, "game -logRes");
+    EXPECT_EQ(app.fDevStart(), "level_one");
+    EXPECT_EQ(gLaterWins.mValue, 2);
+    ASSERT_GE(app.fOptionsFiles().fCount(), 2u);
+}
+
+TEST_F(Application, AFailingOptionFileIsDroppedAndStartUpGoesOn)
+{
+    // A folder named like an option file cannot be read as one.
+    std::filesystem::create_directories(mFolder + "/broken.ini");
+    tTestApp app;
+    ASSERT_TRUE(app.fInitOnly("game"));
+    EXPECT_EQ(app.fOptionsFiles().fCount(), 0u);
+}
+
+TEST_F(Application, StartUpMakesTheSceneGraphAndTheGameRootTheWorkingFolder)
+{
+    tTestApp app;
+    ASSERT_TRUE(app.fInitOnly("game"));
+    EXPECT_EQ(app.mStartups, 1u);
+    ASSERT_NE(app.fSceneGraph(), nullptr);
+    EXPECT_EQ(tSceneGraph::fApplicationSceneGraph(), app.fSceneGraph());
+    EXPECT_EQ(std::filesystem::canonical(Platform::fWorkingDirectory()), std::filesystem::canonical(mFolder));
+    EXPECT_TRUE(app.fUserDataPath().fEmpty());
+    // A second start does nothing.
+    EXPECT_TRUE(app.fInit());
+    EXPECT_EQ(app.mStartups, 1u);
+}
+
+TEST_F(Application, WithoutAnExplicitRootTheProgramsPathGivesIt)
+{
+    // This program lies in <build>/src/engine/app: the root is <build>/game/pcdx11, which the
+    // build makes.
+    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe");
+    const std::filesystem::path expected = program.parent_path() / "../../../game/pcdx11";
+    ASSERT_TRUE(std::filesystem::is_directory(expected));
+    tTestApp app;
+    app.mRootFromProgram = true;
+    ASSERT_TRUE(app.fInitOnly("game"));
+    EXPECT_EQ(app.fGameRootPath(), tFilePathPtr("g:"));
+    EXPECT_EQ(std::filesystem::canonical(Platform::fWorkingDirectory()),
+              std::filesystem::canonical(expected));
+}
+
+TEST_F(Application, AnOrderlyRunEndsWithZeroAfterTheGamesShutdown)
+{
+    mClock.mStepPerRead = 0.02f;
+    tTestApp app(5);
+    app.fSetClock(mClock.fClock());
+    EXPECT_EQ(app.fRun("game"), 0);
+    EXPECT_EQ(app.mFrames, 5u);
+    EXPECT_EQ(app.mShutdowns, 1u);
+}
+
+TEST_F(Application, AQuitMessageEndsTheLoop)
+{
+    mClock.mStepPerRead = 0.02f;
+    tTestApp app;
+    app.fSetClock(mClock.fClock());
+    Platform::fPostQuitMessage(0);
+    EXPECT_EQ(app.fRun("game"), 0);
+    EXPECT_EQ(app.mFrames, 1u);
+}
+
+TEST_F(Application, AHostWindowIsAttachedAndANullOneStopsStartUp)
+{
+    tTestApp app;
+    app.fSetHostWindow([](void*) -> Platform::tWindow { return nullptr; }, nullptr);
+    EXPECT_FALSE(app.fInitOnly("game"));
+    EXPECT_EQ(app.mStartups, 0u);
+}
+
+TEST_F(Application, WithoutTimeOutsNewPeersNeverTimeOut)
+{
+    // The library's own defaults stand until the application changes them.
+    EXPECT_EQ(Platform::cUdpDefaultTimeoutMinimum, static_cast<u32>(ENET_PEER_TIMEOUT_MINIMUM));
+    EXPECT_EQ(Platform::cUdpDefaultTimeoutMaximum, static_cast<u32>(ENET_PEER_TIMEOUT_MAXIMUM));
+    {
+        tScopedDevVar noTimeout("Debug_Network_NoTimeout", "true");
+        tTestApp app;
+        ASSERT_TRUE(app.fInitOnly("game"));
+    }
+    ENetHost* const host = enet_host_create(nullptr, 1, 1, 0, 0);
+    ASSERT_NE(host, nullptr);
+    ENetAddress address{};
+    enet_address_set_host(&address, "127.0.0.1");
+    address.port = 9;
+    ENetPeer* const peer = Platform::fUdpConnect(host, address, 1, 0);
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(peer->timeoutMinimum, 0xFFFFFFFFu);
+    EXPECT_EQ(peer->timeoutMaximum, 0xFFFFFFFFu);
+    enet_host_destroy(host);
+    Platform::fSetUdpPeerTimeouts(Platform::cUdpDefaultTimeoutMinimum, Platform::cUdpDefaultTimeoutMaximum);
+}
+
+TEST_F(Application, ByDefaultTheProcessEndsInTheShutdownBeforeTheGamesShutdown)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    mQuitBeforeCrash.fRestore();
+    const char* const arguments[] = {"game"};
+    EXPECT_EXIT(
+        {
+            mClock.mStepPerRead = 0.02f;
+            auto* app = new tTestApp(3);
+            app->fSetClock(mClock.fClock());
+            // Reaching the game's shutdown would end with 7.
+            app->mExitInShutdown = true;
+            std::exit(fApplicationMain(app, 1, arguments));
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Application, WithoutSteamTheProgramReportsItAndEndsWith255)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* const arguments[] = {"game"};
+    EXPECT_EXIT(
+        {
+            ::setenv(Platform::Steam::cUnavailableVariable, "1", 1);
+            auto* app = new tTestApp;
+            app->mExitInShutdown = true;
+            std::exit(fApplicationMain(app, 1, arguments));
+        },
+        ::testing::ExitedWithCode(255), "Couldn't initialize steam.\nPlease install/run steam.");
+}
+} // namespace Ekr

@@ -1,0 +1,201 @@
+#pragma once
+
+// The Steam client as the engine sees it: start-up, the once-a-frame callback pump, call
+// results for asynchronous calls, leaderboards, persona names and the user's data folder.
+//
+// No Steam client exists on this machine, so this is a stand-in that behaves as a logged-on
+// client with in-memory leaderboards. Asynchronous calls answer at the next `fRunCallbacks`
+// after a call result was registered for them, always on the thread that pumps (the main
+// thread). Start-up fails when the environment variable GAVROLT_STEAM_UNAVAILABLE is set to
+// a non-empty value, as it does when no client runs. Calls may come from any thread; the
+// client's state is kept under one lock.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Platform::Steam
+{
+using tApiCall = std::uint64_t;
+using tSteamId = std::uint64_t;
+using tLeaderboardHandle = std::uint64_t;
+using tLeaderboardEntriesHandle = std::uint64_t;
+
+inline constexpr tApiCall cInvalidApiCall = 0;
+inline constexpr const char* cUnavailableVariable = "GAVROLT_STEAM_UNAVAILABLE";
+// The most detail values a score carries.
+inline constexpr std::int32_t cMaxScoreDetails = 64;
+
+enum eSortMethod : std::int32_t
+{
+    cSortAscending = 1,
+    cSortDescending = 2,
+};
+enum eDisplayType : std::int32_t
+{
+    cDisplayNumeric = 1,
+};
+enum eUploadMethod : std::int32_t
+{
+    cUploadKeepBest = 1,
+    cUploadForceUpdate = 2,
+};
+enum eDataRequest : std::int32_t
+{
+    cRequestGlobal = 0,
+    cRequestAroundUser = 1,
+    cRequestFriends = 2,
+};
+
+// Call-result structures and their callback ids.
+struct tLeaderboardFindResult
+{
+    static constexpr std::int32_t cCallbackId = 1104;
+    tLeaderboardHandle mLeaderboard = 0;
+    std::uint8_t mLeaderboardFound = 0;
+};
+struct tLeaderboardScoresDownloaded
+{
+    static constexpr std::int32_t cCallbackId = 1105;
+    tLeaderboardHandle mLeaderboard = 0;
+    tLeaderboardEntriesHandle mEntries = 0;
+    std::int32_t mEntryCount = 0;
+};
+struct tLeaderboardScoreUploaded
+{
+    static constexpr std::int32_t cCallbackId = 1106;
+    std::uint8_t mSuccess = 0;
+    tLeaderboardHandle mLeaderboard = 0;
+    std::int32_t mScore = 0;
+    std::uint8_t mScoreChanged = 0;
+    std::int32_t mGlobalRankNew = 0;
+    std::int32_t mGlobalRankPrevious = 0;
+};
+struct tLeaderboardEntry
+{
+    tSteamId mSteamIdUser = 0;
+    std::int32_t mGlobalRank = 0;
+    std::int32_t mScore = 0;
+    // The detail values the score carries (a caller may take fewer).
+    std::int32_t mDetails = 0;
+};
+
+// Receives the answer of one asynchronous call. `fDeliver` runs inside `fRunCallbacks`; the
+// registration is gone by then, so a handler may register the object again for a new call.
+class tCallResultBase
+{
+public:
+    virtual ~tCallResultBase() = default;
+    virtual void fDeliver(const void* result, bool ioFailure) = 0;
+    virtual std::int32_t fCallbackId() const noexcept = 0;
+};
+
+// Registration is locked: a request thread registers while the main thread pumps.
+void fRegisterCallResult(tCallResultBase& receiver, tApiCall call) noexcept;
+void fUnregisterCallResult(tCallResultBase& receiver, tApiCall call) noexcept;
+
+// A call result bound to a member function of its owner, registered while bound.
+template <typename tResult, typename tOwner>
+class tCallResult final : public tCallResultBase
+{
+public:
+    using tHandler = void (tOwner::*)(const tResult* result, bool ioFailure);
+
+    tCallResult() noexcept = default;
+    ~tCallResult() override { fCancel(); }
+    tCallResult(const tCallResult&) = delete;
+    tCallResult& operator=(const tCallResult&) = delete;
+
+    // Binds the call, replacing a call bound earlier.
+    void fSet(tApiCall call, tOwner* owner, tHandler handler) noexcept
+    {
+        fCancel();
+        mOwner = owner;
+        mHandler = handler;
+        mCall = call;
+        if (call != cInvalidApiCall)
+        {
+            fRegisterCallResult(*this, call);
+        }
+    }
+    void fCancel() noexcept
+    {
+        if (mCall != cInvalidApiCall)
+        {
+            fUnregisterCallResult(*this, mCall);
+            mCall = cInvalidApiCall;
+        }
+    }
+    bool fIsActive() const noexcept { return mCall != cInvalidApiCall; }
+
+    void fDeliver(const void* result, bool ioFailure) override
+    {
+        mCall = cInvalidApiCall;
+        (mOwner->*mHandler)(static_cast<const tResult*>(result), ioFailure);
+    }
+    std::int32_t fCallbackId() const noexcept override { return tResult::cCallbackId; }
+
+private:
+    tOwner* mOwner = nullptr;
+    tHandler mHandler = nullptr;
+    tApiCall mCall = cInvalidApiCall;
+};
+
+// Start-up; false when no client runs.
+bool fInit() noexcept;
+bool fIsInitialised() noexcept;
+// Delivers every answered call whose call result is registered; main thread.
+void fRunCallbacks();
+
+// User statistics.
+tApiCall fFindOrCreateLeaderboard(const char* name, std::int32_t sortMethod, std::int32_t displayType);
+tApiCall fUploadLeaderboardScore(tLeaderboardHandle board, std::int32_t uploadMethod, std::int32_t score,
+                                 const std::int32_t* details, std::int32_t detailCount);
+std::int32_t fGetLeaderboardEntryCount(tLeaderboardHandle board);
+// Ranks are 1-based; around the user they count from the user's own rank.
+tApiCall fDownloadLeaderboardEntries(tLeaderboardHandle board, std::int32_t request, std::int32_t rangeStart,
+                                     std::int32_t rangeEnd);
+tApiCall fDownloadLeaderboardEntriesForUsers(tLeaderboardHandle board, const tSteamId* users,
+                                             std::int32_t userCount);
+// False for an unknown handle or an index out of range. Copies at most `maxDetails` values.
+bool fGetDownloadedLeaderboardEntry(tLeaderboardEntriesHandle entries, std::int32_t index,
+                                    tLeaderboardEntry& entry, std::int32_t* details, std::int32_t maxDetails);
+
+// Friends: the UTF-8 persona name of a user ("" for an unknown one). The text stays valid until
+// that user's name is set again.
+const char* fGetFriendPersonaName(tSteamId user);
+
+// The user: the logged-on user and the per-user data folder (empty here: no Steam folder).
+tSteamId fCurrentUser() noexcept;
+bool fGetUserDataFolder(char* buffer, std::size_t capacity) noexcept;
+
+// For tests and tools that stand in for the service's side.
+namespace Test
+{
+// Forgets every board, answer, registration, name and recorded call; start-up is undone.
+void fReset();
+void fSetPersonaName(tSteamId user, const std::string& utf8Name);
+// A board name that cannot be found nor made.
+void fRefuseLeaderboard(const char* name);
+// Puts a score on a board, as another user's upload would (kept if better).
+void fAddScore(const char* board, tSteamId user, std::int32_t score,
+               const std::vector<std::int32_t>& details);
+// The next `count` answers are delivered flagged as I/O failures, with no structure.
+void fInjectIoFailures(std::uint32_t count);
+// Users the current user counts as friends.
+void fSetFriends(const std::vector<tSteamId>& friends);
+
+struct tDownloadCall
+{
+    std::int32_t mRequest = 0;
+    std::int32_t mRangeStart = 0;
+    std::int32_t mRangeEnd = 0;
+    // For downloads by user id.
+    std::int32_t mUserCount = -1;
+};
+std::vector<tDownloadCall> fDownloadCalls();
+// Answers that wait for a registration or for the next pump.
+std::size_t fPendingAnswerCount();
+} // namespace Test
+} // namespace Platform::Steam
