@@ -12,7 +12,6 @@
 #include "engine/gfx/tBoundingSphereList.hpp"
 #include "engine/gfx/tVisibilitySetRegistry.hpp"
 #include "engine/physics/tPhysicsWorld.hpp"
-#include "engine/resource/tFolderResourceProvider.hpp"
 #include "engine/resource/tResourceTypes.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/sync/tSync.hpp"
@@ -37,12 +36,9 @@ tDevVarBool gQuitBeforeCrash("Hack_QuitBeforeCrash", true);
 
 // The resource load priorities are 0 to 4: one file-reader queue each.
 constexpr u32 cFileReaderQueues = 5;
-constexpr const char* cMetaPackage = "meta.sacb";
 constexpr const char* cOptionFileExtension = ".ini";
 // The main window's extended style: a button on the task bar.
 constexpr u32 cWsExAppWindow = 0x00040000;
-
-tApplication::tPackageProviderMaker gPackageProviderMaker = nullptr;
 
 // The start of the last case-insensitive match, or npos.
 std::size_t fFindLastNoCase(const std::string& text, const char* pattern)
@@ -104,8 +100,7 @@ tApplication::~tApplication()
     mOptionsFiles.fSetCount(0);
     mStartupResources.fClear();
     mAppResources.fClear();
-    mFileProvider.fRelease();
-    mPackageProvider.fRelease();
+    mProviders = tStandardProviders();
     mResourceDepot.reset();
     mCurrentState.fRelease();
     mPendingState.fRelease();
@@ -115,11 +110,6 @@ void tApplication::fSetClock(tClock clock)
 {
     mClock = std::move(clock);
     fResetFrameTimer();
-}
-
-void tApplication::fSetPackageProviderMaker(tPackageProviderMaker maker) noexcept
-{
-    gPackageProviderMaker = maker;
 }
 
 s32 tApplication::fRun(std::string_view commandLine)
@@ -244,32 +234,9 @@ void tApplication::fResourceLists()
     {
         mResourceDepot->fOpenQueryLog(tFilePathPtr(tResourceDepot::cQueryLogName));
     }
-    // The depot asks its providers in the order they are added: packages first.
-    if (gPackageProviderMaker != nullptr)
-    {
-        mPackageProvider = gPackageProviderMaker();
-        if (mPackageProvider)
-        {
-            mResourceDepot->fAddProvider(mPackageProvider);
-        }
-    }
-    mFileProvider = new tFolderResourceProvider();
-    mFileProvider->fSetRoot(fGameRootPath());
-    mResourceDepot->fAddProvider(tResourceProviderPtr(mFileProvider.fGetRawPtr()));
-
-    const tResourcePtr meta = mResourceDepot->fQuery(fResourceIdFromPath(tFilePathPtr(cMetaPackage)));
-    if (meta)
-    {
-        meta->fLoadDefault(this);
-        meta->fLoad(0);
-        mFileProvider->fSetMetaIndex(meta);
-    }
-    if (!fUserDataPath().fEmpty())
-    {
-        tRefCounterPtr<tFolderResourceProvider> second(new tFolderResourceProvider());
-        second->fSetRoot(fUserDataPath());
-        mResourceDepot->fAddProvider(tResourceProviderPtr(second.fGetRawPtr()));
-    }
+    // The depot asks its providers in the order they are added: packages first, then the game
+    // root's loose files (told by "meta.sacb" which exist), then the user's data folder.
+    mProviders = fAddStandardProviders(*mResourceDepot, fGameRootPath(), fUserDataPath());
 }
 
 void tApplication::fAddResource(tResourcePtr& out, const tResourceId& id, bool block)

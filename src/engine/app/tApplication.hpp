@@ -19,6 +19,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/devvars/tOptionFile.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/resource/providers/StandardProviders.hpp"
 #include "engine/resource/tResourceDepot.hpp"
 
 #include <functional>
@@ -29,7 +30,6 @@
 namespace Ekr
 {
 class tSceneGraph;
-class tFolderResourceProvider;
 
 struct tApplicationInfo
 {
@@ -66,8 +66,6 @@ class tApplication
 public:
     // Reads the high-resolution counter; tests inject their own.
     using tClock = std::function<Time::tStamp()>;
-    // Makes the package provider that the depot consults first (the package code supplies it).
-    using tPackageProviderMaker = tResourceProviderPtr (*)();
     // An editor hosting the engine hands over its window through this.
     using tHostWindowCallback = Platform::tWindow (*)(void* userData);
 
@@ -138,7 +136,6 @@ public:
         mHostWindowUserData = userData;
     }
     void fSetClock(tClock clock);
-    static void fSetPackageProviderMaker(tPackageProviderMaker maker) noexcept;
 
     // The game root of a program whose folder (an operating-system path ending in "/") is
     // given: the folder cut before the later of its "/bin/" and "/src/" parts (in any case),
@@ -210,8 +207,7 @@ private:
     std::string mDevStart;
     u32 mInitialised = 0;
     std::unique_ptr<tResourceDepot> mResourceDepot;
-    tRefCounterPtr<tFolderResourceProvider> mFileProvider;
-    tResourceProviderPtr mPackageProvider;
+    tStandardProviders mProviders;
     tResourceLoadList mStartupResources;
     tResourceLoadList mAppResources;
     tGrowableArray<tOptionFilePtr> mOptionsFiles;
