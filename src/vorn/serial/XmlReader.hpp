@@ -46,6 +46,13 @@ public:
                                        Allocator* allocator = nullptr) noexcept;
     static BasicXmlNode* CreateComment(const Char* text, Allocator* allocator = nullptr) noexcept;
     static void Destroy(BasicXmlNode* node) noexcept;
+    // Frees the children and empties the attributes and the text.
+    void Clear() noexcept
+    {
+        DestroyChildren();
+        mAttributes.Clear();
+        mText.Clear();
+    }
 
     const Text& GetName() const noexcept { return mName; }
     const Text& GetText() const noexcept { return mText; }
