@@ -57,6 +57,20 @@ TEST_F(ThreadTest, SwitchableSectionLocksOnlyOnceEnabledAndStaysBalanced)
     ScopedSwitchableLock noneSwitchable(nullptr);
 }
 
+TEST_F(ThreadTest, OwnedSectionsLockAndFreeTheirMemory)
+{
+    OwnedCriticalSection section;
+    ASSERT_NE(section.Get(), nullptr);
+    section.Lock();
+    EXPECT_TRUE(section.TryLock()) << "recursive for its owner";
+    bool taken = true;
+    std::thread other([&] { taken = section.TryLock(); });
+    other.join();
+    EXPECT_FALSE(taken);
+    section.Unlock();
+    section.Unlock();
+}
+
 TEST_F(ThreadTest, AtomicOperationsAnswerTheDocumentedValues)
 {
     std::atomic<S32> value{5};
