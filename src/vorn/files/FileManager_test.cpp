@@ -5,8 +5,7 @@
 #include "vorn/files/FileHolder.hpp"
 #include "vorn/system/CoreSystem.hpp"
 #include "vorn/system/Diagnostics.hpp"
-#include "vorn/testing/LeakChecked.hpp"
-#include "vorn/testing/TempFolder.hpp"
+#include "vorn/testing/DiskFolder.hpp"
 
 #include <cstdlib>
 #include <string>
@@ -16,31 +15,15 @@ namespace Vorn
 {
 namespace
 {
-class FileManagerTest : public Testing::LeakChecked
+class FileManagerTest : public Testing::DiskFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        Testing::LeakChecked::SetUp();
-        mFolder = mTemp.Path();
-        mManager.RegisterDevice(&mDisk);
-    }
-    void TearDown() override
-    {
-        mManager.UnregisterDevice(&mDisk);
-        Testing::LeakChecked::TearDown();
-    }
     // The folder in the engine's own form: the device prefix and backslashes.
     std::string DevicePath(const std::string& name) const
     {
         std::string path = "disk:" + mFolder + "\\" + name;
         return path;
     }
-
-    Testing::TempFolder mTemp;
-    std::string mFolder;
-    FileManager mManager;
-    DiskDevice mDisk;
 };
 
 std::string ReadAll(FileManager& manager, const std::string& path)

@@ -3,6 +3,7 @@
 #include "vorn/files/File.hpp"
 #include "vorn/memory/Allocation.hpp"
 #include "vorn/system/Error.hpp"
+#include "vorn/text/CString.hpp"
 
 #include <bit>
 #include <cstring>
@@ -72,14 +73,6 @@ auto Reverse(T value)
         return std::bit_cast<T>(SwapBytes64(bits));
 }
 
-template <class Char>
-U32 Measure(const Char* text)
-{
-    U32 n = 0;
-    while (text && text[n])
-        ++n;
-    return n;
-}
 } // namespace
 
 BinarySerializerWriter::BinarySerializerWriter(bool bigEndian, FileManager* manager,
@@ -135,14 +128,14 @@ U32 BinarySerializerWriter::WriteArray(const T* values, U32 count) noexcept
 
 const WChar* BinarySerializerWriter::SerializeWideCString(const WChar* text) noexcept
 {
-    SerializeWideString(const_cast<WChar*>(text), Measure(text));
+    SerializeWideString(const_cast<WChar*>(text), U32(StrLen(text)));
     return text;
 }
 
 WChar* BinarySerializerWriter::SerializeWideString(WChar* text, U32 count) noexcept
 {
     if (count == ANY_LENGTH)
-        count = Measure(text);
+        count = U32(StrLen(text));
     mStream.Write4(&count);
     // Wide characters stay little-endian in either byte order.
     mStream.Write(text, count * 2);
@@ -151,14 +144,14 @@ WChar* BinarySerializerWriter::SerializeWideString(WChar* text, U32 count) noexc
 
 const char* BinarySerializerWriter::SerializeCString(const char* text) noexcept
 {
-    SerializeString(const_cast<char*>(text), Measure(text));
+    SerializeString(const_cast<char*>(text), U32(StrLen(text)));
     return text;
 }
 
 char* BinarySerializerWriter::SerializeString(char* text, U32 count) noexcept
 {
     if (count == ANY_LENGTH)
-        count = Measure(text);
+        count = U32(StrLen(text));
     mStream.Write4(&count);
     mStream.Write(text, count);
     return text;
@@ -186,16 +179,7 @@ U32 BinarySerializerWriter::SerializeBoolArray(bool* values, U32 count) noexcept
     {                                                                                                        \
         return WriteArray(values, count);                                                                    \
     }
-VORN_DEFINE_WRITE(F64, F64)
-VORN_DEFINE_WRITE(F32, F32)
-VORN_DEFINE_WRITE(S64, S64)
-VORN_DEFINE_WRITE(U64, U64)
-VORN_DEFINE_WRITE(S32, S32)
-VORN_DEFINE_WRITE(U32, U32)
-VORN_DEFINE_WRITE(S16, S16)
-VORN_DEFINE_WRITE(U16, U16)
-VORN_DEFINE_WRITE(S8, S8)
-VORN_DEFINE_WRITE(U8, U8)
+VORN_SERIALIZER_NUMBER_KINDS(VORN_DEFINE_WRITE)
 #undef VORN_DEFINE_WRITE
 
 U32 BinarySerializerWriter::SerializeBytes(void* data, U32 count) noexcept
@@ -350,16 +334,7 @@ U32 BinarySerializerReader::SerializeBoolArray(bool* values, U32 count) noexcept
     {                                                                                                        \
         return ReadArray(values, count);                                                                     \
     }
-VORN_DEFINE_READ(F64, F64)
-VORN_DEFINE_READ(F32, F32)
-VORN_DEFINE_READ(S64, S64)
-VORN_DEFINE_READ(U64, U64)
-VORN_DEFINE_READ(S32, S32)
-VORN_DEFINE_READ(U32, U32)
-VORN_DEFINE_READ(S16, S16)
-VORN_DEFINE_READ(U16, U16)
-VORN_DEFINE_READ(S8, S8)
-VORN_DEFINE_READ(U8, U8)
+VORN_SERIALIZER_NUMBER_KINDS(VORN_DEFINE_READ)
 #undef VORN_DEFINE_READ
 
 U32 BinarySerializerReader::SerializeBytes(void* data, U32 count) noexcept

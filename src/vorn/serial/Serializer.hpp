@@ -9,6 +9,9 @@ class Allocator;
 // The typed-value kinds in the order of their operations: name, value type.
 #define VORN_SERIALIZER_KINDS(X)                                                                             \
     X(Bool, bool)                                                                                            \
+    VORN_SERIALIZER_NUMBER_KINDS(X)
+// The same without Bool.
+#define VORN_SERIALIZER_NUMBER_KINDS(X)                                                                      \
     X(F64, F64)                                                                                              \
     X(F32, F32)                                                                                              \
     X(S64, S64)                                                                                              \
@@ -19,6 +22,19 @@ class Allocator;
     X(U16, U16)                                                                                              \
     X(S8, S8)                                                                                                \
     X(U8, U8)
+
+// Declares, inside a serializer family, its overrides of the string, typed-value and byte-block
+// operations.
+#define VORN_SERIALIZER_DECLARE_OVERRIDE(Name, T)                                                            \
+    U32 Serialize##Name(T& value) noexcept override;                                                         \
+    U32 Serialize##Name##Array(T* values, U32 count) noexcept override;
+#define VORN_SERIALIZER_VALUE_OVERRIDES                                                                      \
+    const WChar* SerializeWideCString(const WChar* text) noexcept override;                                  \
+    WChar* SerializeWideString(WChar* text, U32 count) noexcept override;                                    \
+    const char* SerializeCString(const char* text) noexcept override;                                        \
+    char* SerializeString(char* text, U32 count) noexcept override;                                          \
+    VORN_SERIALIZER_KINDS(VORN_SERIALIZER_DECLARE_OVERRIDE)                                                  \
+    U32 SerializeBytes(void* data, U32 count) noexcept override;
 
 // The one interface of every serializer: an object is written or read by calling the same
 // operations in the same order, whatever the file family, direction or character width. Writers

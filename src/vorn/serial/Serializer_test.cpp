@@ -3,58 +3,22 @@
 #include "vorn/serial/ValueText.hpp"
 #include "vorn/serial/XmlSerializer.hpp"
 
-#include "vorn/files/DiskDevice.hpp"
-#include "vorn/files/FileManager.hpp"
 #include "vorn/system/Error.hpp"
-#include "vorn/testing/LeakChecked.hpp"
-#include "vorn/testing/TempFolder.hpp"
+#include "vorn/testing/DiskFolder.hpp"
 
 #include <bit>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 
 namespace Vorn
 {
 namespace
 {
-class SerializerTest : public Testing::LeakChecked
-{
-protected:
-    void SetUp() override
-    {
-        Testing::LeakChecked::SetUp();
-        mManager.RegisterDevice(&mDisk);
-    }
-    void TearDown() override
-    {
-        mManager.UnregisterDevice(&mDisk);
-        Testing::LeakChecked::TearDown();
-    }
-    std::string PathOf(const char* name) const { return mTemp.Path() + "/" + name; }
-    std::string ReadAll(const std::string& path) const
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::string Write(const char* name, const std::string& bytes) const
-    {
-        const std::string path = PathOf(name);
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    Testing::TempFolder mTemp;
-    FileManager mManager;
-    DiskDevice mDisk;
-};
+using SerializerTest = Testing::DiskFolderTest;
 
 // Every kind, the float values that need an exact pattern, arrays long enough to wrap, strings and
 // nested named sub-objects. The same code writes and reads, as callers use a serializer.
@@ -237,7 +201,7 @@ TEST_F(SerializerTest, EveryKindRoundTripsBitExactInEveryFamily)
         EXPECT_EQ(reader->GetMajorVersion(), 3u) << family.name;
         read.Serialize(*reader);
         EXPECT_TRUE(read.SameBits(written)) << family.name << "\n"
-                                            << (family.name[0] == 'b' ? "" : ReadAll(path));
+                                            << (family.name[0] == 'b' ? "" : ReadBytes(path));
         EXPECT_STREQ(read.text, written.text) << family.name;
         EXPECT_EQ(read.afterStrings, written.afterStrings) << family.name;
         EXPECT_EQ(std::bit_cast<U32>(read.f32[3]), 0x3F800001u) << family.name;
@@ -328,14 +292,14 @@ TEST_F(SerializerTest, TextLayout)
         writer.EndSubObject();
         writer.EndSubObject();
     }
-    EXPECT_EQ(ReadAll(path), "// This file has been generated with the VORN Text Serializer\n"
-                             "// Version 3.0\n"
-                             "U8_Array = {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, \n"
-                             "            112, 113, 114}\n"
-                             "S32_Array = {}\n"
-                             "[Inner]\n"
-                             "  U8_Array = {1, 2, 3}\n"
-                             "  Bool = FALSE\n");
+    EXPECT_EQ(ReadBytes(path), "// This file has been generated with the VORN Text Serializer\n"
+                               "// Version 3.0\n"
+                               "U8_Array = {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, \n"
+                               "            112, 113, 114}\n"
+                               "S32_Array = {}\n"
+                               "[Inner]\n"
+                               "  U8_Array = {1, 2, 3}\n"
+                               "  Bool = FALSE\n");
 }
 
 TEST_F(SerializerTest, XmlLayout)
@@ -350,23 +314,23 @@ TEST_F(SerializerTest, XmlLayout)
         writer.SerializeCString("a&b");
         writer.EndSubObject();
     }
-    EXPECT_EQ(ReadAll(path), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
-                             "<!-- Version 3.0 DO NOT DELETE -->\n"
-                             "<vorn_xmlserializer>\n"
-                             "<Object>\n"
-                             "<Size Data = \"12\" />\n"
-                             "<String Data = \"a&amp;b\" />\n"
-                             "</Object>\n"
-                             "</vorn_xmlserializer>\n");
+    EXPECT_EQ(ReadBytes(path), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                               "<!-- Version 3.0 DO NOT DELETE -->\n"
+                               "<vorn_xmlserializer>\n"
+                               "<Object>\n"
+                               "<Size Data = \"12\" />\n"
+                               "<String Data = \"a&amp;b\" />\n"
+                               "</Object>\n"
+                               "</vorn_xmlserializer>\n");
 }
 
 TEST_F(SerializerTest, TextReaderLeniency)
 {
     // Bool reads false only for "false" in any case, "0" included as true; a short array stops at
     // "}" and leaves the rest; a continuation line is read when the line ends.
-    const std::string path = Write("hand.txt", "// any banner\r\n// Version 3.7\r\n"
-                                               "a = false\r\nb = False\r\nc = FALSE\r\nd = 0\r\ne=x\r\n"
-                                               "f = {1, 2}\r\ng = {-5,\r\n   6}\r\n");
+    const std::string path = WriteBytes("hand.txt", "// any banner\r\n// Version 3.7\r\n"
+                                                    "a = false\r\nb = False\r\nc = FALSE\r\nd = 0\r\ne=x\r\n"
+                                                    "f = {1, 2}\r\ng = {-5,\r\n   6}\r\n");
     TextSerializerReader reader(&mManager);
     ASSERT_TRUE(reader.Open(path.c_str()));
     EXPECT_EQ(reader.GetMinorVersion(), 7u);
@@ -390,10 +354,10 @@ TEST_F(SerializerTest, TextReaderLeniency)
 TEST_F(SerializerTest, XmlShortArrayLeavesTheRest)
 {
     const std::string path =
-        Write("short.xml", "<?xml version=\"1.0\"?>\n<!-- Version 3.0 DO NOT DELETE -->\n"
-                           "<vorn_xmlserializer>\n<Object>\n"
-                           "<U16_Array Data = \"{4, 5}\" />\n<Bool_Array Data = \"{true, no}\" />\n"
-                           "<NoData />\n</Object>\n</vorn_xmlserializer>\n");
+        WriteBytes("short.xml", "<?xml version=\"1.0\"?>\n<!-- Version 3.0 DO NOT DELETE -->\n"
+                                "<vorn_xmlserializer>\n<Object>\n"
+                                "<U16_Array Data = \"{4, 5}\" />\n<Bool_Array Data = \"{true, no}\" />\n"
+                                "<NoData />\n</Object>\n</vorn_xmlserializer>\n");
     XmlSerializerReader reader(&mManager);
     ASSERT_TRUE(reader.Open(path.c_str()));
     reader.BeginSubObject();
@@ -426,7 +390,7 @@ TEST_F(SerializerTest, VersionsAndHeaders)
     };
     for (const auto& r : refused)
     {
-        const std::string path = Write(r.name, r.bytes);
+        const std::string path = WriteBytes(r.name, r.bytes);
         SetError(ERROR_OK);
         std::unique_ptr<ISerializer> reader(
             r.text ? static_cast<ISerializer*>(new TextSerializerReader(&mManager))
@@ -435,12 +399,12 @@ TEST_F(SerializerTest, VersionsAndHeaders)
         EXPECT_EQ(GetError(), r.error) << r.name;
     }
 
-    const std::string bad = Write("bad.bin", std::string("<Binary>\0\0\0\0\0\0X\3\0\0\0\0", 20));
+    const std::string bad = WriteBytes("bad.bin", std::string("<Binary>\0\0\0\0\0\0X\3\0\0\0\0", 20));
     BinarySerializerReader reader(&mManager);
     SetError(ERROR_OK);
     EXPECT_FALSE(reader.Open(bad.c_str()));
     EXPECT_EQ(GetError(), U32(ERROR_CORRUPTED));
-    const std::string old = Write("old.bin", std::string("<BinarySerializer>dB\x01\x02", 22));
+    const std::string old = WriteBytes("old.bin", std::string("<BinarySerializer>dB\x01\x02", 22));
     ASSERT_TRUE(reader.Open(old.c_str()));
     EXPECT_EQ(reader.GetMajorVersion(), 100u);
     EXPECT_TRUE(reader.IsBigEndian());
@@ -465,7 +429,7 @@ TEST_F(SerializerTest, BinaryByteOrderAndStrings)
             writer->SerializeU32(value);
             writer->SerializeCString("abc");
         }
-        const std::string bytes = ReadAll(path);
+        const std::string bytes = ReadBytes(path);
         const std::string header =
             std::string("<Binary>\0\0\0\0\0\0", 14) + (big ? "B" : "L") + "\3" + std::string("\0\0\0\0", 4);
         const std::string value = big ? "\x01\x02\x03\x04" : "\x04\x03\x02\x01";
@@ -529,7 +493,7 @@ TEST_F(SerializerTest, MutatedXmlFilesNeverCrashTheReader)
         ASSERT_TRUE(writer.Open(source.c_str()));
         record.Serialize(writer);
     }
-    const std::string original = ReadAll(source);
+    const std::string original = ReadBytes(source);
     const char alphabet[] = "<>/=\"!?-&{}, \n0aT";
     std::mt19937 random(1729);
     for (int round = 0; round < 150; ++round)
@@ -543,7 +507,7 @@ TEST_F(SerializerTest, MutatedXmlFilesNeverCrashTheReader)
             else
                 text.erase(at, 1 + random() % 40);
         }
-        const std::string path = Write("mutated.xml", text);
+        const std::string path = WriteBytes("mutated.xml", text);
         XmlSerializerReader reader(&mManager);
         Record read;
         if (reader.Open(path.c_str()))

@@ -4,6 +4,7 @@
 #include "vorn/memory/Allocation.hpp"
 #include "vorn/serial/ValueText.hpp"
 #include "vorn/system/Error.hpp"
+#include "vorn/text/CString.hpp"
 #include "vorn/text/NumberText.hpp"
 
 #include <cstdio>
@@ -30,15 +31,6 @@ template <class Char>
 Char Upper(Char c)
 {
     return c >= 'a' && c <= 'z' ? Char(c - 'a' + 'A') : c;
-}
-
-template <class Char>
-U32 Measure(const Char* text)
-{
-    U32 n = 0;
-    while (text && text[n])
-        ++n;
-    return n;
 }
 
 // How an array element is found: the next number, the next letter (Bool), or the next character
@@ -123,7 +115,7 @@ template <class Char>
 U32 BasicTextSerializerWriter<Char>::WriteAscii(const char* text) noexcept
 {
     if constexpr (sizeof(Char) == 1)
-        return WriteChars(text, Measure(text));
+        return WriteChars(text, U32(StrLen(text)));
     else
     {
         Char chunk[64];
@@ -166,18 +158,10 @@ const char* BasicTextSerializerWriter<Char>::TakeName(const char* typeName) noex
 }
 
 template <class Char>
-void BasicTextSerializerWriter<Char>::SetNextName(const char* name) noexcept
+template <class NameChar>
+void BasicTextSerializerWriter<Char>::KeepName(const NameChar* name) noexcept
 {
-    mHasPendingName = name != nullptr;
-    U32 n = 0;
-    for (; name && name[n] && n < MAX_NAME; ++n)
-        mPendingName[n] = name[n];
-    mPendingName[n] = 0;
-}
-
-template <class Char>
-void BasicTextSerializerWriter<Char>::SetNextNameW(const WChar* name) noexcept
-{
+    // A wide name gives the low byte of each character.
     mHasPendingName = name != nullptr;
     U32 n = 0;
     for (; name && name[n] && n < MAX_NAME; ++n)
@@ -186,12 +170,24 @@ void BasicTextSerializerWriter<Char>::SetNextNameW(const WChar* name) noexcept
 }
 
 template <class Char>
+void BasicTextSerializerWriter<Char>::SetNextName(const char* name) noexcept
+{
+    KeepName(name);
+}
+
+template <class Char>
+void BasicTextSerializerWriter<Char>::SetNextNameW(const WChar* name) noexcept
+{
+    KeepName(name);
+}
+
+template <class Char>
 U32 BasicTextSerializerWriter<Char>::BeginValue(const char* typeName) noexcept
 {
     const char* name = TakeName(typeName);
     const U32 indentation = Indentation();
     const U32 written = WriteSpaces(indentation) + WriteAscii(name) + WriteAscii(" = ");
-    mColumn = indentation + Measure(name) + 3;
+    mColumn = indentation + U32(StrLen(name)) + 3;
     return written;
 }
 
@@ -336,28 +332,28 @@ U32 BasicTextSerializerWriter<Char>::WriteWideString(const WChar* text, U32 coun
 template <class Char>
 const WChar* BasicTextSerializerWriter<Char>::SerializeWideCString(const WChar* text) noexcept
 {
-    WriteWideString(text, Measure(text));
+    WriteWideString(text, U32(StrLen(text)));
     return text;
 }
 
 template <class Char>
 WChar* BasicTextSerializerWriter<Char>::SerializeWideString(WChar* text, U32 count) noexcept
 {
-    WriteWideString(text, count == ANY_LENGTH ? Measure(text) : count);
+    WriteWideString(text, count == ANY_LENGTH ? U32(StrLen(text)) : count);
     return text;
 }
 
 template <class Char>
 const char* BasicTextSerializerWriter<Char>::SerializeCString(const char* text) noexcept
 {
-    WriteNarrowString(text, Measure(text));
+    WriteNarrowString(text, U32(StrLen(text)));
     return text;
 }
 
 template <class Char>
 char* BasicTextSerializerWriter<Char>::SerializeString(char* text, U32 count) noexcept
 {
-    WriteNarrowString(text, count == ANY_LENGTH ? Measure(text) : count);
+    WriteNarrowString(text, count == ANY_LENGTH ? U32(StrLen(text)) : count);
     return text;
 }
 

@@ -26,24 +26,12 @@ public:
     bool Open(const char* path, U32 flags = 0) noexcept override;
     void Close() noexcept override;
 
-    const WChar* SerializeWideCString(const WChar* text) noexcept override;
-    WChar* SerializeWideString(WChar* text, U32 count) noexcept override;
-    const char* SerializeCString(const char* text) noexcept override;
-    char* SerializeString(char* text, U32 count) noexcept override;
-#define VORN_DECLARE_VALUE(Name, T)                                                                          \
-    U32 Serialize##Name(T& value) noexcept override;                                                         \
-    U32 Serialize##Name##Array(T* values, U32 count) noexcept override;
-    VORN_SERIALIZER_KINDS(VORN_DECLARE_VALUE)
-#undef VORN_DECLARE_VALUE
-    U32 SerializeBytes(void* data, U32 count) noexcept override;
+    VORN_SERIALIZER_VALUE_OVERRIDES
     void SetNextNameW(const WChar* name) noexcept override;
     void SetNextName(const char* name) noexcept override;
     void BeginSubObject() noexcept override;
     void EndSubObject() noexcept override;
-    Allocator* GetAllocator() const noexcept override
-    {
-        return mAllocator;
-    }
+    Allocator* GetAllocator() const noexcept override { return mAllocator; }
 
 protected:
     virtual bool WriteHeader() noexcept;
@@ -59,10 +47,7 @@ protected:
     U32 WriteChars(const Char* text, U32 count) noexcept;
     U32 WriteAscii(const char* text) noexcept;
     U32 WriteSpaces(U32 count) noexcept;
-    U32 Indentation() const noexcept
-    {
-        return mLevel >= 1 ? U32(mLevel) * 2 : 0;
-    }
+    U32 Indentation() const noexcept { return mLevel >= 1 ? U32(mLevel) * 2 : 0; }
     // The pending name, or the type name; the pending name is used once.
     const char* TakeName(const char* typeName) noexcept;
 
@@ -74,6 +59,8 @@ protected:
     bool mHasPendingName = false;
 
 private:
+    template <class NameChar>
+    void KeepName(const NameChar* name) noexcept;
     template <class T>
     U32 WriteValue(const char* typeName, T value) noexcept;
     template <class T>
@@ -97,27 +84,12 @@ public:
     bool Open(const char* path, U32 flags = 1) noexcept override;
     void Close() noexcept override;
 
-    const WChar* SerializeWideCString(const WChar* text) noexcept override;
-    WChar* SerializeWideString(WChar* text, U32 count) noexcept override;
-    const char* SerializeCString(const char* text) noexcept override;
-    char* SerializeString(char* text, U32 count) noexcept override;
-#define VORN_DECLARE_VALUE(Name, T)                                                                          \
-    U32 Serialize##Name(T& value) noexcept override;                                                         \
-    U32 Serialize##Name##Array(T* values, U32 count) noexcept override;
-    VORN_SERIALIZER_KINDS(VORN_DECLARE_VALUE)
-#undef VORN_DECLARE_VALUE
-    U32 SerializeBytes(void* data, U32 count) noexcept override;
+    VORN_SERIALIZER_VALUE_OVERRIDES
     void SetNextNameW(const WChar*) noexcept override {}
     void SetNextName(const char*) noexcept override {}
     void BeginSubObject() noexcept override;
-    void EndSubObject() noexcept override
-    {
-        --mLevel;
-    }
-    Allocator* GetAllocator() const noexcept override
-    {
-        return mAllocator;
-    }
+    void EndSubObject() noexcept override { --mLevel; }
+    Allocator* GetAllocator() const noexcept override { return mAllocator; }
 
 private:
     bool ReadChar(Char& c) noexcept;

@@ -1,13 +1,9 @@
 #include "vorn/serial/XmlReader.hpp"
 
 #include "vorn/base/Output.hpp"
-#include "vorn/files/DiskDevice.hpp"
-#include "vorn/files/FileManager.hpp"
 #include "vorn/serial/ByteOrderMark.hpp"
-#include "vorn/testing/LeakChecked.hpp"
-#include "vorn/testing/TempFolder.hpp"
+#include "vorn/testing/DiskFolder.hpp"
 
-#include <fstream>
 #include <random>
 #include <string>
 
@@ -169,30 +165,7 @@ TEST_F(XmlReaderTest, MutatedDocumentsNeverCrash)
     SUCCEED();
 }
 
-class XmlLoadTest : public Testing::LeakChecked
-{
-protected:
-    void SetUp() override
-    {
-        Testing::LeakChecked::SetUp();
-        mManager.RegisterDevice(&mDisk);
-    }
-    void TearDown() override
-    {
-        mManager.UnregisterDevice(&mDisk);
-        Testing::LeakChecked::TearDown();
-    }
-    std::string WriteFile(const char* name, const std::string& bytes)
-    {
-        const std::string path = mTemp.Path() + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    Testing::TempFolder mTemp;
-    FileManager mManager;
-    DiskDevice mDisk;
-};
+using XmlLoadTest = Testing::DiskFolderTest;
 
 void CollectMessage(void* context, U32, const char* text)
 {
@@ -201,7 +174,7 @@ void CollectMessage(void* context, U32, const char* text)
 
 TEST_F(XmlLoadTest, WorkingBuffers)
 {
-    const std::string path = WriteFile("plain.xml", "<a>0123456789</a>");
+    const std::string path = WriteBytes("plain.xml", "<a>0123456789</a>");
     VornXmlReader reader;
     String text;
     EXPECT_FALSE(reader.Load((mTemp.Path() + "/missing.xml").c_str(), text, nullptr, 0, &mManager));
@@ -232,7 +205,7 @@ TEST_F(XmlLoadTest, ByteOrderMarksAreConverted)
     std::string utf16be = "\xFE\xFF";
     for (size_t i = 0; units[i]; ++i)
         utf16be += {char(units[i] >> 8), char(units[i] & 0xFF)};
-    const std::string path = WriteFile("be.xml", utf16be);
+    const std::string path = WriteBytes("be.xml", utf16be);
     VornXmlReader narrow;
     String text;
     ASSERT_TRUE(narrow.Load(path.c_str(), text, nullptr, 0, &mManager));
@@ -246,7 +219,7 @@ TEST_F(XmlLoadTest, ByteOrderMarksAreConverted)
 
     // UTF-8 with characters split across 3-byte chunks.
     const std::string utf8 = "\xEF\xBB\xBF<b>\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</b>";
-    const std::string path8 = WriteFile("u8.xml", utf8);
+    const std::string path8 = WriteBytes("u8.xml", utf8);
     U8 small[7];
     ASSERT_TRUE(wide.Load(path8.c_str(), wideText, small, sizeof(small), &mManager));
     const WChar expected[] = {'<', 'b', '>', 0xE9, 0x20AC, 0xD83D, 0xDE00, '<', '/', 'b', '>', 0};

@@ -48,24 +48,12 @@ public:
     bool Open(const char* path, U32 flags = 1) noexcept override;
     void Close() noexcept override;
 
-    const WChar* SerializeWideCString(const WChar* text) noexcept override;
-    WChar* SerializeWideString(WChar* text, U32 count) noexcept override;
-    const char* SerializeCString(const char* text) noexcept override;
-    char* SerializeString(char* text, U32 count) noexcept override;
-#define VORN_DECLARE_VALUE(Name, T)                                                                          \
-    U32 Serialize##Name(T& value) noexcept override;                                                         \
-    U32 Serialize##Name##Array(T* values, U32 count) noexcept override;
-    VORN_SERIALIZER_KINDS(VORN_DECLARE_VALUE)
-#undef VORN_DECLARE_VALUE
-    U32 SerializeBytes(void* data, U32 count) noexcept override;
+    VORN_SERIALIZER_VALUE_OVERRIDES
     void SetNextNameW(const WChar*) noexcept override {}
     void SetNextName(const char*) noexcept override {}
     void BeginSubObject() noexcept override;
     void EndSubObject() noexcept override;
-    Allocator* GetAllocator() const noexcept override
-    {
-        return mAllocator;
-    }
+    Allocator* GetAllocator() const noexcept override { return mAllocator; }
 
 private:
     using Node = BasicXmlNode<Char>;
