@@ -76,14 +76,18 @@ ObjectRecord* ObjectRegistry::Register(const char* name, void* object, ObjectRec
 
 bool ObjectRegistry::Unregister(ObjectRecord* record) noexcept
 {
-    if (!record)
-        return false;
-    const U32 at = LowerBound(record->nameCrc);
-    if (at >= mRecords.Count() || mRecords[at] != record)
-        return false;
-    for (const ObjectRecord* other : mRecords)
-        if (other->parent == record)
+    // The record is looked for by address before it is read: a record that was unregistered
+    // already is answered false without touching its freed memory.
+    U32 at = mRecords.Count();
+    for (U32 i = 0; i < mRecords.Count(); ++i)
+    {
+        if (mRecords[i]->parent == record)
             return false;
+        if (mRecords[i] == record)
+            at = i;
+    }
+    if (!record || at == mRecords.Count())
+        return false;
     mRecords.EraseAt(at);
     Delete(record, mAllocator);
     return true;

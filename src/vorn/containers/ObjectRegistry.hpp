@@ -26,7 +26,8 @@ public:
 
     // Null when the name is empty or taken, the name table refuses it, or memory runs out.
     ObjectRecord* Register(const char* name, void* object, ObjectRecord* parent = nullptr) noexcept;
-    // False for a record not in the registry or one that is still another record's parent.
+    // False for a record not in the registry (one unregistered before included) or one that is
+    // still another record's parent.
     bool Unregister(ObjectRecord* record) noexcept;
     ObjectRecord* Find(const char* name) const noexcept;
     U32 Count() const noexcept { return mRecords.Count(); }
