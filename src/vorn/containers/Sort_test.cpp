@@ -1,5 +1,10 @@
 #include "vorn/containers/Sort.hpp"
 
+#include "vorn/containers/InlineValue.hpp"
+#include "vorn/containers/PagedIndex.hpp"
+#include "vorn/containers/SortChildren.hpp"
+#include "vorn/containers/Table4x4.hpp"
+
 #include "vorn/containers/BinaryTree.hpp"
 #include "vorn/containers/Functional.hpp"
 #include "vorn/testing/LeakChecked.hpp"
@@ -49,6 +54,62 @@ TEST_F(SortTest, SortsPointerRangesOfEveryShape)
     Sort(pointers.data(), pointers.data() + pointers.size(), [](const U32*, const U32*) { return false; });
     std::sort(pointers.begin(), pointers.end());
     EXPECT_EQ(std::unique(pointers.begin(), pointers.end()), pointers.end());
+}
+
+struct TreeNode
+{
+    int key;
+    U32 count = 0;
+    TreeNode* children[4] = {};
+
+    TreeNode** Children() { return children; }
+    U32 ChildCount() const { return count; }
+};
+
+TEST_F(SortTest, SortChildrenOrdersEveryLevelUpToTheCount)
+{
+    TreeNode leaves[] = {{5}, {3}, {9}, {1}};
+    TreeNode inner{7, 3, {&leaves[0], &leaves[1], &leaves[2], &leaves[3]}}; // the fourth is not counted
+    TreeNode second{2};
+    TreeNode root{0, 2, {&inner, &second}};
+    ASSERT_TRUE(SortChildren(&root, [](const TreeNode* a, const TreeNode* b) { return a->key < b->key; }));
+    EXPECT_EQ(root.children[0], &second);
+    EXPECT_EQ(root.children[1], &inner);
+    EXPECT_EQ(inner.children[0]->key, 3);
+    EXPECT_EQ(inner.children[1]->key, 5);
+    EXPECT_EQ(inner.children[2]->key, 9);
+    EXPECT_EQ(inner.children[3]->key, 1) << "beyond the count: untouched";
+}
+
+TEST_F(SortTest, PagedIndexInlineValueAndTable)
+{
+    PagedIndex index{2, 0xFFFF};
+    ++index;
+    EXPECT_EQ(index, (PagedIndex{3, 0}));
+    --index;
+    EXPECT_EQ(index, (PagedIndex{2, 0xFFFF}));
+    --index;
+    EXPECT_EQ(index, (PagedIndex{2, 0xFFFE}));
+
+    const U32 word = 0xA1B2C3D4;
+    InlineValue copied(7, true, &word, 4);
+    InlineValue referred(8, false, &word, 4);
+    const char big[40] = "longer than the inline room";
+    InlineValue tooBig(9, true, big, sizeof(big));
+    EXPECT_TRUE(copied.IsInline());
+    EXPECT_NE(copied.GetData(), &word);
+    EXPECT_EQ(*static_cast<const U32*>(copied.GetData()), word);
+    EXPECT_EQ(referred.GetData(), &word);
+    EXPECT_EQ(referred.GetType(), 8u);
+    EXPECT_FALSE(tooBig.IsInline());
+    EXPECT_EQ(tooBig.GetData(), big);
+
+    // Arguments 0..15 given column by column: row r, column c holds c * 4 + r.
+    const Table4x4 table(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    EXPECT_EQ(table.At(0, 1), 4u);
+    EXPECT_EQ(table.At(1, 0), 1u);
+    EXPECT_EQ(table.At(3, 2), 11u);
+    EXPECT_EQ(table.Row(2)[3], 14u);
 }
 
 TEST_F(SortTest, MedianAndHeap)

@@ -2,10 +2,10 @@
 
 #include "vorn/files/DiskDevice.hpp"
 #include "vorn/files/File.hpp"
+#include "vorn/files/FileHolder.hpp"
 #include "vorn/system/CoreSystem.hpp"
 #include "vorn/system/Diagnostics.hpp"
-#include "vorn/testing/LeakChecked.hpp"
-#include "vorn/testing/TempFolder.hpp"
+#include "vorn/testing/DiskFolder.hpp"
 
 #include <cstdlib>
 #include <string>
@@ -15,31 +15,15 @@ namespace Vorn
 {
 namespace
 {
-class FileManagerTest : public Testing::LeakChecked
+class FileManagerTest : public Testing::DiskFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        Testing::LeakChecked::SetUp();
-        mFolder = mTemp.Path();
-        mManager.RegisterDevice(&mDisk);
-    }
-    void TearDown() override
-    {
-        mManager.UnregisterDevice(&mDisk);
-        Testing::LeakChecked::TearDown();
-    }
     // The folder in the engine's own form: the device prefix and backslashes.
     std::string DevicePath(const std::string& name) const
     {
         std::string path = "disk:" + mFolder + "\\" + name;
         return path;
     }
-
-    Testing::TempFolder mTemp;
-    std::string mFolder;
-    FileManager mManager;
-    DiskDevice mDisk;
 };
 
 std::string ReadAll(FileManager& manager, const std::string& path)
@@ -213,6 +197,39 @@ TEST_F(FileManagerTest, DeviceFileListAndErrorReset)
     device.Detach(&first);
     EXPECT_EQ(device.GetFirstFile(), nullptr);
     EXPECT_EQ(device.GetLastFile(), nullptr);
+}
+
+TEST_F(FileManagerTest, HoldersReleaseOnlyTheFilesTheyOwn)
+{
+    int closed = 0;
+    ASSERT_TRUE(mManager.AddListener(
+        FileManager::EVENT_FILE_CLOSED,
+        [](U32, uintptr_t, void* count) -> S32
+        {
+            ++*static_cast<int*>(count);
+            return 0;
+        },
+        &closed));
+    const std::string path = DevicePath("held.txt");
+    {
+        FileHolder holder(&mManager);
+        holder.SetDefaultMode(FILE_WRITE | FILE_CREATE);
+        ASSERT_TRUE(holder.OpenFile(path.c_str(), 0)) << "mode 0 takes the default mode";
+        EXPECT_TRUE(holder.OwnsFile());
+    }
+    EXPECT_EQ(closed, 1) << "destruction releases an owned file";
+    File* file = mManager.Open(Path(path.c_str()), FILE_READ);
+    ASSERT_NE(file, nullptr);
+    {
+        FileHolder borrower(&mManager);
+        borrower.Attach(file, false);
+        EXPECT_TRUE(borrower.Close());
+        EXPECT_EQ(borrower.GetFile(), nullptr);
+    }
+    EXPECT_EQ(closed, 1) << "a borrowed file is only forgotten";
+    EXPECT_EQ(file->GetSize(), 0u);
+    mManager.Close(file);
+    EXPECT_EQ(closed, 2);
 }
 
 struct OrListener : FileListener

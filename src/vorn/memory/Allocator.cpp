@@ -72,4 +72,25 @@ size_t DefaultAllocator::GetBlockSize(const void* block, size_t& overhead) const
     overhead = sizeof(size_t);
     return malloc_usable_size(const_cast<void*>(block)) + overhead;
 }
+
+void DefaultAllocator::MaintainOnce(uintptr_t) noexcept
+{
+    malloc_trim(0);
+}
+
+void DefaultAllocator::Maintain() noexcept
+{
+    MaintainOnce(0);
+    MaintainOnce(0);
+}
+
+void DefaultAllocator::SetReleaseLimits(bool enabled) noexcept
+{
+    // The limits are kept as figures of this allocator; the C library's own heap tuning is left as
+    // the process has it.
+    if (enabled)
+        mReleaseLimit = mPadLimit = STORED_LIMIT;
+    else
+        mReleaseLimit = ~size_t(0);
+}
 } // namespace Vorn

@@ -31,6 +31,19 @@ public:
     // Housekeeping passes over the allocator's state; nothing by default.
     virtual void Maintain() noexcept {}
 
+    // Operations the interface reserves, with the answers of an allocator that gives them no
+    // meaning: two queries of two arguments, the smaller and the larger block-header size, a state
+    // query, then the general-purpose allocator's own three (a usage figure, one maintenance pass,
+    // and switching its release limits).
+    virtual bool Query(uintptr_t, uintptr_t) const noexcept { return false; }
+    virtual bool QueryOther(uintptr_t, uintptr_t) const noexcept { return false; }
+    virtual U32 GetSmallHeaderSize() const noexcept { return 0; }
+    virtual U32 GetLargeHeaderSize() const noexcept { return 0; }
+    virtual U32 QueryState() const noexcept { return 0; }
+    virtual size_t GetUsage() const noexcept { return 0; }
+    virtual void MaintainOnce(uintptr_t) noexcept {}
+    virtual void SetReleaseLimits(bool) noexcept {}
+
     U32 GetFlags() const noexcept { return mFlags; }
     U32 GetValue() const noexcept { return mValue; }
 
@@ -58,6 +71,29 @@ public:
     size_t GetDefaultAlignment() const noexcept override { return 8; }
     const char* GetName() const noexcept override { return "Vorn DL Malloc"; }
     const char* GetVersion() const noexcept override { return "2.83"; }
+    // Two passes that give free memory at the top of the heap back to the system.
+    void Maintain() noexcept override;
+    U32 GetSmallHeaderSize() const noexcept override { return 4; }
+    U32 GetLargeHeaderSize() const noexcept override { return 8; }
+    void MaintainOnce(uintptr_t) noexcept override;
+    // Set: both limits take the stored value; clear: the release limit becomes -1 (never).
+    void SetReleaseLimits(bool enabled) noexcept override;
+    size_t GetReleaseLimit() const noexcept { return mReleaseLimit; }
+    size_t GetPadLimit() const noexcept { return mPadLimit; }
+
+private:
+    static constexpr size_t STORED_LIMIT = 128 * 1024;
+    size_t mReleaseLimit = STORED_LIMIT;
+    size_t mPadLimit = STORED_LIMIT;
+};
+
+// "Vorn Unix Allocator": the platform allocator's interface. Subclasses give the allocation,
+// release and size operations; the name is fixed and the version is the interface's.
+class UnixAllocator : public Allocator
+{
+public:
+    using Allocator::Allocator;
+    const char* GetName() const noexcept override { return "Vorn Unix Allocator"; }
 };
 
 // The default allocator of every holder that has none of its own.

@@ -172,4 +172,62 @@ void OutOfMemory(size_t size, const void* parent, const char* tag, const char* o
         static_cast<int>(size), static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent)),
         tag ? tag : "<NULL>", objectType ? objectType : "<NULL>");
 }
+
+size_t MemoryManager::GetAllocatorUsage(Allocator* allocator) noexcept
+{
+    return allocator ? allocator->GetUsage() : 0;
+}
+
+void MemoryManager::MaintainAllocator(uintptr_t value, Allocator* allocator) noexcept
+{
+    if (allocator)
+        allocator->MaintainOnce(value);
+}
+
+U8* MemoryManager::MarkRecord(U8* record) noexcept
+{
+    if (record)
+        *record = 1;
+    return record;
+}
+
+size_t ForwardingMemoryManager::GetAllocatorUsage(Allocator* allocator) noexcept
+{
+    return GetInner()->GetAllocatorUsage(allocator);
+}
+
+void ForwardingMemoryManager::MaintainAllocator(uintptr_t value, Allocator* allocator) noexcept
+{
+    GetInner()->MaintainAllocator(value, allocator);
+}
+
+uintptr_t ForwardingMemoryManager::QueryState() noexcept
+{
+    return GetInner()->QueryState();
+}
+
+void ForwardingMemoryManager::Hook() noexcept
+{
+    GetInner()->Hook();
+}
+
+void ForwardingMemoryManager::HookOther() noexcept
+{
+    GetInner()->HookOther();
+}
+
+U8* ForwardingMemoryManager::MarkRecord(U8* record) noexcept
+{
+    return GetInner()->MarkRecord(record);
+}
+
+uintptr_t ForwardingMemoryManager::Query() noexcept
+{
+    return GetInner()->Query();
+}
+
+uintptr_t ForwardingMemoryManager::QueryOther() noexcept
+{
+    return GetInner()->QueryOther();
+}
 } // namespace Vorn

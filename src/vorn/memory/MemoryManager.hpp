@@ -58,6 +58,19 @@ public:
     virtual size_t GetBlockSize(const void* block, Allocator* allocator, size_t& overhead) noexcept = 0;
     virtual void Checkpoint(const char* name) noexcept = 0;
 
+    // Operations the interface reserves, with the default manager's answers: the allocator's usage
+    // figure, one maintenance pass of the allocator, a state query (0), two hooks (nothing), marking
+    // a record (its flag byte set to 1) and two further queries (0). A forwarding manager passes
+    // each to its inner manager.
+    virtual size_t GetAllocatorUsage(Allocator* allocator) noexcept;
+    virtual void MaintainAllocator(uintptr_t value, Allocator* allocator) noexcept;
+    virtual uintptr_t QueryState() noexcept { return 0; }
+    virtual void Hook() noexcept {}
+    virtual void HookOther() noexcept {}
+    virtual U8* MarkRecord(U8* record) noexcept;
+    virtual uintptr_t Query() noexcept { return 0; }
+    virtual uintptr_t QueryOther() noexcept { return 0; }
+
     // Links this manager after the previous one (null: as the first of its holder's chain).
     void LinkAfter(MemoryManager* previous) noexcept;
 
@@ -117,6 +130,14 @@ public:
     void Free(U32 kind, void* block, Allocator* allocator, U32 line, const char* file) noexcept override;
     size_t GetBlockSize(const void* block, Allocator* allocator, size_t& overhead) noexcept override;
     void Checkpoint(const char* name) noexcept override;
+    size_t GetAllocatorUsage(Allocator* allocator) noexcept override;
+    void MaintainAllocator(uintptr_t value, Allocator* allocator) noexcept override;
+    uintptr_t QueryState() noexcept override;
+    void Hook() noexcept override;
+    void HookOther() noexcept override;
+    U8* MarkRecord(U8* record) noexcept override;
+    uintptr_t Query() noexcept override;
+    uintptr_t QueryOther() noexcept override;
 };
 
 // The process-wide holder: its current manager serves every request. It starts with its embedded

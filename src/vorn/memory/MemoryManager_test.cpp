@@ -151,6 +151,46 @@ TEST_F(MemoryManagerTest, ReallocationKeepsTheRecord)
     Free(KIND_FREE, block, GetDefaultAllocator()); // still a kind-1 block: no mismatch
 }
 
+TEST_F(MemoryManagerTest, ReservedOperationsAnswerTheirDefaultsThroughTheChain)
+{
+    // The memory debugger installed by the fixture forwards every reserved operation.
+    MemoryManager& manager = MemoryManager::Current();
+    Allocator* allocator = GetDefaultAllocator();
+    EXPECT_EQ(manager.GetAllocatorUsage(allocator), 0u);
+    manager.MaintainAllocator(0, allocator);
+    EXPECT_EQ(manager.QueryState(), 0u);
+    EXPECT_EQ(manager.Query(), 0u);
+    EXPECT_EQ(manager.QueryOther(), 0u);
+    U8 record[4] = {0, 9, 9, 9};
+    EXPECT_EQ(manager.MarkRecord(record), record);
+    EXPECT_EQ(record[0], 1);
+    EXPECT_EQ(record[1], 9);
+
+    EXPECT_FALSE(allocator->Query(1, 2));
+    EXPECT_EQ(allocator->GetSmallHeaderSize(), 4u);
+    EXPECT_EQ(allocator->GetLargeHeaderSize(), 8u);
+    DefaultAllocator& general = DefaultAllocator::Get();
+    general.SetReleaseLimits(false);
+    EXPECT_EQ(general.GetReleaseLimit(), ~size_t(0));
+    general.SetReleaseLimits(true);
+    EXPECT_EQ(general.GetReleaseLimit(), general.GetPadLimit());
+
+    struct Platform : UnixAllocator
+    {
+        void* Allocate(size_t) noexcept override { return nullptr; }
+        void* AllocateAligned(size_t, size_t) noexcept override { return nullptr; }
+        void* Reallocate(void*, size_t) noexcept override { return nullptr; }
+        void* ReallocateAligned(void*, size_t, size_t) noexcept override { return nullptr; }
+        void Free(void*) noexcept override {}
+        size_t GetGranularity() const noexcept override { return 4096; }
+        size_t GetBlockSize(const void*, size_t&) const noexcept override { return 0; }
+        size_t GetDefaultAlignment() const noexcept override { return 8; }
+    } platform;
+    EXPECT_STREQ(platform.GetName(), "Vorn Unix Allocator");
+    EXPECT_STREQ(platform.GetVersion(), "3.19.01 NG5");
+    EXPECT_EQ(platform.GetSmallHeaderSize(), 0u);
+}
+
 TEST_F(MemoryManagerTest, KindNames)
 {
     const char* expected[] = {"???", "Alloc", "New", "New[]", "Free", "Delete", "Delete[]", "???"};

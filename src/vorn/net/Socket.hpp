@@ -23,7 +23,28 @@ public:
     // Closes the descriptor when one is open; answers whether one was.
     bool Close() noexcept;
 
+    // Addresses are IPv4 in network order, ports in host order. Failures answer false (or -1 for
+    // the byte counts) and keep the system's error number for GetLastSystemError.
+    bool Bind(U32 address, U16 port) noexcept;
+    bool Connect(U32 address, U16 port) noexcept;
+    bool GetLocalAddress(U32* address, U16* port) noexcept;
+    S32 Send(const void* data, U32 length) noexcept;
+    S32 Receive(void* buffer, U32 size) noexcept;
+    S32 SendTo(const void* data, U32 length, U32 address, U16 port) noexcept;
+    S32 ReceiveFrom(void* buffer, U32 size, U32* address, U16* port) noexcept;
+    bool SetOption(int level, int name, int value) noexcept;
+    bool GetOption(int level, int name, int* value) noexcept;
+    bool SetNonBlocking(bool nonBlocking) noexcept;
+    int GetLastSystemError() const noexcept { return mLastSystemError; }
+
+protected:
+    // Opens a descriptor of the kind (closing one held before).
+    bool OpenKind(int kind) noexcept;
+    bool Failed() noexcept;
+    S32 Count(long result) noexcept;
+
 private:
+    int mLastSystemError = 0;
     uintptr_t mUserValue = 0;
     bool mClosed = true;
     int mHandle = -1;
@@ -34,12 +55,19 @@ class StreamSocket : public Socket
 {
 public:
     ~StreamSocket() override { Close(); }
+
+    bool Open() noexcept;
+    bool Listen(int backlog) noexcept;
+    // Hands a waiting connection to the other socket.
+    bool Accept(StreamSocket& connection) noexcept;
 };
 
 class DatagramSocket : public Socket
 {
 public:
     ~DatagramSocket() override { Close(); }
+
+    bool Open() noexcept;
 };
 
 // An IPv4 address (network order) with its own buffer for the dotted text.

@@ -3,6 +3,8 @@
 #include "vorn/testing/LeakChecked.hpp"
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <sys/socket.h>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -58,6 +60,49 @@ TEST_F(SocketTest, HostTextsAreReadOrLookedUp)
     EXPECT_EQ(std::string(entry.GetAddressText()).rfind("127.", 0), 0u);
     EXPECT_FALSE(entry.FromText("no-such-host.invalid"));
     EXPECT_NE(entry.GetLookupError(), 0);
+}
+TEST_F(SocketTest, LoopbackDatagramsAndStreams)
+{
+    const U32 loopback = inet_addr("127.0.0.1");
+    DatagramSocket a, b;
+    ASSERT_TRUE(a.Open() && b.Open());
+    ASSERT_TRUE(a.Bind(loopback, 0) && b.Bind(loopback, 0));
+    U16 portB = 0;
+    ASSERT_TRUE(b.GetLocalAddress(nullptr, &portB));
+    EXPECT_EQ(a.SendTo("ping", 4, loopback, portB), 4);
+    char buffer[8] = {};
+    U32 from = 0;
+    U16 fromPort = 0;
+    EXPECT_EQ(b.ReceiveFrom(buffer, sizeof(buffer), &from, &fromPort), 4);
+    EXPECT_STREQ(buffer, "ping");
+    EXPECT_EQ(from, loopback);
+    U16 portA = 0;
+    a.GetLocalAddress(nullptr, &portA);
+    EXPECT_EQ(fromPort, portA);
+    // Nothing waiting on a non-blocking socket: -1 with the system's reason kept.
+    ASSERT_TRUE(b.SetNonBlocking(true));
+    EXPECT_EQ(b.Receive(buffer, sizeof(buffer)), -1);
+    EXPECT_EQ(b.GetLastSystemError(), EAGAIN);
+
+    StreamSocket listener, client, server;
+    ASSERT_TRUE(listener.Open());
+    ASSERT_TRUE(listener.SetOption(SOL_SOCKET, SO_REUSEADDR, 1));
+    int reuse = 0;
+    ASSERT_TRUE(listener.GetOption(SOL_SOCKET, SO_REUSEADDR, &reuse));
+    EXPECT_NE(reuse, 0);
+    ASSERT_TRUE(listener.Bind(loopback, 0) && listener.Listen(1));
+    U16 port = 0;
+    listener.GetLocalAddress(nullptr, &port);
+    ASSERT_TRUE(client.Open() && client.Connect(loopback, port));
+    ASSERT_TRUE(listener.Accept(server));
+    EXPECT_EQ(client.Send("hello", 5), 5);
+    EXPECT_EQ(server.Receive(buffer, 5), 5);
+    EXPECT_EQ(std::string(buffer, 5), "hello");
+    StreamSocket refused;
+    ASSERT_TRUE(refused.Open());
+    listener.Close();
+    EXPECT_FALSE(refused.Connect(loopback, port));
+    EXPECT_EQ(refused.GetLastSystemError(), ECONNREFUSED);
 }
 } // namespace
 } // namespace Vorn

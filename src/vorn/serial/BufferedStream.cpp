@@ -9,37 +9,15 @@
 
 namespace Vorn
 {
-namespace
-{
-FileManager* ManagerOrCore(FileManager* manager)
-{
-    if (manager)
-        return manager;
-    FileManager* core = CoreSystem::GetFileManager();
-    return CoreSystem::IsLive(core) ? core : nullptr;
-}
-} // namespace
 
 BufferedStream::BufferedStream(U8* window, U32 size, FileManager* manager) noexcept
-    : mWindow(window), mWindowSize(size), mManager(manager)
+    : FileHolder(manager), mWindow(window), mWindowSize(size)
 {
 }
 
 BufferedStream::~BufferedStream()
 {
     ReleaseFile();
-}
-
-void BufferedStream::ReleaseFile() noexcept
-{
-    if (mFile && mOwnsFile)
-    {
-        FileManager* manager = ManagerOrCore(mManager);
-        if (manager)
-            manager->Close(mFile);
-    }
-    mFile = nullptr;
-    mOwnsFile = false;
 }
 
 bool BufferedStream::Open(const char* path, U32 flags) noexcept
@@ -51,18 +29,11 @@ bool BufferedStream::Open(const char* path, U32 flags) noexcept
     }
     if (!path)
         return true;
-    FileManager* manager = ManagerOrCore(mManager);
-    if (!manager)
-    {
-        SetError(ERROR_NOT_INITIALIZED);
-        return false;
-    }
-    if ((flags & FILE_WRITE) && !manager->Exists(Path(path)))
+    FileManager* manager = Manager();
+    if (manager && (flags & FILE_WRITE) && !manager->Exists(Path(path)))
         flags |= FILE_CREATE;
-    mFile = manager->Open(Path(path), flags);
-    if (!mFile)
+    if (!OpenFile(path, flags))
         return false;
-    mOwnsFile = true;
     Exchange();
     return true;
 }

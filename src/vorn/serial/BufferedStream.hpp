@@ -1,26 +1,23 @@
 #pragma once
 
-#include "vorn/base/Types.hpp"
+#include "vorn/files/FileHolder.hpp"
 
 namespace Vorn
 {
 class Allocator;
-class File;
-class FileManager;
 
 // A window of memory over a file with a cursor and the bytes still available in it. Small reads
 // and writes touch only the window; Exchange moves it to or from the file when it is used up, and
-// leaves nothing available when no more data can be moved.
-class BufferedStream
+// leaves nothing available when no more data can be moved. The file is held as a file holder
+// holds it.
+class BufferedStream : public FileHolder
 {
 public:
     static constexpr U32 DEFAULT_WINDOW = 65536;
 
-    virtual ~BufferedStream();
-    BufferedStream(const BufferedStream&) = delete;
-    BufferedStream& operator=(const BufferedStream&) = delete;
+    ~BufferedStream() override;
 
-    virtual bool Close() noexcept = 0;
+    bool Close() noexcept override = 0;
     virtual void Exchange() noexcept = 0;
     virtual void Reset() noexcept = 0;
 
@@ -33,15 +30,11 @@ public:
 protected:
     // The manager is the core's when none is given.
     BufferedStream(U8* window, U32 size, FileManager* manager) noexcept;
-    void ReleaseFile() noexcept;
 
     U8* mCursor = nullptr;
     U32 mAvailable = 0;
     U8* mWindow;
     U32 mWindowSize;
-    File* mFile = nullptr;
-    bool mOwnsFile = false;
-    FileManager* mManager;
 };
 
 class BufferedStreamWriter : public BufferedStream

@@ -1,11 +1,8 @@
 #include "vorn/serial/BufferedStream.hpp"
 
-#include "vorn/files/DiskDevice.hpp"
 #include "vorn/files/File.hpp"
-#include "vorn/files/FileManager.hpp"
 #include "vorn/serial/BitPacker.hpp"
-#include "vorn/testing/LeakChecked.hpp"
-#include "vorn/testing/TempFolder.hpp"
+#include "vorn/testing/DiskFolder.hpp"
 
 #include <cstdlib>
 #include <string>
@@ -15,26 +12,7 @@ namespace Vorn
 {
 namespace
 {
-class StreamTest : public Testing::LeakChecked
-{
-protected:
-    void SetUp() override
-    {
-        Testing::LeakChecked::SetUp();
-        mFolder = mTemp.Path();
-        mManager.RegisterDevice(&mDisk);
-    }
-    void TearDown() override
-    {
-        mManager.UnregisterDevice(&mDisk);
-        Testing::LeakChecked::TearDown();
-    }
-
-    Testing::TempFolder mTemp;
-    std::string mFolder;
-    FileManager mManager;
-    DiskDevice mDisk;
-};
+using StreamTest = Testing::DiskFolderTest;
 
 TEST_F(StreamTest, WindowsExchangeWhenFullAndLongWritesSplit)
 {

@@ -125,6 +125,21 @@ S32 ErrorReporter::ReportSystemError(int systemError) noexcept
     return ReportError(MapSystemError(systemError));
 }
 
+S32 ErrorReporter::ReportErrorV(va_list args) noexcept
+{
+    ErrorReporter* object = va_arg(args, ErrorReporter*);
+    const U32 code = va_arg(args, U32);
+    const uintptr_t detail = va_arg(args, uintptr_t);
+    return object ? object->ReportError(code, detail) : 0;
+}
+
+S32 ErrorReporter::ReportSystemErrorV(va_list args) noexcept
+{
+    ErrorReporter* object = va_arg(args, ErrorReporter*);
+    const int systemError = va_arg(args, int);
+    return object ? object->ReportSystemError(systemError) : 0;
+}
+
 bool ErrorReporter::CheckAccess(U32 mode) noexcept
 {
     if (mode & 7)

@@ -2,6 +2,8 @@
 
 #include "vorn/base/Types.hpp"
 
+#include <cstdarg>
+
 // The library's error codes: an operation that fails answers a plain failure value and leaves the
 // reason in the current error code, kept per thread once the core has started.
 namespace Vorn
@@ -92,6 +94,10 @@ public:
     // without one).
     S32 ReportError(U32 code, uintptr_t detail = 0) noexcept;
     S32 ReportSystemError(int systemError) noexcept;
+    // The forms for callers that pass their arguments on as a list: the object first, then the
+    // code and the detail (a uintptr_t), or the system error number (an int).
+    static S32 ReportErrorV(va_list args) noexcept;
+    static S32 ReportSystemErrorV(va_list args) noexcept;
     // Succeeds when the mode holds any access bit (read, write, append); otherwise reports
     // Unsupported.
     bool CheckAccess(U32 mode) noexcept;

@@ -88,6 +88,29 @@ TEST_F(ErrorTest, ObjectReportsKeepTheRawCodeAndCallBack)
     ClearError();
 }
 
+S32 ForwardReport(int kind, ...)
+{
+    va_list args;
+    va_start(args, kind);
+    const S32 result =
+        kind == 0 ? ErrorReporter::ReportErrorV(args) : ErrorReporter::ReportSystemErrorV(args);
+    va_end(args);
+    return result;
+}
+
+TEST_F(ErrorTest, ListFormsTakeTheObjectFirst)
+{
+    Reporter reporter;
+    reporter.SetErrorCallback([](void*, ErrorReporter*, uintptr_t detail, U32 code) -> S32
+                              { return S32(code * 100 + detail); },
+                              nullptr);
+    EXPECT_EQ(ForwardReport(0, static_cast<ErrorReporter*>(&reporter), U32(ERROR_TIME_OUT), uintptr_t(4)),
+              2304);
+    EXPECT_EQ(ForwardReport(1, static_cast<ErrorReporter*>(&reporter), EACCES), ERROR_ACCESS_DENIED * 100);
+    EXPECT_EQ(reporter.GetLastError(), U32(ERROR_ACCESS_DENIED));
+    ClearError();
+}
+
 U32 sOwnCode = 0;
 void OwnAccessor(U32 mode, U32* value)
 {

@@ -20,7 +20,9 @@ public:
     ~TempFolder()
     {
         if (!mPath.empty())
+        {
             EXPECT_EQ(std::system(("rm -rf " + mPath).c_str()), 0);
+        }
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

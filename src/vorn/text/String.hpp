@@ -27,6 +27,13 @@ public:
     }
     BasicString(const Char* text) noexcept { Assign(text, ALL); }
     BasicString(const Char* text, U32 count) noexcept { Assign(text, count); }
+    // A string of one character, in a buffer with room for it and the terminator.
+    static BasicString FromChar(Char c) noexcept
+    {
+        BasicString text;
+        text.InitFilled(1, c);
+        return text;
+    }
     BasicString(const BasicString& other) noexcept : mHandle(other.mHandle), mBuffer(other.mBuffer)
     {
         AddRef();

@@ -1,5 +1,7 @@
 #include "vorn/text/String.hpp"
 
+#include "vorn/text/StringPair.hpp"
+
 #include "vorn/testing/LeakChecked.hpp"
 #include "vorn/testing/TestAllocators.hpp"
 #include "vorn/text/TextTable.hpp"
@@ -56,6 +58,24 @@ TEST_F(StringTest, AssignAndAppendFromOwnText)
     s.Assign(nullptr);
     EXPECT_TRUE(s.IsEmpty());
     EXPECT_EQ(s.BufferAddress(), nullptr);
+}
+
+TEST_F(StringTest, OneCharacterStringsAndPairs)
+{
+    const String one = String::FromChar('x');
+    EXPECT_STREQ(one.CStr(), "x");
+    EXPECT_EQ(one.Capacity(), 2u) << "the character and its terminator";
+    const WString wide = WString::FromChar(WChar(0x20AC));
+    EXPECT_EQ(wide.Length(), 1u);
+    EXPECT_EQ(wide[0], WChar(0x20AC));
+    // A pair releases both buffers (the fixture fails on a leak); a copy shares them.
+    StringPair pair(String("key"), String("value"));
+    {
+        const StringPair copy = pair;
+        EXPECT_EQ(pair.first.ShareCount(), 2);
+        EXPECT_TRUE(copy.second == "value");
+    }
+    EXPECT_EQ(pair.second.ShareCount(), 1);
 }
 
 TEST_F(StringTest, Compare)

@@ -1,5 +1,7 @@
 #include "vorn/threads/CriticalSection.hpp"
 
+#include "vorn/memory/Allocation.hpp"
+
 namespace Vorn
 {
 CriticalSection::CriticalSection() noexcept
@@ -29,5 +31,15 @@ void CriticalSection::Unlock() noexcept
 bool CriticalSection::TryLock() noexcept
 {
     return pthread_mutex_trylock(&mMutex) == 0;
+}
+
+OwnedCriticalSection::OwnedCriticalSection(Allocator* allocator) noexcept
+    : mAllocator(allocator ? allocator : GetDefaultAllocator()), mSection(New<CriticalSection>(mAllocator))
+{
+}
+
+OwnedCriticalSection::~OwnedCriticalSection()
+{
+    Delete(mSection, mAllocator);
 }
 } // namespace Vorn

@@ -6,6 +6,8 @@
 
 namespace Vorn
 {
+class Allocator;
+
 // A recursive lock for data shared between Vorn threads.
 class CriticalSection
 {
@@ -22,6 +24,34 @@ public:
 
 private:
     pthread_mutex_t mMutex;
+};
+
+// A critical section allocated apart from its owner through the memory manager, and deleted and
+// freed with it. Without memory it holds none, and locking it does nothing.
+class OwnedCriticalSection
+{
+public:
+    explicit OwnedCriticalSection(Allocator* allocator = nullptr) noexcept;
+    ~OwnedCriticalSection();
+    OwnedCriticalSection(const OwnedCriticalSection&) = delete;
+    OwnedCriticalSection& operator=(const OwnedCriticalSection&) = delete;
+
+    CriticalSection* Get() const noexcept { return mSection; }
+    void Lock() noexcept
+    {
+        if (mSection)
+            mSection->Lock();
+    }
+    void Unlock() noexcept
+    {
+        if (mSection)
+            mSection->Unlock();
+    }
+    bool TryLock() noexcept { return mSection && mSection->TryLock(); }
+
+private:
+    Allocator* mAllocator;
+    CriticalSection* mSection;
 };
 
 // A lock that costs nothing until its owner enables it. The first Enter after enabling makes it

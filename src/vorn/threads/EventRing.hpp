@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vorn/base/Output.hpp"
 #include "vorn/base/Types.hpp"
 
 #include <atomic>
@@ -47,5 +48,49 @@ private:
     std::atomic<U32> mWriteCounter{0};
     std::atomic<U32> mLastOverwritten[4] = {};
     Entry mEntries[Size] = {};
+};
+
+// A ring with its reader: Dump hands the events recorded since the last dump to a visitor, oldest
+// first, and warns once per dump when writers lapped the ring and overwrote events before they
+// could be dumped. Dump while the writers are quiet: an entry being written meanwhile may be seen
+// half-written.
+template <U32 Size, U32 EntryBytes = 32>
+class EventProfiler
+{
+public:
+    using Ring = EventRing<Size, EntryBytes>;
+    using Visitor = void (*)(void* context, U32 number, const typename Ring::Entry& entry);
+
+    U32 Record(const U32 (&event)[Ring::WORDS]) noexcept { return mRing.Record(event); }
+
+    // Answers the events visited.
+    U32 Dump(Visitor visit, void* context) noexcept
+    {
+        const U32 end = mRing.GetWriteCount();
+        U32 begin = mDumped;
+        const U32 lost = end - begin > Size ? end - begin - Size : 0;
+        begin += lost;
+        for (U32 number = begin; number != end; ++number)
+            visit(context, number, mRing.GetEntry(number % Size));
+        if (lost)
+        {
+            mLost += lost;
+            if (IsOutputEnabled(OUTPUT_WARNING))
+                PrintMessage(
+                    CATEGORY_WARNING,
+                    "[Vorn::EventProfiler] WARNING: %u events were overwritten before they were dumped.\n",
+                    lost);
+        }
+        mDumped = end;
+        return end - begin;
+    }
+
+    U32 GetLostCount() const noexcept { return mLost; }
+    const Ring& GetRing() const noexcept { return mRing; }
+
+private:
+    Ring mRing;
+    U32 mDumped = 0;
+    U32 mLost = 0;
 };
 } // namespace Vorn

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -55,6 +56,18 @@ TEST_F(ThreadTest, SwitchableSectionLocksOnlyOnceEnabledAndStaysBalanced)
     section.Leave();
     ScopedLock none(nullptr);
     ScopedSwitchableLock noneSwitchable(nullptr);
+}
+
+TEST_F(ThreadTest, OwnedSectionsLockAndFreeTheirMemory)
+{
+    OwnedCriticalSection section;
+    ASSERT_NE(section.Get(), nullptr);
+    section.Lock();
+    EXPECT_TRUE(section.TryLock()) << "recursive for its owner";
+    EXPECT_FALSE(FreeForOthers(*section.Get()));
+    section.Unlock();
+    section.Unlock();
+    EXPECT_TRUE(FreeForOthers(*section.Get()));
 }
 
 TEST_F(ThreadTest, AtomicOperationsAnswerTheDocumentedValues)
@@ -255,6 +268,43 @@ TEST_F(ThreadTest, EventRingKeepsTheOverwrittenEntrysFirstWords)
     for (U32 i = 0; i < 4; ++i)
         EXPECT_EQ(ring.GetLastOverwritten(i), i + 1);
     EXPECT_EQ(ring.GetWriteCount(), 5u);
+}
+
+void CollectText(void* context, U32, const char* text)
+{
+    *static_cast<std::string*>(context) += text;
+}
+
+TEST_F(ThreadTest, ProfilerDumpsOldestFirstAndWarnsWhenLapped)
+{
+    EventProfiler<4> profiler;
+    for (U32 i = 0; i < 6; ++i)
+    {
+        const U32 event[7] = {i, 0, 0, 0, 0, 0, 100 + i};
+        profiler.Record(event);
+    }
+    std::vector<U32> seen;
+    const auto visit = [](void* context, U32 number, const EventRing<4>::Entry& entry)
+    {
+        EXPECT_EQ(entry.words[0], number);
+        static_cast<std::vector<U32>*>(context)->push_back(entry.words[6]);
+    };
+    std::string messages;
+    ASSERT_TRUE(AddMessageOutput(CollectText, &messages));
+    EXPECT_EQ(profiler.Dump(visit, &seen), 4u);
+    EXPECT_EQ(seen, (std::vector<U32>{102, 103, 104, 105}));
+    EXPECT_EQ(profiler.GetLostCount(), 2u);
+    EXPECT_NE(messages.find("2 events were overwritten"), std::string::npos) << messages;
+
+    messages.clear();
+    const U32 last[7] = {6, 0, 0, 0, 0, 0, 106};
+    profiler.Record(last);
+    seen.clear();
+    EXPECT_EQ(profiler.Dump(visit, &seen), 1u);
+    EXPECT_EQ(seen, (std::vector<U32>{106}));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(profiler.Dump(visit, &seen), 0u);
+    RemoveMessageOutput(CollectText, &messages);
 }
 } // namespace
 } // namespace Vorn

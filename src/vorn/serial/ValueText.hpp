@@ -1,0 +1,34 @@
+#pragma once
+
+#include "vorn/serial/Serializer.hpp"
+
+namespace Vorn
+{
+// Room for any value text: the longest float text the writers form and its exact suffix.
+constexpr U32 VALUE_TEXT_SIZE = 160;
+
+// The text a writer puts down for one value: decimal integers, "TRUE"/"FALSE", floats with 6 (F32)
+// or 8 (F64) fraction digits, followed by " (BIN=" pattern ")" whenever the digits do not read back
+// to the same value (the pattern is that of the value as a 64-bit float). Answers the length.
+template <class Char, class T>
+U32 FormatValueText(T value, Char* buffer) noexcept;
+
+// Text to value: integers as decimal, floats from an exact "(BIN=" pattern when there is one and
+// from their digits otherwise, Bool true exactly for "TRUE" in any case.
+#define VORN_DECLARE_FROM_TEXT(Name, T)                                                                      \
+    void ValueFromText(const char* text, T& value) noexcept;                                                 \
+    void ValueFromText(const WChar* text, T& value) noexcept;
+VORN_SERIALIZER_KINDS(VORN_DECLARE_FROM_TEXT)
+#undef VORN_DECLARE_FROM_TEXT
+
+// Wide strings in text and XML files: each 16-bit character as bits, high bit first, cut into 6-bit
+// groups written as printable characters (0-9, A-Z, a-z, "+", "/"); the last group is padded with
+// zero bits. EncodedLength tells how many characters count wide characters take.
+U32 EncodedWideLength(U32 count) noexcept;
+// Writes EncodedWideLength(count) characters; false when memory runs out.
+template <class Char>
+bool EncodeWideText(const WChar* text, U32 count, Char* out, Allocator* allocator) noexcept;
+// Reads count wide characters back; false on a character outside the set.
+template <class Char>
+bool DecodeWideText(const Char* encoded, U32 count, WChar* out, Allocator* allocator) noexcept;
+} // namespace Vorn

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "vorn/containers/Pair.hpp"
+#include "vorn/text/String.hpp"
+
+namespace Vorn
+{
+// Two strings side by side; destroying the pair releases both buffers.
+using StringPair = Pair<String, String>;
+using WStringPair = Pair<WString, WString>;
+} // namespace Vorn
