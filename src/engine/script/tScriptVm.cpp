@@ -3,6 +3,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/files/ProjectFolder.hpp"
 #include "engine/script/BaseScriptExports.hpp"
+#include "engine/script/DataTableScriptExports.hpp"
 #include "engine/script/MathScriptApi.hpp"
 #include "engine/script/MathScriptExports.hpp"
 #include "engine/script/tScript64.hpp"
@@ -42,6 +43,8 @@ constexpr std::array<tScriptVm::tExporter, tScriptVm::cExportRowCount> fDefaultE
     rows[tScriptVm::cExportRandom] = &fExportRandom;
     rows[tScriptVm::cExportLocString] = &fExportLocString;
     rows[tScriptVm::cExportStringUtil] = &fExportStringUtil;
+    rows[tScriptVm::cExportDataTable] = &fExportDataTable;
+    rows[tScriptVm::cExportDataTableFile] = &fExportDataTableFile;
     rows[tScriptVm::cExportLocMgr] = &fExportLocMgr;
     return rows;
 }
