@@ -1,6 +1,7 @@
 #include "engine/script/DataTableScriptExports.hpp"
 
 #include "engine/resource/tDataTableFile.hpp"
+#include "engine/resource/tables/tDataTableViewBase.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
@@ -94,7 +95,19 @@ SQInteger fGetTable(HSQUIRRELVM vm)
     }
     return fPushTable(vm, index < 0 || index > 0x7FFFFFFF ? nullptr : file->fTable(static_cast<s32>(index)));
 }
+// A view always has a table to give (the empty one at worst).
+tDataTable* fViewTable(tDataTableViewBase& view)
+{
+    return const_cast<tDataTable*>(&view.fTable());
+}
 } // namespace
+
+void fExportDataTableRef(tScriptVm& vm)
+{
+    // A base for the game's table classes: made, but bound under no name of its own.
+    tScriptClass<tDataTableViewBase, tScriptNoConstructor<tDataTableViewBase>>(vm.fVm()).fFunc("Table",
+                                                                                               &fViewTable);
+}
 
 void fExportDataTable(tScriptVm& vm)
 {

@@ -43,6 +43,7 @@ constexpr std::array<tScriptVm::tExporter, tScriptVm::cExportRowCount> fDefaultE
     rows[tScriptVm::cExportRandom] = &fExportRandom;
     rows[tScriptVm::cExportLocString] = &fExportLocString;
     rows[tScriptVm::cExportStringUtil] = &fExportStringUtil;
+    rows[tScriptVm::cExportDataTableRef] = &fExportDataTableRef;
     rows[tScriptVm::cExportDataTable] = &fExportDataTable;
     rows[tScriptVm::cExportDataTableFile] = &fExportDataTableFile;
     rows[tScriptVm::cExportLocMgr] = &fExportLocMgr;
