@@ -4,6 +4,7 @@
 #include "engine/base/files/ProjectFolder.hpp"
 #include "engine/script/BaseScriptExports.hpp"
 #include "engine/script/DataTableScriptExports.hpp"
+#include "engine/script/ScriptFiles.hpp"
 #include "engine/script/MathScriptApi.hpp"
 #include "engine/script/MathScriptExports.hpp"
 #include "engine/script/tScript64.hpp"
@@ -262,6 +263,7 @@ tScriptVm::tScriptVm()
 {
     mRunScripts.reserve(128);
     fCreate();
+    fInstallScriptFileType();
 }
 
 tScriptVm::~tScriptVm()
