@@ -87,10 +87,13 @@ SQInteger fReadBytes(SQUserPointer user, SQUserPointer destination, SQInteger si
 {
     auto& reader = *static_cast<tByteReader*>(user);
     const u32 left = reader.mSize - reader.mPosition;
-    const u32 count = size <= 0 ? 0 : size < left ? static_cast<u32>(size) : left;
-    std::memcpy(destination, reader.mData + reader.mPosition, count);
+    const u32 count = size <= 0 ? 0 : static_cast<u64>(size) < left ? static_cast<u32>(size) : left;
+    if (count != 0)
+    {
+        std::memcpy(destination, reader.mData + reader.mPosition, count);
+    }
     reader.mPosition += count;
-    return count;
+    return static_cast<SQInteger>(count);
 }
 
 SQInteger fAppendBytes(SQUserPointer user, SQUserPointer data, SQInteger size)
