@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <ctime>
 
 namespace Ekr::Testing
@@ -251,6 +252,61 @@ TEST(DataTables, DateTimesWithoutTheUtcFlagReadInLocalTime)
     }
     setenv("TZ", saved.c_str(), 1);
     tzset();
+}
+
+TEST(DataTables, GameEnumerationCellsGiveTheGamesValues)
+{
+    const u32 handles = tHandleTable::fInstance().fLiveCount();
+    auto loadedOwner = std::make_unique<tLoadedTable>("[table Spells]\n"
+                                                      "row | Element:GameEnum(5) | Weak:GameEnumArray(5)\n"
+                                                      "fireball | Fire | Ice, Stone, Fire\n"
+                                                      "frost | Mud\n");
+    tLoadedTable& loaded = *loadedOwner;
+    ASSERT_TRUE(loaded.fOk()) << loaded.fError();
+    const tDataTable& spells = *loaded.fFile().fTable(0);
+    const lip::tDataTableCellArray& element = *spells.fColumn(0);
+    const lip::tDataTableCellArray& weak = *spells.fColumn(1);
+    EXPECT_TRUE(spells.fColumnIsType(0, tDataTableColumnKind::cGameEnum));
+    EXPECT_TRUE(spells.fColumnIsType(1, tDataTableColumnKind::cGameEnumArray));
+    EXPECT_EQ(element.fReadStringPtr(0), tStringPtr("Fire"));
+
+    tDataTableGameEnum entry;
+    EXPECT_TRUE(element.fReadAs(0, entry));
+    EXPECT_EQ(entry.mValue, -1) << "no converter installed";
+    EXPECT_TRUE(entry.mName.fNull());
+
+    // Enumeration 5: Fire 0, Ice 1, Stone 2.
+    fSetGameEnumConverters(
+        [](u32 type, const tStringPtr& name) -> s32
+        {
+            const std::string_view text = name.fView();
+            return type != 5 ? -1 : text == "Fire" ? 0 : text == "Ice" ? 1 : text == "Stone" ? 2 : -1;
+        },
+        nullptr);
+    EXPECT_TRUE(element.fReadAs(0, entry));
+    EXPECT_EQ(entry.mEnumType, 5);
+    EXPECT_EQ(entry.mValue, 0);
+    EXPECT_EQ(entry.mName, tStringPtr("Fire"));
+    EXPECT_EQ(element.fReadU32(1), 0xFFFFFFFFu) << "Mud is no enumerator";
+
+    tDataTableList<u32> values;
+    tDataTableList<tDataTableGameEnum> entries;
+    EXPECT_TRUE(weak.fReadAs(0, values));
+    EXPECT_TRUE(weak.fReadAs(0, entries));
+    ASSERT_EQ(values.mCount, 3u);
+    EXPECT_EQ(values.mItems[0], 1u);
+    EXPECT_EQ(values.mItems[1], 2u);
+    EXPECT_EQ(values.mItems[2], 0u);
+    ASSERT_EQ(entries.mCount, 3u);
+    EXPECT_EQ(entries.mItems[1].mName, tStringPtr("Stone"));
+    EXPECT_TRUE(weak.fReadAs(1, values));
+    EXPECT_EQ(values.mCount, 0u) << "an unfilled cell names nothing";
+    tDataTableList<lip::Str> names;
+    EXPECT_TRUE(weak.fReadAs(0, names));
+    EXPECT_EQ(names.mCount, 3u);
+    fSetGameEnumConverters(nullptr, nullptr);
+    loadedOwner.reset();
+    EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), handles) << "the unload releases the value lists";
 }
 
 TEST(DataTables, TheCompilerRefusesMalformedSourceNamingTheLine)

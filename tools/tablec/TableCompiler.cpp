@@ -37,7 +37,9 @@ const char* const cTableSourceHelp =
     "  Vector v          up to four numbers separated by ','; missing ones are 0\n"
     "  Bool b            true/false, yes/no or 1/0\n"
     "  DateTime dt       read back in local time; DateTimeUtc dtu: read back in UTC. The value is\n"
-    "                    seconds since 1970-01-01 UTC or 'YYYY-MM-DD[ hh:mm[:ss]]' in UTC\n";
+    "                    seconds since 1970-01-01 UTC or 'YYYY-MM-DD[ hh:mm[:ss]]' in UTC\n"
+    "  GameEnum(N)       an enumerator's name in the game's enumeration number N\n"
+    "  GameEnumArray(N)  enumerator names separated by ','\n";
 
 namespace
 {
@@ -57,12 +59,15 @@ enum class tKind
     cBool,
     cDateTime,
     cDateTimeUtc,
+    cGameEnum,
+    cGameEnumArray,
 };
 
 struct tColumn
 {
     std::string mName;
     tKind mKind;
+    u32 mEnumType = 0;
 };
 
 struct tTable
@@ -74,6 +79,29 @@ struct tTable
     // Per row, per column: the raw (still escaped) cell, or nothing when unfilled.
     std::vector<std::vector<std::optional<std::string>>> mCells;
 };
+
+// "GameEnum(7)" or "GameEnumArray(7)": the kind and the enumeration's number.
+bool fGameEnumKind(std::string_view name, tColumn& column)
+{
+    for (const auto& [prefix, kind] : {std::pair{std::string_view("GameEnum("), tKind::cGameEnum},
+                                       std::pair{std::string_view("GameEnumArray("), tKind::cGameEnumArray}})
+    {
+        if (name.starts_with(prefix) && name.ends_with(")") && name.size() > prefix.size() + 1)
+        {
+            const std::string number(name.substr(prefix.size(), name.size() - prefix.size() - 1));
+            char* end = nullptr;
+            const unsigned long value = std::strtoul(number.c_str(), &end, 10);
+            if (*end != 0 || value > 0xFFFFFFFFul)
+            {
+                return false;
+            }
+            column.mKind = kind;
+            column.mEnumType = static_cast<u32>(value);
+            return true;
+        }
+    }
+    return false;
+}
 
 std::optional<tKind> fKindOf(std::string_view name)
 {
@@ -380,7 +408,7 @@ private:
             {
                 cells.push_back(c < row.size() ? row[c] : std::nullopt);
             }
-            const u32 column = fColumn(source.mColumns[c].mKind, cells, error);
+            const u32 column = fColumn(source.mColumns[c], cells, error);
             if (column == 0)
             {
                 error = "column " + source.mColumns[c].mName + ": " + error;
@@ -398,18 +426,22 @@ private:
     }
 
     // The column record, or 0 with the error set.
-    u32 fColumn(tKind kind, const std::vector<std::optional<std::string>>& cells, std::string& error)
+    u32 fColumn(const tColumn& source, const std::vector<std::optional<std::string>>& cells,
+                std::string& error)
     {
+        const tKind kind = source.mKind;
         const auto rows = static_cast<u32>(cells.size());
         u32 column = 0;
         switch (kind)
         {
             case tKind::cString:
             case tKind::cPath:
+            case tKind::cGameEnum:
             {
                 const bool path = kind == tKind::cPath;
-                column = path ? fRecord<tDataTableCellArrayFilePathPtr>()
-                              : fRecord<tDataTableCellArrayStringPtr>();
+                column = path                       ? fRecord<tDataTableCellArrayFilePathPtr>()
+                         : kind == tKind::cGameEnum ? fRecord<tDataTableCellArrayGameEnum>()
+                                                    : fRecord<tDataTableCellArrayStringPtr>();
                 const u32 values = fValues<Ptr<void>>(column, rows);
                 for (u32 r = 0; r < rows; ++r)
                 {
@@ -423,10 +455,12 @@ private:
             }
             case tKind::cStringArray:
             case tKind::cFloatArray:
+            case tKind::cGameEnumArray:
             {
-                const bool strings = kind == tKind::cStringArray;
-                column = strings ? fRecord<tDataTableCellArrayStringPtrArray>()
-                                 : fRecord<tDataTableCellArrayNumericArray>();
+                const bool strings = kind != tKind::cFloatArray;
+                column = kind == tKind::cStringArray     ? fRecord<tDataTableCellArrayStringPtrArray>()
+                         : kind == tKind::cGameEnumArray ? fRecord<tDataTableCellArrayGameEnumArray>()
+                                                         : fRecord<tDataTableCellArrayNumericArray>();
                 const u32 values = fValues<Array<u32>>(column, rows);
                 for (u32 r = 0; r < rows; ++r)
                 {
@@ -585,6 +619,11 @@ private:
                 break;
             }
         }
+        if (kind == tKind::cGameEnum || kind == tKind::cGameEnumArray)
+        {
+            // Both kinds keep the enumeration's number right after their values.
+            mWriter.fWrite<u32>(column + offsetof(tDataTableCellArrayGameEnum, mEnumType), source.mEnumType);
+        }
         // One bit per row given a value.
         std::vector<u32> filled((rows + 31) / 32);
         for (u32 r = 0; r < rows; ++r)
@@ -663,18 +702,22 @@ bool fParse(std::string_view source, std::vector<tTable>& tables, std::string& e
                 {
                     return fail("a column is Name:Kind: " + cells[i]);
                 }
-                const std::optional<tKind> kind =
-                    fKindOf(fTrim(std::string_view(cells[i]).substr(colon + 1)));
-                const std::string name = fUnescape(fTrim(std::string_view(cells[i]).substr(0, colon)));
-                if (!kind)
+                const std::string_view kindText = fTrim(std::string_view(cells[i]).substr(colon + 1));
+                tColumn column;
+                column.mName = fUnescape(fTrim(std::string_view(cells[i]).substr(0, colon)));
+                if (const std::optional<tKind> kind = fKindOf(kindText))
+                {
+                    column.mKind = *kind;
+                }
+                else if (!fGameEnumKind(kindText, column))
                 {
                     return fail("unknown kind in " + cells[i]);
                 }
-                if (name.empty())
+                if (column.mName.empty())
                 {
                     return fail("a column needs a name");
                 }
-                table.mColumns.push_back({name, *kind});
+                table.mColumns.push_back(column);
             }
             continue;
         }

@@ -103,6 +103,8 @@ enum class tCellType : u32
     cF32List,
     cStringList,
     cForeignKeyList,
+    cEnumValueList,
+    cGameEnumList,
 };
 
 template <typename T>
@@ -134,5 +136,7 @@ EKR_CELL_TYPE(tDataTableGameEnum, cGameEnum)
 EKR_CELL_TYPE(tDataTableList<f32>, cF32List)
 EKR_CELL_TYPE(tDataTableList<lip::Str>, cStringList)
 EKR_CELL_TYPE(tDataTableList<lip::tDataTableForeignKey>, cForeignKeyList)
+EKR_CELL_TYPE(tDataTableList<u32>, cEnumValueList)
+EKR_CELL_TYPE(tDataTableList<tDataTableGameEnum>, cGameEnumList)
 #undef EKR_CELL_TYPE
 } // namespace Ekr

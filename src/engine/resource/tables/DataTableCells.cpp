@@ -9,6 +9,7 @@
 #include <cmath>
 #include <ctime>
 #include <mutex>
+#include <vector>
 
 namespace Ekr
 {
@@ -79,6 +80,17 @@ tDateTime tDateTime::fFromTime(s64 time, bool utc) noexcept
 
 namespace Ekr::lip
 {
+namespace Runtime
+{
+// The per-cell lists a game-enumeration list column gives: each name's value and entry. Made
+// on the first such read; a cell's lists are filled when first read.
+struct tEnumValues
+{
+    std::vector<std::vector<u32>> mValues;
+    std::vector<std::vector<tDataTableGameEnum>> mEntries;
+};
+} // namespace Runtime
+
 namespace
 {
 namespace FixedId = Rtti::FixedId;
@@ -200,6 +212,42 @@ bool fReadVector(const tDataTableCellArrayVector4& column, u32 row, tCellType wa
         default:
             return false;
     }
+}
+
+// The cell's value and entry lists, filled when the cell is first read (the lists live beside
+// the image and are released with the file's look-ups).
+const Runtime::tEnumValues* fEnumLists(const tDataTableCellArrayGameEnumArray& column, u32 row)
+{
+    auto& slot = const_cast<RuntimeObject<Runtime::tEnumValues, 8>&>(column.mEnumValues);
+    Runtime::tEnumValues* lists = tHandleTable::fInstance().fGet<Runtime::tEnumValues>(slot.fWord());
+    if (lists == nullptr)
+    {
+        slot.fSetWord(tHandleTable::fInstance().fCreate<Runtime::tEnumValues>());
+        lists = tHandleTable::fInstance().fGet<Runtime::tEnumValues>(slot.fWord());
+        if (lists == nullptr)
+        {
+            return nullptr;
+        }
+    }
+    const Array<Str>& names = column.base.mValues[row];
+    const u32 count = names.fBegin() == nullptr ? 0 : names.fCount();
+    if (lists->mValues.size() <= row)
+    {
+        lists->mValues.resize(column.base.mValues.fCount());
+        lists->mEntries.resize(column.base.mValues.fCount());
+    }
+    if (lists->mValues[row].size() != count || lists->mEntries[row].size() != count)
+    {
+        lists->mValues[row].clear();
+        lists->mEntries[row].clear();
+        for (u32 i = 0; i < count; ++i)
+        {
+            const tDataTableGameEnum entry = fLookupGameEnum(column.mEnumType, fString(names[i]));
+            lists->mValues[row].push_back(static_cast<u32>(entry.mValue));
+            lists->mEntries[row].push_back(entry);
+        }
+    }
+    return lists;
 }
 
 Ekr::tDataTableForeignKey fForeignKey(const lip::tDataTableForeignKey& stored)
@@ -376,13 +424,42 @@ bool tDataTableCellArray::fRead(u32 row, tCellType wanted, void* destination) co
             fPut(destination, fList(fAs<tDataTableCellArrayTemplateArray<f32>>(*this).mValues[row]));
             return true;
         case FixedId::tDataTableCellArrayStringPtrArray:
-        case FixedId::tDataTableCellArrayGameEnumArray:
             if (wanted != tCellType::cStringList)
             {
                 return false;
             }
             fPut(destination, fList(fAs<tDataTableCellArrayTemplateArray<Str>>(*this).mValues[row]));
             return true;
+        case FixedId::tDataTableCellArrayGameEnumArray:
+        {
+            const auto& column = fAs<tDataTableCellArrayGameEnumArray>(*this);
+            if (wanted == tCellType::cStringList)
+            {
+                fPut(destination, fList(column.base.mValues[row]));
+                return true;
+            }
+            if (wanted != tCellType::cEnumValueList && wanted != tCellType::cGameEnumList)
+            {
+                return false;
+            }
+            const Runtime::tEnumValues* lists = fEnumLists(column, row);
+            if (lists == nullptr)
+            {
+                return false;
+            }
+            if (wanted == tCellType::cEnumValueList)
+            {
+                fPut(destination, tDataTableList<u32>{lists->mValues[row].data(),
+                                                      static_cast<u32>(lists->mValues[row].size())});
+            }
+            else
+            {
+                fPut(destination,
+                     tDataTableList<tDataTableGameEnum>{lists->mEntries[row].data(),
+                                                        static_cast<u32>(lists->mEntries[row].size())});
+            }
+            return true;
+        }
         case FixedId::tDataTableCellArrayForeignKeyArray:
             if (wanted != tCellType::cForeignKeyList)
             {

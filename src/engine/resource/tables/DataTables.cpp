@@ -107,9 +107,25 @@ void fOnFileUnload(tLoadInPlaceFileBase& base, tResource*)
     auto& file = reinterpret_cast<tDataTableFile&>(base);
     for (const Ptr<tDataTable>& table : file.mTables)
     {
-        if (tDataTable* record = table.get())
+        tDataTable* record = table.get();
+        if (record == nullptr)
         {
-            record->fReleaseLookups();
+            continue;
+        }
+        record->fReleaseLookups();
+        // The value lists that game-enumeration list columns made when read.
+        for (const Ptr<tDataTableCellArray>& column : record->mCellArrays)
+        {
+            tDataTableCellArray* cells = column.get();
+            if (cells != nullptr && cells->mClassId == FixedId::tDataTableCellArrayGameEnumArray)
+            {
+                auto& lists = reinterpret_cast<tDataTableCellArrayGameEnumArray*>(cells)->mEnumValues;
+                if (lists.fWord() != 0)
+                {
+                    tHandleTable::fInstance().fDestroy(lists.fWord());
+                    lists.fSetWord(0);
+                }
+            }
         }
     }
 }
