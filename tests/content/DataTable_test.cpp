@@ -309,6 +309,28 @@ TEST(DataTables, GameEnumerationCellsGiveTheGamesValues)
     EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), handles) << "the unload releases the value lists";
 }
 
+TEST(DataTables, ForeignKeysNameARowOfAnotherTable)
+{
+    tLoadedTable loaded("[table Waves]\n"
+                        "row | Boss:ForeignKey | Escorts:ForeignKeyArray\n"
+                        "w1 | DataTables/Units.tab, Units, ogre | DataTables/Units.tab, Units, grunt; "
+                        "Other.tab, Pets, cat\n");
+    ASSERT_TRUE(loaded.fOk()) << loaded.fError();
+    const tDataTable& waves = *loaded.fFile().fTable(0);
+    tDataTableForeignKey boss;
+    EXPECT_TRUE(waves.fColumn(0)->fReadAs(0, boss));
+    EXPECT_EQ(boss.TableKey.File, tFilePathPtr("DataTables/Units.tab"));
+    EXPECT_EQ(boss.TableKey.TableId, tStringPtr("Units"));
+    EXPECT_EQ(boss.RowKey, tStringPtr("ogre"));
+    EXPECT_EQ(waves.fReadString(0, 0), tStringPtr("ogre")) << "as a string: the row, not the table";
+
+    tDataTableList<lip::tDataTableForeignKey> escorts;
+    EXPECT_TRUE(waves.fColumn(1)->fReadAs(0, escorts));
+    ASSERT_EQ(escorts.mCount, 2u);
+    EXPECT_EQ(escorts.mItems[1].RowKey.fId(), tStringPtr("cat").fId());
+    EXPECT_EQ(escorts.mItems[1].TableKey.TableId.fId(), tStringPtr("Pets").fId());
+}
+
 TEST(DataTables, TheCompilerRefusesMalformedSourceNamingTheLine)
 {
     const struct
@@ -323,6 +345,8 @@ TEST(DataTables, TheCompilerRefusesMalformedSourceNamingTheLine)
         {"[table T]\nrow | A:n\nx | one\n", " table T: column A: row 0: not a number: one"},
         {"[table T]\nrow | A:b\nx | maybe\n", " table T: column A: row 0: not a boolean: maybe"},
         {"[table T]\nrow | A:v\nx | 1,2,3,4,5\n", " table T: column A: row 0: more than four components"},
+        {"[table T]\nrow | A:ForeignKey\nx | f.tab, T\n",
+         " table T: column A: row 0: a key is file, table, row: f.tab, T"},
     };
     for (const auto& test : cCases)
     {

@@ -39,7 +39,9 @@ const char* const cTableSourceHelp =
     "  DateTime dt       read back in local time; DateTimeUtc dtu: read back in UTC. The value is\n"
     "                    seconds since 1970-01-01 UTC or 'YYYY-MM-DD[ hh:mm[:ss]]' in UTC\n"
     "  GameEnum(N)       an enumerator's name in the game's enumeration number N\n"
-    "  GameEnumArray(N)  enumerator names separated by ','\n";
+    "  GameEnumArray(N)  enumerator names separated by ','\n"
+    "  ForeignKey        a row of a table: 'file, table, row'\n"
+    "  ForeignKeyArray   such keys separated by ';'\n";
 
 namespace
 {
@@ -61,6 +63,8 @@ enum class tKind
     cDateTimeUtc,
     cGameEnum,
     cGameEnumArray,
+    cForeignKey,
+    cForeignKeyArray,
 };
 
 struct tColumn
@@ -131,6 +135,8 @@ std::optional<tKind> fKindOf(std::string_view name)
         {"DateTime", tKind::cDateTime},
         {"dt", tKind::cDateTime},
         {"DateTimeUtc", tKind::cDateTimeUtc},
+        {"ForeignKey", tKind::cForeignKey},
+        {"ForeignKeyArray", tKind::cForeignKeyArray},
         {"dtu", tKind::cDateTimeUtc},
     };
     const auto found = cKinds.find(name);
@@ -574,6 +580,46 @@ private:
                     }
                     mWriter.fWrite(values + 16 * r,
                                    Math::tVec4f(components[0], components[1], components[2], components[3]));
+                }
+                break;
+            }
+            case tKind::cForeignKey:
+            case tKind::cForeignKeyArray:
+            {
+                const bool list = kind == tKind::cForeignKeyArray;
+                column = list ? fRecord<tDataTableCellArrayForeignKeyArray>()
+                              : fRecord<tDataTableCellArrayForeignKey>();
+                const u32 values = list ? fValues<Array<u32>>(column, rows)
+                                        : fValues<lip::tDataTableForeignKey>(column, rows);
+                for (u32 r = 0; r < rows; ++r)
+                {
+                    if (!cells[r])
+                    {
+                        continue;
+                    }
+                    const std::vector<std::string> keys =
+                        list ? fSplit(*cells[r], ';') : std::vector<std::string>{*cells[r]};
+                    const u32 run = list ? mWriter.fArray<lip::tDataTableForeignKey>(
+                                               values + 8 * r, static_cast<u32>(keys.size()))
+                                         : values + static_cast<u32>(sizeof(lip::tDataTableForeignKey)) * r;
+                    for (std::size_t k = 0; k < keys.size(); ++k)
+                    {
+                        const std::vector<std::string> parts = fSplit(keys[k], ',');
+                        if (parts.size() != 3)
+                        {
+                            error = "row " + std::to_string(r) + ": a key is file, table, row: " + keys[k];
+                            return 0;
+                        }
+                        const u32 key = run + static_cast<u32>(k * sizeof(lip::tDataTableForeignKey));
+                        mWriter.fSetPath(key + offsetof(lip::tDataTableForeignKey, TableKey) +
+                                             offsetof(lip::tDataTableKey, File),
+                                         fUnescape(parts[0]));
+                        mWriter.fSetStr(key + offsetof(lip::tDataTableForeignKey, TableKey) +
+                                            offsetof(lip::tDataTableKey, TableId),
+                                        fUnescape(parts[1]));
+                        mWriter.fSetStr(key + offsetof(lip::tDataTableForeignKey, RowKey),
+                                        fUnescape(parts[2]));
+                    }
                 }
                 break;
             }
