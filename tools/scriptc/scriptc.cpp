@@ -1,12 +1,11 @@
 // scriptc SCRIPT.nut [-o OUTPUT.nutb] [--text] [--swap]: compiles a script into its script file;
 // the output defaults to the script's path with "b" appended.
 
+#include "lipwriter/CompileFile.hpp"
 #include "scriptc/ScriptCompiler.hpp"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 int main(int argc, char** argv)
@@ -51,30 +50,8 @@ int main(int argc, char** argv)
                      "usage: scriptc SCRIPT.nut [-o OUTPUT.nutb] [--text] [--swap] (--help for more)\n");
         return 2;
     }
-    if (output.empty())
-    {
-        output = input + "b";
-    }
-    std::ifstream in(input, std::ios::binary);
-    if (!in)
-    {
-        std::fprintf(stderr, "scriptc: cannot open %s\n", input.c_str());
-        return 2;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<Ekr::u8> image;
-    std::string error;
-    if (!Ekr::Tools::fCompileScriptSource(text, input.c_str(), options, image, error))
-    {
-        std::fprintf(stderr, "%s:%s\n", input.c_str(), error.c_str());
-        return 1;
-    }
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    if (!out)
-    {
-        std::fprintf(stderr, "scriptc: cannot write %s\n", output.c_str());
-        return 2;
-    }
-    return 0;
+    return Ekr::Tools::fCompileFile(
+        "scriptc", input, output,
+        [&](const std::string& source, std::vector<Ekr::u8>& image, std::string& error)
+        { return Ekr::Tools::fCompileScriptSource(source, input.c_str(), options, image, error); });
 }

@@ -1,12 +1,11 @@
 // tablec SOURCE.tab [-o OUTPUT.tabb]: compiles a data table; the output defaults to the source
 // path with "b" appended.
 
+#include "lipwriter/CompileFile.hpp"
 #include "tablec/TableCompiler.hpp"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -39,30 +38,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: tablec SOURCE.tab [-o OUTPUT.tabb] (--help for the source form)\n");
         return 2;
     }
-    if (output.empty())
-    {
-        output = input + "b";
-    }
-    std::ifstream in(input, std::ios::binary);
-    if (!in)
-    {
-        std::fprintf(stderr, "tablec: cannot open %s\n", input.c_str());
-        return 2;
-    }
-    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<Ekr::u8> image;
-    std::string error;
-    if (!Ekr::Tools::fCompileTableSource(source, image, error))
-    {
-        std::fprintf(stderr, "%s:%s\n", input.c_str(), error.c_str());
-        return 1;
-    }
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    if (!out)
-    {
-        std::fprintf(stderr, "tablec: cannot write %s\n", output.c_str());
-        return 2;
-    }
-    return 0;
+    return Ekr::Tools::fCompileFile(
+        "tablec", input, output,
+        [&](const std::string& source, std::vector<Ekr::u8>& image, std::string& error)
+        { return Ekr::Tools::fCompileTableSource(source, image, error); });
 }
