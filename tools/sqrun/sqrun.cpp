@@ -1,9 +1,11 @@
-// sqrun FILE: runs a script, or a compiled closure (a file that starts with the closure-stream tag).
+// sqrun FILE: runs a script, a compiled closure (a file that starts with the closure-stream tag), or
+// the code of a script-file image (".nutb").
 // What the script prints goes to standard output exactly as printed; a compile error, an unreadable
 // closure or an error no script catches goes to standard error (a runtime error with its source, line
 // and call stack), and the exit code is 1. A file that cannot be read gives exit code 2.
 // sqrun -c FILE.nut -o FILE.cnut: compiles the script and writes its closure stream.
 
+#include "ScriptFileImage.hpp"
 #include "squirrel/ClosureStream.hpp"
 #include "squirrel/squirrel.h"
 
@@ -121,8 +123,31 @@ HSQUIRRELVM openVm()
 }
 
 // Pushes the main closure of a script or of a closure stream.
+bool load(HSQUIRRELVM v, const char* path, const std::string& bytes);
+
+// Pushes the main closure of the code a script-file image holds; false for no such image.
+bool loadScriptFileImage(HSQUIRRELVM v, const char* path, const std::string& bytes, bool& loaded)
+{
+    std::string code, message;
+    switch (SqRun::readScriptFileImage(bytes, code, message))
+    {
+        case SqRun::ImageKind::None:
+            return false;
+        case SqRun::ImageKind::Code:
+            loaded = load(v, path, code);
+            return true;
+        case SqRun::ImageKind::Refused:
+            std::fprintf(stderr, "sqrun: %s: %s\n", path, message.c_str());
+            loaded = false;
+            return true;
+    }
+    return false;
+}
+
 bool load(HSQUIRRELVM v, const char* path, const std::string& bytes)
 {
+    if (bool loaded = false; loadScriptFileImage(v, path, bytes, loaded))
+        return loaded;
     if (!isClosureStream(bytes))
         return SQ_SUCCEEDED(
             sq_compilebuffer(v, bytes.data(), static_cast<SQInteger>(bytes.size()), path, SQTrue));

@@ -1,8 +1,14 @@
 #include "engine/resource/tDataTableFile.hpp"
 
+#include "engine/resource/tables/DataTableFileOps.hpp"
+
 namespace Ekr::Rtti
 {
 using namespace lip;
+// The stored records, not the run-time ones of the same names.
+using lip::tDataTableForeignKey;
+using lip::tDataTableKey;
+using lip::tLocalizedString;
 
 template <>
 const tClassDescriptor& tDescribe<tDataTableKey>::fDescriptor()
@@ -168,7 +174,7 @@ struct tRegister
 {
     tRegister() noexcept
     {
-        fRegisterRecordClass(FixedId::tDataTableFile, fFileRecordClass<tDataTableFile>());
+        fRegisterRecordClass(FixedId::tDataTableFile, fFileRecordClass<tDataTableFile>(&cDataTableFileOps));
         fRegisterCellArray<tDataTableCellArray>();
         fRegisterCellArray<tDataTableCellArrayBoolean>();
         fRegisterCellArray<tDataTableCellArrayDateTime>();

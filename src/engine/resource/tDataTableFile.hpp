@@ -7,6 +7,7 @@
 #include "engine/math/MathDescriptors.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/resource/tLoadInPlaceFileBase.hpp"
+#include "engine/resource/tables/DataTableCellTypes.hpp"
 
 namespace Ekr::lip
 {
@@ -36,11 +37,35 @@ struct tLocalizedString
     Array<char16_t> base;
 };
 
+// Every column kind starts with this record; its class id tells the kind. The reads below
+// dispatch on it (tables/DataTableCells.cpp).
 struct tDataTableCellArray
 {
     Rtti::tClassId mClassId;
     u32 mFilledCellsCount;
     DynamicBitArray<u32> mFilledCells;
+
+    // The number of rows the column stores; 0 for a class id that is no column kind.
+    u32 fCellCount() const noexcept;
+    // Whether the row's cell was given a value in the source.
+    bool fIsFilled(u32 row) const noexcept;
+    // Writes the row's cell as the wanted type into the destination and answers true; answers
+    // false and writes nothing when the row is beyond the column or the kind cannot give that
+    // type. The destination is a variable of the type that `wanted` names.
+    bool fRead(u32 row, tCellType wanted, void* destination) const;
+    template <typename T>
+    bool fReadAs(u32 row, T& destination) const
+    {
+        return fRead(row, tCellTypeOf<T>::cValue, &destination);
+    }
+
+    // Reads with the caller's initial value built in: the empty string, the empty path, 0,
+    // 0.0 and false answer when nothing is written.
+    tStringPtr fReadStringPtr(u32 row) const;
+    tFilePathPtr fReadFilePathPtr(u32 row) const;
+    u32 fReadU32(u32 row) const;
+    f32 fReadF32(u32 row) const;
+    bool fReadBool(u32 row) const;
 };
 
 struct tDataTableCellArrayBoolean
@@ -143,6 +168,35 @@ struct tDataTableCellArrayVector4
     Array<Math::tVec4f> mValues;
 };
 
+// The kinds of column a table reader may test for; "Int" shares the "Float" column class and
+// "BigInt" the "Double" one.
+enum class tDataTableColumnKind : u32
+{
+    cString = 0,
+    cStringArray = 1,
+    cUnicodeString = 2,
+    cFloat = 3,
+    cFloatArray = 4,
+    cDouble = 5,
+    cFilepath = 6,
+    cInt = 7,
+    cBigInt = 8,
+    cVector = 9,
+    cBool = 10,
+    cDateTime = 11,
+    cJson = 12,
+    cForeignKey = 13,
+    cForeignKeyArray = 14,
+    cGameEnum = 15,
+    cGameEnumArray = 16,
+    cCount = 17,
+};
+
+// The column class that stores a kind; 0 for a value beyond the kinds.
+Rtti::tClassId fColumnClassId(tDataTableColumnKind kind) noexcept;
+
+// A named table: rows and columns by name, one column record per column. Indexes from callers
+// are checked: a row or column beyond the table reads as the caller's initial value.
 struct tDataTable
 {
     Str mName;
@@ -151,12 +205,52 @@ struct tDataTable
     Array<Ptr<tDataTableCellArray>> mCellArrays;
     RuntimeObject<Runtime::tNameLookup, 48> mColLookup;
     RuntimeObject<Runtime::tNameLookup, 48> mRowLookup;
+
+    tStringPtr fName() const noexcept;
+    u32 fRowCount() const noexcept { return mRowNames.fCount(); }
+    u32 fColCount() const noexcept { return mColNames.fCount(); }
+    tStringPtr fRowName(u32 row) const noexcept;
+    tStringPtr fColName(u32 column) const noexcept;
+    // The first row (column) of that name, -1 when there is none.
+    s32 fRowIndex(const tStringPtr& name) const noexcept;
+    s32 fColIndex(const tStringPtr& name) const noexcept;
+    // The column record, or null for an index beyond the columns or a column without one.
+    const tDataTableCellArray* fColumn(s32 column) const noexcept;
+
+    tStringPtr fReadString(s32 row, s32 column) const;
+    f32 fReadFloat(s32 row, s32 column) const;
+    // floor(value + 0.5).
+    s32 fReadInt(s32 row, s32 column) const;
+    tStringPtr fReadStringByName(s32 row, const tStringPtr& column) const;
+    f32 fReadFloatByName(s32 row, const tStringPtr& column) const;
+    s32 fReadIntByName(s32 row, const tStringPtr& column) const;
+    bool fColumnIsType(s32 column, tDataTableColumnKind kind) const noexcept;
+
+    // The name-to-index tables of rows and columns; a name that occurs twice keeps its first
+    // index. Until they are built, look-ups compare the names one by one.
+    void fBuildLookups() noexcept;
+    void fReleaseLookups() noexcept;
+
+    // The table without rows or columns that stands in when there is nothing to read.
+    static const tDataTable& fEmpty() noexcept;
 };
+
+// The version data-table files are written with.
+inline constexpr u32 cDataTableFileVersion = 0;
 
 struct tDataTableFile
 {
     tLoadInPlaceFileBase base;
     Array<Ptr<tDataTable>> mTables;
+
+    u32 fTableCount() const noexcept { return mTables.fCount(); }
+    // The table at the index; null beyond the tables.
+    const tDataTable* fTable(s32 index) const noexcept;
+    s32 fFindTableIndex(const tStringPtr& name) const noexcept;
+    const tDataTable* fFindTable(const tStringPtr& name) const noexcept;
+
+    // The file without tables that stands in when there is nothing to read.
+    static const tDataTableFile& fEmpty() noexcept;
 };
 
 namespace FixedSize = Rtti::FixedSize;
@@ -230,3 +324,11 @@ EKR_RTTI_DECLARE(Ekr::lip::tDataTableCellArrayUnicodeString)
 EKR_RTTI_DECLARE(Ekr::lip::tDataTableCellArrayVector4)
 EKR_RTTI_DECLARE(Ekr::lip::tDataTable)
 EKR_RTTI_DECLARE(Ekr::lip::tDataTableFile)
+
+namespace Ekr::lip
+{
+// The file type the loader checks data-table files against.
+inline const tLoadInPlaceFileType cDataTableFileType{Rtti::FixedId::tDataTableFile, cDataTableFileVersion,
+                                                     cDataTableFileVersion,
+                                                     &Rtti::fDescriptorOf<tDataTableFile>};
+} // namespace Ekr::lip

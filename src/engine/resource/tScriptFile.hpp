@@ -22,6 +22,9 @@ struct tScriptFile
     };
 
     static constexpr u32 cStandardExportedFunctionCount = 3;
+    // mFlags: set when mByteCode holds a compiled-closure stream, clear when it holds the
+    // script's text (ending with a zero byte).
+    static constexpr u32 cFlagByteCode = 1;
 
     tLoadInPlaceFileBase base;
     u32 mFlags;
@@ -48,3 +51,11 @@ static_assert(sizeof(tScriptFile::tExportedFunction) == 36 &&
 
 EKR_RTTI_DECLARE(Ekr::lip::tScriptFile)
 EKR_RTTI_DECLARE(Ekr::lip::tScriptFile::tExportedFunction)
+
+namespace Ekr::lip
+{
+// The version script files are written with, and the file type the loader checks them against.
+inline constexpr u32 cScriptFileVersion = 0;
+inline const tLoadInPlaceFileType cScriptFileType{Rtti::FixedId::tScriptFile, cScriptFileVersion,
+                                                  cScriptFileVersion, &Rtti::fDescriptorOf<tScriptFile>};
+} // namespace Ekr::lip

@@ -3,6 +3,8 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/files/ProjectFolder.hpp"
 #include "engine/script/BaseScriptExports.hpp"
+#include "engine/script/DataTableScriptExports.hpp"
+#include "engine/script/ScriptFiles.hpp"
 #include "engine/script/MathScriptApi.hpp"
 #include "engine/script/MathScriptExports.hpp"
 #include "engine/script/tScript64.hpp"
@@ -42,6 +44,9 @@ constexpr std::array<tScriptVm::tExporter, tScriptVm::cExportRowCount> fDefaultE
     rows[tScriptVm::cExportRandom] = &fExportRandom;
     rows[tScriptVm::cExportLocString] = &fExportLocString;
     rows[tScriptVm::cExportStringUtil] = &fExportStringUtil;
+    rows[tScriptVm::cExportDataTableRef] = &fExportDataTableRef;
+    rows[tScriptVm::cExportDataTable] = &fExportDataTable;
+    rows[tScriptVm::cExportDataTableFile] = &fExportDataTableFile;
     rows[tScriptVm::cExportLocMgr] = &fExportLocMgr;
     return rows;
 }
@@ -258,6 +263,7 @@ tScriptVm::tScriptVm()
 {
     mRunScripts.reserve(128);
     fCreate();
+    fInstallScriptFileType();
 }
 
 tScriptVm::~tScriptVm()

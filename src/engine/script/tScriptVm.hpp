@@ -16,11 +16,18 @@
 
 #include <iosfwd>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace Ekr
 {
+class tResource;
+namespace lip
+{
+struct tScriptFile;
+} // namespace lip
+
 class tScriptVm
 {
 public:
@@ -158,6 +165,20 @@ public:
     tScriptTable& fDefaultTable() noexcept { return *mDefaultTable; }
     tScriptRootTable& fRootTable() noexcept { return *mRootTable; }
     tScriptConstTable& fConstTable() noexcept { return *mConstTable; }
+
+    // Compiles the text; true with the script's main closure pushed. A compile error is
+    // recorded by the compile hook (its line and column) and reported only by false.
+    bool fCompileBuffer(std::string_view text, const char* sourceName);
+    // Calls the closure on top of the stack with the root table as "this" and pops it; false
+    // when the call failed (the error handler has written its report).
+    bool fRunTop();
+    bool fCompileAndRun(std::string_view text, const char* sourceName);
+    // The compiled-closure stream of the closure on top of the stack (which stays there), in
+    // this machine's byte order or the other; the buffer is left as it was on failure.
+    bool fCompileToByteCode(std::vector<u8>& buffer, bool swapBytes);
+    // Runs a loaded script file's code unless this version of it (its path and time stamp) ran
+    // already; false when the code does not read, compile or run, and the path stays unrecorded.
+    bool fRunScriptFile(const lip::tScriptFile& file, tResource& resource);
 
     // Where the last compile error stopped (1-based), as the compile hook recorded it.
     static s32 fLastCompileErrorLine() noexcept;

@@ -1,0 +1,360 @@
+#include "LoadedTable.hpp"
+
+#include "engine/base/localisation/tLocalizedString.hpp"
+#include "tablec/TableCompiler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <ctime>
+
+namespace Ekr::Testing
+{
+namespace
+{
+using lip::tDataTable;
+using lip::tDataTableColumnKind;
+
+// One column of every kind the compiler writes; the row "blank" leaves every cell unfilled.
+constexpr std::string_view cUnits = R"(
+# units of the first act
+[table Units]
+row    | Health:Int | Speed:n | Mass:Double | Name:s  | Icon:Filepath          | Tint:Vector        | Boss:Bool | Title:UnicodeString | Tags:s[] | Steps:FloatArray | Born:DateTimeUtc
+grunt  | 100        | 2.5     | 12.25       | Grunt   | Art/Units/Grunt.png    | 1, 0.5, 0.25, 1    | false     | Grunt \| the First  | a, b\,c  | 1, 2.5, -3       | 2026-12-17 14:30:05
+ogre   | -1.5       | -2.5    | 9223372036854777856 | Ogre | art/units/ogre.png | -2, 0, 8           | yes       | Ögre ☃              | big      | 4                | 86400
+blank
+)";
+
+TEST(DataTables, EveryKindOfCellReadsBackAsWritten)
+{
+    tLoadedTable loaded(cUnits);
+    ASSERT_TRUE(loaded.fOk()) << loaded.fError();
+    const lip::tDataTableFile& file = loaded.fFile();
+    ASSERT_EQ(file.fTableCount(), 1u);
+    const tDataTable* units = file.fFindTable(tStringPtr("Units"));
+    ASSERT_NE(units, nullptr);
+    EXPECT_EQ(units->fName(), tStringPtr("Units"));
+    EXPECT_EQ(units->fRowCount(), 3u);
+    EXPECT_EQ(units->fColCount(), 11u);
+    const s32 grunt = units->fRowIndex(tStringPtr("grunt"));
+    const s32 ogre = units->fRowIndex(tStringPtr("ogre"));
+    ASSERT_EQ(grunt, 0);
+    ASSERT_EQ(ogre, 1);
+    const auto fColumn = [&](const char* name)
+    {
+        const lip::tDataTableCellArray* column = units->fColumn(units->fColIndex(tStringPtr(name)));
+        EXPECT_NE(column, nullptr) << name;
+        return column;
+    };
+
+    EXPECT_EQ(units->fReadIntByName(grunt, tStringPtr("Health")), 100);
+    EXPECT_FLOAT_EQ(units->fReadFloatByName(grunt, tStringPtr("Speed")), 2.5f);
+    f64 mass = 0;
+    EXPECT_TRUE(fColumn("Mass")->fReadAs(0, mass));
+    EXPECT_EQ(mass, 12.25);
+    EXPECT_EQ(units->fReadStringByName(ogre, tStringPtr("Name")), tStringPtr("Ogre"));
+    EXPECT_EQ(fColumn("Icon")->fReadFilePathPtr(0), tFilePathPtr("Art/Units/Grunt.png"));
+    EXPECT_EQ(fColumn("Icon")->fReadFilePathPtr(1), tFilePathPtr("art\\units\\ogre.png"));
+
+    Math::tVec4f tint(9, 9, 9, 9);
+    EXPECT_TRUE(fColumn("Tint")->fReadAs(1, tint));
+    EXPECT_EQ(tint, Math::tVec4f(-2.0f, 0.0f, 8.0f, 0.0f)) << "missing components are 0";
+    Math::tVec2f flat(9, 9);
+    EXPECT_TRUE(fColumn("Tint")->fReadAs(0, flat));
+    EXPECT_EQ(flat, Math::tVec2f(1.0f, 0.5f));
+
+    EXPECT_FALSE(fColumn("Boss")->fReadBool(0));
+    EXPECT_TRUE(fColumn("Boss")->fReadBool(1));
+    EXPECT_EQ(fColumn("Boss")->fReadU32(1), 1u);
+
+    tLocalizedString title;
+    EXPECT_TRUE(fColumn("Title")->fReadAs(1, title));
+    EXPECT_EQ(title.fCount(), 7u) << "six units and the terminator";
+    EXPECT_EQ(title[0], u'\u00d6');
+    EXPECT_EQ(title[5], u'\u2603');
+    EXPECT_TRUE(fColumn("Title")->fReadAs(0, title));
+    EXPECT_EQ(title.fToCString(), "Grunt | the First");
+
+    tDataTableList<lip::Str> tags;
+    EXPECT_TRUE(fColumn("Tags")->fReadAs(0, tags));
+    ASSERT_EQ(tags.mCount, 2u);
+    EXPECT_EQ(tags.mItems[1].fId(), tStringPtr("b,c").fId());
+    tDataTableList<f32> steps;
+    EXPECT_TRUE(fColumn("Steps")->fReadAs(0, steps));
+    ASSERT_EQ(steps.mCount, 3u);
+    EXPECT_EQ(steps.mItems[2], -3.0f);
+
+    tDateTime born;
+    EXPECT_TRUE(fColumn("Born")->fReadAs(0, born));
+    EXPECT_EQ(born.mTime, 1797517805) << "2026-12-17 14:30:05 UTC";
+    EXPECT_EQ(born.mHour, 14);
+    EXPECT_EQ(born.mMonth, 11);
+    EXPECT_TRUE(fColumn("Born")->fReadAs(1, born));
+    EXPECT_EQ(born.mDayOfMonth, 2);
+    EXPECT_EQ(born.mYearsSince1900, 70);
+}
+
+TEST(DataTables, NumbersConvertAsTheReaderAsks)
+{
+    tLoadedTable loaded(cUnits);
+    ASSERT_TRUE(loaded.fOk()) << loaded.fError();
+    const tDataTable& units = *loaded.fFile().fTable(0);
+    const lip::tDataTableCellArray& health = *units.fColumn(0);
+    s32 signedValue = 0;
+    u32 unsignedValue = 0;
+    EXPECT_TRUE(health.fReadAs(1, signedValue));
+    EXPECT_TRUE(health.fReadAs(1, unsignedValue));
+    EXPECT_EQ(signedValue, -1) << "-1.5 truncates toward zero";
+    EXPECT_EQ(unsignedValue, 4294967295u) << "and wraps through 64 bits";
+
+    // floor(x + 0.5): 2.5 -> 3, -2.5 -> -2.
+    const s32 speed = units.fColIndex(tStringPtr("Speed"));
+    EXPECT_EQ(units.fReadInt(0, speed), 3);
+    EXPECT_EQ(units.fReadInt(1, speed), -2);
+
+    const lip::tDataTableCellArray& mass = *units.fColumn(units.fColIndex(tStringPtr("Mass")));
+    u64 big = 0;
+    EXPECT_TRUE(mass.fReadAs(1, big));
+    EXPECT_EQ(big, (u64{1} << 63) + 2048);
+    s64 wide = 0;
+    EXPECT_TRUE(mass.fReadAs(0, wide));
+    EXPECT_EQ(wide, 12);
+}
+
+TEST(DataTables, ReadsThatCannotAnswerLeaveTheInitialValue)
+{
+    tLoadedTable loaded(cUnits);
+    ASSERT_TRUE(loaded.fOk()) << loaded.fError();
+    const tDataTable& units = *loaded.fFile().fTable(0);
+    const s32 name = units.fColIndex(tStringPtr("Name"));
+    const s32 health = units.fColIndex(tStringPtr("Health"));
+    const s32 columns = static_cast<s32>(units.fColCount());
+    EXPECT_EQ(units.fReadString(0, health), tStringPtr("")) << "a number column gives no string";
+    EXPECT_EQ(units.fReadFloat(0, name), 0.0f) << "a string column gives no number";
+    EXPECT_EQ(units.fReadFloat(0, columns), 0.0f) << "column equal to the count";
+    EXPECT_EQ(units.fReadFloat(3, health), 0.0f) << "row beyond the last";
+    EXPECT_EQ(units.fReadFloat(-1, health), 0.0f);
+    EXPECT_EQ(units.fReadString(0, -1), tStringPtr(""));
+    EXPECT_EQ(units.fReadIntByName(0, tStringPtr("Armour")), 0) << "unknown column";
+    EXPECT_EQ(units.fColIndex(tStringPtr("health")), -1) << "names are exact";
+    EXPECT_EQ(units.fColumn(columns), nullptr);
+
+    // The unfilled row reads as zero, empty or false, and says it is unfilled.
+    const lip::tDataTableCellArray& names = *units.fColumn(name);
+    EXPECT_TRUE(names.fIsFilled(0));
+    EXPECT_FALSE(names.fIsFilled(2));
+    EXPECT_FALSE(names.fIsFilled(4000000000u));
+    EXPECT_EQ(names.fReadStringPtr(2), tStringPtr("")) << "a null entry is the empty string, not null";
+    EXPECT_FALSE(names.fReadStringPtr(2).fNull());
+    EXPECT_EQ(units.fColumn(units.fColIndex(tStringPtr("Icon")))->fReadFilePathPtr(2), tFilePathPtr());
+    f32 unchanged = 7.0f;
+    EXPECT_FALSE(names.fReadAs(0, unchanged));
+    EXPECT_EQ(unchanged, 7.0f);
+}
+
+TEST(DataTables, ColumnKindsAreTestedByTheirClass)
+{
+    tLoadedTable loaded(cUnits);
+    ASSERT_TRUE(loaded.fOk()) << loaded.fError();
+    const tDataTable& units = *loaded.fFile().fTable(0);
+    const struct
+    {
+        const char* mColumn;
+        tDataTableColumnKind mKind;
+        bool mIs;
+    } cCases[] = {
+        {"Speed", tDataTableColumnKind::cFloat, true},  {"Speed", tDataTableColumnKind::cInt, true},
+        {"Icon", tDataTableColumnKind::cString, false}, {"Icon", tDataTableColumnKind::cFilepath, true},
+        {"Mass", tDataTableColumnKind::cBigInt, true},  {"Tags", tDataTableColumnKind::cStringArray, true},
+        {"Boss", tDataTableColumnKind::cBool, true},    {"Tint", tDataTableColumnKind::cVector, true},
+        {"Boss", tDataTableColumnKind::cCount, false},  {"Nothing", tDataTableColumnKind::cFloat, false},
+    };
+    for (const auto& test : cCases)
+    {
+        EXPECT_EQ(units.fColumnIsType(units.fColIndex(tStringPtr(test.mColumn)), test.mKind), test.mIs)
+            << test.mColumn << " " << static_cast<u32>(test.mKind);
+    }
+}
+
+TEST(DataTables, NamesFindTheirFirstIndexWithAndWithoutLookups)
+{
+    constexpr std::string_view cSource = "[table Empty]\n"
+                                         "[table Waves]\n"
+                                         "row | Count:n | Count:n\n"
+                                         "one | 1 | 10\n"
+                                         "two | 2\n"
+                                         "one | 3\n";
+    const u32 handles = tHandleTable::fInstance().fLiveCount();
+    for (const bool lookups : {true, false})
+    {
+        SCOPED_TRACE(lookups);
+        {
+            tLoadedTable loaded(cSource, lookups);
+            ASSERT_TRUE(loaded.fOk()) << loaded.fError();
+            const lip::tDataTableFile& file = loaded.fFile();
+            EXPECT_EQ(file.fFindTableIndex(tStringPtr("Waves")), 1);
+            EXPECT_EQ(file.fFindTable(tStringPtr("Units")), nullptr);
+            EXPECT_EQ(file.fTable(2), nullptr);
+            EXPECT_EQ(file.fTable(-1), nullptr);
+            const tDataTable& waves = *file.fTable(1);
+            EXPECT_EQ(waves.fRowIndex(tStringPtr("one")), 0);
+            EXPECT_EQ(waves.fRowIndex(tStringPtr("two")), 1);
+            EXPECT_EQ(waves.fRowIndex(tStringPtr("three")), -1);
+            EXPECT_EQ(waves.fColIndex(tStringPtr("Count")), 0);
+            EXPECT_EQ(file.fTable(0)->fRowCount(), 0u);
+            EXPECT_EQ(file.fTable(0)->fRowIndex(tStringPtr("one")), -1);
+            EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), handles + (lookups ? 4u : 0u))
+                << "two look-ups per table with names";
+        }
+        EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), handles) << "the unload releases the look-ups";
+    }
+    EXPECT_EQ(lip::tDataTableFile::fEmpty().fFindTableIndex(tStringPtr("Waves")), -1);
+    EXPECT_EQ(lip::tDataTable::fEmpty().fReadFloat(0, 0), 0.0f);
+}
+
+TEST(DataTables, BooleanColumnsSpanWords)
+{
+    std::string source = "[table Flags]\nrow | On:b\n";
+    for (int i = 0; i < 33; ++i)
+    {
+        source += "r" + std::to_string(i) + " | " + (i == 32 || i == 5 ? "true" : "false") + "\n";
+    }
+    tLoadedTable loaded(source);
+    ASSERT_TRUE(loaded.fOk()) << loaded.fError();
+    const lip::tDataTableCellArray& on = *loaded.fFile().fTable(0)->fColumn(0);
+    EXPECT_EQ(on.fCellCount(), 33u);
+    EXPECT_TRUE(on.fReadBool(5));
+    EXPECT_FALSE(on.fReadBool(31));
+    EXPECT_TRUE(on.fReadBool(32)) << "the second word";
+    u32 beyond = 7;
+    EXPECT_FALSE(on.fReadAs(33, beyond));
+    EXPECT_EQ(beyond, 7u);
+}
+
+TEST(DataTables, DateTimesWithoutTheUtcFlagReadInLocalTime)
+{
+    const char* previous = std::getenv("TZ");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("TZ", "EST5", 1);
+    tzset();
+    {
+        tLoadedTable loaded(
+            "[table T]\nrow | Local:DateTime | Utc:dtu\nnoon | 2026-06-01 12:00 | 2026-06-01 12:00\n");
+        ASSERT_TRUE(loaded.fOk()) << loaded.fError();
+        const tDataTable& table = *loaded.fFile().fTable(0);
+        tDateTime local, utc;
+        EXPECT_TRUE(table.fColumn(0)->fReadAs(0, local));
+        EXPECT_TRUE(table.fColumn(1)->fReadAs(0, utc));
+        EXPECT_EQ(local.mTime, utc.mTime);
+        EXPECT_EQ(utc.mHour, 12);
+        EXPECT_EQ(local.mHour, 7) << "five hours west of UTC";
+    }
+    setenv("TZ", saved.c_str(), 1);
+    tzset();
+}
+
+TEST(DataTables, GameEnumerationCellsGiveTheGamesValues)
+{
+    const u32 handles = tHandleTable::fInstance().fLiveCount();
+    auto loadedOwner = std::make_unique<tLoadedTable>("[table Spells]\n"
+                                                      "row | Element:GameEnum(5) | Weak:GameEnumArray(5)\n"
+                                                      "fireball | Fire | Ice, Stone, Fire\n"
+                                                      "frost | Mud\n");
+    tLoadedTable& loaded = *loadedOwner;
+    ASSERT_TRUE(loaded.fOk()) << loaded.fError();
+    const tDataTable& spells = *loaded.fFile().fTable(0);
+    const lip::tDataTableCellArray& element = *spells.fColumn(0);
+    const lip::tDataTableCellArray& weak = *spells.fColumn(1);
+    EXPECT_TRUE(spells.fColumnIsType(0, tDataTableColumnKind::cGameEnum));
+    EXPECT_TRUE(spells.fColumnIsType(1, tDataTableColumnKind::cGameEnumArray));
+    EXPECT_EQ(element.fReadStringPtr(0), tStringPtr("Fire"));
+
+    tDataTableGameEnum entry;
+    EXPECT_TRUE(element.fReadAs(0, entry));
+    EXPECT_EQ(entry.mValue, -1) << "no converter installed";
+    EXPECT_TRUE(entry.mName.fNull());
+
+    // Enumeration 5: Fire 0, Ice 1, Stone 2.
+    fSetGameEnumConverters(
+        [](u32 type, const tStringPtr& name) -> s32
+        {
+            const std::string_view text = name.fView();
+            return type != 5 ? -1 : text == "Fire" ? 0 : text == "Ice" ? 1 : text == "Stone" ? 2 : -1;
+        },
+        nullptr);
+    EXPECT_TRUE(element.fReadAs(0, entry));
+    EXPECT_EQ(entry.mEnumType, 5);
+    EXPECT_EQ(entry.mValue, 0);
+    EXPECT_EQ(entry.mName, tStringPtr("Fire"));
+    EXPECT_EQ(element.fReadU32(1), 0xFFFFFFFFu) << "Mud is no enumerator";
+
+    tDataTableList<u32> values;
+    tDataTableList<tDataTableGameEnum> entries;
+    EXPECT_TRUE(weak.fReadAs(0, values));
+    EXPECT_TRUE(weak.fReadAs(0, entries));
+    ASSERT_EQ(values.mCount, 3u);
+    EXPECT_EQ(values.mItems[0], 1u);
+    EXPECT_EQ(values.mItems[1], 2u);
+    EXPECT_EQ(values.mItems[2], 0u);
+    ASSERT_EQ(entries.mCount, 3u);
+    EXPECT_EQ(entries.mItems[1].mName, tStringPtr("Stone"));
+    EXPECT_TRUE(weak.fReadAs(1, values));
+    EXPECT_EQ(values.mCount, 0u) << "an unfilled cell names nothing";
+    tDataTableList<lip::Str> names;
+    EXPECT_TRUE(weak.fReadAs(0, names));
+    EXPECT_EQ(names.mCount, 3u);
+    fSetGameEnumConverters(nullptr, nullptr);
+    loadedOwner.reset();
+    EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), handles) << "the unload releases the value lists";
+}
+
+TEST(DataTables, ForeignKeysNameARowOfAnotherTable)
+{
+    tLoadedTable loaded("[table Waves]\n"
+                        "row | Boss:ForeignKey | Escorts:ForeignKeyArray\n"
+                        "w1 | DataTables/Units.tab, Units, ogre | DataTables/Units.tab, Units, grunt; "
+                        "Other.tab, Pets, cat\n");
+    ASSERT_TRUE(loaded.fOk()) << loaded.fError();
+    const tDataTable& waves = *loaded.fFile().fTable(0);
+    tDataTableForeignKey boss;
+    EXPECT_TRUE(waves.fColumn(0)->fReadAs(0, boss));
+    EXPECT_EQ(boss.TableKey.File, tFilePathPtr("DataTables/Units.tab"));
+    EXPECT_EQ(boss.TableKey.TableId, tStringPtr("Units"));
+    EXPECT_EQ(boss.RowKey, tStringPtr("ogre"));
+    EXPECT_EQ(waves.fReadString(0, 0), tStringPtr("ogre")) << "as a string: the row, not the table";
+
+    tDataTableList<lip::tDataTableForeignKey> escorts;
+    EXPECT_TRUE(waves.fColumn(1)->fReadAs(0, escorts));
+    ASSERT_EQ(escorts.mCount, 2u);
+    EXPECT_EQ(escorts.mItems[1].RowKey.fId(), tStringPtr("cat").fId());
+    EXPECT_EQ(escorts.mItems[1].TableKey.TableId.fId(), tStringPtr("Pets").fId());
+}
+
+TEST(DataTables, TheCompilerRefusesMalformedSourceNamingTheLine)
+{
+    const struct
+    {
+        const char* mSource;
+        const char* mError;
+    } cCases[] = {
+        {"row | A:n\n", "1: rows before the first [table NAME] line"},
+        {"[table T]\nrow | A\n", "2: a column is Name:Kind: A"},
+        {"[table T]\nrow | A:Colour\n", "2: unknown kind in A:Colour"},
+        {"[table T]\nrow | A:n\nx | 1 | 2\n", "3: more cells than columns"},
+        {"[table T]\nrow | A:n\nx | one\n", " table T: column A: row 0: not a number: one"},
+        {"[table T]\nrow | A:b\nx | maybe\n", " table T: column A: row 0: not a boolean: maybe"},
+        {"[table T]\nrow | A:v\nx | 1,2,3,4,5\n", " table T: column A: row 0: more than four components"},
+        {"[table T]\nrow | A:ForeignKey\nx | f.tab, T\n",
+         " table T: column A: row 0: a key is file, table, row: f.tab, T"},
+    };
+    for (const auto& test : cCases)
+    {
+        std::vector<u8> image;
+        std::string error;
+        EXPECT_FALSE(Tools::fCompileTableSource(test.mSource, image, error)) << test.mSource;
+        EXPECT_EQ(error, test.mError);
+    }
+}
+} // namespace
+} // namespace Ekr::Testing
