@@ -121,6 +121,7 @@ public:
     s32 fNextLogicId() noexcept { return static_cast<s32>(++mNextLogicId); }
 
     tEntity& fRootEntity() noexcept { return mRootEntity; }
+    const tEntity& fRootEntity() const noexcept { return mRootEntity; }
     tEntity& fHoldEntity() noexcept { return mHoldEntity; }
     tRunListEvents& fRunListEvents() noexcept { return *mRunListEvents; }
     tScenePhysicsWorld* fPhysicsWorld() const noexcept { return mPhysicsWorld.fGetRawPtr(); }
