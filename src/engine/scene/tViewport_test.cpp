@@ -12,6 +12,8 @@ public:
     tTestScreen(u32 width, u32 height) : mWidth(width), mHeight(height) {}
     u32 fBackBufferWidth() const override { return mWidth; }
     u32 fBackBufferHeight() const override { return mHeight; }
+    u32 fViewportCount() const override { return 0; }
+    const tViewport* fViewport(u32) const override { return nullptr; }
 
 private:
     u32 mWidth;
