@@ -162,24 +162,7 @@ void tProximity::fRefresh(tEntity* owner, const Math::tMat3f* transform)
     const Math::tMat3f& world = transform != nullptr ? *transform : owner->fGetMatrix();
     for (const tProximityShape& shape : mShapes)
     {
-        if (shape.fIsTooSmallToSearch())
-        {
-            continue;
-        }
-        switch (shape.mKind)
-        {
-            case tProximityShape::cProximityShapeAabb:
-                fQueryAabb(shape.fWorldAabb(world), *sceneGraph, owner);
-                break;
-            case tProximityShape::cProximityShapeObb:
-                fQueryObb(shape.fWorldObb(world), *sceneGraph, owner);
-                break;
-            case tProximityShape::cProximityShapeSphere:
-                fQuerySphere(shape.fWorldSphere(world), *sceneGraph, owner);
-                break;
-            default:
-                break;
-        }
+        shape.fQuery(*sceneGraph, owner, world, *this);
     }
     if (mRefreshCallback != nullptr)
     {
@@ -204,7 +187,7 @@ bool fPreciseTest(const tSpatialEntity& entity, const Math::tSpheref& sphere)
 } // namespace
 
 template <class tShape>
-void tProximity::fQuery(const tShape& shape, const tSceneGraph& sceneGraph, const tEntity* owner)
+void tProximity::fSearch(const tShape& shape, const tSceneGraph& sceneGraph, const tEntity* owner)
 {
     const tEntity* ignored = owner == &sceneGraph.fRootEntity() ? nullptr : owner;
     const bool inherited = mQueryInheritedProperties;
@@ -242,18 +225,18 @@ void tProximity::fQuery(const tShape& shape, const tSceneGraph& sceneGraph, cons
 
 void tProximity::fQueryAabb(const Math::tAabbf& box, const tSceneGraph& sceneGraph, const tEntity* owner)
 {
-    fQuery(box, sceneGraph, owner);
+    fSearch(box, sceneGraph, owner);
 }
 
 void tProximity::fQueryObb(const Math::tObbf& obb, const tSceneGraph& sceneGraph, const tEntity* owner)
 {
-    fQuery(obb, sceneGraph, owner);
+    fSearch(obb, sceneGraph, owner);
 }
 
 void tProximity::fQuerySphere(const Math::tSpheref& sphere, const tSceneGraph& sceneGraph,
                               const tEntity* owner)
 {
-    fQuery(sphere, sceneGraph, owner);
+    fSearch(sphere, sceneGraph, owner);
 }
 
 bool tProximity::fContains(const tEntitySet& set, const tEntity* entity)
@@ -339,6 +322,14 @@ void tProximity::fExpireSightings(f32 maxUnseen, f32 maxAge)
             return Time::fStampDeltaSeconds(sighting.mLastSeen, now) >= maxUnseen ||
                    Time::fStampDeltaSeconds(sighting.mFirstSeen, now) >= maxAge;
         });
+}
+
+void tProximity::fDebugRenderShapes(const tSceneGraph& sceneGraph, const Math::tMat3f& transform) const
+{
+    for (const tProximityShape& shape : mShapes)
+    {
+        shape.fDebugRender(sceneGraph, transform, *this);
+    }
 }
 
 void tProximity::fPrune()

@@ -82,6 +82,8 @@ public:
     void fClear();
     // Drops sightings unseen for `maxUnseen` seconds or first seen `maxAge` seconds ago.
     void fExpireSightings(f32 maxUnseen, f32 maxAge);
+    // Draws every shape, whatever its size.
+    void fDebugRenderShapes(const tSceneGraph& sceneGraph, const Math::tMat3f& transform) const;
 
     // Live entities of the current set.
     u32 fEntityCount() const;
@@ -147,7 +149,7 @@ public:
 
 private:
     template <class tShape>
-    void fQuery(const tShape& shape, const tSceneGraph& sceneGraph, const tEntity* owner);
+    void fSearch(const tShape& shape, const tSceneGraph& sceneGraph, const tEntity* owner);
     void fStampSighting(tEntity* entity);
     template <class tPredicate>
     void fEraseSightings(tPredicate&& erase);

@@ -1,6 +1,8 @@
 #include "engine/scene/tProximity.hpp"
 
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/math/tRandom.hpp"
+#include "engine/scene/tDebugGeometry.hpp"
 #include "engine/scene/tSpatialTestEntity_test.hpp"
 
 #include <gtest/gtest.h>
@@ -48,6 +50,21 @@ protected:
 };
 
 constexpr u32 cColour = 2;
+
+class tRecordingDebugGeometry final : public tDebugGeometry
+{
+public:
+    void fAddAabb(const Math::tAabbf&, const Math::tVec4f& colour) override { fAdd('b', colour); }
+    void fAddShapeRenderable(const Math::tObbf&, const Math::tVec4f& colour) override { fAdd('o', colour); }
+    void fAddSphere(const Math::tSpheref&, const Math::tVec4f& colour) override { fAdd('s', colour); }
+    void fAdd(char kind, const Math::tVec4f& colour)
+    {
+        mKinds += kind;
+        mColour = colour;
+    }
+    std::string mKinds;
+    Math::tVec4f mColour;
+};
 } // namespace
 
 TEST_F(Proximity, ScheduleFollowsPeriodPhaseAndPause)
@@ -288,6 +305,30 @@ TEST_F(Proximity, DeadEntitiesLeaveCountsIterationAndSightings)
     EXPECT_EQ(proximity.fSightings().fCount(), 1u);
     proximity.fExpireSightings(0.0f, 1000.0f);
     EXPECT_EQ(proximity.fSightings().fCount(), 0u);
+}
+
+TEST_F(Proximity, DebugDrawingOfSearchedShapes)
+{
+    tRecordingDebugGeometry geometry;
+    tDebugGeometry::fSetInstance(&geometry);
+    tProximity proximity;
+    proximity.fAddAabb(fBox(0, 0, 0, 1, 1, 1));
+    proximity.fAddSphere(Math::tSpheref(Math::tVec3f(0, 0, 0), 0.0f));
+    proximity.fAddObb(Math::tObbf(Math::tVec3f(0, 0, 0), Math::tVec3f::cXAxis, Math::tVec3f::cYAxis,
+                                  Math::tVec3f::cZAxis, Math::tVec3f(1, 1, 1)));
+    proximity.fRefresh(&fRoot(), nullptr);
+    EXPECT_EQ(geometry.mKinds, "");
+    {
+        const tScopedDevVar render("Debug_Proximity_Render", "true");
+        proximity.fRefresh(&fRoot(), nullptr);
+    }
+    // The empty sphere is neither searched nor drawn by the refresh, but drawn on request.
+    EXPECT_EQ(geometry.mKinds, "bo");
+    proximity.fDebugRenderShapes(*mSceneGraph, Math::tMat3f::cIdentity);
+    EXPECT_EQ(geometry.mKinds, "bobso");
+    EXPECT_EQ(geometry.mColour, proximity.fDebugColor());
+    EXPECT_EQ(geometry.mColour.w, 0.25f);
+    tDebugGeometry::fSetInstance(nullptr);
 }
 
 // Proximities refreshed on four threads, budgeted and unbudgeted, while the main thread keeps
