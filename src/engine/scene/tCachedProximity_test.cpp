@@ -7,6 +7,7 @@
 namespace Ekr
 {
 using SceneTest::fBox;
+using SceneTest::fExpectNear;
 using SceneTest::tTestSpatialEntity;
 
 namespace
@@ -28,13 +29,6 @@ protected:
     tTestSpatialEntity* mOther = nullptr;
     tCachedProximity mCache;
 };
-
-void fExpectNear(const Math::tVec3f& actual, const Math::tVec3f& expected)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f);
-}
 } // namespace
 
 TEST_F(CachedProximity, HeadingFrameFlattensAndFallsBack)

@@ -58,32 +58,14 @@ tLogic* tRenderableEntity::fQueryDerived(const tLogicClassToken& token)
 
 f32 tRenderableEntity::fFarFadeForCategory(u32 category)
 {
-    switch (category)
-    {
-        case 1:
-            return gFarFadeNear.mValue;
-        case 2:
-            return gFarFadeMedium.mValue;
-        case 3:
-            return gFarFadeFar.mValue;
-        default:
-            return 0.0f;
-    }
+    static const tDevVarFloat* const cFar[] = {&gFarFadeNear, &gFarFadeMedium, &gFarFadeFar};
+    return category >= 1 && category <= 3 ? cFar[category - 1]->mValue : 0.0f;
 }
 
 f32 tRenderableEntity::fNearFadeForCategory(u32 category)
 {
-    switch (category)
-    {
-        case 1:
-            return gNearFadeNear.mValue;
-        case 2:
-            return gNearFadeMedium.mValue;
-        case 3:
-            return gNearFadeFar.mValue;
-        default:
-            return 0.0f;
-    }
+    static const tDevVarFloat* const cNear[] = {&gNearFadeNear, &gNearFadeMedium, &gNearFadeFar};
+    return category >= 1 && category <= 3 ? cNear[category - 1]->mValue : 0.0f;
 }
 
 void tRenderableEntity::fApplyMembership()
