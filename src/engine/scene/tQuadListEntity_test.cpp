@@ -19,8 +19,10 @@ protected:
         tSceneGraph::fSetRenderedSets(0, 1);
         mQuads = new tQuadListEntity();
     }
+    // The scene graph goes first: its entities leave the sets their set indices name.
     ~QuadListEntity() override
     {
+        mSceneGraph.fRelease();
         tSceneGraph::fSetRenderedSets(-1, -1);
         tQuadListEntity::fSetQuadListGameTags(0);
     }

@@ -18,7 +18,12 @@ class RenderableEntity : public SceneTest::tSpatialSceneTest
 {
 protected:
     RenderableEntity() { tSceneGraph::fSetRenderedSets(0, 1); }
-    ~RenderableEntity() override { tSceneGraph::fSetRenderedSets(-1, -1); }
+    // The scene graph goes first: its entities leave the sets their set indices name.
+    ~RenderableEntity() override
+    {
+        mSceneGraph.fRelease();
+        tSceneGraph::fSetRenderedSets(-1, -1);
+    }
 
     tRenderableEntity* fSpawnRenderable(tEntity* parent = nullptr, tRenderBatch* batch = nullptr)
     {

@@ -21,14 +21,11 @@ public:
 };
 
 // Sampler address modes; any other value samples with wrap.
-enum : u8
-{
-    cAddressModeWrap = 0,
-    cAddressModeClamp = 1,
-    cAddressModeMirror = 2,
-    cAddressModeBorderWhite = 3,
-    cAddressModeBorderBlack = 4,
-};
+inline constexpr u8 cAddressModeWrap = 0;
+inline constexpr u8 cAddressModeClamp = 1;
+inline constexpr u8 cAddressModeMirror = 2;
+inline constexpr u8 cAddressModeBorderWhite = 3;
+inline constexpr u8 cAddressModeBorderBlack = 4;
 
 constexpr u8 fSamplerAddressMode(u8 mode) noexcept
 {
