@@ -1,9 +1,18 @@
 #include "engine/scene/tProximityShape.hpp"
 
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/tDebugGeometry.hpp"
+#include "engine/scene/tProximity.hpp"
+
 #include <algorithm>
 
 namespace Ekr
 {
+namespace
+{
+tDevVarBool gRenderProximities("Debug_Proximity_Render", false);
+} // namespace
+
 tProximityShape tProximityShape::fFromAabb(const Math::tAabbf& box) noexcept
 {
     tProximityShape shape;
@@ -64,5 +73,56 @@ bool tProximityShape::fIsTooSmallToSearch() const noexcept
 {
     const f32 largest = std::max({mBox.mExtents.x, mBox.mExtents.y, mBox.mExtents.z});
     return Math::fAbs(largest) <= 1e-5f;
+}
+
+void tProximityShape::fQuery(const tSceneGraph& sceneGraph, const tEntity* owner,
+                             const Math::tMat3f& transform, tProximity& proximity) const
+{
+    if (fIsTooSmallToSearch())
+    {
+        return;
+    }
+    switch (mKind)
+    {
+        case cProximityShapeAabb:
+            proximity.fQueryAabb(fWorldAabb(transform), sceneGraph, owner);
+            break;
+        case cProximityShapeObb:
+            proximity.fQueryObb(fWorldObb(transform), sceneGraph, owner);
+            break;
+        case cProximityShapeSphere:
+            proximity.fQuerySphere(fWorldSphere(transform), sceneGraph, owner);
+            break;
+        default:
+            break;
+    }
+    if (gRenderProximities)
+    {
+        fDebugRender(sceneGraph, transform, proximity);
+    }
+}
+
+void tProximityShape::fDebugRender(const tSceneGraph&, const Math::tMat3f& transform,
+                                   const tProximity& proximity) const
+{
+    tDebugGeometry* geometry = tDebugGeometry::fInstance();
+    if (geometry == nullptr)
+    {
+        return;
+    }
+    switch (mKind)
+    {
+        case cProximityShapeAabb:
+            geometry->fAddAabb(fWorldAabb(transform), proximity.fDebugColor());
+            break;
+        case cProximityShapeObb:
+            geometry->fAddShapeRenderable(fWorldObb(transform), proximity.fDebugColor());
+            break;
+        case cProximityShapeSphere:
+            geometry->fAddSphere(fWorldSphere(transform), proximity.fDebugColor());
+            break;
+        default:
+            break;
+    }
 }
 } // namespace Ekr

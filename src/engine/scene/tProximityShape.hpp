@@ -12,6 +12,10 @@
 
 namespace Ekr
 {
+class tEntity;
+class tProximity;
+class tSceneGraph;
+
 struct tProximityShape
 {
     enum : u32
@@ -38,5 +42,13 @@ struct tProximityShape
     // The oriented box carried by a transform (axes times extents by its rotation and scale); an
     // axis that shrinks to nothing stays unnormalised.
     static Math::tObbf fTransformObb(const Math::tObbf& obb, const Math::tMat3f& transform) noexcept;
+
+    // One search of the proximity with the world form of the shape (nothing for a shape too
+    // small), then the debug drawing when `Debug_Proximity_Render` is on.
+    void fQuery(const tSceneGraph& sceneGraph, const tEntity* owner, const Math::tMat3f& transform,
+                tProximity& proximity) const;
+    // Draws the world form in the proximity's debug colour, whatever its size.
+    void fDebugRender(const tSceneGraph& sceneGraph, const Math::tMat3f& transform,
+                      const tProximity& proximity) const;
 };
 } // namespace Ekr

@@ -1,18 +1,12 @@
 #include "engine/scene/tProximityShape.hpp"
 
+#include "engine/scene/tSpatialTestEntity_test.hpp"
+
 #include <gtest/gtest.h>
 
 namespace Ekr
 {
-namespace
-{
-void fExpectNear(const Math::tVec3f& a, const Math::tVec3f& b)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-5f);
-    EXPECT_NEAR(a.y, b.y, 1e-5f);
-    EXPECT_NEAR(a.z, b.z, 1e-5f);
-}
-} // namespace
+using SceneTest::fExpectNear;
 
 TEST(ProximityShape, WorldFormsUnderRotationAndScale)
 {

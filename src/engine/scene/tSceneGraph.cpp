@@ -522,6 +522,11 @@ void tSceneGraph::fSetRenderedSets(s32 first, s32 second) noexcept
     gRenderedSets[1] = second;
 }
 
+s32 tSceneGraph::fRenderedSet(u32 which) noexcept
+{
+    return which < 2 ? gRenderedSets[which] : -1;
+}
+
 bool tSceneGraph::fIsRenderedSet(s32 index) noexcept
 {
     return index >= 0 && (index == gRenderedSets[0] || index == gRenderedSets[1]);
@@ -545,8 +550,8 @@ void tSceneGraph::fAddSpatial(tSpatialObject& object)
     if (fIsRenderedSet(index) && mSphereList)
     {
         object.mSphereHandle = ++mNextSphereHandle;
-        // The renderable flags the renderer filters on come with the renderable entities.
-        mSphereList->fAdd(fSphereOf(object.mWorldBox), object.mSphereHandle, &object, 0);
+        const u32 category = object.mOwner != nullptr ? object.mOwner->fRenderPartitionCategory() : 0;
+        mSphereList->fAdd(fSphereOf(object.mWorldBox), object.mSphereHandle, &object, category);
     }
 }
 

@@ -121,6 +121,7 @@ public:
     s32 fNextLogicId() noexcept { return static_cast<s32>(++mNextLogicId); }
 
     tEntity& fRootEntity() noexcept { return mRootEntity; }
+    const tEntity& fRootEntity() const noexcept { return mRootEntity; }
     tEntity& fHoldEntity() noexcept { return mHoldEntity; }
     tRunListEvents& fRunListEvents() noexcept { return *mRunListEvents; }
     tScenePhysicsWorld* fPhysicsWorld() const noexcept { return mPhysicsWorld.fGetRawPtr(); }
@@ -138,6 +139,8 @@ public:
     // Set by the renderer at start-up.
     static void fSetRenderedSets(s32 first, s32 second) noexcept;
     static bool fIsRenderedSet(s32 index) noexcept;
+    // The first (0) or the alternate (1) rendered set; -1 until named.
+    static s32 fRenderedSet(u32 which) noexcept;
 
     // Files an object in the set of its owner's index (creating missing sets with set 0's
     // bounds); nothing for index -1.

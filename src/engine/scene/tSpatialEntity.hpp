@@ -45,6 +45,8 @@ public:
     virtual bool fIsGroupHidden() const { return false; }
     // Entities that ray picking must pass through (triggers, helpers) answer true.
     virtual bool fIgnoresRays() const { return false; }
+    // The two bits the renderer's bounding-sphere list files a rendered entity under.
+    virtual u32 fRenderPartitionCategory() const { return 0; }
     // The entity's own ray test; the base leaves the hit as the caller set it.
     virtual void fRayCast(const Math::tRayf& ray, tRayCastHit& hit);
     virtual bool fIntersectsSphere(const Math::tSpheref& sphere) const;

@@ -1,0 +1,83 @@
+#pragma once
+
+// The camera record every view of the scene is described by: a lens, a tripod (eye, look-at,
+// up) and the matrices and frustum computed from them. Only what the viewports and the
+// renderable entities need is here: building, copying and projecting points.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/math/tFrustum.hpp"
+#include "engine/math/tMatrix3.hpp"
+#include "engine/math/tMatrix4.hpp"
+#include "engine/math/tVector.hpp"
+
+namespace Ekr::Gfx
+{
+struct tLens
+{
+    enum : u32
+    {
+        cPerspective = 0,
+        cOrthographic = 1,
+        cScreenOrthographic = 2,
+    };
+
+    // Extents are measured at the far distance.
+    f32 mNear = 0.1f;
+    f32 mFar = 1000.0f;
+    f32 mLeft = -1000.0f;
+    f32 mRight = 1000.0f;
+    f32 mBottom = -562.5f;
+    f32 mTop = 562.5f;
+    f32 mFieldOfView = 0.0f;
+    u32 mKind = cPerspective;
+
+    // Depth comes out in [0, 1], 0 at the near distance; an unknown kind gives the identity.
+    Math::tMat4f fBuildProjection() const noexcept;
+};
+
+struct tTripod
+{
+    Math::tVec3f mEye{0.0f, 0.0f, 0.0f};
+    Math::tVec3f mLookAt{0.0f, 0.0f, 1.0f};
+    Math::tVec3f mUp{0.0f, 1.0f, 0.0f};
+};
+
+class tCamera
+{
+public:
+    tCamera() noexcept { fUpdateAll(); }
+    tCamera(const tLens& lens, const tTripod& tripod) noexcept { fSet(lens, tripod); }
+
+    void fSet(const tLens& lens, const tTripod& tripod) noexcept
+    {
+        mLens = lens;
+        mTripod = tripod;
+        fUpdateAll();
+    }
+    void fCopy(const tCamera& other) noexcept { *this = other; }
+
+    // Normalised view coordinates: x and y from 0 to 1 across the view (y downwards), z the
+    // depth, in [0, 1] between the near and far distances. Points behind the eye come out
+    // reflected through the centre of the view.
+    Math::tVec3f fProject(const Math::tVec3f& world) const noexcept;
+
+    const tLens& fLens() const noexcept { return mLens; }
+    const tTripod& fTripod() const noexcept { return mTripod; }
+    const Math::tVec3f& fEye() const noexcept { return mTripod.mEye; }
+    const Math::tMat3f& fWorldToCamera() const noexcept { return mWorldToCamera; }
+    const Math::tMat3f& fCameraToWorld() const noexcept { return mCameraToWorld; }
+    const Math::tMat4f& fWorldToProjection() const noexcept { return mWorldToProjection; }
+    const Math::tFrustum<f32>& fFrustum() const noexcept { return mFrustum; }
+
+private:
+    void fUpdateAll() noexcept;
+
+    tLens mLens;
+    tTripod mTripod;
+    Math::tMat3f mCameraToWorld = Math::tMat3f::cIdentity;
+    Math::tMat3f mWorldToCamera = Math::tMat3f::cIdentity;
+    Math::tMat4f mProjection{1.0f};
+    Math::tMat4f mWorldToProjection{1.0f};
+    Math::tFrustum<f32> mFrustum{};
+};
+} // namespace Ekr::Gfx
