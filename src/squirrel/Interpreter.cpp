@@ -919,7 +919,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             goto error;
         }
         DISPATCH();
-    op_APPENDARRAYK:
+    op_APPENDK:
         if (STK(ins.a)._type != OT_ARRAY) [[unlikely]]
         {
             ci->mIp = ip;

@@ -49,7 +49,7 @@ namespace Sq
     X(NEWTABLE,    "r--n") /* a = {} with room for d slots */                                             \
     X(NEWARRAY,    "r--n") /* a = [] with room for d items */                                             \
     X(APPENDARRAY, "rr--") /* a.append(b) */                                                              \
-    X(APPENDARRAYK,"r--k") /* a.append(literal d) */                                                      \
+    X(APPENDK,     "r--k") /* a.append(literal d) */                                                      \
     X(CLASS,       "roo-") /* a = a new class with base b and attributes c (cNoReg: none) */              \
     X(ADD,         "rrr-") /* a = b + c */                                                                \
     X(SUB,         "rrr-")                                                                                \

@@ -645,8 +645,9 @@ void Parser::returnStatement()
     }
     Exp e;
     commaExpression(e);
-    // A call returned directly replaces this frame, unless a try block must stay in force.
-    const bool tailCall = !isYield && fs.mTraps == 0 && e.mKind == ExpKind::Reloc &&
+    // A call returned directly replaces this frame, unless a try block must stay in force. The main
+    // function's frame is never replaced: it returns to the host.
+    const bool tailCall = !isYield && fs.mTraps == 0 && fs.mParent != nullptr && e.mKind == ExpKind::Reloc &&
                           fs.at(static_cast<u32>(e.mReg)).op == Op::CALL;
     const u32 callPc = static_cast<u32>(e.mReg);
     const u32 reg = toAnyReg(e);

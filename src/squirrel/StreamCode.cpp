@@ -355,7 +355,7 @@ private:
             case S::APPENDARRAY:
                 if (a3 != 0)
                 {
-                    put(Op::APPENDARRAYK, a0, 0, 0, a1);
+                    put(Op::APPENDK, a0, 0, 0, a1);
                     return true;
                 }
                 if (!reg(a1, r))
@@ -615,7 +615,7 @@ bool encodeStreamCode(const std::vector<Instruction>& code, std::vector<StreamIn
             case Op::APPENDARRAY:
                 out.push_back(make(S::APPENDARRAY, a, static_cast<std::int32_t>(b)));
                 break;
-            case Op::APPENDARRAYK:
+            case Op::APPENDK:
                 out.push_back(make(S::APPENDARRAY, a, d, cNone, cNone));
                 break;
             case Op::CLASS:
