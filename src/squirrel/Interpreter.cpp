@@ -1131,33 +1131,29 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         DISPATCH();
     }
     op_PINC:
-    {
-        const ObjectPtr self = STK(ins.b);
-        const ObjectPtr key = STK(ins.c);
-        ObjectPtr old;
-        ObjectPtr value;
-        ci->mIp = ip;
-        GUARD(getOrFallback(self, key, old, ins.b == 0));
-        GUARD(arith(Op::ADD, old, makeInteger(ins.d), value));
-        GUARD(set(self, key, value, ins.b == 0));
-        STK(ins.a) = std::move(old);
-        DISPATCH();
-    }
     op_SINC:
     op_COMPARITH:
     {
-        // The slot's new value is set as far as the slot takes it: a failing set is no error.
+        // The slot's old value, then its new one. A postfix increment yields the old value and fails
+        // when the slot cannot take the new one; the others yield the new value, set as far as the slot
+        // takes it.
         const ObjectPtr self = STK(ins.b);
         const ObjectPtr key = STK(ins.c);
         ObjectPtr old;
         ObjectPtr value;
         ci->mIp = ip;
         GUARD(getOrFallback(self, key, old, ins.b == 0));
-        if (ins.op == Op::SINC)
+        if (ins.op != Op::COMPARITH)
             GUARD(arith(Op::ADD, old, makeInteger(ins.d), value));
         else
             GUARD(arith(static_cast<Op>(static_cast<std::uint32_t>(ins.d) >> 8), old,
                         ObjectPtr(STK(static_cast<std::uint32_t>(ins.d) & 0xFF)), value));
+        if (ins.op == Op::PINC)
+        {
+            GUARD(set(self, key, value, ins.b == 0));
+            STK(ins.a) = std::move(old);
+            DISPATCH();
+        }
         set(self, key, value, ins.b == 0);
         stk = mStack.data() + mStackBase;
         STK(ins.a) = std::move(value);

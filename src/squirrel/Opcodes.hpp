@@ -134,6 +134,8 @@ struct Instruction
 static_assert(sizeof(Instruction) == 8);
 
 const char* opName(Op op) noexcept;
+// The operator character of ADD .. MOD ('%' for anything else).
+char arithSymbol(Op op) noexcept;
 // The operand kinds of an opcode, one letter per operand a, b, c, d (see above).
 const char* opOperands(Op op) noexcept;
 

@@ -106,23 +106,6 @@ bool arithOp(std::uint8_t c, Op& op)
     }
 }
 
-std::uint8_t arithChar(Op op)
-{
-    switch (op)
-    {
-        case Op::ADD:
-            return '+';
-        case Op::SUB:
-            return '-';
-        case Op::MUL:
-            return '*';
-        case Op::DIV:
-            return '/';
-        default:
-            return '%';
-    }
-}
-
 // BITW codes, indexed by code.
 constexpr Op cBitwise[] = {Op::BITAND, Op::Count, Op::BITOR, Op::BITXOR, Op::SHL, Op::SHR, Op::USHR};
 // CMP codes, indexed by code.
@@ -626,7 +609,7 @@ bool encodeStreamCode(const std::vector<Instruction>& code, std::vector<StreamIn
             case Op::MUL:
             case Op::DIV:
             case Op::MOD:
-                out.push_back(make(S::ARITH, a, static_cast<std::int32_t>(c), b, arithChar(ins.op)));
+                out.push_back(make(S::ARITH, a, static_cast<std::int32_t>(c), b, arithSymbol(ins.op)));
                 break;
             case Op::BITAND:
             case Op::BITOR:
@@ -693,7 +676,7 @@ bool encodeStreamCode(const std::vector<Instruction>& code, std::vector<StreamIn
                 const std::uint32_t value = static_cast<std::uint32_t>(d) & 0xFF;
                 const Op op = static_cast<Op>(static_cast<std::uint32_t>(d) >> 8 & 0xFF);
                 out.push_back(
-                    make(S::COMPARITH, a, static_cast<std::int32_t>(b << 16 | value), c, arithChar(op)));
+                    make(S::COMPARITH, a, static_cast<std::int32_t>(b << 16 | value), c, arithSymbol(op)));
                 break;
             }
             case Op::TYPEOF:
