@@ -33,8 +33,24 @@ Function* Function::create(StringTable& strings, std::shared_ptr<const FuncProto
     Function* f = new Function();
     const FuncProto& p = *proto;
     f->mLiterals.reserve(p.mLiterals.size());
-    for (const std::string& literal : p.mLiterals)
-        f->mLiterals.push_back(stringObject(strings, literal));
+    for (const Literal& literal : p.mLiterals)
+    {
+        switch (literal.mType)
+        {
+            case OT_STRING:
+                f->mLiterals.push_back(stringObject(strings, literal.mText));
+                break;
+            case OT_INTEGER:
+                f->mLiterals.emplace_back(literal.mInteger);
+                break;
+            case OT_FLOAT:
+                f->mLiterals.emplace_back(literal.mFloat);
+                break;
+            default:
+                f->mLiterals.emplace_back();
+                break;
+        }
+    }
     f->mFunctions.reserve(p.mFunctions.size());
     for (const std::shared_ptr<FuncProto>& child : p.mFunctions)
         f->mFunctions.emplace_back(OT_FUNCPROTO, create(strings, child));

@@ -2,6 +2,7 @@
 
 #include "squirrel/Compiler.hpp"
 #include "squirrel/FuncProto.hpp"
+#include "squirrel/StreamCode.hpp"
 #include "squirrel/String.hpp"
 
 #include <algorithm>
@@ -84,28 +85,71 @@ private:
     bool mSwap;
 };
 
-void writeProto(Writer& w, const FuncProto& p)
+void writeLiteral(Writer& w, const Literal& literal)
 {
+    switch (literal.mType)
+    {
+        case OT_STRING:
+            w.string(literal.mText);
+            break;
+        case OT_INTEGER:
+            w.integer(static_cast<std::uint32_t>(literal.mInteger));
+            break;
+        case OT_FLOAT:
+        {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &literal.mFloat, sizeof bits);
+            w.u32(static_cast<std::uint32_t>(OT_FLOAT));
+            w.u32(bits);
+            break;
+        }
+        default:
+            w.u32(static_cast<std::uint32_t>(OT_NULL));
+            break;
+    }
+}
+
+bool writeProto(Writer& w, const FuncProto& p, std::string& error)
+{
+    std::vector<StreamInstruction> code;
+    std::vector<std::uint32_t> map;
+    if (!encodeStreamCode(p.mInstructions, code, map, error))
+        return false;
+    // Default parameter values are the last free variables here, registers of the enclosing frame there.
+    const std::size_t defaults = p.mDefaultParams;
+    const std::size_t outers = p.mOuterValues.size() - std::min(defaults, p.mOuterValues.size());
+    for (std::size_t i = outers; i < p.mOuterValues.size(); ++i)
+    {
+        if (p.mOuterValues[i].mKind != OuterKind::Local)
+        {
+            error = "a default parameter that is not a register";
+            return false;
+        }
+    }
+    const auto at = [&](std::uint32_t pc) { return map[std::min<std::size_t>(pc, map.size() - 1)]; };
+
     w.u32(cPartTag);
     w.string(p.mSourceName);
     w.nameOrNull(p.mName);
     w.u32(cPartTag);
     w.count(p.mLiterals.size());
     w.count(p.mParameters.size());
-    w.count(p.mOuterValues.size());
+    w.count(outers);
     w.count(p.mLocalVarInfos.size());
     w.count(p.mLineInfos.size());
-    w.count(p.mInstructions.size());
+    w.count(p.mOuterValues.size() - outers);
+    w.count(code.size());
     w.count(p.mFunctions.size());
     w.u32(cPartTag);
-    for (const std::string& literal : p.mLiterals)
-        w.string(literal);
+    for (const Literal& literal : p.mLiterals)
+        writeLiteral(w, literal);
     w.u32(cPartTag);
     for (const std::string& parameter : p.mParameters)
         w.string(parameter);
     w.u32(cPartTag);
-    for (const OuterVar& o : p.mOuterValues)
+    for (std::size_t i = 0; i < outers; ++i)
     {
+        const OuterVar& o = p.mOuterValues[i];
         switch (o.mKind)
         {
             case OuterKind::Local:
@@ -124,35 +168,42 @@ void writeProto(Writer& w, const FuncProto& p)
         w.string(o.mName);
     }
     w.u32(cPartTag);
+    // A variable's last instruction is inclusive in the stream.
     for (const LocalVarInfo& l : p.mLocalVarInfos)
     {
         w.string(l.mName);
         w.u32(l.mRegister);
-        w.u32(l.mStartPc);
-        w.u32(l.mEndPc);
+        w.u32(at(l.mStartPc));
+        w.u32(at(l.mEndPc) - 1);
     }
     w.u32(cPartTag);
     for (const LineInfo& l : p.mLineInfos)
     {
         w.s32(l.mLine);
-        w.u32(l.mPc);
+        w.u32(at(l.mPc));
     }
     w.u32(cPartTag);
-    for (const Instruction& ins : p.mInstructions)
+    for (std::size_t i = outers; i < p.mOuterValues.size(); ++i)
+        w.u32(p.mOuterValues[i].mIndex);
+    w.u32(cPartTag);
+    for (const StreamInstruction& ins : code)
     {
-        w.s32(ins.d);
-        w.u8(static_cast<std::uint8_t>(ins.op));
-        w.u8(ins.a);
-        w.u8(ins.b);
-        w.u8(ins.c);
+        w.s32(ins.mArg1);
+        w.u8(ins.mOp);
+        w.u8(ins.mArg0);
+        w.u8(ins.mArg2);
+        w.u8(ins.mArg3);
     }
     w.u32(cPartTag);
     for (const std::shared_ptr<FuncProto>& f : p.mFunctions)
-        writeProto(w, *f);
+    {
+        if (!writeProto(w, *f, error))
+            return false;
+    }
     w.u32(p.mStackSize);
-    w.u32(p.mGenerator ? 1 : 0);
-    w.u32(p.mVarParams ? 1 : 0);
-    w.u32(p.mDefaultParams);
+    w.u8(p.mGenerator ? 1 : 0);
+    w.u8(p.mVarParams ? 1 : 0);
+    return true;
 }
 
 class Reader
@@ -186,54 +237,72 @@ public:
         std::uint32_t t = 0;
         return u32(t) && (t == expected || invalid());
     }
-    bool flag(bool& v)
-    {
-        std::uint32_t f = 0;
-        if (!u32(f))
-            return false;
-        if (f > 1)
-            return invalid();
-        v = f != 0;
-        return true;
-    }
     bool count(std::int32_t& n) { return s32(n) && ((n >= 0 && n <= cMaxCount) || invalid()); }
 
-    // A string object; null is taken when allowed, as the empty string.
-    bool string(std::string& text, bool nullAllowed = false)
+    // An object: null, an integer, a float or a string.
+    bool object(Literal& value)
     {
         std::uint32_t type = 0;
         if (!u32(type))
             return false;
-        if (type == static_cast<std::uint32_t>(OT_NULL) && nullAllowed)
+        switch (type)
         {
-            text.clear();
-            return true;
+            case static_cast<std::uint32_t>(OT_NULL):
+                value = Literal::null();
+                return true;
+            case static_cast<std::uint32_t>(OT_INTEGER):
+            {
+                std::int32_t v = 0;
+                if (!s32(v))
+                    return false;
+                value = Literal::integer(v);
+                return true;
+            }
+            case static_cast<std::uint32_t>(OT_FLOAT):
+            {
+                std::uint32_t bits = 0;
+                if (!u32(bits))
+                    return false;
+                SQFloat f;
+                std::memcpy(&f, &bits, sizeof f);
+                value = Literal::number(f);
+                return true;
+            }
+            case static_cast<std::uint32_t>(OT_STRING):
+                value = Literal();
+                return string(value.mText);
+            default:
+                return invalid();
         }
-        if (type != static_cast<std::uint32_t>(OT_STRING))
-            return invalid();
-        std::uint32_t length = 0;
-        if (!u32(length))
+    }
+    // The characters of a string object.
+    bool string(std::string& text)
+    {
+        std::int32_t length = 0;
+        if (!s32(length))
             return false;
-        if (length > cMaxStringLength)
+        if (length < 0 || static_cast<std::uint32_t>(length) > cMaxStringLength)
             return invalid();
         // In chunks, so that a length the stream does not hold costs no more than the stream.
         text.clear();
-        while (text.size() < length)
+        while (text.size() < static_cast<std::uint32_t>(length))
         {
             const std::size_t at = text.size();
-            const std::size_t n = std::min<std::size_t>(cChunk, length - at);
+            const std::size_t n = std::min<std::size_t>(cChunk, static_cast<std::uint32_t>(length) - at);
             text.resize(at + n);
             if (!bytes(text.data() + at, n))
                 return false;
         }
         return true;
     }
-    bool integer(std::uint32_t& v)
+    // A name: any object is taken, as a name only a string has.
+    bool name(std::string& text)
     {
-        std::uint32_t type = 0;
-        if (!u32(type))
+        Literal value;
+        if (!object(value))
             return false;
-        return type == static_cast<std::uint32_t>(OT_INTEGER) ? u32(v) : invalid();
+        text = value.mType == OT_STRING ? std::move(value.mText) : std::string();
+        return true;
     }
 
     // count records of size bytes each, read in chunks and handed one by one to decode.
@@ -276,24 +345,25 @@ bool readProto(Reader& r, int depth, std::shared_ptr<FuncProto>& out)
     if (depth > cMaxNesting)
         return r.invalid();
     auto p = std::make_shared<FuncProto>();
-    std::int32_t literals = 0, parameters = 0, outers = 0, locals = 0, lines = 0, instructions = 0,
-                 functions = 0;
-    if (!r.tag(cPartTag) || !r.string(p->mSourceName) || !r.string(p->mName, true) || !r.tag(cPartTag) ||
+    std::int32_t literals = 0, parameters = 0, outers = 0, locals = 0, lines = 0, defaults = 0,
+                 instructions = 0, functions = 0;
+    if (!r.tag(cPartTag) || !r.name(p->mSourceName) || !r.name(p->mName) || !r.tag(cPartTag) ||
         !r.count(literals) || !r.count(parameters) || !r.count(outers) || !r.count(locals) ||
-        !r.count(lines) || !r.count(instructions) || !r.count(functions) || !r.tag(cPartTag))
+        !r.count(lines) || !r.count(defaults) || !r.count(instructions) || !r.count(functions) ||
+        !r.tag(cPartTag))
         return false;
 
     // Entries are added as they are read, never reserved by the counts, so memory follows the stream.
     for (std::int32_t i = 0; i < literals; ++i)
     {
-        if (!r.string(p->mLiterals.emplace_back()))
+        if (!r.object(p->mLiterals.emplace_back()))
             return false;
     }
     if (!r.tag(cPartTag))
         return false;
     for (std::int32_t i = 0; i < parameters; ++i)
     {
-        if (!r.string(p->mParameters.emplace_back()))
+        if (!r.name(p->mParameters.emplace_back()))
             return false;
     }
     if (!r.tag(cPartTag))
@@ -302,41 +372,45 @@ bool readProto(Reader& r, int depth, std::shared_ptr<FuncProto>& out)
     {
         OuterVar o{};
         std::uint32_t kind = 0;
-        std::string symbol;
-        if (!r.u32(kind))
+        Literal source;
+        if (!r.u32(kind) || !r.object(source) || !r.name(o.mName))
             return false;
+        // A register or an enclosing free variable is an integer, a name to look up a string.
+        const bool index = source.mType == OT_INTEGER && source.mInteger >= 0;
         switch (kind)
         {
             case cOuterLocal:
-                o.mKind = OuterKind::Local;
-                if (!r.integer(o.mIndex))
-                    return false;
-                break;
             case cOuterOuter:
-                o.mKind = OuterKind::Outer;
-                if (!r.integer(o.mIndex))
-                    return false;
+                if (!index)
+                    return r.invalid();
+                o.mKind = kind == cOuterLocal ? OuterKind::Local : OuterKind::Outer;
+                o.mIndex = static_cast<std::uint32_t>(source.mInteger);
                 break;
             case cOuterSymbol:
+                if (source.mType != OT_STRING)
+                    return r.invalid();
                 o.mKind = OuterKind::Symbol;
-                if (!r.string(symbol))
-                    return false;
+                o.mName = std::move(source.mText);
                 break;
             default:
                 return r.invalid();
         }
-        if (!r.string(o.mName))
-            return false;
-        if (o.mKind == OuterKind::Symbol && symbol != o.mName)
-            return r.invalid();
         p->mOuterValues.push_back(std::move(o));
     }
     if (!r.tag(cPartTag))
         return false;
+    // Positions in the stream's code, translated once the code is read; a variable's end is inclusive.
+    struct Span
+    {
+        std::uint32_t mStart;
+        std::uint32_t mEnd;
+    };
+    std::vector<Span> spans;
     for (std::int32_t i = 0; i < locals; ++i)
     {
         LocalVarInfo& l = p->mLocalVarInfos.emplace_back();
-        if (!r.string(l.mName) || !r.u32(l.mRegister) || !r.u32(l.mStartPc) || !r.u32(l.mEndPc))
+        Span& span = spans.emplace_back();
+        if (!r.name(l.mName) || !r.u32(l.mRegister) || !r.u32(span.mStart) || !r.u32(span.mEnd))
             return false;
     }
     if (!r.tag(cPartTag))
@@ -348,12 +422,16 @@ bool readProto(Reader& r, int depth, std::shared_ptr<FuncProto>& out)
         return false;
     if (!r.tag(cPartTag))
         return false;
+    std::vector<std::int32_t> defaultRegisters;
+    if (!r.records(defaults, sizeof(std::int32_t),
+                   [&](const unsigned char* b) { defaultRegisters.push_back(load<std::int32_t>(b)); }))
+        return false;
+    if (!r.tag(cPartTag))
+        return false;
+    std::vector<StreamInstruction> code;
     if (!r.records(instructions, cInstructionSize,
-                   [&](const unsigned char* b)
-                   {
-                       // The opcode byte is checked with the other operands when the prototype is validated.
-                       p->mInstructions.push_back(
-                           Instruction{static_cast<Op>(b[4]), b[5], b[6], b[7], load<std::int32_t>(b)});
+                   [&](const unsigned char* b) {
+                       code.push_back(StreamInstruction{load<std::int32_t>(b), b[4], b[5], b[6], b[7]});
                    }))
         return false;
     if (!r.tag(cPartTag))
@@ -363,9 +441,42 @@ bool readProto(Reader& r, int depth, std::shared_ptr<FuncProto>& out)
         if (!readProto(r, depth + 1, p->mFunctions.emplace_back()))
             return false;
     }
-    if (!r.u32(p->mStackSize) || !r.flag(p->mGenerator) || !r.flag(p->mVarParams) ||
-        !r.u32(p->mDefaultParams))
+    std::uint8_t generator = 0;
+    std::uint8_t varParams = 0;
+    if (!r.u32(p->mStackSize) || !r.u8(generator) || !r.u8(varParams))
         return false;
+    p->mGenerator = generator != 0;
+    p->mVarParams = varParams != 0;
+
+    // The code in the interpreter's form; debug information follows it. What lies outside the code is
+    // refused here, everything else by the prototype's validation.
+    std::vector<std::uint32_t> map;
+    if (!decodeStreamCode(code, p->mInstructions, map))
+        return r.invalid();
+    for (std::size_t i = 0; i < spans.size(); ++i)
+    {
+        const std::uint64_t endAfter = std::uint64_t{spans[i].mEnd} + 1;
+        if (spans[i].mStart > code.size() || endAfter > code.size())
+            return r.invalid();
+        p->mLocalVarInfos[i].mStartPc = map[spans[i].mStart];
+        p->mLocalVarInfos[i].mEndPc = map[static_cast<std::size_t>(endAfter)];
+    }
+    for (LineInfo& line : p->mLineInfos)
+    {
+        if (line.mPc >= code.size())
+            return r.invalid();
+        line.mPc = map[line.mPc];
+    }
+    // The default values are kept as the closure's last free variables.
+    for (std::size_t i = 0; i < defaultRegisters.size(); ++i)
+    {
+        if (defaultRegisters[i] < 0 || defaultRegisters.size() >= p->mParameters.size())
+            return r.invalid();
+        const std::size_t parameter = p->mParameters.size() - defaultRegisters.size() + i;
+        p->mOuterValues.push_back(OuterVar{p->mParameters[parameter], OuterKind::Local,
+                                           static_cast<std::uint32_t>(defaultRegisters[i])});
+    }
+    p->mDefaultParams = static_cast<std::uint32_t>(defaultRegisters.size());
     out = std::move(p);
     return true;
 }
@@ -395,9 +506,9 @@ bool readable(const FuncProto& p, int depth)
         !fits(p.mInstructions.size()) || !fits(p.mFunctions.size()) || !shortText(p.mSourceName) ||
         !shortText(p.mName))
         return false;
-    for (const std::string& text : p.mLiterals)
+    for (const Literal& literal : p.mLiterals)
     {
-        if (!shortText(text))
+        if (!shortText(literal.mText))
             return false;
     }
     for (const std::shared_ptr<FuncProto>& f : p.mFunctions)
@@ -423,9 +534,8 @@ bool writeClosureStream(const FuncProto& proto, SQWRITEFUNC write, SQUserPointer
     w.u16(cStreamTag);
     w.u32(cHeadTag);
     w.u32(sizeof(SQChar));
-    w.u32(sizeof(SQInteger));
-    w.u32(sizeof(SQFloat));
-    writeProto(w, proto);
+    if (!writeProto(w, proto, error))
+        return false;
     w.u32(cTailTag);
     const std::vector<unsigned char>& bytes = w.bytes();
     const SQInteger size = static_cast<SQInteger>(bytes.size());
@@ -443,8 +553,7 @@ std::shared_ptr<FuncProto> readClosureStream(SQREADFUNC read, SQUserPointer user
     std::uint16_t streamTag = 0;
     std::shared_ptr<FuncProto> proto;
     const bool ok = r.u16(streamTag) && (streamTag == cStreamTag || r.invalid()) && r.tag(cHeadTag) &&
-                    r.tag(sizeof(SQChar)) && r.tag(sizeof(SQInteger)) && r.tag(sizeof(SQFloat)) &&
-                    readProto(r, 0, proto) && r.tag(cTailTag);
+                    r.tag(sizeof(SQChar)) && readProto(r, 0, proto) && r.tag(cTailTag);
     std::string why;
     if (!ok || !proto->validate(why))
     {

@@ -1,8 +1,9 @@
 #pragma once
 
-// Compiled closures as byte streams, in the framing of Squirrel 2.2: the two-byte tag 0xFAFA, the head
-// tag, the sizes of a character, an integer and a float, then the prototype of the main function (its
-// nested functions inside it), with part tags between its sections, and the tail tag. Multi-byte fields
+// Compiled closures as byte streams, as Squirrel 2.2 writes them: the two-byte tag 0xFAFA, the head tag,
+// the size of a character, then the prototype of the main function (its nested functions inside it), with
+// part tags between its sections, and the tail tag. Names and literals are typed objects; integers and
+// floats are 4 bytes; code is in the stream's own instruction set (StreamCode.hpp). Multi-byte fields
 // are in machine byte order, or swapped when the process-wide byte-swap switch asks for it while
 // writing (for a target of the other order); reading never swaps.
 

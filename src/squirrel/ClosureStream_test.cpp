@@ -2,6 +2,7 @@
 
 #include "squirrel/Compiler.hpp"
 #include "squirrel/FuncProto.hpp"
+#include "squirrel/StreamCode.hpp"
 #include "squirrel/squirrel.h"
 
 #include <gtest/gtest.h>
@@ -133,8 +134,8 @@ TEST_F(ClosureStream, DamagedFramingAndShortStreamsFail)
     // Every proper prefix runs dry.
     for (std::size_t length = 0; length < stream.size(); ++length)
         EXPECT_EQ(read(stream.substr(0, length)), "io error") << length;
-    // The head tag and the three sizes.
-    for (std::size_t at = 2; at < 18; at += 4)
+    // The head tag and the character size.
+    for (std::size_t at = 2; at < 10; at += 4)
     {
         std::string bad = stream;
         bad[at] = static_cast<char>(bad[at] + 1);
@@ -166,41 +167,18 @@ TEST_F(ClosureStream, PrototypesOutsideWhatTheVmCanRunAreRefused)
     const char* source = "local t = [1]; local s = \"lit\"; function f(a) { return a + 1; } return f(2);";
     const auto lastReturn = [](FuncProto& p) -> Instruction&
     { return p.mInstructions[p.mInstructions.size() - 2]; };
+    // (Instructions themselves are changed in the stream: see the next test.)
     const std::function<void(FuncProto&)> changes[] = {
         [](FuncProto& p) { p.mStackSize = 300; },
         [](FuncProto& p) { p.mStackSize = 0; },
         [](FuncProto& p) { p.mParameters.clear(); },
-        [](FuncProto& p) { p.mInstructions.pop_back(); },
-        [](FuncProto& p) { p.mInstructions[0].op = Op::Count; },
-        [](FuncProto& p) { p.mInstructions[0].a = static_cast<std::uint8_t>(p.mStackSize); },
-        [](FuncProto& p) {
-            p.mInstructions.insert(p.mInstructions.begin(), Instruction{Op::JMP, 0, 0, 0, 1000});
-        },
-        [](FuncProto& p) {
-            p.mInstructions.insert(p.mInstructions.begin(), Instruction{Op::JMP, 0, 0, 0, -2});
-        },
-        [](FuncProto& p) {
-            p.mInstructions.insert(p.mInstructions.begin(), Instruction{Op::LOAD, 0, 0, 0, 99});
-        },
-        [](FuncProto& p) {
-            p.mInstructions.insert(p.mInstructions.begin(), Instruction{Op::CLOSURE, 0, 0, 0, 7});
-        },
-        [](FuncProto& p) {
-            p.mInstructions.insert(p.mInstructions.begin(), Instruction{Op::LOADFREEVAR, 0, 0, 0, 0});
-        },
-        [](FuncProto& p) {
-            p.mInstructions.insert(p.mInstructions.begin(), Instruction{Op::YIELD, 0, 0, 0, 0});
-        },
-        [](FuncProto& p) {
-            p.mInstructions.insert(p.mInstructions.begin(), Instruction{Op::CALL, 0, 1, 250, 0});
-        },
         [&](FuncProto& p) { lastReturn(p).a = 200; },
         [](FuncProto& p) {
             p.mLocalVarInfos.push_back(LocalVarInfo{"x", 250, 0, 1});
         },
         [](FuncProto& p)
         {
-            // Entries out of order (only the first two may share a pc).
+            // Entries out of order.
             p.mLineInfos.push_back(LineInfo{2, 1});
             p.mLineInfos.push_back(LineInfo{1, 0});
         },
@@ -211,6 +189,12 @@ TEST_F(ClosureStream, PrototypesOutsideWhatTheVmCanRunAreRefused)
             p.mFunctions[0]->mOuterValues.push_back(OuterVar{"x", OuterKind::Outer, 3});
         },
         [](FuncProto& p) { p.mFunctions[0]->mStackSize = 0; },
+        [](FuncProto& p)
+        {
+            // A default value from a register the enclosing frame does not have.
+            p.mFunctions[0]->mOuterValues.push_back(OuterVar{"a", OuterKind::Local, 200});
+            p.mFunctions[0]->mDefaultParams = 1;
+        },
     };
     // The unchanged prototype reads and runs.
     EXPECT_EQ(read(writeChanged(source, [](FuncProto&) {})), "");
@@ -219,20 +203,118 @@ TEST_F(ClosureStream, PrototypesOutsideWhatTheVmCanRunAreRefused)
         EXPECT_EQ(read(writeChanged(source, changes[i])), "invalid stream") << "change " << i;
 }
 
+// Instructions that the compiler never writes, changed in place in the stream of the main function:
+// each is refused by the reader before a closure exists.
+TEST_F(ClosureStream, InstructionsOutsideWhatTheVmCanRunAreRefused)
+{
+    const char* source = "local t = [1]\nlocal s = \"lit\"\nforeach (v in t) s += v\nreturn s";
+    const std::shared_ptr<FuncProto> proto = compile(source, "code.nut");
+    ASSERT_NE(proto, nullptr);
+    std::vector<StreamInstruction> code;
+    std::vector<std::uint32_t> map;
+    std::string why;
+    ASSERT_TRUE(encodeStreamCode(proto->mInstructions, code, map, why)) << why;
+    const auto bytesOf = [](const std::vector<StreamInstruction>& instructions)
+    {
+        std::string bytes;
+        for (const StreamInstruction& i : instructions)
+        {
+            char raw[8];
+            std::memcpy(raw, &i.mArg1, 4);
+            raw[4] = static_cast<char>(i.mOp);
+            raw[5] = static_cast<char>(i.mArg0);
+            raw[6] = static_cast<char>(i.mArg2);
+            raw[7] = static_cast<char>(i.mArg3);
+            bytes.append(raw, 8);
+        }
+        return bytes;
+    };
+    std::string stream;
+    ASSERT_TRUE(writeClosureStream(*proto, appendToString, &stream, why)) << why;
+    const std::size_t at = stream.find(bytesOf(code));
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(read(stream), "");
+    EXPECT_EQ(runTop(), "lit1");
+
+    const auto indexOf = [&](std::uint8_t op)
+    {
+        for (std::size_t i = 0; i < code.size(); ++i)
+        {
+            if (code[i].mOp == op)
+                return i;
+        }
+        ADD_FAILURE() << "no opcode " << int{op};
+        return std::size_t{0};
+    };
+    const std::uint32_t stack = proto->mStackSize;
+    // Opcode numbers of the stream's instruction set.
+    constexpr std::uint8_t cLoad = 0x01, cDload = 0x04, cCall = 0x06, cMove = 0x0A, cArith = 0x11,
+                           cBitw = 0x12, cReturn = 0x13, cLoadNulls = 0x14, cJmp = 0x18, cLoadFreeVar = 0x1B,
+                           cComparith = 0x22, cCmp = 0x28, cClosure = 0x30, cYield = 0x31, cForeach = 0x33,
+                           cPostForeach = 0x34, cClass = 0x3B, cNewSlotA = 0x3C;
+    struct Case
+    {
+        const char* mWhat;
+        StreamInstruction mInstruction;
+        bool mAtForeach; // replaces the foreach rather than the first instruction
+    };
+    const Case cases[] = {
+        {"undefined opcode", {0, 0x3D, 0, 0, 0}, false},
+        {"undefined opcode 255", {0, 0xFF, 0, 0, 0}, false},
+        {"register as large as the stack", {0, cMove, static_cast<std::uint8_t>(stack), 0, 0}, false},
+        {"register beyond a byte in arg1", {300, cMove, 0, 0, 0}, false},
+        {"jump past the end", {1000, cJmp, 0, 0, 0}, false},
+        {"jump before the start", {-2, cJmp, 0, 0, 0}, false},
+        {"literal out of range", {99, cLoad, 0, 0, 0}, false},
+        {"second literal out of range", {0, cDload, 0, 1, 200}, false},
+        {"nested function out of range", {7, cClosure, 0, 0, 0}, false},
+        {"free variable of a function without any", {0, cLoadFreeVar, 0, 0, 0}, false},
+        {"yield outside a generator", {0, cYield, 1, 0, 0}, false},
+        {"call frame beyond the stack", {0, cCall, 0, 1, 250}, false},
+        {"call without this", {0, cCall, 0, 1, 0}, false},
+        {"callee inside the frame it calls", {2, cCall, 0, 1, 2}, false},
+        {"unknown operator", {1, cArith, 0, 0, '?'}, false},
+        {"unknown bitwise code", {1, cBitw, 0, 0, 1}, false},
+        {"unknown comparison code", {1, cCmp, 0, 0, 1}, false},
+        {"compound object beyond a byte", {300 << 16, cComparith, 0, 0, '+'}, false},
+        {"null run past the stack", {static_cast<std::int32_t>(stack), cLoadNulls, 1, 0, 0}, false},
+        {"class base neither a register nor -1", {-2, cClass, 0, 0xFF, 0}, false},
+        {"unknown slot flags", {0, cNewSlotA, 4, 1, 1}, false},
+        {"foreach step on its own", {0, cPostForeach, 0, 0, 0}, false},
+        {"return of a register beyond the stack", {200, cReturn, 1, 0, 0}, false},
+        {"foreach without its step", {0, cMove, 0, 0, 0}, true},
+    };
+    const std::size_t foreachAt = indexOf(cForeach);
+    for (const Case& c : cases)
+    {
+        std::vector<StreamInstruction> changed = code;
+        changed[c.mAtForeach ? foreachAt + 1 : 0] = c.mInstruction;
+        std::string bad = stream;
+        bad.replace(at, code.size() * 8, bytesOf(changed));
+        EXPECT_EQ(read(bad), "invalid stream") << c.mWhat;
+    }
+    // Code that stops before its RETURN.
+    std::vector<StreamInstruction> changed = code;
+    changed.back() = StreamInstruction{0, cMove, 0, 0, 0};
+    std::string bad = stream;
+    bad.replace(at, code.size() * 8, bytesOf(changed));
+    EXPECT_EQ(read(bad), "invalid stream");
+}
+
 TEST_F(ClosureStream, CountsAndLengthsBeyondTheStreamEndWithoutAllocatingThem)
 {
-    // The literal count of the main function: after the stream tag, the head, the sizes, a part tag, the
-    // source name ("s") and the name ("main") objects and another part tag.
+    // The literal count of the main function: after the stream tag, the head, the character size, a part
+    // tag, the source name ("s") and the name ("main") objects and another part tag.
     ASSERT_EQ(sq_compilebuffer(mVm, "return \"lit\"", -1, "s", SQTrue), SQ_OK);
     std::string stream;
     ASSERT_EQ(sq_writeclosure(mVm, appendToString, &stream), SQ_OK);
     sq_pop(mVm, 1);
-    const std::size_t literalCount = 2 + 16 + 4 + (8 + 1) + (8 + 4) + 4;
+    const std::size_t literalCount = 2 + 8 + 4 + (8 + 1) + (8 + 4) + 4;
     std::int32_t count = 0;
     std::memcpy(&count, stream.data() + literalCount, 4);
     ASSERT_EQ(count, 1);
-    // The length of that literal: its count, six more counts, a part tag and its type tag further on.
-    const std::size_t literalLength = literalCount + 7 * 4 + 4 + 4;
+    // The length of that literal: its count, seven more counts, a part tag and its type tag further on.
+    const std::size_t literalLength = literalCount + 8 * 4 + 4 + 4;
     const auto patched = [&](std::size_t at, std::int32_t value)
     {
         std::string s = stream;

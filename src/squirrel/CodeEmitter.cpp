@@ -168,7 +168,7 @@ void CodeEmitter::discard(Exp& e)
     if (e.mKind == ExpKind::Reloc)
     {
         Instruction& ins = mFs->at(static_cast<u32>(e.mReg));
-        if (ins.op == Op::CALL || ins.op == Op::SET || ins.op == Op::SETCOMPOUND || ins.op == Op::NEWSLOT)
+        if (ins.op == Op::CALL || ins.op == Op::SET || ins.op == Op::NEWSLOT)
         {
             ins.a = cNoReg;
             return;

@@ -111,9 +111,9 @@ TEST(Compiler, ReturnedCallsAreTailCallsOutsideTryAndGenerators)
     ASSERT_NE(proto, nullptr);
     ASSERT_EQ(proto->mFunctions.size(), 5u);
     EXPECT_EQ(code(*proto->mFunctions[0]), (std::vector<std::string>{
-                                               "PREPCALLK   r2, r0, k0 \"other\"",
+                                               "PREPCALLK   r2, r0, r3, k0 \"other\"",
                                                "MOVE        r4, r1",
-                                               "TAILCALL    r2, r2, 2",
+                                               "TAILCALL    r2, r2, 2, r3",
                                                "RETURN      r2, true",
                                                "RETURN",
                                            }));
@@ -176,8 +176,8 @@ TEST(Compiler, ResultsGoStraightToTheirRegisters)
                                 "LOADINT     r2, 2",
                                 "ADD         r3, r1, r2",
                                 "MUL         r3, r1, r2",
-                                "PREPCALLK   r4, r0, k0 \"foo\"",
-                                "CALL        -, r4, 1", // a statement's call keeps no result
+                                "PREPCALLK   r4, r0, r5, k0 \"foo\"",
+                                "CALL        -, r4, 1, r5", // a statement's call keeps no result
                                 "GETK        r4, r0, k1 \"t\"",
                                 "LOAD        r5, k2 \"x\"",
                                 "SET         -, r4, r5, r3",
@@ -223,9 +223,7 @@ TEST(Compiler, IncrementsKeepOldAndNewValuesApart)
                                 "GETK        r3, r0, k0 \"t\"",
                                 "LOAD        r4, k1 \"n\"",
                                 "LOADINT     r5, 2",
-                                "GET         r6, r3, r4",
-                                "ADD         r6, r6, r5",
-                                "SETCOMPOUND -, r3, r4, r6",
+                                "COMPARITH   r3, r3, r4, r5, ADD",
                                 "RETURN",
                             }));
 }
@@ -237,7 +235,7 @@ TEST(Compiler, LoopsLeaveTryBlocksTheyBreakOutOf)
     EXPECT_EQ(code(*proto), (std::vector<std::string>{
                                 "GETK        r1, r0, k0 \"t\"",
                                 "LOADNULLS   r2, 3",
-                                "FOREACH     r1, -> 11",
+                                "FOREACH     r1, r2, -> 11",
                                 "JZ          r3, -> 5",
                                 "JMP         -> 2",
                                 "PUSHTRAP    r5, -> 10",
@@ -259,17 +257,17 @@ TEST(Compiler, SwitchCasesFallThroughIntoTheNextCase)
                                 "LOADINT     r2, 1",
                                 "EQ          r2, r1, r2",
                                 "JZ          r2, -> 7",
-                                "PREPCALLK   r2, r0, k1 \"a\"",
-                                "CALL        -, r2, 1",
+                                "PREPCALLK   r2, r0, r3, k1 \"a\"",
+                                "CALL        -, r2, 1, r3",
                                 "JMP         -> 10", // past the next test into its statements
                                 "LOADINT     r2, 2",
                                 "EQ          r2, r1, r2",
                                 "JZ          r2, -> 13",
-                                "PREPCALLK   r2, r0, k2 \"b\"",
-                                "CALL        -, r2, 1",
+                                "PREPCALLK   r2, r0, r3, k2 \"b\"",
+                                "CALL        -, r2, 1, r3",
                                 "JMP         -> 15",
-                                "PREPCALLK   r2, r0, k3 \"c\"",
-                                "CALL        -, r2, 1",
+                                "PREPCALLK   r2, r0, r3, k3 \"c\"",
+                                "CALL        -, r2, 1, r3",
                                 "RETURN",
                             }));
 }
@@ -285,8 +283,8 @@ TEST(Compiler, ForLoopStepRunsAfterTheBody)
                                 "JZ          r2, -> 10",
                                 "JZ          r1, -> 6",
                                 "JMP         -> 8", // continue runs the step
-                                "PREPCALLK   r2, r0, k0 \"f\"",
-                                "CALL        -, r2, 1",
+                                "PREPCALLK   r2, r0, r3, k0 \"f\"",
+                                "CALL        -, r2, 1, r3",
                                 "INC         r1, r1, 1",
                                 "JMP         -> 1",
                                 "RETURN",

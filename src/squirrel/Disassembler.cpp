@@ -51,6 +51,25 @@ std::string quoted(const std::string& text)
     return out + "\"";
 }
 
+std::string literalText(const Literal& literal)
+{
+    switch (literal.mType)
+    {
+        case OT_STRING:
+            return quoted(literal.mText);
+        case OT_INTEGER:
+            return std::to_string(literal.mInteger);
+        case OT_FLOAT:
+        {
+            char text[32];
+            std::snprintf(text, sizeof(text), "%.9g", static_cast<double>(literal.mFloat));
+            return text;
+        }
+        default:
+            return "null";
+    }
+}
+
 std::string reg(unsigned value)
 {
     return value == cNoReg ? "-" : "r" + std::to_string(value);
@@ -71,7 +90,7 @@ std::string operand(const FuncProto& proto, std::uint32_t pc, char kind, std::in
         {
             std::string text = "k" + std::to_string(value);
             if (value >= 0 && static_cast<size_t>(value) < proto.mLiterals.size())
-                text += " " + quoted(proto.mLiterals[static_cast<size_t>(value)]);
+                text += " " + literalText(proto.mLiterals[static_cast<size_t>(value)]);
             return text;
         }
         case 'i':
@@ -93,6 +112,9 @@ std::string operand(const FuncProto& proto, std::uint32_t pc, char kind, std::in
                 text += " " + proto.mOuterValues[static_cast<size_t>(value)].mName;
             return text;
         }
+        case 'x':
+            return reg(static_cast<unsigned>(value & 0xFF)) + ", " +
+                   opName(static_cast<Op>(static_cast<std::uint32_t>(value) >> 8 & 0xFF));
         case 'm':
         {
             std::string text = "attributes " + reg(static_cast<unsigned>(value & 0xFF));
@@ -142,7 +164,7 @@ void function(const FuncProto& proto, const std::string& indent, std::string& ou
     }
 
     for (size_t i = 0; i < proto.mLiterals.size(); ++i)
-        out += indent + "  literal k" + std::to_string(i) + " " + quoted(proto.mLiterals[i]) + "\n";
+        out += indent + "  literal k" + std::to_string(i) + " " + literalText(proto.mLiterals[i]) + "\n";
     for (size_t i = 0; i < proto.mOuterValues.size(); ++i)
     {
         const OuterVar& outer = proto.mOuterValues[i];

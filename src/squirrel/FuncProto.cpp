@@ -73,6 +73,13 @@ bool validateFunction(const FuncProto& proto, const Enclosing* enclosing, std::s
                 case 'j':
                     ok = pc + 1 + v >= 0 && pc + 1 + v < size;
                     break;
+                case 'x':
+                {
+                    const std::int64_t op = v >> 8;
+                    ok = v >= 0 && (v & 0xFF) < stack && op >= static_cast<std::int64_t>(Op::ADD) &&
+                         op <= static_cast<std::int64_t>(Op::MOD);
+                    break;
+                }
                 case 'm':
                     ok = (v & ~std::int64_t{0x1FF}) == 0 && ((v & 0xFF) == cNoReg || (v & 0xFF) < stack);
                     break;
@@ -89,16 +96,15 @@ bool validateFunction(const FuncProto& proto, const Enclosing* enclosing, std::s
             case Op::LOADNULLS:
                 last = ins.a + ins.b - 1;
                 break;
-            case Op::PREPCALL:
-            case Op::PREPCALLK:
-                last = ins.a + 1;
-                break;
             case Op::CALL:
             case Op::TAILCALL:
-                last = ins.b + ins.c;
+                // "this" at least, and the callee below the frame it calls, which may overwrite the rest.
+                if (ins.c == 0 || ins.b >= ins.d)
+                    return fail(why, at + "operand out of range");
+                last = ins.d + ins.c - 1;
                 break;
             case Op::FOREACH:
-                last = ins.a + 3;
+                last = ins.b + 2;
                 break;
             case Op::NEWTABLE:
             case Op::NEWARRAY:
@@ -129,8 +135,7 @@ bool validateFunction(const FuncProto& proto, const Enclosing* enclosing, std::s
     for (std::size_t i = 0; i < proto.mLineInfos.size(); ++i)
     {
         if (proto.mLineInfos[i].mPc >= size ||
-            (i > 0 && proto.mLineInfos[i].mPc <= proto.mLineInfos[i - 1].mPc &&
-             !(i == 1 && proto.mLineInfos[1].mPc == 0)))
+            (i > 0 && proto.mLineInfos[i].mPc < proto.mLineInfos[i - 1].mPc))
             return fail(why, where + "bad line information");
     }
     for (const OuterVar& outer : proto.mOuterValues)
@@ -172,7 +177,9 @@ SQInteger FuncProto::lineAt(std::uint32_t pc) const noexcept
     const auto after =
         std::upper_bound(mLineInfos.begin(), mLineInfos.end(), pc,
                          [](std::uint32_t value, const LineInfo& info) { return value < info.mPc; });
-    return after == mLineInfos.begin() ? 0 : std::prev(after)->mLine;
+    if (after == mLineInfos.begin())
+        return mLineInfos.empty() ? 0 : mLineInfos.front().mLine;
+    return std::prev(after)->mLine;
 }
 
 SQInteger FuncProto::callLine() const noexcept

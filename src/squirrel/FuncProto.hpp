@@ -22,11 +22,44 @@ enum class OuterKind : std::uint8_t
     Symbol, // the slot of that name, looked up in the enclosing frame's "this" (then the root table)
 };
 
+// An entry of a function's literal table: a string (names and string constants), or a number or null,
+// which only code read from a compiled-closure stream holds.
+struct Literal
+{
+    Literal() = default;
+    Literal(std::string text) : mText(std::move(text)) {}
+    static Literal null()
+    {
+        Literal l;
+        l.mType = OT_NULL;
+        return l;
+    }
+    static Literal integer(SQInteger value)
+    {
+        Literal l;
+        l.mType = OT_INTEGER;
+        l.mInteger = value;
+        return l;
+    }
+    static Literal number(SQFloat value)
+    {
+        Literal l;
+        l.mType = OT_FLOAT;
+        l.mFloat = value;
+        return l;
+    }
+
+    SQObjectType mType = OT_STRING;
+    std::string mText; // of a string
+    SQInteger mInteger = 0;
+    SQFloat mFloat = 0;
+};
+
 struct OuterVar
 {
     std::string mName;
     OuterKind mKind;
-    std::uint32_t mIndex; // register or free variable index; unused for Symbol
+    std::uint32_t mIndex; // register or free variable index; unused for Symbol (mName is looked up)
 };
 
 // A named register and the instructions [mStartPc, mEndPc) during which it holds that variable.
@@ -38,8 +71,8 @@ struct LocalVarInfo
     std::uint32_t mEndPc;
 };
 
-// Instructions from mPc on come from source line mLine (until the next entry). The first entry may share
-// its pc with the second: it then gives only the line where the function's body starts.
+// Instructions from mPc on come from source line mLine (until the next entry). Entries may share a pc: the
+// last of them holds, and the first gives the line where the function's body starts.
 struct LineInfo
 {
     SQInteger mLine;
@@ -64,15 +97,15 @@ public:
     std::string mSourceName;
     std::string mName; // empty for an anonymous function
     std::vector<Instruction> mInstructions;
-    std::vector<std::string> mLiterals;
+    std::vector<Literal> mLiterals;
     std::vector<std::shared_ptr<FuncProto>> mFunctions;
     std::vector<std::string> mParameters; // "this" first
     std::vector<OuterVar> mOuterValues;
-    std::vector<LocalVarInfo> mLocalVarInfos; // ordered by start
-    std::vector<LineInfo> mLineInfos;         // ordered by pc
-    std::uint32_t mStackSize = 0;             // registers the frame needs
-    bool mVarParams = false;                  // takes "..." arguments (vargc, vargv)
-    bool mGenerator = false;                  // a call makes a generator (the function yields)
+    std::vector<LocalVarInfo> mLocalVarInfos;
+    std::vector<LineInfo> mLineInfos; // ordered by pc
+    std::uint32_t mStackSize = 0;     // registers the frame needs
+    bool mVarParams = false;          // takes "..." arguments (vargc, vargv)
+    bool mGenerator = false;          // a call makes a generator (the function yields)
     // The last mDefaultParams parameters have default values: the last mDefaultParams free variables,
     // taken from the enclosing frame when the closure is made.
     std::uint32_t mDefaultParams = 0;

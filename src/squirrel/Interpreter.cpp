@@ -283,9 +283,9 @@ bool SQVM::makeClosure(Function* function, ObjectPtr& dest)
 
 bool SQVM::foreachStep(const Instruction& ins, bool& done)
 {
-    // Registers: container, key, value, iterator state (null before the first step).
-    const std::uint32_t r = mStackBase + ins.a;
-    const ObjectPtr container = mStack[r];
+    // Registers: the container, and key, value and iterator state (null before the first step) from b.
+    const ObjectPtr container = mStack[mStackBase + ins.a];
+    const std::uint32_t r = mStackBase + ins.b - 1;
     const ObjectPtr state = mStack[r + 3];
     done = false;
     const std::int32_t position = state._type == OT_INTEGER ? state._unVal.nInteger : 0;
@@ -373,9 +373,9 @@ bool SQVM::foreachStep(const Instruction& ins, bool& done)
             ObjectPtr value;
             if (get(container, index, value, false) != Lookup::Found)
                 return raise("_nexti returned an invalid idx");
-            mStack[mStackBase + ins.a + 1] = index;
-            mStack[mStackBase + ins.a + 2] = value;
-            mStack[mStackBase + ins.a + 3] = index;
+            mStack[r + 1] = index;
+            mStack[r + 2] = value;
+            mStack[r + 3] = index;
             return true;
         }
         default:
@@ -657,23 +657,6 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             STK(ins.a) = value;
         DISPATCH();
     }
-    op_SETCOMPOUND:
-    {
-        const ObjectPtr self = STK(ins.b);
-        const ObjectPtr key = STK(ins.c);
-        const ObjectPtr value = STK(static_cast<std::uint32_t>(ins.d));
-        ci->mIp = ip;
-        ObjectPtr member;
-        const bool done =
-            self._type == OT_INSTANCE &&
-            (self._unVal.pInstance->set(key, value) ||
-             (self._unVal.pInstance->mClass != nullptr && self._unVal.pInstance->mClass->get(key, member)));
-        if (!done)
-            GUARD(set(self, key, value, ins.b == 0));
-        if (ins.a != cNoReg)
-            STK(ins.a) = value;
-        DISPATCH();
-    }
     op_NEWSLOT:
     {
         const ObjectPtr self = STK(ins.b);
@@ -706,8 +689,9 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         ci->mIp = ip;
         if (cls._type != OT_CLASS)
         {
-            raise("trying to add a member to a %s", typeName(cls._type));
-            goto error;
+            // A slot of a table literal.
+            GUARD(newSlot(cls, key, value, false));
+            DISPATCH();
         }
         Class* c = cls._unVal.pClass;
         if (c->metaMethod(MetaMethod::NewMember)._type != OT_NULL)
@@ -729,13 +713,14 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         const SQObject self = STK(ins.b);
         const SQObject key = ins.op == Op::PREPCALL ? static_cast<const SQObject&>(STK(ins.c))
                                                     : static_cast<const SQObject&>(literals[ins.d]);
+        const std::uint32_t thisReg = ins.op == Op::PREPCALL ? static_cast<std::uint32_t>(ins.d) : ins.c;
         // The common cases: a function in the table itself (a global, or a method of a table), a
         // method of the instance.
         if (self._type == OT_TABLE)
         {
             if (const ObjectPtr* v = self._unVal.pTable->find(key))
             {
-                STK(ins.a + 1) = self;
+                STK(thisReg) = self;
                 STK(ins.a) = readThrough(*v);
                 DISPATCH();
             }
@@ -744,7 +729,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         {
             if (const ObjectPtr* v = self._unVal.pInstance->find(key))
             {
-                STK(ins.a + 1) = self;
+                STK(thisReg) = self;
                 STK(ins.a) = readThrough(*v);
                 DISPATCH();
             }
@@ -755,7 +740,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             const DelegateKind kind = self._type == OT_ARRAY ? DelegateKind::Array : DelegateKind::String;
             if (const ObjectPtr* v = mShared->defaultDelegate(kind)._unVal.pTable->find(key))
             {
-                STK(ins.a + 1) = self;
+                STK(thisReg) = self;
                 STK(ins.a) = readThrough(*v);
                 DISPATCH();
             }
@@ -769,19 +754,19 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             // has (instance, getattributes ...) run with the class.
             if (self._unVal.pClass->get(key, function))
             {
-                STK(ins.a + 1) = STK(0);
+                STK(thisReg) = STK(0);
                 STK(ins.a) = std::move(function);
                 DISPATCH();
             }
             if (mShared->defaultDelegate(DelegateKind::Class)._unVal.pTable->get(key, function))
             {
-                STK(ins.a + 1) = object;
+                STK(thisReg) = object;
                 STK(ins.a) = std::move(function);
                 DISPATCH();
             }
         }
         GUARD(getOrFallback(object, ObjectPtr(key), function, ins.b == 0));
-        STK(ins.a + 1) = object;
+        STK(thisReg) = object;
         STK(ins.a) = std::move(function);
         DISPATCH();
     }
@@ -791,6 +776,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         // The callee's register stays below the new frame, so it holds the callee during the call.
         const SQObject callee = STK(ins.b);
         const std::uint32_t count = ins.c;
+        const std::uint32_t frameBase = mStackBase + static_cast<std::uint32_t>(ins.d);
         ci->mIp = ip;
         if (callee._type == OT_CLOSURE)
         {
@@ -803,7 +789,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
                 // Reuse this frame: move "this" and the arguments down to its base. The move
                 // may overwrite the callee's register, so the callee is held meanwhile.
                 const ObjectPtr held(callee);
-                const std::uint32_t from = mStackBase + ins.b + 1;
+                const std::uint32_t from = frameBase;
                 const std::uint32_t to = mStackBase;
                 const std::uint8_t target = ci->mTarget;
                 for (std::uint32_t i = 0; i < count; ++i)
@@ -818,13 +804,13 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
                 load();
                 DISPATCH();
             }
-            if (!enterFrame(callee, count, mStackBase + ins.b + 1, ins.a, false))
+            if (!enterFrame(callee, count, frameBase, ins.a, false))
                 goto error;
             load();
             DISPATCH();
         }
         ObjectPtr value;
-        GUARD(call(callee, count, mStackBase + ins.b + 1, value, false));
+        GUARD(call(callee, count, frameBase, value, false));
         if (ins.a != cNoReg)
             STK(ins.a) = std::move(value);
         DISPATCH();
@@ -933,6 +919,20 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             goto error;
         }
         DISPATCH();
+    op_APPENDK:
+        if (STK(ins.a)._type != OT_ARRAY) [[unlikely]]
+        {
+            ci->mIp = ip;
+            raise("appending to a %s", typeName(STK(ins.a)._type));
+            goto error;
+        }
+        if (!STK(ins.a)._unVal.pArray->append(literals[ins.d]))
+        {
+            ci->mIp = ip;
+            raise("not enough memory");
+            goto error;
+        }
+        DISPATCH();
     op_CLASS:
     {
         ObjectPtr baseClass;
@@ -1033,6 +1033,12 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
     op_NE:
         STK(ins.a) = !equal(STK(ins.b), STK(ins.c));
         DISPATCH();
+    op_EQK:
+        STK(ins.a) = equal(STK(ins.b), literals[ins.d]);
+        DISPATCH();
+    op_NEK:
+        STK(ins.a) = !equal(STK(ins.b), literals[ins.d]);
+        DISPATCH();
     op_LT:
     op_LE:
     op_GT:
@@ -1125,16 +1131,32 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         DISPATCH();
     }
     op_PINC:
+    op_SINC:
+    op_COMPARITH:
     {
+        // The slot's old value, then its new one. A postfix increment yields the old value and fails
+        // when the slot cannot take the new one; the others yield the new value, set as far as the slot
+        // takes it.
         const ObjectPtr self = STK(ins.b);
         const ObjectPtr key = STK(ins.c);
         ObjectPtr old;
         ObjectPtr value;
         ci->mIp = ip;
         GUARD(getOrFallback(self, key, old, ins.b == 0));
-        GUARD(arith(Op::ADD, old, makeInteger(ins.d), value));
-        GUARD(set(self, key, value, ins.b == 0));
-        STK(ins.a) = std::move(old);
+        if (ins.op != Op::COMPARITH)
+            GUARD(arith(Op::ADD, old, makeInteger(ins.d), value));
+        else
+            GUARD(arith(static_cast<Op>(static_cast<std::uint32_t>(ins.d) >> 8), old,
+                        ObjectPtr(STK(static_cast<std::uint32_t>(ins.d) & 0xFF)), value));
+        if (ins.op == Op::PINC)
+        {
+            GUARD(set(self, key, value, ins.b == 0));
+            STK(ins.a) = std::move(old);
+            DISPATCH();
+        }
+        set(self, key, value, ins.b == 0);
+        stk = mStack.data() + mStackBase;
+        STK(ins.a) = std::move(value);
         DISPATCH();
     }
     op_TYPEOF:
@@ -1237,6 +1259,20 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
     op_JNZ:
         if (!isFalse(STK(ins.a)))
             ip += ins.d;
+        DISPATCH();
+    op_AND:
+        if (isFalse(STK(ins.b)))
+        {
+            STK(ins.a) = STK(ins.b);
+            ip += ins.d;
+        }
+        DISPATCH();
+    op_OR:
+        if (!isFalse(STK(ins.b)))
+        {
+            STK(ins.a) = STK(ins.b);
+            ip += ins.d;
+        }
         DISPATCH();
     op_PUSHTRAP:
         mTraps.push_back(Trap{static_cast<std::uint32_t>(mCalls.size() - 1), ip + ins.d, ins.a});

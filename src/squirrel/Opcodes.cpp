@@ -26,6 +26,23 @@ const char* opName(Op op) noexcept
     return op < Op::Count ? cOpInfos[static_cast<std::size_t>(op)].name : "?";
 }
 
+char arithSymbol(Op op) noexcept
+{
+    switch (op)
+    {
+        case Op::ADD:
+            return '+';
+        case Op::SUB:
+            return '-';
+        case Op::MUL:
+            return '*';
+        case Op::DIV:
+            return '/';
+        default:
+            return '%';
+    }
+}
+
 const char* opOperands(Op op) noexcept
 {
     return op < Op::Count ? cOpInfos[static_cast<std::size_t>(op)].operands : "----";

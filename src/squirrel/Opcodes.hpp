@@ -11,7 +11,7 @@
 //   r register      o register or cNoReg (none)   n count        b boolean
 //   k literal index i 32-bit integer              f float bits   j jump offset
 //   p function index u free variable index        m member flags (attributes register | cStaticMember)
-//   - unused
+//   x value register | arithmetic opcode << 8      - unused
 
 #include <cstdint>
 
@@ -36,18 +36,20 @@ namespace Sq
     X(SET,         "orrr") /* b[c] = d; a = d unless a is cNoReg */                                       \
     X(NEWSLOT,     "orrr") /* b[c] <- d; a = d unless a is cNoReg */                                      \
     X(DELETE,      "rrr-") /* a = the value of the slot b[c], which is removed */                         \
-    X(NEWMEMBER,   "rrrm") /* class a gets member b = c with attributes and static flag d */              \
-    X(PREPCALL,    "rrr-") /* a = b[c]; a+1 = b (function and "this" of a method call) */                 \
-    X(PREPCALLK,   "rr-k") /* a = b[literal d]; a+1 = b */                                                \
-    /* call the function in b with the c values b+1 .. b+c ("this" and the arguments) */                   \
-    X(CALL,        "orn-") /* a = the result unless a is cNoReg */                                        \
-    X(TAILCALL,    "orn-") /* as CALL, reusing this frame; a RETURN follows for when it cannot */          \
+    /* class a gets member b = c with attributes and static flag d; any other container a new slot */     \
+    X(NEWMEMBER,   "rrrm")                                                                                \
+    X(PREPCALL,    "rrrr") /* a = b[c]; d = b (function and "this" of a method call) */                   \
+    X(PREPCALLK,   "rrrk") /* a = b[literal d]; c = b */                                                  \
+    /* call the function in b with the c values d .. d+c-1 ("this" and the arguments); b is below d */   \
+    X(CALL,        "ornr") /* a = the result unless a is cNoReg */                                        \
+    X(TAILCALL,    "ornr") /* as CALL, reusing this frame; a RETURN follows for when it cannot */          \
     X(RETURN,      "rb--") /* return a, or null when b is 0 */                                           \
     X(YIELD,       "rb--") /* suspend the generator with a, or null when b is 0 */                        \
     X(CLOSURE,     "r--p") /* a = a new closure of nested function d, its free variables captured */      \
     X(NEWTABLE,    "r--n") /* a = {} with room for d slots */                                             \
     X(NEWARRAY,    "r--n") /* a = [] with room for d items */                                             \
     X(APPENDARRAY, "rr--") /* a.append(b) */                                                              \
+    X(APPENDK,     "r--k") /* a.append(literal d) */                                                      \
     X(CLASS,       "roo-") /* a = a new class with base b and attributes c (cNoReg: none) */              \
     X(ADD,         "rrr-") /* a = b + c */                                                                \
     X(SUB,         "rrr-")                                                                                \
@@ -62,6 +64,8 @@ namespace Sq
     X(USHR,        "rrr-")                                                                                \
     X(EQ,          "rrr-") /* a = (b == c) */                                                             \
     X(NE,          "rrr-")                                                                                \
+    X(EQK,         "rr-k") /* a = (b == literal d) */                                                     \
+    X(NEK,         "rr-k")                                                                                \
     X(LT,          "rrr-")                                                                                \
     X(LE,          "rrr-")                                                                                \
     X(GT,          "rrr-")                                                                                \
@@ -73,6 +77,11 @@ namespace Sq
     X(BITNOT,      "rr--") /* a = ~b */                                                                   \
     X(INC,         "rr-i") /* a = b + d */                                                                \
     X(PINC,        "rrri") /* a = b[c]; b[c] = a + d (postfix increment of a slot) */                     \
+    X(SINC,        "rrri") /* b[c] = b[c] + d; a = the new value (prefix increment of a slot) */          \
+    /* b[c] = b[c] op value; a = the new value. d holds the value register and op (ADD .. MOD) << 8. A  \
+       slot that cannot take the new value (a static member reached through an instance) keeps its old  \
+       one, and that is no error */                                                                       \
+    X(COMPARITH,   "rrrx")                                                                                \
     X(TYPEOF,      "rr--")                                                                                \
     X(CLONE,       "rr--")                                                                                \
     X(RESUME,      "rr--") /* a = resume generator b */                                                   \
@@ -83,16 +92,15 @@ namespace Sq
     X(JMP,         "---j")                                                                                \
     X(JZ,          "r--j") /* jump when a is false */                                                     \
     X(JNZ,         "r--j") /* jump when a is true */                                                      \
+    X(AND,         "rr-j") /* when b is false: a = b and jump */                                          \
+    X(OR,          "rr-j") /* when b is true: a = b and jump */                                           \
     /* enter a try block: an exception restores this frame, stores the thrown value in a and jumps */     \
     X(PUSHTRAP,    "r--j")                                                                                \
     X(POPTRAP,     "-n--") /* leave b try blocks */                                                       \
     X(THROW,       "r---")                                                                                \
-    /* next step of a foreach over container a: a+1 key, a+2 value, a+3 iterator state (null at the   \
+    /* next step of a foreach over container a: b key, b+1 value, b+2 iterator state (null at the     \
        start); jumps by d when the container is exhausted */                                              \
-    X(FOREACH,     "r--j")                                                                                \
-    /* as SET, ending a compound assignment: a static member reached through an instance keeps its  \
-       value, and that is no error */                                                                     \
-    X(SETCOMPOUND, "orrr")
+    X(FOREACH,     "rr-j")
 // clang-format on
 
 enum class Op : std::uint8_t
@@ -109,6 +117,11 @@ constexpr std::uint8_t cNoReg = 0xFF;
 constexpr std::uint32_t cMaxRegisters = 255;
 // NEWMEMBER's d: the attributes register (cNoReg: none) in the low byte, and this flag for static members.
 constexpr std::int32_t cStaticMember = 0x100;
+// COMPARITH's d: the value register and the arithmetic opcode.
+constexpr std::int32_t compoundOperand(std::uint32_t valueReg, Op op) noexcept
+{
+    return static_cast<std::int32_t>(valueReg | (static_cast<std::uint32_t>(op) << 8));
+}
 
 struct Instruction
 {
@@ -121,6 +134,8 @@ struct Instruction
 static_assert(sizeof(Instruction) == 8);
 
 const char* opName(Op op) noexcept;
+// The operator character of ADD .. MOD ('%' for anything else).
+char arithSymbol(Op op) noexcept;
 // The operand kinds of an opcode, one letter per operand a, b, c, d (see above).
 const char* opOperands(Op op) noexcept;
 

@@ -535,7 +535,7 @@ void Parser::foreachStatement()
     declareLocal(valueName, key + 1);
     declareLocal("@ITERATOR@", key + 2);
 
-    const u32 start = emitJump(Op::FOREACH, container);
+    const u32 start = emit(Op::FOREACH, container, key);
     openBreakTarget(false);
     scopedStatement();
     emitJumpBack(Op::JMP, 0, start);
@@ -645,8 +645,9 @@ void Parser::returnStatement()
     }
     Exp e;
     commaExpression(e);
-    // A call returned directly replaces this frame, unless a try block must stay in force.
-    const bool tailCall = !isYield && fs.mTraps == 0 && e.mKind == ExpKind::Reloc &&
+    // A call returned directly replaces this frame, unless a try block must stay in force. The main
+    // function's frame is never replaced: it returns to the host.
+    const bool tailCall = !isYield && fs.mTraps == 0 && fs.mParent != nullptr && e.mKind == ExpKind::Reloc &&
                           fs.at(static_cast<u32>(e.mReg)).op == Op::CALL;
     const u32 callPc = static_cast<u32>(e.mReg);
     const u32 reg = toAnyReg(e);
@@ -938,12 +939,8 @@ void Parser::assignment(Exp& e)
     }
     else
     {
-        const u32 temp = reserve();
-        emit(Op::GET, temp, static_cast<u32>(e.mReg), static_cast<u32>(e.mKey));
-        emit(binaryOp(op), temp, temp, valueReg);
-        pc = emit(Op::SETCOMPOUND, 0, static_cast<u32>(e.mReg), static_cast<u32>(e.mKey),
-                  static_cast<s32>(temp));
-        freeReg(static_cast<s32>(temp));
+        pc = emit(Op::COMPARITH, 0, static_cast<u32>(e.mReg), static_cast<u32>(e.mKey),
+                  compoundOperand(valueReg, binaryOp(op)));
     }
     freeExp(value);
     freeRegs(e.mReg, e.mKey);
@@ -1211,9 +1208,10 @@ void Parser::call(Exp& e)
         function = reserve();
         reserve();
         if (e.mKind == ExpKind::Member)
-            emit(Op::PREPCALL, function, static_cast<u32>(e.mReg), static_cast<u32>(e.mKey));
+            emit(Op::PREPCALL, function, static_cast<u32>(e.mReg), static_cast<u32>(e.mKey),
+                 static_cast<s32>(function + 1));
         else
-            emit(Op::PREPCALLK, function, static_cast<u32>(e.mReg), 0, e.mKey);
+            emit(Op::PREPCALLK, function, static_cast<u32>(e.mReg), function + 1, e.mKey);
     }
     else
     {
@@ -1236,7 +1234,8 @@ void Parser::call(Exp& e)
     }
     lex();
     mFs->mTop = function;
-    e = makeExp(ExpKind::Reloc, static_cast<s32>(emit(Op::CALL, 0, function, count)));
+    e = makeExp(ExpKind::Reloc,
+                static_cast<s32>(emit(Op::CALL, 0, function, count, static_cast<s32>(function + 1))));
 }
 
 void Parser::primary(Exp& e)

@@ -119,23 +119,6 @@ MetaMethod arithMetaMethod(Op op)
     }
 }
 
-char arithSymbol(Op op)
-{
-    switch (op)
-    {
-        case Op::ADD:
-            return '+';
-        case Op::SUB:
-            return '-';
-        case Op::MUL:
-            return '*';
-        case Op::DIV:
-            return '/';
-        default:
-            return '%';
-    }
-}
-
 } // namespace
 
 SQVM::SQVM(SharedState* shared) : Collectable(shared)

@@ -14,7 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Random and mutated compiled-closure streams: the reader either reads a closure that writes and reads
+// Random and mutated compiled-closure streams, ours and those the reference interpreter wrote for its
+// corpus (when the shared folder has them): the reader either reads a closure that writes and reads
 // again, or fails with "io error" or "invalid stream" and pushes nothing; it never crashes or leaks (the
 // asan preset runs this too). A closure that reads back also runs, in a child process under a time
 // budget: it ends, in a script error or not, or runs out of its time; it never crashes or fails an
@@ -42,6 +43,9 @@ protected:
             mStreams.push_back(std::move(stream));
         }
         ASSERT_FALSE(mStreams.empty());
+        mOwnStreams = mStreams.size();
+        for (Scripts::CorpusFile& file : Scripts::corpusFiles(SQ_REFERENCE_DIR "/compiled", ".cnut"))
+            mStreams.push_back(std::move(file.mText));
     }
     void TearDown() override { sq_close(mVm); }
 
@@ -157,6 +161,7 @@ protected:
     int mOutOfTime = 0;
     std::set<std::string> mRun;
     std::vector<std::string> mStreams;
+    std::size_t mOwnStreams = 0; // the reference's streams follow ours
     std::mt19937 mRandom{20260214};
     int mRead = 0;
 };
@@ -178,6 +183,9 @@ TEST_F(ClosureStreamFuzz, MutatedStreams)
     }
     // Some changes leave a stream the VM can run (a changed literal or line): those read too.
     EXPECT_GT(mRead, 0);
+    if (mStreams.size() == mOwnStreams)
+        GTEST_SKIP() << "reference streams not found at " SQ_REFERENCE_DIR
+                        "/compiled: only ours were mutated";
     RecordProperty("read", mRead);
     RecordProperty("run", static_cast<int>(mRun.size()));
     RecordProperty("outOfTime", mOutOfTime);
@@ -185,8 +193,8 @@ TEST_F(ClosureStreamFuzz, MutatedStreams)
 
 TEST_F(ClosureStreamFuzz, RandomBytesAfterAValidHeadAndAlone)
 {
-    // The stream tag, the head tag and the three sizes of a real stream, then noise.
-    const std::string head = mStreams[0].substr(0, 18);
+    // The stream tag, the head tag and the character size of a real stream, then noise.
+    const std::string head = mStreams[0].substr(0, 10);
     for (int i = 0; i < 2000; ++i)
     {
         std::string noise(below(512), '\0');

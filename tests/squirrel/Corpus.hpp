@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace Sq::Scripts
@@ -18,13 +19,14 @@ struct CorpusFile
     std::string mText;
 };
 
-// Every .nut file of the corpus, in name order.
-inline std::vector<CorpusFile> corpusFiles()
+// Every file of a folder with the extension, in name order; none when the folder does not exist.
+inline std::vector<CorpusFile> corpusFiles(const char* folder = SQ_CORPUS_DIR, const char* extension = ".nut")
 {
     std::vector<CorpusFile> files;
-    for (const auto& entry : std::filesystem::directory_iterator(SQ_CORPUS_DIR))
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, missing))
     {
-        if (entry.path().extension() != ".nut")
+        if (entry.path().extension() != extension)
             continue;
         std::ifstream in(entry.path(), std::ios::binary);
         files.push_back({entry.path().filename().string(),

@@ -1,9 +1,10 @@
 # Runs one script of the Squirrel reference corpus through sqrun and compares what it prints with the
 # output the reference interpreter gave for it.
-#   -DSQRUN=<sqrun> -DREFERENCE=<corpus folder> -DNAME=<NN-topic> [-DCOMPILED=<file.cnut>]
+#   -DSQRUN=<sqrun> -DREFERENCE=<corpus folder> -DNAME=<NN-topic> [-DCOMPILED=<file.cnut>] [-DSTREAM=1]
 # The script runs from inside the corpus folder under its bare file name, as the reference ran it. With
 # COMPILED it is first compiled to that closure-stream file, which is then run in its place (and
 # compared with compiled/NN-topic.out where the reference printed something else for its own stream).
+# With STREAM the stream the reference wrote for the script, compiled/NN-topic.cnut, runs.
 # An expected output that ends in "ERROR: <message>" is an error no script catches: the run must fail,
 # print everything before that line, and report the message on standard error.
 
@@ -24,9 +25,11 @@ if(COMPILED)
     include(${CMAKE_CURRENT_LIST_DIR}/CompileScript.cmake)
     sq_compile_script(${SQRUN} ${REFERENCE} ${NAME} ${COMPILED})
     set(run ${COMPILED})
-    if(EXISTS ${REFERENCE}/compiled/${NAME}.out)
-        set(expected_file ${REFERENCE}/compiled/${NAME}.out)
-    endif()
+elseif(STREAM)
+    set(run compiled/${NAME}.cnut)
+endif()
+if((COMPILED OR STREAM) AND EXISTS ${REFERENCE}/compiled/${NAME}.out)
+    set(expected_file ${REFERENCE}/compiled/${NAME}.out)
 endif()
 
 file(READ ${expected_file} expected)
