@@ -7,9 +7,11 @@
 #include "vorn/testing/LeakChecked.hpp"
 #include "vorn/testing/TempFolder.hpp"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace nimbral
 {
@@ -113,6 +115,33 @@ TEST_F(LoggerTest, ThresholdsPerChannel)
     copy = ChannelLevelEntry(memory, 1);
     EXPECT_EQ(copy.GetKey(), nullptr);
     EXPECT_EQ(ChannelLevelEntry(entry).GetKeyLength(), 3u);
+}
+
+TEST_F(LoggerTest, ChannelLevelsChangeWhileOtherThreadsLog)
+{
+    Testing::CapturingLogContext context;
+    context.mOutputOn = false; // the test is about reading the map, not writing lines
+    const NameId& socket = LogChannel(LOG_SOCKET);
+    std::atomic<bool> done{false};
+    std::atomic<int> passed{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r)
+        readers.emplace_back(
+            [&]
+            {
+                while (!done.load())
+                    passed += context.mLogger.GetLevel(socket) >= 1;
+            });
+    for (int i = 0; i < 20000; ++i)
+    {
+        context.mLogger.SetChannelLevel(socket.GetId(), 1 + i % 4);
+        if (i % 100 == 0)
+            context.mLogger.SetGlobalLevel(1 + i % 3);
+    }
+    done = true;
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_GT(passed.load(), 0);
 }
 
 TEST_F(LoggerTest, OutputReferencesAndMultiOutput)

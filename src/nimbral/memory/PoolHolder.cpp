@@ -4,35 +4,71 @@
 
 namespace nimbral
 {
-PoolHolder::~PoolHolder()
+namespace
 {
-    FreeAll();
+void FreeBuffer(void* buffer) noexcept
+{
+    FreeBytes(buffer);
 }
 
-void PoolHolder::FreeAll() noexcept
+void FreeLine(void* line) noexcept
 {
-    while (void* buffer = mBuffers.Take())
-        FreeBytes(buffer);
-    while (void* line = mLines.Take())
-        Vorn::Delete(static_cast<Vorn::String*>(line), Vorn::GetDefaultAllocator());
+    Vorn::Delete(static_cast<Vorn::String*>(line), Vorn::GetDefaultAllocator());
+}
+} // namespace
+
+PoolActor::~PoolActor()
+{
+    FreePool();
 }
 
-Vorn::U8* PoolHolder::BorrowBuffer() noexcept
+EResult PoolActor::OnInit(ActorParam*, ActorResult*) noexcept
 {
-    if (void* buffer = mBuffers.Take())
-        return static_cast<Vorn::U8*>(buffer);
-    return static_cast<Vorn::U8*>(AllocateBytes(BUFFER_SIZE));
+    if (!mPool)
+        mPool = NewObject<LockFreePool>();
+    return mPool ? EResult::Ok : EResult::Failed;
 }
 
-void PoolHolder::ReturnBuffer(Vorn::U8* buffer) noexcept
+EResult PoolActor::OnTeardown() noexcept
 {
-    if (buffer && !mBuffers.Put(buffer))
-        FreeBytes(buffer);
+    FreePool();
+    return EResult::Ok;
+}
+
+void PoolActor::FreePool() noexcept
+{
+    if (!mPool)
+        return;
+    while (void* item = mPool->Take())
+        mFreeItem(item);
+    DeleteObject(mPool);
+    mPool = nullptr;
+}
+
+BufferPoolActor::BufferPoolActor() noexcept : PoolActor(&FreeBuffer) {}
+
+LinePoolActor::LinePoolActor() noexcept : PoolActor(&FreeLine) {}
+
+U8* PoolHolder::BorrowBuffer() noexcept
+{
+    if (LockFreePool* pool = mBuffers.GetPool())
+        if (void* buffer = pool->Take())
+            return static_cast<U8*>(buffer);
+    return static_cast<U8*>(AllocateBytes(BUFFER_SIZE));
+}
+
+void PoolHolder::ReturnBuffer(U8* buffer) noexcept
+{
+    LockFreePool* pool = mBuffers.GetPool();
+    if (buffer && !(pool && pool->Put(buffer)))
+        FreeBuffer(buffer);
 }
 
 Vorn::String* PoolHolder::BorrowLine() noexcept
 {
-    auto* line = static_cast<Vorn::String*>(mLines.Take());
+    Vorn::String* line = nullptr;
+    if (LockFreePool* pool = mLines.GetPool())
+        line = static_cast<Vorn::String*>(pool->Take());
     if (!line)
         line = Vorn::New<Vorn::String>(Vorn::GetDefaultAllocator());
     if (line)
@@ -48,7 +84,8 @@ Vorn::String* PoolHolder::BorrowLine() noexcept
 
 void PoolHolder::ReturnLine(Vorn::String* line) noexcept
 {
-    if (line && !mLines.Put(line))
-        Vorn::Delete(line, Vorn::GetDefaultAllocator());
+    LockFreePool* pool = mLines.GetPool();
+    if (line && !(pool && pool->Put(line)))
+        FreeLine(line);
 }
 } // namespace nimbral

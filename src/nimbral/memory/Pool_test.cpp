@@ -95,6 +95,11 @@ TEST_F(PoolTest, ConcurrentProducersAndConsumersTakeEachItemOnce)
 TEST_F(PoolTest, BorrowedLinesComeBackEmptied)
 {
     PoolHolder holder;
+    // Before the pools exist every borrowed item is new and every returned one freed.
+    Vorn::String* loose = holder.BorrowLine();
+    holder.ReturnLine(loose);
+    ASSERT_EQ(holder.GetLineActor().Init(nullptr, nullptr, nullptr).GetCode(), EResult::Ok);
+    ASSERT_EQ(holder.GetBufferActor().Init(nullptr, nullptr, nullptr).GetCode(), EResult::Ok);
     Vorn::String* line = holder.BorrowLine();
     ASSERT_NE(line, nullptr);
     line->Append("some text");
@@ -114,6 +119,10 @@ TEST_F(PoolTest, BorrowedLinesComeBackEmptied)
     }
     BorrowedBuffer none(nullptr);
     EXPECT_EQ(none.Get(), nullptr);
+    // Teardown frees the pooled items (the leak check sees it).
+    holder.GetLineActor().Teardown();
+    holder.GetBufferActor().Teardown();
+    EXPECT_EQ(holder.GetLineActor().GetPool(), nullptr);
 }
 
 TEST_F(PoolTest, ThresholdReportsOnceJustPastIt)

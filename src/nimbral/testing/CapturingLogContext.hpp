@@ -21,9 +21,15 @@ public:
         std::string formatted;
     };
 
-    CapturingLogContext() : mLogger(this), mOutput(CreateCallbackOutput(&Capture, this)) {}
+    CapturingLogContext() : mLogger(this), mOutput(CreateCallbackOutput(&Capture, this))
+    {
+        mPool.GetBufferActor().Init(this, nullptr, nullptr);
+        mPool.GetLineActor().Init(this, nullptr, nullptr);
+    }
     ~CapturingLogContext() override
     {
+        mPool.GetBufferActor().Teardown();
+        mPool.GetLineActor().Teardown();
         if (mOutput)
             mOutput->Release();
     }
