@@ -1,4 +1,5 @@
 #include "nimbral/types/DynamicType.hpp"
+#include "nimbral/types/FactoryEntryName.hpp"
 
 #include "nimbral/testing/CapturingLogContext.hpp"
 
@@ -102,6 +103,23 @@ TEST(DynamicTypeTest, ChainsAreBuiltRootFirst)
     copy.Init("something else", nullptr);
     EXPECT_EQ(copy.GetDepth(), 3u);
     EXPECT_STREQ(copy.GetName(), "nimbral::TaggedResultEvent");
+}
+
+struct LongNamed
+{
+    static const char* GetClassTypeName() noexcept
+    {
+        static const std::string name(300, 'n');
+        return name.c_str();
+    }
+};
+
+TEST(DynamicTypeTest, FactoryEntryNames)
+{
+    EXPECT_STREQ(FactoryEntryName<ResultEvent>(), "FactoryEntrynimbral::ResultEvent");
+    const std::string cut = FactoryEntryName<LongNamed>();
+    EXPECT_EQ(cut.size(), 256u);
+    EXPECT_EQ(cut.substr(0, 13), "FactoryEntryn");
 }
 
 TEST(DynamicTypeTest, IsATestsTheChain)
