@@ -245,7 +245,7 @@ void FileOutput::ListFiles(Vorn::Map<Vorn::String, Vorn::String>& files) noexcep
     if (mMaxFiles == 1)
         pattern.Append(".log");
     else if (mMaxSize == NO_SIZE_LIMIT)
-        pattern.Append("_????-??-??.log");
+        pattern.Append("_\?\?\?\?-\?\?-\?\?.log");
     else
         pattern.Append("-*.log");
     struct Visit

@@ -51,7 +51,7 @@ using LogCallback = void (*)(const LogRecord& record, void* userData);
 class CallbackOutput final : public LogOutput
 {
 public:
-    CallbackOutput(LogCallback callback, void* userData) noexcept : mCallback(callback), mUserData(userData)
+    CallbackOutput(LogCallback callback, void* userData) noexcept : mUserData(userData), mCallback(callback)
     {
     }
     void Write(const LogRecord& record) noexcept override;

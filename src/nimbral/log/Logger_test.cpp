@@ -122,26 +122,32 @@ TEST_F(LoggerTest, ChannelLevelsChangeWhileOtherThreadsLog)
     Testing::CapturingLogContext context;
     context.mOutputOn = false; // the test is about reading the map, not writing lines
     const NameId& socket = LogChannel(LOG_SOCKET);
-    std::atomic<bool> done{false};
-    std::atomic<int> passed{0};
+    // Readers make a fixed number of reads while the levels keep changing; every read sees one of
+    // the levels that were set.
+    constexpr int kReads = 20000;
+    std::atomic<int> running{3};
+    std::atomic<int> valid{0};
     std::vector<std::thread> readers;
     for (int r = 0; r < 3; ++r)
         readers.emplace_back(
             [&]
             {
-                while (!done.load())
-                    passed += context.mLogger.GetLevel(socket) >= 1;
+                for (int i = 0; i < kReads; ++i)
+                {
+                    const S32 level = context.mLogger.GetLevel(socket);
+                    valid += level >= 1 && level <= 4;
+                }
+                --running;
             });
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; running.load() > 0; ++i)
     {
         context.mLogger.SetChannelLevel(socket.GetId(), 1 + i % 4);
         if (i % 100 == 0)
             context.mLogger.SetGlobalLevel(1 + i % 3);
     }
-    done = true;
     for (auto& reader : readers)
         reader.join();
-    EXPECT_GT(passed.load(), 0);
+    EXPECT_EQ(valid.load(), 3 * kReads);
 }
 
 TEST_F(LoggerTest, OutputReferencesAndMultiOutput)

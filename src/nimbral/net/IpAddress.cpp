@@ -27,26 +27,21 @@ struct Range
     U32 prefix;
     U32 length;
     const char* description;
+    bool special; // refused as a usable local address
+    bool isPrivate;
 };
 
-const Range kSpecialRanges[] = {
-    {0x00000000, 8, "0.0.0.0/8 - This host on this network, RFC 1122"},
-    {0x64400000, 10, "100.64.0.0/10 - Reserved for carrier grade NAT, RFC 6598"},
-    {0x7F000000, 8, "127.0.0.0/8 - Loopback"},
-    {0xA9FE0000, 16, "169.254.0.0/16 - Link local or ZeroConf, RFC 3927"},
-    {0xE0000000, 4, "224.0.0.0/4 - Multicast"},
-};
-
-// Ranges that are not reachable from outside; none of them is permitted as a public address.
-const Range kNonPublicRanges[] = {
-    {0x00000000, 8, "0.0.0.0/8 - This host on this network, RFC 1122"},
-    {0x0A000000, 8, "10.0.0.0/8 - Private network, RFC 1918"},
-    {0x64400000, 10, "100.64.0.0/10 - Reserved for carrier grade NAT, RFC 6598"},
-    {0x7F000000, 8, "127.0.0.0/8 - Loopback"},
-    {0xA9FE0000, 16, "169.254.0.0/16 - Link local or ZeroConf, RFC 3927"},
-    {0xAC100000, 12, "172.16.0.0/12 -  Private network, RFC 1918"},
-    {0xC0A80000, 16, "192.168.0.0/16 - Private network, RFC 1918"},
-    {0xE0000000, 4, "224.0.0.0/4 - Multicast"},
+// Ranges not reachable from outside; the special ones also make an address unusable. No range is
+// permitted as a public address.
+const Range kRanges[] = {
+    {0x00000000, 8, "0.0.0.0/8 - This host on this network, RFC 1122", true, false},
+    {0x0A000000, 8, "10.0.0.0/8 - Private network, RFC 1918", false, true},
+    {0x64400000, 10, "100.64.0.0/10 - Reserved for carrier grade NAT, RFC 6598", true, false},
+    {0x7F000000, 8, "127.0.0.0/8 - Loopback", true, false},
+    {0xA9FE0000, 16, "169.254.0.0/16 - Link local or ZeroConf, RFC 3927", true, false},
+    {0xAC100000, 12, "172.16.0.0/12 -  Private network, RFC 1918", false, true},
+    {0xC0A80000, 16, "192.168.0.0/16 - Private network, RFC 1918", false, true},
+    {0xE0000000, 4, "224.0.0.0/4 - Multicast", true, false},
 };
 
 bool InRange(U32 hostOrder, const Range& range) noexcept
@@ -338,8 +333,8 @@ void IpAddress::RebuildRawBytes() noexcept
 bool IpAddress::IsValid(const IpAddress& address, const char** description) noexcept
 {
     const U32 host = ntohl(address.GetIPv4());
-    for (const Range& range : kSpecialRanges)
-        if (InRange(host, range))
+    for (const Range& range : kRanges)
+        if (range.special && InRange(host, range))
         {
             if (description)
                 *description = range.description;
@@ -355,7 +350,7 @@ bool IpAddress::IsPublic() const noexcept
     if (mFamily == IPV6)
         return true;
     const U32 host = ntohl(GetIPv4());
-    for (const Range& range : kNonPublicRanges)
+    for (const Range& range : kRanges)
         if (InRange(host, range))
             return false;
     return true;

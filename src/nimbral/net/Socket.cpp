@@ -312,13 +312,8 @@ bool Socket::EnableBroadcast(bool enable) noexcept
                  << "(Enable " << YesNo(enable) << ")";
         });
     const int value = enable ? 1 : 0;
-    if (::setsockopt(mHandle, SOL_SOCKET, SO_BROADCAST, &value, sizeof(value)) == 0)
-        return true;
-    StoreError(errno);
-    Log(LOG_ERROR,
-        [&](Vorn::String& line) { line << "Socket::EnableBroadcast(): setsockopt() error " << mLastError; });
-    Close();
-    return false;
+    return ApplyOption(SO_BROADCAST, &value, sizeof(value), "Socket::EnableBroadcast(): setsockopt() error ",
+                       true);
 }
 
 bool Socket::SetReuseAddress(bool reuse) noexcept
@@ -331,12 +326,8 @@ bool Socket::SetReuseAddress(bool reuse) noexcept
                  << "(Reuse " << YesNo(reuse) << ")";
         });
     const int value = reuse ? 1 : 0;
-    if (::setsockopt(mHandle, SOL_SOCKET, SO_REUSEADDR, &value, sizeof(value)) == 0)
-        return true;
-    StoreError(errno);
-    Log(LOG_ERROR,
-        [&](Vorn::String& line) { line << "Socket::SetReuseAddress(): setsockopt() error " << mLastError; });
-    return false;
+    return ApplyOption(SO_REUSEADDR, &value, sizeof(value), "Socket::SetReuseAddress(): setsockopt() error ",
+                       false);
 }
 
 bool Socket::SetLingerOption(bool enable, U16 seconds) noexcept
@@ -350,12 +341,19 @@ bool Socket::SetLingerOption(bool enable, U16 seconds) noexcept
                  << "(Linger " << seconds << ")";
         });
     const linger value{enable ? 1 : 0, seconds};
-    if (::setsockopt(mHandle, SOL_SOCKET, SO_LINGER, &value, sizeof(value)) == 0)
+    return ApplyOption(SO_LINGER, &value, sizeof(value), "Socket::SetLingerOption(): setsockopt() error ",
+                       true);
+}
+
+bool Socket::ApplyOption(int option, const void* value, U32 size, const char* failure,
+                         bool closeOnFailure) noexcept
+{
+    if (::setsockopt(mHandle, SOL_SOCKET, option, value, socklen_t(size)) == 0)
         return true;
     StoreError(errno);
-    Log(LOG_ERROR,
-        [&](Vorn::String& line) { line << "Socket::SetLingerOption(): setsockopt() error " << mLastError; });
-    Close();
+    Log(LOG_ERROR, [&](Vorn::String& line) { line << failure << mLastError; });
+    if (closeOnFailure)
+        Close();
     return false;
 }
 

@@ -90,6 +90,9 @@ protected:
 
 private:
     S32 ReceiveFromSystem(IpAddress& source, void* buffer, S32 size) noexcept;
+    // A socket-level option; a failure is stored and logged with the text.
+    bool ApplyOption(int option, const void* value, U32 size, const char* failure,
+                     bool closeOnFailure) noexcept;
     void StartTimer(bool sending) noexcept;
     void StopTimer(bool sending) noexcept;
 

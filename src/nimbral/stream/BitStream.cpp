@@ -356,31 +356,29 @@ bool BitStream::ReadSigned(S64& value, U32 bitCount) noexcept
     return true;
 }
 
-bool BitStream::ReadInt8(S8& value, U32 bitCount) noexcept
+template <class T>
+bool BitStream::ReadNarrow(T& value, U32 bitCount) noexcept
 {
     S64 wide = 0;
-    if (!ReadSigned(wide, bitCount > 8 ? 8 : bitCount))
+    if (!ReadSigned(wide, bitCount > 8 * sizeof(T) ? U32(8 * sizeof(T)) : bitCount))
         return false;
-    value = S8(wide);
+    value = T(wide);
     return true;
+}
+
+bool BitStream::ReadInt8(S8& value, U32 bitCount) noexcept
+{
+    return ReadNarrow(value, bitCount);
 }
 
 bool BitStream::ReadInt16(S16& value, U32 bitCount) noexcept
 {
-    S64 wide = 0;
-    if (!ReadSigned(wide, bitCount > 16 ? 16 : bitCount))
-        return false;
-    value = S16(wide);
-    return true;
+    return ReadNarrow(value, bitCount);
 }
 
 bool BitStream::ReadInt32(S32& value, U32 bitCount) noexcept
 {
-    S64 wide = 0;
-    if (!ReadSigned(wide, bitCount > 32 ? 32 : bitCount))
-        return false;
-    value = S32(wide);
-    return true;
+    return ReadNarrow(value, bitCount);
 }
 
 bool BitStream::ReadInt64(S64& value, U32 bitCount) noexcept

@@ -83,6 +83,8 @@ public:
 private:
     bool WriteSigned(S64 value, U32 bitCount, U32 width) noexcept;
     bool ReadSigned(S64& value, U32 bitCount) noexcept;
+    template <class T>
+    bool ReadNarrow(T& value, U32 bitCount) noexcept;
     static U32 CompressedBits(const U8* bytes, U32 byteCount, bool isUnsigned) noexcept;
     void ReadAt(U32 position, U8* destination, U32 bitCount, bool rightAligned) const noexcept;
 
