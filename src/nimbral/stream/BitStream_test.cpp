@@ -155,6 +155,13 @@ TEST_F(BitStreamTest, ReadsStopAtTheWritePosition)
     cut.WriteBits(ab, 16);
     EXPECT_FALSE(cut.ReadString(text, 8));
     EXPECT_STREQ(text, "ab");
+
+    // A readable length beyond the buffer is cut to the buffer.
+    U8 two[2] = {0xAB, 0xCD};
+    BitStream received(2, 100, two);
+    EXPECT_EQ(received.GetWritePosition(), 16u);
+    U8 three[3] = {};
+    EXPECT_FALSE(received.ReadBits(three, 17));
 }
 
 TEST_F(BitStreamTest, AppendingAStreamCopiesItsBits)
