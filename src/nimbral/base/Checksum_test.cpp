@@ -39,7 +39,7 @@ TEST_F(ChecksumTest, Md5MatchesTheRfc1321Suite)
     };
     for (const auto& [input, expected] : cases)
     {
-        // Fed in uneven pieces so that the block buffer's carry-over is exercised.
+        // Fed in uneven chunks so that the block buffer's carry-over is exercised.
         Md5Context context;
         for (size_t at = 0; at < input.size(); at += 7)
             context.Update(input.data() + at, U32(std::min<size_t>(7, input.size() - at)));
