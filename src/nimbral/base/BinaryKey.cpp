@@ -4,15 +4,11 @@ namespace nimbral
 {
 namespace
 {
-void Push32(ByteVector& key, U32 v) noexcept
+template <class T>
+void PushValue(ByteVector& key, T v) noexcept
 {
-    for (int shift = 24; shift >= 0; shift -= 8)
+    for (int shift = 8 * int(sizeof(T)) - 8; shift >= 0; shift -= 8)
         key.PushBack(U8(v >> shift));
-}
-void Push64(ByteVector& key, U64 v) noexcept
-{
-    Push32(key, U32(v >> 32));
-    Push32(key, U32(v));
 }
 U32 Read32(const U8* p) noexcept
 {
@@ -32,52 +28,45 @@ void CopyFront(const ByteVector& key, U32 count, ByteVector& rest) noexcept
 }
 } // namespace
 
+namespace
+{
+// The prefix's bytes (none without one), then each value most significant byte first.
+template <class... Values>
+ByteVector BuildKey(const ByteVector* prefix, Values... values) noexcept
+{
+    ByteVector key = prefix ? *prefix : ByteVector();
+    (PushValue(key, values), ...);
+    return key;
+}
+} // namespace
+
 ByteVector MakeKey(U32 a) noexcept
 {
-    ByteVector key;
-    Push32(key, a);
-    return key;
+    return BuildKey(nullptr, a);
 }
 ByteVector MakeKey(U32 a, U32 b) noexcept
 {
-    ByteVector key;
-    Push32(key, a);
-    Push32(key, b);
-    return key;
+    return BuildKey(nullptr, a, b);
 }
 ByteVector MakeKey(U32 a, U32 b, U32 c) noexcept
 {
-    ByteVector key;
-    Push32(key, a);
-    Push32(key, b);
-    Push32(key, c);
-    return key;
+    return BuildKey(nullptr, a, b, c);
 }
 ByteVector MakeKey64(U64 a) noexcept
 {
-    ByteVector key;
-    Push64(key, a);
-    return key;
+    return BuildKey(nullptr, a);
 }
 ByteVector MakeKey64(U64 a, U64 b) noexcept
 {
-    ByteVector key;
-    Push64(key, a);
-    Push64(key, b);
-    return key;
+    return BuildKey(nullptr, a, b);
 }
 ByteVector MakeKey(const ByteVector& prefix, U32 a) noexcept
 {
-    ByteVector key(prefix);
-    Push32(key, a);
-    return key;
+    return BuildKey(&prefix, a);
 }
 ByteVector MakeKey(const ByteVector& prefix, U32 a, U32 b) noexcept
 {
-    ByteVector key(prefix);
-    Push32(key, a);
-    Push32(key, b);
-    return key;
+    return BuildKey(&prefix, a, b);
 }
 
 bool ReadKey32(const ByteVector& key, U32& a) noexcept

@@ -404,25 +404,37 @@ T FromBigEndian(const U8* bytes) noexcept
 }
 } // namespace
 
+template <class T>
+bool BitStream::WriteWhole(T value) noexcept
+{
+    U8 bytes[sizeof(T)];
+    ToBigEndian(value, bytes);
+    return WriteBits(bytes, 8 * sizeof(T));
+}
+
+template <class T>
+bool BitStream::ReadWhole(T& value) noexcept
+{
+    U8 bytes[sizeof(T)];
+    if (!ReadBits(bytes, 8 * sizeof(T)))
+        return false;
+    value = FromBigEndian<T>(bytes);
+    return true;
+}
+
 bool BitStream::WriteU16(U16 value) noexcept
 {
-    U8 bytes[2];
-    ToBigEndian(value, bytes);
-    return WriteBits(bytes, 16);
+    return WriteWhole(value);
 }
 
 bool BitStream::WriteU32(U32 value) noexcept
 {
-    U8 bytes[4];
-    ToBigEndian(value, bytes);
-    return WriteBits(bytes, 32);
+    return WriteWhole(value);
 }
 
 bool BitStream::WriteU64(U64 value) noexcept
 {
-    U8 bytes[8];
-    ToBigEndian(value, bytes);
-    return WriteBits(bytes, 64);
+    return WriteWhole(value);
 }
 
 bool BitStream::WriteCompressedU32(U32 value) noexcept
@@ -434,29 +446,17 @@ bool BitStream::WriteCompressedU32(U32 value) noexcept
 
 bool BitStream::ReadU16(U16& value) noexcept
 {
-    U8 bytes[2];
-    if (!ReadBits(bytes, 16))
-        return false;
-    value = FromBigEndian<U16>(bytes);
-    return true;
+    return ReadWhole(value);
 }
 
 bool BitStream::ReadU32(U32& value) noexcept
 {
-    U8 bytes[4];
-    if (!ReadBits(bytes, 32))
-        return false;
-    value = FromBigEndian<U32>(bytes);
-    return true;
+    return ReadWhole(value);
 }
 
 bool BitStream::ReadU64(U64& value) noexcept
 {
-    U8 bytes[8];
-    if (!ReadBits(bytes, 64))
-        return false;
-    value = FromBigEndian<U64>(bytes);
-    return true;
+    return ReadWhole(value);
 }
 
 bool BitStream::ReadCompressedU32(U32& value) noexcept

@@ -85,6 +85,11 @@ private:
     bool ReadSigned(S64& value, U32 bitCount) noexcept;
     template <class T>
     bool ReadNarrow(T& value, U32 bitCount) noexcept;
+    // An integer at full width, big-endian.
+    template <class T>
+    bool WriteWhole(T value) noexcept;
+    template <class T>
+    bool ReadWhole(T& value) noexcept;
     static U32 CompressedBits(const U8* bytes, U32 byteCount, bool isUnsigned) noexcept;
     void ReadAt(U32 position, U8* destination, U32 bitCount, bool rightAligned) const noexcept;
 

@@ -273,7 +273,9 @@ TEST_F(BitStreamTest, RandomFieldSequencesReadBackEqual)
                     const U32 whole = f.bits / 8;
                     EXPECT_EQ(std::memcmp(back, bytes, whole), 0);
                     if (f.bits % 8)
+                    {
                         EXPECT_EQ(back[whole], bytes[whole] & ((1 << (f.bits % 8)) - 1));
+                    }
                     break;
                 }
                 case 2:
