@@ -1,0 +1,68 @@
+#pragma once
+
+#include "nimbral/base/Types.hpp"
+
+#include "vorn/text/String.hpp"
+
+namespace nimbral
+{
+// The outcome of every Nimbral operation: a code from one closed table and an error feed, a text the
+// failing code may fill with details. Copies share the feed's buffer.
+class EResult
+{
+public:
+    enum Code : S32
+    {
+        NotAssigned = 0,
+        Ok = 1,
+        OkAsync = 2,
+        Failed = -1000000,
+        NotImplemented = -999999,
+        FeatureNotActivated = -999998,
+        InvalidHandlerReferenceId = -999997,
+        HandlerAlreadyRemoved = -999996,
+        UnexpectedInitState = -999995,
+        ResultEventNotAvailable = -999994,
+        StreamReadError = -999985,
+        BindFailure = -999977,
+        OpenFailure = -999976,
+        SetBlockingFailure = -999975,
+        SocketAlreadyCreated = -999974,
+        EngineNotCreated = -999971,
+        AudioHardwareError = -999950,
+    };
+
+    EResult() noexcept = default;
+    EResult(S32 code) noexcept : mCode(code) {}
+    EResult(const EResult& other) noexcept = default;
+    EResult& operator=(const EResult& other) noexcept
+    {
+        if (this != &other)
+        {
+            mCode = other.mCode;
+            mFeed = other.mFeed;
+        }
+        return *this;
+    }
+
+    S32 GetCode() const noexcept { return mCode; }
+    bool HasFailed() const noexcept { return mCode < 0; }
+    bool HasSucceeded() const noexcept { return mCode > 0; }
+
+    Vorn::String GetErrorName() const noexcept;
+    Vorn::String GetErrorFeed() const noexcept { return mFeed; }
+    // The feed the failing code fills with details.
+    Vorn::String& ErrorFeed() noexcept { return mFeed; }
+    S32 GetErrorGroup() const noexcept;
+    Vorn::String GetErrorGroupName() const noexcept;
+    // "ErrorCode: <name>, ErrorGroup: <group>, ErrorFeed: <feed>": how log lines print a result.
+    Vorn::String ToString() const noexcept;
+
+    // The code's text; a code outside the table gives the unknown-error text.
+    static const char* NameOf(S32 code) noexcept;
+
+private:
+    S32 mCode = NotAssigned;
+    Vorn::String mFeed;
+};
+} // namespace nimbral

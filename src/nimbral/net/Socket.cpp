@@ -1,0 +1,701 @@
+#include "nimbral/net/Socket.hpp"
+
+#include "nimbral/log/LogChannels.hpp"
+#include "nimbral/log/Logger.hpp"
+#include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/net/TrafficStats.hpp"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace nimbral
+{
+namespace
+{
+const char* YesNo(bool value) noexcept
+{
+    return value ? "TRUE" : "FALSE";
+}
+
+bool IsWouldBlock(int error) noexcept
+{
+    return error == EWOULDBLOCK || error == EAGAIN || error == EINPROGRESS;
+}
+} // namespace
+
+S32 MapSocketError(int error) noexcept
+{
+    // Peers and log readers know the Winsock numbers; the system's numbers map onto them.
+    switch (error)
+    {
+        case 0:
+            return 0;
+        case EINTR:
+            return 10004;
+        case EACCES:
+            return 10013;
+        case EFAULT:
+            return 10014;
+        case EINVAL:
+            return SOCKET_ERROR_INVALID_ARGUMENT;
+        case EMFILE:
+            return 10024;
+        case EWOULDBLOCK:
+        case EINPROGRESS:
+            return SOCKET_ERROR_WOULD_BLOCK;
+        case EALREADY:
+            return 10037;
+        case EBADF:
+        case ENOTSOCK:
+            return 10038;
+        case EDESTADDRREQ:
+            return 10039;
+        case EMSGSIZE:
+            return 10040;
+        case EPROTOTYPE:
+            return 10041;
+        case ENOPROTOOPT:
+            return 10042;
+        case EPROTONOSUPPORT:
+            return 10043;
+        case EOPNOTSUPP:
+            return 10045;
+        case EAFNOSUPPORT:
+            return 10047;
+        case EADDRINUSE:
+            return 10048;
+        case EADDRNOTAVAIL:
+            return 10049;
+        case ENETDOWN:
+            return 10050;
+        case ENETUNREACH:
+            return 10051;
+        case ECONNABORTED:
+            return 10053;
+        case ECONNRESET:
+            return SOCKET_ERROR_CONNECTION_RESET;
+        case ENOBUFS:
+            return 10055;
+        case EISCONN:
+            return 10056;
+        case ENOTCONN:
+            return 10057;
+        case ESHUTDOWN:
+            return 10058;
+        case ETIMEDOUT:
+            return 10060;
+        case ECONNREFUSED:
+            return 10061;
+        case EHOSTUNREACH:
+            return 10065;
+        default:
+            return error;
+    }
+}
+
+Socket::Socket(LogContext* owner, S32 protocol) noexcept : mProtocol(protocol), mOwner(owner) {}
+
+Socket::~Socket()
+{
+    Socket::Close();
+}
+
+bool Socket::Logs(S32 level) const noexcept
+{
+    return mOwner && Logger::IsEnabled(mOwner, LogChannel(LOG_SOCKET), level);
+}
+
+template <class Build>
+void Socket::Log(S32 level, Build build) const noexcept
+{
+    if (!Logs(level))
+        return;
+    LogLine line(mOwner);
+    if (!line)
+        return;
+    build(*line);
+    line.Write(LogChannel(LOG_SOCKET), level);
+}
+
+Socket* Socket::CreateSocket(LogContext* owner, S32 protocol, U32 flags,
+                             SocketInterceptor* interceptor) noexcept
+{
+    Socket* socket = interceptor ? NewObject<InterceptedSocket>(owner, protocol, interceptor)
+                                 : NewObject<Socket>(owner, protocol);
+    if (socket)
+        socket->Log(LOG_INFO,
+                    [&](Vorn::String& line)
+                    {
+                        line << "Socket::CreateSocket()"
+                             << "(Protocol " << protocol << ")"
+                             << "(Flag " << flags << ")"
+                             << "(Interceptor " << YesNo(interceptor != nullptr) << ")";
+                    });
+    return socket;
+}
+
+void Socket::DestroySocket(Socket* socket) noexcept
+{
+    DeleteObject(socket);
+}
+
+bool Socket::Open(bool detachStatistics) noexcept
+{
+    const bool tcp = mProtocol == TCP;
+    const int handle =
+        ::socket(AF_INET, (tcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, tcp ? IPPROTO_TCP : IPPROTO_UDP);
+    const int error = errno;
+    Log(LOG_INFO, [&](Vorn::String& line)
+        { line << "Socket::Open() IpAddress( " << mLocalAddress.ToString() << (tcp ? ",tcp)" : ",udp)"); });
+    if (handle < 0)
+    {
+        StoreError(error);
+        Log(LOG_ERROR, [&](Vorn::String& line) { line << "Socket::Open(): socket() error " << mLastError; });
+        return false;
+    }
+    mHandle = handle;
+    const bool nonBlocking = SetBlocking(false);
+    if (detachStatistics && nonBlocking)
+        mStats = nullptr;
+
+    struct Buffer
+    {
+        int option;
+        S32 wanted;
+        const char* getError;
+        const char* setError;
+        const char* change;
+    };
+    const Buffer buffers[] = {
+        {SO_RCVBUF, 128 * mMaxDatagramSize, "Socket::Open(): getsockopt() SO_RCVBUF error ",
+         "Socket::Open(): setsockopt() SO_RCVBUF error ", "Set receive buffer size from "},
+        {SO_SNDBUF, 32 * mMaxDatagramSize, "Socket::Open(): getsockopt() SO_SNDBUF error ",
+         "Socket::Open(): setsockopt() SO_SNDBUF error ", "Set send buffer size from "},
+    };
+    for (const Buffer& buffer : buffers)
+    {
+        if (mHandle < 0)
+            return false;
+        int size = 0;
+        socklen_t length = sizeof(size);
+        const char* failure = nullptr;
+        if (::getsockopt(mHandle, SOL_SOCKET, buffer.option, &size, &length) != 0)
+            failure = buffer.getError;
+        else if (size < buffer.wanted)
+        {
+            Log(LOG_INFO,
+                [&](Vorn::String& line) {
+                    line << "Socket::Open()" << buffer.change << S32(size) << " bytes to " << buffer.wanted
+                         << " bytes.";
+                });
+            const int wanted = buffer.wanted;
+            if (::setsockopt(mHandle, SOL_SOCKET, buffer.option, &wanted, sizeof(wanted)) != 0)
+                failure = buffer.setError;
+        }
+        if (failure)
+        {
+            StoreError(errno);
+            Log(LOG_ERROR, [&](Vorn::String& line) { line << failure << mLastError; });
+            Close();
+            return false;
+        }
+    }
+    return nonBlocking;
+}
+
+bool Socket::Close() noexcept
+{
+    Log(LOG_INFO,
+        [&](Vorn::String& line)
+        {
+            line << "Socket::Close()"
+                 << "(IpAddress " << mLocalAddress.ToString() << ")";
+        });
+    if (mHandle < 0)
+        return true;
+    mLocalAddress = IpAddress();
+    if (mStats)
+        mStats->Close();
+    const int result = ::close(mHandle);
+    const int error = errno;
+    mHandle = -1;
+    if (result == 0)
+        return true;
+    StoreError(error);
+    Log(LOG_ERROR, [&](Vorn::String& line) { line << "Socket::Close(): socket() error " << mLastError; });
+    return false;
+}
+
+bool Socket::Bind(const IpAddress& address) noexcept
+{
+    if (::bind(mHandle, address.GetSockAddr(), address.GetSockAddrLength()) != 0)
+    {
+        StoreError(errno);
+        Log(LOG_ERROR,
+            [&](Vorn::String& line) {
+                line << "Socket::Bind(): bind() error " << mLastError << " binding to " << address.ToString();
+            });
+        Close();
+        return false;
+    }
+    sockaddr_storage assigned{};
+    socklen_t length = sizeof(sockaddr_in);
+    if (::getsockname(mHandle, reinterpret_cast<sockaddr*>(&assigned), &length) != 0)
+    {
+        StoreError(errno);
+        Log(LOG_ERROR,
+            [&](Vorn::String& line) { line << "Socket::Bind(): getsockname() error " << mLastError; });
+        Close();
+        return false;
+    }
+    mLocalAddress.FromSockAddr(reinterpret_cast<const sockaddr*>(&assigned));
+    Log(LOG_INFO,
+        [&](Vorn::String& line)
+        {
+            line << "Socket::Bind()"
+                 << "(IpAddress " << mLocalAddress.ToString() << ")";
+        });
+    return true;
+}
+
+bool Socket::Select(bool* readable, bool* writable, bool* exception, S32 timeoutMilliseconds) noexcept
+{
+    int error = 0;
+    int result = -1;
+    fd_set sets[3];
+    bool* flags[3] = {readable, writable, exception};
+    if (!readable && !writable && !exception)
+        error = EINVAL; // a wait without any set is refused, as peers' systems do
+    else if (mHandle < 0 || mHandle >= FD_SETSIZE)
+        error = EBADF;
+    else
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            FD_ZERO(&sets[i]);
+            if (flags[i])
+                FD_SET(mHandle, &sets[i]);
+        }
+        const S32 milliseconds = timeoutMilliseconds < 0 ? 0 : timeoutMilliseconds;
+        timeval limit{milliseconds / 1000, (milliseconds % 1000) * 1000};
+        result = ::select(mHandle + 1, readable ? &sets[0] : nullptr, writable ? &sets[1] : nullptr,
+                          exception ? &sets[2] : nullptr, &limit);
+        error = errno;
+    }
+    if (result == 0)
+    {
+        mLastError = 0;
+        return true;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (flags[i])
+            *flags[i] = result > 0 && FD_ISSET(mHandle, &sets[i]);
+    if (result > 0)
+        return true;
+    StoreError(error);
+    Log(LOG_ERROR, [&](Vorn::String& line) { line << "Socket::Select(): select error " << mLastError; });
+    return false;
+}
+
+bool Socket::EnableBroadcast(bool enable) noexcept
+{
+    Log(LOG_INFO,
+        [&](Vorn::String& line)
+        {
+            line << "Socket::EnableBroadcast()"
+                 << "(IpAddress " << mLocalAddress.ToString() << ")"
+                 << "(Enable " << YesNo(enable) << ")";
+        });
+    const int value = enable ? 1 : 0;
+    return ApplyOption(SO_BROADCAST, &value, sizeof(value), "Socket::EnableBroadcast(): setsockopt() error ",
+                       true);
+}
+
+bool Socket::SetReuseAddress(bool reuse) noexcept
+{
+    Log(LOG_INFO,
+        [&](Vorn::String& line)
+        {
+            line << "Socket::SetReuseAddress()"
+                 << "(IpAddress " << mLocalAddress.ToString() << ")"
+                 << "(Reuse " << YesNo(reuse) << ")";
+        });
+    const int value = reuse ? 1 : 0;
+    return ApplyOption(SO_REUSEADDR, &value, sizeof(value), "Socket::SetReuseAddress(): setsockopt() error ",
+                       false);
+}
+
+bool Socket::SetLingerOption(bool enable, U16 seconds) noexcept
+{
+    Log(LOG_INFO,
+        [&](Vorn::String& line)
+        {
+            line << "Socket::SetLingerOption()"
+                 << "(IpAddress " << mLocalAddress.ToString() << ")"
+                 << "(Enable " << YesNo(enable) << ")"
+                 << "(Linger " << seconds << ")";
+        });
+    const linger value{enable ? 1 : 0, seconds};
+    return ApplyOption(SO_LINGER, &value, sizeof(value), "Socket::SetLingerOption(): setsockopt() error ",
+                       true);
+}
+
+bool Socket::ApplyOption(int option, const void* value, U32 size, const char* failure,
+                         bool closeOnFailure) noexcept
+{
+    if (::setsockopt(mHandle, SOL_SOCKET, option, value, socklen_t(size)) == 0)
+        return true;
+    StoreError(errno);
+    Log(LOG_ERROR, [&](Vorn::String& line) { line << failure << mLastError; });
+    if (closeOnFailure)
+        Close();
+    return false;
+}
+
+bool Socket::SetBlocking(bool blocking) noexcept
+{
+    Log(LOG_INFO,
+        [&](Vorn::String& line)
+        {
+            line << "Socket::SetBlocking()"
+                 << "(IpAddress " << mLocalAddress.ToString() << ")"
+                 << "(Blocking " << YesNo(blocking) << ")";
+        });
+    const int flags = ::fcntl(mHandle, F_GETFL);
+    if (flags >= 0 && ::fcntl(mHandle, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) == 0)
+        return true;
+    StoreError(errno);
+    Log(LOG_ERROR,
+        [&](Vorn::String& line) { line << "Socket::SetBlocking(): ioctlsocket() error " << mLastError; });
+    Close();
+    return false;
+}
+
+bool Socket::Listen(S32 backlog) noexcept
+{
+    if (::listen(mHandle, backlog < 0 ? SOMAXCONN : backlog) == 0)
+        return true;
+    StoreError(errno);
+    Log(LOG_ERROR, [&](Vorn::String& line) { line << "Socket::Listen(): listen() error " << mLastError; });
+    return false;
+}
+
+bool Socket::Shutdown(bool first, bool second) noexcept
+{
+    if (mStats)
+        mStats->Close();
+    const int how = !second ? SHUT_RD : !first ? SHUT_WR : SHUT_RDWR;
+    const int result = ::shutdown(mHandle, how);
+    const int error = errno;
+    Log(LOG_INFO,
+        [&](Vorn::String& line)
+        {
+            line << "Socket::Shutdown(): shutdown()"
+                 << "(IpAddress " << mLocalAddress.ToString(false) << ")";
+        });
+    if (result == 0)
+        return true;
+    StoreError(error);
+    Log(LOG_ERROR,
+        [&](Vorn::String& line) { line << "Socket::Shutdown(): shutdown() error " << mLastError; });
+    return false;
+}
+
+bool Socket::Connect(const IpAddress& remote) noexcept
+{
+    if (::connect(mHandle, remote.GetSockAddr(), remote.GetSockAddrLength()) != 0)
+    {
+        int error = errno;
+        if (IsWouldBlock(error))
+        {
+            for (;;)
+            {
+                bool writable = false;
+                bool exception = false;
+                if (!Select(nullptr, &writable, &exception, 20) || exception)
+                    return false;
+                if (writable)
+                    break;
+            }
+            // A refused or failed connect also shows as writable: its outcome is the pending error.
+            socklen_t length = sizeof(error);
+            if (::getsockopt(mHandle, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+                error = errno;
+        }
+        if (error != 0)
+        {
+            StoreError(error);
+            Log(LOG_ERROR,
+                [&](Vorn::String& line)
+                {
+                    line << "Socket::Connect(): connect() error " << mLastError << " connecting to "
+                         << remote.ToString(false);
+                });
+            Close();
+            return false;
+        }
+    }
+    Log(LOG_INFO,
+        [&](Vorn::String& line)
+        {
+            line << "Socket::Connect()"
+                 << "(IpAddress " << mLocalAddress.ToString() << ")"
+                 << "(Connect IpAddress " << remote.ToString() << ")";
+        });
+    return true;
+}
+
+Socket* Socket::Accept(IpAddress& remote) noexcept
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof(sockaddr_in);
+    // An accepted connection keeps the listener's blocking mode.
+    const int flags = ::fcntl(mHandle, F_GETFL);
+    const int handle = ::accept4(mHandle, reinterpret_cast<sockaddr*>(&address), &length,
+                                 SOCK_CLOEXEC | (flags >= 0 && (flags & O_NONBLOCK) ? SOCK_NONBLOCK : 0));
+    if (handle < 0)
+    {
+        StoreError(errno);
+        Log(LOG_ERROR,
+            [&](Vorn::String& line) { line << "Socket::Accept(): accept() error " << mLastError; });
+        return nullptr;
+    }
+    remote.FromSockAddr(reinterpret_cast<const sockaddr*>(&address));
+    Socket* accepted = CreateSocket(mOwner, TCP, 0, nullptr);
+    if (!accepted)
+    {
+        ::close(handle);
+        return nullptr;
+    }
+    accepted->mHandle = handle;
+    Log(LOG_INFO,
+        [&](Vorn::String& line)
+        {
+            line << "Socket::Accept()"
+                 << "(IpAddress " << mLocalAddress.ToString() << ")"
+                 << "(Accept IpAddress " << remote.ToString() << ")";
+        });
+    return accepted;
+}
+
+void Socket::StartTimer(bool sending) noexcept
+{
+    if (!mStats)
+        return;
+    DurationTimer& timer = sending ? mStats->SendTimer() : mStats->ReceiveTimer();
+    if (!timer.IsRunning() && timer.GetClock())
+        timer.Start();
+}
+
+void Socket::StopTimer(bool sending) noexcept
+{
+    if (mStats)
+        (sending ? mStats->SendTimer() : mStats->ReceiveTimer()).Stop();
+}
+
+S32 Socket::Send(const IpAddress& peer, const void* data, S32 size) noexcept
+{
+    StartTimer(true);
+    // No SIGPIPE for a peer that went away: the error comes back as a result.
+    const S32 result = S32(::send(mHandle, data, size_t(size < 0 ? 0 : size), MSG_NOSIGNAL));
+    if (result < 0)
+    {
+        StoreError(errno);
+        Log(LOG_ERROR, [&](Vorn::String& line) { line << "Socket::Send(): send error " << mLastError; });
+    }
+    else if (result > 0 && mStats)
+        mStats->Sent(result);
+    StopTimer(true);
+    Log(LOG_TRACE,
+        [&](Vorn::String& line)
+        {
+            line << "Socket::Send()"
+                 << "(IpAddress " << mLocalAddress.ToString() << ")"
+                 << "(Send IpAddress " << peer.ToString() << ")"
+                 << "(DataInBytes " << result << ")";
+        });
+    return result < 0 ? -1 : result;
+}
+
+S32 Socket::SendTo(const IpAddress& destination, const void* data, S32 size) noexcept
+{
+    StartTimer(true);
+    const S32 result = S32(::sendto(mHandle, data, size_t(size < 0 ? 0 : size), MSG_NOSIGNAL,
+                                    destination.GetSockAddr(), destination.GetSockAddrLength()));
+    if (result < 0)
+    {
+        StoreError(errno);
+        Log(LOG_ERROR, [&](Vorn::String& line)
+            { line << "Socket::SendTo(): sendto error " << mLastError << destination.ToString(); });
+    }
+    else if (result > 0 && mStats)
+        mStats->Sent(result);
+    StopTimer(true);
+    Log(LOG_TRACE,
+        [&](Vorn::String& line)
+        {
+            line << "Socket::SendTo()"
+                 << "(IpAddress " << mLocalAddress.ToString() << ")"
+                 << "(Send IpAddress " << destination.ToString() << ")"
+                 << "(DataInBytes " << result << ")";
+        });
+    return result < 0 ? -1 : result;
+}
+
+S32 Socket::Receive(const IpAddress& peer, void* buffer, S32 size) noexcept
+{
+    StartTimer(false);
+    const S32 result = S32(::recv(mHandle, buffer, size_t(size < 0 ? 0 : size), 0));
+    if (result < 0)
+    {
+        const int error = errno;
+        if (error == ECONNRESET)
+            Log(LOG_ERROR,
+                [&](Vorn::String& line)
+                {
+                    line << "Socket::Receive():"
+                         << "(IpAddress " << mLocalAddress.ToString(false) << ")"
+                         << "(recv error " << SOCKET_ERROR_CONNECTION_RESET << ")";
+                });
+        else if (!IsWouldBlock(error))
+        {
+            StoreError(error);
+            Log(LOG_ERROR,
+                [&](Vorn::String& line) { line << "Socket::Receive(): recv error " << mLastError; });
+        }
+        return 0;
+    }
+    if (result > 0 && mStats)
+        mStats->Received(result);
+    StopTimer(false);
+    Log(LOG_TRACE,
+        [&](Vorn::String& line)
+        {
+            line << "Socket::Receive()"
+                 << "(IpAddress " << mLocalAddress.ToString() << ")"
+                 << "(Recv IpAddress " << peer.ToString() << ")"
+                 << "(DataInBytes " << result << ")";
+        });
+    return result;
+}
+
+S32 Socket::ReceiveFromSystem(IpAddress& source, void* buffer, S32 size) noexcept
+{
+    StartTimer(false);
+    sockaddr_storage address{};
+    socklen_t length = sizeof(address);
+    S32 result = S32(::recvfrom(mHandle, buffer, size_t(size < 0 ? 0 : size), 0,
+                                reinterpret_cast<sockaddr*>(&address), &length));
+    if (result < 0)
+    {
+        const int error = errno;
+        // A refused datagram comes back as a reset on some systems and as a refusal on others.
+        if (error == ECONNRESET || error == ECONNREFUSED)
+        {
+            Log(LOG_INFO,
+                [&](Vorn::String& line)
+                {
+                    line << "Socket::ReceiveFrom()"
+                         << "(IpAddress " << mLocalAddress.ToString() << ")"
+                         << "(recvfrom error " << SOCKET_ERROR_CONNECTION_RESET << ")";
+                });
+            result = 0;
+        }
+        else if (IsWouldBlock(error))
+            result = 0;
+        else
+        {
+            StoreError(error);
+            Log(LOG_ERROR,
+                [&](Vorn::String& line) { line << "Socket::ReceiveFrom(): recvfrom error " << mLastError; });
+            result = -1;
+        }
+    }
+    else
+    {
+        source.FromSockAddr(reinterpret_cast<const sockaddr*>(&address));
+        if (mLoopbackFilter && source.GetIPv4() == htonl(INADDR_LOOPBACK))
+            result = 0;
+        if (result > 0 && mStats)
+            mStats->Received(result);
+    }
+    StopTimer(false);
+    Log(LOG_TRACE,
+        [&](Vorn::String& line)
+        {
+            line << "Socket::ReceiveFrom()"
+                 << "(IpAddress " << mLocalAddress.ToString() << ")"
+                 << "(Recv IpAddress " << source.ToString() << ")"
+                 << "(DataInBytes " << result << ")";
+        });
+    return result;
+}
+
+S32 Socket::ReceiveFrom(IpAddress& source, void* buffer, S32 size) noexcept
+{
+    return ReceiveFromSystem(source, buffer, size);
+}
+
+bool Socket::IsPortAvailable(const IpAddress& address) noexcept
+{
+    const int handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    if (handle < 0)
+        return false;
+    const bool free = ::bind(handle, address.GetSockAddr(), address.GetSockAddrLength()) == 0;
+    ::close(handle);
+    Log(LOG_INFO,
+        [&](Vorn::String& line)
+        {
+            line << "Socket::IsPortAvailable()"
+                 << "(IpAddress " << address.ToString() << ")"
+                 << "(IsFree " << YesNo(free) << ")";
+        });
+    return free;
+}
+
+InterceptedSocket::InterceptedSocket(LogContext* owner, S32 protocol, SocketInterceptor* interceptor) noexcept
+    : Socket(owner, protocol), mInterceptor(interceptor)
+{
+    if (mInterceptor)
+        mInterceptor->AttachSocket(this);
+}
+
+bool InterceptedSocket::Close() noexcept
+{
+    if (mInterceptor)
+        mInterceptor->AttachSocket(nullptr);
+    return Socket::Close();
+}
+
+S32 InterceptedSocket::SendTo(const IpAddress& destination, const void* data, S32 size) noexcept
+{
+    if (!mInterceptor)
+        return Socket::SendTo(destination, data, size);
+    IpAddress target(destination);
+    if (mInterceptor->OnSend(GetIpAddress(), target, data, size))
+    {
+        const IpAddress redirected(target);
+        return Socket::SendTo(redirected, data, size);
+    }
+    S32 count = 0;
+    return mInterceptor->PendingSendResult(count) ? count : size;
+}
+
+S32 InterceptedSocket::ReceiveFrom(IpAddress& source, void* buffer, S32 size) noexcept
+{
+    const S32 result = ReceiveFromSystem(source, buffer, size);
+    if (!mInterceptor)
+        return result;
+    if (result < 1)
+    {
+        S32 count = 0;
+        return mInterceptor->PendingReceiveResult(count) ? count : result;
+    }
+    return mInterceptor->OnReceive(source, GetIpAddress(), buffer, result) ? result : 0;
+}
+} // namespace nimbral

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "nimbral/net/IpAddress.hpp"
+
+namespace nimbral
+{
+class LogContext;
+class Socket;
+class TrafficStats;
+
+// Error numbers as the library stores and logs them.
+constexpr S32 SOCKET_ERROR_INVALID_ARGUMENT = 10022;
+constexpr S32 SOCKET_ERROR_WOULD_BLOCK = 10035;
+constexpr S32 SOCKET_ERROR_CONNECTION_RESET = 10054;
+
+// The number the library keeps for a system error number.
+S32 MapSocketError(int systemError) noexcept;
+
+// Sees every datagram of an intercepted socket; may withhold, redirect or drop it.
+class SocketInterceptor
+{
+public:
+    virtual ~SocketInterceptor() = default;
+    // True lets the datagram go to the (possibly changed) destination.
+    virtual bool OnSend(IpAddress local, IpAddress& destination, const void* data, S32 size) noexcept = 0;
+    // False makes the socket report that nothing arrived.
+    virtual bool OnReceive(const IpAddress& source, IpAddress local, void* buffer, S32 length) noexcept = 0;
+    virtual void AttachSocket(Socket* socket) noexcept = 0;
+    virtual bool PendingSendResult(S32& count) noexcept = 0;
+    virtual bool PendingReceiveResult(S32& count) noexcept = 0;
+};
+
+// An IPv4 UDP or TCP socket with the library's logging on channel "socket" and error bookkeeping.
+// Non-blocking after Open.
+class Socket
+{
+public:
+    enum Protocol : S32
+    {
+        UDP = 1,
+        TCP = 2,
+    };
+    static constexpr S32 MAX_DATAGRAM_SIZE = 1492;
+
+    Socket() noexcept : Socket(nullptr, 0) {}
+    Socket(LogContext* owner, S32 protocol) noexcept;
+    virtual ~Socket();
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+
+    // A plain socket, or an intercepted one when an interceptor is given; not open. Null when memory
+    // runs out. Destroy it with DestroySocket.
+    static Socket* CreateSocket(LogContext* owner, S32 protocol, U32 flags,
+                                SocketInterceptor* interceptor) noexcept;
+    static void DestroySocket(Socket* socket) noexcept;
+
+    virtual bool Open(bool detachStatistics = false) noexcept;
+    virtual bool Close() noexcept;
+    virtual bool Bind(const IpAddress& address) noexcept;
+    // Each flag pointer that is not null is asked about; with none at all the call fails with 10022.
+    virtual bool Select(bool* readable, bool* writable, bool* exception, S32 timeoutMilliseconds) noexcept;
+    virtual bool EnableBroadcast(bool enable) noexcept;
+    virtual S32 SendTo(const IpAddress& destination, const void* data, S32 size) noexcept;
+    virtual S32 ReceiveFrom(IpAddress& source, void* buffer, S32 size) noexcept;
+    virtual void EnableLoopbackFilter(bool enable) noexcept { mLoopbackFilter = enable; }
+    virtual bool Shutdown(bool first, bool second) noexcept;
+    virtual S32 Send(const IpAddress& peer, const void* data, S32 size) noexcept;
+    virtual S32 Receive(const IpAddress& peer, void* buffer, S32 size) noexcept;
+    virtual bool Listen(S32 backlog) noexcept;
+    virtual bool Connect(const IpAddress& remote) noexcept;
+    virtual Socket* Accept(IpAddress& remote) noexcept;
+    virtual bool SetLingerOption(bool enable, U16 seconds) noexcept;
+    virtual bool SetReuseAddress(bool reuse) noexcept;
+    virtual bool SetBlocking(bool blocking) noexcept;
+    virtual const IpAddress& GetIpAddress() const noexcept { return mLocalAddress; }
+    virtual bool IsAvailable() const noexcept { return true; }
+    virtual S32 GetLastError() const noexcept { return mLastError; }
+    virtual bool IsPortAvailable(const IpAddress& address) noexcept;
+
+    int GetHandle() const noexcept { return mHandle; }
+    bool IsLoopbackFilterOn() const noexcept { return mLoopbackFilter; }
+    void AttachTrafficStats(TrafficStats* stats) noexcept { mStats = stats; }
+
+protected:
+    void StoreError(int systemError) noexcept { mLastError = MapSocketError(systemError); }
+    bool Logs(S32 level) const noexcept;
+    // Writes one line on channel "socket" when it passes.
+    template <class Build>
+    void Log(S32 level, Build build) const noexcept;
+
+private:
+    S32 ReceiveFromSystem(IpAddress& source, void* buffer, S32 size) noexcept;
+    // A socket-level option; a failure is stored and logged with the text.
+    bool ApplyOption(int option, const void* value, U32 size, const char* failure,
+                     bool closeOnFailure) noexcept;
+    void StartTimer(bool sending) noexcept;
+    void StopTimer(bool sending) noexcept;
+
+    int mHandle = -1;
+    bool mLoopbackFilter = true;
+    S32 mLastError = 0;
+    IpAddress mLocalAddress;
+    S32 mProtocol;
+    S32 mMaxDatagramSize = MAX_DATAGRAM_SIZE;
+    LogContext* mOwner;
+    TrafficStats* mStats = nullptr;
+
+    friend class InterceptedSocket;
+};
+
+// A socket whose datagrams pass an interceptor.
+class InterceptedSocket final : public Socket
+{
+public:
+    InterceptedSocket(LogContext* owner, S32 protocol, SocketInterceptor* interceptor) noexcept;
+    ~InterceptedSocket() override { InterceptedSocket::Close(); }
+    bool Close() noexcept override;
+    S32 SendTo(const IpAddress& destination, const void* data, S32 size) noexcept override;
+    S32 ReceiveFrom(IpAddress& source, void* buffer, S32 size) noexcept override;
+
+private:
+    SocketInterceptor* mInterceptor;
+};
+} // namespace nimbral

@@ -1,0 +1,470 @@
+#include "nimbral/stream/BitStream.hpp"
+
+#include "nimbral/memory/AllocatorAccess.hpp"
+
+#include <cstring>
+
+namespace nimbral
+{
+BitStream::BitStream(U32 sizeInBytes) noexcept
+{
+    Allocate(sizeInBytes);
+}
+
+BitStream::BitStream(U32 sizeInBytes, U8* buffer) noexcept
+{
+    Attach(sizeInBytes, buffer);
+}
+
+BitStream::BitStream(U32 sizeInBytes, U32 readableBits, U8* buffer) noexcept
+{
+    Attach(sizeInBytes, readableBits, buffer);
+}
+
+BitStream::~BitStream()
+{
+    Release();
+}
+
+EResult BitStream::Allocate(U32 sizeInBytes) noexcept
+{
+    mData = static_cast<U8*>(AllocateBytes(sizeInBytes));
+    mCapacityBits = mData ? sizeInBytes * 8 : 0;
+    mReadPosition = mWritePosition = 0;
+    mOwnsBuffer = mData != nullptr;
+    return EResult::Ok;
+}
+
+EResult BitStream::Attach(U32 sizeInBytes, U8* buffer) noexcept
+{
+    mData = buffer;
+    mCapacityBits = buffer ? sizeInBytes * 8 : 0;
+    mReadPosition = mWritePosition = 0;
+    mOwnsBuffer = false;
+    return EResult::Ok;
+}
+
+EResult BitStream::Attach(U32 sizeInBytes, U32 readableBits, U8* buffer) noexcept
+{
+    Attach(sizeInBytes, buffer);
+    // The readable length can never lie beyond the buffer.
+    mWritePosition = readableBits < mCapacityBits ? readableBits : mCapacityBits;
+    return EResult::Ok;
+}
+
+EResult BitStream::Reset() noexcept
+{
+    mData = nullptr;
+    mCapacityBits = mReadPosition = mWritePosition = 0;
+    mOwnsBuffer = false;
+    return EResult::Ok;
+}
+
+EResult BitStream::Release() noexcept
+{
+    if (mOwnsBuffer)
+        FreeBytes(mData);
+    return Reset();
+}
+
+bool BitStream::SetReadPosition(U32 bits) noexcept
+{
+    if (bits > mCapacityBits)
+        return false;
+    mReadPosition = bits;
+    return true;
+}
+
+bool BitStream::SetWritePosition(U32 bits) noexcept
+{
+    if (bits > mCapacityBits)
+        return false;
+    mWritePosition = bits;
+    return true;
+}
+
+bool BitStream::WriteBit(bool value) noexcept
+{
+    if (mWritePosition >= mCapacityBits)
+        return false;
+    const U8 mask = U8(0x80 >> (mWritePosition & 7));
+    U8& byte = mData[mWritePosition >> 3];
+    byte = value ? U8(byte | mask) : U8(byte & ~mask);
+    ++mWritePosition;
+    return true;
+}
+
+bool BitStream::WriteBits(const U8* source, U32 bitCount, bool rightAligned) noexcept
+{
+    if (bitCount > mCapacityBits - mWritePosition)
+        return false;
+    const U32 s = mWritePosition & 7;
+    U8* out = mData + (mWritePosition >> 3);
+    mWritePosition += bitCount;
+    if (s == 0)
+    {
+        const U32 whole = bitCount >> 3;
+        std::memcpy(out, source, whole);
+        out += whole;
+        source += whole;
+        bitCount &= 7;
+    }
+    else
+    {
+        const U8 keepHigh = U8(0xFF << (8 - s)); // the bits before the position in the current byte
+        for (; bitCount >= 8; bitCount -= 8, ++out)
+        {
+            const U8 b = *source++;
+            out[0] = U8((out[0] & keepHigh) | (b >> s));
+            out[1] = U8((out[1] & ~keepHigh) | U8(b << (8 - s)));
+        }
+    }
+    if (bitCount)
+    {
+        U8 b = *source;
+        if (rightAligned)
+            b = U8(b << (8 - bitCount));
+        const U8 mask = U8(0xFF << (8 - bitCount));
+        b &= mask;
+        out[0] = U8((out[0] & ~(mask >> s)) | (b >> s));
+        if (s + bitCount > 8)
+            out[1] = U8((out[1] & ~U8(mask << (8 - s))) | U8(b << (8 - s)));
+    }
+    return true;
+}
+
+void BitStream::ReadAt(U32 position, U8* destination, U32 bitCount, bool rightAligned) const noexcept
+{
+    const U32 s = position & 7;
+    const U8* in = mData + (position >> 3);
+    if (s == 0)
+    {
+        const U32 whole = bitCount >> 3;
+        std::memcpy(destination, in, whole);
+        destination += whole;
+        in += whole;
+        bitCount &= 7;
+    }
+    else
+    {
+        for (; bitCount >= 8; bitCount -= 8, ++in)
+            *destination++ = U8(U8(in[0] << s) | (in[1] >> (8 - s)));
+    }
+    if (bitCount)
+    {
+        U8 b = U8(in[0] << s);
+        if (s + bitCount > 8)
+            b = U8(b | (in[1] >> (8 - s)));
+        if (rightAligned)
+            b = U8(b >> (8 - bitCount));
+        *destination = b;
+    }
+}
+
+bool BitStream::ReadBits(U8* destination, U32 bitCount, bool rightAligned) noexcept
+{
+    if (bitCount > mWritePosition - mReadPosition)
+        return false;
+    ReadAt(mReadPosition, destination, bitCount, rightAligned);
+    mReadPosition += bitCount;
+    return true;
+}
+
+bool BitStream::PeekBits(U8* destination, U32 bitCount, bool rightAligned, U32 offsetBits) const noexcept
+{
+    const U64 start = U64(mReadPosition) + offsetBits;
+    if (start + bitCount > mWritePosition)
+        return false;
+    ReadAt(U32(start), destination, bitCount, rightAligned);
+    return true;
+}
+
+bool BitStream::ReadBit(bool& value) noexcept
+{
+    if (mReadPosition >= mWritePosition)
+        return false;
+    value = (mData[mReadPosition >> 3] & (0x80 >> (mReadPosition & 7))) != 0;
+    ++mReadPosition;
+    return true;
+}
+
+U32 BitStream::CompressedBits(const U8* bytes, U32 byteCount, bool isUnsigned) noexcept
+{
+    if (byteCount == 0)
+        return 0;
+    U32 bits = isUnsigned ? 0 : 1;
+    const U8 match = !isUnsigned && bytes[0] == 0xFF ? 0xFF : 0x00;
+    for (U32 i = 0; i + 1 < byteCount; ++i)
+    {
+        if (bytes[i] != match)
+            return bits + 1 + 8 * (byteCount - i);
+        ++bits;
+    }
+    return bits + ((bytes[byteCount - 1] & 0xF0) == (match & 0xF0) ? 5 : 9);
+}
+
+bool BitStream::WriteCompressed(const U8* bytes, U32 byteCount, bool isUnsigned) noexcept
+{
+    if (byteCount == 0 || CompressedBits(bytes, byteCount, isUnsigned) > mCapacityBits - mWritePosition)
+        return false;
+    U8 match = 0x00;
+    if (!isUnsigned)
+    {
+        match = bytes[0] == 0xFF ? 0xFF : 0x00;
+        WriteBit(match == 0xFF);
+    }
+    for (U32 i = 0; i + 1 < byteCount; ++i)
+    {
+        if (bytes[i] == match)
+        {
+            WriteBit(true);
+            continue;
+        }
+        WriteBit(false);
+        return WriteBits(bytes + i, 8 * (byteCount - i), true);
+    }
+    const U8 last = bytes[byteCount - 1];
+    if ((last & 0xF0) == (match & 0xF0))
+    {
+        WriteBit(true);
+        const U8 nibble = last & 0x0F;
+        return WriteBits(&nibble, 4, true);
+    }
+    WriteBit(false);
+    return WriteBits(&last, 8, true);
+}
+
+bool BitStream::ReadCompressed(U8* destination, U32 byteCount, bool isUnsigned) noexcept
+{
+    if (byteCount == 0)
+        return false;
+    U8 match = 0x00;
+    bool bit = false;
+    if (!isUnsigned)
+    {
+        if (!ReadBit(bit))
+            return false;
+        match = bit ? 0xFF : 0x00;
+    }
+    for (U32 i = 0; i + 1 < byteCount; ++i)
+    {
+        if (!ReadBit(bit))
+            return false;
+        if (bit)
+        {
+            destination[i] = match;
+            continue;
+        }
+        return ReadBits(destination + i, 8 * (byteCount - i), true);
+    }
+    if (!ReadBit(bit))
+        return false;
+    if (!bit)
+        return ReadBits(destination + byteCount - 1, 8, true);
+    U8 nibble = 0;
+    if (!ReadBits(&nibble, 4, true))
+        return false;
+    destination[byteCount - 1] = U8((match & 0xF0) | nibble);
+    return true;
+}
+
+bool BitStream::WriteString(const char* text) noexcept
+{
+    if (!text)
+        text = "";
+    const size_t length = std::strlen(text) + 1;
+    if (length * 8 > mCapacityBits - mWritePosition)
+        return false;
+    return WriteBits(reinterpret_cast<const U8*>(text), U32(length * 8), true);
+}
+
+bool BitStream::ReadString(char* destination, U32 maximumLength) noexcept
+{
+    if (!destination || maximumLength == 0)
+        return false;
+    U32 count = 0;
+    while (count + 1 < maximumLength)
+    {
+        U8 c = 0;
+        if (!ReadBits(&c, 8, true))
+        {
+            destination[count] = 0;
+            return false;
+        }
+        destination[count] = char(c);
+        if (c == 0)
+            return true;
+        ++count;
+    }
+    destination[count] = 0;
+    return true;
+}
+
+bool BitStream::WriteBitStream(const BitStream& other) noexcept
+{
+    if (other.mWritePosition == 0)
+        return true;
+    return WriteBits(other.mData, other.mWritePosition, false);
+}
+
+bool BitStream::WriteByteArray(const U8* bytes, U8 count) noexcept
+{
+    if (CompressedBits(&count, 1, true) + 8u * count > mCapacityBits - mWritePosition)
+        return false;
+    WriteCompressed(&count, 1, true);
+    return count == 0 || WriteBits(bytes, 8u * count, true);
+}
+
+bool BitStream::ReadByteArray(U8* bytes, U8& count, U32 capacity) noexcept
+{
+    U8 n = 0;
+    if (!ReadCompressed(&n, 1, true) || n > capacity)
+        return false;
+    count = n;
+    return n == 0 || ReadBits(bytes, 8u * n, true);
+}
+
+bool BitStream::WriteSigned(S64 value, U32 bitCount, U32 width) noexcept
+{
+    if (bitCount > width)
+        bitCount = width;
+    if (bitCount + 1 > mCapacityBits - mWritePosition)
+        return false;
+    const U64 magnitude = value < 0 ? U64(0) - U64(value) : U64(value);
+    WriteBit(value < 0);
+    // The low bits of the magnitude, most significant first.
+    U8 bytes[8];
+    const U64 top = bitCount ? magnitude << (64 - bitCount) : 0;
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = U8(top >> (56 - 8 * i));
+    return WriteBits(bytes, bitCount, false);
+}
+
+bool BitStream::ReadSigned(S64& value, U32 bitCount) noexcept
+{
+    bool negative = false;
+    if (!ReadBit(negative))
+        return false;
+    U8 bytes[8] = {};
+    if (bitCount > 64 || !ReadBits(bytes, bitCount, false))
+        return false;
+    U64 top = 0;
+    for (int i = 0; i < 8; ++i)
+        top = top << 8 | bytes[i];
+    const U64 magnitude = bitCount ? top >> (64 - bitCount) : 0;
+    value = negative ? S64(U64(0) - magnitude) : S64(magnitude);
+    return true;
+}
+
+template <class T>
+bool BitStream::ReadNarrow(T& value, U32 bitCount) noexcept
+{
+    S64 wide = 0;
+    if (!ReadSigned(wide, bitCount > 8 * sizeof(T) ? U32(8 * sizeof(T)) : bitCount))
+        return false;
+    value = T(wide);
+    return true;
+}
+
+bool BitStream::ReadInt8(S8& value, U32 bitCount) noexcept
+{
+    return ReadNarrow(value, bitCount);
+}
+
+bool BitStream::ReadInt16(S16& value, U32 bitCount) noexcept
+{
+    return ReadNarrow(value, bitCount);
+}
+
+bool BitStream::ReadInt32(S32& value, U32 bitCount) noexcept
+{
+    return ReadNarrow(value, bitCount);
+}
+
+bool BitStream::ReadInt64(S64& value, U32 bitCount) noexcept
+{
+    return ReadSigned(value, bitCount > 64 ? 64 : bitCount);
+}
+
+namespace
+{
+template <class T>
+void ToBigEndian(T value, U8* bytes) noexcept
+{
+    for (size_t i = 0; i < sizeof(T); ++i)
+        bytes[i] = U8(value >> (8 * (sizeof(T) - 1 - i)));
+}
+template <class T>
+T FromBigEndian(const U8* bytes) noexcept
+{
+    T value = 0;
+    for (size_t i = 0; i < sizeof(T); ++i)
+        value = T(value << 8 | bytes[i]);
+    return value;
+}
+} // namespace
+
+template <class T>
+bool BitStream::WriteWhole(T value) noexcept
+{
+    U8 bytes[sizeof(T)];
+    ToBigEndian(value, bytes);
+    return WriteBits(bytes, 8 * sizeof(T));
+}
+
+template <class T>
+bool BitStream::ReadWhole(T& value) noexcept
+{
+    U8 bytes[sizeof(T)];
+    if (!ReadBits(bytes, 8 * sizeof(T)))
+        return false;
+    value = FromBigEndian<T>(bytes);
+    return true;
+}
+
+bool BitStream::WriteU16(U16 value) noexcept
+{
+    return WriteWhole(value);
+}
+
+bool BitStream::WriteU32(U32 value) noexcept
+{
+    return WriteWhole(value);
+}
+
+bool BitStream::WriteU64(U64 value) noexcept
+{
+    return WriteWhole(value);
+}
+
+bool BitStream::WriteCompressedU32(U32 value) noexcept
+{
+    U8 bytes[4];
+    ToBigEndian(value, bytes);
+    return WriteCompressed(bytes, 4, true);
+}
+
+bool BitStream::ReadU16(U16& value) noexcept
+{
+    return ReadWhole(value);
+}
+
+bool BitStream::ReadU32(U32& value) noexcept
+{
+    return ReadWhole(value);
+}
+
+bool BitStream::ReadU64(U64& value) noexcept
+{
+    return ReadWhole(value);
+}
+
+bool BitStream::ReadCompressedU32(U32& value) noexcept
+{
+    U8 bytes[4];
+    if (!ReadCompressed(bytes, 4, true))
+        return false;
+    value = FromBigEndian<U32>(bytes);
+    return true;
+}
+} // namespace nimbral

@@ -1,0 +1,332 @@
+#include "nimbral/stream/BitStream.hpp"
+
+#include "vorn/testing/LeakChecked.hpp"
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace nimbral
+{
+namespace
+{
+using BitStreamTest = Vorn::Testing::LeakChecked;
+
+std::string Bits(const BitStream& stream)
+{
+    std::string bits;
+    for (U32 i = 0; i < stream.GetWritePosition(); ++i)
+        bits += (stream.GetData()[i / 8] >> (7 - i % 8)) & 1 ? '1' : '0';
+    return bits;
+}
+
+TEST_F(BitStreamTest, BitOrderOfWrites)
+{
+    U8 buffer[8] = {};
+    BitStream stream(sizeof(buffer), buffer);
+    ASSERT_TRUE(stream.SetWritePosition(6));
+    const U8 five = 5;
+    ASSERT_TRUE(stream.WriteBits(&five, 3, true));
+    EXPECT_EQ(buffer[0], 0x02);
+    EXPECT_EQ(buffer[1], 0x80);
+    EXPECT_EQ(buffer[2], 0x00);
+
+    const U8 word[] = {0x12, 0x34, 0x56, 0x78};
+    U8 aligned[5] = {};
+    BitStream first(sizeof(aligned), aligned);
+    ASSERT_TRUE(first.WriteBits(word, 32, true));
+    EXPECT_EQ(std::memcmp(aligned, word, 4), 0);
+
+    U8 shifted[5] = {0xA0, 0, 0, 0, 0x07};
+    BitStream second(sizeof(shifted), shifted);
+    second.SetWritePosition(4);
+    ASSERT_TRUE(second.WriteBits(word, 32, true));
+    const U8 expected[] = {0xA1, 0x23, 0x45, 0x67, 0x87};
+    EXPECT_EQ(std::memcmp(shifted, expected, 5), 0);
+
+    // A zero-length write changes nothing; rewriting a header keeps what follows it.
+    EXPECT_TRUE(second.WriteBits(word, 0, true));
+    EXPECT_EQ(second.GetWritePosition(), 36u);
+    second.SetWritePosition(8);
+    const U8 header = 0xFF;
+    ASSERT_TRUE(second.WriteBits(&header, 8, true));
+    const U8 rewritten[] = {0xA1, 0xFF, 0x45, 0x67, 0x87};
+    EXPECT_EQ(std::memcmp(shifted, rewritten, 5), 0);
+}
+
+TEST_F(BitStreamTest, CompressedForms)
+{
+    struct Case
+    {
+        U32 value;
+        const char* bits;
+    };
+    const Case cases[] = {
+        {0, "11110000"},
+        {15, "11111111"},
+        {16, "111000010000"},
+        {300, "1100000000100101100"},
+        {65536, "10000000010000000000000000"},
+    };
+    for (const Case& c : cases)
+    {
+        BitStream stream(8);
+        ASSERT_TRUE(stream.WriteCompressedU32(c.value));
+        EXPECT_EQ(Bits(stream), c.bits) << c.value;
+        U32 back = 1;
+        EXPECT_TRUE(stream.ReadCompressedU32(back));
+        EXPECT_EQ(back, c.value);
+    }
+    BitStream above(8);
+    above.WriteCompressedU32(0x01000000);
+    EXPECT_EQ(above.GetWritePosition(), 33u);
+
+    const U8 three[] = {7, 8, 9};
+    BitStream array(8);
+    ASSERT_TRUE(array.WriteByteArray(three, 3));
+    EXPECT_EQ(Bits(array).substr(0, 5), "10011");
+    EXPECT_EQ(array.GetWritePosition(), 29u);
+    U8 back[3] = {};
+    U8 count = 0;
+    EXPECT_FALSE(BitStream(4, 29, const_cast<U8*>(array.GetData())).ReadByteArray(back, count, 2));
+    EXPECT_TRUE(array.ReadByteArray(back, count, 3));
+    EXPECT_EQ(std::memcmp(back, three, 3), 0);
+
+    // Signed: -1 is the flag and three matching bytes and nibble.
+    BitStream negative(8);
+    const U8 minusOne[] = {0xFF, 0xFF, 0xFF, 0xFF};
+    ASSERT_TRUE(negative.WriteCompressed(minusOne, 4, false));
+    EXPECT_EQ(Bits(negative), "111111111");
+    U8 read[4] = {};
+    EXPECT_TRUE(negative.ReadCompressed(read, 4, false));
+    EXPECT_EQ(std::memcmp(read, minusOne, 4), 0);
+}
+
+TEST_F(BitStreamTest, WritesThatDoNotFitChangeNothing)
+{
+    U8 buffer[2] = {0x5A, 0x5A};
+    BitStream stream(sizeof(buffer), buffer);
+    stream.SetWritePosition(10);
+    EXPECT_FALSE(stream.WriteInt32(-3, 6)); // 7 bits wanted, 6 left
+    EXPECT_FALSE(stream.WriteCompressedU32(300));
+    const U8 bytes[] = {1};
+    EXPECT_FALSE(stream.WriteBits(bytes, 7));
+    EXPECT_FALSE(stream.WriteString("hello"));
+    EXPECT_EQ(stream.GetWritePosition(), 10u);
+    EXPECT_EQ(buffer[0], 0x5A);
+    EXPECT_EQ(buffer[1], 0x5A);
+    EXPECT_TRUE(stream.WriteInt8(-3, 5)); // exactly fits
+    EXPECT_EQ(stream.GetWritePosition(), 16u);
+    EXPECT_EQ(buffer[1], 0x63); // the kept 01, then sign 1 and 00011
+    EXPECT_FALSE(stream.WriteBit(true));
+    EXPECT_FALSE(stream.SetWritePosition(17));
+    EXPECT_FALSE(stream.SetReadPosition(17));
+}
+
+TEST_F(BitStreamTest, ReadsStopAtTheWritePosition)
+{
+    BitStream stream(16);
+    stream.WriteString("hello");
+    stream.WriteU16(0xBEEF);
+    char text[8] = {'#', '#', '#', '#', '#', '#', '#', '#'};
+    EXPECT_FALSE(stream.ReadString(text, 0));
+    EXPECT_EQ(text[0], '#');
+    EXPECT_TRUE(stream.ReadString(text, 4));
+    EXPECT_STREQ(text, "hel");
+    EXPECT_TRUE(stream.ReadString(text, 8));
+    EXPECT_STREQ(text, "lo");
+    U8 peeked[2] = {};
+    EXPECT_TRUE(stream.PeekBits(peeked, 8, true, 8));
+    EXPECT_EQ(peeked[0], 0xEF);
+    EXPECT_FALSE(stream.PeekBits(peeked, 9, true, 8));
+    U16 value = 0;
+    EXPECT_TRUE(stream.ReadU16(value));
+    EXPECT_EQ(value, 0xBEEF);
+    bool bit = false;
+    EXPECT_FALSE(stream.ReadBit(bit));
+    U8 byte = 0;
+    EXPECT_FALSE(stream.ReadBits(&byte, 1));
+    EXPECT_EQ(stream.GetReadPosition(), stream.GetWritePosition());
+
+    // A cut text leaves no room for its terminator: the read fails, the text stays terminated.
+    BitStream cut(2);
+    const U8 ab[] = {'a', 'b'};
+    cut.WriteBits(ab, 16);
+    EXPECT_FALSE(cut.ReadString(text, 8));
+    EXPECT_STREQ(text, "ab");
+
+    // A readable length beyond the buffer is cut to the buffer.
+    U8 two[2] = {0xAB, 0xCD};
+    BitStream received(2, 100, two);
+    EXPECT_EQ(received.GetWritePosition(), 16u);
+    U8 three[3] = {};
+    EXPECT_FALSE(received.ReadBits(three, 17));
+}
+
+TEST_F(BitStreamTest, AppendingAStreamCopiesItsBits)
+{
+    BitStream part(4);
+    part.WriteBit(true);
+    part.WriteInt16(-300, 12);
+    BitStream whole(8);
+    whole.WriteBit(false);
+    ASSERT_TRUE(whole.WriteBitStream(part));
+    EXPECT_EQ(Bits(whole), "0" + Bits(part));
+    bool flag = true;
+    S16 value = 0;
+    EXPECT_TRUE(whole.ReadBit(flag));
+    EXPECT_TRUE(whole.ReadBit(flag));
+    EXPECT_TRUE(whole.ReadInt16(value, 12));
+    EXPECT_EQ(value, -300);
+}
+
+// Random field sequences at random starting offsets read back equal, and no read passes the
+// write position. The buffer is exactly as large as the stream says, so any overrun shows.
+TEST_F(BitStreamTest, RandomFieldSequencesReadBackEqual)
+{
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 300; ++round)
+    {
+        struct Field
+        {
+            int kind;
+            U64 value;
+            U32 bits;
+            std::string text;
+        };
+        std::vector<Field> fields;
+        const int count = 1 + int(random() % 40);
+        for (int i = 0; i < count; ++i)
+        {
+            Field f{int(random() % 7),
+                    (U64(random()) << 32 | random()) >> (random() % 64),
+                    1 + U32(random() % 63),
+                    {}};
+            if (f.kind == 5)
+                f.text = std::string(random() % 12, char('a' + random() % 26));
+            fields.push_back(f);
+        }
+        const U32 size = 1 + U32(random() % 400);
+        BitStream stream(size);
+        const U32 start = U32(random() % 16);
+        stream.SetWritePosition(start < size * 8 ? start : 0);
+        stream.SetReadPosition(stream.GetWritePosition());
+        std::vector<Field> written;
+        for (const Field& f : fields)
+        {
+            bool ok = false;
+            U8 bytes[8];
+            for (int i = 0; i < 8; ++i)
+                bytes[i] = U8(f.value >> (56 - 8 * i));
+            const U32 before = stream.GetWritePosition();
+            switch (f.kind)
+            {
+                case 0:
+                    ok = stream.WriteBit(f.value & 1);
+                    break;
+                case 1:
+                    ok = stream.WriteBits(bytes, f.bits, true);
+                    break;
+                case 2:
+                    ok = stream.WriteCompressed(bytes, 1 + f.bits % 8, f.bits & 1);
+                    break;
+                case 3:
+                    ok = stream.WriteInt64(S64(U64(f.value) * ((f.bits & 1) ? ~U64(0) : U64(1))), f.bits);
+                    break;
+                case 4:
+                    ok = stream.WriteU64(f.value);
+                    break;
+                case 5:
+                    ok = stream.WriteString(f.text.c_str());
+                    break;
+                default:
+                    ok = stream.WriteInt16(S16(f.value), f.bits % 17);
+                    break;
+            }
+            if (!ok)
+            {
+                // Failed writes change nothing and end the message.
+                EXPECT_EQ(stream.GetWritePosition(), before);
+                break;
+            }
+            written.push_back(f);
+        }
+        for (const Field& f : written)
+        {
+            U8 bytes[8];
+            for (int i = 0; i < 8; ++i)
+                bytes[i] = U8(f.value >> (56 - 8 * i));
+            switch (f.kind)
+            {
+                case 0:
+                {
+                    bool bit = false;
+                    ASSERT_TRUE(stream.ReadBit(bit));
+                    EXPECT_EQ(bit, bool(f.value & 1));
+                    break;
+                }
+                case 1:
+                {
+                    U8 back[8] = {};
+                    ASSERT_TRUE(stream.ReadBits(back, f.bits, true));
+                    const U32 whole = f.bits / 8;
+                    EXPECT_EQ(std::memcmp(back, bytes, whole), 0);
+                    if (f.bits % 8)
+                    {
+                        EXPECT_EQ(back[whole], bytes[whole] & ((1 << (f.bits % 8)) - 1));
+                    }
+                    break;
+                }
+                case 2:
+                {
+                    U8 back[8] = {};
+                    const U32 n = 1 + f.bits % 8;
+                    ASSERT_TRUE(stream.ReadCompressed(back, n, f.bits & 1));
+                    EXPECT_EQ(std::memcmp(back, bytes, n), 0);
+                    break;
+                }
+                case 3:
+                {
+                    S64 back = 0;
+                    ASSERT_TRUE(stream.ReadInt64(back, f.bits));
+                    const S64 value = S64(U64(f.value) * ((f.bits & 1) ? ~U64(0) : U64(1)));
+                    const U64 magnitude =
+                        (value < 0 ? U64(0) - U64(value) : U64(value)) & ((U64(1) << f.bits) - 1);
+                    EXPECT_EQ(back, value < 0 ? S64(U64(0) - magnitude) : S64(magnitude));
+                    break;
+                }
+                case 4:
+                {
+                    U64 back = 0;
+                    ASSERT_TRUE(stream.ReadU64(back));
+                    EXPECT_EQ(back, f.value);
+                    break;
+                }
+                case 5:
+                {
+                    char back[16];
+                    ASSERT_TRUE(stream.ReadString(back, sizeof(back)));
+                    EXPECT_EQ(back, f.text);
+                    break;
+                }
+                default:
+                {
+                    S16 back = 0;
+                    const U32 n = f.bits % 17;
+                    ASSERT_TRUE(stream.ReadInt16(back, n));
+                    const S16 value = S16(f.value);
+                    const U32 magnitude = U32(value < 0 ? -S32(value) : value) & ((1u << n) - 1);
+                    EXPECT_EQ(back, value < 0 ? -S32(magnitude) : S32(magnitude));
+                    break;
+                }
+            }
+            ASSERT_LE(stream.GetReadPosition(), stream.GetWritePosition());
+        }
+        EXPECT_EQ(stream.GetReadPosition(), stream.GetWritePosition());
+        U8 extra = 0;
+        EXPECT_FALSE(stream.ReadBits(&extra, 1));
+    }
+}
+} // namespace
+} // namespace nimbral

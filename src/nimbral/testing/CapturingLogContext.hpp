@@ -1,0 +1,60 @@
+#pragma once
+
+// A log context for tests: a real logger, a line pool and a callback output that keeps every
+// formatted line and every record's channel and level.
+#include "nimbral/log/LogOutput.hpp"
+#include "nimbral/memory/PoolHolder.hpp"
+
+#include <string>
+#include <vector>
+
+namespace nimbral::Testing
+{
+class CapturingLogContext : public LogContext
+{
+public:
+    struct Captured
+    {
+        std::string channel;
+        S32 level;
+        std::string text;
+        std::string formatted;
+    };
+
+    CapturingLogContext() : mLogger(this), mOutput(CreateCallbackOutput(&Capture, this))
+    {
+        mPool.GetBufferActor().Init(this, nullptr, nullptr);
+        mPool.GetLineActor().Init(this, nullptr, nullptr);
+    }
+    ~CapturingLogContext() override
+    {
+        mPool.GetBufferActor().Teardown();
+        mPool.GetLineActor().Teardown();
+        if (mOutput)
+            mOutput->Release();
+    }
+
+    Logger* GetLogger() noexcept override { return &mLogger; }
+    LogOutput* GetLogOutput() noexcept override { return mOutputOn ? mOutput : nullptr; }
+    PoolHolder* GetLinePool() noexcept override { return &mPool; }
+    U32 GetThreadIndex() noexcept override { return mThreadIndex; }
+    U32 GetUpdateCount() noexcept override { return mUpdateCount; }
+    U32 GetClockMilliseconds() noexcept override { return 0; }
+
+    Logger mLogger;
+    LogOutput* mOutput;
+    PoolHolder mPool;
+    bool mOutputOn = true;
+    U32 mThreadIndex = 0;
+    U32 mUpdateCount = 0;
+    std::vector<Captured> mLines;
+
+private:
+    static void Capture(const LogRecord& record, void* self)
+    {
+        auto* context = static_cast<CapturingLogContext*>(self);
+        const char* channel = record.channel && record.channel->GetText() ? record.channel->GetText() : "";
+        context->mLines.push_back({channel, record.level, record.text.CStr(), FormatLogLine(record).CStr()});
+    }
+};
+} // namespace nimbral::Testing

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "nimbral/types/NameId.hpp"
+
+#include "vorn/text/String.hpp"
+
+namespace nimbral
+{
+class LogContext;
+
+// The run-time type of a class: the name ids of its whole chain, the root first and the class
+// itself last. One static descriptor per class, built on first use.
+class DynamicType
+{
+public:
+    static constexpr Vorn::U32 MAX_DEPTH = 8;
+
+    // Builds the descriptor once: the parent's entries, then the name's id.
+    void Init(const char* name, const DynamicType* parent) noexcept;
+    bool IsBuilt() const noexcept { return mName != nullptr; }
+    const char* GetName() const noexcept { return mName; }
+    Vorn::U32 GetDepth() const noexcept { return mDepth; }
+    const NameId& GetEntry(Vorn::U32 index) const noexcept { return mEntries[index]; }
+
+    // True when the id is anywhere in the chain. On a miss with verbose set it logs the id and the
+    // chain on the "dynamictype" channel of the context.
+    bool IsAKindOf(const NameId& id, LogContext* context = nullptr, bool verbose = false) const noexcept;
+    // The constant-time test: this chain holds the other's id at the other's depth.
+    bool Contains(const DynamicType& other) const noexcept
+    {
+        return mDepth >= other.mDepth && other.mDepth > 0 &&
+               mEntries[other.mDepth - 1].GetId() == other.mEntries[other.mDepth - 1].GetId();
+    }
+    // "<0x%8.8x - name>" for each entry, root first.
+    Vorn::String ToString() const noexcept;
+
+private:
+    const char* mName = nullptr;
+    Vorn::U32 mDepth = 0;
+    NameId mEntries[MAX_DEPTH];
+};
+
+// The base of every object that answers its run-time type.
+class TypedObject
+{
+public:
+    virtual ~TypedObject() = default;
+    virtual const DynamicType& GetType() const noexcept = 0;
+};
+
+// Whether the object is a T or derives from it.
+template <class T, class Object>
+bool IsA(const Object& object) noexcept
+{
+    return object.GetType().Contains(T::GetStaticType());
+}
+template <class T, class Object>
+bool IsAKindOf(const Object& object) noexcept
+{
+    return IsA<T>(object);
+}
+} // namespace nimbral
+
+// Declares a class's static descriptor and its override of GetType. The parent is a class with a
+// descriptor of its own, or void for a root.
+#define NIMBRAL_DYNAMIC_TYPE(Class, TypeName, Parent)                                                        \
+    static const ::nimbral::DynamicType& GetStaticType() noexcept                                            \
+    {                                                                                                        \
+        static ::nimbral::DynamicType type;                                                                  \
+        if (!type.IsBuilt())                                                                                 \
+            type.Init(TypeName, ::nimbral::Detail::ParentType<Parent>());                                    \
+        return type;                                                                                         \
+    }                                                                                                        \
+    static const ::nimbral::DynamicType& GetClassTypeId() noexcept                                           \
+    {                                                                                                        \
+        return GetStaticType();                                                                              \
+    }                                                                                                        \
+    static const char* GetClassTypeName() noexcept                                                           \
+    {                                                                                                        \
+        return TypeName;                                                                                     \
+    }                                                                                                        \
+    const ::nimbral::DynamicType& GetType() const noexcept override                                          \
+    {                                                                                                        \
+        return GetStaticType();                                                                              \
+    }
+
+namespace nimbral::Detail
+{
+template <class Parent>
+const DynamicType* ParentType() noexcept
+{
+    if constexpr (std::is_void_v<Parent>)
+        return nullptr;
+    else
+        return &Parent::GetStaticType();
+}
+} // namespace nimbral::Detail
