@@ -2,8 +2,8 @@
 
 // A resource depot over a temporary game folder ("data" below it), for tests that load content
 // as the game does: write a file, query its resource, load it and pump the depot until done.
-// While the fixture lives, data-table files load in place (the image is relocated, its strings
-// interned and its look-ups built), and unload again.
+// Data-table files load in place as in the game (the image is relocated, its strings interned
+// and its look-ups built), and unload again.
 
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/resource/tFolderResourceProvider.hpp"
@@ -33,8 +33,5 @@ protected:
     std::vector<std::function<void()>> mJobs;
     tRefCounterPtr<tFolderResourceProvider> mProvider;
     tResourceDepot mDepot;
-
-private:
-    tResourceTypeRecord mSavedTableType;
 };
 } // namespace Ekr::Testing

@@ -1,5 +1,6 @@
 #include "engine/resource/tDataTableFile.hpp"
 
+#include "engine/resource/tLoadInPlaceResourceType.hpp"
 #include "engine/resource/tables/DataTableFileOps.hpp"
 
 namespace Ekr::Rtti
@@ -175,6 +176,7 @@ struct tRegister
     tRegister() noexcept
     {
         fRegisterRecordClass(FixedId::tDataTableFile, fFileRecordClass<tDataTableFile>(&cDataTableFileOps));
+        fRegisterLoadInPlaceResourceType(FixedId::tDataTableFile, cDataTableFileType);
         fRegisterCellArray<tDataTableCellArray>();
         fRegisterCellArray<tDataTableCellArrayBoolean>();
         fRegisterCellArray<tDataTableCellArrayDateTime>();
