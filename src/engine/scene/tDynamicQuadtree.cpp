@@ -211,6 +211,7 @@ void tDynamicQuadtree::fDeleteChildren(tDynamicQuadtreeNode& node)
             {
                 object->mNode = nullptr;
                 object->mIndex = -1;
+                object->mSetIndex = -1;
             }
             fDeleteChildren(*child);
             fFreeNode(child);
@@ -226,6 +227,7 @@ void tDynamicQuadtree::fClear()
     {
         object->mNode = nullptr;
         object->mIndex = -1;
+        object->mSetIndex = -1;
     }
     mRoot.mObjects.fSetCount(0);
     fDeleteChildren(mRoot);

@@ -505,6 +505,12 @@ s32 fSetIndexOf(const tSpatialObject& object)
     return object.mOwner != nullptr ? object.mOwner->fSpatialSetIndex() : -1;
 }
 
+// The set an object is filed in, or for one not filed yet, the set its owner names.
+s32 fFiledSetIndexOf(const tSpatialObject& object)
+{
+    return object.mSetIndex >= 0 ? object.mSetIndex : fSetIndexOf(object);
+}
+
 Math::tSpheref fSphereOf(const Math::tAabbf& box)
 {
     return Math::tSpheref(box.fComputeCenter(), (box.fComputeDiagonal() * 0.5f).fLength());
@@ -546,6 +552,7 @@ void tSceneGraph::fAddSpatial(tSpatialObject& object)
         mSpatialSets.fPushBack(tRefCounterPtr<tSpatialSet>(set));
     }
     object.mMovedIndex = tSpatialObject::cNotMoved;
+    object.mSetIndex = index;
     mSpatialSets[static_cast<u32>(index)]->fInsert(object);
     if (fIsRenderedSet(index) && mSphereList)
     {
@@ -557,12 +564,14 @@ void tSceneGraph::fAddSpatial(tSpatialObject& object)
 
 void tSceneGraph::fMarkSpatialMoved(tSpatialObject& object)
 {
-    const s32 index = fSetIndexOf(object);
+    const s32 index = fFiledSetIndexOf(object);
     if (index < 0 || static_cast<u32>(index) >= mSpatialSets.fCount() ||
         object.mMovedIndex != tSpatialObject::cNotMoved)
     {
         return;
     }
+    // A marked object is filed in this set by the next flush.
+    object.mSetIndex = index;
     tGrowableArray<tSpatialObject*>& moved = mSpatialSets[static_cast<u32>(index)]->mMoved;
     if (moved.fCount() >= tSpatialObject::cNotMoved)
     {
@@ -576,7 +585,8 @@ void tSceneGraph::fMarkSpatialMoved(tSpatialObject& object)
 
 void tSceneGraph::fRemoveSpatial(tSpatialObject& object)
 {
-    const s32 index = fSetIndexOf(object);
+    const s32 index = fFiledSetIndexOf(object);
+    object.mSetIndex = -1;
     if (index < 0 || static_cast<u32>(index) >= mSpatialSets.fCount())
     {
         return;

@@ -75,6 +75,23 @@ TEST_F(SpatialSets, MarksAreKeptOnceAndWithdrawnOnRemoval)
     EXPECT_EQ(b->fWorldSpaceBox().mMax, Math::tVec3f(1, 1, 1));
 }
 
+// The set an entity names can change while it is filed: moves and removal still find it in the
+// set it was filed in, so no set keeps a pointer to a deleted entity.
+TEST_F(SpatialSets, AnEntityLeavesTheSetItWasFiledInAfterNamingAnother)
+{
+    tRefCounterPtr<tTestSpatialEntity> entity(fSpawn(fBox(-1, 0, -1, 1, 1, 1), 0));
+    fSpawn(fBox(0, 0, 0, 1, 1, 1), 1);
+    ASSERT_EQ(entity->fSpatialObject().mNode, &mSceneGraph->fSpatialSet(0).fRoot());
+    entity->mSet = 1;
+    entity->fMoveTo(Math::tVec3f(20, 0, 20));
+    EXPECT_EQ(mSceneGraph->fSpatialSet(0).mMoved.fCount(), 1u);
+    EXPECT_EQ(mSceneGraph->fSpatialSet(1).mMoved.fCount(), 0u);
+    entity->fDeleteImmediate();
+    EXPECT_FALSE(entity->fSpatialObject().fIsRegistered());
+    EXPECT_EQ(mSceneGraph->fSpatialSet(0).mMoved.fCount(), 0u);
+    EXPECT_EQ(mSceneGraph->fSpatialSet(0).fRoot().mObjects.fCount(), 0u);
+}
+
 TEST_F(SpatialSets, EntityBoxesFollowTheEntity)
 {
     // Without a box: 1e-4 either side of the origin, still filed.

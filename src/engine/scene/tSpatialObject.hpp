@@ -1,8 +1,10 @@
 #pragma once
 
 // What a spatial set files for each spatial entity: the owner, a copy of its world box as last
-// handed to the set, and the set's bookkeeping (the tree node holding it and its place there,
-// its place in the set's list of moved objects, its handle in the renderer's sphere list).
+// handed to the set, and the set's bookkeeping (the set it is filed in, the tree node holding it
+// and its place there, its place in the set's list of moved objects, its handle in the
+// renderer's sphere list). Moves and removal go to the set it was filed in, also when the
+// owner names another set by then.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/math/tAabb.hpp"
@@ -18,6 +20,7 @@ struct tSpatialObject
 
     tSpatialEntity* mOwner = nullptr;
     Math::tAabbf mWorldBox;
+    s32 mSetIndex = -1;
     tDynamicQuadtreeNode* mNode = nullptr;
     s32 mIndex = -1;
     u16 mMovedIndex = cNotMoved;
