@@ -5,6 +5,7 @@
 #include "avuservices/core/environment.hpp"
 #include "avuservices/core/eventManager.hpp"
 #include "avuservices/log/logMacros.hpp"
+#include "avuservices/notifications/platformNotificationDispatcher.hpp"
 #include "avuservices/threads/objectThreadRoot.hpp"
 
 #include <atomic>
@@ -40,8 +41,8 @@ String twoLetterCode(const char* text, size_t length)
 } // namespace
 
 // Creation order. Rows without functions belong to components that other parts of the library
-// add (the HTTP module and engines, the scheduler, the event manager, the facades manager, the
-// notification dispatcher). OpenSSL 3 needs no locking callbacks, so its two rows stay empty.
+// add (the HTTP module and engines, the facades manager).
+// OpenSSL 3 needs no locking callbacks, so its two rows stay empty.
 const InstancesManager::ComponentRow InstancesManager::s_creationTable[] = {
     {"ThreadVariableRegistry", &InstancesManager::createThreadVariableRegistry, nullptr},
     {"OpenSSLLocksHelper", nullptr, nullptr},
@@ -55,7 +56,7 @@ const InstancesManager::ComponentRow InstancesManager::s_creationTable[] = {
     {"EventManager", &InstancesManager::createEventManager, nullptr},
     {"Locale code", &InstancesManager::createLocaleCode, nullptr},
     {"FacadesManager", nullptr, nullptr},
-    {"PlatformNotificationDispatcher", nullptr, nullptr},
+    {"PlatformNotificationDispatcher", &InstancesManager::createPlatformNotificationDispatcher, nullptr},
     {"ClockServer", &InstancesManager::createServerClock, nullptr},
 };
 
@@ -63,7 +64,7 @@ const InstancesManager::ComponentRow InstancesManager::s_creationTable[] = {
 const InstancesManager::ComponentRow InstancesManager::s_teardownTable[] = {
     {"WebSocketReadWorker", nullptr, nullptr},
     {"FacadesManager", nullptr, nullptr},
-    {"PlatformNotificationDispatcher", nullptr, nullptr},
+    {"PlatformNotificationDispatcher", nullptr, &InstancesManager::destroyPlatformNotificationDispatcher},
     {"EventManager", nullptr, &InstancesManager::destroyEventManager},
     {"HTTP module engine set-up", nullptr, nullptr},
     {"HttpInternalClient", nullptr, nullptr},
@@ -136,6 +137,16 @@ void InstancesManager::destroyThreadRoots()
     if (m_threadRootsCreated)
         ObjectThreadRoot::uninitializePlatform();
     m_threadRootsCreated = false;
+}
+
+void InstancesManager::createPlatformNotificationDispatcher()
+{
+    m_platformNotificationDispatcher = AVU_NEW PlatformNotificationDispatcher();
+}
+
+void InstancesManager::destroyPlatformNotificationDispatcher()
+{
+    AVU_DELETE(m_platformNotificationDispatcher);
 }
 
 void InstancesManager::createEventManager()

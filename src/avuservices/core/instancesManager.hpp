@@ -95,6 +95,8 @@ private:
     void destroyThreadRoots();
     void createScheduler();
     void destroyScheduler();
+    void createPlatformNotificationDispatcher();
+    void destroyPlatformNotificationDispatcher();
     void createEventManager();
     void destroyEventManager();
     void createLocaleCode();
