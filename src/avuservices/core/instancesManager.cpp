@@ -4,6 +4,7 @@
 
 #include "avuservices/core/environment.hpp"
 #include "avuservices/core/eventManager.hpp"
+#include "avuservices/core/facadesManager.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/notifications/platformNotificationDispatcher.hpp"
 #include "avuservices/threads/objectThreadRoot.hpp"
@@ -41,7 +42,7 @@ String twoLetterCode(const char* text, size_t length)
 } // namespace
 
 // Creation order. Rows without functions belong to components that other parts of the library
-// add (the HTTP module and engines, the facades manager).
+// add (the HTTP module and engines).
 // OpenSSL 3 needs no locking callbacks, so its two rows stay empty.
 const InstancesManager::ComponentRow InstancesManager::s_creationTable[] = {
     {"ThreadVariableRegistry", &InstancesManager::createThreadVariableRegistry, nullptr},
@@ -55,7 +56,7 @@ const InstancesManager::ComponentRow InstancesManager::s_creationTable[] = {
     {"HttpInternalClient", nullptr, nullptr},
     {"EventManager", &InstancesManager::createEventManager, nullptr},
     {"Locale code", &InstancesManager::createLocaleCode, nullptr},
-    {"FacadesManager", nullptr, nullptr},
+    {"FacadesManager", &InstancesManager::createFacadesManager, nullptr},
     {"PlatformNotificationDispatcher", &InstancesManager::createPlatformNotificationDispatcher, nullptr},
     {"ClockServer", &InstancesManager::createServerClock, nullptr},
 };
@@ -63,7 +64,7 @@ const InstancesManager::ComponentRow InstancesManager::s_creationTable[] = {
 // Destruction order (the websocket read worker first, the server clock last).
 const InstancesManager::ComponentRow InstancesManager::s_teardownTable[] = {
     {"WebSocketReadWorker", nullptr, nullptr},
-    {"FacadesManager", nullptr, nullptr},
+    {"FacadesManager", nullptr, &InstancesManager::destroyFacadesManager},
     {"PlatformNotificationDispatcher", nullptr, &InstancesManager::destroyPlatformNotificationDispatcher},
     {"EventManager", nullptr, &InstancesManager::destroyEventManager},
     {"HTTP module engine set-up", nullptr, nullptr},
@@ -137,6 +138,16 @@ void InstancesManager::destroyThreadRoots()
     if (m_threadRootsCreated)
         ObjectThreadRoot::uninitializePlatform();
     m_threadRootsCreated = false;
+}
+
+void InstancesManager::createFacadesManager()
+{
+    m_facadesManager = AVU_NEW FacadesManager();
+}
+
+void InstancesManager::destroyFacadesManager()
+{
+    AVU_DELETE(m_facadesManager);
 }
 
 void InstancesManager::createPlatformNotificationDispatcher()

@@ -95,6 +95,8 @@ private:
     void destroyThreadRoots();
     void createScheduler();
     void destroyScheduler();
+    void createFacadesManager();
+    void destroyFacadesManager();
     void createPlatformNotificationDispatcher();
     void destroyPlatformNotificationDispatcher();
     void createEventManager();
