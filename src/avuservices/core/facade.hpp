@@ -4,6 +4,7 @@
 // service clients, creating each on first use, and registers with the instance's facades manager,
 // which invalidates it at shutdown; an invalid facade only reports misuse until it is deleted.
 
+#include "avuservices/services/authenticationClient.hpp"
 #include "avuservices/services/serviceClient.hpp"
 
 #include <atomic>

@@ -33,7 +33,6 @@ private:
         explicit Name(Facade& facade) : ServiceClient(&facade) {}                                            \
     }
 
-AVU_FACADE_CLIENT(AuthenticationClient);
 AVU_FACADE_CLIENT(FriendClient);
 AVU_FACADE_CLIENT(SocialFeedClient);
 AVU_FACADE_CLIENT(OrviaWinClient);
