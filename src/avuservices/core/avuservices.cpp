@@ -2,6 +2,7 @@
 
 #include "avuservices/core/environment.hpp"
 #include "avuservices/core/instancesManager.hpp"
+#include "avuservices/diagnostics/stackTracer.hpp"
 #include "avuservices/json/jsonHolder.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/platform/eal.hpp"
@@ -33,6 +34,9 @@ int32_t initialize(const ApplicationSettings& application, const SystemSettings&
         raiseAssertFailure("conditionResult", __FILE__, __LINE__);
     }
     InstancesManager::createInstance(application, system);
+    // Failed checks without a host callback log their call stack, unless the host set a writer.
+    if (!getCrashDumpWriter())
+        setCrashDumpWriter(&StackTracer::writeCrashDump);
     return InitializeSuccess;
 }
 

@@ -4,7 +4,9 @@
 
 #include "avuservices/core/environment.hpp"
 #include "avuservices/core/eventManager.hpp"
+#include "avuservices/core/facadesManager.hpp"
 #include "avuservices/log/logMacros.hpp"
+#include "avuservices/notifications/platformNotificationDispatcher.hpp"
 #include "avuservices/threads/objectThreadRoot.hpp"
 
 #include <atomic>
@@ -40,8 +42,8 @@ String twoLetterCode(const char* text, size_t length)
 } // namespace
 
 // Creation order. Rows without functions belong to components that other parts of the library
-// add (the HTTP module and engines, the scheduler, the event manager, the facades manager, the
-// notification dispatcher). OpenSSL 3 needs no locking callbacks, so its two rows stay empty.
+// add (the HTTP module and engines).
+// OpenSSL 3 needs no locking callbacks, so its two rows stay empty.
 const InstancesManager::ComponentRow InstancesManager::s_creationTable[] = {
     {"ThreadVariableRegistry", &InstancesManager::createThreadVariableRegistry, nullptr},
     {"OpenSSLLocksHelper", nullptr, nullptr},
@@ -54,16 +56,16 @@ const InstancesManager::ComponentRow InstancesManager::s_creationTable[] = {
     {"HttpInternalClient", nullptr, nullptr},
     {"EventManager", &InstancesManager::createEventManager, nullptr},
     {"Locale code", &InstancesManager::createLocaleCode, nullptr},
-    {"FacadesManager", nullptr, nullptr},
-    {"PlatformNotificationDispatcher", nullptr, nullptr},
+    {"FacadesManager", &InstancesManager::createFacadesManager, nullptr},
+    {"PlatformNotificationDispatcher", &InstancesManager::createPlatformNotificationDispatcher, nullptr},
     {"ClockServer", &InstancesManager::createServerClock, nullptr},
 };
 
 // Destruction order (the websocket read worker first, the server clock last).
 const InstancesManager::ComponentRow InstancesManager::s_teardownTable[] = {
     {"WebSocketReadWorker", nullptr, nullptr},
-    {"FacadesManager", nullptr, nullptr},
-    {"PlatformNotificationDispatcher", nullptr, nullptr},
+    {"FacadesManager", nullptr, &InstancesManager::destroyFacadesManager},
+    {"PlatformNotificationDispatcher", nullptr, &InstancesManager::destroyPlatformNotificationDispatcher},
     {"EventManager", nullptr, &InstancesManager::destroyEventManager},
     {"HTTP module engine set-up", nullptr, nullptr},
     {"HttpInternalClient", nullptr, nullptr},
@@ -136,6 +138,26 @@ void InstancesManager::destroyThreadRoots()
     if (m_threadRootsCreated)
         ObjectThreadRoot::uninitializePlatform();
     m_threadRootsCreated = false;
+}
+
+void InstancesManager::createFacadesManager()
+{
+    m_facadesManager = AVU_NEW FacadesManager();
+}
+
+void InstancesManager::destroyFacadesManager()
+{
+    AVU_DELETE(m_facadesManager);
+}
+
+void InstancesManager::createPlatformNotificationDispatcher()
+{
+    m_platformNotificationDispatcher = AVU_NEW PlatformNotificationDispatcher();
+}
+
+void InstancesManager::destroyPlatformNotificationDispatcher()
+{
+    AVU_DELETE(m_platformNotificationDispatcher);
 }
 
 void InstancesManager::createEventManager()

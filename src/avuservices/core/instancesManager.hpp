@@ -95,6 +95,10 @@ private:
     void destroyThreadRoots();
     void createScheduler();
     void destroyScheduler();
+    void createFacadesManager();
+    void destroyFacadesManager();
+    void createPlatformNotificationDispatcher();
+    void destroyPlatformNotificationDispatcher();
     void createEventManager();
     void destroyEventManager();
     void createLocaleCode();

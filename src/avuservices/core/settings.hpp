@@ -18,6 +18,9 @@ struct ProxyInfo
         : host(proxyHost), port(proxyPort), user(proxyUser), password(proxyPassword)
     {
     }
+    // "Proxy-Authorization: Basic " and the Base64 of the Latin-1 form of user ":" password.
+    String getAuthorizationHeader() const;
+
     void clear()
     {
         host = "";

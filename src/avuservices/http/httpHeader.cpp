@@ -84,4 +84,12 @@ size_t HttpHeader::getByteSize() const
     return size;
 }
 
+int32_t HttpHeader::getContentLength() const
+{
+    const auto found = m_entries.find("Content-Length");
+    if (found == m_entries.end() || found->second.isEmpty())
+        return -1;
+    return found->second.toInt32();
+}
+
 } // namespace avuservices

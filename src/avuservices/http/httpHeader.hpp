@@ -30,6 +30,8 @@ public:
     String toString(bool (*mask)(const String& name) = nullptr) const;
     // Sum of the lengths of "name: value" over the entries.
     size_t getByteSize() const;
+    // The "Content-Length" value: -1 when empty or absent, else its leading number (0 for none).
+    int32_t getContentLength() const;
 
 private:
     Entries m_entries;

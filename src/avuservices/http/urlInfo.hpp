@@ -9,6 +9,15 @@ namespace avuservices
 
 struct URLInfo
 {
+    URLInfo() = default;
+    // Splits the text (see `parse`).
+    explicit URLInfo(const String& url) { parse(url); }
+
+    // Fills every field from the text; never fails: missing parts stay empty, a missing or
+    // non-numeric port is 0, a missing scheme is "http". The fragment is cut first, then the
+    // query, then the parameters, so each mark counts only before the ones cut earlier.
+    void parse(const String& url);
+
     String scheme;
     String userName;
     String password;

@@ -35,6 +35,11 @@ void setCrashDumpWriter(CrashDumpWriter writer) noexcept
     s_crashDumpWriter.store(writer);
 }
 
+CrashDumpWriter getCrashDumpWriter() noexcept
+{
+    return s_crashDumpWriter.load();
+}
+
 void clearCrashDumpWriter() noexcept
 {
     s_crashDumpWriter.store(nullptr);

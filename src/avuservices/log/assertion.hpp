@@ -24,6 +24,7 @@ void clearAssertCallback() noexcept;
 AssertCallback getAssertCallback() noexcept;
 void setCrashDumpWriter(CrashDumpWriter writer) noexcept;
 void clearCrashDumpWriter() noexcept;
+CrashDumpWriter getCrashDumpWriter() noexcept;
 
 // The exit flag: set once a reporting routine is given an exit code above 0, never cleared. The
 // library itself never ends the process; the flag tells the host that a fatal condition was met.

@@ -81,6 +81,18 @@ void Job::setState(JobState state)
     m_state = state;
 }
 
+String Step::toString() const
+{
+    StringStream stream;
+    stream << "\n>>>> Current step [BEGIN] <<<<\n";
+    stream << "\n---- Description [BEGIN] ----\n" << description << "\n---- Description [END] ----\n";
+    stream << "\n---- Duration [BEGIN] ----\n"
+           << (ClockSteady::getTimeMs() - timeStampMs) << "\n---- Duration [END] ----\n";
+    stream << "\n---- Execution Count [BEGIN] ----\n" << callCount << "\n---- Execution Count [END] ----\n";
+    stream << "\n>>>> Current step [END] <<<<\n";
+    return stream.getString();
+}
+
 StepSequenceJob::StepSequenceJob(const String& description) : Job(description)
 {
     m_step.timeStampMs = ClockSteady::getTimeMs();

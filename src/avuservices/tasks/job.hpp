@@ -71,6 +71,10 @@ struct Step
     uint32_t callCount = 0;
     uint64_t timeStampMs = 0;
     String description;
+
+    // The report of the step: description, milliseconds since its time stamp and call count, each
+    // between its own markers.
+    String toString() const;
 };
 
 class StepSequenceJob : public Job

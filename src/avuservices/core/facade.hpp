@@ -1,0 +1,77 @@
+#pragma once
+
+// The application's handle on the online services, one per signed-in user. It hands out the
+// service clients, creating each on first use, and registers with the instance's facades manager,
+// which invalidates it at shutdown; an invalid facade only reports misuse until it is deleted.
+
+#include "avuservices/services/authenticationClient.hpp"
+#include "avuservices/services/serviceClient.hpp"
+
+#include <atomic>
+
+namespace avuservices
+{
+
+class CriticalSection;
+class PlatformNotificationDispatcher;
+
+class Facade
+{
+public:
+    Facade();
+    ~Facade();
+    Facade(const Facade&) = delete;
+    Facade& operator=(const Facade&) = delete;
+
+    AuthenticationClient* getAuthenticationClient();
+    ConfigurationClient* getConfigurationClient();
+    FriendClient* getFriendClient();
+    SocialFeedClient* getSocialFeedClient();
+    OrviaWinClient* getOrviaWinClient();
+    UserClient* getUserClient();
+    ProfileClient* getProfileClient();
+    EntityClient* getEntityClient();
+    HttpClient* getHttpClient();
+    ConnectionClient* getConnectionClient();
+    MessagingClient* getMessagingClient();
+    NewsClient* getNewsClient();
+    EventClient* getEventClient();
+    WebSocketClient* getWebSocketClient();
+
+    // The instance's one dispatcher; null without an instance.
+    PlatformNotificationDispatcher* getPlatformNotificationDispatcher();
+
+    // Deletes every client but the websocket client and the facade lock; the facade stays invalid.
+    // Only the facades manager calls it, at shutdown.
+    void invalidate();
+
+    bool isValid() const noexcept { return m_valid.load(std::memory_order_acquire); }
+
+private:
+    // Reports use of a facade that is not valid.
+    static void reportInvalid(const char* operation);
+
+    template <class T, class Make>
+    T* getClient(std::atomic<T*>& slot, CriticalSection* lock, Make make, const char* operation);
+    void releaseClients();
+
+    CriticalSection* m_lock = nullptr;
+    CriticalSection* m_eventClientLock = nullptr;
+    std::atomic<AuthenticationClient*> m_authenticationClient{nullptr};
+    std::atomic<ConfigurationClient*> m_configurationClient{nullptr};
+    std::atomic<FriendClient*> m_friendClient{nullptr};
+    std::atomic<SocialFeedClient*> m_socialFeedClient{nullptr};
+    std::atomic<OrviaWinClient*> m_orviaWinClient{nullptr};
+    std::atomic<UserClient*> m_userClient{nullptr};
+    std::atomic<ProfileClient*> m_profileClient{nullptr};
+    std::atomic<EntityClient*> m_entityClient{nullptr};
+    std::atomic<HttpClient*> m_httpClient{nullptr};
+    std::atomic<ConnectionClient*> m_connectionClient{nullptr};
+    std::atomic<MessagingClient*> m_messagingClient{nullptr};
+    std::atomic<NewsClient*> m_newsClient{nullptr};
+    std::atomic<EventClient*> m_eventClient{nullptr};
+    std::atomic<WebSocketClient*> m_webSocketClient{nullptr};
+    std::atomic<bool> m_valid{false};
+};
+
+} // namespace avuservices

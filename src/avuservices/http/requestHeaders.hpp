@@ -1,0 +1,18 @@
+#pragma once
+
+// The headers every service request of a facade sends.
+
+#include "avuservices/http/httpHeader.hpp"
+
+namespace avuservices
+{
+
+class Facade;
+
+// "Content-Type", "Avu-AppId", "Avu-SessionId" (valid session with a GUID id only) and, in the
+// automatic environment, "avu-appbuildid".
+HttpHeader buildCommonRequestHeaders(Facade& facade);
+// The common headers and "Authorization" when the session has a ticket.
+HttpHeader buildRequestHeaders(Facade& facade);
+
+} // namespace avuservices

@@ -1,0 +1,26 @@
+#pragma once
+
+// Websocket frame types by name (the opcodes of RFC 6455), payload masking, and the names of the
+// streaming buffers' states.
+
+#include "avuservices/types/string.hpp"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace avuservices
+{
+
+// The control frame type with that exact name; 0 ("CONTINUE") for an unknown name.
+int32_t getWebsocketControlFrameFromName(const char* name);
+// The data frame type with that exact name; 0 for an unknown name.
+int32_t getWebsocketDataFrameFromName(const char* name);
+
+// XORs byte i with byte (i mod 4) of the key as it lies in memory; returns `length`. Applying it
+// twice with the same key restores the payload.
+size_t maskWebsocketPayload(uint8_t* buffer, size_t length, uint32_t key);
+
+// "In use", "Available", "Waiting pop", or "Unknown".
+String getStreamBufferStateName(int32_t state);
+
+} // namespace avuservices

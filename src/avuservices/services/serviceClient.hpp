@@ -1,0 +1,70 @@
+#pragma once
+
+// The service clients a facade hands out. Each is created on first use and lives until the facade
+// is invalidated or deleted; here they hold only their facade (and what they were created with),
+// their requests come with the services themselves.
+
+#include "avuservices/memory/rootObject.hpp"
+#include "avuservices/types/string.hpp"
+
+namespace avuservices
+{
+
+class Facade;
+
+class ServiceClient : public RootObject
+{
+public:
+    explicit ServiceClient(Facade* facade) : m_facade(facade) {}
+    ServiceClient(const ServiceClient&) = delete;
+    ServiceClient& operator=(const ServiceClient&) = delete;
+    virtual ~ServiceClient() = default;
+
+    Facade* getFacade() const noexcept { return m_facade; }
+
+private:
+    Facade* m_facade;
+};
+
+#define AVU_FACADE_CLIENT(Name)                                                                              \
+    class Name final : public ServiceClient                                                                  \
+    {                                                                                                        \
+    public:                                                                                                  \
+        explicit Name(Facade& facade) : ServiceClient(&facade) {}                                            \
+    }
+
+AVU_FACADE_CLIENT(FriendClient);
+AVU_FACADE_CLIENT(SocialFeedClient);
+AVU_FACADE_CLIENT(OrviaWinClient);
+AVU_FACADE_CLIENT(UserClient);
+AVU_FACADE_CLIENT(ProfileClient);
+AVU_FACADE_CLIENT(EntityClient);
+AVU_FACADE_CLIENT(ConnectionClient);
+AVU_FACADE_CLIENT(MessagingClient);
+AVU_FACADE_CLIENT(NewsClient);
+AVU_FACADE_CLIENT(EventClient);
+AVU_FACADE_CLIENT(WebSocketClient);
+
+#undef AVU_FACADE_CLIENT
+
+class ConfigurationClient final : public ServiceClient
+{
+public:
+    ConfigurationClient(Facade& facade, const String& applicationId)
+        : ServiceClient(&facade), m_applicationId(applicationId)
+    {
+    }
+    const String& getApplicationId() const noexcept { return m_applicationId; }
+
+private:
+    String m_applicationId;
+};
+
+// Not bound to a facade.
+class HttpClient final : public ServiceClient
+{
+public:
+    HttpClient() : ServiceClient(nullptr) {}
+};
+
+} // namespace avuservices
