@@ -1,7 +1,12 @@
 #include "platform/window/Window.hpp"
 
 #include "platform/window/WindowBackend.hpp"
+#include "platform/kernel/Environment.hpp"
 #include "platform/kernel/InjectedFailures.hpp"
+
+#include <csignal>
+#include <pthread.h>
+#include <cstdlib>
 
 #include <algorithm>
 #include <atomic>
@@ -58,6 +63,39 @@ tInjectedFailures gTouchReadFailures;
 std::atomic<tWindow> gForeground{nullptr};
 std::atomic<std::uint8_t> gKeys[256];
 const tWindowBackend* gBackend = nullptr;
+
+// Headless closing: frames left before the close message (0: none asked), whether the count was
+// read from the environment, and the flag the signal handler raises.
+std::uint32_t gCloseFramesLeft = 0;
+bool gCloseFramesRead = false;
+volatile std::sig_atomic_t gCloseSignalled = 0;
+
+void fOnTerminationSignal(int) noexcept
+{
+    gCloseSignalled = 1;
+}
+
+void fReadCloseFrames() noexcept
+{
+    if (gCloseFramesRead)
+    {
+        return;
+    }
+    gCloseFramesRead = true;
+    std::string value;
+    if (fEnvironmentVariable("GAVROLT_HEADLESS_CLOSE_FRAMES", value) && !value.empty())
+    {
+        char* end = nullptr;
+        const unsigned long frames = std::strtoul(value.c_str(), &end, 10);
+        if (end != nullptr && *end == '\0' && frames <= 0xFFFFFFFFul)
+        {
+            gCloseFramesLeft = static_cast<std::uint32_t>(frames);
+        }
+    }
+}
+
+// Posts what closing the program's window would post.
+void fPostCloseOfOldestWindow() noexcept;
 
 tClassRecord* fFindClass(tWindows& state, const char* name) noexcept
 {
@@ -395,11 +433,70 @@ void fPostQuitMessage(std::int32_t exitCode) noexcept
     fPostMessage(nullptr, cWmQuit, static_cast<tWParam>(exitCode), 0);
 }
 
+void fSetHeadlessCloseAfterFrames(std::uint32_t frames) noexcept
+{
+    gCloseFramesRead = true;
+    gCloseFramesLeft = frames;
+}
+
+void fCloseOnTerminationSignals() noexcept
+{
+    struct sigaction action = {};
+    action.sa_handler = &fOnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    // A parent may have started the program with them blocked; the handler is to see them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+}
+
+namespace
+{
+void fPostCloseOfOldestWindow() noexcept
+{
+    tWindow oldest = nullptr;
+    {
+        tWindows& state = fState();
+        std::lock_guard lock(state.mLock);
+        if (!state.mWindows.empty())
+        {
+            oldest = state.mWindows.front();
+        }
+    }
+    if (oldest != nullptr)
+    {
+        fPostMessage(oldest, cWmClose, 0, 0);
+    }
+    else
+    {
+        fPostQuitMessage(0);
+    }
+}
+} // namespace
+
 bool fPeekMessage(tMessage& message) noexcept
 {
     if (gBackend != nullptr)
     {
         gBackend->mPump();
+    }
+    if (gCloseSignalled != 0)
+    {
+        gCloseSignalled = 0;
+        fPostCloseOfOldestWindow();
+    }
+    if (tQueue.empty() && gBackend == nullptr)
+    {
+        // The pump drained the queue: one headless frame has passed.
+        fReadCloseFrames();
+        if (gCloseFramesLeft != 0 && --gCloseFramesLeft == 0)
+        {
+            fPostCloseOfOldestWindow();
+        }
     }
     if (tQueue.empty())
     {

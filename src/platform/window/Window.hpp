@@ -172,6 +172,15 @@ bool fGetTouchInputInfo(tLParam handle, std::uint32_t count, tTouchInput* inputs
 void fCloseTouchInputHandle(tLParam handle) noexcept;
 void fInjectTouchReadFailures(std::uint32_t count) noexcept;
 
+// Closing headless. A headless window has no close button, so the layer closes it on two
+// stand-in requests: after a number of frames (one frame is one message pump drained to empty;
+// the environment variable GAVROLT_HEADLESS_CLOSE_FRAMES gives the number, read at the first
+// pump; 0 or unset is never), and when the process receives SIGINT or SIGTERM once
+// `fCloseOnTerminationSignals` has been called. Either way the oldest live window is posted
+// cWmClose (a quit message when there is none), as a user closing it would.
+void fSetHeadlessCloseAfterFrames(std::uint32_t frames) noexcept;
+void fCloseOnTerminationSignals() noexcept;
+
 // Switches to real windows when the program was built with SDL2 and a display is there;
 // false (staying headless) otherwise.
 bool fUseRealWindows() noexcept;

@@ -121,6 +121,29 @@ TEST_F(Window, TouchRecordsAreReadOnceThroughTheirHandle)
     EXPECT_FALSE(fGetTouchInputInfo(message.mLParam, 1, read));
 }
 
+// A frame is a pump drained to empty: with three frames asked for, the close message is what
+// the third pump finds, addressed to the oldest window.
+TEST_F(Window, HeadlessCloseComesOnTheAskedFrame)
+{
+    tWindow later = fCreateWindow("PlatformWindowTest", "Later", cWsOverlappedWindow, 0);
+    fSetHeadlessCloseAfterFrames(3);
+    tMessage message;
+    EXPECT_FALSE(fPeekMessage(message));
+    fPostMessage(mWindow, cWmSize, 0, 0);
+    ASSERT_TRUE(fPeekMessage(message));
+    EXPECT_EQ(message.mMessage, cWmSize);
+    EXPECT_FALSE(fPeekMessage(message));
+    ASSERT_TRUE(fPeekMessage(message));
+    EXPECT_EQ(message.mMessage, cWmClose);
+    EXPECT_EQ(message.mWindow, mWindow);
+    // Asked once only.
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        EXPECT_FALSE(fPeekMessage(message));
+    }
+    fDestroyWindow(later);
+}
+
 #ifdef GAV_WITH_SDL2
 // SDL's dummy driver makes windows without a display; events pushed into SDL's
 // queue come out as the same messages as headless ones.
