@@ -210,7 +210,9 @@ TEST(BufferConversion, Utf8ToLatin1AndWideToMultiByte)
         char out[16] = "zzzzzzzzzzzzzzz";
         EXPECT_EQ(wideToMultiByte(c.encoding, c.source.c_str(), out, c.size), c.result);
         if (c.result != 0)
+        {
             EXPECT_EQ(std::string(out, static_cast<size_t>(c.result)), c.expected + '\0');
+        }
     }
     EXPECT_EQ(wideToMultiByte(TextEncodingUtf8, u"\u00e9", nullptr, 0), 3) << "size 0 asks for the room";
 }
