@@ -113,6 +113,8 @@ endfunction()
 #   optimisation, and the assertion-heavy test sources build several times faster.
 function(gav_test_compile_options target)
     target_compile_options(${target} PRIVATE -O0 -g1)
+    # Test sources are compiled eight to a unit: each one repeats the same heavy headers.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     # GoogleTest and GoogleMock are parsed once, into a header every test program shares.
     if(NOT TARGET gav_test_pch)
         file(WRITE ${PROJECT_BINARY_DIR}/gav_test_pch.cpp "// The shared precompiled test header.\n")

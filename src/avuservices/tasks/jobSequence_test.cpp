@@ -20,7 +20,7 @@ using testing::AssertRecorder;
 using testing::LibraryScope;
 using testing::text;
 
-Scheduler& scheduler()
+Scheduler& sequenceScheduler()
 {
     return *InstancesManager::getInstancePointer()->getScheduler();
 }
@@ -106,17 +106,17 @@ protected:
         if (!answerLater)
             answer(call, status, body);
         launchAsyncJob(manager, result, job);
-        scheduler().dispatch(Scheduler::kNoTimeout, false);
+        sequenceScheduler().dispatch(Scheduler::kNoTimeout, false);
         if (answerLater)
         {
             EXPECT_EQ(job->getChildrenCount(), 1u);
             EXPECT_EQ(job->getState(), JobState::Waiting);
             answer(call, status, body);
             advanceMs(49);
-            scheduler().dispatch(Scheduler::kNoTimeout, false);
+            sequenceScheduler().dispatch(Scheduler::kNoTimeout, false);
             EXPECT_TRUE(result.isProcessing()) << "polled again only after 50 ms";
             advanceMs(1);
-            scheduler().dispatch(Scheduler::kNoTimeout, false);
+            sequenceScheduler().dispatch(Scheduler::kNoTimeout, false);
         }
     }
 
@@ -147,7 +147,7 @@ TEST_F(JobSequences, RestStatusDecidesBetweenNextStepAndFailure)
             ASSERT_TRUE(result.isFinal()) << c.status;
             EXPECT_EQ(job->continued, c.continues) << c.status;
             EXPECT_EQ(job->getChildrenCount(), 0u);
-            EXPECT_TRUE(scheduler().isIdle());
+            EXPECT_TRUE(sequenceScheduler().isIdle());
             if (c.continues)
             {
                 EXPECT_TRUE(result.hasSucceeded());
@@ -181,12 +181,12 @@ TEST_F(JobSequences, FailedCallPassesItsOwnError)
         if (!answerLater)
             call.setToComplete(failure);
         launchAsyncJob(manager, result, job);
-        scheduler().dispatch(Scheduler::kNoTimeout, false);
+        sequenceScheduler().dispatch(Scheduler::kNoTimeout, false);
         if (answerLater)
         {
             call.setToComplete(failure);
             advanceMs(50);
-            scheduler().dispatch(Scheduler::kNoTimeout, false);
+            sequenceScheduler().dispatch(Scheduler::kNoTimeout, false);
         }
         const ErrorDetails error = result.getError();
         EXPECT_TRUE(result.hasFailed());
@@ -236,13 +236,13 @@ TEST_F(JobSequences, SecondRestWaitReplacesTheFirstHandler)
         auto* job = AVU_NEW TwoCallJob(result, call);
         SmartPointer<TwoCallJob> held(job);
         launchAsyncJob(manager, result, job);
-        scheduler().dispatch(Scheduler::kNoTimeout, false);
+        sequenceScheduler().dispatch(Scheduler::kNoTimeout, false);
         EXPECT_EQ(job->destroyedAfterFirst, 0);
         EXPECT_EQ(job->destroyedAfterSecond, 1);
         EXPECT_EQ(text(job->getPendingStep().description), "TwoCallJob::second");
         answer(call, 204, "");
         advanceMs(50);
-        scheduler().dispatch(Scheduler::kNoTimeout, false);
+        sequenceScheduler().dispatch(Scheduler::kNoTimeout, false);
         EXPECT_TRUE(result.hasSucceeded());
         // Both waits listed the same call: the poll that saw it final removed both entries.
         EXPECT_EQ(job->getChildrenCount(), 0u);
@@ -294,14 +294,14 @@ TEST_F(JobSequences, CancelReachesChildrenAndWithdrawsTheJob)
     launchAsyncJob(manager, childResult, child);
     AsyncResult<int32_t> parentResult(String("parent"));
     launchAsyncJob(manager, parentResult, AVU_NEW ParentJob(parentResult, childResult, false));
-    scheduler().dispatch(Scheduler::kNoTimeout, false);
+    sequenceScheduler().dispatch(Scheduler::kNoTimeout, false);
     EXPECT_EQ(child->getChildrenCount(), 1u);
 
     parentResult.cancel();
     EXPECT_TRUE(parentResult.isCanceled());
     EXPECT_TRUE(childResult.isCanceled());
     EXPECT_TRUE(neverAnswered.isCanceled()) << "the child's own child";
-    EXPECT_TRUE(scheduler().isIdle()) << "both jobs withdrawn";
+    EXPECT_TRUE(sequenceScheduler().isIdle()) << "both jobs withdrawn";
     EXPECT_EQ(m_library.lines().countContaining("DELETING CANCEL EXTERN"), 2u);
     EXPECT_FALSE(m_library.lines().contains("Job to cancel not found by the scheduler."));
 
@@ -310,14 +310,14 @@ TEST_F(JobSequences, CancelReachesChildrenAndWithdrawsTheJob)
     auto* late = AVU_NEW ParentJob(done, AsyncResultBase(String()), true);
     SmartPointer<ParentJob> heldLate(late);
     launchAsyncJob(manager, done, late);
-    scheduler().dispatch(Scheduler::kNoTimeout, false);
+    sequenceScheduler().dispatch(Scheduler::kNoTimeout, false);
     EXPECT_TRUE(done.hasSucceeded());
     late->cancel();
     EXPECT_TRUE(m_library.lines().contains("Job is already completed. Too late to cancel! "));
-    EXPECT_FALSE(scheduler().isIdle());
+    EXPECT_FALSE(sequenceScheduler().isIdle());
     advanceMs(1000);
-    scheduler().dispatch(Scheduler::kNoTimeout, false);
-    EXPECT_TRUE(scheduler().isIdle());
+    sequenceScheduler().dispatch(Scheduler::kNoTimeout, false);
+    EXPECT_TRUE(sequenceScheduler().isIdle());
     EXPECT_EQ(AssertRecorder::count(), 0u);
 }
 
@@ -342,10 +342,10 @@ TEST_F(JobSequences, ServiceJobStartsAfterTenMilliseconds)
     EXPECT_EQ(text(job->getStep().description), "ServiceJob::request");
     launchAsyncJob(manager, result, job);
     advanceMs(9);
-    scheduler().dispatch(Scheduler::kNoTimeout, false);
+    sequenceScheduler().dispatch(Scheduler::kNoTimeout, false);
     EXPECT_TRUE(result.isProcessing());
     advanceMs(1);
-    scheduler().dispatch(Scheduler::kNoTimeout, false);
+    sequenceScheduler().dispatch(Scheduler::kNoTimeout, false);
     EXPECT_TRUE(result.hasSucceeded());
     EXPECT_EQ(result.getResult(), 3);
 }
@@ -366,7 +366,7 @@ TEST(JobSequenceThreads, CancelWhileTheWorkerDispatches)
         result.cancel();
         EXPECT_TRUE(result.isCanceled());
     }
-    while (!scheduler().isIdle())
+    while (!sequenceScheduler().isIdle())
         sleepMilliseconds(1);
 }
 

@@ -8,7 +8,7 @@ namespace Ekr
 {
 namespace
 {
-Math::tAabbf fBox(f32 x0, f32 y0, f32 z0, f32 x1, f32 y1, f32 z1)
+Math::tAabbf fQuadBox(f32 x0, f32 y0, f32 z0, f32 x1, f32 y1, f32 z1)
 {
     return Math::tAabbf(Math::tVec3f(x0, y0, z0), Math::tVec3f(x1, y1, z1));
 }
@@ -28,7 +28,7 @@ bool fHasChildren(const tDynamicQuadtreeNode& node)
     return node.mChildren[0] || node.mChildren[1] || node.mChildren[2] || node.mChildren[3];
 }
 
-const Math::tAabbf cRoot = fBox(-64, -64, -64, 64, 64, 64);
+const Math::tAabbf cRoot = fQuadBox(-64, -64, -64, 64, 64, 64);
 } // namespace
 
 TEST(DynamicQuadtree, QuadrantsSplitXAndZAndAreLooseInY)
@@ -52,9 +52,9 @@ TEST(DynamicQuadtree, ObjectsGoAsDeepAsTheyFitAndTheDepthAllows)
     EXPECT_EQ(tree.fMaxDepth(), 6);
 
     tSpatialObject small, straddling, huge;
-    small.mWorldBox = fBox(10, 0, 10, 10.01f, 0.01f, 10.01f);
-    straddling.mWorldBox = fBox(-1, 0, 5, 1, 1, 6);
-    huge.mWorldBox = fBox(-100, -1, -1, 100, 1, 1);
+    small.mWorldBox = fQuadBox(10, 0, 10, 10.01f, 0.01f, 10.01f);
+    straddling.mWorldBox = fQuadBox(-1, 0, 5, 1, 1, 6);
+    huge.mWorldBox = fQuadBox(-100, -1, -1, 100, 1, 1);
 
     tree.fInsert(straddling);
     // The children tried for the straddling object are gone again.
@@ -84,7 +84,7 @@ TEST(DynamicQuadtree, RemoveFillsTheHoleAndUpdateRefilesAndPruneDropsEmptyNodes)
     tDynamicQuadtree tree;
     tree.fSetBounds(cRoot, 6);
     tSpatialObject a, b, c;
-    a.mWorldBox = b.mWorldBox = c.mWorldBox = fBox(-1, 0, -1, 1, 1, 1);
+    a.mWorldBox = b.mWorldBox = c.mWorldBox = fQuadBox(-1, 0, -1, 1, 1, 1);
     tree.fInsert(a);
     tree.fInsert(b);
     tree.fInsert(c);
@@ -95,11 +95,11 @@ TEST(DynamicQuadtree, RemoveFillsTheHoleAndUpdateRefilesAndPruneDropsEmptyNodes)
     EXPECT_EQ(c.mIndex, 0);
 
     // Moved into a quadrant: it goes down; moved back across the centre: up to the root.
-    b.mWorldBox = fBox(20, 0, 20, 21, 1, 21);
+    b.mWorldBox = fQuadBox(20, 0, 20, 21, 1, 21);
     tree.fUpdate(b);
     EXPECT_GT(fDepth(b.mNode), 0);
     EXPECT_EQ(c.mIndex, 0);
-    b.mWorldBox = fBox(-21, 0, 20, 21, 1, 21);
+    b.mWorldBox = fQuadBox(-21, 0, 20, 21, 1, 21);
     tree.fUpdate(b);
     EXPECT_EQ(b.mNode, &tree.fRoot());
     EXPECT_TRUE(fHasChildren(tree.fRoot()));

@@ -12,7 +12,7 @@ namespace
 {
 using ChecksumTest = Vorn::Testing::LeakChecked;
 
-std::string Hex(const U8* bytes, size_t n)
+std::string HexOf(const U8* bytes, size_t n)
 {
     static const char digits[] = "0123456789abcdef";
     std::string text;
@@ -50,7 +50,7 @@ TEST_F(ChecksumTest, Md5MatchesTheRfc1321Suite)
 
         U8 digest[16];
         EXPECT_TRUE(ComputeMd5(input.data(), U32(input.size()), digest));
-        EXPECT_EQ(Hex(digest, 16), expected);
+        EXPECT_EQ(HexOf(digest, 16), expected);
     }
 }
 
@@ -64,7 +64,7 @@ TEST_F(ChecksumTest, Md5IgnoresUpdatesAfterFinalAndHasNoTextBefore)
     context.Final();
     context.Update("more", 4);
     context.Final();
-    EXPECT_EQ(Hex(context.Digest(), 16), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(HexOf(context.Digest(), 16), "900150983cd24fb0d6963f7d28e17f72");
 }
 
 TEST_F(ChecksumTest, HmacMd5MatchesRfc2202)
@@ -94,7 +94,7 @@ TEST_F(ChecksumTest, HmacMd5MatchesRfc2202)
         ASSERT_TRUE(hmac.SetKey(KeyBuffer(reinterpret_cast<const U8*>(c.key.data()), U32(c.key.size()))));
         U8 mac[16];
         EXPECT_TRUE(hmac.Compute(c.data.data(), U32(c.data.size()), mac));
-        EXPECT_EQ(Hex(mac, 16), c.mac) << c.data;
+        EXPECT_EQ(HexOf(mac, 16), c.mac) << c.data;
     }
 }
 
@@ -110,7 +110,7 @@ TEST_F(ChecksumTest, HmacMd5RefusesKeysOutsideItsBoundsAndKeepsTheOldKey)
     U8 mac[16];
     const char data[] = "what do ya want for nothing?";
     hmac.Compute(data, sizeof(data) - 1, mac);
-    EXPECT_EQ(Hex(mac, 16), "750c783e6ab0b503eaa86e310a5db738");
+    EXPECT_EQ(HexOf(mac, 16), "750c783e6ab0b503eaa86e310a5db738");
 }
 
 TEST_F(ChecksumTest, CrcValues)
