@@ -57,7 +57,7 @@ TEST(Encoding, Utf8DecoderStopsAtRefusedLeadBytesWithTheirWarning)
     const Case cases[] = {
         {"\xF0\x9F\x98\x80", u"", "(char will not be UCS2 if we convert) = 0xf0"},
         {"A\x80", u"A", "(Unexplained) = 0x80"},
-        {"\xC0\x80", u"", "(Not by the spec) = 0xc0"},
+        {"\xC0\x80", u"", "(not valid UTF-8) = 0xc0"},
         {"\xE0\x80\x80", std::u16string(1, u'\0'), nullptr}, // overlong forms are accepted
         {"ab\xE2\x82", u"ab", nullptr}, // cut short by the end: refused, nothing read past it
     };

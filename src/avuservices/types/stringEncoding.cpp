@@ -120,7 +120,7 @@ void logRefusedUtf8Lead(unsigned char lead, const char* separator)
     if (lead >= 0xF0 && lead <= 0xF4)
         reason = "(char will not be UCS2 if we convert)";
     else if (lead >= 0xC0)
-        reason = "(Not by the spec)";
+        reason = "(not valid UTF-8)";
     AVU_LOG(Warning, Core,
             "Unexpected multiple byte character while trying to convert from Utf8 to Unicode "
                 << reason << separator << std::hex << static_cast<uint32_t>(lead));
