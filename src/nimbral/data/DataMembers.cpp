@@ -30,88 +30,76 @@ bool SkipSentinel(BitStream& stream) noexcept
     return stream.ReadU8(sentinel);
 }
 
-U32 WideLength(const Vorn::WChar* text) noexcept
+template <class Char>
+U32 TextLength(const Char* text) noexcept
 {
     U32 length = 0;
     while (text[length])
         ++length;
     return length;
 }
+
+bool WriteUnit(BitStream& stream, char unit) noexcept
+{
+    return stream.WriteU8(U8(unit));
+}
+
+bool WriteUnit(BitStream& stream, Vorn::WChar unit) noexcept
+{
+    return stream.WriteU16(U16(unit));
+}
+
+void ReadUnit(BitStream& stream, char& unit) noexcept
+{
+    U8 value = 0;
+    stream.ReadU8(value);
+    unit = char(value);
+}
+
+void ReadUnit(BitStream& stream, Vorn::WChar& unit) noexcept
+{
+    U16 value = 0;
+    stream.ReadU16(value);
+    unit = Vorn::WChar(value);
+}
 } // namespace
 
-void TextMember::Set(const char* text) noexcept
+template <class Char>
+void BasicTextMember<Char>::Set(const Char* text) noexcept
 {
-    if (!text)
-        text = "";
-    if (std::strlen(text) > MAX_LENGTH || mText == text)
-        return;
-    if (mText.Assign(text))
-        Touch();
-}
-
-bool TextMember::Serialize(BitStream& stream) const noexcept
-{
-    const U32 length = mText.Length();
-    if (!HasRoom(stream, 16 + 8ull * length))
-        return false;
-    stream.WriteU8(U8(length));
-    stream.WriteBits(reinterpret_cast<const U8*>(mText.CStr()), 8 * length);
-    return WriteSentinel(stream);
-}
-
-EResult TextMember::Deserialize(BitStream& stream) noexcept
-{
-    U8 length = 0;
-    if (!stream.ReadU8(length) || length > MAX_LENGTH || !HasUnread(stream, 8ull * length + 8))
-        return EResult::Failed;
-    char text[MAX_LENGTH + 1];
-    stream.ReadBits(reinterpret_cast<U8*>(text), 8u * length);
-    text[length] = 0;
-    SkipSentinel(stream);
-    if (length == 0)
-        mText.Release();
-    else if (!mText.Assign(text, length))
-        return EResult::Failed;
-    return EResult::Ok;
-}
-
-void WideTextMember::Set(const Vorn::WChar* text) noexcept
-{
-    static const Vorn::WChar empty[1] = {0};
+    static const Char empty[1] = {0};
     if (!text)
         text = empty;
-    const U32 length = WideLength(text);
+    const U32 length = TextLength(text);
     if (length > MAX_LENGTH || mText == text)
         return;
     if (mText.Assign(text, length))
         Touch();
 }
 
-bool WideTextMember::Serialize(BitStream& stream) const noexcept
+template <class Char>
+bool BasicTextMember<Char>::Serialize(BitStream& stream) const noexcept
 {
     const U32 length = mText.Length();
-    if (!HasRoom(stream, 16 + 16ull * length))
+    if (!HasRoom(stream, 16 + 8ull * sizeof(Char) * length))
         return false;
-    stream.WriteU8(U8(2 * length));
+    stream.WriteU8(U8(sizeof(Char) * length));
     for (U32 i = 0; i < length; ++i)
-        stream.WriteU16(U16(mText[i]));
+        WriteUnit(stream, mText[i]);
     return WriteSentinel(stream);
 }
 
-EResult WideTextMember::Deserialize(BitStream& stream) noexcept
+template <class Char>
+EResult BasicTextMember<Char>::Deserialize(BitStream& stream) noexcept
 {
     U8 byteCount = 0;
-    if (!stream.ReadU8(byteCount) || byteCount > 2 * MAX_LENGTH || byteCount % 2 != 0 ||
+    if (!stream.ReadU8(byteCount) || byteCount > MAX_BYTES || byteCount % sizeof(Char) != 0 ||
         !HasUnread(stream, 8ull * byteCount + 8))
         return EResult::Failed;
-    Vorn::WChar text[MAX_LENGTH + 1];
-    const U32 length = byteCount / 2u;
+    Char text[MAX_LENGTH + 1];
+    const U32 length = byteCount / U32(sizeof(Char));
     for (U32 i = 0; i < length; ++i)
-    {
-        U16 unit = 0;
-        stream.ReadU16(unit);
-        text[i] = Vorn::WChar(unit);
-    }
+        ReadUnit(stream, text[i]);
     text[length] = 0;
     SkipSentinel(stream);
     if (length == 0)
@@ -120,6 +108,9 @@ EResult WideTextMember::Deserialize(BitStream& stream) noexcept
         return EResult::Failed;
     return EResult::Ok;
 }
+
+template class BasicTextMember<char>;
+template class BasicTextMember<Vorn::WChar>;
 
 ByteBufferMember& ByteBufferMember::operator=(const ByteBufferMember& other) noexcept
 {

@@ -10,14 +10,17 @@ namespace nimbral
 {
 constexpr U8 DATA_SENTINEL = 0xAB;
 
-// A narrow text of at most 160 characters: 8-bit length, the bytes, the sentinel.
-class TextMember : public DataMember
+// A text member. Stream form: an 8-bit byte count (at most 160: 160 narrow or 80 wide characters),
+// the characters (wide ones as big-endian 16-bit units), the sentinel.
+template <class Char>
+class BasicTextMember : public DataMember
 {
 public:
-    static constexpr U32 MAX_LENGTH = 160;
+    static constexpr U32 MAX_BYTES = 160;
+    static constexpr U32 MAX_LENGTH = MAX_BYTES / sizeof(Char);
 
     using DataMember::DataMember;
-    TextMember& operator=(const TextMember& other) noexcept
+    BasicTextMember& operator=(const BasicTextMember& other) noexcept
     {
         DataMember::operator=(other);
         mText = other.mText;
@@ -25,40 +28,20 @@ public:
     }
 
     // A longer text is refused; an equal one changes nothing; else the member is touched.
-    void Set(const char* text) noexcept;
-    const Vorn::String& Get() const noexcept { return mText; }
+    void Set(const Char* text) noexcept;
+    const Vorn::BasicString<Char>& Get() const noexcept { return mText; }
 
     bool Serialize(BitStream& stream) const noexcept override;
     EResult Deserialize(BitStream& stream) noexcept override;
 
 private:
-    Vorn::String mText;
+    Vorn::BasicString<Char> mText;
 };
 
-// A wide text of at most 80 characters: 8-bit byte count (two per character), the characters as
-// big-endian 16-bit units, the sentinel.
-class WideTextMember : public DataMember
-{
-public:
-    static constexpr U32 MAX_LENGTH = 80;
-
-    using DataMember::DataMember;
-    WideTextMember& operator=(const WideTextMember& other) noexcept
-    {
-        DataMember::operator=(other);
-        mText = other.mText;
-        return *this;
-    }
-
-    void Set(const Vorn::WChar* text) noexcept;
-    const Vorn::WString& Get() const noexcept { return mText; }
-
-    bool Serialize(BitStream& stream) const noexcept override;
-    EResult Deserialize(BitStream& stream) noexcept override;
-
-private:
-    Vorn::WString mText;
-};
+using TextMember = BasicTextMember<char>;
+using WideTextMember = BasicTextMember<Vorn::WChar>;
+extern template class BasicTextMember<char>;
+extern template class BasicTextMember<Vorn::WChar>;
 
 // A buffer of any length from the library's allocator. Stream form: a has-data bit (then a 0 bit
 // when set), the sentinel, the length compressed from its four big-endian bytes, the sentinel, the

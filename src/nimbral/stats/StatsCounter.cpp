@@ -19,6 +19,15 @@ void AppendTwoDigits(Vorn::String& line, S32 value) noexcept
     line.AppendInt(value);
 }
 
+// Widens the range to hold the value.
+void KeepInRange(U32& maximum, U32& minimum, U32 value) noexcept
+{
+    if (value > maximum)
+        maximum = value;
+    if (value < minimum)
+        minimum = value;
+}
+
 // The value of a single sample, or the first value of a dual one.
 bool SampleValue(const CounterDataBase& sample, U32& value) noexcept
 {
@@ -88,10 +97,7 @@ void WaterMark::Sample(const CounterDataBase& sample) noexcept
         return;
     }
     mSum += value;
-    if (value > mMaximum)
-        mMaximum = value;
-    if (value < mMinimum)
-        mMinimum = value;
+    KeepInRange(mMaximum, mMinimum, value);
 }
 
 void WaterMark::WriteColumns(Vorn::String& line) const noexcept
@@ -130,10 +136,7 @@ void PerfCounter::Sample(const CounterDataBase& sample) noexcept
         mMaximum = mMinimum = value;
         return;
     }
-    if (value > mMaximum)
-        mMaximum = value;
-    if (value < mMinimum)
-        mMinimum = value;
+    KeepInRange(mMaximum, mMinimum, value);
 }
 
 void PerfCounter::WriteColumns(Vorn::String& line) const noexcept
