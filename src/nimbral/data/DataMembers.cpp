@@ -214,10 +214,12 @@ bool ByteVectorMember::Serialize(BitStream& stream) const noexcept
 
 EResult ByteVectorMember::Deserialize(BitStream& stream) noexcept
 {
+    U8 bytes[MAX_COUNT];
     U8 count = 0;
-    if (!stream.ReadByteArray(mBytes, count, MAX_COUNT))
+    if (!stream.ReadByteArray(bytes, count, MAX_COUNT))
         return EResult::Failed;
     mCount = count;
+    std::memcpy(mBytes, bytes, count);
     return EResult::Ok;
 }
 
