@@ -10,18 +10,6 @@ namespace nimbral
 {
 namespace
 {
-class FactoryLockScope
-{
-public:
-    explicit FactoryLockScope(Vorn::CriticalSection& lock) noexcept : mLock(lock) { mLock.Lock(); }
-    ~FactoryLockScope() { mLock.Unlock(); }
-    FactoryLockScope(const FactoryLockScope&) = delete;
-    FactoryLockScope& operator=(const FactoryLockScope&) = delete;
-
-private:
-    Vorn::CriticalSection& mLock;
-};
-
 void FreeEntry(BaseFactoryEntry* entry) noexcept
 {
     DeleteObject(entry);
@@ -58,13 +46,13 @@ ObjectFactory::~ObjectFactory()
 
 bool ObjectFactory::HasEntry(U32 typeId) noexcept
 {
-    FactoryLockScope scope(mLock);
+    Vorn::ScopedLock scope(&mLock);
     return mActive.Contains(typeId);
 }
 
 EResult ObjectFactory::Register(U32 typeId, BaseFactoryEntry* entry) noexcept
 {
-    FactoryLockScope scope(mLock);
+    Vorn::ScopedLock scope(&mLock);
     auto active = mActive.Find(typeId);
     if (active != mActive.End())
     {
@@ -85,7 +73,7 @@ EResult ObjectFactory::Register(U32 typeId, BaseFactoryEntry* entry) noexcept
 
 EResult ObjectFactory::Unregister(U32 typeId) noexcept
 {
-    FactoryLockScope scope(mLock);
+    Vorn::ScopedLock scope(&mLock);
     auto active = mActive.Find(typeId);
     if (active == mActive.End())
         return EResult::Ok;
@@ -99,7 +87,7 @@ EResult ObjectFactory::Unregister(U32 typeId) noexcept
 
 TypedObject* ObjectFactory::Create(U32 typeId) noexcept
 {
-    FactoryLockScope scope(mLock);
+    Vorn::ScopedLock scope(&mLock);
     auto active = mActive.Find(typeId);
     return active != mActive.End() && active->second ? active->second->Create() : nullptr;
 }
@@ -113,7 +101,7 @@ EResult ObjectFactory::DestroyAs(U32 typeId, TypedObject* product) noexcept
 {
     if (!product)
         return EResult::Failed;
-    FactoryLockScope scope(mLock);
+    Vorn::ScopedLock scope(&mLock);
     auto active = mActive.Find(typeId);
     if (active != mActive.End())
         return active->second && active->second->Destroy(product) ? EResult::Ok : EResult::Failed;
@@ -130,7 +118,7 @@ EResult ObjectFactory::DestroyAs(U32 typeId, TypedObject* product) noexcept
 
 void ObjectFactory::Clear() noexcept
 {
-    FactoryLockScope scope(mLock);
+    Vorn::ScopedLock scope(&mLock);
     for (auto& item : mActive)
         FreeEntry(item.second);
     for (auto& item : mRetired)
@@ -142,7 +130,7 @@ void ObjectFactory::Clear() noexcept
 void ObjectFactory::ReportLeaks(LogContext* context) noexcept
 {
     {
-        FactoryLockScope scope(mLock);
+        Vorn::ScopedLock scope(&mLock);
         for (auto& item : mActive)
         {
             const char* text = NameRegistry::Register(item.first, nullptr, false);
@@ -163,7 +151,7 @@ void ObjectFactory::ReportLeaks(LogContext* context) noexcept
 
 U32 ObjectFactory::GetRetiredCount() noexcept
 {
-    FactoryLockScope scope(mLock);
+    Vorn::ScopedLock scope(&mLock);
     return mRetired.Count();
 }
 
