@@ -47,19 +47,6 @@ AVU_FACADE_CLIENT(WebSocketClient);
 
 #undef AVU_FACADE_CLIENT
 
-class ConfigurationClient final : public ServiceClient
-{
-public:
-    ConfigurationClient(Facade& facade, const String& applicationId)
-        : ServiceClient(&facade), m_applicationId(applicationId)
-    {
-    }
-    const String& getApplicationId() const noexcept { return m_applicationId; }
-
-private:
-    String m_applicationId;
-};
-
 // Not bound to a facade.
 class HttpClient final : public ServiceClient
 {
