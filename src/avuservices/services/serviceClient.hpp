@@ -33,15 +33,10 @@ private:
         explicit Name(Facade& facade) : ServiceClient(&facade) {}                                            \
     }
 
-AVU_FACADE_CLIENT(FriendClient);
-AVU_FACADE_CLIENT(SocialFeedClient);
 AVU_FACADE_CLIENT(OrviaWinClient);
 AVU_FACADE_CLIENT(UserClient);
-AVU_FACADE_CLIENT(ProfileClient);
 AVU_FACADE_CLIENT(EntityClient);
 AVU_FACADE_CLIENT(ConnectionClient);
-AVU_FACADE_CLIENT(MessagingClient);
-AVU_FACADE_CLIENT(NewsClient);
 AVU_FACADE_CLIENT(EventClient);
 AVU_FACADE_CLIENT(WebSocketClient);
 

@@ -1,0 +1,28 @@
+#include "avuservices/services/profileClient.hpp"
+
+#include "avuservices/core/facade.hpp"
+
+namespace avuservices
+{
+
+ApplicationUsedClient::ApplicationUsedClient(Facade& facade)
+    : ServiceClient(&facade), m_jobManager(AVU_NEW JobManager(1))
+{
+}
+
+ApplicationUsedClient::~ApplicationUsedClient()
+{
+    AVU_DELETE(m_jobManager);
+}
+
+ProfileClient::ProfileClient(Facade& facade)
+    : ServiceClient(&facade), m_applicationUsedClient(AVU_NEW ApplicationUsedClient(facade))
+{
+}
+
+ProfileClient::~ProfileClient()
+{
+    AVU_DELETE(m_applicationUsedClient);
+}
+
+} // namespace avuservices
