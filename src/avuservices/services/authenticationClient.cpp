@@ -64,7 +64,8 @@ bool hasAccountIssueToFix(Facade& facade)
 
 void addRequestedPlatformHeader(HttpHeader& headers, Facade& facade)
 {
-    for (const auto& [name, value] : buildCommonRequestHeaders(facade).getEntries())
+    const HttpHeader common = buildCommonRequestHeaders(facade);
+    for (const auto& [name, value] : common.getEntries())
         headers.setValue(name, value);
     AuthenticationClient* client = facade.getAuthenticationClient();
     const SmartPointer<SessionInfo> session = client ? client->getSessionInfo() : SmartPointer<SessionInfo>();

@@ -1,9 +1,17 @@
 #include "avuservices/services/messagingClient.hpp"
 
+#include "avuservices/types/guid.hpp"
+
 #include <algorithm>
 
 namespace avuservices
 {
+
+bool InstantMessage::isValid() const
+{
+    return Guid::isValidText(sourceProfileId, false) && Guid(sourceApplicationId).isValid() &&
+           !messageType.isEmpty() && !message.isEmpty();
+}
 
 void ConnectionCache::invalidate(const String& id)
 {

@@ -10,6 +10,21 @@
 namespace avuservices
 {
 
+// A message received from another player.
+struct InstantMessage
+{
+    String sourceProfileId;
+    String sourceApplicationId;
+    String datePosted;
+    String responseUrl;
+    String responseProtocol;
+    String messageType;
+    String message;
+
+    // Both source ids are valid GUID texts, and the type and the content are not empty.
+    bool isValid() const;
+};
+
 struct MessagingConnection
 {
     String id;

@@ -2,13 +2,17 @@
 #include "avuservices/core/facade.hpp"
 #include "avuservices/http/httpHeader.hpp"
 #include "avuservices/services/configInfo.hpp"
+#include "avuservices/core/eventManager.hpp"
+#include "avuservices/http/httpResponse.hpp"
 #include "avuservices/services/entity.hpp"
+#include "avuservices/services/identityErrorHandler.hpp"
 #include "avuservices/services/userContentChecker.hpp"
 #include "avuservices/testSupport/injectedSteadyClock.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -320,6 +324,65 @@ TEST(ConfigResources, DefaultsUnderBothNames)
         EXPECT_EQ(resource.version, c.version);
         EXPECT_EQ(text(legacy.urlTemplate), c.url);
     }
+}
+
+TEST(IdentityErrors, MappedServerCodesDecide)
+{
+    LibraryScope library;
+    SessionErrorHandler handler;
+    handler.mapErrorCode(3, 300);
+    auto body = [](int errorCode)
+    {
+        return String::formatText("{\"transactionId\":\"t1\",\"errorCode\":%d,\"errorContext\":\"ctx\","
+                                  "\"httpCode\":409,\"message\":\"boom\",\"moreInfo\":\"link\","
+                                  "\"transactionTime\":\"2026-12-17\"}",
+                                  errorCode);
+    };
+    RestServerFault fault;
+    handler.handleError(fault, HttpResponse(409, HttpHeader(), body(3)), String(), String("JobLogin::step"));
+    EXPECT_EQ(fault.code, 300);
+    EXPECT_EQ(text(fault.message), "JobLogin/boom");
+    handler.handleError(fault, HttpResponse(409, HttpHeader(), body(4)), String(), String("JobLogin::step"));
+    EXPECT_EQ(fault.code, 256);
+}
+
+TEST(MessagingRecords, InstantMessageValidity)
+{
+    InstantMessage valid;
+    valid.sourceProfileId = kClientsSession;
+    valid.sourceApplicationId = kClientsSpace;
+    valid.messageType = "chat";
+    valid.message = "hi";
+    EXPECT_TRUE(valid.isValid());
+    const std::function<void(InstantMessage&)> breakers[] = {
+        [](InstantMessage& m) { m.sourceProfileId = "00000000-0000-0000-0000-000000000000"; },
+        [](InstantMessage& m) { m.sourceApplicationId = "x"; },
+        [](InstantMessage& m) { m.messageType = ""; },
+        [](InstantMessage& m) { m.message = ""; },
+    };
+    for (const auto& breakIt : breakers)
+    {
+        InstantMessage broken = valid;
+        breakIt(broken);
+        EXPECT_FALSE(broken.isValid());
+    }
+}
+
+TEST(EventConfiguration, StoredWholeAndSelfAssignmentKeepsTheMap)
+{
+    LibraryScope library;
+    EventManager& manager = *InstancesManager::getInstancePointer()->getEventManager();
+    EventsConfiguration configuration;
+    configuration.first = 1;
+    configuration.values["player.start"] = 4;
+    configuration.last = 9;
+    manager.setEventsConfiguration(configuration);
+    manager.setEventsConfiguration(manager.getEventsConfiguration());
+    const EventsConfiguration& stored = manager.getEventsConfiguration();
+    EXPECT_EQ(stored.first, 1);
+    EXPECT_EQ(stored.last, 9);
+    ASSERT_EQ(stored.values.size(), 1u);
+    EXPECT_EQ(stored.values.at("player.start"), 4);
 }
 
 } // namespace
