@@ -6,6 +6,7 @@
 #include "avuservices/http/httpResponse.hpp"
 #include "avuservices/services/entity.hpp"
 #include "avuservices/services/identityErrorHandler.hpp"
+#include "avuservices/services/playerCredentials.hpp"
 #include "avuservices/services/userContentChecker.hpp"
 #include "avuservices/testSupport/injectedSteadyClock.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
@@ -383,6 +384,30 @@ TEST(EventConfiguration, StoredWholeAndSelfAssignmentKeepsTheMap)
     EXPECT_EQ(stored.last, 9);
     ASSERT_EQ(stored.values.size(), 1u);
     EXPECT_EQ(stored.values.at("player.start"), 4);
+}
+
+TEST(Credentials, LogFormMasksEverySecret)
+{
+    PlayerCredentials credentials;
+    credentials.emailAddress = "a@b.c";
+    credentials.password = "hunter2";
+    const std::pair<int32_t, const char*> kinds[] = {{0, "Facebook"},    {1, "OrviaPC"}, {2, "AvuMobile"},
+                                                     {3, "AvuServices"}, {4, "Unknown"}, {-1, "Unknown"}};
+    for (const auto& [kind, name] : kinds)
+    {
+        credentials.kind = kind;
+        credentials.token = "";
+        StringStream withoutToken;
+        withoutToken << credentials;
+        EXPECT_EQ(text(withoutToken.getString()),
+                  "PlayerCredentials: EmailAddress(a@b.c), Password(***), Token()");
+        credentials.token = "secret-token";
+        StringStream withToken;
+        withToken << credentials;
+        EXPECT_EQ(text(withToken.getString()),
+                  std::string("PlayerCredentials: EmailAddress(a@b.c), Password(***), Token(") + name +
+                      ": ***)");
+    }
 }
 
 } // namespace
