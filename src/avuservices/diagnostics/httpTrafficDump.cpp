@@ -15,30 +15,20 @@ void endSection(StringStream& stream, const char* name)
     stream << "\n---- " << name << " [END] ----\n";
 }
 
-void writeUpload(StringStream& stream, HttpTrafficStatistics& counts, uint32_t kind, const char* name)
+// Upload sections list the URL bytes, download sections do not; both totals count all three parts.
+void writeBytes(StringStream& stream, HttpTrafficStatistics& counts, uint32_t direction, uint32_t kind,
+                const char* name)
 {
     using S = HttpTrafficStatistics;
-    const uint64_t url = counts.getByteCount(S::Upload, kind, S::UrlBytes);
-    const uint64_t header = counts.getByteCount(S::Upload, kind, S::HeaderBytes);
-    const uint64_t body = counts.getByteCount(S::Upload, kind, S::BodyBytes);
+    const uint64_t url = counts.getByteCount(direction, kind, S::UrlBytes);
+    const uint64_t header = counts.getByteCount(direction, kind, S::HeaderBytes);
+    const uint64_t body = counts.getByteCount(direction, kind, S::BodyBytes);
     beginSection(stream, name);
-    stream << "URL Bytes: " << url << "\n"
-           << "Header Bytes: " << header << "\n"
-           << "Body Bytes: " << body << "\n"
-           << "Total Bytes: " << url + header + body << "\n";
-    endSection(stream, name);
-}
-
-void writeDownload(StringStream& stream, HttpTrafficStatistics& counts, uint32_t kind, const char* name)
-{
-    using S = HttpTrafficStatistics;
-    const uint64_t header = counts.getByteCount(S::Download, kind, S::HeaderBytes);
-    const uint64_t body = counts.getByteCount(S::Download, kind, S::BodyBytes);
-    const uint64_t url = counts.getByteCount(S::Download, kind, S::UrlBytes);
-    beginSection(stream, name);
+    if (direction == S::Upload)
+        stream << "URL Bytes: " << url << "\n";
     stream << "Header Bytes: " << header << "\n"
            << "Body Bytes: " << body << "\n"
-           << "Total Bytes: " << header + body + url << "\n";
+           << "Total Bytes: " << url + header + body << "\n";
     endSection(stream, name);
 }
 
@@ -57,10 +47,10 @@ StringStream& operator<<(StringStream& stream, const SmartPointer<HttpTrafficSta
     stream << "Http" << counts->getRequestCount(S::Upload, S::PlainHttp) << "\n"
            << "StreamHttp" << counts->getRequestCount(S::Upload, S::StreamedHttp) << "\n";
     endSection(stream, "RequestCount");
-    writeUpload(stream, *counts, S::PlainHttp, "HttpUpload");
-    writeDownload(stream, *counts, S::PlainHttp, "HttpDownload");
-    writeUpload(stream, *counts, S::StreamedHttp, "StreamUpload");
-    writeDownload(stream, *counts, S::StreamedHttp, "StreamDownload");
+    writeBytes(stream, *counts, S::Upload, S::PlainHttp, "HttpUpload");
+    writeBytes(stream, *counts, S::Download, S::PlainHttp, "HttpDownload");
+    writeBytes(stream, *counts, S::Upload, S::StreamedHttp, "StreamUpload");
+    writeBytes(stream, *counts, S::Download, S::StreamedHttp, "StreamDownload");
     return stream << "\n>>>> "
                   << "HttpTrafficStatistics"
                   << " [END] <<<<\n";

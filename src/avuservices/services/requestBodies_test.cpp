@@ -22,6 +22,7 @@ namespace
 using testing::AssertRecorder;
 using testing::LibraryScope;
 using testing::text;
+using testing::textList;
 
 const char kSpace[] = "6f1c2a4e-3b7d-4c9a-8e21-0d5f6a7b8c9d";
 const char kConfiguredSpace[] = "11111111-2222-3333-4444-555555555555";
@@ -32,14 +33,6 @@ const uint64_t kStampNs = 1767323045ull * 1000000000ull;
 std::string compact(const JsonWriter& writer)
 {
     return text(writer.renderContent(0));
-}
-
-List<String> bodiesTestList(std::initializer_list<const char*> texts)
-{
-    List<String> list;
-    for (const char* value : texts)
-        list.push_back(value);
-    return list;
 }
 
 TEST(EventBodies, TypeDataOfEveryKind)
@@ -193,7 +186,7 @@ protected:
 TEST_F(ServiceBodies, AccountBodies)
 {
     configureSpace();
-    const List<String> ids = bodiesTestList({"a1", "a2"});
+    const List<String> ids = textList({"a1", "a2"});
     const std::string configured = kConfiguredSpace;
     struct Case
     {
@@ -217,7 +210,7 @@ TEST_F(ServiceBodies, AccountBodies)
         {text(buildPurchaseRewardBody(m_facade, "r1", kSpace, 4000000000u)),
          std::string(R"({"id":"r1","spaceId":")") + kSpace + R"(","quantity":4000000000})"},
         {text(buildRequestActionsBody(List<String>())), "[]"},
-        {text(buildRequestActionsBody(bodiesTestList({"u1", "u2"}))), R"([{"UserId":"u1"},{"UserId":"u2"}])"},
+        {text(buildRequestActionsBody(textList({"u1", "u2"}))), R"([{"UserId":"u1"},{"UserId":"u2"}])"},
         {text(buildLogoutBody()), "{}"},
     };
     for (const Case& c : cases)
@@ -247,7 +240,7 @@ TEST_F(ServiceBodies, EntityBodies)
     Entity entity;
     entity.name = "castle";
     entity.type = "save";
-    entity.tags = bodiesTestList({"t1", "t2"});
+    entity.tags = textList({"t1", "t2"});
     entity.obj = R"({"hp":3})";
     entity.spaceId = Guid(kZeroSpace);
     entity.profileId = Guid(kSpace);

@@ -26,17 +26,10 @@ namespace
 using testing::AssertRecorder;
 using testing::LibraryScope;
 using testing::text;
+using testing::textList;
 
 const char kClientsSession[] = "6f1c2a4e-3b7d-4c9a-8e21-0d5f6a7b8c9d";
 const char kClientsSpace[] = "11111111-2222-3333-4444-555555555555";
-
-List<String> clientsTestList(std::initializer_list<const char*> texts)
-{
-    List<String> list;
-    for (const char* value : texts)
-        list.push_back(value);
-    return list;
-}
 
 // A library, a facade and a steady clock at 5 s; sessions expire at 5 s unless told otherwise.
 class ServiceClients : public testing::InjectedSteadyClock
@@ -144,7 +137,7 @@ TEST_F(ServiceClients, LogoutInvalidatesTheCachesOfExistingClients)
     EXPECT_EQ(text(newsSpaces.front()), kClientsSpace);
 
     // Before the logout both answers come from the caches.
-    const List<String> populationSpaces = clientsTestList({kClientsSpace});
+    const List<String> populationSpaces = textList({kClientsSpace});
     EXPECT_TRUE(populations.canAnswer(populations.takeRefreshFlag(), populationSpaces));
     EXPECT_TRUE(news.canAnswer(news.takeRefreshFlag(), newsSpaces));
 
@@ -180,14 +173,14 @@ TEST(ServiceCaches, AnswersFromCacheOnlyForOneMatchingSpace)
         bool expected;
     };
     const Case cases[] = {
-        {false, &space, clientsTestList({kClientsSpace}), true},
-        {true, &space, clientsTestList({kClientsSpace}), false},
-        {false, &space, clientsTestList({kClientsSpace, kClientsSpace}), false},
+        {false, &space, textList({kClientsSpace}), true},
+        {true, &space, textList({kClientsSpace}), false},
+        {false, &space, textList({kClientsSpace, kClientsSpace}), false},
         {false, &space, List<String>(), false},
-        {false, nullptr, clientsTestList({kClientsSpace}), false},
-        {false, &space, clientsTestList({"11111111-2222-3333-4444-55555555555A"}), false},
+        {false, nullptr, textList({kClientsSpace}), false},
+        {false, &space, textList({"11111111-2222-3333-4444-55555555555A"}), false},
         // Letter case is ignored.
-        {false, &session, clientsTestList({"6F1C2A4E-3B7D-4C9A-8E21-0D5F6A7B8C9D"}), true},
+        {false, &session, textList({"6F1C2A4E-3B7D-4C9A-8E21-0D5F6A7B8C9D"}), true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(answersFromCache(c.refresh, c.cached, c.spaces), c.expected);
@@ -230,7 +223,7 @@ TEST(UserContent, CheckFailsAndFlagsReplaceRefusedTexts)
 {
     LibraryScope library;
     UserContentChecker checker;
-    AsyncResult<Vector<bool>> check = checker.ValidateUserContent(clientsTestList({"a"}), "en-US");
+    AsyncResult<Vector<bool>> check = checker.ValidateUserContent(textList({"a"}), "en-US");
     EXPECT_TRUE(check.hasFailed());
     EXPECT_EQ(check.getError().code, 1);
     EXPECT_EQ(text(check.getError().message), "Profanity filtering is only implemented for Xenon.");
@@ -269,7 +262,7 @@ TEST(EntityQuery, FilterFieldsInOrder)
     EntitySearchFilter full;
     full.name = "a b";
     full.type = "x";
-    full.setTags(clientsTestList({"t1", "t/2"}));
+    full.setTags(textList({"t1", "t/2"}));
     full.setTags(full.tags);
     EntitySearchFilter spaceOnly;
     spaceOnly.spaceId = Guid(kClientsSpace);
