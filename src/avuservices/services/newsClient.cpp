@@ -6,6 +6,22 @@
 namespace avuservices
 {
 
+void NewsAction::reset()
+{
+    type = "";
+    parameter = "";
+    name = "";
+    description = "";
+}
+
+List<String> NewsClient::makeSpaceIdList(const Guid& spaceId)
+{
+    List<String> spaceIds;
+    if (spaceId.isValid())
+        spaceIds.push_back(spaceId.getText());
+    return spaceIds;
+}
+
 List<String> NewsClient::getRequestSpaceIds(const List<String>& spaceIds)
 {
     if (!spaceIds.empty())

@@ -5,6 +5,7 @@
 
 #include "avuservices/services/cachedAnswer.hpp"
 #include "avuservices/services/serviceClient.hpp"
+#include "avuservices/types/guid.hpp"
 
 namespace avuservices
 {
@@ -17,6 +18,17 @@ struct NewsInfo
     String body;
 };
 
+// What a news item offers the player to do.
+struct NewsAction
+{
+    String type;
+    String parameter;
+    String name;
+    String description;
+
+    void reset();
+};
+
 class NewsClient final : public ServiceClient
 {
 public:
@@ -25,6 +37,10 @@ public:
     // The spaces a news request asks for: the given ones, or else the configured "spaceId" when
     // it is a valid GUID text (an empty text otherwise).
     List<String> getRequestSpaceIds(const List<String>& spaceIds);
+
+    // The one-space form of a news request asks for the space when it is a valid GUID, else for
+    // no particular space.
+    static List<String> makeSpaceIdList(const Guid& spaceId);
 
     // The last news answer; the facade's logout invalidates it.
     CachedAnswer<NewsInfo>& getNewsCache() noexcept { return m_news; }

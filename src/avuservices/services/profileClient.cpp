@@ -5,6 +5,19 @@
 namespace avuservices
 {
 
+const ProfileInfo* findProfileByPlatformType(const List<ProfileInfo>& profiles, const String& platformType)
+{
+    for (const ProfileInfo& profile : profiles)
+        if (profile.platformType == platformType)
+            return &profile;
+    return nullptr;
+}
+
+const ProfileInfo* findOrviaProfile(const List<ProfileInfo>& profiles)
+{
+    return findProfileByPlatformType(profiles, "orvia");
+}
+
 ApplicationUsedClient::ApplicationUsedClient(Facade& facade)
     : ServiceClient(&facade), m_jobManager(AVU_NEW JobManager(1))
 {

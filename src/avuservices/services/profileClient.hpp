@@ -11,6 +11,24 @@
 namespace avuservices
 {
 
+// A profile of the player on one platform.
+struct ProfileInfo
+{
+    String profileId;
+    String platformType;
+    String idOnPlatform;
+    String nameOnPlatform;
+
+    const String& getProfileId() const noexcept { return profileId; }
+    // The JSON key of the platform's own id.
+    static const char* getPlatformIdKey() { return "idOnPlatform"; }
+};
+
+// The first profile whose platform type is exactly the given text, or null.
+const ProfileInfo* findProfileByPlatformType(const List<ProfileInfo>& profiles, const String& platformType);
+// The player's "orvia" profile, or null.
+const ProfileInfo* findOrviaProfile(const List<ProfileInfo>& profiles);
+
 // Made and owned by the profile client; one call at a time.
 class ApplicationUsedClient final : public ServiceClient
 {

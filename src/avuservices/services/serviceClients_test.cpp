@@ -403,5 +403,29 @@ TEST(Credentials, LogFormMasksEverySecret)
     }
 }
 
+TEST(FacadeClientRoutines, NewsSpacesActionsAndProfiles)
+{
+    const List<String> one = NewsClient::makeSpaceIdList(Guid(kClientsSpace));
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(text(one.front()), kClientsSpace);
+    EXPECT_TRUE(NewsClient::makeSpaceIdList(Guid("00000000-0000-0000-0000-000000000000")).empty());
+    EXPECT_TRUE(NewsClient::makeSpaceIdList(Guid("short")).empty());
+
+    NewsAction action{"open", "p", "n", "d"};
+    action.reset();
+    EXPECT_TRUE(action.type.isEmpty() && action.parameter.isEmpty() && action.name.isEmpty() &&
+                action.description.isEmpty());
+
+    List<ProfileInfo> profiles;
+    profiles.push_back({"p1", "Orvia", "", ""});
+    profiles.push_back({"p2", "orvia", "", ""});
+    profiles.push_back({"p3", "orvia", "", ""});
+    const ProfileInfo* orvia = findOrviaProfile(profiles);
+    ASSERT_NE(orvia, nullptr);
+    EXPECT_EQ(text(orvia->getProfileId()), "p2"); // exact text, first match
+    EXPECT_EQ(findProfileByPlatformType(profiles, "steam"), nullptr);
+    EXPECT_STREQ(ProfileInfo::getPlatformIdKey(), "idOnPlatform");
+}
+
 } // namespace
 } // namespace avuservices
