@@ -222,6 +222,13 @@ TEST_F(ServiceBodies, MissingSpaceConfigurationIsLogged)
 {
     EXPECT_EQ(text(buildPurchaseRewardBody(m_facade, "r", "", 1)), R"({"id":"r","spaceId":"","quantity":1})");
     EXPECT_TRUE(m_library.lines().contains("Platform configuration 'spaceId' was not found."));
+
+    // The game code is looked up without a line when it is missing.
+    ConfigurationClient& configuration = *m_facade.getConfigurationClient();
+    EXPECT_EQ(text(configuration.getOrviaGameCode()), "");
+    EXPECT_FALSE(m_library.lines().contains("'orviaGameCode'"));
+    configuration.setPlatformConfiguration("orviaGameCode", "G1");
+    EXPECT_EQ(text(configuration.getOrviaGameCode()), "G1");
 }
 
 TEST_F(ServiceBodies, UpdateConnectionWithoutDocumentIsReported)
