@@ -18,10 +18,15 @@ public:
     tTestGameApp() { fSceneGraphRef() = new tSceneGraph(); }
     ~tTestGameApp() override { fSceneGraphRef().fRelease(); }
     void fConfigureApp(tApplicationInfo&, s32&) override {}
-    bool fCapturing() const override { return mCapturing; }
+    void fMainPackage() override {}
     void fTickWorld(f32 time) override { mWorldTime = time; }
+    // A screen whose capture flag is set records every frame.
+    void fSetCapturing(bool capturing)
+    {
+        fScreen() = new Gfx::tScreen(nullptr, fSceneGraph(), Gfx::tScreenCreateOpts());
+        fScreen()->fSetCapturing(capturing);
+    }
 
-    bool mCapturing = false;
     f32 mWorldTime = 0.0f;
 };
 
@@ -44,7 +49,7 @@ TEST(tGameAppBase, FrameTimeIsClampedScaledAndFixedWhileCapturing)
     {
         tScopedDevVar factor("Debug_Time_Factor", test.mFactor);
         tTestGameApp app;
-        app.mCapturing = test.mCapturing;
+        app.fSetCapturing(test.mCapturing);
         app.fStep(test.mFrame);
         SCOPED_TRACE(testing::Message() << "frame " << test.mFrame << " factor " << test.mFactor);
         EXPECT_EQ(app.fSceneGraph()->fFrameTime(), test.mExpected);
