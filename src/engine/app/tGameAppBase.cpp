@@ -193,6 +193,11 @@ tGameAppBase::~tGameAppBase()
     {
         tAudioSystem::fInstance().fRelease();
     }
+    // A start-up that stopped early leaves script objects that refer to this application.
+    if (mScriptStarted != 0)
+    {
+        tScriptVm::fInstance().fReset();
+    }
     if (gInstance == this)
     {
         gInstance = nullptr;
@@ -264,6 +269,7 @@ void tGameAppBase::fLoadProjectSettings()
 void tGameAppBase::fStartupScript()
 {
     tScriptVm& vm = tScriptVm::fInstance();
+    mScriptStarted = 1;
     tScriptVm::fSetEngineExporter(tScriptVm::cExportApplication, &fExportApplicationScript);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportGameAppBase, &fExportGameAppBaseScript);
     vm.fRegisterEngineClasses();
@@ -632,6 +638,7 @@ void tGameAppBase::fShutdownApp()
     tScriptVm& vm = tScriptVm::fInstance();
     vm.fCollectGarbage();
     vm.fReset();
+    mScriptStarted = 0;
     tFuiSystem::fInstance().fShutdown();
     core.mDevice.fRelease();
     tDevice::fInstance().fRelease();

@@ -204,6 +204,7 @@ private:
 
     static tGameAppBase* gInstance;
 
+    u32 mScriptStarted = 0;
     u32 mWorldActive = 1;
     s32 mGameValue = 0;
     u64 mBuildStamp = 0;
