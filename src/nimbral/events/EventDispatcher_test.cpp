@@ -1,5 +1,6 @@
 #include "nimbral/events/EventDispatcher.hpp"
 
+#include "nimbral/log/LogChannels.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
@@ -276,6 +277,40 @@ TEST_F(EventDispatcherTest, DoubleReferencesAreFollowedAndClearedDepthFirst)
     EXPECT_EQ(core.actor.FindHandler(second), nullptr);
     EXPECT_EQ(core.actor.FindHandler(id), &handler);
     EXPECT_EQ(core.Main().GetHandlerCount(), 1u);
+    core.actor.RemoveHandler(id, nullptr);
+}
+
+// An object module's event, whose queueing the dispatcher traces.
+class DispatchTestMasterUnicast : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(DispatchTestMasterUnicast, "nimbral::sonvel::object::outEvent::MasterUnicast", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 GetObjectRefId() const noexcept override { return 77; }
+};
+
+TEST_F(EventDispatcherTest, ObjectEventsAreTracedWhenQueuedAcrossOrBehindOthers)
+{
+    DispatchTestCore core;
+    for (Testing::CapturingLogContext* context : {&core.main, &core.network})
+        context->mLogger.SetChannelLevel(LogChannel(LOG_TRYSYNC).GetId(), LOG_INFO);
+    DispatchTestHandler handler;
+    S32 id = -1;
+    ASSERT_EQ(core.actor.AddHandler(&id, &handler, 1, 0, nullptr).GetCode(), EResult::Ok);
+    DispatchTestMasterUnicast event;
+    DispatchTestEvent plain;
+    core.actor.Invoke(&core.main, &plain, id, 1); // not traced
+    core.actor.Invoke(&core.main, &event, id, 1);
+    core.actor.Invoke(&core.network, &event, id, 1); // at once, behind queued events
+    const std::string prefix = "EventDispatcher::DispatcherByThread::Invoke:";
+    const std::string subject = "(Event nimbral::sonvel::object::outEvent::MasterUnicast)(ObjectRefId 77)";
+    ASSERT_EQ(core.main.mLines.size(), 1u);
+    EXPECT_EQ(core.main.mLines[0].channel, "trysync");
+    EXPECT_EQ(core.main.mLines[0].text, prefix + "0:TRYSYNC - ** SKIP **" + subject + "(Queue size 1)");
+    ASSERT_EQ(core.network.mLines.size(), 1u);
+    EXPECT_EQ(core.network.mLines[0].text, prefix + "1:TrySync - Queue " + subject);
+    EXPECT_EQ(handler.seen.size(), 1u);
+    core.Net().Dispatch(&core.network);
     core.actor.RemoveHandler(id, nullptr);
 }
 
