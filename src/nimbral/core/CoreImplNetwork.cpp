@@ -92,7 +92,7 @@ EResult CoreImplNetwork::OnStartup(ActorParam*, ActorResult* result) noexcept
         ids.loggerHandlerRefId = mNetworkLogger->GetHandlerRefId();
         ids.coreHandlerRefId = mHandler.GetRefId();
     }
-    if (mSettings.useNetworkThread)
+    if (started.HasSucceeded() && mSettings.useNetworkThread)
     {
         // Without the wake-up socket the thread still wakes at the end of each wait.
         if (mWakeUp.Open(true, mSettings.wakeUpPort).GetCode() == EResult::Ok)

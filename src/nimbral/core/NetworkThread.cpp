@@ -43,7 +43,8 @@ void NetworkThread::Finish(const EResult& result) noexcept
 
 void NetworkThread::Run()
 {
-    for (;;)
+    bool exit = false;
+    while (!exit)
     {
         mRequest.Wait(-1);
         const S32 command = mCommand.load(std::memory_order_acquire);
@@ -60,9 +61,13 @@ void NetworkThread::Run()
                 if (result.GetCode() < 1)
                     break;
                 Finish(result);
-                while (mCommand.load(std::memory_order_acquire) != SHUT_DOWN)
+                while (mCommand.load(std::memory_order_acquire) == START_AND_RUN)
                     mCore.Update(3);
                 result = mCore.Shutdown();
+                // A tear-down that comes while running ends the thread after the shutdown.
+                exit = mCommand.load(std::memory_order_acquire) == TEAR_DOWN_AND_EXIT;
+                if (exit)
+                    continue;
                 break;
             case SHUT_DOWN:
                 result = mCore.Shutdown();
