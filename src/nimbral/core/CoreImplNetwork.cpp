@@ -23,9 +23,13 @@ void CoreImplNetwork::DeleteChildren() noexcept
         RemoveActor(mNetworkLogger);
     if (mTimerActor)
         RemoveActor(mTimerActor);
+    if (mTrafficStats)
+        RemoveActor(mTrafficStats);
     DeleteObject(mScheduler);
     DeleteObject(mNetworkLogger);
     DeleteObject(mTimerActor);
+    DeleteObject(mTrafficStats);
+    mTrafficStats = nullptr;
     mScheduler = nullptr;
     mLoggerActor = mNetworkLogger = nullptr;
     mTimerActor = nullptr;
@@ -68,7 +72,8 @@ EResult CoreImplNetwork::OnInit(ActorParam* params, ActorResult*) noexcept
     mNetworkLogger = NewObject<LoggerActorNetwork>(*this);
     mTimerActor = NewObject<TimerActor>(&mClock);
     mScheduler = NewObject<SocketScheduler>(this);
-    if (!mNetworkLogger || !mTimerActor || !mScheduler)
+    mTrafficStats = NewObject<TrafficStatsActor>(&mClock);
+    if (!mNetworkLogger || !mTimerActor || !mScheduler || !mTrafficStats)
     {
         DeleteChildren();
         return EResult::Failed;
@@ -77,6 +82,7 @@ EResult CoreImplNetwork::OnInit(ActorParam* params, ActorResult*) noexcept
     AddActor(mNetworkLogger, nullptr, nullptr);
     AddActor(mTimerActor, nullptr, nullptr);
     AddActor(mScheduler, nullptr, nullptr);
+    AddActor(mTrafficStats, nullptr, nullptr);
     return InitAllActors();
 }
 

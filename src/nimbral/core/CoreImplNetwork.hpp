@@ -4,6 +4,7 @@
 #include "nimbral/core/OptionalLock.hpp"
 #include "nimbral/core/ProductImpl.hpp"
 #include "nimbral/core/TimerActor.hpp"
+#include "nimbral/core/TrafficStatsActor.hpp"
 #include "nimbral/net/SocketScheduler.hpp"
 #include "vorn/containers/List.hpp"
 
@@ -56,6 +57,7 @@ public:
     SocketScheduler* GetSocketScheduler() const noexcept { return mScheduler; }
     TimerActor* GetTimerActor() const noexcept { return mTimerActor; }
     WakeUpSocket& GetWakeUpSocket() noexcept { return mWakeUp; }
+    TrafficStatsActor* GetTrafficStats() const noexcept { return mTrafficStats; }
 
 protected:
     EResult OnInit(ActorParam* params, ActorResult*) noexcept override;
@@ -86,5 +88,6 @@ private:
     LoggerActorNetwork* mNetworkLogger = nullptr;
     TimerActor* mTimerActor = nullptr;
     SocketScheduler* mScheduler = nullptr;
+    TrafficStatsActor* mTrafficStats = nullptr;
 };
 } // namespace nimbral
