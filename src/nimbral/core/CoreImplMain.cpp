@@ -27,16 +27,9 @@ EResult CoreImplMain::Start(CoreSettings& settings) noexcept
     if (lockWarning)
     {
         // Written once the logger exists, so that it reaches the output of these settings.
-        const NameId& channel = LogChannel(LOG_ENGINE);
-        if (Logger::IsEnabled(this, channel, LOG_ERROR))
-        {
-            LogLine line(this);
-            if (line)
-            {
-                *line << "If the Network Thread is enabled the locks must be enabled.";
-                line.Write(channel, LOG_ERROR);
-            }
-        }
+        WriteLogLine(this, LogChannel(LOG_ENGINE), LOG_ERROR,
+                     [](Vorn::String& line)
+                     { line << "If the Network Thread is enabled the locks must be enabled."; });
     }
     if (result.GetCode() != EResult::Ok)
         return result;
@@ -168,18 +161,14 @@ EResult CoreImplMain::OnStartup(ActorParam*, ActorResult*) noexcept
 EResult CoreImplMain::OnUpdate(U32 flags) noexcept
 {
     CoreImpl::OnUpdate(flags);
-    while (!mPending.IsEmpty())
-    {
-        mActive.PushBack(mPending.Front());
-        mPending.PopFront();
-    }
-    for (ProductImplMain* product : mActive)
+    mProducts.Activate();
+    for (ProductImplMain* product : mProducts.Active())
         product->PreUpdate();
     if (DispatcherByThread* dispatcher = OwnDispatcher())
         dispatcher->Dispatch(this);
-    for (ProductImplMain* product : mActive)
+    for (ProductImplMain* product : mProducts.Active())
         product->Update(flags);
-    for (ProductImplMain* product : mActive)
+    for (ProductImplMain* product : mProducts.Active())
         product->PostUpdate();
     return EResult::Ok;
 }
@@ -245,33 +234,23 @@ EResult CoreImplMain::OnTeardown() noexcept
     mSettings.logOutput = nullptr;
     DeleteObject(mServices);
     mServices = nullptr;
-    mActive.Clear();
-    mPending.Clear();
+    mProducts.Clear();
     return result;
 }
 
 void CoreImplMain::RegisterProductImplMain(ProductImplMain* actor) noexcept
 {
-    if (actor)
-        mPending.PushBack(actor);
+    mProducts.Register(actor);
 }
 
 void CoreImplMain::UnregisterProductImplMain(ProductImplMain* actor) noexcept
 {
-    auto found = mActive.Find(mActive.Begin(), mActive.End(), actor);
-    if (found != mActive.End())
-    {
-        mActive.Erase(found);
-        return;
-    }
-    found = mPending.Find(mPending.Begin(), mPending.End(), actor);
-    if (found != mPending.End())
-        mPending.Erase(found);
+    mProducts.Unregister(actor);
 }
 
 bool CoreImplMain::IsProductImplMainRegistered(ProductImplMain* actor) const noexcept
 {
-    return mActive.Find(mActive.Begin(), mActive.End(), actor) != mActive.End();
+    return mProducts.IsActive(actor);
 }
 
 EResult CoreImplMain::PostNetworkStep(S32 kind, ProductImplNetwork* network, ActorParam* param,

@@ -57,23 +57,14 @@ protected:
     EResult OnTeardown() noexcept override;
 
 private:
-    class CoreHandler : public Handler
-    {
-    public:
-        explicit CoreHandler(CoreImplMain& core) noexcept : mCore(core) {}
-        EResult OnEvent(Event& event) noexcept override { return mCore.HandleEvent(event); }
-
-    private:
-        CoreImplMain& mCore;
-    };
+    friend class DelegatingHandler<CoreImplMain>;
     EResult HandleEvent(Event& event) noexcept;
     void ForgetNetworkIds() noexcept;
     static void TeardownDispatchers(EventDispatcher& dispatcher, void* core) noexcept;
 
-    CoreHandler mHandler;
+    DelegatingHandler<CoreImplMain> mHandler;
     NetworkThread* mThread = nullptr;
-    Vorn::List<ProductImplMain*> mActive;
-    Vorn::List<ProductImplMain*> mPending;
+    ProductLists<ProductImplMain> mProducts;
     LoggerActorMain* mMainLogger = nullptr;
     CoreImplNetwork* mNetwork = nullptr;
     CoreImplNetworkInitParams mNetworkParams;

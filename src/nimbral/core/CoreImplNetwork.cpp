@@ -117,12 +117,8 @@ EResult CoreImplNetwork::OnUpdate(U32 flags) noexcept
 {
     CoreImpl::OnUpdate(flags);
     mLock.Lock();
-    while (!mPending.IsEmpty())
-    {
-        mActive.PushBack(mPending.Front());
-        mPending.PopFront();
-    }
-    for (ProductImplNetwork* product : mActive)
+    mProducts.Activate();
+    for (ProductImplNetwork* product : mProducts.Active())
         product->PreUpdate(flags);
     if ((flags & 2) != 0)
     {
@@ -131,9 +127,9 @@ EResult CoreImplNetwork::OnUpdate(U32 flags) noexcept
         if (mTimerActor)
             mTimerActor->Update(flags);
     }
-    for (ProductImplNetwork* product : mActive)
+    for (ProductImplNetwork* product : mProducts.Active())
         product->Update(flags);
-    for (ProductImplNetwork* product : mActive)
+    for (ProductImplNetwork* product : mProducts.Active())
         product->PostUpdate(flags);
     mLock.Unlock();
     if (mScheduler)
@@ -164,47 +160,30 @@ EResult CoreImplNetwork::OnTeardown() noexcept
     mServices = nullptr;
     const EResult result = TeardownAllActors();
     DeleteChildren();
-    mActive.Clear();
-    mPending.Clear();
+    mProducts.Clear();
     return result;
 }
 
 void CoreImplNetwork::RegisterProductImplNetwork(ProductImplNetwork* actor) noexcept
 {
-    if (actor)
-        mPending.PushBack(actor);
+    mProducts.Register(actor);
 }
 
 void CoreImplNetwork::UnregisterProductImplNetwork(ProductImplNetwork* actor) noexcept
 {
-    auto found = mActive.Find(mActive.Begin(), mActive.End(), actor);
-    if (found != mActive.End())
-    {
-        mActive.Erase(found);
+    if (mProducts.Unregister(actor))
         return;
-    }
-    found = mPending.Find(mPending.Begin(), mPending.End(), actor);
-    if (found != mPending.End())
-    {
-        mPending.Erase(found);
-        return;
-    }
-    const NameId& channel = LogChannel(LOG_ENGINE);
-    if (Logger::IsEnabled(this, channel, LOG_ERROR))
-    {
-        LogLine line(this);
-        if (line)
-        {
-            *line << "CoreImplNetwork::UnregisterProductImplNetwork: Product could not found or already "
-                     "unregistered";
-            line.Write(channel, LOG_ERROR);
-        }
-    }
+    WriteLogLine(this, LogChannel(LOG_ENGINE), LOG_ERROR,
+                 [](Vorn::String& line)
+                 {
+                     line << "CoreImplNetwork::UnregisterProductImplNetwork: Product could not found or "
+                             "already unregistered";
+                 });
 }
 
 bool CoreImplNetwork::IsProductImplNetworkRegistered(ProductImplNetwork* actor) const noexcept
 {
-    return mActive.Find(mActive.Begin(), mActive.End(), actor) != mActive.End();
+    return mProducts.IsActive(actor);
 }
 
 EResult CoreImplNetwork::PostNetworkStepResult(ProductImplMain* main, S32 kind, const EResult& result,

@@ -67,22 +67,13 @@ protected:
     EResult OnTeardown() noexcept override;
 
 private:
-    class CoreHandler : public Handler
-    {
-    public:
-        explicit CoreHandler(CoreImplNetwork& core) noexcept : mCore(core) {}
-        EResult OnEvent(Event& event) noexcept override { return mCore.HandleEvent(event); }
-
-    private:
-        CoreImplNetwork& mCore;
-    };
+    friend class DelegatingHandler<CoreImplNetwork>;
     EResult HandleEvent(Event& event) noexcept;
     void DeleteChildren() noexcept;
 
-    CoreHandler mHandler;
+    DelegatingHandler<CoreImplNetwork> mHandler;
     OptionalLock mLock;
-    Vorn::List<ProductImplNetwork*> mActive;
-    Vorn::List<ProductImplNetwork*> mPending;
+    ProductLists<ProductImplNetwork> mProducts;
     WakeUpSocket mWakeUp;
     bool mWakeUpScheduled = false;
     LoggerActorNetwork* mNetworkLogger = nullptr;

@@ -2,6 +2,7 @@
 
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/events/Event.hpp"
+#include "vorn/containers/List.hpp"
 
 namespace nimbral
 {
@@ -128,5 +129,54 @@ private:
     S32 mStepKind = 0;
     S32 mStepReplyTo = -1;
     U64 mStepCookie = 0;
+};
+
+// A core half's product actors: those registered since the last pass wait in the pending list and
+// join the active list, in registration order, at the start of the next pass.
+template <class Product>
+class ProductLists
+{
+public:
+    void Register(Product* actor) noexcept
+    {
+        if (actor)
+            mPending.PushBack(actor);
+    }
+    // False when the actor is in neither list.
+    bool Unregister(Product* actor) noexcept
+    {
+        for (Vorn::List<Product*>* list : {&mActive, &mPending})
+        {
+            auto found = list->Find(list->Begin(), list->End(), actor);
+            if (found != list->End())
+            {
+                list->Erase(found);
+                return true;
+            }
+        }
+        return false;
+    }
+    bool IsActive(Product* actor) const noexcept
+    {
+        return mActive.Find(mActive.Begin(), mActive.End(), actor) != mActive.End();
+    }
+    void Activate() noexcept
+    {
+        while (!mPending.IsEmpty())
+        {
+            mActive.PushBack(mPending.Front());
+            mPending.PopFront();
+        }
+    }
+    void Clear() noexcept
+    {
+        mActive.Clear();
+        mPending.Clear();
+    }
+    const Vorn::List<Product*>& Active() const noexcept { return mActive; }
+
+private:
+    Vorn::List<Product*> mActive;
+    Vorn::List<Product*> mPending;
 };
 } // namespace nimbral

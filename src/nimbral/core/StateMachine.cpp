@@ -23,14 +23,12 @@ StateMachine::~StateMachine()
 template <class Build>
 void StateMachine::Trace(Build build) noexcept
 {
-    if (!Logger::IsEnabled(mContext, mChannel, LOG_TRACE))
-        return;
-    LogLine line(mContext);
-    if (!line)
-        return;
-    *line << "StateMachine " << mName;
-    build(*line);
-    line.Write(mChannel, LOG_TRACE);
+    WriteLogLine(mContext, mChannel, LOG_TRACE,
+                 [&](Vorn::String& line)
+                 {
+                     line << "StateMachine " << mName;
+                     build(line);
+                 });
 }
 
 void StateMachine::AddState(const NameId& state) noexcept

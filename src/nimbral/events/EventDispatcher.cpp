@@ -35,16 +35,9 @@ bool IsTracedObjectEvent(const Event& event) noexcept
 }
 
 template <class Build>
-void WriteLine(LogContext* core, LogChannelIndex channelIndex, S32 level, Build build) noexcept
+void WriteLine(LogContext* core, LogChannelIndex channel, S32 level, Build build) noexcept
 {
-    const NameId& channel = LogChannel(channelIndex);
-    if (!core || !Logger::IsEnabled(core, channel, level))
-        return;
-    LogLine line(core);
-    if (!line)
-        return;
-    build(*line);
-    line.Write(channel, level);
+    WriteLogLine(core, LogChannel(channel), level, build);
 }
 
 void DeleteOwned(Event* event) noexcept
@@ -214,7 +207,8 @@ EResult DispatcherByThread::RemoveHandler(S32 id, LogContext* core) noexcept
     if (result.GetCode() == EResult::HandlerAlreadyRemoved)
     {
         WriteLine(core, LOG_HANDLER, LOG_INFO,
-                  [](Vorn::String& line) {
+                  [](Vorn::String& line)
+                  {
                       line << "EventDispatcher::DispatcherByThread::RemoveHandler - Handler already freed or "
                               "cleared.";
                   });

@@ -36,6 +36,18 @@ private:
     S32 mRefId = -1;
 };
 
+// A handler member of a larger object that hands each event to its owner's HandleEvent.
+template <class Owner>
+class DelegatingHandler : public Handler
+{
+public:
+    explicit DelegatingHandler(Owner& owner) noexcept : mOwner(owner) {}
+    EResult OnEvent(Event& event) noexcept override { return mOwner.HandleEvent(event); }
+
+private:
+    Owner& mOwner;
+};
+
 // A handler that is told which core half sent each event.
 class SenderAwareHandler : public Handler
 {

@@ -84,18 +84,11 @@ protected:
     CoreImpl& mCore;
 
 private:
-    class LogHandler : public Handler
-    {
-    public:
-        explicit LogHandler(LoggerActor& owner) noexcept : mOwner(owner) {}
-        EResult OnEvent(Event& event) noexcept override { return mOwner.OnLogEvent(event); }
-
-    private:
-        LoggerActor& mOwner;
-    };
+    friend class DelegatingHandler<LoggerActor>;
+    EResult HandleEvent(Event& event) noexcept { return OnLogEvent(event); }
 
     Logger mLogger;
-    LogHandler mHandler;
+    DelegatingHandler<LoggerActor> mHandler;
 };
 
 // The main thread's half: applies a level change and forwards it to the network half, answering

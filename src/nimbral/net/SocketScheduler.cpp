@@ -13,14 +13,7 @@ SocketScheduler::~SocketScheduler() = default;
 template <class Build>
 void SocketScheduler::Log(S32 level, Build build) const noexcept
 {
-    const NameId& channel = LogChannel(LOG_SOCKET);
-    if (!mOwner || !Logger::IsEnabled(mOwner, channel, level))
-        return;
-    LogLine line(mOwner);
-    if (!line)
-        return;
-    build(*line);
-    line.Write(channel, level);
+    WriteLogLine(mOwner, LogChannel(LOG_SOCKET), level, build);
 }
 
 EResult SocketScheduler::AddSocket(Socket* socket, SocketListener* listener) noexcept
