@@ -280,6 +280,48 @@ TEST_F(EventDispatcherTest, DoubleReferencesAreFollowedAndClearedDepthFirst)
     core.actor.RemoveHandler(id, nullptr);
 }
 
+// Answers synchronous calls with what the data says, with or without the sender.
+class DispatchTestSyncHandler : public SenderAwareHandler
+{
+public:
+    EResult OnEventWithSender(LogContext*, Event&) noexcept override { return EResult::Ok; }
+    EResult OnSyncEventWithSender(LogContext* sender, const CallRecord&, void* data) noexcept override
+    {
+        lastSender = sender;
+        return *static_cast<S32*>(data);
+    }
+    LogContext* lastSender = nullptr;
+};
+
+TEST_F(EventDispatcherTest, SynchronousCallsAnswerAtOnceAndPostTheirResult)
+{
+    DispatchTestCore core;
+    DispatchTestSyncHandler handler;
+    ResultHandler results;
+    S32 id = -1;
+    S32 resultsId = -1;
+    ASSERT_EQ(core.actor.AddHandler(&id, &handler, 0, 0, nullptr).GetCode(), EResult::Ok);
+    ASSERT_EQ(core.actor.AddHandler(&resultsId, &results, 0, 0, nullptr).GetCode(), EResult::Ok);
+    S32 answer = EResult::NotImplemented;
+    CallRecord record{resultsId, MakeCookie(3, 4)};
+    EXPECT_EQ(core.Main().CallHandler(&core.main, record, &answer, id).GetCode(), EResult::NotImplemented);
+    EXPECT_EQ(handler.lastSender, &core.main);
+    ASSERT_TRUE(results.HasResult()); // same thread: the result was delivered at once
+    EXPECT_EQ(results.GetResult().GetCode(), EResult::NotImplemented);
+    EXPECT_EQ(results.GetUserData(), 4u);
+    // The plain handler base does not take calls; a missing handler answers -999996.
+    ResultHandler plain;
+    S32 plainId = -1;
+    ASSERT_EQ(core.actor.AddHandler(&plainId, &plain, 0, 0, nullptr).GetCode(), EResult::Ok);
+    EXPECT_EQ(core.Main().CallHandler(&core.main, CallRecord{}, &answer, plainId).GetCode(),
+              EResult::NotImplemented);
+    core.actor.RemoveHandler(plainId, nullptr);
+    EXPECT_EQ(core.Main().CallHandler(&core.main, CallRecord{}, &answer, plainId).GetCode(),
+              EResult::HandlerAlreadyRemoved);
+    core.actor.RemoveHandler(id, nullptr);
+    core.actor.RemoveHandler(resultsId, nullptr);
+}
+
 // An object module's event, whose queueing the dispatcher traces.
 class DispatchTestMasterUnicast : public Event
 {
