@@ -2,7 +2,9 @@
 
 #include "avuservices/core/facade.hpp"
 #include "avuservices/http/httpRequest.hpp"
+#include "avuservices/http/httpStreamRequest.hpp"
 #include "avuservices/httpEngine/jobHttpRequest.hpp"
+#include "avuservices/httpEngine/jobHttpStream.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/services/serviceClient.hpp"
 #include "avuservices/tasks/jobManager.hpp"
@@ -61,9 +63,48 @@ AsyncResult<HttpResponse> HttpClientImpl::sendRequest(const HttpRequest& request
 
 AsyncResult<HttpResponse> HttpClientImpl::sendStreamRequest(const HttpRequest& request)
 {
-    AVU_ASSERT(false, "Unsupported HTTP method!");
-    return makeFailedHttpResult("avuservices::HttpClient::sendStreamRequest", request,
-                                ErrorDetails(82, String("Unsupported HTTP method!")));
+    const auto* streamRequest = dynamic_cast<const HttpStreamRequest*>(&request);
+    const HttpMethod method = request.getMethod();
+    if (!streamRequest ||
+        (method != HttpMethod::Get && method != HttpMethod::Post && method != HttpMethod::Put))
+    {
+        AVU_ASSERT(false, "Unsupported HTTP method!");
+        return makeFailedHttpResult(
+            "avuservices::HttpClient::sendStreamRequest", request,
+            ErrorDetails(82, String("Unsupported HTTP method!"), String(__FILE__), __LINE__));
+    }
+    HttpStreamContext::State& state = streamRequest->getStreamContext().getState();
+    bool used;
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        used = state.used || state.listener != nullptr;
+    }
+    if (used)
+    {
+        AVU_LOG(Warning, Http, "Cannot send stream request: HTTP stream context is already used.");
+        return makeFailedHttpResult(
+            "avuservices::HttpClient::sendStreamRequest", request,
+            ErrorDetails(86, String("HTTP stream context is already used"), String(__FILE__), __LINE__));
+    }
+    if (method != HttpMethod::Get && state.totalSize.load() == 0)
+    {
+        AVU_LOG(Warning, Http, "Cannot send upload stream request: Content-Length is zero.");
+        return makeFailedHttpResult(
+            "avuservices::HttpClient::sendStreamRequest", request,
+            ErrorDetails(87, String("HTTP stream Content-Length is zero"), String(__FILE__), __LINE__));
+    }
+    AsyncResult<HttpResponse> result(String(getMethodText(method)) + String(" at ") +
+                                     request.getUrl().toDisplayString());
+    Job* job;
+    if (method == HttpMethod::Get)
+        job =
+            AVU_NEW JobHttpStreamGet(result, static_cast<const HttpStreamGet&>(request), m_statistics.get());
+    else
+        job = AVU_NEW JobHttpStreamUpload(result, *streamRequest, state.totalSize.load(), m_statistics.get());
+    m_statistics->addRequest(1, HttpTrafficStatistics::StreamedHttp);
+    logRequest(request, LogCategory::Http, String("Stream request"));
+    launchAsyncJob(*m_jobManager, result, job);
+    return result;
 }
 
 void HttpClientImpl::logRequest(const HttpRequest& request, LogCategory category, const String& title)

@@ -20,56 +20,9 @@ namespace
 {
 
 using testing::HttpTestServers;
-using testing::LibraryScope;
 using testing::text;
 
-constexpr uint64_t kClientWaitMs = 20000;
-
-// A library with its dispatcher thread, trusting the test authority, with a public client.
-class HttpClientTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (!HttpTestServers::get().ready())
-            GTEST_SKIP() << "no openssl or python3 to run the test servers";
-        m_library = std::make_unique<LibraryScope>(LogLevel::Debug, true);
-        HTTPModule::getCurrent()->setCertificateAuthorityFile(
-            String(HttpTestServers::get().authorityFile().c_str()));
-        m_client = std::make_unique<HttpClient>();
-    }
-    void TearDown() override
-    {
-        m_client.reset();
-        m_library.reset();
-        HttpCertificateValidator::setCertificateTable(String());
-    }
-
-    static URLInfo clientUrl(const std::string& path, bool secondAddress = false)
-    {
-        return URLInfo(String(HttpTestServers::get().url(path, secondAddress).c_str()));
-    }
-    // Sends and waits for the end; the result's value is the response.
-    AsyncResult<HttpResponse> send(const HttpRequest& request)
-    {
-        AsyncResult<HttpResponse> result = m_client->sendRequest(request);
-        EXPECT_TRUE(result.wait(kClientWaitMs));
-        return result;
-    }
-    static void setEngineOption(int32_t option, const void* value)
-    {
-        InstancesManager::getInstancePointer()->getHttpInternalClient()->getEngine()->setOption(option,
-                                                                                                value);
-    }
-    std::string seen()
-    {
-        AsyncResult<HttpResponse> result = send(HttpGet(clientUrl("/seen")));
-        return text(result.getResult().getBody());
-    }
-
-    std::unique_ptr<LibraryScope> m_library;
-    std::unique_ptr<HttpClient> m_client;
-};
+using HttpClientTest = testing::HttpClientFixture;
 
 TEST_F(HttpClientTest, MethodsRoundTripWithTheLibraryUserAgent)
 {
@@ -203,7 +156,7 @@ TEST_F(HttpClientTest, SeventhConcurrentRequestIsRefused)
     EXPECT_EQ(seventh.getError().code, 7);
     for (AsyncResult<HttpResponse>& result : running)
     {
-        EXPECT_TRUE(result.wait(kClientWaitMs));
+        EXPECT_TRUE(result.wait(testing::kClientWaitMs));
         EXPECT_EQ(text(result.getResult().getBody()), "late");
     }
 }
@@ -230,7 +183,7 @@ TEST_F(HttpClientTest, ConcurrentRequestsAndCancels)
         for (size_t i = results.size() - 6; i < results.size(); i += 2)
             results[i].cancel();
         for (AsyncResult<HttpResponse>& result : results)
-            EXPECT_TRUE(result.wait(kClientWaitMs));
+            EXPECT_TRUE(result.wait(testing::kClientWaitMs));
         results.clear();
     }
 }

@@ -1,6 +1,7 @@
 #include "avuservices/httpEngine/httpInternalClient.hpp"
 
 #include "avuservices/http/httpRequest.hpp"
+#include "avuservices/http/httpStreamContext.hpp"
 #include "avuservices/httpEngine/httpCurlRequest.hpp"
 #include "avuservices/httpEngine/httpEngine.hpp"
 #include "avuservices/httpEngine/httpEngineFactory.hpp"
@@ -24,8 +25,10 @@ AsyncResult<HttpInternalResponse> failedResult(int32_t code, const char* message
 
 AsyncResult<HttpInternalResponse> HttpInternalClientImpl::sendRequest(const HttpRequest& request,
                                                                       HTTPReader* source, HTTPWriter* sink,
-                                                                      bool stream)
+                                                                      bool stream, int32_t* handleOut)
 {
+    if (handleOut)
+        *handleOut = -1;
     AVU_LOG(Debug, HttpInternal, (stream ? "HTTP Request Stream " : "HTTP Request : ") << request);
     // A line break in a header would let the caller add lines of its own: nothing is sent.
     if (hasLineBreak(request.getHeader()))
@@ -44,6 +47,8 @@ AsyncResult<HttpInternalResponse> HttpInternalClientImpl::sendRequest(const Http
         handle = m_engine->createRequest(request);
     if (handle == -1)
         return failedResult(82, "Failed to create request (invalid URL?)");
+    if (handleOut)
+        *handleOut = handle;
     AVU_LOG(Debug, HttpInternal, "HTTP Scheduling request #" << handle);
     AsyncResult<HttpInternalResponse> result = m_engine->scheduleRequest(handle, 0);
     if (result.hasFailed() || result.isCanceled())
@@ -86,10 +91,22 @@ AsyncResult<HttpInternalResponse> HttpInternalClient::sendRequest(const HttpRequ
 }
 
 AsyncResult<HttpInternalResponse> HttpInternalClient::sendStreamRequest(const HttpRequest& request,
+                                                                        HttpStreamContext& context,
                                                                         HTTPReader* source, HTTPWriter* sink)
 {
     AVU_ASSERT(sink != nullptr, "Writer can't be null");
-    return m_impl->sendRequest(request, source, sink, true);
+    int32_t handle = -1;
+    AsyncResult<HttpInternalResponse> result = m_impl->sendRequest(request, source, sink, true, &handle);
+    if (handle < 0 || result.hasFailed() || result.isCanceled())
+        return result;
+    HttpStreamContext::State& state = context.getState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (state.listener)
+    {
+        state.listener->setHttpEngine(m_impl->getEngine());
+        state.listener->setHttpHandle(handle);
+    }
+    return result;
 }
 
 int32_t HttpInternalClient::getDownloadProgress(const AsyncResultBase& result, uint64_t& transferred,

@@ -12,6 +12,7 @@ namespace avuservices
 
 class HTTPEngine;
 class HTTPModule;
+class HttpStreamContext;
 class HttpRequest;
 class HTTPReader;
 class HTTPWriter;
@@ -22,8 +23,10 @@ public:
     explicit HttpInternalClientImpl(HTTPEngine* engine) : m_engine(engine) {}
 
     // HEAD (no body stream), GET (answer writer), POST/PUT/DELETE (upload reader and answer writer).
+    // `handle` receives the engine's handle of the transfer (-1 when none was made).
     AsyncResult<HttpInternalResponse> sendRequest(const HttpRequest& request, HTTPReader* source,
-                                                  HTTPWriter* sink, bool stream = false);
+                                                  HTTPWriter* sink, bool stream = false,
+                                                  int32_t* handle = nullptr);
     HTTPEngine* getEngine() const noexcept { return m_engine; }
 
 private:
@@ -42,8 +45,10 @@ public:
     AsyncResult<HttpInternalResponse> sendRequest(const HttpRequest& request, HTTPWriter* sink);
     AsyncResult<HttpInternalResponse> sendRequest(const HttpRequest& request, HTTPReader* source,
                                                   HTTPWriter* sink);
-    // A streamed transfer: download into the sink, or (with a source) upload from it.
-    AsyncResult<HttpInternalResponse> sendStreamRequest(const HttpRequest& request, HTTPReader* source,
+    // A streamed transfer: download into the sink, or (with a source) upload from it. The context's
+    // listener is told the engine and the transfer's handle.
+    AsyncResult<HttpInternalResponse> sendStreamRequest(const HttpRequest& request,
+                                                        HttpStreamContext& context, HTTPReader* source,
                                                         HTTPWriter* sink);
     int32_t getDownloadProgress(const AsyncResultBase& result, uint64_t& transferred, uint64_t& total);
     int32_t getUploadProgress(const AsyncResultBase& result, uint64_t& transferred, uint64_t& total);

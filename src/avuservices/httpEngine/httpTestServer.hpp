@@ -11,7 +11,18 @@
 //   /upload          200, body "<byte count>:<sum of the bytes>"
 //   /hang            answers "late" after 1 s
 //   /seen            the paths and methods received so far, one per line (not itself)
+#include "avuservices/core/instancesManager.hpp"
+#include "avuservices/http/httpRequest.hpp"
+#include "avuservices/httpEngine/httpCertificateValidator.hpp"
+#include "avuservices/httpEngine/httpEngine.hpp"
+#include "avuservices/httpEngine/httpInternalClient.hpp"
+#include "avuservices/httpEngine/httpModule.hpp"
+#include "avuservices/services/serviceClient.hpp"
+#include "avuservices/testSupport/libraryScope.hpp"
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <csignal>
 #include <cstdio>
@@ -174,6 +185,54 @@ private:
     pid_t m_secondPid = 0;
     int m_port = 0;
     int m_secondPort = 0;
+};
+
+// A library with its dispatcher thread, trusting the test authority, with a public client.
+inline constexpr uint64_t kClientWaitMs = 20000;
+
+class HttpClientFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!HttpTestServers::get().ready())
+            GTEST_SKIP() << "no openssl or python3 to run the test servers";
+        m_library = std::make_unique<LibraryScope>(LogLevel::Debug, true);
+        HTTPModule::getCurrent()->setCertificateAuthorityFile(
+            String(HttpTestServers::get().authorityFile().c_str()));
+        m_client = std::make_unique<HttpClient>();
+    }
+    void TearDown() override
+    {
+        m_client.reset();
+        m_library.reset();
+        HttpCertificateValidator::setCertificateTable(String());
+    }
+
+    static URLInfo clientUrl(const std::string& path, bool secondAddress = false)
+    {
+        return URLInfo(String(HttpTestServers::get().url(path, secondAddress).c_str()));
+    }
+    // Sends and waits for the end; the result's value is the response.
+    AsyncResult<HttpResponse> send(const HttpRequest& request)
+    {
+        AsyncResult<HttpResponse> result = m_client->sendRequest(request);
+        EXPECT_TRUE(result.wait(kClientWaitMs));
+        return result;
+    }
+    static void setEngineOption(int32_t option, const void* value)
+    {
+        InstancesManager::getInstancePointer()->getHttpInternalClient()->getEngine()->setOption(option,
+                                                                                                value);
+    }
+    std::string seen()
+    {
+        AsyncResult<HttpResponse> result = send(HttpGet(clientUrl("/seen")));
+        return text(result.getResult().getBody());
+    }
+
+    std::unique_ptr<LibraryScope> m_library;
+    std::unique_ptr<HttpClient> m_client;
 };
 
 } // namespace avuservices::testing
