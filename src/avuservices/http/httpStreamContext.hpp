@@ -89,6 +89,7 @@ public:
     int32_t getNotification();
     void setNotificationListener(const SmartPointer<HttpStreamNotificationListener>& listener);
     int32_t getTotalSize() const noexcept { return m_state->totalSize.load(); }
+    int32_t getContentLength() const noexcept { return getTotalSize(); }
     bool isComplete() const noexcept { return m_state->complete.load(); }
     bool isCanceled() const noexcept { return m_state->canceled.load(); }
     State& getState() const noexcept { return *m_state; }

@@ -21,6 +21,7 @@ public:
     int32_t read(char* destination, size_t requested, size_t& copied) override;
     bool seek(int64_t offset, int32_t origin) override;
     uint64_t getSize() const override { return static_cast<uint64_t>(m_expectedSize); }
+    int32_t getContentLength() const noexcept { return m_expectedSize; }
 
     void pushBuffer(const HttpBuffer& buffer);
     HttpBuffer popBuffer();

@@ -37,6 +37,8 @@ struct HTTPClientRequestData : public RootObject
         ScopedCS lock(m_requestStateLock);
         m_state = state;
     }
+    // The answer's "Content-Length" as the header callback stored it; -1 until then.
+    int32_t getContentLength() const noexcept { return contentLength.load(); }
     bool isDone() { return getState() == Done; }
     bool isPaused()
     {

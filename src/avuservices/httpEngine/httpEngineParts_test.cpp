@@ -1,4 +1,7 @@
+#include "avuservices/http/httpBinaryEntity.hpp"
+#include "avuservices/httpEngine/httpBinaryStreams.hpp"
 #include "avuservices/httpEngine/httpCertificateValidator.hpp"
+#include "avuservices/httpEngine/httpClientRequestData.hpp"
 #include "avuservices/httpEngine/httpEngineConfiguration.hpp"
 #include "avuservices/httpEngine/httpEngineFactory.hpp"
 #include "avuservices/httpEngine/httpEngineThread.hpp"
@@ -7,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -239,6 +243,90 @@ TEST(HttpEngineFactory, IdsStartAtOneAndAreNeverReused)
     EXPECT_EQ(factory.getEngine(9), nullptr);
     // No request was scheduled: no engine thread exists.
     EXPECT_FALSE(static_cast<HTTPEngineThread*>(factory.getEngine(1))->hasThread());
+}
+
+TEST(HttpBinaryWriter, FullBuffersPauseAndTheRedeliveredChunkIsSkipped)
+{
+    LibraryScope library;
+    HTTPBinaryWriter writer;
+    char source[100];
+    for (int i = 0; i < 100; ++i)
+        source[i] = static_cast<char>(i);
+    // No buffer yet: the transfer must wait.
+    EXPECT_EQ(writer.write(source, 100), HttpStreamNotNow);
+    EXPECT_TRUE(writer.isWaiting());
+
+    char first[60];
+    char second[50];
+    writer.pushBuffer(HttpBuffer{first, 60, 0});
+    EXPECT_FALSE(writer.isWaiting());
+    EXPECT_EQ(writer.write(source, 100), HttpStreamNotNow);
+    EXPECT_EQ(writer.getQueue().getCompletedCount(), 1u);
+    const HttpBuffer filled = writer.popBuffer();
+    EXPECT_EQ(filled.data, first);
+    EXPECT_EQ(filled.processed, 60);
+
+    // libcurl hands the whole chunk again: the 60 bytes already stored are skipped.
+    writer.pushBuffer(HttpBuffer{second, 50, 0});
+    EXPECT_EQ(writer.write(source, 100), HttpStreamDone);
+    const HttpBuffer rest = writer.popBuffer();
+    EXPECT_EQ(rest.processed, 40);
+    EXPECT_EQ(std::string(first, 60) + std::string(second, 40), std::string(source, 100));
+    EXPECT_TRUE(writer.popBuffer().isNone());
+
+    // Paused only while the transfer's record says so.
+    EXPECT_FALSE(writer.isPaused());
+    HTTPClientRequestData record(0, 0, nullptr);
+    writer.setRequestData(&record);
+    record.setState(HTTPClientRequestData::ResumeAsked);
+    EXPECT_TRUE(writer.isPaused());
+    writer.setRequestData(nullptr);
+}
+
+TEST(HttpBinaryReader, SendsTheDeclaredSizeAndSeeksBeforeAnyPop)
+{
+    LibraryScope library;
+    char data[12] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l'};
+    HTTPBinaryReader reader(10);
+    char out[16];
+    size_t copied = 99;
+    EXPECT_EQ(reader.read(out, 8, copied), HttpStreamNotNow);
+    EXPECT_EQ(copied, 0u);
+    EXPECT_TRUE(reader.isWaiting());
+    for (int i = 0; i < 3; ++i)
+        reader.pushBuffer(HttpBuffer{data + 4 * i, 4, 0});
+    EXPECT_EQ(reader.read(out, 6, copied), HttpStreamDone);
+    EXPECT_EQ(std::string(out, copied), "abcdef");
+    // Back to byte 2: the first buffer is drained to 2, the others are whole again.
+    EXPECT_TRUE(reader.seek(2, 0));
+    EXPECT_EQ(reader.read(out, 16, copied), HttpStreamDone);
+    EXPECT_EQ(std::string(out, copied), "cdefghij");
+    // The declared 10 bytes are sent: the rest of the data is not.
+    EXPECT_EQ(reader.read(out, 16, copied), HttpStreamDone);
+    EXPECT_EQ(copied, 0u);
+    EXPECT_FALSE(reader.seek(13, 0));
+    EXPECT_FALSE(reader.seek(-11, 1));
+    reader.popBuffer();
+    EXPECT_FALSE(reader.seek(0, 0));
+}
+
+TEST(HttpBinaryEntity, WriteViewsGrowToTheExactEnd)
+{
+    LibraryScope library;
+    HttpBinaryEntity entity(String("abcd"));
+    HttpEntityBuffer view;
+    entity.getBuffer(view, 2, 10);
+    EXPECT_EQ(std::string(view.data, view.size), "cd");
+    entity.getWriteBuffer(view, 6, 3);
+    EXPECT_EQ(entity.getSize(), 9);
+    std::memcpy(view.data, "xyz", 3);
+    entity.getBuffer(view, 0, 100);
+    EXPECT_EQ(std::string(view.data, 4), "abcd");
+    EXPECT_EQ(std::string(view.data + 6, 3), "xyz");
+    entity.getWriteBuffer(view, 0, 2);
+    EXPECT_EQ(entity.getSize(), 9);
+    entity.resize(0);
+    EXPECT_EQ(entity.getBuffer(view, 0, 1).data, nullptr);
 }
 
 } // namespace

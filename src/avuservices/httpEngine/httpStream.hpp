@@ -65,6 +65,7 @@ public:
     int32_t read(char* destination, size_t requested, size_t& copied) override;
     bool seek(int64_t offset, int32_t origin) override;
     uint64_t getSize() const override { return m_text.size(); }
+    int32_t getContentLength() const noexcept { return static_cast<int32_t>(m_text.size()); }
 
 private:
     std::string m_text;
