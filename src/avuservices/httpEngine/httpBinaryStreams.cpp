@@ -5,58 +5,38 @@
 
 namespace avuservices
 {
-namespace
-{
 
-bool isRecordPaused(HTTPClientRequestData* record)
+template <class Base>
+bool HttpBinaryStream<Base>::isPaused() const
 {
+    HTTPClientRequestData* record = getRequestData();
     return record && record->isPaused();
 }
 
-} // namespace
-
-HTTPBinaryReader::HTTPBinaryReader(int32_t expectedSize)
-    : m_expectedSize(expectedSize), m_lock(String("HTTPBinaryReader read lock"), 0x20000000)
-{
-}
-
-void HTTPBinaryReader::setRequestData(HTTPClientRequestData* data)
-{
-    ScopedCS lock(m_lock);
-    m_requestData = data;
-}
-
-HTTPClientRequestData* HTTPBinaryReader::getRequestData() const
-{
-    ScopedCS lock(m_lock);
-    return m_requestData;
-}
-
-bool HTTPBinaryReader::isPaused() const
-{
-    return isRecordPaused(getRequestData());
-}
-
-bool HTTPBinaryReader::isWaiting() const
-{
-    ScopedCS lock(m_lock);
-    return m_waitingForData;
-}
-
-void HTTPBinaryReader::pushBuffer(const HttpBuffer& buffer)
+template <class Base>
+void HttpBinaryStream<Base>::pushBuffer(const HttpBuffer& buffer)
 {
     ScopedCS lock(m_lock);
     AVU_LOG(Debug, HttpInternal, "Pushing one buffer");
     m_queue.push(HttpBuffer{buffer.data, buffer.size, 0});
-    m_waitingForData = false;
+    m_waiting = false;
 }
 
-HttpBuffer HTTPBinaryReader::popBuffer()
+template <class Base>
+HttpBuffer HttpBinaryStream<Base>::popBuffer()
 {
     ScopedCS lock(m_lock);
     AVU_LOG(Debug, HttpInternal, "Popping one buffer");
     m_popped = true;
     return m_queue.pop();
+}
+
+template class HttpBinaryStream<HTTPReader>;
+template class HttpBinaryStream<HTTPWriter>;
+
+HTTPBinaryReader::HTTPBinaryReader(int32_t expectedSize)
+    : HttpBinaryStream<HTTPReader>("HTTPBinaryReader read lock"), m_expectedSize(expectedSize)
+{
 }
 
 bool HTTPBinaryReader::isReadComplete()
@@ -69,7 +49,7 @@ bool HTTPBinaryReader::isReadComplete()
 int32_t HTTPBinaryReader::read(char* destination, size_t requested, size_t& copied)
 {
     ScopedCS lock(m_lock);
-    m_waitingForData = false;
+    m_waiting = false;
     copied = 0;
     if (requested == 0)
     {
@@ -89,7 +69,7 @@ int32_t HTTPBinaryReader::read(char* destination, size_t requested, size_t& copi
     {
         AVU_LOG(Debug, HttpInternal,
                 "Requested '" << requested << "' bytes to read, but the buffer is empty");
-        m_waitingForData = true;
+        m_waiting = true;
         return HttpStreamNotNow;
     }
     m_totalRead += static_cast<int32_t>(n);
@@ -130,50 +110,10 @@ bool HTTPBinaryReader::seek(int64_t offset, int32_t origin)
     return true;
 }
 
-HTTPBinaryWriter::HTTPBinaryWriter() : m_lock(String("HTTPBinaryWriter write lock"), 0x20000000) {}
-
-void HTTPBinaryWriter::setRequestData(HTTPClientRequestData* data)
-{
-    ScopedCS lock(m_lock);
-    m_requestData = data;
-}
-
-HTTPClientRequestData* HTTPBinaryWriter::getRequestData() const
-{
-    ScopedCS lock(m_lock);
-    return m_requestData;
-}
-
-bool HTTPBinaryWriter::isPaused() const
-{
-    return isRecordPaused(getRequestData());
-}
-
-bool HTTPBinaryWriter::isWaiting() const
-{
-    ScopedCS lock(m_lock);
-    return m_waitingForBuffer;
-}
-
-void HTTPBinaryWriter::pushBuffer(const HttpBuffer& buffer)
-{
-    ScopedCS lock(m_lock);
-    AVU_LOG(Debug, HttpInternal, "Pushing one buffer");
-    m_queue.push(HttpBuffer{buffer.data, buffer.size, 0});
-    m_waitingForBuffer = false;
-}
-
-HttpBuffer HTTPBinaryWriter::popBuffer()
-{
-    ScopedCS lock(m_lock);
-    AVU_LOG(Debug, HttpInternal, "Popping one buffer");
-    return m_queue.pop();
-}
-
 int32_t HTTPBinaryWriter::write(const char* source, size_t count)
 {
     ScopedCS lock(m_lock);
-    m_waitingForBuffer = false;
+    m_waiting = false;
     if (count == 0)
     {
         AVU_LOG(Debug, HttpInternal, "Received 0 bytes");
@@ -182,7 +122,7 @@ int32_t HTTPBinaryWriter::write(const char* source, size_t count)
     if (m_queue.isFull())
     {
         AVU_LOG(Debug, HttpInternal, "Received '" << count << "', but the buffer is already full");
-        m_waitingForBuffer = true;
+        m_waiting = true;
         return HttpStreamNotNow;
     }
     const size_t skip = std::min(m_skip, count);
@@ -202,7 +142,7 @@ int32_t HTTPBinaryWriter::write(const char* source, size_t count)
         return HttpStreamFailure;
     m_skip += written;
     AVU_LOG(Debug, HttpInternal, "Buffer is full, next write will skip '" << m_skip << "' bytes");
-    m_waitingForBuffer = true;
+    m_waiting = true;
     return HttpStreamNotNow;
 }
 

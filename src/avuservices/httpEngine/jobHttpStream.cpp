@@ -138,16 +138,20 @@ void JobHttpStreamBase::startStream()
     wait(50);
 }
 
+bool JobHttpStreamBase::moveOnWhenTransferEnded()
+{
+    if (!m_engineRequest.isFinal())
+        return false;
+    finalizeNotifications(false);
+    setStep(&JobHttpStreamBase::waitForPopNotification, String("JobHttpStreamBase::waitForPopNotification"));
+    wait(10);
+    return true;
+}
+
 void JobHttpStreamBase::continueStreaming()
 {
-    if (m_engineRequest.isFinal())
-    {
-        finalizeNotifications(false);
-        setStep(&JobHttpStreamBase::waitForPopNotification,
-                String("JobHttpStreamBase::waitForPopNotification"));
-        wait(10);
+    if (moveOnWhenTransferEnded())
         return;
-    }
     checkForNotification();
     const bool waiting = m_httpStream->isWaiting();
     const bool paused = m_httpStream->isPaused();
@@ -175,14 +179,8 @@ void JobHttpStreamBase::continueStreaming()
 
 void JobHttpStreamBase::waitForBuffer()
 {
-    if (m_engineRequest.isFinal())
-    {
-        finalizeNotifications(false);
-        setStep(&JobHttpStreamBase::waitForPopNotification,
-                String("JobHttpStreamBase::waitForPopNotification"));
-        wait(10);
+    if (moveOnWhenTransferEnded())
         return;
-    }
     if (isPauseTimedOut())
     {
         reportError(85,

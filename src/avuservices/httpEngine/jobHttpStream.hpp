@@ -63,6 +63,8 @@ private:
     void finalizeNotifications(bool canceled);
     bool areAllBuffersPopped();
     void wait(uint64_t delayMs);
+    // Once the transfer's result is final: notifications finalised, on to the wait for the pops.
+    bool moveOnWhenTransferEnded();
     void detachFromContext();
 
     int32_t m_notifiedBuffers = 0;
