@@ -107,6 +107,13 @@ context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(sys.argv[1], sys.argv[2])
 server.socket = context.wrap_socket(server.socket, server_side=True)
 import os
+parent = os.getppid()
+def watch():
+    # Ends with the test program, even when that one died without stopping it.
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+threading.Thread(target=watch, daemon=True).start()
 print(server.server_address[1], os.getpid(), flush=True)
 server.serve_forever()
 )PY";
