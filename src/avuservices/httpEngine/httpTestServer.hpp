@@ -102,20 +102,20 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     def handle_error(self, request, address):
         pass
-server = Server((sys.argv[3], 0), Handler)
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(sys.argv[1], sys.argv[2])
-server.socket = context.wrap_socket(server.socket, server_side=True)
+ports = []
+for host in sys.argv[3:]:
+    server = Server((host, 0), Handler)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    ports.append(str(server.server_address[1]))
 import os
 parent = os.getppid()
-def watch():
-    # Ends with the test program, even when that one died without stopping it.
-    while os.getppid() == parent:
-        time.sleep(0.5)
-    os._exit(0)
-threading.Thread(target=watch, daemon=True).start()
-print(server.server_address[1], os.getpid(), flush=True)
-server.serve_forever()
+print(" ".join(ports), os.getpid(), flush=True)
+# Ends with the test program, even when that one died without stopping it.
+while os.getppid() == parent:
+    time.sleep(0.5)
 )PY";
 
 // Certificates and servers live for the whole test program.
@@ -156,40 +156,28 @@ private:
             " -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 30 -extfile ext.cnf";
         if (std::system((commands + " >/dev/null 2>&1").c_str()) != 0)
             return;
-        m_port = start("127.0.0.1", m_first, m_firstPid);
-        m_secondPort = start("127.0.0.2", m_second, m_secondPid);
+        // One process serves both addresses.
+        const std::string command =
+            "exec python3 " + d + "/server.py " + d + "/server.pem " + d + "/server.key 127.0.0.1 127.0.0.2";
+        m_pipe = popen(command.c_str(), "r");
+        int pid = 0;
+        if (!m_pipe || std::fscanf(m_pipe, "%d %d %d", &m_port, &m_secondPort, &pid) != 3)
+            m_port = m_secondPort = 0;
+        m_pid = pid;
     }
     ~HttpTestServers()
     {
-        for (pid_t pid : {m_firstPid, m_secondPid})
-            if (pid > 0)
-                kill(pid, SIGTERM);
-        for (FILE* server : {m_first, m_second})
-            if (server)
-                pclose(server);
+        if (m_pid > 0)
+            kill(m_pid, SIGTERM);
+        if (m_pipe)
+            pclose(m_pipe);
         if (!m_directory.empty())
             std::system(("rm -rf " + m_directory).c_str());
     }
 
-    int start(const char* host, FILE*& pipe, pid_t& pid)
-    {
-        // "exec" makes the server the pipe's own child, so the pid it prints is the one to stop.
-        const std::string command = "exec python3 " + m_directory + "/server.py " + m_directory +
-                                    "/server.pem " + m_directory + "/server.key " + host;
-        pipe = popen(command.c_str(), "r");
-        int port = 0;
-        int child = 0;
-        if (!pipe || std::fscanf(pipe, "%d %d", &port, &child) != 2)
-            return 0;
-        pid = child;
-        return port;
-    }
-
     std::string m_directory;
-    FILE* m_first = nullptr;
-    FILE* m_second = nullptr;
-    pid_t m_firstPid = 0;
-    pid_t m_secondPid = 0;
+    FILE* m_pipe = nullptr;
+    pid_t m_pid = 0;
     int m_port = 0;
     int m_secondPort = 0;
 };
