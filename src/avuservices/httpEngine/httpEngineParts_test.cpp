@@ -139,7 +139,9 @@ TEST_F(CertificateValidatorTest, ChecksNameIssuerAndDates)
         EXPECT_EQ(validator.getError().code, c.code);
         EXPECT_EQ(text(validator.getError().message), c.message);
         if (c.code == 146)
+        {
             EXPECT_EQ(library.lines().countContaining("subject: "), debugBefore + c.certificates.size());
+        }
     }
     setenv("TZ", "UTC", 1);
     tzset();
