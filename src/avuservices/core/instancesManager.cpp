@@ -5,6 +5,10 @@
 #include "avuservices/core/environment.hpp"
 #include "avuservices/core/eventManager.hpp"
 #include "avuservices/core/facadesManager.hpp"
+#include "avuservices/httpEngine/httpEngineCurlBase.hpp"
+#include "avuservices/httpEngine/httpEngineFactory.hpp"
+#include "avuservices/httpEngine/httpInternalClient.hpp"
+#include "avuservices/httpEngine/httpModule.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/notifications/platformNotificationDispatcher.hpp"
 #include "avuservices/threads/objectThreadRoot.hpp"
@@ -48,12 +52,12 @@ const InstancesManager::ComponentRow InstancesManager::s_creationTable[] = {
     {"ThreadVariableRegistry", &InstancesManager::createThreadVariableRegistry, nullptr},
     {"OpenSSLLocksHelper", nullptr, nullptr},
     {"TLS library callbacks", nullptr, nullptr},
-    {"HTTP engine shared locks and HTTP module", nullptr, nullptr},
-    {"HTTP module proxy settings", nullptr, nullptr},
-    {"HTTP engine options", nullptr, nullptr},
+    {"HTTP engine shared locks and HTTP module", &InstancesManager::createHttpModule, nullptr},
+    {"HTTP module proxy settings", &InstancesManager::createHttpSettings, nullptr},
+    {"HTTP engine options", &InstancesManager::createHttpEngineOptions, nullptr},
     {"Thread roots", &InstancesManager::createThreadRoots, nullptr},
     {"Scheduler", &InstancesManager::createScheduler, nullptr},
-    {"HttpInternalClient", nullptr, nullptr},
+    {"HttpInternalClient", &InstancesManager::createHttpInternalClient, nullptr},
     {"EventManager", &InstancesManager::createEventManager, nullptr},
     {"Locale code", &InstancesManager::createLocaleCode, nullptr},
     {"FacadesManager", &InstancesManager::createFacadesManager, nullptr},
@@ -68,10 +72,10 @@ const InstancesManager::ComponentRow InstancesManager::s_teardownTable[] = {
     {"PlatformNotificationDispatcher", nullptr, &InstancesManager::destroyPlatformNotificationDispatcher},
     {"EventManager", nullptr, &InstancesManager::destroyEventManager},
     {"HTTP module engine set-up", nullptr, nullptr},
-    {"HttpInternalClient", nullptr, nullptr},
+    {"HttpInternalClient", nullptr, &InstancesManager::destroyHttpInternalClient},
     {"Scheduler", nullptr, &InstancesManager::destroyScheduler},
-    {"HTTP module reference", nullptr, nullptr},
-    {"HTTP engine shared locks", nullptr, nullptr},
+    {"HTTP module reference", nullptr, &InstancesManager::destroyHttpModule},
+    {"HTTP engine shared locks", nullptr, &InstancesManager::destroyHttpSharedLocks},
     {"Thread roots", nullptr, &InstancesManager::destroyThreadRoots},
     {"TLS library callbacks", nullptr, nullptr},
     {"OpenSSLLocksHelper", nullptr, nullptr},
@@ -94,8 +98,9 @@ const InstancesManager::ComponentRow* InstancesManager::getTeardownTable(size_t&
 InstancesManager::InstancesManager(const ApplicationSettings& application, const SystemSettings& system)
     : m_environment(application.environment), m_threadSettings(system.threadSettings),
       m_applicationId(application.applicationId), m_proxy(system.proxy),
-      m_httpEngineFlag(system.httpEngineFlag), m_applicationBuildId(application.applicationBuildId),
-      m_eventManagerText(application.eventManagerText), m_eventManagerJson(application.eventManagerJson)
+      m_httpEngineFlag(system.httpEngineFlag), m_certificateAuthorityFile(system.certificateAuthorityFile),
+      m_applicationBuildId(application.applicationBuildId), m_eventManagerText(application.eventManagerText),
+      m_eventManagerJson(application.eventManagerJson)
 {
 }
 
@@ -372,6 +377,52 @@ HttpInternalClient* InstancesManager::getHttpInternalClient()
 {
     AVU_VERIFY(m_httpInternalClient != nullptr);
     return m_httpInternalClient;
+}
+
+void InstancesManager::createHttpModule()
+{
+    HTTPEngineCurlBase::createSharedLocks();
+    m_httpModule = HTTPModule::getInstance();
+}
+
+void InstancesManager::createHttpSettings()
+{
+    m_httpModule->setProxy(m_proxy);
+    m_httpModule->setCertificateAuthorityFile(m_certificateAuthorityFile);
+}
+
+void InstancesManager::createHttpEngineOptions()
+{
+    const int32_t engineId = m_httpModule->getFactory()->getDefaultEngineId(0);
+    const bool useEnvironmentProxy = m_httpEngineFlag != 0;
+    const bool validateCertificates = true;
+    m_httpModule->setEngineOption(static_cast<uint32_t>(engineId),
+                                  HTTPEngineConfiguration::UseEnvironmentProxy, &useEnvironmentProxy);
+    m_httpModule->setEngineOption(static_cast<uint32_t>(engineId),
+                                  HTTPEngineConfiguration::CertificateValidation, &validateCertificates);
+}
+
+void InstancesManager::createHttpInternalClient()
+{
+    m_httpInternalClient =
+        AVU_NEW HttpInternalClient(static_cast<uint32_t>(m_httpModule->getFactory()->getDefaultEngineId(0)));
+}
+
+void InstancesManager::destroyHttpInternalClient()
+{
+    AVU_DELETE(m_httpInternalClient);
+}
+
+void InstancesManager::destroyHttpModule()
+{
+    if (m_httpModule)
+        m_httpModule->release();
+    m_httpModule = nullptr;
+}
+
+void InstancesManager::destroyHttpSharedLocks()
+{
+    HTTPEngineCurlBase::freeSharedLocks();
 }
 
 } // namespace avuservices

@@ -21,6 +21,7 @@ class FacadesManager;
 class PlatformNotificationDispatcher;
 class EventManager;
 class HttpInternalClient;
+class HTTPModule;
 class WebSocketReadWorker;
 
 // Where the default locale code comes from (by default the process environment); tests inject it.
@@ -104,6 +105,13 @@ private:
     void createLocaleCode();
     void createServerClock();
     void destroyServerClock();
+    void createHttpModule();
+    void createHttpSettings();
+    void createHttpEngineOptions();
+    void createHttpInternalClient();
+    void destroyHttpInternalClient();
+    void destroyHttpModule();
+    void destroyHttpSharedLocks();
 
     int32_t m_environment;
     ThreadSettings m_threadSettings;
@@ -116,6 +124,8 @@ private:
     ProxyInfo m_proxy;
     uint8_t m_httpEngineFlag;
     HttpInternalClient* m_httpInternalClient = nullptr;
+    HTTPModule* m_httpModule = nullptr;
+    String m_certificateAuthorityFile;
     WebSocketReadWorker* m_webSocketReadWorker = nullptr;
     ClockServer* m_serverClock = nullptr;
     String m_applicationBuildId;

@@ -58,6 +58,8 @@ struct SystemSettings
     ThreadSettings threadSettings;
     ProxyInfo proxy;
     uint8_t httpEngineFlag = 0;
+    // PEM file of authorities trusted besides the system store (empty: the system store only).
+    String certificateAuthorityFile;
 };
 
 } // namespace avuservices

@@ -40,6 +40,8 @@ public:
 
 protected:
     HttpRequest(const HttpRequest& other) = default;
+    // The streamed request classes mark themselves.
+    void setStream() noexcept { m_isStream = true; }
 
 private:
     URLInfo m_url;

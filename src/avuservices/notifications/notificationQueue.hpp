@@ -85,6 +85,15 @@ public:
         return popped;
     }
 
+    // Whether the listener's line still holds an entry (expired ones removed first).
+    bool hasPendingNotifications(uint32_t listenerId)
+    {
+        ScopedCS guard(m_lock);
+        removeExpiredNotifications();
+        const auto line = m_listeners.find(listenerId);
+        return line != m_listeners.end() && !line->second.empty();
+    }
+
     void removeListener(const NotificationListener<T>& listener)
     {
         ScopedCS guard(m_lock);

@@ -42,11 +42,27 @@ AVU_FACADE_CLIENT(WebSocketClient);
 
 #undef AVU_FACADE_CLIENT
 
-// Not bound to a facade.
+class HttpClientImpl;
+class HttpRequest;
+class HttpResponse;
+template <class T>
+class AsyncResult;
+
+// The application's own HTTP requests, through the library's engine (not bound to a facade).
 class HttpClient final : public ServiceClient
 {
 public:
-    HttpClient() : ServiceClient(nullptr) {}
+    HttpClient();
+    ~HttpClient() override;
+
+    AsyncResult<HttpResponse> sendRequest(const HttpRequest& request);
+    void resetStatistics();
+    HttpClientImpl* getImplementation() const noexcept { return m_impl; }
+    // Installs the implementation (owned from then on) in the facade's client.
+    static void replaceImplementation(Facade& facade, HttpClientImpl* impl);
+
+private:
+    HttpClientImpl* m_impl;
 };
 
 } // namespace avuservices

@@ -1,0 +1,45 @@
+#pragma once
+// The implementation of the public HTTP client: its own job manager (6 requests at once, queued
+// apart from the library's service requests) and one set of traffic counters for all its jobs.
+#include "avuservices/http/httpResponse.hpp"
+#include "avuservices/http/httpTrafficStatistics.hpp"
+#include "avuservices/log/logTypes.hpp"
+
+#include <cstdint>
+
+namespace avuservices
+{
+
+class HttpRequest;
+class JobManager;
+
+class HttpClientImpl : public RootObject
+{
+public:
+    static constexpr uint16_t kMaxParallelRequests = 6;
+
+    HttpClientImpl();
+    virtual ~HttpClientImpl();
+    HttpClientImpl(const HttpClientImpl&) = delete;
+    HttpClientImpl& operator=(const HttpClientImpl&) = delete;
+
+    virtual AsyncResult<HttpResponse> sendRequest(const HttpRequest& request);
+    AsyncResult<HttpResponse> sendStreamRequest(const HttpRequest& request);
+    void resetStatistics();
+    HttpTrafficStatistics* getStatistics() const noexcept { return m_statistics.get(); }
+
+    // One Debug line with the request's log form (credentials masked) between marker lines.
+    static void logRequest(const HttpRequest& request, LogCategory category, const String& title);
+    static void logRequest(const char* method, const HttpRequest& request, LogCategory category,
+                           const String& title);
+
+private:
+    JobManager* m_jobManager;
+    SmartPointer<HttpTrafficStatistics> m_statistics;
+};
+
+// A result already failed with the error, described by the operation and the URL.
+AsyncResult<HttpResponse> makeFailedHttpResult(const char* operation, const HttpRequest& request,
+                                               const ErrorDetails& error);
+
+} // namespace avuservices

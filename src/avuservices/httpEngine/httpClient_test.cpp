@@ -1,0 +1,192 @@
+#include "avuservices/core/instancesManager.hpp"
+#include "avuservices/http/httpRequest.hpp"
+#include "avuservices/httpEngine/httpCertificateValidator.hpp"
+#include "avuservices/httpEngine/httpClientImpl.hpp"
+#include "avuservices/httpEngine/httpEngine.hpp"
+#include "avuservices/httpEngine/httpInternalClient.hpp"
+#include "avuservices/httpEngine/httpModule.hpp"
+#include "avuservices/httpEngine/httpTestServer.hpp"
+#include "avuservices/services/serviceClient.hpp"
+#include "avuservices/testSupport/libraryScope.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace avuservices
+{
+namespace
+{
+
+using testing::HttpTestServers;
+using testing::text;
+
+using HttpClientTest = testing::HttpClientFixture;
+
+TEST_F(HttpClientTest, MethodsRoundTripWithTheLibraryUserAgent)
+{
+    const std::string agent = "AvuServices_SDK_HTTP_Client_2.2.17.130364_PC";
+    struct Case
+    {
+        HttpRequest* request;
+        int32_t status;
+        std::string body;
+    };
+    const Case cases[] = {
+        {AVU_NEW HttpGet(clientUrl("/echo")), 200, "GET|" + agent + "|"},
+        {AVU_NEW HttpPost(clientUrl("/echo"), String("name=value")), 200, "POST|" + agent + "|name=value"},
+        {AVU_NEW HttpPut(clientUrl("/echo"), String("put body")), 200, "PUT|" + agent + "|put body"},
+        {AVU_NEW HttpDelete(clientUrl("/echo"), String("gone")), 200, "DELETE|" + agent + "|gone"},
+        // A HEAD answer announces a length but carries no body.
+        {AVU_NEW HttpHead(clientUrl("/echo")), 200, ""},
+        {AVU_NEW HttpPost(clientUrl("/redirect302"), String("kept")), 200, "POST|" + agent + "|kept"},
+        // An error status is still a completed call: the caller reads status and body.
+        {AVU_NEW HttpGet(clientUrl("/status/404")), 404, "missing"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(text(c.request->toString()));
+        AsyncResult<HttpResponse> result = send(*c.request);
+        EXPECT_TRUE(result.hasSucceeded()) << text(result.getError().toString());
+        EXPECT_EQ(result.getResult().getStatusCode(), c.status);
+        EXPECT_EQ(text(result.getResult().getBody()), c.body);
+        HttpRequest* request = c.request;
+        AVU_DELETE(request);
+    }
+}
+
+TEST_F(HttpClientTest, InactivityEndsStalledTransfersOnly)
+{
+    const uint64_t timeoutMs = 1500;
+    setEngineOption(HTTPEngineConfiguration::Timeout, &timeoutMs);
+
+    AsyncResult<HttpResponse> stalled = send(HttpGet(clientUrl("/stall")));
+    EXPECT_TRUE(stalled.hasFailed());
+    EXPECT_EQ(stalled.getError().code, 84);
+    EXPECT_EQ(text(stalled.getError().message), "Http timeout");
+
+    // Three seconds in all, but a byte every 300 ms keeps the transfer alive.
+    AsyncResult<HttpResponse> slow = send(HttpGet(clientUrl("/slow")));
+    EXPECT_TRUE(slow.hasSucceeded()) << text(slow.getError().toString());
+    EXPECT_EQ(text(slow.getResult().getBody()), "xxxxxxxxxx");
+
+    // A body cut short of its announced length is never a success.
+    AsyncResult<HttpResponse> cut = send(HttpGet(clientUrl("/short")));
+    EXPECT_TRUE(cut.hasFailed());
+    EXPECT_EQ(cut.getError().code, 83);
+}
+
+TEST_F(HttpClientTest, PinnedHostMatchingTheCertificatePasses)
+{
+    const char* pinned =
+        R"({"Certificates":[{"HostTarget":"127.0.0.1","CN":"*localhost","Issuer":"Gavrolt Test CA"}]})";
+    HttpCertificateValidator::setCertificateTable(String(pinned));
+    AsyncResult<HttpResponse> matching = send(HttpGet(clientUrl("/echo")));
+    EXPECT_TRUE(matching.hasSucceeded()) << text(matching.getError().toString());
+}
+
+TEST_F(HttpClientTest, PinnedHostWithAnotherIssuerGetsNoRequest)
+{
+    const char* wrongIssuer =
+        R"({"Certificates":[{"HostTarget":"127.0.0.1","CN":"localhost","Issuer":"Other Authority"}]})";
+    HttpCertificateValidator::setCertificateTable(String(wrongIssuer));
+    AsyncResult<HttpResponse> refused = send(HttpPost(clientUrl("/echo?pin-refused"), String("secret")));
+    EXPECT_TRUE(refused.hasFailed());
+    EXPECT_EQ(refused.getError().code, 146);
+    EXPECT_EQ(
+        text(refused.getError().message).find("Couldn't match CA TSL/SSL certificate for hostname localhost"),
+        0u);
+    HttpCertificateValidator::setCertificateTable(String());
+    // The handshake failed: the refused POST never reached the server.
+    EXPECT_EQ(seen().find("pin-refused"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, ChainAndNameChecksStayOn)
+{
+    // The second address is not a name of the certificate.
+    AsyncResult<HttpResponse> otherName = send(HttpGet(clientUrl("/echo", true)));
+    EXPECT_TRUE(otherName.hasFailed());
+    EXPECT_EQ(otherName.getError().code, 83);
+
+    // Without the test authority the chain is not trusted.
+    HTTPModule::getCurrent()->setCertificateAuthorityFile(String("/nonexistent/ca.pem"));
+    AsyncResult<HttpResponse> untrusted = send(HttpGet(clientUrl("/echo")));
+    EXPECT_TRUE(untrusted.hasFailed());
+    EXPECT_EQ(untrusted.getError().code, 83);
+}
+
+TEST_F(HttpClientTest, RefusedRequestsFailAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        const char* value;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"Content-Length", "0", 87},
+        {"user-agent", "", 88},
+        {"X-Test", "a\r\nX-Injected: 1", 82},
+        {"X-Test\nX-Injected", "1", 82},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HttpHeader header;
+        header.setValue(String(c.name), String(c.value));
+        AsyncResult<HttpResponse> result = send(HttpGet(clientUrl("/echo?refused"), header));
+        EXPECT_TRUE(result.hasFailed());
+        EXPECT_EQ(result.getError().code, c.code);
+    }
+    // An empty Content-Length is not the caller's length: it is accepted.
+    HttpHeader empty;
+    empty.setValue(String("Content-Length"), String(""));
+    EXPECT_TRUE(send(HttpGet(clientUrl("/echo"), empty)).hasSucceeded());
+    EXPECT_EQ(seen().find("refused"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, SeventhConcurrentRequestIsRefused)
+{
+    std::vector<AsyncResult<HttpResponse>> running;
+    for (int i = 0; i < 6; ++i)
+        running.push_back(m_client->sendRequest(HttpGet(clientUrl("/hang"))));
+    AsyncResult<HttpResponse> seventh = m_client->sendRequest(HttpGet(clientUrl("/hang")));
+    EXPECT_TRUE(seventh.hasFailed());
+    EXPECT_EQ(seventh.getError().code, 7);
+    for (AsyncResult<HttpResponse>& result : running)
+    {
+        EXPECT_TRUE(result.wait(testing::kClientWaitMs));
+        EXPECT_EQ(text(result.getResult().getBody()), "late");
+    }
+}
+
+TEST_F(HttpClientTest, LogsNeverShowTheTicket)
+{
+    HttpHeader header;
+    header.setValue(String("Authorization"), String("Avu_v1 t=TICKET-4711"));
+    EXPECT_TRUE(
+        send(HttpPost(clientUrl("/echo"), header, String(R"({"password":"PW-0815"})"))).hasSucceeded());
+    EXPECT_TRUE(m_library->lines().contains("Custom request"));
+    EXPECT_FALSE(m_library->lines().contains("TICKET-4711"));
+    EXPECT_FALSE(m_library->lines().contains("PW-0815"));
+}
+
+TEST_F(HttpClientTest, ConcurrentRequestsAndCancels)
+{
+    std::vector<AsyncResult<HttpResponse>> results;
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = 0; i < 6; ++i)
+            results.push_back(m_client->sendRequest(HttpGet(clientUrl(i % 2 ? "/hang" : "/echo"))));
+        // Cancels race the transfers: each call ends once, cancelled or complete.
+        for (size_t i = results.size() - 6; i < results.size(); i += 2)
+            results[i].cancel();
+        for (AsyncResult<HttpResponse>& result : results)
+            EXPECT_TRUE(result.wait(testing::kClientWaitMs));
+        results.clear();
+    }
+}
+
+} // namespace
+} // namespace avuservices

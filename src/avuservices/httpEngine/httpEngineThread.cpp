@@ -1,0 +1,96 @@
+#include "avuservices/httpEngine/httpEngineThread.hpp"
+
+#include "avuservices/core/instancesManager.hpp"
+#include "avuservices/log/logMacros.hpp"
+#include "avuservices/tasks/scheduler.hpp"
+#include "avuservices/threads/threadId.hpp"
+
+namespace avuservices
+{
+
+HTTPEngineThread::HTTPEngineThread(const HTTPEngineThreadConfiguration* configuration)
+    : m_threadLock(String("HTTPEngineThread"), 536870912u)
+{
+    m_configuration = configuration ? AVU_NEW HTTPEngineThreadConfiguration(*configuration)
+                                    : AVU_NEW
+                                      HTTPEngineThreadConfiguration();
+}
+
+HTTPEngineThread::~HTTPEngineThread()
+{
+    m_stop.store(true);
+    if (m_thread)
+    {
+        if (m_thread->isLaunched())
+            m_thread->join(UINT64_MAX);
+        AVU_DELETE(m_thread);
+    }
+    AVU_DELETE(m_configuration);
+}
+
+bool HTTPEngineThread::hasThread()
+{
+    ScopedCS lock(m_threadLock);
+    return m_thread != nullptr;
+}
+
+void HTTPEngineThread::threadBody(uintptr_t)
+{
+    while (!m_stop.load())
+    {
+        if (!m_idle.load())
+            update();
+        sleepMilliseconds(m_idle.load() ? kIdlePeriodMs : m_activePeriodMs);
+    }
+}
+
+AsyncResult<HttpInternalResponse> HTTPEngineThread::scheduleRequest(int32_t handle, uintptr_t callerWord)
+{
+    AsyncResult<HttpInternalResponse> result = HTTPEngineCurlBase::scheduleRequest(handle, callerWord);
+    const auto* configuration = static_cast<const HTTPEngineThreadConfiguration*>(m_configuration);
+    CriticalSection* executionLock = nullptr;
+    if (InstancesManager* instance = InstancesManager::getInstancePointer())
+        if (Scheduler* scheduler = instance->findScheduler())
+            executionLock = &scheduler->getExecutionLock();
+    if (executionLock)
+        executionLock->lock();
+    {
+        ScopedCS lock(m_threadLock);
+        if (!m_thread)
+        {
+            m_thread = AVU_NEW MemberThread<HTTPEngineThread>(String("HTTPEngine Thread"), 0);
+            m_activePeriodMs = configuration->activePeriodMs;
+            m_idle.store(false);
+            if (!m_thread || !m_thread->start(this, &HTTPEngineThread::threadBody, 0, false))
+            {
+                AVU_ASSERT(false, "Unexpected");
+                AVU_LOG(Always, HttpInternal, "HTTP engine thread launch failed");
+                if (!result.hasFailed() && !result.isCanceled())
+                    cancelRequest(handle);
+                AVU_DELETE(m_thread);
+                result.setToComplete(
+                    ErrorDetails(81, String("HTTP thread failed to launch "), String(__FILE__), __LINE__));
+            }
+        }
+        if (!result.hasFailed() && !result.isCanceled())
+            m_idle.store(false);
+    }
+    if (executionLock)
+        executionLock->unlock();
+    ScopedCS lock(m_threadLock);
+    if (m_thread && configuration->affinityMask != -1)
+        m_thread->setAffinity(static_cast<uint32_t>(configuration->affinityMask));
+    return result;
+}
+
+void HTTPEngineThread::releaseRequest(int32_t handle)
+{
+    HTTPEngineCurlBase::releaseRequest(handle);
+    ScopedCS lock(m_engineRequestLock);
+    for (HTTPClientRequestData* record : m_requestData)
+        if (!record->isDone())
+            return;
+    m_idle.store(true);
+}
+
+} // namespace avuservices

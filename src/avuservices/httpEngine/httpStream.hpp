@@ -1,0 +1,87 @@
+#pragma once
+// The body streams an engine transfer reads its upload from and writes its answer to. A stream
+// answers 0 (done), 1 (failure) or 2 (not now: the transfer pauses until it is resumed).
+#include "avuservices/log/stringStream.hpp"
+#include "avuservices/memory/rootObject.hpp"
+#include "avuservices/types/string.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace avuservices
+{
+
+struct HTTPClientRequestData;
+
+enum HttpStreamStatus : int32_t
+{
+    HttpStreamDone = 0,
+    HttpStreamFailure = 1,
+    HttpStreamNotNow = 2,
+};
+
+class HttpStream : public RootObject
+{
+public:
+    virtual ~HttpStream() = default;
+    virtual void setRequestData(HTTPClientRequestData* data) = 0;
+    virtual HTTPClientRequestData* getRequestData() const = 0;
+    virtual bool isPaused() const = 0;
+    virtual bool isWaiting() const = 0;
+};
+
+class HTTPReader : public HttpStream
+{
+public:
+    void setRequestData(HTTPClientRequestData*) override {}
+    HTTPClientRequestData* getRequestData() const override { return nullptr; }
+    bool isPaused() const override { return false; }
+    bool isWaiting() const override { return false; }
+
+    virtual int32_t read(char* destination, size_t requested, size_t& copied) = 0;
+    // Origins 0 start, 1 current position, 2 end.
+    virtual bool seek(int64_t offset, int32_t origin) = 0;
+    virtual uint64_t getSize() const = 0;
+};
+
+class HTTPWriter : public HttpStream
+{
+public:
+    void setRequestData(HTTPClientRequestData*) override {}
+    HTTPClientRequestData* getRequestData() const override { return nullptr; }
+    bool isPaused() const override { return false; }
+    bool isWaiting() const override { return false; }
+
+    virtual int32_t write(const char* source, size_t count) = 0;
+};
+
+// Sends a text.
+class HTTPStringReader final : public HTTPReader
+{
+public:
+    explicit HTTPStringReader(const String& text) : m_text(text.getUtf8(), text.getLength()) {}
+
+    int32_t read(char* destination, size_t requested, size_t& copied) override;
+    bool seek(int64_t offset, int32_t origin) override;
+    uint64_t getSize() const override { return m_text.size(); }
+    int32_t getContentLength() const noexcept { return static_cast<int32_t>(m_text.size()); }
+
+private:
+    std::string m_text;
+    int64_t m_position = 0;
+};
+
+// Collects the answer as a text; every byte is kept, NUL bytes included.
+class HTTPStringWriter final : public HTTPWriter
+{
+public:
+    int32_t write(const char* source, size_t count) override;
+    String getText() const { return String(m_text.data(), m_text.size()); }
+    size_t getLength() const noexcept { return m_text.size(); }
+
+private:
+    std::string m_text;
+};
+
+} // namespace avuservices

@@ -1,0 +1,233 @@
+#pragma once
+// Test fixture: an HTTPS server of Python's standard library on a loopback address, with a
+// throwaway authority and server certificate made by the `openssl` command. Routes:
+//   /echo            200, body "<method>|<user agent>|<request body>" (any method)
+//   /status/404      404, body "missing"
+//   /redirect302     302 to /echo
+//   /stall           announces 10 bytes, sends 5, then stalls for 3 s
+//   /slow            10 bytes, one every 300 ms
+//   /short           announces 100 bytes, sends 50 and closes
+//   /bytes/<n>       n bytes, byte i = i % 251
+//   /upload          200, body "<byte count>:<sum of the bytes>"
+//   /hang            answers "late" after 1 s
+//   /seen            the paths and methods received so far, one per line (not itself)
+#include "avuservices/core/instancesManager.hpp"
+#include "avuservices/http/httpRequest.hpp"
+#include "avuservices/httpEngine/httpCertificateValidator.hpp"
+#include "avuservices/httpEngine/httpEngine.hpp"
+#include "avuservices/httpEngine/httpInternalClient.hpp"
+#include "avuservices/httpEngine/httpModule.hpp"
+#include "avuservices/services/serviceClient.hpp"
+#include "avuservices/testSupport/libraryScope.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace avuservices::testing
+{
+
+inline const char* kHttpTestServerScript = R"PY(
+import http.server, ssl, sys, time, threading, socketserver
+seen = []
+lock = threading.Lock()
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    def log_message(self, *args):
+        pass
+    def body(self):
+        n = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(n) if n else b""
+    def send(self, status, data, length=None):
+        self.send_response(status)
+        self.send_header("Content-Length", str(len(data) if length is None else length))
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(data)
+        self.wfile.flush()
+    def handle_any(self):
+        data = self.body()
+        if self.path != "/seen":
+            with lock:
+                seen.append(self.command + " " + self.path)
+        p = self.path
+        if p == "/echo":
+            ua = self.headers.get("User-Agent") or ""
+            self.send(200, (self.command + "|" + ua + "|").encode() + data)
+        elif p == "/status/404":
+            self.send(404, b"missing")
+        elif p == "/redirect302":
+            self.send_response(302)
+            self.send_header("Location", "/echo")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif p == "/stall":
+            self.send(200, b"12345", 10)
+            time.sleep(3)
+            self.close_connection = True
+        elif p == "/slow":
+            self.send_response(200)
+            self.send_header("Content-Length", "10")
+            self.end_headers()
+            for i in range(10):
+                self.wfile.write(b"x")
+                self.wfile.flush()
+                time.sleep(0.3)
+        elif p == "/short":
+            self.send(200, b"y" * 50, 100)
+            self.close_connection = True
+        elif p.startswith("/bytes/"):
+            n = int(p[7:])
+            self.send(200, bytes(i % 251 for i in range(n)))
+        elif p == "/upload":
+            self.send(200, ("%d:%d" % (len(data), sum(data))).encode())
+        elif p == "/hang":
+            time.sleep(1)
+            self.send(200, b"late")
+        elif p == "/seen":
+            with lock:
+                self.send(200, "\n".join(seen).encode())
+        else:
+            self.send(400, b"unknown")
+    do_GET = do_POST = do_PUT = do_DELETE = do_HEAD = handle_any
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    def handle_error(self, request, address):
+        pass
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(sys.argv[1], sys.argv[2])
+ports = []
+for host in sys.argv[3:]:
+    server = Server((host, 0), Handler)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    ports.append(str(server.server_address[1]))
+import os
+parent = os.getppid()
+print(" ".join(ports), os.getpid(), flush=True)
+# Ends with the test program, even when that one died without stopping it.
+while os.getppid() == parent:
+    time.sleep(0.5)
+)PY";
+
+// Certificates and servers live for the whole test program.
+class HttpTestServers
+{
+public:
+    static HttpTestServers& get()
+    {
+        static HttpTestServers servers;
+        return servers;
+    }
+
+    const std::string& directory() const { return m_directory; }
+    std::string authorityFile() const { return m_directory + "/ca.pem"; }
+    // "https://127.0.0.1:<port>" and the same server certificate on 127.0.0.2.
+    std::string url(const std::string& path, bool secondAddress = false) const
+    {
+        return "https://" + std::string(secondAddress ? "127.0.0.2" : "127.0.0.1") + ":" +
+               std::to_string(secondAddress ? m_secondPort : m_port) + path;
+    }
+    bool ready() const { return m_port > 0 && m_secondPort > 0; }
+
+private:
+    HttpTestServers()
+    {
+        char pattern[] = "/tmp/avuhttpXXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        m_directory = pattern;
+        const std::string d = m_directory;
+        std::ofstream(d + "/ext.cnf") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n";
+        std::ofstream(d + "/server.py") << kHttpTestServerScript;
+        const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+        const std::string commands =
+            "cd " + d + " && openssl req -x509" + ec +
+            " -keyout ca.key -out ca.pem -days 30 -subj '/CN=Gavrolt Test CA' && openssl req" + ec +
+            " -keyout server.key -out server.csr -subj '/CN=localhost' && openssl x509 -req -in server.csr"
+            " -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 30 -extfile ext.cnf";
+        if (std::system((commands + " >/dev/null 2>&1").c_str()) != 0)
+            return;
+        // One process serves both addresses.
+        const std::string command =
+            "exec python3 " + d + "/server.py " + d + "/server.pem " + d + "/server.key 127.0.0.1 127.0.0.2";
+        m_pipe = popen(command.c_str(), "r");
+        int pid = 0;
+        if (!m_pipe || std::fscanf(m_pipe, "%d %d %d", &m_port, &m_secondPort, &pid) != 3)
+            m_port = m_secondPort = 0;
+        m_pid = pid;
+    }
+    ~HttpTestServers()
+    {
+        if (m_pid > 0)
+            kill(m_pid, SIGTERM);
+        if (m_pipe)
+            pclose(m_pipe);
+        if (!m_directory.empty())
+            std::system(("rm -rf " + m_directory).c_str());
+    }
+
+    std::string m_directory;
+    FILE* m_pipe = nullptr;
+    pid_t m_pid = 0;
+    int m_port = 0;
+    int m_secondPort = 0;
+};
+
+// A library with its dispatcher thread, trusting the test authority, with a public client.
+inline constexpr uint64_t kClientWaitMs = 20000;
+
+class HttpClientFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!HttpTestServers::get().ready())
+            GTEST_SKIP() << "no openssl or python3 to run the test servers";
+        m_library = std::make_unique<LibraryScope>(LogLevel::Debug, true);
+        HTTPModule::getCurrent()->setCertificateAuthorityFile(
+            String(HttpTestServers::get().authorityFile().c_str()));
+        m_client = std::make_unique<HttpClient>();
+    }
+    void TearDown() override
+    {
+        m_client.reset();
+        m_library.reset();
+        HttpCertificateValidator::setCertificateTable(String());
+    }
+
+    static URLInfo clientUrl(const std::string& path, bool secondAddress = false)
+    {
+        return URLInfo(String(HttpTestServers::get().url(path, secondAddress).c_str()));
+    }
+    // Sends and waits for the end; the result's value is the response.
+    AsyncResult<HttpResponse> send(const HttpRequest& request)
+    {
+        AsyncResult<HttpResponse> result = m_client->sendRequest(request);
+        EXPECT_TRUE(result.wait(kClientWaitMs));
+        return result;
+    }
+    static void setEngineOption(int32_t option, const void* value)
+    {
+        InstancesManager::getInstancePointer()->getHttpInternalClient()->getEngine()->setOption(option,
+                                                                                                value);
+    }
+    std::string seen()
+    {
+        AsyncResult<HttpResponse> result = send(HttpGet(clientUrl("/seen")));
+        return text(result.getResult().getBody());
+    }
+
+    std::unique_ptr<LibraryScope> m_library;
+    std::unique_ptr<HttpClient> m_client;
+};
+
+} // namespace avuservices::testing
