@@ -1,0 +1,282 @@
+#include "engine/scene/GoalScriptExports.hpp"
+
+#include "engine/scene/tEkrAIGoal.hpp"
+#include "engine/scene/tEntity.hpp"
+#include "engine/scene/tGoalDrivenLogic.hpp"
+#include "engine/scene/tLogicEvent.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
+
+namespace Ekr
+{
+namespace
+{
+using AI::tCompositeGoal;
+using AI::tEkrAIGoal;
+using AI::tGoal;
+using AI::tGoalRef;
+
+bool fLogicHandleLogicEvent(tLogic& logic, const tLogicEvent& event)
+{
+    return logic.fHandleLogicEvent(event);
+}
+
+tScriptObject fGoalDrivenMasterGoal(tGoalDrivenLogic& logic)
+{
+    return logic.fMasterGoal();
+}
+void fGoalDrivenSetMasterGoal(tGoalDrivenLogic& logic, const tScriptObject& goal)
+{
+    logic.fSetMasterGoal(goal);
+}
+void fGoalDrivenAddGoal(tGoalDrivenLogic& logic, const tScriptObject& goal)
+{
+    logic.fAddGoal(goal);
+}
+AI::tAIData fGoalDrivenAIData(tGoalDrivenLogic& logic)
+{
+    return logic.fAIDataCopy();
+}
+void fGoalDrivenSetAIData(tGoalDrivenLogic& logic, const AI::tAIData& data)
+{
+    logic.fSetAIData(data);
+}
+
+std::string fGoalDebugTypeName(tGoal&)
+{
+    return {};
+}
+void fGoalSetTriggerCheckFrequency(tGoal& goal, f32 seconds)
+{
+    goal.fSetTriggerCheckFrequency(seconds);
+}
+void fGoalOnInsertion(tGoal& goal, tLogic* owner)
+{
+    goal.fOnInsertion(owner);
+}
+bool fGoalHandleLogicEvent(tGoal& goal, const tLogicEvent& event)
+{
+    return goal.fHandleLogicEvent(event);
+}
+void fGoalMarkAsComplete(tGoal& goal)
+{
+    goal.fMarkAsComplete();
+}
+void fGoalTerminate(tGoal& goal)
+{
+    goal.fTerminate();
+}
+s32 fGoalActive(tGoal& goal)
+{
+    return goal.fIsActive() ? 1 : 0;
+}
+// The logic attached to the owner's entity.
+tLogic* fGoalLogic(tGoal& goal)
+{
+    tEntity* entity = goal.fOwner() != nullptr ? goal.fOwner()->fOwnerEntity() : nullptr;
+    return entity != nullptr ? entity->fLogic() : nullptr;
+}
+void fGoalSetMovementType(tGoal& goal, s32 type)
+{
+    goal.fSetPathfindingMovementGoalType(type);
+}
+
+void fCompositeAddPotential(tCompositeGoal& goal, const tScriptObject& other, f32 multiplier)
+{
+    goal.fAddPotentialGoal(tGoalRef(other, multiplier));
+}
+void fCompositeAddTriggered(tCompositeGoal& goal, const tScriptObject& other, f32 multiplier)
+{
+    goal.fAddTriggeredGoal(tGoalRef(other, multiplier));
+}
+void fCompositeAddImmediate(tCompositeGoal& goal, const tScriptObject& other, f32 multiplier)
+{
+    goal.fPushGoal(tGoalRef(other, multiplier));
+}
+void fCompositeAddConcurrent(tCompositeGoal& goal, const tScriptObject& other, f32 multiplier)
+{
+    goal.fAddConcurrentGoal(tGoalRef(other, multiplier));
+}
+void fCompositeClearExisting(tCompositeGoal& goal)
+{
+    goal.fClearExistingGoals();
+}
+void fCompositeClearPotential(tCompositeGoal& goal)
+{
+    goal.fClearPotentialGoals();
+}
+void fCompositeClearTriggered(tCompositeGoal& goal)
+{
+    goal.fClearTriggeredGoals();
+}
+void fCompositeClearConcurrent(tCompositeGoal& goal)
+{
+    goal.fClearConcurrentGoals();
+}
+void fCompositeSuspendAfterSubGoals(tCompositeGoal& goal)
+{
+    goal.fSuspendAfterSubGoals(1);
+}
+
+s32 fEkrClearAndPushGoal(tEkrAIGoal& goal, s32 level, const tScriptObject& other)
+{
+    return goal.fClearAndPushGoal(static_cast<u32>(level), tGoalRef(other, 1.f));
+}
+void fEkrPushGoal(tEkrAIGoal& goal, const tScriptObject& other)
+{
+    goal.fPushGoal(tGoalRef(other, 1.f));
+}
+void fEkrSwitchToGoal(tEkrAIGoal& goal, const tScriptObject& other)
+{
+    goal.fSwitchToGoal(tGoalRef(other, 1.f));
+}
+void fEkrPushBelow(tEkrAIGoal& goal, s32 level, const tScriptObject& other)
+{
+    goal.fPushBelow(static_cast<u32>(level), tGoalRef(other, 1.f));
+}
+s32 fEkrExitMode(tEkrAIGoal& goal)
+{
+    return goal.fExitMode();
+}
+void fEkrSetMotionState(tEkrAIGoal& goal, const tStringPtr& name, const tScriptObject& context, bool timed)
+{
+    goal.fSetMotionState(name, context, timed);
+}
+void fEkrSetOneShotTimer(tEkrAIGoal& goal, f32 seconds)
+{
+    goal.fSetOneShotTimer(seconds);
+}
+void fEkrAddOneShotTime(tEkrAIGoal& goal, f32 seconds)
+{
+    goal.fAddOneShotTime(seconds);
+}
+s32 fEkrChildPriority(tEkrAIGoal& goal)
+{
+    return static_cast<s32>(goal.fChildPriority());
+}
+void fEkrSetup(tEkrAIGoal& goal, s32 level, const tStringPtr& name, const tScriptObject& instance)
+{
+    goal.fSetup(static_cast<u32>(level), name, instance);
+}
+void fEkrTerminateGoalsNamed(tEkrAIGoal& goal, const tStringPtr& name)
+{
+    goal.fTerminateGoalsNamed(name);
+}
+void fEkrCompleteGoalsNamed(tEkrAIGoal& goal, const tStringPtr& name)
+{
+    goal.fCompleteGoalsNamed(name);
+}
+void fEkrSetOnProcess(tEkrAIGoal& goal, const AI::tEkrAIOnProcess& value)
+{
+    goal.fSetOnProcess(value);
+}
+void fEkrPersist(tEkrAIGoal& goal)
+{
+    goal.fPersist();
+}
+void fEkrAddMoStateRef(tEkrAIGoal& goal, const tStringPtr& name)
+{
+    goal.fAddMoStateRef(name, 0);
+}
+void fEkrAddMoStateRefEx(tEkrAIGoal& goal, const tStringPtr& name, s32 restart)
+{
+    goal.fAddMoStateRef(name, static_cast<u32>(restart));
+}
+f32 fEkrElapsedTime(tEkrAIGoal& goal)
+{
+    return goal.fElapsedTime();
+}
+f32 fEkrTotalTime(tEkrAIGoal& goal)
+{
+    return goal.fTotalTime();
+}
+
+// "PotentialEkrAI"([logic]): the native hook. A script class without its own version reaches
+// this one with no argument when the goal asks itself for sub-goals.
+SQInteger fEkrPotentialEkrAI(HSQUIRRELVM vm)
+{
+    tEkrAIGoal* goal = fScriptThis<tEkrAIGoal>(vm);
+    if (goal == nullptr)
+    {
+        return SQ_ERROR;
+    }
+    goal->fPotentialEkrAI(sq_gettop(vm) >= 2 ? fScriptInstancePointer<tLogic>(vm, 2) : nullptr);
+    return 0;
+}
+} // namespace
+
+void fExportLogic(tScriptVm& vm)
+{
+    vm.fRootTable().fBind("Logic", tScriptClass<tLogic, tScriptNoConstructor<tLogic>>(vm.fVm()).fFunc(
+                                       "HandleLogicEvent", &fLogicHandleLogicEvent));
+}
+
+void fExportGoalDriven(tScriptVm& vm)
+{
+    vm.fRootTable().fBind(
+        "GoalDriven",
+        tScriptDerivedClass<tGoalDrivenLogic, tLogic, tScriptNoConstructor<tGoalDrivenLogic>>(vm.fVm())
+            .fProp("MasterGoal", &fGoalDrivenMasterGoal, &fGoalDrivenSetMasterGoal)
+            .fFunc("AddGoal", &fGoalDrivenAddGoal)
+            .fProp("AIData", &fGoalDrivenAIData, &fGoalDrivenSetAIData)
+            .fFunc("MapMotionState", &tGoalDrivenLogic::fMapMotionState)
+            .fFunc("SetMapMotionState", &tGoalDrivenLogic::fSetMapMotionState)
+            .fFunc("ClearMapMotionStates", &tGoalDrivenLogic::fClearMapMotionStates));
+}
+
+void fExportGoals(tScriptVm& vm)
+{
+    HSQUIRRELVM sq = vm.fVm();
+    tScriptTable& ai = vm.fNamespace("AI");
+    ai.fBind("Goal", tScriptClass<tGoal>(sq)
+                         .fFunc("DebugTypeName", &fGoalDebugTypeName)
+                         .fFunc("SetTriggerCheckFrequency", &fGoalSetTriggerCheckFrequency)
+                         .fFunc("ComputePriority", &tGoal::fComputePriority)
+                         .fFunc("OnActivate", &tGoal::fOnActivate)
+                         .fFunc("OnSuspend", &tGoal::fOnSuspend)
+                         .fFunc("OnInsertion", &fGoalOnInsertion)
+                         .fFunc("HandleLogicEvent", &fGoalHandleLogicEvent)
+                         .fFunc("MarkAsComplete", &fGoalMarkAsComplete)
+                         .fFunc("Terminate", &fGoalTerminate)
+                         .fProp("Active", &fGoalActive)
+                         .fProp("Logic", &fGoalLogic)
+                         .fFunc("ExtraWorldDebugText", &tGoal::fExtraWorldDebugText)
+                         .fFunc("SetPathfindingMovementGoalType", &fGoalSetMovementType));
+    ai.fBind("CompositeGoal", tScriptDerivedClass<tCompositeGoal, tGoal>(sq)
+                                  .fFunc("AddPotentialGoal", &fCompositeAddPotential)
+                                  .fFunc("AddTriggeredGoal", &fCompositeAddTriggered)
+                                  .fFunc("AddImmediateGoal", &fCompositeAddImmediate)
+                                  .fFunc("AddConcurrentGoal", &fCompositeAddConcurrent)
+                                  .fFunc("ClearExistingGoals", &fCompositeClearExisting)
+                                  .fFunc("ClearPotentialGoals", &fCompositeClearPotential)
+                                  .fFunc("ClearTriggeredGoals", &fCompositeClearTriggered)
+                                  .fFunc("ClearConcurrentGoals", &fCompositeClearConcurrent)
+                                  .fFunc("SuspendAfterSubGoals", &fCompositeSuspendAfterSubGoals));
+    ai.fBind("EkrAIOnProcess", tScriptClass<AI::tEkrAIOnProcess>(sq));
+    ai.fBind("EkrAIGoal", tScriptDerivedClass<tEkrAIGoal, tCompositeGoal>(sq)
+                              .fFunc("ClearAndPushGoal", &fEkrClearAndPushGoal)
+                              .fFunc("PushGoal", &fEkrPushGoal)
+                              .fFunc("SwitchToGoal", &fEkrSwitchToGoal)
+                              .fFunc("PushBelow", &fEkrPushBelow)
+                              .fProp("ExitMode", &fEkrExitMode)
+                              .fFunc("SetMotionState", &fEkrSetMotionState)
+                              .fFunc("SetOneShotTimer", &fEkrSetOneShotTimer)
+                              .fFunc("AddOneShotTime", &fEkrAddOneShotTime)
+                              .fFunc("ChildPriority", &fEkrChildPriority)
+                              .fFunc("Setup", &fEkrSetup)
+                              .fFunc("TerminateGoalsNamed", &fEkrTerminateGoalsNamed)
+                              .fFunc("CompleteGoalsNamed", &fEkrCompleteGoalsNamed)
+                              .fFunc("SetOnProcess", &fEkrSetOnProcess)
+                              .fSquirrelFunc("PotentialEkrAI", &fEkrPotentialEkrAI)
+                              .fFunc("Persist", &fEkrPersist)
+                              .fFunc("AddMoStateRef", &fEkrAddMoStateRef)
+                              .fFunc("AddMoStateRefEx", &fEkrAddMoStateRefEx)
+                              .fProp("ElapsedTime", &fEkrElapsedTime)
+                              .fProp("TotalTime", &fEkrTotalTime));
+    vm.fConstTable()
+        .fConst("EKRAIGOAL_EXIT_HANDLED", tEkrAIGoal::cExitHandled)
+        .fConst("EKRAIGOAL_EXIT_SUSPENDED", tEkrAIGoal::cExitSuspended)
+        .fConst("EKRAIGOAL_EXIT_COMPLETED", tEkrAIGoal::cExitCompleted)
+        .fConst("EKRAIGOAL_NO_TIMER_OVERRIDE", -1.f);
+}
+} // namespace Ekr
