@@ -1,0 +1,288 @@
+#include "engine/scene/EntityScriptExports.hpp"
+
+#include "engine/scene/tEntity.hpp"
+#include "engine/scene/tEntityWeakPtr.hpp"
+#include "engine/scene/tRenderableEntity.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptFunction.hpp"
+#include "engine/script/tScriptVm.hpp"
+
+#include <string>
+
+namespace Ekr
+{
+namespace
+{
+using Math::tMat3f;
+using Math::tVec3f;
+
+// An entity as script sees it: an "Entity" instance referring to it, or null.
+tScriptObject fEntityObject(tEntity* entity)
+{
+    HSQUIRRELVM vm = fCurrentScriptVm();
+    if (entity == nullptr || vm == nullptr)
+    {
+        return tScriptObject();
+    }
+    fPushScriptInstance(vm, entity);
+    tScriptObject object(vm, -1);
+    sq_pop(vm, 1);
+    return object;
+}
+
+SQInteger fEntityIsValid(HSQUIRRELVM vm)
+{
+    SQUserPointer pointer = nullptr;
+    const bool valid = sq_gettype(vm, 2) == OT_INSTANCE &&
+                       SQ_SUCCEEDED(sq_getinstanceup(vm, 2, &pointer, nullptr)) && pointer != nullptr;
+    sq_pushbool(vm, valid ? SQTrue : SQFalse);
+    return 1;
+}
+
+std::string fEntityToString(tEntity& entity)
+{
+    return entity.fToString();
+}
+tVec3f fEntityGetPosition(tEntity& entity)
+{
+    return entity.fGetPosition();
+}
+void fEntitySetPosition(tEntity& entity, const tVec3f& position)
+{
+    entity.fMoveTo(position);
+}
+tMat3f fEntityGetMatrix(tEntity& entity)
+{
+    return entity.fGetMatrix();
+}
+f32 fEntityDistance(tEntity& entity, tEntity* other)
+{
+    return other != nullptr ? entity.fDistance(*other) : 0.f;
+}
+void fEntityTranslateParentRelative(tEntity& entity, f32 x, f32 y, f32 z)
+{
+    tMat3f relative = entity.fParentRelative();
+    relative.fSetTranslation(relative.fTranslation() + tVec3f(x, y, z));
+    entity.fSetParentRelativeXForm(relative);
+}
+// Places the other entity so that its child B lands on this entity's child A. Both children
+// must exist; a missing one leaves the other entity where it is.
+void fEntityOffsetLikeParentChild(tEntity& entity, const tStringPtr& childName, tEntity* other,
+                                  const tStringPtr& otherChildName)
+{
+    const tEntity* a = entity.fFirstChildWithName(childName, true);
+    const tEntity* b = other != nullptr ? other->fFirstChildWithName(otherChildName, true) : nullptr;
+    if (a == nullptr || b == nullptr)
+    {
+        return;
+    }
+    other->fMoveToXForm(a->fGetMatrix() * b->fParentRelative().fInverse());
+}
+void fEntityTranslate(tEntity& entity, const tVec3f& offset)
+{
+    entity.fTranslate(offset);
+}
+void fEntitySetName(tEntity& entity, const tStringPtr& name)
+{
+    entity.fSetName(name);
+}
+std::string fEntityGetName(tEntity& entity)
+{
+    return entity.fGetName();
+}
+tStringPtr fEntityGetNameStr(tEntity& entity)
+{
+    return entity.fGetNameStr();
+}
+std::string fEntityGetSubName(tEntity& entity)
+{
+    return entity.fGetSubName();
+}
+void fEntityAddGameTags(tEntity& entity, u32 mask)
+{
+    entity.fAddGameTags(mask);
+}
+void fEntityAddGameTagsRecursive(tEntity& entity, u32 mask)
+{
+    entity.fAddGameTagsRecursive(mask);
+}
+bool fEntityHasAnyGameTag(tEntity& entity, u32 mask)
+{
+    return entity.fHasAnyGameTag(mask);
+}
+bool fEntityHasAllGameTags(tEntity& entity, u32 mask)
+{
+    return entity.fHasAllGameTags(mask);
+}
+void fEntityRemoveGameTagsRecursive(tEntity& entity, u32 mask)
+{
+    entity.fRemoveGameTagsRecursive(mask);
+}
+s32 fEntityGetEnumValue(tEntity& entity, s32 type)
+{
+    return entity.fQueryEnumValue(type, -1);
+}
+s32 fEntityGetEnumValueOr(tEntity& entity, s32 type, s32 defaultValue)
+{
+    return entity.fQueryEnumValue(type, defaultValue);
+}
+void fEntitySetEnumValue(tEntity& entity, s32 type, s32 value)
+{
+    entity.fSetEnumValue(type, value);
+}
+tScriptObject fEntityFirstChildWithName(tEntity& entity, const tStringPtr& name)
+{
+    return fEntityObject(entity.fFirstChildWithName(name, true));
+}
+
+// Calls the script function with each entity; "this" is the root table.
+struct tEntityScriptVisitor
+{
+    void operator()(tEntity& child) const
+    {
+        tScriptVm& vm = tScriptVm::fInstance();
+        const tScriptFunction call(vm.fVm(), vm.fRootTable().fGetObject(), mFunction.fGetObject());
+        call.fCall(fEntityObject(&child));
+    }
+    const tScriptObject& mFunction;
+};
+void fEntityForEachChild(tEntity& entity, const tScriptObject& function)
+{
+    entity.fForEachChild(tEntityScriptVisitor{function});
+}
+void fEntityForEachChildWithName(tEntity& entity, const tScriptObject& function, const tStringPtr& name)
+{
+    entity.fForEachChildWithName(tEntityScriptVisitor{function}, name);
+}
+void fEntityForEachChildWithNameRecursive(tEntity& entity, const tScriptObject& function,
+                                          const tStringPtr& name)
+{
+    entity.fForEachChildWithNameRecursive(tEntityScriptVisitor{function}, name);
+}
+void fEntityDelete(tEntity& entity)
+{
+    entity.fDelete();
+}
+void fEntityDeleteImmediate(tEntity& entity)
+{
+    entity.fDeleteImmediate();
+}
+void fEntityClearChildren(tEntity& entity)
+{
+    entity.fClearChildren();
+}
+void fEntityReparent(tEntity& entity, tEntity* parent)
+{
+    if (parent != nullptr)
+    {
+        entity.fReparent(parent);
+    }
+}
+s32 fEntityChildCount(tEntity& entity)
+{
+    return static_cast<s32>(entity.fChildCount());
+}
+tScriptObject fEntityParent(tEntity& entity)
+{
+    return fEntityObject(entity.fParent());
+}
+bool fEntityLockedToParent(tEntity& entity)
+{
+    return entity.fLockedToParent();
+}
+void fEntitySetLockedToParent(tEntity& entity, bool locked)
+{
+    entity.fSetLockedToParent(locked);
+}
+Math::tAabbf fEntityCombinedWorldSpaceBox(tEntity& entity)
+{
+    return entity.fCombinedWorldSpaceBox();
+}
+Math::tAabbf fEntityCombinedObjectSpaceBox(tEntity& entity)
+{
+    return entity.fCombinedObjectSpaceBox();
+}
+void fEntityAttachChild(tEntity& entity, tEntity* child)
+{
+    if (child != nullptr)
+    {
+        entity.fAttachChild(child);
+    }
+}
+void fEntityMoveToXForm(tEntity& entity, const tMat3f& matrix)
+{
+    entity.fMoveToXForm(matrix);
+}
+void fEntityHide(tEntity& entity)
+{
+    Gfx::tRenderableEntity::fSetInvisibleRecursive(entity, true);
+}
+void fEntityShow(tEntity& entity)
+{
+    Gfx::tRenderableEntity::fSetInvisibleRecursive(entity, false);
+}
+
+tScriptObject fWeakPtrEntity(tEntityWeakPtr& pointer)
+{
+    return fEntityObject(pointer.fGetEntity());
+}
+void fWeakPtrSetEntity(tEntityWeakPtr& pointer, tEntity* entity)
+{
+    pointer.fReset(entity);
+}
+bool fWeakPtrIsNull(tEntityWeakPtr& pointer)
+{
+    return pointer.fIsNull();
+}
+} // namespace
+
+void fExportEntity(tScriptVm& vm)
+{
+    HSQUIRRELVM sq = vm.fVm();
+    tScriptDerivedClass<tEntity, tLogic, tScriptNoConstructor<tEntity>> entity(sq);
+    entity.fFunc("_tostring", &fEntityToString)
+        .fSquirrelFunc("IsValid", &fEntityIsValid)
+        .fFunc("GetPosition", &fEntityGetPosition)
+        .fFunc("SetPosition", &fEntitySetPosition)
+        .fFunc("GetMatrix", &fEntityGetMatrix)
+        .fFunc("Distance", &fEntityDistance)
+        .fFunc("TranslateParentRelative", &fEntityTranslateParentRelative)
+        .fFunc("OffsetLikeParentChild", &fEntityOffsetLikeParentChild)
+        .fFunc("Translate", &fEntityTranslate)
+        .fFunc("SetName", &fEntitySetName)
+        .fFunc("GetName", &fEntityGetName)
+        .fFunc("GetNameStr", &fEntityGetNameStr)
+        .fFunc("GetSubName", &fEntityGetSubName)
+        .fFunc("AddGameTags", &fEntityAddGameTags)
+        .fFunc("AddGameTagsRecursive", &fEntityAddGameTagsRecursive)
+        .fFunc("HasGameTag", &fEntityHasAnyGameTag)
+        .fFunc("HasAnyGameTag", &fEntityHasAnyGameTag)
+        .fFunc("HasAllGameTags", &fEntityHasAllGameTags)
+        .fFunc("RemoveGameTagsRecursive", &fEntityRemoveGameTagsRecursive)
+        .fOverload("GetEnumValue", &fEntityGetEnumValue, 1)
+        .fOverload("GetEnumValue", &fEntityGetEnumValueOr, 2)
+        .fFunc("SetEnumValue", &fEntitySetEnumValue)
+        .fFunc("FirstChildWithName", &fEntityFirstChildWithName)
+        .fFunc("ForEachChild", &fEntityForEachChild)
+        .fFunc("ForEachChildWithName", &fEntityForEachChildWithName)
+        .fFunc("ForEachChildWithNameRecursive", &fEntityForEachChildWithNameRecursive)
+        .fFunc("Delete", &fEntityDelete)
+        .fFunc("DeleteImmediate", &fEntityDeleteImmediate)
+        .fFunc("ClearChildren", &fEntityClearChildren)
+        .fFunc("Reparent", &fEntityReparent)
+        .fProp("ChildCount", &fEntityChildCount)
+        .fProp("Parent", &fEntityParent)
+        .fProp("LockedToParent", &fEntityLockedToParent, &fEntitySetLockedToParent)
+        .fProp("CombinedWorldSpaceBox", &fEntityCombinedWorldSpaceBox)
+        .fProp("CombinedObjectSpaceBox", &fEntityCombinedObjectSpaceBox)
+        .fFunc("AttachChild", &fEntityAttachChild)
+        .fFunc("MoveTo", &fEntitySetPosition)
+        .fFunc("MoveToXForm", &fEntityMoveToXForm)
+        .fFunc("Hide", &fEntityHide)
+        .fFunc("Show", &fEntityShow);
+    vm.fRootTable().fBind("Entity", entity);
+    vm.fRootTable().fBind("EntityWeakPtr", tScriptClass<tEntityWeakPtr>(sq)
+                                               .fProp("Entity", &fWeakPtrEntity, &fWeakPtrSetEntity)
+                                               .fFunc("IsNull", &fWeakPtrIsNull));
+}
+} // namespace Ekr

@@ -1,0 +1,29 @@
+#include "engine/scene/SceneScriptExports.hpp"
+
+#include "engine/scene/EntityScriptExports.hpp"
+#include "engine/scene/GoalScriptExports.hpp"
+#include "engine/scene/LogicEventScriptExports.hpp"
+#include "engine/scene/tAIData.hpp"
+#include "engine/script/tScriptVm.hpp"
+
+namespace Ekr
+{
+namespace
+{
+// "GoalDriven" needs "AIData" first.
+void fExportAIDataAndGoalDriven(tScriptVm& vm)
+{
+    AI::fExportAIData(vm);
+    fExportGoalDriven(vm);
+}
+} // namespace
+
+void fRegisterSceneScriptExporters() noexcept
+{
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportLogic, &fExportLogic);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportLogicEvents, &fExportLogicEvents);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportEntity, &fExportEntity);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportAIData, &fExportAIDataAndGoalDriven);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportGoal, &fExportGoals);
+}
+} // namespace Ekr
