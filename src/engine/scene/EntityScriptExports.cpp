@@ -39,10 +39,6 @@ SQInteger fEntityIsValid(HSQUIRRELVM vm)
     return 1;
 }
 
-std::string fEntityToString(tEntity& entity)
-{
-    return entity.fToString();
-}
 tVec3f fEntityGetPosition(tEntity& entity)
 {
     return entity.fGetPosition();
@@ -78,14 +74,6 @@ void fEntityOffsetLikeParentChild(tEntity& entity, const tStringPtr& childName, 
     }
     other->fMoveToXForm(a->fGetMatrix() * b->fParentRelative().fInverse());
 }
-void fEntityTranslate(tEntity& entity, const tVec3f& offset)
-{
-    entity.fTranslate(offset);
-}
-void fEntitySetName(tEntity& entity, const tStringPtr& name)
-{
-    entity.fSetName(name);
-}
 std::string fEntityGetName(tEntity& entity)
 {
     return entity.fGetName();
@@ -94,30 +82,6 @@ tStringPtr fEntityGetNameStr(tEntity& entity)
 {
     return entity.fGetNameStr();
 }
-std::string fEntityGetSubName(tEntity& entity)
-{
-    return entity.fGetSubName();
-}
-void fEntityAddGameTags(tEntity& entity, u32 mask)
-{
-    entity.fAddGameTags(mask);
-}
-void fEntityAddGameTagsRecursive(tEntity& entity, u32 mask)
-{
-    entity.fAddGameTagsRecursive(mask);
-}
-bool fEntityHasAnyGameTag(tEntity& entity, u32 mask)
-{
-    return entity.fHasAnyGameTag(mask);
-}
-bool fEntityHasAllGameTags(tEntity& entity, u32 mask)
-{
-    return entity.fHasAllGameTags(mask);
-}
-void fEntityRemoveGameTagsRecursive(tEntity& entity, u32 mask)
-{
-    entity.fRemoveGameTagsRecursive(mask);
-}
 s32 fEntityGetEnumValue(tEntity& entity, s32 type)
 {
     return entity.fQueryEnumValue(type, -1);
@@ -125,10 +89,6 @@ s32 fEntityGetEnumValue(tEntity& entity, s32 type)
 s32 fEntityGetEnumValueOr(tEntity& entity, s32 type, s32 defaultValue)
 {
     return entity.fQueryEnumValue(type, defaultValue);
-}
-void fEntitySetEnumValue(tEntity& entity, s32 type, s32 value)
-{
-    entity.fSetEnumValue(type, value);
 }
 tScriptObject fEntityFirstChildWithName(tEntity& entity, const tStringPtr& name)
 {
@@ -159,18 +119,6 @@ void fEntityForEachChildWithNameRecursive(tEntity& entity, const tScriptObject& 
 {
     entity.fForEachChildWithNameRecursive(tEntityScriptVisitor{function}, name);
 }
-void fEntityDelete(tEntity& entity)
-{
-    entity.fDelete();
-}
-void fEntityDeleteImmediate(tEntity& entity)
-{
-    entity.fDeleteImmediate();
-}
-void fEntityClearChildren(tEntity& entity)
-{
-    entity.fClearChildren();
-}
 void fEntityReparent(tEntity& entity, tEntity* parent)
 {
     if (parent != nullptr)
@@ -186,32 +134,12 @@ tScriptObject fEntityParent(tEntity& entity)
 {
     return fEntityObject(entity.fParent());
 }
-bool fEntityLockedToParent(tEntity& entity)
-{
-    return entity.fLockedToParent();
-}
-void fEntitySetLockedToParent(tEntity& entity, bool locked)
-{
-    entity.fSetLockedToParent(locked);
-}
-Math::tAabbf fEntityCombinedWorldSpaceBox(tEntity& entity)
-{
-    return entity.fCombinedWorldSpaceBox();
-}
-Math::tAabbf fEntityCombinedObjectSpaceBox(tEntity& entity)
-{
-    return entity.fCombinedObjectSpaceBox();
-}
 void fEntityAttachChild(tEntity& entity, tEntity* child)
 {
     if (child != nullptr)
     {
         entity.fAttachChild(child);
     }
-}
-void fEntityMoveToXForm(tEntity& entity, const tMat3f& matrix)
-{
-    entity.fMoveToXForm(matrix);
 }
 void fEntityHide(tEntity& entity)
 {
@@ -240,7 +168,7 @@ void fExportEntity(tScriptVm& vm)
 {
     HSQUIRRELVM sq = vm.fVm();
     tScriptDerivedClass<tEntity, tLogic, tScriptNoConstructor<tEntity>> entity(sq);
-    entity.fFunc("_tostring", &fEntityToString)
+    entity.fFunc("_tostring", &tEntity::fToString)
         .fSquirrelFunc("IsValid", &fEntityIsValid)
         .fFunc("GetPosition", &fEntityGetPosition)
         .fFunc("SetPosition", &fEntitySetPosition)
@@ -248,36 +176,36 @@ void fExportEntity(tScriptVm& vm)
         .fFunc("Distance", &fEntityDistance)
         .fFunc("TranslateParentRelative", &fEntityTranslateParentRelative)
         .fFunc("OffsetLikeParentChild", &fEntityOffsetLikeParentChild)
-        .fFunc("Translate", &fEntityTranslate)
-        .fFunc("SetName", &fEntitySetName)
+        .fFunc("Translate", &tEntity::fTranslate)
+        .fFunc("SetName", &tEntity::fSetName)
         .fFunc("GetName", &fEntityGetName)
         .fFunc("GetNameStr", &fEntityGetNameStr)
-        .fFunc("GetSubName", &fEntityGetSubName)
-        .fFunc("AddGameTags", &fEntityAddGameTags)
-        .fFunc("AddGameTagsRecursive", &fEntityAddGameTagsRecursive)
-        .fFunc("HasGameTag", &fEntityHasAnyGameTag)
-        .fFunc("HasAnyGameTag", &fEntityHasAnyGameTag)
-        .fFunc("HasAllGameTags", &fEntityHasAllGameTags)
-        .fFunc("RemoveGameTagsRecursive", &fEntityRemoveGameTagsRecursive)
+        .fFunc("GetSubName", &tEntity::fGetSubName)
+        .fFunc("AddGameTags", &tEntity::fAddGameTags)
+        .fFunc("AddGameTagsRecursive", &tEntity::fAddGameTagsRecursive)
+        .fFunc("HasGameTag", &tEntity::fHasAnyGameTag)
+        .fFunc("HasAnyGameTag", &tEntity::fHasAnyGameTag)
+        .fFunc("HasAllGameTags", &tEntity::fHasAllGameTags)
+        .fFunc("RemoveGameTagsRecursive", &tEntity::fRemoveGameTagsRecursive)
         .fOverload("GetEnumValue", &fEntityGetEnumValue, 1)
         .fOverload("GetEnumValue", &fEntityGetEnumValueOr, 2)
-        .fFunc("SetEnumValue", &fEntitySetEnumValue)
+        .fFunc("SetEnumValue", &tEntity::fSetEnumValue)
         .fFunc("FirstChildWithName", &fEntityFirstChildWithName)
         .fFunc("ForEachChild", &fEntityForEachChild)
         .fFunc("ForEachChildWithName", &fEntityForEachChildWithName)
         .fFunc("ForEachChildWithNameRecursive", &fEntityForEachChildWithNameRecursive)
-        .fFunc("Delete", &fEntityDelete)
-        .fFunc("DeleteImmediate", &fEntityDeleteImmediate)
-        .fFunc("ClearChildren", &fEntityClearChildren)
+        .fFunc("Delete", &tEntity::fDelete)
+        .fFunc("DeleteImmediate", &tEntity::fDeleteImmediate)
+        .fFunc("ClearChildren", &tEntity::fClearChildren)
         .fFunc("Reparent", &fEntityReparent)
         .fProp("ChildCount", &fEntityChildCount)
         .fProp("Parent", &fEntityParent)
-        .fProp("LockedToParent", &fEntityLockedToParent, &fEntitySetLockedToParent)
-        .fProp("CombinedWorldSpaceBox", &fEntityCombinedWorldSpaceBox)
-        .fProp("CombinedObjectSpaceBox", &fEntityCombinedObjectSpaceBox)
+        .fProp("LockedToParent", &tEntity::fLockedToParent, &tEntity::fSetLockedToParent)
+        .fProp("CombinedWorldSpaceBox", &tEntity::fCombinedWorldSpaceBox)
+        .fProp("CombinedObjectSpaceBox", &tEntity::fCombinedObjectSpaceBox)
         .fFunc("AttachChild", &fEntityAttachChild)
         .fFunc("MoveTo", &fEntitySetPosition)
-        .fFunc("MoveToXForm", &fEntityMoveToXForm)
+        .fFunc("MoveToXForm", &tEntity::fMoveToXForm)
         .fFunc("Hide", &fEntityHide)
         .fFunc("Show", &fEntityShow);
     vm.fRootTable().fBind("Entity", entity);

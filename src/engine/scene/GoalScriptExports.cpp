@@ -46,10 +46,6 @@ std::string fGoalDebugTypeName(tGoal&)
 {
     return {};
 }
-void fGoalSetTriggerCheckFrequency(tGoal& goal, f32 seconds)
-{
-    goal.fSetTriggerCheckFrequency(seconds);
-}
 void fGoalOnInsertion(tGoal& goal, tLogic* owner)
 {
     goal.fOnInsertion(owner);
@@ -57,14 +53,6 @@ void fGoalOnInsertion(tGoal& goal, tLogic* owner)
 bool fGoalHandleLogicEvent(tGoal& goal, const tLogicEvent& event)
 {
     return goal.fHandleLogicEvent(event);
-}
-void fGoalMarkAsComplete(tGoal& goal)
-{
-    goal.fMarkAsComplete();
-}
-void fGoalTerminate(tGoal& goal)
-{
-    goal.fTerminate();
 }
 s32 fGoalActive(tGoal& goal)
 {
@@ -76,42 +64,12 @@ tLogic* fGoalLogic(tGoal& goal)
     tEntity* entity = goal.fOwner() != nullptr ? goal.fOwner()->fOwnerEntity() : nullptr;
     return entity != nullptr ? entity->fLogic() : nullptr;
 }
-void fGoalSetMovementType(tGoal& goal, s32 type)
-{
-    goal.fSetPathfindingMovementGoalType(type);
-}
 
-void fCompositeAddPotential(tCompositeGoal& goal, const tScriptObject& other, f32 multiplier)
+// "AddPotentialGoal" and its kin: a reference to the script goal with the given multiplier.
+template <void (tCompositeGoal::*tAdd)(const tGoalRef&)>
+void fCompositeAdd(tCompositeGoal& goal, const tScriptObject& other, f32 multiplier)
 {
-    goal.fAddPotentialGoal(tGoalRef(other, multiplier));
-}
-void fCompositeAddTriggered(tCompositeGoal& goal, const tScriptObject& other, f32 multiplier)
-{
-    goal.fAddTriggeredGoal(tGoalRef(other, multiplier));
-}
-void fCompositeAddImmediate(tCompositeGoal& goal, const tScriptObject& other, f32 multiplier)
-{
-    goal.fPushGoal(tGoalRef(other, multiplier));
-}
-void fCompositeAddConcurrent(tCompositeGoal& goal, const tScriptObject& other, f32 multiplier)
-{
-    goal.fAddConcurrentGoal(tGoalRef(other, multiplier));
-}
-void fCompositeClearExisting(tCompositeGoal& goal)
-{
-    goal.fClearExistingGoals();
-}
-void fCompositeClearPotential(tCompositeGoal& goal)
-{
-    goal.fClearPotentialGoals();
-}
-void fCompositeClearTriggered(tCompositeGoal& goal)
-{
-    goal.fClearTriggeredGoals();
-}
-void fCompositeClearConcurrent(tCompositeGoal& goal)
-{
-    goal.fClearConcurrentGoals();
+    (goal.*tAdd)(tGoalRef(other, multiplier));
 }
 void fCompositeSuspendAfterSubGoals(tCompositeGoal& goal)
 {
@@ -134,21 +92,9 @@ void fEkrPushBelow(tEkrAIGoal& goal, s32 level, const tScriptObject& other)
 {
     goal.fPushBelow(static_cast<u32>(level), tGoalRef(other, 1.f));
 }
-s32 fEkrExitMode(tEkrAIGoal& goal)
-{
-    return goal.fExitMode();
-}
 void fEkrSetMotionState(tEkrAIGoal& goal, const tStringPtr& name, const tScriptObject& context, bool timed)
 {
     goal.fSetMotionState(name, context, timed);
-}
-void fEkrSetOneShotTimer(tEkrAIGoal& goal, f32 seconds)
-{
-    goal.fSetOneShotTimer(seconds);
-}
-void fEkrAddOneShotTime(tEkrAIGoal& goal, f32 seconds)
-{
-    goal.fAddOneShotTime(seconds);
 }
 s32 fEkrChildPriority(tEkrAIGoal& goal)
 {
@@ -158,22 +104,6 @@ void fEkrSetup(tEkrAIGoal& goal, s32 level, const tStringPtr& name, const tScrip
 {
     goal.fSetup(static_cast<u32>(level), name, instance);
 }
-void fEkrTerminateGoalsNamed(tEkrAIGoal& goal, const tStringPtr& name)
-{
-    goal.fTerminateGoalsNamed(name);
-}
-void fEkrCompleteGoalsNamed(tEkrAIGoal& goal, const tStringPtr& name)
-{
-    goal.fCompleteGoalsNamed(name);
-}
-void fEkrSetOnProcess(tEkrAIGoal& goal, const AI::tEkrAIOnProcess& value)
-{
-    goal.fSetOnProcess(value);
-}
-void fEkrPersist(tEkrAIGoal& goal)
-{
-    goal.fPersist();
-}
 void fEkrAddMoStateRef(tEkrAIGoal& goal, const tStringPtr& name)
 {
     goal.fAddMoStateRef(name, 0);
@@ -181,14 +111,6 @@ void fEkrAddMoStateRef(tEkrAIGoal& goal, const tStringPtr& name)
 void fEkrAddMoStateRefEx(tEkrAIGoal& goal, const tStringPtr& name, s32 restart)
 {
     goal.fAddMoStateRef(name, static_cast<u32>(restart));
-}
-f32 fEkrElapsedTime(tEkrAIGoal& goal)
-{
-    return goal.fElapsedTime();
-}
-f32 fEkrTotalTime(tEkrAIGoal& goal)
-{
-    return goal.fTotalTime();
 }
 
 // "PotentialEkrAI"([logic]): the native hook. A script class without its own version reaches
@@ -230,49 +152,50 @@ void fExportGoals(tScriptVm& vm)
     tScriptTable& ai = vm.fNamespace("AI");
     ai.fBind("Goal", tScriptClass<tGoal>(sq)
                          .fFunc("DebugTypeName", &fGoalDebugTypeName)
-                         .fFunc("SetTriggerCheckFrequency", &fGoalSetTriggerCheckFrequency)
+                         .fFunc("SetTriggerCheckFrequency", &tGoal::fSetTriggerCheckFrequency)
                          .fFunc("ComputePriority", &tGoal::fComputePriority)
                          .fFunc("OnActivate", &tGoal::fOnActivate)
                          .fFunc("OnSuspend", &tGoal::fOnSuspend)
                          .fFunc("OnInsertion", &fGoalOnInsertion)
                          .fFunc("HandleLogicEvent", &fGoalHandleLogicEvent)
-                         .fFunc("MarkAsComplete", &fGoalMarkAsComplete)
-                         .fFunc("Terminate", &fGoalTerminate)
+                         .fFunc("MarkAsComplete", &tGoal::fMarkAsComplete)
+                         .fFunc("Terminate", &tGoal::fTerminate)
                          .fProp("Active", &fGoalActive)
                          .fProp("Logic", &fGoalLogic)
                          .fFunc("ExtraWorldDebugText", &tGoal::fExtraWorldDebugText)
-                         .fFunc("SetPathfindingMovementGoalType", &fGoalSetMovementType));
-    ai.fBind("CompositeGoal", tScriptDerivedClass<tCompositeGoal, tGoal>(sq)
-                                  .fFunc("AddPotentialGoal", &fCompositeAddPotential)
-                                  .fFunc("AddTriggeredGoal", &fCompositeAddTriggered)
-                                  .fFunc("AddImmediateGoal", &fCompositeAddImmediate)
-                                  .fFunc("AddConcurrentGoal", &fCompositeAddConcurrent)
-                                  .fFunc("ClearExistingGoals", &fCompositeClearExisting)
-                                  .fFunc("ClearPotentialGoals", &fCompositeClearPotential)
-                                  .fFunc("ClearTriggeredGoals", &fCompositeClearTriggered)
-                                  .fFunc("ClearConcurrentGoals", &fCompositeClearConcurrent)
-                                  .fFunc("SuspendAfterSubGoals", &fCompositeSuspendAfterSubGoals));
+                         .fFunc("SetPathfindingMovementGoalType", &tGoal::fSetPathfindingMovementGoalType));
+    ai.fBind("CompositeGoal",
+             tScriptDerivedClass<tCompositeGoal, tGoal>(sq)
+                 .fFunc("AddPotentialGoal", &fCompositeAdd<&tCompositeGoal::fAddPotentialGoal>)
+                 .fFunc("AddTriggeredGoal", &fCompositeAdd<&tCompositeGoal::fAddTriggeredGoal>)
+                 .fFunc("AddImmediateGoal", &fCompositeAdd<&tCompositeGoal::fPushGoal>)
+                 .fFunc("AddConcurrentGoal", &fCompositeAdd<&tCompositeGoal::fAddConcurrentGoal>)
+                 .fFunc("ClearExistingGoals", &tCompositeGoal::fClearExistingGoals)
+                 .fFunc("ClearPotentialGoals", &tCompositeGoal::fClearPotentialGoals)
+                 .fFunc("ClearTriggeredGoals", &tCompositeGoal::fClearTriggeredGoals)
+                 .fFunc("ClearConcurrentGoals", &tCompositeGoal::fClearConcurrentGoals)
+                 .fFunc("SuspendAfterSubGoals", &fCompositeSuspendAfterSubGoals));
     ai.fBind("EkrAIOnProcess", tScriptClass<AI::tEkrAIOnProcess>(sq));
     ai.fBind("EkrAIGoal", tScriptDerivedClass<tEkrAIGoal, tCompositeGoal>(sq)
                               .fFunc("ClearAndPushGoal", &fEkrClearAndPushGoal)
                               .fFunc("PushGoal", &fEkrPushGoal)
                               .fFunc("SwitchToGoal", &fEkrSwitchToGoal)
                               .fFunc("PushBelow", &fEkrPushBelow)
-                              .fProp("ExitMode", &fEkrExitMode)
+                              .fProp("ExitMode", &tEkrAIGoal::fExitMode)
                               .fFunc("SetMotionState", &fEkrSetMotionState)
-                              .fFunc("SetOneShotTimer", &fEkrSetOneShotTimer)
-                              .fFunc("AddOneShotTime", &fEkrAddOneShotTime)
+                              .fFunc("SetOneShotTimer", &tEkrAIGoal::fSetOneShotTimer)
+                              .fFunc("AddOneShotTime", &tEkrAIGoal::fAddOneShotTime)
                               .fFunc("ChildPriority", &fEkrChildPriority)
                               .fFunc("Setup", &fEkrSetup)
-                              .fFunc("TerminateGoalsNamed", &fEkrTerminateGoalsNamed)
-                              .fFunc("CompleteGoalsNamed", &fEkrCompleteGoalsNamed)
-                              .fFunc("SetOnProcess", &fEkrSetOnProcess)
+                              .fFunc("TerminateGoalsNamed", &tEkrAIGoal::fTerminateGoalsNamed)
+                              .fFunc("CompleteGoalsNamed", &tEkrAIGoal::fCompleteGoalsNamed)
+                              .fFunc("SetOnProcess", &tEkrAIGoal::fSetOnProcess)
                               .fSquirrelFunc("PotentialEkrAI", &fEkrPotentialEkrAI)
-                              .fFunc("Persist", &fEkrPersist)
+                              .fFunc("Persist", &tEkrAIGoal::fPersist)
                               .fFunc("AddMoStateRef", &fEkrAddMoStateRef)
                               .fFunc("AddMoStateRefEx", &fEkrAddMoStateRefEx)
-                              .fProp("ElapsedTime", &fEkrElapsedTime)
-                              .fProp("TotalTime", &fEkrTotalTime));
+                              .fProp("ElapsedTime", &tEkrAIGoal::fElapsedTime)
+                              .fProp("TotalTime", &tEkrAIGoal::fTotalTime));
     vm.fConstTable()
         .fConst("EKRAIGOAL_EXIT_HANDLED", tEkrAIGoal::cExitHandled)
         .fConst("EKRAIGOAL_EXIT_SUSPENDED", tEkrAIGoal::cExitSuspended)

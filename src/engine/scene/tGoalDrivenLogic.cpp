@@ -153,34 +153,30 @@ void tGoalDrivenLogic::fClearMapMotionStates()
     mMotionStateMap.rehash(8);
 }
 
-void tGoalDrivenLogic::fTerminateGoalsNamed(const tStringPtr& name)
+void tGoalDrivenLogic::fForEachScriptDrivenGoal(void (AI::tEkrAIGoal::*operation)(const tStringPtr&),
+                                                const tStringPtr& name)
 {
     if (AI::tEkrAIGoal* goal = AI::fGoalCast<AI::tEkrAIGoal>(mMasterGoal.fGoal()))
     {
-        goal->fTerminateNamedBelow(name);
+        (goal->*operation)(name);
     }
     for (const AI::tGoalRef& entry : std::vector<AI::tGoalRef>(mGoals))
     {
         if (AI::tEkrAIGoal* goal = AI::fGoalCast<AI::tEkrAIGoal>(entry.fGoal()))
         {
-            goal->fTerminateNamedBelow(name);
+            (goal->*operation)(name);
         }
     }
 }
 
+void tGoalDrivenLogic::fTerminateGoalsNamed(const tStringPtr& name)
+{
+    fForEachScriptDrivenGoal(&AI::tEkrAIGoal::fTerminateNamedBelow, name);
+}
+
 void tGoalDrivenLogic::fCompleteGoalsNamed(const tStringPtr& name)
 {
-    if (AI::tEkrAIGoal* goal = AI::fGoalCast<AI::tEkrAIGoal>(mMasterGoal.fGoal()))
-    {
-        goal->fCompleteNamedBelow(name);
-    }
-    for (const AI::tGoalRef& entry : std::vector<AI::tGoalRef>(mGoals))
-    {
-        if (AI::tEkrAIGoal* goal = AI::fGoalCast<AI::tEkrAIGoal>(entry.fGoal()))
-        {
-            goal->fCompleteNamedBelow(name);
-        }
-    }
+    fForEachScriptDrivenGoal(&AI::tEkrAIGoal::fCompleteNamedBelow, name);
 }
 
 s32 tGoalDrivenLogic::fCurrentMovementGoalType() const

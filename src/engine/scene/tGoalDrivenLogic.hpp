@@ -13,6 +13,11 @@
 
 namespace Ekr
 {
+namespace AI
+{
+class tEkrAIGoal;
+} // namespace AI
+
 class tGoalDrivenLogic : public tLogic
 {
 public:
@@ -68,6 +73,9 @@ private:
     };
 
     void fInsert(const AI::tGoalRef& goal);
+    // Applies the by-name operation below the master goal and each goal that is script-driven.
+    void fForEachScriptDrivenGoal(void (AI::tEkrAIGoal::*operation)(const tStringPtr&),
+                                  const tStringPtr& name);
     static void fTickGoal(const AI::tGoalRef& goal, f32 dt);
 
     u32 mGoalsEnabled = 1;
