@@ -3,6 +3,7 @@
 #include "engine/scene/tEntity.hpp"
 #include "engine/scene/tEntityWeakPtr.hpp"
 #include "engine/scene/tRenderableEntity.hpp"
+#include "engine/scene/tStateableEntity.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -150,6 +151,50 @@ void fEntityShow(tEntity& entity)
     Gfx::tRenderableEntity::fSetInvisibleRecursive(entity, false);
 }
 
+void fStateableSetStateMaskRecursive(tEntity* entity, s32 mask)
+{
+    if (entity != nullptr)
+    {
+        tStateableEntity::fSetStateMaskRecursive(*entity, static_cast<u32>(mask));
+    }
+}
+void fStateableStateMaskEnableRecursive(tEntity* entity, s32 state)
+{
+    if (entity != nullptr)
+    {
+        tStateableEntity::fStateMaskEnableRecursive(*entity, state);
+    }
+}
+
+void fRenderableSetTint(tEntity* entity, const Math::tVec4f& tint)
+{
+    if (entity != nullptr)
+    {
+        Gfx::tRenderableEntity::fSetTintRecursive(*entity, tint);
+    }
+}
+void fRenderableSetInvisible(tEntity* entity, bool invisible)
+{
+    if (entity != nullptr)
+    {
+        Gfx::tRenderableEntity::fSetInvisibleRecursive(*entity, invisible);
+    }
+}
+void fRenderableSetCameraDepthOffset(tEntity* entity, f32 offset)
+{
+    if (entity != nullptr)
+    {
+        Gfx::tRenderableEntity::fSetCameraDepthOffsetRecursive(*entity, offset);
+    }
+}
+void fRenderableSetObjectSpaceBoxOverride(tEntity* entity, tEntity* boxEntity)
+{
+    if (entity != nullptr && boxEntity != nullptr)
+    {
+        Gfx::tRenderableEntity::fSetObjectSpaceBoxOverride(*entity, boxEntity);
+    }
+}
+
 tScriptObject fWeakPtrEntity(tEntityWeakPtr& pointer)
 {
     return fEntityObject(pointer.fGetEntity());
@@ -209,6 +254,19 @@ void fExportEntity(tScriptVm& vm)
         .fFunc("Hide", &fEntityHide)
         .fFunc("Show", &fEntityShow);
     vm.fRootTable().fBind("Entity", entity);
+    vm.fRootTable().fBind(
+        "StateableEntity",
+        tScriptDerivedClass<tStateableEntity, tEntity, tScriptNoConstructor<tStateableEntity>>(sq)
+            .fFunc("StateMaskEnable", &tStateableEntity::fStateMaskEnable)
+            .fStaticFunc("SetStateMaskRecursive", &fStateableSetStateMaskRecursive)
+            .fStaticFunc("StateMaskEnableRecursive", &fStateableStateMaskEnableRecursive));
+    vm.fNamespace("Gfx").fBind(
+        "RenderableEntity",
+        tScriptClass<Gfx::tRenderableEntity, tScriptNoConstructor<Gfx::tRenderableEntity>>(sq)
+            .fStaticFunc("SetTint", &fRenderableSetTint)
+            .fStaticFunc("SetInvisible", &fRenderableSetInvisible)
+            .fStaticFunc("SetCameraDepthOffset", &fRenderableSetCameraDepthOffset)
+            .fStaticFunc("SetObjectSpaceBoxOverride", &fRenderableSetObjectSpaceBoxOverride));
     vm.fRootTable().fBind("EntityWeakPtr", tScriptClass<tEntityWeakPtr>(sq)
                                                .fProp("Entity", &fWeakPtrEntity, &fWeakPtrSetEntity)
                                                .fFunc("IsNull", &fWeakPtrIsNull));

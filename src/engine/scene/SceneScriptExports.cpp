@@ -3,6 +3,7 @@
 #include "engine/scene/EntityScriptExports.hpp"
 #include "engine/scene/GoalScriptExports.hpp"
 #include "engine/scene/LogicEventScriptExports.hpp"
+#include "engine/scene/ProximityScriptExports.hpp"
 #include "engine/scene/tAIData.hpp"
 #include "engine/script/tScriptVm.hpp"
 
@@ -23,6 +24,7 @@ void fRegisterSceneScriptExporters() noexcept
     tScriptVm::fSetEngineExporter(tScriptVm::cExportLogic, &fExportLogic);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportLogicEvents, &fExportLogicEvents);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportEntity, &fExportEntity);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportProximity, &fExportProximity);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportAIData, &fExportAIDataAndGoalDriven);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportGoal, &fExportGoals);
 }
