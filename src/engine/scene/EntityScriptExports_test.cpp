@@ -120,5 +120,11 @@ TEST_F(EntityScript, TheEngineRegistrationBindsTheSceneClasses)
     EXPECT_TRUE(fEval<bool>("AI.AIData != null && AI.EkrAIGoal != null && AI.CompositeGoal != null"));
     EXPECT_EQ(fEval<s32>("EKRAIGOAL_EXIT_COMPLETED"), 2);
     EXPECT_EQ(fEval<f32>("EKRAIGOAL_NO_TIMER_OVERRIDE"), -1.f);
+    EXPECT_TRUE(
+        fEval<bool>("Proximity != null && ProximityPropertyGroup != null && StateableEntity != null"));
+    tRefCounterPtr<tSceneGraph> sceneGraph(new tSceneGraph(new tLogicThreadPool(0)));
+    sceneGraph->fTick(0.25f);
+    fVm().fRootTable().fSetInstance("sceneGraph", sceneGraph.fGetRawPtr());
+    EXPECT_EQ(fEval<f32>("sceneGraph.GameTime"), 0.25f);
 }
 } // namespace Ekr
