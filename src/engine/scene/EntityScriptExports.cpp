@@ -2,7 +2,9 @@
 
 #include "engine/scene/tEntity.hpp"
 #include "engine/scene/tEntityWeakPtr.hpp"
+#include "engine/scene/tLogicEvent.hpp"
 #include "engine/scene/tRenderableEntity.hpp"
+#include "engine/scene/tSceneGraph.hpp"
 #include "engine/scene/tStateableEntity.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptFunction.hpp"
@@ -17,18 +19,48 @@ namespace
 using Math::tMat3f;
 using Math::tVec3f;
 
-// An entity as script sees it: an "Entity" instance referring to it, or null.
-tScriptObject fEntityObject(tEntity* entity)
+template <typename T>
+tScriptObject fInstanceOrNull(T* object)
 {
     HSQUIRRELVM vm = fCurrentScriptVm();
-    if (entity == nullptr || vm == nullptr)
+    if (object == nullptr || vm == nullptr)
     {
         return tScriptObject();
     }
-    fPushScriptInstance(vm, entity);
-    tScriptObject object(vm, -1);
+    fPushScriptInstance(vm, object);
+    tScriptObject instance(vm, -1);
     sq_pop(vm, 1);
-    return object;
+    return instance;
+}
+
+tScriptObject fEntityObject(tEntity* entity)
+{
+    return fEntityScriptObject(entity);
+}
+
+std::string fLogicDebugTypeName(tLogic&)
+{
+    return {};
+}
+bool fLogicHandleLogicEvent(tLogic& logic, const tLogicEvent& event)
+{
+    return logic.fHandleLogicEvent(event);
+}
+tScriptObject fLogicSceneGraph(tLogic& logic)
+{
+    return fInstanceOrNull(logic.fSceneGraph());
+}
+tScriptObject fLogicOwnerEntity(tLogic& logic)
+{
+    return fEntityScriptObject(logic.fOwnerEntity());
+}
+tScriptObject fLogicRootEntity(tLogic& logic)
+{
+    return fEntityScriptObject(logic.fRootEntity());
+}
+bool fLogicIsOwnerOrParent(tLogic& logic, tEntity* entity)
+{
+    return logic.fIsOwnerOrParent(entity);
 }
 
 SQInteger fEntityIsValid(HSQUIRRELVM vm)
@@ -209,12 +241,40 @@ bool fWeakPtrIsNull(tEntityWeakPtr& pointer)
 }
 } // namespace
 
+tScriptObject fEntityScriptObject(tEntity* entity)
+{
+    return fInstanceOrNull(entity);
+}
+
+tScriptObject fLogicScriptObject(tLogic* logic)
+{
+    if (tEntity* entity = fLogicCast<tEntity>(logic))
+    {
+        return fEntityScriptObject(entity);
+    }
+    return fInstanceOrNull(logic);
+}
+
+void fExportLogic(tScriptVm& vm)
+{
+    vm.fRootTable().fBind("Logic", tScriptClass<tLogic>(vm.fVm())
+                                       .fSquirrelFunc("IsValid", &fEntityIsValid)
+                                       .fFunc("DebugTypeName", &fLogicDebugTypeName)
+                                       .fFunc("OnSpawn", &tLogic::fOnSpawn)
+                                       .fFunc("OnDelete", &tLogic::fOnDelete)
+                                       .fFunc("OnEmptyNest", &tLogic::fOnEmptyNest)
+                                       .fProp("SceneGraph", &fLogicSceneGraph)
+                                       .fProp("OwnerEntity", &fLogicOwnerEntity)
+                                       .fProp("RootEntity", &fLogicRootEntity)
+                                       .fFunc("HandleLogicEvent", &fLogicHandleLogicEvent)
+                                       .fFunc("IsOwnerOrParent", &fLogicIsOwnerOrParent));
+}
+
 void fExportEntity(tScriptVm& vm)
 {
     HSQUIRRELVM sq = vm.fVm();
     tScriptDerivedClass<tEntity, tLogic, tScriptNoConstructor<tEntity>> entity(sq);
     entity.fFunc("_tostring", &tEntity::fToString)
-        .fSquirrelFunc("IsValid", &fEntityIsValid)
         .fFunc("GetPosition", &fEntityGetPosition)
         .fFunc("SetPosition", &fEntitySetPosition)
         .fFunc("GetMatrix", &fEntityGetMatrix)

@@ -22,6 +22,7 @@ protected:
         Math::fExportScriptInterface(fVm());
         fExportLogic(fVm());
         fExportEntity(fVm());
+        fExportSceneGraph(fVm());
     }
 
     tRefCounterPtr<tEntity> fEntityScriptNamed(const char* name, tEntity* parent)
@@ -55,6 +56,22 @@ TEST_F(EntityScript, WeakPointersReadNullOnceTheSceneGraphDeletedTheEntity)
     EXPECT_TRUE(fEval<bool>("weak.IsNull()"));
     EXPECT_TRUE(fEval<bool>("weak.Entity == null"));
     ASSERT_TRUE(fRun("unit = null; weak = null;"));
+}
+
+TEST_F(EntityScript, LogicsReachTheirEntitiesAndSceneGraph)
+{
+    tRefCounterPtr<tSceneGraph> sceneGraph(new tSceneGraph(new tLogicThreadPool(0)));
+    tRefCounterPtr<tEntity> tower = fEntityScriptNamed("tower", &sceneGraph->fRootEntity());
+    tRefCounterPtr<tLogic> logic(new tLogic());
+    tower->fAcquireLogic(logic.fGetRawPtr());
+    fVm().fRootTable().fSetInstance("logic", logic.fGetRawPtr());
+    fVm().fRootTable().fSetInstance("tower", tower.fGetRawPtr());
+    EXPECT_EQ(fEval<std::string>("logic.OwnerEntity.GetName()"), "tower");
+    EXPECT_TRUE(fEval<bool>("logic.IsOwnerOrParent(tower) && logic.RootEntity != null"));
+    EXPECT_TRUE(
+        fEval<bool>("logic.SceneGraph != null && Logic().SceneGraph == null && Logic().OwnerEntity == null"));
+    EXPECT_TRUE(fEval<bool>("Logic.IsValid(Logic()) && !Logic.IsValid(Entity()) && !Logic.IsValid(null)"));
+    EXPECT_EQ(fEval<std::string>("Logic().DebugTypeName()"), "");
 }
 
 TEST_F(EntityScript, NamesTagsAndEnumValues)

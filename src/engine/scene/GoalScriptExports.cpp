@@ -1,5 +1,6 @@
 #include "engine/scene/GoalScriptExports.hpp"
 
+#include "engine/scene/EntityScriptExports.hpp"
 #include "engine/scene/tEkrAIGoal.hpp"
 #include "engine/scene/tEntity.hpp"
 #include "engine/scene/tGoalDrivenLogic.hpp"
@@ -15,11 +16,6 @@ using AI::tCompositeGoal;
 using AI::tEkrAIGoal;
 using AI::tGoal;
 using AI::tGoalRef;
-
-bool fLogicHandleLogicEvent(tLogic& logic, const tLogicEvent& event)
-{
-    return logic.fHandleLogicEvent(event);
-}
 
 tScriptObject fGoalDrivenMasterGoal(tGoalDrivenLogic& logic)
 {
@@ -58,11 +54,11 @@ s32 fGoalActive(tGoal& goal)
 {
     return goal.fIsActive() ? 1 : 0;
 }
-// The logic attached to the owner's entity.
-tLogic* fGoalLogic(tGoal& goal)
+// The logic attached to the owner's entity; null without one.
+tScriptObject fGoalLogic(tGoal& goal)
 {
     tEntity* entity = goal.fOwner() != nullptr ? goal.fOwner()->fOwnerEntity() : nullptr;
-    return entity != nullptr ? entity->fLogic() : nullptr;
+    return fLogicScriptObject(entity != nullptr ? entity->fLogic() : nullptr);
 }
 
 // "AddPotentialGoal" and its kin: a reference to the script goal with the given multiplier.
@@ -126,12 +122,6 @@ SQInteger fEkrPotentialEkrAI(HSQUIRRELVM vm)
     return 0;
 }
 } // namespace
-
-void fExportLogic(tScriptVm& vm)
-{
-    vm.fRootTable().fBind("Logic", tScriptClass<tLogic, tScriptNoConstructor<tLogic>>(vm.fVm()).fFunc(
-                                       "HandleLogicEvent", &fLogicHandleLogicEvent));
-}
 
 void fExportGoalDriven(tScriptVm& vm)
 {

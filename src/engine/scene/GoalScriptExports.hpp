@@ -1,16 +1,14 @@
 #pragma once
 
-// The script classes of logics and AI goals: "Logic" and "GoalDriven" in the root table;
+// The script classes of AI goals: "GoalDriven" in the root table;
 // "Goal", "CompositeGoal", "EkrAIGoal" and "EkrAIOnProcess" in the namespace "AI" with the
-// EKRAIGOAL_ constants. Goals made by script belong to their instances; logics are only ever
-// handed to script by the engine.
+// EKRAIGOAL_ constants. Goals made by script belong to their instances; goal-driven logics are
+// only ever handed to script by the engine.
 
 namespace Ekr
 {
 class tScriptVm;
 
-// "Logic" with its "HandleLogicEvent".
-void fExportLogic(tScriptVm& vm);
 // "GoalDriven", derived from "Logic"; "AI.AIData" is bound first.
 void fExportGoalDriven(tScriptVm& vm);
 void fExportGoals(tScriptVm& vm);

@@ -3,6 +3,7 @@
 // A script VM with the logic, event and goal classes bound, a goal-driven logic attached to an
 // entity under the global "logic", and the goal-driven logic's script-visible animation.
 
+#include "engine/scene/EntityScriptExports.hpp"
 #include "engine/scene/GoalScriptExports.hpp"
 #include "engine/scene/LogicEventScriptExports.hpp"
 #include "engine/scene/tAnimatable.hpp"
