@@ -4,6 +4,7 @@
 #include "engine/scene/SceneScriptExports.hpp"
 #include "engine/scene/tEntity.hpp"
 #include "engine/scene/tSceneGraph.hpp"
+#include "engine/scene/tTextureReference.hpp"
 #include "engine/script/MathScriptApi.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 
@@ -139,6 +140,13 @@ TEST_F(EntityScript, TheEngineRegistrationBindsTheSceneClasses)
     EXPECT_EQ(fEval<f32>("EKRAIGOAL_NO_TIMER_OVERRIDE"), -1.f);
     EXPECT_TRUE(
         fEval<bool>("Proximity != null && ProximityPropertyGroup != null && StateableEntity != null"));
+    ASSERT_TRUE(fRun("tex <- Gfx.TextureReference(); tex.SetAddressModes(ADDRESS_MODE_BORDER_BLACK);"));
+    const Gfx::tTextureReference* texture =
+        fScriptInstancePointer<Gfx::tTextureReference>(fVm().fRootTable().fGetSlot("tex"));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->fAddressV(), 4u);
+    ASSERT_TRUE(fRun("tex.SetAddressModes(ADDRESS_MODE_CLAMP, ADDRESS_MODE_MIRROR, 3);"));
+    EXPECT_EQ(texture->fAddressU() * 100 + texture->fAddressV() * 10 + texture->fAddressW(), 123);
     tRefCounterPtr<tSceneGraph> sceneGraph(new tSceneGraph(new tLogicThreadPool(0)));
     sceneGraph->fTick(0.25f);
     fVm().fRootTable().fSetInstance("sceneGraph", sceneGraph.fGetRawPtr());

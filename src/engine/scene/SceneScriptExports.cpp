@@ -4,6 +4,7 @@
 #include "engine/scene/GoalScriptExports.hpp"
 #include "engine/scene/LogicEventScriptExports.hpp"
 #include "engine/scene/ProximityScriptExports.hpp"
+#include "engine/scene/TextureReferenceScriptExports.hpp"
 #include "engine/scene/tAIData.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/script/tScriptClass.hpp"
@@ -35,6 +36,7 @@ void fRegisterSceneScriptExporters() noexcept
     tScriptVm::fSetEngineExporter(tScriptVm::cExportEntity, &fExportEntity);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportSceneGraph, &fExportSceneGraph);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportProximity, &fExportProximity);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportTextureReference, &fExportTextureReference);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportAIData, &fExportAIDataAndGoalDriven);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportGoal, &fExportGoals);
 }
