@@ -6,7 +6,7 @@
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/scene/tTextureReference.hpp"
 #include "engine/script/MathScriptApi.hpp"
-#include "engine/script/tScriptTestVm_test.hpp"
+#include "engine/scene/tEntityScriptTestVm_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +14,9 @@ namespace Ekr
 {
 namespace
 {
-class EntityScript : public tScriptTestVm
+class EntityScript : public tEntityScriptTestVm
 {
 protected:
-    void SetUp() override
-    {
-        tScriptTestVm::SetUp();
-        Math::fExportScriptInterface(fVm());
-        fExportLogic(fVm());
-        fExportEntity(fVm());
-        fExportSceneGraph(fVm());
-    }
-
     tRefCounterPtr<tEntity> fEntityScriptNamed(const char* name, tEntity* parent)
     {
         tRefCounterPtr<tEntity> entity(new tEntity());

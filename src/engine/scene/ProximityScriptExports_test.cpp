@@ -6,7 +6,7 @@
 #include "engine/scene/tRenderableEntity.hpp"
 #include "engine/scene/tStateableEntity.hpp"
 #include "engine/script/MathScriptApi.hpp"
-#include "engine/script/tScriptTestVm_test.hpp"
+#include "engine/scene/tEntityScriptTestVm_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +16,12 @@ namespace Ekr
 {
 namespace
 {
-class ProximityScript : public tScriptTestVm
+class ProximityScript : public tEntityScriptTestVm
 {
 protected:
     void SetUp() override
     {
-        tScriptTestVm::SetUp();
-        Math::fExportScriptInterface(fVm());
-        fExportLogic(fVm());
-        fExportEntity(fVm());
+        tEntityScriptTestVm::SetUp();
         fExportProximity(fVm());
     }
 };
