@@ -22,6 +22,13 @@ public:
         : mScriptObject(instance), mNative(fScriptInstancePointer<T>(instance))
     {
     }
+    // A script instance and the native object it stands for, found by the caller (an instance of
+    // a class unrelated to T's); counted only when the script object is null.
+    tScriptInstanceRef(const tScriptObject& instance, T* native) noexcept
+        : mScriptObject(instance), mNative(native)
+    {
+        fCount();
+    }
     tScriptInstanceRef(const tScriptInstanceRef& other) noexcept
         : mScriptObject(other.mScriptObject), mNative(other.mNative)
     {

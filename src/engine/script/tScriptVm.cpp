@@ -303,9 +303,11 @@ void tScriptVm::fShutdown()
     mConstTable.reset();
     mRootTable.reset();
     fForgetScriptClasses();
+    // Handles that native objects freed by the close still hold are stale from here on, so
+    // that they never touch the VM being taken apart.
+    gCurrentVm = nullptr;
     sq_close(mVm);
     mVm = nullptr;
-    gCurrentVm = nullptr;
 }
 
 void tScriptVm::fReset()

@@ -1,0 +1,146 @@
+#include "engine/scene/EntityScriptExports.hpp"
+
+#include "engine/scene/GoalScriptExports.hpp"
+#include "engine/scene/SceneScriptExports.hpp"
+#include "engine/scene/tEntity.hpp"
+#include "engine/scene/tSceneGraph.hpp"
+#include "engine/scene/tTextureReference.hpp"
+#include "engine/script/MathScriptApi.hpp"
+#include "engine/scene/tEntityScriptTestVm_test.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Ekr
+{
+namespace
+{
+class EntityScript : public tEntityScriptTestVm
+{
+protected:
+    tRefCounterPtr<tEntity> fEntityScriptNamed(const char* name, tEntity* parent)
+    {
+        tRefCounterPtr<tEntity> entity(new tEntity());
+        entity->fSetName(tStringPtr(name));
+        if (parent != nullptr)
+        {
+            entity->fAttachAndSpawn(parent);
+        }
+        return entity;
+    }
+};
+} // namespace
+
+TEST_F(EntityScript, WeakPointersReadNullOnceTheSceneGraphDeletedTheEntity)
+{
+    tRefCounterPtr<tSceneGraph> sceneGraph(new tSceneGraph(new tLogicThreadPool(0)));
+    tRefCounterPtr<tEntity> unit = fEntityScriptNamed("unit", &sceneGraph->fRootEntity());
+    fVm().fRootTable().fSetInstance("unit", unit.fGetRawPtr());
+    ASSERT_TRUE(fRun("weak <- EntityWeakPtr(); empty <- weak.IsNull(); weak.Entity = unit;"));
+    EXPECT_TRUE(fEval<bool>("empty"));
+    EXPECT_FALSE(fEval<bool>("weak.IsNull()"));
+    EXPECT_EQ(fEval<std::string>("weak.Entity.GetName()"), "unit");
+    EXPECT_TRUE(fEval<bool>("Entity.IsValid(unit)"));
+    EXPECT_FALSE(fEval<bool>("Entity.IsValid(5)"));
+
+    ASSERT_TRUE(fRun("unit.Delete();"));
+    EXPECT_FALSE(fEval<bool>("weak.IsNull()")); // deferred until the tick
+    sceneGraph->fTick(0.f);
+    EXPECT_TRUE(fEval<bool>("weak.IsNull()"));
+    EXPECT_TRUE(fEval<bool>("weak.Entity == null"));
+    ASSERT_TRUE(fRun("unit = null; weak = null;"));
+}
+
+TEST_F(EntityScript, LogicsReachTheirEntitiesAndSceneGraph)
+{
+    tRefCounterPtr<tSceneGraph> sceneGraph(new tSceneGraph(new tLogicThreadPool(0)));
+    tRefCounterPtr<tEntity> tower = fEntityScriptNamed("tower", &sceneGraph->fRootEntity());
+    tRefCounterPtr<tLogic> logic(new tLogic());
+    tower->fAcquireLogic(logic.fGetRawPtr());
+    fVm().fRootTable().fSetInstance("logic", logic.fGetRawPtr());
+    fVm().fRootTable().fSetInstance("tower", tower.fGetRawPtr());
+    EXPECT_EQ(fEval<std::string>("logic.OwnerEntity.GetName()"), "tower");
+    EXPECT_TRUE(fEval<bool>("logic.IsOwnerOrParent(tower) && logic.RootEntity != null"));
+    EXPECT_TRUE(
+        fEval<bool>("logic.SceneGraph != null && Logic().SceneGraph == null && Logic().OwnerEntity == null"));
+    EXPECT_TRUE(fEval<bool>("Logic.IsValid(Logic()) && !Logic.IsValid(Entity()) && !Logic.IsValid(null)"));
+    EXPECT_EQ(fEval<std::string>("Logic().DebugTypeName()"), "");
+}
+
+TEST_F(EntityScript, NamesTagsAndEnumValues)
+{
+    tRefCounterPtr<tEntity> root = fEntityScriptNamed("base:north", nullptr);
+    tRefCounterPtr<tEntity> child = fEntityScriptNamed("gate", root.fGetRawPtr());
+    tRefCounterPtr<tEntity> grandchild = fEntityScriptNamed("hinge", child.fGetRawPtr());
+    fVm().fRootTable().fSetInstance("base", root.fGetRawPtr());
+    EXPECT_EQ(fEval<s32>("base.GetEnumValue(4)"), -1);
+    EXPECT_EQ(fEval<s32>("base.GetEnumValue(4, 9)"), 9);
+    ASSERT_TRUE(fRun("base.SetEnumValue(4, 2);"));
+    EXPECT_EQ(fEval<s32>("base.GetEnumValue(4)"), 2);
+    EXPECT_EQ(fEval<s32>("base.GetEnumValue(4, 9)"), 2);
+
+    EXPECT_EQ(fEval<std::string>("base.GetSubName()"), "north");
+    EXPECT_EQ(fEval<std::string>("base.FirstChildWithName(\"hinge\").Parent.GetName()"), "gate");
+    EXPECT_TRUE(fEval<bool>("base.FirstChildWithName(\"none\") == null"));
+    EXPECT_EQ(fEval<s32>("base.ChildCount"), 1);
+    ASSERT_TRUE(fRun("base.AddGameTagsRecursive(6); base.RemoveGameTagsRecursive(4);"));
+    EXPECT_EQ(grandchild->fGameTags(), 2u);
+    EXPECT_TRUE(fEval<bool>("base.HasAllGameTags(2) && !base.HasAnyGameTag(4)"));
+    EXPECT_EQ(fEval<std::string>(
+                  "function() { local seen = []; "
+                  "base.ForEachChildWithNameRecursive(function(e) : (seen) { seen.append(e.GetName()); }, "
+                  "\"hinge\"); return seen.len() + \":\" + seen[0]; }()"),
+              "1:hinge");
+}
+
+TEST_F(EntityScript, OffsetLikeParentChildLandsTheOtherChildOnThisOne)
+{
+    tRefCounterPtr<tEntity> dock = fEntityScriptNamed("dock", nullptr);
+    tRefCounterPtr<tEntity> socket = fEntityScriptNamed("socket", dock.fGetRawPtr());
+    tRefCounterPtr<tEntity> boat = fEntityScriptNamed("boat", nullptr);
+    tRefCounterPtr<tEntity> plug = fEntityScriptNamed("plug", boat.fGetRawPtr());
+    dock->fMoveTo(Math::tVec3f(10.f, 0.f, 0.f));
+    socket->fSetParentRelativeXForm(Math::tMat3f(Math::tMat3f::cIdentity));
+    socket->fTranslate(Math::tVec3f(0.f, 2.f, 0.f)); // socket at (10, 2, 0)
+    plug->fTranslate(Math::tVec3f(1.f, 0.f, 3.f));   // plug 1, 0, 3 from the boat
+    plug->fUpdateParentRelative();
+    fVm().fRootTable().fSetInstance("dock", dock.fGetRawPtr());
+    fVm().fRootTable().fSetInstance("boat", boat.fGetRawPtr());
+    ASSERT_TRUE(fRun("dock.OffsetLikeParentChild(\"socket\", boat, \"plug\");"));
+    const Math::tVec3f boatAt = boat->fGetPosition();
+    EXPECT_FLOAT_EQ(boatAt.x, 9.f);
+    EXPECT_FLOAT_EQ(boatAt.y, 2.f);
+    EXPECT_FLOAT_EQ(boatAt.z, -3.f);
+    const Math::tVec3f plugAt = plug->fGetPosition();
+    EXPECT_FLOAT_EQ(plugAt.x, 10.f);
+    EXPECT_FLOAT_EQ(plugAt.y, 2.f);
+    EXPECT_FLOAT_EQ(plugAt.z, 0.f);
+    // A missing child leaves the other entity alone.
+    ASSERT_TRUE(fRun("dock.OffsetLikeParentChild(\"nothing\", boat, \"plug\");"));
+    EXPECT_FLOAT_EQ(boat->fGetPosition().x, 9.f);
+}
+
+TEST_F(EntityScript, TheEngineRegistrationBindsTheSceneClasses)
+{
+    fRegisterSceneScriptExporters();
+    fVm().fReset();
+    fVm().fRegisterEngineClasses();
+    EXPECT_TRUE(
+        fEval<bool>("GoalDriven != null && Entity != null && EntityWeakPtr != null && LogicEvent != null"));
+    EXPECT_TRUE(fEval<bool>("AI.AIData != null && AI.EkrAIGoal != null && AI.CompositeGoal != null"));
+    EXPECT_EQ(fEval<s32>("EKRAIGOAL_EXIT_COMPLETED"), 2);
+    EXPECT_EQ(fEval<f32>("EKRAIGOAL_NO_TIMER_OVERRIDE"), -1.f);
+    EXPECT_TRUE(
+        fEval<bool>("Proximity != null && ProximityPropertyGroup != null && StateableEntity != null"));
+    ASSERT_TRUE(fRun("tex <- Gfx.TextureReference(); tex.SetAddressModes(ADDRESS_MODE_BORDER_BLACK);"));
+    const Gfx::tTextureReference* texture =
+        fScriptInstancePointer<Gfx::tTextureReference>(fVm().fRootTable().fGetSlot("tex"));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->fAddressV(), 4u);
+    ASSERT_TRUE(fRun("tex.SetAddressModes(ADDRESS_MODE_CLAMP, ADDRESS_MODE_MIRROR, 3);"));
+    EXPECT_EQ(texture->fAddressU() * 100 + texture->fAddressV() * 10 + texture->fAddressW(), 123);
+    tRefCounterPtr<tSceneGraph> sceneGraph(new tSceneGraph(new tLogicThreadPool(0)));
+    sceneGraph->fTick(0.25f);
+    fVm().fRootTable().fSetInstance("sceneGraph", sceneGraph.fGetRawPtr());
+    EXPECT_EQ(fEval<f32>("sceneGraph.GameTime"), 0.25f);
+}
+} // namespace Ekr

@@ -1,0 +1,43 @@
+#include "engine/scene/SceneScriptExports.hpp"
+
+#include "engine/scene/EntityScriptExports.hpp"
+#include "engine/scene/GoalScriptExports.hpp"
+#include "engine/scene/LogicEventScriptExports.hpp"
+#include "engine/scene/ProximityScriptExports.hpp"
+#include "engine/scene/TextureReferenceScriptExports.hpp"
+#include "engine/scene/tAIData.hpp"
+#include "engine/scene/tSceneGraph.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
+
+namespace Ekr
+{
+namespace
+{
+// "GoalDriven" needs "AIData" first.
+void fExportAIDataAndGoalDriven(tScriptVm& vm)
+{
+    AI::fExportAIData(vm);
+    fExportGoalDriven(vm);
+}
+} // namespace
+
+void fExportSceneGraph(tScriptVm& vm)
+{
+    vm.fRootTable().fBind("SceneGraph",
+                          tScriptClass<tSceneGraph, tScriptNoConstructor<tSceneGraph>>(vm.fVm()).fProp(
+                              "GameTime", &tSceneGraph::fGameTime));
+}
+
+void fRegisterSceneScriptExporters() noexcept
+{
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportLogic, &fExportLogic);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportLogicEvents, &fExportLogicEvents);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportEntity, &fExportEntity);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportSceneGraph, &fExportSceneGraph);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportProximity, &fExportProximity);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportTextureReference, &fExportTextureReference);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportAIData, &fExportAIDataAndGoalDriven);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportGoal, &fExportGoals);
+}
+} // namespace Ekr
