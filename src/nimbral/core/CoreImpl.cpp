@@ -76,6 +76,18 @@ EResult CoreImpl::TrySync(LogContext* sender, Event* event, S32 target, S32 mode
     return mDispatcher->Invoke(sender, event, target, mode);
 }
 
+EResult CoreImpl::TrySync(LogContext* sender, Event* event, S32 target) noexcept
+{
+    DispatcherByThread* mainThread = HasDispatcher() ? mDispatcher->GetDispatcher(0) : nullptr;
+    if (!mainThread)
+    {
+        if (event && !event->IsCallerOwned())
+            Event::Destroy(event);
+        return EResult::Failed;
+    }
+    return mainThread->Invoke(sender, event, target, 1);
+}
+
 EResult CoreImpl::CallHandler(LogContext* sender, const CallRecord& record, void* data, S32 target) noexcept
 {
     DispatcherByThread* dispatcher =

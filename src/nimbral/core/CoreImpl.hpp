@@ -51,6 +51,8 @@ public:
     // Delivers at once to a handler of this thread, else queues.
     EResult Invoke(Event* event, S32 target) noexcept;
     EResult TrySync(LogContext* sender, Event* event, S32 target, S32 mode) noexcept;
+    // The main thread's dispatcher, delivering at once when the sender is on the main thread.
+    EResult TrySync(LogContext* sender, Event* event, S32 target) noexcept;
     EResult CallHandler(LogContext* sender, const CallRecord& record, void* data, S32 target) noexcept;
     EResult SetEntryLocksEnabled(U32 threadIndex, bool enabled) noexcept;
 

@@ -133,6 +133,11 @@ TEST_F(CoreTest, FacadeAnswersByHolderState)
     scope.Main().TrySync(&scope.Main(), &event, handler.GetRefId(), 0);
     EXPECT_EQ(core.Update().GetCode(), EResult::Ok);
     EXPECT_EQ(handler.received.load(), 1);
+    // From the main thread the main dispatcher's form delivers at once, without an update.
+    handler.core = nullptr;
+    Event direct;
+    EXPECT_EQ(scope.Main().TrySync(&scope.Main(), &direct, handler.GetRefId()).GetCode(), EResult::Ok);
+    EXPECT_EQ(handler.received.load(), 2);
     EXPECT_EQ(handler.insideAnswer.GetCode(), EResult::Failed);
     EXPECT_EQ(core.RemoveHandler(&handler).GetCode(), EResult::Ok);
     EXPECT_EQ(handler.GetRefId(), -1);
