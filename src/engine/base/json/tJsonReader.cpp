@@ -1,4 +1,4 @@
-#include "engine/web/tJsonReader.hpp"
+#include "engine/base/json/tJsonReader.hpp"
 
 #include "engine/base/text/StringUtil.hpp"
 

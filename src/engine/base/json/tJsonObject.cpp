@@ -1,4 +1,4 @@
-#include "engine/web/tJsonObject.hpp"
+#include "engine/base/json/tJsonObject.hpp"
 
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/base/memory/tAllocStamp.hpp"

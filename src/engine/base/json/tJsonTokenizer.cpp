@@ -1,4 +1,4 @@
-#include "engine/web/tJsonTokenizer.hpp"
+#include "engine/base/json/tJsonTokenizer.hpp"
 
 #include "engine/base/memory/tAllocStamp.hpp"
 #include "engine/base/memory/tHeap.hpp"
@@ -110,7 +110,8 @@ tJsonTokenizer::tJsonTokenizer(const char* text, u32 length)
 {
     if (length != 0 && text != nullptr)
     {
-        const tAllocStamp stamp("tJsonTokenizer", "src/engine/base/tJsonTokenizer.cpp", __LINE__, "", length);
+        const tAllocStamp stamp("tJsonTokenizer", "src/engine/base/json/tJsonTokenizer.cpp", __LINE__, "",
+                                length);
         mText = static_cast<char*>(tHeap::fInstance()->fAlloc(length, stamp));
         if (mText != nullptr)
         {

@@ -1,4 +1,4 @@
-#include "engine/web/tJsonTokenCursor.hpp"
+#include "engine/base/json/tJsonTokenCursor.hpp"
 
 #include <algorithm>
 #include <cstring>
