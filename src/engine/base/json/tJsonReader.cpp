@@ -2,6 +2,7 @@
 
 #include "engine/base/text/StringUtil.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -95,11 +96,12 @@ public:
                 return true;
             }
             mScratch.fSetCount(length - 1);
-            if (mScratch.fCount() != length - 1 || !mLexer.fCopyValue(mScratch.fBegin(), length - 1))
+            u32 decoded;
+            if (mScratch.fCount() != length - 1 || !mLexer.fCopyValue(mScratch.fBegin(), length - 1, decoded))
             {
                 return false;
             }
-            text = std::string_view(mScratch.fBegin());
+            text = std::string_view(mScratch.fBegin(), decoded);
             return true;
         }
         if (kind >= cTokenNumber && kind <= cTokenNull)
@@ -285,17 +287,38 @@ private:
 
     // Member names repeat from object to object: a small cache of the handles made during
     // this read, with a copy of their short texts, spares most look-ups in the process's
-    // intern table.
+    // intern table. Each cached name also holds a bank of references taken in one step, so
+    // that handing the name to a member costs no atomic operation; what is left of a bank goes
+    // back when the name leaves the cache or the read ends. Banks double with use.
     static constexpr u32 cNameCacheSize = 64;
     static constexpr u32 cCachedNameLength = 23;
+    static constexpr s32 cLargestBank = 1024;
 
     struct tCachedName
     {
         tStringPtr mName;
+        s32 mBank = 0;
+        s32 mRefill = 1;
         u8 mLength = 0;
         char mText[cCachedNameLength];
+
+        void fReturnBank() noexcept
+        {
+            tStringPtr::fInternTable().fRelease(mName.fId(), mBank);
+            mBank = 0;
+        }
     };
 
+public:
+    ~tJsonTreeReader()
+    {
+        for (tCachedName& cached : mNames)
+        {
+            cached.fReturnBank();
+        }
+    }
+
+private:
     tStringPtr fName(std::string_view text)
     {
         if (text.size() > cCachedNameLength)
@@ -311,11 +334,20 @@ private:
         if (cached.mName.fNull() || cached.mLength != text.size() ||
             std::memcmp(cached.mText, text.data(), text.size()) != 0)
         {
+            cached.fReturnBank();
             cached.mName = tStringPtr(text);
+            cached.mRefill = 1;
             cached.mLength = static_cast<u8>(text.size());
             std::memcpy(cached.mText, text.data(), text.size());
         }
-        return cached.mName;
+        if (cached.mBank == 0)
+        {
+            tStringPtr::fInternTable().fAddRef(cached.mName.fId(), cached.mRefill);
+            cached.mBank = cached.mRefill;
+            cached.mRefill = std::min(cached.mRefill * 2, cLargestBank);
+        }
+        --cached.mBank;
+        return tStringPtr::fAdoptId(cached.mName.fId());
     }
 
     tSource& mSource;
