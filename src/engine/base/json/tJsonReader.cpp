@@ -74,7 +74,7 @@ public:
 
     bool fNext(s32& kind) noexcept
     {
-        if (!mLexer.fNext(&kind))
+        if (!mLexer.fNextKind(kind))
         {
             return false;
         }
@@ -265,6 +265,10 @@ public:
                 const bool read = fReadValue(kind, caseSensitive, value);
                 if (value)
                 {
+                    if (array.fCapacity() == 0)
+                    {
+                        array.fReserve(cFirstElementRoom);
+                    }
                     array.fEmplaceBack(std::move(value));
                 }
                 if (!read)
@@ -284,6 +288,8 @@ private:
     // Room for the members of an object, made when its first member is read: growing one
     // member at a time moves every member several times over.
     static constexpr u32 cFirstMemberRoom = 8;
+    // The same for the elements of an array (growth from one element at a time is slow).
+    static constexpr u32 cFirstElementRoom = 4;
 
     // Member names repeat from object to object: a small cache of the handles made during
     // this read, with a copy of their short texts, spares most look-ups in the process's
@@ -319,20 +325,51 @@ public:
     }
 
 private:
+    // Whether the cached text (of the same length, at most cCachedNameLength bytes) is `text`;
+    // short names are compared without a call to the C library.
+    static bool fSameText(const char* cached, std::string_view text) noexcept
+    {
+        const char* bytes = text.data();
+        std::size_t size = text.size();
+        for (; size >= 8; size -= 8, cached += 8, bytes += 8)
+        {
+            u64 left;
+            u64 right;
+            std::memcpy(&left, cached, 8);
+            std::memcpy(&right, bytes, 8);
+            if (left != right)
+            {
+                return false;
+            }
+        }
+        for (; size != 0; --size)
+        {
+            if (*cached++ != *bytes++)
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
     tStringPtr fName(std::string_view text)
     {
         if (text.size() > cCachedNameLength)
         {
             return tStringPtr(text);
         }
+        // The length and three of the bytes tell most names apart; a collision only costs a
+        // look-up in the intern table.
         u32 hash = static_cast<u32>(text.size());
-        for (const char c : text)
+        if (!text.empty())
         {
-            hash = hash * 31 + static_cast<u8>(c);
+            hash =
+                ((hash * 31 + static_cast<u8>(text.front())) * 31 + static_cast<u8>(text[text.size() / 2])) *
+                    31 +
+                static_cast<u8>(text.back());
         }
         tCachedName& cached = mNames[hash % cNameCacheSize];
-        if (cached.mName.fNull() || cached.mLength != text.size() ||
-            std::memcmp(cached.mText, text.data(), text.size()) != 0)
+        if (cached.mName.fNull() || cached.mLength != text.size() || !fSameText(cached.mText, text))
         {
             cached.fReturnBank();
             cached.mName = tStringPtr(text);

@@ -39,6 +39,16 @@ public:
     // Scans one token; a name separator is passed over, so callers never receive one. False
     // at the end of the text and for malformed text (the kind is then cTokenInvalid).
     bool fNext(s32* kind = nullptr, u32* length = nullptr, const char** start = nullptr) noexcept;
+    // The same giving only the kind, for readers that walk many tokens.
+    bool fNextKind(s32& kind) noexcept
+    {
+        if (!fScan() || (mKind == cTokenNameSeparator && !fScan()))
+        {
+            return false;
+        }
+        kind = mKind;
+        return true;
+    }
 
     // The current token's text into `destination`, at most capacity - 1 bytes and a
     // terminator: for strings and field names the characters between the quotes with their
