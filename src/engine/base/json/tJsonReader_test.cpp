@@ -188,6 +188,43 @@ TEST(tJsonReader, ReadMemberSkipsContainersAndParsesScalars)
     EXPECT_EQ(interned.fView(), "77");
 }
 
+// Member names are counted references: a document holds one per member, from the read until it
+// is destroyed, however many objects share a name and whatever the name's length.
+TEST(tJsonReader, DocumentsHoldOneNameReferencePerMember)
+{
+    const tStringPtr id("id");
+    const tStringPtr child("child");
+    const tStringPtr longName("a_member_name_longer_than_most_names");
+    const s32 idBase = id.fRefCount();
+    const s32 childBase = child.fRefCount();
+    const s32 longBase = longName.fRefCount();
+    std::string json = "[";
+    for (u32 i = 0; i < 300; ++i)
+    {
+        json += (i != 0 ? "," : "") +
+                std::string(R"({"id": 1, "child": {"id": 2}, "a_member_name_longer_than_most_names": true})");
+    }
+    json += "]";
+    {
+        tJsonArray array;
+        ASSERT_TRUE(tJsonReader(json).fReadArray(array, 1));
+        ASSERT_EQ(array.fCount(), 300u);
+        EXPECT_EQ(id.fRefCount(), idBase + 600);
+        EXPECT_EQ(child.fRefCount(), childBase + 300);
+        EXPECT_EQ(longName.fRefCount(), longBase + 300);
+        {
+            const tJsonArray copy(array);
+            EXPECT_EQ(id.fRefCount(), idBase + 1200);
+        }
+        EXPECT_EQ(id.fRefCount(), idBase + 600);
+        EXPECT_EQ(array[0].fGet<tJsonObject>()->fRemove(id), 1u);
+        EXPECT_EQ(id.fRefCount(), idBase + 599);
+    }
+    EXPECT_EQ(id.fRefCount(), idBase);
+    EXPECT_EQ(child.fRefCount(), childBase);
+    EXPECT_EQ(longName.fRefCount(), longBase);
+}
+
 // A reader walks the lexer itself unless a copy of it shares the token window or a peek read
 // ahead; both ways must build the same document and leave the reader at the same place.
 TEST(tJsonReader, SharedAndPrivateReadersBuildTheSameDocument)

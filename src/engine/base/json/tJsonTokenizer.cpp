@@ -348,6 +348,20 @@ bool tJsonTokenizer::fScanString() noexcept
     mLength = pos + 1 - mPos;
     mHasEscapes = escapes;
     mPos = pos + 1;
+    if (mKind == cTokenFieldName)
+    {
+        // The name separator that follows a name is passed over here rather than scanned as a
+        // token of its own (fNext never returns one); anything else is left to the next scan.
+        u32 next = mPos;
+        while (next < mSize && fIsSpace(mText[next]))
+        {
+            ++next;
+        }
+        if (next < mSize && mText[next] == ':' && fPush(cTokenNameSeparator))
+        {
+            mPos = next + 1;
+        }
+    }
     return true;
 }
 
@@ -445,11 +459,17 @@ bool tJsonTokenizer::fCopyValue(char* destination, u32 capacity, u32& length) co
         {
             if (*source != '\\')
             {
-                if (out >= room)
+                // The run of plain bytes up to the next escape, cut at the room left.
+                const char* escape = static_cast<const char*>(std::memchr(source, '\\', end - source));
+                const u32 run = static_cast<u32>((escape != nullptr ? escape : end) - source);
+                const u32 copied = run < room - out ? run : room - out;
+                std::memcpy(destination + out, source, copied);
+                out += copied;
+                source += copied;
+                if (copied < run)
                 {
                     break;
                 }
-                destination[out++] = *source++;
                 continue;
             }
             if (++source >= end)
