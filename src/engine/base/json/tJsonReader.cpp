@@ -310,8 +310,11 @@ private:
 
         void fReturnBank() noexcept
         {
-            tStringPtr::fInternTable().fRelease(mName.fId(), mBank);
-            mBank = 0;
+            if (mBank != 0)
+            {
+                tStringPtr::fInternTable().fRelease(mName.fId(), mBank);
+                mBank = 0;
+            }
         }
     };
 
