@@ -2,8 +2,8 @@
 // nested arrays, some texts with escapes) into a document: the engine's tJsonReader against
 // cJSON's parser. Both build the whole tree and free it each iteration.
 
-#include "engine/web/tJsonReader.hpp"
-#include "engine/web/tJsonWriter.hpp"
+#include "engine/base/json/tJsonReader.hpp"
+#include "engine/base/json/tJsonWriter.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cjson/cJSON.h>

@@ -1,5 +1,6 @@
 #include "LoadedTable.hpp"
 
+#include "engine/base/json/tJsonObject.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "tablec/TableCompiler.hpp"
 
@@ -329,6 +330,67 @@ TEST(DataTables, ForeignKeysNameARowOfAnotherTable)
     ASSERT_EQ(escorts.mCount, 2u);
     EXPECT_EQ(escorts.mItems[1].RowKey.fId(), tStringPtr("cat").fId());
     EXPECT_EQ(escorts.mItems[1].TableKey.TableId.fId(), tStringPtr("Pets").fId());
+}
+
+TEST(DataTables, JsonCellsReadAsCopiesOfTheirParsedObjects)
+{
+    const u32 handles = tHandleTable::fInstance().fLiveCount();
+    auto loadedOwner = std::make_unique<tLoadedTable>(
+        "[table Shop]\n"
+        "row | Offer:Json | Name:s\n"
+        R"(gems | {"price": 250, "tags": ["blue", true], "sale": {"until": "x\\\"y"}} | Gems)"
+        "\n"
+        "list | [1, 2] | List\n"
+        "broken | {\"price\": | Broken\n"
+        "blank\n");
+    ASSERT_TRUE(loadedOwner->fOk()) << loadedOwner->fError();
+    const lip::tDataTableCellArray& offers = *loadedOwner->fFile().fTable(0)->fColumn(0);
+
+    tJsonValuePtr offer;
+    ASSERT_TRUE(offers.fReadAs(0, offer));
+    tJsonObject* object = offer.fGet<tJsonObject>();
+    ASSERT_NE(object, nullptr);
+    ASSERT_NE(object->fFind("price"), nullptr);
+    EXPECT_EQ(*object->fFind("price")->mValue.fGet<f64>(), 250.0);
+    const tJsonArray* tags = object->fFind("tags")->mValue.fGet<tJsonArray>();
+    ASSERT_NE(tags, nullptr);
+    ASSERT_EQ(tags->fCount(), 2u);
+    EXPECT_EQ(*(*tags)[0].fGet<std::string>(), "blue");
+    EXPECT_EQ(*(*tags)[1].fGet<u32>(), 1u);
+    const tJsonObject* sale = object->fFind("sale")->mValue.fGet<tJsonObject>();
+    ASSERT_NE(sale, nullptr);
+    EXPECT_EQ(*sale->mMembers[0].mValue.fGet<std::string>(), "x\"y");
+
+    // The caller owns a copy: changing it leaves the cell as it was, and a slot that holds an
+    // object already is assigned in place.
+    object->fRemove(tStringPtr("price"));
+    const tJsonValue* held = offer.fValue();
+    ASSERT_TRUE(offers.fReadAs(0, offer));
+    EXPECT_EQ(offer.fValue(), held);
+    ASSERT_NE(offer.fGet<tJsonObject>()->fFind("price"), nullptr);
+
+    // A slot holding another kind is replaced; texts that are no object read as no value.
+    tJsonValuePtr number(tJsonValueOf<f64>::fCreate(7.0));
+    ASSERT_TRUE(offers.fReadAs(0, number));
+    EXPECT_NE(number.fGet<tJsonObject>(), nullptr);
+    for (u32 row : {1u, 2u, 3u})
+    {
+        tJsonValuePtr value(tJsonValueOf<f64>::fCreate(7.0));
+        EXPECT_TRUE(offers.fReadAs(row, value)) << row;
+        EXPECT_FALSE(value) << row;
+    }
+
+    // Rows beyond the column and other types leave the caller's value; other columns give none.
+    tJsonValuePtr untouched(tJsonValueOf<f64>::fCreate(7.0));
+    EXPECT_FALSE(offers.fReadAs(4, untouched));
+    EXPECT_FALSE(loadedOwner->fFile().fTable(0)->fColumn(1)->fReadAs(0, untouched));
+    ASSERT_NE(untouched.fGet<f64>(), nullptr);
+    f32 price = 5.0f;
+    EXPECT_FALSE(offers.fReadAs(0, price));
+    EXPECT_EQ(price, 5.0f);
+
+    loadedOwner.reset();
+    EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), handles) << "the unload releases the parsed cells";
 }
 
 TEST(DataTables, TheCompilerRefusesMalformedSourceNamingTheLine)

@@ -41,7 +41,9 @@ const char* const cTableSourceHelp =
     "  GameEnum(N)       an enumerator's name in the game's enumeration number N\n"
     "  GameEnumArray(N)  enumerator names separated by ','\n"
     "  ForeignKey        a row of a table: 'file, table, row'\n"
-    "  ForeignKeyArray   such keys separated by ';'\n";
+    "  ForeignKeyArray   such keys separated by ';'\n"
+    "  Json j            a JSON object, stored as its text and parsed when first read (a text\n"
+    "                    that is no JSON object reads as an empty value)\n";
 
 namespace
 {
@@ -65,6 +67,7 @@ enum class tKind
     cGameEnumArray,
     cForeignKey,
     cForeignKeyArray,
+    cJson,
 };
 
 struct tColumn
@@ -138,6 +141,8 @@ std::optional<tKind> fKindOf(std::string_view name)
         {"ForeignKey", tKind::cForeignKey},
         {"ForeignKeyArray", tKind::cForeignKeyArray},
         {"dtu", tKind::cDateTimeUtc},
+        {"Json", tKind::cJson},
+        {"j", tKind::cJson},
     };
     const auto found = cKinds.find(name);
     return found == cKinds.end() ? std::nullopt : std::optional<tKind>(found->second);
@@ -455,6 +460,19 @@ private:
                     {
                         const std::string text = fUnescape(*cells[r]);
                         mWriter.fPoint(values + 4 * r, path ? fPathEntry(text) : fStringEntry(text));
+                    }
+                }
+                break;
+            }
+            case tKind::cJson:
+            {
+                column = fRecord<tDataTableCellArrayJson>();
+                const u32 values = fValues<Str>(column, rows);
+                for (u32 r = 0; r < rows; ++r)
+                {
+                    if (cells[r])
+                    {
+                        mWriter.fSetStr(values + 4 * r, fUnescape(*cells[r]));
                     }
                 }
                 break;

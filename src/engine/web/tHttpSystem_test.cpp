@@ -3,7 +3,7 @@
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/web/tHttpTestServer_test.hpp"
-#include "engine/web/tJsonReader.hpp"
+#include "engine/base/json/tJsonReader.hpp"
 
 #include <gtest/gtest.h>
 

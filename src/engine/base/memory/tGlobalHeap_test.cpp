@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <string>
@@ -327,7 +328,8 @@ TEST(MallocHeap, RefusalIsAFatalErrorNamingTheAllocation)
         tMallocHeap heap("limited");
         const tAllocStamp stamp("tTexture", "gfx/tTexture.cpp", 12, "TextureVram", 7, "level.png");
         void* block = heap.fRealloc(nullptr, 1u << 30, stamp);
-        std::exit(block == nullptr ? 0 : 1);
+        // Without the exit handlers, as in every forked child of these tests.
+        std::_Exit(block == nullptr ? 0 : 1);
     };
     EXPECT_EXIT(
         refuse(), testing::ExitedWithCode(0),

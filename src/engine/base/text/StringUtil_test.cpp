@@ -279,7 +279,9 @@ TEST(StringUtil, ATextThatCannotBeMadeIsReportedNotThrown)
         static const char cSource[] = "x";
         const std::string_view huge(cSource, std::size_t(1) << 31);
         const bool empty = fToLower(huge).empty() && fConcat(huge, "y").empty();
-        std::exit(empty ? 0 : 1);
+        // Leave without the exit handlers: static pools made by earlier tests would wait for
+        // worker threads that the forked child does not have.
+        std::_Exit(empty ? 0 : 1);
     };
     EXPECT_EXIT(refuse(), testing::ExitedWithCode(0),
                 "StringUtil::fToLower: std::bad_alloc\n(.|\n)*StringUtil::fConcat: std::bad_alloc");

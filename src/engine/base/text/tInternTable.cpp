@@ -66,25 +66,25 @@ u32 tInternTable::fIntern(std::string_view text) noexcept
     return id;
 }
 
-void tInternTable::fRelease(u32 id) noexcept
+void tInternTable::fRelease(u32 id, s32 count) noexcept
 {
-    if (id == cNullId)
+    if (id == cNullId || count <= 0)
     {
         return;
     }
     tEntry& entry = fEntry(id);
     // A release that cannot be the last needs no lock.
-    s32 count = entry.mRefCount.load(std::memory_order_relaxed);
-    while (count > 1)
+    s32 held = entry.mRefCount.load(std::memory_order_relaxed);
+    while (held > count)
     {
-        if (entry.mRefCount.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel,
+        if (entry.mRefCount.compare_exchange_weak(held, held - count, std::memory_order_acq_rel,
                                                   std::memory_order_relaxed))
         {
             return;
         }
     }
     tScopedLock lock(mLock);
-    if (entry.mRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (entry.mRefCount.fetch_sub(count, std::memory_order_acq_rel) == count)
     {
         fRemoveLocked(id);
     }

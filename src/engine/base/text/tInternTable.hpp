@@ -32,16 +32,16 @@ public:
     // The id of the text with one more reference, the entry created when absent; null when no
     // memory was left for it.
     u32 fIntern(std::string_view text) noexcept;
-    // One more reference to an id that the caller holds.
-    void fAddRef(u32 id) noexcept
+    // More references (one by default) to an id that the caller holds.
+    void fAddRef(u32 id, s32 count = 1) noexcept
     {
         if (id != cNullId)
         {
-            fEntry(id).mRefCount.fetch_add(1, std::memory_order_relaxed);
+            fEntry(id).mRefCount.fetch_add(count, std::memory_order_relaxed);
         }
     }
-    // Drops one reference; the last one removes the entry.
-    void fRelease(u32 id) noexcept;
+    // Drops references (one by default); the last one removes the entry.
+    void fRelease(u32 id, s32 count = 1) noexcept;
 
     // The text of a held id ("" for null); zero-terminated.
     const char* fText(u32 id) const noexcept { return id != cNullId ? fEntry(id).mText : ""; }

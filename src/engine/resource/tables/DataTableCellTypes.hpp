@@ -13,6 +13,7 @@
 
 namespace Ekr
 {
+class tJsonValuePtr;
 class tLocalizedString;
 
 namespace lip
@@ -105,6 +106,9 @@ enum class tCellType : u32
     cForeignKeyList,
     cEnumValueList,
     cGameEnumList,
+    // A JSON column's parsed value: a copy of the row's document, empty when its text is not
+    // a JSON object.
+    cJson,
 };
 
 template <typename T>
@@ -138,5 +142,6 @@ EKR_CELL_TYPE(tDataTableList<lip::Str>, cStringList)
 EKR_CELL_TYPE(tDataTableList<lip::tDataTableForeignKey>, cForeignKeyList)
 EKR_CELL_TYPE(tDataTableList<u32>, cEnumValueList)
 EKR_CELL_TYPE(tDataTableList<tDataTableGameEnum>, cGameEnumList)
+EKR_CELL_TYPE(tJsonValuePtr, cJson)
 #undef EKR_CELL_TYPE
 } // namespace Ekr

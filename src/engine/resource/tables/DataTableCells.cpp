@@ -3,6 +3,7 @@
 // The relocation has checked that every array lies inside the image; the reads check every row
 // against the counts the column stores.
 
+#include "engine/base/json/tJsonReader.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/resource/tDataTableFile.hpp"
 
@@ -88,6 +89,13 @@ struct tEnumValues
 {
     std::vector<std::vector<u32>> mValues;
     std::vector<std::vector<tDataTableGameEnum>> mEntries;
+};
+
+// The parsed document of every cell of a JSON column, one slot per row (empty for a text that
+// is no JSON object). Made on the first read and again whenever the row count differs.
+struct tParsedJson
+{
+    std::vector<tJsonValuePtr> mValues;
 };
 } // namespace Runtime
 
@@ -214,20 +222,29 @@ bool fReadVector(const tDataTableCellArrayVector4& column, u32 row, tCellType wa
     }
 }
 
+// The side object a column's run-time word names, made on first use; null when it cannot be
+// made. Reads fill these caches, so a table is read from one thread at a time.
+template <typename T>
+T* fSideObject(const RuntimeObject<T, 8>& stored)
+{
+    auto& slot = const_cast<RuntimeObject<T, 8>&>(stored);
+    T* object = tHandleTable::fInstance().fGet<T>(slot.fWord());
+    if (object == nullptr)
+    {
+        slot.fSetWord(tHandleTable::fInstance().fCreate<T>());
+        object = tHandleTable::fInstance().fGet<T>(slot.fWord());
+    }
+    return object;
+}
+
 // The cell's value and entry lists, filled when the cell is first read (the lists live beside
 // the image and are released with the file's look-ups).
 const Runtime::tEnumValues* fEnumLists(const tDataTableCellArrayGameEnumArray& column, u32 row)
 {
-    auto& slot = const_cast<RuntimeObject<Runtime::tEnumValues, 8>&>(column.mEnumValues);
-    Runtime::tEnumValues* lists = tHandleTable::fInstance().fGet<Runtime::tEnumValues>(slot.fWord());
+    Runtime::tEnumValues* lists = fSideObject(column.mEnumValues);
     if (lists == nullptr)
     {
-        slot.fSetWord(tHandleTable::fInstance().fCreate<Runtime::tEnumValues>());
-        lists = tHandleTable::fInstance().fGet<Runtime::tEnumValues>(slot.fWord());
-        if (lists == nullptr)
-        {
-            return nullptr;
-        }
+        return nullptr;
     }
     const Array<Str>& names = column.base.mValues[row];
     const u32 count = names.fBegin() == nullptr ? 0 : names.fCount();
@@ -248,6 +265,47 @@ const Runtime::tEnumValues* fEnumLists(const tDataTableCellArrayGameEnumArray& c
         }
     }
     return lists;
+}
+
+// The column's parsed cells, made for every row when their count differs from the column's.
+const Runtime::tParsedJson* fParsedJson(const tDataTableCellArrayJson& column)
+{
+    Runtime::tParsedJson* parsed = fSideObject(column.mParsed);
+    if (parsed == nullptr)
+    {
+        return nullptr;
+    }
+    const u32 rows = column.mValues.fCount();
+    if (parsed->mValues.size() != rows)
+    {
+        parsed->mValues.clear();
+        parsed->mValues.resize(rows);
+        for (u32 row = 0; row < rows; ++row)
+        {
+            const tStringPtr text = fString(column.mValues[row]);
+            tJsonObject document;
+            if (tJsonReader(text.fView()).fReadObject(document))
+            {
+                parsed->mValues[row].fReset(tJsonValueOf<tJsonObject>::fCreate(std::move(document)));
+            }
+        }
+    }
+    return parsed;
+}
+
+// A copy of the cell's value into the caller's slot: assigned in place when the slot holds a
+// value of the same kind, else replaced (emptied for a cell without a value).
+void fPutJson(void* destination, const tJsonValuePtr& value)
+{
+    auto& out = *static_cast<tJsonValuePtr*>(destination);
+    if (out && value && out.fValue()->fKindId() == value.fValue()->fKindId())
+    {
+        out.fValue()->fAssign(*value.fValue());
+    }
+    else
+    {
+        out = value;
+    }
 }
 
 Ekr::tDataTableForeignKey fForeignKey(const lip::tDataTableForeignKey& stored)
@@ -401,6 +459,20 @@ bool tDataTableCellArray::fRead(u32 row, tCellType wanted, void* destination) co
         }
         case FixedId::tDataTableCellArrayVector4:
             return fReadVector(fAs<tDataTableCellArrayVector4>(*this), row, wanted, destination);
+        case FixedId::tDataTableCellArrayJson:
+        {
+            if (wanted != tCellType::cJson)
+            {
+                return false;
+            }
+            const Runtime::tParsedJson* parsed = fParsedJson(fAs<tDataTableCellArrayJson>(*this));
+            if (parsed == nullptr)
+            {
+                return false;
+            }
+            fPutJson(destination, parsed->mValues[row]);
+            return true;
+        }
         case FixedId::tDataTableCellArrayForeignKey:
         {
             const lip::tDataTableForeignKey& key = fAs<tDataTableCellArrayForeignKey>(*this).mValues[row];

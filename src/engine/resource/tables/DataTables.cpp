@@ -113,18 +113,26 @@ void fOnFileUnload(tLoadInPlaceFileBase& base, tResource*)
             continue;
         }
         record->fReleaseLookups();
-        // The value lists that game-enumeration list columns made when read.
+        // The side objects that columns made when read: the value lists of game-enumeration
+        // list columns and the parsed cells of JSON columns.
+        const auto release = [](auto& object)
+        {
+            if (object.fWord() != 0)
+            {
+                tHandleTable::fInstance().fDestroy(object.fWord());
+                object.fSetWord(0);
+            }
+        };
         for (const Ptr<tDataTableCellArray>& column : record->mCellArrays)
         {
             tDataTableCellArray* cells = column.get();
             if (cells != nullptr && cells->mClassId == FixedId::tDataTableCellArrayGameEnumArray)
             {
-                auto& lists = reinterpret_cast<tDataTableCellArrayGameEnumArray*>(cells)->mEnumValues;
-                if (lists.fWord() != 0)
-                {
-                    tHandleTable::fInstance().fDestroy(lists.fWord());
-                    lists.fSetWord(0);
-                }
+                release(reinterpret_cast<tDataTableCellArrayGameEnumArray*>(cells)->mEnumValues);
+            }
+            else if (cells != nullptr && cells->mClassId == FixedId::tDataTableCellArrayJson)
+            {
+                release(reinterpret_cast<tDataTableCellArrayJson*>(cells)->mParsed);
             }
         }
     }

@@ -1,4 +1,4 @@
-#include "engine/web/tJsonObject.hpp"
+#include "engine/base/json/tJsonObject.hpp"
 
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/base/memory/tAllocStamp.hpp"
@@ -8,6 +8,92 @@
 
 namespace Ekr
 {
+namespace
+{
+// The member names of a document being destroyed, gathered by name and released in one step
+// per name when the outermost container is gone: a name shared by many objects then costs one
+// atomic operation instead of one per member.
+class tJsonNameReleases
+{
+public:
+    tJsonNameReleases() noexcept = default;
+    tJsonNameReleases(const tJsonNameReleases&) = delete;
+    tJsonNameReleases& operator=(const tJsonNameReleases&) = delete;
+    ~tJsonNameReleases()
+    {
+        for (tSlot& slot : mSlots)
+        {
+            fFlush(slot);
+        }
+    }
+
+    void fAdd(u32 id) noexcept
+    {
+        tSlot& slot = mSlots[id % cSlotCount];
+        if (slot.mId != id)
+        {
+            fFlush(slot);
+            slot.mId = id;
+        }
+        ++slot.mCount;
+    }
+
+private:
+    static constexpr u32 cSlotCount = 64;
+
+    struct tSlot
+    {
+        u32 mId = 0;
+        s32 mCount = 0;
+    };
+
+    static void fFlush(tSlot& slot) noexcept
+    {
+        tStringPtr::fInternTable().fRelease(slot.mId, slot.mCount);
+        slot = tSlot();
+    }
+
+    tSlot mSlots[cSlotCount];
+};
+
+// The releases of the container being destroyed on this thread, when one is.
+thread_local tJsonNameReleases* tJsonReleasing = nullptr;
+
+// Destroys the container's elements, gathering the names below it unless an outer container
+// gathers them already.
+template <typename tItems>
+void fJsonDestroyItems(tItems& items) noexcept
+{
+    if (tJsonReleasing != nullptr || items.fCount() == 0)
+    {
+        items.fDeleteArray();
+        return;
+    }
+    tJsonNameReleases releases;
+    tJsonReleasing = &releases;
+    items.fDeleteArray();
+    tJsonReleasing = nullptr;
+}
+} // namespace
+
+tJsonMember::~tJsonMember()
+{
+    if (tJsonReleasing != nullptr && !mName.fNull())
+    {
+        tJsonReleasing->fAdd(mName.fDetachId());
+    }
+}
+
+tJsonArray::~tJsonArray()
+{
+    fJsonDestroyItems(*this);
+}
+
+tJsonObject::~tJsonObject()
+{
+    fJsonDestroyItems(mMembers);
+}
+
 void tJsonValue::operator delete(void* block) noexcept
 {
     if (block != nullptr)

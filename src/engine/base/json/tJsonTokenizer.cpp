@@ -1,9 +1,10 @@
-#include "engine/web/tJsonTokenizer.hpp"
+#include "engine/base/json/tJsonTokenizer.hpp"
 
 #include "engine/base/memory/tAllocStamp.hpp"
 #include "engine/base/memory/tHeap.hpp"
 #include "platform/kernel/CodePage.hpp"
 
+#include <bit>
 #include <cstring>
 
 namespace Ekr
@@ -43,6 +44,33 @@ s32 fHex4(const char* text) noexcept
         value = value * 16 + digit;
     }
     return value;
+}
+
+// The position of the first quote or backslash at or after `pos`, or `size`. Eight bytes are
+// tested at a time: a byte equal to the one looked for becomes zero after the exclusive or, and
+// the classic test for a zero byte finds it.
+u32 fFindQuoteOrBackslash(const char* text, u32 pos, u32 size) noexcept
+{
+    constexpr u64 cOnes = 0x0101010101010101ull;
+    constexpr u64 cHighs = 0x8080808080808080ull;
+    while (size - pos >= 8)
+    {
+        u64 word;
+        std::memcpy(&word, text + pos, 8);
+        const u64 quotes = word ^ (cOnes * '"');
+        const u64 backslashes = word ^ (cOnes * '\\');
+        const u64 found = (((quotes - cOnes) & ~quotes) | ((backslashes - cOnes) & ~backslashes)) & cHighs;
+        if (found != 0)
+        {
+            return pos + static_cast<u32>(std::countr_zero(found)) / 8;
+        }
+        pos += 8;
+    }
+    while (pos < size && text[pos] != '"' && text[pos] != '\\')
+    {
+        ++pos;
+    }
+    return pos;
 }
 
 // Decodes the escape after a backslash at `source` (which points at the letter) into UTF-8.
@@ -110,7 +138,8 @@ tJsonTokenizer::tJsonTokenizer(const char* text, u32 length)
 {
     if (length != 0 && text != nullptr)
     {
-        const tAllocStamp stamp("tJsonTokenizer", "src/engine/base/tJsonTokenizer.cpp", __LINE__, "", length);
+        const tAllocStamp stamp("tJsonTokenizer", "src/engine/base/json/tJsonTokenizer.cpp", __LINE__, "",
+                                length);
         mText = static_cast<char*>(tHeap::fInstance()->fAlloc(length, stamp));
         if (mText != nullptr)
         {
@@ -128,9 +157,21 @@ tJsonTokenizer::~tJsonTokenizer()
     }
 }
 
-s32 tJsonTokenizer::fOpenContainer() const noexcept
+bool tJsonTokenizer::fPush(s32 marker) noexcept
 {
-    return mStack.fCount() != 0 ? mStack[mStack.fCount() - 1] : cTokenInvalid;
+    if (mStack.fEmplaceBack(marker) == nullptr)
+    {
+        return false;
+    }
+    mTop = marker;
+    return true;
+}
+
+void tJsonTokenizer::fPop() noexcept
+{
+    const u32 count = mStack.fCount() - 1;
+    mStack.fSetCount(count);
+    mTop = count != 0 ? mStack[count - 1] : cTokenInvalid;
 }
 
 const char* tJsonTokenizer::fKindName(s32 kind) noexcept
@@ -211,11 +252,11 @@ bool tJsonTokenizer::fScan() noexcept
             }
             break;
         case ':':
-            ok = top == cTokenBeginObject && mStack.fEmplaceBack(cTokenNameSeparator) != nullptr;
+            ok = top == cTokenBeginObject && fPush(cTokenNameSeparator);
             kind = cTokenNameSeparator;
             break;
         case '[':
-            ok = top != cTokenBeginObject && mStack.fEmplaceBack(cTokenBeginArray) != nullptr;
+            ok = top != cTokenBeginObject && fPush(cTokenBeginArray);
             kind = cTokenBeginArray;
             break;
         case ']':
@@ -223,7 +264,7 @@ bool tJsonTokenizer::fScan() noexcept
             kind = cTokenEndArray;
             break;
         case '{':
-            ok = top != cTokenBeginObject && mStack.fEmplaceBack(cTokenBeginObject) != nullptr;
+            ok = top != cTokenBeginObject && fPush(cTokenBeginObject);
             kind = cTokenBeginObject;
             break;
         case '}':
@@ -268,10 +309,7 @@ bool tJsonTokenizer::fScanString() noexcept
     bool escapes = false;
     for (;;)
     {
-        while (pos < mSize && mText[pos] != '"' && mText[pos] != '\\')
-        {
-            ++pos;
-        }
+        pos = fFindQuoteOrBackslash(mText, pos, mSize);
         if (pos >= mSize)
         {
             return false;
@@ -310,6 +348,20 @@ bool tJsonTokenizer::fScanString() noexcept
     mLength = pos + 1 - mPos;
     mHasEscapes = escapes;
     mPos = pos + 1;
+    if (mKind == cTokenFieldName)
+    {
+        // The name separator that follows a name is passed over here rather than scanned as a
+        // token of its own (fNext never returns one); anything else is left to the next scan.
+        u32 next = mPos;
+        while (next < mSize && fIsSpace(mText[next]))
+        {
+            ++next;
+        }
+        if (next < mSize && mText[next] == ':' && fPush(cTokenNameSeparator))
+        {
+            mPos = next + 1;
+        }
+    }
     return true;
 }
 
@@ -383,6 +435,12 @@ bool tJsonTokenizer::fScanLiteral() noexcept
 
 bool tJsonTokenizer::fCopyValue(char* destination, u32 capacity) const noexcept
 {
+    u32 length;
+    return fCopyValue(destination, capacity, length);
+}
+
+bool tJsonTokenizer::fCopyValue(char* destination, u32 capacity, u32& length) const noexcept
+{
     if (capacity == 0 || mStart == nullptr)
     {
         return false;
@@ -401,11 +459,17 @@ bool tJsonTokenizer::fCopyValue(char* destination, u32 capacity) const noexcept
         {
             if (*source != '\\')
             {
-                if (out >= room)
+                // The run of plain bytes up to the next escape, cut at the room left.
+                const char* escape = static_cast<const char*>(std::memchr(source, '\\', end - source));
+                const u32 run = static_cast<u32>((escape != nullptr ? escape : end) - source);
+                const u32 copied = run < room - out ? run : room - out;
+                std::memcpy(destination + out, source, copied);
+                out += copied;
+                source += copied;
+                if (copied < run)
                 {
                     break;
                 }
-                destination[out++] = *source++;
                 continue;
             }
             if (++source >= end)
@@ -426,6 +490,7 @@ bool tJsonTokenizer::fCopyValue(char* destination, u32 capacity) const noexcept
             out += bytes;
         }
         destination[out] = '\0';
+        length = out;
         return true;
     }
     if (mKind >= cTokenNumber && mKind <= cTokenNull)
@@ -437,6 +502,7 @@ bool tJsonTokenizer::fCopyValue(char* destination, u32 capacity) const noexcept
         const u32 bytes = mLength < room ? mLength : room;
         std::memcpy(destination, mStart, bytes);
         destination[bytes] = '\0';
+        length = bytes;
         return true;
     }
     return false;

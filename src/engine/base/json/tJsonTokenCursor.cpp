@@ -1,4 +1,4 @@
-#include "engine/web/tJsonTokenCursor.hpp"
+#include "engine/base/json/tJsonTokenCursor.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -34,11 +34,12 @@ bool tJsonTokenStream::fPushCurrent()
             // The decoded text is never longer than the bytes between the quotes.
             const u32 offset = mPool.fCount();
             mPool.fSetCount(offset + length - 1);
+            u32 decoded;
             if (mPool.fCount() == offset + length - 1 &&
-                mTokenizer.fCopyValue(mPool.fBegin() + offset, length - 1))
+                mTokenizer.fCopyValue(mPool.fBegin() + offset, length - 1, decoded))
             {
                 token.mTextOffset = offset;
-                token.mTextLength = static_cast<u32>(std::strlen(mPool.fBegin() + offset));
+                token.mTextLength = decoded;
                 token.mTextInPool = true;
                 mPool.fSetCount(offset + token.mTextLength);
             }

@@ -39,6 +39,16 @@ public:
     // Scans one token; a name separator is passed over, so callers never receive one. False
     // at the end of the text and for malformed text (the kind is then cTokenInvalid).
     bool fNext(s32* kind = nullptr, u32* length = nullptr, const char** start = nullptr) noexcept;
+    // The same giving only the kind, for readers that walk many tokens.
+    bool fNextKind(s32& kind) noexcept
+    {
+        if (!fScan() || (mKind == cTokenNameSeparator && !fScan()))
+        {
+            return false;
+        }
+        kind = mKind;
+        return true;
+    }
 
     // The current token's text into `destination`, at most capacity - 1 bytes and a
     // terminator: for strings and field names the characters between the quotes with their
@@ -46,6 +56,8 @@ public:
     // refused), for numbers and literals the raw characters. A long text is cut, at a
     // character boundary, without failing.
     bool fCopyValue(char* destination, u32 capacity) const noexcept;
+    // The same, giving the length of the copied text.
+    bool fCopyValue(char* destination, u32 capacity, u32& length) const noexcept;
 
     // Whether the current string token holds a backslash (its text differs from its bytes).
     bool fHasEscapes() const noexcept { return mHasEscapes; }
@@ -54,7 +66,7 @@ public:
     const char* fStart() const noexcept { return mStart; }
     u32 fLength() const noexcept { return mLength; }
     // The marker on top of the container stack, or cTokenInvalid when it is empty.
-    s32 fOpenContainer() const noexcept;
+    s32 fOpenContainer() const noexcept { return mTop; }
 
     static const char* fKindName(s32 kind) noexcept;
     static s32 fDepthChange(s32 kind) noexcept
@@ -70,7 +82,8 @@ private:
     bool fScanString() noexcept;
     bool fScanNumber() noexcept;
     bool fScanLiteral() noexcept;
-    void fPop() noexcept { mStack.fSetCount(mStack.fCount() - 1); }
+    bool fPush(s32 marker) noexcept;
+    void fPop() noexcept;
 
     char* mText = nullptr;
     u32 mSize = 0;
@@ -80,6 +93,8 @@ private:
     u32 mLength = 0;
     bool mHasEscapes = false;
     bool mFailed = false;
+    // The open containers (and name separators awaiting their value); mTop mirrors the last.
     tGrowableArray<s32> mStack;
+    s32 mTop = cTokenInvalid;
 };
 } // namespace Ekr

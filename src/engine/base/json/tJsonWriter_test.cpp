@@ -1,5 +1,5 @@
-#include "engine/web/tJsonReader.hpp"
-#include "engine/web/tJsonWriter.hpp"
+#include "engine/base/json/tJsonReader.hpp"
+#include "engine/base/json/tJsonWriter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace Ekr
 {
 namespace
 {
-std::string fText(const tJsonWriter& writer)
+std::string fJsonWriterText(const tJsonWriter& writer)
 {
     u32 size = 0;
     EXPECT_FALSE(writer.fGetText(nullptr, &size));
@@ -36,11 +36,11 @@ TEST(tJsonWriter, StringsAreValidJson)
     {
         tJsonWriter writer;
         writer.fString(test.mSource);
-        EXPECT_EQ(fText(writer), test.mJson);
+        EXPECT_EQ(fJsonWriterText(writer), test.mJson);
     }
     tJsonWriter wide;
     wide.fString(u"\u20AC\U0001F600");
-    EXPECT_EQ(fText(wide), "\"\xE2\x82\xAC\xF0\x9F\x98\x80\"");
+    EXPECT_EQ(fJsonWriterText(wide), "\"\xE2\x82\xAC\xF0\x9F\x98\x80\"");
 }
 
 TEST(tJsonWriter, ContainersAndCommas)
@@ -63,7 +63,7 @@ TEST(tJsonWriter, ContainersAndCommas)
     writer.fMember("flag", false);
     writer.fMember(u"w\u00e9", u"\u00e9t\u00e9");
     writer.fEndObject();
-    EXPECT_EQ(fText(writer),
+    EXPECT_EQ(fJsonWriterText(writer),
               "{\"name\":\"x\",\"n\":2,\"empty\":{},\"list\":[true,null,\"id\",\"data\\\\a.txt\"],"
               "\"none\":null,\"flag\":false,\"w\xC3\xA9\":\"\xC3\xA9t\xC3\xA9\"}");
 }
@@ -80,7 +80,7 @@ TEST(tJsonWriter, NumbersAndCents)
     {
         tJsonWriter writer;
         writer.fNumber(test.mValue);
-        EXPECT_EQ(fText(writer), test.mText);
+        EXPECT_EQ(fJsonWriterText(writer), test.mText);
     }
     const struct
     {
@@ -91,12 +91,12 @@ TEST(tJsonWriter, NumbersAndCents)
     {
         tJsonWriter writer;
         writer.fCents(test.mAmount);
-        EXPECT_EQ(fText(writer), test.mText);
+        EXPECT_EQ(fJsonWriterText(writer), test.mText);
     }
     EXPECT_EQ(tJsonWriter::fAmountFromCents(1999.0), 19.99);
     tJsonWriter infinite;
     infinite.fNumber(1.0 / 0.0);
-    EXPECT_EQ(fText(infinite), "null");
+    EXPECT_EQ(fJsonWriterText(infinite), "null");
 }
 
 TEST(tJsonWriter, ReadOutSizes)
@@ -112,7 +112,7 @@ TEST(tJsonWriter, ReadOutSizes)
     writer.fComma();
     writer.fComma();
     writer.fEndArray();
-    EXPECT_EQ(fText(writer), "\"ab\"]") << "closing removes every trailing comma";
+    EXPECT_EQ(fJsonWriterText(writer), "\"ab\"]") << "closing removes every trailing comma";
 
     tJsonWriter wide;
     wide.fMember("k", "\xC3\xA9");
@@ -156,7 +156,7 @@ TEST(tJsonWriter, RoundTripThroughTheReader)
     writer.fEndObject();
 
     tJsonObject object;
-    ASSERT_TRUE(tJsonReader(fText(writer)).fReadObject(object));
+    ASSERT_TRUE(tJsonReader(fJsonWriterText(writer)).fReadObject(object));
     EXPECT_EQ(*object.fFind("name")->mValue.fGet<std::string>(), name);
     EXPECT_EQ(*object.fFind("quote")->mValue.fGet<std::string>(), "say \"hi\"\n\\");
     const tJsonArray& items = *object.fFind("items")->mValue.fGet<tJsonArray>();

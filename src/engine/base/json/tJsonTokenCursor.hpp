@@ -7,7 +7,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
-#include "engine/web/tJsonTokenizer.hpp"
+#include "engine/base/json/tJsonTokenizer.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 
 #include <string_view>

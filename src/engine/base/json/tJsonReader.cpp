@@ -1,7 +1,8 @@
-#include "engine/web/tJsonReader.hpp"
+#include "engine/base/json/tJsonReader.hpp"
 
 #include "engine/base/text/StringUtil.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -73,7 +74,7 @@ public:
 
     bool fNext(s32& kind) noexcept
     {
-        if (!mLexer.fNext(&kind))
+        if (!mLexer.fNextKind(kind))
         {
             return false;
         }
@@ -95,11 +96,12 @@ public:
                 return true;
             }
             mScratch.fSetCount(length - 1);
-            if (mScratch.fCount() != length - 1 || !mLexer.fCopyValue(mScratch.fBegin(), length - 1))
+            u32 decoded;
+            if (mScratch.fCount() != length - 1 || !mLexer.fCopyValue(mScratch.fBegin(), length - 1, decoded))
             {
                 return false;
             }
-            text = std::string_view(mScratch.fBegin());
+            text = std::string_view(mScratch.fBegin(), decoded);
             return true;
         }
         if (kind >= cTokenNumber && kind <= cTokenNull)
@@ -263,6 +265,10 @@ public:
                 const bool read = fReadValue(kind, caseSensitive, value);
                 if (value)
                 {
+                    if (array.fCapacity() == 0)
+                    {
+                        array.fReserve(cFirstElementRoom);
+                    }
                     array.fEmplaceBack(std::move(value));
                 }
                 if (!read)
@@ -282,19 +288,72 @@ private:
     // Room for the members of an object, made when its first member is read: growing one
     // member at a time moves every member several times over.
     static constexpr u32 cFirstMemberRoom = 8;
+    // The same for the elements of an array (growth from one element at a time is slow).
+    static constexpr u32 cFirstElementRoom = 4;
 
     // Member names repeat from object to object: a small cache of the handles made during
     // this read, with a copy of their short texts, spares most look-ups in the process's
-    // intern table.
+    // intern table. Each cached name also holds a bank of references taken in one step, so
+    // that handing the name to a member costs no atomic operation; what is left of a bank goes
+    // back when the name leaves the cache or the read ends. Banks double with use.
     static constexpr u32 cNameCacheSize = 64;
     static constexpr u32 cCachedNameLength = 23;
+    static constexpr s32 cLargestBank = 1024;
 
     struct tCachedName
     {
         tStringPtr mName;
+        s32 mBank = 0;
+        s32 mRefill = 1;
         u8 mLength = 0;
         char mText[cCachedNameLength];
+
+        void fReturnBank() noexcept
+        {
+            if (mBank != 0)
+            {
+                tStringPtr::fInternTable().fRelease(mName.fId(), mBank);
+                mBank = 0;
+            }
+        }
     };
+
+public:
+    ~tJsonTreeReader()
+    {
+        for (tCachedName& cached : mNames)
+        {
+            cached.fReturnBank();
+        }
+    }
+
+private:
+    // Whether the cached text (of the same length, at most cCachedNameLength bytes) is `text`;
+    // short names are compared without a call to the C library.
+    static bool fSameText(const char* cached, std::string_view text) noexcept
+    {
+        const char* bytes = text.data();
+        std::size_t size = text.size();
+        for (; size >= 8; size -= 8, cached += 8, bytes += 8)
+        {
+            u64 left;
+            u64 right;
+            std::memcpy(&left, cached, 8);
+            std::memcpy(&right, bytes, 8);
+            if (left != right)
+            {
+                return false;
+            }
+        }
+        for (; size != 0; --size)
+        {
+            if (*cached++ != *bytes++)
+            {
+                return false;
+            }
+        }
+        return true;
+    }
 
     tStringPtr fName(std::string_view text)
     {
@@ -302,20 +361,33 @@ private:
         {
             return tStringPtr(text);
         }
+        // The length and three of the bytes tell most names apart; a collision only costs a
+        // look-up in the intern table.
         u32 hash = static_cast<u32>(text.size());
-        for (const char c : text)
+        if (!text.empty())
         {
-            hash = hash * 31 + static_cast<u8>(c);
+            hash =
+                ((hash * 31 + static_cast<u8>(text.front())) * 31 + static_cast<u8>(text[text.size() / 2])) *
+                    31 +
+                static_cast<u8>(text.back());
         }
         tCachedName& cached = mNames[hash % cNameCacheSize];
-        if (cached.mName.fNull() || cached.mLength != text.size() ||
-            std::memcmp(cached.mText, text.data(), text.size()) != 0)
+        if (cached.mName.fNull() || cached.mLength != text.size() || !fSameText(cached.mText, text))
         {
+            cached.fReturnBank();
             cached.mName = tStringPtr(text);
+            cached.mRefill = 1;
             cached.mLength = static_cast<u8>(text.size());
             std::memcpy(cached.mText, text.data(), text.size());
         }
-        return cached.mName;
+        if (cached.mBank == 0)
+        {
+            tStringPtr::fInternTable().fAddRef(cached.mName.fId(), cached.mRefill);
+            cached.mBank = cached.mRefill;
+            cached.mRefill = std::min(cached.mRefill * 2, cLargestBank);
+        }
+        --cached.mBank;
+        return tStringPtr::fAdoptId(cached.mName.fId());
     }
 
     tSource& mSource;

@@ -137,7 +137,7 @@ public:
     tJsonMember(tJsonMember&&) noexcept = default;
     tJsonMember& operator=(const tJsonMember&) = default;
     tJsonMember& operator=(tJsonMember&&) noexcept = default;
-    virtual ~tJsonMember() = default;
+    virtual ~tJsonMember();
 
     tStringPtr mName;
     tJsonValuePtr mValue;
@@ -145,6 +145,13 @@ public:
 
 class tJsonArray : public tGrowableArray<tJsonValuePtr>
 {
+public:
+    tJsonArray() noexcept = default;
+    tJsonArray(const tJsonArray&) = default;
+    tJsonArray(tJsonArray&&) noexcept = default;
+    tJsonArray& operator=(const tJsonArray&) = default;
+    tJsonArray& operator=(tJsonArray&&) noexcept = default;
+    ~tJsonArray();
 };
 
 class tJsonObject
@@ -153,6 +160,11 @@ public:
     // Zero makes names case-insensitive: the index keeps them lower-cased, the members keep
     // them as given.
     explicit tJsonObject(u32 caseSensitive = 1) noexcept : mCaseSensitive(caseSensitive) {}
+    tJsonObject(const tJsonObject&) = default;
+    tJsonObject(tJsonObject&&) noexcept = default;
+    tJsonObject& operator=(const tJsonObject&) = default;
+    tJsonObject& operator=(tJsonObject&&) noexcept = default;
+    ~tJsonObject();
 
     // Adds a copy of the member. A member whose name is present already is appended too; the
     // index then finds the newer one. False when the heap gave no block.

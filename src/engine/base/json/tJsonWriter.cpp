@@ -1,4 +1,4 @@
-#include "engine/web/tJsonWriter.hpp"
+#include "engine/base/json/tJsonWriter.hpp"
 
 #include "engine/base/text/StringUtil.hpp"
 

@@ -1,5 +1,5 @@
-#include "engine/web/tJsonTokenCursor.hpp"
-#include "engine/web/tJsonTokenizer.hpp"
+#include "engine/base/json/tJsonTokenCursor.hpp"
+#include "engine/base/json/tJsonTokenizer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,16 @@ namespace Ekr
 namespace
 {
 // The kinds the lexer gives for a text, and whether it stopped on malformed text.
-struct tScan
+struct tJsonTokenizerScan
 {
     std::vector<s32> mKinds;
     bool mMalformed = false;
 };
 
-tScan fScanAll(const std::string& text)
+tJsonTokenizerScan fJsonTokenizerScanAll(const std::string& text)
 {
     tJsonTokenizer tokenizer(text.data(), static_cast<u32>(text.size()));
-    tScan scan;
+    tJsonTokenizerScan scan;
     s32 kind;
     while (tokenizer.fNext(&kind))
     {
@@ -31,7 +31,7 @@ tScan fScanAll(const std::string& text)
 }
 
 // The decoded text of the first string value of `[<string>]`; false when it is refused.
-bool fDecode(const std::string& quoted, std::string& text, u32 capacity = 64)
+bool fJsonTokenizerDecode(const std::string& quoted, std::string& text, u32 capacity = 64)
 {
     const std::string json = "[" + quoted + "]";
     tJsonTokenizer tokenizer(json.data(), static_cast<u32>(json.size()));
@@ -51,7 +51,7 @@ bool fDecode(const std::string& quoted, std::string& text, u32 capacity = 64)
 
 TEST(tJsonTokenizer, ObjectTokensWithTheNameSeparatorsPassedOver)
 {
-    const tScan scan = fScanAll(R"({"a":"b","c":[1,2]})");
+    const tJsonTokenizerScan scan = fJsonTokenizerScanAll(R"({"a":"b","c":[1,2]})");
     const std::vector<s32> expected = {cTokenBeginObject,     cTokenFieldName,      cTokenString,
                                        cTokenObjectSeparator, cTokenFieldName,      cTokenBeginArray,
                                        cTokenNumber,          cTokenValueSeparator, cTokenNumber,
@@ -90,7 +90,7 @@ TEST(tJsonTokenizer, StructureAndLexemeRules)
     };
     for (const auto& test : cases)
     {
-        const tScan scan = fScanAll(test.mText);
+        const tJsonTokenizerScan scan = fJsonTokenizerScanAll(test.mText);
         EXPECT_EQ(scan.mKinds, test.mKinds) << test.mText;
         EXPECT_EQ(scan.mMalformed, test.mMalformed) << test.mText;
     }
@@ -129,19 +129,19 @@ TEST(tJsonTokenizer, EscapesDecodeToUtf8)
     for (const auto& test : cases)
     {
         std::string text;
-        EXPECT_TRUE(fDecode(test.mQuoted, text)) << test.mQuoted;
+        EXPECT_TRUE(fJsonTokenizerDecode(test.mQuoted, text)) << test.mQuoted;
         EXPECT_EQ(text, test.mText) << test.mQuoted;
     }
     std::string text;
-    EXPECT_FALSE(fDecode(R"("a\u0000b")", text)) << "a zero character would end the text early";
+    EXPECT_FALSE(fJsonTokenizerDecode(R"("a\u0000b")", text)) << "a zero character would end the text early";
 }
 
 TEST(tJsonTokenizer, CopyingCutsAtTheCapacityAndAtCharacterBoundaries)
 {
     std::string text;
-    ASSERT_TRUE(fDecode(R"("0123456789")", text, 4));
+    ASSERT_TRUE(fJsonTokenizerDecode(R"("0123456789")", text, 4));
     EXPECT_EQ(text, "012");
-    ASSERT_TRUE(fDecode(R"("a\u20ACb")", text, 3));
+    ASSERT_TRUE(fJsonTokenizerDecode(R"("a\u20ACb")", text, 3));
     EXPECT_EQ(text, "a") << "a character that does not fit whole is left out";
 
     const std::string json = "[12.5]";
@@ -196,7 +196,7 @@ TEST(tJsonTokenCursor, TextWithoutQuotesCutToTheBuffer)
 }
 
 // Builds an array of `count` strings whose texts need decoding, and the texts themselves.
-std::string fEscapedArray(u32 count, std::vector<std::string>& texts)
+std::string fJsonCursorEscapedArray(u32 count, std::vector<std::string>& texts)
 {
     std::string json = "[";
     for (u32 i = 0; i < count; ++i)
@@ -210,7 +210,7 @@ std::string fEscapedArray(u32 count, std::vector<std::string>& texts)
 TEST(tJsonTokenCursor, WindowKeepsWhatTheRearmostCursorStillNeeds)
 {
     std::vector<std::string> texts;
-    const std::string json = fEscapedArray(1000, texts);
+    const std::string json = fJsonCursorEscapedArray(1000, texts);
     tJsonTokenCursor front(json.data(), static_cast<u32>(json.size()));
     tJsonTokenCursor rear(front);
     ASSERT_TRUE(rear.fNext());
@@ -248,7 +248,7 @@ TEST(tJsonTokenCursor, WindowKeepsWhatTheRearmostCursorStillNeeds)
 TEST(tJsonTokenCursor, OneCursorReadsThroughASmallWindow)
 {
     std::vector<std::string> texts;
-    const std::string json = fEscapedArray(5000, texts);
+    const std::string json = fJsonCursorEscapedArray(5000, texts);
     tJsonTokenCursor cursor(json.data(), static_cast<u32>(json.size()));
     u32 strings = 0;
     u32 largestWindow = 0;

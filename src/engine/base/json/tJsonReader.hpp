@@ -12,8 +12,8 @@
 // exhaust it.
 
 #include "engine/base/core/Types.hpp"
-#include "engine/web/tJsonObject.hpp"
-#include "engine/web/tJsonTokenCursor.hpp"
+#include "engine/base/json/tJsonObject.hpp"
+#include "engine/base/json/tJsonTokenCursor.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "engine/web/tJsonReader.hpp"
+#include "engine/base/json/tJsonReader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@ namespace Ekr
 {
 namespace
 {
-bool fParse(const std::string& json, tJsonObject& object)
+bool fJsonReaderParse(const std::string& json, tJsonObject& object)
 {
     return tJsonReader(json).fReadObject(object);
 }
 
-const f64* fNumber(tJsonObject& object, const char* name)
+const f64* fJsonReaderNumber(tJsonObject& object, const char* name)
 {
     tJsonMember* member = object.fFind(name);
     return member != nullptr ? member->mValue.fGet<f64>() : nullptr;
@@ -24,23 +24,24 @@ TEST(tJsonReader, DuplicateMembersInAnyCase)
 {
     const std::string json = R"({"A": 1, "a": 2})";
     tJsonObject insensitive(0);
-    ASSERT_TRUE(fParse(json, insensitive));
+    ASSERT_TRUE(fJsonReaderParse(json, insensitive));
     ASSERT_EQ(insensitive.mMembers.fCount(), 2u);
     EXPECT_EQ(insensitive.mMembers[0].mName.fView(), "A");
     EXPECT_EQ(insensitive.mMembers[1].mName.fView(), "a");
-    EXPECT_EQ(*fNumber(insensitive, "a"), 2.0);
-    EXPECT_EQ(*fNumber(insensitive, "A"), 2.0) << "both names find the newer member";
+    EXPECT_EQ(*fJsonReaderNumber(insensitive, "a"), 2.0);
+    EXPECT_EQ(*fJsonReaderNumber(insensitive, "A"), 2.0) << "both names find the newer member";
 
     tJsonObject sensitive(1);
-    ASSERT_TRUE(fParse(json, sensitive));
-    EXPECT_EQ(*fNumber(sensitive, "A"), 1.0);
-    EXPECT_EQ(*fNumber(sensitive, "a"), 2.0);
+    ASSERT_TRUE(fJsonReaderParse(json, sensitive));
+    EXPECT_EQ(*fJsonReaderNumber(sensitive, "A"), 1.0);
+    EXPECT_EQ(*fJsonReaderNumber(sensitive, "a"), 2.0);
 }
 
 TEST(tJsonReader, NullMembersAndElementsAreDropped)
 {
     tJsonObject object;
-    ASSERT_TRUE(fParse(R"({"x": null, "y": true, "list": [1, null, "s"], "none": [], "empty": {}})", object));
+    ASSERT_TRUE(fJsonReaderParse(R"({"x": null, "y": true, "list": [1, null, "s"], "none": [], "empty": {}})",
+                                 object));
     ASSERT_EQ(object.mMembers.fCount(), 4u);
     EXPECT_EQ(object.fFind("x"), nullptr);
     ASSERT_NE(object.fFind("y")->mValue.fGet<u32>(), nullptr);
@@ -59,7 +60,7 @@ TEST(tJsonReader, NullMembersAndElementsAreDropped)
 TEST(tJsonReader, EmptyContainersAndNestedCaseFlag)
 {
     tJsonObject object(0);
-    ASSERT_TRUE(fParse("{}", object));
+    ASSERT_TRUE(fJsonReaderParse("{}", object));
     EXPECT_EQ(object.mMembers.fCount(), 0u);
     tJsonArray array;
     ASSERT_TRUE(tJsonReader("[]").fReadArray(array, 0));
@@ -76,8 +77,8 @@ TEST(tJsonReader, EmptyContainersAndNestedCaseFlag)
 TEST(tJsonReader, MissingOpeningTokenLeavesTheDocumentEmpty)
 {
     tJsonObject object;
-    EXPECT_FALSE(fParse("[1, 2]", object));
-    EXPECT_FALSE(fParse("", object));
+    EXPECT_FALSE(fJsonReaderParse("[1, 2]", object));
+    EXPECT_FALSE(fJsonReaderParse("", object));
     EXPECT_EQ(object.mMembers.fCount(), 0u);
 }
 
@@ -87,16 +88,16 @@ TEST(tJsonReader, TruncatedOrMalformedTextFails)
     for (std::size_t cut = 1; cut < json.size(); ++cut)
     {
         tJsonObject object;
-        EXPECT_FALSE(fParse(json.substr(0, cut), object)) << json.substr(0, cut);
+        EXPECT_FALSE(fJsonReaderParse(json.substr(0, cut), object)) << json.substr(0, cut);
     }
     tJsonObject whole;
-    EXPECT_TRUE(fParse(json, whole));
+    EXPECT_TRUE(fJsonReaderParse(json, whole));
 
     tJsonObject partial;
-    EXPECT_FALSE(fParse(R"({"a": 1, "b": "x\u0000y", "c": 3})", partial));
+    EXPECT_FALSE(fJsonReaderParse(R"({"a": 1, "b": "x\u0000y", "c": 3})", partial));
     EXPECT_NE(partial.fFind("a"), nullptr) << "what was read before the failure stays";
     EXPECT_EQ(partial.fFind("c"), nullptr);
-    EXPECT_FALSE(fParse(R"({"a": [1, 2 @]})", partial));
+    EXPECT_FALSE(fJsonReaderParse(R"({"a": [1, 2 @]})", partial));
 }
 
 TEST(tJsonReader, NestingDeeperThanTheBoundFails)
@@ -104,11 +105,11 @@ TEST(tJsonReader, NestingDeeperThanTheBoundFails)
     // The document itself is the first level, so a member can nest one level less.
     const auto nested = [](s32 levels) { return std::string(levels, '[') + std::string(levels, ']'); };
     tJsonObject atBound;
-    EXPECT_TRUE(fParse("{\"a\": " + nested(tJsonReader::cMaxDepth - 1) + "}", atBound));
+    EXPECT_TRUE(fJsonReaderParse("{\"a\": " + nested(tJsonReader::cMaxDepth - 1) + "}", atBound));
     ASSERT_NE(atBound.fFind("a"), nullptr);
 
     tJsonObject beyond;
-    EXPECT_FALSE(fParse("{\"x\": 1, \"a\": " + nested(tJsonReader::cMaxDepth) + "}", beyond));
+    EXPECT_FALSE(fJsonReaderParse("{\"x\": 1, \"a\": " + nested(tJsonReader::cMaxDepth) + "}", beyond));
     EXPECT_NE(beyond.fFind("x"), nullptr) << "what was read before the failure stays";
 
     // Far deeper than any call stack would take.
@@ -121,11 +122,11 @@ TEST(tJsonReader, LongTextsAndNumbersArriveWhole)
 {
     const std::string text(5000, 'q');
     tJsonObject object;
-    ASSERT_TRUE(
-        fParse("{\"" + text + "\": \"" + text + "\", \"n\": -12.5e2, \"big\": 123456789012}", object));
+    ASSERT_TRUE(fJsonReaderParse(
+        "{\"" + text + "\": \"" + text + "\", \"n\": -12.5e2, \"big\": 123456789012}", object));
     EXPECT_EQ(*object.fFind(text)->mValue.fGet<std::string>(), text);
-    EXPECT_EQ(*fNumber(object, "n"), -1250.0);
-    EXPECT_EQ(*fNumber(object, "big"), 123456789012.0);
+    EXPECT_EQ(*fJsonReaderNumber(object, "n"), -1250.0);
+    EXPECT_EQ(*fJsonReaderNumber(object, "big"), 123456789012.0);
 }
 
 TEST(tJsonReader, SingleValueReadsMoveOnlyOnSuccess)
@@ -187,6 +188,43 @@ TEST(tJsonReader, ReadMemberSkipsContainersAndParsesScalars)
     EXPECT_EQ(interned.fView(), "77");
 }
 
+// Member names are counted references: a document holds one per member, from the read until it
+// is destroyed, however many objects share a name and whatever the name's length.
+TEST(tJsonReader, DocumentsHoldOneNameReferencePerMember)
+{
+    const tStringPtr id("id");
+    const tStringPtr child("child");
+    const tStringPtr longName("a_member_name_longer_than_most_names");
+    const s32 idBase = id.fRefCount();
+    const s32 childBase = child.fRefCount();
+    const s32 longBase = longName.fRefCount();
+    std::string json = "[";
+    for (u32 i = 0; i < 300; ++i)
+    {
+        json += (i != 0 ? "," : "") +
+                std::string(R"({"id": 1, "child": {"id": 2}, "a_member_name_longer_than_most_names": true})");
+    }
+    json += "]";
+    {
+        tJsonArray array;
+        ASSERT_TRUE(tJsonReader(json).fReadArray(array, 1));
+        ASSERT_EQ(array.fCount(), 300u);
+        EXPECT_EQ(id.fRefCount(), idBase + 600);
+        EXPECT_EQ(child.fRefCount(), childBase + 300);
+        EXPECT_EQ(longName.fRefCount(), longBase + 300);
+        {
+            const tJsonArray copy(array);
+            EXPECT_EQ(id.fRefCount(), idBase + 1200);
+        }
+        EXPECT_EQ(id.fRefCount(), idBase + 600);
+        EXPECT_EQ(array[0].fGet<tJsonObject>()->fRemove(id), 1u);
+        EXPECT_EQ(id.fRefCount(), idBase + 599);
+    }
+    EXPECT_EQ(id.fRefCount(), idBase);
+    EXPECT_EQ(child.fRefCount(), childBase);
+    EXPECT_EQ(longName.fRefCount(), longBase);
+}
+
 // A reader walks the lexer itself unless a copy of it shares the token window or a peek read
 // ahead; both ways must build the same document and leave the reader at the same place.
 TEST(tJsonReader, SharedAndPrivateReadersBuildTheSameDocument)
@@ -211,7 +249,7 @@ TEST(tJsonReader, SharedAndPrivateReadersBuildTheSameDocument)
         EXPECT_EQ(*list[0].fGet<f64>(), 1.0);
         const tJsonArray& inner = *list[1].fGet<tJsonArray>();
         EXPECT_EQ(*inner[1].fGet<tJsonObject>()->fFind("x")->mValue.fGet<u32>(), 1u);
-        EXPECT_EQ(*fNumber(object, "d"), 2.0);
+        EXPECT_EQ(*fJsonReaderNumber(object, "d"), 2.0);
         EXPECT_EQ(used.fDepth(), 0);
         s32 next = 0;
         EXPECT_TRUE(used.fSeekBeginObject() && used.fReadMember("next", next));
@@ -227,29 +265,29 @@ TEST(tJsonObject, LargeObjectsFindTheNewestMemberOfAName)
         json += "\"m" + std::to_string(i % 12) + "\": " + std::to_string(i) + (i < 19 ? ", " : "}");
     }
     tJsonObject object;
-    ASSERT_TRUE(fParse(json, object));
+    ASSERT_TRUE(fJsonReaderParse(json, object));
     ASSERT_EQ(object.mMembers.fCount(), 20u);
-    EXPECT_EQ(*fNumber(object, "m3"), 15.0);
-    EXPECT_EQ(*fNumber(object, "m11"), 11.0);
-    EXPECT_EQ(fNumber(object, "m12"), nullptr);
+    EXPECT_EQ(*fJsonReaderNumber(object, "m3"), 15.0);
+    EXPECT_EQ(*fJsonReaderNumber(object, "m11"), 11.0);
+    EXPECT_EQ(fJsonReaderNumber(object, "m12"), nullptr);
     ASSERT_TRUE(object.fAdd(tStringPtr("m11"), 99.0));
-    EXPECT_EQ(*fNumber(object, "m11"), 99.0) << "a member added after a look-up is found";
+    EXPECT_EQ(*fJsonReaderNumber(object, "m11"), 99.0) << "a member added after a look-up is found";
 }
 
 TEST(tJsonObject, RemoveMovesTheLastMemberIntoPlace)
 {
     tJsonObject object;
-    ASSERT_TRUE(fParse(R"({"first": 1, "second": 2, "third": 3})", object));
+    ASSERT_TRUE(fJsonReaderParse(R"({"first": 1, "second": 2, "third": 3})", object));
     EXPECT_EQ(object.fRemove(tStringPtr("first")), 1u);
     EXPECT_EQ(object.fRemove(tStringPtr("first")), 0u);
     ASSERT_EQ(object.mMembers.fCount(), 2u);
     EXPECT_EQ(object.mMembers[0].mName.fView(), "third");
     EXPECT_EQ(*object.fFindIndex(tStringPtr("third")), 0u);
-    EXPECT_EQ(*fNumber(object, "second"), 2.0);
+    EXPECT_EQ(*fJsonReaderNumber(object, "second"), 2.0);
 
     // A member moved into a hole keeps the index of the newer member of its name.
     tJsonObject shadowed;
-    ASSERT_TRUE(fParse(R"({"x": 0, "y": 1, "a": "old", "a": "new"})", shadowed));
+    ASSERT_TRUE(fJsonReaderParse(R"({"x": 0, "y": 1, "a": "old", "a": "new"})", shadowed));
     shadowed.fRemove(tStringPtr("y"));
     shadowed.fRemove(tStringPtr("x"));
     EXPECT_EQ(*shadowed.fFind("a")->mValue.fGet<std::string>(), "new");
