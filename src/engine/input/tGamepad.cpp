@@ -345,6 +345,26 @@ void tGamepad::fFinishState(tGamepadState& state) noexcept
     state.mButtons &= ~mConsumed;
 }
 
+void tGamepad::fSetCapacity(u32 capacity)
+{
+    capacity = std::max(capacity, 2u);
+    if (capacity == mStates.fCapacity())
+    {
+        return;
+    }
+    tRingBuffer<tGamepadState> states(capacity);
+    const u32 kept = std::min(mStates.fCount(), capacity);
+    for (u32 i = kept; i < capacity; ++i)
+    {
+        states.fPushBack(tGamepadState{});
+    }
+    for (u32 i = 0; i < kept; ++i)
+    {
+        states.fPushBack(mStates[mStates.fCount() - kept + i]);
+    }
+    mStates = std::move(states);
+}
+
 bool tGamepad::fButtonHeldFor(u32 mask, s32 frames) const noexcept
 {
     for (s32 k = 0; k <= frames; ++k)

@@ -120,6 +120,9 @@ public:
     void fReadDevice(tGamepadState& state, f32 frameTime);
     // Appends a state made elsewhere.
     void fPushState(const tGamepadState& state) { mStates.fPushBack(state); }
+    // A ring of at least two states, keeping the newest; always full, the oldest states
+    // zeroed when it grows.
+    void fSetCapacity(u32 capacity);
 
     // The k-th newest state (0 the newest).
     const tGamepadState& fState(u32 history = 0) const noexcept

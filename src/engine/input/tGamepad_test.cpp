@@ -212,6 +212,29 @@ TEST_F(tGamepadTest, StatusLine)
     EXPECT_EQ(std::string(null.fCStr()), "[?] = { disconnected Id=null }");
 }
 
+TEST(tGamepadRing, CapacityAndOldestDropped)
+{
+    tRefCounterPtr<tGamepad> pad = tGamepad::fCreateDefault();
+    for (u32 i = 1; i <= 13; ++i)
+    {
+        tGamepadState state;
+        state.mButtons = i;
+        pad->fPushState(state);
+    }
+    EXPECT_EQ(pad->fState(0).mButtons, 13u);
+    EXPECT_EQ(pad->fState(11).mButtons, 2u);
+    pad->fSetCapacity(3);
+    EXPECT_EQ(pad->fHistorySize(), 3u);
+    EXPECT_EQ(pad->fState(0).mButtons, 13u);
+    EXPECT_EQ(pad->fState(2).mButtons, 11u);
+    pad->fSetCapacity(1);
+    EXPECT_EQ(pad->fHistorySize(), 2u);
+    EXPECT_EQ(pad->fState(1).mButtons, 12u);
+    pad->fSetCapacity(4);
+    EXPECT_EQ(pad->fState(1).mButtons, 12u);
+    EXPECT_EQ(pad->fState(3).mButtons, 0u);
+}
+
 TEST(tGamepadNames, LookUps)
 {
     EXPECT_EQ(tGamepad::fButtonsFromName(tStringPtr("DPADUP")), 1u);
