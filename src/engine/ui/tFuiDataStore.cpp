@@ -1,6 +1,12 @@
 #include "engine/ui/tFuiDataStore.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/debug/FatalError.hpp"
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/text/tEnumNames.hpp"
+
+#include <string>
 
 #include <algorithm>
 
@@ -8,6 +14,11 @@ namespace Ekr
 {
 tDataStoreFunction::tDataStoreFunction(const char* name, tIntFunction function)
     : mName(name), mKind(tDataStoreResult::cInt), mInt(std::move(function))
+{
+}
+
+tDataStoreFunction::tDataStoreFunction(const char* name, tFloatFunction function)
+    : mName(name), mKind(tDataStoreResult::cFloat), mFloat(std::move(function))
 {
 }
 
@@ -34,6 +45,9 @@ tDataStoreResult tDataStoreFunction::fExecute(void* instance, tFuiFunctionArgs& 
     {
         case tDataStoreResult::cInt:
             result.mInt = mInt(instance, args);
+            break;
+        case tDataStoreResult::cFloat:
+            result.mFloat = mFloat(instance, args);
             break;
         case tDataStoreResult::cText:
             result.mText = mText(instance, args);
@@ -149,6 +163,26 @@ tDataStoreObject tFuiDataStore::fFindInstance(std::string_view name) const
         }
     }
     return {};
+}
+
+void tFuiDataStore::fReportBadRequestType(const char* caller, const char* typeName)
+{
+    static const char* const cLevels[] = {"None", "Log", "Warning", "Assert"};
+    static const tEnumNames levels("", cLevels, 4);
+    static tDevVarEnum report("Fui_Errors_BadRequestType", 2, levels);
+    const u32 level = report;
+    if (level == 0)
+    {
+        return;
+    }
+    const std::string message =
+        std::string(caller) + ": the UI asked for a result of another kind than " + typeName;
+    if (level >= 3)
+    {
+        fFatalError(message.c_str());
+        return;
+    }
+    fLogRaw(0, "%s%s\n", level == 2 ? "Warning: " : "", message.c_str());
 }
 
 bool tFuiDataStore::fExecute(const tDataStoreObject& object, const char* function, tFuiFunctionArgs args,

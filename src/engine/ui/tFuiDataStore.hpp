@@ -2,8 +2,8 @@
 
 // The data store through which the UI's movies reach native objects: classes, found by their
 // run-time type names ("class Ekr::tUser"), carry named functions; named instances of those
-// classes are registered for the movies to call on. A function takes up to three integer
-// arguments and gives an integer, a text, an object of a registered class, or nothing. A
+// classes are registered for the movies to call on. A function takes integer and text
+// arguments and gives an integer, a float, a text, an object of a registered class, or nothing. A
 // class may name base classes, whose functions it offers as well, each at the offset of that
 // base within the derived object. Main thread only.
 
@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,16 +22,40 @@ namespace Ekr
 {
 class tDataStoreClass;
 
-// The integer arguments of one call, taken in order; missing ones read 0.
+// One argument of a call: an integer or a text.
+struct tFuiArgument
+{
+    tFuiArgument(s32 value) : mIsText(false), mInt(value) {}
+    tFuiArgument(const char* text) : mIsText(true), mText(text != nullptr ? text : "") {}
+
+    bool mIsText;
+    s32 mInt = 0;
+    std::string mText;
+};
+
+// The arguments of one call, taken in order. A missing argument, or one of the other kind,
+// reads 0 or the empty text.
 class tFuiFunctionArgs
 {
 public:
-    tFuiFunctionArgs(s32 a0 = 0, s32 a1 = 0, s32 a2 = 0) noexcept : mArgs{a0, a1, a2} {}
-    s32 fNextInt() noexcept { return mNext < 3 ? mArgs[mNext++] : 0; }
+    tFuiFunctionArgs() = default;
+    tFuiFunctionArgs(std::initializer_list<tFuiArgument> args) : mArgs(args) {}
+    s32 fNextInt() noexcept
+    {
+        const tFuiArgument* const arg = fNext();
+        return arg != nullptr && !arg->mIsText ? arg->mInt : 0;
+    }
+    std::string fNextString()
+    {
+        const tFuiArgument* const arg = fNext();
+        return arg != nullptr && arg->mIsText ? arg->mText : std::string();
+    }
 
 private:
-    s32 mArgs[3];
-    u32 mNext = 0;
+    const tFuiArgument* fNext() noexcept { return mNext < mArgs.size() ? &mArgs[mNext++] : nullptr; }
+
+    std::vector<tFuiArgument> mArgs;
+    std::size_t mNext = 0;
 };
 
 // An object handed to the UI: an instance and the class to call it through; null when empty.
@@ -46,11 +71,13 @@ struct tDataStoreResult
     {
         cNone,
         cInt,
+        cFloat,
         cText,
         cObject,
     };
     eKind mKind = cNone;
     s32 mInt = 0;
+    f32 mFloat = 0.0f;
     tLocalizedString mText;
     tDataStoreObject mObject;
 };
@@ -60,11 +87,13 @@ class tDataStoreFunction
 {
 public:
     using tIntFunction = std::function<s32(void* instance, tFuiFunctionArgs& args)>;
+    using tFloatFunction = std::function<f32(void* instance, tFuiFunctionArgs& args)>;
     using tTextFunction = std::function<tLocalizedString(void* instance, tFuiFunctionArgs& args)>;
     using tObjectFunction = std::function<tDataStoreObject(void* instance, tFuiFunctionArgs& args)>;
     using tVoidFunction = std::function<void(void* instance, tFuiFunctionArgs& args)>;
 
     tDataStoreFunction(const char* name, tIntFunction function);
+    tDataStoreFunction(const char* name, tFloatFunction function);
     tDataStoreFunction(const char* name, tTextFunction function);
     tDataStoreFunction(const char* name, tObjectFunction function);
     tDataStoreFunction(const char* name, tVoidFunction function);
@@ -77,6 +106,7 @@ private:
     tStringPtr mName;
     tDataStoreResult::eKind mKind;
     tIntFunction mInt;
+    tFloatFunction mFloat;
     tTextFunction mText;
     tObjectFunction mObject;
     tVoidFunction mVoid;
@@ -121,6 +151,10 @@ public:
     bool fRegisterInstance(const char* name, std::string_view typeName, void* instance);
     void fUnregisterInstance(const char* name);
     tDataStoreObject fFindInstance(std::string_view name) const;
+
+    // Reports that a member could not answer in the kind the UI asked for, at the level of
+    // "Fui_Errors_BadRequestType" ("None", "Log", "Warning", "Assert"; "Warning" by default).
+    static void fReportBadRequestType(const char* caller, const char* typeName);
 
     // Calls a function on an object; false when the object is null or has no such function.
     static bool fExecute(const tDataStoreObject& object, const char* function, tFuiFunctionArgs args,
