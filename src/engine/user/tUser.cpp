@@ -447,10 +447,10 @@ void tUser::fQueueProfileTask(tUser* user, tProfileTask task)
         return;
     }
     tRefCounterPtr<tUser> held(user);
-    fPostWorkerJob([held, task]() { held->fReadProfileFile(task); });
+    fPostWorkerJob([held, task]() mutable { held->fReadProfileFile(task, held); });
 }
 
-void tUser::fReadProfileFile(tProfileTask task)
+void tUser::fReadProfileFile(tProfileTask task, tRefCounterPtr<tUser>& held)
 {
     std::vector<u8> bytes;
     bool valid = false;
@@ -467,18 +467,20 @@ void tUser::fReadProfileFile(tProfileTask task)
         tScopedLock lock(mLock);
         mProfileData.swap(bytes);
         mProfileLoaded = 1;
-        tUsersState& users = fUsers();
-        std::lock_guard deferred(users.mDeferredLock);
-        // The call holds the user, so that its last reference is given back on the main thread.
-        users.mDeferred.push_back(
-            [user = tRefCounterPtr<tUser>(this), task, valid]()
-            {
-                if (task)
-                {
-                    task(valid);
-                }
-            });
     }
+    // The completion takes over the job's reference, so that the user's last release happens
+    // on the main thread; the job touches the user no more once the call is queued.
+    std::function<void()> call = [user = held, task, valid]()
+    {
+        if (task)
+        {
+            task(valid);
+        }
+    };
+    held.fRelease();
+    tUsersState& users = fUsers();
+    std::lock_guard deferred(users.mDeferredLock);
+    users.mDeferred.push_back(std::move(call));
 }
 
 u32 tUser::fCopyProfileData(std::vector<u8>& bytes)

@@ -228,7 +228,8 @@ private:
     void fConstruct();
     s32 fListPosition() const noexcept;
     static void fStartProfileLoad();
-    void fReadProfileFile(tProfileTask task);
+    // On a worker: reads the profile and queues the completion, which takes over `held`.
+    void fReadProfileFile(tProfileTask task, tRefCounterPtr<tUser>& held);
 
     s32 mIsGuest = 0;
     std::unique_ptr<tDebugMenu> mDevMenu;
