@@ -29,48 +29,57 @@ std::string fPrintFloat(f64 value)
 
 void tDataValue::fSetS32(s32 value) noexcept
 {
-    fFreeData();
-    mType = cInt32;
-    std::memset(mValue, 0, sizeof(mValue));
-    std::memcpy(mValue, &value, sizeof(value));
+    fSetInPlace(cInt32, &value, sizeof(value));
 }
 
 void tDataValue::fSetS64(s64 value) noexcept
 {
-    fFreeData();
-    mType = cInt64;
-    std::memcpy(mValue, &value, sizeof(value));
+    fSetInPlace(cInt64, &value, sizeof(value));
 }
 
 void tDataValue::fSetF32(f32 value) noexcept
 {
-    fFreeData();
-    mType = cFloat32;
-    std::memset(mValue, 0, sizeof(mValue));
-    std::memcpy(mValue, &value, sizeof(value));
+    fSetInPlace(cFloat32, &value, sizeof(value));
 }
 
 void tDataValue::fSetF64(f64 value) noexcept
 {
-    fFreeData();
-    mType = cFloat64;
-    std::memcpy(mValue, &value, sizeof(value));
+    fSetInPlace(cFloat64, &value, sizeof(value));
 }
 
 void tDataValue::fSetWideString(const char16_t* characters, u32 count)
 {
-    mType = cWideString;
-    std::memset(mValue, 0, sizeof(mValue));
-    std::memcpy(mValue, &count, sizeof(count));
-    mData.fAssign(reinterpret_cast<const u8*>(characters), count * 2);
+    // Copied first: the characters may be this value's own.
+    tDynamicArray<u8> data(reinterpret_cast<const u8*>(characters), count * 2);
+    fSetInPlace(cWideString, &count, sizeof(count));
+    mData = std::move(data);
 }
 
 void tDataValue::fSetNarrowString(const char* bytes, u32 count)
 {
-    mType = cNarrowString;
+    tDynamicArray<u8> data(reinterpret_cast<const u8*>(bytes), count);
+    fSetInPlace(cNarrowString, &count, sizeof(count));
+    mData = std::move(data);
+}
+
+void tDataValue::fSetInPlace(s32 type, const void* bytes, u32 size) noexcept
+{
+    fFreeData();
+    mType = type;
     std::memset(mValue, 0, sizeof(mValue));
-    std::memcpy(mValue, &count, sizeof(count));
-    mData.fAssign(reinterpret_cast<const u8*>(bytes), count);
+    std::memcpy(mValue, bytes, size);
+}
+
+std::u16string_view tDataValue::fWideView() const noexcept
+{
+    const char16_t* const units = reinterpret_cast<const char16_t*>(mData.begin());
+    const u32 count = mData.fCount() / 2;
+    u32 length = 0;
+    while (length < count && units[length] != 0)
+    {
+        ++length;
+    }
+    return {units, length};
 }
 
 u32 tDataValue::fLength() const noexcept
@@ -145,16 +154,7 @@ std::string tDataValue::fToText() const
             return stream.str();
         }
         case cWideString:
-        {
-            const char16_t* const units = reinterpret_cast<const char16_t*>(mData.begin());
-            const u32 count = mData.fCount() / 2;
-            u32 length = 0;
-            while (length < count && units[length] != 0)
-            {
-                ++length;
-            }
-            return StringUtil::fWideToUtf8(std::u16string_view(units, length));
-        }
+            return StringUtil::fWideToUtf8(fWideView());
         case cNarrowString:
             return std::string(reinterpret_cast<const char*>(mData.begin()), mData.fCount());
         case cUnset:
@@ -181,14 +181,8 @@ tLocalizedString tDataValue::fToWideText() const
             return text;
         case cWideString:
         {
-            const char16_t* const units = reinterpret_cast<const char16_t*>(mData.begin());
-            const u32 count = mData.fCount() / 2;
-            u32 length = 0;
-            while (length < count && units[length] != 0)
-            {
-                ++length;
-            }
-            text.fSet(units, static_cast<s32>(length));
+            const std::u16string_view units = fWideView();
+            text.fSet(units.data(), static_cast<s32>(units.size()));
             return text;
         }
         case cNarrowString:

@@ -11,6 +11,7 @@
 #include "engine/base/localisation/tLocalizedString.hpp"
 
 #include <string>
+#include <string_view>
 
 namespace Ekr
 {
@@ -64,6 +65,10 @@ public:
 private:
     // Characters of a string kind: units or bytes, up to the stored length.
     u32 fLength() const noexcept;
+    // The kind and its value bytes (zero beyond `size`); the characters are freed.
+    void fSetInPlace(s32 type, const void* bytes, u32 size) noexcept;
+    // The wide characters up to their terminator.
+    std::u16string_view fWideView() const noexcept;
 
     s32 mType = cUnset;
     u8 mValue[8] = {};
