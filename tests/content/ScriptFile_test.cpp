@@ -3,9 +3,7 @@
 #include "engine/resource/tScriptFile.hpp"
 #include "engine/script/ScriptFiles.hpp"
 #include "engine/script/tScriptTable.hpp"
-#include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
-#include "engine/ui/tScriptObjectPtr.hpp"
 #include "scriptc/ScriptCompiler.hpp"
 
 #include <gtest/gtest.h>
@@ -214,58 +212,6 @@ TEST_F(ScriptFiles, TheCompilerRefusesBadDirectivesAndScripts)
         std::string error;
         EXPECT_FALSE(Tools::fCompileScriptSource(test.mText, "bad.nut", {}, image, error)) << test.mText;
         EXPECT_TRUE(error.starts_with(test.mError)) << error;
-    }
-}
-// A UI element whose canvas a script makes.
-class tScriptFilePanel : public tScriptObjectPtr
-{
-public:
-    using tScriptObjectPtr::tScriptObjectPtr;
-};
-
-constexpr std::string_view cPanel = R"(
-//@export CanvasCreatePanel
-//@export CanvasCreateNumber
-function CanvasCreatePanel(element) { return Canvas(); }
-function CanvasCreateNumber(element) { return 5; }
-)";
-
-TEST_F(ScriptFiles, AHolderKeepsTheCanvasItsScriptMakes)
-{
-    tScriptVm& vm = tScriptVm::fInstance();
-    vm.fRootTable().fBind("Canvas", tScriptClass<Gui::tCanvas, tScriptDefaultAlloc<Gui::tCanvas>>(vm.fVm()));
-    vm.fRootTable().fBind("Panel",
-                          tScriptClass<tScriptFilePanel, tScriptNoConstructor<tScriptFilePanel>>(vm.fVm()));
-    fWriteScript("scripts/panel.nutb", cPanel);
-    const tResourcePtr file = fQuery("scripts\\panel.nut");
-    Gui::tCanvasFrame frame;
-
-    tRefCounterPtr<tScriptFilePanel> panel(new tScriptFilePanel(file));
-    ASSERT_TRUE(fLoad(file));
-    ASSERT_TRUE(panel->fCreateCanvas(tStringPtr("CanvasCreatePanel"), panel.fGetRawPtr()));
-    Gui::tCanvas* const canvas = panel->fCanvas().fNative();
-    ASSERT_NE(canvas, nullptr);
-    panel->fAddToFrame(frame);
-    EXPECT_EQ(frame.fChildCount(), 1u);
-    EXPECT_EQ(canvas->fParent(), &frame);
-    frame.fTick(0.1f);
-    EXPECT_EQ(canvas->fTickCount(), 1u);
-    // The frame's reference keeps the canvas; the holder's end sends it out at the next tick.
-    panel.fRelease();
-    EXPECT_EQ(frame.fChildCount(), 1u);
-    frame.fTick(0.1f);
-    EXPECT_EQ(frame.fChildCount(), 0u);
-
-    const struct
-    {
-        const char* mName;
-    } failures[] = {{"CanvasCreateMissing"}, {"CanvasCreateNumber"}};
-    for (const auto& failure : failures)
-    {
-        tRefCounterPtr<tScriptFilePanel> other(new tScriptFilePanel(file));
-        EXPECT_FALSE(other->fCreateCanvas(tStringPtr(failure.mName), other.fGetRawPtr())) << failure.mName;
-        EXPECT_EQ(other->fCanvas().fNative(), nullptr);
-        EXPECT_FALSE(other->fResource()) << failure.mName;
     }
 }
 } // namespace

@@ -34,4 +34,12 @@ void EventManager::setText(const String& key, const String& value)
     m_texts[key] = value;
 }
 
+void EventManager::setEventsConfiguration(const EventsConfiguration& configuration)
+{
+    m_eventsConfiguration.first = configuration.first;
+    if (&configuration.values != &m_eventsConfiguration.values)
+        m_eventsConfiguration.values = configuration.values;
+    m_eventsConfiguration.last = configuration.last;
+}
+
 } // namespace avuservices

@@ -13,6 +13,14 @@
 namespace avuservices
 {
 
+// The events configuration received after login.
+struct EventsConfiguration
+{
+    int32_t first = 0;
+    Map<String, int32_t> values;
+    int32_t last = 0;
+};
+
 class EventManager : public RootObject
 {
 public:
@@ -27,6 +35,10 @@ public:
     String lookupText(const String& text);
     void setText(const String& key, const String& value);
 
+    // Copies the record (its map only when it is not the stored one).
+    void setEventsConfiguration(const EventsConfiguration& configuration);
+    EventsConfiguration& getEventsConfiguration() noexcept { return m_eventsConfiguration; }
+
     const String& getModeText() const noexcept { return *m_modeText; }
     const String& getJson() const noexcept { return *m_json; }
     const String& getBuildId() const noexcept { return *m_buildId; }
@@ -40,6 +52,7 @@ private:
     Map<String, String> m_texts;
     CriticalSection m_textsLock;
     CriticalSection m_eventsLock;
+    EventsConfiguration m_eventsConfiguration;
 };
 
 } // namespace avuservices

@@ -139,6 +139,28 @@ PlatformNotificationDispatcher* Facade::getPlatformNotificationDispatcher()
     return instance->getPlatformNotificationDispatcher();
 }
 
+AsyncResult<int32_t> Facade::logout()
+{
+    if (!isValid())
+    {
+        reportInvalid("avuservices::Facade::logout");
+        AsyncResult<int32_t> refused("avuservices::Facade::logout");
+        refused.registerCallContext();
+        refused.setToComplete(ErrorDetails(1, "The facade cannot be used anymore.", __FILE__, __LINE__));
+        return refused;
+    }
+    // Only clients that exist are touched; none is made here.
+    if (ProfileClient* profiles = m_profileClient.load(std::memory_order_acquire))
+        profiles->getPopulationsCache().invalidate();
+    if (MessagingClient* messaging = m_messagingClient.load(std::memory_order_acquire))
+        messaging->invalidateAllConnections();
+    if (SocialFeedClient* feed = m_socialFeedClient.load(std::memory_order_acquire))
+        feed->invalidateFriendCache();
+    if (NewsClient* news = m_newsClient.load(std::memory_order_acquire))
+        news->getNewsCache().invalidate();
+    return getAuthenticationClient()->logout();
+}
+
 void Facade::releaseClients()
 {
     deleteClient(m_entityClient);

@@ -5,7 +5,13 @@
 // which invalidates it at shutdown; an invalid facade only reports misuse until it is deleted.
 
 #include "avuservices/services/authenticationClient.hpp"
+#include "avuservices/services/configurationClient.hpp"
+#include "avuservices/services/friendClient.hpp"
+#include "avuservices/services/messagingClient.hpp"
+#include "avuservices/services/newsClient.hpp"
+#include "avuservices/services/profileClient.hpp"
 #include "avuservices/services/serviceClient.hpp"
+#include "avuservices/services/socialFeedClient.hpp"
 
 #include <atomic>
 
@@ -37,6 +43,11 @@ public:
     NewsClient* getNewsClient();
     EventClient* getEventClient();
     WebSocketClient* getWebSocketClient();
+
+    // Invalidates the caches of the clients made so far (populations, messaging connections,
+    // friends, news), then logs out through the authentication client. On a facade that is not
+    // valid the misuse is reported and the result has already failed.
+    AsyncResult<int32_t> logout();
 
     // The instance's one dispatcher; null without an instance.
     PlatformNotificationDispatcher* getPlatformNotificationDispatcher();

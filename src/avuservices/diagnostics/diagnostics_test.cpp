@@ -1,5 +1,6 @@
 #include "avuservices/diagnostics/stackTracer.hpp"
 
+#include "avuservices/diagnostics/httpTrafficDump.hpp"
 #include "avuservices/http/httpTrafficStatistics.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/tasks/job.hpp"
@@ -78,6 +79,26 @@ TEST(HttpTrafficStatistics, KeysCountsAndSnapshots)
     EXPECT_EQ(snapshot.getTotalByteCount(HttpTrafficStatistics::Download, HttpTrafficStatistics::PlainHttp),
               0u);
     EXPECT_EQ(live->getRequestCount(1, HttpTrafficStatistics::PlainHttp), 3u);
+
+    // The log form: totals in 64 bits, the download total also counts URL bytes.
+    live->addBytes(HttpTrafficStatistics::Download, HttpTrafficStatistics::StreamedHttp,
+                   HttpTrafficStatistics::HeaderBytes, 7);
+    live->addBytes(HttpTrafficStatistics::Download, HttpTrafficStatistics::StreamedHttp,
+                   HttpTrafficStatistics::UrlBytes, 1);
+    StringStream dump;
+    dump << live;
+    EXPECT_EQ(dump.getString(),
+              "\n>>>> HttpTrafficStatistics [BEGIN] <<<<\n"
+              "\n---- RequestCount [BEGIN] ----\nHttp3\nStreamHttp0\n\n---- RequestCount [END] ----\n"
+              "\n---- HttpUpload [BEGIN] ----\nURL Bytes: 5\nHeader Bytes: 0\nBody Bytes: 4294967312\n"
+              "Total Bytes: 4294967317\n\n---- HttpUpload [END] ----\n"
+              "\n---- HttpDownload [BEGIN] ----\nHeader Bytes: 0\nBody Bytes: 0\nTotal Bytes: 0\n"
+              "\n---- HttpDownload [END] ----\n"
+              "\n---- StreamUpload [BEGIN] ----\nURL Bytes: 0\nHeader Bytes: 0\nBody Bytes: 0\n"
+              "Total Bytes: 0\n\n---- StreamUpload [END] ----\n"
+              "\n---- StreamDownload [BEGIN] ----\nHeader Bytes: 7\nBody Bytes: 0\nTotal Bytes: 8\n"
+              "\n---- StreamDownload [END] ----\n"
+              "\n>>>> HttpTrafficStatistics [END] <<<<\n");
 }
 
 class StepReport : public testing::InjectedSteadyClock

@@ -207,7 +207,10 @@ void JsonReader::releaseOwnership() noexcept
 
 cJSON* buildIntArray(const Vector<int>& values)
 {
-    return cJSON_CreateIntArray(values.empty() ? nullptr : values.data(), static_cast<int>(values.size()));
+    // cJSON makes nothing of an empty list; an empty list is an empty array.
+    if (values.empty())
+        return cJSON_CreateArray();
+    return cJSON_CreateIntArray(values.data(), static_cast<int>(values.size()));
 }
 
 StringStream& operator<<(StringStream& stream, const JsonReader& reader)

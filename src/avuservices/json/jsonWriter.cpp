@@ -42,6 +42,9 @@ cJSON* createStringArray(const List<String>& values)
     texts.reserve(values.size());
     for (const String& value : values)
         texts.push_back(value.getUtf8());
+    // cJSON makes nothing of an empty list; the member still has to be an (empty) array.
+    if (texts.empty())
+        return cJSON_CreateArray();
     return cJSON_CreateStringArray(texts.data(), static_cast<int>(texts.size()));
 }
 
@@ -130,13 +133,15 @@ JsonWriterItem& JsonWriterItem::operator=(const List<String>& value)
 
 JsonWriterItem& JsonWriterItem::operator=(const Vector<const char*>& value)
 {
-    return add(cJSON_CreateStringArray(value.data(), static_cast<int>(value.size())), false);
+    return add(value.empty() ? cJSON_CreateArray()
+                             : cJSON_CreateStringArray(value.data(), static_cast<int>(value.size())),
+               false);
 }
 
 JsonWriterItem& JsonWriterItem::operator=(const JsonReader& value)
 {
     cJSON* copy = duplicateReader(value);
-    AVU_ASSERT(!value.isValid() || copy != nullptr, "Do not add null item to object");
+    AVU_ASSERT(copy != nullptr, "Do not add null item to object");
     return add(copy, false);
 }
 
@@ -295,7 +300,7 @@ void JsonWriter::addItemToObject(const String& key, const Vector<JsonWriter>& va
 void JsonWriter::addItemToObject(const String& key, const JsonReader& value)
 {
     cJSON* copy = duplicateReader(value);
-    AVU_ASSERT(!value.isValid() || copy != nullptr, "Do not add null item to object");
+    AVU_ASSERT(copy != nullptr, "Do not add null item to object");
     appendToObject(key, copy, false);
 }
 

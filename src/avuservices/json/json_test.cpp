@@ -80,9 +80,10 @@ TEST(JsonWriter, WrongKindsAndBadInputsAreReported)
     JsonWriter object;
     object.addJsonToObject("k", "{not json");
     EXPECT_EQ(object.renderContent(0), "{}");
+    // A reader without item: the invalid reader and the null member are both reported.
     object.addItemToObject("r", JsonReader(String("")));
     EXPECT_EQ(object.renderContent(0), "{}");
-    EXPECT_EQ(AssertRecorder::records().size(), 3u);
+    EXPECT_EQ(AssertRecorder::records().size(), 4u);
 }
 
 TEST(JsonReader, ValuesDefaultsAndNavigation)

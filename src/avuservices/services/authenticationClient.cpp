@@ -1,5 +1,9 @@
 #include "avuservices/services/authenticationClient.hpp"
 
+#include "avuservices/core/facade.hpp"
+#include "avuservices/http/requestHeaders.hpp"
+#include "avuservices/log/logMacros.hpp"
+
 namespace avuservices
 {
 
@@ -25,6 +29,48 @@ bool AuthenticationClient::hasValidSessionInfo() const
 {
     const SmartPointer<SessionInfo> session = getSessionInfo();
     return session && session->isValid();
+}
+
+AsyncResult<int32_t> AuthenticationClient::logout()
+{
+    AsyncResult<int32_t> result("AuthenticationClient::logout");
+    result.registerCallContext();
+    if (!hasValidSessionInfo())
+    {
+        result.setToComplete(
+            ErrorDetails(258, "The player is not logged in to AvuServices.", __FILE__, __LINE__));
+        return result;
+    }
+    AVU_LOG(Info, Authentication, "Logging out: the session is forgotten.");
+    setSessionInfo(nullptr);
+    result.setToComplete(ErrorDetails(0, "OK"));
+    return result;
+}
+
+bool hasAccountIssueToFix(Facade& facade)
+{
+    AuthenticationClient* client = facade.getAuthenticationClient();
+    if (!client)
+        return false;
+    // One counted hold: the validity and the issues come from the same session.
+    const SmartPointer<SessionInfo> session = client->getSessionInfo();
+    if (!session || !session->isValid())
+        return false;
+    for (const AccountIssue& issue : session->accountIssues)
+        if (issue.type == 3)
+            return true;
+    return false;
+}
+
+void addRequestedPlatformHeader(HttpHeader& headers, Facade& facade)
+{
+    const HttpHeader common = buildCommonRequestHeaders(facade);
+    for (const auto& [name, value] : common.getEntries())
+        headers.setValue(name, value);
+    AuthenticationClient* client = facade.getAuthenticationClient();
+    const SmartPointer<SessionInfo> session = client ? client->getSessionInfo() : SmartPointer<SessionInfo>();
+    headers.setValue("Avu-RequestedPlatformType",
+                     session && session->isValid() ? session->platformType : String("orvia"));
 }
 
 } // namespace avuservices

@@ -5,6 +5,7 @@
 #include "avuservices/memory/smartPointer.hpp"
 #include "avuservices/services/serviceClient.hpp"
 #include "avuservices/services/sessionInfo.hpp"
+#include "avuservices/tasks/asyncResult.hpp"
 
 #include <mutex>
 
@@ -24,9 +25,22 @@ public:
     // A session with a ticket whose expiry the steady clock has not passed.
     bool hasValidSessionInfo() const;
 
+    // Ends the session: without a valid one the result fails at once (258); otherwise the session
+    // is forgotten and the result succeeds. The server is not told yet (no request is sent).
+    AsyncResult<int32_t> logout();
+
 private:
     mutable std::mutex m_sessionLock;
     SmartPointer<SessionInfo> m_session;
 };
+
+class HttpHeader;
+
+// True when the facade's session is valid and lists an account issue of type 3.
+bool hasAccountIssueToFix(Facade& facade);
+
+// The common request headers, then "Avu-RequestedPlatformType": the session's platform type when
+// the session is valid, else "orvia".
+void addRequestedPlatformHeader(HttpHeader& headers, Facade& facade);
 
 } // namespace avuservices

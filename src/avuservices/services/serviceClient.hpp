@@ -33,32 +33,14 @@ private:
         explicit Name(Facade& facade) : ServiceClient(&facade) {}                                            \
     }
 
-AVU_FACADE_CLIENT(FriendClient);
-AVU_FACADE_CLIENT(SocialFeedClient);
 AVU_FACADE_CLIENT(OrviaWinClient);
 AVU_FACADE_CLIENT(UserClient);
-AVU_FACADE_CLIENT(ProfileClient);
 AVU_FACADE_CLIENT(EntityClient);
 AVU_FACADE_CLIENT(ConnectionClient);
-AVU_FACADE_CLIENT(MessagingClient);
-AVU_FACADE_CLIENT(NewsClient);
 AVU_FACADE_CLIENT(EventClient);
 AVU_FACADE_CLIENT(WebSocketClient);
 
 #undef AVU_FACADE_CLIENT
-
-class ConfigurationClient final : public ServiceClient
-{
-public:
-    ConfigurationClient(Facade& facade, const String& applicationId)
-        : ServiceClient(&facade), m_applicationId(applicationId)
-    {
-    }
-    const String& getApplicationId() const noexcept { return m_applicationId; }
-
-private:
-    String m_applicationId;
-};
 
 // Not bound to a facade.
 class HttpClient final : public ServiceClient

@@ -4,6 +4,7 @@
 // replaced whole, never changed in place, so a reader keeps a consistent copy.
 
 #include "avuservices/chrono/clockSteady.hpp"
+#include "avuservices/memory/containers.hpp"
 #include "avuservices/memory/refCountedObject.hpp"
 #include "avuservices/types/guid.hpp"
 #include "avuservices/types/string.hpp"
@@ -12,6 +13,15 @@
 
 namespace avuservices
 {
+
+// An account issue the server reported for the player; `type` is 1 to 3 (3: to be fixed by the
+// library).
+struct AccountIssue
+{
+    int32_t type = 0;
+    int32_t value = 0;
+    String texts[5];
+};
 
 class SessionInfo final : public RefCountedObject
 {
@@ -22,6 +32,8 @@ public:
     }
 
     bool hasValidSessionId() const { return Guid::isValidText(sessionId, false); }
+    bool hasValidUserId() const { return Guid::isValidText(userId, false); }
+    bool getInitializeUser() const noexcept { return initializeUser; }
     // A ticket, and the steady clock has not passed the expiry.
     bool isValid() const { return !ticket.isEmpty() && ClockSteady::getTimeMs() <= expirationMs; }
 
@@ -29,6 +41,13 @@ public:
     const String ticket;
     // Steady-clock milliseconds; the session is still valid at this very time.
     const uint64_t expirationMs;
+
+    // Filled by whoever builds the session, before it is handed to the authentication client.
+    String userId;
+    String profileId;
+    String platformType;
+    bool initializeUser = false;
+    List<AccountIssue> accountIssues;
 };
 
 } // namespace avuservices

@@ -7,8 +7,10 @@
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/log/assertion.hpp"
 #include "avuservices/log/log.hpp"
+#include "avuservices/memory/containers.hpp"
 #include "avuservices/tasks/scheduler.hpp"
 
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -108,6 +110,15 @@ private:
 inline std::string text(const String& value)
 {
     return std::string(value.getUtf8(), value.getLength());
+}
+
+// A library list of texts.
+inline List<String> textList(std::initializer_list<const char*> texts)
+{
+    List<String> list;
+    for (const char* value : texts)
+        list.push_back(value);
+    return list;
 }
 
 inline ApplicationSettings testApplicationSettings()

@@ -37,6 +37,11 @@ bool DateTime::operator<(const DateTime& other) const noexcept
     return toJulianMilliseconds() < other.toJulianMilliseconds();
 }
 
+bool DateTime::operator==(const DateTime& other) const noexcept
+{
+    return toJulianMilliseconds() == other.toJulianMilliseconds();
+}
+
 bool DateTime::operator<=(const DateTime& other) const noexcept
 {
     return toJulianMilliseconds() <= other.toJulianMilliseconds();

@@ -18,6 +18,11 @@ struct Date
     uint8_t day = 0;
 
     bool isValid() const noexcept { return month >= 1 && month <= 12 && day >= 1 && day <= 31; }
+    bool operator==(const Date& other) const noexcept
+    {
+        return year == other.year && month == other.month && day == other.day;
+    }
+    bool operator!=(const Date& other) const noexcept { return !(*this == other); }
 };
 
 struct TimeOfDay
@@ -45,6 +50,9 @@ public:
     bool operator<=(const DateTime& other) const noexcept;
     bool operator>(const DateTime& other) const noexcept;
     bool operator>=(const DateTime& other) const noexcept;
+    // The same instant: equal millisecond values.
+    bool operator==(const DateTime& other) const noexcept;
+    bool operator!=(const DateTime& other) const noexcept { return !(*this == other); }
 
     Date date;
     TimeOfDay time;

@@ -60,6 +60,16 @@ TEST(DateTime, JulianMillisecondsAndOrder)
     EXPECT_FALSE(early < early || early > early);
     EXPECT_TRUE(early <= early && early >= early);
 
+    // Equality is by instant, whatever order the members were set in; dates compare field by field.
+    DateTime built;
+    built.time = {3, 2, 1};
+    built.date = {2020, 5, 4};
+    EXPECT_TRUE(built == early);
+    EXPECT_FALSE(built != early);
+    EXPECT_TRUE(early != late);
+    EXPECT_TRUE((Date{2020, 5, 4} == early.date));
+    EXPECT_TRUE((Date{2020, 5, 5} != early.date));
+
     StringStream stream;
     stream << DateTime(2020, 13, 4, 24, 0, 0);
     EXPECT_EQ(stream.getString(), "2020-13-04 (INVALID DATE) 24:00:00 (INVALID TIME)");

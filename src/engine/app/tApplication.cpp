@@ -166,6 +166,10 @@ bool tApplication::fInit()
     }
     fStartup();
     mStartupResources.fClear();
+    if (mStartupFailed != 0)
+    {
+        return false;
+    }
     mInitialised = 1;
     return true;
 }

@@ -125,6 +125,7 @@ public:
     bool fIsInitialised() const noexcept { return mInitialised != 0; }
     bool fKeepRunning() const noexcept { return mKeepRunning != 0; }
     tApplicationInfo& fAppInfo() noexcept { return mAppInfo; }
+    tStandardProviders& fStandardProviders() noexcept { return mProviders; }
     tAppWindow& fWindow() noexcept { return mWindow; }
     const tGrowableArray<tOptionFilePtr>& fOptionsFiles() const noexcept { return mOptionsFiles; }
     const tRefCounterPtr<tPendingInvite>& fPendingInvite() const noexcept { return mPendingInvite; }
@@ -176,6 +177,9 @@ protected:
     void fShutdownPlatform() {}
     void fEndFramePlatform() {}
 
+    // The game's start-up found it cannot go on: `fInit` fails once `fStartup` returns.
+    void fFailStartup() noexcept { mStartupFailed = 1; }
+
     tApplicationInfo mAppInfo;
     s32 mWindowIconId = -1;
 
@@ -206,6 +210,7 @@ private:
     std::string mCommandLine;
     std::string mDevStart;
     u32 mInitialised = 0;
+    u32 mStartupFailed = 0;
     std::unique_ptr<tResourceDepot> mResourceDepot;
     tStandardProviders mProviders;
     tResourceLoadList mStartupResources;

@@ -1,11 +1,20 @@
 #include "engine/app/tGameAppBase.hpp"
 
+#include "engine/app/tCmdLineOption.hpp"
+#include "engine/app/tProjectFile.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
+#include "engine/resource/package/tFilePackageResourceProvider.hpp"
+#include "engine/resource/tLoadInPlaceResourceBuffer.hpp"
+#include "engine/resource/tResourceTypes.hpp"
 #include "engine/scene/tSceneGraph.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptFunction.hpp"
+#include "engine/script/tScriptVm.hpp"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <thread>
@@ -17,6 +26,49 @@ namespace
 tDevVarS32 gSleepPerFrame("Debug_Time_SleepPerFrame", 0, 0, 1000);
 tDevVarFloat gTimeFactor("Debug_Time_Factor", 1.0f, 0.01f, 10.0f, 2);
 tDevVarBool gWarnEnable("Debug_Warn_Enable", true);
+tDevVarBool gAudioDisable("Debug_Audio_Disable", false);
+tDevVarBool gAsyncCanvasTick("Renderer_Settings_EnableAsyncCanvasTick", true);
+tDevVarBool gHideHudRoot("Game_HideHudRoot", false);
+tDevVarBool gFullScreen("Renderer_Settings_FullScreen", true);
+tDevVarS32 gFullScreenResX("Renderer_Settings_DefaultFullScreenResX", 1280);
+tDevVarS32 gFullScreenResY("Renderer_Settings_DefaultFullScreenResY", 720);
+
+// The notifications the application raises to script, by name and value.
+struct tSystemEvent
+{
+    const char* mName;
+    s32 mValue;
+};
+constexpr tSystemEvent cSystemEvents[] = {
+    {"ON_SYSTEM_UI_CHANGE", 65537},
+    {"ON_PARTY_MEMBERS_CHANGE", 65538},
+    {"SESSION_CREATED", 65539},
+    {"SESSION_STARTED", 65540},
+    {"SESSION_ENDED", 65541},
+    {"SESSION_DELETED", 65542},
+    {"SESSION_SEARCH_COMPLETE", 65543},
+    {"SESSION_USERS_CHANGED", 65544},
+    {"SESSION_FILLED", 65545},
+    {"SESSION_LOAD_LEVEL", 65546},
+    {"SESSION_INVITE_ACCEPTED", 65547},
+    {"SESSION_INVITE_REJECTED", 65549},
+    {"SESSION_REJECTED", 65550},
+    {"SESSION_STATS_LOST", 65551},
+    {"ON_DISCONNECT", 65552},
+    {"ON_PLAYER_NO_LIVE", 65553},
+    {"ON_PLAYER_YES_LIVE", 65554},
+    {"ON_PLAYER_SIGN_OUT", 65555},
+    {"ON_PLAYER_SIGN_IN", 65556},
+    {"ON_PLAYER_LOSE_INPUT", 65557},
+    {"ON_PLAYER_INPUT_ACTIVITY_CHANGE", 65558},
+    {"LOBBY_MENU_STATE_CHANGE", 65559},
+    {"LOBBY_CLIENT_STATE_CHANGE", 65560},
+    {"ON_PROFILE_STORAGE_DEVICE_REMOVED", 65561},
+    {"ON_TOUCH_INPUT", 65563},
+    {"ON_METRO_SUSPENDING", 65564},
+    {"ON_METRO_SETTINGS_CHARM", 65565},
+    {"ON_MOLIVE_LOGIN_FAILED", 65566},
+};
 
 std::string_view fTrimLineBreaks(std::string_view text) noexcept
 {
@@ -30,11 +82,96 @@ std::string_view fTrimLineBreaks(std::string_view text) noexcept
     }
     return text;
 }
+
+// Script members of the application and of this base --------------------------------------------
+
+void fScriptExitGame(tApplication* app, s32)
+{
+    app->fExitGame();
+}
+
+bool fScriptSysUiShowing(tApplication* app)
+{
+    return app->fSysUiShowing();
+}
+
+s32 fScriptFindActiveLocalUser(tApplication*, s32, s32)
+{
+    return -1;
+}
+
+tSceneGraph* fScriptSceneGraph(tApplication* app)
+{
+    return app->fSceneGraph();
+}
+
+tScriptObject fScriptHudRoot(tGameAppBase* app)
+{
+    return app->fCore().mHudRoot.mScript;
+}
+
+tScriptObject fScriptHudLayer(tGameAppBase* app, tStringPtr name)
+{
+    return app->fHudLayer(name);
+}
+
+tScriptObject fScriptLoadingCanvas(tGameAppBase* app)
+{
+    return app->fCore().mLoadingCanvas.mScript;
+}
+
+tScriptObject fScriptWarningCanvas(tGameAppBase* app)
+{
+    return app->fCore().mWarningCanvas.mScript;
+}
+
+tScriptObject fScriptStatusCanvas(tGameAppBase* app)
+{
+    return app->fCore().mStatusCanvas.mScript;
+}
+
+Math::tRect fScriptComputeViewportRect(tGameAppBase* app, s32 index)
+{
+    return index < 0 ? Math::tRect() : app->fComputeViewportRect(static_cast<u32>(index));
+}
+
+Math::tRect fScriptComputeViewportSafeRect(tGameAppBase* app, s32 index)
+{
+    return index < 0 ? Math::tRect() : app->fComputeViewportSafeRect(static_cast<u32>(index));
+}
+
+bool fScriptIsSnapped(tGameAppBase*)
+{
+    return false;
+}
+
+// The window layer has no minimised state: the game is always visible.
+bool fScriptIsVisible(tGameAppBase*)
+{
+    return true;
+}
+
+// No default light exists until the renderer's lights come: scripts see null.
+SQInteger fScriptDefaultLight(HSQUIRRELVM vm)
+{
+    sq_pushnull(vm);
+    return 1;
+}
+
+tAudioSystem* fScriptAudio(tGameAppBase* app)
+{
+    return app->fAudio().fGetRawPtr();
+}
+
+void fScriptFadeToBlack(tGameAppBase* app, f32 seconds)
+{
+    app->fFadeToBlack(seconds);
+}
 } // namespace
 
 tGameAppBase* tGameAppBase::gInstance = nullptr;
 
-tGameAppBase::tGameAppBase()
+tGameAppBase::tGameAppBase() : mCore(new tAppCore)
 {
     gInstance = this;
     fAddLogOutput(&fOnLogLine);
@@ -44,16 +181,322 @@ tGameAppBase::~tGameAppBase()
 {
     // No line may reach the warnings once they are gone.
     fRemoveLogOutput(&fOnLogLine);
+    if (tDebugGeometry::fInstance() == &mCore->mDebugGeometry)
+    {
+        tDebugGeometry::fSetInstance(nullptr);
+    }
+    if (tDevice::fInstance() == mCore->mDevice)
+    {
+        tDevice::fInstance().fRelease();
+    }
+    if (tAudioSystem::fInstance() == mCore->mAudio)
+    {
+        tAudioSystem::fInstance().fRelease();
+    }
+    // A start-up that stopped early leaves script objects that refer to this application.
+    if (mScriptStarted != 0)
+    {
+        tScriptVm::fInstance().fReset();
+    }
     if (gInstance == this)
     {
         gInstance = nullptr;
     }
 }
 
+// Start-up -----------------------------------------------------------------------------------------
+
 void tGameAppBase::fStartup()
 {
-    // The screen, the script machine, audio and the preloads start here as they come.
+    // The build stamp is read with the statistics overlay; until then every build is the same.
+    mBuildStamp = 0;
+    fMainPackage();
+    fLoadProjectSettings();
+    fStartupScript();
+    fSetupSceneGraph();
+    fCreateScreen();
+    if (!mCore->mDevice || !mCore->mDevice->fUsable())
+    {
+        // Nothing may go on without a device, whatever the fatal-error handler chose.
+        fFailStartup();
+        return;
+    }
+    fAfterCreateScreen();
+    fStartAudio();
+    fCreateLevelHolder();
+    fAfterTestLoad();
+    fPreload();
+    fSetupInputDevices();
+    const tCmdLineOption lobby("connect_lobby", fCommandLine());
+    if (lobby.mFound)
+    {
+        fSetInviteId(static_cast<u64>(std::strtoull(lobby.mValue.c_str(), nullptr, 10)));
+    }
 }
+
+bool tGameAppBase::fAddPackage(const tFilePathPtr& folder, const tFilePathPtr& name)
+{
+    tFilePackageResourceProvider* const provider = fStandardProviders().mPackages.fGetRawPtr();
+    if (provider == nullptr)
+    {
+        return false;
+    }
+    tFilePackagePtr package = fOpenPackage(fResourceDepot(), *provider, folder, name);
+    if (!package)
+    {
+        return false;
+    }
+    mPackages.fPushBack(package);
+    return true;
+}
+
+void tGameAppBase::fLoadProjectSettings()
+{
+    fAddResource(mProjectResource, fResourceIdFromPath(tFilePathPtr(cProjectSettingsName)), true);
+    if (mProjectResource && mProjectResource->fIsLoaded())
+    {
+        const tLoadInPlaceResourceBuffer* const buffer = mProjectResource->fBuffer();
+        if (buffer != nullptr && buffer->fData() != nullptr)
+        {
+            tProjectFile::fInstance().fLoad(
+                std::string_view(reinterpret_cast<const char*>(buffer->fData()), buffer->fSize()));
+        }
+    }
+    // Published whether or not the file loaded: the defaults count too.
+    fRenderableLodSwitch() = tProjectFile::fInstance().EngineConfig.Renderer.EnableLOD;
+}
+
+void tGameAppBase::fStartupScript()
+{
+    tScriptVm& vm = tScriptVm::fInstance();
+    mScriptStarted = 1;
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportApplication, &fExportApplicationScript);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportGameAppBase, &fExportGameAppBaseScript);
+    vm.fRegisterEngineClasses();
+    fExportScriptInterface(vm);
+}
+
+void tGameAppBase::fSetupSceneGraph()
+{
+    if (tSceneGraph* const sceneGraph = fSceneGraph())
+    {
+        sceneGraph->fSetSpatialCube(mCore->mStartupSettings.mWorldHalfSize, 0.0f, 0.0f, 0.0f, 6);
+    }
+}
+
+bool tGameAppBase::fCreateDevice(Gfx::tScreenCreateOpts& options)
+{
+    mCore->mDevice = new tDevice();
+    tDevice::fInstance() = mCore->mDevice;
+    options.mDeviceDefaults = mCore->mDevice->fCreatedWithDefaults() ? 1 : 0;
+    return mCore->mDevice->fUsable();
+}
+
+void tGameAppBase::fCreateScreen()
+{
+    const tEngineConfig& config = tProjectFile::fInstance().EngineConfig;
+    Gfx::tScreenCreateOpts options;
+    options.mWindow = fWindow().fWindow();
+    options.mFullScreen = gFullScreen ? 1 : 0;
+    options.mWidth = static_cast<u32>(gFullScreenResX.mValue);
+    options.mHeight = static_cast<u32>(gFullScreenResY.mValue);
+    options.mFlags = 1;
+    for (u32 layer = 0; layer < 4; ++layer)
+    {
+        options.mShadowDistances[layer] = config.Renderer.ShadowRuntime.ShadowDist[layer];
+    }
+    options.mShadowLayerCount = config.Renderer.ShadowShaderGeneration.ShadowMapLayerCount;
+    options.mClearColour = Math::tVec4f(164.0f / 255.0f, 216.0f / 255.0f, 1.0f, 1.0f);
+    options.mDeviceDefaults = 1;
+    options.mDepot = &fResourceDepot();
+    fDisplaySettings(options);
+
+    if (options.mFullScreen != 0)
+    {
+        fWindow().fSetClientSize(cWindowWidth, cWindowHeight, tAppWindow::cCentred, tAppWindow::cCentred);
+    }
+    else
+    {
+        fWindow().fSetClientSize(static_cast<s32>(options.mWidth), static_cast<s32>(options.mHeight),
+                                 tAppWindow::cCentred, tAppWindow::cCentred);
+    }
+    fWindow().fShow(false, true);
+
+    if (!fCreateDevice(options))
+    {
+        return;
+    }
+    mCore->mScreen = new Gfx::tScreen(mCore->mDevice.fGetRawPtr(), fSceneGraph(), options);
+    if (tSceneGraph* const sceneGraph = fSceneGraph())
+    {
+        sceneGraph->fSetScreen(mCore->mScreen.fGetRawPtr());
+    }
+    mCore->mDebugGeometry.fSetup(&fResourceDepot(), mCore->mDevice.fGetRawPtr());
+    tDebugGeometry::fSetInstance(&mCore->mDebugGeometry);
+
+    fAddResource(mPostEffectsMaterial, fResourceIdFromPath(tFilePathPtr(cPostEffectsMaterialName)), true);
+    fAddResource(mDevFont, fResourceIdFromPath(tFilePathPtr(cDevFontName)), true);
+    for (Gui::tTextPtr& text : mStatsTexts)
+    {
+        text = new Gui::tText;
+        text->fSetFont(mDevFont);
+    }
+    mWarningText = new Gui::tText;
+    mWarningText->fSetFont(mDevFont);
+
+    const u32 viewports = static_cast<u32>(std::max(mCore->mStartupSettings.mViewportCount, 0));
+    fSetupViewports(viewports, viewports, false);
+
+    Gui::tCanvasFrame& root = mCore->mScreen->fRootCanvas();
+    root.fSetZPos(cRootCanvasDepth);
+    mCore->mHudRoot = fMakeCanvasLayer(cHudRootDepth);
+    mCore->mLoadingCanvas = fMakeCanvasLayer(cLoadingCanvasDepth);
+    mCore->mWarningCanvas = fMakeCanvasLayer(cWarningCanvasDepth);
+    mCore->mStatusCanvas = fMakeCanvasLayer(cStatusCanvasDepth);
+    for (tCanvasLayer* layer :
+         {&mCore->mHudRoot, &mCore->mLoadingCanvas, &mCore->mWarningCanvas, &mCore->mStatusCanvas})
+    {
+        root.fAddChild(layer->mCanvas.fGetRawPtr());
+    }
+
+    tFuiSystem::fInstance().fStart(mCore->mDevice.fGetRawPtr(), mCore->mStartupSettings.mUi);
+}
+
+tCanvasLayer tGameAppBase::fMakeCanvasLayer(f32 depth)
+{
+    tCanvasLayer layer;
+    layer.mCanvas = new Gui::tCanvasFrame;
+    layer.mCanvas->fSetZPos(depth);
+    tScriptVm& vm = tScriptVm::fInstance();
+    // Scripts hold the layer through an instance that refers to it.
+    static_cast<void>(tScriptClass<Gui::tCanvasFrame, tScriptNoConstructor<Gui::tCanvasFrame>>(vm.fVm()));
+    fPushScriptInstance(vm.fVm(), layer.mCanvas.fGetRawPtr());
+    layer.mScript = tScriptObject(vm.fVm(), SQInteger{-1});
+    sq_pop(vm.fVm(), 1);
+    return layer;
+}
+
+// Screen services ----------------------------------------------------------------------------------
+
+tScriptObject tGameAppBase::fHudLayer(const tStringPtr& name)
+{
+    if (name.fEmpty())
+    {
+        return mCore->mHudRoot.mScript;
+    }
+    if (const auto found = mHudLayers.find(name); found != mHudLayers.end())
+    {
+        return found->second.mScript;
+    }
+    tCanvasLayer layer = fMakeCanvasLayer(0.0f);
+    if (mCore->mHudRoot.mCanvas)
+    {
+        mCore->mHudRoot.mCanvas->fAddChild(layer.mCanvas.fGetRawPtr());
+    }
+    layer.mCanvas->fSetPaused(mHudLayersPaused != 0);
+    return mHudLayers.emplace(name, layer).first->second.mScript;
+}
+
+void tGameAppBase::fSetHudLayersPaused(bool paused)
+{
+    mHudLayersPaused = paused ? 1 : 0;
+    for (auto& [name, layer] : mHudLayers)
+    {
+        layer.mCanvas->fSetPaused(paused);
+    }
+}
+
+void tGameAppBase::fSetupViewports(u32 count, u32 listenerCount, bool assign)
+{
+    if (mCore->mScreen)
+    {
+        mCore->mScreen->fSetViewportCount(count);
+    }
+    if (mCore->mAudio)
+    {
+        mCore->mAudio->fSetListenerMask(listenerCount >= 32 ? 0xFFFFFFFFu : (1u << listenerCount) - 1u);
+    }
+    // Active local users take their viewports here once local users exist.
+    static_cast<void>(assign);
+}
+
+void tGameAppBase::fResetViewportCameras()
+{
+    if (!mCore->mScreen)
+    {
+        return;
+    }
+    for (u32 i = 0; i < mCore->mScreen->fViewportCount(); ++i)
+    {
+        mCore->mScreen->fViewport(i)->fSetCamera(Gfx::tCamera());
+    }
+}
+
+bool tGameAppBase::fCallFadeScript(const char* name, f32 seconds)
+{
+    const tScriptObject& root = tScriptVm::fInstance().fRootTable();
+    if (root.fGetSlot(name).fIsNull())
+    {
+        return false;
+    }
+    return tScriptFunction(root, name).fCall(seconds);
+}
+
+bool tGameAppBase::fAskFadeScript(const char* name)
+{
+    const tScriptObject& root = tScriptVm::fInstance().fRootTable();
+    bool answer = true;
+    if (!root.fGetSlot(name).fIsNull())
+    {
+        tScriptFunction(root, name).fEvaluate(answer);
+    }
+    return answer;
+}
+
+void tGameAppBase::fFadeToBlack(f32 seconds)
+{
+    fCallFadeScript("FadeToBlack", seconds);
+    mCore->mFadeToBlackEnd = fTotalTime() + seconds;
+}
+
+void tGameAppBase::fFadeFromBlack(f32 seconds)
+{
+    fCallFadeScript("FadeFromBlack", seconds);
+    mCore->mFadeFromBlackEnd = fTotalTime() + seconds;
+}
+
+bool tGameAppBase::fBlackCanvasFullAlpha()
+{
+    return fTotalTime() > mCore->mFadeToBlackEnd || fAskFadeScript("BlackCanvasFullAlpha");
+}
+
+bool tGameAppBase::fBlackCanvasZeroAlpha()
+{
+    return fTotalTime() > mCore->mFadeFromBlackEnd || fAskFadeScript("BlackCanvasZeroAlpha");
+}
+
+Math::tRect tGameAppBase::fComputeViewportRect(u32 index) const
+{
+    const Gfx::tScreen* const screen = mCore->mScreen.fGetRawPtr();
+    if (screen == nullptr || index >= screen->fViewportCount())
+    {
+        return {};
+    }
+    return screen->fViewport(index)->fRectInPixels(static_cast<f32>(screen->fBackBufferWidth()),
+                                                   static_cast<f32>(screen->fBackBufferHeight()));
+}
+
+Math::tRect tGameAppBase::fComputeViewportSafeRect(u32 index) const
+{
+    const Gfx::tScreen* const screen = mCore->mScreen.fGetRawPtr();
+    if (screen == nullptr || index >= screen->fViewportCount())
+    {
+        return {};
+    }
+    return screen->fViewport(index)->fSafeRect();
+}
+
+// The frame ------------------------------------------------------------------------------------------
 
 void tGameAppBase::fTickApp()
 {
@@ -63,9 +506,17 @@ void tGameAppBase::fTickApp()
         time = cMaxTickTime;
     }
     // A single step of a paused game and a captured frame advance by one fixed frame.
-    if (fSingleStep() || fCapturing())
+    const bool singleStep = fSingleStep();
+    tSceneGraph* const sceneGraph = fSceneGraph();
+    u16 requestedPause = 0;
+    if (singleStep || fCapturing())
     {
         time = cFixedTickTime;
+    }
+    if (singleStep && sceneGraph != nullptr)
+    {
+        requestedPause = sceneGraph->fPendingPauseMask();
+        sceneGraph->fSetPauseMask(0);
     }
     if (gSleepPerFrame.mValue != 0)
     {
@@ -77,21 +528,131 @@ void tGameAppBase::fTickApp()
 
     if (mWorldActive != 0)
     {
-        if (tSceneGraph* const sceneGraph = fSceneGraph())
+        if (sceneGraph != nullptr)
         {
             sceneGraph->fTick(fSimulationTime(time));
         }
         fTickWorld(time);
+        tGameEffects::fInstance().fTick(time);
+    }
+    fRenderStep(time);
+    if (!gAudioDisable && mCore->mAudio)
+    {
+        mCore->mAudio->fTick(time);
+    }
+    if (singleStep && sceneGraph != nullptr)
+    {
+        sceneGraph->fSetPauseMask(requestedPause);
     }
 }
 
-void tGameAppBase::fShutdownApp() {}
+void tGameAppBase::fRenderStep(f32 time)
+{
+    Gfx::tScreen* const screen = mCore->mScreen.fGetRawPtr();
+    std::function<void()> canvasTick;
+    if (gAsyncCanvasTick)
+    {
+        canvasTick = [this, time] { fTickUi(time); };
+    }
+    else
+    {
+        fTickUi(time);
+    }
+    if (screen == nullptr)
+    {
+        return;
+    }
+    screen->fPrepareFrame();
+    if (mWorldActive != 0)
+    {
+        if (tSceneGraph* const sceneGraph = fSceneGraph())
+        {
+            sceneGraph->fStartCoRender();
+        }
+    }
+    screen->fRender(canvasTick);
+}
+
+void tGameAppBase::fTickUi(f32 time)
+{
+    tFuiSystem::fInstance().fBeginFrame();
+    Gfx::tScreen* const screen = mCore->mScreen.fGetRawPtr();
+    if (screen == nullptr)
+    {
+        return;
+    }
+    if (mWorldActive != 0)
+    {
+        Gui::tCanvasFrame& root = screen->fRootCanvas();
+        root.fTick(time);
+        root.fSetInvisible(gHideHudRoot);
+    }
+    else if (mCore->mStatusCanvas.mCanvas)
+    {
+        mCore->mStatusCanvas.mCanvas->fTick(time);
+    }
+}
+
+// Shutdown ---------------------------------------------------------------------------------------------
+
+void tGameAppBase::fShutdownApp()
+{
+    tAppCore& core = *mCore;
+    if (core.mScreen)
+    {
+        core.mScreen->fRootCanvas().fClearChildren();
+    }
+    core.mHudRoot.fReset();
+    core.mLoadingCanvas.fReset();
+    core.mWarningCanvas.fReset();
+    core.mStatusCanvas.fReset();
+    mHudLayers.clear();
+    if (tSceneGraph* const sceneGraph = fSceneGraph())
+    {
+        sceneGraph->fClear();
+        sceneGraph->fSetScreen(nullptr);
+        if (tSceneGraph::fApplicationSceneGraph() == sceneGraph)
+        {
+            tSceneGraph::fSetApplicationSceneGraph(nullptr);
+        }
+    }
+    fSceneGraphRef().fRelease();
+    fSetNextState(nullptr);
+    // Local users let go of their screens and viewports here once local users exist.
+    for (Gui::tTextPtr& text : mStatsTexts)
+    {
+        text.fRelease();
+    }
+    mWarningText.fRelease();
+    core.mDebugGeometry.fClear();
+    if (tDebugGeometry::fInstance() == &core.mDebugGeometry)
+    {
+        tDebugGeometry::fSetInstance(nullptr);
+    }
+    core.mDebugGeometry.fSetup(nullptr, nullptr);
+    if (core.mScreen)
+    {
+        core.mScreen->fShutdown();
+        core.mScreen.fRelease();
+    }
+    tScriptVm& vm = tScriptVm::fInstance();
+    vm.fCollectGarbage();
+    vm.fReset();
+    mScriptStarted = 0;
+    tFuiSystem::fInstance().fShutdown();
+    core.mDevice.fRelease();
+    tDevice::fInstance().fRelease();
+    core.mAudio.fRelease();
+    tAudioSystem::fInstance().fRelease();
+}
 
 void tGameAppBase::fSetFixedFrameTime(f32 time)
 {
     mAppInfo.mMinFrameTime = time;
     mAppInfo.mMaxFrameTime = time;
 }
+
+// Warnings ---------------------------------------------------------------------------------------------
 
 tGrowableArray<tWarningEntry> tGameAppBase::fWarnings() const
 {
@@ -142,5 +703,52 @@ void tGameAppBase::fAgeWarnings(f32 time)
     {
         mWarnings.fEraseOrdered(0);
     }
+}
+
+// Script classes -----------------------------------------------------------------------------------------
+
+void tGameAppBase::fExportApplicationScript(tScriptVm& vm)
+{
+    tScriptConstTable& constants = vm.fConstTable();
+    for (const tSystemEvent& event : cSystemEvents)
+    {
+        constants.fConst(event.mName, event.mValue);
+    }
+    // The scene graph's instances need its class, whoever binds its members.
+    static_cast<void>(tScriptClass<tSceneGraph, tScriptNoConstructor<tSceneGraph>>(vm.fVm()));
+    tScriptClass<tApplication, tScriptNoConstructor<tApplication>> application(vm.fVm());
+    application.fFunc("ExitGame", &fScriptExitGame)
+        .fFunc("SysUiShowing", &fScriptSysUiShowing)
+        .fFunc("FindActiveLocalUser", &fScriptFindActiveLocalUser)
+        .fFunc("SceneGraph", &fScriptSceneGraph);
+    vm.fRootTable().fBind("tApplication", application);
+    vm.fRootTable().fSetInstance("Application", tApplication::fInstance());
+}
+
+void tGameAppBase::fExportGameAppBaseScript(tScriptVm& vm)
+{
+    // Rectangles and the audio system reach script as instances of their classes.
+    tScriptClass<Math::tRect, tScriptCopyOnly<Math::tRect>> rect(vm.fVm());
+    rect.fVar("Top", &Math::tRect::mTop)
+        .fVar("Left", &Math::tRect::mLeft)
+        .fVar("Bottom", &Math::tRect::mBottom)
+        .fVar("Right", &Math::tRect::mRight);
+    static_cast<void>(tScriptClass<tAudioSystem, tScriptNoConstructor<tAudioSystem>>(vm.fVm()));
+    static_cast<void>(tScriptClass<Gui::tCanvasFrame, tScriptNoConstructor<Gui::tCanvasFrame>>(vm.fVm()));
+
+    tScriptDerivedClass<tGameAppBase, tApplication, tScriptNoConstructor<tGameAppBase>> base(vm.fVm());
+    base.fFunc("HudRoot", &fScriptHudRoot)
+        .fFunc("HudLayer", &fScriptHudLayer)
+        .fFunc("LoadingCanvas", &fScriptLoadingCanvas)
+        .fFunc("WarningCanvas", &fScriptWarningCanvas)
+        .fFunc("StatusCanvas", &fScriptStatusCanvas)
+        .fFunc("ComputeViewportRect", &fScriptComputeViewportRect)
+        .fFunc("ComputeViewportSafeRect", &fScriptComputeViewportSafeRect)
+        .fFunc("IsSnapped", &fScriptIsSnapped)
+        .fFunc("IsVisible", &fScriptIsVisible)
+        .fSquirrelFunc("DefaultLight", &fScriptDefaultLight)
+        .fFunc("Audio", &fScriptAudio)
+        .fFunc("FadeToBlack", &fScriptFadeToBlack);
+    vm.fRootTable().fBind("tGameAppBase", base);
 }
 } // namespace Ekr

@@ -2,21 +2,40 @@
 
 // The base of a game's application: the application object with the game-facing parts of the
 // engine started, ticked and stopped in a fixed order. A game derives from it, fills in
-// `fConfigureApp`, and calls the base `fStartup`, `fTickApp` and `fShutdownApp` from its own.
-// Exactly one exists at a time.
+// `fConfigureApp` and `fMainPackage`, and calls the base `fStartup`, `fTickApp` and
+// `fShutdownApp` from its own. Exactly one exists at a time.
+//
+// Start-up: the game's packages, the project settings, the script VM with every engine class
+// and then the game's, the scene graph's world, the screen (device, screen, debug geometry,
+// development font, viewports, the fixed canvas layers, the Flash UI), audio, the level holder,
+// the preloads and the input devices. The parts live in one counted holder (`tAppCore`).
 //
 // Each frame `fTickApp` clamps the frame time, scales it for debugging, ages the warning lines
-// and, while the world is active, advances the scene graph and the game's world by it. Lines
-// the log writes with "WARNING" in them are kept as warning entries for the on-screen overlay.
+// and, while the world is active, advances the scene graph, the game's world and the effects
+// by it; then it ticks the canvases and renders, and ticks audio. Lines the log writes with
+// "WARNING" in them are kept as warning entries for the on-screen overlay.
 
 #include "engine/app/tApplication.hpp"
+#include "engine/audio/tAudioSystem.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/base/threads/tCriticalSection.hpp"
+#include "engine/gfx/tCanvas.hpp"
+#include "engine/gfx/tDebugGeometry.hpp"
+#include "engine/gfx/tDevice.hpp"
+#include "engine/gfx/tFuiSystem.hpp"
+#include "engine/gfx/tScreen.hpp"
+#include "engine/resource/package/tFilePackage.hpp"
+#include "engine/script/tScriptObject.hpp"
 
+#include <iosfwd>
 #include <string>
+#include <unordered_map>
 
 namespace Ekr
 {
+class tScriptVm;
+
 struct tWarningEntry
 {
     // How many times the same line arrived in a row.
@@ -24,6 +43,46 @@ struct tWarningEntry
     // Seconds left on screen.
     f32 mTimeLeft = 1.0f;
     std::string mText;
+};
+
+// What the game decides before start-up (its constructor writes it).
+struct tAppStartupSettings
+{
+    f32 mWorldHalfSize = 1000.0f;
+    s32 mViewportCount = 1;
+    tAudioSettings mAudio;
+    tFuiSettings mUi;
+};
+
+// A canvas layer and the script object through which scripts hold it.
+struct tCanvasLayer
+{
+    Gui::tCanvasFramePtr mCanvas;
+    tScriptObject mScript;
+
+    void fReset() noexcept
+    {
+        mScript.fRelease();
+        mCanvas.fRelease();
+    }
+};
+
+// The engine's game-facing parts, held together.
+class tAppCore : public tRefCounter
+{
+public:
+    tDevicePtr mDevice;
+    Gfx::tScreenPtr mScreen;
+    tCanvasLayer mHudRoot;
+    tCanvasLayer mLoadingCanvas;
+    tCanvasLayer mWarningCanvas;
+    tCanvasLayer mStatusCanvas;
+    tAudioSystemPtr mAudio;
+    tAppStartupSettings mStartupSettings;
+    Gfx::tDebugGeometry mDebugGeometry;
+    // When the current fades end, in the application's total time.
+    f32 mFadeToBlackEnd = 0.0f;
+    f32 mFadeFromBlackEnd = 0.0f;
 };
 
 class tGameAppBase : public tApplication
@@ -36,6 +95,15 @@ public:
     // At most this many warning entries are kept; no more than this few are ever dropped.
     static constexpr u32 cMaxWarnings = 1024;
     static constexpr u32 cKeptWarnings = 5;
+    // Depths of the screen's root canvas and of the fixed layers under it.
+    static constexpr f32 cRootCanvasDepth = 0.9f;
+    static constexpr f32 cHudRootDepth = 0.7f;
+    static constexpr f32 cLoadingCanvasDepth = 0.5f;
+    static constexpr f32 cWarningCanvasDepth = 0.3f;
+    static constexpr f32 cStatusCanvasDepth = 0.1f;
+    static constexpr const char* cProjectSettingsName = "Project.xml";
+    static constexpr const char* cPostEffectsMaterialName = "Shaders/Engine/PostEffects.mtlb";
+    static constexpr const char* cDevFontName = "gui\\font\\_devfont.fntb";
 
     tGameAppBase();
     ~tGameAppBase() override;
@@ -47,6 +115,7 @@ public:
     void fTickApp() override;
     void fShutdownApp() override;
 
+    // Hooks, in the order the game may fill them ----------------------------------------------
     virtual void fPause(bool) {}
     virtual bool fIsPaused() const { return false; }
     virtual void fSetWorldActive(bool active) { mWorldActive = active ? 1 : 0; }
@@ -57,26 +126,103 @@ public:
     virtual void fSetFixedFrameTime(f32 time);
     // The time the scene graph advances by for a frame time.
     virtual f32 fSimulationTime(f32 frameTime) { return frameTime; }
+    virtual void fBuildInfo(std::ostream&) {}
+    virtual void fDrawDebugText(const char*, f32, f32, const Math::tVec4f&) {}
+    // The game adds its main package (`fAddPackage`).
+    virtual void fMainPackage() = 0;
+    // The game's graphics settings fill the screen's settings.
+    virtual void fDisplaySettings(Gfx::tScreenCreateOpts&) {}
+    virtual void fStartupScript();
+    virtual void fSetupSceneGraph();
+    virtual void fCreateScreen();
+    virtual void fAfterCreateScreen() {}
+    // False when no usable device could be made.
+    virtual bool fCreateDevice(Gfx::tScreenCreateOpts& options);
+    virtual void fStartAudio() {}
+    // The keyboard, mouse, touch input and the local users are bound to the screen's window
+    // here once they take a window.
+    virtual void fSetupInputDevices() {}
+    virtual void fExportScriptInterface(tScriptVm&) {}
+    virtual void fAfterTestLoad() {}
+    // The localisation manager's string tables and fonts load here.
+    virtual void fPreload() {}
+    virtual void fCreateLevelHolder() {}
+    virtual void fWaitForPrimaryUser(s32) {}
+    virtual void fLoadFrontEnd() {}
     // The game's world for one frame, after the scene graph.
     virtual void fTickWorld(f32) {}
+    virtual void fTickUi(f32 time);
     // True for a frame that steps a paused game once; false until gamepads are read.
     virtual bool fSingleStep() { return false; }
-    // Whether the screen records a frame capture; false until a screen exists.
-    virtual bool fCapturing() const { return false; }
+    virtual void fDebugText(std::ostream&) {}
+
+    // Services -----------------------------------------------------------------------------------
+    // Opens folder + name as a package when the file exists; true when it was added.
+    bool fAddPackage(const tFilePathPtr& folder, const tFilePathPtr& name);
+    const tGrowableArray<tFilePackagePtr>& fPackages() const noexcept { return mPackages; }
+    void fLoadProjectSettings();
+
+    tAppCore& fCore() noexcept { return *mCore; }
+    Gfx::tScreenPtr& fScreen() noexcept { return mCore->mScreen; }
+    tAudioSystemPtr& fAudio() noexcept { return mCore->mAudio; }
+    tAppStartupSettings& fStartupSettings() noexcept { return mCore->mStartupSettings; }
+    // Whether the screen records a frame capture.
+    bool fCapturing() const noexcept { return mCore->mScreen && mCore->mScreen->fCapturing(); }
+
+    // The canvas layer of the name, made under the HUD root on first request; an empty name
+    // gives the HUD root itself.
+    tScriptObject fHudLayer(const tStringPtr& name);
+    void fSetHudLayersPaused(bool paused);
+    void fSetupViewports(u32 count, u32 listenerCount, bool assign);
+    void fResetViewportCameras();
+    void fFadeToBlack(f32 seconds);
+    void fFadeFromBlack(f32 seconds);
+    bool fBlackCanvasFullAlpha();
+    bool fBlackCanvasZeroAlpha();
+    // The viewport's pixel rectangle (or its safe area); zeros without a screen or viewport.
+    Math::tRect fComputeViewportRect(u32 index) const;
+    Math::tRect fComputeViewportSafeRect(u32 index) const;
+
+    const tResourcePtr& fProjectResource() const noexcept { return mProjectResource; }
+    const tResourcePtr& fDevFont() const noexcept { return mDevFont; }
 
     // A copy of the warning entries, oldest first.
     tGrowableArray<tWarningEntry> fWarnings() const;
+
+    // The script classes of the application and of this base.
+    static void fExportApplicationScript(tScriptVm& vm);
+    static void fExportGameAppBaseScript(tScriptVm& vm);
 
 private:
     static void fOnLogLine(const char* line) noexcept;
     void fAddWarning(const char* line);
     void fAgeWarnings(f32 time);
+    void fRenderStep(f32 time);
+    tCanvasLayer fMakeCanvasLayer(f32 depth);
+    bool fCallFadeScript(const char* name, f32 seconds);
+    bool fAskFadeScript(const char* name);
 
     static tGameAppBase* gInstance;
 
+    u32 mScriptStarted = 0;
     u32 mWorldActive = 1;
     s32 mGameValue = 0;
+    u64 mBuildStamp = 0;
+    f32 mLoadTime = 0.0f;
+    tGrowableArray<tFilePackagePtr> mPackages;
+    u8 mHudLayersPaused = 0;
+    struct tNameHash
+    {
+        std::size_t operator()(const tStringPtr& name) const noexcept { return name.fId(); }
+    };
+    std::unordered_map<tStringPtr, tCanvasLayer, tNameHash> mHudLayers;
+    tResourcePtr mProjectResource;
+    tResourcePtr mPostEffectsMaterial;
+    tResourcePtr mDevFont;
+    Gui::tTextPtr mStatsTexts[2];
+    Gui::tTextPtr mWarningText;
     mutable tCriticalSection mWarningsLock;
     tGrowableArray<tWarningEntry> mWarnings;
+    tRefCounterPtr<tAppCore> mCore;
 };
 } // namespace Ekr

@@ -1,12 +1,21 @@
 #include "engine/app/tGameAppBase.hpp"
 
+#include "engine/app/tProjectFile.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/scene/tSceneGraph.hpp"
+#include "engine/script/tScriptFunction.hpp"
+#include "engine/script/tScriptVm.hpp"
+#include "platform/kernel/ProgramFolder.hpp"
+#include "platform/steam/SteamClient.hpp"
+#include "platform/user/MessageBox.hpp"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace Ekr
 {
@@ -18,10 +27,15 @@ public:
     tTestGameApp() { fSceneGraphRef() = new tSceneGraph(); }
     ~tTestGameApp() override { fSceneGraphRef().fRelease(); }
     void fConfigureApp(tApplicationInfo&, s32&) override {}
-    bool fCapturing() const override { return mCapturing; }
+    void fMainPackage() override {}
     void fTickWorld(f32 time) override { mWorldTime = time; }
+    // A screen whose capture flag is set records every frame.
+    void fSetCapturing(bool capturing)
+    {
+        fScreen() = new Gfx::tScreen(nullptr, fSceneGraph(), Gfx::tScreenCreateOpts());
+        fScreen()->fSetCapturing(capturing);
+    }
 
-    bool mCapturing = false;
     f32 mWorldTime = 0.0f;
 };
 
@@ -44,7 +58,7 @@ TEST(tGameAppBase, FrameTimeIsClampedScaledAndFixedWhileCapturing)
     {
         tScopedDevVar factor("Debug_Time_Factor", test.mFactor);
         tTestGameApp app;
-        app.mCapturing = test.mCapturing;
+        app.fSetCapturing(test.mCapturing);
         app.fStep(test.mFrame);
         SCOPED_TRACE(testing::Message() << "frame " << test.mFrame << " factor " << test.mFactor);
         EXPECT_EQ(app.fSceneGraph()->fFrameTime(), test.mExpected);
@@ -111,6 +125,280 @@ TEST(tGameAppBase, TheOldestWarningGoesPastTheLimitAtTheNextFrame)
     const tGrowableArray<tWarningEntry> warnings = app.fWarnings();
     ASSERT_EQ(warnings.fCount(), 1024u);
     EXPECT_EQ(warnings[0].mText, "WARNING 1");
+}
+
+// A game on the engine's base alone, started for real on a test folder as its game root.
+class tStartupGameApp : public tGameAppBase
+{
+public:
+    void fConfigureApp(tApplicationInfo& info, s32&) override
+    {
+        info.mAppName = "GavroltStartupTest";
+        info.mRootPath = tFilePathPtr("");
+    }
+    void fMainPackage() override { ++mMainPackages; }
+    void fExportScriptInterface(tScriptVm& vm) override
+    {
+        // The game's classes come after every engine class.
+        mApplicationClassFirst = !vm.fRootTable().fGetSlot("tGameAppBase").fIsNull();
+        vm.fRootTable().fSetInstance("App", static_cast<tGameAppBase*>(this));
+    }
+
+    u32 mMainPackages = 0;
+    bool mApplicationClassFirst = false;
+};
+
+std::vector<std::string> gStartupFatalTexts;
+
+Platform::eMessageBoxAnswer fStartupAnswerNo(const Platform::tMessageBoxRequest& request)
+{
+    gStartupFatalTexts.emplace_back(request.mText);
+    return Platform::eMessageBoxAnswer::cNo;
+}
+
+class GameAppBaseStartup : public ::testing::Test, public tTempFolder
+{
+protected:
+    GameAppBaseStartup() : mWorkingDirectory(Platform::fWorkingDirectory())
+    {
+        ::unsetenv(Platform::Steam::cUnavailableVariable);
+        Platform::Steam::Test::fReset();
+        Platform::D3d11::fResetMachine();
+        tProjectFile::fInstance().fReset();
+        mLiveDeviceObjects = Platform::D3d11::fLiveObjectCount();
+        gStartupFatalTexts.clear();
+        mPreviousBoxHook = Platform::fSetMessageBoxHook(&fStartupAnswerNo);
+    }
+    ~GameAppBaseStartup() override
+    {
+        Platform::fSetMessageBoxHook(mPreviousBoxHook);
+        Platform::D3d11::fResetMachine();
+        tProjectFile::fInstance().fReset();
+        Platform::fSetWorkingDirectory(mWorkingDirectory);
+        Platform::fSetDriveFolder(tApplication::cGameRootDrive, "");
+    }
+
+    // The value of a script expression, read as an R.
+    template <typename R>
+    R fGameAppBaseEval(const std::string& expression)
+    {
+        tScriptVm& vm = tScriptVm::fInstance();
+        R result{};
+        EXPECT_TRUE(vm.fCompileAndRun("function __Eval() { return (" + expression + "); }", "eval.nut"))
+            << expression;
+        EXPECT_TRUE(tScriptFunction(vm.fRootTable(), "__Eval").fEvaluate(result)) << expression;
+        return result;
+    }
+
+    std::string mWorkingDirectory;
+    tScopedDevVar mQuitBeforeCrash{"Hack_QuitBeforeCrash", "false"};
+    s32 mLiveDeviceObjects = 0;
+    Platform::tMessageBoxHook mPreviousBoxHook = nullptr;
+};
+
+TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
+{
+    tStartupGameApp app;
+    ASSERT_TRUE(app.fInitOnly("game -logRes"));
+    EXPECT_TRUE(gStartupFatalTexts.empty());
+    EXPECT_EQ(app.mMainPackages, 1u);
+    EXPECT_TRUE(app.mApplicationClassFirst);
+    EXPECT_FALSE(app.fProjectResource()) << "no Project.xml in the root";
+    EXPECT_EQ(tProjectFile::fInstance().EngineConfig.Renderer.ShadowShaderGeneration.ShadowMapLayerCount, 4u);
+    EXPECT_EQ(fRenderableLodSwitch(), 0u);
+
+    // The last two queries are the post-effects material and the development font (the log
+    // keeps their folders).
+    std::ifstream log(mFolder + "/resqueries.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);)
+    {
+        lines.push_back(line);
+    }
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "shaders\\engine");
+    EXPECT_EQ(lines[lines.size() - 1], "gui\\font");
+
+    // The device is the engine's, the screen the scene graph's, at the window's size.
+    tAppCore& core = app.fCore();
+    ASSERT_TRUE(core.mDevice);
+    EXPECT_EQ(tDevice::fInstance(), core.mDevice);
+    ASSERT_TRUE(core.mScreen);
+    EXPECT_EQ(app.fSceneGraph()->fScreen(), core.mScreen.fGetRawPtr());
+    EXPECT_EQ(core.mScreen->fBackBufferWidth(), 1280u);
+    EXPECT_EQ(core.mScreen->fViewportCount(), 1u);
+    EXPECT_EQ(tDebugGeometry::fInstance(), &core.mDebugGeometry);
+    const Platform::tRect client = Platform::fClientRect(app.fWindow().fWindow());
+    EXPECT_EQ(client.mRight - client.mLeft, 1280);
+    EXPECT_EQ(client.mBottom - client.mTop, 720);
+
+    // Four layers under the root (after the root's own frame), front to back.
+    Gui::tCanvasFrame& root = core.mScreen->fRootCanvas();
+    EXPECT_EQ(root.fZPos(), 0.9f);
+    ASSERT_EQ(root.fChildCount(), 5u);
+    const Gui::tCanvasFrame* const layers[] = {
+        core.mHudRoot.mCanvas.fGetRawPtr(), core.mLoadingCanvas.mCanvas.fGetRawPtr(),
+        core.mWarningCanvas.mCanvas.fGetRawPtr(), core.mStatusCanvas.mCanvas.fGetRawPtr()};
+    const f32 depths[] = {0.7f, 0.5f, 0.3f, 0.1f};
+    for (u32 i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(root.fChild(i + 1), layers[i]) << i;
+        EXPECT_EQ(layers[i]->fZPos(), depths[i]) << i;
+    }
+
+    // A frame ticks the canvas tree inside the screen's render and renders once.
+    app.fStep(0.02f);
+    EXPECT_EQ(core.mScreen->fRenderedFrames(), 1u);
+    EXPECT_EQ(layers[0]->fTickedTime(), 0.02f);
+    app.fSetWorldActive(false);
+    app.fStep(0.02f);
+    EXPECT_EQ(layers[0]->fTickedTime(), 0.02f) << "only the status canvas ticks while the world is off";
+    EXPECT_EQ(layers[3]->fTickedTime(), 0.04f);
+    app.fSetWorldActive(true);
+
+    app.fShutdown();
+    EXPECT_FALSE(tDevice::fInstance());
+    EXPECT_EQ(tDebugGeometry::fInstance(), nullptr);
+    EXPECT_FALSE(core.mScreen);
+    EXPECT_EQ(app.fSceneGraph(), nullptr);
+    EXPECT_FALSE(tFuiSystem::fInstance().fStarted());
+    EXPECT_EQ(Platform::D3d11::fLiveObjectCount(), mLiveDeviceObjects) << "every device object is released";
+}
+
+TEST_F(GameAppBaseStartup, ScriptSeesTheApplicationAndItsLayers)
+{
+    tStartupGameApp app;
+    ASSERT_TRUE(app.fInitOnly("game"));
+
+    struct tEvent
+    {
+        const char* mName;
+        s32 mValue;
+    };
+    const tEvent events[] = {
+        {"ON_SYSTEM_UI_CHANGE", 65537},
+        {"ON_PARTY_MEMBERS_CHANGE", 65538},
+        {"SESSION_CREATED", 65539},
+        {"SESSION_STARTED", 65540},
+        {"SESSION_ENDED", 65541},
+        {"SESSION_DELETED", 65542},
+        {"SESSION_SEARCH_COMPLETE", 65543},
+        {"SESSION_USERS_CHANGED", 65544},
+        {"SESSION_FILLED", 65545},
+        {"SESSION_LOAD_LEVEL", 65546},
+        {"SESSION_INVITE_ACCEPTED", 65547},
+        {"SESSION_INVITE_REJECTED", 65549},
+        {"SESSION_REJECTED", 65550},
+        {"SESSION_STATS_LOST", 65551},
+        {"ON_DISCONNECT", 65552},
+        {"ON_PLAYER_NO_LIVE", 65553},
+        {"ON_PLAYER_YES_LIVE", 65554},
+        {"ON_PLAYER_SIGN_OUT", 65555},
+        {"ON_PLAYER_SIGN_IN", 65556},
+        {"ON_PLAYER_LOSE_INPUT", 65557},
+        {"ON_PLAYER_INPUT_ACTIVITY_CHANGE", 65558},
+        {"LOBBY_MENU_STATE_CHANGE", 65559},
+        {"LOBBY_CLIENT_STATE_CHANGE", 65560},
+        {"ON_PROFILE_STORAGE_DEVICE_REMOVED", 65561},
+        {"ON_TOUCH_INPUT", 65563},
+        {"ON_METRO_SUSPENDING", 65564},
+        {"ON_METRO_SETTINGS_CHARM", 65565},
+        {"ON_MOLIVE_LOGIN_FAILED", 65566},
+    };
+    for (const tEvent& event : events)
+    {
+        EXPECT_EQ(fGameAppBaseEval<s32>(event.mName), event.mValue) << event.mName;
+    }
+
+    EXPECT_EQ(fGameAppBaseEval<s32>("Application.FindActiveLocalUser(0, 7)"), -1);
+    EXPECT_FALSE(fGameAppBaseEval<bool>("Application.SysUiShowing()"));
+    EXPECT_TRUE(fGameAppBaseEval<bool>("Application.SceneGraph() != null"));
+
+    // Layers: one canvas per name, the HUD root for "", and made paused while paused.
+    EXPECT_TRUE(fGameAppBaseEval<bool>("App.HudLayer(\"HudLayer\") == App.HudLayer(\"HudLayer\")"));
+    EXPECT_TRUE(fGameAppBaseEval<bool>("App.HudLayer(\"\") == App.HudRoot()"));
+    EXPECT_FALSE(fGameAppBaseEval<bool>("App.HudLayer(\"other\") == App.HudLayer(\"HudLayer\")"));
+    auto* const layer = static_cast<Gui::tCanvasFrame*>(app.fHudLayer(tStringPtr("HudLayer")).fGetInstance());
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FALSE(layer->fPaused());
+    app.fSetHudLayersPaused(true);
+    EXPECT_TRUE(layer->fPaused());
+    auto* const late = static_cast<Gui::tCanvasFrame*>(app.fHudLayer(tStringPtr("Late")).fGetInstance());
+    ASSERT_NE(late, nullptr);
+    EXPECT_TRUE(late->fPaused());
+    EXPECT_EQ(app.fCore().mHudRoot.mCanvas->fChildCount(), 3u);
+
+    // Viewport rectangles: the whole back buffer for the one viewport, zeros past the count.
+    EXPECT_TRUE(fGameAppBaseEval<bool>("App.ComputeViewportRect(0).Bottom == 720 && "
+                                       "App.ComputeViewportRect(0).Right == 1280"));
+    EXPECT_TRUE(
+        fGameAppBaseEval<bool>("App.ComputeViewportRect(1).Top == 0 && App.ComputeViewportRect(1).Left == 0 "
+                               "&& App.ComputeViewportRect(1).Bottom == 0 && "
+                               "App.ComputeViewportRect(1).Right == 0"));
+    EXPECT_FALSE(fGameAppBaseEval<bool>("App.IsSnapped()"));
+
+    // Fades ask the start-up script, but a passed fade time wins over its answer.
+    ASSERT_TRUE(
+        tScriptVm::fInstance().fCompileAndRun("FadeSeconds <- 0.0;"
+                                              "function FadeToBlack(seconds) { ::FadeSeconds = seconds; }"
+                                              "function BlackCanvasFullAlpha() { return false; }",
+                                              "fades.nut"));
+    EXPECT_TRUE(fGameAppBaseEval<bool>("(App.FadeToBlack(0.5), true)"));
+    EXPECT_EQ(fGameAppBaseEval<f32>("FadeSeconds"), 0.5f);
+    EXPECT_FALSE(app.fBlackCanvasFullAlpha());
+    app.fStep(0.3f);
+    EXPECT_FALSE(app.fBlackCanvasFullAlpha());
+    app.fStep(0.3f);
+    EXPECT_TRUE(app.fBlackCanvasFullAlpha());
+    EXPECT_TRUE(app.fBlackCanvasZeroAlpha()) << "no script function: the fade counts as done";
+
+    // "ExitGame" lets the frame finish: the loop sees it after the frame.
+    EXPECT_TRUE(app.fKeepRunning());
+    EXPECT_TRUE(fGameAppBaseEval<bool>("(Application.ExitGame(0), true)"));
+    EXPECT_FALSE(app.fKeepRunning());
+    app.fShutdown();
+}
+
+TEST_F(GameAppBaseStartup, ProjectSettingsComeFromTheRoot)
+{
+    fWriteRaw("project.xmlb", "<EkrProj><EngineConfig><Renderer><EnableLOD>1</EnableLOD>"
+                              "<ShadowShaderGeneration><ShadowMapLayerCount>2</ShadowMapLayerCount>"
+                              "</ShadowShaderGeneration></Renderer></EngineConfig></EkrProj>");
+    tStartupGameApp app;
+    ASSERT_TRUE(app.fInitOnly("game"));
+    EXPECT_TRUE(app.fProjectResource());
+    EXPECT_EQ(fRenderableLodSwitch(), 1u);
+    EXPECT_EQ(app.fCore().mScreen->fOptions().mShadowLayerCount, 2u);
+    app.fShutdown();
+    fRenderableLodSwitch() = 0;
+}
+
+TEST_F(GameAppBaseStartup, NoUsableDeviceStopsTheStartUp)
+{
+    struct tCase
+    {
+        const char* mName;
+        Platform::D3d11::tResult mResult;
+        u32 mLevel;
+    };
+    const tCase cases[] = {
+        {"creation fails", Platform::D3d11::cUnsupported, Platform::D3d11::cLevel11_0},
+        {"below level 10.0", Platform::D3d11::cOk, Platform::D3d11::cLevel9_3},
+    };
+    for (const tCase& test : cases)
+    {
+        gStartupFatalTexts.clear();
+        Platform::D3d11::fMachine().mCreateResult = test.mResult;
+        Platform::D3d11::fMachine().mBestLevel = test.mLevel;
+        {
+            tStartupGameApp app;
+            EXPECT_FALSE(app.fInitOnly("game")) << test.mName;
+            EXPECT_FALSE(app.fCore().mScreen) << test.mName;
+        }
+        EXPECT_EQ(gStartupFatalTexts.size(), 1u) << test.mName;
+        EXPECT_FALSE(tDevice::fInstance()) << test.mName;
+        EXPECT_EQ(Platform::D3d11::fLiveObjectCount(), mLiveDeviceObjects) << test.mName;
+    }
 }
 } // namespace
 } // namespace Ekr

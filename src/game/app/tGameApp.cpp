@@ -1,5 +1,6 @@
 #include "game/app/tGameApp.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 
 namespace Gav
@@ -8,13 +9,57 @@ namespace
 {
 Ekr::tDevVarFloat gMaxFps("Game_TimeStep_MaxFPS", 60.0f);
 Ekr::tDevVarFloat gMinFps("Game_TimeStep_MinFPS", 15.0f);
+Ekr::tDevVarS32 gMaxLocalUsers("Gameplay_MaxLocalUsers", 1);
+
+// The Flash UI's limits in the game: handle counts and budgets in megabytes.
+Ekr::tDevVarS32 gUiRenderTargetHandles("Fui_Limits_Game_RenderTargets_Handles", 10);
+Ekr::tDevVarFloat gUiRenderTargetMb("Fui_Limits_Game_RenderTargets_VRamMB", 128.0f);
+Ekr::tDevVarS32 gUiTextureHandles("Fui_Limits_Game_Textures_Handles", 400);
+Ekr::tDevVarFloat gUiTextureMb("Fui_Limits_Game_Textures_VRamMB", 50.0f);
+Ekr::tDevVarS32 gUiVertexBufferHandles("Fui_Limits_Game_VertexBuffers_Handles", 2000);
+Ekr::tDevVarFloat gUiVertexBufferMb("Fui_Limits_Game_VertexBuffers_VRamMB", 2.0f);
+
+struct tGameLogGroup
+{
+    Ekr::u32 mId;
+    const char* mName;
+    const char* mDisplayName;
+    const char* mEnumName;
+};
+constexpr tGameLogGroup cGameLogGroups[] = {
+    {23, "ContextAnim", "Log:ContextAnim", "LOG_GROUP_CONTEXTANIM"},
+    {24, "Characters", "Log:Characters", "LOG_GROUP_CHARACTERS"},
+    {25, "Damage", "Log:Damage", "LOG_GROUP_DAMAGE"},
+    {26, "WaveIcons", "Log:WaveIcons", "LOG_GROUP_WAVEICONS"},
+    {27, "Rewind", "Log:Rewind", "LOG_GROUP_REWIND"},
+    {28, "WaveList", "Log:WaveList", "LOG_GROUP_WAVE_LIST"},
+    {29, "PlayerBot", "Log:PlayerBot", "LOG_GROUP_PLAYER_BOT"},
+    {30, "Client", "Log:Client", "LOG_GROUP_CLIENT"},
+    {31, "NetView", "Log:NetView", "LOG_GROUP_NETVIEW"},
+    {32, "UnitPath", "Log:UnitPath", "LOG_GROUP_UNITPATH"},
+    {33, "Orvia", "Log:Orvia", "LOG_GROUP_ORVIA"},
+    {34, "Bandwidth", "Log:Bandwidth", "LOG_GROUP_BANDWIDTH"},
+};
+
+Ekr::u32 fMegabytes(Ekr::f32 megabytes) noexcept
+{
+    return static_cast<Ekr::u32>(megabytes * 1024.0f * 1024.0f);
+}
 } // namespace
 
 tGameApp* tGameApp::gInstance = nullptr;
 
 tGameApp::tGameApp()
 {
+    mMaxLocalUsers = static_cast<Ekr::u32>(gMaxLocalUsers.mValue);
     gInstance = this;
+    Ekr::tFuiSettings& ui = fStartupSettings().mUi;
+    ui.mRenderTargetHandles = static_cast<Ekr::u32>(gUiRenderTargetHandles.mValue);
+    ui.mRenderTargetBytes = fMegabytes(gUiRenderTargetMb.mValue);
+    ui.mTextureHandles = static_cast<Ekr::u32>(gUiTextureHandles.mValue);
+    ui.mTextureBytes = fMegabytes(gUiTextureMb.mValue);
+    ui.mVertexBufferHandles = static_cast<Ekr::u32>(gUiVertexBufferHandles.mValue);
+    ui.mVertexBufferBytes = fMegabytes(gUiVertexBufferMb.mValue);
 }
 
 tGameApp::~tGameApp() = default;
@@ -26,11 +71,21 @@ void tGameApp::fConfigureApp(Ekr::tApplicationInfo& info, Ekr::s32& iconId)
     info.mMinFrameTime = 1.0f / gMaxFps.mValue;
     info.mMaxFrameTime = 1.0f / gMinFps.mValue;
     iconId = cIconId;
+    for (const tGameLogGroup& group : cGameLogGroups)
+    {
+        Ekr::fRegisterLogGroup(group.mId, group.mName, group.mDisplayName, group.mEnumName);
+    }
 }
 
 void tGameApp::fStartup()
 {
     tGameAppBase::fStartup();
+}
+
+void tGameApp::fMainPackage()
+{
+    // A game root without the package runs on its loose files.
+    fAddPackage(fGameRootPath(), Ekr::tFilePathPtr(cMainPackageName));
 }
 
 void tGameApp::fTickApp()

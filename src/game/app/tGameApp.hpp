@@ -1,7 +1,8 @@
 #pragma once
 
 // The game's application object: it names the window, sets the frame-time limits and the icon,
-// and starts, ticks and stops the game on top of the engine's game application base.
+// registers the game's log groups, mounts the game's package, and starts, ticks and stops the
+// game on top of the engine's game application base.
 
 #include "engine/app/tGameAppBase.hpp"
 
@@ -12,6 +13,7 @@ class tGameApp : public Ekr::tGameAppBase
 public:
     static constexpr const char* cAppName = "Gavrolt: Dellquist";
     static constexpr Ekr::s32 cIconId = 101;
+    static constexpr const char* cMainPackageName = "res.sacb";
 
     tGameApp();
     ~tGameApp() override;
@@ -23,8 +25,16 @@ public:
     void fStartup() override;
     void fTickApp() override;
     void fShutdownApp() override;
+    void fMainPackage() override;
+
+    Ekr::u32 fMaxLocalUsers() const noexcept { return mMaxLocalUsers; }
+    Ekr::s32 fDifficultyOverride() const noexcept { return mDifficultyOverride; }
 
 private:
     static tGameApp* gInstance;
+
+    Ekr::u32 mMaxLocalUsers = 0;
+    // A difficulty that replaces the level's own; -1 for none.
+    Ekr::s32 mDifficultyOverride = -1;
 };
 } // namespace Gav

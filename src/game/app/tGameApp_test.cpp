@@ -1,5 +1,7 @@
 #include "game/app/tGameApp.hpp"
 
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,27 @@ TEST(tGameApp, ConfiguresNameIconAndFrameTimes)
     app.fConfigureApp(info, icon);
     EXPECT_FLOAT_EQ(info.mMinFrameTime, 1.0f / 30.0f);
     EXPECT_FLOAT_EQ(info.mMaxFrameTime, 0.1f);
+
+    // The game's log groups, each with its enable variable.
+    const Ekr::tLogGroupDesc& first = Ekr::fLogGroup(23);
+    EXPECT_STREQ(first.mName, "ContextAnim");
+    EXPECT_STREQ(first.mDisplayName, "Log:ContextAnim");
+    EXPECT_STREQ(Ekr::fLogGroup(34).mName, "Bandwidth");
+    EXPECT_NE(Ekr::tDevMenu::fInstance().fFindVariable("Debug_Log_Flags_Bandwidth"), nullptr);
+}
+
+TEST(tGameApp, SetsTheUiLimitsAndStartValues)
+{
+    tGameApp app;
+    const Ekr::tFuiSettings& ui = app.fStartupSettings().mUi;
+    EXPECT_EQ(ui.mRenderTargetHandles, 10u);
+    EXPECT_EQ(ui.mRenderTargetBytes, 128u * 1024u * 1024u);
+    EXPECT_EQ(ui.mTextureHandles, 400u);
+    EXPECT_EQ(ui.mTextureBytes, 50u * 1024u * 1024u);
+    EXPECT_EQ(ui.mVertexBufferHandles, 2000u);
+    EXPECT_EQ(ui.mVertexBufferBytes, 2u * 1024u * 1024u);
+    EXPECT_EQ(app.fMaxLocalUsers(), 1u);
+    EXPECT_EQ(app.fDifficultyOverride(), -1);
 }
 
 // Runs a program with extra environment settings; SIGTERM reaches it only once it unblocks

@@ -54,6 +54,11 @@ void SetLocalTimeSource(LocalTimeSource source) noexcept
     gLocalTime.store(source, std::memory_order_release);
 }
 
+Vorn::FileManager* GetDefaultFileManager() noexcept
+{
+    return DefaultFiles();
+}
+
 void GetLogLocalTime(Vorn::LocalDateTime& out) noexcept
 {
     if (LocalTimeSource source = gLocalTime.load(std::memory_order_acquire))

@@ -17,6 +17,8 @@ namespace nimbral
 // Where the local date and time come from; tests inject a clock. Null restores the system's.
 using LocalTimeSource = void (*)(Vorn::LocalDateTime& out);
 void SetLocalTimeSource(LocalTimeSource source) noexcept;
+// The disk-backed file manager the library's files open through when they are given none.
+Vorn::FileManager* GetDefaultFileManager() noexcept;
 void GetLogLocalTime(Vorn::LocalDateTime& out) noexcept;
 
 // The default line: ten digits of milliseconds since the start of the month, the level tag, the

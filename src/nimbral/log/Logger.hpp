@@ -139,4 +139,18 @@ private:
     PoolHolder* mPool;
     Vorn::String* mLine;
 };
+
+// The pattern of every log statement: when the context lets the channel pass at the level, builds
+// the line in a borrowed string and writes it.
+template <class Build>
+void WriteLogLine(LogContext* context, const NameId& channel, S32 level, Build build) noexcept
+{
+    if (!context || !Logger::IsEnabled(context, channel, level))
+        return;
+    LogLine line(context);
+    if (!line)
+        return;
+    build(*line);
+    line.Write(channel, level);
+}
 } // namespace nimbral

@@ -1,0 +1,60 @@
+#include "avuservices/services/configInfo.hpp"
+
+#include "avuservices/core/environment.hpp"
+
+namespace avuservices
+{
+namespace
+{
+
+ConfigInfoResource& fill(ConfigInfoResource& resource, const char* name, const char* path, int32_t version)
+{
+    resource.name = name;
+    resource.urlTemplate = getServicesBaseUrlTemplate() + path;
+    resource.version = version;
+    return resource;
+}
+
+} // namespace
+
+ConfigInfoResource& makeConfigResource(ConfigInfoResource& resource)
+{
+    return fill(resource, "config", "/applications/{applicationId}/configuration", 1);
+}
+
+ConfigInfoResource& makePoliciesResource(ConfigInfoResource& resource)
+{
+    return fill(resource, "policies", "/policies", 2);
+}
+
+ConfigInfoResource& makeSessionsResource(ConfigInfoResource& resource)
+{
+    return fill(resource, "profiles/sessions", "/profiles/sessions", 2);
+}
+
+ConfigInfoResource& makeUsersResource(ConfigInfoResource& resource)
+{
+    return fill(resource, "users", "/users", 2);
+}
+
+ConfigInfo::ConfigInfo()
+{
+    struct Row
+    {
+        const char* legacyName;
+        ConfigInfoResource& (*make)(ConfigInfoResource&);
+    };
+    const Row rows[] = {{"applications", &makeConfigResource},
+                        {"sessions", &makeSessionsResource},
+                        {"users", &makeUsersResource},
+                        {"policies", &makePoliciesResource}};
+    for (const Row& row : rows)
+    {
+        ConfigInfoResource resource;
+        row.make(resource);
+        resources[resource.name] = resource;
+        legacyResources[row.legacyName] = resource;
+    }
+}
+
+} // namespace avuservices

@@ -1,0 +1,34 @@
+#include "avuservices/services/newsClient.hpp"
+
+#include "avuservices/core/facade.hpp"
+#include "avuservices/types/guid.hpp"
+
+namespace avuservices
+{
+
+void NewsAction::reset()
+{
+    type = "";
+    parameter = "";
+    name = "";
+    description = "";
+}
+
+List<String> NewsClient::makeSpaceIdList(const Guid& spaceId)
+{
+    List<String> spaceIds;
+    if (spaceId.isValid())
+        spaceIds.push_back(spaceId.getText());
+    return spaceIds;
+}
+
+List<String> NewsClient::getRequestSpaceIds(const List<String>& spaceIds)
+{
+    if (!spaceIds.empty())
+        return spaceIds;
+    ConfigurationClient* configuration = getFacade()->getConfigurationClient();
+    const String configured = configuration ? configuration->getPlatformConfiguration("spaceId") : String();
+    return List<String>{Guid::isValidText(configured, false) ? configured : String()};
+}
+
+} // namespace avuservices

@@ -1,0 +1,74 @@
+#pragma once
+
+// The social feed ("wall"): posts, their comments and likes, the bodies of the requests that add
+// them, and their JSON renderings for the log. Also the body of a single message.
+
+#include "avuservices/json/jsonReader.hpp"
+#include "avuservices/json/jsonWriter.hpp"
+#include "avuservices/log/stringStream.hpp"
+#include "avuservices/memory/containers.hpp"
+#include "avuservices/types/dateTime.hpp"
+#include "avuservices/types/string.hpp"
+
+namespace avuservices
+{
+
+class Facade;
+
+struct WallComment
+{
+    String fromId;
+    String id;
+    String message;
+    DateTime createdTime;
+
+    // {"from":{"id":..},"id":..,"message":..,"createdTime":..}
+    JsonWriter toJson() const;
+};
+
+struct WallLike
+{
+    String fromId;
+    DateTime createdTime;
+
+    // {"from":{"id":..},"createdTime":..}
+    JsonWriter toJson() const;
+};
+
+struct WallPost
+{
+    String id;
+    String fromId;
+    String toId;
+    String type;
+    String subtype;
+    String message;
+    String spaceId;
+    DateTime createdTime;
+    List<WallComment> comments;
+    List<WallLike> likes;
+    JsonReader obj{String()};
+
+    // Every member above in this order; a document without item is reported and "obj" left out.
+    JsonWriter toJson() const;
+};
+
+// Adds an array of the records' renderings under the key.
+void addWallComments(JsonWriter& writer, const String& key, const List<WallComment>& comments);
+void addWallLikes(JsonWriter& writer, const String& key, const List<WallLike>& likes);
+
+// {"message","subtype"} and "obj" only when the post has a document.
+String buildWallPostBody(const WallPost& post);
+// "profileId" of a valid session, then "message".
+String buildWallCommentBody(Facade& facade, const WallComment& comment);
+// "profileId" of a valid session only: "{}" without one.
+String buildWallLikeBody(Facade& facade);
+
+// {"messageType":..,"message":..}
+String buildMessageBody(const String& messageType, const String& message);
+
+StringStream& operator<<(StringStream& stream, const WallComment& comment);
+StringStream& operator<<(StringStream& stream, const WallLike& like);
+StringStream& operator<<(StringStream& stream, const WallPost& post);
+
+} // namespace avuservices

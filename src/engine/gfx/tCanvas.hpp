@@ -1,0 +1,79 @@
+#pragma once
+
+// Canvases: the 2-D layers the screen draws over the world. A canvas has a depth (a larger
+// value lies further back), a colour, a position, and hidden and paused flags; a frame holds
+// child canvases and ticks its tree each frame. Scripts hold canvases through script objects.
+
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+#include "engine/math/tVector.hpp"
+#include "engine/resource/tResource.hpp"
+
+#include <string>
+
+namespace Ekr
+{
+namespace Gui
+{
+class tCanvas : public tRefCounter
+{
+public:
+    void fSetZPos(f32 depth) noexcept { mZPos = depth; }
+    f32 fZPos() const noexcept { return mZPos; }
+    void fSetRgba(const Math::tVec4f& rgba) noexcept { mRgba = rgba; }
+    const Math::tVec4f& fRgba() const noexcept { return mRgba; }
+    void fSetPosition(const Math::tVec3f& position) noexcept { mPosition = position; }
+    const Math::tVec3f& fPosition() const noexcept { return mPosition; }
+    void fSetInvisible(bool hidden) noexcept { mHidden = hidden ? 1 : 0; }
+    bool fInvisible() const noexcept { return mHidden != 0; }
+    void fSetPaused(bool paused) noexcept { mPaused = paused ? 1 : 0; }
+    bool fPaused() const noexcept { return mPaused != 0; }
+
+    // Advances the canvas (and a frame's tree) by a frame's time; a paused canvas stays still.
+    virtual void fTick(f32 time);
+    // The time this canvas has been advanced by.
+    f32 fTickedTime() const noexcept { return mTickedTime; }
+
+private:
+    f32 mZPos = 0.0f;
+    Math::tVec4f mRgba{1.0f, 1.0f, 1.0f, 1.0f};
+    Math::tVec3f mPosition{0.0f, 0.0f, 0.0f};
+    u32 mHidden = 0;
+    u32 mPaused = 0;
+    f32 mTickedTime = 0.0f;
+};
+using tCanvasPtr = tRefCounterPtr<tCanvas>;
+
+class tCanvasFrame : public tCanvas
+{
+public:
+    void fAddChild(tCanvas* child);
+    void fClearChildren() noexcept { mChildren.fSetCount(0); }
+    u32 fChildCount() const noexcept { return mChildren.fCount(); }
+    tCanvas* fChild(u32 index) const noexcept { return mChildren[index].fGetRawPtr(); }
+
+    void fTick(f32 time) override;
+
+private:
+    tGrowableArray<tCanvasPtr> mChildren;
+};
+using tCanvasFramePtr = tRefCounterPtr<tCanvasFrame>;
+
+// A text drawn in a font.
+class tText : public tCanvas
+{
+public:
+    void fSetFont(const tResourcePtr& font) { mFont = font; }
+    const tResourcePtr& fFont() const noexcept { return mFont; }
+    // Sets the text, wrapped at the width; the height it takes in pixels.
+    f32 fSetText(const std::string& text, f32 wrapWidth);
+    const std::string& fText() const noexcept { return mText; }
+
+private:
+    tResourcePtr mFont;
+    std::string mText;
+};
+using tTextPtr = tRefCounterPtr<tText>;
+} // namespace Gui
+} // namespace Ekr

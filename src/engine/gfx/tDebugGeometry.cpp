@@ -1,0 +1,43 @@
+#include "engine/gfx/tDebugGeometry.hpp"
+
+#include "engine/base/threads/tScopedLock.hpp"
+
+namespace Ekr::Gfx
+{
+void tDebugGeometry::fSetup(tResourceDepot* depot, tDevice* device) noexcept
+{
+    tScopedLock lock(mLock);
+    mDepot = depot;
+    mDevice = device;
+}
+
+void tDebugGeometry::fAddAabb(const Math::tAabbf&, const Math::tVec4f&)
+{
+    tScopedLock lock(mLock);
+    ++mCounts.mBoxes;
+}
+
+void tDebugGeometry::fAddShapeRenderable(const Math::tObbf&, const Math::tVec4f&)
+{
+    tScopedLock lock(mLock);
+    ++mCounts.mOrientedBoxes;
+}
+
+void tDebugGeometry::fAddSphere(const Math::tSpheref&, const Math::tVec4f&)
+{
+    tScopedLock lock(mLock);
+    ++mCounts.mSpheres;
+}
+
+tDebugGeometry::tCounts tDebugGeometry::fCounts() const
+{
+    tScopedLock lock(mLock);
+    return mCounts;
+}
+
+void tDebugGeometry::fClear()
+{
+    tScopedLock lock(mLock);
+    mCounts = tCounts();
+}
+} // namespace Ekr::Gfx

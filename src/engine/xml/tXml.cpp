@@ -1,0 +1,295 @@
+#include "engine/xml/tXml.hpp"
+
+#include "engine/base/files/FileSystem.hpp"
+
+#include <tinyxml.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <strings.h>
+
+namespace Ekr
+{
+namespace
+{
+TiXmlText* fFirstTextChild(TiXmlElement& element) noexcept
+{
+    for (TiXmlNode* child = element.FirstChild(); child != nullptr; child = child->NextSibling())
+    {
+        if (TiXmlText* const text = child->ToText())
+        {
+            return text;
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<TiXmlDocument> fNewDocumentWithDeclaration()
+{
+    auto document = std::make_unique<TiXmlDocument>();
+    document->LinkEndChild(new TiXmlDeclaration("1.0", "ISO-8859-1", ""));
+    return document;
+}
+
+// Parses into the document; the first element of the result, or null on malformed text.
+TiXmlElement* fParseInto(TiXmlDocument& document, std::string_view text)
+{
+    // The parser wants a terminated string.
+    const std::string terminated(text);
+    document.Parse(terminated.c_str());
+    if (document.Error())
+    {
+        return nullptr;
+    }
+    return document.FirstChildElement();
+}
+} // namespace
+
+// tXmlNode ----------------------------------------------------------------------------------------
+
+tXmlNode tXmlNode::fAddChild(const char* name) const
+{
+    if (mElement == nullptr)
+    {
+        return {};
+    }
+    return tXmlNode(mElement->LinkEndChild(new TiXmlElement(name))->ToElement());
+}
+
+bool tXmlNode::fFindChild(const char* name, tXmlNode& out) const
+{
+    if (mElement == nullptr)
+    {
+        return false;
+    }
+    out = tXmlNode(mElement->FirstChildElement(name));
+    return !out.fIsNull();
+}
+
+bool tXmlNode::fFindChildren(const char* name, tXmlNodeArray& out) const
+{
+    if (mElement == nullptr)
+    {
+        return false;
+    }
+    for (TiXmlElement* child = mElement->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement())
+    {
+        if (::strcasecmp(child->Value(), name) == 0)
+        {
+            out.fPushBack(tXmlNode(child));
+        }
+    }
+    return out.fCount() != 0;
+}
+
+void tXmlNode::fChildren(tXmlNodeArray& out) const
+{
+    if (mElement == nullptr)
+    {
+        return;
+    }
+    for (TiXmlElement* child = mElement->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement())
+    {
+        out.fPushBack(tXmlNode(child));
+    }
+}
+
+u32 tXmlNode::fChildCount() const noexcept
+{
+    u32 count = 0;
+    if (mElement != nullptr)
+    {
+        for (TiXmlElement* child = mElement->FirstChildElement(); child != nullptr;
+             child = child->NextSiblingElement())
+        {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void tXmlNode::fParent(tXmlNode& out) const noexcept
+{
+    TiXmlNode* const parent = mElement != nullptr ? mElement->Parent() : nullptr;
+    out = tXmlNode(parent != nullptr ? parent->ToElement() : nullptr);
+}
+
+bool tXmlNode::fName(std::string& out) const
+{
+    if (mElement == nullptr)
+    {
+        return false;
+    }
+    out = mElement->Value();
+    return true;
+}
+
+void tXmlNode::fSetText(const char* text, bool cdata) const
+{
+    if (mElement == nullptr)
+    {
+        return;
+    }
+    TiXmlText* node = fFirstTextChild(*mElement);
+    if (node != nullptr)
+    {
+        node->SetValue(text);
+    }
+    else
+    {
+        node = mElement->LinkEndChild(new TiXmlText(text))->ToText();
+    }
+    node->SetCDATA(cdata);
+}
+
+bool tXmlNode::fWriteText(std::ostream& out) const
+{
+    const char* const text = mElement != nullptr ? mElement->GetText() : nullptr;
+    if (text == nullptr)
+    {
+        return false;
+    }
+    out << text;
+    return true;
+}
+
+void tXmlNode::fSetAttribute(const char* name, const char* text) const
+{
+    if (mElement != nullptr)
+    {
+        mElement->SetAttribute(name, text);
+    }
+}
+
+void tXmlNode::fSetAttribute(const char* name, s32 value) const
+{
+    if (mElement != nullptr)
+    {
+        mElement->SetAttribute(name, value);
+    }
+}
+
+void tXmlNode::fSetAttribute(const char* name, f32 value) const
+{
+    if (mElement != nullptr)
+    {
+        mElement->SetDoubleAttribute(name, static_cast<double>(value));
+    }
+}
+
+bool tXmlNode::fAttribute(const char* name, std::string& out) const
+{
+    const char* const value = mElement != nullptr ? mElement->Attribute(name) : nullptr;
+    if (value == nullptr)
+    {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool tXmlNode::fAttributeS64(const char* name, s64& out) const
+{
+    const char* const value = mElement != nullptr ? mElement->Attribute(name) : nullptr;
+    if (value == nullptr)
+    {
+        return false;
+    }
+    out = static_cast<s64>(std::strtoll(value, nullptr, 10));
+    return true;
+}
+
+bool tXmlNode::fQueryS32(const char* name, s32& out) const
+{
+    int value = 0;
+    if (mElement == nullptr || mElement->QueryIntAttribute(name, &value) != TIXML_SUCCESS)
+    {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool tXmlNode::fQueryF32(const char* name, f32& out) const
+{
+    double value = 0.0;
+    if (mElement == nullptr || mElement->QueryDoubleAttribute(name, &value) != TIXML_SUCCESS)
+    {
+        return false;
+    }
+    out = static_cast<f32>(value);
+    return true;
+}
+
+// tXmlWriter --------------------------------------------------------------------------------------
+
+tXmlWriter::tXmlWriter()
+{
+    fNew();
+}
+
+tXmlWriter::~tXmlWriter() = default;
+tXmlWriter::tXmlWriter(const tXmlWriter&) noexcept = default;
+tXmlWriter& tXmlWriter::operator=(const tXmlWriter&) noexcept = default;
+
+void tXmlWriter::fNew()
+{
+    mRoot = tXmlNode();
+    mDocument = fNewDocumentWithDeclaration();
+}
+
+tXmlNode tXmlWriter::fCreateRoot(const char* name)
+{
+    fNew();
+    mRoot = tXmlNode(mDocument->LinkEndChild(new TiXmlElement(name))->ToElement());
+    return mRoot;
+}
+
+tXmlNode tXmlWriter::fParse(std::string_view text)
+{
+    fNew();
+    mRoot = tXmlNode(fParseInto(*mDocument, text));
+    return mRoot;
+}
+
+std::string tXmlWriter::fText() const
+{
+    TiXmlPrinter printer;
+    mDocument->Accept(&printer);
+    return printer.Str();
+}
+
+bool tXmlWriter::fSave(const tFilePathPtr& path) const
+{
+    const std::string text = fText();
+    return FileSystem::fWriteBytes(text.data(), static_cast<u32>(text.size()), path);
+}
+
+// tXmlReader --------------------------------------------------------------------------------------
+
+tXmlReader::tXmlReader() : mDocument(std::make_unique<TiXmlDocument>()) {}
+
+tXmlReader::~tXmlReader() = default;
+
+bool tXmlReader::fLoad(const tFilePathPtr& path)
+{
+    std::string text;
+    if (!FileSystem::fReadFileToString(text, path))
+    {
+        mDocument->Clear();
+        mRoot = tXmlNode();
+        return false;
+    }
+    return fParse(text);
+}
+
+bool tXmlReader::fParse(std::string_view text)
+{
+    mDocument->Clear();
+    mDocument->ClearError();
+    mRoot = tXmlNode(fParseInto(*mDocument, text));
+    return !mDocument->Error();
+}
+} // namespace Ekr

@@ -1,0 +1,183 @@
+#include "engine/xml/tXml.hpp"
+
+#include "engine/base/files/tTempFolder_test.hpp"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <random>
+#include <sstream>
+
+namespace Ekr
+{
+namespace
+{
+TEST(tXml, SettingTextTwiceKeepsOneTextChild)
+{
+    tXmlWriter writer;
+    const tXmlNode root = writer.fCreateRoot("Root");
+    root.fSetText("first");
+    root.fSetText("second", true);
+    const std::string saved = writer.fText();
+    EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"", 0), 0u) << saved;
+    EXPECT_EQ(saved.find("first"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<![CDATA[second]]>"), std::string::npos) << saved;
+    EXPECT_EQ(root.fElement()->FirstChild(), root.fElement()->LastChild()) << "one text child";
+    std::ostringstream text;
+    EXPECT_TRUE(root.fWriteText(text));
+    EXPECT_EQ(text.str(), "second");
+    EXPECT_FALSE(root.fAddChild("Empty").fWriteText(text));
+}
+
+TEST(tXml, FindChildrenIgnoresCaseFindChildDoesNot)
+{
+    tXmlReader reader;
+    ASSERT_TRUE(reader.fParse("<r><Item a='1'/><ITEM/><other/><item/></r>"));
+    const tXmlNode root = reader.fRoot();
+    EXPECT_EQ(root.fChildCount(), 4u);
+
+    tXmlNodeArray found;
+    EXPECT_TRUE(root.fFindChildren("iTeM", found));
+    EXPECT_EQ(found.fCount(), 3u);
+    tXmlNode one;
+    EXPECT_FALSE(root.fFindChild("iTeM", one));
+    EXPECT_TRUE(root.fFindChild("ITEM", one));
+    EXPECT_EQ(one.fElement(), found[1].fElement());
+
+    tXmlNodeArray none;
+    EXPECT_FALSE(root.fFindChildren("missing", none));
+    tXmlNode parent;
+    one.fParent(parent);
+    EXPECT_EQ(parent.fElement(), root.fElement());
+    root.fParent(parent);
+    EXPECT_TRUE(parent.fIsNull()) << "the document is not an element";
+}
+
+TEST(tXml, AttributesReadAndWrite)
+{
+    tXmlWriter writer;
+    const tXmlNode root = writer.fCreateRoot("r");
+    root.fSetAttribute("s", "text");
+    root.fSetAttribute("i", -7);
+    root.fSetAttribute("f", 0.5f);
+    root.fSetAttribute("big", "-9000000000");
+    root.fSetAttribute("word", "abc");
+
+    std::string text;
+    EXPECT_TRUE(root.fAttribute("s", text));
+    EXPECT_EQ(text, "text");
+    s32 i = 0;
+    EXPECT_TRUE(root.fQueryS32("i", i));
+    EXPECT_EQ(i, -7);
+    f32 f = 0.0f;
+    EXPECT_TRUE(root.fQueryF32("f", f));
+    EXPECT_EQ(f, 0.5f);
+    s64 big = 0;
+    EXPECT_TRUE(root.fAttributeS64("big", big));
+    EXPECT_EQ(big, -9000000000LL);
+    EXPECT_TRUE(root.fAttributeS64("word", big));
+    EXPECT_EQ(big, 0);
+    EXPECT_FALSE(root.fQueryS32("word", i));
+    EXPECT_FALSE(root.fQueryS32("missing", i));
+    EXPECT_FALSE(root.fAttribute("missing", text));
+    EXPECT_EQ(i, -7);
+}
+
+TEST(tXml, NullNodeDoesNothing)
+{
+    const tXmlNode node;
+    tXmlNode out;
+    tXmlNodeArray all;
+    std::string text;
+    s32 value = 0;
+    EXPECT_TRUE(node.fAddChild("a").fIsNull());
+    EXPECT_FALSE(node.fFindChild("a", out));
+    EXPECT_FALSE(node.fFindChildren("a", all));
+    EXPECT_EQ(node.fChildCount(), 0u);
+    EXPECT_FALSE(node.fName(text));
+    EXPECT_FALSE(node.fQueryS32("a", value));
+    node.fSetText("x");
+    node.fSetAttribute("a", 1);
+}
+
+TEST(tXml, MalformedTextGivesFalseAndNoRoot)
+{
+    for (const char* text : {"", "<a><b></a>", "<a", "<a x='1></a>", "just text"})
+    {
+        tXmlReader reader;
+        ASSERT_TRUE(reader.fParse("<ok/>"));
+        EXPECT_FALSE(reader.fParse(text)) << text;
+        EXPECT_TRUE(reader.fRoot().fIsNull()) << text;
+        tXmlWriter writer;
+        EXPECT_TRUE(writer.fParse(text).fIsNull()) << text;
+    }
+}
+
+TEST(tXml, SavedDocumentLoadsBack)
+{
+    tTempFolder folder;
+    tXmlWriter writer;
+    tXmlWriter shared = writer;
+    const tXmlNode root = writer.fCreateRoot("Settings");
+    root.fAddChild("Width").fSetAttribute("value", 1600);
+    EXPECT_TRUE(shared.fRoot().fIsNull()) << "a new document is not shared with earlier copies";
+    ASSERT_TRUE(writer.fSave(tFilePathPtr("gfx.xml")));
+
+    tXmlReader reader;
+    ASSERT_TRUE(reader.fLoad(tFilePathPtr("gfx.xml")));
+    std::string name;
+    ASSERT_TRUE(reader.fRoot().fName(name));
+    EXPECT_EQ(name, "Settings");
+    tXmlNode width;
+    s32 value = 0;
+    ASSERT_TRUE(reader.fRoot().fFindChild("Width", width));
+    EXPECT_TRUE(width.fQueryS32("value", value));
+    EXPECT_EQ(value, 1600);
+    EXPECT_FALSE(reader.fLoad(tFilePathPtr("missing.xml")));
+    EXPECT_TRUE(reader.fRoot().fIsNull());
+}
+
+// Damaged documents, made from a valid one with a fixed seed, fail or load without harm.
+TEST(tXml, DamagedDocumentsFailCleanly)
+{
+    const std::string original =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n"
+        "<Project a=\"1\" b='x&amp;y'><!-- note --><Engine><Renderer EnableLOD=\"1\">"
+        "<![CDATA[raw]]>text &lt;&#65;&#x42;</Renderer></Engine><List><i/><i/></List>"
+        "</Project>";
+    const char alphabet[] = "<>/&;'\"=!?-[]#x \n\xC3\xA9\xEF\xBB\xBF";
+    std::mt19937 random(1234);
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::string text = original;
+        const int edits = 1 + static_cast<int>(random() % 8);
+        for (int edit = 0; edit < edits && !text.empty(); ++edit)
+        {
+            const std::size_t at = random() % text.size();
+            switch (random() % 3)
+            {
+                case 0:
+                    text[at] = alphabet[random() % (sizeof(alphabet) - 1)];
+                    break;
+                case 1:
+                    text.erase(at, 1 + random() % 6);
+                    break;
+                default:
+                    text.insert(at, 1, alphabet[random() % (sizeof(alphabet) - 1)]);
+                    break;
+            }
+        }
+        tXmlReader reader;
+        if (reader.fParse(text))
+        {
+            tXmlNodeArray all;
+            reader.fRoot().fChildren(all);
+        }
+        else
+        {
+            EXPECT_TRUE(reader.fRoot().fIsNull());
+        }
+    }
+}
+} // namespace
+} // namespace Ekr

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "nimbral/memory/AllocatorAccess.hpp"
+#include "vorn/threads/CriticalSection.hpp"
+
+namespace nimbral
+{
+// A critical section that exists only while locking is enabled.
+class OptionalLock
+{
+public:
+    explicit OptionalLock(bool enabled = true) noexcept { SetEnabled(enabled); }
+    ~OptionalLock() { SetEnabled(false); }
+    OptionalLock(const OptionalLock&) = delete;
+    OptionalLock& operator=(const OptionalLock&) = delete;
+
+    void SetEnabled(bool enabled) noexcept
+    {
+        if (enabled && !mSection)
+            mSection = NewObject<Vorn::CriticalSection>();
+        else if (!enabled && mSection)
+        {
+            DeleteObject(mSection);
+            mSection = nullptr;
+        }
+    }
+    bool IsEnabled() const noexcept { return mSection != nullptr; }
+    void Lock() noexcept
+    {
+        if (mSection)
+            mSection->Lock();
+    }
+    void Unlock() noexcept
+    {
+        if (mSection)
+            mSection->Unlock();
+    }
+    // True without a section.
+    bool TryLock() noexcept { return !mSection || mSection->TryLock(); }
+
+private:
+    Vorn::CriticalSection* mSection = nullptr;
+};
+} // namespace nimbral

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "nimbral/data/TouchedMask.hpp"
+#include "nimbral/types/DynamicType.hpp"
+
+namespace nimbral
+{
+class BitStream;
+class DataMember;
+
+// The id of the object's most derived class: the last entry of its run-time type.
+U32 GetMostDerivedTypeId(const TypedObject& object) noexcept;
+
+// Walks the members of a container: each member's Accept calls Visit, which numbers the members in
+// visiting order (member i is bit i of the mask) and hands each to the kind's own step.
+class DataVisitor
+{
+public:
+    explicit DataVisitor(const TouchedMask& mask) noexcept : mMask(mask) {}
+    virtual ~DataVisitor() = default;
+
+    void Visit(DataMember& member) noexcept
+    {
+        OnMember(member, mCount);
+        ++mCount;
+    }
+    U32 GetCount() const noexcept { return mCount; }
+    TouchedMask& GetMask() noexcept { return mMask; }
+    const TouchedMask& GetMask() const noexcept { return mMask; }
+    EResult GetResult() const noexcept { return mResult; }
+
+protected:
+    virtual void OnMember(DataMember& member, U32 index) noexcept = 0;
+
+    TouchedMask mMask;
+    U32 mCount = 0;
+    EResult mResult = EResult::Ok;
+};
+
+// A class whose members replicate: it walks its members with a visitor and assigns itself from a
+// container of its own class. Members set the container's touched flag when they change.
+class DataContainer : public TypedObject
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(DataContainer, "nimbral::DataContainer", void)
+
+    DataContainer() noexcept = default;
+    DataContainer(const DataContainer&) = delete;
+    DataContainer& operator=(const DataContainer& other) noexcept
+    {
+        mTouched = other.mTouched;
+        return *this;
+    }
+
+    // Calls Accept on every member, always in the same order.
+    virtual void Accept(DataVisitor& visitor) noexcept = 0;
+    // Assigns the members from a container of the same class (the caller has checked the class).
+    virtual void AssignFrom(const DataContainer& other) noexcept = 0;
+
+    bool IsTouched() const noexcept { return mTouched != 0; }
+    void SetTouched(bool touched) noexcept { mTouched = touched ? 1 : 0; }
+    U8* GetTouchedFlag() noexcept { return &mTouched; }
+
+private:
+    U8 mTouched = 0;
+};
+
+// The usual AssignFrom of a container class: plain assignment from the other object.
+template <class Container>
+void AssignDataContainer(Container& destination, const DataContainer& source) noexcept
+{
+    destination = static_cast<const Container&>(source);
+}
+
+// The base of every data member: its own touched flag and a pointer to the container's.
+class DataMember
+{
+public:
+    explicit DataMember(DataContainer* owner) noexcept
+        : mContainerTouched(owner ? owner->GetTouchedFlag() : nullptr)
+    {
+    }
+    virtual ~DataMember() = default;
+    DataMember(const DataMember&) = delete;
+    // Assignment copies the touched flag and keeps the member bound to its own container.
+    DataMember& operator=(const DataMember& other) noexcept
+    {
+        mTouched = other.mTouched;
+        return *this;
+    }
+
+    void Accept(DataVisitor& visitor) noexcept { visitor.Visit(*this); }
+    // Frees what the member holds.
+    virtual void Reset() noexcept {}
+    // False when the stream has no room for the whole member (the stream is then unchanged).
+    virtual bool Serialize(BitStream& stream) const noexcept = 0;
+    // Ok, or Failed when the stream holds no valid member.
+    virtual EResult Deserialize(BitStream& stream) noexcept = 0;
+
+    bool IsTouched() const noexcept { return mTouched != 0; }
+    void SetTouched(bool touched) noexcept { mTouched = touched ? 1 : 0; }
+    // Sets the member's flag and the container's.
+    void Touch() noexcept
+    {
+        mTouched = 1;
+        if (mContainerTouched)
+            *mContainerTouched = 1;
+    }
+
+private:
+    U8* mContainerTouched;
+    U8 mTouched = 0;
+};
+
+// Sets the touched flags of the members the mask selects.
+class TouchDataVisitor : public DataVisitor
+{
+public:
+    using DataVisitor::DataVisitor;
+
+protected:
+    void OnMember(DataMember& member, U32 index) noexcept override;
+};
+
+// Sets the mask bit of every touched member (the mask starts empty).
+class RetrieveTouchedDataVisitor : public DataVisitor
+{
+public:
+    using DataVisitor::DataVisitor;
+
+protected:
+    void OnMember(DataMember& member, U32 index) noexcept override;
+};
+
+// Writes the members the mask selects; the result fails when one did not fit.
+class SerializeDataVisitor : public DataVisitor
+{
+public:
+    SerializeDataVisitor(const TouchedMask& mask, BitStream& stream) noexcept
+        : DataVisitor(mask), mStream(stream)
+    {
+    }
+
+protected:
+    void OnMember(DataMember& member, U32 index) noexcept override;
+
+private:
+    BitStream& mStream;
+};
+
+// Reads the members the mask selects and touches them. After the first member that fails nothing more
+// is read, and the result is that failure.
+class DeserializeDataVisitor : public DataVisitor
+{
+public:
+    DeserializeDataVisitor(const TouchedMask& mask, BitStream& stream) noexcept
+        : DataVisitor(mask), mStream(stream)
+    {
+    }
+
+protected:
+    void OnMember(DataMember& member, U32 index) noexcept override;
+
+private:
+    BitStream& mStream;
+};
+
+// Copies a container of the same class and marks every member of the copy touched; Failed, changing
+// nothing, for containers of different classes.
+EResult CopyDataContainer(DataContainer& destination, const DataContainer& source) noexcept;
+// Copies the source; exactly the members touched in the source count as touched in the copy.
+EResult CopyTouchedData(DataContainer& destination, const DataContainer& source) noexcept;
+// Writes every member; Failed when the stream had no room for one of them.
+EResult SerializeDataContainer(DataContainer& container, BitStream& stream) noexcept;
+// Reads every member and touches it; Failed when a member cannot be read.
+EResult DeserializeDataContainer(DataContainer& container, BitStream& stream) noexcept;
+// Same class and the same written bits.
+bool AreDataContainersEqual(DataContainer& first, DataContainer& second) noexcept;
+} // namespace nimbral

@@ -1,0 +1,218 @@
+#include "nimbral/data/ObjectFactory.hpp"
+
+#include "nimbral/base/TextUtil.hpp"
+#include "nimbral/data/DataContainer.hpp"
+#include "nimbral/log/LogChannels.hpp"
+#include "nimbral/log/Logger.hpp"
+#include "nimbral/stream/BitStream.hpp"
+
+namespace nimbral
+{
+namespace
+{
+void FreeEntry(BaseFactoryEntry* entry) noexcept
+{
+    DeleteObject(entry);
+}
+
+void WriteFactoryLine(LogContext* context, const char* first, U32 count, const char* middle,
+                      const char* name) noexcept
+{
+    const NameId& channel = LogChannel(LOG_MEMORY);
+    if (!context || !context->GetLogOutput() || !Logger::IsEnabled(context, channel, LOG_ERROR))
+        return;
+    LogLine line(context);
+    if (!line)
+        return;
+    *line << first;
+    if (middle)
+        *line << count << middle;
+    *line << name;
+    if (!middle)
+        *line << "> has not been unregistered";
+    line.Write(channel, LOG_ERROR);
+}
+} // namespace
+
+ObjectFactory::ObjectFactory() noexcept
+    : mActive(Vorn::GetDefaultAllocator(), true), mRetired(Vorn::GetDefaultAllocator(), true)
+{
+}
+
+ObjectFactory::~ObjectFactory()
+{
+    Clear();
+}
+
+bool ObjectFactory::HasEntry(U32 typeId) noexcept
+{
+    Vorn::ScopedLock scope(&mLock);
+    return mActive.Contains(typeId);
+}
+
+EResult ObjectFactory::Register(U32 typeId, BaseFactoryEntry* entry) noexcept
+{
+    Vorn::ScopedLock scope(&mLock);
+    auto active = mActive.Find(typeId);
+    if (active != mActive.End())
+    {
+        if (entry != active->second)
+            FreeEntry(entry);
+        return EResult::Ok;
+    }
+    auto retired = mRetired.Find(typeId);
+    if (retired != mRetired.End())
+    {
+        FreeEntry(retired->second);
+        mRetired.Erase(retired);
+    }
+    if (!mActive.Insert(typeId, entry).second)
+        FreeEntry(entry);
+    return EResult::Ok;
+}
+
+EResult ObjectFactory::Unregister(U32 typeId) noexcept
+{
+    Vorn::ScopedLock scope(&mLock);
+    auto active = mActive.Find(typeId);
+    if (active == mActive.End())
+        return EResult::Ok;
+    BaseFactoryEntry* entry = active->second;
+    mActive.Erase(active);
+    if (entry && entry->GetLiveCount() != 0 && mRetired.Insert(typeId, entry).second)
+        return EResult::Ok;
+    FreeEntry(entry);
+    return EResult::Ok;
+}
+
+TypedObject* ObjectFactory::Create(U32 typeId) noexcept
+{
+    Vorn::ScopedLock scope(&mLock);
+    auto active = mActive.Find(typeId);
+    return active != mActive.End() && active->second ? active->second->Create() : nullptr;
+}
+
+EResult ObjectFactory::Destroy(TypedObject* product) noexcept
+{
+    return product ? DestroyAs(GetMostDerivedTypeId(*product), product) : EResult::Failed;
+}
+
+EResult ObjectFactory::DestroyAs(U32 typeId, TypedObject* product) noexcept
+{
+    if (!product)
+        return EResult::Failed;
+    Vorn::ScopedLock scope(&mLock);
+    auto active = mActive.Find(typeId);
+    if (active != mActive.End())
+        return active->second && active->second->Destroy(product) ? EResult::Ok : EResult::Failed;
+    auto retired = mRetired.Find(typeId);
+    if (retired == mRetired.End() || !retired->second->Destroy(product))
+        return EResult::Failed;
+    if (retired->second->GetLiveCount() == 0)
+    {
+        FreeEntry(retired->second);
+        mRetired.Erase(retired);
+    }
+    return EResult::Ok;
+}
+
+void ObjectFactory::Clear() noexcept
+{
+    Vorn::ScopedLock scope(&mLock);
+    for (auto& item : mActive)
+        FreeEntry(item.second);
+    for (auto& item : mRetired)
+        FreeEntry(item.second);
+    mActive.Clear();
+    mRetired.Clear();
+}
+
+void ObjectFactory::ReportLeaks(LogContext* context) noexcept
+{
+    {
+        Vorn::ScopedLock scope(&mLock);
+        for (auto& item : mActive)
+        {
+            const char* text = NameRegistry::Register(item.first, nullptr, false);
+            const char* name = text ? text : "";
+            WriteFactoryLine(context, "Dynamic type <", 0, nullptr, name);
+            if (item.second && item.second->GetLiveCount() != 0)
+                WriteFactoryLine(context, "Leaking ", item.second->GetLiveCount(), " entries of type ", name);
+        }
+        for (auto& item : mRetired)
+        {
+            const char* text = NameRegistry::Register(item.first, nullptr, false);
+            WriteFactoryLine(context, "Leaking ", item.second->GetLiveCount(), " entries of type ",
+                             text ? text : "");
+        }
+    }
+    Clear();
+}
+
+U32 ObjectFactory::GetRetiredCount() noexcept
+{
+    Vorn::ScopedLock scope(&mLock);
+    return mRetired.Count();
+}
+
+EResult SerializeObject(DataContainer& object, BitStream& stream) noexcept
+{
+    const U32 start = stream.GetWritePosition();
+    if (!stream.WriteU32(GetMostDerivedTypeId(object)) || !stream.WriteU32(0))
+    {
+        stream.SetWritePosition(start);
+        return EResult::Failed;
+    }
+    const EResult written = SerializeDataContainer(object, stream);
+    if (written.HasFailed())
+    {
+        stream.SetWritePosition(start);
+        return written;
+    }
+    const U32 end = stream.GetWritePosition();
+    stream.SetWritePosition(start + 32);
+    stream.WriteU32(end - start);
+    stream.SetWritePosition(end);
+    return EResult::Ok;
+}
+
+EResult DeserializeObject(DataContainer*& object, BitStream& stream, ObjectFactory& factory) noexcept
+{
+    object = nullptr;
+    const U32 start = stream.GetReadPosition();
+    U32 typeId = 0;
+    U32 length = 0;
+    if (!stream.ReadU32(typeId) || !stream.ReadU32(length))
+        return EResult::Failed;
+    const U64 end = U64(start) + length;
+    // A length that does not cover its own header or runs past the data leaves the position as it is.
+    if (length < 64 || end > stream.GetWritePosition())
+        return EResult::Failed;
+
+    TypedObject* created = factory.Create(typeId);
+    if (!created)
+    {
+        stream.SetReadPosition(U32(end));
+        return EResult::Failed;
+    }
+    if (!IsA<DataContainer>(*created))
+    {
+        factory.DestroyAs(typeId, created);
+        stream.SetReadPosition(U32(end));
+        return EResult::Failed;
+    }
+    auto* container = static_cast<DataContainer*>(created);
+    // The members may read no further than the object's own end.
+    BitStream data(stream.GetCapacityBits() / 8, U32(end), stream.GetData());
+    data.SetReadPosition(start + 64);
+    const EResult read = DeserializeDataContainer(*container, data);
+    stream.SetReadPosition(U32(end));
+    if (read.HasFailed() || data.GetReadPosition() > end)
+    {
+        factory.DestroyAs(typeId, created);
+        return EResult::Failed;
+    }
+    object = container;
+    return EResult::Ok;
+}
+} // namespace nimbral

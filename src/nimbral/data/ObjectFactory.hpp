@@ -1,0 +1,70 @@
+#pragma once
+
+#include "nimbral/data/FactoryEntry.hpp"
+
+#include "vorn/threads/CriticalSection.hpp"
+
+namespace nimbral
+{
+class BitStream;
+class DataContainer;
+class LogContext;
+
+// The engine's factory: entries by the type id of their product class. An entry unregistered while
+// its products live is retired: it creates no more, destroys the rest, and goes with the last one.
+// Entries come from the library's allocator and belong to the factory once registered.
+class ObjectFactory
+{
+public:
+    ObjectFactory() noexcept;
+    ~ObjectFactory();
+    ObjectFactory(const ObjectFactory&) = delete;
+    ObjectFactory& operator=(const ObjectFactory&) = delete;
+
+    bool HasEntry(U32 typeId) noexcept;
+    // An id already active keeps its entry (the new one is freed); a retired entry of the id is
+    // freed. A null entry registers the id without one.
+    EResult Register(U32 typeId, BaseFactoryEntry* entry) noexcept;
+    EResult Unregister(U32 typeId) noexcept;
+    TypedObject* Create(U32 typeId) noexcept;
+    // Failed for null and for an object no entry of either map created.
+    EResult Destroy(TypedObject* product) noexcept;
+    // Destroys through the entry registered under the id (active or retired).
+    EResult DestroyAs(U32 typeId, TypedObject* product) noexcept;
+    // Frees every entry of both maps (and so their products).
+    void Clear() noexcept;
+    // At shutdown: logs each entry still registered and what leaks, then clears.
+    void ReportLeaks(LogContext* context) noexcept;
+
+    U32 GetRetiredCount() noexcept;
+
+private:
+    using EntryMap = Vorn::Map<U32, BaseFactoryEntry*>;
+
+    Vorn::CriticalSection mLock;
+    EntryMap mActive;
+    EntryMap mRetired;
+};
+
+// Registers the entry for T unless the factory has one (the pattern of the default products).
+template <class T>
+EResult RegisterDefaultFactoryEntry(ObjectFactory& factory) noexcept
+{
+    const DynamicType& type = T::GetStaticType();
+    const U32 id = type.GetEntry(type.GetDepth() - 1).GetId();
+    if (factory.HasEntry(id))
+        return EResult::Ok;
+    auto* entry = NewObject<FactoryEntry<T>>();
+    if (!entry)
+        return EResult::Failed;
+    return factory.Register(id, entry);
+}
+
+// Writes the object's most derived type id, the length in bits from the id to the end of the data
+// (filled in afterwards), and the object's members. Failed when the stream had no room.
+EResult SerializeObject(DataContainer& object, BitStream& stream) noexcept;
+// Reads one object written by SerializeObject and creates it through the factory. The read always
+// ends at the object's end when that lies within the data; an unknown type is skipped so, and any
+// failure destroys the half-read object and answers Failed.
+EResult DeserializeObject(DataContainer*& object, BitStream& stream, ObjectFactory& factory) noexcept;
+} // namespace nimbral

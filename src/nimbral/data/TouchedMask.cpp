@@ -1,0 +1,73 @@
+#include "nimbral/data/TouchedMask.hpp"
+
+#include <cstring>
+
+namespace nimbral
+{
+TouchedMask::TouchedMask(U32 size, bool allSet) noexcept : mSize(size)
+{
+    std::memset(mBits, allSet ? 0xFF : 0x00, sizeof(mBits));
+}
+
+EResult TouchedMask::SetSize(U32 size, bool allSet) noexcept
+{
+    if (size == 0 || size > CAPACITY)
+        return EResult::Failed;
+    mSize = size;
+    std::memset(mBits, allSet ? 0xFF : 0x00, sizeof(mBits));
+    return EResult::Ok;
+}
+
+void TouchedMask::Shrink(U32 size) noexcept
+{
+    if (size != 0 && size <= CAPACITY && size <= mSize)
+        mSize = size;
+}
+
+void TouchedMask::Set(U32 bit, bool value) noexcept
+{
+    if (bit >= CAPACITY)
+        return;
+    if (bit >= mSize)
+        mSize = bit + 1;
+    const U8 flag = U8(1u << (bit % 8));
+    if (value)
+        mBits[bit / 8] |= flag;
+    else
+        mBits[bit / 8] &= U8(~flag);
+}
+
+bool TouchedMask::Test(U32 bit) const noexcept
+{
+    return bit < mSize && bit < CAPACITY && (mBits[bit / 8] >> (bit % 8)) & 1;
+}
+
+bool TouchedMask::Differs(const TouchedMask& other, U32 size) const noexcept
+{
+    if (mSize != other.mSize)
+        return true;
+    size = size > CAPACITY ? CAPACITY : size;
+    const U32 whole = size / 8;
+    if (std::memcmp(mBits, other.mBits, whole) != 0)
+        return true;
+    const U32 rest = size % 8;
+    if (rest == 0)
+        return false;
+    const U8 low = U8((1u << rest) - 1);
+    return (mBits[whole] & low) != (other.mBits[whole] & low);
+}
+
+TouchedMask& TouchedMask::operator&=(const TouchedMask& other) noexcept
+{
+    for (U32 i = 0; i < sizeof(mBits); ++i)
+        mBits[i] &= other.mBits[i];
+    return *this;
+}
+
+TouchedMask& TouchedMask::operator|=(const TouchedMask& other) noexcept
+{
+    for (U32 i = 0; i < sizeof(mBits); ++i)
+        mBits[i] |= other.mBits[i];
+    return *this;
+}
+} // namespace nimbral

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "nimbral/base/EResult.hpp"
+
+namespace nimbral
+{
+// Which members of a data container are selected or touched: bit i (least significant first within
+// byte i / 8) stands for member i. The size is the number of member bits in use, 1 to 128.
+class TouchedMask
+{
+public:
+    static constexpr U32 CAPACITY = 128;
+
+    explicit TouchedMask(U32 size = CAPACITY, bool allSet = true) noexcept;
+
+    // Sizes 1 to 128 reset the bits to all ones or all zeros; any other size fails and changes nothing.
+    EResult SetSize(U32 size, bool allSet) noexcept;
+    // Takes a non-zero size not above the current one; other values are ignored.
+    void Shrink(U32 size) noexcept;
+    // Bits 0 to 127; a bit at or beyond the size grows the size to bit + 1.
+    void Set(U32 bit, bool value) noexcept;
+    bool Test(U32 bit) const noexcept;
+    // Whether the first size bits differ (masks of different sizes always differ).
+    bool Differs(const TouchedMask& other, U32 size) const noexcept;
+
+    U32 GetSize() const noexcept { return mSize; }
+    void SetSizeOnly(U32 size) noexcept { mSize = size; }
+    static constexpr U32 GetCapacity() noexcept { return CAPACITY; }
+    const U8* GetBytes() const noexcept { return mBits; }
+
+    TouchedMask& operator&=(const TouchedMask& other) noexcept;
+    TouchedMask& operator|=(const TouchedMask& other) noexcept;
+
+private:
+    U32 mSize;
+    U8 mBits[CAPACITY / 8];
+};
+} // namespace nimbral

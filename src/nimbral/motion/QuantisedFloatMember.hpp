@@ -1,0 +1,52 @@
+#pragma once
+
+#include "nimbral/data/DataContainer.hpp"
+
+namespace nimbral
+{
+// A float in -1000 ... +1000 kept as a signed integer of N bits of magnitude: value × max(N) / 1000,
+// truncated toward zero, where max(N) is the largest value of N bits. Stream form: a sign bit and
+// the N low bits of the magnitude.
+class QuantisedFloatMember : public DataMember
+{
+public:
+    static constexpr F32 RANGE = 1000.0f;
+    static constexpr F32 MINIMUM_CHANGE = 0.001f;
+    // The quantised value is a signed 32-bit integer: 31 bits of magnitude is the most it holds.
+    static constexpr U32 MAX_BITS = 31;
+
+    QuantisedFloatMember(DataContainer* owner, U32 bitCount) noexcept
+        : DataMember(owner), mBitCount(bitCount > MAX_BITS ? MAX_BITS : bitCount)
+    {
+    }
+    QuantisedFloatMember& operator=(const QuantisedFloatMember& other) noexcept
+    {
+        DataMember::operator=(other);
+        mQuantised = other.mQuantised;
+        mValue = other.mValue;
+        return *this;
+    }
+
+    // The largest value of the bit count.
+    static U32 MaxOf(U32 bitCount) noexcept { return bitCount >= 32 ? 0xFFFFFFFFu : (1u << bitCount) - 1; }
+
+    // A change below 0.001 (or a NaN) changes nothing; values at or beyond the range's ends are held
+    // at the ends. A change touches the member.
+    void Set(F32 value) noexcept;
+    // The dequantised value.
+    F32 Get() const noexcept;
+    S32 GetQuantised() const noexcept { return mQuantised; }
+    // The value last set (or read), not the dequantised one.
+    F32 GetLastSet() const noexcept { return mValue; }
+    U32 GetBitCount() const noexcept { return mBitCount; }
+
+    bool Serialize(BitStream& stream) const noexcept override;
+    // The value last set becomes the dequantised one.
+    EResult Deserialize(BitStream& stream) noexcept override;
+
+private:
+    S32 mQuantised = 0;
+    F32 mValue = 0.0f;
+    U32 mBitCount;
+};
+} // namespace nimbral
