@@ -1,7 +1,7 @@
 #include "engine/app/tAppWindow.hpp"
 
-#include "engine/app/tKeyboard.hpp"
-#include "engine/app/tMouse.hpp"
+#include "engine/input/tKeyboard.hpp"
+#include "engine/input/tMouse.hpp"
 #include "engine/app/tTouchDevice.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"

@@ -1,8 +1,8 @@
 #include "engine/app/tAppWindow.hpp"
 
 #include "engine/base/containers/tCallbackEvent.hpp"
-#include "engine/app/tKeyboard.hpp"
-#include "engine/app/tMouse.hpp"
+#include "engine/input/tKeyboard.hpp"
+#include "engine/input/tMouse.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/app/steam/tSteamServices.hpp"
 #include "engine/app/tCmdLineOption.hpp"
-#include "engine/app/tKeyboard.hpp"
+#include "engine/input/tKeyboard.hpp"
 #include "engine/app/tTouchDevice.hpp"
 #include "engine/base/debug/FatalError.hpp"
 #include "engine/base/devvars/tDevVar.hpp"

@@ -14,6 +14,8 @@
 
 namespace Ekr
 {
+class tScriptVm;
+
 // The key-state block: three tables of 256 bytes indexed by virtual-key code.
 struct tKeyStates
 {
@@ -30,6 +32,15 @@ public:
 
     // The shared keyboard, made on first use.
     static tKeyboard& fInstance();
+    // A keyboard that is never updated, handed out where no keyboard may be read: every query
+    // on it answers false and 0.
+    static tKeyboard& fNull();
+    // The application's once-a-frame capture, before the keyboards' updates: polls the
+    // process-wide block. The frame time is not used.
+    static void fCaptureFrame(f32 frameTime) noexcept;
+    // The KEYBOARD_BUTTON_ constants, one per key name ("KEYBOARD_BUTTON_A" is 65), except
+    // that "SUBTRACT", "ADD" and "RETURN" are given as "MINUS", "EQUALS" and "ENTER".
+    static void fExportScriptConstants(tScriptVm& vm);
 
     // Takes the frame's state: the polled block, or nothing held without focus while focus is
     // required. The frame time is not used.
@@ -71,8 +82,12 @@ tRefCounterPtr<tKeyboard> fCreateKeyboard();
 void fPollKeyboard() noexcept;
 void fCopyKeyState(tKeyStates& destination) noexcept;
 
-// The key-name table ("A" is 65, "NUMPADSUBTRACT" 109 ...), built before the program starts.
+// The key-name table: 104 names in a fixed order ("A" is 65, "NUMPADSUBTRACT" 109 ...), built before the
+// program starts.
 u32 fKeyCodeFromName(const tStringPtr& name) noexcept;
 // The first name of a code; the empty name when it has none.
 const tStringPtr& fKeyNameFromCode(u32 code) noexcept;
+u32 fKeyNameCount() noexcept;
+const tStringPtr& fKeyNameAt(u32 index) noexcept;
+u32 fKeyCodeAt(u32 index) noexcept;
 } // namespace Ekr

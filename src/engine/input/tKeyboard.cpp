@@ -1,4 +1,4 @@
-#include "engine/app/tKeyboard.hpp"
+#include "engine/input/tKeyboard.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
@@ -79,6 +79,7 @@ bool fBuildKeyNames()
 }
 
 [[maybe_unused]] const bool gKeyNamesBuilt = fBuildKeyNames();
+[[maybe_unused]] const tKeyboard& gNullKeyboardMade = tKeyboard::fNull();
 } // namespace
 
 tKeyboard::tKeyboard() noexcept
@@ -90,6 +91,17 @@ tKeyboard& tKeyboard::fInstance()
 {
     static tNeverDestroyed<tRefCounterPtr<tKeyboard>> keyboard(new tKeyboard);
     return *keyboard.fGet();
+}
+
+tKeyboard& tKeyboard::fNull()
+{
+    static tNeverDestroyed<tRefCounterPtr<tKeyboard>> keyboard(new tKeyboard);
+    return *keyboard.fGet();
+}
+
+void tKeyboard::fCaptureFrame(f32) noexcept
+{
+    fPollKeyboard();
 }
 
 void tKeyboard::fUpdate(f32, bool hasFocus) noexcept
@@ -168,6 +180,21 @@ u32 fKeyCodeFromName(const tStringPtr& name) noexcept
         }
     }
     return 0;
+}
+
+u32 fKeyNameCount() noexcept
+{
+    return fKeyNames().fCount();
+}
+
+const tStringPtr& fKeyNameAt(u32 index) noexcept
+{
+    return fKeyNames()[index].mName;
+}
+
+u32 fKeyCodeAt(u32 index) noexcept
+{
+    return fKeyNames()[index].mCode;
 }
 
 const tStringPtr& fKeyNameFromCode(u32 code) noexcept

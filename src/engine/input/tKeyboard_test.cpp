@@ -1,4 +1,4 @@
-#include "engine/app/tKeyboard.hpp"
+#include "engine/input/tKeyboard.hpp"
 
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -32,7 +32,6 @@ protected:
         fRequireFocus().mValue = 1;
     }
 };
-} // namespace
 
 TEST_F(Keyboard, HeldCountsSaturateAndAReleaseShowsForOneFrame)
 {
@@ -118,4 +117,5 @@ TEST_F(Keyboard, ACharacterListenerAttachedTwiceHearsEachCharacterOnce)
     tKeyboard::fOnCharMessage(nullptr, 0xDE00, 0);
     EXPECT_EQ(heard, (std::vector<u32>{0xD83D, 0xDE00}));
 }
+} // namespace
 } // namespace Ekr

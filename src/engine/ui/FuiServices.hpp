@@ -1,0 +1,13 @@
+#pragma once
+
+// Small services of the UI layer that other areas ask about.
+
+namespace Ekr
+{
+// True while the UI's performance monitor is shown and takes the input ("Fui_ShowPerfmon" and
+// "Fui_IgnoreInputForPerfmon" both set): no user's devices may be read then.
+bool fPerfmonHoldsInput() noexcept;
+// True, unless "Internet_Available_DoForce" is set, in which case the value of
+// "Internet_Available_ForeValue".
+bool fIsInternetAvailable() noexcept;
+} // namespace Ekr

@@ -1,0 +1,175 @@
+#pragma once
+
+// The data store through which the UI's movies reach native objects: classes, found by their
+// run-time type names ("class Ekr::tUser"), carry named functions; named instances of those
+// classes are registered for the movies to call on. A function takes integer and text
+// arguments and gives an integer, a float, a text, an object of a registered class, or nothing. A
+// class may name base classes, whose functions it offers as well, each at the offset of that
+// base within the derived object. Main thread only.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/localisation/tLocalizedString.hpp"
+#include "engine/base/text/tStringPtr.hpp"
+
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Ekr
+{
+class tDataStoreClass;
+
+// One argument of a call: an integer or a text.
+struct tFuiArgument
+{
+    tFuiArgument(s32 value) : mIsText(false), mInt(value) {}
+    tFuiArgument(const char* text) : mIsText(true), mText(text != nullptr ? text : "") {}
+
+    bool mIsText;
+    s32 mInt = 0;
+    std::string mText;
+};
+
+// The arguments of one call, taken in order. A missing argument, or one of the other kind,
+// reads 0 or the empty text.
+class tFuiFunctionArgs
+{
+public:
+    tFuiFunctionArgs() = default;
+    tFuiFunctionArgs(std::initializer_list<tFuiArgument> args) : mArgs(args) {}
+    s32 fNextInt() noexcept
+    {
+        const tFuiArgument* const arg = fNext();
+        return arg != nullptr && !arg->mIsText ? arg->mInt : 0;
+    }
+    std::string fNextString()
+    {
+        const tFuiArgument* const arg = fNext();
+        return arg != nullptr && arg->mIsText ? arg->mText : std::string();
+    }
+
+private:
+    const tFuiArgument* fNext() noexcept { return mNext < mArgs.size() ? &mArgs[mNext++] : nullptr; }
+
+    std::vector<tFuiArgument> mArgs;
+    std::size_t mNext = 0;
+};
+
+// An object handed to the UI: an instance and the class to call it through; null when empty.
+struct tDataStoreObject
+{
+    void* mInstance = nullptr;
+    const tDataStoreClass* mClass = nullptr;
+};
+
+struct tDataStoreResult
+{
+    enum eKind : u32
+    {
+        cNone,
+        cInt,
+        cFloat,
+        cText,
+        cObject,
+    };
+    eKind mKind = cNone;
+    s32 mInt = 0;
+    f32 mFloat = 0.0f;
+    tLocalizedString mText;
+    tDataStoreObject mObject;
+};
+
+// One named function of a class.
+class tDataStoreFunction
+{
+public:
+    using tIntFunction = std::function<s32(void* instance, tFuiFunctionArgs& args)>;
+    using tFloatFunction = std::function<f32(void* instance, tFuiFunctionArgs& args)>;
+    using tTextFunction = std::function<tLocalizedString(void* instance, tFuiFunctionArgs& args)>;
+    using tObjectFunction = std::function<tDataStoreObject(void* instance, tFuiFunctionArgs& args)>;
+    using tVoidFunction = std::function<void(void* instance, tFuiFunctionArgs& args)>;
+
+    tDataStoreFunction(const char* name, tIntFunction function);
+    tDataStoreFunction(const char* name, tFloatFunction function);
+    tDataStoreFunction(const char* name, tTextFunction function);
+    tDataStoreFunction(const char* name, tObjectFunction function);
+    tDataStoreFunction(const char* name, tVoidFunction function);
+
+    const tStringPtr& fName() const noexcept { return mName; }
+    tDataStoreResult::eKind fKind() const noexcept { return mKind; }
+    tDataStoreResult fExecute(void* instance, tFuiFunctionArgs& args) const;
+
+private:
+    tStringPtr mName;
+    tDataStoreResult::eKind mKind;
+    tIntFunction mInt;
+    tFloatFunction mFloat;
+    tTextFunction mText;
+    tObjectFunction mObject;
+    tVoidFunction mVoid;
+};
+
+class tDataStoreClass
+{
+public:
+    explicit tDataStoreClass(std::string typeName) : mTypeName(std::move(typeName)) {}
+
+    const std::string& fTypeName() const noexcept { return mTypeName; }
+    // A function of the same name replaces the earlier one.
+    tDataStoreClass& fAddFunction(tDataStoreFunction function);
+    // A base class whose functions this class offers; `offset` takes a pointer to this class's
+    // object to the base within it.
+    tDataStoreClass& fAddBase(const tDataStoreClass& base, std::ptrdiff_t offset);
+    // The function of the name, of this class or a base, and the instance pointer to call it
+    // with; null when there is none.
+    const tDataStoreFunction* fFindMember(const tStringPtr& name, void*& instance) const;
+
+private:
+    struct tBase
+    {
+        const tDataStoreClass* mClass;
+        std::ptrdiff_t mOffset;
+    };
+    std::string mTypeName;
+    std::vector<tDataStoreFunction> mFunctions;
+    std::vector<tBase> mBases;
+};
+
+class tFuiDataStore
+{
+public:
+    static tFuiDataStore& fInstance();
+
+    // The class of the type name, made on the first call.
+    tDataStoreClass& fRegisterClass(const char* typeName);
+    const tDataStoreClass* fFindClass(std::string_view typeName) const;
+    // A named instance of a registered class; false when the class is unknown. A later
+    // registration of the name replaces the earlier.
+    bool fRegisterInstance(const char* name, std::string_view typeName, void* instance);
+    void fUnregisterInstance(const char* name);
+    tDataStoreObject fFindInstance(std::string_view name) const;
+
+    // Reports that a member could not answer in the kind the UI asked for, at the level of
+    // "Fui_Errors_BadRequestType" ("None", "Log", "Warning", "Assert"; "Warning" by default).
+    static void fReportBadRequestType(const char* caller, const char* typeName);
+
+    // Calls a function on an object; false when the object is null or has no such function.
+    static bool fExecute(const tDataStoreObject& object, const char* function, tFuiFunctionArgs args,
+                         tDataStoreResult& result);
+    // The same on a named instance.
+    bool fExecute(std::string_view instance, const char* function, tFuiFunctionArgs args,
+                  tDataStoreResult& result) const;
+
+private:
+    struct tInstance
+    {
+        std::string mName;
+        tDataStoreObject mObject;
+    };
+    std::vector<std::unique_ptr<tDataStoreClass>> mClasses;
+    std::vector<tInstance> mInstances;
+};
+} // namespace Ekr

@@ -1,0 +1,66 @@
+#include "engine/user/LocalUserFrame.hpp"
+
+#include "engine/user/tUser.hpp"
+#include "platform/steam/SteamClient.hpp"
+#include "platform/steam/SteamUser.hpp"
+#include "platform/xinput/XInput.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Ekr
+{
+namespace
+{
+// The calls in the application's order, for a number of frames.
+void fLocalUserTestFrames(u32 frames)
+{
+    for (u32 i = 0; i < frames; ++i)
+    {
+        fCaptureInputFrame(nullptr, 1.0f / 60.0f);
+        tUser::fUpdateLocalUsers();
+        fUpdateInputDevices(1.0f / 60.0f, true);
+        tUser::fTickLocalUserDevMenus(1.0f / 60.0f);
+    }
+}
+
+// A pad plugged in with A pressed is made by the users' scan, read by the input step, and
+// taken by the profile user on the next frame.
+TEST(LocalUserFrame, ProfileUserTakesAPadWhoseButtonGoesDown)
+{
+    Platform::Steam::Test::fReset();
+    Platform::Steam::fInit();
+    Platform::XInput::Test::fReset();
+    fStartLocalUsers(nullptr, nullptr, nullptr, "");
+    ASSERT_EQ(tUser::fLocalUsers().fCount(), 1u);
+    tUser& user = *tUser::fLocalUsers()[0];
+    tUser::fSetProfileUser(&user);
+
+    Platform::XInput::Test::fSetConnected(0, true);
+    Platform::XInput::tGamepad raw;
+    raw.mButtons = GAMEPAD_BUTTON_A;
+    Platform::XInput::Test::fSetGamepad(0, raw);
+    fLocalUserTestFrames(1);
+    EXPECT_EQ(user.fGamepad(), nullptr);
+    ASSERT_NE(tGamepad::fSlot(0), nullptr);
+    EXPECT_TRUE(tGamepad::fSlot(0)->fButtonDown(GAMEPAD_BUTTON_A));
+    fLocalUserTestFrames(1);
+    EXPECT_EQ(user.fGamepad(), tGamepad::fSlot(0));
+
+    // Unplugged: the scan notices at once, and the user lets the pad go at the next frame's
+    // update, which looks at the connections before scanning.
+    Platform::XInput::Test::fSetConnected(0, false);
+    fLocalUserTestFrames(1);
+    EXPECT_FALSE(tGamepad::fSlot(0)->fConnected());
+    EXPECT_EQ(user.fGamepad(), tGamepad::fSlot(0));
+    fLocalUserTestFrames(1);
+    EXPECT_EQ(user.fGamepad(), nullptr);
+
+    tUser::fClearProfileUser();
+    fStopLocalUsers();
+    EXPECT_EQ(tUser::fLocalUsers().fCount(), 0u);
+    EXPECT_EQ(tGamepad::fSlot(0), nullptr);
+    Platform::XInput::Test::fReset();
+    Platform::Steam::Test::fReset();
+}
+} // namespace
+} // namespace Ekr

@@ -1,0 +1,620 @@
+#include "engine/user/tUser.hpp"
+
+#include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/devvars/tDevMenu.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/threads/tScopedLock.hpp"
+#include "engine/base/threads/tWorkerJobPool.hpp"
+#include "engine/ui/FuiServices.hpp"
+#include "engine/user/tCloudProfileStore.hpp"
+
+#include <cmath>
+#include <mutex>
+
+namespace Ekr
+{
+namespace
+{
+constexpr u32 cMapBuckets = 8;
+
+struct tUsersState
+{
+    tGrowableArray<tRefCounterPtr<tUser>> mLocalUsers;
+    tRefCounterPtr<tUser> mProfileUser;
+    s32 mProfileLoadState = 0;
+    const Gfx::tViewportScreen* mScreen = nullptr;
+    const void* mDevMenuFont = nullptr;
+    std::string mDevMenuStartPath;
+    // Calls that background jobs hand to the main thread, run by the users' update.
+    std::mutex mDeferredLock;
+    std::vector<std::function<void()>> mDeferred;
+};
+
+tUsersState& fUsers()
+{
+    static tNeverDestroyed<tUsersState> users;
+    return users.fGet();
+}
+
+tCloudProfileStore& fProfileStore()
+{
+    static tNeverDestroyed<tRefCounterPtr<tCloudProfileStore>> store(new tCloudProfileStore);
+    return *store.fGet();
+}
+
+bool fDevMenuEnabled()
+{
+    const tDevVarBase* const variable = tDevMenu::fInstance().fFindVariable("DevMenu_Enabled");
+    return variable == nullptr || static_cast<bool>(*static_cast<const tDevVarBool*>(variable));
+}
+
+template <typename tDevice, typename tGet>
+tRefCounterPtr<tUser> fFindByDevice(const tDevice* device, tGet get)
+{
+    if (device == nullptr)
+    {
+        return {};
+    }
+    for (const tRefCounterPtr<tUser>& user : fUsers().mLocalUsers)
+    {
+        if (user && get(*user) == device)
+        {
+            return user;
+        }
+    }
+    return {};
+}
+} // namespace
+
+void tUserInfo::fReset()
+{
+    mSignInState = 0;
+    mUserId = 0;
+    mPlatformIndex = 0;
+    mName = tLocalizedString();
+}
+
+tUserDevices::tUserDevices() : mMouse(&tMouse::fInstance()), mKeyboard(&tKeyboard::fInstance()) {}
+
+tUser::tUser(bool isGuest) : mIsGuest(isGuest ? 1 : 0)
+{
+    mInfo.mIsLocal = 1;
+    fConstruct();
+    fRefreshSteamIdentity();
+}
+
+tUser::tUser(const tUserInfo& info) : mInfo(info)
+{
+    fConstruct();
+    // A remote user is signed in once it has a platform index, and online once it has an id.
+    if (mInfo.mPlatformIndex != 0)
+    {
+        mInfo.mSignInState = SIGN_IN_OFFLINE;
+    }
+    if (mInfo.mUserId != 0)
+    {
+        mInfo.mSignInState = SIGN_IN_ONLINE;
+    }
+}
+
+void tUser::fConstruct()
+{
+    mDevMenu = std::make_unique<tDebugMenu>();
+    mDevices = new tUserDevices;
+    mContexts.max_load_factor(1.0f);
+    mContexts.rehash(cMapBuckets);
+    mProperties.max_load_factor(1.0f);
+    mProperties.rehash(cMapBuckets);
+    fResetInputFilterLevels();
+}
+
+tUser::~tUser() = default;
+
+// Devices -------------------------------------------------------------------------------------
+
+tGamepad& tUser::fRawGamepad() const noexcept
+{
+    return mGamepad ? *mGamepad : tGamepad::fNull();
+}
+
+tMouse& tUser::fRawMouse() const noexcept
+{
+    return mDevices->mMouse ? *mDevices->mMouse : tMouse::fNull();
+}
+
+tKeyboard& tUser::fRawKeyboard() const noexcept
+{
+    return mDevices->mKeyboard ? *mDevices->mKeyboard : tKeyboard::fNull();
+}
+
+tGamepad& tUser::fFilteredGamepad(s32 level) const noexcept
+{
+    return fInputFilterAllows(level) ? fRawGamepad() : tGamepad::fNull();
+}
+
+tMouse& tUser::fFilteredMouse(s32 level) const noexcept
+{
+    return fInputFilterAllows(level) ? fRawMouse() : tMouse::fNull();
+}
+
+tKeyboard& tUser::fFilteredKeyboard(s32 level) const noexcept
+{
+    return fInputFilterAllows(level) ? fRawKeyboard() : tKeyboard::fNull();
+}
+
+bool tUser::fBindGamepad(tGamepad* gamepad)
+{
+    if (gamepad == mGamepad.fGetRawPtr())
+    {
+        return true;
+    }
+    if (gamepad != nullptr && gamepad->fOwner() != nullptr && gamepad->fOwner() != this)
+    {
+        return false;
+    }
+    const tRefCounterPtr<tUser> holder = fFindByGamepad(gamepad);
+    if (holder && holder.fGetRawPtr() != this)
+    {
+        if (holder->mProfileLockCount > 0 && mProfileLockCount <= 0)
+        {
+            return false;
+        }
+        holder->mGamepad.fRelease();
+    }
+    mGamepad = gamepad;
+    return true;
+}
+
+void tUser::fBindMouse(tMouse* mouse)
+{
+    mDevices->mMouse = mouse;
+    for (const tRefCounterPtr<tUser>& user : fUsers().mLocalUsers)
+    {
+        if (user && user.fGetRawPtr() != this && user->mDevices->mMouse.fGetRawPtr() == mouse)
+        {
+            user->mDevices->mMouse.fRelease();
+        }
+    }
+}
+
+void tUser::fBindKeyboard(tKeyboard* keyboard)
+{
+    mDevices->mKeyboard = keyboard;
+    for (const tRefCounterPtr<tUser>& user : fUsers().mLocalUsers)
+    {
+        if (user && user.fGetRawPtr() != this && user->mDevices->mKeyboard.fGetRawPtr() == keyboard)
+        {
+            user->mDevices->mKeyboard.fRelease();
+        }
+    }
+}
+
+s32 tUser::fAcquireGamepad()
+{
+    if (mGamepad && mGamepad->fConnected())
+    {
+        return 2;
+    }
+    const tGrowableArray<tGamepad*>& gamepads = tGamepad::fAllGamepads();
+    for (u32 i = 0; i < gamepads.fCount(); ++i)
+    {
+        tGamepad* const gamepad = gamepads[i];
+        if (!gamepad->fConnected() || !gamepad->fButtonDown(0xFFFFFFFF))
+        {
+            continue;
+        }
+        const tRefCounterPtr<tUser> holder = fFindByGamepad(gamepad);
+        if (holder && holder->mProfileLockCount > 0)
+        {
+            continue;
+        }
+        fBindGamepad(gamepad);
+        break;
+    }
+    return mGamepad && mGamepad->fConnected() ? 2 : 0;
+}
+
+tRefCounterPtr<tUser> tUser::fFindByGamepad(const tGamepad* gamepad)
+{
+    return fFindByDevice(gamepad, [](const tUser& user) { return user.mGamepad.fGetRawPtr(); });
+}
+
+tRefCounterPtr<tUser> tUser::fFindByMouse(const tMouse* mouse)
+{
+    return fFindByDevice(mouse, [](const tUser& user) { return user.mDevices->mMouse.fGetRawPtr(); });
+}
+
+tRefCounterPtr<tUser> tUser::fFindByKeyboard(const tKeyboard* keyboard)
+{
+    return fFindByDevice(keyboard, [](const tUser& user) { return user.mDevices->mKeyboard.fGetRawPtr(); });
+}
+
+void tUser::fPushGamepadState(const tGamepadState& state)
+{
+    // The shared null gamepad never changes: a user without a gamepad drops the state.
+    if (mGamepad)
+    {
+        mGamepad->fPushState(state);
+    }
+}
+
+// Input filter levels -------------------------------------------------------------------------
+
+bool tUser::fInputFilterAllows(s32 level) const noexcept
+{
+    if (fPerfmonHoldsInput())
+    {
+        return false;
+    }
+    if (level == cRawFilterLevel)
+    {
+        return true;
+    }
+    if (mWarningFilterCount > 0)
+    {
+        return level == cWarningFilterLevel;
+    }
+    return level == fInputFilterLevel();
+}
+
+s32 tUser::fIncInputFilterLevel()
+{
+    u32 largest = 0;
+    for (s32 level : mFilterLevels)
+    {
+        largest = std::max(largest, static_cast<u32>(level));
+    }
+    const s32 level = static_cast<s32>(largest + 1);
+    mFilterLevels.fPushBack(level);
+    return level;
+}
+
+s32 tUser::fIncWarningInputFilterLevel() noexcept
+{
+    ++mWarningFilterCount;
+    return cWarningFilterLevel;
+}
+
+void tUser::fDecInputFilterLevel(s32 level)
+{
+    if (level == 0)
+    {
+        return;
+    }
+    if (level == cWarningFilterLevel)
+    {
+        --mWarningFilterCount;
+        return;
+    }
+    mFilterLevels.fFindAndErase(level);
+}
+
+void tUser::fResetInputFilterLevels()
+{
+    mFilterLevels.fSetCount(0);
+    mFilterLevels.fPushBack(0);
+}
+
+// Viewport and rectangles ---------------------------------------------------------------------
+
+void tUser::fSetViewport(const Gfx::tViewportScreen* screen, const Gfx::tViewport* viewport)
+{
+    mDevices->mScreen = screen;
+    mDevices->mViewport = viewport;
+}
+
+s32 tUser::fViewportIndex() const noexcept
+{
+    return mDevices->mViewport != nullptr ? mDevices->mViewport->fIndex() : 0;
+}
+
+bool tUser::fIsViewportVirtual() const noexcept
+{
+    return mDevices->mViewport != nullptr && mDevices->mViewport->fIsVirtual();
+}
+
+Math::tRect tUser::fComputeViewportRect() const noexcept
+{
+    return mDevices->mViewport != nullptr ? mDevices->mViewport->fVirtualRect() : Math::tRect();
+}
+
+Math::tRect tUser::fComputeScissorRect() const noexcept
+{
+    const Gfx::tViewport* const viewport = mDevices->mViewport;
+    const Gfx::tViewportScreen* const screen = mDevices->mScreen;
+    if (viewport == nullptr || screen == nullptr)
+    {
+        return Math::tRect();
+    }
+    return viewport->fRectInPixels(static_cast<f32>(screen->fBackBufferWidth()),
+                                   static_cast<f32>(screen->fBackBufferHeight()));
+}
+
+Math::tRect tUser::fComputeViewportSafeRect() const noexcept
+{
+    return mDevices->mViewport != nullptr ? mDevices->mViewport->fSafeRect() : Math::tRect();
+}
+
+Math::tRect tUser::fComputeScreenSafeRect() const noexcept
+{
+    const f32 marginX = std::floor(Gfx::tViewport::cSafeMarginX + 0.5f);
+    const f32 marginY = std::floor(Gfx::tViewport::cSafeMarginY + 0.5f);
+    Math::tRect rect;
+    rect.mTop = marginY;
+    rect.mLeft = marginX;
+    rect.mBottom = Gfx::tViewport::cVirtualHeight - marginY;
+    rect.mRight = Gfx::tViewport::cVirtualWidth - marginX;
+    return rect;
+}
+
+f32 tUser::fViewportAspect() const noexcept
+{
+    const Math::tRect rect = fComputeViewportRect();
+    return (rect.mRight - rect.mLeft) / (rect.mBottom - rect.mTop);
+}
+
+// Debug menu ----------------------------------------------------------------------------------
+
+void tUser::fInitDevMenu()
+{
+    mDevMenu->fSetFont(fUsers().mDevMenuFont);
+    mDevMenu->fSetStartPage(fUsers().mDevMenuStartPath);
+}
+
+void tUser::fTickDevMenu(f32 frameTime)
+{
+    if (mDevices->mViewport == nullptr || !fIsLocal())
+    {
+        return;
+    }
+    const tGamepad& gamepad = fRawGamepad();
+    const tKeyboard& keyboard = fRawKeyboard();
+    constexpr u32 cKeyC = 67;
+    constexpr u32 cKeyEscape = 27;
+    const bool chord =
+        (gamepad.fButtonHeld(GAMEPAD_BUTTON_SELECT) != 0 && gamepad.fButtonDown(GAMEPAD_BUTTON_START)) ||
+        (gamepad.fButtonHeld(GAMEPAD_BUTTON_LTHUMB) != 0 && gamepad.fButtonDown(GAMEPAD_BUTTON_RTHUMB)) ||
+        (keyboard.fButtonHeld(cKeyC) && keyboard.fButtonDown(cKeyEscape));
+    if (chord && fDevMenuEnabled())
+    {
+        if (mDevMenu->fIsOpen())
+        {
+            mDevMenu->fClose(*this);
+        }
+        else
+        {
+            const Math::tRect safe = fComputeViewportSafeRect();
+            mDevMenu->fOpen(*this, {safe.mLeft, safe.mTop}, safe.mBottom - safe.mTop);
+        }
+    }
+    mDevMenu->fTick(*this, frameTime);
+}
+
+// Profile data --------------------------------------------------------------------------------
+
+void tUser::fSetProfileUser(tUser* user)
+{
+    tUsersState& users = fUsers();
+    if (users.mProfileUser)
+    {
+        --users.mProfileUser->mProfileLockCount;
+    }
+    users.mProfileUser = user;
+    if (user != nullptr)
+    {
+        ++user->mProfileLockCount;
+    }
+    users.mProfileLoadState = user != nullptr ? 1 : 0;
+}
+
+tRefCounterPtr<tUser> tUser::fTakeProfileUser()
+{
+    tUsersState& users = fUsers();
+    tRefCounterPtr<tUser> user = users.mProfileUser;
+    if (user)
+    {
+        --user->mProfileLockCount;
+    }
+    users.mProfileUser.fRelease();
+    users.mProfileLoadState = 0;
+    return user;
+}
+
+void tUser::fClearProfileUser()
+{
+    fTakeProfileUser();
+}
+
+tUser* tUser::fProfileUser() noexcept
+{
+    return fUsers().mProfileUser.fGetRawPtr();
+}
+
+s32 tUser::fProfileLoadState() noexcept
+{
+    return fUsers().mProfileLoadState;
+}
+
+void tUser::fStartProfileLoad()
+{
+    fQueueProfileTask(fUsers().mProfileUser.fGetRawPtr(), [](bool) {});
+}
+
+void tUser::fQueueProfileTask(tUser* user, tProfileTask task)
+{
+    if (user == nullptr)
+    {
+        return;
+    }
+    tRefCounterPtr<tUser> held(user);
+    fPostWorkerJob([held, task]() mutable { held->fReadProfileFile(task, held); });
+}
+
+void tUser::fReadProfileFile(tProfileTask task, tRefCounterPtr<tUser>& held)
+{
+    std::vector<u8> bytes;
+    bool valid = false;
+    {
+        tScopedLock storage(mDevices->mStorageLock);
+        valid = fProfileStore().fRead(bytes);
+    }
+    // Data that fails its check is not handed on.
+    if (!valid)
+    {
+        bytes.clear();
+    }
+    {
+        tScopedLock lock(mLock);
+        mProfileData.swap(bytes);
+        mProfileLoaded = 1;
+    }
+    // The completion takes over the job's reference, so that the user's last release happens
+    // on the main thread; the job touches the user no more once the call is queued.
+    std::function<void()> call = [user = held, task, valid]()
+    {
+        if (task)
+        {
+            task(valid);
+        }
+    };
+    held.fRelease();
+    tUsersState& users = fUsers();
+    std::lock_guard deferred(users.mDeferredLock);
+    users.mDeferred.push_back(std::move(call));
+}
+
+u32 tUser::fCopyProfileData(std::vector<u8>& bytes)
+{
+    tScopedLock lock(mLock);
+    bytes = mProfileData;
+    return static_cast<u32>(bytes.size());
+}
+
+bool tUser::fProfileLoaded()
+{
+    tScopedLock lock(mLock);
+    return mProfileLoaded != 0;
+}
+
+// Local-user list -----------------------------------------------------------------------------
+
+void tUser::fCreateLocalUsers(const Gfx::tViewportScreen* screen, const void* devMenuFont,
+                              const std::string& devMenuStartPath)
+{
+    tUsersState& users = fUsers();
+    users.mScreen = screen;
+    users.mDevMenuFont = devMenuFont;
+    users.mDevMenuStartPath = devMenuStartPath;
+    fSteamCreateLocalUsers();
+}
+
+bool tUser::fUpdateLocalUsers()
+{
+    tUsersState& users = fUsers();
+    std::vector<std::function<void()>> deferred;
+    {
+        std::lock_guard lock(users.mDeferredLock);
+        deferred.swap(users.mDeferred);
+    }
+    for (const std::function<void()>& call : deferred)
+    {
+        call();
+    }
+
+    if (users.mProfileUser && users.mProfileLoadState != 0)
+    {
+        if (users.mProfileLoadState == 1)
+        {
+            fStartProfileLoad();
+            users.mProfileLoadState = 2;
+        }
+        else if (users.mProfileLoadState == 2 && users.mProfileUser->fSignedIn() &&
+                 users.mProfileUser->fProfileLoaded())
+        {
+            users.mProfileLoadState = 3;
+        }
+    }
+    for (const tRefCounterPtr<tUser>& user : users.mLocalUsers)
+    {
+        if (user)
+        {
+            user->mInfo.mPrevSignInState = user->mInfo.mSignInState;
+        }
+    }
+    fSteamUpdateLocalUsers();
+    bool changed = false;
+    for (const tRefCounterPtr<tUser>& user : users.mLocalUsers)
+    {
+        changed = changed || (user && user->mInfo.mPrevSignInState != user->mInfo.mSignInState);
+    }
+    return changed;
+}
+
+void tUser::fTickLocalUserDevMenus(f32 frameTime)
+{
+    for (const tRefCounterPtr<tUser>& user : fUsers().mLocalUsers)
+    {
+        if (user)
+        {
+            user->fTickDevMenu(frameTime);
+        }
+    }
+}
+
+void tUser::fShutdownLocalUsers()
+{
+    fSteamShutdownUsers();
+    tUsersState& users = fUsers();
+    users.mDevMenuFont = nullptr;
+    users.mDevMenuStartPath.clear();
+    fClearProfileUser();
+    users.mLocalUsers.fSetCount(0);
+    users.mScreen = nullptr;
+}
+
+const tGrowableArray<tRefCounterPtr<tUser>>& tUser::fLocalUsers() noexcept
+{
+    return fUsers().mLocalUsers;
+}
+
+tGrowableArray<tRefCounterPtr<tUser>>& tUser::fLocalUserList() noexcept
+{
+    return fUsers().mLocalUsers;
+}
+
+const Gfx::tViewportScreen* tUser::fUserScreen() noexcept
+{
+    return fUsers().mScreen;
+}
+
+s32 tUser::fListPosition() const noexcept
+{
+    const tGrowableArray<tRefCounterPtr<tUser>>& list = fUsers().mLocalUsers;
+    for (u32 i = 0; i < list.fCount(); ++i)
+    {
+        if (list[i].fGetRawPtr() == this)
+        {
+            return static_cast<s32>(i);
+        }
+    }
+    return -1;
+}
+
+// Contexts and properties ---------------------------------------------------------------------
+
+bool tUser::fGetContext(u32 id, u32& value) const
+{
+    const auto found = mContexts.find(id);
+    if (found == mContexts.end())
+    {
+        return false;
+    }
+    value = found->second;
+    return true;
+}
+
+void tUser::fSetProperty(u32 id, const tDataValue& value)
+{
+    mProperties[id] = value;
+}
+} // namespace Ekr

@@ -1,0 +1,171 @@
+#include "platform/steam/SteamUser.hpp"
+
+#include "platform/file/FileSystem.hpp"
+#include "platform/steam/SteamClient.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string_view>
+
+namespace Platform::Steam
+{
+namespace
+{
+struct tUserState
+{
+    std::mutex mLock;
+    bool mLoggedOn = true;
+    std::vector<Test::tOverlayCall> mOverlayCalls;
+    std::string mFolder;
+};
+
+tUserState& fState()
+{
+    static tUserState* const state = new tUserState;
+    return *state;
+}
+
+// The file's path, or empty for a name that is not a plain file name.
+std::string fStoragePath(const char* name)
+{
+    const std::string_view text = name != nullptr ? name : "";
+    if (text.empty() || text == "." || text == ".." || text.find_first_of("/\\") != std::string_view::npos)
+    {
+        return {};
+    }
+    std::string folder;
+    {
+        tUserState& state = fState();
+        std::lock_guard lock(state.mLock);
+        folder = state.mFolder;
+    }
+    if (folder.empty())
+    {
+        folder = fUserDataFolder() + "/steam-remote";
+    }
+    return folder + "/" + std::string(text);
+}
+} // namespace
+
+bool fLoggedOn() noexcept
+{
+    tUserState& state = fState();
+    std::lock_guard lock(state.mLock);
+    return state.mLoggedOn;
+}
+
+std::string fPersonaName()
+{
+    return fGetFriendPersonaName(fCurrentUser());
+}
+
+void fActivateGameOverlay(const char* page)
+{
+    tUserState& state = fState();
+    std::lock_guard lock(state.mLock);
+    state.mOverlayCalls.push_back({page != nullptr ? page : "", 0});
+}
+
+void fActivateGameOverlayToUser(const char* page, std::uint64_t steamId)
+{
+    tUserState& state = fState();
+    std::lock_guard lock(state.mLock);
+    state.mOverlayCalls.push_back({page != nullptr ? page : "", steamId});
+}
+
+bool fFileExists(const char* name)
+{
+    const std::string path = fStoragePath(name);
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+std::int32_t fGetFileSize(const char* name)
+{
+    if (!fFileExists(name))
+    {
+        return 0;
+    }
+    std::error_code error;
+    const auto size = std::filesystem::file_size(fStoragePath(name), error);
+    return error || size > 0x7FFFFFFF ? 0 : static_cast<std::int32_t>(size);
+}
+
+std::int32_t fFileRead(const char* name, void* data, std::int32_t size)
+{
+    const std::string path = fStoragePath(name);
+    if (path.empty() || size <= 0)
+    {
+        return 0;
+    }
+    std::FILE* const file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+    {
+        return 0;
+    }
+    const std::size_t read = std::fread(data, 1, static_cast<std::size_t>(size), file);
+    std::fclose(file);
+    return static_cast<std::int32_t>(read);
+}
+
+bool fFileWrite(const char* name, const void* data, std::int32_t size)
+{
+    const std::string path = fStoragePath(name);
+    if (path.empty() || size < 0)
+    {
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    // Written beside the file and renamed over it, so that a reader never sees half a file.
+    const std::string temporary = path + ".part";
+    std::FILE* const file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr)
+    {
+        return false;
+    }
+    const bool written =
+        std::fwrite(data, 1, static_cast<std::size_t>(size), file) == static_cast<std::size_t>(size);
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed)
+    {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+void fSetRemoteStorageFolder(const std::string& folder)
+{
+    tUserState& state = fState();
+    std::lock_guard lock(state.mLock);
+    state.mFolder = folder;
+}
+
+namespace Test
+{
+void fSetLoggedOn(bool loggedOn) noexcept
+{
+    tUserState& state = fState();
+    std::lock_guard lock(state.mLock);
+    state.mLoggedOn = loggedOn;
+}
+
+std::vector<tOverlayCall> fOverlayCalls()
+{
+    tUserState& state = fState();
+    std::lock_guard lock(state.mLock);
+    return state.mOverlayCalls;
+}
+
+void fResetUser()
+{
+    tUserState& state = fState();
+    std::lock_guard lock(state.mLock);
+    state.mLoggedOn = true;
+    state.mOverlayCalls.clear();
+    state.mFolder.clear();
+}
+} // namespace Test
+} // namespace Platform::Steam

@@ -1,0 +1,64 @@
+#pragma once
+
+// Game controllers as XInput reports them: four user slots, each a 16-bit button word, two
+// trigger bytes and two signed 16-bit sticks, and two motor speeds that the game sets.
+//
+// Headless by default, no controller is connected; tests plug scripted pads into the slots and
+// read back what the motors were last sent. A program built with SDL2 may take its pads from
+// SDL's game controllers instead (`fUseSdlControllers`). Main thread only.
+
+#include <cstdint>
+
+namespace Platform::XInput
+{
+constexpr std::uint32_t cMaxControllers = 4;
+// What XInputGetState answers for a slot with nothing plugged in.
+constexpr std::uint32_t cErrorDeviceNotConnected = 1167;
+
+struct tGamepad
+{
+    std::uint16_t mButtons = 0;
+    std::uint8_t mLeftTrigger = 0;
+    std::uint8_t mRightTrigger = 0;
+    std::int16_t mThumbLX = 0;
+    std::int16_t mThumbLY = 0;
+    std::int16_t mThumbRX = 0;
+    std::int16_t mThumbRY = 0;
+};
+
+struct tState
+{
+    std::uint32_t mPacketNumber = 0;
+    tGamepad mGamepad;
+};
+
+struct tVibration
+{
+    std::uint16_t mLeftMotorSpeed = 0;
+    std::uint16_t mRightMotorSpeed = 0;
+};
+
+// 0 with the slot's state, or cErrorDeviceNotConnected (the state zeroed).
+std::uint32_t fGetState(std::uint32_t userIndex, tState& state) noexcept;
+// 0, or cErrorDeviceNotConnected.
+std::uint32_t fSetState(std::uint32_t userIndex, const tVibration& vibration) noexcept;
+
+// Uses SDL's game controllers for the slots when the program was built with SDL2 and SDL can
+// open its controller layer; false (staying scripted) otherwise.
+bool fUseSdlControllers() noexcept;
+
+// For tests: scripted pads.
+namespace Test
+{
+// Plugs a pad into the slot (or unplugs it); an unplugged slot keeps nothing.
+void fSetConnected(std::uint32_t userIndex, bool connected) noexcept;
+// The pad's next readings.
+void fSetGamepad(std::uint32_t userIndex, const tGamepad& gamepad) noexcept;
+// The latest vibration sent to the slot, and how many were sent in all (connected or not).
+tVibration fLastVibration(std::uint32_t userIndex) noexcept;
+std::uint32_t fGetStateCalls(std::uint32_t userIndex) noexcept;
+std::uint32_t fSetStateCalls(std::uint32_t userIndex) noexcept;
+// Every slot unplugged, readings and counts cleared.
+void fReset() noexcept;
+} // namespace Test
+} // namespace Platform::XInput
