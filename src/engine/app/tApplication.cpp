@@ -2,7 +2,6 @@
 
 #include "engine/app/steam/tSteamServices.hpp"
 #include "engine/app/tCmdLineOption.hpp"
-#include "engine/input/tKeyboard.hpp"
 #include "engine/app/tTouchDevice.hpp"
 #include "engine/base/debug/FatalError.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -11,10 +10,15 @@
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/gfx/tBoundingSphereList.hpp"
 #include "engine/gfx/tVisibilitySetRegistry.hpp"
+#include "engine/input/tGamepad.hpp"
+#include "engine/input/tKeyboard.hpp"
+#include "engine/input/tMouse.hpp"
 #include "engine/physics/tPhysicsWorld.hpp"
 #include "engine/resource/tResourceTypes.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/sync/tSync.hpp"
+#include "engine/user/LocalUserFrame.hpp"
+#include "engine/user/tUser.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/kernel/ProgramFolder.hpp"
 #include "platform/net/Udp.hpp"
@@ -328,6 +332,31 @@ void tApplication::fTickStates()
         const tApplicationStatePtr current = mCurrentState;
         current->fTick();
     }
+}
+
+void tApplication::fCaptureMouse()
+{
+    fCaptureInputFrame(mWindow.fWindow(), mFrameDeltaTime);
+}
+
+bool tApplication::fUpdateLocalUsers()
+{
+    return tUser::fUpdateLocalUsers();
+}
+
+bool tApplication::fUpdateGamepads()
+{
+    return tGamepad::fUpdateAll(mFrameDeltaTime, mHasFocus != 0);
+}
+
+void tApplication::fUpdateMouse()
+{
+    tMouse::fInstance().fUpdate(mFrameDeltaTime, mHasFocus != 0);
+}
+
+void tApplication::fTickUsersDevMenus()
+{
+    tUser::fTickLocalUserDevMenus(mFrameDeltaTime);
 }
 
 void tApplication::fTickInput()

@@ -188,14 +188,14 @@ private:
     void fReadDepotOptionFiles();
     void fTickStates();
 
-    // Seams of the gamepads, the mouse and the local users, filled when those come.
-    void fCaptureMouse() {}
+    // The gamepads', the mouse's and the local users' share of the frame.
+    void fCaptureMouse();
     // True when a local user's sign-in state changed.
-    bool fUpdateLocalUsers() { return false; }
+    bool fUpdateLocalUsers();
     // True when a gamepad's connected state changed during the frame.
-    bool fUpdateGamepads() { return false; }
-    void fUpdateMouse() {}
-    void fTickUsersDevMenus() {}
+    bool fUpdateGamepads();
+    void fUpdateMouse();
+    void fTickUsersDevMenus();
     Time::tStamp fNow() const { return mClock ? mClock() : Time::fGetStamp(); }
 
     static tApplication* gInstance;

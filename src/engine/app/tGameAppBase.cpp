@@ -12,6 +12,7 @@
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
+#include "engine/user/LocalUserFrame.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -226,6 +227,7 @@ void tGameAppBase::fStartup()
     fCreateLevelHolder();
     fAfterTestLoad();
     fPreload();
+    fStartLocalUsers(mCore->mScreen.fGetRawPtr(), fWindow().fWindow(), mDevFont.fGetRawPtr(), "");
     fSetupInputDevices();
     const tCmdLineOption lobby("connect_lobby", fCommandLine());
     if (lobby.mFound)
@@ -272,6 +274,7 @@ void tGameAppBase::fStartupScript()
     mScriptStarted = 1;
     tScriptVm::fSetEngineExporter(tScriptVm::cExportApplication, &fExportApplicationScript);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportGameAppBase, &fExportGameAppBaseScript);
+    fSetLocalUserScriptExporters();
     vm.fRegisterEngineClasses();
     fExportScriptInterface(vm);
 }
@@ -618,7 +621,7 @@ void tGameAppBase::fShutdownApp()
     }
     fSceneGraphRef().fRelease();
     fSetNextState(nullptr);
-    // Local users let go of their screens and viewports here once local users exist.
+    fStopLocalUsers();
     for (Gui::tTextPtr& text : mStatsTexts)
     {
         text.fRelease();

@@ -7,6 +7,7 @@
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
+#include "engine/user/tUser.hpp"
 #include "platform/kernel/ProgramFolder.hpp"
 #include "platform/steam/SteamClient.hpp"
 #include "platform/user/MessageBox.hpp"
@@ -228,6 +229,7 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
     EXPECT_EQ(core.mScreen->fBackBufferWidth(), 1280u);
     EXPECT_EQ(core.mScreen->fViewportCount(), 1u);
     EXPECT_EQ(tDebugGeometry::fInstance(), &core.mDebugGeometry);
+    EXPECT_EQ(tUser::fLocalUsers().fCount(), 1u) << "the local user comes with the screen";
     const Platform::tRect client = Platform::fClientRect(app.fWindow().fWindow());
     EXPECT_EQ(client.mRight - client.mLeft, 1280);
     EXPECT_EQ(client.mBottom - client.mTop, 720);
@@ -260,6 +262,7 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
     EXPECT_FALSE(tDevice::fInstance());
     EXPECT_EQ(tDebugGeometry::fInstance(), nullptr);
     EXPECT_FALSE(core.mScreen);
+    EXPECT_EQ(tUser::fLocalUsers().fCount(), 0u);
     EXPECT_EQ(app.fSceneGraph(), nullptr);
     EXPECT_FALSE(tFuiSystem::fInstance().fStarted());
     EXPECT_EQ(Platform::D3d11::fLiveObjectCount(), mLiveDeviceObjects) << "every device object is released";

@@ -6,11 +6,16 @@
 
 namespace Ekr
 {
-void fStartLocalUsers(const Gfx::tViewportScreen* screen, void* window, const void* devMenuFont,
-                      const std::string& devMenuStartPath)
+void fSetLocalUserScriptExporters()
 {
     fSetInputScriptExporters();
     tScriptVm::fSetEngineExporter(tScriptVm::cExportUser, &tUser::fExportScriptInterface);
+}
+
+void fStartLocalUsers(const Gfx::tViewportScreen* screen, void* window, const void* devMenuFont,
+                      const std::string& devMenuStartPath)
+{
+    fSetLocalUserScriptExporters();
     tUser::fRegisterDataStore();
     tMouse::fInstance().fSetWindow(window);
     tUser::fCreateLocalUsers(screen, devMenuFont, devMenuStartPath);

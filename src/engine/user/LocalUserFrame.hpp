@@ -20,6 +20,9 @@ namespace Gfx
 class tViewportScreen;
 } // namespace Gfx
 
+// Fills the script registration rows of the input devices and users (before the script VM
+// registers the engine's classes).
+void fSetLocalUserScriptExporters();
 // Fills the script registration rows of the input devices and users, registers the users'
 // classes with the UI's data store, hands the mouse its window and makes the local users.
 void fStartLocalUsers(const Gfx::tViewportScreen* screen, void* window, const void* devMenuFont,
