@@ -33,6 +33,7 @@ public:
     }
 
     SmartPointer<T> popNotification() { return m_queue->popNotification(m_id); }
+    size_t countPending() { return m_queue->countPending(m_id); }
     uint32_t getId() const noexcept { return m_id; }
 
 private:
@@ -83,6 +84,15 @@ public:
         SmartPointer<T> popped(AVU_NEW T(line.front().notification));
         line.pop_front();
         return popped;
+    }
+
+    // Entries still waiting for the listener (expired ones leave first).
+    size_t countPending(uint32_t listenerId)
+    {
+        ScopedCS guard(m_lock);
+        removeExpiredNotifications();
+        const auto found = m_listeners.find(listenerId);
+        return found == m_listeners.end() ? 0 : found->second.size();
     }
 
     void removeListener(const NotificationListener<T>& listener)
