@@ -72,6 +72,18 @@ bool getIntOption(SocketHandle s, int level, int name, int& value)
     return getsockopt(s, level, name, &value, &length) == 0;
 }
 
+// The option's value; 0 with the error stored when the query fails.
+int readIntOption(SocketHandle s, int level, int name, SocketError& err)
+{
+    int value = 0;
+    if (!getIntOption(s, level, name, value))
+    {
+        storeError(err);
+        return 0;
+    }
+    return value;
+}
+
 linger readLinger(SocketHandle s)
 {
     linger value{};
@@ -462,13 +474,7 @@ bool socketSetReuseAddress(bool on, SocketHandle s, SocketError& err)
 
 bool socketGetReuseAddress(SocketHandle s, SocketError& err)
 {
-    int value = 0;
-    if (!getIntOption(s, SOL_SOCKET, SO_REUSEADDR, value))
-    {
-        storeError(err);
-        return false;
-    }
-    return value != 0;
+    return readIntOption(s, SOL_SOCKET, SO_REUSEADDR, err) != 0;
 }
 
 bool socketSetSendBufferSize(int bytes, SocketHandle s, SocketError& err)
@@ -478,13 +484,7 @@ bool socketSetSendBufferSize(int bytes, SocketHandle s, SocketError& err)
 
 int socketGetSendBufferSize(SocketHandle s, SocketError& err)
 {
-    int value = 0;
-    if (!getIntOption(s, SOL_SOCKET, SO_SNDBUF, value))
-    {
-        storeError(err);
-        return 0;
-    }
-    return value;
+    return readIntOption(s, SOL_SOCKET, SO_SNDBUF, err);
 }
 
 bool socketSetReceiveBufferSize(int bytes, SocketHandle s, SocketError& err)
@@ -494,13 +494,7 @@ bool socketSetReceiveBufferSize(int bytes, SocketHandle s, SocketError& err)
 
 int socketGetReceiveBufferSize(SocketHandle s, SocketError& err)
 {
-    int value = 0;
-    if (!getIntOption(s, SOL_SOCKET, SO_RCVBUF, value))
-    {
-        storeError(err);
-        return 0;
-    }
-    return value;
+    return readIntOption(s, SOL_SOCKET, SO_RCVBUF, err);
 }
 
 bool socketSetDelay(bool delay, SocketHandle s, SocketError& err)
