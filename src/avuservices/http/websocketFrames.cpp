@@ -25,6 +25,38 @@ const FrameName kDataFrames[] = {
     {5, "CustomFrame_3"}, {6, "CustomFrame_4"}, {7, "CustomFrame_5"},
 };
 
+const FrameName kCloseStatuses[] = {
+    {999, "INVALID_END"},
+    {1000, "NORMAL"},
+    {1001, "GOING_AWAY"},
+    {1002, "PROTOCOL_ERROR"},
+    {1003, "UNSUPPORTED_DATA"},
+    {1004, "RSV_ADHOC_1"},
+    {1005, "NO_STATUS"},
+    {1006, "ABNORMAL_CLOSE"},
+    {1007, "INVALID_PAYLOAD"},
+    {1008, "POLICY_VIOLATION"},
+    {1009, "MESSAGE_TOO_BIG"},
+    {1010, "EXTENSION_REQUIRED"},
+    {1011, "INTERNAL_ENDPOINT_ERROR"},
+    {1012, "RSV_ADHOC_2"},
+    {1013, "RSV_ADHOC_3"},
+    {1014, "RSV_ADHOC_4"},
+    {1015, "TLS_HANDSHAKE"},
+    {1016, "RSV_START"},
+    {2999, "RSV_END"},
+    {5000, "INVALID_START"},
+};
+
+template <size_t N>
+const char* findName(const FrameName (&table)[N], int32_t value)
+{
+    for (const FrameName& entry : table)
+        if (entry.value == value)
+            return entry.name;
+    return "";
+}
+
 template <size_t N>
 int32_t findFrame(const FrameName (&table)[N], const char* name)
 {
@@ -46,6 +78,26 @@ int32_t getWebsocketControlFrameFromName(const char* name)
 int32_t getWebsocketDataFrameFromName(const char* name)
 {
     return findFrame(kDataFrames, name);
+}
+
+const char* getHybiOpcodeName(int32_t opcode)
+{
+    return findName(kControlFrames, opcode);
+}
+
+const char* getWebsocketFrameTypeName(int32_t type)
+{
+    return findName(kDataFrames, type);
+}
+
+const char* getWebsocketCloseStatusName(int32_t code)
+{
+    return findName(kCloseStatuses, code);
+}
+
+int32_t getWebsocketCloseStatusFromName(const char* name)
+{
+    return findFrame(kCloseStatuses, name);
 }
 
 size_t maskWebsocketPayload(uint8_t* buffer, size_t length, uint32_t key)

@@ -33,6 +33,7 @@ public:
     }
 
     SmartPointer<T> popNotification() { return m_queue->popNotification(m_id); }
+    size_t countPending() { return m_queue->countPending(m_id); }
     uint32_t getId() const noexcept { return m_id; }
 
 private:
@@ -85,14 +86,16 @@ public:
         return popped;
     }
 
-    // Whether the listener's line still holds an entry (expired ones removed first).
-    bool hasPendingNotifications(uint32_t listenerId)
+    // Entries still waiting for the listener (expired ones leave first).
+    size_t countPending(uint32_t listenerId)
     {
         ScopedCS guard(m_lock);
         removeExpiredNotifications();
-        const auto line = m_listeners.find(listenerId);
-        return line != m_listeners.end() && !line->second.empty();
+        const auto found = m_listeners.find(listenerId);
+        return found == m_listeners.end() ? 0 : found->second.size();
     }
+
+    bool hasPendingNotifications(uint32_t listenerId) { return countPending(listenerId) != 0; }
 
     void removeListener(const NotificationListener<T>& listener)
     {

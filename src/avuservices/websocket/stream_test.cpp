@@ -1,0 +1,164 @@
+#include "avuservices/testSupport/injectedSteadyClock.hpp"
+#include "avuservices/testSupport/libraryScope.hpp"
+#include "avuservices/websocket/webSocketConnection.hpp"
+#include "avuservices/websocket/webSocketStream.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace avuservices
+{
+namespace
+{
+
+using testing::LibraryScope;
+using testing::text;
+
+class WebSocketConnectionQueue : public testing::InjectedSteadyClock
+{
+protected:
+    WebSocketConnectionQueue() : InjectedSteadyClock(1000000000ull) {}
+};
+
+SmartPointer<WebSocketBuffer> streamTestMessage(const char* bytes)
+{
+    return SmartPointer<WebSocketBuffer>(AVU_NEW WebSocketBuffer(bytes, std::strlen(bytes)));
+}
+
+std::string streamTestBytes(const WebSocketBuffer& buffer)
+{
+    return std::string(reinterpret_cast<const char*>(buffer.getData()), buffer.getSize());
+}
+
+TEST_F(WebSocketConnectionQueue, PendingCountFollowsTheQueue)
+{
+    LibraryScope scope;
+    SmartPointer<WebSocketConnection> connection(AVU_NEW WebSocketConnection(URLInfo(String("ws://h/"))));
+    EXPECT_FALSE(connection->isConnected());
+    connection->pushData(streamTestMessage("one"));
+    connection->pushData(streamTestMessage("two"));
+    EXPECT_EQ(connection->getPendingCount(), 2);
+    EXPECT_EQ(streamTestBytes(*connection->popData()), "one");
+    EXPECT_EQ(connection->getPendingCount(), 1);
+
+    // Past the lifetime the message is gone, and the count with it.
+    advanceMs(WebSocketConnection::kMessageLifetimeMs + 1);
+    EXPECT_EQ(connection->getPendingCount(), 0);
+    EXPECT_FALSE(connection->popData());
+    EXPECT_EQ(connection->getPendingCount(), 0);
+}
+
+// A stream whose socket is connected to a listener of the test, and the accepted peer.
+struct StreamTestPeer
+{
+    explicit StreamTestPeer(WebSocketStream& stream)
+    {
+        EXPECT_TRUE(listener.Bind(0));
+        EXPECT_TRUE(listener.Listen(1));
+        TcpSocket& socket = stream.getSocket();
+        if (!socket.Connect("127.0.0.1", listener.GetPort()))
+            EXPECT_EQ(socket.getLastError(), SocketInProgress);
+        peer.reset(listener.Accept());
+        socket.SetTimeout(2000);
+        bool writable = false;
+        EXPECT_TRUE(socket.Select(nullptr, &writable, nullptr));
+        EXPECT_TRUE(writable);
+        socket.SetTimeout(0);
+        stream.getConnection()->setConnected(true);
+    }
+    // Waits until the stream has something to read.
+    static int32_t read(WebSocketStream& stream, WebSocketBuffer& target)
+    {
+        stream.getSocket().SetTimeout(2000);
+        bool readable = false;
+        stream.getSocket().Select(&readable, nullptr, nullptr);
+        stream.getSocket().SetTimeout(0);
+        return stream.readStream(target);
+    }
+    TcpSocket listener;
+    std::unique_ptr<TcpSocket> peer;
+};
+
+TEST(WebSocketStreamTest, ReadsWritesAndPeerShutdown)
+{
+    LibraryScope scope;
+    SmartPointer<WebSocketStream> stream(AVU_NEW WebSocketStream(URLInfo(String("ws://127.0.0.1/"))));
+    EXPECT_FALSE(stream->isSecure());
+    EXPECT_FALSE(stream->getSocket().IsBlocking());
+    EXPECT_FALSE(stream->getSocket().GetDelay());
+    StreamTestPeer peer(*stream);
+    ASSERT_TRUE(peer.peer);
+
+    WebSocketBuffer target;
+    EXPECT_EQ(stream->readStream(target), kWebSocketStreamPending);
+    EXPECT_EQ(peer.peer->Send("hello", 5), 5);
+    EXPECT_EQ(StreamTestPeer::read(*stream, target), kWebSocketStreamDone);
+    EXPECT_EQ(streamTestBytes(target), "hello");
+
+    WebSocketBuffer frame("\x81\x02hi", 4);
+    EXPECT_EQ(stream->writeStream(frame), kWebSocketStreamDone);
+    EXPECT_EQ(frame.getSize(), 0u);
+    char received[4] = {};
+    EXPECT_EQ(peer.peer->ReceiveAll(received, 4), 4);
+    EXPECT_EQ(std::string(received, 4), "\x81\x02hi");
+
+    // An orderly shutdown reads as nothing; the connection ends by other means.
+    peer.peer->Close();
+    EXPECT_EQ(StreamTestPeer::read(*stream, target), kWebSocketStreamPending);
+    EXPECT_TRUE(stream->getConnection()->isConnected());
+
+    EXPECT_TRUE(stream->takeOutput());
+    EXPECT_FALSE(stream->takeOutput());
+    stream->releaseOutput();
+    EXPECT_TRUE(stream->takeOutput());
+    EXPECT_TRUE(stream->startClosing());
+    EXPECT_FALSE(stream->startClosing());
+}
+
+TEST(WebSocketStreamTest, ResetPeerDisconnects)
+{
+    LibraryScope scope;
+    SmartPointer<WebSocketStream> stream(AVU_NEW WebSocketStream(URLInfo(String("wss://127.0.0.1/"))));
+    EXPECT_TRUE(stream->isSecure());
+    StreamTestPeer peer(*stream);
+    ASSERT_TRUE(peer.peer);
+    EXPECT_TRUE(peer.peer->SetLinger(true));
+    EXPECT_TRUE(peer.peer->SetLingerTime(0));
+    peer.peer->Close();
+
+    WebSocketBuffer target;
+    EXPECT_EQ(StreamTestPeer::read(*stream, target), kWebSocketReadError);
+    EXPECT_FALSE(stream->getConnection()->isConnected());
+    EXPECT_TRUE(scope.lines().contains("Disconnecting connection."));
+    EXPECT_TRUE(scope.lines().contains("---- WEBSOCKET [BEGIN] ----\nHost: 127.0.0.1\nConnected: true"));
+
+    WebSocketBuffer frame("\x81\x02hi", 4);
+    EXPECT_EQ(stream->writeStream(frame), kWebSocketWriteError);
+}
+
+TEST(WebSocketStreamTest, ClosePayloadAndCertificateTimes)
+{
+    const SmartPointer<WebSocketBuffer> close = buildClosePayload(1002);
+    EXPECT_EQ(streamTestBytes(*close), std::string("\x03\xEA") + "PROTOCOL_ERROR");
+    EXPECT_EQ(streamTestBytes(*buildClosePayload(1000)), std::string("\x03\xE8") + "NORMAL");
+
+    struct Case
+    {
+        const char* time;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"991231235959Z", "1999-12-31 23:59:59 GMT"},
+        {"491231235959Z", "2049-12-31 23:59:59 GMT"},
+        {"0001021304Z", "2000-01-02 13:04:00 GMT"},
+        {"9913", "Invalid Time Received from certificate."},
+        {"991331235959Z", "Invalid Time Received from certificate."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(text(certificateTimeText(c.time)), c.text) << c.time;
+}
+
+} // namespace
+} // namespace avuservices

@@ -1,0 +1,78 @@
+#pragma once
+
+// The byte stream under one websocket connection: a non-blocking TCP socket, the buffer the read
+// worker appends to, and the output and closing flags the write and close jobs share.
+
+#include "avuservices/http/urlInfo.hpp"
+#include "avuservices/memory/refCountedObject.hpp"
+#include "avuservices/memory/smartPointer.hpp"
+#include "avuservices/websocket/tcpSocket.hpp"
+#include "avuservices/websocket/webSocketBuffer.hpp"
+#include "avuservices/websocket/webSocketConnection.hpp"
+
+#include <atomic>
+#include <cstdint>
+
+namespace avuservices
+{
+
+// Status of a read or a write: done, nothing to do yet, or a failure that ended the connection.
+constexpr int32_t kWebSocketStreamDone = 0;
+constexpr int32_t kWebSocketStreamPending = -1;
+constexpr int32_t kWebSocketWriteError = 3076;
+constexpr int32_t kWebSocketReadError = 3077;
+
+class WebSocketStream : public RefCountedObject
+{
+public:
+    // Bytes read from the socket per call at most.
+    static constexpr int kReadChunk = 16384;
+
+    // A new connection for `url` and a non-blocking socket without Nagle's delay.
+    explicit WebSocketStream(const URLInfo& url);
+    ~WebSocketStream() override;
+
+    const SmartPointer<WebSocketConnection>& getConnection() const { return m_connection; }
+    TcpSocket& getSocket() { return m_socket; }
+    // The URL's scheme is exactly "wss".
+    bool isSecure() const;
+
+    const SmartPointer<WebSocketBuffer>& getReadBuffer() const { return m_readBuffer; }
+    void resetReadBuffer();
+
+    // Appends what the socket holds (one chunk at most) to `target`: 0 when bytes came, -1 when
+    // none were there (an orderly shutdown included), 3077 when the socket failed, which also
+    // marks the connection disconnected. Never blocks.
+    int32_t readStream(WebSocketBuffer& target);
+    // Sends what the socket takes of `frame` and drops the sent bytes from it: 0 once it is empty,
+    // -1 while bytes remain, 3076 when the socket failed (the connection is then disconnected).
+    int32_t writeStream(WebSocketBuffer& frame);
+
+    // The output belongs to one write at a time: true when this call took it.
+    bool takeOutput() { return !m_writeInProgress.exchange(true, std::memory_order_acq_rel); }
+    void releaseOutput() { m_writeInProgress.store(false, std::memory_order_release); }
+    // Starts this side's closing handshake once: true for the call that started it.
+    bool startClosing() { return !m_closingStarted.exchange(true, std::memory_order_acq_rel); }
+    bool isClosingStarted() const { return m_closingStarted.load(std::memory_order_acquire); }
+
+    void setStreamValue(int32_t value) { m_streamValue = value; }
+    int32_t getStreamValue() const { return m_streamValue; }
+
+private:
+    void disconnect(const char* method, const char* what);
+
+    SmartPointer<WebSocketConnection> m_connection;
+    std::atomic<bool> m_closingStarted{false};
+    std::atomic<bool> m_writeInProgress{false};
+    int32_t m_streamValue = 0;
+    TcpSocket m_socket;
+    SmartPointer<WebSocketBuffer> m_readBuffer;
+};
+
+// The body of a close frame: the code in network order, then its name.
+SmartPointer<WebSocketBuffer> buildClosePayload(int16_t code);
+
+// "YYYY-MM-DD hh:mm:ss GMT" for a certificate's two-digit-year time text.
+String certificateTimeText(const char* time);
+
+} // namespace avuservices
