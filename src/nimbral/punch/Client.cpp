@@ -55,6 +55,17 @@ EResult Client::Stop(S32 replyTo, U32 tag, U32 userData) noexcept
     inEvent::Stop request;
     return Post(request, replyTo, tag, userData);
 }
+EResult Client::DetermineNATType(S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    inEvent::DetermineNATType request;
+    return Post(request, replyTo, tag, userData);
+}
+
+EResult Client::ResolvePublicAddress(S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    inEvent::ResolvePublicAddress request;
+    return Post(request, replyTo, tag, userData);
+}
 } // namespace nimbral::punch
 
 namespace nimbral

@@ -33,7 +33,36 @@ public:
     NIMBRAL_DYNAMIC_TYPE(Stop, "nimbral::punch::inEvent::Stop", Event)
     Event* Clone() const noexcept override { return CloneAs(*this); }
 };
+
+class DetermineNATType : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(DetermineNATType, "nimbral::punch::inEvent::DetermineNATType", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+class ResolvePublicAddress : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(ResolvePublicAddress, "nimbral::punch::inEvent::ResolvePublicAddress", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+};
 } // namespace inEvent
+
+namespace Detect
+{
+// The local NAT type and the public address seen from outside.
+class DetermineNATTypeResult : public ResultEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(DetermineNATTypeResult, "nimbral::punch::Detect::DetermineNATTypeResult",
+                         ResultEvent)
+    using ResultEvent::ResultEvent;
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 natType = 0;
+    Vorn::String publicAddress;
+};
+} // namespace Detect
 
 // The NAT-punch client of one core as its users see it: reference-counted, posting its requests
 // to the handler that serves them on the network side.
@@ -48,6 +77,8 @@ public:
 
     EResult Start(const ClientParams& parameters, S32 replyTo, U32 tag, U32 userData) noexcept;
     EResult Stop(S32 replyTo, U32 tag, U32 userData) noexcept;
+    EResult DetermineNATType(S32 replyTo, U32 tag, U32 userData) noexcept;
+    EResult ResolvePublicAddress(S32 replyTo, U32 tag, U32 userData) noexcept;
 
     void SetRequestHandler(S32 refId) noexcept { mRequestHandler = refId; }
     S32 GetRequestHandler() const noexcept { return mRequestHandler; }

@@ -110,6 +110,11 @@ EResult SonvelDestroyEngine() noexcept
     return EResult::Ok;
 }
 
+EResult SonvelPostEvent(Event& event, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    return SonvelPostRequest(event, replyTo, tag, userData);
+}
+
 EResult SonvelPostEvent(Event& event) noexcept
 {
     sonvel::Engine* engine = sonvel::GetCurrentEngine();

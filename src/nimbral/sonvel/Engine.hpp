@@ -98,6 +98,8 @@ EResult SonvelTerminateEngine(S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult SonvelDestroyEngine() noexcept;
 // Posts an in-event whose reply-to and cookie are set; EngineNotCreated without an engine.
 EResult SonvelPostEvent(Event& event) noexcept;
+// Sets the event's reply-to and cookie, then posts it.
+EResult SonvelPostEvent(Event& event, S32 replyTo, U32 tag, U32 userData) noexcept;
 
 // The engine's factory view; EngineNotCreated without an engine.
 EResult HasFactoryEntry(U32 typeId, bool& has) noexcept;
