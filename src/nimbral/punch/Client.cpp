@@ -38,9 +38,7 @@ void Client::Release() noexcept
 
 EResult Client::Post(Event& event, S32 replyTo, U32 tag, U32 userData) noexcept
 {
-    event.SetReplyTo(replyTo);
-    event.SetCookie(MakeCookie(tag, userData));
-    return mCore.GetHolder().Invoke(&event, mRequestHandler);
+    return PostRequest(mCore, mRequestHandler, event, replyTo, tag, userData);
 }
 
 EResult Client::Start(const ClientParams& parameters, S32 replyTo, U32 tag, U32 userData) noexcept

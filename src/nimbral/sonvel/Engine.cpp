@@ -26,14 +26,19 @@ Engine* GetCurrentEngine() noexcept
 
 EResult Engine::Post(Event& event, S32 replyTo, U32 tag, U32 userData) noexcept
 {
-    event.SetReplyTo(replyTo);
-    event.SetCookie(MakeCookie(tag, userData));
-    return mCore.GetHolder().Invoke(&event, mRequestHandler);
+    return PostRequest(mCore, mRequestHandler, event, replyTo, tag, userData);
 }
 } // namespace nimbral::sonvel
 
 namespace nimbral
 {
+EResult PostRequest(Core& core, S32 target, Event& request, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    request.SetReplyTo(replyTo);
+    request.SetCookie(MakeCookie(tag, userData));
+    return core.GetHolder().Invoke(&request, target);
+}
+
 void CheckInterfaceVersion(const InterfaceVersion& version) noexcept
 {
     if (version.major != 1 || version.minor != 6)

@@ -105,6 +105,9 @@ EResult SonvelPostEvent(Event& event, S32 replyTo, U32 tag, U32 userData) noexce
 EResult HasFactoryEntry(U32 typeId, bool& has) noexcept;
 EResult RegisterFactoryEntry(U32 typeId, BaseFactoryEntry* entry) noexcept;
 
+// Sets the request's reply-to and cookie and posts it to the serving handler on the core.
+EResult PostRequest(Core& core, S32 target, Event& request, S32 replyTo, U32 tag, U32 userData) noexcept;
+
 // Stops the process unless the record names version 1.6.
 void CheckInterfaceVersion(const InterfaceVersion& version) noexcept;
 } // namespace nimbral
