@@ -11,6 +11,7 @@ struct InterfaceVersion
     U32 configuration = 0; // bits 0-2 build value, bit 3 build flag
     U32 major = 1;
     U32 minor = 6;
+    U32 options = 0; // bit 0 a flag; the core reads only the first three words
 };
 
 // Serialises the facade's calls against start-up and shutdown. Its lock guards only the state and

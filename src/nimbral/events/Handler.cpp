@@ -6,8 +6,7 @@ EResult ResultHandler::OnEvent(Event& event) noexcept
 {
     if (!IsA<ResultEvent>(event))
         return EResult::Failed;
-    ReleaseResult();
-    mHeld = static_cast<ResultEvent*>(event.Clone());
+    HoldResult(static_cast<ResultEvent&>(event));
     return mCallback ? mCallback(*this, mUserData) : EResult(EResult::Ok);
 }
 
@@ -23,6 +22,12 @@ void ResultHandler::SetCallback(Callback callback, void* userData) noexcept
 EResult ResultHandler::GetResult() const noexcept
 {
     return mHeld ? mHeld->GetResult() : EResult(EResult::ResultEventNotAvailable);
+}
+
+void ResultHandler::HoldResult(const ResultEvent& result) noexcept
+{
+    ReleaseResult();
+    mHeld = static_cast<ResultEvent*>(result.Clone());
 }
 
 void ResultHandler::ReleaseResult() noexcept

@@ -78,6 +78,8 @@ public:
     EResult GetResult() const noexcept;
     bool HasResult() const noexcept { return mHeld != nullptr; }
     void ReleaseResult() noexcept;
+    // Replaces the held result with a copy of this one.
+    void HoldResult(const ResultEvent& result) noexcept;
     U32 GetOperationTag() const noexcept { return mHeld ? mHeld->GetOperationTag() : 0; }
     U32 GetUserData() const noexcept { return mHeld ? mHeld->GetUserData() : 0; }
     const ResultEvent* GetResultEvent() const noexcept { return mHeld; }

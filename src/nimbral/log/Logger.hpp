@@ -91,6 +91,11 @@ public:
     EResult Write(const NameId& channel, S32 level, const Vorn::String& line) noexcept;
 
     S32 GetLevel(const NameId& channel) const noexcept;
+    // The level and key test of IsEnabledFor on this logger alone (no context or output asked).
+    bool Allows(const NameId& channel, S32 level, const U8* key, U32 keyLength) const noexcept
+    {
+        return Passes(channel.GetId(), level, key, keyLength, true);
+    }
     S32 GetGlobalLevel() const noexcept { return mGlobalLevel.load(std::memory_order_relaxed); }
     // Sets the global level and drops every channel's own entry.
     void SetGlobalLevel(S32 level) noexcept;

@@ -1,0 +1,99 @@
+#include "nimbral/controllers/QosController.hpp"
+
+#include "nimbral/sonvel/Engine.hpp"
+
+namespace nimbral
+{
+EResult QosController::Ping(ResultRelayer& relayer, S32, const IpAddress& peer, U32 tag, U32 userData,
+                            U32 option) noexcept
+{
+    relayer.Arm(this);
+    sonvel::QOS::inEvent::Ping request;
+    request.peer = peer;
+    request.option = option;
+    return SonvelPostEvent(request, relayer.GetRefId(), tag, userData);
+}
+
+EResult QosController::PingMultiple(ResultRelayer& relayer, const Vorn::Vector<IpAddress>& peers, U32 tag,
+                                    U32 userData, U32 option) noexcept
+{
+    relayer.Arm(this);
+    sonvel::QOS::inEvent::PingMultiple request;
+    request.peers = peers;
+    request.option = option;
+    return SonvelPostEvent(request, relayer.GetRefId(), tag, userData);
+}
+
+EResult QosController::OnRegister(IProductParamStartup*) noexcept
+{
+    if (GetCore())
+        GetCore()->AddHandler(this, __FILE__, __LINE__);
+    sonvel::QOS::inEvent::SetQOSHandler request;
+    request.handlerRefId = GetRefId();
+    SonvelPostEvent(request, -1, 0, 0);
+    mReplies.Clear();
+    return EResult::Ok;
+}
+
+EResult QosController::OnShutdown() noexcept
+{
+    if (GetCore() && GetRefId() != -1)
+        GetCore()->RemoveHandler(this);
+    mReplies.Clear();
+    return EResult::Ok;
+}
+
+EResult QosController::OnEvent(Event& event) noexcept
+{
+    if (IsA<sonvel::QOS::outEvent::PingReply>(event))
+        OnPingReply(static_cast<const sonvel::QOS::outEvent::PingReply&>(event));
+    return EResult::Ok;
+}
+
+void QosController::OnPingReply(const sonvel::QOS::outEvent::PingReply& reply) noexcept
+{
+    for (U32 i = 0; i < reply.keys.Count(); ++i)
+    {
+        if (S32* value = mReplies.FindOrInsert(reply.keys.Data()[i]))
+            *value = reply.value;
+    }
+}
+
+EResult NatController::DetermineNATType(ResultRelayer& relayer) noexcept
+{
+    relayer.Arm(this);
+    return mPunchClient ? mPunchClient->DetermineNATType(relayer.GetRefId(), 0, 0) : EResult(EResult::Failed);
+}
+
+EResult NatController::ResolvePublicAddress(ResultRelayer& relayer, U32 tag, U32 userData) noexcept
+{
+    relayer.Arm(this);
+    return mPunchClient ? mPunchClient->ResolvePublicAddress(relayer.GetRefId(), tag, userData)
+                        : EResult(EResult::Failed);
+}
+
+EResult NatController::OnEvent(Event& event) noexcept
+{
+    if (IsA<punch::Detect::DetermineNATTypeResult>(event))
+        return OnDetermineNATTypeResult(static_cast<const punch::Detect::DetermineNATTypeResult&>(event));
+    if (&event.GetType() == &ResultEvent::GetStaticType())
+    {
+        const auto& result = static_cast<const ResultEvent&>(event);
+        if (result.GetOperationTag() == U32(-2) && result.GetUserData() == U32(-1) &&
+            result.GetResult().GetCode() < 0)
+            return result.GetResult();
+        return EResult::Ok;
+    }
+    return EResult::NotImplemented;
+}
+
+EResult NatController::OnDetermineNATTypeResult(const punch::Detect::DetermineNATTypeResult& result) noexcept
+{
+    if (result.GetResult().GetCode() >= EResult::Ok)
+    {
+        mNatType = result.natType;
+        mPublicAddress = result.publicAddress;
+    }
+    return EResult::Ok;
+}
+} // namespace nimbral

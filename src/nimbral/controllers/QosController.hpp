@@ -1,0 +1,65 @@
+#pragma once
+
+#include "nimbral/controllers/ActorHandler.hpp"
+#include "nimbral/controllers/ResultRelayer.hpp"
+#include "nimbral/punch/Client.hpp"
+#include "nimbral/sonvel/QosEvents.hpp"
+#include "vorn/containers/Map.hpp"
+
+namespace nimbral
+{
+// Pings peers through the engine's quality-of-service module and keeps the latest value per key.
+class QosController : public Controller
+{
+public:
+    QosController() noexcept : Controller(__FILE__, __LINE__) {}
+
+    EResult Ping(ResultRelayer& relayer, S32 reserved, const IpAddress& peer, U32 tag, U32 userData,
+                 U32 option) noexcept;
+    EResult PingMultiple(ResultRelayer& relayer, const Vorn::Vector<IpAddress>& peers, U32 tag, U32 userData,
+                         U32 option) noexcept;
+    EResult OnEvent(Event& event) noexcept override;
+
+    const Vorn::Map<Vorn::String, S32>& GetReplies() const noexcept { return mReplies; }
+
+protected:
+    virtual void OnPingReply(const sonvel::QOS::outEvent::PingReply& reply) noexcept;
+    EResult OnInitialize(void*) noexcept override { return EResult::Ok; }
+    EResult OnRegister(IProductParamStartup*) noexcept override;
+    EResult OnShutdown() noexcept override;
+    EResult OnTeardown() noexcept override { return EResult::Ok; }
+    EResult OnUpdate() noexcept override { return EResult::Ok; }
+
+private:
+    Vorn::Map<Vorn::String, S32> mReplies;
+};
+
+// Beside the punch client: asks for the local NAT type and the public address and keeps the last.
+class NatController : public ActorHandler
+{
+public:
+    NatController() noexcept : ActorHandler(__FILE__, __LINE__) {}
+
+    // The game hands over the global controller's punch client.
+    void SetPunchClient(punch::Client* client) noexcept { mPunchClient = client; }
+    EResult DetermineNATType(ResultRelayer& relayer) noexcept;
+    EResult ResolvePublicAddress(ResultRelayer& relayer, U32 tag, U32 userData) noexcept;
+    EResult OnEvent(Event& event) noexcept override;
+
+    S32 GetNATType() const noexcept { return mNatType; }
+    const Vorn::String& GetPublicAddress() const noexcept { return mPublicAddress; }
+
+protected:
+    virtual EResult OnDetermineNATTypeResult(const punch::Detect::DetermineNATTypeResult& result) noexcept;
+    EResult OnInit(void*) noexcept override { return EResult::Ok; }
+    EResult OnStartup(IProductParamStartup*) noexcept override { return EResult::Ok; }
+    EResult OnShutdown() noexcept override { return EResult::Ok; }
+    EResult OnTeardown() noexcept override { return EResult::Ok; }
+    EResult OnUpdate() noexcept override { return EResult::Ok; }
+
+private:
+    punch::Client* mPunchClient = nullptr;
+    S32 mNatType = 0;
+    Vorn::String mPublicAddress;
+};
+} // namespace nimbral

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "nimbral/net/IpAddress.hpp"
+#include "nimbral/sonvel/SEngineParamStartUp.hpp"
+
+namespace nimbral
+{
+// Tries the probe's address with the ports first, first + 1, ... below end; kind 0 asks whether a
+// UDP socket can bind. Ok with the probe on the first free port; Failed with it on the last tried.
+EResult FindAvailablePort(IpAddress& probe, S32 kind, U16 first, U16 end) noexcept;
+
+// The 200 ports from the configured one up, on the given local address: the first free one is
+// stored (or the last tried, with Failed when none is free). The key block stays as it is.
+EResult PickPort(sonvel::engine::SEngineParamStartUp& parameters, const IpAddress& local) noexcept;
+// PickPort, then four key bytes from the system's random source and a key length of 4.
+EResult PickPortAndKey(sonvel::engine::SEngineParamStartUp& parameters, const IpAddress& local) noexcept;
+// Refuses a key length beyond the key block.
+EResult CheckStartUpParameters(const sonvel::engine::SEngineParamStartUp& parameters) noexcept;
+} // namespace nimbral

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "nimbral/net/IpAddress.hpp"
+#include "vorn/containers/Vector.hpp"
+#include "vorn/text/String.hpp"
+
+namespace nimbral::sonvel::QOS
+{
+namespace inEvent
+{
+class Ping : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Ping, "nimbral::sonvel::QOS::inEvent::Ping", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    IpAddress peer;
+    U32 option = 0;
+};
+
+class PingMultiple : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(PingMultiple, "nimbral::sonvel::QOS::inEvent::PingMultiple", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    Vorn::Vector<IpAddress> peers;
+    U32 option = 0;
+};
+
+class SetQOSHandler : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SetQOSHandler, "nimbral::sonvel::QOS::inEvent::SetQOSHandler", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 handlerRefId = -1;
+};
+} // namespace inEvent
+
+namespace outEvent
+{
+// The answer to a ping: one value for every key it lists.
+class PingReply : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(PingReply, "nimbral::sonvel::QOS::outEvent::PingReply", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    Vorn::Vector<Vorn::String> keys;
+    S32 value = 0;
+};
+} // namespace outEvent
+} // namespace nimbral::sonvel::QOS
