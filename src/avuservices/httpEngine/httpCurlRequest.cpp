@@ -193,6 +193,12 @@ bool HttpCurlRequest::setReadSource(curl_read_callback reader, curl_seek_callbac
            setOption(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
 }
 
+bool HttpCurlRequest::enableRedirects()
+{
+    return setOption(CURLOPT_FOLLOWLOCATION, 1L) &&
+           setOption(CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
+}
+
 bool HttpCurlRequest::setProxy(const ProxyInfo& proxy)
 {
     String text;

@@ -56,6 +56,8 @@ public:
     bool setReadSource(curl_read_callback reader, curl_seek_callback seeker, HTTPReader* source,
                        uint64_t size);
     bool setProxy(const ProxyInfo& proxy);
+    // Follows redirects and keeps a POST a POST across 301 and 302; true when both options took.
+    bool enableRedirects();
     bool setTimeout(uint64_t milliseconds);
     void applyConfiguration(const HTTPEngineConfiguration& configuration);
     int32_t getResponseCode();

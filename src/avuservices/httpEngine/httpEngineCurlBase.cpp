@@ -292,9 +292,7 @@ int32_t HTTPEngineCurlBase::create(Kind kind, const HttpRequest& request, HTTPRe
         AVU_VERIFY(curlRequest->setOption(CURLOPT_WRITEFUNCTION, &writeCallback) &&
                    curlRequest->setOption(CURLOPT_WRITEDATA, static_cast<void*>(sink)));
     }
-    AVU_VERIFY(curlRequest->setOption(CURLOPT_FOLLOWLOCATION, 1L) &&
-               curlRequest->setOption(CURLOPT_POSTREDIR,
-                                      static_cast<long>(CURL_REDIR_POST_301 | CURL_REDIR_POST_302)));
+    AVU_VERIFY(curlRequest->enableRedirects());
     AVU_VERIFY(curlRequest->setHeaders(request.getHeader()));
     const int32_t handle = m_nextHandle++;
     m_requests[handle] = curlRequest;

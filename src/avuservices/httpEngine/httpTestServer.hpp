@@ -10,6 +10,7 @@
 //   /bytes/<n>       n bytes, byte i = i % 251
 //   /upload          200, body "<byte count>:<sum of the bytes>"
 //   /hang            answers "late" after 1 s
+//   /ok/v2/profiles/sessions  200 for a body "{}" with "Authorization: Avu_v1 t=ticket", else 403
 //   /seen            the paths and methods received so far, one per line (not itself)
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/http/httpRequest.hpp"
@@ -92,6 +93,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif p == "/hang":
             time.sleep(1)
             self.send(200, b"late")
+        elif p == "/ok/v2/profiles/sessions":
+            good = data == b"{}" and self.headers.get("Authorization") == "Avu_v1 t=ticket"
+            self.send(200 if good else 403, b"")
         elif p == "/seen":
             with lock:
                 self.send(200, "\n".join(seen).encode())

@@ -3,9 +3,21 @@
 #include "avuservices/core/facade.hpp"
 #include "avuservices/http/requestHeaders.hpp"
 #include "avuservices/log/logMacros.hpp"
+#include "avuservices/services/jobLogout.hpp"
+#include "avuservices/tasks/jobManager.hpp"
 
 namespace avuservices
 {
+
+AuthenticationClient::AuthenticationClient(Facade& facade)
+    : ServiceClient(&facade), m_logoutJobManager(AVU_NEW JobManager(1))
+{
+}
+
+AuthenticationClient::~AuthenticationClient()
+{
+    AVU_DELETE(m_logoutJobManager);
+}
 
 SmartPointer<SessionInfo> AuthenticationClient::getSessionInfo() const
 {
@@ -41,9 +53,15 @@ AsyncResult<int32_t> AuthenticationClient::logout()
             ErrorDetails(258, "The player is not logged in to AvuServices.", __FILE__, __LINE__));
         return result;
     }
-    AVU_LOG(Info, Authentication, "Logging out: the session is forgotten.");
-    setSessionInfo(nullptr);
-    result.setToComplete(ErrorDetails(0, "OK"));
+    if (!m_logoutJobManager)
+    {
+        // Without its job manager the server cannot be told; the session still ends here.
+        setSessionInfo(nullptr);
+        result.setToComplete(
+            ErrorDetails(1, "Out of memory: the logout request was not sent.", __FILE__, __LINE__));
+        return result;
+    }
+    launchAsyncJob(*m_logoutJobManager, result, AVU_NEW JobLogout(result, *getFacade()));
     return result;
 }
 

@@ -12,10 +12,13 @@
 namespace avuservices
 {
 
+class JobManager;
+
 class AuthenticationClient final : public ServiceClient
 {
 public:
-    explicit AuthenticationClient(Facade& facade) : ServiceClient(&facade) {}
+    explicit AuthenticationClient(Facade& facade);
+    ~AuthenticationClient() override;
 
     // A counted hold on the current session (null while nobody is signed in); a replacement made
     // meanwhile does not touch it.
@@ -26,10 +29,12 @@ public:
     bool hasValidSessionInfo() const;
 
     // Ends the session: without a valid one the result fails at once (258); otherwise the session
-    // is forgotten and the result succeeds. The server is not told yet (no request is sent).
+    // is forgotten at once and the server is told (a DELETE of the session); the result ends with
+    // the server's answer.
     AsyncResult<int32_t> logout();
 
 private:
+    JobManager* m_logoutJobManager;
     mutable std::mutex m_sessionLock;
     SmartPointer<SessionInfo> m_session;
 };

@@ -2,6 +2,8 @@
 
 #include "avuservices/core/environment.hpp"
 
+#include <string>
+
 namespace avuservices
 {
 namespace
@@ -16,6 +18,15 @@ ConfigInfoResource& fill(ConfigInfoResource& resource, const char* name, const c
 }
 
 } // namespace
+
+String completeResourceUrl(const ConfigInfoResource& resource, int32_t environment,
+                           const String& applicationId)
+{
+    const std::string version = "v" + std::to_string(resource.version);
+    return resource.urlTemplate.replaceAll(String("{env}"), getEnvironmentUrlPrefix(environment))
+        .replaceAll(String("{version}"), String(version.c_str()))
+        .replaceAll(String("{applicationId}"), applicationId);
+}
 
 ConfigInfoResource& makeConfigResource(ConfigInfoResource& resource)
 {

@@ -24,6 +24,11 @@ ConfigInfoResource& makePoliciesResource(ConfigInfoResource& resource);
 ConfigInfoResource& makeSessionsResource(ConfigInfoResource& resource);
 ConfigInfoResource& makeUsersResource(ConfigInfoResource& resource);
 
+// The resource's address: "{env}" becomes the environment's prefix, "{version}" "v" and the
+// record's version, "{applicationId}" the application id.
+String completeResourceUrl(const ConfigInfoResource& resource, int32_t environment,
+                           const String& applicationId);
+
 struct ConfigInfo
 {
     // The four default resources under their own names, and again under their legacy names

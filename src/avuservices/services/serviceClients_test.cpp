@@ -142,8 +142,9 @@ TEST_F(ServiceClients, LogoutInvalidatesTheCachesOfExistingClients)
     EXPECT_TRUE(news.canAnswer(news.takeRefreshFlag(), newsSpaces));
 
     signIn();
+    // Nothing dispatches here: the server is never asked (the request is tested on its own).
     AsyncResult<int32_t> result = m_facade.logout();
-    EXPECT_TRUE(result.hasSucceeded());
+    EXPECT_TRUE(result.isProcessing());
     EXPECT_FALSE(m_facade.getAuthenticationClient()->hasValidSessionInfo());
 
     // The next requests ask the server; the refresh emptied the caches, so the one after too.
@@ -318,6 +319,20 @@ TEST(ConfigResources, DefaultsUnderBothNames)
         EXPECT_EQ(resource.version, c.version);
         EXPECT_EQ(text(legacy.urlTemplate), c.url);
     }
+}
+
+TEST(ConfigResources, AddressFillsEnvironmentVersionAndApplication)
+{
+    LibraryScope library;
+    const ConfigInfo info;
+    const std::string host = text(getServicesHostName());
+    // Environments 4 (dev), 9 (prod, no prefix) and 15 (prod-cn).
+    EXPECT_EQ(text(completeResourceUrl(info.legacyResources.at("sessions"), 4, String("app"))),
+              "https://dev-" + host + "/v2/profiles/sessions");
+    EXPECT_EQ(text(completeResourceUrl(info.resources.at("config"), 9, String("0f1e-app"))),
+              "https://" + host + "/v1/applications/0f1e-app/configuration");
+    EXPECT_EQ(text(completeResourceUrl(info.resources.at("users"), 15, String())),
+              "https://cn-" + host + "/v2/users");
 }
 
 TEST(IdentityErrors, MappedServerCodesDecide)

@@ -1,0 +1,28 @@
+#pragma once
+// Ends a session on the server. The DELETE is built when the job is made, while the session still
+// exists (it carries the ticket); the session is then forgotten locally at once, whatever the
+// server answers later.
+#include "avuservices/http/httpRequest.hpp"
+#include "avuservices/http/httpResponse.hpp"
+#include "avuservices/tasks/jobSequence.hpp"
+
+namespace avuservices
+{
+
+class Facade;
+
+class JobLogout final : public JobSequence<int32_t>
+{
+public:
+    JobLogout(const AsyncResult<int32_t>& result, Facade& facade);
+
+private:
+    void logout();
+    void reportOutcome();
+
+    Facade& m_facade;
+    AsyncResult<HttpResponse> m_httpResult;
+    HttpDelete m_request;
+};
+
+} // namespace avuservices
