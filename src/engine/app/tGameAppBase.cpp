@@ -8,6 +8,7 @@
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
 #include "engine/resource/tLoadInPlaceResourceBuffer.hpp"
 #include "engine/resource/tResourceTypes.hpp"
+#include "engine/scene/SceneScriptExports.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptFunction.hpp"
@@ -275,6 +276,7 @@ void tGameAppBase::fStartupScript()
     tScriptVm::fSetEngineExporter(tScriptVm::cExportApplication, &fExportApplicationScript);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportGameAppBase, &fExportGameAppBaseScript);
     fSetLocalUserScriptExporters();
+    fRegisterSceneScriptExporters();
     vm.fRegisterEngineClasses();
     fExportScriptInterface(vm);
 }

@@ -1,0 +1,77 @@
+#include "engine/scene/tEntityDef.hpp"
+
+#include "engine/math/MathDescriptors.hpp"
+#include "engine/rtti/tClassTable.hpp"
+
+namespace Ekr
+{
+namespace Rtti
+{
+using namespace lip;
+
+template <>
+const tClassDescriptor& tDescribe<tEntityDef>::fDescriptor()
+{
+    using T = tEntityDef;
+    static constexpr tBaseDescriptor cBases[] = {
+        fUndescribedBase<tSerializableBaseClass>(0, "Rtti::tSerializableBaseClass"), {}};
+    static constexpr tMemberDescriptor cMembers[] = {EKR_RTTI_MEMBER(T, mProperties, "tEntityDefProperties"),
+                                                     EKR_RTTI_MEMBER(T, mBounds, "Math::tAabbf"),
+                                                     EKR_RTTI_MEMBER(T, mObjectToLocal, "Math::tMat3f"),
+                                                     EKR_RTTI_MEMBER(T, mLocalToObject, "Math::tMat3f"),
+                                                     {}};
+    return fBuildClassDescriptor<T>("tEntityDef", tClassIdSource::fFixed(FixedId::tEntityDef), 1, cBases,
+                                    cMembers);
+}
+
+template <>
+const tClassDescriptor& tDescribe<tSceneLODSettings>::fDescriptor()
+{
+    using T = tSceneLODSettings;
+    static constexpr tBaseDescriptor cBases[] = {{}};
+    static constexpr tMemberDescriptor cMembers[] = {EKR_RTTI_MEMBER(T, mFadeSetting, "u32"),
+                                                     EKR_RTTI_MEMBER(T, mFadeOverride, "f32"),
+                                                     EKR_RTTI_MEMBER(T, mLODMediumDistanceOverride, "f32"),
+                                                     EKR_RTTI_MEMBER(T, mLODFarDistanceOverride, "f32"),
+                                                     {}};
+    return fBuildClassDescriptor<T>("tSceneLODSettings", tClassIdSource::fRunTime(), 0, cBases, cMembers);
+}
+
+template <>
+const tClassDescriptor& tDescribe<tSceneRefEntityDef>::fDescriptor()
+{
+    using T = tSceneRefEntityDef;
+    static constexpr tBaseDescriptor cBases[] = {EKR_RTTI_BASE(T, "tEntityDef"), {}};
+    static constexpr tMemberDescriptor cMembers[] = {EKR_RTTI_MEMBER(T, mReferenceFile, "tResourceId"),
+                                                     EKR_RTTI_MEMBER(T, mLODSettings, "tSceneLODSettings*"),
+                                                     {}};
+    return fBuildClassDescriptor<T>("tSceneRefEntityDef", tClassIdSource::fFixed(FixedId::tSceneRefEntityDef),
+                                    1, cBases, cMembers);
+}
+
+namespace
+{
+template <typename T>
+void fRegisterEntityDefClass(tClassId id) noexcept
+{
+    fRegisterRecordClass(id, {&fDescriptorOf<T>, nullptr, &fDescriptorOf<tEntityDef>, nullptr});
+}
+
+struct tRegister
+{
+    tRegister() noexcept { fRegisterEntityDefClass<tSceneRefEntityDef>(FixedId::tSceneRefEntityDef); }
+} const cRegister;
+} // namespace
+} // namespace Rtti
+
+const lip::tSceneRefEntityDef* fAsSceneRefEntityDef(const lip::tEntityDef& def) noexcept
+{
+    const Rtti::tRecordClass* record = Rtti::fFindRecordClass(def.mClassId);
+    if (record == nullptr || record->mDescribe == nullptr ||
+        !record->mDescribe().fIsA(Rtti::fDescriptorOf<lip::tSceneRefEntityDef>()))
+    {
+        return nullptr;
+    }
+    return reinterpret_cast<const lip::tSceneRefEntityDef*>(&def);
+}
+} // namespace Ekr

@@ -1,0 +1,241 @@
+#include "engine/scene/tSceneGraphFile.hpp"
+
+#include "engine/math/MathDescriptors.hpp"
+#include "engine/resource/tLoadInPlaceResourceType.hpp"
+#include "engine/rtti/tClassTable.hpp"
+
+namespace Ekr
+{
+namespace Rtti
+{
+using namespace lip;
+using tAtmosphere = tSceneGraphDefaultAtmosphere;
+
+template <>
+const tClassDescriptor& tDescribe<tSceneGraphDefaultLight>::fDescriptor()
+{
+    using T = tSceneGraphDefaultLight;
+    static constexpr tBaseDescriptor cBases[] = {{}};
+    static constexpr tMemberDescriptor cMembers[] = {EKR_RTTI_MEMBER(T, mFrontColor, "Math::tVec3f"),
+                                                     EKR_RTTI_MEMBER(T, mAmbientColor, "Math::tVec3f"),
+                                                     EKR_RTTI_MEMBER(T, mDirection, "Math::tVec3f"),
+                                                     EKR_RTTI_MEMBER(T, mCastShadow, "b32"),
+                                                     {}};
+    return fBuildClassDescriptor<T>("tSceneGraphDefaultLight", tClassIdSource::fRunTime(), 0, cBases,
+                                    cMembers);
+}
+
+template <>
+const tClassDescriptor& tDescribe<tSceneGraphDefaultWind>::fDescriptor()
+{
+    using T = tSceneGraphDefaultWind;
+    static constexpr tBaseDescriptor cBases[] = {{}};
+    static constexpr tMemberDescriptor cMembers[] = {EKR_RTTI_MEMBER(T, mWindDirection, "Math::tVec2f"),
+                                                     EKR_RTTI_MEMBER(T, mWindStrength, "f32"),
+                                                     EKR_RTTI_MEMBER(T, mCounterWave, "f32"),
+                                                     EKR_RTTI_MEMBER(T, mWavePeriods, "Math::tVec3f"),
+                                                     EKR_RTTI_MEMBER(T, mTurbulenceStrength, "f32"),
+                                                     EKR_RTTI_MEMBER(T, mTurbulencePeriod, "f32"),
+                                                     {}};
+    return fBuildClassDescriptor<T>("tSceneGraphDefaultWind", tClassIdSource::fRunTime(), 0, cBases,
+                                    cMembers);
+}
+
+template <>
+const tClassDescriptor& tDescribe<tAtmosphere::tAO>::fDescriptor()
+{
+    using T = tAtmosphere::tAO;
+    static constexpr tBaseDescriptor cBases[] = {{}};
+    static constexpr tMemberDescriptor cMembers[] = {
+        EKR_RTTI_MEMBER(T, AngleBias, "f32"),     EKR_RTTI_MEMBER(T, RadiusScale, "f32"),
+        EKR_RTTI_MEMBER(T, Strength, "f32"),      EKR_RTTI_MEMBER(T, BlurRadius, "u32"),
+        EKR_RTTI_MEMBER(T, BlurSharpness, "u32"), {}};
+    return fBuildClassDescriptor<T>("tSceneGraphDefaultAtmosphere::tAO", tClassIdSource::fRunTime(), 0,
+                                    cBases, cMembers);
+}
+
+template <>
+const tClassDescriptor& tDescribe<tAtmosphere::tFog>::fDescriptor()
+{
+    using T = tAtmosphere::tFog;
+    static constexpr tBaseDescriptor cBases[] = {{}};
+    static constexpr tMemberDescriptor cMembers[] = {EKR_RTTI_MEMBER(T, Color, "Math::tVec3f"),
+                                                     EKR_RTTI_MEMBER(T, Intensity, "f32"),
+                                                     EKR_RTTI_MEMBER(T, Start, "f32"),
+                                                     EKR_RTTI_MEMBER(T, Range, "f32"),
+                                                     EKR_RTTI_MEMBER(T, Min, "f32"),
+                                                     EKR_RTTI_MEMBER(T, Max, "f32"),
+                                                     {}};
+    return fBuildClassDescriptor<T>("tSceneGraphDefaultAtmosphere::tFog", tClassIdSource::fRunTime(), 0,
+                                    cBases, cMembers);
+}
+
+template <>
+const tClassDescriptor& tDescribe<tAtmosphere::tDoF>::fDescriptor()
+{
+    using T = tAtmosphere::tDoF;
+    static constexpr tBaseDescriptor cBases[] = {{}};
+    static constexpr tMemberDescriptor cMembers[] = {EKR_RTTI_MEMBER(T, FocalDist, "f32"),
+                                                     EKR_RTTI_MEMBER(T, FocalWidth, "f32"),
+                                                     EKR_RTTI_MEMBER(T, NearDist, "f32"),
+                                                     EKR_RTTI_MEMBER(T, FarDist, "f32"),
+                                                     {}};
+    return fBuildClassDescriptor<T>("tSceneGraphDefaultAtmosphere::tDoF", tClassIdSource::fRunTime(), 0,
+                                    cBases, cMembers);
+}
+
+template <>
+const tClassDescriptor& tDescribe<tAtmosphere::tHDR>::fDescriptor()
+{
+    using T = tAtmosphere::tHDR;
+    static constexpr tBaseDescriptor cBases[] = {{}};
+    static constexpr tMemberDescriptor cMembers[] = {EKR_RTTI_MEMBER(T, Exposure, "f32"),
+                                                     EKR_RTTI_MEMBER(T, BloomCutoff, "f32"),
+                                                     EKR_RTTI_MEMBER(T, MinAverageLuminance, "f32"),
+                                                     EKR_RTTI_MEMBER(T, MaxAverageLuminance, "f32"),
+                                                     EKR_RTTI_MEMBER(T, BurnOutLuminance, "f32"),
+                                                     EKR_RTTI_MEMBER(T, BloomFactor, "f32"),
+                                                     {}};
+    return fBuildClassDescriptor<T>("tSceneGraphDefaultAtmosphere::tHDR", tClassIdSource::fRunTime(), 0,
+                                    cBases, cMembers);
+}
+
+template <>
+const tClassDescriptor& tDescribe<tAtmosphere::tFx>::fDescriptor()
+{
+    using T = tAtmosphere::tFx;
+    static constexpr tBaseDescriptor cBases[] = {{}};
+    static constexpr tMemberDescriptor cMembers[] = {EKR_RTTI_MEMBER(T, AnimatedLightIntensity, "f32"),
+                                                     EKR_RTTI_MEMBER(T, AnimatedLightColor, "Math::tVec3f"),
+                                                     EKR_RTTI_MEMBER(T, ParticleIntensity, "f32"),
+                                                     EKR_RTTI_MEMBER(T, ParticleColor, "Math::tVec4f"),
+                                                     EKR_RTTI_MEMBER(T, TracerTrailIntensity, "f32"),
+                                                     EKR_RTTI_MEMBER(T, TracerTrailColor, "Math::tVec4f"),
+                                                     {}};
+    return fBuildClassDescriptor<T>("tSceneGraphDefaultAtmosphere::tFx", tClassIdSource::fRunTime(), 0,
+                                    cBases, cMembers);
+}
+
+template <>
+const tClassDescriptor& tDescribe<tAtmosphere>::fDescriptor()
+{
+    using T = tAtmosphere;
+    static constexpr tBaseDescriptor cBases[] = {{}};
+    static constexpr tMemberDescriptor cMembers[] = {EKR_RTTI_MEMBER(T, AO, "tAO"),
+                                                     EKR_RTTI_MEMBER(T, Fog, "tFog"),
+                                                     EKR_RTTI_MEMBER(T, VertFog, "tFog"),
+                                                     EKR_RTTI_MEMBER(T, DoF, "tDoF"),
+                                                     EKR_RTTI_MEMBER(T, HDR, "tHDR"),
+                                                     EKR_RTTI_MEMBER(T, Fx, "tFx"),
+                                                     {}};
+    return fBuildClassDescriptor<T>("tSceneGraphDefaultAtmosphere", tClassIdSource::fRunTime(), 0, cBases,
+                                    cMembers);
+}
+
+template <>
+const tClassDescriptor& tDescribe<tEntityData>::fDescriptor()
+{
+    using T = tEntityData;
+    static constexpr tBaseDescriptor cBases[] = {
+        fUndescribedBase<tSerializableBaseClass>(0, "Rtti::tSerializableBaseClass"), {}};
+    static constexpr tMemberDescriptor cMembers[] = {{}};
+    return fBuildClassDescriptor<T>("tEntityData", tClassIdSource::fRunTime(), 1, cBases, cMembers);
+}
+
+template <>
+const tClassDescriptor& tDescribe<tEntityDataArray>::fDescriptor()
+{
+    using T = tEntityDataArray;
+    static constexpr tBaseDescriptor cBases[] = {{}};
+    static constexpr tMemberDescriptor cMembers[] = {
+        EKR_RTTI_MEMBER(T, mData, "tDynamicArray<tLoadInPlacePtrWrapper<tEntityData> >"), {}};
+    return fBuildClassDescriptor<T>("tEntityDataArray", tClassIdSource::fRunTime(), 0, cBases, cMembers);
+}
+
+template <>
+const tClassDescriptor& tDescribe<tSceneGraphFile>::fDescriptor()
+{
+    using T = tSceneGraphFile;
+    static constexpr tBaseDescriptor cBases[] = {EKR_RTTI_BASE(T, "tLoadInPlaceFileBase"), {}};
+    static constexpr tMemberDescriptor cMembers[] = {
+        EKR_RTTI_MEMBER(T, mProperties, "tEntityDefProperties"),
+        EKR_RTTI_MEMBER(T, mBounds, "Math::tAabbf"),
+        EKR_RTTI_MEMBER(T, mSkeletonBinding, "Math::tMat3f"),
+        EKR_RTTI_MEMBER(T, mSkeletonBindingInv, "Math::tMat3f"),
+        EKR_RTTI_MEMBER(T, mObjects, "tObjectArray"),
+        EKR_RTTI_MEMBER(T, mDefaultLight, "tSceneGraphDefaultLight*"),
+        EKR_RTTI_MEMBER(T, mDefaultWind, "tSceneGraphDefaultWind*"),
+        EKR_RTTI_MEMBER(T, mDefaultAtmosphere, "tSceneGraphDefaultAtmosphere*"),
+        EKR_RTTI_MEMBER(T, mLODSettings, "tSceneLODSettings*"),
+        EKR_RTTI_MEMBER(T, mTilePackagePath, "tLoadInPlaceResourceId*"),
+        EKR_RTTI_MEMBER(T, mTilePackage, "tLoadInPlaceRuntimeObject<tResourcePtr>"),
+        EKR_RTTI_MEMBER(T, mEntityData, "tEntityDataArray*"),
+        {}};
+    return fBuildClassDescriptor<T>("tSceneGraphFile", tClassIdSource::fFixed(FixedId::tSceneGraphFile), 1,
+                                    cBases, cMembers);
+}
+
+namespace
+{
+struct tRegister
+{
+    tRegister() noexcept
+    {
+        fRegisterRecordClass(FixedId::tSceneGraphFile, fFileRecordClass<tSceneGraphFile>());
+        fRegisterLoadInPlaceResourceType(FixedId::tSceneGraphFile, cSceneGraphFileType);
+    }
+} const cRegister;
+} // namespace
+} // namespace Rtti
+
+namespace
+{
+struct tSceneExtension
+{
+    std::string_view mCompiled;
+    std::string_view mSource;
+};
+constexpr tSceneExtension cSceneExtensions[] = {{".mshb", ".mshml"}, {".ekrb", ".ekrml"}};
+
+std::string fSwapSceneExtension(std::string_view path, bool toCompiled)
+{
+    for (const tSceneExtension& ext : cSceneExtensions)
+    {
+        const std::string_view from = toCompiled ? ext.mSource : ext.mCompiled;
+        const std::string_view to = toCompiled ? ext.mCompiled : ext.mSource;
+        if (path.size() >= from.size() && path.substr(path.size() - from.size()) == from)
+        {
+            std::string result(path.substr(0, path.size() - from.size()));
+            result += to;
+            return result;
+        }
+    }
+    return std::string(path);
+}
+} // namespace
+
+std::string fSceneCompiledPath(std::string_view path)
+{
+    return fSwapSceneExtension(path, true);
+}
+
+std::string fSceneSourcePath(std::string_view path)
+{
+    return fSwapSceneExtension(path, false);
+}
+
+u32 fSceneLoadReason(bool hasOwner, u32 loadPriority, std::string& text)
+{
+    static constexpr const char* cReasons[] = {"!frameblocked", "!loadscreen", "!visiblymissing",
+                                               "!levelload", "(preload :))"};
+    if (!hasOwner)
+    {
+        text += "?no owner?";
+    }
+    else if (loadPriority < std::size(cReasons))
+    {
+        text += cReasons[loadPriority];
+    }
+    return Rtti::FixedSize::tSceneGraphFile;
+}
+} // namespace Ekr
