@@ -49,8 +49,12 @@ AsyncResult<int32_t> AuthenticationClient::logout()
     result.registerCallContext();
     if (!hasValidSessionInfo())
     {
-        result.setToComplete(
-            ErrorDetails(258, "The player is not logged in to AvuServices.", __FILE__, __LINE__));
+        // Nothing to tell the server: a session that expired here is forgotten all the same.
+        setSessionInfo(nullptr);
+        result.setToComplete(ErrorDetails(0, "Logout unecessary. SessionInfo is invalid."));
+        AVU_LOG(Warning, Authentication,
+                "Trying to logout while having an invalid session info. The player is not logged in to "
+                "AvuServices.");
         return result;
     }
     if (!m_logoutJobManager)

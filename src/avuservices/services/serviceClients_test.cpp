@@ -156,10 +156,21 @@ TEST_F(ServiceClients, LogoutInvalidatesTheCachesOfExistingClients)
     connections.applyInvalidations();
     EXPECT_TRUE(connections.getConnections().empty());
 
-    // Without a session the logout fails at once.
+    // Without a valid session there is nothing to tell the server: the logout succeeds at once.
     result = m_facade.logout();
-    EXPECT_TRUE(result.hasFailed());
-    EXPECT_EQ(result.getError().code, 258);
+    EXPECT_TRUE(result.hasSucceeded());
+    EXPECT_EQ(text(result.getError().message), "Logout unecessary. SessionInfo is invalid.");
+}
+
+TEST_F(ServiceClients, LogoutOfAnExpiredSessionForgetsItWithoutARequest)
+{
+    signIn(kClientsSession, 4999); // the clock stands 1 ms past its expiry
+    AuthenticationClient* client = m_facade.getAuthenticationClient();
+    ASSERT_TRUE(client->getSessionInfo());
+    AsyncResult<int32_t> result = client->logout();
+    EXPECT_TRUE(result.hasSucceeded());
+    EXPECT_EQ(result.getError().code, 0);
+    EXPECT_FALSE(client->getSessionInfo()) << "the stored session is deleted";
 }
 
 TEST(ServiceCaches, AnswersFromCacheOnlyForOneMatchingSpace)
