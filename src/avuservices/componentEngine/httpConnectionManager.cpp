@@ -65,7 +65,11 @@ void HttpConnectionManager::releaseConnection(uint32_t handle)
     ScopedCS guard(m_connectionsLock);
     auto it = m_connections.find(handle);
     if (it == m_connections.end())
+    {
+        AVU_ASSERT(false, "Connection handle is invalid");
         return;
+    }
+    AVU_LOG(Debug, HttpInternal, "Releasing connection for: " << it->second.host);
     it->second.inUse = false;
     it->second.lastUsed = ClockSteady::getTime();
 }

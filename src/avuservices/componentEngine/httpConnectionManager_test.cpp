@@ -107,9 +107,13 @@ TEST(HttpConnectionManager, WithoutPlatformSupportAcquireFailsWithThreeChecksAnd
         EXPECT_EQ(asserts.count(), 3u);
         EXPECT_EQ(pool.findConnection(0), nullptr);
         EXPECT_EQ(library.lines().countContaining("Current platform is not supported"), 3u);
+        // The returned handle has no record: releasing it is reported.
+        pool.releaseConnection(0);
+        EXPECT_EQ(asserts.count(), 4u);
+        EXPECT_TRUE(library.lines().contains("Connection handle is invalid"));
     }
     // An empty pool closes nothing on destruction.
-    EXPECT_EQ(asserts.count(), 3u);
+    EXPECT_EQ(asserts.count(), 4u);
 }
 
 } // namespace

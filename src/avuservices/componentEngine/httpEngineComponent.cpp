@@ -52,10 +52,10 @@ void HttpEngineComponentManager::addComponent(const SmartPointer<HttpEngineCompo
     m_components.push_back(component);
 }
 
-bool HttpEngineComponentManager::removeComponent(const SmartPointer<HttpEngineComponent>& component)
+bool HttpEngineComponentManager::removeComponent(const String& name)
 {
     for (auto it = m_components.begin(); it != m_components.end(); ++it)
-        if (*it == component)
+        if ((*it)->getName() == name)
         {
             m_components.erase(it);
             return true;

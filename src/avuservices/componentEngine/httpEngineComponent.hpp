@@ -44,8 +44,8 @@ public:
     // A null component is refused; one already in the chain, or named like one there, is reported
     // and added all the same.
     void addComponent(const SmartPointer<HttpEngineComponent>& component);
-    // Removes the first entry that is this very component; false when none is.
-    bool removeComponent(const SmartPointer<HttpEngineComponent>& component);
+    // Removes the first component with exactly this name (bytes compared); false when none has it.
+    bool removeComponent(const String& name);
     // True at the first component that keeps the request busy; the ones after it are not asked.
     bool isRequestBusy(const HttpRequestContextPtr& context);
 

@@ -243,7 +243,8 @@ TEST(HttpEngineComponentManager, DuplicateNamesAreReportedAndKeptAndRemovalTakes
     EXPECT_TRUE(library.lines().contains("HttpEngineComponent is NULL"));
     ASSERT_EQ(chain.getComponents().size(), 3u);
 
-    EXPECT_TRUE(chain.removeComponent(one));
+    EXPECT_FALSE(chain.removeComponent(String("Same")));
+    EXPECT_TRUE(chain.removeComponent(String("same")));
     ASSERT_EQ(chain.getComponents().size(), 2u);
     EXPECT_TRUE(chain.getComponents()[0] == two);
     EXPECT_TRUE(chain.getComponents()[1] == one);

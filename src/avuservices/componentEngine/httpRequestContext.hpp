@@ -126,8 +126,8 @@ public:
     void setToError(const ErrorDetails& error);
     void executeStep();
     void setStep(Step step, const String& name);
-    // Called before the context is canceled: the implementation may stop its transfer here.
-    virtual void prepareCancel() {}
+    // Moves the request to Canceled (see `cancel`), without the log line.
+    virtual void prepareCancel() { cancelImpl(); }
 
 protected:
     virtual void cancelImpl();
