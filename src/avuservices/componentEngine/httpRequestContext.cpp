@@ -48,35 +48,36 @@ String HttpRequestContext::getLogPrefix() const
 
 void HttpRequestContext::setState(HttpRequestState state)
 {
-    if (!isAllowedTransition(m_state, state))
+    const HttpRequestState from = getState();
+    if (!isAllowedTransition(from, state))
     {
-        AVU_ASSERT(false, "Invalid request state transition : " << static_cast<int32_t>(m_state) << " -> "
+        AVU_ASSERT(false, "Invalid request state transition : " << static_cast<int32_t>(from) << " -> "
                                                                 << static_cast<int32_t>(state));
     }
-    m_state = state;
+    m_state.store(state, std::memory_order_release);
 }
 
 void HttpRequestContext::setToCancel()
 {
-    if (m_state == HttpRequestState::Canceling)
+    if (getState() == HttpRequestState::Canceling)
     {
         AVU_LOG(Error, Http, getLogPrefix() << kSynchronousCancelOnly);
         AVU_ASSERT(false, kSynchronousCancelOnly);
         return;
     }
-    setState(HttpRequestState::Canceled);
     m_error = requestContextCancelError();
+    setState(HttpRequestState::Canceled);
 }
 
 void HttpRequestContext::startCanceling()
 {
-    setState(HttpRequestState::Canceling);
     m_error = requestContextCancelError();
+    setState(HttpRequestState::Canceling);
 }
 
 void HttpRequestContext::endCanceling()
 {
-    if (m_state != HttpRequestState::Canceling)
+    if (getState() != HttpRequestState::Canceling)
     {
         AVU_LOG(Error, Http, getLogPrefix() << kAsynchronousCancelOnly);
         AVU_ASSERT(false, kAsynchronousCancelOnly);
@@ -87,8 +88,8 @@ void HttpRequestContext::endCanceling()
 
 void HttpRequestContext::setToError(const ErrorDetails& error)
 {
-    setState(HttpRequestState::Error);
     m_error = error;
+    setState(HttpRequestState::Error);
 }
 
 void HttpRequestInternal::cancel()

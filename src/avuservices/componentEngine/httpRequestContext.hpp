@@ -10,6 +10,7 @@
 #include "avuservices/memory/smartPointer.hpp"
 #include "avuservices/tasks/asyncResult.hpp"
 
+#include <atomic>
 #include <cstdint>
 
 namespace avuservices
@@ -71,11 +72,14 @@ public:
     void setToProcessing() { setState(HttpRequestState::Processing); }
     void setToResume() { setState(HttpRequestState::Resuming); }
 
-    HttpRequestState getState() const noexcept { return m_state; }
+    // The owner may read the state from any thread; once it reads a final state, the error and the
+    // response written before it are complete.
+    HttpRequestState getState() const noexcept { return m_state.load(std::memory_order_acquire); }
     bool isFinal() const noexcept
     {
-        return m_state == HttpRequestState::Canceled || m_state == HttpRequestState::Success ||
-               m_state == HttpRequestState::Error;
+        const HttpRequestState state = getState();
+        return state == HttpRequestState::Canceled || state == HttpRequestState::Success ||
+               state == HttpRequestState::Error;
     }
     int32_t getHandle() const noexcept { return m_handle; }
     const ErrorDetails& getError() const noexcept { return m_error; }
@@ -96,7 +100,7 @@ private:
     HttpStreamContext m_streamContext;
     HttpProgress m_progress;
     int32_t m_handle;
-    HttpRequestState m_state = HttpRequestState::Created;
+    std::atomic<HttpRequestState> m_state{HttpRequestState::Created};
     ErrorDetails m_error{-1, String("No error has been set yet")};
 };
 
