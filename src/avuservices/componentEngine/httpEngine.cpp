@@ -1,6 +1,8 @@
 #include "avuservices/componentEngine/httpEngine.hpp"
 
 #include "avuservices/componentEngine/httpRequestManagerComponent.hpp"
+#include "avuservices/componentEngine/httpStreamEntity.hpp"
+#include "avuservices/http/httpStreamRequest.hpp"
 #include "avuservices/componentEngine/httpTimeoutComponent.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/threads/threadId.hpp"
@@ -74,13 +76,43 @@ bool HttpEngine::initialize(const SmartPointer<HttpEngineConfig>& config)
 HttpRequestContextPtr HttpEngine::createRequest(const HttpRequestDescription& request, bool streamFlag,
                                                 const HttpStreamContext& streamContext)
 {
+    StringStream logText;
+    logText << getMethodText(request.method) << " " << request.url.toDisplayString();
+    return addRequest(request, HttpResponseDescription(), streamFlag, streamContext, logText.getString());
+}
+
+HttpRequestContextPtr HttpEngine::createRequest(const HttpRequest& request)
+{
+    HttpRequestDescription description;
+    description.method = request.getMethod();
+    description.url = request.getUrl();
+    description.headers = request.getHeader();
+    HttpResponseDescription response;
+    const bool stream = request.isStream();
+    const HttpStreamContext streamContext =
+        stream ? static_cast<const HttpStreamRequest&>(request).getStreamContext() : HttpStreamContext();
+    const bool bodiless = description.method == HttpMethod::Get || description.method == HttpMethod::Head;
+    if (stream && description.method == HttpMethod::Get)
+    {
+        description.body = SmartPointer<HttpEntity>(AVU_NEW HttpBinaryEntity());
+        response.body = SmartPointer<HttpEntity>(AVU_NEW HttpStreamEntity());
+    }
+    else if (stream)
+        description.body = SmartPointer<HttpEntity>(AVU_NEW HttpStreamEntity(streamContext.getTotalSize()));
+    else if (!bodiless)
+        description.body = SmartPointer<HttpEntity>(AVU_NEW HttpBinaryEntity(request.getBody()));
+    return addRequest(description, response, stream, streamContext, request.toString());
+}
+
+HttpRequestContextPtr HttpEngine::addRequest(const HttpRequestDescription& request,
+                                             const HttpResponseDescription& response, bool streamFlag,
+                                             const HttpStreamContext& streamContext, const String& logText)
+{
     AVU_ASSERT(!m_isShuttingDown.load(), "HttpEngine shutdown, can't create request");
     ScopedCS requests(m_requestsLock);
-    AVU_LOG(Debug, Http,
-            "HttpEngine creating new request : " << getMethodText(request.method) << " "
-                                                 << request.url.toDisplayString());
-    HttpRequestContextPtr context(AVU_NEW HttpRequestContext(request, HttpResponseDescription(), streamFlag,
-                                                             streamContext, m_nextHandle++));
+    AVU_LOG(Debug, Http, "HttpEngine creating new request : " << logText);
+    HttpRequestContextPtr context(
+        AVU_NEW HttpRequestContext(request, response, streamFlag, streamContext, m_nextHandle++));
     m_pendingRequests.push_back(context);
     return context;
 }

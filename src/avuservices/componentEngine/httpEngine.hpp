@@ -7,6 +7,7 @@
 // Locks: `m_executionLock` serialises the passes, `initialize` and `cancelRequest`, and is always
 // taken before `m_requestsLock`, which guards the two request lists and the handle counter.
 #include "avuservices/componentEngine/httpEngineImplementation.hpp"
+#include "avuservices/http/httpRequest.hpp"
 #include "avuservices/locks/criticalSection.hpp"
 #include "avuservices/threads/objectThreadRoot.hpp"
 
@@ -29,6 +30,9 @@ public:
     // A new context in state Created with the next handle (0, 1, 2, ...), activated by the next pass.
     HttpRequestContextPtr createRequest(const HttpRequestDescription& request, bool streamFlag = false,
                                         const HttpStreamContext& streamContext = HttpStreamContext());
+    // The same from a request of the library: ordinary bodies are copied into binary entities, a
+    // streamed body goes through a stream entity over the request's stream context.
+    HttpRequestContextPtr createRequest(const HttpRequest& request);
     void cancelRequest(int32_t handle);
     // Stops the thread after it canceled and finished every request; waits without a limit.
     void shutdown();
@@ -42,6 +46,9 @@ public:
 private:
     using Requests = Vector<HttpRequestContextPtr>;
 
+    HttpRequestContextPtr addRequest(const HttpRequestDescription& request,
+                                     const HttpResponseDescription& response, bool streamFlag,
+                                     const HttpStreamContext& streamContext, const String& logText);
     void activatePendingRequests();
     Requests::iterator completeRequest(Requests::iterator position);
     void run(uintptr_t);

@@ -1,6 +1,7 @@
 #include "avuservices/componentEngine/httpEngine.hpp"
 #include "avuservices/componentEngine/httpRequestManagerComponent.hpp"
 #include "avuservices/componentEngine/httpTimeoutComponent.hpp"
+#include "avuservices/http/httpStreamRequest.hpp"
 #include "avuservices/testSupport/injectedSteadyClock.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
 
@@ -284,6 +285,38 @@ TEST(HttpEngine, RequestsCompleteOnTheEngineThread)
         sleepMilliseconds(1);
     EXPECT_EQ(request->getState(), HttpRequestState::Success);
     EXPECT_EQ(request->getError().code, -1);
+}
+
+TEST(HttpEngine, BodiesGetTheEntityOfTheirRequestKind)
+{
+    LibraryScope library;
+    SmartPointer<EngineFakeImplementation> implementation(AVU_NEW EngineFakeImplementation());
+    HttpEngine engine{SmartPointer<HttpEngineImplementation>(implementation.get())};
+    const URLInfo url(String("https://127.0.0.1/item"));
+    HttpStreamContext download;
+    HttpStreamContext upload;
+
+    auto get = engine.createRequest(HttpGet(url));
+    EXPECT_FALSE(get->getRequest().body);
+    EXPECT_EQ(get->getResponse().body->getKind(), HttpEntity::Binary);
+
+    auto post = engine.createRequest(HttpPost(url, String(R"({"password":"hunter2"})")));
+    ASSERT_TRUE(post->getRequest().body);
+    HttpEntityBuffer view;
+    post->getRequest().body->getBuffer(view, 0, 22);
+    EXPECT_EQ(std::string(view.data, view.size), R"({"password":"hunter2"})");
+    EXPECT_FALSE(library.lines().contains("hunter2"));
+
+    auto streamGet = engine.createRequest(HttpStreamGet(url, download));
+    EXPECT_TRUE(streamGet->isStream());
+    EXPECT_EQ(streamGet->getRequest().body->getKind(), HttpEntity::Binary);
+    EXPECT_EQ(streamGet->getResponse().body->getKind(), HttpEntity::Stream);
+    EXPECT_EQ(streamGet->getResponse().body->getSize(), 0);
+
+    auto streamPut = engine.createRequest(HttpStreamPut(url, 300, upload));
+    EXPECT_EQ(streamPut->getRequest().body->getKind(), HttpEntity::Stream);
+    EXPECT_EQ(streamPut->getRequest().body->getSize(), 300);
+    EXPECT_EQ(streamPut->getResponse().body->getKind(), HttpEntity::Binary);
 }
 
 } // namespace
