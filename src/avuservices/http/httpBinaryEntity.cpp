@@ -13,7 +13,7 @@ HttpEntityBuffer::HttpEntityBuffer(char* pointer, uint32_t length) : data(pointe
     AVU_ASSERT(pointer != nullptr || length == 0, "Size is not 0 and pointer is NULL");
 }
 
-HttpBinaryEntity::HttpBinaryEntity(const String& text)
+HttpBinaryEntity::HttpBinaryEntity(const String& text) : HttpEntity(Binary)
 {
     resize(static_cast<uint32_t>(text.getLength()));
     if (m_size)
@@ -22,22 +22,33 @@ HttpBinaryEntity::HttpBinaryEntity(const String& text)
 
 HttpEntityBuffer& HttpBinaryEntity::getBuffer(HttpEntityBuffer& out, uint32_t offset, uint32_t length)
 {
-    const uint32_t available = offset < m_size ? m_size - offset : 0;
-    out = available ? HttpEntityBuffer(m_data + offset, std::min(length, available)) : HttpEntityBuffer();
+    if (uint64_t(offset) + length > m_size)
+    {
+        AVU_ASSERT(false,
+                   "HttpBinaryEntity cannot get buffer of size " << length << " at position " << offset);
+        out = HttpEntityBuffer();
+        return out;
+    }
+    out = HttpEntityBuffer(m_data ? m_data + offset : nullptr, length);
     return out;
 }
 
 HttpEntityBuffer& HttpBinaryEntity::getWriteBuffer(HttpEntityBuffer& out, uint32_t offset, uint32_t length)
 {
-    // The end is computed in 32 bits; a range that wraps is not grown past the block.
-    const uint32_t end = offset + length;
-    if (end < offset)
+    const uint64_t end = uint64_t(offset) + length;
+    if (end > UINT32_MAX)
     {
+        AVU_ASSERT(false, "HttpBinaryEntity cannot grow to " << end << " bytes");
         out = HttpEntityBuffer();
         return out;
     }
     if (end > m_size)
-        resize(end);
+        resize(static_cast<uint32_t>(end));
+    if (m_size < end)
+    {
+        out = HttpEntityBuffer();
+        return out;
+    }
     out = HttpEntityBuffer(m_data + offset, length);
     return out;
 }

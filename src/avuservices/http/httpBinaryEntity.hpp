@@ -1,7 +1,8 @@
 #pragma once
-// A request or response body held in one block of the library allocator. Views of its bytes are
-// `HttpEntityBuffer` values; a write view past the end grows the block to exactly that end.
-#include "avuservices/memory/rootObject.hpp"
+// Request and response bodies. An entity tells its size and hands out views (`HttpEntityBuffer`) of
+// its bytes at a position. `HttpBinaryEntity` holds the body in one block of the library allocator;
+// a write view past the end grows the block to exactly that end.
+#include "avuservices/memory/refCountedObject.hpp"
 #include "avuservices/types/string.hpp"
 
 #include <cstdint>
@@ -19,21 +20,41 @@ struct HttpEntityBuffer
     uint32_t size = 0;
 };
 
-class HttpBinaryEntity : public RootObject
+// Shared through `SmartPointer`; the kind tells the engine which entity it holds.
+class HttpEntity : public RefCountedObject
 {
 public:
-    HttpBinaryEntity() = default;
+    enum Kind : int32_t
+    {
+        Binary = 0,
+        Stream = 1,
+    };
+
+    explicit HttpEntity(int32_t kind) noexcept : m_kind(kind) {}
+
+    int32_t getKind() const noexcept { return m_kind; }
+    virtual int32_t getSize() const noexcept = 0;
+    virtual HttpEntityBuffer& getBuffer(HttpEntityBuffer& out, uint32_t offset, uint32_t length) = 0;
+    virtual HttpEntityBuffer& getWriteBuffer(HttpEntityBuffer& out, uint32_t offset, uint32_t length) = 0;
+
+private:
+    int32_t m_kind;
+};
+
+class HttpBinaryEntity : public HttpEntity
+{
+public:
+    HttpBinaryEntity() noexcept : HttpEntity(Binary) {}
     // A copy of the text's bytes.
     explicit HttpBinaryEntity(const String& text);
-    virtual ~HttpBinaryEntity() { releaseBuffer(); }
-    HttpBinaryEntity(const HttpBinaryEntity&) = delete;
-    HttpBinaryEntity& operator=(const HttpBinaryEntity&) = delete;
+    ~HttpBinaryEntity() override { releaseBuffer(); }
 
-    virtual int32_t getSize() const noexcept { return static_cast<int32_t>(m_size); }
-    // A view of up to `length` bytes at `offset` (empty past the end).
-    virtual HttpEntityBuffer& getBuffer(HttpEntityBuffer& out, uint32_t offset, uint32_t length);
-    // A view of `length` bytes at `offset`, the block grown to the end of that range first.
-    virtual HttpEntityBuffer& getWriteBuffer(HttpEntityBuffer& out, uint32_t offset, uint32_t length);
+    int32_t getSize() const noexcept override { return static_cast<int32_t>(m_size); }
+    // A view of `length` bytes at `offset`; a range past the end is reported and gives the empty view.
+    HttpEntityBuffer& getBuffer(HttpEntityBuffer& out, uint32_t offset, uint32_t length) override;
+    // A view of `length` bytes at `offset`, the block grown to the end of that range first. A range
+    // ending past 4 GiB is reported and gives the empty view.
+    HttpEntityBuffer& getWriteBuffer(HttpEntityBuffer& out, uint32_t offset, uint32_t length) override;
 
     // A block of exactly the new size holding the old bytes up to the smaller size; 0 frees it.
     void resize(uint32_t newSize);

@@ -315,20 +315,29 @@ TEST(HttpBinaryReader, SendsTheDeclaredSizeAndSeeksBeforeAnyPop)
 TEST(HttpBinaryEntity, WriteViewsGrowToTheExactEnd)
 {
     LibraryScope library;
+    AssertRecorder asserts;
     HttpBinaryEntity entity(String("abcd"));
     HttpEntityBuffer view;
-    entity.getBuffer(view, 2, 10);
+    entity.getBuffer(view, 2, 2);
     EXPECT_EQ(std::string(view.data, view.size), "cd");
+    // A read view past the end is refused whole.
+    EXPECT_EQ(entity.getBuffer(view, 2, 10).data, nullptr);
+    EXPECT_EQ(view.size, 0u);
+    EXPECT_EQ(asserts.count(), 1u);
+    EXPECT_TRUE(library.lines().contains("HttpBinaryEntity cannot get buffer of size 10 at position 2"));
     entity.getWriteBuffer(view, 6, 3);
     EXPECT_EQ(entity.getSize(), 9);
     std::memcpy(view.data, "xyz", 3);
-    entity.getBuffer(view, 0, 100);
+    entity.getBuffer(view, 0, 9);
     EXPECT_EQ(std::string(view.data, 4), "abcd");
     EXPECT_EQ(std::string(view.data + 6, 3), "xyz");
     entity.getWriteBuffer(view, 0, 2);
     EXPECT_EQ(entity.getSize(), 9);
+    // A range ending past 4 GiB neither wraps nor grows the block.
+    EXPECT_EQ(entity.getWriteBuffer(view, 0xFFFFFFF0u, 0x20).data, nullptr);
+    EXPECT_EQ(entity.getSize(), 9);
     entity.resize(0);
-    EXPECT_EQ(entity.getBuffer(view, 0, 1).data, nullptr);
+    EXPECT_EQ(entity.getBuffer(view, 0, 0).size, 0u);
 }
 
 } // namespace
