@@ -1,7 +1,9 @@
 #include "ContentDepot.hpp"
 
 #include "engine/resource/tScriptFile.hpp"
+#include "engine/gfx/tScriptObjectPtr.hpp"
 #include "engine/script/ScriptFiles.hpp"
+#include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTable.hpp"
 #include "engine/script/tScriptVm.hpp"
 #include "scriptc/ScriptCompiler.hpp"
@@ -212,6 +214,70 @@ TEST_F(ScriptFiles, TheCompilerRefusesBadDirectivesAndScripts)
         std::string error;
         EXPECT_FALSE(Tools::fCompileScriptSource(test.mText, "bad.nut", {}, image, error)) << test.mText;
         EXPECT_TRUE(error.starts_with(test.mError)) << error;
+    }
+}
+
+// A UI element whose canvas a script makes.
+class tScriptFilePanel : public tScriptObjectPtr
+{
+public:
+    using tScriptObjectPtr::tScriptObjectPtr;
+};
+
+constexpr std::string_view cScriptFilePanel = R"(
+//@export CanvasCreatePanel
+//@export CanvasCreateNumber
+function CanvasCreatePanel(element) { return Canvas(); }
+function CanvasCreateNumber(element) { return 5; }
+)";
+
+TEST_F(ScriptFiles, AHolderKeepsTheCanvasItsScriptMakes)
+{
+    tScriptVm& vm = tScriptVm::fInstance();
+    vm.fRootTable().fBind("Canvas", tScriptClass<Gui::tCanvas, tScriptDefaultAlloc<Gui::tCanvas>>(vm.fVm()));
+    vm.fRootTable().fBind("Panel",
+                          tScriptClass<tScriptFilePanel, tScriptNoConstructor<tScriptFilePanel>>(vm.fVm()));
+    fWriteScript("scripts/panel.nutb", cScriptFilePanel);
+    const tResourcePtr file = fQuery("scripts\\panel.nut");
+    Gui::tCanvasFrame frame;
+    Gui::tCanvasFrame other;
+
+    tRefCounterPtr<tScriptFilePanel> panel(new tScriptFilePanel(file));
+    ASSERT_TRUE(fLoad(file));
+    ASSERT_TRUE(panel->fCreateCanvas(tStringPtr("CanvasCreatePanel"), panel.fGetRawPtr()));
+    Gui::tCanvas* const canvas = panel->fCanvas().fNative();
+    ASSERT_NE(canvas, nullptr);
+    // The script instance owns the canvas: frames hold the instance, not a native count.
+    EXPECT_FALSE(panel->fCanvas().fIsCounted());
+    panel->fAddToFrame(other);
+    panel->fAddToFrame(frame);
+    EXPECT_EQ(other.fChildCount(), 0u);
+    ASSERT_EQ(frame.fChildCount(), 1u);
+    EXPECT_EQ(canvas->fParent(), &frame);
+    frame.fTick(0.1f);
+    EXPECT_FLOAT_EQ(canvas->fTickedTime(), 0.1f);
+    // The frame's reference keeps the canvas; the holder's end sends it out at the next tick,
+    // unticked, and the instance then frees it once (asan reports a second free).
+    panel.fRelease();
+    EXPECT_EQ(frame.fChildCount(), 1u);
+    frame.fTick(0.1f);
+    EXPECT_EQ(frame.fChildCount(), 0u);
+
+    // A holder told to leave its canvas keeps it in the frame after its end.
+    tRefCounterPtr<tScriptFilePanel> kept(new tScriptFilePanel(file));
+    ASSERT_TRUE(kept->fCreateCanvas(tStringPtr("CanvasCreatePanel"), kept.fGetRawPtr()));
+    kept->fAddToFrame(frame);
+    kept->fSetLeaveCanvas(true);
+    kept.fRelease();
+    frame.fTick(0.1f);
+    EXPECT_EQ(frame.fChildCount(), 1u);
+
+    for (const char* name : {"CanvasCreateMissing", "CanvasCreateNumber"})
+    {
+        tRefCounterPtr<tScriptFilePanel> failed(new tScriptFilePanel(file));
+        EXPECT_FALSE(failed->fCreateCanvas(tStringPtr(name), failed.fGetRawPtr())) << name;
+        EXPECT_EQ(failed->fCanvas().fNative(), nullptr) << name;
+        EXPECT_FALSE(failed->fResource()) << name;
     }
 }
 } // namespace

@@ -10,12 +10,48 @@ void tCanvas::fTick(f32 time)
     }
 }
 
-void tCanvasFrame::fAddChild(tCanvas* child)
+tCanvasFrame::~tCanvasFrame()
 {
-    if (child != nullptr)
+    fClearChildren();
+}
+
+void tCanvasFrame::fAddChild(const tCanvasRef& child)
+{
+    tCanvas* const canvas = child.fNative();
+    if (canvas == nullptr || canvas->mParent == this)
     {
-        mChildren.fPushBack(tCanvasPtr(child));
+        return;
     }
+    // Keep the canvas alive while it moves: its old frame may hold the only reference.
+    const tCanvasRef held = child;
+    if (canvas->mParent != nullptr)
+    {
+        canvas->mParent->fRemoveChild(canvas);
+    }
+    canvas->mParent = this;
+    mChildren.fPushBack(held);
+}
+
+void tCanvasFrame::fRemoveChild(const tCanvas* child)
+{
+    for (u32 i = 0; i < mChildren.fCount(); ++i)
+    {
+        if (mChildren[i].fNative() == child)
+        {
+            mChildren[i].fNative()->mParent = nullptr;
+            mChildren.fEraseOrdered(i);
+            return;
+        }
+    }
+}
+
+void tCanvasFrame::fClearChildren() noexcept
+{
+    for (const tCanvasRef& child : mChildren)
+    {
+        child.fNative()->mParent = nullptr;
+    }
+    mChildren.fSetCount(0);
 }
 
 void tCanvasFrame::fTick(f32 time)
@@ -25,11 +61,22 @@ void tCanvasFrame::fTick(f32 time)
         return;
     }
     tCanvas::fTick(time);
-    // A child may change the tree while it ticks: walk a copy.
-    const tGrowableArray<tCanvasPtr> children = mChildren;
-    for (const tCanvasPtr& child : children)
+    u32 i = 0;
+    while (i < mChildren.fCount())
     {
-        child->fTick(time);
+        if (mChildren[i].fNative()->fMarkedForRemoval())
+        {
+            mChildren[i].fNative()->mParent = nullptr;
+            mChildren.fEraseOrdered(i);
+            continue;
+        }
+        ++i;
+    }
+    // A child may change the tree while it ticks: walk a copy.
+    const tGrowableArray<tCanvasRef> children = mChildren;
+    for (const tCanvasRef& child : children)
+    {
+        child.fNative()->fTick(time);
     }
 }
 

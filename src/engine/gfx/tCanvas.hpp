@@ -2,13 +2,17 @@
 
 // Canvases: the 2-D layers the screen draws over the world. A canvas has a depth (a larger
 // value lies further back), a colour, a position, and hidden and paused flags; a frame holds
-// child canvases and ticks its tree each frame. Scripts hold canvases through script objects.
+// child canvases and ticks its tree each frame. Scripts hold canvases through script objects:
+// a frame keeps each child as a script instance reference, so a canvas that a script made is
+// owned by its script instance alone and freed once, by that instance. A canvas marked for
+// removal leaves its frame at the frame's next tick instead of being ticked. Main thread only.
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/resource/tResource.hpp"
+#include "engine/script/tScriptInstanceRef.hpp"
 
 #include <string>
 
@@ -16,9 +20,16 @@ namespace Ekr
 {
 namespace Gui
 {
+class tCanvasFrame;
+
 class tCanvas : public tRefCounter
 {
 public:
+    tCanvas() = default;
+    tCanvas(const tCanvas&) = delete;
+    tCanvas& operator=(const tCanvas&) = delete;
+    ~tCanvas() override = default;
+
     void fSetZPos(f32 depth) noexcept { mZPos = depth; }
     f32 fZPos() const noexcept { return mZPos; }
     void fSetRgba(const Math::tVec4f& rgba) noexcept { mRgba = rgba; }
@@ -35,7 +46,17 @@ public:
     // The time this canvas has been advanced by.
     f32 fTickedTime() const noexcept { return mTickedTime; }
 
+    // Asks the canvas's frame to drop it at the frame's next tick.
+    void fMarkForRemoval() noexcept { mRemove = 1; }
+    bool fMarkedForRemoval() const noexcept { return mRemove != 0; }
+    // The frame holding the canvas, or null.
+    tCanvasFrame* fParent() const noexcept { return mParent; }
+
 private:
+    friend class tCanvasFrame;
+
+    tCanvasFrame* mParent = nullptr;
+    u8 mRemove = 0;
     f32 mZPos = 0.0f;
     Math::tVec4f mRgba{1.0f, 1.0f, 1.0f, 1.0f};
     Math::tVec3f mPosition{0.0f, 0.0f, 0.0f};
@@ -44,19 +65,31 @@ private:
     f32 mTickedTime = 0.0f;
 };
 using tCanvasPtr = tRefCounterPtr<tCanvas>;
+// A child as a frame holds it: the script instance that owns the canvas, or the canvas counted
+// natively when no script instance wraps it.
+using tCanvasRef = tScriptInstanceRef<tCanvas>;
 
 class tCanvasFrame : public tCanvas
 {
 public:
-    void fAddChild(tCanvas* child);
-    void fClearChildren() noexcept { mChildren.fSetCount(0); }
-    u32 fChildCount() const noexcept { return mChildren.fCount(); }
-    tCanvas* fChild(u32 index) const noexcept { return mChildren[index].fGetRawPtr(); }
+    tCanvasFrame() = default;
+    ~tCanvasFrame() override;
 
+    // Takes the child's canvas out of the frame it was in and appends it here; nothing for a
+    // reference without a canvas or a canvas already in this frame.
+    void fAddChild(const tCanvasRef& child);
+    // A canvas no script instance wraps, counted by the frame.
+    void fAddChild(tCanvas* child) { fAddChild(tCanvasRef(child)); }
+    void fRemoveChild(const tCanvas* child);
+    void fClearChildren() noexcept;
+    u32 fChildCount() const noexcept { return mChildren.fCount(); }
+    tCanvas* fChild(u32 index) const noexcept { return mChildren[index].fNative(); }
+
+    // Drops the children marked for removal, then ticks the others.
     void fTick(f32 time) override;
 
 private:
-    tGrowableArray<tCanvasPtr> mChildren;
+    tGrowableArray<tCanvasRef> mChildren;
 };
 using tCanvasFramePtr = tRefCounterPtr<tCanvasFrame>;
 
