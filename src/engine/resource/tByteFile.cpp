@@ -28,14 +28,14 @@ EKR_BYTE_FILE_KIND(tTtfFile)
 
 namespace
 {
-struct tRegister
+struct tByteFileRegistrar
 {
-    tRegister() noexcept
+    tByteFileRegistrar() noexcept
     {
         fRegisterRecordClass(FixedId::tXmlFile, fFileRecordClass<tXmlFile>());
         fRegisterRecordClass(FixedId::tSwfFile, fFileRecordClass<tSwfFile>());
         fRegisterRecordClass(FixedId::tTtfFile, fFileRecordClass<tTtfFile>());
     }
-} const cRegister;
+} const cByteFileRegistrar;
 } // namespace
 } // namespace Ekr::Rtti

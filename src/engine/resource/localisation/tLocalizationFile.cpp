@@ -298,15 +298,15 @@ const tClassDescriptor& tDescribe<tLocalizationFile>::fDescriptor()
 
 namespace
 {
-struct tRegister
+struct tLocalizationFileRegistrar
 {
-    tRegister() noexcept
+    tLocalizationFileRegistrar() noexcept
     {
         fRegisterRecordClass(FixedId::tLocalizationFile, Ekr::fFileRecordClass<tLocalizationFile>(&cOps));
         fRegisterLoadInPlaceResourceType(FixedId::tLocalizationFile,
                                          {FixedId::tLocalizationFile, cLocalizationFileVersion,
                                           cLocalizationFileVersion, &fDescriptorOf<tLocalizationFile>});
     }
-} const cRegister;
+} const cLocalizationFileRegistrar;
 } // namespace
 } // namespace Ekr::Rtti
