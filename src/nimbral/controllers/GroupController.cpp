@@ -30,7 +30,7 @@ EResult GroupController::CreateGroup(ResultRelayer& relayer, const char* name,
     sonvel::group::inEvent::Create request;
     request.descriptor.SetName(name);
     request.descriptor.option.Set(1);
-    if (descriptorData && !request.descriptor.data.SetFactoryCopy(*descriptorData))
+    if (descriptorData && !request.descriptor.data.SetCopy(*descriptorData))
         return EResult::Failed;
     request.descriptor.open.Set(openFlag ? 1 : 0);
     request.groupHandlerRefId = GetRefId();

@@ -29,18 +29,19 @@ sonvel::PlayerDescriptor* SessionFindPlayer(const Vorn::Set<sonvel::PlayerDescri
     return nullptr;
 }
 
-// A factory-made player copied from data of a player class; null for anything else.
+// A player of the data's own class copied from it; null for data that is not a player or whose
+// class was never registered.
 sonvel::PlayerDescriptor* SessionMakePlayer(const DataContainer* data) noexcept
 {
     if (!data || !IsA<sonvel::PlayerDescriptor>(*data))
         return nullptr;
-    return static_cast<sonvel::PlayerDescriptor*>(CreateFactoryCopy(*data));
+    return static_cast<sonvel::PlayerDescriptor*>(sonvel::OwnedDataContainer::MakeCopy(*data));
 }
 
 void SessionReleasePlayers(Vorn::Set<sonvel::PlayerDescriptor*>& players) noexcept
 {
     for (sonvel::PlayerDescriptor* player : players)
-        DestroyFactoryObject(player);
+        sonvel::OwnedDataContainer::DestroyCopy(player);
     players.Clear();
 }
 
@@ -125,7 +126,7 @@ EResult DefaultSessionController::AcceptTicket(ResultRelayer& relayer, const Ses
     auto found = mTickets.Find(ticketKey);
     if (found != mTickets.End())
     {
-        DestroyFactoryObject(found->second);
+        sonvel::OwnedDataContainer::DestroyCopy(found->second);
         mTickets.Erase(found);
     }
     sonvel::player::inEvent::AcceptTicket request;
@@ -138,7 +139,7 @@ EResult DefaultSessionController::RefuseTicket(ResultRelayer& relayer, const Ses
     auto found = mTickets.Find(ticketKey);
     if (found != mTickets.End())
     {
-        DestroyFactoryObject(found->second);
+        sonvel::OwnedDataContainer::DestroyCopy(found->second);
         mTickets.Erase(found);
     }
     sonvel::player::inEvent::RefuseTicket request;
@@ -194,7 +195,7 @@ EResult DefaultSessionController::AddPlayer(ResultRelayer& relayer,
     relayer.Arm(this);
     sonvel::player::inEvent::RequestAddPlayer request;
     request.playerId = SessionPlayerIdOf(player);
-    if (!request.data.SetFactoryCopy(player))
+    if (!request.data.SetCopy(player))
         return EResult::Failed;
     return SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
 }
@@ -220,7 +221,7 @@ EResult DefaultSessionController::UpdatePlayer(ResultRelayer& relayer,
         return copied;
     sonvel::player::inEvent::UpdatePlayer request;
     request.playerId = id;
-    if (!request.data.SetFactoryCopy(*local))
+    if (!request.data.SetCopy(*local))
         return EResult::Failed;
     return SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
 }
@@ -371,7 +372,7 @@ void DefaultSessionController::ClearLocalPlayers() noexcept
 void DefaultSessionController::ClearTickets() noexcept
 {
     for (const auto& entry : mTickets)
-        DestroyFactoryObject(entry.second);
+        sonvel::OwnedDataContainer::DestroyCopy(entry.second);
     mTickets.Clear();
 }
 
@@ -570,7 +571,7 @@ void DefaultSessionController::OnAddPlayerSucceeded(
     if (sonvel::PlayerDescriptor* player = SessionMakePlayer(event.player.Get()))
     {
         if (!mLocalPlayers.Insert(player).second)
-            DestroyFactoryObject(player);
+            sonvel::OwnedDataContainer::DestroyCopy(player);
     }
 }
 
@@ -661,7 +662,7 @@ void DefaultSessionController::OnPlayerJoined(const Notification& event) noexcep
     if (sonvel::PlayerDescriptor* player = SessionMakePlayer(event.data.Get()))
     {
         if (!record->players.Insert(player).second)
-            DestroyFactoryObject(player);
+            sonvel::OwnedDataContainer::DestroyCopy(player);
     }
 }
 
@@ -673,7 +674,7 @@ void DefaultSessionController::OnPlayerLeft(const Notification& event) noexcept
     if (sonvel::PlayerDescriptor* player = SessionFindPlayer(record->players, event.playerId))
     {
         record->players.EraseKey(player);
-        DestroyFactoryObject(player);
+        sonvel::OwnedDataContainer::DestroyCopy(player);
     }
 }
 
@@ -714,17 +715,17 @@ void DefaultSessionController::OnTicketReceived(const Notification& event) noexc
         RemovePendingRequest(pending->id);
     if (!event.data.Get())
         return;
-    DataContainer* ticket = CreateFactoryCopy(*event.data.Get());
+    DataContainer* ticket = sonvel::OwnedDataContainer::MakeCopy(*event.data.Get());
     if (!ticket)
         return;
     DataContainer** slot = mTickets.FindOrInsert(event.sessionKey);
     if (!slot)
     {
-        DestroyFactoryObject(ticket);
+        sonvel::OwnedDataContainer::DestroyCopy(ticket);
         return;
     }
     if (*slot)
-        DestroyFactoryObject(*slot);
+        sonvel::OwnedDataContainer::DestroyCopy(*slot);
     *slot = ticket;
 }
 

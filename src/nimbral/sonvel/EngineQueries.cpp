@@ -44,21 +44,6 @@ EResult SonvelGenerateSessionId(Vorn::String& sessionId) noexcept
     return result;
 }
 
-TypedObject* CreateFactoryObject(U32 typeId) noexcept
-{
-    sonvel::Engine* engine = sonvel::GetCurrentEngine();
-    return engine ? engine->GetFactory().Create(typeId) : nullptr;
-}
-
-EResult DestroyFactoryObject(TypedObject* product) noexcept
-{
-    // Without an engine its factory is gone, and with it every product it made.
-    sonvel::Engine* engine = sonvel::GetCurrentEngine();
-    if (!engine)
-        return EResult::EngineNotCreated;
-    return engine->GetFactory().Destroy(product);
-}
-
 EResult UnregisterFactoryEntry(U32 typeId) noexcept
 {
     sonvel::Engine* engine = sonvel::GetCurrentEngine();
@@ -67,22 +52,4 @@ EResult UnregisterFactoryEntry(U32 typeId) noexcept
     return engine->GetFactory().Unregister(typeId);
 }
 
-DataContainer* CreateFactoryCopy(const DataContainer& source) noexcept
-{
-    TypedObject* made = CreateFactoryObject(GetMostDerivedTypeId(source));
-    if (!made)
-        return nullptr;
-    if (!IsA<DataContainer>(*made))
-    {
-        DestroyFactoryObject(made);
-        return nullptr;
-    }
-    auto* copy = static_cast<DataContainer*>(made);
-    if (CopyDataContainer(*copy, source).GetCode() < EResult::Ok)
-    {
-        DestroyFactoryObject(made);
-        return nullptr;
-    }
-    return copy;
-}
 } // namespace nimbral

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/OwnedDataContainer.hpp"
 #include "vorn/text/String.hpp"
 
 // The engine's synchronous functions and its factory as the controllers use them. A function is an
@@ -51,9 +52,7 @@ EResult SonvelGetCurrentSessionRefId(S32& sessionRefId) noexcept;
 EResult SonvelIsEngineRunning(bool& running) noexcept;
 EResult SonvelGenerateSessionId(Vorn::String& sessionId) noexcept;
 
-// The engine factory's products: null, or Failed, without an engine or an entry.
-TypedObject* CreateFactoryObject(U32 typeId) noexcept;
-EResult DestroyFactoryObject(TypedObject* product) noexcept;
+// EngineNotCreated without an engine.
 EResult UnregisterFactoryEntry(U32 typeId) noexcept;
 
 // The type id the factory files class T under.
@@ -64,10 +63,13 @@ U32 GetFactoryTypeId() noexcept
     return type.GetEntry(type.GetDepth() - 1).GetId();
 }
 
-// Registers the engine's entry for T unless it has one; EngineNotCreated without an engine.
+// Registers the engine's entry for T unless it has one; EngineNotCreated without an engine. The
+// class's copy functions are filed too, so that events can carry its data.
 template <class T>
 EResult RegisterDefaultEngineFactoryEntry() noexcept
 {
+    if constexpr (std::is_base_of_v<DataContainer, T>)
+        sonvel::OwnedDataContainer::FileClass<T>();
     bool has = false;
     const EResult asked = HasFactoryEntry(GetFactoryTypeId<T>(), has);
     if (asked.GetCode() < EResult::Ok || has)
@@ -78,7 +80,4 @@ EResult RegisterDefaultEngineFactoryEntry() noexcept
     return RegisterFactoryEntry(GetFactoryTypeId<T>(), entry);
 }
 
-// A factory-made copy of the container, of its own class; null when the engine's factory has no
-// entry for that class or the copy fails.
-DataContainer* CreateFactoryCopy(const DataContainer& source) noexcept;
 } // namespace nimbral

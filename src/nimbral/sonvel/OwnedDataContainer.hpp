@@ -2,7 +2,6 @@
 
 #include "nimbral/data/DataContainer.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
-#include "nimbral/sonvel/EngineQueries.hpp"
 
 #include <type_traits>
 
@@ -31,6 +30,7 @@ public:
     bool Set(const T& container) noexcept
     {
         Reset();
+        FileClass<T>();
         mData = CopyAs<T>(container);
         if (mData)
         {
@@ -39,18 +39,25 @@ public:
         }
         return mData != nullptr;
     }
-    // Holds a copy made by the engine's factory, for data whose class is known only at run time;
-    // false (and empty) when the factory cannot make one.
-    bool SetFactoryCopy(const DataContainer& container) noexcept
+    // Holds a copy of data whose class is known only at run time, made by the functions filed
+    // for its class; false (and empty) when none are filed or the copy fails.
+    bool SetCopy(const DataContainer& container) noexcept;
+    // A copy of data of a filed class, owned by the caller, who frees it with DestroyCopy; null
+    // when the class is not filed.
+    static DataContainer* MakeCopy(const DataContainer& source) noexcept;
+    static void DestroyCopy(DataContainer* copy) noexcept;
+    // Files the copy functions of class T (done by Set<T> and by the engine factory's registering
+    // of T), so that data of class T can be carried through a base reference.
+    template <class T>
+    static void FileClass() noexcept
     {
-        Reset();
-        mData = CreateFactoryCopy(container);
-        if (mData)
+        static const bool filed = []
         {
-            mCopy = &CreateFactoryCopy;
-            mDelete = &DeleteFactoryCopy;
-        }
-        return mData != nullptr;
+            const DynamicType& type = T::GetStaticType();
+            FileClass(type.GetEntry(type.GetDepth() - 1).GetId(), &CopyAs<T>, &DeleteAs<T>);
+            return true;
+        }();
+        (void)filed;
     }
     void Reset() noexcept
     {
@@ -88,7 +95,7 @@ private:
     {
         DeleteObject(static_cast<T*>(data));
     }
-    static void DeleteFactoryCopy(DataContainer* data) noexcept { DestroyFactoryObject(data); }
+    static void FileClass(U32 typeId, CopyFunction copy, DeleteFunction destroy) noexcept;
     void CopyFrom(const OwnedDataContainer& other) noexcept
     {
         if (!other.mData)
