@@ -7,8 +7,6 @@ namespace nimbral
 {
 namespace
 {
-using sonvel::SessionKey;
-
 // A player is known by its key.
 Vorn::Vector<U8> SessionPlayerIdOf(const sonvel::PlayerDescriptor& player) noexcept
 {
@@ -45,15 +43,15 @@ void SessionReleasePlayers(Vorn::Set<sonvel::PlayerDescriptor*>& players) noexce
     players.Clear();
 }
 
-SessionKey SessionKeyOfText(const Vorn::String& text) noexcept
+sonvel::SessionKey SessionKeyOfText(const Vorn::String& text) noexcept
 {
-    SessionKey key;
+    sonvel::SessionKey key;
     for (U32 i = 0; i < text.Length(); ++i)
         key.PushBack(U8(text.CStr()[i]));
     return key;
 }
 
-Vorn::String SessionTextOfKey(const SessionKey& key) noexcept
+Vorn::String SessionTextOfKey(const sonvel::SessionKey& key) noexcept
 {
     return Vorn::String(reinterpret_cast<const char*>(key.Data()), key.Count());
 }
@@ -82,11 +80,11 @@ DefaultSessionController::~DefaultSessionController()
 
 EResult DefaultSessionController::CreateSession(ResultRelayer& relayer,
                                                 const sonvel::SessionDescriptor& descriptor,
-                                                const SessionKey& key, U32 maxPlayers, S32 hostId,
+                                                const sonvel::SessionKey& key, U32 maxPlayers, S32 hostId,
                                                 bool openFlag, bool joinableFlag, U32 extra) noexcept
 {
     relayer.Arm(this);
-    SessionKey sessionKey = key;
+    sonvel::SessionKey sessionKey = key;
     if (sessionKey.IsEmpty())
     {
         Vorn::String generated;
@@ -110,7 +108,7 @@ EResult DefaultSessionController::CreateSession(ResultRelayer& relayer,
 }
 
 EResult DefaultSessionController::JoinSession(ResultRelayer& relayer, const IpAddress& target,
-                                              const SessionKey& session, U32 playerCount,
+                                              const sonvel::SessionKey& session, U32 playerCount,
                                               U32 attachmentFlags) noexcept
 {
     sonvel::player::inEvent::RequestJoin request;
@@ -121,7 +119,8 @@ EResult DefaultSessionController::JoinSession(ResultRelayer& relayer, const IpAd
     return SessionPost(relayer, this, request);
 }
 
-EResult DefaultSessionController::AcceptTicket(ResultRelayer& relayer, const SessionKey& ticketKey) noexcept
+EResult DefaultSessionController::AcceptTicket(ResultRelayer& relayer,
+                                               const sonvel::SessionKey& ticketKey) noexcept
 {
     auto found = mTickets.Find(ticketKey);
     if (found != mTickets.End())
@@ -134,7 +133,8 @@ EResult DefaultSessionController::AcceptTicket(ResultRelayer& relayer, const Ses
     return SessionPost(relayer, this, request);
 }
 
-EResult DefaultSessionController::RefuseTicket(ResultRelayer& relayer, const SessionKey& ticketKey) noexcept
+EResult DefaultSessionController::RefuseTicket(ResultRelayer& relayer,
+                                               const sonvel::SessionKey& ticketKey) noexcept
 {
     auto found = mTickets.Find(ticketKey);
     if (found != mTickets.End())
@@ -242,7 +242,7 @@ SessionRecord* DefaultSessionController::FindSession(S32 sessionRefId) const noe
     return found != mSessions.End() ? found->second : nullptr;
 }
 
-SessionRecord* DefaultSessionController::FindSessionByKey(const SessionKey& key) const noexcept
+SessionRecord* DefaultSessionController::FindSessionByKey(const sonvel::SessionKey& key) const noexcept
 {
     for (const auto& entry : mSessions)
     {
@@ -311,7 +311,7 @@ void DefaultSessionController::StoreRecord(SessionRecord* record) noexcept
         *keyed = record->sessionRefId;
 }
 
-bool DefaultSessionController::AddPendingRequest(const SessionKey& key, U32 id) noexcept
+bool DefaultSessionController::AddPendingRequest(const sonvel::SessionKey& key, U32 id) noexcept
 {
     if (mPendingRequests.Contains(key))
         return false;
@@ -338,7 +338,8 @@ PendingSessionRequest* DefaultSessionController::FindPendingRequest(U32 id) cons
     return nullptr;
 }
 
-PendingSessionRequest* DefaultSessionController::FindPendingRequestByKey(const SessionKey& key) const noexcept
+PendingSessionRequest*
+DefaultSessionController::FindPendingRequestByKey(const sonvel::SessionKey& key) const noexcept
 {
     auto found = mPendingRequests.Find(key);
     return found != mPendingRequests.End() ? found->second : nullptr;
