@@ -1,8 +1,8 @@
 #pragma once
 
 // The engine as the controllers' tests see it: a handler registered on a started core (without the
-// network thread) that serves the engine's requests. It records each request by the last part of
-// its type name with its tag and user data, keeps a copy of it, and answers the synchronous
+// network thread) that serves the engine's requests. It records each request by the end of its
+// type name with its tag and user data, keeps a copy of it, and answers the synchronous
 // functions with the values set here. A test may answer a request itself through `answer`.
 #include "nimbral/core/Core.hpp"
 #include "nimbral/sonvel/EngineQueries.hpp"
