@@ -1,6 +1,7 @@
 #include "avuservices/core/instancesManager.hpp"
 
 #include "avuservices/tasks/scheduler.hpp"
+#include "avuservices/websocket/webSocketReadWorker.hpp"
 
 #include "avuservices/core/environment.hpp"
 #include "avuservices/core/eventManager.hpp"
@@ -17,6 +18,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
+#include <mutex>
 
 namespace avuservices
 {
@@ -67,7 +69,7 @@ const InstancesManager::ComponentRow InstancesManager::s_creationTable[] = {
 
 // Destruction order (the websocket read worker first, the server clock last).
 const InstancesManager::ComponentRow InstancesManager::s_teardownTable[] = {
-    {"WebSocketReadWorker", nullptr, nullptr},
+    {"WebSocketReadWorker", nullptr, &InstancesManager::destroyWebSocketReadWorker},
     {"FacadesManager", nullptr, &InstancesManager::destroyFacadesManager},
     {"PlatformNotificationDispatcher", nullptr, &InstancesManager::destroyPlatformNotificationDispatcher},
     {"EventManager", nullptr, &InstancesManager::destroyEventManager},
@@ -347,6 +349,36 @@ ClockServer* InstancesManager::getServerClock()
 {
     AVU_VERIFY(m_serverClock != nullptr);
     return m_serverClock;
+}
+
+namespace
+{
+
+std::mutex& readWorkerCreationLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
+
+WebSocketReadWorker* InstancesManager::getWebSocketReadWorker()
+{
+    std::lock_guard guard(readWorkerCreationLock());
+    if (!m_webSocketReadWorker)
+    {
+        m_webSocketReadWorker = AVU_NEW WebSocketReadWorker();
+        if (m_webSocketReadWorker && !m_webSocketReadWorker->start(1))
+            AVU_LOG(Error, Websocket,
+                    "avuservices::InstancesManager Cannot start the websocket read worker.");
+    }
+    return m_webSocketReadWorker;
+}
+
+void InstancesManager::destroyWebSocketReadWorker()
+{
+    std::lock_guard guard(readWorkerCreationLock());
+    AVU_DELETE(m_webSocketReadWorker);
 }
 
 Scheduler* InstancesManager::getScheduler()
