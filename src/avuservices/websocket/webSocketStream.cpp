@@ -68,26 +68,27 @@ int32_t WebSocketStream::readStream(WebSocketBuffer& target)
 {
     if (m_ssl)
         return readSecure(target);
+    // The reader thread and the writing jobs share the socket: each call keeps its own error.
+    SocketError error = SocketNoError;
     bool readable = false;
-    if (!m_socket.Select(&readable, nullptr, nullptr))
+    if (!socketSelectOne(&readable, nullptr, nullptr, m_socket.GetHandle(), 0, error))
     {
         AVU_LOG(Debug, Websocket,
                 "avuservices::WebSocketStream::readStream error while processing TcpSocket::Select(): "
-                    << socketErrorText(m_socket.getLastError()));
+                    << socketErrorText(error));
         disconnect("avuservices::WebSocketStream::readStream", "Disconnecting connection.");
         return kWebSocketReadError;
     }
     if (!readable)
         return kWebSocketStreamPending;
     char chunk[kReadChunk];
-    const int count = m_socket.Receive(chunk, kReadChunk);
+    const int count = socketReceive(chunk, kReadChunk, m_socket.GetHandle(), error);
     if (count < 0)
     {
-        if (m_socket.getLastError() == SocketWouldBlock)
+        if (error == SocketWouldBlock)
             return kWebSocketStreamPending;
         AVU_LOG(Debug, Websocket,
-                "avuservices::WebSocketStream::readStream Socket error. "
-                    << socketErrorText(m_socket.getLastError()));
+                "avuservices::WebSocketStream::readStream Socket error. " << socketErrorText(error));
         disconnect("avuservices::WebSocketStream::readStream", "Disconnecting connection.");
         return kWebSocketReadError;
     }
@@ -129,10 +130,12 @@ int32_t WebSocketStream::writeStream(WebSocketBuffer& frame)
     }
     else
     {
-        count = m_socket.Send(reinterpret_cast<const char*>(frame.getData()), length);
+        SocketError error = SocketNoError;
+        count =
+            socketSend(reinterpret_cast<const char*>(frame.getData()), length, m_socket.GetHandle(), error);
         if (count < 0)
         {
-            if (m_socket.getLastError() == SocketWouldBlock)
+            if (error == SocketWouldBlock)
                 return kWebSocketStreamPending;
             disconnect("avuservices::WebSocketStream::writeStream", "Disconnecting connection: ");
             return kWebSocketWriteError;
@@ -151,8 +154,9 @@ int32_t WebSocketStream::readSecure(WebSocketBuffer& target)
     // Bytes the session already decrypted do not show on the socket.
     if (SSL_pending(m_ssl) == 0)
     {
+        SocketError error = SocketNoError;
         bool readable = false;
-        if (!m_socket.Select(&readable, nullptr, nullptr))
+        if (!socketSelectOne(&readable, nullptr, nullptr, m_socket.GetHandle(), 0, error))
         {
             disconnect("avuservices::WebSocketStream::readStream", "Disconnecting connection.");
             return kWebSocketReadError;
