@@ -294,6 +294,8 @@ bool InstancesManager::releaseInstanceComplete()
     }
     else if (instance && instance->getReferenceCount() == 1)
     {
+        // The reader starts jobs of its own (pongs, closes): it stops before the last jobs drain.
+        instance->stopWebSocketReadWorker();
         if (!instance->isSchedulerIdle())
         {
             AVU_LOG(Debug, Core, "releaseInstanceComplete false");
@@ -373,6 +375,13 @@ WebSocketReadWorker* InstancesManager::getWebSocketReadWorker()
                     "avuservices::InstancesManager Cannot start the websocket read worker.");
     }
     return m_webSocketReadWorker;
+}
+
+void InstancesManager::stopWebSocketReadWorker()
+{
+    std::lock_guard guard(readWorkerCreationLock());
+    if (m_webSocketReadWorker && m_webSocketReadWorker->isRunning())
+        m_webSocketReadWorker->teardown();
 }
 
 void InstancesManager::destroyWebSocketReadWorker()

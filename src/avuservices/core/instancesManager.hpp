@@ -114,6 +114,7 @@ private:
     void destroyHttpInternalClient();
     void destroyHttpModule();
     void destroyHttpSharedLocks();
+    void stopWebSocketReadWorker();
     void destroyWebSocketReadWorker();
 
     int32_t m_environment;

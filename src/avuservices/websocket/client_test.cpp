@@ -252,6 +252,16 @@ TEST_F(WebSocketClientTest, FramesTheServerReceives)
         EXPECT_TRUE(serverSaw("/echo?sizes ", line)) << line;
         EXPECT_EQ(bytes(receive(connection)), payload);
     }
+
+    // Two writes launched together: the second waits for the output, frames stay whole and in order.
+    SmartPointer<WebSocketBuffer> first(AVU_NEW TextBuffer(String(std::string(70000, '1').c_str())));
+    SmartPointer<WebSocketBuffer> second(AVU_NEW TextBuffer(String("second")));
+    AsyncResult<void> firstWrite = m_client->writeStream(connection, first);
+    AsyncResult<void> secondWrite = m_client->writeStream(connection, second);
+    EXPECT_TRUE(pump(firstWrite) && pump(secondWrite));
+    EXPECT_TRUE(firstWrite.hasSucceeded() && secondWrite.hasSucceeded());
+    EXPECT_EQ(bytes(receive(connection)), std::string(70000, '1'));
+    EXPECT_EQ(bytes(receive(connection)), "second");
 }
 
 TEST_F(WebSocketClientTest, FragmentsArriveWholeAndPingsAreAnswered)

@@ -55,7 +55,7 @@ private:
     WebSocketReadProcessor m_processor;
 };
 
-WebSocketReadWorker::WebSocketReadWorker() : m_streamRegistryLock(String("StreamRegistry"), 0x10000000u) {}
+WebSocketReadWorker::WebSocketReadWorker() : m_streamRegistryLock(String("StreamRegistry"), 0x40000000u) {}
 
 WebSocketReadWorker::~WebSocketReadWorker()
 {
