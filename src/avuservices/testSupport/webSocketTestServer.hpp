@@ -12,7 +12,7 @@
 // Text messages "cmd:..." make the server send: fragments (three text fragments with a ping
 // between), masked, rsv, op3, cont, bigping, badtext, badbinary, big:<n> (a binary message of n
 // bytes); silent stops answering closes; resetsoon stops reading and resets the connection 0.5 s
-// later.
+// later. TLS clients' server names are logged as "SNI <name>" ("SNI None" without one).
 #include "avuservices/http/httpResponse.hpp"
 #include "avuservices/httpEngine/httpTestServer.hpp"
 
@@ -217,6 +217,7 @@ def serve(name, host, handler, tls=None):
     ports[name] = server.server_address[1]
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(sys.argv[1], sys.argv[2])
+context.sni_callback = lambda sock, name, ctx: log("SNI " + str(name))
 serve("ws1", "127.0.0.1", Handler)
 serve("ws2", "127.0.0.2", Handler)
 serve("wss1", "127.0.0.1", Handler, context)

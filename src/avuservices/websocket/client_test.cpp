@@ -44,6 +44,7 @@ protected:
     }
     void TearDown() override
     {
+        HttpCertificateValidator::setCertificateTable(String());
         m_facade.reset();
         m_library.reset();
         InjectedSteadyClock::TearDown();
@@ -415,6 +416,23 @@ TEST_F(WebSocketClientTest, SecureConnections)
     AsyncResult<void> closed = m_client->closeConnection(connection);
     ASSERT_TRUE(pump(closed));
     EXPECT_TRUE(closed.hasSucceeded());
+
+    // A host name travels in the TLS hello; the certificate also names localhost.
+    SmartPointer<WebSocketConnection> named =
+        open(url(WebSocketTestServers::Secure, "/echo?sni", "wss", "localhost"));
+    ASSERT_TRUE(named);
+    EXPECT_TRUE(serverSaw("SNI ", "localhost"));
+
+    // A pinned host whose certificate has another issuer: refused in the TLS handshake, so the
+    // upgrade request never leaves.
+    HttpCertificateValidator::setCertificateTable(String(
+        R"({"Certificates":[{"HostTarget":"127.0.0.1","CN":"localhost","Issuer":"Other Authority"}]})"));
+    AsyncResult<SmartPointer<WebSocketConnection>> pinned =
+        start(url(WebSocketTestServers::Secure, "/echo?pinned", "wss"));
+    HttpCertificateValidator::setCertificateTable(String());
+    EXPECT_EQ(pinned.getError().code, 3074);
+    EXPECT_TRUE(lines().contains("SSlCallback validation failure."));
+    EXPECT_TRUE(serverLines("/echo?pinned ").empty());
 
     // The certificate names 127.0.0.1 only.
     AsyncResult<SmartPointer<WebSocketConnection>> otherName =

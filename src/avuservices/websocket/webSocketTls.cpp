@@ -125,7 +125,6 @@ SSL_CTX* getWebSocketSslContext()
             AVU_LOG(Error, Websocket, "SSL_CTX_new failed.");
             return nullptr;
         }
-        SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
         SSL_CTX_set_default_verify_paths(context);
         SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
         SSL_CTX_set_cert_verify_callback(context, &wsTlsCertificateCheck, nullptr);
