@@ -7,7 +7,7 @@
 //
 // Paths: /badaccept, /noaccept, /caseaccept (a wrong, missing, re-cased accept value);
 // /redirect301 (to 127.0.0.2 /echo), /loop (302 to itself), /redirect308, /downgrade (from TLS to
-// plain); /split (the reply in two pieces, a text frame "early" right behind it); /request (the
+// plain); /split (the reply in two writes, a text frame "early" right behind it); /request (the
 // upgrade request comes back as the first text message). Any other path echoes data messages.
 // Text messages "cmd:..." make the server send: fragments (three text fragments with a ping
 // between), masked, rsv, op3, cont, bigping, badtext, badbinary, big:<n> (a binary message of n
