@@ -367,6 +367,19 @@ TEST_F(WebSocketClientTest, ClosingAndHandlesTheClientRefuses)
                   .find("Couldn't open socket to no-such-host.invalid. No error."),
               std::string::npos)
         << testing::text(unknown.getError().message);
+
+    // A close frame that cannot be written: 3072 with the write's error, disconnected. The preset
+    // stream's socket never connected.
+    SmartPointer<WebSocketStream> unconnected(
+        AVU_NEW WebSocketStream(url(WebSocketTestServers::Plain, "/never")));
+    unconnected->getConnection()->setConnected(true);
+    m_client->setPresetStream(unconnected);
+    AsyncResult<void> failedClose = m_client->closeConnection(unconnected->getConnection());
+    ASSERT_TRUE(pump(failedClose));
+    EXPECT_EQ(failedClose.getError().code, 3072);
+    EXPECT_NE(testing::text(failedClose.getError().message).find("Cannot write to websocket stream."),
+              std::string::npos);
+    EXPECT_FALSE(unconnected->getConnection()->isConnected());
 }
 
 TEST_F(WebSocketClientTest, SilentPeerIsLetGoAfterThirtySeconds)
