@@ -2,6 +2,7 @@
 
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/base/core/tDateTime.hpp"
+#include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 
 #include <cstdio>
@@ -179,8 +180,9 @@ const char* fFontSlotName(s32 slot) noexcept
 
 tLocMgr& tLocMgr::fInstance()
 {
-    static tLocMgr manager;
-    return manager;
+    // Never destroyed: its tables hold resources of a depot that is gone by the time statics die.
+    static tNeverDestroyed<tLocMgr> manager;
+    return manager.fGet();
 }
 
 char tLocMgr::fThousandsSeparator() const noexcept

@@ -96,7 +96,7 @@ public:
         virtual std::string fSteamGameLanguage() = 0;
     };
 
-    // The one manager, made on first use.
+    // The one manager, made on first use and kept for the whole process.
     static tLocMgr& fInstance();
 
     // Installs the sources (not owned; null removes them). Nothing is loaded without them.

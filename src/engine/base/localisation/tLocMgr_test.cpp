@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -362,6 +364,11 @@ TEST_F(LocMgr, LanguageFlagsComeFromTheLanguageRow)
 
 TEST_F(LocMgr, DatesFillTheTokensOfTheFormat)
 {
+    // Dates made from fields keep them in any zone without a daylight change that day; UTC has none.
+    const char* zone = std::getenv("TZ");
+    const std::string savedZone = zone != nullptr ? zone : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
     mSources.mFiles = {{"loc\\en\\text.locb",
                         {{"Date_Long", u"{DD}.{MM}.{YYYY} {HH}:{mm}"},
                          {"Date_12", u"{hh} {AMPM}"},
@@ -386,5 +393,14 @@ TEST_F(LocMgr, DatesFillTheTokensOfTheFormat)
         mManager.fFormatDate(Time::tDateTime(2013, 3, 7, c.mHour), tStringPtr("Date_12"), out);
         EXPECT_EQ(fNarrow(out), c.mExpected) << c.mHour;
     }
+    if (zone != nullptr)
+    {
+        setenv("TZ", savedZone.c_str(), 1);
+    }
+    else
+    {
+        unsetenv("TZ");
+    }
+    tzset();
 }
 } // namespace Ekr
