@@ -151,6 +151,15 @@ TEST_F(LocResourceSources, TheChosenLanguagesTablesLoadInOrderWithGameConfigOnTo
     }
     EXPECT_FALSE(mManager.fLocStringExists(tStringPtr("Menu_Nowhere")));
 
+    // A depot reload loads the tables again, now with the new text.
+    fWriteLoc("loc/de/text_1.locb", {{"Second", u"zwei (neu)"}});
+    fSetWriteTime("data/loc/de/text_1.locb", 1000000000);
+    const Rtti::tClassId localisation = Rtti::FixedId::tLocalizationFile;
+    mDepot.fReloadChanged(&localisation, 1);
+    mDepot.fNotifyDepotObservers();
+    EXPECT_EQ(mManager.fStringTables().size(), 4u);
+    EXPECT_EQ(mManager.fLocString(tStringPtr("Second")).fToCString(), "zwei (neu)");
+
     // The TrueType font that loaded is installed under its slot's name; the one that failed to
     // load keeps its slot but is not installed.
     mManager.fLoadFonts();

@@ -82,11 +82,32 @@ bool fEndsWithNoCase(std::string_view text, std::string_view end)
 }
 } // namespace
 
-tLocResourceSources::tLocResourceSources(tResourceDepot& depot) : mDepot(depot) {}
+tLocResourceSources::tLocResourceSources(tResourceDepot& depot)
+    : mDepot(depot), mReloadObserver{this, &fOnDepotReloaded}
+{
+    mDepot.fAddDepotObserver(mReloadObserver);
+}
 
 tLocResourceSources::~tLocResourceSources()
 {
+    mDepot.fRemoveDepotObserver(mReloadObserver);
+    tLocMgr& manager = tLocMgr::fInstance();
+    if (manager.fSources() == this)
+    {
+        // The manager's tables and fonts belong to this depot.
+        manager.fUnload();
+        manager.fSetSources(nullptr);
+    }
     fReleaseFonts();
+}
+
+void tLocResourceSources::fOnDepotReloaded(void* sources, tResourceDepot&)
+{
+    tLocMgr& manager = tLocMgr::fInstance();
+    if (manager.fSources() == sources)
+    {
+        manager.fOnResourcesReloaded();
+    }
 }
 
 void tLocResourceSources::fLoadLanguageTable()

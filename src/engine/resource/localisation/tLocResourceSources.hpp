@@ -3,11 +3,13 @@
 // The localisation manager's sources over a resource depot: the language table of
 // "DataTables/Languages.tab", the localisation tables of the language's folder, the font files
 // the "res" table names, and the platform's locale and Steam language. The application makes
-// one with its depot and installs it in `tLocMgr` for as long as the depot lives. Main thread
-// only.
+// one with its depot and installs it in `tLocMgr` for as long as the depot lives. While it is
+// the manager's sources, the depot's reload notification makes the manager load its string
+// tables again. Main thread only.
 
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/resource/tResource.hpp"
+#include "engine/resource/tResourceDepot.hpp"
 #include "engine/resource/tables/tLanguageTableView.hpp"
 
 #include <functional>
@@ -20,8 +22,6 @@ namespace lip
 {
 struct tDataTableCellArray;
 }
-class tResourceDepot;
-
 class tLocResourceSources final : public tLocMgr::tSources
 {
 public:
@@ -55,9 +55,11 @@ public:
     std::string fSteamGameLanguage() override;
 
 private:
+    static void fOnDepotReloaded(void* sources, tResourceDepot& depot);
     const lip::tDataTableCellArray* fLanguageCell(tLanguageTableView::eColumn column, s32 row);
 
     tResourceDepot& mDepot;
+    tResourceDepot::tDepotObserver mReloadObserver;
     tResourcePtr mLanguageFile;
     std::unique_ptr<tLanguageTableView> mLanguages;
     std::unique_ptr<tLanguageMapView> mSteamMap;
