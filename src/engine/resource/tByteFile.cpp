@@ -1,5 +1,7 @@
 #include "engine/resource/tByteFile.hpp"
 
+#include "engine/resource/tLoadInPlaceResourceType.hpp"
+
 namespace Ekr::Rtti
 {
 using namespace lip;
@@ -35,6 +37,9 @@ struct tByteFileRegistrar
         fRegisterRecordClass(FixedId::tXmlFile, fFileRecordClass<tXmlFile>());
         fRegisterRecordClass(FixedId::tSwfFile, fFileRecordClass<tSwfFile>());
         fRegisterRecordClass(FixedId::tTtfFile, fFileRecordClass<tTtfFile>());
+        // Font files load through the depot for the localised fonts.
+        fRegisterLoadInPlaceResourceType(FixedId::tTtfFile,
+                                         {FixedId::tTtfFile, 0, 0, &fDescriptorOf<tTtfFile>});
     }
 } const cByteFileRegistrar;
 } // namespace
