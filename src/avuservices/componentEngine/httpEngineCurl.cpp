@@ -245,6 +245,7 @@ void HttpEngineCurl::completeRequest(const CURLMsg& message)
     const CURLcode result = message.data.result;
     if (result == CURLE_OK)
     {
+        request->updateStatusCode();
         AVU_LOG(Debug, Http, prefix << "HttpEngineCurl setting request to success.");
         request->setToSuccess();
         return;

@@ -79,6 +79,13 @@ TEST_F(CurlEngineTest, GetAndPostCompleteWithStatusHeadersAndBody)
     HttpRequestContextPtr post =
         engine.createRequest(HttpPost(serverUrl("/echo"), HttpHeader(), String("abc")));
     HttpRequestContextPtr missing = engine.createRequest(HttpGet(serverUrl("/status/404")));
+    // Sent as uploads of the body (DELETE with its own method name).
+    HttpRequestContextPtr put =
+        engine.createRequest(HttpPut(serverUrl("/echo"), HttpHeader(), String("put!")));
+    HttpRequestContextPtr remove =
+        engine.createRequest(HttpDelete(serverUrl("/echo"), HttpHeader(), String("gone")));
+    // The status and headers are those of the last answer.
+    HttpRequestContextPtr redirected = engine.createRequest(HttpGet(serverUrl("/redirect302")));
     EXPECT_EQ(get->getHandle(), 0);
     EXPECT_EQ(post->getHandle(), 1);
     EXPECT_EQ(missing->getHandle(), 2);
@@ -94,6 +101,9 @@ TEST_F(CurlEngineTest, GetAndPostCompleteWithStatusHeadersAndBody)
         {post, 200, "POST|gavrolt-test|abc"},
         // An error status is an answer: the transfer itself succeeded.
         {missing, 404, "missing"},
+        {put, 200, "PUT|gavrolt-test|put!"},
+        {remove, 200, "DELETE|gavrolt-test|gone"},
+        {redirected, 200, "GET|gavrolt-test|"},
     };
     for (const Expected& e : expected)
     {
@@ -280,6 +290,41 @@ TEST_F(CurlStreamTest, DownloadPausesForABufferAndResumesAfterThePush)
     received.insert(received.end(), third.begin(), third.end());
     for (size_t i = 0; i < received.size(); ++i)
         ASSERT_EQ(received[i], servedByte(i)) << i;
+}
+
+TEST_F(CurlStreamTest, UploadWaitsForTheCallersBuffers)
+{
+    std::vector<std::vector<char>> parts(3, std::vector<char>(100));
+    long sum = 0;
+    for (size_t p = 0; p < parts.size(); ++p)
+        for (size_t i = 0; i < 100; ++i)
+        {
+            parts[p][i] = static_cast<char>((p * 100 + i) % 97);
+            sum += (p * 100 + i) % 97;
+        }
+    HttpStreamContext stream;
+    stream.pushBuffer(HttpBuffer{parts[0].data(), 100, 0});
+    HttpRequestContextPtr context =
+        m_engine->createRequest(HttpStreamPost(serverUrl("/upload"), 300, stream));
+
+    size_t pushed = 1;
+    std::vector<char*> popped;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCurlWaitMs);
+    while (!context->isFinal() && std::chrono::steady_clock::now() < end)
+    {
+        pass();
+        for (int32_t type = stream.getNotification(); type != 0; type = stream.getNotification())
+        {
+            if (type == HttpStreamNotification::BufferReady)
+                popped.push_back(stream.popBuffer().data);
+            if (type == HttpStreamNotification::WaitingForBuffer && pushed < parts.size())
+                stream.pushBuffer(HttpBuffer{parts[pushed++].data(), 100, 0});
+        }
+    }
+    ASSERT_EQ(context->getState(), HttpRequestState::Success);
+    EXPECT_EQ(text(context->makeHttpResponse().getBody()), "300:" + std::to_string(sum));
+    EXPECT_EQ(context->getProgress().bytesSent, 300u);
+    EXPECT_EQ(popped, (std::vector<char*>{parts[0].data(), parts[1].data(), parts[2].data()}));
 }
 
 TEST_F(CurlStreamTest, CancelReturnsEveryBufferInStreamOrder)

@@ -309,8 +309,13 @@ size_t HttpRequestCurl::headerCallback(char* buffer, size_t size, size_t count, 
     if (!buffer)
         return n;
     const String line(buffer, n - 2);
-    if (line.find(String(":")) != -1)
-        request->getContext()->getResponse().headers.addHeaderLine(line);
+    HttpResponseDescription& response = request->getContext()->getResponse();
+    // A status line opens a new answer (after "100 Continue" or a redirect): only the headers of
+    // the last answer are kept.
+    if (n >= 5 && std::string(buffer, 5) == "HTTP/")
+        response.headers = HttpHeader();
+    else if (line.find(String(":")) != -1)
+        response.headers.addHeaderLine(line);
     return n;
 }
 
@@ -378,11 +383,20 @@ CURLcode HttpRequestCurl::sslContextCallback(CURL*, void* sslContext, void* data
     return CURLE_OK;
 }
 
+void HttpRequestCurl::updateStatusCode()
+{
+    long code = 0;
+    m_curlImpl->easyGetInfo(m_easyHandle, CURLINFO_RESPONSE_CODE, &code);
+    if (code >= 200)
+        getContext()->getResponse().statusCode = static_cast<int32_t>(code);
+}
+
 void HttpRequestCurl::stepSetStatusCode()
 {
     long code = 0;
     m_curlImpl->easyGetInfo(m_easyHandle, CURLINFO_RESPONSE_CODE, &code);
-    if (code == 0)
+    // An interim answer ("100 Continue") is not the request's status.
+    if (code < 200)
         return;
     AVU_LOG(Debug, Http, getContext()->getLogPrefix() << "HttpRequestCurl setting status code to :" << code);
     getContext()->getResponse().statusCode = static_cast<int32_t>(code);

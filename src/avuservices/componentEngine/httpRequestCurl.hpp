@@ -20,6 +20,9 @@ public:
     // Sets every option of the transfer on `easy`; false when the method or the address is refused.
     bool initialize(CURL* easy);
     CURL* getEasyHandle() const noexcept { return m_easyHandle; }
+    // The status of the last answer, once the transfer is done (a redirect or an interim answer
+    // may have been seen first).
+    void updateStatusCode();
 
     bool setUserAgent(const String& userAgent);
     bool setBufferSize(int32_t size);
