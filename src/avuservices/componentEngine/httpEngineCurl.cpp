@@ -141,6 +141,7 @@ HttpRequestInternal* HttpEngineCurl::createRequest(HttpRequestContextPtr context
     if (!m_config->keepDefaultProxy)
         request->setProxy(m_config->proxy);
     request->setCertificateValidation(m_config->validateCertificates);
+    request->setMaxResponseBytes(m_config->maxResponseBytes);
 
     m_requests[easy] = request;
     const CURLMcode added = m_curlImpl->multiAddHandle(m_multiHandle, easy);

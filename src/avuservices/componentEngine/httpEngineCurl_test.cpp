@@ -128,20 +128,23 @@ TEST_F(CurlEngineTest, FailedTransfersEndInError)
         bool secondAddress;
         bool validateCertificates;
         uint64_t timeoutMs;
+        uint32_t maxResponseBytes;
         HttpRequestState state;
         int32_t code;
         const char* message;
     };
     const Case cases[] = {
         // 100 bytes announced, 50 sent: a truncated body is never a success.
-        {"/short", false, true, 10000, HttpRequestState::Error, 83, "Transfer failed : "},
+        {"/short", false, true, 10000, 1000, HttpRequestState::Error, 83, "Transfer failed : "},
         // 5 bytes, then nothing for 3 s.
-        {"/stall", false, true, 1000, HttpRequestState::Error, 84, "Http request timeout"},
+        {"/stall", false, true, 1000, 1000, HttpRequestState::Error, 84, "Http request timeout"},
         // One byte every 300 ms keeps a 1 s inactivity limit away.
-        {"/slow", false, true, 1000, HttpRequestState::Success, -1, ""},
+        {"/slow", false, true, 1000, 1000, HttpRequestState::Success, -1, ""},
         // The certificate names 127.0.0.1 only; switching validation off keeps the peer check.
-        {"/echo", true, true, 10000, HttpRequestState::Error, 144, "Transfer failed : "},
-        {"/echo", true, false, 10000, HttpRequestState::Error, 144, "Transfer failed : "},
+        {"/echo", true, true, 10000, 1000, HttpRequestState::Error, 144, "Transfer failed : "},
+        {"/echo", true, false, 10000, 1000, HttpRequestState::Error, 144, "Transfer failed : "},
+        // One byte more than an answer may hold in memory.
+        {"/bytes/1001", false, true, 10000, 1000, HttpRequestState::Error, 83, "Transfer failed : "},
     };
     for (const Case& c : cases)
     {
@@ -149,6 +152,7 @@ TEST_F(CurlEngineTest, FailedTransfersEndInError)
         HttpEngine engine;
         SmartPointer<HttpEngineConfig> config = shortConfig(c.timeoutMs);
         config->validateCertificates = c.validateCertificates;
+        config->maxResponseBytes = c.maxResponseBytes;
         ASSERT_TRUE(engine.initialize(config));
         HttpRequestContextPtr context = engine.createRequest(HttpGet(serverUrl(c.path, c.secondAddress)));
         ASSERT_TRUE(waitFinal(context));

@@ -355,6 +355,17 @@ size_t HttpRequestCurl::writeCallback(char* buffer, size_t size, size_t count, v
     const size_t n = size * count;
     if (!request || !request->m_writer || n > UINT32_MAX)
         return 0;
+    HttpRequestContextPtr context = request->getContext();
+    const SmartPointer<HttpEntity>& body = context->getResponse().body;
+    if (body->getKind() == HttpEntity::Binary &&
+        uint64_t(context->getProgress().bytesReceived) + n > request->m_maxResponseBytes)
+    {
+        // Returning less than offered ends the transfer with a write error.
+        AVU_LOG(Error, Http,
+                context->getLogPrefix()
+                    << "Http response larger than " << request->m_maxResponseBytes << " bytes.");
+        return 0;
+    }
     if (request->m_writer->write(buffer, static_cast<uint32_t>(n)))
         return n;
     AVU_LOG(Debug, Http,

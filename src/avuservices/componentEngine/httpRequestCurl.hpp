@@ -31,6 +31,7 @@ public:
     bool setProxy(const ProxyInfo& proxy);
     // Off only drops the pinned-certificate check: chain and host name are always verified.
     void setCertificateValidation(bool enabled);
+    void setMaxResponseBytes(uint32_t limit) noexcept { m_maxResponseBytes = limit; }
     bool setHeaders(const HttpHeader& headers);
     bool setMethod();
     bool setUrl();
@@ -67,6 +68,7 @@ private:
     curl_slist* m_pHeaders = nullptr;
     HttpCertificateValidator m_certificateValidator;
     bool m_validationEnabled = true;
+    uint32_t m_maxResponseBytes = UINT32_MAX;
 };
 
 } // namespace avuservices
