@@ -2,6 +2,7 @@
 #include "avuservices/componentEngine/httpEntityReader.hpp"
 #include "avuservices/componentEngine/httpStreamEntity.hpp"
 #include "avuservices/componentEngine/httpStreamNotificationDispatcher.hpp"
+#include "avuservices/componentEngine/httpStreamingComponent.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,20 @@ TEST(HttpStreamDispatcher, BufferBookkeepingReportsMisuse)
     EXPECT_TRUE(
         library.lines().contains("Poping a buffer that is not waiting to be popped, state is : In use"));
     EXPECT_EQ(dispatcher.getBufferState(second), -1);
+}
+
+TEST(HttpStreamDispatcher, ProxyStaysBoundToItsRequest)
+{
+    LibraryScope library;
+    HttpStreamingComponent component;
+    HttpStreamingComponentProxy proxy(component, 7);
+    AssertRecorder asserts;
+    proxy.setHttpHandle(9);
+    proxy.setHttpEngine(nullptr);
+    EXPECT_EQ(proxy.getHandle(), 7);
+    EXPECT_EQ(AssertRecorder::count(), 2u);
+    EXPECT_TRUE(library.lines().contains("Call setHttpHandle not expected"));
+    EXPECT_TRUE(library.lines().contains("Call setHttpEngine not expected"));
 }
 
 TEST(CurlAllocation, BlocksKeepTheirSizeAndContent)
