@@ -6,11 +6,9 @@
 #include "avuservices/types/dateTime.hpp"
 
 #include <cjson/cJSON.h>
-#include <openssl/x509.h>
 
 #include <cctype>
 #include <cstdio>
-#include <ctime>
 #include <mutex>
 
 namespace avuservices
@@ -208,39 +206,6 @@ String formatCertificateTime(const char* text, size_t length)
     const bool utc = text[length - 1] == 'Z';
     return String::formatText("%04d-%02d-%02d %02d:%02d:%02d %s", year, number(2), number(4), number(6),
                               number(8), second, utc ? "GMT" : "");
-}
-
-static String certificateTime(const ASN1_TIME* time)
-{
-    if (!time)
-        return String("Invalid Time Received from certificate.");
-    if (ASN1_STRING_type(time) == V_ASN1_UTCTIME)
-        return formatCertificateTime(reinterpret_cast<const char*>(ASN1_STRING_get0_data(time)),
-                                     static_cast<size_t>(ASN1_STRING_length(time)));
-    // Times from 2050 on are generalized times with a four-digit year.
-    std::tm broken{};
-    if (ASN1_TIME_to_tm(time, &broken) != 1)
-        return String("Invalid Time Received from certificate.");
-    return String::formatText("%04d-%02d-%02d %02d:%02d:%02d %s", broken.tm_year + 1900, broken.tm_mon + 1,
-                              broken.tm_mday, broken.tm_hour, broken.tm_min, broken.tm_sec, "GMT");
-}
-
-static String nameText(const X509_NAME* name)
-{
-    char* text = X509_NAME_oneline(name, nullptr, 0);
-    String result(text ? text : "");
-    OPENSSL_free(text);
-    return result;
-}
-
-HttpHeader describeCertificate(x509_st* certificate)
-{
-    HttpHeader details;
-    details.setValue(String("subject"), nameText(X509_get_subject_name(certificate)));
-    details.setValue(String("issuer"), nameText(X509_get_issuer_name(certificate)));
-    details.setValue(String("start date"), certificateTime(X509_get0_notBefore(certificate)));
-    details.setValue(String("expire date"), certificateTime(X509_get0_notAfter(certificate)));
-    return details;
 }
 
 } // namespace avuservices

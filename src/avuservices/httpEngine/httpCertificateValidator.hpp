@@ -11,8 +11,6 @@
 
 #include <ctime>
 
-struct x509_st;
-
 namespace avuservices
 {
 
@@ -50,10 +48,6 @@ private:
     ErrorDetails m_error{-1, String("N/A")};
     bool m_validated = false;
 };
-
-// The texts `validate` reads ("subject", "issuer", "start date", "expire date") of a peer
-// certificate; dates in UTC.
-HttpHeader describeCertificate(x509_st* certificate);
 
 // "%04d-%02d-%02d %02d:%02d:%02d %s" from an ASN.1 UTCTime text (YYMMDDhhmm[ss][Z]); the zone is
 // "GMT" for a text ending in "Z". A malformed text gives "Invalid Time Received from certificate.".
