@@ -1,10 +1,12 @@
 #include "engine/scene/tSceneGraphFile.hpp"
 
+#include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/math/MathDescriptors.hpp"
 #include "engine/resource/tLoadInPlaceResourceType.hpp"
 #include "engine/resource/tResource.hpp"
 #include "engine/resource/tResourceDepot.hpp"
 #include "engine/rtti/tClassTable.hpp"
+#include "engine/scene/SceneDepot.hpp"
 
 namespace Ekr
 {
@@ -201,18 +203,19 @@ void fSceneFileCollectSubResources(tLoadInPlaceFileBase& file, tResource* owner,
 {
     tSceneGraphFile& scene = fSceneFileOf(file);
     tResourceDepot* depot = owner != nullptr ? owner->fDepot() : nullptr;
-    if (const tLoadInPlaceResourceId* tiles = scene.mTilePackagePath.get();
-        tiles != nullptr && depot != nullptr)
+    tResourcePtrArray needed;
+    const tLoadInPlaceResourceId* tiles = scene.mTilePackagePath.get();
+    if (tiles != nullptr && depot != nullptr && !fGlobalTilePackage())
     {
-        out.fPushBack(
+        needed.fPushBack(
             depot->fQuery({tiles->mClassId, tFilePathPtr(tFilePathPtr::fShareId(tiles->fPathId()))}));
     }
-    tResourcePtrArray needed;
     fForEachSceneObject(scene, [&needed](tEntityDef& def) { fCollectResources(def, needed); });
     for (const tResourcePtr& resource : needed)
     {
         // A scene still waiting for what it references may be waiting for this one (scenes
-        // placing each other): waiting for it in turn would never end.
+        // placing each other): waiting for it in turn would never end. A file the depot does
+        // not have is left out: the scene loads, and spawns nothing of it.
         if (resource && !resource->fIsWaitingForSubResources())
         {
             out.fPushBack(resource);
@@ -316,6 +319,40 @@ u32 fSceneLoadReason(bool hasOwner, u32 loadPriority, std::string& text)
         text += cReasons[loadPriority];
     }
     return Rtti::FixedSize::tSceneGraphFile;
+}
+
+namespace
+{
+tResourcePtr& fGlobalTilePackageSlot()
+{
+    static tNeverDestroyed<tResourcePtr> package;
+    return package.fGet();
+}
+} // namespace
+
+void fSetGlobalTilePackage(const tResourcePtr& package)
+{
+    fGlobalTilePackageSlot() = package;
+}
+
+const tResourcePtr& fGlobalTilePackage() noexcept
+{
+    return fGlobalTilePackageSlot();
+}
+
+tResourcePtr fSceneTilePackage(const lip::tSceneGraphFile& file)
+{
+    if (fGlobalTilePackage())
+    {
+        return fGlobalTilePackage();
+    }
+    const lip::tLoadInPlaceResourceId* tiles = file.mTilePackagePath.get();
+    tResourceDepot* depot = fSceneDepot();
+    if (tiles == nullptr || depot == nullptr)
+    {
+        return tResourcePtr();
+    }
+    return depot->fQuery({tiles->mClassId, tFilePathPtr(tFilePathPtr::fShareId(tiles->fPathId()))});
 }
 
 void fSpawnSceneObjects(const lip::tSceneGraphFile& file, tEntity& parent, const tSpawnContext& context,

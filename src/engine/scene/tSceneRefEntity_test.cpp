@@ -137,6 +137,7 @@ struct tTestScene
     std::string mCreateText;
     std::vector<tTestObject> mObjects;
     std::string mCreateFunction;
+    std::string mTilePackage;
 };
 
 void fWriteProperties(lip::ImageWriter& writer, u32 block, const std::string& name,
@@ -198,6 +199,11 @@ std::string fSceneImage(const tTestScene& scene)
         writer.fPoint(props + offsetof(tEntityDefProperties, mOnEntityCreateOverride),
                       writer.fStringEntry(scene.mCreateText));
         writer.fWrite<u16>(props + offsetof(tEntityDefProperties, mCreationFlags) + 2, 1);
+    }
+    if (!scene.mTilePackage.empty())
+    {
+        writer.fPoint(offsetof(tSceneGraphFile, mTilePackagePath),
+                      writer.fResourceIdEntry(Rtti::FixedId::tTilePackage, scene.mTilePackage));
     }
     fWriteBox(writer, offsetof(tSceneGraphFile, mBounds), tVec3f(0, 0, 0), tVec3f(1, 1, 1));
     fWritePlacement(writer, offsetof(tSceneGraphFile, mSkeletonBinding), tVec3f(0, 0, 0));
@@ -334,6 +340,44 @@ TEST_F(SceneSpawning, LoadingASceneLoadsWhatItPlacesAndGrowsTheBounds)
     EXPECT_EQ(def.mBounds.mMax, tVec3f(2, 3, 4));
     EXPECT_EQ(outerFile->mBounds.mMin, tVec3f(0, 0, 0));
     EXPECT_EQ(outerFile->mBounds.mMax, tVec3f(1, 1, 1));
+}
+
+TEST_F(SceneSpawning, TheTilePackageLoadsWithTheSceneUnlessAGlobalOneReplacesIt)
+{
+    fWriteRaw("data/own.tiledb", "own");
+    fWriteRaw("data/global.tiledb", "global");
+    fWrite("tiled.ekrb", {"tiled", {}, "", {}, "", "own.tiledb"});
+    const tResourceId tiled{Rtti::FixedId::tSceneGraphFile, tFilePathPtr("tiled.ekrb")};
+    const tResourcePtr own = mDepot.fQuery({Rtti::FixedId::tTilePackage, tFilePathPtr("own.tiledb")});
+    const tResourcePtr global = mDepot.fQuery({Rtti::FixedId::tTilePackage, tFilePathPtr("global.tiledb")});
+    ASSERT_TRUE(own && global);
+
+    const tResourcePtr scene = mDepot.fQueryLoadBlock(tiled, this);
+    ASSERT_TRUE(scene && scene->fIsLoaded());
+    tResourcePtrArray subs;
+    scene->fGetSubResources(subs);
+    ASSERT_EQ(subs.fCount(), 1u);
+    EXPECT_EQ(subs[0], own);
+    EXPECT_TRUE(own->fIsLoaded());
+    EXPECT_EQ(fSceneTilePackage(*scene->fFileAs<tSceneGraphFile>(tiled.mClassId)), own);
+
+    // Loaded again while a global package is installed, the scene does not ask for its own.
+    scene->fUnload();
+    fSetGlobalTilePackage(global);
+    scene->fLoadDefault(this);
+    scene->fBlockUntilLoaded();
+    ASSERT_TRUE(scene->fIsLoaded());
+    subs.fSetCount(0);
+    scene->fGetSubResources(subs);
+    EXPECT_EQ(subs.fCount(), 0u);
+    EXPECT_EQ(fSceneTilePackage(*scene->fFileAs<tSceneGraphFile>(tiled.mClassId)), global);
+    fSetGlobalTilePackage(tResourcePtr());
+
+    // A scene without a package has none.
+    const tResourcePtr plain =
+        mDepot.fQueryLoadBlock({Rtti::FixedId::tSceneGraphFile, tFilePathPtr("inner.ekrb")}, this);
+    ASSERT_TRUE(plain && plain->fIsLoaded());
+    EXPECT_FALSE(fSceneTilePackage(*plain->fFileAs<tSceneGraphFile>(tiled.mClassId)));
 }
 
 TEST_F(SceneSpawning, WhatCannotSpawnGivesNullAndCreatesNothing)
