@@ -4,6 +4,7 @@
 #include "engine/resource/tResourceDepot.hpp"
 #include "engine/scene/SceneDepot.hpp"
 #include "engine/scene/tEntityDef.hpp"
+#include "engine/scene/tRenderableEntity.hpp"
 #include "engine/scene/tSceneGraphFile.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -81,6 +82,24 @@ void fSceneRefCollectResources(const lip::tEntityDef& def, tResourcePtrArray& ou
     }
 }
 
+// The level-of-detail settings reach every renderable below the entity: the fade with the entity
+// as origin, then the distance overrides when either is set.
+void fApplySceneLod(tEntity& entity, const lip::tSceneLODSettings& lod)
+{
+    Gfx::tRenderableEntity::fSetFadeRecursive(entity, &entity, lod.mFadeSetting, 0, lod.mFadeOverride, 0.0f);
+    if (lod.mLODMediumDistanceOverride != 0.0f || lod.mLODFarDistanceOverride != 0.0f)
+    {
+        Gfx::tRenderableEntity::fForEachRenderable(entity,
+                                                   [&lod](Gfx::tRenderableEntity& renderable)
+                                                   {
+                                                       renderable.mLodMediumOverride =
+                                                           lod.mLODMediumDistanceOverride;
+                                                       renderable.mLodFarOverride =
+                                                           lod.mLODFarDistanceOverride;
+                                                   });
+    }
+}
+
 // Places the referenced scene below the request's parent, combining the creation flags the
 // spawn was handed with the definition's own.
 void fSceneRefSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
@@ -103,6 +122,15 @@ void fSceneRefSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
 
     entity->fSetDefinition(&ref);
     entity->fSpawnContents(combined, &def.mProperties);
+    const lip::tSceneLODSettings* lod = ref.mLODSettings.get();
+    if (lod == nullptr)
+    {
+        lod = scene->mLODSettings.get();
+    }
+    if (lod != nullptr)
+    {
+        fApplySceneLod(*entity, *lod);
+    }
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "engine/scene/tAnimatable.hpp"
 #include "engine/scene/tEntityScriptTestVm_test.hpp"
 #include "engine/scene/tEntityWeakPtr.hpp"
+#include "engine/scene/tRenderableEntity.hpp"
 #include "engine/base/threads/tLogicThreadPool.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/scene/tSceneGraphFile.hpp"
@@ -76,7 +77,7 @@ void fLeafSpawn(const tEntityDef& def, const tSpawnRequest& request)
     gLeafSpawns.mCreateFlags = request.mContext->mCreateFlags;
     gLeafSpawns.mSet =
         lip::fCombine(*request.mContext, def.mProperties.mCreationFlags).mVisibilitySet.fGetRawPtr();
-    const tRefCounterPtr<tEntity> entity(new tEntity());
+    const tRefCounterPtr<tEntity> entity(new Gfx::tRenderableEntity());
     entity->fSetParentRelativeXForm(def.mObjectToLocal);
     def.mProperties.fApplyAndAttach(*entity, *request.mParent, *request.mContext);
 }
@@ -127,6 +128,8 @@ struct tTestObject
     std::vector<std::string> mVisibility;
     // A global function run as the creation script.
     std::string mCreateFunction;
+    // Fade setting, fade override, medium and far overrides; empty for none.
+    std::vector<f32> mLod;
 };
 
 struct tTestScene
@@ -138,7 +141,23 @@ struct tTestScene
     std::vector<tTestObject> mObjects;
     std::string mCreateFunction;
     std::string mTilePackage;
+    std::vector<f32> mLod;
 };
+
+void fWriteLod(lip::ImageWriter& writer, u32 field, const std::vector<f32>& lod)
+{
+    if (lod.empty())
+    {
+        return;
+    }
+    const u32 settings = writer.fRun<lip::tSceneLODSettings>(1);
+    writer.fWrite<u32>(settings, static_cast<u32>(lod[0]));
+    for (u32 i = 1; i < 4; ++i)
+    {
+        writer.fWrite<f32>(settings + 4 * i, lod[i]);
+    }
+    writer.fPoint(field, settings);
+}
 
 void fWriteProperties(lip::ImageWriter& writer, u32 block, const std::string& name,
                       const std::vector<u32>& tags, const std::vector<std::pair<u32, u32>>& enums,
@@ -205,6 +224,7 @@ std::string fSceneImage(const tTestScene& scene)
         writer.fPoint(offsetof(tSceneGraphFile, mTilePackagePath),
                       writer.fResourceIdEntry(Rtti::FixedId::tTilePackage, scene.mTilePackage));
     }
+    fWriteLod(writer, offsetof(tSceneGraphFile, mLODSettings), scene.mLod);
     fWriteBox(writer, offsetof(tSceneGraphFile, mBounds), tVec3f(0, 0, 0), tVec3f(1, 1, 1));
     fWritePlacement(writer, offsetof(tSceneGraphFile, mSkeletonBinding), tVec3f(0, 0, 0));
     fWritePlacement(writer, offsetof(tSceneGraphFile, mSkeletonBindingInv), tVec3f(0, 0, 0));
@@ -221,6 +241,7 @@ std::string fSceneImage(const tTestScene& scene)
             writer.fWrite<u32>(def + offsetof(tSceneRefEntityDef, mReferenceFile),
                                Rtti::FixedId::tSceneGraphFile);
             writer.fSetPath(def + offsetof(tSceneRefEntityDef, mReferenceFile) + 4, object.mReference);
+            fWriteLod(writer, def + offsetof(tSceneRefEntityDef, mLODSettings), object.mLod);
         }
         else
         {
@@ -521,6 +542,38 @@ TEST_F(SceneSpawning, VisibilitySetsMergeDownTheTreeIntoSharedSets)
     const tSpawnContext combined = lip::fCombine(context, own);
     EXPECT_EQ(combined.mVisibilitySet.fGetRawPtr(), abc) << "a collection naming nothing shares the set";
     EXPECT_EQ(combined.mCreateFlags, 0u) << "the inline-text marker never passes on";
+}
+
+TEST_F(SceneSpawning, LevelOfDetailComesFromThePlacingDefinitionOrElseTheScene)
+{
+    // Fade setting 0 keeps the far distance unless the override gives one.
+    fWrite("lod.ekrb", {"lod", {}, "", {{"", "leaf", {}, 0, 0, {}}}, "", "", {0, 30, 0, 0}});
+    fWrite("lodplacer.ekrb", {"lodplacer",
+                              {},
+                              "",
+                              {{"lod.ekrb", "own", {}, 0, 0, {}, {}, "", {0, 55, 10, 20}},
+                               {"lod.ekrb", "scenes", {}, 0, 0, {}, {}, ""}}});
+    tEntity* placer = fRoot().fSpawnChildImmediate(tFilePathPtr("lodplacer.ekrb"));
+    ASSERT_NE(placer, nullptr);
+    ASSERT_EQ(placer->fChildCount(), 2u);
+    struct tExpected
+    {
+        const char* mName;
+        f32 mFar, mMedium, mFarLod;
+    };
+    const tExpected expected[] = {{"own", 55, 10, 20}, {"scenes", 30, 0, 0}};
+    for (const tExpected& e : expected)
+    {
+        tEntity* placed = placer->fFirstChildWithName(tStringPtr(e.mName), false);
+        ASSERT_NE(placed, nullptr) << e.mName;
+        ASSERT_EQ(placed->fChildCount(), 1u);
+        auto* leaf = fLogicCast<Gfx::tRenderableEntity>(placed->fChild(0));
+        ASSERT_NE(leaf, nullptr);
+        EXPECT_EQ(leaf->fFadeOrigin(), placed) << e.mName;
+        EXPECT_EQ(leaf->fFarFadeOutDistance(), e.mFar) << e.mName;
+        EXPECT_EQ(leaf->mLodMediumOverride, e.mMedium) << e.mName;
+        EXPECT_EQ(leaf->mLodFarOverride, e.mFarLod) << e.mName;
+    }
 }
 
 TEST_F(SceneSpawning, APlacingCreationScriptReplacesTheScenesOwn)
