@@ -1,5 +1,7 @@
 #include "engine/scene/tSceneRefEntity.hpp"
 
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/tResource.hpp"
 #include "engine/resource/tResourceDepot.hpp"
 #include "engine/scene/SceneDepot.hpp"
@@ -13,6 +15,59 @@ namespace Ekr
 {
 namespace
 {
+// The checks of the spawning routines, each with an error-report variable made the first time a
+// routine reaches it. The outcome never depends on the level; "Log" and above write a line.
+enum tSpawnCheck : u32
+{
+    cSpawnCheckStillLoading,
+    cSpawnCheckNeverLoaded,
+    cSpawnCheckImmediateEmpty,
+    cSpawnCheckImmediateMissing,
+    cSpawnCheckImmediateStillLoading,
+    cSpawnCheckImmediateNotLoading,
+    cSpawnCheckCount
+};
+
+struct tSpawnCheckVariable
+{
+    const char* mName;
+    u32 mDefault;
+};
+constexpr u32 cSpawnReportWarning = 2;
+constexpr u32 cSpawnReportAssert = 3;
+constexpr tSpawnCheckVariable cSpawnCheckVariables[cSpawnCheckCount] = {
+    {"Resources_Errors_SpawnWhileStillLoading", cSpawnReportWarning},
+    {"Resources_Errors_SpawnWhileNeverLoaded", cSpawnReportAssert},
+    {"Resources_Errors_SpawnImmediate_EmptyEkrml", cSpawnReportAssert},
+    {"Resources_Errors_SpawnImmediate_NonexistantEkrml", cSpawnReportAssert},
+    {"Resources_Errors_SpawnImmediate_EkrmlStillLoading", cSpawnReportWarning},
+    {"Resources_Errors_SpawnImmediate_EkrmlNotLoading", cSpawnReportAssert},
+};
+
+tDevVarEnum& fSpawnCheckVariable(tSpawnCheck check)
+{
+    static const char* const cLevels[] = {"None", "Log", "Warning", "Assert"};
+    static const tEnumNames cLevelNames("ErrorReport", cLevels, 4);
+    // Made once each and kept, filed in the dev menu, until the process ends.
+    static tDevVarEnum* variables[cSpawnCheckCount] = {};
+    if (variables[check] == nullptr)
+    {
+        variables[check] = new tDevVarEnum(cSpawnCheckVariables[check].mName,
+                                           cSpawnCheckVariables[check].mDefault, cLevelNames);
+    }
+    return *variables[check];
+}
+
+void fReportSpawnCheck(tSpawnCheck check, const tFilePathPtr& path)
+{
+    const u32 level = fSpawnCheckVariable(check);
+    if (level >= 1 && level <= cSpawnReportAssert)
+    {
+        fLogRaw(0, "%s%s: '%s'\n", level >= cSpawnReportWarning ? "Warning: " : "",
+                cSpawnCheckVariables[check].mName, path.fCStr());
+    }
+}
+
 // The scenes whose contents are being spawned right now, innermost last.
 tGrowableArray<const tResource*> gScenesBeingSpawned;
 
@@ -65,9 +120,9 @@ bool fSceneRefUpdateReferencedBounds(lip::tEntityDef& def)
     return true;
 }
 
-using tCollectionHook = void (*)(void* user, const lip::tSceneRefEntityDef& def);
+using tSceneRefCollectionHook = void (*)(void* user, const lip::tSceneRefEntityDef& def);
 void* gSceneRefCollectionUser = nullptr;
-tCollectionHook gSceneRefCollectionHook = nullptr;
+tSceneRefCollectionHook gSceneRefCollectionHook = nullptr;
 
 void fSceneRefCollectResources(const lip::tEntityDef& def, tResourcePtrArray& out)
 {
@@ -223,25 +278,36 @@ tFilePathPtr tSceneRefEntity::fResourcePath() const
 }
 
 tRefCounterPtr<tSceneRefEntity> tSceneRefEntity::fCreateForPath(const tFilePathPtr& path,
-                                                                const tEntity* parent, const void* requester)
+                                                                const tEntity* parent, const void* requester,
+                                                                bool immediate)
 {
     tResourceDepot* depot = fSceneDepot();
     if (path.fEmpty() || depot == nullptr)
     {
+        if (immediate && path.fEmpty())
+        {
+            fReportSpawnCheck(cSpawnCheckImmediateEmpty, path);
+        }
         return tRefCounterPtr<tSceneRefEntity>();
     }
     const tResourcePtr resource =
         depot->fQuery({Rtti::FixedId::tSceneGraphFile, tFilePathPtr(fSceneCompiledPath(path.fView()))});
     if (!resource)
     {
+        if (immediate)
+        {
+            fReportSpawnCheck(cSpawnCheckImmediateMissing, path);
+        }
         return tRefCounterPtr<tSceneRefEntity>();
     }
     if (resource->fIsLoading())
     {
+        fReportSpawnCheck(immediate ? cSpawnCheckImmediateStillLoading : cSpawnCheckStillLoading, path);
         resource->fBlockUntilLoaded();
     }
     if (!resource->fIsLoaded())
     {
+        fReportSpawnCheck(immediate ? cSpawnCheckImmediateNotLoading : cSpawnCheckNeverLoaded, path);
         resource->fLoadDefault(requester);
         resource->fBlockUntilLoaded();
     }

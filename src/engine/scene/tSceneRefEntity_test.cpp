@@ -427,6 +427,12 @@ TEST_F(SceneSpawning, WhatCannotSpawnGivesNullAndCreatesNothing)
     }
     fSetSceneDepot(&mDepot);
     EXPECT_EQ(gLeafSpawns.mCount, 0u);
+    // The checks report through their error variables (all at least "Warning" by default).
+    const std::string log = mLog.fText();
+    EXPECT_NE(log.find("Resources_Errors_SpawnImmediate_EmptyEkrml"), std::string::npos);
+    EXPECT_NE(log.find("Resources_Errors_SpawnImmediate_NonexistantEkrml: 'missing.ekrb'"),
+              std::string::npos);
+    EXPECT_NE(log.find("Resources_Errors_SpawnWhileNeverLoaded: 'broken.ekrb'"), std::string::npos);
 }
 
 TEST_F(SceneSpawning, AProxySpawnTakesTheProxysIdentificationAndDeletesIt)
