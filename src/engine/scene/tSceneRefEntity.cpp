@@ -22,6 +22,7 @@ enum tSpawnCheck : u32
     cSpawnCheckStillLoading,
     cSpawnCheckNeverLoaded,
     cSpawnCheckImmediateEmpty,
+    cSpawnCheckImmediateNullPath,
     cSpawnCheckImmediateMissing,
     cSpawnCheckImmediateStillLoading,
     cSpawnCheckImmediateNotLoading,
@@ -39,6 +40,7 @@ constexpr tSpawnCheckVariable cSpawnCheckVariables[cSpawnCheckCount] = {
     {"Resources_Errors_SpawnWhileStillLoading", cSpawnReportWarning},
     {"Resources_Errors_SpawnWhileNeverLoaded", cSpawnReportAssert},
     {"Resources_Errors_SpawnImmediate_EmptyEkrml", cSpawnReportAssert},
+    {"Resources_Errors_SpawnImmediate_NullSquirrelVar", cSpawnReportAssert},
     {"Resources_Errors_SpawnImmediate_NonexistantEkrml", cSpawnReportAssert},
     {"Resources_Errors_SpawnImmediate_EkrmlStillLoading", cSpawnReportWarning},
     {"Resources_Errors_SpawnImmediate_EkrmlNotLoading", cSpawnReportAssert},
@@ -282,12 +284,26 @@ tRefCounterPtr<tSceneRefEntity> tSceneRefEntity::fCreateForPath(const tFilePathP
                                                                 bool immediate)
 {
     tResourceDepot* depot = fSceneDepot();
-    if (path.fEmpty() || depot == nullptr)
+    if (path.fEmpty())
     {
-        if (immediate && path.fEmpty())
+        if (immediate)
         {
             fReportSpawnCheck(cSpawnCheckImmediateEmpty, path);
         }
+        return tRefCounterPtr<tSceneRefEntity>();
+    }
+    // A script's null reaches native code as the text "null".
+    if (path.fView() == "null")
+    {
+        if (immediate)
+        {
+            tScriptVm::fDumpCallstack();
+            fReportSpawnCheck(cSpawnCheckImmediateNullPath, path);
+        }
+        return tRefCounterPtr<tSceneRefEntity>();
+    }
+    if (depot == nullptr)
+    {
         return tRefCounterPtr<tSceneRefEntity>();
     }
     const tResourcePtr resource =

@@ -414,6 +414,7 @@ TEST_F(SceneSpawning, WhatCannotSpawnGivesNullAndCreatesNothing)
         {"empty path", tFilePathPtr(""), true},
         {"null path", tFilePathPtr(), true},
         {"missing file", tFilePathPtr("missing.ekrb"), true},
+        {"script null", tFilePathPtr("null"), true},
         {"refused image", tFilePathPtr("broken.ekrb"), true},
         {"no depot", tFilePathPtr("inner.ekrb"), false},
     };
@@ -433,6 +434,7 @@ TEST_F(SceneSpawning, WhatCannotSpawnGivesNullAndCreatesNothing)
     EXPECT_NE(log.find("Resources_Errors_SpawnImmediate_NonexistantEkrml: 'missing.ekrb'"),
               std::string::npos);
     EXPECT_NE(log.find("Resources_Errors_SpawnWhileNeverLoaded: 'broken.ekrb'"), std::string::npos);
+    EXPECT_NE(log.find("Resources_Errors_SpawnImmediate_NullSquirrelVar"), std::string::npos);
 }
 
 TEST_F(SceneSpawning, AProxySpawnTakesTheProxysIdentificationAndDeletesIt)
@@ -503,6 +505,7 @@ TEST_F(SceneSpawning, ScriptsSpawnConvertAndSeeTheCreatedEntity)
     EXPECT_TRUE(fRun("gSpawned <- gRoot.SpawnChild(\"scripted.ekrml\");"));
     EXPECT_EQ(fEval<std::string>("gCreated"), "scripted") << "the creation text runs after the properties";
     EXPECT_TRUE(fEval<bool>("gRoot.SpawnChild(\"\") == null"));
+    EXPECT_TRUE(fEval<bool>("gRoot.SpawnChild(null) == null"));
     mSceneGraph->fTick(0.1f);
     EXPECT_EQ(fEval<std::string>("SceneRefEntity.Convert(gSpawned).ResourcePath()"), "scripted.ekrb");
     EXPECT_TRUE(fEval<bool>("SceneRefEntity.Convert(gRoot) == null"));
