@@ -312,6 +312,45 @@ std::string fSceneSourcePath(std::string_view path)
     return fSwapSceneExtension(path, false);
 }
 
+namespace
+{
+bool fPathEndsWith(std::string_view path, std::string_view ending) noexcept
+{
+    return path.size() >= ending.size() && path.substr(path.size() - ending.size()) == ending;
+}
+} // namespace
+
+bool fIsSceneCompiledPath(std::string_view path) noexcept
+{
+    return fPathEndsWith(path, cSceneExtensions[0].mCompiled) ||
+           fPathEndsWith(path, cSceneExtensions[1].mCompiled);
+}
+
+bool fIsSceneSourcePath(std::string_view path) noexcept
+{
+    return fIsMeshSourcePath(path) || fIsEkrmlPath(path);
+}
+
+bool fIsMeshSourcePath(std::string_view path) noexcept
+{
+    return fPathEndsWith(path, cSceneExtensions[0].mSource);
+}
+
+bool fIsEkrmlPath(std::string_view path) noexcept
+{
+    return fPathEndsWith(path, cSceneExtensions[1].mSource);
+}
+
+std::string_view fSceneCompiledExtension(u32 index) noexcept
+{
+    return index < std::size(cSceneExtensions) ? cSceneExtensions[index].mCompiled : std::string_view();
+}
+
+std::string_view fSceneSourceExtension(u32 index) noexcept
+{
+    return index < std::size(cSceneExtensions) ? cSceneExtensions[index].mSource : std::string_view();
+}
+
 u32 fSceneLoadReason(bool hasOwner, u32 loadPriority, std::string& text)
 {
     static constexpr const char* cReasons[] = {"!frameblocked", "!loadscreen", "!visiblymissing",

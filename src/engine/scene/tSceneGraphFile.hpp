@@ -142,6 +142,13 @@ inline const tLoadInPlaceFileType cSceneGraphFileType{Rtti::FixedId::tSceneGraph
 // A path with neither extension maps to itself.
 std::string fSceneCompiledPath(std::string_view path);
 std::string fSceneSourcePath(std::string_view path);
+bool fIsSceneCompiledPath(std::string_view path) noexcept;
+bool fIsSceneSourcePath(std::string_view path) noexcept;
+bool fIsMeshSourcePath(std::string_view path) noexcept;
+bool fIsEkrmlPath(std::string_view path) noexcept;
+// The extensions by index: 0 the mesh's, 1 the scene's; "" beyond.
+std::string_view fSceneCompiledExtension(u32 index) noexcept;
+std::string_view fSceneSourceExtension(u32 index) noexcept;
 
 // The memory figure of a scene file (its record size) and, appended to the text, why its
 // resource was loaded, by the requested load priority: 0 "!frameblocked", 1 "!loadscreen",
