@@ -1,5 +1,6 @@
 #include "engine/scene/tSceneRefEntity.hpp"
 
+#include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/tResource.hpp"
@@ -70,13 +71,18 @@ void fReportSpawnCheck(tSpawnCheck check, const tFilePathPtr& path)
     }
 }
 
-// The scenes whose contents are being spawned right now, innermost last.
-tGrowableArray<const tResource*> gScenesBeingSpawned;
+// The scenes whose contents are being spawned right now, innermost last. Never destroyed, like
+// the engine's other process-wide lists.
+tGrowableArray<const tResource*>& fScenesBeingSpawned()
+{
+    static tNeverDestroyed<tGrowableArray<const tResource*>> scenes;
+    return scenes.fGet();
+}
 
 struct tSceneSpawnScope
 {
-    explicit tSceneSpawnScope(const tResource* scene) { gScenesBeingSpawned.fPushBack(scene); }
-    ~tSceneSpawnScope() { gScenesBeingSpawned.fSetCount(gScenesBeingSpawned.fCount() - 1); }
+    explicit tSceneSpawnScope(const tResource* scene) { fScenesBeingSpawned().fPushBack(scene); }
+    ~tSceneSpawnScope() { fScenesBeingSpawned().fSetCount(fScenesBeingSpawned().fCount() - 1); }
     tSceneSpawnScope(const tSceneSpawnScope&) = delete;
     tSceneSpawnScope& operator=(const tSceneSpawnScope&) = delete;
 };
@@ -337,7 +343,7 @@ tRefCounterPtr<tSceneRefEntity> tSceneRefEntity::fCreateForPath(const tFilePathP
 
 bool tSceneRefEntity::fWouldRecurse(const tEntity* parent, const tResource* scene) noexcept
 {
-    for (const tResource* spawning : gScenesBeingSpawned)
+    for (const tResource* spawning : fScenesBeingSpawned())
     {
         if (spawning == scene)
         {
