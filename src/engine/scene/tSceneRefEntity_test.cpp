@@ -16,6 +16,7 @@
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/scene/tSceneGraphFile.hpp"
 #include "lipwriter/ImageWriter.hpp"
+#include "scriptc/ScriptCompiler.hpp"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,7 @@ struct tTestObject
     std::string mCreateFunction;
     // Fade setting, fade override, medium and far overrides; empty for none.
     std::vector<f32> mLod;
+    std::string mScriptFile;
 };
 
 struct tTestScene
@@ -254,6 +256,11 @@ std::string fSceneImage(const tTestScene& scene)
                          object.mCreateFunction);
         writer.fWrite<u16>(block + offsetof(tEntityDefProperties, mCreationFlags), object.mRenderFlags);
         writer.fWrite<u16>(block + offsetof(tEntityDefProperties, mCreationFlags) + 2, object.mCreateFlags);
+        if (!object.mScriptFile.empty())
+        {
+            writer.fPoint(block + offsetof(tEntityDefProperties, mScriptFile),
+                          writer.fResourcePtrEntry(Rtti::FixedId::tScriptFile, object.mScriptFile));
+        }
         fWritePlacement(writer, def + offsetof(tEntityDef, mObjectToLocal), object.mOffset);
         fWritePlacement(writer, def + offsetof(tEntityDef, mLocalToObject), -object.mOffset);
     }
@@ -601,6 +608,38 @@ TEST_F(SceneSpawning, APlacingCreationScriptReplacesTheScenesOwn)
     ASSERT_NE(fRoot().fSpawnChildImmediate(tFilePathPtr("replaces.ekrb")), nullptr);
     // The creation script runs once the entity has its properties and before it is attached.
     EXPECT_EQ(fEval<std::string>("Joined()"), "scene k, leaf detached, placed r, leaf detached");
+}
+
+TEST_F(SceneSpawning, AScriptFilesStandardFunctionsRunAroundTheAttachment)
+{
+    std::vector<u8> script;
+    std::string error;
+    ASSERT_TRUE(Tools::fCompileScriptSource(
+        "//@standard 0 OnCreate\n"
+        "//@standard 1 OnPlaced\n"
+        "//@standard 2 OnSecond\n"
+        "function Where(e) { return e.Parent == null ? \"detached\" : \"attached\"; }\n"
+        "function OnCreate(e) { gOrder.append(\"create \" + e.GetName() + \" \" + Where(e)); }\n"
+        "function OnPlaced(e) { gOrder.append(\"placed \" + Where(e)); }\n"
+        "function OnSecond(e) { gOrder.append(\"second\"); }\n",
+        "scripts/leafy.nut", {}, script, error))
+        << error;
+    fWriteRaw("data/scripts/leafy.nutb", std::string(script.begin(), script.end()));
+    tTestObject leaf{"", "leaf", {}, 0, 0, {}};
+    leaf.mScriptFile = "scripts/leafy.nutb";
+    fWrite("leafy.ekrb", {"leafy", {}, "", {leaf}});
+    ASSERT_TRUE(
+        fRun("gOrder <- [];"
+             "function Joined() { local s = \"\"; foreach (i, c in gOrder) s += (i > 0 ? \", \" : \"\") + c; "
+             "return s; }"));
+
+    tEntity* scene = fRoot().fSpawnChildImmediate(tFilePathPtr("leafy.ekrb"));
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->fChildCount(), 1u);
+    EXPECT_EQ(fEval<std::string>("Joined()"), "create leaf detached, placed attached");
+    const tEntityDef& def = *fAsRef(scene)->fSceneFile()->mObjects[0].get();
+    def.mProperties.fRunSecondPassScript(*scene->fChild(0));
+    EXPECT_EQ(fEval<std::string>("Joined()"), "create leaf detached, placed attached, second");
 }
 
 TEST_F(SceneSpawning, LogicsHandOutTheirAnimatable)
