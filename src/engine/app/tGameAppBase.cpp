@@ -8,6 +8,7 @@
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
 #include "engine/resource/tLoadInPlaceResourceBuffer.hpp"
 #include "engine/resource/tResourceTypes.hpp"
+#include "engine/scene/SceneDepot.hpp"
 #include "engine/scene/SceneScriptExports.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/script/tScriptClass.hpp"
@@ -200,6 +201,11 @@ tGameAppBase::~tGameAppBase()
     {
         tScriptVm::fInstance().fReset();
     }
+    // The depot goes with the application, also after a start-up that never shut down.
+    if (fSceneDepot() == &fResourceDepot())
+    {
+        fSetSceneDepot(nullptr);
+    }
     if (gInstance == this)
     {
         gInstance = nullptr;
@@ -212,6 +218,8 @@ void tGameAppBase::fStartup()
 {
     // The build stamp is read with the statistics overlay; until then every build is the same.
     mBuildStamp = 0;
+    // Scene files spawned by entities come from the application's depot.
+    fSetSceneDepot(&fResourceDepot());
     fMainPackage();
     fLoadProjectSettings();
     fStartupScript();
@@ -622,6 +630,10 @@ void tGameAppBase::fShutdownApp()
         }
     }
     fSceneGraphRef().fRelease();
+    if (fSceneDepot() == &fResourceDepot())
+    {
+        fSetSceneDepot(nullptr);
+    }
     fSetNextState(nullptr);
     fStopLocalUsers();
     for (Gui::tTextPtr& text : mStatsTexts)
