@@ -1,5 +1,7 @@
 #include "nimbral/controllers/DefaultObjectController.hpp"
+#include "nimbral/controllers/ObjectMemento.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
+#include "nimbral/sonvel/DefaultPlayer.hpp"
 #include "nimbral/testing/RecordingEngine.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
@@ -231,6 +233,42 @@ TEST_F(ObjectControllerTest, HandlerFollowsTheMasterRole)
     EXPECT_EQ(lone.OnEvent(other).GetCode(), EResult::Failed);
     sonvel::MigrationDescriptor migration;
     EXPECT_EQ(migration.SetFourthMode(NameId()).GetCode(), EResult::Failed);
+}
+// The master sends a memento again only when it changed; a replica never does.
+TEST_F(ObjectControllerTest, MementoSynchronisesOnChange)
+{
+    RecordingEngine engine;
+    RegisterDefaultFactoryEntry<DefaultPlayer>(sonvel::GetCurrentEngine()->GetFactory());
+    DefaultObjectHandler master(engine.GetCore(), 21, -1, TowerDescriptor(21, 1),
+                                DefaultObjectHandler::ROLE_MASTER);
+    DefaultPlayer state;
+    state.value.Set(5);
+    {
+        ObjectMemento memento;
+        ASSERT_EQ(memento.Init(3, &master, 0, 0, &state).GetCode(), EResult::Ok);
+        ASSERT_NE(memento.GetStored(), nullptr);
+        EXPECT_NE(memento.GetStored(), &state);
+        EXPECT_EQ(memento.Update().GetCode(), EResult::Ok);
+        engine.Deliver();
+        EXPECT_EQ(engine.Count(), 0u);
+        state.value.Set(6);
+        memento.Update();
+        memento.Update();
+        engine.Deliver();
+        ASSERT_EQ(engine.Count(), 1u);
+        ASSERT_NE(engine.Request<objectIn::SynchronizeMemento>(0), nullptr);
+        EXPECT_EQ(engine.Request<objectIn::SynchronizeMemento>(0)->memento, 3u);
+        EXPECT_EQ(static_cast<DefaultPlayer*>(memento.GetStored())->value.Get(), 6u);
+    }
+    engine.Forget();
+    DefaultObjectHandler replica(engine.GetCore(), 21, -1, TowerDescriptor(21, 2),
+                                 DefaultObjectHandler::ROLE_REPLICA);
+    ObjectMemento read;
+    ASSERT_EQ(read.Init(3, &replica, 0, 0, &state).GetCode(), EResult::Ok);
+    EXPECT_EQ(read.GetStored(), &state);
+    EXPECT_EQ(read.Synchronize().GetCode(), EResult::Failed);
+    engine.Deliver();
+    EXPECT_EQ(engine.Count(), 0u);
 }
 } // namespace
 } // namespace nimbral

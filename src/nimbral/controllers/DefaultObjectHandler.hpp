@@ -96,6 +96,7 @@ public:
     EResult Delete(S32 replyTo, U32 tag, U32 userData, bool withDescriptor = false) noexcept;
 
     Handler& GetAdapter() noexcept { return mAdapter; }
+    Core& GetCore() const noexcept { return mCore; }
     S32 GetSessionRefId() const noexcept { return mSessionRefId; }
     S32 GetObjectRefId() const noexcept { return mObjectRefId; }
     U32 GetRole() const noexcept { return mRole; }
