@@ -50,7 +50,7 @@ struct ObjectScope
     {
         sonvel::object::resultEvent::Create created(result, MakeCookie(requestId, 0));
         created.objectRefId = objectRefId;
-        engine.Send(created, relayer.GetRefId());
+        engine.Deliver(created, relayer.GetRefId());
     }
     RecordingEngine engine;
     DefaultObjectController controller;
@@ -64,7 +64,7 @@ TEST_F(ObjectControllerTest, CreationsTakeRequestIdsAndKeepTheCreatedObjects)
     ASSERT_GE(scope.controller.CreateObject(scope.relayer, 21, 0, first).GetCode(), EResult::Ok);
     ASSERT_GE(scope.controller.CreateObject(scope.relayer, 21, 1, second).GetCode(), EResult::Ok);
     EXPECT_EQ(scope.relayer.GetTarget(), &scope.controller);
-    scope.engine.Deliver();
+    scope.engine.Pump();
     const std::string reply = " " + std::to_string(scope.relayer.GetRefId());
     EXPECT_EQ(scope.engine.Lines(),
               (std::vector<std::string>{"Create" + reply + "/1/0", "Create" + reply + "/2/0"}));
@@ -103,10 +103,10 @@ TEST_F(ObjectControllerTest, CreationsTakeRequestIdsAndKeepTheCreatedObjects)
     EXPECT_EQ(scope.controller.DeleteObject(scope.relayer, 99, ObjectKey(1), false).GetCode(),
               EResult::Failed);
     EXPECT_EQ(scope.controller.DeleteObject(scope.relayer, 21, ObjectKey(7), false).GetCode(), EResult::Ok);
-    scope.engine.Deliver();
+    scope.engine.Pump();
     EXPECT_EQ(scope.engine.Count(), 0u);
     EXPECT_GE(scope.controller.DeleteObject(scope.relayer, 21, ObjectKey(1), true).GetCode(), EResult::Ok);
-    scope.engine.Deliver();
+    scope.engine.Pump();
     ASSERT_NE(scope.engine.Request<objectIn::DeleteWithDescriptor>(0), nullptr);
     EXPECT_EQ(scope.engine.Request<objectIn::DeleteWithDescriptor>(0)->objectRefId, 500);
     EXPECT_EQ(scope.controller.FindObject(21, 500), nullptr);
@@ -143,7 +143,7 @@ TEST_F(ObjectControllerTest, SessionsAndReplicas)
     const TowerDescriptor remote(22, 9, 700);
     objectOut::CreateReplica replica;
     replica.descriptor = &remote;
-    scope.engine.Send(replica, scope.controller.GetObserverAdapter().GetRefId());
+    scope.engine.Deliver(replica, scope.controller.GetObserverAdapter().GetRefId());
     ASSERT_EQ(scope.engine.Count(), 1u);
     const auto* create = scope.engine.Request<objectIn::Create>(0);
     EXPECT_EQ(create->role, 1u);
@@ -151,7 +151,7 @@ TEST_F(ObjectControllerTest, SessionsAndReplicas)
     EXPECT_EQ(create->GetOperationTag(), 4u);
     sonvel::object::resultEvent::Create created(EResult::Ok, MakeCookie(4, 0));
     created.objectRefId = 700;
-    scope.engine.Send(created, scope.controller.GetRefId());
+    scope.engine.Deliver(created, scope.controller.GetRefId());
     DefaultObjectHandler* handler = scope.controller.FindObject(22, 700);
     ASSERT_NE(handler, nullptr);
     EXPECT_EQ(handler->GetMasterPeer(), -1);
@@ -159,7 +159,7 @@ TEST_F(ObjectControllerTest, SessionsAndReplicas)
 
     objectOut::DeleteReplica gone;
     gone.descriptor = &remote;
-    scope.engine.Send(gone, scope.controller.GetObserverAdapter().GetRefId());
+    scope.engine.Deliver(gone, scope.controller.GetObserverAdapter().GetRefId());
     EXPECT_EQ(scope.controller.FindObject(22, 700), nullptr);
     EXPECT_EQ(scope.engine.Lines(scope.controller.GetRefId()),
               (std::vector<std::string>{"Delete self/-2/-1"}));
@@ -175,7 +175,7 @@ void ObjectNotify(RecordingEngine& engine, DefaultObjectHandler& handler, S32 pe
 {
     T event;
     event.peer = peer;
-    engine.Send(event, handler.GetAdapter().GetRefId());
+    engine.Deliver(event, handler.GetAdapter().GetRefId());
 }
 
 TEST_F(ObjectControllerTest, HandlerFollowsTheMasterRole)
@@ -209,7 +209,7 @@ TEST_F(ObjectControllerTest, HandlerFollowsTheMasterRole)
     engine.Forget();
     ObjectNotify<objectOut::GiveMasterRole>(engine, handler, 5);
     ObjectNotify<objectOut::ReplaceGoneMaster>(engine, handler, 5);
-    engine.Deliver();
+    engine.Pump();
     const std::string own = " self/-2/-1";
     EXPECT_EQ(
         engine.Lines(handler.GetAdapter().GetRefId()),
@@ -219,7 +219,7 @@ TEST_F(ObjectControllerTest, HandlerFollowsTheMasterRole)
     ResultRelayer relayer(engine.GetCore());
     engine.Forget();
     handler.SendMasterUnicast(relayer, 5, 33, nullptr);
-    engine.Deliver();
+    engine.Pump();
     EXPECT_EQ(relayer.GetTarget(), &handler.GetAdapter());
     ASSERT_NE(engine.Request<objectIn::SendMasterUnicast>(0), nullptr);
     EXPECT_EQ(engine.Request<objectIn::SendMasterUnicast>(0)->message, 33u);
@@ -249,12 +249,12 @@ TEST_F(ObjectControllerTest, MementoSynchronisesOnChange)
         ASSERT_NE(memento.GetStored(), nullptr);
         EXPECT_NE(memento.GetStored(), &state);
         EXPECT_EQ(memento.Update().GetCode(), EResult::Ok);
-        engine.Deliver();
+        engine.Pump();
         EXPECT_EQ(engine.Count(), 0u);
         state.value.Set(6);
         memento.Update();
         memento.Update();
-        engine.Deliver();
+        engine.Pump();
         ASSERT_EQ(engine.Count(), 1u);
         ASSERT_NE(engine.Request<objectIn::SynchronizeMemento>(0), nullptr);
         EXPECT_EQ(engine.Request<objectIn::SynchronizeMemento>(0)->memento, 3u);
@@ -267,7 +267,7 @@ TEST_F(ObjectControllerTest, MementoSynchronisesOnChange)
     ASSERT_EQ(read.Init(3, &replica, 0, 0, &state).GetCode(), EResult::Ok);
     EXPECT_EQ(read.GetStored(), &state);
     EXPECT_EQ(read.Synchronize().GetCode(), EResult::Failed);
-    engine.Deliver();
+    engine.Pump();
     EXPECT_EQ(engine.Count(), 0u);
 }
 } // namespace

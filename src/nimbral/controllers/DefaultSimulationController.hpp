@@ -2,7 +2,7 @@
 
 #include "nimbral/controllers/ActorHandler.hpp"
 #include "nimbral/controllers/DefaultSimulationHandler.hpp"
-#include "nimbral/controllers/SessionListener.hpp"
+#include "nimbral/controllers/SessionController.hpp"
 
 #include "vorn/containers/Map.hpp"
 

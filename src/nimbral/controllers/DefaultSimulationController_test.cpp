@@ -37,7 +37,7 @@ TEST_F(SimulationControllerTest, OneCameraAtATime)
     EXPECT_EQ(relayer.GetTarget(), &camera->GetAdapter());
     // A second camera is refused before anything is posted.
     EXPECT_EQ(controller.CreateCamera(relayer, 21, SimulationKey(2), shape).GetCode(), EResult::Failed);
-    engine.Deliver();
+    engine.Pump();
     ASSERT_EQ(engine.Count(), 1u);
     const auto* create = engine.Request<simulation::inEvent::CreateCamera>(0);
     ASSERT_NE(create, nullptr);
@@ -51,9 +51,9 @@ TEST_F(SimulationControllerTest, OneCameraAtATime)
     // The module's answers reach the camera through the relayer and the adapter.
     simulation::resultEvent::CreateCamera created(EResult::Ok, 0);
     created.cameraRefId = 77;
-    engine.Send(created, relayer.GetRefId());
+    engine.Deliver(created, relayer.GetRefId());
     simulation::outEvent::CameraCreated ready;
-    engine.Send(ready, camera->GetAdapter().GetRefId());
+    engine.Deliver(ready, camera->GetAdapter().GetRefId());
     EXPECT_EQ(camera->GetCameraRefId(), 77);
     EXPECT_TRUE(camera->IsCreated());
     camera->position[1] = 2.5f;
@@ -68,7 +68,7 @@ TEST_F(SimulationControllerTest, OneCameraAtATime)
     ASSERT_EQ(controller.DeleteCamera(relayer).GetCode(), EResult::Ok);
     EXPECT_EQ(controller.GetCameraHandler(), nullptr);
     EXPECT_EQ(relayer.GetTarget(), &controller);
-    engine.Deliver();
+    engine.Pump();
     ASSERT_NE(engine.Request<simulation::inEvent::DeleteCamera>(0), nullptr);
     EXPECT_EQ(engine.Request<simulation::inEvent::DeleteCamera>(0)->cameraRefId, 77);
 
@@ -97,7 +97,7 @@ TEST_F(SimulationControllerTest, CameraStatesByKey)
     controller.Startup(nullptr);
     controller.EnableCameraStateEvents(true);
     controller.EnableCameraStateEvents(false);
-    engine.Deliver();
+    engine.Pump();
     ASSERT_EQ(engine.Count(), 2u);
     EXPECT_EQ(engine.Request<simulation::inEvent::SetCameraStateHandler>(0)->handlerRefId,
               controller.GetRefId());
@@ -109,11 +109,11 @@ TEST_F(SimulationControllerTest, CameraStatesByKey)
     state.key = SimulationKey(1);
     state.state.words[0] = 10;
     state.state.words[11] = 11;
-    engine.Send(state, controller.GetRefId());
+    engine.Deliver(state, controller.GetRefId());
     state.key = SimulationKey(2);
-    engine.Send(state, controller.GetRefId());
+    engine.Deliver(state, controller.GetRefId());
     state.state.words[11] = 12;
-    engine.Send(state, controller.GetRefId());
+    engine.Deliver(state, controller.GetRefId());
     EXPECT_EQ(controller.GetCameraStateCount(), 2u);
     ASSERT_NE(controller.FindCameraState(SimulationKey(1)), nullptr);
     EXPECT_EQ(controller.FindCameraState(SimulationKey(1))->words[11], 11u);

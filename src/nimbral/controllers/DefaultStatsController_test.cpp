@@ -92,7 +92,7 @@ TEST_F(StatsControllerTest, RecordsFromTheEngineBecomeRowsAndAreFreed)
     ASSERT_EQ(stats.Init(&engine.GetCore(), nullptr, nullptr, nullptr).GetCode(), EResult::Ok);
     ASSERT_NE(stats.GetRefId(), -1);
     ASSERT_EQ(stats.Startup(nullptr).GetCode(), EResult::Ok);
-    engine.Deliver();
+    engine.Pump();
     EXPECT_EQ(engine.Lines(stats.GetRefId()),
               (std::vector<std::string>{"SetStatsHandler self/0/0", "EnableCounters self/56/0"}));
     ASSERT_NE(engine.Request<sonvel::stats::inEvent::SetStatsHandler>(0), nullptr);
@@ -107,9 +107,9 @@ TEST_F(StatsControllerTest, RecordsFromTheEngineBecomeRowsAndAreFreed)
     for (U32 frame = 1; frame <= 1000; ++frame)
     {
         sonvel::stats::outEvent::DetailedStatistic detailed(StatsControllerRecord(frame));
-        engine.Send(detailed, stats.GetRefId());
+        engine.Deliver(detailed, stats.GetRefId());
         sonvel::stats::outEvent::IntervalStatistic interval(StatsControllerRecord(0));
-        engine.Send(interval, stats.GetRefId());
+        engine.Deliver(interval, stats.GetRefId());
     }
     sonvel::QOS::outEvent::LatencyEvent latency;
     latency.sample.kind = 'S';
@@ -118,12 +118,12 @@ TEST_F(StatsControllerTest, RecordsFromTheEngineBecomeRowsAndAreFreed)
     latency.sample.time2 = 15;
     latency.sample.time3 = 19;
     latency.sample.peer = IpAddress("10.1.2.3", 3074);
-    engine.Send(latency, stats.GetRefId());
+    engine.Deliver(latency, stats.GetRefId());
     EXPECT_EQ(listener.lastDetailed, 1000u);
     EXPECT_EQ(listener.intervals, 1000u);
 
     ASSERT_EQ(stats.Shutdown().GetCode(), EResult::Ok);
-    engine.Deliver();
+    engine.Pump();
     EXPECT_EQ(engine.Lines(stats.GetRefId()), (std::vector<std::string>{"EnableCounters self/56/0"}));
     counters = engine.Request<sonvel::voicechat::inEvent::EnableCounters>(0);
     ASSERT_NE(counters, nullptr);
@@ -142,7 +142,7 @@ TEST_F(StatsControllerTest, RecordsFromTheEngineBecomeRowsAndAreFreed)
 
     // Records keep coming after shut-down: no file, yet the listeners see them and they are freed.
     sonvel::stats::outEvent::DetailedStatistic late(StatsControllerRecord(1001));
-    engine.Send(late, stats.GetRefId());
+    engine.Deliver(late, stats.GetRefId());
     EXPECT_EQ(listener.lastDetailed, 1001u);
     // A record that no controller takes goes with its event.
     sonvel::stats::outEvent::IntervalStatistic untaken(StatsControllerRecord(0));
@@ -177,11 +177,11 @@ TEST_F(StatsControllerTest, CounterStepsFollowTheEngineClock)
             descriptor.samplingPeriod = 1;
             list.Add(descriptor);
         }
-        engine.Send(list, stats.GetRefId());
+        engine.Deliver(list, stats.GetRefId());
         EXPECT_EQ(stats.GetWriter().GetCounterCount(), 1u); // kind 5 makes nothing
         CounterDataEvent data(nullptr, 1);
         data.Add(CounterDataDual(decode, 7, 0));
-        engine.Send(data, stats.GetRefId());
+        engine.Deliver(data, stats.GetRefId());
 
         // The first update 25000 ms after start-up writes, so does the next; then not before 31000.
         for (U32 now : {26000u, 26016u, 26032u, 30999u, 31000u, 31016u})
@@ -193,9 +193,9 @@ TEST_F(StatsControllerTest, CounterStepsFollowTheEngineClock)
         CounterListEvent off(nullptr, 16);
         CounterDescriptor descriptor(COUNTER_PROFILING, "VoiceEngine", "Decode", 0);
         off.Add(descriptor);
-        engine.Send(off, stats.GetRefId());
+        engine.Deliver(off, stats.GetRefId());
         EXPECT_EQ(stats.GetWriter().FindCounter(decode.hash), nullptr);
-        engine.Send(data, stats.GetRefId());
+        engine.Deliver(data, stats.GetRefId());
         stats.Teardown();
     }
     SetLocalTimeSource(nullptr);
@@ -244,7 +244,7 @@ TEST_F(StatsControllerTest, ClassLevelRequests)
     DefaultStatsController::SetStatsFilter(9);
     stats.SetStatsInterval(250);
     stats.DisableIntervalStats();
-    engine.Deliver();
+    engine.Pump();
     EXPECT_EQ(engine.Lines(stats.GetRefId()),
               (std::vector<std::string>{"EnableDetailedStats -1/0/0", "SetFilter -1/0/0",
                                         "SetInterval self/0/0", "SetInterval self/0/0"}));

@@ -1,7 +1,7 @@
 #include "nimbral/controllers/DefaultVoiceChatController.hpp"
 
 #include "nimbral/core/Core.hpp"
-#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/EngineQueries.hpp"
 
 namespace nimbral
 {
@@ -328,8 +328,7 @@ EResult DefaultVoiceChatController::OnEvent(Event& event) noexcept
 
 EResult DefaultVoiceChatController::OnInitialize(void*) noexcept
 {
-    if (sonvel::Engine* engine = sonvel::GetCurrentEngine())
-        RegisterDefaultFactoryEntry<DefaultChatterDescriptor>(engine->GetFactory());
+    RegisterDefaultEngineFactoryEntry<DefaultChatterDescriptor>();
     return EResult::Ok;
 }
 
@@ -352,11 +351,7 @@ EResult DefaultVoiceChatController::OnShutdown() noexcept
 
 EResult DefaultVoiceChatController::OnTeardown() noexcept
 {
-    if (sonvel::Engine* engine = sonvel::GetCurrentEngine())
-    {
-        const DynamicType& type = DefaultChatterDescriptor::GetStaticType();
-        engine->GetFactory().Unregister(type.GetEntry(type.GetDepth() - 1).GetId());
-    }
+    UnregisterFactoryEntry(GetFactoryTypeId<DefaultChatterDescriptor>());
     return EResult::Ok;
 }
 } // namespace nimbral

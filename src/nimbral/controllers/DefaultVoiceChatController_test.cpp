@@ -22,7 +22,7 @@ void VoiceNotify(RecordingEngine& engine, const DefaultVoiceChatController& voic
     event.headset = 1;
     event.talking = 1;
     event.sessionRefId = session;
-    engine.Send(event, voice.GetRefId());
+    engine.Deliver(event, voice.GetRefId());
 }
 
 TEST_F(VoiceChatControllerTest, ChattersFollowTheEngine)
@@ -31,14 +31,13 @@ TEST_F(VoiceChatControllerTest, ChattersFollowTheEngine)
     DefaultVoiceChatController voice;
     ASSERT_EQ(voice.Init(&engine.GetCore(), nullptr, nullptr, nullptr).GetCode(), EResult::Ok);
     bool registered = false;
-    const DynamicType& type = DefaultChatterDescriptor::GetStaticType();
-    const U32 typeId = type.GetEntry(type.GetDepth() - 1).GetId();
+    const U32 typeId = GetFactoryTypeId<DefaultChatterDescriptor>();
     HasFactoryEntry(typeId, registered);
     EXPECT_TRUE(registered);
     ASSERT_EQ(voice.Startup(nullptr).GetCode(), EResult::Ok);
     ResultRelayer relayer(engine.GetCore());
     EXPECT_EQ(voice.CreateLocalChatter(relayer, 1, 2, 3).GetCode(), EResult::Ok);
-    engine.Deliver();
+    engine.Pump();
     EXPECT_EQ(
         engine.Lines(voice.GetRefId()),
         (std::vector<std::string>{"EnableCounters self/0/0", "SetChatterDiscoveryEventHandler self/0/0",
@@ -54,7 +53,7 @@ TEST_F(VoiceChatControllerTest, ChattersFollowTheEngine)
     sonvel::voicechat::resultEvent::CreateLocalChatter created(EResult::Ok, 0);
     created.chatterId = 7;
     created.descriptor = &mine;
-    engine.Send(created, relayer.GetRefId());
+    engine.Deliver(created, relayer.GetRefId());
     const ChatterRecord* local = voice.FindChatter(7);
     ASSERT_NE(local, nullptr);
     EXPECT_EQ(local->local, 1);
@@ -65,7 +64,7 @@ TEST_F(VoiceChatControllerTest, ChattersFollowTheEngine)
 
     // Not ready yet: moving posts nothing.
     EXPECT_EQ(voice.MoveLocalChatterToSession(relayer, 7, 40).GetCode(), EResult::Ok);
-    engine.Deliver();
+    engine.Pump();
     EXPECT_EQ(engine.Count(), 0u);
 
     DefaultChatterDescriptor theirs;
@@ -73,7 +72,7 @@ TEST_F(VoiceChatControllerTest, ChattersFollowTheEngine)
     voiceOut::ChatterDiscovered discovered;
     discovered.chatterId = 9;
     discovered.descriptor = &theirs;
-    engine.Send(discovered, voice.GetRefId());
+    engine.Deliver(discovered, voice.GetRefId());
     ASSERT_EQ(engine.Count(), 1u);
     EXPECT_EQ(engine.Request<sonvel::voicechat::inEvent::SetChatterEventHandler>(0)->chatterId, 9u);
     EXPECT_EQ(engine.Request<sonvel::voicechat::inEvent::SetChatterEventHandler>(0)->handlerRefId,
@@ -96,7 +95,7 @@ TEST_F(VoiceChatControllerTest, ChattersFollowTheEngine)
     EXPECT_EQ(voice.GetChatterCount(), 2u);
 
     EXPECT_EQ(voice.MoveLocalChatterToSession(relayer, 7, 40).GetCode(), EResult::Ok);
-    engine.Deliver();
+    engine.Pump();
     ASSERT_EQ(engine.Count(), 1u);
     EXPECT_EQ(engine.Request<sonvel::voicechat::inEvent::MoveLocalChatterToSession>(0)->sessionRefId, 40);
     engine.Forget();
@@ -128,7 +127,7 @@ TEST_F(VoiceChatControllerTest, ChattersFollowTheEngine)
 
     // Switching events off keeps the local record and drops the remote ones.
     discovered.chatterId = 12;
-    engine.Send(discovered, voice.GetRefId());
+    engine.Deliver(discovered, voice.GetRefId());
     EXPECT_EQ(voice.DisableEvents().GetCode(), EResult::Ok);
     EXPECT_EQ(voice.GetChatterCount(), 1u);
     EXPECT_EQ(voice.FirstChatter(), local);
@@ -136,7 +135,7 @@ TEST_F(VoiceChatControllerTest, ChattersFollowTheEngine)
 
     sonvel::voicechat::resultEvent::DeleteLocalChatter deleted(EResult::Ok, 0);
     deleted.chatterId = 7;
-    engine.Send(deleted, voice.GetRefId());
+    engine.Deliver(deleted, voice.GetRefId());
     EXPECT_EQ(voice.GetChatterCount(), 0u);
 
     EXPECT_EQ(voice.Teardown().GetCode(), EResult::Ok);
@@ -156,7 +155,7 @@ TEST_F(VoiceChatControllerTest, RequestsAndAnswers)
     voice.SetPlaybackVolume(relayer, 7, 80);
     voice.SetRelationGain(relayer, 7, 9, 3);
     voice.DeleteLocalChatter(relayer, 7);
-    engine.Deliver();
+    engine.Pump();
     const std::string reply = " " + std::to_string(relayer.GetRefId()) + "/0/0";
     EXPECT_EQ(engine.Lines(),
               (std::vector<std::string>{"MuteLocalMic" + reply, "MuteLocalSpeaker" + reply,

@@ -1,12 +1,15 @@
 #pragma once
 
-// The engine for controller tests: a started core without the network thread, with a handler that
-// plays the engine. It keeps a copy of every request it receives and answers each with a set code;
-// tests send the engine's own events to a controller through Send.
+// The engine as the controllers' tests see it: a handler registered on a started core (without the
+// network thread) that serves the engine's requests. It records each request by the last part of
+// its type name with its tag and user data, keeps a copy of it, and answers the synchronous
+// functions with the values set here. A test may answer a request itself through `answer`. The
+// engine's system time reads `now`.
 #include "nimbral/core/Core.hpp"
-#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/EngineQueries.hpp"
 #include "nimbral/sonvel/SystemTime.hpp"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,14 +18,14 @@ namespace nimbral::Testing
 class RecordingEngine : public Handler, public MillisecondClock
 {
 public:
-    RecordingEngine() : mCore(CreateCore())
+    RecordingEngine() : core(CreateCore())
     {
         CoreSettings settings;
         settings.useNetworkThread = 0;
-        mCore->Startup(settings);
-        mCore->AddHandler(this, __FILE__, __LINE__);
+        core->Startup(settings);
+        core->AddHandler(this, __FILE__, __LINE__);
         sonvel::SetEngineRequestHandler(GetRefId());
-        SonvelCreateEngine(mCore);
+        SonvelCreateEngine(core);
         sonvel::time::SetSystemClock(this);
     }
     ~RecordingEngine() override
@@ -31,64 +34,105 @@ public:
         sonvel::time::SetSystemClock(nullptr);
         SonvelDestroyEngine();
         sonvel::SetEngineRequestHandler(-1);
-        mCore->RemoveHandler(this);
-        mCore->Destroy();
+        core->RemoveHandler(this);
+        core->Destroy();
+    }
+
+    static std::string ShortName(const Event& event)
+    {
+        const std::string name = event.GetType().GetEntry(event.GetType().GetDepth() - 1).GetText();
+        return name.substr(name.rfind(':') + 1);
     }
 
     EResult OnEvent(Event& event) noexcept override
     {
-        mRequests.push_back(event.Clone());
-        return answer;
+        requests.push_back(ShortName(event) + " " + std::to_string(S32(event.GetOperationTag())) + "/" +
+                           std::to_string(S32(event.GetUserData())));
+        copies.push_back(event.Clone());
+        // A request the test answers gets no plain result from the dispatcher.
+        return answer && answer(event) ? EResult(EResult::OkAsync) : EResult(EResult::Ok);
     }
-    U32 GetElapsedMilliseconds() const noexcept override { return now; }
 
-    Core& GetCore() { return *mCore; }
-    // Delivers what is queued on the main thread.
-    void Deliver() { mCore->Update(); }
-    // Posts an engine event to a handler and delivers it.
-    void Send(Event& event, S32 target)
+    EResult OnSyncEvent(const CallRecord&, void* data) noexcept override
     {
-        mCore->GetHolder().Invoke(&event, target);
-        Deliver();
+        Event& function = *static_cast<Event*>(data);
+        if (IsA<sonvel::engine::inFunc::GetCurrentSessionRefId>(function))
+            static_cast<sonvel::engine::inFunc::GetCurrentSessionRefId&>(function).sessionRefId =
+                sessionRefId;
+        else if (IsA<sonvel::engine::inFunc::IsRunning>(function))
+            static_cast<sonvel::engine::inFunc::IsRunning&>(function).running = running;
+        else if (IsA<sonvel::lan::inFunc::GenerateSessionId>(function))
+            static_cast<sonvel::lan::inFunc::GenerateSessionId&>(function).sessionId = generatedId.c_str();
+        else
+            return EResult::NotImplemented;
+        return EResult::Ok;
     }
 
-    // The requests received so far as "Name replyTo/tag/userData" lines, replyTo written as "self"
-    // when it is the given handler's id.
+    // The kept copy of the last request of type T, or null.
+    template <class T>
+    T* Last() const
+    {
+        for (auto it = copies.rbegin(); it != copies.rend(); ++it)
+        {
+            if (IsA<T>(**it))
+                return static_cast<T*>(*it);
+        }
+        return nullptr;
+    }
+    // Sends a result event (or any event) to a handler and delivers what is queued.
+    void Deliver(Event& event, S32 target)
+    {
+        core->GetHolder().Invoke(&event, target);
+        Pump();
+    }
+    void Pump()
+    {
+        for (int i = 0; i < 3; ++i)
+            core->Update();
+    }
+
+    U32 GetElapsedMilliseconds() const noexcept override { return now; }
+    Core& GetCore() { return *core; }
+
+    // The requests kept so far as "Name replyTo/tag/userData", replyTo written as "self" when it is
+    // the given handler's id.
     std::vector<std::string> Lines(S32 self = -2) const
     {
         std::vector<std::string> lines;
-        for (const Event* request : mRequests)
+        for (const Event* request : copies)
         {
-            const DynamicType& type = request->GetType();
-            std::string name = type.GetEntry(type.GetDepth() - 1).GetText();
-            name = name.substr(name.rfind(':') + 1);
             const std::string replyTo =
                 request->GetReplyTo() == self ? "self" : std::to_string(request->GetReplyTo());
-            lines.push_back(name + " " + replyTo + "/" + std::to_string(S32(request->GetOperationTag())) +
-                            "/" + std::to_string(S32(request->GetUserData())));
+            lines.push_back(ShortName(*request) + " " + replyTo + "/" +
+                            std::to_string(S32(request->GetOperationTag())) + "/" +
+                            std::to_string(S32(request->GetUserData())));
         }
         return lines;
     }
-    // The index-th request received, when it is a T.
+    // The kept copy of the index-th request, when it is a T.
     template <class T>
     const T* Request(size_t index) const
     {
-        return index < mRequests.size() && IsA<T>(*mRequests[index]) ? static_cast<const T*>(mRequests[index])
-                                                                     : nullptr;
+        return index < copies.size() && IsA<T>(*copies[index]) ? static_cast<const T*>(copies[index])
+                                                               : nullptr;
     }
-    size_t Count() const { return mRequests.size(); }
+    size_t Count() const { return copies.size(); }
     void Forget()
     {
-        for (Event* request : mRequests)
-            Event::Destroy(request);
-        mRequests.clear();
+        for (Event* copy : copies)
+            Event::Destroy(copy);
+        copies.clear();
+        requests.clear();
     }
 
-    S32 answer = EResult::Ok;
+    Core* core;
+    std::vector<std::string> requests;
+    std::vector<Event*> copies;
+    // Returns true when it has answered the request (by posting a result to its reply-to).
+    std::function<bool(Event&)> answer;
+    S32 sessionRefId = -1;
+    bool running = false;
+    std::string generatedId = "generated";
     U32 now = 0;
-
-private:
-    Core* mCore;
-    std::vector<Event*> mRequests;
 };
 } // namespace nimbral::Testing
