@@ -5,7 +5,7 @@
 
 namespace nimbral
 {
-namespace objectIn = sonvel::object::inEvent;
+namespace objectHandlerRequests = sonvel::object::inEvent;
 
 DefaultObjectHandler::DefaultObjectHandler(Core& core, S32 sessionRefId, S32 word,
                                            const sonvel::ObjectDescriptor& descriptor, U32 role) noexcept
@@ -107,14 +107,14 @@ EResult DefaultObjectHandler::OnMasterRoleMigrated(const ObjectEvent& event) noe
 EResult DefaultObjectHandler::OnGiveMasterRole(const ObjectEvent&) noexcept
 {
     mReady = false;
-    objectIn::AcceptGiveMasterRole request;
+    objectHandlerRequests::AcceptGiveMasterRole request;
     return PostOwn(request);
 }
 
 EResult DefaultObjectHandler::OnReplaceGoneMaster(const ObjectEvent&) noexcept
 {
     mReady = false;
-    objectIn::AcceptReplaceGoneMasterCandidacy request;
+    objectHandlerRequests::AcceptReplaceGoneMasterCandidacy request;
     return PostOwn(request);
 }
 
@@ -126,14 +126,14 @@ EResult DefaultObjectHandler::OnCreated(const sonvel::object::resultEvent::Creat
     if (mRole == ROLE_MASTER)
     {
         mMasterPeer = 0;
-        objectIn::SetReplicationMode replication;
+        objectHandlerRequests::SetReplicationMode replication;
         replication.mode = GetReplicationMode();
         PostOwn(replication);
-        objectIn::SetMigrationMode migration;
+        objectHandlerRequests::SetMigrationMode migration;
         migration.mode = GetMigrationMode();
         PostOwn(migration);
     }
-    objectIn::Activate activate;
+    objectHandlerRequests::Activate activate;
     PostOwn(activate);
     return EResult::Ok;
 }
@@ -171,14 +171,14 @@ EResult DefaultObjectHandler::PostArmed(ResultRelayer& relayer, sonvel::object::
 
 EResult DefaultObjectHandler::AcquireMasterRole(ResultRelayer& relayer) noexcept
 {
-    objectIn::AcquireMasterRole request;
+    objectHandlerRequests::AcquireMasterRole request;
     return PostArmed(relayer, request);
 }
 
 EResult DefaultObjectHandler::GiveMasterRole(ResultRelayer& relayer, S32 peer,
                                              const DataContainer* descriptor) noexcept
 {
-    objectIn::GiveMasterRole request;
+    objectHandlerRequests::GiveMasterRole request;
     request.peer = peer;
     request.descriptor = descriptor;
     return PostArmed(relayer, request);
@@ -186,7 +186,7 @@ EResult DefaultObjectHandler::GiveMasterRole(ResultRelayer& relayer, S32 peer,
 
 EResult DefaultObjectHandler::MementoActivation(ResultRelayer& relayer, U32 memento, bool active) noexcept
 {
-    objectIn::MementoActivation request;
+    objectHandlerRequests::MementoActivation request;
     request.memento = memento;
     request.active = active;
     return PostArmed(relayer, request);
@@ -194,14 +194,14 @@ EResult DefaultObjectHandler::MementoActivation(ResultRelayer& relayer, U32 meme
 
 EResult DefaultObjectHandler::Refresh(ResultRelayer& relayer) noexcept
 {
-    objectIn::Refresh request;
+    objectHandlerRequests::Refresh request;
     return PostArmed(relayer, request);
 }
 
 EResult DefaultObjectHandler::SetRefreshRate(ResultRelayer& relayer, U32 memento, U32 secondMemento, U32 a,
                                              U32 b, U32 c, U32 d) noexcept
 {
-    objectIn::SetRefreshRate request;
+    objectHandlerRequests::SetRefreshRate request;
     request.memento = memento;
     request.secondMemento = secondMemento;
     request.rates[0] = a;
@@ -214,7 +214,7 @@ EResult DefaultObjectHandler::SetRefreshRate(ResultRelayer& relayer, U32 memento
 EResult DefaultObjectHandler::SendReplicaMessage(ResultRelayer& relayer, U32 message,
                                                  const DataContainer* container) noexcept
 {
-    objectIn::SendReplicaMessage request;
+    objectHandlerRequests::SendReplicaMessage request;
     request.message = message;
     request.container = container;
     return PostArmed(relayer, request);
@@ -223,7 +223,7 @@ EResult DefaultObjectHandler::SendReplicaMessage(ResultRelayer& relayer, U32 mes
 EResult DefaultObjectHandler::SendMasterBroadcast(ResultRelayer& relayer, U32 message,
                                                   const DataContainer* container) noexcept
 {
-    objectIn::SendMasterBroadcast request;
+    objectHandlerRequests::SendMasterBroadcast request;
     request.message = message;
     request.container = container;
     return PostArmed(relayer, request);
@@ -232,7 +232,7 @@ EResult DefaultObjectHandler::SendMasterBroadcast(ResultRelayer& relayer, U32 me
 EResult DefaultObjectHandler::SendMasterUnicast(ResultRelayer& relayer, S32 peer, U32 message,
                                                 const DataContainer* container) noexcept
 {
-    objectIn::SendMasterUnicast request;
+    objectHandlerRequests::SendMasterUnicast request;
     request.peer = peer;
     request.message = message;
     request.container = container;
@@ -241,7 +241,7 @@ EResult DefaultObjectHandler::SendMasterUnicast(ResultRelayer& relayer, S32 peer
 
 EResult DefaultObjectHandler::SynchronizeMemento(ResultRelayer& relayer, U32 memento) noexcept
 {
-    objectIn::SynchronizeMemento request;
+    objectHandlerRequests::SynchronizeMemento request;
     request.memento = memento;
     return PostArmed(relayer, request);
 }
@@ -250,11 +250,11 @@ EResult DefaultObjectHandler::Delete(S32 replyTo, U32 tag, U32 userData, bool wi
 {
     if (withDescriptor)
     {
-        objectIn::DeleteWithDescriptor request;
+        objectHandlerRequests::DeleteWithDescriptor request;
         request.objectRefId = mObjectRefId;
         return SonvelPostEvent(request, replyTo, tag, userData);
     }
-    objectIn::Delete request;
+    objectHandlerRequests::Delete request;
     request.objectRefId = mObjectRefId;
     return SonvelPostEvent(request, replyTo, tag, userData);
 }

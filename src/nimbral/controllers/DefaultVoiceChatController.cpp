@@ -5,8 +5,8 @@
 
 namespace nimbral
 {
-namespace voiceOut = sonvel::voicechat::outEvent;
-namespace voiceIn = sonvel::voicechat::inEvent;
+namespace voiceChatOutEvents = sonvel::voicechat::outEvent;
+namespace voiceChatInEvents = sonvel::voicechat::inEvent;
 
 DefaultVoiceChatController::~DefaultVoiceChatController()
 {
@@ -21,7 +21,7 @@ EResult DefaultVoiceChatController::Post(ResultRelayer& relayer, Event& request)
 
 EResult DefaultVoiceChatController::CreateLocalChatter(ResultRelayer& relayer, U32 a, U32 b, U32 c) noexcept
 {
-    voiceIn::CreateLocalChatter request;
+    voiceChatInEvents::CreateLocalChatter request;
     request.words[0] = a;
     request.words[1] = b;
     request.words[2] = c;
@@ -31,7 +31,7 @@ EResult DefaultVoiceChatController::CreateLocalChatter(ResultRelayer& relayer, U
 
 EResult DefaultVoiceChatController::DeleteLocalChatter(ResultRelayer& relayer, U32 chatterId) noexcept
 {
-    voiceIn::DeleteLocalChatter request;
+    voiceChatInEvents::DeleteLocalChatter request;
     request.chatterId = chatterId;
     return Post(relayer, request);
 }
@@ -42,7 +42,7 @@ EResult DefaultVoiceChatController::MoveLocalChatterToSession(ResultRelayer& rel
     const ChatterRecord* record = Find(chatterId);
     if (!record || !record->ready)
         return EResult::Ok;
-    voiceIn::MoveLocalChatterToSession request;
+    voiceChatInEvents::MoveLocalChatterToSession request;
     request.chatterId = chatterId;
     request.sessionRefId = session;
     return Post(relayer, request);
@@ -50,7 +50,7 @@ EResult DefaultVoiceChatController::MoveLocalChatterToSession(ResultRelayer& rel
 
 EResult DefaultVoiceChatController::MuteLocalMic(ResultRelayer& relayer, U32 chatterId, bool mute) noexcept
 {
-    voiceIn::MuteLocalMic request;
+    voiceChatInEvents::MuteLocalMic request;
     request.chatterId = chatterId;
     request.mute = mute;
     return Post(relayer, request);
@@ -59,7 +59,7 @@ EResult DefaultVoiceChatController::MuteLocalMic(ResultRelayer& relayer, U32 cha
 EResult DefaultVoiceChatController::MuteLocalSpeaker(ResultRelayer& relayer, U32 chatterId,
                                                      bool mute) noexcept
 {
-    voiceIn::MuteLocalSpeaker request;
+    voiceChatInEvents::MuteLocalSpeaker request;
     request.chatterId = chatterId;
     request.mute = mute;
     return Post(relayer, request);
@@ -68,7 +68,7 @@ EResult DefaultVoiceChatController::MuteLocalSpeaker(ResultRelayer& relayer, U32
 EResult DefaultVoiceChatController::MuteRelation(ResultRelayer& relayer, U32 chatterId, U32 otherChatterId,
                                                  bool mute) noexcept
 {
-    voiceIn::MuteRelation request;
+    voiceChatInEvents::MuteRelation request;
     request.chatterId = chatterId;
     request.otherChatterId = otherChatterId;
     request.mute = mute;
@@ -78,7 +78,7 @@ EResult DefaultVoiceChatController::MuteRelation(ResultRelayer& relayer, U32 cha
 EResult DefaultVoiceChatController::SetPlaybackVolume(ResultRelayer& relayer, U32 chatterId,
                                                       U32 volume) noexcept
 {
-    voiceIn::SetPlaybackVolume request;
+    voiceChatInEvents::SetPlaybackVolume request;
     request.chatterId = chatterId;
     request.volume = volume;
     return Post(relayer, request);
@@ -87,7 +87,7 @@ EResult DefaultVoiceChatController::SetPlaybackVolume(ResultRelayer& relayer, U3
 EResult DefaultVoiceChatController::SetRelationGain(ResultRelayer& relayer, U32 chatterId, U32 otherChatterId,
                                                     F32 gain) noexcept
 {
-    voiceIn::SetRelationGain request;
+    voiceChatInEvents::SetRelationGain request;
     request.chatterId = chatterId;
     request.otherChatterId = otherChatterId;
     request.gain = gain;
@@ -96,16 +96,16 @@ EResult DefaultVoiceChatController::SetRelationGain(ResultRelayer& relayer, U32 
 
 void DefaultVoiceChatController::EnableEvents() noexcept
 {
-    voiceIn::EnableCounters::Post(1, GetRefId(), GetRefId(), 0, 0);
-    voiceIn::SetChatterDiscoveryEventHandler request;
+    voiceChatInEvents::EnableCounters::Post(1, GetRefId(), GetRefId(), 0, 0);
+    voiceChatInEvents::SetChatterDiscoveryEventHandler request;
     request.handlerRefId = GetRefId();
     SonvelPostEvent(request, GetRefId(), 0, 0);
 }
 
 EResult DefaultVoiceChatController::DisableEvents() noexcept
 {
-    voiceIn::EnableCounters::Post(0, -1, GetRefId(), 0, 0);
-    voiceIn::SetChatterDiscoveryEventHandler request;
+    voiceChatInEvents::EnableCounters::Post(0, -1, GetRefId(), 0, 0);
+    voiceChatInEvents::SetChatterDiscoveryEventHandler request;
     const EResult result = SonvelPostEvent(request, GetRefId(), 0, 0);
     if (result.GetCode() < 0)
         return result;
@@ -209,7 +209,7 @@ EResult DefaultVoiceChatController::OnChatterDiscovered(const ChatterEvent& even
     ++mKnownCount;
     if (ChatterRecord* record = AddRecord(event.chatterId, event.descriptor))
         record->discovered = 1;
-    voiceIn::SetChatterEventHandler request;
+    voiceChatInEvents::SetChatterEventHandler request;
     request.chatterId = event.chatterId;
     request.handlerRefId = GetRefId();
     SonvelPostEvent(request, GetRefId(), U32(-2), U32(-1));
@@ -302,15 +302,20 @@ EResult DefaultVoiceChatController::OnEvent(Event& event) noexcept
         const DynamicType& (*type)() noexcept;
         Notification operation;
     } notifications[] = {
-        {&voiceOut::ChatterDiscovered::GetStaticType, &DefaultVoiceChatController::OnChatterDiscovered},
-        {&voiceOut::ChatterReady::GetStaticType, &DefaultVoiceChatController::OnChatterReady},
-        {&voiceOut::ChatterGone::GetStaticType, &DefaultVoiceChatController::OnChatterGone},
-        {&voiceOut::ChatterTalking::GetStaticType, &DefaultVoiceChatController::OnChatterTalking},
-        {&voiceOut::HeadsetConnected::GetStaticType, &DefaultVoiceChatController::OnHeadsetConnected},
-        {&voiceOut::LocalChatterMuted::GetStaticType, &DefaultVoiceChatController::OnLocalChatterMuted},
-        {&voiceOut::RelationMuted::GetStaticType, &DefaultVoiceChatController::OnRelationMuted},
-        {&voiceOut::ChatterEnterSession::GetStaticType, &DefaultVoiceChatController::OnChatterEnterSession},
-        {&voiceOut::ChatterLeaveSession::GetStaticType, &DefaultVoiceChatController::OnChatterLeaveSession},
+        {&voiceChatOutEvents::ChatterDiscovered::GetStaticType,
+         &DefaultVoiceChatController::OnChatterDiscovered},
+        {&voiceChatOutEvents::ChatterReady::GetStaticType, &DefaultVoiceChatController::OnChatterReady},
+        {&voiceChatOutEvents::ChatterGone::GetStaticType, &DefaultVoiceChatController::OnChatterGone},
+        {&voiceChatOutEvents::ChatterTalking::GetStaticType, &DefaultVoiceChatController::OnChatterTalking},
+        {&voiceChatOutEvents::HeadsetConnected::GetStaticType,
+         &DefaultVoiceChatController::OnHeadsetConnected},
+        {&voiceChatOutEvents::LocalChatterMuted::GetStaticType,
+         &DefaultVoiceChatController::OnLocalChatterMuted},
+        {&voiceChatOutEvents::RelationMuted::GetStaticType, &DefaultVoiceChatController::OnRelationMuted},
+        {&voiceChatOutEvents::ChatterEnterSession::GetStaticType,
+         &DefaultVoiceChatController::OnChatterEnterSession},
+        {&voiceChatOutEvents::ChatterLeaveSession::GetStaticType,
+         &DefaultVoiceChatController::OnChatterLeaveSession},
     };
     if (IsA<sonvel::voicechat::resultEvent::CreateLocalChatter>(event))
         return OnCreateLocalChatterResult(
