@@ -35,8 +35,8 @@ protected:
     Vorn::String mSecond{"None"};
 };
 
-// The controller's picture of one session it takes part in. Players are the engine factory's
-// products and go back to it with the record.
+// The controller's picture of one session this peer is in. The record owns its players (copies
+// of their own class) and frees them with it.
 struct SessionRecord
 {
     S32 sessionRefId = -1;

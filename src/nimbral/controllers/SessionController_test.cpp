@@ -1,4 +1,6 @@
 #include "nimbral/controllers/SessionController.hpp"
+#include "nimbral/core/CoreImplMain.hpp"
+#include "nimbral/events/EventDispatcher.hpp"
 #include "nimbral/sonvel/SEngineParamStartUp.hpp"
 #include "nimbral/testing/RecordingEngine.hpp"
 
@@ -129,6 +131,17 @@ TEST_F(SessionControllerTest, LeaveAndDissolveDropTheRecordOnlyOnAGoodAnswer)
         SessionLogListener first(log, "first"), second(log, "second");
         scope.controller.AddListener(&first);
         scope.controller.AddListener(&second);
+        // The queue of the engine's thread shows whether the request was already posted when the
+        // listeners heard of it.
+        struct QueueProbe : SessionListener
+        {
+            void OnSessionRemoved(S32) noexcept override { queued = queue->GetQueuedCount(); }
+            DispatcherByThread* queue = nullptr;
+            S32 queued = -1;
+        } probe;
+        probe.queue = scope.engine.core->GetHolder().GetMain().GetEventDispatcher()->GetDispatcher(
+            HandlerRefId::ThreadOf(scope.engine.GetRefId()));
+        scope.controller.AddListener(&probe);
         scope.engine.answer = [&](Event& request)
         {
             log.push_back(RecordingEngine::ShortName(request));
@@ -142,6 +155,7 @@ TEST_F(SessionControllerTest, LeaveAndDissolveDropTheRecordOnlyOnAGoodAnswer)
         // The listeners hear of it first, newest first, even when the engine then refuses.
         const char* request = c.dissolve ? "Dissolve" : "Leave";
         EXPECT_EQ(log, (std::vector<std::string>{"second removed 7", "first removed 7", request}));
+        EXPECT_EQ(probe.queued, 0);
         auto* sent = scope.engine.Last<sonvel::session::inEvent::SessionRequest>();
         ASSERT_NE(sent, nullptr);
         EXPECT_TRUE(sent->reason == request);
@@ -291,6 +305,57 @@ TEST_F(SessionControllerTest, NotificationsForUnknownSessionsDoNothing)
     scope.engine.Pump();
     EXPECT_EQ(scope.engine.requests,
               (std::vector<std::string>{"AcceptJoinRequest -2/-1", "AcceptHostCandidacy -2/-1"}));
+
+    // The engine reports the session left: the listeners hear of it and the controller leaves it.
+    std::vector<std::string> log;
+    SessionLogListener listener(log, "listener");
+    scope.controller.AddListener(&listener);
+    out::Leave left;
+    left.sessionRefId = 7;
+    left.reason = "Kicked";
+    scope.engine.requests.clear();
+    scope.controller.OnEvent(left);
+    scope.engine.Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"listener removed 7"}));
+    EXPECT_EQ(scope.engine.requests, (std::vector<std::string>{"Leave 1/0"}));
+    EXPECT_TRUE(scope.engine.Last<sonvel::session::inEvent::Leave>()->reason == "Kicked");
+}
+
+TEST_F(SessionControllerTest, LanVariantFindsSessionsAndRestartsOnANewHost)
+{
+    RecordingEngine engine;
+    engine.sessionRefId = 7;
+    LanSessionController controller;
+    controller.Init(engine.core, nullptr, nullptr, nullptr);
+    sonvel::engine::SEngineParamStartUp parameters;
+    parameters.keyLength = 4;
+    std::memcpy(parameters.key, "peer", 4);
+    ASSERT_EQ(controller.Startup(&parameters).GetCode(), EResult::Ok);
+    ResultRelayer relayer(*engine.core);
+    ASSERT_TRUE(controller.AddPendingRequest(SessionTestKey("game"), 1));
+    EXPECT_EQ(controller.DiscoverSessions(relayer).GetCode(), EResult::Ok);
+    EXPECT_EQ(controller.GetPendingRequests().Count(), 0u);
+
+    namespace out = sonvel::session::outEvent;
+    out::HostElected elected;
+    elected.sessionRefId = 7;
+    elected.host = 4;
+    controller.OnEvent(elected);
+    // Descriptor updates find the session by its key.
+    sonvel::SessionDescriptor descriptor;
+    descriptor.maxPlayers.Set(6);
+    out::SessionDescriptorUpdate update;
+    update.sessionRefId = 99;
+    update.sessionKey = SessionTestKey("peer");
+    update.data.Set(descriptor);
+    controller.OnEvent(update);
+    engine.Pump();
+    EXPECT_EQ(engine.requests, (std::vector<std::string>{"SetSessionHandler -2/-1",
+                                                         "SetDiscoveryHandler -2/-1", "DiscoverSession 0/0",
+                                                         "HostElectAcknowledge -2/-1", "Restart -2/-1"}));
+    EXPECT_EQ(engine.Last<sonvel::session::inEvent::HostElectAcknowledge>()->host, 4);
+    EXPECT_EQ(controller.FindSession(7)->descriptor.maxPlayers.Get(), 6u);
+    controller.Teardown();
 }
 
 TEST_F(SessionControllerTest, PlayersAndTicketsFollowTheNotifications)

@@ -1,10 +1,9 @@
 #pragma once
 
 // The engine as the controllers' tests see it: a handler registered on a started core (without the
-// network thread) that serves the engine's requests. It records each request by the last part of
-// its type name with its tag and user data, keeps a copy of it, and answers the synchronous
-// functions with the values set here. A test may answer a request itself through `answer`. The
-// engine's system time reads `now`.
+// network thread) that serves the engine's requests. It records each request by the end of its
+// type name with its tag and user data, keeps a copy of it, and answers the synchronous
+// functions with the values set here. A test may answer a request itself through `answer`.
 #include "nimbral/core/Core.hpp"
 #include "nimbral/sonvel/EngineQueries.hpp"
 #include "nimbral/sonvel/SystemTime.hpp"
@@ -133,6 +132,7 @@ public:
     S32 sessionRefId = -1;
     bool running = false;
     std::string generatedId = "generated";
+    // The engine's system time.
     U32 now = 0;
 };
 } // namespace nimbral::Testing
