@@ -78,8 +78,7 @@ EResult DefaultObjectController::DeleteObject(ResultRelayer& relayer, S32 sessio
     for (auto it = objects.Begin(); it != objects.End(); ++it)
     {
         DefaultObjectHandler* handler = it->second;
-        const auto* descriptor = static_cast<const sonvel::ObjectDescriptor*>(handler->GetContainer());
-        if (!descriptor || !(descriptor->key == descriptorKey))
+        if (!(handler->GetDescriptorKey() == descriptorKey))
             continue;
         relayer.Arm(this);
         const EResult result = handler->Delete(relayer.GetRefId(), 0, 0, withDescriptor);

@@ -9,7 +9,8 @@ namespace objectHandlerRequests = sonvel::object::inEvent;
 
 DefaultObjectHandler::DefaultObjectHandler(Core& core, S32 sessionRefId, S32 word,
                                            const sonvel::ObjectDescriptor& descriptor, U32 role) noexcept
-    : mAdapter(this), mCore(core), mSessionRefId(sessionRefId), mWord(word), mRole(role)
+    : mAdapter(this), mCore(core), mSessionRefId(sessionRefId), mWord(word), mDescriptorKey(descriptor.key),
+      mRole(role)
 {
     if (sonvel::Engine* engine = sonvel::GetCurrentEngine())
     {

@@ -105,6 +105,8 @@ public:
     // The object's container (null when the factory knows no class of the descriptor's type).
     DataContainer* GetContainer() const noexcept { return mContainer; }
     const Vorn::Map<S32, Replica>& GetReplicas() const noexcept { return mReplicas; }
+    // The key of the descriptor the object was made from.
+    const ByteVector& GetDescriptorKey() const noexcept { return mDescriptorKey; }
 
 protected:
     // Posts a request about this object; the reply goes to the adapter with tag -2 and user data -1.
@@ -117,6 +119,7 @@ private:
     S32 mSessionRefId;
     S32 mWord;
     DataContainer* mContainer = nullptr;
+    ByteVector mDescriptorKey;
     S32 mObjectRefId = -1;
     U32 mRole;
     bool mReady = false;
