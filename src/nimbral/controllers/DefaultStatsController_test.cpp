@@ -144,8 +144,13 @@ TEST_F(StatsControllerTest, RecordsFromTheEngineBecomeRowsAndAreFreed)
     sonvel::stats::outEvent::DetailedStatistic late(StatsControllerRecord(1001));
     engine.Deliver(late, stats.GetRefId());
     EXPECT_EQ(listener.lastDetailed, 1001u);
-    // A record that no controller takes goes with its event.
+    // A record that no controller takes goes with its event; a copy takes the record along.
     sonvel::stats::outEvent::IntervalStatistic untaken(StatsControllerRecord(0));
+    sonvel::stats::outEvent::DetailedStatistic moved(StatsControllerRecord(0));
+    Event* copy = moved.Clone();
+    EXPECT_EQ(moved.GetRecord(), nullptr);
+    EXPECT_NE(static_cast<sonvel::stats::outEvent::DetailedStatistic*>(copy)->GetRecord(), nullptr);
+    Event::Destroy(copy);
 
     // A new start-up without file output opens nothing.
     ASSERT_EQ(stats.Startup(nullptr).GetCode(), EResult::Ok);

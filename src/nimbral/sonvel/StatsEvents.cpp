@@ -37,9 +37,9 @@ EResult SetFilter::Post(U32 filter, S32 replyTo, U32 tag, U32 userData) noexcept
 
 namespace outEvent
 {
-RecordEvent::RecordEvent(const RecordEvent& other) noexcept
-    : Event(other), mRecord(other.mRecord ? NewObject<FrameStatistics>(*other.mRecord) : nullptr)
+RecordEvent::RecordEvent(const RecordEvent& other) noexcept : Event(other), mRecord(other.mRecord)
 {
+    other.mRecord = nullptr;
 }
 
 RecordEvent::~RecordEvent()

@@ -63,8 +63,8 @@ public:
 };
 
 // Carries one record from the library allocator. The receiver takes it over; a record nobody took
-// is freed with the event, and a copy of the event carries a copy of the record.
-// The two record events below name Event as their parent type.
+// is freed with the event. A copy (the dispatcher's clone of a queued event) moves the record into
+// itself, so that each record has exactly one owner.
 class RecordEvent : public Event
 {
 public:
@@ -83,7 +83,7 @@ public:
     }
 
 private:
-    FrameStatistics* mRecord;
+    mutable FrameStatistics* mRecord;
 };
 
 class DetailedStatistic : public RecordEvent
