@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nimbral/events/Handler.hpp"
 #include "nimbral/net/IpAddress.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
 #include "nimbral/sonvel/SessionDescriptor.hpp"
