@@ -82,6 +82,8 @@ public:
     virtual EResult Secede(ResultRelayer& relayer, S32 sessionRefId) noexcept;
     // Tells the listeners first; the record goes when the engine's good answer arrives.
     virtual EResult Dissolve(ResultRelayer& relayer, S32 sessionRefId) noexcept;
+    // The same request with its arguments the other way round.
+    virtual EResult Dissolve(S32 sessionRefId, ResultRelayer& relayer) noexcept;
     virtual EResult AddPlayer(ResultRelayer& relayer, const sonvel::PlayerDescriptor& player) noexcept;
 
     const Vorn::Map<S32, SessionRecord*>& GetSessions() const noexcept { return mSessions; }
