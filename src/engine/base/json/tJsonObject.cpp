@@ -5,6 +5,7 @@
 #include "engine/base/memory/tHeap.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Ekr
 {
@@ -94,11 +95,93 @@ tJsonObject::~tJsonObject()
     fJsonDestroyItems(mMembers);
 }
 
-void tJsonValue::operator delete(void* block) noexcept
+// A slab: a header, then values back to back. Its count starts high while a read fills it
+// and each deleted value takes one off; when the read moves on, it takes off the high start
+// less the values it made, so the count then holds the values still alive and whoever brings
+// it to zero gives the slab back. Making a value needs no atomic operation.
+class tJsonValueSlab
 {
-    if (block != nullptr)
+public:
+    static constexpr u32 cBytes = tJsonValueSlabs::cSlabBytes;
+    static constexpr u32 cFillingBias = 1u << 30;
+
+    static tJsonValueSlab* fCreate() noexcept
     {
-        tHeap::fInstance()->fFree(block);
+        void* block = tHeap::fInstance()->fAlloc(cBytes, tAllocStamp::fNoContext());
+        return block != nullptr ? ::new (block) tJsonValueSlab() : nullptr;
+    }
+
+    char* fBegin() noexcept { return reinterpret_cast<char*>(this) + sizeof(tJsonValueSlab); }
+    char* fEnd() noexcept { return reinterpret_cast<char*>(this) + cBytes; }
+
+    void fRelease(u32 count) noexcept
+    {
+        if (mCount.fetch_sub(count, std::memory_order_acq_rel) == count)
+        {
+            this->~tJsonValueSlab();
+            tHeap::fInstance()->fFree(this);
+        }
+    }
+
+private:
+    tJsonValueSlab() noexcept = default;
+
+    alignas(16) std::atomic<u32> mCount{cFillingBias};
+};
+
+static_assert(sizeof(tJsonValueSlab) % 16 == 0);
+
+void* tJsonValueSlabs::fAllocate(u32 size, u32 alignment) noexcept
+{
+    const auto aligned = [alignment](char* at)
+    {
+        const auto address = reinterpret_cast<std::uintptr_t>(at);
+        return at + ((alignment - address % alignment) % alignment);
+    };
+    char* at = mSlab != nullptr ? aligned(mNext) : nullptr;
+    if (at == nullptr || size > static_cast<std::size_t>(mEnd - at))
+    {
+        tJsonValueSlab* slab = tJsonValueSlab::fCreate();
+        if (slab == nullptr)
+        {
+            return nullptr;
+        }
+        fRetire();
+        mSlab = slab;
+        mEnd = slab->fEnd();
+        at = aligned(slab->fBegin());
+    }
+    mNext = at + size;
+    return at;
+}
+
+void tJsonValueSlabs::fRetire() noexcept
+{
+    if (mSlab != nullptr)
+    {
+        mSlab->fRelease(tJsonValueSlab::cFillingBias - mMade);
+        mSlab = nullptr;
+        mNext = nullptr;
+        mEnd = nullptr;
+        mMade = 0;
+    }
+}
+
+void tJsonValue::operator delete(tJsonValue* value, std::destroying_delete_t) noexcept
+{
+    if (value == nullptr)
+    {
+        return;
+    }
+    tJsonValueSlab* slab = value->mSlab;
+    value->~tJsonValue();
+    if (slab != nullptr)
+    {
+        slab->fRelease(1);
+    }
+    else
+    {
+        tHeap::fInstance()->fFree(value);
     }
 }
 
