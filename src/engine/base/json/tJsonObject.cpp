@@ -16,17 +16,15 @@ namespace Ekr
 class tJsonValueSlab
 {
 public:
-    static constexpr u32 cBytes = tJsonValueSlabs::cSlabBytes;
     static constexpr u32 cFillingBias = 1u << 30;
 
-    static tJsonValueSlab* fCreate() noexcept
+    static tJsonValueSlab* fCreate(u32 bytes) noexcept
     {
-        void* block = tHeap::fInstance()->fAlloc(cBytes, tAllocStamp::fNoContext());
+        void* block = tHeap::fInstance()->fAlloc(bytes, tAllocStamp::fNoContext());
         return block != nullptr ? ::new (block) tJsonValueSlab() : nullptr;
     }
 
     char* fBegin() noexcept { return reinterpret_cast<char*>(this) + sizeof(tJsonValueSlab); }
-    char* fEnd() noexcept { return reinterpret_cast<char*>(this) + cBytes; }
 
     void fRelease(u32 count) noexcept
     {
@@ -166,14 +164,15 @@ void* tJsonValueSlabs::fAllocate(u32 size, u32 alignment) noexcept
     char* at = mSlab != nullptr ? aligned(mNext) : nullptr;
     if (at == nullptr || size > static_cast<std::size_t>(mEnd - at))
     {
-        tJsonValueSlab* slab = tJsonValueSlab::fCreate();
+        tJsonValueSlab* slab = tJsonValueSlab::fCreate(mNextSlabBytes);
         if (slab == nullptr)
         {
             return nullptr;
         }
         fRetire();
         mSlab = slab;
-        mEnd = slab->fEnd();
+        mEnd = reinterpret_cast<char*>(slab) + mNextSlabBytes;
+        mNextSlabBytes = std::min(mNextSlabBytes * 2, cLargestSlabBytes);
         at = aligned(slab->fBegin());
     }
     mNext = at + size;

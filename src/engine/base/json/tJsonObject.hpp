@@ -7,10 +7,10 @@
 // global heap and is owned by exactly one slot; copying a slot, a member, an array or an
 // object copies every value below it. There is no null kind: JSON null makes no value.
 //
-// Values made by a document read share slabs (large global-heap blocks filled in order)
-// instead of taking one heap block each. A slab goes back to the heap when its last value
-// is deleted, so a value moved out of its document stays valid, and keeps its slab alive,
-// for as long as it lives.
+// Values made by a document read share slabs (global-heap blocks filled in order, growing
+// with the document) instead of taking one heap block each. A slab goes back to the heap
+// when its last value is deleted, so a value moved out of its document stays valid, and
+// keeps its slab alive, for as long as it lives.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
@@ -39,12 +39,14 @@ public:
     tJsonValueSlabs& operator=(const tJsonValueSlabs&) = delete;
     ~tJsonValueSlabs() { fRetire(); }
 
-    // The size of a slab; its header takes the first 16 bytes.
-    static constexpr u32 cSlabBytes = 64 * 1024;
+    // Slabs start small, since most documents are, and double up to the largest size; a
+    // slab's header takes its first 16 bytes.
+    static constexpr u32 cFirstSlabBytes = 1024;
+    static constexpr u32 cLargestSlabBytes = 64 * 1024;
 
-    // Room for one value of that size (at most cSlabBytes / 2) and alignment (at most 16),
-    // or null when the heap gave no block. The value must then be handed to fMade once it
-    // is constructed.
+    // Room for one value of that size (at most cFirstSlabBytes / 2) and alignment (at most
+    // 16), or null when the heap gave no block. The value must then be handed to fMade once
+    // it is constructed.
     void* fAllocate(u32 size, u32 alignment) noexcept;
     tJsonValueSlab* fCurrent() const noexcept { return mSlab; }
     void fMade() noexcept { ++mMade; }
@@ -57,6 +59,7 @@ private:
     char* mEnd = nullptr;
     // Values made in the current slab.
     u32 mMade = 0;
+    u32 mNextSlabBytes = cFirstSlabBytes;
 };
 
 class tJsonValue
@@ -111,7 +114,7 @@ public:
     template <typename... tArgs>
     static tJsonValueOf* fCreateIn(tJsonValueSlabs& slabs, tArgs&&... args)
     {
-        static_assert(sizeof(tJsonValueOf) <= tJsonValueSlabs::cSlabBytes / 2 && alignof(tJsonValueOf) <= 16);
+        static_assert(sizeof(tJsonValueOf) <= tJsonValueSlabs::cFirstSlabBytes / 2 && alignof(tJsonValueOf) <= 16);
         void* block = slabs.fAllocate(sizeof(tJsonValueOf), alignof(tJsonValueOf));
         if (block == nullptr)
         {
