@@ -153,28 +153,20 @@ tJsonObject::~tJsonObject()
     fJsonDestroyItems(mMembers);
 }
 
-
-void* tJsonValueSlabs::fAllocate(u32 size, u32 alignment) noexcept
+void* tJsonValueSlabs::fAllocateInNewSlab(u32 size) noexcept
 {
-    const auto aligned = [alignment](char* at)
+    tJsonValueSlab* slab = tJsonValueSlab::fCreate(mNextSlabBytes);
+    if (slab == nullptr)
     {
-        const auto address = reinterpret_cast<std::uintptr_t>(at);
-        return at + ((alignment - address % alignment) % alignment);
-    };
-    char* at = mSlab != nullptr ? aligned(mNext) : nullptr;
-    if (at == nullptr || size > static_cast<std::size_t>(mEnd - at))
-    {
-        tJsonValueSlab* slab = tJsonValueSlab::fCreate(mNextSlabBytes);
-        if (slab == nullptr)
-        {
-            return nullptr;
-        }
-        fRetire();
-        mSlab = slab;
-        mEnd = reinterpret_cast<char*>(slab) + mNextSlabBytes;
-        mNextSlabBytes = std::min(mNextSlabBytes * 2, cLargestSlabBytes);
-        at = aligned(slab->fBegin());
+        return nullptr;
     }
+    fRetire();
+    mSlab = slab;
+    mNext = slab->fBegin();
+    mEnd = reinterpret_cast<char*>(slab) + mNextSlabBytes;
+    mNextSlabBytes = std::min(mNextSlabBytes * 2, cLargestSlabBytes);
+    // The header keeps the first value of a slab aligned; the first slab has room for it.
+    char* at = mNext;
     mNext = at + size;
     return at;
 }

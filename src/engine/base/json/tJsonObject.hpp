@@ -18,6 +18,7 @@
 #include "engine/base/text/tStringPtr.hpp"
 
 #include <atomic>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <string>
@@ -44,14 +45,25 @@ public:
     static constexpr u32 cFirstSlabBytes = 1024;
     static constexpr u32 cLargestSlabBytes = 64 * 1024;
 
-    // Room for one value of that size (at most cFirstSlabBytes / 2) and alignment (at most
-    // 16), or null when the heap gave no block. The value must then be handed to fMade once
-    // it is constructed.
-    void* fAllocate(u32 size, u32 alignment) noexcept;
+    // Room for one value of that size (at most cFirstSlabBytes / 2) and alignment (a power
+    // of two, at most 16), or null when the heap gave no block. The value must then be
+    // handed to fMade once it is constructed.
+    void* fAllocate(u32 size, u32 alignment) noexcept
+    {
+        const std::uintptr_t mask = alignment - 1;
+        const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(mNext) + mask) & ~mask;
+        if (mSlab == nullptr || at + size > reinterpret_cast<std::uintptr_t>(mEnd))
+        {
+            return fAllocateInNewSlab(size);
+        }
+        mNext = reinterpret_cast<char*>(at) + size;
+        return reinterpret_cast<char*>(at);
+    }
     tJsonValueSlab* fCurrent() const noexcept { return mSlab; }
     void fMade() noexcept { ++mMade; }
 
 private:
+    void* fAllocateInNewSlab(u32 size) noexcept;
     void fRetire() noexcept;
 
     tJsonValueSlab* mSlab = nullptr;
