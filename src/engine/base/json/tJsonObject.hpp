@@ -126,7 +126,8 @@ public:
     template <typename... tArgs>
     static tJsonValueOf* fCreateIn(tJsonValueSlabs& slabs, tArgs&&... args)
     {
-        static_assert(sizeof(tJsonValueOf) <= tJsonValueSlabs::cFirstSlabBytes / 2 && alignof(tJsonValueOf) <= 16);
+        static_assert(sizeof(tJsonValueOf) <= tJsonValueSlabs::cFirstSlabBytes / 2 &&
+                      alignof(tJsonValueOf) <= 16);
         void* block = slabs.fAllocate(sizeof(tJsonValueOf), alignof(tJsonValueOf));
         if (block == nullptr)
         {
