@@ -1,5 +1,6 @@
 #include "avuservices/componentEngine/httpRequestCurl.hpp"
 
+#include "avuservices/core/settings.hpp"
 #include "avuservices/http/certificateNames.hpp"
 #include "avuservices/httpEngine/httpModule.hpp"
 #include "avuservices/log/logMacros.hpp"
@@ -209,17 +210,7 @@ bool HttpRequestCurl::setProxy(const ProxyInfo& proxy)
             getContext()->getLogPrefix() << "Setting proxy to :HTTP Proxy: http://"
                                          << (proxy.user.isEmpty() ? String() : proxy.user + String("@"))
                                          << proxy.host << ":" << proxy.port);
-    String text;
-    if (proxy.host.isEmpty())
-        text = String("");
-    else if (proxy.user.isEmpty())
-        text = String::formatText("%s:%d", proxy.host.getUtf8(), proxy.port);
-    else if (proxy.password.isEmpty())
-        text = String::formatText("%s@%s:%d", proxy.user.getUtf8(), proxy.host.getUtf8(), proxy.port);
-    else
-        text = String::formatText("%s:%s@%s:%d", proxy.user.getUtf8(), proxy.password.getUtf8(),
-                                  proxy.host.getUtf8(), proxy.port);
-    return setOption(CURLOPT_PROXY, text);
+    return setOption(CURLOPT_PROXY, proxy.getCurlProxyText());
 }
 
 void HttpRequestCurl::setCertificateValidation(bool enabled)

@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -673,21 +672,7 @@ TEST(SceneImageFuzz, MutatedScenesAreRefusedOrSafeToSpawn)
     const u32 liveHandles = tHandleTable::fInstance().fLiveCount();
     for (u32 seed = 1; seed <= 300; ++seed)
     {
-        std::mt19937 random(seed);
-        std::vector<u8> bytes(written.begin(), written.end());
-        for (u32 m = 1 + random() % 3; m > 0; --m)
-        {
-            const u32 at = random() % static_cast<u32>(bytes.size());
-            if (random() % 4 == 0)
-            {
-                bytes.resize(std::max<std::size_t>(at, 1));
-            }
-            else
-            {
-                bytes[at] ^= static_cast<u8>(1u << (random() % 8));
-            }
-        }
-        lip::OwnedImage image(bytes);
+        lip::OwnedImage image(lip::fMutatedCopy(std::vector<u8>(written.begin(), written.end()), seed));
         tPinList pins;
         if (fLoadInPlaceFile(image.fData(), image.fSize(), lip::cSceneGraphFileType, pins) ==
             lip::tLoadResult::cOk)

@@ -105,8 +105,7 @@ EResult DefaultSessionController::JoinSession(ResultRelayer& relayer, const IpAd
                                                     relayer.GetRefId(), 0, 0);
 }
 
-EResult DefaultSessionController::AcceptTicket(ResultRelayer& relayer,
-                                               const sonvel::SessionKey& ticketKey) noexcept
+void DefaultSessionController::ReleaseTicket(const sonvel::SessionKey& ticketKey) noexcept
 {
     auto found = mTickets.Find(ticketKey);
     if (found != mTickets.End())
@@ -114,6 +113,12 @@ EResult DefaultSessionController::AcceptTicket(ResultRelayer& relayer,
         sonvel::OwnedDataContainer::DestroyCopy(found->second);
         mTickets.Erase(found);
     }
+}
+
+EResult DefaultSessionController::AcceptTicket(ResultRelayer& relayer,
+                                               const sonvel::SessionKey& ticketKey) noexcept
+{
+    ReleaseTicket(ticketKey);
     relayer.Arm(this);
     return sonvel::player::inEvent::PostAcceptTicket(ticketKey, relayer.GetRefId(), 0, 0);
 }
@@ -121,12 +126,7 @@ EResult DefaultSessionController::AcceptTicket(ResultRelayer& relayer,
 EResult DefaultSessionController::RefuseTicket(ResultRelayer& relayer,
                                                const sonvel::SessionKey& ticketKey) noexcept
 {
-    auto found = mTickets.Find(ticketKey);
-    if (found != mTickets.End())
-    {
-        sonvel::OwnedDataContainer::DestroyCopy(found->second);
-        mTickets.Erase(found);
-    }
+    ReleaseTicket(ticketKey);
     relayer.Arm(this);
     return sonvel::player::inEvent::PostRefuseTicket(ticketKey, relayer.GetRefId(), 0, 0);
 }

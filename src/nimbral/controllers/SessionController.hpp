@@ -172,6 +172,8 @@ private:
     static void DestroyRecord(SessionRecord* record) noexcept;
     // Files the record under its id (replacing the one there) and its key.
     void StoreRecord(SessionRecord* record) noexcept;
+    // Frees the ticket held for the key, if any.
+    void ReleaseTicket(const sonvel::SessionKey& ticketKey) noexcept;
 
     Vorn::Map<S32, SessionRecord*> mSessions;
     Vorn::Map<sonvel::SessionKey, PendingSessionRequest*> mPendingRequests;
