@@ -96,7 +96,7 @@ EResult DefaultVoiceChatController::SetRelationGain(ResultRelayer& relayer, U32 
 
 void DefaultVoiceChatController::EnableEvents() noexcept
 {
-    voiceChatInEvents::EnableCounters::Post(1, GetRefId(), GetRefId(), 0, 0);
+    voiceChatInEvents::PostEnableCounters(1, GetRefId(), GetRefId(), 0, 0);
     voiceChatInEvents::SetChatterDiscoveryEventHandler request;
     request.handlerRefId = GetRefId();
     SonvelPostEvent(request, GetRefId(), 0, 0);
@@ -104,7 +104,7 @@ void DefaultVoiceChatController::EnableEvents() noexcept
 
 EResult DefaultVoiceChatController::DisableEvents() noexcept
 {
-    voiceChatInEvents::EnableCounters::Post(0, -1, GetRefId(), 0, 0);
+    voiceChatInEvents::PostEnableCounters(0, -1, GetRefId(), 0, 0);
     voiceChatInEvents::SetChatterDiscoveryEventHandler request;
     const EResult result = SonvelPostEvent(request, GetRefId(), 0, 0);
     if (result.GetCode() < 0)

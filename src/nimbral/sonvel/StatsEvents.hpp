@@ -17,7 +17,6 @@ class SetStatsHandler : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(SetStatsHandler, "nimbral::sonvel::stats::inEvent::SetStatsHandler", Event)
     Event* Clone() const noexcept override { return CloneAs(*this); }
-    static EResult Post(S32 statsHandler, S32 replyTo, U32 tag, U32 userData) noexcept;
     S32 handlerRefId = -1;
 };
 
@@ -27,7 +26,6 @@ class SetInterval : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(SetInterval, "nimbral::sonvel::stats::inEvent::SetInterval", Event)
     Event* Clone() const noexcept override { return CloneAs(*this); }
-    static EResult Post(U32 interval, S32 replyTo, U32 tag, U32 userData) noexcept;
     U32 interval = 0;
 };
 
@@ -37,7 +35,6 @@ class EnableDetailedStats : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(EnableDetailedStats, "nimbral::sonvel::stats::inEvent::EnableDetailedStats", Event)
     Event* Clone() const noexcept override { return CloneAs(*this); }
-    static EResult Post(bool enable, S32 replyTo, U32 tag, U32 userData) noexcept;
     bool enable = false;
 };
 
@@ -47,9 +44,15 @@ class SetFilter : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(SetFilter, "nimbral::sonvel::stats::inEvent::SetFilter", Event)
     Event* Clone() const noexcept override { return CloneAs(*this); }
-    static EResult Post(U32 filter, S32 replyTo, U32 tag, U32 userData) noexcept;
     U32 filter = 0;
 };
+
+// Posting functions: each builds its request, posts it with `replyTo` as result handler and the
+// given tag and user data, and answers the posting's result (EngineNotCreated without an engine).
+EResult PostSetStatsHandler(S32 statsHandler, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostSetInterval(U32 interval, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostEnableDetailedStats(bool enable, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostSetFilter(U32 filter, S32 replyTo, U32 tag, U32 userData) noexcept;
 } // namespace inEvent
 
 namespace outEvent

@@ -4,7 +4,7 @@
 
 namespace nimbral::sonvel::voicechat::inEvent
 {
-EResult EnableCounters::Post(U32 period, S32 destination, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostEnableCounters(U32 period, S32 destination, S32 replyTo, U32 tag, U32 userData) noexcept
 {
     if (period != 0 && destination == -1)
         return EResult::Failed;

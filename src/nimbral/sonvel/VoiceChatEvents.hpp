@@ -120,11 +120,14 @@ class EnableCounters : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(EnableCounters, "nimbral::sonvel::voicechat::inEvent::EnableCounters", Event)
     Event* Clone() const noexcept override { return CloneAs(*this); }
-    // Failed without posting for a non-zero period without a destination.
-    static EResult Post(U32 period, S32 destination, S32 replyTo, U32 tag, U32 userData) noexcept;
     U32 period = 0;
     S32 destination = -1;
 };
+
+// Builds the request, posts it with `replyTo` as result handler and the given tag and user data,
+// and answers the posting's result (EngineNotCreated without an engine); Failed without posting for
+// a non-zero period without a destination.
+EResult PostEnableCounters(U32 period, S32 destination, S32 replyTo, U32 tag, U32 userData) noexcept;
 } // namespace inEvent
 
 namespace resultEvent
