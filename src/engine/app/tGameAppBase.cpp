@@ -8,6 +8,7 @@
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
 #include "engine/resource/tLoadInPlaceResourceBuffer.hpp"
 #include "engine/resource/tResourceTypes.hpp"
+#include "engine/scene/SceneDepot.hpp"
 #include "engine/scene/SceneScriptExports.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/script/tScriptClass.hpp"
@@ -212,6 +213,8 @@ void tGameAppBase::fStartup()
 {
     // The build stamp is read with the statistics overlay; until then every build is the same.
     mBuildStamp = 0;
+    // Scene files spawned by entities come from the application's depot.
+    fSetSceneDepot(&fResourceDepot());
     fMainPackage();
     fLoadProjectSettings();
     fStartupScript();
@@ -622,6 +625,10 @@ void tGameAppBase::fShutdownApp()
         }
     }
     fSceneGraphRef().fRelease();
+    if (fSceneDepot() == &fResourceDepot())
+    {
+        fSetSceneDepot(nullptr);
+    }
     fSetNextState(nullptr);
     fStopLocalUsers();
     for (Gui::tTextPtr& text : mStatsTexts)

@@ -2,6 +2,8 @@
 
 #include "engine/math/MathDescriptors.hpp"
 #include "engine/resource/tLoadInPlaceResourceType.hpp"
+#include "engine/resource/tResource.hpp"
+#include "engine/resource/tResourceDepot.hpp"
 #include "engine/rtti/tClassTable.hpp"
 
 namespace Ekr
@@ -177,14 +179,91 @@ const tClassDescriptor& tDescribe<tSceneGraphFile>::fDescriptor()
 
 namespace
 {
-struct tRegister
+tSceneGraphFile& fSceneFileOf(tLoadInPlaceFileBase& file) noexcept
 {
-    tRegister() noexcept
+    return reinterpret_cast<tSceneGraphFile&>(file);
+}
+
+template <typename tFunction>
+void fForEachSceneObject(tSceneGraphFile& scene, tFunction&& function)
+{
+    for (u32 i = 0; i < scene.mObjects.fCount(); ++i)
     {
-        fRegisterRecordClass(FixedId::tSceneGraphFile, fFileRecordClass<tSceneGraphFile>());
+        if (tEntityDef* def = scene.mObjects[i].get())
+        {
+            function(*def);
+        }
+    }
+}
+
+// The tile package, then whatever each object definition needs, load with the scene.
+void fSceneFileCollectSubResources(tLoadInPlaceFileBase& file, tResource* owner, tResourcePtrArray& out)
+{
+    tSceneGraphFile& scene = fSceneFileOf(file);
+    tResourceDepot* depot = owner != nullptr ? owner->fDepot() : nullptr;
+    if (const tLoadInPlaceResourceId* tiles = scene.mTilePackagePath.get();
+        tiles != nullptr && depot != nullptr)
+    {
+        out.fPushBack(
+            depot->fQuery({tiles->mClassId, tFilePathPtr(tFilePathPtr::fShareId(tiles->fPathId()))}));
+    }
+    tResourcePtrArray needed;
+    fForEachSceneObject(scene, [&needed](tEntityDef& def) { fCollectResources(def, needed); });
+    for (const tResourcePtr& resource : needed)
+    {
+        // A scene still waiting for what it references may be waiting for this one (scenes
+        // placing each other): waiting for it in turn would never end.
+        if (resource && !resource->fIsWaitingForSubResources())
+        {
+            out.fPushBack(resource);
+        }
+    }
+}
+
+void fSceneFileLoadAccepted(tLoadInPlaceFileBase& file, tResource*)
+{
+    fForEachSceneObject(fSceneFileOf(file), [](tEntityDef& def) { fCreateDeviceResources(def); });
+}
+
+// Once everything the objects reference has loaded, the boxes that come from it grow the
+// scene's bounds; a failed sub-resource leaves the stored bounds.
+void fSceneFileSubResourcesDone(tLoadInPlaceFileBase& file, tResource*, bool allSucceeded)
+{
+    if (!allSucceeded)
+    {
+        return;
+    }
+    tSceneGraphFile& scene = fSceneFileOf(file);
+    fForEachSceneObject(scene,
+                        [&scene](tEntityDef& def)
+                        {
+                            if (fHasReferencedBounds(def) && fUpdateReferencedBounds(def) &&
+                                fHasGeometry(def) && def.mBounds.fIsValid())
+                            {
+                                scene.mBounds.fGrow(def.mBounds.mMin);
+                                scene.mBounds.fGrow(def.mBounds.mMax);
+                            }
+                        });
+}
+
+void fSceneFileUnload(tLoadInPlaceFileBase& file, tResource*)
+{
+    fForEachSceneObject(fSceneFileOf(file), [](tEntityDef& def) { fReleaseDeviceResources(def); });
+}
+
+constexpr tLoadInPlaceFileOps cSceneGraphFileOps{
+    nullptr, &fSceneFileLoadAccepted, &fSceneFileSubResourcesDone,
+    nullptr, &fSceneFileUnload,       &fSceneFileCollectSubResources};
+
+struct tSceneGraphFileRegister
+{
+    tSceneGraphFileRegister() noexcept
+    {
+        fRegisterRecordClass(FixedId::tSceneGraphFile,
+                             fFileRecordClass<tSceneGraphFile>(&cSceneGraphFileOps));
         fRegisterLoadInPlaceResourceType(FixedId::tSceneGraphFile, cSceneGraphFileType);
     }
-} const cRegister;
+} const cSceneGraphFileRegister;
 } // namespace
 } // namespace Rtti
 
@@ -237,5 +316,20 @@ u32 fSceneLoadReason(bool hasOwner, u32 loadPriority, std::string& text)
         text += cReasons[loadPriority];
     }
     return Rtti::FixedSize::tSceneGraphFile;
+}
+
+void fSpawnSceneObjects(const lip::tSceneGraphFile& file, tEntity& parent, const tSpawnContext& context,
+                        tResource* resource)
+{
+    // The spawns may release every other reference to the scene.
+    const tResourcePtr keep(resource);
+    const tSpawnRequest request{&parent, &context, resource};
+    for (u32 i = 0; i < file.mObjects.fCount(); ++i)
+    {
+        if (const lip::tEntityDef* def = file.mObjects[i].get())
+        {
+            fSpawn(*def, request);
+        }
+    }
 }
 } // namespace Ekr

@@ -147,4 +147,9 @@ std::string fSceneSourcePath(std::string_view path);
 // resource was loaded, by the requested load priority: 0 "!frameblocked", 1 "!loadscreen",
 // 2 "!visiblymissing", 3 "!levelload", 4 "(preload :))", anything else nothing.
 u32 fSceneLoadReason(bool hasOwner, u32 loadPriority, std::string& text);
+
+// Creates the scene's objects below the parent: each object definition spawns, in order, with
+// the creation flags handed down. `resource` is the scene's own resource.
+void fSpawnSceneObjects(const lip::tSceneGraphFile& file, tEntity& parent, const tSpawnContext& context,
+                        tResource* resource);
 } // namespace Ekr

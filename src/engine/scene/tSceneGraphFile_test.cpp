@@ -78,7 +78,7 @@ protected:
     tSceneGraphFile* mFile = nullptr;
 };
 
-const lip::tEntityCreationFlags cSceneFileNoFlags{};
+const tSpawnContext cSceneFileNoFlags;
 } // namespace
 
 TEST_F(SceneGraphFile, PropertyQueriesSearchFromTheFront)
