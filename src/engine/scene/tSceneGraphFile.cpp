@@ -5,6 +5,7 @@
 #include "engine/resource/tResource.hpp"
 #include "engine/resource/tResourceDepot.hpp"
 #include "engine/rtti/tClassTable.hpp"
+#include "engine/scene/tTilePackage.hpp"
 
 namespace Ekr
 {
@@ -201,8 +202,10 @@ void fSceneFileCollectSubResources(tLoadInPlaceFileBase& file, tResource* owner,
 {
     tSceneGraphFile& scene = fSceneFileOf(file);
     tResourceDepot* depot = owner != nullptr ? owner->fDepot() : nullptr;
+    // With a tile-package override installed every canvas uses it: the scene's own package
+    // is not loaded.
     if (const tLoadInPlaceResourceId* tiles = scene.mTilePackagePath.get();
-        tiles != nullptr && depot != nullptr)
+        tiles != nullptr && depot != nullptr && !fTilePackageOverride())
     {
         out.fPushBack(
             depot->fQuery({tiles->mClassId, tFilePathPtr(tFilePathPtr::fShareId(tiles->fPathId()))}));

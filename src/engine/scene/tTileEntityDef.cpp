@@ -1,6 +1,7 @@
 #include "engine/scene/tTileEntityDef.hpp"
 
 #include "engine/rtti/tClassTable.hpp"
+#include "engine/scene/tTileCanvasEntity.hpp"
 
 namespace Ekr
 {
@@ -38,14 +39,29 @@ const tClassDescriptor& tDescribe<tTileCanvasEntityDef>::fDescriptor()
 
 namespace
 {
+void fTileCanvasSpawn(const tEntityDef& def, const tSpawnRequest& request)
+{
+    if (request.mParent != nullptr)
+    {
+        const tSpawnContext none;
+        tTileCanvasEntity::fInstantiate(reinterpret_cast<const tTileCanvasEntityDef&>(def), *request.mParent,
+                                        request.mContext != nullptr ? *request.mContext : none);
+    }
+}
+
+// A tile spawns only through its canvas, which hands it the package: its own operations are
+// the defaults.
+constexpr tEntityDefOps cTileEntityDefOps{};
+constexpr tEntityDefOps cTileCanvasEntityDefOps{nullptr, nullptr, nullptr, nullptr, &fTileCanvasSpawn,
+                                                nullptr, nullptr, nullptr};
+
 struct tTileDefRegister
 {
     tTileDefRegister() noexcept
     {
-        fRegisterRecordClass(FixedId::tTileEntityDef,
-                             {&fDescriptorOf<tTileEntityDef>, nullptr, &fDescriptorOf<tEntityDef>, nullptr});
+        fRegisterRecordClass(FixedId::tTileEntityDef, fEntityDefRecordClass<tTileEntityDef>(&cTileEntityDefOps));
         fRegisterRecordClass(FixedId::tTileCanvasEntityDef,
-                             {&fDescriptorOf<tTileCanvasEntityDef>, nullptr, &fDescriptorOf<tEntityDef>, nullptr});
+                             fEntityDefRecordClass<tTileCanvasEntityDef>(&cTileCanvasEntityDefOps));
     }
 } const cTileDefRegister;
 } // namespace

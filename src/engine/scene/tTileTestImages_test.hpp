@@ -4,8 +4,10 @@
 
 #include "engine/scene/tSceneGraphFile.hpp"
 #include "engine/scene/tTileEntityDef.hpp"
+#include "engine/scene/tTilePackage.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,65 @@ struct tTileSpec
     const char* mName = nullptr;
     std::vector<std::string> mScripts;
 };
+
+struct tVariantSpec
+{
+    f32 mWeight = 1.f;
+    const char* mId = nullptr;
+    std::string mScene;
+};
+
+// A package whose types hold the variants given, each type's total the sum of its weights.
+inline std::vector<u8> fPackageImage(const std::vector<std::vector<tVariantSpec>>& types)
+{
+    using namespace lip;
+    ImageWriter writer;
+    writer.fRoot<tTilePackage>();
+    writer.fFileHeader(Rtti::FixedId::tTilePackage, cTilePackageVersion);
+    const u32 typeRun =
+        writer.fArray<tTilePackage::tTileType>(offsetof(tTilePackage, mTileDefsByType), static_cast<u32>(types.size()));
+    std::map<std::string, u32> entries;
+    for (u32 t = 0; t < types.size(); ++t)
+    {
+        const u32 type = typeRun + t * static_cast<u32>(sizeof(tTilePackage::tTileType));
+        f32 total = 0.f;
+        const u32 count = static_cast<u32>(types[t].size());
+        const u32 defs =
+            count != 0 ? writer.fArray<tTileDef>(type + offsetof(tTilePackage::tTileType, mTileDefs), count) : 0;
+        for (u32 v = 0; v < count; ++v)
+        {
+            const tVariantSpec& spec = types[t][v];
+            const u32 def = defs + v * static_cast<u32>(sizeof(tTileDef));
+            total += spec.mWeight;
+            writer.fWrite<f32>(def + offsetof(tTileDef, mWeight), spec.mWeight);
+            if (spec.mId != nullptr)
+            {
+                writer.fPoint(def + offsetof(tTileDef, mIdString), writer.fStringEntry(spec.mId));
+            }
+            // One table entry per scene, as the tools write it.
+            auto [entry, added] = entries.try_emplace(spec.mScene, 0u);
+            if (added)
+            {
+                entry->second = writer.fResourcePtrEntry(Rtti::FixedId::tSceneGraphFile, spec.mScene);
+            }
+            writer.fPoint(def + offsetof(tTileDef, mEkrml), entry->second);
+        }
+        writer.fWrite<f32>(type, total);
+    }
+    return writer.fFinish();
+}
+
+// A scene with a name and nothing in it.
+inline std::vector<u8> fNamedSceneImage(const char* name)
+{
+    using namespace lip;
+    ImageWriter writer;
+    writer.fRoot<tSceneGraphFile>();
+    writer.fFileHeader(Rtti::FixedId::tSceneGraphFile, cSceneGraphFileVersion);
+    writer.fPoint(offsetof(tSceneGraphFile, mProperties) + offsetof(tEntityDefProperties, mName),
+                  writer.fStringEntry(name));
+    return writer.fFinish();
+}
 
 struct tCanvasImage
 {
