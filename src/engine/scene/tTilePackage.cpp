@@ -58,14 +58,14 @@ const tClassDescriptor& tDescribe<tTilePackage>::fDescriptor()
 
 namespace
 {
-struct tRegister
+struct tTilePackageRegister
 {
-    tRegister() noexcept
+    tTilePackageRegister() noexcept
     {
         fRegisterRecordClass(FixedId::tTilePackage, fFileRecordClass<tTilePackage>());
         fRegisterLoadInPlaceResourceType(FixedId::tTilePackage, cTilePackageFileType);
     }
-} const cRegister;
+} const cTilePackageRegister;
 } // namespace
 } // namespace Rtti
 
