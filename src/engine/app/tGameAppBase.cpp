@@ -201,6 +201,11 @@ tGameAppBase::~tGameAppBase()
     {
         tScriptVm::fInstance().fReset();
     }
+    // The depot goes with the application, also after a start-up that never shut down.
+    if (fSceneDepot() == &fResourceDepot())
+    {
+        fSetSceneDepot(nullptr);
+    }
     if (gInstance == this)
     {
         gInstance = nullptr;

@@ -403,6 +403,7 @@ TEST_F(GameAppBaseStartup, NoUsableDeviceStopsTheStartUp)
             EXPECT_FALSE(app.fCore().mScreen) << test.mName;
         }
         EXPECT_EQ(gStartupFatalTexts.size(), 1u) << test.mName;
+        EXPECT_EQ(fSceneDepot(), nullptr) << test.mName << ": no pointer outlives the application's depot";
         EXPECT_FALSE(tDevice::fInstance()) << test.mName;
         EXPECT_EQ(Platform::D3d11::fLiveObjectCount(), mLiveDeviceObjects) << test.mName;
     }

@@ -395,7 +395,7 @@ tEntity* tEntity::fSpawnChild(const tFilePathPtr& path)
 
 tEntity* tEntity::fSpawnChildFromProxy(const tFilePathPtr& path, tEntity* proxy, bool bindToSkeleton)
 {
-    const tRefCounterPtr<tSceneRefEntity> entity = tSceneRefEntity::fCreateForPath(path, this, this);
+    const tRefCounterPtr<tSceneRefEntity> entity = tSceneRefEntity::fCreateForPath(path, this, this, false);
     if (!entity)
     {
         return nullptr;
@@ -419,7 +419,7 @@ tEntity* tEntity::fSpawnChildFromProxy(const tFilePathPtr& path, tEntity* proxy,
 
 tEntity* tEntity::fSpawnChildImmediate(const tFilePathPtr& path)
 {
-    const tRefCounterPtr<tSceneRefEntity> entity = tSceneRefEntity::fCreateForPath(path, this, this);
+    const tRefCounterPtr<tSceneRefEntity> entity = tSceneRefEntity::fCreateForPath(path, this, this, true);
     if (!entity)
     {
         return nullptr;

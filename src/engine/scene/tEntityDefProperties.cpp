@@ -116,7 +116,7 @@ const tScriptFile* fEntityDefScriptFile(const tEntityDefProperties& block, tReso
     return holder ? holder->fFileAs<tScriptFile>(holder->fId().mClassId) : nullptr;
 }
 
-void fCallWithEntity(const tScriptFunction& function, tEntity& entity)
+void fCallDefScriptWithEntity(const tScriptFunction& function, tEntity& entity)
 {
     if (!function.fIsNull())
     {
@@ -199,7 +199,7 @@ bool tEntityDefProperties::fRunCreateScript(tEntity& entity) const
         {
             // Copied first: the call may rebind the global it came from.
             const tScriptFunction function(vm.fRootTable(), text.fCStr());
-            fCallWithEntity(function, entity);
+            fCallDefScriptWithEntity(function, entity);
         }
         return true;
     }
@@ -225,7 +225,7 @@ void tEntityDefProperties::fRunStandardExport(tEntity& entity, u32 slot) const
     if (const tScriptFile* file = fEntityDefScriptFile(*this, holder))
     {
         const tScriptFunction function = fStandardExport(*file, slot);
-        fCallWithEntity(function, entity);
+        fCallDefScriptWithEntity(function, entity);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/resource/tResource.hpp"
 #include "engine/resource/tResourceDepot.hpp"
 #include "engine/rtti/tClassTable.hpp"
+#include "engine/scene/SceneDepot.hpp"
 #include "engine/scene/tTilePackage.hpp"
 
 namespace Ekr
@@ -202,21 +203,28 @@ void fSceneFileCollectSubResources(tLoadInPlaceFileBase& file, tResource* owner,
 {
     tSceneGraphFile& scene = fSceneFileOf(file);
     tResourceDepot* depot = owner != nullptr ? owner->fDepot() : nullptr;
+    tResourcePtrArray needed;
     // With a tile-package override installed every canvas uses it: the scene's own package
     // is not loaded.
-    if (const tLoadInPlaceResourceId* tiles = scene.mTilePackagePath.get();
-        tiles != nullptr && depot != nullptr && !fTilePackageOverride())
+    const tLoadInPlaceResourceId* tiles = scene.mTilePackagePath.get();
+    if (tiles != nullptr && depot != nullptr && !fTilePackageOverride())
     {
-        out.fPushBack(
+        needed.fPushBack(
             depot->fQuery({tiles->mClassId, tFilePathPtr(tFilePathPtr::fShareId(tiles->fPathId()))}));
     }
-    tResourcePtrArray needed;
     fForEachSceneObject(scene, [&needed](tEntityDef& def) { fCollectResources(def, needed); });
     for (const tResourcePtr& resource : needed)
     {
         // A scene still waiting for what it references may be waiting for this one (scenes
-        // placing each other): waiting for it in turn would never end.
-        if (resource && !resource->fIsWaitingForSubResources())
+        // placing each other): waiting for it in turn would never end. A file the depot does
+        // not have is left out: the scene loads, and spawns nothing of it.
+        // A resource is listed once: the load waits for one completion of each.
+        bool listed = false;
+        for (const tResourcePtr& present : out)
+        {
+            listed = listed || present == resource;
+        }
+        if (resource && !listed && !resource->fIsWaitingForSubResources())
         {
             out.fPushBack(resource);
         }
@@ -306,6 +314,45 @@ std::string fSceneSourcePath(std::string_view path)
     return fSwapSceneExtension(path, false);
 }
 
+namespace
+{
+bool fPathEndsWith(std::string_view path, std::string_view ending) noexcept
+{
+    return path.size() >= ending.size() && path.substr(path.size() - ending.size()) == ending;
+}
+} // namespace
+
+bool fIsSceneCompiledPath(std::string_view path) noexcept
+{
+    return fPathEndsWith(path, cSceneExtensions[0].mCompiled) ||
+           fPathEndsWith(path, cSceneExtensions[1].mCompiled);
+}
+
+bool fIsSceneSourcePath(std::string_view path) noexcept
+{
+    return fIsMeshSourcePath(path) || fIsEkrmlPath(path);
+}
+
+bool fIsMeshSourcePath(std::string_view path) noexcept
+{
+    return fPathEndsWith(path, cSceneExtensions[0].mSource);
+}
+
+bool fIsEkrmlPath(std::string_view path) noexcept
+{
+    return fPathEndsWith(path, cSceneExtensions[1].mSource);
+}
+
+std::string_view fSceneCompiledExtension(u32 index) noexcept
+{
+    return index < std::size(cSceneExtensions) ? cSceneExtensions[index].mCompiled : std::string_view();
+}
+
+std::string_view fSceneSourceExtension(u32 index) noexcept
+{
+    return index < std::size(cSceneExtensions) ? cSceneExtensions[index].mSource : std::string_view();
+}
+
 u32 fSceneLoadReason(bool hasOwner, u32 loadPriority, std::string& text)
 {
     static constexpr const char* cReasons[] = {"!frameblocked", "!loadscreen", "!visiblymissing",
@@ -319,6 +366,21 @@ u32 fSceneLoadReason(bool hasOwner, u32 loadPriority, std::string& text)
         text += cReasons[loadPriority];
     }
     return Rtti::FixedSize::tSceneGraphFile;
+}
+
+tResourcePtr fSceneTilePackage(const lip::tSceneGraphFile& file)
+{
+    if (tResourcePtr package = fTilePackageOverride())
+    {
+        return package;
+    }
+    const lip::tLoadInPlaceResourceId* tiles = file.mTilePackagePath.get();
+    tResourceDepot* depot = fSceneDepot();
+    if (tiles == nullptr || depot == nullptr)
+    {
+        return tResourcePtr();
+    }
+    return depot->fQuery({tiles->mClassId, tFilePathPtr(tFilePathPtr::fShareId(tiles->fPathId()))});
 }
 
 void fSpawnSceneObjects(const lip::tSceneGraphFile& file, tEntity& parent, const tSpawnContext& context,

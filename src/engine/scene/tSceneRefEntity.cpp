@@ -1,9 +1,13 @@
 #include "engine/scene/tSceneRefEntity.hpp"
 
+#include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/tResource.hpp"
 #include "engine/resource/tResourceDepot.hpp"
 #include "engine/scene/SceneDepot.hpp"
 #include "engine/scene/tEntityDef.hpp"
+#include "engine/scene/tRenderableEntity.hpp"
 #include "engine/scene/tSceneGraphFile.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -12,13 +16,73 @@ namespace Ekr
 {
 namespace
 {
-// The scenes whose contents are being spawned right now, innermost last.
-tGrowableArray<const tResource*> gScenesBeingSpawned;
+// The checks of the spawning routines, each with an error-report variable made the first time a
+// routine reaches it. The outcome never depends on the level; "Log" and above write a line.
+enum tSpawnCheck : u32
+{
+    cSpawnCheckStillLoading,
+    cSpawnCheckNeverLoaded,
+    cSpawnCheckImmediateEmpty,
+    cSpawnCheckImmediateNullPath,
+    cSpawnCheckImmediateMissing,
+    cSpawnCheckImmediateStillLoading,
+    cSpawnCheckImmediateNotLoading,
+    cSpawnCheckCount
+};
+
+struct tSpawnCheckVariable
+{
+    const char* mName;
+    u32 mDefault;
+};
+constexpr u32 cSpawnReportWarning = 2;
+constexpr u32 cSpawnReportAssert = 3;
+constexpr tSpawnCheckVariable cSpawnCheckVariables[cSpawnCheckCount] = {
+    {"Resources_Errors_SpawnWhileStillLoading", cSpawnReportWarning},
+    {"Resources_Errors_SpawnWhileNeverLoaded", cSpawnReportAssert},
+    {"Resources_Errors_SpawnImmediate_EmptyEkrml", cSpawnReportAssert},
+    {"Resources_Errors_SpawnImmediate_NullSquirrelVar", cSpawnReportAssert},
+    {"Resources_Errors_SpawnImmediate_NonexistantEkrml", cSpawnReportAssert},
+    {"Resources_Errors_SpawnImmediate_EkrmlStillLoading", cSpawnReportWarning},
+    {"Resources_Errors_SpawnImmediate_EkrmlNotLoading", cSpawnReportAssert},
+};
+
+tDevVarEnum& fSpawnCheckVariable(tSpawnCheck check)
+{
+    static const char* const cLevels[] = {"None", "Log", "Warning", "Assert"};
+    static const tEnumNames cLevelNames("ErrorReport", cLevels, 4);
+    // Made once each and kept, filed in the dev menu, until the process ends.
+    static tDevVarEnum* variables[cSpawnCheckCount] = {};
+    if (variables[check] == nullptr)
+    {
+        variables[check] = new tDevVarEnum(cSpawnCheckVariables[check].mName,
+                                           cSpawnCheckVariables[check].mDefault, cLevelNames);
+    }
+    return *variables[check];
+}
+
+void fReportSpawnCheck(tSpawnCheck check, const tFilePathPtr& path)
+{
+    const u32 level = fSpawnCheckVariable(check);
+    if (level >= 1 && level <= cSpawnReportAssert)
+    {
+        fLogRaw(0, "%s%s: '%s'\n", level >= cSpawnReportWarning ? "Warning: " : "",
+                cSpawnCheckVariables[check].mName, path.fCStr());
+    }
+}
+
+// The scenes whose contents are being spawned right now, innermost last. Never destroyed, like
+// the engine's other process-wide lists.
+tGrowableArray<const tResource*>& fScenesBeingSpawned()
+{
+    static tNeverDestroyed<tGrowableArray<const tResource*>> scenes;
+    return scenes.fGet();
+}
 
 struct tSceneSpawnScope
 {
-    explicit tSceneSpawnScope(const tResource* scene) { gScenesBeingSpawned.fPushBack(scene); }
-    ~tSceneSpawnScope() { gScenesBeingSpawned.fSetCount(gScenesBeingSpawned.fCount() - 1); }
+    explicit tSceneSpawnScope(const tResource* scene) { fScenesBeingSpawned().fPushBack(scene); }
+    ~tSceneSpawnScope() { fScenesBeingSpawned().fSetCount(fScenesBeingSpawned().fCount() - 1); }
     tSceneSpawnScope(const tSceneSpawnScope&) = delete;
     tSceneSpawnScope& operator=(const tSceneSpawnScope&) = delete;
 };
@@ -64,9 +128,9 @@ bool fSceneRefUpdateReferencedBounds(lip::tEntityDef& def)
     return true;
 }
 
-using tCollectionHook = void (*)(void* user, const lip::tSceneRefEntityDef& def);
+using tSceneRefCollectionHook = void (*)(void* user, const lip::tSceneRefEntityDef& def);
 void* gSceneRefCollectionUser = nullptr;
-tCollectionHook gSceneRefCollectionHook = nullptr;
+tSceneRefCollectionHook gSceneRefCollectionHook = nullptr;
 
 void fSceneRefCollectResources(const lip::tEntityDef& def, tResourcePtrArray& out)
 {
@@ -78,6 +142,24 @@ void fSceneRefCollectResources(const lip::tEntityDef& def, tResourcePtrArray& ou
     if (tResourcePtr resource = fSceneRefQuery(ref))
     {
         out.fPushBack(resource);
+    }
+}
+
+// The level-of-detail settings reach every renderable below the entity: the fade with the entity
+// as origin, then the distance overrides when either is set.
+void fApplySceneLod(tEntity& entity, const lip::tSceneLODSettings& lod)
+{
+    Gfx::tRenderableEntity::fSetFadeRecursive(entity, &entity, lod.mFadeSetting, 0, lod.mFadeOverride, 0.0f);
+    if (lod.mLODMediumDistanceOverride != 0.0f || lod.mLODFarDistanceOverride != 0.0f)
+    {
+        Gfx::tRenderableEntity::fForEachRenderable(entity,
+                                                   [&lod](Gfx::tRenderableEntity& renderable)
+                                                   {
+                                                       renderable.mLodMediumOverride =
+                                                           lod.mLODMediumDistanceOverride;
+                                                       renderable.mLodFarOverride =
+                                                           lod.mLODFarDistanceOverride;
+                                                   });
     }
 }
 
@@ -103,6 +185,15 @@ void fSceneRefSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
 
     entity->fSetDefinition(&ref);
     entity->fSpawnContents(combined, &def.mProperties);
+    const lip::tSceneLODSettings* lod = ref.mLODSettings.get();
+    if (lod == nullptr)
+    {
+        lod = scene->mLODSettings.get();
+    }
+    if (lod != nullptr)
+    {
+        fApplySceneLod(*entity, *lod);
+    }
 }
 } // namespace
 
@@ -195,10 +286,29 @@ tFilePathPtr tSceneRefEntity::fResourcePath() const
 }
 
 tRefCounterPtr<tSceneRefEntity> tSceneRefEntity::fCreateForPath(const tFilePathPtr& path,
-                                                                const tEntity* parent, const void* requester)
+                                                                const tEntity* parent, const void* requester,
+                                                                bool immediate)
 {
     tResourceDepot* depot = fSceneDepot();
-    if (path.fEmpty() || depot == nullptr)
+    if (path.fEmpty())
+    {
+        if (immediate)
+        {
+            fReportSpawnCheck(cSpawnCheckImmediateEmpty, path);
+        }
+        return tRefCounterPtr<tSceneRefEntity>();
+    }
+    // A script's null reaches native code as the text "null".
+    if (path.fView() == "null")
+    {
+        if (immediate)
+        {
+            tScriptVm::fDumpCallstack();
+            fReportSpawnCheck(cSpawnCheckImmediateNullPath, path);
+        }
+        return tRefCounterPtr<tSceneRefEntity>();
+    }
+    if (depot == nullptr)
     {
         return tRefCounterPtr<tSceneRefEntity>();
     }
@@ -206,14 +316,20 @@ tRefCounterPtr<tSceneRefEntity> tSceneRefEntity::fCreateForPath(const tFilePathP
         depot->fQuery({Rtti::FixedId::tSceneGraphFile, tFilePathPtr(fSceneCompiledPath(path.fView()))});
     if (!resource)
     {
+        if (immediate)
+        {
+            fReportSpawnCheck(cSpawnCheckImmediateMissing, path);
+        }
         return tRefCounterPtr<tSceneRefEntity>();
     }
     if (resource->fIsLoading())
     {
+        fReportSpawnCheck(immediate ? cSpawnCheckImmediateStillLoading : cSpawnCheckStillLoading, path);
         resource->fBlockUntilLoaded();
     }
     if (!resource->fIsLoaded())
     {
+        fReportSpawnCheck(immediate ? cSpawnCheckImmediateNotLoading : cSpawnCheckNeverLoaded, path);
         resource->fLoadDefault(requester);
         resource->fBlockUntilLoaded();
     }
@@ -227,7 +343,7 @@ tRefCounterPtr<tSceneRefEntity> tSceneRefEntity::fCreateForPath(const tFilePathP
 
 bool tSceneRefEntity::fWouldRecurse(const tEntity* parent, const tResource* scene) noexcept
 {
-    for (const tResource* spawning : gScenesBeingSpawned)
+    for (const tResource* spawning : fScenesBeingSpawned())
     {
         if (spawning == scene)
         {

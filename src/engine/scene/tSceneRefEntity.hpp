@@ -59,9 +59,9 @@ public:
 
     // Creates the scene-reference entity of a scene file at the path (source or compiled
     // name), loading the scene first; null when it cannot be had or would recurse below
-    // `parent`.
+    // `parent`. Each check reports through its error variable (the immediate spawn's own).
     static tRefCounterPtr<tSceneRefEntity> fCreateForPath(const tFilePathPtr& path, const tEntity* parent,
-                                                          const void* requester);
+                                                          const void* requester, bool immediate);
 
     // "SceneRefEntity", derived from "Entity".
     static void fExportScriptInterface(tScriptVm& vm);

@@ -11,10 +11,13 @@
 #include "engine/scene/tAnimatable.hpp"
 #include "engine/scene/tEntityScriptTestVm_test.hpp"
 #include "engine/scene/tEntityWeakPtr.hpp"
+#include "engine/scene/tRenderableEntity.hpp"
 #include "engine/base/threads/tLogicThreadPool.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/scene/tSceneGraphFile.hpp"
+#include "engine/scene/tTilePackage.hpp"
 #include "lipwriter/ImageWriter.hpp"
+#include "scriptc/ScriptCompiler.hpp"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +79,7 @@ void fLeafSpawn(const tEntityDef& def, const tSpawnRequest& request)
     gLeafSpawns.mCreateFlags = request.mContext->mCreateFlags;
     gLeafSpawns.mSet =
         lip::fCombine(*request.mContext, def.mProperties.mCreationFlags).mVisibilitySet.fGetRawPtr();
-    const tRefCounterPtr<tEntity> entity(new tEntity());
+    const tRefCounterPtr<tEntity> entity(new Gfx::tRenderableEntity());
     entity->fSetParentRelativeXForm(def.mObjectToLocal);
     def.mProperties.fApplyAndAttach(*entity, *request.mParent, *request.mContext);
 }
@@ -127,6 +130,9 @@ struct tTestObject
     std::vector<std::string> mVisibility;
     // A global function run as the creation script.
     std::string mCreateFunction;
+    // Fade setting, fade override, medium and far overrides; empty for none.
+    std::vector<f32> mLod;
+    std::string mScriptFile;
 };
 
 struct tTestScene
@@ -137,7 +143,24 @@ struct tTestScene
     std::string mCreateText;
     std::vector<tTestObject> mObjects;
     std::string mCreateFunction;
+    std::string mTilePackage;
+    std::vector<f32> mLod;
 };
+
+void fWriteLod(lip::ImageWriter& writer, u32 field, const std::vector<f32>& lod)
+{
+    if (lod.empty())
+    {
+        return;
+    }
+    const u32 settings = writer.fRun<lip::tSceneLODSettings>(1);
+    writer.fWrite<u32>(settings, static_cast<u32>(lod[0]));
+    for (u32 i = 1; i < 4; ++i)
+    {
+        writer.fWrite<f32>(settings + 4 * i, lod[i]);
+    }
+    writer.fPoint(field, settings);
+}
 
 void fWriteProperties(lip::ImageWriter& writer, u32 block, const std::string& name,
                       const std::vector<u32>& tags, const std::vector<std::pair<u32, u32>>& enums,
@@ -199,6 +222,12 @@ std::string fSceneImage(const tTestScene& scene)
                       writer.fStringEntry(scene.mCreateText));
         writer.fWrite<u16>(props + offsetof(tEntityDefProperties, mCreationFlags) + 2, 1);
     }
+    if (!scene.mTilePackage.empty())
+    {
+        writer.fPoint(offsetof(tSceneGraphFile, mTilePackagePath),
+                      writer.fResourceIdEntry(Rtti::FixedId::tTilePackage, scene.mTilePackage));
+    }
+    fWriteLod(writer, offsetof(tSceneGraphFile, mLODSettings), scene.mLod);
     fWriteBox(writer, offsetof(tSceneGraphFile, mBounds), tVec3f(0, 0, 0), tVec3f(1, 1, 1));
     fWritePlacement(writer, offsetof(tSceneGraphFile, mSkeletonBinding), tVec3f(0, 0, 0));
     fWritePlacement(writer, offsetof(tSceneGraphFile, mSkeletonBindingInv), tVec3f(0, 0, 0));
@@ -215,6 +244,7 @@ std::string fSceneImage(const tTestScene& scene)
             writer.fWrite<u32>(def + offsetof(tSceneRefEntityDef, mReferenceFile),
                                Rtti::FixedId::tSceneGraphFile);
             writer.fSetPath(def + offsetof(tSceneRefEntityDef, mReferenceFile) + 4, object.mReference);
+            fWriteLod(writer, def + offsetof(tSceneRefEntityDef, mLODSettings), object.mLod);
         }
         else
         {
@@ -227,6 +257,11 @@ std::string fSceneImage(const tTestScene& scene)
                          object.mCreateFunction);
         writer.fWrite<u16>(block + offsetof(tEntityDefProperties, mCreationFlags), object.mRenderFlags);
         writer.fWrite<u16>(block + offsetof(tEntityDefProperties, mCreationFlags) + 2, object.mCreateFlags);
+        if (!object.mScriptFile.empty())
+        {
+            writer.fPoint(block + offsetof(tEntityDefProperties, mScriptFile),
+                          writer.fResourcePtrEntry(Rtti::FixedId::tScriptFile, object.mScriptFile));
+        }
         fWritePlacement(writer, def + offsetof(tEntityDef, mObjectToLocal), object.mOffset);
         fWritePlacement(writer, def + offsetof(tEntityDef, mLocalToObject), -object.mOffset);
     }
@@ -336,6 +371,49 @@ TEST_F(SceneSpawning, LoadingASceneLoadsWhatItPlacesAndGrowsTheBounds)
     EXPECT_EQ(outerFile->mBounds.mMax, tVec3f(1, 1, 1));
 }
 
+TEST_F(SceneSpawning, TheTilePackageLoadsWithTheSceneUnlessAGlobalOneReplacesIt)
+{
+    // Tile packages load in place: an empty but well-formed one each.
+    lip::ImageWriter writer;
+    writer.fRoot<lip::tTilePackage>();
+    writer.fFileHeader(Rtti::FixedId::tTilePackage, lip::cTilePackageVersion);
+    const std::vector<u8> empty = writer.fFinish();
+    fWriteRaw("data/own.tiledb", std::string(empty.begin(), empty.end()));
+    fWriteRaw("data/global.tiledb", std::string(empty.begin(), empty.end()));
+    fWrite("tiled.ekrb", {"tiled", {}, "", {}, "", "own.tiledb"});
+    const tResourceId tiled{Rtti::FixedId::tSceneGraphFile, tFilePathPtr("tiled.ekrb")};
+    const tResourcePtr own = mDepot.fQuery({Rtti::FixedId::tTilePackage, tFilePathPtr("own.tiledb")});
+    const tResourcePtr global = mDepot.fQuery({Rtti::FixedId::tTilePackage, tFilePathPtr("global.tiledb")});
+    ASSERT_TRUE(own && global);
+
+    const tResourcePtr scene = mDepot.fQueryLoadBlock(tiled, this);
+    ASSERT_TRUE(scene && scene->fIsLoaded());
+    tResourcePtrArray subs;
+    scene->fGetSubResources(subs);
+    ASSERT_EQ(subs.fCount(), 1u);
+    EXPECT_EQ(subs[0], own);
+    EXPECT_TRUE(own->fIsLoaded());
+    EXPECT_EQ(fSceneTilePackage(*scene->fFileAs<tSceneGraphFile>(tiled.mClassId)), own);
+
+    // Loaded again while a global package is installed, the scene does not ask for its own.
+    scene->fUnload();
+    fSetTilePackageOverride(global);
+    scene->fLoadDefault(this);
+    scene->fBlockUntilLoaded();
+    ASSERT_TRUE(scene->fIsLoaded());
+    subs.fSetCount(0);
+    scene->fGetSubResources(subs);
+    EXPECT_EQ(subs.fCount(), 0u);
+    EXPECT_EQ(fSceneTilePackage(*scene->fFileAs<tSceneGraphFile>(tiled.mClassId)), global);
+    fSetTilePackageOverride(tResourcePtr());
+
+    // A scene without a package has none.
+    const tResourcePtr plain =
+        mDepot.fQueryLoadBlock({Rtti::FixedId::tSceneGraphFile, tFilePathPtr("inner.ekrb")}, this);
+    ASSERT_TRUE(plain && plain->fIsLoaded());
+    EXPECT_FALSE(fSceneTilePackage(*plain->fFileAs<tSceneGraphFile>(tiled.mClassId)));
+}
+
 TEST_F(SceneSpawning, WhatCannotSpawnGivesNullAndCreatesNothing)
 {
     fWriteRaw("data/broken.ekrb", fSceneImage({"broken", {}, "", {}}).substr(0, 200));
@@ -349,6 +427,7 @@ TEST_F(SceneSpawning, WhatCannotSpawnGivesNullAndCreatesNothing)
         {"empty path", tFilePathPtr(""), true},
         {"null path", tFilePathPtr(), true},
         {"missing file", tFilePathPtr("missing.ekrb"), true},
+        {"script null", tFilePathPtr("null"), true},
         {"refused image", tFilePathPtr("broken.ekrb"), true},
         {"no depot", tFilePathPtr("inner.ekrb"), false},
     };
@@ -362,6 +441,13 @@ TEST_F(SceneSpawning, WhatCannotSpawnGivesNullAndCreatesNothing)
     }
     fSetSceneDepot(&mDepot);
     EXPECT_EQ(gLeafSpawns.mCount, 0u);
+    // The checks report through their error variables (all at least "Warning" by default).
+    const std::string log = mLog.fText();
+    EXPECT_NE(log.find("Resources_Errors_SpawnImmediate_EmptyEkrml"), std::string::npos);
+    EXPECT_NE(log.find("Resources_Errors_SpawnImmediate_NonexistantEkrml: 'missing.ekrb'"),
+              std::string::npos);
+    EXPECT_NE(log.find("Resources_Errors_SpawnWhileNeverLoaded: 'broken.ekrb'"), std::string::npos);
+    EXPECT_NE(log.find("Resources_Errors_SpawnImmediate_NullSquirrelVar"), std::string::npos);
 }
 
 TEST_F(SceneSpawning, AProxySpawnTakesTheProxysIdentificationAndDeletesIt)
@@ -432,6 +518,7 @@ TEST_F(SceneSpawning, ScriptsSpawnConvertAndSeeTheCreatedEntity)
     EXPECT_TRUE(fRun("gSpawned <- gRoot.SpawnChild(\"scripted.ekrml\");"));
     EXPECT_EQ(fEval<std::string>("gCreated"), "scripted") << "the creation text runs after the properties";
     EXPECT_TRUE(fEval<bool>("gRoot.SpawnChild(\"\") == null"));
+    EXPECT_TRUE(fEval<bool>("gRoot.SpawnChild(null) == null"));
     mSceneGraph->fTick(0.1f);
     EXPECT_EQ(fEval<std::string>("SceneRefEntity.Convert(gSpawned).ResourcePath()"), "scripted.ekrb");
     EXPECT_TRUE(fEval<bool>("SceneRefEntity.Convert(gRoot) == null"));
@@ -479,6 +566,38 @@ TEST_F(SceneSpawning, VisibilitySetsMergeDownTheTreeIntoSharedSets)
     EXPECT_EQ(combined.mCreateFlags, 0u) << "the inline-text marker never passes on";
 }
 
+TEST_F(SceneSpawning, LevelOfDetailComesFromThePlacingDefinitionOrElseTheScene)
+{
+    // Fade setting 0 keeps the far distance unless the override gives one.
+    fWrite("lod.ekrb", {"lod", {}, "", {{"", "leaf", {}, 0, 0, {}}}, "", "", {0, 30, 0, 0}});
+    fWrite("lodplacer.ekrb", {"lodplacer",
+                              {},
+                              "",
+                              {{"lod.ekrb", "own", {}, 0, 0, {}, {}, "", {0, 55, 10, 20}},
+                               {"lod.ekrb", "scenes", {}, 0, 0, {}, {}, ""}}});
+    tEntity* placer = fRoot().fSpawnChildImmediate(tFilePathPtr("lodplacer.ekrb"));
+    ASSERT_NE(placer, nullptr);
+    ASSERT_EQ(placer->fChildCount(), 2u);
+    struct tExpected
+    {
+        const char* mName;
+        f32 mFar, mMedium, mFarLod;
+    };
+    const tExpected expected[] = {{"own", 55, 10, 20}, {"scenes", 30, 0, 0}};
+    for (const tExpected& e : expected)
+    {
+        tEntity* placed = placer->fFirstChildWithName(tStringPtr(e.mName), false);
+        ASSERT_NE(placed, nullptr) << e.mName;
+        ASSERT_EQ(placed->fChildCount(), 1u);
+        auto* leaf = fLogicCast<Gfx::tRenderableEntity>(placed->fChild(0));
+        ASSERT_NE(leaf, nullptr);
+        EXPECT_EQ(leaf->fFadeOrigin(), placed) << e.mName;
+        EXPECT_EQ(leaf->fFarFadeOutDistance(), e.mFar) << e.mName;
+        EXPECT_EQ(leaf->mLodMediumOverride, e.mMedium) << e.mName;
+        EXPECT_EQ(leaf->mLodFarOverride, e.mFarLod) << e.mName;
+    }
+}
+
 TEST_F(SceneSpawning, APlacingCreationScriptReplacesTheScenesOwn)
 {
     ASSERT_TRUE(fRun(
@@ -495,6 +614,38 @@ TEST_F(SceneSpawning, APlacingCreationScriptReplacesTheScenesOwn)
     ASSERT_NE(fRoot().fSpawnChildImmediate(tFilePathPtr("replaces.ekrb")), nullptr);
     // The creation script runs once the entity has its properties and before it is attached.
     EXPECT_EQ(fEval<std::string>("Joined()"), "scene k, leaf detached, placed r, leaf detached");
+}
+
+TEST_F(SceneSpawning, AScriptFilesStandardFunctionsRunAroundTheAttachment)
+{
+    std::vector<u8> script;
+    std::string error;
+    ASSERT_TRUE(Tools::fCompileScriptSource(
+        "//@standard 0 OnCreate\n"
+        "//@standard 1 OnPlaced\n"
+        "//@standard 2 OnSecond\n"
+        "function Where(e) { return e.Parent == null ? \"detached\" : \"attached\"; }\n"
+        "function OnCreate(e) { gOrder.append(\"create \" + e.GetName() + \" \" + Where(e)); }\n"
+        "function OnPlaced(e) { gOrder.append(\"placed \" + Where(e)); }\n"
+        "function OnSecond(e) { gOrder.append(\"second\"); }\n",
+        "scripts/leafy.nut", {}, script, error))
+        << error;
+    fWriteRaw("data/scripts/leafy.nutb", std::string(script.begin(), script.end()));
+    tTestObject leaf{"", "leaf", {}, 0, 0, {}};
+    leaf.mScriptFile = "scripts/leafy.nutb";
+    fWrite("leafy.ekrb", {"leafy", {}, "", {leaf}});
+    ASSERT_TRUE(
+        fRun("gOrder <- [];"
+             "function Joined() { local s = \"\"; foreach (i, c in gOrder) s += (i > 0 ? \", \" : \"\") + c; "
+             "return s; }"));
+
+    tEntity* scene = fRoot().fSpawnChildImmediate(tFilePathPtr("leafy.ekrb"));
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->fChildCount(), 1u);
+    EXPECT_EQ(fEval<std::string>("Joined()"), "create leaf detached, placed attached");
+    const tEntityDef& def = *fAsRef(scene)->fSceneFile()->mObjects[0].get();
+    def.mProperties.fRunSecondPassScript(*scene->fChild(0));
+    EXPECT_EQ(fEval<std::string>("Joined()"), "create leaf detached, placed attached, second");
 }
 
 TEST_F(SceneSpawning, LogicsHandOutTheirAnimatable)

@@ -1,8 +1,6 @@
 #include "engine/scene/tTileCanvasEntity.hpp"
 
 #include "engine/resource/tResource.hpp"
-#include "engine/resource/tResourceDepot.hpp"
-#include "engine/scene/SceneDepot.hpp"
 #include "engine/scene/tSceneGraphFile.hpp"
 #include "engine/scene/tTileEntity.hpp"
 #include "engine/scene/tTileEntityDef.hpp"
@@ -47,13 +45,11 @@ tResourcePtr tTileCanvasEntity::fPackageFor(const tEntity* parent)
     {
         const auto* scene = fLogicCast<tSceneRefEntity>(const_cast<tEntity*>(parent));
         const lip::tSceneGraphFile* file = scene != nullptr ? scene->fSceneFile() : nullptr;
-        const lip::tLoadInPlaceResourceId* path = file != nullptr ? file->mTilePackagePath.get() : nullptr;
-        tResourceDepot* depot = fSceneDepot();
-        if (path == nullptr || path->fPathId() == 0 || depot == nullptr)
+        if (file == nullptr)
         {
             return tResourcePtr();
         }
-        package = depot->fQuery({path->mClassId, tFilePathPtr(tFilePathPtr::fShareId(path->fPathId()))});
+        package = fSceneTilePackage(*file);
     }
     return fLoadedTilePackage(package.fGetRawPtr()) != nullptr ? package : tResourcePtr();
 }
