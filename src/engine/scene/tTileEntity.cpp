@@ -95,6 +95,7 @@ tTileEntity* tTileEntity::fInstantiate(const lip::tTileEntityDef& definition, co
     tile->fReparentDeferred(&parent);
     tile->fSetDefinition(&definition.base);
     tile->fSpawnContents(lip::fCombine(context, common.mProperties.mCreationFlags), &common.mProperties);
+    tile->fApplyLodSettings(definition.base.mLODSettings.get());
     fRunTileScripts(definition, *tile);
     return tile.fGetRawPtr();
 }
