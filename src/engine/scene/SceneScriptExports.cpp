@@ -7,6 +7,7 @@
 #include "engine/scene/TextureReferenceScriptExports.hpp"
 #include "engine/scene/tAIData.hpp"
 #include "engine/scene/tSceneGraph.hpp"
+#include "engine/scene/tTileEntity.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
@@ -36,6 +37,7 @@ void fRegisterSceneScriptExporters() noexcept
     tScriptVm::fSetEngineExporter(tScriptVm::cExportEntity, &fExportEntity);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportSceneGraph, &fExportSceneGraph);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportProximity, &fExportProximity);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportTileEntity, &tTileEntity::fExportScriptInterface);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportTextureReference, &fExportTextureReference);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportAIData, &fExportAIDataAndGoalDriven);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportGoal, &fExportGoals);

@@ -1,12 +1,12 @@
 #include "engine/scene/tSceneGraphFile.hpp"
 
-#include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/math/MathDescriptors.hpp"
 #include "engine/resource/tLoadInPlaceResourceType.hpp"
 #include "engine/resource/tResource.hpp"
 #include "engine/resource/tResourceDepot.hpp"
 #include "engine/rtti/tClassTable.hpp"
 #include "engine/scene/SceneDepot.hpp"
+#include "engine/scene/tTilePackage.hpp"
 
 namespace Ekr
 {
@@ -204,8 +204,10 @@ void fSceneFileCollectSubResources(tLoadInPlaceFileBase& file, tResource* owner,
     tSceneGraphFile& scene = fSceneFileOf(file);
     tResourceDepot* depot = owner != nullptr ? owner->fDepot() : nullptr;
     tResourcePtrArray needed;
+    // With a tile-package override installed every canvas uses it: the scene's own package
+    // is not loaded.
     const tLoadInPlaceResourceId* tiles = scene.mTilePackagePath.get();
-    if (tiles != nullptr && depot != nullptr && !fGlobalTilePackage())
+    if (tiles != nullptr && depot != nullptr && !fTilePackageOverride())
     {
         needed.fPushBack(
             depot->fQuery({tiles->mClassId, tFilePathPtr(tFilePathPtr::fShareId(tiles->fPathId()))}));
@@ -366,30 +368,11 @@ u32 fSceneLoadReason(bool hasOwner, u32 loadPriority, std::string& text)
     return Rtti::FixedSize::tSceneGraphFile;
 }
 
-namespace
-{
-tResourcePtr& fGlobalTilePackageSlot()
-{
-    static tNeverDestroyed<tResourcePtr> package;
-    return package.fGet();
-}
-} // namespace
-
-void fSetGlobalTilePackage(const tResourcePtr& package)
-{
-    fGlobalTilePackageSlot() = package;
-}
-
-const tResourcePtr& fGlobalTilePackage() noexcept
-{
-    return fGlobalTilePackageSlot();
-}
-
 tResourcePtr fSceneTilePackage(const lip::tSceneGraphFile& file)
 {
-    if (fGlobalTilePackage())
+    if (tResourcePtr package = fTilePackageOverride())
     {
-        return fGlobalTilePackage();
+        return package;
     }
     const lip::tLoadInPlaceResourceId* tiles = file.mTilePackagePath.get();
     tResourceDepot* depot = fSceneDepot();

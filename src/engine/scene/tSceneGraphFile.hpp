@@ -155,12 +155,9 @@ std::string_view fSceneSourceExtension(u32 index) noexcept;
 // 2 "!visiblymissing", 3 "!levelload", 4 "(preload :))", anything else nothing.
 u32 fSceneLoadReason(bool hasOwner, u32 loadPriority, std::string& text);
 
-// A tile package that replaces every scene's own (null: none). Scenes loaded while one is
-// installed do not load their own.
-void fSetGlobalTilePackage(const tResourcePtr& package);
-const tResourcePtr& fGlobalTilePackage() noexcept;
-// The tile package the scene's tiles pick from: the global one when installed, else the
-// scene's own from the scene depot; null when there is none.
+// The tile package the scene's tiles pick from: the tile-package override when installed
+// (scenes loaded meanwhile do not load their own), else the scene's own from the scene depot;
+// null when there is none.
 tResourcePtr fSceneTilePackage(const lip::tSceneGraphFile& file);
 
 // Creates the scene's objects below the parent: each object definition spawns, in order, with

@@ -185,15 +185,7 @@ void fSceneRefSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
 
     entity->fSetDefinition(&ref);
     entity->fSpawnContents(combined, &def.mProperties);
-    const lip::tSceneLODSettings* lod = ref.mLODSettings.get();
-    if (lod == nullptr)
-    {
-        lod = scene->mLODSettings.get();
-    }
-    if (lod != nullptr)
-    {
-        fApplySceneLod(*entity, *lod);
-    }
+    entity->fApplyLodSettings(ref.mLODSettings.get());
 }
 } // namespace
 
@@ -278,6 +270,17 @@ tAnimatable* tSceneRefEntity::fBindToSkeleton(const tSkeletonFile* skeleton)
 const lip::tSceneGraphFile* tSceneRefEntity::fSceneFile() const noexcept
 {
     return fSceneRefFileOf(mSceneResource);
+}
+
+void tSceneRefEntity::fApplyLodSettings(const lip::tSceneLODSettings* placing)
+{
+    const lip::tSceneGraphFile* scene = fSceneFile();
+    const lip::tSceneLODSettings* lod =
+        placing != nullptr ? placing : (scene != nullptr ? scene->mLODSettings.get() : nullptr);
+    if (lod != nullptr)
+    {
+        fApplySceneLod(*this, *lod);
+    }
 }
 
 tFilePathPtr tSceneRefEntity::fResourcePath() const

@@ -14,6 +14,7 @@ namespace lip
 {
 struct tEntityDefProperties;
 struct tSceneGraphFile;
+struct tSceneLODSettings;
 struct tSceneRefEntityDef;
 } // namespace lip
 
@@ -52,6 +53,10 @@ public:
     // script. Nothing when the scene is not loaded or is already being spawned further up
     // (a scene that contains itself).
     void fSpawnContents(const tSpawnContext& context, const lip::tEntityDefProperties* override);
+
+    // Gives every renderable below the entity the placing definition's level-of-detail
+    // settings, else the scene's own; nothing when neither has any.
+    void fApplyLodSettings(const lip::tSceneLODSettings* placing);
 
     // Whether spawning the scene below `parent` would place a scene inside itself: the scene
     // is being spawned right now, or an ancestor of `parent` holds it.

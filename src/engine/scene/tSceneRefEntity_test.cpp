@@ -15,6 +15,7 @@
 #include "engine/base/threads/tLogicThreadPool.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/scene/tSceneGraphFile.hpp"
+#include "engine/scene/tTilePackage.hpp"
 #include "lipwriter/ImageWriter.hpp"
 #include "scriptc/ScriptCompiler.hpp"
 
@@ -371,8 +372,13 @@ TEST_F(SceneSpawning, LoadingASceneLoadsWhatItPlacesAndGrowsTheBounds)
 
 TEST_F(SceneSpawning, TheTilePackageLoadsWithTheSceneUnlessAGlobalOneReplacesIt)
 {
-    fWriteRaw("data/own.tiledb", "own");
-    fWriteRaw("data/global.tiledb", "global");
+    // Tile packages load in place: an empty but well-formed one each.
+    lip::ImageWriter writer;
+    writer.fRoot<lip::tTilePackage>();
+    writer.fFileHeader(Rtti::FixedId::tTilePackage, lip::cTilePackageVersion);
+    const std::vector<u8> empty = writer.fFinish();
+    fWriteRaw("data/own.tiledb", std::string(empty.begin(), empty.end()));
+    fWriteRaw("data/global.tiledb", std::string(empty.begin(), empty.end()));
     fWrite("tiled.ekrb", {"tiled", {}, "", {}, "", "own.tiledb"});
     const tResourceId tiled{Rtti::FixedId::tSceneGraphFile, tFilePathPtr("tiled.ekrb")};
     const tResourcePtr own = mDepot.fQuery({Rtti::FixedId::tTilePackage, tFilePathPtr("own.tiledb")});
@@ -390,7 +396,7 @@ TEST_F(SceneSpawning, TheTilePackageLoadsWithTheSceneUnlessAGlobalOneReplacesIt)
 
     // Loaded again while a global package is installed, the scene does not ask for its own.
     scene->fUnload();
-    fSetGlobalTilePackage(global);
+    fSetTilePackageOverride(global);
     scene->fLoadDefault(this);
     scene->fBlockUntilLoaded();
     ASSERT_TRUE(scene->fIsLoaded());
@@ -398,7 +404,7 @@ TEST_F(SceneSpawning, TheTilePackageLoadsWithTheSceneUnlessAGlobalOneReplacesIt)
     scene->fGetSubResources(subs);
     EXPECT_EQ(subs.fCount(), 0u);
     EXPECT_EQ(fSceneTilePackage(*scene->fFileAs<tSceneGraphFile>(tiled.mClassId)), global);
-    fSetGlobalTilePackage(tResourcePtr());
+    fSetTilePackageOverride(tResourcePtr());
 
     // A scene without a package has none.
     const tResourcePtr plain =

@@ -1,8 +1,12 @@
 #include "engine/scene/tTilePackage.hpp"
 
+#include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/math/tRandom.hpp"
+#include "engine/resource/tLoadInPlaceResourceType.hpp"
+#include "engine/resource/tResource.hpp"
 
 #include <atomic>
+#include <mutex>
 
 namespace Ekr
 {
@@ -54,10 +58,14 @@ const tClassDescriptor& tDescribe<tTilePackage>::fDescriptor()
 
 namespace
 {
-struct tTilePackageRegistrar
+struct tTilePackageRegister
 {
-    tTilePackageRegistrar() noexcept { fRegisterRecordClass(FixedId::tTilePackage, fFileRecordClass<tTilePackage>()); }
-} const cTilePackageRegistrar;
+    tTilePackageRegister() noexcept
+    {
+        fRegisterRecordClass(FixedId::tTilePackage, fFileRecordClass<tTilePackage>());
+        fRegisterLoadInPlaceResourceType(FixedId::tTilePackage, cTilePackageFileType);
+    }
+} const cTilePackageRegister;
 } // namespace
 } // namespace Rtti
 
@@ -65,6 +73,19 @@ namespace
 {
 std::atomic<u32> gFixedTileSeed{0};
 std::atomic<bool> gFixedTileSeedOn{false};
+
+struct tTilePackageOverride
+{
+    std::mutex mLock;
+    tResourcePtr mPackage;
+};
+
+// Never destroyed: a reference still held at exit is not released into a depot that is gone.
+tTilePackageOverride& fTileOverride()
+{
+    static tNeverDestroyed<tTilePackageOverride> instance;
+    return instance.fGet();
+}
 
 const lip::tTilePackage::tTileType* fTileType(const lip::tTilePackage& package, u32 type) noexcept
 {
@@ -156,5 +177,37 @@ bool fFixedTileSeed(u32& seed) noexcept
 {
     seed = gFixedTileSeed.load();
     return gFixedTileSeedOn.load();
+}
+
+void fSetTilePackageOverride(const tResourcePtr& package)
+{
+    tResourcePtr old;
+    {
+        tTilePackageOverride& holder = fTileOverride();
+        const std::lock_guard<std::mutex> lock(holder.mLock);
+        if (holder.mPackage == package)
+        {
+            return;
+        }
+        old = holder.mPackage;
+        holder.mPackage = package;
+    }
+    // The old reference goes outside the lock: releasing it may unload a file.
+}
+
+tResourcePtr fTilePackageOverride()
+{
+    tTilePackageOverride& holder = fTileOverride();
+    const std::lock_guard<std::mutex> lock(holder.mLock);
+    return holder.mPackage;
+}
+
+lip::tTilePackage* fLoadedTilePackage(const tResource* resource) noexcept
+{
+    if (resource == nullptr || !resource->fIsLoaded())
+    {
+        return nullptr;
+    }
+    return resource->fFileAs<lip::tTilePackage>(Rtti::FixedId::tTilePackage);
 }
 } // namespace Ekr

@@ -8,6 +8,7 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/tLoadInPlaceFileBase.hpp"
 #include "engine/resource/tLoadInPlaceReferences.hpp"
+#include "engine/resource/tResourceTypes.hpp"
 
 namespace Ekr
 {
@@ -93,4 +94,13 @@ void fSetFixedTileSeed(u32 seed) noexcept;
 void fClearFixedTileSeed() noexcept;
 // True while the seed is on.
 bool fFixedTileSeed(u32& seed) noexcept;
+
+// The tile-package override: while set, every canvas uses this package whatever its parent,
+// and scene files leave their own tile packages unloaded. Setting a different resource
+// releases the old one. Whoever sets it clears it before the resource's depot goes.
+void fSetTilePackageOverride(const tResourcePtr& package);
+// A new reference to the override, or null.
+tResourcePtr fTilePackageOverride();
+// The package a resource holds once loaded, else null.
+lip::tTilePackage* fLoadedTilePackage(const tResource* resource) noexcept;
 } // namespace Ekr

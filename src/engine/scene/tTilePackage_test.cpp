@@ -3,6 +3,7 @@
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/tHandleTable.hpp"
 #include "engine/resource/tPinList.hpp"
+#include "engine/scene/tTileTestImages_test.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,29 @@ tTileTestImage fTileTestImage()
     image.mFirstCountField = types + offsetof(tTileType, mTileDefs) + 4;
     image.mIdField = defs + offsetof(tTileDef, mIdString);
     return image;
+}
+
+// Flips one to three bits or cuts the image short, as the seed says.
+void fMutateTileImage(std::vector<u8>& bytes, u32 seed)
+{
+    std::mt19937 random(seed);
+    for (u32 m = 1 + random() % 3; m > 0; --m)
+    {
+        const u32 at = random() % static_cast<u32>(bytes.size());
+        if (random() % 4 == 0)
+        {
+            bytes.resize(std::max<std::size_t>(at, 1));
+        }
+        else
+        {
+            bytes[at] ^= static_cast<u8>(1u << (random() % 8));
+        }
+    }
+}
+
+void fPokeTileImage(std::vector<u8>& bytes, std::size_t at, u32 value)
+{
+    std::memcpy(bytes.data() + at, &value, 4);
 }
 
 class TilePackage : public ::testing::Test
@@ -164,20 +188,8 @@ TEST(TilePackageImage, CorruptImagesAreRefused)
     const u32 liveHandles = tHandleTable::fInstance().fLiveCount();
     for (u32 seed = 1; seed <= 400; ++seed)
     {
-        std::mt19937 random(seed);
         std::vector<u8> bytes = written.mBytes;
-        for (u32 m = 1 + random() % 3; m > 0; --m)
-        {
-            const u32 at = random() % static_cast<u32>(bytes.size());
-            if (random() % 4 == 0)
-            {
-                bytes.resize(std::max<std::size_t>(at, 1));
-            }
-            else
-            {
-                bytes[at] ^= static_cast<u8>(1u << (random() % 8));
-            }
-        }
+        fMutateTileImage(bytes, seed);
         lip::OwnedImage image(bytes);
         tPinList pins;
         if (fLoadInPlaceFile(image.fData(), image.fSize(), lip::cTilePackageFileType, pins) ==
@@ -188,6 +200,72 @@ TEST(TilePackageImage, CorruptImagesAreRefused)
             fPickTileDef(package, 0, draw);
             fFindTileDef(package, 0, tStringPtr("twin"));
             fUnloadInPlaceFile(package.base, pins);
+        }
+        ASSERT_EQ(pins.fCount(), 0u) << "seed " << seed;
+        ASSERT_EQ(tHandleTable::fInstance().fLiveCount(), liveHandles) << "seed " << seed;
+    }
+}
+
+TEST(TilePackageImage, CorruptTileDefinitionsAreRefused)
+{
+    const TileTest::tCanvasImage written = TileTest::fTileDefTestImage();
+    struct tCase
+    {
+        const char* mWhat;
+        std::size_t mField;
+        u32 mValue;
+        lip::tLoadResult mExpected;
+    };
+    const tCase cases[] = {
+        {"tile count past the block", written.mTileField + 4, 0x01000000, lip::tLoadResult::cOutOfBounds},
+        {"a tile of the wrong class", written.mTiles[0], Rtti::FixedId::tSceneRefEntityDef,
+         lip::tLoadResult::cBadClassId},
+        {"a canvas of an unknown class", written.mCanvas, 0x12345678, lip::tLoadResult::cBadClassId},
+        {"a package word stored non-zero", written.mTiles[1] + offsetof(lip::tTileEntityDef, mTileSet), 5,
+         lip::tLoadResult::cNonZeroSlot},
+        {"a tile id at its own field", written.mTiles[0] + offsetof(lip::tTileEntityDef, mIdString),
+         static_cast<u32>(written.mTiles[0] + offsetof(lip::tTileEntityDef, mIdString) + 4),
+         lip::tLoadResult::cSelfPointer},
+    };
+    for (const tCase& c : cases)
+    {
+        std::vector<u8> bytes = written.mBytes;
+        fPokeTileImage(bytes, c.mField, c.mValue);
+        lip::OwnedImage image(bytes);
+        tPinList pins;
+        EXPECT_EQ(fLoadInPlaceFile(image.fData(), image.fSize(), lip::cSceneGraphFileType, pins), c.mExpected)
+            << c.mWhat;
+        EXPECT_EQ(pins.fCount(), 0u) << c.mWhat;
+    }
+    // Mutated copies either load, and then read back as tiles, or are refused; the sanitizer
+    // presets catch stray reads.
+    const u32 liveHandles = tHandleTable::fInstance().fLiveCount();
+    for (u32 seed = 1; seed <= 300; ++seed)
+    {
+        std::vector<u8> bytes = written.mBytes;
+        fMutateTileImage(bytes, seed);
+        lip::OwnedImage image(bytes);
+        tPinList pins;
+        if (fLoadInPlaceFile(image.fData(), image.fSize(), lip::cSceneGraphFileType, pins) == lip::tLoadResult::cOk)
+        {
+            auto& scene = *reinterpret_cast<lip::tSceneGraphFile*>(image.fData());
+            for (u32 i = 0; i < scene.mObjects.fCount(); ++i)
+            {
+                const lip::tEntityDef* object = scene.mObjects[i].get();
+                const lip::tTileCanvasEntityDef* canvas = object != nullptr ? fAsTileCanvasEntityDef(*object) : nullptr;
+                for (u32 t = 0; canvas != nullptr && t < canvas->mTileDefs.fCount(); ++t)
+                {
+                    if (const lip::tTileEntityDef* tile = canvas->mTileDefs[t].get())
+                    {
+                        for (u32 s = 0; s < tile->mTileScripts.fCount(); ++s)
+                        {
+                            (void)tile->mTileScripts[s].get();
+                        }
+                        (void)tile->mIdString.get();
+                    }
+                }
+            }
+            fUnloadInPlaceFile(scene.base, pins);
         }
         ASSERT_EQ(pins.fCount(), 0u) << "seed " << seed;
         ASSERT_EQ(tHandleTable::fInstance().fLiveCount(), liveHandles) << "seed " << seed;
