@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 
 namespace Ekr
 {
@@ -54,24 +53,6 @@ tTileTestImage fTileTestImage()
     image.mFirstCountField = types + offsetof(tTileType, mTileDefs) + 4;
     image.mIdField = defs + offsetof(tTileDef, mIdString);
     return image;
-}
-
-// Flips one to three bits or cuts the image short, as the seed says.
-void fMutateTileImage(std::vector<u8>& bytes, u32 seed)
-{
-    std::mt19937 random(seed);
-    for (u32 m = 1 + random() % 3; m > 0; --m)
-    {
-        const u32 at = random() % static_cast<u32>(bytes.size());
-        if (random() % 4 == 0)
-        {
-            bytes.resize(std::max<std::size_t>(at, 1));
-        }
-        else
-        {
-            bytes[at] ^= static_cast<u8>(1u << (random() % 8));
-        }
-    }
 }
 
 void fPokeTileImage(std::vector<u8>& bytes, std::size_t at, u32 value)
@@ -188,9 +169,7 @@ TEST(TilePackageImage, CorruptImagesAreRefused)
     const u32 liveHandles = tHandleTable::fInstance().fLiveCount();
     for (u32 seed = 1; seed <= 400; ++seed)
     {
-        std::vector<u8> bytes = written.mBytes;
-        fMutateTileImage(bytes, seed);
-        lip::OwnedImage image(bytes);
+        lip::OwnedImage image(lip::fMutatedCopy(written.mBytes, seed));
         tPinList pins;
         if (fLoadInPlaceFile(image.fData(), image.fSize(), lip::cTilePackageFileType, pins) ==
             lip::tLoadResult::cOk)
@@ -242,9 +221,7 @@ TEST(TilePackageImage, CorruptTileDefinitionsAreRefused)
     const u32 liveHandles = tHandleTable::fInstance().fLiveCount();
     for (u32 seed = 1; seed <= 300; ++seed)
     {
-        std::vector<u8> bytes = written.mBytes;
-        fMutateTileImage(bytes, seed);
-        lip::OwnedImage image(bytes);
+        lip::OwnedImage image(lip::fMutatedCopy(written.mBytes, seed));
         tPinList pins;
         if (fLoadInPlaceFile(image.fData(), image.fSize(), lip::cSceneGraphFileType, pins) == lip::tLoadResult::cOk)
         {
