@@ -1,7 +1,9 @@
 #include "engine/app/tGameAppBase.hpp"
 
+#include "engine/app/steam/tLeaderboard.hpp"
 #include "engine/app/tCmdLineOption.hpp"
 #include "engine/app/tProjectFile.hpp"
+#include "engine/app/tStatsOverlay.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
@@ -13,6 +15,7 @@
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
+#include "engine/ui/tFlashFunctionTable.hpp"
 #include "engine/user/LocalUserFrame.hpp"
 
 #include <chrono>
@@ -210,8 +213,8 @@ tGameAppBase::~tGameAppBase()
 
 void tGameAppBase::fStartup()
 {
-    // The build stamp is read with the statistics overlay; until then every build is the same.
-    mBuildStamp = 0;
+    // A build made later than this one asks for a reload (see the frame's last step).
+    mBuildStampReload.fReadNow();
     fMainPackage();
     fLoadProjectSettings();
     fStartupScript();
@@ -275,6 +278,8 @@ void tGameAppBase::fStartupScript()
     mScriptStarted = 1;
     tScriptVm::fSetEngineExporter(tScriptVm::cExportApplication, &fExportApplicationScript);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportGameAppBase, &fExportGameAppBaseScript);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportLeaderboard, &tLeaderboard::fExportScriptInterface);
+    fRegisterEngineFlashFunctions();
     fSetLocalUserScriptExporters();
     fRegisterSceneScriptExporters();
     vm.fRegisterEngineClasses();
@@ -549,11 +554,35 @@ void tGameAppBase::fTickApp()
     {
         sceneGraph->fSetPauseMask(requestedPause);
     }
+    if (mBuildStampReload.fTick(time))
+    {
+        fReloadChangedResources();
+    }
+}
+
+void tGameAppBase::fReloadChangedResources()
+{
+    // Localisation tables, data tables, scripts, Flash movies, effects and materials.
+    static constexpr Rtti::tClassId cReloadedTypes[] = {0xD5CB5860, 0xA687305F, 0x08139E89,
+                                                        0x84E879BE, 0x0D00A932, 0x26980D95};
+    if (tSceneGraph* const sceneGraph = fSceneGraph())
+    {
+        sceneGraph->fJoinCoRender();
+    }
+    fResourceDepot().fReloadChanged(cReloadedTypes, sizeof(cReloadedTypes) / sizeof(cReloadedTypes[0]));
 }
 
 void tGameAppBase::fRenderStep(f32 time)
 {
     Gfx::tScreen* const screen = mCore->mScreen.fGetRawPtr();
+    tStatsOverlay::fResetOneShots();
+    if (mWarningText && tStatsOverlay::fVisible(fCapturing()))
+    {
+        const f32 height = mWarningText->fSetText(tStatsOverlay::fWarningText(fWarnings()),
+                                                  tStatsOverlay::cWarningWrapWidth);
+        mWarningText->fSetPosition(
+            Math::tVec3f(tStatsOverlay::fWarningX(), tStatsOverlay::fWarningY(height), 0.0f));
+    }
     std::function<void()> canvasTick;
     if (gAsyncCanvasTick)
     {
