@@ -3,6 +3,9 @@
 #include "engine/app/tGameAppBase.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 
+#include <cmath>
+#include <cstdio>
+
 namespace Ekr
 {
 namespace
@@ -15,6 +18,48 @@ tDevVarBool gDumpSceneGraphs("Debug_Memory_DumpSceneGraphs", false);
 tDevVarBool gDumpMeshesAndTextures("Debug_Memory_DumpMeshesAndTextures", false);
 tDevVarBool gDumpAnims("Debug_Memory_DumpAnims", false);
 tDevVarBool gDumpResources("Debug_Memory_DumpResources", false);
+tDevVarBool gStatsEnts("Debug_Stats_RenderEnts", true);
+tDevVarBool gStatsGfx("Debug_Stats_RenderGfx", true);
+tDevVarBool gStatsMemory("Debug_Stats_RenderMemory", true);
+tDevVarBool gStatsGameTimes("Debug_Stats_RenderGameTimes", true);
+
+// Decimal digits in groups of three separated by ",".
+std::string fStatsGrouped(u32 value)
+{
+    const std::string digits = std::to_string(value);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i)
+    {
+        if (i != 0 && (digits.size() - i) % 3 == 0)
+        {
+            grouped.push_back(',');
+        }
+        grouped.push_back(digits[i]);
+    }
+    return grouped;
+}
+
+std::string fStatsFormat(const char* format, f64 value)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), format, value);
+    return text;
+}
+
+// "m:ss" of a time rounded to whole seconds.
+std::string fStatsClock(f32 seconds)
+{
+    const u32 whole = static_cast<u32>(std::lround(seconds < 0.0f ? 0.0f : seconds));
+    char text[32];
+    std::snprintf(text, sizeof(text), "%u:%02u", whole / 60, whole % 60);
+    return text;
+}
+
+std::string fStatsProvider(const f32 (&mb)[3])
+{
+    return fStatsFormat("%f", mb[0]) + "/" + fStatsFormat("%f", mb[1]) + ", " + fStatsFormat("%f", mb[2]) +
+           "MB contig";
+}
 } // namespace
 
 void tStatsOverlay::fResetOneShots()
@@ -32,6 +77,43 @@ void tStatsOverlay::fResetOneShots()
 bool tStatsOverlay::fVisible(bool capturing)
 {
     return gStatsRender && !capturing;
+}
+
+std::string tStatsOverlay::fStatsText(const tStatsFigures& f)
+{
+    std::string text;
+    if (gStatsEnts)
+    {
+        text += "logics = " + std::to_string(f.mLiveLogics) + " / " + std::to_string(f.mTotalLogics) + "\n";
+        text += "ents = " + std::to_string(f.mLiveEntities) + " / " + std::to_string(f.mTotalEntities) + "\n";
+        text += "goals = " + std::to_string(f.mGoals) + "\n";
+    }
+    if (gStatsGfx)
+    {
+        text += "tris = " + fStatsGrouped(f.mTriangles) + " (+ " + fStatsGrouped(f.mShadowTriangles) +
+                " shadows, " + fStatsGrouped(f.mScreenTriangles) + " screen)\n";
+        text += "batches = " + std::to_string(f.mBatches) + " (+ " + fStatsGrouped(f.mShadowBatches) +
+                " shadows) \n";
+        text +=
+            "draws = " + std::to_string(f.mDraws) + " (+ " + fStatsGrouped(f.mShadowDraws) + " shadows) \n";
+    }
+    if (gStatsMemory)
+    {
+        text += "memory = " + fStatsFormat("%.2f", f.mResourceMB[0] + f.mMainMB[0]) + " (free: 0.00)\n";
+        text += "   mem abyss = 0.00\n";
+        text += "   res = " + fStatsProvider(f.mResourceMB) + "\n";
+        text += "   main = " + fStatsProvider(f.mMainMB) + "\n";
+        text += "   audio = 0.00\n";
+        text += "   sqrat = 0.00\n";
+        text += "   gc = " + fStatsFormat("%.2f", f.mGroundCoverMB) + "\n";
+    }
+    if (gStatsGameTimes)
+    {
+        text += "time = " + fStatsClock(f.mGameTime) + "\n";
+        text += "unpaused time = " + fStatsClock(f.mUnpausedTime) + "\n";
+        text += "load = " + fStatsFormat("%f", f.mLoadTime) + " s\n";
+    }
+    return text;
 }
 
 std::string tStatsOverlay::fWarningText(const tGrowableArray<tWarningEntry>& warnings)

@@ -13,6 +13,30 @@ namespace Ekr
 {
 struct tWarningEntry;
 
+// What the statistics text shows of one frame.
+struct tStatsFigures
+{
+    u32 mLiveLogics = 0;
+    u32 mTotalLogics = 0;
+    u32 mLiveEntities = 0;
+    u32 mTotalEntities = 0;
+    u32 mGoals = 0;
+    u32 mTriangles = 0;
+    u32 mShadowTriangles = 0;
+    u32 mScreenTriangles = 0;
+    u32 mBatches = 0;
+    u32 mShadowBatches = 0;
+    u32 mDraws = 0;
+    u32 mShadowDraws = 0;
+    // Megabytes of each memory provider: used, size, largest free chunk.
+    f32 mResourceMB[3] = {};
+    f32 mMainMB[3] = {};
+    f32 mGroundCoverMB = 0.0f;
+    f32 mGameTime = 0.0f;
+    f32 mUnpausedTime = 0.0f;
+    f32 mLoadTime = 0.0f;
+};
+
 class tStatsOverlay
 {
 public:
@@ -28,6 +52,9 @@ public:
     // Whether the overlay and the warning lines are drawn this frame.
     static bool fVisible(bool capturing);
 
+    // The statistics text of the groups that "Debug_Stats_RenderEnts", "..Gfx", "..Memory" and
+    // "..GameTimes" switch on; every line ends with a line feed.
+    static std::string fStatsText(const tStatsFigures& figures);
     // The shown warning lines, each followed by "(SPAM x" and its repeat count and ")" when it
     // arrived more than once in a row.
     static std::string fWarningText(const tGrowableArray<tWarningEntry>& warnings);

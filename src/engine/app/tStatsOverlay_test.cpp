@@ -37,6 +37,48 @@ TEST(StatsOverlay, WarningLinesShowTheOldestFiveWithTheirRepeats)
     EXPECT_EQ(tStatsOverlay::fWarningText({}), "");
 }
 
+TEST(StatsOverlay, TheStatisticsTextShowsTheSwitchedOnGroups)
+{
+    tStatsFigures figures;
+    figures.mLiveLogics = 3;
+    figures.mTotalLogics = 5;
+    figures.mLiveEntities = 2;
+    figures.mTotalEntities = 4;
+    figures.mGoals = 1;
+    figures.mTriangles = 1234567;
+    figures.mShadowTriangles = 1000;
+    figures.mScreenTriangles = 12;
+    figures.mBatches = 1500;
+    figures.mShadowBatches = 2500;
+    figures.mDraws = 7;
+    figures.mResourceMB[0] = 1.5f;
+    figures.mResourceMB[1] = 64.0f;
+    figures.mResourceMB[2] = 10.25f;
+    figures.mMainMB[0] = 2.25f;
+    figures.mMainMB[1] = 128.0f;
+    figures.mMainMB[2] = 100.0f;
+    figures.mGroundCoverMB = 0.5f;
+    figures.mGameTime = 125.6f;
+    figures.mUnpausedTime = 59.4f;
+    figures.mLoadTime = 3.5f;
+    const std::string gfx = "tris = 1,234,567 (+ 1,000 shadows, 12 screen)\n"
+                            "batches = 1500 (+ 2,500 shadows) \n"
+                            "draws = 7 (+ 0 shadows) \n";
+    const std::string times = "time = 2:06\nunpaused time = 0:59\nload = 3.500000 s\n";
+    EXPECT_EQ(tStatsOverlay::fStatsText(figures), "logics = 3 / 5\nents = 2 / 4\ngoals = 1\n" + gfx +
+                                                      "memory = 3.75 (free: 0.00)\n"
+                                                      "   mem abyss = 0.00\n"
+                                                      "   res = 1.500000/64.000000, 10.250000MB contig\n"
+                                                      "   main = 2.250000/128.000000, 100.000000MB contig\n"
+                                                      "   audio = 0.00\n"
+                                                      "   sqrat = 0.00\n"
+                                                      "   gc = 0.50\n" +
+                                                      times);
+    tScopedDevVar ents("Debug_Stats_RenderEnts", "false");
+    tScopedDevVar memory("Debug_Stats_RenderMemory", "false");
+    EXPECT_EQ(tStatsOverlay::fStatsText(figures), gfx + times);
+}
+
 TEST(StatsOverlay, PlacementAndVisibility)
 {
     EXPECT_FALSE(tStatsOverlay::fVisible(false)) << "off by default";
