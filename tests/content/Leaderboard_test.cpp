@@ -5,6 +5,8 @@
 #include "engine/app/steam/tPlayerClimbingDisplay.hpp"
 #include "engine/app/steam/tSteamServices.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/script/tScriptFunction.hpp"
+#include "engine/script/tScriptVm.hpp"
 #include "engine/user/tUser.hpp"
 #include "platform/steam/SteamClient.hpp"
 
@@ -217,6 +219,53 @@ TEST_F(Leaderboards, ColumnTitlesFollowTheLayout)
     EXPECT_EQ(table.fRankingStatId(tStringPtr("Kills")), tStringPtr("Kills"));
     EXPECT_EQ(table.fCell(waves, tLeaderboardBoardTable::cSteamLeaderboardId), tStringPtr(""))
         << "no such column";
+}
+
+// Runs script text with the root table as "this".
+bool fRunBoardScript(const std::string& source)
+{
+    tScriptVm& vm = tScriptVm::fInstance();
+    HSQUIRRELVM sq = vm.fVm();
+    if (SQ_FAILED(
+            sq_compilebuffer(sq, source.c_str(), static_cast<SQInteger>(source.size()), "board.nut", SQTrue)))
+    {
+        return false;
+    }
+    tScriptObject main(sq, -1);
+    sq_pop(sq, 1);
+    return tScriptFunction(sq, vm.fRootTable().fGetObject(), main.fGetObject()).fCall();
+}
+
+s32 fEvalBoardScript(const std::string& expression)
+{
+    s32 result = -999;
+    EXPECT_TRUE(fRunBoardScript("function __Eval() { return (" + expression + "); }")) << expression;
+    tScriptFunction function(tScriptVm::fInstance().fRootTable(), "__Eval");
+    EXPECT_TRUE(function.fEvaluate(result)) << expression;
+    return result;
+}
+
+TEST_F(Leaderboards, ScriptsReadThroughTheLeaderboardClass)
+{
+    Steam::Test::fAddScore("Waves", 501, 900, {});
+    tScriptVm& vm = tScriptVm::fInstance();
+    vm.fReset();
+    tUser::fExportScriptInterface(vm);
+    tLeaderboard::fExportScriptInterface(vm);
+    const tLeaderboardPtr reader(new tLeaderboard(mServices));
+    const tRefCounterPtr<tUser> user(new tUser(tUserInfo{}));
+    vm.fRootTable().fSetInstance("board", reader.fGetRawPtr());
+    vm.fRootTable().fSetInstance("user", user.fGetRawPtr());
+    ASSERT_TRUE(fRunBoardScript("board.SelectBoard(\"Waves\"); board.ReadByRank(user, 0, 10);"));
+    EXPECT_EQ(fEvalBoardScript("board.AdvanceRead()"), 0);
+    fPumpUntilIdle();
+    EXPECT_EQ(fEvalBoardScript("board.AdvanceRead()"), 1);
+    EXPECT_EQ(fEvalBoardScript("board.AdvanceRead()"), 0);
+    EXPECT_EQ(fEvalBoardScript("board.RowsAvailable() * 10 + board.RowsTotal()"), 11);
+    EXPECT_EQ(fEvalBoardScript("board.Data(2, 0).ToString() == \"900\" ? 1 : 0"), 1);
+    EXPECT_EQ(fEvalBoardScript("board.Data(LEADER_BOARD_COLUMN_GAMER_NAME, 5).IsSet()"), 0);
+    EXPECT_EQ(fEvalBoardScript("board.DataById(0, 0).IsSet()"), 0);
+    vm.fReset();
 }
 
 // Climbing ------------------------------------------------------------------------------------------
