@@ -5,6 +5,7 @@
 #include "engine/app/tProjectFile.hpp"
 #include "engine/app/tStatsOverlay.hpp"
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/debug/tDebugWatcher.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string_view>
 #include <thread>
 
@@ -353,6 +355,8 @@ void tGameAppBase::fCreateScreen()
     }
     mWarningText = new Gui::tText;
     mWarningText->fSetFont(mDevFont);
+    mWatcherText = new Gui::tText;
+    mWatcherText->fSetFont(mDevFont);
 
     const u32 viewports = static_cast<u32>(std::max(mCore->mStartupSettings.mViewportCount, 0));
     fSetupViewports(viewports, viewports, false);
@@ -575,14 +579,7 @@ void tGameAppBase::fReloadChangedResources()
 void tGameAppBase::fRenderStep(f32 time)
 {
     Gfx::tScreen* const screen = mCore->mScreen.fGetRawPtr();
-    tStatsOverlay::fResetOneShots();
-    if (mWarningText && tStatsOverlay::fVisible(fCapturing()))
-    {
-        const f32 height = mWarningText->fSetText(tStatsOverlay::fWarningText(fWarnings()),
-                                                  tStatsOverlay::cWarningWrapWidth);
-        mWarningText->fSetPosition(
-            Math::tVec3f(tStatsOverlay::fWarningX(), tStatsOverlay::fWarningY(height), 0.0f));
-    }
+    fUpdateDevTexts();
     std::function<void()> canvasTick;
     if (gAsyncCanvasTick)
     {
@@ -605,6 +602,49 @@ void tGameAppBase::fRenderStep(f32 time)
         }
     }
     screen->fRender(canvasTick);
+    mFrameTimePanel.fEndFrame();
+}
+
+void tGameAppBase::fUpdateDevTexts()
+{
+    tStatsOverlay::fResetOneShots();
+    Gfx::tScreen* const screen = mCore->mScreen.fGetRawPtr();
+    const Math::tRect safe = Gfx::tScreen::fComputeSafeRect();
+    if (tStatsOverlay::fVisible(fCapturing()) && mStatsTexts[0] && mStatsTexts[1] && mWarningText)
+    {
+        // The screen keeps no render or GPU-wait stopwatches yet.
+        mFrameTimePanel.fUpdate(0.0f, 0.0f);
+        const f32 panelHeight = mFrameTimePanel.fHeight(*mStatsTexts[0]);
+        tStatsFigures figures;
+        if (const tSceneGraph* const sceneGraph = fSceneGraph())
+        {
+            figures.mGameTime = sceneGraph->fGameTime();
+        }
+        figures.mLoadTime = mLoadTime;
+        std::ostringstream build;
+        fBuildInfo(build);
+        const f32 textHeight = mStatsTexts[1]->fSetText(tStatsOverlay::fStatsText(figures) + build.str(),
+                                                        tStatsOverlay::cStatsWrapWidth);
+        const f32 screenHeight = screen != nullptr ? static_cast<f32>(screen->fBackBufferHeight()) : 0.0f;
+        const f32 x = tStatsOverlay::fOverlayX(safe.mLeft, false);
+        const f32 y = tStatsOverlay::fOverlayY(screenHeight, panelHeight, textHeight);
+        mFrameTimePanel.fDraw(*mStatsTexts[0], x, y);
+        mStatsTexts[1]->fSetPosition(Math::tVec3f(x, y + panelHeight, 0.0f));
+
+        const f32 warningHeight = mWarningText->fSetText(tStatsOverlay::fWarningText(fWarnings()),
+                                                         tStatsOverlay::cWarningWrapWidth);
+        mWarningText->fSetPosition(
+            Math::tVec3f(tStatsOverlay::fWarningX(), tStatsOverlay::fWarningY(warningHeight), 0.0f));
+    }
+    if (fWatcherReportVisible() && mWatcherText)
+    {
+        tFixedStringN<tStatsOverlay::cWatcherTextSize> lines;
+        tWatcher::fWriteWatcherLines(lines);
+        mWatcherText->fSetText(std::string(lines.fView()), tStatsOverlay::cWatcherWrapWidth);
+        const f32 width = screen != nullptr ? static_cast<f32>(screen->fBackBufferWidth()) : 0.0f;
+        mWatcherText->fSetPosition(
+            Math::tVec3f(width - safe.mLeft - tStatsOverlay::cWatcherWrapWidth, safe.mTop, 0.0f));
+    }
 }
 
 void tGameAppBase::fTickUi(f32 time)
@@ -658,6 +698,7 @@ void tGameAppBase::fShutdownApp()
         text.fRelease();
     }
     mWarningText.fRelease();
+    mWatcherText.fRelease();
     core.mDebugGeometry.fClear();
     if (tDebugGeometry::fInstance() == &core.mDebugGeometry)
     {

@@ -17,6 +17,7 @@
 
 #include "engine/app/tApplication.hpp"
 #include "engine/app/tBuildStampReload.hpp"
+#include "engine/app/tFrameTimePanel.hpp"
 #include "engine/audio/tAudioSystem.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/text/tStringPtr.hpp"
@@ -201,6 +202,8 @@ private:
     void fAddWarning(const char* line);
     void fAgeWarnings(f32 time);
     void fRenderStep(f32 time);
+    // The statistics overlay, the warning lines and the watcher text of this frame.
+    void fUpdateDevTexts();
     // Reloads the resources a new data build may have changed.
     void fReloadChangedResources();
     tCanvasLayer fMakeCanvasLayer(f32 depth);
@@ -226,6 +229,8 @@ private:
     tResourcePtr mDevFont;
     Gui::tTextPtr mStatsTexts[2];
     Gui::tTextPtr mWarningText;
+    Gui::tTextPtr mWatcherText;
+    tFrameTimePanel mFrameTimePanel;
     mutable tCriticalSection mWarningsLock;
     tGrowableArray<tWarningEntry> mWarnings;
     tRefCounterPtr<tAppCore> mCore;

@@ -44,6 +44,8 @@ public:
     static constexpr u32 cShownWarnings = 5;
     static constexpr f32 cStatsWrapWidth = 400.0f;
     static constexpr f32 cWarningWrapWidth = 850.0f;
+    static constexpr f32 cWatcherWrapWidth = 500.0f;
+    static constexpr u32 cWatcherTextSize = 9192;
     // How far an open dev menu pushes the overlay to the right.
     static constexpr f32 cDevMenuShift = 300.0f;
 
