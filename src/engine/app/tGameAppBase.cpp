@@ -7,17 +7,21 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/debug/tDebugWatcher.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/memory/tMemoryProviders.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
 #include "engine/resource/tLoadInPlaceResourceBuffer.hpp"
 #include "engine/resource/tResourceTypes.hpp"
 #include "engine/scene/SceneScriptExports.hpp"
+#include "engine/scene/tEkrAIGoal.hpp"
+#include "engine/scene/tEntity.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
 #include "engine/ui/tFlashFunctionTable.hpp"
 #include "engine/user/LocalUserFrame.hpp"
+#include "engine/user/tUser.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -616,17 +620,36 @@ void tGameAppBase::fUpdateDevTexts()
         mFrameTimePanel.fUpdate(0.0f, 0.0f);
         const f32 panelHeight = mFrameTimePanel.fHeight(*mStatsTexts[0]);
         tStatsFigures figures;
+        figures.mLiveLogics = static_cast<u32>(tLogic::fLiveCount());
+        figures.mTotalLogics = static_cast<u32>(tLogic::fMaxLiveCount());
+        figures.mLiveEntities = static_cast<u32>(tEntity::fLiveCount());
+        figures.mTotalEntities = static_cast<u32>(tEntity::fMaxLiveCount());
+        figures.mGoals = static_cast<u32>(AI::tEkrAIGoal::fLiveCount());
+        tChunkyHeap* const providers[] = {&tResourceMemoryProvider::fInstance(),
+                                          &tMainMemoryProvider::fInstance()};
+        f32* const megabytes[] = {figures.mResourceMB, figures.mMainMB};
+        for (u32 i = 0; i < 2; ++i)
+        {
+            megabytes[i][0] = static_cast<f32>(providers[i]->fGetUsedSize()) / 1048576.0f;
+            megabytes[i][1] = static_cast<f32>(providers[i]->fGetTotalSize()) / 1048576.0f;
+            megabytes[i][2] = static_cast<f32>(providers[i]->fGetLargestFreeChunk()) / 1048576.0f;
+        }
         if (const tSceneGraph* const sceneGraph = fSceneGraph())
         {
             figures.mGameTime = sceneGraph->fGameTime();
         }
         figures.mLoadTime = mLoadTime;
+        bool devMenuOpen = false;
+        for (const tRefCounterPtr<tUser>& user : tUser::fLocalUsers())
+        {
+            devMenuOpen = devMenuOpen || user->fDevMenu().fIsOpen();
+        }
         std::ostringstream build;
         fBuildInfo(build);
         const f32 textHeight = mStatsTexts[1]->fSetText(tStatsOverlay::fStatsText(figures) + build.str(),
                                                         tStatsOverlay::cStatsWrapWidth);
         const f32 screenHeight = screen != nullptr ? static_cast<f32>(screen->fBackBufferHeight()) : 0.0f;
-        const f32 x = tStatsOverlay::fOverlayX(safe.mLeft, false);
+        const f32 x = tStatsOverlay::fOverlayX(safe.mLeft, devMenuOpen);
         const f32 y = tStatsOverlay::fOverlayY(screenHeight, panelHeight, textHeight);
         mFrameTimePanel.fDraw(*mStatsTexts[0], x, y);
         mStatsTexts[1]->fSetPosition(Math::tVec3f(x, y + panelHeight, 0.0f));
