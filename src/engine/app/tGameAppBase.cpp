@@ -652,6 +652,9 @@ void tGameAppBase::fUpdateDevTexts()
         const f32 x = tStatsOverlay::fOverlayX(safe.mLeft, devMenuOpen);
         const f32 y = tStatsOverlay::fOverlayY(screenHeight, panelHeight, textHeight);
         mFrameTimePanel.fDraw(*mStatsTexts[0], x, y);
+        mStatsTexts[0]->fSetRgba(tStatsOverlay::fTextColour());
+        mStatsTexts[1]->fSetRgba(tStatsOverlay::fTextColour());
+        mWarningText->fSetRgba(tStatsOverlay::fWarningColour());
         mStatsTexts[1]->fSetPosition(Math::tVec3f(x, y + panelHeight, 0.0f));
 
         const f32 warningHeight = mWarningText->fSetText(tStatsOverlay::fWarningText(fWarnings()),
@@ -664,6 +667,7 @@ void tGameAppBase::fUpdateDevTexts()
         tFixedStringN<tStatsOverlay::cWatcherTextSize> lines;
         tWatcher::fWriteWatcherLines(lines);
         mWatcherText->fSetText(std::string(lines.fView()), tStatsOverlay::cWatcherWrapWidth);
+        mWatcherText->fSetRgba(tStatsOverlay::fTextColour());
         const f32 width = screen != nullptr ? static_cast<f32>(screen->fBackBufferWidth()) : 0.0f;
         mWatcherText->fSetPosition(
             Math::tVec3f(width - safe.mLeft - tStatsOverlay::cWatcherWrapWidth, safe.mTop, 0.0f));

@@ -18,6 +18,12 @@ tDevVarBool gDumpSceneGraphs("Debug_Memory_DumpSceneGraphs", false);
 tDevVarBool gDumpMeshesAndTextures("Debug_Memory_DumpMeshesAndTextures", false);
 tDevVarBool gDumpAnims("Debug_Memory_DumpAnims", false);
 tDevVarBool gDumpResources("Debug_Memory_DumpResources", false);
+constexpr f32 cStatsColourDefault[4] = {0.75f, 0.75f, 1.0f, 0.75f};
+constexpr f32 cStatsColourMin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+constexpr f32 cStatsColourMax[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const char* const cStatsColourNames[4] = {"R", "G", "B", "A"};
+tDevVarVector4 gStatsTextColour("Debug_Stats_TextColor", cStatsColourDefault, cStatsColourMin,
+                                cStatsColourMax, 2, cStatsColourNames);
 tDevVarBool gStatsEnts("Debug_Stats_RenderEnts", true);
 tDevVarBool gStatsGfx("Debug_Stats_RenderGfx", true);
 tDevVarBool gStatsMemory("Debug_Stats_RenderMemory", true);
@@ -72,6 +78,12 @@ void tStatsOverlay::fResetOneShots()
         }
     }
     gDumpResources.mValue = 0;
+}
+
+Math::tVec4f tStatsOverlay::fTextColour()
+{
+    const f32* const rgba = gStatsTextColour.mValue;
+    return Math::tVec4f(rgba[0], rgba[1], rgba[2], rgba[3]);
 }
 
 bool tStatsOverlay::fVisible(bool capturing)

@@ -6,6 +6,7 @@
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
+#include "engine/math/tVector.hpp"
 
 #include <string>
 
@@ -49,6 +50,10 @@ public:
     // How far an open dev menu pushes the overlay to the right.
     static constexpr f32 cDevMenuShift = 300.0f;
 
+    // The colour of the panel, the statistics and the watcher text ("Debug_Stats_TextColor"), and
+    // the fixed colour of the warning lines.
+    static Math::tVec4f fTextColour();
+    static Math::tVec4f fWarningColour() { return Math::tVec4f(0.0f, 0.75f, 0.75f, 1.0f); }
     // Sets the one-shot memory dump requests back; once a frame, first.
     static void fResetOneShots();
     // Whether the overlay and the warning lines are drawn this frame.

@@ -89,6 +89,10 @@ TEST(StatsOverlay, PlacementAndVisibility)
     EXPECT_EQ(tStatsOverlay::fOverlayX(10.0f, true), 330.0f) << "an open dev menu pushes it right";
     EXPECT_EQ(tStatsOverlay::fOverlayY(720.0f, 100.0f, 200.0f), 210.0f);
     EXPECT_EQ(tStatsOverlay::fWarningY(66.0f), 600.0f);
+    const Math::tVec4f colour = tStatsOverlay::fTextColour();
+    EXPECT_EQ(colour.x, 0.75f);
+    EXPECT_EQ(colour.z, 1.0f);
+    EXPECT_EQ(colour.w, 0.75f);
 }
 
 TEST(StatsOverlay, DumpRequestsAreOneShots)
