@@ -30,7 +30,7 @@ constexpr const char* cBoardTable =
     "Kills | Grid | Lb_Kills | Col_Gamer | Col_Rank | Col_Value | Kills | Sum\n"
     "Gold | SimpleGlobal | Lb_Gold | Col_Gamer | Col_Rank | Col_Value | Gold | Max\n";
 
-s32 fInt(const tDataValue& value)
+s32 fBoardCellInt(const tDataValue& value)
 {
     EXPECT_EQ(value.fType(), tDataValue::cInt32);
     s32 result = 0;
@@ -41,7 +41,7 @@ s32 fInt(const tDataValue& value)
     return result;
 }
 
-std::u16string fWide(const tDataValue& value)
+std::u16string fBoardCellWide(const tDataValue& value)
 {
     EXPECT_EQ(value.fType(), tDataValue::cWideString);
     const std::u16string_view text = value.fToWideText().fView();
@@ -158,11 +158,11 @@ TEST_F(Leaderboards, ACompletedReadIsTakenOnceAndKeptAsTypedCells)
     ASSERT_EQ(reader->fRowsAvailable(), 2);
     EXPECT_EQ(reader->fRowsTotal(), 2);
     EXPECT_EQ(reader->fResultBoardName(), tStringPtr("Waves"));
-    EXPECT_EQ(fInt(reader->fData(0, 0)), 1);
-    EXPECT_EQ(fWide(reader->fData(1, 0)), u"Ada");
-    EXPECT_EQ(fWide(reader->fData(1, 1)), u"Bo\u00eb");
-    EXPECT_EQ(fInt(reader->fData(2, 1)), 400);
-    EXPECT_EQ(fInt(reader->fData(3, 0)), 7) << "the first detail value";
+    EXPECT_EQ(fBoardCellInt(reader->fData(0, 0)), 1);
+    EXPECT_EQ(fBoardCellWide(reader->fData(1, 0)), u"Ada");
+    EXPECT_EQ(fBoardCellWide(reader->fData(1, 1)), u"Bo\u00eb");
+    EXPECT_EQ(fBoardCellInt(reader->fData(2, 1)), 400);
+    EXPECT_EQ(fBoardCellInt(reader->fData(3, 0)), 7) << "the first detail value";
     EXPECT_FALSE(reader->fData(3, 1).fIsSet()) << "no details";
     EXPECT_FALSE(reader->fData(0, 2).fIsSet());
     EXPECT_FALSE(reader->fData(-1, 0).fIsSet());
@@ -333,13 +333,13 @@ TEST_F(ClimbingDisplay, ANewBoardRefreshesOnlyAfterItsInitialDelay)
     gClimbNow += 92;
     fRaise("WavesWon", 2, 1);
     EXPECT_EQ(board.fReader(), nullptr) << "a lower value starts no read";
-    EXPECT_EQ(fInt(board.fLocalValue()), 1);
+    EXPECT_EQ(fBoardCellInt(board.fLocalValue()), 1);
     fRaise("Kills", 2, 3);
     EXPECT_EQ(board.fReader(), nullptr) << "another statistic";
     fRaise("WavesWon", 1, 3);
     ASSERT_NE(board.fReader(), nullptr) << "always after 180 s";
     EXPECT_TRUE(board.fReader()->fIsReading());
-    EXPECT_EQ(fInt(board.fLocalValue()), 3);
+    EXPECT_EQ(fBoardCellInt(board.fLocalValue()), 3);
     EXPECT_EQ(Steam::Test::fDownloadCalls().size(), 0u);
     fSettle();
     const std::vector<Steam::Test::tDownloadCall> calls = Steam::Test::fDownloadCalls();
@@ -367,12 +367,12 @@ TEST_F(ClimbingDisplay, TheLocalRowIsInsertedBelowHigherScores)
     EXPECT_FALSE(board.fMasked());
     EXPECT_EQ(board.fLocalPlayerRowIndex(), 1) << "below 500; an equal score stays below the player";
     EXPECT_EQ(board.fRowsCount(), 4);
-    EXPECT_EQ(fInt(board.fCell(2, 0)), 500);
-    EXPECT_EQ(fInt(board.fCell(2, 2)), 400) << "display row 2 shows reader row 1";
-    EXPECT_EQ(fInt(board.fCell(2, 3)), 300);
-    EXPECT_EQ(fInt(board.fCell(0, 1)), 0) << "the player's rank cell";
-    EXPECT_EQ(fWide(board.fCell(1, 1)), u"Me");
-    EXPECT_EQ(fInt(board.fCell(2, 1)), 400) << "without a value function, the player's value";
+    EXPECT_EQ(fBoardCellInt(board.fCell(2, 0)), 500);
+    EXPECT_EQ(fBoardCellInt(board.fCell(2, 2)), 400) << "display row 2 shows reader row 1";
+    EXPECT_EQ(fBoardCellInt(board.fCell(2, 3)), 300);
+    EXPECT_EQ(fBoardCellInt(board.fCell(0, 1)), 0) << "the player's rank cell";
+    EXPECT_EQ(fBoardCellWide(board.fCell(1, 1)), u"Me");
+    EXPECT_EQ(fBoardCellInt(board.fCell(2, 1)), 400) << "without a value function, the player's value";
     EXPECT_TRUE(board.fIsReady());
 
     board.fInvalidate();
@@ -400,7 +400,7 @@ TEST_F(ClimbingDisplay, AFoundPlayerIsShownInPlaceWithTheValueFunction)
             EXPECT_EQ(aggregation, tStringPtr("Max"));
             sBoardSeen = boardValue;
             tDataValue result;
-            result.fSetS32(fInt(local) + 1);
+            result.fSetS32(fBoardCellInt(local) + 1);
             return result;
         },
         42);
@@ -414,9 +414,9 @@ TEST_F(ClimbingDisplay, AFoundPlayerIsShownInPlaceWithTheValueFunction)
     // 1000 .. 930 are ranks 1 to 8, the player's 925 is rank 9 (row 8).
     EXPECT_EQ(board.fLocalPlayerRowIndex(), 8);
     EXPECT_EQ(board.fRowsCount(), board.fReader()->fRowsAvailable());
-    EXPECT_EQ(fInt(board.fCell(2, 8)), 931);
-    EXPECT_EQ(fInt(sBoardSeen), 925) << "the player's own score as the board value";
-    EXPECT_EQ(fInt(board.fCell(2, 9)), 920) << "rows below are not shifted";
+    EXPECT_EQ(fBoardCellInt(board.fCell(2, 8)), 931);
+    EXPECT_EQ(fBoardCellInt(sBoardSeen), 925) << "the player's own score as the board value";
+    EXPECT_EQ(fBoardCellInt(board.fCell(2, 9)), 920) << "rows below are not shifted";
 }
 
 TEST_F(ClimbingDisplay, AdvancingVisitsTheOtherReadyBoardsInOrder)

@@ -26,8 +26,8 @@ tRefCounterPtr<tUser> fSessionUser()
     return tRefCounterPtr<tUser>(new tUser(tUserInfo{}));
 }
 
-tLeaderboardWritePtr fRow(tUser* owner, const char* board, s64 value = 1, s32 type = tDataValue::cInt32,
-                          u32 values = 1)
+tLeaderboardWritePtr fSessionRow(tUser* owner, const char* board, s64 value = 1,
+                                 s32 type = tDataValue::cInt32, u32 values = 1)
 {
     tLeaderboardWriteDesc desc;
     desc.mDueTime = 100;
@@ -66,12 +66,12 @@ bool fRecordingWriter(const tLeaderboardBatch& batch)
     return gWriterAccepts;
 }
 
-struct tChange
+struct tSessionChange
 {
     u32 mLeft;
     u32 mNow;
 };
-std::vector<tChange> gChanges;
+std::vector<tSessionChange> gChanges;
 s32 fRecordingCallback(void*, tOnlineSession& session, u32 stateLeft, u32 success)
 {
     EXPECT_EQ(success, 1u);
@@ -150,9 +150,9 @@ TEST_F(OnlineSession, OperationsCompleteAtTheNextTick)
 TEST_F(OnlineSession, BatchesHoldOneOwnerAndAtMostFiveBoards)
 {
     fStartSession();
-    mSession->fQueueWrites({fRow(mA.fGetRawPtr(), "b1"), fRow(mA.fGetRawPtr(), "b2"),
-                            fRow(mA.fGetRawPtr(), "b3"), fRow(mA.fGetRawPtr(), "b4"),
-                            fRow(mA.fGetRawPtr(), "b5"), fRow(mA.fGetRawPtr(), "b6")});
+    mSession->fQueueWrites({fSessionRow(mA.fGetRawPtr(), "b1"), fSessionRow(mA.fGetRawPtr(), "b2"),
+                            fSessionRow(mA.fGetRawPtr(), "b3"), fSessionRow(mA.fGetRawPtr(), "b4"),
+                            fSessionRow(mA.fGetRawPtr(), "b5"), fSessionRow(mA.fGetRawPtr(), "b6")});
     mSession->fTick(0.0f);
     ASSERT_EQ(gBatches.size(), 1u);
     EXPECT_EQ(gBatches[0].size(), 5u);
@@ -164,8 +164,8 @@ TEST_F(OnlineSession, BatchesHoldOneOwnerAndAtMostFiveBoards)
     EXPECT_EQ(gBatches[1], std::vector<std::string>{"b6"});
 
     gBatches.clear();
-    mSession->fQueueWrites(
-        {fRow(mA.fGetRawPtr(), "b1"), fRow(mA.fGetRawPtr(), "b1"), fRow(mB.fGetRawPtr(), "b1")});
+    mSession->fQueueWrites({fSessionRow(mA.fGetRawPtr(), "b1"), fSessionRow(mA.fGetRawPtr(), "b1"),
+                            fSessionRow(mB.fGetRawPtr(), "b1")});
     mSession->fTick(0.0f);
     mSession->fTick(0.0f);
     ASSERT_EQ(gBatches.size(), 2u);
@@ -174,9 +174,9 @@ TEST_F(OnlineSession, BatchesHoldOneOwnerAndAtMostFiveBoards)
 
     // A flush marker met first clears the boards; met later, it ends the batch.
     gBatches.clear();
-    mSession->fQueueWrites({fRow(mA.fGetRawPtr(), "c1")});
+    mSession->fQueueWrites({fSessionRow(mA.fGetRawPtr(), "c1")});
     mSession->fFlushWrites();
-    mSession->fQueueWrites({fRow(mA.fGetRawPtr(), "c2")});
+    mSession->fQueueWrites({fSessionRow(mA.fGetRawPtr(), "c2")});
     EXPECT_EQ(mSession->fState(), S::cSessionStateFlushing);
     mSession->fTick(0.0f);
     EXPECT_EQ(mSession->fState(), S::cSessionStateInProgress);
@@ -193,14 +193,14 @@ TEST_F(OnlineSession, RefusedAndCancelledRows)
 {
     fStartSession();
     gWriterAccepts = false;
-    mSession->fQueueWrites({fRow(mA.fGetRawPtr(), "b1"), fRow(nullptr, "skipped")});
+    mSession->fQueueWrites({fSessionRow(mA.fGetRawPtr(), "b1"), fSessionRow(nullptr, "skipped")});
     EXPECT_EQ(mSession->fWrites().fCount(), 1u) << "rows without an owner are skipped";
     mSession->fTick(0.0f);
     EXPECT_EQ(mSession->fWrites().fCount(), 1u) << "a refused batch is queued again";
     EXPECT_EQ(mSession->fState(), S::cSessionStateInProgress);
 
     gWriterAccepts = true;
-    mSession->fQueueWrites({fRow(mB.fGetRawPtr(), "b2")});
+    mSession->fQueueWrites({fSessionRow(mB.fGetRawPtr(), "b2")});
     mSession->fCancelWrites(mA.fGetRawPtr());
     gBatches.clear();
     mSession->fTick(0.0f);
@@ -211,7 +211,7 @@ TEST_F(OnlineSession, RefusedAndCancelledRows)
 TEST_F(OnlineSession, EndingWaitsForTheQueueToEmpty)
 {
     fStartSession();
-    mSession->fQueueWrites({fRow(mA.fGetRawPtr(), "b1"), fRow(mB.fGetRawPtr(), "b1")});
+    mSession->fQueueWrites({fSessionRow(mA.fGetRawPtr(), "b1"), fSessionRow(mB.fGetRawPtr(), "b1")});
     ASSERT_TRUE(mSession->fEnd());
     mSession->fTick(0.0f);
     EXPECT_EQ(mSession->fState(), S::cSessionStateEnding);
@@ -271,9 +271,10 @@ TEST_F(OnlineSession, IntegerRowsBecomeSteamScoresAndTheCallbackHearsThem)
     fStartSession();
 
     tLogCapture log;
-    mSession->fQueueWrites({fRow(mA.fGetRawPtr(), "Waves", 77), fRow(mA.fGetRawPtr(), "Big", s64(1) << 40, 1),
-                            fRow(mA.fGetRawPtr(), "Pair", 5, tDataValue::cInt32, 2),
-                            fRow(mA.fGetRawPtr(), "Float", 5, tDataValue::cFloat32)});
+    mSession->fQueueWrites({fSessionRow(mA.fGetRawPtr(), "Waves", 77),
+                            fSessionRow(mA.fGetRawPtr(), "Big", s64(1) << 40, 1),
+                            fSessionRow(mA.fGetRawPtr(), "Pair", 5, tDataValue::cInt32, 2),
+                            fSessionRow(mA.fGetRawPtr(), "Float", 5, tDataValue::cFloat32)});
     mSession->fTick(0.0f);
     EXPECT_TRUE(mSession->fWrites().fEmpty());
     const std::string text = log.fText();

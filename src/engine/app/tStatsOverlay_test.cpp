@@ -15,7 +15,7 @@ namespace Ekr
 {
 namespace
 {
-tWarningEntry fWarning(const char* text, u32 repeat)
+tWarningEntry fOverlayWarning(const char* text, u32 repeat)
 {
     tWarningEntry entry;
     entry.mText = text;
@@ -26,12 +26,12 @@ tWarningEntry fWarning(const char* text, u32 repeat)
 TEST(StatsOverlay, WarningLinesShowTheOldestFiveWithTheirRepeats)
 {
     tGrowableArray<tWarningEntry> warnings;
-    warnings.fPushBack(fWarning("WARNING: a", 4));
-    warnings.fPushBack(fWarning("WARNING: b", 1));
+    warnings.fPushBack(fOverlayWarning("WARNING: a", 4));
+    warnings.fPushBack(fOverlayWarning("WARNING: b", 1));
     EXPECT_EQ(tStatsOverlay::fWarningText(warnings), "WARNING: a(SPAM x4)\nWARNING: b\n");
     for (const char* text : {"c", "d", "e", "f"})
     {
-        warnings.fPushBack(fWarning(text, 1));
+        warnings.fPushBack(fOverlayWarning(text, 1));
     }
     EXPECT_EQ(tStatsOverlay::fWarningText(warnings), "WARNING: a(SPAM x4)\nWARNING: b\nc\nd\ne\n");
     EXPECT_EQ(tStatsOverlay::fWarningText({}), "");

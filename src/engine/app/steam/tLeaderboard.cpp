@@ -12,13 +12,13 @@ namespace Ekr
 {
 namespace
 {
-tRefCounterPtr<tLeaderboardBoardTable>& fCurrentBoardTable() noexcept
+tRefCounterPtr<tLeaderboardBoardTable>& fLeaderboardCurrentTable() noexcept
 {
     static tRefCounterPtr<tLeaderboardBoardTable> table;
     return table;
 }
 
-tLeaderboardCell fIntCell(u32 columnId, s32 value)
+tLeaderboardCell fBoardIntCell(u32 columnId, s32 value)
 {
     tLeaderboardCell cell;
     cell.mColumnId = columnId;
@@ -73,7 +73,7 @@ tLeaderboard::tLeaderboard() : mServices(&tSteamServices::fInstance()) {}
 
 void tLeaderboard::fSetBoardTable(tLeaderboardBoardTable* table)
 {
-    tRefCounterPtr<tLeaderboardBoardTable>& current = fCurrentBoardTable();
+    tRefCounterPtr<tLeaderboardBoardTable>& current = fLeaderboardCurrentTable();
     if (current.fGetRawPtr() != table)
     {
         current = table;
@@ -82,7 +82,7 @@ void tLeaderboard::fSetBoardTable(tLeaderboardBoardTable* table)
 
 tLeaderboardBoardTable* tLeaderboard::fBoardTable() noexcept
 {
-    return fCurrentBoardTable().fGetRawPtr();
+    return fLeaderboardCurrentTable().fGetRawPtr();
 }
 
 bool tLeaderboard::fCanStartRead(u32 rowCount) const noexcept
@@ -158,17 +158,17 @@ bool tLeaderboard::fAdvanceRead()
             tLeaderboardRow row;
             row.mPlayerId = entry.mUserId;
             row.mCells.reserve(3 + entry.mDetails.size());
-            row.mCells.push_back(fIntCell(cColumnRank, entry.mGlobalRank));
+            row.mCells.push_back(fBoardIntCell(cColumnRank, entry.mGlobalRank));
             tLeaderboardCell name;
             name.mColumnId = cColumnGamerName;
             // The name's terminating zero is part of the value.
             name.mValue.fSetWideString(entry.mDisplayName.c_str(),
                                        static_cast<u32>(entry.mDisplayName.size() + 1));
             row.mCells.push_back(std::move(name));
-            row.mCells.push_back(fIntCell(cColumnScore, entry.mScore));
+            row.mCells.push_back(fBoardIntCell(cColumnScore, entry.mScore));
             for (const s32 detail : entry.mDetails)
             {
-                row.mCells.push_back(fIntCell(0, detail));
+                row.mCells.push_back(fBoardIntCell(0, detail));
             }
             rows.push_back(std::move(row));
         }
