@@ -33,6 +33,17 @@ function(gav_add_library name dir)
     gav_include_root(include_root ${name} ${dir})
     if(sources)
         add_library(${name} STATIC ${sources})
+        # Library sources are compiled several to a unit: most of a unit's time goes to the
+        # headers every file of the library includes. A file with a namespace-scope using-directive
+        # would carry it into the files after it, so it is compiled on its own.
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        foreach(source IN LISTS sources)
+            file(STRINGS ${source} directives REGEX "^using namespace ")
+            if(directives)
+                set_source_files_properties(${source} TARGET_DIRECTORY ${name}
+                                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            endif()
+        endforeach()
         target_include_directories(${name} PUBLIC ${include_root})
         target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     else()

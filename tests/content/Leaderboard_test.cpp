@@ -7,6 +7,7 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
 #include "engine/user/tUser.hpp"
 #include "platform/steam/SteamClient.hpp"
 

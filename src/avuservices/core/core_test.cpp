@@ -3,6 +3,7 @@
 #include "avuservices/core/eventManager.hpp"
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
+#include "avuservices/websocket/webSocketReadWorker.hpp"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,11 @@ TEST(Initialize, ComponentsAreCreatedInOrderAndReachable)
     EXPECT_NE(instance->getThreadVariableRegistry(), nullptr);
     EXPECT_NE(instance->getServerClock(), nullptr);
     EXPECT_EQ(getApplicationId(), "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
+    // The websocket reader is made once, running, on its first request.
+    WebSocketReadWorker* reader = instance->getWebSocketReadWorker();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(instance->getWebSocketReadWorker(), reader);
+    EXPECT_TRUE(reader->isRunning());
 }
 
 int64_t secondDay()

@@ -4,6 +4,7 @@
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/locks/criticalSection.hpp"
 #include "avuservices/log/logMacros.hpp"
+#include "avuservices/websocket/webSocketClient.hpp"
 
 namespace avuservices
 {

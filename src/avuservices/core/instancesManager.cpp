@@ -1,6 +1,7 @@
 #include "avuservices/core/instancesManager.hpp"
 
 #include "avuservices/tasks/scheduler.hpp"
+#include "avuservices/websocket/webSocketReadWorker.hpp"
 
 #include "avuservices/core/environment.hpp"
 #include "avuservices/core/eventManager.hpp"
@@ -17,6 +18,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
+#include <mutex>
 
 namespace avuservices
 {
@@ -67,7 +69,7 @@ const InstancesManager::ComponentRow InstancesManager::s_creationTable[] = {
 
 // Destruction order (the websocket read worker first, the server clock last).
 const InstancesManager::ComponentRow InstancesManager::s_teardownTable[] = {
-    {"WebSocketReadWorker", nullptr, nullptr},
+    {"WebSocketReadWorker", nullptr, &InstancesManager::destroyWebSocketReadWorker},
     {"FacadesManager", nullptr, &InstancesManager::destroyFacadesManager},
     {"PlatformNotificationDispatcher", nullptr, &InstancesManager::destroyPlatformNotificationDispatcher},
     {"EventManager", nullptr, &InstancesManager::destroyEventManager},
@@ -292,6 +294,8 @@ bool InstancesManager::releaseInstanceComplete()
     }
     else if (instance && instance->getReferenceCount() == 1)
     {
+        // The reader starts jobs of its own (pongs, closes): it stops before the last jobs drain.
+        instance->stopWebSocketReadWorker();
         if (!instance->isSchedulerIdle())
         {
             AVU_LOG(Debug, Core, "releaseInstanceComplete false");
@@ -347,6 +351,43 @@ ClockServer* InstancesManager::getServerClock()
 {
     AVU_VERIFY(m_serverClock != nullptr);
     return m_serverClock;
+}
+
+namespace
+{
+
+std::mutex& readWorkerCreationLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
+
+WebSocketReadWorker* InstancesManager::getWebSocketReadWorker()
+{
+    std::lock_guard guard(readWorkerCreationLock());
+    if (!m_webSocketReadWorker)
+    {
+        m_webSocketReadWorker = AVU_NEW WebSocketReadWorker();
+        if (m_webSocketReadWorker && !m_webSocketReadWorker->start(1))
+            AVU_LOG(Error, Websocket,
+                    "avuservices::InstancesManager Cannot start the websocket read worker.");
+    }
+    return m_webSocketReadWorker;
+}
+
+void InstancesManager::stopWebSocketReadWorker()
+{
+    std::lock_guard guard(readWorkerCreationLock());
+    if (m_webSocketReadWorker && m_webSocketReadWorker->isRunning())
+        m_webSocketReadWorker->teardown();
+}
+
+void InstancesManager::destroyWebSocketReadWorker()
+{
+    std::lock_guard guard(readWorkerCreationLock());
+    AVU_DELETE(m_webSocketReadWorker);
 }
 
 Scheduler* InstancesManager::getScheduler()

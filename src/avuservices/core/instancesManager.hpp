@@ -65,6 +65,8 @@ public:
     PlatformNotificationDispatcher* getPlatformNotificationDispatcher();
     EventManager* getEventManager();
     HttpInternalClient* getHttpInternalClient();
+    // The websocket reader, made and started with one thread on the first request.
+    WebSocketReadWorker* getWebSocketReadWorker();
     // The event manager's configuration word (-1 until configured) and its text map.
     int32_t& getEventManagerValue();
     String lookupEventManagerText(const String& text);
@@ -112,6 +114,8 @@ private:
     void destroyHttpInternalClient();
     void destroyHttpModule();
     void destroyHttpSharedLocks();
+    void stopWebSocketReadWorker();
+    void destroyWebSocketReadWorker();
 
     int32_t m_environment;
     ThreadSettings m_threadSettings;

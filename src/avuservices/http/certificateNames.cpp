@@ -1,9 +1,53 @@
 #include "avuservices/http/certificateNames.hpp"
 
+#include "avuservices/httpEngine/httpCertificateValidator.hpp"
 #include "avuservices/json/jsonReader.hpp"
+
+#include <openssl/asn1.h>
+#include <openssl/crypto.h>
+#include <openssl/x509.h>
+
+#include <ctime>
 
 namespace avuservices
 {
+namespace
+{
+
+String describedCertificateTime(const ASN1_TIME* time)
+{
+    if (!time)
+        return String("Invalid Time Received from certificate.");
+    if (ASN1_STRING_type(time) == V_ASN1_UTCTIME)
+        return formatCertificateTime(reinterpret_cast<const char*>(ASN1_STRING_get0_data(time)),
+                                     static_cast<size_t>(ASN1_STRING_length(time)));
+    // Times from 2050 on are generalized times with a four-digit year.
+    std::tm broken{};
+    if (ASN1_TIME_to_tm(time, &broken) != 1)
+        return String("Invalid Time Received from certificate.");
+    return String::formatText("%04d-%02d-%02d %02d:%02d:%02d %s", broken.tm_year + 1900, broken.tm_mon + 1,
+                              broken.tm_mday, broken.tm_hour, broken.tm_min, broken.tm_sec, "GMT");
+}
+
+String describedCertificateName(const X509_NAME* name)
+{
+    char* text = X509_NAME_oneline(name, nullptr, 0);
+    String result(text ? text : "");
+    OPENSSL_free(text);
+    return result;
+}
+
+} // namespace
+
+HttpHeader describeCertificate(X509* certificate)
+{
+    HttpHeader details;
+    details.setValue(String("subject"), describedCertificateName(X509_get_subject_name(certificate)));
+    details.setValue(String("issuer"), describedCertificateName(X509_get_issuer_name(certificate)));
+    details.setValue(String("start date"), describedCertificateTime(X509_get0_notBefore(certificate)));
+    details.setValue(String("expire date"), describedCertificateTime(X509_get0_notAfter(certificate)));
+    return details;
+}
 
 bool isHostTargetMatch(const JsonReader& entry, const String& host, bool wildcard)
 {

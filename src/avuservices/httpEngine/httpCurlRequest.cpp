@@ -22,29 +22,6 @@ namespace avuservices
 namespace
 {
 
-String certificateTime(const ASN1_TIME* time)
-{
-    if (!time)
-        return String("Invalid Time Received from certificate.");
-    if (ASN1_STRING_type(time) == V_ASN1_UTCTIME)
-        return formatCertificateTime(reinterpret_cast<const char*>(ASN1_STRING_get0_data(time)),
-                                     static_cast<size_t>(ASN1_STRING_length(time)));
-    // Times from 2050 on are generalized times with a four-digit year.
-    std::tm broken{};
-    if (ASN1_TIME_to_tm(time, &broken) != 1)
-        return String("Invalid Time Received from certificate.");
-    return String::formatText("%04d-%02d-%02d %02d:%02d:%02d %s", broken.tm_year + 1900, broken.tm_mon + 1,
-                              broken.tm_mday, broken.tm_hour, broken.tm_min, broken.tm_sec, "GMT");
-}
-
-String nameText(const X509_NAME* name)
-{
-    char* text = X509_NAME_oneline(name, nullptr, 0);
-    String result(text ? text : "");
-    OPENSSL_free(text);
-    return result;
-}
-
 // Takes the place of OpenSSL's chain verification: the standard verification first, then the
 // request's certificate validator on the server's own certificate.
 int certificateCheck(X509_STORE_CTX* store, void* argument)
@@ -55,14 +32,7 @@ int certificateCheck(X509_STORE_CTX* store, void* argument)
     X509* certificate = X509_STORE_CTX_get0_cert(store);
     List<HttpHeader> certificates;
     if (certificate)
-    {
-        HttpHeader details;
-        details.setValue(String("subject"), nameText(X509_get_subject_name(certificate)));
-        details.setValue(String("issuer"), nameText(X509_get_issuer_name(certificate)));
-        details.setValue(String("start date"), certificateTime(X509_get0_notBefore(certificate)));
-        details.setValue(String("expire date"), certificateTime(X509_get0_notAfter(certificate)));
-        certificates.push_back(details);
-    }
+        certificates.push_back(describeCertificate(certificate));
     HttpCertificateValidator& validator = request->getValidator();
     if (validator.validate(certificates))
         return 1;

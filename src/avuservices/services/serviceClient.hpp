@@ -38,9 +38,10 @@ AVU_FACADE_CLIENT(UserClient);
 AVU_FACADE_CLIENT(EntityClient);
 AVU_FACADE_CLIENT(ConnectionClient);
 AVU_FACADE_CLIENT(EventClient);
-AVU_FACADE_CLIENT(WebSocketClient);
 
 #undef AVU_FACADE_CLIENT
+
+class WebSocketClient;
 
 class HttpClientImpl;
 class HttpRequest;

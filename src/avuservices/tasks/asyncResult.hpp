@@ -128,6 +128,14 @@ private:
     SmartPointer<ResultHolder<T>> m_holder;
 };
 
+// A call that completes without a value.
+template <>
+class AsyncResult<void> : public AsyncResultBase
+{
+public:
+    explicit AsyncResult(const String& description) : AsyncResultBase(description) {}
+};
+
 // The form in which a job holds the result it completes.
 template <class T>
 class JobAsyncResult : public AsyncResult<T>

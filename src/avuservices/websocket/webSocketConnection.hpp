@@ -42,6 +42,8 @@ public:
     bool isConnected() const { return m_connected.load(std::memory_order_acquire); }
     void setConnected(bool connected) { m_connected.store(connected, std::memory_order_release); }
     const URLInfo& getURL() const { return m_url; }
+    // Only while the connection is being opened (a redirect moves it).
+    void setURL(const URLInfo& url) { m_url = url; }
 
     void pushData(const SmartPointer<WebSocketBuffer>& message);
     // The oldest message still waiting, or null.

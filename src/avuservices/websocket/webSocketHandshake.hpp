@@ -9,7 +9,9 @@
 #include "avuservices/tasks/asyncResult.hpp"
 #include "avuservices/types/string.hpp"
 #include "avuservices/websocket/webSocketBuffer.hpp"
+#include "avuservices/websocket/webSocketReadProcessor.hpp"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace avuservices
@@ -27,6 +29,8 @@ struct WebSocketConfig
     Vector<String> protocols;
     Vector<String> extensions;
     uint32_t version = 13;
+    // A received frame or message above this many bytes closes the connection with 1009.
+    size_t maxMessageSize = WebSocketReadProcessor::kDefaultMaxMessageSize;
 };
 
 class WebSocketHandshakeRequest

@@ -3,6 +3,9 @@
 #include "avuservices/http/websocketFrames.hpp"
 #include "avuservices/log/logMacros.hpp"
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -13,14 +16,34 @@ namespace avuservices
 WebSocketStream::WebSocketStream(const URLInfo& url) : m_connection(AVU_NEW WebSocketConnection(url))
 {
     resetReadBuffer();
-    AVU_VERIFY(m_socket.SetNonBlocking());
-    AVU_VERIFY(m_socket.SetDelay(false));
-    AVU_VERIFY(m_socket.SetReceiveBufferSize(kReadChunk));
+    setUpSocket();
+    m_certificateValidator.prepare(url);
 }
 
 WebSocketStream::~WebSocketStream()
 {
     AVU_LOG(Debug, Websocket, "avuservices::WebSocketStream::~WebSocketStream Releasing Connection.");
+    freeTls();
+}
+
+void WebSocketStream::setUpSocket()
+{
+    AVU_VERIFY(m_socket.SetNonBlocking());
+    AVU_VERIFY(m_socket.SetDelay(false));
+    AVU_VERIFY(m_socket.SetReceiveBufferSize(kReadChunk));
+}
+
+void WebSocketStream::resetSocket()
+{
+    closeSocket();
+    if (m_socket.Create())
+        setUpSocket();
+}
+
+void WebSocketStream::closeSocket()
+{
+    freeTls();
+    m_socket.Close();
 }
 
 bool WebSocketStream::isSecure() const
@@ -43,26 +66,29 @@ void WebSocketStream::disconnect(const char* method, const char* what)
 
 int32_t WebSocketStream::readStream(WebSocketBuffer& target)
 {
+    if (m_ssl)
+        return readSecure(target);
+    // The reader thread and the writing jobs share the socket: each call keeps its own error.
+    SocketError error = SocketNoError;
     bool readable = false;
-    if (!m_socket.Select(&readable, nullptr, nullptr))
+    if (!socketSelectOne(&readable, nullptr, nullptr, m_socket.GetHandle(), 0, error))
     {
         AVU_LOG(Debug, Websocket,
                 "avuservices::WebSocketStream::readStream error while processing TcpSocket::Select(): "
-                    << socketErrorText(m_socket.getLastError()));
+                    << socketErrorText(error));
         disconnect("avuservices::WebSocketStream::readStream", "Disconnecting connection.");
         return kWebSocketReadError;
     }
     if (!readable)
         return kWebSocketStreamPending;
     char chunk[kReadChunk];
-    const int count = m_socket.Receive(chunk, kReadChunk);
+    const int count = socketReceive(chunk, kReadChunk, m_socket.GetHandle(), error);
     if (count < 0)
     {
-        if (m_socket.getLastError() == SocketWouldBlock)
+        if (error == SocketWouldBlock)
             return kWebSocketStreamPending;
         AVU_LOG(Debug, Websocket,
-                "avuservices::WebSocketStream::readStream Socket error. "
-                    << socketErrorText(m_socket.getLastError()));
+                "avuservices::WebSocketStream::readStream Socket error. " << socketErrorText(error));
         disconnect("avuservices::WebSocketStream::readStream", "Disconnecting connection.");
         return kWebSocketReadError;
     }
@@ -82,20 +108,81 @@ int32_t WebSocketStream::writeStream(WebSocketBuffer& frame)
     if (frame.getSize() == 0)
         return kWebSocketStreamDone;
     const size_t size = frame.getSize();
-    const int count = m_socket.Send(reinterpret_cast<const char*>(frame.getData()),
-                                    size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(size));
-    if (count < 0)
+    const int length = size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(size);
+    int count = 0;
+    if (m_ssl)
     {
-        if (m_socket.getLastError() == SocketWouldBlock)
-            return kWebSocketStreamPending;
-        disconnect("avuservices::WebSocketStream::writeStream", "Disconnecting connection: ");
-        return kWebSocketWriteError;
+        int32_t status = kWebSocketStreamDone;
+        {
+            std::lock_guard guard(m_tlsLock);
+            ERR_clear_error();
+            count = SSL_write(m_ssl, frame.getData(), length);
+            if (count <= 0)
+                status = reportWebSocketSslError(m_ssl, count, kWebSocketWriteError);
+        }
+        if (status == kWebSocketStreamPending)
+            return status;
+        if (status != kWebSocketStreamDone)
+        {
+            disconnect("avuservices::WebSocketStream::writeStream", "Disconnecting connection: ");
+            return kWebSocketWriteError;
+        }
+    }
+    else
+    {
+        SocketError error = SocketNoError;
+        count =
+            socketSend(reinterpret_cast<const char*>(frame.getData()), length, m_socket.GetHandle(), error);
+        if (count < 0)
+        {
+            if (error == SocketWouldBlock)
+                return kWebSocketStreamPending;
+            disconnect("avuservices::WebSocketStream::writeStream", "Disconnecting connection: ");
+            return kWebSocketWriteError;
+        }
     }
     frame.trimFront(static_cast<size_t>(count));
     AVU_LOG(Debug, Websocket,
             "avuservices::WebSocketStream::writeStream Sent " << count << " bytes. " << frame.getSize()
                                                               << " bytes remaining in the buffer.");
     return frame.getSize() == 0 ? kWebSocketStreamDone : kWebSocketStreamPending;
+}
+
+int32_t WebSocketStream::readSecure(WebSocketBuffer& target)
+{
+    std::unique_lock guard(m_tlsLock);
+    // Bytes the session already decrypted do not show on the socket.
+    if (SSL_pending(m_ssl) == 0)
+    {
+        SocketError error = SocketNoError;
+        bool readable = false;
+        if (!socketSelectOne(&readable, nullptr, nullptr, m_socket.GetHandle(), 0, error))
+        {
+            disconnect("avuservices::WebSocketStream::readStream", "Disconnecting connection.");
+            return kWebSocketReadError;
+        }
+        if (!readable)
+            return kWebSocketStreamPending;
+    }
+    char chunk[kReadChunk];
+    ERR_clear_error();
+    const int count = SSL_read(m_ssl, chunk, kReadChunk);
+    if (count <= 0)
+    {
+        const int32_t status = reportWebSocketSslError(m_ssl, count, kWebSocketReadError);
+        guard.unlock();
+        if (status == kWebSocketReadError)
+            disconnect("avuservices::WebSocketStream::readStream", "Disconnecting connection.");
+        return status == kWebSocketStreamDone ? kWebSocketStreamPending : status;
+    }
+    guard.unlock();
+    AVU_LOG(Debug, Websocket, "avuservices::WebSocketStream::readStream Receiving " << count << " bytes.");
+    if (!target.append(chunk, static_cast<size_t>(count)))
+    {
+        disconnect("avuservices::WebSocketStream::readStream", "Read buffer full. Disconnecting connection.");
+        return kWebSocketReadError;
+    }
+    return kWebSocketStreamDone;
 }
 
 SmartPointer<WebSocketBuffer> buildClosePayload(int16_t code)

@@ -4,14 +4,20 @@
 // worker appends to, and the output and closing flags the write and close jobs share.
 
 #include "avuservices/http/urlInfo.hpp"
+#include "avuservices/httpEngine/httpCertificateValidator.hpp"
 #include "avuservices/memory/refCountedObject.hpp"
 #include "avuservices/memory/smartPointer.hpp"
 #include "avuservices/websocket/tcpSocket.hpp"
 #include "avuservices/websocket/webSocketBuffer.hpp"
 #include "avuservices/websocket/webSocketConnection.hpp"
+#include "avuservices/websocket/webSocketReadProcessor.hpp"
 
 #include <atomic>
+#include <mutex>
+#include <cstddef>
 #include <cstdint>
+
+typedef struct ssl_st SSL;
 
 namespace avuservices
 {
@@ -31,6 +37,12 @@ public:
     // A new connection for `url` and a non-blocking socket without Nagle's delay.
     explicit WebSocketStream(const URLInfo& url);
     ~WebSocketStream() override;
+
+    // Drops the TLS session and the socket and starts over on a fresh socket set up as the
+    // constructor does (a redirect never reuses the old host's connection).
+    void resetSocket();
+    // Closes the socket (the TLS session goes with it).
+    void closeSocket();
 
     const SmartPointer<WebSocketConnection>& getConnection() const { return m_connection; }
     TcpSocket& getSocket() { return m_socket; }
@@ -57,17 +69,39 @@ public:
 
     void setStreamValue(int32_t value) { m_streamValue = value; }
     int32_t getStreamValue() const { return m_streamValue; }
+    void setMaxMessageSize(size_t bytes) { m_maxMessageSize = bytes; }
+    size_t getMaxMessageSize() const { return m_maxMessageSize; }
+
+    // TLS over the connected socket: `secureHandshake` makes the session (0, or 3074 when it
+    // cannot), each `connectSecure` runs one round of the client handshake (0 done, -1 again,
+    // 3074 failed). The server must present a chain the trusted authorities sign, for the URL's
+    // host, that the certificate validator accepts.
+    int32_t secureHandshake();
+    int32_t connectSecure();
+    bool usesTls() const { return m_ssl != nullptr; }
+    HttpCertificateValidator& getCertificateValidator() { return m_certificateValidator; }
 
 private:
     void disconnect(const char* method, const char* what);
+    int32_t readSecure(WebSocketBuffer& target);
+    void setUpSocket();
+    void freeTls();
 
     SmartPointer<WebSocketConnection> m_connection;
     std::atomic<bool> m_closingStarted{false};
     std::atomic<bool> m_writeInProgress{false};
     int32_t m_streamValue = 0;
+    size_t m_maxMessageSize = WebSocketReadProcessor::kDefaultMaxMessageSize;
     TcpSocket m_socket;
     SmartPointer<WebSocketBuffer> m_readBuffer;
+    HttpCertificateValidator m_certificateValidator;
+    SSL* m_ssl = nullptr;
+    // A TLS session is read by the reader thread and written by job threads: one call at a time.
+    std::mutex m_tlsLock;
 };
+
+// 0 for a finished TLS call, -1 when it wants more input or output, else `code` (logged).
+int32_t reportWebSocketSslError(SSL* ssl, int value, int32_t code);
 
 // The body of a close frame: the code in network order, then its name.
 SmartPointer<WebSocketBuffer> buildClosePayload(int16_t code);

@@ -12,7 +12,7 @@ namespace Ekr
 {
 namespace
 {
-tDevVarBool gRequireFocus("Input_Keyboard_RequireFocus", true);
+tDevVarBool gKeyboardRequireFocus("Input_Keyboard_RequireFocus", true);
 
 tKeyStates gKeyStates = {};
 
@@ -106,7 +106,7 @@ void tKeyboard::fCaptureFrame(f32) noexcept
 
 void tKeyboard::fUpdate(f32, bool hasFocus) noexcept
 {
-    if (hasFocus || !gRequireFocus)
+    if (hasFocus || !gKeyboardRequireFocus)
     {
         mStates = gKeyStates;
     }

@@ -14,7 +14,7 @@ namespace
 tDevVarU32 gDoubleClickTime("Input_Mouse_DoubleClickTime", 10);
 tDevVarFloat gDoubleClickDistance("Input_Mouse_DoubleClickDistance", 20.0f, 0.0f, 100.0f, 0);
 tDevVarFloat gDragThreshold("Input_Mouse_DragThreshold", 20.0f, 0.0f, 100.0f, 0);
-tDevVarBool gRequireFocus("Input_Mouse_RequireFocus", true);
+tDevVarBool gMouseRequireFocus("Input_Mouse_RequireFocus", true);
 tDevVarBool gCursorRestrict("Mouse_Cursor_Restrict", true);
 
 s32 gWheelTotal = 0;
@@ -48,15 +48,15 @@ void fGrowHistory(tRingBuffer<tMouseState>& ring)
     }
 }
 
-struct tButtonName
+struct tMouseButtonName
 {
     tStringPtr mName;
     u32 mButton;
 };
 
-const tGrowableArray<tButtonName>& fButtonNames()
+const tGrowableArray<tMouseButtonName>& fMouseButtonNames()
 {
-    static tNeverDestroyed<tGrowableArray<tButtonName>> names;
+    static tNeverDestroyed<tGrowableArray<tMouseButtonName>> names;
     static const bool built = []
     {
         names.fGet().fPushBack({tStringPtr("L"), MOUSE_BUTTON_LEFT});
@@ -68,7 +68,7 @@ const tGrowableArray<tButtonName>& fButtonNames()
     return names.fGet();
 }
 
-[[maybe_unused]] const bool gMouseStarted = (fRawStates(), fButtonNames(), tMouse::fNull(), true);
+[[maybe_unused]] const bool gMouseStarted = (fRawStates(), fMouseButtonNames(), tMouse::fNull(), true);
 
 f32 fLength(const Math::tVec2f& v) noexcept
 {
@@ -205,7 +205,7 @@ u32 tMouse::fHistoryLength() noexcept
 
 u32 tMouse::fButtonFromName(const tStringPtr& name) noexcept
 {
-    for (const tButtonName& entry : fButtonNames())
+    for (const tMouseButtonName& entry : fMouseButtonNames())
     {
         if (entry.mName == name)
         {
@@ -218,7 +218,7 @@ u32 tMouse::fButtonFromName(const tStringPtr& name) noexcept
 const tStringPtr& tMouse::fNameFromButton(u32 button) noexcept
 {
     static tNeverDestroyed<tStringPtr> empty("");
-    for (const tButtonName& entry : fButtonNames())
+    for (const tMouseButtonName& entry : fMouseButtonNames())
     {
         if (entry.mButton == button)
         {
@@ -233,7 +233,7 @@ void tMouse::fUpdate(f32, bool hasFocus)
     fGrowHistory(mStates);
     const tRingBuffer<tMouseState>& raw = fRawStates();
     tMouseState sample = raw[raw.fCount() - 1];
-    if (!hasFocus && gRequireFocus)
+    if (!hasFocus && gMouseRequireFocus)
     {
         sample.mFlags = 0;
     }

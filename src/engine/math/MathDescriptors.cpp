@@ -59,9 +59,9 @@ EKR_MATH_INSTANCES(EKR_INSTANTIATE)
 namespace
 {
 #define EKR_ACCESSOR(tmpl, t) &fDescriptorOf<Math::tmpl<t>>,
-constexpr tDescriptorAccessor cDescribed[] = {EKR_MATH_INSTANCES(EKR_ACCESSOR)};
+constexpr tDescriptorAccessor cMathDescriptorsDescribed[] = {EKR_MATH_INSTANCES(EKR_ACCESSOR)};
 #undef EKR_ACCESSOR
-const tRegistration cRegistration(cDescribed);
+const tRegistration cMathDescriptorsRegistration(cMathDescriptorsDescribed);
 } // namespace
 #undef EKR_MATH_INSTANCES
 } // namespace Ekr::Rtti

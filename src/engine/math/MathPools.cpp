@@ -89,6 +89,11 @@ template struct tVector3<f32>;
 template struct tVector3<f64>;
 template struct tVector3<s32>;
 template struct tVector3<u32>;
-template struct tMatrix3<f32>;
-template struct tMatrix3<f64>;
+// tMatrix3 itself is instantiated beside its other members; only its pool members live here.
+template tObjectPool& tMatrix3<f32>::fPool() noexcept;
+template void* tMatrix3<f32>::operator new(std::size_t);
+template void tMatrix3<f32>::operator delete(void*, std::size_t) noexcept;
+template tObjectPool& tMatrix3<f64>::fPool() noexcept;
+template void* tMatrix3<f64>::operator new(std::size_t);
+template void tMatrix3<f64>::operator delete(void*, std::size_t) noexcept;
 } // namespace Ekr::Math

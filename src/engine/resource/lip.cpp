@@ -74,13 +74,13 @@ const tClassDescriptor& tDescribe<Path>::fDescriptor()
 
 namespace
 {
-constexpr tDescriptorAccessor cDescribed[] = {
+constexpr tDescriptorAccessor cLipDescribed[] = {
     &fDescriptorOf<tRefCounter>,
     &fDescriptorOf<tStringPtrString>,
     &fDescriptorOf<tFilePathPtrString>,
     &fDescriptorOf<Str>,
     &fDescriptorOf<Path>,
 };
-const tRegistration cRegistration(cDescribed);
+const tRegistration cLipRegistration(cLipDescribed);
 } // namespace
 } // namespace Ekr::Rtti

@@ -1,5 +1,7 @@
 #include "engine/resource/tByteFile.hpp"
 
+#include "engine/resource/tLoadInPlaceResourceType.hpp"
+
 namespace Ekr::Rtti
 {
 using namespace lip;
@@ -28,14 +30,17 @@ EKR_BYTE_FILE_KIND(tTtfFile)
 
 namespace
 {
-struct tRegister
+struct tByteFileRegistrar
 {
-    tRegister() noexcept
+    tByteFileRegistrar() noexcept
     {
         fRegisterRecordClass(FixedId::tXmlFile, fFileRecordClass<tXmlFile>());
         fRegisterRecordClass(FixedId::tSwfFile, fFileRecordClass<tSwfFile>());
         fRegisterRecordClass(FixedId::tTtfFile, fFileRecordClass<tTtfFile>());
+        // Font files load through the depot for the localised fonts.
+        fRegisterLoadInPlaceResourceType(FixedId::tTtfFile,
+                                         {FixedId::tTtfFile, 0, 0, &fDescriptorOf<tTtfFile>});
     }
-} const cRegister;
+} const cByteFileRegistrar;
 } // namespace
 } // namespace Ekr::Rtti

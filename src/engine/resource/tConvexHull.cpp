@@ -28,7 +28,7 @@ const tClassDescriptor& tDescribe<tConvexHull>::fDescriptor()
 
 namespace
 {
-constexpr tDescriptorAccessor cDescribed[] = {&fDescriptorOf<tConvexHull>};
-const tRegistration cRegistration(cDescribed);
+constexpr tDescriptorAccessor cConvexHullDescribed[] = {&fDescriptorOf<tConvexHull>};
+const tRegistration cConvexHullRegistration(cConvexHullDescribed);
 } // namespace
 } // namespace Ekr::Rtti

@@ -171,9 +171,9 @@ void fRegisterCellArray() noexcept
 }
 
 // The array-valued bases (id 0) are never the class of a stored column and are not registered.
-struct tRegister
+struct tDataTableFileRegistrar
 {
-    tRegister() noexcept
+    tDataTableFileRegistrar() noexcept
     {
         fRegisterRecordClass(FixedId::tDataTableFile, fFileRecordClass<tDataTableFile>(&cDataTableFileOps));
         fRegisterLoadInPlaceResourceType(FixedId::tDataTableFile, cDataTableFileType);
@@ -194,6 +194,6 @@ struct tRegister
         fRegisterCellArray<tDataTableCellArrayUnicodeString>();
         fRegisterCellArray<tDataTableCellArrayVector4>();
     }
-} const cRegister;
+} const cDataTableFileRegistrar;
 } // namespace
 } // namespace Ekr::Rtti

@@ -40,12 +40,12 @@ const tClassDescriptor& tDescribe<tFilePackageFile>::fDescriptor()
 
 namespace
 {
-struct tRegister
+struct tFilePackageFileRegistrar
 {
-    tRegister() noexcept
+    tFilePackageFileRegistrar() noexcept
     {
         fRegisterRecordClass(FixedId::tFilePackageFile, fFileRecordClass<tFilePackageFile>());
     }
-} const cRegister;
+} const cFilePackageFileRegistrar;
 } // namespace
 } // namespace Ekr::Rtti

@@ -23,7 +23,7 @@ struct tEntry
     u32 mNextFree = 0;
 };
 
-struct tState
+struct tHandleTableState
 {
     tCriticalSection mLock;
     std::atomic<tEntry*> mSegments[tHandleTable::cSegmentCount] = {};
@@ -33,13 +33,13 @@ struct tState
     std::atomic<u32> mLive{0};
 };
 
-tState& fState() noexcept
+tHandleTableState& fHandleTableState() noexcept
 {
-    static tNeverDestroyed<tState> sState;
+    static tNeverDestroyed<tHandleTableState> sState;
     return sState.fGet();
 }
 
-tEntry* fEntry(const tState& state, u32 index) noexcept
+tEntry* fEntry(const tHandleTableState& state, u32 index) noexcept
 {
     tEntry* segment = state.mSegments[index >> tHandleTable::cSegmentBits].load(std::memory_order_acquire);
     return segment != nullptr ? &segment[index & (tHandleTable::cSegmentSize - 1)] : nullptr;
@@ -54,7 +54,7 @@ tHandleTable& tHandleTable::fInstance() noexcept
 
 u32 tHandleTable::fAdd(void* object, const void* type, tDestroy destroy) noexcept
 {
-    tState& state = fState();
+    tHandleTableState& state = fHandleTableState();
     tScopedLock lock(state.mLock);
     u32 index = state.mFreeList;
     tEntry* entry = nullptr;
@@ -101,7 +101,7 @@ u32 tHandleTable::fAdd(void* object, const void* type, tDestroy destroy) noexcep
 
 void* tHandleTable::fFind(u32 handle, const void* type) const noexcept
 {
-    const tState& state = fState();
+    const tHandleTableState& state = fHandleTableState();
     const tEntry* entry = handle != 0 ? fEntry(state, handle & cIndexMask) : nullptr;
     if (entry == nullptr || entry->mHandle.load(std::memory_order_acquire) != handle ||
         entry->mType.load(std::memory_order_relaxed) != type)
@@ -113,7 +113,7 @@ void* tHandleTable::fFind(u32 handle, const void* type) const noexcept
 
 bool tHandleTable::fDestroy(u32 handle) noexcept
 {
-    tState& state = fState();
+    tHandleTableState& state = fHandleTableState();
     void* object = nullptr;
     tDestroy destroy = nullptr;
     {
@@ -142,6 +142,6 @@ bool tHandleTable::fDestroy(u32 handle) noexcept
 
 u32 tHandleTable::fLiveCount() const noexcept
 {
-    return fState().mLive.load(std::memory_order_relaxed);
+    return fHandleTableState().mLive.load(std::memory_order_relaxed);
 }
 } // namespace Ekr

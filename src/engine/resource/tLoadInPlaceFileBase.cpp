@@ -174,14 +174,14 @@ const tClassDescriptor& tDescribe<tLoadInPlaceFileBase>::fDescriptor()
 
 namespace
 {
-struct tRegister
+struct tLoadInPlaceFileBaseRegistrar
 {
-    tRegister() noexcept
+    tLoadInPlaceFileBaseRegistrar() noexcept
     {
         fRegisterRecordClass(FixedId::tBinaryFileBase,
                              {&fDescriptorOf<tBinaryFileBase>, nullptr, nullptr, nullptr});
         fRegisterRecordClass(FixedId::tLoadInPlaceFileBase, fFileRecordClass<tLoadInPlaceFileBase>());
     }
-} const cRegister;
+} const cLoadInPlaceFileBaseRegistrar;
 } // namespace
 } // namespace Ekr::Rtti

@@ -66,13 +66,13 @@ const tClassDescriptor& tDescribe<tResourceId>::fDescriptor()
 
 namespace
 {
-constexpr tDescriptorAccessor cDescribed[] = {
+constexpr tDescriptorAccessor cLoadInPlaceReferencesDescribed[] = {
     &fDescriptorOf<tLoadInPlaceStringPtr>,
     &fDescriptorOf<tLoadInPlaceFilePathPtr>,
     &fDescriptorOf<tLoadInPlaceResourceId>,
     &fDescriptorOf<tLoadInPlaceResourcePtr>,
     &fDescriptorOf<tResourceId>,
 };
-const tRegistration cRegistration(cDescribed);
+const tRegistration cLoadInPlaceReferencesRegistration(cLoadInPlaceReferencesDescribed);
 } // namespace
 } // namespace Ekr::Rtti

@@ -416,6 +416,7 @@ TEST_F(ResourceDepot, BlockingQueriesWithdrawalsAndLoadLists)
     fWriteRaw("data/two.txt", "2");
     fWriteRaw("data/res.sacb", "p");
     fWriteRaw("data/t.pngb", "t");
+    fWriteRaw("data/three.dat", "3");
 
     const tResourcePtr idle = fQuery("two.txt");
     idle->fBlockUntilLoaded();
@@ -445,12 +446,13 @@ TEST_F(ResourceDepot, BlockingQueriesWithdrawalsAndLoadLists)
     EXPECT_TRUE(list.fIsDone());
     EXPECT_FLOAT_EQ(list.fProgress(), 1.0f);
     EXPECT_FALSE(list.fTryAdd(fResourceIdFromPath(tFilePathPtr("missing.txt"))));
-    EXPECT_TRUE(list.fTryAddAtPriority(fResourceIdFromPath(tFilePathPtr("res.sacb")), 1));
+    // A raw file: whether a package type is registered depends on what the program links.
+    EXPECT_TRUE(list.fTryAddAtPriority(fResourceIdFromPath(tFilePathPtr("three.dat")), 1));
     EXPECT_TRUE(list.fAdd(fResourceIdFromPath(tFilePathPtr("two.txt"))));
     EXPECT_FLOAT_EQ(list.fProgress(), 0.5f);
-    const tResourcePtr package = fQuery("res.sacb");
-    package->fBlockUntilLoaded();
-    EXPECT_TRUE(list.fIsDone()) << (package->fIsLoaded() ? "" : "the package did not load");
+    const tResourcePtr three = fQuery("three.dat");
+    three->fBlockUntilLoaded();
+    EXPECT_TRUE(list.fIsDone()) << (three->fIsLoaded() ? "" : "three.dat did not load");
 }
 
 TEST_F(ResourceDepot, GatheringReportsTexturesThenScenesThenScripts)

@@ -41,9 +41,9 @@ const tClassDescriptor& tDescribe<tScriptFile>::fDescriptor()
 
 namespace
 {
-struct tRegister
+struct tScriptFileRegistrar
 {
-    tRegister() noexcept { fRegisterRecordClass(FixedId::tScriptFile, fFileRecordClass<tScriptFile>()); }
-} const cRegister;
+    tScriptFileRegistrar() noexcept { fRegisterRecordClass(FixedId::tScriptFile, fFileRecordClass<tScriptFile>()); }
+} const cScriptFileRegistrar;
 } // namespace
 } // namespace Ekr::Rtti

@@ -57,10 +57,10 @@ void fRegisterEntityDefClass(tClassId id) noexcept
     fRegisterRecordClass(id, {&fDescriptorOf<T>, nullptr, &fDescriptorOf<tEntityDef>, nullptr});
 }
 
-struct tRegister
+struct tEntityDefRegistrar
 {
-    tRegister() noexcept { fRegisterEntityDefClass<tSceneRefEntityDef>(FixedId::tSceneRefEntityDef); }
-} const cRegister;
+    tEntityDefRegistrar() noexcept { fRegisterEntityDefClass<tSceneRefEntityDef>(FixedId::tSceneRefEntityDef); }
+} const cEntityDefRegistrar;
 } // namespace
 } // namespace Rtti
 

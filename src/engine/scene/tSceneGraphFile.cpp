@@ -177,14 +177,14 @@ const tClassDescriptor& tDescribe<tSceneGraphFile>::fDescriptor()
 
 namespace
 {
-struct tRegister
+struct tSceneGraphFileRegistrar
 {
-    tRegister() noexcept
+    tSceneGraphFileRegistrar() noexcept
     {
         fRegisterRecordClass(FixedId::tSceneGraphFile, fFileRecordClass<tSceneGraphFile>());
         fRegisterLoadInPlaceResourceType(FixedId::tSceneGraphFile, cSceneGraphFileType);
     }
-} const cRegister;
+} const cSceneGraphFileRegistrar;
 } // namespace
 } // namespace Rtti
 

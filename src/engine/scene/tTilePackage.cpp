@@ -54,10 +54,10 @@ const tClassDescriptor& tDescribe<tTilePackage>::fDescriptor()
 
 namespace
 {
-struct tRegister
+struct tTilePackageRegistrar
 {
-    tRegister() noexcept { fRegisterRecordClass(FixedId::tTilePackage, fFileRecordClass<tTilePackage>()); }
-} const cRegister;
+    tTilePackageRegistrar() noexcept { fRegisterRecordClass(FixedId::tTilePackage, fFileRecordClass<tTilePackage>()); }
+} const cTilePackageRegistrar;
 } // namespace
 } // namespace Rtti
 

@@ -110,19 +110,17 @@ tLocalizedString fReplaceCString(tLocalizedString& self, const char* name, const
 
 s32 fLocStringExists(const tLocMgr& manager, const tStringPtr& id)
 {
-    // A missing id answers the shared empty text.
-    return &manager.fLocString(id) != &tLocalizedString::fEmptyString() ? 1 : 0;
+    return manager.fLocStringExists(id) ? 1 : 0;
 }
 
-// Both answer from the "Languages" table, which has not been loaded into the manager yet.
-s32 fIsWideLanguage(const tLocMgr&)
+s32 fIsWideLanguage(const tLocMgr& manager)
 {
-    return 0;
+    return manager.fIsWideLanguage() ? 1 : 0;
 }
 
-s32 fIsAsianLanguage(const tLocMgr&)
+s32 fIsAsianLanguage(const tLocMgr& manager)
 {
-    return 0;
+    return manager.fIsAsianLanguage() ? 1 : 0;
 }
 
 std::string fAddCommaEvery3Digits(const char* digits)

@@ -8,7 +8,7 @@ namespace Platform
 {
 namespace
 {
-std::atomic<tConsoleHook> gHook{nullptr};
+std::atomic<tConsoleHook> gConsoleHook{nullptr};
 
 // The ANSI colour number (0 to 7, plus 60 for the bright ones) of four attribute bits.
 int fAnsiColour(std::uint16_t bits) noexcept
@@ -27,7 +27,7 @@ void fFreeConsole() noexcept {}
 
 void fConsoleWrite(const char* text, std::uint16_t attribute) noexcept
 {
-    if (const tConsoleHook hook = gHook.load())
+    if (const tConsoleHook hook = gConsoleHook.load())
     {
         hook(text, attribute);
         return;
@@ -46,7 +46,7 @@ void fConsoleWrite(const char* text, std::uint16_t attribute) noexcept
 
 tConsoleHook fSetConsoleHook(tConsoleHook hook) noexcept
 {
-    return gHook.exchange(hook);
+    return gConsoleHook.exchange(hook);
 }
 
 void fConsolePause() noexcept

@@ -7,7 +7,7 @@ namespace Platform
 {
 namespace
 {
-std::atomic<tMessageBoxHook> gHook{nullptr};
+std::atomic<tMessageBoxHook> gMessageBoxHook{nullptr};
 
 eMessageBoxAnswer fFirstButton(eMessageBoxButtons buttons) noexcept
 {
@@ -26,7 +26,7 @@ eMessageBoxAnswer fFirstButton(eMessageBoxButtons buttons) noexcept
 
 eMessageBoxAnswer fMessageBox(const tMessageBoxRequest& request) noexcept
 {
-    if (const tMessageBoxHook hook = gHook.load(std::memory_order_acquire))
+    if (const tMessageBoxHook hook = gMessageBoxHook.load(std::memory_order_acquire))
     {
         return hook(request);
     }
@@ -37,6 +37,6 @@ eMessageBoxAnswer fMessageBox(const tMessageBoxRequest& request) noexcept
 
 tMessageBoxHook fSetMessageBoxHook(tMessageBoxHook hook) noexcept
 {
-    return gHook.exchange(hook, std::memory_order_acq_rel);
+    return gMessageBoxHook.exchange(hook, std::memory_order_acq_rel);
 }
 } // namespace Platform

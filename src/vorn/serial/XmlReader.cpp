@@ -5,6 +5,7 @@
 #include "vorn/files/FileManager.hpp"
 #include "vorn/serial/ByteOrderMark.hpp"
 #include "vorn/system/CoreSystem.hpp"
+#include "vorn/text/CString.hpp"
 
 #include <cstring>
 
@@ -40,19 +41,10 @@ bool IsNameChar(Char c)
 }
 
 template <class Char>
-bool StartsWith(const Char* text, const char* word)
-{
-    for (; *word; ++word, ++text)
-        if (*text != Char(*word))
-            return false;
-    return true;
-}
-
-template <class Char>
 S32 FindFrom(const Char* text, U32 from, const char* word)
 {
     for (U32 i = from; text[i]; ++i)
-        if (StartsWith(text + i, word))
+        if (Detail::StartsWithAscii(text + i, word))
             return S32(i);
     return -1;
 }
@@ -376,13 +368,13 @@ bool BasicXmlReader<Char>::Lex(const Char* text) noexcept
         else if (c == '!')
         {
             S32 end;
-            if (StartsWith(text + i, "!--"))
+            if (Detail::StartsWithAscii(text + i, "!--"))
             {
                 end = FindFrom(text, i + 3, "-->");
                 if (end >= 0)
                     end += 2; // the token ends before ">"
             }
-            else if (StartsWith(text + i, "!DOCTYPE"))
+            else if (Detail::StartsWithAscii(text + i, "!DOCTYPE"))
                 end = FindFrom(text, i, ">");
             else
                 return false;
@@ -443,7 +435,7 @@ bool BasicXmlReader<Char>::ParseChild(Node* parent, U32 depth) noexcept
     if (token.type == TOKEN_COMMENT)
     {
         child->mKind = Node::KIND_COMMENT;
-        const bool comment = StartsWith(text.CStr(), "!--");
+        const bool comment = Detail::StartsWithAscii(text.CStr(), "!--");
         child->mName = comment ? text.Substring(3, text.Length() >= 5 ? text.Length() - 2 : 3) : text;
         child->mText = child->mName;
     }
@@ -561,7 +553,7 @@ void BasicXmlReader<Char>::DecodeEntities(Text& text) noexcept
         bool replaced = false;
         if (*at == '&')
             for (const auto& entity : entities)
-                if (StartsWith(at, entity.reference))
+                if (Detail::StartsWithAscii(at, entity.reference))
                 {
                     out.Append(Char(entity.character));
                     at += entity.length;

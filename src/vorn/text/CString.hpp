@@ -48,6 +48,18 @@ int CompareWith(const Char* a, const Char* b, size_t count, Map map) noexcept
     return 0;
 }
 constexpr size_t kUnbounded = ~size_t(0);
+
+// Whether text begins with the ASCII word (an empty word begins every text).
+template <class Char>
+bool StartsWithAscii(const Char* text, const char* word) noexcept
+{
+    for (; *word; ++word, ++text)
+    {
+        if (*text != static_cast<Char>(*word))
+            return false;
+    }
+    return true;
+}
 } // namespace Detail
 
 template <class Char>

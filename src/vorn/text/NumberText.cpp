@@ -1,4 +1,5 @@
 #include "vorn/text/NumberText.hpp"
+#include "vorn/text/CString.hpp"
 
 #include <bit>
 #include <cmath>
@@ -116,17 +117,6 @@ const Char* ParseHexOrDecT(const Char* text, U32& result)
     return ParseUIntT(text, result);
 }
 
-template <class Char>
-bool StartsWith(const Char* text, const char* word)
-{
-    for (; *word; ++word, ++text)
-    {
-        if (*text != static_cast<Char>(*word))
-            return false;
-    }
-    return true;
-}
-
 template <class F>
 F SpecialValue(int which)
 {
@@ -147,22 +137,22 @@ const Char* ParseFloatT(const Char* text, F& result, S32 lowest, S32 highest)
 {
     result = 0;
     text = SkipSpaces(text);
-    if (StartsWith(text, "nan"))
+    if (Detail::StartsWithAscii(text, "nan"))
     {
         result = SpecialValue<F>(0);
         return text + 3;
     }
-    if (StartsWith(text, "inf"))
+    if (Detail::StartsWithAscii(text, "inf"))
     {
         result = SpecialValue<F>(1);
         return text + 3;
     }
-    if (StartsWith(text, "+inf"))
+    if (Detail::StartsWithAscii(text, "+inf"))
     {
         result = SpecialValue<F>(1);
         return text + 4;
     }
-    if (StartsWith(text, "-inf"))
+    if (Detail::StartsWithAscii(text, "-inf"))
     {
         result = SpecialValue<F>(2);
         return text + 4;

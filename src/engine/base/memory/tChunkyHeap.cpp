@@ -1,6 +1,7 @@
 #include "engine/base/memory/tChunkyHeap.hpp"
 
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/memory/tBaseDump.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 #include "platform/debug/Debugger.hpp"
 
@@ -475,5 +476,61 @@ u32 tChunkyHeap::fGetLargestFreeChunk()
         largest = std::max(largest, mSubHeaps[i].fGetLargestFreeChunk());
     }
     return largest;
+}
+void tChunkyHeap::fLogSummary()
+{
+    fLogRaw(LOG_GROUP_MEMORY, " Name: %s, SubHeaps: %d, Size: %.2f, Free: %.2f, Largest Chunk: %.2fMB\n",
+            mName, static_cast<s32>(fSubHeapCount()), static_cast<f64>(fBytesToMB(fGetTotalSize())),
+            static_cast<f64>(fBytesToMB(fGetFreeSize())),
+            static_cast<f64>(fBytesToMB(fGetLargestFreeChunk())));
+}
+
+void tChunkyHeap::fDump(tBaseDump& dump)
+{
+    // Counted first and stored into reserved room, so that the walk itself allocates nothing
+    // while the heap is locked.
+    u32 allocations = 0;
+    {
+        tScopedLock lock(mLock);
+        for (u32 i = 0; i < mSubHeapCount; ++i)
+        {
+            allocations += mSubHeaps[i].mAllocatedChunks;
+        }
+    }
+    const std::size_t firstPage = dump.mPages.size();
+    dump.mPages.reserve(firstPage + cMaxSubHeaps);
+    dump.mAllocations.reserve(dump.mAllocations.size() + allocations + 64);
+    {
+        tScopedLock lock(mLock);
+        for (u32 i = 0; i < mSubHeapCount; ++i)
+        {
+            const tChunkySubHeap& sub = mSubHeaps[i];
+            tDumpPage& page = dump.mPages.emplace_back();
+            page.mAddress = reinterpret_cast<std::uintptr_t>(sub.mBase);
+            page.mSize = sub.mSize;
+            page.mFreeBytes = sub.mFreeBytes;
+            for (s32 offset = static_cast<s32>(sub.mFirstHeader); offset != -1;)
+            {
+                const tChunkHeader* chunk = sub.fHeader(offset);
+                // The sentinels are allocated chunks of size 0.
+                if (chunk->mIsAllocated != 0 && chunk->mSize != 0 &&
+                    dump.mAllocations.size() < dump.mAllocations.capacity())
+                {
+                    tDumpAllocation& allocation = dump.mAllocations.emplace_back();
+                    allocation.mSize = chunk->mSize;
+                    allocation.mAddress = reinterpret_cast<std::uintptr_t>(chunk) + sub.mHeaderSize;
+                    if (const tAllocStamp* stamp = chunk->mStamp)
+                    {
+                        allocation.mLine = stamp->mLine;
+                    }
+                }
+                offset = chunk->mNextChunk;
+            }
+        }
+    }
+    for (std::size_t i = firstPage; i < dump.mPages.size(); ++i)
+    {
+        dump.mPages[i].mHeap = mName;
+    }
 }
 } // namespace Ekr

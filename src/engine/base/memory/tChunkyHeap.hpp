@@ -14,6 +14,7 @@
 
 namespace Ekr
 {
+class tBaseDump;
 struct tChunkyHeapConfig
 {
     // Bytes asked of the raw allocator for a sub-heap; also the largest request accepted.
@@ -121,6 +122,11 @@ public:
     u32 fGetTotalSize();
     u32 fGetUsedSize();
     u32 fGetLargestFreeChunk();
+
+    // " Name: ..., SubHeaps: ..., Size: ..., Free: ..., Largest Chunk: ...MB".
+    void fLogSummary() override;
+    // Adds the regions and every live allocation to the dump.
+    void fDump(tBaseDump& dump);
 
     u32 fSubHeapCount() const noexcept { return mSubHeapCount; }
     const tChunkySubHeap& fSubHeap(u32 index) const noexcept { return mSubHeaps[index]; }

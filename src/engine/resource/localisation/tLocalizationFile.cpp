@@ -1,6 +1,7 @@
 #include "engine/resource/localisation/tLocalizationFile.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/text/tEnumNames.hpp"
 #include "engine/resource/tHandleTable.hpp"
@@ -100,7 +101,6 @@ struct tMissingTexts
 {
     std::mutex mLock;
     std::unordered_map<u32, std::u16string> mTexts;
-    bool mReported = false;
 };
 
 tMissingTexts& fMissing()
@@ -109,17 +109,32 @@ tMissingTexts& fMissing()
     return missing.fGet();
 }
 
+tDevVarEnum& fNoSuchLocStringReport()
+{
+    static const char* const cLevels[] = {"None", "Log", "Warning", "Assert"};
+    static const tEnumNames levels("", cLevels, 4);
+    static tDevVarEnum report("Resources_Localization_Errors_NoSuchLocString", 2, levels);
+    return report;
+}
+
+[[maybe_unused]] const bool gNoSuchLocStringRegistered = (fNoSuchLocStringReport(), true);
+
+// One report of an id the table lacks, at the level of its error-report variable.
+void fReportMissingText(const tStringPtr& id)
+{
+    const u32 level = fNoSuchLocStringReport();
+    if (level == 0)
+    {
+        return;
+    }
+    fLogRaw(LOG_GROUP_LOCALIZATION, "%sno localised string \"%s\"\n", level >= 2 ? "Warning: " : "",
+            id.fNull() ? "" : id.fCStr());
+}
+
 std::u16string_view fMissingText(const tStringPtr& id)
 {
     tMissingTexts& missing = fMissing();
     std::lock_guard lock(missing.mLock);
-    if (!missing.mReported)
-    {
-        missing.mReported = true;
-        static const char* const cLevels[] = {"None", "Log", "Warning", "Assert"};
-        static const tEnumNames levels("", cLevels, 4);
-        static tDevVarEnum report("Resources_Localization_Errors_NoSuchLocString", 2, levels);
-    }
     const auto found = missing.mTexts.find(id.fId());
     if (found != missing.mTexts.end())
     {
@@ -184,6 +199,7 @@ std::u16string_view fLocalizedText(const tLocalizationFile& file, const tStringP
                 return fTextOf(*found->second);
             }
         }
+        fReportMissingText(id);
     }
     return fMissingText(id);
 }
@@ -298,15 +314,15 @@ const tClassDescriptor& tDescribe<tLocalizationFile>::fDescriptor()
 
 namespace
 {
-struct tRegister
+struct tLocalizationFileRegistrar
 {
-    tRegister() noexcept
+    tLocalizationFileRegistrar() noexcept
     {
         fRegisterRecordClass(FixedId::tLocalizationFile, Ekr::fFileRecordClass<tLocalizationFile>(&cOps));
         fRegisterLoadInPlaceResourceType(FixedId::tLocalizationFile,
                                          {FixedId::tLocalizationFile, cLocalizationFileVersion,
                                           cLocalizationFileVersion, &fDescriptorOf<tLocalizationFile>});
     }
-} const cRegister;
+} const cLocalizationFileRegistrar;
 } // namespace
 } // namespace Ekr::Rtti

@@ -20,16 +20,16 @@ bool fMetaIndexHas(const tResource& metaIndex, const tFilePathPtr& path)
 }
 
 // Package headers load in place; the folder provider reads its meta index through them.
-struct tRegister
+struct tFilePackageRegistrar
 {
-    tRegister() noexcept
+    tFilePackageRegistrar() noexcept
     {
         fRegisterLoadInPlaceResourceType(Rtti::FixedId::tFilePackageFile,
                                          {Rtti::FixedId::tFilePackageFile, cFilePackageVersion,
                                           cFilePackageVersion, &Rtti::fDescriptorOf<lip::tFilePackageFile>});
         tFolderResourceProvider::fSetMetaIndexLookup(&fMetaIndexHas);
     }
-} const cRegister;
+} const cFilePackageRegistrar;
 } // namespace
 
 // ---- tFilePackage ----

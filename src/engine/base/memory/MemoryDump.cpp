@@ -1,0 +1,60 @@
+#include "engine/base/memory/MemoryDump.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/files/FileSystem.hpp"
+#include "engine/base/files/tBinaryStream.hpp"
+#include "engine/base/memory/tBaseDump.hpp"
+#include "engine/base/memory/tMemoryProviders.hpp"
+
+#include <memory>
+
+namespace Ekr
+{
+namespace
+{
+void fRunHeapDump(void*, tDevVarCallbackArgs&)
+{
+    fMemoryDump({"DevMenu", false, nullptr});
+}
+
+void fRunHeapDumpJustLog(void*, tDevVarCallbackArgs&)
+{
+    fMemoryDump({"DevMenu", true, nullptr});
+}
+
+tDevVarCallback gHeapDumpCommand("Debug_Memory_HeapDump", "Dump", {nullptr, &fRunHeapDump});
+tDevVarCallback gHeapDumpJustLogCommand("Debug_Memory_HeapDumpJustLog", "Log",
+                                        {nullptr, &fRunHeapDumpJustLog});
+} // namespace
+
+bool fMemoryDump(const tMemoryDumpRequest& request)
+{
+    if (request.mJustLog)
+    {
+        tMainMemoryProvider::fInstance().fLogSummary();
+        tResourceMemoryProvider::fInstance().fLogSummary();
+        return true;
+    }
+    const std::unique_ptr<tBaseDump> dump = std::make_unique<tBaseDump>();
+    tMainMemoryProvider::fInstance().fDump(*dump);
+    tResourceMemoryProvider::fInstance().fDump(*dump);
+
+    tBinaryStream stream;
+    dump->fWrite(stream);
+    if (request.mOutput != nullptr)
+    {
+        const tGrowableArray<u8>& bytes = stream.fBuffer();
+        request.mOutput->fInsert(request.mOutput->fCount(), bytes.fBegin(), bytes.fEnd());
+        return !stream.fFailed();
+    }
+
+    const tFilePathPtr folder("c:\\memoryDump");
+    FileSystem::fCreateDirectories(folder);
+    tPathArray files;
+    FileSystem::fFindFiles(files, folder, false, false, nullptr);
+    // The first dump is kept; every later one replaces the second.
+    const tFilePathPtr path(files.fCount() == 0 ? "c:\\memoryDump\\1.Dmpml" : "c:\\memoryDump\\2.Dmpml");
+    const tGrowableArray<u8>& bytes = stream.fBuffer();
+    return !stream.fFailed() && FileSystem::fWriteBytes(bytes.fBegin(), bytes.fCount(), path);
+}
+} // namespace Ekr

@@ -1,0 +1,299 @@
+#include "nimbral/controllers/GroupController.hpp"
+
+#include "nimbral/core/Core.hpp"
+#include "nimbral/sonvel/EngineQueries.hpp"
+
+namespace nimbral
+{
+namespace
+{
+constexpr U32 GROUP_TAG_NONE = U32(-2);
+constexpr U32 GROUP_NO_USER_DATA = U32(-1);
+
+EResult GroupPost(ResultRelayer& relayer, Handler* target, Event& request) noexcept
+{
+    relayer.Arm(target);
+    return SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
+}
+} // namespace
+
+GroupController::~GroupController()
+{
+    ClearGroups();
+    ClearPeers();
+}
+
+EResult GroupController::CreateGroup(ResultRelayer& relayer, const char* name,
+                                     const DataContainer* descriptorData, bool openFlag) noexcept
+{
+    relayer.Arm(this);
+    sonvel::group::inEvent::Create request;
+    request.descriptor.SetName(name);
+    request.descriptor.option.Set(1);
+    if (descriptorData && !request.descriptor.data.SetCopy(*descriptorData))
+        return EResult::Failed;
+    request.descriptor.open.Set(openFlag ? 1 : 0);
+    request.groupHandlerRefId = GetRefId();
+    return SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
+}
+
+EResult GroupController::AddPeer(ResultRelayer& relayer, S32 a, S32 b, S32 groupRefId) noexcept
+{
+    relayer.Arm(this);
+    if (!FindGroup(groupRefId))
+        return EResult::Failed;
+    sonvel::group::inEvent::RequestAddPeer request;
+    request.groupRefId = groupRefId;
+    request.a = a;
+    request.b = b;
+    request.attachmentTypeId = GetFactoryTypeId<sonvel::GroupJoinAttachment>();
+    return SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
+}
+
+EResult GroupController::DisconnectPeer(ResultRelayer& relayer, S32 groupRefId, S32 peer) noexcept
+{
+    sonvel::group::inEvent::DisconnectPeer request;
+    request.groupRefId = groupRefId;
+    request.peer = peer;
+    request.reason = "Leave";
+    return GroupPost(relayer, this, request);
+}
+
+EResult GroupController::DeleteGroup(ResultRelayer& relayer, S32 groupRefId) noexcept
+{
+    NotifyGroupRemoved(groupRefId);
+    RemoveGroup(groupRefId);
+    sonvel::group::inEvent::Delete request;
+    request.groupRefId = groupRefId;
+    request.reason = "Delete";
+    return GroupPost(relayer, this, request);
+}
+
+GroupRecord* GroupController::FindGroup(S32 groupRefId) const noexcept
+{
+    auto found = mGroups.Find(groupRefId);
+    return found != mGroups.End() ? found->second : nullptr;
+}
+
+void GroupController::RemoveGroup(S32 groupRefId) noexcept
+{
+    auto found = mGroups.Find(groupRefId);
+    if (found == mGroups.End())
+        return;
+    DeleteObject(found->second);
+    mGroups.Erase(found);
+}
+
+void GroupController::ClearGroups() noexcept
+{
+    for (const auto& entry : mGroups)
+        DeleteObject(entry.second);
+    mGroups.Clear();
+}
+
+GroupPeerRecord* GroupController::FindPeer(const Vorn::Vector<U8>& key) const noexcept
+{
+    auto found = mPeers.Find(key);
+    return found != mPeers.End() ? found->second : nullptr;
+}
+
+void GroupController::RemovePeer(const Vorn::Vector<U8>& key) noexcept
+{
+    auto found = mPeers.Find(key);
+    if (found == mPeers.End())
+        return;
+    DeleteObject(found->second);
+    mPeers.Erase(found);
+}
+
+void GroupController::ClearPeers() noexcept
+{
+    for (const auto& entry : mPeers)
+        DeleteObject(entry.second);
+    mPeers.Clear();
+}
+
+void GroupController::KeepPeer(const Vorn::Vector<U8>& key, const sonvel::OwnedDataContainer& data) noexcept
+{
+    if (FindPeer(key))
+        return;
+    auto* record = NewObject<GroupPeerRecord>();
+    if (!record)
+        return;
+    record->data = data;
+    if (!mPeers.Insert(key, record).second)
+        DeleteObject(record);
+}
+
+void GroupController::RemoveListener(GroupListener* listener) noexcept
+{
+    auto found = mListeners.Find(mListeners.Begin(), mListeners.End(), listener);
+    if (found != mListeners.End())
+        mListeners.Erase(found);
+}
+
+void GroupController::NotifyListenersAdded(S32 groupRefId) noexcept
+{
+    for (GroupListener* listener : mListeners)
+        listener->OnGroupAdded(groupRefId);
+}
+
+void GroupController::NotifyListenersRemoved(S32 groupRefId) noexcept
+{
+    if (mListeners.IsEmpty())
+        return;
+    auto it = mListeners.End();
+    do
+    {
+        --it;
+        (*it)->OnGroupRemoved(groupRefId);
+    } while (it != mListeners.Begin());
+}
+
+EResult GroupController::OnRegister(IProductParamStartup*) noexcept
+{
+    if (GetCore())
+        GetCore()->AddHandler(this, __FILE__, __LINE__);
+    sonvel::group::inEvent::SetAddPeerRequestHandler request;
+    request.handlerRefId = GetRefId();
+    SonvelPostEvent(request, GetRefId(), 0, 0);
+    return EResult::Ok;
+}
+
+EResult GroupController::OnShutdown() noexcept
+{
+    if (GetCore() && GetRefId() != -1)
+        GetCore()->RemoveHandler(this);
+    ClearGroups();
+    ClearPeers();
+    return EResult::Ok;
+}
+
+EResult GroupController::OnTeardown() noexcept
+{
+    ClearGroups();
+    ClearPeers();
+    return EResult::Ok;
+}
+
+EResult GroupController::OnEvent(Event& event) noexcept
+{
+    namespace result = sonvel::group::resultEvent;
+    namespace out = sonvel::group::outEvent;
+    if (IsA<result::Create>(event))
+    {
+        const auto& answer = static_cast<const GroupResult&>(event);
+        Succeeded(answer) ? OnCreateGroupSucceeded(answer) : OnCreateGroupFailed(answer);
+    }
+    else if (IsA<result::RequestAddPeer>(event))
+    {
+        const auto& answer = static_cast<const GroupResult&>(event);
+        Succeeded(answer) ? OnRequestAddPeerSucceeded(answer) : OnRequestAddPeerFailed(answer);
+    }
+    else if (IsA<ResultEvent>(event))
+        OnResult(static_cast<const ResultEvent&>(event));
+    else if (IsA<out::AddPeerRequest>(event))
+        OnAddPeerRequest(static_cast<const GroupNotification&>(event));
+    else if (IsA<out::PeerConnected>(event))
+        OnPeerConnected(static_cast<const GroupNotification&>(event));
+    else if (IsA<out::PeerDiscovered>(event))
+        OnPeerDiscovered(static_cast<const GroupNotification&>(event));
+    else if (IsA<out::PeerGone>(event))
+        OnPeerGone(static_cast<const GroupNotification&>(event));
+    return EResult::Ok;
+}
+
+void GroupController::OnCreateGroupSucceeded(const GroupResult& event) noexcept
+{
+    auto* record = NewObject<GroupRecord>();
+    if (!record)
+        return;
+    record->groupRefId = event.groupRefId;
+    record->descriptor = event.descriptor;
+    for (U32 i = 0; i < event.descriptor.key.GetCount(); ++i)
+        record->key.PushBack(event.descriptor.key.GetData()[i]);
+    // A second answer for the same id replaces the record it had.
+    RemoveGroup(event.groupRefId);
+    if (!mGroups.Insert(event.groupRefId, record).second)
+    {
+        DeleteObject(record);
+        return;
+    }
+    NotifyListenersAdded(event.groupRefId);
+}
+
+void GroupController::OnAddPeerRequest(const GroupNotification& event) noexcept
+{
+    if (mGroups.IsEmpty())
+    {
+        sonvel::group::inEvent::RefuseAddPeerRequest refuse;
+        refuse.requestId = event.requestId;
+        refuse.peer = event.peerId;
+        refuse.reason = "No Group created";
+        SonvelPostEvent(refuse, GetRefId(), GROUP_TAG_NONE, GROUP_NO_USER_DATA);
+        return;
+    }
+    sonvel::group::inEvent::AcceptAddPeerRequest accept;
+    accept.groupRefId = mGroups.Begin()->first;
+    accept.requestId = event.requestId;
+    accept.peer = event.peerId;
+    SonvelPostEvent(accept, GetRefId(), GROUP_TAG_NONE, GROUP_NO_USER_DATA);
+}
+
+void GroupController::OnPeerConnected(const GroupNotification& event) noexcept
+{
+    GroupRecord* record = FindGroup(event.groupRefId);
+    if (!record)
+        return;
+    record->connected.Insert(event.peerId);
+    if (event.peerKey == record->key)
+        record->connectedWithKey.Insert(event.peerId);
+}
+
+void GroupController::OnPeerDiscovered(const GroupNotification& event) noexcept
+{
+    if (GroupRecord* record = FindGroup(event.groupRefId))
+        record->pending.EraseKey(event.peerId);
+}
+
+void GroupController::OnPeerGone(const GroupNotification& event) noexcept
+{
+    if (GroupRecord* record = FindGroup(event.groupRefId))
+    {
+        record->connected.EraseKey(event.peerId);
+        record->connectedWithKey.EraseKey(event.peerId);
+    }
+}
+
+EResult LanGroupController::DiscoverSessions(ResultRelayer& relayer) noexcept
+{
+    ClearPeers();
+    sonvel::lan::inEvent::DiscoverSession request;
+    GroupPost(relayer, this, request);
+    return EResult::Ok;
+}
+
+EResult LanGroupController::OnRegister(IProductParamStartup* parameters) noexcept
+{
+    GroupController::OnRegister(parameters);
+    sonvel::lan::inEvent::SetDiscoveryHandler request;
+    request.handlerRefId = GetRefId();
+    SonvelPostEvent(request, GetRefId(), 0, 0);
+    return EResult::Ok;
+}
+
+EResult LanGroupController::OnEvent(Event& event) noexcept
+{
+    if (IsA<sonvel::lan::outEvent::DiscoveredSession>(event))
+    {
+        OnDiscoveredSession(static_cast<const sonvel::lan::outEvent::DiscoveredSession&>(event));
+        return EResult::Ok;
+    }
+    return GroupController::OnEvent(event);
+}
+
+void LanGroupController::OnDiscoveredSession(const sonvel::lan::outEvent::DiscoveredSession& event) noexcept
+{
+    KeepPeer(event.sessionKey, event.data);
+}
+} // namespace nimbral

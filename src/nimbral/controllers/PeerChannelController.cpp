@@ -1,0 +1,119 @@
+#include "nimbral/controllers/PeerChannelController.hpp"
+
+#include "nimbral/core/Core.hpp"
+#include "nimbral/sonvel/Engine.hpp"
+
+namespace nimbral
+{
+DefaultPeerChannelController::DefaultPeerChannelController() noexcept
+    : Controller(__FILE__, __LINE__), mObserver(*this), mAdapter(&mObserver)
+{
+}
+
+EResult DefaultPeerChannelController::Send(ResultRelayer& relayer,
+                                           sonvel::peerChannel::inEvent::Send& request, S32 session, S32 peer,
+                                           U32 message, const sonvel::MessageIdentifier& identifier,
+                                           const DataContainer* container) noexcept
+{
+    relayer.Arm(&mAdapter);
+    request.sessionRefId = session;
+    request.peer = peer;
+    request.message = message;
+    request.identifier = identifier;
+    // The data travels as a copy of its own class, which the peers rebuild through the factory.
+    if (container && !request.container.SetCopy(*container))
+        return EResult::Failed;
+    const EResult posted = SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
+    if (posted.GetCode() >= EResult::Ok)
+        Count(mSent, identifier);
+    return posted;
+}
+
+EResult DefaultPeerChannelController::SendPeerUnicast(ResultRelayer& relayer, S32 session, S32 peer,
+                                                      U32 message,
+                                                      const sonvel::MessageIdentifier& identifier,
+                                                      const DataContainer* container) noexcept
+{
+    sonvel::peerChannel::inEvent::SendPeerUnicast request;
+    return Send(relayer, request, session, peer, message, identifier, container);
+}
+
+EResult DefaultPeerChannelController::SendPeerBroadcast(ResultRelayer& relayer, S32 session, U32 message,
+                                                        const sonvel::MessageIdentifier& identifier,
+                                                        const DataContainer* container) noexcept
+{
+    sonvel::peerChannel::inEvent::SendPeerBroadcast request;
+    return Send(relayer, request, session, -1, message, identifier, container);
+}
+
+EResult DefaultPeerChannelController::SendPeerBroadcastExclude(ResultRelayer& relayer, S32 session,
+                                                               S32 excludedPeer, U32 message,
+                                                               const sonvel::MessageIdentifier& identifier,
+                                                               const DataContainer* container) noexcept
+{
+    sonvel::peerChannel::inEvent::SendPeerBroadcastExclude request;
+    return Send(relayer, request, session, excludedPeer, message, identifier, container);
+}
+
+void DefaultPeerChannelController::Count(MessageCounts& counts,
+                                         const sonvel::MessageIdentifier& identifier) noexcept
+{
+    auto found = counts.Find(identifier.first);
+    if (found != counts.End())
+    {
+        ++found->second.count;
+        return;
+    }
+    counts.Insert(identifier.first, MessageCount{identifier.second, 1});
+}
+
+EResult DefaultPeerChannelController::OnPeerBroadcast(
+    const sonvel::peerChannel::outEvent::PeerBroadcast& event) noexcept
+{
+    Count(mReceived, event.identifier);
+    return EResult::Ok;
+}
+
+EResult
+DefaultPeerChannelController::OnPeerUnicast(const sonvel::peerChannel::outEvent::PeerUnicast& event) noexcept
+{
+    Count(mReceived, event.identifier);
+    return EResult::Ok;
+}
+
+EResult DefaultPeerChannelController::OnRegister(IProductParamStartup*) noexcept
+{
+    if (GetCore())
+    {
+        GetCore()->AddHandler(this, __FILE__, __LINE__);
+        GetCore()->AddHandler(&mAdapter, __FILE__, __LINE__);
+    }
+    return EResult::Ok;
+}
+
+EResult DefaultPeerChannelController::OnShutdown() noexcept
+{
+    if (GetCore())
+    {
+        if (GetRefId() != -1)
+            GetCore()->RemoveHandler(this);
+        if (mAdapter.GetRefId() != -1)
+            GetCore()->RemoveHandler(&mAdapter);
+    }
+    return EResult::Ok;
+}
+
+EResult DefaultPeerChannelController::OnEvent(Event& event) noexcept
+{
+    namespace out = sonvel::peerChannel::outEvent;
+    const DynamicType& type = event.GetType();
+    if (&type == &ResultEvent::GetStaticType())
+        return OnResult(static_cast<const ResultEvent&>(event));
+    if (&type == &out::MessageTransmissionThresholdRaise::GetStaticType())
+        return OnThresholdRaise(static_cast<const out::MessageTransmissionThresholdRaise&>(event));
+    if (&type == &out::MessageTransmissionThresholdClear::GetStaticType())
+        return mObserver.OnMessageTransmissionThresholdClear(
+            static_cast<const out::MessageTransmissionThresholdClear&>(event));
+    return EResult::NotImplemented;
+}
+} // namespace nimbral

@@ -1,0 +1,789 @@
+#include "nimbral/controllers/SessionController.hpp"
+
+#include "nimbral/core/Core.hpp"
+#include "nimbral/sonvel/EngineQueries.hpp"
+
+namespace nimbral
+{
+namespace
+{
+// A player is known by its key.
+Vorn::Vector<U8> SessionPlayerIdOf(const sonvel::PlayerDescriptor& player) noexcept
+{
+    Vorn::Vector<U8> id;
+    for (U32 i = 0; i < player.key.GetCount(); ++i)
+        id.PushBack(player.key.GetData()[i]);
+    return id;
+}
+
+sonvel::PlayerDescriptor* SessionFindPlayer(const Vorn::Set<sonvel::PlayerDescriptor*>& players,
+                                            const Vorn::Vector<U8>& id) noexcept
+{
+    for (sonvel::PlayerDescriptor* player : players)
+    {
+        if (SessionPlayerIdOf(*player) == id)
+            return player;
+    }
+    return nullptr;
+}
+
+// A player of the data's own class copied from it; null for data that is not a player or whose
+// class was never registered.
+sonvel::PlayerDescriptor* SessionMakePlayer(const DataContainer* data) noexcept
+{
+    if (!data || !IsA<sonvel::PlayerDescriptor>(*data))
+        return nullptr;
+    return static_cast<sonvel::PlayerDescriptor*>(sonvel::OwnedDataContainer::MakeCopy(*data));
+}
+
+void SessionReleasePlayers(Vorn::Set<sonvel::PlayerDescriptor*>& players) noexcept
+{
+    for (sonvel::PlayerDescriptor* player : players)
+        sonvel::OwnedDataContainer::DestroyCopy(player);
+    players.Clear();
+}
+
+sonvel::SessionKey SessionKeyOfText(const Vorn::String& text) noexcept
+{
+    sonvel::SessionKey key;
+    for (U32 i = 0; i < text.Length(); ++i)
+        key.PushBack(U8(text.CStr()[i]));
+    return key;
+}
+
+Vorn::String SessionTextOfKey(const sonvel::SessionKey& key) noexcept
+{
+    return Vorn::String(reinterpret_cast<const char*>(key.Data()), key.Count());
+}
+
+// Arms the relayer with the controller and posts the request with the relayer as result handler.
+EResult SessionPost(ResultRelayer& relayer, Handler* target, Event& request, U32 tag = 0,
+                    U32 userData = 0) noexcept
+{
+    relayer.Arm(target);
+    return SonvelPostEvent(request, relayer.GetRefId(), tag, userData);
+}
+
+constexpr U32 SESSION_TAG_LEAVE = 1;
+constexpr U32 SESSION_TAG_DISSOLVE = 2;
+constexpr U32 SESSION_TAG_NONE = U32(-2);
+constexpr U32 SESSION_NO_USER_DATA = U32(-1);
+} // namespace
+
+DefaultSessionController::~DefaultSessionController()
+{
+    ClearSessions();
+    ClearPendingRequests();
+    ClearLocalPlayers();
+    ClearTickets();
+}
+
+EResult DefaultSessionController::CreateSession(ResultRelayer& relayer,
+                                                const sonvel::SessionDescriptor& descriptor,
+                                                const sonvel::SessionKey& key, U32 maxPlayers, S32 hostId,
+                                                bool openFlag, bool joinableFlag, U32 extra) noexcept
+{
+    relayer.Arm(this);
+    sonvel::SessionKey sessionKey = key;
+    if (sessionKey.IsEmpty())
+    {
+        Vorn::String generated;
+        const EResult asked = SonvelGenerateSessionId(generated);
+        if (asked.GetCode() < EResult::Ok)
+            return asked;
+        sessionKey = SessionKeyOfText(generated);
+    }
+    sonvel::session::inEvent::Create request;
+    request.descriptor = descriptor;
+    request.descriptor.key.Set(SessionTextOfKey(sessionKey).CStr());
+    // Each setter marks its field changed only when the value differs.
+    request.descriptor.maxPlayers.Set(maxPlayers);
+    request.descriptor.secondCount.Set(1);
+    request.descriptor.open.Set(openFlag ? 1 : 0);
+    request.descriptor.joinable.Set(joinableFlag ? 1 : 0);
+    request.descriptor.extra.Set(extra);
+    request.sessionHandlerRefId = GetRefId();
+    request.hostId = hostId;
+    return SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
+}
+
+EResult DefaultSessionController::JoinSession(ResultRelayer& relayer, const IpAddress& target,
+                                              const sonvel::SessionKey& session, U32 playerCount,
+                                              U32 attachmentFlags) noexcept
+{
+    sonvel::player::inEvent::RequestJoin request;
+    request.target = target;
+    request.sessionKey = session;
+    request.playerCount = playerCount;
+    request.attachmentFlags = attachmentFlags;
+    return SessionPost(relayer, this, request);
+}
+
+EResult DefaultSessionController::AcceptTicket(ResultRelayer& relayer,
+                                               const sonvel::SessionKey& ticketKey) noexcept
+{
+    auto found = mTickets.Find(ticketKey);
+    if (found != mTickets.End())
+    {
+        sonvel::OwnedDataContainer::DestroyCopy(found->second);
+        mTickets.Erase(found);
+    }
+    sonvel::player::inEvent::AcceptTicket request;
+    request.sessionKey = ticketKey;
+    return SessionPost(relayer, this, request);
+}
+
+EResult DefaultSessionController::RefuseTicket(ResultRelayer& relayer,
+                                               const sonvel::SessionKey& ticketKey) noexcept
+{
+    auto found = mTickets.Find(ticketKey);
+    if (found != mTickets.End())
+    {
+        sonvel::OwnedDataContainer::DestroyCopy(found->second);
+        mTickets.Erase(found);
+    }
+    sonvel::player::inEvent::RefuseTicket request;
+    request.sessionKey = ticketKey;
+    return SessionPost(relayer, this, request);
+}
+
+EResult DefaultSessionController::AcceptFollowHost(ResultRelayer& relayer, S32 a, S32 b) noexcept
+{
+    sonvel::player::inEvent::AcceptFollowHost request;
+    request.a = a;
+    request.b = b;
+    return SessionPost(relayer, this, request);
+}
+
+EResult DefaultSessionController::RefuseFollowHost(ResultRelayer& relayer, S32 a, S32 b) noexcept
+{
+    sonvel::player::inEvent::RefuseFollowHost request;
+    request.a = a;
+    request.b = b;
+    return SessionPost(relayer, this, request);
+}
+
+EResult DefaultSessionController::Leave(ResultRelayer& relayer, S32 sessionRefId) noexcept
+{
+    NotifySessionRemoved(sessionRefId);
+    sonvel::session::inEvent::Leave request;
+    request.sessionRefId = sessionRefId;
+    request.reason = "Leave";
+    return SessionPost(relayer, this, request, SESSION_TAG_LEAVE, 0);
+}
+
+EResult DefaultSessionController::Secede(ResultRelayer& relayer, S32 sessionRefId) noexcept
+{
+    sonvel::session::inEvent::Secede request;
+    request.sessionRefId = sessionRefId;
+    request.reason = "Secede";
+    return SessionPost(relayer, this, request);
+}
+
+EResult DefaultSessionController::Dissolve(ResultRelayer& relayer, S32 sessionRefId) noexcept
+{
+    NotifySessionRemoved(sessionRefId);
+    sonvel::session::inEvent::Dissolve request;
+    request.sessionRefId = sessionRefId;
+    request.reason = "Dissolve";
+    return SessionPost(relayer, this, request, SESSION_TAG_DISSOLVE, 0);
+}
+
+EResult DefaultSessionController::AddPlayer(ResultRelayer& relayer,
+                                            const sonvel::PlayerDescriptor& player) noexcept
+{
+    relayer.Arm(this);
+    sonvel::player::inEvent::RequestAddPlayer request;
+    request.playerId = SessionPlayerIdOf(player);
+    if (!request.data.SetCopy(player))
+        return EResult::Failed;
+    return SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
+}
+
+EResult DefaultSessionController::RemovePlayer(ResultRelayer& relayer,
+                                               const Vorn::Vector<U8>& playerId) noexcept
+{
+    sonvel::player::inEvent::RemovePlayer request;
+    request.playerId = playerId;
+    return SessionPost(relayer, this, request);
+}
+
+EResult DefaultSessionController::UpdatePlayer(ResultRelayer& relayer,
+                                               const sonvel::PlayerDescriptor& player) noexcept
+{
+    relayer.Arm(this);
+    const Vorn::Vector<U8> id = SessionPlayerIdOf(player);
+    sonvel::PlayerDescriptor* local = SessionFindPlayer(mLocalPlayers, id);
+    if (!local)
+        return EResult::Failed;
+    const EResult copied = CopyDataContainer(*local, player);
+    if (copied.GetCode() < EResult::Ok)
+        return copied;
+    sonvel::player::inEvent::UpdatePlayer request;
+    request.playerId = id;
+    if (!request.data.SetCopy(*local))
+        return EResult::Failed;
+    return SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
+}
+
+EResult DefaultSessionController::TransferHost(ResultRelayer& relayer, S32 sessionRefId, S32 newHost,
+                                               const char*) noexcept
+{
+    sonvel::session::inEvent::TransferHost request;
+    request.sessionRefId = sessionRefId;
+    request.host = newHost;
+    request.reason = "Transfer";
+    return SessionPost(relayer, this, request);
+}
+
+SessionRecord* DefaultSessionController::FindSession(S32 sessionRefId) const noexcept
+{
+    auto found = mSessions.Find(sessionRefId);
+    return found != mSessions.End() ? found->second : nullptr;
+}
+
+SessionRecord* DefaultSessionController::FindSessionByKey(const sonvel::SessionKey& key) const noexcept
+{
+    for (const auto& entry : mSessions)
+    {
+        if (entry.second->key == key)
+            return entry.second;
+    }
+    return nullptr;
+}
+
+SessionRecord* DefaultSessionController::GetSessionByIndex(U32 index) const noexcept
+{
+    for (const auto& entry : mSessions)
+    {
+        if (index-- == 0)
+            return entry.second;
+    }
+    return nullptr;
+}
+
+SessionRecord* DefaultSessionController::FindPlayerSession(const Vorn::Vector<U8>& playerId) const noexcept
+{
+    for (const auto& entry : mSessions)
+    {
+        if (SessionFindPlayer(entry.second->players, playerId))
+            return entry.second;
+    }
+    return nullptr;
+}
+
+void DefaultSessionController::DestroyRecord(SessionRecord* record) noexcept
+{
+    SessionReleasePlayers(record->players);
+    DeleteObject(record);
+}
+
+void DefaultSessionController::RemoveSession(S32 sessionRefId) noexcept
+{
+    auto found = mSessions.Find(sessionRefId);
+    if (found == mSessions.End())
+        return;
+    SessionRecord* record = found->second;
+    mSessions.Erase(found);
+    auto keyed = mSessionsByKey.Find(record->key);
+    if (keyed != mSessionsByKey.End() && keyed->second == sessionRefId)
+        mSessionsByKey.Erase(keyed);
+    DestroyRecord(record);
+}
+
+void DefaultSessionController::ClearSessions() noexcept
+{
+    for (const auto& entry : mSessions)
+        DestroyRecord(entry.second);
+    mSessions.Clear();
+    mSessionsByKey.Clear();
+}
+
+void DefaultSessionController::StoreRecord(SessionRecord* record) noexcept
+{
+    RemoveSession(record->sessionRefId);
+    if (!mSessions.Insert(record->sessionRefId, record).second)
+    {
+        DestroyRecord(record);
+        return;
+    }
+    if (S32* keyed = mSessionsByKey.FindOrInsert(record->key))
+        *keyed = record->sessionRefId;
+}
+
+bool DefaultSessionController::AddPendingRequest(const sonvel::SessionKey& key, U32 id) noexcept
+{
+    if (mPendingRequests.Contains(key))
+        return false;
+    auto* request = NewObject<PendingSessionRequest>();
+    if (!request)
+        return false;
+    request->id = id;
+    request->key = key;
+    if (!mPendingRequests.Insert(key, request).second)
+    {
+        DeleteObject(request);
+        return false;
+    }
+    return true;
+}
+
+PendingSessionRequest* DefaultSessionController::FindPendingRequest(U32 id) const noexcept
+{
+    for (const auto& entry : mPendingRequests)
+    {
+        if (entry.second->id == id)
+            return entry.second;
+    }
+    return nullptr;
+}
+
+PendingSessionRequest*
+DefaultSessionController::FindPendingRequestByKey(const sonvel::SessionKey& key) const noexcept
+{
+    auto found = mPendingRequests.Find(key);
+    return found != mPendingRequests.End() ? found->second : nullptr;
+}
+
+void DefaultSessionController::RemovePendingRequest(U32 id) noexcept
+{
+    for (auto it = mPendingRequests.Begin(); it != mPendingRequests.End(); ++it)
+    {
+        if (it->second->id == id)
+        {
+            DeleteObject(it->second);
+            mPendingRequests.Erase(it);
+            return;
+        }
+    }
+}
+
+void DefaultSessionController::ClearPendingRequests() noexcept
+{
+    for (const auto& entry : mPendingRequests)
+        DeleteObject(entry.second);
+    mPendingRequests.Clear();
+}
+
+void DefaultSessionController::ClearLocalPlayers() noexcept
+{
+    SessionReleasePlayers(mLocalPlayers);
+}
+
+void DefaultSessionController::ClearTickets() noexcept
+{
+    for (const auto& entry : mTickets)
+        sonvel::OwnedDataContainer::DestroyCopy(entry.second);
+    mTickets.Clear();
+}
+
+void DefaultSessionController::RemoveListener(SessionListener* listener) noexcept
+{
+    auto found = mListeners.Find(mListeners.Begin(), mListeners.End(), listener);
+    if (found != mListeners.End())
+        mListeners.Erase(found);
+}
+
+void DefaultSessionController::NotifyListenersAdded(S32 sessionRefId) noexcept
+{
+    for (SessionListener* listener : mListeners)
+        listener->OnSessionAdded(sessionRefId);
+}
+
+void DefaultSessionController::NotifyListenersRemoved(S32 sessionRefId) noexcept
+{
+    if (mListeners.IsEmpty())
+        return;
+    auto it = mListeners.End();
+    do
+    {
+        --it;
+        (*it)->OnSessionRemoved(sessionRefId);
+    } while (it != mListeners.Begin());
+}
+
+EResult DefaultSessionController::OnRegister(IProductParamStartup*) noexcept
+{
+    if (GetCore())
+        GetCore()->AddHandler(this, __FILE__, __LINE__);
+    // Without the player's factory entry no player from a peer could be rebuilt.
+    const EResult registered = RegisterDefaultEngineFactoryEntry<DefaultPlayer>();
+    if (registered.GetCode() < EResult::Ok)
+        return registered;
+    S32 current = -1;
+    SonvelGetCurrentSessionRefId(current);
+    sonvel::session::inEvent::SetSessionHandler request;
+    request.sessionRefId = current;
+    request.handlerRefId = GetRefId();
+    SonvelPostEvent(request, GetRefId(), SESSION_TAG_NONE, SESSION_NO_USER_DATA);
+
+    auto* record = NewObject<SessionRecord>();
+    if (!record)
+        return EResult::Failed;
+    record->sessionRefId = current;
+    for (U8 byte : GetStartupKey())
+        record->key.PushBack(byte);
+    StoreRecord(record);
+    return EResult::Ok;
+}
+
+EResult DefaultSessionController::OnShutdown() noexcept
+{
+    if (GetCore() && GetRefId() != -1)
+        GetCore()->RemoveHandler(this);
+    ClearSessions();
+    ClearPendingRequests();
+    ClearSessionsByKey();
+    return EResult::Ok;
+}
+
+EResult DefaultSessionController::OnTeardown() noexcept
+{
+    ClearSessions();
+    ClearPendingRequests();
+    ClearLocalPlayers();
+    ClearTickets();
+    ClearSessionsByKey();
+    bool running = true;
+    if (SonvelIsEngineRunning(running).GetCode() >= EResult::Ok && !running)
+        UnregisterFactoryEntry(GetFactoryTypeId<DefaultPlayer>());
+    return EResult::Ok;
+}
+
+EResult DefaultSessionController::OnEvent(Event& event) noexcept
+{
+    namespace result = sonvel::session::resultEvent;
+    namespace out = sonvel::session::outEvent;
+    if (IsA<result::Create>(event))
+    {
+        const auto& answer = static_cast<const result::Session&>(event);
+        Succeeded(answer) ? OnCreateSucceeded(answer) : OnCreateFailed(answer);
+        return EResult::Ok;
+    }
+    if (IsA<result::RequestJoin>(event))
+    {
+        const auto& answer = static_cast<const result::Session&>(event);
+        Succeeded(answer) ? OnJoinSucceeded(answer) : OnJoinFailed(answer);
+        return EResult::Ok;
+    }
+    if (IsA<result::AddPlayer>(event))
+    {
+        const auto& answer = static_cast<const result::Session&>(event);
+        Succeeded(answer) ? OnAddPlayerSucceeded(answer) : OnAddPlayerFailed(answer);
+        return EResult::Ok;
+    }
+    if (IsA<ResultEvent>(event))
+    {
+        OnResult(static_cast<const ResultEvent&>(event));
+        return EResult::Ok;
+    }
+    if (!IsA<out::Notification>(event))
+        return EResult::Ok;
+    using Operation = void (DefaultSessionController::*)(const Notification&) noexcept;
+    struct Route
+    {
+        const DynamicType& (*type)() noexcept;
+        Operation operation;
+    };
+    static const Route routes[] = {
+        {&out::JoinRequest::GetStaticType, &DefaultSessionController::OnJoinRequest},
+        {&out::PeerDiscovered::GetStaticType, &DefaultSessionController::OnPeerDiscovered},
+        {&out::PeerConnected::GetStaticType, &DefaultSessionController::OnPeerConnected},
+        {&out::PeerGone::GetStaticType, &DefaultSessionController::OnPeerGone},
+        {&out::Leave::GetStaticType, &DefaultSessionController::OnLeave},
+        {&out::HostMigrationStart::GetStaticType, &DefaultSessionController::OnHostMigrationStart},
+        {&out::HostMigrationEnd::GetStaticType, &DefaultSessionController::OnHostMigrationEnd},
+        {&out::HostElected::GetStaticType, &DefaultSessionController::OnHostElected},
+        {&out::SessionDescriptorUpdate::GetStaticType, &DefaultSessionController::OnSessionDescriptorUpdate},
+        {&out::JoinRequestMissingPlayers::GetStaticType,
+         &DefaultSessionController::OnJoinRequestMissingPlayers},
+        {&out::PlayerJoined::GetStaticType, &DefaultSessionController::OnPlayerJoined},
+        {&out::PlayerLeft::GetStaticType, &DefaultSessionController::OnPlayerLeft},
+        {&out::AddPlayerRequest::GetStaticType, &DefaultSessionController::OnAddPlayerRequest},
+        {&out::PlayerUpdate::GetStaticType, &DefaultSessionController::OnPlayerUpdate},
+        {&out::FollowHost::GetStaticType, &DefaultSessionController::OnFollowHost},
+        {&out::TicketReceived::GetStaticType, &DefaultSessionController::OnTicketReceived},
+    };
+    for (const Route& route : routes)
+    {
+        if (event.GetType().Contains(route.type()))
+        {
+            (this->*route.operation)(static_cast<const Notification&>(event));
+            break;
+        }
+    }
+    return EResult::Ok;
+}
+
+void DefaultSessionController::CopyDescriptor(SessionRecord& record, const DataContainer* data) noexcept
+{
+    if (data)
+        CopyDataContainer(record.descriptor, *data);
+}
+
+void DefaultSessionController::KeepSession(const sonvel::session::resultEvent::Session& event) noexcept
+{
+    // A record already under this id is stale: it goes, and a record held for the key (under any
+    // id) is taken over with its players and peers.
+    RemoveSession(event.sessionRefId);
+    SessionRecord* record = nullptr;
+    auto keyed = mSessionsByKey.Find(event.sessionKey);
+    if (keyed != mSessionsByKey.End())
+    {
+        auto held = mSessions.Find(keyed->second);
+        if (held != mSessions.End())
+        {
+            record = held->second;
+            mSessions.Erase(held);
+        }
+        mSessionsByKey.Erase(keyed);
+    }
+    if (record)
+        record->peers.Insert(event.host);
+    else
+    {
+        record = NewObject<SessionRecord>();
+        if (!record)
+            return;
+        record->key = event.sessionKey;
+    }
+    record->sessionRefId = event.sessionRefId;
+    record->flags = event.flags;
+    record->host = event.host;
+    record->attachment = event.attachment;
+    CopyDataContainer(record->descriptor, event.descriptor);
+    StoreRecord(record);
+    NotifyListenersAdded(event.sessionRefId);
+}
+
+void DefaultSessionController::OnCreateSucceeded(const sonvel::session::resultEvent::Session& event) noexcept
+{
+    KeepSession(event);
+}
+
+void DefaultSessionController::OnJoinSucceeded(const sonvel::session::resultEvent::Session& event) noexcept
+{
+    KeepSession(event);
+}
+
+void DefaultSessionController::OnAddPlayerSucceeded(
+    const sonvel::session::resultEvent::Session& event) noexcept
+{
+    if (sonvel::PlayerDescriptor* player = SessionMakePlayer(event.player.Get()))
+    {
+        if (!mLocalPlayers.Insert(player).second)
+            sonvel::OwnedDataContainer::DestroyCopy(player);
+    }
+}
+
+void DefaultSessionController::OnResult(const ResultEvent& event) noexcept
+{
+    if (event.GetResult().GetCode() < 0 || !IsA<sonvel::session::resultEvent::Session>(event))
+        return;
+    const U32 tag = event.GetOperationTag();
+    if ((tag == SESSION_TAG_LEAVE || tag == SESSION_TAG_DISSOLVE) && event.GetUserData() == 0)
+        RemoveSession(static_cast<const sonvel::session::resultEvent::Session&>(event).sessionRefId);
+}
+
+void DefaultSessionController::OnJoinRequest(const Notification& event) noexcept
+{
+    if (!FindSession(event.sessionRefId))
+        return;
+    sonvel::player::inEvent::AcceptJoinRequest request;
+    request.sessionRefId = event.sessionRefId;
+    request.requestId = event.requestId;
+    request.handlerRefId = GetRefId();
+    SonvelPostEvent(request, GetRefId(), SESSION_TAG_NONE, SESSION_NO_USER_DATA);
+}
+
+void DefaultSessionController::OnPeerDiscovered(const Notification& event) noexcept
+{
+    if (SessionRecord* record = FindSession(event.sessionRefId))
+        record->peers.Insert(event.peerId);
+}
+
+void DefaultSessionController::OnPeerConnected(const Notification& event) noexcept
+{
+    SessionRecord* record = FindSession(event.sessionRefId);
+    if (record && (event.sessionKey.IsEmpty() || event.sessionKey == record->key))
+        record->peers.Insert(event.peerId);
+}
+
+void DefaultSessionController::OnPeerGone(const Notification& event) noexcept
+{
+    SessionRecord* record = FindSession(event.sessionRefId);
+    if (record && (event.sessionKey.IsEmpty() || event.sessionKey == record->key))
+        record->peers.EraseKey(event.peerId);
+}
+
+void DefaultSessionController::OnLeave(const Notification& event) noexcept
+{
+    if (!FindSession(event.sessionRefId))
+        return;
+    NotifySessionRemoved(event.sessionRefId);
+    sonvel::session::inEvent::Leave request;
+    request.sessionRefId = event.sessionRefId;
+    request.reason = event.reason;
+    request.data = event.data;
+    SonvelPostEvent(request, GetRefId(), SESSION_TAG_LEAVE, 0);
+}
+
+void DefaultSessionController::OnHostMigrationStart(const Notification& event) noexcept
+{
+    if (!FindSession(event.sessionRefId))
+        return;
+    sonvel::session::inEvent::AcceptHostCandidacy request;
+    request.sessionRefId = event.sessionRefId;
+    SonvelPostEvent(request, GetRefId(), SESSION_TAG_NONE, SESSION_NO_USER_DATA);
+}
+
+void DefaultSessionController::OnHostMigrationEnd(const Notification& event) noexcept
+{
+    if (SessionRecord* record = FindSession(event.sessionRefId))
+        record->host = event.host;
+}
+
+void DefaultSessionController::OnHostElected(const Notification& event) noexcept
+{
+    if (SessionRecord* record = FindSession(event.sessionRefId))
+        CopyDescriptor(*record, event.data.Get());
+}
+
+void DefaultSessionController::OnSessionDescriptorUpdate(const Notification& event) noexcept
+{
+    if (SessionRecord* record = FindSession(event.sessionRefId))
+        CopyDescriptor(*record, event.data.Get());
+}
+
+void DefaultSessionController::OnPlayerJoined(const Notification& event) noexcept
+{
+    SessionRecord* record = FindSession(event.sessionRefId);
+    if (!record)
+        return;
+    if (sonvel::PlayerDescriptor* player = SessionMakePlayer(event.data.Get()))
+    {
+        if (!record->players.Insert(player).second)
+            sonvel::OwnedDataContainer::DestroyCopy(player);
+    }
+}
+
+void DefaultSessionController::OnPlayerLeft(const Notification& event) noexcept
+{
+    SessionRecord* record = FindSession(event.sessionRefId);
+    if (!record)
+        return;
+    if (sonvel::PlayerDescriptor* player = SessionFindPlayer(record->players, event.playerId))
+    {
+        record->players.EraseKey(player);
+        sonvel::OwnedDataContainer::DestroyCopy(player);
+    }
+}
+
+void DefaultSessionController::OnAddPlayerRequest(const Notification& event) noexcept
+{
+    sonvel::player::inEvent::AcceptAddPlayerRequest request;
+    request.sessionRefId = -1;
+    request.playerId = event.playerId;
+    request.requestId = event.requestId;
+    SonvelPostEvent(request, GetRefId(), 0, 0);
+}
+
+void DefaultSessionController::OnPlayerUpdate(const Notification& event) noexcept
+{
+    SessionRecord* record = FindSession(event.sessionRefId);
+    const DataContainer* data = event.data.Get();
+    if (!record || !data || !IsA<sonvel::PlayerDescriptor>(*data))
+        return;
+    const auto& update = static_cast<const sonvel::PlayerDescriptor&>(*data);
+    if (sonvel::PlayerDescriptor* player = SessionFindPlayer(record->players, SessionPlayerIdOf(update)))
+        CopyDataContainer(*player, update);
+}
+
+void DefaultSessionController::OnFollowHost(const Notification& event) noexcept
+{
+    if (!FindSession(event.sessionRefId))
+        return;
+    sonvel::player::inEvent::AcceptFollowHost request;
+    request.a = event.a;
+    request.b = event.b;
+    SonvelPostEvent(request, GetRefId(), 0, 0);
+}
+
+void DefaultSessionController::OnTicketReceived(const Notification& event) noexcept
+{
+    // The ticket answers the request waiting on its key, which is done with.
+    if (PendingSessionRequest* pending = FindPendingRequestByKey(event.sessionKey))
+        RemovePendingRequest(pending->id);
+    if (!event.data.Get())
+        return;
+    DataContainer* ticket = sonvel::OwnedDataContainer::MakeCopy(*event.data.Get());
+    if (!ticket)
+        return;
+    DataContainer** slot = mTickets.FindOrInsert(event.sessionKey);
+    if (!slot)
+    {
+        sonvel::OwnedDataContainer::DestroyCopy(ticket);
+        return;
+    }
+    if (*slot)
+        sonvel::OwnedDataContainer::DestroyCopy(*slot);
+    *slot = ticket;
+}
+
+EResult LanSessionController::DiscoverSessions(ResultRelayer& relayer) noexcept
+{
+    ClearPendingRequests();
+    sonvel::lan::inEvent::DiscoverSession request;
+    SessionPost(relayer, this, request);
+    return EResult::Ok;
+}
+
+EResult LanSessionController::OnRegister(IProductParamStartup* parameters) noexcept
+{
+    const EResult registered = DefaultSessionController::OnRegister(parameters);
+    if (registered.GetCode() < EResult::Ok)
+        return registered;
+    sonvel::lan::inEvent::SetDiscoveryHandler request;
+    request.handlerRefId = GetRefId();
+    SonvelPostEvent(request, GetRefId(), SESSION_TAG_NONE, SESSION_NO_USER_DATA);
+    return EResult::Ok;
+}
+
+EResult LanSessionController::OnEvent(Event& event) noexcept
+{
+    if (IsA<sonvel::lan::outEvent::DiscoveredSession>(event))
+    {
+        OnDiscoveredSession(static_cast<const sonvel::lan::outEvent::DiscoveredSession&>(event));
+        return EResult::Ok;
+    }
+    return DefaultSessionController::OnEvent(event);
+}
+
+void LanSessionController::OnHostElected(const Notification& event) noexcept
+{
+    if (!FindSession(event.sessionRefId))
+        return;
+    sonvel::session::inEvent::HostElectAcknowledge acknowledge;
+    acknowledge.sessionRefId = event.sessionRefId;
+    acknowledge.host = event.host;
+    SonvelPostEvent(acknowledge, GetRefId(), SESSION_TAG_NONE, SESSION_NO_USER_DATA);
+    sonvel::session::inEvent::Restart restart;
+    restart.sessionRefId = event.sessionRefId;
+    SonvelPostEvent(restart, GetRefId(), SESSION_TAG_NONE, SESSION_NO_USER_DATA);
+}
+
+void LanSessionController::OnHostMigrationEnd(const Notification& event) noexcept
+{
+    if (SessionRecord* record = FindSession(event.sessionRefId))
+    {
+        record->host = event.host;
+        record->attachment = event.data;
+    }
+}
+
+void LanSessionController::OnSessionDescriptorUpdate(const Notification& event) noexcept
+{
+    if (SessionRecord* record = FindSessionByKey(event.sessionKey))
+        CopyDescriptor(*record, event.data.Get());
+}
+} // namespace nimbral

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "nimbral/sonvel/SessionEvents.hpp"
+
+// The group module's descriptor, requests, answers and notifications, with the fields the group
+// controller fills and reads. Groups are the peer sets below sessions.
+namespace nimbral::sonvel
+{
+// The key that admits a peer into a group, made from the group's name.
+class SecureKey
+{
+public:
+    SecureKey() noexcept = default;
+    explicit SecureKey(const char* name) noexcept
+    {
+        for (const char* c = name; c && *c; ++c)
+            mBytes.PushBack(U8(*c));
+    }
+    const Vorn::Vector<U8>& GetBytes() const noexcept { return mBytes; }
+
+private:
+    Vorn::Vector<U8> mBytes;
+};
+
+// What a group is: its name, its key, one option word and whether it is open. The game's own data
+// for the group travels beside it.
+class GroupDescriptor : public DataContainer
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(GroupDescriptor, "nimbral::sonvel::GroupDescriptor", DataContainer)
+
+    GroupDescriptor() noexcept = default;
+    GroupDescriptor(const GroupDescriptor& other) noexcept : DataContainer() { *this = other; }
+    GroupDescriptor& operator=(const GroupDescriptor&) noexcept = default;
+
+    // Takes the name and the key made from it.
+    void SetName(const char* text) noexcept
+    {
+        name.Set(text);
+        const SecureKey secure(text);
+        key.Set(secure.GetBytes().Data(), secure.GetBytes().Count());
+    }
+
+    void Accept(DataVisitor& visitor) noexcept override
+    {
+        name.Accept(visitor);
+        key.Accept(visitor);
+        option.Accept(visitor);
+        open.Accept(visitor);
+    }
+    void AssignFrom(const DataContainer& other) noexcept override { AssignDataContainer(*this, other); }
+
+    TextMember name{this};
+    ByteVectorMember key{this};
+    UInt32Member option{this};
+    UInt32Member open{this};
+    OwnedDataContainer data;
+};
+
+// The data a peer sends when it asks to join a group; the engine makes it through the factory.
+class GroupJoinAttachment : public DataContainer
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(GroupJoinAttachment, "nimbral::sonvel::GroupJoinAttachment", DataContainer)
+    void Accept(DataVisitor&) noexcept override {}
+    void AssignFrom(const DataContainer&) noexcept override {}
+};
+
+namespace group::inEvent
+{
+class Create : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Create, "nimbral::sonvel::group::inEvent::Create", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    GroupDescriptor descriptor;
+    S32 groupHandlerRefId = -1;
+};
+
+// The requests about one group and one peer or request.
+class GroupRequest : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(GroupRequest, "nimbral::sonvel::group::inEvent::GroupRequest", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 groupRefId = -1;
+    S32 peer = -1;
+    S32 requestId = -1;
+    S32 handlerRefId = -1;
+    S32 a = 0;
+    S32 b = 0;
+    // The factory type id of the attachment a joining peer sends.
+    U32 attachmentTypeId = 0;
+    Vorn::String reason;
+};
+NIMBRAL_SONVEL_EVENT_KIND(RequestAddPeer, "nimbral::sonvel::group::inEvent::RequestAddPeer", GroupRequest)
+NIMBRAL_SONVEL_EVENT_KIND(DisconnectPeer, "nimbral::sonvel::group::inEvent::DisconnectPeer", GroupRequest)
+NIMBRAL_SONVEL_EVENT_KIND(Delete, "nimbral::sonvel::group::inEvent::Delete", GroupRequest)
+NIMBRAL_SONVEL_EVENT_KIND(SetAddPeerRequestHandler,
+                          "nimbral::sonvel::group::inEvent::SetAddPeerRequestHandler", GroupRequest)
+NIMBRAL_SONVEL_EVENT_KIND(AcceptAddPeerRequest, "nimbral::sonvel::group::inEvent::AcceptAddPeerRequest",
+                          GroupRequest)
+NIMBRAL_SONVEL_EVENT_KIND(RefuseAddPeerRequest, "nimbral::sonvel::group::inEvent::RefuseAddPeerRequest",
+                          GroupRequest)
+} // namespace group::inEvent
+
+namespace group::resultEvent
+{
+class Group : public ResultEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Group, "nimbral::sonvel::group::resultEvent::Group", ResultEvent)
+    using ResultEvent::ResultEvent;
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 groupRefId = -1;
+    GroupDescriptor descriptor;
+};
+NIMBRAL_SONVEL_EVENT_KIND(Create, "nimbral::sonvel::group::resultEvent::Create", Group)
+NIMBRAL_SONVEL_EVENT_KIND(RequestAddPeer, "nimbral::sonvel::group::resultEvent::RequestAddPeer", Group)
+} // namespace group::resultEvent
+
+namespace group::outEvent
+{
+class Notification : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Notification, "nimbral::sonvel::group::outEvent::Notification", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 groupRefId = -1;
+    S32 peerId = -1;
+    Vorn::Vector<U8> peerKey;
+    S32 requestId = -1;
+};
+NIMBRAL_SONVEL_EVENT_KIND(AddPeerRequest, "nimbral::sonvel::group::outEvent::AddPeerRequest", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(PeerConnected, "nimbral::sonvel::group::outEvent::PeerConnected", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(PeerDiscovered, "nimbral::sonvel::group::outEvent::PeerDiscovered", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(PeerGone, "nimbral::sonvel::group::outEvent::PeerGone", Notification)
+} // namespace group::outEvent
+} // namespace nimbral::sonvel

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "nimbral/data/DataContainer.hpp"
+#include "nimbral/memory/AllocatorAccess.hpp"
+
+#include <type_traits>
+
+namespace nimbral::sonvel
+{
+// A data container of any class carried by an event. Events are copied when they are queued, so
+// the container travels as a copy of its own, made and freed by functions of its class.
+class OwnedDataContainer
+{
+public:
+    OwnedDataContainer() noexcept = default;
+    OwnedDataContainer(const OwnedDataContainer& other) noexcept { CopyFrom(other); }
+    OwnedDataContainer& operator=(const OwnedDataContainer& other) noexcept
+    {
+        if (this != &other)
+        {
+            Reset();
+            CopyFrom(other);
+        }
+        return *this;
+    }
+    ~OwnedDataContainer() { Reset(); }
+
+    // Holds a copy of the container, whose class is T; false (and empty) when it cannot be made.
+    template <class T>
+    bool Set(const T& container) noexcept
+    {
+        Reset();
+        FileClass<T>();
+        mData = CopyAs<T>(container);
+        if (mData)
+        {
+            mCopy = &CopyAs<T>;
+            mDelete = &DeleteAs<T>;
+        }
+        return mData != nullptr;
+    }
+    // Holds a copy of data whose class is known only at run time, made by the functions filed
+    // for its class; false (and empty) when none are filed or the copy fails.
+    bool SetCopy(const DataContainer& container) noexcept;
+    // A copy of data of a filed class, owned by the caller, who frees it with DestroyCopy; null
+    // when the class is not filed.
+    static DataContainer* MakeCopy(const DataContainer& source) noexcept;
+    static void DestroyCopy(DataContainer* copy) noexcept;
+    // Files the copy functions of class T (done by Set<T> and by the engine factory's registering
+    // of T), so that data of class T can be carried through a base reference.
+    template <class T>
+    static void FileClass() noexcept
+    {
+        static const bool filed = []
+        {
+            const DynamicType& type = T::GetStaticType();
+            FileClass(type.GetEntry(type.GetDepth() - 1).GetId(), &CopyAs<T>, &DeleteAs<T>);
+            return true;
+        }();
+        (void)filed;
+    }
+    void Reset() noexcept
+    {
+        if (mData)
+            mDelete(mData);
+        mData = nullptr;
+        mCopy = nullptr;
+        mDelete = nullptr;
+    }
+    DataContainer* Get() const noexcept { return mData; }
+    bool IsEmpty() const noexcept { return mData == nullptr; }
+
+private:
+    using CopyFunction = DataContainer* (*)(const DataContainer&) noexcept;
+    using DeleteFunction = void (*)(DataContainer*) noexcept;
+
+    // The copy keeps the touched flags of the source where the class can be assigned.
+    template <class T>
+    static DataContainer* CopyAs(const DataContainer& source) noexcept
+    {
+        T* copy = NewObject<T>();
+        if (!copy)
+            return nullptr;
+        if constexpr (std::is_copy_assignable_v<T>)
+            *copy = static_cast<const T&>(source);
+        else
+        {
+            copy->AssignFrom(source);
+            copy->SetTouched(source.IsTouched());
+        }
+        return copy;
+    }
+    template <class T>
+    static void DeleteAs(DataContainer* data) noexcept
+    {
+        DeleteObject(static_cast<T*>(data));
+    }
+    static void FileClass(U32 typeId, CopyFunction copy, DeleteFunction destroy) noexcept;
+    void CopyFrom(const OwnedDataContainer& other) noexcept
+    {
+        if (!other.mData)
+            return;
+        mData = other.mCopy(*other.mData);
+        if (mData)
+        {
+            mCopy = other.mCopy;
+            mDelete = other.mDelete;
+        }
+    }
+
+    DataContainer* mData = nullptr;
+    CopyFunction mCopy = nullptr;
+    DeleteFunction mDelete = nullptr;
+};
+} // namespace nimbral::sonvel

@@ -1,0 +1,63 @@
+#include "nimbral/sonvel/OwnedDataContainer.hpp"
+#include "nimbral/sonvel/DefaultPlayer.hpp"
+
+#include "vorn/testing/LeakChecked.hpp"
+
+namespace nimbral
+{
+namespace
+{
+using OwnedDataContainerTest = Vorn::Testing::LeakChecked;
+
+// A class no test files: data of it cannot be carried through a base reference.
+class OwnedUnfiledData : public DataContainer
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(OwnedUnfiledData, "nimbral::OwnedUnfiledData", DataContainer)
+    void Accept(DataVisitor& visitor) noexcept override { value.Accept(visitor); }
+    void AssignFrom(const DataContainer& other) noexcept override { AssignDataContainer(*this, other); }
+    UInt32Member value{this};
+};
+
+TEST_F(OwnedDataContainerTest, CopiesAreIndependentAndKeepTheTouchedFlags)
+{
+    DefaultPlayer player;
+    player.name.Set("Ada");
+    player.value.SetTouched(false);
+    sonvel::OwnedDataContainer held;
+    ASSERT_TRUE(held.Set(player));
+    sonvel::OwnedDataContainer copy(held);
+    player.name.Set("Bea");
+    static_cast<DefaultPlayer*>(held.Get())->name.Set("Cid");
+
+    auto* copied = static_cast<DefaultPlayer*>(copy.Get());
+    ASSERT_NE(copied, nullptr);
+    ASSERT_NE(copied, held.Get());
+    EXPECT_TRUE(copied->name.Get() == "Ada");
+    EXPECT_TRUE(copied->name.IsTouched());
+    EXPECT_FALSE(copied->value.IsTouched());
+    EXPECT_EQ(copied->GetType().GetName(), DefaultPlayer::GetStaticType().GetName());
+
+    copy = sonvel::OwnedDataContainer();
+    EXPECT_TRUE(copy.IsEmpty());
+}
+
+TEST_F(OwnedDataContainerTest, DataThroughABaseReferenceNeedsAFiledClass)
+{
+    OwnedUnfiledData unfiled;
+    const DataContainer& base = unfiled;
+    sonvel::OwnedDataContainer held;
+    EXPECT_FALSE(held.SetCopy(base));
+    EXPECT_EQ(sonvel::OwnedDataContainer::MakeCopy(base), nullptr);
+
+    sonvel::OwnedDataContainer::FileClass<OwnedUnfiledData>();
+    unfiled.value.Set(9);
+    ASSERT_TRUE(held.SetCopy(base));
+    EXPECT_EQ(static_cast<OwnedUnfiledData*>(held.Get())->value.Get(), 9u);
+    DataContainer* made = sonvel::OwnedDataContainer::MakeCopy(base);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(IsA<OwnedUnfiledData>(*made));
+    sonvel::OwnedDataContainer::DestroyCopy(made);
+}
+} // namespace
+} // namespace nimbral

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "nimbral/events/Handler.hpp"
+#include "nimbral/sonvel/OwnedDataContainer.hpp"
+
+// The peer-channel module's requests and notifications, and the observer through which a game
+// hears of the messages other peers send it.
+namespace nimbral::sonvel
+{
+// Names a kind of application message: the first word is its key, the second travels beside it.
+struct MessageIdentifier
+{
+    U32 first = 0;
+    U32 second = 0;
+};
+
+namespace peerChannel::inEvent
+{
+// A message to one peer, to every peer, or to every peer but one, of a session.
+class Send : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Send, "nimbral::sonvel::peerChannel::inEvent::Send", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 sessionRefId = -1;
+    S32 peer = -1;
+    U32 message = 0;
+    MessageIdentifier identifier;
+    OwnedDataContainer container;
+};
+
+class SendPeerUnicast : public Send
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SendPeerUnicast, "nimbral::sonvel::peerChannel::inEvent::SendPeerUnicast", Send)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+class SendPeerBroadcast : public Send
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SendPeerBroadcast, "nimbral::sonvel::peerChannel::inEvent::SendPeerBroadcast", Send)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+// The peer field names the peer left out.
+class SendPeerBroadcastExclude : public Send
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SendPeerBroadcastExclude,
+                         "nimbral::sonvel::peerChannel::inEvent::SendPeerBroadcastExclude", Send)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+} // namespace peerChannel::inEvent
+
+namespace peerChannel::outEvent
+{
+// A message another peer sent: its sender, kind, identifier and data.
+class Message : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Message, "nimbral::sonvel::peerChannel::outEvent::Message", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 sessionRefId = -1;
+    S32 peer = -1;
+    U32 message = 0;
+    MessageIdentifier identifier;
+    OwnedDataContainer container;
+};
+
+class PeerBroadcast : public Message
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(PeerBroadcast, "nimbral::sonvel::peerChannel::outEvent::PeerBroadcast", Message)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+class PeerUnicast : public Message
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(PeerUnicast, "nimbral::sonvel::peerChannel::outEvent::PeerUnicast", Message)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+// The channel's queue to a peer has grown past its limit, or is back under it.
+class MessageTransmissionThresholdRaise : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(MessageTransmissionThresholdRaise,
+                         "nimbral::sonvel::peerChannel::outEvent::MessageTransmissionThresholdRaise", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 sessionRefId = -1;
+    S32 peer = -1;
+};
+
+class MessageTransmissionThresholdClear : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(MessageTransmissionThresholdClear,
+                         "nimbral::sonvel::peerChannel::outEvent::MessageTransmissionThresholdClear", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 sessionRefId = -1;
+    S32 peer = -1;
+};
+} // namespace peerChannel::outEvent
+
+// What a game overrides to hear of peer-channel messages and of its requests' results.
+class PeerChannelObserver
+{
+public:
+    virtual ~PeerChannelObserver() = default;
+    virtual EResult OnPeerBroadcast(const peerChannel::outEvent::PeerBroadcast&) noexcept
+    {
+        return EResult::Ok;
+    }
+    virtual EResult OnPeerUnicast(const peerChannel::outEvent::PeerUnicast&) noexcept { return EResult::Ok; }
+    virtual EResult OnResult(const ResultEvent&) noexcept { return EResult::Ok; }
+    virtual EResult OnMessageTransmissionThresholdRaise(
+        const peerChannel::outEvent::MessageTransmissionThresholdRaise&) noexcept
+    {
+        return EResult::Ok;
+    }
+    virtual EResult OnMessageTransmissionThresholdClear(
+        const peerChannel::outEvent::MessageTransmissionThresholdClear&) noexcept
+    {
+        return EResult::Ok;
+    }
+};
+
+// Hands an event to the observer's operation for its type; NotImplemented for other events and
+// Failed without an observer.
+EResult DispatchPeerChannelEvent(PeerChannelObserver* observer, Event& event) noexcept;
+
+// The handler that receives the peer channel's events for an observer.
+class PeerChannelObserverAdapter : public Handler
+{
+public:
+    explicit PeerChannelObserverAdapter(PeerChannelObserver* target = nullptr) noexcept : mTarget(target) {}
+    void SetTarget(PeerChannelObserver* target) noexcept { mTarget = target; }
+    EResult OnEvent(Event& event) noexcept override { return DispatchPeerChannelEvent(mTarget, event); }
+
+private:
+    PeerChannelObserver* mTarget;
+};
+} // namespace nimbral::sonvel

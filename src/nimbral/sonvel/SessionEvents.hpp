@@ -1,0 +1,211 @@
+#pragma once
+
+#include "nimbral/net/IpAddress.hpp"
+#include "nimbral/sonvel/OwnedDataContainer.hpp"
+#include "nimbral/sonvel/SessionDescriptor.hpp"
+#include "vorn/containers/Vector.hpp"
+#include "vorn/text/String.hpp"
+
+// The session module's requests, answers and notifications, with the fields the session controller
+// fills and reads. A session key is the session's name as bytes.
+namespace nimbral::sonvel
+{
+using SessionKey = Vorn::Vector<U8>;
+
+// A class that only names a type of event carrying the fields of its base.
+#define NIMBRAL_SONVEL_EVENT_KIND(Class, TypeName, Base)                                                     \
+    class Class : public Base                                                                                \
+    {                                                                                                        \
+    public:                                                                                                  \
+        NIMBRAL_DYNAMIC_TYPE(Class, TypeName, Base)                                                          \
+        using Base::Base;                                                                                    \
+        Event* Clone() const noexcept override { return CloneAs(*this); }                                    \
+    };
+
+namespace session::inEvent
+{
+// Makes a handler the receiver of one session's notifications and results.
+class SetSessionHandler : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SetSessionHandler, "nimbral::sonvel::session::inEvent::SetSessionHandler", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 sessionRefId = -1;
+    S32 handlerRefId = -1;
+};
+
+class Create : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Create, "nimbral::sonvel::session::inEvent::Create", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    SessionDescriptor descriptor;
+    S32 sessionHandlerRefId = -1;
+    S32 hostId = -1;
+};
+
+// The requests that name a session and give a reason: leave, secede, dissolve, host transfer.
+class SessionRequest : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SessionRequest, "nimbral::sonvel::session::inEvent::SessionRequest", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 sessionRefId = -1;
+    Vorn::String reason;
+    OwnedDataContainer data;
+    S32 host = -1;
+};
+NIMBRAL_SONVEL_EVENT_KIND(Leave, "nimbral::sonvel::session::inEvent::Leave", SessionRequest)
+NIMBRAL_SONVEL_EVENT_KIND(Secede, "nimbral::sonvel::session::inEvent::Secede", SessionRequest)
+NIMBRAL_SONVEL_EVENT_KIND(Dissolve, "nimbral::sonvel::session::inEvent::Dissolve", SessionRequest)
+NIMBRAL_SONVEL_EVENT_KIND(TransferHost, "nimbral::sonvel::session::inEvent::TransferHost", SessionRequest)
+NIMBRAL_SONVEL_EVENT_KIND(AcceptHostCandidacy, "nimbral::sonvel::session::inEvent::AcceptHostCandidacy",
+                          SessionRequest)
+NIMBRAL_SONVEL_EVENT_KIND(HostElectAcknowledge, "nimbral::sonvel::session::inEvent::HostElectAcknowledge",
+                          SessionRequest)
+NIMBRAL_SONVEL_EVENT_KIND(Restart, "nimbral::sonvel::session::inEvent::Restart", SessionRequest)
+} // namespace session::inEvent
+
+namespace player::inEvent
+{
+class RequestJoin : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RequestJoin, "nimbral::sonvel::player::inEvent::RequestJoin", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    IpAddress target;
+    SessionKey sessionKey;
+    U32 playerCount = 0;
+    U32 attachmentFlags = 0;
+};
+
+// The requests about one player, a ticket or a pending request: the player's data or id, the
+// session, and the two words of a follow-host request.
+class PlayerRequest : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(PlayerRequest, "nimbral::sonvel::player::inEvent::PlayerRequest", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 sessionRefId = -1;
+    SessionKey sessionKey;
+    Vorn::Vector<U8> playerId;
+    OwnedDataContainer data;
+    S32 handlerRefId = -1;
+    S32 requestId = -1;
+    S32 a = 0;
+    S32 b = 0;
+};
+NIMBRAL_SONVEL_EVENT_KIND(AcceptTicket, "nimbral::sonvel::player::inEvent::AcceptTicket", PlayerRequest)
+NIMBRAL_SONVEL_EVENT_KIND(RefuseTicket, "nimbral::sonvel::player::inEvent::RefuseTicket", PlayerRequest)
+NIMBRAL_SONVEL_EVENT_KIND(AcceptFollowHost, "nimbral::sonvel::player::inEvent::AcceptFollowHost",
+                          PlayerRequest)
+NIMBRAL_SONVEL_EVENT_KIND(RefuseFollowHost, "nimbral::sonvel::player::inEvent::RefuseFollowHost",
+                          PlayerRequest)
+NIMBRAL_SONVEL_EVENT_KIND(RequestAddPlayer, "nimbral::sonvel::player::inEvent::RequestAddPlayer",
+                          PlayerRequest)
+NIMBRAL_SONVEL_EVENT_KIND(UpdatePlayer, "nimbral::sonvel::player::inEvent::UpdatePlayer", PlayerRequest)
+NIMBRAL_SONVEL_EVENT_KIND(RemovePlayer, "nimbral::sonvel::player::inEvent::RemovePlayer", PlayerRequest)
+NIMBRAL_SONVEL_EVENT_KIND(AcceptJoinRequest, "nimbral::sonvel::player::inEvent::AcceptJoinRequest",
+                          PlayerRequest)
+NIMBRAL_SONVEL_EVENT_KIND(AcceptAddPlayerRequest, "nimbral::sonvel::player::inEvent::AcceptAddPlayerRequest",
+                          PlayerRequest)
+} // namespace player::inEvent
+
+namespace session::resultEvent
+{
+// A result about one session. The engine answers a leave or a dissolve with this type, so that
+// the requester learns which session it concerned.
+class Session : public ResultEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Session, "nimbral::sonvel::session::resultEvent::Session", ResultEvent)
+    using ResultEvent::ResultEvent;
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 sessionRefId = -1;
+    SessionKey sessionKey;
+    U32 flags = 0;
+    S32 host = -1;
+    OwnedDataContainer attachment;
+    SessionDescriptor descriptor;
+    // The added player's data.
+    OwnedDataContainer player;
+};
+NIMBRAL_SONVEL_EVENT_KIND(Create, "nimbral::sonvel::session::resultEvent::Create", Session)
+NIMBRAL_SONVEL_EVENT_KIND(RequestJoin, "nimbral::sonvel::session::resultEvent::RequestJoin", Session)
+NIMBRAL_SONVEL_EVENT_KIND(AddPlayer, "nimbral::sonvel::session::resultEvent::AddPlayer", Session)
+} // namespace session::resultEvent
+
+namespace session::outEvent
+{
+// A notification about one session: the fields each kind uses are filled.
+class Notification : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Notification, "nimbral::sonvel::session::outEvent::Notification", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 sessionRefId = -1;
+    SessionKey sessionKey;
+    S32 host = -1;
+    S32 peerId = -1;
+    Vorn::Vector<U8> playerId;
+    Vorn::String reason;
+    S32 requestId = -1;
+    S32 a = 0;
+    S32 b = 0;
+    // The session descriptor, the attachment, the player's or the ticket's data, by kind.
+    OwnedDataContainer data;
+};
+NIMBRAL_SONVEL_EVENT_KIND(JoinRequest, "nimbral::sonvel::session::outEvent::JoinRequest", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(PeerDiscovered, "nimbral::sonvel::session::outEvent::PeerDiscovered", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(PeerConnected, "nimbral::sonvel::session::outEvent::PeerConnected", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(PeerGone, "nimbral::sonvel::session::outEvent::PeerGone", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(Leave, "nimbral::sonvel::session::outEvent::Leave", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(HostMigrationStart, "nimbral::sonvel::session::outEvent::HostMigrationStart",
+                          Notification)
+NIMBRAL_SONVEL_EVENT_KIND(HostMigrationEnd, "nimbral::sonvel::session::outEvent::HostMigrationEnd",
+                          Notification)
+NIMBRAL_SONVEL_EVENT_KIND(HostElected, "nimbral::sonvel::session::outEvent::HostElected", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(SessionDescriptorUpdate,
+                          "nimbral::sonvel::session::outEvent::SessionDescriptorUpdate", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(JoinRequestMissingPlayers,
+                          "nimbral::sonvel::session::outEvent::JoinRequestMissingPlayers", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(PlayerJoined, "nimbral::sonvel::session::outEvent::PlayerJoined", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(PlayerLeft, "nimbral::sonvel::session::outEvent::PlayerLeft", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(AddPlayerRequest, "nimbral::sonvel::session::outEvent::AddPlayerRequest",
+                          Notification)
+NIMBRAL_SONVEL_EVENT_KIND(PlayerUpdate, "nimbral::sonvel::session::outEvent::PlayerUpdate", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(FollowHost, "nimbral::sonvel::session::outEvent::FollowHost", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(TicketReceived, "nimbral::sonvel::session::outEvent::TicketReceived", Notification)
+} // namespace session::outEvent
+
+namespace lan::inEvent
+{
+class DiscoverSession : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(DiscoverSession, "nimbral::sonvel::lan::inEvent::DiscoverSession", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+class SetDiscoveryHandler : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SetDiscoveryHandler, "nimbral::sonvel::lan::inEvent::SetDiscoveryHandler", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 handlerRefId = -1;
+};
+} // namespace lan::inEvent
+
+namespace lan::outEvent
+{
+// A session found on the local network: its key and the data it announces.
+class DiscoveredSession : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(DiscoveredSession, "nimbral::sonvel::lan::outEvent::DiscoveredSession", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    SessionKey sessionKey;
+    OwnedDataContainer data;
+};
+} // namespace lan::outEvent
+} // namespace nimbral::sonvel

@@ -1,0 +1,100 @@
+#pragma once
+
+// The engine as the controllers' tests see it: a handler registered on a started core (without the
+// network thread) that serves the engine's requests. It records each request by the end of its
+// type name with its tag and user data, keeps a copy of it, and answers the synchronous
+// functions with the values set here. A test may answer a request itself through `answer`.
+#include "nimbral/core/Core.hpp"
+#include "nimbral/sonvel/EngineQueries.hpp"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace nimbral::Testing
+{
+class RecordingEngine : public Handler
+{
+public:
+    RecordingEngine() : core(CreateCore())
+    {
+        CoreSettings settings;
+        settings.useNetworkThread = 0;
+        core->Startup(settings);
+        core->AddHandler(this, __FILE__, __LINE__);
+        sonvel::SetEngineRequestHandler(GetRefId());
+        SonvelCreateEngine(core);
+    }
+    ~RecordingEngine() override
+    {
+        for (Event* copy : copies)
+            Event::Destroy(copy);
+        SonvelDestroyEngine();
+        sonvel::SetEngineRequestHandler(-1);
+        core->RemoveHandler(this);
+        core->Destroy();
+    }
+
+    static std::string ShortName(const Event& event)
+    {
+        const std::string name = event.GetType().GetEntry(event.GetType().GetDepth() - 1).GetText();
+        return name.substr(name.rfind(':') + 1);
+    }
+
+    EResult OnEvent(Event& event) noexcept override
+    {
+        requests.push_back(ShortName(event) + " " + std::to_string(S32(event.GetOperationTag())) + "/" +
+                           std::to_string(S32(event.GetUserData())));
+        copies.push_back(event.Clone());
+        // A request the test answers gets no plain result from the dispatcher.
+        return answer && answer(event) ? EResult(EResult::OkAsync) : EResult(EResult::Ok);
+    }
+
+    EResult OnSyncEvent(const CallRecord&, void* data) noexcept override
+    {
+        Event& function = *static_cast<Event*>(data);
+        if (IsA<sonvel::engine::inFunc::GetCurrentSessionRefId>(function))
+            static_cast<sonvel::engine::inFunc::GetCurrentSessionRefId&>(function).sessionRefId =
+                sessionRefId;
+        else if (IsA<sonvel::engine::inFunc::IsRunning>(function))
+            static_cast<sonvel::engine::inFunc::IsRunning&>(function).running = running;
+        else if (IsA<sonvel::lan::inFunc::GenerateSessionId>(function))
+            static_cast<sonvel::lan::inFunc::GenerateSessionId&>(function).sessionId = generatedId.c_str();
+        else
+            return EResult::NotImplemented;
+        return EResult::Ok;
+    }
+
+    // The kept copy of the last request of type T, or null.
+    template <class T>
+    T* Last() const
+    {
+        for (auto it = copies.rbegin(); it != copies.rend(); ++it)
+        {
+            if (IsA<T>(**it))
+                return static_cast<T*>(*it);
+        }
+        return nullptr;
+    }
+    // Sends a result event (or any event) to a handler and delivers what is queued.
+    void Deliver(Event& event, S32 target)
+    {
+        core->GetHolder().Invoke(&event, target);
+        Pump();
+    }
+    void Pump()
+    {
+        for (int i = 0; i < 3; ++i)
+            core->Update();
+    }
+
+    Core* core;
+    std::vector<std::string> requests;
+    std::vector<Event*> copies;
+    // Returns true when it has answered the request (by posting a result to its reply-to).
+    std::function<bool(Event&)> answer;
+    S32 sessionRefId = -1;
+    bool running = false;
+    std::string generatedId = "generated";
+};
+} // namespace nimbral::Testing
