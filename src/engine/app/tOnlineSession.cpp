@@ -3,8 +3,6 @@
 #include "engine/app/steam/tLeaderboardUploadWatcher.hpp"
 #include "engine/user/tUser.hpp"
 
-#include <ctime>
-
 namespace Ekr
 {
 namespace
@@ -22,7 +20,8 @@ tLeaderboardWriteCallback fLeaderboardWriteCallback() noexcept
     return gLeaderboardWriteCallback;
 }
 
-tLeaderboardWritePtr fMakeLeaderboardWrite(tUser* owner, const tLeaderboardWriteDesc& desc, s64 now)
+tLeaderboardWritePtr fMakeLeaderboardWrite(tUser* owner, const tLeaderboardWriteDesc& desc,
+                                           const Time::tDateTime& now)
 {
     if (desc.mBoardName.fEmpty() || desc.mDueTime > now || desc.mValues.empty())
     {
@@ -38,7 +37,7 @@ tLeaderboardWritePtr fMakeLeaderboardWrite(tUser* owner, const tLeaderboardWrite
 
 tLeaderboardWritePtr fMakeLeaderboardWrite(tUser* owner, const tLeaderboardWriteDesc& desc)
 {
-    return fMakeLeaderboardWrite(owner, desc, static_cast<s64>(std::time(nullptr)));
+    return fMakeLeaderboardWrite(owner, desc, Time::fUtcNow());
 }
 
 // Write queue ------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 // out through the leaderboard writer, which uploads them as Steam scores. Main thread only.
 
 #include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/core/tDateTime.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
@@ -28,10 +29,10 @@ struct tLeaderboardValue
     tDataValue mValue;
 };
 
-// What the game hands in for one row. Due times are UTC seconds since 1970.
+// What the game hands in for one row.
 struct tLeaderboardWriteDesc
 {
-    s64 mDueTime = 0;
+    Time::tDateTime mDueTime;
     tStringPtr mBoardName;
     std::vector<tLeaderboardValue> mValues;
 };
@@ -41,7 +42,8 @@ class tLeaderboardWrite : public tRefCounter
 public:
     tRefCounterPtr<tUser> mOwner;
     u32 mWord = 0;
-    s64 mDueTime = 0;
+    // The epoch for a flush marker.
+    Time::tDateTime mDueTime;
     tStringPtr mBoardName;
     std::vector<tLeaderboardValue> mValues;
 };
@@ -52,15 +54,16 @@ using tLeaderboardBatch = std::vector<tLeaderboardWritePtr>;
 // again).
 using tLeaderboardBatchWriter = bool (*)(const tLeaderboardBatch& batch);
 // Hears that an upload of a row has completed: the row's owner and due time.
-using tLeaderboardWriteCallback = void (*)(tUser* owner, s64 dueTime);
+using tLeaderboardWriteCallback = void (*)(tUser* owner, const Time::tDateTime& dueTime);
 
 // The one completion callback; null clears it.
 void fSetLeaderboardWriteCallback(tLeaderboardWriteCallback callback) noexcept;
 tLeaderboardWriteCallback fLeaderboardWriteCallback() noexcept;
 
 // A new row of the owner, or null when the board name is empty, the due time lies after `now`
-// or there are no values.
-tLeaderboardWritePtr fMakeLeaderboardWrite(tUser* owner, const tLeaderboardWriteDesc& desc, s64 now);
+// or there are no values. `now` defaults to the current UTC time.
+tLeaderboardWritePtr fMakeLeaderboardWrite(tUser* owner, const tLeaderboardWriteDesc& desc,
+                                           const Time::tDateTime& now);
 tLeaderboardWritePtr fMakeLeaderboardWrite(tUser* owner, const tLeaderboardWriteDesc& desc);
 
 // The rows waiting to be written, oldest first, and the boards written since the set was last

@@ -30,7 +30,7 @@ tLeaderboardWritePtr fSessionRow(tUser* owner, const char* board, s64 value = 1,
                                  s32 type = tDataValue::cInt32, u32 values = 1)
 {
     tLeaderboardWriteDesc desc;
-    desc.mDueTime = 100;
+    desc.mDueTime = Time::tDateTime::fFromSeconds(100, true);
     desc.mBoardName = tStringPtr(board);
     for (u32 i = 0; i < values; ++i)
     {
@@ -49,7 +49,7 @@ tLeaderboardWritePtr fSessionRow(tUser* owner, const char* board, s64 value = 1,
         }
         desc.mValues.push_back(v);
     }
-    return fMakeLeaderboardWrite(owner, desc, 1000);
+    return fMakeLeaderboardWrite(owner, desc, Time::tDateTime::fFromSeconds(1000, true));
 }
 
 // The batches a session wrote, by board names.
@@ -225,18 +225,21 @@ TEST(LeaderboardWrites, RowsNeedABoardAPastDueTimeAndValues)
 {
     const tRefCounterPtr<tUser> owner = fSessionUser();
     tLeaderboardWriteDesc desc;
-    desc.mDueTime = 1000;
+    desc.mDueTime = Time::tDateTime::fFromSeconds(1000, true);
+    const Time::tDateTime now = desc.mDueTime;
+    Time::tDateTime before = now;
+    before.fAddSeconds(-1);
     desc.mBoardName = tStringPtr("Waves");
     desc.mValues.resize(1);
-    EXPECT_TRUE(fMakeLeaderboardWrite(owner.fGetRawPtr(), desc, 1000));
-    EXPECT_EQ(fMakeLeaderboardWrite(owner.fGetRawPtr(), desc, 1000)->mOwner.fGetRawPtr(), owner.fGetRawPtr());
-    EXPECT_FALSE(fMakeLeaderboardWrite(owner.fGetRawPtr(), desc, 999)) << "due in the future";
+    EXPECT_TRUE(fMakeLeaderboardWrite(owner.fGetRawPtr(), desc, now));
+    EXPECT_EQ(fMakeLeaderboardWrite(owner.fGetRawPtr(), desc, now)->mOwner.fGetRawPtr(), owner.fGetRawPtr());
+    EXPECT_FALSE(fMakeLeaderboardWrite(owner.fGetRawPtr(), desc, before)) << "due in the future";
     tLeaderboardWriteDesc noBoard = desc;
     noBoard.mBoardName = tStringPtr("");
-    EXPECT_FALSE(fMakeLeaderboardWrite(owner.fGetRawPtr(), noBoard, 1000));
+    EXPECT_FALSE(fMakeLeaderboardWrite(owner.fGetRawPtr(), noBoard, now));
     tLeaderboardWriteDesc noValues = desc;
     noValues.mValues.clear();
-    EXPECT_FALSE(fMakeLeaderboardWrite(owner.fGetRawPtr(), noValues, 1000));
+    EXPECT_FALSE(fMakeLeaderboardWrite(owner.fGetRawPtr(), noValues, now));
 }
 
 // Uploads through the Steam stand-in ----------------------------------------------------------------
@@ -250,10 +253,10 @@ bool fUploadWriter(const tLeaderboardBatch& batch)
 struct tHeard
 {
     tUser* mOwner;
-    s64 mDueTime;
+    Time::tDateTime mDueTime;
 };
 std::vector<tHeard> gHeard;
-void fHearUpload(tUser* owner, s64 dueTime)
+void fHearUpload(tUser* owner, const Time::tDateTime& dueTime)
 {
     gHeard.push_back({owner, dueTime});
 }
@@ -290,7 +293,7 @@ TEST_F(OnlineSession, IntegerRowsBecomeSteamScoresAndTheCallbackHearsThem)
     }
     ASSERT_EQ(gHeard.size(), 2u);
     EXPECT_EQ(gHeard[0].mOwner, mA.fGetRawPtr());
-    EXPECT_EQ(gHeard[0].mDueTime, 100);
+    EXPECT_EQ(gHeard[0].mDueTime.fSeconds(), 100);
 
     const struct
     {

@@ -42,7 +42,7 @@ TEST(GameSessionStats, ResettingInvalidatesTheClimbingBoards)
     tGameSessionStats stats(nullptr);
     stats.fClimbingDisplay().fSetBoards({Ekr::tStringPtr("Waves")});
     stats.fResetStats();
-    EXPECT_EQ(stats.fClimbingDisplay().fBoards()[0]->fRefreshTime(), 0) << "the epoch";
+    EXPECT_EQ(stats.fClimbingDisplay().fBoards()[0]->fRefreshTime(), Ekr::Time::fEpoch());
     EXPECT_TRUE(stats.fClimbingDisplay().fBoards()[0]->fIsStale());
 }
 } // namespace

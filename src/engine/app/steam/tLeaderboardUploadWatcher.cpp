@@ -75,7 +75,8 @@ bool fWriteLeaderboardBatch(const tLeaderboardBatch& batch, tSteamServices& serv
     return true;
 }
 
-tLeaderboardUploadWatcher::tLeaderboardUploadWatcher(s32 requestId, tUser* owner, s64 dueTime)
+tLeaderboardUploadWatcher::tLeaderboardUploadWatcher(s32 requestId, tUser* owner,
+                                                     const Time::tDateTime& dueTime)
     : mRequestId(requestId), mOwner(owner), mDueTime(dueTime)
 {
 }
@@ -94,7 +95,7 @@ bool tLeaderboardUploadWatcher::fTick(tSteamServices& services)
     return true;
 }
 
-void tLeaderboardUploadWatcher::fWatch(s32 requestId, tUser* owner, s64 dueTime)
+void tLeaderboardUploadWatcher::fWatch(s32 requestId, tUser* owner, const Time::tDateTime& dueTime)
 {
     fUploadWatchers().emplace_back(requestId, owner, dueTime);
 }

@@ -22,13 +22,13 @@ bool fWriteLeaderboardBatch(const tLeaderboardBatch& batch, tSteamServices& serv
 class tLeaderboardUploadWatcher
 {
 public:
-    tLeaderboardUploadWatcher(s32 requestId, tUser* owner, s64 dueTime);
+    tLeaderboardUploadWatcher(s32 requestId, tUser* owner, const Time::tDateTime& dueTime);
 
     // Looks the upload up; true once it has finished (and the callback was called).
     bool fTick(tSteamServices& services);
 
     // Starts watching an upload until it finishes.
-    static void fWatch(s32 requestId, tUser* owner, s64 dueTime);
+    static void fWatch(s32 requestId, tUser* owner, const Time::tDateTime& dueTime);
     // Ticks every watched upload once and forgets the finished ones; the application calls it
     // every frame after the Steam services' tick.
     static void fTickAll();
@@ -38,6 +38,6 @@ public:
 private:
     s32 mRequestId;
     tRefCounterPtr<tUser> mOwner;
-    s64 mDueTime;
+    Time::tDateTime mDueTime;
 };
 } // namespace Ekr

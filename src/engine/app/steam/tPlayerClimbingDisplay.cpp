@@ -81,13 +81,16 @@ tSingleBoardClimbingInfo::tSingleBoardClimbingInfo(tPlayerClimbingDisplay& owner
     const f32 high = static_cast<f32>(gClimbFreshnessMax.mValue) + 0.49f;
     const f32 draw = tRandom::fSubjectiveRand().fFloatZeroToOne();
     const s64 delay = static_cast<s64>(std::floor(draw * (high - low) + low + 0.5f));
-    mRefreshTime = tPlayerClimbingDisplay::fNow() + delay - gClimbRefreshRate.mValue;
+    mRefreshTime = tPlayerClimbingDisplay::fNow();
+    mRefreshTime.fAddSeconds(delay - gClimbRefreshRate.mValue);
 }
 
 bool tSingleBoardClimbingInfo::fIsStale() const
 {
-    const s64 now = tPlayerClimbingDisplay::fNow();
-    return now < mRefreshTime || mRefreshTime + gClimbRefreshRate.mValue < now;
+    const Time::tDateTime now = tPlayerClimbingDisplay::fNow();
+    Time::tDateTime expiry = mRefreshTime;
+    expiry.fAddSeconds(gClimbRefreshRate.mValue);
+    return now < mRefreshTime || expiry < now;
 }
 
 bool tSingleBoardClimbingInfo::fIsReady() const
@@ -184,7 +187,7 @@ void tSingleBoardClimbingInfo::fInvalidate()
 {
     std::lock_guard lock(mLock);
     mReader.fRelease();
-    mRefreshTime = 0;
+    mRefreshTime = Time::fEpoch();
 }
 
 tDataValue tSingleBoardClimbingInfo::fCell(s32 column, s32 row) const
@@ -318,9 +321,9 @@ void tPlayerClimbingDisplay::fSetClock(tClimbingClock clock) noexcept
     gClimbClock = clock != nullptr ? clock : &fClimbSystemClock;
 }
 
-s64 tPlayerClimbingDisplay::fNow()
+Time::tDateTime tPlayerClimbingDisplay::fNow()
 {
-    return gClimbClock();
+    return Time::tDateTime::fFromUtcClock(gClimbClock());
 }
 
 tUser* tPlayerClimbingDisplay::fOwnerUser() const

@@ -13,6 +13,7 @@
 #include "engine/app/steam/tLeaderboard.hpp"
 #include "engine/app/steam/tSessionStatsListener.hpp"
 #include "engine/base/core/Types.hpp"
+#include "engine/base/core/tDateTime.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/user/tDataValue.hpp"
 
@@ -67,7 +68,7 @@ public:
     tLocalizedString fColDisplayName(s32 column) const;
 
     bool fMasked() const;
-    s64 fRefreshTime() const noexcept { return mRefreshTime; }
+    const Time::tDateTime& fRefreshTime() const noexcept { return mRefreshTime; }
     const tLeaderboard* fReader() const noexcept { return mReader.fGetRawPtr(); }
     const tDataValue& fLocalValue() const noexcept { return mLocalValue; }
 
@@ -80,7 +81,7 @@ private:
     tStringPtr mBoardId;
     mutable std::mutex mLock;
     tLeaderboardPtr mReader;
-    s64 mRefreshTime = 0;
+    Time::tDateTime mRefreshTime;
     s32 mLocalRowIndex = -1;
     bool mMasked = false;
     tDataValue mLocalValue;
@@ -114,7 +115,8 @@ public:
     void fAddRecentBoard(const tStringPtr& boardId);
 
     static void fSetClock(tClimbingClock clock) noexcept;
-    static s64 fNow();
+    // The clock's time as a UTC calendar record.
+    static Time::tDateTime fNow();
 
 private:
     bool fIsRecent(const tStringPtr& boardId) const;
