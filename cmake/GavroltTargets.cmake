@@ -36,7 +36,7 @@ function(gav_add_library name dir)
         # Library sources are compiled several to a unit: most of a unit's time goes to the
         # headers every file of the library includes. A file with a namespace-scope using-directive
         # would carry it into the files after it, so it is compiled on its own.
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GAV_LIBRARY_UNITY_BATCH})
         foreach(source IN LISTS sources)
             file(STRINGS ${source} directives REGEX "^using namespace ")
             if(directives)

@@ -3,12 +3,33 @@
 #include "engine/resource/tLoadInPlaceFileBase.hpp"
 #include "engine/resource/tLoadInPlaceReferences.hpp"
 
+#include <algorithm>
 #include <new>
+#include <random>
 #include <stdexcept>
 #include <utility>
 
 namespace Ekr::lip
 {
+std::vector<u8> fMutatedCopy(const std::vector<u8>& bytes, u32 seed)
+{
+    std::mt19937 random(seed);
+    std::vector<u8> copy = bytes;
+    for (u32 m = 1 + random() % 3; m > 0 && !copy.empty(); --m)
+    {
+        const u32 at = random() % static_cast<u32>(copy.size());
+        if (random() % 4 == 0)
+        {
+            copy.resize(std::max<std::size_t>(at, 1));
+        }
+        else
+        {
+            copy[at] ^= static_cast<u8>(1u << (random() % 8));
+        }
+    }
+    return copy;
+}
+
 OwnedImage::OwnedImage(const std::vector<u8>& bytes) : mSize(bytes.size())
 {
     mData = static_cast<u8*>(::operator new(bytes.empty() ? 1 : bytes.size(), std::align_val_t(16)));

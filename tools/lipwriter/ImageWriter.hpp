@@ -39,6 +39,10 @@ private:
     u64 mSize = 0;
 };
 
+// A copy of an image with one to three mutations drawn from the seed: a flipped bit, or (one in
+// four) the image cut short at a random offset, never below one byte.
+std::vector<u8> fMutatedCopy(const std::vector<u8>& bytes, u32 seed);
+
 class ImageWriter
 {
 public:

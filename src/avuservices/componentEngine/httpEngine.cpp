@@ -1,7 +1,9 @@
 #include "avuservices/componentEngine/httpEngine.hpp"
 
+#include "avuservices/componentEngine/httpEngineCurl.hpp"
 #include "avuservices/componentEngine/httpRequestManagerComponent.hpp"
 #include "avuservices/componentEngine/httpStreamEntity.hpp"
+#include "avuservices/componentEngine/httpStreamingComponent.hpp"
 #include "avuservices/http/httpStreamRequest.hpp"
 #include "avuservices/componentEngine/httpTimeoutComponent.hpp"
 #include "avuservices/log/logMacros.hpp"
@@ -11,6 +13,8 @@
 
 namespace avuservices
 {
+
+HttpEngine::HttpEngine() : HttpEngine(SmartPointer<HttpEngineImplementation>(AVU_NEW HttpEngineCurl())) {}
 
 HttpEngine::HttpEngine(const SmartPointer<HttpEngineImplementation>& engineImpl)
     : m_executionLock(String("HttpEngine::m_executionLock"), 128),
@@ -68,6 +72,7 @@ bool HttpEngine::initialize(const SmartPointer<HttpEngineConfig>& config)
         SmartPointer<HttpEngineComponent>(AVU_NEW HttpRequestManagerComponent(m_engineImpl)));
     m_componentManager.addComponent(
         SmartPointer<HttpEngineComponent>(AVU_NEW HttpTimeoutComponent(m_config)));
+    m_componentManager.addComponent(SmartPointer<HttpEngineComponent>(AVU_NEW HttpStreamingComponent()));
     m_engineImpl->setComponents(&m_componentManager);
     AVU_LOG(Debug, Http, "HttpEngine initialize successful.");
     return started;

@@ -19,6 +19,8 @@ namespace avuservices
 class HttpEngine : public RootObject
 {
 public:
+    // Over libcurl (`HttpEngineCurl`).
+    HttpEngine();
     explicit HttpEngine(const SmartPointer<HttpEngineImplementation>& engineImpl);
     ~HttpEngine();
     HttpEngine(const HttpEngine&) = delete;

@@ -33,6 +33,9 @@ public:
     // Bytes per second, 0 for no limit.
     int64_t maxSendSpeed = 0;
     int64_t maxReceiveSpeed = 0;
+    // A body held in memory larger than this fails the request (streamed bodies go to the
+    // caller's buffers and are not limited).
+    uint32_t maxResponseBytes = 64u * 1024u * 1024u;
 };
 
 } // namespace avuservices

@@ -175,4 +175,18 @@ void HttpRequestExecutor::setToError(const ErrorDetails& error)
         m_requestInternal->setToError(error);
 }
 
+HttpResponse HttpRequestContext::makeHttpResponse()
+{
+    String body;
+    const SmartPointer<HttpEntity>& entity = m_response.body;
+    if (entity && entity->getKind() == HttpEntity::Binary && entity->getSize() > 0)
+    {
+        HttpEntityBuffer whole;
+        entity->getBuffer(whole, 0, static_cast<uint32_t>(entity->getSize()));
+        if (whole.data)
+            body = String(whole.data, whole.size);
+    }
+    return HttpResponse(m_response.statusCode, m_response.headers, body);
+}
+
 } // namespace avuservices

@@ -5,6 +5,7 @@
 #include "avuservices/http/httpBinaryEntity.hpp"
 #include "avuservices/http/httpHeader.hpp"
 #include "avuservices/http/httpMethod.hpp"
+#include "avuservices/http/httpResponse.hpp"
 #include "avuservices/http/httpStreamContext.hpp"
 #include "avuservices/http/urlInfo.hpp"
 #include "avuservices/memory/smartPointer.hpp"
@@ -90,6 +91,10 @@ public:
     HttpStreamContext& getStreamContext() noexcept { return m_streamContext; }
     HttpProgress& getProgress() noexcept { return m_progress; }
 
+    // The answer as the library's requests see it: status, a copy of the headers, and the body as
+    // text when the response entity is a binary one (a streamed body stays with the caller).
+    HttpResponse makeHttpResponse();
+
     // The text every line about this request starts with: "[HttpHandle=<handle>] ".
     String getLogPrefix() const;
 
@@ -153,6 +158,8 @@ public:
     // Replacing one already set is reported (and done).
     void setRequestInternal(HttpRequestInternal* request);
     HttpRequestInternal* getRequestInternal() const noexcept { return m_requestInternal; }
+    // The handle of the request it was given (kept after that request was released).
+    int32_t getHandle() const noexcept { return m_handle; }
     void execute();
     void cancel();
     void setToError(const ErrorDetails& error);

@@ -6,6 +6,7 @@
 
 #include "avuservices/services/authenticationClient.hpp"
 #include "avuservices/services/configurationClient.hpp"
+#include "avuservices/services/eventClient.hpp"
 #include "avuservices/services/friendClient.hpp"
 #include "avuservices/services/messagingClient.hpp"
 #include "avuservices/services/newsClient.hpp"

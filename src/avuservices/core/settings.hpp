@@ -20,6 +20,9 @@ struct ProxyInfo
     }
     // "Proxy-Authorization: Basic " and the Base64 of the Latin-1 form of user ":" password.
     String getAuthorizationHeader() const;
+    // The proxy as libcurl takes it: "host:port", "user@host:port" or "user:password@host:port";
+    // empty without a host.
+    String getCurlProxyText() const;
 
     void clear()
     {

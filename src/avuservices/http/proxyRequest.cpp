@@ -9,6 +9,17 @@
 namespace avuservices
 {
 
+String ProxyInfo::getCurlProxyText() const
+{
+    if (host.isEmpty())
+        return String("");
+    if (user.isEmpty())
+        return String::formatText("%s:%d", host.getUtf8(), port);
+    if (password.isEmpty())
+        return String::formatText("%s@%s:%d", user.getUtf8(), host.getUtf8(), port);
+    return String::formatText("%s:%s@%s:%d", user.getUtf8(), password.getUtf8(), host.getUtf8(), port);
+}
+
 String ProxyInfo::getAuthorizationHeader() const
 {
     StringStream credentials;

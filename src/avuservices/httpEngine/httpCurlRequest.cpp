@@ -171,17 +171,7 @@ bool HttpCurlRequest::enableRedirects()
 
 bool HttpCurlRequest::setProxy(const ProxyInfo& proxy)
 {
-    String text;
-    if (proxy.host.isEmpty())
-        text = String("");
-    else if (proxy.user.isEmpty())
-        text = String::formatText("%s:%d", proxy.host.getUtf8(), proxy.port);
-    else if (proxy.password.isEmpty())
-        text = String::formatText("%s@%s:%d", proxy.user.getUtf8(), proxy.host.getUtf8(), proxy.port);
-    else
-        text = String::formatText("%s:%s@%s:%d", proxy.user.getUtf8(), proxy.password.getUtf8(),
-                                  proxy.host.getUtf8(), proxy.port);
-    return setOption(CURLOPT_PROXY, text);
+    return setOption(CURLOPT_PROXY, proxy.getCurlProxyText());
 }
 
 bool HttpCurlRequest::setTimeout(uint64_t milliseconds)

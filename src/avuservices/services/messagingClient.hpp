@@ -56,6 +56,20 @@ private:
     List<MessagingConnection> m_connections;
 };
 
+// A record the messaging client keeps for its service; nothing reads it yet, so its texts carry
+// no names of their own.
+struct MessagingRecord
+{
+    struct Details
+    {
+        String text;
+    };
+
+    String texts[5];
+    Details details;
+    String lastText;
+};
+
 class MessagingClient final : public ServiceClient
 {
 public:
@@ -65,8 +79,17 @@ public:
     ConnectionCache& getConnectionCache() noexcept { return *m_connectionCache; }
     void invalidateAllConnections() { m_connectionCache->invalidateAll(); }
 
+    // Stores a copy of the record and returns the stored one.
+    const MessagingRecord& setRecord(const MessagingRecord& record)
+    {
+        m_record = record;
+        return m_record;
+    }
+    const MessagingRecord& getRecord() const noexcept { return m_record; }
+
 private:
     ConnectionCache* m_connectionCache;
+    MessagingRecord m_record;
 };
 
 } // namespace avuservices

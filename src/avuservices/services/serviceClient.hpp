@@ -37,7 +37,6 @@ AVU_FACADE_CLIENT(OrviaWinClient);
 AVU_FACADE_CLIENT(UserClient);
 AVU_FACADE_CLIENT(EntityClient);
 AVU_FACADE_CLIENT(ConnectionClient);
-AVU_FACADE_CLIENT(EventClient);
 
 #undef AVU_FACADE_CLIENT
 

@@ -6,6 +6,7 @@
 #include "avuservices/http/httpResponse.hpp"
 #include "avuservices/services/entity.hpp"
 #include "avuservices/services/identityErrorHandler.hpp"
+#include "avuservices/services/jobRequestFriends.hpp"
 #include "avuservices/services/playerCredentials.hpp"
 #include "avuservices/services/userContentChecker.hpp"
 #include "avuservices/testSupport/injectedSteadyClock.hpp"
@@ -386,6 +387,52 @@ TEST(MessagingRecords, InstantMessageValidity)
         breakIt(broken);
         EXPECT_FALSE(broken.isValid());
     }
+}
+
+TEST_F(ServiceClients, FriendsJobStartsAfter10MsAndFailsWithoutAFriendService)
+{
+    AsyncResult<FriendList> result("friends");
+    int callerData = 0;
+    auto job = SmartPointer<JobRequestFriends>::adopt(
+        AVU_NEW JobRequestFriends(result, 2, m_facade, &callerData, 0));
+    EXPECT_EQ(job->getState(), JobState::Waiting);
+    EXPECT_EQ(job->getWaitDelay(), 10u);
+    EXPECT_EQ(text(job->getStep().description), "JobRequestFriends::fetchFriendsOrvia");
+    EXPECT_EQ(job->getPlatform(), 2);
+    EXPECT_EQ(job->getUserData(), &callerData);
+
+    // Never an empty success: the caller must not read "no friends".
+    // What the scheduler does once the delay has passed.
+    result.registerCallContext();
+    job->setState(JobState::Ready);
+    job->setState(JobState::Running);
+    job->execute();
+    EXPECT_TRUE(result.hasFailed());
+    EXPECT_EQ(result.getError().code, 1);
+}
+
+TEST_F(ServiceClients, EventClientGathersEveryQueueInOrder)
+{
+    EventClientInternal& internal = m_facade.getEventClient()->getInternal();
+    EXPECT_TRUE(m_facade.getEventClient()->getQueuedValues().empty());
+    internal.addQueue(List<int32_t>{4, 1});
+    internal.addQueue(List<int32_t>{});
+    internal.addQueue(List<int32_t>{7});
+    const List<int32_t> values = m_facade.getEventClient()->getQueuedValues();
+    EXPECT_EQ(std::vector<int32_t>(values.begin(), values.end()), (std::vector<int32_t>{4, 1, 7}));
+}
+
+TEST(SocialFeed, FindByIdGivesTheMappedItemOrNull)
+{
+    int first = 1;
+    int second = 2;
+    Map<uint32_t, int*> items;
+    EXPECT_EQ(findById(items, 0u), nullptr);
+    items[0] = &first;
+    items[0xFFFFFFFFu] = &second;
+    const std::pair<uint32_t, int*> cases[] = {{0u, &first}, {0xFFFFFFFFu, &second}, {1u, nullptr}};
+    for (const auto& [id, expected] : cases)
+        EXPECT_EQ(findById(items, id), expected) << id;
 }
 
 TEST(EventConfiguration, StoredWholeAndSelfAssignmentKeepsTheMap)

@@ -41,6 +41,14 @@ private:
     std::atomic<bool> m_filled{false};
 };
 
+// The feed's look-up of an item by its id: the mapped pointer, or null when the id is absent.
+template <class T>
+T* findById(const Map<uint32_t, T*>& items, uint32_t id)
+{
+    const auto found = items.find(id);
+    return found == items.end() ? nullptr : found->second;
+}
+
 class SocialFeedClient final : public ServiceClient
 {
 public:

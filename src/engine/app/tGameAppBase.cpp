@@ -12,6 +12,7 @@
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
 #include "engine/resource/tLoadInPlaceResourceBuffer.hpp"
 #include "engine/resource/tResourceTypes.hpp"
+#include "engine/scene/SceneDepot.hpp"
 #include "engine/scene/SceneScriptExports.hpp"
 #include "engine/scene/tEkrAIGoal.hpp"
 #include "engine/scene/tEntity.hpp"
@@ -209,6 +210,11 @@ tGameAppBase::~tGameAppBase()
     {
         tScriptVm::fInstance().fReset();
     }
+    // The depot goes with the application, also after a start-up that never shut down.
+    if (fSceneDepot() == &fResourceDepot())
+    {
+        fSetSceneDepot(nullptr);
+    }
     if (gInstance == this)
     {
         gInstance = nullptr;
@@ -221,6 +227,8 @@ void tGameAppBase::fStartup()
 {
     // A build made later than this one asks for a reload (see the frame's last step).
     mBuildStampReload.fReadNow();
+    // Scene files spawned by entities come from the application's depot.
+    fSetSceneDepot(&fResourceDepot());
     fMainPackage();
     fLoadProjectSettings();
     fStartupScript();
@@ -718,6 +726,10 @@ void tGameAppBase::fShutdownApp()
         }
     }
     fSceneGraphRef().fRelease();
+    if (fSceneDepot() == &fResourceDepot())
+    {
+        fSetSceneDepot(nullptr);
+    }
     fSetNextState(nullptr);
     fStopLocalUsers();
     for (Gui::tTextPtr& text : mStatsTexts)

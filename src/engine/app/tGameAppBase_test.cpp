@@ -4,6 +4,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/scene/SceneDepot.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -229,6 +230,8 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
     EXPECT_EQ(core.mScreen->fBackBufferWidth(), 1280u);
     EXPECT_EQ(core.mScreen->fViewportCount(), 1u);
     EXPECT_EQ(tDebugGeometry::fInstance(), &core.mDebugGeometry);
+    EXPECT_EQ(fSceneDepot(), &app.fResourceDepot())
+        << "entities spawn scene files from the application's depot";
     EXPECT_EQ(tUser::fLocalUsers().fCount(), 1u) << "the local user comes with the screen";
     const Platform::tRect client = Platform::fClientRect(app.fWindow().fWindow());
     EXPECT_EQ(client.mRight - client.mLeft, 1280);
@@ -271,6 +274,7 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
     EXPECT_FALSE(core.mScreen);
     EXPECT_EQ(tUser::fLocalUsers().fCount(), 0u);
     EXPECT_EQ(app.fSceneGraph(), nullptr);
+    EXPECT_EQ(fSceneDepot(), nullptr);
     EXPECT_FALSE(tFuiSystem::fInstance().fStarted());
     EXPECT_EQ(Platform::D3d11::fLiveObjectCount(), mLiveDeviceObjects) << "every device object is released";
 }
@@ -406,6 +410,7 @@ TEST_F(GameAppBaseStartup, NoUsableDeviceStopsTheStartUp)
             EXPECT_FALSE(app.fCore().mScreen) << test.mName;
         }
         EXPECT_EQ(gStartupFatalTexts.size(), 1u) << test.mName;
+        EXPECT_EQ(fSceneDepot(), nullptr) << test.mName << ": no pointer outlives the application's depot";
         EXPECT_FALSE(tDevice::fInstance()) << test.mName;
         EXPECT_EQ(Platform::D3d11::fLiveObjectCount(), mLiveDeviceObjects) << test.mName;
     }

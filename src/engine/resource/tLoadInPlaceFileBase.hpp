@@ -9,6 +9,7 @@
 #include "engine/resource/lip.hpp"
 #include "engine/resource/tLoadInPlaceReferences.hpp"
 #include "engine/resource/tRelocator.hpp"
+#include "engine/resource/tResourceTypes.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "engine/rtti/tClassTable.hpp"
 
@@ -97,6 +98,10 @@ struct tLoadInPlaceFileOps
     void (*mOnBufferAccepted)(lip::tLoadInPlaceFileBase& file, tLoadInPlaceResourceBuffer* buffer) = nullptr;
     // The first step of the unload: side objects are destroyed here.
     void (*mOnFileUnload)(lip::tLoadInPlaceFileBase& file, tResource* owner) = nullptr;
+    // Resources the file needs beyond its resource table, appended to `out`; they load and
+    // count as its sub-resources (after the table's, in the order given).
+    void (*mCollectSubResources)(lip::tLoadInPlaceFileBase& file, tResource* owner,
+                                 tResourcePtrArray& out) = nullptr;
 };
 
 // The class-table entry of a file class: its descriptor and the family's hooks (null: none).

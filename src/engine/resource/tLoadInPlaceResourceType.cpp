@@ -118,6 +118,10 @@ void fQuerySubResources(tLoadedFileState& state)
         state.mSubResources.fPushBack(resource);
         entry->mResourcePtr.fSetWord(state.mSubResources.fCount());
     }
+    if (const tLoadInPlaceFileOps* ops = fOpsOf(state.mFile); ops != nullptr && ops->mCollectSubResources)
+    {
+        ops->mCollectSubResources(state.mFile, &state.mOwner, state.mSubResources);
+    }
 }
 
 // Returns false when every sub-resource has finished already and one of them failed.

@@ -1,10 +1,12 @@
 #include "engine/scene/EntityScriptExports.hpp"
 
+#include "engine/scene/tAnimatable.hpp"
 #include "engine/scene/tEntity.hpp"
 #include "engine/scene/tEntityWeakPtr.hpp"
 #include "engine/scene/tLogicEvent.hpp"
 #include "engine/scene/tRenderableEntity.hpp"
 #include "engine/scene/tSceneGraph.hpp"
+#include "engine/scene/tSceneRefEntity.hpp"
 #include "engine/scene/tStateableEntity.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptFunction.hpp"
@@ -57,6 +59,15 @@ tScriptObject fLogicOwnerEntity(tLogic& logic)
 tScriptObject fLogicRootEntity(tLogic& logic)
 {
     return fEntityScriptObject(logic.fRootEntity());
+}
+tScriptObject fLogicAnimatable(tLogic& logic)
+{
+    return fInstanceOrNull(logic.fAnimatable());
+}
+// No physical component class exists yet: no logic has one to hand out.
+tScriptObject fLogicPhysical(tLogic&)
+{
+    return tScriptObject();
 }
 bool fLogicIsOwnerOrParent(tLogic& logic, tEntity* entity)
 {
@@ -151,6 +162,15 @@ void fEntityForEachChildWithNameRecursive(tEntity& entity, const tScriptObject& 
                                           const tStringPtr& name)
 {
     entity.fForEachChildWithNameRecursive(tEntityScriptVisitor{function}, name);
+}
+tScriptObject fEntitySpawnChild(tEntity& entity, const tFilePathPtr& path)
+{
+    return fEntityObject(entity.fSpawnChild(path));
+}
+tScriptObject fEntitySpawnChildFromProxy(tEntity& entity, const tFilePathPtr& path, tEntity* proxy,
+                                         bool bindToSkeleton)
+{
+    return fEntityObject(entity.fSpawnChildFromProxy(path, proxy, bindToSkeleton));
 }
 void fEntityReparent(tEntity& entity, tEntity* parent)
 {
@@ -257,12 +277,17 @@ tScriptObject fLogicScriptObject(tLogic* logic)
 
 void fExportLogic(tScriptVm& vm)
 {
+    // What "Animatable" hands out; its members come with the animation system.
+    vm.fRootTable().fBind("Animatable",
+                          tScriptClass<tAnimatable, tScriptNoConstructor<tAnimatable>>(vm.fVm()));
     vm.fRootTable().fBind("Logic", tScriptClass<tLogic>(vm.fVm())
                                        .fSquirrelFunc("IsValid", &fEntityIsValid)
                                        .fFunc("DebugTypeName", &fLogicDebugTypeName)
                                        .fFunc("OnSpawn", &tLogic::fOnSpawn)
                                        .fFunc("OnDelete", &tLogic::fOnDelete)
                                        .fFunc("OnEmptyNest", &tLogic::fOnEmptyNest)
+                                       .fProp("Animatable", &fLogicAnimatable)
+                                       .fProp("Physical", &fLogicPhysical)
                                        .fProp("SceneGraph", &fLogicSceneGraph)
                                        .fProp("OwnerEntity", &fLogicOwnerEntity)
                                        .fProp("RootEntity", &fLogicRootEntity)
@@ -303,6 +328,8 @@ void fExportEntity(tScriptVm& vm)
         .fFunc("DeleteImmediate", &tEntity::fDeleteImmediate)
         .fFunc("ClearChildren", &tEntity::fClearChildren)
         .fFunc("Reparent", &fEntityReparent)
+        .fFunc("SpawnChild", &fEntitySpawnChild)
+        .fFunc("SpawnChildFromProxy", &fEntitySpawnChildFromProxy)
         .fProp("ChildCount", &fEntityChildCount)
         .fProp("Parent", &fEntityParent)
         .fProp("LockedToParent", &tEntity::fLockedToParent, &tEntity::fSetLockedToParent)
@@ -314,6 +341,7 @@ void fExportEntity(tScriptVm& vm)
         .fFunc("Hide", &fEntityHide)
         .fFunc("Show", &fEntityShow);
     vm.fRootTable().fBind("Entity", entity);
+    tSceneRefEntity::fExportScriptInterface(vm);
     vm.fRootTable().fBind(
         "StateableEntity",
         tScriptDerivedClass<tStateableEntity, tEntity, tScriptNoConstructor<tStateableEntity>>(sq)

@@ -1,7 +1,9 @@
 #include "engine/scene/tEntity.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/scene/tEntityDefProperties.hpp"
 #include "engine/scene/tSceneGraph.hpp"
+#include "engine/scene/tSceneRefEntity.hpp"
 
 #include <ostream>
 #include <thread>
@@ -385,6 +387,61 @@ void tEntity::fAddExtraLogic(tLogic* logic)
 }
 
 // ---- Spawning, attaching, deleting ----
+
+tEntity* tEntity::fSpawnChild(const tFilePathPtr& path)
+{
+    return fSpawnChildFromProxy(path, nullptr, false);
+}
+
+tEntity* tEntity::fSpawnChildFromProxy(const tFilePathPtr& path, tEntity* proxy, bool bindToSkeleton)
+{
+    const tRefCounterPtr<tSceneRefEntity> entity = tSceneRefEntity::fCreateForPath(path, this, this, false);
+    if (!entity)
+    {
+        return nullptr;
+    }
+    if (proxy != nullptr)
+    {
+        const tRefCounterPtr<tEntity> keepProxy(proxy);
+        entity->fTakeIdentificationFrom(*proxy);
+        entity->fSetName(proxy->fGetNameStr());
+        entity->fMoveToXForm(proxy->fParentRelative());
+        proxy->fDelete();
+    }
+    entity->fReparentDeferred(this);
+    const tSpawnContext noFlags;
+    entity->fSpawnContents(noFlags, nullptr);
+    // Skeletons come with the animation system; until a logic's animatable carries one there
+    // is nothing to bind the new subtree to.
+    static_cast<void>(bindToSkeleton);
+    return entity.fGetRawPtr();
+}
+
+tEntity* tEntity::fSpawnChildImmediate(const tFilePathPtr& path)
+{
+    const tRefCounterPtr<tSceneRefEntity> entity = tSceneRefEntity::fCreateForPath(path, this, this, true);
+    if (!entity)
+    {
+        return nullptr;
+    }
+    const tSpawnContext noFlags;
+    entity->fSpawnContents(noFlags, nullptr);
+    entity->fAttachAndSpawn(this);
+    return entity.fGetRawPtr();
+}
+
+// The two directions orient the subtree's orientable render entities, which no entity kind
+// here is yet.
+tEntity* tEntity::fSpawnChildAt(const tFilePathPtr& path, const Math::tVec3f& position, const Math::tVec3f&,
+                                const Math::tVec3f&)
+{
+    tEntity* entity = fSpawnChild(path);
+    if (entity != nullptr)
+    {
+        entity->fMoveTo(position);
+    }
+    return entity;
+}
 
 void tEntity::fReparentDeferred(tEntity* newParent)
 {

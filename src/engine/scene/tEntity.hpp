@@ -11,6 +11,7 @@
 // The one computation made for the worker lists is the world-to-object matrix.
 
 #include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tAabb.hpp"
 #include "engine/math/tMatrix3.hpp"
@@ -66,6 +67,9 @@ public:
 
     // Called when the contents of a scene file have been created below the entity.
     virtual void fOnContentsBuilt() {}
+    // Called on each entity a scene file placed directly below its scene-reference entity,
+    // once all the scene's objects exist.
+    virtual void fAfterSceneSpawn() {}
     // True makes the entity's position count in combined boxes.
     virtual bool fIsPointInBoxes() const { return false; }
     // The spawn data a proxy spawn uses; entities placed from scene files answer it.
@@ -135,6 +139,21 @@ public:
     void fClearChildren();
     bool fIsDeletedOrQueued() const;
     void fPreserveOnSceneClear();
+
+    // Scene files below this entity. The path may name the source or the compiled file; the
+    // scene is looked up in the scene's resource depot and loaded first when it has not
+    // (blocking). Each gives the scene-reference entity holding the scene, or null for an
+    // empty path, no depot, a file that does not exist or does not load, or a scene that
+    // would be placed inside itself.
+    tEntity* fSpawnChild(const tFilePathPtr& path);
+    // With a proxy the new entity takes the proxy's tags, enum values, name and placement, and
+    // the proxy is deleted. Attached through `fReparentDeferred`.
+    tEntity* fSpawnChildFromProxy(const tFilePathPtr& path, tEntity* proxy, bool bindToSkeleton);
+    // Attached and spawned at once.
+    tEntity* fSpawnChildImmediate(const tFilePathPtr& path);
+    // `fSpawnChild`, then moved to the position.
+    tEntity* fSpawnChildAt(const tFilePathPtr& path, const Math::tVec3f& position,
+                           const Math::tVec3f& forward, const Math::tVec3f& up);
 
     bool fIsAddPending() const noexcept { return mAddPending; }
     bool fIsReparentWaiting() const noexcept { return mReparentWaiting; }

@@ -51,18 +51,86 @@ const tClassDescriptor& tDescribe<tSceneRefEntityDef>::fDescriptor()
 
 namespace
 {
-template <typename T>
-void fRegisterEntityDefClass(tClassId id) noexcept
+struct tEntityDefRegister
 {
-    fRegisterRecordClass(id, {&fDescriptorOf<T>, nullptr, &fDescriptorOf<tEntityDef>, nullptr});
-}
-
-struct tEntityDefRegistrar
-{
-    tEntityDefRegistrar() noexcept { fRegisterEntityDefClass<tSceneRefEntityDef>(FixedId::tSceneRefEntityDef); }
-} const cEntityDefRegistrar;
+    tEntityDefRegister() noexcept
+    {
+        fRegisterRecordClass(FixedId::tSceneRefEntityDef,
+                             fEntityDefRecordClass<tSceneRefEntityDef>(fSceneRefEntityDefOps()));
+    }
+} const cEntityDefRegister;
 } // namespace
 } // namespace Rtti
+
+const Rtti::tClassDescriptor& tEntityDefOps::fFamily()
+{
+    return Rtti::fDescriptorOf<lip::tEntityDef>();
+}
+
+const tEntityDefOps* fEntityDefOps(const lip::tEntityDef& def) noexcept
+{
+    return Rtti::fFamilyOps<tEntityDefOps>(def.mClassId);
+}
+
+bool fHasReferencedBounds(const lip::tEntityDef& def)
+{
+    const tEntityDefOps* ops = fEntityDefOps(def);
+    return ops != nullptr && ops->mHasReferencedBounds != nullptr && ops->mHasReferencedBounds(def);
+}
+
+bool fUpdateReferencedBounds(lip::tEntityDef& def)
+{
+    const tEntityDefOps* ops = fEntityDefOps(def);
+    return ops != nullptr && ops->mUpdateReferencedBounds != nullptr && ops->mUpdateReferencedBounds(def);
+}
+
+void fCreateDeviceResources(lip::tEntityDef& def)
+{
+    if (const tEntityDefOps* ops = fEntityDefOps(def);
+        ops != nullptr && ops->mCreateDeviceResources != nullptr)
+    {
+        ops->mCreateDeviceResources(def);
+    }
+}
+
+void fReleaseDeviceResources(lip::tEntityDef& def)
+{
+    if (const tEntityDefOps* ops = fEntityDefOps(def);
+        ops != nullptr && ops->mReleaseDeviceResources != nullptr)
+    {
+        ops->mReleaseDeviceResources(def);
+    }
+}
+
+void fSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
+{
+    if (const tEntityDefOps* ops = fEntityDefOps(def); ops != nullptr && ops->mSpawn != nullptr)
+    {
+        ops->mSpawn(def, request);
+    }
+}
+
+void fCollectResources(const lip::tEntityDef& def, tResourcePtrArray& out)
+{
+    if (const tEntityDefOps* ops = fEntityDefOps(def); ops != nullptr && ops->mCollectResources != nullptr)
+    {
+        ops->mCollectResources(def, out);
+    }
+}
+
+void fRefreshRenderBatch(const lip::tEntityDef& def, tEntity& entity, f32 lod, bool first, bool second)
+{
+    if (const tEntityDefOps* ops = fEntityDefOps(def); ops != nullptr && ops->mRefreshRenderBatch != nullptr)
+    {
+        ops->mRefreshRenderBatch(def, entity, lod, first, second);
+    }
+}
+
+bool fHasGeometry(const lip::tEntityDef& def)
+{
+    const tEntityDefOps* ops = fEntityDefOps(def);
+    return ops != nullptr && ops->mHasGeometry != nullptr && ops->mHasGeometry(def);
+}
 
 const lip::tSceneRefEntityDef* fAsSceneRefEntityDef(const lip::tEntityDef& def) noexcept
 {

@@ -1,6 +1,13 @@
 #include "engine/scene/tEntityDefProperties.hpp"
 
+#include "engine/resource/tResource.hpp"
+#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/tScriptFile.hpp"
+#include "engine/scene/EntityScriptExports.hpp"
+#include "engine/scene/SceneDepot.hpp"
 #include "engine/scene/tEntity.hpp"
+#include "engine/script/ScriptFiles.hpp"
+#include "engine/script/tScriptVm.hpp"
 
 namespace Ekr
 {
@@ -85,7 +92,43 @@ void fGiveEntityDefName(tEntity& entity, const tLoadInPlaceStringPtr* name)
     // The image's string table holds the reference; the entity takes one of its own.
     entity.fSetName(tStringPtr(tStringPtr::fShareId(name->fStringId())));
 }
+
+tBoneAttachHook gBoneAttachHook = nullptr;
+
+// The text of a stored string; a string without run-time text reads as "".
+tStringPtr fEntityDefText(const tLoadInPlaceStringPtr& text)
+{
+    return tStringPtr(tStringPtr::fShareId(text.fStringId()));
+}
+
+// The loaded script file a block names, with the resource that keeps it; null when the block
+// names none, the depot has no such file or it has not loaded.
+const tScriptFile* fEntityDefScriptFile(const tEntityDefProperties& block, tResourcePtr& holder)
+{
+    const tLoadInPlaceResourcePtr* entry = block.mScriptFile.get();
+    tResourceDepot* depot = fSceneDepot();
+    if (entry == nullptr || depot == nullptr)
+    {
+        return nullptr;
+    }
+    holder =
+        depot->fQuery({entry->base.mClassId, tFilePathPtr(tFilePathPtr::fShareId(entry->base.fPathId()))});
+    return holder ? holder->fFileAs<tScriptFile>(holder->fId().mClassId) : nullptr;
+}
+
+void fCallDefScriptWithEntity(const tScriptFunction& function, tEntity& entity)
+{
+    if (!function.fIsNull())
+    {
+        function.fCall(fEntityScriptObject(&entity));
+    }
+}
 } // namespace
+
+void fSetBoneAttachHook(tBoneAttachHook hook) noexcept
+{
+    gBoneAttachHook = hook;
+}
 
 bool tEntityDefProperties::fHasTag(u32 tag) const noexcept
 {
@@ -124,7 +167,7 @@ void tEntityDefProperties::fApplyTagsAndEnums(tEntity& entity) const
     }
 }
 
-void tEntityDefProperties::fApplyTo(tEntity& entity, const tEntityCreationFlags& context) const
+void tEntityDefProperties::fApplyTo(tEntity& entity, const tSpawnContext& context) const
 {
     entity.fApplyCreationFlags(static_cast<u8>(context.mRenderFlags));
     fGiveEntityDefName(entity, fEntityDefName(*this));
@@ -132,13 +175,152 @@ void tEntityDefProperties::fApplyTo(tEntity& entity, const tEntityCreationFlags&
 }
 
 void tEntityDefProperties::fApplyTo(tEntity& entity, const tEntityDefProperties& override,
-                                    const tEntityCreationFlags& context) const
+                                    const tSpawnContext& context) const
 {
     entity.fApplyCreationFlags(static_cast<u8>(context.mRenderFlags));
     const tLoadInPlaceStringPtr* name = fEntityDefName(override);
     fGiveEntityDefName(entity, name != nullptr ? name : fEntityDefName(*this));
     fApplyTagsAndEnums(entity);
     override.fApplyTagsAndEnums(entity);
+}
+
+bool tEntityDefProperties::fRunCreateScript(tEntity& entity) const
+{
+    if (const tLoadInPlaceStringPtr* override = mOnEntityCreateOverride.get())
+    {
+        tScriptVm& vm = tScriptVm::fInstance();
+        const tStringPtr text = fEntityDefText(*override);
+        if ((mCreationFlags.mCreateFlags & 1u) != 0)
+        {
+            vm.fRootTable().fSetInstance("self", &entity, false);
+            vm.fCompileAndRun(text.fView(), "");
+        }
+        else if (!text.fEmpty())
+        {
+            // Copied first: the call may rebind the global it came from.
+            const tScriptFunction function(vm.fRootTable(), text.fCStr());
+            fCallDefScriptWithEntity(function, entity);
+        }
+        return true;
+    }
+    if (mScriptFile.get() != nullptr)
+    {
+        fRunStandardExport(entity, 0);
+        return true;
+    }
+    return false;
+}
+
+void tEntityDefProperties::fRunCreateScript(tEntity& entity, const tEntityDefProperties& override) const
+{
+    if (!override.fRunCreateScript(entity))
+    {
+        fRunCreateScript(entity);
+    }
+}
+
+void tEntityDefProperties::fRunStandardExport(tEntity& entity, u32 slot) const
+{
+    tResourcePtr holder;
+    if (const tScriptFile* file = fEntityDefScriptFile(*this, holder))
+    {
+        const tScriptFunction function = fStandardExport(*file, slot);
+        fCallDefScriptWithEntity(function, entity);
+    }
+}
+
+void tEntityDefProperties::fRunPlacedScript(tEntity& entity) const
+{
+    fRunStandardExport(entity, 1);
+}
+
+void tEntityDefProperties::fRunPlacedScript(tEntity& entity, const tEntityDefProperties& override) const
+{
+    (override.mScriptFile.get() != nullptr ? override : *this).fRunStandardExport(entity, 1);
+}
+
+void tEntityDefProperties::fRunSecondPassScript(tEntity& entity) const
+{
+    fRunStandardExport(entity, 2);
+}
+
+void tEntityDefProperties::fRunSecondPassScript(tEntity& entity, const tEntityDefProperties& override) const
+{
+    (override.mScriptFile.get() != nullptr ? override : *this).fRunStandardExport(entity, 2);
+}
+
+void tEntityDefProperties::fApplyAndAttach(tEntity& entity, tEntity& parent,
+                                           const tSpawnContext& context) const
+{
+    const tRefCounterPtr<tEntity> keep(&entity);
+    fApplyTo(entity, context);
+    fRunCreateScript(entity);
+    entity.fReparentDeferred(&parent);
+    fRunPlacedScript(entity);
+}
+
+void tEntityDefProperties::fAttachToBone(tEntity& entity, const tSkeletonFile* skeleton) const
+{
+    const tLoadInPlaceStringPtr* bone = mBoneAttachment.get();
+    if (bone == nullptr || skeleton == nullptr || gBoneAttachHook == nullptr)
+    {
+        return;
+    }
+    gBoneAttachHook(entity, *skeleton, fEntityDefText(*bone), (mCreationFlags.mCreateFlags & 8u) != 0);
+}
+
+void fAppendNames(const tEntityCreationVisibilitySets& sets, tGrowableArray<tStringPtr>& names)
+{
+    for (u32 i = 0; i < sets.mSerializedVisibilitySets.fCount(); ++i)
+    {
+        const tLoadInPlaceStringPtr* name = sets.mSerializedVisibilitySets[i].get();
+        if (name == nullptr)
+        {
+            continue;
+        }
+        const tStringPtr text = fEntityDefText(*name);
+        bool held = false;
+        for (const tStringPtr& present : names)
+        {
+            held = held || present == text;
+        }
+        if (!held)
+        {
+            names.fPushBack(text);
+        }
+    }
+}
+
+Gfx::tVisibilitySetRef* fVisibilitySet(const tEntityCreationVisibilitySets& sets)
+{
+    tGrowableArray<tStringPtr> names;
+    fAppendNames(sets, names);
+    return Gfx::fFindOrCreateVisibilitySet(names);
+}
+
+Gfx::tVisibilitySetRefPtr fMerge(const Gfx::tVisibilitySetRef* context,
+                                 const tEntityCreationVisibilitySets& other)
+{
+    if (context != nullptr && other.mSerializedVisibilitySets.fCount() == 0)
+    {
+        return Gfx::tVisibilitySetRefPtr(const_cast<Gfx::tVisibilitySetRef*>(context));
+    }
+    tGrowableArray<tStringPtr> names;
+    if (context != nullptr)
+    {
+        Gfx::fAppendVisibilityNames(context->fNames(), names);
+    }
+    fAppendNames(other, names);
+    return Gfx::tVisibilitySetRefPtr(Gfx::fFindOrCreateVisibilitySet(names));
+}
+
+tSpawnContext fCombine(const tSpawnContext& context, const tEntityCreationFlags& own)
+{
+    tSpawnContext combined;
+    combined.mRenderFlags = static_cast<u16>(context.mRenderFlags | own.mRenderFlags);
+    combined.mCreateFlags = static_cast<u16>((context.mCreateFlags | own.mCreateFlags) & ~1u);
+    combined.mVisibilitySet = fMerge(context.mVisibilitySet.fGetRawPtr(), own.mVisibilitySet);
+    return combined;
 }
 } // namespace lip
 } // namespace Ekr

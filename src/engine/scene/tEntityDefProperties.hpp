@@ -5,10 +5,22 @@
 // gives each entity it spawns. Used where it lies in the loaded image.
 
 #include "engine/resource/tLoadInPlaceReferences.hpp"
+#include "engine/scene/tVisibilitySetRef.hpp"
 
 namespace Ekr
 {
 class tEntity;
+class tSkeletonFile;
+
+// What a spawn hands down the entity tree: render flags, create flags (bit 0 never passes to
+// children) and the shared visibility set the entities belong to (null: none given yet). A
+// spawn started from script or code starts from the default value.
+struct tSpawnContext
+{
+    u16 mRenderFlags = 0;
+    u16 mCreateFlags = 0;
+    Gfx::tVisibilitySetRefPtr mVisibilitySet;
+};
 
 namespace lip
 {
@@ -49,11 +61,28 @@ struct tEntityDefProperties
 
     // Gives the entity the creation flags of the spawn, the name (only when it has none yet),
     // the game tags and the enum values of this block.
-    void fApplyTo(tEntity& entity, const tEntityCreationFlags& context) const;
+    void fApplyTo(tEntity& entity, const tSpawnContext& context) const;
     // The same with an override block: its name wins when set, and its tags and enum values
     // come after this block's, so its value wins for an enum type both give.
-    void fApplyTo(tEntity& entity, const tEntityDefProperties& override,
-                  const tEntityCreationFlags& context) const;
+    void fApplyTo(tEntity& entity, const tEntityDefProperties& override, const tSpawnContext& context) const;
+
+    // Runs the creation override (a global function's name, or inline text that sees the
+    // entity as "self") or else the script file's creation function. True when the block
+    // names either, whether or not anything ran.
+    bool fRunCreateScript(tEntity& entity) const;
+    // The override block's creation script, and this block's only when the override names none.
+    void fRunCreateScript(tEntity& entity, const tEntityDefProperties& override) const;
+    // The script file's placement and second-pass functions; the two-block forms take the
+    // override's script file when it names one.
+    void fRunPlacedScript(tEntity& entity) const;
+    void fRunPlacedScript(tEntity& entity, const tEntityDefProperties& override) const;
+    void fRunSecondPassScript(tEntity& entity) const;
+    void fRunSecondPassScript(tEntity& entity, const tEntityDefProperties& override) const;
+    // How every plain definition's spawn ends: properties, creation script, attachment below
+    // the parent (deferred in a scene graph), placement script.
+    void fApplyAndAttach(tEntity& entity, tEntity& parent, const tSpawnContext& context) const;
+    // Hangs the entity on the named bone of the skeleton, through the animation system's hook.
+    void fAttachToBone(tEntity& entity, const tSkeletonFile* skeleton) const;
 
     Ptr<tLoadInPlaceStringPtr> mName;
     Ptr<tLoadInPlaceResourcePtr> mScriptFile;
@@ -66,7 +95,26 @@ struct tEntityDefProperties
 
 private:
     void fApplyTagsAndEnums(tEntity& entity) const;
+    void fRunStandardExport(tEntity& entity, u32 slot) const;
 };
+
+// The names of a stored collection, appended to the list where it does not hold them yet.
+void fAppendNames(const tEntityCreationVisibilitySets& sets, tGrowableArray<tStringPtr>& names);
+// The set a stored collection names (from the registry; the registry keeps it alive).
+Gfx::tVisibilitySetRef* fVisibilitySet(const tEntityCreationVisibilitySets& sets);
+// The context's set merged with a stored collection: the context's set when the collection
+// names nothing, else the registry's set of the context's names followed by the collection's.
+Gfx::tVisibilitySetRefPtr fMerge(const Gfx::tVisibilitySetRef* context,
+                                 const tEntityCreationVisibilitySets& other);
+// A definition's flags combined with the context it was spawned with: flags ORed, bit 0 of the
+// create flags cleared, visibility sets merged.
+tSpawnContext fCombine(const tSpawnContext& context, const tEntityCreationFlags& own);
+
+// What attaching an entity to a bone does; the animation system installs it. Without one,
+// bone attachments are ignored.
+using tBoneAttachHook = void (*)(tEntity& entity, const tSkeletonFile& skeleton, const tStringPtr& bone,
+                                 bool attachMode);
+void fSetBoneAttachHook(tBoneAttachHook hook) noexcept;
 
 static_assert(sizeof(tEntityCreationVisibilitySets) == 12 && alignof(tEntityCreationVisibilitySets) == 4 &&
               offsetof(tEntityCreationVisibilitySets, mVisibilitySet) == 8);

@@ -1,8 +1,12 @@
 #include "engine/scene/tSceneGraphFile.hpp"
 
+#include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/math/MathDescriptors.hpp"
 #include "engine/resource/tLoadInPlaceResourceType.hpp"
+#include "engine/resource/tResource.hpp"
+#include "engine/resource/tResourceDepot.hpp"
 #include "engine/rtti/tClassTable.hpp"
+#include "engine/scene/SceneDepot.hpp"
 
 namespace Ekr
 {
@@ -177,14 +181,98 @@ const tClassDescriptor& tDescribe<tSceneGraphFile>::fDescriptor()
 
 namespace
 {
-struct tSceneGraphFileRegistrar
+tSceneGraphFile& fSceneFileOf(tLoadInPlaceFileBase& file) noexcept
 {
-    tSceneGraphFileRegistrar() noexcept
+    return reinterpret_cast<tSceneGraphFile&>(file);
+}
+
+template <typename tFunction>
+void fForEachSceneObject(tSceneGraphFile& scene, tFunction&& function)
+{
+    for (u32 i = 0; i < scene.mObjects.fCount(); ++i)
     {
-        fRegisterRecordClass(FixedId::tSceneGraphFile, fFileRecordClass<tSceneGraphFile>());
+        if (tEntityDef* def = scene.mObjects[i].get())
+        {
+            function(*def);
+        }
+    }
+}
+
+// The tile package, then whatever each object definition needs, load with the scene.
+void fSceneFileCollectSubResources(tLoadInPlaceFileBase& file, tResource* owner, tResourcePtrArray& out)
+{
+    tSceneGraphFile& scene = fSceneFileOf(file);
+    tResourceDepot* depot = owner != nullptr ? owner->fDepot() : nullptr;
+    tResourcePtrArray needed;
+    const tLoadInPlaceResourceId* tiles = scene.mTilePackagePath.get();
+    if (tiles != nullptr && depot != nullptr && !fGlobalTilePackage())
+    {
+        needed.fPushBack(
+            depot->fQuery({tiles->mClassId, tFilePathPtr(tFilePathPtr::fShareId(tiles->fPathId()))}));
+    }
+    fForEachSceneObject(scene, [&needed](tEntityDef& def) { fCollectResources(def, needed); });
+    for (const tResourcePtr& resource : needed)
+    {
+        // A scene still waiting for what it references may be waiting for this one (scenes
+        // placing each other): waiting for it in turn would never end. A file the depot does
+        // not have is left out: the scene loads, and spawns nothing of it.
+        // A resource is listed once: the load waits for one completion of each.
+        bool listed = false;
+        for (const tResourcePtr& present : out)
+        {
+            listed = listed || present == resource;
+        }
+        if (resource && !listed && !resource->fIsWaitingForSubResources())
+        {
+            out.fPushBack(resource);
+        }
+    }
+}
+
+void fSceneFileLoadAccepted(tLoadInPlaceFileBase& file, tResource*)
+{
+    fForEachSceneObject(fSceneFileOf(file), [](tEntityDef& def) { fCreateDeviceResources(def); });
+}
+
+// Once everything the objects reference has loaded, the boxes that come from it grow the
+// scene's bounds; a failed sub-resource leaves the stored bounds.
+void fSceneFileSubResourcesDone(tLoadInPlaceFileBase& file, tResource*, bool allSucceeded)
+{
+    if (!allSucceeded)
+    {
+        return;
+    }
+    tSceneGraphFile& scene = fSceneFileOf(file);
+    fForEachSceneObject(scene,
+                        [&scene](tEntityDef& def)
+                        {
+                            if (fHasReferencedBounds(def) && fUpdateReferencedBounds(def) &&
+                                fHasGeometry(def) && def.mBounds.fIsValid())
+                            {
+                                scene.mBounds.fGrow(def.mBounds.mMin);
+                                scene.mBounds.fGrow(def.mBounds.mMax);
+                            }
+                        });
+}
+
+void fSceneFileUnload(tLoadInPlaceFileBase& file, tResource*)
+{
+    fForEachSceneObject(fSceneFileOf(file), [](tEntityDef& def) { fReleaseDeviceResources(def); });
+}
+
+constexpr tLoadInPlaceFileOps cSceneGraphFileOps{
+    nullptr, &fSceneFileLoadAccepted, &fSceneFileSubResourcesDone,
+    nullptr, &fSceneFileUnload,       &fSceneFileCollectSubResources};
+
+struct tSceneGraphFileRegister
+{
+    tSceneGraphFileRegister() noexcept
+    {
+        fRegisterRecordClass(FixedId::tSceneGraphFile,
+                             fFileRecordClass<tSceneGraphFile>(&cSceneGraphFileOps));
         fRegisterLoadInPlaceResourceType(FixedId::tSceneGraphFile, cSceneGraphFileType);
     }
-} const cSceneGraphFileRegistrar;
+} const cSceneGraphFileRegister;
 } // namespace
 } // namespace Rtti
 
@@ -224,6 +312,45 @@ std::string fSceneSourcePath(std::string_view path)
     return fSwapSceneExtension(path, false);
 }
 
+namespace
+{
+bool fPathEndsWith(std::string_view path, std::string_view ending) noexcept
+{
+    return path.size() >= ending.size() && path.substr(path.size() - ending.size()) == ending;
+}
+} // namespace
+
+bool fIsSceneCompiledPath(std::string_view path) noexcept
+{
+    return fPathEndsWith(path, cSceneExtensions[0].mCompiled) ||
+           fPathEndsWith(path, cSceneExtensions[1].mCompiled);
+}
+
+bool fIsSceneSourcePath(std::string_view path) noexcept
+{
+    return fIsMeshSourcePath(path) || fIsEkrmlPath(path);
+}
+
+bool fIsMeshSourcePath(std::string_view path) noexcept
+{
+    return fPathEndsWith(path, cSceneExtensions[0].mSource);
+}
+
+bool fIsEkrmlPath(std::string_view path) noexcept
+{
+    return fPathEndsWith(path, cSceneExtensions[1].mSource);
+}
+
+std::string_view fSceneCompiledExtension(u32 index) noexcept
+{
+    return index < std::size(cSceneExtensions) ? cSceneExtensions[index].mCompiled : std::string_view();
+}
+
+std::string_view fSceneSourceExtension(u32 index) noexcept
+{
+    return index < std::size(cSceneExtensions) ? cSceneExtensions[index].mSource : std::string_view();
+}
+
 u32 fSceneLoadReason(bool hasOwner, u32 loadPriority, std::string& text)
 {
     static constexpr const char* cReasons[] = {"!frameblocked", "!loadscreen", "!visiblymissing",
@@ -237,5 +364,54 @@ u32 fSceneLoadReason(bool hasOwner, u32 loadPriority, std::string& text)
         text += cReasons[loadPriority];
     }
     return Rtti::FixedSize::tSceneGraphFile;
+}
+
+namespace
+{
+tResourcePtr& fGlobalTilePackageSlot()
+{
+    static tNeverDestroyed<tResourcePtr> package;
+    return package.fGet();
+}
+} // namespace
+
+void fSetGlobalTilePackage(const tResourcePtr& package)
+{
+    fGlobalTilePackageSlot() = package;
+}
+
+const tResourcePtr& fGlobalTilePackage() noexcept
+{
+    return fGlobalTilePackageSlot();
+}
+
+tResourcePtr fSceneTilePackage(const lip::tSceneGraphFile& file)
+{
+    if (fGlobalTilePackage())
+    {
+        return fGlobalTilePackage();
+    }
+    const lip::tLoadInPlaceResourceId* tiles = file.mTilePackagePath.get();
+    tResourceDepot* depot = fSceneDepot();
+    if (tiles == nullptr || depot == nullptr)
+    {
+        return tResourcePtr();
+    }
+    return depot->fQuery({tiles->mClassId, tFilePathPtr(tFilePathPtr::fShareId(tiles->fPathId()))});
+}
+
+void fSpawnSceneObjects(const lip::tSceneGraphFile& file, tEntity& parent, const tSpawnContext& context,
+                        tResource* resource)
+{
+    // The spawns may release every other reference to the scene.
+    const tResourcePtr keep(resource);
+    const tSpawnRequest request{&parent, &context, resource};
+    for (u32 i = 0; i < file.mObjects.fCount(); ++i)
+    {
+        if (const lip::tEntityDef* def = file.mObjects[i].get())
+        {
+            fSpawn(*def, request);
+        }
+    }
 }
 } // namespace Ekr

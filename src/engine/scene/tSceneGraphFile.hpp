@@ -142,9 +142,29 @@ inline const tLoadInPlaceFileType cSceneGraphFileType{Rtti::FixedId::tSceneGraph
 // A path with neither extension maps to itself.
 std::string fSceneCompiledPath(std::string_view path);
 std::string fSceneSourcePath(std::string_view path);
+bool fIsSceneCompiledPath(std::string_view path) noexcept;
+bool fIsSceneSourcePath(std::string_view path) noexcept;
+bool fIsMeshSourcePath(std::string_view path) noexcept;
+bool fIsEkrmlPath(std::string_view path) noexcept;
+// The extensions by index: 0 the mesh's, 1 the scene's; "" beyond.
+std::string_view fSceneCompiledExtension(u32 index) noexcept;
+std::string_view fSceneSourceExtension(u32 index) noexcept;
 
 // The memory figure of a scene file (its record size) and, appended to the text, why its
 // resource was loaded, by the requested load priority: 0 "!frameblocked", 1 "!loadscreen",
 // 2 "!visiblymissing", 3 "!levelload", 4 "(preload :))", anything else nothing.
 u32 fSceneLoadReason(bool hasOwner, u32 loadPriority, std::string& text);
+
+// A tile package that replaces every scene's own (null: none). Scenes loaded while one is
+// installed do not load their own.
+void fSetGlobalTilePackage(const tResourcePtr& package);
+const tResourcePtr& fGlobalTilePackage() noexcept;
+// The tile package the scene's tiles pick from: the global one when installed, else the
+// scene's own from the scene depot; null when there is none.
+tResourcePtr fSceneTilePackage(const lip::tSceneGraphFile& file);
+
+// Creates the scene's objects below the parent: each object definition spawns, in order, with
+// the creation flags handed down. `resource` is the scene's own resource.
+void fSpawnSceneObjects(const lip::tSceneGraphFile& file, tEntity& parent, const tSpawnContext& context,
+                        tResource* resource);
 } // namespace Ekr

@@ -78,7 +78,7 @@ protected:
     tSceneGraphFile* mFile = nullptr;
 };
 
-const lip::tEntityCreationFlags cSceneFileNoFlags{};
+const tSpawnContext cSceneFileNoFlags;
 } // namespace
 
 TEST_F(SceneGraphFile, PropertyQueriesSearchFromTheFront)
@@ -192,6 +192,27 @@ TEST(SceneGraphFileNames, ExtensionsMapBothWaysAndLoadReasonsFollowThePriority)
     EXPECT_EQ(fSceneCompiledPath("a/b.png"), "a/b.png");
     EXPECT_EQ(fSceneSourcePath("a/b.png"), "a/b.png");
     EXPECT_EQ(fSceneCompiledPath("ml"), "ml");
+
+    struct tQueryCase
+    {
+        const char* mPath;
+        bool mCompiled, mSource, mMesh, mEkrml;
+    };
+    const tQueryCase queries[] = {
+        {"a.ekrb", true, false, false, false}, {"a.mshb", true, false, false, false},
+        {"a.ekrml", false, true, false, true}, {"a.mshml", false, true, true, false},
+        {"a.png", false, false, false, false}, {"ekrml", false, false, false, false}};
+    for (const tQueryCase& q : queries)
+    {
+        EXPECT_EQ(fIsSceneCompiledPath(q.mPath), q.mCompiled) << q.mPath;
+        EXPECT_EQ(fIsSceneSourcePath(q.mPath), q.mSource) << q.mPath;
+        EXPECT_EQ(fIsMeshSourcePath(q.mPath), q.mMesh) << q.mPath;
+        EXPECT_EQ(fIsEkrmlPath(q.mPath), q.mEkrml) << q.mPath;
+    }
+    EXPECT_EQ(fSceneCompiledExtension(0), ".mshb");
+    EXPECT_EQ(fSceneCompiledExtension(1), ".ekrb");
+    EXPECT_EQ(fSceneSourceExtension(1), ".ekrml");
+    EXPECT_EQ(fSceneSourceExtension(2), "");
 
     const char* const reasons[] = {"!frameblocked", "!loadscreen",  "!visiblymissing",
                                    "!levelload",    "(preload :))", ""};

@@ -9,12 +9,6 @@ namespace
 {
 constexpr U32 GROUP_TAG_NONE = U32(-2);
 constexpr U32 GROUP_NO_USER_DATA = U32(-1);
-
-EResult GroupPost(ResultRelayer& relayer, Handler* target, Event& request) noexcept
-{
-    relayer.Arm(target);
-    return SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
-}
 } // namespace
 
 GroupController::~GroupController()
@@ -27,14 +21,13 @@ EResult GroupController::CreateGroup(ResultRelayer& relayer, const char* name,
                                      const DataContainer* descriptorData, bool openFlag) noexcept
 {
     relayer.Arm(this);
-    sonvel::group::inEvent::Create request;
-    request.descriptor.SetName(name);
-    request.descriptor.option.Set(1);
-    if (descriptorData && !request.descriptor.data.SetCopy(*descriptorData))
+    sonvel::GroupDescriptor descriptor;
+    descriptor.SetName(name);
+    descriptor.option.Set(1);
+    if (descriptorData && !descriptor.data.SetCopy(*descriptorData))
         return EResult::Failed;
-    request.descriptor.open.Set(openFlag ? 1 : 0);
-    request.groupHandlerRefId = GetRefId();
-    return SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
+    descriptor.open.Set(openFlag ? 1 : 0);
+    return sonvel::group::inEvent::PostCreate(descriptor, GetRefId(), relayer.GetRefId(), 0, 0);
 }
 
 EResult GroupController::AddPeer(ResultRelayer& relayer, S32 a, S32 b, S32 groupRefId) noexcept
@@ -42,31 +35,22 @@ EResult GroupController::AddPeer(ResultRelayer& relayer, S32 a, S32 b, S32 group
     relayer.Arm(this);
     if (!FindGroup(groupRefId))
         return EResult::Failed;
-    sonvel::group::inEvent::RequestAddPeer request;
-    request.groupRefId = groupRefId;
-    request.a = a;
-    request.b = b;
-    request.attachmentTypeId = GetFactoryTypeId<sonvel::GroupJoinAttachment>();
-    return SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
+    return sonvel::group::inEvent::PostRequestAddPeer(
+        groupRefId, a, b, GetFactoryTypeId<sonvel::GroupJoinAttachment>(), relayer.GetRefId(), 0, 0);
 }
 
 EResult GroupController::DisconnectPeer(ResultRelayer& relayer, S32 groupRefId, S32 peer) noexcept
 {
-    sonvel::group::inEvent::DisconnectPeer request;
-    request.groupRefId = groupRefId;
-    request.peer = peer;
-    request.reason = "Leave";
-    return GroupPost(relayer, this, request);
+    relayer.Arm(this);
+    return sonvel::group::inEvent::PostDisconnectPeer(groupRefId, peer, "Leave", relayer.GetRefId(), 0, 0);
 }
 
 EResult GroupController::DeleteGroup(ResultRelayer& relayer, S32 groupRefId) noexcept
 {
     NotifyGroupRemoved(groupRefId);
     RemoveGroup(groupRefId);
-    sonvel::group::inEvent::Delete request;
-    request.groupRefId = groupRefId;
-    request.reason = "Delete";
-    return GroupPost(relayer, this, request);
+    relayer.Arm(this);
+    return sonvel::group::inEvent::PostDelete(groupRefId, "Delete", relayer.GetRefId(), 0, 0);
 }
 
 GroupRecord* GroupController::FindGroup(S32 groupRefId) const noexcept
@@ -154,9 +138,7 @@ EResult GroupController::OnRegister(IProductParamStartup*) noexcept
 {
     if (GetCore())
         GetCore()->AddHandler(this, __FILE__, __LINE__);
-    sonvel::group::inEvent::SetAddPeerRequestHandler request;
-    request.handlerRefId = GetRefId();
-    SonvelPostEvent(request, GetRefId(), 0, 0);
+    sonvel::group::inEvent::PostSetAddPeerRequestHandler(GetRefId(), GetRefId(), 0, 0);
     return EResult::Ok;
 }
 
@@ -226,18 +208,12 @@ void GroupController::OnAddPeerRequest(const GroupNotification& event) noexcept
 {
     if (mGroups.IsEmpty())
     {
-        sonvel::group::inEvent::RefuseAddPeerRequest refuse;
-        refuse.requestId = event.requestId;
-        refuse.peer = event.peerId;
-        refuse.reason = "No Group created";
-        SonvelPostEvent(refuse, GetRefId(), GROUP_TAG_NONE, GROUP_NO_USER_DATA);
+        sonvel::group::inEvent::PostRefuseAddPeerRequest(event.requestId, event.peerId, "No Group created",
+                                                         GetRefId(), GROUP_TAG_NONE, GROUP_NO_USER_DATA);
         return;
     }
-    sonvel::group::inEvent::AcceptAddPeerRequest accept;
-    accept.groupRefId = mGroups.Begin()->first;
-    accept.requestId = event.requestId;
-    accept.peer = event.peerId;
-    SonvelPostEvent(accept, GetRefId(), GROUP_TAG_NONE, GROUP_NO_USER_DATA);
+    sonvel::group::inEvent::PostAcceptAddPeerRequest(mGroups.Begin()->first, event.requestId, event.peerId,
+                                                     GetRefId(), GROUP_TAG_NONE, GROUP_NO_USER_DATA);
 }
 
 void GroupController::OnPeerConnected(const GroupNotification& event) noexcept
@@ -268,17 +244,15 @@ void GroupController::OnPeerGone(const GroupNotification& event) noexcept
 EResult LanGroupController::DiscoverSessions(ResultRelayer& relayer) noexcept
 {
     ClearPeers();
-    sonvel::lan::inEvent::DiscoverSession request;
-    GroupPost(relayer, this, request);
+    relayer.Arm(this);
+    sonvel::lan::inEvent::PostDiscoverSession(relayer.GetRefId(), 0, 0);
     return EResult::Ok;
 }
 
 EResult LanGroupController::OnRegister(IProductParamStartup* parameters) noexcept
 {
     GroupController::OnRegister(parameters);
-    sonvel::lan::inEvent::SetDiscoveryHandler request;
-    request.handlerRefId = GetRefId();
-    SonvelPostEvent(request, GetRefId(), 0, 0);
+    sonvel::lan::inEvent::PostSetDiscoveryHandler(GetRefId(), GetRefId(), 0, 0);
     return EResult::Ok;
 }
 

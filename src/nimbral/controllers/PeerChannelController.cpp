@@ -10,20 +10,9 @@ DefaultPeerChannelController::DefaultPeerChannelController() noexcept
 {
 }
 
-EResult DefaultPeerChannelController::Send(ResultRelayer& relayer,
-                                           sonvel::peerChannel::inEvent::Send& request, S32 session, S32 peer,
-                                           U32 message, const sonvel::MessageIdentifier& identifier,
-                                           const DataContainer* container) noexcept
+EResult DefaultPeerChannelController::CountSent(const EResult& posted,
+                                                const sonvel::MessageIdentifier& identifier) noexcept
 {
-    relayer.Arm(&mAdapter);
-    request.sessionRefId = session;
-    request.peer = peer;
-    request.message = message;
-    request.identifier = identifier;
-    // The data travels as a copy of its own class, which the peers rebuild through the factory.
-    if (container && !request.container.SetCopy(*container))
-        return EResult::Failed;
-    const EResult posted = SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
     if (posted.GetCode() >= EResult::Ok)
         Count(mSent, identifier);
     return posted;
@@ -34,16 +23,20 @@ EResult DefaultPeerChannelController::SendPeerUnicast(ResultRelayer& relayer, S3
                                                       const sonvel::MessageIdentifier& identifier,
                                                       const DataContainer* container) noexcept
 {
-    sonvel::peerChannel::inEvent::SendPeerUnicast request;
-    return Send(relayer, request, session, peer, message, identifier, container);
+    relayer.Arm(&mAdapter);
+    return CountSent(sonvel::peerChannel::inEvent::PostSendPeerUnicast(session, peer, message, identifier,
+                                                                       container, relayer.GetRefId(), 0, 0),
+                     identifier);
 }
 
 EResult DefaultPeerChannelController::SendPeerBroadcast(ResultRelayer& relayer, S32 session, U32 message,
                                                         const sonvel::MessageIdentifier& identifier,
                                                         const DataContainer* container) noexcept
 {
-    sonvel::peerChannel::inEvent::SendPeerBroadcast request;
-    return Send(relayer, request, session, -1, message, identifier, container);
+    relayer.Arm(&mAdapter);
+    return CountSent(sonvel::peerChannel::inEvent::PostSendPeerBroadcast(session, message, identifier,
+                                                                         container, relayer.GetRefId(), 0, 0),
+                     identifier);
 }
 
 EResult DefaultPeerChannelController::SendPeerBroadcastExclude(ResultRelayer& relayer, S32 session,
@@ -51,8 +44,10 @@ EResult DefaultPeerChannelController::SendPeerBroadcastExclude(ResultRelayer& re
                                                                const sonvel::MessageIdentifier& identifier,
                                                                const DataContainer* container) noexcept
 {
-    sonvel::peerChannel::inEvent::SendPeerBroadcastExclude request;
-    return Send(relayer, request, session, excludedPeer, message, identifier, container);
+    relayer.Arm(&mAdapter);
+    return CountSent(sonvel::peerChannel::inEvent::PostSendPeerBroadcastExclude(
+                         session, excludedPeer, message, identifier, container, relayer.GetRefId(), 0, 0),
+                     identifier);
 }
 
 void DefaultPeerChannelController::Count(MessageCounts& counts,

@@ -108,9 +108,8 @@ private:
         DefaultPeerChannelController& mOwner;
     };
 
-    EResult Send(ResultRelayer& relayer, sonvel::peerChannel::inEvent::Send& request, S32 session, S32 peer,
-                 U32 message, const sonvel::MessageIdentifier& identifier,
-                 const DataContainer* container) noexcept;
+    // Counts the message as sent when the posting succeeded; answers the posting's result.
+    EResult CountSent(const EResult& posted, const sonvel::MessageIdentifier& identifier) noexcept;
 
     SessionListener mSessionListener;
     Observer mObserver;

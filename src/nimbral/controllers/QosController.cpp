@@ -8,29 +8,21 @@ EResult QosController::Ping(ResultRelayer& relayer, S32, const IpAddress& peer, 
                             U32 option) noexcept
 {
     relayer.Arm(this);
-    sonvel::QOS::inEvent::Ping request;
-    request.peer = peer;
-    request.option = option;
-    return SonvelPostEvent(request, relayer.GetRefId(), tag, userData);
+    return sonvel::QOS::inEvent::PostPing(peer, option, relayer.GetRefId(), tag, userData);
 }
 
 EResult QosController::PingMultiple(ResultRelayer& relayer, const Vorn::Vector<IpAddress>& peers, U32 tag,
                                     U32 userData, U32 option) noexcept
 {
     relayer.Arm(this);
-    sonvel::QOS::inEvent::PingMultiple request;
-    request.peers = peers;
-    request.option = option;
-    return SonvelPostEvent(request, relayer.GetRefId(), tag, userData);
+    return sonvel::QOS::inEvent::PostPingMultiple(peers, option, relayer.GetRefId(), tag, userData);
 }
 
 EResult QosController::OnRegister(IProductParamStartup*) noexcept
 {
     if (GetCore())
         GetCore()->AddHandler(this, __FILE__, __LINE__);
-    sonvel::QOS::inEvent::SetQOSHandler request;
-    request.handlerRefId = GetRefId();
-    SonvelPostEvent(request, -1, 0, 0);
+    sonvel::QOS::inEvent::PostSetQOSHandler(GetRefId(), -1, 0, 0);
     mReplies.Clear();
     return EResult::Ok;
 }

@@ -56,14 +56,6 @@ Vorn::String SessionTextOfKey(const sonvel::SessionKey& key) noexcept
     return Vorn::String(reinterpret_cast<const char*>(key.Data()), key.Count());
 }
 
-// Arms the relayer with the controller and posts the request with the relayer as result handler.
-EResult SessionPost(ResultRelayer& relayer, Handler* target, Event& request, U32 tag = 0,
-                    U32 userData = 0) noexcept
-{
-    relayer.Arm(target);
-    return SonvelPostEvent(request, relayer.GetRefId(), tag, userData);
-}
-
 constexpr U32 SESSION_TAG_LEAVE = 1;
 constexpr U32 SESSION_TAG_DISSOLVE = 2;
 constexpr U32 SESSION_TAG_NONE = U32(-2);
@@ -93,119 +85,104 @@ EResult DefaultSessionController::CreateSession(ResultRelayer& relayer,
             return asked;
         sessionKey = SessionKeyOfText(generated);
     }
-    sonvel::session::inEvent::Create request;
-    request.descriptor = descriptor;
-    request.descriptor.key.Set(SessionTextOfKey(sessionKey).CStr());
+    sonvel::SessionDescriptor filled = descriptor;
+    filled.key.Set(SessionTextOfKey(sessionKey).CStr());
     // Each setter marks its field changed only when the value differs.
-    request.descriptor.maxPlayers.Set(maxPlayers);
-    request.descriptor.secondCount.Set(1);
-    request.descriptor.open.Set(openFlag ? 1 : 0);
-    request.descriptor.joinable.Set(joinableFlag ? 1 : 0);
-    request.descriptor.extra.Set(extra);
-    request.sessionHandlerRefId = GetRefId();
-    request.hostId = hostId;
-    return SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
+    filled.maxPlayers.Set(maxPlayers);
+    filled.secondCount.Set(1);
+    filled.open.Set(openFlag ? 1 : 0);
+    filled.joinable.Set(joinableFlag ? 1 : 0);
+    filled.extra.Set(extra);
+    return sonvel::session::inEvent::PostCreate(filled, GetRefId(), hostId, relayer.GetRefId(), 0, 0);
 }
 
 EResult DefaultSessionController::JoinSession(ResultRelayer& relayer, const IpAddress& target,
                                               const sonvel::SessionKey& session, U32 playerCount,
                                               U32 attachmentFlags) noexcept
 {
-    sonvel::player::inEvent::RequestJoin request;
-    request.target = target;
-    request.sessionKey = session;
-    request.playerCount = playerCount;
-    request.attachmentFlags = attachmentFlags;
-    return SessionPost(relayer, this, request);
+    relayer.Arm(this);
+    return sonvel::player::inEvent::PostRequestJoin(target, session, playerCount, attachmentFlags,
+                                                    relayer.GetRefId(), 0, 0);
+}
+
+void DefaultSessionController::ReleaseTicket(const sonvel::SessionKey& ticketKey) noexcept
+{
+    auto found = mTickets.Find(ticketKey);
+    if (found != mTickets.End())
+    {
+        sonvel::OwnedDataContainer::DestroyCopy(found->second);
+        mTickets.Erase(found);
+    }
 }
 
 EResult DefaultSessionController::AcceptTicket(ResultRelayer& relayer,
                                                const sonvel::SessionKey& ticketKey) noexcept
 {
-    auto found = mTickets.Find(ticketKey);
-    if (found != mTickets.End())
-    {
-        sonvel::OwnedDataContainer::DestroyCopy(found->second);
-        mTickets.Erase(found);
-    }
-    sonvel::player::inEvent::AcceptTicket request;
-    request.sessionKey = ticketKey;
-    return SessionPost(relayer, this, request);
+    ReleaseTicket(ticketKey);
+    relayer.Arm(this);
+    return sonvel::player::inEvent::PostAcceptTicket(ticketKey, relayer.GetRefId(), 0, 0);
 }
 
 EResult DefaultSessionController::RefuseTicket(ResultRelayer& relayer,
                                                const sonvel::SessionKey& ticketKey) noexcept
 {
-    auto found = mTickets.Find(ticketKey);
-    if (found != mTickets.End())
-    {
-        sonvel::OwnedDataContainer::DestroyCopy(found->second);
-        mTickets.Erase(found);
-    }
-    sonvel::player::inEvent::RefuseTicket request;
-    request.sessionKey = ticketKey;
-    return SessionPost(relayer, this, request);
+    ReleaseTicket(ticketKey);
+    relayer.Arm(this);
+    return sonvel::player::inEvent::PostRefuseTicket(ticketKey, relayer.GetRefId(), 0, 0);
 }
 
 EResult DefaultSessionController::AcceptFollowHost(ResultRelayer& relayer, S32 a, S32 b) noexcept
 {
-    sonvel::player::inEvent::AcceptFollowHost request;
-    request.a = a;
-    request.b = b;
-    return SessionPost(relayer, this, request);
+    relayer.Arm(this);
+    return sonvel::player::inEvent::PostAcceptFollowHost(a, b, relayer.GetRefId(), 0, 0);
 }
 
 EResult DefaultSessionController::RefuseFollowHost(ResultRelayer& relayer, S32 a, S32 b) noexcept
 {
-    sonvel::player::inEvent::RefuseFollowHost request;
-    request.a = a;
-    request.b = b;
-    return SessionPost(relayer, this, request);
+    relayer.Arm(this);
+    return sonvel::player::inEvent::PostRefuseFollowHost(a, b, relayer.GetRefId(), 0, 0);
 }
 
 EResult DefaultSessionController::Leave(ResultRelayer& relayer, S32 sessionRefId) noexcept
 {
     NotifySessionRemoved(sessionRefId);
-    sonvel::session::inEvent::Leave request;
-    request.sessionRefId = sessionRefId;
-    request.reason = "Leave";
-    return SessionPost(relayer, this, request, SESSION_TAG_LEAVE, 0);
+    relayer.Arm(this);
+    return sonvel::session::inEvent::PostLeave(sessionRefId, "Leave", sonvel::OwnedDataContainer(),
+                                               relayer.GetRefId(), SESSION_TAG_LEAVE, 0);
 }
 
 EResult DefaultSessionController::Secede(ResultRelayer& relayer, S32 sessionRefId) noexcept
 {
-    sonvel::session::inEvent::Secede request;
-    request.sessionRefId = sessionRefId;
-    request.reason = "Secede";
-    return SessionPost(relayer, this, request);
+    relayer.Arm(this);
+    return sonvel::session::inEvent::PostSecede(sessionRefId, "Secede", relayer.GetRefId(), 0, 0);
 }
 
 EResult DefaultSessionController::Dissolve(ResultRelayer& relayer, S32 sessionRefId) noexcept
 {
     NotifySessionRemoved(sessionRefId);
-    sonvel::session::inEvent::Dissolve request;
-    request.sessionRefId = sessionRefId;
-    request.reason = "Dissolve";
-    return SessionPost(relayer, this, request, SESSION_TAG_DISSOLVE, 0);
+    relayer.Arm(this);
+    return sonvel::session::inEvent::PostDissolve(sessionRefId, "Dissolve", relayer.GetRefId(),
+                                                  SESSION_TAG_DISSOLVE, 0);
+}
+
+EResult DefaultSessionController::Dissolve(S32 sessionRefId, ResultRelayer& relayer) noexcept
+{
+    return DefaultSessionController::Dissolve(relayer, sessionRefId);
 }
 
 EResult DefaultSessionController::AddPlayer(ResultRelayer& relayer,
                                             const sonvel::PlayerDescriptor& player) noexcept
 {
     relayer.Arm(this);
-    sonvel::player::inEvent::RequestAddPlayer request;
-    request.playerId = SessionPlayerIdOf(player);
-    if (!request.data.SetCopy(player))
-        return EResult::Failed;
-    return SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
+    return sonvel::player::inEvent::PostRequestAddPlayer(SessionPlayerIdOf(player), player,
+                                                         relayer.GetRefId(), 0, 0);
 }
 
 EResult DefaultSessionController::RemovePlayer(ResultRelayer& relayer,
                                                const Vorn::Vector<U8>& playerId) noexcept
 {
-    sonvel::player::inEvent::RemovePlayer request;
-    request.playerId = playerId;
-    return SessionPost(relayer, this, request);
+    relayer.Arm(this);
+    return sonvel::player::inEvent::PostRemovePlayer(playerId, relayer.GetRefId(), 0, 0);
 }
 
 EResult DefaultSessionController::UpdatePlayer(ResultRelayer& relayer,
@@ -219,21 +196,15 @@ EResult DefaultSessionController::UpdatePlayer(ResultRelayer& relayer,
     const EResult copied = CopyDataContainer(*local, player);
     if (copied.GetCode() < EResult::Ok)
         return copied;
-    sonvel::player::inEvent::UpdatePlayer request;
-    request.playerId = id;
-    if (!request.data.SetCopy(*local))
-        return EResult::Failed;
-    return SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
+    return sonvel::player::inEvent::PostUpdatePlayer(id, *local, relayer.GetRefId(), 0, 0);
 }
 
 EResult DefaultSessionController::TransferHost(ResultRelayer& relayer, S32 sessionRefId, S32 newHost,
                                                const char*) noexcept
 {
-    sonvel::session::inEvent::TransferHost request;
-    request.sessionRefId = sessionRefId;
-    request.host = newHost;
-    request.reason = "Transfer";
-    return SessionPost(relayer, this, request);
+    relayer.Arm(this);
+    return sonvel::session::inEvent::PostTransferHost(sessionRefId, newHost, "Transfer", relayer.GetRefId(),
+                                                      0, 0);
 }
 
 SessionRecord* DefaultSessionController::FindSession(S32 sessionRefId) const noexcept
@@ -412,10 +383,8 @@ EResult DefaultSessionController::OnRegister(IProductParamStartup*) noexcept
         return registered;
     S32 current = -1;
     SonvelGetCurrentSessionRefId(current);
-    sonvel::session::inEvent::SetSessionHandler request;
-    request.sessionRefId = current;
-    request.handlerRefId = GetRefId();
-    SonvelPostEvent(request, GetRefId(), SESSION_TAG_NONE, SESSION_NO_USER_DATA);
+    sonvel::session::inEvent::PostSetSessionHandler(current, GetRefId(), GetRefId(), SESSION_TAG_NONE,
+                                                    SESSION_NO_USER_DATA);
 
     auto* record = NewObject<SessionRecord>();
     if (!record)
@@ -589,11 +558,8 @@ void DefaultSessionController::OnJoinRequest(const Notification& event) noexcept
 {
     if (!FindSession(event.sessionRefId))
         return;
-    sonvel::player::inEvent::AcceptJoinRequest request;
-    request.sessionRefId = event.sessionRefId;
-    request.requestId = event.requestId;
-    request.handlerRefId = GetRefId();
-    SonvelPostEvent(request, GetRefId(), SESSION_TAG_NONE, SESSION_NO_USER_DATA);
+    sonvel::player::inEvent::PostAcceptJoinRequest(event.sessionRefId, event.requestId, GetRefId(),
+                                                   GetRefId(), SESSION_TAG_NONE, SESSION_NO_USER_DATA);
 }
 
 void DefaultSessionController::OnPeerDiscovered(const Notification& event) noexcept
@@ -621,20 +587,16 @@ void DefaultSessionController::OnLeave(const Notification& event) noexcept
     if (!FindSession(event.sessionRefId))
         return;
     NotifySessionRemoved(event.sessionRefId);
-    sonvel::session::inEvent::Leave request;
-    request.sessionRefId = event.sessionRefId;
-    request.reason = event.reason;
-    request.data = event.data;
-    SonvelPostEvent(request, GetRefId(), SESSION_TAG_LEAVE, 0);
+    sonvel::session::inEvent::PostLeave(event.sessionRefId, event.reason, event.data, GetRefId(),
+                                        SESSION_TAG_LEAVE, 0);
 }
 
 void DefaultSessionController::OnHostMigrationStart(const Notification& event) noexcept
 {
     if (!FindSession(event.sessionRefId))
         return;
-    sonvel::session::inEvent::AcceptHostCandidacy request;
-    request.sessionRefId = event.sessionRefId;
-    SonvelPostEvent(request, GetRefId(), SESSION_TAG_NONE, SESSION_NO_USER_DATA);
+    sonvel::session::inEvent::PostAcceptHostCandidacy(event.sessionRefId, GetRefId(), SESSION_TAG_NONE,
+                                                      SESSION_NO_USER_DATA);
 }
 
 void DefaultSessionController::OnHostMigrationEnd(const Notification& event) noexcept
@@ -681,11 +643,8 @@ void DefaultSessionController::OnPlayerLeft(const Notification& event) noexcept
 
 void DefaultSessionController::OnAddPlayerRequest(const Notification& event) noexcept
 {
-    sonvel::player::inEvent::AcceptAddPlayerRequest request;
-    request.sessionRefId = -1;
-    request.playerId = event.playerId;
-    request.requestId = event.requestId;
-    SonvelPostEvent(request, GetRefId(), 0, 0);
+    sonvel::player::inEvent::PostAcceptAddPlayerRequest(-1, event.playerId, event.requestId, GetRefId(), 0,
+                                                        0);
 }
 
 void DefaultSessionController::OnPlayerUpdate(const Notification& event) noexcept
@@ -703,10 +662,7 @@ void DefaultSessionController::OnFollowHost(const Notification& event) noexcept
 {
     if (!FindSession(event.sessionRefId))
         return;
-    sonvel::player::inEvent::AcceptFollowHost request;
-    request.a = event.a;
-    request.b = event.b;
-    SonvelPostEvent(request, GetRefId(), 0, 0);
+    sonvel::player::inEvent::PostAcceptFollowHost(event.a, event.b, GetRefId(), 0, 0);
 }
 
 void DefaultSessionController::OnTicketReceived(const Notification& event) noexcept
@@ -733,8 +689,8 @@ void DefaultSessionController::OnTicketReceived(const Notification& event) noexc
 EResult LanSessionController::DiscoverSessions(ResultRelayer& relayer) noexcept
 {
     ClearPendingRequests();
-    sonvel::lan::inEvent::DiscoverSession request;
-    SessionPost(relayer, this, request);
+    relayer.Arm(this);
+    sonvel::lan::inEvent::PostDiscoverSession(relayer.GetRefId(), 0, 0);
     return EResult::Ok;
 }
 
@@ -743,9 +699,8 @@ EResult LanSessionController::OnRegister(IProductParamStartup* parameters) noexc
     const EResult registered = DefaultSessionController::OnRegister(parameters);
     if (registered.GetCode() < EResult::Ok)
         return registered;
-    sonvel::lan::inEvent::SetDiscoveryHandler request;
-    request.handlerRefId = GetRefId();
-    SonvelPostEvent(request, GetRefId(), SESSION_TAG_NONE, SESSION_NO_USER_DATA);
+    sonvel::lan::inEvent::PostSetDiscoveryHandler(GetRefId(), GetRefId(), SESSION_TAG_NONE,
+                                                  SESSION_NO_USER_DATA);
     return EResult::Ok;
 }
 
@@ -763,13 +718,10 @@ void LanSessionController::OnHostElected(const Notification& event) noexcept
 {
     if (!FindSession(event.sessionRefId))
         return;
-    sonvel::session::inEvent::HostElectAcknowledge acknowledge;
-    acknowledge.sessionRefId = event.sessionRefId;
-    acknowledge.host = event.host;
-    SonvelPostEvent(acknowledge, GetRefId(), SESSION_TAG_NONE, SESSION_NO_USER_DATA);
-    sonvel::session::inEvent::Restart restart;
-    restart.sessionRefId = event.sessionRefId;
-    SonvelPostEvent(restart, GetRefId(), SESSION_TAG_NONE, SESSION_NO_USER_DATA);
+    sonvel::session::inEvent::PostHostElectAcknowledge(event.sessionRefId, event.host, GetRefId(),
+                                                       SESSION_TAG_NONE, SESSION_NO_USER_DATA);
+    sonvel::session::inEvent::PostRestart(event.sessionRefId, GetRefId(), SESSION_TAG_NONE,
+                                          SESSION_NO_USER_DATA);
 }
 
 void LanSessionController::OnHostMigrationEnd(const Notification& event) noexcept

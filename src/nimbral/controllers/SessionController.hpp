@@ -82,6 +82,8 @@ public:
     virtual EResult Secede(ResultRelayer& relayer, S32 sessionRefId) noexcept;
     // Tells the listeners first; the record goes when the engine's good answer arrives.
     virtual EResult Dissolve(ResultRelayer& relayer, S32 sessionRefId) noexcept;
+    // The same request with its arguments the other way round.
+    virtual EResult Dissolve(S32 sessionRefId, ResultRelayer& relayer) noexcept;
     virtual EResult AddPlayer(ResultRelayer& relayer, const sonvel::PlayerDescriptor& player) noexcept;
 
     const Vorn::Map<S32, SessionRecord*>& GetSessions() const noexcept { return mSessions; }
@@ -170,6 +172,8 @@ private:
     static void DestroyRecord(SessionRecord* record) noexcept;
     // Files the record under its id (replacing the one there) and its key.
     void StoreRecord(SessionRecord* record) noexcept;
+    // Frees the ticket held for the key, if any.
+    void ReleaseTicket(const sonvel::SessionKey& ticketKey) noexcept;
 
     Vorn::Map<S32, SessionRecord*> mSessions;
     Vorn::Map<sonvel::SessionKey, PendingSessionRequest*> mPendingRequests;

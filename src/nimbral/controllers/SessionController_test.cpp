@@ -116,16 +116,17 @@ TEST_F(SessionControllerTest, LeaveAndDissolveDropTheRecordOnlyOnAGoodAnswer)
         bool dissolve;
         S32 answer;
         bool kept;
+        // Dissolve with its arguments the other way round.
+        bool reversed = false;
     };
     const Case cases[] = {
-        {false, EResult::Ok, false},
-        {false, EResult::Failed, true},
-        {true, EResult::Ok, false},
-        {true, -999976, true},
+        {false, EResult::Ok, false}, {false, EResult::Failed, true},      {true, EResult::Ok, false},
+        {true, -999976, true},       {true, EResult::Failed, true, true},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.dissolve ? "dissolve " : "leave ") + std::to_string(c.answer));
+        SCOPED_TRACE(std::string(c.dissolve ? "dissolve " : "leave ") + std::to_string(c.answer) +
+                     (c.reversed ? " reversed" : ""));
         SessionScope scope;
         std::vector<std::string> log;
         SessionLogListener first(log, "first"), second(log, "second");
@@ -148,8 +149,9 @@ TEST_F(SessionControllerTest, LeaveAndDissolveDropTheRecordOnlyOnAGoodAnswer)
             return false;
         };
         ResultRelayer relayer(*scope.engine.core);
-        const EResult posted =
-            c.dissolve ? scope.controller.Dissolve(relayer, 7) : scope.controller.Leave(relayer, 7);
+        const EResult posted = !c.dissolve  ? scope.controller.Leave(relayer, 7)
+                               : c.reversed ? scope.controller.Dissolve(7, relayer)
+                                            : scope.controller.Dissolve(relayer, 7);
         EXPECT_GE(posted.GetCode(), EResult::Ok);
         scope.engine.Pump();
         // The listeners hear of it first, newest first, even when the engine then refuses.

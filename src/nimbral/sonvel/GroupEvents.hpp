@@ -102,6 +102,22 @@ NIMBRAL_SONVEL_EVENT_KIND(AcceptAddPeerRequest, "nimbral::sonvel::group::inEvent
                           GroupRequest)
 NIMBRAL_SONVEL_EVENT_KIND(RefuseAddPeerRequest, "nimbral::sonvel::group::inEvent::RefuseAddPeerRequest",
                           GroupRequest)
+
+// Posting functions: each builds its request, posts it with `replyTo` as result handler and the
+// given tag and user data, and answers the posting's result (EngineNotCreated without an engine).
+// `handlerRefId` -1 clears the handler.
+EResult PostCreate(const GroupDescriptor& descriptor, S32 groupHandlerRefId, S32 replyTo, U32 tag,
+                   U32 userData) noexcept;
+EResult PostRequestAddPeer(S32 groupRefId, S32 a, S32 b, U32 attachmentTypeId, S32 replyTo, U32 tag,
+                           U32 userData) noexcept;
+EResult PostDisconnectPeer(S32 groupRefId, S32 peer, const Vorn::String& reason, S32 replyTo, U32 tag,
+                           U32 userData) noexcept;
+EResult PostDelete(S32 groupRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostSetAddPeerRequestHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostAcceptAddPeerRequest(S32 groupRefId, S32 requestId, S32 peer, S32 replyTo, U32 tag,
+                                 U32 userData) noexcept;
+EResult PostRefuseAddPeerRequest(S32 requestId, S32 peer, const Vorn::String& reason, S32 replyTo, U32 tag,
+                                 U32 userData) noexcept;
 } // namespace group::inEvent
 
 namespace group::resultEvent

@@ -1,5 +1,7 @@
 #include "nimbral/sonvel/PeerChannel.hpp"
 
+#include "nimbral/sonvel/Engine.hpp"
+
 namespace nimbral::sonvel
 {
 EResult DispatchPeerChannelEvent(PeerChannelObserver* observer, Event& event) noexcept
@@ -22,3 +24,46 @@ EResult DispatchPeerChannelEvent(PeerChannelObserver* observer, Event& event) no
     return EResult::NotImplemented;
 }
 } // namespace nimbral::sonvel
+
+namespace nimbral::sonvel::peerChannel::inEvent
+{
+namespace
+{
+template <class T>
+EResult PostPeerChannelSend(S32 sessionRefId, S32 peer, U32 message, const MessageIdentifier& identifier,
+                            const DataContainer* container, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    T request;
+    request.sessionRefId = sessionRefId;
+    request.peer = peer;
+    request.message = message;
+    request.identifier = identifier;
+    // The peers rebuild the data through the factory from a copy of its own class.
+    if (container && !request.container.SetCopy(*container))
+        return EResult::Failed;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+} // namespace
+
+EResult PostSendPeerUnicast(S32 sessionRefId, S32 peer, U32 message, const MessageIdentifier& identifier,
+                            const DataContainer* container, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    return PostPeerChannelSend<SendPeerUnicast>(sessionRefId, peer, message, identifier, container, replyTo,
+                                                tag, userData);
+}
+
+EResult PostSendPeerBroadcast(S32 sessionRefId, U32 message, const MessageIdentifier& identifier,
+                              const DataContainer* container, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    return PostPeerChannelSend<SendPeerBroadcast>(sessionRefId, -1, message, identifier, container, replyTo,
+                                                  tag, userData);
+}
+
+EResult PostSendPeerBroadcastExclude(S32 sessionRefId, S32 excluded, U32 message,
+                                     const MessageIdentifier& identifier, const DataContainer* container,
+                                     S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    return PostPeerChannelSend<SendPeerBroadcastExclude>(sessionRefId, excluded, message, identifier,
+                                                         container, replyTo, tag, userData);
+}
+} // namespace nimbral::sonvel::peerChannel::inEvent

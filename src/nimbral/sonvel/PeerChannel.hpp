@@ -51,6 +51,19 @@ public:
                          "nimbral::sonvel::peerChannel::inEvent::SendPeerBroadcastExclude", Send)
     Event* Clone() const noexcept override { return CloneAs(*this); }
 };
+
+// Posting functions: each builds its request, posts it with `replyTo` as result handler and the
+// given tag and user data, and answers the posting's result (EngineNotCreated without an engine).
+// The data, when given, travels as a copy of its own class: Failed, posting nothing, when its class
+// cannot be copied.
+EResult PostSendPeerUnicast(S32 sessionRefId, S32 peer, U32 message, const MessageIdentifier& identifier,
+                            const DataContainer* container, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostSendPeerBroadcast(S32 sessionRefId, U32 message, const MessageIdentifier& identifier,
+                              const DataContainer* container, S32 replyTo, U32 tag, U32 userData) noexcept;
+// `excluded` is the peer left out.
+EResult PostSendPeerBroadcastExclude(S32 sessionRefId, S32 excluded, U32 message,
+                                     const MessageIdentifier& identifier, const DataContainer* container,
+                                     S32 replyTo, U32 tag, U32 userData) noexcept;
 } // namespace peerChannel::inEvent
 
 namespace peerChannel::outEvent

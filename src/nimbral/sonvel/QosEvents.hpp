@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nimbral/events/Handler.hpp"
 #include "nimbral/net/IpAddress.hpp"
 #include "vorn/containers/Vector.hpp"
 #include "vorn/text/String.hpp"
@@ -33,6 +34,14 @@ public:
     Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 handlerRefId = -1;
 };
+
+// Posting functions: each builds its request, posts it with `replyTo` as result handler and the
+// given tag and user data, and answers the posting's result (EngineNotCreated without an engine).
+// `handlerRefId` -1 clears the handler.
+EResult PostPing(const IpAddress& peer, U32 option, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostPingMultiple(const Vorn::Vector<IpAddress>& peers, U32 option, S32 replyTo, U32 tag,
+                         U32 userData) noexcept;
+EResult PostSetQOSHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
 } // namespace inEvent
 
 namespace outEvent

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nimbral/events/Handler.hpp"
 #include "nimbral/net/IpAddress.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
 #include "nimbral/sonvel/SessionDescriptor.hpp"
@@ -64,6 +65,24 @@ NIMBRAL_SONVEL_EVENT_KIND(AcceptHostCandidacy, "nimbral::sonvel::session::inEven
 NIMBRAL_SONVEL_EVENT_KIND(HostElectAcknowledge, "nimbral::sonvel::session::inEvent::HostElectAcknowledge",
                           SessionRequest)
 NIMBRAL_SONVEL_EVENT_KIND(Restart, "nimbral::sonvel::session::inEvent::Restart", SessionRequest)
+
+// Posting functions: each builds its request, posts it with `replyTo` as result handler and the
+// given tag and user data, and answers the posting's result (EngineNotCreated without an engine).
+// `handlerRefId` -1 clears a handler.
+EResult PostSetSessionHandler(S32 sessionRefId, S32 handlerRefId, S32 replyTo, U32 tag,
+                              U32 userData) noexcept;
+EResult PostCreate(const SessionDescriptor& descriptor, S32 sessionHandlerRefId, S32 hostId, S32 replyTo,
+                   U32 tag, U32 userData) noexcept;
+EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, const OwnedDataContainer& data, S32 replyTo,
+                  U32 tag, U32 userData) noexcept;
+EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostDissolve(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag,
+                     U32 userData) noexcept;
+EResult PostTransferHost(S32 sessionRefId, S32 newHost, const Vorn::String& reason, S32 replyTo, U32 tag,
+                         U32 userData) noexcept;
+EResult PostAcceptHostCandidacy(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostHostElectAcknowledge(S32 sessionRefId, S32 host, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostRestart(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
 } // namespace session::inEvent
 
 namespace player::inEvent
@@ -109,6 +128,24 @@ NIMBRAL_SONVEL_EVENT_KIND(AcceptJoinRequest, "nimbral::sonvel::player::inEvent::
                           PlayerRequest)
 NIMBRAL_SONVEL_EVENT_KIND(AcceptAddPlayerRequest, "nimbral::sonvel::player::inEvent::AcceptAddPlayerRequest",
                           PlayerRequest)
+
+// Posting functions, as for the session requests. The player's data travels as a copy of its own
+// class: Failed, posting nothing, when its class cannot be copied.
+EResult PostRequestJoin(const IpAddress& target, const SessionKey& sessionKey, U32 playerCount,
+                        U32 attachmentFlags, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostAcceptTicket(const SessionKey& sessionKey, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostRefuseTicket(const SessionKey& sessionKey, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostAcceptFollowHost(S32 a, S32 b, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostRefuseFollowHost(S32 a, S32 b, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostRequestAddPlayer(const Vorn::Vector<U8>& playerId, const DataContainer& player, S32 replyTo,
+                             U32 tag, U32 userData) noexcept;
+EResult PostUpdatePlayer(const Vorn::Vector<U8>& playerId, const DataContainer& player, S32 replyTo, U32 tag,
+                         U32 userData) noexcept;
+EResult PostRemovePlayer(const Vorn::Vector<U8>& playerId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostAcceptJoinRequest(S32 sessionRefId, S32 requestId, S32 handlerRefId, S32 replyTo, U32 tag,
+                              U32 userData) noexcept;
+EResult PostAcceptAddPlayerRequest(S32 sessionRefId, const Vorn::Vector<U8>& playerId, S32 requestId,
+                                   S32 replyTo, U32 tag, U32 userData) noexcept;
 } // namespace player::inEvent
 
 namespace session::resultEvent
@@ -194,6 +231,9 @@ public:
     Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 handlerRefId = -1;
 };
+
+EResult PostDiscoverSession(S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostSetDiscoveryHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
 } // namespace lan::inEvent
 
 namespace lan::outEvent

@@ -41,6 +41,7 @@ public:
     U32 GetCapacity() const noexcept { return mDescriptors.GetCapacity(); }
     // Null at or beyond the count.
     CounterDescriptor* At(U32 index) const noexcept { return mDescriptors.At(index); }
+    const CounterDescriptorList& GetDescriptors() const noexcept { return mDescriptors; }
 
 private:
     CounterDescriptorList mDescriptors;
@@ -68,6 +69,7 @@ public:
     U32 GetCount() const noexcept { return mSamples.GetCount(); }
     U32 GetCapacity() const noexcept { return mSamples.GetCapacity(); }
     CounterDataBase* At(U32 index) const noexcept { return mSamples.At(index); }
+    const CounterDataList& GetSamples() const noexcept { return mSamples; }
 
 private:
     CounterDataList mSamples;

@@ -6,6 +6,7 @@
 // functions with the values set here. A test may answer a request itself through `answer`.
 #include "nimbral/core/Core.hpp"
 #include "nimbral/sonvel/EngineQueries.hpp"
+#include "nimbral/sonvel/SystemTime.hpp"
 
 #include <functional>
 #include <string>
@@ -13,7 +14,7 @@
 
 namespace nimbral::Testing
 {
-class RecordingEngine : public Handler
+class RecordingEngine : public Handler, public MillisecondClock
 {
 public:
     RecordingEngine() : core(CreateCore())
@@ -24,11 +25,12 @@ public:
         core->AddHandler(this, __FILE__, __LINE__);
         sonvel::SetEngineRequestHandler(GetRefId());
         SonvelCreateEngine(core);
+        sonvel::time::SetSystemClock(this);
     }
     ~RecordingEngine() override
     {
-        for (Event* copy : copies)
-            Event::Destroy(copy);
+        Forget();
+        sonvel::time::SetSystemClock(nullptr);
         SonvelDestroyEngine();
         sonvel::SetEngineRequestHandler(-1);
         core->RemoveHandler(this);
@@ -88,6 +90,40 @@ public:
             core->Update();
     }
 
+    U32 GetElapsedMilliseconds() const noexcept override { return now; }
+    Core& GetCore() { return *core; }
+
+    // The requests kept so far as "Name replyTo/tag/userData", replyTo written as "self" when it is
+    // the given handler's id.
+    std::vector<std::string> Lines(S32 self = -2) const
+    {
+        std::vector<std::string> lines;
+        for (const Event* request : copies)
+        {
+            const std::string replyTo =
+                request->GetReplyTo() == self ? "self" : std::to_string(request->GetReplyTo());
+            lines.push_back(ShortName(*request) + " " + replyTo + "/" +
+                            std::to_string(S32(request->GetOperationTag())) + "/" +
+                            std::to_string(S32(request->GetUserData())));
+        }
+        return lines;
+    }
+    // The kept copy of the index-th request, when it is a T.
+    template <class T>
+    const T* Request(size_t index) const
+    {
+        return index < copies.size() && IsA<T>(*copies[index]) ? static_cast<const T*>(copies[index])
+                                                               : nullptr;
+    }
+    size_t Count() const { return copies.size(); }
+    void Forget()
+    {
+        for (Event* copy : copies)
+            Event::Destroy(copy);
+        copies.clear();
+        requests.clear();
+    }
+
     Core* core;
     std::vector<std::string> requests;
     std::vector<Event*> copies;
@@ -96,5 +132,7 @@ public:
     S32 sessionRefId = -1;
     bool running = false;
     std::string generatedId = "generated";
+    // The engine's system time.
+    U32 now = 0;
 };
 } // namespace nimbral::Testing

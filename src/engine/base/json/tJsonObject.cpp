@@ -5,14 +5,50 @@
 #include "engine/base/memory/tHeap.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Ekr
 {
+// A slab: a header, then values back to back. Its count starts high while a read fills it
+// and each deleted value takes one off; when the read moves on, it takes off the high start
+// less the values it made, so the count then holds the values still alive and whoever brings
+// it to zero gives the slab back. Making a value needs no atomic operation.
+class tJsonValueSlab
+{
+public:
+    static constexpr u32 cFillingBias = 1u << 30;
+
+    static tJsonValueSlab* fCreate(u32 bytes) noexcept
+    {
+        void* block = tHeap::fInstance()->fAlloc(bytes, tAllocStamp::fNoContext());
+        return block != nullptr ? ::new (block) tJsonValueSlab() : nullptr;
+    }
+
+    char* fBegin() noexcept { return reinterpret_cast<char*>(this) + sizeof(tJsonValueSlab); }
+
+    void fRelease(u32 count) noexcept
+    {
+        if (mCount.fetch_sub(count, std::memory_order_acq_rel) == count)
+        {
+            this->~tJsonValueSlab();
+            tHeap::fInstance()->fFree(this);
+        }
+    }
+
+private:
+    tJsonValueSlab() noexcept = default;
+
+    alignas(16) std::atomic<u32> mCount{cFillingBias};
+};
+
+static_assert(sizeof(tJsonValueSlab) % 16 == 0);
+
 namespace
 {
 // The member names of a document being destroyed, gathered by name and released in one step
 // per name when the outermost container is gone: a name shared by many objects then costs one
-// atomic operation instead of one per member.
+// atomic operation instead of one per member. The same for the values' slabs: a document's
+// values lie in few slabs, mostly in order, so runs of values of one slab go back together.
 class tJsonNameReleases
 {
 public:
@@ -25,6 +61,17 @@ public:
         {
             fFlush(slot);
         }
+        fFlushSlab();
+    }
+
+    void fAddSlabValue(tJsonValueSlab* slab) noexcept
+    {
+        if (slab != mSlab)
+        {
+            fFlushSlab();
+            mSlab = slab;
+        }
+        ++mSlabValues;
     }
 
     void fAdd(u32 id) noexcept
@@ -53,7 +100,19 @@ private:
         slot = tSlot();
     }
 
+    void fFlushSlab() noexcept
+    {
+        if (mSlab != nullptr)
+        {
+            mSlab->fRelease(mSlabValues);
+            mSlab = nullptr;
+            mSlabValues = 0;
+        }
+    }
+
     tSlot mSlots[cSlotCount];
+    tJsonValueSlab* mSlab = nullptr;
+    u32 mSlabValues = 0;
 };
 
 // The releases of the container being destroyed on this thread, when one is.
@@ -94,11 +153,58 @@ tJsonObject::~tJsonObject()
     fJsonDestroyItems(mMembers);
 }
 
-void tJsonValue::operator delete(void* block) noexcept
+void* tJsonValueSlabs::fAllocateInNewSlab(u32 size) noexcept
 {
-    if (block != nullptr)
+    tJsonValueSlab* slab = tJsonValueSlab::fCreate(mNextSlabBytes);
+    if (slab == nullptr)
     {
-        tHeap::fInstance()->fFree(block);
+        return nullptr;
+    }
+    fRetire();
+    mSlab = slab;
+    mNext = slab->fBegin();
+    mEnd = reinterpret_cast<char*>(slab) + mNextSlabBytes;
+    mNextSlabBytes = std::min(mNextSlabBytes * 2, cLargestSlabBytes);
+    // The header keeps the first value of a slab aligned; the first slab has room for it.
+    char* at = mNext;
+    mNext = at + size;
+    return at;
+}
+
+void tJsonValueSlabs::fRetire() noexcept
+{
+    if (mSlab != nullptr)
+    {
+        mSlab->fRelease(tJsonValueSlab::cFillingBias - mMade);
+        mSlab = nullptr;
+        mNext = nullptr;
+        mEnd = nullptr;
+        mMade = 0;
+    }
+}
+
+void tJsonValue::operator delete(tJsonValue* value, std::destroying_delete_t) noexcept
+{
+    if (value == nullptr)
+    {
+        return;
+    }
+    tJsonValueSlab* slab = value->mSlab;
+    value->~tJsonValue();
+    if (slab != nullptr)
+    {
+        if (tJsonReleasing != nullptr)
+        {
+            tJsonReleasing->fAddSlabValue(slab);
+        }
+        else
+        {
+            slab->fRelease(1);
+        }
+    }
+    else
+    {
+        tHeap::fInstance()->fFree(value);
     }
 }
 

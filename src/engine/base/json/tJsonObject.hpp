@@ -6,12 +6,19 @@
 // searched in place). A value lives on the
 // global heap and is owned by exactly one slot; copying a slot, a member, an array or an
 // object copies every value below it. There is no null kind: JSON null makes no value.
+//
+// Values made by a document read share slabs (global-heap blocks filled in order, growing
+// with the document) instead of taking one heap block each. A slab goes back to the heap
+// when its last value is deleted, so a value moved out of its document stays valid, and
+// keeps its slab alive, for as long as it lives.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/containers/tHashTable.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 
+#include <atomic>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <string>
@@ -20,12 +27,59 @@
 
 namespace Ekr
 {
+class tJsonValueSlab;
+
+// The slabs of one document read: it fills one slab at a time and gives up its hold on each
+// when it moves to the next or is destroyed. Single-threaded; the slabs themselves may be
+// released from any thread.
+class tJsonValueSlabs
+{
+public:
+    tJsonValueSlabs() noexcept = default;
+    tJsonValueSlabs(const tJsonValueSlabs&) = delete;
+    tJsonValueSlabs& operator=(const tJsonValueSlabs&) = delete;
+    ~tJsonValueSlabs() { fRetire(); }
+
+    // Slabs start small, since most documents are, and double up to the largest size; a
+    // slab's header takes its first 16 bytes.
+    static constexpr u32 cFirstSlabBytes = 1024;
+    static constexpr u32 cLargestSlabBytes = 64 * 1024;
+
+    // Room for one value of that size (at most cFirstSlabBytes / 2) and alignment (a power
+    // of two, at most 16), or null when the heap gave no block. The value must then be
+    // handed to fMade once it is constructed.
+    void* fAllocate(u32 size, u32 alignment) noexcept
+    {
+        const std::uintptr_t mask = alignment - 1;
+        const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(mNext) + mask) & ~mask;
+        if (mSlab == nullptr || at + size > reinterpret_cast<std::uintptr_t>(mEnd))
+        {
+            return fAllocateInNewSlab(size);
+        }
+        mNext = reinterpret_cast<char*>(at) + size;
+        return reinterpret_cast<char*>(at);
+    }
+    tJsonValueSlab* fCurrent() const noexcept { return mSlab; }
+    void fMade() noexcept { ++mMade; }
+
+private:
+    void* fAllocateInNewSlab(u32 size) noexcept;
+    void fRetire() noexcept;
+
+    tJsonValueSlab* mSlab = nullptr;
+    char* mNext = nullptr;
+    char* mEnd = nullptr;
+    // Values made in the current slab.
+    u32 mMade = 0;
+    u32 mNextSlabBytes = cFirstSlabBytes;
+};
+
 class tJsonValue
 {
 public:
     virtual ~tJsonValue() = default;
-    // Values are made on the global heap and go back to it.
-    static void operator delete(void* block) noexcept;
+    // Values go back to where they were made: the global heap or their slab.
+    static void operator delete(tJsonValue* value, std::destroying_delete_t) noexcept;
 
     // The identity of the payload type; two values have one kind exactly when these agree.
     virtual const void* fKindId() const noexcept = 0;
@@ -36,9 +90,20 @@ public:
 
 protected:
     tJsonValue() noexcept = default;
-    tJsonValue(const tJsonValue&) = default;
-    tJsonValue& operator=(const tJsonValue&) = default;
+    // The slab belongs to the block, not to the payload: copies never take it over.
+    tJsonValue(const tJsonValue&) noexcept {}
+    tJsonValue& operator=(const tJsonValue&) noexcept { return *this; }
     static void* fAllocate(u32 size) noexcept;
+    // Marks a value constructed in the slabs' room as living in their current slab.
+    static void fAdopt(tJsonValue* value, tJsonValueSlabs& slabs) noexcept
+    {
+        value->mSlab = slabs.fCurrent();
+        slabs.fMade();
+    }
+
+private:
+    // The slab the value lives in; null for a block of its own.
+    tJsonValueSlab* mSlab = nullptr;
 };
 
 template <typename T>
@@ -56,6 +121,21 @@ public:
     {
         void* block = fAllocate(sizeof(tJsonValueOf));
         return block != nullptr ? ::new (block) tJsonValueOf(std::forward<tArgs>(args)...) : nullptr;
+    }
+    // The same in the slabs of a document read.
+    template <typename... tArgs>
+    static tJsonValueOf* fCreateIn(tJsonValueSlabs& slabs, tArgs&&... args)
+    {
+        static_assert(sizeof(tJsonValueOf) <= tJsonValueSlabs::cFirstSlabBytes / 2 &&
+                      alignof(tJsonValueOf) <= 16);
+        void* block = slabs.fAllocate(sizeof(tJsonValueOf), alignof(tJsonValueOf));
+        if (block == nullptr)
+        {
+            return nullptr;
+        }
+        auto* value = ::new (block) tJsonValueOf(std::forward<tArgs>(args)...);
+        fAdopt(value, slabs);
+        return value;
     }
 
     static const void* fKind() noexcept { return &cJsonKindTag<T>; }
@@ -137,7 +217,7 @@ public:
     tJsonMember(tJsonMember&&) noexcept = default;
     tJsonMember& operator=(const tJsonMember&) = default;
     tJsonMember& operator=(tJsonMember&&) noexcept = default;
-    virtual ~tJsonMember();
+    ~tJsonMember();
 
     tStringPtr mName;
     tJsonValuePtr mValue;

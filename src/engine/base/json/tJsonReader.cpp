@@ -172,14 +172,14 @@ public:
         {
             case cTokenBeginArray:
             {
-                auto* array = tJsonValueOf<tJsonArray>::fCreate();
+                auto* array = tJsonValueOf<tJsonArray>::fCreateIn(mSlabs);
                 value.fReset(array);
                 return array != nullptr ? fReadElements(array->mPayload, caseSensitive)
                                         : fSeekTo(cTokenEndArray, mDepth - 1, mDepth) == eSeek::cFound;
             }
             case cTokenBeginObject:
             {
-                auto* object = tJsonValueOf<tJsonObject>::fCreate(caseSensitive);
+                auto* object = tJsonValueOf<tJsonObject>::fCreateIn(mSlabs, caseSensitive);
                 value.fReset(object);
                 return object != nullptr ? fReadMembers(object->mPayload)
                                          : fSeekTo(cTokenEndObject, mDepth - 1, mDepth) == eSeek::cFound;
@@ -189,18 +189,18 @@ public:
                 {
                     return false;
                 }
-                value.fReset(tJsonValueOf<std::string>::fCreate(text));
+                value.fReset(tJsonValueOf<std::string>::fCreateIn(mSlabs, text));
                 return true;
             case cTokenNumber:
                 if (!mSource.fText(text))
                 {
                     return false;
                 }
-                value.fReset(tJsonValueOf<f64>::fCreate(fNumberPrefix(text)));
+                value.fReset(tJsonValueOf<f64>::fCreateIn(mSlabs, fNumberPrefix(text)));
                 return true;
             case cTokenTrue:
             case cTokenFalse:
-                value.fReset(tJsonValueOf<u32>::fCreate(kind == cTokenTrue ? 1u : 0u));
+                value.fReset(tJsonValueOf<u32>::fCreateIn(mSlabs, kind == cTokenTrue ? 1u : 0u));
                 return true;
             default:
                 // Null and stray tokens make no value.
@@ -393,6 +393,8 @@ private:
     tSource& mSource;
     s32& mDepth;
     tCachedName mNames[cNameCacheSize];
+    // Where the values of this read are made.
+    tJsonValueSlabs mSlabs;
 };
 
 bool tJsonReader::fTake(s32& kind)

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace Ekr
 {
@@ -255,6 +256,60 @@ TEST(tJsonReader, SharedAndPrivateReadersBuildTheSameDocument)
         EXPECT_TRUE(used.fSeekBeginObject() && used.fReadMember("next", next));
         EXPECT_EQ(next, 7);
     }
+}
+
+// A document large enough to fill several of the reader's value slabs: values moved out of it
+// must stay whole after it is gone, also when another thread deletes them.
+TEST(tJsonReader, ValuesMovedOutOutliveTheirDocument)
+{
+    constexpr u32 count = 4000;
+    std::string json = R"({"items": [)";
+    for (u32 i = 0; i < count; ++i)
+    {
+        json += (i != 0 ? "," : "");
+        json += R"({"i": )" + std::to_string(i) + R"(, "s": "a text longer than fifteen bytes )" +
+                std::to_string(i) + R"(", "t": [true, )" + std::to_string(i * 2) + "]}";
+    }
+    json += "]}";
+
+    const auto check = [](const tJsonValuePtr& value, u32 i)
+    {
+        const tJsonObject* object = value.fGet<tJsonObject>();
+        ASSERT_NE(object, nullptr);
+        ASSERT_EQ(object->mMembers.fCount(), 3u);
+        EXPECT_EQ(*object->mMembers[0].mValue.fGet<f64>(), static_cast<f64>(i));
+        EXPECT_EQ(*object->mMembers[1].mValue.fGet<std::string>(),
+                  "a text longer than fifteen bytes " + std::to_string(i));
+        const tJsonArray& tags = *object->mMembers[2].mValue.fGet<tJsonArray>();
+        ASSERT_EQ(tags.fCount(), 2u);
+        EXPECT_EQ(*tags[0].fGet<u32>(), 1u);
+        EXPECT_EQ(*tags[1].fGet<f64>(), static_cast<f64>(i * 2));
+    };
+
+    const u32 kept[] = {0, count / 2, count - 1};
+    tJsonValuePtr first;
+    tJsonValuePtr middle;
+    tJsonValuePtr last;
+    tJsonValuePtr copied;
+    {
+        tJsonObject document;
+        ASSERT_TRUE(fJsonReaderParse(json, document));
+        tJsonArray& items = *document.fFind("items")->mValue.fGet<tJsonArray>();
+        ASSERT_EQ(items.fCount(), count);
+        first = std::move(items[kept[0]]);
+        middle = std::move(items[kept[1]]);
+        last = std::move(items[kept[2]]);
+        copied = items[1];
+        // The document dies on another thread while this one keeps the moved values.
+        std::thread([gone = std::move(document)]() mutable { gone = tJsonObject(); }).join();
+    }
+    check(first, kept[0]);
+    check(middle, kept[1]);
+    check(last, kept[2]);
+    check(copied, 1);
+    std::thread([&middle] { middle.fReset(); }).join();
+    first.fReset();
+    check(last, kept[2]);
 }
 
 TEST(tJsonObject, LargeObjectsFindTheNewestMemberOfAName)

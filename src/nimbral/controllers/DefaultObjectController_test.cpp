@@ -1,0 +1,274 @@
+#include "nimbral/controllers/DefaultObjectController.hpp"
+#include "nimbral/controllers/ObjectMemento.hpp"
+#include "nimbral/data/ObjectFactory.hpp"
+#include "nimbral/sonvel/DefaultPlayer.hpp"
+#include "nimbral/testing/RecordingEngine.hpp"
+
+#include "vorn/testing/LeakChecked.hpp"
+
+namespace nimbral
+{
+namespace
+{
+using ObjectControllerTest = Vorn::Testing::LeakChecked;
+using Testing::RecordingEngine;
+namespace objectIn = sonvel::object::inEvent;
+namespace objectOut = sonvel::object::outEvent;
+
+class TowerDescriptor : public sonvel::ObjectDescriptor
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(TowerDescriptor, "TowerDescriptor", sonvel::ObjectDescriptor)
+    TowerDescriptor() noexcept = default;
+    TowerDescriptor(S32 session, U8 firstKey, S32 objectId = -1) noexcept
+    {
+        sessionRefId = session;
+        objectRefId = objectId;
+        key.PushBack(firstKey);
+    }
+};
+
+ByteVector ObjectKey(U8 key)
+{
+    ByteVector bytes;
+    bytes.PushBack(key);
+    return bytes;
+}
+
+// The engine with the tower class registered, a started object controller and a relayer.
+struct ObjectScope
+{
+    ObjectScope() : relayer(engine.GetCore())
+    {
+        RegisterDefaultFactoryEntry<TowerDescriptor>(sonvel::GetCurrentEngine()->GetFactory());
+        controller.Init(&engine.GetCore(), nullptr, nullptr, nullptr);
+        controller.Startup(nullptr);
+    }
+    ~ObjectScope() { controller.Teardown(); }
+    // The creation result for a request, through the relayer.
+    void Created(U32 requestId, S32 result, S32 objectRefId)
+    {
+        sonvel::object::resultEvent::Create created(result, MakeCookie(requestId, 0));
+        created.objectRefId = objectRefId;
+        engine.Deliver(created, relayer.GetRefId());
+    }
+    RecordingEngine engine;
+    DefaultObjectController controller;
+    ResultRelayer relayer;
+};
+
+TEST_F(ObjectControllerTest, CreationsTakeRequestIdsAndKeepTheCreatedObjects)
+{
+    ObjectScope scope;
+    const TowerDescriptor first(21, 1), second(21, 2);
+    ASSERT_GE(scope.controller.CreateObject(scope.relayer, 21, 0, first).GetCode(), EResult::Ok);
+    ASSERT_GE(scope.controller.CreateObject(scope.relayer, 21, 1, second).GetCode(), EResult::Ok);
+    EXPECT_EQ(scope.relayer.GetTarget(), &scope.controller);
+    scope.engine.Pump();
+    const std::string reply = " " + std::to_string(scope.relayer.GetRefId());
+    EXPECT_EQ(scope.engine.Lines(),
+              (std::vector<std::string>{"Create" + reply + "/1/0", "Create" + reply + "/2/0"}));
+    DefaultObjectHandler* master = scope.controller.FindPending(1);
+    ASSERT_NE(master, nullptr);
+    const auto* create = scope.engine.Request<objectIn::Create>(0);
+    EXPECT_EQ(create->sessionRefId, 21);
+    EXPECT_EQ(create->role, 0u);
+    EXPECT_EQ(create->handlerRefId, master->GetAdapter().GetRefId());
+    // The handler's container is a copy of the descriptor made by the engine's factory.
+    ASSERT_NE(create->container, nullptr);
+    EXPECT_NE(create->container, &first);
+    EXPECT_TRUE(IsA<TowerDescriptor>(*create->container));
+    EXPECT_TRUE(static_cast<const TowerDescriptor*>(create->container)->key == ObjectKey(1));
+    scope.engine.Forget();
+
+    // The master sets its modes and activates; a failed creation leaves nothing.
+    scope.Created(1, EResult::Ok, 500);
+    scope.Created(2, EResult::Failed, 501);
+    EXPECT_EQ(scope.controller.GetPendingCount(), 0u);
+    EXPECT_EQ(scope.controller.FindObject(21, 500), master);
+    EXPECT_EQ(scope.controller.FindObject(21, 501), nullptr);
+    EXPECT_EQ(master->GetObjectRefId(), 500);
+    EXPECT_EQ(master->GetMasterPeer(), 0);
+    const std::string own = " " + std::to_string(master->GetAdapter().GetRefId()) + "/-2/-1";
+    EXPECT_EQ(scope.engine.Lines(), (std::vector<std::string>{"SetReplicationMode" + own,
+                                                              "SetMigrationMode" + own, "Activate" + own}));
+    const sonvel::MigrationDescriptor& migration = scope.engine.Request<objectIn::SetMigrationMode>(1)->mode;
+    for (U32 i = 0; i < 4; ++i)
+        EXPECT_EQ(migration.GetMode(i).GetId(), NameId("Active").GetId());
+    EXPECT_EQ(migration.GetFlags(), sonvel::MigrationDescriptor::FIRST_FLAG);
+    EXPECT_EQ(scope.engine.Request<objectIn::Activate>(2)->objectRefId, 500);
+    scope.engine.Forget();
+
+    // Deleting: an unknown session fails, an unknown key posts nothing, the object's key deletes it.
+    EXPECT_EQ(scope.controller.DeleteObject(scope.relayer, 99, ObjectKey(1), false).GetCode(),
+              EResult::Failed);
+    EXPECT_EQ(scope.controller.DeleteObject(scope.relayer, 21, ObjectKey(7), false).GetCode(), EResult::Ok);
+    scope.engine.Pump();
+    EXPECT_EQ(scope.engine.Count(), 0u);
+    EXPECT_GE(scope.controller.DeleteObject(scope.relayer, 21, ObjectKey(1), true).GetCode(), EResult::Ok);
+    scope.engine.Pump();
+    ASSERT_NE(scope.engine.Request<objectIn::DeleteWithDescriptor>(0), nullptr);
+    EXPECT_EQ(scope.engine.Request<objectIn::DeleteWithDescriptor>(0)->objectRefId, 500);
+    EXPECT_EQ(scope.controller.FindObject(21, 500), nullptr);
+
+    // Without an engine a creation cannot be posted: its handler goes at once.
+    SonvelDestroyEngine();
+    EXPECT_EQ(scope.controller.CreateObject(scope.relayer, 21, 0, first).GetCode(),
+              EResult::EngineNotCreated);
+    EXPECT_EQ(scope.controller.GetPendingCount(), 0u);
+    EXPECT_EQ(scope.controller.GetNextRequestId(), 4u);
+}
+
+TEST_F(ObjectControllerTest, SessionsAndReplicas)
+{
+    ObjectScope scope;
+    scope.controller.CreateObject(scope.relayer, 21, 0, TowerDescriptor(21, 1));
+    scope.controller.CreateObject(scope.relayer, 22, 0, TowerDescriptor(22, 2));
+    scope.controller.CreateObject(scope.relayer, 21, 0, TowerDescriptor(21, 3)); // still pending at shutdown
+    scope.Created(1, EResult::Ok, 500);
+    scope.Created(2, EResult::Ok, 600);
+    scope.controller.GetSessionListener().OnSessionRemoved(21);
+    EXPECT_EQ(scope.controller.GetObjectCount(21), 0u);
+    EXPECT_EQ(scope.controller.GetObjectCount(22), 1u);
+    scope.engine.Forget();
+
+    // Another peer's replica: made by the game's factory, created with the controller as reply.
+    scope.controller.SetReplicaFactory(
+        [](DefaultObjectController& controller, const sonvel::ObjectDescriptor& descriptor, void*)
+        {
+            return NewObject<DefaultObjectHandler>(*controller.GetCore(), descriptor.sessionRefId, -1,
+                                                   descriptor, DefaultObjectHandler::ROLE_REPLICA);
+        },
+        nullptr);
+    const TowerDescriptor remote(22, 9, 700);
+    objectOut::CreateReplica replica;
+    replica.descriptor = &remote;
+    scope.engine.Deliver(replica, scope.controller.GetObserverAdapter().GetRefId());
+    ASSERT_EQ(scope.engine.Count(), 1u);
+    const auto* create = scope.engine.Request<objectIn::Create>(0);
+    EXPECT_EQ(create->role, 1u);
+    EXPECT_EQ(create->GetReplyTo(), scope.controller.GetRefId());
+    EXPECT_EQ(create->GetOperationTag(), 4u);
+    sonvel::object::resultEvent::Create created(EResult::Ok, MakeCookie(4, 0));
+    created.objectRefId = 700;
+    scope.engine.Deliver(created, scope.controller.GetRefId());
+    DefaultObjectHandler* handler = scope.controller.FindObject(22, 700);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->GetMasterPeer(), -1);
+    scope.engine.Forget();
+
+    objectOut::DeleteReplica gone;
+    gone.descriptor = &remote;
+    scope.engine.Deliver(gone, scope.controller.GetObserverAdapter().GetRefId());
+    EXPECT_EQ(scope.controller.FindObject(22, 700), nullptr);
+    EXPECT_EQ(scope.engine.Lines(scope.controller.GetRefId()),
+              (std::vector<std::string>{"Delete self/-2/-1"}));
+
+    // A controller event it does not know.
+    Event other;
+    EXPECT_EQ(scope.controller.OnEvent(other).GetCode(), EResult::NotImplemented);
+}
+
+// A notification from the engine, through the handler's adapter.
+template <class T>
+void ObjectNotify(RecordingEngine& engine, DefaultObjectHandler& handler, S32 peer)
+{
+    T event;
+    event.peer = peer;
+    engine.Deliver(event, handler.GetAdapter().GetRefId());
+}
+
+TEST_F(ObjectControllerTest, HandlerFollowsTheMasterRole)
+{
+    RecordingEngine engine;
+    DefaultObjectHandler handler(engine.GetCore(), 21, -1, TowerDescriptor(21, 1),
+                                 DefaultObjectHandler::ROLE_REPLICA);
+    EXPECT_EQ(handler.GetContainer(), nullptr); // no factory entry for the class
+    ObjectNotify<objectOut::ReplicaResolved>(engine, handler, 3);
+    ObjectNotify<objectOut::ReplicaResolved>(engine, handler, 4);
+    ObjectNotify<objectOut::ResolvedReplicaReady>(engine, handler, 3);
+    ObjectNotify<objectOut::ReplicaGone>(engine, handler, 4);
+    ASSERT_EQ(handler.GetReplicas().Count(), 1u);
+    EXPECT_TRUE(handler.GetReplicas().Find(3)->second.ready);
+    ObjectNotify<objectOut::MasterResolved>(engine, handler, 7);
+    ObjectNotify<objectOut::Ready>(engine, handler, -1);
+    EXPECT_EQ(handler.GetMasterPeer(), 7);
+    EXPECT_TRUE(handler.IsReady());
+
+    ObjectNotify<objectOut::MasterRoleAcquired>(engine, handler, -1);
+    EXPECT_EQ(handler.GetRole(), DefaultObjectHandler::ROLE_MASTER);
+    EXPECT_EQ(handler.GetMasterPeer(), 0);
+    EXPECT_FALSE(handler.IsReady());
+    ObjectNotify<objectOut::MasterRoleLost>(engine, handler, -1);
+    EXPECT_EQ(handler.GetRole(), DefaultObjectHandler::ROLE_REPLICA);
+    EXPECT_EQ(handler.GetMasterPeer(), -1);
+    EXPECT_EQ(handler.GetReplicas().Count(), 0u);
+    ObjectNotify<objectOut::MasterRoleMigrated>(engine, handler, 5);
+    EXPECT_EQ(handler.GetMasterPeer(), 5);
+
+    engine.Forget();
+    ObjectNotify<objectOut::GiveMasterRole>(engine, handler, 5);
+    ObjectNotify<objectOut::ReplaceGoneMaster>(engine, handler, 5);
+    engine.Pump();
+    const std::string own = " self/-2/-1";
+    EXPECT_EQ(
+        engine.Lines(handler.GetAdapter().GetRefId()),
+        (std::vector<std::string>{"AcceptGiveMasterRole" + own, "AcceptReplaceGoneMasterCandidacy" + own}));
+
+    // Requests arm the relayer with the adapter.
+    ResultRelayer relayer(engine.GetCore());
+    engine.Forget();
+    handler.SendMasterUnicast(relayer, 5, 33, nullptr);
+    engine.Pump();
+    EXPECT_EQ(relayer.GetTarget(), &handler.GetAdapter());
+    ASSERT_NE(engine.Request<objectIn::SendMasterUnicast>(0), nullptr);
+    EXPECT_EQ(engine.Request<objectIn::SendMasterUnicast>(0)->message, 33u);
+
+    Event other;
+    EXPECT_EQ(handler.GetAdapter().OnEvent(other).GetCode(), EResult::NotImplemented);
+    sonvel::object::outFunc::WriteMemento write;
+    EXPECT_EQ(handler.GetAdapter().OnSyncEvent(CallRecord{}, &write).GetCode(), EResult::Ok);
+    EXPECT_EQ(handler.GetAdapter().OnSyncEvent(CallRecord{}, &other).GetCode(), EResult::NotImplemented);
+    sonvel::SonvelObjectHandlerAdapter lone;
+    EXPECT_EQ(lone.OnEvent(other).GetCode(), EResult::Failed);
+    sonvel::MigrationDescriptor migration;
+    EXPECT_EQ(migration.SetFourthMode(NameId()).GetCode(), EResult::Failed);
+}
+// The master sends a memento again only when it changed; a replica never does.
+TEST_F(ObjectControllerTest, MementoSynchronisesOnChange)
+{
+    RecordingEngine engine;
+    RegisterDefaultFactoryEntry<DefaultPlayer>(sonvel::GetCurrentEngine()->GetFactory());
+    DefaultObjectHandler master(engine.GetCore(), 21, -1, TowerDescriptor(21, 1),
+                                DefaultObjectHandler::ROLE_MASTER);
+    DefaultPlayer state;
+    state.value.Set(5);
+    {
+        ObjectMemento memento;
+        ASSERT_EQ(memento.Init(3, &master, 0, 0, &state).GetCode(), EResult::Ok);
+        ASSERT_NE(memento.GetStored(), nullptr);
+        EXPECT_NE(memento.GetStored(), &state);
+        EXPECT_EQ(memento.Update().GetCode(), EResult::Ok);
+        engine.Pump();
+        EXPECT_EQ(engine.Count(), 0u);
+        state.value.Set(6);
+        memento.Update();
+        memento.Update();
+        engine.Pump();
+        ASSERT_EQ(engine.Count(), 1u);
+        ASSERT_NE(engine.Request<objectIn::SynchronizeMemento>(0), nullptr);
+        EXPECT_EQ(engine.Request<objectIn::SynchronizeMemento>(0)->memento, 3u);
+        EXPECT_EQ(static_cast<DefaultPlayer*>(memento.GetStored())->value.Get(), 6u);
+    }
+    engine.Forget();
+    DefaultObjectHandler replica(engine.GetCore(), 21, -1, TowerDescriptor(21, 2),
+                                 DefaultObjectHandler::ROLE_REPLICA);
+    ObjectMemento read;
+    ASSERT_EQ(read.Init(3, &replica, 0, 0, &state).GetCode(), EResult::Ok);
+    EXPECT_EQ(read.GetStored(), &state);
+    EXPECT_EQ(read.Synchronize().GetCode(), EResult::Failed);
+    engine.Pump();
+    EXPECT_EQ(engine.Count(), 0u);
+}
+} // namespace
+} // namespace nimbral

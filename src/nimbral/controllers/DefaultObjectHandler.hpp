@@ -1,0 +1,129 @@
+#pragma once
+
+#include "nimbral/controllers/ResultRelayer.hpp"
+#include "nimbral/sonvel/ObjectAdapters.hpp"
+
+#include "vorn/containers/Map.hpp"
+
+namespace nimbral
+{
+class Core;
+
+// One replicated object as this peer sees it: its notifications keep the role, the ready flag, the
+// master peer and the peers holding replicas; its operations send the object's requests. Games
+// derive their object classes from it.
+class DefaultObjectHandler
+{
+public:
+    using ObjectEvent = sonvel::object::ObjectEvent;
+
+    static constexpr U32 ROLE_MASTER = 0;
+    static constexpr U32 ROLE_REPLICA = 1;
+
+    struct Replica
+    {
+        S32 peer = -1;
+        bool ready = false;
+    };
+
+    // Makes the object's container as a copy of the descriptor through the engine's factory and
+    // registers the adapter with the core; the destructor removes it and frees the container.
+    DefaultObjectHandler(Core& core, S32 sessionRefId, S32 word, const sonvel::ObjectDescriptor& descriptor,
+                         U32 role) noexcept;
+    virtual ~DefaultObjectHandler();
+    DefaultObjectHandler(const DefaultObjectHandler&) = delete;
+    DefaultObjectHandler& operator=(const DefaultObjectHandler&) = delete;
+
+    // Notifications, each answering Ok by default.
+    virtual EResult OnReady(const ObjectEvent& event) noexcept;
+    virtual EResult OnReplicaResolved(const ObjectEvent& event) noexcept;
+    virtual EResult OnResolvedReplicaReady(const ObjectEvent& event) noexcept;
+    virtual EResult OnReplicaGone(const ObjectEvent& event) noexcept;
+    virtual EResult OnMasterResolved(const ObjectEvent& event) noexcept;
+    virtual EResult OnMasterGone(const ObjectEvent& event) noexcept;
+    virtual EResult OnReplicaMessage(const ObjectEvent&) noexcept { return EResult::Ok; }
+    virtual EResult WriteMemento(sonvel::object::outFunc::WriteMemento&, BitStream*) noexcept
+    {
+        return EResult::Ok;
+    }
+    virtual EResult OnMasterBroadcast(const ObjectEvent&) noexcept { return EResult::Ok; }
+    virtual EResult OnMasterUnicast(const ObjectEvent&) noexcept { return EResult::Ok; }
+    virtual EResult OnReadMemento(const ObjectEvent&) noexcept { return EResult::Ok; }
+    virtual EResult WriteSimulationInfo(sonvel::object::outFunc::WriteSimulationInfo&, BitStream*) noexcept
+    {
+        return EResult::Ok;
+    }
+    virtual EResult OnMasterRoleAcquired(const ObjectEvent& event) noexcept;
+    virtual EResult OnMasterRoleLost(const ObjectEvent& event) noexcept;
+    virtual EResult OnMasterRoleMigrated(const ObjectEvent& event) noexcept;
+    virtual EResult OnGiveMasterRoleFail(const ObjectEvent&) noexcept { return EResult::Ok; }
+    virtual EResult OnGiveMasterRole(const ObjectEvent& event) noexcept;
+    virtual EResult OnReplaceGoneMaster(const ObjectEvent& event) noexcept;
+    virtual EResult OnAcquireMasterRoleFail(const ObjectEvent&) noexcept { return EResult::Ok; }
+    virtual EResult OnSessionMigrationStart(const ObjectEvent&) noexcept { return EResult::Ok; }
+    virtual EResult OnSessionMigrationEnd(const ObjectEvent&) noexcept { return EResult::Ok; }
+    virtual EResult OnMementoTransmissionThresholdRaise(const ObjectEvent&) noexcept { return EResult::Ok; }
+    virtual EResult OnMementoTransmissionThresholdClear(const ObjectEvent&) noexcept { return EResult::Ok; }
+    virtual EResult OnMessageTransmissionThresholdRaise(const ObjectEvent&) noexcept { return EResult::Ok; }
+    virtual EResult OnMessageTransmissionThresholdClear(const ObjectEvent&) noexcept { return EResult::Ok; }
+    virtual EResult OnResolvedLegacy(const ObjectEvent&) noexcept { return EResult::Ok; }
+    virtual EResult OnResult(const ResultEvent&) noexcept { return EResult::Ok; }
+    // The game's hook for the creation result as it reaches the object.
+    virtual EResult OnCreateResultEvent(const sonvel::object::resultEvent::Create&) noexcept
+    {
+        return EResult::Ok;
+    }
+    // Called by the controller with the creation result: a created master sets its modes, and
+    // every created object activates.
+    virtual EResult OnCreated(const sonvel::object::resultEvent::Create& result) noexcept;
+    virtual sonvel::ReplicationMode GetReplicationMode() const noexcept;
+    virtual sonvel::MigrationDescriptor GetMigrationMode() const noexcept;
+
+    // Requests about this object; each arms the relayer with the adapter.
+    EResult AcquireMasterRole(ResultRelayer& relayer) noexcept;
+    EResult GiveMasterRole(ResultRelayer& relayer, S32 peer,
+                           const DataContainer* descriptor = nullptr) noexcept;
+    EResult MementoActivation(ResultRelayer& relayer, U32 memento, bool active) noexcept;
+    EResult Refresh(ResultRelayer& relayer) noexcept;
+    EResult SetRefreshRate(ResultRelayer& relayer, U32 memento, U32 secondMemento, U32 a, U32 b, U32 c,
+                           U32 d) noexcept;
+    EResult SendReplicaMessage(ResultRelayer& relayer, U32 message, const DataContainer* container) noexcept;
+    EResult SendMasterBroadcast(ResultRelayer& relayer, U32 message, const DataContainer* container) noexcept;
+    EResult SendMasterUnicast(ResultRelayer& relayer, S32 peer, U32 message,
+                              const DataContainer* container) noexcept;
+    EResult SynchronizeMemento(ResultRelayer& relayer, U32 memento) noexcept;
+    // Deletion of this object with the given reply handler, tag and user data.
+    EResult Delete(S32 replyTo, U32 tag, U32 userData, bool withDescriptor = false) noexcept;
+
+    Handler& GetAdapter() noexcept { return mAdapter; }
+    Core& GetCore() const noexcept { return mCore; }
+    S32 GetSessionRefId() const noexcept { return mSessionRefId; }
+    S32 GetObjectRefId() const noexcept { return mObjectRefId; }
+    U32 GetRole() const noexcept { return mRole; }
+    bool IsReady() const noexcept { return mReady; }
+    S32 GetMasterPeer() const noexcept { return mMasterPeer; }
+    // The object's container (null when the factory knows no class of the descriptor's type).
+    DataContainer* GetContainer() const noexcept { return mContainer; }
+    const Vorn::Map<S32, Replica>& GetReplicas() const noexcept { return mReplicas; }
+    // The key of the descriptor the object was made from.
+    const ByteVector& GetDescriptorKey() const noexcept { return mDescriptorKey; }
+
+protected:
+    // Posts a request about this object; the reply goes to the adapter with tag -2 and user data -1.
+    EResult PostOwn(sonvel::object::ObjectEvent& request) noexcept;
+    EResult PostArmed(ResultRelayer& relayer, sonvel::object::ObjectEvent& request) noexcept;
+
+private:
+    sonvel::SonvelObjectHandlerAdapter mAdapter;
+    Core& mCore;
+    S32 mSessionRefId;
+    S32 mWord;
+    DataContainer* mContainer = nullptr;
+    ByteVector mDescriptorKey;
+    S32 mObjectRefId = -1;
+    U32 mRole;
+    bool mReady = false;
+    Vorn::Map<S32, Replica> mReplicas;
+    S32 mMasterPeer = -1;
+};
+} // namespace nimbral

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "nimbral/sonvel/SimulationEvents.hpp"
+
+namespace nimbral
+{
+// The receiver of one camera's notifications; every operation answers Ok unless overridden.
+class SimulationHandler
+{
+public:
+    virtual ~SimulationHandler() = default;
+    virtual EResult OnCameraCreated(const sonvel::simulation::outEvent::CameraCreated&) noexcept
+    {
+        return EResult::Ok;
+    }
+    virtual EResult WriteSimulationInfo(sonvel::simulation::outFunc::WriteSimulationInfo&,
+                                        BitStream*) noexcept
+    {
+        return EResult::Ok;
+    }
+    virtual EResult OnCreateCameraResult(const sonvel::simulation::resultEvent::CreateCamera&) noexcept
+    {
+        return EResult::Ok;
+    }
+    virtual EResult OnResult(const ResultEvent&) noexcept { return EResult::Ok; }
+    virtual EResult OnOtherEvent(const Event&) noexcept { return EResult::Ok; }
+};
+} // namespace nimbral

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "nimbral/events/Handler.hpp"
+#include "nimbral/sonvel/ObjectEvents.hpp"
+
+namespace nimbral
+{
+class DefaultObjectHandler;
+}
+
+namespace nimbral::sonvel
+{
+// Receives the replication module's events for one object and calls the object handler's
+// operations; Failed without a handler. Synchronous calls carry their out-function as data.
+class SonvelObjectHandlerAdapter : public Handler
+{
+public:
+    explicit SonvelObjectHandlerAdapter(DefaultObjectHandler* target = nullptr) noexcept : mTarget(target) {}
+    void SetTarget(DefaultObjectHandler* target) noexcept { mTarget = target; }
+    EResult OnEvent(Event& event) noexcept override;
+    EResult OnSyncEvent(const CallRecord& record, void* data) noexcept override;
+
+private:
+    DefaultObjectHandler* mTarget;
+};
+
+// What the module asks of the game about other peers' objects.
+class ObjectObserver
+{
+public:
+    virtual ~ObjectObserver() = default;
+    virtual EResult CreateReplica(const ObjectDescriptor& descriptor) noexcept = 0;
+    virtual EResult DeleteReplica(const ObjectDescriptor& descriptor) noexcept = 0;
+    virtual EResult OnResult(const ResultEvent&) noexcept { return EResult::Ok; }
+};
+
+// Turns the module's replica notifications into calls on the observer; Failed without one.
+class SonvelObjectObserverAdapter : public Handler
+{
+public:
+    explicit SonvelObjectObserverAdapter(ObjectObserver* target = nullptr) noexcept : mTarget(target) {}
+    void SetTarget(ObjectObserver* target) noexcept { mTarget = target; }
+    EResult OnEvent(Event& event) noexcept override;
+
+private:
+    ObjectObserver* mTarget;
+};
+} // namespace nimbral::sonvel

@@ -1,0 +1,437 @@
+#include "nimbral/sonvel/DefaultPlayer.hpp"
+#include "nimbral/sonvel/GroupEvents.hpp"
+#include "nimbral/sonvel/PeerChannel.hpp"
+#include "nimbral/sonvel/QosEvents.hpp"
+#include "nimbral/sonvel/SessionEvents.hpp"
+#include "nimbral/testing/RecordingEngine.hpp"
+
+#include "vorn/testing/LeakChecked.hpp"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace nimbral
+{
+namespace
+{
+using PostingFunctionsTest = Vorn::Testing::LeakChecked;
+namespace sv = sonvel;
+
+// A class no test files: its data cannot travel with a request.
+class PostingUnfiledData : public DataContainer
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(PostingUnfiledData, "nimbral::PostingUnfiledData", DataContainer)
+    void Accept(DataVisitor& visitor) noexcept override { value.Accept(visitor); }
+    void AssignFrom(const DataContainer& other) noexcept override { AssignDataContainer(*this, other); }
+    UInt32Member value{this};
+};
+
+// One posting function: the request type it must post, the call, and the fields to check on the
+// request the engine received.
+struct PostingCase
+{
+    std::string type;
+    std::function<EResult(S32 replyTo, U32 tag, U32 userData)> post;
+    std::function<void(const Event&)> check;
+};
+
+template <class T>
+std::function<void(const Event&)> PostingFields(std::function<void(const T&)> check)
+{
+    return [check](const Event& event)
+    {
+        ASSERT_TRUE(IsA<T>(event));
+        check(static_cast<const T&>(event));
+    };
+}
+
+Vorn::Vector<U8> PostingBytes(char first, char second)
+{
+    Vorn::Vector<U8> bytes;
+    bytes.PushBack(U8(first));
+    bytes.PushBack(U8(second));
+    return bytes;
+}
+sv::SessionKey PostingKey()
+{
+    return PostingBytes('s', '1');
+}
+Vorn::Vector<U8> PostingPlayerId()
+{
+    return PostingBytes('p', '9');
+}
+
+std::string PostingText(const Vorn::String& text)
+{
+    return std::string(text.CStr(), text.Length());
+}
+
+// The player's data arrived as a copy of its own class.
+bool PostingCarriesAda(const sv::OwnedDataContainer& data)
+{
+    return data.Get() && IsA<DefaultPlayer>(*data.Get()) &&
+           static_cast<const DefaultPlayer*>(data.Get())->name.Get() == "Ada";
+}
+
+std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
+{
+    namespace si = sv::session::inEvent;
+    namespace pi = sv::player::inEvent;
+    namespace gi = sv::group::inEvent;
+    namespace ci = sv::peerChannel::inEvent;
+    namespace qi = sv::QOS::inEvent;
+    const IpAddress peer("10.0.0.2", 7000);
+    const sv::MessageIdentifier identifier{33, 44};
+    std::vector<PostingCase> cases;
+
+    cases.push_back({"SetSessionHandler",
+                     [](S32 r, U32 t, U32 u) { return si::PostSetSessionHandler(7, 12, r, t, u); },
+                     PostingFields<si::SetSessionHandler>(
+                         [](const si::SetSessionHandler& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_EQ(e.handlerRefId, 12);
+                         })});
+    cases.push_back({"SetSessionHandler",
+                     [](S32 r, U32 t, U32 u) { return si::PostSetSessionHandler(7, -1, r, t, u); },
+                     PostingFields<si::SetSessionHandler>([](const si::SetSessionHandler& e)
+                                                          { EXPECT_EQ(e.handlerRefId, -1); })});
+    cases.push_back({"Create",
+                     [](S32 r, U32 t, U32 u)
+                     {
+                         sv::SessionDescriptor descriptor;
+                         descriptor.key.Set("s1");
+                         descriptor.maxPlayers.Set(6);
+                         return si::PostCreate(descriptor, 12, 3, r, t, u);
+                     },
+                     PostingFields<si::Create>(
+                         [](const si::Create& e)
+                         {
+                             EXPECT_TRUE(e.descriptor.key.Get() == "s1");
+                             EXPECT_EQ(e.descriptor.maxPlayers.Get(), 6u);
+                             EXPECT_EQ(e.sessionHandlerRefId, 12);
+                             EXPECT_EQ(e.hostId, 3);
+                         })});
+    sv::OwnedDataContainer leaveData;
+    leaveData.Set(ada);
+    cases.push_back(
+        {"Leave", [leaveData](S32 r, U32 t, U32 u) { return si::PostLeave(7, "Leave", leaveData, r, t, u); },
+         PostingFields<si::Leave>(
+             [](const si::Leave& e)
+             {
+                 EXPECT_EQ(e.sessionRefId, 7);
+                 EXPECT_EQ(PostingText(e.reason), "Leave");
+                 EXPECT_TRUE(PostingCarriesAda(e.data));
+             })});
+    cases.push_back({"Secede", [](S32 r, U32 t, U32 u) { return si::PostSecede(7, "Secede", r, t, u); },
+                     PostingFields<si::Secede>(
+                         [](const si::Secede& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_EQ(PostingText(e.reason), "Secede");
+                         })});
+    cases.push_back({"Dissolve", [](S32 r, U32 t, U32 u) { return si::PostDissolve(7, "Dissolve", r, t, u); },
+                     PostingFields<si::Dissolve>(
+                         [](const si::Dissolve& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_EQ(PostingText(e.reason), "Dissolve");
+                         })});
+    cases.push_back({"TransferHost",
+                     [](S32 r, U32 t, U32 u) { return si::PostTransferHost(7, 5, "Transfer", r, t, u); },
+                     PostingFields<si::TransferHost>(
+                         [](const si::TransferHost& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_EQ(e.host, 5);
+                             EXPECT_EQ(PostingText(e.reason), "Transfer");
+                         })});
+    cases.push_back({"AcceptHostCandidacy",
+                     [](S32 r, U32 t, U32 u) { return si::PostAcceptHostCandidacy(7, r, t, u); },
+                     PostingFields<si::AcceptHostCandidacy>([](const si::AcceptHostCandidacy& e)
+                                                            { EXPECT_EQ(e.sessionRefId, 7); })});
+    cases.push_back({"HostElectAcknowledge",
+                     [](S32 r, U32 t, U32 u) { return si::PostHostElectAcknowledge(7, 5, r, t, u); },
+                     PostingFields<si::HostElectAcknowledge>(
+                         [](const si::HostElectAcknowledge& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_EQ(e.host, 5);
+                         })});
+    cases.push_back({"Restart", [](S32 r, U32 t, U32 u) { return si::PostRestart(7, r, t, u); },
+                     PostingFields<si::Restart>([](const si::Restart& e) { EXPECT_EQ(e.sessionRefId, 7); })});
+
+    cases.push_back({"RequestJoin",
+                     [peer](S32 r, U32 t, U32 u)
+                     { return pi::PostRequestJoin(peer, PostingKey(), 2, 9, r, t, u); },
+                     PostingFields<pi::RequestJoin>(
+                         [](const pi::RequestJoin& e)
+                         {
+                             EXPECT_EQ(PostingText(e.target.ToString()), "10.0.0.2:7000");
+                             EXPECT_TRUE(e.sessionKey == PostingKey());
+                             EXPECT_EQ(e.playerCount, 2u);
+                             EXPECT_EQ(e.attachmentFlags, 9u);
+                         })});
+    cases.push_back({"AcceptTicket",
+                     [](S32 r, U32 t, U32 u) { return pi::PostAcceptTicket(PostingKey(), r, t, u); },
+                     PostingFields<pi::AcceptTicket>([](const pi::AcceptTicket& e)
+                                                     { EXPECT_TRUE(e.sessionKey == PostingKey()); })});
+    cases.push_back({"RefuseTicket",
+                     [](S32 r, U32 t, U32 u) { return pi::PostRefuseTicket(PostingKey(), r, t, u); },
+                     PostingFields<pi::RefuseTicket>([](const pi::RefuseTicket& e)
+                                                     { EXPECT_TRUE(e.sessionKey == PostingKey()); })});
+    cases.push_back({"AcceptFollowHost",
+                     [](S32 r, U32 t, U32 u) { return pi::PostAcceptFollowHost(3, 4, r, t, u); },
+                     PostingFields<pi::AcceptFollowHost>(
+                         [](const pi::AcceptFollowHost& e)
+                         {
+                             EXPECT_EQ(e.a, 3);
+                             EXPECT_EQ(e.b, 4);
+                         })});
+    cases.push_back({"RefuseFollowHost",
+                     [](S32 r, U32 t, U32 u) { return pi::PostRefuseFollowHost(3, 4, r, t, u); },
+                     PostingFields<pi::RefuseFollowHost>(
+                         [](const pi::RefuseFollowHost& e)
+                         {
+                             EXPECT_EQ(e.a, 3);
+                             EXPECT_EQ(e.b, 4);
+                         })});
+    cases.push_back({"RequestAddPlayer",
+                     [&ada](S32 r, U32 t, U32 u)
+                     { return pi::PostRequestAddPlayer(PostingPlayerId(), ada, r, t, u); },
+                     PostingFields<pi::RequestAddPlayer>(
+                         [](const pi::RequestAddPlayer& e)
+                         {
+                             EXPECT_TRUE(e.playerId == PostingPlayerId());
+                             EXPECT_TRUE(PostingCarriesAda(e.data));
+                         })});
+    cases.push_back({"UpdatePlayer",
+                     [&ada](S32 r, U32 t, U32 u)
+                     { return pi::PostUpdatePlayer(PostingPlayerId(), ada, r, t, u); },
+                     PostingFields<pi::UpdatePlayer>(
+                         [](const pi::UpdatePlayer& e)
+                         {
+                             EXPECT_TRUE(e.playerId == PostingPlayerId());
+                             EXPECT_TRUE(PostingCarriesAda(e.data));
+                         })});
+    cases.push_back({"RemovePlayer",
+                     [](S32 r, U32 t, U32 u) { return pi::PostRemovePlayer(PostingPlayerId(), r, t, u); },
+                     PostingFields<pi::RemovePlayer>([](const pi::RemovePlayer& e)
+                                                     { EXPECT_TRUE(e.playerId == PostingPlayerId()); })});
+    cases.push_back({"AcceptJoinRequest",
+                     [](S32 r, U32 t, U32 u) { return pi::PostAcceptJoinRequest(7, 21, 12, r, t, u); },
+                     PostingFields<pi::AcceptJoinRequest>(
+                         [](const pi::AcceptJoinRequest& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_EQ(e.requestId, 21);
+                             EXPECT_EQ(e.handlerRefId, 12);
+                         })});
+    cases.push_back({"AcceptAddPlayerRequest",
+                     [](S32 r, U32 t, U32 u)
+                     { return pi::PostAcceptAddPlayerRequest(7, PostingPlayerId(), 21, r, t, u); },
+                     PostingFields<pi::AcceptAddPlayerRequest>(
+                         [](const pi::AcceptAddPlayerRequest& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_TRUE(e.playerId == PostingPlayerId());
+                             EXPECT_EQ(e.requestId, 21);
+                         })});
+
+    cases.push_back(
+        {"DiscoverSession",
+         [](S32 r, U32 t, U32 u) { return sv::lan::inEvent::PostDiscoverSession(r, t, u); },
+         PostingFields<sv::lan::inEvent::DiscoverSession>([](const sv::lan::inEvent::DiscoverSession&) {})});
+    cases.push_back(
+        {"SetDiscoveryHandler",
+         [](S32 r, U32 t, U32 u) { return sv::lan::inEvent::PostSetDiscoveryHandler(12, r, t, u); },
+         PostingFields<sv::lan::inEvent::SetDiscoveryHandler>(
+             [](const sv::lan::inEvent::SetDiscoveryHandler& e) { EXPECT_EQ(e.handlerRefId, 12); })});
+
+    cases.push_back({"Create",
+                     [](S32 r, U32 t, U32 u)
+                     {
+                         sv::GroupDescriptor descriptor;
+                         descriptor.SetName("g1");
+                         return gi::PostCreate(descriptor, 12, r, t, u);
+                     },
+                     PostingFields<gi::Create>(
+                         [](const gi::Create& e)
+                         {
+                             EXPECT_TRUE(e.descriptor.name.Get() == "g1");
+                             ASSERT_EQ(e.descriptor.key.GetCount(), 2u);
+                             EXPECT_EQ(e.descriptor.key.GetData()[0], 'g');
+                             EXPECT_EQ(e.groupHandlerRefId, 12);
+                         })});
+    cases.push_back({"RequestAddPeer",
+                     [](S32 r, U32 t, U32 u) { return gi::PostRequestAddPeer(8, 3, 4, 99, r, t, u); },
+                     PostingFields<gi::RequestAddPeer>(
+                         [](const gi::RequestAddPeer& e)
+                         {
+                             EXPECT_EQ(e.groupRefId, 8);
+                             EXPECT_EQ(e.a, 3);
+                             EXPECT_EQ(e.b, 4);
+                             EXPECT_EQ(e.attachmentTypeId, 99u);
+                         })});
+    cases.push_back({"DisconnectPeer",
+                     [](S32 r, U32 t, U32 u) { return gi::PostDisconnectPeer(8, 5, "Leave", r, t, u); },
+                     PostingFields<gi::DisconnectPeer>(
+                         [](const gi::DisconnectPeer& e)
+                         {
+                             EXPECT_EQ(e.groupRefId, 8);
+                             EXPECT_EQ(e.peer, 5);
+                             EXPECT_EQ(PostingText(e.reason), "Leave");
+                         })});
+    cases.push_back({"Delete", [](S32 r, U32 t, U32 u) { return gi::PostDelete(8, "Delete", r, t, u); },
+                     PostingFields<gi::Delete>(
+                         [](const gi::Delete& e)
+                         {
+                             EXPECT_EQ(e.groupRefId, 8);
+                             EXPECT_EQ(PostingText(e.reason), "Delete");
+                         })});
+    cases.push_back({"SetAddPeerRequestHandler",
+                     [](S32 r, U32 t, U32 u) { return gi::PostSetAddPeerRequestHandler(-1, r, t, u); },
+                     PostingFields<gi::SetAddPeerRequestHandler>([](const gi::SetAddPeerRequestHandler& e)
+                                                                 { EXPECT_EQ(e.handlerRefId, -1); })});
+    cases.push_back({"AcceptAddPeerRequest",
+                     [](S32 r, U32 t, U32 u) { return gi::PostAcceptAddPeerRequest(8, 21, 5, r, t, u); },
+                     PostingFields<gi::AcceptAddPeerRequest>(
+                         [](const gi::AcceptAddPeerRequest& e)
+                         {
+                             EXPECT_EQ(e.groupRefId, 8);
+                             EXPECT_EQ(e.requestId, 21);
+                             EXPECT_EQ(e.peer, 5);
+                         })});
+    cases.push_back({"RefuseAddPeerRequest",
+                     [](S32 r, U32 t, U32 u)
+                     { return gi::PostRefuseAddPeerRequest(21, 5, "No Group created", r, t, u); },
+                     PostingFields<gi::RefuseAddPeerRequest>(
+                         [](const gi::RefuseAddPeerRequest& e)
+                         {
+                             EXPECT_EQ(e.requestId, 21);
+                             EXPECT_EQ(e.peer, 5);
+                             EXPECT_EQ(PostingText(e.reason), "No Group created");
+                         })});
+
+    cases.push_back({"SendPeerUnicast",
+                     [identifier, &ada](S32 r, U32 t, U32 u)
+                     { return ci::PostSendPeerUnicast(7, 5, 66, identifier, &ada, r, t, u); },
+                     PostingFields<ci::SendPeerUnicast>(
+                         [](const ci::SendPeerUnicast& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_EQ(e.peer, 5);
+                             EXPECT_EQ(e.message, 66u);
+                             EXPECT_EQ(e.identifier.first, 33u);
+                             EXPECT_EQ(e.identifier.second, 44u);
+                             EXPECT_TRUE(PostingCarriesAda(e.container));
+                         })});
+    cases.push_back({"SendPeerBroadcast",
+                     [identifier](S32 r, U32 t, U32 u)
+                     { return ci::PostSendPeerBroadcast(7, 66, identifier, nullptr, r, t, u); },
+                     PostingFields<ci::SendPeerBroadcast>(
+                         [](const ci::SendPeerBroadcast& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_EQ(e.peer, -1);
+                             EXPECT_EQ(e.message, 66u);
+                             EXPECT_TRUE(e.container.IsEmpty());
+                         })});
+    cases.push_back({"SendPeerBroadcastExclude",
+                     [identifier](S32 r, U32 t, U32 u)
+                     { return ci::PostSendPeerBroadcastExclude(7, 5, 66, identifier, nullptr, r, t, u); },
+                     PostingFields<ci::SendPeerBroadcastExclude>(
+                         [](const ci::SendPeerBroadcastExclude& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_EQ(e.peer, 5);
+                             EXPECT_EQ(e.identifier.second, 44u);
+                         })});
+
+    cases.push_back({"Ping", [peer](S32 r, U32 t, U32 u) { return qi::PostPing(peer, 2, r, t, u); },
+                     PostingFields<qi::Ping>(
+                         [](const qi::Ping& e)
+                         {
+                             EXPECT_EQ(PostingText(e.peer.ToString()), "10.0.0.2:7000");
+                             EXPECT_EQ(e.option, 2u);
+                         })});
+    cases.push_back({"PingMultiple",
+                     [peer](S32 r, U32 t, U32 u)
+                     {
+                         Vorn::Vector<IpAddress> peers;
+                         peers.PushBack(peer);
+                         peers.PushBack(IpAddress("10.0.0.3", 7001));
+                         return qi::PostPingMultiple(peers, 2, r, t, u);
+                     },
+                     PostingFields<qi::PingMultiple>(
+                         [](const qi::PingMultiple& e)
+                         {
+                             ASSERT_EQ(e.peers.Count(), 2u);
+                             EXPECT_EQ(PostingText(e.peers[1].ToString()), "10.0.0.3:7001");
+                             EXPECT_EQ(e.option, 2u);
+                         })});
+    cases.push_back({"SetQOSHandler", [](S32 r, U32 t, U32 u) { return qi::PostSetQOSHandler(12, r, t, u); },
+                     PostingFields<qi::SetQOSHandler>([](const qi::SetQOSHandler& e)
+                                                      { EXPECT_EQ(e.handlerRefId, 12); })});
+    return cases;
+}
+
+TEST_F(PostingFunctionsTest, EachPostsExactlyItsRequestWithItsFieldsAndCookie)
+{
+    Testing::RecordingEngine engine;
+    DefaultPlayer ada;
+    ada.name.Set("Ada");
+    ASSERT_GE(RegisterDefaultEngineFactoryEntry<DefaultPlayer>().GetCode(), EResult::Ok);
+    const std::vector<PostingCase> cases = PostingCases(ada);
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const PostingCase& c = cases[i];
+        SCOPED_TRACE(c.type);
+        const U32 tag = U32(10 + i);
+        const U32 userData = U32(100 + i);
+        const size_t before = engine.requests.size();
+        EXPECT_GE(c.post(engine.GetRefId(), tag, userData).GetCode(), EResult::Ok);
+        engine.Pump();
+        // The request, and after it at most the engine's own answer to the reply-to handler.
+        ASSERT_GT(engine.requests.size(), before);
+        EXPECT_EQ(engine.requests[before],
+                  c.type + " " + std::to_string(tag) + "/" + std::to_string(userData));
+        const Event& request = *engine.copies[before];
+        EXPECT_EQ(request.GetReplyTo(), engine.GetRefId());
+        c.check(request);
+        for (size_t k = before + 1; k < engine.requests.size(); ++k)
+            EXPECT_TRUE(IsA<ResultEvent>(*engine.copies[k])) << engine.requests[k];
+    }
+}
+
+TEST_F(PostingFunctionsTest, DataOfAClassThatCannotBeCopiedIsRefusedUnposted)
+{
+    Testing::RecordingEngine engine;
+    PostingUnfiledData data;
+    const sv::MessageIdentifier identifier{1, 2};
+    const EResult answers[] = {
+        sv::player::inEvent::PostRequestAddPlayer(PostingPlayerId(), data, engine.GetRefId(), 0, 0),
+        sv::player::inEvent::PostUpdatePlayer(PostingPlayerId(), data, engine.GetRefId(), 0, 0),
+        sv::peerChannel::inEvent::PostSendPeerUnicast(7, 5, 1, identifier, &data, engine.GetRefId(), 0, 0),
+    };
+    for (const EResult& answer : answers)
+        EXPECT_EQ(answer.GetCode(), EResult::Failed);
+    engine.Pump();
+    EXPECT_TRUE(engine.requests.empty());
+}
+
+TEST_F(PostingFunctionsTest, EachAnswersEngineNotCreatedWithoutAnEngine)
+{
+    DefaultPlayer ada;
+    ada.name.Set("Ada");
+    sv::OwnedDataContainer::FileClass<DefaultPlayer>();
+    for (const PostingCase& c : PostingCases(ada))
+    {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(c.post(-1, 0, 0).GetCode(), -999971);
+    }
+}
+} // namespace
+} // namespace nimbral

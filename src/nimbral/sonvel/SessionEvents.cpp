@@ -1,0 +1,201 @@
+#include "nimbral/sonvel/SessionEvents.hpp"
+
+#include "nimbral/sonvel/Engine.hpp"
+
+namespace nimbral::sonvel
+{
+namespace
+{
+template <class T>
+EResult PostSessionRequest(S32 sessionRefId, const Vorn::String& reason, S32 host, S32 replyTo, U32 tag,
+                           U32 userData) noexcept
+{
+    T request;
+    request.sessionRefId = sessionRefId;
+    request.reason = reason;
+    request.host = host;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+
+template <class T>
+EResult PostPlayerData(const Vorn::Vector<U8>& playerId, const DataContainer& player, S32 replyTo, U32 tag,
+                       U32 userData) noexcept
+{
+    T request;
+    request.playerId = playerId;
+    if (!request.data.SetCopy(player))
+        return EResult::Failed;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+
+template <class T>
+EResult PostTicketAnswer(const SessionKey& sessionKey, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    T request;
+    request.sessionKey = sessionKey;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+
+template <class T>
+EResult PostFollowHostAnswer(S32 a, S32 b, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    T request;
+    request.a = a;
+    request.b = b;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+} // namespace
+
+namespace session::inEvent
+{
+EResult PostSetSessionHandler(S32 sessionRefId, S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    SetSessionHandler request;
+    request.sessionRefId = sessionRefId;
+    request.handlerRefId = handlerRefId;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+
+EResult PostCreate(const SessionDescriptor& descriptor, S32 sessionHandlerRefId, S32 hostId, S32 replyTo,
+                   U32 tag, U32 userData) noexcept
+{
+    Create request;
+    request.descriptor = descriptor;
+    request.sessionHandlerRefId = sessionHandlerRefId;
+    request.hostId = hostId;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+
+EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, const OwnedDataContainer& data, S32 replyTo,
+                  U32 tag, U32 userData) noexcept
+{
+    Leave request;
+    request.sessionRefId = sessionRefId;
+    request.reason = reason;
+    request.data = data;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+
+EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    return PostSessionRequest<Secede>(sessionRefId, reason, -1, replyTo, tag, userData);
+}
+
+EResult PostDissolve(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag,
+                     U32 userData) noexcept
+{
+    return PostSessionRequest<Dissolve>(sessionRefId, reason, -1, replyTo, tag, userData);
+}
+
+EResult PostTransferHost(S32 sessionRefId, S32 newHost, const Vorn::String& reason, S32 replyTo, U32 tag,
+                         U32 userData) noexcept
+{
+    return PostSessionRequest<TransferHost>(sessionRefId, reason, newHost, replyTo, tag, userData);
+}
+
+EResult PostAcceptHostCandidacy(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    return PostSessionRequest<AcceptHostCandidacy>(sessionRefId, Vorn::String(), -1, replyTo, tag, userData);
+}
+
+EResult PostHostElectAcknowledge(S32 sessionRefId, S32 host, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    return PostSessionRequest<HostElectAcknowledge>(sessionRefId, Vorn::String(), host, replyTo, tag,
+                                                    userData);
+}
+
+EResult PostRestart(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    return PostSessionRequest<Restart>(sessionRefId, Vorn::String(), -1, replyTo, tag, userData);
+}
+} // namespace session::inEvent
+
+namespace player::inEvent
+{
+EResult PostRequestJoin(const IpAddress& target, const SessionKey& sessionKey, U32 playerCount,
+                        U32 attachmentFlags, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    RequestJoin request;
+    request.target = target;
+    request.sessionKey = sessionKey;
+    request.playerCount = playerCount;
+    request.attachmentFlags = attachmentFlags;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+
+EResult PostAcceptTicket(const SessionKey& sessionKey, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    return PostTicketAnswer<AcceptTicket>(sessionKey, replyTo, tag, userData);
+}
+
+EResult PostRefuseTicket(const SessionKey& sessionKey, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    return PostTicketAnswer<RefuseTicket>(sessionKey, replyTo, tag, userData);
+}
+
+EResult PostAcceptFollowHost(S32 a, S32 b, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    return PostFollowHostAnswer<AcceptFollowHost>(a, b, replyTo, tag, userData);
+}
+
+EResult PostRefuseFollowHost(S32 a, S32 b, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    return PostFollowHostAnswer<RefuseFollowHost>(a, b, replyTo, tag, userData);
+}
+
+EResult PostRequestAddPlayer(const Vorn::Vector<U8>& playerId, const DataContainer& player, S32 replyTo,
+                             U32 tag, U32 userData) noexcept
+{
+    return PostPlayerData<RequestAddPlayer>(playerId, player, replyTo, tag, userData);
+}
+
+EResult PostUpdatePlayer(const Vorn::Vector<U8>& playerId, const DataContainer& player, S32 replyTo, U32 tag,
+                         U32 userData) noexcept
+{
+    return PostPlayerData<UpdatePlayer>(playerId, player, replyTo, tag, userData);
+}
+
+EResult PostRemovePlayer(const Vorn::Vector<U8>& playerId, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    RemovePlayer request;
+    request.playerId = playerId;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+
+EResult PostAcceptJoinRequest(S32 sessionRefId, S32 requestId, S32 handlerRefId, S32 replyTo, U32 tag,
+                              U32 userData) noexcept
+{
+    AcceptJoinRequest request;
+    request.sessionRefId = sessionRefId;
+    request.requestId = requestId;
+    request.handlerRefId = handlerRefId;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+
+EResult PostAcceptAddPlayerRequest(S32 sessionRefId, const Vorn::Vector<U8>& playerId, S32 requestId,
+                                   S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    AcceptAddPlayerRequest request;
+    request.sessionRefId = sessionRefId;
+    request.playerId = playerId;
+    request.requestId = requestId;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+} // namespace player::inEvent
+
+namespace lan::inEvent
+{
+EResult PostDiscoverSession(S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    DiscoverSession request;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+
+EResult PostSetDiscoveryHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    SetDiscoveryHandler request;
+    request.handlerRefId = handlerRefId;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+} // namespace lan::inEvent
+} // namespace nimbral::sonvel

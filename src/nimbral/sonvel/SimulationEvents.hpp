@@ -1,0 +1,126 @@
+#pragma once
+
+#include "nimbral/base/TextUtil.hpp"
+#include "nimbral/events/Event.hpp"
+
+namespace nimbral
+{
+class BitStream;
+}
+
+// The simulation module's requests and notifications about this peer's camera.
+namespace nimbral::sonvel::simulation
+{
+// The two words that describe a camera's or an object's shape to the simulation module.
+struct Shape
+{
+    U32 first = 0;
+    U32 second = 0;
+};
+
+// What the module asks a camera's handler for each time it weighs objects.
+struct SimulationInfo
+{
+    F32 orientation[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    F32 position[3] = {0.0f, 0.0f, 0.0f};
+    F32 secondPosition[3] = {0.0f, 0.0f, 0.0f};
+    Shape shape;
+    U8 valid = 0;
+};
+
+// A camera's state as the module reports it, kept word for word.
+struct CameraStateBlock
+{
+    U32 words[12] = {};
+};
+
+namespace inEvent
+{
+class CreateCamera : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(CreateCamera, "nimbral::sonvel::simulation::inEvent::CreateCamera", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 sessionRefId = -1;
+    ByteVector key;
+    Shape shape;
+    // The handler of the camera's notifications.
+    S32 handlerRefId = -1;
+};
+
+class DeleteCamera : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(DeleteCamera, "nimbral::sonvel::simulation::inEvent::DeleteCamera", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 cameraRefId = -1;
+};
+
+// The receiver of camera states; -1 switches them off.
+class SetCameraStateHandler : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SetCameraStateHandler, "nimbral::sonvel::simulation::inEvent::SetCameraStateHandler",
+                         Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 handlerRefId = -1;
+};
+
+class SetObjectShape : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SetObjectShape, "nimbral::sonvel::simulation::inEvent::SetObjectShape", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 cameraRefId = -1;
+    S32 objectRefId = -1;
+    Shape shape;
+};
+} // namespace inEvent
+
+namespace resultEvent
+{
+class CreateCamera : public ResultEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(CreateCamera, "nimbral::sonvel::simulation::resultEvent::CreateCamera", ResultEvent)
+    using ResultEvent::ResultEvent;
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 cameraRefId = -1;
+};
+} // namespace resultEvent
+
+namespace outEvent
+{
+class CameraCreated : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(CameraCreated, "nimbral::sonvel::simulation::outEvent::CameraCreated", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 cameraRefId = -1;
+};
+
+class CameraState : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(CameraState, "nimbral::sonvel::simulation::outEvent::CameraState", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    ByteVector key;
+    CameraStateBlock state;
+};
+} // namespace outEvent
+
+namespace outFunc
+{
+// A synchronous call: the handler fills the record before the call returns.
+class WriteSimulationInfo : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(WriteSimulationInfo, "nimbral::sonvel::simulation::outFunc::WriteSimulationInfo",
+                         Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 cameraRefId = -1;
+    SimulationInfo info;
+    BitStream* stream = nullptr;
+};
+} // namespace outFunc
+} // namespace nimbral::sonvel::simulation

@@ -1,0 +1,29 @@
+#include "nimbral/sonvel/SimulationHandlerAdapter.hpp"
+
+namespace nimbral::sonvel
+{
+EResult SimulationHandlerAdapter::OnEvent(Event& event) noexcept
+{
+    if (!mTarget)
+        return EResult::Failed;
+    if (IsA<simulation::resultEvent::CreateCamera>(event))
+        return mTarget->OnCreateCameraResult(
+            static_cast<const simulation::resultEvent::CreateCamera&>(event));
+    if (IsA<ResultEvent>(event))
+        return mTarget->OnResult(static_cast<const ResultEvent&>(event));
+    if (IsA<simulation::outEvent::CameraCreated>(event))
+        return mTarget->OnCameraCreated(static_cast<const simulation::outEvent::CameraCreated&>(event));
+    return mTarget->OnOtherEvent(event);
+}
+
+EResult SimulationHandlerAdapter::OnSyncEvent(const CallRecord&, void* data) noexcept
+{
+    if (!mTarget)
+        return EResult::Failed;
+    auto* call = static_cast<Event*>(data);
+    if (!call || !IsA<simulation::outFunc::WriteSimulationInfo>(*call))
+        return EResult::NotImplemented;
+    auto& write = static_cast<simulation::outFunc::WriteSimulationInfo&>(*call);
+    return mTarget->WriteSimulationInfo(write, write.stream);
+}
+} // namespace nimbral::sonvel

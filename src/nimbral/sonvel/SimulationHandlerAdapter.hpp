@@ -1,0 +1,21 @@
+#pragma once
+
+#include "nimbral/controllers/SimulationHandler.hpp"
+#include "nimbral/events/Handler.hpp"
+
+namespace nimbral::sonvel
+{
+// Receives the simulation module's events for one camera and calls its handler's operations;
+// Failed without a handler. Synchronous calls carry their out-function object as data.
+class SimulationHandlerAdapter : public Handler
+{
+public:
+    explicit SimulationHandlerAdapter(SimulationHandler* target = nullptr) noexcept : mTarget(target) {}
+    void SetTarget(SimulationHandler* target) noexcept { mTarget = target; }
+    EResult OnEvent(Event& event) noexcept override;
+    EResult OnSyncEvent(const CallRecord& record, void* data) noexcept override;
+
+private:
+    SimulationHandler* mTarget;
+};
+} // namespace nimbral::sonvel

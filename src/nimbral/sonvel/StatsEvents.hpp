@@ -1,0 +1,105 @@
+#pragma once
+
+#include "nimbral/events/Event.hpp"
+#include "nimbral/stats/FrameStats.hpp"
+
+namespace nimbral::sonvel::stats
+{
+// The statistics module's records: one per network frame, or summed over an interval.
+using FrameStatistics = FrameStats;
+using PacketStatistics = PacketStats;
+
+namespace inEvent
+{
+// Makes the given handler the receiver of the statistics module's out-events.
+class SetStatsHandler : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SetStatsHandler, "nimbral::sonvel::stats::inEvent::SetStatsHandler", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    static EResult Post(S32 statsHandler, S32 replyTo, U32 tag, U32 userData) noexcept;
+    S32 handlerRefId = -1;
+};
+
+// The interval of summed records in milliseconds; 0 stops them.
+class SetInterval : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SetInterval, "nimbral::sonvel::stats::inEvent::SetInterval", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    static EResult Post(U32 interval, S32 replyTo, U32 tag, U32 userData) noexcept;
+    U32 interval = 0;
+};
+
+// Switches the per-frame records on or off.
+class EnableDetailedStats : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(EnableDetailedStats, "nimbral::sonvel::stats::inEvent::EnableDetailedStats", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    static EResult Post(bool enable, S32 replyTo, U32 tag, U32 userData) noexcept;
+    bool enable = false;
+};
+
+// A filter value for the statistics module, passed on unchanged.
+class SetFilter : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SetFilter, "nimbral::sonvel::stats::inEvent::SetFilter", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    static EResult Post(U32 filter, S32 replyTo, U32 tag, U32 userData) noexcept;
+    U32 filter = 0;
+};
+} // namespace inEvent
+
+namespace outEvent
+{
+// The base of the statistics module's out-events.
+class Event : public ::nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::stats::outEvent::Event", ::nimbral::Event)
+    ::nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+// Carries one record from the library allocator. The receiver takes it over; a record nobody took
+// is freed with the event. A copy (the dispatcher's clone of a queued event) moves the record into
+// itself, so that each record has exactly one owner.
+class RecordEvent : public Event
+{
+public:
+    explicit RecordEvent(FrameStatistics* record = nullptr) noexcept : mRecord(record) {}
+    RecordEvent(const RecordEvent& other) noexcept;
+    RecordEvent& operator=(const RecordEvent&) = delete;
+    ~RecordEvent() override;
+
+    const FrameStatistics* GetRecord() const noexcept { return mRecord; }
+    // The record, now the caller's; the event holds none afterwards.
+    FrameStatistics* TakeRecord() noexcept
+    {
+        FrameStatistics* record = mRecord;
+        mRecord = nullptr;
+        return record;
+    }
+
+private:
+    mutable FrameStatistics* mRecord;
+};
+
+class DetailedStatistic : public RecordEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(DetailedStatistic, "DetailedStatistic", Event)
+    using RecordEvent::RecordEvent;
+    ::nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+class IntervalStatistic : public RecordEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(IntervalStatistic, "IntervalStatistic", Event)
+    using RecordEvent::RecordEvent;
+    ::nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+} // namespace outEvent
+} // namespace nimbral::sonvel::stats
