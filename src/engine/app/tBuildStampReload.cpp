@@ -1,9 +1,8 @@
 #include "engine/app/tBuildStampReload.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/threads/tWorkerJobPool.hpp"
 #include "platform/file/FileSystem.hpp"
-
-#include <thread>
 
 namespace Ekr
 {
@@ -20,7 +19,7 @@ tBuildStampReload::tBuildStampReload(std::string stampPath, tJobQueue queue)
     mShared->mPath = std::move(stampPath);
     if (!mQueue)
     {
-        mQueue = [](tJob job) { std::thread(std::move(job)).detach(); };
+        mQueue = [](tJob job) { fPostWorkerJob(std::move(job)); };
     }
 }
 

@@ -26,7 +26,7 @@ public:
     // Runs a job on some other thread.
     using tJobQueue = std::function<void(tJob job)>;
 
-    // Polls the stamp file at the engine path; jobs run on a thread of their own unless a queue
+    // Polls the stamp file at the engine path; jobs run on the background workers unless a queue
     // is given.
     explicit tBuildStampReload(std::string stampPath = cStampFileName, tJobQueue queue = {});
 
