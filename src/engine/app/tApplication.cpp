@@ -1,5 +1,6 @@
 #include "engine/app/tApplication.hpp"
 
+#include "engine/app/steam/tLeaderboardUploadWatcher.hpp"
 #include "engine/app/steam/tSteamServices.hpp"
 #include "engine/app/tCmdLineOption.hpp"
 #include "engine/app/tTouchDevice.hpp"
@@ -501,6 +502,7 @@ void tApplication::fTickPlatform()
     }
     mHasFocus = mWindow.fWindow() != nullptr && Platform::fForegroundWindow() == mWindow.fWindow() ? 1 : 0;
     tSteamServices::fInstance().fTick();
+    tLeaderboardUploadWatcher::fTickAll();
 }
 
 void tApplication::fSetNetworkTimeouts(u32 minimum, u32 maximum) noexcept

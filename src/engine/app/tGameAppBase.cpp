@@ -1,24 +1,33 @@
 #include "engine/app/tGameAppBase.hpp"
 
+#include "engine/app/steam/tLeaderboard.hpp"
 #include "engine/app/tCmdLineOption.hpp"
 #include "engine/app/tProjectFile.hpp"
+#include "engine/app/tStatsOverlay.hpp"
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/debug/tDebugWatcher.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/memory/tMemoryProviders.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
 #include "engine/resource/tLoadInPlaceResourceBuffer.hpp"
 #include "engine/resource/tResourceTypes.hpp"
 #include "engine/scene/SceneDepot.hpp"
 #include "engine/scene/SceneScriptExports.hpp"
+#include "engine/scene/tEkrAIGoal.hpp"
+#include "engine/scene/tEntity.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
+#include "engine/ui/tFlashFunctionTable.hpp"
 #include "engine/user/LocalUserFrame.hpp"
+#include "engine/user/tUser.hpp"
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string_view>
 #include <thread>
 
@@ -216,8 +225,8 @@ tGameAppBase::~tGameAppBase()
 
 void tGameAppBase::fStartup()
 {
-    // The build stamp is read with the statistics overlay; until then every build is the same.
-    mBuildStamp = 0;
+    // A build made later than this one asks for a reload (see the frame's last step).
+    mBuildStampReload.fReadNow();
     // Scene files spawned by entities come from the application's depot.
     fSetSceneDepot(&fResourceDepot());
     fMainPackage();
@@ -283,6 +292,8 @@ void tGameAppBase::fStartupScript()
     mScriptStarted = 1;
     tScriptVm::fSetEngineExporter(tScriptVm::cExportApplication, &fExportApplicationScript);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportGameAppBase, &fExportGameAppBaseScript);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportLeaderboard, &tLeaderboard::fExportScriptInterface);
+    fRegisterEngineFlashFunctions();
     fSetLocalUserScriptExporters();
     fRegisterSceneScriptExporters();
     vm.fRegisterEngineClasses();
@@ -356,6 +367,8 @@ void tGameAppBase::fCreateScreen()
     }
     mWarningText = new Gui::tText;
     mWarningText->fSetFont(mDevFont);
+    mWatcherText = new Gui::tText;
+    mWatcherText->fSetFont(mDevFont);
 
     const u32 viewports = static_cast<u32>(std::max(mCore->mStartupSettings.mViewportCount, 0));
     fSetupViewports(viewports, viewports, false);
@@ -557,11 +570,28 @@ void tGameAppBase::fTickApp()
     {
         sceneGraph->fSetPauseMask(requestedPause);
     }
+    if (mBuildStampReload.fTick(time))
+    {
+        fReloadChangedResources();
+    }
+}
+
+void tGameAppBase::fReloadChangedResources()
+{
+    // Localisation tables, data tables, scripts, Flash movies, effects and materials.
+    static constexpr Rtti::tClassId cReloadedTypes[] = {0xD5CB5860, 0xA687305F, 0x08139E89,
+                                                        0x84E879BE, 0x0D00A932, 0x26980D95};
+    if (tSceneGraph* const sceneGraph = fSceneGraph())
+    {
+        sceneGraph->fJoinCoRender();
+    }
+    fResourceDepot().fReloadChanged(cReloadedTypes, sizeof(cReloadedTypes) / sizeof(cReloadedTypes[0]));
 }
 
 void tGameAppBase::fRenderStep(f32 time)
 {
     Gfx::tScreen* const screen = mCore->mScreen.fGetRawPtr();
+    fUpdateDevTexts();
     std::function<void()> canvasTick;
     if (gAsyncCanvasTick)
     {
@@ -584,6 +614,72 @@ void tGameAppBase::fRenderStep(f32 time)
         }
     }
     screen->fRender(canvasTick);
+    mFrameTimePanel.fEndFrame();
+}
+
+void tGameAppBase::fUpdateDevTexts()
+{
+    tStatsOverlay::fResetOneShots();
+    Gfx::tScreen* const screen = mCore->mScreen.fGetRawPtr();
+    const Math::tRect safe = Gfx::tScreen::fComputeSafeRect();
+    if (tStatsOverlay::fVisible(fCapturing()) && mStatsTexts[0] && mStatsTexts[1] && mWarningText)
+    {
+        // The screen keeps no render or GPU-wait stopwatches yet.
+        mFrameTimePanel.fUpdate(0.0f, 0.0f);
+        const f32 panelHeight = mFrameTimePanel.fHeight(*mStatsTexts[0]);
+        tStatsFigures figures;
+        figures.mLiveLogics = static_cast<u32>(tLogic::fLiveCount());
+        figures.mTotalLogics = static_cast<u32>(tLogic::fMaxLiveCount());
+        figures.mLiveEntities = static_cast<u32>(tEntity::fLiveCount());
+        figures.mTotalEntities = static_cast<u32>(tEntity::fMaxLiveCount());
+        figures.mGoals = static_cast<u32>(AI::tEkrAIGoal::fLiveCount());
+        tChunkyHeap* const providers[] = {&tResourceMemoryProvider::fInstance(),
+                                          &tMainMemoryProvider::fInstance()};
+        f32* const megabytes[] = {figures.mResourceMB, figures.mMainMB};
+        for (u32 i = 0; i < 2; ++i)
+        {
+            megabytes[i][0] = static_cast<f32>(providers[i]->fGetUsedSize()) / 1048576.0f;
+            megabytes[i][1] = static_cast<f32>(providers[i]->fGetTotalSize()) / 1048576.0f;
+            megabytes[i][2] = static_cast<f32>(providers[i]->fGetLargestFreeChunk()) / 1048576.0f;
+        }
+        if (const tSceneGraph* const sceneGraph = fSceneGraph())
+        {
+            figures.mGameTime = sceneGraph->fGameTime();
+        }
+        figures.mLoadTime = mLoadTime;
+        bool devMenuOpen = false;
+        for (const tRefCounterPtr<tUser>& user : tUser::fLocalUsers())
+        {
+            devMenuOpen = devMenuOpen || user->fDevMenu().fIsOpen();
+        }
+        std::ostringstream build;
+        fBuildInfo(build);
+        const f32 textHeight = mStatsTexts[1]->fSetText(tStatsOverlay::fStatsText(figures) + build.str(),
+                                                        tStatsOverlay::cStatsWrapWidth);
+        const f32 screenHeight = screen != nullptr ? static_cast<f32>(screen->fBackBufferHeight()) : 0.0f;
+        const f32 x = tStatsOverlay::fOverlayX(safe.mLeft, devMenuOpen);
+        const f32 y = tStatsOverlay::fOverlayY(screenHeight, panelHeight, textHeight);
+        mFrameTimePanel.fDraw(*mStatsTexts[0], x, y);
+        mStatsTexts[0]->fSetRgba(tStatsOverlay::fTextColour());
+        mStatsTexts[1]->fSetRgba(tStatsOverlay::fTextColour());
+        mWarningText->fSetRgba(tStatsOverlay::fWarningColour());
+        mStatsTexts[1]->fSetPosition(Math::tVec3f(x, y + panelHeight, 0.0f));
+
+        const f32 warningHeight = mWarningText->fSetText(tStatsOverlay::fWarningText(fWarnings()),
+                                                         tStatsOverlay::cWarningWrapWidth);
+        mWarningText->fSetPosition(
+            Math::tVec3f(tStatsOverlay::fWarningX(), tStatsOverlay::fWarningY(warningHeight), 0.0f));
+    }
+    if (fWatcherReportVisible() && mWatcherText)
+    {
+        tFixedStringN<tStatsOverlay::cWatcherTextSize> lines;
+        tWatcher::fWriteWatcherLines(lines);
+        mWatcherText->fSetText(std::string(lines.fView()), tStatsOverlay::cWatcherWrapWidth);
+        mWatcherText->fSetRgba(tStatsOverlay::fTextColour());
+        const f32 width = screen != nullptr ? static_cast<f32>(screen->fBackBufferWidth()) : 0.0f;
+        mWatcherText->fSetPosition(
+            Math::tVec3f(width - safe.mLeft - tStatsOverlay::cWatcherWrapWidth, safe.mTop, 0.0f));
+    }
 }
 
 void tGameAppBase::fTickUi(f32 time)
@@ -641,6 +737,7 @@ void tGameAppBase::fShutdownApp()
         text.fRelease();
     }
     mWarningText.fRelease();
+    mWatcherText.fRelease();
     core.mDebugGeometry.fClear();
     if (tDebugGeometry::fInstance() == &core.mDebugGeometry)
     {

@@ -16,6 +16,8 @@
 // "WARNING" in them are kept as warning entries for the on-screen overlay.
 
 #include "engine/app/tApplication.hpp"
+#include "engine/app/tBuildStampReload.hpp"
+#include "engine/app/tFrameTimePanel.hpp"
 #include "engine/audio/tAudioSystem.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/text/tStringPtr.hpp"
@@ -186,6 +188,8 @@ public:
     const tResourcePtr& fProjectResource() const noexcept { return mProjectResource; }
     const tResourcePtr& fDevFont() const noexcept { return mDevFont; }
 
+    tBuildStampReload& fBuildStampReload() noexcept { return mBuildStampReload; }
+
     // A copy of the warning entries, oldest first.
     tGrowableArray<tWarningEntry> fWarnings() const;
 
@@ -198,6 +202,10 @@ private:
     void fAddWarning(const char* line);
     void fAgeWarnings(f32 time);
     void fRenderStep(f32 time);
+    // The statistics overlay, the warning lines and the watcher text of this frame.
+    void fUpdateDevTexts();
+    // Reloads the resources a new data build may have changed.
+    void fReloadChangedResources();
     tCanvasLayer fMakeCanvasLayer(f32 depth);
     bool fCallFadeScript(const char* name, f32 seconds);
     bool fAskFadeScript(const char* name);
@@ -207,7 +215,7 @@ private:
     u32 mScriptStarted = 0;
     u32 mWorldActive = 1;
     s32 mGameValue = 0;
-    u64 mBuildStamp = 0;
+    tBuildStampReload mBuildStampReload;
     f32 mLoadTime = 0.0f;
     tGrowableArray<tFilePackagePtr> mPackages;
     u8 mHudLayersPaused = 0;
@@ -221,6 +229,8 @@ private:
     tResourcePtr mDevFont;
     Gui::tTextPtr mStatsTexts[2];
     Gui::tTextPtr mWarningText;
+    Gui::tTextPtr mWatcherText;
+    tFrameTimePanel mFrameTimePanel;
     mutable tCriticalSection mWarningsLock;
     tGrowableArray<tWarningEntry> mWarnings;
     tRefCounterPtr<tAppCore> mCore;

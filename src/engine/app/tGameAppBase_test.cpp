@@ -260,6 +260,13 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
     EXPECT_EQ(layers[0]->fTickedTime(), 0.02f) << "only the status canvas ticks while the world is off";
     EXPECT_EQ(layers[3]->fTickedTime(), 0.04f);
     app.fSetWorldActive(true);
+    {
+        // The statistics overlay and the watcher text lay out against the screen.
+        tScopedDevVar stats("Debug_Stats_Render", "true");
+        tScopedDevVar watcher("Debug_Watcher_Visible", "true");
+        app.fStep(0.02f);
+        EXPECT_EQ(core.mScreen->fRenderedFrames(), 3u);
+    }
 
     app.fShutdown();
     EXPECT_FALSE(tDevice::fInstance());

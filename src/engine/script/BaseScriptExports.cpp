@@ -11,8 +11,22 @@ namespace Ekr
 {
 namespace
 {
-void fLogOutput(s32, const char*, bool) {}
-void fLogWarning(s32, const char*, bool) {}
+// Script lines are written like the engine's own: only while their group is enabled. A warning
+// carries "WARNING" so that the on-screen warning lines pick it up.
+void fLogOutput(s32 group, const char* text, bool)
+{
+    if (group >= 0 && group < static_cast<s32>(cMaxLogGroups) && fLogGroupEnabled(static_cast<u32>(group)))
+    {
+        fLogPrint(group, "%s\n", text != nullptr ? text : "");
+    }
+}
+void fLogWarning(s32 group, const char* text, bool)
+{
+    if (group >= 0 && group < static_cast<s32>(cMaxLogGroups) && fLogGroupEnabled(static_cast<u32>(group)))
+    {
+        fLogPrint(group, "WARNING: %s\n", text != nullptr ? text : "");
+    }
+}
 void fBreakPoint(const char*) {}
 
 // The LocString members that change the text return a copy of the changed text.

@@ -1,5 +1,6 @@
 #include "engine/script/BaseScriptExports.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 
@@ -42,12 +43,30 @@ TEST_F(BaseScriptExports, ConstantsOfLogGroupsLanguagesRegionsLocalesAndFonts)
     }
 }
 
-TEST_F(BaseScriptExports, LogFunctionsAcceptTheirArgumentsAndWriteNothing)
+TEST_F(BaseScriptExports, LogFunctionsWriteALineOnlyWhileTheirGroupIsEnabled)
 {
-    mLog.fClear();
-    EXPECT_TRUE(
-        fRun("LogOutput(LOG_GROUP_SCRIPT, \"x\", true); LogWarning(0, \"y\", false); BreakPoint(\"z\");"));
-    EXPECT_EQ(mLog.fText(), "");
+    const u64 mask = fLogEnabledMask();
+    fSetLogEnabledMask((u64(1) << LOG_GROUP_SCRIPT) | (u64(1) << LOG_GROUP_NONE));
+    struct tCase
+    {
+        const char* mScript;
+        const char* mLog;
+    };
+    const tCase cases[] = {
+        {"LogOutput(LOG_GROUP_SCRIPT, \"x\", true);", "x\n"},
+        {"LogWarning(0, \"y\", false);", "WARNING: y\n"},
+        {"LogOutput(LOG_GROUP_AUDIO, \"x\", true); LogWarning(LOG_GROUP_AUDIO, \"y\", true);", ""},
+        // An id beyond the table names no group, whatever its low bits say.
+        {"LogOutput(72, \"x\", true); LogOutput(-1, \"x\", true);", ""},
+        {"BreakPoint(\"z\");", ""},
+    };
+    for (const tCase& c : cases)
+    {
+        mLog.fClear();
+        EXPECT_TRUE(fRun(c.mScript)) << c.mScript;
+        EXPECT_EQ(mLog.fText(), c.mLog) << c.mScript;
+    }
+    fSetLogEnabledMask(mask);
 }
 
 TEST_F(BaseScriptExports, LocStringAndStringUtilInTheCurrentLocale)
