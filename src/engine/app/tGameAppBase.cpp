@@ -210,6 +210,7 @@ tGameAppBase::~tGameAppBase()
     {
         tScriptVm::fInstance().fReset();
     }
+    fStopLocalisation();
     // The depot goes with the application, also after a start-up that never shut down.
     if (fSceneDepot() == &fResourceDepot())
     {
@@ -244,6 +245,7 @@ void tGameAppBase::fStartup()
     fStartAudio();
     fCreateLevelHolder();
     fAfterTestLoad();
+    fStartLocalisation();
     fPreload();
     fStartLocalUsers(mCore->mScreen.fGetRawPtr(), fWindow().fWindow(), mDevFont.fGetRawPtr(), "");
     fSetupInputDevices();
@@ -702,6 +704,30 @@ void tGameAppBase::fTickUi(f32 time)
     }
 }
 
+void tGameAppBase::fStartLocalisation()
+{
+    mCore->mLocSources = std::make_unique<tLocResourceSources>(fResourceDepot());
+    tLocMgr& loc = tLocMgr::fInstance();
+    loc.fSetSources(mCore->mLocSources.get());
+    loc.fLoadStringTables();
+    loc.fLoadFonts();
+}
+
+void tGameAppBase::fStopLocalisation() noexcept
+{
+    if (!mCore->mLocSources)
+    {
+        return;
+    }
+    tLocMgr& loc = tLocMgr::fInstance();
+    if (loc.fSources() == mCore->mLocSources.get())
+    {
+        loc.fUnload();
+        loc.fSetSources(nullptr);
+    }
+    mCore->mLocSources.reset();
+}
+
 // Shutdown ---------------------------------------------------------------------------------------------
 
 void tGameAppBase::fShutdownApp()
@@ -726,6 +752,7 @@ void tGameAppBase::fShutdownApp()
         }
     }
     fSceneGraphRef().fRelease();
+    fStopLocalisation();
     if (fSceneDepot() == &fResourceDepot())
     {
         fSetSceneDepot(nullptr);

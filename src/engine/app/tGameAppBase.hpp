@@ -27,10 +27,12 @@
 #include "engine/gfx/tDevice.hpp"
 #include "engine/gfx/tFuiSystem.hpp"
 #include "engine/gfx/tScreen.hpp"
+#include "engine/resource/localisation/tLocResourceSources.hpp"
 #include "engine/resource/package/tFilePackage.hpp"
 #include "engine/script/tScriptObject.hpp"
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -82,6 +84,8 @@ public:
     tAudioSystemPtr mAudio;
     tAppStartupSettings mStartupSettings;
     Gfx::tDebugGeometry mDebugGeometry;
+    // Where the localisation manager finds its tables and fonts: the application's depot.
+    std::unique_ptr<tLocResourceSources> mLocSources;
     // When the current fades end, in the application's total time.
     f32 mFadeToBlackEnd = 0.0f;
     f32 mFadeFromBlackEnd = 0.0f;
@@ -206,6 +210,10 @@ private:
     void fUpdateDevTexts();
     // Reloads the resources a new data build may have changed.
     void fReloadChangedResources();
+    // Chooses the language and region and loads the string tables and fonts from the depot;
+    // the stop drops them before the depot goes.
+    void fStartLocalisation();
+    void fStopLocalisation() noexcept;
     tCanvasLayer fMakeCanvasLayer(f32 depth);
     bool fCallFadeScript(const char* name, f32 seconds);
     bool fAskFadeScript(const char* name);

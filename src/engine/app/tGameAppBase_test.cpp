@@ -209,17 +209,17 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
     EXPECT_EQ(tProjectFile::fInstance().EngineConfig.Renderer.ShadowShaderGeneration.ShadowMapLayerCount, 4u);
     EXPECT_EQ(fRenderableLodSwitch(), 0u);
 
-    // The last two queries are the post-effects material and the development font (the log
-    // keeps their folders).
+    // The post-effects material and the development font are queried with the screen, then the
+    // localisation's language table and string tables (the log keeps their folders).
     std::ifstream log(mFolder + "/resqueries.txt");
     std::vector<std::string> lines;
     for (std::string line; std::getline(log, line);)
     {
         lines.push_back(line);
     }
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], "shaders\\engine");
-    EXPECT_EQ(lines[lines.size() - 1], "gui\\font");
+    const std::vector<std::string> expectedTail = {"shaders\\engine", "gui\\font", "datatables", "loc\\en"};
+    ASSERT_GE(lines.size(), expectedTail.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()), expectedTail);
 
     // The device is the engine's, the screen the scene graph's, at the window's size.
     tAppCore& core = app.fCore();
@@ -233,6 +233,10 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
     EXPECT_EQ(fSceneDepot(), &app.fResourceDepot())
         << "entities spawn scene files from the application's depot";
     EXPECT_EQ(tUser::fLocalUsers().fCount(), 1u) << "the local user comes with the screen";
+    ASSERT_TRUE(core.mLocSources);
+    EXPECT_EQ(tLocMgr::fInstance().fSources(), core.mLocSources.get()) << "strings come from the depot";
+    EXPECT_EQ(tLocMgr::fInstance().fLocalizationDirectory(), tFilePathPtr("loc/en"))
+        << "a root without a Languages table falls back to English";
     const Platform::tRect client = Platform::fClientRect(app.fWindow().fWindow());
     EXPECT_EQ(client.mRight - client.mLeft, 1280);
     EXPECT_EQ(client.mBottom - client.mTop, 720);
@@ -275,6 +279,8 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
     EXPECT_EQ(tUser::fLocalUsers().fCount(), 0u);
     EXPECT_EQ(app.fSceneGraph(), nullptr);
     EXPECT_EQ(fSceneDepot(), nullptr);
+    EXPECT_EQ(tLocMgr::fInstance().fSources(), nullptr);
+    EXPECT_FALSE(core.mLocSources);
     EXPECT_FALSE(tFuiSystem::fInstance().fStarted());
     EXPECT_EQ(Platform::D3d11::fLiveObjectCount(), mLiveDeviceObjects) << "every device object is released";
 }
