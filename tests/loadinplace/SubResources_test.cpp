@@ -151,6 +151,75 @@ TEST_F(SubResources, AMissingOrBrokenReferenceFailsTheFile)
     }
 }
 
+TEST_F(SubResources, AReferenceListedTwiceIsWaitedForOnce)
+{
+    struct tCase
+    {
+        const char* mName;
+        std::vector<std::string> mReferences;
+        std::string mB;
+    };
+    const std::string good = fLinkedFile({});
+    const std::string broken = "not a file";
+    const tCase cases[] = {
+        {"b twice", {"b.lnk", "b.lnk"}, good},
+        {"b around c", {"b.lnk", "c.lnk", "b.lnk"}, good},
+        {"b twice, b broken", {"b.lnk", "b.lnk"}, broken},
+        {"b around c, b broken", {"b.lnk", "c.lnk", "b.lnk"}, broken},
+        {"b twice, b missing", {"b.lnk", "b.lnk"}, ""},
+    };
+    for (const tCase& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        const bool bLoads = test.mB == good;
+        fWriteRaw("data/a.lnk", fLinkedFile(test.mReferences));
+        fWriteRaw("data/c.lnk", fLinkedFile({}));
+        std::filesystem::remove(mFolder + "/data/b.lnk");
+        if (!test.mB.empty())
+        {
+            fWriteRaw("data/b.lnk", test.mB);
+        }
+        const tResourcePtr a = fQuery("a.lnk");
+        ASSERT_TRUE(a);
+        // A missing file has no resource at all: only a present one can be listened to.
+        const tResourcePtr b = fQuery("b.lnk");
+        ASSERT_EQ(static_cast<bool>(b), !test.mB.empty());
+        const u32 heldB = b ? b->fRefCount() : 0;
+        const u32 listenersOfB = b ? b->fOnLoadComplete().fObserverCount() : 0;
+
+        // The load ends, once, with b's outcome.
+        EXPECT_EQ(fLoad(a), std::vector<u32>{bLoads ? 1u : 0u});
+        EXPECT_EQ(a->fIsLoaded(), bLoads);
+        if (bLoads)
+        {
+            const lip::tLoadInPlaceFileBase* file = fFile(a);
+            ASSERT_NE(file, nullptr);
+            const u32 entries = file->mResourcePtrTable.fCount();
+            EXPECT_EQ(fSubResource(*file, *file->mResourcePtrTable[0].get()), b.fGetRawPtr());
+            EXPECT_EQ(fSubResource(*file, *file->mResourcePtrTable[entries - 1].get()), b.fGetRawPtr());
+            tResourcePtrArray subs;
+            a->fGetSubResources(subs);
+            u32 listedB = 0;
+            for (const tResourcePtr& sub : subs)
+            {
+                listedB += sub == b ? 1 : 0;
+            }
+            EXPECT_EQ(listedB, 1u) << "b is one sub-resource";
+            EXPECT_EQ(subs.fCount(), static_cast<u32>(test.mReferences.size()) - 1);
+            subs.fSetCount(0);
+            a->fUnload();
+        }
+        EXPECT_FALSE(a->fHasData());
+        if (b)
+        {
+            EXPECT_EQ(b->fRefCount(), heldB) << "every reference the file took is released";
+            EXPECT_EQ(b->fOnLoadComplete().fObserverCount(), listenersOfB) << "no listener is left on b";
+            b->fUnload();
+        }
+        fQuery("c.lnk")->fUnload();
+    }
+}
+
 TEST_F(SubResources, NestedReferencesFinishInnermostFirst)
 {
     fWriteRaw("data/a.lnk", fLinkedFile({"b.lnk"}));

@@ -115,12 +115,38 @@ void fQuerySubResources(tLoadedFileState& state)
             const tResourceId id{entry->base.mClassId, tFilePathPtr::fShareId(entry->base.fPathId())};
             resource = depot->fQuery(id);
         }
-        state.mSubResources.fPushBack(resource);
-        entry->mResourcePtr.fSetWord(state.mSubResources.fCount());
+        // Entries naming one resource share its place.
+        const tResourcePtr* listed = resource ? state.mSubResources.fFind(resource) : nullptr;
+        if (listed == nullptr)
+        {
+            state.mSubResources.fPushBack(resource);
+            listed = &state.mSubResources.fBack();
+        }
+        entry->mResourcePtr.fSetWord(static_cast<u32>(listed - state.mSubResources.fBegin()) + 1);
     }
+    const u32 fromTable = state.mSubResources.fCount();
     if (const tLoadInPlaceFileOps* ops = fOpsOf(state.mFile); ops != nullptr && ops->mCollectSubResources)
     {
         ops->mCollectSubResources(state.mFile, &state.mOwner, state.mSubResources);
+    }
+    // A resource is listed once: the file waits for one completion of each, and its listener
+    // is registered with each only once. What the type's hook adds again is dropped.
+    for (u32 i = fromTable; i < state.mSubResources.fCount();)
+    {
+        const tResourcePtr& added = state.mSubResources[i];
+        bool again = false;
+        for (u32 j = 0; added && j < i && !again; ++j)
+        {
+            again = state.mSubResources[j] == added;
+        }
+        if (again)
+        {
+            state.mSubResources.fEraseOrdered(i);
+        }
+        else
+        {
+            ++i;
+        }
     }
 }
 

@@ -217,14 +217,9 @@ void fSceneFileCollectSubResources(tLoadInPlaceFileBase& file, tResource* owner,
     {
         // A scene still waiting for what it references may be waiting for this one (scenes
         // placing each other): waiting for it in turn would never end. A file the depot does
-        // not have is left out: the scene loads, and spawns nothing of it.
-        // A resource is listed once: the load waits for one completion of each.
-        bool listed = false;
-        for (const tResourcePtr& present : out)
-        {
-            listed = listed || present == resource;
-        }
-        if (resource && !listed && !resource->fIsWaitingForSubResources())
+        // not have is left out: the scene loads, and spawns nothing of it. A resource placed
+        // twice is listed once by the file type.
+        if (resource && !resource->fIsWaitingForSubResources())
         {
             out.fPushBack(resource);
         }
