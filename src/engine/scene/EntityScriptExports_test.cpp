@@ -135,6 +135,10 @@ TEST_F(EntityScript, TheLogicPropertyReplacesDetachesAndHidesNativeLogics)
 
     ASSERT_TRUE(fRun("first <- Brain(\"a\"); tower.Logic = first; tower.Logic = Brain(\"b\");"));
     EXPECT_EQ(fEval<std::string>("tower.Logic.tag"), "b");
+    // A goal of the logic sees the script instance too.
+    fExportGoals(fVm());
+    ASSERT_TRUE(fRun("goal <- AI.Goal(); goal.OnInsertion(tower.Logic);"));
+    EXPECT_EQ(fEval<std::string>("goal.Logic.tag"), "b");
     EXPECT_TRUE(fEval<bool>("first.OwnerEntity == null"));
     // A value that holds no logic leaves the logic in place; null detaches it.
     ASSERT_TRUE(fRun("tower.Logic = 5;"));
