@@ -134,6 +134,20 @@ s32 fEntityGetEnumValueOr(tEntity& entity, s32 type, s32 defaultValue)
 {
     return entity.fQueryEnumValue(type, defaultValue);
 }
+// The script instance held for the logic: null without a logic and for one held natively.
+tScriptObject fEntityGetLogic(tEntity& entity)
+{
+    return entity.fLogicHolder().fScriptObject();
+}
+// Null detaches the logic; a value that holds no logic changes nothing.
+void fEntitySetLogic(tEntity& entity, const tScriptObject& value)
+{
+    const tLogicHolder holder(value);
+    if (holder.fHasLogic() || value.fIsNull())
+    {
+        entity.fAcquireLogic(holder);
+    }
+}
 tScriptObject fEntityFirstChildWithName(tEntity& entity, const tStringPtr& name)
 {
     return fEntityObject(entity.fFirstChildWithName(name, true));
@@ -280,7 +294,7 @@ void fExportLogic(tScriptVm& vm)
     // What "Animatable" hands out; its members come with the animation system.
     vm.fRootTable().fBind("Animatable",
                           tScriptClass<tAnimatable, tScriptNoConstructor<tAnimatable>>(vm.fVm()));
-    vm.fRootTable().fBind("Logic", tScriptClass<tLogic>(vm.fVm())
+    vm.fRootTable().fBind("Logic", tScriptClass<tLogic, tScriptCountedAlloc<tLogic>>(vm.fVm())
                                        .fSquirrelFunc("IsValid", &fEntityIsValid)
                                        .fFunc("DebugTypeName", &fLogicDebugTypeName)
                                        .fFunc("OnSpawn", &tLogic::fOnSpawn)
@@ -330,6 +344,7 @@ void fExportEntity(tScriptVm& vm)
         .fFunc("Reparent", &fEntityReparent)
         .fFunc("SpawnChild", &fEntitySpawnChild)
         .fFunc("SpawnChildFromProxy", &fEntitySpawnChildFromProxy)
+        .fProp("Logic", &fEntityGetLogic, &fEntitySetLogic)
         .fProp("ChildCount", &fEntityChildCount)
         .fProp("Parent", &fEntityParent)
         .fProp("LockedToParent", &tEntity::fLockedToParent, &tEntity::fSetLockedToParent)

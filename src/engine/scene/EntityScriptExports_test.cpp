@@ -4,6 +4,7 @@
 #include "engine/scene/SceneScriptExports.hpp"
 #include "engine/scene/tEntity.hpp"
 #include "engine/scene/tSceneGraph.hpp"
+#include "engine/scene/tSceneRefEntity.hpp"
 #include "engine/scene/tTextureReference.hpp"
 #include "engine/script/MathScriptApi.hpp"
 #include "engine/scene/tEntityScriptTestVm_test.hpp"
@@ -64,6 +65,109 @@ TEST_F(EntityScript, LogicsReachTheirEntitiesAndSceneGraph)
         fEval<bool>("logic.SceneGraph != null && Logic().SceneGraph == null && Logic().OwnerEntity == null"));
     EXPECT_TRUE(fEval<bool>("Logic.IsValid(Logic()) && !Logic.IsValid(Entity()) && !Logic.IsValid(null)"));
     EXPECT_EQ(fEval<std::string>("Logic().DebugTypeName()"), "");
+}
+
+// A script logic that records its calls in the global array "calls".
+constexpr const char* cRecordingLogicScript =
+    "calls <- [];"
+    "class Brain extends Logic {"
+    "  tag = null;"
+    "  constructor(t) { ::Logic.constructor.call(this); tag = t; }"
+    "  function OnSpawn() { calls.append(tag + \":spawn\"); }"
+    "  function OnDelete() { calls.append(tag + \":delete\"); }"
+    "  function OnEmptyNest() { calls.append(tag + \":nest\"); }"
+    "}"
+    "function Joined() { local text = \"\"; foreach (c in calls) text += c + \" \"; return text; }";
+
+TEST_F(EntityScript, AScriptLogicLivesWhileEitherSideHoldsItAndIsFreedOnce)
+{
+    tRefCounterPtr<tSceneGraph> sceneGraph(new tSceneGraph(new tLogicThreadPool(0)));
+    ASSERT_TRUE(fRun(cRecordingLogicScript));
+    const s32 baseline = tLogic::fLiveCount();
+
+    // The script lets go first: the entity keeps the instance, and with it the logic.
+    tRefCounterPtr<tEntity> tower = fEntityScriptNamed("tower", &sceneGraph->fRootEntity());
+    fVm().fRootTable().fSetInstance("tower", tower.fGetRawPtr());
+    ASSERT_TRUE(fRun("brain <- Brain(\"a\"); tower.Logic = brain;"));
+    EXPECT_TRUE(fEval<bool>("tower.Logic == brain && brain.OwnerEntity.GetName() == \"tower\""));
+    ASSERT_TRUE(fRun("brain = null;"));
+    fVm().fCollectGarbage();
+    EXPECT_EQ(tLogic::fLiveCount(), baseline + 2);
+    ASSERT_NE(tower->fLogic(), nullptr);
+    EXPECT_EQ(tower->fLogic()->fOwnerEntity(), tower.fGetRawPtr());
+    EXPECT_EQ(fEval<std::string>("tower.Logic.tag"), "a");
+    ASSERT_TRUE(fRun("tower.Delete();"));
+    sceneGraph->fTick(0.f);
+    ASSERT_TRUE(fRun("tower = null;"));
+    tower = nullptr;
+    fVm().fCollectGarbage();
+    EXPECT_EQ(tLogic::fLiveCount(), baseline);
+
+    // The entity lets go first: the script still has a working logic without an owner.
+    tower = fEntityScriptNamed("tower", &sceneGraph->fRootEntity());
+    fVm().fRootTable().fSetInstance("tower", tower.fGetRawPtr());
+    ASSERT_TRUE(fRun("brain <- Brain(\"b\"); tower.Logic = brain; tower.Delete();"));
+    sceneGraph->fTick(0.f);
+    ASSERT_TRUE(fRun("tower = null;"));
+    tower = nullptr;
+    EXPECT_EQ(tLogic::fLiveCount(), baseline + 1);
+    EXPECT_TRUE(fEval<bool>("brain.OwnerEntity == null && brain.SceneGraph == null"));
+
+    // A native count taken on a script-made logic outlasts its instance.
+    tRefCounterPtr<tLogic> native(fScriptInstancePointer<tLogic>(fVm().fRootTable().fGetSlot("brain")));
+    ASSERT_NE(native.fGetRawPtr(), nullptr);
+    ASSERT_TRUE(fRun("brain = null;"));
+    fVm().fCollectGarbage();
+    EXPECT_EQ(tLogic::fLiveCount(), baseline + 1);
+    native = nullptr;
+    EXPECT_EQ(tLogic::fLiveCount(), baseline);
+
+    EXPECT_EQ(fEval<std::string>("Joined()"), "a:spawn a:delete b:spawn b:delete ");
+}
+
+TEST_F(EntityScript, TheLogicPropertyReplacesDetachesAndHidesNativeLogics)
+{
+    tRefCounterPtr<tSceneGraph> sceneGraph(new tSceneGraph(new tLogicThreadPool(0)));
+    ASSERT_TRUE(fRun(cRecordingLogicScript));
+    tRefCounterPtr<tEntity> tower = fEntityScriptNamed("tower", &sceneGraph->fRootEntity());
+    fVm().fRootTable().fSetInstance("tower", tower.fGetRawPtr());
+    EXPECT_TRUE(fEval<bool>("tower.Logic == null"));
+
+    ASSERT_TRUE(fRun("first <- Brain(\"a\"); tower.Logic = first; tower.Logic = Brain(\"b\");"));
+    EXPECT_EQ(fEval<std::string>("tower.Logic.tag"), "b");
+    // A goal of the logic sees the script instance too.
+    fExportGoals(fVm());
+    ASSERT_TRUE(fRun("goal <- AI.Goal(); goal.OnInsertion(tower.Logic);"));
+    EXPECT_EQ(fEval<std::string>("goal.Logic.tag"), "b");
+    EXPECT_TRUE(fEval<bool>("first.OwnerEntity == null"));
+    // A value that holds no logic leaves the logic in place; null detaches it.
+    ASSERT_TRUE(fRun("tower.Logic = 5;"));
+    EXPECT_EQ(fEval<std::string>("tower.Logic.tag"), "b");
+    ASSERT_TRUE(fRun("tower.Logic = null;"));
+    EXPECT_EQ(tower->fLogic(), nullptr);
+    EXPECT_EQ(fEval<std::string>("Joined()"), "a:spawn a:delete b:spawn b:delete ");
+
+    // A plain "Logic()" has no script override: the native operations run through the bindings.
+    ASSERT_TRUE(fRun("tower.Logic = Logic();"));
+    EXPECT_EQ(tower->fLogic()->fSceneGraph(), sceneGraph.fGetRawPtr());
+
+    // A logic held natively has no script instance to hand out.
+    tower->fAcquireLogic(new tLogic());
+    EXPECT_TRUE(fEval<bool>("tower.Logic == null"));
+}
+
+TEST_F(EntityScript, AnEmptiedSceneReferenceAsksItsScriptLogicByName)
+{
+    tRefCounterPtr<tSceneGraph> sceneGraph(new tSceneGraph(new tLogicThreadPool(0)));
+    ASSERT_TRUE(fRun(cRecordingLogicScript));
+    tRefCounterPtr<tSceneRefEntity> scene(new tSceneRefEntity(tResourcePtr()));
+    scene->fAttachAndSpawn(&sceneGraph->fRootEntity());
+    tRefCounterPtr<tEntity> child = fEntityScriptNamed("child", scene.fGetRawPtr());
+    fVm().fRootTable().fSetInstance("scene", static_cast<tEntity*>(scene.fGetRawPtr()));
+    ASSERT_TRUE(fRun("scene.Logic = Brain(\"a\");"));
+    scene->fRemoveChild(child.fGetRawPtr());
+    EXPECT_EQ(fEval<std::string>("calls.top()"), "a:nest");
+    EXPECT_EQ(scene->fParent(), &sceneGraph->fRootEntity());
 }
 
 TEST_F(EntityScript, NamesTagsAndEnumValues)

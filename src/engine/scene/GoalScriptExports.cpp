@@ -54,10 +54,15 @@ s32 fGoalActive(tGoal& goal)
 {
     return goal.fIsActive() ? 1 : 0;
 }
-// The logic attached to the owner's entity; null without one.
+// The logic attached to the owner's entity (the script instance that holds it, when there is
+// one); null without one.
 tScriptObject fGoalLogic(tGoal& goal)
 {
     tEntity* entity = goal.fOwner() != nullptr ? goal.fOwner()->fOwnerEntity() : nullptr;
+    if (entity != nullptr && entity->fLogicHolder().fHasScriptObject())
+    {
+        return entity->fLogicHolder().fScriptObject();
+    }
     return fLogicScriptObject(entity != nullptr ? entity->fLogic() : nullptr);
 }
 

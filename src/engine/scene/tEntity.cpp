@@ -52,14 +52,14 @@ tEntity::~tEntity()
 {
     fClearChildren();
     fRemoveFromSceneGraph();
-    if (tLogic* logic = mLogic.fLogic())
-    {
-        logic->fSetOwnerEntity(nullptr);
-    }
-    mLogic.fClear();
+    fLetGoOfLogic(mLogic);
     --gLiveEntities;
     mEnumValues.fDeleteArray();
     mName = tStringPtr();
+    for (u32 i = 0; i < mExtraLogics.fCount(); ++i)
+    {
+        fLetGoOfLogic(mExtraLogics[i]);
+    }
     mExtraLogics.fDeleteArray();
     mChildren.fDeleteArray();
 }
@@ -120,11 +120,12 @@ void tEntity::fOnDelete()
     if (mLogic.fHasLogic())
     {
         fOnDeleteScript(mLogic);
-        mLogic.fClear();
+        fLetGoOfLogic(mLogic);
     }
     for (u32 i = 0; i < mExtraLogics.fCount(); ++i)
     {
         fOnDeleteScript(mExtraLogics[i]);
+        fLetGoOfLogic(mExtraLogics[i]);
     }
     mExtraLogics.fSetCount(0);
     if (mAddPending)
@@ -357,22 +358,34 @@ void tEntity::fMoveChildrenTo(tEntity* entity)
 
 void tEntity::fAcquireLogic(tLogic* logic)
 {
+    fSetLogicHolder(mLogic, tLogicHolder(logic));
+}
+
+void tEntity::fAcquireLogic(const tLogicHolder& logic)
+{
     fSetLogicHolder(mLogic, logic);
 }
 
 void tEntity::fSetLogicHolder(tLogicHolder& holder, tLogic* logic)
 {
-    if (tLogic* old = holder.fLogic())
+    fSetLogicHolder(holder, tLogicHolder(logic));
+}
+
+void tEntity::fSetLogicHolder(tLogicHolder& holder, const tLogicHolder& logic)
+{
+    if (holder.fHasLogic())
     {
-        const tRefCounterPtr<tLogic> keep(old);
+        // The old value stays alive through its own calls, even when one of them replaces
+        // the holder again.
+        tLogicHolder old = holder;
         fOnDeleteScript(holder);
-        old->fSetOwnerEntity(nullptr);
+        fLetGoOfLogic(old);
     }
-    holder = tLogicHolder(logic);
-    if (logic != nullptr)
+    holder = logic;
+    if (tLogic* attached = holder.fLogic())
     {
-        logic->fSetOwnerEntity(this);
-        logic->fSetSceneGraph(fSceneGraph());
+        attached->fSetOwnerEntity(this);
+        attached->fSetSceneGraph(fSceneGraph());
         if (fSceneGraph() != nullptr)
         {
             fOnSpawnScript(holder);
@@ -380,7 +393,24 @@ void tEntity::fSetLogicHolder(tLogicHolder& holder, tLogic* logic)
     }
 }
 
+// A logic may outlive the entity (a script can still hold it): it keeps no pointer to the
+// entity or its scene graph once the entity lets go.
+void tEntity::fLetGoOfLogic(tLogicHolder& holder)
+{
+    if (tLogic* logic = holder.fLogic(); logic != nullptr && logic->fOwnerEntity() == this)
+    {
+        logic->fSetOwnerEntity(nullptr);
+        logic->fSetSceneGraph(nullptr);
+    }
+    holder.fClear();
+}
+
 void tEntity::fAddExtraLogic(tLogic* logic)
+{
+    fAddExtraLogic(tLogicHolder(logic));
+}
+
+void tEntity::fAddExtraLogic(const tLogicHolder& logic)
 {
     mExtraLogics.fPushBack(tLogicHolder());
     fSetLogicHolder(mExtraLogics.fBack(), logic);

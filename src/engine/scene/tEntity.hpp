@@ -111,11 +111,16 @@ public:
     // Logics ---------------------------------------------------------------------------------
 
     // Replaces the attached logic: the old one gets `fOnDelete`, the new one a fresh id and,
-    // in a scene graph, its spawn.
+    // in a scene graph, its spawn. A holder made from a script instance calls the instance's
+    // "OnSpawn" and "OnDelete" by name.
     void fAcquireLogic(tLogic* logic);
+    void fAcquireLogic(const tLogicHolder& logic);
     void fSetLogicHolder(tLogicHolder& holder, tLogic* logic);
+    void fSetLogicHolder(tLogicHolder& holder, const tLogicHolder& logic);
     void fAddExtraLogic(tLogic* logic);
+    void fAddExtraLogic(const tLogicHolder& logic);
     tLogic* fLogic() const noexcept { return mLogic.fLogic(); }
+    const tLogicHolder& fLogicHolder() const noexcept { return mLogic; }
     u32 fExtraLogicCount() const noexcept { return mExtraLogics.fCount(); }
     tLogic* fExtraLogic(u32 index) const noexcept { return mExtraLogics[index].fLogic(); }
 
@@ -279,6 +284,8 @@ private:
         mDeleteRequested = false;
         mAddPendingIn = nullptr;
     }
+    // Clears the holder; a logic it still owns loses its owner and scene graph first.
+    void fLetGoOfLogic(tLogicHolder& holder);
 
     tEntity* mParent = nullptr;
     tGrowableArray<tRefCounterPtr<tEntity>> mChildren;

@@ -1,5 +1,6 @@
 #include "engine/scene/tEntityDefProperties.hpp"
 
+#include "engine/resource/tHandleTable.hpp"
 #include "engine/resource/tResource.hpp"
 #include "engine/resource/tResourceDepot.hpp"
 #include "engine/resource/tScriptFile.hpp"
@@ -269,8 +270,65 @@ void tEntityDefProperties::fAttachToBone(tEntity& entity, const tSkeletonFile* s
     gBoneAttachHook(entity, *skeleton, fEntityDefText(*bone), (mCreationFlags.mCreateFlags & 8u) != 0);
 }
 
+namespace Runtime
+{
+// The side object of a stored collection's run-time slot: its counted shared set.
+struct tVisibilitySetRef
+{
+    Gfx::tVisibilitySetRefPtr mSet;
+};
+} // namespace Runtime
+
+Gfx::tVisibilitySetRef* fHeldVisibilitySet(const tEntityCreationVisibilitySets& sets) noexcept
+{
+    const Runtime::tVisibilitySetRef* held =
+        tHandleTable::fInstance().fGet<Runtime::tVisibilitySetRef>(sets.mVisibilitySet.fWord());
+    return held != nullptr ? held->mSet.fGetRawPtr() : nullptr;
+}
+
+void fSetVisibilitySet(tEntityCreationVisibilitySets& sets, Gfx::tVisibilitySetRef* set)
+{
+    if (fHeldVisibilitySet(sets) == set)
+    {
+        return;
+    }
+    if (set == nullptr)
+    {
+        fClear(sets);
+        return;
+    }
+    tHandleTable& table = tHandleTable::fInstance();
+    if (Runtime::tVisibilitySetRef* held = table.fGet<Runtime::tVisibilitySetRef>(sets.mVisibilitySet.fWord()))
+    {
+        held->mSet = set;
+        return;
+    }
+    const u32 handle = table.fCreate<Runtime::tVisibilitySetRef>();
+    if (Runtime::tVisibilitySetRef* created = table.fGet<Runtime::tVisibilitySetRef>(handle))
+    {
+        created->mSet = set;
+    }
+    sets.mVisibilitySet.fSetWord(handle);
+}
+
+void fClear(tEntityCreationVisibilitySets& sets) noexcept
+{
+    tHandleTable& table = tHandleTable::fInstance();
+    // Only a handle of this slot's own kind is destroyed.
+    if (table.fGet<Runtime::tVisibilitySetRef>(sets.mVisibilitySet.fWord()) != nullptr)
+    {
+        table.fDestroy(sets.mVisibilitySet.fWord());
+    }
+    sets.mVisibilitySet.fSetWord(0);
+}
+
 void fAppendNames(const tEntityCreationVisibilitySets& sets, tGrowableArray<tStringPtr>& names)
 {
+    if (const Gfx::tVisibilitySetRef* held = fHeldVisibilitySet(sets))
+    {
+        Gfx::fAppendVisibilityNames(held->fNames(), names);
+        return;
+    }
     for (u32 i = 0; i < sets.mSerializedVisibilitySets.fCount(); ++i)
     {
         const tLoadInPlaceStringPtr* name = sets.mSerializedVisibilitySets[i].get();
@@ -293,6 +351,10 @@ void fAppendNames(const tEntityCreationVisibilitySets& sets, tGrowableArray<tStr
 
 Gfx::tVisibilitySetRef* fVisibilitySet(const tEntityCreationVisibilitySets& sets)
 {
+    if (Gfx::tVisibilitySetRef* held = fHeldVisibilitySet(sets))
+    {
+        return held;
+    }
     tGrowableArray<tStringPtr> names;
     fAppendNames(sets, names);
     return Gfx::fFindOrCreateVisibilitySet(names);
@@ -301,9 +363,14 @@ Gfx::tVisibilitySetRef* fVisibilitySet(const tEntityCreationVisibilitySets& sets
 Gfx::tVisibilitySetRefPtr fMerge(const Gfx::tVisibilitySetRef* context,
                                  const tEntityCreationVisibilitySets& other)
 {
-    if (context != nullptr && other.mSerializedVisibilitySets.fCount() == 0)
+    Gfx::tVisibilitySetRef* otherSet = fHeldVisibilitySet(other);
+    if (context != nullptr && otherSet == nullptr && other.mSerializedVisibilitySets.fCount() == 0)
     {
         return Gfx::tVisibilitySetRefPtr(const_cast<Gfx::tVisibilitySetRef*>(context));
+    }
+    if (context == nullptr && otherSet != nullptr)
+    {
+        return Gfx::tVisibilitySetRefPtr(otherSet);
     }
     tGrowableArray<tStringPtr> names;
     if (context != nullptr)

@@ -98,12 +98,22 @@ private:
     void fRunStandardExport(tEntity& entity, u32 slot) const;
 };
 
-// The names of a stored collection, appended to the list where it does not hold them yet.
+// The shared set a stored collection holds at run time, or null (the state after loading).
+Gfx::tVisibilitySetRef* fHeldVisibilitySet(const tEntityCreationVisibilitySets& sets) noexcept;
+// Makes the collection hold the set (one count); nothing happens when it holds that set
+// already, and null releases the one it holds.
+void fSetVisibilitySet(tEntityCreationVisibilitySets& sets, Gfx::tVisibilitySetRef* set);
+// Releases the held set. The stored names belong to the image and stay.
+void fClear(tEntityCreationVisibilitySets& sets) noexcept;
+// The names of a stored collection (those of its held set when it holds one), appended to
+// the list where it does not hold them yet.
 void fAppendNames(const tEntityCreationVisibilitySets& sets, tGrowableArray<tStringPtr>& names);
-// The set a stored collection names (from the registry; the registry keeps it alive).
+// The set a stored collection holds, else the one it names (from the registry, which keeps it
+// alive).
 Gfx::tVisibilitySetRef* fVisibilitySet(const tEntityCreationVisibilitySets& sets);
 // The context's set merged with a stored collection: the context's set when the collection
-// names nothing, else the registry's set of the context's names followed by the collection's.
+// holds and names nothing, the collection's held set when the context has none, else the
+// registry's set of the context's names followed by the collection's.
 Gfx::tVisibilitySetRefPtr fMerge(const Gfx::tVisibilitySetRef* context,
                                  const tEntityCreationVisibilitySets& other);
 // A definition's flags combined with the context it was spawned with: flags ORed, bit 0 of the

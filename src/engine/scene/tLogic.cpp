@@ -4,6 +4,8 @@
 #include "engine/math/tVector.hpp"
 #include "engine/scene/tEntity.hpp"
 #include "engine/scene/tSceneGraph.hpp"
+#include "engine/script/ScriptStack.hpp"
+#include "engine/script/tScriptFunction.hpp"
 
 #include <thread>
 
@@ -217,20 +219,60 @@ bool tLogic::fIsOwnerOrParent(const tEntity* entity) const noexcept
 void tLogic::fOnSpawnScript(tLogicHolder& holder)
 {
     tLogic* logic = holder.fLogic();
-    if (logic != nullptr)
+    if (logic == nullptr)
     {
-        logic->fPreSpawn();
+        return;
+    }
+    logic->fPreSpawn();
+    if (!holder.fHasScriptObject())
+    {
         logic->fOnSpawn();
+    }
+    else
+    {
+        holder.fCallScript("OnSpawn");
     }
 }
 
 void tLogic::fOnDeleteScript(tLogicHolder& holder)
 {
     tLogic* logic = holder.fLogic();
-    if (logic != nullptr)
+    if (logic == nullptr)
+    {
+        return;
+    }
+    if (!holder.fHasScriptObject())
     {
         logic->fOnDelete();
     }
+    else
+    {
+        holder.fCallScript("OnDelete");
+    }
+}
+
+tLogicHolder::tLogicHolder(const tScriptObject& instance) noexcept
+    : mLogic(fScriptInstancePointer<tLogic>(instance))
+{
+    if (mLogic.fGetRawPtr() != nullptr)
+    {
+        mScriptObject = instance;
+    }
+}
+
+bool tLogicHolder::fCallScript(const char* name) const
+{
+    if (mScriptObject.fIsNull() || !mScriptObject.fIsLive())
+    {
+        return false;
+    }
+    const tScriptFunction function(mScriptObject, name);
+    if (function.fIsNull())
+    {
+        return false;
+    }
+    function.fCall();
+    return true;
 }
 
 s32 tLogic::fLiveCount() noexcept

@@ -19,6 +19,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/MathForward.hpp"
+#include "engine/script/tScriptObject.hpp"
 
 #include <atomic>
 #include <iosfwd>
@@ -172,19 +173,34 @@ T* fLogicCast(tLogic* logic)
                                                                                : nullptr;
 }
 
-// Where an entity keeps an attached logic: one counted reference to the native logic. Empty
-// means no logic.
+// Where an entity keeps an attached logic: the script instance that stands for it, when script
+// made or wrapped it, and one counted reference to the native logic. A script-made logic is
+// counted by its own instance as well, so the native object outlives whichever of the entity
+// and the script lets go first, and is freed once. Empty means no logic.
 class tLogicHolder
 {
 public:
     tLogicHolder() noexcept = default;
     explicit tLogicHolder(tLogic* logic) noexcept : mLogic(logic) {}
+    // The native logic of a script instance ("Logic" or a script class derived from it); an
+    // instance without one gives an empty holder.
+    explicit tLogicHolder(const tScriptObject& instance) noexcept;
 
     tLogic* fLogic() const noexcept { return mLogic.fGetRawPtr(); }
     bool fHasLogic() const noexcept { return mLogic.fGetRawPtr() != nullptr; }
-    void fClear() noexcept { mLogic.fRelease(); }
+    // Null for a logic held natively.
+    const tScriptObject& fScriptObject() const noexcept { return mScriptObject; }
+    bool fHasScriptObject() const noexcept { return !mScriptObject.fIsNull(); }
+    // Calls the script instance's member of that name when it resolves; false otherwise.
+    bool fCallScript(const char* name) const;
+    void fClear() noexcept
+    {
+        mScriptObject = tScriptObject();
+        mLogic.fRelease();
+    }
 
 private:
+    tScriptObject mScriptObject;
     tRefCounterPtr<tLogic> mLogic;
 };
 } // namespace Ekr

@@ -252,9 +252,17 @@ void fSceneFileSubResourcesDone(tLoadInPlaceFileBase& file, tResource*, bool all
                         });
 }
 
+// The visibility sets given to the stored blocks at run time are released with the image.
 void fSceneFileUnload(tLoadInPlaceFileBase& file, tResource*)
 {
-    fForEachSceneObject(fSceneFileOf(file), [](tEntityDef& def) { fReleaseDeviceResources(def); });
+    tSceneGraphFile& scene = fSceneFileOf(file);
+    fForEachSceneObject(scene,
+                        [](tEntityDef& def)
+                        {
+                            fReleaseDeviceResources(def);
+                            fClear(def.mProperties.mCreationFlags.mVisibilitySet);
+                        });
+    fClear(scene.mProperties.mCreationFlags.mVisibilitySet);
 }
 
 constexpr tLoadInPlaceFileOps cSceneGraphFileOps{

@@ -248,13 +248,18 @@ void tSceneRefEntity::fOnEmptyNest()
     {
         return;
     }
-    if (tLogic* logic = fLogic())
+    const tLogicHolder& holder = fLogicHolder();
+    if (!holder.fHasLogic())
     {
-        logic->fOnEmptyNest();
+        fDelete();
+    }
+    else if (!holder.fHasScriptObject())
+    {
+        holder.fLogic()->fOnEmptyNest();
     }
     else
     {
-        fDelete();
+        holder.fCallScript("OnEmptyNest");
     }
 }
 

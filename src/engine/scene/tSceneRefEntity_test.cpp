@@ -565,6 +565,77 @@ TEST_F(SceneSpawning, VisibilitySetsMergeDownTheTreeIntoSharedSets)
     EXPECT_EQ(combined.mCreateFlags, 0u) << "the inline-text marker never passes on";
 }
 
+TEST_F(SceneSpawning, AStoredCollectionHoldsASetUntilClearedOrUnloaded)
+{
+    fWrite("named.ekrb", {"named", {}, "", {{"", "leaf", {}, 0, 0, {}, {"b", "c"}}}});
+    fWrite("placer.ekrb", {"placer", {}, "", {{"named.ekrb", "", {}, 0, 0, {}, {"a", "b"}}}});
+    const tResourceId id{Rtti::FixedId::tSceneGraphFile, tFilePathPtr("named.ekrb")};
+    const tResourcePtr scene = mDepot.fQueryLoadBlock(id, this);
+    ASSERT_TRUE(scene && scene->fIsLoaded());
+    tSceneGraphFile* file = const_cast<tSceneGraphFile*>(scene->fFileAs<tSceneGraphFile>(id.mClassId));
+    ASSERT_NE(file, nullptr);
+    lip::tEntityCreationVisibilitySets& sets = file->mObjects[0].get()->mProperties.mCreationFlags.mVisibilitySet;
+    EXPECT_EQ(lip::fHeldVisibilitySet(sets), nullptr) << "nothing held after loading";
+
+    tGrowableArray<tStringPtr> names;
+    names.fPushBack(tStringPtr("x"));
+    Gfx::tVisibilitySetRef* x = Gfx::fFindOrCreateVisibilitySet(names);
+    names.fPushBack(tStringPtr("b"));
+    names.fPushBack(tStringPtr("c"));
+    Gfx::tVisibilitySetRef* xbc = Gfx::fFindOrCreateVisibilitySet(names);
+    names.fSetCount(0);
+    names.fPushBack(tStringPtr("b"));
+    names.fPushBack(tStringPtr("c"));
+    Gfx::tVisibilitySetRef* bc = Gfx::fFindOrCreateVisibilitySet(names);
+    names.fSetCount(0);
+    names.fPushBack(tStringPtr("a"));
+    names.fPushBack(tStringPtr("b"));
+    names.fPushBack(tStringPtr("x"));
+    Gfx::tVisibilitySetRef* abx = Gfx::fFindOrCreateVisibilitySet(names);
+    const s32 registryCount = x->fRefCount();
+    const tHandleTable& sideObjects = tHandleTable::fInstance();
+    const u32 before = sideObjects.fLiveCount();
+
+    // Held once, however often it is given; it replaces the stored names everywhere.
+    lip::fSetVisibilitySet(sets, x);
+    lip::fSetVisibilitySet(sets, x);
+    EXPECT_EQ(x->fRefCount(), registryCount + 1);
+    EXPECT_EQ(sideObjects.fLiveCount(), before + 1);
+    EXPECT_EQ(lip::fVisibilitySet(sets), x);
+    tGrowableArray<tStringPtr> appended;
+    appended.fPushBack(tStringPtr("x"));
+    lip::fAppendNames(sets, appended);
+    EXPECT_EQ(appended.fCount(), 1u) << "the held set's names, not the stored ones";
+    ASSERT_NE(fRoot().fSpawnChildImmediate(tFilePathPtr("named.ekrb")), nullptr);
+    EXPECT_EQ(gLeafSpawns.mSet, x) << "with no set handed down, the held set is shared";
+    ASSERT_NE(fRoot().fSpawnChildImmediate(tFilePathPtr("placer.ekrb")), nullptr);
+    EXPECT_EQ(gLeafSpawns.mSet, abx) << "below {a, b} the held {x} merges";
+
+    // Another set takes the place of the first, whose count goes back.
+    const u32 holding = sideObjects.fLiveCount();
+    lip::fSetVisibilitySet(sets, xbc);
+    EXPECT_EQ(x->fRefCount(), registryCount);
+    EXPECT_EQ(lip::fVisibilitySet(sets), xbc);
+    EXPECT_EQ(sideObjects.fLiveCount(), holding);
+
+    // Cleared, the stored names count again; clearing twice or setting null is harmless.
+    lip::fClear(sets);
+    EXPECT_EQ(lip::fHeldVisibilitySet(sets), nullptr);
+    EXPECT_EQ(lip::fVisibilitySet(sets), bc);
+    EXPECT_EQ(sideObjects.fLiveCount(), holding - 1);
+    lip::fClear(sets);
+    lip::fSetVisibilitySet(sets, nullptr);
+    EXPECT_EQ(sideObjects.fLiveCount(), holding - 1);
+
+    // Unloading the scene releases what its blocks hold.
+    lip::fSetVisibilitySet(sets, x);
+    lip::fSetVisibilitySet(file->mProperties.mCreationFlags.mVisibilitySet, x);
+    EXPECT_EQ(x->fRefCount(), registryCount + 2);
+    mSceneGraph->fClear();
+    scene->fUnload();
+    EXPECT_EQ(x->fRefCount(), registryCount);
+}
+
 TEST_F(SceneSpawning, LevelOfDetailComesFromThePlacingDefinitionOrElseTheScene)
 {
     // Fade setting 0 keeps the far distance unless the override gives one.

@@ -48,6 +48,17 @@ struct tScriptCopyOnly
     static constexpr bool cCopy = std::is_copy_constructible_v<T> && !std::is_abstract_v<T>;
 };
 
+// Counted objects that script makes: a script-made instance holds one count on its object and
+// its release drops that count, so native references taken meanwhile keep the object alive
+// and the object is freed once, by whichever side lets go last.
+template <typename T>
+struct tScriptCountedAlloc
+{
+    static constexpr bool cConstruct = std::is_default_constructible_v<T> && !std::is_abstract_v<T>;
+    static constexpr bool cCopy = false;
+    static constexpr bool cCounted = true;
+};
+
 // The name under which an overload of `argumentCount` arguments is bound.
 std::string fScriptOverloadName(const char* name, u32 argumentCount);
 
@@ -256,9 +267,18 @@ private:
         }
     }
 
+    static constexpr bool cCountedInstances = requires { requires tAlloc::cCounted; };
+
     static SQInteger fRelease(SQUserPointer object, SQInteger)
     {
-        delete static_cast<T*>(object);
+        if constexpr (cCountedInstances)
+        {
+            static_cast<T*>(object)->fRelease();
+        }
+        else
+        {
+            delete static_cast<T*>(object);
+        }
         return 1;
     }
 
@@ -277,7 +297,12 @@ private:
             {
                 return sq_throwerror(vm, "the instance has its native object already");
             }
-            sq_setinstanceup(vm, 1, new T());
+            T* object = new T();
+            if constexpr (cCountedInstances)
+            {
+                object->fAddRef();
+            }
+            sq_setinstanceup(vm, 1, object);
             sq_setreleasehook(vm, 1, &fRelease);
         }
         return 0;
