@@ -7,6 +7,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/debug/tDebugWatcher.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/memory/tHeap.hpp"
 #include "engine/base/memory/tMemoryProviders.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
@@ -656,8 +657,9 @@ void tGameAppBase::fUpdateDevTexts()
         }
         std::ostringstream build;
         fBuildInfo(build);
-        const f32 textHeight = mStatsTexts[1]->fSetText(tStatsOverlay::fStatsText(figures) + build.str(),
-                                                        tStatsOverlay::cStatsWrapWidth);
+        std::string statsText = tStatsOverlay::fStatsText(figures);
+        tStatsOverlay::fAppendTail(statsText, *tHeap::fInstance(), build.str(), fResourceDepot());
+        const f32 textHeight = mStatsTexts[1]->fSetText(statsText, tStatsOverlay::cStatsWrapWidth);
         const f32 screenHeight = screen != nullptr ? static_cast<f32>(screen->fBackBufferHeight()) : 0.0f;
         const f32 x = tStatsOverlay::fOverlayX(safe.mLeft, devMenuOpen);
         const f32 y = tStatsOverlay::fOverlayY(screenHeight, panelHeight, textHeight);
