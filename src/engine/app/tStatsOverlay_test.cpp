@@ -111,7 +111,8 @@ TEST(StatsOverlay, TailAddsPoolLinesBuildInfoAndDepotLine)
     tResourceDepot depot;
     const std::string pool = "Pool[___8,  512] pages: __10 objs: ______20  waste: 40800 bytes\n"
                              "Total pool usage: 0.04MB\n";
-    const std::string depotLine = "tResourceDepot loading 0 resources... { 0 of 0, 0 of 0, 0 of 0, 0 of 0, 0 of 0 }\n";
+    const std::string depotLine =
+        "tResourceDepot loading 0 resources... { 0 of 0, 0 of 0, 0 of 0, 0 of 0, 0 of 0 }\n";
     struct tCase
     {
         const char* mPooled;
