@@ -231,6 +231,7 @@ void tGameAppBase::fStartup()
     mBuildStampReload.fReadNow();
     // Scene files spawned by entities come from the application's depot.
     fSetSceneDepot(&fResourceDepot());
+    fInstallSceneWatcherHooks();
     fMainPackage();
     fLoadProjectSettings();
     fStartupScript();

@@ -187,4 +187,8 @@ public:
 private:
     tRefCounterPtr<tLogic> mLogic;
 };
+
+// Lets the debug watcher's dump commands find a logic object's owner entity and an entity's
+// parent.
+void fInstallSceneWatcherHooks();
 } // namespace Ekr

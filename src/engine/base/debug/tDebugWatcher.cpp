@@ -32,12 +32,6 @@ tWatcherDumpHooks gWatcherHooks;
 // Their addresses are the script holders' registry keys.
 const char cWatcherScriptHolderKeys[2] = {};
 
-tWatcherDumpHooks fWatcherHooks()
-{
-    std::lock_guard lock(gWatcherHooksLock);
-    return gWatcherHooks;
-}
-
 std::vector<uintptr_t> fWatcherSorted(std::unordered_set<uintptr_t>&& objects)
 {
     std::vector<uintptr_t> sorted(objects.begin(), objects.end());
@@ -57,6 +51,12 @@ void fSetWatcherDumpHooks(const tWatcherDumpHooks& hooks)
 {
     std::lock_guard lock(gWatcherHooksLock);
     gWatcherHooks = hooks;
+}
+
+tWatcherDumpHooks fWatcherDumpHooks()
+{
+    std::lock_guard lock(gWatcherHooksLock);
+    return gWatcherHooks;
 }
 
 uintptr_t fScriptHolderWatcherKey(u32 kind) noexcept
@@ -137,7 +137,7 @@ std::vector<uintptr_t> tDebugWatcher::fDumpAll() const
 
 std::vector<uintptr_t> tDebugWatcher::fDumpLogicOwners() const
 {
-    const tWatcherDumpHooks hooks = fWatcherHooks();
+    const tWatcherDumpHooks hooks = fWatcherDumpHooks();
     std::unordered_set<uintptr_t> owners;
     if (hooks.mLogicOwner != nullptr)
     {
@@ -154,7 +154,7 @@ std::vector<uintptr_t> tDebugWatcher::fDumpLogicOwners() const
 
 std::vector<uintptr_t> tDebugWatcher::fDumpRoots() const
 {
-    const tWatcherDumpHooks hooks = fWatcherHooks();
+    const tWatcherDumpHooks hooks = fWatcherDumpHooks();
     std::unordered_set<uintptr_t> roots;
     if (hooks.mIsRootEntity != nullptr)
     {
@@ -171,7 +171,7 @@ std::vector<uintptr_t> tDebugWatcher::fDumpRoots() const
 
 std::vector<uintptr_t> tDebugWatcher::fDumpScriptReferences() const
 {
-    const tWatcherDumpHooks hooks = fWatcherHooks();
+    const tWatcherDumpHooks hooks = fWatcherDumpHooks();
     const tDebugWatcher* holders[2] = {};
     {
         tWatcherRegistry& registry = fWatcherRegistry();

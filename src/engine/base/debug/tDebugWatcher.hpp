@@ -39,8 +39,10 @@ struct tWatcherDumpHooks
                            std::unordered_set<uintptr_t>& visited) = nullptr;
 };
 
-// Installs the hooks the dump commands use; members left null gather nothing.
+// Installs the hooks the dump commands use; members left null gather nothing. Each layer reads
+// the hooks, sets its own members and installs them again.
 void fSetWatcherDumpHooks(const tWatcherDumpHooks& hooks);
+tWatcherDumpHooks fWatcherDumpHooks();
 // The registry keys under which the script bridge registers its value holders: kind 0 holds one
 // script value, kind 1 two.
 uintptr_t fScriptHolderWatcherKey(u32 kind) noexcept;
