@@ -287,7 +287,7 @@ bool fScriptHolderReaches(uintptr_t holder, u32 kind, const std::unordered_set<u
         return object->fIsLive() && Sq::reachesUserPointer(object->fGetObject(), targets, visited);
     }
     const tScriptFunction* const function = reinterpret_cast<const tScriptFunction*>(holder);
-    if (function->fVm() == nullptr || function->fVm() != fCurrentScriptVm())
+    if (!function->fIsLive())
     {
         return false;
     }
