@@ -388,6 +388,13 @@ void tGameAppBase::fCreateScreen()
     {
         root.fAddChild(layer->mCanvas.fGetRawPtr());
     }
+    // The development texts belong to the status canvas, hidden until their switches show them.
+    for (Gui::tText* text : {mStatsTexts[0].fGetRawPtr(), mStatsTexts[1].fGetRawPtr(),
+                             mWarningText.fGetRawPtr(), mWatcherText.fGetRawPtr()})
+    {
+        text->fSetInvisible(true);
+        mCore->mStatusCanvas.mCanvas->fAddChild(text);
+    }
 
     tFuiSystem::fInstance().fStart(mCore->mDevice.fGetRawPtr(), mCore->mStartupSettings.mUi);
 }
@@ -626,7 +633,21 @@ void tGameAppBase::fUpdateDevTexts()
     tStatsOverlay::fResetOneShots();
     Gfx::tScreen* const screen = mCore->mScreen.fGetRawPtr();
     const Math::tRect safe = Gfx::tScreen::fComputeSafeRect();
-    if (tStatsOverlay::fVisible(fCapturing()) && mStatsTexts[0] && mStatsTexts[1] && mWarningText)
+    const bool statsVisible = tStatsOverlay::fVisible(fCapturing());
+    const bool watcherVisible = fWatcherReportVisible();
+    for (Gui::tText* text :
+         {mStatsTexts[0].fGetRawPtr(), mStatsTexts[1].fGetRawPtr(), mWarningText.fGetRawPtr()})
+    {
+        if (text != nullptr)
+        {
+            text->fSetInvisible(!statsVisible);
+        }
+    }
+    if (mWatcherText)
+    {
+        mWatcherText->fSetInvisible(!watcherVisible);
+    }
+    if (statsVisible && mStatsTexts[0] && mStatsTexts[1] && mWarningText)
     {
         // The screen keeps no render or GPU-wait stopwatches yet.
         mFrameTimePanel.fUpdate(0.0f, 0.0f);
@@ -675,7 +696,7 @@ void tGameAppBase::fUpdateDevTexts()
         mWarningText->fSetPosition(
             Math::tVec3f(tStatsOverlay::fWarningX(), tStatsOverlay::fWarningY(warningHeight), 0.0f));
     }
-    if (fWatcherReportVisible() && mWatcherText)
+    if (watcherVisible && mWatcherText)
     {
         tFixedStringN<tStatsOverlay::cWatcherTextSize> lines;
         tWatcher::fWriteWatcherLines(lines);
