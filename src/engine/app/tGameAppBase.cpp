@@ -7,6 +7,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/debug/tDebugWatcher.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/memory/tHeap.hpp"
 #include "engine/base/memory/tMemoryProviders.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
@@ -230,6 +231,7 @@ void tGameAppBase::fStartup()
     mBuildStampReload.fReadNow();
     // Scene files spawned by entities come from the application's depot.
     fSetSceneDepot(&fResourceDepot());
+    fInstallSceneWatcherHooks();
     fMainPackage();
     fLoadProjectSettings();
     fStartupScript();
@@ -385,6 +387,13 @@ void tGameAppBase::fCreateScreen()
          {&mCore->mHudRoot, &mCore->mLoadingCanvas, &mCore->mWarningCanvas, &mCore->mStatusCanvas})
     {
         root.fAddChild(layer->mCanvas.fGetRawPtr());
+    }
+    // The development texts belong to the status canvas, hidden until their switches show them.
+    for (Gui::tText* text : {mStatsTexts[0].fGetRawPtr(), mStatsTexts[1].fGetRawPtr(),
+                             mWarningText.fGetRawPtr(), mWatcherText.fGetRawPtr()})
+    {
+        text->fSetInvisible(true);
+        mCore->mStatusCanvas.mCanvas->fAddChild(text);
     }
 
     tFuiSystem::fInstance().fStart(mCore->mDevice.fGetRawPtr(), mCore->mStartupSettings.mUi);
@@ -624,7 +633,21 @@ void tGameAppBase::fUpdateDevTexts()
     tStatsOverlay::fResetOneShots();
     Gfx::tScreen* const screen = mCore->mScreen.fGetRawPtr();
     const Math::tRect safe = Gfx::tScreen::fComputeSafeRect();
-    if (tStatsOverlay::fVisible(fCapturing()) && mStatsTexts[0] && mStatsTexts[1] && mWarningText)
+    const bool statsVisible = tStatsOverlay::fVisible(fCapturing());
+    const bool watcherVisible = fWatcherReportVisible();
+    for (Gui::tText* text :
+         {mStatsTexts[0].fGetRawPtr(), mStatsTexts[1].fGetRawPtr(), mWarningText.fGetRawPtr()})
+    {
+        if (text != nullptr)
+        {
+            text->fSetInvisible(!statsVisible);
+        }
+    }
+    if (mWatcherText)
+    {
+        mWatcherText->fSetInvisible(!watcherVisible);
+    }
+    if (statsVisible && mStatsTexts[0] && mStatsTexts[1] && mWarningText)
     {
         // The screen keeps no render or GPU-wait stopwatches yet.
         mFrameTimePanel.fUpdate(0.0f, 0.0f);
@@ -656,8 +679,9 @@ void tGameAppBase::fUpdateDevTexts()
         }
         std::ostringstream build;
         fBuildInfo(build);
-        const f32 textHeight = mStatsTexts[1]->fSetText(tStatsOverlay::fStatsText(figures) + build.str(),
-                                                        tStatsOverlay::cStatsWrapWidth);
+        std::string statsText = tStatsOverlay::fStatsText(figures);
+        tStatsOverlay::fAppendTail(statsText, *tHeap::fInstance(), build.str(), fResourceDepot());
+        const f32 textHeight = mStatsTexts[1]->fSetText(statsText, tStatsOverlay::cStatsWrapWidth);
         const f32 screenHeight = screen != nullptr ? static_cast<f32>(screen->fBackBufferHeight()) : 0.0f;
         const f32 x = tStatsOverlay::fOverlayX(safe.mLeft, devMenuOpen);
         const f32 y = tStatsOverlay::fOverlayY(screenHeight, panelHeight, textHeight);
@@ -672,7 +696,7 @@ void tGameAppBase::fUpdateDevTexts()
         mWarningText->fSetPosition(
             Math::tVec3f(tStatsOverlay::fWarningX(), tStatsOverlay::fWarningY(warningHeight), 0.0f));
     }
-    if (fWatcherReportVisible() && mWatcherText)
+    if (watcherVisible && mWatcherText)
     {
         tFixedStringN<tStatsOverlay::cWatcherTextSize> lines;
         tWatcher::fWriteWatcherLines(lines);

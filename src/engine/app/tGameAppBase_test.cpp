@@ -264,13 +264,34 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
     EXPECT_EQ(layers[0]->fTickedTime(), 0.02f) << "only the status canvas ticks while the world is off";
     EXPECT_EQ(layers[3]->fTickedTime(), 0.04f);
     app.fSetWorldActive(true);
+    // The development texts (panel, statistics, warnings, watcher) sit in the status canvas and
+    // show only while their switches are on.
+    const auto devTextsShown = [&]()
+    {
+        std::string shown;
+        for (u32 i = 0; i < layers[3]->fChildCount(); ++i)
+        {
+            const Gui::tCanvas* const child = layers[3]->fChild(i);
+            shown += dynamic_cast<const Gui::tText*>(child) == nullptr ? "?"
+                     : child->fInvisible()                             ? "-"
+                                                                       : "+";
+        }
+        return shown;
+    };
+    EXPECT_EQ(devTextsShown(), "----");
     {
         // The statistics overlay and the watcher text lay out against the screen.
         tScopedDevVar stats("Debug_Stats_Render", "true");
         tScopedDevVar watcher("Debug_Watcher_Visible", "true");
         app.fStep(0.02f);
         EXPECT_EQ(core.mScreen->fRenderedFrames(), 3u);
+        EXPECT_EQ(devTextsShown(), "++++");
+        watcher.fRestore();
+        app.fStep(0.02f);
+        EXPECT_EQ(devTextsShown(), "+++-");
     }
+    app.fStep(0.02f);
+    EXPECT_EQ(devTextsShown(), "----");
 
     app.fShutdown();
     EXPECT_FALSE(tDevice::fInstance());

@@ -2,6 +2,9 @@
 
 #include "engine/app/tGameAppBase.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/text/tFixedString.hpp"
+#include "engine/resource/tResourceDepot.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -28,6 +31,7 @@ tDevVarBool gStatsEnts("Debug_Stats_RenderEnts", true);
 tDevVarBool gStatsGfx("Debug_Stats_RenderGfx", true);
 tDevVarBool gStatsMemory("Debug_Stats_RenderMemory", true);
 tDevVarBool gStatsGameTimes("Debug_Stats_RenderGameTimes", true);
+tDevVarBool gStatsMainMemPooled("Debug_Memory_DisplayMainMemPooled", false);
 
 // Decimal digits in groups of three separated by ",".
 std::string fStatsGrouped(u32 value)
@@ -126,6 +130,24 @@ std::string tStatsOverlay::fStatsText(const tStatsFigures& f)
         text += "load = " + fStatsFormat("%f", f.mLoadTime) + " s\n";
     }
     return text;
+}
+
+void tStatsOverlay::fAppendTail(std::string& text, tHeap& heap, const std::string& buildInfo,
+                                const tResourceDepot& depot)
+{
+    if (gStatsMainMemPooled)
+    {
+        // The heap writes into a fixed text, so its report never allocates.
+        tFixedStringN<cStatsTextSize> pooled;
+        heap.fDumpUsage(pooled);
+        text += pooled.fView();
+    }
+    text += buildInfo;
+    depot.fDescribeLoading(text);
+    if (text.size() > cStatsTextSize - 1)
+    {
+        text.resize(cStatsTextSize - 1);
+    }
 }
 
 std::string tStatsOverlay::fWarningText(const tGrowableArray<tWarningEntry>& warnings)

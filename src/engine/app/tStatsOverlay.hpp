@@ -13,6 +13,8 @@
 namespace Ekr
 {
 struct tWarningEntry;
+class tHeap;
+class tResourceDepot;
 
 // What the statistics text shows of one frame.
 struct tStatsFigures
@@ -47,6 +49,7 @@ public:
     static constexpr f32 cWarningWrapWidth = 850.0f;
     static constexpr f32 cWatcherWrapWidth = 500.0f;
     static constexpr u32 cWatcherTextSize = 9192;
+    static constexpr u32 cStatsTextSize = 8192;
     // How far an open dev menu pushes the overlay to the right.
     static constexpr f32 cDevMenuShift = 300.0f;
 
@@ -62,6 +65,11 @@ public:
     // The statistics text of the groups that "Debug_Stats_RenderEnts", "..Gfx", "..Memory" and
     // "..GameTimes" switch on; every line ends with a line feed.
     static std::string fStatsText(const tStatsFigures& figures);
+    // The lines after the figures: the heap's pool lines when "Debug_Memory_DisplayMainMemPooled"
+    // is set, then the build information, then the depot's loading line. The whole statistics
+    // text stays within cStatsTextSize bytes.
+    static void fAppendTail(std::string& text, tHeap& heap, const std::string& buildInfo,
+                            const tResourceDepot& depot);
     // The shown warning lines, each followed by "(SPAM x" and its repeat count and ")" when it
     // arrived more than once in a row.
     static std::string fWarningText(const tGrowableArray<tWarningEntry>& warnings);

@@ -5,6 +5,9 @@
 #include "engine/app/tGameAppBase.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/text/tFixedString.hpp"
+#include "engine/resource/tResourceDepot.hpp"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,66 @@ TEST(StatsOverlay, TheStatisticsTextShowsTheSwitchedOnGroups)
     tScopedDevVar ents("Debug_Stats_RenderEnts", "false");
     tScopedDevVar memory("Debug_Stats_RenderMemory", "false");
     EXPECT_EQ(tStatsOverlay::fStatsText(figures), gfx + times);
+}
+
+// A heap whose usage text is two known lines, or a text larger than the statistics text.
+class tOverlayPoolHeap : public tHeap
+{
+public:
+    explicit tOverlayPoolHeap(u32 filler = 0) : tHeap("tOverlayPoolHeap"), mFiller(filler) {}
+    void* fAlloc(u32, const tAllocStamp&) override { return nullptr; }
+    void* fRealloc(void*, u32, const tAllocStamp&) override { return nullptr; }
+    void fFree(void*) override {}
+    u32 fGetAllocSize(void*) override { return 0; }
+    void fDumpUsage(tFixedString& text) override
+    {
+        text.fAppend("Pool[___8,  512] pages: __10 objs: ______20  waste: 40800 bytes\n");
+        text.fAppend("Total pool usage: 0.04MB\n");
+        for (u32 i = 0; i < mFiller; ++i)
+        {
+            text.fAppend("x");
+        }
+    }
+
+private:
+    u32 mFiller;
+};
+
+TEST(StatsOverlay, TailAddsPoolLinesBuildInfoAndDepotLine)
+{
+    tOverlayPoolHeap heap;
+    tResourceDepot depot;
+    const std::string pool = "Pool[___8,  512] pages: __10 objs: ______20  waste: 40800 bytes\n"
+                             "Total pool usage: 0.04MB\n";
+    const std::string depotLine =
+        "tResourceDepot loading 0 resources... { 0 of 0, 0 of 0, 0 of 0, 0 of 0, 0 of 0 }\n";
+    struct tCase
+    {
+        const char* mPooled;
+        const char* mDepotLine;
+        std::string mExpected;
+    };
+    const tCase cases[] = {
+        {"false", "true", "figures\nbuild 7\n" + depotLine},
+        {"true", "true", "figures\n" + pool + "build 7\n" + depotLine},
+        {"true", "false", "figures\n" + pool + "build 7\n"},
+    };
+    for (const tCase& c : cases)
+    {
+        tScopedDevVar pooled("Debug_Memory_DisplayMainMemPooled", c.mPooled);
+        tScopedDevVar resources("Debug_Stats_RenderResources", c.mDepotLine);
+        std::string text = "figures\n";
+        tStatsOverlay::fAppendTail(text, heap, "build 7\n", depot);
+        EXPECT_EQ(text, c.mExpected) << c.mPooled << " " << c.mDepotLine;
+    }
+
+    // However long the heap's report, the whole text keeps within its 8192 bytes with the end.
+    tOverlayPoolHeap bigHeap(9000);
+    tScopedDevVar pooled("Debug_Memory_DisplayMainMemPooled", "true");
+    std::string text = "figures\n";
+    tStatsOverlay::fAppendTail(text, bigHeap, "build 7\n", depot);
+    EXPECT_EQ(text.size(), 8191u);
+    EXPECT_EQ(text.compare(0, 8 + pool.size(), "figures\n" + pool), 0);
 }
 
 TEST(StatsOverlay, PlacementAndVisibility)

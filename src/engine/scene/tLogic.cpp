@@ -1,6 +1,7 @@
 #include "engine/scene/tLogic.hpp"
 
 #include "engine/base/debug/FatalError.hpp"
+#include "engine/base/debug/tDebugWatcher.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/scene/tEntity.hpp"
 #include "engine/scene/tSceneGraph.hpp"
@@ -344,5 +345,15 @@ void tLogic::fWeakListClear() noexcept
         first->mPrev.store(nullptr, std::memory_order_relaxed);
     }
     fUnlockWeakList();
+}
+
+void fInstallSceneWatcherHooks()
+{
+    tWatcherDumpHooks hooks = fWatcherDumpHooks();
+    hooks.mLogicOwner = [](uintptr_t logic)
+    { return reinterpret_cast<uintptr_t>(reinterpret_cast<const tLogic*>(logic)->fOwnerEntity()); };
+    hooks.mIsRootEntity = [](uintptr_t entity)
+    { return reinterpret_cast<const tEntity*>(entity)->fParent() == nullptr; };
+    fSetWatcherDumpHooks(hooks);
 }
 } // namespace Ekr

@@ -203,4 +203,8 @@ private:
     tScriptObject mScriptObject;
     tRefCounterPtr<tLogic> mLogic;
 };
+
+// Lets the debug watcher's dump commands find a logic object's owner entity and an entity's
+// parent.
+void fInstallSceneWatcherHooks();
 } // namespace Ekr

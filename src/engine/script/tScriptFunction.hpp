@@ -36,6 +36,8 @@ public:
     void fRelease() noexcept;
     bool fIsNull() const noexcept { return mClosure._type == OT_NULL; }
     HSQUIRRELVM fVm() const noexcept { return mVm; }
+    // Whether the VM the function was made in is still the open one.
+    bool fIsLive() const noexcept { return fScriptVmIsLive(mVm, mGeneration); }
     const HSQOBJECT& fEnvironment() const noexcept { return mEnv; }
     const HSQOBJECT& fClosure() const noexcept { return mClosure; }
 

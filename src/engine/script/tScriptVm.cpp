@@ -1,6 +1,7 @@
 #include "engine/script/tScriptVm.hpp"
 
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/debug/tDebugWatcher.hpp"
 #include "engine/base/files/ProjectFolder.hpp"
 #include "engine/script/BaseScriptExports.hpp"
 #include "engine/script/DataTableScriptExports.hpp"
@@ -8,6 +9,8 @@
 #include "engine/script/MathScriptApi.hpp"
 #include "engine/script/MathScriptExports.hpp"
 #include "engine/script/tScript64.hpp"
+#include "engine/script/tScriptFunction.hpp"
+#include "squirrel/ReferenceWalk.hpp"
 
 #include <array>
 #include <cstdarg>
@@ -271,6 +274,28 @@ tScriptVm::~tScriptVm()
     fShutdown();
 }
 
+namespace
+{
+// The debug watcher's script-reference walk: a script object holds one value, a script function
+// two. Holders of a VM that is no longer open are not walked.
+bool fScriptHolderReaches(uintptr_t holder, u32 kind, const std::unordered_set<uintptr_t>& targets,
+                          std::unordered_set<uintptr_t>& visited)
+{
+    if (kind == 0)
+    {
+        const tScriptObject* const object = reinterpret_cast<const tScriptObject*>(holder);
+        return object->fIsLive() && Sq::reachesUserPointer(object->fGetObject(), targets, visited);
+    }
+    const tScriptFunction* const function = reinterpret_cast<const tScriptFunction*>(holder);
+    if (!function->fIsLive())
+    {
+        return false;
+    }
+    const bool inEnvironment = Sq::reachesUserPointer(function->fEnvironment(), targets, visited);
+    return inEnvironment || Sq::reachesUserPointer(function->fClosure(), targets, visited);
+}
+} // namespace
+
 void tScriptVm::fCreate()
 {
     if (mVm != nullptr)
@@ -279,6 +304,9 @@ void tScriptVm::fCreate()
     }
     mVm = sq_open(1024);
     gCurrentVm = mVm;
+    tWatcherDumpHooks hooks = fWatcherDumpHooks();
+    hooks.mReachesTarget = &fScriptHolderReaches;
+    fSetWatcherDumpHooks(hooks);
     ++gGeneration;
     sq_setprintfunc(mVm, &fPrint);
     sq_setcompilererrorhandler(mVm, &fRecordCompileError);

@@ -1,5 +1,7 @@
 #include "engine/script/tScriptVm.hpp"
 
+#include "engine/base/debug/tDebugWatcher.hpp"
+
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 
@@ -185,6 +187,65 @@ TEST_F(ScriptVm, EngineRowsRunInOrderAndEmptyRowsAreSkipped)
     for (const char* name : {"DumpCallstack", "Script64", "LogOutput", "LocString", "StringUtil", "LocMgr"})
     {
         EXPECT_FALSE(fVm().fRootTable().fGetSlot(name).fIsNull()) << name;
+    }
+}
+TEST_F(ScriptVm, WatcherScriptReferenceDumpWalksObjectAndFunctionHolders)
+{
+    ASSERT_TRUE(fRun("function plain() { return 1; }"));
+    HSQUIRRELVM vm = fSq();
+    // One table holds the watched object's pointer, the other nothing.
+    sq_newtable(vm);
+    sq_pushstring(vm, "p", -1);
+    sq_pushuserpointer(vm, reinterpret_cast<SQUserPointer>(0x4000));
+    sq_newslot(vm, -3, SQFalse);
+    tScriptObject holding(vm, -1);
+    sq_pop(vm, 1);
+    sq_newtable(vm);
+    tScriptObject empty(vm, -1);
+    sq_pop(vm, 1);
+    const tScriptObject plain = fVm().fRootTable().fGetSlot("plain");
+    tScriptFunction method(vm, holding.fGetObject(), plain.fGetObject());
+    tScriptFunction bare(vm, empty.fGetObject(), plain.fGetObject());
+
+    const int targetKey = 0;
+    tDebugWatcher& targets = fWatcherFor(64, "tScriptTarget", 0, reinterpret_cast<uintptr_t>(&targetKey));
+    tDebugWatcher& objects =
+        fWatcherFor(sizeof(tScriptObject), "tScriptObject", 0, fScriptHolderWatcherKey(0));
+    tDebugWatcher& functions =
+        fWatcherFor(sizeof(tScriptFunction), "tScriptFunction", 0, fScriptHolderWatcherKey(1));
+    for (tDebugWatcher* watcher : {&targets, &objects, &functions})
+    {
+        watcher->fSetCollect(true);
+    }
+    targets.fOnConstruct(0x4000);
+    const uintptr_t objectHolders[] = {reinterpret_cast<uintptr_t>(&holding),
+                                       reinterpret_cast<uintptr_t>(&empty)};
+    const uintptr_t functionHolders[] = {reinterpret_cast<uintptr_t>(&method),
+                                         reinterpret_cast<uintptr_t>(&bare)};
+    for (u32 i = 0; i < 2; ++i)
+    {
+        objects.fOnConstruct(objectHolders[i]);
+        functions.fOnConstruct(functionHolders[i]);
+    }
+
+    // The object holding the pointer, and the function whose environment is that table; the
+    // table is entered once, from whichever holder is walked first, so only one of them is
+    // certain to be found through it. The object holders are walked first.
+    EXPECT_EQ(targets.fDumpScriptReferences(), std::vector<uintptr_t>{objectHolders[0]});
+    objects.fOnDestruct(objectHolders[0]);
+    EXPECT_EQ(targets.fDumpScriptReferences(), std::vector<uintptr_t>{functionHolders[0]});
+    fVm().fReset();
+    EXPECT_TRUE(targets.fDumpScriptReferences().empty()) << "holders of a closed VM are not walked";
+
+    objects.fOnDestruct(objectHolders[1]);
+    for (u32 i = 0; i < 2; ++i)
+    {
+        functions.fOnDestruct(functionHolders[i]);
+    }
+    targets.fOnDestruct(0x4000);
+    for (tDebugWatcher* watcher : {&targets, &objects, &functions})
+    {
+        watcher->fSetCollect(false);
     }
 }
 } // namespace

@@ -26,13 +26,72 @@ tWatcherRegistry& fWatcherRegistry()
 
 tDevVarBool gWatcherVisible("Debug_Watcher_Visible", false);
 tDevVarBool gWatcherSortByCount("Debug_Watcher_SortByCount", false);
+
+std::mutex gWatcherHooksLock;
+tWatcherDumpHooks gWatcherHooks;
+// Their addresses are the script holders' registry keys.
+const char cWatcherScriptHolderKeys[2] = {};
+
+std::vector<uintptr_t> fWatcherSorted(std::unordered_set<uintptr_t>&& objects)
+{
+    std::vector<uintptr_t> sorted(objects.begin(), objects.end());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+template <std::vector<uintptr_t> (tDebugWatcher::*tDump)() const>
+void fWatcherRunDump(void* context, tDevVarCallbackArgs&)
+{
+    // The list stays with the watcher; the command itself shows nothing.
+    static_cast<tDebugWatcher*>(context)->fRunDump(tDump);
+}
 } // namespace
 
-tDebugWatcher::tDebugWatcher(u32 objectSize, const char* name, u32 addressOffset, uintptr_t key)
+void fSetWatcherDumpHooks(const tWatcherDumpHooks& hooks)
+{
+    std::lock_guard lock(gWatcherHooksLock);
+    gWatcherHooks = hooks;
+}
+
+tWatcherDumpHooks fWatcherDumpHooks()
+{
+    std::lock_guard lock(gWatcherHooksLock);
+    return gWatcherHooks;
+}
+
+uintptr_t fScriptHolderWatcherKey(u32 kind) noexcept
+{
+    return reinterpret_cast<uintptr_t>(&cWatcherScriptHolderKeys[kind != 0 ? 1 : 0]);
+}
+
+tDebugWatcher::tDebugWatcher(u32 objectSize, const char* name, u32 addressOffset, uintptr_t key, bool isLogic,
+                             bool isEntity)
     : mObjectSize(objectSize), mAddressOffset(addressOffset), mName(name != nullptr ? name : ""), mKey(key),
       mVisibleName("Debug_Watcher_Visible_" + mName), mCollectName("Debug_Watcher_Collect_" + mName),
-      mVisible(mVisibleName.c_str(), false), mCollect(mCollectName.c_str(), false)
+      mVisible(mVisibleName.c_str(), false), mCollect(mCollectName.c_str(), false),
+      mDumpLogicOwnersName("Debug_Watcher_DumpLogicOwnerEntityCallstacks_" + mName),
+      mDumpRootsName("Debug_Watcher_DumpRootEntityCallstacks_" + mName),
+      mDumpAllName("Debug_Watcher_DumpCallstacks_" + mName),
+      mDumpScriptName("Debug_Watcher_DumpScriptReferences_" + mName)
 {
+    if (isLogic && !isEntity)
+    {
+        mDumpLogicOwners = std::make_unique<tDevVarCallback>(
+            mDumpLogicOwnersName.c_str(), "Dump",
+            tDevVarCallbackAction{this, &fWatcherRunDump<&tDebugWatcher::fDumpLogicOwners>});
+    }
+    if (isEntity)
+    {
+        mDumpRoots = std::make_unique<tDevVarCallback>(
+            mDumpRootsName.c_str(), "Dump",
+            tDevVarCallbackAction{this, &fWatcherRunDump<&tDebugWatcher::fDumpRoots>});
+    }
+    mDumpAll = std::make_unique<tDevVarCallback>(
+        mDumpAllName.c_str(), "Dump",
+        tDevVarCallbackAction{this, &fWatcherRunDump<&tDebugWatcher::fDumpAll>});
+    mDumpScript = std::make_unique<tDevVarCallback>(
+        mDumpScriptName.c_str(), "Dump",
+        tDevVarCallbackAction{this, &fWatcherRunDump<&tDebugWatcher::fDumpScriptReferences>});
 }
 
 tDebugWatcher::~tDebugWatcher() = default;
@@ -71,6 +130,78 @@ std::unordered_set<uintptr_t> tDebugWatcher::fCollectedObjects() const
     return objects;
 }
 
+std::vector<uintptr_t> tDebugWatcher::fDumpAll() const
+{
+    return fWatcherSorted(fCollectedObjects());
+}
+
+std::vector<uintptr_t> tDebugWatcher::fDumpLogicOwners() const
+{
+    const tWatcherDumpHooks hooks = fWatcherDumpHooks();
+    std::unordered_set<uintptr_t> owners;
+    if (hooks.mLogicOwner != nullptr)
+    {
+        for (const uintptr_t logic : fCollectedObjects())
+        {
+            if (const uintptr_t owner = hooks.mLogicOwner(logic))
+            {
+                owners.insert(owner);
+            }
+        }
+    }
+    return fWatcherSorted(std::move(owners));
+}
+
+std::vector<uintptr_t> tDebugWatcher::fDumpRoots() const
+{
+    const tWatcherDumpHooks hooks = fWatcherDumpHooks();
+    std::unordered_set<uintptr_t> roots;
+    if (hooks.mIsRootEntity != nullptr)
+    {
+        for (const uintptr_t entity : fCollectedObjects())
+        {
+            if (hooks.mIsRootEntity(entity))
+            {
+                roots.insert(entity);
+            }
+        }
+    }
+    return fWatcherSorted(std::move(roots));
+}
+
+std::vector<uintptr_t> tDebugWatcher::fDumpScriptReferences() const
+{
+    const tWatcherDumpHooks hooks = fWatcherDumpHooks();
+    const tDebugWatcher* holders[2] = {};
+    {
+        tWatcherRegistry& registry = fWatcherRegistry();
+        std::lock_guard lock(registry.mLock);
+        for (u32 kind = 0; kind < 2; ++kind)
+        {
+            const auto found = registry.mWatchers.find(fScriptHolderWatcherKey(kind));
+            holders[kind] = found != registry.mWatchers.end() ? found->second.get() : nullptr;
+        }
+    }
+    std::unordered_set<uintptr_t> gathered;
+    if (holders[0] == nullptr || holders[1] == nullptr || hooks.mReachesTarget == nullptr)
+    {
+        return {};
+    }
+    const std::unordered_set<uintptr_t> targets = fCollectedObjects();
+    std::unordered_set<uintptr_t> visited;
+    for (u32 kind = 0; kind < 2; ++kind)
+    {
+        for (const uintptr_t holder : holders[kind]->fCollectedObjects())
+        {
+            if (hooks.mReachesTarget(holder, kind, targets, visited))
+            {
+                gathered.insert(holder);
+            }
+        }
+    }
+    return fWatcherSorted(std::move(gathered));
+}
+
 void tDebugWatcher::fWriteLine(tFixedString* text) const
 {
     if (!mVisible || text == nullptr)
@@ -88,14 +219,15 @@ void tDebugWatcher::fWriteLine(tFixedString* text) const
     text->fAppend("MB\n");
 }
 
-tDebugWatcher& fWatcherFor(u32 objectSize, const char* name, u32 addressOffset, uintptr_t key, bool, bool)
+tDebugWatcher& fWatcherFor(u32 objectSize, const char* name, u32 addressOffset, uintptr_t key, bool isLogic,
+                           bool isEntity)
 {
     tWatcherRegistry& registry = fWatcherRegistry();
     std::lock_guard lock(registry.mLock);
     std::unique_ptr<tDebugWatcher>& watcher = registry.mWatchers[key];
     if (!watcher)
     {
-        watcher = std::make_unique<tDebugWatcher>(objectSize, name, addressOffset, key);
+        watcher = std::make_unique<tDebugWatcher>(objectSize, name, addressOffset, key, isLogic, isEntity);
         registry.mList.push_back(watcher.get());
     }
     return *watcher;
