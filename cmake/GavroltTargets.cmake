@@ -123,7 +123,7 @@ endfunction()
 #   Test code is compiled lightly (-O0, line tables only): the code under test keeps the preset's
 #   optimisation, and the assertion-heavy test sources build several times faster.
 function(gav_test_compile_options target)
-    target_compile_options(${target} PRIVATE -O0 -g1)
+    target_compile_options(${target} PRIVATE -O0 -g1 ${GAV_TEST_SANITIZE_OPTIONS})
     # Test sources are compiled eight to a unit: each one repeats the same heavy headers.
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     # GoogleTest and GoogleMock are parsed once, into a header every test program shares.
@@ -131,7 +131,7 @@ function(gav_test_compile_options target)
         file(WRITE ${PROJECT_BINARY_DIR}/gav_test_pch.cpp "// The shared precompiled test header.\n")
         add_library(gav_test_pch OBJECT ${PROJECT_BINARY_DIR}/gav_test_pch.cpp)
         target_link_libraries(gav_test_pch PRIVATE GTest::gmock GTest::gtest Threads::Threads)
-        target_compile_options(gav_test_pch PRIVATE -O0 -g1)
+        target_compile_options(gav_test_pch PRIVATE -O0 -g1 ${GAV_TEST_SANITIZE_OPTIONS})
         target_precompile_headers(gav_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
     endif()
     target_precompile_headers(${target} REUSE_FROM gav_test_pch)
