@@ -2,6 +2,7 @@
 #include "engine/base/files/tAsyncFileReaderQueue.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/resource/localisation/tLocalizationFile.hpp"
+#include "engine/resource/localisation/tLocalizationImage_test.hpp"
 #include "engine/resource/tFolderResourceProvider.hpp"
 #include "engine/resource/tHandleTable.hpp"
 #include "engine/resource/tResourceDepot.hpp"
@@ -20,34 +21,10 @@ namespace
 using lip::tLocalizationFile;
 using tPairs = std::vector<std::pair<std::string, std::u16string>>;
 
-// A ".locb" image with the strings and paths in the given order.
+// A ".locb" image with the strings and paths in the given order (paths name textures).
 std::string fLocFile(const tPairs& strings, const std::vector<std::pair<std::string, std::string>>& paths)
 {
-    lip::ImageWriter writer;
-    const u32 root = writer.fRoot<tLocalizationFile>();
-    writer.fFileHeader(Rtti::FixedId::tLocalizationFile, cLocalizationFileVersion);
-    const u32 strings0 = writer.fArray<tLocalizationFile::tStringEntry>(
-        root + offsetof(tLocalizationFile, mRawStrings), static_cast<u32>(strings.size()));
-    for (u32 i = 0; i < strings.size(); ++i)
-    {
-        const u32 at = strings0 + i * 12;
-        writer.fPoint(at, writer.fStringEntry(strings[i].first));
-        const std::u16string& text = strings[i].second;
-        const u32 chars = writer.fArray<char16_t>(at + 4, static_cast<u32>(text.size() + 1));
-        for (u32 c = 0; c < text.size(); ++c)
-        {
-            writer.fWrite<char16_t>(chars + 2 * c, text[c]);
-        }
-    }
-    const u32 paths0 = writer.fArray<tLocalizationFile::tPathEntry>(
-        root + offsetof(tLocalizationFile, mRawPaths), static_cast<u32>(paths.size()));
-    for (u32 i = 0; i < paths.size(); ++i)
-    {
-        writer.fPoint(paths0 + i * 8, writer.fStringEntry(paths[i].first));
-        writer.fPoint(paths0 + i * 8 + 4, writer.fResourceIdEntry(0x84E879BE, paths[i].second));
-    }
-    const std::vector<u8> bytes = writer.fFinish();
-    return std::string(bytes.begin(), bytes.end());
+    return Testing::fLocalizationImage(strings, paths, 0x84E879BE);
 }
 
 class Localization : public ::testing::Test, public tTempFolder
