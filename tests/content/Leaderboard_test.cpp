@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -64,16 +65,22 @@ protected:
     }
     ~Leaderboards() override { tLeaderboard::fSetBoardTable(nullptr); }
 
-    // Frames until the reader's read has completed; the answer of the frame it completed in.
+    // Frames until the reader takes its completed read: true in the frame it does, false when the
+    // read never completes. The reader is asked first each frame: the request thread may file the
+    // read between any check of ours and the reader's.
     bool fPumpRead(tLeaderboard& reader)
     {
-        while (!mServices.fIsRequestComplete(reader.fRequestId()))
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < giveUp)
         {
-            EXPECT_FALSE(reader.fAdvanceRead());
+            if (reader.fAdvanceRead())
+            {
+                return true;
+            }
             mServices.fTick();
             std::this_thread::yield();
         }
-        return reader.fAdvanceRead();
+        return false;
     }
     void fPumpUntilIdle()
     {
