@@ -68,7 +68,11 @@ TEST_F(ServiceClients, AccountIssueToFixNeedsAValidSessionAndType3)
     {
         SessionInfo* session = signIn(kClientsSession, c.expirationMs);
         for (int32_t type : c.types)
-            session->accountIssues.push_back(AccountIssue{type});
+        {
+            AccountIssue issue;
+            issue.type = type;
+            session->accountIssues.push_back(issue);
+        }
         EXPECT_EQ(hasAccountIssueToFix(m_facade), c.expected) << c.expirationMs << " " << c.types.size();
     }
 }

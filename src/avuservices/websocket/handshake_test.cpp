@@ -116,8 +116,10 @@ TEST(WebSocketHandshakeResponseTest, ValidationAndEarlyFrames)
         const ErrorDetails result = response.validate(String(accept.c_str()));
         EXPECT_EQ(result.code, c.code);
         if (c.code != 0)
+        {
             EXPECT_NE(text(result.message).find("Cannot validate Serial Key received from the server."),
                       std::string::npos);
+        }
         EXPECT_EQ(received.getSize(), 0u);
     }
 

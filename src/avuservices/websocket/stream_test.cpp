@@ -59,7 +59,9 @@ struct StreamTestPeer
         EXPECT_TRUE(listener.Listen(1));
         TcpSocket& socket = stream.getSocket();
         if (!socket.Connect("127.0.0.1", listener.GetPort()))
+        {
             EXPECT_EQ(socket.getLastError(), SocketInProgress);
+        }
         peer.reset(listener.Accept());
         socket.SetTimeout(2000);
         bool writable = false;

@@ -120,30 +120,30 @@ void fWriteBox(lip::ImageWriter& writer, u32 box, const tVec3f& min, const tVec3
 struct tTestObject
 {
     // A scene reference when set, else a leaf.
-    std::string mReference;
-    std::string mName;
-    tVec3f mOffset;
+    std::string mReference{};
+    std::string mName{};
+    tVec3f mOffset{};
     u16 mCreateFlags = 0;
     u16 mRenderFlags = 0;
-    std::vector<std::pair<u32, u32>> mEnums;
-    std::vector<std::string> mVisibility;
+    std::vector<std::pair<u32, u32>> mEnums{};
+    std::vector<std::string> mVisibility{};
     // A global function run as the creation script.
-    std::string mCreateFunction;
+    std::string mCreateFunction{};
     // Fade setting, fade override, medium and far overrides; empty for none.
-    std::vector<f32> mLod;
-    std::string mScriptFile;
+    std::vector<f32> mLod{};
+    std::string mScriptFile{};
 };
 
 struct tTestScene
 {
-    std::string mName;
-    std::vector<u32> mTags;
+    std::string mName{};
+    std::vector<u32> mTags{};
     // Inline creation text (run with the entity as "self").
-    std::string mCreateText;
-    std::vector<tTestObject> mObjects;
-    std::string mCreateFunction;
-    std::string mTilePackage;
-    std::vector<f32> mLod;
+    std::string mCreateText{};
+    std::vector<tTestObject> mObjects{};
+    std::string mCreateFunction{};
+    std::string mTilePackage{};
+    std::vector<f32> mLod{};
 };
 
 void fWriteLod(lip::ImageWriter& writer, u32 field, const std::vector<f32>& lod)

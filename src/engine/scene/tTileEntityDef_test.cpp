@@ -14,11 +14,6 @@ namespace
 using lip::tTileCanvasEntityDef;
 using lip::tTileEntityDef;
 
-TileTest::tCanvasImage fTileDefTestImage()
-{
-    return TileTest::fTileDefTestImage();
-}
-
 } // namespace
 
 TEST(TileEntityDef, ScenesCarryCanvasesAndTheirTiles)

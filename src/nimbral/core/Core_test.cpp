@@ -236,10 +236,14 @@ TEST_F(CoreTest, StartAndStopHundredTimesLeavesNoThread)
         CoreSettings settings;
         ASSERT_EQ(core->Startup(settings).GetCode(), EResult::Ok);
         if (round == 0)
+        {
             EXPECT_EQ(CoreTestThreadCount(), threadsBefore + 1);
+        }
         EXPECT_EQ(core->Update().GetCode(), EResult::Ok);
         if (round % 2 == 0)
+        {
             ASSERT_EQ(core->Shutdown().GetCode(), EResult::Ok);
+        }
         core->Destroy(); // odd rounds: a running core is shut down first
     }
     EXPECT_EQ(CoreTestThreadCount(), threadsBefore);
