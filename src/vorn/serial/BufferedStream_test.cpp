@@ -5,6 +5,7 @@
 #include "vorn/testing/DiskFolder.hpp"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,9 +125,37 @@ TEST_F(StreamTest, VarIntsAndBitPacking)
     EXPECT_EQ(small[0], 0xFD);
 
     BitPacker empty(small, 1);
-    empty.BeginRead(0, 8);
+    EXPECT_TRUE(empty.BeginRead(0, 8));
     EXPECT_TRUE(empty.CanRead(0));
     EXPECT_FALSE(empty.CanRead(1));
+}
+
+// A last byte said to hold more than 8 valid bits, or data said to run past the buffer, is refused:
+// the packer then has nothing to read. The one-byte buffer is a heap block of its own, so a read
+// past it shows under the address checker.
+TEST_F(StreamTest, BitPackerRefusesDataItsBufferCannotHold)
+{
+    const std::unique_ptr<U8[]> byte(new U8[1]{0xA5});
+    const struct
+    {
+        U32 size;
+        U32 lastByteBits;
+        bool accepted;
+        U32 bits;
+    } cases[] = {{1, 8, true, 8},    {1, 3, true, 3},  {1, 9, false, 0},
+                 {1, 255, false, 0}, {2, 8, false, 0}, {0xFFFFFFFFu, 8, false, 0}};
+    for (const auto& c : cases)
+    {
+        BitPacker packer(byte.get(), 1);
+        EXPECT_EQ(packer.BeginRead(c.size, c.lastByteBits), c.accepted) << c.size << "/" << c.lastByteBits;
+        EXPECT_EQ(packer.BitsLeft(), c.bits) << c.size << "/" << c.lastByteBits;
+        U8 out = 0;
+        U32 taken = 0;
+        while (packer.ReadBits(out, 1))
+            ++taken;
+        EXPECT_EQ(taken, c.bits) << c.size << "/" << c.lastByteBits;
+        EXPECT_EQ(packer.BytesLeft(), 0u);
+    }
 }
 } // namespace
 } // namespace Vorn

@@ -209,7 +209,7 @@ bool EncodeWideText(const WChar* text, U32 count, Char* out, Allocator* allocato
         packer.ReadBits(group, 6);
         out[n++] = Char(kDigits64[group]);
     }
-    if (const U32 rest = packer.BitsLeft())
+    if (const U32 rest = U32(packer.BitsLeft()))
     {
         packer.ReadBits(group, rest);
         out[n++] = Char(kDigits64[U8(group << (6 - rest))]);
