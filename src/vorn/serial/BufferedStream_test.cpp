@@ -42,6 +42,42 @@ TEST_F(StreamTest, WindowsExchangeWhenFullAndLongWritesSplit)
     EXPECT_FALSE(reader.ReadByte(byte));
 }
 
+// A count read from the file is checked against what is left in it, whether that lies in the window
+// or beyond it; skipping passes over bytes across windows and stops at the end.
+TEST_F(StreamTest, HoldsCountsTheWholeRestOfTheFileAndSkipStopsAtItsEnd)
+{
+    const U32 window = BufferedStream::DEFAULT_WINDOW;
+    const U64 size = 3 * U64(window) + 100;
+    std::string data(size, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = char(i * 13 + (i >> 8));
+    const std::string path = WriteBytes("h.bin", data);
+    BufferedStreamReader reader(&mManager);
+    EXPECT_FALSE(reader.Holds(1)) << "no file";
+    EXPECT_TRUE(reader.Holds(0));
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    U8 first[10];
+    ASSERT_EQ(reader.Read(first, 10), 10u);
+    const struct
+    {
+        U64 skip;
+        U64 skipped;
+    } steps[] = {
+        {0, 0}, {window + 5, window + 5}, {window - 15, window - 15}, {~U64(0), size - 2 * U64(window)}};
+    U64 read = 10;
+    for (const auto& step : steps)
+    {
+        EXPECT_EQ(reader.Skip(step.skip), step.skipped);
+        read += step.skipped;
+        EXPECT_TRUE(reader.Holds(size - read)) << read;
+        EXPECT_FALSE(reader.Holds(size - read + 1)) << read;
+        EXPECT_FALSE(reader.Holds(~U64(0))) << read;
+    }
+    EXPECT_EQ(read, size);
+    U8 byte = 0;
+    EXPECT_FALSE(reader.ReadByte(byte));
+}
+
 TEST_F(StreamTest, FixedWritesTextsAndAFullDevice)
 {
     const std::string path = mFolder + "/t.bin";
