@@ -163,23 +163,27 @@ struct Record
 struct Family
 {
     const char* name;
-    std::function<std::unique_ptr<ISerializer>(FileManager*)> writer;
-    std::function<std::unique_ptr<ISerializer>(FileManager*)> reader;
+    std::function<std::unique_ptr<ISerializer>(FileManager*, Allocator*)> writer;
+    std::function<std::unique_ptr<ISerializer>(FileManager*, Allocator*)> reader;
+    U32 width;   // bytes per character of the file
+    bool binary; // string counts as 4 bytes ahead of the characters
+    bool xml;    // narrow strings carry no count
 };
 
 template <class T>
-std::function<std::unique_ptr<ISerializer>(FileManager*)> Make()
+std::function<std::unique_ptr<ISerializer>(FileManager*, Allocator*)> Make()
 {
-    return [](FileManager* manager) { return std::unique_ptr<ISerializer>(new T(manager)); };
+    return [](FileManager* manager, Allocator* allocator)
+    { return std::unique_ptr<ISerializer>(new T(manager, allocator)); };
 }
 
 const Family kFamilies[] = {
-    {"text", Make<TextSerializerWriter>(), Make<TextSerializerReader>()},
-    {"wide text", Make<TextSerializerWriterW>(), Make<TextSerializerReaderW>()},
-    {"xml", Make<XmlSerializerWriter>(), Make<XmlSerializerReader>()},
-    {"wide xml", Make<XmlSerializerWriterW>(), Make<XmlSerializerReaderW>()},
-    {"binary", Make<BinarySerializerWriter>(), Make<BinarySerializerReader>()},
-    {"binary be", Make<BinarySerializerWriterBE>(), Make<BinarySerializerReader>()},
+    {"text", Make<TextSerializerWriter>(), Make<TextSerializerReader>(), 1, false, false},
+    {"wide text", Make<TextSerializerWriterW>(), Make<TextSerializerReaderW>(), 2, false, false},
+    {"xml", Make<XmlSerializerWriter>(), Make<XmlSerializerReader>(), 1, false, true},
+    {"wide xml", Make<XmlSerializerWriterW>(), Make<XmlSerializerReaderW>(), 2, false, true},
+    {"binary", Make<BinarySerializerWriter>(), Make<BinarySerializerReader>(), 1, true, false},
+    {"binary be", Make<BinarySerializerWriterBE>(), Make<BinarySerializerReader>(), 1, true, false},
 };
 
 TEST_F(SerializerTest, EveryKindRoundTripsBitExactInEveryFamily)
@@ -190,7 +194,7 @@ TEST_F(SerializerTest, EveryKindRoundTripsBitExactInEveryFamily)
     {
         const std::string path = PathOf(family.name);
         {
-            auto writer = family.writer(&mManager);
+            auto writer = family.writer(&mManager, nullptr);
             ASSERT_TRUE(writer->Open(path.c_str(), 0)) << family.name;
             EXPECT_EQ(writer->GetMajorVersion(), 3u);
             written.Serialize(*writer);
@@ -199,7 +203,7 @@ TEST_F(SerializerTest, EveryKindRoundTripsBitExactInEveryFamily)
         Record read;
         std::memset(static_cast<void*>(&read), 0, sizeof(read));
         read.empty[0] = 77;
-        auto reader = family.reader(&mManager);
+        auto reader = family.reader(&mManager, nullptr);
         ASSERT_TRUE(reader->Open(path.c_str(), 1)) << family.name;
         EXPECT_EQ(reader->GetMajorVersion(), 3u) << family.name;
         read.Serialize(*reader);
@@ -493,14 +497,6 @@ constexpr size_t kLargestFairRequest = BufferedStream::DEFAULT_WINDOW + 256;
 // buffer. Each string is refused (null) with no request above the window, whatever form reads it.
 TEST_F(SerializerTest, StringCountsBeyondTheFileAreRefusedBeforeAllocating)
 {
-    enum Reader
-    {
-        BINARY,
-        TEXT,
-        TEXT_WIDE,
-        XML,
-        XML_WIDE,
-    };
     enum Operation
     {
         NARROW_ALLOCATED,
@@ -510,10 +506,10 @@ TEST_F(SerializerTest, StringCountsBeyondTheFileAreRefusedBeforeAllocating)
         WIDE_INTO_BUFFER,
         WIDE_SKIPPED,
     };
-    const std::string binary = std::string("<Binary>\0\0\0\0\0\0L\3\0\0\0\0", 20) + "\xFF\xFF\xFF\xFF"
-                                                                                    "abc";
-    const std::string textNarrow = std::string(kTextHeader) + "Value = \xFF\xFF\xFF\xFF"
-                                                              "abc\n";
+    // A count of 4,294,967,295 characters before 3 of them (27 bytes in the binary file).
+    const std::string count = "\xFF\xFF\xFF\xFF";
+    const std::string binary = std::string("<Binary>\0\0\0\0\0\0L\3\0\0\0\0", 20) + count + "abc";
+    const std::string textNarrow = std::string(kTextHeader) + "Value = " + count + "abc\n";
     const std::string textWrapped = std::string(kTextHeader) + "WideString = 1610612737:AAA\n";
     const std::string textAboveU32 = std::string(kTextHeader) + "WideString = 4294967296:\n";
     const std::string xmlWrapped =
@@ -523,52 +519,37 @@ TEST_F(SerializerTest, StringCountsBeyondTheFileAreRefusedBeforeAllocating)
     const struct
     {
         const char* name;
-        Reader reader;
+        const char* family;
         std::string bytes;
         Operation operation;
     } cases[] = {
-        {"binary narrow", BINARY, binary, NARROW_ALLOCATED},
-        {"binary narrow, buffer", BINARY, binary, NARROW_INTO_BUFFER},
-        {"binary narrow, skipped", BINARY, binary, NARROW_SKIPPED},
-        {"binary wide", BINARY, binary, WIDE_ALLOCATED},
-        {"binary wide, skipped", BINARY, binary, WIDE_SKIPPED},
-        {"text narrow", TEXT, textNarrow, NARROW_ALLOCATED},
-        {"text narrow, skipped", TEXT, textNarrow, NARROW_SKIPPED},
-        {"wide text narrow", TEXT_WIDE, Widen(textNarrow), NARROW_ALLOCATED},
-        {"text wide, wrapped length", TEXT, textWrapped, WIDE_ALLOCATED},
-        {"text wide, wrapped length, buffer", TEXT, textWrapped, WIDE_INTO_BUFFER},
-        {"text wide, wrapped length, skipped", TEXT, textWrapped, WIDE_SKIPPED},
-        {"wide text wide, wrapped length", TEXT_WIDE, Widen(textWrapped), WIDE_ALLOCATED},
-        {"text wide, count above 32 bits", TEXT, textAboveU32, WIDE_ALLOCATED},
-        {"xml wide, wrapped length", XML, xmlWrapped, WIDE_ALLOCATED},
-        {"xml wide, wrapped length, buffer", XML, xmlWrapped, WIDE_INTO_BUFFER},
-        {"wide xml wide, wrapped length", XML_WIDE, Widen(xmlWrapped), WIDE_ALLOCATED},
-        {"xml wide, count above 32 bits", XML, xmlAboveU32, WIDE_ALLOCATED},
+        {"binary narrow", "binary", binary, NARROW_ALLOCATED},
+        {"binary narrow, buffer", "binary", binary, NARROW_INTO_BUFFER},
+        {"binary narrow, skipped", "binary", binary, NARROW_SKIPPED},
+        {"binary wide", "binary", binary, WIDE_ALLOCATED},
+        {"binary wide, skipped", "binary", binary, WIDE_SKIPPED},
+        {"text narrow", "text", textNarrow, NARROW_ALLOCATED},
+        {"text narrow, skipped", "text", textNarrow, NARROW_SKIPPED},
+        {"wide text narrow", "wide text", Widen(textNarrow), NARROW_ALLOCATED},
+        {"text wide, wrapped length", "text", textWrapped, WIDE_ALLOCATED},
+        {"text wide, wrapped length, buffer", "text", textWrapped, WIDE_INTO_BUFFER},
+        {"text wide, wrapped length, skipped", "text", textWrapped, WIDE_SKIPPED},
+        {"wide text wide, wrapped length", "wide text", Widen(textWrapped), WIDE_ALLOCATED},
+        {"text wide, count above 32 bits", "text", textAboveU32, WIDE_ALLOCATED},
+        {"xml wide, wrapped length", "xml", xmlWrapped, WIDE_ALLOCATED},
+        {"xml wide, wrapped length, buffer", "xml", xmlWrapped, WIDE_INTO_BUFFER},
+        {"wide xml wide, wrapped length", "wide xml", Widen(xmlWrapped), WIDE_ALLOCATED},
+        {"xml wide, count above 32 bits", "xml", xmlAboveU32, WIDE_ALLOCATED},
     };
     for (const auto& c : cases)
     {
         const std::string path = WriteBytes("lying", c.bytes);
         Testing::FailingAllocator allocator;
         allocator.RefuseAbove(size_t(1) << 20);
-        std::unique_ptr<ISerializer> reader;
-        switch (c.reader)
-        {
-            case BINARY:
-                reader.reset(new BinarySerializerReader(&mManager, &allocator));
-                break;
-            case TEXT:
-                reader.reset(new TextSerializerReader(&mManager, &allocator));
-                break;
-            case TEXT_WIDE:
-                reader.reset(new TextSerializerReaderW(&mManager, &allocator));
-                break;
-            case XML:
-                reader.reset(new XmlSerializerReader(&mManager, &allocator));
-                break;
-            case XML_WIDE:
-                reader.reset(new XmlSerializerReaderW(&mManager, &allocator));
-                break;
-        }
+        const Family& family =
+            *std::find_if(std::begin(kFamilies), std::end(kFamilies),
+                          [&](const Family& f) { return std::strcmp(f.name, c.family) == 0; });
+        const std::unique_ptr<ISerializer> reader = family.reader(&mManager, &allocator);
         ASSERT_TRUE(reader->Open(path.c_str(), 1)) << c.name;
         char narrow[4] = "xyz";
         WChar wide[4] = {'x', 'y', 'z', 0};
@@ -625,12 +606,12 @@ TEST_F(SerializerTest, StringsLongerThanTheWindowReadBack)
     {
         const std::string path = PathOf(family.name);
         {
-            auto writer = family.writer(&mManager);
+            auto writer = family.writer(&mManager, nullptr);
             ASSERT_TRUE(writer->Open(path.c_str(), 0)) << family.name;
             writer->SerializeString(narrow.data(), U32(narrow.size()));
             writer->SerializeWideString(reinterpret_cast<WChar*>(wide.data()), U32(wide.size()));
         }
-        auto reader = family.reader(&mManager);
+        auto reader = family.reader(&mManager, nullptr);
         ASSERT_TRUE(reader->Open(path.c_str(), 1)) << family.name;
         char* text = reader->SerializeString(nullptr, ISerializer::ANY_LENGTH);
         EXPECT_EQ(text ? std::string(text) : "<null>", narrow) << family.name;
@@ -648,34 +629,11 @@ TEST_F(SerializerTest, StringsLongerThanTheWindowReadBack)
 // file reads back what was written.
 TEST_F(SerializerTest, MutatedStringCountsNeverAllocateBeyondTheFile)
 {
-    struct Writing
-    {
-        const char* name;
-        std::function<ISerializer*(FileManager*)> writer;
-        std::function<ISerializer*(FileManager*, Allocator*)> reader;
-        U32 width;   // bytes per character of the file
-        bool binary; // counts as 4 bytes at known offsets
-        bool xml;    // narrow strings carry no count
-    };
-    const Writing writings[] = {
-        {"text", [](FileManager* m) { return new TextSerializerWriter(m); },
-         [](FileManager* m, Allocator* a) { return new TextSerializerReader(m, a); }, 1, false, false},
-        {"wide text", [](FileManager* m) { return new TextSerializerWriterW(m); },
-         [](FileManager* m, Allocator* a) { return new TextSerializerReaderW(m, a); }, 2, false, false},
-        {"xml", [](FileManager* m) { return new XmlSerializerWriter(m); },
-         [](FileManager* m, Allocator* a) { return new XmlSerializerReader(m, a); }, 1, false, true},
-        {"wide xml", [](FileManager* m) { return new XmlSerializerWriterW(m); },
-         [](FileManager* m, Allocator* a) { return new XmlSerializerReaderW(m, a); }, 2, false, true},
-        {"binary", [](FileManager* m) { return new BinarySerializerWriter(m); },
-         [](FileManager* m, Allocator* a) { return new BinarySerializerReader(m, a); }, 1, true, false},
-        {"binary be", [](FileManager* m) { return new BinarySerializerWriterBE(m); },
-         [](FileManager* m, Allocator* a) { return new BinarySerializerReader(m, a); }, 1, true, false},
-    };
     auto widen = [](const std::string& bytes, U32 width) { return width == 1 ? bytes : Widen(bytes); };
     std::mt19937 random(4747);
     for (int round = 0; round < 300; ++round)
     {
-        const Writing& w = writings[random() % std::size(writings)];
+        const Family& w = kFamilies[random() % std::size(kFamilies)];
         // Narrow, wide, narrow, wide, in this order; each written with its count.
         std::string narrow[2];
         std::u16string wide[2];
@@ -690,7 +648,7 @@ TEST_F(SerializerTest, MutatedStringCountsNeverAllocateBeyondTheFile)
         }
         const std::string path = PathOf("counts");
         {
-            std::unique_ptr<ISerializer> writer(w.writer(&mManager));
+            const std::unique_ptr<ISerializer> writer = w.writer(&mManager, nullptr);
             ASSERT_TRUE(writer->Open(path.c_str(), 0));
             for (int i = 0; i < 2; ++i)
             {
@@ -769,7 +727,7 @@ TEST_F(SerializerTest, MutatedStringCountsNeverAllocateBeyondTheFile)
 
         Testing::FailingAllocator allocator;
         allocator.RefuseAbove(size_t(1) << 20);
-        std::unique_ptr<ISerializer> reader(w.reader(&mManager, &allocator));
+        const std::unique_ptr<ISerializer> reader = w.reader(&mManager, &allocator);
         ASSERT_TRUE(reader->Open(path.c_str(), 1)) << w.name;
         for (int i = 0; i < 2; ++i)
         {
