@@ -135,17 +135,21 @@ TEST_F(DataContainerTest, MemberReadFailuresAndLimits)
         const char* what;
         std::vector<U8> bytes;
         U32 bits;
+        U32 readFrom = 0;
     };
     const Case cases[] = {
         {"text length 200", {200, 'a', 'b'}, 24},
         {"text cut before its end", {5, 'a', 'b'}, 24},
         {"empty stream", {}, 0},
+        // A whole text lies in the buffer beyond the readable bits: nothing of it may be read.
+        {"read position past the written end", {0, 0, 0, 2, 'a', 'b', DATA_SENTINEL}, 16, 24},
     };
     for (const Case& item : cases)
     {
         std::vector<U8> data = item.bytes;
         data.resize(8);
         BitStream stream(U32(data.size()), item.bits, data.data());
+        ASSERT_TRUE(stream.SetReadPosition(item.readFrom));
         EXPECT_EQ(record.name.Deserialize(stream).GetCode(), EResult::Failed) << item.what;
         EXPECT_STREQ(record.name.Get().CStr(), "kept") << item.what;
     }

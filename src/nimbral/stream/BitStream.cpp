@@ -163,7 +163,7 @@ void BitStream::ReadAt(U32 position, U8* destination, U32 bitCount, bool rightAl
 
 bool BitStream::ReadBits(U8* destination, U32 bitCount, bool rightAligned) noexcept
 {
-    if (bitCount > mWritePosition - mReadPosition)
+    if (bitCount > GetUnreadBits())
         return false;
     ReadAt(mReadPosition, destination, bitCount, rightAligned);
     mReadPosition += bitCount;

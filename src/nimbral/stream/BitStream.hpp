@@ -28,6 +28,8 @@ public:
     EResult Reset() noexcept;
     EResult Release() noexcept;
 
+    // Either position may be set anywhere up to the capacity (false beyond it); reads never pass
+    // the write position, wherever the read position stands.
     bool SetReadPosition(U32 bits) noexcept;
     bool SetWritePosition(U32 bits) noexcept;
     U32 GetReadPosition() const noexcept { return mReadPosition; }
@@ -35,7 +37,12 @@ public:
     U32 GetCapacityBits() const noexcept { return mCapacityBits; }
     const U8* GetData() const noexcept { return mData; }
     U8* GetData() noexcept { return mData; }
-    U32 GetUnreadBits() const noexcept { return mWritePosition - mReadPosition; }
+    // The bits between the read and the write position; 0 when the read position has been set past
+    // the written end (or the write position moved back below it), where every read fails.
+    U32 GetUnreadBits() const noexcept
+    {
+        return mReadPosition < mWritePosition ? mWritePosition - mReadPosition : 0;
+    }
 
     bool WriteBit(bool value) noexcept;
     // The source bytes in memory order; with right-aligned set a final partial byte gives its low bits.

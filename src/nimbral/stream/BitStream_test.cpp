@@ -3,6 +3,7 @@
 #include "vorn/testing/LeakChecked.hpp"
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -162,6 +163,141 @@ TEST_F(BitStreamTest, ReadsStopAtTheWritePosition)
     EXPECT_EQ(received.GetWritePosition(), 16u);
     U8 three[3] = {};
     EXPECT_FALSE(received.ReadBits(three, 17));
+}
+
+// A 12-byte receive buffer that holds an 8-byte datagram; the stream's read position is then put past
+// the written end, still inside the buffer. Every read must fail there and nothing is unread. The
+// buffer is a heap block of exactly 12 bytes, so a read that runs on shows under the address checker.
+TEST_F(BitStreamTest, NoReadPassesTheWrittenEndWhereverTheReadPositionIs)
+{
+    const U8 datagram[12] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0xEE, 0xEE, 0xEE, 0xEE};
+    const std::unique_ptr<U8[]> buffer(new U8[12]);
+    std::memcpy(buffer.get(), datagram, 12);
+    struct Case
+    {
+        const char* name;
+        U32 readPosition;
+        U32 writePosition;
+    };
+    // Read past the written end, and the written end moved back below the read position.
+    const Case cases[] = {{"read position past the end", 80, 64}, {"write position rewound", 72, 8}};
+    for (const Case& c : cases)
+    {
+        BitStream stream(12, 64, buffer.get());
+        ASSERT_TRUE(stream.SetReadPosition(c.readPosition)) << "within the capacity";
+        ASSERT_TRUE(stream.SetWritePosition(c.writePosition));
+        EXPECT_EQ(stream.GetUnreadBits(), 0u) << c.name;
+        U8 out[16] = {};
+        bool bit = false;
+        U8 byte = 0;
+        U32 word = 0;
+        S32 signedValue = 0;
+        char text[8];
+        EXPECT_FALSE(stream.ReadBits(out, 64)) << c.name;
+        EXPECT_FALSE(stream.ReadBits(out, 1)) << c.name;
+        EXPECT_FALSE(stream.ReadBit(bit)) << c.name;
+        EXPECT_FALSE(stream.ReadU8(byte)) << c.name;
+        EXPECT_FALSE(stream.ReadU32(word)) << c.name;
+        EXPECT_FALSE(stream.ReadCompressedU32(word)) << c.name;
+        EXPECT_FALSE(stream.ReadInt32(signedValue, 20)) << c.name;
+        EXPECT_FALSE(stream.ReadString(text, sizeof(text))) << c.name;
+        EXPECT_FALSE(stream.PeekBits(out, 1, true, 0)) << c.name;
+        EXPECT_EQ(stream.GetReadPosition(), c.readPosition) << c.name;
+        EXPECT_TRUE(stream.ReadBits(out, 0)) << "nothing asked, nothing read";
+    }
+}
+
+// Random seeks of both positions anywhere up to a little beyond the capacity, each followed by
+// reads, against a model of the two positions: a read of n bits succeeds exactly when the n bits lie
+// before the write position, gives the buffer's bits, and a failed one moves nothing. The buffer is
+// exactly the capacity, so a read beyond it shows under the address checker.
+TEST_F(BitStreamTest, RandomSeeksNeverReadPastTheWrittenEnd)
+{
+    std::mt19937 random(4712);
+    auto bitAt = [](const U8* data, U64 i) { return (data[i / 8] >> (7 - i % 8)) & 1u; };
+    for (int round = 0; round < 400; ++round)
+    {
+        const U32 size = 1 + U32(random() % 24);
+        const U32 capacity = 8 * size;
+        const std::unique_ptr<U8[]> buffer(new U8[size]);
+        for (U32 i = 0; i < size; ++i)
+            buffer[i] = U8(random());
+        BitStream stream(size, U32(random() % (capacity + 1)), buffer.get());
+        U64 read = 0;
+        U64 written = stream.GetWritePosition();
+        for (int step = 0; step < 30; ++step)
+        {
+            const U32 target = U32(random() % (capacity + 17));
+            if (random() % 2)
+            {
+                EXPECT_EQ(stream.SetReadPosition(target), target <= capacity);
+                if (target <= capacity)
+                    read = target;
+            }
+            else
+            {
+                EXPECT_EQ(stream.SetWritePosition(target), target <= capacity);
+                if (target <= capacity)
+                    written = target;
+            }
+            ASSERT_EQ(stream.GetUnreadBits(), read < written ? U32(written - read) : 0u);
+            const U32 n = 1 + U32(random() % 71);
+            U8 out[10] = {};
+            switch (random() % 4)
+            {
+                case 0:
+                {
+                    const bool fits = read + n <= written;
+                    ASSERT_EQ(stream.ReadBits(out, n, true), fits) << read << "+" << n << " of " << written;
+                    if (!fits)
+                        break;
+                    for (U32 i = 0; i < n; ++i)
+                    {
+                        // Whole bytes in order; the last partial byte right-aligned.
+                        const U32 whole = n / 8 * 8;
+                        const U32 bit = i < whole ? 7 - i % 8 : n - 1 - i;
+                        ASSERT_EQ((out[i / 8] >> bit) & 1u, bitAt(buffer.get(), read + i)) << i;
+                    }
+                    read += n;
+                    break;
+                }
+                case 1:
+                {
+                    const U32 offset = U32(random() % 40);
+                    ASSERT_EQ(stream.PeekBits(out, n, false, offset), read + offset + n <= written);
+                    break;
+                }
+                case 2:
+                {
+                    bool bit = false;
+                    const bool fits = read < written;
+                    ASSERT_EQ(stream.ReadBit(bit), fits);
+                    if (fits)
+                    {
+                        EXPECT_EQ(bit, bitAt(buffer.get(), read++) != 0);
+                    }
+                    break;
+                }
+                default:
+                {
+                    // The compressed form may stop midway; it never passes the written end.
+                    U32 value = 0;
+                    const bool ok = stream.ReadCompressedU32(value);
+                    if (read >= written)
+                    {
+                        EXPECT_FALSE(ok);
+                    }
+                    else
+                    {
+                        ASSERT_LE(stream.GetReadPosition(), written);
+                    }
+                    read = stream.GetReadPosition();
+                    break;
+                }
+            }
+            ASSERT_EQ(stream.GetReadPosition(), read);
+        }
+    }
 }
 
 TEST_F(BitStreamTest, AppendingAStreamCopiesItsBits)

@@ -252,43 +252,41 @@ U32 BinarySerializerReader::ReadArray(T* values, U32 count) noexcept
     return got;
 }
 
-void BinarySerializerReader::Skip(U64 bytes) noexcept
-{
-    U8 scratch[256];
-    while (bytes > 0)
-    {
-        const U32 step = U32(bytes < sizeof(scratch) ? bytes : sizeof(scratch));
-        if (mStream.Read(scratch, step) != step)
-            return;
-        bytes -= step;
-    }
-}
-
 template <class Char>
 Char* BinarySerializerReader::ReadString(Char* text, U32 capacity) noexcept
 {
     U32 stored = 0;
     if (mStream.Read(&stored, 4) != 4)
         return nullptr;
+    const U64 bytes = U64(stored) * sizeof(Char);
+    if (!mStream.Holds(bytes))
+    {
+        // A count the file cannot hold: the string takes the rest of the file and nothing is
+        // allocated for it.
+        mStream.Skip(bytes);
+        return nullptr;
+    }
     const U32 count = stored < capacity ? stored : capacity;
     if (!text)
     {
         text = Allocate<Char>(KIND_ALLOC, size_t(count) + 1, mAllocator);
         if (!text)
         {
-            Skip(U64(stored) * sizeof(Char));
+            mStream.Skip(bytes);
             return nullptr;
         }
     }
     const U32 got = mStream.Read(text, U32(count * sizeof(Char)));
     text[got / sizeof(Char)] = 0;
-    Skip(U64(stored - count) * sizeof(Char));
+    mStream.Skip(U64(stored - count) * sizeof(Char));
     return text;
 }
 
 const WChar* BinarySerializerReader::SerializeWideCString(const WChar* text) noexcept
 {
-    FreeText(ReadString<WChar>(nullptr, ANY_LENGTH));
+    // Skipped: read into no room at all.
+    WChar none[1];
+    ReadString(none, 0);
     return text;
 }
 
@@ -299,7 +297,8 @@ WChar* BinarySerializerReader::SerializeWideString(WChar* text, U32 count) noexc
 
 const char* BinarySerializerReader::SerializeCString(const char* text) noexcept
 {
-    FreeText(ReadString<char>(nullptr, ANY_LENGTH));
+    char none[1];
+    ReadString(none, 0);
     return text;
 }
 

@@ -86,9 +86,9 @@ private:
     U32 ReadValue(T& value) noexcept;
     template <class T>
     U32 ReadArray(T* values, U32 count) noexcept;
+    // The stored count, checked against what the file still holds before anything is allocated.
     template <class Char>
     Char* ReadString(Char* text, U32 capacity) noexcept;
-    void Skip(U64 bytes) noexcept;
 
     BufferedStreamReader mStream;
     Allocator* mAllocator;

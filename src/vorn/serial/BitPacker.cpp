@@ -43,19 +43,25 @@ U32 BitPacker::Flush() noexcept
     return pending;
 }
 
-void BitPacker::BeginRead(U32 size, U32 lastByteBits) noexcept
+bool BitPacker::BeginRead(U32 size, U32 lastByteBits) noexcept
 {
     mPosition = mStart;
+    mTakenBits = 0;
+    if (lastByteBits > 8 || size > U64(mEnd - mStart))
+    {
+        mDataEnd = nullptr;
+        return false;
+    }
     mDataEnd = mStart + size;
     mLastByteBits = lastByteBits;
-    mTakenBits = 0;
+    return true;
 }
 
-U32 BitPacker::BitsLeft() const noexcept
+U64 BitPacker::BitsLeft() const noexcept
 {
     if (!mDataEnd || mPosition >= mDataEnd)
         return 0;
-    return U32(mDataEnd - mPosition) * 8 + mLastByteBits - 8 - mTakenBits;
+    return U64(mDataEnd - mPosition) * 8 + mLastByteBits - 8 - mTakenBits;
 }
 
 bool BitPacker::ReadBits(U8& out, U32 n) noexcept

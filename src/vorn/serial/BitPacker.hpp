@@ -22,17 +22,19 @@ public:
     U32 GetLastByteBits() const noexcept { return mLastByteBits; }
 
     // Reads back what was written (flush first), or data of the given size whose last byte holds
-    // lastByteBits valid bits.
-    void BeginRead() noexcept { BeginRead(GetWrittenBytes(), mLastByteBits); }
-    void BeginRead(U32 size, U32 lastByteBits) noexcept;
+    // lastByteBits valid bits. False, leaving nothing to read, when the size runs past the buffer
+    // or the last byte is said to hold more than 8 bits.
+    bool BeginRead() noexcept { return BeginRead(GetWrittenBytes(), mLastByteBits); }
+    bool BeginRead(U32 size, U32 lastByteBits) noexcept;
     // Takes the next n bits into the low bits of out; 0 and false when fewer are left.
     bool ReadBits(U8& out, U32 n) noexcept;
-    U32 BitsLeft() const noexcept;
+    // Bit counts are 64-bit: a buffer of 512 MB or more holds more bits than 32 bits count.
+    U64 BitsLeft() const noexcept;
     U32 BytesLeft() const noexcept { return BitsLeft() == 0 ? 0 : U32(mDataEnd - mPosition); }
     bool CanRead(U32 n) const noexcept { return BitsLeft() >= n; }
 
 private:
-    U32 RoomBits() const noexcept { return U32(mEnd - mPosition) * 8 - mPendingBits; }
+    U64 RoomBits() const noexcept { return U64(mEnd - mPosition) * 8 - mPendingBits; }
 
     U8* mStart;
     U8* mEnd;

@@ -192,10 +192,9 @@ bool BufferedStreamReader::Close() noexcept
     return true;
 }
 
-U32 BufferedStreamReader::Read(void* destination, U32 length) noexcept
+U64 BufferedStreamReader::Move(U8* destination, U64 length) noexcept
 {
-    U8* out = static_cast<U8*>(destination);
-    U32 done = 0;
+    U64 done = 0;
     while (done < length)
     {
         if (mAvailable == 0)
@@ -204,12 +203,35 @@ U32 BufferedStreamReader::Read(void* destination, U32 length) noexcept
             if (mAvailable == 0)
                 break;
         }
-        const U32 step = length - done < mAvailable ? length - done : mAvailable;
-        std::memcpy(out + done, mCursor, step);
+        const U32 step = length - done < mAvailable ? U32(length - done) : mAvailable;
+        if (destination)
+            std::memcpy(destination + done, mCursor, step);
         mCursor += step;
         mAvailable -= step;
         done += step;
     }
     return done;
+}
+
+U32 BufferedStreamReader::Read(void* destination, U32 length) noexcept
+{
+    return U32(Move(static_cast<U8*>(destination), length));
+}
+
+U64 BufferedStreamReader::Skip(U64 length) noexcept
+{
+    return Move(nullptr, length);
+}
+
+bool BufferedStreamReader::Holds(U64 length) noexcept
+{
+    if (length <= mAvailable)
+        return true;
+    U64 position = 0;
+    if (!mFile || !mFile->GetPosition(&position))
+        return false;
+    // The file's position stands at the end of the window.
+    const U64 size = mFile->GetSize();
+    return size >= position && length - mAvailable <= size - position;
 }
 } // namespace Vorn

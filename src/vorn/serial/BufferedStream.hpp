@@ -83,8 +83,17 @@ public:
     U32 Read(void* destination, U32 length) noexcept;
     // False at the end of the file.
     bool ReadByte(U8& value) noexcept { return Read(&value, 1) == 1; }
+    // Moves past up to length bytes without copying them; answers how many, short at the end.
+    U64 Skip(U64 length) noexcept;
+    // Whether at least length more bytes can be read: a count read from the file is checked with
+    // it before anything is allocated for it. The window answers when it holds them, the file's size
+    // otherwise (a file that cannot tell its size holds only what the window holds).
+    bool Holds(U64 length) noexcept;
 
 private:
+    // Copies up to length bytes into the destination, or passes over them when it is null.
+    U64 Move(U8* destination, U64 length) noexcept;
+
     Allocator* mAllocator;
 };
 } // namespace Vorn

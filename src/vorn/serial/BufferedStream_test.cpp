@@ -5,6 +5,7 @@
 #include "vorn/testing/DiskFolder.hpp"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,42 @@ TEST_F(StreamTest, WindowsExchangeWhenFullAndLongWritesSplit)
     back.resize(data.size());
     EXPECT_EQ(back, data);
     U8 byte = 1;
+    EXPECT_FALSE(reader.ReadByte(byte));
+}
+
+// A count read from the file is checked against what is left in it, whether that lies in the window
+// or beyond it; skipping passes over bytes across windows and stops at the end.
+TEST_F(StreamTest, HoldsCountsTheWholeRestOfTheFileAndSkipStopsAtItsEnd)
+{
+    const U32 window = BufferedStream::DEFAULT_WINDOW;
+    const U64 size = 3 * U64(window) + 100;
+    std::string data(size, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = char(i * 13 + (i >> 8));
+    const std::string path = WriteBytes("h.bin", data);
+    BufferedStreamReader reader(&mManager);
+    EXPECT_FALSE(reader.Holds(1)) << "no file";
+    EXPECT_TRUE(reader.Holds(0));
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    U8 first[10];
+    ASSERT_EQ(reader.Read(first, 10), 10u);
+    const struct
+    {
+        U64 skip;
+        U64 skipped;
+    } steps[] = {
+        {0, 0}, {window + 5, window + 5}, {window - 15, window - 15}, {~U64(0), size - 2 * U64(window)}};
+    U64 read = 10;
+    for (const auto& step : steps)
+    {
+        EXPECT_EQ(reader.Skip(step.skip), step.skipped);
+        read += step.skipped;
+        EXPECT_TRUE(reader.Holds(size - read)) << read;
+        EXPECT_FALSE(reader.Holds(size - read + 1)) << read;
+        EXPECT_FALSE(reader.Holds(~U64(0))) << read;
+    }
+    EXPECT_EQ(read, size);
+    U8 byte = 0;
     EXPECT_FALSE(reader.ReadByte(byte));
 }
 
@@ -124,9 +161,37 @@ TEST_F(StreamTest, VarIntsAndBitPacking)
     EXPECT_EQ(small[0], 0xFD);
 
     BitPacker empty(small, 1);
-    empty.BeginRead(0, 8);
+    EXPECT_TRUE(empty.BeginRead(0, 8));
     EXPECT_TRUE(empty.CanRead(0));
     EXPECT_FALSE(empty.CanRead(1));
+}
+
+// A last byte said to hold more than 8 valid bits, or data said to run past the buffer, is refused:
+// the packer then has nothing to read. The one-byte buffer is a heap block of its own, so a read
+// past it shows under the address checker.
+TEST_F(StreamTest, BitPackerRefusesDataItsBufferCannotHold)
+{
+    const std::unique_ptr<U8[]> byte(new U8[1]{0xA5});
+    const struct
+    {
+        U32 size;
+        U32 lastByteBits;
+        bool accepted;
+        U32 bits;
+    } cases[] = {{1, 8, true, 8},    {1, 3, true, 3},  {1, 9, false, 0},
+                 {1, 255, false, 0}, {2, 8, false, 0}, {0xFFFFFFFFu, 8, false, 0}};
+    for (const auto& c : cases)
+    {
+        BitPacker packer(byte.get(), 1);
+        EXPECT_EQ(packer.BeginRead(c.size, c.lastByteBits), c.accepted) << c.size << "/" << c.lastByteBits;
+        EXPECT_EQ(packer.BitsLeft(), c.bits) << c.size << "/" << c.lastByteBits;
+        U8 out = 0;
+        U32 taken = 0;
+        while (packer.ReadBits(out, 1))
+            ++taken;
+        EXPECT_EQ(taken, c.bits) << c.size << "/" << c.lastByteBits;
+        EXPECT_EQ(packer.BytesLeft(), 0u);
+    }
 }
 } // namespace
 } // namespace Vorn

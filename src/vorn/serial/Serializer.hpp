@@ -56,8 +56,10 @@ public:
 
     // Writers write the text and answer it. Readers of the counted forms read into the buffer,
     // which holds count characters and a terminator, or, given none, into one from GetAllocator()
-    // (release it with FreeText); they answer the buffer, null when nothing could be read. Readers of
-    // the zero-terminated forms skip the stored string and leave the text alone.
+    // (release it with FreeText); they answer the buffer, null when nothing could be read. A stored
+    // count larger than what the file still holds is refused before anything is allocated: null, and
+    // in binary and text files the string takes the rest of the file. Readers of the zero-terminated
+    // forms skip the stored string and leave the text alone.
     virtual const WChar* SerializeWideCString(const WChar* text) noexcept = 0;
     virtual WChar* SerializeWideString(WChar* text, U32 count) noexcept = 0;
     virtual const char* SerializeCString(const char* text) noexcept = 0;

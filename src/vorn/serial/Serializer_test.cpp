@@ -5,7 +5,9 @@
 
 #include "vorn/system/Error.hpp"
 #include "vorn/testing/DiskFolder.hpp"
+#include "vorn/testing/TestAllocators.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <functional>
@@ -13,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace Vorn
 {
@@ -160,23 +163,27 @@ struct Record
 struct Family
 {
     const char* name;
-    std::function<std::unique_ptr<ISerializer>(FileManager*)> writer;
-    std::function<std::unique_ptr<ISerializer>(FileManager*)> reader;
+    std::function<std::unique_ptr<ISerializer>(FileManager*, Allocator*)> writer;
+    std::function<std::unique_ptr<ISerializer>(FileManager*, Allocator*)> reader;
+    U32 width;   // bytes per character of the file
+    bool binary; // string counts as 4 bytes ahead of the characters
+    bool xml;    // narrow strings carry no count
 };
 
 template <class T>
-std::function<std::unique_ptr<ISerializer>(FileManager*)> Make()
+std::function<std::unique_ptr<ISerializer>(FileManager*, Allocator*)> Make()
 {
-    return [](FileManager* manager) { return std::unique_ptr<ISerializer>(new T(manager)); };
+    return [](FileManager* manager, Allocator* allocator)
+    { return std::unique_ptr<ISerializer>(new T(manager, allocator)); };
 }
 
 const Family kFamilies[] = {
-    {"text", Make<TextSerializerWriter>(), Make<TextSerializerReader>()},
-    {"wide text", Make<TextSerializerWriterW>(), Make<TextSerializerReaderW>()},
-    {"xml", Make<XmlSerializerWriter>(), Make<XmlSerializerReader>()},
-    {"wide xml", Make<XmlSerializerWriterW>(), Make<XmlSerializerReaderW>()},
-    {"binary", Make<BinarySerializerWriter>(), Make<BinarySerializerReader>()},
-    {"binary be", Make<BinarySerializerWriterBE>(), Make<BinarySerializerReader>()},
+    {"text", Make<TextSerializerWriter>(), Make<TextSerializerReader>(), 1, false, false},
+    {"wide text", Make<TextSerializerWriterW>(), Make<TextSerializerReaderW>(), 2, false, false},
+    {"xml", Make<XmlSerializerWriter>(), Make<XmlSerializerReader>(), 1, false, true},
+    {"wide xml", Make<XmlSerializerWriterW>(), Make<XmlSerializerReaderW>(), 2, false, true},
+    {"binary", Make<BinarySerializerWriter>(), Make<BinarySerializerReader>(), 1, true, false},
+    {"binary be", Make<BinarySerializerWriterBE>(), Make<BinarySerializerReader>(), 1, true, false},
 };
 
 TEST_F(SerializerTest, EveryKindRoundTripsBitExactInEveryFamily)
@@ -187,7 +194,7 @@ TEST_F(SerializerTest, EveryKindRoundTripsBitExactInEveryFamily)
     {
         const std::string path = PathOf(family.name);
         {
-            auto writer = family.writer(&mManager);
+            auto writer = family.writer(&mManager, nullptr);
             ASSERT_TRUE(writer->Open(path.c_str(), 0)) << family.name;
             EXPECT_EQ(writer->GetMajorVersion(), 3u);
             written.Serialize(*writer);
@@ -196,7 +203,7 @@ TEST_F(SerializerTest, EveryKindRoundTripsBitExactInEveryFamily)
         Record read;
         std::memset(static_cast<void*>(&read), 0, sizeof(read));
         read.empty[0] = 77;
-        auto reader = family.reader(&mManager);
+        auto reader = family.reader(&mManager, nullptr);
         ASSERT_TRUE(reader->Open(path.c_str(), 1)) << family.name;
         EXPECT_EQ(reader->GetMajorVersion(), 3u) << family.name;
         read.Serialize(*reader);
@@ -464,6 +471,299 @@ TEST_F(SerializerTest, BinaryByteOrderAndStrings)
     U32 beyond = 5;
     EXPECT_EQ(reader.SerializeU32(beyond), 0u);
     EXPECT_EQ(beyond, 5u) << "a short read leaves the value";
+}
+
+const char kTextHeader[] = "// This file has been generated with the VORN Text Serializer\n// Version 3.0\n";
+const char kXmlHeader[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                          "<!-- Version 3.0 DO NOT DELETE -->\n<vorn_xmlserializer>\n";
+
+// The file a wide text or XML writer would hold for the same characters: 16 bits each, in memory
+// order.
+std::string Widen(const std::string& bytes)
+{
+    std::string wide;
+    for (char c : bytes)
+        wide += std::string{c, '\0'};
+    return wide;
+}
+
+// No request may be larger than the stream's window (the largest block a reader takes for itself)
+// and the little a header adds to it: every string count must be checked against the file first.
+constexpr size_t kLargestFairRequest = BufferedStream::DEFAULT_WINDOW + 256;
+
+// Files whose string count is larger than the file: the count alone once asked for 4 GiB (narrow)
+// or 8 GiB (wide) before a byte was read, and a wide count of 1,610,612,737 wrapped its encoded
+// length to 3 characters, so the check against the text passed and the decoder read past its
+// buffer. Each string is refused (null) with no request above the window, whatever form reads it.
+TEST_F(SerializerTest, StringCountsBeyondTheFileAreRefusedBeforeAllocating)
+{
+    enum Operation
+    {
+        NARROW_ALLOCATED,
+        NARROW_INTO_BUFFER,
+        NARROW_SKIPPED,
+        WIDE_ALLOCATED,
+        WIDE_INTO_BUFFER,
+        WIDE_SKIPPED,
+    };
+    // A count of 4,294,967,295 characters before 3 of them (27 bytes in the binary file).
+    const std::string count = "\xFF\xFF\xFF\xFF";
+    const std::string binary = std::string("<Binary>\0\0\0\0\0\0L\3\0\0\0\0", 20) + count + "abc";
+    const std::string textNarrow = std::string(kTextHeader) + "Value = " + count + "abc\n";
+    const std::string textWrapped = std::string(kTextHeader) + "WideString = 1610612737:AAA\n";
+    const std::string textAboveU32 = std::string(kTextHeader) + "WideString = 4294967296:\n";
+    const std::string xmlWrapped =
+        std::string(kXmlHeader) + "<WideString Data = \"1610612737:AAA\" />\n</vorn_xmlserializer>\n";
+    const std::string xmlAboveU32 =
+        std::string(kXmlHeader) + "<WideString Data = \"4294967296:\" />\n</vorn_xmlserializer>\n";
+    const struct
+    {
+        const char* name;
+        const char* family;
+        std::string bytes;
+        Operation operation;
+    } cases[] = {
+        {"binary narrow", "binary", binary, NARROW_ALLOCATED},
+        {"binary narrow, buffer", "binary", binary, NARROW_INTO_BUFFER},
+        {"binary narrow, skipped", "binary", binary, NARROW_SKIPPED},
+        {"binary wide", "binary", binary, WIDE_ALLOCATED},
+        {"binary wide, skipped", "binary", binary, WIDE_SKIPPED},
+        {"text narrow", "text", textNarrow, NARROW_ALLOCATED},
+        {"text narrow, skipped", "text", textNarrow, NARROW_SKIPPED},
+        {"wide text narrow", "wide text", Widen(textNarrow), NARROW_ALLOCATED},
+        {"text wide, wrapped length", "text", textWrapped, WIDE_ALLOCATED},
+        {"text wide, wrapped length, buffer", "text", textWrapped, WIDE_INTO_BUFFER},
+        {"text wide, wrapped length, skipped", "text", textWrapped, WIDE_SKIPPED},
+        {"wide text wide, wrapped length", "wide text", Widen(textWrapped), WIDE_ALLOCATED},
+        {"text wide, count above 32 bits", "text", textAboveU32, WIDE_ALLOCATED},
+        {"xml wide, wrapped length", "xml", xmlWrapped, WIDE_ALLOCATED},
+        {"xml wide, wrapped length, buffer", "xml", xmlWrapped, WIDE_INTO_BUFFER},
+        {"wide xml wide, wrapped length", "wide xml", Widen(xmlWrapped), WIDE_ALLOCATED},
+        {"xml wide, count above 32 bits", "xml", xmlAboveU32, WIDE_ALLOCATED},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = WriteBytes("lying", c.bytes);
+        Testing::FailingAllocator allocator;
+        allocator.RefuseAbove(size_t(1) << 20);
+        const Family& family =
+            *std::find_if(std::begin(kFamilies), std::end(kFamilies),
+                          [&](const Family& f) { return std::strcmp(f.name, c.family) == 0; });
+        const std::unique_ptr<ISerializer> reader = family.reader(&mManager, &allocator);
+        ASSERT_TRUE(reader->Open(path.c_str(), 1)) << c.name;
+        char narrow[4] = "xyz";
+        WChar wide[4] = {'x', 'y', 'z', 0};
+        const char* mine = "mine";
+        const WChar mineWide[] = {'m', 0};
+        switch (c.operation)
+        {
+            case NARROW_ALLOCATED:
+            {
+                char* text = reader->SerializeString(nullptr, ISerializer::ANY_LENGTH);
+                EXPECT_EQ(text, nullptr) << c.name;
+                reader->FreeText(text);
+                break;
+            }
+            case NARROW_INTO_BUFFER:
+                EXPECT_EQ(reader->SerializeString(narrow, 3), nullptr) << c.name;
+                break;
+            case NARROW_SKIPPED:
+                EXPECT_EQ(reader->SerializeCString(mine), mine) << c.name;
+                break;
+            case WIDE_ALLOCATED:
+            {
+                WChar* text = reader->SerializeWideString(nullptr, ISerializer::ANY_LENGTH);
+                EXPECT_EQ(text, nullptr) << c.name;
+                reader->FreeText(text);
+                break;
+            }
+            case WIDE_INTO_BUFFER:
+                EXPECT_EQ(reader->SerializeWideString(wide, 3), nullptr) << c.name;
+                break;
+            case WIDE_SKIPPED:
+                EXPECT_EQ(reader->SerializeWideCString(mineWide), mineWide) << c.name;
+                break;
+        }
+        EXPECT_LE(allocator.GetLargestRequest(), kLargestFairRequest) << c.name;
+        // The string claimed the rest of the file: nothing follows it.
+        U32 after = 7;
+        EXPECT_EQ(reader->SerializeU32(after), 0u) << c.name;
+        EXPECT_EQ(after, 7u) << c.name;
+    }
+}
+
+// The count check looks past the stream's window to the rest of the file: strings longer than a
+// window read back whole in every family.
+TEST_F(SerializerTest, StringsLongerThanTheWindowReadBack)
+{
+    std::string narrow(3 * BufferedStream::DEFAULT_WINDOW / 2, 'x');
+    std::u16string wide(BufferedStream::DEFAULT_WINDOW, u'x');
+    for (size_t i = 0; i < narrow.size(); ++i)
+        narrow[i] = char('a' + i % 26);
+    for (size_t i = 0; i < wide.size(); ++i)
+        wide[i] = char16_t(0x100 + i % 0x7000);
+    for (const Family& family : kFamilies)
+    {
+        const std::string path = PathOf(family.name);
+        {
+            auto writer = family.writer(&mManager, nullptr);
+            ASSERT_TRUE(writer->Open(path.c_str(), 0)) << family.name;
+            writer->SerializeString(narrow.data(), U32(narrow.size()));
+            writer->SerializeWideString(reinterpret_cast<WChar*>(wide.data()), U32(wide.size()));
+        }
+        auto reader = family.reader(&mManager, nullptr);
+        ASSERT_TRUE(reader->Open(path.c_str(), 1)) << family.name;
+        char* text = reader->SerializeString(nullptr, ISerializer::ANY_LENGTH);
+        EXPECT_EQ(text ? std::string(text) : "<null>", narrow) << family.name;
+        reader->FreeText(text);
+        WChar* wideText = reader->SerializeWideString(nullptr, ISerializer::ANY_LENGTH);
+        ASSERT_NE(wideText, nullptr) << family.name;
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(wideText)), wide) << family.name;
+        reader->FreeText(wideText);
+    }
+}
+
+// Files from the real writers whose string counts are then changed at random: counts a little off,
+// counts of the bytes left, and the values that once wrapped or asked for gigabytes. Reading them
+// in any form stays inside the file's memory (no request above the window), and an unchanged
+// file reads back what was written.
+TEST_F(SerializerTest, MutatedStringCountsNeverAllocateBeyondTheFile)
+{
+    auto widen = [](const std::string& bytes, U32 width) { return width == 1 ? bytes : Widen(bytes); };
+    std::mt19937 random(4747);
+    for (int round = 0; round < 300; ++round)
+    {
+        const Family& w = kFamilies[random() % std::size(kFamilies)];
+        // Narrow, wide, narrow, wide, in this order; each written with its count.
+        std::string narrow[2];
+        std::u16string wide[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            narrow[i] = std::string(random() % 30, 'a');
+            for (char& c : narrow[i])
+                c = char('a' + random() % 26);
+            wide[i] = std::u16string(random() % 20, u'a');
+            for (char16_t& c : wide[i])
+                c = char16_t(1 + random() % 0xFFFF);
+        }
+        const std::string path = PathOf("counts");
+        {
+            const std::unique_ptr<ISerializer> writer = w.writer(&mManager, nullptr);
+            ASSERT_TRUE(writer->Open(path.c_str(), 0));
+            for (int i = 0; i < 2; ++i)
+            {
+                writer->SerializeString(narrow[i].data(), U32(narrow[i].size()));
+                writer->SerializeWideString(reinterpret_cast<WChar*>(wide[i].data()), U32(wide[i].size()));
+            }
+            U32 marker = 0x5EED;
+            writer->SerializeU32(marker);
+        }
+        std::string bytes = ReadBytes(path);
+
+        // Where the counts stand: 4-byte fields in a binary file, decimal digits before ":" for wide
+        // text strings, 4 raw characters after "Value = " for narrow text strings.
+        struct Field
+        {
+            size_t at;
+            size_t length;
+            bool digits;
+        };
+        std::vector<Field> fields;
+        if (w.binary)
+        {
+            size_t at = 20;
+            for (int i = 0; i < 2; ++i)
+            {
+                fields.push_back({at, 4, false});
+                at += 4 + narrow[i].size();
+                fields.push_back({at, 4, false});
+                at += 4 + 2 * wide[i].size();
+            }
+        }
+        else
+        {
+            const std::string value = widen("Value = ", w.width);
+            for (size_t at = bytes.find(value); !w.xml && at != std::string::npos;
+                 at = bytes.find(value, at + 1))
+                fields.push_back({at + value.size(), 4 * w.width, false});
+            const std::string wideValue = widen(w.xml ? "WideString Data = \"" : "WideString = ", w.width);
+            for (size_t at = bytes.find(wideValue); at != std::string::npos;
+                 at = bytes.find(wideValue, at + 1))
+            {
+                const size_t start = at + wideValue.size();
+                fields.push_back({start, bytes.find(widen(":", w.width), start) - start, true});
+            }
+        }
+        ASSERT_EQ(fields.size(), w.xml ? 2u : 4u) << w.name;
+
+        const bool mutated = round % 4 != 0;
+        if (mutated)
+        {
+            // Later fields first, so that earlier offsets hold when digits change length.
+            std::sort(fields.begin(), fields.end(),
+                      [](const Field& a, const Field& b) { return a.at > b.at; });
+            for (const Field& f : fields)
+            {
+                if (random() % 3 == 0)
+                    continue;
+                const U64 left = bytes.size() - f.at;
+                const U64 choices[] = {0,          1,          left / w.width, left / w.width + 1, left / 2,
+                                       0x7FFFFFFF, 0x80000000, 0xFFFFFFFF,     1610612736,         1610612737,
+                                       0xAAAAAAAB, random(),   4294967296ull,  9999999999ull};
+                const U64 value =
+                    choices[random() % (f.digits ? std::size(choices) : std::size(choices) - 2)];
+                std::string field;
+                if (f.digits)
+                    field = widen(std::to_string(value), w.width);
+                else
+                {
+                    for (int b = 0; b < 4; ++b)
+                        field += widen(std::string(1, char(value >> (8 * b))), w.width);
+                }
+                bytes.replace(f.at, f.length, field);
+            }
+            WriteBytes("counts", bytes);
+        }
+
+        Testing::FailingAllocator allocator;
+        allocator.RefuseAbove(size_t(1) << 20);
+        const std::unique_ptr<ISerializer> reader = w.reader(&mManager, &allocator);
+        ASSERT_TRUE(reader->Open(path.c_str(), 1)) << w.name;
+        for (int i = 0; i < 2; ++i)
+        {
+            // Allocated, into a buffer of the right size, or skipped.
+            const U32 form = U32(random() % 3);
+            char buffer[32] = {};
+            char* text = form == 0   ? reader->SerializeString(nullptr, ISerializer::ANY_LENGTH)
+                         : form == 1 ? reader->SerializeString(buffer, U32(narrow[i].size()))
+                                     : (reader->SerializeCString("skipped"), nullptr);
+            if (!mutated && form != 2)
+            {
+                EXPECT_EQ(text ? std::string(text) : "<null>", narrow[i]) << w.name << " round " << round;
+            }
+            if (form == 0)
+                reader->FreeText(text);
+            WChar wideBuffer[32] = {};
+            const WChar skipped[] = {'s', 0};
+            WChar* wideText = form == 0   ? reader->SerializeWideString(nullptr, ISerializer::ANY_LENGTH)
+                              : form == 1 ? reader->SerializeWideString(wideBuffer, U32(wide[i].size()))
+                                          : (reader->SerializeWideCString(skipped), nullptr);
+            if (!mutated && form != 2)
+            {
+                ASSERT_NE(wideText, nullptr) << w.name << " round " << round;
+                EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(wideText)), wide[i]) << w.name;
+            }
+            if (form == 0)
+                reader->FreeText(wideText);
+        }
+        U32 marker = 0;
+        reader->SerializeU32(marker);
+        if (!mutated)
+        {
+            EXPECT_EQ(marker, 0x5EEDu) << w.name;
+        }
+        EXPECT_LE(allocator.GetLargestRequest(), kLargestFairRequest) << w.name << " round " << round;
+    }
 }
 
 TEST_F(SerializerTest, IdMap)

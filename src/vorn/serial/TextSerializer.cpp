@@ -320,10 +320,12 @@ U32 BasicTextSerializerWriter<Char>::WriteWideString(const WChar* text, U32 coun
     char digits[16];
     ToString(count, digits, sizeof(digits));
     written += WriteAscii(digits) + WriteAscii(":");
-    const U32 length = EncodedWideLength(count);
-    Char* encoded = length ? Allocate<Char>(KIND_ALLOC, length, mAllocator) : nullptr;
+    // A text whose characters take more than 32 bits to count is left out, as when memory runs out.
+    const U64 length = EncodedWideLength(count);
+    const bool fits = length * sizeof(Char) <= ~U32(0);
+    Char* encoded = length && fits ? Allocate<Char>(KIND_ALLOC, length, mAllocator) : nullptr;
     if (encoded && EncodeWideText(text, count, encoded, mAllocator))
-        written += WriteChars(encoded, length);
+        written += WriteChars(encoded, U32(length));
     if (encoded)
         Free(KIND_FREE, encoded, mAllocator);
     return written + EndValue();
@@ -618,6 +620,13 @@ StoredChar* BasicTextSerializerReader<Char>::ReadRawString(StoredChar* text, U32
     }
     U32 stored = 0;
     std::memcpy(&stored, raw, 4);
+    if (!mStream.Holds(U64(stored) * sizeof(Char)))
+    {
+        // A count the file cannot hold: the string takes the rest of the file and nothing is
+        // allocated for it.
+        mStream.Skip(U64(stored) * sizeof(Char));
+        return nullptr;
+    }
     const U32 count = stored < capacity ? stored : capacity;
     if (!text)
     {
@@ -631,9 +640,7 @@ StoredChar* BasicTextSerializerReader<Char>::ReadRawString(StoredChar* text, U32
         text[i] = StoredChar(c);
     text[i] = 0;
     // The rest of a string longer than the buffer, then the line end.
-    for (U32 rest = stored - count; rest > 0 && ReadChar(c); --rest)
-    {
-    }
+    mStream.Skip(U64(stored - count) * sizeof(Char));
     ReadChar(c);
     return text;
 }
@@ -643,21 +650,29 @@ WChar* BasicTextSerializerReader<Char>::ReadWideString(WChar* text, U32 capacity
 {
     if (!BeginStringValue())
         return nullptr;
-    U32 stored = 0;
+    U64 digitsValue = 0;
     Char c = 0;
     U32 digits = 0;
     while (ReadChar(c) && c >= '0' && c <= '9' && digits < 10)
     {
-        stored = stored * 10 + U32(c - '0');
+        digitsValue = digitsValue * 10 + U32(c - '0');
         ++digits;
     }
-    if (c != ':' || digits == 0)
+    if (c != ':' || digits == 0 || digitsValue > ~U32(0))
         return nullptr;
-    const U32 length = EncodedWideLength(stored);
+    const U32 stored = U32(digitsValue);
+    const U64 length = EncodedWideLength(stored);
+    if (!mStream.Holds(length * sizeof(Char)))
+    {
+        // A count the file cannot hold: the string takes the rest of the file and nothing is
+        // allocated for it.
+        mStream.Skip(length * sizeof(Char));
+        return nullptr;
+    }
     Char* encoded = length ? Allocate<Char>(KIND_ALLOC, length, mAllocator) : nullptr;
     WChar* decoded = stored ? Allocate<WChar>(KIND_ALLOC, stored, mAllocator) : nullptr;
     bool ok = length == 0 || (encoded && decoded);
-    U32 got = 0;
+    U64 got = 0;
     while (ok && got < length && ReadChar(encoded[got]))
         ++got;
     ok = ok && got == length && DecodeWideText(encoded, stored, decoded, mAllocator);
@@ -681,7 +696,8 @@ WChar* BasicTextSerializerReader<Char>::ReadWideString(WChar* text, U32 capacity
 template <class Char>
 const WChar* BasicTextSerializerReader<Char>::SerializeWideCString(const WChar* text) noexcept
 {
-    FreeText(ReadWideString(nullptr, ANY_LENGTH));
+    WChar none[1];
+    ReadWideString(none, 0);
     return text;
 }
 
@@ -694,7 +710,9 @@ WChar* BasicTextSerializerReader<Char>::SerializeWideString(WChar* text, U32 cou
 template <class Char>
 const char* BasicTextSerializerReader<Char>::SerializeCString(const char* text) noexcept
 {
-    FreeText(ReadRawString<char>(nullptr, ANY_LENGTH));
+    // Skipped: read into no room at all.
+    char none[1];
+    ReadRawString(none, 0);
     return text;
 }
 

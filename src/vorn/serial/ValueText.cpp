@@ -182,9 +182,9 @@ VORN_DEFINE_FROM_TEXT(char)
 VORN_DEFINE_FROM_TEXT(WChar)
 #undef VORN_DEFINE_FROM_TEXT
 
-U32 EncodedWideLength(U32 count) noexcept
+U64 EncodedWideLength(U32 count) noexcept
 {
-    return U32((U64(count) * 16 + 5) / 6);
+    return (U64(count) * 16 + 5) / 6;
 }
 
 template <class Char>
@@ -192,24 +192,28 @@ bool EncodeWideText(const WChar* text, U32 count, Char* out, Allocator* allocato
 {
     if (count == 0)
         return true;
-    U8* bytes = Allocate<U8>(KIND_ALLOC, size_t(count) * 2, allocator);
+    // The bit packer counts its buffer in 32 bits.
+    const U64 size = U64(count) * 2;
+    if (size > ~U32(0))
+        return false;
+    U8* bytes = Allocate<U8>(KIND_ALLOC, size, allocator);
     if (!bytes)
         return false;
     for (U32 i = 0; i < count; ++i)
     {
-        bytes[2 * i] = U8(text[i] >> 8);
-        bytes[2 * i + 1] = U8(text[i]);
+        bytes[2 * size_t(i)] = U8(text[i] >> 8);
+        bytes[2 * size_t(i) + 1] = U8(text[i]);
     }
-    BitPacker packer(bytes, count * 2);
-    packer.BeginRead(count * 2, 8);
-    U32 n = 0;
+    BitPacker packer(bytes, U32(size));
+    packer.BeginRead(U32(size), 8);
+    U64 n = 0;
     U8 group = 0;
     while (packer.CanRead(6))
     {
         packer.ReadBits(group, 6);
         out[n++] = Char(kDigits64[group]);
     }
-    if (const U32 rest = packer.BitsLeft())
+    if (const U32 rest = U32(packer.BitsLeft()))
     {
         packer.ReadBits(group, rest);
         out[n++] = Char(kDigits64[U8(group << (6 - rest))]);
@@ -223,21 +227,23 @@ bool DecodeWideText(const Char* encoded, U32 count, WChar* out, Allocator* alloc
 {
     if (count == 0)
         return true;
-    const U32 groups = EncodedWideLength(count);
-    const U32 size = (groups * 6 + 7) / 8;
+    const U64 groups = EncodedWideLength(count);
+    const U64 size = (groups * 6 + 7) / 8;
+    if (size > ~U32(0))
+        return false;
     U8* bytes = Allocate<U8>(KIND_ALLOC, size, allocator);
     if (!bytes)
         return false;
-    BitPacker packer(bytes, size);
+    BitPacker packer(bytes, U32(size));
     bool ok = true;
-    for (U32 i = 0; i < groups && ok; ++i)
+    for (U64 i = 0; i < groups && ok; ++i)
     {
         const S32 value = DigitValue(encoded[i]);
         ok = value >= 0 && packer.WriteBits(U8(value), 6);
     }
     packer.Flush();
     for (U32 i = 0; i < count && ok; ++i)
-        out[i] = WChar(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+        out[i] = WChar(bytes[2 * size_t(i)] << 8 | bytes[2 * size_t(i) + 1]);
     Free(KIND_FREE, bytes, allocator);
     return ok;
 }

@@ -23,12 +23,15 @@ VORN_SERIALIZER_KINDS(VORN_DECLARE_FROM_TEXT)
 
 // Wide strings in text and XML files: each 16-bit character as bits, high bit first, cut into 6-bit
 // groups written as printable characters (0-9, A-Z, a-z, "+", "/"); the last group is padded with
-// zero bits. EncodedLength tells how many characters count wide characters take.
-U32 EncodedWideLength(U32 count) noexcept;
-// Writes EncodedWideLength(count) characters; false when memory runs out.
+// zero bits. EncodedWideLength tells how many characters count wide characters take; it is 64-bit,
+// as more than 1,610,612,735 characters take more than 32 bits count.
+U64 EncodedWideLength(U32 count) noexcept;
+// Writes EncodedWideLength(count) characters; false when memory runs out or the count's bytes
+// do not fit 32 bits.
 template <class Char>
 bool EncodeWideText(const WChar* text, U32 count, Char* out, Allocator* allocator) noexcept;
-// Reads count wide characters back; false on a character outside the set.
+// Reads count wide characters back from EncodedWideLength(count) characters, which the caller has
+// checked are there; false on a character outside the set.
 template <class Char>
 bool DecodeWideText(const Char* encoded, U32 count, WChar* out, Allocator* allocator) noexcept;
 } // namespace Vorn

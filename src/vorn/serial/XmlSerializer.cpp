@@ -312,11 +312,15 @@ WChar* BasicXmlSerializerReader<Char>::ReadWideString(WChar* text, U32 capacity)
     const BasicString<Char>* data = NextData();
     if (!data)
         return nullptr;
-    U32 stored = 0;
-    const Char* end = ParseUInt(data->CStr(), stored);
-    if (end == data->CStr() || *end != ':' ||
-        U32(data->CStr() + data->Length() - (end + 1)) < EncodedWideLength(stored))
+    // The count must fit 32 bits and its encoded characters must all be in the attribute before
+    // anything is allocated for it.
+    U64 digitsValue = 0;
+    const Char* end = ParseUInt(data->CStr(), digitsValue);
+    const U64 digits = U64(end - data->CStr());
+    if (digits == 0 || digits > 10 || digitsValue > ~U32(0) || *end != ':' ||
+        U64(data->CStr() + data->Length() - (end + 1)) < EncodedWideLength(U32(digitsValue)))
         return nullptr;
+    const U32 stored = U32(digitsValue);
     WChar* decoded = stored ? Allocate<WChar>(KIND_ALLOC, stored, mAllocator) : nullptr;
     bool ok = stored == 0 || (decoded && DecodeWideText(end + 1, stored, decoded, mAllocator));
     const U32 count = stored < capacity ? stored : capacity;

@@ -12,37 +12,41 @@
 namespace Vorn::Testing
 {
 // Serves from the default allocator until told to fail: after `failAfter` more successes every
-// request answers null.
+// request answers null. Requests above a size limit answer null too, as a system out of memory
+// would, and the largest request is kept, so that a reader can be shown to ask for no more memory
+// than its input can fill.
 class FailingAllocator final : public Allocator
 {
 public:
     static constexpr U32 NEVER = 0xFFFFFFFFu;
 
     void FailAfter(U32 successes) { mSuccessesLeft = successes; }
+    void RefuseAbove(size_t bytes) { mSizeLimit = bytes; }
     U32 GetAllocations() const { return mAllocations; }
     U32 GetFrees() const { return mFrees; }
+    size_t GetLargestRequest() const { return mLargestRequest; }
 
     void* Allocate(size_t size) noexcept override
     {
-        if (!Take())
+        if (!Take(size))
             return nullptr;
         return GetDefaultAllocator()->Allocate(size);
     }
     void* AllocateAligned(size_t size, size_t alignment) noexcept override
     {
-        if (!Take())
+        if (!Take(size))
             return nullptr;
         return GetDefaultAllocator()->AllocateAligned(size, alignment);
     }
     void* Reallocate(void* block, size_t size) noexcept override
     {
-        if (!Take())
+        if (!Take(size))
             return nullptr;
         return GetDefaultAllocator()->Reallocate(block, size);
     }
     void* ReallocateAligned(void* block, size_t size, size_t alignment) noexcept override
     {
-        if (!Take())
+        if (!Take(size))
             return nullptr;
         return GetDefaultAllocator()->ReallocateAligned(block, size, alignment);
     }
@@ -60,9 +64,11 @@ public:
     const char* GetName() const noexcept override { return "Failing"; }
 
 private:
-    bool Take()
+    bool Take(size_t size)
     {
-        if (mSuccessesLeft == 0)
+        if (size > mLargestRequest)
+            mLargestRequest = size;
+        if (mSuccessesLeft == 0 || size > mSizeLimit)
             return false;
         if (mSuccessesLeft != NEVER)
             --mSuccessesLeft;
@@ -71,6 +77,8 @@ private:
     }
 
     U32 mSuccessesLeft = NEVER;
+    size_t mSizeLimit = ~size_t(0);
+    size_t mLargestRequest = 0;
     U32 mAllocations = 0;
     U32 mFrees = 0;
 };

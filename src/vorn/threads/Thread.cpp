@@ -32,23 +32,33 @@ void Thread::SetStartParameters(S32 priority, U32 stackSize, U64 affinityMask) n
     mAffinity = affinityMask;
 }
 
-bool Thread::ApplyAffinity(pthread_attr_t* attributes) const noexcept
+namespace
 {
-    if (mAffinity == AFFINITY_NOT_SET)
-        return true;
+// The processors of the mask that the calling thread may use; all of those when the mask names
+// none of them (no affinity). False when they cannot be read.
+bool ProcessorsOf(U64 mask, cpu_set_t& wanted) noexcept
+{
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
         return false;
-    cpu_set_t wanted;
     CPU_ZERO(&wanted);
     for (int cpu = 0; cpu < 64; ++cpu)
-        if ((mAffinity >> cpu) & 1u && CPU_ISSET(cpu, &allowed))
+        if ((mask >> cpu) & 1u && CPU_ISSET(cpu, &allowed))
             CPU_SET(cpu, &wanted);
-    // No processor left: the thread runs without affinity.
     if (CPU_COUNT(&wanted) == 0)
+        wanted = allowed;
+    return true;
+}
+} // namespace
+
+bool Thread::ApplyAffinity(pthread_attr_t* attributes) const noexcept
+{
+    if (mAffinity == AFFINITY_NOT_SET)
         return true;
-    return pthread_attr_setaffinity_np(attributes, sizeof(wanted), &wanted) == 0;
+    cpu_set_t wanted;
+    return ProcessorsOf(mAffinity, wanted) &&
+           pthread_attr_setaffinity_np(attributes, sizeof(wanted), &wanted) == 0;
 }
 
 bool Thread::Start() noexcept
@@ -123,13 +133,23 @@ U64 Thread::GetDefaultAffinityMask() const noexcept
 
 bool Thread::SetAffinityMask(U64 mask) noexcept
 {
+    RecursiveSpinLock::Scope control(mControlLock);
     if (mask == mAffinity)
         return true;
     if ((mask & GetDefaultAffinityMask()) == 0)
         return false;
     mAffinity = mask;
-    // A running thread keeps the mask it started with; the new one applies at the next Start.
-    return false;
+    // A thread that is not running takes the mask when it starts.
+    if (!mStarted || GetState() == THREAD_STOPPED)
+        return false;
+    cpu_set_t wanted;
+    if (!ProcessorsOf(mask, wanted))
+        return false;
+    // The handle stays valid until the thread is joined, which needs the control lock held here.
+    const int result = pthread_setaffinity_np(mHandle, sizeof(wanted), &wanted);
+    if (result != 0)
+        SetError(MapSystemError(result));
+    return result == 0;
 }
 
 bool Thread::WaitUntilStarted(S32 milliseconds) noexcept

@@ -41,6 +41,10 @@ public:
 
     // The lowest n bits, n the number of processors.
     virtual U64 GetDefaultAffinityMask() const noexcept;
+    // Keeps the mask unless it names no processor of the default mask. A running thread takes it at
+    // once, as the processors of the mask the caller may use (all of those when it names none of
+    // them), and the answer is whether that worked; otherwise false, and the mask applies at the
+    // next Start.
     bool SetAffinityMask(U64 mask) noexcept;
     U64 GetAffinityMask() const noexcept { return mAffinity; }
 

@@ -9,6 +9,7 @@
 #include "vorn/threads/TlsSlotManager.hpp"
 
 #include <atomic>
+#include <sched.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -169,6 +170,87 @@ TEST_F(ThreadTest, NamesAndAffinity)
     thread.gate.Set();
     ASSERT_TRUE(thread.Start());
     EXPECT_TRUE(thread.WaitUntilFinished(-1));
+}
+
+// Records the processors it may run on each time one of its gates opens.
+class AffinityThread : public Thread
+{
+public:
+    Event gates[2] = {Event{false, true}, Event{false, true}};
+    Event recorded{false, false};
+    std::atomic<bool> running{false};
+    cpu_set_t seen[2] = {};
+
+protected:
+    void Run() override
+    {
+        running = true;
+        for (int i = 0; i < 2; ++i)
+        {
+            gates[i].Wait(-1);
+            pthread_getaffinity_np(pthread_self(), sizeof(seen[i]), &seen[i]);
+            recorded.Set();
+        }
+    }
+};
+
+// The processors the calling thread may use, below 64 and within the default mask.
+std::vector<int> UsableProcessors(const Thread& thread)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    EXPECT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    std::vector<int> usable;
+    for (int cpu = 0; cpu < 64; ++cpu)
+        if (CPU_ISSET(cpu, &allowed) && (thread.GetDefaultAffinityMask() >> cpu & 1))
+            usable.push_back(cpu);
+    return usable;
+}
+
+// A started thread takes a new mask at once and the answer is whether that worked; a mask that
+// names none of the caller's processors leaves the thread free to use all of them. Once the thread
+// has ended, a mask is kept for the next start.
+TEST_F(ThreadTest, AffinityOfAStartedThreadIsAppliedAtOnce)
+{
+    AffinityThread thread;
+    const std::vector<int> usable = UsableProcessors(thread);
+    ASSERT_FALSE(usable.empty());
+    const int first = usable.front();
+    const int last = usable.back();
+    ASSERT_TRUE(thread.Start());
+    while (!thread.running)
+        std::this_thread::yield();
+    EXPECT_TRUE(thread.SetAffinityMask(U64(1) << last));
+    EXPECT_EQ(thread.GetAffinityMask(), U64(1) << last);
+    thread.gates[0].Set();
+    ASSERT_TRUE(thread.recorded.Wait(-1));
+    EXPECT_EQ(CPU_COUNT(&thread.seen[0]), 1);
+    EXPECT_TRUE(CPU_ISSET(last, &thread.seen[0]));
+
+    // From a caller pinned to the first processor, a mask of the last one names none of the
+    // caller's: no affinity, that is the caller's processors. Bit 63 only makes the mask a new one.
+    const bool twoProcessors = first != last;
+    if (twoProcessors)
+    {
+        std::thread pinned(
+            [&]
+            {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(first, &one);
+                EXPECT_EQ(pthread_setaffinity_np(pthread_self(), sizeof(one), &one), 0);
+                EXPECT_TRUE(thread.SetAffinityMask(U64(1) << 63 | U64(1) << last));
+            });
+        pinned.join();
+    }
+    thread.gates[1].Set();
+    ASSERT_TRUE(thread.WaitUntilFinished(-1));
+    EXPECT_EQ(CPU_COUNT(&thread.seen[1]), 1);
+    EXPECT_TRUE(CPU_ISSET(twoProcessors ? first : last, &thread.seen[1]));
+
+    const U64 next = U64(1) << 62 | U64(1) << first;
+    EXPECT_FALSE(thread.SetAffinityMask(next)) << "ended: kept for the next start";
+    EXPECT_EQ(thread.GetAffinityMask(), next);
 }
 
 class CountingThread : public Thread
