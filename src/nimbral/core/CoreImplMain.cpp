@@ -1,9 +1,9 @@
 #include "nimbral/core/CoreImplMain.hpp"
 
+#include "nimbral/core/LoggerActor.hpp"
 #include "nimbral/core/NetworkThread.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/LogOutput.hpp"
-#include "nimbral/log/LoggerActor.hpp"
 
 namespace nimbral
 {

@@ -1,7 +1,7 @@
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/memory/LockFreePool.hpp"
-#include "nimbral/memory/MemoryPoolInfo.hpp"
 #include "nimbral/memory/PoolHolder.hpp"
+#include "nimbral/pools/MemoryPoolInfo.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
