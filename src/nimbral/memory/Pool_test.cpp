@@ -98,8 +98,8 @@ TEST_F(PoolTest, BorrowedLinesComeBackEmptied)
     // Before the pools exist every borrowed item is new and every returned one freed.
     Vorn::String* loose = holder.BorrowLine();
     holder.ReturnLine(loose);
-    ASSERT_EQ(holder.GetLineActor().Init(nullptr, nullptr, nullptr).GetCode(), EResult::Ok);
-    ASSERT_EQ(holder.GetBufferActor().Init(nullptr, nullptr, nullptr).GetCode(), EResult::Ok);
+    ASSERT_TRUE(holder.GetLines().Open());
+    ASSERT_TRUE(holder.GetBuffers().Open());
     Vorn::String* line = holder.BorrowLine();
     ASSERT_NE(line, nullptr);
     line->Append("some text");
@@ -119,10 +119,10 @@ TEST_F(PoolTest, BorrowedLinesComeBackEmptied)
     }
     BorrowedBuffer none(nullptr);
     EXPECT_EQ(none.Get(), nullptr);
-    // Teardown frees the pooled items (the leak check sees it).
-    holder.GetLineActor().Teardown();
-    holder.GetBufferActor().Teardown();
-    EXPECT_EQ(holder.GetLineActor().GetPool(), nullptr);
+    // Closing frees the pooled items (the leak check sees it).
+    holder.GetLines().Close();
+    holder.GetBuffers().Close();
+    EXPECT_EQ(holder.GetLines().GetPool(), nullptr);
 }
 
 TEST_F(PoolTest, ThresholdReportsOnceJustPastIt)
