@@ -1,8 +1,8 @@
 // Each Vorn benchmark has a standard twin of the same name with "Std" or "Zlib": the ratio of their
 // times is the figure that matters.
+#include "vorn/base/Hash.hpp"
 #include "vorn/containers/Map.hpp"
 #include "vorn/containers/Vector.hpp"
-#include "vorn/text/Hash.hpp"
 #include "vorn/text/String.hpp"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,8 @@
 #pragma once
 
 // The published digests the web-backend client needs: MD5 (RFC 1321) of a byte block or a
-// file, and the 64-bit keyed hash SipHash-2-4.
+// file, and the 64-bit keyed hash SipHash-2-4. Nimbral has an MD5 of its own (nimbral/base/Md5),
+// kept apart on purpose: the engine and Nimbral share no library that could hold one copy.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"

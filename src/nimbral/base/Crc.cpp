@@ -1,7 +1,7 @@
 #include "nimbral/base/Crc.hpp"
 
-#include "vorn/text/CharTables.hpp"
-#include "vorn/text/Hash.hpp"
+#include "vorn/base/CharTables.hpp"
+#include "vorn/base/Hash.hpp"
 
 namespace nimbral
 {

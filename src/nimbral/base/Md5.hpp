@@ -5,6 +5,8 @@
 namespace nimbral
 {
 // MD5 (RFC 1321): Init, Update any number of times, Final, then read the digest.
+// The engine has an MD5 of its own (engine/web/Digest), kept apart on purpose: Nimbral depends on
+// Vorn alone and the engine on neither, so the two share no library that could hold one copy.
 class Md5Context
 {
 public:

@@ -3,6 +3,7 @@
 #include "nimbral/controllers/ActorHandler.hpp"
 #include "nimbral/controllers/DefaultObjectHandler.hpp"
 #include "nimbral/controllers/SessionController.hpp"
+#include "nimbral/sonvel/ObjectAdapters.hpp"
 
 namespace nimbral
 {

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "nimbral/controllers/ResultRelayer.hpp"
-#include "nimbral/sonvel/ObjectAdapters.hpp"
+#include "nimbral/controllers/SonvelObjectHandlerAdapter.hpp"
+#include "nimbral/sonvel/ObjectEvents.hpp"
 
 #include "vorn/containers/Map.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nimbral/controllers/ResultRelayer.hpp"
-#include "nimbral/controllers/SimulationHandler.hpp"
+#include "nimbral/sonvel/SimulationHandler.hpp"
 #include "nimbral/sonvel/SimulationHandlerAdapter.hpp"
 
 namespace nimbral

@@ -1,6 +1,6 @@
 #include "nimbral/core/Core.hpp"
 
-#include "nimbral/log/LoggerActor.hpp"
+#include "nimbral/core/LoggerActor.hpp"
 
 namespace nimbral
 {

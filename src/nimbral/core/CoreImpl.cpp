@@ -1,6 +1,6 @@
 #include "nimbral/core/CoreImpl.hpp"
 
-#include "nimbral/log/LoggerActor.hpp"
+#include "nimbral/core/LoggerActor.hpp"
 
 namespace nimbral
 {

@@ -3,8 +3,8 @@
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/base/Timer.hpp"
 #include "nimbral/core/CoreSettings.hpp"
+#include "nimbral/core/PoolActor.hpp"
 #include "nimbral/events/EventDispatcher.hpp"
-#include "nimbral/memory/PoolHolder.hpp"
 
 #include <atomic>
 
@@ -12,10 +12,13 @@ namespace nimbral
 {
 class LoggerActor;
 
-// What both halves share: the pools every log statement and packet borrows from.
+// What both halves share: the pools every log statement and packet borrows from, and the actors
+// that keep them open while the main half is initialised.
 struct CoreServices
 {
     PoolHolder pools;
+    PoolActor bufferPool{pools.GetBuffers()};
+    PoolActor linePool{pools.GetLines()};
 };
 
 // The common base of the core's two halves: an actor tree named "Nimbral Core" on one thread, the

@@ -1,9 +1,9 @@
 #include "nimbral/core/CoreImplMain.hpp"
 
+#include "nimbral/core/LoggerActor.hpp"
 #include "nimbral/core/NetworkThread.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/LogOutput.hpp"
-#include "nimbral/log/LoggerActor.hpp"
 
 namespace nimbral
 {
@@ -116,8 +116,8 @@ EResult CoreImplMain::OnInit(ActorParam* params, ActorResult*) noexcept
     mLoggerActor = mMainLogger;
     mDispatcher->SetTeardownCallback(&TeardownDispatchers, this);
     mDispatcherParams.sizeExponent = mSettings.handlerTableExponent;
-    AddActor(&mServices->pools.GetBufferActor(), nullptr, nullptr);
-    AddActor(&mServices->pools.GetLineActor(), nullptr, nullptr);
+    AddActor(&mServices->bufferPool, nullptr, nullptr);
+    AddActor(&mServices->linePool, nullptr, nullptr);
     AddActor(mMainLogger, nullptr, nullptr);
     AddActor(mDispatcher, &mDispatcherParams, nullptr);
     const EResult result = InitAllActors();
@@ -221,8 +221,8 @@ EResult CoreImplMain::OnTeardown() noexcept
         RemoveActor(mDispatcher);
     if (mServices)
     {
-        RemoveActor(&mServices->pools.GetBufferActor());
-        RemoveActor(&mServices->pools.GetLineActor());
+        RemoveActor(&mServices->bufferPool);
+        RemoveActor(&mServices->linePool);
     }
     mLoggerActor = nullptr;
     DeleteObject(mMainLogger);

@@ -1,7 +1,7 @@
 #include "nimbral/core/CoreImplNetwork.hpp"
 
+#include "nimbral/core/LoggerActor.hpp"
 #include "nimbral/log/LogChannels.hpp"
-#include "nimbral/log/LoggerActor.hpp"
 
 namespace nimbral
 {

@@ -124,6 +124,10 @@ TEST_F(CoreTest, FacadeAnswersByHolderState)
     EXPECT_EQ(core.NetworkUpdate(3).GetCode(), EResult::Failed); // the thread drives the network half
     EXPECT_NE(core.GetHolder().GetCoreHandlerRefId(), -1);
     EXPECT_NE(core.GetHolder().GetLoggerHandlerRefId(), -1);
+    // The pool actors keep the shared line and buffer pools open while the core runs.
+    ASSERT_NE(scope.Main().GetLinePool(), nullptr);
+    EXPECT_NE(scope.Main().GetLinePool()->GetLines().GetPool(), nullptr);
+    EXPECT_NE(scope.Main().GetLinePool()->GetBuffers().GetPool(), nullptr);
 
     // A handler that shuts the core down while Update delivers to it is refused.
     CoreTestHandler handler;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nimbral/types/NameId.hpp"
+#include "nimbral/base/NameId.hpp"
 
 namespace nimbral
 {

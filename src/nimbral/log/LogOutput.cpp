@@ -3,10 +3,10 @@
 #include "nimbral/memory/AllocatorAccess.hpp"
 
 #include "vorn/base/FormatString.hpp"
+#include "vorn/base/NumberText.hpp"
 #include "vorn/files/DiskDevice.hpp"
 #include "vorn/files/File.hpp"
 #include "vorn/files/FileManager.hpp"
-#include "vorn/text/NumberText.hpp"
 
 #include <atomic>
 #include <cstdio>

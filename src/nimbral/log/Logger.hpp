@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nimbral/base/EResult.hpp"
-#include "nimbral/types/NameId.hpp"
+#include "nimbral/base/NameId.hpp"
 
 #include "vorn/containers/Map.hpp"
 #include "vorn/threads/CriticalSection.hpp"

@@ -17,25 +17,19 @@ void FreeLine(void* line) noexcept
 }
 } // namespace
 
-PoolActor::~PoolActor()
+ItemPool::~ItemPool()
 {
-    FreePool();
+    Close();
 }
 
-EResult PoolActor::OnInit(ActorParam*, ActorResult*) noexcept
+bool ItemPool::Open() noexcept
 {
     if (!mPool)
         mPool = NewObject<LockFreePool>();
-    return mPool ? EResult::Ok : EResult::Failed;
+    return mPool != nullptr;
 }
 
-EResult PoolActor::OnTeardown() noexcept
-{
-    FreePool();
-    return EResult::Ok;
-}
-
-void PoolActor::FreePool() noexcept
+void ItemPool::Close() noexcept
 {
     if (!mPool)
         return;
@@ -45,19 +39,17 @@ void PoolActor::FreePool() noexcept
     mPool = nullptr;
 }
 
-BufferPoolActor::BufferPoolActor() noexcept : PoolActor(&FreeBuffer) {}
+PoolHolder::PoolHolder() noexcept : mBuffers(&FreeBuffer), mLines(&FreeLine) {}
 
-LinePoolActor::LinePoolActor() noexcept : PoolActor(&FreeLine) {}
-
-U8* PoolHolder::BorrowBuffer() noexcept
+Vorn::U8* PoolHolder::BorrowBuffer() noexcept
 {
     if (LockFreePool* pool = mBuffers.GetPool())
         if (void* buffer = pool->Take())
-            return static_cast<U8*>(buffer);
-    return static_cast<U8*>(AllocateBytes(BUFFER_SIZE));
+            return static_cast<Vorn::U8*>(buffer);
+    return static_cast<Vorn::U8*>(AllocateBytes(BUFFER_SIZE));
 }
 
-void PoolHolder::ReturnBuffer(U8* buffer) noexcept
+void PoolHolder::ReturnBuffer(Vorn::U8* buffer) noexcept
 {
     LockFreePool* pool = mBuffers.GetPool();
     if (buffer && !(pool && pool->Put(buffer)))

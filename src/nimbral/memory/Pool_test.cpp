@@ -1,8 +1,6 @@
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/memory/LockFreePool.hpp"
-#include "nimbral/memory/MemoryPoolInfo.hpp"
 #include "nimbral/memory/PoolHolder.hpp"
-#include "nimbral/testing/CapturingLogContext.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 #include "vorn/testing/TestAllocators.hpp"
@@ -98,8 +96,8 @@ TEST_F(PoolTest, BorrowedLinesComeBackEmptied)
     // Before the pools exist every borrowed item is new and every returned one freed.
     Vorn::String* loose = holder.BorrowLine();
     holder.ReturnLine(loose);
-    ASSERT_EQ(holder.GetLineActor().Init(nullptr, nullptr, nullptr).GetCode(), EResult::Ok);
-    ASSERT_EQ(holder.GetBufferActor().Init(nullptr, nullptr, nullptr).GetCode(), EResult::Ok);
+    ASSERT_TRUE(holder.GetLines().Open());
+    ASSERT_TRUE(holder.GetBuffers().Open());
     Vorn::String* line = holder.BorrowLine();
     ASSERT_NE(line, nullptr);
     line->Append("some text");
@@ -119,45 +117,10 @@ TEST_F(PoolTest, BorrowedLinesComeBackEmptied)
     }
     BorrowedBuffer none(nullptr);
     EXPECT_EQ(none.Get(), nullptr);
-    // Teardown frees the pooled items (the leak check sees it).
-    holder.GetLineActor().Teardown();
-    holder.GetBufferActor().Teardown();
-    EXPECT_EQ(holder.GetLineActor().GetPool(), nullptr);
-}
-
-TEST_F(PoolTest, ThresholdReportsOnceJustPastIt)
-{
-    Testing::CapturingLogContext context;
-    const MemoryPoolInfo info(10, "tNode");
-    for (U32 count = 1; count <= 30; ++count)
-        EXPECT_EQ(info.CheckThreshold(&context, count), 11u);
-    ASSERT_EQ(context.mLines.size(), 1u);
-    EXPECT_EQ(context.mLines[0].channel, "memory");
-    EXPECT_EQ(context.mLines[0].level, 1);
-    EXPECT_EQ(context.mLines[0].text,
-              "Memory pool exceeded ThresholdPoolSize. Memory pool tNode - AllocCount(11) "
-              "exceeded ThresholdPoolSize(10).");
-
-    EXPECT_EQ(MemoryPoolInfo(0, "off").CheckThreshold(&context, 1), 0u);
-    EXPECT_EQ(MemoryPoolInfo(10, nullptr).CheckThreshold(nullptr, 11), 11u);
-    MemoryPoolInfo(2, nullptr).CheckThreshold(&context, 3);
-    ASSERT_EQ(context.mLines.size(), 2u);
-    EXPECT_NE(context.mLines[1].text.find("Memory pool Unknown - "), std::string::npos);
-}
-
-TEST_F(PoolTest, NormalizedParamsAreUnboundedWithoutPreallocation)
-{
-    U32 chunk = 0, maximum = 128;
-    float fraction = 0.5f;
-    NormalizePoolParams(chunk, maximum, fraction);
-    EXPECT_EQ(chunk, 32u);
-    EXPECT_EQ(maximum, 0xFFFFFFFFu);
-    EXPECT_EQ(fraction, 0.0f);
-    chunk = 256;
-    maximum = 512;
-    NormalizePoolParams(chunk, maximum, fraction);
-    EXPECT_EQ(chunk, 256u);
-    EXPECT_EQ(maximum, 0xFFFFFFFFu);
+    // Closing frees the pooled items (the leak check sees it).
+    holder.GetLines().Close();
+    holder.GetBuffers().Close();
+    EXPECT_EQ(holder.GetLines().GetPool(), nullptr);
 }
 } // namespace
 } // namespace nimbral

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nimbral/controllers/SimulationHandler.hpp"
 #include "nimbral/events/Handler.hpp"
+#include "nimbral/sonvel/SimulationHandler.hpp"
 
 namespace nimbral::sonvel
 {

@@ -2,7 +2,7 @@
 
 #include "nimbral/base/Crc.hpp"
 
-#include "vorn/text/NumberText.hpp"
+#include "vorn/base/NumberText.hpp"
 
 namespace nimbral
 {

@@ -2,9 +2,9 @@
 
 #include "nimbral/log/LogOutput.hpp"
 
+#include "vorn/base/NumberText.hpp"
 #include "vorn/files/File.hpp"
 #include "vorn/files/FileManager.hpp"
-#include "vorn/text/NumberText.hpp"
 
 #include <cstring>
 

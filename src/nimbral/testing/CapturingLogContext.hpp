@@ -23,13 +23,13 @@ public:
 
     CapturingLogContext() : mLogger(this), mOutput(CreateCallbackOutput(&Capture, this))
     {
-        mPool.GetBufferActor().Init(this, nullptr, nullptr);
-        mPool.GetLineActor().Init(this, nullptr, nullptr);
+        mPool.GetBuffers().Open();
+        mPool.GetLines().Open();
     }
     ~CapturingLogContext() override
     {
-        mPool.GetBufferActor().Teardown();
-        mPool.GetLineActor().Teardown();
+        mPool.GetBuffers().Close();
+        mPool.GetLines().Close();
         if (mOutput)
             mOutput->Release();
     }

@@ -1,6 +1,6 @@
 #include "vorn/base/FormatString.hpp"
 
-#include "vorn/text/NumberText.hpp"
+#include "vorn/base/NumberText.hpp"
 
 namespace Vorn
 {

@@ -1,8 +1,8 @@
 #include "vorn/containers/HashMap.hpp"
 
+#include "vorn/base/Hash.hpp"
 #include "vorn/containers/StringTable.hpp"
 #include "vorn/testing/LeakChecked.hpp"
-#include "vorn/text/Hash.hpp"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "vorn/containers/ObjectRegistry.hpp"
 
+#include "vorn/base/Hash.hpp"
 #include "vorn/memory/Allocation.hpp"
-#include "vorn/text/Hash.hpp"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 #include "vorn/files/DiskDevice.hpp"
 
+#include "vorn/base/CString.hpp"
 #include "vorn/containers/Sort.hpp"
 #include "vorn/containers/Vector.hpp"
 #include "vorn/files/File.hpp"
 #include "vorn/memory/Allocation.hpp"
-#include "vorn/text/CString.hpp"
 
 #include <cerrno>
 #include <dirent.h>

@@ -1,7 +1,7 @@
 #include "vorn/files/FileManager.hpp"
 
+#include "vorn/base/CString.hpp"
 #include "vorn/files/File.hpp"
-#include "vorn/text/CString.hpp"
 
 namespace Vorn
 {

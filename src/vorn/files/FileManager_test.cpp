@@ -3,6 +3,7 @@
 #include "vorn/files/DiskDevice.hpp"
 #include "vorn/files/File.hpp"
 #include "vorn/files/FileHolder.hpp"
+#include "vorn/startup/StartUp.hpp"
 #include "vorn/system/CoreSystem.hpp"
 #include "vorn/system/Diagnostics.hpp"
 #include "vorn/testing/DiskFolder.hpp"

@@ -1,6 +1,6 @@
 #include "vorn/net/Socket.hpp"
 
-#include "vorn/text/CString.hpp"
+#include "vorn/base/CString.hpp"
 
 #include <arpa/inet.h>
 #include <cerrno>

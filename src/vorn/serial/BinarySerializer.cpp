@@ -1,9 +1,9 @@
 #include "vorn/serial/BinarySerializer.hpp"
 
+#include "vorn/base/CString.hpp"
 #include "vorn/files/File.hpp"
 #include "vorn/memory/Allocation.hpp"
 #include "vorn/system/Error.hpp"
-#include "vorn/text/CString.hpp"
 
 #include <bit>
 #include <cstring>

@@ -1,11 +1,11 @@
 #include "vorn/serial/TextSerializer.hpp"
 
+#include "vorn/base/CString.hpp"
+#include "vorn/base/NumberText.hpp"
 #include "vorn/files/File.hpp"
 #include "vorn/memory/Allocation.hpp"
 #include "vorn/serial/ValueText.hpp"
 #include "vorn/system/Error.hpp"
-#include "vorn/text/CString.hpp"
-#include "vorn/text/NumberText.hpp"
 
 #include <cstdio>
 #include <cstring>

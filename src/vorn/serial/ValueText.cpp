@@ -1,8 +1,8 @@
 #include "vorn/serial/ValueText.hpp"
 
+#include "vorn/base/NumberText.hpp"
 #include "vorn/memory/Allocation.hpp"
 #include "vorn/serial/BitPacker.hpp"
-#include "vorn/text/NumberText.hpp"
 
 #include <bit>
 #include <type_traits>

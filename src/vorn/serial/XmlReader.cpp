@@ -1,11 +1,11 @@
 #include "vorn/serial/XmlReader.hpp"
 
+#include "vorn/base/CString.hpp"
 #include "vorn/base/Output.hpp"
 #include "vorn/files/File.hpp"
 #include "vorn/files/FileManager.hpp"
 #include "vorn/serial/ByteOrderMark.hpp"
 #include "vorn/system/CoreSystem.hpp"
-#include "vorn/text/CString.hpp"
 
 #include <cstring>
 

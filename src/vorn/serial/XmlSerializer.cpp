@@ -1,9 +1,9 @@
 #include "vorn/serial/XmlSerializer.hpp"
 
+#include "vorn/base/NumberText.hpp"
 #include "vorn/memory/Allocation.hpp"
 #include "vorn/serial/ValueText.hpp"
 #include "vorn/system/Error.hpp"
-#include "vorn/text/NumberText.hpp"
 #include "vorn/text/Tokenizer.hpp"
 
 #include <cstdio>

@@ -1,152 +1,101 @@
 #include "vorn/system/CoreSystem.hpp"
 
-#include "vorn/files/DiskDevice.hpp"
-#include "vorn/files/FileManager.hpp"
-#include "vorn/memory/MemoryManager.hpp"
-#include "vorn/system/Diagnostics.hpp"
-#include "vorn/system/Random.hpp"
-#include "vorn/threads/Thread.hpp"
-#include "vorn/threads/TlsSlotManager.hpp"
-
-#include <mutex>
-#include <new>
-
 namespace Vorn
 {
 namespace
 {
-// Services live in static storage: building them allocates nothing and they can be built again
-// after a teardown.
-template <class T>
-struct ServiceStorage
+// What the getters answer: the services as the start-up last published them.
+struct PublishedServices
 {
-    alignas(T) unsigned char bytes[sizeof(T)];
-    T* pointer = nullptr;
-
-    template <class... Args>
-    void Build(Args&&... args)
-    {
-        pointer = new (bytes) T(static_cast<Args&&>(args)...);
-    }
-    void TearDown()
-    {
-        if (CoreSystem::IsLive(pointer))
-            pointer->~T();
-        pointer = CoreSystem::TornDown<T>();
-    }
+    Random* random = nullptr;
+    CrashHandler* crashHandler = nullptr;
+    WinDbgHelp* debugHelp = nullptr;
+    W32DebugSymbolDataBase* symbols = nullptr;
+    TlsSlotManager* tlsSlots = nullptr;
+    ThreadRegistry* threadRegistry = nullptr;
+    FileManager* fileManager = nullptr;
+    DiskDevice* diskDevice = nullptr;
 };
-
-ServiceStorage<Random> sRandom;
-ServiceStorage<CrashHandler> sCrashHandler;
-ServiceStorage<WinDbgHelp> sDebugHelp;
-ServiceStorage<W32DebugSymbolDataBase> sSymbols;
-ServiceStorage<TlsSlotManager> sTlsSlots;
-ServiceStorage<ThreadRegistry> sThreadRegistry;
-ServiceStorage<FileManager> sFileManager;
-ServiceStorage<DiskDevice> sDiskDevice;
-bool sInitialized = false;
-
-std::mutex sStartUpLock;
-U32 sStartUpCount = 0;
+PublishedServices sPublished;
 } // namespace
-
-bool CoreSystem::Initialize() noexcept
-{
-    if (sInitialized)
-        return false;
-    sRandom.Build(0);
-    sCrashHandler.Build();
-    sDebugHelp.Build();
-    sSymbols.Build(*sDebugHelp.pointer);
-    sTlsSlots.Build();
-    sThreadRegistry.Build(*sTlsSlots.pointer);
-    sFileManager.Build();
-    sDiskDevice.Build();
-    sFileManager.pointer->RegisterDevice(sDiskDevice.pointer);
-    sInitialized = true;
-    MemoryManager::Current().Checkpoint("VornStartUp-End");
-    return true;
-}
-
-void CoreSystem::Terminate() noexcept
-{
-    if (!sInitialized)
-        return;
-    MemoryManager::Current().Checkpoint("VornShutdown");
-    sFileManager.pointer->UnregisterDevice(sDiskDevice.pointer);
-    sDiskDevice.TearDown();
-    sFileManager.TearDown();
-    sThreadRegistry.TearDown();
-    sTlsSlots.TearDown();
-    sSymbols.TearDown();
-    sDebugHelp.TearDown();
-    sCrashHandler.TearDown();
-    sRandom.TearDown();
-    sInitialized = false;
-}
-
-bool CoreSystem::IsInitialized() noexcept
-{
-    return sInitialized;
-}
 
 Random* CoreSystem::GetRandom() noexcept
 {
-    return sRandom.pointer;
+    return sPublished.random;
 }
 
 CrashHandler* CoreSystem::GetCrashHandler() noexcept
 {
-    return sCrashHandler.pointer;
+    return sPublished.crashHandler;
 }
 
 WinDbgHelp* CoreSystem::GetDebugHelp() noexcept
 {
-    return sDebugHelp.pointer;
+    return sPublished.debugHelp;
 }
 
 W32DebugSymbolDataBase* CoreSystem::GetSymbolDataBase() noexcept
 {
-    return sSymbols.pointer;
+    return sPublished.symbols;
 }
 
 FileManager* CoreSystem::GetFileManager() noexcept
 {
-    return sFileManager.pointer;
+    return sPublished.fileManager;
 }
 
 DiskDevice* CoreSystem::GetDiskDevice() noexcept
 {
-    return sDiskDevice.pointer;
+    return sPublished.diskDevice;
 }
 
 TlsSlotManager* CoreSystem::GetTlsSlotManager() noexcept
 {
-    return sTlsSlots.pointer;
+    return sPublished.tlsSlots;
 }
 
 ThreadRegistry* CoreSystem::GetThreadRegistry() noexcept
 {
-    return sThreadRegistry.pointer;
+    return sPublished.threadRegistry;
 }
 
-StartUp::StartUp() noexcept
+void CoreSystem::Publish(Random* service) noexcept
 {
-    std::lock_guard<std::mutex> hold(sStartUpLock);
-    if (sStartUpCount++ == 0)
-        CoreSystem::Initialize();
+    sPublished.random = service;
 }
 
-StartUp::~StartUp()
+void CoreSystem::Publish(CrashHandler* service) noexcept
 {
-    std::lock_guard<std::mutex> hold(sStartUpLock);
-    if (--sStartUpCount == 0)
-        CoreSystem::Terminate();
+    sPublished.crashHandler = service;
 }
 
-U32 StartUp::GetCount() noexcept
+void CoreSystem::Publish(WinDbgHelp* service) noexcept
 {
-    std::lock_guard<std::mutex> hold(sStartUpLock);
-    return sStartUpCount;
+    sPublished.debugHelp = service;
+}
+
+void CoreSystem::Publish(W32DebugSymbolDataBase* service) noexcept
+{
+    sPublished.symbols = service;
+}
+
+void CoreSystem::Publish(TlsSlotManager* service) noexcept
+{
+    sPublished.tlsSlots = service;
+}
+
+void CoreSystem::Publish(ThreadRegistry* service) noexcept
+{
+    sPublished.threadRegistry = service;
+}
+
+void CoreSystem::Publish(FileManager* service) noexcept
+{
+    sPublished.fileManager = service;
+}
+
+void CoreSystem::Publish(DiskDevice* service) noexcept
+{
+    sPublished.diskDevice = service;
 }
 } // namespace Vorn

@@ -15,15 +15,11 @@ class W32DebugSymbolDataBase;
 class WinDbgHelp;
 
 // The process-wide services of the library. Each is published through a pointer that is null
-// before start-up, valid while the service lives and all bits set after it was torn down.
+// before start-up, valid while the service lives and all bits set after it was torn down. The
+// start-up (vorn/startup/StartUp.hpp) builds the services and publishes them here, where the
+// threads and files below it find them.
 namespace CoreSystem
 {
-// Builds the services in order; false when they are already built.
-bool Initialize() noexcept;
-// Tears them down in reverse order; the memory core stays.
-void Terminate() noexcept;
-bool IsInitialized() noexcept;
-
 Random* GetRandom() noexcept;
 CrashHandler* GetCrashHandler() noexcept;
 WinDbgHelp* GetDebugHelp() noexcept;
@@ -32,6 +28,16 @@ TlsSlotManager* GetTlsSlotManager() noexcept;
 ThreadRegistry* GetThreadRegistry() noexcept;
 FileManager* GetFileManager() noexcept;
 DiskDevice* GetDiskDevice() noexcept;
+
+// Sets what the getter of the service's type answers; only the start-up calls these.
+void Publish(Random* service) noexcept;
+void Publish(CrashHandler* service) noexcept;
+void Publish(WinDbgHelp* service) noexcept;
+void Publish(W32DebugSymbolDataBase* service) noexcept;
+void Publish(TlsSlotManager* service) noexcept;
+void Publish(ThreadRegistry* service) noexcept;
+void Publish(FileManager* service) noexcept;
+void Publish(DiskDevice* service) noexcept;
 
 // The value a service pointer holds once the service is gone.
 template <class T>
@@ -46,18 +52,6 @@ bool IsLive(T* service) noexcept
     return service && service != TornDown<T>();
 }
 } // namespace CoreSystem
-
-// A counted start of the library: the first token starts it, the last one stops it.
-class StartUp
-{
-public:
-    StartUp() noexcept;
-    ~StartUp();
-    StartUp(const StartUp&) = delete;
-    StartUp& operator=(const StartUp&) = delete;
-
-    static U32 GetCount() noexcept;
-};
 
 // True once per flag while the bits are enabled: the flag is set on the first true answer.
 inline bool WarnOnce(U32 bits, U8& flag) noexcept

@@ -4,8 +4,6 @@
 #include "vorn/system/Time.hpp"
 #include "vorn/system/XteaCipher.hpp"
 #include "vorn/testing/LeakChecked.hpp"
-#include "vorn/threads/Thread.hpp"
-#include "vorn/threads/TlsSlotManager.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -16,31 +14,6 @@ namespace Vorn
 namespace
 {
 using CoreSystemTest = Testing::LeakChecked;
-
-TEST_F(CoreSystemTest, ServicesAreNullThenLiveThenTornDown)
-{
-    ASSERT_FALSE(CoreSystem::IsInitialized());
-    {
-        StartUp first;
-        EXPECT_TRUE(CoreSystem::IsLive(CoreSystem::GetRandom()));
-        EXPECT_TRUE(CoreSystem::IsLive(CoreSystem::GetTlsSlotManager()));
-        EXPECT_TRUE(CoreSystem::IsLive(CoreSystem::GetThreadRegistry()));
-        {
-            StartUp second;
-            EXPECT_EQ(StartUp::GetCount(), 2u);
-            EXPECT_FALSE(CoreSystem::Initialize());
-        }
-        EXPECT_TRUE(CoreSystem::IsInitialized());
-        // The registry's two slots are taken from the core's slot manager.
-        EXPECT_TRUE(CoreSystem::GetTlsSlotManager()->IsTaken(0));
-        EXPECT_TRUE(CoreSystem::GetTlsSlotManager()->IsTaken(1));
-    }
-    EXPECT_FALSE(CoreSystem::IsInitialized());
-    const uintptr_t allBits = ~uintptr_t(0);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(CoreSystem::GetRandom()), allBits);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(CoreSystem::GetTlsSlotManager()), allBits);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(CoreSystem::GetThreadRegistry()), allBits);
-}
 
 TEST_F(CoreSystemTest, WarnOnceAndOptionalCallbacks)
 {

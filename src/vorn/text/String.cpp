@@ -1,7 +1,7 @@
 #include "vorn/text/String.hpp"
 
 #include "vorn/base/FormatString.hpp"
-#include "vorn/text/NumberText.hpp"
+#include "vorn/base/NumberText.hpp"
 
 #include <cstring>
 

@@ -1,5 +1,6 @@
 #include "vorn/threads/Thread.hpp"
 
+#include "vorn/startup/StartUp.hpp"
 #include "vorn/system/CoreSystem.hpp"
 #include "vorn/system/Error.hpp"
 #include "vorn/testing/LeakChecked.hpp"

@@ -1,4 +1,4 @@
-#include "nimbral/log/LoggerActor.hpp"
+#include "nimbral/core/LoggerActor.hpp"
 
 #include "nimbral/core/CoreImpl.hpp"
 

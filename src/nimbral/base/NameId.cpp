@@ -1,4 +1,4 @@
-#include "nimbral/types/NameId.hpp"
+#include "nimbral/base/NameId.hpp"
 
 #include "nimbral/base/Crc.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"

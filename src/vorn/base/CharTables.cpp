@@ -1,4 +1,4 @@
-#include "vorn/text/CharTables.hpp"
+#include "vorn/base/CharTables.hpp"
 
 #include <cwctype>
 #include <initializer_list>

@@ -1,5 +1,5 @@
-#include "vorn/text/NumberText.hpp"
-#include "vorn/text/CString.hpp"
+#include "vorn/base/NumberText.hpp"
+#include "vorn/base/CString.hpp"
 
 #include <bit>
 #include <cmath>

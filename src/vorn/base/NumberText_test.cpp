@@ -1,4 +1,4 @@
-#include "vorn/text/NumberText.hpp"
+#include "vorn/base/NumberText.hpp"
 
 #include "vorn/base/FormatString.hpp"
 #include "vorn/testing/LeakChecked.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vorn/text/CharTables.hpp"
+#include "vorn/base/CharTables.hpp"
 
 #include <cstring>
 

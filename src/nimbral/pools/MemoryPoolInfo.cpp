@@ -1,4 +1,4 @@
-#include "nimbral/memory/MemoryPoolInfo.hpp"
+#include "nimbral/pools/MemoryPoolInfo.hpp"
 
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/log/LogChannels.hpp"

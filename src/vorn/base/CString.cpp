@@ -1,4 +1,4 @@
-#include "vorn/text/CString.hpp"
+#include "vorn/base/CString.hpp"
 
 namespace Vorn
 {

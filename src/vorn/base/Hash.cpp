@@ -1,4 +1,4 @@
-#include "vorn/text/Hash.hpp"
+#include "vorn/base/Hash.hpp"
 
 #include "vorn/base/Output.hpp"
 
