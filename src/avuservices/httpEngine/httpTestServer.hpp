@@ -20,18 +20,19 @@
 #include "avuservices/httpEngine/httpModule.hpp"
 #include "avuservices/services/serviceClient.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
+#include "avuservices/testSupport/testProcess.hpp"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
-#include <sys/types.h>
-#include <unistd.h>
+#include <system_error>
+#include <vector>
 
 namespace avuservices::testing
 {
@@ -149,39 +150,48 @@ private:
         if (!mkdtemp(pattern))
             return;
         m_directory = pattern;
-        const std::string d = m_directory;
-        std::ofstream(d + "/ext.cnf") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n";
-        std::ofstream(d + "/server.py") << kHttpTestServerScript;
-        const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
-        const std::string commands =
-            "cd " + d + " && openssl req -x509" + ec +
-            " -keyout ca.key -out ca.pem -days 30 -subj '/CN=Gavrolt Test CA' && openssl req" + ec +
-            " -keyout server.key -out server.csr -subj '/CN=localhost' && openssl x509 -req -in server.csr"
-            " -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 30 -extfile ext.cnf";
-        if (std::system((commands + " >/dev/null 2>&1").c_str()) != 0)
-            return;
+        const std::string d = m_directory + "/";
+        std::ofstream(d + "ext.cnf") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n";
+        std::ofstream(d + "server.py") << kHttpTestServerScript;
+        const std::vector<std::string> key = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                              "-nodes"};
+        auto with = [&key](std::vector<std::string> arguments, size_t at)
+        {
+            arguments.insert(arguments.begin() + static_cast<std::ptrdiff_t>(at), key.begin(), key.end());
+            return arguments;
+        };
+        const std::vector<std::string> commands[] = {
+            with({"openssl", "req", "-x509", "-keyout", d + "ca.key", "-out", d + "ca.pem", "-days", "30",
+                  "-subj", "/CN=Gavrolt Test CA"},
+                 3),
+            with({"openssl", "req", "-keyout", d + "server.key", "-out", d + "server.csr", "-subj",
+                  "/CN=localhost"},
+                 2),
+            {"openssl", "x509", "-req", "-in", d + "server.csr", "-CA", d + "ca.pem", "-CAkey", d + "ca.key",
+             "-CAcreateserial", "-CAserial", d + "ca.srl", "-out", d + "server.pem", "-days", "30",
+             "-extfile", d + "ext.cnf"},
+        };
+        for (const std::vector<std::string>& command : commands)
+            if (runTestProgram(command) != 0)
+                return;
         // One process serves both addresses.
-        const std::string command =
-            "exec python3 " + d + "/server.py " + d + "/server.pem " + d + "/server.key 127.0.0.1 127.0.0.2";
-        m_pipe = popen(command.c_str(), "r");
-        int pid = 0;
-        if (!m_pipe || std::fscanf(m_pipe, "%d %d %d", &m_port, &m_secondPort, &pid) != 3)
+        if (!m_server.start(
+                {"python3", d + "server.py", d + "server.pem", d + "server.key", "127.0.0.1", "127.0.0.2"}) ||
+            std::sscanf(m_server.firstLine().c_str(), "%d %d", &m_port, &m_secondPort) != 2)
             m_port = m_secondPort = 0;
-        m_pid = pid;
     }
     ~HttpTestServers()
     {
-        if (m_pid > 0)
-            kill(m_pid, SIGTERM);
-        if (m_pipe)
-            pclose(m_pipe);
+        m_server.stop();
         if (!m_directory.empty())
-            std::system(("rm -rf " + m_directory).c_str());
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_directory, ignored);
+        }
     }
 
     std::string m_directory;
-    FILE* m_pipe = nullptr;
-    pid_t m_pid = 0;
+    TestServerProcess m_server;
     int m_port = 0;
     int m_secondPort = 0;
 };

@@ -15,10 +15,11 @@
 // later. TLS clients' server names are logged as "SNI <name>" ("SNI None" without one).
 #include "avuservices/http/httpResponse.hpp"
 #include "avuservices/httpEngine/httpTestServer.hpp"
+#include "avuservices/testSupport/testProcess.hpp"
 
 #include <cstdio>
+#include <fstream>
 #include <string>
-#include <sys/types.h>
 
 namespace avuservices::testing
 {
@@ -261,29 +262,18 @@ private:
         HttpTestServers& https = HttpTestServers::get();
         if (!https.ready())
             return;
-        const std::string d = https.directory();
+        const std::string d = https.directory() + "/";
         m_authorityFile = https.authorityFile();
-        std::ofstream(d + "/websocket.py") << kWebSocketTestServerScript;
-        const std::string command =
-            "exec python3 " + d + "/websocket.py " + d + "/server.pem " + d + "/server.key";
-        m_pipe = popen(command.c_str(), "r");
-        int pid = 0;
-        if (!m_pipe || std::fscanf(m_pipe, "%d %d %d %d %d %d %d", &m_ports[0], &m_ports[1], &m_ports[2],
-                                   &m_ports[3], &m_ports[4], &m_ports[5], &pid) != 7)
+        std::ofstream(d + "websocket.py") << kWebSocketTestServerScript;
+        if (!m_server.start({"python3", d + "websocket.py", d + "server.pem", d + "server.key"}) ||
+            std::sscanf(m_server.firstLine().c_str(), "%d %d %d %d %d %d", &m_ports[0], &m_ports[1],
+                        &m_ports[2], &m_ports[3], &m_ports[4], &m_ports[5]) != 6)
             m_ports[Log] = 0;
-        m_pid = pid;
     }
-    ~WebSocketTestServers()
-    {
-        if (m_pid > 0)
-            kill(m_pid, SIGTERM);
-        if (m_pipe)
-            pclose(m_pipe);
-    }
+    ~WebSocketTestServers() { m_server.stop(); }
 
     std::string m_authorityFile;
-    FILE* m_pipe = nullptr;
-    pid_t m_pid = 0;
+    TestServerProcess m_server;
     int m_ports[PortCount] = {};
 };
 
