@@ -197,6 +197,47 @@ TEST_F(HttpClientTest, ConcurrentRequestsAndCancels)
     }
 }
 
+TEST_F(HttpClientTest, BodiesHeldInMemoryEndAtTheCap)
+{
+    // 100 GB announced and sent without end: the default cap ends it.
+    AsyncResult<HttpResponse> huge = send(HttpGet(clientUrl("/huge")));
+    EXPECT_TRUE(huge.hasFailed());
+    EXPECT_EQ(huge.getError().code, 83);
+
+    const uint32_t cap = 1000;
+    setEngineOption(HTTPEngineConfiguration::MaxResponseBytes, &cap);
+    const struct
+    {
+        const char* path;
+        bool succeeds;
+    } cases[] = {{"/bytes/1000", true}, {"/bytes/1001", false}, {"/huge", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        AsyncResult<HttpResponse> result = send(HttpGet(clientUrl(c.path)));
+        EXPECT_EQ(result.hasSucceeded(), c.succeeds);
+        if (c.succeeds)
+            EXPECT_EQ(result.getResult().getBody().getLength(), 1000u);
+        else
+            EXPECT_EQ(result.getError().code, 83);
+    }
+    EXPECT_TRUE(m_library->lines().contains("Http response larger than 1000 bytes."));
+}
+
+TEST_F(HttpClientTest, HeaderBytesBeyondAsciiPassThroughUntouched)
+{
+    testing::AssertRecorder asserts;
+    AsyncResult<HttpResponse> result = send(HttpGet(clientUrl("/latin1header")));
+    ASSERT_TRUE(result.hasSucceeded()) << text(result.getError().toString());
+    const HttpHeader::Entries& entries = result.getResult().getHeader().getEntries();
+    // Names are found without regard to ASCII letter case.
+    const auto note = entries.find(String("x-NOTE"));
+    ASSERT_NE(note, entries.end());
+    EXPECT_EQ(text(note->second), std::string(4000, '\xe9'));
+    EXPECT_EQ(text(result.getResult().getBody()), "ok");
+    EXPECT_EQ(testing::AssertRecorder::count(), 0u);
+}
+
 TEST_F(HttpClientTest, StoppedEngineJoinsItsThreadAndRefusesRequests)
 {
     auto* engine = static_cast<HTTPEngineThread*>(

@@ -10,6 +10,8 @@
 //   /bytes/<n>       n bytes, byte i = i % 251
 //   /upload          200, body "<byte count>:<sum of the bytes>"
 //   /hang            answers "late" after 1 s
+//   /huge            announces 100 GB and sends until the client goes away
+//   /latin1header    200 with a header "X-Note" of 4000 bytes 0xE9 (no ASCII), body "ok"
 //   /ok/v2/profiles/sessions  200 for a body "{}" with "Authorization: Avu_v1 t=ticket", else 403
 //   /seen            the paths and methods received so far, one per line (not itself)
 #include "avuservices/core/instancesManager.hpp"
@@ -91,6 +93,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(200, bytes(i % 251 for i in range(n)))
         elif p == "/upload":
             self.send(200, ("%d:%d" % (len(data), sum(data))).encode())
+        elif p == "/huge":
+            self.send_response(200)
+            self.send_header("Content-Length", str(100 * 1000 ** 3))
+            self.end_headers()
+            chunk = b"h" * 65536
+            try:
+                while True:
+                    self.wfile.write(chunk)
+            except OSError:
+                pass
+            self.close_connection = True
+        elif p == "/latin1header":
+            self.send_response(200)
+            self.send_header("X-Note", "\xe9" * 4000)
+            self.send_header("Content-Length", "2")
+            self.end_headers()
+            self.wfile.write(b"ok")
         elif p == "/hang":
             time.sleep(1)
             self.send(200, b"late")
