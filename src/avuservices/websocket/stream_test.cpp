@@ -1,6 +1,7 @@
 #include "avuservices/testSupport/injectedSteadyClock.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
 #include "avuservices/websocket/webSocketConnection.hpp"
+#include "avuservices/websocket/webSocketReadWorker.hpp"
 #include "avuservices/websocket/webSocketStream.hpp"
 
 #include <gtest/gtest.h>
@@ -110,13 +111,17 @@ struct StreamTestPeer
         socket.SetTimeout(0);
         stream.getConnection()->setConnected(true);
     }
-    // Waits until the stream has something to read.
-    static int32_t read(WebSocketStream& stream, WebSocketBuffer& target)
+    // Waits (two seconds at most) until the stream has something to read.
+    static void waitReadable(WebSocketStream& stream)
     {
         stream.getSocket().SetTimeout(2000);
         bool readable = false;
         stream.getSocket().Select(&readable, nullptr, nullptr);
         stream.getSocket().SetTimeout(0);
+    }
+    static int32_t read(WebSocketStream& stream, WebSocketBuffer& target)
+    {
+        waitReadable(stream);
         return stream.readStream(target);
     }
     TcpSocket listener;
@@ -181,6 +186,36 @@ TEST(WebSocketStreamTest, ResetPeerDisconnects)
 
     WebSocketBuffer frame("\x81\x02hi", 4);
     EXPECT_EQ(stream->writeStream(frame), kWebSocketWriteError);
+}
+
+TEST(WebSocketStreamTest, AFastPeerWaitsInItsSocketNotInTheReceiveBuffer)
+{
+    LibraryScope scope;
+    SmartPointer<WebSocketStream> stream(AVU_NEW WebSocketStream(URLInfo(String("ws://127.0.0.1/"))));
+    StreamTestPeer peer(*stream);
+    ASSERT_TRUE(peer.peer);
+    // Three-byte text frames, as many as the sockets take at once.
+    std::string frames;
+    for (int i = 0; i < 30000; ++i)
+        frames += "\x81\x01x";
+    ASSERT_TRUE(peer.peer->SetNonBlocking());
+    size_t sent = 0;
+    for (int count;
+         sent < frames.size() &&
+         (count = peer.peer->Send(frames.data() + sent, static_cast<int>(frames.size() - sent))) > 0;)
+        sent += static_cast<size_t>(count);
+    ASSERT_GT(sent, 2u * WebSocketStream::kReadChunk);
+
+    WebSocketReadWorker worker; // not started: the test runs its passes
+    worker.registerStream(stream);
+    StreamTestPeer::waitReadable(*stream);
+    for (int pass = 0; pass < 40; ++pass)
+    {
+        worker.run();
+        // At most one read and the start of a frame.
+        EXPECT_LE(stream->getReadBuffer()->getSize(), WebSocketStream::kReadChunk + 2u) << pass;
+    }
+    EXPECT_EQ(stream->getConnection()->getPendingCount(), 40);
 }
 
 TEST(WebSocketStreamTest, ClosePayloadAndCertificateTimes)

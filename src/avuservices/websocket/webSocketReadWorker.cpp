@@ -20,9 +20,12 @@ public:
 
     const SmartPointer<WebSocketStream>& getStream() const { return m_stream; }
 
+    // One frame at most per pass. A frame already held is handled before anything more is read,
+    // so the receive buffer never holds more than one unfinished frame and one read: a peer that
+    // sends faster than frames are handled fills its own socket buffers, not this process.
     void readAndProcess()
     {
-        if (m_processor.isClosed())
+        if (m_processor.isClosed() || m_processor.process() || m_processor.isClosed())
             return;
         if (!m_peerEnded)
         {
