@@ -73,7 +73,7 @@ const InstancesManager::ComponentRow InstancesManager::s_teardownTable[] = {
     {"FacadesManager", nullptr, &InstancesManager::destroyFacadesManager},
     {"PlatformNotificationDispatcher", nullptr, &InstancesManager::destroyPlatformNotificationDispatcher},
     {"EventManager", nullptr, &InstancesManager::destroyEventManager},
-    {"HTTP module engine set-up", nullptr, nullptr},
+    {"HTTP module engine set-up", nullptr, &InstancesManager::stopHttpEngines},
     {"HttpInternalClient", nullptr, &InstancesManager::destroyHttpInternalClient},
     {"Scheduler", nullptr, &InstancesManager::destroyScheduler},
     {"HTTP module reference", nullptr, &InstancesManager::destroyHttpModule},
@@ -452,6 +452,12 @@ void InstancesManager::createHttpInternalClient()
 void InstancesManager::destroyHttpInternalClient()
 {
     AVU_DELETE(m_httpInternalClient);
+}
+
+void InstancesManager::stopHttpEngines()
+{
+    if (m_httpModule)
+        m_httpModule->stopEngines();
 }
 
 void InstancesManager::destroyHttpModule()

@@ -112,6 +112,7 @@ private:
     void createHttpEngineOptions();
     void createHttpInternalClient();
     void destroyHttpInternalClient();
+    void stopHttpEngines();
     void destroyHttpModule();
     void destroyHttpSharedLocks();
     void stopWebSocketReadWorker();

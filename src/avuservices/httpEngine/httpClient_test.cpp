@@ -1,8 +1,10 @@
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/http/httpRequest.hpp"
+#include "avuservices/http/httpStreamRequest.hpp"
 #include "avuservices/httpEngine/httpCertificateValidator.hpp"
 #include "avuservices/httpEngine/httpClientImpl.hpp"
 #include "avuservices/httpEngine/httpEngine.hpp"
+#include "avuservices/httpEngine/httpEngineThread.hpp"
 #include "avuservices/httpEngine/httpInternalClient.hpp"
 #include "avuservices/httpEngine/httpModule.hpp"
 #include "avuservices/httpEngine/httpTestServer.hpp"
@@ -11,7 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace avuservices
@@ -185,6 +194,134 @@ TEST_F(HttpClientTest, ConcurrentRequestsAndCancels)
         for (AsyncResult<HttpResponse>& result : results)
             EXPECT_TRUE(result.wait(testing::kClientWaitMs));
         results.clear();
+    }
+}
+
+TEST_F(HttpClientTest, BodiesHeldInMemoryEndAtTheCap)
+{
+    // 100 GB announced and sent without end: the default cap ends it.
+    AsyncResult<HttpResponse> huge = send(HttpGet(clientUrl("/huge")));
+    EXPECT_TRUE(huge.hasFailed());
+    EXPECT_EQ(huge.getError().code, 83);
+
+    const uint32_t cap = 1000;
+    setEngineOption(HTTPEngineConfiguration::MaxResponseBytes, &cap);
+    const struct
+    {
+        const char* path;
+        bool succeeds;
+    } cases[] = {{"/bytes/1000", true}, {"/bytes/1001", false}, {"/huge", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        AsyncResult<HttpResponse> result = send(HttpGet(clientUrl(c.path)));
+        EXPECT_EQ(result.hasSucceeded(), c.succeeds);
+        if (c.succeeds)
+            EXPECT_EQ(result.getResult().getBody().getLength(), 1000u);
+        else
+            EXPECT_EQ(result.getError().code, 83);
+    }
+    EXPECT_TRUE(m_library->lines().contains("Http response larger than 1000 bytes."));
+}
+
+TEST_F(HttpClientTest, HeaderBytesBeyondAsciiPassThroughUntouched)
+{
+    testing::AssertRecorder asserts;
+    AsyncResult<HttpResponse> result = send(HttpGet(clientUrl("/latin1header")));
+    ASSERT_TRUE(result.hasSucceeded()) << text(result.getError().toString());
+    const HttpHeader::Entries& entries = result.getResult().getHeader().getEntries();
+    // Names are found without regard to ASCII letter case.
+    const auto note = entries.find(String("x-NOTE"));
+    ASSERT_NE(note, entries.end());
+    EXPECT_EQ(text(note->second), std::string(4000, '\xe9'));
+    EXPECT_EQ(text(result.getResult().getBody()), "ok");
+    EXPECT_EQ(testing::AssertRecorder::count(), 0u);
+}
+
+TEST_F(HttpClientTest, StoppedEngineJoinsItsThreadAndRefusesRequests)
+{
+    auto* engine = static_cast<HTTPEngineThread*>(
+        InstancesManager::getInstancePointer()->getHttpInternalClient()->getEngine());
+    EXPECT_TRUE(send(HttpGet(clientUrl("/echo"))).hasSucceeded());
+    EXPECT_TRUE(engine->hasThread());
+    engine->stop();
+    EXPECT_FALSE(engine->hasThread());
+    // No thread runs the transfer any more: the request fails instead of waiting for ever.
+    AsyncResult<HttpResponse> refused = send(HttpGet(clientUrl("/echo")));
+    EXPECT_TRUE(refused.hasFailed());
+    EXPECT_EQ(refused.getError().code, 81);
+    EXPECT_FALSE(engine->hasThread());
+}
+
+// Ends the test program when a step does not finish in time: a shutdown that hangs fails the
+// test instead of holding the run until its time limit.
+class Watchdog
+{
+public:
+    explicit Watchdog(std::chrono::seconds limit)
+        : m_thread(
+              [this, limit]
+              {
+                  std::unique_lock lock(m_lock);
+                  if (!m_done.wait_for(lock, limit, [this] { return m_finished; }))
+                  {
+                      std::fprintf(stderr, "Watchdog: the library did not shut down in time.\n");
+                      std::abort();
+                  }
+              })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+// Start-up, requests left in every state, and shutdown, over and over with the engine thread busy:
+// shutdown never waits on a lock that is already gone.
+TEST(HttpLibraryShutdownTest, RepeatedStartRequestsAndShutdown)
+{
+    if (!HttpTestServers::get().ready())
+        GTEST_SKIP() << "no openssl or python3 to run the test servers";
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE(round);
+        const Watchdog watchdog(std::chrono::seconds(60));
+        auto library = std::make_unique<testing::LibraryScope>(LogLevel::Warning, true);
+        HTTPModule::getCurrent()->setCertificateAuthorityFile(
+            String(HttpTestServers::get().authorityFile().c_str()));
+        auto client = std::make_unique<HttpClient>();
+        const URLInfo echo(String(HttpTestServers::get().url("/echo").c_str()));
+        const URLInfo hang(String(HttpTestServers::get().url("/hang").c_str()));
+        AsyncResult<HttpResponse> done = client->sendRequest(HttpGet(echo));
+        AsyncResult<HttpResponse> cancelled = client->sendRequest(HttpGet(hang));
+        AsyncResult<HttpResponse> running = client->sendRequest(HttpGet(hang));
+        AsyncResult<HttpResponse> bytes = client->sendRequest(
+            HttpGet(URLInfo(String(HttpTestServers::get().url("/bytes/300000").c_str()))));
+        // A streamed download with buffers queued, cancelled while its transfer runs.
+        HttpStreamContext context;
+        std::vector<char> memory(3 * 8192);
+        for (int i = 0; i < 3; ++i)
+            context.pushBuffer(HttpBuffer{memory.data() + i * 8192, 8192, 0});
+        AsyncResult<HttpResponse> streamed = client->sendRequest(HttpStreamGet(hang, context));
+        EXPECT_TRUE(done.wait(testing::kClientWaitMs));
+        // Shutdown meets the engine thread between passes, inside one, or idle.
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 4 * 5));
+        cancelled.cancel();
+        streamed.cancel();
+        client.reset();
+        library.reset();
     }
 }
 

@@ -196,6 +196,8 @@ void HttpCurlRequest::applyConfiguration(const HTTPEngineConfiguration& configur
     setOption(CURLOPT_MAX_SEND_SPEED_LARGE, static_cast<curl_off_t>(configuration.maxSendSpeed));
     setOption(CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(configuration.maxRecvSpeed));
     setTimeout(configuration.timeoutMs);
+    if (m_sink)
+        m_sink->setMemoryLimit(configuration.maxResponseBytes);
     const HTTPModule::SecuritySettings settings = HTTPModule::readSettings();
     if (!settings.proxy.host.isEmpty() || !configuration.useEnvironmentProxy)
         setProxy(settings.proxy);
@@ -221,8 +223,10 @@ size_t HttpCurlRequest::headerCallback(char* buffer, size_t size, size_t count, 
     const String line(buffer, n - 2);
     if (line.find(String(":")) == -1)
         return n;
-    request->m_responseHeaders.addHeaderLine(line);
-    if (line.toUpper().find(String("CONTENT-LENGTH")) != -1)
+    // Only the name is compared, without regard to ASCII letter case; the value's bytes, whatever
+    // they are, pass through as received.
+    const String name = request->m_responseHeaders.addHeaderLine(line);
+    if (name.compare(String("Content-Length")) == 0)
     {
         const int32_t status = request->getResponseCode();
         if (status >= 200 && status <= 298 && request->m_requestData)

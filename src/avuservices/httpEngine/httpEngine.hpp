@@ -30,7 +30,9 @@ public:
     HTTPEngine& operator=(const HTTPEngine&) = delete;
 
     virtual void initialize() = 0;
-    virtual void reservedHook() {}
+    // Stops whatever runs `update` for good and waits for it (the library's shutdown calls it
+    // before the scheduler goes); nothing by default.
+    virtual void stop() {}
     virtual int32_t createStreamUploadRequest(const HttpRequest& request, HTTPReader* source,
                                               HTTPWriter* sink) = 0;
     virtual int32_t createStreamDownloadRequest(const HttpRequest& request, HTTPWriter* sink) = 0;

@@ -34,6 +34,9 @@ bool HTTPEngineConfiguration::SetOption(int32_t option, const void* value)
         case MaxRecvSpeed:
             maxRecvSpeed = *static_cast<const uint64_t*>(value);
             return true;
+        case MaxResponseBytes:
+            maxResponseBytes = *static_cast<const uint32_t*>(value);
+            return true;
         default:
             AVU_LOG(Error, HttpInternal, "HTTPEngineConfiguration::SetOption: unsupported option");
             return false;

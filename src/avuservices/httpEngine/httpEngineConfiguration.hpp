@@ -1,6 +1,6 @@
 #pragma once
 // The tunables of an HTTP engine, set by number through `SetOption` (the value is read through the
-// pointer with the option's type: 0 uint32_t, 1/3/4 bool, 2/8/9 uint64_t, 6 int32_t, 7 uint32_t).
+// pointer with the option's type: 0 uint32_t, 1/3/4 bool, 2/8/9 uint64_t, 6 int32_t, 7/10 uint32_t).
 #include "avuservices/memory/rootObject.hpp"
 
 #include <cstdint>
@@ -22,6 +22,7 @@ public:
         ActivePeriod = 7,
         MaxSendSpeed = 8,
         MaxRecvSpeed = 9,
+        MaxResponseBytes = 10,
     };
 
     virtual ~HTTPEngineConfiguration() = 0;
@@ -34,6 +35,9 @@ public:
     uint64_t timeoutMs = 30000;
     uint64_t maxSendSpeed = 0;
     uint64_t maxRecvSpeed = 0;
+    // An answer body held in memory larger than this fails the request (code 83); bodies streamed
+    // into the caller's buffers are not limited. The component engine's limit, with its default.
+    uint32_t maxResponseBytes = 64u * 1024u * 1024u;
 
 protected:
     HTTPEngineConfiguration() = default;

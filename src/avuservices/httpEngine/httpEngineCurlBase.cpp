@@ -599,6 +599,29 @@ void HTTPEngineCurlBase::timeoutPass()
     }
 }
 
+void HTTPEngineCurlBase::failRequest(int32_t handle, const ErrorDetails& error)
+{
+    ExecutionLockHold executionLock;
+    ScopedCS lock(m_engineRequestLock);
+    HttpCurlRequest* request = findRequest(handle);
+    HTTPClientRequestData* record = request ? findRecord(request->getHandle()) : nullptr;
+    if (record && !record->isDone())
+        completeRequest(request->getHandle(), error);
+}
+
+void HTTPEngineCurlBase::failUnfinishedRequests(const ErrorDetails& error)
+{
+    ExecutionLockHold executionLock;
+    ScopedCS lock(m_engineRequestLock);
+    for (auto& [handle, request] : m_requests)
+    {
+        HTTPClientRequestData* record =
+            request->getRequestData() ? findRecord(request->getHandle()) : nullptr;
+        if (record && !record->isDone())
+            completeRequest(request->getHandle(), error);
+    }
+}
+
 void HTTPEngineCurlBase::completeRequest(CURL* easy, const ErrorDetails& error)
 {
     CURLMcode code;

@@ -53,6 +53,10 @@ protected:
     };
     int32_t create(Kind kind, const HttpRequest& request, HTTPReader* source, HTTPWriter* sink);
     void completeRequest(CURL* easy, const ErrorDetails& error);
+    // Completes the transfer of `handle` with `error` when it is still running.
+    void failRequest(int32_t handle, const ErrorDetails& error);
+    // Completes every transfer still running with `error` (no thread is left to run them).
+    void failUnfinishedRequests(const ErrorDetails& error);
     HTTPClientRequestData* findRecord(CURL* easy);
     HttpCurlRequest* findRequest(int32_t handle);
     int32_t readProgress(const AsyncResultBase& result, CURLINFO totalInfo, CURLINFO doneInfo,

@@ -53,6 +53,13 @@ HTTPEngine* HTTPEngineFactory::getEngine(uint32_t id)
     return found == m_engines.end() ? nullptr : found->second;
 }
 
+void HTTPEngineFactory::stopEngines()
+{
+    ScopedCS lock(m_lock);
+    for (auto& [id, engine] : m_engines)
+        engine->stop();
+}
+
 bool HTTPEngineFactory::hasEngineKind(int32_t kind)
 {
     ScopedCS lock(m_lock);

@@ -25,6 +25,8 @@ public:
     // The id of the kind-0 engine (created on first use); -1 for any other kind.
     int32_t getDefaultEngineId(int32_t kind);
     HTTPEngine* getEngine(uint32_t id);
+    // Stops every engine's thread and waits for it (see `HTTPEngine::stop`).
+    void stopEngines();
     bool hasEngineKind(int32_t kind);
     // The template configuration of a kind (null when none).
     HTTPEngineThreadConfiguration* getConfiguration(int32_t kind);

@@ -187,14 +187,19 @@ TEST(HttpEngineConfiguration, DefaultsOptionsAndUnsupportedNumbers)
     EXPECT_TRUE(copy.certificateValidation);
     EXPECT_EQ(copy.affinityMask, -1);
     EXPECT_EQ(copy.activePeriodMs, 1u);
+    // The component engine's limit of answers held in memory.
+    EXPECT_EQ(copy.maxResponseBytes, 64u * 1024u * 1024u);
 
     const uint64_t timeout = 1500;
     const uint32_t period = 5;
     EXPECT_TRUE(configuration.SetOption(HTTPEngineConfiguration::Timeout, &timeout));
+    const uint32_t cap = 4096;
     EXPECT_TRUE(configuration.SetOption(HTTPEngineConfiguration::ActivePeriod, &period));
+    EXPECT_TRUE(configuration.SetOption(HTTPEngineConfiguration::MaxResponseBytes, &cap));
     EXPECT_EQ(configuration.timeoutMs, 1500u);
     EXPECT_EQ(configuration.activePeriodMs, 5u);
-    for (int32_t option : {5, 10})
+    EXPECT_EQ(configuration.maxResponseBytes, 4096u);
+    for (int32_t option : {5, 11})
         EXPECT_FALSE(configuration.SetOption(option, &timeout));
     EXPECT_EQ(library.lines().countContaining("HTTPEngineConfiguration::SetOption: unsupported option"), 2u);
     EXPECT_EQ(configuration.timeoutMs, 1500u);

@@ -18,14 +18,38 @@ HTTPEngineThread::HTTPEngineThread(const HTTPEngineThreadConfiguration* configur
 
 HTTPEngineThread::~HTTPEngineThread()
 {
-    m_stop.store(true);
-    if (m_thread)
-    {
-        if (m_thread->isLaunched())
-            m_thread->join(UINT64_MAX);
-        AVU_DELETE(m_thread);
-    }
+    stop();
     AVU_DELETE(m_configuration);
+}
+
+namespace
+{
+
+ErrorDetails launchFailure(bool stopped)
+{
+    return ErrorDetails(81, String(stopped ? "HTTP engine is stopped." : "HTTP thread failed to launch "),
+                        String(__FILE__), __LINE__);
+}
+
+} // namespace
+
+void HTTPEngineThread::stop()
+{
+    MemberThread<HTTPEngineThread>* thread = nullptr;
+    {
+        ScopedCS lock(m_threadLock);
+        m_stop.store(true);
+        thread = m_thread;
+        m_thread = nullptr;
+    }
+    if (thread)
+    {
+        if (thread->isLaunched())
+            thread->join(UINT64_MAX);
+        AVU_DELETE(thread);
+    }
+    // Nothing runs the transfers any more: whoever waits for one learns it at once.
+    failUnfinishedRequests(launchFailure(true));
 }
 
 bool HTTPEngineThread::hasThread()
@@ -58,18 +82,21 @@ AsyncResult<HttpInternalResponse> HTTPEngineThread::scheduleRequest(int32_t hand
         ScopedCS lock(m_threadLock);
         if (!m_thread)
         {
-            m_thread = AVU_NEW MemberThread<HTTPEngineThread>(String("HTTPEngine Thread"), 0);
+            // A stopped engine starts no thread again: the request fails like a failed launch.
+            const bool stopped = m_stop.load();
+            if (!stopped)
+                m_thread = AVU_NEW MemberThread<HTTPEngineThread>(String("HTTPEngine Thread"), 0);
             m_activePeriodMs = configuration->activePeriodMs;
             m_idle.store(false);
             if (!m_thread || !m_thread->start(this, &HTTPEngineThread::threadBody, 0, false))
             {
-                AVU_ASSERT(false, "Unexpected");
-                AVU_LOG(Always, HttpInternal, "HTTP engine thread launch failed");
-                if (!result.hasFailed() && !result.isCanceled())
-                    cancelRequest(handle);
+                AVU_ASSERT(stopped, "Unexpected");
+                AVU_LOG(
+                    Always, HttpInternal,
+                    (stopped ? "HTTP engine stopped: request refused" : "HTTP engine thread launch failed"));
                 AVU_DELETE(m_thread);
-                result.setToComplete(
-                    ErrorDetails(81, String("HTTP thread failed to launch "), String(__FILE__), __LINE__));
+                // The scheduling job already watches the transfer: it ends through its record.
+                failRequest(handle, launchFailure(stopped));
             }
         }
         if (!result.hasFailed() && !result.isCanceled())

@@ -2,6 +2,7 @@
 // The engine the library uses: runs `update` on its own thread "HTTPEngine Thread", started with
 // the first scheduled request. While transfers are active it runs a pass every active period
 // (1 ms by default); once every scheduled request is released it idles, waking every 100 ms.
+// `stop` ends and joins the thread before the locks it takes (the scheduler's among them) go.
 #include "avuservices/httpEngine/httpEngineCurlBase.hpp"
 #include "avuservices/threads/objectThreadRoot.hpp"
 
@@ -21,6 +22,8 @@ public:
 
     AsyncResult<HttpInternalResponse> scheduleRequest(int32_t handle, uintptr_t callerWord) override;
     void releaseRequest(int32_t handle) override;
+    // Ends the thread and waits for it; requests scheduled afterwards fail at once (code 81).
+    void stop() override;
 
     bool hasThread();
     bool isIdle() const noexcept { return m_idle.load(); }

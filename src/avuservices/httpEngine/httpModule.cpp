@@ -74,6 +74,12 @@ void HTTPModule::setCertificateAuthorityFile(const String& path)
     m_settings.certificateAuthorityFile = path;
 }
 
+void HTTPModule::stopEngines()
+{
+    if (m_factory)
+        m_factory->stopEngines();
+}
+
 bool HTTPModule::setEngineOption(uint32_t engineId, int32_t option, const void* value)
 {
     HTTPEngine* engine = m_factory ? m_factory->getEngine(engineId) : nullptr;

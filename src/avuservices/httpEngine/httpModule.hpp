@@ -34,6 +34,9 @@ public:
     void setCertificateAuthorityFile(const String& path);
     // Sets an option of one engine of the factory.
     bool setEngineOption(uint32_t engineId, int32_t option, const void* value);
+    // Stops the engines' threads for good: the library's shutdown does it before the scheduler,
+    // whose execution lock those threads take, is destroyed.
+    void stopEngines();
     HTTPEngineFactory* getFactory() const noexcept { return m_factory; }
 
     ~HTTPModule() override;

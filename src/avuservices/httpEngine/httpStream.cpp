@@ -43,6 +43,11 @@ bool HTTPStringReader::seek(int64_t offset, int32_t origin)
 
 int32_t HTTPStringWriter::write(const char* source, size_t count)
 {
+    if (count > m_limit - m_text.size())
+    {
+        AVU_LOG(Error, HttpInternal, "Http response larger than " << m_limit << " bytes.");
+        return HttpStreamFailure;
+    }
     m_text.append(source, count);
     return HttpStreamDone;
 }

@@ -54,6 +54,9 @@ public:
     bool isWaiting() const override { return false; }
 
     virtual int32_t write(const char* source, size_t count) = 0;
+    // Bytes a writer that keeps the answer in memory holds at most; streams into the caller's
+    // buffers ignore it.
+    virtual void setMemoryLimit(uint64_t) {}
 };
 
 // Sends a text.
@@ -72,16 +75,19 @@ private:
     int64_t m_position = 0;
 };
 
-// Collects the answer as a text; every byte is kept, NUL bytes included.
+// Collects the answer as a text; every byte is kept, NUL bytes included. A write that would take
+// the text past the memory limit fails, and so ends the transfer.
 class HTTPStringWriter final : public HTTPWriter
 {
 public:
     int32_t write(const char* source, size_t count) override;
+    void setMemoryLimit(uint64_t bytes) override { m_limit = bytes; }
     String getText() const { return String(m_text.data(), m_text.size()); }
     size_t getLength() const noexcept { return m_text.size(); }
 
 private:
     std::string m_text;
+    uint64_t m_limit = UINT64_MAX;
 };
 
 } // namespace avuservices

@@ -10,6 +10,8 @@
 //   /bytes/<n>       n bytes, byte i = i % 251
 //   /upload          200, body "<byte count>:<sum of the bytes>"
 //   /hang            answers "late" after 1 s
+//   /huge            announces 100 GB and sends until the client goes away
+//   /latin1header    200 with a header "X-Note" of 4000 bytes 0xE9 (no ASCII), body "ok"
 //   /ok/v2/profiles/sessions  200 for a body "{}" with "Authorization: Avu_v1 t=ticket", else 403
 //   /seen            the paths and methods received so far, one per line (not itself)
 #include "avuservices/core/instancesManager.hpp"
@@ -20,18 +22,19 @@
 #include "avuservices/httpEngine/httpModule.hpp"
 #include "avuservices/services/serviceClient.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
+#include "avuservices/testSupport/testProcess.hpp"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
-#include <sys/types.h>
-#include <unistd.h>
+#include <system_error>
+#include <vector>
 
 namespace avuservices::testing
 {
@@ -90,6 +93,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(200, bytes(i % 251 for i in range(n)))
         elif p == "/upload":
             self.send(200, ("%d:%d" % (len(data), sum(data))).encode())
+        elif p == "/huge":
+            self.send_response(200)
+            self.send_header("Content-Length", str(100 * 1000 ** 3))
+            self.end_headers()
+            chunk = b"h" * 65536
+            try:
+                while True:
+                    self.wfile.write(chunk)
+            except OSError:
+                pass
+            self.close_connection = True
+        elif p == "/latin1header":
+            self.send_response(200)
+            self.send_header("X-Note", "\xe9" * 4000)
+            self.send_header("Content-Length", "2")
+            self.end_headers()
+            self.wfile.write(b"ok")
         elif p == "/hang":
             time.sleep(1)
             self.send(200, b"late")
@@ -149,39 +169,48 @@ private:
         if (!mkdtemp(pattern))
             return;
         m_directory = pattern;
-        const std::string d = m_directory;
-        std::ofstream(d + "/ext.cnf") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n";
-        std::ofstream(d + "/server.py") << kHttpTestServerScript;
-        const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
-        const std::string commands =
-            "cd " + d + " && openssl req -x509" + ec +
-            " -keyout ca.key -out ca.pem -days 30 -subj '/CN=Gavrolt Test CA' && openssl req" + ec +
-            " -keyout server.key -out server.csr -subj '/CN=localhost' && openssl x509 -req -in server.csr"
-            " -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 30 -extfile ext.cnf";
-        if (std::system((commands + " >/dev/null 2>&1").c_str()) != 0)
-            return;
+        const std::string d = m_directory + "/";
+        std::ofstream(d + "ext.cnf") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n";
+        std::ofstream(d + "server.py") << kHttpTestServerScript;
+        const std::vector<std::string> key = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                              "-nodes"};
+        auto with = [&key](std::vector<std::string> arguments, size_t at)
+        {
+            arguments.insert(arguments.begin() + static_cast<std::ptrdiff_t>(at), key.begin(), key.end());
+            return arguments;
+        };
+        const std::vector<std::string> commands[] = {
+            with({"openssl", "req", "-x509", "-keyout", d + "ca.key", "-out", d + "ca.pem", "-days", "30",
+                  "-subj", "/CN=Gavrolt Test CA"},
+                 3),
+            with({"openssl", "req", "-keyout", d + "server.key", "-out", d + "server.csr", "-subj",
+                  "/CN=localhost"},
+                 2),
+            {"openssl", "x509", "-req", "-in", d + "server.csr", "-CA", d + "ca.pem", "-CAkey", d + "ca.key",
+             "-CAcreateserial", "-CAserial", d + "ca.srl", "-out", d + "server.pem", "-days", "30",
+             "-extfile", d + "ext.cnf"},
+        };
+        for (const std::vector<std::string>& command : commands)
+            if (runTestProgram(command) != 0)
+                return;
         // One process serves both addresses.
-        const std::string command =
-            "exec python3 " + d + "/server.py " + d + "/server.pem " + d + "/server.key 127.0.0.1 127.0.0.2";
-        m_pipe = popen(command.c_str(), "r");
-        int pid = 0;
-        if (!m_pipe || std::fscanf(m_pipe, "%d %d %d", &m_port, &m_secondPort, &pid) != 3)
+        if (!m_server.start(
+                {"python3", d + "server.py", d + "server.pem", d + "server.key", "127.0.0.1", "127.0.0.2"}) ||
+            std::sscanf(m_server.firstLine().c_str(), "%d %d", &m_port, &m_secondPort) != 2)
             m_port = m_secondPort = 0;
-        m_pid = pid;
     }
     ~HttpTestServers()
     {
-        if (m_pid > 0)
-            kill(m_pid, SIGTERM);
-        if (m_pipe)
-            pclose(m_pipe);
+        m_server.stop();
         if (!m_directory.empty())
-            std::system(("rm -rf " + m_directory).c_str());
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_directory, ignored);
+        }
     }
 
     std::string m_directory;
-    FILE* m_pipe = nullptr;
-    pid_t m_pid = 0;
+    TestServerProcess m_server;
     int m_port = 0;
     int m_secondPort = 0;
 };

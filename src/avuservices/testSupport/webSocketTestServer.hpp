@@ -8,17 +8,23 @@
 // Paths: /badaccept, /noaccept, /caseaccept (a wrong, missing, re-cased accept value);
 // /redirect301 (to 127.0.0.2 /echo), /loop (302 to itself), /redirect308, /downgrade (from TLS to
 // plain); /split (the reply in two writes, a text frame "early" right behind it); /request (the
-// upgrade request comes back as the first text message). Any other path echoes data messages.
-// Text messages "cmd:..." make the server send: fragments (three text fragments with a ping
-// between), masked, rsv, op3, cont, bigping, badtext, badbinary, big:<n> (a binary message of n
-// bytes); silent stops answering closes; resetsoon stops reading and resets the connection 0.5 s
-// later. TLS clients' server names are logged as "SNI <name>" ("SNI None" without one).
+// upgrade request comes back as the first text message); hostile openings: /ok200 (a "200 OK"
+// reply with the right accept value), /closeonopen (the connection closed without a reply),
+// /halfreply (half a reply, then closed), /trickle (the reply one byte every 0.5 s). Any other
+// path echoes data messages. Text messages "cmd:..." make the server send: fragments (three text
+// fragments with a ping between), masked, rsv, op3, cont, bigping, badtext, badbinary, big:<n> (a
+// binary message of n bytes), pingflood:<n> (n pings back to back), flood:<n>:<size> (n binary
+// messages); silent stops answering closes; hangup closes the connection without answering the
+// next close; drop closes the connection at once, without a close frame; resetsoon stops reading
+// and resets the connection 0.5 s later. TLS clients' server names are logged as "SNI <name>"
+// ("SNI None" without one).
 #include "avuservices/http/httpResponse.hpp"
 #include "avuservices/httpEngine/httpTestServer.hpp"
+#include "avuservices/testSupport/testProcess.hpp"
 
 #include <cstdio>
+#include <fstream>
 #include <string>
-#include <sys/types.h>
 
 namespace avuservices::testing
 {
@@ -108,11 +114,24 @@ class Handler(socketserver.BaseRequestHandler):
         elif route == "/downgrade":
             reply("301 Moved", ["Location: ws://127.0.0.1:%d/echo" % ports["ws1"], "Content-Length: 0"])
             return
+        elif route == "/ok200":
+            reply("200 OK", ["Upgrade: websocket", "Connection: Upgrade", "Sec-WebSocket-Accept: " + accept])
+            self.frames(sock, path, [rest])
+            return
+        elif route == "/closeonopen":
+            return
+        elif route == "/halfreply":
+            sock.sendall(b"HTTP/1.1 101 Switching Protocols\r\nUpg")
+            return
         text = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n"
         if route == "/split":
             sock.sendall(text[:30].encode())
             time.sleep(0.2)
             sock.sendall(text[30:].encode() + frame(0x81, b"early"))
+        elif route == "/trickle":
+            for c in text.encode():
+                sock.sendall(bytes([c]))
+                time.sleep(0.5)
         else:
             sock.sendall(text.encode())
         if route == "/request":
@@ -120,6 +139,7 @@ class Handler(socketserver.BaseRequestHandler):
         self.frames(sock, path, [rest])
     def frames(self, sock, path, buf):
         silent = False
+        hangup = False
         while True:
             b0, b1 = recv_exact(sock, 2, buf)
             n = b1 & 0x7F
@@ -139,6 +159,8 @@ class Handler(socketserver.BaseRequestHandler):
             if op == 8:
                 code = struct.unpack(">H", payload[:2])[0] if len(payload) >= 2 else 0
                 log("%s CLOSE code=%d reason=%s" % (path, code, payload[2:].decode("latin-1")))
+                if hangup:
+                    return
                 if not silent:
                     sock.sendall(frame(0x88, payload[:2]))
                     return
@@ -166,8 +188,18 @@ class Handler(socketserver.BaseRequestHandler):
                     sock.sendall(frame(0x82, b"\xc3\x28"))
                 elif command.startswith("big:"):
                     sock.sendall(frame(0x82, b"b" * int(command[4:])))
+                elif command.startswith("pingflood:"):
+                    sock.sendall(frame(0x89, b"f") * int(command[10:]))
+                elif command.startswith("flood:"):
+                    count, size = command[6:].split(":")
+                    sock.sendall(frame(0x82, b"q" * int(size)) * int(count))
                 elif command == "silent":
                     silent = True
+                elif command == "hangup":
+                    hangup = True
+                elif command == "drop":
+                    log(path + " DROP")
+                    return
                 elif command == "resetsoon":
                     time.sleep(0.5)
                     sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
@@ -261,29 +293,18 @@ private:
         HttpTestServers& https = HttpTestServers::get();
         if (!https.ready())
             return;
-        const std::string d = https.directory();
+        const std::string d = https.directory() + "/";
         m_authorityFile = https.authorityFile();
-        std::ofstream(d + "/websocket.py") << kWebSocketTestServerScript;
-        const std::string command =
-            "exec python3 " + d + "/websocket.py " + d + "/server.pem " + d + "/server.key";
-        m_pipe = popen(command.c_str(), "r");
-        int pid = 0;
-        if (!m_pipe || std::fscanf(m_pipe, "%d %d %d %d %d %d %d", &m_ports[0], &m_ports[1], &m_ports[2],
-                                   &m_ports[3], &m_ports[4], &m_ports[5], &pid) != 7)
+        std::ofstream(d + "websocket.py") << kWebSocketTestServerScript;
+        if (!m_server.start({"python3", d + "websocket.py", d + "server.pem", d + "server.key"}) ||
+            std::sscanf(m_server.firstLine().c_str(), "%d %d %d %d %d %d", &m_ports[0], &m_ports[1],
+                        &m_ports[2], &m_ports[3], &m_ports[4], &m_ports[5]) != 6)
             m_ports[Log] = 0;
-        m_pid = pid;
     }
-    ~WebSocketTestServers()
-    {
-        if (m_pid > 0)
-            kill(m_pid, SIGTERM);
-        if (m_pipe)
-            pclose(m_pipe);
-    }
+    ~WebSocketTestServers() { m_server.stop(); }
 
     std::string m_authorityFile;
-    FILE* m_pipe = nullptr;
-    pid_t m_pid = 0;
+    TestServerProcess m_server;
     int m_ports[PortCount] = {};
 };
 

@@ -149,6 +149,24 @@ protected:
         return false;
     }
 
+    // Runs rounds until `done` holds, at most `rounds` of them (10 ms of the clock each).
+    template <class Condition>
+    static bool roundsUntil(Condition done, int rounds)
+    {
+        for (int i = 0; i < rounds && !done(); ++i)
+            round();
+        return done();
+    }
+    // Waits in real time, the library's jobs not running, until `done` holds (a few seconds at
+    // most): only the reader thread works meanwhile.
+    template <class Condition>
+    static bool readerUntil(Condition done)
+    {
+        for (int i = 0; i < 1000 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    }
+
     LogLines& lines() { return m_library->lines(); }
 
     std::unique_ptr<LibraryScope> m_library;
@@ -189,6 +207,96 @@ TEST_F(WebSocketClientTest, AcceptValueMustMatchExactly)
                   std::string::npos)
             << path;
         EXPECT_FALSE(result.getResult()->isConnected()) << path;
+    }
+}
+
+TEST_F(WebSocketClientTest, OnlyASwitchOfProtocolsOpens)
+{
+    // The right accept value, but "200 OK": no websocket.
+    AsyncResult<SmartPointer<WebSocketConnection>> result = start(url(WebSocketTestServers::Plain, "/ok200"));
+    EXPECT_TRUE(result.hasFailed());
+    EXPECT_EQ(result.getError().code, 3074);
+    EXPECT_NE(testing::text(result.getError().message).find("The server did not switch protocols."),
+              std::string::npos)
+        << testing::text(result.getError().message);
+    EXPECT_FALSE(result.getResult()->isConnected());
+    EXPECT_EQ(m_client->getConnectionCount(), 0u);
+}
+
+TEST_F(WebSocketClientTest, AServerThatClosesIsNoticedAtOnce)
+{
+    // During the opening: the open fails at once, long before its time-out.
+    for (const char* path : {"/closeonopen", "/halfreply"})
+    {
+        AsyncResult<SmartPointer<WebSocketConnection>> result = m_client->openConnection(
+            url(WebSocketTestServers::Plain, path), HttpHeader(), WebSocketConfig(), ProxyInfo());
+        ASSERT_TRUE(roundsUntil([&] { return result.isFinal(); }, 500)) << path;
+        EXPECT_EQ(result.getError().code, 3074) << path;
+        EXPECT_NE(testing::text(result.getError().message).find("the server closed the connection."),
+                  std::string::npos)
+            << testing::text(result.getError().message);
+    }
+
+    // An open connection whose server goes away without a close frame ends.
+    SmartPointer<WebSocketConnection> dropped = open(url(WebSocketTestServers::Plain, "/echo?drop"));
+    ASSERT_TRUE(dropped);
+    send(dropped, "cmd:drop");
+    EXPECT_TRUE(roundsUntil([&] { return !dropped->isConnected(); }, 500));
+    EXPECT_TRUE(lines().contains("without a closing handshake (1006 ABNORMAL_CLOSE)."));
+
+    // A server that hangs up on this side's close frame instead of answering it: the close ends
+    // then, not 30 seconds later.
+    SmartPointer<WebSocketConnection> hungUp = open(url(WebSocketTestServers::Plain, "/echo?hangup"));
+    ASSERT_TRUE(hungUp);
+    send(hungUp, "cmd:hangup");
+    ASSERT_TRUE(serverSaw("/echo?hangup ", "FRAME op=1 fin=1 masked=1 len=10 header=6"));
+    AsyncResult<void> closed = m_client->closeConnection(hungUp);
+    ASSERT_TRUE(roundsUntil([&] { return closed.isFinal(); }, 500));
+    EXPECT_TRUE(closed.hasSucceeded());
+    EXPECT_FALSE(hungUp->isConnected());
+    EXPECT_TRUE(serverSaw("/echo?hangup ", "CLOSE code=1000 reason=NORMAL"));
+    EXPECT_FALSE(lines().contains("Closing handshake was not received."));
+}
+
+TEST_F(WebSocketClientTest, AHandshakeTrickledByteByByteTimesOut)
+{
+    WebSocketConfig config;
+    config.handshakeTimeoutMs = 2000;
+    AsyncResult<SmartPointer<WebSocketConnection>> result = m_client->openConnection(
+        url(WebSocketTestServers::Plain, "/trickle"), HttpHeader(), config, ProxyInfo());
+    // 10 ms of the clock per round: the time-out passes after 200 rounds, the reply needs a minute.
+    ASSERT_TRUE(roundsUntil([&] { return result.isFinal(); }, 400));
+    EXPECT_EQ(result.getError().code, 3074);
+    EXPECT_NE(testing::text(result.getError().message).find("Timed out after 2000 ms"), std::string::npos)
+        << testing::text(result.getError().message);
+    EXPECT_FALSE(result.getResult()->isConnected());
+}
+
+TEST_F(WebSocketClientTest, FloodsEndTheConnection)
+{
+    struct Flood
+    {
+        const char* command;
+        const char* close;
+    };
+    const Flood floods[] = {
+        // More pings than pongs may be owed: the jobs that send pongs do not run meanwhile.
+        {"pingflood:200", "CLOSE code=1008 reason=POLICY_VIOLATION"},
+        // 50 messages of 1000 bytes for a caller who reads none, against a 5000-byte bound.
+        {"flood:50:1000", "CLOSE code=1009 reason=MESSAGE_TOO_BIG"},
+    };
+    WebSocketConfig config;
+    config.maxPendingPongs = 4;
+    config.maxQueuedBytes = 5000;
+    for (const Flood& flood : floods)
+    {
+        SCOPED_TRACE(flood.command);
+        const std::string path = std::string("/echo?") + flood.command;
+        SmartPointer<WebSocketConnection> connection = open(url(WebSocketTestServers::Plain, path), config);
+        ASSERT_TRUE(connection);
+        send(connection, std::string("cmd:") + flood.command);
+        EXPECT_TRUE(readerUntil([&] { return !connection->isConnected(); }));
+        EXPECT_TRUE(serverSaw(path + " ", flood.close));
     }
 }
 

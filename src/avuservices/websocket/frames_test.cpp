@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -44,16 +45,24 @@ FrameBytes framesServerFrame(uint8_t first, const std::string& payload, bool mas
     return frame;
 }
 
+// Takes messages and pings up to the counts given (as a connection with a full queue, or with
+// too many pongs owed, would).
 struct FramesRecorder final : WebSocketReadHandler
 {
-    void onMessage(const SmartPointer<WebSocketBuffer>& message) override
+    bool onMessage(const SmartPointer<WebSocketBuffer>& message) override
     {
+        if (messages.size() >= messageRoom)
+            return false;
         messages.emplace_back(reinterpret_cast<const char*>(message->getData()), message->getSize());
         types.push_back(message->getType());
+        return true;
     }
-    void onPing(const SmartPointer<WebSocketBuffer>& body) override
+    bool onPing(const SmartPointer<WebSocketBuffer>& body) override
     {
+        if (pongs.size() >= pongRoom)
+            return false;
         pongs.emplace_back(reinterpret_cast<const char*>(body->getData()), body->getSize());
+        return true;
     }
     void onClose(int32_t code, const String& reason) override
     {
@@ -65,6 +74,8 @@ struct FramesRecorder final : WebSocketReadHandler
     std::vector<std::string> pongs;
     std::vector<int32_t> closes;
     std::vector<std::string> reasons;
+    size_t messageRoom = SIZE_MAX;
+    size_t pongRoom = SIZE_MAX;
 };
 
 // Feeds the bytes in one piece and runs the processor until it stops.
@@ -229,6 +240,15 @@ TEST(WebSocketReadProcessorTest, ViolationsAndClosesEndTheConnection)
          join({framesServerFrame(0x02, std::string(600, 'z')),
                framesServerFrame(0x80, std::string(600, 'z'))}),
          1009, "Received a message above the size limit"},
+        // A frame both too big and in violation of the protocol is a protocol error first.
+        {"masked and too big", framesServerFrame(0x82, std::string(1025, 'z'), true), 1002,
+         "Received masked message"},
+        {"reserved bits and too big", framesServerFrame(0xA2, std::string(1025, 'z')), 1002,
+         "Received unexpected reserved bits"},
+        {"opcode 4 and too big", framesServerFrame(0x84, std::string(1025, 'z')), 1002,
+         "Received a undefined protocol frame"},
+        {"ping too big", framesServerFrame(0x89, std::string(1025, 'p')), 1002,
+         "Received unexpected control payload size"},
         {"close empty", framesServerFrame(0x88, ""), 1000, "NORMAL"},
         {"close one byte", framesServerFrame(0x88, "\x03"), 1002,
          "Invalid close payload received from server. Should be at least 2 bytes when payload is present."},
@@ -256,6 +276,64 @@ TEST(WebSocketReadProcessorTest, ViolationsAndClosesEndTheConnection)
         EXPECT_EQ(recorder.closes, std::vector<int32_t>{c.code});
         EXPECT_EQ(recorder.reasons, std::vector<std::string>{c.reason});
         EXPECT_TRUE(recorder.messages.empty());
+        EXPECT_TRUE(processor.isClosed());
+    }
+}
+
+TEST(WebSocketReadProcessorTest, ViolationsShowingInTheHeaderCloseBeforeThePayloadComes)
+{
+    LibraryScope scope;
+    // The headers alone: a masked frame announcing 100 MB, and the same unmasked.
+    const struct
+    {
+        FrameBytes header;
+        int32_t code;
+    } cases[] = {
+        {{0x82, 0xFF, 0, 0, 0, 0, 0x05, 0xF5, 0xE1, 0x00, 1, 2, 3, 4}, 1002},
+        {{0x82, 0x7F, 0, 0, 0, 0, 0x05, 0xF5, 0xE1, 0x00}, 1009},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        SmartPointer<WebSocketBuffer> receive(new WebSocketBuffer());
+        FramesRecorder recorder;
+        WebSocketReadProcessor processor(recorder, receive, 1024);
+        framesFeed(processor, *receive, c.header);
+        EXPECT_EQ(recorder.closes, std::vector<int32_t>{c.code});
+    }
+}
+
+TEST(WebSocketReadProcessorTest, MessagesAndPingsBeyondWhatTheConnectionTakesClose)
+{
+    LibraryScope scope;
+    const struct
+    {
+        const char* name;
+        uint8_t first;
+        int32_t code;
+        const char* reason;
+    } cases[] = {
+        {"messages", 0x81, 1009, "Received more messages than the unread limit holds"},
+        {"pings", 0x89, 1008, "Received pings faster than they can be answered"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SmartPointer<WebSocketBuffer> receive(new WebSocketBuffer());
+        FramesRecorder recorder;
+        recorder.messageRoom = 2;
+        recorder.pongRoom = 2;
+        WebSocketReadProcessor processor(recorder, receive);
+        FrameBytes bytes;
+        for (int i = 0; i < 5; ++i)
+        {
+            const FrameBytes frame = framesServerFrame(c.first, "x");
+            bytes.insert(bytes.end(), frame.begin(), frame.end());
+        }
+        framesFeed(processor, *receive, bytes);
+        EXPECT_EQ(recorder.messages.size() + recorder.pongs.size(), 2u);
+        EXPECT_EQ(recorder.closes, std::vector<int32_t>{c.code});
+        EXPECT_EQ(recorder.reasons, std::vector<std::string>{c.reason});
         EXPECT_TRUE(processor.isClosed());
     }
 }

@@ -123,6 +123,19 @@ TEST(WebSocketHandshakeResponseTest, ValidationAndEarlyFrames)
         EXPECT_EQ(received.getSize(), 0u);
     }
 
+    // The right accept value under a status the HTTP table counts as no error opens nothing
+    // either (other statuses fail with their HTTP error).
+    for (const char* status : {"200 OK", "202 Accepted"})
+    {
+        SCOPED_TRACE(status);
+        const std::string reply = std::string("HTTP/1.1 ") + status +
+                                  "\r\nUpgrade: websocket\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n";
+        WebSocketBuffer received(reply.data(), reply.size());
+        const ErrorDetails result = WebSocketHandshakeResponse(received).validate(String(accept.c_str()));
+        EXPECT_EQ(result.code, 3074);
+        EXPECT_NE(text(result.message).find("The server did not switch protocols."), std::string::npos);
+    }
+
     // A reply cut in two is complete only with its empty line; a frame right after it stays.
     const std::string reply = "HTTP/1.1 101 OK\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n";
     WebSocketBuffer pieces(reply.data(), reply.size() - 3);

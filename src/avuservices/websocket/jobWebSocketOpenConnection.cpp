@@ -9,24 +9,49 @@
 
 namespace avuservices
 {
+namespace
+{
+
+// Now plus `timeoutMs`, at most the end of the clock.
+uint64_t handshakeDeadline(uint64_t timeoutMs)
+{
+    const uint64_t now = ClockSteady::getTime();
+    const uint64_t room = (UINT64_MAX - now) / kNanosecondsPerMillisecond;
+    return timeoutMs > room ? UINT64_MAX : now + timeoutMs * kNanosecondsPerMillisecond;
+}
+
+} // namespace
 
 JobWebSocketOpenConnection::JobWebSocketOpenConnection(
     const SmartPointer<WebSocketStream>& stream, const HttpHeader& extraHeaders,
     const WebSocketConfig& config, const ProxyInfo& proxy,
     const AsyncResult<SmartPointer<WebSocketConnection>>& result)
     : JobSequence<SmartPointer<WebSocketConnection>>(result), m_stream(stream),
-      m_request(stream->getConnection()->getURL(), extraHeaders, config), m_useProxy(!proxy.host.isEmpty()),
-      m_proxy(proxy)
+      m_request(stream->getConnection()->getURL(), extraHeaders, config),
+      m_deadline(handshakeDeadline(config.handshakeTimeoutMs)), m_timeoutMs(config.handshakeTimeoutMs),
+      m_useProxy(!proxy.host.isEmpty()), m_proxy(proxy)
 {
     m_asyncResult.getResult() = m_stream->getConnection();
     m_stream->setStreamValue(config.streamValue);
     m_stream->setMaxMessageSize(config.maxMessageSize);
+    m_stream->setMaxPendingPongs(config.maxPendingPongs);
+    m_stream->getConnection()->setMaxQueuedBytes(config.maxQueuedBytes);
     AVU_VERIFY(m_stream->getSocket().SetSendBufferSize(config.sendBufferSize));
     waitFor(&JobWebSocketOpenConnection::connect, "JobWebSocketOpenConnection::connect");
 }
 
 void JobWebSocketOpenConnection::waitFor(StepRoutine step, const char* description)
 {
+    // Every step that waits comes here: a server that answers too slowly, or byte by byte, runs
+    // out of time here.
+    if (ClockSteady::getTime() > m_deadline)
+    {
+        StringStream message;
+        message << "avuservices::JobWebSocketOpenConnection: Timed out after " << m_timeoutMs
+                << " ms opening the websocket to " << m_request.getURL().host << ".";
+        fail(message.getString());
+        return;
+    }
     setStep(step, String(description));
     setWaitDelay(kRetryDelayMs);
     setState(JobState::Waiting);
@@ -176,7 +201,9 @@ void JobWebSocketOpenConnection::waitProxyConnection()
     const int32_t status = m_stream->readStream(*m_ioBuffer);
     if (status != kWebSocketStreamDone && status != kWebSocketStreamPending)
     {
-        fail(String("Failure in connecting the websocket to the proxy."));
+        fail(String(status == kWebSocketStreamEnded
+                        ? "Failure in connecting the websocket to the proxy: the proxy closed the connection."
+                        : "Failure in connecting the websocket to the proxy."));
         return;
     }
     if (findHandshakeEnd(*m_ioBuffer) == 0)
@@ -277,7 +304,10 @@ void JobWebSocketOpenConnection::receiveHandshakeResponse()
     const int32_t status = m_stream->readStream(*m_ioBuffer);
     if (status != kWebSocketStreamDone && status != kWebSocketStreamPending)
     {
-        fail(String("Failure in receiving the websocket handshake request."));
+        fail(String(status == kWebSocketStreamEnded
+                        ? "Failure in receiving the websocket handshake request: "
+                          "the server closed the connection."
+                        : "Failure in receiving the websocket handshake request."));
         return;
     }
     if (findHandshakeEnd(*m_ioBuffer) != 0)

@@ -4,8 +4,11 @@
 // then tunnels with CONNECT), runs TLS for "wss", sends the upgrade request and checks the reply,
 // following up to five redirects, each on a new socket. On success the connection is marked
 // connected and its stream goes to the read worker. Every step is non-blocking: a step that
-// cannot go on yet runs again 10 ms later.
+// cannot go on yet runs again 10 ms later, until the configured handshake time-out has passed
+// since the job was made; a peer that closes the connection before the reply is whole fails the
+// open at once.
 
+#include "avuservices/chrono/clockSteady.hpp"
 #include "avuservices/core/settings.hpp"
 #include "avuservices/http/httpHeader.hpp"
 #include "avuservices/memory/smartPointer.hpp"
@@ -56,6 +59,9 @@ private:
 
     SmartPointer<WebSocketStream> m_stream;
     WebSocketHandshakeRequest m_request;
+    // Steady-clock time (nanoseconds) after which the open fails, and the time-out for the log.
+    uint64_t m_deadline;
+    uint64_t m_timeoutMs;
     SmartPointer<WebSocketBuffer> m_ioBuffer;
     bool m_useProxy;
     ProxyInfo m_proxy;

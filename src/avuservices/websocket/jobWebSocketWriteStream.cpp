@@ -27,6 +27,12 @@ JobWebSocketWriteStream::JobWebSocketWriteStream(uint8_t opcode, const SmartPoin
     begin(m_frame.buildControl(opcode, payload.get(), true, newWebsocketMaskKey()));
 }
 
+JobWebSocketWriteStream::~JobWebSocketWriteStream()
+{
+    if (m_holdsPongSlot && m_stream)
+        m_stream->releasePongSlot();
+}
+
 void JobWebSocketWriteStream::waitFor(void (JobWebSocketWriteStream::*step)(), const char* description)
 {
     setStep(step, String(description));

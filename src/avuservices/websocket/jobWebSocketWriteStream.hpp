@@ -27,6 +27,11 @@ public:
     // A control frame carrying `payload` (none: an empty body).
     JobWebSocketWriteStream(uint8_t opcode, const SmartPointer<WebSocketStream>& stream,
                             const SmartPointer<WebSocketBuffer>& payload, const AsyncResult<void>& result);
+    ~JobWebSocketWriteStream() override;
+
+    // The job answers a ping with a pong slot of the stream taken: it gives the slot back when
+    // it ends, however it ends.
+    void holdPongSlot() { m_holdsPongSlot = true; }
 
 protected:
     // A write given up half-way leaves the peer a torn frame: the connection is over.
@@ -43,6 +48,7 @@ private:
     SmartPointer<WebSocketStream> m_stream;
     HYBIHeader m_frame;
     bool m_ownsOutput = false;
+    bool m_holdsPongSlot = false;
 };
 
 } // namespace avuservices

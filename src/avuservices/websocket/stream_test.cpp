@@ -1,6 +1,7 @@
 #include "avuservices/testSupport/injectedSteadyClock.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
 #include "avuservices/websocket/webSocketConnection.hpp"
+#include "avuservices/websocket/webSocketReadWorker.hpp"
 #include "avuservices/websocket/webSocketStream.hpp"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,46 @@ TEST_F(WebSocketConnectionQueue, PendingCountFollowsTheQueue)
     EXPECT_EQ(connection->getPendingCount(), 0);
 }
 
+TEST_F(WebSocketConnectionQueue, UnreadMessagesAreBoundedByBytes)
+{
+    LibraryScope scope;
+    SmartPointer<WebSocketConnection> connection(AVU_NEW WebSocketConnection(URLInfo(String("ws://h/"))));
+    const uint64_t each = 100 + WebSocketConnection::kQueuedMessageOverhead;
+    connection->setMaxQueuedBytes(3 * each);
+    const std::string hundred(100, 'm');
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(connection->pushData(streamTestMessage(hundred.c_str())));
+    EXPECT_EQ(connection->getQueuedBytes(), 3 * each);
+    // Full: even an empty message costs its overhead.
+    EXPECT_FALSE(connection->pushData(streamTestMessage(hundred.c_str())));
+    EXPECT_FALSE(connection->pushData(streamTestMessage("")));
+    EXPECT_EQ(connection->getPendingCount(), 3);
+    EXPECT_TRUE(scope.lines().contains("Unread messages would exceed 492 bytes."));
+
+    // Reading makes room again, and so does expiry.
+    EXPECT_TRUE(connection->popData());
+    EXPECT_EQ(connection->getQueuedBytes(), 2 * each);
+    EXPECT_TRUE(connection->pushData(streamTestMessage("")));
+    advanceMs(WebSocketConnection::kMessageLifetimeMs + 1);
+    EXPECT_EQ(connection->getQueuedBytes(), 0u);
+    // A message larger than the whole bound never fits.
+    connection->setMaxQueuedBytes(50);
+    EXPECT_FALSE(connection->pushData(streamTestMessage("")));
+}
+
+TEST(WebSocketStreamTest, PongSlotsAreBounded)
+{
+    LibraryScope scope;
+    SmartPointer<WebSocketStream> stream(AVU_NEW WebSocketStream(URLInfo(String("ws://127.0.0.1/"))));
+    stream->setMaxPendingPongs(2);
+    EXPECT_TRUE(stream->takePongSlot());
+    EXPECT_TRUE(stream->takePongSlot());
+    EXPECT_FALSE(stream->takePongSlot());
+    EXPECT_EQ(stream->getPendingPongs(), 2u);
+    stream->releasePongSlot();
+    EXPECT_TRUE(stream->takePongSlot());
+}
+
 // A stream whose socket is connected to a listener of the test, and the accepted peer.
 struct StreamTestPeer
 {
@@ -70,13 +111,17 @@ struct StreamTestPeer
         socket.SetTimeout(0);
         stream.getConnection()->setConnected(true);
     }
-    // Waits until the stream has something to read.
-    static int32_t read(WebSocketStream& stream, WebSocketBuffer& target)
+    // Waits (two seconds at most) until the stream has something to read.
+    static void waitReadable(WebSocketStream& stream)
     {
         stream.getSocket().SetTimeout(2000);
         bool readable = false;
         stream.getSocket().Select(&readable, nullptr, nullptr);
         stream.getSocket().SetTimeout(0);
+    }
+    static int32_t read(WebSocketStream& stream, WebSocketBuffer& target)
+    {
+        waitReadable(stream);
         return stream.readStream(target);
     }
     TcpSocket listener;
@@ -106,9 +151,12 @@ TEST(WebSocketStreamTest, ReadsWritesAndPeerShutdown)
     EXPECT_EQ(peer.peer->ReceiveAll(received, 4), 4);
     EXPECT_EQ(std::string(received, 4), "\x81\x02hi");
 
-    // An orderly shutdown reads as nothing; the connection ends by other means.
+    // An orderly shutdown is the end of the byte stream, and stays so; the reader ends the
+    // connection once it has handled what it holds.
     peer.peer->Close();
-    EXPECT_EQ(StreamTestPeer::read(*stream, target), kWebSocketStreamPending);
+    EXPECT_EQ(StreamTestPeer::read(*stream, target), kWebSocketStreamEnded);
+    EXPECT_EQ(StreamTestPeer::read(*stream, target), kWebSocketStreamEnded);
+    EXPECT_EQ(streamTestBytes(target), "hello");
     EXPECT_TRUE(stream->getConnection()->isConnected());
 
     EXPECT_TRUE(stream->takeOutput());
@@ -138,6 +186,36 @@ TEST(WebSocketStreamTest, ResetPeerDisconnects)
 
     WebSocketBuffer frame("\x81\x02hi", 4);
     EXPECT_EQ(stream->writeStream(frame), kWebSocketWriteError);
+}
+
+TEST(WebSocketStreamTest, AFastPeerWaitsInItsSocketNotInTheReceiveBuffer)
+{
+    LibraryScope scope;
+    SmartPointer<WebSocketStream> stream(AVU_NEW WebSocketStream(URLInfo(String("ws://127.0.0.1/"))));
+    StreamTestPeer peer(*stream);
+    ASSERT_TRUE(peer.peer);
+    // Three-byte text frames, as many as the sockets take at once.
+    std::string frames;
+    for (int i = 0; i < 30000; ++i)
+        frames += "\x81\x01x";
+    ASSERT_TRUE(peer.peer->SetNonBlocking());
+    size_t sent = 0;
+    for (int count;
+         sent < frames.size() &&
+         (count = peer.peer->Send(frames.data() + sent, static_cast<int>(frames.size() - sent))) > 0;)
+        sent += static_cast<size_t>(count);
+    ASSERT_GT(sent, 2u * WebSocketStream::kReadChunk);
+
+    WebSocketReadWorker worker; // not started: the test runs its passes
+    worker.registerStream(stream);
+    StreamTestPeer::waitReadable(*stream);
+    for (int pass = 0; pass < 40; ++pass)
+    {
+        worker.run();
+        // At most one read and the start of a frame.
+        EXPECT_LE(stream->getReadBuffer()->getSize(), WebSocketStream::kReadChunk + 2u) << pass;
+    }
+    EXPECT_EQ(stream->getConnection()->getPendingCount(), 40);
 }
 
 TEST(WebSocketStreamTest, ClosePayloadAndCertificateTimes)

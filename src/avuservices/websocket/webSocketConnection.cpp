@@ -4,9 +4,19 @@
 
 namespace avuservices
 {
+namespace
+{
+
+uint64_t weighMessage(const WebSocketMessageNotification& message)
+{
+    return WebSocketConnection::kQueuedMessageOverhead + (message.buffer ? message.buffer->getSize() : 0);
+}
+
+} // namespace
 
 WebSocketConnection::WebSocketConnection(const URLInfo& url)
-    : m_url(url), m_queue(AVU_NEW NotificationQueue<WebSocketMessageNotification>(kMessageLifetimeMs))
+    : m_url(url),
+      m_queue(AVU_NEW NotificationQueue<WebSocketMessageNotification>(kMessageLifetimeMs, &weighMessage))
 {
     if (m_queue)
         m_listener = m_queue->createListener();
@@ -18,11 +28,22 @@ WebSocketConnection::~WebSocketConnection()
         m_queue->removeListener(*m_listener);
 }
 
-void WebSocketConnection::pushData(const SmartPointer<WebSocketBuffer>& message)
+bool WebSocketConnection::pushData(const SmartPointer<WebSocketBuffer>& message)
 {
     AVU_LOG(Debug, Websocket, "avuservices::WebSocketConnection::pushData Pushing WebsocketBuffer.");
-    if (m_queue)
-        m_queue->pushNotification(WebSocketMessageNotification(message));
+    if (!m_queue)
+        return false;
+    const uint64_t limit = m_maxQueuedBytes.load(std::memory_order_relaxed);
+    if (m_queue->pushNotificationWithin(WebSocketMessageNotification(message), limit))
+        return true;
+    AVU_LOG(Warning, Websocket,
+            "avuservices::WebSocketConnection::pushData Unread messages would exceed " << limit << " bytes.");
+    return false;
+}
+
+uint64_t WebSocketConnection::getQueuedBytes()
+{
+    return m_listener ? m_listener->weighPending() : 0;
 }
 
 SmartPointer<WebSocketBuffer> WebSocketConnection::popData()

@@ -145,7 +145,16 @@ ErrorDetails WebSocketHandshakeResponse::validate(const String& expectedAccept) 
 {
     const int32_t status = getStatusCode();
     if (status != 101)
-        return getHttpStatusError(status);
+    {
+        // Only a switch of protocols opens the connection: a status the HTTP table counts as a
+        // success is no websocket either.
+        const ErrorDetails error = getHttpStatusError(status);
+        if (error.code != 0)
+            return error;
+        return ErrorDetails(kWebSocketOpenError,
+                            "avuservices::WebSocketHandshakeResponse::validate The server did not switch "
+                            "protocols.");
+    }
     const auto found = m_header.getEntries().find(String("Sec-WebSocket-Accept"));
     if (found == m_header.getEntries().end() ||
         std::strcmp(found->second.getUtf8(), expectedAccept.getUtf8()) != 0)

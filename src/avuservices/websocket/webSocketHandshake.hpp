@@ -9,6 +9,7 @@
 #include "avuservices/tasks/asyncResult.hpp"
 #include "avuservices/types/string.hpp"
 #include "avuservices/websocket/webSocketBuffer.hpp"
+#include "avuservices/websocket/webSocketConnection.hpp"
 #include "avuservices/websocket/webSocketReadProcessor.hpp"
 
 #include <cstddef>
@@ -31,6 +32,15 @@ struct WebSocketConfig
     uint32_t version = 13;
     // A received frame or message above this many bytes closes the connection with 1009.
     size_t maxMessageSize = WebSocketReadProcessor::kDefaultMaxMessageSize;
+    // The whole open (connection, proxy tunnel, TLS and the upgrade exchange, redirects included)
+    // fails with 3074 when it has not finished after this many milliseconds.
+    uint64_t handshakeTimeoutMs = 15000;
+    // Pongs owed to the server and not sent yet; a ping beyond them closes the connection with
+    // 1008, so that a ping flood cannot pile up answers.
+    uint32_t maxPendingPongs = WebSocketReadProcessor::kDefaultMaxPendingPongs;
+    // Received messages the caller has not read, in bytes (each message counted with a small
+    // overhead); a message beyond them closes the connection with 1009.
+    uint64_t maxQueuedBytes = WebSocketConnection::kDefaultMaxQueuedBytes;
 };
 
 class WebSocketHandshakeRequest
@@ -74,7 +84,8 @@ public:
     int32_t getStatusCode() const;
     // A 300..307 status with a "location" header.
     bool mustRedirect() const;
-    // Code 0 for a 101 whose "Sec-WebSocket-Accept" is exactly `expectedAccept`.
+    // Code 0 for a 101 whose "Sec-WebSocket-Accept" is exactly `expectedAccept`; any other status
+    // is the error of that HTTP status, or 3074 for one whose HTTP error is none ("200 OK").
     ErrorDetails validate(const String& expectedAccept) const;
     String toString() const;
 

@@ -14,6 +14,7 @@ namespace
 constexpr int32_t kNormal = 1000;
 constexpr int32_t kProtocolError = 1002;
 constexpr int32_t kInvalidPayload = 1007;
+constexpr int32_t kPolicyViolation = 1008;
 constexpr int32_t kMessageTooBig = 1009;
 
 const char* const kTooBig = "Received a message above the size limit";
@@ -43,6 +44,8 @@ bool WebSocketReadProcessor::isFrameComplete()
     const size_t available = m_receiveBuffer->getSize();
     if (available < m_header.getHeaderSize())
         return false;
+    if (!validateHeader())
+        return false;
     const uint64_t payload = m_header.getPayloadSize();
     // A frame above the limit is refused at its header instead of being waited for.
     if (payload > m_maxMessageSize)
@@ -50,30 +53,45 @@ bool WebSocketReadProcessor::isFrameComplete()
         close(kMessageTooBig, kTooBig);
         return false;
     }
-    if (available - m_header.getHeaderSize() < payload)
-        return false;
-    return validateHeader();
+    return available - m_header.getHeaderSize() >= payload;
 }
 
 bool WebSocketReadProcessor::validateHeader()
 {
+    const uint8_t opcode = m_header.getOpcode();
+    const char* reason = nullptr;
     if (m_header.isMasked())
+        reason = "Received masked message";
+    else if (m_header.hasFlags(HybiReserved))
+        reason = "Received unexpected reserved bits";
+    else if (opcode >= 3 && opcode <= 7)
+        reason = "Received a undefined protocol frame";
+    else if ((opcode & 0x08) && !m_header.hasFlags(HybiFin))
+        reason = "Received unexpected fragmented control";
+    else if ((opcode & 0x08) && m_header.getPayloadSize() > 125)
+        reason = "Received unexpected control payload size";
+    else if (opcode > HybiPong)
     {
-        rejectFrame(kProtocolError, "Received masked message");
-        return false;
+        AVU_LOG(Error, Websocket,
+                "avuservices::WebSocketReadProcessor::processControl Unmmanaged Control Frame: "
+                    << static_cast<int>(opcode));
+        reason = "Received unmmanaged Control frame.";
     }
-    if (m_header.hasFlags(HybiReserved))
-    {
-        rejectFrame(kProtocolError, "Received unexpected reserved bits");
-        return false;
-    }
-    return true;
+    if (!reason)
+        return true;
+    rejectFrame(kProtocolError, reason);
+    return false;
 }
 
 void WebSocketReadProcessor::rejectFrame(int32_t code, const String& reason)
 {
-    WebSocketBuffer discarded;
-    m_header.extractPayload(discarded);
+    // A frame whose payload is all there is consumed; one refused at its header is not waited
+    // for: the connection closes anyway.
+    if (m_receiveBuffer->getSize() - m_header.getHeaderSize() >= m_header.getPayloadSize())
+    {
+        WebSocketBuffer discarded;
+        m_header.extractPayload(discarded);
+    }
     close(code, reason);
 }
 
@@ -94,29 +112,21 @@ bool WebSocketReadProcessor::process()
         return false;
     AVU_LOG(Debug, Websocket,
             "avuservices::WebSocketReadProcessor::process Hybi received: " << m_header.toString());
-    const uint8_t opcode = m_header.getOpcode();
-    if (opcode & 0x08)
+    if (m_header.getOpcode() & 0x08)
         return processControl();
-    if (opcode <= 2)
-        return m_header.hasFlags(HybiFin) ? processFinalFrame() : processFragmentedPayload();
-    rejectFrame(kProtocolError, "Received a undefined protocol frame");
-    return false;
+    return m_header.hasFlags(HybiFin) ? processFinalFrame() : processFragmentedPayload();
 }
 
 bool WebSocketReadProcessor::processControl()
 {
-    const char* reason = nullptr;
+    // The header checks left close, ping and pong.
     const uint8_t opcode = m_header.getOpcode();
-    if (!m_header.hasFlags(HybiFin))
-        reason = "Received unexpected fragmented control";
-    else if (m_header.getPayloadSize() > 125)
-        reason = "Received unexpected control payload size";
-    else if (opcode == HybiClose)
+    if (opcode == HybiClose)
     {
         processClose();
         return true;
     }
-    else if (opcode == HybiPing)
+    if (opcode == HybiPing)
     {
         AVU_LOG(Debug, Websocket,
                 "avuservices::WebSocketReadProcessor::processPing Server has sent ping frame. Sending pong "
@@ -124,27 +134,16 @@ bool WebSocketReadProcessor::processControl()
         SmartPointer<WebSocketBuffer> body(new WebSocketBuffer());
         m_header.extractPayload(*body);
         m_header.reset();
-        m_handler.onPing(body);
-        return true;
+        if (m_handler.onPing(body))
+            return true;
+        close(kPolicyViolation, "Received pings faster than they can be answered");
+        return false;
     }
-    else if (opcode == HybiPong)
-    {
-        WebSocketBuffer discarded;
-        m_header.extractPayload(discarded);
-        m_header.reset();
-        AVU_LOG(Debug, Websocket,
-                "avuservices::WebSocketReadProcessor::processPong Server has sent pong frame.");
-        return true;
-    }
-    else
-    {
-        AVU_LOG(Error, Websocket,
-                "avuservices::WebSocketReadProcessor::processControl Unmmanaged Control Frame: "
-                    << static_cast<int>(opcode));
-        reason = "Received unmmanaged Control frame.";
-    }
-    rejectFrame(kProtocolError, reason);
-    return false;
+    WebSocketBuffer discarded;
+    m_header.extractPayload(discarded);
+    m_header.reset();
+    AVU_LOG(Debug, Websocket, "avuservices::WebSocketReadProcessor::processPong Server has sent pong frame.");
+    return true;
 }
 
 void WebSocketReadProcessor::processClose()
@@ -211,7 +210,11 @@ bool WebSocketReadProcessor::processFinalFrame()
         close(kInvalidPayload, "Received text frame, but it failed the UTF8 validation");
         return false;
     }
-    m_handler.onMessage(m_payload);
+    if (!m_handler.onMessage(m_payload))
+    {
+        close(kMessageTooBig, "Received more messages than the unread limit holds");
+        return false;
+    }
     resetMessage();
     return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 // Parses one open stream's received bytes frame by frame: whole messages go to the connection,
-// pings are answered, the peer's close and every protocol violation close the connection.
+// pings are answered, the peer's close and every protocol violation close the connection. A
+// frame's header is checked as soon as it is there: a violation it shows (1002) is answered
+// before its size is compared with the limit (1009), and before its payload has arrived.
 
 #include "avuservices/memory/smartPointer.hpp"
 #include "avuservices/types/string.hpp"
@@ -19,10 +21,12 @@ class WebSocketReadHandler
 {
 public:
     virtual ~WebSocketReadHandler() = default;
-    // One complete message.
-    virtual void onMessage(const SmartPointer<WebSocketBuffer>& message) = 0;
-    // A ping: the pong carries `body` back.
-    virtual void onPing(const SmartPointer<WebSocketBuffer>& body) = 0;
+    // One complete message; false when the connection cannot hold it (the parser then closes
+    // with 1009).
+    virtual bool onMessage(const SmartPointer<WebSocketBuffer>& message) = 0;
+    // A ping: the pong carries `body` back; false when too many pongs are owed already (the parser
+    // then closes with 1008).
+    virtual bool onPing(const SmartPointer<WebSocketBuffer>& body) = 0;
     // The connection must close with `code` (sent as its name); `reason` is for the log.
     virtual void onClose(int32_t code, const String& reason) = 0;
 };
@@ -32,6 +36,8 @@ class WebSocketReadProcessor
 public:
     // Default limit of one frame's payload and of one whole message.
     static constexpr size_t kDefaultMaxMessageSize = 16u * 1024u * 1024u;
+    // Default limit of pongs owed to the peer and not sent yet.
+    static constexpr uint32_t kDefaultMaxPendingPongs = 32;
 
     WebSocketReadProcessor(WebSocketReadHandler& handler, SmartPointer<WebSocketBuffer> receiveBuffer,
                            size_t maxMessageSize = kDefaultMaxMessageSize);
@@ -44,6 +50,7 @@ public:
 
 private:
     bool isFrameComplete();
+    // The checks the header alone decides; closes with 1002 and returns false on a violation.
     bool validateHeader();
     bool processControl();
     void processClose();

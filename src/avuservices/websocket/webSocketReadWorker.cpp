@@ -20,24 +20,51 @@ public:
 
     const SmartPointer<WebSocketStream>& getStream() const { return m_stream; }
 
+    // One frame at most per pass. A frame already held is handled before anything more is read,
+    // so the receive buffer never holds more than one unfinished frame and one read: a peer that
+    // sends faster than frames are handled fills its own socket buffers, not this process.
     void readAndProcess()
     {
-        if (m_processor.isClosed())
+        if (m_processor.isClosed() || m_processor.process() || m_processor.isClosed())
             return;
-        const int32_t status = m_stream->readStream(*m_stream->getReadBuffer());
-        if (status == kWebSocketStreamDone || status == kWebSocketStreamPending)
-            m_processor.process();
+        if (!m_peerEnded)
+        {
+            const int32_t status = m_stream->readStream(*m_stream->getReadBuffer());
+            if (status == kWebSocketStreamEnded)
+                m_peerEnded = true;
+            else if (status != kWebSocketStreamDone && status != kWebSocketStreamPending)
+                return;
+        }
+        if (m_processor.process() || !m_peerEnded || m_processor.isClosed())
+            return;
+        // The peer went away without a closing handshake (1006, abnormal closure) and every
+        // whole frame it sent has been handled: no byte will come any more.
+        AVU_LOG(Debug, Websocket,
+                "avuservices::WebSocketReadWorker::readAndProcess Connection closed by the peer without a "
+                "closing handshake (1006 ABNORMAL_CLOSE)."
+                    << m_stream->getConnection()->dump());
+        m_stream->getConnection()->setConnected(false);
     }
 
-    void onMessage(const SmartPointer<WebSocketBuffer>& message) override
+    bool onMessage(const SmartPointer<WebSocketBuffer>& message) override
     {
-        m_stream->getConnection()->pushData(message);
+        return m_stream->getConnection()->pushData(message);
     }
 
-    void onPing(const SmartPointer<WebSocketBuffer>& body) override
+    bool onPing(const SmartPointer<WebSocketBuffer>& body) override
     {
+        if (!m_stream->takePongSlot())
+        {
+            AVU_LOG(Warning, Websocket,
+                    "avuservices::WebSocketReadWorker::onPing " << m_stream->getPendingPongs()
+                                                                << " pongs are still owed to the server.");
+            return false;
+        }
         AsyncResult<void> result(String("Pong"));
-        result.startTask(AVU_NEW JobWebSocketWriteStream(HybiPong, m_stream, body, result));
+        auto* pong = AVU_NEW JobWebSocketWriteStream(HybiPong, m_stream, body, result);
+        pong->holdPongSlot();
+        result.startTask(pong);
+        return true;
     }
 
     void onClose(int32_t code, const String& reason) override
@@ -53,6 +80,8 @@ public:
 private:
     SmartPointer<WebSocketStream> m_stream;
     WebSocketReadProcessor m_processor;
+    // The peer ended its byte stream: what is buffered is handled, nothing more is read.
+    bool m_peerEnded = false;
 };
 
 WebSocketReadWorker::WebSocketReadWorker() : m_streamRegistryLock(String("StreamRegistry"), 0x40000000u) {}

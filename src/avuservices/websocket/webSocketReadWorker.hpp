@@ -1,7 +1,8 @@
 #pragma once
 
 // The library's one websocket reader: a thread that reads every open stream in turn and runs its
-// frame parser, one frame per stream per pass, so that no stream waits behind another.
+// frame parser, one frame per stream per pass, so that no stream waits behind another. A stream
+// is read only when it holds no whole frame, so what a fast peer sends waits in the socket.
 
 #include "avuservices/locks/criticalSection.hpp"
 #include "avuservices/memory/containers.hpp"

@@ -93,7 +93,10 @@ int32_t WebSocketStream::readStream(WebSocketBuffer& target)
         return kWebSocketReadError;
     }
     if (count == 0)
-        return kWebSocketStreamPending;
+    {
+        AVU_LOG(Debug, Websocket, "avuservices::WebSocketStream::readStream The peer closed the connection.");
+        return kWebSocketStreamEnded;
+    }
     AVU_LOG(Debug, Websocket, "avuservices::WebSocketStream::readStream Receiving " << count << " bytes.");
     if (!target.append(chunk, static_cast<size_t>(count)))
     {
@@ -167,6 +170,12 @@ int32_t WebSocketStream::readSecure(WebSocketBuffer& target)
     char chunk[kReadChunk];
     ERR_clear_error();
     const int count = SSL_read(m_ssl, chunk, kReadChunk);
+    if (count <= 0 && SSL_get_error(m_ssl, count) == SSL_ERROR_ZERO_RETURN)
+    {
+        AVU_LOG(Debug, Websocket,
+                "avuservices::WebSocketStream::readStream The peer closed the TLS session.");
+        return kWebSocketStreamEnded;
+    }
     if (count <= 0)
     {
         const int32_t status = reportWebSocketSslError(m_ssl, count, kWebSocketReadError);
@@ -183,6 +192,18 @@ int32_t WebSocketStream::readSecure(WebSocketBuffer& target)
         return kWebSocketReadError;
     }
     return kWebSocketStreamDone;
+}
+
+bool WebSocketStream::takePongSlot()
+{
+    const uint32_t limit = m_maxPendingPongs.load(std::memory_order_relaxed);
+    uint32_t pending = m_pendingPongs.load(std::memory_order_acquire);
+    do
+    {
+        if (pending >= limit)
+            return false;
+    } while (!m_pendingPongs.compare_exchange_weak(pending, pending + 1, std::memory_order_acq_rel));
+    return true;
 }
 
 SmartPointer<WebSocketBuffer> buildClosePayload(int16_t code)

@@ -22,9 +22,11 @@ typedef struct ssl_st SSL;
 namespace avuservices
 {
 
-// Status of a read or a write: done, nothing to do yet, or a failure that ended the connection.
+// Status of a read or a write: done, nothing to do yet, the peer ended its byte stream (no more
+// bytes will come), or a failure that ended the connection.
 constexpr int32_t kWebSocketStreamDone = 0;
 constexpr int32_t kWebSocketStreamPending = -1;
+constexpr int32_t kWebSocketStreamEnded = -2;
 constexpr int32_t kWebSocketWriteError = 3076;
 constexpr int32_t kWebSocketReadError = 3077;
 
@@ -53,8 +55,10 @@ public:
     void resetReadBuffer();
 
     // Appends what the socket holds (one chunk at most) to `target`: 0 when bytes came, -1 when
-    // none were there (an orderly shutdown included), 3077 when the socket failed, which also
-    // marks the connection disconnected. Never blocks.
+    // none were there, -2 once the peer has shut its side down (TCP end of stream, or the TLS
+    // close alert), 3077 when the socket failed, which also marks the connection disconnected.
+    // The caller ends the connection after -2, once it has handled the bytes it holds. Never
+    // blocks.
     int32_t readStream(WebSocketBuffer& target);
     // Sends what the socket takes of `frame` and drops the sent bytes from it: 0 once it is empty,
     // -1 while bytes remain, 3076 when the socket failed (the connection is then disconnected).
@@ -71,6 +75,13 @@ public:
     int32_t getStreamValue() const { return m_streamValue; }
     void setMaxMessageSize(size_t bytes) { m_maxMessageSize = bytes; }
     size_t getMaxMessageSize() const { return m_maxMessageSize; }
+
+    // Pongs owed to the peer and not sent yet, at most `setMaxPendingPongs`: `takePongSlot` is
+    // false when all are taken; a pong's write gives its slot back when it ends.
+    void setMaxPendingPongs(uint32_t count) { m_maxPendingPongs.store(count, std::memory_order_relaxed); }
+    bool takePongSlot();
+    void releasePongSlot() { m_pendingPongs.fetch_sub(1, std::memory_order_acq_rel); }
+    uint32_t getPendingPongs() const { return m_pendingPongs.load(std::memory_order_acquire); }
 
     // TLS over the connected socket: `secureHandshake` makes the session (0, or 3074 when it
     // cannot), each `connectSecure` runs one round of the client handshake (0 done, -1 again,
@@ -92,6 +103,8 @@ private:
     std::atomic<bool> m_writeInProgress{false};
     int32_t m_streamValue = 0;
     size_t m_maxMessageSize = WebSocketReadProcessor::kDefaultMaxMessageSize;
+    std::atomic<uint32_t> m_pendingPongs{0};
+    std::atomic<uint32_t> m_maxPendingPongs{WebSocketReadProcessor::kDefaultMaxPendingPongs};
     TcpSocket m_socket;
     SmartPointer<WebSocketBuffer> m_readBuffer;
     HttpCertificateValidator m_certificateValidator;
