@@ -57,12 +57,19 @@ const tLoadInPlaceFileOps* fOpsOf(const lip::tLoadInPlaceFileBase& file) noexcep
     return fFileOps(file);
 }
 
-void fSubResourcesDone(tLoadedFileState& state, bool allSucceeded)
+// The file's last steps before its load is reported; false when the load fails.
+bool fSubResourcesDone(tLoadedFileState& state, bool allSucceeded)
 {
-    if (const tLoadInPlaceFileOps* ops = fOpsOf(state.mFile); ops != nullptr && ops->mOnSubResourcesDone)
+    const tLoadInPlaceFileOps* ops = fOpsOf(state.mFile);
+    if (ops != nullptr && ops->mOnSubResourcesDone)
     {
         ops->mOnSubResourcesDone(state.mFile, &state.mOwner, allSucceeded);
     }
+    if (allSucceeded && ops != nullptr && ops->mFinishLoad)
+    {
+        return ops->mFinishLoad(state.mFile, &state.mOwner);
+    }
+    return allSucceeded;
 }
 
 void tLoadedFileState::fCount(u32 success) noexcept
@@ -90,8 +97,8 @@ void tLoadedFileState::fOnSubResourceLoaded(void* self, tResource& resource, u32
     // Ending the wait may unload the owner, which destroys this state: nothing of it is
     // touched afterwards.
     const tResourcePtr owner(&state.mOwner);
-    fSubResourcesDone(state, allSucceeded);
-    owner->fEndWaitForSubResources(allSucceeded ? 1 : 0);
+    const bool accepted = fSubResourcesDone(state, allSucceeded);
+    owner->fEndWaitForSubResources(accepted ? 1 : 0);
 }
 
 void fReleaseState(lip::tLoadInPlaceFileBase& file) noexcept
@@ -182,7 +189,8 @@ void fQuerySubResources(tLoadedFileState& state)
     }
 }
 
-// Returns false when every sub-resource has finished already and one of them failed.
+// Returns false when every sub-resource has finished already and one of them failed, or the
+// file's own last step refused the load.
 bool fRequestSubResources(tLoadedFileState& state)
 {
     tResource& owner = state.mOwner;
@@ -203,8 +211,7 @@ bool fRequestSubResources(tLoadedFileState& state)
         });
     if (state.mSubResources.fCount() == 0)
     {
-        fSubResourcesDone(state, true);
-        return true;
+        return fSubResourcesDone(state, true);
     }
     state.mRequesting = true;
     for (u32 i = 0; i < state.mSubResources.fCount(); ++i)
@@ -246,12 +253,7 @@ bool fRequestSubResources(tLoadedFileState& state)
         owner.fBeginWaitForSubResources();
         return true;
     }
-    const bool allSucceeded = state.mFile.mNumSubResourcesLoadedFailed == 0;
-    if (allSucceeded)
-    {
-        fSubResourcesDone(state, true);
-    }
-    return allSucceeded;
+    return state.mFile.mNumSubResourcesLoadedFailed == 0 && fSubResourcesDone(state, true);
 }
 
 // Tears a file down: its unload hook, its pins, its sub-resources and its state.
