@@ -100,7 +100,7 @@ TEST(tJsonReader, TruncatedOrMalformedTextFails)
     EXPECT_EQ(partial.fFind("c"), nullptr);
     EXPECT_FALSE(fJsonReaderParse(R"({"a": [1, 2 @]})", partial));
     tJsonObject zero;
-    EXPECT_FALSE(fJsonReaderParse(std::string("{\"a\": \"x\0y\"}", 14), zero))
+    EXPECT_FALSE(fJsonReaderParse(std::string("{\"a\": \"x\0y\"}", 12), zero))
         << "a raw zero byte in a string";
     EXPECT_FALSE(fJsonReaderParse("{\"a\nb\": 1}", zero)) << "a raw line feed in a name";
 }
