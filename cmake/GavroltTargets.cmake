@@ -8,6 +8,43 @@
 # folder (a symbolic link to it), and linking a library adds that library's folder. An include of
 # an area that is not linked therefore fails to build, which keeps the dependencies pointing one way.
 
+# Every CTest test has a time limit, so that a test that hangs fails on its own instead of holding
+# the whole run: one GoogleTest test alone, and a whole program or a script run. Sanitizer builds
+# run several times slower and get more. A test that sets its own TIMEOUT keeps it.
+if(GAV_SANITIZE STREQUAL "")
+    set(GAV_TEST_TIMEOUT 120 CACHE STRING "Seconds one GoogleTest test may run")
+    set(GAV_PROGRAM_TEST_TIMEOUT 300 CACHE STRING "Seconds a whole test program or a script test may run")
+else()
+    set(GAV_TEST_TIMEOUT 300 CACHE STRING "Seconds one GoogleTest test may run")
+    set(GAV_PROGRAM_TEST_TIMEOUT 600 CACHE STRING "Seconds a whole test program or a script test may run")
+endif()
+
+# gav_discover_tests(<target> [WORKING_DIRECTORY <dir>])
+#   Registers each GoogleTest test of the program as a CTest test of its own, with the time limit
+#   of one test and the pinned time zone and locale.
+function(gav_discover_tests target)
+    cmake_parse_arguments(ARG "" "WORKING_DIRECTORY" "" ${ARGN})
+    gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY}
+        # The list value stays last: the discovery passes a list's items as separate words.
+        PROPERTIES TIMEOUT ${GAV_TEST_TIMEOUT} ENVIRONMENT "TZ=UTC;LC_ALL=C")
+endfunction()
+
+# gav_limit_test_times()
+#   Gives every test of the calling folder that has no TIMEOUT of its own the time limit of a
+#   whole program. A folder that registers tests with add_test calls it last.
+function(gav_limit_test_times)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    foreach(test IN LISTS tests)
+        get_test_property(${test} TIMEOUT timeout)
+        if(NOT timeout)
+            set_tests_properties(${test} PROPERTIES TIMEOUT ${GAV_PROGRAM_TEST_TIMEOUT})
+        endif()
+    endforeach()
+endfunction()
+
 # gav_collect_sources(<out-var> <dir>... [EXCLUDE <regex>])
 #   Every .cpp below the given folders that is not a test, less the files matching EXCLUDE.
 function(gav_collect_sources out)
@@ -147,12 +184,9 @@ function(gav_add_test_program name dir)
     gav_test_compile_options(${name})
     if(GAV_TEST_WHOLE_PROGRAMS)
         add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${dir})
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C")
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C" TIMEOUT ${GAV_PROGRAM_TEST_TIMEOUT})
     else()
-        gtest_discover_tests(${name}
-            DISCOVERY_MODE PRE_TEST
-            WORKING_DIRECTORY ${dir}
-            PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C")
+        gav_discover_tests(${name} WORKING_DIRECTORY ${dir})
     endif()
 endfunction()
 

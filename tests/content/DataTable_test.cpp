@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <ctime>
 
@@ -393,6 +394,107 @@ TEST(DataTables, JsonCellsReadAsCopiesOfTheirParsedObjects)
     EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), handles) << "the unload releases the parsed cells";
 }
 
+// A player's package may hold any number in a number cell: reads as integers saturate at the
+// integer's limits and give 0 for NaN. Expected values follow the read rules: s32 truncates,
+// u32 truncates to 64 signed bits and keeps the low 32, the rounded read is floor(x + 0.5),
+// s64 truncates, u64 takes values from 2^63 up directly and the rest through s64.
+TEST(DataTables, IntegerReadsOfAnyStoredNumberSaturateAtTheirLimits)
+{
+    tLoadedTable loaded(R"(
+[table Limits]
+row     | F:n                  | D:N
+big     | 3000000000           | 1e19
+huge    | 1e20                 | 1e20
+low     | -1e20                | -1e20
+minus   | -1.5                 | -1
+topbit  | 2147483648           | 9223372036854775808
+nan     | 0                    | 0
+)");
+    ASSERT_TRUE(loaded.fOk()) << loaded.fError();
+    const tDataTable& table = *loaded.fFile().fTable(0);
+    const s32 nan = table.fRowIndex(tStringPtr("nan"));
+    // No source gives NaN: it is put where a hostile file would hold it.
+    auto& floats = *const_cast<lip::tDataTableCellArrayNumeric*>(
+        reinterpret_cast<const lip::tDataTableCellArrayNumeric*>(table.fColumn(0)));
+    auto& doubles = *const_cast<lip::tDataTableCellArrayDoubleNumeric*>(
+        reinterpret_cast<const lip::tDataTableCellArrayDoubleNumeric*>(table.fColumn(1)));
+    floats.mValues[static_cast<u32>(nan)] = std::numeric_limits<f32>::quiet_NaN();
+    doubles.mValues[static_cast<u32>(nan)] = std::numeric_limits<f64>::quiet_NaN();
+
+    constexpr s32 cS32Max = std::numeric_limits<s32>::max();
+    constexpr s32 cS32Min = std::numeric_limits<s32>::min();
+    constexpr s64 cS64Max = std::numeric_limits<s64>::max();
+    constexpr s64 cS64Min = std::numeric_limits<s64>::min();
+    const struct
+    {
+        const char* mRow;
+        s32 mS32;
+        u32 mU32;
+        s32 mInt;
+        s64 mS64;
+        u64 mU64;
+    } cases[] = {
+        {"big", cS32Max, 3000000000u, cS32Max, cS64Max, 10000000000000000000ull},
+        {"huge", cS32Max, 0xFFFFFFFFu, cS32Max, cS64Max, 0xFFFFFFFFFFFFFFFFull},
+        {"low", cS32Min, 0u, cS32Min, cS64Min, 0x8000000000000000ull},
+        {"minus", -1, 0xFFFFFFFFu, -1, -1, 0xFFFFFFFFFFFFFFFFull},
+        {"topbit", cS32Max, 0x80000000u, cS32Max, cS64Max, 0x8000000000000000ull},
+        {"nan", 0, 0u, 0, 0, 0u},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.mRow);
+        const s32 row = table.fRowIndex(tStringPtr(test.mRow));
+        ASSERT_GE(row, 0);
+        const auto cell = static_cast<u32>(row);
+        s32 s32Value = 7;
+        u32 u32Value = 7;
+        s64 s64Value = 7;
+        u64 u64Value = 7;
+        EXPECT_TRUE(table.fColumn(0)->fReadAs(cell, s32Value));
+        EXPECT_TRUE(table.fColumn(0)->fReadAs(cell, u32Value));
+        EXPECT_TRUE(table.fColumn(1)->fReadAs(cell, s64Value));
+        EXPECT_TRUE(table.fColumn(1)->fReadAs(cell, u64Value));
+        EXPECT_EQ(s32Value, test.mS32);
+        EXPECT_EQ(u32Value, test.mU32);
+        EXPECT_EQ(table.fReadInt(row, 0), test.mInt);
+        EXPECT_EQ(s64Value, test.mS64);
+        EXPECT_EQ(u64Value, test.mU64);
+    }
+}
+
+TEST(DataTables, IntCellsAtTheLimitsOfTheirColumnReadBackAsWritten)
+{
+    tLoadedTable loaded(R"(
+[table Gold]
+row    | Gold:Int    | Big:BigInt
+top    | 2147483647  | 18446744073709549568
+bottom | -2147483648 | -9223372036854775808
+odd    | 8388609     | 0
+high   | 16777215    | 0
+round  | 2.5         | 0
+)");
+    ASSERT_TRUE(loaded.fOk()) << loaded.fError();
+    const tDataTable& table = *loaded.fFile().fTable(0);
+    const struct
+    {
+        const char* mRow;
+        s32 mInt;
+    } cases[] = {
+        {"top", 2147483647}, {"bottom", -2147483647 - 1}, {"odd", 8388609}, {"high", 16777215}, {"round", 3}};
+    for (const auto& test : cases)
+    {
+        EXPECT_EQ(table.fReadIntByName(table.fRowIndex(tStringPtr(test.mRow)), tStringPtr("Gold")), test.mInt)
+            << test.mRow;
+    }
+    u64 top = 0;
+    s64 bottom = 0;
+    EXPECT_TRUE(table.fColumn(1)->fReadAs(0, top));
+    EXPECT_TRUE(table.fColumn(1)->fReadAs(1, bottom));
+    EXPECT_EQ(top, 18446744073709549568ull);
+    EXPECT_EQ(bottom, std::numeric_limits<s64>::min());
+}
+
 TEST(DataTables, TheCompilerRefusesMalformedSourceNamingTheLine)
 {
     const struct
@@ -409,6 +511,15 @@ TEST(DataTables, TheCompilerRefusesMalformedSourceNamingTheLine)
         {"[table T]\nrow | A:v\nx | 1,2,3,4,5\n", " table T: column A: row 0: more than four components"},
         {"[table T]\nrow | A:ForeignKey\nx | f.tab, T\n",
          " table T: column A: row 0: a key is file, table, row: f.tab, T"},
+        {"[table T]\nrow | Gold:Int\nx | 3000000000\n",
+         " table T: column Gold: row 0: 3000000000 does not fit an Int column (-2147483648 to 2147483647)"},
+        {"[table T]\nrow | Gold:Int\nx | 1\ny | -2147483649\n",
+         " table T: column Gold: row 1: -2147483649 does not fit an Int column (-2147483648 to 2147483647)"},
+        {"[table T]\nrow | Gold:Int\nx | 16777217\n",
+         " table T: column Gold: row 0: 16777217 does not fit an Int column: its 32-bit float reads back as "
+         "16777216"},
+        {"[table T]\nrow | Big:BigInt\nx | 1e20\n",
+         " table T: column Big: row 0: 1e20 does not fit a BigInt column (-2^63 up to below 2^64)"},
     };
     for (const auto& test : cCases)
     {

@@ -1,5 +1,6 @@
 #include "ContentDepot.hpp"
 
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/resource/tScriptFile.hpp"
 #include "engine/gfx/tScriptObjectPtr.hpp"
 #include "engine/script/ScriptFiles.hpp"
@@ -60,6 +61,23 @@ protected:
             sq_getinteger(slot.fVm(), -1, &integer);
             sq_pop(slot.fVm(), 1);
             value = static_cast<s32>(integer);
+        }
+        return value;
+    }
+
+    std::string fRootText(const char* name)
+    {
+        std::string value;
+        tScriptObject slot = tScriptVm::fInstance().fRootTable().fGetSlot(name);
+        if (!slot.fIsNull())
+        {
+            sq_pushobject(slot.fVm(), slot.fGetObject());
+            const SQChar* text = nullptr;
+            if (SQ_SUCCEEDED(sq_getstring(slot.fVm(), -1, &text)))
+            {
+                value = text;
+            }
+            sq_pop(slot.fVm(), 1);
         }
         return value;
     }
@@ -215,6 +233,69 @@ TEST_F(ScriptFiles, TheCompilerRefusesBadDirectivesAndScripts)
         EXPECT_FALSE(Tools::fCompileScriptSource(test.mText, "bad.nut", {}, image, error)) << test.mText;
         EXPECT_TRUE(error.starts_with(test.mError)) << error;
     }
+}
+
+// Each file appends its name to "ran" when it runs.
+constexpr std::string_view cLibrary = R"(
+ran <- ("ran" in getroottable() ? ran : "") + "lib ";
+function Twice(value) { return value * 2; }
+)";
+
+TEST_F(ScriptFiles, ImportsRunOnceEachBeforeTheScriptsImportingThem)
+{
+    fWriteScript("scripts/lib.nutb", cLibrary);
+    // Both use the library while they run, so they fail unless it ran first.
+    fWriteScript("scripts/first.nutb", "//@import scripts/lib.nut\n"
+                                       "//@export Value\n"
+                                       "ran <- ran + \"first \";\n"
+                                       "doubled <- Twice(21);\n"
+                                       "function Value() { return Twice(doubled); }\n");
+    fWriteScript("scripts/second.nutb", "//@import scripts\\lib.nut\n"
+                                        "ran <- ran + \"second \";\n"
+                                        "tripled <- Twice(1) + 1;\n");
+    const tResourcePtr first = fQuery("scripts\\first.nut");
+    const tResourcePtr second = fQuery("scripts\\second.nut");
+    ASSERT_TRUE(fLoad(first));
+    ASSERT_TRUE(fLoad(second));
+    EXPECT_EQ(fRoot("doubled"), 42);
+    EXPECT_EQ(fRoot("tripled"), 3);
+    tScriptFunction value;
+    ASSERT_TRUE(fFindScriptExport(first, tStringPtr("Value"), value));
+    s32 result = 0;
+    EXPECT_TRUE(value.fEvaluate(result));
+    EXPECT_EQ(result, 84);
+    EXPECT_EQ(fRootText("ran"), "lib first second ") << "the library ran once, before both";
+    const tResourcePtr library = fQuery("scripts\\lib.nut");
+    EXPECT_TRUE(library->fIsLoaded()) << "held by the files importing it";
+}
+
+TEST_F(ScriptFiles, AScriptWhoseImportFailsNeverRuns)
+{
+    fWriteScript("scripts/thrower.nutb", "throw \"no\";\n");
+    fWriteRaw("data/scripts/garbage.nutb", "not a script file");
+    for (const char* import : {"scripts/missing.nut", "scripts/thrower.nut", "scripts/garbage.nut"})
+    {
+        SCOPED_TRACE(import);
+        fWriteScript("scripts/user.nutb", std::string("//@import ") + import + "\nruns <- 1;\n");
+        const tResourcePtr user = fQuery("scripts\\user.nut");
+        EXPECT_FALSE(fLoad(user));
+        EXPECT_EQ(fRoot("runs"), -1);
+        user->fUnload();
+    }
+}
+
+TEST_F(ScriptFiles, ScriptsImportingEachOtherFailInsteadOfWaitingForever)
+{
+    fWriteScript("scripts/ping.nutb", "//@import scripts/pong.nut\nruns <- 1;\n");
+    fWriteScript("scripts/pong.nutb", "//@import scripts/ping.nut\nruns <- 2;\n");
+    const tLogCapture log;
+    const tResourcePtr ping = fQuery("scripts\\ping.nut");
+    ping->fLoadDefault(this);
+    ping->fBlockUntilLoaded();
+    EXPECT_FALSE(ping->fIsLoaded());
+    EXPECT_FALSE(fQuery("scripts\\pong.nut")->fIsLoaded());
+    EXPECT_EQ(fRoot("runs"), -1) << "neither ran";
+    EXPECT_NE(log.fText().find("the reference cycle fails to load"), std::string::npos) << log.fText();
 }
 
 // A UI element whose canvas a script makes.

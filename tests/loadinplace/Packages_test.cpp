@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -399,6 +401,22 @@ TEST_F(Packages, BadPackagesAreRefused)
     EXPECT_FALSE(fOpen("climbing.sacb"));
     fWriteRaw("data/good.sacb", fText(good));
     EXPECT_TRUE(fOpen("good.sacb"));
+}
+
+TEST_F(Packages, AMissingPackageIsNeverAskedFor)
+{
+    fWritePackage("packs/here.sacb", {{"a.txt", fBytesOf("alpha")}}, false);
+    ASSERT_TRUE(mDepot.fOpenQueryLog(tFilePathPtr("queries.txt")));
+    EXPECT_FALSE(fOpenPackage(mDepot, *mPackages, tFilePathPtr("packs"), tFilePathPtr("missing.sacb")));
+    EXPECT_EQ(mPackages->fPackageCount(), 0u);
+    const tFilePackagePtr here =
+        fOpenPackage(mDepot, *mPackages, tFilePathPtr("packs"), tFilePathPtr("here.sacb"));
+    ASSERT_TRUE(here);
+    mOpened.fPushBack(here);
+    mDepot.fOpenQueryLog(tFilePathPtr());
+    std::ifstream log(tTempFolder::mFolder + "/queries.txt");
+    const std::string queried((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(queried, "packs\n") << "one query, for the package that exists";
 }
 
 TEST_F(Packages, DamagedPackagesFailCleanly)

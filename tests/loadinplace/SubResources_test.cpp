@@ -1,4 +1,5 @@
 #include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/base/threads/tEventually_test.hpp"
 #include "engine/resource/tFolderResourceProvider.hpp"
@@ -247,6 +248,95 @@ TEST_F(SubResources, AFileNamingItselfCountsItselfLoaded)
     ASSERT_TRUE(self->fIsLoaded());
     EXPECT_EQ(fSubResourcesSucceeded(*fFile(self)), 1u);
     self->fUnload();
+}
+
+TEST_F(SubResources, FilesWaitingForEachOtherFailWithALogLineInsteadOfWaitingForever)
+{
+    struct tCase
+    {
+        const char* mName;
+        std::vector<std::pair<const char*, std::vector<std::string>>> mFiles;
+        // The file whose load is asked for, and whether fBlockUntilLoaded waits for it.
+        const char* mFirst;
+        bool mBlock;
+        // A file outside the cycle, which loads.
+        const char* mOutside;
+    };
+    const tCase cases[] = {
+        {"two", {{"a.lnk", {"b.lnk"}}, {"b.lnk", {"a.lnk"}}}, "a.lnk", false, nullptr},
+        {"two, blocking", {{"a.lnk", {"b.lnk"}}, {"b.lnk", {"a.lnk"}}}, "b.lnk", true, nullptr},
+        {"three",
+         {{"a.lnk", {"b.lnk"}}, {"b.lnk", {"c.lnk"}}, {"c.lnk", {"a.lnk"}}},
+         "a.lnk",
+         false,
+         nullptr},
+        {"three, blocking",
+         {{"a.lnk", {"b.lnk"}}, {"b.lnk", {"c.lnk"}}, {"c.lnk", {"a.lnk"}}},
+         "c.lnk",
+         true,
+         nullptr},
+        {"a cycle beside a plain reference",
+         {{"a.lnk", {"c.lnk", "b.lnk"}}, {"b.lnk", {"a.lnk", "c.lnk"}}, {"c.lnk", {}}},
+         "a.lnk",
+         true,
+         "c.lnk"},
+    };
+    for (const tCase& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        for (const auto& [path, references] : test.mFiles)
+        {
+            fWriteRaw(std::string("data/") + path, fLinkedFile(references));
+        }
+        const tResourcePtr first = fQuery(test.mFirst);
+        ASSERT_TRUE(first);
+        // Held here, so that it outlives the failed files' references to it.
+        const tResourcePtr outside = test.mOutside != nullptr ? fQuery(test.mOutside) : tResourcePtr();
+        const tLogCapture log;
+        if (test.mBlock)
+        {
+            first->fLoadDefault(nullptr);
+            first->fBlockUntilLoaded();
+        }
+        else
+        {
+            EXPECT_EQ(fLoad(first), std::vector<u32>{0}) << "failure reported once";
+        }
+        EXPECT_NE(log.fText().find("which waits for it while loading: the reference cycle fails to load"),
+                  std::string::npos)
+            << log.fText();
+        for (const auto& [path, references] : test.mFiles)
+        {
+            const tResourcePtr file = fQuery(path);
+            EXPECT_EQ(file->fIsLoaded(), file == outside) << path;
+            EXPECT_FALSE(file->fIsLoading()) << path;
+            file->fUnload();
+        }
+        EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles) << "no file state is left";
+        for (const auto& [path, references] : test.mFiles)
+        {
+            std::filesystem::remove(mFolder + "/data/" + path);
+        }
+    }
+}
+
+TEST_F(SubResources, AReferenceBackToALoadedFileIsCountedLoaded)
+{
+    // b is loaded and references a; a, loaded again, references b: b counts as loaded at once.
+    fWriteRaw("data/a.lnk", fLinkedFile({}));
+    fWriteRaw("data/b.lnk", fLinkedFile({"a.lnk"}));
+    const tResourcePtr a = fQuery("a.lnk");
+    const tResourcePtr b = fQuery("b.lnk");
+    EXPECT_EQ(fLoad(b), std::vector<u32>{1});
+    a->fUnload();
+    fWriteRaw("data/a.lnk", fLinkedFile({"b.lnk"}));
+    const tLogCapture log;
+    EXPECT_EQ(fLoad(a), std::vector<u32>{1});
+    EXPECT_TRUE(a->fIsLoaded() && b->fIsLoaded());
+    EXPECT_EQ(log.fText(), "");
+    EXPECT_EQ(fSubResourcesSucceeded(*fFile(a)), 1u);
+    a->fUnload();
+    b->fUnload();
 }
 
 TEST_F(SubResources, ARaisedPriorityReachesTheReferences)

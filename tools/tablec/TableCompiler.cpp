@@ -30,9 +30,11 @@ const char* const cTableSourceHelp =
     "  String s          an interned string\n"
     "  StringArray s[]   strings separated by ','\n"
     "  UnicodeString u   display text (UTF-16 in the file)\n"
-    "  Float n, Int      a number stored as a 32-bit float\n"
+    "  Float n, Int      a number stored as a 32-bit float; an Int cell must read back as itself\n"
+    "                    (rounded to a whole number in the 32-bit range)\n"
     "  FloatArray n[]    numbers separated by ','\n"
-    "  Double N, BigInt  a number stored as a 64-bit float\n"
+    "  Double N, BigInt  a number stored as a 64-bit float; a BigInt cell lies within the 64-bit\n"
+    "                    integers (-2^63 up to below 2^64)\n"
     "  Filepath f        a path\n"
     "  Vector v          up to four numbers separated by ','; missing ones are 0\n"
     "  Bool b            true/false, yes/no or 1/0\n"
@@ -56,8 +58,10 @@ enum class tKind
     cStringArray,
     cUnicode,
     cFloat,
+    cInt,
     cFloatArray,
     cDouble,
+    cBigInt,
     cPath,
     cVector,
     cBool,
@@ -121,13 +125,13 @@ std::optional<tKind> fKindOf(std::string_view name)
         {"UnicodeString", tKind::cUnicode},
         {"u", tKind::cUnicode},
         {"Float", tKind::cFloat},
-        {"Int", tKind::cFloat},
+        {"Int", tKind::cInt},
         {"n", tKind::cFloat},
         {"FloatArray", tKind::cFloatArray},
         {"n[]", tKind::cFloatArray},
         {"n[...]", tKind::cFloatArray},
         {"Double", tKind::cDouble},
-        {"BigInt", tKind::cDouble},
+        {"BigInt", tKind::cBigInt},
         {"N", tKind::cDouble},
         {"Filepath", tKind::cPath},
         {"f", tKind::cPath},
@@ -268,6 +272,34 @@ bool fDateTime(std::string_view text, u64& value)
         return true;
     }
     return false;
+}
+
+// Whether an integer column takes the number; when not, `error` says why. An Int cell is read
+// rounded to a whole number of 32 bits from its 32-bit float, so the stored float must give
+// the number's own rounding; a BigInt cell is read as a 64-bit integer.
+bool fFitsIntegerColumn(tKind kind, f64 number, std::string& error)
+{
+    if (kind == tKind::cInt)
+    {
+        const f64 rounded = std::floor(number + 0.5);
+        if (rounded < -2147483648.0 || rounded > 2147483647.0)
+        {
+            error = "does not fit an Int column (-2147483648 to 2147483647)";
+            return false;
+        }
+        if (fRoundCellToInt(static_cast<f32>(number)) != static_cast<s32>(rounded))
+        {
+            error = "does not fit an Int column: its 32-bit float reads back as " +
+                    std::to_string(fRoundCellToInt(static_cast<f32>(number)));
+            return false;
+        }
+    }
+    if (kind == tKind::cBigInt && (number < -9223372036854775808.0 || number >= 18446744073709551616.0))
+    {
+        error = "does not fit a BigInt column (-2^63 up to below 2^64)";
+        return false;
+    }
+    return true;
 }
 
 // UTF-8 to UTF-16; false for malformed input.
@@ -540,9 +572,11 @@ private:
                 break;
             }
             case tKind::cFloat:
+            case tKind::cInt:
             case tKind::cDouble:
+            case tKind::cBigInt:
             {
-                const bool wide = kind == tKind::cDouble;
+                const bool wide = kind == tKind::cDouble || kind == tKind::cBigInt;
                 column = wide ? fRecord<tDataTableCellArrayDoubleNumeric>()
                               : fRecord<tDataTableCellArrayNumeric>();
                 const u32 values = wide ? fValues<f64>(column, rows) : fValues<f32>(column, rows);
@@ -556,6 +590,11 @@ private:
                     if (!fNumber(*cells[r], number))
                     {
                         error = "row " + std::to_string(r) + ": not a number: " + *cells[r];
+                        return 0;
+                    }
+                    if (std::string why; !fFitsIntegerColumn(kind, number, why))
+                    {
+                        error = "row " + std::to_string(r) + ": " + *cells[r] + " " + why;
                         return 0;
                     }
                     if (wide)

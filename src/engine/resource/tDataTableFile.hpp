@@ -219,7 +219,7 @@ struct tDataTable
 
     tStringPtr fReadString(s32 row, s32 column) const;
     f32 fReadFloat(s32 row, s32 column) const;
-    // floor(value + 0.5).
+    // floor(value + 0.5), saturated to the 32-bit range (NaN reads 0).
     s32 fReadInt(s32 row, s32 column) const;
     tStringPtr fReadStringByName(s32 row, const tStringPtr& column) const;
     f32 fReadFloatByName(s32 row, const tStringPtr& column) const;

@@ -102,6 +102,9 @@ struct tLoadInPlaceFileOps
     // count as its sub-resources (after the table's, in the order given).
     void (*mCollectSubResources)(lip::tLoadInPlaceFileBase& file, tResource* owner,
                                  tResourcePtrArray& out) = nullptr;
+    // When every sub-resource has loaded, after mOnSubResourcesDone: the file's own last step
+    // before its load is reported (a script file runs here). False fails the load.
+    bool (*mFinishLoad)(lip::tLoadInPlaceFileBase& file, tResource* owner) = nullptr;
 };
 
 // The class-table entry of a file class: its descriptor and the family's hooks (null: none).

@@ -1,6 +1,7 @@
 #include "engine/resource/tLoadInPlaceResourceType.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "engine/resource/tHandleTable.hpp"
 #include "engine/resource/tPinList.hpp"
 #include "engine/resource/tResource.hpp"
@@ -32,6 +33,8 @@ struct tLoadedFileState
     tResource& mOwner;
     tPinList mPins;
     tResourcePtrArray mSubResources;
+    // The sub-resources whose completion the file still waits for.
+    tGrowableArray<const tResource*> mWaitingFor;
     tResource::tObserver mObserver;
     // Set while the sub-resources are requested: completions only count then, the load hook
     // reports the outcome itself.
@@ -54,12 +57,19 @@ const tLoadInPlaceFileOps* fOpsOf(const lip::tLoadInPlaceFileBase& file) noexcep
     return fFileOps(file);
 }
 
-void fSubResourcesDone(tLoadedFileState& state, bool allSucceeded)
+// The file's last steps before its load is reported; false when the load fails.
+bool fSubResourcesDone(tLoadedFileState& state, bool allSucceeded)
 {
-    if (const tLoadInPlaceFileOps* ops = fOpsOf(state.mFile); ops != nullptr && ops->mOnSubResourcesDone)
+    const tLoadInPlaceFileOps* ops = fOpsOf(state.mFile);
+    if (ops != nullptr && ops->mOnSubResourcesDone)
     {
         ops->mOnSubResourcesDone(state.mFile, &state.mOwner, allSucceeded);
     }
+    if (allSucceeded && ops != nullptr && ops->mFinishLoad)
+    {
+        return ops->mFinishLoad(state.mFile, &state.mOwner);
+    }
+    return allSucceeded;
 }
 
 void tLoadedFileState::fCount(u32 success) noexcept
@@ -74,9 +84,10 @@ void tLoadedFileState::fCount(u32 success) noexcept
     }
 }
 
-void tLoadedFileState::fOnSubResourceLoaded(void* self, tResource&, u32 success)
+void tLoadedFileState::fOnSubResourceLoaded(void* self, tResource& resource, u32 success)
 {
     auto& state = *static_cast<tLoadedFileState*>(self);
+    state.mWaitingFor.fFindAndErase(&resource);
     state.fCount(success);
     if (state.mRequesting || !state.fAllFinished())
     {
@@ -86,14 +97,42 @@ void tLoadedFileState::fOnSubResourceLoaded(void* self, tResource&, u32 success)
     // Ending the wait may unload the owner, which destroys this state: nothing of it is
     // touched afterwards.
     const tResourcePtr owner(&state.mOwner);
-    fSubResourcesDone(state, allSucceeded);
-    owner->fEndWaitForSubResources(allSucceeded ? 1 : 0);
+    const bool accepted = fSubResourcesDone(state, allSucceeded);
+    owner->fEndWaitForSubResources(accepted ? 1 : 0);
 }
 
 void fReleaseState(lip::tLoadInPlaceFileBase& file) noexcept
 {
     tHandleTable::fInstance().fDestroy(file.mTotalSubResourcePtrTable.fWord());
     file.mTotalSubResourcePtrTable.fSetWord(0);
+}
+
+// Whether the resource waits for its sub-resources and that wait, followed through the files it
+// still waits for, reaches the target: the target waiting for it in turn would never end.
+bool fWaitsFor(const tResource& resource, const tResource& target, tResourceVisitList& visited)
+{
+    if (!resource.fIsWaitingForSubResources() || visited.fFind(&resource) != nullptr)
+    {
+        return false;
+    }
+    visited.fPushBack(&resource);
+    const tLoadInPlaceResourceBuffer* buffer = resource.fBuffer();
+    const tLoadedFileState* state =
+        buffer != nullptr && buffer->fData() != nullptr
+            ? fStateOf(*reinterpret_cast<const lip::tLoadInPlaceFileBase*>(buffer->fData()))
+            : nullptr;
+    if (state == nullptr)
+    {
+        return false;
+    }
+    for (const tResource* awaited : state->mWaitingFor)
+    {
+        if (awaited == &target || fWaitsFor(*awaited, target, visited))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Asks the owner's depot for every resource the file references.
@@ -150,7 +189,8 @@ void fQuerySubResources(tLoadedFileState& state)
     }
 }
 
-// Returns false when every sub-resource has finished already and one of them failed.
+// Returns false when every sub-resource has finished already and one of them failed, or the
+// file's own last step refused the load.
 bool fRequestSubResources(tLoadedFileState& state)
 {
     tResource& owner = state.mOwner;
@@ -171,8 +211,7 @@ bool fRequestSubResources(tLoadedFileState& state)
         });
     if (state.mSubResources.fCount() == 0)
     {
-        fSubResourcesDone(state, true);
-        return true;
+        return fSubResourcesDone(state, true);
     }
     state.mRequesting = true;
     for (u32 i = 0; i < state.mSubResources.fCount(); ++i)
@@ -191,6 +230,20 @@ bool fRequestSubResources(tLoadedFileState& state)
             state.fCount(1);
             continue;
         }
+        // A file still waiting for a chain of files that leads back here closes a cycle of
+        // loads in which each waits for the next: the cycle fails as a whole (this file fails,
+        // and the failure reaches every file of the cycle through its wait).
+        visited.fSetCount(0);
+        if (fWaitsFor(*sub, owner, visited))
+        {
+            fLogRaw(LOG_GROUP_RESOURCE,
+                    "Warning: \"%s\" references \"%s\", which waits for it while loading: the reference "
+                    "cycle fails to load\n",
+                    owner.fId().mPath.fCStr(), sub->fId().mPath.fCStr());
+            state.fCount(0);
+            continue;
+        }
+        state.mWaitingFor.fPushBack(sub.fGetRawPtr());
         sub->fLoadDefault(&state.mFile);
         sub->fCallWhenLoaded(state.mObserver);
     }
@@ -200,12 +253,7 @@ bool fRequestSubResources(tLoadedFileState& state)
         owner.fBeginWaitForSubResources();
         return true;
     }
-    const bool allSucceeded = state.mFile.mNumSubResourcesLoadedFailed == 0;
-    if (allSucceeded)
-    {
-        fSubResourcesDone(state, true);
-    }
-    return allSucceeded;
+    return state.mFile.mNumSubResourcesLoadedFailed == 0 && fSubResourcesDone(state, true);
 }
 
 // Tears a file down: its unload hook, its pins, its sub-resources and its state.

@@ -1,5 +1,7 @@
 #include "engine/resource/tScriptFile.hpp"
 
+#include "engine/resource/tLoadInPlaceResourceType.hpp"
+
 namespace Ekr::Rtti
 {
 using namespace lip;
@@ -41,9 +43,50 @@ const tClassDescriptor& tDescribe<tScriptFile>::fDescriptor()
 
 namespace
 {
+tScriptFileHooks gHooks;
+
+// Runs once every import has loaded (a file whose imports failed never runs).
+bool fFinishLoad(tLoadInPlaceFileBase& file, tResource* owner)
+{
+    auto* script = cast<tScriptFile>(&file.base);
+    if (script == nullptr || owner == nullptr || gHooks.mRun == nullptr)
+    {
+        return true;
+    }
+    return gHooks.mRun(*script, *owner);
+}
+
+void fOnFileUnload(tLoadInPlaceFileBase& file, tResource*)
+{
+    if (auto* script = cast<tScriptFile>(&file.base); script != nullptr && gHooks.mRelease != nullptr)
+    {
+        gHooks.mRelease(*script);
+    }
+}
+
+const tLoadInPlaceFileOps cScriptFileOps = []
+{
+    tLoadInPlaceFileOps ops;
+    ops.mFinishLoad = &fFinishLoad;
+    ops.mOnFileUnload = &fOnFileUnload;
+    return ops;
+}();
+
 struct tScriptFileRegistrar
 {
-    tScriptFileRegistrar() noexcept { fRegisterRecordClass(FixedId::tScriptFile, fFileRecordClass<tScriptFile>()); }
+    tScriptFileRegistrar() noexcept
+    {
+        fRegisterRecordClass(FixedId::tScriptFile, fFileRecordClass<tScriptFile>(&cScriptFileOps));
+        fRegisterLoadInPlaceResourceType(FixedId::tScriptFile, cScriptFileType);
+    }
 } const cScriptFileRegistrar;
 } // namespace
 } // namespace Ekr::Rtti
+
+namespace Ekr::lip
+{
+void fSetScriptFileHooks(const tScriptFileHooks& hooks) noexcept
+{
+    Rtti::gHooks = hooks;
+}
+} // namespace Ekr::lip

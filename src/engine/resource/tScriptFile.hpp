@@ -1,7 +1,9 @@
 #pragma once
 
 // The stored form of a compiled script file (".nutb"): the byte code, the scripts it imports
-// and the functions and variables it exports. Running it is the script code's.
+// and the functions and variables it exports. Script files load in place; the scripts a file
+// imports are among its sub-resources, so they have loaded (and run) before the file itself
+// runs. Running it is the script code's, which installs its hooks here.
 
 #include "engine/resource/tLoadInPlaceFileBase.hpp"
 
@@ -58,4 +60,15 @@ namespace Ekr::lip
 inline constexpr u32 cScriptFileVersion = 0;
 inline const tLoadInPlaceFileType cScriptFileType{Rtti::FixedId::tScriptFile, cScriptFileVersion,
                                                   cScriptFileVersion, &Rtti::fDescriptorOf<tScriptFile>};
+
+// What the script bridge does with a loaded script file: run it once every script it imports
+// has loaded (false fails its load), and release what its exports hold before it unloads.
+// Without hooks a script file loads and runs nothing.
+struct tScriptFileHooks
+{
+    bool (*mRun)(tScriptFile& file, tResource& owner) = nullptr;
+    void (*mRelease)(tScriptFile& file) = nullptr;
+};
+// Start-up only (the script VM installs them when it is made).
+void fSetScriptFileHooks(const tScriptFileHooks& hooks) noexcept;
 } // namespace Ekr::lip

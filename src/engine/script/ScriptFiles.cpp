@@ -1,24 +1,16 @@
 #include "engine/script/ScriptFiles.hpp"
 
-#include "engine/resource/tPinList.hpp"
 #include "engine/resource/tResource.hpp"
 #include "engine/script/tScriptTable.hpp"
 #include "engine/script/tScriptVm.hpp"
 
 #include <cstring>
-#include <memory>
-#include <unordered_map>
 
 namespace Ekr
 {
 namespace
 {
 using tExport = lip::tScriptFile::tExportedFunction;
-
-// The load hooks that ran before script files loaded through the VM (null when none did).
-tResourceTypeRecord gInnerType;
-// The pins of files this code loaded in place itself (when no inner hook did).
-std::unordered_map<const tResource*, std::unique_ptr<tPinList>> gPins;
 
 const tScriptFunction& fNullFunction() noexcept
 {
@@ -104,89 +96,22 @@ SQInteger fAppendBytes(SQUserPointer user, SQUserPointer data, SQInteger size)
     return size;
 }
 
-lip::tScriptFile* fLoadedFile(tLoadInPlaceResourceBuffer& buffer) noexcept
+// Runs a file whose imports have loaded and binds its exports; a failed run binds nothing,
+// records nothing and fails the load.
+bool fRunLoadedFile(lip::tScriptFile& file, tResource& owner)
 {
-    return lip::cast<lip::tScriptFile>(reinterpret_cast<lip::tBinaryFileBase*>(buffer.fData()));
-}
-
-void fUnloadInPlace(tResource& resource, tLoadInPlaceResourceBuffer& buffer) noexcept
-{
-    if (gInnerType.fOnUnload != nullptr)
+    if (!tScriptVm::fInstance().fRunScriptFile(file, owner))
     {
-        gInnerType.fOnUnload(resource, buffer);
-        return;
-    }
-    const auto found = gPins.find(&resource);
-    if (found != gPins.end())
-    {
-        fUnloadInPlaceFile(*reinterpret_cast<lip::tLoadInPlaceFileBase*>(buffer.fData()), *found->second,
-                           &resource);
-        gPins.erase(found);
-    }
-}
-
-bool fLoadInPlace(tResource& resource, tLoadInPlaceResourceBuffer& buffer)
-{
-    if (gInnerType.fOnLoaded != nullptr)
-    {
-        return gInnerType.fOnLoaded(resource, buffer);
-    }
-    auto pins = std::make_unique<tPinList>();
-    if (fLoadInPlaceFile(buffer.fData(), buffer.fSize(), lip::cScriptFileType, *pins, &resource) !=
-        lip::tLoadResult::cOk)
-    {
-        buffer.fFree();
         return false;
     }
-    gPins[&resource] = std::move(pins);
+    fBindExports(file);
     return true;
-}
-
-bool fOnScriptFileLoaded(tResource& resource, tLoadInPlaceResourceBuffer& buffer)
-{
-    if (!fLoadInPlace(resource, buffer))
-    {
-        return false;
-    }
-    lip::tScriptFile* file = fLoadedFile(buffer);
-    if (file == nullptr || !tScriptVm::fInstance().fRunScriptFile(*file, resource))
-    {
-        // The run failed: nothing is bound, the path is not recorded, the load fails.
-        fUnloadInPlace(resource, buffer);
-        buffer.fFree();
-        return false;
-    }
-    fBindExports(*file);
-    return true;
-}
-
-void fOnScriptFileUnload(tResource& resource, tLoadInPlaceResourceBuffer& buffer)
-{
-    if (lip::tScriptFile* file = fLoadedFile(buffer))
-    {
-        fReleaseExports(*file);
-    }
-    fUnloadInPlace(resource, buffer);
 }
 } // namespace
 
 void fInstallScriptFileType() noexcept
 {
-    const tResourceTypeRecord* current = fFindResourceType(Rtti::FixedId::tScriptFile);
-    if (current != nullptr && current->fOnLoaded == &fOnScriptFileLoaded)
-    {
-        return;
-    }
-    tResourceTypeRecord record;
-    if (current != nullptr)
-    {
-        gInnerType = *current;
-        record = *current;
-    }
-    record.mFlags |= tResourceTypeRecord::cRegistered;
-    record.fOnLoaded = &fOnScriptFileLoaded;
-    record.fOnUnload = &fOnScriptFileUnload;
-    fRegisterResourceType(Rtti::FixedId::tScriptFile, record);
+    lip::fSetScriptFileHooks({&fRunLoadedFile, &fReleaseExports});
 }
 
 void fBindExports(lip::tScriptFile& file)

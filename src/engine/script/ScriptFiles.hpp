@@ -1,11 +1,13 @@
 #pragma once
 
-// Script files as resources. A ".nutb" file holds a script's byte code (or its text) and the
-// names of the functions it exports. When the file loads, its code runs once in the VM (a file
-// whose path and time stamp already ran is not run again), and each export is bound to the
-// global function of its callable name; native code then finds exports by name, or the three
-// standard ones by slot. A load whose code fails to compile or run fails: observers hear 0,
-// nothing is bound, and the next load of the file tries again.
+// Script files as resources. A ".nutb" file holds a script's byte code (or its text), the
+// script files it imports and the names of the functions it exports. The imported files load
+// first, as the file's sub-resources (each runs once, however many files import it; a file
+// whose imports fail to load fails without running). Then the file's code runs once in the VM
+// (a file whose path and time stamp already ran is not run again), and each export is bound to
+// the global function of its callable name; native code then finds exports by name, or the
+// three standard ones by slot. A load whose code fails to compile or run fails: observers hear
+// 0, nothing is bound, and the next load of the file tries again.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/resource/tResourceTypes.hpp"
@@ -17,9 +19,8 @@
 
 namespace Ekr
 {
-// Makes script files load through the VM: their resource type runs and binds them. The VM
-// installs it when it is made; a load hook registered before (the load-in-place one) still
-// runs first.
+// Makes script files run in the VM when they load, and bind their exports. The VM installs it
+// when it is made.
 void fInstallScriptFileType() noexcept;
 
 // Binds every export of a file that has run to the global of its callable name (a null

@@ -67,63 +67,67 @@ void fPutUtf8(tSink<char>& sink, char32_t code) noexcept
 }
 } // namespace
 
+char32_t fDecodeUtf8(const char* text, std::size_t length, std::size_t& used) noexcept
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
+    const std::uint8_t lead = bytes[0];
+    used = 1;
+    if (lead < 0x80)
+    {
+        return lead;
+    }
+    // The continuation count and the range allowed for the first continuation byte, which
+    // rules out overlong forms, surrogates and values above U+10FFFF.
+    int needed = 0;
+    std::uint8_t lower = 0x80;
+    std::uint8_t upper = 0xBF;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+    {
+        needed = 1;
+        code = lead & 0x1F;
+    }
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        needed = 2;
+        code = lead & 0x0F;
+        lower = lead == 0xE0 ? 0xA0 : 0x80;
+        upper = lead == 0xED ? 0x9F : 0xBF;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        needed = 3;
+        code = lead & 0x07;
+        lower = lead == 0xF0 ? 0x90 : 0x80;
+        upper = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    else
+    {
+        return cReplacement;
+    }
+    for (int k = 0; k < needed; ++k)
+    {
+        if (used >= length || bytes[used] < lower || bytes[used] > upper)
+        {
+            return cReplacement;
+        }
+        code = (code << 6) | (bytes[used++] & 0x3F);
+        lower = 0x80;
+        upper = 0xBF;
+    }
+    return code;
+}
+
 std::size_t fUtf8ToUtf16(const char* text, std::size_t length, char16_t* target,
                          std::size_t capacity) noexcept
 {
     tSink<char16_t> sink{target, capacity};
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
     std::size_t i = 0;
     while (i < length)
     {
-        const std::uint8_t lead = bytes[i++];
-        if (lead < 0x80)
-        {
-            sink.fPut(lead);
-            continue;
-        }
-        // The continuation count and the range allowed for the first continuation byte,
-        // which rules out overlong forms, surrogates and values above U+10FFFF.
-        int needed = 0;
-        std::uint8_t lower = 0x80;
-        std::uint8_t upper = 0xBF;
-        char32_t code = 0;
-        if (lead >= 0xC2 && lead <= 0xDF)
-        {
-            needed = 1;
-            code = lead & 0x1F;
-        }
-        else if (lead >= 0xE0 && lead <= 0xEF)
-        {
-            needed = 2;
-            code = lead & 0x0F;
-            lower = lead == 0xE0 ? 0xA0 : 0x80;
-            upper = lead == 0xED ? 0x9F : 0xBF;
-        }
-        else if (lead >= 0xF0 && lead <= 0xF4)
-        {
-            needed = 3;
-            code = lead & 0x07;
-            lower = lead == 0xF0 ? 0x90 : 0x80;
-            upper = lead == 0xF4 ? 0x8F : 0xBF;
-        }
-        else
-        {
-            sink.fPut(static_cast<char16_t>(cReplacement));
-            continue;
-        }
-        bool complete = true;
-        for (int k = 0; k < needed; ++k)
-        {
-            if (i >= length || bytes[i] < lower || bytes[i] > upper)
-            {
-                complete = false;
-                break;
-            }
-            code = (code << 6) | (bytes[i++] & 0x3F);
-            lower = 0x80;
-            upper = 0xBF;
-        }
-        fPutUtf16(sink, complete ? code : cReplacement);
+        std::size_t used = 0;
+        fPutUtf16(sink, fDecodeUtf8(text + i, length - i, used));
+        i += used;
     }
     return sink.mCount;
 }

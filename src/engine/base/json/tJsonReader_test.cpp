@@ -99,6 +99,10 @@ TEST(tJsonReader, TruncatedOrMalformedTextFails)
     EXPECT_NE(partial.fFind("a"), nullptr) << "what was read before the failure stays";
     EXPECT_EQ(partial.fFind("c"), nullptr);
     EXPECT_FALSE(fJsonReaderParse(R"({"a": [1, 2 @]})", partial));
+    tJsonObject zero;
+    EXPECT_FALSE(fJsonReaderParse(std::string("{\"a\": \"x\0y\"}", 12), zero))
+        << "a raw zero byte in a string";
+    EXPECT_FALSE(fJsonReaderParse("{\"a\nb\": 1}", zero)) << "a raw line feed in a name";
 }
 
 TEST(tJsonReader, NestingDeeperThanTheBoundFails)

@@ -46,10 +46,16 @@ s32 fHex4(const char* text) noexcept
     return value;
 }
 
-// The position of the first quote or backslash at or after `pos`, or `size`. Eight bytes are
-// tested at a time: a byte equal to the one looked for becomes zero after the exclusive or, and
-// the classic test for a zero byte finds it.
-u32 fFindQuoteOrBackslash(const char* text, u32 pos, u32 size) noexcept
+bool fIsControl(char c) noexcept
+{
+    return static_cast<unsigned char>(c) < 0x20;
+}
+
+// The position of the first quote, backslash or control character at or after `pos`, or
+// `size`. Eight bytes are tested at a time: a byte equal to the one looked for becomes zero
+// after the exclusive or, and the classic test for a byte below a bound (here 1, then 0x20)
+// finds it. The lowest byte found is exact; only bytes above it may be false finds.
+u32 fFindStringStop(const char* text, u32 pos, u32 size) noexcept
 {
     constexpr u64 cOnes = 0x0101010101010101ull;
     constexpr u64 cHighs = 0x8080808080808080ull;
@@ -59,14 +65,16 @@ u32 fFindQuoteOrBackslash(const char* text, u32 pos, u32 size) noexcept
         std::memcpy(&word, text + pos, 8);
         const u64 quotes = word ^ (cOnes * '"');
         const u64 backslashes = word ^ (cOnes * '\\');
-        const u64 found = (((quotes - cOnes) & ~quotes) | ((backslashes - cOnes) & ~backslashes)) & cHighs;
+        const u64 found = (((quotes - cOnes) & ~quotes) | ((backslashes - cOnes) & ~backslashes) |
+                           ((word - cOnes * 0x20) & ~word)) &
+                          cHighs;
         if (found != 0)
         {
             return pos + static_cast<u32>(std::countr_zero(found)) / 8;
         }
         pos += 8;
     }
-    while (pos < size && text[pos] != '"' && text[pos] != '\\')
+    while (pos < size && text[pos] != '"' && text[pos] != '\\' && !fIsControl(text[pos]))
     {
         ++pos;
     }
@@ -309,8 +317,10 @@ bool tJsonTokenizer::fScanString() noexcept
     bool escapes = false;
     for (;;)
     {
-        pos = fFindQuoteOrBackslash(mText, pos, mSize);
-        if (pos >= mSize)
+        pos = fFindStringStop(mText, pos, mSize);
+        // A control character stands in a string only escaped, as JSON has it: a raw one (a
+        // zero byte among them) is refused.
+        if (pos >= mSize || fIsControl(mText[pos]))
         {
             return false;
         }

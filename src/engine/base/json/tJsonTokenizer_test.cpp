@@ -136,6 +136,32 @@ TEST(tJsonTokenizer, EscapesDecodeToUtf8)
     EXPECT_FALSE(fJsonTokenizerDecode(R"("a\u0000b")", text)) << "a zero character would end the text early";
 }
 
+TEST(tJsonTokenizer, RawControlCharactersInStringsAreRefused)
+{
+    // Before, inside and after the eight-byte steps of the scan.
+    const std::string plain = "0123456789abcdefghij";
+    for (std::size_t at = 0; at <= plain.size(); ++at)
+    {
+        for (const char control : {'\0', '\x01', '\t', '\n', '\r', '\x1F'})
+        {
+            std::string text;
+            const std::string quoted = "\"" + plain.substr(0, at) + control + plain.substr(at) + "\"";
+            EXPECT_FALSE(fJsonTokenizerDecode(quoted, text)) << at << " " << static_cast<int>(control);
+        }
+        for (const char kept : {' ', '\x7F', '\xC3'})
+        {
+            std::string text;
+            const std::string raw = plain.substr(0, at) + kept + plain.substr(at);
+            EXPECT_TRUE(fJsonTokenizerDecode("\"" + raw + "\"", text, 64))
+                << at << " " << static_cast<int>(kept);
+            EXPECT_EQ(text, raw);
+        }
+    }
+    std::string text;
+    EXPECT_TRUE(fJsonTokenizerDecode(R"("\u0001\t\n")", text)) << "escaped, they are taken";
+    EXPECT_EQ(text, "\x01\t\n");
+}
+
 TEST(tJsonTokenizer, CopyingCutsAtTheCapacityAndAtCharacterBoundaries)
 {
     std::string text;

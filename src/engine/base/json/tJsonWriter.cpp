@@ -1,6 +1,7 @@
 #include "engine/base/json/tJsonWriter.hpp"
 
 #include "engine/base/text/StringUtil.hpp"
+#include "platform/kernel/CodePage.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -57,18 +58,40 @@ const char* fShortEscape(unsigned char c) noexcept
 void tJsonWriter::fAppendString(std::string_view text)
 {
     static const char cHex[] = "0123456789abcdef";
+    static const char cReplacement[] = "\xEF\xBF\xBD";
     fAppend('"');
     std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
+        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\')
         {
+            continue;
+        }
+        if (c >= 0x80)
+        {
+            // A well-formed sequence stays as it is; an ill-formed part becomes U+FFFD.
+            std::size_t used = 0;
+            const char32_t code = Platform::fDecodeUtf8(text.data() + i, text.size() - i, used);
+            if (code != 0xFFFD)
+            {
+                i += used - 1;
+                continue;
+            }
+            fAppend(text.data() + run, static_cast<u32>(i - run));
+            fAppend(cReplacement, 3);
+            run = i + used;
+            i += used - 1;
             continue;
         }
         fAppend(text.data() + run, static_cast<u32>(i - run));
         run = i + 1;
-        if (const char* escape = fShortEscape(c))
+        if (c == 0)
+        {
+            // JSON readers here refuse a zero character, which would end the text early.
+            fAppend(cReplacement, 3);
+        }
+        else if (const char* escape = fShortEscape(c))
         {
             fAppend(escape, 2);
         }

@@ -3,8 +3,11 @@
 // Builds JSON text into a growing buffer, for request bodies and other small documents. The
 // caller opens and closes objects and arrays in the right order; the writer checks no
 // structure. Every value and closed container is followed by a comma, which the next closing
-// bracket or the read-out removes. Strings are written as valid JSON: UTF-8 is kept, wide
-// texts are encoded to UTF-8, and quotes, backslashes and control characters are escaped.
+// bracket or the read-out removes. Strings are written as valid JSON in valid UTF-8: well-formed
+// UTF-8 is kept, wide texts are encoded to UTF-8, quotes, backslashes and control characters
+// are escaped, and each ill-formed part of the UTF-8 and each zero character (which the reader
+// refuses, as it would end a text early) becomes U+FFFD. What the writer writes, the reader
+// reads.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"

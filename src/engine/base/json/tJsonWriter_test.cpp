@@ -26,7 +26,7 @@ TEST(tJsonWriter, StringsAreValidJson)
         std::string mSource;
         const char* mJson;
     } cases[] = {
-        {std::string("a\"b\\c\0", 6), R"("a\"b\\c\u0000")"},
+        {std::string("a\"b\\c\0", 6), "\"a\\\"b\\\\c\xEF\xBF\xBD\""},
         {"caf\xC3\xA9", "\"caf\xC3\xA9\""},
         {"line\nfeed\ttab\r\b\f", R"("line\nfeed\ttab\r\b\f")"},
         {"\x01\x1F\x7F", "\"\\u0001\\u001f\x7F\""},
@@ -41,6 +41,61 @@ TEST(tJsonWriter, StringsAreValidJson)
     tJsonWriter wide;
     wide.fString(u"\u20AC\U0001F600");
     EXPECT_EQ(fJsonWriterText(wide), "\"\xE2\x82\xAC\xF0\x9F\x98\x80\"");
+}
+
+// Each ill-formed part of the UTF-8 becomes one U+FFFD: the longest start of a valid sequence,
+// or one byte (the substitution of maximal subparts). Whatever the writer takes, the reader
+// reads what it writes, and reading and writing that again changes nothing.
+TEST(tJsonWriter, IllFormedUtf8AndZeroCharactersBecomeReplacementCharacters)
+{
+    const std::string r = "\xEF\xBF\xBD";
+    const struct
+    {
+        const char* mName;
+        std::string mSource;
+        std::string mWritten;
+    } cases[] = {
+        {"a byte that starts nothing",
+         "a\xFF"
+         "b",
+         "a" + r + "b"},
+        {"a lone continuation byte", "\x80", r},
+        {"a cut two-byte sequence", "x\xC3", "x" + r},
+        {"a cut three-byte sequence",
+         "\xE2\x82"
+         "x",
+         r + "x"},
+        {"a cut four-byte sequence", "\xF0\x9F\x98", r},
+        {"an overlong form", "\xC0\xAF", r + r},
+        {"an overlong three-byte form", "\xE0\x80\xAF", r + r + r},
+        {"a surrogate", "\xED\xA0\x80", r + r + r},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
+        {"a zero character", std::string("a\0b", 3), "a" + r + "b"},
+        {"well-formed text", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD",
+         "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80" + r},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        tJsonWriter writer;
+        writer.fBeginArray();
+        writer.fString(test.mSource);
+        writer.fEndArray();
+        const std::string text = fJsonWriterText(writer);
+        EXPECT_EQ(text, "[\"" + test.mWritten + "\"]");
+
+        tJsonArray read;
+        ASSERT_TRUE(tJsonReader(text).fReadArray(read, 0)) << text;
+        ASSERT_EQ(read.fCount(), 1u);
+        const std::string* value = read[0].fGet<std::string>();
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(*value, test.mWritten);
+        tJsonWriter again;
+        again.fBeginArray();
+        again.fString(*value);
+        again.fEndArray();
+        EXPECT_EQ(fJsonWriterText(again), text);
+    }
 }
 
 TEST(tJsonWriter, ContainersAndCommas)

@@ -139,6 +139,12 @@ tFilePackagePtr fOpenPackage(tResourceDepot& depot, tFilePackageResourceProvider
                              const tFilePathPtr& folder, const tFilePathPtr& name, bool publish)
 {
     const tFilePathPtr path = folder.fEmpty() ? name : tFilePathPtr::fConstructPath(folder, name);
+    // Without the file nothing happens: the depot is not even asked (which would log a query
+    // for it). The depot's providers say whether it exists, as they are what would read it.
+    if (!depot.fFileExists(path))
+    {
+        return {};
+    }
     tFilePackagePtr package(new tFilePackage());
     if (!package->fOpen(depot, path) || !package->fWaitLoaded())
     {

@@ -163,11 +163,12 @@ bool fReadNumeric(const tDataTableCellArrayNumeric& column, u32 row, tCellType w
             fPut(destination, value);
             return true;
         case tCellType::cU32:
-            // Truncated toward zero through 64 bits: negative values wrap.
-            fPut(destination, static_cast<u32>(static_cast<s64>(value)));
+            // Truncated toward zero through 64 bits, of which the low 32 are kept: negative
+            // values wrap.
+            fPut(destination, static_cast<u32>(fTruncateSaturated<s64>(value)));
             return true;
         case tCellType::cS32:
-            fPut(destination, static_cast<s32>(value));
+            fPut(destination, fTruncateSaturated<s32>(value));
             return true;
         default:
             return false;
@@ -184,16 +185,16 @@ bool fReadDouble(const tDataTableCellArrayDoubleNumeric& column, u32 row, tCellT
             return true;
         case tCellType::cU64:
         {
-            // Values from 2^63 up lose 2^63 and get the top bit back.
+            // Values from 2^63 up take the top bit; lower ones go through 64 signed bits, so
+            // negative values wrap.
             constexpr f64 cTopBit = 9223372036854775808.0;
-            const u64 result = value >= cTopBit
-                                   ? static_cast<u64>(static_cast<s64>(value - cTopBit)) | (u64{1} << 63)
-                                   : static_cast<u64>(static_cast<s64>(value));
+            const u64 result = value >= cTopBit ? fTruncateSaturated<u64>(value)
+                                                : static_cast<u64>(fTruncateSaturated<s64>(value));
             fPut(destination, result);
             return true;
         }
         case tCellType::cS64:
-            fPut(destination, static_cast<s64>(value));
+            fPut(destination, fTruncateSaturated<s64>(value));
             return true;
         default:
             return false;

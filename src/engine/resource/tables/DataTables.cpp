@@ -5,7 +5,6 @@
 
 #include "engine/resource/tDataTableFile.hpp"
 
-#include <cmath>
 #include <unordered_map>
 
 namespace Ekr::lip
@@ -213,7 +212,7 @@ f32 tDataTable::fReadFloat(s32 row, s32 column) const
 
 s32 tDataTable::fReadInt(s32 row, s32 column) const
 {
-    return static_cast<s32>(std::floor(fReadFloat(row, column) + 0.5f));
+    return fRoundCellToInt(fReadFloat(row, column));
 }
 
 tStringPtr tDataTable::fReadStringByName(s32 row, const tStringPtr& column) const
