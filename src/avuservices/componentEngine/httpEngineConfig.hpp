@@ -2,7 +2,7 @@
 // Settings shared by the component engine, its implementation and its time-out component.
 #include "avuservices/core/settings.hpp"
 #include "avuservices/memory/refCountedObject.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

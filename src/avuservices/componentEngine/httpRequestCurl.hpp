@@ -6,7 +6,7 @@
 #include "avuservices/componentEngine/curlInterface.hpp"
 #include "avuservices/componentEngine/httpEntityReader.hpp"
 #include "avuservices/core/settings.hpp"
-#include "avuservices/httpEngine/httpCertificateValidator.hpp"
+#include "avuservices/http/httpCertificateValidator.hpp"
 
 namespace avuservices
 {

@@ -4,7 +4,7 @@
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/locks/criticalSection.hpp"
 #include "avuservices/log/logMacros.hpp"
-#include "avuservices/websocket/webSocketClient.hpp"
+#include "avuservices/services/webSocketClient.hpp"
 
 namespace avuservices
 {

@@ -3,7 +3,7 @@
 #include "avuservices/tasks/scheduler.hpp"
 #include "avuservices/websocket/webSocketReadWorker.hpp"
 
-#include "avuservices/core/environment.hpp"
+#include "avuservices/serviceData/environment.hpp"
 #include "avuservices/core/eventManager.hpp"
 #include "avuservices/core/facadesManager.hpp"
 #include "avuservices/httpEngine/httpEngineCurlBase.hpp"

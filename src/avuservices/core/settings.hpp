@@ -3,7 +3,7 @@
 // The start-up records the application hands to `avuservices::initialize`.
 
 #include "avuservices/threads/objectThreadRoot.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

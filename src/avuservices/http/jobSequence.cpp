@@ -1,4 +1,4 @@
-#include "avuservices/tasks/jobSequence.hpp"
+#include "avuservices/http/jobSequence.hpp"
 
 #include "avuservices/chrono/clockSteady.hpp"
 #include "avuservices/core/instancesManager.hpp"

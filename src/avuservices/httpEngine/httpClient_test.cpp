@@ -1,11 +1,11 @@
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/http/httpRequest.hpp"
-#include "avuservices/httpEngine/httpCertificateValidator.hpp"
+#include "avuservices/http/httpCertificateValidator.hpp"
 #include "avuservices/httpEngine/httpClientImpl.hpp"
 #include "avuservices/httpEngine/httpEngine.hpp"
 #include "avuservices/httpEngine/httpInternalClient.hpp"
 #include "avuservices/httpEngine/httpModule.hpp"
-#include "avuservices/httpEngine/httpTestServer.hpp"
+#include "avuservices/testSupport/httpTestServer.hpp"
 #include "avuservices/services/serviceClient.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
 

@@ -3,7 +3,7 @@
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/tasks/scheduler.hpp"
-#include "avuservices/threads/threadId.hpp"
+#include "avuservices/platform/threadId.hpp"
 
 namespace avuservices
 {

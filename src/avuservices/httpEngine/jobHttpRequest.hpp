@@ -6,7 +6,7 @@
 #include "avuservices/http/httpRequest.hpp"
 #include "avuservices/http/httpTrafficStatistics.hpp"
 #include "avuservices/httpEngine/httpInternalResponse.hpp"
-#include "avuservices/tasks/jobSequence.hpp"
+#include "avuservices/http/jobSequence.hpp"
 
 namespace avuservices
 {

@@ -9,7 +9,7 @@
 #include "avuservices/httpEngine/httpBinaryStreams.hpp"
 #include "avuservices/httpEngine/httpInternalResponse.hpp"
 #include "avuservices/locks/criticalSection.hpp"
-#include "avuservices/tasks/jobSequence.hpp"
+#include "avuservices/http/jobSequence.hpp"
 
 namespace avuservices
 {

@@ -1,4 +1,4 @@
-#include "avuservices/services/eventInfo.hpp"
+#include "avuservices/serviceData/eventInfo.hpp"
 
 #include "avuservices/chrono/clockServer.hpp"
 #include "avuservices/core/instancesManager.hpp"

@@ -9,8 +9,8 @@
 #include "avuservices/memory/containers.hpp"
 #include "avuservices/memory/refCountedObject.hpp"
 #include "avuservices/memory/smartPointer.hpp"
-#include "avuservices/services/populationInfo.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/serviceData/populationInfo.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 
 #include "avuservices/json/jsonReader.hpp"
 #include "avuservices/memory/containers.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

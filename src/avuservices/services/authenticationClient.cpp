@@ -1,7 +1,7 @@
 #include "avuservices/services/authenticationClient.hpp"
 
 #include "avuservices/core/facade.hpp"
-#include "avuservices/http/requestHeaders.hpp"
+#include "avuservices/services/requestHeaders.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/services/jobLogout.hpp"
 #include "avuservices/tasks/jobManager.hpp"

@@ -4,7 +4,7 @@
 
 #include "avuservices/memory/smartPointer.hpp"
 #include "avuservices/services/serviceClient.hpp"
-#include "avuservices/services/sessionInfo.hpp"
+#include "avuservices/serviceData/sessionInfo.hpp"
 #include "avuservices/tasks/asyncResult.hpp"
 
 #include <mutex>

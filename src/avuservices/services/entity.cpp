@@ -5,7 +5,7 @@
 #include "avuservices/json/jsonReader.hpp"
 #include "avuservices/json/jsonWriter.hpp"
 #include "avuservices/services/configurationClient.hpp"
-#include "avuservices/services/serviceTexts.hpp"
+#include "avuservices/serviceData/serviceTexts.hpp"
 
 namespace avuservices
 {

@@ -6,7 +6,7 @@
 #include "avuservices/log/stringStream.hpp"
 #include "avuservices/memory/containers.hpp"
 #include "avuservices/types/guid.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

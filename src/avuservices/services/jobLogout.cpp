@@ -2,10 +2,10 @@
 
 #include "avuservices/core/facade.hpp"
 #include "avuservices/core/instancesManager.hpp"
-#include "avuservices/http/requestHeaders.hpp"
+#include "avuservices/services/requestHeaders.hpp"
 #include "avuservices/services/accountBodies.hpp"
 #include "avuservices/services/authenticationClient.hpp"
-#include "avuservices/services/configInfo.hpp"
+#include "avuservices/serviceData/configInfo.hpp"
 #include "avuservices/services/configurationClient.hpp"
 #include "avuservices/services/identityErrorHandler.hpp"
 #include "avuservices/services/serviceClient.hpp"

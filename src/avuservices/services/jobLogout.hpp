@@ -4,7 +4,7 @@
 // server answers later.
 #include "avuservices/http/httpRequest.hpp"
 #include "avuservices/http/httpResponse.hpp"
-#include "avuservices/tasks/jobSequence.hpp"
+#include "avuservices/http/jobSequence.hpp"
 
 namespace avuservices
 {

@@ -3,7 +3,7 @@
 // players chose before they are shown.
 #include "avuservices/services/socialFeedClient.hpp"
 #include "avuservices/services/userContentChecker.hpp"
-#include "avuservices/tasks/jobSequence.hpp"
+#include "avuservices/http/jobSequence.hpp"
 
 namespace avuservices
 {

@@ -2,7 +2,7 @@
 // Looks up the profiles of players by their ids on one platform and answers them keyed by those
 // ids. The look-ups themselves are not part of this client yet: the request step fails.
 #include "avuservices/services/profileClient.hpp"
-#include "avuservices/tasks/jobSequence.hpp"
+#include "avuservices/http/jobSequence.hpp"
 
 namespace avuservices
 {

@@ -4,7 +4,7 @@
 // same single space reuses until the client is told to refresh (the facade's logout does).
 
 #include "avuservices/services/cachedAnswer.hpp"
-#include "avuservices/services/populationInfo.hpp"
+#include "avuservices/serviceData/populationInfo.hpp"
 #include "avuservices/services/serviceClient.hpp"
 #include "avuservices/tasks/jobManager.hpp"
 

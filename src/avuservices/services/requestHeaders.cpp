@@ -1,6 +1,6 @@
-#include "avuservices/http/requestHeaders.hpp"
+#include "avuservices/services/requestHeaders.hpp"
 
-#include "avuservices/core/environment.hpp"
+#include "avuservices/serviceData/environment.hpp"
 #include "avuservices/core/facade.hpp"
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/log/stringStream.hpp"

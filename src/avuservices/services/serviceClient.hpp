@@ -5,7 +5,7 @@
 // their requests come with the services themselves.
 
 #include "avuservices/memory/rootObject.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 namespace avuservices
 {

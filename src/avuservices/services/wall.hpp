@@ -8,7 +8,7 @@
 #include "avuservices/log/stringStream.hpp"
 #include "avuservices/memory/containers.hpp"
 #include "avuservices/types/dateTime.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 namespace avuservices
 {

@@ -1,4 +1,4 @@
-#include "avuservices/websocket/webSocketClient.hpp"
+#include "avuservices/services/webSocketClient.hpp"
 
 #include "avuservices/core/facade.hpp"
 #include "avuservices/log/logMacros.hpp"

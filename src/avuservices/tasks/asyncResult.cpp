@@ -2,7 +2,7 @@
 
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/threads/spinTest.hpp"
-#include "avuservices/threads/threadId.hpp"
+#include "avuservices/platform/threadId.hpp"
 #include "avuservices/chrono/clockSteady.hpp"
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/tasks/scheduler.hpp"

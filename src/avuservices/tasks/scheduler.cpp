@@ -3,7 +3,7 @@
 #include "avuservices/chrono/clockSteady.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/tasks/workerThreads.hpp"
-#include "avuservices/threads/threadId.hpp"
+#include "avuservices/platform/threadId.hpp"
 
 namespace avuservices
 {

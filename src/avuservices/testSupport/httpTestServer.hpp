@@ -14,7 +14,7 @@
 //   /seen            the paths and methods received so far, one per line (not itself)
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/http/httpRequest.hpp"
-#include "avuservices/httpEngine/httpCertificateValidator.hpp"
+#include "avuservices/http/httpCertificateValidator.hpp"
 #include "avuservices/httpEngine/httpEngine.hpp"
 #include "avuservices/httpEngine/httpInternalClient.hpp"
 #include "avuservices/httpEngine/httpModule.hpp"

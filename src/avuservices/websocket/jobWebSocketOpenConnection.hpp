@@ -9,7 +9,7 @@
 #include "avuservices/core/settings.hpp"
 #include "avuservices/http/httpHeader.hpp"
 #include "avuservices/memory/smartPointer.hpp"
-#include "avuservices/tasks/jobSequence.hpp"
+#include "avuservices/http/jobSequence.hpp"
 #include "avuservices/websocket/webSocketConnection.hpp"
 #include "avuservices/websocket/webSocketHandshake.hpp"
 #include "avuservices/websocket/webSocketStream.hpp"

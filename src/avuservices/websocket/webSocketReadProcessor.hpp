@@ -4,7 +4,7 @@
 // pings are answered, the peer's close and every protocol violation close the connection.
 
 #include "avuservices/memory/smartPointer.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 #include "avuservices/websocket/hybiHeader.hpp"
 #include "avuservices/websocket/webSocketBuffer.hpp"
 
