@@ -1,6 +1,6 @@
 #pragma once
 // Settings shared by the component engine, its implementation and its time-out component.
-#include "avuservices/core/settings.hpp"
+#include "avuservices/http/proxyInfo.hpp"
 #include "avuservices/memory/refCountedObject.hpp"
 #include "avuservices/log/string.hpp"
 

@@ -2,7 +2,7 @@
 
 // The CONNECT request that opens a tunnel through an HTTP proxy.
 
-#include "avuservices/core/settings.hpp"
+#include "avuservices/http/proxyInfo.hpp"
 #include "avuservices/log/string.hpp"
 
 #include <cstdint>

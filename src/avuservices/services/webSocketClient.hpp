@@ -5,7 +5,7 @@
 // own job manager; a connection is known to the client from its open until it is found
 // disconnected.
 
-#include "avuservices/core/settings.hpp"
+#include "avuservices/http/proxyInfo.hpp"
 #include "avuservices/http/httpHeader.hpp"
 #include "avuservices/http/urlInfo.hpp"
 #include "avuservices/memory/containers.hpp"

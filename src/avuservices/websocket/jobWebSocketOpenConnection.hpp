@@ -6,12 +6,13 @@
 // connected and its stream goes to the read worker. Every step is non-blocking: a step that
 // cannot go on yet runs again 10 ms later.
 
-#include "avuservices/core/settings.hpp"
+#include "avuservices/http/proxyInfo.hpp"
 #include "avuservices/http/httpHeader.hpp"
 #include "avuservices/memory/smartPointer.hpp"
 #include "avuservices/http/jobSequence.hpp"
 #include "avuservices/websocket/webSocketConnection.hpp"
 #include "avuservices/websocket/webSocketHandshake.hpp"
+#include "avuservices/websocket/webSocketReadWorker.hpp"
 #include "avuservices/websocket/webSocketStream.hpp"
 
 #include <cstdint>
