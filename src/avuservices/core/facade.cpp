@@ -98,9 +98,16 @@ AVU_FACADE_GETTER(EntityClient, m_entityClient)
 AVU_FACADE_GETTER(ConnectionClient, m_connectionClient)
 AVU_FACADE_GETTER(MessagingClient, m_messagingClient)
 AVU_FACADE_GETTER(NewsClient, m_newsClient)
-AVU_FACADE_GETTER(WebSocketClient, m_webSocketClient)
 
 #undef AVU_FACADE_GETTER
+
+WebSocketClient* Facade::getWebSocketClient()
+{
+    return getClient(
+        m_webSocketClient, m_lock,
+        [this] { return AVU_NEW WebSocketClient(*this, &InstancesManager::findLibraryWebSocketReadWorker); },
+        "avuservices::Facade::getClient");
+}
 
 ConfigurationClient* Facade::getConfigurationClient()
 {
@@ -117,7 +124,9 @@ ConfigurationClient* Facade::getConfigurationClient()
 HttpClient* Facade::getHttpClient()
 {
     return getClient(
-        m_httpClient, m_lock, [] { return AVU_NEW HttpClient(); }, "avuservices::Facade::getClient");
+        m_httpClient, m_lock,
+        [] { return AVU_NEW HttpClient(&InstancesManager::findLibraryHttpInternalClient); },
+        "avuservices::Facade::getClient");
 }
 
 EventClient* Facade::getEventClient()
@@ -125,6 +134,19 @@ EventClient* Facade::getEventClient()
     return getClient(
         m_eventClient, m_eventClientLock, [this] { return AVU_NEW EventClient(*this); },
         "avuservices::Facade::getClient");
+}
+
+ApplicationFacts Facade::getApplicationFacts()
+{
+    ApplicationFacts facts;
+    if (InstancesManager* instance = InstancesManager::getInstance())
+    {
+        facts.initialised = true;
+        facts.applicationId = instance->getApplicationId();
+        facts.applicationBuildId = instance->getApplicationBuildId();
+        facts.environment = instance->getEnvironment();
+    }
+    return facts;
 }
 
 PlatformNotificationDispatcher* Facade::getPlatformNotificationDispatcher()

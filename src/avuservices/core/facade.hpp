@@ -12,6 +12,7 @@
 #include "avuservices/services/newsClient.hpp"
 #include "avuservices/services/profileClient.hpp"
 #include "avuservices/services/serviceClient.hpp"
+#include "avuservices/services/serviceHub.hpp"
 #include "avuservices/services/socialFeedClient.hpp"
 
 #include <atomic>
@@ -22,7 +23,7 @@ namespace avuservices
 class CriticalSection;
 class PlatformNotificationDispatcher;
 
-class Facade
+class Facade final : public ServiceHub
 {
 public:
     Facade();
@@ -30,25 +31,28 @@ public:
     Facade(const Facade&) = delete;
     Facade& operator=(const Facade&) = delete;
 
-    AuthenticationClient* getAuthenticationClient();
-    ConfigurationClient* getConfigurationClient();
+    AuthenticationClient* getAuthenticationClient() override;
+    ConfigurationClient* getConfigurationClient() override;
     FriendClient* getFriendClient();
     SocialFeedClient* getSocialFeedClient();
     OrviaWinClient* getOrviaWinClient();
     UserClient* getUserClient();
     ProfileClient* getProfileClient();
     EntityClient* getEntityClient();
-    HttpClient* getHttpClient();
+    HttpClient* getHttpClient() override;
     ConnectionClient* getConnectionClient();
     MessagingClient* getMessagingClient();
     NewsClient* getNewsClient();
     EventClient* getEventClient();
-    WebSocketClient* getWebSocketClient();
+    WebSocketClient* getWebSocketClient() override;
 
     // Invalidates the caches of the clients made so far (populations, messaging connections,
     // friends, news), then logs out through the authentication client. On a facade that is not
     // valid the misuse is reported and the result has already failed.
     AsyncResult<int32_t> logout();
+
+    // The application's facts as the instance holds them (reported and empty without an instance).
+    ApplicationFacts getApplicationFacts() override;
 
     // The instance's one dispatcher; null without an instance.
     PlatformNotificationDispatcher* getPlatformNotificationDispatcher();

@@ -384,6 +384,18 @@ WebSocketReadWorker* InstancesManager::getWebSocketReadWorker()
     return m_webSocketReadWorker;
 }
 
+HttpInternalClient* InstancesManager::findLibraryHttpInternalClient()
+{
+    InstancesManager* instance = getInstancePointer();
+    return instance ? instance->getHttpInternalClient() : nullptr;
+}
+
+WebSocketReadWorker* InstancesManager::findLibraryWebSocketReadWorker()
+{
+    InstancesManager* instance = getInstance();
+    return instance ? instance->getWebSocketReadWorker() : nullptr;
+}
+
 void InstancesManager::stopWebSocketReadWorker()
 {
     std::lock_guard guard(readWorkerCreationLock());

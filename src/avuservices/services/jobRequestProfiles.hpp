@@ -7,14 +7,14 @@
 namespace avuservices
 {
 
-class Facade;
+class ServiceHub;
 
 using ProfilesByPlatformId = Map<String, ProfileInfo>;
 
 class JobRequestProfiles final : public JobSequence<ProfilesByPlatformId>
 {
 public:
-    JobRequestProfiles(const AsyncResult<ProfilesByPlatformId>& result, Facade& facade,
+    JobRequestProfiles(const AsyncResult<ProfilesByPlatformId>& result, ServiceHub& facade,
                        const List<String>& ids);
 
     // Ends the job with the profiles gathered so far.
@@ -24,7 +24,7 @@ private:
     void requestProfiles();
     void reportOutcome();
 
-    Facade& m_facade;
+    ServiceHub& m_facade;
     List<String> m_ids;
     ProfilesByPlatformId m_profiles;
 };

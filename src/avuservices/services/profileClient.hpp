@@ -33,7 +33,7 @@ const ProfileInfo* findOrviaProfile(const List<ProfileInfo>& profiles);
 class ApplicationUsedClient final : public ServiceClient
 {
 public:
-    explicit ApplicationUsedClient(Facade& facade);
+    explicit ApplicationUsedClient(ServiceHub& facade);
     ~ApplicationUsedClient() override;
 
     JobManager* getJobManager() const noexcept { return m_jobManager; }
@@ -45,7 +45,7 @@ private:
 class ProfileClient final : public ServiceClient
 {
 public:
-    explicit ProfileClient(Facade& facade);
+    explicit ProfileClient(ServiceHub& facade);
     ~ProfileClient() override;
 
     ApplicationUsedClient* getApplicationUsedClient() const noexcept { return m_applicationUsedClient; }

@@ -199,7 +199,7 @@ protected:
         m_library = std::make_unique<LibraryScope>(LogLevel::Debug, true);
         HTTPModule::getCurrent()->setCertificateAuthorityFile(
             String(HttpTestServers::get().authorityFile().c_str()));
-        m_client = std::make_unique<HttpClient>();
+        m_client = std::make_unique<HttpClient>(&InstancesManager::findLibraryHttpInternalClient);
     }
     void TearDown() override
     {

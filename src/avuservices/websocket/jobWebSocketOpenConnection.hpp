@@ -30,7 +30,8 @@ public:
 
     JobWebSocketOpenConnection(const SmartPointer<WebSocketStream>& stream, const HttpHeader& extraHeaders,
                                const WebSocketConfig& config, const ProxyInfo& proxy,
-                               const AsyncResult<SmartPointer<WebSocketConnection>>& result);
+                               const AsyncResult<SmartPointer<WebSocketConnection>>& result,
+                               WebSocketReadWorkerSource readWorker);
 
 private:
     using StepRoutine = void (JobWebSocketOpenConnection::*)();
@@ -56,6 +57,7 @@ private:
     uint16_t targetPort() const;
 
     SmartPointer<WebSocketStream> m_stream;
+    WebSocketReadWorkerSource m_readWorker;
     WebSocketHandshakeRequest m_request;
     SmartPointer<WebSocketBuffer> m_ioBuffer;
     bool m_useProxy;
