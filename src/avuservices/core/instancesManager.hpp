@@ -73,6 +73,7 @@ public:
     // instance, the internal client's does not.
     static HttpInternalClient* findLibraryHttpInternalClient();
     static WebSocketReadWorker* findLibraryWebSocketReadWorker();
+
     // The event manager's configuration word (-1 until configured) and its text map.
     int32_t& getEventManagerValue();
     String lookupEventManagerText(const String& text);
