@@ -33,6 +33,7 @@ Facade::Facade()
         return;
     }
     AVU_LOG(Debug, Core, "Facade is created.");
+    m_registered = true;
     m_valid = true;
     m_lock = AVU_NEW CriticalSection(String("Facade::Facade()"), 0x40000000u);
     m_eventClientLock = AVU_NEW CriticalSection(String("Facade::Facade() EventClient"), 0x10000000u);
@@ -44,7 +45,7 @@ Facade::~Facade()
     InstancesManager* instance = InstancesManager::getInstancePointer();
     AVU_ASSERT(instance != nullptr,
                "Facade deletion should happen before AvuServices::uninitialized is called");
-    if (isValid() && instance && !instance->getFacadesManager()->unregisterFacade(this))
+    if (m_registered.load() && instance && !instance->getFacadesManager()->unregisterFacade(this))
         AVU_LOG(
             Error, Core,
             "Failed to unregister this facade from the facadesManager: " << static_cast<const void*>(this));
@@ -200,6 +201,12 @@ void Facade::releaseClients()
     deleteClient(m_configurationClient);
     deleteClient(m_httpClient);
     AVU_DELETE(m_lock);
+}
+
+void Facade::invalidateAtShutdown()
+{
+    m_registered = false;
+    invalidate();
 }
 
 void Facade::invalidate()

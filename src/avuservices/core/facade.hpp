@@ -58,12 +58,17 @@ public:
     PlatformNotificationDispatcher* getPlatformNotificationDispatcher();
 
     // Deletes every client but the websocket client and the facade lock; the facade stays invalid.
-    // Only the facades manager calls it, at shutdown.
+    // The facades manager calls it at shutdown; a facade invalidated otherwise stays in the
+    // manager's list until it is deleted.
     void invalidate();
 
     bool isValid() const noexcept { return m_valid.load(std::memory_order_acquire); }
 
 private:
+    friend class FacadesManager;
+
+    // The facades manager's shutdown: invalidated, and already out of the manager's list.
+    void invalidateAtShutdown();
     // Reports use of a facade that is not valid.
     static void reportInvalid(const char* operation);
 
@@ -88,6 +93,9 @@ private:
     std::atomic<EventClient*> m_eventClient{nullptr};
     std::atomic<WebSocketClient*> m_webSocketClient{nullptr};
     std::atomic<bool> m_valid{false};
+    // In the manager's list: a facade invalidated by anyone but the manager still leaves the list
+    // when it is deleted, so that the manager's shutdown never reaches a deleted facade.
+    std::atomic<bool> m_registered{false};
 };
 
 } // namespace avuservices
