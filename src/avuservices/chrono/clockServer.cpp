@@ -6,6 +6,18 @@
 namespace avuservices
 {
 
+static std::atomic<ClockServer*> s_libraryClock{nullptr};
+
+void ClockServer::setLibraryClock(ClockServer* clock) noexcept
+{
+    s_libraryClock.store(clock, std::memory_order_release);
+}
+
+ClockServer* ClockServer::findLibraryClock() noexcept
+{
+    return s_libraryClock.load(std::memory_order_acquire);
+}
+
 ClockServer::ClockServer()
 {
     if (Reference* reference = AVU_NEW Reference())

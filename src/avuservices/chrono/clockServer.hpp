@@ -18,6 +18,11 @@ public:
     ClockServer();
     ~ClockServer();
 
+    // The library's server clock, registered by its owner while it exists (null otherwise); the
+    // telemetry events stamp themselves with it.
+    static void setLibraryClock(ClockServer* clock) noexcept;
+    static ClockServer* findLibraryClock() noexcept;
+
     // Nanoseconds since 1970-01-01 UTC once synchronised.
     TimePoint getTime() const noexcept;
     // The reading cut to whole seconds, broken down as UTC.

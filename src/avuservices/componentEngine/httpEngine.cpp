@@ -7,7 +7,7 @@
 #include "avuservices/http/httpStreamRequest.hpp"
 #include "avuservices/componentEngine/httpTimeoutComponent.hpp"
 #include "avuservices/log/logMacros.hpp"
-#include "avuservices/threads/threadId.hpp"
+#include "avuservices/platform/threadId.hpp"
 
 #include <algorithm>
 

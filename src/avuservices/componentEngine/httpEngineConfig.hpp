@@ -1,8 +1,8 @@
 #pragma once
 // Settings shared by the component engine, its implementation and its time-out component.
-#include "avuservices/core/settings.hpp"
+#include "avuservices/http/proxyInfo.hpp"
 #include "avuservices/memory/refCountedObject.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

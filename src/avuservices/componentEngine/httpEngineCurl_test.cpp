@@ -4,8 +4,8 @@
 #include "avuservices/componentEngine/httpStreamingComponent.hpp"
 #include "avuservices/componentEngine/httpTimeoutComponent.hpp"
 #include "avuservices/http/httpStreamRequest.hpp"
-#include "avuservices/httpEngine/httpTestServer.hpp"
-#include "avuservices/threads/threadId.hpp"
+#include "avuservices/testSupport/httpTestServer.hpp"
+#include "avuservices/platform/threadId.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "avuservices/componentEngine/httpRequestCurl.hpp"
 
-#include "avuservices/core/settings.hpp"
+#include "avuservices/http/proxyInfo.hpp"
 #include "avuservices/http/certificateNames.hpp"
 #include "avuservices/httpEngine/httpModule.hpp"
 #include "avuservices/log/logMacros.hpp"

@@ -5,8 +5,8 @@
 // or no data pauses the transfer until the streaming side resumes the request.
 #include "avuservices/componentEngine/curlInterface.hpp"
 #include "avuservices/componentEngine/httpEntityReader.hpp"
-#include "avuservices/core/settings.hpp"
-#include "avuservices/httpEngine/httpCertificateValidator.hpp"
+#include "avuservices/http/proxyInfo.hpp"
+#include "avuservices/http/httpCertificateValidator.hpp"
 
 namespace avuservices
 {

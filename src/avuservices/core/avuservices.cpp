@@ -1,13 +1,13 @@
 #include "avuservices/core/avuservices.hpp"
 
-#include "avuservices/core/environment.hpp"
+#include "avuservices/serviceData/environment.hpp"
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/diagnostics/stackTracer.hpp"
 #include "avuservices/json/jsonHolder.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/platform/eal.hpp"
 #include "avuservices/tasks/scheduler.hpp"
-#include "avuservices/threads/threadId.hpp"
+#include "avuservices/platform/threadId.hpp"
 
 #include <cstring>
 

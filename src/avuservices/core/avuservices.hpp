@@ -5,7 +5,7 @@
 #include "avuservices/core/settings.hpp"
 #include "avuservices/log/logTypes.hpp"
 #include "avuservices/types/dateTime.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 #include "avuservices/core/avuservices.hpp"
-#include "avuservices/core/environment.hpp"
+#include "avuservices/serviceData/environment.hpp"
 #include "avuservices/core/eventManager.hpp"
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"

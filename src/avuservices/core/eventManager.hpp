@@ -6,7 +6,7 @@
 #include "avuservices/chrono/clockSteady.hpp"
 #include "avuservices/locks/criticalSection.hpp"
 #include "avuservices/memory/containers.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/locks/criticalSection.hpp"
 #include "avuservices/log/logMacros.hpp"
-#include "avuservices/websocket/webSocketClient.hpp"
+#include "avuservices/services/webSocketClient.hpp"
 
 namespace avuservices
 {
@@ -33,6 +33,7 @@ Facade::Facade()
         return;
     }
     AVU_LOG(Debug, Core, "Facade is created.");
+    m_registered = true;
     m_valid = true;
     m_lock = AVU_NEW CriticalSection(String("Facade::Facade()"), 0x40000000u);
     m_eventClientLock = AVU_NEW CriticalSection(String("Facade::Facade() EventClient"), 0x10000000u);
@@ -44,7 +45,7 @@ Facade::~Facade()
     InstancesManager* instance = InstancesManager::getInstancePointer();
     AVU_ASSERT(instance != nullptr,
                "Facade deletion should happen before AvuServices::uninitialized is called");
-    if (isValid() && instance && !instance->getFacadesManager()->unregisterFacade(this))
+    if (m_registered.load() && instance && !instance->getFacadesManager()->unregisterFacade(this))
         AVU_LOG(
             Error, Core,
             "Failed to unregister this facade from the facadesManager: " << static_cast<const void*>(this));
@@ -98,9 +99,16 @@ AVU_FACADE_GETTER(EntityClient, m_entityClient)
 AVU_FACADE_GETTER(ConnectionClient, m_connectionClient)
 AVU_FACADE_GETTER(MessagingClient, m_messagingClient)
 AVU_FACADE_GETTER(NewsClient, m_newsClient)
-AVU_FACADE_GETTER(WebSocketClient, m_webSocketClient)
 
 #undef AVU_FACADE_GETTER
+
+WebSocketClient* Facade::getWebSocketClient()
+{
+    return getClient(
+        m_webSocketClient, m_lock,
+        [this] { return AVU_NEW WebSocketClient(*this, &InstancesManager::findLibraryWebSocketReadWorker); },
+        "avuservices::Facade::getClient");
+}
 
 ConfigurationClient* Facade::getConfigurationClient()
 {
@@ -117,7 +125,9 @@ ConfigurationClient* Facade::getConfigurationClient()
 HttpClient* Facade::getHttpClient()
 {
     return getClient(
-        m_httpClient, m_lock, [] { return AVU_NEW HttpClient(); }, "avuservices::Facade::getClient");
+        m_httpClient, m_lock,
+        [] { return AVU_NEW HttpClient(&InstancesManager::findLibraryHttpInternalClient); },
+        "avuservices::Facade::getClient");
 }
 
 EventClient* Facade::getEventClient()
@@ -125,6 +135,19 @@ EventClient* Facade::getEventClient()
     return getClient(
         m_eventClient, m_eventClientLock, [this] { return AVU_NEW EventClient(*this); },
         "avuservices::Facade::getClient");
+}
+
+ApplicationFacts Facade::getApplicationFacts()
+{
+    ApplicationFacts facts;
+    if (InstancesManager* instance = InstancesManager::getInstance())
+    {
+        facts.initialised = true;
+        facts.applicationId = instance->getApplicationId();
+        facts.applicationBuildId = instance->getApplicationBuildId();
+        facts.environment = instance->getEnvironment();
+    }
+    return facts;
 }
 
 PlatformNotificationDispatcher* Facade::getPlatformNotificationDispatcher()
@@ -178,6 +201,12 @@ void Facade::releaseClients()
     deleteClient(m_configurationClient);
     deleteClient(m_httpClient);
     AVU_DELETE(m_lock);
+}
+
+void Facade::invalidateAtShutdown()
+{
+    m_registered = false;
+    invalidate();
 }
 
 void Facade::invalidate()

@@ -12,6 +12,7 @@
 #include "avuservices/services/newsClient.hpp"
 #include "avuservices/services/profileClient.hpp"
 #include "avuservices/services/serviceClient.hpp"
+#include "avuservices/services/serviceHub.hpp"
 #include "avuservices/services/socialFeedClient.hpp"
 
 #include <atomic>
@@ -22,7 +23,7 @@ namespace avuservices
 class CriticalSection;
 class PlatformNotificationDispatcher;
 
-class Facade
+class Facade final : public ServiceHub
 {
 public:
     Facade();
@@ -30,36 +31,44 @@ public:
     Facade(const Facade&) = delete;
     Facade& operator=(const Facade&) = delete;
 
-    AuthenticationClient* getAuthenticationClient();
-    ConfigurationClient* getConfigurationClient();
+    AuthenticationClient* getAuthenticationClient() override;
+    ConfigurationClient* getConfigurationClient() override;
     FriendClient* getFriendClient();
     SocialFeedClient* getSocialFeedClient();
     OrviaWinClient* getOrviaWinClient();
     UserClient* getUserClient();
     ProfileClient* getProfileClient();
     EntityClient* getEntityClient();
-    HttpClient* getHttpClient();
+    HttpClient* getHttpClient() override;
     ConnectionClient* getConnectionClient();
     MessagingClient* getMessagingClient();
     NewsClient* getNewsClient();
     EventClient* getEventClient();
-    WebSocketClient* getWebSocketClient();
+    WebSocketClient* getWebSocketClient() override;
 
     // Invalidates the caches of the clients made so far (populations, messaging connections,
     // friends, news), then logs out through the authentication client. On a facade that is not
     // valid the misuse is reported and the result has already failed.
     AsyncResult<int32_t> logout();
 
+    // The application's facts as the instance holds them (reported and empty without an instance).
+    ApplicationFacts getApplicationFacts() override;
+
     // The instance's one dispatcher; null without an instance.
     PlatformNotificationDispatcher* getPlatformNotificationDispatcher();
 
     // Deletes every client but the websocket client and the facade lock; the facade stays invalid.
-    // Only the facades manager calls it, at shutdown.
+    // The facades manager calls it at shutdown; a facade invalidated otherwise stays in the
+    // manager's list until it is deleted.
     void invalidate();
 
     bool isValid() const noexcept { return m_valid.load(std::memory_order_acquire); }
 
 private:
+    friend class FacadesManager;
+
+    // The facades manager's shutdown: invalidated, and already out of the manager's list.
+    void invalidateAtShutdown();
     // Reports use of a facade that is not valid.
     static void reportInvalid(const char* operation);
 
@@ -84,6 +93,9 @@ private:
     std::atomic<EventClient*> m_eventClient{nullptr};
     std::atomic<WebSocketClient*> m_webSocketClient{nullptr};
     std::atomic<bool> m_valid{false};
+    // In the manager's list: a facade invalidated by anyone but the manager still leaves the list
+    // when it is deleted, so that the manager's shutdown never reaches a deleted facade.
+    std::atomic<bool> m_registered{false};
 };
 
 } // namespace avuservices

@@ -105,6 +105,22 @@ TEST(Facade, InvalidatedCheckNamesTheOperation)
         library.lines().contains("avuservices::Facade::getPlatformNotificationDispatcher: The invalidate()"));
 }
 
+TEST(Facade, InvalidatedByTheApplicationStillLeavesTheManagerWhenDeleted)
+{
+    LibraryScope library;
+    AssertRecorder asserts;
+    FacadesManager& manager = *InstancesManager::getInstancePointer()->getFacadesManager();
+    auto facade = std::make_unique<Facade>();
+    Facade* const address = facade.get();
+    facade->invalidate();
+    facade.reset();
+    // Still listed, the deleted facade would be invalidated again by the shutdown below. The
+    // manager only compares the address here.
+    EXPECT_FALSE(manager.unregisterFacade(address));
+    EXPECT_TRUE(library.lines().contains("This facade has not been registred."));
+    EXPECT_FALSE(library.lines().contains("Failed to unregister this facade"));
+}
+
 TEST(Facade, TwoThreadsAskingAtOnceGetOneClient)
 {
     LibraryScope library;

@@ -21,7 +21,7 @@ FacadesManager::~FacadesManager()
         {
             AVU_ASSERT(facade != nullptr, "Facade pointer cannot be NULL.");
             if (facade)
-                facade->invalidate();
+                facade->invalidateAtShutdown();
         }
         m_facades.clear();
     }

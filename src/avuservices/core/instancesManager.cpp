@@ -3,7 +3,7 @@
 #include "avuservices/tasks/scheduler.hpp"
 #include "avuservices/websocket/webSocketReadWorker.hpp"
 
-#include "avuservices/core/environment.hpp"
+#include "avuservices/serviceData/environment.hpp"
 #include "avuservices/core/eventManager.hpp"
 #include "avuservices/core/facadesManager.hpp"
 #include "avuservices/httpEngine/httpEngineCurlBase.hpp"
@@ -198,11 +198,13 @@ void InstancesManager::createLocaleCode()
 void InstancesManager::createServerClock()
 {
     m_serverClock = AVU_NEW ClockServer();
+    ClockServer::setLibraryClock(m_serverClock);
 }
 
 void InstancesManager::destroyServerClock()
 {
     AVU_DELETE(m_serverClock);
+    ClockServer::setLibraryClock(nullptr);
 }
 
 void InstancesManager::setEnvironmentReader(EnvironmentReader reader) noexcept
@@ -267,6 +269,8 @@ void InstancesManager::createInstance(const ApplicationSettings& application, co
         instance = AVU_NEW InstancesManager(application, system);
         if (!instance)
             return;
+        // The library logs through the instance's event log from here until the instance is gone.
+        EventLog::setLibraryLog(&instance->m_eventLog);
         s_instance.store(instance, std::memory_order_release);
         instance->createComponents();
     }
@@ -313,6 +317,7 @@ bool InstancesManager::releaseInstanceComplete()
             instance->destroy();
         }
         s_instance.store(nullptr, std::memory_order_release);
+        EventLog::setLibraryLog(nullptr);
     }
     AVU_LOG(Debug, Core, "releaseInstanceComplete true");
     return true;
@@ -333,12 +338,14 @@ void InstancesManager::createScheduler()
 {
     // Level 8 for the execution lock.
     m_scheduler = AVU_NEW Scheduler(8);
+    Scheduler::setLibraryScheduler(m_scheduler);
 }
 
 void InstancesManager::destroyScheduler()
 {
     delete m_scheduler;
     m_scheduler = nullptr;
+    Scheduler::setLibraryScheduler(nullptr);
 }
 
 ThreadVariableRegistry* InstancesManager::getThreadVariableRegistry()
@@ -375,6 +382,18 @@ WebSocketReadWorker* InstancesManager::getWebSocketReadWorker()
                     "avuservices::InstancesManager Cannot start the websocket read worker.");
     }
     return m_webSocketReadWorker;
+}
+
+HttpInternalClient* InstancesManager::findLibraryHttpInternalClient()
+{
+    InstancesManager* instance = getInstancePointer();
+    return instance ? instance->getHttpInternalClient() : nullptr;
+}
+
+WebSocketReadWorker* InstancesManager::findLibraryWebSocketReadWorker()
+{
+    InstancesManager* instance = getInstance();
+    return instance ? instance->getWebSocketReadWorker() : nullptr;
 }
 
 void InstancesManager::stopWebSocketReadWorker()

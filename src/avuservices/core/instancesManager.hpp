@@ -67,6 +67,13 @@ public:
     HttpInternalClient* getHttpInternalClient();
     // The websocket reader, made and started with one thread on the first request.
     WebSocketReadWorker* getWebSocketReadWorker();
+
+    // What the facade hands to the HTTP and websocket clients it makes: looked up at each use, so a
+    // client that outlives the library finds nothing. The reader's look-up reports a missing
+    // instance, the internal client's does not.
+    static HttpInternalClient* findLibraryHttpInternalClient();
+    static WebSocketReadWorker* findLibraryWebSocketReadWorker();
+
     // The event manager's configuration word (-1 until configured) and its text map.
     int32_t& getEventManagerValue();
     String lookupEventManagerText(const String& text);

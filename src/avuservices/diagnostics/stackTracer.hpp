@@ -3,7 +3,7 @@
 // Writes the call stack of a failed check to the log. No dump file is written and nothing provokes
 // a fault: the stack is read with backtrace() and the names with dladdr().
 
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "avuservices/http/certificateNames.hpp"
 
-#include "avuservices/httpEngine/httpCertificateValidator.hpp"
+#include "avuservices/http/httpCertificateValidator.hpp"
 #include "avuservices/json/jsonReader.hpp"
 
 #include <openssl/asn1.h>

@@ -4,7 +4,7 @@
 // and host-name verification of the TLS layer run as well.
 
 #include "avuservices/http/httpHeader.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <openssl/types.h>
 

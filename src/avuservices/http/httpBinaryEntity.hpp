@@ -3,7 +3,7 @@
 // its bytes at a position. `HttpBinaryEntity` holds the body in one block of the library allocator;
 // a write view past the end grows the block to exactly that end.
 #include "avuservices/memory/refCountedObject.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

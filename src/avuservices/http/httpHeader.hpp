@@ -2,7 +2,7 @@
 // The header set of a request or a response: names compare without regard to letter case, and
 // the spelling stored first is kept.
 #include "avuservices/memory/containers.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstddef>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

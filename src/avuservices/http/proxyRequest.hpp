@@ -2,8 +2,8 @@
 
 // The CONNECT request that opens a tunnel through an HTTP proxy.
 
-#include "avuservices/core/settings.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/http/proxyInfo.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // error codes onto its range of library codes.
 #include "avuservices/log/logTypes.hpp"
 #include "avuservices/memory/rootObject.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

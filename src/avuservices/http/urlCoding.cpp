@@ -1,7 +1,7 @@
 #include "avuservices/http/urlCoding.hpp"
 
 #include "avuservices/log/logMacros.hpp"
-#include "avuservices/types/stringEncoding.hpp"
+#include "avuservices/log/stringEncoding.hpp"
 
 #include <cstring>
 

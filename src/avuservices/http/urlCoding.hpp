@@ -2,7 +2,7 @@
 
 // Percent-coding of URL components over the Latin-1 form of a text.
 
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 namespace avuservices
 {

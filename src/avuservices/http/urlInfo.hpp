@@ -1,6 +1,6 @@
 #pragma once
 // The parts of a URL as a request carries them.
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // Websocket frame types by name (the opcodes of RFC 6455), payload masking, and the names of the
 // streaming buffers' states.
 
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,10 @@
 #include "avuservices/httpEngine/httpClientImpl.hpp"
 
-#include "avuservices/core/facade.hpp"
 #include "avuservices/http/httpRequest.hpp"
 #include "avuservices/http/httpStreamRequest.hpp"
 #include "avuservices/httpEngine/jobHttpRequest.hpp"
 #include "avuservices/httpEngine/jobHttpStream.hpp"
 #include "avuservices/log/logMacros.hpp"
-#include "avuservices/services/serviceClient.hpp"
 #include "avuservices/tasks/jobManager.hpp"
 
 namespace avuservices
@@ -21,8 +19,9 @@ AsyncResult<HttpResponse> makeFailedHttpResult(const char* operation, const Http
     return result;
 }
 
-HttpClientImpl::HttpClientImpl()
-    : m_jobManager(AVU_NEW JobManager(kMaxParallelRequests)), m_statistics(AVU_NEW HttpTrafficStatistics())
+HttpClientImpl::HttpClientImpl(HttpInternalClientSource internalClient)
+    : m_internalClient(internalClient), m_jobManager(AVU_NEW JobManager(kMaxParallelRequests)),
+      m_statistics(AVU_NEW HttpTrafficStatistics())
 {
 }
 
@@ -47,13 +46,13 @@ AsyncResult<HttpResponse> HttpClientImpl::sendRequest(const HttpRequest& request
     switch (request.getMethod())
     {
         case HttpMethod::Get:
-            job = AVU_NEW JobGET(result, request, m_statistics.get());
+            job = AVU_NEW JobGET(result, request, m_statistics.get(), m_internalClient);
             break;
         case HttpMethod::Head:
-            job = AVU_NEW JobHEAD(result, request, m_statistics.get());
+            job = AVU_NEW JobHEAD(result, request, m_statistics.get(), m_internalClient);
             break;
         default:
-            job = AVU_NEW JobPOST(result, request, m_statistics.get());
+            job = AVU_NEW JobPOST(result, request, m_statistics.get(), m_internalClient);
             break;
     }
     m_statistics->addRequest(1, HttpTrafficStatistics::PlainHttp);
@@ -97,10 +96,11 @@ AsyncResult<HttpResponse> HttpClientImpl::sendStreamRequest(const HttpRequest& r
                                      request.getUrl().toDisplayString());
     Job* job;
     if (method == HttpMethod::Get)
-        job =
-            AVU_NEW JobHttpStreamGet(result, static_cast<const HttpStreamGet&>(request), m_statistics.get());
+        job = AVU_NEW JobHttpStreamGet(result, static_cast<const HttpStreamGet&>(request), m_statistics.get(),
+                                       m_internalClient);
     else
-        job = AVU_NEW JobHttpStreamUpload(result, *streamRequest, state.totalSize.load(), m_statistics.get());
+        job = AVU_NEW JobHttpStreamUpload(result, *streamRequest, state.totalSize.load(), m_statistics.get(),
+                                          m_internalClient);
     m_statistics->addRequest(1, HttpTrafficStatistics::StreamedHttp);
     logRequest(request, LogCategory::Http, String("Stream request"));
     launchAsyncJob(*m_jobManager, result, job);
@@ -121,54 +121,6 @@ void HttpClientImpl::logRequest(const char*, const HttpRequest& request, LogCate
                                 const String& title)
 {
     logRequest(request, category, title);
-}
-
-HttpClient::HttpClient() : ServiceClient(nullptr), m_impl(AVU_NEW HttpClientImpl()) {}
-
-HttpClient::~HttpClient()
-{
-    AVU_DELETE(m_impl);
-}
-
-AsyncResult<HttpResponse> HttpClient::sendRequest(const HttpRequest& request)
-{
-    const HttpHeader::Entries& entries = request.getHeader().getEntries();
-    const auto length = entries.find(String("Content-Length"));
-    if (length != entries.end() && !length->second.isEmpty())
-    {
-        AVU_LOG(Warning, Core, "Validating header requirements failed.");
-        return makeFailedHttpResult(
-            "avuservices::HttpClient::sendRequest", request,
-            ErrorDetails(
-                87, String("The header Content-Length is specified by AvuServices internal implementation."),
-                String(__FILE__), __LINE__));
-    }
-    if (entries.find(String("User-Agent")) != entries.end())
-    {
-        AVU_LOG(Warning, Core, "Validating header requirements failed.");
-        return makeFailedHttpResult(
-            "avuservices::HttpClient::sendRequest", request,
-            ErrorDetails(88,
-                         String("The header User-Agent is specified by AvuServices internal implementation."),
-                         String(__FILE__), __LINE__));
-    }
-    HttpClientImpl::logRequest(request, LogCategory::Http, String("Custom request"));
-    return m_impl->sendRequest(request);
-}
-
-void HttpClient::resetStatistics()
-{
-    if (m_impl)
-        m_impl->resetStatistics();
-}
-
-void HttpClient::replaceImplementation(Facade& facade, HttpClientImpl* impl)
-{
-    HttpClient* client = facade.getHttpClient();
-    if (!client || client->m_impl == impl)
-        return;
-    AVU_DELETE(client->m_impl);
-    client->m_impl = impl;
 }
 
 } // namespace avuservices

@@ -3,6 +3,7 @@
 // apart from the library's service requests) and one set of traffic counters for all its jobs.
 #include "avuservices/http/httpResponse.hpp"
 #include "avuservices/http/httpTrafficStatistics.hpp"
+#include "avuservices/httpEngine/httpInternalClient.hpp"
 #include "avuservices/log/logTypes.hpp"
 
 #include <cstdint>
@@ -18,7 +19,8 @@ class HttpClientImpl : public RootObject
 public:
     static constexpr uint16_t kMaxParallelRequests = 6;
 
-    HttpClientImpl();
+    // Its jobs send through the internal client that `internalClient` finds at the time.
+    explicit HttpClientImpl(HttpInternalClientSource internalClient);
     virtual ~HttpClientImpl();
     HttpClientImpl(const HttpClientImpl&) = delete;
     HttpClientImpl& operator=(const HttpClientImpl&) = delete;
@@ -34,6 +36,7 @@ public:
                            const String& title);
 
 private:
+    HttpInternalClientSource m_internalClient;
     JobManager* m_jobManager;
     SmartPointer<HttpTrafficStatistics> m_statistics;
 };

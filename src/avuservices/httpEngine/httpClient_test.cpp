@@ -1,13 +1,13 @@
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/http/httpRequest.hpp"
+#include "avuservices/http/httpCertificateValidator.hpp"
 #include "avuservices/http/httpStreamRequest.hpp"
-#include "avuservices/httpEngine/httpCertificateValidator.hpp"
 #include "avuservices/httpEngine/httpClientImpl.hpp"
 #include "avuservices/httpEngine/httpEngine.hpp"
 #include "avuservices/httpEngine/httpEngineThread.hpp"
 #include "avuservices/httpEngine/httpInternalClient.hpp"
 #include "avuservices/httpEngine/httpModule.hpp"
-#include "avuservices/httpEngine/httpTestServer.hpp"
+#include "avuservices/testSupport/httpTestServer.hpp"
 #include "avuservices/services/serviceClient.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
 
@@ -301,7 +301,7 @@ TEST(HttpLibraryShutdownTest, RepeatedStartRequestsAndShutdown)
         auto library = std::make_unique<testing::LibraryScope>(LogLevel::Warning, true);
         HTTPModule::getCurrent()->setCertificateAuthorityFile(
             String(HttpTestServers::get().authorityFile().c_str()));
-        auto client = std::make_unique<HttpClient>();
+        auto client = std::make_unique<HttpClient>(&InstancesManager::findLibraryHttpInternalClient);
         const URLInfo echo(String(HttpTestServers::get().url("/echo").c_str()));
         const URLInfo hang(String(HttpTestServers::get().url("/hang").c_str()));
         AsyncResult<HttpResponse> done = client->sendRequest(HttpGet(echo));

@@ -1,7 +1,7 @@
 #include "avuservices/httpEngine/httpCurlRequest.hpp"
 
 #include "avuservices/chrono/clockSteady.hpp"
-#include "avuservices/core/settings.hpp"
+#include "avuservices/http/proxyInfo.hpp"
 #include "avuservices/http/certificateNames.hpp"
 #include "avuservices/http/httpRequest.hpp"
 #include "avuservices/httpEngine/httpClientRequestData.hpp"

@@ -5,7 +5,7 @@
 // one failure every later call is reported (and still made).
 #include "avuservices/http/httpHeader.hpp"
 #include "avuservices/http/httpMethod.hpp"
-#include "avuservices/httpEngine/httpCertificateValidator.hpp"
+#include "avuservices/http/httpCertificateValidator.hpp"
 #include "avuservices/memory/rootObject.hpp"
 
 #include <curl/curl.h>

@@ -1,6 +1,6 @@
 #include "avuservices/httpEngine/httpEngine.hpp"
 
-#include "avuservices/core/environment.hpp"
+#include "avuservices/serviceData/environment.hpp"
 #include "avuservices/log/logMacros.hpp"
 
 namespace avuservices

@@ -1,7 +1,6 @@
 #include "avuservices/httpEngine/httpEngineCurlBase.hpp"
 
 #include "avuservices/chrono/clockSteady.hpp"
-#include "avuservices/core/instancesManager.hpp"
 #include "avuservices/http/httpRequest.hpp"
 #include "avuservices/httpEngine/httpCurlRequest.hpp"
 #include "avuservices/httpEngine/httpStream.hpp"
@@ -148,16 +147,15 @@ bool multiCheck(CURLMcode code)
     return false;
 }
 
-// Holds the scheduler's execution lock while it lives (nothing without an instance), so that
+// Holds the scheduler's execution lock while it lives (nothing without one), so that
 // completing results never interleaves with the dispatch of jobs.
 class ExecutionLockHold
 {
 public:
     ExecutionLockHold()
     {
-        if (InstancesManager* instance = InstancesManager::getInstancePointer())
-            if (Scheduler* scheduler = instance->findScheduler())
-                m_lock = &scheduler->getExecutionLock();
+        if (Scheduler* scheduler = Scheduler::findLibraryScheduler())
+            m_lock = &scheduler->getExecutionLock();
         if (m_lock)
             m_lock->lock();
     }

@@ -1,6 +1,6 @@
 #include "avuservices/http/httpBinaryEntity.hpp"
 #include "avuservices/httpEngine/httpBinaryStreams.hpp"
-#include "avuservices/httpEngine/httpCertificateValidator.hpp"
+#include "avuservices/http/httpCertificateValidator.hpp"
 #include "avuservices/httpEngine/httpClientRequestData.hpp"
 #include "avuservices/httpEngine/httpEngineConfiguration.hpp"
 #include "avuservices/httpEngine/httpEngineFactory.hpp"

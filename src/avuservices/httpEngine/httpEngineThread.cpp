@@ -1,9 +1,8 @@
 #include "avuservices/httpEngine/httpEngineThread.hpp"
 
-#include "avuservices/core/instancesManager.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/tasks/scheduler.hpp"
-#include "avuservices/threads/threadId.hpp"
+#include "avuservices/platform/threadId.hpp"
 
 namespace avuservices
 {
@@ -73,9 +72,8 @@ AsyncResult<HttpInternalResponse> HTTPEngineThread::scheduleRequest(int32_t hand
     AsyncResult<HttpInternalResponse> result = HTTPEngineCurlBase::scheduleRequest(handle, callerWord);
     const auto* configuration = static_cast<const HTTPEngineThreadConfiguration*>(m_configuration);
     CriticalSection* executionLock = nullptr;
-    if (InstancesManager* instance = InstancesManager::getInstancePointer())
-        if (Scheduler* scheduler = instance->findScheduler())
-            executionLock = &scheduler->getExecutionLock();
+    if (Scheduler* scheduler = Scheduler::findLibraryScheduler())
+        executionLock = &scheduler->getExecutionLock();
     if (executionLock)
         executionLock->lock();
     {

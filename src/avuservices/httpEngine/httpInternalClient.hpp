@@ -33,6 +33,12 @@ private:
     HTTPEngine* m_engine;
 };
 
+class HttpInternalClient;
+
+// Where the public client's jobs find the library's internal client when they send (null without
+// an initialised library). The facade hands it to the HTTP client it makes.
+using HttpInternalClientSource = HttpInternalClient* (*)();
+
 class HttpInternalClient final : public RootObject
 {
 public:

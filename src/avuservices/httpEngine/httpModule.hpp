@@ -2,7 +2,7 @@
 // The process-wide holder of the HTTP settings (proxy, trusted authority file) and of the engine
 // factory. Counted: each user takes one reference with `getInstance` and gives it back with
 // `release`; the last release destroys the factory and with it every engine.
-#include "avuservices/core/settings.hpp"
+#include "avuservices/http/proxyInfo.hpp"
 #include "avuservices/memory/refCountedObject.hpp"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // answers 0 (done), 1 (failure) or 2 (not now: the transfer pauses until it is resumed).
 #include "avuservices/log/stringStream.hpp"
 #include "avuservices/memory/rootObject.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "avuservices/http/httpStreamRequest.hpp"
-#include "avuservices/httpEngine/httpTestServer.hpp"
-#include "avuservices/threads/threadId.hpp"
+#include "avuservices/testSupport/httpTestServer.hpp"
+#include "avuservices/platform/threadId.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 #include "avuservices/httpEngine/jobHttpRequest.hpp"
 
-#include "avuservices/core/instancesManager.hpp"
 #include "avuservices/httpEngine/httpInternalClient.hpp"
 #include "avuservices/httpEngine/httpStream.hpp"
 #include "avuservices/log/logMacros.hpp"
@@ -54,9 +53,10 @@ HttpRequest* cloneWithBody(const HttpRequest& request)
 } // namespace
 
 JobHttpRequest::JobHttpRequest(const AsyncResult<HttpResponse>& result, HttpRequest* request,
-                               HttpTrafficStatistics* statistics, const Texts& texts, bool sendsBody,
-                               bool receivesBody)
-    : JobSequence<HttpResponse>(result), m_texts(texts), m_statistics(statistics), m_request(request),
+                               HttpTrafficStatistics* statistics, HttpInternalClientSource internalClient,
+                               const Texts& texts, bool sendsBody, bool receivesBody)
+    : JobSequence<HttpResponse>(result), m_texts(texts), m_statistics(statistics),
+      m_internalClient(internalClient), m_request(request),
       m_internalResult(request ? request->getUrl().toDisplayString() : String())
 {
     if (sendsBody)
@@ -75,8 +75,7 @@ JobHttpRequest::~JobHttpRequest()
 
 void JobHttpRequest::sendRequest()
 {
-    InstancesManager* instance = InstancesManager::getInstancePointer();
-    HttpInternalClient* client = instance ? instance->getHttpInternalClient() : nullptr;
+    HttpInternalClient* client = m_internalClient ? m_internalClient() : nullptr;
     if (!client || !m_request)
     {
         AVU_LOG(Error, HttpInternal, m_texts.missingManager);
@@ -120,22 +119,22 @@ void JobHttpRequest::reportOutcome()
 }
 
 JobGET::JobGET(const AsyncResult<HttpResponse>& result, const HttpRequest& request,
-               HttpTrafficStatistics* statistics)
-    : JobHttpRequest(result, AVU_NEW HttpGet(request), statistics, kGetTexts, false, true)
+               HttpTrafficStatistics* statistics, HttpInternalClientSource internalClient)
+    : JobHttpRequest(result, AVU_NEW HttpGet(request), statistics, internalClient, kGetTexts, false, true)
 {
     setWaitDelay(kServiceStartDelayMs);
     setState(JobState::Waiting);
 }
 
 JobHEAD::JobHEAD(const AsyncResult<HttpResponse>& result, const HttpRequest& request,
-                 HttpTrafficStatistics* statistics)
-    : JobHttpRequest(result, AVU_NEW HttpHead(request), statistics, kHeadTexts, false, false)
+                 HttpTrafficStatistics* statistics, HttpInternalClientSource internalClient)
+    : JobHttpRequest(result, AVU_NEW HttpHead(request), statistics, internalClient, kHeadTexts, false, false)
 {
 }
 
 JobPOST::JobPOST(const AsyncResult<HttpResponse>& result, const HttpRequest& request,
-                 HttpTrafficStatistics* statistics)
-    : JobHttpRequest(result, cloneWithBody(request), statistics, kPostTexts, true, true)
+                 HttpTrafficStatistics* statistics, HttpInternalClientSource internalClient)
+    : JobHttpRequest(result, cloneWithBody(request), statistics, internalClient, kPostTexts, true, true)
 {
     setWaitDelay(kServiceStartDelayMs);
     setState(JobState::Waiting);

@@ -5,8 +5,9 @@
 // response; HTTP statuses are not turned into errors here.
 #include "avuservices/http/httpRequest.hpp"
 #include "avuservices/http/httpTrafficStatistics.hpp"
+#include "avuservices/httpEngine/httpInternalClient.hpp"
 #include "avuservices/httpEngine/httpInternalResponse.hpp"
-#include "avuservices/tasks/jobSequence.hpp"
+#include "avuservices/http/jobSequence.hpp"
 
 namespace avuservices
 {
@@ -33,7 +34,8 @@ public:
 protected:
     // Takes over the request copy.
     JobHttpRequest(const AsyncResult<HttpResponse>& result, HttpRequest* request,
-                   HttpTrafficStatistics* statistics, const Texts& texts, bool sendsBody, bool receivesBody);
+                   HttpTrafficStatistics* statistics, HttpInternalClientSource internalClient,
+                   const Texts& texts, bool sendsBody, bool receivesBody);
 
 private:
     void sendRequest();
@@ -41,6 +43,7 @@ private:
 
     const Texts& m_texts;
     SmartPointer<HttpTrafficStatistics> m_statistics;
+    HttpInternalClientSource m_internalClient;
     HttpRequest* m_request;
     HTTPStringReader* m_bodyReader = nullptr;
     HTTPStringWriter* m_bodyWriter = nullptr;
@@ -51,14 +54,14 @@ class JobGET final : public JobHttpRequest
 {
 public:
     JobGET(const AsyncResult<HttpResponse>& result, const HttpRequest& request,
-           HttpTrafficStatistics* statistics);
+           HttpTrafficStatistics* statistics, HttpInternalClientSource internalClient);
 };
 
 class JobHEAD final : public JobHttpRequest
 {
 public:
     JobHEAD(const AsyncResult<HttpResponse>& result, const HttpRequest& request,
-            HttpTrafficStatistics* statistics);
+            HttpTrafficStatistics* statistics, HttpInternalClientSource internalClient);
 };
 
 // POST, PUT and DELETE.
@@ -66,7 +69,7 @@ class JobPOST final : public JobHttpRequest
 {
 public:
     JobPOST(const AsyncResult<HttpResponse>& result, const HttpRequest& request,
-            HttpTrafficStatistics* statistics);
+            HttpTrafficStatistics* statistics, HttpInternalClientSource internalClient);
 };
 
 } // namespace avuservices

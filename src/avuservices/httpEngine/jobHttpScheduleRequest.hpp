@@ -2,7 +2,7 @@
 // Follows one scheduled engine transfer: polls the engine-side result every 100 ms, then completes
 // its own result with the response (or the failure) and releases the engine request.
 #include "avuservices/httpEngine/httpInternalResponse.hpp"
-#include "avuservices/tasks/jobSequence.hpp"
+#include "avuservices/http/jobSequence.hpp"
 
 namespace avuservices
 {

@@ -1,6 +1,5 @@
 #include "avuservices/httpEngine/jobHttpStream.hpp"
 
-#include "avuservices/core/instancesManager.hpp"
 #include "avuservices/httpEngine/httpEngine.hpp"
 #include "avuservices/httpEngine/httpInternalClient.hpp"
 #include "avuservices/log/logMacros.hpp"
@@ -16,10 +15,11 @@ constexpr uint64_t kNotificationExpiryMs = 60000;
 
 JobHttpStreamBase::JobHttpStreamBase(const AsyncResult<HttpResponse>& result,
                                      const HttpStreamContext& context, const char* name,
-                                     HttpTrafficStatistics* statistics)
+                                     HttpTrafficStatistics* statistics,
+                                     HttpInternalClientSource internalClient)
     : JobSequence<HttpResponse>(result), m_streamContext(context), m_description(name), m_name(name),
-      m_statistics(statistics), m_buffersLock(String(name) + String("::m_buffersLock"), 0x10000000),
-      m_engineRequest(String(name)),
+      m_statistics(statistics), m_internalClient(internalClient),
+      m_buffersLock(String(name) + String("::m_buffersLock"), 0x10000000), m_engineRequest(String(name)),
       m_notifications(AVU_NEW HttpStreamNotificationQueue(kNotificationExpiryMs)),
       m_waitStartMs(ClockSteady::getTimeMs())
 {
@@ -118,8 +118,7 @@ bool JobHttpStreamBase::isPauseTimedOut() const
 void JobHttpStreamBase::startStream()
 {
     AVU_ASSERT(m_httpStream != nullptr, "HttpStream not set, call setHttpStream in derived job!");
-    InstancesManager* instance = InstancesManager::getInstancePointer();
-    HttpInternalClient* client = instance ? instance->getHttpInternalClient() : nullptr;
+    HttpInternalClient* client = m_internalClient ? m_internalClient() : nullptr;
     if (!client || !m_httpStream)
     {
         reportError(3, String("InstancesManager is Null, call avuservices::initialize() first"), __FILE__,
@@ -322,8 +321,9 @@ void JobHttpStreamBase::reportError(int32_t code, const String& message, const c
 }
 
 JobHttpStreamGet::JobHttpStreamGet(const AsyncResult<HttpResponse>& result, const HttpStreamGet& request,
-                                   HttpTrafficStatistics* statistics)
-    : JobHttpStreamBase(result, request.getStreamContext(), "HttpStreamGet", statistics), m_request(request)
+                                   HttpTrafficStatistics* statistics, HttpInternalClientSource internalClient)
+    : JobHttpStreamBase(result, request.getStreamContext(), "HttpStreamGet", statistics, internalClient),
+      m_request(request)
 {
     setHttpStream(&m_writer, &m_writer.getQueue(), HttpTrafficStatistics::Download);
 }
@@ -361,8 +361,9 @@ HttpResponse JobHttpStreamGet::buildResponse(const HttpInternalResponse& engineR
 
 JobHttpStreamUpload::JobHttpStreamUpload(const AsyncResult<HttpResponse>& result,
                                          const HttpStreamRequest& request, int32_t contentLength,
-                                         HttpTrafficStatistics* statistics)
-    : JobHttpStreamBase(result, request.getStreamContext(), "HttpStreamUpload", statistics),
+                                         HttpTrafficStatistics* statistics,
+                                         HttpInternalClientSource internalClient)
+    : JobHttpStreamBase(result, request.getStreamContext(), "HttpStreamUpload", statistics, internalClient),
       m_request(request.clone()), m_reader(contentLength), m_answerWriter(AVU_NEW HTTPStringWriter())
 {
     setHttpStream(&m_reader, &m_reader.getQueue(), HttpTrafficStatistics::Upload);

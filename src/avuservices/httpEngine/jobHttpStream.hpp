@@ -7,9 +7,10 @@
 #include "avuservices/http/httpStreamRequest.hpp"
 #include "avuservices/http/httpTrafficStatistics.hpp"
 #include "avuservices/httpEngine/httpBinaryStreams.hpp"
+#include "avuservices/httpEngine/httpInternalClient.hpp"
 #include "avuservices/httpEngine/httpInternalResponse.hpp"
 #include "avuservices/locks/criticalSection.hpp"
-#include "avuservices/tasks/jobSequence.hpp"
+#include "avuservices/http/jobSequence.hpp"
 
 namespace avuservices
 {
@@ -30,7 +31,8 @@ public:
 
 protected:
     JobHttpStreamBase(const AsyncResult<HttpResponse>& result, const HttpStreamContext& context,
-                      const char* name, HttpTrafficStatistics* statistics);
+                      const char* name, HttpTrafficStatistics* statistics,
+                      HttpInternalClientSource internalClient);
 
     // The body stream and its buffers, given by the derived job's constructor.
     void setHttpStream(HttpStream* stream, HttpBufferQueue* queue, uint32_t popDirection);
@@ -50,6 +52,7 @@ protected:
     String m_description;
     String m_name;
     SmartPointer<HttpTrafficStatistics> m_statistics;
+    HttpInternalClientSource m_internalClient;
     CriticalSection m_buffersLock;
     AsyncResult<HttpInternalResponse> m_engineRequest;
 
@@ -84,7 +87,7 @@ class JobHttpStreamGet final : public JobHttpStreamBase
 {
 public:
     JobHttpStreamGet(const AsyncResult<HttpResponse>& result, const HttpStreamGet& request,
-                     HttpTrafficStatistics* statistics);
+                     HttpTrafficStatistics* statistics, HttpInternalClientSource internalClient);
 
 private:
     bool launchRequest(HttpInternalClient& client) override;
@@ -103,7 +106,8 @@ class JobHttpStreamUpload final : public JobHttpStreamBase
 public:
     // POST or PUT.
     JobHttpStreamUpload(const AsyncResult<HttpResponse>& result, const HttpStreamRequest& request,
-                        int32_t contentLength, HttpTrafficStatistics* statistics);
+                        int32_t contentLength, HttpTrafficStatistics* statistics,
+                        HttpInternalClientSource internalClient);
     ~JobHttpStreamUpload() override;
 
 private:

@@ -5,7 +5,7 @@
 // reference to that document's holder so that the document outlives the view.
 
 #include "avuservices/memory/smartPointer.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 struct cJSON;
 

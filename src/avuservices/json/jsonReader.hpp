@@ -7,7 +7,7 @@
 #include "avuservices/json/jsonHolder.hpp"
 #include "avuservices/log/stringStream.hpp"
 #include "avuservices/memory/containers.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 namespace avuservices
 {

@@ -1,7 +1,7 @@
 #include "avuservices/locks/criticalSection.hpp"
 
 #include "avuservices/log/logMacros.hpp"
-#include "avuservices/threads/threadId.hpp"
+#include "avuservices/platform/threadId.hpp"
 
 #include <pthread.h>
 

@@ -3,7 +3,7 @@
 // Named, recursive lock guarding one shared structure. The owner and recursion are kept for
 // diagnostics; the level bit travels with the lock and nothing checks it.
 
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <atomic>
 #include <cstdint>

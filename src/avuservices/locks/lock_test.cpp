@@ -1,7 +1,7 @@
 #include "avuservices/locks/criticalSection.hpp"
 #include "avuservices/locks/event.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
-#include "avuservices/threads/threadId.hpp"
+#include "avuservices/platform/threadId.hpp"
 
 #include <gtest/gtest.h>
 

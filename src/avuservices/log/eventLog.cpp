@@ -1,14 +1,25 @@
 #include "avuservices/log/eventLog.hpp"
 
-#include "avuservices/core/instancesManager.hpp"
 #include "avuservices/log/logMacros.hpp"
 
 namespace avuservices
 {
 
+static std::atomic<EventLog*> s_libraryLog{nullptr};
+
 static uint32_t categoryBit(LogCategory category) noexcept
 {
     return 1u << (static_cast<uint32_t>(category) % 32u);
+}
+
+void EventLog::setLibraryLog(EventLog* log) noexcept
+{
+    s_libraryLog.store(log, std::memory_order_release);
+}
+
+EventLog* EventLog::findLibraryLog() noexcept
+{
+    return s_libraryLog.load(std::memory_order_acquire);
 }
 
 EventLog::EventLog()
@@ -58,8 +69,8 @@ void EventLog::setCategory(LogCategory category, bool enabled) noexcept
 
 void output(LogLevel level, LogCategory category, const String& text, const String& file, int line)
 {
-    if (InstancesManager* instance = InstancesManager::getInstancePointer())
-        instance->getEventLog().output(level, category, text, file, line);
+    if (EventLog* log = EventLog::findLibraryLog())
+        log->output(level, category, text, file, line);
 }
 
 } // namespace avuservices

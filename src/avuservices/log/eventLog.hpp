@@ -14,6 +14,11 @@ class EventLog final : public Log
 public:
     EventLog();
 
+    // The library's event log, registered by its owner for as long as the library is initialised.
+    // Every log line of the library goes to it; while none is registered lines are dropped.
+    static void setLibraryLog(EventLog* log) noexcept;
+    static EventLog* findLibraryLog() noexcept;
+
     void output(LogLevel level, LogCategory category, const String& text, const String& file, int line);
 
     bool isCategoryEnabled(LogCategory category) const noexcept;

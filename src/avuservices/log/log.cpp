@@ -1,7 +1,7 @@
 #include "avuservices/log/log.hpp"
 
 #include "avuservices/platform/eal.hpp"
-#include "avuservices/threads/threadId.hpp"
+#include "avuservices/platform/threadId.hpp"
 
 #include <cstdio>
 #include <ctime>

@@ -3,11 +3,11 @@
 // The log statement and the assertion check of the whole library.
 //
 // AVU_LOG(Level, Category, parts) builds the whole line "[AvuServices - <level>| <category>]: "
-// + parts + "\n" and hands it to the instance's event log, which filters it; without an instance
-// the line is dropped. AVU_ASSERT(condition, parts) logs "AvuServices ASSERT: " + parts + the source
-// position at Error in Core and reports the failure to the assertion handler; then the code after
-// the check goes on. AVU_VERIFY(expression) is the check with the fixed message
-// "Unexpected result (QK_VERIFY)".
+// + parts + "\n" and hands it to the library's event log, which filters it; while the library is
+// not initialised the line is dropped. AVU_ASSERT(condition, parts) logs "AvuServices ASSERT: " +
+// parts + the source position at Error in Core and reports the failure to the assertion handler;
+// then the code after the check goes on. AVU_VERIFY(expression) is the check with the fixed
+// message "Unexpected result (QK_VERIFY)".
 
 #include "avuservices/log/assertion.hpp"
 #include "avuservices/log/logTypes.hpp"
@@ -16,7 +16,7 @@
 namespace avuservices
 {
 
-// Hands a finished line to the instance's event log; nothing without an instance.
+// Hands a finished line to the library's event log (`EventLog::findLibraryLog`); nothing without.
 void output(LogLevel level, LogCategory category, const String& text, const String& file, int line);
 
 } // namespace avuservices

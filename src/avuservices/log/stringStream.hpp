@@ -4,7 +4,7 @@
 // set, so booleans print as true/false and hexadecimal numbers carry "0x".
 
 #include "avuservices/memory/containers.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <ostream>
 

@@ -48,7 +48,7 @@ String buildUpdateConnectionBody(const JsonReader& data)
     return body.renderContent(0);
 }
 
-String buildCompleteActionBody(Facade& facade, const String& spaceId, const List<String>& actionIds)
+String buildCompleteActionBody(ServiceHub& facade, const String& spaceId, const List<String>& actionIds)
 {
     JsonWriter body;
     body.addItemToObject("spaceId", resolveSpaceId(facade, spaceId));
@@ -56,7 +56,7 @@ String buildCompleteActionBody(Facade& facade, const String& spaceId, const List
     return body.renderContent(0);
 }
 
-String buildPurchaseRewardBody(Facade& facade, const String& rewardId, const String& spaceId,
+String buildPurchaseRewardBody(ServiceHub& facade, const String& rewardId, const String& spaceId,
                                uint32_t quantity)
 {
     JsonWriter body;

@@ -5,21 +5,21 @@
 
 #include "avuservices/json/jsonReader.hpp"
 #include "avuservices/memory/containers.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 
 namespace avuservices
 {
 
-class Facade;
+class ServiceHub;
 
 String buildAcceptLegalOptinsBody(const String& legalOptinsKey);
 String buildLinkProfileBody(const String& otherTicket);
 // {"obj": copy of the document}; a document without item is reported and "obj" left out.
 String buildUpdateConnectionBody(const JsonReader& data);
-String buildCompleteActionBody(Facade& facade, const String& spaceId, const List<String>& actionIds);
-String buildPurchaseRewardBody(Facade& facade, const String& rewardId, const String& spaceId,
+String buildCompleteActionBody(ServiceHub& facade, const String& spaceId, const List<String>& actionIds);
+String buildPurchaseRewardBody(ServiceHub& facade, const String& rewardId, const String& spaceId,
                                uint32_t quantity);
 // "[" {"UserId":..} joined by "," "]".
 String buildRequestActionsBody(const List<String>& userIds);

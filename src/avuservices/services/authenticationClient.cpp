@@ -1,7 +1,7 @@
 #include "avuservices/services/authenticationClient.hpp"
 
-#include "avuservices/core/facade.hpp"
-#include "avuservices/http/requestHeaders.hpp"
+#include "avuservices/services/serviceHub.hpp"
+#include "avuservices/services/requestHeaders.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/services/jobLogout.hpp"
 #include "avuservices/tasks/jobManager.hpp"
@@ -9,7 +9,7 @@
 namespace avuservices
 {
 
-AuthenticationClient::AuthenticationClient(Facade& facade)
+AuthenticationClient::AuthenticationClient(ServiceHub& facade)
     : ServiceClient(&facade), m_logoutJobManager(AVU_NEW JobManager(1))
 {
 }
@@ -69,7 +69,7 @@ AsyncResult<int32_t> AuthenticationClient::logout()
     return result;
 }
 
-bool hasAccountIssueToFix(Facade& facade)
+bool hasAccountIssueToFix(ServiceHub& facade)
 {
     AuthenticationClient* client = facade.getAuthenticationClient();
     if (!client)
@@ -84,7 +84,7 @@ bool hasAccountIssueToFix(Facade& facade)
     return false;
 }
 
-void addRequestedPlatformHeader(HttpHeader& headers, Facade& facade)
+void addRequestedPlatformHeader(HttpHeader& headers, ServiceHub& facade)
 {
     const HttpHeader common = buildCommonRequestHeaders(facade);
     for (const auto& [name, value] : common.getEntries())

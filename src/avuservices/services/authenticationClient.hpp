@@ -4,7 +4,7 @@
 
 #include "avuservices/memory/smartPointer.hpp"
 #include "avuservices/services/serviceClient.hpp"
-#include "avuservices/services/sessionInfo.hpp"
+#include "avuservices/serviceData/sessionInfo.hpp"
 #include "avuservices/tasks/asyncResult.hpp"
 
 #include <mutex>
@@ -17,7 +17,7 @@ class JobManager;
 class AuthenticationClient final : public ServiceClient
 {
 public:
-    explicit AuthenticationClient(Facade& facade);
+    explicit AuthenticationClient(ServiceHub& facade);
     ~AuthenticationClient() override;
 
     // A counted hold on the current session (null while nobody is signed in); a replacement made
@@ -42,10 +42,10 @@ private:
 class HttpHeader;
 
 // True when the facade's session is valid and lists an account issue of type 3.
-bool hasAccountIssueToFix(Facade& facade);
+bool hasAccountIssueToFix(ServiceHub& facade);
 
 // The common request headers, then "Avu-RequestedPlatformType": the session's platform type when
 // the session is valid, else "orvia".
-void addRequestedPlatformHeader(HttpHeader& headers, Facade& facade);
+void addRequestedPlatformHeader(HttpHeader& headers, ServiceHub& facade);
 
 } // namespace avuservices

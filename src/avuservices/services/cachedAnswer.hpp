@@ -4,7 +4,7 @@
 // the same single space is answered from it until the client is told to refresh.
 
 #include "avuservices/memory/containers.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <atomic>
 #include <mutex>

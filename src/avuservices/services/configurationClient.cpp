@@ -1,6 +1,6 @@
 #include "avuservices/services/configurationClient.hpp"
 
-#include "avuservices/core/facade.hpp"
+#include "avuservices/services/serviceHub.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/types/guid.hpp"
 
@@ -32,7 +32,7 @@ String ConfigurationClient::getOrviaGameCode() const
     return found != m_platformConfiguration.end() ? found->second : String();
 }
 
-String resolveSpaceId(Facade& facade, const String& spaceId)
+String resolveSpaceId(ServiceHub& facade, const String& spaceId)
 {
     if (Guid::isValidText(spaceId, false))
         return spaceId;

@@ -14,7 +14,7 @@ namespace avuservices
 class ConfigurationClient final : public ServiceClient
 {
 public:
-    ConfigurationClient(Facade& facade, const String& applicationId)
+    ConfigurationClient(ServiceHub& facade, const String& applicationId)
         : ServiceClient(&facade), m_applicationId(applicationId)
     {
     }
@@ -34,6 +34,6 @@ private:
 
 // The space id a request body carries: the given one when it is a valid GUID text (36 characters,
 // dashes at 8, 13, 18 and 23, not all zeros), else the configured "spaceId" of the facade.
-String resolveSpaceId(Facade& facade, const String& spaceId);
+String resolveSpaceId(ServiceHub& facade, const String& spaceId);
 
 } // namespace avuservices

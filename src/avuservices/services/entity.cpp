@@ -1,11 +1,12 @@
 #include "avuservices/services/entity.hpp"
 
-#include "avuservices/core/facade.hpp"
+#include "avuservices/services/authenticationClient.hpp"
+#include "avuservices/services/serviceHub.hpp"
 #include "avuservices/http/urlCoding.hpp"
 #include "avuservices/json/jsonReader.hpp"
 #include "avuservices/json/jsonWriter.hpp"
 #include "avuservices/services/configurationClient.hpp"
-#include "avuservices/services/serviceTexts.hpp"
+#include "avuservices/serviceData/serviceTexts.hpp"
 
 namespace avuservices
 {
@@ -30,7 +31,7 @@ void addExtendedStorage(JsonWriter& body, const Entity& entity)
     body.addItemToObject("extendedStorage", storage);
 }
 
-String signedInProfileId(Facade& facade)
+String signedInProfileId(ServiceHub& facade)
 {
     AuthenticationClient* client = facade.getAuthenticationClient();
     const SmartPointer<SessionInfo> session = client ? client->getSessionInfo() : SmartPointer<SessionInfo>();
@@ -56,7 +57,7 @@ void EntitySearchFilter::setTags(const List<String>& list)
         tags = list;
 }
 
-String buildCreateEntityBody(Facade& facade, const Entity& entity)
+String buildCreateEntityBody(ServiceHub& facade, const Entity& entity)
 {
     JsonWriter body;
     body.addItemToObject("profileId", signedInProfileId(facade));

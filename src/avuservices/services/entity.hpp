@@ -6,14 +6,14 @@
 #include "avuservices/log/stringStream.hpp"
 #include "avuservices/memory/containers.hpp"
 #include "avuservices/types/guid.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 
 namespace avuservices
 {
 
-class Facade;
+class ServiceHub;
 
 // Where an entity's extended storage lives; `provider` is the storage kind (1: "s3").
 struct ExtendedStorageInfo
@@ -59,7 +59,7 @@ struct EntitySearchFilter
 
 // The create body: the signed-in profile, the space by the space id rule, type, name, tags, the
 // parsed object and, for a known provider, "extendedStorage".
-String buildCreateEntityBody(Facade& facade, const Entity& entity);
+String buildCreateEntityBody(ServiceHub& facade, const Entity& entity);
 // The update body: the entity's own profile and space, type, name, tags, the parsed object (an
 // empty object when it does not parse), the revision and "extendedStorage".
 String buildUpdateEntityBody(const Entity& entity);

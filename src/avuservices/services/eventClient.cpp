@@ -18,7 +18,9 @@ List<int32_t> EventClientInternal::getQueuedValues()
     return values;
 }
 
-EventClient::EventClient(Facade& facade) : ServiceClient(&facade), m_internal(AVU_NEW EventClientInternal) {}
+EventClient::EventClient(ServiceHub& facade) : ServiceClient(&facade), m_internal(AVU_NEW EventClientInternal)
+{
+}
 
 EventClient::~EventClient()
 {

@@ -27,7 +27,7 @@ private:
 class EventClient final : public ServiceClient
 {
 public:
-    explicit EventClient(Facade& facade);
+    explicit EventClient(ServiceHub& facade);
     ~EventClient() override;
 
     EventClientInternal& getInternal() noexcept { return *m_internal; }

@@ -1,6 +1,7 @@
 #include "avuservices/services/friendClient.hpp"
 
-#include "avuservices/core/facade.hpp"
+#include "avuservices/services/authenticationClient.hpp"
+#include "avuservices/services/serviceHub.hpp"
 
 namespace avuservices
 {

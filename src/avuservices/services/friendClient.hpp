@@ -11,7 +11,7 @@ namespace avuservices
 class OrviaClient
 {
 public:
-    explicit OrviaClient(Facade& facade) : m_facade(facade) {}
+    explicit OrviaClient(ServiceHub& facade) : m_facade(facade) {}
 
     // Fails at once without a valid session (258) or without a platform account (259).
     AsyncResult<int32_t> removeFriend(const String& profileId);
@@ -19,13 +19,13 @@ public:
     AsyncResult<int32_t> declineInvite(const String& profileId) { return removeFriend(profileId); }
 
 private:
-    Facade& m_facade;
+    ServiceHub& m_facade;
 };
 
 class FriendClient final : public ServiceClient
 {
 public:
-    explicit FriendClient(Facade& facade) : ServiceClient(&facade), m_orvia(facade) {}
+    explicit FriendClient(ServiceHub& facade) : ServiceClient(&facade), m_orvia(facade) {}
 
     OrviaClient& getOrviaClient() noexcept { return m_orvia; }
 

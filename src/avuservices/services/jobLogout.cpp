@@ -1,11 +1,10 @@
 #include "avuservices/services/jobLogout.hpp"
 
-#include "avuservices/core/facade.hpp"
-#include "avuservices/core/instancesManager.hpp"
-#include "avuservices/http/requestHeaders.hpp"
+#include "avuservices/services/serviceHub.hpp"
+#include "avuservices/services/requestHeaders.hpp"
 #include "avuservices/services/accountBodies.hpp"
 #include "avuservices/services/authenticationClient.hpp"
-#include "avuservices/services/configInfo.hpp"
+#include "avuservices/serviceData/configInfo.hpp"
 #include "avuservices/services/configurationClient.hpp"
 #include "avuservices/services/identityErrorHandler.hpp"
 #include "avuservices/services/serviceClient.hpp"
@@ -15,18 +14,17 @@ namespace avuservices
 namespace
 {
 
-URLInfo sessionsUrl(Facade& facade)
+URLInfo sessionsUrl(ServiceHub& facade)
 {
     ConfigInfoResource resource;
     makeSessionsResource(resource);
-    const InstancesManager* manager = InstancesManager::getInstancePointer();
-    return URLInfo(completeResourceUrl(resource, manager ? manager->getEnvironment() : 0,
+    return URLInfo(completeResourceUrl(resource, facade.getApplicationFacts().environment,
                                        facade.getConfigurationClient()->getApplicationId()));
 }
 
 } // namespace
 
-JobLogout::JobLogout(const AsyncResult<int32_t>& result, Facade& facade)
+JobLogout::JobLogout(const AsyncResult<int32_t>& result, ServiceHub& facade)
     : JobSequence<int32_t>(result), m_facade(facade), m_httpResult(String()),
       m_request(sessionsUrl(facade), buildRequestHeaders(facade), buildLogoutBody())
 {

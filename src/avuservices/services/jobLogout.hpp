@@ -4,23 +4,23 @@
 // server answers later.
 #include "avuservices/http/httpRequest.hpp"
 #include "avuservices/http/httpResponse.hpp"
-#include "avuservices/tasks/jobSequence.hpp"
+#include "avuservices/http/jobSequence.hpp"
 
 namespace avuservices
 {
 
-class Facade;
+class ServiceHub;
 
 class JobLogout final : public JobSequence<int32_t>
 {
 public:
-    JobLogout(const AsyncResult<int32_t>& result, Facade& facade);
+    JobLogout(const AsyncResult<int32_t>& result, ServiceHub& facade);
 
 private:
     void logout();
     void reportOutcome();
 
-    Facade& m_facade;
+    ServiceHub& m_facade;
     AsyncResult<HttpResponse> m_httpResult;
     HttpDelete m_request;
 };

@@ -1,9 +1,9 @@
 #include "avuservices/services/jobLogout.hpp"
 
 #include "avuservices/chrono/clockSteady.hpp"
-#include "avuservices/core/environment.hpp"
+#include "avuservices/serviceData/environment.hpp"
 #include "avuservices/core/facade.hpp"
-#include "avuservices/httpEngine/httpTestServer.hpp"
+#include "avuservices/testSupport/httpTestServer.hpp"
 #include "avuservices/services/authenticationClient.hpp"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 namespace avuservices
 {
 
-JobRequestFriends::JobRequestFriends(const AsyncResult<FriendList>& result, int32_t platform, Facade& facade,
-                                     void* userData, uint8_t flags)
+JobRequestFriends::JobRequestFriends(const AsyncResult<FriendList>& result, int32_t platform,
+                                     ServiceHub& facade, void* userData, uint8_t flags)
     : JobSequence<FriendList>(result), m_contentCheckResult(String()), m_platform(platform), m_facade(facade),
       m_userData(userData), m_flags(flags), m_orviaFriendsResult(String("Request Orvia friends")),
       m_consoleFriendsResult(String("Request Console friends"))

@@ -3,19 +3,19 @@
 // players chose before they are shown.
 #include "avuservices/services/socialFeedClient.hpp"
 #include "avuservices/services/userContentChecker.hpp"
-#include "avuservices/tasks/jobSequence.hpp"
+#include "avuservices/http/jobSequence.hpp"
 
 namespace avuservices
 {
 
-class Facade;
+class ServiceHub;
 
 class JobRequestFriends final : public JobSequence<FriendList>
 {
 public:
     // `platform` selects the friend sources (2: both); `userData` is handed back untouched.
-    JobRequestFriends(const AsyncResult<FriendList>& result, int32_t platform, Facade& facade, void* userData,
-                      uint8_t flags);
+    JobRequestFriends(const AsyncResult<FriendList>& result, int32_t platform, ServiceHub& facade,
+                      void* userData, uint8_t flags);
 
     int32_t getPlatform() const noexcept { return m_platform; }
     void* getUserData() const noexcept { return m_userData; }
@@ -27,7 +27,7 @@ private:
     UserContentChecker m_contentChecker;
     AsyncResult<Vector<bool>> m_contentCheckResult;
     int32_t m_platform;
-    Facade& m_facade;
+    ServiceHub& m_facade;
     void* m_userData;
     uint8_t m_flags;
     AsyncResult<FriendList> m_orviaFriendsResult;

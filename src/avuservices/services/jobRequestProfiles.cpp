@@ -3,7 +3,7 @@
 namespace avuservices
 {
 
-JobRequestProfiles::JobRequestProfiles(const AsyncResult<ProfilesByPlatformId>& result, Facade& facade,
+JobRequestProfiles::JobRequestProfiles(const AsyncResult<ProfilesByPlatformId>& result, ServiceHub& facade,
                                        const List<String>& ids)
     : JobSequence<ProfilesByPlatformId>(result), m_facade(facade), m_ids(ids)
 {

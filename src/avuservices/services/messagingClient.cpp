@@ -63,7 +63,7 @@ List<MessagingConnection> ConnectionCache::getConnections()
     return m_connections;
 }
 
-MessagingClient::MessagingClient(Facade& facade)
+MessagingClient::MessagingClient(ServiceHub& facade)
     : ServiceClient(&facade), m_connectionCache(AVU_NEW ConnectionCache)
 {
 }

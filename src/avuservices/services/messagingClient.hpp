@@ -73,7 +73,7 @@ struct MessagingRecord
 class MessagingClient final : public ServiceClient
 {
 public:
-    explicit MessagingClient(Facade& facade);
+    explicit MessagingClient(ServiceHub& facade);
     ~MessagingClient() override;
 
     ConnectionCache& getConnectionCache() noexcept { return *m_connectionCache; }

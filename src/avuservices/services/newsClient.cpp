@@ -1,6 +1,7 @@
 #include "avuservices/services/newsClient.hpp"
 
-#include "avuservices/core/facade.hpp"
+#include "avuservices/services/configurationClient.hpp"
+#include "avuservices/services/serviceHub.hpp"
 #include "avuservices/types/guid.hpp"
 
 namespace avuservices

@@ -32,7 +32,7 @@ struct NewsAction
 class NewsClient final : public ServiceClient
 {
 public:
-    explicit NewsClient(Facade& facade) : ServiceClient(&facade) {}
+    explicit NewsClient(ServiceHub& facade) : ServiceClient(&facade) {}
 
     // The spaces a news request asks for: the given ones, or else the configured "spaceId" when
     // it is a valid GUID text (an empty text otherwise).

@@ -1,6 +1,6 @@
 #include "avuservices/services/profileClient.hpp"
 
-#include "avuservices/core/facade.hpp"
+#include "avuservices/services/serviceHub.hpp"
 
 namespace avuservices
 {
@@ -18,7 +18,7 @@ const ProfileInfo* findOrviaProfile(const List<ProfileInfo>& profiles)
     return findProfileByPlatformType(profiles, "orvia");
 }
 
-ApplicationUsedClient::ApplicationUsedClient(Facade& facade)
+ApplicationUsedClient::ApplicationUsedClient(ServiceHub& facade)
     : ServiceClient(&facade), m_jobManager(AVU_NEW JobManager(1))
 {
 }
@@ -28,7 +28,7 @@ ApplicationUsedClient::~ApplicationUsedClient()
     AVU_DELETE(m_jobManager);
 }
 
-ProfileClient::ProfileClient(Facade& facade)
+ProfileClient::ProfileClient(ServiceHub& facade)
     : ServiceClient(&facade), m_applicationUsedClient(AVU_NEW ApplicationUsedClient(facade))
 {
 }

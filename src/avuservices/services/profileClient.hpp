@@ -4,7 +4,7 @@
 // same single space reuses until the client is told to refresh (the facade's logout does).
 
 #include "avuservices/services/cachedAnswer.hpp"
-#include "avuservices/services/populationInfo.hpp"
+#include "avuservices/serviceData/populationInfo.hpp"
 #include "avuservices/services/serviceClient.hpp"
 #include "avuservices/tasks/jobManager.hpp"
 
@@ -33,7 +33,7 @@ const ProfileInfo* findOrviaProfile(const List<ProfileInfo>& profiles);
 class ApplicationUsedClient final : public ServiceClient
 {
 public:
-    explicit ApplicationUsedClient(Facade& facade);
+    explicit ApplicationUsedClient(ServiceHub& facade);
     ~ApplicationUsedClient() override;
 
     JobManager* getJobManager() const noexcept { return m_jobManager; }
@@ -45,7 +45,7 @@ private:
 class ProfileClient final : public ServiceClient
 {
 public:
-    explicit ProfileClient(Facade& facade);
+    explicit ProfileClient(ServiceHub& facade);
     ~ProfileClient() override;
 
     ApplicationUsedClient* getApplicationUsedClient() const noexcept { return m_applicationUsedClient; }

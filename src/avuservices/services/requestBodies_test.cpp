@@ -1,7 +1,7 @@
 #include "avuservices/core/facade.hpp"
 #include "avuservices/services/accountBodies.hpp"
 #include "avuservices/services/entity.hpp"
-#include "avuservices/services/eventInfo.hpp"
+#include "avuservices/serviceData/eventInfo.hpp"
 #include "avuservices/services/wall.hpp"
 #include "avuservices/testSupport/injectedSteadyClock.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"

@@ -1,36 +1,37 @@
 #pragma once
 
 // The service clients a facade hands out. Each is created on first use and lives until the facade
-// is invalidated or deleted; here they hold only their facade (and what they were created with),
-// their requests come with the services themselves.
+// is invalidated or deleted; each holds its facade, seen as the `ServiceHub` through which it
+// reaches the user's other clients, and what the facade handed it when it was made.
 
+#include "avuservices/httpEngine/httpInternalClient.hpp"
 #include "avuservices/memory/rootObject.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 namespace avuservices
 {
 
-class Facade;
+class ServiceHub;
 
 class ServiceClient : public RootObject
 {
 public:
-    explicit ServiceClient(Facade* facade) : m_facade(facade) {}
+    explicit ServiceClient(ServiceHub* facade) : m_facade(facade) {}
     ServiceClient(const ServiceClient&) = delete;
     ServiceClient& operator=(const ServiceClient&) = delete;
     virtual ~ServiceClient() = default;
 
-    Facade* getFacade() const noexcept { return m_facade; }
+    ServiceHub* getFacade() const noexcept { return m_facade; }
 
 private:
-    Facade* m_facade;
+    ServiceHub* m_facade;
 };
 
 #define AVU_FACADE_CLIENT(Name)                                                                              \
     class Name final : public ServiceClient                                                                  \
     {                                                                                                        \
     public:                                                                                                  \
-        explicit Name(Facade& facade) : ServiceClient(&facade) {}                                            \
+        explicit Name(ServiceHub& facade) : ServiceClient(&facade) {}                                        \
     }
 
 AVU_FACADE_CLIENT(OrviaWinClient);
@@ -52,14 +53,15 @@ class AsyncResult;
 class HttpClient final : public ServiceClient
 {
 public:
-    HttpClient();
+    // Its requests go through the internal client that `internalClient` finds when they are sent.
+    explicit HttpClient(HttpInternalClientSource internalClient);
     ~HttpClient() override;
 
     AsyncResult<HttpResponse> sendRequest(const HttpRequest& request);
     void resetStatistics();
     HttpClientImpl* getImplementation() const noexcept { return m_impl; }
     // Installs the implementation (owned from then on) in the facade's client.
-    static void replaceImplementation(Facade& facade, HttpClientImpl* impl);
+    static void replaceImplementation(ServiceHub& facade, HttpClientImpl* impl);
 
 private:
     HttpClientImpl* m_impl;

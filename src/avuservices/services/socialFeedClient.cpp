@@ -16,7 +16,7 @@ FriendList FriendCache::getFriends()
     return m_friends;
 }
 
-SocialFeedClient::SocialFeedClient(Facade& facade)
+SocialFeedClient::SocialFeedClient(ServiceHub& facade)
     : ServiceClient(&facade), m_jobManager(AVU_NEW JobManager(3)), m_friendCache(AVU_NEW FriendCache)
 {
 }

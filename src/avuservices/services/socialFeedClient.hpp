@@ -52,7 +52,7 @@ T* findById(const Map<uint32_t, T*>& items, uint32_t id)
 class SocialFeedClient final : public ServiceClient
 {
 public:
-    explicit SocialFeedClient(Facade& facade);
+    explicit SocialFeedClient(ServiceHub& facade);
     ~SocialFeedClient() override;
 
     JobManager* getJobManager() const noexcept { return m_jobManager; }

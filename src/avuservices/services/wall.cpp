@@ -1,6 +1,7 @@
 #include "avuservices/services/wall.hpp"
 
-#include "avuservices/core/facade.hpp"
+#include "avuservices/services/authenticationClient.hpp"
+#include "avuservices/services/serviceHub.hpp"
 
 namespace avuservices
 {
@@ -29,7 +30,7 @@ void addRenderings(JsonWriter& writer, const String& key, const List<Record>& re
 }
 
 // The signed-in profile, when the session is valid.
-void addSessionProfileId(JsonWriter& body, Facade& facade)
+void addSessionProfileId(JsonWriter& body, ServiceHub& facade)
 {
     AuthenticationClient* client = facade.getAuthenticationClient();
     if (!client)
@@ -96,7 +97,7 @@ String buildWallPostBody(const WallPost& post)
     return body.renderContent(0);
 }
 
-String buildWallCommentBody(Facade& facade, const WallComment& comment)
+String buildWallCommentBody(ServiceHub& facade, const WallComment& comment)
 {
     JsonWriter body;
     addSessionProfileId(body, facade);
@@ -104,7 +105,7 @@ String buildWallCommentBody(Facade& facade, const WallComment& comment)
     return body.renderContent(0);
 }
 
-String buildWallLikeBody(Facade& facade)
+String buildWallLikeBody(ServiceHub& facade)
 {
     JsonWriter body;
     addSessionProfileId(body, facade);

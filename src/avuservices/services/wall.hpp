@@ -8,12 +8,12 @@
 #include "avuservices/log/stringStream.hpp"
 #include "avuservices/memory/containers.hpp"
 #include "avuservices/types/dateTime.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 namespace avuservices
 {
 
-class Facade;
+class ServiceHub;
 
 struct WallComment
 {
@@ -60,9 +60,9 @@ void addWallLikes(JsonWriter& writer, const String& key, const List<WallLike>& l
 // {"message","subtype"} and "obj" only when the post has a document.
 String buildWallPostBody(const WallPost& post);
 // "profileId" of a valid session, then "message".
-String buildWallCommentBody(Facade& facade, const WallComment& comment);
+String buildWallCommentBody(ServiceHub& facade, const WallComment& comment);
 // "profileId" of a valid session only: "{}" without one.
-String buildWallLikeBody(Facade& facade);
+String buildWallLikeBody(ServiceHub& facade);
 
 // {"messageType":..,"message":..}
 String buildMessageBody(const String& messageType, const String& message);

@@ -2,9 +2,8 @@
 
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/threads/spinTest.hpp"
-#include "avuservices/threads/threadId.hpp"
+#include "avuservices/platform/threadId.hpp"
 #include "avuservices/chrono/clockSteady.hpp"
-#include "avuservices/core/instancesManager.hpp"
 #include "avuservices/tasks/scheduler.hpp"
 
 #include <cstdio>
@@ -15,12 +14,6 @@ namespace avuservices
 namespace
 {
 std::atomic<uint32_t> s_callIdCounter{0};
-
-Scheduler* getScheduler()
-{
-    InstancesManager* instance = InstancesManager::getInstancePointer();
-    return instance ? instance->findScheduler() : nullptr;
-}
 
 bool isFinalState(AsyncResultBase::State state)
 {
@@ -54,7 +47,7 @@ AsyncResultBase::Internal::Internal(const String& text)
 AsyncResultBase::Internal::~Internal()
 {
     m_job.release();
-    if (InstancesManager::getInstancePointer())
+    if (Scheduler::findLibraryScheduler())
     {
         ScopedCS lock(m_mutex);
         if (m_state.load() == CallInProgress)
@@ -115,7 +108,7 @@ bool AsyncResultBase::Internal::wait(uint64_t timeoutMs)
         return true;
     if (state == Available)
         return false;
-    Scheduler* scheduler = getScheduler();
+    Scheduler* scheduler = Scheduler::findLibraryScheduler();
     const bool workersRunning = scheduler && scheduler->areWorkerThreadsRunning();
     if (timeoutMs != 0 && scheduler)
     {
@@ -205,7 +198,7 @@ void AsyncResultBase::startTask(Job* job)
         internal.m_job.reset(job);
     }
     // The scheduler takes over the creator's reference.
-    if (Scheduler* scheduler = getScheduler())
+    if (Scheduler* scheduler = Scheduler::findLibraryScheduler())
         scheduler->queueJob(job, false);
 }
 

@@ -3,7 +3,7 @@
 // the state Running to wait and is run again later. `StepSequenceJob` runs one step routine at a
 // time and keeps running steps while the job stays Running.
 #include "avuservices/memory/refCountedObject.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 #include <cstdint>
 #include <functional>
 

@@ -1,6 +1,5 @@
 #include "avuservices/tasks/jobManager.hpp"
 
-#include "avuservices/core/instancesManager.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/tasks/scheduler.hpp"
 
@@ -9,17 +8,11 @@ namespace avuservices
 
 namespace
 {
-Scheduler* findScheduler()
-{
-    InstancesManager* instance = InstancesManager::getInstancePointer();
-    return instance ? instance->findScheduler() : nullptr;
-}
-
 // The scheduler's execution lock when there is one: admission never overlaps a job step.
 class ExecutionScope
 {
 public:
-    ExecutionScope() : m_scheduler(findScheduler())
+    ExecutionScope() : m_scheduler(Scheduler::findLibraryScheduler())
     {
         if (m_scheduler)
             m_scheduler->getExecutionLock().lock();

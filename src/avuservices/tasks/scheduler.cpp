@@ -3,10 +3,22 @@
 #include "avuservices/chrono/clockSteady.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/tasks/workerThreads.hpp"
-#include "avuservices/threads/threadId.hpp"
+#include "avuservices/platform/threadId.hpp"
 
 namespace avuservices
 {
+
+static std::atomic<Scheduler*> s_libraryScheduler{nullptr};
+
+void Scheduler::setLibraryScheduler(Scheduler* scheduler) noexcept
+{
+    s_libraryScheduler.store(scheduler, std::memory_order_release);
+}
+
+Scheduler* Scheduler::findLibraryScheduler() noexcept
+{
+    return s_libraryScheduler.load(std::memory_order_acquire);
+}
 
 Scheduler::Scheduler(uint32_t executionLockLevel)
     : m_executionLock(String("Execution Lock"), executionLockLevel), m_queueLock(String("Queue Lock"), 0x40)

@@ -26,6 +26,12 @@ public:
 
     // Starts one dispatcher thread.
     explicit Scheduler(uint32_t executionLockLevel);
+
+    // The library's scheduler, registered by its owner while it exists. Results, job managers and
+    // the HTTP engines queue on it and take its execution lock; without one they skip that work.
+    static void setLibraryScheduler(Scheduler* scheduler) noexcept;
+    static Scheduler* findLibraryScheduler() noexcept;
+
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;

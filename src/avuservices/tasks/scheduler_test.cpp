@@ -2,7 +2,7 @@
 #include "avuservices/tasks/scheduler.hpp"
 #include "avuservices/testSupport/injectedSteadyClock.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
-#include "avuservices/threads/threadId.hpp"
+#include "avuservices/platform/threadId.hpp"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 // and resets the connection 0.5 s later. TLS clients' server names are logged as "SNI <name>"
 // ("SNI None" without one).
 #include "avuservices/http/httpResponse.hpp"
-#include "avuservices/httpEngine/httpTestServer.hpp"
+#include "avuservices/testSupport/httpTestServer.hpp"
 #include "avuservices/testSupport/testProcess.hpp"
 
 #include <cstdio>

@@ -7,7 +7,7 @@
 // every registered thread variable.
 
 #include "avuservices/threads/threadVariable.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "avuservices/threads/singleThreadCallPolicy.hpp"
 
 #include "avuservices/log/logMacros.hpp"
-#include "avuservices/threads/threadId.hpp"
+#include "avuservices/platform/threadId.hpp"
 
 namespace avuservices
 {

@@ -2,7 +2,7 @@
 
 #include "avuservices/chrono/clockSteady.hpp"
 #include "avuservices/log/logMacros.hpp"
-#include "avuservices/threads/threadId.hpp"
+#include "avuservices/platform/threadId.hpp"
 
 namespace avuservices
 {

@@ -5,7 +5,7 @@
 
 #include "avuservices/locks/criticalSection.hpp"
 #include "avuservices/memory/containers.hpp"
-#include "avuservices/threads/threadId.hpp"
+#include "avuservices/platform/threadId.hpp"
 
 namespace avuservices
 {

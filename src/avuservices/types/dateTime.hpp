@@ -3,7 +3,7 @@
 // Calendar values (UTC unless the producer says otherwise) and their ISO 8601 text.
 
 #include "avuservices/log/stringStream.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 #include <ctime>

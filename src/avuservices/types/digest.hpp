@@ -3,7 +3,7 @@
 // The library's own SHA-1, HMAC-SHA1 and Base64, and the websocket accept value built on them.
 
 #include "avuservices/memory/containers.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "avuservices/testSupport/libraryScope.hpp"
 #include "avuservices/types/dateTime.hpp"
 #include "avuservices/types/stringConversion.hpp"
-#include "avuservices/types/stringEncoding.hpp"
+#include "avuservices/log/stringEncoding.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // GUIDs are kept as their text. A text is valid when it has 36 characters, "-" at 8, 13, 18 and 23
 // and is not the all-zero GUID; the other characters are not checked.
 
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

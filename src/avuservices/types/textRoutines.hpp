@@ -3,7 +3,7 @@
 // Small text and byte routines shared by several parts of the library.
 
 #include "avuservices/memory/containers.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include "avuservices/testSupport/libraryScope.hpp"
 #include "avuservices/testSupport/webSocketTestServer.hpp"
 #include "avuservices/websocket/jobWebSocketCloseConnection.hpp"
-#include "avuservices/websocket/webSocketClient.hpp"
+#include "avuservices/services/webSocketClient.hpp"
 
 #include <gtest/gtest.h>
 

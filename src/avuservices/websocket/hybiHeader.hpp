@@ -4,7 +4,7 @@
 // payload, and read from the front of the receive buffer.
 
 #include "avuservices/memory/smartPointer.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 #include "avuservices/websocket/webSocketBuffer.hpp"
 
 #include <cstdint>

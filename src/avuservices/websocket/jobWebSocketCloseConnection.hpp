@@ -5,7 +5,7 @@
 // disconnected. A peer that never answers is let go after 30 seconds: the close still succeeds.
 
 #include "avuservices/memory/smartPointer.hpp"
-#include "avuservices/tasks/jobSequence.hpp"
+#include "avuservices/http/jobSequence.hpp"
 #include "avuservices/websocket/webSocketStream.hpp"
 
 #include <cstdint>

@@ -1,6 +1,5 @@
 #include "avuservices/websocket/jobWebSocketOpenConnection.hpp"
 
-#include "avuservices/core/instancesManager.hpp"
 #include "avuservices/http/httpResponse.hpp"
 #include "avuservices/http/proxyRequest.hpp"
 #include "avuservices/log/logMacros.hpp"
@@ -25,8 +24,8 @@ uint64_t handshakeDeadline(uint64_t timeoutMs)
 JobWebSocketOpenConnection::JobWebSocketOpenConnection(
     const SmartPointer<WebSocketStream>& stream, const HttpHeader& extraHeaders,
     const WebSocketConfig& config, const ProxyInfo& proxy,
-    const AsyncResult<SmartPointer<WebSocketConnection>>& result)
-    : JobSequence<SmartPointer<WebSocketConnection>>(result), m_stream(stream),
+    const AsyncResult<SmartPointer<WebSocketConnection>>& result, WebSocketReadWorkerSource readWorker)
+    : JobSequence<SmartPointer<WebSocketConnection>>(result), m_stream(stream), m_readWorker(readWorker),
       m_request(stream->getConnection()->getURL(), extraHeaders, config),
       m_deadline(handshakeDeadline(config.handshakeTimeoutMs)), m_timeoutMs(config.handshakeTimeoutMs),
       m_useProxy(!proxy.host.isEmpty()), m_proxy(proxy)
@@ -330,8 +329,7 @@ void JobWebSocketOpenConnection::reportOutcome()
                 "avuservices::JobWebSocketOpenConnection::reportOutcome Received handshake response: "
                     << response.toString());
         connection->setConnected(true);
-        InstancesManager* instance = InstancesManager::getInstance();
-        WebSocketReadWorker* worker = instance ? instance->getWebSocketReadWorker() : nullptr;
+        WebSocketReadWorker* worker = m_readWorker ? m_readWorker() : nullptr;
         if (!worker)
         {
             connection->setConnected(false);

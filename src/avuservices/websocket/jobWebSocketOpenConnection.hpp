@@ -9,12 +9,13 @@
 // open at once.
 
 #include "avuservices/chrono/clockSteady.hpp"
-#include "avuservices/core/settings.hpp"
+#include "avuservices/http/proxyInfo.hpp"
 #include "avuservices/http/httpHeader.hpp"
 #include "avuservices/memory/smartPointer.hpp"
-#include "avuservices/tasks/jobSequence.hpp"
+#include "avuservices/http/jobSequence.hpp"
 #include "avuservices/websocket/webSocketConnection.hpp"
 #include "avuservices/websocket/webSocketHandshake.hpp"
+#include "avuservices/websocket/webSocketReadWorker.hpp"
 #include "avuservices/websocket/webSocketStream.hpp"
 
 #include <cstdint>
@@ -32,7 +33,8 @@ public:
 
     JobWebSocketOpenConnection(const SmartPointer<WebSocketStream>& stream, const HttpHeader& extraHeaders,
                                const WebSocketConfig& config, const ProxyInfo& proxy,
-                               const AsyncResult<SmartPointer<WebSocketConnection>>& result);
+                               const AsyncResult<SmartPointer<WebSocketConnection>>& result,
+                               WebSocketReadWorkerSource readWorker);
 
 private:
     using StepRoutine = void (JobWebSocketOpenConnection::*)();
@@ -58,6 +60,7 @@ private:
     uint16_t targetPort() const;
 
     SmartPointer<WebSocketStream> m_stream;
+    WebSocketReadWorkerSource m_readWorker;
     WebSocketHandshakeRequest m_request;
     // Steady-clock time (nanoseconds) after which the open fails, and the time-out for the log.
     uint64_t m_deadline;

@@ -5,7 +5,7 @@
 // frames never interleave; a job that finds it taken waits its turn.
 
 #include "avuservices/memory/smartPointer.hpp"
-#include "avuservices/tasks/jobSequence.hpp"
+#include "avuservices/http/jobSequence.hpp"
 #include "avuservices/websocket/hybiHeader.hpp"
 #include "avuservices/websocket/webSocketBuffer.hpp"
 #include "avuservices/websocket/webSocketStream.hpp"

@@ -4,7 +4,7 @@
 // stateless primitive per socket call (failures land in an out-parameter, nothing throws or logs),
 // a bounded handle set for waits, the IPv4 socket address the TCP socket keeps, and host lookup.
 
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <netinet/in.h>
 

@@ -4,7 +4,7 @@
 
 #include "avuservices/memory/containers.hpp"
 #include "avuservices/memory/refCountedObject.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstddef>
 #include <cstdint>

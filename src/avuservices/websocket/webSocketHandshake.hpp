@@ -7,7 +7,7 @@
 #include "avuservices/http/urlInfo.hpp"
 #include "avuservices/memory/containers.hpp"
 #include "avuservices/tasks/asyncResult.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 #include "avuservices/websocket/webSocketBuffer.hpp"
 #include "avuservices/websocket/webSocketConnection.hpp"
 #include "avuservices/websocket/webSocketReadProcessor.hpp"

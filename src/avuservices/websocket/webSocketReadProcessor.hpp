@@ -6,7 +6,7 @@
 // before its size is compared with the limit (1009), and before its payload has arrived.
 
 #include "avuservices/memory/smartPointer.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 #include "avuservices/websocket/hybiHeader.hpp"
 #include "avuservices/websocket/webSocketBuffer.hpp"
 

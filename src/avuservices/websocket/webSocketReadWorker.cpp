@@ -1,6 +1,5 @@
 #include "avuservices/websocket/webSocketReadWorker.hpp"
 
-#include "avuservices/core/instancesManager.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/websocket/jobWebSocketCloseConnection.hpp"
 #include "avuservices/websocket/jobWebSocketWriteStream.hpp"

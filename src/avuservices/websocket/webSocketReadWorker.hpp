@@ -13,6 +13,12 @@
 namespace avuservices
 {
 
+class WebSocketReadWorker;
+
+// Where a job finds the library's read worker when it needs it (made on first use; null without
+// an initialised library). The facade hands it to the websocket client it makes.
+using WebSocketReadWorkerSource = WebSocketReadWorker* (*)();
+
 class WebSocketReadWorker final : public WorkerThreads
 {
 public:

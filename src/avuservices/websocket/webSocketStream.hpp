@@ -4,7 +4,7 @@
 // worker appends to, and the output and closing flags the write and close jobs share.
 
 #include "avuservices/http/urlInfo.hpp"
-#include "avuservices/httpEngine/httpCertificateValidator.hpp"
+#include "avuservices/http/httpCertificateValidator.hpp"
 #include "avuservices/memory/refCountedObject.hpp"
 #include "avuservices/memory/smartPointer.hpp"
 #include "avuservices/websocket/tcpSocket.hpp"

@@ -4,7 +4,7 @@
 // the library's small public enumerations. Name tables never fail: a value outside a table gives
 // a fixed fallback text.
 
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

@@ -16,7 +16,7 @@
 //   /seen            the paths and methods received so far, one per line (not itself)
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/http/httpRequest.hpp"
-#include "avuservices/httpEngine/httpCertificateValidator.hpp"
+#include "avuservices/http/httpCertificateValidator.hpp"
 #include "avuservices/httpEngine/httpEngine.hpp"
 #include "avuservices/httpEngine/httpInternalClient.hpp"
 #include "avuservices/httpEngine/httpModule.hpp"
@@ -228,7 +228,7 @@ protected:
         m_library = std::make_unique<LibraryScope>(LogLevel::Debug, true);
         HTTPModule::getCurrent()->setCertificateAuthorityFile(
             String(HttpTestServers::get().authorityFile().c_str()));
-        m_client = std::make_unique<HttpClient>();
+        m_client = std::make_unique<HttpClient>(&InstancesManager::findLibraryHttpInternalClient);
     }
     void TearDown() override
     {

@@ -1,6 +1,6 @@
-#include "avuservices/services/configInfo.hpp"
+#include "avuservices/serviceData/configInfo.hpp"
 
-#include "avuservices/core/environment.hpp"
+#include "avuservices/serviceData/environment.hpp"
 
 #include <string>
 

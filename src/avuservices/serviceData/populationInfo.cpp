@@ -1,4 +1,4 @@
-#include "avuservices/services/populationInfo.hpp"
+#include "avuservices/serviceData/populationInfo.hpp"
 
 namespace avuservices
 {

@@ -1,8 +1,8 @@
-#include "avuservices/http/requestHeaders.hpp"
+#include "avuservices/services/requestHeaders.hpp"
 
-#include "avuservices/core/environment.hpp"
-#include "avuservices/core/facade.hpp"
-#include "avuservices/core/instancesManager.hpp"
+#include "avuservices/serviceData/environment.hpp"
+#include "avuservices/services/authenticationClient.hpp"
+#include "avuservices/services/serviceHub.hpp"
 #include "avuservices/log/stringStream.hpp"
 
 namespace avuservices
@@ -11,21 +11,21 @@ namespace
 {
 
 // The session is read once, as a counted hold, so a replacement meanwhile cannot split it.
-void addCommonHeaders(HttpHeader& headers, const SmartPointer<SessionInfo>& session, bool sessionValid)
+void addCommonHeaders(HttpHeader& headers, const ApplicationFacts& application,
+                      const SmartPointer<SessionInfo>& session, bool sessionValid)
 {
-    InstancesManager* instance = InstancesManager::getInstance();
     headers.setValue("Content-Type", "application/json");
-    headers.setValue("Avu-AppId", instance ? instance->getApplicationId() : String());
+    headers.setValue("Avu-AppId", application.applicationId);
     if (sessionValid && session->hasValidSessionId())
         headers.setValue("Avu-SessionId", session->sessionId);
-    if (instance && instance->getEnvironment() == static_cast<int32_t>(Environment::automatic))
+    if (application.initialised && application.environment == static_cast<int32_t>(Environment::automatic))
     {
-        const String& buildId = instance->getApplicationBuildId();
+        const String& buildId = application.applicationBuildId;
         headers.setValue("avu-appbuildid", buildId.isEmpty() ? String("QK_SDK_EMPTY_APPBUILDID") : buildId);
     }
 }
 
-SmartPointer<SessionInfo> currentSession(Facade& facade)
+SmartPointer<SessionInfo> currentSession(ServiceHub& facade)
 {
     AuthenticationClient* client = facade.getAuthenticationClient();
     return client ? client->getSessionInfo() : SmartPointer<SessionInfo>();
@@ -33,19 +33,19 @@ SmartPointer<SessionInfo> currentSession(Facade& facade)
 
 } // namespace
 
-HttpHeader buildCommonRequestHeaders(Facade& facade)
+HttpHeader buildCommonRequestHeaders(ServiceHub& facade)
 {
     const SmartPointer<SessionInfo> session = currentSession(facade);
     HttpHeader headers;
-    addCommonHeaders(headers, session, session && session->isValid());
+    addCommonHeaders(headers, facade.getApplicationFacts(), session, session && session->isValid());
     return headers;
 }
 
-HttpHeader buildRequestHeaders(Facade& facade)
+HttpHeader buildRequestHeaders(ServiceHub& facade)
 {
     const SmartPointer<SessionInfo> session = currentSession(facade);
     HttpHeader headers;
-    addCommonHeaders(headers, session, session && session->isValid());
+    addCommonHeaders(headers, facade.getApplicationFacts(), session, session && session->isValid());
     if (session && !session->ticket.isEmpty())
     {
         StringStream authorization;

@@ -2,7 +2,7 @@
 
 // Small texts the service requests share.
 
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

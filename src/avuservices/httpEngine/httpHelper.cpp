@@ -1,4 +1,4 @@
-#include "avuservices/http/httpHelper.hpp"
+#include "avuservices/httpEngine/httpHelper.hpp"
 
 #include "avuservices/httpEngine/httpClientRequestData.hpp"
 #include "avuservices/httpEngine/httpEngineThread.hpp"

@@ -1,4 +1,4 @@
-#include "avuservices/httpEngine/httpCertificateValidator.hpp"
+#include "avuservices/http/httpCertificateValidator.hpp"
 
 #include "avuservices/http/certificateNames.hpp"
 #include "avuservices/json/jsonReader.hpp"

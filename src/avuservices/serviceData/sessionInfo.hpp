@@ -7,7 +7,7 @@
 #include "avuservices/memory/containers.hpp"
 #include "avuservices/memory/refCountedObject.hpp"
 #include "avuservices/types/guid.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // What a player logs in with. Its log form never shows the password or the token.
 
 #include "avuservices/log/stringStream.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

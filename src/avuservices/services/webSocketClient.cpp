@@ -1,6 +1,6 @@
-#include "avuservices/websocket/webSocketClient.hpp"
+#include "avuservices/services/webSocketClient.hpp"
 
-#include "avuservices/core/facade.hpp"
+#include "avuservices/services/serviceHub.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/tasks/jobManager.hpp"
 #include "avuservices/websocket/jobWebSocketCloseConnection.hpp"
@@ -12,8 +12,8 @@
 namespace avuservices
 {
 
-WebSocketClient::WebSocketClient(Facade& facade)
-    : ServiceClient(&facade), m_jobManager(AVU_NEW JobManager(kMaxJobs))
+WebSocketClient::WebSocketClient(ServiceHub& facade, WebSocketReadWorkerSource readWorker)
+    : ServiceClient(&facade), m_jobManager(AVU_NEW JobManager(kMaxJobs)), m_readWorker(readWorker)
 {
 }
 
@@ -107,8 +107,9 @@ AsyncResult<SmartPointer<WebSocketConnection>> WebSocketClient::openConnection(c
     entry.connection = stream->getConnection();
     entry.stream = stream;
     entry.open = result;
-    launchAsyncJob(*m_jobManager, result,
-                   AVU_NEW JobWebSocketOpenConnection(stream, extraHeaders, config, proxy, result));
+    launchAsyncJob(
+        *m_jobManager, result,
+        AVU_NEW JobWebSocketOpenConnection(stream, extraHeaders, config, proxy, result, m_readWorker));
     return result;
 }
 
@@ -176,7 +177,7 @@ void WebSocketClient::setPresetStream(const SmartPointer<WebSocketStream>& strea
     entry.stream = stream;
 }
 
-void WebSocketClient::setWebSocketStream(Facade& facade, const SmartPointer<WebSocketStream>& stream)
+void WebSocketClient::setWebSocketStream(ServiceHub& facade, const SmartPointer<WebSocketStream>& stream)
 {
     if (WebSocketClient* client = facade.getWebSocketClient())
         client->setPresetStream(stream);

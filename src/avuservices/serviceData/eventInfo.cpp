@@ -1,7 +1,6 @@
-#include "avuservices/services/eventInfo.hpp"
+#include "avuservices/serviceData/eventInfo.hpp"
 
 #include "avuservices/chrono/clockServer.hpp"
-#include "avuservices/core/instancesManager.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/types/dateTime.hpp"
 
@@ -17,11 +16,10 @@ int64_t localCalendarNs()
     return static_cast<int64_t>(std::time(nullptr)) * 1000000000ll;
 }
 
-// The synchronised server clock of the instance, or null.
+// The library's server clock once synchronised, or null.
 ClockServer* synchronisedServerClock()
 {
-    InstancesManager* instance = InstancesManager::getInstancePointer();
-    ClockServer* clock = instance ? instance->getServerClock() : nullptr;
+    ClockServer* clock = ClockServer::findLibraryClock();
     return clock && clock->isSynchronised() ? clock : nullptr;
 }
 
@@ -202,8 +200,9 @@ void rebaseEventTimestamps(List<EventInfoContainer>& events, int64_t localNs, ui
 void rebaseEventTimestamps(List<EventInfoContainer>& events)
 {
     const int64_t local = localCalendarNs();
-    InstancesManager* instance = InstancesManager::getInstance();
-    ClockServer* clock = instance ? instance->getServerClock() : nullptr;
+    ClockServer* clock = ClockServer::findLibraryClock();
+    // Only an initialised library has the clock: its absence is reported as a missing library.
+    AVU_ASSERT(clock != nullptr, "InstancesManager is NULL");
     if (!clock)
         return;
     rebaseEventTimestamps(events, local, clock->getTime());

@@ -1,4 +1,4 @@
-#include "avuservices/services/serviceTexts.hpp"
+#include "avuservices/serviceData/serviceTexts.hpp"
 
 #include "avuservices/testSupport/libraryScope.hpp"
 

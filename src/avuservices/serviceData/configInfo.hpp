@@ -5,7 +5,7 @@
 // version this library speaks.
 
 #include "avuservices/memory/containers.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 

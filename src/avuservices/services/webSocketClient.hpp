@@ -5,7 +5,7 @@
 // own job manager; a connection is known to the client from its open until it is found
 // disconnected.
 
-#include "avuservices/core/settings.hpp"
+#include "avuservices/http/proxyInfo.hpp"
 #include "avuservices/http/httpHeader.hpp"
 #include "avuservices/http/urlInfo.hpp"
 #include "avuservices/memory/containers.hpp"
@@ -15,6 +15,7 @@
 #include "avuservices/websocket/webSocketBuffer.hpp"
 #include "avuservices/websocket/webSocketConnection.hpp"
 #include "avuservices/websocket/webSocketHandshake.hpp"
+#include "avuservices/websocket/webSocketReadWorker.hpp"
 #include "avuservices/websocket/webSocketStream.hpp"
 
 #include <cstdint>
@@ -36,7 +37,8 @@ public:
     // Jobs of one client processing at once at most.
     static constexpr uint16_t kMaxJobs = 10;
 
-    explicit WebSocketClient(Facade& facade);
+    // Its opened connections go to the read worker that `readWorker` finds when the handshake ends.
+    WebSocketClient(ServiceHub& facade, WebSocketReadWorkerSource readWorker);
     ~WebSocketClient() override;
 
     AsyncResult<SmartPointer<WebSocketConnection>> openConnection(const URLInfo& url,
@@ -51,7 +53,7 @@ public:
 
     // Makes every later open use `stream` and its connection (a test seam).
     void setPresetStream(const SmartPointer<WebSocketStream>& stream);
-    static void setWebSocketStream(Facade& facade, const SmartPointer<WebSocketStream>& stream);
+    static void setWebSocketStream(ServiceHub& facade, const SmartPointer<WebSocketStream>& stream);
 
     // Connections the client knows.
     size_t getConnectionCount();
@@ -73,6 +75,7 @@ private:
     std::mutex m_lock;
     Map<WebSocketConnection*, Entry> m_connections;
     JobManager* m_jobManager;
+    WebSocketReadWorkerSource m_readWorker;
     SmartPointer<WebSocketStream> m_presetStream;
 };
 

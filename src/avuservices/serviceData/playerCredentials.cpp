@@ -1,4 +1,4 @@
-#include "avuservices/services/playerCredentials.hpp"
+#include "avuservices/serviceData/playerCredentials.hpp"
 
 namespace avuservices
 {

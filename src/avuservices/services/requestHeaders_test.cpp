@@ -1,4 +1,4 @@
-#include "avuservices/http/requestHeaders.hpp"
+#include "avuservices/services/requestHeaders.hpp"
 
 #include "avuservices/core/facade.hpp"
 #include "avuservices/testSupport/injectedSteadyClock.hpp"

@@ -7,12 +7,12 @@
 namespace avuservices
 {
 
-class Facade;
+class ServiceHub;
 
 // "Content-Type", "Avu-AppId", "Avu-SessionId" (valid session with a GUID id only) and, in the
 // automatic environment, "avu-appbuildid".
-HttpHeader buildCommonRequestHeaders(Facade& facade);
+HttpHeader buildCommonRequestHeaders(ServiceHub& facade);
 // The common headers and "Authorization" when the session has a ticket.
-HttpHeader buildRequestHeaders(Facade& facade);
+HttpHeader buildRequestHeaders(ServiceHub& facade);
 
 } // namespace avuservices

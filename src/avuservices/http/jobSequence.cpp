@@ -1,7 +1,6 @@
-#include "avuservices/tasks/jobSequence.hpp"
+#include "avuservices/http/jobSequence.hpp"
 
 #include "avuservices/chrono/clockSteady.hpp"
-#include "avuservices/core/instancesManager.hpp"
 #include "avuservices/http/httpRequest.hpp"
 #include "avuservices/http/restErrorHandler.hpp"
 #include "avuservices/log/logMacros.hpp"
@@ -164,8 +163,7 @@ void JobSequenceBase::cancel()
 {
     // The scheduler's withdrawal may drop the last reference other than this one.
     SmartPointer<Job> keepAlive(this);
-    InstancesManager* instance = InstancesManager::getInstancePointer();
-    Scheduler* scheduler = instance ? instance->findScheduler() : nullptr;
+    Scheduler* scheduler = Scheduler::findLibraryScheduler();
     if (scheduler)
         scheduler->getExecutionLock().lock();
     const bool withdraw = onCancel();

@@ -1,11 +1,11 @@
 #include "avuservices/http/httpRequest.hpp"
 #include "avuservices/http/restErrorHandler.hpp"
 #include "avuservices/tasks/jobManager.hpp"
-#include "avuservices/tasks/jobSequence.hpp"
+#include "avuservices/http/jobSequence.hpp"
 #include "avuservices/tasks/scheduler.hpp"
 #include "avuservices/testSupport/injectedSteadyClock.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
-#include "avuservices/threads/threadId.hpp"
+#include "avuservices/platform/threadId.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "avuservices/memory/containers.hpp"
 #include "avuservices/memory/refCountedObject.hpp"
 #include "avuservices/memory/smartPointer.hpp"
-#include "avuservices/services/populationInfo.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/serviceData/populationInfo.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <cstdint>
 
@@ -235,7 +235,7 @@ struct PoppedEvents
 
 // Moves every locally stamped event by (server - local) nanoseconds, wrapping in 64 bits.
 void rebaseEventTimestamps(List<EventInfoContainer>& events, int64_t localNs, uint64_t serverNs);
-// The same with the local calendar time and the instance's server clock read now.
+// The same with the local calendar time and the library's server clock read now.
 void rebaseEventTimestamps(List<EventInfoContainer>& events);
 
 // Names of the type-data fields by the bit their readers mark; "" for other bits.

@@ -1,4 +1,4 @@
-#include "avuservices/threads/threadId.hpp"
+#include "avuservices/platform/threadId.hpp"
 
 #include <sched.h>
 #include <time.h>

@@ -1,5 +1,5 @@
 #include "avuservices/testSupport/libraryScope.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include <gtest/gtest.h>
 

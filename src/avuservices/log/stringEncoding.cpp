@@ -1,4 +1,4 @@
-#include "avuservices/types/stringEncoding.hpp"
+#include "avuservices/log/stringEncoding.hpp"
 
 #include "avuservices/log/logMacros.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "avuservices/json/jsonReader.hpp"
 #include "avuservices/json/jsonWriter.hpp"
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 namespace avuservices
 {

@@ -1,7 +1,7 @@
-#include "avuservices/types/string.hpp"
+#include "avuservices/log/string.hpp"
 
 #include "avuservices/log/logMacros.hpp"
-#include "avuservices/types/stringEncoding.hpp"
+#include "avuservices/log/stringEncoding.hpp"
 
 #include <cstdarg>
 #include <cstdio>

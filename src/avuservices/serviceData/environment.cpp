@@ -1,4 +1,4 @@
-#include "avuservices/core/environment.hpp"
+#include "avuservices/serviceData/environment.hpp"
 
 #include "avuservices/log/logMacros.hpp"
 

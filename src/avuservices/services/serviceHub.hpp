@@ -1,0 +1,43 @@
+#pragma once
+
+// The facade as its service clients and their jobs see it: the user's other clients, each made on
+// first use, and the application's facts that every service request carries. The facade is the
+// one implementation; the clients never reach the library's instance themselves.
+
+#include "avuservices/log/string.hpp"
+
+#include <cstdint>
+
+namespace avuservices
+{
+
+class AuthenticationClient;
+class ConfigurationClient;
+class HttpClient;
+class WebSocketClient;
+
+// What the application gave the library at initialisation.
+struct ApplicationFacts
+{
+    // False without an initialised library: the texts are then empty and the environment 0.
+    bool initialised = false;
+    String applicationId;
+    String applicationBuildId;
+    int32_t environment = 0;
+};
+
+class ServiceHub
+{
+public:
+    virtual AuthenticationClient* getAuthenticationClient() = 0;
+    virtual ConfigurationClient* getConfigurationClient() = 0;
+    virtual HttpClient* getHttpClient() = 0;
+    virtual WebSocketClient* getWebSocketClient() = 0;
+    // Read at each call; a library that is not initialised is reported.
+    virtual ApplicationFacts getApplicationFacts() = 0;
+
+protected:
+    ~ServiceHub() = default;
+};
+
+} // namespace avuservices
