@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nimbral/sonvel/PlayerDescriptor.hpp"
+#include "nimbral/protocol/PlayerDescriptor.hpp"
 
 namespace nimbral
 {

@@ -2,8 +2,8 @@
 
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/net/IpAddress.hpp"
+#include "nimbral/protocol/SessionDescriptor.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
-#include "nimbral/sonvel/SessionDescriptor.hpp"
 #include "vorn/containers/Vector.hpp"
 #include "vorn/text/String.hpp"
 
