@@ -7,12 +7,12 @@ namespace nimbral
 {
 namespace
 {
-// A player is known by its key.
+// A player is known by its GUID.
 Vorn::Vector<U8> SessionPlayerIdOf(const sonvel::PlayerDescriptor& player) noexcept
 {
     Vorn::Vector<U8> id;
-    for (U32 i = 0; i < player.key.GetCount(); ++i)
-        id.PushBack(player.key.GetData()[i]);
+    for (U32 i = 0; i < player.guid.GetCount(); ++i)
+        id.PushBack(player.guid.GetData()[i]);
     return id;
 }
 
@@ -51,11 +51,6 @@ sonvel::SessionKey SessionKeyOfText(const Vorn::String& text) noexcept
     return key;
 }
 
-Vorn::String SessionTextOfKey(const sonvel::SessionKey& key) noexcept
-{
-    return Vorn::String(reinterpret_cast<const char*>(key.Data()), key.Count());
-}
-
 constexpr U32 SESSION_TAG_LEAVE = 1;
 constexpr U32 SESSION_TAG_DISSOLVE = 2;
 constexpr U32 SESSION_TAG_NONE = U32(-2);
@@ -86,13 +81,14 @@ EResult DefaultSessionController::CreateSession(ResultRelayer& relayer,
         sessionKey = SessionKeyOfText(generated);
     }
     sonvel::SessionDescriptor filled = descriptor;
-    filled.key.Set(SessionTextOfKey(sessionKey).CStr());
-    // Each setter marks its field changed only when the value differs.
-    filled.maxPlayers.Set(maxPlayers);
-    filled.secondCount.Set(1);
-    filled.open.Set(openFlag ? 1 : 0);
-    filled.joinable.Set(joinableFlag ? 1 : 0);
-    filled.extra.Set(extra);
+    // Each setter marks its field changed only when the value differs. The descriptor has no member
+    // for the player count and the extra word: the engine does not receive them.
+    (void)maxPlayers;
+    (void)extra;
+    filled.sessionId.Set(sessionKey.Data(), sessionKey.Count());
+    filled.meshFlag.Set(1);
+    filled.lanDiscoverable.Set(openFlag);
+    filled.joinable.Set(joinableFlag);
     return sonvel::session::inEvent::PostCreate(filled, GetRefId(), hostId, relayer.GetRefId(), 0, 0);
 }
 

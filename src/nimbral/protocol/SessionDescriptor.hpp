@@ -1,36 +1,44 @@
 #pragma once
 
-#include "nimbral/data/DataMembers.hpp"
+#include "nimbral/protocol/SecureKey.hpp"
+#include "nimbral/data/RecordMember.hpp"
 
 namespace nimbral::sonvel
 {
-// What a session is: its key text, its player counts and whether it is open and joinable. Each
-// field is marked changed (touched) when it is set to a new value.
-class SessionDescriptor : public DataContainer
+// What a session is, as its creator describes it and its host hands it to every peer. Members in
+// wire order; each is touched when it is set to a new value.
+class SessionDescriptor : public DataContainerOf<SessionDescriptor>
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(SessionDescriptor, "nimbral::sonvel::SessionDescriptor", DataContainer)
 
     SessionDescriptor() noexcept = default;
-    SessionDescriptor(const SessionDescriptor& other) noexcept : DataContainer() { *this = other; }
+    SessionDescriptor(const SessionDescriptor& other) noexcept : DataContainerOf() { *this = other; }
+    // Takes the values and the touched flags.
     SessionDescriptor& operator=(const SessionDescriptor&) noexcept = default;
 
-    void Accept(DataVisitor& visitor) noexcept override
+    auto Members() noexcept
     {
-        key.Accept(visitor);
-        maxPlayers.Accept(visitor);
-        secondCount.Accept(visitor);
-        open.Accept(visitor);
-        joinable.Accept(visitor);
-        extra.Accept(visitor);
+        return std::tie(name, sessionId, meshFlag, applicationData, secureKey, lanDiscoverable, joinable,
+                        maxHostCandidates, migrateOnKick, hostMigrationEnabled);
     }
-    void AssignFrom(const DataContainer& other) noexcept override { AssignDataContainer(*this, other); }
 
-    TextMember key{this};
-    UInt32Member maxPlayers{this};
-    UInt32Member secondCount{this};
-    UInt32Member open{this};
-    UInt32Member joinable{this};
-    UInt32Member extra{this};
+    // At most 160 characters.
+    TextMember name{this};
+    // The id every peer of the session shares.
+    ByteVectorMember sessionId{this};
+    // 1: every peer learns every peer (full session tables, unreachable peers announced to all);
+    // 0: a joining peer learns only the host and itself.
+    CompressedUInt32Member meshFlag{this, 1};
+    ByteVectorMember applicationData{this};
+    RecordMember<SecureKey> secureKey{this};
+    // A session the local peer hosts answers LAN discovery while this is set.
+    BoolMember lanDiscoverable{this, true};
+    BoolMember joinable{this, false};
+    // The most host candidates a migration ranks (all bits set: no limit).
+    CompressedUInt32Member maxHostCandidates{this, 0xFFFFFFFF};
+    // A kicked peer keeps a session of its own by migrating.
+    BoolMember migrateOnKick{this, false};
+    BoolMember hostMigrationEnabled{this, true};
 };
 } // namespace nimbral::sonvel

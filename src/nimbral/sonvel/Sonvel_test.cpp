@@ -17,17 +17,17 @@ TEST_F(SonvelTest, DefaultPlayerTouchesOnlyWhatChanges)
 
     DefaultPlayer source;
     const U8 key[3] = {7, 8, 9};
-    source.key.Set(key, 3);
+    source.guid.Set(key, 3);
     source.name.Set("Ada");
     DefaultPlayer target;
     target.value.SetTouched(false);
     target.SetTouched(false);
-    // The same value (0) leaves the value member untouched; name and key are taken.
+    // The same value (0) leaves the value member untouched; name and GUID are taken.
     target.AssignFrom(source);
     EXPECT_FALSE(target.value.IsTouched());
     EXPECT_TRUE(target.name.Get() == "Ada");
-    ASSERT_EQ(target.key.GetCount(), 3u);
-    EXPECT_EQ(target.key.GetData()[2], 9);
+    ASSERT_EQ(target.guid.GetCount(), 3u);
+    EXPECT_EQ(target.guid.GetData()[2], 9);
 
     source.value.Set(42);
     target.AssignFrom(source);
