@@ -421,19 +421,19 @@ EResult DefaultSessionController::OnEvent(Event& event) noexcept
     namespace out = sonvel::session::outEvent;
     if (IsA<result::Create>(event))
     {
-        const auto& answer = static_cast<const result::Session&>(event);
+        const auto& answer = static_cast<const sonvel::session::ResultEvent&>(event);
         Succeeded(answer) ? OnCreateSucceeded(answer) : OnCreateFailed(answer);
         return EResult::Ok;
     }
     if (IsA<result::RequestJoin>(event))
     {
-        const auto& answer = static_cast<const result::Session&>(event);
+        const auto& answer = static_cast<const sonvel::session::ResultEvent&>(event);
         Succeeded(answer) ? OnJoinSucceeded(answer) : OnJoinFailed(answer);
         return EResult::Ok;
     }
     if (IsA<result::AddPlayer>(event))
     {
-        const auto& answer = static_cast<const result::Session&>(event);
+        const auto& answer = static_cast<const sonvel::session::ResultEvent&>(event);
         Succeeded(answer) ? OnAddPlayerSucceeded(answer) : OnAddPlayerFailed(answer);
         return EResult::Ok;
     }
@@ -486,7 +486,7 @@ void DefaultSessionController::CopyDescriptor(SessionRecord& record, const DataC
         CopyDataContainer(record.descriptor, *data);
 }
 
-void DefaultSessionController::KeepSession(const sonvel::session::resultEvent::Session& event) noexcept
+void DefaultSessionController::KeepSession(const sonvel::session::ResultEvent& event) noexcept
 {
     // A record already under this id is stale: it goes, and a record held for the key (under any
     // id) is taken over with its players and peers.
@@ -521,18 +521,17 @@ void DefaultSessionController::KeepSession(const sonvel::session::resultEvent::S
     NotifyListenersAdded(event.sessionRefId);
 }
 
-void DefaultSessionController::OnCreateSucceeded(const sonvel::session::resultEvent::Session& event) noexcept
+void DefaultSessionController::OnCreateSucceeded(const sonvel::session::ResultEvent& event) noexcept
 {
     KeepSession(event);
 }
 
-void DefaultSessionController::OnJoinSucceeded(const sonvel::session::resultEvent::Session& event) noexcept
+void DefaultSessionController::OnJoinSucceeded(const sonvel::session::ResultEvent& event) noexcept
 {
     KeepSession(event);
 }
 
-void DefaultSessionController::OnAddPlayerSucceeded(
-    const sonvel::session::resultEvent::Session& event) noexcept
+void DefaultSessionController::OnAddPlayerSucceeded(const sonvel::session::ResultEvent& event) noexcept
 {
     if (sonvel::PlayerDescriptor* player = SessionMakePlayer(event.player.Get()))
     {
@@ -543,11 +542,11 @@ void DefaultSessionController::OnAddPlayerSucceeded(
 
 void DefaultSessionController::OnResult(const ResultEvent& event) noexcept
 {
-    if (event.GetResult().GetCode() < 0 || !IsA<sonvel::session::resultEvent::Session>(event))
+    if (event.GetResult().GetCode() < 0 || !IsA<sonvel::session::ResultEvent>(event))
         return;
     const U32 tag = event.GetOperationTag();
     if ((tag == SESSION_TAG_LEAVE || tag == SESSION_TAG_DISSOLVE) && event.GetUserData() == 0)
-        RemoveSession(static_cast<const sonvel::session::resultEvent::Session&>(event).sessionRefId);
+        RemoveSession(static_cast<const sonvel::session::ResultEvent&>(event).sessionRefId);
 }
 
 void DefaultSessionController::OnJoinRequest(const Notification& event) noexcept

@@ -165,7 +165,7 @@ TEST_F(SessionControllerTest, LeaveAndDissolveDropTheRecordOnlyOnAGoodAnswer)
         EXPECT_EQ(sent->GetReplyTo(), relayer.GetRefId());
         EXPECT_EQ(relayer.GetTarget(), &scope.controller);
 
-        scope.Answer<sonvel::session::resultEvent::Session>(relayer, c.answer, 7, c.dissolve ? 2 : 1, 0);
+        scope.Answer<sonvel::session::ResultEvent>(relayer, c.answer, 7, c.dissolve ? 2 : 1, 0);
         EXPECT_EQ(relayer.GetResult().GetCode(), c.answer);
         EXPECT_EQ(scope.controller.FindSession(7) != nullptr, c.kept);
     }
@@ -179,8 +179,8 @@ TEST_F(SessionControllerTest, GoodAnswersWithOtherTagsKeepTheRecord)
     // A plain answer names no session; a session answer with another tag is not a leave.
     ResultEvent plain(EResult::Ok, MakeCookie(1, 0));
     scope.engine.Deliver(plain, relayer.GetRefId());
-    scope.Answer<sonvel::session::resultEvent::Session>(relayer, EResult::Ok, 7, 1, 5);
-    scope.Answer<sonvel::session::resultEvent::Session>(relayer, EResult::Ok, 7, 3, 0);
+    scope.Answer<sonvel::session::ResultEvent>(relayer, EResult::Ok, 7, 1, 5);
+    scope.Answer<sonvel::session::ResultEvent>(relayer, EResult::Ok, 7, 3, 0);
     EXPECT_NE(scope.controller.FindSession(7), nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "nimbral/sonvel/DefaultPlayer.hpp"
 #include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/SessionEvents.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 
@@ -33,6 +34,21 @@ TEST_F(SonvelTest, DefaultPlayerTouchesOnlyWhatChanges)
     target.AssignFrom(source);
     EXPECT_TRUE(target.value.IsTouched());
     EXPECT_EQ(target.value.Get(), 42u);
+}
+
+TEST_F(SonvelTest, SessionResultsShareTheSessionResultBase)
+{
+    namespace session = sonvel::session;
+    const session::resultEvent::Create created(EResult::Ok, 0);
+    const session::resultEvent::RequestJoin joined(EResult::Ok, 0);
+    EXPECT_TRUE(IsA<session::ResultEvent>(created));
+    EXPECT_TRUE(IsA<session::ResultEvent>(joined));
+    EXPECT_FALSE(IsA<session::resultEvent::Create>(joined));
+    EXPECT_FALSE(IsA<session::ResultEvent>(ResultEvent(EResult::Ok, 0)));
+    const DynamicType& type = session::resultEvent::Create::GetStaticType();
+    ASSERT_EQ(type.GetDepth(), 4u);
+    EXPECT_STREQ(type.GetEntry(1).GetText(), "nimbral::ResultEvent");
+    EXPECT_STREQ(type.GetEntry(2).GetText(), "nimbral::sonvel::session::ResultEvent");
 }
 
 TEST_F(SonvelTest, ChatterDescriptorsCompareTextsOfTheirOwnType)
