@@ -83,6 +83,8 @@ TEST_F(SonvelTest, FactoryViewNeedsAnEngineAndKeepsTheFirstEntry)
     EXPECT_EQ(HasFactoryEntry(id, has).GetCode(), EResult::Ok);
     EXPECT_FALSE(has);
     sonvel::Engine* engine = sonvel::GetCurrentEngine();
+    // Members holding containers by type use the running engine's factory.
+    EXPECT_EQ(ObjectFactory::GetCurrent(), &engine->GetFactory());
     ASSERT_EQ(RegisterDefaultFactoryEntry<DefaultPlayer>(engine->GetFactory()).GetCode(), EResult::Ok);
     EXPECT_EQ(RegisterDefaultFactoryEntry<DefaultPlayer>(engine->GetFactory()).GetCode(), EResult::Ok);
     // A second entry for the id is freed; the first one still builds players.
@@ -96,6 +98,7 @@ TEST_F(SonvelTest, FactoryViewNeedsAnEngineAndKeepsTheFirstEntry)
 
     EXPECT_EQ(SonvelDestroyEngine().GetCode(), EResult::Ok);
     EXPECT_EQ(sonvel::GetCurrentEngine(), nullptr);
+    EXPECT_EQ(ObjectFactory::GetCurrent(), nullptr);
     core->Destroy();
 }
 } // namespace
