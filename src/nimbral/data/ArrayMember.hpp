@@ -18,6 +18,8 @@ public:
     static constexpr U32 MAX_COUNT = 127;
 
     using DataMember::DataMember;
+    // The elements are owned: an array is copied element by element (CopyFrom), never assigned.
+    ArrayMemberBase& operator=(const ArrayMemberBase&) = delete;
 
     virtual U32 GetCount() const noexcept = 0;
     // Adds new elements at the end or destroys elements from the end; false when an element cannot

@@ -21,6 +21,8 @@ public:
     {
     }
     ~ContainerRefMember() override { Reset(); }
+    // The held container is owned: a reference is copied by Set or CopyFrom, never assigned.
+    ContainerRefMember& operator=(const ContainerRefMember&) = delete;
 
     // Null empties the member. A container of the held class is copied into the held one (only
     // its changed members are touched); one of another class of the base is copied into a new
