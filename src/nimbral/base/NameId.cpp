@@ -176,4 +176,12 @@ NameId::NameId(const char* name, bool caseInsensitive, bool intern) noexcept
     }
     mText = text ? NameRegistry::Register(mId, text, intern, true) : nullptr;
 }
+
+NameId NameId::FromId(U32 id) noexcept
+{
+    NameId name;
+    name.mId = id;
+    name.mText = id == NONE ? nullptr : NameRegistry::Register(id, nullptr, false);
+    return name;
+}
 } // namespace nimbral

@@ -17,6 +17,10 @@ public:
     // With intern set the text is copied into the static name pool first (the pool's copy is kept).
     explicit NameId(const char* name, bool caseInsensitive = false, bool intern = true) noexcept;
 
+    // The id with the text the registry holds for it (none when the id is unregistered): the form
+    // in which a received id is known.
+    static NameId FromId(Vorn::U32 id) noexcept;
+
     Vorn::U32 GetId() const noexcept { return mId; }
     // The registered text, or null.
     const char* GetText() const noexcept { return mText; }

@@ -163,7 +163,7 @@ TEST_F(GlobalControllerTest, StartsInRegistrationOrderAndStopsInReverse)
         EXPECT_TRUE(global.IsPunchStarted());
 
         sonvel::DefaultApplicationDescriptor descriptor;
-        descriptor.name.Set("Gavrolt");
+        descriptor.applicationId.Set(0x4761767200000001ull);
         sonvel::engine::SEngineParamStartUp startUp;
         startUp.keyLength = 2;
         startUp.key[0] = 0xAB;

@@ -132,11 +132,11 @@ TEST_F(GroupControllerTest, PeerNotificationsKeepThePeerSets)
     GroupScope scope;
     scope.Create(12, "arena");
     namespace out = sonvel::group::outEvent;
-    const sonvel::SecureKey key("arena");
+    const Vorn::Vector<U8> key = sonvel::MakeGroupKey("arena");
     out::PeerConnected withKey;
     withKey.groupRefId = 12;
     withKey.peerId = 5;
-    withKey.peerKey = key.GetBytes();
+    withKey.peerKey = key;
     out::PeerConnected withoutKey;
     withoutKey.groupRefId = 12;
     withoutKey.peerId = 6;
@@ -161,7 +161,7 @@ TEST_F(GroupControllerTest, PeerNotificationsKeepThePeerSets)
 
     // Sessions found on the local network are kept once per key, until the next search.
     sonvel::lan::outEvent::DiscoveredSession found;
-    found.sessionKey = key.GetBytes();
+    found.sessionKey = key;
     sonvel::GroupJoinAttachment announced;
     found.data.Set(announced);
     scope.controller.OnEvent(found);

@@ -7,12 +7,12 @@ namespace nimbral
 {
 namespace
 {
-// A player is known by its key.
+// A player is known by its GUID.
 Vorn::Vector<U8> SessionPlayerIdOf(const sonvel::PlayerDescriptor& player) noexcept
 {
     Vorn::Vector<U8> id;
-    for (U32 i = 0; i < player.key.GetCount(); ++i)
-        id.PushBack(player.key.GetData()[i]);
+    for (U32 i = 0; i < player.guid.GetCount(); ++i)
+        id.PushBack(player.guid.GetData()[i]);
     return id;
 }
 
@@ -51,11 +51,6 @@ sonvel::SessionKey SessionKeyOfText(const Vorn::String& text) noexcept
     return key;
 }
 
-Vorn::String SessionTextOfKey(const sonvel::SessionKey& key) noexcept
-{
-    return Vorn::String(reinterpret_cast<const char*>(key.Data()), key.Count());
-}
-
 constexpr U32 SESSION_TAG_LEAVE = 1;
 constexpr U32 SESSION_TAG_DISSOLVE = 2;
 constexpr U32 SESSION_TAG_NONE = U32(-2);
@@ -86,13 +81,14 @@ EResult DefaultSessionController::CreateSession(ResultRelayer& relayer,
         sessionKey = SessionKeyOfText(generated);
     }
     sonvel::SessionDescriptor filled = descriptor;
-    filled.key.Set(SessionTextOfKey(sessionKey).CStr());
-    // Each setter marks its field changed only when the value differs.
-    filled.maxPlayers.Set(maxPlayers);
-    filled.secondCount.Set(1);
-    filled.open.Set(openFlag ? 1 : 0);
-    filled.joinable.Set(joinableFlag ? 1 : 0);
-    filled.extra.Set(extra);
+    // Each setter marks its field changed only when the value differs. The descriptor has no member
+    // for the player count and the extra word: the engine does not receive them.
+    (void)maxPlayers;
+    (void)extra;
+    filled.sessionId.Set(sessionKey.Data(), sessionKey.Count());
+    filled.meshFlag.Set(1);
+    filled.lanDiscoverable.Set(openFlag);
+    filled.joinable.Set(joinableFlag);
     return sonvel::session::inEvent::PostCreate(filled, GetRefId(), hostId, relayer.GetRefId(), 0, 0);
 }
 
@@ -425,19 +421,19 @@ EResult DefaultSessionController::OnEvent(Event& event) noexcept
     namespace out = sonvel::session::outEvent;
     if (IsA<result::Create>(event))
     {
-        const auto& answer = static_cast<const result::Session&>(event);
+        const auto& answer = static_cast<const sonvel::session::ResultEvent&>(event);
         Succeeded(answer) ? OnCreateSucceeded(answer) : OnCreateFailed(answer);
         return EResult::Ok;
     }
     if (IsA<result::RequestJoin>(event))
     {
-        const auto& answer = static_cast<const result::Session&>(event);
+        const auto& answer = static_cast<const sonvel::session::ResultEvent&>(event);
         Succeeded(answer) ? OnJoinSucceeded(answer) : OnJoinFailed(answer);
         return EResult::Ok;
     }
     if (IsA<result::AddPlayer>(event))
     {
-        const auto& answer = static_cast<const result::Session&>(event);
+        const auto& answer = static_cast<const sonvel::session::ResultEvent&>(event);
         Succeeded(answer) ? OnAddPlayerSucceeded(answer) : OnAddPlayerFailed(answer);
         return EResult::Ok;
     }
@@ -490,7 +486,7 @@ void DefaultSessionController::CopyDescriptor(SessionRecord& record, const DataC
         CopyDataContainer(record.descriptor, *data);
 }
 
-void DefaultSessionController::KeepSession(const sonvel::session::resultEvent::Session& event) noexcept
+void DefaultSessionController::KeepSession(const sonvel::session::ResultEvent& event) noexcept
 {
     // A record already under this id is stale: it goes, and a record held for the key (under any
     // id) is taken over with its players and peers.
@@ -525,18 +521,17 @@ void DefaultSessionController::KeepSession(const sonvel::session::resultEvent::S
     NotifyListenersAdded(event.sessionRefId);
 }
 
-void DefaultSessionController::OnCreateSucceeded(const sonvel::session::resultEvent::Session& event) noexcept
+void DefaultSessionController::OnCreateSucceeded(const sonvel::session::ResultEvent& event) noexcept
 {
     KeepSession(event);
 }
 
-void DefaultSessionController::OnJoinSucceeded(const sonvel::session::resultEvent::Session& event) noexcept
+void DefaultSessionController::OnJoinSucceeded(const sonvel::session::ResultEvent& event) noexcept
 {
     KeepSession(event);
 }
 
-void DefaultSessionController::OnAddPlayerSucceeded(
-    const sonvel::session::resultEvent::Session& event) noexcept
+void DefaultSessionController::OnAddPlayerSucceeded(const sonvel::session::ResultEvent& event) noexcept
 {
     if (sonvel::PlayerDescriptor* player = SessionMakePlayer(event.player.Get()))
     {
@@ -547,11 +542,11 @@ void DefaultSessionController::OnAddPlayerSucceeded(
 
 void DefaultSessionController::OnResult(const ResultEvent& event) noexcept
 {
-    if (event.GetResult().GetCode() < 0 || !IsA<sonvel::session::resultEvent::Session>(event))
+    if (event.GetResult().GetCode() < 0 || !IsA<sonvel::session::ResultEvent>(event))
         return;
     const U32 tag = event.GetOperationTag();
     if ((tag == SESSION_TAG_LEAVE || tag == SESSION_TAG_DISSOLVE) && event.GetUserData() == 0)
-        RemoveSession(static_cast<const sonvel::session::resultEvent::Session&>(event).sessionRefId);
+        RemoveSession(static_cast<const sonvel::session::ResultEvent&>(event).sessionRefId);
 }
 
 void DefaultSessionController::OnJoinRequest(const Notification& event) noexcept

@@ -130,12 +130,12 @@ protected:
     EResult OnUpdate() noexcept override { return EResult::Ok; }
 
     // Results of the engine's answers; only code 1 counts as success.
-    virtual void OnCreateSucceeded(const sonvel::session::resultEvent::Session& event) noexcept;
-    virtual void OnCreateFailed(const sonvel::session::resultEvent::Session&) noexcept {}
-    virtual void OnJoinSucceeded(const sonvel::session::resultEvent::Session& event) noexcept;
-    virtual void OnJoinFailed(const sonvel::session::resultEvent::Session&) noexcept {}
-    virtual void OnAddPlayerSucceeded(const sonvel::session::resultEvent::Session& event) noexcept;
-    virtual void OnAddPlayerFailed(const sonvel::session::resultEvent::Session&) noexcept {}
+    virtual void OnCreateSucceeded(const sonvel::session::ResultEvent& event) noexcept;
+    virtual void OnCreateFailed(const sonvel::session::ResultEvent&) noexcept {}
+    virtual void OnJoinSucceeded(const sonvel::session::ResultEvent& event) noexcept;
+    virtual void OnJoinFailed(const sonvel::session::ResultEvent&) noexcept {}
+    virtual void OnAddPlayerSucceeded(const sonvel::session::ResultEvent& event) noexcept;
+    virtual void OnAddPlayerFailed(const sonvel::session::ResultEvent&) noexcept {}
     virtual void OnResult(const ResultEvent& event) noexcept;
 
     // The engine's notifications; each does nothing for a session without a record.
@@ -164,7 +164,7 @@ protected:
 
     // The body shared by the create and join results: files the session under its id and key,
     // taking over a record already held for the key.
-    void KeepSession(const sonvel::session::resultEvent::Session& event) noexcept;
+    void KeepSession(const sonvel::session::ResultEvent& event) noexcept;
     // Copies data of the record's descriptor class into it; other classes are ignored.
     static void CopyDescriptor(SessionRecord& record, const DataContainer* data) noexcept;
 

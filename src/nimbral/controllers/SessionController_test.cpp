@@ -165,7 +165,7 @@ TEST_F(SessionControllerTest, LeaveAndDissolveDropTheRecordOnlyOnAGoodAnswer)
         EXPECT_EQ(sent->GetReplyTo(), relayer.GetRefId());
         EXPECT_EQ(relayer.GetTarget(), &scope.controller);
 
-        scope.Answer<sonvel::session::resultEvent::Session>(relayer, c.answer, 7, c.dissolve ? 2 : 1, 0);
+        scope.Answer<sonvel::session::ResultEvent>(relayer, c.answer, 7, c.dissolve ? 2 : 1, 0);
         EXPECT_EQ(relayer.GetResult().GetCode(), c.answer);
         EXPECT_EQ(scope.controller.FindSession(7) != nullptr, c.kept);
     }
@@ -179,8 +179,8 @@ TEST_F(SessionControllerTest, GoodAnswersWithOtherTagsKeepTheRecord)
     // A plain answer names no session; a session answer with another tag is not a leave.
     ResultEvent plain(EResult::Ok, MakeCookie(1, 0));
     scope.engine.Deliver(plain, relayer.GetRefId());
-    scope.Answer<sonvel::session::resultEvent::Session>(relayer, EResult::Ok, 7, 1, 5);
-    scope.Answer<sonvel::session::resultEvent::Session>(relayer, EResult::Ok, 7, 3, 0);
+    scope.Answer<sonvel::session::ResultEvent>(relayer, EResult::Ok, 7, 1, 5);
+    scope.Answer<sonvel::session::ResultEvent>(relayer, EResult::Ok, 7, 3, 0);
     EXPECT_NE(scope.controller.FindSession(7), nullptr);
 }
 
@@ -194,20 +194,27 @@ TEST_F(SessionControllerTest, CreateAndJoinResultsKeepOneRecordPerKey)
 
     // An empty key takes the engine's new session id; fields are marked only where they change.
     sonvel::SessionDescriptor descriptor;
-    descriptor.maxPlayers.SetRaw(4);
-    descriptor.extra.SetRaw(9);
+    descriptor.name.Set("arena");
+    descriptor.meshFlag.Set(0);
+    descriptor.lanDiscoverable.Set(false);
+    descriptor.name.SetTouched(false);
+    descriptor.meshFlag.SetTouched(false);
+    descriptor.lanDiscoverable.SetTouched(false);
     EXPECT_GE(scope.controller.CreateSession(relayer, descriptor, {}, 4, 3, true, false, 10).GetCode(),
               EResult::Ok);
     scope.engine.Pump();
     auto* create = scope.engine.Last<sonvel::session::inEvent::Create>();
     ASSERT_NE(create, nullptr);
-    EXPECT_TRUE(create->descriptor.key.Get() == "generated");
-    EXPECT_FALSE(create->descriptor.maxPlayers.IsTouched());
-    EXPECT_EQ(create->descriptor.secondCount.Get(), 1u);
-    EXPECT_TRUE(create->descriptor.secondCount.IsTouched());
-    EXPECT_EQ(create->descriptor.open.Get(), 1u);
+    EXPECT_TRUE(create->descriptor.name.Get() == "arena");
+    EXPECT_FALSE(create->descriptor.name.IsTouched());
+    ASSERT_EQ(create->descriptor.sessionId.GetCount(), 9u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(create->descriptor.sessionId.GetData()), 9),
+              "generated");
+    EXPECT_EQ(create->descriptor.meshFlag.Get(), 1u);
+    EXPECT_TRUE(create->descriptor.meshFlag.IsTouched());
+    EXPECT_TRUE(create->descriptor.lanDiscoverable.Get());
+    EXPECT_TRUE(create->descriptor.lanDiscoverable.IsTouched());
     EXPECT_FALSE(create->descriptor.joinable.IsTouched());
-    EXPECT_EQ(create->descriptor.extra.Get(), 10u);
     EXPECT_EQ(create->sessionHandlerRefId, scope.controller.GetRefId());
     EXPECT_EQ(create->hostId, 3);
 
@@ -215,10 +222,10 @@ TEST_F(SessionControllerTest, CreateAndJoinResultsKeepOneRecordPerKey)
     created.sessionRefId = 10;
     created.sessionKey = SessionTestKey("game");
     created.host = 3;
-    created.descriptor.maxPlayers.Set(4);
+    created.descriptor.maxHostCandidates.Set(4);
     scope.engine.Deliver(created, relayer.GetRefId());
     ASSERT_NE(scope.controller.FindSession(10), nullptr);
-    EXPECT_EQ(scope.controller.FindSession(10)->descriptor.maxPlayers.Get(), 4u);
+    EXPECT_EQ(scope.controller.FindSession(10)->descriptor.maxHostCandidates.Get(), 4u);
 
     // A join result for the same key under a new id takes the record over; a result whose code is
     // not exactly 1 goes to the failed operation and files nothing.
@@ -247,7 +254,7 @@ TEST_F(SessionControllerTest, CreateAndJoinResultsKeepOneRecordPerKey)
 void SessionAddLocalPlayer(SessionScope& scope, ResultRelayer& relayer, U8 key, U32 value)
 {
     DefaultPlayer player;
-    player.key.Set(&key, 1);
+    player.guid.Set(&key, 1);
     player.value.Set(value);
     EXPECT_GE(scope.controller.AddPlayer(relayer, player).GetCode(), EResult::Ok);
     sonvel::session::resultEvent::AddPlayer added(EResult::Ok, 0);
@@ -265,14 +272,14 @@ TEST_F(SessionControllerTest, UpdatePlayerChangesOnlyALocalPlayer)
 
     DefaultPlayer stranger;
     const U8 otherKey = 2;
-    stranger.key.Set(&otherKey, 1);
+    stranger.guid.Set(&otherKey, 1);
     EXPECT_EQ(scope.controller.UpdatePlayer(relayer, stranger).GetCode(), EResult::Failed);
     scope.engine.Pump();
     EXPECT_TRUE(scope.engine.requests.empty());
 
     DefaultPlayer update;
     const U8 key = 1;
-    update.key.Set(&key, 1);
+    update.guid.Set(&key, 1);
     update.value.Set(42);
     EXPECT_GE(scope.controller.UpdatePlayer(relayer, update).GetCode(), EResult::Ok);
     scope.engine.Pump();
@@ -345,7 +352,7 @@ TEST_F(SessionControllerTest, LanVariantFindsSessionsAndRestartsOnANewHost)
     controller.OnEvent(elected);
     // Descriptor updates find the session by its key.
     sonvel::SessionDescriptor descriptor;
-    descriptor.maxPlayers.Set(6);
+    descriptor.maxHostCandidates.Set(6);
     out::SessionDescriptorUpdate update;
     update.sessionRefId = 99;
     update.sessionKey = SessionTestKey("peer");
@@ -356,7 +363,7 @@ TEST_F(SessionControllerTest, LanVariantFindsSessionsAndRestartsOnANewHost)
                                                          "SetDiscoveryHandler -2/-1", "DiscoverSession 0/0",
                                                          "HostElectAcknowledge -2/-1", "Restart -2/-1"}));
     EXPECT_EQ(engine.Last<sonvel::session::inEvent::HostElectAcknowledge>()->host, 4);
-    EXPECT_EQ(controller.FindSession(7)->descriptor.maxPlayers.Get(), 6u);
+    EXPECT_EQ(controller.FindSession(7)->descriptor.maxHostCandidates.Get(), 6u);
     controller.Teardown();
 }
 
@@ -366,7 +373,7 @@ TEST_F(SessionControllerTest, PlayersAndTicketsFollowTheNotifications)
     namespace out = sonvel::session::outEvent;
     DefaultPlayer player;
     const U8 key = 4;
-    player.key.Set(&key, 1);
+    player.guid.Set(&key, 1);
     player.name.Set("Ada");
     out::PlayerJoined joined;
     joined.sessionRefId = 7;

@@ -12,27 +12,27 @@ U32 GetMostDerivedTypeId(const TypedObject& object) noexcept
     return type.GetDepth() ? type.GetEntry(type.GetDepth() - 1).GetId() : NameId::NONE;
 }
 
-void TouchDataVisitor::OnMember(DataMember& member, U32 index) noexcept
+void TouchDataVisitor::OnMember(DataMember& member, U32, bool selected) noexcept
 {
-    if (mMask.Test(index))
+    if (selected)
         member.Touch();
 }
 
-void RetrieveTouchedDataVisitor::OnMember(DataMember& member, U32 index) noexcept
+void RetrieveTouchedDataVisitor::OnMember(DataMember& member, U32 slot, bool) noexcept
 {
     if (member.IsTouched())
-        mMask.Set(index, true);
+        mMask.Set(slot, true);
 }
 
-void SerializeDataVisitor::OnMember(DataMember& member, U32 index) noexcept
+void SerializeDataVisitor::OnMember(DataMember& member, U32, bool selected) noexcept
 {
-    if (mMask.Test(index) && !member.Serialize(mStream))
+    if (selected && mResult.HasSucceeded() && !member.Serialize(mStream))
         mResult = EResult::Failed;
 }
 
-void DeserializeDataVisitor::OnMember(DataMember& member, U32 index) noexcept
+void DeserializeDataVisitor::OnMember(DataMember& member, U32, bool selected) noexcept
 {
-    if (mResult.HasFailed() || !mMask.Test(index))
+    if (mResult.HasFailed() || !selected)
         return;
     const EResult result = member.Deserialize(mStream);
     if (result.HasFailed())

@@ -12,16 +12,22 @@ class DataMember;
 U32 GetMostDerivedTypeId(const TypedObject& object) noexcept;
 
 // Walks the members of a container: each member's Accept calls Visit, which numbers the members in
-// visiting order (member i is bit i of the mask) and hands each to the kind's own step.
+// visiting order and hands each to the kind's own step, saying whether the mask selects it. A full
+// mask selects every member, however many the walk visits. Any other mask has 128 bits for a window
+// of an 8-bit counter: member i is selected when i mod 256 is below 128 and bit i mod 256 is set, so
+// members 128 to 255 of a longer walk are never selected.
 class DataVisitor
 {
 public:
-    explicit DataVisitor(const TouchedMask& mask) noexcept : mMask(mask) {}
+    static constexpr U32 WINDOW = 256;
+
+    explicit DataVisitor(const TouchedMask& mask) noexcept : mMask(mask), mEveryMember(mask.IsFull()) {}
     virtual ~DataVisitor() = default;
 
     void Visit(DataMember& member) noexcept
     {
-        OnMember(member, mCount);
+        const U32 slot = mCount % WINDOW;
+        OnMember(member, slot, mEveryMember || mMask.Test(slot));
         ++mCount;
     }
     U32 GetCount() const noexcept { return mCount; }
@@ -30,11 +36,15 @@ public:
     EResult GetResult() const noexcept { return mResult; }
 
 protected:
-    virtual void OnMember(DataMember& member, U32 index) noexcept = 0;
+    // The slot is the member's bit in the mask window.
+    virtual void OnMember(DataMember& member, U32 slot, bool selected) noexcept = 0;
 
     TouchedMask mMask;
     U32 mCount = 0;
     EResult mResult = EResult::Ok;
+
+private:
+    bool mEveryMember;
 };
 
 // A class whose members replicate: it walks its members with a visitor and assigns itself from a
@@ -89,7 +99,9 @@ public:
         return *this;
     }
 
-    void Accept(DataVisitor& visitor) noexcept { visitor.Visit(*this); }
+    // Scalar kinds are one visit; compound kinds (arrays, references, records) go on into what
+    // they hold.
+    virtual void Accept(DataVisitor& visitor) noexcept { visitor.Visit(*this); }
     // Frees what the member holds.
     virtual void Reset() noexcept {}
     // False when the stream has no room for the whole member (the stream is then unchanged).
@@ -119,7 +131,7 @@ public:
     using DataVisitor::DataVisitor;
 
 protected:
-    void OnMember(DataMember& member, U32 index) noexcept override;
+    void OnMember(DataMember& member, U32 slot, bool selected) noexcept override;
 };
 
 // Sets the mask bit of every touched member (the mask starts empty).
@@ -129,10 +141,11 @@ public:
     using DataVisitor::DataVisitor;
 
 protected:
-    void OnMember(DataMember& member, U32 index) noexcept override;
+    void OnMember(DataMember& member, U32 slot, bool selected) noexcept override;
 };
 
-// Writes the members the mask selects; the result fails when one did not fit.
+// Writes the members the mask selects. After the first member that does not fit nothing more is
+// written, and the result is Failed.
 class SerializeDataVisitor : public DataVisitor
 {
 public:
@@ -142,7 +155,7 @@ public:
     }
 
 protected:
-    void OnMember(DataMember& member, U32 index) noexcept override;
+    void OnMember(DataMember& member, U32 slot, bool selected) noexcept override;
 
 private:
     BitStream& mStream;
@@ -159,7 +172,7 @@ public:
     }
 
 protected:
-    void OnMember(DataMember& member, U32 index) noexcept override;
+    void OnMember(DataMember& member, U32 slot, bool selected) noexcept override;
 
 private:
     BitStream& mStream;

@@ -5,6 +5,7 @@
 
 #include "vorn/testing/LeakChecked.hpp"
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,54 @@ TEST_F(DataContainerTest, ContainerRoundTripAndCopies)
     EXPECT_TRUE(target.five.IsTouched());
     EXPECT_FALSE(target.name.IsTouched());
     EXPECT_FALSE(target.blob.IsTouched());
+}
+
+// More members than the mask has bits: 300 packed values.
+class DataContainerWide : public DataContainer
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(DataContainerWide, "test::DataContainerWide", DataContainer)
+
+    static constexpr U32 COUNT = 300;
+    DataContainerWide()
+    {
+        for (U32 i = 0; i < COUNT; ++i)
+            values.emplace_back(this);
+    }
+    void Accept(DataVisitor& visitor) noexcept override
+    {
+        for (CompressedUInt32Member& member : values)
+            member.Accept(visitor);
+    }
+    void AssignFrom(const DataContainer&) noexcept override {}
+
+    std::deque<CompressedUInt32Member> values;
+};
+
+TEST_F(DataContainerTest, FullMaskWalksEveryMemberOtherMasksKeepTheirWindow)
+{
+    DataContainerWide source;
+    for (U32 i = 0; i < DataContainerWide::COUNT; ++i)
+        source.values[i].Set(1000 + i);
+    U8 buffer[2048] = {};
+    BitStream stream(sizeof(buffer), buffer);
+    ASSERT_EQ(SerializeDataContainer(source, stream).GetCode(), EResult::Ok);
+    DataContainerWide read;
+    BitStream input(sizeof(buffer), stream.GetWritePosition(), buffer);
+    ASSERT_EQ(DeserializeDataContainer(read, input).GetCode(), EResult::Ok);
+    for (U32 i = 0; i < DataContainerWide::COUNT; ++i)
+        ASSERT_EQ(read.values[i].Get(), 1000 + i) << i;
+
+    // A mask that lacks one bit selects by the 8-bit window: members 1 to 127 and 257 to 299
+    // (bit 0 is clear for members 0 and 256), each 0 in 8 bits.
+    DataContainerWide zeros;
+    TouchedMask partial;
+    partial.Set(0, false);
+    BitStream windowed(sizeof(buffer), buffer);
+    SerializeDataVisitor visitor(partial, windowed);
+    zeros.Accept(visitor);
+    EXPECT_EQ(visitor.GetCount(), DataContainerWide::COUNT);
+    EXPECT_EQ(windowed.GetWritePosition(), 8u * (127 + 43));
 }
 } // namespace
 } // namespace nimbral

@@ -207,6 +207,11 @@ bool ByteVectorMember::Set(const U8* bytes, U32 count) noexcept
     return true;
 }
 
+bool ByteVectorMember::operator==(const ByteVectorMember& other) const noexcept
+{
+    return mCount == other.mCount && std::memcmp(mBytes, other.mBytes, mCount) == 0;
+}
+
 bool ByteVectorMember::Serialize(BitStream& stream) const noexcept
 {
     return stream.WriteByteArray(mBytes, mCount);
@@ -288,5 +293,76 @@ bool CompressedUInt32Member::Serialize(BitStream& stream) const noexcept
 EResult CompressedUInt32Member::Deserialize(BitStream& stream) noexcept
 {
     return stream.ReadCompressedU32(mValue) ? EResult::Ok : EResult::Failed;
+}
+
+bool CompressedUInt8Member::Serialize(BitStream& stream) const noexcept
+{
+    return stream.WriteCompressed(&mValue, 1, true);
+}
+
+EResult CompressedUInt8Member::Deserialize(BitStream& stream) noexcept
+{
+    U8 value = 0;
+    if (!stream.ReadCompressed(&value, 1, true))
+        return EResult::Failed;
+    mValue = value;
+    return EResult::Ok;
+}
+
+bool UInt64Member::Serialize(BitStream& stream) const noexcept
+{
+    return stream.WriteU64(mValue);
+}
+
+EResult UInt64Member::Deserialize(BitStream& stream) noexcept
+{
+    return stream.ReadU64(mValue) ? EResult::Ok : EResult::Failed;
+}
+
+bool CompressedUInt64Member::Serialize(BitStream& stream) const noexcept
+{
+    U8 bytes[8];
+    for (U32 i = 0; i < 8; ++i)
+        bytes[i] = U8(mValue >> (56 - 8 * i));
+    return stream.WriteCompressed(bytes, 8, true);
+}
+
+EResult CompressedUInt64Member::Deserialize(BitStream& stream) noexcept
+{
+    U8 bytes[8] = {};
+    if (!stream.ReadCompressed(bytes, 8, true))
+        return EResult::Failed;
+    U64 value = 0;
+    for (U8 byte : bytes)
+        value = value << 8 | byte;
+    mValue = value;
+    return EResult::Ok;
+}
+
+bool BoolMember::Serialize(BitStream& stream) const noexcept
+{
+    return stream.WriteBit(mValue);
+}
+
+EResult BoolMember::Deserialize(BitStream& stream) noexcept
+{
+    bool value = false;
+    const bool read = stream.ReadBit(value);
+    mValue = read && value;
+    return read ? EResult::Ok : EResult::Failed;
+}
+
+bool NameIdMember::Serialize(BitStream& stream) const noexcept
+{
+    return stream.WriteU32(mValue.GetId());
+}
+
+EResult NameIdMember::Deserialize(BitStream& stream) noexcept
+{
+    U32 id = 0;
+    if (!stream.ReadU32(id))
+        return EResult::Failed;
+    mValue = NameId::FromId(id);
+    return EResult::Ok;
 }
 } // namespace nimbral

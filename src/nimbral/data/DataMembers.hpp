@@ -1,11 +1,14 @@
 #pragma once
 
+#include "nimbral/base/NameId.hpp"
 #include "nimbral/data/DataContainer.hpp"
 
 #include "vorn/text/String.hpp"
 
 // The member kinds of data containers and their stream forms. Texts and buffers are followed by the
-// sentinel byte 0xAB; readers take it back without looking at it.
+// sentinel byte 0xAB; readers take it back without looking at it. Each kind's CopyFrom takes the
+// value of another member of its kind by the setting rule: only a different value is stored, and
+// then the member is touched.
 namespace nimbral
 {
 constexpr U8 DATA_SENTINEL = 0xAB;
@@ -30,6 +33,7 @@ public:
     // A longer text is refused; an equal one changes nothing; else the member is touched.
     void Set(const Char* text) noexcept;
     const Vorn::BasicString<Char>& Get() const noexcept { return mText; }
+    void CopyFrom(const BasicTextMember& other) noexcept { Set(other.mText.CStr()); }
 
     bool Serialize(BitStream& stream) const noexcept override;
     EResult Deserialize(BitStream& stream) noexcept override;
@@ -84,6 +88,8 @@ public:
     bool Set(const U8* bytes, U32 count) noexcept;
     const U8* GetData() const noexcept { return mBytes; }
     U32 GetCount() const noexcept { return mCount; }
+    void CopyFrom(const ByteVectorMember& other) noexcept { Set(other.mBytes, other.mCount); }
+    bool operator==(const ByteVectorMember& other) const noexcept;
 
     bool Serialize(BitStream& stream) const noexcept override;
     EResult Deserialize(BitStream& stream) noexcept override;
@@ -98,6 +104,7 @@ class UInt32Member : public DataMember
 {
 public:
     using DataMember::DataMember;
+    UInt32Member(DataContainer* owner, U32 initial) noexcept : DataMember(owner), mValue(initial) {}
     UInt32Member& operator=(const UInt32Member& other) noexcept
     {
         DataMember::operator=(other);
@@ -116,6 +123,7 @@ public:
     // Stores the value without touching.
     void SetRaw(U32 value) noexcept { mValue = value; }
     U32 Get() const noexcept { return mValue; }
+    void CopyFrom(const UInt32Member& other) noexcept { Set(other.mValue); }
 
     bool Serialize(BitStream& stream) const noexcept override;
     EResult Deserialize(BitStream& stream) noexcept override;
@@ -160,5 +168,111 @@ public:
 
     bool Serialize(BitStream& stream) const noexcept override;
     EResult Deserialize(BitStream& stream) noexcept override;
+};
+
+// An unsigned 8-bit value in the compressed form of its byte: 5 bits below 16, else 9.
+class CompressedUInt8Member : public DataMember
+{
+public:
+    using DataMember::DataMember;
+    CompressedUInt8Member(DataContainer* owner, U8 initial) noexcept : DataMember(owner), mValue(initial) {}
+
+    void Set(U8 value) noexcept
+    {
+        if (value == mValue)
+            return;
+        mValue = value;
+        Touch();
+    }
+    U8 Get() const noexcept { return mValue; }
+    void CopyFrom(const CompressedUInt8Member& other) noexcept { Set(other.mValue); }
+
+    bool Serialize(BitStream& stream) const noexcept override;
+    EResult Deserialize(BitStream& stream) noexcept override;
+
+private:
+    U8 mValue = 0;
+};
+
+// An unsigned 64-bit value written in 64 bits, most significant first.
+class UInt64Member : public DataMember
+{
+public:
+    using DataMember::DataMember;
+    UInt64Member(DataContainer* owner, U64 initial) noexcept : DataMember(owner), mValue(initial) {}
+
+    void Set(U64 value) noexcept
+    {
+        if (value == mValue)
+            return;
+        mValue = value;
+        Touch();
+    }
+    U64 Get() const noexcept { return mValue; }
+    void CopyFrom(const UInt64Member& other) noexcept { Set(other.mValue); }
+
+    bool Serialize(BitStream& stream) const noexcept override;
+    EResult Deserialize(BitStream& stream) noexcept override;
+
+protected:
+    U64 mValue = 0;
+};
+
+// The value in the compressed unsigned form of its eight big-endian bytes: 12 to 65 bits.
+class CompressedUInt64Member : public UInt64Member
+{
+public:
+    using UInt64Member::UInt64Member;
+
+    bool Serialize(BitStream& stream) const noexcept override;
+    EResult Deserialize(BitStream& stream) noexcept override;
+};
+
+// One bit, 1 for true. A read that finds no bit leaves the value false and fails.
+class BoolMember : public DataMember
+{
+public:
+    using DataMember::DataMember;
+    BoolMember(DataContainer* owner, bool initial) noexcept : DataMember(owner), mValue(initial) {}
+
+    void Set(bool value) noexcept
+    {
+        if (value == mValue)
+            return;
+        mValue = value;
+        Touch();
+    }
+    bool Get() const noexcept { return mValue; }
+    void CopyFrom(const BoolMember& other) noexcept { Set(other.mValue); }
+
+    bool Serialize(BitStream& stream) const noexcept override;
+    EResult Deserialize(BitStream& stream) noexcept override;
+
+private:
+    bool mValue = false;
+};
+
+// A name id (a reason, for instance): the 32-bit id travels, and the reader finds the text the name
+// registry holds for it. Ids are compared; the default is the empty name's id 0xFFFFFFFF.
+class NameIdMember : public DataMember
+{
+public:
+    using DataMember::DataMember;
+
+    void Set(const NameId& value) noexcept
+    {
+        if (value.GetId() == mValue.GetId())
+            return;
+        mValue = value;
+        Touch();
+    }
+    const NameId& Get() const noexcept { return mValue; }
+    void CopyFrom(const NameIdMember& other) noexcept { Set(other.mValue); }
+
+    bool Serialize(BitStream& stream) const noexcept override;
+    EResult Deserialize(BitStream& stream) noexcept override;
+
+private:
+    NameId mValue;
 };
 } // namespace nimbral

@@ -21,6 +21,9 @@ public:
     virtual bool Destroy(TypedObject* product) noexcept = 0;
     virtual void DestroyAll() noexcept = 0;
     virtual U32 GetLiveCount() const noexcept = 0;
+    // Takes over the live products of another entry of the same product class, which then holds
+    // none; false (and nothing moved) for an entry of another class.
+    virtual bool Adopt(BaseFactoryEntry& other) noexcept = 0;
 };
 
 // The entry for products of class T, which come from the second allocator slot.
@@ -53,25 +56,44 @@ public:
         return product;
     }
 
+    // The product counts as live until it is gone, so that products it destroys meanwhile never
+    // leave the entry without products (a retired entry goes with its last one).
     bool Destroy(TypedObject* product) noexcept override
     {
         T* typed = static_cast<T*>(product);
-        auto found = mLive.Find(typed);
-        if (!product || found == mLive.End())
+        if (!product || mLive.Find(typed) == mLive.End())
             return false;
-        mLive.Erase(found);
         Vorn::Delete(typed, GetSecondAllocator());
+        mLive.EraseKey(typed);
         return true;
     }
 
+    // A product may destroy products of its own through the factory while it goes (a container
+    // holding another): each leaves the set before it is destroyed, so such a call never meets a
+    // product twice.
     void DestroyAll() noexcept override
     {
-        for (T* product : mLive)
+        while (!mLive.IsEmpty())
+        {
+            auto first = mLive.Begin();
+            T* product = *first;
+            mLive.Erase(first);
             Vorn::Delete(product, GetSecondAllocator());
-        mLive.Clear();
+        }
     }
 
     U32 GetLiveCount() const noexcept override { return mLive.Count(); }
+
+    bool Adopt(BaseFactoryEntry& other) noexcept override
+    {
+        if (&other == this || !IsA<FactoryEntry>(other))
+            return false;
+        auto& same = static_cast<FactoryEntry&>(other);
+        for (T* product : same.mLive)
+            mLive.Insert(product);
+        same.mLive.Clear();
+        return true;
+    }
 
 private:
     Vorn::Set<T*> mLive;

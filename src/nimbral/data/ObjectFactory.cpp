@@ -6,6 +6,8 @@
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/stream/BitStream.hpp"
 
+#include <atomic>
+
 namespace nimbral
 {
 namespace
@@ -13,6 +15,22 @@ namespace
 void FreeEntry(BaseFactoryEntry* entry) noexcept
 {
     DeleteObject(entry);
+}
+
+std::atomic<ObjectFactory*> gCurrentFactory{nullptr};
+thread_local ObjectFactory* tCreatingFactory = nullptr;
+
+// Frees every entry of the map. Each leaves the map before it goes, so that products destroying
+// products of their own through the factory meanwhile never reach a freed entry.
+void FreeEntries(Vorn::Map<U32, BaseFactoryEntry*>& entries) noexcept
+{
+    while (!entries.IsEmpty())
+    {
+        auto first = entries.Begin();
+        BaseFactoryEntry* entry = first->second;
+        entries.Erase(first);
+        FreeEntry(entry);
+    }
 }
 
 void WriteFactoryLine(LogContext* context, const char* first, U32 count, const char* middle,
@@ -41,7 +59,24 @@ ObjectFactory::ObjectFactory() noexcept
 
 ObjectFactory::~ObjectFactory()
 {
+    ObjectFactory* self = this;
+    gCurrentFactory.compare_exchange_strong(self, nullptr);
     Clear();
+}
+
+void ObjectFactory::SetCurrent(ObjectFactory* factory) noexcept
+{
+    gCurrentFactory.store(factory);
+}
+
+ObjectFactory* ObjectFactory::GetCurrent() noexcept
+{
+    return gCurrentFactory.load();
+}
+
+ObjectFactory* ObjectFactory::GetDefault() noexcept
+{
+    return tCreatingFactory ? tCreatingFactory : GetCurrent();
 }
 
 bool ObjectFactory::HasEntry(U32 typeId) noexcept
@@ -60,14 +95,21 @@ EResult ObjectFactory::Register(U32 typeId, BaseFactoryEntry* entry) noexcept
             FreeEntry(entry);
         return EResult::Ok;
     }
+    if (!mActive.Insert(typeId, entry).second)
+    {
+        FreeEntry(entry);
+        return EResult::Ok;
+    }
     auto retired = mRetired.Find(typeId);
     if (retired != mRetired.End())
     {
-        FreeEntry(retired->second);
+        // The retired entry's products stay alive and destroyable through the new entry.
+        BaseFactoryEntry* old = retired->second;
         mRetired.Erase(retired);
+        if (entry)
+            entry->Adopt(*old);
+        FreeEntry(old);
     }
-    if (!mActive.Insert(typeId, entry).second)
-        FreeEntry(entry);
     return EResult::Ok;
 }
 
@@ -89,7 +131,13 @@ TypedObject* ObjectFactory::Create(U32 typeId) noexcept
 {
     Vorn::ScopedLock scope(&mLock);
     auto active = mActive.Find(typeId);
-    return active != mActive.End() && active->second ? active->second->Create() : nullptr;
+    if (active == mActive.End() || !active->second)
+        return nullptr;
+    ObjectFactory* outer = tCreatingFactory;
+    tCreatingFactory = this;
+    TypedObject* product = active->second->Create();
+    tCreatingFactory = outer;
+    return product;
 }
 
 EResult ObjectFactory::Destroy(TypedObject* product) noexcept
@@ -106,12 +154,17 @@ EResult ObjectFactory::DestroyAs(U32 typeId, TypedObject* product) noexcept
     if (active != mActive.End())
         return active->second && active->second->Destroy(product) ? EResult::Ok : EResult::Failed;
     auto retired = mRetired.Find(typeId);
-    if (retired == mRetired.End() || !retired->second->Destroy(product))
+    if (retired == mRetired.End())
         return EResult::Failed;
-    if (retired->second->GetLiveCount() == 0)
+    BaseFactoryEntry* entry = retired->second;
+    if (!entry->Destroy(product))
+        return EResult::Failed;
+    // The product's own destruction may have changed the map.
+    retired = mRetired.Find(typeId);
+    if (retired != mRetired.End() && retired->second == entry && entry->GetLiveCount() == 0)
     {
-        FreeEntry(retired->second);
         mRetired.Erase(retired);
+        FreeEntry(entry);
     }
     return EResult::Ok;
 }
@@ -119,12 +172,8 @@ EResult ObjectFactory::DestroyAs(U32 typeId, TypedObject* product) noexcept
 void ObjectFactory::Clear() noexcept
 {
     Vorn::ScopedLock scope(&mLock);
-    for (auto& item : mActive)
-        FreeEntry(item.second);
-    for (auto& item : mRetired)
-        FreeEntry(item.second);
-    mActive.Clear();
-    mRetired.Clear();
+    FreeEntries(mActive);
+    FreeEntries(mRetired);
 }
 
 void ObjectFactory::ReportLeaks(LogContext* context) noexcept
@@ -153,6 +202,16 @@ U32 ObjectFactory::GetRetiredCount() noexcept
 {
     Vorn::ScopedLock scope(&mLock);
     return mRetired.Count();
+}
+
+U32 ObjectFactory::GetLiveCount(U32 typeId) noexcept
+{
+    Vorn::ScopedLock scope(&mLock);
+    auto active = mActive.Find(typeId);
+    if (active != mActive.End())
+        return active->second ? active->second->GetLiveCount() : 0;
+    auto retired = mRetired.Find(typeId);
+    return retired != mRetired.End() ? retired->second->GetLiveCount() : 0;
 }
 
 EResult SerializeObject(DataContainer& object, BitStream& stream) noexcept

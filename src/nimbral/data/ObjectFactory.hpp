@@ -12,11 +12,14 @@ class LogContext;
 
 // The engine's factory: entries by the type id of their product class. An entry unregistered while
 // its products live is retired: it creates no more, destroys the rest, and goes with the last one.
-// Entries come from the library's allocator and belong to the factory once registered.
+// Registering the class again hands the retired entry's products to the new entry, which destroys
+// them as its own. Entries come from the library's allocator and belong to the factory once
+// registered.
 class ObjectFactory
 {
 public:
     ObjectFactory() noexcept;
+    // Stops being the current factory.
     ~ObjectFactory();
     ObjectFactory(const ObjectFactory&) = delete;
     ObjectFactory& operator=(const ObjectFactory&) = delete;
@@ -37,6 +40,16 @@ public:
     void ReportLeaks(LogContext* context) noexcept;
 
     U32 GetRetiredCount() noexcept;
+    // The live products of the entry registered under the id (active or retired); 0 for none.
+    U32 GetLiveCount(U32 typeId) noexcept;
+
+    // The factory of the running engine, which members that hold containers by type use (the
+    // engine sets it while it exists; null for none).
+    static void SetCurrent(ObjectFactory* factory) noexcept;
+    static ObjectFactory* GetCurrent() noexcept;
+    // The factory whose Create runs on this thread (so that a product's members use the factory
+    // that made it), else the current one.
+    static ObjectFactory* GetDefault() noexcept;
 
 private:
     using EntryMap = Vorn::Map<U32, BaseFactoryEntry*>;
@@ -46,12 +59,19 @@ private:
     EntryMap mRetired;
 };
 
+// The type id the factory files class T under: the id of T's own type name.
+template <class T>
+U32 GetFactoryTypeId() noexcept
+{
+    const DynamicType& type = T::GetStaticType();
+    return type.GetEntry(type.GetDepth() - 1).GetId();
+}
+
 // Registers the entry for T unless the factory has one (the pattern of the default products).
 template <class T>
 EResult RegisterDefaultFactoryEntry(ObjectFactory& factory) noexcept
 {
-    const DynamicType& type = T::GetStaticType();
-    const U32 id = type.GetEntry(type.GetDepth() - 1).GetId();
+    const U32 id = GetFactoryTypeId<T>();
     if (factory.HasEntry(id))
         return EResult::Ok;
     auto* entry = NewObject<FactoryEntry<T>>();

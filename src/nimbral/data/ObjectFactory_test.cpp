@@ -52,16 +52,10 @@ public:
     NIMBRAL_DYNAMIC_TYPE(FactoryPlain, "test::FactoryPlain", void)
 };
 
-template <class T>
-U32 FactoryTypeId()
-{
-    return T::GetStaticType().GetEntry(T::GetStaticType().GetDepth() - 1).GetId();
-}
-
 TEST_F(ObjectFactoryTest, EntriesRegisterRetireAndFree)
 {
     ObjectFactory factory;
-    const U32 id = FactoryTypeId<FactoryPlayer>();
+    const U32 id = GetFactoryTypeId<FactoryPlayer>();
     auto* first = NewObject<FactoryEntry<FactoryPlayer>>();
     EXPECT_STREQ(first->GetType().GetName(), "FactoryEntrytest::FactoryPlayer");
     EXPECT_TRUE(IsA<BaseFactoryEntry>(*first));
@@ -71,6 +65,15 @@ TEST_F(ObjectFactoryTest, EntriesRegisterRetireAndFree)
     EXPECT_EQ(factory.Register(id, NewObject<FactoryEntry<FactoryPlayer>>()).GetCode(), EResult::Ok);
     EXPECT_EQ(RegisterDefaultFactoryEntry<FactoryPlayer>(factory).GetCode(), EResult::Ok);
     EXPECT_TRUE(factory.HasEntry(id));
+
+    // An entry counts what it made and has not destroyed: 0, 2, 1, 0.
+    EXPECT_EQ(first->GetLiveCount(), 0u);
+    TypedObject* pair[2] = {factory.Create(id), factory.Create(id)};
+    EXPECT_EQ(first->GetLiveCount(), 2u);
+    EXPECT_EQ(factory.Destroy(pair[0]).GetCode(), EResult::Ok);
+    EXPECT_EQ(first->GetLiveCount(), 1u);
+    first->DestroyAll();
+    EXPECT_EQ(first->GetLiveCount(), 0u);
 
     TypedObject* product = factory.Create(id);
     ASSERT_NE(product, nullptr);
@@ -86,13 +89,19 @@ TEST_F(ObjectFactoryTest, EntriesRegisterRetireAndFree)
     EXPECT_EQ(factory.Destroy(product).GetCode(), EResult::Ok);
     EXPECT_EQ(factory.GetRetiredCount(), 0u);
 
-    // Registering again while an entry is retired frees the retired one at once.
+    // Registering again while an entry is retired frees the retired one at once; its products
+    // live on and are destroyed through the new entry.
     ASSERT_EQ(RegisterDefaultFactoryEntry<FactoryPlayer>(factory).GetCode(), EResult::Ok);
     product = factory.Create(id);
+    static_cast<FactoryPlayer*>(product)->name.Set("kept");
     factory.Unregister(id);
     EXPECT_EQ(factory.GetRetiredCount(), 1u);
     ASSERT_EQ(RegisterDefaultFactoryEntry<FactoryPlayer>(factory).GetCode(), EResult::Ok);
     EXPECT_EQ(factory.GetRetiredCount(), 0u);
+    EXPECT_EQ(factory.GetLiveCount(id), 1u);
+    EXPECT_TRUE(static_cast<FactoryPlayer*>(product)->name.Get() == "kept");
+    EXPECT_EQ(factory.Destroy(product).GetCode(), EResult::Ok);
+    EXPECT_EQ(factory.GetLiveCount(id), 0u);
 
     // Objects no entry made are refused: null, a class without entry, a stranger of a known class.
     FactoryUnknown unknown;
@@ -113,12 +122,12 @@ TEST_F(ObjectFactoryTest, ShutdownReportsWhatIsLeft)
         ObjectFactory factory;
         ASSERT_EQ(RegisterDefaultFactoryEntry<FactoryPlayer>(factory).GetCode(), EResult::Ok);
         ASSERT_EQ(RegisterDefaultFactoryEntry<FactoryUnknown>(factory).GetCode(), EResult::Ok);
-        factory.Create(FactoryTypeId<FactoryPlayer>());
-        factory.Create(FactoryTypeId<FactoryPlayer>());
-        factory.Create(FactoryTypeId<FactoryUnknown>());
-        factory.Unregister(FactoryTypeId<FactoryUnknown>());
+        factory.Create(GetFactoryTypeId<FactoryPlayer>());
+        factory.Create(GetFactoryTypeId<FactoryPlayer>());
+        factory.Create(GetFactoryTypeId<FactoryUnknown>());
+        factory.Unregister(GetFactoryTypeId<FactoryUnknown>());
         factory.ReportLeaks(&context);
-        EXPECT_FALSE(factory.HasEntry(FactoryTypeId<FactoryPlayer>()));
+        EXPECT_FALSE(factory.HasEntry(GetFactoryTypeId<FactoryPlayer>()));
     }
     std::vector<std::string> texts;
     for (const auto& line : context.mLines)
@@ -158,7 +167,7 @@ TEST_F(ObjectFactoryTest, ObjectsStreamAndUnknownOnesAreSkipped)
     U32 length = 0;
     header.ReadU32(id);
     header.ReadU32(length);
-    EXPECT_EQ(id, FactoryTypeId<FactoryUnknown>());
+    EXPECT_EQ(id, GetFactoryTypeId<FactoryUnknown>());
     EXPECT_EQ(length, between);
 
     BitStream input(sizeof(buffer), stream.GetWritePosition(), buffer);
@@ -180,7 +189,7 @@ TEST_F(ObjectFactoryTest, ObjectsStreamAndUnknownOnesAreSkipped)
 
     // A registered product that is no data container is destroyed again and skipped.
     ObjectFactory plain;
-    plain.Register(FactoryTypeId<FactoryUnknown>(), NewObject<FactoryEntry<FactoryPlain>>());
+    plain.Register(GetFactoryTypeId<FactoryUnknown>(), NewObject<FactoryEntry<FactoryPlain>>());
     BitStream again(sizeof(buffer), stream.GetWritePosition(), buffer);
     EXPECT_EQ(DeserializeObject(object, again, plain).GetCode(), EResult::Failed);
     EXPECT_EQ(again.GetReadPosition(), between);
@@ -234,7 +243,7 @@ TEST_F(ObjectFactoryTest, DamagedStreamsNeverCrashOrLeak)
         }
     }
     EXPECT_GT(read, 0u);
-    EXPECT_TRUE(factory.HasEntry(FactoryTypeId<FactoryPlayer>()));
+    EXPECT_TRUE(factory.HasEntry(GetFactoryTypeId<FactoryPlayer>()));
 }
 } // namespace
 } // namespace nimbral

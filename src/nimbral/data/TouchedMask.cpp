@@ -42,6 +42,16 @@ bool TouchedMask::Test(U32 bit) const noexcept
     return bit < mSize && bit < CAPACITY && (mBits[bit / 8] >> (bit % 8)) & 1;
 }
 
+bool TouchedMask::IsFull() const noexcept
+{
+    if (mSize != CAPACITY)
+        return false;
+    for (U8 byte : mBits)
+        if (byte != 0xFF)
+            return false;
+    return true;
+}
+
 bool TouchedMask::Differs(const TouchedMask& other, U32 size) const noexcept
 {
     if (mSize != other.mSize)

@@ -20,6 +20,8 @@ public:
     // Bits 0 to 127; a bit at or beyond the size grows the size to bit + 1.
     void Set(U32 bit, bool value) noexcept;
     bool Test(U32 bit) const noexcept;
+    // All 128 bits in use and set: the mask of whole-container walks.
+    bool IsFull() const noexcept;
     // Whether the first size bits differ (masks of different sizes always differ).
     bool Differs(const TouchedMask& other, U32 size) const noexcept;
 

@@ -1,25 +1,27 @@
 #pragma once
 
+#include "nimbral/data/DataContainerOf.hpp"
 #include "nimbral/data/DataMembers.hpp"
 
 namespace nimbral::sonvel
 {
 // What the application tells its peers about itself at engine start-up.
-class ApplicationDescriptor : public DataContainer
+class ApplicationDescriptor : public DataContainerOf<ApplicationDescriptor>
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(ApplicationDescriptor, "nimbral::sonvel::ApplicationDescriptor", DataContainer)
 };
 
-class DefaultApplicationDescriptor : public ApplicationDescriptor
+// The application's 64-bit id, in 64 raw bits.
+class DefaultApplicationDescriptor
+    : public DataContainerOf<DefaultApplicationDescriptor, ApplicationDescriptor>
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(DefaultApplicationDescriptor, "nimbral::sonvel::DefaultApplicationDescriptor",
                          ApplicationDescriptor)
 
-    void Accept(DataVisitor& visitor) noexcept override { name.Accept(visitor); }
-    void AssignFrom(const DataContainer& other) noexcept override { AssignDataContainer(*this, other); }
+    auto Members() noexcept { return std::tie(applicationId); }
 
-    TextMember name{this};
+    UInt64Member applicationId{this};
 };
 } // namespace nimbral::sonvel

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "nimbral/sonvel/PlayerDescriptor.hpp"
+#include "nimbral/protocol/PlayerDescriptor.hpp"
 
 namespace nimbral
 {
 // The player description used unless the game registers its own: a name and a value.
-class DefaultPlayer : public sonvel::PlayerDescriptor
+class DefaultPlayer : public DataContainerOf<DefaultPlayer, sonvel::PlayerDescriptor>
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(DefaultPlayer, "nimbral::DefaultPlayer", sonvel::PlayerDescriptor)
@@ -13,20 +13,7 @@ public:
     // The value starts touched, so that a new player sends it.
     DefaultPlayer() noexcept { value.Touch(); }
 
-    void Accept(DataVisitor& visitor) noexcept override
-    {
-        key.Accept(visitor);
-        name.Accept(visitor);
-        value.Accept(visitor);
-    }
-    // The value is touched only when it differs.
-    void AssignFrom(const DataContainer& other) noexcept override
-    {
-        const auto& source = static_cast<const DefaultPlayer&>(other);
-        value.Set(source.value.Get());
-        name.Set(source.name.Get().CStr());
-        PlayerDescriptor::AssignFrom(other);
-    }
+    auto Members() noexcept { return std::tie(name, value); }
 
     TextMember name{this};
     UInt32Member value{this};

@@ -60,6 +60,9 @@ EResult SonvelCreateEngine(Core* core, const InterfaceVersion& version) noexcept
         sonvel::Engine* expected = nullptr;
         if (engine && !sonvel::gCurrentEngine.compare_exchange_strong(expected, engine))
             DeleteObject(engine);
+        else if (engine)
+            // Members that hold containers by type make them through the running engine's factory.
+            ObjectFactory::SetCurrent(&engine->GetFactory());
     }
     return sonvel::GetCurrentEngine() ? EResult::Ok : EResult::Failed;
 }

@@ -55,14 +55,6 @@ EResult SonvelGenerateSessionId(Vorn::String& sessionId) noexcept;
 // EngineNotCreated without an engine.
 EResult UnregisterFactoryEntry(U32 typeId) noexcept;
 
-// The type id the factory files class T under.
-template <class T>
-U32 GetFactoryTypeId() noexcept
-{
-    const DynamicType& type = T::GetStaticType();
-    return type.GetEntry(type.GetDepth() - 1).GetId();
-}
-
 // Registers the engine's entry for T unless it has one; EngineNotCreated without an engine. The
 // class's copy functions are filed too, so that events can carry its data.
 template <class T>

@@ -6,21 +6,14 @@
 // controller fills and reads. Groups are the peer sets below sessions.
 namespace nimbral::sonvel
 {
-// The key that admits a peer into a group, made from the group's name.
-class SecureKey
+// The key that admits a peer into a group: the bytes of the group's name.
+inline Vorn::Vector<U8> MakeGroupKey(const char* name) noexcept
 {
-public:
-    SecureKey() noexcept = default;
-    explicit SecureKey(const char* name) noexcept
-    {
-        for (const char* c = name; c && *c; ++c)
-            mBytes.PushBack(U8(*c));
-    }
-    const Vorn::Vector<U8>& GetBytes() const noexcept { return mBytes; }
-
-private:
-    Vorn::Vector<U8> mBytes;
-};
+    Vorn::Vector<U8> bytes;
+    for (const char* c = name; c && *c; ++c)
+        bytes.PushBack(U8(*c));
+    return bytes;
+}
 
 // What a group is: its name, its key, one option word and whether it is open. The game's own data
 // for the group travels beside it.
@@ -37,8 +30,8 @@ public:
     void SetName(const char* text) noexcept
     {
         name.Set(text);
-        const SecureKey secure(text);
-        key.Set(secure.GetBytes().Data(), secure.GetBytes().Count());
+        const Vorn::Vector<U8> bytes = MakeGroupKey(text);
+        key.Set(bytes.Data(), bytes.Count());
     }
 
     void Accept(DataVisitor& visitor) noexcept override

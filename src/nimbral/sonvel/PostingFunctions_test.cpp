@@ -102,15 +102,15 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                      [](S32 r, U32 t, U32 u)
                      {
                          sv::SessionDescriptor descriptor;
-                         descriptor.key.Set("s1");
-                         descriptor.maxPlayers.Set(6);
+                         descriptor.name.Set("s1");
+                         descriptor.maxHostCandidates.Set(6);
                          return si::PostCreate(descriptor, 12, 3, r, t, u);
                      },
                      PostingFields<si::Create>(
                          [](const si::Create& e)
                          {
-                             EXPECT_TRUE(e.descriptor.key.Get() == "s1");
-                             EXPECT_EQ(e.descriptor.maxPlayers.Get(), 6u);
+                             EXPECT_TRUE(e.descriptor.name.Get() == "s1");
+                             EXPECT_EQ(e.descriptor.maxHostCandidates.Get(), 6u);
                              EXPECT_EQ(e.sessionHandlerRefId, 12);
                              EXPECT_EQ(e.hostId, 3);
                          })});

@@ -2,8 +2,8 @@
 
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/net/IpAddress.hpp"
+#include "nimbral/protocol/SessionDescriptor.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
-#include "nimbral/sonvel/SessionDescriptor.hpp"
 #include "vorn/containers/Vector.hpp"
 #include "vorn/text/String.hpp"
 
@@ -148,15 +148,15 @@ EResult PostAcceptAddPlayerRequest(S32 sessionRefId, const Vorn::Vector<U8>& pla
                                    S32 replyTo, U32 tag, U32 userData) noexcept;
 } // namespace player::inEvent
 
-namespace session::resultEvent
+namespace session
 {
-// A result about one session. The engine answers a leave or a dissolve with this type, so that
-// the requester learns which session it concerned.
-class Session : public ResultEvent
+// The base of the results about one session. The engine answers a leave or a dissolve with this
+// type itself, so that the requester learns which session it concerned.
+class ResultEvent : public ::nimbral::ResultEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Session, "nimbral::sonvel::session::resultEvent::Session", ResultEvent)
-    using ResultEvent::ResultEvent;
+    NIMBRAL_DYNAMIC_TYPE(ResultEvent, "nimbral::sonvel::session::ResultEvent", ::nimbral::ResultEvent)
+    using ::nimbral::ResultEvent::ResultEvent;
     Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 sessionRefId = -1;
     SessionKey sessionKey;
@@ -167,9 +167,14 @@ public:
     // The added player's data.
     OwnedDataContainer player;
 };
-NIMBRAL_SONVEL_EVENT_KIND(Create, "nimbral::sonvel::session::resultEvent::Create", Session)
-NIMBRAL_SONVEL_EVENT_KIND(RequestJoin, "nimbral::sonvel::session::resultEvent::RequestJoin", Session)
-NIMBRAL_SONVEL_EVENT_KIND(AddPlayer, "nimbral::sonvel::session::resultEvent::AddPlayer", Session)
+} // namespace session
+
+// Here ResultEvent names session::ResultEvent.
+namespace session::resultEvent
+{
+NIMBRAL_SONVEL_EVENT_KIND(Create, "nimbral::sonvel::session::resultEvent::Create", ResultEvent)
+NIMBRAL_SONVEL_EVENT_KIND(RequestJoin, "nimbral::sonvel::session::resultEvent::RequestJoin", ResultEvent)
+NIMBRAL_SONVEL_EVENT_KIND(AddPlayer, "nimbral::sonvel::session::resultEvent::AddPlayer", ResultEvent)
 } // namespace session::resultEvent
 
 namespace session::outEvent

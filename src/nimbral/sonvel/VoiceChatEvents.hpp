@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nimbral/events/Event.hpp"
-#include "nimbral/sonvel/PlayerDescriptor.hpp"
+#include "nimbral/protocol/PlayerDescriptor.hpp"
 
 #include "vorn/text/String.hpp"
 

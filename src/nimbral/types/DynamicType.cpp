@@ -1,10 +1,13 @@
 #include "nimbral/types/DynamicType.hpp"
 
+#include "nimbral/base/Crc.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/base/TextUtil.hpp"
 
 #include "vorn/base/FormatString.hpp"
+
+#include <cstring>
 
 namespace nimbral
 {
@@ -74,6 +77,33 @@ bool DynamicType::IsAKindOf(const NameId& id, LogContext* context, bool verbose)
                 *line << "    (Hierarchy " << ToString() << ")";
                 line.Write(channel, 1);
             }
+        }
+    }
+    return false;
+}
+
+bool FindTypeNameClash(const char* const* names, Vorn::U32 count, const char*& first,
+                       const char*& second) noexcept
+{
+    first = second = nullptr;
+    for (Vorn::U32 i = 0; i < count; ++i)
+    {
+        const Vorn::U32 id = ComputeNameCrc(names[i]);
+        for (Vorn::U32 j = 0; j < i; ++j)
+        {
+            if (ComputeNameCrc(names[j]) == id && std::strcmp(names[i], names[j]) != 0)
+            {
+                first = names[j];
+                second = names[i];
+                return true;
+            }
+        }
+        const char* registered = NameRegistry::Register(id, nullptr, false);
+        if (registered && std::strcmp(registered, names[i]) != 0)
+        {
+            first = registered;
+            second = names[i];
+            return true;
         }
     }
     return false;

@@ -40,6 +40,13 @@ private:
     NameId mEntries[MAX_DEPTH];
 };
 
+// The start-up check of a set of type names: only the 32-bit ids are ever compared, so two names
+// with one CRC-32 would be one class. True when two names of the set share an id, or when the name
+// registry holds another text under the id of one of them (a class elsewhere in the process);
+// first and second then name the clash.
+bool FindTypeNameClash(const char* const* names, Vorn::U32 count, const char*& first,
+                       const char*& second) noexcept;
+
 // The base of every object that answers its run-time type.
 class TypedObject
 {

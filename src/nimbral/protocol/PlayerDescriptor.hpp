@@ -1,23 +1,22 @@
 #pragma once
 
+#include "nimbral/data/DataContainerOf.hpp"
 #include "nimbral/data/DataMembers.hpp"
 
 namespace nimbral::sonvel
 {
-// The base of every player description: the player's key.
-class PlayerDescriptor : public DataContainer
+// The base of every player description: the player's GUID, which is its identity (two
+// descriptors with the same GUID bytes name the same player). The game derives its own players
+// from it and registers them on every peer.
+class PlayerDescriptor : public DataContainerOf<PlayerDescriptor>
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(PlayerDescriptor, "nimbral::sonvel::PlayerDescriptor", DataContainer)
 
-    void Accept(DataVisitor& visitor) noexcept override { key.Accept(visitor); }
-    void AssignFrom(const DataContainer& other) noexcept override
-    {
-        const auto& source = static_cast<const PlayerDescriptor&>(other);
-        key.Set(source.key.GetData(), source.key.GetCount());
-    }
+    auto Members() noexcept { return std::tie(guid); }
+    bool IsSamePlayer(const PlayerDescriptor& other) const noexcept { return guid == other.guid; }
 
-    ByteVectorMember key{this};
+    ByteVectorMember guid{this};
 };
 
 // The base of every voice chatter description.
