@@ -2,7 +2,7 @@
 
 #include "engine/input/tKeyboard.hpp"
 #include "engine/input/tMouse.hpp"
-#include "engine/app/tTouchDevice.hpp"
+#include "engine/input/tTouchDevice.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
 

@@ -3,7 +3,7 @@
 #include "engine/app/steam/tLeaderboardUploadWatcher.hpp"
 #include "engine/app/steam/tSteamServices.hpp"
 #include "engine/app/tCmdLineOption.hpp"
-#include "engine/app/tTouchDevice.hpp"
+#include "engine/input/tTouchDevice.hpp"
 #include "engine/base/debug/FatalError.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/files/FileSystem.hpp"

@@ -1,4 +1,4 @@
-#include "engine/app/tTouchDevice.hpp"
+#include "engine/input/tTouchDevice.hpp"
 
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
