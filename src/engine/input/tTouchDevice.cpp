@@ -64,8 +64,18 @@ tRefCounterPtr<tTouchDevice> tTouchDevice::fInstance()
     return device.fGet();
 }
 
+tTouchDevice& tTouchDevice::fNull()
+{
+    static tNeverDestroyed<tRefCounterPtr<tTouchDevice>> device(new tTouchDevice);
+    return *device.fGet();
+}
+
 void tTouchDevice::fAttachWindow(void* window)
 {
+    if (this == &fNull())
+    {
+        return;
+    }
     fDetachWindow();
     mTouchWindow = window;
     if (window != nullptr)

@@ -74,7 +74,10 @@ void tUserInfo::fReset()
     mName = tLocalizedString();
 }
 
-tUserDevices::tUserDevices() : mMouse(&tMouse::fInstance()), mKeyboard(&tKeyboard::fInstance()) {}
+tUserDevices::tUserDevices()
+    : mMouse(&tMouse::fInstance()), mTouch(tTouchDevice::fInstance()), mKeyboard(&tKeyboard::fInstance())
+{
+}
 
 tUser::tUser(bool isGuest) : mIsGuest(isGuest ? 1 : 0)
 {
@@ -127,6 +130,11 @@ tKeyboard& tUser::fRawKeyboard() const noexcept
     return mDevices->mKeyboard ? *mDevices->mKeyboard : tKeyboard::fNull();
 }
 
+tTouchDevice& tUser::fRawTouch() const noexcept
+{
+    return mDevices->mTouch ? *mDevices->mTouch : tTouchDevice::fNull();
+}
+
 tGamepad& tUser::fFilteredGamepad(s32 level) const noexcept
 {
     return fInputFilterAllows(level) ? fRawGamepad() : tGamepad::fNull();
@@ -140,6 +148,11 @@ tMouse& tUser::fFilteredMouse(s32 level) const noexcept
 tKeyboard& tUser::fFilteredKeyboard(s32 level) const noexcept
 {
     return fInputFilterAllows(level) ? fRawKeyboard() : tKeyboard::fNull();
+}
+
+tTouchDevice& tUser::fFilteredTouch(s32 level) const noexcept
+{
+    return fInputFilterAllows(level) ? fRawTouch() : tTouchDevice::fNull();
 }
 
 bool tUser::fBindGamepad(tGamepad* gamepad)
