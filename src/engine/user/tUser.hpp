@@ -159,6 +159,15 @@ public:
     // The layout space less the safe-area margins, whatever the viewport.
     Math::tRect fComputeScreenSafeRect() const noexcept;
     f32 fViewportAspect() const noexcept;
+    // The world point the viewport's render camera shows at a point of the layout space: the
+    // point is taken relative to the viewport rectangle's top-left corner and converted with the
+    // rectangle's size. (0, 0, 0) without a viewport or for an empty rectangle. Float
+    // coordinates are truncated.
+    Math::tVec3f fScreenToViewport(s32 x, s32 y) const noexcept;
+    Math::tVec3f fScreenToViewport(f32 x, f32 y) const noexcept
+    {
+        return fScreenToViewport(static_cast<s32>(x), static_cast<s32>(y));
+    }
 
     // Debug menu.
     void fInitDevMenu();
