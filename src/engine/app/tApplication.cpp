@@ -8,6 +8,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/base/memory/tHeap.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/gfx/tBoundingSphereList.hpp"
 #include "engine/gfx/tVisibilitySetRegistry.hpp"
@@ -56,6 +57,24 @@ std::size_t fFindLastNoCase(const std::string& text, const char* pattern)
     return found;
 }
 
+// The engine heap's out-of-memory report and the resources' unloads reach the application
+// through these.
+void fHeapOutOfMemory()
+{
+    if (tApplication* const application = tApplication::fInstance())
+    {
+        application->fOnOutOfMemory();
+    }
+}
+
+void fResourceUnloaded(tResource& resource)
+{
+    if (tApplication* const application = tApplication::fInstance())
+    {
+        application->fOnResourceUnloaded(&resource);
+    }
+}
+
 // A box a person would answer: with nobody there, it is written out and answered "do not
 // crash", so the program ends on its own path.
 Platform::eMessageBoxAnswer fAnswerHeadless(const Platform::tMessageBoxRequest& request)
@@ -87,11 +106,15 @@ tApplication::tApplication()
 {
     mTimerStamp = fNow();
     gInstance = this;
+    tHeap::fSetMemorySummaryHook(&fHeapOutOfMemory);
+    tResource::fSetUnloadedHook(&fResourceUnloaded);
     fSetFileReaderLevelCount(cFileReaderQueues);
 }
 
 tApplication::~tApplication()
 {
+    tHeap::fSetMemorySummaryHook(nullptr);
+    tResource::fSetUnloadedHook(nullptr);
     gInstance = nullptr;
     if (tSceneGraph* const sceneGraph = fSceneGraph();
         sceneGraph != nullptr && tSceneGraph::fApplicationSceneGraph() == sceneGraph)

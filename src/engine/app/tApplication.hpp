@@ -162,10 +162,13 @@ public:
     virtual void fOnSystemNotice() {}
     virtual void fForEachLocalPlayer(const std::function<void(s32)>&) {}
     virtual void fMemoryCheckpoint() {}
+    // Called by the engine heap's out-of-memory report, on the thread whose allocation failed
+    // and with that heap's lock held.
     virtual void fOnOutOfMemory() {}
     virtual void fResetFrameTimer();
     virtual void fTickInput();
     virtual void fResourceLists();
+    // Called by a resource when its data has been unloaded.
     virtual void fOnResourceUnloaded(tResource*) {}
 
 protected:

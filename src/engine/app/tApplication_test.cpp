@@ -2,7 +2,9 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/base/memory/tMallocHeap.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "platform/kernel/ProgramFolder.hpp"
 #include "platform/net/Udp.hpp"
@@ -92,6 +94,11 @@ public:
             std::_Exit(7);
         }
     }
+    void fOnOutOfMemory() override { ++mOutOfMemory; }
+    void fOnResourceUnloaded(tResource* resource) override
+    {
+        mUnloaded.emplace_back(resource->fId().mPath.fView());
+    }
 
     u32 mExitAfterFrames;
     u32 mStartups = 0;
@@ -100,6 +107,8 @@ public:
     bool mExitInShutdown = false;
     bool mRootFromProgram = false;
     std::string mCommandLineAtStartup;
+    u32 mOutOfMemory = 0;
+    std::vector<std::string> mUnloaded;
 };
 
 struct tTestState : public tApplicationState
@@ -226,6 +235,38 @@ TEST_F(Application, RootOptionFilesActBeforeTheResourceListsAndDepotFilesAfter)
     EXPECT_EQ(app.fDevStart(), "level_one");
     EXPECT_EQ(gLaterWins.mValue, 2);
     ASSERT_GE(app.fOptionsFiles().fCount(), 2u);
+}
+
+// A heap's out-of-memory report and a resource's unload reach the application of the moment;
+// once it is gone they reach nothing.
+TEST_F(Application, OutOfMemoryAndUnloadsReachTheApplication)
+{
+    fWriteRaw("notes.txt", "hello");
+    tMallocHeap heap("test heap");
+    const tAllocStamp stamp(nullptr, nullptr, tAllocStamp::cNoLine, nullptr, 64);
+    tLogCapture log;
+    {
+        tTestApp app;
+        ASSERT_TRUE(app.fInitOnly("game"));
+        heap.fReportOutOfMemory(stamp);
+        EXPECT_EQ(app.mOutOfMemory, 1u);
+
+        tResourcePtr notes = app.fResourceDepot().fQuery(fResourceIdFromPath(tFilePathPtr("notes.txt")));
+        ASSERT_TRUE(notes);
+        notes->fLoadDefault(nullptr);
+        notes->fBlockUntilLoaded();
+        ASSERT_TRUE(notes->fIsLoaded());
+        EXPECT_TRUE(app.mUnloaded.empty());
+        notes->fUnload();
+        notes->fUnload();
+        EXPECT_EQ(app.mUnloaded, std::vector<std::string>{"notes.txt"});
+        // The last reference given up unloads it too.
+        notes->fLoadDefault(nullptr);
+        notes->fBlockUntilLoaded();
+        notes.fRelease();
+        EXPECT_EQ(app.mUnloaded, (std::vector<std::string>{"notes.txt", "notes.txt"}));
+    }
+    heap.fReportOutOfMemory(stamp);
 }
 
 TEST_F(Application, AFailingOptionFileIsDroppedAndStartUpGoesOn)

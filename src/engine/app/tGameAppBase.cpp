@@ -258,6 +258,18 @@ void tGameAppBase::fStartup()
     }
 }
 
+void tGameAppBase::fMemoryCheckpoint()
+{
+    tResourceMemoryProvider::fInstance().fMaintain();
+    tMainMemoryProvider::fInstance().fMaintain();
+}
+
+void tGameAppBase::fOnOutOfMemory()
+{
+    tResourceMemoryProvider::fInstance().fLogSummary();
+    tMainMemoryProvider::fInstance().fLogSummary();
+}
+
 bool tGameAppBase::fAddPackage(const tFilePathPtr& folder, const tFilePathPtr& name)
 {
     tFilePackageResourceProvider* const provider = fStandardProviders().mPackages.fGetRawPtr();

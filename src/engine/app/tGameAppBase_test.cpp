@@ -2,6 +2,9 @@
 
 #include "engine/app/tProjectFile.hpp"
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/debug/tLogCapture.hpp"
+#include "engine/base/memory/tMallocHeap.hpp"
+#include "engine/base/memory/tMemoryProviders.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/scene/SceneDepot.hpp"
@@ -127,6 +130,29 @@ TEST(tGameAppBase, TheOldestWarningGoesPastTheLimitAtTheNextFrame)
     const tGrowableArray<tWarningEntry> warnings = app.fWarnings();
     ASSERT_EQ(warnings.fCount(), 1024u);
     EXPECT_EQ(warnings[0].mText, "WARNING 1");
+}
+
+// An engine heap that runs out reports, then the game's base has the resource memory and then
+// the main memory log their summary line.
+TEST(tGameAppBase, OutOfMemoryLogsBothProvidersResourceFirst)
+{
+    tTestGameApp app;
+    tMallocHeap heap("test heap");
+    tLogCapture log;
+    heap.fReportOutOfMemory(tAllocStamp(nullptr, nullptr, tAllocStamp::cNoLine, nullptr, 64));
+    const std::string text = log.fText();
+    const std::string resource = std::string(" Name: ") + tResourceMemoryProvider::fInstance().fName() + ",";
+    const std::string main = std::string(" Name: ") + tMainMemoryProvider::fInstance().fName() + ",";
+    const std::size_t report = text.find("Out of memory in heap 'test heap'");
+    const std::size_t first = text.find(resource);
+    const std::size_t second = text.find(main);
+    ASSERT_NE(report, std::string::npos) << text;
+    ASSERT_NE(first, std::string::npos) << text;
+    ASSERT_NE(second, std::string::npos) << text;
+    EXPECT_LT(report, first);
+    EXPECT_LT(first, second);
+    EXPECT_NE(text.find("SubHeaps: ", first), std::string::npos);
+    app.fMemoryCheckpoint();
 }
 
 // A game on the engine's base alone, started for real on a test folder as its game root.
