@@ -17,6 +17,7 @@
 #include "engine/input/tMouse.hpp"
 #include "engine/physics/tPhysicsWorld.hpp"
 #include "engine/resource/tResourceTypes.hpp"
+#include "engine/scene/tCamera.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/sync/tSync.hpp"
 #include "engine/user/LocalUserFrame.hpp"
@@ -106,6 +107,7 @@ tApplication::tApplication()
 {
     mTimerStamp = fNow();
     gInstance = this;
+    fSetMessageSink(nullptr);
     tHeap::fSetMemorySummaryHook(&fHeapOutOfMemory);
     tResource::fSetUnloadedHook(&fResourceUnloaded);
     fSetFileReaderLevelCount(cFileReaderQueues);
@@ -115,6 +117,10 @@ tApplication::~tApplication()
 {
     tHeap::fSetMemorySummaryHook(nullptr);
     tResource::fSetUnloadedHook(nullptr);
+    if (tAppWindow::fMessageSink() == mMessageSink.get())
+    {
+        tAppWindow::fSetMessageSink(nullptr);
+    }
     gInstance = nullptr;
     if (tSceneGraph* const sceneGraph = fSceneGraph();
         sceneGraph != nullptr && tSceneGraph::fApplicationSceneGraph() == sceneGraph)
@@ -132,6 +138,16 @@ tApplication::~tApplication()
     mResourceDepot.reset();
     mCurrentState.fRelease();
     mPendingState.fRelease();
+}
+
+void tApplication::fSetMessageSink(std::unique_ptr<tAppMessageSink> sink)
+{
+    if (!sink)
+    {
+        sink = std::make_unique<tAppMessageSink>();
+    }
+    tAppWindow::fSetMessageSink(sink.get());
+    mMessageSink = std::move(sink);
 }
 
 void tApplication::fSetClock(tClock clock)
@@ -436,6 +452,11 @@ bool tApplication::fInitPlatform()
     }
     mWindow.fAttach(host);
     return true;
+}
+
+const Math::tVec3f& tApplication::fViewerPosition(const Gfx::tCamera& viewer) noexcept
+{
+    return viewer.fEye();
 }
 
 std::string tApplication::fGameRootFolder(std::string_view programFolderView)

@@ -19,6 +19,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/devvars/tOptionFile.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/math/tVector.hpp"
 #include "engine/resource/providers/StandardProviders.hpp"
 #include "engine/resource/tResourceDepot.hpp"
 
@@ -30,6 +31,10 @@
 namespace Ekr
 {
 class tSceneGraph;
+namespace Gfx
+{
+class tCamera;
+}
 
 struct tApplicationInfo
 {
@@ -127,6 +132,10 @@ public:
     tApplicationInfo& fAppInfo() noexcept { return mAppInfo; }
     tStandardProviders& fStandardProviders() noexcept { return mProviders; }
     tAppWindow& fWindow() noexcept { return mWindow; }
+    // The sink the window's messages are offered to first; the application's own takes none.
+    tAppMessageSink& fMessageSink() noexcept { return *mMessageSink; }
+    // Replaces the sink (null puts back one that takes none).
+    void fSetMessageSink(std::unique_ptr<tAppMessageSink> sink);
     const tGrowableArray<tOptionFilePtr>& fOptionsFiles() const noexcept { return mOptionsFiles; }
     const tRefCounterPtr<tPendingInvite>& fPendingInvite() const noexcept { return mPendingInvite; }
     void fSetInviteId(u64 id) noexcept { mInviteId = id; }
@@ -137,6 +146,10 @@ public:
         mHostWindowUserData = userData;
     }
     void fSetClock(tClock clock);
+
+    // The position of a viewer, from which renderables measure their fade and sort distances:
+    // the eye of its camera.
+    static const Math::tVec3f& fViewerPosition(const Gfx::tCamera& viewer) noexcept;
 
     // The game root of a program whose folder (an operating-system path ending in "/") is
     // given: the folder cut before the later of its "/bin/" and "/src/" parts (in any case),
@@ -204,6 +217,7 @@ private:
     static tApplication* gInstance;
 
     tAppWindow mWindow;
+    std::unique_ptr<tAppMessageSink> mMessageSink;
     tRefCounterPtr<tPendingInvite> mPendingInvite;
     u64 mInviteId = 0;
     tApplicationStatePtr mCurrentState;

@@ -5,6 +5,7 @@
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/base/memory/tMallocHeap.hpp"
+#include "engine/scene/tCamera.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "platform/kernel/ProgramFolder.hpp"
 #include "platform/net/Udp.hpp"
@@ -267,6 +268,35 @@ TEST_F(Application, OutOfMemoryAndUnloadsReachTheApplication)
         EXPECT_EQ(app.mUnloaded, (std::vector<std::string>{"notes.txt", "notes.txt"}));
     }
     heap.fReportOutOfMemory(stamp);
+}
+
+// The application offers its window's messages to its sink from construction to destruction;
+// a sink of the game's replaces it.
+TEST_F(Application, TheWindowsMessagesGoToTheApplicationsSink)
+{
+    EXPECT_EQ(tAppWindow::fMessageSink(), nullptr);
+    {
+        tTestApp app;
+        EXPECT_EQ(tAppWindow::fMessageSink(), &app.fMessageSink());
+        EXPECT_EQ(app.fMessageSink().fOnMessage(nullptr, Platform::cWmClose, 0, 0), 1u);
+        auto own = std::make_unique<tAppMessageSink>();
+        tAppMessageSink* const installed = own.get();
+        app.fSetMessageSink(std::move(own));
+        EXPECT_EQ(tAppWindow::fMessageSink(), installed);
+        EXPECT_EQ(&app.fMessageSink(), installed);
+    }
+    EXPECT_EQ(tAppWindow::fMessageSink(), nullptr);
+}
+
+// A viewer's position is its camera's eye, itself rather than a copy.
+TEST(ApplicationViewer, TheViewerPositionIsTheCamerasEye)
+{
+    Gfx::tTripod tripod;
+    tripod.mEye = Math::tVec3f(1.0f, 2.0f, 3.0f);
+    tripod.mLookAt = Math::tVec3f(1.0f, 2.0f, 4.0f);
+    const Gfx::tCamera camera(Gfx::tLens(), tripod);
+    EXPECT_EQ(&tApplication::fViewerPosition(camera), &camera.fEye());
+    EXPECT_EQ(tApplication::fViewerPosition(camera), Math::tVec3f(1.0f, 2.0f, 3.0f));
 }
 
 TEST_F(Application, AFailingOptionFileIsDroppedAndStartUpGoesOn)
