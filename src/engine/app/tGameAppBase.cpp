@@ -251,10 +251,17 @@ void tGameAppBase::fStartup()
     fPreload();
     fStartLocalUsers(mCore->mScreen.fGetRawPtr(), fWindow().fWindow(), mDevFont.fGetRawPtr(), "");
     fSetupInputDevices();
+    // The lobby the command line asks to join, for the game's session code.
     const tCmdLineOption lobby("connect_lobby", fCommandLine());
-    if (lobby.mFound)
+    u64 lobbyId = 0;
+    if (lobby.fValueAsU64(lobbyId))
     {
-        fSetInviteId(static_cast<u64>(std::strtoull(lobby.mValue.c_str(), nullptr, 10)));
+        fSetInviteId(lobbyId);
+    }
+    else if (lobby.mFound)
+    {
+        fLogRaw(LOG_GROUP_NONE, "Warning: connect_lobby \"%s\" is no lobby id; no lobby is joined\n",
+                lobby.mValue.c_str());
     }
 }
 

@@ -227,8 +227,9 @@ protected:
 TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
 {
     tStartupGameApp app;
-    ASSERT_TRUE(app.fInitOnly("game -logRes"));
+    ASSERT_TRUE(app.fInitOnly("game -logRes -connect_lobby 109775241021390283"));
     EXPECT_TRUE(gStartupFatalTexts.empty());
+    EXPECT_EQ(app.fInviteId(), 109775241021390283ull) << "the lobby to join, for the session code";
     EXPECT_EQ(app.mMainPackages, 1u);
     EXPECT_TRUE(app.mApplicationClassFirst);
     EXPECT_FALSE(app.fProjectResource()) << "no Project.xml in the root";
@@ -432,7 +433,10 @@ TEST_F(GameAppBaseStartup, ProjectSettingsComeFromTheRoot)
                               "<ShadowShaderGeneration><ShadowMapLayerCount>2</ShadowMapLayerCount>"
                               "</ShadowShaderGeneration></Renderer></EngineConfig></EkrProj>");
     tStartupGameApp app;
-    ASSERT_TRUE(app.fInitOnly("game"));
+    tLogCapture log;
+    ASSERT_TRUE(app.fInitOnly("game -connect_lobby 12abc"));
+    EXPECT_EQ(app.fInviteId(), 0u) << "no lobby from a value that is no number";
+    EXPECT_NE(log.fText().find("Warning: connect_lobby \"12abc\" is no lobby id"), std::string::npos);
     EXPECT_TRUE(app.fProjectResource());
     EXPECT_EQ(fRenderableLodSwitch(), 1u);
     EXPECT_EQ(app.fCore().mScreen->fOptions().mShadowLayerCount, 2u);
