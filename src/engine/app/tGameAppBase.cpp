@@ -754,10 +754,14 @@ void tGameAppBase::fStartLocalisation()
     loc.fSetSources(mCore->mLocSources.get());
     loc.fLoadStringTables();
     loc.fLoadFonts();
+    // Debug text is drawn in the localised fonts.
+    mCore->mDebugGeometry.fSetFontSource([](s32 slot) -> const tFontResourcePtr&
+                                         { return tLocMgr::fInstance().fFontForIndex(slot); });
 }
 
 void tGameAppBase::fStopLocalisation() noexcept
 {
+    mCore->mDebugGeometry.fSetFontSource(nullptr);
     if (!mCore->mLocSources)
     {
         return;

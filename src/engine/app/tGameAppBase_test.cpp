@@ -264,6 +264,13 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
     EXPECT_EQ(tLocMgr::fInstance().fSources(), core.mLocSources.get()) << "strings come from the depot";
     EXPECT_EQ(tLocMgr::fInstance().fLocalizationDirectory(), tFilePathPtr("loc/en"))
         << "a root without a Languages table falls back to English";
+    // Debug text takes the localisation's fonts, slot by slot (none in this root).
+    const Gfx::tDebugGeometry::tFontSource fonts = core.mDebugGeometry.fFontSource();
+    ASSERT_NE(fonts, nullptr);
+    for (s32 slot = 0; slot < FONT_COUNT; ++slot)
+    {
+        EXPECT_EQ(&fonts(slot), &core.mLocSources->fFont(slot)) << slot;
+    }
     const Platform::tRect client = Platform::fClientRect(app.fWindow().fWindow());
     EXPECT_EQ(client.mRight - client.mLeft, 1280);
     EXPECT_EQ(client.mBottom - client.mTop, 720);
@@ -329,6 +336,7 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
     EXPECT_EQ(fSceneDepot(), nullptr);
     EXPECT_EQ(tLocMgr::fInstance().fSources(), nullptr);
     EXPECT_FALSE(core.mLocSources);
+    EXPECT_EQ(core.mDebugGeometry.fFontSource(), nullptr);
     EXPECT_FALSE(tFuiSystem::fInstance().fStarted());
     EXPECT_EQ(Platform::D3d11::fLiveObjectCount(), mLiveDeviceObjects) << "every device object is released";
 }
