@@ -90,6 +90,18 @@ TEST_F(Localization, TextsAndPathsByIdWithMissingIdsMarked)
     EXPECT_STREQ(fLocalizationCompiledExtension(), ".locb");
 }
 
+// The text made for a missing id stays that id's: the id is not freed and handed to another
+// text while the made text answers for it (before, a later text took the freed id and was
+// answered the earlier text's "@...@").
+TEST_F(Localization, AMissingTextBelongsToItsTextNotToAReusedId)
+{
+    tLocalizationFile& table = fLoad("en.locb", fLocFile({{"Menu_Start", u"Start"}}, {}));
+    EXPECT_EQ(fLocalizedText(table, tStringPtr("Missing_Once_A")), u"@Missing_Once_A@");
+    EXPECT_EQ(fLocalizedText(table, tStringPtr("Missing_Once_B")), u"@Missing_Once_B@");
+    const tStringPtr a("Missing_Once_A");
+    EXPECT_EQ(fLocalizedText(table, a), u"@Missing_Once_A@");
+}
+
 TEST_F(Localization, AnEmptyTableAndAMergedOne)
 {
     const tLocalizationFile& empty = fLoad("empty.locb", fLocFile({}, {}));

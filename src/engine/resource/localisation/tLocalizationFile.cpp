@@ -96,11 +96,17 @@ const tLoadInPlaceFileOps cOps = []
     return ops;
 }();
 
-// Texts made for ids no table had, kept for the process.
+// Texts made for ids no table had, kept for the process. Each entry holds its id, so that the
+// id is never handed out again for another text while its entry answers for it.
+struct tMissingText
+{
+    tStringPtr mId;
+    std::u16string mText;
+};
 struct tMissingTexts
 {
     std::mutex mLock;
-    std::unordered_map<u32, std::u16string> mTexts;
+    std::unordered_map<u32, tMissingText> mTexts;
 };
 
 tMissingTexts& fMissing()
@@ -138,7 +144,7 @@ std::u16string_view fMissingText(const tStringPtr& id)
     const auto found = missing.mTexts.find(id.fId());
     if (found != missing.mTexts.end())
     {
-        return found->second;
+        return found->second.mText;
     }
     std::u16string text(u"@");
     for (const char c : id.fView())
@@ -146,7 +152,7 @@ std::u16string_view fMissingText(const tStringPtr& id)
         text += static_cast<char16_t>(static_cast<u8>(c));
     }
     text += u'@';
-    return missing.mTexts.emplace(id.fId(), std::move(text)).first->second;
+    return missing.mTexts.emplace(id.fId(), tMissingText{id, std::move(text)}).first->second.mText;
 }
 
 std::u16string_view fTextOf(const tLocalizationFile::tStringEntry& entry) noexcept
