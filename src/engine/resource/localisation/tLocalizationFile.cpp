@@ -2,6 +2,7 @@
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/debug/ScriptCallStack.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/text/tEnumNames.hpp"
 #include "engine/resource/tHandleTable.hpp"
@@ -206,6 +207,10 @@ std::u16string_view fLocalizedText(const tLocalizationFile& file, const tStringP
             }
         }
         fReportMissingText(id);
+        if (gShowCallstacks)
+        {
+            fDumpScriptCallStack();
+        }
     }
     return fMissingText(id);
 }
