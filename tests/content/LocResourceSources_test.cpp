@@ -147,6 +147,13 @@ TEST_F(LocResourceSources, TheChosenLanguagesTablesLoadInOrderWithGameConfigOnTo
     EXPECT_TRUE(mSources.fFont(FONT_FANCY_LARGE));
     EXPECT_FALSE(mSources.fFont(FONT_FANCY_LARGE)->fIsLoaded());
     EXPECT_FALSE(mSources.fFont(FONT_SIMPLE_MED));
+    // The manager answers each slot's font resource itself, counted, as debug text takes it.
+    const tResourcePtr fixed = mManager.fFontForIndex(FONT_FIXED_SMALL);
+    EXPECT_EQ(fixed, mSources.fFont(FONT_FIXED_SMALL));
+    EXPECT_TRUE(fixed->fIsLoaded());
+    EXPECT_EQ(fixed->fId().mPath, tFilePathPtr("gui/font/fixed.ttfb"));
+    EXPECT_FALSE(mManager.fFontForIndex(FONT_SIMPLE_MED));
+    EXPECT_FALSE(mManager.fFontForIndex(FONT_COUNT));
 }
 
 TEST_F(LocResourceSources, SteamLanguageAndLanguageFlagsComeFromTheTable)

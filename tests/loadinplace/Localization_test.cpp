@@ -1,3 +1,4 @@
+#include "engine/base/debug/ScriptCallStack.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tAsyncFileReaderQueue.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
@@ -88,6 +89,44 @@ TEST_F(Localization, TextsAndPathsByIdWithMissingIdsMarked)
     EXPECT_TRUE(fPath(table, tStringPtr("Nope")).fNull());
     EXPECT_EQ(fFindPathIndex(table, tStringPtr("Nope")), -1);
     EXPECT_STREQ(fLocalizationCompiledExtension(), ".locb");
+}
+
+// The text made for a missing id stays that id's: the id is not freed and handed to another
+// text while the made text answers for it (before, a later text took the freed id and was
+// answered the earlier text's "@...@").
+TEST_F(Localization, AMissingTextBelongsToItsTextNotToAReusedId)
+{
+    tLocalizationFile& table = fLoad("en.locb", fLocFile({{"Menu_Start", u"Start"}}, {}));
+    EXPECT_EQ(fLocalizedText(table, tStringPtr("Missing_Once_A")), u"@Missing_Once_A@");
+    EXPECT_EQ(fLocalizedText(table, tStringPtr("Missing_Once_B")), u"@Missing_Once_B@");
+    const tStringPtr a("Missing_Once_A");
+    EXPECT_EQ(fLocalizedText(table, a), u"@Missing_Once_A@");
+}
+
+// A missing id writes the script call stack that asked for it (while the switch is on); a
+// found id, or ids shown in place of texts, write none.
+TEST_F(Localization, AMissingIdWritesTheScriptCallStack)
+{
+    static int writes = 0;
+    writes = 0;
+    fSetScriptCallStackWriter([] { ++writes; });
+    tLocalizationFile& table = fLoad("en.locb", fLocFile({{"Menu_Start", u"Start"}}, {}));
+    EXPECT_EQ(fLocalizedText(table, tStringPtr("Menu_Start")), u"Start");
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(fLocalizedText(table, tStringPtr("Menu_Gone")), u"@Menu_Gone@");
+    EXPECT_EQ(writes, 1);
+    fLocalizedText(table, tStringPtr("Menu_Gone"));
+    EXPECT_EQ(writes, 2) << "every miss, also of an id already missed";
+    {
+        const tScopedDevVar off("Resources_Localization_Errors_ShowCallstacks", "false");
+        fLocalizedText(table, tStringPtr("Menu_Gone"));
+    }
+    {
+        const tScopedDevVar showIds("Resources_Localization_ShowIdsInsteadOfStrings", "true");
+        fLocalizedText(table, tStringPtr("Menu_Other"));
+    }
+    EXPECT_EQ(writes, 2);
+    fSetScriptCallStackWriter(nullptr);
 }
 
 TEST_F(Localization, AnEmptyTableAndAMergedOne)

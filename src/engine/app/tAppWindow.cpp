@@ -2,7 +2,7 @@
 
 #include "engine/input/tKeyboard.hpp"
 #include "engine/input/tMouse.hpp"
-#include "engine/app/tTouchDevice.hpp"
+#include "engine/input/tTouchDevice.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
 
@@ -37,6 +37,7 @@ tHostProcedure* fFindHostProcedure(Platform::tWindow window)
 
 tAppWindow::tResizeHook gResizeHook = nullptr;
 void* gResizeContext = nullptr;
+tAppMessageSink* gMessageSink = nullptr;
 
 constexpr u32 cClassStyle = 0x0008 | 0x0002 | 0x0001; // double clicks, redraw on resize
 constexpr std::size_t cMaxClassName = 259;
@@ -166,6 +167,10 @@ bool tAppWindow::fPumpMessages()
 Platform::tLResult tAppWindow::fWndProc(Platform::tWindow window, u32 message, Platform::tWParam wParam,
                                         Platform::tLParam lParam)
 {
+    if (gMessageSink != nullptr && gMessageSink->fOnMessage(window, message, wParam, lParam) == 0)
+    {
+        return 0;
+    }
     // The engine looks at these and passes them on.
     switch (message)
     {
@@ -205,5 +210,15 @@ void tAppWindow::fSetResizeHook(tResizeHook hook, void* context) noexcept
 {
     gResizeHook = hook;
     gResizeContext = context;
+}
+
+void tAppWindow::fSetMessageSink(tAppMessageSink* sink) noexcept
+{
+    gMessageSink = sink;
+}
+
+tAppMessageSink* tAppWindow::fMessageSink() noexcept
+{
+    return gMessageSink;
 }
 } // namespace Ekr

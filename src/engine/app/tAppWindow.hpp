@@ -2,11 +2,13 @@
 
 // The window the game renders into: a window of its own, made at start-up, or a host window
 // supplied by a tool, which the engine attaches to by replacing the host's window procedure.
-// The window procedure routes the few messages the engine consumes (mouse wheel, typed
-// characters, touch, close, resize) and leaves the rest to the host or the default handling;
+// The window procedure offers each message to the application's message sink first, then routes
+// the few messages the engine consumes (mouse wheel, typed characters, touch, close, resize) and
+// leaves the rest to the host or the default handling;
 // `fPumpMessages` is the once-a-frame message loop that reports the quit message ending the
 // run loop. Main thread only.
 
+#include "engine/app/tAppMessageSink.hpp"
 #include "engine/base/core/Types.hpp"
 #include "platform/window/Window.hpp"
 
@@ -52,6 +54,9 @@ public:
     // exists).
     using tResizeHook = void (*)(void* context, u32 clientWidth, u32 clientHeight);
     static void fSetResizeHook(tResizeHook hook, void* context) noexcept;
+    // The sink offered every message first (the application's); null offers them to nobody.
+    static void fSetMessageSink(tAppMessageSink* sink) noexcept;
+    static tAppMessageSink* fMessageSink() noexcept;
 
     Platform::tWindow fWindow() const noexcept { return mWindow; }
     bool fIsAttached() const noexcept { return mAttached != 0; }

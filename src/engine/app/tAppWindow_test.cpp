@@ -75,6 +75,40 @@ TEST_F(AppWindow, AClosedWindowEndsThePump)
     EXPECT_TRUE(window.fPumpMessages());
 }
 
+// A sink sees every message first; answering 0 takes it from the engine (the close below
+// never asks the run loop to end), answering 1 lets it go on.
+TEST_F(AppWindow, TheMessageSinkSeesMessagesFirstAndMayTakeThem)
+{
+    struct tTakingSink : tAppMessageSink
+    {
+        u32 fOnMessage(Platform::tWindow, u32 message, Platform::tWParam, Platform::tLParam) override
+        {
+            mSeen.push_back(message);
+            return message == Platform::cWmClose && mTakeClose ? 0 : 1;
+        }
+        std::vector<u32> mSeen;
+        bool mTakeClose = true;
+    } sink;
+    tAppWindow window;
+    ASSERT_TRUE(window.fCreate("GavroltSink", 320, 200));
+    tAppWindow::fSetMessageSink(&sink);
+    Platform::fPostMessage(window.fWindow(), cUserMessage, 0, 0);
+    Platform::fPostMessage(window.fWindow(), Platform::cWmClose, 0, 0);
+    EXPECT_TRUE(window.fPumpMessages());
+    EXPECT_EQ(sink.mSeen, (std::vector<u32>{cUserMessage, Platform::cWmClose}));
+
+    sink.mTakeClose = false;
+    Platform::fPostMessage(window.fWindow(), Platform::cWmClose, 0, 0);
+    EXPECT_FALSE(window.fPumpMessages());
+
+    // The application's own sink takes nothing.
+    tAppMessageSink plain;
+    tAppWindow::fSetMessageSink(&plain);
+    Platform::fPostMessage(window.fWindow(), Platform::cWmClose, 0, 0);
+    EXPECT_FALSE(window.fPumpMessages());
+    tAppWindow::fSetMessageSink(nullptr);
+}
+
 TEST_F(AppWindow, SizeMessagesReachTheScreen)
 {
     tSizes sizes;

@@ -3,11 +3,12 @@
 #include "engine/app/steam/tLeaderboardUploadWatcher.hpp"
 #include "engine/app/steam/tSteamServices.hpp"
 #include "engine/app/tCmdLineOption.hpp"
-#include "engine/app/tTouchDevice.hpp"
+#include "engine/input/tTouchDevice.hpp"
 #include "engine/base/debug/FatalError.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/base/memory/tHeap.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/gfx/tBoundingSphereList.hpp"
 #include "engine/gfx/tVisibilitySetRegistry.hpp"
@@ -16,6 +17,7 @@
 #include "engine/input/tMouse.hpp"
 #include "engine/physics/tPhysicsWorld.hpp"
 #include "engine/resource/tResourceTypes.hpp"
+#include "engine/scene/tCamera.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/sync/tSync.hpp"
 #include "engine/user/LocalUserFrame.hpp"
@@ -56,6 +58,24 @@ std::size_t fFindLastNoCase(const std::string& text, const char* pattern)
     return found;
 }
 
+// The engine heap's out-of-memory report and the resources' unloads reach the application
+// through these.
+void fHeapOutOfMemory()
+{
+    if (tApplication* const application = tApplication::fInstance())
+    {
+        application->fOnOutOfMemory();
+    }
+}
+
+void fResourceUnloaded(tResource& resource)
+{
+    if (tApplication* const application = tApplication::fInstance())
+    {
+        application->fOnResourceUnloaded(&resource);
+    }
+}
+
 // A box a person would answer: with nobody there, it is written out and answered "do not
 // crash", so the program ends on its own path.
 Platform::eMessageBoxAnswer fAnswerHeadless(const Platform::tMessageBoxRequest& request)
@@ -87,11 +107,20 @@ tApplication::tApplication()
 {
     mTimerStamp = fNow();
     gInstance = this;
+    fSetMessageSink(nullptr);
+    tHeap::fSetMemorySummaryHook(&fHeapOutOfMemory);
+    tResource::fSetUnloadedHook(&fResourceUnloaded);
     fSetFileReaderLevelCount(cFileReaderQueues);
 }
 
 tApplication::~tApplication()
 {
+    tHeap::fSetMemorySummaryHook(nullptr);
+    tResource::fSetUnloadedHook(nullptr);
+    if (tAppWindow::fMessageSink() == mMessageSink.get())
+    {
+        tAppWindow::fSetMessageSink(nullptr);
+    }
     gInstance = nullptr;
     if (tSceneGraph* const sceneGraph = fSceneGraph();
         sceneGraph != nullptr && tSceneGraph::fApplicationSceneGraph() == sceneGraph)
@@ -109,6 +138,16 @@ tApplication::~tApplication()
     mResourceDepot.reset();
     mCurrentState.fRelease();
     mPendingState.fRelease();
+}
+
+void tApplication::fSetMessageSink(std::unique_ptr<tAppMessageSink> sink)
+{
+    if (!sink)
+    {
+        sink = std::make_unique<tAppMessageSink>();
+    }
+    tAppWindow::fSetMessageSink(sink.get());
+    mMessageSink = std::move(sink);
 }
 
 void tApplication::fSetClock(tClock clock)
@@ -413,6 +452,11 @@ bool tApplication::fInitPlatform()
     }
     mWindow.fAttach(host);
     return true;
+}
+
+const Math::tVec3f& tApplication::fViewerPosition(const Gfx::tCamera& viewer) noexcept
+{
+    return viewer.fEye();
 }
 
 std::string tApplication::fGameRootFolder(std::string_view programFolderView)

@@ -19,6 +19,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/devvars/tOptionFile.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/math/tVector.hpp"
 #include "engine/resource/providers/StandardProviders.hpp"
 #include "engine/resource/tResourceDepot.hpp"
 
@@ -30,6 +31,10 @@
 namespace Ekr
 {
 class tSceneGraph;
+namespace Gfx
+{
+class tCamera;
+}
 
 struct tApplicationInfo
 {
@@ -127,8 +132,14 @@ public:
     tApplicationInfo& fAppInfo() noexcept { return mAppInfo; }
     tStandardProviders& fStandardProviders() noexcept { return mProviders; }
     tAppWindow& fWindow() noexcept { return mWindow; }
+    // The sink the window's messages are offered to first; the application's own takes none.
+    tAppMessageSink& fMessageSink() noexcept { return *mMessageSink; }
+    // Replaces the sink (null puts back one that takes none).
+    void fSetMessageSink(std::unique_ptr<tAppMessageSink> sink);
     const tGrowableArray<tOptionFilePtr>& fOptionsFiles() const noexcept { return mOptionsFiles; }
     const tRefCounterPtr<tPendingInvite>& fPendingInvite() const noexcept { return mPendingInvite; }
+    // The invitation id a new pending invite copies; the lobby of "connect_lobby" after start-up.
+    u64 fInviteId() const noexcept { return mInviteId; }
     void fSetInviteId(u64 id) noexcept { mInviteId = id; }
 
     void fSetHostWindow(tHostWindowCallback callback, void* userData) noexcept
@@ -137,6 +148,10 @@ public:
         mHostWindowUserData = userData;
     }
     void fSetClock(tClock clock);
+
+    // The position of a viewer, from which renderables measure their fade and sort distances:
+    // the eye of its camera.
+    static const Math::tVec3f& fViewerPosition(const Gfx::tCamera& viewer) noexcept;
 
     // The game root of a program whose folder (an operating-system path ending in "/") is
     // given: the folder cut before the later of its "/bin/" and "/src/" parts (in any case),
@@ -162,10 +177,13 @@ public:
     virtual void fOnSystemNotice() {}
     virtual void fForEachLocalPlayer(const std::function<void(s32)>&) {}
     virtual void fMemoryCheckpoint() {}
+    // Called by the engine heap's out-of-memory report, on the thread whose allocation failed
+    // and with that heap's lock held.
     virtual void fOnOutOfMemory() {}
     virtual void fResetFrameTimer();
     virtual void fTickInput();
     virtual void fResourceLists();
+    // Called by a resource when its data has been unloaded.
     virtual void fOnResourceUnloaded(tResource*) {}
 
 protected:
@@ -201,6 +219,7 @@ private:
     static tApplication* gInstance;
 
     tAppWindow mWindow;
+    std::unique_ptr<tAppMessageSink> mMessageSink;
     tRefCounterPtr<tPendingInvite> mPendingInvite;
     u64 mInviteId = 0;
     tApplicationStatePtr mCurrentState;

@@ -2,7 +2,10 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/base/memory/tMallocHeap.hpp"
+#include "engine/scene/tCamera.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "platform/kernel/ProgramFolder.hpp"
 #include "platform/net/Udp.hpp"
@@ -92,6 +95,11 @@ public:
             std::_Exit(7);
         }
     }
+    void fOnOutOfMemory() override { ++mOutOfMemory; }
+    void fOnResourceUnloaded(tResource* resource) override
+    {
+        mUnloaded.emplace_back(resource->fId().mPath.fView());
+    }
 
     u32 mExitAfterFrames;
     u32 mStartups = 0;
@@ -100,6 +108,8 @@ public:
     bool mExitInShutdown = false;
     bool mRootFromProgram = false;
     std::string mCommandLineAtStartup;
+    u32 mOutOfMemory = 0;
+    std::vector<std::string> mUnloaded;
 };
 
 struct tTestState : public tApplicationState
@@ -226,6 +236,67 @@ TEST_F(Application, RootOptionFilesActBeforeTheResourceListsAndDepotFilesAfter)
     EXPECT_EQ(app.fDevStart(), "level_one");
     EXPECT_EQ(gLaterWins.mValue, 2);
     ASSERT_GE(app.fOptionsFiles().fCount(), 2u);
+}
+
+// A heap's out-of-memory report and a resource's unload reach the application of the moment;
+// once it is gone they reach nothing.
+TEST_F(Application, OutOfMemoryAndUnloadsReachTheApplication)
+{
+    fWriteRaw("notes.txt", "hello");
+    tMallocHeap heap("test heap");
+    const tAllocStamp stamp(nullptr, nullptr, tAllocStamp::cNoLine, nullptr, 64);
+    tLogCapture log;
+    {
+        tTestApp app;
+        ASSERT_TRUE(app.fInitOnly("game"));
+        heap.fReportOutOfMemory(stamp);
+        EXPECT_EQ(app.mOutOfMemory, 1u);
+
+        tResourcePtr notes = app.fResourceDepot().fQuery(fResourceIdFromPath(tFilePathPtr("notes.txt")));
+        ASSERT_TRUE(notes);
+        notes->fLoadDefault(nullptr);
+        notes->fBlockUntilLoaded();
+        ASSERT_TRUE(notes->fIsLoaded());
+        EXPECT_TRUE(app.mUnloaded.empty());
+        notes->fUnload();
+        notes->fUnload();
+        EXPECT_EQ(app.mUnloaded, std::vector<std::string>{"notes.txt"});
+        // The last reference given up unloads it too.
+        notes->fLoadDefault(nullptr);
+        notes->fBlockUntilLoaded();
+        notes.fRelease();
+        EXPECT_EQ(app.mUnloaded, (std::vector<std::string>{"notes.txt", "notes.txt"}));
+    }
+    heap.fReportOutOfMemory(stamp);
+}
+
+// The application offers its window's messages to its sink from construction to destruction;
+// a sink of the game's replaces it.
+TEST_F(Application, TheWindowsMessagesGoToTheApplicationsSink)
+{
+    EXPECT_EQ(tAppWindow::fMessageSink(), nullptr);
+    {
+        tTestApp app;
+        EXPECT_EQ(tAppWindow::fMessageSink(), &app.fMessageSink());
+        EXPECT_EQ(app.fMessageSink().fOnMessage(nullptr, Platform::cWmClose, 0, 0), 1u);
+        auto own = std::make_unique<tAppMessageSink>();
+        tAppMessageSink* const installed = own.get();
+        app.fSetMessageSink(std::move(own));
+        EXPECT_EQ(tAppWindow::fMessageSink(), installed);
+        EXPECT_EQ(&app.fMessageSink(), installed);
+    }
+    EXPECT_EQ(tAppWindow::fMessageSink(), nullptr);
+}
+
+// A viewer's position is its camera's eye, itself rather than a copy.
+TEST(ApplicationViewer, TheViewerPositionIsTheCamerasEye)
+{
+    Gfx::tTripod tripod;
+    tripod.mEye = Math::tVec3f(1.0f, 2.0f, 3.0f);
+    tripod.mLookAt = Math::tVec3f(1.0f, 2.0f, 4.0f);
+    const Gfx::tCamera camera(Gfx::tLens(), tripod);
+    EXPECT_EQ(&tApplication::fViewerPosition(camera), &camera.fEye());
+    EXPECT_EQ(tApplication::fViewerPosition(camera), Math::tVec3f(1.0f, 2.0f, 3.0f));
 }
 
 TEST_F(Application, AFailingOptionFileIsDroppedAndStartUpGoesOn)

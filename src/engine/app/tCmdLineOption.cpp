@@ -72,4 +72,28 @@ tCmdLineOption::tCmdLineOption(std::string_view name, std::string_view commandLi
     }
     mValue.assign(commandLine, at, end - at);
 }
+
+bool tCmdLineOption::fValueAsU64(u64& value) const noexcept
+{
+    if (!mFound || mValue.empty())
+    {
+        return false;
+    }
+    u64 number = 0;
+    for (const char c : mValue)
+    {
+        if (c < '0' || c > '9')
+        {
+            return false;
+        }
+        const u64 digit = static_cast<u64>(c - '0');
+        if (number > (~u64(0) - digit) / 10)
+        {
+            return false;
+        }
+        number = number * 10 + digit;
+    }
+    value = number;
+    return true;
+}
 } // namespace Ekr

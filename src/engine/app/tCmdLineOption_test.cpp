@@ -62,6 +62,35 @@ TEST(CmdLineOption, TheGameRootIsCutAtTheLaterOfTheBinAndSrcFolders)
     }
 }
 
+// A lobby id is a decimal number of 64 bits and nothing else.
+TEST(CmdLineOption, ValuesAsUnsigned64BitNumbers)
+{
+    struct tCase
+    {
+        const char* mLine;
+        bool mParsed;
+        u64 mValue;
+    };
+    const tCase cases[] = {
+        {"game -connect_lobby 109775241021390283", true, 109775241021390283ull},
+        {"game +connect_lobby \"0\"", true, 0},
+        {"game -connect_lobby 18446744073709551615", true, 18446744073709551615ull},
+        {"game -connect_lobby 18446744073709551616", false, 7},
+        {"game -connect_lobby 99999999999999999999", false, 7},
+        {"game -connect_lobby -5", false, 7},
+        {"game -connect_lobby 12abc", false, 7},
+        {"game -connect_lobby \" 12\"", false, 7},
+        {"game -connect_lobby", false, 7},
+        {"game", false, 7},
+    };
+    for (const tCase& c : cases)
+    {
+        u64 value = 7;
+        EXPECT_EQ(tCmdLineOption("connect_lobby", c.mLine).fValueAsU64(value), c.mParsed) << c.mLine;
+        EXPECT_EQ(value, c.mValue) << c.mLine;
+    }
+}
+
 TEST(CmdLineOption, TheCommandLineIsRebuiltWithTheProgramFirstAndBlanksQuoted)
 {
     const char* const arguments[] = {"/opt/my game/gavrolt", "-preview", "a b.ekrml", "", "-logRes"};

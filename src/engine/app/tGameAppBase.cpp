@@ -251,11 +251,30 @@ void tGameAppBase::fStartup()
     fPreload();
     fStartLocalUsers(mCore->mScreen.fGetRawPtr(), fWindow().fWindow(), mDevFont.fGetRawPtr(), "");
     fSetupInputDevices();
+    // The lobby the command line asks to join, for the game's session code.
     const tCmdLineOption lobby("connect_lobby", fCommandLine());
-    if (lobby.mFound)
+    u64 lobbyId = 0;
+    if (lobby.fValueAsU64(lobbyId))
     {
-        fSetInviteId(static_cast<u64>(std::strtoull(lobby.mValue.c_str(), nullptr, 10)));
+        fSetInviteId(lobbyId);
     }
+    else if (lobby.mFound)
+    {
+        fLogRaw(LOG_GROUP_NONE, "Warning: connect_lobby \"%s\" is no lobby id; no lobby is joined\n",
+                lobby.mValue.c_str());
+    }
+}
+
+void tGameAppBase::fMemoryCheckpoint()
+{
+    tResourceMemoryProvider::fInstance().fMaintain();
+    tMainMemoryProvider::fInstance().fMaintain();
+}
+
+void tGameAppBase::fOnOutOfMemory()
+{
+    tResourceMemoryProvider::fInstance().fLogSummary();
+    tMainMemoryProvider::fInstance().fLogSummary();
 }
 
 bool tGameAppBase::fAddPackage(const tFilePathPtr& folder, const tFilePathPtr& name)
@@ -735,10 +754,14 @@ void tGameAppBase::fStartLocalisation()
     loc.fSetSources(mCore->mLocSources.get());
     loc.fLoadStringTables();
     loc.fLoadFonts();
+    // Debug text is drawn in the localised fonts.
+    mCore->mDebugGeometry.fSetFontSource([](s32 slot) -> const tFontResourcePtr&
+                                         { return tLocMgr::fInstance().fFontForIndex(slot); });
 }
 
 void tGameAppBase::fStopLocalisation() noexcept
 {
+    mCore->mDebugGeometry.fSetFontSource(nullptr);
     if (!mCore->mLocSources)
     {
         return;

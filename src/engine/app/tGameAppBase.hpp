@@ -120,6 +120,9 @@ public:
     void fStartup() override;
     void fTickApp() override;
     void fShutdownApp() override;
+    // The resource memory provider, then the main one, are maintained, or log their summary.
+    void fMemoryCheckpoint() override;
+    void fOnOutOfMemory() override;
 
     // Hooks, in the order the game may fill them ----------------------------------------------
     virtual void fPause(bool) {}

@@ -2,6 +2,9 @@
 
 #include "engine/app/tProjectFile.hpp"
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/debug/tLogCapture.hpp"
+#include "engine/base/memory/tMallocHeap.hpp"
+#include "engine/base/memory/tMemoryProviders.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/scene/SceneDepot.hpp"
@@ -129,6 +132,29 @@ TEST(tGameAppBase, TheOldestWarningGoesPastTheLimitAtTheNextFrame)
     EXPECT_EQ(warnings[0].mText, "WARNING 1");
 }
 
+// An engine heap that runs out reports, then the game's base has the resource memory and then
+// the main memory log their summary line.
+TEST(tGameAppBase, OutOfMemoryLogsBothProvidersResourceFirst)
+{
+    tTestGameApp app;
+    tMallocHeap heap("test heap");
+    tLogCapture log;
+    heap.fReportOutOfMemory(tAllocStamp(nullptr, nullptr, tAllocStamp::cNoLine, nullptr, 64));
+    const std::string text = log.fText();
+    const std::string resource = std::string(" Name: ") + tResourceMemoryProvider::fInstance().fName() + ",";
+    const std::string main = std::string(" Name: ") + tMainMemoryProvider::fInstance().fName() + ",";
+    const std::size_t report = text.find("Out of memory in heap 'test heap'");
+    const std::size_t first = text.find(resource);
+    const std::size_t second = text.find(main);
+    ASSERT_NE(report, std::string::npos) << text;
+    ASSERT_NE(first, std::string::npos) << text;
+    ASSERT_NE(second, std::string::npos) << text;
+    EXPECT_LT(report, first);
+    EXPECT_LT(first, second);
+    EXPECT_NE(text.find("SubHeaps: ", first), std::string::npos);
+    app.fMemoryCheckpoint();
+}
+
 // A game on the engine's base alone, started for real on a test folder as its game root.
 class tStartupGameApp : public tGameAppBase
 {
@@ -201,8 +227,9 @@ protected:
 TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
 {
     tStartupGameApp app;
-    ASSERT_TRUE(app.fInitOnly("game -logRes"));
+    ASSERT_TRUE(app.fInitOnly("game -logRes -connect_lobby 109775241021390283"));
     EXPECT_TRUE(gStartupFatalTexts.empty());
+    EXPECT_EQ(app.fInviteId(), 109775241021390283ull) << "the lobby to join, for the session code";
     EXPECT_EQ(app.mMainPackages, 1u);
     EXPECT_TRUE(app.mApplicationClassFirst);
     EXPECT_FALSE(app.fProjectResource()) << "no Project.xml in the root";
@@ -237,6 +264,13 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
     EXPECT_EQ(tLocMgr::fInstance().fSources(), core.mLocSources.get()) << "strings come from the depot";
     EXPECT_EQ(tLocMgr::fInstance().fLocalizationDirectory(), tFilePathPtr("loc/en"))
         << "a root without a Languages table falls back to English";
+    // Debug text takes the localisation's fonts, slot by slot (none in this root).
+    const Gfx::tDebugGeometry::tFontSource fonts = core.mDebugGeometry.fFontSource();
+    ASSERT_NE(fonts, nullptr);
+    for (s32 slot = 0; slot < FONT_COUNT; ++slot)
+    {
+        EXPECT_EQ(&fonts(slot), &core.mLocSources->fFont(slot)) << slot;
+    }
     const Platform::tRect client = Platform::fClientRect(app.fWindow().fWindow());
     EXPECT_EQ(client.mRight - client.mLeft, 1280);
     EXPECT_EQ(client.mBottom - client.mTop, 720);
@@ -302,6 +336,7 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
     EXPECT_EQ(fSceneDepot(), nullptr);
     EXPECT_EQ(tLocMgr::fInstance().fSources(), nullptr);
     EXPECT_FALSE(core.mLocSources);
+    EXPECT_EQ(core.mDebugGeometry.fFontSource(), nullptr);
     EXPECT_FALSE(tFuiSystem::fInstance().fStarted());
     EXPECT_EQ(Platform::D3d11::fLiveObjectCount(), mLiveDeviceObjects) << "every device object is released";
 }
@@ -406,7 +441,10 @@ TEST_F(GameAppBaseStartup, ProjectSettingsComeFromTheRoot)
                               "<ShadowShaderGeneration><ShadowMapLayerCount>2</ShadowMapLayerCount>"
                               "</ShadowShaderGeneration></Renderer></EngineConfig></EkrProj>");
     tStartupGameApp app;
-    ASSERT_TRUE(app.fInitOnly("game"));
+    tLogCapture log;
+    ASSERT_TRUE(app.fInitOnly("game -connect_lobby 12abc"));
+    EXPECT_EQ(app.fInviteId(), 0u) << "no lobby from a value that is no number";
+    EXPECT_NE(log.fText().find("Warning: connect_lobby \"12abc\" is no lobby id"), std::string::npos);
     EXPECT_TRUE(app.fProjectResource());
     EXPECT_EQ(fRenderableLodSwitch(), 1u);
     EXPECT_EQ(app.fCore().mScreen->fOptions().mShadowLayerCount, 2u);

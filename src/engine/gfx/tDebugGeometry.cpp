@@ -11,6 +11,18 @@ void tDebugGeometry::fSetup(tResourceDepot* depot, tDevice* device) noexcept
     mDevice = device;
 }
 
+void tDebugGeometry::fSetFontSource(tFontSource source) noexcept
+{
+    tScopedLock lock(mLock);
+    mFontSource = source;
+}
+
+tDebugGeometry::tFontSource tDebugGeometry::fFontSource() const noexcept
+{
+    tScopedLock lock(mLock);
+    return mFontSource;
+}
+
 void tDebugGeometry::fAddAabb(const Math::tAabbf&, const Math::tVec4f&)
 {
     tScopedLock lock(mLock);

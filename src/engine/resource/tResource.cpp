@@ -7,12 +7,15 @@
 #include "engine/resource/tResourceProvider.hpp"
 #include "platform/thread/Thread.hpp"
 
+#include <atomic>
+
 namespace Ekr
 {
 namespace
 {
 tDevVarU32 gMaxLoadCallers("Debug_Resources_MaxLoadCallers", 1, 1, 9001);
 tDevVarBool gDoChangeLoadPriorityCallback("Debug_Resources_DoChangeLoadPriorityCallback", true);
+std::atomic<tResource::tUnloadedHook> gUnloadedHook{nullptr};
 
 } // namespace
 
@@ -274,6 +277,11 @@ tFilePathPtr tResource::fGetPath() const noexcept
     return mId.mPath;
 }
 
+void tResource::fSetUnloadedHook(tUnloadedHook hook) noexcept
+{
+    gUnloadedHook.store(hook, std::memory_order_release);
+}
+
 void tResource::fUnload()
 {
     mOnPriorityChanged = nullptr;
@@ -294,6 +302,13 @@ void tResource::fUnload()
                 type->fOnUnload(*this, *mBuffer);
             }
             mBuffer->fFree();
+            mBuffer.fRelease();
+            mHookAccepted = 0;
+            if (const tUnloadedHook hook = gUnloadedHook.load(std::memory_order_acquire))
+            {
+                hook(*this);
+            }
+            return;
         }
         mBuffer.fRelease();
     }

@@ -80,6 +80,10 @@ public:
     };
 
     using tPriorityChanged = std::function<void(tResource&, u32 priority)>;
+    // Told each time a resource's data is unloaded (after the type's unload hook has run and
+    // the bytes are gone); the application installs it.
+    using tUnloadedHook = void (*)(tResource& resource);
+    static void fSetUnloadedHook(tUnloadedHook hook) noexcept;
 
     static constexpr u8 cNoPriority = 5;
 

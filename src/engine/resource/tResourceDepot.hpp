@@ -66,7 +66,9 @@ public:
     // The per-frame load update.
     void fUpdateLoads();
     void fUpdateProviders();
+    // Milliseconds the per-frame update may spend on loads (before any catch-up time).
     void fSetBudgetMs(f32 budget) noexcept { mBudgetMs = budget; }
+    f32 fBudgetMs() const noexcept { return mBudgetMs; }
     f32 fCarryMs() const noexcept { return mCarryMs; }
     u32 fQueuedCount() const noexcept;
     // "tResourceDepot loading N resources... { a of b, ... }" and a line feed.

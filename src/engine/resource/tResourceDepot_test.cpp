@@ -479,4 +479,46 @@ TEST_F(ResourceDepot, GatheringReportsTexturesThenScenesThenScripts)
     ASSERT_EQ(ini.fCount(), 1u);
     EXPECT_EQ(ini[0].fView(), "f2\\x.ini");
 }
+
+namespace
+{
+std::vector<std::string> gUnloadedHeard;
+} // namespace
+
+// The unload hook hears every time loaded data goes (an unload, a reload, the last release),
+// after the bytes are gone, and never for a resource that held no data.
+
+TEST_F(ResourceDepot, TheUnloadHookHearsEveryUnloadOfLoadedData)
+{
+    fWriteRaw("data/a.txt", "hello");
+    fWriteRaw("data/empty.txt", "");
+    tResource::fSetUnloadedHook(
+        [](tResource& resource)
+        {
+            EXPECT_FALSE(resource.fHasData());
+            gUnloadedHeard.emplace_back(resource.fId().mPath.fView());
+        });
+    tResourcePtr a = fQuery("a.txt");
+    const tResourcePtr empty = fQuery("empty.txt");
+    a->fUnload();
+    a->fLoadDefault(nullptr);
+    empty->fLoadDefault(nullptr);
+    fFinish(a);
+    fFinish(empty);
+    ASSERT_TRUE(a->fIsLoaded());
+    EXPECT_TRUE(gUnloadedHeard.empty()) << "nothing was loaded before";
+
+    empty->fUnload();
+    a->fUnload();
+    a->fUnload();
+    EXPECT_EQ(gUnloadedHeard, std::vector<std::string>{"a.txt"});
+    a->fLoadDefault(nullptr);
+    fFinish(a);
+    fSetWriteTime("data/a.txt", 1000000);
+    EXPECT_TRUE(a->fReloadIfChanged(true));
+    a.fRelease();
+    EXPECT_EQ(gUnloadedHeard, (std::vector<std::string>{"a.txt", "a.txt", "a.txt"}));
+    tResource::fSetUnloadedHook(nullptr);
+    gUnloadedHeard.clear();
+}
 } // namespace Ekr

@@ -1,6 +1,7 @@
 #include "engine/script/tScriptVm.hpp"
 
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/debug/ScriptCallStack.hpp"
 #include "engine/base/debug/tDebugWatcher.hpp"
 #include "engine/base/files/ProjectFolder.hpp"
 #include "engine/script/BaseScriptExports.hpp"
@@ -307,6 +308,8 @@ void tScriptVm::fCreate()
     tWatcherDumpHooks hooks = fWatcherDumpHooks();
     hooks.mReachesTarget = &fScriptHolderReaches;
     fSetWatcherDumpHooks(hooks);
+    // Failures found below the script layer write the script stack that led to them.
+    fSetScriptCallStackWriter(&tScriptVm::fDumpCallstack);
     ++gGeneration;
     sq_setprintfunc(mVm, &fPrint);
     sq_setcompilererrorhandler(mVm, &fRecordCompileError);

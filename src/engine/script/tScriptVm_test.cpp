@@ -1,5 +1,6 @@
 #include "engine/script/tScriptVm.hpp"
 
+#include "engine/base/debug/ScriptCallStack.hpp"
 #include "engine/base/debug/tDebugWatcher.hpp"
 
 #include "engine/script/tScriptClass.hpp"
@@ -84,6 +85,23 @@ TEST_F(ScriptVmReport, MessageComesFromSlotTwoOrIsUnknown)
         EXPECT_EQ(text.find("NATIVE"), std::string::npos) << c.mCall;
         EXPECT_NE(text.find("     c:\\proj\\res\\caller.nut(1): main\n"), std::string::npos) << text;
     }
+}
+
+// Code below the script layer that reports a script's failure writes the script stack through
+// the writer the VM installs.
+TEST_F(ScriptVmReport, EngineCodeBelowScriptsWritesTheScriptCallStack)
+{
+    fVm().fRootTable().fFunc("ReportFromBelow", &fDumpScriptCallStack);
+    ASSERT_TRUE(fRun("function Ask() { ReportFromBelow(); }\n"
+                     "function Menu() { Ask(); }\n",
+                     "scripts/menu.nutb"));
+    mLog.fClear();
+    EXPECT_TRUE(tScriptFunction(fVm().fRootTable(), "Menu").fCall());
+    const std::string text = mLog.fText();
+    EXPECT_NE(text.find("Squirrel Callstack:\n     c:\\proj\\res\\scripts\\menu.nut(1): Ask\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("     c:\\proj\\res\\scripts\\menu.nut(2): Menu\n"), std::string::npos) << text;
 }
 
 TEST_F(ScriptVmReport, MembersOfThisComeFromTheClassAndEachBase)

@@ -18,6 +18,7 @@ void fStartLocalUsers(const Gfx::tViewportScreen* screen, void* window, const vo
     fSetLocalUserScriptExporters();
     tUser::fRegisterDataStore();
     tMouse::fInstance().fSetWindow(window);
+    tTouchDevice::fInstance()->fAttachWindow(window);
     tUser::fCreateLocalUsers(screen, devMenuFont, devMenuStartPath);
 }
 
@@ -37,5 +38,6 @@ void fStopLocalUsers()
 {
     tUser::fShutdownLocalUsers();
     tGamepad::fReleaseDevices();
+    tTouchDevice::fInstance()->fDetachWindow();
 }
 } // namespace Ekr

@@ -24,13 +24,14 @@ class tViewportScreen;
 // registers the engine's classes).
 void fSetLocalUserScriptExporters();
 // Fills the script registration rows of the input devices and users, registers the users'
-// classes with the UI's data store, hands the mouse its window and makes the local users.
+// classes with the UI's data store, hands the mouse and the touch device the window and makes
+// the local users.
 void fStartLocalUsers(const Gfx::tViewportScreen* screen, void* window, const void* devMenuFont,
                       const std::string& devMenuStartPath);
 // The mouse's raw sample of the frame (after the keyboard's capture).
 void fCaptureInputFrame(void* window, f32 frameTime);
 // Every gamepad's and the mouse's frame; true when a gamepad's connection changed.
 bool fUpdateInputDevices(f32 frameTime, bool hasFocus);
-// Lets the local users and the gamepads go.
+// Lets the local users and the gamepads go, and the touch device its window.
 void fStopLocalUsers();
 } // namespace Ekr

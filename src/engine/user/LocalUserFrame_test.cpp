@@ -3,6 +3,7 @@
 #include "engine/user/tUser.hpp"
 #include "platform/steam/SteamClient.hpp"
 #include "platform/steam/SteamUser.hpp"
+#include "platform/window/Window.hpp"
 #include "platform/xinput/XInput.hpp"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,62 @@ TEST(LocalUserFrame, ProfileUserTakesAPadWhoseButtonGoesDown)
     EXPECT_EQ(tUser::fLocalUsers().fCount(), 0u);
     EXPECT_EQ(tGamepad::fSlot(0), nullptr);
     Platform::XInput::Test::fReset();
+    Platform::Steam::Test::fReset();
+}
+Platform::tLResult fLocalUserTouchProcedure(Platform::tWindow window, u32 message, Platform::tWParam wParam,
+                                            Platform::tLParam lParam)
+{
+    if (message == Platform::cWmTouch)
+    {
+        tTouchDevice::fOnTouchMessage(window, wParam, lParam);
+    }
+    return Platform::fDefWindowProc(window, message, wParam, lParam);
+}
+
+void fLocalUserTouch(Platform::tWindow window, u32 id, u32 flags)
+{
+    s32 x = 20, y = 30;
+    Platform::fClientToScreen(window, x, y);
+    Platform::tTouchInput input{x * 100, y * 100, id, flags};
+    Platform::fPostTouchInput(window, &input, 1);
+    Platform::tMessage message;
+    while (Platform::fPeekMessage(message))
+    {
+        Platform::fDispatchMessage(message);
+    }
+    tTouchDevice::fInstance()->fUpdate(1.0f / 60.0f, true);
+}
+
+// The local user reads the process's touch device, which hears the window from start-up to
+// shutdown; a closed filter level reads the null device.
+TEST(LocalUserFrame, TouchComesFromTheWindowWhileUsersExist)
+{
+    Platform::Steam::Test::fReset();
+    Platform::Steam::fInit();
+    Platform::tWindowClass windowClass;
+    windowClass.mName = "LocalUserTouch";
+    windowClass.mProcedure = &fLocalUserTouchProcedure;
+    Platform::fRegisterWindowClass(windowClass);
+    const Platform::tWindow window = Platform::fCreateWindow("LocalUserTouch", "LocalUserTouch",
+                                                             Platform::cWsPopup | Platform::cWsVisible, 0);
+
+    fStartLocalUsers(nullptr, window, nullptr, "");
+    ASSERT_EQ(tUser::fLocalUsers().fCount(), 1u);
+    tUser& user = *tUser::fLocalUsers()[0];
+    EXPECT_EQ(&user.fRawTouch(), tTouchDevice::fInstance().fGetRawPtr());
+    fLocalUserTouch(window, 3, Platform::cTouchEventDown | Platform::cTouchEventPrimary);
+    EXPECT_EQ(user.fRawTouch().fHeldCount(), 1u);
+    EXPECT_EQ(user.fFilteredTouch(0).fHeldCount(), 1u);
+    EXPECT_EQ(&user.fFilteredTouch(1), &tTouchDevice::fNull());
+    EXPECT_EQ(tTouchDevice::fNull().fHeldCount(), 0u);
+    fLocalUserTouch(window, 3, Platform::cTouchEventUp);
+    EXPECT_EQ(user.fRawTouch().fHeldCount(), 0u);
+
+    fStopLocalUsers();
+    fLocalUserTouch(window, 4, Platform::cTouchEventDown | Platform::cTouchEventPrimary);
+    EXPECT_EQ(tTouchDevice::fInstance()->fHeldCount(), 0u);
+    Platform::fDestroyWindow(window);
+    Platform::fUnregisterWindowClass("LocalUserTouch");
     Platform::Steam::Test::fReset();
 }
 } // namespace

@@ -48,6 +48,39 @@ bool fDevMenuEnabled()
     return variable == nullptr || static_cast<bool>(*static_cast<const tDevVarBool*>(variable));
 }
 
+// The camera's picking conversion: the world point just beyond the near distance that a pixel
+// of a view of the given size shows. Pixels outside the view give points outside it; an empty
+// view gives (0, 0, 0).
+Math::tVec3f fCameraScreenToWorld(const Gfx::tCamera& camera, s32 px, s32 py, s32 width, s32 height) noexcept
+{
+    if (width <= 0 || height <= 0)
+    {
+        return Math::tVec3f(0.0f, 0.0f, 0.0f);
+    }
+    const f32 x = static_cast<f32>(px);
+    const f32 y = static_cast<f32>(py);
+    const f32 w = static_cast<f32>(width);
+    const f32 h = static_cast<f32>(height);
+    // The depth of the point in the projection's [0, 1] range.
+    constexpr f32 cPickDepth = 0.01f;
+    const Gfx::tLens& lens = camera.fLens();
+    if (lens.mKind == Gfx::tLens::cPerspective)
+    {
+        const Math::tVec4f clip(2.0f * x / w - 1.0f, 2.0f * (h - y) / h - 1.0f, cPickDepth, 1.0f);
+        const Math::tVec4f point = camera.fWorldToProjection().fInverse() * clip;
+        const f32 pw = point.w != 0.0f ? point.w : 1.0f;
+        return Math::tVec3f(point.x / pw, point.y / pw, point.z / pw);
+    }
+    // The orthographic kinds: across the lens's extents on the camera's axes.
+    const f32 across = lens.mLeft + (lens.mRight - lens.mLeft) * x / w;
+    const f32 up = lens.mBottom + (lens.mTop - lens.mBottom) * (1.0f - y / h);
+    const Math::tMat3f& axes = camera.fWorldToCamera();
+    const Math::tVec3f xAxis(axes.mRow0.x, axes.mRow0.y, axes.mRow0.z);
+    const Math::tVec3f yAxis(axes.mRow1.x, axes.mRow1.y, axes.mRow1.z);
+    const Math::tVec3f zAxis(axes.mRow2.x, axes.mRow2.y, axes.mRow2.z);
+    return camera.fEye() - xAxis * across + yAxis * up + zAxis * cPickDepth;
+}
+
 template <typename tDevice, typename tGet>
 tRefCounterPtr<tUser> fFindByDevice(const tDevice* device, tGet get)
 {
@@ -74,7 +107,10 @@ void tUserInfo::fReset()
     mName = tLocalizedString();
 }
 
-tUserDevices::tUserDevices() : mMouse(&tMouse::fInstance()), mKeyboard(&tKeyboard::fInstance()) {}
+tUserDevices::tUserDevices()
+    : mMouse(&tMouse::fInstance()), mTouch(tTouchDevice::fInstance()), mKeyboard(&tKeyboard::fInstance())
+{
+}
 
 tUser::tUser(bool isGuest) : mIsGuest(isGuest ? 1 : 0)
 {
@@ -127,6 +163,11 @@ tKeyboard& tUser::fRawKeyboard() const noexcept
     return mDevices->mKeyboard ? *mDevices->mKeyboard : tKeyboard::fNull();
 }
 
+tTouchDevice& tUser::fRawTouch() const noexcept
+{
+    return mDevices->mTouch ? *mDevices->mTouch : tTouchDevice::fNull();
+}
+
 tGamepad& tUser::fFilteredGamepad(s32 level) const noexcept
 {
     return fInputFilterAllows(level) ? fRawGamepad() : tGamepad::fNull();
@@ -140,6 +181,11 @@ tMouse& tUser::fFilteredMouse(s32 level) const noexcept
 tKeyboard& tUser::fFilteredKeyboard(s32 level) const noexcept
 {
     return fInputFilterAllows(level) ? fRawKeyboard() : tKeyboard::fNull();
+}
+
+tTouchDevice& tUser::fFilteredTouch(s32 level) const noexcept
+{
+    return fInputFilterAllows(level) ? fRawTouch() : tTouchDevice::fNull();
 }
 
 bool tUser::fBindGamepad(tGamepad* gamepad)
@@ -351,6 +397,21 @@ f32 tUser::fViewportAspect() const noexcept
 {
     const Math::tRect rect = fComputeViewportRect();
     return (rect.mRight - rect.mLeft) / (rect.mBottom - rect.mTop);
+}
+
+Math::tVec3f tUser::fScreenToViewport(s32 x, s32 y) const noexcept
+{
+    const Gfx::tViewport* const viewport = mDevices->mViewport;
+    if (viewport == nullptr)
+    {
+        return Math::tVec3f(0.0f, 0.0f, 0.0f);
+    }
+    const Math::tRect rect = fComputeViewportRect();
+    const s32 left = static_cast<s32>(rect.mLeft);
+    const s32 top = static_cast<s32>(rect.mTop);
+    const s32 width = static_cast<s32>(rect.mRight - rect.mLeft);
+    const s32 height = static_cast<s32>(rect.mBottom - rect.mTop);
+    return fCameraScreenToWorld(viewport->fRenderCamera(), x - left, y - top, width, height);
 }
 
 // Debug menu ----------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"
 #include "engine/input/tMouse.hpp"
+#include "engine/input/tTouchDevice.hpp"
 #include "engine/math/tRect.hpp"
 #include "engine/scene/tViewport.hpp"
 #include "engine/user/tDataValue.hpp"
@@ -67,6 +68,7 @@ public:
     const Gfx::tViewport* mViewport = nullptr;
     const Gfx::tViewportScreen* mScreen = nullptr;
     tRefCounterPtr<tMouse> mMouse;
+    tRefCounterPtr<tTouchDevice> mTouch;
     tRefCounterPtr<tKeyboard> mKeyboard;
     // Held while the user's save data is read from platform storage.
     tCriticalSection mStorageLock;
@@ -107,10 +109,12 @@ public:
     tGamepad& fRawGamepad() const noexcept;
     tMouse& fRawMouse() const noexcept;
     tKeyboard& fRawKeyboard() const noexcept;
+    tTouchDevice& fRawTouch() const noexcept;
     // The raw device when the level may read, else the null device.
     tGamepad& fFilteredGamepad(s32 level) const noexcept;
     tMouse& fFilteredMouse(s32 level) const noexcept;
     tKeyboard& fFilteredKeyboard(s32 level) const noexcept;
+    tTouchDevice& fFilteredTouch(s32 level) const noexcept;
     tGamepad* fGamepad() const noexcept { return mGamepad.fGetRawPtr(); }
 
     // False when the gamepad is reserved for another user, or held by the profile user while
@@ -155,6 +159,15 @@ public:
     // The layout space less the safe-area margins, whatever the viewport.
     Math::tRect fComputeScreenSafeRect() const noexcept;
     f32 fViewportAspect() const noexcept;
+    // The world point the viewport's render camera shows at a point of the layout space: the
+    // point is taken relative to the viewport rectangle's top-left corner and converted with the
+    // rectangle's size. (0, 0, 0) without a viewport or for an empty rectangle. Float
+    // coordinates are truncated.
+    Math::tVec3f fScreenToViewport(s32 x, s32 y) const noexcept;
+    Math::tVec3f fScreenToViewport(f32 x, f32 y) const noexcept
+    {
+        return fScreenToViewport(static_cast<s32>(x), static_cast<s32>(y));
+    }
 
     // Debug menu.
     void fInitDevMenu();

@@ -197,6 +197,73 @@ TEST_F(tUserTest, Rectangles)
     fLocal().fSetViewport(&mScreen, mScreen.fViewport(0));
 }
 
+// A point of the layout space goes through the viewport's render camera: the centre of the
+// right half's view is the point on the view axis at depth 0.01 (for near 1 and far 100 that is
+// z = 1 / (1 - 0.01 x 99 / 100) = 1.009999), and each point projects back where it came from.
+TEST_F(tUserTest, ScreenToViewportPicksThroughTheRenderCamera)
+{
+    EXPECT_EQ(tUser(false).fScreenToViewport(640, 360), Math::tVec3f(0.0f, 0.0f, 0.0f));
+
+    tRefCounterPtr<Gfx::tViewport> right(new Gfx::tViewport(0, &mScreen));
+    Math::tRect half;
+    half.mLeft = 0.5f;
+    half.mBottom = 1.0f;
+    half.mRight = 1.0f;
+    right->fSetRect(half);
+    Gfx::tLens lens;
+    lens.mNear = 1.0f;
+    lens.mFar = 100.0f;
+    lens.mLeft = -100.0f;
+    lens.mRight = 100.0f;
+    lens.mBottom = -56.25f;
+    lens.mTop = 56.25f;
+    right->fSetCamera(Gfx::tCamera(lens, Gfx::tTripod()));
+    fLocal().fSetViewport(&mScreen, right.fGetRawPtr());
+
+    const Math::tVec3f centre = fLocal().fScreenToViewport(960, 360);
+    EXPECT_NEAR(centre.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(centre.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(centre.z, 1.0f / (1.0f - 0.01f * 99.0f / 100.0f), 1e-4f);
+    EXPECT_EQ(fLocal().fScreenToViewport(960.9f, 360.7f), centre);
+
+    // Layout points, among them one left of the viewport: (x - 640) / 640 and y / 720 across.
+    const s32 points[][2] = {{640, 0}, {1280, 720}, {700, 100}, {1000, 650}, {600, 360}};
+    for (const auto& point : points)
+    {
+        const Math::tVec3f world = fLocal().fScreenToViewport(point[0], point[1]);
+        const Math::tVec3f seen = right->fRenderCamera().fProject(world);
+        EXPECT_NEAR(seen.x, static_cast<f32>(point[0] - 640) / 640.0f, 1e-4f) << point[0];
+        EXPECT_NEAR(seen.y, static_cast<f32>(point[1]) / 720.0f, 1e-4f) << point[1];
+        EXPECT_NEAR(seen.z, 0.01f, 1e-4f);
+    }
+
+    // Orthographic: the extents across the camera's axes, 0.01 in front of the eye.
+    Gfx::tLens flat;
+    flat.mKind = Gfx::tLens::cOrthographic;
+    flat.mLeft = -100.0f;
+    flat.mRight = 100.0f;
+    flat.mBottom = -50.0f;
+    flat.mTop = 50.0f;
+    Gfx::tTripod tripod;
+    tripod.mEye = Math::tVec3f(5.0f, 0.0f, 0.0f);
+    tripod.mLookAt = Math::tVec3f(5.0f, 0.0f, 1.0f);
+    right->fSetCamera(Gfx::tCamera(flat, tripod));
+    const Math::tVec3f corner = fLocal().fScreenToViewport(640, 0);
+    EXPECT_NEAR(corner.x, 5.0f + 100.0f, 1e-4f);
+    EXPECT_NEAR(corner.y, 50.0f, 1e-4f);
+    EXPECT_NEAR(corner.z, 0.01f, 1e-5f);
+    const Math::tVec3f seen = right->fRenderCamera().fProject(corner);
+    EXPECT_NEAR(seen.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(seen.y, 0.0f, 1e-5f);
+
+    // An empty rectangle shows nothing.
+    Math::tRect empty;
+    empty.mRight = 1.0f;
+    right->fSetRect(empty);
+    EXPECT_EQ(fLocal().fScreenToViewport(10, 10), Math::tVec3f(0.0f, 0.0f, 0.0f));
+    fLocal().fSetViewport(&mScreen, mScreen.fViewport(0));
+}
+
 TEST_F(tUserTest, ChordTogglesTheDebugMenuOncePerPress)
 {
     tRefCounterPtr<tGamepad> pad = tGamepad::fCreateForUser(2);

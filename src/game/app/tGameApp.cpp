@@ -10,6 +10,10 @@ namespace
 Ekr::tDevVarFloat gMaxFps("Game_TimeStep_MaxFPS", 60.0f);
 Ekr::tDevVarFloat gMinFps("Game_TimeStep_MinFPS", 15.0f);
 Ekr::tDevVarS32 gMaxLocalUsers("Gameplay_MaxLocalUsers", 1);
+// Milliseconds a frame may spend on resource loads.
+Ekr::tDevVarFloat gLoadingTimeInLoad("Game_ResourceLoadingTimeout_InLoad", 8.0f);
+Ekr::tDevVarFloat gLoadingTimeInSimulation("Game_ResourceLoadingTimeout_InSimulation", 1.0f);
+Ekr::tDevVarFloat gLoadingTimeInFrontEnd("Game_ResourceLoadingTimeout_InSimulationFrontEnd", 8.0f);
 
 // The Flash UI's limits in the game: handle counts and budgets in megabytes.
 Ekr::tDevVarS32 gUiRenderTargetHandles("Fui_Limits_Game_RenderTargets_Handles", 10);
@@ -70,6 +74,7 @@ void tGameApp::fConfigureApp(Ekr::tApplicationInfo& info, Ekr::s32& iconId)
     // A frame comes no sooner than the fastest rate allows and covers no more than the slowest.
     info.mMinFrameTime = 1.0f / gMaxFps.mValue;
     info.mMaxFrameTime = 1.0f / gMinFps.mValue;
+    fUseLevelLoadBudget();
     iconId = cIconId;
     for (const tGameLogGroup& group : cGameLogGroups)
     {
@@ -80,6 +85,16 @@ void tGameApp::fConfigureApp(Ekr::tApplicationInfo& info, Ekr::s32& iconId)
 void tGameApp::fStartup()
 {
     tGameAppBase::fStartup();
+}
+
+void tGameApp::fUseLevelLoadBudget()
+{
+    fResourceDepot().fSetBudgetMs(gLoadingTimeInLoad.mValue);
+}
+
+void tGameApp::fUseSimulationBudget(bool frontEnd)
+{
+    fResourceDepot().fSetBudgetMs(frontEnd ? gLoadingTimeInFrontEnd.mValue : gLoadingTimeInSimulation.mValue);
 }
 
 void tGameApp::fMainPackage()

@@ -1,8 +1,8 @@
 #pragma once
 
-// The game's application object: it names the window, sets the frame-time limits and the icon,
-// registers the game's log groups, mounts the game's package, and starts, ticks and stops the
-// game on top of the engine's game application base.
+// The game's application object: it names the window, sets the frame-time limits, the depot's
+// loading time and the icon, registers the game's log groups, mounts the game's package, and
+// starts, ticks and stops the game on top of the engine's game application base.
 
 #include "engine/app/tGameAppBase.hpp"
 
@@ -26,6 +26,11 @@ public:
     void fTickApp() override;
     void fShutdownApp() override;
     void fMainPackage() override;
+
+    // The resource depot's per-frame loading time: generous while a level loads, small while
+    // a level plays, and generous again in the front end, where loading goes on behind menus.
+    void fUseLevelLoadBudget();
+    void fUseSimulationBudget(bool frontEnd);
 
     Ekr::u32 fMaxLocalUsers() const noexcept { return mMaxLocalUsers; }
     Ekr::s32 fDifficultyOverride() const noexcept { return mDifficultyOverride; }

@@ -52,6 +52,32 @@ TEST(tGameApp, ConfiguresNameIconAndFrameTimes)
     EXPECT_NE(Ekr::tDevMenu::fInstance().fFindVariable("Debug_Log_Flags_Bandwidth"), nullptr);
 }
 
+// Loading time: 8 ms a frame from the start and while a level loads, 1 ms while a level plays,
+// 8 ms in the front end; each phase reads its setting when it begins.
+TEST(tGameApp, TheDepotsLoadingTimeFollowsThePhase)
+{
+    tGameApp app;
+    EXPECT_FLOAT_EQ(app.fResourceDepot().fBudgetMs(), 1.0f) << "the depot's own default";
+    Ekr::tApplicationInfo info;
+    Ekr::s32 icon = -1;
+    app.fConfigureApp(info, icon);
+    EXPECT_FLOAT_EQ(app.fResourceDepot().fBudgetMs(), 8.0f);
+    app.fUseSimulationBudget(false);
+    EXPECT_FLOAT_EQ(app.fResourceDepot().fBudgetMs(), 1.0f);
+    app.fUseSimulationBudget(true);
+    EXPECT_FLOAT_EQ(app.fResourceDepot().fBudgetMs(), 8.0f);
+
+    Ekr::tScopedDevVar inLoad("Game_ResourceLoadingTimeout_InLoad", "20");
+    Ekr::tScopedDevVar inPlay("Game_ResourceLoadingTimeout_InSimulation", "0.5");
+    Ekr::tScopedDevVar inFrontEnd("Game_ResourceLoadingTimeout_InSimulationFrontEnd", "3");
+    app.fUseSimulationBudget(false);
+    EXPECT_FLOAT_EQ(app.fResourceDepot().fBudgetMs(), 0.5f);
+    app.fUseLevelLoadBudget();
+    EXPECT_FLOAT_EQ(app.fResourceDepot().fBudgetMs(), 20.0f);
+    app.fUseSimulationBudget(true);
+    EXPECT_FLOAT_EQ(app.fResourceDepot().fBudgetMs(), 3.0f);
+}
+
 TEST(tGameApp, SetsTheUiLimitsAndStartValues)
 {
     tGameApp app;

@@ -308,6 +308,17 @@ void tLocMgr::fLoadFonts()
     }
 }
 
+const tFontResourcePtr& tLocMgr::fFontForIndex(s32 slot) const
+{
+    if (mSources != nullptr && slot >= 0 && slot < FONT_COUNT)
+    {
+        return mSources->fFont(slot);
+    }
+    // Never destroyed: its type cannot release here, and it holds nothing to release.
+    static tNeverDestroyed<tFontResourcePtr> none;
+    return none.fGet();
+}
+
 void tLocMgr::fOnResourcesReloaded()
 {
     // The old tables stay alive until the new ones are loaded.

@@ -22,6 +22,9 @@
 namespace Ekr
 {
 class tLocalizedString;
+// The fonts are resources, which the resource system (above this one) loads and counts.
+class tResource;
+using tFontResourcePtr = tRefCounterPtr<tResource>;
 namespace Time
 {
 class tDateTime;
@@ -89,6 +92,8 @@ public:
         // for that slot; false for any other kind of file.
         virtual bool fLoadFont(s32 slot, const tStringPtr& name, const tFilePathPtr& path) = 0;
         virtual void fReleaseFonts() = 0;
+        // The font loaded into a slot (0 to FONT_COUNT - 1), null when none.
+        virtual const tFontResourcePtr& fFont(s32 slot) const = 0;
         // The platform's answers: the user's locale id and nation id, and the Steam client's
         // language for the game (empty without a client).
         virtual u32 fUserDefaultLcid() = 0;
@@ -107,6 +112,10 @@ public:
     void fLoadStringTables();
     // Loads the five fonts named by the "res" table's path entries.
     void fLoadFonts();
+    // The font of a slot, as its counted resource: null for a slot out of range, a slot the
+    // "res" table names no font for, or without sources. The debug geometry's text takes its
+    // fonts from here.
+    const tFontResourcePtr& fFontForIndex(s32 slot) const;
     // Called by the depot when resources were reloaded: loads the string tables again.
     void fOnResourcesReloaded();
     // Drops every table and font (the state after construction).

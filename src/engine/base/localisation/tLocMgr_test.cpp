@@ -1,6 +1,7 @@
 #include "engine/base/localisation/tLocMgr.hpp"
 
 #include "engine/base/core/tDateTime.hpp"
+#include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
 
@@ -123,6 +124,13 @@ public:
         return true;
     }
     void fReleaseFonts() override { ++mFontReleases; }
+    // No resources here: every slot answers the one null font, and the slots asked are kept.
+    const tFontResourcePtr& fFont(s32 slot) const override
+    {
+        mFontSlotsAsked.push_back(slot);
+        static tNeverDestroyed<tFontResourcePtr> none;
+        return none.fGet();
+    }
     u32 fUserDefaultLcid() override { return mLcid; }
     s32 fUserNationId() override { return mNation; }
     std::string fSteamGameLanguage() override { return mSteamLanguage; }
@@ -144,6 +152,7 @@ public:
     std::string mSteamLanguage;
     s32 mLanguageLoads = 0;
     s32 mFontReleases = 0;
+    mutable std::vector<s32> mFontSlotsAsked;
 };
 
 class LocMgr : public ::testing::Test
@@ -317,6 +326,17 @@ TEST_F(LocMgr, TablesLoadInOrderAndLaterTablesWin)
     const std::vector<std::string> fonts = {"2 Font_Simple_Med gui\\font\\simple.fntml",
                                             "0 Font_Fixed_Small gui\\font\\fixed.ttf"};
     EXPECT_EQ(mSources.mFonts, fonts);
+    // Fonts are asked of the sources by slot; slots out of range, and a manager without
+    // sources, answer null without asking.
+    for (const s32 slot : {2, 0, -1, 5})
+    {
+        EXPECT_FALSE(mManager.fFontForIndex(slot)) << slot;
+    }
+    EXPECT_EQ(mSources.mFontSlotsAsked, (std::vector<s32>{2, 0}));
+    mManager.fSetSources(nullptr);
+    EXPECT_FALSE(mManager.fFontForIndex(0));
+    mManager.fSetSources(&mSources);
+    EXPECT_EQ(mSources.mFontSlotsAsked.size(), 2u);
 
     // A reload loads the tables again instead of appending to the old ones.
     mSources.mLoads.clear();

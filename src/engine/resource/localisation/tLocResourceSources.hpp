@@ -35,7 +35,7 @@ public:
 
     void fSetInstallFont(tInstallFont install) { mInstallFont = std::move(install); }
     // The loaded font of a slot (null when none).
-    const tResourcePtr& fFont(s32 slot) const noexcept { return mFonts[slot]; }
+    const tResourcePtr& fFont(s32 slot) const override { return mFonts[slot]; }
     // Names of the TrueType fonts installed so far, in order.
     const std::vector<tStringPtr>& fInstalledFonts() const noexcept { return mInstalled; }
 

@@ -2,6 +2,7 @@
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/debug/ScriptCallStack.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/text/tEnumNames.hpp"
 #include "engine/resource/tHandleTable.hpp"
@@ -96,11 +97,17 @@ const tLoadInPlaceFileOps cOps = []
     return ops;
 }();
 
-// Texts made for ids no table had, kept for the process.
+// Texts made for ids no table had, kept for the process. Each entry holds its id, so that the
+// id is never handed out again for another text while its entry answers for it.
+struct tMissingText
+{
+    tStringPtr mId;
+    std::u16string mText;
+};
 struct tMissingTexts
 {
     std::mutex mLock;
-    std::unordered_map<u32, std::u16string> mTexts;
+    std::unordered_map<u32, tMissingText> mTexts;
 };
 
 tMissingTexts& fMissing()
@@ -138,7 +145,7 @@ std::u16string_view fMissingText(const tStringPtr& id)
     const auto found = missing.mTexts.find(id.fId());
     if (found != missing.mTexts.end())
     {
-        return found->second;
+        return found->second.mText;
     }
     std::u16string text(u"@");
     for (const char c : id.fView())
@@ -146,7 +153,7 @@ std::u16string_view fMissingText(const tStringPtr& id)
         text += static_cast<char16_t>(static_cast<u8>(c));
     }
     text += u'@';
-    return missing.mTexts.emplace(id.fId(), std::move(text)).first->second;
+    return missing.mTexts.emplace(id.fId(), tMissingText{id, std::move(text)}).first->second.mText;
 }
 
 std::u16string_view fTextOf(const tLocalizationFile::tStringEntry& entry) noexcept
@@ -200,6 +207,10 @@ std::u16string_view fLocalizedText(const tLocalizationFile& file, const tStringP
             }
         }
         fReportMissingText(id);
+        if (gShowCallstacks)
+        {
+            fDumpScriptCallStack();
+        }
     }
     return fMissingText(id);
 }

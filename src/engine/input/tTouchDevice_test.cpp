@@ -1,8 +1,8 @@
-#include "engine/app/tTouchDevice.hpp"
+#include "engine/input/tTouchDevice.hpp"
 
-#include "engine/app/tAppWindow.hpp"
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "platform/window/Window.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +17,39 @@ constexpr u32 cMove = Platform::cTouchEventMove;
 constexpr u32 cUp = Platform::cTouchEventUp;
 constexpr f32 cFrame = 1.0f / 60.0f;
 
+// The window procedure's share of touch: every touch message goes to the devices.
+Platform::tLResult fTouchTestProcedure(Platform::tWindow window, u32 message, Platform::tWParam wParam,
+                                       Platform::tLParam lParam)
+{
+    if (message == Platform::cWmTouch)
+    {
+        tTouchDevice::fOnTouchMessage(window, wParam, lParam);
+    }
+    return Platform::fDefWindowProc(window, message, wParam, lParam);
+}
+
 // A window at (100, 50) with a device attached; touches are given in client pixels.
 class TouchDevice : public ::testing::Test
 {
 protected:
     TouchDevice()
     {
-        mWindow.fCreate("GavroltTouch", 800, 600, -1, -1,
-                        Platform::cWsOverlappedWindow | Platform::cWsVisible, 0, 100, 50);
-        mDevice->fAttachWindow(mWindow.fWindow());
+        Platform::tWindowClass windowClass;
+        windowClass.mName = "GavroltTouch";
+        windowClass.mProcedure = &fTouchTestProcedure;
+        Platform::fRegisterWindowClass(windowClass);
+        mWindow = Platform::fCreateWindow("GavroltTouch", "GavroltTouch",
+                                          Platform::cWsOverlappedWindow | Platform::cWsVisible, 0);
+        Platform::fMoveWindow(mWindow, 100, 50, 800, 600);
+        mDevice->fAttachWindow(mWindow);
     }
     ~TouchDevice() override
     {
         fBool("Input_Touch_Workaround_DetectBadFinger").mValue = 0;
         fBool("Input_Touch_RequireFocus").mValue = 1;
+        mDevice->fDetachWindow();
+        Platform::fDestroyWindow(mWindow);
+        Platform::fUnregisterWindowClass("GavroltTouch");
     }
 
     static tDevVarBool& fBool(const char* name)
@@ -41,7 +60,7 @@ protected:
     Platform::tTouchInput fInput(u32 id, f32 x, f32 y, u32 flags)
     {
         s32 left = 0, top = 0;
-        Platform::fClientToScreen(mWindow.fWindow(), left, top);
+        Platform::fClientToScreen(mWindow, left, top);
         return {static_cast<s32>((x + static_cast<f32>(left)) * 100.0f),
                 static_cast<s32>((y + static_cast<f32>(top)) * 100.0f), id, flags};
     }
@@ -49,14 +68,19 @@ protected:
     // One touch message, handled through the window.
     void fTouch(std::vector<Platform::tTouchInput> inputs)
     {
-        Platform::fPostTouchInput(mWindow.fWindow(), inputs.data(), static_cast<u32>(inputs.size()));
-        ASSERT_TRUE(mWindow.fPumpMessages());
+        Platform::fPostTouchInput(mWindow, inputs.data(), static_cast<u32>(inputs.size()));
+        Platform::tMessage message;
+        while (Platform::fPeekMessage(message))
+        {
+            ASSERT_NE(message.mMessage, Platform::cWmQuit);
+            Platform::fDispatchMessage(message);
+        }
     }
     void fTouch(u32 id, f32 x, f32 y, u32 flags) { fTouch({fInput(id, x, y, flags)}); }
 
     void fFrame(bool focus = true) { mDevice->fUpdate(cFrame, focus); }
 
-    tAppWindow mWindow;
+    Platform::tWindow mWindow = nullptr;
     tRefCounterPtr<tTouchDevice> mDevice{new tTouchDevice};
 };
 } // namespace
@@ -194,11 +218,11 @@ TEST_F(TouchDevice, TouchesBeyondSixteenAndFailedReadsAreIgnored)
 TEST_F(TouchDevice, ADetachedDeviceHearsNothing)
 {
     tRefCounterPtr<tTouchDevice> other(new tTouchDevice);
-    other->fAttachWindow(mWindow.fWindow());
+    other->fAttachWindow(mWindow);
     mDevice->fDetachWindow();
     fTouch(9, 1.0f, 2.0f, cDown);
     EXPECT_EQ(mDevice->fCurrentSlot(0).mFlags, 0);
     EXPECT_NE(other->fCurrentSlot(0).mFlags, 0);
-    EXPECT_TRUE(Platform::fIsTouchWindow(mWindow.fWindow()));
+    EXPECT_TRUE(Platform::fIsTouchWindow(mWindow));
 }
 } // namespace Ekr

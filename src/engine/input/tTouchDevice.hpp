@@ -68,6 +68,8 @@ public:
 
     // The device of the process, made on first use.
     static tRefCounterPtr<tTouchDevice> fInstance();
+    // The device of users without touch: never attached nor updated, so it reports nothing.
+    static tTouchDevice& fNull();
 
     // Registers the device (and the window, with the operating system) for the window's touch
     // messages; null detaches.

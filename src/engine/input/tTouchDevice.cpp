@@ -1,4 +1,4 @@
-#include "engine/app/tTouchDevice.hpp"
+#include "engine/input/tTouchDevice.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/containers/tHashTable.hpp"
@@ -20,8 +20,8 @@ struct tTouchRecord
 namespace
 {
 tDevVarBool gMultitouch("Input_Multitouch", true);
-tDevVarBool gRequireFocus("Input_Touch_RequireFocus", true);
-tDevVarS32 gDragThreshold("Input_Touch_DragThreshold", 20);
+tDevVarBool gTouchRequireFocus("Input_Touch_RequireFocus", true);
+tDevVarS32 gTouchDragThreshold("Input_Touch_DragThreshold", 20);
 tDevVarS32 gDoubleTapTime("Input_Touch_DoubleTapTime", 10);
 tDevVarFloat gDoubleTapDistance("Input_Touch_DoubleTapDistance", 10.0f);
 tDevVarBool gDetectBadFinger("Input_Touch_Workaround_DetectBadFinger", false);
@@ -64,8 +64,18 @@ tRefCounterPtr<tTouchDevice> tTouchDevice::fInstance()
     return device.fGet();
 }
 
+tTouchDevice& tTouchDevice::fNull()
+{
+    static tNeverDestroyed<tRefCounterPtr<tTouchDevice>> device(new tTouchDevice);
+    return *device.fGet();
+}
+
 void tTouchDevice::fAttachWindow(void* window)
 {
+    if (this == &fNull())
+    {
+        return;
+    }
     fDetachWindow();
     mTouchWindow = window;
     if (window != nullptr)
@@ -302,7 +312,7 @@ void tTouchDevice::fUpdate(f32 frameTime, bool hasFocus)
     }
 
     tSnapshot snapshot;
-    if (hasFocus || !gRequireFocus)
+    if (hasFocus || !gTouchRequireFocus)
     {
         for (u32 i = 0; i < cTouchSlotCount; ++i)
         {
@@ -316,7 +326,7 @@ void tTouchDevice::fUpdate(f32 frameTime, bool hasFocus)
     }
     mHistory.fPushBack(snapshot); // a full ring drops its oldest snapshot
 
-    const f32 threshold = static_cast<f32>(gDragThreshold.mValue);
+    const f32 threshold = static_cast<f32>(gTouchDragThreshold.mValue);
     for (u32 i = 0; i < cTouchSlotCount; ++i)
     {
         const tTouchSlot& newest = snapshot.mSlots[i];
