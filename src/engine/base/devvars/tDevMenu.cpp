@@ -1,5 +1,6 @@
 #include "engine/base/devvars/tDevMenu.hpp"
 
+#include "engine/base/debug/FatalError.hpp"
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -128,6 +129,20 @@ tDevVarColour gBackgroundColour("DevMenu_Colors_Background", cBackground, cColou
 tDevVarColour gPathSeparatorColour("DevMenu_Colors_PathSeparator", cPathSeparator, cColourMin, cColourMax,
                                    true);
 tDevVarColour gHighlightBarColour("DevMenu_Colors_HighlightBar", cHighlightBar, cColourMin, cColourMax, true);
+
+// The switches of the fatal-error handler. Every layer below the dev variables reports through
+// that handler, so it keeps plain values and cannot make their variables itself; they are made
+// here because the dev menu is linked into every program that can see a dev variable.
+tDevVarU32Ref gAssertShowDialog("Debug_Assert_ShowDialog", &fAssertSettings().mShowDialog, 0, 0xFFFFFFFF, 0);
+tDevVarU32Ref gAssertAllowContinue("Debug_Assert_AllowContinue", &fAssertSettings().mAllowContinue, 0,
+                                   0xFFFFFFFF, 0);
+tDevVarU32Ref gAssertSetBreakpoint("Debug_Assert_SetBreakpoint", &fAssertSettings().mSetBreakpoint, 0,
+                                   0xFFFFFFFF, 0);
+tDevVarU32Ref gAssertCrashHard("Debug_Assert_CrashHard", &fAssertSettings().mCrashHard, 0, 0xFFFFFFFF, 0);
+tDevVarU32Ref gAssertLogCallstack("Debug_Assert_LogCallstack", &fAssertSettings().mLogCallstack, 0,
+                                  0xFFFFFFFF, 0);
+tDevVarBoolRef gAssertShowCppCallStack("Debug_Assert_Dialog_ShowCppCallStack",
+                                       &fAssertSettings().mShowCppCallStack);
 } // namespace
 
 tDevMenu::tDevMenu() : mRoot(new tDevMenuFolder(nullptr, "")) {}
