@@ -1,11 +1,6 @@
 #include "engine/base/memory/tHeap.hpp"
 
-#include "engine/base/memory/Allocators.hpp"
 #include "engine/base/debug/Log.hpp"
-#include "engine/base/text/tFixedString.hpp"
-#include "engine/base/memory/tGlobalHeap.hpp"
-#include "engine/base/memory/tMallocHeap.hpp"
-#include "engine/base/core/tNeverDestroyed.hpp"
 
 #include <atomic>
 
@@ -13,21 +8,7 @@ namespace Ekr
 {
 namespace
 {
-std::atomic<tHeap*> gGlobalHeap{nullptr};
 std::atomic<tHeap::tMemorySummaryHook> gMemorySummaryHook{nullptr};
-
-tHeap* fBuildGlobalHeap() noexcept
-{
-    // The heaps are built once, in this order, and never destroyed: blocks of the global heap
-    // are still freed while the process exits.
-    Allocators::fInitDebugMemory();
-    static tNeverDestroyed<tMallocHeap> fallback("tHeap::fInstance Large Alloc Fallback (tMallocHeap)");
-    static tNeverDestroyed<tGlobalHeap> globalHeap("tGlobalHeap", &fallback.fGet());
-    gGlobalHeap.store(&globalHeap.fGet(), std::memory_order_release);
-    // The named allocators live in the global heap, which is now ready.
-    Allocators::fInit();
-    return &globalHeap.fGet();
-}
 } // namespace
 
 void* tHeap::operator new(std::size_t size) noexcept
@@ -39,21 +20,6 @@ void* tHeap::operator new(std::size_t size) noexcept
 void tHeap::operator delete(void* block) noexcept
 {
     fInstance()->fFree(block);
-}
-
-tHeap* tHeap::fInstance() noexcept
-{
-    if (tHeap* heap = gGlobalHeap.load(std::memory_order_acquire))
-    {
-        return heap;
-    }
-    static tHeap* const heap = fBuildGlobalHeap();
-    return heap;
-}
-
-bool tHeap::fInstanceExists() noexcept
-{
-    return gGlobalHeap.load(std::memory_order_acquire) != nullptr;
 }
 
 void tHeap::fLogSummary()
@@ -76,10 +42,5 @@ void tHeap::fReportOutOfMemory(const tAllocStamp& stamp)
 void tHeap::fSetMemorySummaryHook(tMemorySummaryHook hook) noexcept
 {
     gMemorySummaryHook.store(hook, std::memory_order_release);
-}
-
-void fAppendMegabytes(tFixedString& text, u64 bytes) noexcept
-{
-    text.fAppendFixed({fBytesToMB(bytes), '.', 2});
 }
 } // namespace Ekr

@@ -36,7 +36,8 @@ public:
     static void* operator new(std::size_t size) noexcept;
     static void operator delete(void* block) noexcept;
 
-    // The global heap, built on first use together with the named allocators.
+    // The global heap, built on first use together with the named allocators (defined with the
+    // heaps, in memory/tGlobalHeap.cpp).
     static tHeap* fInstance() noexcept;
     static bool fInstanceExists() noexcept;
 
@@ -73,6 +74,6 @@ inline f32 fBytesToMB(u64 bytes) noexcept
 }
 
 // Megabytes of a byte count in fixed-point notation with two decimals, as the usage reports
-// write them.
+// write them (defined with the heaps that write them, in memory/tGlobalHeap.cpp).
 void fAppendMegabytes(tFixedString& text, u64 bytes) noexcept;
 } // namespace Ekr
