@@ -10,7 +10,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/memory/tHeapAllocator.hpp"
 #include "engine/base/text/tInternHandle.hpp"
-#include "engine/base/core/tPlatformInfo.hpp"
+#include "engine/base/files/tPlatformInfo.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "engine/base/core/tPlatformInfo.hpp"
+#include "engine/base/files/tPlatformInfo.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/base/core/tDateTime.hpp"
+#include "engine/base/localisation/tDateTime.hpp"
 
 #include <cstring>
 #include <ctime>

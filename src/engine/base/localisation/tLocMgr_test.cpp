@@ -1,6 +1,6 @@
 #include "engine/base/localisation/tLocMgr.hpp"
 
-#include "engine/base/core/tDateTime.hpp"
+#include "engine/base/localisation/tDateTime.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
 
