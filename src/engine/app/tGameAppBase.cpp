@@ -7,7 +7,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/debug/tDebugWatcher.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
-#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/memory/tMemoryProviders.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"

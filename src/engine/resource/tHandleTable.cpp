@@ -1,7 +1,7 @@
 #include "engine/resource/tHandleTable.hpp"
 
 #include "engine/base/threads/tCriticalSection.hpp"
-#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 

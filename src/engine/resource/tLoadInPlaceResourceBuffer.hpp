@@ -7,7 +7,7 @@
 // writing into the block while a read is pending.
 
 #include "engine/base/core/Types.hpp"
-#include "engine/base/memory/tAllocStamp.hpp"
+#include "engine/base/alloc/tAllocStamp.hpp"
 #include "engine/base/memory/tPooledObject.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 

@@ -6,7 +6,7 @@
 // file input goes through the file reader thread. Main thread only.
 
 #include "engine/base/core/Types.hpp"
-#include "engine/base/memory/tAllocStamp.hpp"
+#include "engine/base/alloc/tAllocStamp.hpp"
 #include "engine/resource/tResource.hpp"
 #include "engine/rtti/tClassId.hpp"
 

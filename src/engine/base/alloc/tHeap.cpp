@@ -1,4 +1,4 @@
-#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/alloc/tHeap.hpp"
 
 #include "engine/base/debug/Log.hpp"
 

@@ -4,7 +4,7 @@
 // sizes are 32-bit: a request that does not fit in 32 bits never reaches a heap.
 
 #include "engine/base/core/Types.hpp"
-#include "engine/base/memory/tAllocStamp.hpp"
+#include "engine/base/alloc/tAllocStamp.hpp"
 
 #include <cstddef>
 

@@ -5,7 +5,7 @@
 // would, or that the heap refuses, throws the standard bad-allocation exception.
 
 #include "engine/base/core/Types.hpp"
-#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/alloc/tHeap.hpp"
 
 #include <cstddef>
 #include <new>

@@ -1,9 +1,9 @@
-#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/alloc/tHeap.hpp"
 
 #include "engine/base/memory/Allocators.hpp"
 #include "engine/base/debug/Log.hpp"
-#include "engine/base/memory/tAllocStamp.hpp"
-#include "engine/base/memory/tHeapAllocator.hpp"
+#include "engine/base/alloc/tAllocStamp.hpp"
+#include "engine/base/alloc/tHeapAllocator.hpp"
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/memory/tMallocHeap.hpp"
 #include "engine/base/memory/tMemoryProviders.hpp"
