@@ -5,7 +5,7 @@
 #include "engine/app/tProjectFile.hpp"
 #include "engine/app/tStatsOverlay.hpp"
 #include "engine/base/debug/Log.hpp"
-#include "engine/base/debug/tDebugWatcher.hpp"
+#include "engine/base/memory/tDebugWatcher.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/memory/tMemoryProviders.hpp"

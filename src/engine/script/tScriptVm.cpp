@@ -1,7 +1,7 @@
 #include "engine/script/tScriptVm.hpp"
 
 #include "engine/base/debug/Log.hpp"
-#include "engine/base/debug/tDebugWatcher.hpp"
+#include "engine/base/memory/tDebugWatcher.hpp"
 #include "engine/base/files/ProjectFolder.hpp"
 #include "engine/script/BaseScriptExports.hpp"
 #include "engine/script/DataTableScriptExports.hpp"

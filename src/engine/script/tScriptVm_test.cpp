@@ -1,6 +1,6 @@
 #include "engine/script/tScriptVm.hpp"
 
-#include "engine/base/debug/tDebugWatcher.hpp"
+#include "engine/base/memory/tDebugWatcher.hpp"
 
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"

@@ -1,4 +1,4 @@
-#include "engine/base/debug/tDebugWatcher.hpp"
+#include "engine/base/memory/tDebugWatcher.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 
