@@ -2,7 +2,7 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
-#include "engine/base/threads/tWorkerJobPool.hpp"
+#include "engine/base/workers/tWorkerJobPool.hpp"
 #include "engine/resource/tExplicitResourceLoader.hpp"
 #include "engine/resource/tStandardResourceLoader.hpp"
 #include "platform/thread/Thread.hpp"

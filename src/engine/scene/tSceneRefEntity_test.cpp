@@ -12,7 +12,7 @@
 #include "engine/scene/tEntityScriptTestVm_test.hpp"
 #include "engine/scene/tEntityWeakPtr.hpp"
 #include "engine/scene/tRenderableEntity.hpp"
-#include "engine/base/threads/tLogicThreadPool.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/scene/tSceneGraphFile.hpp"
 #include "engine/scene/tTilePackage.hpp"

@@ -2,7 +2,7 @@
 
 #include "engine/base/files/tAsyncFileReaderQueue.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
-#include "engine/base/threads/tLogicThreadPool.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/tFolderResourceProvider.hpp"
 #include "engine/resource/tResource.hpp"

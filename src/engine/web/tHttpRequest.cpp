@@ -2,7 +2,7 @@
 
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
-#include "engine/base/threads/tEventThread.hpp"
+#include "engine/base/workers/tEventThread.hpp"
 #include "engine/web/tHttpSystem.hpp"
 #include "engine/base/containers/tRingQueue.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"

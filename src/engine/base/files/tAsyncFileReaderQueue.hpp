@@ -9,7 +9,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/threads/tCriticalSection.hpp"
-#include "engine/base/threads/tEventThread.hpp"
+#include "engine/base/workers/tEventThread.hpp"
 #include "engine/base/containers/tRingBuffer.hpp"
 #include "engine/base/containers/tRingQueue.hpp"
 

@@ -1,4 +1,4 @@
-#include "engine/base/threads/tEventThread.hpp"
+#include "engine/base/workers/tEventThread.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
 #include "platform/thread/Thread.hpp"

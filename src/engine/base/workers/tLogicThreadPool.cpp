@@ -1,4 +1,4 @@
-#include "engine/base/threads/tLogicThreadPool.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/threads/tThread.hpp"

@@ -14,7 +14,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/threads/tEvent.hpp"
-#include "engine/base/threads/tEventThread.hpp"
+#include "engine/base/workers/tEventThread.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 

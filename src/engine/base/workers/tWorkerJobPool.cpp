@@ -1,8 +1,8 @@
-#include "engine/base/threads/tWorkerJobPool.hpp"
+#include "engine/base/workers/tWorkerJobPool.hpp"
 
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/base/threads/tThread.hpp"
-#include "engine/base/threads/tWorkerJob.hpp"
+#include "engine/base/workers/tWorkerJob.hpp"
 #include "platform/thread/Thread.hpp"
 
 namespace Ekr

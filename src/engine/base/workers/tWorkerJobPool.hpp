@@ -11,7 +11,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/threads/tCriticalSection.hpp"
-#include "engine/base/threads/tEventThread.hpp"
+#include "engine/base/workers/tEventThread.hpp"
 #include "engine/base/containers/tRingBuffer.hpp"
 
 #include <atomic>
