@@ -3,7 +3,7 @@
 // the depot (reader thread, relocation, interning, side objects) and once with plain read().
 // The files stay in the page cache after the first pass.
 
-#include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/resource/tByteFile.hpp"
 #include "engine/resource/tFolderResourceProvider.hpp"
 #include "engine/resource/tLoadInPlaceResourceType.hpp"

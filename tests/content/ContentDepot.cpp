@@ -1,6 +1,6 @@
 #include "ContentDepot.hpp"
 
-#include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/threads/tEventually_test.hpp"
 #include "engine/resource/tDataTableFile.hpp"
 #include "tablec/TableCompiler.hpp"

@@ -1,5 +1,5 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
-#include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/resource/localisation/tLocalizationFile.hpp"
 #include "engine/resource/localisation/tLocalizationImage_test.hpp"

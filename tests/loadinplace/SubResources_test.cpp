@@ -1,4 +1,4 @@
-#include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/base/threads/tEventually_test.hpp"
 #include "engine/resource/tFolderResourceProvider.hpp"

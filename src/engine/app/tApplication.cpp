@@ -7,7 +7,7 @@
 #include "engine/base/debug/FatalError.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/files/FileSystem.hpp"
-#include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/gfx/tBoundingSphereList.hpp"
 #include "engine/gfx/tVisibilitySetRegistry.hpp"

@@ -6,7 +6,7 @@
 // part with `fIssueRead`, fills in the read and queues it; the loader ends once every part has
 // arrived, and calls the completion callback once. A part that fails fails the load.
 
-#include "engine/base/files/tAsyncFile.hpp"
+#include "engine/base/asyncfiles/tAsyncFile.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/resource/tResourceLoader.hpp"
 

@@ -4,7 +4,7 @@
 // file and reads the file into it. The completion steps are virtual so that loaders of files
 // inside a package reuse the update and replace the open. Loaders come from a pool.
 
-#include "engine/base/files/tAsyncFile.hpp"
+#include "engine/base/asyncfiles/tAsyncFile.hpp"
 #include "engine/resource/tResourceLoader.hpp"
 
 namespace Ekr

@@ -1,6 +1,6 @@
 #include "engine/scene/tSceneRefEntity.hpp"
 
-#include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/resource/tFolderResourceProvider.hpp"
 #include "engine/resource/tHandleTable.hpp"

@@ -1,6 +1,6 @@
 #include "engine/scene/tTileEntity.hpp"
 
-#include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/math/tRandom.hpp"

@@ -1,6 +1,6 @@
-#include "engine/base/files/tAsyncFile.hpp"
+#include "engine/base/asyncfiles/tAsyncFile.hpp"
 
-#include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"

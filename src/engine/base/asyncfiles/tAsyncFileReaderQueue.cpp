@@ -1,6 +1,6 @@
-#include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 
-#include "engine/base/files/tAsyncFile.hpp"
+#include "engine/base/asyncfiles/tAsyncFile.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/base/files/tZlibInflater.hpp"

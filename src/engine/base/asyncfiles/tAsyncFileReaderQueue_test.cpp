@@ -1,6 +1,6 @@
-#include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 
-#include "engine/base/files/tAsyncFile.hpp"
+#include "engine/base/asyncfiles/tAsyncFile.hpp"
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"

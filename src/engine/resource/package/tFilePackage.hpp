@@ -7,7 +7,7 @@
 // plain. A header is used only when every entry lies inside the package file.
 
 #include "engine/base/core/tRefCounter.hpp"
-#include "engine/base/files/tAsyncFile.hpp"
+#include "engine/base/asyncfiles/tAsyncFile.hpp"
 #include "engine/resource/tExplicitResourceLoader.hpp"
 #include "engine/resource/tFilePackageFile.hpp"
 #include "engine/resource/tResource.hpp"
