@@ -2,7 +2,7 @@
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/threads/tEventually_test.hpp"
-#include "engine/resource/tDataTableFile.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "tablec/TableCompiler.hpp"
 
 namespace Ekr::Testing

@@ -3,7 +3,7 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/resource/tByteFile.hpp"
-#include "engine/resource/tDataTableFile.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/resource/tPinList.hpp"
 #include "lipwriter/ImageWriter.hpp"
 

@@ -3,8 +3,8 @@
 #include "engine/math/tFrustum.hpp"
 #include "engine/resource/tByteFile.hpp"
 #include "engine/resource/tConvexHull.hpp"
-#include "engine/resource/tDataTableFile.hpp"
-#include "engine/resource/tFilePackageFile.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/resource/package/tFilePackageFile.hpp"
 #include "engine/resource/tScriptFile.hpp"
 #include "engine/rtti/MemberList_test.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "engine/resource/localisation/tLocalizationFile.hpp"
 #include "engine/resource/tByteFile.hpp"
-#include "engine/resource/tDataTableFile.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/resource/tResourceDepot.hpp"
 #include "engine/resource/tResourceTypes.hpp"
 #include "platform/kernel/UserLocale.hpp"

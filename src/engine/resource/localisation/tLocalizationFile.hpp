@@ -11,7 +11,7 @@
 
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
-#include "engine/resource/tDataTableFile.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/resource/tLoadInPlaceFileBase.hpp"
 
 #include <string_view>

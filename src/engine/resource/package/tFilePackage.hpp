@@ -9,7 +9,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/asyncfiles/tAsyncFile.hpp"
 #include "engine/resource/tExplicitResourceLoader.hpp"
-#include "engine/resource/tFilePackageFile.hpp"
+#include "engine/resource/package/tFilePackageFile.hpp"
 #include "engine/resource/tResource.hpp"
 #include "engine/resource/tStandardResourceLoader.hpp"
 

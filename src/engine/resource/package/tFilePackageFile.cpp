@@ -1,4 +1,4 @@
-#include "engine/resource/tFilePackageFile.hpp"
+#include "engine/resource/package/tFilePackageFile.hpp"
 
 namespace Ekr::Rtti
 {

@@ -1,4 +1,4 @@
-#include "engine/resource/tCloudStorageReadRequest.hpp"
+#include "engine/resource/providers/tCloudStorageReadRequest.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 

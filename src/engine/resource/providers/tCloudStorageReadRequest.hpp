@@ -4,7 +4,7 @@
 // chunk from the bytes received so far, copies each finished chunk into the destination and
 // opens the next until the whole file has arrived. The loader pumps it once per update.
 
-#include "engine/resource/tCloudStorage.hpp"
+#include "engine/resource/providers/tCloudStorage.hpp"
 
 namespace Ekr
 {

@@ -4,7 +4,7 @@
 // loader is made; a service without the file leaves it without a request, and the load fails
 // at its first update. Cloud reads cannot change priority. Loaders come from a pool.
 
-#include "engine/resource/tCloudStorageReadRequest.hpp"
+#include "engine/resource/providers/tCloudStorageReadRequest.hpp"
 #include "engine/resource/tResourceLoader.hpp"
 
 namespace Ekr

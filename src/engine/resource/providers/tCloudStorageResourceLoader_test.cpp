@@ -1,4 +1,4 @@
-#include "engine/resource/tCloudStorageResourceLoader.hpp"
+#include "engine/resource/providers/tCloudStorageResourceLoader.hpp"
 
 #include "engine/resource/providers/tCloudStorageResourceProvider.hpp"
 #include "engine/resource/tResourceDepot.hpp"

@@ -1,4 +1,4 @@
-#include "engine/resource/SaveFolder.hpp"
+#include "engine/resource/save/SaveFolder.hpp"
 
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"

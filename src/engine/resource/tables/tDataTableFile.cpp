@@ -1,4 +1,4 @@
-#include "engine/resource/tDataTableFile.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 
 #include "engine/resource/tLoadInPlaceResourceType.hpp"
 #include "engine/resource/tables/DataTableFileOps.hpp"
