@@ -5,9 +5,9 @@
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/resource/tByteFile.hpp"
-#include "engine/resource/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/tLoadInPlaceResourceType.hpp"
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 #include "lipwriter/ImageWriter.hpp"
 #include "platform/file/FileSystem.hpp"
 

@@ -3,9 +3,9 @@
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/resource/localisation/tLocalizationFile.hpp"
 #include "engine/resource/localisation/tLocalizationImage_test.hpp"
-#include "engine/resource/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/tHandleTable.hpp"
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
 #include <gtest/gtest.h>

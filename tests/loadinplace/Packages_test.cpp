@@ -5,10 +5,10 @@
 #include "engine/resource/package/FilePackageEntries.hpp"
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
 #include "engine/resource/providers/StandardProviders.hpp"
-#include "engine/resource/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/tHandleTable.hpp"
 #include "engine/resource/tPinList.hpp"
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 #include "lipwriter/ImageWriter.hpp"
 #include "pakbuild/PackageBuilder.hpp"
 

@@ -15,7 +15,7 @@
 #include "engine/input/tKeyboard.hpp"
 #include "engine/input/tMouse.hpp"
 #include "engine/physics/tPhysicsWorld.hpp"
-#include "engine/resource/tResourceTypes.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/sync/tSync.hpp"
 #include "engine/user/LocalUserFrame.hpp"

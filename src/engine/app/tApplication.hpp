@@ -20,7 +20,7 @@
 #include "engine/base/devvars/tOptionFile.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/resource/providers/StandardProviders.hpp"
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 
 #include <functional>
 #include <memory>

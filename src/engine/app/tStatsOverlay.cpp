@@ -4,7 +4,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/text/tFixedString.hpp"
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 
 #include <cmath>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/text/tFixedString.hpp"
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "engine/resource/lip.hpp"
 #include "engine/resource/tLoadInPlaceReferences.hpp"
 #include "engine/resource/tRelocator.hpp"
-#include "engine/resource/tResourceTypes.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "engine/rtti/tClassTable.hpp"
 

@@ -3,8 +3,8 @@
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/resource/tHandleTable.hpp"
 #include "engine/resource/tPinList.hpp"
-#include "engine/resource/tResource.hpp"
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 
 #include <unordered_map>
 

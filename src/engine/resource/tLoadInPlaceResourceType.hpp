@@ -7,7 +7,7 @@
 // handle the file keeps in its `mTotalSubResourcePtrTable` room.
 
 #include "engine/resource/tLoadInPlaceFileBase.hpp"
-#include "engine/resource/tResourceTypes.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 
 namespace Ekr
 {

@@ -8,7 +8,7 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/tLoadInPlaceFileBase.hpp"
 #include "engine/resource/tLoadInPlaceReferences.hpp"
-#include "engine/resource/tResourceTypes.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 
 namespace Ekr
 {

@@ -8,7 +8,7 @@
 // nothing is bound, and the next load of the file tries again.
 
 #include "engine/base/core/Types.hpp"
-#include "engine/resource/tResourceTypes.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/resource/tScriptFile.hpp"
 #include "engine/script/tScriptFunction.hpp"
 

@@ -1,4 +1,4 @@
-#include "engine/resource/tExplicitResourceLoader.hpp"
+#include "engine/resource/depot/tExplicitResourceLoader.hpp"
 
 namespace Ekr
 {

@@ -8,7 +8,7 @@
 
 #include "engine/base/asyncfiles/tAsyncFile.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
-#include "engine/resource/tResourceLoader.hpp"
+#include "engine/resource/depot/tResourceLoader.hpp"
 
 namespace Ekr
 {

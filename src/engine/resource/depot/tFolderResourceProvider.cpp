@@ -1,10 +1,10 @@
-#include "engine/resource/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/base/workers/tWorkerJobPool.hpp"
-#include "engine/resource/tExplicitResourceLoader.hpp"
-#include "engine/resource/tStandardResourceLoader.hpp"
+#include "engine/resource/depot/tExplicitResourceLoader.hpp"
+#include "engine/resource/depot/tStandardResourceLoader.hpp"
 #include "platform/thread/Thread.hpp"
 
 namespace Ekr

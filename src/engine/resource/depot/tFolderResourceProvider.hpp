@@ -10,8 +10,8 @@
 // never reads an index that is being rebuilt.
 
 #include "engine/base/threads/tCriticalSection.hpp"
-#include "engine/resource/tResource.hpp"
-#include "engine/resource/tResourceProvider.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceProvider.hpp"
 
 #include <atomic>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "engine/resource/tLoadInPlaceResourceBuffer.hpp"
+#include "engine/resource/depot/tLoadInPlaceResourceBuffer.hpp"
 
 #include "engine/base/memory/tMemoryProviders.hpp"
 

@@ -1,10 +1,10 @@
-#include "engine/resource/tResource.hpp"
+#include "engine/resource/depot/tResource.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/files/FileSystem.hpp"
-#include "engine/resource/tResourceDepot.hpp"
-#include "engine/resource/tResourceLoader.hpp"
-#include "engine/resource/tResourceProvider.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/resource/depot/tResourceLoader.hpp"
+#include "engine/resource/depot/tResourceProvider.hpp"
 #include "platform/thread/Thread.hpp"
 
 namespace Ekr

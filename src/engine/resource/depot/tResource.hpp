@@ -12,8 +12,8 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/memory/tPooledObject.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
-#include "engine/resource/tLoadInPlaceResourceBuffer.hpp"
-#include "engine/resource/tResourceTypes.hpp"
+#include "engine/resource/depot/tLoadInPlaceResourceBuffer.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/text/tEnumNames.hpp"
-#include "engine/resource/tResourceLoader.hpp"
+#include "engine/resource/depot/tResourceLoader.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -10,8 +10,8 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFileWriter.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
-#include "engine/resource/tResource.hpp"
-#include "engine/resource/tResourceProvider.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceProvider.hpp"
 
 #include <functional>
 #include <string>

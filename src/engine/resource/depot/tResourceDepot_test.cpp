@@ -1,12 +1,12 @@
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/threads/tEventually_test.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
-#include "engine/resource/tExplicitResourceLoader.hpp"
-#include "engine/resource/tFolderResourceProvider.hpp"
-#include "engine/resource/tResourceLoader.hpp"
+#include "engine/resource/depot/tExplicitResourceLoader.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tResourceLoader.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "engine/resource/tResourceLoadGroup.hpp"
+#include "engine/resource/depot/tResourceLoadGroup.hpp"
 
-#include "engine/resource/tResourceDepot.hpp"
-#include "engine/resource/tResourceTypes.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 
 namespace Ekr
 {

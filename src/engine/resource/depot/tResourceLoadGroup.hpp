@@ -12,7 +12,7 @@
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
-#include "engine/resource/tResource.hpp"
+#include "engine/resource/depot/tResource.hpp"
 
 namespace Ekr
 {

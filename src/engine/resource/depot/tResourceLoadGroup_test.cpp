@@ -1,11 +1,11 @@
-#include "engine/resource/tResourceLoadGroup.hpp"
+#include "engine/resource/depot/tResourceLoadGroup.hpp"
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/base/threads/tEventually_test.hpp"
-#include "engine/resource/tFolderResourceProvider.hpp"
-#include "engine/resource/tResourceDepot.hpp"
-#include "engine/resource/tResourceTypes.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/resource/tResourceLoader.hpp"
+#include "engine/resource/depot/tResourceLoader.hpp"
 
 namespace Ekr
 {

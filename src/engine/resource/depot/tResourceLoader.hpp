@@ -7,7 +7,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/alloc/tAllocStamp.hpp"
-#include "engine/resource/tResource.hpp"
+#include "engine/resource/depot/tResource.hpp"
 #include "engine/rtti/tClassId.hpp"
 
 namespace Ekr

@@ -1,4 +1,4 @@
-#include "engine/resource/tResourceProvider.hpp"
+#include "engine/resource/depot/tResourceProvider.hpp"
 
 namespace Ekr
 {

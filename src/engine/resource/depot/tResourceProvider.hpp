@@ -13,7 +13,7 @@
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tRefCounter.hpp"
-#include "engine/resource/tResourceId.hpp"
+#include "engine/resource/depot/tResourceId.hpp"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "engine/resource/tResourceTypes.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/rtti/tDescribe.hpp"

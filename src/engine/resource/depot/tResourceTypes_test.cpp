@@ -1,6 +1,6 @@
-#include "engine/resource/tResourceTypes.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 
-#include "engine/resource/tLoadInPlaceResourceBuffer.hpp"
+#include "engine/resource/depot/tLoadInPlaceResourceBuffer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/resource/tStandardResourceLoader.hpp"
+#include "engine/resource/depot/tStandardResourceLoader.hpp"
 
 namespace Ekr
 {

@@ -5,7 +5,7 @@
 // inside a package reuse the update and replace the open. Loaders come from a pool.
 
 #include "engine/base/asyncfiles/tAsyncFile.hpp"
-#include "engine/resource/tResourceLoader.hpp"
+#include "engine/resource/depot/tResourceLoader.hpp"
 
 namespace Ekr
 {

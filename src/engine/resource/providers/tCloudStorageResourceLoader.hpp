@@ -5,7 +5,7 @@
 // at its first update. Cloud reads cannot change priority. Loaders come from a pool.
 
 #include "engine/resource/providers/tCloudStorageReadRequest.hpp"
-#include "engine/resource/tResourceLoader.hpp"
+#include "engine/resource/depot/tResourceLoader.hpp"
 
 namespace Ekr
 {

@@ -1,9 +1,9 @@
 #include "engine/resource/providers/tCloudStorageResourceLoader.hpp"
 
 #include "engine/resource/providers/tCloudStorageResourceProvider.hpp"
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 
-#include "engine/resource/tResourceProvider.hpp"
+#include "engine/resource/depot/tResourceProvider.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 

@@ -4,7 +4,7 @@
 // cloud-storage loader. The service is pumped once per depot update.
 
 #include "engine/resource/providers/tCloudStorage.hpp"
-#include "engine/resource/tResourceProvider.hpp"
+#include "engine/resource/depot/tResourceProvider.hpp"
 
 namespace Ekr
 {
