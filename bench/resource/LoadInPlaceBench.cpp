@@ -4,9 +4,9 @@
 // The files stay in the page cache after the first pass.
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
-#include "engine/resource/tByteFile.hpp"
+#include "engine/resource/lip/tByteFile.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
-#include "engine/resource/tLoadInPlaceResourceType.hpp"
+#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "lipwriter/ImageWriter.hpp"
 #include "platform/file/FileSystem.hpp"

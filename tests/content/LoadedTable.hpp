@@ -4,7 +4,7 @@
 // a completed load builds them; unloaded when the object goes.
 
 #include "engine/resource/tables/tDataTableFile.hpp"
-#include "engine/resource/tPinList.hpp"
+#include "engine/resource/lip/tPinList.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
 #include <string>

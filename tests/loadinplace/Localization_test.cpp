@@ -4,7 +4,7 @@
 #include "engine/resource/localisation/tLocalizationFile.hpp"
 #include "engine/resource/localisation/tLocalizationImage_test.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
-#include "engine/resource/tHandleTable.hpp"
+#include "engine/resource/lip/tHandleTable.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "lipwriter/ImageWriter.hpp"
 

@@ -2,8 +2,8 @@
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/base/threads/tEventually_test.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
-#include "engine/resource/tHandleTable.hpp"
-#include "engine/resource/tLoadInPlaceResourceType.hpp"
+#include "engine/resource/lip/tHandleTable.hpp"
+#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "lipwriter/ImageWriter.hpp"
 

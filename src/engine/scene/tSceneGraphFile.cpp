@@ -1,7 +1,7 @@
 #include "engine/scene/tSceneGraphFile.hpp"
 
 #include "engine/math/MathDescriptors.hpp"
-#include "engine/resource/tLoadInPlaceResourceType.hpp"
+#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/rtti/tClassTable.hpp"

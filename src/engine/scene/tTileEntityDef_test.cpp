@@ -1,6 +1,6 @@
 #include "engine/scene/tTileEntityDef.hpp"
 
-#include "engine/resource/tPinList.hpp"
+#include "engine/resource/lip/tPinList.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/tTilePackage.hpp"
 #include "engine/scene/tTileTestImages_test.hpp"

@@ -1,6 +1,6 @@
 #include "engine/script/ScriptFiles.hpp"
 
-#include "engine/resource/tPinList.hpp"
+#include "engine/resource/lip/tPinList.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/script/tScriptTable.hpp"
 #include "engine/script/tScriptVm.hpp"

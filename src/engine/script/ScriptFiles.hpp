@@ -9,7 +9,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
-#include "engine/resource/tScriptFile.hpp"
+#include "engine/resource/lip/tScriptFile.hpp"
 #include "engine/script/tScriptFunction.hpp"
 
 #include <string_view>

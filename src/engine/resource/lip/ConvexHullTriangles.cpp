@@ -1,4 +1,4 @@
-#include "engine/resource/ConvexHullTriangles.hpp"
+#include "engine/resource/lip/ConvexHullTriangles.hpp"
 
 namespace Ekr::Math
 {

@@ -5,7 +5,7 @@
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tTriangle.hpp"
-#include "engine/resource/tConvexHull.hpp"
+#include "engine/resource/lip/tConvexHull.hpp"
 
 namespace Ekr::Math
 {

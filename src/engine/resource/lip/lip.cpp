@@ -1,4 +1,4 @@
-#include "engine/resource/lip.hpp"
+#include "engine/resource/lip/lip.hpp"
 
 namespace Ekr::Rtti
 {

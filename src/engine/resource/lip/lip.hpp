@@ -16,7 +16,7 @@
 // - Str, Path: stored as a pointer to a string record; after load the id of the interned text.
 
 #include "engine/base/core/Types.hpp"
-#include "engine/resource/tHandleTable.hpp"
+#include "engine/resource/lip/tHandleTable.hpp"
 #include "engine/rtti/tClassTable.hpp"
 #include "engine/rtti/tDescribe.hpp"
 

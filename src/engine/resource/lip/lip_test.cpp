@@ -1,11 +1,11 @@
-#include "engine/resource/lip.hpp"
+#include "engine/resource/lip/lip.hpp"
 
 #include "engine/math/tFrustum.hpp"
-#include "engine/resource/tByteFile.hpp"
-#include "engine/resource/tConvexHull.hpp"
+#include "engine/resource/lip/tByteFile.hpp"
+#include "engine/resource/lip/tConvexHull.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/resource/package/tFilePackageFile.hpp"
-#include "engine/resource/tScriptFile.hpp"
+#include "engine/resource/lip/tScriptFile.hpp"
 #include "engine/rtti/MemberList_test.hpp"
 
 #include <gtest/gtest.h>

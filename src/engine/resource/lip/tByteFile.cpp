@@ -1,6 +1,6 @@
-#include "engine/resource/tByteFile.hpp"
+#include "engine/resource/lip/tByteFile.hpp"
 
-#include "engine/resource/tLoadInPlaceResourceType.hpp"
+#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 
 namespace Ekr::Rtti
 {

@@ -4,7 +4,7 @@
 // fonts. `tByteFile` itself has a run-time id and is never the class of a stored file; the
 // three kinds differ only by their class ids.
 
-#include "engine/resource/tLoadInPlaceFileBase.hpp"
+#include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
 
 namespace Ekr::lip
 {

@@ -1,4 +1,4 @@
-#include "engine/resource/tConvexHull.hpp"
+#include "engine/resource/lip/tConvexHull.hpp"
 
 namespace Ekr::Rtti
 {

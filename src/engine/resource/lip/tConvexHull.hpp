@@ -5,7 +5,7 @@
 
 #include "engine/math/MathDescriptors.hpp"
 #include "engine/math/tVector.hpp"
-#include "engine/resource/lip.hpp"
+#include "engine/resource/lip/lip.hpp"
 
 namespace Ekr::lip
 {

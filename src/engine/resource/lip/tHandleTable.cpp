@@ -1,4 +1,4 @@
-#include "engine/resource/tHandleTable.hpp"
+#include "engine/resource/lip/tHandleTable.hpp"
 
 #include "engine/base/threads/tCriticalSection.hpp"
 #include "engine/base/alloc/tHeap.hpp"

@@ -1,6 +1,6 @@
-#include "engine/resource/tHandleTable.hpp"
+#include "engine/resource/lip/tHandleTable.hpp"
 
-#include "engine/resource/lip.hpp"
+#include "engine/resource/lip/lip.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/resource/tLoadInPlaceFileBase.hpp"
+#include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
 
-#include "engine/resource/tPinList.hpp"
+#include "engine/resource/lip/tPinList.hpp"
 
 #include <cstring>
 #include <string_view>

@@ -6,9 +6,9 @@
 // the loader's run-time words. Every file format's root record derives from it, and the
 // behaviour of each file class is found by its class id: the family's hooks below.
 
-#include "engine/resource/lip.hpp"
-#include "engine/resource/tLoadInPlaceReferences.hpp"
-#include "engine/resource/tRelocator.hpp"
+#include "engine/resource/lip/lip.hpp"
+#include "engine/resource/lip/tLoadInPlaceReferences.hpp"
+#include "engine/resource/lip/tRelocator.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "engine/rtti/tClassTable.hpp"

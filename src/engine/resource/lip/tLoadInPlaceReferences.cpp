@@ -1,4 +1,4 @@
-#include "engine/resource/tLoadInPlaceReferences.hpp"
+#include "engine/resource/lip/tLoadInPlaceReferences.hpp"
 
 namespace Ekr::Rtti
 {

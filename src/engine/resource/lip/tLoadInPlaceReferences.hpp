@@ -4,7 +4,7 @@
 // text, with a word beside each for the run-time handle the loader makes from it. The file
 // base lists every one of them in its tables.
 
-#include "engine/resource/lip.hpp"
+#include "engine/resource/lip/lip.hpp"
 #include "engine/rtti/tClassId.hpp"
 
 namespace Ekr::lip

@@ -1,8 +1,8 @@
-#include "engine/resource/tLoadInPlaceResourceType.hpp"
+#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
-#include "engine/resource/tHandleTable.hpp"
-#include "engine/resource/tPinList.hpp"
+#include "engine/resource/lip/tHandleTable.hpp"
+#include "engine/resource/lip/tPinList.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 

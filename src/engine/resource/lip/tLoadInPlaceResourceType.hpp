@@ -6,7 +6,7 @@
 // file (its pins, its sub-resources and the observer they report to) is a side object whose
 // handle the file keeps in its `mTotalSubResourcePtrTable` room.
 
-#include "engine/resource/tLoadInPlaceFileBase.hpp"
+#include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 
 namespace Ekr

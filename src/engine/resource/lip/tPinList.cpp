@@ -1,4 +1,4 @@
-#include "engine/resource/tPinList.hpp"
+#include "engine/resource/lip/tPinList.hpp"
 
 namespace Ekr
 {

@@ -1,10 +1,10 @@
-#include "engine/resource/tRelocator.hpp"
+#include "engine/resource/lip/tRelocator.hpp"
 
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/text/tStringPtr.hpp"
-#include "engine/resource/lip.hpp"
-#include "engine/resource/tPinList.hpp"
+#include "engine/resource/lip/lip.hpp"
+#include "engine/resource/lip/tPinList.hpp"
 #include "engine/rtti/tClassTable.hpp"
 #include "engine/rtti/tDescribe.hpp"
 

@@ -1,4 +1,4 @@
-#include "engine/resource/tScriptFile.hpp"
+#include "engine/resource/lip/tScriptFile.hpp"
 
 namespace Ekr::Rtti
 {

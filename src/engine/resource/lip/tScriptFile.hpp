@@ -3,7 +3,7 @@
 // The stored form of a compiled script file (".nutb"): the byte code, the scripts it imports
 // and the functions and variables it exports. Running it is the script code's.
 
-#include "engine/resource/tLoadInPlaceFileBase.hpp"
+#include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
 
 namespace Ekr::lip
 {

@@ -1,7 +1,7 @@
 #include "engine/resource/localisation/tLocResourceSources.hpp"
 
 #include "engine/resource/localisation/tLocalizationFile.hpp"
-#include "engine/resource/tByteFile.hpp"
+#include "engine/resource/lip/tByteFile.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"

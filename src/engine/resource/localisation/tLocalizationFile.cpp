@@ -4,8 +4,8 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/text/tEnumNames.hpp"
-#include "engine/resource/tHandleTable.hpp"
-#include "engine/resource/tLoadInPlaceResourceType.hpp"
+#include "engine/resource/lip/tHandleTable.hpp"
+#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 
 #include <mutex>
 #include <string>

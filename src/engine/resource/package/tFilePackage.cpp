@@ -2,7 +2,7 @@
 
 #include "engine/resource/package/FilePackageEntries.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
-#include "engine/resource/tLoadInPlaceResourceType.hpp"
+#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // The header block of a file package (".sacb"): a load-in-place file whose table of 72-byte
 // entries describes the packaged files, sorted by the stable hash of their names.
 
-#include "engine/resource/tLoadInPlaceFileBase.hpp"
+#include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
 
 namespace Ekr::lip
 {

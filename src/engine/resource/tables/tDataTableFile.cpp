@@ -1,6 +1,6 @@
 #include "engine/resource/tables/tDataTableFile.hpp"
 
-#include "engine/resource/tLoadInPlaceResourceType.hpp"
+#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 #include "engine/resource/tables/DataTableFileOps.hpp"
 
 namespace Ekr::Rtti

@@ -6,7 +6,7 @@
 
 #include "engine/math/MathDescriptors.hpp"
 #include "engine/math/tVector.hpp"
-#include "engine/resource/tLoadInPlaceFileBase.hpp"
+#include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
 #include "engine/resource/tables/DataTableCellTypes.hpp"
 
 namespace Ekr::lip
