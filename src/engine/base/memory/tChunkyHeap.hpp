@@ -137,6 +137,8 @@ private:
     template <typename tSum>
     u32 fSumOverSubHeaps(tSum&& term);
 
+    // Re-entrant: a reallocation allocates, frees and measures under it, and running out
+    // reports through hooks while it is held.
     tCriticalSection mLock;
     tChunkyHeapConfig mConfig;
     tChunkySubHeap mSubHeaps[cMaxSubHeaps] = {};
