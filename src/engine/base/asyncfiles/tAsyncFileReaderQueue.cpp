@@ -2,7 +2,6 @@
 
 #include "engine/base/asyncfiles/tAsyncFile.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
-#include "engine/base/threads/tScopedLock.hpp"
 #include "engine/base/files/tZlibInflater.hpp"
 
 #include <atomic>
@@ -24,7 +23,7 @@ void tFileRequestInbox::fPush(tAsyncFile* request) noexcept
     {
         return;
     }
-    tScopedLock lock(mOverflowLock);
+    std::lock_guard lock(mOverflowLock);
     mOverflow.fReserve(1);
     mOverflow.fPushBack(request);
     mOverflowCount.fetch_add(1, std::memory_order_release);
@@ -40,7 +39,7 @@ bool tFileRequestInbox::fPop(tAsyncFile*& request) noexcept
     {
         return false;
     }
-    tScopedLock lock(mOverflowLock);
+    std::lock_guard lock(mOverflowLock);
     if (!mOverflow.fPopFront(request))
     {
         return false;

@@ -8,13 +8,13 @@
 // it, so a burst of requests grows the queue and nothing is lost or blocked.
 
 #include "engine/base/core/Types.hpp"
-#include "engine/base/threads/tCriticalSection.hpp"
 #include "engine/base/workers/tEventThread.hpp"
 #include "engine/base/containers/tRingBuffer.hpp"
 #include "engine/base/containers/tRingQueue.hpp"
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace Ekr
 {
@@ -39,7 +39,7 @@ public:
 
 private:
     tRingQueue<tAsyncFile*> mRing;
-    tCriticalSection mOverflowLock;
+    std::mutex mOverflowLock;
     tRingBuffer<tAsyncFile*> mOverflow;
     std::atomic<u32> mOverflowCount{0};
 };

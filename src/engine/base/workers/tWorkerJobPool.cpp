@@ -1,6 +1,5 @@
 #include "engine/base/workers/tWorkerJobPool.hpp"
 
-#include "engine/base/threads/tScopedLock.hpp"
 #include "engine/base/threads/tThread.hpp"
 #include "engine/base/workers/tWorkerJob.hpp"
 #include "platform/thread/Thread.hpp"
@@ -30,7 +29,7 @@ tWorkerThread::~tWorkerThread()
 void tWorkerThread::fPush(tWorkerJob* job)
 {
     {
-        tScopedLock lock(mJobsLock);
+        std::lock_guard lock(mJobsLock);
         if (mJobs.fCount() >= mJobs.fCapacity())
         {
             mJobs.fReserve(3 * mJobs.fCapacity() / 2);
@@ -42,7 +41,7 @@ void tWorkerThread::fPush(tWorkerJob* job)
 
 tWorkerJob* tWorkerThread::fPop()
 {
-    tScopedLock lock(mJobsLock);
+    std::lock_guard lock(mJobsLock);
     tWorkerJob* job = nullptr;
     return mJobs.fPopFront(job) ? job : nullptr;
 }
@@ -83,13 +82,13 @@ bool tWorkerThread::fSteal()
 
 u32 tWorkerThread::fQueuedCount()
 {
-    tScopedLock lock(mJobsLock);
+    std::lock_guard lock(mJobsLock);
     return mJobs.fCount();
 }
 
 u32 tWorkerThread::fRingCapacity()
 {
-    tScopedLock lock(mJobsLock);
+    std::lock_guard lock(mJobsLock);
     return mJobs.fCapacity();
 }
 

@@ -10,12 +10,12 @@
 // at exit, when jobs still queued are deleted without being run.
 
 #include "engine/base/core/Types.hpp"
-#include "engine/base/threads/tCriticalSection.hpp"
 #include "engine/base/workers/tEventThread.hpp"
 #include "engine/base/containers/tRingBuffer.hpp"
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 namespace Ekr
 {
@@ -59,7 +59,7 @@ private:
     tWorkerJobPool& mPool;
     u32 mIndex;
     u32 mStealCursor;
-    tCriticalSection mJobsLock;
+    std::mutex mJobsLock;
     tRingBuffer<tWorkerJob*> mJobs;
     u8 mPadAfter[64] = {};
 };
