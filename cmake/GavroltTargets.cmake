@@ -3,7 +3,7 @@
 # A library is made of every .cpp file under its folders except tests (*_test.cpp);
 # each area folder with tests gets one test program of its own.
 #
-# Headers are included by their path below src/ ("engine/base/memory/tHeap.hpp"), but a library
+# Headers are included by their path below src/ ("engine/base/alloc/tHeap.hpp"), but a library
 # does not see all of src/: its include path is a folder of the build tree that holds only its own
 # folder (a symbolic link to it), and linking a library adds that library's folder. An include of
 # an area that is not linked therefore fails to build, which keeps the dependencies pointing one way.

@@ -3,11 +3,11 @@
 // the depot (reader thread, relocation, interning, side objects) and once with plain read().
 // The files stay in the page cache after the first pass.
 
-#include "engine/base/files/tAsyncFileReaderQueue.hpp"
-#include "engine/resource/tByteFile.hpp"
-#include "engine/resource/tFolderResourceProvider.hpp"
-#include "engine/resource/tLoadInPlaceResourceType.hpp"
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+#include "engine/resource/lip/tByteFile.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 #include "lipwriter/ImageWriter.hpp"
 #include "platform/file/FileSystem.hpp"
 

@@ -1,7 +1,7 @@
 // Box and sphere searches over the spatial set of 10,000 objects scattered over a 1 km square,
 // against a linear scan of the same objects with the same coarse test.
 
-#include "engine/base/threads/tLogicThreadPool.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/scene/tSpatialEntity.hpp"
 #include "engine/scene/tSpatialQueries.hpp"

@@ -1,8 +1,8 @@
 #include "ContentDepot.hpp"
 
-#include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/threads/tEventually_test.hpp"
-#include "engine/resource/tDataTableFile.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "tablec/TableCompiler.hpp"
 
 namespace Ekr::Testing

@@ -6,8 +6,8 @@
 // and its look-ups built), and unload again.
 
 #include "engine/base/files/tTempFolder_test.hpp"
-#include "engine/resource/tFolderResourceProvider.hpp"
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ContentDepot.hpp"
 
-#include "engine/resource/tDataTableFile.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/resource/tables/tLanguageTableView.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptTable.hpp"

@@ -3,8 +3,8 @@
 // A data-table file compiled from source text and loaded in place, with its look-ups built as
 // a completed load builds them; unloaded when the object goes.
 
-#include "engine/resource/tDataTableFile.hpp"
-#include "engine/resource/tPinList.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/resource/lip/tPinList.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
 #include <string>

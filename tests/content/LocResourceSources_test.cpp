@@ -6,7 +6,7 @@
 #include "engine/resource/localisation/tLocResourceSources.hpp"
 #include "engine/resource/localisation/tLocalizationFile.hpp"
 #include "engine/resource/localisation/tLocalizationImage_test.hpp"
-#include "engine/resource/tByteFile.hpp"
+#include "engine/resource/lip/tByteFile.hpp"
 #include "lipwriter/ImageWriter.hpp"
 #include "platform/kernel/UserLocale.hpp"
 #include "platform/steam/SteamApps.hpp"

@@ -1,7 +1,7 @@
 #include "ContentDepot.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
-#include "engine/resource/tScriptFile.hpp"
+#include "engine/resource/lip/tScriptFile.hpp"
 #include "engine/gfx/tScriptObjectPtr.hpp"
 #include "engine/script/ScriptFiles.hpp"
 #include "engine/script/tScriptClass.hpp"

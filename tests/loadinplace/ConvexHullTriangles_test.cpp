@@ -1,6 +1,6 @@
-#include "engine/resource/ConvexHullTriangles.hpp"
-#include "engine/resource/tPinList.hpp"
-#include "engine/resource/tRelocator.hpp"
+#include "engine/resource/lip/ConvexHullTriangles.hpp"
+#include "engine/resource/lip/tPinList.hpp"
+#include "engine/resource/lip/tRelocator.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tVector.hpp"
-#include "engine/resource/tByteFile.hpp"
-#include "engine/resource/tDataTableFile.hpp"
-#include "engine/resource/tPinList.hpp"
+#include "engine/resource/lip/tByteFile.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/resource/lip/tPinList.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "TestRecords.hpp"
 
-#include "engine/resource/tPinList.hpp"
+#include "engine/resource/lip/tPinList.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "engine/base/debug/ScriptCallStack.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
-#include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/resource/localisation/tLocalizationFile.hpp"
 #include "engine/resource/localisation/tLocalizationImage_test.hpp"
-#include "engine/resource/tFolderResourceProvider.hpp"
-#include "engine/resource/tHandleTable.hpp"
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/lip/tHandleTable.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
-#include "engine/resource/tPinList.hpp"
-#include "engine/resource/tRelocator.hpp"
+#include "engine/resource/lip/tPinList.hpp"
+#include "engine/resource/lip/tRelocator.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "engine/base/files/tAsyncFileReaderQueue.hpp"
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/base/threads/tEventually_test.hpp"
-#include "engine/resource/tFolderResourceProvider.hpp"
-#include "engine/resource/tHandleTable.hpp"
-#include "engine/resource/tLoadInPlaceResourceType.hpp"
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/lip/tHandleTable.hpp"
+#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
 #include <gtest/gtest.h>

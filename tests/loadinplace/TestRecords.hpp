@@ -2,9 +2,9 @@
 
 // Small stored records that exercise every member kind the relocation walk knows.
 
-#include "engine/resource/lip.hpp"
-#include "engine/resource/tLoadInPlaceFileBase.hpp"
-#include "engine/resource/tPinList.hpp"
+#include "engine/resource/lip/lip.hpp"
+#include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
+#include "engine/resource/lip/tPinList.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
 namespace Ekr::TestRecords

@@ -1,7 +1,7 @@
 #include "lipwriter/ImageWriter.hpp"
 
-#include "engine/resource/tLoadInPlaceFileBase.hpp"
-#include "engine/resource/tLoadInPlaceReferences.hpp"
+#include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
+#include "engine/resource/lip/tLoadInPlaceReferences.hpp"
 
 #include <algorithm>
 #include <new>

@@ -6,8 +6,8 @@
 // and resource tables of a file base. Records are addressed by their offsets in the image.
 
 #include "engine/base/core/Types.hpp"
-#include "engine/resource/lip.hpp"
-#include "engine/resource/tLoadInPlaceFileBase.hpp"
+#include "engine/resource/lip/lip.hpp"
+#include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
 #include "engine/rtti/tClassId.hpp"
 #include "engine/rtti/tDescribe.hpp"
 

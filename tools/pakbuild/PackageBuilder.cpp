@@ -3,7 +3,7 @@
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/files/tZlibInflater.hpp"
 #include "engine/resource/package/FilePackageEntries.hpp"
-#include "engine/resource/tResourceTypes.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "scriptc/ScriptCompiler.hpp"
 
-#include "engine/resource/tScriptFile.hpp"
+#include "engine/resource/lip/tScriptFile.hpp"
 #include "engine/script/ScriptFiles.hpp"
 #include "engine/script/tScriptVm.hpp"
 #include "lipwriter/ImageWriter.hpp"

@@ -1,7 +1,7 @@
 #include "ScriptFileImage.hpp"
 
-#include "engine/resource/tPinList.hpp"
-#include "engine/resource/tScriptFile.hpp"
+#include "engine/resource/lip/tPinList.hpp"
+#include "engine/resource/lip/tScriptFile.hpp"
 
 #include <cstdlib>
 #include <cstring>

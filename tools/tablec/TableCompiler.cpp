@@ -1,6 +1,6 @@
 #include "tablec/TableCompiler.hpp"
 
-#include "engine/resource/tDataTableFile.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
 #include <cerrno>

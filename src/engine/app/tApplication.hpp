@@ -21,7 +21,7 @@
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/resource/providers/StandardProviders.hpp"
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 
 #include <functional>
 #include <memory>

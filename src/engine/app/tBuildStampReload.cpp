@@ -1,7 +1,7 @@
 #include "engine/app/tBuildStampReload.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
-#include "engine/base/threads/tWorkerJobPool.hpp"
+#include "engine/base/workers/tWorkerJobPool.hpp"
 #include "platform/file/FileSystem.hpp"
 
 namespace Ekr

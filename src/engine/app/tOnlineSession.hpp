@@ -8,7 +8,7 @@
 // out through the leaderboard writer, which uploads them as Steam scores. Main thread only.
 
 #include "engine/base/containers/tGrowableArray.hpp"
-#include "engine/base/core/tDateTime.hpp"
+#include "engine/base/localisation/tDateTime.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"

@@ -2,9 +2,9 @@
 
 #include "engine/app/tGameAppBase.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
-#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/text/tFixedString.hpp"
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 
 #include <cmath>
 #include <cstdio>

@@ -5,9 +5,9 @@
 #include "engine/app/tGameAppBase.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
-#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/text/tFixedString.hpp"
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/math/tVector.hpp"
-#include "engine/resource/tResource.hpp"
+#include "engine/resource/depot/tResource.hpp"
 #include "engine/script/tScriptInstanceRef.hpp"
 
 #include <string>

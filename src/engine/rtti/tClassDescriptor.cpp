@@ -5,7 +5,7 @@
 #include "engine/base/threads/tCriticalSection.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/containers/tHashTable.hpp"
-#include "engine/base/memory/tHeapAllocator.hpp"
+#include "engine/base/alloc/tHeapAllocator.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/base/devvars/tDevVar.hpp"

@@ -7,7 +7,7 @@
 
 #include "engine/math/tAabb.hpp"
 #include "engine/math/tMatrix3.hpp"
-#include "engine/resource/tResourceTypes.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "engine/rtti/tClassTable.hpp"
 #include "engine/scene/tEntityDefProperties.hpp"

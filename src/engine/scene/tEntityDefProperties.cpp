@@ -1,9 +1,9 @@
 #include "engine/scene/tEntityDefProperties.hpp"
 
-#include "engine/resource/tHandleTable.hpp"
-#include "engine/resource/tResource.hpp"
-#include "engine/resource/tResourceDepot.hpp"
-#include "engine/resource/tScriptFile.hpp"
+#include "engine/resource/lip/tHandleTable.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/resource/lip/tScriptFile.hpp"
 #include "engine/scene/EntityScriptExports.hpp"
 #include "engine/scene/SceneDepot.hpp"
 #include "engine/scene/tEntity.hpp"

@@ -4,7 +4,7 @@
 // carries for its own root: the name, game tags, enum values and creation flags a definition
 // gives each entity it spawns. Used where it lies in the loaded image.
 
-#include "engine/resource/tLoadInPlaceReferences.hpp"
+#include "engine/resource/lip/tLoadInPlaceReferences.hpp"
 #include "engine/scene/tVisibilitySetRef.hpp"
 
 namespace Ekr

@@ -1,7 +1,7 @@
 #include "engine/scene/tLogic.hpp"
 
 #include "engine/base/debug/FatalError.hpp"
-#include "engine/base/debug/tDebugWatcher.hpp"
+#include "engine/base/memory/tDebugWatcher.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/scene/tEntity.hpp"
 #include "engine/scene/tSceneGraph.hpp"

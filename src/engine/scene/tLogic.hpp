@@ -15,7 +15,7 @@
 // are safe on any thread.
 
 #include "engine/base/core/Types.hpp"
-#include "engine/base/threads/tLogicThreadPool.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/MathForward.hpp"

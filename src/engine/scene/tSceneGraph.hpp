@@ -13,7 +13,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
-#include "engine/base/threads/tLogicThreadPool.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/scene/tEntity.hpp"
 #include "engine/scene/tSceneGraphSystems.hpp"

@@ -1,9 +1,9 @@
 #include "engine/scene/tSceneGraphFile.hpp"
 
 #include "engine/math/MathDescriptors.hpp"
-#include "engine/resource/tLoadInPlaceResourceType.hpp"
-#include "engine/resource/tResource.hpp"
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/rtti/tClassTable.hpp"
 #include "engine/scene/SceneDepot.hpp"
 #include "engine/scene/tTilePackage.hpp"

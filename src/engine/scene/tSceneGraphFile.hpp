@@ -5,7 +5,7 @@
 // optional default light, wind, atmosphere and level-of-detail records, its tile package and
 // per-entity data.
 
-#include "engine/resource/tLoadInPlaceFileBase.hpp"
+#include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
 #include "engine/scene/tEntityDef.hpp"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "engine/scene/tSceneGraphFile.hpp"
 
 #include "engine/base/files/tFilePathPtr.hpp"
-#include "engine/resource/tPinList.hpp"
+#include "engine/resource/lip/tPinList.hpp"
 #include "engine/scene/tEntity.hpp"
 #include "lipwriter/ImageWriter.hpp"
 

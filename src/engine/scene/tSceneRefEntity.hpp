@@ -4,7 +4,7 @@
 // scene's object definitions as its own children. Scene files nest through it, and the
 // child-spawning routines of entities wrap every scene file they spawn in one.
 
-#include "engine/resource/tResourceTypes.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/tEntity.hpp"
 
 namespace Ekr

@@ -1,6 +1,6 @@
 #include "engine/scene/tSpatialEntity.hpp"
 
-#include "engine/base/threads/tLogicThreadPool.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/scene/tSpatialTestEntity_test.hpp"
 

@@ -1,6 +1,6 @@
 #include "engine/scene/tSpatialQueries.hpp"
 
-#include "engine/base/threads/tLogicThreadPool.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/scene/tRayHitQuery.hpp"
 #include "engine/scene/tSpatialTestEntity_test.hpp"
 

@@ -2,7 +2,7 @@
 
 // A spatial entity for the scene tests with a chosen set index and a scripted ray answer.
 
-#include "engine/base/threads/tLogicThreadPool.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/scene/tSceneGraph.hpp"
 #include "engine/scene/tSpatialEntity.hpp"
 

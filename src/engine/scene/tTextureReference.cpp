@@ -1,6 +1,6 @@
 #include "engine/scene/tTextureReference.hpp"
 
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 
 #include <atomic>

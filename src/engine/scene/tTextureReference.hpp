@@ -6,8 +6,8 @@
 // every setter releases the others first.
 
 #include "engine/base/files/tFilePathPtr.hpp"
-#include "engine/resource/tResource.hpp"
-#include "engine/resource/tResourceTypes.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/tTexturePlatformHandle.hpp"
 
 namespace Ekr

@@ -1,6 +1,6 @@
 #include "engine/scene/tTextureReference.hpp"
 
-#include "engine/resource/tResourceProvider.hpp"
+#include "engine/resource/depot/tResourceProvider.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/scene/tTileCanvasEntity.hpp"
 
-#include "engine/resource/tResource.hpp"
+#include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/tSceneGraphFile.hpp"
 #include "engine/scene/tTileEntity.hpp"
 #include "engine/scene/tTileEntityDef.hpp"

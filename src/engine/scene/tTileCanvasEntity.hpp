@@ -5,7 +5,7 @@
 // 9 (and separately to those of type 9), which outlive their deletion from the scene graph until
 // the canvas itself goes.
 
-#include "engine/resource/tResourceTypes.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/tSpatialEntity.hpp"
 
 namespace Ekr

@@ -1,7 +1,7 @@
 #include "engine/scene/tTileEntity.hpp"
 
-#include "engine/resource/tResource.hpp"
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/script/ScriptFiles.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"

@@ -1,7 +1,7 @@
 #include "engine/scene/tTileEntityDef.hpp"
 
-#include "engine/resource/tPinList.hpp"
-#include "engine/resource/tResource.hpp"
+#include "engine/resource/lip/tPinList.hpp"
+#include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/tTilePackage.hpp"
 #include "engine/scene/tTileTestImages_test.hpp"
 

@@ -2,8 +2,8 @@
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/math/tRandom.hpp"
-#include "engine/resource/tLoadInPlaceResourceType.hpp"
-#include "engine/resource/tResource.hpp"
+#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
+#include "engine/resource/depot/tResource.hpp"
 
 #include <atomic>
 #include <mutex>

@@ -6,9 +6,9 @@
 // package's own generator reseeded by every canvas.
 
 #include "engine/base/text/tStringPtr.hpp"
-#include "engine/resource/tLoadInPlaceFileBase.hpp"
-#include "engine/resource/tLoadInPlaceReferences.hpp"
-#include "engine/resource/tResourceTypes.hpp"
+#include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
+#include "engine/resource/lip/tLoadInPlaceReferences.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 
 namespace Ekr
 {

@@ -1,8 +1,8 @@
 #include "engine/scene/tTilePackage.hpp"
 
 #include "engine/math/tRandom.hpp"
-#include "engine/resource/tHandleTable.hpp"
-#include "engine/resource/tPinList.hpp"
+#include "engine/resource/lip/tHandleTable.hpp"
+#include "engine/resource/lip/tPinList.hpp"
 #include "engine/scene/tTileTestImages_test.hpp"
 #include "lipwriter/ImageWriter.hpp"
 

@@ -1,6 +1,6 @@
 #include "engine/script/DataTableScriptExports.hpp"
 
-#include "engine/resource/tDataTableFile.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/resource/tables/tDataTableViewBase.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"

@@ -1,6 +1,7 @@
 #include "engine/script/ScriptFiles.hpp"
 
-#include "engine/resource/tResource.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/lip/tPinList.hpp"
 #include "engine/script/tScriptTable.hpp"
 #include "engine/script/tScriptVm.hpp"
 

@@ -10,8 +10,8 @@
 // 0, nothing is bound, and the next load of the file tries again.
 
 #include "engine/base/core/Types.hpp"
-#include "engine/resource/tResourceTypes.hpp"
-#include "engine/resource/tScriptFile.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
+#include "engine/resource/lip/tScriptFile.hpp"
 #include "engine/script/tScriptFunction.hpp"
 
 #include <string_view>

@@ -2,7 +2,7 @@
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/debug/ScriptCallStack.hpp"
-#include "engine/base/debug/tDebugWatcher.hpp"
+#include "engine/base/memory/tDebugWatcher.hpp"
 #include "engine/base/files/ProjectFolder.hpp"
 #include "engine/script/BaseScriptExports.hpp"
 #include "engine/script/DataTableScriptExports.hpp"

@@ -1,7 +1,7 @@
 #include "engine/script/tScriptVm.hpp"
 
 #include "engine/base/debug/ScriptCallStack.hpp"
-#include "engine/base/debug/tDebugWatcher.hpp"
+#include "engine/base/memory/tDebugWatcher.hpp"
 
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"

@@ -1,6 +1,6 @@
 #include "engine/sync/tSyncFileWriter.hpp"
 
-#include "engine/base/core/tPlatformInfo.hpp"
+#include "engine/base/files/tPlatformInfo.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/sync/tSyncThreadBuffer.hpp"
 

@@ -1,6 +1,6 @@
 #include "engine/sync/tSyncReader.hpp"
 
-#include "engine/base/core/tPlatformInfo.hpp"
+#include "engine/base/files/tPlatformInfo.hpp"
 #include "engine/sync/tSync.hpp"
 #include "engine/sync/tSyncFrame.hpp"
 

@@ -1,6 +1,6 @@
 #include "engine/sync/tSyncThreadBuffer.hpp"
 
-#include "engine/base/core/tPlatformInfo.hpp"
+#include "engine/base/files/tPlatformInfo.hpp"
 
 #include <cstring>
 #include <locale>

@@ -1,7 +1,7 @@
 #include "engine/ui/DataTableFuiExports.hpp"
 
 #include "engine/base/text/StringUtil.hpp"
-#include "engine/resource/tDataTableFile.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/resource/tables/tDataTableViewBase.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 

@@ -4,7 +4,7 @@
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
-#include "engine/base/threads/tWorkerJobPool.hpp"
+#include "engine/base/workers/tWorkerJobPool.hpp"
 #include "engine/ui/FuiServices.hpp"
 #include "engine/user/tCloudProfileStore.hpp"
 

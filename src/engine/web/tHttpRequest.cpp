@@ -2,15 +2,15 @@
 
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
-#include "engine/base/threads/tEventThread.hpp"
+#include "engine/base/workers/tEventThread.hpp"
 #include "engine/web/tHttpSystem.hpp"
 #include "engine/base/containers/tRingQueue.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
-#include "engine/base/threads/tScopedLock.hpp"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 namespace Ekr
@@ -59,7 +59,7 @@ public:
         for (;;)
         {
             {
-                tScopedLock lock(mProducerLock);
+                std::lock_guard lock(mProducerLock);
                 if (mRing.fPush(queued))
                 {
                     break;
@@ -96,7 +96,7 @@ private:
         }
     }
 
-    tCriticalSection mProducerLock;
+    std::mutex mProducerLock;
     tEvent mSpaceEvent;
     tRingQueue<tRefCounterPtr<tHttpRequest>> mRing;
 };

@@ -1,6 +1,6 @@
 #include "engine/app/steam/tLeaderboardBoardTable.hpp"
 
-#include "engine/resource/tDataTableFile.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 
 namespace Ekr
 {

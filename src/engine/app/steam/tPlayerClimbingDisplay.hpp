@@ -13,7 +13,7 @@
 #include "engine/app/steam/tLeaderboard.hpp"
 #include "engine/app/steam/tSessionStatsListener.hpp"
 #include "engine/base/core/Types.hpp"
-#include "engine/base/core/tDateTime.hpp"
+#include "engine/base/localisation/tDateTime.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/user/tDataValue.hpp"
 

@@ -1,7 +1,6 @@
 #include "engine/app/steam/tSteamServices.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
-#include "engine/base/threads/tScopedLock.hpp"
 #include "platform/kernel/Environment.hpp"
 #include "platform/steam/SteamClient.hpp"
 
@@ -145,19 +144,19 @@ s32 tSteamServices::fQueueDownloadEntriesForUsers(const tStringPtr& boardName, c
 
 void tSteamServices::fStoreCompletedRequest(tSteamRequest* request)
 {
-    tScopedLock lock(mCompletedLock);
+    std::lock_guard lock(mCompletedLock);
     mCompleted[request->mId] = request;
 }
 
 bool tSteamServices::fIsRequestComplete(s32 id)
 {
-    tScopedLock lock(mCompletedLock);
+    std::lock_guard lock(mCompletedLock);
     return mCompleted.count(id) != 0;
 }
 
 std::unique_ptr<tSteamRequest> tSteamServices::fTakeCompletedRequest(s32 id)
 {
-    tScopedLock lock(mCompletedLock);
+    std::lock_guard lock(mCompletedLock);
     const auto found = mCompleted.find(id);
     if (found == mCompleted.end())
     {

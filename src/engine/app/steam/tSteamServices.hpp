@@ -11,11 +11,11 @@
 
 #include "engine/app/steam/tSteamRequest.hpp"
 #include "engine/base/core/Types.hpp"
-#include "engine/base/threads/tCriticalSection.hpp"
 #include "engine/base/threads/tThread.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 namespace Ekr
@@ -67,7 +67,7 @@ private:
     u32 mCount = 0;
     tThread mRequestThread;
     s32 mNextRequestId = 0;
-    tCriticalSection mCompletedLock;
+    std::mutex mCompletedLock;
     std::unordered_map<s32, tSteamRequest*> mCompleted;
 };
 } // namespace Ekr

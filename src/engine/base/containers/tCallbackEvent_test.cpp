@@ -10,7 +10,7 @@ namespace Ekr
 {
 namespace
 {
-using tEvent = tCallbackEvent<s32>;
+using tIntEvent = tCallbackEvent<s32>;
 using tListener = tCallbackListener<s32>;
 
 // A listener that records its calls in a shared log as "name:context" and runs an optional
@@ -41,7 +41,7 @@ struct tRecorder
 TEST(CallbackEvent, ListenersAreCalledOnceEachInConnectionOrder)
 {
     std::string log;
-    tEvent event;
+    tIntEvent event;
     event.fFire(1);
     EXPECT_EQ(event.mFiring.fCount(), 0u);
 
@@ -62,12 +62,12 @@ TEST(CallbackEvent, ListenersAreCalledOnceEachInConnectionOrder)
 TEST(CallbackEvent, EitherSideMayBeDestroyedFirst)
 {
     std::string log;
-    auto first = std::make_unique<tEvent>();
-    tEvent second, third;
+    auto first = std::make_unique<tIntEvent>();
+    tIntEvent second, third;
     tRecorder other(log, "other");
     {
         tRecorder shared(log, "shared");
-        for (tEvent* event : {first.get(), &second, &third})
+        for (tIntEvent* event : {first.get(), &second, &third})
         {
             event->fConnect(&other.mListener);
             event->fConnect(&shared.mListener);
@@ -79,12 +79,12 @@ TEST(CallbackEvent, EitherSideMayBeDestroyedFirst)
         EXPECT_EQ(shared.mListener.mEvents.fCount(), 2u);
         EXPECT_EQ(other.mListener.mEvents[0], &second);
     }
-    for (tEvent* event : {&second, &third})
+    for (tIntEvent* event : {&second, &third})
     {
         ASSERT_EQ(event->mListeners.fCount(), 1u);
         EXPECT_EQ(event->mListeners[0], &other.mListener);
     }
-    tEvent fresh;
+    tIntEvent fresh;
     fresh.fConnect(&other.mListener);
     fresh.fFire(3);
     EXPECT_EQ(log, "other:3 ");
@@ -93,7 +93,7 @@ TEST(CallbackEvent, EitherSideMayBeDestroyedFirst)
 TEST(CallbackEvent, AFireOnceEventUsesEachConnectionOnce)
 {
     std::string log;
-    tEvent event(1);
+    tIntEvent event(1);
     tRecorder a(log, "a"), again(log, "again");
     again.mAction = [&](s32) { event.fConnect(&again.mListener); };
     event.fConnect(&a.mListener);
@@ -109,7 +109,7 @@ TEST(CallbackEvent, AFireOnceEventUsesEachConnectionOnce)
 TEST(CallbackEvent, ChangesMadeByACallbackCountFromTheNextFiring)
 {
     std::string log;
-    tEvent event;
+    tIntEvent event;
     tRecorder a(log, "a"), b(log, "b"), late(log, "late");
     a.mAction = [&](s32)
     {
@@ -126,7 +126,7 @@ TEST(CallbackEvent, ChangesMadeByACallbackCountFromTheNextFiring)
 TEST(CallbackEvent, ANestedFiringDoesNotCutTheOuterFiringShort)
 {
     std::string log;
-    tEvent event;
+    tIntEvent event;
     tRecorder a(log, "a"), b(log, "b"), c(log, "c");
     b.mAction = [&](s32 context)
     {
@@ -147,7 +147,7 @@ TEST(CallbackEvent, ANestedFiringDoesNotCutTheOuterFiringShort)
 TEST(CallbackEvent, AListenerDestroyedDuringAFiringIsNotCalled)
 {
     std::string log;
-    tEvent event;
+    tIntEvent event;
     tRecorder a(log, "a");
     auto doomed = std::make_unique<tRecorder>(log, "doomed");
     auto unhooked = std::make_unique<tRecorder>(log, "unhooked");
@@ -169,7 +169,7 @@ TEST(CallbackEvent, AListenerDestroyedDuringAFiringIsNotCalled)
 TEST(CallbackEvent, AnEventDestroyedByItsCallbackEndsItsFiring)
 {
     std::string log;
-    auto event = std::make_unique<tEvent>();
+    auto event = std::make_unique<tIntEvent>();
     tRecorder a(log, "a"), b(log, "b");
     a.mAction = [&](s32) { event.reset(); };
     event->fConnect(&a.mListener);

@@ -5,7 +5,7 @@
 // it, so elements of the array itself may be inserted or assigned.
 
 #include "engine/base/core/Types.hpp"
-#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/alloc/tHeap.hpp"
 
 #include <algorithm>
 #include <memory>

@@ -7,7 +7,7 @@
 
 #include "engine/base/debug/FatalError.hpp"
 #include "engine/base/core/Types.hpp"
-#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/alloc/tHeap.hpp"
 
 #include <algorithm>
 #include <cstring>

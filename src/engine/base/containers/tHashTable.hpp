@@ -7,7 +7,7 @@
 
 #include "engine/base/containers/KeyHash.hpp"
 #include "engine/base/core/Types.hpp"
-#include "engine/base/memory/tHeapAllocator.hpp"
+#include "engine/base/alloc/tHeapAllocator.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -1,14 +1,15 @@
 #include "engine/base/debug/FatalError.hpp"
 
 #include "engine/base/debug/Log.hpp"
-#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/debug/tCallStack.hpp"
-#include "engine/base/text/tFixedString.hpp"
 #include "engine/base/debug/tSymbolResolver.hpp"
 #include "platform/debug/Debugger.hpp"
 #include "platform/kernel/ComputerName.hpp"
 #include "platform/user/MessageBox.hpp"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <strings.h>
 
@@ -20,25 +21,39 @@ namespace
 {
 constexpr u32 cMaxNestedHandlers = 5;
 
+// The box text is built in the handler's frame: 9,000 characters and a terminator.
+constexpr std::size_t cBoxTextSize = 9001;
+
 tAssertSettings gAssertSettings;
 
-tDevVarU32Ref gShowDialog("Debug_Assert_ShowDialog", &gAssertSettings.mShowDialog, 0, 0xFFFFFFFF, 0);
-tDevVarU32Ref gAllowContinue("Debug_Assert_AllowContinue", &gAssertSettings.mAllowContinue, 0, 0xFFFFFFFF, 0);
-tDevVarU32Ref gSetBreakpoint("Debug_Assert_SetBreakpoint", &gAssertSettings.mSetBreakpoint, 0, 0xFFFFFFFF, 0);
-tDevVarU32Ref gCrashHard("Debug_Assert_CrashHard", &gAssertSettings.mCrashHard, 0, 0xFFFFFFFF, 0);
-tDevVarU32Ref gLogCallstack("Debug_Assert_LogCallstack", &gAssertSettings.mLogCallstack, 0, 0xFFFFFFFF, 0);
-tDevVarBool gShowCppCallStack("Debug_Assert_Dialog_ShowCppCallStack", true);
+// Appends printf-formatted text at `used`, cut where the buffer is full. The handler sits below
+// the text builders (they report through it), so it formats with the C library.
+void fAppendBoxText(char (&text)[cBoxTextSize], std::size_t& used, const char* format, ...) noexcept
+    __attribute__((format(printf, 3, 4)));
+
+void fAppendBoxText(char (&text)[cBoxTextSize], std::size_t& used, const char* format, ...) noexcept
+{
+    va_list arguments;
+    va_start(arguments, format);
+    const int written = std::vsnprintf(text + used, cBoxTextSize - used, format, arguments);
+    va_end(arguments);
+    if (written > 0)
+    {
+        used = std::min(used + static_cast<std::size_t>(written), cBoxTextSize - 1);
+    }
+}
 
 // The box text: the message, the question, and the call stack when asked for.
-void fBuildBoxText(tFixedString& text, const char* message)
+void fBuildBoxText(char (&text)[cBoxTextSize], const char* message)
 {
-    text.fAppend(message);
-    text.fAppend("\nCrash?");
+    std::size_t used = 0;
+    text[0] = 0;
+    fAppendBoxText(text, used, "%s\nCrash?", message);
     if (!fAssertShowCppCallStack())
     {
         return;
     }
-    text.fAppend("\n\nC++ Callstack:\n");
+    fAppendBoxText(text, used, "\n\nC++ Callstack:\n");
     tCallStack stack;
     stack.fCapture(9001);
     const tSymbolResolver resolver("", true);
@@ -46,17 +61,14 @@ void fBuildBoxText(tFixedString& text, const char* message)
     {
         tCallStackSymbol symbol;
         resolver.fDescribeAddress(address, symbol);
-        text.fAppend("    ");
-        text.fAppend(symbol.fFileLeaf());
+        const std::string_view file = symbol.fFileLeaf();
+        fAppendBoxText(text, used, "    %.*s", static_cast<int>(file.size()), file.data());
         if (symbol.mLine != 0)
         {
-            text.fAppend("(");
-            text.fAppendInt(symbol.mLine);
-            text.fAppend(")");
+            fAppendBoxText(text, used, "(%u)", symbol.mLine);
         }
-        text.fAppend(":\t");
-        text.fAppend(symbol.fDisplayName());
-        text.fAppend("\n");
+        const std::string_view name = symbol.fDisplayName();
+        fAppendBoxText(text, used, ":\t%.*s\n", static_cast<int>(name.size()), name.data());
     }
 }
 } // namespace
@@ -73,12 +85,12 @@ bool fAssertShowDialog() noexcept
 
 bool fAssertShowCppCallStack() noexcept
 {
-    return gShowCppCallStack;
+    return gAssertSettings.mShowCppCallStack != 0;
 }
 
 void fSetAssertShowCppCallStack(bool show) noexcept
 {
-    gShowCppCallStack.mValue = show ? 1 : 0;
+    gAssertSettings.mShowCppCallStack = show ? 1 : 0;
 }
 
 bool fAssertSetBreakpoint() noexcept
@@ -120,10 +132,10 @@ void fFatalError(const char* message)
 
     if (showDialog && message != nullptr)
     {
-        tFixedStringN<9001> text;
+        char text[cBoxTextSize];
         fBuildBoxText(text, message);
         const Platform::eMessageBoxAnswer answer =
-            Platform::fMessageBox({text.fCStr(), "Fatalish Error", Platform::eMessageBoxButtons::cYesNo,
+            Platform::fMessageBox({text, "Fatalish Error", Platform::eMessageBoxButtons::cYesNo,
                                    Platform::eMessageBoxIcon::cWarning});
         if (answer == Platform::eMessageBoxAnswer::cNo)
         {

@@ -19,9 +19,10 @@ extern std::atomic<u32> gFatalErrorDepth;
 
 // The values behind the dev variables "Debug_Assert_ShowDialog", "Debug_Assert_SetBreakpoint",
 // "Debug_Assert_CrashHard", "Debug_Assert_AllowContinue" and "Debug_Assert_LogCallstack" (read
-// by nothing); any non-zero value counts as on. The dev variable
-// "Debug_Assert_Dialog_ShowCppCallStack" holds its own value. The handler reads them through
-// the accessors below on each call.
+// by nothing), and behind the switch "Debug_Assert_Dialog_ShowCppCallStack"; any non-zero value
+// counts as on. The handler reads them through the accessors below on each call. The dev
+// variables themselves are made by the dev menu (devvars/tDevMenu.cpp), which sits above this
+// handler: every layer below it reports through the handler.
 struct tAssertSettings
 {
     u32 mShowDialog = 1;
@@ -29,6 +30,7 @@ struct tAssertSettings
     u32 mCrashHard = 0;
     u32 mAllowContinue = 1;
     u32 mLogCallstack = 1;
+    s32 mShowCppCallStack = 1;
 };
 
 tAssertSettings& fAssertSettings() noexcept;

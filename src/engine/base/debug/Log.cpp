@@ -1,7 +1,5 @@
 #include "engine/base/debug/Log.hpp"
 
-#include "engine/base/devvars/tDevVarLogGroup.hpp"
-#include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 
@@ -28,13 +26,13 @@ tLogOutputs& fOutputs() noexcept
     return outputs.fGet();
 }
 
-// The group table and the dev variables of its groups live as long as the process; the
-// enabled mask is read by every thread that logs.
+// The group table lives as long as the process; the enabled mask is read by every thread that
+// logs.
 struct tLogGroups
 {
     tLogGroupDesc mGroups[cMaxLogGroups];
     u32 mCount = 0;
-    tGrowableArray<tDevVarLogGroup*> mVariables;
+    tLogGroupVariableHook mVariableHook = nullptr;
 };
 
 tLogGroups& fGroups() noexcept
@@ -114,9 +112,22 @@ void fRegisterLogGroup(const tLogGroupDesc& group, u32 id)
     tLogGroups& groups = fGroups();
     groups.mGroups[id] = group;
     ++groups.mCount;
-    if (group.mEnumName != nullptr)
+    if (group.mEnumName != nullptr && groups.mVariableHook != nullptr)
     {
-        groups.mVariables.fPushBack(new tDevVarLogGroup(group.mName, id));
+        groups.mVariableHook(group, id);
+    }
+}
+
+void fSetLogGroupVariableHook(tLogGroupVariableHook hook)
+{
+    tLogGroups& groups = fGroups();
+    groups.mVariableHook = hook;
+    for (u32 id = 0; id < cMaxLogGroups && hook != nullptr; ++id)
+    {
+        if (groups.mGroups[id].mEnumName != nullptr)
+        {
+            hook(groups.mGroups[id], id);
+        }
     }
 }
 

@@ -50,12 +50,19 @@ struct tLogGroupDesc
     const char* mEnumName = nullptr;    // "LOG_GROUP_SCRIPT"; null: no dev variable
 };
 
-// Files the group under its id (0 to 63) and, when it has an enumeration name, makes its
-// dev variable "Debug_Log_Flags_" + name. Registration happens at start-up, before other
-// threads run.
+// Files the group under its id (0 to 63) and, when it has an enumeration name, has its dev
+// variable "Debug_Log_Flags_" + name made through the group variable hook. Registration
+// happens at start-up, before other threads run.
 void fRegisterLogGroup(const tLogGroupDesc& group, u32 id);
 // Registers a group from its parts, the mask made from the id.
 void fRegisterLogGroup(u32 id, const char* name, const char* displayName, const char* enumName);
+
+// Makes the dev variable of a group that has an enumeration name. The dev variables sit above
+// the log (they are built on what logs), so their layer installs this hook at start-up; it is
+// called at once for every such group registered before, in the order of their ids, and then
+// for each one registered later.
+using tLogGroupVariableHook = void (*)(const tLogGroupDesc& group, u32 id);
+void fSetLogGroupVariableHook(tLogGroupVariableHook hook);
 u32 fLogGroupCount() noexcept;
 // The table entry of an id below 64 (all zero when nothing was registered there).
 const tLogGroupDesc& fLogGroup(u32 id) noexcept;

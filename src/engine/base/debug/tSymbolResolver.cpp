@@ -1,10 +1,11 @@
 #include "engine/base/debug/tSymbolResolver.hpp"
 
 #include "engine/base/debug/tCallStack.hpp"
-#include "engine/base/text/tFixedString.hpp"
 #include "platform/debug/StackTrace.hpp"
 
 #include <atomic>
+#include <cinttypes>
+#include <cstdio>
 
 namespace Ekr
 {
@@ -28,10 +29,11 @@ bool tSymbolResolver::fDescribeAddress(u64 address, tCallStackSymbol& symbol) co
         symbol.mSymbol = found.mName;
         return true;
     }
-    tFixedStringN<42> text;
-    text.fAppend("0x");
-    text.fAppendPadded(tFormatPadded(tFormatInt(address, 16), '0', 8, cAlignRight));
-    symbol.mSymbol = text.fCStr();
+    // Formatted with the C library: the resolver serves the fatal-error handler, which sits below
+    // the text builders.
+    char text[42];
+    std::snprintf(text, sizeof(text), "0x%08" PRIX64, address);
+    symbol.mSymbol = text;
     return false;
 }
 } // namespace Ekr

@@ -1,8 +1,10 @@
 #include "engine/base/devvars/tDevMenu.hpp"
 
+#include "engine/base/debug/FatalError.hpp"
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/devvars/tDevVarLogGroup.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 
@@ -128,6 +130,23 @@ tDevVarColour gBackgroundColour("DevMenu_Colors_Background", cBackground, cColou
 tDevVarColour gPathSeparatorColour("DevMenu_Colors_PathSeparator", cPathSeparator, cColourMin, cColourMax,
                                    true);
 tDevVarColour gHighlightBarColour("DevMenu_Colors_HighlightBar", cHighlightBar, cColourMin, cColourMax, true);
+
+// The switches of the fatal-error handler. Every layer below the dev variables reports through
+// that handler, so it keeps plain values and cannot make their variables itself; they are made
+// here because the dev menu is linked into every program that can see a dev variable.
+tDevVarU32Ref gAssertShowDialog("Debug_Assert_ShowDialog", &fAssertSettings().mShowDialog, 0, 0xFFFFFFFF, 0);
+tDevVarU32Ref gAssertAllowContinue("Debug_Assert_AllowContinue", &fAssertSettings().mAllowContinue, 0,
+                                   0xFFFFFFFF, 0);
+tDevVarU32Ref gAssertSetBreakpoint("Debug_Assert_SetBreakpoint", &fAssertSettings().mSetBreakpoint, 0,
+                                   0xFFFFFFFF, 0);
+tDevVarU32Ref gAssertCrashHard("Debug_Assert_CrashHard", &fAssertSettings().mCrashHard, 0, 0xFFFFFFFF, 0);
+tDevVarU32Ref gAssertLogCallstack("Debug_Assert_LogCallstack", &fAssertSettings().mLogCallstack, 0,
+                                  0xFFFFFFFF, 0);
+tDevVarBoolRef gAssertShowCppCallStack("Debug_Assert_Dialog_ShowCppCallStack",
+                                       &fAssertSettings().mShowCppCallStack);
+
+// Likewise the log's "Debug_Log_Flags_" switch of each log group.
+[[maybe_unused]] const bool gLogGroupVariables = (tDevVarLogGroup::fFollowLogGroups(), true);
 } // namespace
 
 tDevMenu::tDevMenu() : mRoot(new tDevMenuFolder(nullptr, "")) {}

@@ -93,6 +93,8 @@ private:
     friend class tNeverDestroyed;
     tDevMenu();
 
+    // Re-entrant: a variable that changes its row count, or takes an option file's values, holds
+    // it while it is filed out of the menu and back in, which takes it again.
     tCriticalSection mLock;
     tDevMenuFolderPtr mRoot;
     tGrowableArray<const tOptionFile*> mValueTables;

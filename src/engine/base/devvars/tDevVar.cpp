@@ -60,9 +60,14 @@ tDevVarBool::tDevVarBool(const char* name, bool value) : tDevVarBase(name, 1), m
     fApplySavedValue();
 }
 
+tDevVarBool::tDevVarBool(const char* name, s32* target) : tDevVarBase(name, 1), mValue(0), mTarget(target)
+{
+    fApplySavedValue();
+}
+
 void tDevVarBool::fValueText(std::string& out, u32) const
 {
-    out = mValue != 0 ? "true" : "false";
+    out = fSwitch() != 0 ? "true" : "false";
 }
 
 bool tDevVarBool::fToggleRequested(const tDevMenuInput& input)
@@ -78,7 +83,7 @@ void tDevVarBool::fHandleInput(tDevMenu&, u32, const tDevMenuInput& input, f32, 
 {
     if (fToggleRequested(input))
     {
-        mValue = mValue != 0 ? 0 : 1;
+        fSwitch() = fSwitch() != 0 ? 0 : 1;
     }
 }
 
@@ -86,7 +91,7 @@ void tDevVarBool::fSetFromNumbers(const f32* values)
 {
     if (values[0] != cMissingValue)
     {
-        mValue = values[0] != 0.0f ? 1 : 0;
+        fSwitch() = values[0] != 0.0f ? 1 : 0;
     }
 }
 
@@ -94,11 +99,11 @@ void tDevVarBool::fSetItemFromText(u32, const std::string& text)
 {
     if (text == "true")
     {
-        mValue = 1;
+        fSwitch() = 1;
     }
     else if (text == "false")
     {
-        mValue = 0;
+        fSwitch() = 0;
     }
 }
 

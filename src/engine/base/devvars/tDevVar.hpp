@@ -21,7 +21,7 @@ class tDevVarBool : public tDevVarBase
 public:
     tDevVarBool(const char* name, bool value);
 
-    operator bool() const noexcept { return mValue != 0; }
+    operator bool() const noexcept { return fSwitch() != 0; }
     void fValueText(std::string& out, u32 item) const override;
     void fHandleInput(tDevMenu& menu, u32 item, const tDevMenuInput& input, f32 time, f32 frameTime) override;
     void fSetFromNumbers(const f32* values) override;
@@ -31,7 +31,25 @@ public:
     // going down).
     static bool fToggleRequested(const tDevMenuInput& input);
 
+    // The switch of a variable that keeps its own; a bound one leaves it unused.
     s32 mValue;
+
+protected:
+    // Bound to a switch kept in an engine variable (non-zero is on).
+    tDevVarBool(const char* name, s32* target);
+
+private:
+    const s32& fSwitch() const noexcept { return mTarget != nullptr ? *mTarget : mValue; }
+    s32& fSwitch() noexcept { return mTarget != nullptr ? *mTarget : mValue; }
+
+    s32* mTarget = nullptr;
+};
+
+// A switch kept in an engine variable.
+class tDevVarBoolRef : public tDevVarBool
+{
+public:
+    tDevVarBoolRef(const char* name, s32* target) : tDevVarBool(name, target) {}
 };
 
 // A number kept in `*mTarget`: u32, s32 or f32.

@@ -1,5 +1,7 @@
 #include "engine/base/devvars/tDevVarLogGroup.hpp"
 
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -15,12 +17,29 @@ std::string fVariableName(const char* groupName)
 {
     return std::string("Debug_Log_Flags_") + (groupName != nullptr ? groupName : "");
 }
+
+// The variables of the groups live as long as the process, as the groups do.
+tGrowableArray<tDevVarLogGroup*>& fGroupVariables() noexcept
+{
+    static tNeverDestroyed<tGrowableArray<tDevVarLogGroup*>> variables;
+    return variables.fGet();
+}
+
+void fMakeGroupVariable(const tLogGroupDesc& group, u32 id)
+{
+    fGroupVariables().fPushBack(new tDevVarLogGroup(group.mName, id));
+}
 } // namespace
 
 tDevVarLogGroup::tDevVarLogGroup(const char* groupName, u32 groupId)
     : tDevVarBase(fVariableName(groupName).c_str(), 1), mGroupId(groupId)
 {
     fApplySavedValue();
+}
+
+void tDevVarLogGroup::fFollowLogGroups()
+{
+    fSetLogGroupVariableHook(&fMakeGroupVariable);
 }
 
 bool tDevVarLogGroup::fEnabled() const noexcept

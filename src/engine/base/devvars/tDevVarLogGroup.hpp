@@ -14,6 +14,10 @@ public:
     // Named "Debug_Log_Flags_" + the group's short name.
     tDevVarLogGroup(const char* groupName, u32 groupId);
 
+    // Has the log make one of these for every group with an enumeration name, those registered
+    // so far and those to come. The dev menu calls it once, at start-up.
+    static void fFollowLogGroups();
+
     bool fEnabled() const noexcept;
     void fSetEnabled(bool enabled) noexcept;
 

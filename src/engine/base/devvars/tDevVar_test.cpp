@@ -2,6 +2,7 @@
 
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/containers/tDynamicArray.hpp"
+#include "engine/base/debug/FatalError.hpp"
 #include "engine/base/devvars/tFakeDevMenuInput_test.hpp"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,43 @@ TEST(DevVar, BoolsEnumsTextsAndPaths)
     EXPECT_EQ(fValue(path), "a\\b");
     path.fSetItemFromText(0, "\"C:/Data/X.txt\"");
     EXPECT_EQ(path.mValue, tFilePathPtr("c:\\data\\x.txt"));
+}
+
+TEST(DevVar, TheFatalErrorSwitchesSetItsSettings)
+{
+    const tAssertSettings saved = fAssertSettings();
+    struct tCase
+    {
+        const char* mName;
+        u32 tAssertSettings::*mField;
+    };
+    const tCase cases[] = {
+        {"Debug_Assert_ShowDialog", &tAssertSettings::mShowDialog},
+        {"Debug_Assert_AllowContinue", &tAssertSettings::mAllowContinue},
+        {"Debug_Assert_SetBreakpoint", &tAssertSettings::mSetBreakpoint},
+        {"Debug_Assert_CrashHard", &tAssertSettings::mCrashHard},
+        {"Debug_Assert_LogCallstack", &tAssertSettings::mLogCallstack},
+    };
+    for (const tCase& c : cases)
+    {
+        tDevVarBase* variable = tDevMenu::fInstance().fFindVariable(c.mName);
+        ASSERT_NE(variable, nullptr) << c.mName;
+        variable->fSetItemFromText(0, "7");
+        EXPECT_EQ(fAssertSettings().*c.mField, 7u) << c.mName;
+        fAssertSettings().*c.mField = 0;
+        EXPECT_EQ(fValue(*variable), "0") << c.mName;
+    }
+
+    tDevVarBase* callStack = tDevMenu::fInstance().fFindVariable("Debug_Assert_Dialog_ShowCppCallStack");
+    ASSERT_NE(callStack, nullptr);
+    fSetAssertShowCppCallStack(true);
+    EXPECT_EQ(fValue(*callStack), "true");
+    callStack->fSetItemFromText(0, "false");
+    EXPECT_FALSE(fAssertShowCppCallStack());
+    EXPECT_FALSE(*static_cast<tDevVarBool*>(callStack));
+    fNumbers(*callStack, 1.0f);
+    EXPECT_TRUE(fAssertShowCppCallStack());
+    fAssertSettings() = saved;
 }
 
 TEST(DevVar, CallbacksRunAndRelabel)

@@ -7,7 +7,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
-#include "engine/base/core/tPlatformInfo.hpp"
+#include "engine/base/files/tPlatformInfo.hpp"
 
 namespace Ekr
 {

@@ -8,9 +8,9 @@
 // that climbs out of its root. The null path reads as "".
 
 #include "engine/base/core/Types.hpp"
-#include "engine/base/memory/tHeapAllocator.hpp"
+#include "engine/base/alloc/tHeapAllocator.hpp"
 #include "engine/base/text/tInternHandle.hpp"
-#include "engine/base/core/tPlatformInfo.hpp"
+#include "engine/base/files/tPlatformInfo.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "engine/base/files/tZlibInflater.hpp"
 
-#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/alloc/tHeap.hpp"
 
 #include <zlib.h>
 

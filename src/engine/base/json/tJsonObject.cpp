@@ -1,8 +1,8 @@
 #include "engine/base/json/tJsonObject.hpp"
 
 #include "engine/base/text/StringUtil.hpp"
-#include "engine/base/memory/tAllocStamp.hpp"
-#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/alloc/tAllocStamp.hpp"
+#include "engine/base/alloc/tHeap.hpp"
 
 #include <algorithm>
 #include <cstdint>

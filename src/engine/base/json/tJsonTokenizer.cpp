@@ -1,7 +1,7 @@
 #include "engine/base/json/tJsonTokenizer.hpp"
 
-#include "engine/base/memory/tAllocStamp.hpp"
-#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/alloc/tAllocStamp.hpp"
+#include "engine/base/alloc/tHeap.hpp"
 #include "platform/kernel/CodePage.hpp"
 
 #include <bit>

@@ -1,7 +1,7 @@
 #include "engine/base/localisation/tLocMgr.hpp"
 
-#include "engine/base/core/tDateTime.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/localisation/tDateTime.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
 

@@ -3,7 +3,7 @@
 // The named allocators: heaps beside the global heap for the engine's large blocks, the Flash
 // UI layer, the sound engine, resources, allocation stamps and debug memory.
 
-#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/alloc/tHeap.hpp"
 
 namespace Ekr::Allocators
 {

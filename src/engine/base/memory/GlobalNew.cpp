@@ -7,7 +7,7 @@
 // the non-throwing forms return null. Over-aligned requests stay with the C++ runtime, whose
 // aligned forms pair with each other.
 
-#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/alloc/tHeap.hpp"
 
 #include <new>
 

@@ -10,7 +10,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/threads/tCriticalSection.hpp"
-#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/alloc/tHeap.hpp"
 
 namespace Ekr
 {
@@ -137,6 +137,8 @@ private:
     template <typename tSum>
     u32 fSumOverSubHeaps(tSum&& term);
 
+    // Re-entrant: a reallocation allocates, frees and measures under it, and running out
+    // reports through hooks while it is held.
     tCriticalSection mLock;
     tChunkyHeapConfig mConfig;
     tChunkySubHeap mSubHeaps[cMaxSubHeaps] = {};

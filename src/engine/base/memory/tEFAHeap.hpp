@@ -4,7 +4,7 @@
 // size and is never returned to the parent. Used by one thread at a time (the Flash UI layer).
 
 #include "engine/base/containers/tGrowableArray.hpp"
-#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/alloc/tHeap.hpp"
 
 namespace Ekr
 {

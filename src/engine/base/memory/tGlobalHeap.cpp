@@ -1,5 +1,7 @@
 #include "engine/base/memory/tGlobalHeap.hpp"
 
+#include "engine/base/memory/Allocators.hpp"
+#include "engine/base/memory/tMallocHeap.hpp"
 #include "engine/base/text/tFixedString.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
@@ -463,5 +465,48 @@ void tGlobalHeap::fDumpUsage(tFixedString& text)
     text.fAppend("MB\nTotal pool waste: ");
     fAppendMegabytes(text, totalWaste);
     text.fAppend("MB\n");
+}
+
+// ---- The global heap behind tHeap ----
+//
+// Declared with the heap interface, which every allocating layer includes; built here, above the
+// heaps it is made of.
+
+namespace
+{
+std::atomic<tHeap*> gGlobalHeap{nullptr};
+
+tHeap* fBuildGlobalHeap() noexcept
+{
+    // The heaps are built once, in this order, and never destroyed: blocks of the global heap
+    // are still freed while the process exits.
+    Allocators::fInitDebugMemory();
+    static tNeverDestroyed<tMallocHeap> fallback("tHeap::fInstance Large Alloc Fallback (tMallocHeap)");
+    static tNeverDestroyed<tGlobalHeap> globalHeap("tGlobalHeap", &fallback.fGet());
+    gGlobalHeap.store(&globalHeap.fGet(), std::memory_order_release);
+    // The named allocators live in the global heap, which is now ready.
+    Allocators::fInit();
+    return &globalHeap.fGet();
+}
+} // namespace
+
+tHeap* tHeap::fInstance() noexcept
+{
+    if (tHeap* heap = gGlobalHeap.load(std::memory_order_acquire))
+    {
+        return heap;
+    }
+    static tHeap* const heap = fBuildGlobalHeap();
+    return heap;
+}
+
+bool tHeap::fInstanceExists() noexcept
+{
+    return gGlobalHeap.load(std::memory_order_acquire) != nullptr;
+}
+
+void fAppendMegabytes(tFixedString& text, u64 bytes) noexcept
+{
+    text.fAppendFixed({fBytesToMB(bytes), '.', 2});
 }
 } // namespace Ekr

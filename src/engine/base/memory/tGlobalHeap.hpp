@@ -47,6 +47,7 @@ private:
     // The lock of a pool and the full and empty magazines waiting beside it.
     struct alignas(64) tDepot
     {
+        // A pool's guard (tObjectPool::fSetGuard): another pool short of memory only tries it.
         mutable tCriticalSection mLock;
         tMagazine* mFull = nullptr;
         tMagazine* mEmpty = nullptr;

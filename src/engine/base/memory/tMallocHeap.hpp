@@ -3,7 +3,7 @@
 // The C runtime's heap behind the heap interface. A request the runtime refuses is a fatal
 // error; when the handler returns, the caller receives null.
 
-#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/alloc/tHeap.hpp"
 
 namespace Ekr
 {

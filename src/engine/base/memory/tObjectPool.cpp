@@ -1,7 +1,7 @@
 #include "engine/base/memory/tObjectPool.hpp"
 
-#include "engine/base/memory/tAllocStamp.hpp"
-#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/alloc/tAllocStamp.hpp"
+#include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/memory/tMemoryProviders.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"

@@ -4,7 +4,7 @@
 // hands larger requests to a fallback heap. Blocks carry no header: the owning pool is found
 // from the block's address through a map of the pools' pages, which any thread may read.
 
-#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/memory/tObjectPool.hpp"
 #include "engine/base/memory/tPoolPageMap.hpp"
 

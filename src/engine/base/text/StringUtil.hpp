@@ -11,7 +11,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
-#include "engine/base/memory/tHeapAllocator.hpp"
+#include "engine/base/alloc/tHeapAllocator.hpp"
 
 #include <cstddef>
 #include <string>

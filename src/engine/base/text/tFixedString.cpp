@@ -1,6 +1,6 @@
 #include "engine/base/text/tFixedString.hpp"
 
-#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/alloc/tHeap.hpp"
 
 #include <algorithm>
 #include <cmath>

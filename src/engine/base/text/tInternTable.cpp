@@ -1,7 +1,7 @@
 #include "engine/base/text/tInternTable.hpp"
 
 #include "engine/base/debug/FatalError.hpp"
-#include "engine/base/memory/tHeap.hpp"
+#include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "engine/resource/localisation/tLocResourceSources.hpp"
 
 #include "engine/resource/localisation/tLocalizationFile.hpp"
-#include "engine/resource/tByteFile.hpp"
-#include "engine/resource/tDataTableFile.hpp"
-#include "engine/resource/tResourceDepot.hpp"
-#include "engine/resource/tResourceTypes.hpp"
+#include "engine/resource/lip/tByteFile.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 #include "platform/kernel/UserLocale.hpp"
 #include "platform/steam/SteamApps.hpp"
 

@@ -8,8 +8,8 @@
 // tables again. Main thread only.
 
 #include "engine/base/localisation/tLocMgr.hpp"
-#include "engine/resource/tResource.hpp"
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/tables/tLanguageTableView.hpp"
 
 #include <functional>

@@ -5,8 +5,8 @@
 #include "engine/base/debug/ScriptCallStack.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/text/tEnumNames.hpp"
-#include "engine/resource/tHandleTable.hpp"
-#include "engine/resource/tLoadInPlaceResourceType.hpp"
+#include "engine/resource/lip/tHandleTable.hpp"
+#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 
 #include <mutex>
 #include <string>

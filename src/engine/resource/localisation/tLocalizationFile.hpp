@@ -11,8 +11,8 @@
 
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
-#include "engine/resource/tDataTableFile.hpp"
-#include "engine/resource/tLoadInPlaceFileBase.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
 
 #include <string_view>
 

@@ -7,7 +7,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
-#include "engine/resource/tFilePackageFile.hpp"
+#include "engine/resource/package/tFilePackageFile.hpp"
 
 #include <functional>
 #include <string_view>

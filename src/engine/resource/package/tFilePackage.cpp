@@ -1,9 +1,9 @@
 #include "engine/resource/package/tFilePackage.hpp"
 
 #include "engine/resource/package/FilePackageEntries.hpp"
-#include "engine/resource/tFolderResourceProvider.hpp"
-#include "engine/resource/tLoadInPlaceResourceType.hpp"
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 
 #include <cstring>
 

@@ -7,11 +7,11 @@
 // plain. A header is used only when every entry lies inside the package file.
 
 #include "engine/base/core/tRefCounter.hpp"
-#include "engine/base/files/tAsyncFile.hpp"
-#include "engine/resource/tExplicitResourceLoader.hpp"
-#include "engine/resource/tFilePackageFile.hpp"
-#include "engine/resource/tResource.hpp"
-#include "engine/resource/tStandardResourceLoader.hpp"
+#include "engine/base/asyncfiles/tAsyncFile.hpp"
+#include "engine/resource/depot/tExplicitResourceLoader.hpp"
+#include "engine/resource/package/tFilePackageFile.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tStandardResourceLoader.hpp"
 
 namespace Ekr
 {

@@ -2,7 +2,7 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/package/FilePackageEntries.hpp"
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 
 namespace Ekr
 {

@@ -5,7 +5,7 @@
 // adds the package only when its header loaded and passed its checks.
 
 #include "engine/resource/package/tFilePackage.hpp"
-#include "engine/resource/tResourceProvider.hpp"
+#include "engine/resource/depot/tResourceProvider.hpp"
 
 namespace Ekr
 {

@@ -1,6 +1,6 @@
 #include "engine/resource/providers/StandardProviders.hpp"
 
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 
 namespace Ekr
 {

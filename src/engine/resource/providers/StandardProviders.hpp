@@ -6,7 +6,7 @@
 // a package and on disk therefore comes from the package.
 
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
-#include "engine/resource/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
 
 namespace Ekr
 {

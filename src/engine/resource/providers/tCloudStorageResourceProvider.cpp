@@ -1,7 +1,7 @@
 #include "engine/resource/providers/tCloudStorageResourceProvider.hpp"
 
 #include "engine/base/text/StringUtil.hpp"
-#include "engine/resource/tCloudStorageResourceLoader.hpp"
+#include "engine/resource/providers/tCloudStorageResourceLoader.hpp"
 
 #include <string_view>
 

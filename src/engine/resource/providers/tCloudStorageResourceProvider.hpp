@@ -3,8 +3,8 @@
 // The provider of the files a cloud-storage service holds: each is downloaded on demand by a
 // cloud-storage loader. The service is pumped once per depot update.
 
-#include "engine/resource/tCloudStorage.hpp"
-#include "engine/resource/tResourceProvider.hpp"
+#include "engine/resource/providers/tCloudStorage.hpp"
+#include "engine/resource/depot/tResourceProvider.hpp"
 
 namespace Ekr
 {

@@ -1,7 +1,7 @@
 #include "engine/resource/save/tSaveGameStorage.hpp"
 
 #include "engine/base/text/StringUtil.hpp"
-#include "engine/resource/SaveFolder.hpp"
+#include "engine/resource/save/SaveFolder.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/thread/Thread.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/base/threads/tEventually_test.hpp"
-#include "engine/resource/SaveFolder.hpp"
+#include "engine/resource/save/SaveFolder.hpp"
 #include "platform/thread/Thread.hpp"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "engine/base/json/tJsonReader.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
-#include "engine/resource/tDataTableFile.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 
 #include <cmath>
 #include <ctime>

@@ -3,7 +3,7 @@
 
 #include "engine/resource/tables/DataTableFileOps.hpp"
 
-#include "engine/resource/tDataTableFile.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 
 #include <unordered_map>
 

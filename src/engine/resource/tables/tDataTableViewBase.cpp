@@ -1,7 +1,7 @@
 #include "engine/resource/tables/tDataTableViewBase.hpp"
 
-#include "engine/resource/tDataTableFile.hpp"
-#include "engine/resource/tResourceDepot.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/tables/tDataTableColCache.hpp"
 
 namespace Ekr

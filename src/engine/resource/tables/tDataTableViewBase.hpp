@@ -14,7 +14,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
-#include "engine/resource/tResource.hpp"
+#include "engine/resource/depot/tResource.hpp"
 
 namespace Ekr
 {

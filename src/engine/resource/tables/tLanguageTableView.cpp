@@ -1,7 +1,7 @@
 #include "engine/resource/tables/tLanguageTableView.hpp"
 
 #include "engine/base/text/StringUtil.hpp"
-#include "engine/resource/tDataTableFile.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 
 namespace Ekr
 {

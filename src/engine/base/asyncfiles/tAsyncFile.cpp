@@ -1,0 +1,224 @@
+#include "engine/base/asyncfiles/tAsyncFile.hpp"
+
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/threads/tThread.hpp"
+#include "engine/base/files/tZlibInflater.hpp"
+#include "platform/thread/Thread.hpp"
+
+#include <cmath>
+#include <cstring>
+
+namespace Ekr
+{
+namespace
+{
+tDevVarBool gSlowLoadEnable("Debug_Resources_SlowLoad_Enable", false);
+tDevVarFloat gSlowLoadOpenTimeS("Debug_Resources_SlowLoad_OpenTimeS", 1.0f);
+tDevVarFloat gSlowLoadReadTimeS("Debug_Resources_SlowLoad_ReadTimeS", 1.0f);
+
+void fSlowLoadSleep(f32 seconds) noexcept
+{
+    if (gSlowLoadEnable && seconds > 0.0f)
+    {
+        Platform::fSleepMilliseconds(static_cast<u32>(seconds * 1000.0f));
+    }
+}
+} // namespace
+
+tAsyncFile::tAsyncFile(tAsyncFileReaderQueue& queue, const tFilePathPtr& path) noexcept
+    : mQueue(&queue), mPath(path)
+{
+}
+
+tAsyncFile::~tAsyncFile() = default;
+
+tAsyncFilePtr tAsyncFile::fOpen(const tFilePathPtr& path, u32 priority, tAsyncFileReaderQueue* queue)
+{
+    tAsyncFileReaderQueue& reader = queue != nullptr ? *queue : tAsyncFileSystem::fNextQueue();
+    tAsyncFilePtr file(new tAsyncFile(reader, path));
+    file->fSetState(cOpenPending);
+    reader.fQueueOpen(file.fGetRawPtr(), priority);
+    return file;
+}
+
+tAsyncFilePtr tAsyncFile::fCreateRead(tAsyncFile& file, u64 offset)
+{
+    tAsyncFilePtr request(new tAsyncFile(*file.mQueue, file.mPath));
+    request->mParent = &file;
+    request->mSize = file.mSize;
+    request->mBaseOffset = offset;
+    request->fSetState(cOpened);
+    return request;
+}
+
+void tAsyncFile::fRead(const tReadDesc& read, u32 priority)
+{
+    mRead = read;
+    fSetState(cReadPending);
+    mQueue->fQueueRead(this, priority);
+}
+
+void tAsyncFile::fSetPriority(u32 priority)
+{
+    if (fIsPending())
+    {
+        mQueue->fQueueReprioritize(this, priority);
+    }
+}
+
+void* tAsyncFile::fTakeBuffer(u32* capacity) noexcept
+{
+    void* buffer = mRead.mDestination;
+    if (capacity != nullptr)
+    {
+        *capacity = mRead.mCapacity;
+    }
+    mRead.mDestination = nullptr;
+    mRead.mCapacity = 0;
+    return buffer;
+}
+
+void tAsyncFile::fRelease() noexcept
+{
+    if (mRefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    {
+        return;
+    }
+    if (mParent)
+    {
+        delete this;
+    }
+    else
+    {
+        mQueue->fQueueDelete(this);
+    }
+}
+
+void tAsyncFile::fOpenOnThread()
+{
+    fSlowLoadSleep(gSlowLoadOpenTimeS.mValue);
+    if (mParent)
+    {
+        fSetState(cOpenFailed);
+        return;
+    }
+    const bool opened = mFile.fOpen(mPath.fView(), Platform::tFile::eMode::cRead);
+    mSize = opened ? static_cast<u64>(mFile.fSize()) : 0;
+    if (mSize == 0)
+    {
+        mFile.fClose();
+        fSetState(cOpenFailed);
+        return;
+    }
+    fSetState(cOpened);
+}
+
+void tAsyncFile::fReadOnThread()
+{
+    fSlowLoadSleep(gSlowLoadReadTimeS.mValue);
+    const Platform::tFile& file = mParent ? mParent->mFile : mFile;
+    mLastWriteTime = file.fWriteTime();
+    fSetState(fStreamRead() ? cReadDone : cReadFailed);
+}
+
+bool tAsyncFile::fStreamRead()
+{
+    constexpr u64 cBlock = tAsyncFileReaderQueue::cBlockSize;
+    constexpr u64 cSector = tAsyncFileReaderQueue::cSectorSize;
+    const Platform::tFile& file = mParent ? mParent->mFile : mFile;
+    auto* destination = static_cast<u8*>(mRead.mDestination);
+    const u64 capacity = mRead.mCapacity;
+    u64 bytesToRead = mRead.mBytesToRead;
+    if (bytesToRead == 0)
+    {
+        bytesToRead = mSize > mRead.mOffset ? static_cast<u32>(mSize - mRead.mOffset) : 0;
+    }
+    if (destination == nullptr || bytesToRead == 0)
+    {
+        return false;
+    }
+    const u64 rangeStart = mRead.mOffset;
+    const u64 rangeEnd = rangeStart + bytesToRead;
+    u8* block = mQueue->fBlockBuffer();
+    tInflateWindow& window = mQueue->fInflateWindow();
+    tZlibInflater inflater(false, &tInflateWindow::fAlloc, &tInflateWindow::fFree, &window);
+    if (mRead.mCompressed != 0 && !inflater.fInit())
+    {
+        return false;
+    }
+
+    u64 blockStart = rangeStart - rangeStart % cBlock;
+    u64 consumed = 0;
+    u64 written = 0;
+    while (consumed < bytesToRead)
+    {
+        const u64 skip = rangeStart > blockStart ? rangeStart % cBlock : 0;
+        const u64 rest = rangeEnd - blockStart;
+        const u64 readSize = rest < cBlock ? (rest + cSector - 1) / cSector * cSector : cBlock;
+        const u64 valid = (rest < cBlock ? rest : cBlock) - skip;
+        // The last block of the file ends short of its sector: only the valid bytes must come.
+        const std::size_t got = file.fReadAt(block, static_cast<std::size_t>(readSize), blockStart);
+        if (got < skip + valid)
+        {
+            return false;
+        }
+        blockStart += readSize;
+        u64 produced = valid;
+        if (mRead.mCompressed != 0)
+        {
+            const s32 result = inflater.fInflate(block + skip, static_cast<u32>(valid), destination + written,
+                                                 static_cast<u32>(capacity - written));
+            if (result < 0)
+            {
+                fLogRaw(LOG_GROUP_FILE, "Error decompressing game resources: %s\n", mPath.fCStr());
+                return false;
+            }
+            produced = static_cast<u64>(result);
+        }
+        else
+        {
+            if (valid > capacity - written)
+            {
+                fLogRaw(LOG_GROUP_FILE, "Buffer overflow: %s\n", mPath.fCStr());
+                return false;
+            }
+            std::memcpy(destination + written, block + skip, static_cast<std::size_t>(valid));
+        }
+        consumed += valid;
+        written += produced;
+    }
+    return written == capacity;
+}
+
+void tAsyncFile::fBlockUntilOpened() const noexcept
+{
+    while (fState() == cOpenPending)
+    {
+        Platform::fYield();
+    }
+}
+
+void tAsyncFile::fBlockUntilReadDone() const noexcept
+{
+    while (fState() == cReadPending)
+    {
+        Platform::fYield();
+    }
+}
+
+s32 tAsyncFileSystem::fReaderAffinityMask(u32 processors) noexcept
+{
+    const u32 count = processors == 0 ? 1 : processors;
+    const u32 chosen = count <= 2 ? 1 : count <= 4 ? count - 1 : 3;
+    return static_cast<s32>(1u << (chosen % count));
+}
+
+tAsyncFileReaderQueue& tAsyncFileSystem::fNextQueue()
+{
+    static tNeverDestroyed<tAsyncFileReaderQueue> queue(fReaderAffinityMask(fProcessorCount()));
+    return queue.fGet();
+}
+} // namespace Ekr

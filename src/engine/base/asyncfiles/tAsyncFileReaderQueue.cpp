@@ -1,0 +1,205 @@
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+
+#include "engine/base/asyncfiles/tAsyncFile.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/files/tZlibInflater.hpp"
+
+#include <atomic>
+
+namespace Ekr
+{
+namespace
+{
+tDevVarU32 gMaxWorkQueueSize("Resources_MaxWorkQueueSize", 8192, 2);
+tDevVarU32 gMaxReprioritizeQueue("Resources_MaxReprioritizeQueue", 2048, 2);
+tDevVarU32 gMaxDeleteQueue("Resources_MaxDeleteQueue", 32768, 2);
+
+std::atomic<u32> gLevelCount{1};
+} // namespace
+
+void tFileRequestInbox::fPush(tAsyncFile* request) noexcept
+{
+    if (mOverflowCount.load(std::memory_order_acquire) == 0 && mRing.fPush(request))
+    {
+        return;
+    }
+    std::lock_guard lock(mOverflowLock);
+    mOverflow.fReserve(1);
+    mOverflow.fPushBack(request);
+    mOverflowCount.fetch_add(1, std::memory_order_release);
+}
+
+bool tFileRequestInbox::fPop(tAsyncFile*& request) noexcept
+{
+    if (mRing.fPop(request))
+    {
+        return true;
+    }
+    if (mOverflowCount.load(std::memory_order_acquire) == 0)
+    {
+        return false;
+    }
+    std::lock_guard lock(mOverflowLock);
+    if (!mOverflow.fPopFront(request))
+    {
+        return false;
+    }
+    mOverflowCount.fetch_sub(1, std::memory_order_release);
+    return true;
+}
+
+void fSetFileReaderLevelCount(u32 count) noexcept
+{
+    gLevelCount.store(count == 0 ? 1 : count, std::memory_order_relaxed);
+}
+
+u32 fFileReaderLevelCount() noexcept
+{
+    return gLevelCount.load(std::memory_order_relaxed);
+}
+
+tAsyncFileReaderQueue::tAsyncFileReaderQueue(s32 affinityMask)
+    : tEventThread("AsyncFileReaderQueue", affinityMask == 0 ? 1 : affinityMask),
+      mLevelCount(fFileReaderLevelCount()), mLevels(new std::unique_ptr<tFileReaderLevel>[mLevelCount]),
+      mDeleteInbox(gMaxDeleteQueue.mValue), mBlock(new u8[cBlockSize]),
+      mInflateWindow(std::make_unique<tInflateWindow>())
+{
+    for (u32 level = 0; level < mLevelCount; ++level)
+    {
+        mLevels[level] =
+            std::make_unique<tFileReaderLevel>(gMaxWorkQueueSize.mValue, gMaxReprioritizeQueue.mValue);
+    }
+    fStartThread();
+}
+
+tAsyncFileReaderQueue::~tAsyncFileReaderQueue()
+{
+    fStopThread();
+}
+
+void tAsyncFileReaderQueue::fPush(tFileRequestInbox& inbox, tAsyncFile* request) noexcept
+{
+    inbox.fPush(request);
+    fWake();
+}
+
+void tAsyncFileReaderQueue::fQueueOpen(tAsyncFile* request, u32 level) noexcept
+{
+    fPush(fLevel(level).mOpens.mInbox, request);
+}
+
+void tAsyncFileReaderQueue::fQueueRead(tAsyncFile* request, u32 level) noexcept
+{
+    fPush(fLevel(level).mReads.mInbox, request);
+}
+
+void tAsyncFileReaderQueue::fQueueReprioritize(tAsyncFile* request, u32 level) noexcept
+{
+    fPush(fLevel(level).mReprioritizeInbox, request);
+}
+
+void tAsyncFileReaderQueue::fQueueDelete(tAsyncFile* file) noexcept
+{
+    fPush(mDeleteInbox, file);
+}
+
+bool tAsyncFileReaderQueue::fHasWork() const noexcept
+{
+    if (!mDeleteInbox.fIsEmpty())
+    {
+        return true;
+    }
+    for (u32 level = 0; level < mLevelCount; ++level)
+    {
+        const tFileReaderLevel& at = *mLevels[level];
+        if (at.mOpens.fHasWork() || at.mReads.fHasWork() || !at.mReprioritizeInbox.fIsEmpty())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void tAsyncFileReaderQueue::fProcess()
+{
+    while (fHasWork() && fProcessOne())
+    {
+    }
+}
+
+// One unit of work, in the order of service; false when none was found.
+bool tAsyncFileReaderQueue::fProcessOne()
+{
+    tAsyncFile* request = nullptr;
+    if (mDeleteInbox.fPop(request))
+    {
+        delete request;
+        return true;
+    }
+    for (u32 level = 0; level < mLevelCount; ++level)
+    {
+        tFileReaderLevel& at = *mLevels[level];
+        if (fReprioritizeOne(level))
+        {
+            return true;
+        }
+        if (at.mReads.fPop(request))
+        {
+            request->fReadOnThread();
+            return true;
+        }
+        if (at.mOpens.fPop(request))
+        {
+            request->fOpenOnThread();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool tAsyncFileReaderQueue::fReprioritizeOne(u32 level)
+{
+    tAsyncFile* request = nullptr;
+    if (!mLevels[level]->mReprioritizeInbox.fPop(request))
+    {
+        return false;
+    }
+    // Only less urgent levels are searched: a priority is only ever raised.
+    for (u32 from = level + 1; from < mLevelCount; ++from)
+    {
+        tFileReaderLevel& at = *mLevels[from];
+        if (fTakeOut(at.mOpens, request))
+        {
+            mLevels[level]->mOpens.mPending.fReserve(1);
+            mLevels[level]->mOpens.mPending.fPushBack(request);
+            break;
+        }
+        if (fTakeOut(at.mReads, request))
+        {
+            mLevels[level]->mReads.mPending.fReserve(1);
+            mLevels[level]->mReads.mPending.fPushBack(request);
+            break;
+        }
+    }
+    return true;
+}
+
+bool tAsyncFileReaderQueue::fTakeOut(tFileRequestQueue& queue, tAsyncFile* request)
+{
+    if (queue.mPending.fRemove(request))
+    {
+        return true;
+    }
+    tAsyncFile* item = nullptr;
+    while (queue.mInbox.fPop(item))
+    {
+        if (item == request)
+        {
+            return true;
+        }
+        queue.mPending.fReserve(1);
+        queue.mPending.fPushBack(item);
+    }
+    return false;
+}
+} // namespace Ekr

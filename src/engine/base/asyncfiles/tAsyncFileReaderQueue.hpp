@@ -1,0 +1,123 @@
+#pragma once
+
+// The thread on which resource files are opened, read and deleted. Requests are queued with a
+// priority level (0 the most urgent) and served one at a time: deletions first, then level by
+// level, within a level moves to it first, then reads, then opens. A queued request can be
+// raised to a more urgent level. Each inbox is a lock-free ring with one producer thread, sized
+// by the "Resources_Max*" settings; when it is full, requests wait in a locked overflow behind
+// it, so a burst of requests grows the queue and nothing is lost or blocked.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/workers/tEventThread.hpp"
+#include "engine/base/containers/tRingBuffer.hpp"
+#include "engine/base/containers/tRingQueue.hpp"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace Ekr
+{
+class tAsyncFile;
+class tInflateWindow;
+
+// A ring for one producer thread and the reader: lock-free while it has room, and followed by
+// a locked overflow that takes requests while the ring is full or the overflow is not empty,
+// so the order of requests is kept.
+class tFileRequestInbox
+{
+public:
+    explicit tFileRequestInbox(u32 capacity) : mRing(capacity), mOverflow(0) {}
+
+    void fPush(tAsyncFile* request) noexcept;
+    bool fPop(tAsyncFile*& request) noexcept;
+    bool fIsEmpty() const noexcept
+    {
+        return mRing.fIsEmpty() && mOverflowCount.load(std::memory_order_acquire) == 0;
+    }
+    u32 fRingCapacity() const noexcept { return mRing.fCapacity(); }
+
+private:
+    tRingQueue<tAsyncFile*> mRing;
+    std::mutex mOverflowLock;
+    tRingBuffer<tAsyncFile*> mOverflow;
+    std::atomic<u32> mOverflowCount{0};
+};
+
+// The number of priority levels of queues made from now on; 1 until the application sets 5.
+void fSetFileReaderLevelCount(u32 count) noexcept;
+u32 fFileReaderLevelCount() noexcept;
+
+class tAsyncFileReaderQueue : public tEventThread
+{
+public:
+    // A mask of 0 pins the reader to the first processor.
+    explicit tAsyncFileReaderQueue(s32 affinityMask);
+    ~tAsyncFileReaderQueue() override;
+
+    // A level at or past the level count means the last level.
+    void fQueueOpen(tAsyncFile* request, u32 level) noexcept;
+    void fQueueRead(tAsyncFile* request, u32 level) noexcept;
+    // Raises a request that is still queued to a more urgent level.
+    void fQueueReprioritize(tAsyncFile* request, u32 level) noexcept;
+    // Deletes the file object on the reader thread.
+    void fQueueDelete(tAsyncFile* file) noexcept;
+
+    u32 fLevelCount() const noexcept { return mLevelCount; }
+    // The capacity of each open and read ring (from "Resources_MaxWorkQueueSize").
+    u32 fWorkRingCapacity() const noexcept { return mLevels[0]->mOpens.mInbox.fRingCapacity(); }
+
+    // The reader thread's scratch memory: one block of file data and the inflate window.
+    static constexpr u32 cBlockSize = 0x10000;
+    static constexpr u32 cSectorSize = 4096;
+    u8* fBlockBuffer() noexcept { return mBlock.get(); }
+    tInflateWindow& fInflateWindow() noexcept { return *mInflateWindow; }
+
+protected:
+    void fProcess() override;
+
+private:
+    // One kind of request at one level: the producer's inbox, and the reader's own ring of
+    // requests taken out of the inbox without being served (served first).
+    struct tFileRequestQueue
+    {
+        tFileRequestQueue(u32 capacity) : mInbox(capacity), mPending(capacity) {}
+        bool fPop(tAsyncFile*& request) noexcept
+        {
+            return mPending.fPopFront(request) || mInbox.fPop(request);
+        }
+        bool fHasWork() const noexcept { return mPending.fCount() != 0 || !mInbox.fIsEmpty(); }
+
+        tFileRequestInbox mInbox;
+        tRingBuffer<tAsyncFile*> mPending;
+    };
+
+    struct tFileReaderLevel
+    {
+        tFileReaderLevel(u32 workSize, u32 reprioritizeSize)
+            : mOpens(workSize), mReads(workSize), mReprioritizeInbox(reprioritizeSize)
+        {
+        }
+
+        tFileRequestQueue mOpens;
+        tFileRequestQueue mReads;
+        tFileRequestInbox mReprioritizeInbox;
+    };
+
+    tFileReaderLevel& fLevel(u32 level) noexcept
+    {
+        return *mLevels[level < mLevelCount ? level : mLevelCount - 1];
+    }
+    void fPush(tFileRequestInbox& inbox, tAsyncFile* request) noexcept;
+    bool fHasWork() const noexcept;
+    bool fProcessOne();
+    bool fReprioritizeOne(u32 level);
+    static bool fTakeOut(tFileRequestQueue& queue, tAsyncFile* request);
+
+    u32 mLevelCount;
+    std::unique_ptr<std::unique_ptr<tFileReaderLevel>[]> mLevels;
+    tFileRequestInbox mDeleteInbox;
+    std::unique_ptr<u8[]> mBlock;
+    std::unique_ptr<tInflateWindow> mInflateWindow;
+};
+} // namespace Ekr

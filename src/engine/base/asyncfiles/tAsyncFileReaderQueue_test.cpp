@@ -1,0 +1,484 @@
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+
+#include "engine/base/asyncfiles/tAsyncFile.hpp"
+#include "engine/base/debug/tLogCapture.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/base/threads/tEventually_test.hpp"
+#include "engine/base/files/tZlibInflater.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <random>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Ekr
+{
+namespace
+{
+// What the reader thread did, in order, and whether it always did it on its own thread.
+struct tJournal
+{
+    std::mutex mLock;
+    std::vector<std::string> mEntries;
+    u32 mReaderThread = 0;
+    bool mWrongThread = false;
+
+    void fAdd(const std::string& entry)
+    {
+        std::lock_guard lock(mLock);
+        mEntries.push_back(entry);
+        mWrongThread |= fCurrentThreadId() != mReaderThread;
+    }
+    std::vector<std::string> fEntries()
+    {
+        std::lock_guard lock(mLock);
+        return mEntries;
+    }
+    std::size_t fCount()
+    {
+        std::lock_guard lock(mLock);
+        return mEntries.size();
+    }
+};
+
+// A file object that only records what the reader does with it.
+class tRecordingFile : public tAsyncFile
+{
+public:
+    tRecordingFile(tAsyncFileReaderQueue& queue, tJournal& journal, std::string name)
+        : tAsyncFile(queue, tFilePathPtr()), mJournal(journal), mName(std::move(name))
+    {
+    }
+    ~tRecordingFile() override { mJournal.fAdd("delete " + mName); }
+
+    void fOpenOnThread() override { mJournal.fAdd("open " + mName); }
+    void fReadOnThread() override { mJournal.fAdd("read " + mName); }
+
+    tJournal& mJournal;
+    std::string mName;
+};
+
+// Holds the reader thread in its open until the test lets it go.
+class tGateFile : public tRecordingFile
+{
+public:
+    using tRecordingFile::tRecordingFile;
+
+    void fOpenOnThread() override
+    {
+        tRecordingFile::fOpenOnThread();
+        mEntered.set_value();
+        mRelease.get_future().wait();
+    }
+
+    std::promise<void> mEntered;
+    std::promise<void> mRelease;
+};
+
+class AsyncFileReader : public ::testing::Test
+{
+protected:
+    AsyncFileReader()
+    {
+        fSetFileReaderLevelCount(5);
+        mQueue = std::make_unique<tAsyncFileReaderQueue>(0);
+        mJournal.mReaderThread = mQueue->fThread().fId();
+    }
+    ~AsyncFileReader() override
+    {
+        mQueue.reset();
+        for (tRecordingFile* file : mFiles)
+        {
+            delete file;
+        }
+        fSetFileReaderLevelCount(1);
+    }
+
+    tRecordingFile* fFile(const char* name)
+    {
+        mFiles.push_back(new tRecordingFile(*mQueue, mJournal, name));
+        return mFiles.back();
+    }
+
+    // Holds the reader in an open at level 0 while `queue` queues, then lets it serve.
+    template <typename tQueue>
+    std::vector<std::string> fServe(tQueue&& queue, std::size_t entries)
+    {
+        const std::size_t before = mJournal.fCount();
+        auto* gate = new tGateFile(*mQueue, mJournal, "gate");
+        mFiles.push_back(gate);
+        mQueue->fQueueOpen(gate, 0);
+        gate->mEntered.get_future().wait();
+        queue();
+        gate->mRelease.set_value();
+        EXPECT_TRUE(fEventually([&] { return mJournal.fCount() == before + entries + 1; }));
+        const std::vector<std::string> journal = mJournal.fEntries();
+        return std::vector<std::string>(journal.begin() + static_cast<std::ptrdiff_t>(before + 1),
+                                        journal.end());
+    }
+
+    tJournal mJournal;
+    std::unique_ptr<tAsyncFileReaderQueue> mQueue;
+    std::vector<tRecordingFile*> mFiles;
+};
+} // namespace
+
+TEST_F(AsyncFileReader, DeletesThenByLevelReadsThenOpens)
+{
+    EXPECT_EQ(mQueue->fLevelCount(), 5u);
+    EXPECT_EQ(mQueue->fThread().fAffinityMask(), 1) << "a mask of 0 pins the reader to the first processor";
+    const std::vector<std::string> served = fServe(
+        [&]
+        {
+            mQueue->fQueueOpen(fFile("o9"), 9);
+            mQueue->fQueueOpen(fFile("o1"), 1);
+            mQueue->fQueueOpen(fFile("o0"), 0);
+            mQueue->fQueueRead(fFile("r0"), 0);
+            mQueue->fQueueRead(fFile("r4"), 4);
+            mQueue->fQueueDelete(new tRecordingFile(*mQueue, mJournal, "d"));
+        },
+        6);
+    EXPECT_EQ(served,
+              (std::vector<std::string>{"delete d", "read r0", "open o0", "open o1", "read r4", "open o9"}));
+    EXPECT_FALSE(mJournal.mWrongThread);
+}
+
+TEST_F(AsyncFileReader, RaisingARequestMovesItAndTheOnesBeforeIt)
+{
+    tRecordingFile* a = fFile("a");
+    tRecordingFile* b = fFile("b");
+    tRecordingFile* raised = fFile("raised");
+    tRecordingFile* later = fFile("later");
+    tRecordingFile* urgent = fFile("urgent");
+    const std::vector<std::string> served = fServe(
+        [&]
+        {
+            mQueue->fQueueOpen(a, 3);
+            mQueue->fQueueOpen(b, 3);
+            mQueue->fQueueOpen(raised, 3);
+            mQueue->fQueueOpen(urgent, 0);
+            mQueue->fQueueReprioritize(raised, 1);
+            // Already at a more urgent level: the move changes nothing.
+            mQueue->fQueueReprioritize(urgent, 2);
+            mQueue->fQueueOpen(later, 3);
+        },
+        5);
+    EXPECT_EQ(served,
+              (std::vector<std::string>{"open urgent", "open raised", "open a", "open b", "open later"}));
+
+    // Raising a request that was served already changes nothing either.
+    const std::vector<std::string> again = fServe(
+        [&]
+        {
+            mQueue->fQueueReprioritize(a, 0);
+            mQueue->fQueueRead(b, 2);
+        },
+        1);
+    EXPECT_EQ(again, (std::vector<std::string>{"read b"}));
+}
+
+TEST(AsyncFileReaderRings, AFullRingGrowsAndKeepsTheOrder)
+{
+    tScopedDevVar size("Resources_MaxWorkQueueSize", "3");
+    fSetFileReaderLevelCount(5);
+    tJournal journal;
+    std::vector<tRecordingFile*> files;
+    {
+        tAsyncFileReaderQueue queue(0);
+        size.fRestore();
+        EXPECT_EQ(queue.fWorkRingCapacity(), 3u);
+        journal.mReaderThread = queue.fThread().fId();
+        auto* gate = new tGateFile(queue, journal, "gate");
+        files.push_back(gate);
+        queue.fQueueOpen(gate, 0);
+        gate->mEntered.get_future().wait();
+        // Two fit the ring; the rest wait in the overflow, behind them.
+        std::vector<std::string> expected;
+        for (int i = 0; i < 7; ++i)
+        {
+            files.push_back(new tRecordingFile(queue, journal, "o" + std::to_string(i)));
+            queue.fQueueOpen(files.back(), 2);
+            expected.push_back("open o" + std::to_string(i));
+        }
+        gate->mRelease.set_value();
+        EXPECT_TRUE(fEventually([&] { return journal.fCount() == 8; }));
+        std::vector<std::string> served = journal.fEntries();
+        served.erase(served.begin());
+        EXPECT_EQ(served, expected);
+    }
+    for (tRecordingFile* file : files)
+    {
+        delete file;
+    }
+    fSetFileReaderLevelCount(1);
+}
+
+TEST(RingBuffer, RemovalReservationAndCapacity)
+{
+    tRingBuffer<u32> ring(3);
+    ring.fPushBack(1);
+    ring.fPushBack(2);
+    ring.fPushBack(3);
+    EXPECT_TRUE(ring.fRemove(1));
+    ASSERT_EQ(ring.fCount(), 2u);
+    EXPECT_EQ(ring[0], 3u) << "the newest takes the removed item's slot";
+    EXPECT_EQ(ring[1], 2u);
+    EXPECT_FALSE(ring.fRemove(7));
+    EXPECT_EQ(ring.fFind(2), 1);
+
+    ring.fPushBack(4);
+    ring.fPushBack(5);
+    EXPECT_EQ(ring[0], 2u) << "a full ring drops its oldest";
+    ring.fReserve(1);
+    EXPECT_EQ(ring.fCapacity(), 8u);
+    ring.fPushBack(6);
+    EXPECT_EQ(ring.fCount(), 4u);
+    EXPECT_EQ(ring[0], 2u);
+    ring.fSetCapacity(2);
+    EXPECT_EQ(ring[0], 5u) << "the newest are kept";
+    EXPECT_EQ(ring[1], 6u);
+    u32 item = 0;
+    EXPECT_TRUE(ring.fPopBack(item));
+    EXPECT_EQ(item, 6u);
+    EXPECT_TRUE(ring.fPopFront(item));
+    EXPECT_EQ(item, 5u);
+    EXPECT_FALSE(ring.fPopFront(item));
+
+    tRingQueue<u32> queue(3);
+    EXPECT_TRUE(queue.fPush(1));
+    EXPECT_TRUE(queue.fPush(2));
+    EXPECT_FALSE(queue.fPush(3)) << "one slot stays free";
+    EXPECT_TRUE(queue.fPop(item));
+    EXPECT_TRUE(queue.fPush(3));
+}
+
+class AsyncFileOnDisk : public ::testing::Test, public tTempFolder
+{
+protected:
+    AsyncFileOnDisk()
+    {
+        fSetFileReaderLevelCount(5);
+        mQueue = std::make_unique<tAsyncFileReaderQueue>(0);
+    }
+    // Files released by the test are deleted on the reader thread, in order: once a last
+    // deletion has run, theirs have too.
+    ~AsyncFileOnDisk() override
+    {
+        class tSentinel : public tAsyncFile
+        {
+        public:
+            tSentinel(tAsyncFileReaderQueue& queue, std::promise<void>& deleted)
+                : tAsyncFile(queue, tFilePathPtr()), mDeleted(deleted)
+            {
+            }
+            ~tSentinel() override { mDeleted.set_value(); }
+            std::promise<void>& mDeleted;
+        };
+        std::promise<void> deleted;
+        mQueue->fQueueDelete(new tSentinel(*mQueue, deleted));
+        deleted.get_future().wait();
+        mQueue.reset();
+        fSetFileReaderLevelCount(1);
+    }
+
+    static bool fSettled(const tAsyncFilePtr& file)
+    {
+        return fEventually([&] { return !file->fIsPending(); });
+    }
+
+    std::unique_ptr<tAsyncFileReaderQueue> mQueue;
+};
+
+TEST_F(AsyncFileOnDisk, OpensAndReadsOnTheReaderThread)
+{
+    fWriteRaw("data/Blob.bin", "0123456789");
+    fWriteRaw("data/empty.bin", "");
+    const tAsyncFilePtr file = tAsyncFile::fOpen(tFilePathPtr("data\\blob.bin"), 2, mQueue.get());
+    ASSERT_TRUE(fSettled(file));
+    ASSERT_EQ(file->fState(), tAsyncFile::cOpened);
+    EXPECT_EQ(file->fSize(), 10u);
+
+    char middle[4] = {};
+    const tAsyncFilePtr read = tAsyncFile::fCreateRead(*file, 3);
+    EXPECT_TRUE(read->fIsDone());
+    read->fRead({middle, 4, 0, 4, 3, 0}, 1);
+    ASSERT_TRUE(fSettled(read));
+    EXPECT_EQ(read->fState(), tAsyncFile::cReadDone);
+    EXPECT_EQ(std::string(middle, 4), "3456");
+    EXPECT_NE(read->fLastWriteTime(), 0u);
+    u32 capacity = 0;
+    EXPECT_EQ(read->fTakeBuffer(&capacity), middle);
+    EXPECT_EQ(capacity, 4u);
+
+    char rest[3] = {};
+    read->fRead({rest, 3, 0, 0, 7, 0}, 0);
+    ASSERT_TRUE(fSettled(read));
+    EXPECT_EQ(std::string(rest, 3), "789") << "0 bytes read to the end";
+
+    char tooSmall[2] = {};
+    read->fRead({tooSmall, 2, 0, 0, 7, 0}, 0);
+    ASSERT_TRUE(fSettled(read));
+    EXPECT_TRUE(read->fFailed()) << "the destination must take exactly the range";
+
+    const tAsyncFilePtr missing = tAsyncFile::fOpen(tFilePathPtr("data\\missing.bin"), 0, mQueue.get());
+    const tAsyncFilePtr empty = tAsyncFile::fOpen(tFilePathPtr("data\\empty.bin"), 0, mQueue.get());
+    ASSERT_TRUE(fSettled(missing));
+    ASSERT_TRUE(fSettled(empty));
+    EXPECT_EQ(missing->fState(), tAsyncFile::cOpenFailed);
+    EXPECT_EQ(empty->fState(), tAsyncFile::cOpenFailed);
+}
+} // namespace Ekr
+
+namespace Ekr
+{
+namespace
+{
+std::string fNoise(std::size_t size, u32 seed)
+{
+    // Compressible but not trivial: runs of a few symbols.
+    std::mt19937 random(seed);
+    std::string text(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        text[i] = static_cast<char>('a' + random() % 6);
+    }
+    return text;
+}
+
+std::string fCompress(const std::string& text)
+{
+    std::string out(fZlibCompressBound(static_cast<u32>(text.size())) + 0x20000, '\0');
+    const u32 size =
+        fZlibCompress(text.data(), static_cast<u32>(text.size()), out.data(), static_cast<u32>(out.size()));
+    EXPECT_NE(size, 0u);
+    out.resize(size);
+    return out;
+}
+} // namespace
+
+TEST(Zlib, InflatesWhatItCompressedInPiecesAndRefusesLargeRequests)
+{
+    const std::string text = fNoise(300000, 7);
+    const std::string packed = fCompress(text);
+    ASSERT_LT(packed.size(), text.size());
+
+    auto window = std::make_unique<tInflateWindow>();
+    tZlibInflater inflater(true, &tInflateWindow::fAlloc, &tInflateWindow::fFree, window.get());
+    ASSERT_TRUE(inflater.fIsInitialised());
+    std::string out(text.size(), '\0');
+    u32 written = 0;
+    for (std::size_t at = 0; at < packed.size(); at += 1000)
+    {
+        const u32 piece = static_cast<u32>(std::min<std::size_t>(1000, packed.size() - at));
+        const s32 produced = inflater.fInflate(packed.data() + at, piece, out.data() + written,
+                                               static_cast<u32>(out.size()) - written);
+        ASSERT_GE(produced, 0);
+        written += static_cast<u32>(produced);
+    }
+    EXPECT_TRUE(inflater.fFinished());
+    EXPECT_EQ(written, text.size());
+    EXPECT_TRUE(out == text);
+    inflater.fEnd();
+    EXPECT_FALSE(window->fInUse(0) || window->fInUse(1)) << "ending the stream frees both slots";
+
+    EXPECT_EQ(tInflateWindow::fAlloc(window.get(), tInflateWindow::cSlotSize + 1, 1), nullptr);
+    void* a = tInflateWindow::fAlloc(window.get(), 1, 1);
+    void* b = tInflateWindow::fAlloc(window.get(), 1, 1);
+    EXPECT_NE(a, nullptr);
+    EXPECT_NE(b, nullptr);
+    EXPECT_EQ(tInflateWindow::fAlloc(window.get(), 1, 1), nullptr) << "two slots only";
+    tInflateWindow::fFree(window.get(), a);
+    tInflateWindow::fFree(window.get(), b);
+
+    // Output that does not fit the room is an error, not a silent cut.
+    tZlibInflater small;
+    char room[100];
+    EXPECT_EQ(small.fInflate(packed.data(), static_cast<u32>(packed.size()), room, sizeof(room)), -1);
+}
+
+TEST_F(AsyncFileOnDisk, StreamedReadsCopyOrInflateTheSameBytes)
+{
+    // Data that spans several blocks, then a compressed copy of it behind a 100-byte prefix.
+    const std::string text = fNoise(3 * 0x10000 + 12345, 3);
+    const std::string packed = fCompress(text);
+    fWriteRaw("plain.bin", text);
+    fWriteRaw("packed.bin", std::string(100, 'x') + packed);
+
+    struct tCase
+    {
+        const char* mFile;
+        u64 mOffset;
+        u32 mBytes;
+        u32 mCompressed;
+        std::string mExpected;
+    };
+    const tCase cases[] = {
+        {"plain.bin", 0, 0, 0, text},
+        {"plain.bin", 100, 10, 0, text.substr(100, 10)},
+        {"plain.bin", 0x10000 - 5, 10, 0, text.substr(0x10000 - 5, 10)},
+        {"plain.bin", 70000, 0, 0, text.substr(70000)},
+        {"packed.bin", 100, static_cast<u32>(packed.size()), 1, text},
+    };
+    for (const tCase& at : cases)
+    {
+        SCOPED_TRACE(std::string(at.mFile) + " at " + std::to_string(at.mOffset));
+        const tAsyncFilePtr file = tAsyncFile::fOpen(tFilePathPtr(at.mFile), 1, mQueue.get());
+        file->fBlockUntilOpened();
+        ASSERT_EQ(file->fState(), tAsyncFile::cOpened);
+        std::string out(at.mExpected.size(), '\0');
+        const tAsyncFilePtr read = tAsyncFile::fCreateRead(*file, at.mOffset);
+        read->fRead({out.data(), static_cast<u32>(out.size()), 0, at.mBytes, at.mOffset, at.mCompressed}, 1);
+        read->fBlockUntilReadDone();
+        EXPECT_EQ(read->fState(), tAsyncFile::cReadDone);
+        EXPECT_TRUE(out == at.mExpected);
+    }
+}
+
+TEST_F(AsyncFileOnDisk, DamagedOrShortCompressedDataFailsTheRead)
+{
+    const std::string text = fNoise(200000, 5);
+    std::string packed = fCompress(text);
+    std::string damaged = packed;
+    for (std::size_t i = damaged.size() / 3; i < damaged.size() / 3 + 64; ++i)
+    {
+        damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+    }
+    fWriteRaw("damaged.bin", damaged);
+    fWriteRaw("packed.bin", packed);
+
+    struct tCase
+    {
+        const char* mFile;
+        u32 mCapacity;
+        bool mLogged;
+    };
+    const tCase cases[] = {
+        {"damaged.bin", static_cast<u32>(text.size()), true},
+        // More data than the destination takes.
+        {"packed.bin", static_cast<u32>(text.size()) - 1, true},
+        // The stream ends before the destination is full: a failure without a message.
+        {"packed.bin", static_cast<u32>(text.size()) + 1, false},
+    };
+    for (const tCase& at : cases)
+    {
+        SCOPED_TRACE(std::string(at.mFile) + " into " + std::to_string(at.mCapacity));
+        tLogCapture log;
+        const tAsyncFilePtr file = tAsyncFile::fOpen(tFilePathPtr(at.mFile), 1, mQueue.get());
+        file->fBlockUntilOpened();
+        ASSERT_EQ(file->fState(), tAsyncFile::cOpened);
+        std::vector<char> out(at.mCapacity);
+        const tAsyncFilePtr read = tAsyncFile::fCreateRead(*file, 0);
+        read->fRead({out.data(), at.mCapacity, 0, 0, 0, 1}, 0);
+        read->fBlockUntilReadDone();
+        EXPECT_EQ(read->fState(), tAsyncFile::cReadFailed);
+        EXPECT_EQ(log.fText().find("Error decompressing game resources") != std::string::npos, at.mLogged)
+            << log.fText();
+    }
+}
+} // namespace Ekr

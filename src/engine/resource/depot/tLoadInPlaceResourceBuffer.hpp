@@ -1,0 +1,52 @@
+#pragma once
+
+// The counted holder of one resource's bytes: one block of resource memory, allocated with an
+// allocation stamp that names the resource. Loaders size and fill it, the resource's type reads
+// it where it lies, and the resource frees the block (`fFree`) before it lets the holder go:
+// releasing the holder never frees the block. Main thread only, apart from the file reader
+// writing into the block while a read is pending.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/alloc/tAllocStamp.hpp"
+#include "engine/base/memory/tPooledObject.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+
+namespace Ekr
+{
+class tLoadInPlaceResourceBuffer : public tPooledObject<tLoadInPlaceResourceBuffer, 512, 13>
+{
+public:
+    static constexpr const char* cPoolName = "tLoadInPlaceResourceBuffer";
+
+    // A holder from the pool, with no block.
+    static tLoadInPlaceResourceBuffer* fCreate() noexcept;
+
+    // A block of `size` bytes from the resource memory, in place of any block held before; on
+    // failure there is no block and the size is 0, so a caller goes on only when `fSize`
+    // reaches what it asked.
+    void fAlloc(u32 size, const tAllocStamp& stamp) noexcept;
+    // Frees the block, if any.
+    void fFree() noexcept;
+    // Moves the content to a block of the new size, keeping what fits; nothing changes on
+    // failure.
+    void fRealloc(u32 size) noexcept;
+
+    u8* fData() const noexcept { return mData; }
+    u32 fSize() const noexcept { return mSize; }
+
+    void fAddRef() noexcept { ++mRefCount; }
+    // The last release returns the holder to its pool.
+    void fRelease() noexcept;
+    u32 fRefCount() const noexcept { return mRefCount; }
+
+private:
+    tLoadInPlaceResourceBuffer() noexcept = default;
+    ~tLoadInPlaceResourceBuffer() = default;
+
+    u32 mRefCount = 0;
+    u8* mData = nullptr;
+    u32 mSize = 0;
+};
+
+using tLoadInPlaceResourceBufferPtr = tRefCounterPtr<tLoadInPlaceResourceBuffer>;
+} // namespace Ekr

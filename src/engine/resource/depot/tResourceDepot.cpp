@@ -1,0 +1,567 @@
+#include "engine/resource/depot/tResourceDepot.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/text/tEnumNames.hpp"
+#include "engine/resource/depot/tResourceLoader.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+namespace Ekr
+{
+namespace
+{
+tDevVarU32 gMaxResourcePerPriority("Debug_Resources_MaxResourcePerPriority", 16);
+tDevVarFloat gCatchupTimeMs("Debug_Resources_CatchupTimeMs", 1.0f);
+tDevVarBool gTimingOverride("Debug_Resources_Timing_Override", false);
+tDevVarFloat gTimingMilliseconds("Debug_Resources_Timing_Milliseconds", 1.0f, 0.0f, 100000000.0f);
+tDevVarBool gRefuseDevFiles("Debug_Resources_RefuseDevFiles", false);
+tDevVarBool gRefuseSrcFiles("Debug_Resources_RefuseSrcFiles", true);
+tDevVarBool gRenderResources("Debug_Stats_RenderResources", true);
+
+// The report levels of the depot's error-report variables; this system issues no text for
+// them.
+const tEnumNames& fReportLevels()
+{
+    static const char* const cNames[] = {"None", "Log", "Warning", "Assert"};
+    static const tEnumNames levels("", cNames, 4);
+    return levels;
+}
+
+void fRegisterRefusalReports()
+{
+    static tDevVarEnum devFile("Debug_Resources_RefusedDevFile", 2, fReportLevels());
+    static tDevVarEnum srcFile("Debug_Resources_RefusedSrcFile", 2, fReportLevels());
+}
+
+void fRegisterQueryLoadedReports()
+{
+    static tDevVarEnum loading("Resources_Errors_QueryLoadedLoading", 2, fReportLevels());
+    static tDevVarEnum notLoading("Resources_Errors_QueryLoadedNotLoading", 3, fReportLevels());
+}
+
+// Whether the path's folder begins with the mark or holds a folder whose name begins with it.
+bool fIsInMarkedFolder(const tFilePathPtr& path, char mark)
+{
+    const tFilePathPtr folder = path.fParentDirectory();
+    const std::string_view text = folder.fView();
+    if (text.empty())
+    {
+        return false;
+    }
+    const char backslashed[] = {'\\', mark, 0};
+    const char slashed[] = {'/', mark, 0};
+    return text.front() == mark || text.find(backslashed) != std::string_view::npos ||
+           text.find(slashed) != std::string_view::npos;
+}
+} // namespace
+
+tResourceDepot::tResourceDepot(tClock clock) : mClock(std::move(clock))
+{
+    mResources.reserve(32);
+    mProviderObserver.mUser = this;
+    mProviderObserver.mCallback = &tResourceDepot::fOnProviderAddedResource;
+}
+
+tResourceDepot::~tResourceDepot()
+{
+    for (auto& [id, resource] : mResources)
+    {
+        resource->fSetDepot(nullptr);
+    }
+    for (tResource* resource : mWithdrawn)
+    {
+        resource->fSetDepot(nullptr);
+    }
+    for (tResourceProviderPtr& provider : mProviders)
+    {
+        provider->mOnResourceAdded.fDisconnect(mProviderObserver);
+    }
+}
+
+f64 tResourceDepot::fNowMs() const
+{
+    if (mClock)
+    {
+        return mClock();
+    }
+    return std::chrono::duration<f64, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void tResourceDepot::fLogQuery(const tFilePathPtr& path)
+{
+    const std::string_view text = path.fView();
+    const std::size_t separator = text.find_last_of("/\\");
+    if (separator == std::string_view::npos)
+    {
+        return;
+    }
+    std::string_view folder = text.substr(0, separator + 1);
+    while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
+    {
+        folder.remove_suffix(1);
+    }
+    mQueryLog.fWrite(folder.data(), static_cast<u32>(folder.size()));
+    mQueryLog.fWrite("\n", 1);
+    mQueryLog.fFlush();
+}
+
+tResourcePtr tResourceDepot::fQuery(const tResourceId& query)
+{
+    if (query.fIsNull())
+    {
+        return {};
+    }
+    if (mQueryLog.fIsOpen())
+    {
+        fLogQuery(query.mPath);
+    }
+    fRegisterRefusalReports();
+    if (gRefuseDevFiles && fIsInMarkedFolder(query.mPath, '_'))
+    {
+        return {};
+    }
+    if (gRefuseSrcFiles && fIsInMarkedFolder(query.mPath, '~'))
+    {
+        return {};
+    }
+    const tResourceId id = fApplyRedirects(query);
+    if (const auto found = mResources.find(id); found != mResources.end())
+    {
+        return found->second;
+    }
+    for (tResourceProviderPtr& provider : mProviders)
+    {
+        if (provider->fFileExists(id.mPath))
+        {
+            auto* resource = new tResource(id, provider);
+            if (resource == nullptr)
+            {
+                return {};
+            }
+            mResources.emplace(id, resource);
+            resource->fSetDepot(this);
+            return resource;
+        }
+    }
+    return {};
+}
+
+tResourcePtr tResourceDepot::fQueryLoadBlock(const tResourceId& id, const void* requester)
+{
+    tResourcePtr resource = fQuery(id);
+    if (resource)
+    {
+        resource->fLoadDefault(requester);
+        resource->fBlockUntilLoaded();
+    }
+    return resource;
+}
+
+tResourcePtr tResourceDepot::fQueryLoaded(const tResourceId& id)
+{
+    tResourcePtr resource = fQuery(id);
+    if (!resource)
+    {
+        return resource;
+    }
+    fRegisterQueryLoadedReports();
+    if (resource->fIsLoading())
+    {
+        resource->fBlockUntilLoaded();
+    }
+    if (!resource->fIsLoaded())
+    {
+        resource->fLoadDefault(this);
+        resource->fBlockUntilLoaded();
+    }
+    return resource;
+}
+
+void tResourceDepot::fAddProvider(const tResourceProviderPtr& provider)
+{
+    if (!provider)
+    {
+        return;
+    }
+    mProviders.fPushBack(provider);
+    provider->mOnResourceAdded.fConnect(mProviderObserver);
+}
+
+void tResourceDepot::fRemoveProvider(tResourceProvider& provider)
+{
+    provider.mOnResourceAdded.fDisconnect(mProviderObserver);
+    for (u32 i = 0; i < mProviders.fCount(); ++i)
+    {
+        if (mProviders[i].fGetRawPtr() == &provider)
+        {
+            mProviders.fEraseOrdered(i);
+            return;
+        }
+    }
+}
+
+bool tResourceDepot::fFileExists(const tFilePathPtr& path)
+{
+    for (tResourceProviderPtr& provider : mProviders)
+    {
+        if (provider->fFileExists(path))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool tResourceDepot::fIsQueued(const tResource& resource) const noexcept
+{
+    for (const tQueue& queue : mQueues)
+    {
+        if (queue.mResources.fFind(const_cast<tResource*>(&resource)) != nullptr)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void tResourceDepot::fEnqueue(tResource& resource)
+{
+    if (fIsQueued(resource) || resource.fLoadPriority() >= cQueueCount)
+    {
+        return;
+    }
+    tQueue& queue = mQueues[resource.fLoadPriority()];
+    queue.mResources.fPushBack(&resource);
+    ++queue.mQueuedTotal;
+}
+
+bool tResourceDepot::fDequeue(tResource& resource)
+{
+    const u32 priority = resource.fLoadPriority();
+    if (priority >= cQueueCount)
+    {
+        return false;
+    }
+    tGrowableArray<tResource*>& queue = mQueues[priority].mResources;
+    tResource** found = queue.fFind(&resource);
+    if (found == nullptr)
+    {
+        return false;
+    }
+    queue.fErase(static_cast<u32>(found - queue.fBegin()));
+    return true;
+}
+
+void tResourceDepot::fRemove(tResource& resource)
+{
+    resource.fSetDepot(nullptr);
+    if (tResource** found = mWithdrawn.fFind(&resource))
+    {
+        mWithdrawn.fErase(static_cast<u32>(found - mWithdrawn.fBegin()));
+        return;
+    }
+    const auto entry = mResources.find(resource.fId());
+    if (entry != mResources.end() && entry->second == &resource)
+    {
+        mResources.erase(entry);
+    }
+}
+
+void tResourceDepot::fUpdateLoads()
+{
+    const f64 start = fNowMs();
+    const f64 budget = gTimingOverride ? gTimingMilliseconds.mValue : mBudgetMs + mCarryMs;
+    const u32 step = gMaxResourcePerPriority.mValue;
+    bool timeUp = false;
+    u32 finished = 0;
+    const u32 queueCount = mQueues[0].mResources.fCount() != 0 ? 1 : cQueueCount;
+    for (u32 priority = 0; priority < queueCount && !timeUp; ++priority)
+    {
+        tQueue& queue = mQueues[priority];
+        tGrowableArray<tResource*>& entries = queue.mResources;
+        queue.mWindow = std::min(std::max(queue.mWindow, step), entries.fCount());
+        const u32 countBefore = entries.fCount();
+        if (countBefore == 0)
+        {
+            continue;
+        }
+        bool changed = false;
+        for (u32 k = 0; !timeUp && k < queue.mWindow && k < entries.fCount(); ++k)
+        {
+            const tResourcePtr resource(entries[k]);
+            const s32 result = resource->fUpdateLoad();
+            if (result != tResourceLoader::cInProgress)
+            {
+                // The resource may have left the queue already (an unload, a new priority).
+                if (k < entries.fCount() && entries[k] == resource.fGetRawPtr())
+                {
+                    if (queue.mWindow == entries.fCount())
+                    {
+                        --queue.mWindow;
+                    }
+                    entries.fEraseOrdered(k);
+                    --k;
+                }
+                changed = true;
+                ++finished;
+            }
+            timeUp = fNowMs() - start >= budget;
+        }
+        if (!changed && entries.fCount() == countBefore)
+        {
+            queue.mWindow += step;
+        }
+        else if (queue.mWindow > step)
+        {
+            --queue.mWindow;
+        }
+    }
+    if (timeUp && finished == 0)
+    {
+        mCarryMs += gCatchupTimeMs.mValue;
+    }
+    else
+    {
+        mCarryMs = 0.0f;
+    }
+}
+
+void tResourceDepot::fUpdateProviders()
+{
+    for (u32 i = 0; i < mProviders.fCount(); ++i)
+    {
+        const tResourceProviderPtr provider = mProviders[i];
+        provider->fUpdate();
+    }
+}
+
+u32 tResourceDepot::fQueuedCount() const noexcept
+{
+    u32 count = 0;
+    for (const tQueue& queue : mQueues)
+    {
+        count += queue.mResources.fCount();
+    }
+    return count;
+}
+
+void tResourceDepot::fDescribeLoading(std::string& out) const
+{
+    if (!gRenderResources)
+    {
+        return;
+    }
+    out += "tResourceDepot loading " + std::to_string(fQueuedCount()) + " resources... { ";
+    for (u32 priority = 0; priority < cQueueCount; ++priority)
+    {
+        if (priority != 0)
+        {
+            out += ", ";
+        }
+        out += std::to_string(mQueues[priority].mResources.fCount()) + " of " +
+               std::to_string(mQueues[priority].mQueuedTotal);
+    }
+    out += " }\n";
+}
+
+void tResourceDepot::fAddRedirect(const tFilePathPtr& from, const tFilePathPtr& to)
+{
+    const tResourceId fromId = fResourceIdFromPath(from);
+    const tResourceId toId = fResourceIdFromPath(to);
+    if (fromId.mPath == toId.mPath)
+    {
+        return;
+    }
+    mRedirects[fromId.mPath.fId()] = {fromId.mPath, toId.mPath};
+}
+
+tResourceId tResourceDepot::fApplyRedirects(const tResourceId& id) const
+{
+    tResourceId result = id;
+    // A cycle of redirects stops where it would come round again.
+    for (std::size_t followed = 0; followed <= mRedirects.size(); ++followed)
+    {
+        const auto found = mRedirects.find(result.mPath.fId());
+        if (found == mRedirects.end())
+        {
+            break;
+        }
+        result.mPath = found->second.second;
+    }
+    return result;
+}
+
+void tResourceDepot::fGatherLoaded(Rtti::tClassId classId, tResourcePtrArray& out) const
+{
+    for (const auto& [id, resource] : mResources)
+    {
+        if (id.mClassId == classId && resource->fIsLoaded())
+        {
+            out.fPushBack(tResourcePtr(resource));
+        }
+    }
+}
+
+void tResourceDepot::fGatherLoadedOfClasses(const Rtti::tClassId* classIds, u32 count,
+                                            tResourcePtrArray& out) const
+{
+    for (u32 i = 0; i < count; ++i)
+    {
+        fGatherLoaded(classIds[i], out);
+    }
+}
+
+void tResourceDepot::fReloadChanged(const Rtti::tClassId* classIds, u32 count)
+{
+    tResourcePtrArray candidates;
+    fGatherLoadedOfClasses(classIds, count, candidates);
+    for (tResourcePtr& resource : candidates)
+    {
+        resource->fReloadIfChanged(true);
+    }
+}
+
+void tResourceDepot::fGatherResources(bool recursive, const tResourceProvider::tGatherCallback& callback,
+                                      const tPathArray& folders)
+{
+    for (tResourceProviderPtr& provider : mProviders)
+    {
+        provider->fGatherResources(recursive, callback, folders);
+    }
+}
+
+void tResourceDepot::fListFiles(tPathArray& out, const char* extension, bool recursive,
+                                const tPathArray& folders)
+{
+    for (tResourceProviderPtr& provider : mProviders)
+    {
+        tPathArray found;
+        provider->fListFiles(found, extension, recursive, folders);
+        for (const tFilePathPtr& path : found)
+        {
+            out.fPushBack(path);
+        }
+    }
+}
+
+bool tResourceDepot::fOpenQueryLog(const tFilePathPtr& path)
+{
+    mQueryLog.fClose();
+    if (path.fEmpty())
+    {
+        return false;
+    }
+    return mQueryLog.fOpen(path, false);
+}
+
+bool tResourceDepot::fApplyCommandLine(std::string_view commandLine)
+{
+    // The option is a word of its own, with or without a leading dash.
+    std::size_t at = 0;
+    while (at < commandLine.size())
+    {
+        const std::size_t end = std::min(commandLine.find(' ', at), commandLine.size());
+        std::string_view word = commandLine.substr(at, end - at);
+        while (!word.empty() && (word.front() == '-' || word.front() == '/'))
+        {
+            word.remove_prefix(1);
+        }
+        if (word == "logRes")
+        {
+            return fOpenQueryLog(tFilePathPtr(cQueryLogName));
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
+void tResourceDepot::fAddDepotObserver(tDepotObserver& observer)
+{
+    if (mDepotObservers.fFind(&observer) == nullptr)
+    {
+        mDepotObservers.fPushBack(&observer);
+    }
+}
+
+void tResourceDepot::fRemoveDepotObserver(tDepotObserver& observer) noexcept
+{
+    mDepotObservers.fFindAndErase(&observer);
+}
+
+void tResourceDepot::fNotifyDepotObservers()
+{
+    const tGrowableArray<tDepotObserver*> snapshot = mDepotObservers;
+    for (tDepotObserver* observer : snapshot)
+    {
+        if (observer->mCallback != nullptr)
+        {
+            observer->mCallback(observer->mUser, *this);
+        }
+    }
+}
+
+void tResourceDepot::fOnProviderAddedResource(void* user, const tResourceId& id)
+{
+    auto& depot = *static_cast<tResourceDepot*>(user);
+    const auto found = depot.mResources.find(id);
+    if (found == depot.mResources.end())
+    {
+        return;
+    }
+    tResource* resource = found->second;
+    resource->fSetWithdrawn();
+    depot.mWithdrawn.fPushBack(resource);
+    depot.mResources.erase(found);
+}
+
+// ---- tResourceLoadList ----
+
+tResourcePtr tResourceLoadList::fAdd(const tResourceId& id)
+{
+    return fAddAtPriority(id, tResource::cNoPriority);
+}
+
+tResourcePtr tResourceLoadList::fAddAtPriority(const tResourceId& id, u32 priority)
+{
+    if (id.fIsNull())
+    {
+        return {};
+    }
+    tResourcePtr resource = mDepot.fQuery(id);
+    if (resource)
+    {
+        resource->fLoad(priority);
+        resource->fLoadDefault(this);
+        mResources.fPushBack(resource);
+    }
+    return resource;
+}
+
+void tResourceLoadList::fCountLoaded(u32& count, u32& loaded) const noexcept
+{
+    count = mResources.fCount();
+    loaded = 0;
+    for (const tResourcePtr& resource : mResources)
+    {
+        loaded += resource->fIsLoaded() ? 1 : 0;
+    }
+}
+
+bool tResourceLoadList::fIsDone() const noexcept
+{
+    u32 count = 0;
+    u32 loaded = 0;
+    fCountLoaded(count, loaded);
+    return count == loaded;
+}
+
+f32 tResourceLoadList::fProgress() const noexcept
+{
+    u32 count = 0;
+    u32 loaded = 0;
+    fCountLoaded(count, loaded);
+    return count == 0 ? 1.0f : static_cast<f32>(loaded) / static_cast<f32>(count);
+}
+} // namespace Ekr

@@ -1,0 +1,46 @@
+#include "engine/resource/lip/tByteFile.hpp"
+
+#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
+
+namespace Ekr::Rtti
+{
+using namespace lip;
+
+template <>
+const tClassDescriptor& tDescribe<tByteFile>::fDescriptor()
+{
+    static constexpr tBaseDescriptor cBases[] = {EKR_RTTI_BASE(tByteFile, "tLoadInPlaceFileBase"), {}};
+    static constexpr tMemberDescriptor cMembers[] = {EKR_RTTI_MEMBER(tByteFile, mData, "tDynamicBuffer"), {}};
+    return fBuildClassDescriptor<tByteFile>("tByteFile", tClassIdSource::fRunTime(), 1, cBases, cMembers);
+}
+
+#define EKR_BYTE_FILE_KIND(type)                                                                             \
+    template <>                                                                                              \
+    const tClassDescriptor& tDescribe<type>::fDescriptor()                                                   \
+    {                                                                                                        \
+        static constexpr tBaseDescriptor cBases[] = {EKR_RTTI_BASE(type, "tByteFile"), {}};                  \
+        static constexpr tMemberDescriptor cMembers[] = {{}};                                                \
+        return fBuildClassDescriptor<type>(#type, tClassIdSource::fFixed(FixedId::type), 1, cBases,          \
+                                           cMembers);                                                        \
+    }
+EKR_BYTE_FILE_KIND(tXmlFile)
+EKR_BYTE_FILE_KIND(tSwfFile)
+EKR_BYTE_FILE_KIND(tTtfFile)
+#undef EKR_BYTE_FILE_KIND
+
+namespace
+{
+struct tByteFileRegistrar
+{
+    tByteFileRegistrar() noexcept
+    {
+        fRegisterRecordClass(FixedId::tXmlFile, fFileRecordClass<tXmlFile>());
+        fRegisterRecordClass(FixedId::tSwfFile, fFileRecordClass<tSwfFile>());
+        fRegisterRecordClass(FixedId::tTtfFile, fFileRecordClass<tTtfFile>());
+        // Font files load through the depot for the localised fonts.
+        fRegisterLoadInPlaceResourceType(FixedId::tTtfFile,
+                                         {FixedId::tTtfFile, 0, 0, &fDescriptorOf<tTtfFile>});
+    }
+} const cByteFileRegistrar;
+} // namespace
+} // namespace Ekr::Rtti

@@ -1,0 +1,31 @@
+#pragma once
+
+// The stored form of a convex hull: its corners, its triangles as corner indices, and its edges
+// as index pairs.
+
+#include "engine/math/MathDescriptors.hpp"
+#include "engine/math/tVector.hpp"
+#include "engine/resource/lip/lip.hpp"
+
+namespace Ekr::lip
+{
+struct tConvexHull
+{
+    struct tFace
+    {
+        u16 mA, mB, mC;
+    };
+
+    Array<Math::tVec3f> mVerts;
+    Array<tFace> mFaces;
+    Array<Math::tVec2u> mEdges;
+};
+
+static_assert(sizeof(tConvexHull) == 24 && alignof(tConvexHull) == 4 && offsetof(tConvexHull, mFaces) == 8 &&
+              offsetof(tConvexHull, mEdges) == 16);
+static_assert(sizeof(tConvexHull::tFace) == 6 && alignof(tConvexHull::tFace) == 2 &&
+              offsetof(tConvexHull::tFace, mB) == 2 && offsetof(tConvexHull::tFace, mC) == 4);
+} // namespace Ekr::lip
+
+EKR_RTTI_DECLARE(Ekr::lip::tConvexHull)
+EKR_RTTI_DECLARE(Ekr::lip::tConvexHull::tFace)

@@ -1,0 +1,187 @@
+#include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
+
+#include "engine/resource/lip/tPinList.hpp"
+
+#include <cstring>
+#include <string_view>
+
+namespace Ekr
+{
+bool fIsValidHeader(const lip::tBinaryFileBase& header, Rtti::tClassId expectedType, u32 minVersion,
+                    u32 maxVersion) noexcept
+{
+    return std::memcmp(header.mSignature.mItems, lip::cSignature, sizeof(lip::cSignature)) == 0 &&
+           header.mFileType == expectedType && header.mVersion >= minVersion && header.mVersion <= maxVersion;
+}
+
+namespace
+{
+using lip::tLoadResult;
+
+// Interns the raw text of a table entry into its run-time word and pins it. A null or empty
+// text gives the empty handle; text without its zero byte refuses the file.
+template <typename tHandle, typename tWord>
+tLoadResult fInternEntry(const lip::tLoadInPlaceString& raw, tWord& word, tPinList& pins) noexcept
+{
+    std::string_view text;
+    if (raw.fCount() != 0 && raw.fBegin() != nullptr)
+    {
+        const void* end = std::memchr(raw.fBegin(), 0, raw.fCount());
+        if (end == nullptr)
+        {
+            return tLoadResult::cBadText;
+        }
+        text = std::string_view(raw.fBegin(),
+                                static_cast<std::size_t>(static_cast<const char*>(end) - raw.fBegin()));
+    }
+    u32 id = 0;
+    if (!pins.fPin(tHandle(text), id))
+    {
+        return tLoadResult::cOutOfMemory;
+    }
+    word.fSetWord(id);
+    return tLoadResult::cOk;
+}
+
+template <typename tEntry, typename tIntern>
+tLoadResult fForEachEntry(const lip::Array<lip::Ptr<tEntry>>& table, tIntern&& intern) noexcept
+{
+    for (const lip::Ptr<tEntry>& entry : table)
+    {
+        if (tEntry* record = entry.get())
+        {
+            const tLoadResult result = intern(*record);
+            if (result != tLoadResult::cOk)
+            {
+                return result;
+            }
+        }
+    }
+    return tLoadResult::cOk;
+}
+
+tLoadResult fInitRuntimeTables(lip::tLoadInPlaceFileBase& file, tPinList& pins) noexcept
+{
+    tLoadResult result =
+        fForEachEntry(file.mStringPtrTable, [&](lip::tLoadInPlaceStringPtr& entry)
+                      { return fInternEntry<tStringPtr>(entry.mRawString, entry.mStringPtr, pins); });
+    if (result == tLoadResult::cOk)
+    {
+        result =
+            fForEachEntry(file.mFilePathPtrTable, [&](lip::tLoadInPlaceFilePathPtr& entry)
+                          { return fInternEntry<tFilePathPtr>(entry.mRawString, entry.mFilePathPtr, pins); });
+    }
+    if (result == tLoadResult::cOk)
+    {
+        result =
+            fForEachEntry(file.mResourceIdTable, [&](lip::tLoadInPlaceResourceId& entry)
+                          { return fInternEntry<tFilePathPtr>(entry.mRawPath, entry.mFilePathPtr, pins); });
+    }
+    if (result == tLoadResult::cOk)
+    {
+        result = fForEachEntry(
+            file.mResourcePtrTable, [&](lip::tLoadInPlaceResourcePtr& entry)
+            { return fInternEntry<tFilePathPtr>(entry.base.mRawPath, entry.base.mFilePathPtr, pins); });
+    }
+    return result;
+}
+} // namespace
+
+lip::tLoadResult fLoadInPlaceFile(u8* block, u64 size, const tLoadInPlaceFileType& type, tPinList& pins,
+                                  tResource* owner) noexcept
+{
+    const Rtti::tClassDescriptor& root = type.mRoot();
+    if (size < sizeof(lip::tLoadInPlaceFileBase) || size < root.mSize)
+    {
+        return tLoadResult::cTruncated;
+    }
+    const auto& header = *reinterpret_cast<const lip::tBinaryFileBase*>(block);
+    if (!root.fIsA(Rtti::fDescriptorOf<lip::tLoadInPlaceFileBase>()) ||
+        !fIsValidHeader(header, type.mFileType, type.mMinVersion, type.mMaxVersion))
+    {
+        return tLoadResult::cBadHeader;
+    }
+    tLoadResult result = lip::fFixupLoadInPlaceFile(block, size, root, pins);
+    if (result != tLoadResult::cOk)
+    {
+        return result;
+    }
+    auto& file = *reinterpret_cast<lip::tLoadInPlaceFileBase*>(block);
+    result = fInitRuntimeTables(file, pins);
+    if (result != tLoadResult::cOk)
+    {
+        pins.fReleaseAll();
+        return result;
+    }
+    if (const tLoadInPlaceFileOps* ops = fFileOps(file);
+        ops != nullptr && ops->mOnRuntimeTablesReady != nullptr)
+    {
+        ops->mOnRuntimeTablesReady(file, owner);
+    }
+    return tLoadResult::cOk;
+}
+
+void fUnloadInPlaceFile(lip::tLoadInPlaceFileBase& file, tPinList& pins, tResource* owner) noexcept
+{
+    if (const tLoadInPlaceFileOps* ops = fFileOps(file); ops != nullptr && ops->mOnFileUnload != nullptr)
+    {
+        ops->mOnFileUnload(file, owner);
+    }
+    pins.fReleaseAll();
+}
+} // namespace Ekr
+
+namespace Ekr::Rtti
+{
+using namespace lip;
+
+template <>
+const tClassDescriptor& tDescribe<tBinaryFileBase>::fDescriptor()
+{
+    using T = tBinaryFileBase;
+    static constexpr tBaseDescriptor cBases[] = {
+        fUndescribedBase<tSerializableBaseClass>(0, "Rtti::tSerializableBaseClass"), {}};
+    static constexpr tMemberDescriptor cMembers[] = {EKR_RTTI_MEMBER(T, mSignature, "tSignature"),
+                                                     EKR_RTTI_MEMBER(T, mFileType, "Rtti::tClassId"),
+                                                     EKR_RTTI_MEMBER(T, mVersion, "u32"),
+                                                     {}};
+    return fBuildClassDescriptor<T>("tBinaryFileBase", tClassIdSource::fFixed(FixedId::tBinaryFileBase), 1,
+                                    cBases, cMembers);
+}
+
+template <>
+const tClassDescriptor& tDescribe<tLoadInPlaceFileBase>::fDescriptor()
+{
+    using T = tLoadInPlaceFileBase;
+    static constexpr tBaseDescriptor cBases[] = {EKR_RTTI_BASE(T, "tBinaryFileBase"), {}};
+    static constexpr tMemberDescriptor cMembers[] = {
+        EKR_RTTI_MEMBER(T, mStringPtrTable, "tStringPtrTable"),
+        EKR_RTTI_MEMBER(T, mFilePathPtrTable, "tFilePathPtrTable"),
+        EKR_RTTI_MEMBER(T, mResourceIdTable, "tResourceIdTable"),
+        EKR_RTTI_MEMBER(T, mResourcePtrTable, "tResourcePtrTable"),
+        EKR_RTTI_MEMBER(T, mTotalSubResourcePtrTable,
+                        "tLoadInPlaceRuntimeObject<tGrowableArray<tResourcePtr> >"),
+        EKR_RTTI_MEMBER(T, mOnSubResourceLoaded,
+                        "tLoadInPlaceRuntimeObject<tResource::tOnLoadComplete::tObserver>"),
+        EKR_RTTI_MEMBER(T, mOwnerResource, "tLoadInPlaceRuntimePtr<tResource>"),
+        // The counters are the loader's: zeroed at load whatever the file holds.
+        EKR_RTTI_MEMBER_AS(T, mNumSubResourcesLoadedSuccess, "u32", tMemberKind::cRuntime),
+        EKR_RTTI_MEMBER_AS(T, mNumSubResourcesLoadedFailed, "u32", tMemberKind::cRuntime),
+        {}};
+    return fBuildClassDescriptor<T>(
+        "tLoadInPlaceFileBase", tClassIdSource::fFixed(FixedId::tLoadInPlaceFileBase), 1, cBases, cMembers);
+}
+
+namespace
+{
+struct tLoadInPlaceFileBaseRegistrar
+{
+    tLoadInPlaceFileBaseRegistrar() noexcept
+    {
+        fRegisterRecordClass(FixedId::tBinaryFileBase,
+                             {&fDescriptorOf<tBinaryFileBase>, nullptr, nullptr, nullptr});
+        fRegisterRecordClass(FixedId::tLoadInPlaceFileBase, fFileRecordClass<tLoadInPlaceFileBase>());
+    }
+} const cLoadInPlaceFileBaseRegistrar;
+} // namespace
+} // namespace Ekr::Rtti

@@ -1,0 +1,420 @@
+#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
+
+#include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/debug/Log.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/resource/lip/tHandleTable.hpp"
+#include "engine/resource/lip/tPinList.hpp"
+
+#include <unordered_map>
+
+namespace Ekr
+{
+namespace
+{
+// The run-time state of one loaded file.
+struct tLoadedFileState
+{
+    tLoadedFileState(lip::tLoadInPlaceFileBase& file, tResource& owner) noexcept
+        : mFile(file), mOwner(owner), mObserver(this, &tLoadedFileState::fOnSubResourceLoaded)
+    {
+    }
+
+    static void fOnSubResourceLoaded(void* self, tResource& resource, u32 success);
+    void fCount(u32 success) noexcept;
+    bool fAllFinished() const noexcept
+    {
+        return mFile.mNumSubResourcesLoadedSuccess + mFile.mNumSubResourcesLoadedFailed >=
+               mSubResources.fCount();
+    }
+
+    lip::tLoadInPlaceFileBase& mFile;
+    tResource& mOwner;
+    tPinList mPins;
+    tResourcePtrArray mSubResources;
+    // The sub-resources whose completion the file still waits for.
+    tGrowableArray<const tResource*> mWaitingFor;
+    tResource::tObserver mObserver;
+    // Set while the sub-resources are requested: completions only count then, the load hook
+    // reports the outcome itself.
+    bool mRequesting = false;
+};
+
+tLoadedFileState* fStateOf(const lip::tLoadInPlaceFileBase& file) noexcept
+{
+    return tHandleTable::fInstance().fGet<tLoadedFileState>(file.mTotalSubResourcePtrTable.fWord());
+}
+
+std::unordered_map<Rtti::tClassId, tLoadInPlaceFileType>& fTypes()
+{
+    static tNeverDestroyed<std::unordered_map<Rtti::tClassId, tLoadInPlaceFileType>> types;
+    return types.fGet();
+}
+
+const tLoadInPlaceFileOps* fOpsOf(const lip::tLoadInPlaceFileBase& file) noexcept
+{
+    return fFileOps(file);
+}
+
+// The file's last steps before its load is reported; false when the load fails.
+bool fSubResourcesDone(tLoadedFileState& state, bool allSucceeded)
+{
+    const tLoadInPlaceFileOps* ops = fOpsOf(state.mFile);
+    if (ops != nullptr && ops->mOnSubResourcesDone)
+    {
+        ops->mOnSubResourcesDone(state.mFile, &state.mOwner, allSucceeded);
+    }
+    if (allSucceeded && ops != nullptr && ops->mFinishLoad)
+    {
+        return ops->mFinishLoad(state.mFile, &state.mOwner);
+    }
+    return allSucceeded;
+}
+
+void tLoadedFileState::fCount(u32 success) noexcept
+{
+    if (success != 0)
+    {
+        ++mFile.mNumSubResourcesLoadedSuccess;
+    }
+    else
+    {
+        ++mFile.mNumSubResourcesLoadedFailed;
+    }
+}
+
+void tLoadedFileState::fOnSubResourceLoaded(void* self, tResource& resource, u32 success)
+{
+    auto& state = *static_cast<tLoadedFileState*>(self);
+    state.mWaitingFor.fFindAndErase(&resource);
+    state.fCount(success);
+    if (state.mRequesting || !state.fAllFinished())
+    {
+        return;
+    }
+    const bool allSucceeded = state.mFile.mNumSubResourcesLoadedFailed == 0;
+    // Ending the wait may unload the owner, which destroys this state: nothing of it is
+    // touched afterwards.
+    const tResourcePtr owner(&state.mOwner);
+    const bool accepted = fSubResourcesDone(state, allSucceeded);
+    owner->fEndWaitForSubResources(accepted ? 1 : 0);
+}
+
+void fReleaseState(lip::tLoadInPlaceFileBase& file) noexcept
+{
+    tHandleTable::fInstance().fDestroy(file.mTotalSubResourcePtrTable.fWord());
+    file.mTotalSubResourcePtrTable.fSetWord(0);
+}
+
+// Whether the resource waits for its sub-resources and that wait, followed through the files it
+// still waits for, reaches the target: the target waiting for it in turn would never end.
+bool fWaitsFor(const tResource& resource, const tResource& target, tResourceVisitList& visited)
+{
+    if (!resource.fIsWaitingForSubResources() || visited.fFind(&resource) != nullptr)
+    {
+        return false;
+    }
+    visited.fPushBack(&resource);
+    const tLoadInPlaceResourceBuffer* buffer = resource.fBuffer();
+    const tLoadedFileState* state =
+        buffer != nullptr && buffer->fData() != nullptr
+            ? fStateOf(*reinterpret_cast<const lip::tLoadInPlaceFileBase*>(buffer->fData()))
+            : nullptr;
+    if (state == nullptr)
+    {
+        return false;
+    }
+    for (const tResource* awaited : state->mWaitingFor)
+    {
+        if (awaited == &target || fWaitsFor(*awaited, target, visited))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Asks the owner's depot for every resource the file references.
+void fQuerySubResources(tLoadedFileState& state)
+{
+    tResourceDepot* depot = state.mOwner.fDepot();
+    const auto& table = state.mFile.mResourcePtrTable;
+    state.mSubResources.fReserve(table.fCount());
+    for (const lip::Ptr<lip::tLoadInPlaceResourcePtr>& pointer : table)
+    {
+        lip::tLoadInPlaceResourcePtr* entry = pointer.get();
+        if (entry == nullptr)
+        {
+            continue;
+        }
+        tResourcePtr resource;
+        if (depot != nullptr)
+        {
+            const tResourceId id{entry->base.mClassId, tFilePathPtr::fShareId(entry->base.fPathId())};
+            resource = depot->fQuery(id);
+        }
+        // Entries naming one resource share its place.
+        const tResourcePtr* listed = resource ? state.mSubResources.fFind(resource) : nullptr;
+        if (listed == nullptr)
+        {
+            state.mSubResources.fPushBack(resource);
+            listed = &state.mSubResources.fBack();
+        }
+        entry->mResourcePtr.fSetWord(static_cast<u32>(listed - state.mSubResources.fBegin()) + 1);
+    }
+    const u32 fromTable = state.mSubResources.fCount();
+    if (const tLoadInPlaceFileOps* ops = fOpsOf(state.mFile); ops != nullptr && ops->mCollectSubResources)
+    {
+        ops->mCollectSubResources(state.mFile, &state.mOwner, state.mSubResources);
+    }
+    // A resource is listed once: the file waits for one completion of each, and its listener
+    // is registered with each only once. What the type's hook adds again is dropped.
+    for (u32 i = fromTable; i < state.mSubResources.fCount();)
+    {
+        const tResourcePtr& added = state.mSubResources[i];
+        bool again = false;
+        for (u32 j = 0; added && j < i && !again; ++j)
+        {
+            again = state.mSubResources[j] == added;
+        }
+        if (again)
+        {
+            state.mSubResources.fEraseOrdered(i);
+        }
+        else
+        {
+            ++i;
+        }
+    }
+}
+
+// Returns false when every sub-resource has finished already and one of them failed, or the
+// file's own last step refused the load.
+bool fRequestSubResources(tLoadedFileState& state)
+{
+    tResource& owner = state.mOwner;
+    const u32 stateHandle = state.mFile.mTotalSubResourcePtrTable.fWord();
+    owner.fSetOnPriorityChanged(
+        [stateHandle](tResource&, u32 priority)
+        {
+            if (tLoadedFileState* live = tHandleTable::fInstance().fGet<tLoadedFileState>(stateHandle))
+            {
+                for (const tResourcePtr& sub : live->mSubResources)
+                {
+                    if (sub)
+                    {
+                        sub->fLoad(priority);
+                    }
+                }
+            }
+        });
+    if (state.mSubResources.fCount() == 0)
+    {
+        return fSubResourcesDone(state, true);
+    }
+    state.mRequesting = true;
+    for (u32 i = 0; i < state.mSubResources.fCount(); ++i)
+    {
+        // A request below may drop references of its own: hold this one meanwhile.
+        const tResourcePtr sub = state.mSubResources[i];
+        if (!sub)
+        {
+            state.fCount(0);
+            continue;
+        }
+        sub->fLoad(owner.fLoadPriority());
+        tResourceVisitList visited;
+        if (sub->fId() == owner.fId() || (sub->fIsLoaded() && sub->fDependsOn(owner, visited)))
+        {
+            state.fCount(1);
+            continue;
+        }
+        // A file still waiting for a chain of files that leads back here closes a cycle of
+        // loads in which each waits for the next: the cycle fails as a whole (this file fails,
+        // and the failure reaches every file of the cycle through its wait).
+        visited.fSetCount(0);
+        if (fWaitsFor(*sub, owner, visited))
+        {
+            fLogRaw(LOG_GROUP_RESOURCE,
+                    "Warning: \"%s\" references \"%s\", which waits for it while loading: the reference "
+                    "cycle fails to load\n",
+                    owner.fId().mPath.fCStr(), sub->fId().mPath.fCStr());
+            state.fCount(0);
+            continue;
+        }
+        state.mWaitingFor.fPushBack(sub.fGetRawPtr());
+        sub->fLoadDefault(&state.mFile);
+        sub->fCallWhenLoaded(state.mObserver);
+    }
+    state.mRequesting = false;
+    if (!state.fAllFinished())
+    {
+        owner.fBeginWaitForSubResources();
+        return true;
+    }
+    return state.mFile.mNumSubResourcesLoadedFailed == 0 && fSubResourcesDone(state, true);
+}
+
+// Tears a file down: its unload hook, its pins, its sub-resources and its state.
+void fTearDown(lip::tLoadInPlaceFileBase& file, tLoadedFileState* state, tResource& owner) noexcept
+{
+    if (state != nullptr)
+    {
+        fUnloadInPlaceFile(file, state->mPins, &owner);
+    }
+    fReleaseState(file);
+}
+
+bool fOnLoaded(tResource& resource, tLoadInPlaceResourceBuffer& buffer)
+{
+    const auto found = fTypes().find(resource.fId().mClassId);
+    if (found == fTypes().end() || buffer.fData() == nullptr)
+    {
+        buffer.fFree();
+        return false;
+    }
+    auto& file = *reinterpret_cast<lip::tLoadInPlaceFileBase*>(buffer.fData());
+    const u32 handle = tHandleTable::fInstance().fCreate<tLoadedFileState>(file, resource);
+    tLoadedFileState* state = tHandleTable::fInstance().fGet<tLoadedFileState>(handle);
+    if (state == nullptr)
+    {
+        buffer.fFree();
+        return false;
+    }
+    if (fLoadInPlaceFile(buffer.fData(), buffer.fSize(), found->second, state->mPins, &resource) !=
+        lip::tLoadResult::cOk)
+    {
+        // The block may be half relocated: only the state, which lies outside it, is touched.
+        tHandleTable::fInstance().fDestroy(handle);
+        buffer.fFree();
+        return false;
+    }
+    file.mTotalSubResourcePtrTable.fSetWord(handle);
+    fQuerySubResources(*state);
+    if (!fRequestSubResources(*state))
+    {
+        resource.fSetOnPriorityChanged(nullptr);
+        fTearDown(file, state, resource);
+        buffer.fFree();
+        return false;
+    }
+    if (const tLoadInPlaceFileOps* ops = fOpsOf(file); ops != nullptr)
+    {
+        if (ops->mOnLoadAccepted != nullptr)
+        {
+            ops->mOnLoadAccepted(file, &resource);
+        }
+        if (ops->mOnBufferAccepted != nullptr)
+        {
+            ops->mOnBufferAccepted(file, &buffer);
+        }
+    }
+    return true;
+}
+
+void fOnUnload(tResource& resource, tLoadInPlaceResourceBuffer& buffer)
+{
+    if (buffer.fData() == nullptr)
+    {
+        return;
+    }
+    auto& file = *reinterpret_cast<lip::tLoadInPlaceFileBase*>(buffer.fData());
+    fTearDown(file, fStateOf(file), resource);
+}
+
+const lip::tLoadInPlaceFileBase* fFileOf(const tResource& resource) noexcept
+{
+    const tLoadInPlaceResourceBuffer* buffer = resource.fBuffer();
+    if (buffer == nullptr || buffer->fData() == nullptr)
+    {
+        return nullptr;
+    }
+    const auto* file = reinterpret_cast<const lip::tLoadInPlaceFileBase*>(buffer->fData());
+    return fStateOf(*file) != nullptr ? file : nullptr;
+}
+
+bool fTypeDependsOn(const tResource& resource, const tResource& target, tResourceVisitList& visited)
+{
+    const lip::tLoadInPlaceFileBase* file = fFileOf(resource);
+    return file != nullptr && fDependsOn(*file, target, visited);
+}
+
+void fTypeGetSubResources(const tResource& resource, tResourcePtrArray& out)
+{
+    if (const lip::tLoadInPlaceFileBase* file = fFileOf(resource))
+    {
+        fCopySubResources(*file, out);
+    }
+    else
+    {
+        out.fSetCount(0);
+    }
+}
+} // namespace
+
+void fRegisterLoadInPlaceResourceType(Rtti::tClassId classId, const tLoadInPlaceFileType& type) noexcept
+{
+    fTypes()[classId] = type;
+    tResourceTypeRecord record;
+    if (const tResourceTypeRecord* before = fFindResourceType(classId))
+    {
+        record = *before;
+    }
+    record.fOnLoaded = &fOnLoaded;
+    record.fOnUnload = &fOnUnload;
+    record.fDependsOn = &fTypeDependsOn;
+    record.fGetSubResources = &fTypeGetSubResources;
+    fRegisterResourceType(classId, record);
+}
+
+tResource* fSubResource(const lip::tLoadInPlaceFileBase& file,
+                        const lip::tLoadInPlaceResourcePtr& entry) noexcept
+{
+    const tLoadedFileState* state = fStateOf(file);
+    const u32 index = entry.mResourcePtr.fWord();
+    if (state == nullptr || index == 0 || index > state->mSubResources.fCount())
+    {
+        return nullptr;
+    }
+    return state->mSubResources[index - 1].fGetRawPtr();
+}
+
+bool fDependsOn(const lip::tLoadInPlaceFileBase& file, const tResource& target, tResourceVisitList& visited)
+{
+    const tLoadedFileState* state = fStateOf(file);
+    if (state == nullptr)
+    {
+        return false;
+    }
+    for (const tResourcePtr& sub : state->mSubResources)
+    {
+        if (sub && (sub.fGetRawPtr() == &target || sub->fDependsOn(target, visited)))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void fCopySubResources(const lip::tLoadInPlaceFileBase& file, tResourcePtrArray& out)
+{
+    const tLoadedFileState* state = fStateOf(file);
+    if (state == nullptr)
+    {
+        out.fSetCount(0);
+        return;
+    }
+    out = state->mSubResources;
+}
+
+u32 fSubResourcesSucceeded(const lip::tLoadInPlaceFileBase& file) noexcept
+{
+    return file.mNumSubResourcesLoadedSuccess;
+}
+
+u32 fSubResourcesFailed(const lip::tLoadInPlaceFileBase& file) noexcept
+{
+    return file.mNumSubResourcesLoadedFailed;
+}
+} // namespace Ekr

@@ -1,0 +1,489 @@
+#include "engine/resource/lip/tRelocator.hpp"
+
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/text/tStringPtr.hpp"
+#include "engine/resource/lip/lip.hpp"
+#include "engine/resource/lip/tPinList.hpp"
+#include "engine/rtti/tClassTable.hpp"
+#include "engine/rtti/tDescribe.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace Ekr::lip
+{
+const char* fLoadResultName(tLoadResult result) noexcept
+{
+    switch (result)
+    {
+        case tLoadResult::cOk:
+            return "ok";
+        case tLoadResult::cTruncated:
+            return "truncated";
+        case tLoadResult::cMisalignedBlock:
+            return "misaligned block";
+        case tLoadResult::cBadHeader:
+            return "bad header";
+        case tLoadResult::cOutOfBounds:
+            return "out of bounds";
+        case tLoadResult::cMisaligned:
+            return "misaligned";
+        case tLoadResult::cBadClassId:
+            return "bad class id";
+        case tLoadResult::cWalkedTwice:
+            return "walked twice";
+        case tLoadResult::cNotWalked:
+            return "not walked";
+        case tLoadResult::cSelfPointer:
+            return "self pointer";
+        case tLoadResult::cNonZeroSlot:
+            return "non-zero slot";
+        case tLoadResult::cNullRun:
+            return "null run";
+        case tLoadResult::cBadText:
+            return "bad text";
+        case tLoadResult::cOutOfMemory:
+            return "out of memory";
+    }
+    return "?";
+}
+
+namespace
+{
+using Rtti::tBaseDescriptor;
+using Rtti::tClassDescriptor;
+using Rtti::tMemberDescriptor;
+using Rtti::tMemberKind;
+
+// Stored pointers hold 31 bits of offset + 4.
+constexpr u64 cMaxImageSize = 0x7FFFFFFFu - 4;
+
+enum tRole : u8
+{
+    // An element of a run reached through an owning pointer.
+    cPointee,
+    // A record embedded in another, or an element of a fixed array.
+    cEmbedded,
+    // A base sub-object of the record being walked.
+    cBase,
+};
+
+// Walks `mCount` records of one type, `mStride` apart, from `mOffset`.
+struct tTask
+{
+    u32 mOffset;
+    u32 mCount;
+    const tClassDescriptor* mType;
+    tRole mRole;
+    // Elements must be exactly of mType.
+    u8 mExact;
+};
+
+struct tWalked
+{
+    u32 mOffset;
+    const tClassDescriptor* mType;
+};
+
+struct tDeferredCheck
+{
+    u32 mOffset;
+    u32 mCount;
+    const tClassDescriptor* mType;
+};
+
+struct tConstructed
+{
+    u32 mOffset;
+    const Rtti::tRecordClass* mClass;
+};
+
+class tWalker
+{
+public:
+    tWalker(u8* block, u64 size) noexcept : mBlock(block), mSize(size) {}
+
+    tLoadResult fRun(const tClassDescriptor& root) noexcept;
+    tLoadResult fIntern(tPinList& pins) noexcept;
+
+private:
+    tLoadResult fStep(const tTask& task) noexcept;
+    tLoadResult fMembers(u32 offset, const tClassDescriptor& type) noexcept;
+    tLoadResult fPointer(u32 field, const tClassDescriptor& type, u64 count, bool countFromMember) noexcept;
+    tLoadResult fClaim(u32 offset, u64 bytes) noexcept;
+    tLoadResult fCheckDeferred() noexcept;
+    bool fPush(const tTask& task) noexcept { return mTasks.fPushBack(task) != nullptr; }
+    bool fWasWalkedAs(u32 offset, const tClassDescriptor& type) const noexcept;
+
+    u32 fRead32(u64 offset) const noexcept
+    {
+        u32 value;
+        std::memcpy(&value, mBlock + offset, 4);
+        return value;
+    }
+    void fWrite32(u64 offset, u32 value) noexcept { std::memcpy(mBlock + offset, &value, 4); }
+    // Whether [offset, offset + bytes) lies in the block, in 64 bits.
+    bool fInside(u64 offset, u64 bytes) const noexcept { return offset <= mSize && bytes <= mSize - offset; }
+
+    u8* mBlock;
+    u64 mSize;
+    tGrowableArray<tTask> mTasks;
+    // One bit per word of the block: the word belongs to a walked record.
+    tGrowableArray<u32> mClaimed;
+    tGrowableArray<tWalked> mWalked;
+    tGrowableArray<tDeferredCheck> mDeferred;
+    tGrowableArray<tConstructed> mConstructed;
+    tGrowableArray<u32> mStringFields;
+    tGrowableArray<u32> mPathFields;
+};
+
+tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
+{
+    if (reinterpret_cast<std::uintptr_t>(mBlock) % 16 != 0)
+    {
+        return tLoadResult::cMisalignedBlock;
+    }
+    if (mSize < root.mSize || mSize > cMaxImageSize)
+    {
+        return tLoadResult::cTruncated;
+    }
+    const u32 words = static_cast<u32>((mSize + 3) / 4);
+    mClaimed.fSetCount((words + 31) / 32, 0);
+    if (mClaimed.fCount() != (words + 31) / 32)
+    {
+        return tLoadResult::cOutOfMemory;
+    }
+
+    // The root is reached as if through the stored owning pointer 0x80000004.
+    if (!fPush({0, 1, &root, cPointee, 0}))
+    {
+        return tLoadResult::cOutOfMemory;
+    }
+    while (mTasks.fCount() != 0)
+    {
+        tTask task = mTasks.fBack();
+        if (task.mCount > 1)
+        {
+            // The rest of the run stays on the stack; this element is walked now.
+            tTask& rest = mTasks.fBack();
+            rest.mOffset += task.mType->mSize;
+            --rest.mCount;
+            task.mCount = 1;
+        }
+        else
+        {
+            mTasks.fSetCount(mTasks.fCount() - 1);
+        }
+        const tLoadResult result = fStep(task);
+        if (result != tLoadResult::cOk)
+        {
+            return result;
+        }
+    }
+    const tLoadResult deferred = fCheckDeferred();
+    if (deferred != tLoadResult::cOk)
+    {
+        return deferred;
+    }
+    // Records get their run-time state only once the whole image is known to be sound.
+    for (const tConstructed& record : mConstructed)
+    {
+        Rtti::fConstructInPlaceByTypeHash(fRead32(record.mOffset), mBlock + record.mOffset);
+    }
+    return tLoadResult::cOk;
+}
+
+tLoadResult tWalker::fStep(const tTask& task) noexcept
+{
+    const tClassDescriptor* type = task.mType;
+    const u32 offset = task.mOffset;
+
+    // A base shares its record's class id, checked when the record was reached.
+    if (task.mRole != cBase && type->mIsSerializable != 0)
+    {
+        const u32 classId = fRead32(offset);
+        const Rtti::tRecordClass* record = classId != 0 ? Rtti::fFindRecordClass(classId) : nullptr;
+        if (record == nullptr)
+        {
+            return tLoadResult::cBadClassId;
+        }
+        const tClassDescriptor& actual = record->mDescribe();
+        if (task.mExact != 0 ? &actual != type : !actual.fIsA(*type))
+        {
+            return tLoadResult::cBadClassId;
+        }
+        if (&actual != type)
+        {
+            // A derived record behind a pointer to its base: its own size and alignment hold.
+            if (!fInside(offset, actual.mSize))
+            {
+                return tLoadResult::cOutOfBounds;
+            }
+            if (offset % actual.mAlign != 0)
+            {
+                return tLoadResult::cMisaligned;
+            }
+        }
+        if (mConstructed.fPushBack({offset, record}) == nullptr)
+        {
+            return tLoadResult::cOutOfMemory;
+        }
+        type = &actual;
+    }
+    if (task.mRole == cPointee)
+    {
+        const tLoadResult claimed = fClaim(offset, type->mSize);
+        if (claimed != tLoadResult::cOk)
+        {
+            return claimed;
+        }
+    }
+    if (task.mRole != cBase && mWalked.fPushBack({offset, type}) == nullptr)
+    {
+        return tLoadResult::cOutOfMemory;
+    }
+    if (type == &Rtti::fDescriptorOf<Str>() || type == &Rtti::fDescriptorOf<Path>())
+    {
+        // Interned once the walk is done; its pointer to the text record is walked below.
+        tGrowableArray<u32>& fields = type == &Rtti::fDescriptorOf<Str>() ? mStringFields : mPathFields;
+        if (fields.fPushBack(offset) == nullptr)
+        {
+            return tLoadResult::cOutOfMemory;
+        }
+    }
+
+    for (const tBaseDescriptor* base = type->mBases; base != nullptr && base->mTypeOf != nullptr; ++base)
+    {
+        const tClassDescriptor* baseType = base->fType();
+        if (baseType->fNeedsRelocation() && !fPush({offset + base->mOffset, 1, baseType, cBase, 1}))
+        {
+            return tLoadResult::cOutOfMemory;
+        }
+    }
+    return fMembers(offset, *type);
+}
+
+tLoadResult tWalker::fMembers(u32 offset, const tClassDescriptor& type) noexcept
+{
+    for (const tMemberDescriptor* member = type.mMembers; member != nullptr && member->mTypeOf != nullptr;
+         ++member)
+    {
+        const tClassDescriptor& memberType = *member->fType();
+        const u32 field = offset + member->mOffset;
+        u64 count = member->mCount;
+        const bool countFromMember = member->mCountWidth == 1 || member->mCountWidth == 2 ||
+                                     member->mCountWidth == 4 || member->mCountWidth == 8;
+        if (countFromMember)
+        {
+            // Only the low 32 bits of an eight-byte count are used.
+            u64 stored = 0;
+            std::memcpy(&stored, mBlock + offset + member->mCountOffset,
+                        std::min<u32>(member->mCountWidth, 4));
+            count = stored;
+        }
+        switch (member->mKind)
+        {
+            case tMemberKind::cPointer:
+            {
+                const tLoadResult result = fPointer(field, memberType, count, countFromMember);
+                if (result != tLoadResult::cOk)
+                {
+                    return result;
+                }
+                break;
+            }
+            case tMemberKind::cSlot:
+                for (u64 i = 0; i < count; ++i)
+                {
+                    if (fRead32(field + 4 * i) != 0)
+                    {
+                        return tLoadResult::cNonZeroSlot;
+                    }
+                }
+                break;
+            case tMemberKind::cRuntime:
+                std::memset(mBlock + field, 0, count * memberType.mSize);
+                break;
+            case tMemberKind::cValue:
+                if (memberType.mIsBuiltIn == 0 && memberType.fNeedsRelocation() && count != 0 &&
+                    !fPush({field, static_cast<u32>(count), &memberType, cEmbedded, 1}))
+                {
+                    return tLoadResult::cOutOfMemory;
+                }
+                break;
+        }
+    }
+    return tLoadResult::cOk;
+}
+
+tLoadResult tWalker::fPointer(u32 field, const tClassDescriptor& type, u64 count,
+                              bool countFromMember) noexcept
+{
+    const u32 stored = fRead32(field);
+    if (stored == 0)
+    {
+        return countFromMember && count != 0 ? tLoadResult::cNullRun : tLoadResult::cOk;
+    }
+    const bool owner = (stored & cOwnerBit) != 0;
+    const u32 position = stored & ~cOwnerBit;
+    if (position < 4)
+    {
+        return tLoadResult::cOutOfBounds;
+    }
+    const u32 target = position - 4;
+    if (!fInside(target, count * type.mSize))
+    {
+        return tLoadResult::cOutOfBounds;
+    }
+    if (type.mAlign > 1 && target % type.mAlign != 0)
+    {
+        return tLoadResult::cMisaligned;
+    }
+    if (target == field)
+    {
+        return tLoadResult::cSelfPointer;
+    }
+    // Both lie below 2^31, so the difference fits.
+    fWrite32(field, static_cast<u32>(static_cast<s32>(static_cast<s64>(target) - static_cast<s64>(field))));
+
+    if (count == 0 || !type.fNeedsRelocation())
+    {
+        return tLoadResult::cOk;
+    }
+    const u8 exact = count > 1 ? 1 : 0;
+    if (owner)
+    {
+        return fPush({target, static_cast<u32>(count), &type, cPointee, exact}) ? tLoadResult::cOk
+                                                                                : tLoadResult::cOutOfMemory;
+    }
+    return mDeferred.fPushBack({target, static_cast<u32>(count), &type}) != nullptr
+               ? tLoadResult::cOk
+               : tLoadResult::cOutOfMemory;
+}
+
+tLoadResult tWalker::fClaim(u32 offset, u64 bytes) noexcept
+{
+    const u64 first = offset / 4;
+    const u64 last = (offset + bytes + 3) / 4;
+    for (u64 word = first; word < last; ++word)
+    {
+        u32& bits = mClaimed[static_cast<u32>(word / 32)];
+        const u32 bit = 1u << (word % 32);
+        if ((bits & bit) != 0)
+        {
+            return tLoadResult::cWalkedTwice;
+        }
+        bits |= bit;
+    }
+    return tLoadResult::cOk;
+}
+
+bool tWalker::fWasWalkedAs(u32 offset, const tClassDescriptor& type) const noexcept
+{
+    const tWalked* found =
+        std::lower_bound(mWalked.begin(), mWalked.end(), offset,
+                         [](const tWalked& walked, u32 at) { return walked.mOffset < at; });
+    for (; found != mWalked.end() && found->mOffset == offset; ++found)
+    {
+        if (found->mType->fIsA(type))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+tLoadResult tWalker::fCheckDeferred() noexcept
+{
+    if (mDeferred.fCount() == 0)
+    {
+        return tLoadResult::cOk;
+    }
+    std::sort(mWalked.begin(), mWalked.end(),
+              [](const tWalked& a, const tWalked& b) { return a.mOffset < b.mOffset; });
+    for (const tDeferredCheck& check : mDeferred)
+    {
+        for (u32 i = 0; i < check.mCount; ++i)
+        {
+            if (!fWasWalkedAs(check.mOffset + i * check.mType->mSize, *check.mType))
+            {
+                return tLoadResult::cNotWalked;
+            }
+        }
+    }
+    return tLoadResult::cOk;
+}
+
+// The text a relocated text record holds: its characters up to the zero byte, which must lie
+// inside the record's run.
+bool fRecordText(const tSharedStringBase& record, std::string_view& text) noexcept
+{
+    const char* chars = record.mCharBuffer.fBegin();
+    const u32 count = record.mCharBuffer.fCount();
+    if (chars == nullptr || count == 0)
+    {
+        text = {};
+        return true;
+    }
+    const void* end = std::memchr(chars, 0, count);
+    if (end == nullptr)
+    {
+        return false;
+    }
+    text = std::string_view(chars, static_cast<std::size_t>(static_cast<const char*>(end) - chars));
+    return true;
+}
+
+template <typename tHandle, typename tRecord>
+tLoadResult fInternFields(u8* block, const tGrowableArray<u32>& fields, tPinList& pins) noexcept
+{
+    for (const u32 offset : fields)
+    {
+        // After the walk the field holds the relocated pointer to its text record.
+        const auto& field = *reinterpret_cast<const Ptr<tRecord>*>(block + offset);
+        const tRecord* record = field.get();
+        u32 id = 0;
+        if (record != nullptr)
+        {
+            std::string_view text;
+            if (!fRecordText(record->base, text))
+            {
+                return tLoadResult::cBadText;
+            }
+            if (!pins.fPin(tHandle(text), id))
+            {
+                return tLoadResult::cOutOfMemory;
+            }
+        }
+        std::memcpy(block + offset, &id, 4);
+    }
+    return tLoadResult::cOk;
+}
+
+tLoadResult tWalker::fIntern(tPinList& pins) noexcept
+{
+    const tLoadResult strings = fInternFields<tStringPtr, tStringPtrString>(mBlock, mStringFields, pins);
+    return strings != tLoadResult::cOk
+               ? strings
+               : fInternFields<tFilePathPtr, tFilePathPtrString>(mBlock, mPathFields, pins);
+}
+} // namespace
+
+tLoadResult fFixupLoadInPlaceFile(u8* block, u64 size, const Rtti::tClassDescriptor& root,
+                                  tPinList& pins) noexcept
+{
+    tWalker walker(block, size);
+    tLoadResult result = walker.fRun(root);
+    if (result == tLoadResult::cOk)
+    {
+        result = walker.fIntern(pins);
+        if (result != tLoadResult::cOk)
+        {
+            pins.fReleaseAll();
+        }
+    }
+    return result;
+}
+} // namespace Ekr::lip
