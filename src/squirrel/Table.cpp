@@ -196,7 +196,9 @@ bool Table::rehash()
 
 void Table::releaseNodes(Node* nodes, std::uint32_t capacity) noexcept
 {
-    if (nodes == nullptr)
+    // Nodes exist exactly when the capacity is a power of two of at least four (allocate sets both, clear
+    // resets both); the capacity test only tells the compiler so, keeping the spare index below 32.
+    if (nodes == nullptr || capacity == 0)
         return;
     // Releasing a value can free other tables, which may fill the spare slot meanwhile.
     for (std::uint32_t i = 0; i < capacity; ++i)
