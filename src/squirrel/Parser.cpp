@@ -660,8 +660,14 @@ void Parser::returnStatement()
     if (isYield)
         fs.mProto->mGenerator = true;
     const Op op = isYield ? Op::YIELD : Op::RETURN;
+    // A return leaves every try block open in the function: their traps are popped first, once the
+    // value is computed (the frame's end would drop them too, but a stream must carry the POPTRAP that
+    // 2.2's interpreter expects). A yield keeps them, with the generator's frame.
+    const u32 trapsLeft = isYield ? 0 : fs.mTraps;
     if (atStatementEnd())
     {
+        if (trapsLeft > 0)
+            emit(Op::POPTRAP, 0, trapsLeft);
         emit(op, 0, 0);
         return;
     }
@@ -675,6 +681,8 @@ void Parser::returnStatement()
     const u32 reg = toAnyReg(e);
     if (tailCall)
         fs.at(callPc).op = Op::TAILCALL;
+    if (trapsLeft > 0)
+        emit(Op::POPTRAP, 0, trapsLeft);
     emit(op, reg, 1);
     freeExp(e);
 }
