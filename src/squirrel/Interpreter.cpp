@@ -523,7 +523,9 @@ void SQVM::suspend(Generator* g, const CallInfo& ci)
 bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t savedTop, Generator* generator,
                ObjectPtr& result, bool raiseError)
 {
-    // The frame's state, reloaded whenever the running frame changes.
+    // The frame's state, reloaded whenever the running frame changes. ci and stk point into the call
+    // and value stacks, which move when they grow: anything that can push a frame or a value (a call of a
+    // native or a metamethod, a debug hook) is followed by RELOAD().
     CallInfo* ci;
     const Instruction* ip;
     const ObjectPtr* literals;
@@ -540,12 +542,18 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
     load();
 
 #define STK(n) (stk[n])
+#define RELOAD()                                                                                             \
+    do                                                                                                       \
+    {                                                                                                        \
+        ci = &mCalls.back();                                                                                 \
+        stk = mStack.data() + mStackBase;                                                                    \
+    } while (false)
 #define GUARD(expr)                                                                                          \
     do                                                                                                       \
     {                                                                                                        \
         if (!(expr))                                                                                         \
             goto error;                                                                                      \
-        stk = mStack.data() + mStackBase;                                                                    \
+        RELOAD();                                                                                            \
     } while (false)
 
     // Threaded dispatch: every handler jumps straight to the next one, which the processor predicts per
@@ -574,7 +582,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         {
             ci->mIp = ip;
             callDebugHook('l', ins.d);
-            stk = mStack.data() + mStackBase;
+            RELOAD();
         }
         DISPATCH();
     op_LOADNULLS:
@@ -699,7 +707,10 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             ObjectPtr ignored;
             const ObjectPtr handler = c->metaMethod(MetaMethod::NewMember);
             // A _newmember that fails leaves the member to be added as usual.
-            if (callMetaMethod(handler, cls, {key, value, attributes, ObjectPtr(isStatic)}, ignored))
+            const bool handled =
+                callMetaMethod(handler, cls, {key, value, attributes, ObjectPtr(isStatic)}, ignored);
+            RELOAD();
+            if (handled)
                 DISPATCH();
         }
         GUARD(newSlot(cls, key, value, isStatic));
@@ -959,6 +970,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             const ObjectPtr handler = parent->metaMethod(MetaMethod::Inherited);
             // What _inherited throws is ignored.
             callMetaMethod(handler, cls, {attributes}, ignored);
+            RELOAD();
         }
         STK(ins.a) = std::move(cls);
         DISPATCH();
@@ -1155,7 +1167,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             DISPATCH();
         }
         set(self, key, value, ins.b == 0);
-        stk = mStack.data() + mStackBase;
+        RELOAD();
         STK(ins.a) = std::move(value);
         DISPATCH();
     }
@@ -1344,6 +1356,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         return false;
     }
 #undef STK
+#undef RELOAD
 #undef GUARD
 #undef DISPATCH
 }
