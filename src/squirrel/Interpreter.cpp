@@ -238,6 +238,14 @@ bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, O
     for (ObjectPtr* slot = mStack.data() + ci.mBase; slot != end; ++slot)
         slot->setNull();
     const ObjectPtr hold = std::move(ci.mClosure);
+    const ObjectPtr generator = std::move(ci.mGenerator);
+    if (generator._type == OT_GENERATOR) [[unlikely]]
+    {
+        // A generator that did not yield returned, or an error left its frame: it is dead.
+        Generator* g = generator._unVal.pGenerator;
+        if (g->mState == Generator::State::Running)
+            g->finalize();
+    }
     mCalls.pop_back();
     if (!mCalls.empty())
     {
@@ -335,27 +343,6 @@ bool SQVM::foreachStep(const Instruction& ins, bool& done)
             mStack[r + 3] = static_cast<SQInteger>(position + 1);
             return true;
         }
-        case OT_GENERATOR:
-        {
-            // Each step resumes the generator; what it yields is the value, the step count the key. The
-            // value it returns at its end is not iterated.
-            Generator* g = container._unVal.pGenerator;
-            if (g->mState == Generator::State::Running)
-                return raise("cannot iterate a running generator");
-            ObjectPtr value;
-            if (g->mState == Generator::State::Suspended && !resume(g, value))
-                return false;
-            if (g->mState == Generator::State::Dead)
-            {
-                done = true;
-                return true;
-            }
-            const SQInteger step = state._type == OT_INTEGER ? state._unVal.nInteger + 1 : 0;
-            mStack[r + 1] = step;
-            mStack[r + 2] = std::move(value);
-            mStack[r + 3] = step;
-            return true;
-        }
         case OT_INSTANCE:
         case OT_USERDATA:
         {
@@ -404,7 +391,7 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
         ok = makeGenerator(closure, nargs, base, result);
     else
         ok = enterFrame(closure, nargs, base, cNoReg, true) &&
-             run(rootIndex, savedBase, savedTop, nullptr, result, raiseError);
+             run(rootIndex, savedBase, savedTop, result, raiseError);
     if (!ok && raiseError)
         callErrorHandler();
     return ok;
@@ -462,32 +449,27 @@ bool SQVM::makeGenerator(const SQObject& closure, std::uint32_t nargs, std::uint
     return true;
 }
 
-bool SQVM::resume(Generator* g, ObjectPtr& result)
+bool SQVM::enterGenerator(Generator* g, std::uint8_t target)
 {
     if (g->mState == Generator::State::Dead)
         return raise("resuming dead generator");
     if (g->mState == Generator::State::Running)
         return raise("resuming active generator");
     const Function* f = g->mClosure._unVal.pClosure->function();
-    if (mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom)
-        return raise("Native stack overflow");
     if (mCalls.size() >= cMaxCallDepth + mHeadroom || mTop + f->mStackSize > cMaxStackSize ||
         !reserve(f->mStackSize + cStackMargin))
         return raise("stack overflow");
-    NestingLevel level(*this);
-    const ObjectPtr hold(OT_GENERATOR, g);
-    const std::uint32_t savedBase = mStackBase;
-    const std::uint32_t savedTop = mTop;
-    const std::uint32_t rootIndex = static_cast<std::uint32_t>(mCalls.size());
 
     // The frame goes back on the stack above the resumer's, with its arguments and try blocks.
     const std::uint32_t base = mTop;
+    const std::uint32_t index = static_cast<std::uint32_t>(mCalls.size());
     CallInfo& ci = mCalls.emplace_back();
     ci.mClosure = g->mClosure;
+    ci.mGenerator = ObjectPtr(OT_GENERATOR, g);
     ci.mIp = g->mIp;
     ci.mBase = base;
     ci.mTop = base + f->mStackSize;
-    ci.mRoot = true;
+    ci.mTarget = target;
     ci.mVargsBase = static_cast<std::uint32_t>(mVargs.size());
     ci.mVargsCount = static_cast<std::uint32_t>(g->mVargs.size());
     ci.mTraps = static_cast<std::uint32_t>(g->mTraps.size());
@@ -496,7 +478,7 @@ bool SQVM::resume(Generator* g, ObjectPtr& result)
     for (ObjectPtr& o : g->mVargs)
         mVargs.push_back(std::move(o));
     for (const Generator::Trap& t : g->mTraps)
-        mTraps.push_back(Trap{rootIndex, t.mIp, t.mTarget});
+        mTraps.push_back(Trap{index, t.mIp, t.mTarget});
     g->mRegisters.clear();
     g->mVargs.clear();
     g->mTraps.clear();
@@ -505,7 +487,7 @@ bool SQVM::resume(Generator* g, ObjectPtr& result)
     mTop = ci.mTop;
     if (debugHooked())
         callDebugHook('c', f->mProto->lineAt(static_cast<std::uint32_t>(ci.mIp - f->mCode)));
-    return run(rootIndex, savedBase, savedTop, g, result, false);
+    return true;
 }
 
 void SQVM::suspend(Generator* g, const CallInfo& ci)
@@ -520,8 +502,8 @@ void SQVM::suspend(Generator* g, const CallInfo& ci)
     g->mState = Generator::State::Suspended;
 }
 
-bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t savedTop, Generator* generator,
-               ObjectPtr& result, bool raiseError)
+bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t savedTop, ObjectPtr& result,
+               bool raiseError)
 {
     // The frame's state, reloaded whenever the running frame changes. ci and stk point into the call
     // and value stacks, which move when they grow: anything that can push a frame or a value (a call of a
@@ -795,7 +777,8 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             const bool fits =
                 (count == f->mParameterCount || (f->mVarParams && count > f->mParameterCount)) &&
                 mStackBase + f->mStackSize <= cMaxStackSize;
-            if (ins.op == Op::TAILCALL && !ci->mRoot && ci->mTraps == 0 && fits && !f->mGenerator)
+            if (ins.op == Op::TAILCALL && !ci->mRoot && ci->mTraps == 0 && fits && !f->mGenerator &&
+                ci->mGenerator._type == OT_NULL)
             {
                 // Reuse this frame: move "this" and the arguments down to its base. The move
                 // may overwrite the callee's register, so the callee is held meanwhile.
@@ -840,12 +823,11 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             ci = &mCalls.back();
         }
         const bool root = ci->mRoot;
+        const bool generatorEnds = ci->mGenerator._type != OT_NULL;
         const std::uint8_t target = ci->mTarget;
         leaveFrame();
         if (root)
         {
-            if (generator != nullptr)
-                generator->finalize();
             mStackBase = savedBase;
             mTop = savedTop;
             result = std::move(value);
@@ -854,13 +836,16 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         load();
         if (target != cNoReg)
             STK(target) = std::move(value);
+        // A generator that a foreach resumed ends the loop: what it returns is not iterated.
+        if (generatorEnds && ip[-1].op == Op::FOREACH) [[unlikely]]
+            ip += ip[-1].d;
         DISPATCH();
     }
     op_YIELD:
     {
-        // Only a generator's own frame yields, and it is always the frame its resume entered.
+        // The generator's frame goes back into the generator, and the frame that resumed it goes on.
         ci->mIp = ip;
-        if (generator == nullptr || mCalls.size() - 1 != rootIndex)
+        if (ci->mGenerator._type != OT_GENERATOR) [[unlikely]]
         {
             raise("cannot yield outside a generator");
             goto error;
@@ -875,25 +860,26 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
                                    static_cast<std::uint32_t>(ip - running->function()->mCode - 1)));
             ci = &mCalls.back();
         }
-        suspend(generator, *ci);
+        const std::uint8_t target = ci->mTarget;
+        suspend(ci->mGenerator._unVal.pGenerator, *ci);
         leaveFrame();
-        mStackBase = savedBase;
-        mTop = savedTop;
-        result = std::move(value);
-        return true;
+        load();
+        if (target != cNoReg)
+            STK(target) = std::move(value);
+        DISPATCH();
     }
     op_RESUME:
     {
-        const ObjectPtr target = STK(ins.b);
+        const SQObject& target = STK(ins.b);
         ci->mIp = ip;
         if (target._type != OT_GENERATOR)
         {
             raise("trying to resume a '%s',only genenerator can be resumed", typeName(target._type));
             goto error;
         }
-        ObjectPtr value;
-        GUARD(resume(target._unVal.pGenerator, value));
-        STK(ins.a) = std::move(value);
+        if (!enterGenerator(target._unVal.pGenerator, ins.a))
+            goto error;
+        load();
         DISPATCH();
     }
     op_CLOSURE:
@@ -1303,8 +1289,33 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         goto error;
     op_FOREACH:
     {
-        bool done;
         ci->mIp = ip;
+        if (const SQObject& container = STK(ins.a); container._type == OT_GENERATOR)
+        {
+            // Each step resumes the generator; what it yields is the value, the step count the key. Its
+            // frame runs in this loop, and its yield goes on after this instruction (its return: at the
+            // loop's end).
+            Generator* g = container._unVal.pGenerator;
+            if (g->mState == Generator::State::Dead)
+            {
+                ip += ins.d;
+                DISPATCH();
+            }
+            if (g->mState == Generator::State::Running)
+            {
+                raise("cannot iterate a running generator");
+                goto error;
+            }
+            const SQObject& state = STK(ins.b + 2);
+            const SQInteger step = state._type == OT_INTEGER ? state._unVal.nInteger + 1 : 0;
+            STK(ins.b) = step;
+            STK(ins.b + 2) = step;
+            if (!enterGenerator(g, static_cast<std::uint8_t>(ins.b + 1)))
+                goto error;
+            load();
+            DISPATCH();
+        }
+        bool done;
         GUARD(foreachStep(ins, done));
         if (done)
             ip += ins.d;
@@ -1346,11 +1357,9 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         }
         if (raiseError)
             callErrorHandler();
+        // An error that leaves a generator's frame ends the generator.
         while (mCalls.size() > rootIndex)
             leaveFrame();
-        // An error that leaves a generator's frame ends the generator.
-        if (generator != nullptr)
-            generator->finalize();
         mStackBase = savedBase;
         mTop = savedTop;
         return false;

@@ -155,7 +155,10 @@ void SQVM::traverse(RefVisitor& visitor) const noexcept
     for (const ObjectPtr& o : mStack)
         visitor.visit(o);
     for (const CallInfo& ci : mCalls)
+    {
         visitor.visit(ci.mClosure);
+        visitor.visit(ci.mGenerator);
+    }
     for (const ObjectPtr& o : mVargs)
         visitor.visit(o);
     visitor.visit(mRootTable);

@@ -34,6 +34,9 @@ struct CallInfo
     std::uint32_t mTraps = 0;      // try blocks open in this frame
     std::uint8_t mTarget = cNoReg; // the caller's register for the result
     bool mRoot = false;            // returning ends the interpreter loop that entered the frame
+    // The generator whose frame this is, while it runs: resumed in the loop of the frame below it, to
+    // which it yields and returns. Null for every other frame.
+    ObjectPtr mGenerator;
 };
 
 struct Trap
@@ -131,9 +134,6 @@ struct SQVM final : public Sq::Collectable
                         bool raiseError);
     bool execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, Sq::ObjectPtr& result,
                  bool raiseError);
-    // Runs the generator until its next yield (result: the value yielded) or its end (result: the value
-    // returned; the generator is dead).
-    bool resume(Sq::Generator* g, Sq::ObjectPtr& result);
 
     // ---- Debugging ----------------------------------------------------------------------------------
     // What a call level shows: level 0 is the running function, 1 its caller and so on. Native functions
@@ -215,22 +215,29 @@ private:
     // the caller's target register and pushes none).
     bool enterFrame(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, std::uint8_t target,
                     bool root);
-    // The interpreter loop: runs the frames above rootIndex until the root frame returns (or yields, when
-    // it is the frame of the generator being resumed), then restores the stack base and top.
-    bool run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t savedTop,
-             Sq::Generator* generator, Sq::ObjectPtr& result, bool raiseError);
+    // The interpreter loop: runs the frames above rootIndex until the root frame returns, then restores
+    // the stack base and top.
+    bool run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t savedTop, Sq::ObjectPtr& result,
+             bool raiseError);
     // Completes a call that leaves out trailing parameters with their default values; raises when too
     // few arguments are left. nargs becomes the parameter count.
     bool fillDefaultParams(const SQObject& closure, std::uint32_t& nargs, std::uint32_t base);
     bool makeGenerator(const SQObject& closure, std::uint32_t nargs, std::uint32_t base,
                        Sq::ObjectPtr& result);
+    // Puts the suspended generator's frame back on the stack above the running frame, whose register
+    // target receives what it yields or returns. The interpreter loop runs it as it runs a called frame,
+    // so generators nest as deep as calls do, without nesting the loop.
+    bool enterGenerator(Sq::Generator* g, std::uint8_t target);
     // Moves the frame of a yielding generator into the generator.
     void suspend(Sq::Generator* g, const Sq::CallInfo& ci);
     // What a call or wakeup of the thread leaves: a suspended thread keeps its frames, a finished one
     // drops all but its function.
     bool threadStopped(SQVM* caller, bool ok);
+    // Pops the running frame. A generator whose frame it is and that did not yield dies: it returned, or
+    // an error left its frame.
     void leaveFrame() noexcept;
     bool makeClosure(Sq::Function* function, Sq::ObjectPtr& dest);
+    // One step of a foreach over anything but a generator.
     bool foreachStep(const Sq::Instruction& ins, bool& done);
     Lookup getWithDelegates(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest);
     Lookup getFromMetaMethod(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest);
