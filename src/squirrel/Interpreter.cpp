@@ -349,9 +349,10 @@ bool SQVM::foreachStep(const Instruction& ins, bool& done)
             ObjectPtr closure;
             if (!metaMethod(container, MetaMethod::NextI, closure))
                 return raise("_nexti failed");
+            // Whatever the metamethod raises, the step fails with this one message.
             ObjectPtr index;
             if (!callMetaMethod(closure, container, {state}, index))
-                return false;
+                return raise("_nexti failed");
             if (index._type == OT_NULL)
             {
                 done = true;
