@@ -107,7 +107,6 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
         }
     }
     NestingLevel level(*this);
-    const ObjectPtr hold(OT_NATIVECLOSURE, closure);
     const std::uint32_t outers = static_cast<std::uint32_t>(closure->mOuters.size());
     const std::uint32_t savedBase = mStackBase;
     const std::uint32_t savedTop = mTop;
@@ -122,11 +121,11 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
     if (closure->mEnv._type != OT_NULL)
         mStack[base] = readThrough(closure->mEnv);
 
-    CallInfo ci;
-    ci.mClosure = hold;
+    // The frame holds the closure while it runs.
+    CallInfo& ci = mCalls.emplace_back();
+    ci.mClosure = ObjectPtr(OT_NATIVECLOSURE, closure);
     ci.mBase = base;
     ci.mTop = mTop;
-    mCalls.push_back(std::move(ci));
     mStackBase = base;
     const SQInteger ret = closure->mFunction(this);
     const bool ok = ret >= 0;
@@ -238,19 +237,19 @@ bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, O
     for (ObjectPtr* slot = mStack.data() + ci.mBase; slot != end; ++slot)
         slot->setNull();
     const ObjectPtr hold = std::move(ci.mClosure);
-    const ObjectPtr generator = std::move(ci.mGenerator);
-    if (generator._type == OT_GENERATOR) [[unlikely]]
-    {
-        // A generator that did not yield returned, or an error left its frame: it is dead.
-        Generator* g = generator._unVal.pGenerator;
-        if (g->mState == Generator::State::Running)
-            g->finalize();
-    }
+    Generator* const generator = ci.mGenerator;
     mCalls.pop_back();
     if (!mCalls.empty())
     {
         mStackBase = mCalls.back().mBase;
         mTop = mCalls.back().mTop;
+    }
+    if (generator != nullptr) [[unlikely]]
+    {
+        // A generator that did not yield returned, or an error left its frame: it is dead.
+        if (generator->mState == Generator::State::Running)
+            generator->finalize();
+        generator->release();
     }
 }
 
@@ -466,7 +465,8 @@ bool SQVM::enterGenerator(Generator* g, std::uint8_t target)
     const std::uint32_t index = static_cast<std::uint32_t>(mCalls.size());
     CallInfo& ci = mCalls.emplace_back();
     ci.mClosure = g->mClosure;
-    ci.mGenerator = ObjectPtr(OT_GENERATOR, g);
+    ci.mGenerator = g;
+    g->addRef();
     ci.mIp = g->mIp;
     ci.mBase = base;
     ci.mTop = base + f->mStackSize;
@@ -779,7 +779,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
                 (count == f->mParameterCount || (f->mVarParams && count > f->mParameterCount)) &&
                 mStackBase + f->mStackSize <= cMaxStackSize;
             if (ins.op == Op::TAILCALL && !ci->mRoot && ci->mTraps == 0 && fits && !f->mGenerator &&
-                ci->mGenerator._type == OT_NULL)
+                ci->mGenerator == nullptr)
             {
                 // Reuse this frame: move "this" and the arguments down to its base. The move
                 // may overwrite the callee's register, so the callee is held meanwhile.
@@ -824,7 +824,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             ci = &mCalls.back();
         }
         const bool root = ci->mRoot;
-        const bool generatorEnds = ci->mGenerator._type != OT_NULL;
+        const bool generatorEnds = ci->mGenerator != nullptr;
         const std::uint8_t target = ci->mTarget;
         leaveFrame();
         if (root)
@@ -846,7 +846,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
     {
         // The generator's frame goes back into the generator, and the frame that resumed it goes on.
         ci->mIp = ip;
-        if (ci->mGenerator._type != OT_GENERATOR) [[unlikely]]
+        if (ci->mGenerator == nullptr) [[unlikely]]
         {
             raise("cannot yield outside a generator");
             goto error;
@@ -862,7 +862,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             ci = &mCalls.back();
         }
         const std::uint8_t target = ci->mTarget;
-        suspend(ci->mGenerator._unVal.pGenerator, *ci);
+        suspend(ci->mGenerator, *ci);
         leaveFrame();
         load();
         if (target != cNoReg)

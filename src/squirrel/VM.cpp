@@ -3,6 +3,7 @@
 #include "squirrel/Array.hpp"
 #include "squirrel/Closure.hpp"
 #include "squirrel/FuncProto.hpp"
+#include "squirrel/Generator.hpp"
 #include "squirrel/String.hpp"
 #include "squirrel/Table.hpp"
 #include "squirrel/UserData.hpp"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 using namespace Sq;
 
@@ -140,6 +142,11 @@ void SQVM::finalize() noexcept
     calls.swap(mCalls);
     stack.swap(mStack);
     vargs.swap(mVargs);
+    for (CallInfo& ci : calls)
+    {
+        if (ci.mGenerator != nullptr)
+            std::exchange(ci.mGenerator, nullptr)->release();
+    }
     mTraps.clear();
     mTop = 0;
     mStackBase = 0;
@@ -157,7 +164,8 @@ void SQVM::traverse(RefVisitor& visitor) const noexcept
     for (const CallInfo& ci : mCalls)
     {
         visitor.visit(ci.mClosure);
-        visitor.visit(ci.mGenerator);
+        if (ci.mGenerator != nullptr)
+            visitor.visit(ci.mGenerator);
     }
     for (const ObjectPtr& o : mVargs)
         visitor.visit(o);
@@ -179,7 +187,7 @@ bool SQVM::validIndex(SQInteger idx) const noexcept
     return false;
 }
 
-bool SQVM::reserve(std::uint32_t n)
+bool SQVM::grow(std::uint32_t n)
 {
     const std::uint64_t needed = static_cast<std::uint64_t>(mTop) + n;
     if (needed <= mStack.size())
@@ -193,28 +201,17 @@ bool SQVM::reserve(std::uint32_t n)
     return true;
 }
 
-void SQVM::push(const SQObject& o)
+void SQVM::pushGrowing(const SQObject& o)
 {
-    if (mTop >= mStack.size())
-    {
-        // o may be a slot of the stack itself: keep its value across the move to the larger stack.
-        const SQObject value = o;
-        mStack.resize(mStack.size() < 64 ? 64 : mStack.size() * 2);
-        mStack[mTop++] = value;
-        return;
-    }
-    mStack[mTop++] = o;
+    // o may be a slot of the stack itself: keep its value across the move to the larger stack.
+    const SQObject value = o;
+    mStack.resize(mStack.size() < 64 ? 64 : mStack.size() * 2);
+    mStack[mTop++] = value;
 }
 
 void SQVM::pushNull()
 {
     push(makeNull());
-}
-
-void SQVM::pop(std::uint32_t n) noexcept
-{
-    while (n-- > 0 && mTop > 0)
-        mStack[--mTop].setNull();
 }
 
 // ---- Errors ----------------------------------------------------------------------------------------

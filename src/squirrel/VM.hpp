@@ -35,8 +35,10 @@ struct CallInfo
     std::uint8_t mTarget = cNoReg; // the caller's register for the result
     bool mRoot = false;            // returning ends the interpreter loop that entered the frame
     // The generator whose frame this is, while it runs: resumed in the loop of the frame below it, to
-    // which it yields and returns. Null for every other frame.
-    ObjectPtr mGenerator;
+    // which it yields and returns. Null for every other frame. Counted: the frame holds a reference,
+    // which leaveFrame (or the VM's end) releases; a plain pointer keeps every other frame's push and pop
+    // as cheap as before.
+    Generator* mGenerator = nullptr;
 };
 
 struct Trap
@@ -76,11 +78,22 @@ struct SQVM final : public Sq::Collectable
                         : mStack[mTop + static_cast<std::uint32_t>(static_cast<std::int32_t>(idx))];
     }
     bool validIndex(SQInteger idx) const noexcept;
-    void push(const SQObject& o);
+    // Natives push and pop on every call: the common cases are inline.
+    void push(const SQObject& o)
+    {
+        if (mTop < mStack.size()) [[likely]]
+            mStack[mTop++] = o;
+        else
+            pushGrowing(o);
+    }
     void pushNull();
-    void pop(std::uint32_t n) noexcept;
+    void pop(std::uint32_t n) noexcept
+    {
+        while (n-- > 0 && mTop > 0)
+            mStack[--mTop].setNull();
+    }
     // Makes room for n more slots above the top; false when the stack would pass its limit.
-    bool reserve(std::uint32_t n);
+    bool reserve(std::uint32_t n) { return mTop + static_cast<std::uint64_t>(n) <= mStack.size() || grow(n); }
 
     // ---- Errors -------------------------------------------------------------------------------------
     // Raises a script error with a formatted message; always returns false.
@@ -211,6 +224,8 @@ struct SQVM final : public Sq::Collectable
 
 private:
     ~SQVM() override;
+    bool grow(std::uint32_t n);
+    void pushGrowing(const SQObject& o);
     // Pushes the frame of a script function (or, for a generator function, stores the new generator in
     // the caller's target register and pushes none).
     bool enterFrame(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, std::uint8_t target,
