@@ -603,7 +603,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         const SQObject self = STK(ins.b);
         const SQObject key = ins.op == Op::GET ? static_cast<const SQObject&>(STK(ins.c))
                                                : static_cast<const SQObject&>(literals[ins.d]);
-        // The common cases: a slot of the table itself, a member of the instance.
+        // The common cases: a slot of the table itself, a member of the instance, an item of the array.
         if (self._type == OT_TABLE)
         {
             if (const ObjectPtr* v = self._unVal.pTable->find(key))
@@ -620,6 +620,15 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
                 DISPATCH();
             }
         }
+        if (self._type == OT_ARRAY && key._type == OT_INTEGER)
+        {
+            const std::vector<ObjectPtr>& items = self._unVal.pArray->mValues;
+            if (static_cast<std::uint32_t>(key._unVal.nInteger) < items.size())
+            {
+                STK(ins.a) = readThrough(items[static_cast<std::uint32_t>(key._unVal.nInteger)]);
+                DISPATCH();
+            }
+        }
         ObjectPtr value;
         ci->mIp = ip;
         GUARD(getOrFallback(ObjectPtr(self), ObjectPtr(key), value, ins.b == 0));
@@ -631,10 +640,18 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         const SQObject& target = STK(ins.b);
         const SQObject& slot = STK(ins.c);
         const SQObject& newValue = STK(static_cast<std::uint32_t>(ins.d));
-        // The common cases: an existing slot of the table, a field of the instance.
+        // The common cases: an existing slot of the table, a field of the instance, an item of the array.
         if ((target._type == OT_TABLE && target._unVal.pTable->set(slot, newValue)) ||
             (target._type == OT_INSTANCE && target._unVal.pInstance->set(slot, newValue)))
         {
+            if (ins.a != cNoReg)
+                STK(ins.a) = STK(static_cast<std::uint32_t>(ins.d));
+            DISPATCH();
+        }
+        if (target._type == OT_ARRAY && slot._type == OT_INTEGER &&
+            static_cast<std::uint32_t>(slot._unVal.nInteger) < target._unVal.pArray->size())
+        {
+            target._unVal.pArray->mValues[static_cast<std::uint32_t>(slot._unVal.nInteger)] = newValue;
             if (ins.a != cNoReg)
                 STK(ins.a) = STK(static_cast<std::uint32_t>(ins.d));
             DISPATCH();
@@ -805,7 +822,10 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             DISPATCH();
         }
         ObjectPtr value;
-        GUARD(call(callee, count, frameBase, value, false));
+        if (callee._type == OT_NATIVECLOSURE)
+            GUARD(callNative(callee._unVal.pNativeClosure, count, frameBase, value));
+        else
+            GUARD(call(callee, count, frameBase, value, false));
         if (ins.a != cNoReg)
             STK(ins.a) = std::move(value);
         DISPATCH();
