@@ -142,10 +142,15 @@ void SQVM::finalize() noexcept
     calls.swap(mCalls);
     stack.swap(mStack);
     vargs.swap(mVargs);
+    // A generator whose frame is left here can never go on: it ends.
     for (CallInfo& ci : calls)
     {
-        if (ci.mGenerator != nullptr)
-            std::exchange(ci.mGenerator, nullptr)->release();
+        if (Generator* g = std::exchange(ci.mGenerator, nullptr))
+        {
+            if (g->mState == Generator::State::Running)
+                g->finalize();
+            g->release();
+        }
     }
     mTraps.clear();
     mTop = 0;

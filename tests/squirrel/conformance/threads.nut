@@ -56,6 +56,13 @@ function inGenerator() { local v = suspend(1); yield v + 1; }
 function resumesGenerator() { return resume inGenerator(); }
 local suspendsInGenerator = newthread(resumesGenerator);
 print("in a generator: " + suspendsInGenerator.call() + ", then " + suspendsInGenerator.wakeup(41) + "\n");
+// A thread dropped while a generator it runs is suspended with it ends that generator.
+::leftBehind <- null;
+function leavesGenerator() { ::leftBehind = inGenerator(); return resume ::leftBehind; }
+local dropped = newthread(leavesGenerator);
+dropped.call();
+dropped = null;
+print("generator of a dropped thread: " + ::leftBehind.getstatus() + "\n");
 try { newthread(suspend).call(); } catch (e) { print("as the thread's function: " + e + "\n"); }
 
 // Errors leave the thread idle and reach the caller; try blocks in the thread stay in force across a
