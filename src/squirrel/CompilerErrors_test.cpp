@@ -98,6 +98,43 @@ TEST(CompilerErrors, ReportMessageLineAndColumn)
         EXPECT_NE(compile(source, "good.nut"), nullptr) << source;
 }
 
+// Statements separate as 2.2's parser separates them (the rule is spelled out at Parser::nestedStatement):
+// a loop or catch body leaves its ';' to the list around it, so a one-line chunk of declarations, a loop
+// and a return compiles; after a '}' at the top level no ';' is taken, so one that follows is an empty
+// statement, which needs a separator of its own. Inside a function body every case compiles.
+TEST(CompilerErrors, StatementsSeparateAsTheTopLevelRuleSays)
+{
+    const char* const compiles[] = {
+        "local s = 0; for (local i = 0; i < 5; i++) s += i; return s",
+        "local i = 0; while (i < 4) i++; return i",
+        "local s = 0; foreach (v in [1, 2]) s += v; return s",
+        "local s = 0; try { throw 1 } catch (e) s = e; return s",
+        "for (local i = 0; i < 2; i++) for (local j = 0; j < 2; j++) x = j; return x",
+        "local t = {a = 1} return t.a",
+        "local t = {a = 1}\n; return t.a",
+        "function f() {} return f()",
+    };
+    for (const char* source : compiles)
+        EXPECT_NE(compile(source, "good.nut"), nullptr) << source;
+
+    const ErrorCase refused[] = {
+        {"local t = {a = 1}; return t.a", "end of statement expected (; or lf)", 1, 26},
+        {"for (local i = 0; i < 2; i++) {}; x = 1", "end of statement expected (; or lf)", 1, 36},
+        {"class C {}; x = 1", "end of statement expected (; or lf)", 1, 14},
+        {"if (c) x = 1; y = 2", "end of statement expected (; or lf)", 1, 16},
+        {"while (c) c--; ; y = 2", "end of statement expected (; or lf)", 1, 19},
+    };
+    for (const ErrorCase& c : refused)
+    {
+        expectError(c);
+        const std::string inBody = "function f() { " + c.mSource + " }";
+        EXPECT_NE(compile(inBody, "good.nut"), nullptr) << inBody;
+    }
+    // A loop body still needs its separator from the list around the loop, wherever that is.
+    expectError({"for (local i = 0; i < 2; i++) x = i y = 2", "end of statement expected (; or lf)", 1, 38});
+    expectError({"{ foreach (v in a) x = v y = 2 }", "end of statement expected (; or lf)", 1, 27});
+}
+
 TEST(CompilerErrors, DeepNestingEndsInAnError)
 {
     // Just inside the bound everything compiles.

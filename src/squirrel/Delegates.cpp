@@ -367,12 +367,25 @@ public:
     bool order(const SQObject& a, const SQObject& b, SQInteger& order)
     {
         if (mCompare._type == OT_NULL)
+        {
+            // Integers, the common items, are ordered here; everything else as the VM compares.
+            if (a._type == OT_INTEGER && b._type == OT_INTEGER)
+            {
+                order = a._unVal.nInteger == b._unVal.nInteger
+                            ? 0
+                            : (a._unVal.nInteger < b._unVal.nInteger ? -1 : 1);
+                return true;
+            }
             return mVm->compare(a, b, &order);
+        }
+        // The items are the sort's own copies, never stack slots, so they stay put when the stack grows.
         if (!mVm->reserve(3))
             return mVm->raise("stack overflow");
-        mVm->push(mVm->mRootTable);
-        mVm->push(a);
-        mVm->push(b);
+        ObjectPtr* const arguments = mVm->mStack.data() + mVm->mTop;
+        arguments[0] = mVm->mRootTable;
+        arguments[1] = a;
+        arguments[2] = b;
+        mVm->mTop += 3;
         ObjectPtr r;
         const bool ok = mVm->call(mCompare, 3, mVm->mTop - 3, r, false);
         mVm->pop(3);

@@ -107,7 +107,6 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
         }
     }
     NestingLevel level(*this);
-    const ObjectPtr hold(OT_NATIVECLOSURE, closure);
     const std::uint32_t outers = static_cast<std::uint32_t>(closure->mOuters.size());
     const std::uint32_t savedBase = mStackBase;
     const std::uint32_t savedTop = mTop;
@@ -122,11 +121,11 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
     if (closure->mEnv._type != OT_NULL)
         mStack[base] = readThrough(closure->mEnv);
 
-    CallInfo ci;
-    ci.mClosure = hold;
+    // The frame holds the closure while it runs.
+    CallInfo& ci = mCalls.emplace_back();
+    ci.mClosure = ObjectPtr(OT_NATIVECLOSURE, closure);
     ci.mBase = base;
     ci.mTop = mTop;
-    mCalls.push_back(std::move(ci));
     mStackBase = base;
     const SQInteger ret = closure->mFunction(this);
     const bool ok = ret >= 0;
@@ -238,11 +237,19 @@ bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, O
     for (ObjectPtr* slot = mStack.data() + ci.mBase; slot != end; ++slot)
         slot->setNull();
     const ObjectPtr hold = std::move(ci.mClosure);
+    Generator* const generator = ci.mGenerator;
     mCalls.pop_back();
     if (!mCalls.empty())
     {
         mStackBase = mCalls.back().mBase;
         mTop = mCalls.back().mTop;
+    }
+    if (generator != nullptr) [[unlikely]]
+    {
+        // A generator that did not yield returned, or an error left its frame: it is dead.
+        if (generator->mState == Generator::State::Running)
+            generator->finalize();
+        generator->release();
     }
 }
 
@@ -335,36 +342,16 @@ bool SQVM::foreachStep(const Instruction& ins, bool& done)
             mStack[r + 3] = static_cast<SQInteger>(position + 1);
             return true;
         }
-        case OT_GENERATOR:
-        {
-            // Each step resumes the generator; what it yields is the value, the step count the key. The
-            // value it returns at its end is not iterated.
-            Generator* g = container._unVal.pGenerator;
-            if (g->mState == Generator::State::Running)
-                return raise("cannot iterate a running generator");
-            ObjectPtr value;
-            if (g->mState == Generator::State::Suspended && !resume(g, value))
-                return false;
-            if (g->mState == Generator::State::Dead)
-            {
-                done = true;
-                return true;
-            }
-            const SQInteger step = state._type == OT_INTEGER ? state._unVal.nInteger + 1 : 0;
-            mStack[r + 1] = step;
-            mStack[r + 2] = std::move(value);
-            mStack[r + 3] = step;
-            return true;
-        }
         case OT_INSTANCE:
         case OT_USERDATA:
         {
             ObjectPtr closure;
             if (!metaMethod(container, MetaMethod::NextI, closure))
                 return raise("_nexti failed");
+            // Whatever the metamethod raises, the step fails with this one message.
             ObjectPtr index;
             if (!callMetaMethod(closure, container, {state}, index))
-                return false;
+                return raise("_nexti failed");
             if (index._type == OT_NULL)
             {
                 done = true;
@@ -404,7 +391,7 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
         ok = makeGenerator(closure, nargs, base, result);
     else
         ok = enterFrame(closure, nargs, base, cNoReg, true) &&
-             run(rootIndex, savedBase, savedTop, nullptr, result, raiseError);
+             run(rootIndex, savedBase, savedTop, result, raiseError);
     if (!ok && raiseError)
         callErrorHandler();
     return ok;
@@ -462,32 +449,28 @@ bool SQVM::makeGenerator(const SQObject& closure, std::uint32_t nargs, std::uint
     return true;
 }
 
-bool SQVM::resume(Generator* g, ObjectPtr& result)
+bool SQVM::enterGenerator(Generator* g, std::uint8_t target)
 {
     if (g->mState == Generator::State::Dead)
         return raise("resuming dead generator");
     if (g->mState == Generator::State::Running)
         return raise("resuming active generator");
     const Function* f = g->mClosure._unVal.pClosure->function();
-    if (mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom)
-        return raise("Native stack overflow");
     if (mCalls.size() >= cMaxCallDepth + mHeadroom || mTop + f->mStackSize > cMaxStackSize ||
         !reserve(f->mStackSize + cStackMargin))
         return raise("stack overflow");
-    NestingLevel level(*this);
-    const ObjectPtr hold(OT_GENERATOR, g);
-    const std::uint32_t savedBase = mStackBase;
-    const std::uint32_t savedTop = mTop;
-    const std::uint32_t rootIndex = static_cast<std::uint32_t>(mCalls.size());
 
     // The frame goes back on the stack above the resumer's, with its arguments and try blocks.
     const std::uint32_t base = mTop;
+    const std::uint32_t index = static_cast<std::uint32_t>(mCalls.size());
     CallInfo& ci = mCalls.emplace_back();
     ci.mClosure = g->mClosure;
+    ci.mGenerator = g;
+    g->addRef();
     ci.mIp = g->mIp;
     ci.mBase = base;
     ci.mTop = base + f->mStackSize;
-    ci.mRoot = true;
+    ci.mTarget = target;
     ci.mVargsBase = static_cast<std::uint32_t>(mVargs.size());
     ci.mVargsCount = static_cast<std::uint32_t>(g->mVargs.size());
     ci.mTraps = static_cast<std::uint32_t>(g->mTraps.size());
@@ -496,7 +479,7 @@ bool SQVM::resume(Generator* g, ObjectPtr& result)
     for (ObjectPtr& o : g->mVargs)
         mVargs.push_back(std::move(o));
     for (const Generator::Trap& t : g->mTraps)
-        mTraps.push_back(Trap{rootIndex, t.mIp, t.mTarget});
+        mTraps.push_back(Trap{index, t.mIp, t.mTarget});
     g->mRegisters.clear();
     g->mVargs.clear();
     g->mTraps.clear();
@@ -505,7 +488,7 @@ bool SQVM::resume(Generator* g, ObjectPtr& result)
     mTop = ci.mTop;
     if (debugHooked())
         callDebugHook('c', f->mProto->lineAt(static_cast<std::uint32_t>(ci.mIp - f->mCode)));
-    return run(rootIndex, savedBase, savedTop, g, result, false);
+    return true;
 }
 
 void SQVM::suspend(Generator* g, const CallInfo& ci)
@@ -520,10 +503,12 @@ void SQVM::suspend(Generator* g, const CallInfo& ci)
     g->mState = Generator::State::Suspended;
 }
 
-bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t savedTop, Generator* generator,
-               ObjectPtr& result, bool raiseError)
+bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t savedTop, ObjectPtr& result,
+               bool raiseError)
 {
-    // The frame's state, reloaded whenever the running frame changes.
+    // The frame's state, reloaded whenever the running frame changes. ci and stk point into the call
+    // and value stacks, which move when they grow: anything that can push a frame or a value (a call of a
+    // native or a metamethod, a debug hook) is followed by RELOAD().
     CallInfo* ci;
     const Instruction* ip;
     const ObjectPtr* literals;
@@ -540,12 +525,18 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
     load();
 
 #define STK(n) (stk[n])
+#define RELOAD()                                                                                             \
+    do                                                                                                       \
+    {                                                                                                        \
+        ci = &mCalls.back();                                                                                 \
+        stk = mStack.data() + mStackBase;                                                                    \
+    } while (false)
 #define GUARD(expr)                                                                                          \
     do                                                                                                       \
     {                                                                                                        \
         if (!(expr))                                                                                         \
             goto error;                                                                                      \
-        stk = mStack.data() + mStackBase;                                                                    \
+        RELOAD();                                                                                            \
     } while (false)
 
     // Threaded dispatch: every handler jumps straight to the next one, which the processor predicts per
@@ -574,7 +565,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         {
             ci->mIp = ip;
             callDebugHook('l', ins.d);
-            stk = mStack.data() + mStackBase;
+            RELOAD();
         }
         DISPATCH();
     op_LOADNULLS:
@@ -612,7 +603,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         const SQObject self = STK(ins.b);
         const SQObject key = ins.op == Op::GET ? static_cast<const SQObject&>(STK(ins.c))
                                                : static_cast<const SQObject&>(literals[ins.d]);
-        // The common cases: a slot of the table itself, a member of the instance.
+        // The common cases: a slot of the table itself, a member of the instance, an item of the array.
         if (self._type == OT_TABLE)
         {
             if (const ObjectPtr* v = self._unVal.pTable->find(key))
@@ -629,6 +620,15 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
                 DISPATCH();
             }
         }
+        if (self._type == OT_ARRAY && key._type == OT_INTEGER)
+        {
+            const std::vector<ObjectPtr>& items = self._unVal.pArray->mValues;
+            if (static_cast<std::uint32_t>(key._unVal.nInteger) < items.size())
+            {
+                STK(ins.a) = readThrough(items[static_cast<std::uint32_t>(key._unVal.nInteger)]);
+                DISPATCH();
+            }
+        }
         ObjectPtr value;
         ci->mIp = ip;
         GUARD(getOrFallback(ObjectPtr(self), ObjectPtr(key), value, ins.b == 0));
@@ -640,10 +640,18 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         const SQObject& target = STK(ins.b);
         const SQObject& slot = STK(ins.c);
         const SQObject& newValue = STK(static_cast<std::uint32_t>(ins.d));
-        // The common cases: an existing slot of the table, a field of the instance.
+        // The common cases: an existing slot of the table, a field of the instance, an item of the array.
         if ((target._type == OT_TABLE && target._unVal.pTable->set(slot, newValue)) ||
             (target._type == OT_INSTANCE && target._unVal.pInstance->set(slot, newValue)))
         {
+            if (ins.a != cNoReg)
+                STK(ins.a) = STK(static_cast<std::uint32_t>(ins.d));
+            DISPATCH();
+        }
+        if (target._type == OT_ARRAY && slot._type == OT_INTEGER &&
+            static_cast<std::uint32_t>(slot._unVal.nInteger) < target._unVal.pArray->size())
+        {
+            target._unVal.pArray->mValues[static_cast<std::uint32_t>(slot._unVal.nInteger)] = newValue;
             if (ins.a != cNoReg)
                 STK(ins.a) = STK(static_cast<std::uint32_t>(ins.d));
             DISPATCH();
@@ -699,7 +707,10 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             ObjectPtr ignored;
             const ObjectPtr handler = c->metaMethod(MetaMethod::NewMember);
             // A _newmember that fails leaves the member to be added as usual.
-            if (callMetaMethod(handler, cls, {key, value, attributes, ObjectPtr(isStatic)}, ignored))
+            const bool handled =
+                callMetaMethod(handler, cls, {key, value, attributes, ObjectPtr(isStatic)}, ignored);
+            RELOAD();
+            if (handled)
                 DISPATCH();
         }
         GUARD(newSlot(cls, key, value, isStatic));
@@ -784,7 +795,8 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             const bool fits =
                 (count == f->mParameterCount || (f->mVarParams && count > f->mParameterCount)) &&
                 mStackBase + f->mStackSize <= cMaxStackSize;
-            if (ins.op == Op::TAILCALL && !ci->mRoot && ci->mTraps == 0 && fits && !f->mGenerator)
+            if (ins.op == Op::TAILCALL && !ci->mRoot && ci->mTraps == 0 && fits && !f->mGenerator &&
+                ci->mGenerator == nullptr)
             {
                 // Reuse this frame: move "this" and the arguments down to its base. The move
                 // may overwrite the callee's register, so the callee is held meanwhile.
@@ -810,7 +822,10 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             DISPATCH();
         }
         ObjectPtr value;
-        GUARD(call(callee, count, frameBase, value, false));
+        if (callee._type == OT_NATIVECLOSURE)
+            GUARD(callNative(callee._unVal.pNativeClosure, count, frameBase, value));
+        else
+            GUARD(call(callee, count, frameBase, value, false));
         if (ins.a != cNoReg)
             STK(ins.a) = std::move(value);
         DISPATCH();
@@ -829,12 +844,11 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             ci = &mCalls.back();
         }
         const bool root = ci->mRoot;
+        const bool generatorEnds = ci->mGenerator != nullptr;
         const std::uint8_t target = ci->mTarget;
         leaveFrame();
         if (root)
         {
-            if (generator != nullptr)
-                generator->finalize();
             mStackBase = savedBase;
             mTop = savedTop;
             result = std::move(value);
@@ -843,13 +857,16 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         load();
         if (target != cNoReg)
             STK(target) = std::move(value);
+        // A generator that a foreach resumed ends the loop: what it returns is not iterated.
+        if (generatorEnds && ip[-1].op == Op::FOREACH) [[unlikely]]
+            ip += ip[-1].d;
         DISPATCH();
     }
     op_YIELD:
     {
-        // Only a generator's own frame yields, and it is always the frame its resume entered.
+        // The generator's frame goes back into the generator, and the frame that resumed it goes on.
         ci->mIp = ip;
-        if (generator == nullptr || mCalls.size() - 1 != rootIndex)
+        if (ci->mGenerator == nullptr) [[unlikely]]
         {
             raise("cannot yield outside a generator");
             goto error;
@@ -864,25 +881,26 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
                                    static_cast<std::uint32_t>(ip - running->function()->mCode - 1)));
             ci = &mCalls.back();
         }
-        suspend(generator, *ci);
+        const std::uint8_t target = ci->mTarget;
+        suspend(ci->mGenerator, *ci);
         leaveFrame();
-        mStackBase = savedBase;
-        mTop = savedTop;
-        result = std::move(value);
-        return true;
+        load();
+        if (target != cNoReg)
+            STK(target) = std::move(value);
+        DISPATCH();
     }
     op_RESUME:
     {
-        const ObjectPtr target = STK(ins.b);
+        const SQObject& target = STK(ins.b);
         ci->mIp = ip;
         if (target._type != OT_GENERATOR)
         {
             raise("trying to resume a '%s',only genenerator can be resumed", typeName(target._type));
             goto error;
         }
-        ObjectPtr value;
-        GUARD(resume(target._unVal.pGenerator, value));
-        STK(ins.a) = std::move(value);
+        if (!enterGenerator(target._unVal.pGenerator, ins.a))
+            goto error;
+        load();
         DISPATCH();
     }
     op_CLOSURE:
@@ -959,6 +977,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             const ObjectPtr handler = parent->metaMethod(MetaMethod::Inherited);
             // What _inherited throws is ignored.
             callMetaMethod(handler, cls, {attributes}, ignored);
+            RELOAD();
         }
         STK(ins.a) = std::move(cls);
         DISPATCH();
@@ -1155,7 +1174,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             DISPATCH();
         }
         set(self, key, value, ins.b == 0);
-        stk = mStack.data() + mStackBase;
+        RELOAD();
         STK(ins.a) = std::move(value);
         DISPATCH();
     }
@@ -1291,8 +1310,33 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         goto error;
     op_FOREACH:
     {
-        bool done;
         ci->mIp = ip;
+        if (const SQObject& container = STK(ins.a); container._type == OT_GENERATOR)
+        {
+            // Each step resumes the generator; what it yields is the value, the step count the key. Its
+            // frame runs in this loop, and its yield goes on after this instruction (its return: at the
+            // loop's end).
+            Generator* g = container._unVal.pGenerator;
+            if (g->mState == Generator::State::Dead)
+            {
+                ip += ins.d;
+                DISPATCH();
+            }
+            if (g->mState == Generator::State::Running)
+            {
+                raise("cannot iterate a running generator");
+                goto error;
+            }
+            const SQObject& state = STK(ins.b + 2);
+            const SQInteger step = state._type == OT_INTEGER ? state._unVal.nInteger + 1 : 0;
+            STK(ins.b) = step;
+            STK(ins.b + 2) = step;
+            if (!enterGenerator(g, static_cast<std::uint8_t>(ins.b + 1)))
+                goto error;
+            load();
+            DISPATCH();
+        }
+        bool done;
         GUARD(foreachStep(ins, done));
         if (done)
             ip += ins.d;
@@ -1334,16 +1378,15 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         }
         if (raiseError)
             callErrorHandler();
+        // An error that leaves a generator's frame ends the generator.
         while (mCalls.size() > rootIndex)
             leaveFrame();
-        // An error that leaves a generator's frame ends the generator.
-        if (generator != nullptr)
-            generator->finalize();
         mStackBase = savedBase;
         mTop = savedTop;
         return false;
     }
 #undef STK
+#undef RELOAD
 #undef GUARD
 #undef DISPATCH
 }

@@ -111,7 +111,7 @@ std::shared_ptr<FuncProto> Parser::run()
     while (mToken != TK_EOF)
     {
         statement();
-        if (mPrevToken != '}')
+        if (!prevTokenIs('}'))
             optionalSemicolon();
     }
     return closeFunction(main);
@@ -148,6 +148,11 @@ std::string Parser::expectMemberName()
         return expectIdentifier();
     lex();
     return "constructor";
+}
+
+bool Parser::prevTokenIs(SQInteger token) const
+{
+    return mPrevToken == token && !mLexer.newlineBefore();
 }
 
 bool Parser::atStatementEnd() const
@@ -338,13 +343,23 @@ void Parser::statement()
         internalError();
 }
 
-// Inside a block or as the body of a control statement, a statement that ends in '}' or ';' needs no
-// separator; any other must be followed by ';', a new line, '}' or the end. (At the top level only '}'
-// is exempt, so "x = 1;; y = 2" is refused there.)
+// Statements are separated as 2.2's parser separates them. After a statement of a list, unless the
+// token before the current one is '}' (or, inside a block, also ';'), a ';' is taken, or else the
+// statement must end at a line break, before '}' or at the end ("end of statement expected (; or lf)");
+// a line break counts as a token of its own there. A ';' where a statement starts is an empty statement.
+// The branches of if and else take the ';' that follows them (scopedStatement); the body of a while, for
+// or foreach loop and of a catch takes none (bodyStatement): the list around the loop takes it.
+// So at the top level:
+//   "for (...) s += i; return s", "while (c) c--; x = 1"   compile (the list takes the ';')
+//   "x = 1;; y = 2"                                         refused (';' after an empty statement)
+//   "local t = {a = 1}; y = 2", "for (...) {}; y = 2"       refused: after '}' no ';' is taken, so it is
+//                                                           an empty statement, and the same applies
+//   "if (c) x = 1; y = 2"                                   refused: the if took the ';'
+// Inside a block all of them compile.
 void Parser::nestedStatement()
 {
     statement();
-    if (mPrevToken != '}' && mPrevToken != ';')
+    if (!prevTokenIs('}') && !prevTokenIs(';'))
         optionalSemicolon();
 }
 
@@ -362,6 +377,13 @@ void Parser::scopedStatement()
 {
     const u32 scope = localCount();
     nestedStatement();
+    closeScope(scope);
+}
+
+void Parser::bodyStatement()
+{
+    const u32 scope = localCount();
+    statement();
     closeScope(scope);
 }
 
@@ -424,7 +446,7 @@ void Parser::whileStatement()
     const u32 start = mFs->pc();
     const u32 toEnd = condition();
     openBreakTarget(false);
-    scopedStatement();
+    bodyStatement();
     emitJumpBack(Op::JMP, 0, start);
     patchHere(toEnd);
     closeBreakTarget(start);
@@ -494,7 +516,7 @@ void Parser::forStatement()
     fs.mLines.resize(stepStart);
 
     openBreakTarget(false);
-    scopedStatement();
+    bodyStatement();
     const u32 continueTarget = fs.pc();
     fs.mProto->mInstructions.insert(fs.mProto->mInstructions.end(), step.begin(), step.end());
     fs.mLines.insert(fs.mLines.end(), stepLines.begin(), stepLines.end());
@@ -537,7 +559,7 @@ void Parser::foreachStatement()
 
     const u32 start = emit(Op::FOREACH, container, key);
     openBreakTarget(false);
-    scopedStatement();
+    bodyStatement();
     emitJumpBack(Op::JMP, 0, start);
     patchHere(start);
     closeBreakTarget(start);
@@ -625,7 +647,7 @@ void Parser::tryStatement()
     expect(')');
     const u32 scope = localCount();
     declareLocal(name, reserve());
-    scopedStatement();
+    bodyStatement();
     closeScope(scope);
     patchHere(toEnd);
 }
@@ -638,8 +660,14 @@ void Parser::returnStatement()
     if (isYield)
         fs.mProto->mGenerator = true;
     const Op op = isYield ? Op::YIELD : Op::RETURN;
+    // A return leaves every try block open in the function: their traps are popped first, once the
+    // value is computed (the frame's end would drop them too, but a stream must carry the POPTRAP that
+    // 2.2's interpreter expects). A yield keeps them, with the generator's frame.
+    const u32 trapsLeft = isYield ? 0 : fs.mTraps;
     if (atStatementEnd())
     {
+        if (trapsLeft > 0)
+            emit(Op::POPTRAP, 0, trapsLeft);
         emit(op, 0, 0);
         return;
     }
@@ -653,6 +681,8 @@ void Parser::returnStatement()
     const u32 reg = toAnyReg(e);
     if (tailCall)
         fs.at(callPc).op = Op::TAILCALL;
+    if (trapsLeft > 0)
+        emit(Op::POPTRAP, 0, trapsLeft);
     emit(op, reg, 1);
     freeExp(e);
 }

@@ -46,6 +46,8 @@ private:
     // A member name after '.' or '::': an identifier or "constructor".
     std::string expectMemberName();
 
+    // Whether the token before the current one is this one, with no line break between them.
+    bool prevTokenIs(SQInteger token) const;
     // A statement may end here without a semicolon.
     bool atStatementEnd() const;
     void optionalSemicolon();
@@ -63,8 +65,12 @@ private:
     // Marks where a statement starts a new source line, for the debug hook.
     void lineHook();
 
-    // A statement whose locals end with it (the body of if, while, for ...).
+    // A statement whose locals end with it, and its separator (a branch of if or else, the body of do
+    // and try).
     void scopedStatement();
+    // A statement whose locals end with it, leaving its separator to the enclosing list (the body of
+    // while, for, foreach and catch). See nestedStatement.
+    void bodyStatement();
 
     // Evaluates "( condition )" and returns a jump taken when it is false.
     u32 condition();

@@ -1,5 +1,6 @@
 #include "squirrel/StreamCode.hpp"
 
+#include "squirrel/Compiler.hpp"
 #include "squirrel/Disassembler.hpp"
 #include "squirrel/FuncProto.hpp"
 
@@ -27,6 +28,9 @@ enum : std::uint8_t
     sLoadNulls = 0x14,
     sDmove = 0x17,
     sJmp = 0x18,
+    sLoadInt = 0x02,
+    sPushTrap = 0x38,
+    sPopTrap = 0x39,
     sAppendArray = 0x20,
     sComparith = 0x22,
     sComparithL = 0x23,
@@ -167,6 +171,49 @@ TEST(StreamCode, JumpsLandOnTheSameInstructionAfterTranslation)
     EXPECT_EQ(again[2].mArg1, 5);
     EXPECT_EQ(again[5].mArg1, -5);
     EXPECT_EQ(again[6].mArg1, -6);
+}
+
+// A return inside try blocks pops all of them first, as 2.2's compiler has it: the stream of a function
+// that returns from inside nested try blocks, written out by hand from those rules (the catch variable
+// in the first free register, a constant into the next one).
+TEST(StreamCode, ReturnsInsideTryPopTheTrapsTheyLeave)
+{
+    const std::shared_ptr<FuncProto> proto = compile("function f(x) {\n"
+                                                     "  try {\n"
+                                                     "    try { return x; } catch (a) { return 1; }\n"
+                                                     "  } catch (b) {}\n"
+                                                     "}\n",
+                                                     "traps.nut");
+    ASSERT_NE(proto, nullptr);
+    ASSERT_EQ(proto->mFunctions.size(), 1u);
+    std::vector<StreamInstruction> code;
+    std::vector<std::uint32_t> map;
+    std::string why;
+    ASSERT_TRUE(encodeStreamCode(proto->mFunctions[0]->mInstructions, code, map, why)) << why;
+    const std::vector<StreamInstruction> expected = {
+        s(sPushTrap, 2, 10), // 0: outer try, catch (b) in r2 at 11
+        s(sPushTrap, 2, 4),  // 1: inner try, catch (a) in r2 at 6
+        s(sPopTrap, 2),      // 2: return x leaves both
+        s(sReturn, 1, 1),    // 3
+        s(sPopTrap, 1),      // 4: end of the inner try block
+        s(sJmp, 0, 3),       // 5: over the inner catch, to 9
+        s(sLoadInt, 3, 1),   // 6: catch (a): return 1 leaves the outer try
+        s(sPopTrap, 1),      // 7
+        s(sReturn, 1, 3),    // 8
+        s(sPopTrap, 1),      // 9: end of the outer try block
+        s(sJmp, 0, 0),       // 10: over the empty catch (b)
+        s(sReturn, 0xFF),    // 11
+    };
+    ASSERT_EQ(code.size(), expected.size());
+    for (std::size_t i = 0; i < code.size(); ++i)
+    {
+        const StreamInstruction& a = code[i];
+        const StreamInstruction& b = expected[i];
+        EXPECT_TRUE(a.mOp == b.mOp && a.mArg0 == b.mArg0 && a.mArg1 == b.mArg1 && a.mArg2 == b.mArg2 &&
+                    a.mArg3 == b.mArg3)
+            << "instruction " << i << ": op " << int{a.mOp} << " " << int{a.mArg0} << " " << a.mArg1 << " "
+            << int{a.mArg2} << " " << int{a.mArg3};
+    }
 }
 
 } // namespace

@@ -83,6 +83,11 @@ bool Table::newSlot(const SQObject& key, const SQObject& value)
         return false;
     if (set(key, value))
         return true;
+    return insert(key, value);
+}
+
+bool Table::insert(const SQObject& key, const SQObject& value)
+{
     if (mCapacity == 0 && !allocate(cMinNodes))
         return false;
     Node* target = mainNode(key);
@@ -94,7 +99,7 @@ bool Table::newSlot(const SQObject& key, const SQObject& value)
             // Every node is taken: rebuild, then place the key in the new array.
             if (mCount + 1 > cMaxSlots || !rehash())
                 return false;
-            return newSlot(key, value);
+            return insert(key, value);
         }
         Node* owner = mainNode(target->mKey);
         if (owner != target)
@@ -185,10 +190,11 @@ bool Table::rehash()
         mNodes = old;
         return false;
     }
+    // Every key is new to the new array: no look-up before inserting it.
     for (std::uint32_t i = 0; i < oldCapacity; ++i)
     {
         if (old[i].mKey._type != OT_NULL)
-            newSlot(old[i].mKey, old[i].mValue);
+            insert(old[i].mKey, old[i].mValue);
     }
     releaseNodes(old, oldCapacity);
     return true;
@@ -196,7 +202,9 @@ bool Table::rehash()
 
 void Table::releaseNodes(Node* nodes, std::uint32_t capacity) noexcept
 {
-    if (nodes == nullptr)
+    // Nodes exist exactly when the capacity is a power of two of at least four (allocate sets both, clear
+    // resets both); the capacity test only tells the compiler so, keeping the spare index below 32.
+    if (nodes == nullptr || capacity == 0)
         return;
     // Releasing a value can free other tables, which may fill the spare slot meanwhile.
     for (std::uint32_t i = 0; i < capacity; ++i)
@@ -242,7 +250,7 @@ Table* Table::clone() const
     for (std::uint32_t i = 0; i < mCapacity; ++i)
     {
         if (mNodes[i].mKey._type != OT_NULL)
-            t->newSlot(mNodes[i].mKey, mNodes[i].mValue);
+            t->insert(mNodes[i].mKey, mNodes[i].mValue);
     }
     t->setDelegate(mDelegate);
     return t;

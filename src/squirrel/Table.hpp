@@ -96,6 +96,8 @@ private:
         return nullptr;
     }
     Node* freeNode() noexcept;
+    // Adds a slot for a key the table does not have.
+    bool insert(const SQObject& key, const SQObject& value);
     // Rebuilds the node array for the live slots (see above); false when memory runs out.
     bool rehash();
     bool allocate(std::uint32_t capacity);

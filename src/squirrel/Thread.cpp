@@ -60,7 +60,7 @@ bool SQVM::wakeUp(SQVM* caller, const SQObject& value, ObjectPtr& result)
     bool ok;
     {
         NestingLevel level(*this);
-        ok = run(mSuspendRoot, mSuspendBase, mSuspendTop, nullptr, result, false);
+        ok = run(mSuspendRoot, mSuspendBase, mSuspendTop, result, false);
     }
     return threadStopped(caller, ok);
 }

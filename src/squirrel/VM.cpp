@@ -3,6 +3,7 @@
 #include "squirrel/Array.hpp"
 #include "squirrel/Closure.hpp"
 #include "squirrel/FuncProto.hpp"
+#include "squirrel/Generator.hpp"
 #include "squirrel/String.hpp"
 #include "squirrel/Table.hpp"
 #include "squirrel/UserData.hpp"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 using namespace Sq;
 
@@ -140,6 +142,16 @@ void SQVM::finalize() noexcept
     calls.swap(mCalls);
     stack.swap(mStack);
     vargs.swap(mVargs);
+    // A generator whose frame is left here can never go on: it ends.
+    for (CallInfo& ci : calls)
+    {
+        if (Generator* g = std::exchange(ci.mGenerator, nullptr))
+        {
+            if (g->mState == Generator::State::Running)
+                g->finalize();
+            g->release();
+        }
+    }
     mTraps.clear();
     mTop = 0;
     mStackBase = 0;
@@ -155,7 +167,11 @@ void SQVM::traverse(RefVisitor& visitor) const noexcept
     for (const ObjectPtr& o : mStack)
         visitor.visit(o);
     for (const CallInfo& ci : mCalls)
+    {
         visitor.visit(ci.mClosure);
+        if (ci.mGenerator != nullptr)
+            visitor.visit(ci.mGenerator);
+    }
     for (const ObjectPtr& o : mVargs)
         visitor.visit(o);
     visitor.visit(mRootTable);
@@ -176,7 +192,7 @@ bool SQVM::validIndex(SQInteger idx) const noexcept
     return false;
 }
 
-bool SQVM::reserve(std::uint32_t n)
+bool SQVM::grow(std::uint32_t n)
 {
     const std::uint64_t needed = static_cast<std::uint64_t>(mTop) + n;
     if (needed <= mStack.size())
@@ -190,28 +206,17 @@ bool SQVM::reserve(std::uint32_t n)
     return true;
 }
 
-void SQVM::push(const SQObject& o)
+void SQVM::pushGrowing(const SQObject& o)
 {
-    if (mTop >= mStack.size())
-    {
-        // o may be a slot of the stack itself: keep its value across the move to the larger stack.
-        const SQObject value = o;
-        mStack.resize(mStack.size() < 64 ? 64 : mStack.size() * 2);
-        mStack[mTop++] = value;
-        return;
-    }
-    mStack[mTop++] = o;
+    // o may be a slot of the stack itself: keep its value across the move to the larger stack.
+    const SQObject value = o;
+    mStack.resize(mStack.size() < 64 ? 64 : mStack.size() * 2);
+    mStack[mTop++] = value;
 }
 
 void SQVM::pushNull()
 {
     push(makeNull());
-}
-
-void SQVM::pop(std::uint32_t n) noexcept
-{
-    while (n-- > 0 && mTop > 0)
-        mStack[--mTop].setNull();
 }
 
 // ---- Errors ----------------------------------------------------------------------------------------

@@ -34,6 +34,11 @@ struct CallInfo
     std::uint32_t mTraps = 0;      // try blocks open in this frame
     std::uint8_t mTarget = cNoReg; // the caller's register for the result
     bool mRoot = false;            // returning ends the interpreter loop that entered the frame
+    // The generator whose frame this is, while it runs: resumed in the loop of the frame below it, to
+    // which it yields and returns. Null for every other frame. Counted: the frame holds a reference,
+    // which leaveFrame (or the VM's end) releases; a plain pointer keeps every other frame's push and pop
+    // as cheap as before.
+    Generator* mGenerator = nullptr;
 };
 
 struct Trap
@@ -73,11 +78,22 @@ struct SQVM final : public Sq::Collectable
                         : mStack[mTop + static_cast<std::uint32_t>(static_cast<std::int32_t>(idx))];
     }
     bool validIndex(SQInteger idx) const noexcept;
-    void push(const SQObject& o);
+    // Natives push and pop on every call: the common cases are inline.
+    void push(const SQObject& o)
+    {
+        if (mTop < mStack.size()) [[likely]]
+            mStack[mTop++] = o;
+        else
+            pushGrowing(o);
+    }
     void pushNull();
-    void pop(std::uint32_t n) noexcept;
+    void pop(std::uint32_t n) noexcept
+    {
+        while (n-- > 0 && mTop > 0)
+            mStack[--mTop].setNull();
+    }
     // Makes room for n more slots above the top; false when the stack would pass its limit.
-    bool reserve(std::uint32_t n);
+    bool reserve(std::uint32_t n) { return mTop + static_cast<std::uint64_t>(n) <= mStack.size() || grow(n); }
 
     // ---- Errors -------------------------------------------------------------------------------------
     // Raises a script error with a formatted message; always returns false.
@@ -131,9 +147,6 @@ struct SQVM final : public Sq::Collectable
                         bool raiseError);
     bool execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, Sq::ObjectPtr& result,
                  bool raiseError);
-    // Runs the generator until its next yield (result: the value yielded) or its end (result: the value
-    // returned; the generator is dead).
-    bool resume(Sq::Generator* g, Sq::ObjectPtr& result);
 
     // ---- Debugging ----------------------------------------------------------------------------------
     // What a call level shows: level 0 is the running function, 1 its caller and so on. Native functions
@@ -211,26 +224,35 @@ struct SQVM final : public Sq::Collectable
 
 private:
     ~SQVM() override;
+    bool grow(std::uint32_t n);
+    void pushGrowing(const SQObject& o);
     // Pushes the frame of a script function (or, for a generator function, stores the new generator in
     // the caller's target register and pushes none).
     bool enterFrame(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, std::uint8_t target,
                     bool root);
-    // The interpreter loop: runs the frames above rootIndex until the root frame returns (or yields, when
-    // it is the frame of the generator being resumed), then restores the stack base and top.
-    bool run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t savedTop,
-             Sq::Generator* generator, Sq::ObjectPtr& result, bool raiseError);
+    // The interpreter loop: runs the frames above rootIndex until the root frame returns, then restores
+    // the stack base and top.
+    bool run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t savedTop, Sq::ObjectPtr& result,
+             bool raiseError);
     // Completes a call that leaves out trailing parameters with their default values; raises when too
     // few arguments are left. nargs becomes the parameter count.
     bool fillDefaultParams(const SQObject& closure, std::uint32_t& nargs, std::uint32_t base);
     bool makeGenerator(const SQObject& closure, std::uint32_t nargs, std::uint32_t base,
                        Sq::ObjectPtr& result);
+    // Puts the suspended generator's frame back on the stack above the running frame, whose register
+    // target receives what it yields or returns. The interpreter loop runs it as it runs a called frame,
+    // so generators nest as deep as calls do, without nesting the loop.
+    bool enterGenerator(Sq::Generator* g, std::uint8_t target);
     // Moves the frame of a yielding generator into the generator.
     void suspend(Sq::Generator* g, const Sq::CallInfo& ci);
     // What a call or wakeup of the thread leaves: a suspended thread keeps its frames, a finished one
     // drops all but its function.
     bool threadStopped(SQVM* caller, bool ok);
+    // Pops the running frame. A generator whose frame it is and that did not yield dies: it returned, or
+    // an error left its frame.
     void leaveFrame() noexcept;
     bool makeClosure(Sq::Function* function, Sq::ObjectPtr& dest);
+    // One step of a foreach over anything but a generator.
     bool foreachStep(const Sq::Instruction& ins, bool& done);
     Lookup getWithDelegates(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest);
     Lookup getFromMetaMethod(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest);

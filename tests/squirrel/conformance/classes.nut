@@ -97,6 +97,10 @@ local items = "";
 foreach (i, v in Range(4)) items += i + "=" + v + " ";
 print("range: " + items + "\n");
 try { foreach (v in Animal("x")) {} } catch (e) { print("iterate plain instance: " + e + "\n"); }
+// Whatever _nexti raises, foreach reports the same failure (the values it produced before stand).
+class Failing { function _nexti(previous) { if (previous == null) return 0; throw "own error"; } function _get(i) { return i; } }
+local seen = "";
+try { foreach (i, v in Failing()) seen += i; } catch (e) { print("failing _nexti after " + seen + ": " + e + "\n"); }
 
 // _inherited and _newmember.
 class Tracked {

@@ -51,9 +51,18 @@ try { self.call(); } catch (e) { print("call running: " + e + "\n"); }
 try { suspend(1); } catch (e) { print("outside a thread: " + e + "\n"); }
 function throughNative() { return suspend.pcall(getroottable(), 1); }
 try { newthread(throughNative).call(); } catch (e) { print("through a native: " + e + "\n"); }
-function inGenerator() { yield suspend(1); }
+// A generator runs in the loop of the frame that resumes it, so it can suspend the thread.
+function inGenerator() { local v = suspend(1); yield v + 1; }
 function resumesGenerator() { return resume inGenerator(); }
-try { newthread(resumesGenerator).call(); } catch (e) { print("in a generator: " + e + "\n"); }
+local suspendsInGenerator = newthread(resumesGenerator);
+print("in a generator: " + suspendsInGenerator.call() + ", then " + suspendsInGenerator.wakeup(41) + "\n");
+// A thread dropped while a generator it runs is suspended with it ends that generator.
+::leftBehind <- null;
+function leavesGenerator() { ::leftBehind = inGenerator(); return resume ::leftBehind; }
+local dropped = newthread(leavesGenerator);
+dropped.call();
+dropped = null;
+print("generator of a dropped thread: " + ::leftBehind.getstatus() + "\n");
 try { newthread(suspend).call(); } catch (e) { print("as the thread's function: " + e + "\n"); }
 
 // Errors leave the thread idle and reach the caller; try blocks in the thread stay in force across a

@@ -1,0 +1,17 @@
+# Checks that a program loads no shared library but the C and C++ run-times, zlib and the sanitizers'.
+#   -DREADELF=<readelf> -DPROGRAM=<program>
+execute_process(COMMAND ${READELF} -d ${PROGRAM} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "readelf failed on ${PROGRAM}")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^[]*\\[[^]]+\\]" entries "${dynamic}")
+set(unexpected)
+foreach(entry IN LISTS entries)
+    string(REGEX REPLACE ".*\\[([^]]+)\\]" "\\1" library "${entry}")
+    if(NOT library MATCHES "^(libc|libm|libstdc\\+\\+|libgcc_s|libz|libasan|libubsan|libtsan|ld-linux[-a-z0-9_]*)\\.so")
+        list(APPEND unexpected ${library})
+    endif()
+endforeach()
+if(unexpected)
+    message(FATAL_ERROR "${PROGRAM} loads ${unexpected}")
+endif()
