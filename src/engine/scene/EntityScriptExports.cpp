@@ -6,7 +6,6 @@
 #include "engine/scene/tLogicEvent.hpp"
 #include "engine/scene/tRenderableEntity.hpp"
 #include "engine/scene/tSceneGraph.hpp"
-#include "engine/scene/tSceneRefEntity.hpp"
 #include "engine/scene/tStateableEntity.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptFunction.hpp"
@@ -356,7 +355,6 @@ void fExportEntity(tScriptVm& vm)
         .fFunc("Hide", &fEntityHide)
         .fFunc("Show", &fEntityShow);
     vm.fRootTable().fBind("Entity", entity);
-    tSceneRefEntity::fExportScriptInterface(vm);
     vm.fRootTable().fBind(
         "StateableEntity",
         tScriptDerivedClass<tStateableEntity, tEntity, tScriptNoConstructor<tStateableEntity>>(sq)
@@ -373,5 +371,12 @@ void fExportEntity(tScriptVm& vm)
     vm.fRootTable().fBind("EntityWeakPtr", tScriptClass<tEntityWeakPtr>(sq)
                                                .fProp("Entity", &fWeakPtrEntity, &fWeakPtrSetEntity)
                                                .fFunc("IsNull", &fWeakPtrIsNull));
+}
+
+void fExportSceneGraph(tScriptVm& vm)
+{
+    vm.fRootTable().fBind("SceneGraph",
+                          tScriptClass<tSceneGraph, tScriptNoConstructor<tSceneGraph>>(vm.fVm()).fProp(
+                              "GameTime", &tSceneGraph::fGameTime));
 }
 } // namespace Ekr

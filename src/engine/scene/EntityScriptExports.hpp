@@ -21,6 +21,10 @@ tScriptObject fEntityScriptObject(tEntity* entity);
 tScriptObject fLogicScriptObject(tLogic* logic);
 
 // "Entity", "StateableEntity", "Gfx.RenderableEntity" (setters over a sub-tree), then
-// "EntityWeakPtr"; "Logic" is bound first.
+// "EntityWeakPtr"; "Logic" is bound first. "SceneRefEntity" comes with the scene files, in a
+// registration row of its own.
 void fExportEntity(tScriptVm& vm);
+// "SceneGraph" with its read-only "GameTime"; scripts reach the scene graph through the
+// application.
+void fExportSceneGraph(tScriptVm& vm);
 } // namespace Ekr

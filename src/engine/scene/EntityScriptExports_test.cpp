@@ -230,6 +230,7 @@ TEST_F(EntityScript, TheEngineRegistrationBindsTheSceneClasses)
     fVm().fRegisterEngineClasses();
     EXPECT_TRUE(
         fEval<bool>("GoalDriven != null && Entity != null && EntityWeakPtr != null && LogicEvent != null"));
+    EXPECT_TRUE(fEval<bool>("SceneRefEntity != null && TileEntity != null && SceneGraph != null"));
     EXPECT_TRUE(fEval<bool>("AI.AIData != null && AI.EkrAIGoal != null && AI.CompositeGoal != null"));
     EXPECT_EQ(fEval<s32>("EKRAIGOAL_EXIT_COMPLETED"), 2);
     EXPECT_EQ(fEval<f32>("EKRAIGOAL_NO_TIMER_OVERRIDE"), -1.f);

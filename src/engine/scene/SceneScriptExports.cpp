@@ -6,9 +6,8 @@
 #include "engine/scene/ProximityScriptExports.hpp"
 #include "engine/scene/TextureReferenceScriptExports.hpp"
 #include "engine/scene/tAIData.hpp"
-#include "engine/scene/tSceneGraph.hpp"
+#include "engine/scene/tSceneRefEntity.hpp"
 #include "engine/scene/tTileEntity.hpp"
-#include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
 namespace Ekr
@@ -23,19 +22,13 @@ void fExportAIDataAndGoalDriven(tScriptVm& vm)
 }
 } // namespace
 
-void fExportSceneGraph(tScriptVm& vm)
-{
-    vm.fRootTable().fBind("SceneGraph",
-                          tScriptClass<tSceneGraph, tScriptNoConstructor<tSceneGraph>>(vm.fVm()).fProp(
-                              "GameTime", &tSceneGraph::fGameTime));
-}
-
 void fRegisterSceneScriptExporters() noexcept
 {
     tScriptVm::fSetEngineExporter(tScriptVm::cExportLogic, &fExportLogic);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportLogicEvents, &fExportLogicEvents);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportEntity, &fExportEntity);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportSceneGraph, &fExportSceneGraph);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportSceneRefEntity, &tSceneRefEntity::fExportScriptInterface);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportProximity, &fExportProximity);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportTileEntity, &tTileEntity::fExportScriptInterface);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportTextureReference, &fExportTextureReference);

@@ -3,7 +3,6 @@
 // A script VM with the math, logic, entity and scene-graph classes bound.
 
 #include "engine/scene/EntityScriptExports.hpp"
-#include "engine/scene/SceneScriptExports.hpp"
 #include "engine/script/MathScriptApi.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 

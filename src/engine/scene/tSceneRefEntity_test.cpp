@@ -286,6 +286,11 @@ protected:
         fWrite("outer.ekrb",
                {"outer", {}, "", {{"inner.ekrb", "placed", tVec3f(1, 2, 3), 0x9, 0x20, {{5, 2}}}}});
     }
+    void SetUp() override
+    {
+        tEntityScriptTestVm::SetUp();
+        tSceneRefEntity::fExportScriptInterface(fVm());
+    }
     ~SceneSpawning() override
     {
         mSceneGraph->fClear();
@@ -574,7 +579,8 @@ TEST_F(SceneSpawning, AStoredCollectionHoldsASetUntilClearedOrUnloaded)
     ASSERT_TRUE(scene && scene->fIsLoaded());
     tSceneGraphFile* file = const_cast<tSceneGraphFile*>(scene->fFileAs<tSceneGraphFile>(id.mClassId));
     ASSERT_NE(file, nullptr);
-    lip::tEntityCreationVisibilitySets& sets = file->mObjects[0].get()->mProperties.mCreationFlags.mVisibilitySet;
+    lip::tEntityCreationVisibilitySets& sets =
+        file->mObjects[0].get()->mProperties.mCreationFlags.mVisibilitySet;
     EXPECT_EQ(lip::fHeldVisibilitySet(sets), nullptr) << "nothing held after loading";
 
     tGrowableArray<tStringPtr> names;
