@@ -1,5 +1,7 @@
 #include "engine/scene/SceneDepot.hpp"
 
+#include "engine/scene/tSceneRefEntity.hpp"
+
 namespace Ekr
 {
 namespace
@@ -15,5 +17,6 @@ tResourceDepot* fSceneDepot() noexcept
 void fSetSceneDepot(tResourceDepot* depot) noexcept
 {
     gSceneDepot = depot;
+    tSceneRefEntity::fInstallSceneFileSpawning();
 }
 } // namespace Ekr

@@ -2,7 +2,8 @@
 
 // The resource depot the scene reaches for scene files, their script files and the resources
 // definitions reference. The application sets it at start-up and clears it at shutdown; tests
-// set their own. Main thread only.
+// set their own. Setting one also lets entities spawn scene files (`tEntity::fSpawnChild` and
+// its kin), which the scene-file code carries out. Main thread only.
 
 namespace Ekr
 {

@@ -1,9 +1,7 @@
 #include "engine/scene/tEntity.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
-#include "engine/scene/tEntityDefProperties.hpp"
 #include "engine/scene/tSceneGraph.hpp"
-#include "engine/scene/tSceneRefEntity.hpp"
 
 #include <ostream>
 #include <thread>
@@ -423,41 +421,32 @@ tEntity* tEntity::fSpawnChild(const tFilePathPtr& path)
     return fSpawnChildFromProxy(path, nullptr, false);
 }
 
+namespace
+{
+tEntity::tSceneFileSpawning gSceneFileSpawning;
+} // namespace
+
+void tEntity::fSetSceneFileSpawning(const tSceneFileSpawning& spawning) noexcept
+{
+    gSceneFileSpawning = spawning;
+}
+
 tEntity* tEntity::fSpawnChildFromProxy(const tFilePathPtr& path, tEntity* proxy, bool bindToSkeleton)
 {
-    const tRefCounterPtr<tSceneRefEntity> entity = tSceneRefEntity::fCreateForPath(path, this, this, false);
-    if (!entity)
+    if (gSceneFileSpawning.mSpawnChildFromProxy == nullptr)
     {
         return nullptr;
     }
-    if (proxy != nullptr)
-    {
-        const tRefCounterPtr<tEntity> keepProxy(proxy);
-        entity->fTakeIdentificationFrom(*proxy);
-        entity->fSetName(proxy->fGetNameStr());
-        entity->fMoveToXForm(proxy->fParentRelative());
-        proxy->fDelete();
-    }
-    entity->fReparentDeferred(this);
-    const tSpawnContext noFlags;
-    entity->fSpawnContents(noFlags, nullptr);
-    // Skeletons come with the animation system; until a logic's animatable carries one there
-    // is nothing to bind the new subtree to.
-    static_cast<void>(bindToSkeleton);
-    return entity.fGetRawPtr();
+    return gSceneFileSpawning.mSpawnChildFromProxy(*this, path, proxy, bindToSkeleton);
 }
 
 tEntity* tEntity::fSpawnChildImmediate(const tFilePathPtr& path)
 {
-    const tRefCounterPtr<tSceneRefEntity> entity = tSceneRefEntity::fCreateForPath(path, this, this, true);
-    if (!entity)
+    if (gSceneFileSpawning.mSpawnChildImmediate == nullptr)
     {
         return nullptr;
     }
-    const tSpawnContext noFlags;
-    entity->fSpawnContents(noFlags, nullptr);
-    entity->fAttachAndSpawn(this);
-    return entity.fGetRawPtr();
+    return gSceneFileSpawning.mSpawnChildImmediate(*this, path);
 }
 
 // The two directions orient the subtree's orientable render entities, which no entity kind

@@ -160,6 +160,17 @@ public:
     tEntity* fSpawnChildAt(const tFilePathPtr& path, const Math::tVec3f& position,
                            const Math::tVec3f& forward, const Math::tVec3f& up);
 
+    // Spawning from scene files is done by the scene-file code, which sits above the
+    // entities and installs itself here when a scene depot is set; until then the spawning
+    // members above create nothing. Start-up, main thread.
+    struct tSceneFileSpawning
+    {
+        tEntity* (*mSpawnChildFromProxy)(tEntity& parent, const tFilePathPtr& path, tEntity* proxy,
+                                         bool bindToSkeleton) = nullptr;
+        tEntity* (*mSpawnChildImmediate)(tEntity& parent, const tFilePathPtr& path) = nullptr;
+    };
+    static void fSetSceneFileSpawning(const tSceneFileSpawning& spawning) noexcept;
+
     bool fIsAddPending() const noexcept { return mAddPending; }
     bool fIsReparentWaiting() const noexcept { return mReparentWaiting; }
     // Nested spawn passes now running.

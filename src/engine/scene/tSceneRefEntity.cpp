@@ -426,6 +426,59 @@ tScriptObject fSceneRefConvert(tEntity* entity)
 }
 } // namespace
 
+namespace
+{
+// The entities' spawning members, carried out here: the scene-reference entity of the file is
+// made, placed and filled below the parent.
+tEntity* fSpawnSceneChildFromProxy(tEntity& parent, const tFilePathPtr& path, tEntity* proxy,
+                                   bool bindToSkeleton)
+{
+    const tRefCounterPtr<tSceneRefEntity> entity =
+        tSceneRefEntity::fCreateForPath(path, &parent, &parent, false);
+    if (!entity)
+    {
+        return nullptr;
+    }
+    if (proxy != nullptr)
+    {
+        const tRefCounterPtr<tEntity> keepProxy(proxy);
+        entity->fTakeIdentificationFrom(*proxy);
+        entity->fSetName(proxy->fGetNameStr());
+        entity->fMoveToXForm(proxy->fParentRelative());
+        proxy->fDelete();
+    }
+    entity->fReparentDeferred(&parent);
+    const tSpawnContext noFlags;
+    entity->fSpawnContents(noFlags, nullptr);
+    // Skeletons come with the animation system; until a logic's animatable carries one there
+    // is nothing to bind the new subtree to.
+    static_cast<void>(bindToSkeleton);
+    return entity.fGetRawPtr();
+}
+
+tEntity* fSpawnSceneChildImmediate(tEntity& parent, const tFilePathPtr& path)
+{
+    const tRefCounterPtr<tSceneRefEntity> entity =
+        tSceneRefEntity::fCreateForPath(path, &parent, &parent, true);
+    if (!entity)
+    {
+        return nullptr;
+    }
+    const tSpawnContext noFlags;
+    entity->fSpawnContents(noFlags, nullptr);
+    entity->fAttachAndSpawn(&parent);
+    return entity.fGetRawPtr();
+}
+} // namespace
+
+void tSceneRefEntity::fInstallSceneFileSpawning() noexcept
+{
+    tEntity::tSceneFileSpawning spawning;
+    spawning.mSpawnChildFromProxy = &fSpawnSceneChildFromProxy;
+    spawning.mSpawnChildImmediate = &fSpawnSceneChildImmediate;
+    tEntity::fSetSceneFileSpawning(spawning);
+}
+
 void tSceneRefEntity::fExportScriptInterface(tScriptVm& vm)
 {
     vm.fRootTable().fBind(

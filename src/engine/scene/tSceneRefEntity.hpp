@@ -68,6 +68,10 @@ public:
     static tRefCounterPtr<tSceneRefEntity> fCreateForPath(const tFilePathPtr& path, const tEntity* parent,
                                                           const void* requester, bool immediate);
 
+    // Makes the entities' spawning members (`tEntity::fSpawnChild` and its kin) spawn scene
+    // files through this class. Setting a scene depot does it.
+    static void fInstallSceneFileSpawning() noexcept;
+
     // "SceneRefEntity", derived from "Entity".
     static void fExportScriptInterface(tScriptVm& vm);
 
