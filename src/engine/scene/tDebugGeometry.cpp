@@ -1,5 +1,7 @@
 #include "engine/scene/tDebugGeometry.hpp"
 
+#include "engine/base/threads/tScopedLock.hpp"
+
 #include <atomic>
 
 namespace Ekr
@@ -17,5 +19,42 @@ tDebugGeometry* tDebugGeometry::fInstance() noexcept
 void tDebugGeometry::fSetInstance(tDebugGeometry* geometry) noexcept
 {
     gInstance.store(geometry, std::memory_order_release);
+}
+
+void tDebugGeometry::fSetup(tResourceDepot* depot, tDevice* device) noexcept
+{
+    tScopedLock lock(mLock);
+    mDepot = depot;
+    mDevice = device;
+}
+
+void tDebugGeometry::fAddAabb(const Math::tAabbf&, const Math::tVec4f&)
+{
+    tScopedLock lock(mLock);
+    ++mCounts.mBoxes;
+}
+
+void tDebugGeometry::fAddShapeRenderable(const Math::tObbf&, const Math::tVec4f&)
+{
+    tScopedLock lock(mLock);
+    ++mCounts.mOrientedBoxes;
+}
+
+void tDebugGeometry::fAddSphere(const Math::tSpheref&, const Math::tVec4f&)
+{
+    tScopedLock lock(mLock);
+    ++mCounts.mSpheres;
+}
+
+tDebugGeometry::tCounts tDebugGeometry::fCounts() const
+{
+    tScopedLock lock(mLock);
+    return mCounts;
+}
+
+void tDebugGeometry::fClear()
+{
+    tScopedLock lock(mLock);
+    mCounts = tCounts();
 }
 } // namespace Ekr

@@ -1,9 +1,12 @@
 #pragma once
 
-// Where debug shapes go to be drawn this frame. The renderer installs its debug geometry at
-// start-up; with none installed debug drawing does nothing. Implementations take their own lock:
-// run-list workers draw too.
+// Where debug shapes go to be drawn this frame: boxes and spheres that any thread adds (run-list
+// workers draw too), kept under one lock until the renderer has drawn the frame and cleared
+// them. The application installs its debug geometry while its screen exists; with none
+// installed debug drawing does nothing. The adding members are virtual so that a test can
+// record what is drawn.
 
+#include "engine/base/threads/tCriticalSection.hpp"
 #include "engine/math/tAabb.hpp"
 #include "engine/math/tObb.hpp"
 #include "engine/math/tSphere.hpp"
@@ -11,18 +14,44 @@
 
 namespace Ekr
 {
+class tDevice;
+class tResourceDepot;
+
 class tDebugGeometry
 {
 public:
-    virtual void fAddAabb(const Math::tAabbf& box, const Math::tVec4f& colour) = 0;
-    virtual void fAddShapeRenderable(const Math::tObbf& box, const Math::tVec4f& colour) = 0;
-    virtual void fAddSphere(const Math::tSpheref& sphere, const Math::tVec4f& colour) = 0;
+    struct tCounts
+    {
+        u32 mBoxes = 0;
+        u32 mOrientedBoxes = 0;
+        u32 mSpheres = 0;
+    };
+
+    tDebugGeometry() = default;
+    virtual ~tDebugGeometry() = default;
+    tDebugGeometry(const tDebugGeometry&) = delete;
+    tDebugGeometry& operator=(const tDebugGeometry&) = delete;
+
+    virtual void fAddAabb(const Math::tAabbf& box, const Math::tVec4f& colour);
+    virtual void fAddShapeRenderable(const Math::tObbf& box, const Math::tVec4f& colour);
+    virtual void fAddSphere(const Math::tSpheref& sphere, const Math::tVec4f& colour);
+
+    // The depot and device to draw with; both null detach it from the renderer.
+    void fSetup(tResourceDepot* depot, tDevice* device) noexcept;
+    tDevice* fDevice() const noexcept { return mDevice; }
+    tResourceDepot* fDepot() const noexcept { return mDepot; }
+
+    tCounts fCounts() const;
+    void fClear();
 
     // The installed debug geometry, or null.
     static tDebugGeometry* fInstance() noexcept;
     static void fSetInstance(tDebugGeometry* geometry) noexcept;
 
-protected:
-    ~tDebugGeometry() = default;
+private:
+    mutable tCriticalSection mLock;
+    tCounts mCounts;
+    tResourceDepot* mDepot = nullptr;
+    tDevice* mDevice = nullptr;
 };
 } // namespace Ekr
