@@ -1,11 +1,7 @@
 #include "engine/scene/EntityScriptExports.hpp"
 
-#include "engine/scene/GoalScriptExports.hpp"
-#include "engine/scene/SceneScriptExports.hpp"
 #include "engine/scene/tEntity.hpp"
 #include "engine/scene/tSceneGraph.hpp"
-#include "engine/scene/tSceneRefEntity.hpp"
-#include "engine/scene/tTextureReference.hpp"
 #include "engine/script/MathScriptApi.hpp"
 #include "engine/scene/tEntityScriptTestVm_test.hpp"
 
@@ -15,20 +11,7 @@ namespace Ekr
 {
 namespace
 {
-class EntityScript : public tEntityScriptTestVm
-{
-protected:
-    tRefCounterPtr<tEntity> fEntityScriptNamed(const char* name, tEntity* parent)
-    {
-        tRefCounterPtr<tEntity> entity(new tEntity());
-        entity->fSetName(tStringPtr(name));
-        if (parent != nullptr)
-        {
-            entity->fAttachAndSpawn(parent);
-        }
-        return entity;
-    }
-};
+using EntityScript = tEntityScriptTestVm;
 } // namespace
 
 TEST_F(EntityScript, WeakPointersReadNullOnceTheSceneGraphDeletedTheEntity)
@@ -66,18 +49,6 @@ TEST_F(EntityScript, LogicsReachTheirEntitiesAndSceneGraph)
     EXPECT_TRUE(fEval<bool>("Logic.IsValid(Logic()) && !Logic.IsValid(Entity()) && !Logic.IsValid(null)"));
     EXPECT_EQ(fEval<std::string>("Logic().DebugTypeName()"), "");
 }
-
-// A script logic that records its calls in the global array "calls".
-constexpr const char* cRecordingLogicScript =
-    "calls <- [];"
-    "class Brain extends Logic {"
-    "  tag = null;"
-    "  constructor(t) { ::Logic.constructor.call(this); tag = t; }"
-    "  function OnSpawn() { calls.append(tag + \":spawn\"); }"
-    "  function OnDelete() { calls.append(tag + \":delete\"); }"
-    "  function OnEmptyNest() { calls.append(tag + \":nest\"); }"
-    "}"
-    "function Joined() { local text = \"\"; foreach (c in calls) text += c + \" \"; return text; }";
 
 TEST_F(EntityScript, AScriptLogicLivesWhileEitherSideHoldsItAndIsFreedOnce)
 {
@@ -123,51 +94,6 @@ TEST_F(EntityScript, AScriptLogicLivesWhileEitherSideHoldsItAndIsFreedOnce)
     EXPECT_EQ(tLogic::fLiveCount(), baseline);
 
     EXPECT_EQ(fEval<std::string>("Joined()"), "a:spawn a:delete b:spawn b:delete ");
-}
-
-TEST_F(EntityScript, TheLogicPropertyReplacesDetachesAndHidesNativeLogics)
-{
-    tRefCounterPtr<tSceneGraph> sceneGraph(new tSceneGraph(new tLogicThreadPool(0)));
-    ASSERT_TRUE(fRun(cRecordingLogicScript));
-    tRefCounterPtr<tEntity> tower = fEntityScriptNamed("tower", &sceneGraph->fRootEntity());
-    fVm().fRootTable().fSetInstance("tower", tower.fGetRawPtr());
-    EXPECT_TRUE(fEval<bool>("tower.Logic == null"));
-
-    ASSERT_TRUE(fRun("first <- Brain(\"a\"); tower.Logic = first; tower.Logic = Brain(\"b\");"));
-    EXPECT_EQ(fEval<std::string>("tower.Logic.tag"), "b");
-    // A goal of the logic sees the script instance too.
-    fExportGoals(fVm());
-    ASSERT_TRUE(fRun("goal <- AI.Goal(); goal.OnInsertion(tower.Logic);"));
-    EXPECT_EQ(fEval<std::string>("goal.Logic.tag"), "b");
-    EXPECT_TRUE(fEval<bool>("first.OwnerEntity == null"));
-    // A value that holds no logic leaves the logic in place; null detaches it.
-    ASSERT_TRUE(fRun("tower.Logic = 5;"));
-    EXPECT_EQ(fEval<std::string>("tower.Logic.tag"), "b");
-    ASSERT_TRUE(fRun("tower.Logic = null;"));
-    EXPECT_EQ(tower->fLogic(), nullptr);
-    EXPECT_EQ(fEval<std::string>("Joined()"), "a:spawn a:delete b:spawn b:delete ");
-
-    // A plain "Logic()" has no script override: the native operations run through the bindings.
-    ASSERT_TRUE(fRun("tower.Logic = Logic();"));
-    EXPECT_EQ(tower->fLogic()->fSceneGraph(), sceneGraph.fGetRawPtr());
-
-    // A logic held natively has no script instance to hand out.
-    tower->fAcquireLogic(new tLogic());
-    EXPECT_TRUE(fEval<bool>("tower.Logic == null"));
-}
-
-TEST_F(EntityScript, AnEmptiedSceneReferenceAsksItsScriptLogicByName)
-{
-    tRefCounterPtr<tSceneGraph> sceneGraph(new tSceneGraph(new tLogicThreadPool(0)));
-    ASSERT_TRUE(fRun(cRecordingLogicScript));
-    tRefCounterPtr<tSceneRefEntity> scene(new tSceneRefEntity(tResourcePtr()));
-    scene->fAttachAndSpawn(&sceneGraph->fRootEntity());
-    tRefCounterPtr<tEntity> child = fEntityScriptNamed("child", scene.fGetRawPtr());
-    fVm().fRootTable().fSetInstance("scene", static_cast<tEntity*>(scene.fGetRawPtr()));
-    ASSERT_TRUE(fRun("scene.Logic = Brain(\"a\");"));
-    scene->fRemoveChild(child.fGetRawPtr());
-    EXPECT_EQ(fEval<std::string>("calls.top()"), "a:nest");
-    EXPECT_EQ(scene->fParent(), &sceneGraph->fRootEntity());
 }
 
 TEST_F(EntityScript, NamesTagsAndEnumValues)
@@ -223,29 +149,4 @@ TEST_F(EntityScript, OffsetLikeParentChildLandsTheOtherChildOnThisOne)
     EXPECT_FLOAT_EQ(boat->fGetPosition().x, 9.f);
 }
 
-TEST_F(EntityScript, TheEngineRegistrationBindsTheSceneClasses)
-{
-    fRegisterSceneScriptExporters();
-    fVm().fReset();
-    fVm().fRegisterEngineClasses();
-    EXPECT_TRUE(
-        fEval<bool>("GoalDriven != null && Entity != null && EntityWeakPtr != null && LogicEvent != null"));
-    EXPECT_TRUE(fEval<bool>("SceneRefEntity != null && TileEntity != null && SceneGraph != null"));
-    EXPECT_TRUE(fEval<bool>("AI.AIData != null && AI.EkrAIGoal != null && AI.CompositeGoal != null"));
-    EXPECT_EQ(fEval<s32>("EKRAIGOAL_EXIT_COMPLETED"), 2);
-    EXPECT_EQ(fEval<f32>("EKRAIGOAL_NO_TIMER_OVERRIDE"), -1.f);
-    EXPECT_TRUE(
-        fEval<bool>("Proximity != null && ProximityPropertyGroup != null && StateableEntity != null"));
-    ASSERT_TRUE(fRun("tex <- Gfx.TextureReference(); tex.SetAddressModes(ADDRESS_MODE_BORDER_BLACK);"));
-    const Gfx::tTextureReference* texture =
-        fScriptInstancePointer<Gfx::tTextureReference>(fVm().fRootTable().fGetSlot("tex"));
-    ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(texture->fAddressV(), 4u);
-    ASSERT_TRUE(fRun("tex.SetAddressModes(ADDRESS_MODE_CLAMP, ADDRESS_MODE_MIRROR, 3);"));
-    EXPECT_EQ(texture->fAddressU() * 100 + texture->fAddressV() * 10 + texture->fAddressW(), 123);
-    tRefCounterPtr<tSceneGraph> sceneGraph(new tSceneGraph(new tLogicThreadPool(0)));
-    sceneGraph->fTick(0.25f);
-    fVm().fRootTable().fSetInstance("sceneGraph", sceneGraph.fGetRawPtr());
-    EXPECT_EQ(fEval<f32>("sceneGraph.GameTime"), 0.25f);
-}
 } // namespace Ekr

@@ -1,7 +1,6 @@
 #include "engine/scene/ProximityScriptExports.hpp"
 
 #include "engine/scene/EntityScriptExports.hpp"
-#include "engine/scene/GoalScriptExports.hpp"
 #include "engine/scene/tProximity.hpp"
 #include "engine/scene/tRenderableEntity.hpp"
 #include "engine/scene/tStateableEntity.hpp"
