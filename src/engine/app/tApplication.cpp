@@ -16,7 +16,7 @@
 #include "engine/input/tMouse.hpp"
 #include "engine/physics/tPhysicsWorld.hpp"
 #include "engine/resource/tResourceTypes.hpp"
-#include "engine/scene/tSceneGraph.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/sync/tSync.hpp"
 #include "engine/user/LocalUserFrame.hpp"
 #include "engine/user/tUser.hpp"

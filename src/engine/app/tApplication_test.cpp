@@ -3,7 +3,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
-#include "engine/scene/tSceneGraph.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "platform/kernel/ProgramFolder.hpp"
 #include "platform/net/Udp.hpp"
 #include "platform/steam/SteamClient.hpp"

@@ -28,7 +28,7 @@
 #include "engine/gfx/tScreen.hpp"
 #include "engine/resource/localisation/tLocResourceSources.hpp"
 #include "engine/resource/package/tFilePackage.hpp"
-#include "engine/scene/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugGeometry.hpp"
 #include "engine/script/tScriptObject.hpp"
 
 #include <iosfwd>

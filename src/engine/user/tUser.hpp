@@ -19,7 +19,7 @@
 #include "engine/input/tKeyboard.hpp"
 #include "engine/input/tMouse.hpp"
 #include "engine/math/tRect.hpp"
-#include "engine/scene/tViewport.hpp"
+#include "engine/scene/render/tViewport.hpp"
 #include "engine/user/tDataValue.hpp"
 #include "engine/user/tDebugMenu.hpp"
 
