@@ -2,6 +2,7 @@
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/tSpatialEntity.hpp"
 
 #include <ostream>
 #include <thread>
@@ -906,9 +907,14 @@ f32 tEntity::fDistance(const tEntity& other) const noexcept
 
 void tEntity::fAddToCombinedBox(const Math::tMat3f& worldToRoot, Math::tAabbf& box)
 {
-    // Spatial entities add their object-space box here once they exist; until then only
-    // point entities contribute.
-    if (fIsPointInBoxes())
+    // A spatial entity adds its own box, carried into the root's space; other entities may
+    // add their position.
+    if (tLogic* spatial = fQueryDerived(tSpatialEntity::cClassToken); spatial != nullptr)
+    {
+        const Math::tAabbf& own = static_cast<tSpatialEntity*>(spatial)->fObjectSpaceBox();
+        box.fGrow(own.fTransform(worldToRoot * mObjectToWorld));
+    }
+    else if (fIsPointInBoxes())
     {
         const Math::tVec3f at = worldToRoot.fXformPoint(fGetPosition());
         const Math::tVec3f half(0.01f, 0.01f, 0.01f);

@@ -270,8 +270,9 @@ public:
     bool fLockedToParent() const noexcept { return mLockedToParent; }
     void fSetLockedToParent(bool locked) noexcept { mLockedToParent = locked; }
 
-    // The box of the subtree in this entity's space; the inverted box (1e10 / -1e10) when
-    // nothing contributes.
+    // The box of the subtree in this entity's space: each spatial entity's box, and the
+    // position of each other entity that counts in boxes (the box 0.01 around it); the
+    // inverted box (1e10 / -1e10) when nothing contributes.
     Math::tAabbf fCombinedObjectSpaceBox();
     Math::tAabbf fCombinedWorldSpaceBox();
     Math::tVec3f fCombinedObjectSpaceCenter();

@@ -3,6 +3,7 @@
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSceneTestLogics_test.hpp"
+#include "engine/scene/world/tSpatialTestEntity_test.hpp"
 #include "engine/scene/world/tStateableEntity.hpp"
 
 #include <gtest/gtest.h>
@@ -268,6 +269,42 @@ TEST(EntityPlacement, CombinedBoxesOfPointEntities)
     const Math::tAabbf world = root->fCombinedWorldSpaceBox();
     EXPECT_NEAR(world.mMin.x, 100.99f, 1e-4f);
     EXPECT_NEAR(root->fCombinedWorldSpaceCenter().y, 2.0f, 1e-5f);
+}
+
+// A spatial entity adds its own box, carried into the root's space; point entities still add
+// their positions. Expected boxes are worked out by hand from the placements.
+TEST(EntityPlacement, CombinedBoxesTakeSpatialEntitiesBoxes)
+{
+    const Math::tAabbf objectBox(tVec3f(-1, -2, -0.5f), tVec3f(1, 2, 0.5f));
+    // Turned a quarter about y: its x axis points along -z, its z axis along +x.
+    const tMat3f turned(tVec3f(0, 0, -1), tVec3f(0, 1, 0), tVec3f(1, 0, 0), tVec3f(12, 0, 0));
+
+    // Alone, a spatial entity's combined box is its own box, in its space and in the world.
+    tRefCounterPtr<SceneTest::tTestSpatialEntity> probe(new SceneTest::tTestSpatialEntity(objectBox));
+    probe->fMoveToXForm(turned);
+    const Math::tAabbf own = probe->fCombinedObjectSpaceBox();
+    SceneTest::fExpectNear(own.mMin, objectBox.mMin);
+    SceneTest::fExpectNear(own.mMax, objectBox.mMax);
+    const Math::tAabbf ownWorld = probe->fCombinedWorldSpaceBox();
+    SceneTest::fExpectNear(ownWorld.mMin, tVec3f(11.5f, -2, -1));
+    SceneTest::fExpectNear(ownWorld.mMax, tVec3f(12.5f, 2, 1));
+
+    // Below a plain root at x = 10, with a point entity below the probe at (10, 5, 0).
+    tRefCounterPtr<tEntity> root(new tEntity());
+    root->fMoveTo(tVec3f(10, 0, 0));
+    root->fAddChild(probe.fGetRawPtr());
+    probe->fMoveToXForm(turned);
+    tRefCounterPtr<tCountingEntity> point(new tCountingEntity());
+    point->mPoint = true;
+    probe->fAddChild(point.fGetRawPtr());
+    point->fMoveTo(tVec3f(10, 5, 0));
+    const Math::tAabbf box = root->fCombinedObjectSpaceBox();
+    SceneTest::fExpectNear(box.mMin, tVec3f(-0.01f, -2, -1));
+    SceneTest::fExpectNear(box.mMax, tVec3f(2.5f, 5.01f, 1));
+    const Math::tAabbf world = root->fCombinedWorldSpaceBox();
+    SceneTest::fExpectNear(world.mMin, tVec3f(9.99f, -2, -1));
+    SceneTest::fExpectNear(world.mMax, tVec3f(12.5f, 5.01f, 1));
+    SceneTest::fExpectNear(root->fCombinedWorldSpaceCenter(), tVec3f(11.245f, 1.505f, 0));
 }
 
 TEST(EntityPlacement, WorkersAskingForAStaleInverseTogetherGetOneMatrix)
