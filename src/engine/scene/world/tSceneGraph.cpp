@@ -1,12 +1,19 @@
 #include "engine/scene/world/tSceneGraph.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/nav/tNavMeshSystem.hpp"
 #include "engine/scene/world/tRunListEvents.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
 #include "engine/math/tSphere.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace Ekr
 {
@@ -280,15 +287,7 @@ void tSceneGraph::fTick(f32 step)
     fRunListST(cRunListPreRenderST, step);
     fRunList(cRunListPreRenderMT, step);
 
-    // The logic-count reports are one-shot requests.
-    if (gCaptureDeltaReferenceFrame)
-    {
-        gCaptureDeltaReferenceFrame.mValue = 0;
-    }
-    if (gDumpLogicCountsByType)
-    {
-        gDumpLogicCountsByType.mValue = 0;
-    }
+    fReportLogicCounts();
 }
 
 void tSceneGraph::fStartCoRender()
@@ -665,5 +664,134 @@ void tSceneGraph::fSetSpatialCube(f32 halfExtent, f32 x, f32 y, f32 z, s32 depth
     fSetSpatialBounds(Math::tAabbf(Math::tVec3f(x - halfExtent, y - halfExtent, z - halfExtent),
                                    Math::tVec3f(x + halfExtent, y + halfExtent, z + halfExtent)),
                       depth);
+}
+
+// ---- Logic counts by type ----
+
+namespace
+{
+// The class of a logic as the compiler names it, demangled ("Ekr::tSpatialEntity").
+std::string fLogicTypeName(const tLogic& logic)
+{
+    const char* mangled = typeid(logic).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled != nullptr ? demangled : mangled;
+    std::free(demangled);
+    return name;
+}
+
+void fCountEntityLogics(const tEntity& entity, tSceneGraph::tLogicCounts& counts)
+{
+    ++counts[fLogicTypeName(entity)];
+    if (const tLogic* logic = entity.fLogic(); logic != nullptr)
+    {
+        ++counts[fLogicTypeName(*logic)];
+    }
+    for (u32 i = 0; i < entity.fExtraLogicCount(); ++i)
+    {
+        if (const tLogic* extra = entity.fExtraLogic(i); extra != nullptr)
+        {
+            ++counts[fLogicTypeName(*extra)];
+        }
+    }
+    entity.fForEachChild([&counts](const tEntity& child) { fCountEntityLogics(child, counts); });
+}
+
+u32 fTotal(const tSceneGraph::tLogicCounts& counts)
+{
+    u32 total = 0;
+    for (const auto& [name, count] : counts)
+    {
+        total += count;
+    }
+    return total;
+}
+
+// Every class, the most numerous first (equal counts by name).
+void fLogCounts(const tSceneGraph::tLogicCounts& counts)
+{
+    std::vector<std::pair<std::string, u32>> rows(counts.begin(), counts.end());
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    fLogRaw(LOG_GROUP_SCENEGRAPH, "Logic counts by type: %u logics of %u types\n", fTotal(counts),
+            static_cast<u32>(rows.size()));
+    for (const auto& [name, count] : rows)
+    {
+        fLogRaw(LOG_GROUP_SCENEGRAPH, "%8u %s\n", count, name.c_str());
+    }
+}
+
+// The classes whose count changed since the reference (or only those that grew), the largest
+// growth first (equal changes by name), each with its count now.
+void fLogDeltas(const tSceneGraph::tLogicCounts& counts, const tSceneGraph::tLogicCounts& reference,
+                bool increasesOnly)
+{
+    std::vector<std::pair<std::string, s64>> rows;
+    tSceneGraph::tLogicCounts all = reference;
+    for (const auto& [name, count] : counts)
+    {
+        all.try_emplace(name, 0u);
+    }
+    for (const auto& [name, unused] : all)
+    {
+        const auto now = counts.find(name);
+        const auto then = reference.find(name);
+        const s64 delta = static_cast<s64>(now != counts.end() ? now->second : 0u) -
+                          static_cast<s64>(then != reference.end() ? then->second : 0u);
+        if (delta > 0 || (delta < 0 && !increasesOnly))
+        {
+            rows.emplace_back(name, delta);
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    const s64 total = static_cast<s64>(fTotal(counts));
+    fLogRaw(LOG_GROUP_SCENEGRAPH, "Logic counts by type, %s since the reference: %lld logics (%+lld)\n",
+            increasesOnly ? "increases" : "changes", static_cast<long long>(total),
+            static_cast<long long>(total - static_cast<s64>(fTotal(reference))));
+    for (const auto& [name, delta] : rows)
+    {
+        const auto now = counts.find(name);
+        fLogRaw(LOG_GROUP_SCENEGRAPH, "%+8lld %s (%u)\n", static_cast<long long>(delta), name.c_str(),
+                now != counts.end() ? now->second : 0u);
+    }
+}
+} // namespace
+
+tSceneGraph::tLogicCounts tSceneGraph::fCountLogicsByType() const
+{
+    tLogicCounts counts;
+    for (const tLogic* logic : mLiveLogics)
+    {
+        ++counts[fLogicTypeName(*logic)];
+    }
+    mRootEntity.fForEachChild([&counts](const tEntity& child) { fCountEntityLogics(child, counts); });
+    return counts;
+}
+
+void tSceneGraph::fReportLogicCounts()
+{
+    // One-shot requests: a reference asked for in the same tick as a dump is taken first.
+    if (gCaptureDeltaReferenceFrame)
+    {
+        mLogicCountReference = fCountLogicsByType();
+        fLogRaw(LOG_GROUP_SCENEGRAPH, "Logic counts by type: reference taken (%u logics)\n",
+                fTotal(mLogicCountReference));
+        gCaptureDeltaReferenceFrame.mValue = 0;
+    }
+    if (gDumpLogicCountsByType)
+    {
+        const tLogicCounts counts = fCountLogicsByType();
+        if (gDumpDeltasOnly || gDumpPositiveDeltasOnly)
+        {
+            fLogDeltas(counts, mLogicCountReference, gDumpPositiveDeltasOnly);
+        }
+        else
+        {
+            fLogCounts(counts);
+        }
+        gDumpLogicCountsByType.mValue = 0;
+    }
 }
 } // namespace Ekr

@@ -19,6 +19,9 @@
 #include "engine/scene/render/tSceneGraphSystems.hpp"
 #include "engine/scene/spatial/tSpatialSet.hpp"
 
+#include <map>
+#include <string>
+
 namespace Ekr
 {
 namespace Gfx
@@ -120,6 +123,14 @@ public:
     // The counter behind logic ids, incremented first.
     s32 fNextLogicId() noexcept { return static_cast<s32>(++mNextLogicId); }
 
+    // The logics of the scene graph by class name: the free logics, and each entity below the
+    // root with its attached and extra logics. The dev variables
+    // "Debug_SceneGraph_DumpLogicCountsByType" (with its two deltas-only switches) and
+    // "Debug_SceneGraph_CaptureLCBTDeltaReferenceFrame" log them, or their changes since a
+    // captured reference, at the end of a tick.
+    using tLogicCounts = std::map<std::string, u32>;
+    tLogicCounts fCountLogicsByType() const;
+
     tEntity& fRootEntity() noexcept { return mRootEntity; }
     const tEntity& fRootEntity() const noexcept { return mRootEntity; }
     tEntity& fHoldEntity() noexcept { return mHoldEntity; }
@@ -174,6 +185,8 @@ private:
     // The free logics, then every entity below the root.
     void fDeleteContents();
     void fDropQueues();
+    // The one-shot logic-count requests of the dev variables, at the end of a tick.
+    void fReportLogicCounts();
 
     tGrowableArray<tViewEntity*> mViewEntities;
     tEntity mRootEntity;
@@ -197,5 +210,6 @@ private:
     Gfx::tScreen* mScreen = nullptr;
     tGrowableArray<tRefCounterPtr<tSpatialSet>> mSpatialSets;
     u32 mNextSphereHandle = 0;
+    tLogicCounts mLogicCountReference;
 };
 } // namespace Ekr

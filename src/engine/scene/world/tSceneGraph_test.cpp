@@ -1,7 +1,9 @@
 #include "engine/scene/world/tSceneGraph.hpp"
 
 #include "engine/base/devvars/tDevMenu.hpp"
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tDevVarBase.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tRunListEvents.hpp"
 #include "engine/scene/world/tSceneTestLogics_test.hpp"
@@ -336,6 +338,88 @@ TEST_F(SceneGraph, ClearsKeepWhatTheyPromiseAndRespawnTheEventsLogic)
     {
         EXPECT_EQ(mSceneGraph->fRunListArray(list).fCount(), 1u);
     }
+}
+
+// ---- Logic-count reports ----
+
+// Sets a one-shot report switch; the tick turns it off again.
+void fRequest(const char* name)
+{
+    tDevVarBase* variable = tDevMenu::fInstance().fFindVariable(name);
+    ASSERT_NE(variable, nullptr) << name;
+    variable->fSetItemFromText(0, "true");
+}
+
+bool fIsOn(const char* name)
+{
+    std::string text;
+    tDevMenu::fInstance().fFindVariable(name)->fValueText(text, 0);
+    return text == "true";
+}
+
+TEST_F(SceneGraph, LogicCountReportsListClassesAndChangesSinceAReference)
+{
+    const char* const dump = "Debug_SceneGraph_DumpLogicCountsByType";
+    const char* const capture = "Debug_SceneGraph_CaptureLCBTDeltaReferenceFrame";
+    // Two entities with logics, one below the other, a counting entity with an extra logic, a
+    // free logic, and the run-list events logic every scene graph has.
+    tRefCounterPtr<tEntity> a = fEntity("a");
+    fRoot().fAddChild(a.fGetRawPtr());
+    tRefCounterPtr<tEntity> b = fEntity("b");
+    a->fAddChild(b.fGetRawPtr());
+    tRefCounterPtr<SceneTest::tCountingEntity> c(new SceneTest::tCountingEntity());
+    c->fAddExtraLogic(fLogic("extra").fGetRawPtr());
+    fRoot().fAddChild(c.fGetRawPtr());
+    tRefCounterPtr<tRecordingLogic> free = fLogic("free");
+    free->fSpawn(*mSceneGraph);
+
+    tLogCapture log;
+    mSceneGraph->fTick(0.1f);
+    EXPECT_EQ(log.fText(), "");
+    fRequest(dump);
+    mSceneGraph->fTick(0.1f);
+    EXPECT_EQ(log.fText(), "Logic counts by type: 8 logics of 4 types\n"
+                           "       4 Ekr::SceneTest::tRecordingLogic\n"
+                           "       2 Ekr::tEntity\n"
+                           "       1 Ekr::SceneTest::tCountingEntity\n"
+                           "       1 Ekr::tRunListEvents\n");
+    EXPECT_FALSE(fIsOn(dump));
+    log.fClear();
+    mSceneGraph->fTick(0.1f);
+    EXPECT_EQ(log.fText(), "");
+
+    // A reference, then two plain entities more and the counting entity gone with its logic.
+    fRequest(capture);
+    mSceneGraph->fTick(0.1f);
+    EXPECT_EQ(log.fText(), "Logic counts by type: reference taken (8 logics)\n");
+    EXPECT_FALSE(fIsOn(capture));
+    log.fClear();
+    tRefCounterPtr<tEntity> d = fEntity("d");
+    fRoot().fAddChild(d.fGetRawPtr());
+    d->fAddChild(new tEntity());
+    c->fDelete();
+    {
+        const tScopedDevVar deltas("Debug_SceneGraph_DumpLogicCountsByTypeDeltasOnly", "true");
+        fRequest(dump);
+        mSceneGraph->fTick(0.1f);
+        EXPECT_EQ(log.fText(), "Logic counts by type, changes since the reference: 9 logics (+1)\n"
+                               "      +2 Ekr::tEntity (4)\n"
+                               "      -1 Ekr::SceneTest::tCountingEntity (0)\n");
+        log.fClear();
+        const tScopedDevVar increases("Debug_SceneGraph_DumpPositiveLogicCountsByTypeDeltasOnly", "true");
+        fRequest(dump);
+        mSceneGraph->fTick(0.1f);
+        EXPECT_EQ(log.fText(), "Logic counts by type, increases since the reference: 9 logics (+1)\n"
+                               "      +2 Ekr::tEntity (4)\n");
+    }
+    log.fClear();
+    // Capture and dump in one tick: the reference is taken first, so nothing has changed.
+    fRequest(capture);
+    fRequest(dump);
+    const tScopedDevVar deltas("Debug_SceneGraph_DumpLogicCountsByTypeDeltasOnly", "true");
+    mSceneGraph->fTick(0.1f);
+    EXPECT_EQ(log.fText(), "Logic counts by type: reference taken (9 logics)\n"
+                           "Logic counts by type, changes since the reference: 9 logics (+0)\n");
 }
 
 // ---- Worker lists ----
