@@ -101,7 +101,11 @@ public:
     // "cRunListActST" ... "cRunListCoRenderMT"; null outside 0 to 10.
     static const char* fRunListName(u32 index) noexcept;
     // Calls operation `index` with the frame time.
-    void fRunListCall(u32 index, f32 frameTime) { (this->*cRunListOperations[index])(frameTime); }
+    void fRunListCall(u32 index, f32 frameTime)
+    {
+        const tRunListOperation operation = cRunListOperations[index];
+        (this->*operation)(frameTime);
+    }
 
     // Run lists. Nothing happens without a scene graph, when inserting a member again or when
     // removing a non-member. A list already holding 65,535 logics takes no more (fatal error).
