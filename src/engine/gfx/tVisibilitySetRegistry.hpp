@@ -5,7 +5,7 @@
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/text/tStringPtr.hpp"
-#include "engine/scene/tSceneGraphSystems.hpp"
+#include "engine/scene/render/tSceneGraphSystems.hpp"
 
 namespace Ekr::Gfx
 {

@@ -2,7 +2,7 @@
 
 #include "engine/gfx/tBoundingSphereList.hpp"
 #include "engine/math/tSphere.hpp"
-#include "engine/scene/tSceneGraph.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 
 #include <gtest/gtest.h>
 
