@@ -71,6 +71,8 @@ TEST_F(JobLogoutTest, DeletesTheSessionOnTheServerAndForgetsItAtOnce)
     {
         SCOPED_TRACE(c.seenLine);
         pointServicesAt(c.hostSuffix);
+        // The default addresses are taken when the facade's configuration is made.
+        m_facade = std::make_unique<Facade>();
         signIn();
         AsyncResult<int32_t> result = m_facade->logout();
         EXPECT_FALSE(m_facade->getAuthenticationClient()->hasValidSessionInfo());

@@ -170,7 +170,9 @@ protected:
 
     void configureSpace()
     {
-        m_facade.getConfigurationClient()->setPlatformConfiguration("spaceId", kConfiguredSpace);
+        ConfigInfo configuration;
+        configuration.platformConfig["spaceId"] = kConfiguredSpace;
+        m_facade.getConfigurationClient()->setConfigInfo(configuration);
     }
     void signIn(const char* profileId)
     {
@@ -227,7 +229,9 @@ TEST_F(ServiceBodies, MissingSpaceConfigurationIsLogged)
     ConfigurationClient& configuration = *m_facade.getConfigurationClient();
     EXPECT_EQ(text(configuration.getOrviaGameCode()), "");
     EXPECT_FALSE(m_library.lines().contains("'orviaGameCode'"));
-    configuration.setPlatformConfiguration("orviaGameCode", "G1");
+    ConfigInfo withCode;
+    withCode.platformConfig["orviaGameCode"] = "G1";
+    configuration.setConfigInfo(withCode);
     EXPECT_EQ(text(configuration.getOrviaGameCode()), "G1");
 }
 
