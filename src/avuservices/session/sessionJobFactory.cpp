@@ -1,6 +1,6 @@
 #include "avuservices/session/sessionJobFactory.hpp"
 
-#include "avuservices/services/jobLogout.hpp"
+#include "avuservices/session/jobLogout.hpp"
 #include "avuservices/session/jobExtendSession.hpp"
 #include "avuservices/session/jobLogin.hpp"
 #include "avuservices/session/jobRequestConfig.hpp"

@@ -1,4 +1,4 @@
-#include "avuservices/services/jobLogout.hpp"
+#include "avuservices/session/jobLogout.hpp"
 
 #include "avuservices/chrono/clockSteady.hpp"
 #include "avuservices/serviceData/environment.hpp"

@@ -1,4 +1,4 @@
-#include "avuservices/services/jobLogout.hpp"
+#include "avuservices/session/jobLogout.hpp"
 
 #include "avuservices/httpEngine/httpClientImpl.hpp"
 #include "avuservices/services/accountBodies.hpp"
