@@ -280,6 +280,34 @@ TEST(RestErrorHandler, OutcomeByStatusAndBody)
     EXPECT_EQ(text(getServerErrorCodeName(1204)), "UserNeedsToAcceptLatestLegalOptins");
 }
 
+TEST(RestServerFault, TextFormOfADefaultAndOfAReadFault)
+{
+    const auto form = [](const RestServerFault& fault)
+    {
+        StringStream stream;
+        stream << fault;
+        return text(stream.getString());
+    };
+    const auto expected = [](const std::string& code, const std::string& http, const std::string& serverCode,
+                             const std::string& message)
+    {
+        return "\n>>>> RestServerFault Content [BEGIN] <<<<\nRequestMethod: \nRequestUrl: \nQkErrorCode: " +
+               code + "\nQkErrorMessage: \nHttpCode: " + http +
+               "\n\n---- REST details [BEGIN] ----\nErrorCode: " + serverCode +
+               "\nErrorContext: \nMessage: " + message +
+               "\nLink: \nTransactionId: \nTransaction Time: \n\n---- REST details [END] ----\n"
+               "\n>>>> RestServerFault Content [END] <<<<\n";
+    };
+    EXPECT_EQ(form(RestServerFault()), expected("-1", "0", "0", ""));
+
+    RestServerFault read;
+    ASSERT_TRUE(RestErrorHandler::parseJsonError(
+        JsonReader(String(R"({"transactionId":"","errorCode":1001,"errorContext":"","httpCode":404,)"
+                          R"("message":"m","moreInfo":"","transactionTime":""})")),
+        read, LogCategory::Messaging));
+    EXPECT_EQ(form(read), expected("-1", "404", "1001", "m"));
+}
+
 class OrviaWinFault final : public ServerFault
 {
 public:
