@@ -92,7 +92,9 @@ bool SessionInfo::parseJson(const JsonReader& root, int32_t applicationEnvironme
         else if (key == "ticket" && isText)
         {
             ticket = member.getValueString();
-            flags |= TicketFound;
+            // An empty ticket is no ticket: stored, the session would count as logged out.
+            if (!ticket.isEmpty())
+                flags |= TicketFound;
         }
         else if (key == "profileId" && isText)
         {

@@ -205,6 +205,12 @@ void AuthenticationClient::startSessionExtension()
         scheduler->getExecutionLock().unlock();
 }
 
+AsyncResult<int32_t> AuthenticationClient::getExtensionResult()
+{
+    std::lock_guard guard(m_extensionLock);
+    return m_extensionResult;
+}
+
 void AuthenticationClient::cancelExtension()
 {
     AsyncResult<int32_t> running{String()};

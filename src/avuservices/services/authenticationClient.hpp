@@ -86,6 +86,8 @@ public:
     // ExtendSession are on and the session is valid; replaces a running renewal.
     void startSessionExtension();
     uint64_t getExtensionDueTimeMs() const noexcept { return m_extensionDueMs.load(); }
+    // The running renewal's result (described "ExtendSession result"); an empty one before any.
+    AsyncResult<int32_t> getExtensionResult();
 
     SmartPointer<AuthenticationListener> createNotificationListener();
 
