@@ -27,6 +27,21 @@ String configText(const JsonReader& member)
     return member.isTypeString() ? member.getValueString() : String();
 }
 
+// The "name" and "url" texts of an element; any other member is logged (Info) after `unused`.
+void readNameAndUrl(const JsonReader& element, const char* unused, String& name, String& url)
+{
+    for (const JsonReader& member : element.getItems())
+    {
+        const String key = member.getName();
+        if (key == "name")
+            name = configText(member);
+        else if (key == "url")
+            url = configText(member);
+        else
+            AVU_LOG(Info, Configuration, unused << key);
+    }
+}
+
 bool startsWithIgnoreCase(const String& text, const char* prefix)
 {
     const size_t length = std::char_traits<char>::length(prefix);
@@ -152,16 +167,7 @@ void ConfigInfo::readLegacyUrls(const JsonReader& list)
     {
         String name;
         String url;
-        for (const JsonReader& member : element.getItems())
-        {
-            const String key = member.getName();
-            if (key == "name")
-                name = configText(member);
-            else if (key == "url")
-                url = configText(member);
-            else
-                AVU_LOG(Info, Configuration, "ParseLegacyUrls: ignoring the following JSON member: " << key);
-        }
+        readNameAndUrl(element, "ParseLegacyUrls: ignoring the following JSON member: ", name, url);
         if (name.isEmpty() || url.isEmpty())
             AVU_LOG(Warning, Configuration,
                     "Mandatory parameters in the Online Configuration 'legacyUrls' couldn't be found.");
@@ -199,16 +205,7 @@ void ConfigInfo::readOrviaServices(const JsonReader& list)
     {
         String name;
         String url;
-        for (const JsonReader& member : element.getItems())
-        {
-            const String key = member.getName();
-            if (key == "name")
-                name = configText(member);
-            else if (key == "url")
-                url = configText(member);
-            else
-                AVU_LOG(Info, Configuration, "Unused json field for OrviaServices catgory: " << key);
-        }
+        readNameAndUrl(element, "Unused json field for OrviaServices catgory: ", name, url);
         if (name.isEmpty())
             AVU_LOG(Error, Configuration, "Orvia service url is missing a name.");
         else

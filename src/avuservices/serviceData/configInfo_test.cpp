@@ -3,6 +3,7 @@
 #include "avuservices/json/jsonReader.hpp"
 #include "avuservices/serviceData/environment.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
+#include "avuservices/testSupport/textMutation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -126,26 +127,9 @@ TEST(ConfigInfoReading, MutatedAnswersReadSafely)
         R"("featuresSwitches":[{"name":"Everything","value":true}],"sdkConfig":{"ticketTTL":5},)"
         R"("legacyUrls":[{"name":"l","url":"https://l"}],"orviaServices":[{"name":"o","url":"https://o"}])");
     std::mt19937 random(43161u);
-    const char kAlphabet[] = "{}[]\":,\\0123456789aeltrusfnh ";
     for (int round = 0; round < 600; ++round)
     {
-        std::string mutated = seed;
-        for (int edit = 0; edit < 1 + static_cast<int>(random() % 5) && !mutated.empty(); ++edit)
-        {
-            const size_t at = random() % mutated.size();
-            switch (random() % 3)
-            {
-                case 0:
-                    mutated[at] = kAlphabet[random() % (sizeof kAlphabet - 1)];
-                    break;
-                case 1:
-                    mutated.erase(at, 1 + random() % 6);
-                    break;
-                default:
-                    mutated.insert(at, 1, kAlphabet[random() % (sizeof kAlphabet - 1)]);
-                    break;
-            }
-        }
+        const std::string mutated = testing::mutateText(seed, random, testing::kJsonMutationAlphabet);
         ConfigInfo info;
         readConfiguration(info, mutated);
         // Whatever was read, no address that could carry the ticket is plain.

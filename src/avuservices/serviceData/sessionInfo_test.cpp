@@ -6,6 +6,7 @@
 #include "avuservices/serviceData/environment.hpp"
 #include "avuservices/testSupport/injectedSteadyClock.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
+#include "avuservices/testSupport/textMutation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -319,30 +320,9 @@ TEST_F(SessionRecords, MutatedAnswersReadSafely)
         "accountIssues", R"([{"type":3,"blocking":true,"localeCode":"f","title":"t","content":"c",)"
                          R"("urlRef":"u","urlText":"x"}])");
     std::mt19937 random(20261218u);
-    const char kAlphabet[] = "{}[]\":,\\0123456789-aeltruxfnT ";
     for (int round = 0; round < 600; ++round)
     {
-        std::string mutated = seed;
-        const int edits = 1 + static_cast<int>(random() % 6);
-        for (int edit = 0; edit < edits && !mutated.empty(); ++edit)
-        {
-            const size_t at = random() % mutated.size();
-            switch (random() % 4)
-            {
-                case 0:
-                    mutated[at] = kAlphabet[random() % (sizeof kAlphabet - 1)];
-                    break;
-                case 1:
-                    mutated.erase(at, 1 + random() % 8);
-                    break;
-                case 2:
-                    mutated.insert(at, 1, kAlphabet[random() % (sizeof kAlphabet - 1)]);
-                    break;
-                default:
-                    mutated.resize(at);
-                    break;
-            }
-        }
+        const std::string mutated = testing::mutateText(seed, random, testing::kJsonMutationAlphabet);
         const JsonReader reader(String(mutated.c_str()));
         SessionInfo session(PlayerCredentials("ticket", PlayerCredentials::OrviaPC));
         if (reader.isTypeObject() && session.parseJson(reader, round % 2 ? kProd : kAutomaticCn))
