@@ -1,6 +1,7 @@
 #include "avuservices/core/facade.hpp"
 #include "avuservices/json/jsonWriter.hpp"
 #include "avuservices/serviceData/playerCredentials.hpp"
+#include "avuservices/session/jobCreateSession.hpp"
 #include "avuservices/testSupport/servicesFake.hpp"
 #include "avuservices/types/digest.hpp"
 
@@ -189,6 +190,25 @@ TEST_F(Login, CredentialKindsChooseTheAuthorization)
     EXPECT_EQ(text(refused.getError().message), "Login failed because of invalid input arguments.");
     EXPECT_TRUE(ServicesFake::get().records().empty());
     EXPECT_TRUE(m_library->lines().contains("Type of credentials is not valid: Unknown"));
+}
+
+TEST_F(Login, ASessionCanBeOpenedWithAnEmailAddressAlone)
+{
+    // The form the profile link uses: Basic authorization, nothing stored by the job itself.
+    const std::string password = std::string("pw-") + kSecretMark;
+    const std::string pair = "player@example.test:" + password;
+    extraSecrets().push_back(text(encodeBase64(pair.data(), pair.size())));
+    ServicesFake::get().setReply("POST", kSessionsPath, {200, sessionAnswer(kSessionTicket)});
+    AsyncResult<SmartPointer<SessionInfo>> result("email session");
+    result.startTask(AVU_NEW JobCreateSession(result, *m_facade, "player@example.test", password.c_str()));
+    ASSERT_TRUE(result.wait(testing::kClientWaitMs));
+    ASSERT_TRUE(result.hasSucceeded()) << text(result.getError().message);
+    EXPECT_EQ(text(result.getResult()->ticket), kSessionTicket);
+    EXPECT_FALSE(authentication().getSessionInfo());
+    const std::vector<FakeRequest> opened = ServicesFake::get().records("POST", kSessionsPath);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].header("Authorization"), "Basic " + extraSecrets().back());
+    EXPECT_EQ(opened[0].header("Avu-RequestedPlatformType"), "orvia");
 }
 
 TEST_F(Login, SessionAnswersThatFailLeaveNoSession)
