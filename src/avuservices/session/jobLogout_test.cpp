@@ -1,4 +1,4 @@
-#include "avuservices/services/jobLogout.hpp"
+#include "avuservices/session/jobLogout.hpp"
 
 #include "avuservices/chrono/clockSteady.hpp"
 #include "avuservices/serviceData/environment.hpp"
@@ -71,6 +71,8 @@ TEST_F(JobLogoutTest, DeletesTheSessionOnTheServerAndForgetsItAtOnce)
     {
         SCOPED_TRACE(c.seenLine);
         pointServicesAt(c.hostSuffix);
+        // The default addresses are taken when the facade's configuration is made.
+        m_facade = std::make_unique<Facade>();
         signIn();
         AsyncResult<int32_t> result = m_facade->logout();
         EXPECT_FALSE(m_facade->getAuthenticationClient()->hasValidSessionInfo());
