@@ -6,7 +6,7 @@
 
 #include "engine/resource/lip/tLoadInPlaceReferences.hpp"
 #include "engine/resource/lip/tLoadInPlaceReferences.hpp"
-#include "engine/scene/files/tVisibilitySetRef.hpp"
+#include "engine/scene/render/tVisibilitySetRef.hpp"
 
 namespace Ekr
 {
