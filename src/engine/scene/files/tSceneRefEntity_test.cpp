@@ -74,6 +74,7 @@ struct tLeafSpawns
     u16 mRenderFlags = 0;
     u16 mCreateFlags = 0;
     const Gfx::tVisibilitySetRef* mSet = nullptr;
+    const Gfx::tRenderableEntity* mEntity = nullptr;
 };
 tLeafSpawns gLeafSpawns;
 
@@ -82,11 +83,12 @@ void fLeafSpawn(const tEntityDef& def, const tSpawnRequest& request)
     ++gLeafSpawns.mCount;
     gLeafSpawns.mRenderFlags = request.mContext->mRenderFlags;
     gLeafSpawns.mCreateFlags = request.mContext->mCreateFlags;
-    gLeafSpawns.mSet =
-        lip::fCombine(*request.mContext, def.mProperties.mCreationFlags).mVisibilitySet.fGetRawPtr();
-    const tRefCounterPtr<tEntity> entity(new Gfx::tRenderableEntity());
+    const tSpawnContext combined = lip::fCombine(*request.mContext, def.mProperties.mCreationFlags);
+    gLeafSpawns.mSet = combined.mVisibilitySet.fGetRawPtr();
+    const tRefCounterPtr<Gfx::tRenderableEntity> entity(new Gfx::tRenderableEntity());
+    gLeafSpawns.mEntity = entity.fGetRawPtr();
     entity->fSetParentRelativeXForm(def.mObjectToLocal);
-    def.mProperties.fApplyAndAttach(*entity, *request.mParent, *request.mContext);
+    def.mProperties.fApplyAndAttach(*entity, *request.mParent, combined);
 }
 
 const tEntityDefOps cLeafOps{[](const tEntityDef&) { return true; },
@@ -557,7 +559,7 @@ TEST_F(SceneSpawning, VisibilitySetsMergeDownTheTreeIntoSharedSets)
     EXPECT_EQ(abc->fNames()[0], tStringPtr("a"));
     EXPECT_EQ(abc->fNames()[1], tStringPtr("b"));
     EXPECT_EQ(abc->fNames()[2], tStringPtr("c"));
-
+    EXPECT_EQ(gLeafSpawns.mEntity->fVisibilityGroups(), abc) << "the renderable keeps the merged set";
     ASSERT_NE(fRoot().fSpawnChildImmediate(tFilePathPtr("reversed.ekrb")), nullptr);
     EXPECT_EQ(gLeafSpawns.mSet, abc);
 
@@ -622,6 +624,10 @@ TEST_F(SceneSpawning, AStoredCollectionHoldsASetUntilClearedOrUnloaded)
     EXPECT_EQ(gLeafSpawns.mSet, x) << "with no set handed down, the held set is shared";
     ASSERT_NE(fRoot().fSpawnChildImmediate(tFilePathPtr("placer.ekrb")), nullptr);
     EXPECT_EQ(gLeafSpawns.mSet, abx) << "below {a, b} the held {x} merges";
+    // The spawned renderables hold their sets until deleted.
+    EXPECT_EQ(x->fRefCount(), registryCount + 2);
+    fRoot().fClearChildren();
+    EXPECT_EQ(x->fRefCount(), registryCount + 1);
 
     // Another set takes the place of the first, whose count goes back.
     const u32 holding = sideObjects.fLiveCount();
