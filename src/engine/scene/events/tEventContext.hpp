@@ -4,15 +4,37 @@
 // vector. A handler casts the context to the kind it expects and gets null for any other kind.
 // Contexts are counted; the script classes of the event layer own the contexts they make and
 // only refer to those they are handed.
+//
+// Every kind is described to the reflection system (registered before the entry point): the
+// base and the string, integer and bool kinds have fixed class ids, the object and vector kinds
+// run-time ones; each describes its value as the member "mValue".
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/rtti/tClassId.hpp"
+#include "engine/rtti/tDescribe.hpp"
 #include "engine/script/tScriptObject.hpp"
 
 #include <vector>
+
+namespace Ekr
+{
+class tEventContext;
+class tStringEventContext;
+class tIntEventContext;
+class tBoolEventContext;
+class tObjectEventContext;
+class tVec3fEventContext;
+} // namespace Ekr
+
+EKR_RTTI_DECLARE(Ekr::tEventContext)
+EKR_RTTI_DECLARE(Ekr::tStringEventContext)
+EKR_RTTI_DECLARE(Ekr::tIntEventContext)
+EKR_RTTI_DECLARE(Ekr::tBoolEventContext)
+EKR_RTTI_DECLARE(Ekr::tObjectEventContext)
+EKR_RTTI_DECLARE(Ekr::tVec3fEventContext)
 
 namespace Ekr
 {
@@ -50,6 +72,10 @@ public:
 
     virtual Rtti::tClassId fClassId() const noexcept { return cClassId; }
     virtual u32 fSize() const noexcept { return sizeof(tEventContext); }
+    virtual const Rtti::tClassDescriptor& fClassDescriptor() const noexcept
+    {
+        return Rtti::fDescriptorOf<tEventContext>();
+    }
     // The object when the id is its kind's or the base's, else null.
     virtual tEventContext* fQueryDerived(Rtti::tClassId id) noexcept
     {
@@ -77,6 +103,10 @@ public:
 
     Rtti::tClassId fClassId() const noexcept override { return tSelf::fKindClassId(); }
     u32 fSize() const noexcept override { return sizeof(tSelf); }
+    const Rtti::tClassDescriptor& fClassDescriptor() const noexcept override
+    {
+        return Rtti::fDescriptorOf<tSelf>();
+    }
     tEventContext* fQueryDerived(Rtti::tClassId id) noexcept override
     {
         return id == tSelf::fKindClassId() || id == cClassId ? this : nullptr;

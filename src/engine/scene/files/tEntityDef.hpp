@@ -63,6 +63,15 @@ struct tSpawnRequest
     tResource* mResource = nullptr;
 };
 
+// What an entity placed by a definition remembers of it, and what a proxy spawn takes from
+// the entity it replaces: the definition, and the scene resource whose image holds it (held, so
+// that the definition outlives the scene's other entities; null when not known).
+struct tProxySpawnData
+{
+    const lip::tEntityDef* mDefinition = nullptr;
+    tResourcePtr mImage;
+};
+
 // The operations of the entity-definition family, found by class id. Each kind of definition
 // (scene references, tiles, meshes, ...) registers its table with its record class; a hook
 // left null keeps the default noted beside it.

@@ -174,7 +174,7 @@ void tEntityDefProperties::fApplyTagsAndEnums(tEntity& entity) const
 
 void tEntityDefProperties::fApplyTo(tEntity& entity, const tSpawnContext& context) const
 {
-    entity.fApplyCreationFlags(static_cast<u8>(context.mRenderFlags));
+    entity.fApplyCreationFlags(context);
     fGiveEntityDefName(entity, fEntityDefName(*this));
     fApplyTagsAndEnums(entity);
 }
@@ -182,7 +182,7 @@ void tEntityDefProperties::fApplyTo(tEntity& entity, const tSpawnContext& contex
 void tEntityDefProperties::fApplyTo(tEntity& entity, const tEntityDefProperties& override,
                                     const tSpawnContext& context) const
 {
-    entity.fApplyCreationFlags(static_cast<u8>(context.mRenderFlags));
+    entity.fApplyCreationFlags(context);
     const tLoadInPlaceStringPtr* name = fEntityDefName(override);
     fGiveEntityDefName(entity, name != nullptr ? name : fEntityDefName(*this));
     fApplyTagsAndEnums(entity);
@@ -302,7 +302,8 @@ void fSetVisibilitySet(tEntityCreationVisibilitySets& sets, Gfx::tVisibilitySetR
         return;
     }
     tHandleTable& table = tHandleTable::fInstance();
-    if (Runtime::tVisibilitySetRef* held = table.fGet<Runtime::tVisibilitySetRef>(sets.mVisibilitySet.fWord()))
+    if (Runtime::tVisibilitySetRef* held =
+            table.fGet<Runtime::tVisibilitySetRef>(sets.mVisibilitySet.fWord()))
     {
         held->mSet = set;
         return;

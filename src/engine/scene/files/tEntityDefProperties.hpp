@@ -5,23 +5,13 @@
 // gives each entity it spawns. Used where it lies in the loaded image.
 
 #include "engine/resource/lip/tLoadInPlaceReferences.hpp"
-#include "engine/resource/lip/tLoadInPlaceReferences.hpp"
-#include "engine/scene/files/tVisibilitySetRef.hpp"
+#include "engine/scene/render/tVisibilitySetRef.hpp"
+#include "engine/scene/world/tSpawnContext.hpp"
 
 namespace Ekr
 {
 class tEntity;
 class tSkeletonFile;
-
-// What a spawn hands down the entity tree: render flags, create flags (bit 0 never passes to
-// children) and the shared visibility set the entities belong to (null: none given yet). A
-// spawn started from script or code starts from the default value.
-struct tSpawnContext
-{
-    u16 mRenderFlags = 0;
-    u16 mCreateFlags = 0;
-    Gfx::tVisibilitySetRefPtr mVisibilitySet;
-};
 
 namespace lip
 {

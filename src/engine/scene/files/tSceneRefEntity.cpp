@@ -5,9 +5,8 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
-#include "engine/resource/depot/tResource.hpp"
-#include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
+#include "engine/scene/files/tAttachmentEntity.hpp"
 #include "engine/scene/files/tEntityDef.hpp"
 #include "engine/scene/files/tSceneGraphFile.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
@@ -185,7 +184,7 @@ void fSceneRefSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
     const tSpawnContext combined =
         lip::fCombine(request.mContext != nullptr ? *request.mContext : none, def.mProperties.mCreationFlags);
 
-    entity->fSetDefinition(&ref);
+    entity->fSetSpawnData({&def, tResourcePtr(request.mResource)});
     entity->fSpawnContents(combined, &def.mProperties);
     entity->fApplyLodSettings(ref.mLODSettings.get());
 }
@@ -272,6 +271,16 @@ tAnimatable* tSceneRefEntity::fBindToSkeleton(const tSkeletonFile* skeleton)
         scene->mProperties.fAttachToBone(*this, skeleton);
     }
     return tEntity::fBindToSkeleton(skeleton);
+}
+
+const tProxySpawnData* tSceneRefEntity::fProxySpawnData() const
+{
+    return mSpawnData.mDefinition != nullptr ? &mSpawnData : nullptr;
+}
+
+const lip::tSceneRefEntityDef* tSceneRefEntity::fDefinition() const noexcept
+{
+    return mSpawnData.mDefinition != nullptr ? fAsSceneRefEntityDef(*mSpawnData.mDefinition) : nullptr;
 }
 
 const lip::tSceneGraphFile* tSceneRefEntity::fSceneFile() const noexcept
@@ -431,7 +440,10 @@ tScriptObject fSceneRefConvert(tEntity* entity)
 namespace
 {
 // The entities' spawning members, carried out here: the scene-reference entity of the file is
-// made, placed and filled below the parent.
+// made, placed and filled below the parent. A proxy placed by a definition hands that
+// definition on: the new entity is filled as if the definition had placed it (its properties
+// over the scene's own), hangs below an attachment point of its own when the definition names
+// a bone, and answers the same spawn data, so that it can stand proxy in turn.
 tEntity* fSpawnSceneChildFromProxy(tEntity& parent, const tFilePathPtr& path, tEntity* proxy,
                                    bool bindToSkeleton)
 {
@@ -441,17 +453,40 @@ tEntity* fSpawnSceneChildFromProxy(tEntity& parent, const tFilePathPtr& path, tE
     {
         return nullptr;
     }
+    tEntity* newParent = &parent;
+    tProxySpawnData spawnData;
     if (proxy != nullptr)
     {
         const tRefCounterPtr<tEntity> keepProxy(proxy);
         entity->fTakeIdentificationFrom(*proxy);
         entity->fSetName(proxy->fGetNameStr());
-        entity->fMoveToXForm(proxy->fParentRelative());
+        // Copied: the proxy goes, its definition stays with the image the copy holds.
+        if (const tProxySpawnData* proxyData = proxy->fProxySpawnData())
+        {
+            spawnData = *proxyData;
+        }
+        if (tAttachmentEntity::fIsAskedFor(spawnData))
+        {
+            newParent = tAttachmentEntity::fSpawnPlacementFromProxy(spawnData, parent,
+                                                                    spawnData.mDefinition->mObjectToLocal);
+        }
+        else
+        {
+            entity->fMoveToXForm(proxy->fParentRelative());
+        }
         proxy->fDelete();
     }
-    entity->fReparentDeferred(&parent);
+    entity->fReparentDeferred(newParent);
     const tSpawnContext noFlags;
-    entity->fSpawnContents(noFlags, nullptr);
+    if (spawnData.mDefinition != nullptr)
+    {
+        entity->fSetSpawnData(spawnData);
+        entity->fSpawnContents(noFlags, &spawnData.mDefinition->mProperties);
+    }
+    else
+    {
+        entity->fSpawnContents(noFlags, nullptr);
+    }
     // Skeletons come with the animation system; until a logic's animatable carries one there
     // is nothing to bind the new subtree to.
     static_cast<void>(bindToSkeleton);

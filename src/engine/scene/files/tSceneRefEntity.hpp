@@ -5,7 +5,7 @@
 // child-spawning routines of entities wrap every scene file they spawn in one.
 
 #include "engine/resource/depot/tResourceTypes.hpp"
-#include "engine/resource/depot/tResourceTypes.hpp"
+#include "engine/scene/files/tEntityDef.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 namespace Ekr
@@ -38,14 +38,18 @@ public:
     void fOnEmptyNest() override;
     // Hangs the entity on its scene's bone, then passes the skeleton to the children.
     tAnimatable* fBindToSkeleton(const tSkeletonFile* skeleton) override;
+    // The definition that placed the entity (or the one its proxy was placed by); null for a
+    // scene spawned from script or code.
+    const tProxySpawnData* fProxySpawnData() const override;
 
     const tResourcePtr& fSceneResource() const noexcept { return mSceneResource; }
     // The loaded scene file; null while the resource holds no accepted image.
     const lip::tSceneGraphFile* fSceneFile() const noexcept;
     // The path of the scene resource; the null path without one.
     tFilePathPtr fResourcePath() const;
-    const lip::tSceneRefEntityDef* fDefinition() const noexcept { return mDefinition; }
-    void fSetDefinition(const lip::tSceneRefEntityDef* definition) noexcept { mDefinition = definition; }
+    // The scene-reference definition that placed the entity; null for none or another kind.
+    const lip::tSceneRefEntityDef* fDefinition() const noexcept;
+    void fSetSpawnData(const tProxySpawnData& data) { mSpawnData = data; }
     bool fIsDeleting() const noexcept { return mDeleting != 0; }
 
     // Gives the entity its scene's properties (with `override` on top when a placing
@@ -79,7 +83,7 @@ public:
 private:
     tResourcePtr mSceneResource;
     u32 mDeleting = 0;
-    const lip::tSceneRefEntityDef* mDefinition = nullptr;
+    tProxySpawnData mSpawnData;
 };
 
 // Called with every scene-reference definition asked for the resources it needs; the game

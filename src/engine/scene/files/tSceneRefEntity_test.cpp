@@ -15,6 +15,7 @@
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
+#include "engine/scene/files/tAttachmentEntity.hpp"
 #include "engine/scene/files/tSceneGraphFile.hpp"
 #include "engine/scene/files/tTilePackage.hpp"
 #include "engine/scene/world/tAnimatable.hpp"
@@ -74,6 +75,7 @@ struct tLeafSpawns
     u16 mRenderFlags = 0;
     u16 mCreateFlags = 0;
     const Gfx::tVisibilitySetRef* mSet = nullptr;
+    const Gfx::tRenderableEntity* mEntity = nullptr;
 };
 tLeafSpawns gLeafSpawns;
 
@@ -82,11 +84,12 @@ void fLeafSpawn(const tEntityDef& def, const tSpawnRequest& request)
     ++gLeafSpawns.mCount;
     gLeafSpawns.mRenderFlags = request.mContext->mRenderFlags;
     gLeafSpawns.mCreateFlags = request.mContext->mCreateFlags;
-    gLeafSpawns.mSet =
-        lip::fCombine(*request.mContext, def.mProperties.mCreationFlags).mVisibilitySet.fGetRawPtr();
-    const tRefCounterPtr<tEntity> entity(new Gfx::tRenderableEntity());
+    const tSpawnContext combined = lip::fCombine(*request.mContext, def.mProperties.mCreationFlags);
+    gLeafSpawns.mSet = combined.mVisibilitySet.fGetRawPtr();
+    const tRefCounterPtr<Gfx::tRenderableEntity> entity(new Gfx::tRenderableEntity());
+    gLeafSpawns.mEntity = entity.fGetRawPtr();
     entity->fSetParentRelativeXForm(def.mObjectToLocal);
-    def.mProperties.fApplyAndAttach(*entity, *request.mParent, *request.mContext);
+    def.mProperties.fApplyAndAttach(*entity, *request.mParent, combined);
 }
 
 const tEntityDefOps cLeafOps{[](const tEntityDef&) { return true; },
@@ -138,6 +141,8 @@ struct tTestObject
     // Fade setting, fade override, medium and far overrides; empty for none.
     std::vector<f32> mLod{};
     std::string mScriptFile{};
+    // The bone the definition hangs its entity on; empty for none.
+    std::string mBone{};
 };
 
 struct tTestScene
@@ -266,6 +271,11 @@ std::string fSceneImage(const tTestScene& scene)
         {
             writer.fPoint(block + offsetof(tEntityDefProperties, mScriptFile),
                           writer.fResourcePtrEntry(Rtti::FixedId::tScriptFile, object.mScriptFile));
+        }
+        if (!object.mBone.empty())
+        {
+            writer.fPoint(block + offsetof(tEntityDefProperties, mBoneAttachment),
+                          writer.fStringEntry(object.mBone));
         }
         fWritePlacement(writer, def + offsetof(tEntityDef, mObjectToLocal), object.mOffset);
         fWritePlacement(writer, def + offsetof(tEntityDef, mLocalToObject), -object.mOffset);
@@ -487,6 +497,76 @@ TEST_F(SceneSpawning, AProxySpawnTakesTheProxysIdentificationAndDeletesIt)
     EXPECT_EQ(entity->fChildCount(), 1u);
 }
 
+TEST_F(SceneSpawning, AProxyPlacedByADefinitionHandsTheDefinitionToTheSpawn)
+{
+    ASSERT_TRUE(fRun("gCalls <- \"\";"
+                     "function OnPlaced(e) { gCalls += \"placed \" + e.GetName() + \";\"; }"
+                     "function OnOther(e) { gCalls += \"other;\"; }"));
+    fWrite("other.ekrb", {"other", {7}, "", {{"", "leaf", {}, 0, 0, {}}}, "OnOther"});
+    tTestObject boned{"inner.ekrb", "boned", tVec3f(0, 0, 5), 0, 0, {}};
+    boned.mBone = "hand";
+    fWrite("holder.ekrb",
+           {"holder",
+            {},
+            "",
+            {{"inner.ekrb", "placed", tVec3f(1, 2, 3), 0, 0, {{5, 2}}, {}, "OnPlaced"}, boned}});
+    tEntity* holder = fRoot().fSpawnChildImmediate(tFilePathPtr("holder.ekrb"));
+    ASSERT_NE(holder, nullptr);
+    const tSceneGraphFile* holderFile = fAsRef(holder)->fSceneFile();
+    const tResourcePtr& holderScene = fAsRef(holder)->fSceneResource();
+    tEntity* placed = holder->fFirstChildWithName(tStringPtr("placed"), false);
+    tEntity* bonedProxy = holder->fFirstChildWithName(tStringPtr("boned"), false);
+    ASSERT_TRUE(placed != nullptr && bonedProxy != nullptr);
+    // An entity a definition placed answers that definition, and holds the image it lies in.
+    ASSERT_NE(placed->fProxySpawnData(), nullptr);
+    EXPECT_EQ(placed->fProxySpawnData()->mDefinition, holderFile->mObjects[0].get());
+    EXPECT_EQ(placed->fProxySpawnData()->mImage, holderScene);
+    EXPECT_EQ(holder->fProxySpawnData(), nullptr) << "spawned by code: no definition";
+
+    // The spawn is filled as if the proxy's definition had placed it: the definition's
+    // creation function instead of the scene's, its enum values; the proxy's placement.
+    ASSERT_TRUE(fRun("gCalls <- \"\";"));
+    const tEntityWeakPtr placedLink(placed);
+    tEntity* spawned = holder->fSpawnChildFromProxy(tFilePathPtr("other.ekrb"), placed, false);
+    ASSERT_NE(spawned, nullptr);
+    mSceneGraph->fTick(0.1f);
+    EXPECT_TRUE(placedLink.fIsNull());
+    EXPECT_EQ(spawned->fParent(), holder);
+    EXPECT_EQ(fEval<std::string>("gCalls"), "placed placed;");
+    EXPECT_EQ(spawned->fQueryEnumValue(5, -1), 2);
+    EXPECT_EQ(spawned->fGameTags(), (1u << 4) | (1u << 7)) << "the proxy's and the new scene's";
+    EXPECT_EQ(spawned->fGetPosition(), tVec3f(1, 2, 3));
+    EXPECT_EQ(spawned->fChildCount(), 1u);
+    // It stands for the same definition in turn.
+    EXPECT_EQ(fAsRef(spawned)->fDefinition(), fAsSceneRefEntityDef(*holderFile->mObjects[0].get()));
+    ASSERT_NE(spawned->fProxySpawnData(), nullptr);
+    EXPECT_EQ(spawned->fProxySpawnData()->mImage, holderScene);
+
+    // A definition that names a bone puts the spawn below an attachment point of its own, placed
+    // where the definition says, which hangs itself on that bone when a skeleton comes down.
+    tEntity* attached = holder->fSpawnChildFromProxy(tFilePathPtr("other.ekrb"), bonedProxy, false);
+    ASSERT_NE(attached, nullptr);
+    mSceneGraph->fTick(0.1f);
+    auto* point = fLogicCast<tAttachmentEntity>(attached->fParent());
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->fParent(), holder);
+    EXPECT_EQ(point->fGetPosition(), tVec3f(0, 0, 5));
+    EXPECT_EQ(attached->fGetPosition(), tVec3f(0, 0, 5));
+    EXPECT_EQ(point->fProxySpawnData()->mDefinition, holderFile->mObjects[1].get());
+    EXPECT_TRUE(point->fIsPointInBoxes());
+    static std::vector<std::pair<const tEntity*, std::string>> attachments;
+    attachments.clear();
+    lip::fSetBoneAttachHook([](tEntity& entity, const tSkeletonFile&, const tStringPtr& bone, bool)
+                            { attachments.emplace_back(&entity, std::string(bone.fView())); });
+    // The skeleton is only handed on to the hook.
+    alignas(8) static const char cSkeleton = 0;
+    point->fBindToSkeleton(reinterpret_cast<const tSkeletonFile*>(&cSkeleton));
+    lip::fSetBoneAttachHook(nullptr);
+    ASSERT_EQ(attachments.size(), 1u) << "the scene below names no bone";
+    EXPECT_EQ(attachments[0].first, point);
+    EXPECT_EQ(attachments[0].second, "hand");
+}
+
 TEST_F(SceneSpawning, ImmediateSpawnsAttachAtOnceAndAtSpawnsMove)
 {
     tEntity* now = fRoot().fSpawnChildImmediate(tFilePathPtr("inner.ekrml"));
@@ -557,7 +637,7 @@ TEST_F(SceneSpawning, VisibilitySetsMergeDownTheTreeIntoSharedSets)
     EXPECT_EQ(abc->fNames()[0], tStringPtr("a"));
     EXPECT_EQ(abc->fNames()[1], tStringPtr("b"));
     EXPECT_EQ(abc->fNames()[2], tStringPtr("c"));
-
+    EXPECT_EQ(gLeafSpawns.mEntity->fVisibilityGroups(), abc) << "the renderable keeps the merged set";
     ASSERT_NE(fRoot().fSpawnChildImmediate(tFilePathPtr("reversed.ekrb")), nullptr);
     EXPECT_EQ(gLeafSpawns.mSet, abc);
 
@@ -622,6 +702,10 @@ TEST_F(SceneSpawning, AStoredCollectionHoldsASetUntilClearedOrUnloaded)
     EXPECT_EQ(gLeafSpawns.mSet, x) << "with no set handed down, the held set is shared";
     ASSERT_NE(fRoot().fSpawnChildImmediate(tFilePathPtr("placer.ekrb")), nullptr);
     EXPECT_EQ(gLeafSpawns.mSet, abx) << "below {a, b} the held {x} merges";
+    // The spawned renderables hold their sets until deleted.
+    EXPECT_EQ(x->fRefCount(), registryCount + 2);
+    fRoot().fClearChildren();
+    EXPECT_EQ(x->fRefCount(), registryCount + 1);
 
     // Another set takes the place of the first, whose count goes back.
     const u32 holding = sideObjects.fLiveCount();

@@ -93,7 +93,7 @@ tTileEntity* tTileEntity::fInstantiate(const lip::tTileEntityDef& definition, co
     const tRefCounterPtr<tTileEntity> tile(new tTileEntity(definition, scene, package, *variant));
     tile->fSetParentRelativeXForm(common.mObjectToLocal);
     tile->fReparentDeferred(&parent);
-    tile->fSetDefinition(&definition.base);
+    tile->fSetSpawnData({&common, tResourcePtr()});
     tile->fSpawnContents(lip::fCombine(context, common.mProperties.mCreationFlags), &common.mProperties);
     tile->fApplyLodSettings(definition.base.mLODSettings.get());
     fRunTileScripts(definition, *tile);
@@ -102,7 +102,7 @@ tTileEntity* tTileEntity::fInstantiate(const lip::tTileEntityDef& definition, co
 
 void tTileEntity::fExportScriptInterface(tScriptVm& vm)
 {
-    vm.fRootTable().fBind("TileEntity",
-                          tScriptDerivedClass<tTileEntity, tEntity, tScriptNoConstructor<tTileEntity>>(vm.fVm()));
+    vm.fRootTable().fBind(
+        "TileEntity", tScriptDerivedClass<tTileEntity, tEntity, tScriptNoConstructor<tTileEntity>>(vm.fVm()));
 }
 } // namespace Ekr

@@ -10,6 +10,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/MathForward.hpp"
+#include "engine/scene/render/tVisibilitySetRef.hpp"
 
 #include <string>
 
@@ -35,12 +36,33 @@ public:
     virtual void fRemove(u32 handle) = 0;
 };
 
-// Named visibility sets of the level with their member entities.
+// What a visibility group shows and hides: the renderable part of an entity.
+class tVisibilityGroupMember
+{
+public:
+    virtual void fSetGroupHidden(bool hidden) = 0;
+
+protected:
+    ~tVisibilityGroupMember() = default;
+};
+
+// Named visibility sets of the level with their member entities. A set doubles as a
+// visibility group: it is shown or hidden as a whole, and its group members follow.
 class tSceneVisibilitySets : public tRefCounter
 {
 public:
     // Creates the set when missing; an entity already in it is ignored.
     virtual void fAddEntity(const tStringPtr& setName, tEntity* entity, bool invert) = 0;
+    // Files the member in the group of each name of the set, making the groups that are
+    // missing, and gives it each group's state at once. A member already in a group stays
+    // there once.
+    virtual void fAddGroupMember(tVisibilityGroupMember& member, const Gfx::tVisibilitySetRef& groups) = 0;
+    // Takes the member out of the groups of the names that exist. The member must leave
+    // before it is destroyed.
+    virtual void fRemoveGroupMember(tVisibilityGroupMember& member, const Gfx::tVisibilitySetRef& groups) = 0;
+    // Shows or hides the named group (made when missing, so that it holds for members still
+    // to come); a change tells every member, hidden when the group is hidden.
+    virtual void fSetGroupVisible(const tStringPtr& name, bool visible) = 0;
     // A level clear drops every set.
     virtual void fClearSets() = 0;
 };

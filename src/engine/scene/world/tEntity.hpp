@@ -26,6 +26,7 @@ namespace Ekr
 {
 class tSkeletonFile;
 struct tProxySpawnData;
+struct tSpawnContext;
 
 class tEntity : public tLogic
 {
@@ -76,7 +77,9 @@ public:
     virtual const tProxySpawnData* fProxySpawnData() const { return nullptr; }
     // Binds the subtree to a skeleton: each child in turn, the last child's answer returned.
     virtual tAnimatable* fBindToSkeleton(const tSkeletonFile* skeleton);
-    virtual void fApplyCreationFlags(u8) {}
+    // The render flags and visibility set a spawn hands the entity; the kinds that render
+    // read them.
+    virtual void fApplyCreationFlags(const tSpawnContext&) {}
     // Geometry entities append their world-space triangles.
     virtual void fCollectTriangles(tGrowableArray<Math::tTrianglef>&) {}
     virtual void fCollectTrianglesInBox(const Math::tAabbf&, tGrowableArray<Math::tTrianglef>&) {}

@@ -1,8 +1,9 @@
 #include "engine/scene/world/tRenderableEntity.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
-#include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/render/tViewport.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/tSpawnContext.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -51,9 +52,68 @@ tRenderableEntity::tRenderableEntity(tRenderBatch* batch, const Math::tAabbf& ob
     fAssignRenderBatch(batch);
 }
 
+tRenderableEntity::~tRenderableEntity()
+{
+    // Normally gone with the delete pass; the groups must never keep a destroyed member.
+    fLeaveVisibilityGroups();
+}
+
 tLogic* tRenderableEntity::fQueryDerived(const tLogicClassToken& token)
 {
     return &token == &cClassToken ? this : tSpatialEntity::fQueryDerived(token);
+}
+
+void tRenderableEntity::fOnSpawn()
+{
+    fJoinVisibilityGroups();
+    tSpatialEntity::fOnSpawn();
+}
+
+void tRenderableEntity::fOnDelete()
+{
+    fLeaveVisibilityGroups();
+    mVisibilityGroups = nullptr;
+    tSpatialEntity::fOnDelete();
+}
+
+void tRenderableEntity::fJoinVisibilityGroups()
+{
+    tSceneGraph* sceneGraph = fSceneGraph();
+    tSceneVisibilitySets* groups = sceneGraph != nullptr ? sceneGraph->fVisibilitySets() : nullptr;
+    if (mGroupsJoined || groups == nullptr || !mVisibilityGroups || mVisibilityGroups->fNames().fCount() == 0)
+    {
+        return;
+    }
+    mGroupsJoined = groups;
+    groups->fAddGroupMember(*this, *mVisibilityGroups);
+}
+
+void tRenderableEntity::fLeaveVisibilityGroups()
+{
+    if (!mGroupsJoined)
+    {
+        return;
+    }
+    // Taken first: leaving may release the last hold on the groups.
+    const tRefCounterPtr<tSceneVisibilitySets> groups = mGroupsJoined;
+    mGroupsJoined = nullptr;
+    groups->fRemoveGroupMember(*this, *mVisibilityGroups);
+}
+
+void tRenderableEntity::fSetVisibilityGroups(tVisibilitySetRef* set)
+{
+    if (set == mVisibilityGroups.fGetRawPtr())
+    {
+        return;
+    }
+    fLeaveVisibilityGroups();
+    mVisibilityGroups = set;
+    // An entity in a scene graph moves to the new groups at once; one still outside joins
+    // them when it spawns.
+    if (fSceneGraph() != nullptr)
+    {
+        fJoinVisibilityGroups();
+    }
 }
 
 f32 tRenderableEntity::fFarFadeForCategory(u32 category)
@@ -80,8 +140,9 @@ void tRenderableEntity::fApplyMembership()
     }
 }
 
-void tRenderableEntity::fApplyCreationFlags(u8 flags)
+void tRenderableEntity::fApplyCreationFlags(const tSpawnContext& context)
 {
+    const u8 flags = static_cast<u8>(context.mRenderFlags);
     if ((flags & 0x1) != 0)
     {
         mFlags |= cFlagInvisible;
@@ -101,6 +162,10 @@ void tRenderableEntity::fApplyCreationFlags(u8 flags)
     if ((flags & 0x80) != 0)
     {
         mFlags |= cFlagCreation80;
+    }
+    if (context.mVisibilitySet)
+    {
+        fSetVisibilityGroups(context.mVisibilitySet.fGetRawPtr());
     }
 }
 

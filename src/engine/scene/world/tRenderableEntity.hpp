@@ -3,11 +3,15 @@
 // The spatial entity the renderer draws: a render batch with a tint, visibility flags, a view
 // mask, fade-out distances measured from a fade origin, level-of-detail overrides and a camera
 // depth offset for sorting transparent instances. It stays in its spatial set only while it is
-// visible (none of the invisible, hidden-by-game and hidden-by-group flags set).
+// visible (none of the invisible, hidden-by-game and hidden-by-group flags set). Spawned with a
+// visibility set, it is a member of the scene graph's visibility groups of that set's names
+// until it is deleted, and hidden while its group is.
 
 #include "engine/scene/render/tCamera.hpp"
-#include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/render/tRenderInstance.hpp"
+#include "engine/scene/render/tSceneGraphSystems.hpp"
+#include "engine/scene/render/tVisibilitySetRef.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
 
 namespace Ekr::Gfx
@@ -15,7 +19,7 @@ namespace Ekr::Gfx
 class tViewport;
 class tViewportScreen;
 
-class tRenderableEntity : public tSpatialEntity, public tRenderInstance
+class tRenderableEntity : public tSpatialEntity, public tRenderInstance, public tVisibilityGroupMember
 {
 public:
     static const tLogicClassToken cClassToken;
@@ -37,9 +41,15 @@ public:
     tRenderableEntity() noexcept;
     explicit tRenderableEntity(tRenderBatch* batch) noexcept;
     tRenderableEntity(tRenderBatch* batch, const Math::tAabbf& objectSpaceBox) noexcept;
+    ~tRenderableEntity() override;
 
     tLogic* fQueryDerived(const tLogicClassToken& token) override;
-    void fApplyCreationFlags(u8 flags) override;
+    // Joins the visibility groups of its set, then the spatial entity's spawn.
+    void fOnSpawn() override;
+    // Leaves its visibility groups and lets the set go, then the spatial entity's delete.
+    void fOnDelete() override;
+    // The low byte of the render flags, and the spawn's visibility set as the entity's own.
+    void fApplyCreationFlags(const tSpawnContext& context) override;
     s32 fSpatialSetIndex() const override;
     void fSetGroupHidden(bool hidden) override;
     bool fIsGroupHidden() const override { return (mFlags & cFlagGroupHidden) != 0; }
@@ -54,6 +64,13 @@ public:
     void fSetFlags(u32 flags, bool set);
     u32 fFlags() const noexcept { return mFlags; }
     bool fIsHidden() const noexcept { return (mFlags & cHiddenFlags) != 0; }
+
+    // The visibility set whose names are the groups the entity belongs to; null for none.
+    // Setting it on a spawned entity moves it from the old groups to the new ones.
+    void fSetVisibilityGroups(tVisibilitySetRef* set);
+    tVisibilitySetRef* fVisibilityGroups() const noexcept { return mVisibilityGroups.fGetRawPtr(); }
+    // Whether the entity is filed in a scene graph's visibility groups.
+    bool fIsInVisibilityGroups() const noexcept { return static_cast<bool>(mGroupsJoined); }
 
     // 0 for an opaque instance; otherwise a blend of the distances from the eye to the nearest
     // point and to the centre of the world box, plus the camera depth offset.
@@ -112,10 +129,15 @@ public:
 
 private:
     void fApplyMembership();
+    void fJoinVisibilityGroups();
+    void fLeaveVisibilityGroups();
 
     u32 mFlags = 0;
     f32 mNearFadeOut = 0.0f;
     f32 mFarFadeOut = 0.0f;
     tEntityWeakPtr mFadeOrigin;
+    tVisibilitySetRefPtr mVisibilityGroups;
+    // The groups the entity is filed in, held so that they outlive the membership.
+    tRefCounterPtr<tSceneVisibilitySets> mGroupsJoined;
 };
 } // namespace Ekr::Gfx

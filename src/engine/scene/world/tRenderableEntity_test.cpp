@@ -1,7 +1,8 @@
 #include "engine/scene/world/tRenderableEntity.hpp"
 
-#include "engine/scene/world/tSpatialTestEntity_test.hpp"
 #include "engine/scene/render/tViewport.hpp"
+#include "engine/scene/world/tSpatialTestEntity_test.hpp"
+#include "engine/scene/world/tSpawnContext.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,45 @@ protected:
     }
 };
 
+// The scene graph's visibility groups as renderables use them: every join and leave recorded,
+// and a join answered with the group's state when the test hides the groups.
+class tRecordingGroups final : public tSceneVisibilitySets
+{
+public:
+    struct tCall
+    {
+        const tVisibilityGroupMember* mMember;
+        const tVisibilitySetRef* mGroups;
+        bool operator==(const tCall&) const = default;
+    };
+    void fAddEntity(const tStringPtr&, tEntity*, bool) override {}
+    void fAddGroupMember(tVisibilityGroupMember& member, const tVisibilitySetRef& groups) override
+    {
+        mJoined.push_back({&member, &groups});
+        member.fSetGroupHidden(mHidden);
+    }
+    void fRemoveGroupMember(tVisibilityGroupMember& member, const tVisibilitySetRef& groups) override
+    {
+        mLeft.push_back({&member, &groups});
+    }
+    void fSetGroupVisible(const tStringPtr&, bool) override {}
+    void fClearSets() override {}
+
+    std::vector<tCall> mJoined;
+    std::vector<tCall> mLeft;
+    bool mHidden = false;
+};
+
+tVisibilitySetRef* fGroups(std::initializer_list<const char*> names)
+{
+    tGrowableArray<tStringPtr> list;
+    for (const char* name : names)
+    {
+        list.fPushBack(tStringPtr(name));
+    }
+    return fFindOrCreateVisibilitySet(list);
+}
+
 class tRecordingLists final : public tRenderableLists
 {
 public:
@@ -99,6 +139,82 @@ TEST_F(RenderableEntity, HiddenFlagsTakeItOutOfItsSet)
     renderable->fSetFlags(tRenderableEntity::cFlagAlternateSet, false);
     EXPECT_EQ(fCountInSet(0), 1u);
     EXPECT_EQ(fCountInSet(1), 0u);
+}
+
+TEST_F(RenderableEntity, ASpawnedRenderableIsInTheGroupsOfItsVisibilitySetUntilDeleted)
+{
+    tSceneGraphSystemMakers makers;
+    makers.mVisibilitySets = []() -> tSceneVisibilitySets* { return new tRecordingGroups(); };
+    fSetSceneGraphSystemMakers(makers);
+    mSceneGraph = new tSceneGraph(new tLogicThreadPool(0));
+    fSetSceneGraphSystemMakers(tSceneGraphSystemMakers());
+    auto& groups = *static_cast<tRecordingGroups*>(mSceneGraph->fVisibilitySets());
+    tVisibilitySetRef* ab = fGroups({"a", "b"});
+    tVisibilitySetRef* cd = fGroups({"c", "d"});
+    const s32 abHeld = ab->fRefCount();
+
+    // The spawn's set becomes the entity's own when the creation flags are applied; it joins
+    // the groups when it spawns, not before.
+    tRefCounterPtr<tRenderableEntity> joined(new tRenderableEntity(nullptr, fBox(-1, -1, -1, 1, 1, 1)));
+    tSpawnContext context;
+    context.mRenderFlags = 0x1;
+    context.mVisibilitySet = ab;
+    joined->fApplyCreationFlags(context);
+    EXPECT_EQ(joined->fVisibilityGroups(), ab);
+    EXPECT_EQ(ab->fRefCount(), abHeld + 2) << "the context's hold and the entity's";
+    EXPECT_TRUE(joined->fFlags() & tRenderableEntity::cFlagInvisible);
+    EXPECT_TRUE(groups.mJoined.empty());
+    joined->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    ASSERT_EQ(groups.mJoined.size(), 1u);
+    EXPECT_EQ(groups.mJoined[0], (tRecordingGroups::tCall{joined.fGetRawPtr(), ab}));
+    EXPECT_TRUE(joined->fIsInVisibilityGroups());
+
+    // Spawned into hidden groups it is hidden at once and stays out of its spatial set.
+    groups.mHidden = true;
+    tRenderableEntity* hidden = fSpawnRenderable();
+    EXPECT_TRUE(hidden->fSpatialObject().fIsRegistered()) << "no set: no groups";
+    hidden->fSetVisibilityGroups(cd);
+    EXPECT_TRUE(hidden->fIsGroupHidden()) << "a spawned entity joins at once";
+    EXPECT_FALSE(hidden->fSpatialObject().fIsRegistered());
+    groups.mHidden = false;
+
+    // A set of no names joins nothing.
+    tRefCounterPtr<tRenderableEntity> unnamed(new tRenderableEntity(nullptr, fBox(-1, -1, -1, 1, 1, 1)));
+    unnamed->fSetVisibilityGroups(fGroups({}));
+    unnamed->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    EXPECT_FALSE(unnamed->fIsInVisibilityGroups());
+    EXPECT_EQ(groups.mJoined.size(), 2u);
+
+    // A new set moves a spawned entity from the old groups to the new ones.
+    joined->fSetVisibilityGroups(cd);
+    ASSERT_EQ(groups.mLeft.size(), 1u);
+    EXPECT_EQ(groups.mLeft[0], (tRecordingGroups::tCall{joined.fGetRawPtr(), ab}));
+    EXPECT_EQ(groups.mJoined.back(), (tRecordingGroups::tCall{joined.fGetRawPtr(), cd}));
+    context.mVisibilitySet = nullptr;
+    EXPECT_EQ(ab->fRefCount(), abHeld);
+
+    // Deleted, it leaves and lets its set go.
+    joined->fDeleteImmediate();
+    EXPECT_EQ(groups.mLeft.back(), (tRecordingGroups::tCall{joined.fGetRawPtr(), cd}));
+    EXPECT_EQ(joined->fVisibilityGroups(), nullptr);
+    EXPECT_FALSE(joined->fIsInVisibilityGroups());
+    const size_t leftAfterDelete = groups.mLeft.size();
+    joined.fRelease();
+    EXPECT_EQ(groups.mLeft.size(), leftAfterDelete) << "left once";
+
+    // Destroyed without a delete pass (taken from its parent and released), it leaves too, so
+    // the groups never keep a destroyed member.
+    const tVisibilityGroupMember* member = hidden;
+    mSceneGraph->fRootEntity().fRemoveChild(hidden);
+    EXPECT_EQ(groups.mLeft.back(), (tRecordingGroups::tCall{member, cd}));
+
+    // A scene graph without visibility groups files nothing.
+    tRefCounterPtr<tSceneGraph> bare(new tSceneGraph(new tLogicThreadPool(0)));
+    tRefCounterPtr<tRenderableEntity> alone(new tRenderableEntity(nullptr, fBox(-1, -1, -1, 1, 1, 1)));
+    alone->fSetVisibilityGroups(ab);
+    alone->fAttachAndSpawn(&bare->fRootEntity());
+    EXPECT_FALSE(alone->fIsInVisibilityGroups());
+    bare->fClear();
 }
 
 TEST_F(RenderableEntity, RecursiveSettersWalkThroughOtherEntities)

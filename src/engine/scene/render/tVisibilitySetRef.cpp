@@ -1,4 +1,4 @@
-#include "engine/scene/files/tVisibilitySetRef.hpp"
+#include "engine/scene/render/tVisibilitySetRef.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 
