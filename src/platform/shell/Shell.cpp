@@ -1,0 +1,69 @@
+#include "platform/shell/Shell.hpp"
+
+#include "platform/process/Process.hpp"
+
+#include <atomic>
+#include <mutex>
+
+namespace Platform
+{
+namespace
+{
+std::atomic<bool> gShellHeadless{true};
+
+struct tShellRequests
+{
+    std::mutex mLock;
+    std::vector<std::string> mTargets;
+};
+
+tShellRequests& fShellRequestList()
+{
+    static tShellRequests* requests = new tShellRequests; // lives as long as the process
+    return *requests;
+}
+} // namespace
+
+bool fShellOpen(std::string_view target)
+{
+    if (target.empty() || target.front() == '-' || target.find('\0') != std::string_view::npos)
+    {
+        return false;
+    }
+    if (gShellHeadless.load(std::memory_order_acquire))
+    {
+        tShellRequests& requests = fShellRequestList();
+        std::lock_guard lock(requests.mLock);
+        requests.mTargets.emplace_back(target);
+        return true;
+    }
+    const std::string arguments[] = {"xdg-open", std::string(target)};
+    tChildProcess opener;
+    // The opener may run as long as what it opens: it is left to the reaper.
+    return opener.fStart({.mProgram = "xdg-open", .mArguments = arguments, .mSearchPath = true});
+}
+
+void fSetShellHeadless(bool headless) noexcept
+{
+    gShellHeadless.store(headless, std::memory_order_release);
+}
+
+bool fShellHeadless() noexcept
+{
+    return gShellHeadless.load(std::memory_order_acquire);
+}
+
+std::vector<std::string> fShellRequests()
+{
+    tShellRequests& requests = fShellRequestList();
+    std::lock_guard lock(requests.mLock);
+    return requests.mTargets;
+}
+
+void fClearShellRequests()
+{
+    tShellRequests& requests = fShellRequestList();
+    std::lock_guard lock(requests.mLock);
+    requests.mTargets.clear();
+}
+} // namespace Platform
