@@ -28,7 +28,11 @@ struct tFolders
     std::string mRoot = ".";
     std::string mDrives;
     std::string mDrive[26];
+    // The host folder of each drive that `fHostFolderAsEnginePath` gave out.
+    std::string mHostFolder[26];
 };
+
+constexpr std::string_view cHostFolderDrives = "hijkmnopq";
 
 tFolders& fFolders()
 {
@@ -161,6 +165,58 @@ std::string fUserDataFolder()
         return std::string(home) + "/.local/share";
     }
     return ".";
+}
+
+std::string fHostFolderAsEnginePath(std::string_view hostFolder)
+{
+    if (hostFolder.empty() || hostFolder.front() != '/')
+    {
+        return std::string(hostFolder);
+    }
+    while (hostFolder.size() > 1 && hostFolder.back() == '/')
+    {
+        hostFolder.remove_suffix(1);
+    }
+    tFolders& folders = fFolders();
+    std::lock_guard lock(folders.mLock);
+    for (const char letter : cHostFolderDrives)
+    {
+        std::string& host = folders.mHostFolder[letter - 'a'];
+        if (host.empty())
+        {
+            host = hostFolder;
+            folders.mDrive[letter - 'a'] = hostFolder;
+        }
+        if (host == hostFolder)
+        {
+            return std::string(1, letter) + ":";
+        }
+    }
+    return {};
+}
+
+std::string fEnginePathAsHostFolder(std::string_view enginePath)
+{
+    if (enginePath.size() < 2 || enginePath[1] != ':' ||
+        (enginePath.size() > 2 && !fIsSeparator(enginePath[2])))
+    {
+        return std::string(enginePath);
+    }
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(enginePath[0])));
+    if (cHostFolderDrives.find(letter) == std::string_view::npos)
+    {
+        return std::string(enginePath);
+    }
+    {
+        tFolders& folders = fFolders();
+        std::lock_guard lock(folders.mLock);
+        if (folders.mHostFolder[letter - 'a'].empty())
+        {
+            return std::string(enginePath);
+        }
+    }
+    std::string host;
+    return fTranslatePath(enginePath, host) ? host : std::string(enginePath);
 }
 
 bool fTranslatePath(std::string_view enginePath, std::string& osPath)
