@@ -88,6 +88,7 @@ Platform::eMessageBoxAnswer fAnswerHeadless(const Platform::tMessageBoxRequest& 
         case Platform::eMessageBoxButtons::cYesNo:
             return Platform::eMessageBoxAnswer::cNo;
         case Platform::eMessageBoxButtons::cRetryCancel:
+        case Platform::eMessageBoxButtons::cOkCancel:
             return Platform::eMessageBoxAnswer::cCancel;
         case Platform::eMessageBoxButtons::cOk:
             break;
