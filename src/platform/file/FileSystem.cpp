@@ -32,7 +32,7 @@ struct tFolders
     std::string mHostFolder[26];
 };
 
-constexpr std::string_view cHostFolderDrives = "hijkmnopq";
+constexpr std::string_view cHostFolderDrives = "hijkmnopqstuvw";
 
 tFolders& fFolders()
 {

@@ -39,7 +39,7 @@ inline constexpr const char* cLocalAppDataPath = "l:";
 // Folders the operating system names (an absolute path such as "/home/me/proj", read from the
 // environment or the settings store) enter the engine as drives, since normalising an engine
 // path would make such a path relative: each distinct folder gets a drive of its own from "h:"
-// to "q:" ("l:" left out), mapped to it for the life of the process, and its engine path is
+// to "w:" ("l:" and "r:" left out), mapped to it for the life of the process, and its engine path is
 // "<letter>:". Any other text (an engine path such as "x:\proj", or a relative one) comes back
 // as it is; "" when every drive of the range is taken.
 std::string fHostFolderAsEnginePath(std::string_view hostFolder);
