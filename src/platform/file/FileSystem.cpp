@@ -32,7 +32,9 @@ struct tFolders
     std::string mHostFolder[26];
 };
 
-constexpr std::string_view cHostFolderDrives = "hijkmnopqstuvw";
+// Every letter but those of the data drive (c), the game root (g), the application-data folders
+// (l, r) and the drives tests map (d, x).
+constexpr std::string_view cHostFolderDrives = "hijkmnopqstuvwyzabef";
 
 tFolders& fFolders()
 {
@@ -320,7 +322,25 @@ eCreateDirectory fCreateDirectory(std::string_view enginePath)
     {
         return eCreateDirectory::cCreated;
     }
-    return errno == EEXIST ? eCreateDirectory::cExists : eCreateDirectory::cFailed;
+    if (errno == EEXIST)
+    {
+        return eCreateDirectory::cExists;
+    }
+    // A drive is the root of its engine paths: making it makes the folder it maps to, with the
+    // folders above that.
+    while (!enginePath.empty() && fIsSeparator(enginePath.back()))
+    {
+        enginePath.remove_suffix(1);
+    }
+    if (errno != ENOENT || enginePath.size() != 2 || enginePath[1] != ':')
+    {
+        return eCreateDirectory::cFailed;
+    }
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+    {
+        ::mkdir(path.substr(0, slash).c_str(), 0777);
+    }
+    return ::mkdir(path.c_str(), 0777) == 0 ? eCreateDirectory::cCreated : eCreateDirectory::cFailed;
 }
 
 bool fRemoveDirectory(std::string_view enginePath)

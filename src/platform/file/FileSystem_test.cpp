@@ -32,9 +32,9 @@ TEST(HostFolders, EnterAsDrivesOfTheirOwnAndGoBackWhole)
         EXPECT_EQ(fEnginePathAsHostFolder(text), text);
     }
     // A drive of the range that was not given out is an ordinary drive.
-    EXPECT_EQ(fEnginePathAsHostFolder("w:\\x"), "w:\\x");
+    EXPECT_EQ(fEnginePathAsHostFolder("f:\\x"), "f:\\x");
 
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 18; ++i)
     {
         EXPECT_EQ(fHostFolderAsEnginePath("/folder" + std::to_string(i)).size(), 2u);
     }
