@@ -5,6 +5,7 @@
 #include "engine/app/tCmdLineOption.hpp"
 #include "engine/input/tTouchDevice.hpp"
 #include "engine/base/debug/FatalError.hpp"
+#include "engine/base/devtools/ToolEnvironment.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/base/alloc/tHeap.hpp"
@@ -483,7 +484,7 @@ std::string tApplication::fGameRootFolder(std::string_view programFolderView)
         }
         return root + "game";
     }
-    return programFolder.substr(0, cut) + "/game/" + cPlatformFolder;
+    return ToolEnvironment::fGameDataRoot(programFolder.substr(0, cut), '/');
 }
 
 void tApplication::fSetGameRoot()
