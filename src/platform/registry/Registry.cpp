@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.hpp"
 
 #include "platform/file/FileSystem.hpp"
+#include "platform/kernel/Recording.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -76,8 +77,13 @@ struct tRegStore
     std::mutex mLock;
     std::string mFolder;
     tRegRoot mRoots[2];
-    std::vector<std::string> mChanges;
 };
+
+tRecording<std::string>& fSettingChangeRecording()
+{
+    static auto* changes = new tRecording<std::string>; // lives as long as the process
+    return *changes;
+}
 
 tRegStore& fRegStore()
 {
@@ -558,22 +564,16 @@ eRegQuery fRegQueryValue(const tRegistryKey* key, std::string_view name, std::ui
 
 void fBroadcastSettingChange(std::string_view area)
 {
-    tRegStore& store = fRegStore();
-    std::lock_guard lock(store.mLock);
-    store.mChanges.emplace_back(area);
+    fSettingChangeRecording().fAdd(std::string(area));
 }
 
 std::vector<std::string> fSettingChanges()
 {
-    tRegStore& store = fRegStore();
-    std::lock_guard lock(store.mLock);
-    return store.mChanges;
+    return fSettingChangeRecording().fItems();
 }
 
 void fClearSettingChanges()
 {
-    tRegStore& store = fRegStore();
-    std::lock_guard lock(store.mLock);
-    store.mChanges.clear();
+    fSettingChangeRecording().fClear();
 }
 } // namespace Platform

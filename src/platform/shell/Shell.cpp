@@ -1,9 +1,9 @@
 #include "platform/shell/Shell.hpp"
 
+#include "platform/kernel/Recording.hpp"
 #include "platform/process/Process.hpp"
 
 #include <atomic>
-#include <mutex>
 
 namespace Platform
 {
@@ -11,15 +11,9 @@ namespace
 {
 std::atomic<bool> gShellHeadless{true};
 
-struct tShellRequests
+tRecording<std::string>& fShellRecording()
 {
-    std::mutex mLock;
-    std::vector<std::string> mTargets;
-};
-
-tShellRequests& fShellRequestList()
-{
-    static tShellRequests* requests = new tShellRequests; // lives as long as the process
+    static auto* requests = new tRecording<std::string>; // lives as long as the process
     return *requests;
 }
 } // namespace
@@ -32,9 +26,7 @@ bool fShellOpen(std::string_view target)
     }
     if (gShellHeadless.load(std::memory_order_acquire))
     {
-        tShellRequests& requests = fShellRequestList();
-        std::lock_guard lock(requests.mLock);
-        requests.mTargets.emplace_back(target);
+        fShellRecording().fAdd(std::string(target));
         return true;
     }
     const std::string arguments[] = {"xdg-open", std::string(target)};
@@ -55,15 +47,11 @@ bool fShellHeadless() noexcept
 
 std::vector<std::string> fShellRequests()
 {
-    tShellRequests& requests = fShellRequestList();
-    std::lock_guard lock(requests.mLock);
-    return requests.mTargets;
+    return fShellRecording().fItems();
 }
 
 void fClearShellRequests()
 {
-    tShellRequests& requests = fShellRequestList();
-    std::lock_guard lock(requests.mLock);
-    requests.mTargets.clear();
+    fShellRecording().fClear();
 }
 } // namespace Platform

@@ -1,43 +1,31 @@
 #include "platform/window/Tooltip.hpp"
 
-#include <mutex>
+#include "platform/kernel/Recording.hpp"
 
 namespace Platform
 {
 namespace
 {
-struct tTooltips
+tRecording<tTooltipRequest>& fTooltipRecording()
 {
-    std::mutex mLock;
-    std::vector<tTooltipRequest> mRequests;
-};
-
-tTooltips& fTooltips()
-{
-    static tTooltips* tooltips = new tTooltips; // lives as long as the process
+    static auto* tooltips = new tRecording<tTooltipRequest>; // lives as long as the process
     return *tooltips;
 }
 } // namespace
 
 tLResult fAddTooltip(tWindow owner, const tRect& area, std::string_view text)
 {
-    tTooltips& tooltips = fTooltips();
-    std::lock_guard lock(tooltips.mLock);
-    tooltips.mRequests.push_back({owner, area, std::string(text)});
+    fTooltipRecording().fAdd({owner, area, std::string(text)});
     return 0;
 }
 
 std::vector<tTooltipRequest> fTooltipRequests()
 {
-    tTooltips& tooltips = fTooltips();
-    std::lock_guard lock(tooltips.mLock);
-    return tooltips.mRequests;
+    return fTooltipRecording().fItems();
 }
 
 void fClearTooltipRequests()
 {
-    tTooltips& tooltips = fTooltips();
-    std::lock_guard lock(tooltips.mLock);
-    tooltips.mRequests.clear();
+    fTooltipRecording().fClear();
 }
 } // namespace Platform
