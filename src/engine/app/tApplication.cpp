@@ -5,6 +5,7 @@
 #include "engine/app/tCmdLineOption.hpp"
 #include "engine/input/tTouchDevice.hpp"
 #include "engine/base/debug/FatalError.hpp"
+#include "engine/base/devtools/ToolEnvironment.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/base/alloc/tHeap.hpp"
@@ -89,6 +90,7 @@ Platform::eMessageBoxAnswer fAnswerHeadless(const Platform::tMessageBoxRequest& 
         case Platform::eMessageBoxButtons::cYesNo:
             return Platform::eMessageBoxAnswer::cNo;
         case Platform::eMessageBoxButtons::cRetryCancel:
+        case Platform::eMessageBoxButtons::cOkCancel:
             return Platform::eMessageBoxAnswer::cCancel;
         case Platform::eMessageBoxButtons::cOk:
             break;
@@ -483,7 +485,7 @@ std::string tApplication::fGameRootFolder(std::string_view programFolderView)
         }
         return root + "game";
     }
-    return programFolder.substr(0, cut) + "/game/" + cPlatformFolder;
+    return ToolEnvironment::fGameDataRoot(programFolder.substr(0, cut), '/');
 }
 
 void tApplication::fSetGameRoot()

@@ -78,8 +78,6 @@ public:
     static constexpr s32 cWindowHeight = 720;
     static constexpr const char* cSteamFailedMessage =
         "Couldn't initialize steam.\nPlease install/run steam.";
-    // The platform's short name, the last folder of the game root.
-    static constexpr const char* cPlatformFolder = "pcdx11";
     // The drive through which the engine reaches a game root found from the program's path.
     static constexpr char cGameRootDrive = 'g';
 

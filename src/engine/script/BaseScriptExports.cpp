@@ -2,6 +2,7 @@
 
 #include "engine/base/localisation/Languages.hpp"
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/os/OsUtil.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/script/tScriptClass.hpp"
@@ -179,6 +180,12 @@ void fExportStringUtil(tScriptVm& vm)
     vm.fNamespace("StringUtil")
         .fFunc("FloatToString", &StringUtil::fFloatToString)
         .fFunc("AddCommaEvery3Digits", &fAddCommaEvery3Digits);
+}
+
+void fExportOsUtil(tScriptVm& vm)
+{
+    vm.fNamespace("OsUtil").fFunc(
+        "OpenUrl", +[](const char* url) { OsUtil::fOpenUrl(url); });
 }
 
 void fExportLocMgr(tScriptVm& vm)

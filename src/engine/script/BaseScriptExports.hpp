@@ -1,8 +1,8 @@
 #pragma once
 
 // The script interfaces of the engine's foundation, which lies below the script layer and so
-// cannot bind itself: the log constants and functions, "LocString", the "StringUtil"
-// namespace, "LocMgr" with the language, region, locale and font constants, and the
+// cannot bind itself: the log constants and functions, "LocString", the "StringUtil" and
+// "OsUtil" namespaces, "LocMgr" with the language, region, locale and font constants, and the
 // publishing of enumeration names as constants.
 
 #include "engine/base/text/tEnumNames.hpp"
@@ -22,6 +22,9 @@ void fExportScriptLog(tScriptVm& vm);
 void fExportLocString(tScriptVm& vm);
 // "FloatToString" and "AddCommaEvery3Digits" in the namespace "StringUtil".
 void fExportStringUtil(tScriptVm& vm);
+// "OpenUrl" in the namespace "OsUtil": opens a web address (http: or https: only), returning
+// nothing.
+void fExportOsUtil(tScriptVm& vm);
 // The class "LocMgr", bound in the root table and then replaced there by the one manager; and
 // the language, region, locale and font-slot constants.
 void fExportLocMgr(tScriptVm& vm);

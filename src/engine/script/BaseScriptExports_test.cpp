@@ -3,6 +3,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
+#include "platform/shell/Shell.hpp"
 
 namespace Ekr
 {
@@ -112,6 +113,16 @@ TEST_F(BaseScriptExports, LocStringAndStringUtilInTheCurrentLocale)
     tLocMgr::fInstance().mLocale = LOCALE_GERMANY;
     EXPECT_EQ(fEval<std::string>("StringUtil.AddCommaEvery3Digits(\"1234567\")"), "1.234.567");
     EXPECT_EQ(fEval<std::string>("LocString.LocalizeNumber(1234.5).ToCString()"), "1.234,5");
+}
+
+TEST_F(BaseScriptExports, OpenUrlHandsOnlyWebAddressesToTheDesktop)
+{
+    Platform::fClearShellRequests();
+    EXPECT_EQ(fEval<std::string>("typeof OsUtil.OpenUrl(\"https://example.org/a b\")"), "null");
+    EXPECT_TRUE(fRun("OsUtil.OpenUrl(\"file:///etc/passwd\"); OsUtil.OpenUrl(\"/bin/sh\");"));
+    EXPECT_EQ(Platform::fShellRequests(), std::vector<std::string>{"https://example.org/a b"});
+    EXPECT_NE(mLog.fText().find("WARNING: OsUtil.OpenUrl"), std::string::npos);
+    Platform::fClearShellRequests();
 }
 
 TEST_F(BaseScriptExports, LocMgrIsTheOneManager)

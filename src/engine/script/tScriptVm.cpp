@@ -3,7 +3,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/debug/ScriptCallStack.hpp"
 #include "engine/base/memory/tDebugWatcher.hpp"
-#include "engine/base/files/ProjectFolder.hpp"
+#include "engine/base/devtools/ToolEnvironment.hpp"
 #include "engine/script/BaseScriptExports.hpp"
 #include "engine/script/DataTableScriptExports.hpp"
 #include "engine/script/ScriptFiles.hpp"
@@ -48,6 +48,7 @@ constexpr std::array<tScriptVm::tExporter, tScriptVm::cExportRowCount> fDefaultE
     rows[tScriptVm::cExportRandom] = &fExportRandom;
     rows[tScriptVm::cExportLocString] = &fExportLocString;
     rows[tScriptVm::cExportStringUtil] = &fExportStringUtil;
+    rows[tScriptVm::cExportOsUtil] = &fExportOsUtil;
     rows[tScriptVm::cExportDataTableRef] = &fExportDataTableRef;
     rows[tScriptVm::cExportDataTable] = &fExportDataTable;
     rows[tScriptVm::cExportDataTableFile] = &fExportDataTableFile;
@@ -426,7 +427,7 @@ void tScriptVm::fWriteErrorReport(std::ostream& out, HSQUIRRELVM vm)
     out << "Squirrel Error?: " << message << "\n";
     out << "Squirrel Callstack:\n";
 
-    const tFilePathPtr folder = fProjectResourceFolder();
+    const tFilePathPtr folder = ToolEnvironment::fProjectResPath();
     SQStackInfos info{};
     for (SQInteger level = 1; SQ_SUCCEEDED(sq_stackinfos(vm, level, &info)); ++level)
     {

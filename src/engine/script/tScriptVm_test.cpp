@@ -1,6 +1,7 @@
 #include "engine/script/tScriptVm.hpp"
 
 #include "engine/base/debug/ScriptCallStack.hpp"
+#include "engine/base/devtools/ToolEnvironment.hpp"
 #include "engine/base/memory/tDebugWatcher.hpp"
 
 #include "engine/script/tScriptClass.hpp"
@@ -15,17 +16,20 @@ namespace
 {
 using ScriptVm = tScriptTestVm;
 
-// The project folder that call-stack reports show sources under.
+// The project folder that call-stack reports show sources under, from the process's own
+// environment rather than the user's settings.
 class ScriptVmReport : public tScriptTestVm
 {
 protected:
     void SetUp() override
     {
         setenv("EkrCurrentProject", "C:/Proj", 1);
+        ToolEnvironment::fSetReadProcessEnvironment(true);
         tScriptTestVm::SetUp();
     }
     void TearDown() override
     {
+        ToolEnvironment::fSetReadProcessEnvironment(false);
         unsetenv("EkrCurrentProject");
         tScriptTestVm::TearDown();
     }

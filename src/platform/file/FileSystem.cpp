@@ -28,7 +28,13 @@ struct tFolders
     std::string mRoot = ".";
     std::string mDrives;
     std::string mDrive[26];
+    // The host folder of each drive that `fHostFolderAsEnginePath` gave out.
+    std::string mHostFolder[26];
 };
+
+// Every letter but those of the data drive (c), the game root (g), the application-data folders
+// (l, r) and the drives tests map (d, x).
+constexpr std::string_view cHostFolderDrives = "hijkmnopqstuvwyzabef";
 
 tFolders& fFolders()
 {
@@ -163,6 +169,58 @@ std::string fUserDataFolder()
     return ".";
 }
 
+std::string fHostFolderAsEnginePath(std::string_view hostFolder)
+{
+    if (hostFolder.empty() || hostFolder.front() != '/')
+    {
+        return std::string(hostFolder);
+    }
+    while (hostFolder.size() > 1 && hostFolder.back() == '/')
+    {
+        hostFolder.remove_suffix(1);
+    }
+    tFolders& folders = fFolders();
+    std::lock_guard lock(folders.mLock);
+    for (const char letter : cHostFolderDrives)
+    {
+        std::string& host = folders.mHostFolder[letter - 'a'];
+        if (host.empty())
+        {
+            host = hostFolder;
+            folders.mDrive[letter - 'a'] = hostFolder;
+        }
+        if (host == hostFolder)
+        {
+            return std::string(1, letter) + ":";
+        }
+    }
+    return {};
+}
+
+std::string fEnginePathAsHostFolder(std::string_view enginePath)
+{
+    if (enginePath.size() < 2 || enginePath[1] != ':' ||
+        (enginePath.size() > 2 && !fIsSeparator(enginePath[2])))
+    {
+        return std::string(enginePath);
+    }
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(enginePath[0])));
+    if (cHostFolderDrives.find(letter) == std::string_view::npos)
+    {
+        return std::string(enginePath);
+    }
+    {
+        tFolders& folders = fFolders();
+        std::lock_guard lock(folders.mLock);
+        if (folders.mHostFolder[letter - 'a'].empty())
+        {
+            return std::string(enginePath);
+        }
+    }
+    std::string host;
+    return fTranslatePath(enginePath, host) ? host : std::string(enginePath);
+}
+
 bool fTranslatePath(std::string_view enginePath, std::string& osPath)
 {
     // The parts of the path, "." and ".." resolved; climbing above the root is refused.
@@ -264,7 +322,25 @@ eCreateDirectory fCreateDirectory(std::string_view enginePath)
     {
         return eCreateDirectory::cCreated;
     }
-    return errno == EEXIST ? eCreateDirectory::cExists : eCreateDirectory::cFailed;
+    if (errno == EEXIST)
+    {
+        return eCreateDirectory::cExists;
+    }
+    // A drive is the root of its engine paths: making it makes the folder it maps to, with the
+    // folders above that.
+    while (!enginePath.empty() && fIsSeparator(enginePath.back()))
+    {
+        enginePath.remove_suffix(1);
+    }
+    if (errno != ENOENT || enginePath.size() != 2 || enginePath[1] != ':')
+    {
+        return eCreateDirectory::cFailed;
+    }
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+    {
+        ::mkdir(path.substr(0, slash).c_str(), 0777);
+    }
+    return ::mkdir(path.c_str(), 0777) == 0 ? eCreateDirectory::cCreated : eCreateDirectory::cFailed;
 }
 
 bool fRemoveDirectory(std::string_view enginePath)

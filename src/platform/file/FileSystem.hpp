@@ -32,6 +32,22 @@ std::string fUserDataFolder();
 // folder `fSetDriveFolder` may change like any other.
 inline constexpr char cRoamingAppDataDrive = 'r';
 inline constexpr const char* cRoamingAppDataPath = "r:";
+// The user's local application-data folder likewise.
+inline constexpr char cLocalAppDataDrive = 'l';
+inline constexpr const char* cLocalAppDataPath = "l:";
+
+// Folders the operating system names (an absolute path such as "/home/me/proj", read from the
+// environment or the settings store) enter the engine as drives, since normalising an engine
+// path would make such a path relative: each distinct folder gets a drive of its own, mapped to
+// it for the life of the process, and its engine path is "<letter>:". Twenty letters serve
+// (those of the data drive, the game root, the application-data folders and the tests' drives
+// d: and x: are left out); "" once all are taken. Any other text (an engine path such as
+// "x:\proj", or a relative one) comes back as it is.
+std::string fHostFolderAsEnginePath(std::string_view hostFolder);
+// The reverse, for paths handed back to the operating system or to the store: a path on one of
+// those drives becomes its host path (with parts found in any case, as `fTranslatePath` finds
+// them); any other text comes back as it is.
+std::string fEnginePathAsHostFolder(std::string_view enginePath);
 
 // The operating-system path of an engine path; false when it climbs out of its root.
 bool fTranslatePath(std::string_view enginePath, std::string& osPath);
@@ -58,6 +74,7 @@ enum class eCreateDirectory
     cExists,
     cFailed,
 };
+// One folder; a bare drive ("x:") makes the folder the drive maps to with every folder above it.
 eCreateDirectory fCreateDirectory(std::string_view enginePath);
 // Only empty directories are removed.
 bool fRemoveDirectory(std::string_view enginePath);

@@ -18,6 +18,7 @@ eMessageBoxAnswer fFirstButton(eMessageBoxButtons buttons) noexcept
         case eMessageBoxButtons::cRetryCancel:
             return eMessageBoxAnswer::cRetry;
         case eMessageBoxButtons::cOk:
+        case eMessageBoxButtons::cOkCancel:
             break;
     }
     return eMessageBoxAnswer::cOk;

@@ -9,6 +9,7 @@ namespace Platform
 enum class eMessageBoxButtons
 {
     cOk,
+    cOkCancel,
     cYesNo,
     cRetryCancel,
 };
@@ -17,6 +18,7 @@ enum class eMessageBoxIcon
 {
     cNone,
     cWarning,
+    cQuestion,
 };
 
 enum class eMessageBoxAnswer

@@ -422,6 +422,24 @@ void fSetHeadlessDisplay(std::int32_t width, std::int32_t height, std::int32_t t
     state.mDisplay = {width, height, taskBarHeight};
 }
 
+bool fIsPointOnMonitor(std::int32_t x, std::int32_t y) noexcept
+{
+    std::int32_t width = 0, height = 0;
+    if (gBackend != nullptr)
+    {
+        tRect area;
+        gBackend->mDisplay(width, height, area);
+    }
+    else
+    {
+        tWindows& state = fState();
+        std::lock_guard lock(state.mLock);
+        width = state.mDisplay.mWidth;
+        height = state.mDisplay.mHeight;
+    }
+    return x >= 0 && y >= 0 && x < width && y < height;
+}
+
 bool fPostMessage(tWindow window, std::uint32_t message, tWParam wParam, tLParam lParam) noexcept
 {
     tQueue.push_back({window, message, wParam, lParam});

@@ -127,6 +127,8 @@ bool fIsWindowVisible(tWindow window) noexcept;
 void fFullScreenClientSize(std::int32_t& width, std::int32_t& height) noexcept;
 tRect fWorkArea() noexcept;
 void fSetHeadlessDisplay(std::int32_t width, std::int32_t height, std::int32_t taskBarHeight) noexcept;
+// Whether a point (screen pixels) lies on the display, which begins at (0, 0).
+bool fIsPointOnMonitor(std::int32_t x, std::int32_t y) noexcept;
 
 // The calling thread's message queue.
 bool fPostMessage(tWindow window, std::uint32_t message, tWParam wParam, tLParam lParam) noexcept;

@@ -103,6 +103,20 @@ TEST_F(Window, FramesAndSizes)
     EXPECT_EQ(y, 40 + 31 + 2);
 }
 
+TEST(HeadlessDisplay, PointsOnItAndItsAreas)
+{
+    fSetHeadlessDisplay(800, 600, 40);
+    EXPECT_TRUE(fIsPointOnMonitor(0, 0));
+    EXPECT_TRUE(fIsPointOnMonitor(799, 599));
+    EXPECT_FALSE(fIsPointOnMonitor(800, 10));
+    EXPECT_FALSE(fIsPointOnMonitor(10, 600));
+    EXPECT_FALSE(fIsPointOnMonitor(-1, 10));
+    const tRect area = fWorkArea();
+    EXPECT_EQ(area.fWidth(), 800);
+    EXPECT_EQ(area.fHeight(), 560);
+    fSetHeadlessDisplay(1920, 1080, 40);
+}
+
 TEST_F(Window, TouchRecordsAreReadOnceThroughTheirHandle)
 {
     const tTouchInput inputs[2] = {{100, 200, 1, cTouchEventDown}, {300, 400, 2, cTouchEventMove}};
