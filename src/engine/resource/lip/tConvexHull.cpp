@@ -1,5 +1,32 @@
 #include "engine/resource/lip/tConvexHull.hpp"
 
+namespace Ekr::lip
+{
+bool tConvexHull::fIsSound() const noexcept
+{
+    const u32 count = mVerts.fCount();
+    if (count > cMaxVertices)
+    {
+        return false;
+    }
+    for (const tFace& face : mFaces)
+    {
+        if (face.mA >= count || face.mB >= count || face.mC >= count)
+        {
+            return false;
+        }
+    }
+    for (const Math::tVec2u& edge : mEdges)
+    {
+        if (edge.x >= count || edge.y >= count)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace Ekr::lip
+
 namespace Ekr::Rtti
 {
 using lip::tConvexHull;

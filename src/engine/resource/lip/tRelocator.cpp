@@ -4,6 +4,7 @@
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/lip/lip.hpp"
+#include "engine/resource/lip/tConvexHull.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/rtti/tClassTable.hpp"
 #include "engine/rtti/tDescribe.hpp"
@@ -46,6 +47,8 @@ const char* fLoadResultName(tLoadResult result) noexcept
             return "bad text";
         case tLoadResult::cOutOfMemory:
             return "out of memory";
+        case tLoadResult::cBadContents:
+            return "bad contents";
     }
     return "?";
 }
@@ -137,6 +140,7 @@ private:
     tGrowableArray<tConstructed> mConstructed;
     tGrowableArray<u32> mStringFields;
     tGrowableArray<u32> mPathFields;
+    tGrowableArray<u32> mHulls;
 };
 
 tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
@@ -186,6 +190,13 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
     if (deferred != tLoadResult::cOk)
     {
         return deferred;
+    }
+    for (const u32 offset : mHulls)
+    {
+        if (!reinterpret_cast<const tConvexHull*>(mBlock + offset)->fIsSound())
+        {
+            return tLoadResult::cBadContents;
+        }
     }
     // Records get their run-time state only once the whole image is known to be sound.
     for (const tConstructed& record : mConstructed)
@@ -241,6 +252,10 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
         }
     }
     if (task.mRole != cBase && mWalked.fPushBack({offset, type}) == nullptr)
+    {
+        return tLoadResult::cOutOfMemory;
+    }
+    if (type == &Rtti::fDescriptorOf<tConvexHull>() && mHulls.fPushBack(offset) == nullptr)
     {
         return tLoadResult::cOutOfMemory;
     }

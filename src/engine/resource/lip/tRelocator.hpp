@@ -12,7 +12,8 @@
 // - run-time slots must be stored as 0; run-time buffers and counters are zeroed;
 // - every record is walked once, and every record reached only by non-owning pointers must
 //   have been walked through its owner;
-// - string and path fields are interned after the walk, each pinned in the image's pin list.
+// - string and path fields are interned after the walk, each pinned in the image's pin list;
+// - records whose contents index into themselves (convex hulls) are checked once relocated.
 //
 // An image that breaks any rule is refused: nothing outside the block has been changed, the
 // block is no longer usable and must be freed.
@@ -57,6 +58,9 @@ enum class tLoadResult : u32
     cBadText,
     // The loader ran out of memory.
     cOutOfMemory,
+    // A record whose contents its type refuses: a convex hull that names a corner it lacks or
+    // holds more corners than its indices reach.
+    cBadContents,
 };
 
 const char* fLoadResultName(tLoadResult result) noexcept;

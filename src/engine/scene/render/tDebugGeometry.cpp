@@ -58,6 +58,18 @@ void tDebugGeometry::fAddSphere(const Math::tSpheref&, const Math::tVec4f&)
     ++mCounts.mSpheres;
 }
 
+void tDebugGeometry::fAddLine(const Math::tVec3f&, const Math::tVec3f&, const Math::tVec4f&)
+{
+    tScopedLock lock(mLock);
+    ++mCounts.mLines;
+}
+
+void tDebugGeometry::fAddPlane(const Math::tVec3f&, const Math::tVec3f&, f32, const Math::tVec4f&)
+{
+    tScopedLock lock(mLock);
+    ++mCounts.mPlanes;
+}
+
 tDebugGeometry::tCounts tDebugGeometry::fCounts() const
 {
     tScopedLock lock(mLock);

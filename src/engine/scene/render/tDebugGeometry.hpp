@@ -27,6 +27,8 @@ public:
         u32 mBoxes = 0;
         u32 mOrientedBoxes = 0;
         u32 mSpheres = 0;
+        u32 mLines = 0;
+        u32 mPlanes = 0;
     };
 
     tDebugGeometry() = default;
@@ -37,6 +39,11 @@ public:
     virtual void fAddAabb(const Math::tAabbf& box, const Math::tVec4f& colour);
     virtual void fAddShapeRenderable(const Math::tObbf& box, const Math::tVec4f& colour);
     virtual void fAddSphere(const Math::tSpheref& sphere, const Math::tVec4f& colour);
+    virtual void fAddLine(const Math::tVec3f& from, const Math::tVec3f& to, const Math::tVec4f& colour);
+    // A square patch of the half size centred on the point, facing along the normal, and a line
+    // from the point along the normal.
+    virtual void fAddPlane(const Math::tVec3f& normal, const Math::tVec3f& point, f32 halfSize,
+                           const Math::tVec4f& colour);
 
     // The depot and device to draw with; both null detach it from the renderer.
     void fSetup(tResourceDepot* depot, tDevice* device) noexcept;

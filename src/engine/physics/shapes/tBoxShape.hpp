@@ -1,0 +1,30 @@
+#pragma once
+
+// A box shape: an oriented box whose half extents are stored shrunk by the margin (never below
+// 0.04), so that with the margin it keeps the size it was made with.
+
+#include "engine/math/tObb.hpp"
+#include "engine/physics/shapes/tCollisionShape.hpp"
+
+namespace Ekr
+{
+class tBoxShape : public tCollisionShape
+{
+public:
+    // Takes the global margin.
+    explicit tBoxShape(const Math::tObbf& box) noexcept;
+
+    // Scale in the matrix moves into the half extents.
+    void fTransform(const Math::tMat3f& matrix) noexcept override;
+    // The box of the eight corners, grown by the margin.
+    Math::tAabbf fLocalBox() const noexcept override;
+
+    const Math::tObbf& fBox() const noexcept { return mBox; }
+
+    // The smallest stored half extent.
+    static constexpr f32 cMinHalfExtent = 0.04f;
+
+private:
+    Math::tObbf mBox;
+};
+} // namespace Ekr
