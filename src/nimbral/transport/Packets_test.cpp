@@ -48,10 +48,10 @@ TEST(Packets, BaseHeaderIs52BitsAnd140WithTheVersionBlock)
         EXPECT_EQ(BitsAt(buffer.bytes, 0, 4), type);
         if (versioned)
         {
-            EXPECT_EQ(BitsAt(buffer.bytes, 36, 8), 1u);  // major version
-            EXPECT_EQ(BitsAt(buffer.bytes, 44, 8), 6u);  // minor version
-            EXPECT_EQ(BitsAt(buffer.bytes, 52, 4), 3u);  // platform
-            EXPECT_EQ(BitsAt(buffer.bytes, 56, 4), 2u);  // build
+            EXPECT_EQ(BitsAt(buffer.bytes, 36, 8), 1u); // major version
+            EXPECT_EQ(BitsAt(buffer.bytes, 44, 8), 6u); // minor version
+            EXPECT_EQ(BitsAt(buffer.bytes, 52, 4), 3u); // platform
+            EXPECT_EQ(BitsAt(buffer.bytes, 56, 4), 2u); // build
             EXPECT_EQ(BitsAt(buffer.bytes, 60, 64), kApplication);
         }
     }
@@ -76,7 +76,7 @@ TEST(Packets, A203BitPacketLeavesAs26BytesWithPadding5)
     EXPECT_EQ(BitsAt(bytes, 36, 16), 203u); // the region end: the whole packet
     EXPECT_EQ(BitsAt(bytes, 52, 32), 0xCAFEu);
     EXPECT_EQ(BitsAt(bytes, 85, 16), 0x1234u);
-    EXPECT_EQ(BitsAt(bytes, 165, 8), 5u);   // padding
+    EXPECT_EQ(BitsAt(bytes, 165, 8), 5u);    // padding
     EXPECT_EQ(BitsAt(bytes, 173, 16), 203u); // length
     EXPECT_EQ(BitsAt(bytes, 189, 14), BitsAt(content, 0, 14));
 

@@ -86,7 +86,8 @@ EResult PeerManager_Network::OnInit(ActorParam* params, ActorResult*) noexcept
         mNatTraversal = static_cast<PeerManagerNetInitParams*>(params)->natTraversal;
     if (mNatTraversal)
         Log(LOG_PEERMANAGER, LOG_ERROR,
-            [](Vorn::String& line) {
+            [](Vorn::String& line)
+            {
                 line << "PunchTraversal failed to initialize : PunchClient is not set in sonvel init "
                         "parameters.";
             });

@@ -66,7 +66,7 @@ TEST(PeerTransmissionAgent, ReceivedIdsMakeTheHistory)
     EXPECT_TRUE(agent.ReceiveSendId(4, 36)); // 35 lost
     EXPECT_EQ(agent.GetHighestReceivedId(), 36u);
     EXPECT_EQ(agent.GetHistoryBits() & 0x7u, 0b101u); // 36, not 35, 34
-    EXPECT_FALSE(agent.ReceiveSendId(5, 35)); // late
+    EXPECT_FALSE(agent.ReceiveSendId(5, 35));         // late
     EXPECT_EQ(agent.GetLastReceiveTime(), 5u);
 
     // Any distance in one step: far ahead, and the history starts over.
@@ -92,7 +92,7 @@ TEST(PeerTransmissionAgent, ConfirmationsSettleNewestFirst)
     U32 sendId = 0;
     for (U32 packetId = 33; packetId <= 40; ++packetId)
         ASSERT_TRUE(agent.AddToWindow(0, nullptr, nullptr, packetId, sendId)); // packet id = send id here
-    EXPECT_FALSE(agent.ConfirmManyTransmission(41, 0, true)); // from the future
+    EXPECT_FALSE(agent.ConfirmManyTransmission(41, 0, true));                  // from the future
     EXPECT_TRUE(owner.results.empty());
     ASSERT_TRUE(agent.ConfirmManyTransmission(40, 0, true));
     std::vector<AgentTestOwner::Result> expected;
@@ -111,7 +111,8 @@ TEST(PeerTransmissionAgent, ConfirmationsSettleNewestFirst)
     for (U32 packetId = 33; packetId <= 36; ++packetId)
         ASSERT_TRUE(other.AddToWindow(0, nullptr, nullptr, packetId, sendId));
     ASSERT_TRUE(other.ConfirmManyTransmission(36, 0b0101, true));
-    EXPECT_EQ(second.results, (std::vector<AgentTestOwner::Result>{{36, false}, {35, true}, {34, false}, {33, true}}));
+    EXPECT_EQ(second.results,
+              (std::vector<AgentTestOwner::Result>{{36, false}, {35, true}, {34, false}, {33, true}}));
 }
 } // namespace
 } // namespace nimbral::sonvel
