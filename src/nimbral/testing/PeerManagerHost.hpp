@@ -7,6 +7,7 @@
 // the peer manager reads a clock the caller sets.
 #include "nimbral/core/Core.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
+#include "nimbral/log/LogOutput.hpp"
 #include "nimbral/transport/PeerManagerEvents.hpp"
 #include "nimbral/transport/PeerManager_Main.hpp"
 #include "nimbral/transport/PeerManager_Network.hpp"
@@ -54,6 +55,41 @@ public:
     std::vector<Event*> events;
 };
 
+// The lines a core writes, kept as text (or only counted, for long runs).
+class CapturedLog
+{
+public:
+    CapturedLog() : output(CreateCallbackOutput(&Capture, this)) {}
+    ~CapturedLog() { output->Release(); }
+    bool Contains(const std::string& piece) const
+    {
+        for (const std::string& line : lines)
+            if (line.find(piece) != std::string::npos)
+                return true;
+        return false;
+    }
+    size_t CountContaining(const std::string& piece) const
+    {
+        size_t count = 0;
+        for (const std::string& line : lines)
+            count += line.find(piece) != std::string::npos;
+        return count;
+    }
+    LogOutput* output;
+    std::vector<std::string> lines;
+    bool keep = true;
+    size_t written = 0;
+
+private:
+    static void Capture(const LogRecord& record, void* self)
+    {
+        auto* log = static_cast<CapturedLog*>(self);
+        ++log->written;
+        if (log->keep)
+            log->lines.push_back(record.text.CStr());
+    }
+};
+
 class PeerManagerHost
 {
 public:
@@ -95,6 +131,8 @@ public:
     // Runs the product steps; true once the network half reported its start-up.
     bool Start()
     {
+        mNotified.Clear();
+        mFailed = false;
         core::internal::ProductImplMainStep step(PRODUCT_STEP_INIT, &mMain);
         mCore->GetHolder().Invoke(&step, mCore->GetHolder().GetCoreHandlerRefId());
         for (int i = 0; i < 100 && !mNotified.Count<sonvel::peerManager::internal::Started>() && !mFailed;
@@ -125,6 +163,8 @@ public:
         mCore->Update();
     }
 
+    // The start-up parameters, which the caller may still change before Start.
+    sonvel::engine::SEngineParamStartUp& Settings() { return mParameters; }
     sonvel::PeerManager_Network& Network() { return mNetwork.peerManager; }
     sonvel::PeerManager_Main& Main() { return mMain.peerManager; }
     const sonvel::PeerDescriptor& Descriptor() { return mNetwork.peerManager.GetLocalPeerDescriptor(); }

@@ -229,9 +229,6 @@ bool RoutablePacket::WriteRoutableHeader() noexcept
 
 void RoutablePacket::ResetRoutable() noexcept
 {
-    static const PeerDescriptor empty;
-    sourceDescriptor.AssignFrom(empty);
-    routingDestination.AssignFrom(empty);
     secureKey = 0;
     connectionId = routingConnectionId = sourceConnectionId = 0xFFFF;
     packetId = 0;

@@ -134,6 +134,7 @@ public:
     NIMBRAL_DYNAMIC_TYPE(RoutablePacket, "nimbral::sonvel::RoutablePacket", BasePacket)
     Vorn::String ToString() const noexcept override;
     bool WriteRoutableHeader() noexcept;
+    // Clears the ids and flags; the descriptors are the caller's to set (a pooled packet is new).
     void ResetRoutable() noexcept;
 
     PeerDescriptor sourceDescriptor;

@@ -810,6 +810,9 @@ bool PeerManager_Network::ReceivePacket(bool& read, BasePacket*& delivered) noex
         bool refused = sender == nullptr;
         if (sender)
             ValidatePeerActivationId(sender, routable, refused);
+        if (!refused &&
+            (!sender->resolvedAddressValid || !AddressMember::IsSameAddress(sender->resolvedAddress, from)))
+            refused = true;
         if (refused || !IsA<PeerPacket>(routable))
         {
             Log(LOG_PACKET, LOG_INFO,
@@ -848,6 +851,16 @@ bool PeerManager_Network::ReceivePacket(bool& read, BasePacket*& delivered) noex
     PeerProxy* checked = routable.routed ? FindPeerProxyByAddress(from, routable.secureKey) : proxy;
     bool invalid = false;
     ValidatePeerActivationId(checked, routable, invalid);
+    // Ids can be copied: a known peer's packets come from its own address, and routed ones from a
+    // connected relay of the routing table.
+    if (!invalid && !routable.routed && proxy && proxy->resolvedAddressValid &&
+        !AddressMember::IsSameAddress(proxy->resolvedAddress, from))
+        invalid = true;
+    U32 relayGroup = NO_GROUP;
+    if (!invalid && routable.routed &&
+        (!checked || checked->state != PeerProxyState_Connected ||
+         GetRoutingGroupOfConnection(checked->localConnectionId, relayGroup).HasFailed()))
+        invalid = true;
     if (invalid)
     {
         Log(LOG_PACKET, LOG_INFO,

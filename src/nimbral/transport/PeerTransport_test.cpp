@@ -18,8 +18,8 @@ namespace
 using Testing::ManualClock;
 using Testing::PeerManagerHost;
 
-constexpr U64 kSessionKey = 0x5E551011u;
-constexpr U32 kGroup = 7;
+constexpr U64 kTransportKey = 0x5E551011u;
+constexpr U32 kTransportGroup = 7;
 
 // Takes delivered packets of one type and gives them back, keeping what the test reads of them.
 class TransportTestSink : public PeerPacketHandler
@@ -95,10 +95,12 @@ TEST(PeerTransport, TwoManagersReachEachOtherAndExchangeOrderedPackets)
     PeerManagerHost b(PeerManagerHost::Parameters("127.0.0.3", 0xB2), net.clock);
     ASSERT_TRUE(a.Start());
     ASSERT_TRUE(b.Start());
-    ASSERT_EQ(a.Network().ReachPeer(b.Descriptor(), kSessionKey, kGroup, false).GetCode(), EResult::Ok);
-    ASSERT_EQ(b.Network().ReachPeer(a.Descriptor(), kSessionKey, kGroup, false).GetCode(), EResult::Ok);
-    const U16 toB = a.Network().GetConnectionId(b.Descriptor(), kSessionKey);
-    const U16 toA = b.Network().GetConnectionId(a.Descriptor(), kSessionKey);
+    ASSERT_EQ(a.Network().ReachPeer(b.Descriptor(), kTransportKey, kTransportGroup, false).GetCode(),
+              EResult::Ok);
+    ASSERT_EQ(b.Network().ReachPeer(a.Descriptor(), kTransportKey, kTransportGroup, false).GetCode(),
+              EResult::Ok);
+    const U16 toB = a.Network().GetConnectionId(b.Descriptor(), kTransportKey);
+    const U16 toA = b.Network().GetConnectionId(a.Descriptor(), kTransportKey);
     const auto connected = [&]
     {
         PeerProxy* ab = a.Network().FindPeerProxyByConnectionId(toB);
@@ -114,8 +116,8 @@ TEST(PeerTransport, TwoManagersReachEachOtherAndExchangeOrderedPackets)
     TransportTestResults results;
     for (U32 i = 0; i < 100; ++i)
     {
-        ASSERT_TRUE(SendNumbered(a.Network(), toB, kGroup, i, &results));
-        ASSERT_TRUE(SendNumbered(b.Network(), toA, kGroup, i, &results));
+        ASSERT_TRUE(SendNumbered(a.Network(), toB, kTransportGroup, i, &results));
+        ASSERT_TRUE(SendNumbered(b.Network(), toA, kTransportGroup, i, &results));
     }
     ASSERT_TRUE(net.RunUntil(
         5000, [&] { return sinkA.numbers.size() == 100 && sinkB.numbers.size() == 100; }, a, b));
