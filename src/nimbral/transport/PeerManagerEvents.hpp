@@ -3,6 +3,7 @@
 #include "nimbral/events/Event.hpp"
 #include "nimbral/net/IpAddress.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"
+#include "nimbral/sonvel/QosEvents.hpp"
 
 // The events of the peer manager: its start-up between the halves, the packets other modules hand
 // it, the quality-of-service notices, the peer settings and the transmission-window notices. Each
@@ -91,13 +92,6 @@ public:
 
 namespace QOS::outEvent
 {
-class Event : public nimbral::Event
-{
-public:
-    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::QOS::outEvent::Event", nimbral::Event)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-};
-
 // Every connected or dropped peer has been silent past the inactivity threshold, and no longer.
 class NetworkInactivityRaised : public Event
 {

@@ -35,6 +35,9 @@ PeerManager_Network::PeerManager_Network(CoreImpl* core, const MillisecondClock*
 
 PeerManager_Network::~PeerManager_Network()
 {
+    // The core may be gone already: a manager being destroyed neither logs nor posts.
+    mLog = nullptr;
+    mCore = nullptr;
     RemoveAllPeerProxies();
     RemoveAllConnections();
     for (PeerDescriptor* peer : mAdmittedPeers)
@@ -58,7 +61,7 @@ bool PeerManager_Network::Logs(U32 channel, S32 level) const noexcept
 
 void PeerManager_Network::AppendLocal(Vorn::String& line) const noexcept
 {
-    line << "(" << mLocalPeer.ToString() << "): ";
+    line << "(" << mLocalText << "): ";
 }
 
 EResult PeerManager_Network::PostEvent(Event* event, S32 target) noexcept
@@ -181,6 +184,7 @@ EResult PeerManager_Network::SetLocalAddress() noexcept
     if (mParameters.internetMode == 2 || !mSocketHolder || !mSocketHolder->GetCurrentSocket())
     {
         mLocalPeer.address.Set(IpAddress());
+        mLocalText = mLocalPeer.ToString();
         return EResult::Ok;
     }
     IpAddress bound = mSocketHolder->GetCurrentSocket()->GetIpAddress();
@@ -193,6 +197,7 @@ EResult PeerManager_Network::SetLocalAddress() noexcept
         bound = host;
     }
     mLocalPeer.address.Set(bound);
+    mLocalText = mLocalPeer.ToString();
     return EResult::Ok;
 }
 
@@ -331,6 +336,7 @@ EResult PeerManager_Network::OnShutdown() noexcept
     mLocalPeer.punchGuid.Set("");
     mLocalPeer.natType.Set(0);
     mLocalPeer.natDescription.Set("");
+    mLocalText = mLocalPeer.ToString();
     CloseSocket();
     mApplicationDescriptor = nullptr;
     mSecureKeyManager = nullptr;
@@ -348,6 +354,7 @@ EResult PeerManager_Network::OnTeardown() noexcept
 {
     if (mCore && GetRefId() != -1)
         mCore->RemoveHandler(static_cast<Handler*>(this));
+    CloseSocket();
     return EResult::Ok;
 }
 

@@ -313,6 +313,8 @@ private:
     U32 mLastStatisticsTime = 0;
     bool mStatisticsReported = false;
     PeerDescriptor mLocalPeer;
+    // The local descriptor's text for log lines, made again whenever its address changes.
+    Vorn::String mLocalText;
     S32 mEmulatorStatisticsHandler = -1;
     Vorn::TypedPool<PeerPacket>* mPeerPackets = nullptr;
     Vorn::TypedPool<PacketBuffer>* mBuffers = nullptr;

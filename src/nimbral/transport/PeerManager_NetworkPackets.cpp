@@ -414,7 +414,7 @@ EResult PeerManager_Network::SendSystemPacket(bool skipIfReaching, bool skipIfCo
     Log(LOG_PACKET, LOG_INFO,
         [&](Vorn::String& line)
         {
-            line << mLocalPeer.ToString() << ": SENT -" << packet->ToString();
+            line << mLocalText << ": SENT -" << packet->ToString();
             if (via != destination)
                 line << "ROUTING through: " << via->GetText();
         });
@@ -793,7 +793,7 @@ bool PeerManager_Network::ReceivePacket(bool& read, BasePacket*& delivered) noex
         routable.secureKey = connection->secureKey;
     }
     Log(LOG_PACKET, LOG_INFO,
-        [&](Vorn::String& line) { line << mLocalPeer.ToString() << ": RECV <-" << routable.ToString(); });
+        [&](Vorn::String& line) { line << mLocalText << ": RECV <-" << routable.ToString(); });
 
     if (!forThisPeer)
     {
@@ -844,7 +844,7 @@ bool PeerManager_Network::ReceivePacket(bool& read, BasePacket*& delivered) noex
         return false;
     }
     if (type == EPacketType_PingRequest || type == EPacketType_PingReply)
-        return drop(); // no ping agents here
+        return corrupted("ReceivePacket : Ping packet dropped: pings are not served");
 
     auto* peerPacket = static_cast<PeerPacket*>(packet);
     PeerProxy* proxy = FindPeerProxy(routable.sourceDescriptor, routable.secureKey);
@@ -911,8 +911,8 @@ bool PeerManager_Network::ReceivePacket(bool& read, BasePacket*& delivered) noex
                 AppendLocal(line);
                 line << "ReceivePacket " << verb << " packet (type:" << type << ",Id:" << routable.packetId
                      << ") from PeerID(" << routable.sourceDescriptor.ToString() << ") to PeerID("
-                     << (routable.routed ? routable.routingDestination.ToString() : mLocalPeer.ToString())
-                     << ") " << tail;
+                     << (routable.routed ? routable.routingDestination.ToString() : mLocalText) << ") "
+                     << tail;
             });
     };
     if (!accepted)
@@ -1145,7 +1145,7 @@ EResult PeerManager_Network::ForwardRoutingPacket(PeerPacket* packet, const IpAd
     packet->sourceActivationId = destination->activationId;
     packet->destinationActivationId = destination->remoteActivationId;
     Log(LOG_PACKET, LOG_INFO,
-        [&](Vorn::String& line) { line << mLocalPeer.ToString() << ": FRWD - " << packet->ToString(); });
+        [&](Vorn::String& line) { line << mLocalText << ": FRWD - " << packet->ToString(); });
     const U32 count = packet->GetByteCount();
     const S32 sent = SendBasePacket(destination->resolvedAddress, packet, nullptr);
     if (sent >= 0 && U32(sent) < count)

@@ -154,6 +154,7 @@ PeerProxy::PeerProxy(PeerManager_Network& owner, const PeerDescriptor& peer, boo
       reachRequested(reach), maximumPacketBits(maximumBits)
 {
     descriptor.AssignFrom(peer);
+    text = descriptor.ToString();
     ackTimer.Init(&owner, &owner.mTimers);
 }
 

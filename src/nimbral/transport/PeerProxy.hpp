@@ -100,7 +100,8 @@ public:
     PeerProxy(const PeerProxy&) = delete;
     PeerProxy& operator=(const PeerProxy&) = delete;
 
-    Vorn::String GetText() const noexcept { return descriptor.ToString(); }
+    // The peer's descriptor text for log lines, made once.
+    const Vorn::String& GetText() const noexcept { return text; }
     bool IsSamePeer(const PeerDescriptor& other) const noexcept { return descriptor.IsSamePeer(other); }
 
     PeerManager_Network& owner;
@@ -113,6 +114,7 @@ public:
     U32 unreportedBytes = 0;
     U32 sentBytes = 0;
     PeerDescriptor descriptor;
+    Vorn::String text;
     U16 localConnectionId = 0xFFFF;
     U16 remoteConnectionId = 0xFFFF;
     S32 state = PeerProxyState_ResolvingAddress;
