@@ -32,7 +32,14 @@ public:
     {
         Note(std::string("gone ") + (reason.GetText() ? reason.GetText() : "?"));
     }
-    void OnPeerReached(U16, const PeerDescriptor&) noexcept override { Note("reached"); }
+    void OnPeerReached(U16 connection, const PeerDescriptor& peer) noexcept override
+    {
+        Note("reached");
+        // A listener cannot change the connection table under the update.
+        if (manager)
+            refusedInside = manager->ReachPeer(peer, 1, 1, false).GetCode() == EResult::Failed &&
+                            manager->DropPeer(connection).GetCode() == EResult::Failed;
+    }
     void OnPeerUnreachable(U16) noexcept override { Note("unreachable"); }
     void OnPeerInactivityRaised(U16) noexcept override { Note("inactive"); }
     void OnPeerInactivityCleared(U16) noexcept override { Note("active"); }
@@ -58,6 +65,8 @@ public:
     const ManualClock& clock;
     std::vector<std::string> calls;
     std::vector<U32> times;
+    PeerManager_Network* manager = nullptr;
+    bool refusedInside = false;
 };
 
 // Takes delivered packets and keeps their first number and order number.
@@ -199,9 +208,13 @@ protected:
 TEST_F(PeerManagerTest, SimultaneousReachGivesReachedOnBothSides)
 {
     StartBoth();
+    listenerA.manager = &A().Network();
+    EXPECT_EQ(A().Network().ReachPeer(A().Descriptor(), kProxyKey, kProxyGroup, false).GetCode(),
+              EResult::Failed);
     Connect();
     EXPECT_EQ(listenerA.calls, std::vector<std::string>({"reached"}));
     EXPECT_EQ(listenerB.calls, std::vector<std::string>({"reached"}));
+    EXPECT_TRUE(listenerA.refusedInside);
     EXPECT_NE(ProxyOf(A(), B())->activationId, 0);
     EXPECT_EQ(ProxyOf(A(), B())->activationId, ProxyOf(B(), A())->remoteActivationId);
 }
@@ -440,6 +453,56 @@ TEST_F(PeerManagerTest, TheEncipheredRegionLiesBetweenTheClearPrefixAndTheRegion
     U32 content = 0;
     ASSERT_TRUE(read.stream.ReadU32(content));
     EXPECT_EQ(content, 0x600DF00Du);
+}
+
+TEST_F(PeerManagerTest, TheMainHalfForwardsAndTheNetworkHalfAnswersWhatItDoesNotServe)
+{
+    StartBoth();
+    peerManager::internal::AddPeerToFeed feed;
+    feed.SetReplyTo(qosA.GetRefId());
+    A().GetCore().GetHolder().Invoke(&feed, A().Main().GetRefId());
+    Step(1);
+    Step(1);
+    bool notImplemented = false;
+    for (Event* event : qosA.events)
+        if (IsA<ResultEvent>(*event))
+            notImplemented |=
+                static_cast<ResultEvent*>(event)->GetResult().GetCode() == EResult::NotImplemented;
+    EXPECT_TRUE(notImplemented);
+}
+
+TEST_F(PeerManagerTest, EmulatorStatisticsGoOutEveryUpdateAndStartOver)
+{
+    A().Settings().emulatorEnabled = true;
+    StartBoth();
+    emulator::inEvent::Enable enable;
+    enable.enableValue = qosA.GetRefId();
+    A().PostToNetwork(enable);
+    Step(1); // the setting arrives
+    qosA.Clear();
+    Step(7);
+    Step(7);
+    std::vector<const emulator::outEvent::Stats*> stats;
+    for (Event* event : qosA.events)
+        if (IsA<emulator::outEvent::Stats>(*event))
+            stats.push_back(static_cast<emulator::outEvent::Stats*>(event));
+    ASSERT_EQ(stats.size(), 2u);
+    EXPECT_EQ(stats[0]->values[8], 7u);
+    EXPECT_EQ(stats[1]->values[8], 7u);
+    for (const auto* report : stats)
+        for (U32 i = 0; i < 8; ++i)
+            EXPECT_EQ(report->values[i], 0u) << i; // no traffic: nothing counted since the last report
+}
+
+TEST_F(PeerManagerTest, WithoutNetworkTheStartupCompletesWithoutASocket)
+{
+    A().Settings().internetMode = 2;
+    ASSERT_TRUE(A().Start());
+    EXPECT_EQ(A().Network().GetSocketHolder(), nullptr);
+    EXPECT_EQ(A().Descriptor().address.Get().GetIPv4(), 0u);
+    EXPECT_EQ(A().Main().GetState(), PeerManager_Main::STARTED);
+    PeerPacket* packet = nullptr;
+    EXPECT_FALSE(A().Network().GetPacket(EPacketType_SessionMessage, 1, kProxyGroup, packet));
 }
 } // namespace
 } // namespace nimbral::sonvel
