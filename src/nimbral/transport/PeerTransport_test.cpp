@@ -149,12 +149,13 @@ TEST_F(PeerTransportTest, TenThousandOrderedPacketsEachWayThroughABadNetwork)
     const U16 toA = ConnectionTo(*b, *a);
     U32 sentA = 0;
     U32 sentB = 0;
-    // Each side keeps a few packets beyond its window waiting, as a busy producer would.
+    // Each side keeps up to 2000 packets waiting beyond its window, as a bursty producer would: a
+    // lost packet sent again must not wait behind them all.
     const auto feed = [&](PeerManagerHost& host, PeerManagerHost& peer, U16 connection, U32& sent,
                           TransportTestResults& results)
     {
         PeerProxy* proxy = host.Network().FindPeerProxy(peer.Descriptor(), kTransportKey);
-        while (proxy && sent < kCount && proxy->pending.Count() < 16 &&
+        while (proxy && sent < kCount && proxy->pending.Count() < 2000 &&
                SendNumbered(host, connection, kTransportGroup, sent, &results))
             ++sent;
     };
