@@ -162,6 +162,9 @@ public:
     const engine::SEngineParamStartUp& GetParameters() const noexcept { return mParameters; }
     U32 Now() const noexcept { return mClock->GetElapsedMilliseconds(); }
 
+    // Where the next connection id is counted from (tests reach the end of the id range this way).
+    void SetConnectionCounter(U16 last) noexcept { mConnectionCounter = last; }
+
     // The ACK timer's tick: true when the acknowledgement went out.
     bool OnAckTimer(U16 connectionId) noexcept;
 

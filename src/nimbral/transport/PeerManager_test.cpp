@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -503,6 +504,107 @@ TEST_F(PeerManagerTest, WithoutNetworkTheStartupCompletesWithoutASocket)
     EXPECT_EQ(A().Main().GetState(), PeerManager_Main::STARTED);
     PeerPacket* packet = nullptr;
     EXPECT_FALSE(A().Network().GetPacket(EPacketType_SessionMessage, 1, kProxyGroup, packet));
+}
+
+// Packets as B sends them to A, with B's ids, written here and sent from B's own socket.
+class PeerManagerCraftTest : public PeerManagerTest
+{
+protected:
+    template <class Content>
+    void SendAsB(U8 type, U32 sendId, U16 order, Content content)
+    {
+        PeerProxy* ba = ProxyOf(B(), A());
+        PacketBuffer buffer{};
+        PeerPacket packet;
+        packet.AttachBuffer(&buffer);
+        packet.ResetHeader(type, 0x0102030405060708ull);
+        packet.ResetPeer();
+        packet.sourceActivationId = ba->activationId;
+        packet.destinationActivationId = ba->remoteActivationId;
+        packet.connectionId = ba->remoteConnectionId;
+        packet.sourceDescriptor.AssignFrom(B().Descriptor());
+        packet.secureKey = kProxyKey;
+        packet.sendId = sendId;
+        packet.confirmId = ProxyOf(A(), B())->agent.GetNextConfirmId() - 1;
+        packet.orderNumber = order;
+        ASSERT_TRUE(packet.RewriteHeader());
+        content(packet.stream);
+        ASSERT_TRUE(packet.RewriteHeader());
+        Socket* socket = B().Network().GetSocketHolder()->GetRealSocket();
+        ASSERT_GT(socket->SendTo(A().Descriptor().address.Get(), buffer.bytes, S32(packet.GetByteCount())),
+                  0);
+        Step(1);
+    }
+    U32 NextSendId() { return ProxyOf(A(), B())->agent.GetHighestReceivedId() + 1; }
+};
+
+TEST_F(PeerManagerCraftTest, OrderNumbersBehindAreReleasedAndFarAheadDropThePeer)
+{
+    StartBoth();
+    Connect();
+    frozenB = true;
+    Step(1);
+    ProxyTestSink sink(A().Network());
+    A().Network().AddPacketHandler(EPacketType_SessionMessage, &sink);
+    const U16 expected = ProxyOf(A(), B())->orderWindow.GetNextExpected();
+    const auto number = [](U32 value) { return [value](BitStream& stream) { stream.WriteU32(value); }; };
+    SendAsB(EPacketType_SessionMessage, NextSendId(), U16(expected - 1), number(1));    // behind: a copy
+    SendAsB(EPacketType_SessionMessage, NextSendId(), U16(expected + 1024), number(2)); // the most kept
+    EXPECT_TRUE(sink.numbers.empty());
+    EXPECT_EQ(ProxyOf(A(), B())->orderWindow.GetOverflowCount(), 1u);
+    EXPECT_EQ(ProxyOf(A(), B())->state, PeerProxyState_Connected);
+    SendAsB(EPacketType_SessionMessage, NextSendId(), U16(expected + 1025), number(3));
+    EXPECT_TRUE(sink.numbers.empty());
+    EXPECT_EQ(ProxyOf(A(), B())->state, PeerProxyState_Dropped);
+    EXPECT_EQ(listenerA.calls.back(), "gone INVALID");
+    A().Network().RemovePacketHandler(EPacketType_SessionMessage);
+}
+
+TEST_F(PeerManagerCraftTest, ADropReasonNobodyRegisteredReadsUnknown)
+{
+    StartBoth();
+    Connect();
+    frozenB = true;
+    Step(1);
+    SendAsB(EPacketType_Drop, 1000, 0,
+            [](BitStream& stream)
+            {
+                stream.WriteU32(0x12345678);
+                stream.WriteString("bye");
+            });
+    ASSERT_EQ(ProxyOf(A(), B())->state, PeerProxyState_Dropped);
+    EXPECT_EQ(listenerA.calls.back(), "gone UNKNOWN");
+    EXPECT_STREQ(ProxyOf(A(), B())->dropMessage, "bye");
+}
+
+TEST_F(PeerManagerTest, ConnectionIdsPassOverTheInvalidIdAndLiveOnes)
+{
+    StartBoth();
+    Connect();
+    ASSERT_EQ(A().Network().GetConnectionId(B().Descriptor(), kProxyKey), 1);
+    A().Network().SetConnectionCounter(0xFFFD);
+    Socket stranger(nullptr, Socket::UDP);
+    ASSERT_TRUE(stranger.Open());
+    ASSERT_TRUE(stranger.Bind(IpAddress("127.0.0.5", 0)));
+    std::vector<U16> ids;
+    for (U8 guid = 1; guid <= 3; ++guid)
+    {
+        PeerDescriptor peer;
+        peer.address.Set(stranger.GetIpAddress());
+        peer.peerGuid.Set(&guid, 1);
+        const std::vector<U8> contact = Testing::BuildContact(peer, kProxyKey, 0x0102030405060708ull);
+        stranger.SendTo(A().Descriptor().address.Get(), contact.data(), S32(contact.size()));
+        Step(1);
+        ids.push_back(A().Network().GetConnectionId(peer, kProxyKey));
+    }
+    EXPECT_EQ(ids, std::vector<U16>({0xFFFE, 0, 2}));
+    // Activation ids are never 0 and never shared by live proxies.
+    std::vector<U16> activations;
+    for (const auto& entry : A().Network().GetConnections())
+        activations.push_back(entry.second->proxy->activationId);
+    std::sort(activations.begin(), activations.end());
+    EXPECT_EQ(std::adjacent_find(activations.begin(), activations.end()), activations.end());
+    EXPECT_NE(activations.front(), 0);
 }
 } // namespace
 } // namespace nimbral::sonvel
