@@ -40,7 +40,10 @@ public:
         UDP = 1,
         TCP = 2,
     };
+    // The largest datagram with the network's headers, and the largest payload it carries: their
+    // difference is the per-datagram overhead.
     static constexpr S32 MAX_DATAGRAM_SIZE = 1492;
+    static constexpr S32 MAX_PAYLOAD_SIZE = 1464;
 
     Socket() noexcept : Socket(nullptr, 0) {}
     Socket(LogContext* owner, S32 protocol) noexcept;
@@ -78,6 +81,11 @@ public:
     virtual bool IsPortAvailable(const IpAddress& address) noexcept;
 
     int GetHandle() const noexcept { return mHandle; }
+    S32 GetMaxDatagramSize() const noexcept { return mMaxDatagramSize; }
+    S32 GetMaxPayloadSize() const noexcept
+    {
+        return mMaxDatagramSize - (MAX_DATAGRAM_SIZE - MAX_PAYLOAD_SIZE);
+    }
     bool IsLoopbackFilterOn() const noexcept { return mLoopbackFilter; }
     void AttachTrafficStats(TrafficStats* stats) noexcept { mStats = stats; }
 

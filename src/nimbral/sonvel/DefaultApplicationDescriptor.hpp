@@ -10,6 +10,13 @@ class ApplicationDescriptor : public DataContainerOf<ApplicationDescriptor>
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(ApplicationDescriptor, "nimbral::sonvel::ApplicationDescriptor", DataContainer)
+
+    // Whether a peer with the other descriptor may join this application: by default, when both
+    // are of one class.
+    virtual bool IsCompatible(const ApplicationDescriptor& other) const noexcept
+    {
+        return GetMostDerivedTypeId(*this) == GetMostDerivedTypeId(other);
+    }
 };
 
 // The application's 64-bit id, in 64 raw bits.
@@ -21,6 +28,13 @@ public:
                          ApplicationDescriptor)
 
     auto Members() noexcept { return std::tie(applicationId); }
+    // Of the same class and with the same application id.
+    bool IsCompatible(const ApplicationDescriptor& other) const noexcept override
+    {
+        return ApplicationDescriptor::IsCompatible(other) &&
+               static_cast<const DefaultApplicationDescriptor&>(other).applicationId.Get() ==
+                   applicationId.Get();
+    }
 
     UInt64Member applicationId{this};
 };

@@ -46,12 +46,20 @@ EResult PostSetQOSHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) 
 
 namespace outEvent
 {
+// The family of the quality-of-service notices.
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::QOS::outEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
 // The answer to a ping: one value for every key it lists.
 class PingReply : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(PingReply, "nimbral::sonvel::QOS::outEvent::PingReply", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     Vorn::Vector<Vorn::String> keys;
     S32 value = 0;
 };

@@ -4,7 +4,9 @@
 
 namespace nimbral::sonvel::engine
 {
-// The engine's start-up parameters as the game fills them; controllers read the key block.
+// The engine's start-up parameters as the game fills them; controllers read the key block, the
+// peer manager its socket, time-out, routing, pool and emulator settings (all times in
+// milliseconds of the engine clock).
 class SEngineParamStartUp : public IProductParamStartup
 {
 public:
@@ -12,15 +14,69 @@ public:
                          IProductParamStartup)
 
     static constexpr U32 KEY_BLOCK_SIZE = 64;
+    static constexpr U32 BIND_ADDRESS_SIZE = 64;
+    static constexpr U32 CIPHER_KEY_SIZE = 128;
 
-    U16 localPort = 0;
-    // The peer key; only the first keyLength bytes count.
+    // The main socket's port.
+    U16 localPort = 3074;
+    // The peer key, which is also the local peer's GUID; only the first keyLength bytes count.
     U8 key[KEY_BLOCK_SIZE] = {};
     U32 keyLength = 0;
-    // 0 for a LAN game, 1 for an internet game.
+
+    // Peer proxy time-outs: idle, reaching, the age after which an unconfirmed reaching proxy
+    // gives up the direct path for a packet, connected (no packet received), every other state,
+    // the silence after which a connected peer counts as network-inactive, and resolving.
+    U32 peerIdleTimeoutMs = 20000;
+    U32 peerReachingTimeoutMs = 5000;
+    U32 peerDirectConnectTimeoutMs = 1250;
+    U32 peerConnectedTimeoutMs = 5000;
+    U32 peerOtherStateTimeoutMs = 1000;
+    U32 peerInactivityThresholdMs = 2500;
+    U32 peerResolvingTimeoutMs = 5000;
+    // 0 turns every proxy time-out off.
+    bool peerTimeoutsEnabled = true;
+    // 0 for a LAN game, 1 for an internet game, 2 for no network at all (no socket, no packets).
     S32 internetMode = 0;
     bool lanEnabled = false;
     bool lanReuseAddress = false;
+    // The address text the main socket binds to when useBindAddress is set (else any address).
+    char bindAddress[BIND_ADDRESS_SIZE] = {};
+    bool useBindAddress = false;
+    // Take the main socket as writable without asking the system.
+    bool socketAlwaysWritable = true;
+
+    // Routing: ReachPeer neither adds its routing group nor forces routing; packets may go through
+    // a relay while the direct path is being reached; every packet goes to its group's relay.
+    bool noRoutingGroupsOnReach = false;
+    bool alternateProxyWhileReaching = false;
+    bool alwaysRouteByTable = false;
+    // The most peers whose routed packets this peer relays (all ones: no limit).
+    U16 peerLimit = 0xFFFF;
+    // The most proxies that unknown peers' contacts create and that are not connected yet.
+    U32 discoveredPeerLimit = 256;
+
+    // The network emulator in front of the main socket, and how many datagrams it holds at most.
+    bool emulatorEnabled = false;
+    U32 emulatorPacketLimit = 32;
+
+    // Pings: the time-out of a request and the resend interval.
+    U32 pingTimeoutMs = 5000;
+    U32 pingResendIntervalMs = 100;
+
+    // The packet cipher: "none" (0) unless set; its key in the first cipherKeyLength bytes.
+    U32 packetCipherId = 0;
+    U8 packetCipherKey[CIPHER_KEY_SIZE] = {};
+    U32 packetCipherKeyLength = 0;
+
+    // The peer packet pools: initial count, growth step and maximum, and the most peer packets in
+    // use at once.
+    U32 packetPoolInitialCount = 32;
+    U32 packetPoolGrowth = 32;
+    U32 packetPoolMaximum = 10000;
+    U32 peerPacketLimit = 20000;
+    // Receives the transmission-window full and clear events (-1: none).
+    S32 windowEventHandler = -1;
+
     U32 minimumSynchronizeIntervalMs = 30;
     U32 mementoHistory = 24;
 };

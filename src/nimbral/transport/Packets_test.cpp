@@ -1,0 +1,176 @@
+#include "nimbral/transport/Packets.hpp"
+
+#include <gtest/gtest.h>
+
+namespace nimbral::sonvel
+{
+namespace
+{
+constexpr U64 kApplication = 0x1122334455667788ull;
+
+// Reads an n-bit field at a bit position of a buffer, most significant bit first.
+U64 BitsAt(const U8* bytes, U32 position, U32 count)
+{
+    U64 value = 0;
+    for (U32 i = 0; i < count; ++i)
+    {
+        const U32 bit = position + i;
+        value = value << 1 | ((bytes[bit / 8] >> (7 - bit % 8)) & 1u);
+    }
+    return value;
+}
+
+struct PacketsTestPacket
+{
+    explicit PacketsTestPacket(U8 type)
+    {
+        packet.AttachBuffer(&buffer);
+        packet.ResetHeader(type, kApplication);
+        packet.type = type;
+        packet.ResetPeer();
+    }
+    PacketBuffer buffer{};
+    PeerPacket packet;
+};
+
+TEST(Packets, BaseHeaderIs52BitsAnd140WithTheVersionBlock)
+{
+    for (U8 type = 1; type <= 12; ++type)
+    {
+        PacketBuffer buffer{};
+        BasePacket packet;
+        packet.AttachBuffer(&buffer);
+        packet.ResetHeader(type, kApplication);
+        ASSERT_TRUE(packet.WriteBaseHeader());
+        const bool versioned = type == 1 || type == 9 || type == 10;
+        EXPECT_EQ(packet.baseHeaderBits, versioned ? 140u : 52u) << int(type);
+        EXPECT_EQ(packet.GetClearPrefixBytes(), versioned ? 20u : 8u);
+        EXPECT_EQ(BitsAt(buffer.bytes, 0, 4), type);
+        if (versioned)
+        {
+            EXPECT_EQ(BitsAt(buffer.bytes, 36, 8), 1u); // major version
+            EXPECT_EQ(BitsAt(buffer.bytes, 44, 8), 6u); // minor version
+            EXPECT_EQ(BitsAt(buffer.bytes, 52, 4), 3u); // platform
+            EXPECT_EQ(BitsAt(buffer.bytes, 56, 4), 2u); // build
+            EXPECT_EQ(BitsAt(buffer.bytes, 60, 64), kApplication);
+        }
+    }
+}
+
+TEST(Packets, A203BitPacketLeavesAs26BytesWithPadding5)
+{
+    // Session time (type 7, unreliable): base 52, id 32, routed 1, connection 16, send id 32,
+    // report 32, padding 8, length 16 = 189 bits of header, then 14 bits of content.
+    PacketsTestPacket made(EPacketType_SessionTime);
+    PeerPacket& packet = made.packet;
+    packet.packetId = 0xCAFE;
+    packet.connectionId = 0x1234;
+    packet.sendId = 9;
+    ASSERT_TRUE(packet.RewriteHeader());
+    EXPECT_EQ(packet.GetContentStart(), 189u);
+    U8 content[2] = {0xAB, 0xC0};
+    ASSERT_TRUE(packet.stream.WriteBits(content, 14, false));
+    ASSERT_TRUE(packet.RewriteHeader());
+    EXPECT_EQ(packet.GetByteCount(), 26u);
+    const U8* bytes = made.buffer.bytes;
+    EXPECT_EQ(BitsAt(bytes, 36, 16), 203u); // the region end: the whole packet
+    EXPECT_EQ(BitsAt(bytes, 52, 32), 0xCAFEu);
+    EXPECT_EQ(BitsAt(bytes, 85, 16), 0x1234u);
+    EXPECT_EQ(BitsAt(bytes, 165, 8), 5u);    // padding
+    EXPECT_EQ(BitsAt(bytes, 173, 16), 203u); // length
+    EXPECT_EQ(BitsAt(bytes, 189, 14), BitsAt(content, 0, 14));
+
+    // Read back from the 26 bytes, then with padding 4 for the same length.
+    for (U8 padding : {U8(5), U8(4), U8(13)})
+    {
+        PacketBuffer copy = made.buffer;
+        U8 field = padding;
+        BitStream patch(sizeof(copy.bytes), copy.bytes);
+        patch.SetWritePosition(165);
+        patch.WriteBits(&field, 8, true);
+        PeerPacket received;
+        received.AttachBuffer(&copy);
+        received.stream.SetWritePosition(26 * 8);
+        EXPECT_EQ(received.Read(26, 0), padding == 5) << int(padding);
+        if (padding == 5)
+        {
+            EXPECT_EQ(received.packetId, 0xCAFEu);
+            EXPECT_EQ(received.sendId, 9u);
+            EXPECT_EQ(received.stream.GetWritePosition(), 203u);
+            EXPECT_EQ(received.stream.GetUnreadBits(), 14u);
+        }
+    }
+}
+
+TEST(Packets, ContentMovesWhenTheHeaderGrows)
+{
+    PacketsTestPacket made(EPacketType_SessionMessage);
+    PeerPacket& packet = made.packet;
+    ASSERT_TRUE(packet.RewriteHeader());
+    const U32 plain = packet.GetContentStart();
+    ASSERT_TRUE(packet.stream.WriteU32(0xDEADBEEF));
+    // Sent later through a relay: the header gains the final receiver and the relay's id.
+    packet.routed = true;
+    packet.routingConnectionId = 3;
+    ASSERT_TRUE(packet.RewriteHeader());
+    EXPECT_GT(packet.GetContentStart(), plain);
+    EXPECT_EQ(BitsAt(made.buffer.bytes, packet.GetContentStart(), 32), 0xDEADBEEFu);
+    EXPECT_EQ(packet.stream.GetWritePosition(), packet.GetContentStart() + 32);
+}
+
+TEST(Packets, DropNoticesCarryTheMarkerAfterTheirId)
+{
+    PacketsTestPacket made(EPacketType_Drop);
+    made.packet.packetId = 42;
+    ASSERT_TRUE(made.packet.RewriteHeader());
+    EXPECT_EQ(BitsAt(made.buffer.bytes, 52, 32), 42u);
+    EXPECT_EQ(BitsAt(made.buffer.bytes, 84, 32), 0x77777777u);
+    EXPECT_EQ(BitsAt(made.buffer.bytes, 116, 1), 0u); // not routed
+}
+
+TEST(Packets, BaseReadRefusesBadTypesVersionsTruncationAndRegionEnds)
+{
+    struct Case
+    {
+        const char* name;
+        U8 type;
+        U8 major;
+        U8 minor;
+        U64 application;
+        U16 regionEnd;
+        U32 bytes; // the datagram's length; 0 for the header's own
+        bool ok;
+    };
+    const Case cases[] = {
+        {"type 0", 0, 1, 6, kApplication, 0, 0, false},
+        {"type 13", 13, 1, 6, kApplication, 0, 0, true},
+        {"type 15", 15, 1, 6, kApplication, 0, 0, true},
+        {"contact", 1, 1, 6, kApplication, 0, 0, true},
+        {"major 2", 1, 2, 6, kApplication, 0, 0, false},
+        {"minor 5", 9, 1, 5, kApplication, 0, 0, false},
+        {"foreign application", 10, 1, 6, kApplication + 1, 0, 0, false},
+        {"cut header", 2, 1, 6, kApplication, 0, 6, false},
+        {"region inside the clear prefix", 2, 1, 6, kApplication, 63, 0, false},
+        {"region at the clear prefix", 2, 1, 6, kApplication, 64, 8, true},
+        {"region past the datagram", 2, 1, 6, kApplication, 8 * 8 + 1, 8, false},
+        {"region at the datagram's end", 2, 1, 6, kApplication, 8 * 8, 8, true},
+    };
+    for (const Case& c : cases)
+    {
+        PacketBuffer buffer{};
+        BasePacket packet;
+        packet.AttachBuffer(&buffer);
+        packet.ResetHeader(c.type, c.application);
+        packet.majorVersion = c.major;
+        packet.minorVersion = c.minor;
+        packet.regionEnd = c.regionEnd;
+        ASSERT_TRUE(packet.WriteBaseHeader());
+        const U32 bytes = c.bytes ? c.bytes : packet.GetByteCount();
+        BasePacket received;
+        received.AttachBuffer(&buffer);
+        received.stream.SetWritePosition(8 * bytes);
+        EXPECT_EQ(received.Read(bytes, kApplication), c.ok) << c.name;
+    }
+}
+} // namespace
+} // namespace nimbral::sonvel

@@ -1,0 +1,330 @@
+#pragma once
+
+#include "nimbral/core/CoreImpl.hpp"
+#include "nimbral/core/TimerActor.hpp"
+#include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
+#include "nimbral/sonvel/SEngineParamStartUp.hpp"
+#include "nimbral/transport/Connection.hpp"
+#include "nimbral/transport/MainSocketHolder.hpp"
+#include "nimbral/transport/PeerManagerListener.hpp"
+#include "nimbral/transport/PeerProxy.hpp"
+
+#include "vorn/containers/Map.hpp"
+#include "vorn/memory/TypedPool.hpp"
+
+namespace nimbral
+{
+class ObjectFactory;
+class SocketScheduler;
+} // namespace nimbral
+
+namespace nimbral::sonvel
+{
+class SecureKeyManager_Network;
+
+// Enciphers or deciphers the bits [first, last) of a packet from a source into a destination
+// buffer at the same positions. Without one, packets travel in the clear.
+class PacketCipher
+{
+public:
+    virtual ~PacketCipher() = default;
+    virtual void Encipher(const U8* source, U8* destination, U32 firstBit, U32 lastBit) noexcept = 0;
+    virtual void Decipher(const U8* source, U8* destination, U32 firstBit, U32 lastBit) noexcept = 0;
+};
+
+// What the module that owns the peer manager tells it: whether the module runs (state 3) and may
+// send, and that the network start-up completed.
+class PeerManagerOwner
+{
+public:
+    virtual ~PeerManagerOwner() = default;
+    virtual bool IsModuleStarted() const noexcept = 0;
+    virtual bool IsSendAllowed() const noexcept = 0;
+    virtual void MarkModuleStarted() noexcept = 0;
+};
+
+// The network half's initialisation: whether NAT traversal is asked for (there is no punch client
+// here, so asking only logs that it cannot start).
+class PeerManagerNetInitParams : public ActorParam
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(PeerManagerNetInitParams, "nimbral::sonvel::PeerManagerNetInitParams", ActorParam)
+    bool natTraversal = false;
+};
+
+// The network half's start-up; every pointer must outlive the manager's run.
+class PeerManagerNetStartupParams : public ActorParam
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(PeerManagerNetStartupParams, "nimbral::sonvel::PeerManagerNetStartupParams",
+                         ActorParam)
+    SecureKeyManager_Network* secureKeyManager = nullptr;
+    // Receives NetworkStarted and NetworkStartupFailed.
+    S32 startupResultHandler = -1;
+    const engine::SEngineParamStartUp* engineParameters = nullptr;
+    const ApplicationDescriptor* applicationDescriptor = nullptr;
+    // Makes the application descriptors that peers' contacts carry.
+    ObjectFactory* factory = nullptr;
+    bool socketCreationFlag = false;
+};
+
+// The network thread's half of the peer manager: the main UDP socket, one proxy and connection per
+// remote peer, the routing table of relays, and the protocol that reaches peers, keeps them alive,
+// acknowledges, resends, delivers ordered packets in order, relays and drops them. Everything runs
+// on the network thread (the core's, or the caller's in tests) and takes no lock.
+class PeerManager_Network : public Actor, public Handler, public TransmissionAgentOwner
+{
+public:
+    static constexpr U32 NO_GROUP = 0xFFFFFFFFu;
+    static constexpr U16 NO_CONNECTION = 0xFFFF;
+
+    // Without a core nothing is posted; without a clock the core's (or a private one) is used.
+    explicit PeerManager_Network(CoreImpl* core = nullptr, const MillisecondClock* clock = nullptr,
+                                 LogContext* log = nullptr) noexcept;
+    ~PeerManager_Network() override;
+
+    // The core half it posts through and logs to (before OnLocalInit); a log context given at
+    // construction stays.
+    void AttachCore(CoreImpl* core) noexcept
+    {
+        if (mLog == mCore)
+            mLog = core;
+        mCore = core;
+    }
+    void SetOwner(PeerManagerOwner* owner) noexcept { mOwner = owner; }
+    void SetListener(PeerManagerListener* listener) noexcept { mListener = listener; }
+    void SetSocketScheduler(SocketScheduler* scheduler) noexcept { mScheduler = scheduler; }
+    // Tests only: a cipher for the packets (the manager does not own it).
+    void SetPacketCipher(PacketCipher* cipher) noexcept { mCipher = cipher; }
+
+    // The receive loop: reads and handles datagrams until none waits or 5 ms are spent.
+    void ReceivePackets() noexcept;
+
+    // Handlers of delivered packets of types 5, 6, 7, 8 and 11; Failed for any other type.
+    EResult AddPacketHandler(U32 type, PeerPacketHandler* handler) noexcept;
+    EResult RemovePacketHandler(U32 type) noexcept;
+
+    // Peers.
+    EResult ReachPeer(const PeerDescriptor& peer, U64 secureKey, U32 routingGroup,
+                      bool forceRouting) noexcept;
+    EResult DropPeer(U16 connectionId) noexcept;
+    EResult DropPeer(const PeerDescriptor& peer, U64 secureKey) noexcept;
+    EResult DropPeerProxy(PeerProxy* proxy, const NameId& reason) noexcept;
+
+    // Connections and routing.
+    Connection* FindConnection(U16 connectionId) const noexcept;
+    Connection* FindConnectionByPeer(const PeerDescriptor& peer, U64 secureKey) const noexcept;
+    U16 GetConnectionId(const PeerDescriptor& peer, U64 secureKey) const noexcept;
+    PeerProxy* FindPeerProxy(const PeerDescriptor& peer, U64 secureKey) const noexcept;
+    PeerProxy* FindPeerProxyByAddress(const IpAddress& address, U64 secureKey) const noexcept;
+    PeerProxy* FindPeerProxyByConnectionId(U16 connectionId) const noexcept;
+    PeerProxy* FindPeerProxyByActivationIds(U16 destinationActivationId,
+                                            U16 sourceActivationId) const noexcept;
+    EResult SetRoutingConnection(U32 routingGroup, U16 connectionId) noexcept;
+    EResult RemoveRoutingConnection(U16 connectionId) noexcept;
+    EResult RemoveRoutingGroup(U32 routingGroup) noexcept;
+    void ClearRoutingTable() noexcept;
+    EResult GetRoutingConnection(U32 routingGroup, U16& connectionId) const noexcept;
+    EResult GetRoutingGroupOfConnection(U16 connectionId, U32& routingGroup) const noexcept;
+    // The proxy a packet of the type leaves through for the connection: its own, or a relay's.
+    PeerProxy* GetPeerProxy(U32 type, U16 connectionId, U32 routingGroup, bool& routed,
+                            U32& maximumPacketBits) noexcept;
+
+    // Packets for other modules: types 5, 6, 7 and 11, filled after the header and sent with
+    // SendPacket, which answers Ok_Async when the packet waits for room in the window.
+    bool GetPacket(U32 type, U16 connectionId, U32 routingGroup, PeerPacket*& packet) noexcept;
+    EResult SendPacket(TransmissionResultListener* listener, PeerPacket* packet, U32 routingGroup) noexcept;
+    // Forgets a listener wherever a window or pending queue holds it.
+    EResult ClearResultListener(TransmissionResultListener* listener) noexcept;
+    // Gives a packet and its buffer back; the pointer is cleared.
+    void ReleasePacket(BasePacket*& packet) noexcept;
+    void ReleaseHeldPacket(PeerPacket* packet) noexcept override;
+
+    // Sends an acknowledgement on the connection; Failed when it cannot go out now.
+    EResult SendAck(U16 connectionId) noexcept;
+
+    // Events from the main half and the engine.
+    EResult OnEvent(Event& event) noexcept override { return NetInvoke(event); }
+    EResult NetInvoke(Event& event) noexcept;
+
+    // State for observers and tests.
+    S32 GetNetworkState() const noexcept { return mNetworkState; }
+    const PeerDescriptor& GetLocalPeerDescriptor() const noexcept { return mLocalPeer; }
+    MainSocketHolder* GetSocketHolder() const noexcept { return mSocketHolder; }
+    U32 GetConnectionCount() const noexcept { return mConnections.Count(); }
+    const Vorn::Map<U16, Connection*>& GetConnections() const noexcept { return mConnections; }
+    U32 GetDiscoveredHalfOpenCount() const noexcept;
+    U32 GetPeerPacketsInUse() const noexcept { return mPeerPackets ? mPeerPackets->GetInUseCount() : 0; }
+    U32 GetBuffersInUse() const noexcept { return mBuffers ? mBuffers->GetInUseCount() : 0; }
+    U32 GetLossCount() const noexcept { return mLosses; }
+    U32 GetQosHandler() const noexcept { return U32(mQosHandler); }
+    bool IsNetworkInactivityRaised() const noexcept { return mNetworkInactivityRaised; }
+    const engine::SEngineParamStartUp& GetParameters() const noexcept { return mParameters; }
+    U32 Now() const noexcept { return mClock->GetElapsedMilliseconds(); }
+
+    // Where the next connection id is counted from (tests reach the end of the id range this way).
+    void SetConnectionCounter(U16 last) noexcept { mConnectionCounter = last; }
+
+    // The ACK timer's tick: true when the acknowledgement went out.
+    bool OnAckTimer(U16 connectionId) noexcept;
+
+    // TransmissionAgentOwner.
+    void OnTransmissionResult(bool lost, U32 packetId, PeerTransmissionAgent& agent,
+                              TransmissionResultListener* listener, PeerPacket* packet) noexcept override;
+    void OnTransmissionWindowFull(bool full) noexcept override;
+
+protected:
+    // Hands an event to the dispatcher, which owns it from here; tests watch the events here.
+    virtual EResult PostEvent(Event* event, S32 target) noexcept;
+    // OnLocalInit, OnStartup (answers Ok_Async: the start-up completes in an update), the update,
+    // OnShutdown and OnLocalFree.
+    EResult OnInit(ActorParam* params, ActorResult* extra) noexcept override;
+    EResult OnStartup(ActorParam* params, ActorResult* extra) noexcept override;
+    EResult OnUpdate(U32 flags) noexcept override;
+    EResult OnShutdown() noexcept override;
+    EResult OnTeardown() noexcept override;
+
+private:
+    friend class PeerProxy;
+
+    // Log lines.
+    template <class Build>
+    void Log(U32 channel, S32 level, Build build) const noexcept;
+    bool Logs(U32 channel, S32 level) const noexcept;
+    void AppendLocal(Vorn::String& line) const noexcept;
+
+    // Posting: the event is the dispatcher's; Failed (and the event freed) without a target.
+    EResult Post(Event* event, S32 target) noexcept;
+
+    // Start-up pieces.
+    EResult OpenSocket() noexcept;
+    EResult SetLocalAddress() noexcept;
+    void CloseSocket() noexcept;
+
+    // Proxies.
+    PeerProxy* CreatePeerProxy(const PeerDescriptor& peer, bool reachRequested, U64 secureKey,
+                               U32 routingGroup, const IpAddress* resolvedAddress,
+                               bool forceRouting) noexcept;
+    bool DrawActivationId(U16& activationId) const noexcept;
+    void RemovePeerProxy(PeerProxy* proxy) noexcept;
+    void RemoveAllPeerProxies() noexcept;
+    void ChangeState(PeerProxy& proxy, S32 state) noexcept;
+    void SetResolvedAddress(PeerProxy& proxy, const IpAddress& address) noexcept;
+    void StartRouting(PeerProxy& proxy) noexcept;
+    void SetRoutingFlag(PeerProxy& proxy, bool value) noexcept;
+    EResult SetDropped(PeerProxy& proxy, const NameId& reason, const char* message, U32 length) noexcept;
+    bool IsTimedOut(const PeerProxy& proxy, U32 now) const noexcept;
+    void ManagePeerTimeout(Connection* connection, PeerProxy& proxy) noexcept;
+    void NotifyPeerLost(PeerProxy& proxy) noexcept;
+    void CheckPeerInactivity(PeerProxy& proxy, U32 now) noexcept;
+    void ResetAgent(PeerProxy& proxy) noexcept;
+
+    // Connections.
+    EResult CreateConnection(U16& connectionId, PeerProxy* proxy, U64 secureKey, U32 routingGroup) noexcept;
+    EResult DestroyConnection(U16 connectionId) noexcept;
+    void RemoveAllConnections() noexcept;
+    bool FindRoutingGroupForConnection(const Connection& connection, U16& relay, U32& group) const noexcept;
+    PeerProxy* FindRoutingProxy(U32 routingGroup) const noexcept;
+    PeerProxy* RthGetAlternateProxy(U32 type, PeerProxy* proxy, Connection& connection) noexcept;
+    bool IsRoutablePacketType(U32 type) const noexcept;
+    bool IsDirectConnectTimedOut(const PeerProxy& proxy) const noexcept;
+    EResult ForwardRoutingPacket(PeerPacket* packet, const IpAddress& from) noexcept;
+
+    // The protocol.
+    void ManagePeerProtocol(Connection* connection, PeerProxy& proxy) noexcept;
+    void ManageConnectionConfirmation(PeerProxy& proxy) noexcept;
+    void ReceivePacketWithoutProxy(const IpAddress& from, PeerProxy*& proxy, PeerPacket* packet,
+                                   bool& accepted) noexcept;
+    void ReceivePacketInResolvingOrIdleState(const IpAddress& from, PeerProxy& proxy, PeerPacket* packet,
+                                             bool& accepted) noexcept;
+    void ReceivePacketInReachingState(const IpAddress& from, bool alreadyHandled, PeerProxy& proxy,
+                                      PeerPacket* packet, bool& accepted) noexcept;
+    void ReceivePacketInConnectedState(const IpAddress& from, PeerProxy& proxy, PeerPacket* packet,
+                                       bool& accepted) noexcept;
+    // True once the request's three values were read.
+    bool HandleConfirmationRequest(PeerProxy& proxy, PeerPacket* packet, const char* handler) noexcept;
+    bool ReadContact(PeerProxy& proxy, PeerPacket* packet, bool& descriptorValid) noexcept;
+    void SetRemoteConnectionId(PeerProxy& proxy, U16 id) noexcept;
+    void UpdateTransmissionAgent(PeerProxy& proxy, PeerPacket* packet, bool* accepted, bool armAck) noexcept;
+    EResult StartAckTimer(PeerProxy& proxy) noexcept;
+    void CancelAckTimer(PeerProxy& proxy) noexcept;
+
+    // Building and sending.
+    bool GetNewPacket(BasePacket*& packet, U32 type) noexcept;
+    PeerPacket* TakePeerPacket(U32 type) noexcept;
+    bool GetSystemPacket(U32 type, U16 connectionId, PeerPacket*& packet, PeerProxy*& proxy,
+                         U32 routingGroup) noexcept;
+    bool FillPacket(U32 type, U16 connectionId, PeerProxy* via, bool routed, U32 maximumBits,
+                    PeerPacket*& packet) noexcept;
+    // The destination's state and window decide; the socket must reach the proxy it leaves through.
+    bool CanSendSystemPacket(U32 type, PeerProxy* destination, PeerProxy* via, bool noQueue) noexcept;
+    bool CanMainSocketSendPacket(PeerProxy* proxy) noexcept;
+    EResult PackPacket(PeerPacket* packet, PeerProxy& destination, PeerProxy& via,
+                       TransmissionResultListener* listener, bool& held, bool& queued) noexcept;
+    EResult FinalizePeerPacket(PeerPacket* packet, PeerProxy& destination, PeerProxy& via,
+                               U32 sendId) noexcept;
+    EResult SendSystemPacket(bool skipIfReaching, bool skipIfConnected, bool skipIfDropped,
+                             PeerPacket* packet, TransmissionResultListener* listener, PeerProxy* via,
+                             U32 routingGroup) noexcept;
+    S32 SendBasePacket(const IpAddress& address, BasePacket* packet, PeerProxy* destination) noexcept;
+    S32 SendToMainSocket(const IpAddress& address, const U8* data, U32 count, PeerProxy* destination,
+                         BasePacket* packet) noexcept;
+    void RaiseSocketError(PeerTransmissionAgent& agent, BasePacket* packet) noexcept;
+    void FailPending(PeerProxy& proxy) noexcept;
+
+    // Receiving.
+    bool ReceivePacket(bool& read, BasePacket*& delivered) noexcept;
+    bool CheckForPacket() noexcept;
+    bool SwapPacketToType(BasePacket*& packet) noexcept;
+    void ValidatePeerActivationId(PeerProxy* proxy, BasePacket& packet, bool& drop) noexcept;
+    void ValidateApplicationDescriptor(BitStream& stream, bool& invalid) noexcept;
+    void CheckPeerAdmission(PeerProxy* proxy, RoutablePacket& packet, bool& drop) noexcept;
+    EResult DeliverPeerPacket(BasePacket* packet) noexcept;
+    EResult DeliverPeerPacketToHandler(BasePacket* packet) noexcept;
+    void ForgetAdmittedPeer(const PeerDescriptor& peer) noexcept;
+    static void ReleaseOrdered(PeerPacket* packet, void* manager) noexcept;
+
+    CoreImpl* mCore;
+    LogContext* mLog;
+    Timer mOwnClock;
+    const MillisecondClock* mClock;
+    TimerActor mTimers;
+    PeerManagerOwner* mOwner = nullptr;
+    SocketScheduler* mScheduler = nullptr;
+    ObjectFactory* mFactory = nullptr;
+    Vorn::Vector<PeerDescriptor*> mAdmittedPeers;
+    S32 mNetworkState = 0;
+    U16 mConnectionCounter = 0;
+    Vorn::Map<U16, Connection*> mConnections;
+    Vorn::Map<U32, U16> mRoutingTable;
+    PeerPacketHandler* mPacketHandlers[16] = {};
+    S32 mQosHandler = -1;
+    S32 mRttHandler = -1;
+    MainSocketHolder* mSocketHolder = nullptr;
+    bool mSocketRegistered = false;
+    bool mListenerCallback = false;
+    bool mNetworkInactivityRaised = false;
+    PeerManagerListener* mListener = nullptr;
+    PacketCipher* mCipher = nullptr;
+    SecureKeyManager_Network* mSecureKeyManager = nullptr;
+    S32 mStartupResultHandler = -1;
+    engine::SEngineParamStartUp mParameters;
+    bool mSocketCreationFlag = false;
+    const ApplicationDescriptor* mApplicationDescriptor = nullptr;
+    U64 mApplicationId = 0;
+    bool mNatTraversal = false;
+    U32 mLastStatisticsTime = 0;
+    bool mStatisticsReported = false;
+    PeerDescriptor mLocalPeer;
+    // The local descriptor's text for log lines, made again whenever its address changes.
+    Vorn::String mLocalText;
+    S32 mEmulatorStatisticsHandler = -1;
+    Vorn::TypedPool<PeerPacket>* mPeerPackets = nullptr;
+    Vorn::TypedPool<PacketBuffer>* mBuffers = nullptr;
+    BasePacket mReceiveObject;
+    U32 mPacketCounter = 0;
+    bool mSocketError = false;
+    U32 mConfirmations = 0;
+    U32 mLosses = 0;
+};
+} // namespace nimbral::sonvel

@@ -1,0 +1,610 @@
+#include "nimbral/sonvel/QosEvents.hpp"
+#include "nimbral/testing/PeerManagerHost.hpp"
+#include "nimbral/transport/EmulatorEvents.hpp"
+
+#include "vorn/testing/LeakChecked.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace nimbral::sonvel
+{
+namespace
+{
+using Testing::CapturedLog;
+using Testing::ManualClock;
+using Testing::PeerManagerHost;
+using Testing::RecordingHandler;
+
+constexpr U64 kProxyKey = 0x1234ABCDull;
+constexpr U32 kProxyGroup = 7;
+
+// What the listener hears, with the clock at each call.
+class ProxyTestListener : public PeerManagerListener
+{
+public:
+    explicit ProxyTestListener(const ManualClock& clock) : clock(clock) {}
+    void OnPeerDiscovered(U16, const PeerDescriptor&) noexcept override { Note("discovered"); }
+    void OnPeerGone(U16, const NameId& reason, const char*) noexcept override
+    {
+        Note(std::string("gone ") + (reason.GetText() ? reason.GetText() : "?"));
+    }
+    void OnPeerReached(U16 connection, const PeerDescriptor& peer) noexcept override
+    {
+        Note("reached");
+        // A listener cannot change the connection table under the update.
+        if (manager)
+            refusedInside = manager->ReachPeer(peer, 1, 1, false).GetCode() == EResult::Failed &&
+                            manager->DropPeer(connection).GetCode() == EResult::Failed;
+    }
+    void OnPeerUnreachable(U16) noexcept override { Note("unreachable"); }
+    void OnPeerInactivityRaised(U16) noexcept override { Note("inactive"); }
+    void OnPeerInactivityCleared(U16) noexcept override { Note("active"); }
+    void OnNetworkStarted(const PeerDescriptor&) noexcept override { Note("started"); }
+
+    void Note(const std::string& what)
+    {
+        calls.push_back(what);
+        times.push_back(clock.now);
+    }
+    void Clear()
+    {
+        calls.clear();
+        times.clear();
+    }
+    U32 TimeOf(const std::string& what) const
+    {
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i] == what)
+                return times[i];
+        return 0;
+    }
+    const ManualClock& clock;
+    std::vector<std::string> calls;
+    std::vector<U32> times;
+    PeerManager_Network* manager = nullptr;
+    bool refusedInside = false;
+};
+
+// Takes delivered packets and keeps their first number and order number.
+class ProxyTestSink : public PeerPacketHandler
+{
+public:
+    explicit ProxyTestSink(PeerManager_Network& manager) : manager(manager) {}
+    EResult OnPacket(BasePacket* packet) noexcept override
+    {
+        auto* peer = static_cast<PeerPacket*>(packet);
+        U32 number = 0;
+        peer->stream.ReadU32(number);
+        numbers.push_back(number);
+        orders.push_back(peer->orderNumber);
+        manager.ReleasePacket(packet);
+        return EResult::Ok;
+    }
+    PeerManager_Network& manager;
+    std::vector<U32> numbers;
+    std::vector<U16> orders;
+};
+
+// Two hosts on one clock that starts close to the 32-bit wrap, so that every time-out in these
+// tests runs across it; both log at level 3.
+class PeerManagerTest : public Vorn::Testing::LeakChecked
+{
+protected:
+    PeerManagerTest() : listenerA(clock), listenerB(clock) {}
+    PeerManagerHost& A() { return *hostA; }
+    PeerManagerHost& B() { return *hostB; }
+
+    // The hosts live inside the leak check: every block they take is back when they go.
+    void SetUp() override
+    {
+        LeakChecked::SetUp();
+        hostA = std::make_unique<PeerManagerHost>(PeerManagerHost::Parameters("127.0.0.2", 0xA1), clock,
+                                                  0x0102030405060708ull, logA.output, 3);
+        hostB = std::make_unique<PeerManagerHost>(PeerManagerHost::Parameters("127.0.0.3", 0xB2), clock,
+                                                  0x0102030405060708ull, logB.output, 3);
+    }
+
+    void StartBoth()
+    {
+        for (PeerManagerHost* host : {&A(), &B()})
+        {
+            host->GetCore().AddHandler(host == &A() ? &qosA : &qosB, __FILE__, __LINE__);
+            host->Settings().windowEventHandler = (host == &A() ? qosA : qosB).GetRefId();
+            ASSERT_TRUE(host->Start());
+            QOS::inEvent::SetQOSHandler set;
+            set.handlerRefId = (host == &A() ? qosA : qosB).GetRefId();
+            host->PostToNetwork(set);
+        }
+        A().Network().SetListener(&listenerA);
+        B().Network().SetListener(&listenerB);
+        Step(1);
+    }
+    void TearDown() override
+    {
+        A().Network().SetListener(nullptr);
+        B().Network().SetListener(nullptr);
+        A().Stop();
+        B().Stop();
+        A().GetCore().RemoveHandler(&qosA);
+        B().GetCore().RemoveHandler(&qosB);
+        qosA.Clear();
+        qosB.Clear();
+        hostA.reset();
+        hostB.reset();
+        LeakChecked::TearDown();
+    }
+
+    // Moves the clock and pumps the hosts that are not frozen.
+    void Step(U32 milliseconds)
+    {
+        clock.now += milliseconds;
+        if (!frozenA)
+            A().Pump();
+        if (!frozenB)
+            B().Pump();
+    }
+    bool RunUntil(U32 limitMs, U32 stepMs, const std::function<bool()>& condition)
+    {
+        for (U32 elapsed = 0; elapsed <= limitMs; elapsed += stepMs)
+        {
+            if (condition())
+                return true;
+            Step(stepMs);
+        }
+        return false;
+    }
+    PeerProxy* ProxyOf(PeerManagerHost& host, PeerManagerHost& peer)
+    {
+        return host.Network().FindPeerProxy(peer.Descriptor(), kProxyKey);
+    }
+    bool Connected()
+    {
+        PeerProxy* ab = ProxyOf(A(), B());
+        PeerProxy* ba = ProxyOf(B(), A());
+        return ab && ba && ab->state == PeerProxyState_Connected && ba->state == PeerProxyState_Connected;
+    }
+    void Connect()
+    {
+        ASSERT_EQ(A().Network().ReachPeer(B().Descriptor(), kProxyKey, kProxyGroup, false).GetCode(),
+                  EResult::Ok);
+        ASSERT_EQ(B().Network().ReachPeer(A().Descriptor(), kProxyKey, kProxyGroup, false).GetCode(),
+                  EResult::Ok);
+        ASSERT_TRUE(RunUntil(3000, 1, [&] { return Connected(); }));
+    }
+    // The types of the datagrams waiting at a host's socket, which is read here and emptied.
+    std::vector<U32> DrainTypes(PeerManagerHost& host)
+    {
+        std::vector<U32> types;
+        Socket* socket = host.Network().GetSocketHolder()->GetRealSocket();
+        U8 buffer[3000];
+        for (;;)
+        {
+            bool readable = false;
+            if (!socket->Select(&readable, nullptr, nullptr, 0) || !readable)
+                return types;
+            IpAddress from;
+            if (socket->ReceiveFrom(from, buffer, sizeof(buffer)) > 0)
+                types.push_back(buffer[0] >> 4);
+        }
+    }
+
+    ManualClock clock{0xFFFFFFFFu - 6000};
+    CapturedLog logA;
+    CapturedLog logB;
+    std::unique_ptr<PeerManagerHost> hostA;
+    std::unique_ptr<PeerManagerHost> hostB;
+    RecordingHandler qosA;
+    RecordingHandler qosB;
+    ProxyTestListener listenerA;
+    ProxyTestListener listenerB;
+    bool frozenA = false;
+    bool frozenB = false;
+};
+
+TEST_F(PeerManagerTest, SimultaneousReachGivesReachedOnBothSides)
+{
+    StartBoth();
+    listenerA.manager = &A().Network();
+    EXPECT_EQ(A().Network().ReachPeer(A().Descriptor(), kProxyKey, kProxyGroup, false).GetCode(),
+              EResult::Failed);
+    Connect();
+    EXPECT_EQ(listenerA.calls, std::vector<std::string>({"reached"}));
+    EXPECT_EQ(listenerB.calls, std::vector<std::string>({"reached"}));
+    EXPECT_TRUE(listenerA.refusedInside);
+    EXPECT_NE(ProxyOf(A(), B())->activationId, 0);
+    EXPECT_EQ(ProxyOf(A(), B())->activationId, ProxyOf(B(), A())->remoteActivationId);
+}
+
+TEST_F(PeerManagerTest, AContactFromAnUnknownPeerGivesDiscoveredUnlessItIsReachedToo)
+{
+    StartBoth();
+    ASSERT_EQ(A().Network().ReachPeer(B().Descriptor(), kProxyKey, kProxyGroup, false).GetCode(),
+              EResult::Ok);
+    ASSERT_TRUE(RunUntil(3000, 1, [&] { return Connected(); }));
+    EXPECT_EQ(listenerA.calls, std::vector<std::string>({"reached"}));
+    EXPECT_EQ(listenerB.calls, std::vector<std::string>({"discovered"}));
+
+    // A second pair: the contacted side asks to reach while its proxy still waits.
+    A().Network().DropPeer(B().Descriptor(), kProxyKey);
+    B().Network().DropPeer(A().Descriptor(), kProxyKey);
+    ASSERT_TRUE(RunUntil(3000, 10, [&] { return !ProxyOf(A(), B()) && !ProxyOf(B(), A()); }));
+    listenerA.Clear();
+    listenerB.Clear();
+    ASSERT_EQ(A().Network().ReachPeer(B().Descriptor(), kProxyKey, kProxyGroup, false).GetCode(),
+              EResult::Ok);
+    A().Pump(); // A's contact leaves
+    B().Pump(); // B makes a proxy from it
+    ASSERT_NE(ProxyOf(B(), A()), nullptr);
+    ASSERT_EQ(ProxyOf(B(), A())->state, PeerProxyState_Reaching);
+    EXPECT_EQ(B().Network().ReachPeer(A().Descriptor(), kProxyKey, kProxyGroup, false).GetCode(),
+              EResult::Ok);
+    ASSERT_TRUE(RunUntil(3000, 1, [&] { return Connected(); }));
+    EXPECT_EQ(listenerB.calls, std::vector<std::string>({"reached"}));
+}
+
+TEST_F(PeerManagerTest, ASilentPeerIsTriedDirectlyThenThroughGroupsThenDropped)
+{
+    StartBoth();
+    // A peer that never answers: an open socket nobody reads.
+    Socket silent(nullptr, Socket::UDP);
+    ASSERT_TRUE(silent.Open());
+    ASSERT_TRUE(silent.Bind(IpAddress("127.0.0.9", 0)));
+    PeerDescriptor peer;
+    peer.address.Set(silent.GetIpAddress());
+    const U8 guid[] = {0x99};
+    peer.peerGuid.Set(guid, 1);
+    const U32 start = clock.now;
+    ASSERT_EQ(A().Network().ReachPeer(peer, kProxyKey, kProxyGroup, false).GetCode(), EResult::Ok);
+    const std::string routing = "Peer unreachable directly, trying routing through groups(7).";
+    U32 routedAt = 0;
+    U32 removedAt = 0;
+    for (U32 t = 0; t < 13000 && !removedAt; t += 10)
+    {
+        Step(10);
+        if (!routedAt && logA.Contains(routing))
+            routedAt = clock.now;
+        if (!removedAt && !A().Network().FindPeerProxy(peer, kProxyKey))
+            removedAt = clock.now;
+    }
+    // The clock passes 2^32 on the way: every deadline holds across it.
+    EXPECT_EQ(routedAt - start, 5010u);
+    EXPECT_EQ(listenerA.calls, std::vector<std::string>({"unreachable"}));
+    EXPECT_EQ(listenerA.TimeOf("unreachable") - start, 10020u);
+    EXPECT_EQ(removedAt - start, 11030u);
+    EXPECT_LT(clock.now, start); // wrapped
+}
+
+TEST_F(PeerManagerTest, ASilentConnectedPeerTurnsInactiveThenGoes)
+{
+    StartBoth();
+    Connect();
+    listenerA.Clear();
+    qosA.Clear();
+    frozenB = true;
+    Step(10); // A reads what B sent last
+    const U32 lastHeard = ProxyOf(A(), B())->agent.GetLastReceiveTime();
+    ASSERT_TRUE(RunUntil(6000, 10, [&] { return ProxyOf(A(), B())->state != PeerProxyState_Connected; }));
+    EXPECT_EQ(listenerA.calls, std::vector<std::string>({"inactive", "gone CONNECTION_TIMED_OUT", "active"}));
+    const U32 inactiveAfter = listenerA.TimeOf("inactive") - lastHeard;
+    const U32 goneAfter = listenerA.TimeOf("gone CONNECTION_TIMED_OUT") - lastHeard;
+    EXPECT_GT(inactiveAfter, 2500u);
+    EXPECT_LE(inactiveAfter, 2510u);
+    EXPECT_GT(goneAfter, 5000u);
+    EXPECT_LE(goneAfter, 5010u);
+    Step(1);
+    EXPECT_EQ(qosA.Count<QOS::outEvent::PeerNetworkInactivityRaised>(), 1u);
+    EXPECT_EQ(qosA.Count<QOS::outEvent::NetworkInactivityRaised>(), 1u);
+    ASSERT_EQ(qosA.Count<QOS::outEvent::PeerNetworkInactivityCleared>(), 1u);
+    for (Event* event : qosA.events)
+    {
+        if (IsA<QOS::outEvent::PeerNetworkInactivityCleared>(*event))
+        {
+            EXPECT_EQ(static_cast<QOS::outEvent::PeerNetworkInactivityCleared*>(event)->dropped, 1);
+        }
+    }
+    EXPECT_EQ(qosA.Count<QOS::outEvent::NetworkInactivityCleared>(), 1u);
+}
+
+TEST_F(PeerManagerTest, DropNoticesCarryTheirReasonAndAtMost400Bytes)
+{
+    for (U32 length : {399u, 400u})
+    {
+        StartBoth();
+        Connect();
+        listenerA.Clear();
+        // The descriptor form sends no notice at once: the message can be set first.
+        ASSERT_EQ(B().Network().DropPeer(A().Descriptor(), kProxyKey).GetCode(), EResult::Ok);
+        PeerProxy* dropped = ProxyOf(B(), A());
+        std::memset(dropped->dropMessage, 'x', length);
+        dropped->dropMessage[length] = 0;
+        ASSERT_TRUE(RunUntil(200, 1, [&] { return ProxyOf(A(), B())->state != PeerProxyState_Connected; }));
+        EXPECT_EQ(listenerA.calls, std::vector<std::string>({"gone DROP"}));
+        // 399 characters and the terminator fit the 400 bytes; 400 do not.
+        EXPECT_EQ(std::string(ProxyOf(A(), B())->dropMessage),
+                  length == 399 ? std::string(399, 'x') : std::string("Error in sonvel packet stream."));
+        A().Stop();
+        B().Stop();
+        A().GetCore().RemoveHandler(&qosA);
+        B().GetCore().RemoveHandler(&qosB);
+    }
+}
+
+TEST_F(PeerManagerTest, AFullWindowSendsOnlyAConfirmationRequestEvery300Ms)
+{
+    StartBoth();
+    Connect();
+    frozenB = true;
+    Step(1);
+    DrainTypes(B());
+    qosA.Clear();
+    const U16 toB = A().Network().GetConnectionId(B().Descriptor(), kProxyKey);
+    U32 sent = 0;
+    for (PeerPacket* packet = nullptr; A().Network().GetPacket(EPacketType_Stream, toB, kProxyGroup, packet);
+         ++sent)
+        ASSERT_TRUE(A().Network().SendPacket(nullptr, packet, kProxyGroup).HasSucceeded());
+    EXPECT_LE(sent, 32u);
+    EXPECT_FALSE(ProxyOf(A(), B())->agent.HasRoom());
+    DrainTypes(B());
+    for (U32 t = 0; t < 1500; t += 10)
+        Step(10);
+    const std::vector<U32> types = DrainTypes(B());
+    EXPECT_EQ(types, std::vector<U32>(5, EPacketType_ConfirmationRequest));
+    EXPECT_EQ(qosA.Count<engine::outEvent::PeerManagerTransmissionWindowFullRaise>(), 1u);
+    EXPECT_EQ(qosA.Count<engine::outEvent::PeerManagerTransmissionWindowFullClear>(), 0u);
+    // B wakes up, answers the requests and the window clears.
+    frozenB = false;
+    ASSERT_TRUE(RunUntil(1000, 10, [&] { return ProxyOf(A(), B())->agent.HasRoom(); }));
+    Step(1);
+    EXPECT_EQ(qosA.Count<engine::outEvent::PeerManagerTransmissionWindowFullClear>(), 1u);
+}
+
+TEST_F(PeerManagerTest, ALostOrderedPacketIsResentWithItsOrderNumber)
+{
+    A().Settings().emulatorEnabled = true;
+    StartBoth();
+    Connect();
+    ProxyTestSink sink(B().Network());
+    B().Network().AddPacketHandler(EPacketType_SessionMessage, &sink);
+    const U16 toB = A().Network().GetConnectionId(B().Descriptor(), kProxyKey);
+    UDPEmulator_Network* emulator = A().Network().GetSocketHolder()->GetEmulator();
+    ASSERT_NE(emulator, nullptr);
+    emulator::inEvent::DropSendPacket drop;
+    for (U32 number = 0; number < 3; ++number)
+    {
+        drop.probability = number == 1 ? 1.0f : 0.0f;
+        emulator->NetInvoke(drop);
+        PeerPacket* packet = nullptr;
+        ASSERT_TRUE(A().Network().GetPacket(EPacketType_SessionMessage, toB, kProxyGroup, packet));
+        packet->stream.WriteU32(number);
+        ASSERT_TRUE(A().Network().SendPacket(nullptr, packet, kProxyGroup).HasSucceeded());
+    }
+    drop.probability = 0.0f;
+    emulator->NetInvoke(drop);
+    ASSERT_TRUE(RunUntil(1000, 1, [&] { return sink.numbers.size() == 3; }));
+    EXPECT_EQ(sink.numbers, std::vector<U32>({0, 1, 2}));
+    EXPECT_EQ(sink.orders, std::vector<U16>({0, 1, 2}));
+    EXPECT_GE(A().Network().GetLossCount(), 1u);
+    EXPECT_TRUE(logA.Contains(": Nack Packet ReSend (Id:"));
+    B().Network().RemovePacketHandler(EPacketType_SessionMessage);
+}
+
+// Flips every bit of the region it is given: its own inverse.
+class ProxyTestCipher : public PacketCipher
+{
+public:
+    void Encipher(const U8* source, U8* destination, U32 firstBit, U32 lastBit) noexcept override
+    {
+        for (U32 bit = firstBit; bit < lastBit; ++bit)
+        {
+            const U8 mask = U8(0x80 >> (bit % 8));
+            destination[bit / 8] = U8((destination[bit / 8] & ~mask) | (~source[bit / 8] & mask));
+        }
+    }
+    void Decipher(const U8* source, U8* destination, U32 firstBit, U32 lastBit) noexcept override
+    {
+        Encipher(source, destination, firstBit, lastBit);
+    }
+};
+
+TEST_F(PeerManagerTest, TheEncipheredRegionLiesBetweenTheClearPrefixAndTheRegionEnd)
+{
+    ProxyTestCipher cipher;
+    StartBoth();
+    A().Network().SetPacketCipher(&cipher);
+    B().Network().SetPacketCipher(&cipher);
+    Connect();
+    frozenB = true;
+    DrainTypes(B());
+    const U16 toB = A().Network().GetConnectionId(B().Descriptor(), kProxyKey);
+    PeerPacket* packet = nullptr;
+    ASSERT_TRUE(A().Network().GetPacket(EPacketType_SessionMessage, toB, kProxyGroup, packet));
+    packet->stream.WriteU32(0x600DF00D);
+    // 269 bits of header and 32 of content: a region end that is not a whole byte.
+    ASSERT_TRUE(A().Network().SendPacket(nullptr, packet, kProxyGroup).HasSucceeded());
+
+    // What B's socket holds, read raw.
+    Socket* socket = B().Network().GetSocketHolder()->GetRealSocket();
+    U8 wire[3000];
+    IpAddress from;
+    const S32 size = socket->ReceiveFrom(from, wire, sizeof(wire));
+    ASSERT_GT(size, 8);
+    PacketBuffer plain{};
+    std::memcpy(plain.bytes, wire, size_t(size));
+    BasePacket base;
+    base.AttachBuffer(&plain);
+    base.stream.SetWritePosition(8 * U32(size));
+    ASSERT_TRUE(base.Read(U32(size), 0));
+    const U32 end = base.regionEnd;
+    ASSERT_NE(end % 8, 0u);
+    ASSERT_EQ((end + 7) / 8, U32(size));
+    // Bytes 8 up to the region end's byte are enciphered; the byte it ends in goes in the clear.
+    cipher.Decipher(wire, plain.bytes, 64, 8 * (end / 8));
+    for (U32 i = 8; i < end / 8; ++i)
+        EXPECT_EQ(U8(~wire[i]), plain.bytes[i]);
+    EXPECT_EQ(wire[end / 8], plain.bytes[end / 8]);
+    PeerPacket read;
+    read.AttachBuffer(&plain);
+    read.stream.SetWritePosition(8 * U32(size));
+    ASSERT_TRUE(read.Read(U32(size), 0));
+    U32 content = 0;
+    ASSERT_TRUE(read.stream.ReadU32(content));
+    EXPECT_EQ(content, 0x600DF00Du);
+}
+
+TEST_F(PeerManagerTest, TheMainHalfForwardsAndTheNetworkHalfAnswersWhatItDoesNotServe)
+{
+    StartBoth();
+    peerManager::internal::AddPeerToFeed feed;
+    feed.SetReplyTo(qosA.GetRefId());
+    A().GetCore().GetHolder().Invoke(&feed, A().Main().GetRefId());
+    Step(1);
+    Step(1);
+    bool notImplemented = false;
+    for (Event* event : qosA.events)
+        if (IsA<ResultEvent>(*event))
+            notImplemented |=
+                static_cast<ResultEvent*>(event)->GetResult().GetCode() == EResult::NotImplemented;
+    EXPECT_TRUE(notImplemented);
+}
+
+TEST_F(PeerManagerTest, EmulatorStatisticsGoOutEveryUpdateAndStartOver)
+{
+    A().Settings().emulatorEnabled = true;
+    StartBoth();
+    emulator::inEvent::Enable enable;
+    enable.enableValue = qosA.GetRefId();
+    A().PostToNetwork(enable);
+    Step(1); // the setting arrives
+    qosA.Clear();
+    Step(7);
+    Step(7);
+    std::vector<const emulator::outEvent::Stats*> stats;
+    for (Event* event : qosA.events)
+        if (IsA<emulator::outEvent::Stats>(*event))
+            stats.push_back(static_cast<emulator::outEvent::Stats*>(event));
+    ASSERT_EQ(stats.size(), 2u);
+    EXPECT_EQ(stats[0]->values[8], 7u);
+    EXPECT_EQ(stats[1]->values[8], 7u);
+    for (const auto* report : stats)
+        for (U32 i = 0; i < 8; ++i)
+            EXPECT_EQ(report->values[i], 0u) << i; // no traffic: nothing counted since the last report
+}
+
+TEST_F(PeerManagerTest, WithoutNetworkTheStartupCompletesWithoutASocket)
+{
+    A().Settings().internetMode = 2;
+    ASSERT_TRUE(A().Start());
+    EXPECT_EQ(A().Network().GetSocketHolder(), nullptr);
+    EXPECT_EQ(A().Descriptor().address.Get().GetIPv4(), 0u);
+    EXPECT_EQ(A().Main().GetState(), PeerManager_Main::STARTED);
+    PeerPacket* packet = nullptr;
+    EXPECT_FALSE(A().Network().GetPacket(EPacketType_SessionMessage, 1, kProxyGroup, packet));
+}
+
+// Packets as B sends them to A, with B's ids, written here and sent from B's own socket.
+class PeerManagerCraftTest : public PeerManagerTest
+{
+protected:
+    template <class Content>
+    void SendAsB(U8 type, U32 sendId, U16 order, Content content)
+    {
+        PeerProxy* ba = ProxyOf(B(), A());
+        PacketBuffer buffer{};
+        PeerPacket packet;
+        packet.AttachBuffer(&buffer);
+        packet.ResetHeader(type, 0x0102030405060708ull);
+        packet.ResetPeer();
+        packet.sourceActivationId = ba->activationId;
+        packet.destinationActivationId = ba->remoteActivationId;
+        packet.connectionId = ba->remoteConnectionId;
+        packet.sourceDescriptor.AssignFrom(B().Descriptor());
+        packet.secureKey = kProxyKey;
+        packet.sendId = sendId;
+        packet.confirmId = ProxyOf(A(), B())->agent.GetNextConfirmId() - 1;
+        packet.orderNumber = order;
+        ASSERT_TRUE(packet.RewriteHeader());
+        content(packet.stream);
+        ASSERT_TRUE(packet.RewriteHeader());
+        Socket* socket = B().Network().GetSocketHolder()->GetRealSocket();
+        ASSERT_GT(socket->SendTo(A().Descriptor().address.Get(), buffer.bytes, S32(packet.GetByteCount())),
+                  0);
+        Step(1);
+    }
+    U32 NextSendId() { return ProxyOf(A(), B())->agent.GetHighestReceivedId() + 1; }
+};
+
+TEST_F(PeerManagerCraftTest, OrderNumbersBehindAreReleasedAndFarAheadDropThePeer)
+{
+    StartBoth();
+    Connect();
+    frozenB = true;
+    Step(1);
+    ProxyTestSink sink(A().Network());
+    A().Network().AddPacketHandler(EPacketType_SessionMessage, &sink);
+    const U16 expected = ProxyOf(A(), B())->orderWindow.GetNextExpected();
+    const auto number = [](U32 value) { return [value](BitStream& stream) { stream.WriteU32(value); }; };
+    SendAsB(EPacketType_SessionMessage, NextSendId(), U16(expected - 1), number(1));    // behind: a copy
+    SendAsB(EPacketType_SessionMessage, NextSendId(), U16(expected + 1024), number(2)); // the most kept
+    EXPECT_TRUE(sink.numbers.empty());
+    EXPECT_EQ(ProxyOf(A(), B())->orderWindow.GetOverflowCount(), 1u);
+    EXPECT_EQ(ProxyOf(A(), B())->state, PeerProxyState_Connected);
+    SendAsB(EPacketType_SessionMessage, NextSendId(), U16(expected + 1025), number(3));
+    EXPECT_TRUE(sink.numbers.empty());
+    EXPECT_EQ(ProxyOf(A(), B())->state, PeerProxyState_Dropped);
+    EXPECT_EQ(listenerA.calls.back(), "gone INVALID");
+    A().Network().RemovePacketHandler(EPacketType_SessionMessage);
+}
+
+TEST_F(PeerManagerCraftTest, ADropReasonNobodyRegisteredReadsUnknown)
+{
+    StartBoth();
+    Connect();
+    frozenB = true;
+    Step(1);
+    SendAsB(EPacketType_Drop, 1000, 0,
+            [](BitStream& stream)
+            {
+                stream.WriteU32(0x12345678);
+                stream.WriteString("bye");
+            });
+    ASSERT_EQ(ProxyOf(A(), B())->state, PeerProxyState_Dropped);
+    EXPECT_EQ(listenerA.calls.back(), "gone UNKNOWN");
+    EXPECT_STREQ(ProxyOf(A(), B())->dropMessage, "bye");
+}
+
+TEST_F(PeerManagerTest, ConnectionIdsPassOverTheInvalidIdAndLiveOnes)
+{
+    StartBoth();
+    Connect();
+    ASSERT_EQ(A().Network().GetConnectionId(B().Descriptor(), kProxyKey), 1);
+    A().Network().SetConnectionCounter(0xFFFD);
+    Socket stranger(nullptr, Socket::UDP);
+    ASSERT_TRUE(stranger.Open());
+    ASSERT_TRUE(stranger.Bind(IpAddress("127.0.0.5", 0)));
+    std::vector<U16> ids;
+    for (U8 guid = 1; guid <= 3; ++guid)
+    {
+        PeerDescriptor peer;
+        peer.address.Set(stranger.GetIpAddress());
+        peer.peerGuid.Set(&guid, 1);
+        const std::vector<U8> contact = Testing::BuildContact(peer, kProxyKey, 0x0102030405060708ull);
+        stranger.SendTo(A().Descriptor().address.Get(), contact.data(), S32(contact.size()));
+        Step(1);
+        ids.push_back(A().Network().GetConnectionId(peer, kProxyKey));
+    }
+    EXPECT_EQ(ids, std::vector<U16>({0xFFFE, 0, 2}));
+    // Activation ids are never 0 and never shared by live proxies.
+    std::vector<U16> activations;
+    for (const auto& entry : A().Network().GetConnections())
+        activations.push_back(entry.second->proxy->activationId);
+    std::sort(activations.begin(), activations.end());
+    EXPECT_EQ(std::adjacent_find(activations.begin(), activations.end()), activations.end());
+    EXPECT_NE(activations.front(), 0);
+}
+} // namespace
+} // namespace nimbral::sonvel

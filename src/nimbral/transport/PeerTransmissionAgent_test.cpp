@@ -1,0 +1,118 @@
+#include "nimbral/transport/PeerTransmissionAgent.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace nimbral::sonvel
+{
+namespace
+{
+// Records what the agent reports: each settled packet id with its fate, and the window notices.
+class AgentTestOwner : public TransmissionAgentOwner
+{
+public:
+    void OnTransmissionResult(bool lost, U32 packetId, PeerTransmissionAgent&, TransmissionResultListener*,
+                              PeerPacket*) noexcept override
+    {
+        results.push_back({packetId, lost});
+    }
+    void OnTransmissionWindowFull(bool full) noexcept override { (full ? raised : cleared)++; }
+    void ReleaseHeldPacket(PeerPacket*) noexcept override {}
+
+    struct Result
+    {
+        U32 packetId;
+        bool lost;
+        bool operator==(const Result&) const = default;
+    };
+    std::vector<Result> results;
+    U32 raised = 0;
+    U32 cleared = 0;
+};
+
+TEST(PeerTransmissionAgent, NumbersFromTheResetValuesAndFillsAWindowOf32)
+{
+    AgentTestOwner owner;
+    PeerTransmissionAgent agent(&owner, 100);
+    EXPECT_EQ(agent.NextUnreliableId(100, EPacketType_SessionTime), 1u);
+    U32 sendId = 0;
+    for (U32 i = 0; i < 32; ++i)
+    {
+        ASSERT_TRUE(agent.AddToWindow(100, nullptr, nullptr, i, sendId));
+        EXPECT_EQ(sendId, 33 + i);
+    }
+    EXPECT_FALSE(agent.AddToWindow(100, nullptr, nullptr, 32, sendId)); // the 33rd
+    EXPECT_FALSE(agent.HasRoom());
+    EXPECT_EQ(owner.raised, 1u);
+    // The peer confirms the oldest: room again, and the notice clears once.
+    ASSERT_TRUE(agent.ConfirmManyTransmission(33, 1, true));
+    EXPECT_TRUE(agent.HasRoom());
+    EXPECT_TRUE(agent.HasRoom());
+    EXPECT_EQ(owner.cleared, 1u);
+    EXPECT_EQ(owner.raised, 1u);
+    EXPECT_TRUE(agent.IsConfirmed());
+}
+
+TEST(PeerTransmissionAgent, ReceivedIdsMakeTheHistory)
+{
+    AgentTestOwner owner;
+    PeerTransmissionAgent agent(&owner, 0);
+    EXPECT_TRUE(agent.ReceiveSendId(1, 33));
+    EXPECT_EQ(agent.GetHighestReceivedId(), 33u);
+    EXPECT_EQ(agent.GetHistoryBits(), 0xFFFFFFFFu);
+    EXPECT_FALSE(agent.ReceiveSendId(2, 33)); // duplicate
+    EXPECT_TRUE(agent.ReceiveSendId(3, 34));
+    EXPECT_TRUE(agent.ReceiveSendId(4, 36)); // 35 lost
+    EXPECT_EQ(agent.GetHighestReceivedId(), 36u);
+    EXPECT_EQ(agent.GetHistoryBits() & 0x7u, 0b101u); // 36, not 35, 34
+    EXPECT_FALSE(agent.ReceiveSendId(5, 35));         // late
+    EXPECT_EQ(agent.GetLastReceiveTime(), 5u);
+
+    // Any distance in one step: far ahead, and the history starts over.
+    EXPECT_TRUE(agent.ReceiveSendId(6, 36 + 0x7FFFFFF0u));
+    EXPECT_EQ(agent.GetHistoryBits(), 1u);
+    EXPECT_FALSE(agent.ReceiveSendId(7, 40)); // now far behind
+
+    // The requester's last sent id marks nothing it did not see.
+    PeerTransmissionAgent requested(&owner, 0);
+    EXPECT_TRUE(requested.ReceiveId(1, 35, false));
+    EXPECT_EQ(requested.GetHistoryBits() & 0xFu, 0b1000u); // 35 to 33 unseen, 32 from the reset
+    EXPECT_FALSE(requested.ReceiveId(1, 35, false));
+
+    EXPECT_TRUE(requested.ReceiveUnreliableId(5));
+    EXPECT_TRUE(requested.ReceiveUnreliableId(5));
+    EXPECT_FALSE(requested.ReceiveUnreliableId(4));
+}
+
+TEST(PeerTransmissionAgent, ConfirmationsSettleNewestFirst)
+{
+    AgentTestOwner owner;
+    PeerTransmissionAgent agent(&owner, 0);
+    U32 sendId = 0;
+    for (U32 packetId = 33; packetId <= 40; ++packetId)
+        ASSERT_TRUE(agent.AddToWindow(0, nullptr, nullptr, packetId, sendId)); // packet id = send id here
+    EXPECT_FALSE(agent.ConfirmManyTransmission(41, 0, true));                  // from the future
+    EXPECT_TRUE(owner.results.empty());
+    ASSERT_TRUE(agent.ConfirmManyTransmission(40, 0, true));
+    std::vector<AgentTestOwner::Result> expected;
+    for (U32 id = 40; id >= 33; --id)
+        expected.push_back({id, true});
+    EXPECT_EQ(owner.results, expected);
+    EXPECT_EQ(agent.GetNextConfirmId(), 41u);
+    EXPECT_EQ(agent.GetOutstanding(), 0u);
+    EXPECT_FALSE(agent.IsConfirmed());
+    EXPECT_TRUE(agent.ConfirmManyTransmission(39, 0xFF, true)); // old news
+    EXPECT_EQ(owner.results.size(), 8u);
+
+    // History 101 at 36 over 33..36: 36 and 34 confirmed, 35 and 33 lost.
+    AgentTestOwner second;
+    PeerTransmissionAgent other(&second, 0);
+    for (U32 packetId = 33; packetId <= 36; ++packetId)
+        ASSERT_TRUE(other.AddToWindow(0, nullptr, nullptr, packetId, sendId));
+    ASSERT_TRUE(other.ConfirmManyTransmission(36, 0b0101, true));
+    EXPECT_EQ(second.results,
+              (std::vector<AgentTestOwner::Result>{{36, false}, {35, true}, {34, false}, {33, true}}));
+}
+} // namespace
+} // namespace nimbral::sonvel
