@@ -2,7 +2,7 @@
 
 #include "engine/base/debug/tCallStack.hpp"
 #include "engine/base/debug/tLogCapture.hpp"
-#include "engine/base/debug/tSymbolResolver.hpp"
+#include "engine/base/symbols/tSymbolResolver.hpp"
 #include "platform/debug/Debugger.hpp"
 #include "platform/user/MessageBox.hpp"
 

@@ -1,4 +1,4 @@
-#include "engine/base/debug/tSymbolResolver.hpp"
+#include "engine/base/symbols/tSymbolResolver.hpp"
 
 #include "engine/base/debug/tCallStack.hpp"
 
