@@ -478,6 +478,7 @@ u32 tChunkyHeap::fGetLargestFreeChunk()
     }
     return largest;
 }
+
 tChunkyHeap::tFigures tChunkyHeap::fFigures()
 {
     tScopedLock lock(mLock);

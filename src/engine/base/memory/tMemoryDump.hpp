@@ -2,8 +2,8 @@
 
 // A memory dump: a tree of records (the dump, its heaps, their pages and the allocations in a
 // page) with one shared table of texts, which records name by index. The memory providers fill
-// one for the development command that saves ".Dmpml" files; the tools read them back and show
-// each record's label and details.
+// one for the development command that saves ".Dmpml" files; a saved dump loads back, and each
+// record describes itself by a label and details.
 //
 // Binary form (numbers little-endian, floats IEEE single precision): the archive header
 // (platform 9, version 0); u32 heap count and each heap: u32 name, u32 kind, u32 size, f32 used,
