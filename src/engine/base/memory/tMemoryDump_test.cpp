@@ -5,6 +5,7 @@
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/base/files/tBinaryStream.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
+#include "platform/file/FileSystem.hpp"
 
 #include <gtest/gtest.h>
 
@@ -297,6 +298,12 @@ TEST_F(MemoryDumpFile, SavedDumpLoadsAndFailuresAreReported)
     ASSERT_TRUE(FileSystem::fCreateDirectories(tFilePathPtr("c:\\dumps\\taken.dmpml")));
     EXPECT_FALSE(sample.fSave(tFilePathPtr("c:\\dumps\\taken.dmpml")));
     EXPECT_NE(log.fText().find("tMemoryDump::fSave: cannot open 'c:\\dumps\\taken.dmpml'"), std::string::npos)
+        << log.fText();
+    Platform::fInjectFileFailures(Platform::eFileFailure::cWrite, 1);
+    EXPECT_FALSE(sample.fSave(path)) << "a full disk";
+    Platform::fInjectFileFailures(Platform::eFileFailure::cWrite, 0);
+    EXPECT_NE(log.fText().find("tMemoryDump::fSave: cannot write 'c:\\dumps\\sample.dmpml'"),
+              std::string::npos)
         << log.fText();
 }
 } // namespace
