@@ -395,7 +395,8 @@ TEST_F(ChunkyHeap, DumpHasAPagePerSubHeapWithItsLiveBlocks)
 TEST(ChunkyHeapReports, ReadWhileAnotherThreadAllocates)
 {
     tTestRawAllocator raw;
-    tChunkyHeap heap(&raw, {65536, 16, 1, 8, 1}, "shared heap");
+    // Small sub-heaps, so that they come and go while the reports read them.
+    tChunkyHeap heap(&raw, {8192, 16, 1, 8, 1}, "shared heap");
     std::atomic<bool> done{false};
     std::thread worker(
         [&]
