@@ -720,7 +720,7 @@ void tGameAppBase::fUpdateDevTexts()
     if (watcherVisible && mWatcherText)
     {
         tFixedStringN<tStatsOverlay::cWatcherTextSize> lines;
-        tWatcher::fWriteWatcherLines(lines);
+        fWriteWatcherReport(&lines);
         mWatcherText->fSetText(std::string(lines.fView()), tStatsOverlay::cWatcherWrapWidth);
         mWatcherText->fSetRgba(tStatsOverlay::fTextColour());
         const f32 width = screen != nullptr ? static_cast<f32>(screen->fBackBufferWidth()) : 0.0f;

@@ -7,6 +7,7 @@
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -265,6 +266,70 @@ TEST_F(ScriptVm, WatcherScriptReferenceDumpWalksObjectAndFunctionHolders)
         functions.fOnDestruct(functionHolders[i]);
     }
     targets.fOnDestruct(0x4000);
+    for (tDebugWatcher* watcher : {&targets, &objects, &functions})
+    {
+        watcher->fSetCollect(false);
+    }
+}
+
+// The walk over the VM's objects finds each holder once, through a table, a closure's outer value
+// or an instance's native pointer, and ends on cycles.
+TEST_F(ScriptVm, WatcherWalkFindsHoldersThroughTablesOuterValuesAndInstances)
+{
+    ASSERT_TRUE(fRun("function MakeTable(p) { local t = { p = p }; t.self <- t; return t; }\n"
+                     "function MakeClosure(p) { return function() : (p) { return p; }; }\n"
+                     "class Holder { me = null; }\n"
+                     "function MakeInstance(p) { local h = Holder(); h.me = h; return h; }\n"
+                     "function MakeCycle(p) { local a = { q = 1 }; a.b <- { a = a }; return a; }"));
+    HSQUIRRELVM vm = fSq();
+    // Each maker's result, made with its own pointer; the instance carries its pointer natively.
+    const auto make = [&](const char* maker, uintptr_t pointer)
+    {
+        sq_pushroottable(vm);
+        sq_pushstring(vm, maker, -1);
+        EXPECT_TRUE(SQ_SUCCEEDED(sq_get(vm, -2)));
+        sq_pushroottable(vm);
+        sq_pushuserpointer(vm, reinterpret_cast<SQUserPointer>(pointer));
+        EXPECT_TRUE(SQ_SUCCEEDED(sq_call(vm, 2, SQTrue, SQTrue)));
+        if (std::string(maker) == "MakeInstance")
+        {
+            EXPECT_TRUE(SQ_SUCCEEDED(sq_setinstanceup(vm, -1, reinterpret_cast<SQUserPointer>(pointer))));
+        }
+        tScriptObject result(vm, -1);
+        sq_pop(vm, 3);
+        return result;
+    };
+    const uintptr_t pointers[4] = {0x4100, 0x4200, 0x4300, 0x4400};
+    tScriptObject holders[4] = {make("MakeTable", pointers[0]), make("MakeClosure", pointers[1]),
+                                make("MakeInstance", pointers[2]), make("MakeCycle", pointers[3])};
+
+    const int targetKey = 0;
+    tDebugWatcher& targets = fWatcherFor(64, "tWalkTarget", 0, reinterpret_cast<uintptr_t>(&targetKey));
+    tDebugWatcher& objects =
+        fWatcherFor(sizeof(tScriptObject), "tScriptObject", 0, fScriptHolderWatcherKey(0));
+    tDebugWatcher& functions =
+        fWatcherFor(sizeof(tScriptFunction), "tScriptFunction", 0, fScriptHolderWatcherKey(1));
+    for (tDebugWatcher* watcher : {&targets, &objects, &functions})
+    {
+        watcher->fSetCollect(true);
+    }
+    // The cycle's maker drops its pointer: nothing there reaches a target.
+    for (u32 i = 0; i < 4; ++i)
+    {
+        targets.fOnConstruct(pointers[i]);
+        objects.fOnConstruct(reinterpret_cast<uintptr_t>(&holders[i]));
+    }
+    std::vector<uintptr_t> expected = {reinterpret_cast<uintptr_t>(&holders[0]),
+                                       reinterpret_cast<uintptr_t>(&holders[1]),
+                                       reinterpret_cast<uintptr_t>(&holders[2])};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(targets.fDumpScriptReferences(), expected);
+
+    for (u32 i = 0; i < 4; ++i)
+    {
+        targets.fOnDestruct(pointers[i]);
+        objects.fOnDestruct(reinterpret_cast<uintptr_t>(&holders[i]));
+    }
     for (tDebugWatcher* watcher : {&targets, &objects, &functions})
     {
         watcher->fSetCollect(false);

@@ -1,11 +1,17 @@
 #include "platform/debug/StackTrace.hpp"
 
+#include "platform/file/FileSystem.hpp"
+
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Platform
 {
@@ -29,7 +35,14 @@ std::size_t fCaptureStackBackTrace(std::uintptr_t* frames, std::size_t capacity)
 bool fSymbolFromAddress(std::uintptr_t address, tAddressSymbol& symbol) noexcept
 {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(address), &info) == 0 || info.dli_sname == nullptr)
+    symbol.mName[0] = 0;
+    symbol.mModuleBase = 0;
+    if (dladdr(reinterpret_cast<void*>(address), &info) == 0)
+    {
+        return false;
+    }
+    symbol.mModuleBase = reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+    if (info.dli_sname == nullptr)
     {
         return false;
     }
@@ -40,5 +53,37 @@ bool fSymbolFromAddress(std::uintptr_t address, tAddressSymbol& symbol) noexcept
     symbol.mName[sizeof(symbol.mName) - 1] = 0;
     std::free(demangled);
     return true;
+}
+
+bool fCanOpenModuleImage(std::string_view enginePath) noexcept
+try
+{
+    std::string path;
+    if (enginePath.empty() || !fTranslatePath(enginePath, path))
+    {
+        return false;
+    }
+    // Not blocking: a path from a report may name a pipe, which must not hold the caller.
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0)
+    {
+        return false;
+    }
+    struct stat status
+    {
+    };
+    char magic[4] = {};
+    const bool image = ::fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&
+                       ::read(file, magic, 4) == 4 &&
+                       std::memcmp(magic,
+                                   "\x7F"
+                                   "ELF",
+                                   4) == 0;
+    ::close(file);
+    return image;
+}
+catch (...)
+{
+    return false;
 }
 } // namespace Platform

@@ -1,13 +1,30 @@
 #include "platform/debug/Debugger.hpp"
 #include "platform/debug/StackTrace.hpp"
+#include "platform/file/FileSystem.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Platform
 {
+namespace
+{
+// Not exported: the program is linked without its symbols in the dynamic table.
+__attribute__((noinline)) int fLocalFunction(int x)
+{
+    return x * 3;
+}
+} // namespace
+
 TEST(StackTrace, CapturesTheCallingThreadUpToTheCapacity)
 {
     std::uintptr_t frames[64] = {};
@@ -23,7 +40,45 @@ TEST(StackTrace, SymbolsComeFromTheDynamicSymbolTables)
     tAddressSymbol symbol;
     ASSERT_TRUE(fSymbolFromAddress(reinterpret_cast<std::uintptr_t>(&std::abort), symbol));
     EXPECT_STREQ(symbol.mName, "abort");
+    Dl_info libc{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&std::abort), &libc), 0);
+    EXPECT_EQ(symbol.mModuleBase, reinterpret_cast<std::uintptr_t>(libc.dli_fbase));
+
+    // A function of the program itself is in no dynamic symbol table, but its image is known.
+    Dl_info program{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&fLocalFunction), &program), 0);
+    EXPECT_FALSE(fSymbolFromAddress(reinterpret_cast<std::uintptr_t>(&fLocalFunction), symbol));
+    EXPECT_EQ(symbol.mModuleBase, reinterpret_cast<std::uintptr_t>(program.dli_fbase));
+    EXPECT_NE(symbol.mModuleBase, 0u);
+
     EXPECT_FALSE(fSymbolFromAddress(0x10, symbol));
+    EXPECT_EQ(symbol.mModuleBase, 0u);
+}
+
+TEST(StackTrace, OnlyReadableProgramImagesOpen)
+{
+    Dl_info program{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&fLocalFunction), &program), 0);
+    const std::filesystem::path image = program.dli_fname;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("gavrolt-module-images-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "sub");
+    std::ofstream(folder / "notes.txt") << "\x7F"
+                                           "EL";
+    ::mkfifo((folder / "pipe").c_str(), 0600);
+    fSetDriveFolder('m', image.parent_path().string());
+    fSetRootFolder(folder.string());
+
+    EXPECT_TRUE(fCanOpenModuleImage("m:\\" + image.filename().string()));
+    EXPECT_TRUE(fCanOpenModuleImage("m:/" + image.filename().string()));
+    for (const char* path : {"", "notes.txt", "missing.so", "sub", "pipe", "..\\x"})
+    {
+        EXPECT_FALSE(fCanOpenModuleImage(path)) << path;
+    }
+
+    fSetRootFolder(".");
+    fSetDriveFolder('m', "");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Debugger, TheTrapGoesToTheHookWhenOneIsInstalled)

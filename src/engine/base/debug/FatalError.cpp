@@ -2,7 +2,6 @@
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/debug/tCallStack.hpp"
-#include "engine/base/debug/tSymbolResolver.hpp"
 #include "platform/debug/Debugger.hpp"
 #include "platform/kernel/ComputerName.hpp"
 #include "platform/user/MessageBox.hpp"
@@ -56,11 +55,13 @@ void fBuildBoxText(char (&text)[cBoxTextSize], const char* message)
     fAppendBoxText(text, used, "\n\nC++ Callstack:\n");
     tCallStack stack;
     stack.fCapture(9001);
-    const tSymbolResolver resolver("", true);
+    // The report loads no modules' symbols: what the process knows of each address is all a
+    // resolver could say.
     for (const std::uintptr_t address : stack.fRange(tCallStack::cMaxFrames))
     {
         tCallStackSymbol symbol;
-        resolver.fDescribeAddress(address, symbol);
+        u64 moduleBase = 0;
+        fDescribeCodeAddress(address, symbol, moduleBase);
         const std::string_view file = symbol.fFileLeaf();
         fAppendBoxText(text, used, "    %.*s", static_cast<int>(file.size()), file.data());
         if (symbol.mLine != 0)

@@ -2,7 +2,6 @@
 
 #include "engine/base/debug/tCallStack.hpp"
 #include "engine/base/debug/tLogCapture.hpp"
-#include "engine/base/debug/tSymbolResolver.hpp"
 #include "platform/debug/Debugger.hpp"
 #include "platform/user/MessageBox.hpp"
 
@@ -216,25 +215,5 @@ TEST(CallStack, SymbolTexts)
         symbol.mFileName = f.mFile;
         EXPECT_EQ(symbol.fFileLeaf(), f.mLeaf);
     }
-}
-
-TEST(SymbolResolver, NamesKnownFunctionsAndPrintsOthersInHex)
-{
-    const tSymbolResolver resolver("", true);
-    tCallStackSymbol unknown;
-    unknown.mModule = "kept";
-    EXPECT_FALSE(resolver.fDescribeAddress(0x401000, unknown));
-    EXPECT_EQ(unknown.mSymbol, "0x00401000");
-    EXPECT_EQ(unknown.mModule, "kept");
-    EXPECT_FALSE(resolver.fDescribeAddress(0x12345678ABCull, unknown));
-    EXPECT_EQ(unknown.mSymbol, "0x12345678ABC");
-
-    tCallStackSymbol known;
-    EXPECT_TRUE(resolver.fDescribeAddress(reinterpret_cast<std::uintptr_t>(&std::abort), known));
-    EXPECT_EQ(known.mSymbol, "abort");
-
-    const tSymbolResolver first("", false);
-    const tSymbolResolver second("", false);
-    EXPECT_EQ(second.fProcess(), first.fProcess() + 1);
 }
 } // namespace Ekr

@@ -3,6 +3,8 @@
 #include "platform/debug/StackTrace.hpp"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 
 namespace Ekr
 {
@@ -62,5 +64,23 @@ std::string_view tCallStackSymbol::fDisplayName() const noexcept
     }
     const std::string_view name = mSymbol;
     return name.starts_with("Ekr::") ? name.substr(5) : name;
+}
+
+bool fDescribeCodeAddress(u64 address, tCallStackSymbol& symbol, u64& moduleBase)
+{
+    Platform::tAddressSymbol found;
+    const bool named = Platform::fSymbolFromAddress(static_cast<std::uintptr_t>(address), found);
+    moduleBase = found.mModuleBase;
+    if (named)
+    {
+        symbol.mSymbol = found.mName;
+        return true;
+    }
+    // Formatted with the C library: this serves the fatal-error handler, which sits below the
+    // text builders.
+    char text[42];
+    std::snprintf(text, sizeof(text), "0x%08" PRIX64, address);
+    symbol.mSymbol = text;
+    return false;
 }
 } // namespace Ekr

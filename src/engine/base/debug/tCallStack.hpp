@@ -47,4 +47,10 @@ struct tCallStackSymbol
     u32 mLine = 0;
     u32 mDisplacement = 0;
 };
+
+// Names a code address from what the process itself knows: the function's name when a symbol
+// covers it (true); otherwise "0x" and the address in at least eight upper-case hexadecimal
+// digits (false). The rest of the record is left as it was. `moduleBase` receives the base of
+// the loaded image that holds the address, 0 when none does.
+bool fDescribeCodeAddress(u64 address, tCallStackSymbol& symbol, u64& moduleBase);
 } // namespace Ekr

@@ -311,4 +311,39 @@ TEST(BinaryStream, WritingGrowsByTheStreamRule)
     EXPECT_EQ(big.fBuffer().fCapacity(), 100000u);
     EXPECT_EQ(big.fBuffer().fCount(), 100000u);
 }
+
+TEST(BinaryStream, ArchiveHeaderIsPlatformThenVersionAndRefusesUnknownPlatforms)
+{
+    struct tCase
+    {
+        u8 mPlatform;
+        std::vector<u8> mWritten;
+        bool mOk;
+    };
+    for (const tCase& c : {tCase{9, {9, 3}, true}, tCase{13, {13, 3}, true}, tCase{0, {0, 3}, true},
+                           tCase{14, {14}, false}, tCase{255, {255}, false}})
+    {
+        tBinaryStream out;
+        out.mPlatform = c.mPlatform;
+        out.mVersion = 3;
+        fWriteArchiveHeader(out);
+        EXPECT_EQ(std::vector<u8>(out.fBuffer().fBegin(), out.fBuffer().fEnd()), c.mWritten)
+            << int(c.mPlatform);
+        EXPECT_EQ(out.fFailed(), !c.mOk) << int(c.mPlatform);
+
+        const u8 bytes[2] = {c.mPlatform, 7};
+        tBinaryStream in(bytes, 2);
+        EXPECT_EQ(fReadArchiveHeader(in), c.mOk) << int(c.mPlatform);
+        EXPECT_EQ(in.mPlatform, c.mPlatform);
+        EXPECT_EQ(in.mVersion, c.mOk ? 7 : 0);
+        EXPECT_EQ(in.fBytesLeft(), c.mOk ? 0u : 1u) << "an unknown platform stops before its version";
+        EXPECT_EQ(in.mReadingHeader, 0u);
+    }
+    const u8 platformOnly = 9;
+    tBinaryStream cut(&platformOnly, 1);
+    EXPECT_FALSE(fReadArchiveHeader(cut));
+    tBinaryStream empty(nullptr, 0);
+    EXPECT_FALSE(fReadArchiveHeader(empty));
+    EXPECT_EQ(empty.mPlatform, cPlatformPcDx11) << "nothing read, nothing changed";
+}
 } // namespace Ekr

@@ -66,4 +66,36 @@ void tBinaryStream::fWrite(const void* source, u32 bytes) noexcept
     mWritten.fSetCount(count + bytes, 0);
     std::memcpy(mWritten.fBegin() + count, source, bytes);
 }
+
+void fWriteArchiveHeader(tBinaryStream& stream) noexcept
+{
+    stream.fWrite(&stream.mPlatform, 1);
+    if (stream.mPlatform >= cPlatformCount)
+    {
+        stream.fSetFailed();
+        return;
+    }
+    stream.fWrite(&stream.mVersion, 1);
+}
+
+bool fReadArchiveHeader(tBinaryStream& stream) noexcept
+{
+    stream.mReadingHeader = 1;
+    u8 platform = 0;
+    stream.fRead(&platform, 1);
+    if (!stream.fFailed())
+    {
+        stream.mPlatform = platform;
+        if (platform >= cPlatformCount)
+        {
+            stream.fSetFailed();
+        }
+        else
+        {
+            stream.fRead(&stream.mVersion, 1);
+        }
+    }
+    stream.mReadingHeader = 0;
+    return !stream.fFailed();
+}
 } // namespace Ekr

@@ -36,6 +36,9 @@ public:
 
     // Appends n bytes to a writing stream.
     void fWrite(const void* source, u32 bytes) noexcept;
+    // Room for n bytes in a writing stream's buffer, so that a large write does not grow it step
+    // by step; false when the heap gave no block.
+    bool fReserve(u32 bytes) noexcept { return mWritten.fReserve(bytes); }
     const tGrowableArray<u8>& fBuffer() const noexcept { return mWritten; }
 
     u32 mMode;
@@ -54,4 +57,11 @@ private:
     // Writing: the bytes written.
     tGrowableArray<u8> mWritten;
 };
+
+// The two bytes an archive begins with: the writer's platform id, then the format's version.
+// Writing takes both from the stream (`mPlatform`, `mVersion`); reading puts them there. A
+// platform id of 14 or more is no platform: the stream fails after that first byte.
+void fWriteArchiveHeader(tBinaryStream& stream) noexcept;
+// True when the stream has not failed.
+bool fReadArchiveHeader(tBinaryStream& stream) noexcept;
 } // namespace Ekr

@@ -3,7 +3,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/base/files/tBinaryStream.hpp"
-#include "engine/base/memory/tBaseDump.hpp"
+#include "engine/base/memory/tMemoryDump.hpp"
 #include "engine/base/memory/tMemoryProviders.hpp"
 
 #include <memory>
@@ -35,14 +35,14 @@ bool fMemoryDump(const tMemoryDumpRequest& request)
         tResourceMemoryProvider::fInstance().fLogSummary();
         return true;
     }
-    const std::unique_ptr<tBaseDump> dump = std::make_unique<tBaseDump>();
-    tMainMemoryProvider::fInstance().fDump(*dump);
-    tResourceMemoryProvider::fInstance().fDump(*dump);
+    const std::unique_ptr<tMemoryDump> dump = std::make_unique<tMemoryDump>();
+    tMainMemoryProvider::fInstance().fLogStats({0, dump.get()});
+    tResourceMemoryProvider::fInstance().fLogStats({0, dump.get()});
 
-    tBinaryStream stream;
-    dump->fWrite(stream);
     if (request.mOutput != nullptr)
     {
+        tBinaryStream stream;
+        dump->fWrite(stream);
         const tGrowableArray<u8>& bytes = stream.fBuffer();
         request.mOutput->fInsert(request.mOutput->fCount(), bytes.fBegin(), bytes.fEnd());
         return !stream.fFailed();
@@ -53,8 +53,7 @@ bool fMemoryDump(const tMemoryDumpRequest& request)
     tPathArray files;
     FileSystem::fFindFiles(files, folder, false, false, nullptr);
     // The first dump is kept; every later one replaces the second.
-    const tFilePathPtr path(files.fCount() == 0 ? "c:\\memoryDump\\1.Dmpml" : "c:\\memoryDump\\2.Dmpml");
-    const tGrowableArray<u8>& bytes = stream.fBuffer();
-    return !stream.fFailed() && FileSystem::fWriteBytes(bytes.fBegin(), bytes.fCount(), path);
+    return dump->fSave(
+        tFilePathPtr(files.fCount() == 0 ? "c:\\memoryDump\\1.Dmpml" : "c:\\memoryDump\\2.Dmpml"));
 }
 } // namespace Ekr

@@ -3,27 +3,15 @@
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/base/memory/tMemoryDump.hpp"
 #include "engine/base/memory/tMemoryProviders.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <memory>
 
 namespace Ekr
 {
-namespace
-{
-u32 fDumpReadU32(const u8* at)
-{
-    return u32(at[0]) | u32(at[1]) << 8 | u32(at[2]) << 16 | u32(at[3]) << 24;
-}
-
-u64 fDumpReadU64(const u8* at)
-{
-    return u64(fDumpReadU32(at)) | u64(fDumpReadU32(at + 4)) << 32;
-}
-} // namespace
-
 class MemoryDump : public ::testing::Test, public tTempFolder
 {
 };
@@ -66,35 +54,73 @@ TEST_F(MemoryDump, ABufferReceivesEveryLiveAllocation)
     EXPECT_TRUE(fMemoryDump({"Test", false, &bytes}));
     provider.fFree(block);
 
-    ASSERT_GT(bytes.fCount(), 7u);
+    ASSERT_GT(bytes.fCount(), 3u);
     EXPECT_EQ(bytes[0], 0xEE) << "appended to what the buffer held";
-    EXPECT_EQ(bytes[1], 9) << "the platform byte";
-    EXPECT_EQ(bytes[2], 1) << "the version byte";
-    const u8* at = bytes.fBegin() + 3;
-    const u8* end = bytes.fEnd();
-    const u32 count = fDumpReadU32(at);
-    at += 4;
+    tMemoryDump dump;
+    ASSERT_TRUE(dump.fLoadFromBytes(bytes.fBegin() + 1, bytes.fCount() - 1));
+    ASSERT_EQ(dump.mHeaps.fCount(), 2u);
+    EXPECT_EQ(dump.fString(dump.mHeaps[0].mName), "tMainMemoryProvider");
+    EXPECT_EQ(dump.fString(dump.mHeaps[1].mName), "tResourceMemoryProvider");
     bool found = false;
-    for (u32 i = 0; i < count && at < end; ++i)
+    for (const tPageDump& page : dump.mHeaps[0].mPages)
     {
-        at += 4 + fDumpReadU32(at); // file
-        at += 4;                    // line
-        at += 4 + fDumpReadU32(at); // type
-        at += 4 + fDumpReadU32(at); // context
-        const u32 size = fDumpReadU32(at);
-        at += 4;
-        at += 4 + fDumpReadU32(at); // user string
-        const u64 address = fDumpReadU64(at);
-        at += 8;
-        if (address == reinterpret_cast<std::uintptr_t>(block))
+        for (const tAllocDump& alloc : page.mAllocs)
         {
-            found = true;
-            EXPECT_GE(size, 4096u);
+            if (alloc.mAddress == reinterpret_cast<std::uintptr_t>(block))
+            {
+                found = true;
+                EXPECT_EQ(alloc.mSize, 4096u);
+                EXPECT_GE(alloc.mAddress, page.mAddress);
+                EXPECT_LT(alloc.mAddress, page.mAddress + page.mSize);
+            }
         }
     }
     EXPECT_TRUE(found);
-    ASSERT_LE(at + 4, end);
-    const u32 pages = fDumpReadU32(at);
-    EXPECT_GE(pages, 1u) << "the main provider's regions follow the allocations";
+}
+
+TEST(MemoryProviders, FreshProvidersFillADumpAndLogTheirLines)
+{
+    // Made on their own, beside the process's two.
+    const std::unique_ptr<tMainMemoryProvider> main(new tMainMemoryProvider());
+    const std::unique_ptr<tResourceMemoryProvider> resource(new tResourceMemoryProvider());
+    tMemoryDump dump;
+    tLogCapture log;
+    main->fLogStats({1, &dump});
+    resource->fLogStats({1, &dump});
+    main->fLogSummary();
+    resource->fLogSummary();
+
+    ASSERT_EQ(dump.mHeaps.fCount(), 2u);
+    EXPECT_EQ(dump.mStrings.fCount(), 2u);
+    EXPECT_EQ(dump.fString(0), "tMainMemoryProvider");
+    EXPECT_EQ(dump.fString(1), "tResourceMemoryProvider");
+    const u32 pages[2] = {1, 6};
+    const u32 sizes[2] = {104857600, 83886080};
+    for (u32 h = 0; h < 2; ++h)
+    {
+        const tHeapDump& heap = dump.mHeaps[h];
+        EXPECT_EQ(heap.mName, h);
+        EXPECT_EQ(heap.mKind, 1u);
+        EXPECT_EQ(heap.mSize, pages[h] * sizes[h]);
+        ASSERT_EQ(heap.mPages.fCount(), pages[h]);
+        for (const tPageDump& page : heap.mPages)
+        {
+            EXPECT_EQ(page.mSize, sizes[h]);
+            EXPECT_EQ(page.mFragmentation, 0.0f);
+            // Five header units of 32 bytes at most, and the slack before the first.
+            EXPECT_GT(page.mUsed, 0.0f);
+            EXPECT_LE(page.mUsed, 192.0f / static_cast<f32>(sizes[h]));
+            EXPECT_EQ(page.mAllocs.fCount(), 0u);
+            EXPECT_EQ(page.mAllocs2.fCount(), 0u);
+        }
+    }
+    // Megabytes of 104,857,440 (or 408) free bytes read 100.00, of 83,886,080 less as little 80.00,
+    // six of those 480.00.
+    EXPECT_EQ(
+        log.fText(),
+        "tChunkyHeap Name: tMainMemoryProvider SubHeaps: 1, Largest Chunk: 100.00MB\n"
+        "tChunkyHeap Name: tResourceMemoryProvider SubHeaps: 6, Largest Chunk: 80.00MB\n"
+        " Name: tMainMemoryProvider, SubHeaps: 1, Size: 100.00, Free: 100.00, Largest Chunk: 100.00MB\n"
+        " Name: tResourceMemoryProvider, SubHeaps: 6, Size: 480.00, Free: 480.00, Largest Chunk: 80.00MB\n");
 }
 } // namespace Ekr

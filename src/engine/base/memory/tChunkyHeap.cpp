@@ -1,7 +1,7 @@
 #include "engine/base/memory/tChunkyHeap.hpp"
 
 #include "engine/base/debug/Log.hpp"
-#include "engine/base/memory/tBaseDump.hpp"
+#include "engine/base/memory/tMemoryDump.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 #include "platform/debug/Debugger.hpp"
 
@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cinttypes>
 #include <cstring>
+#include <vector>
 
 namespace Ekr
 {
@@ -477,60 +478,126 @@ u32 tChunkyHeap::fGetLargestFreeChunk()
     }
     return largest;
 }
-void tChunkyHeap::fLogSummary()
+
+tChunkyHeap::tFigures tChunkyHeap::fFigures()
 {
-    fLogRaw(LOG_GROUP_MEMORY, " Name: %s, SubHeaps: %d, Size: %.2f, Free: %.2f, Largest Chunk: %.2fMB\n",
-            mName, static_cast<s32>(fSubHeapCount()), static_cast<f64>(fBytesToMB(fGetTotalSize())),
-            static_cast<f64>(fBytesToMB(fGetFreeSize())),
-            static_cast<f64>(fBytesToMB(fGetLargestFreeChunk())));
+    tScopedLock lock(mLock);
+    return {mSubHeapCount, fGetTotalSize(), fGetFreeSize(), fGetLargestFreeChunk()};
 }
 
-void tChunkyHeap::fDump(tBaseDump& dump)
+// The reports read the figures under the lock and log after it, so that no log sink runs while
+// the heap is held.
+void tChunkyHeap::fLogSummary()
 {
-    // Counted first and stored into reserved room, so that the walk itself allocates nothing
-    // while the heap is locked.
-    u32 allocations = 0;
+    const tFigures figures = fFigures();
+    fLogRaw(LOG_GROUP_MEMORY, " Name: %s, SubHeaps: %d, Size: %.2f, Free: %.2f, Largest Chunk: %.2fMB\n",
+            mName, static_cast<s32>(figures.mSubHeaps), static_cast<f64>(fBytesToMB(figures.mTotal)),
+            static_cast<f64>(fBytesToMB(figures.mFree)), static_cast<f64>(fBytesToMB(figures.mLargest)));
+}
+
+void tChunkyHeap::fLogStats(const tHeapLogOptions& options)
+{
+    if (options.mWithHeading != 0)
+    {
+        const tFigures figures = fFigures();
+        fLogRaw(LOG_GROUP_MEMORY, "tChunkyHeap Name: %s SubHeaps: %d, Largest Chunk: %.2fMB\n", mName,
+                static_cast<s32>(figures.mSubHeaps), static_cast<f64>(fBytesToMB(figures.mLargest)));
+    }
+    if (options.mDump != nullptr)
+    {
+        fFillDump(*options.mDump);
+    }
+}
+
+void tChunkyHeap::fFillDump(tMemoryDump& dump)
+{
+    // The sub-heaps and their live blocks are copied under the lock into room reserved before
+    // it, so that nothing allocates while the heap is walked (the dump's own memory may come
+    // from this very heap); the records are built from the copy afterwards.
+    struct tLiveBlock
+    {
+        u32 mSubHeap;
+        u64 mAddress;
+        u32 mSize;
+    };
+    u32 live = 0;
     {
         tScopedLock lock(mLock);
         for (u32 i = 0; i < mSubHeapCount; ++i)
         {
-            allocations += mSubHeaps[i].mAllocatedChunks;
+            live += mSubHeaps[i].mAllocatedChunks - tChunkySubHeap::cSentinelChunks;
         }
     }
-    const std::size_t firstPage = dump.mPages.size();
-    dump.mPages.reserve(firstPage + cMaxSubHeaps);
-    dump.mAllocations.reserve(dump.mAllocations.size() + allocations + 64);
+    std::vector<tLiveBlock> blocks;
+    // Room too for blocks that other threads allocate meanwhile; any beyond it are left out.
+    blocks.reserve(live + 256);
+    tChunkySubHeap subHeaps[cMaxSubHeaps] = {};
+    u32 subHeapCount = 0;
     {
         tScopedLock lock(mLock);
-        for (u32 i = 0; i < mSubHeapCount; ++i)
+        subHeapCount = mSubHeapCount;
+        for (u32 i = 0; i < subHeapCount; ++i)
         {
             const tChunkySubHeap& sub = mSubHeaps[i];
-            tDumpPage& page = dump.mPages.emplace_back();
-            page.mAddress = reinterpret_cast<std::uintptr_t>(sub.mBase);
-            page.mSize = sub.mSize;
-            page.mFreeBytes = sub.mFreeBytes;
-            for (s32 offset = static_cast<s32>(sub.mFirstHeader); offset != -1;)
+            subHeaps[i] = sub;
+            for (s32 offset = static_cast<s32>(sub.mFirstHeader);
+                 offset != -1 && blocks.size() < blocks.capacity();)
             {
                 const tChunkHeader* chunk = sub.fHeader(offset);
                 // The sentinels are allocated chunks of size 0.
-                if (chunk->mIsAllocated != 0 && chunk->mSize != 0 &&
-                    dump.mAllocations.size() < dump.mAllocations.capacity())
+                if (chunk->mIsAllocated != 0 && chunk->mSize != 0)
                 {
-                    tDumpAllocation& allocation = dump.mAllocations.emplace_back();
-                    allocation.mSize = chunk->mSize;
-                    allocation.mAddress = reinterpret_cast<std::uintptr_t>(chunk) + sub.mHeaderSize;
-                    if (const tAllocStamp* stamp = chunk->mStamp)
-                    {
-                        allocation.mLine = stamp->mLine;
-                    }
+                    blocks.push_back(
+                        {i, reinterpret_cast<std::uintptr_t>(chunk) + sub.mHeaderSize, chunk->mSize});
                 }
                 offset = chunk->mNextChunk;
             }
         }
     }
-    for (std::size_t i = firstPage; i < dump.mPages.size(); ++i)
+
+    u64 total = 0;
+    u64 used = 0;
+    for (u32 i = 0; i < subHeapCount; ++i)
     {
-        dump.mPages[i].mHeap = mName;
+        total += subHeaps[i].mSize;
+        used += subHeaps[i].mSize - subHeaps[i].mFreeBytes;
+    }
+    tHeapDump* heap = dump.mHeaps.fPushBack(
+        tHeapDump(mName, tHeapDump::cKindChunky, static_cast<u32>(total),
+                  total != 0 ? static_cast<f32>(used) / static_cast<f32>(total) : 0.0f, dump));
+    if (heap == nullptr)
+    {
+        return;
+    }
+    heap->mPages.fReserve(subHeapCount);
+    const tAllocStamp noStamp("", "", 0, "", 0);
+    std::size_t next = 0;
+    for (u32 i = 0; i < subHeapCount; ++i)
+    {
+        const tChunkySubHeap& sub = subHeaps[i];
+        const f32 pageUsed = sub.mSize != 0
+                                 ? static_cast<f32>(sub.mSize - sub.mFreeBytes) / static_cast<f32>(sub.mSize)
+                                 : 0.0f;
+        tPageDump* page =
+            heap->mPages.fEmplaceBack(sub.mSize, pageUsed, 0.0f, reinterpret_cast<std::uintptr_t>(sub.mBase));
+        if (page == nullptr)
+        {
+            return;
+        }
+        const std::size_t first = next;
+        while (next < blocks.size() && blocks[next].mSubHeap == i)
+        {
+            ++next;
+        }
+        page->mAllocs.fReserve(static_cast<u32>(next - first));
+        for (std::size_t b = first; b < next; ++b)
+        {
+            tAllocDump* alloc = page->mAllocs.fEmplaceBack(noStamp, blocks[b].mAddress, dump);
+            if (alloc != nullptr)
+            {
+                alloc->mSize = blocks[b].mSize;
+            }
+        }
     }
 }
 } // namespace Ekr

@@ -14,7 +14,8 @@
 
 namespace Ekr
 {
-class tBaseDump;
+class tMemoryDump;
+
 struct tChunkyHeapConfig
 {
     // Bytes asked of the raw allocator for a sub-heap; also the largest request accepted.
@@ -125,14 +126,25 @@ public:
 
     // " Name: ..., SubHeaps: ..., Size: ..., Free: ..., Largest Chunk: ...MB".
     void fLogSummary() override;
-    // Adds the regions and every live allocation to the dump.
-    void fDump(tBaseDump& dump);
+    // The heading "tChunkyHeap Name: ... SubHeaps: ..., Largest Chunk: ...MB" when asked; with a
+    // dump, one heap record (kind 1) with a page per sub-heap, each listing its live blocks.
+    void fLogStats(const tHeapLogOptions& options) override;
 
     u32 fSubHeapCount() const noexcept { return mSubHeapCount; }
     const tChunkySubHeap& fSubHeap(u32 index) const noexcept { return mSubHeaps[index]; }
     const tChunkyHeapConfig& fConfig() const noexcept { return mConfig; }
 
 private:
+    struct tFigures
+    {
+        u32 mSubHeaps;
+        u32 mTotal;
+        u32 mFree;
+        u32 mLargest;
+    };
+    // Read together under the lock.
+    tFigures fFigures();
+    void fFillDump(tMemoryDump& dump);
     tChunkySubHeap* fOwner(const void* block) noexcept;
     template <typename tSum>
     u32 fSumOverSubHeaps(tSum&& term);

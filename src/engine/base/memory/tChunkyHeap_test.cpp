@@ -1,11 +1,14 @@
 #include "engine/base/memory/tChunkyHeap.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
+#include "engine/base/memory/tMemoryDump.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -337,5 +340,108 @@ TEST(ChunkyHeapCheck, ABrokenChunkIsReported)
               std::string::npos);
     header.mTag = tChunkHeader::cTag;
     EXPECT_TRUE(heap.fSubHeap(0).fValidate());
+}
+
+TEST_F(ChunkyHeap, DumpHasAPagePerSubHeapWithItsLiveBlocks)
+{
+    u8* small = fAlloc(mHeap, 40);
+    u8* large = fAlloc(mHeap, 3000);
+    u8* second = fAlloc(mHeap, 3000); // no longer fits the first sub-heap
+    ASSERT_EQ(mHeap.fSubHeapCount(), 2u);
+
+    tMemoryDump dump;
+    tLogCapture log;
+    mHeap.fLogStats({0, &dump});
+    EXPECT_EQ(log.fText(), "") << "no heading asked for";
+    mHeap.fLogStats({1, nullptr});
+    EXPECT_EQ(log.fText(), "tChunkyHeap Name: test chunky heap SubHeaps: 2, Largest Chunk: 0.00MB\n");
+
+    // Each sub-heap holds 4096 - 5 * 32 = 3936 free bytes at first; a block takes its payload
+    // (64, 3008) and a header unit.
+    const u32 free0 = 3936 - (64 + 32) - (3008 + 32);
+    const u32 free1 = 3936 - (3008 + 32);
+    ASSERT_EQ(dump.mHeaps.fCount(), 1u);
+    const tHeapDump& heap = dump.mHeaps[0];
+    EXPECT_EQ(dump.fString(heap.mName), "test chunky heap");
+    EXPECT_EQ(heap.mKind, 1u);
+    EXPECT_EQ(heap.mSize, 8192u);
+    EXPECT_EQ(heap.mUsed, static_cast<f32>(8192 - free0 - free1) / 8192.0f);
+    ASSERT_EQ(heap.mPages.fCount(), 2u);
+    const struct
+    {
+        u32 mFree;
+        std::vector<std::pair<u8*, u64>> mBlocks;
+    } pages[2] = {{free0, {{small, 64}, {large, 3008}}}, {free1, {{second, 3008}}}};
+    for (u32 i = 0; i < 2; ++i)
+    {
+        const tPageDump& page = heap.mPages[i];
+        EXPECT_EQ(page.mAddress, reinterpret_cast<std::uintptr_t>(mHeap.fSubHeap(i).mBase));
+        EXPECT_EQ(page.mSize, 4096u);
+        EXPECT_EQ(page.mUsed, static_cast<f32>(4096 - pages[i].mFree) / 4096.0f);
+        EXPECT_EQ(page.mFragmentation, 0.0f);
+        ASSERT_EQ(page.mAllocs.fCount(), pages[i].mBlocks.size());
+        for (u32 b = 0; b < page.mAllocs.fCount(); ++b)
+        {
+            EXPECT_EQ(page.mAllocs[b].mAddress, reinterpret_cast<std::uintptr_t>(pages[i].mBlocks[b].first));
+            EXPECT_EQ(page.mAllocs[b].mSize, pages[i].mBlocks[b].second);
+            EXPECT_EQ(dump.fString(page.mAllocs[b].mFile), "") << "the heap keeps no stamps";
+        }
+        EXPECT_EQ(page.mAllocs2.fCount(), 0u);
+    }
+}
+
+// The reports read the sub-heaps under the heap's lock while other threads allocate (a race the
+// thread sanitizer sees otherwise).
+TEST(ChunkyHeapReports, ReadWhileAnotherThreadAllocates)
+{
+    tTestRawAllocator raw;
+    // Small sub-heaps, so that they come and go while the reports read them.
+    tChunkyHeap heap(&raw, {8192, 16, 1, 8, 1}, "shared heap");
+    std::atomic<bool> done{false};
+    std::thread worker(
+        [&]
+        {
+            std::vector<void*> blocks;
+            for (u32 i = 0; i < 20000; ++i)
+            {
+                blocks.push_back(heap.fAlloc(64 + (i * 37) % 2000, tAllocStamp::fNoContext()));
+                if (blocks.size() > 40)
+                {
+                    heap.fFree(blocks[i % blocks.size()]);
+                    blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(i % blocks.size()));
+                }
+            }
+            for (void* block : blocks)
+            {
+                heap.fFree(block);
+            }
+            done = true;
+        });
+    tLogCapture log;
+    u32 reports = 0;
+    while (!done || reports == 0)
+    {
+        tMemoryDump dump;
+        heap.fLogStats({1, &dump});
+        heap.fLogSummary();
+        if (dump.mHeaps.fCount() != 1)
+        {
+            ADD_FAILURE() << "one heap record";
+            break;
+        }
+        u64 pages = 0;
+        for (const tPageDump& page : dump.mHeaps[0].mPages)
+        {
+            pages += page.mSize;
+            for (const tAllocDump& alloc : page.mAllocs)
+            {
+                EXPECT_TRUE(alloc.mAddress >= page.mAddress && alloc.mAddress < page.mAddress + page.mSize);
+            }
+        }
+        EXPECT_EQ(pages, dump.mHeaps[0].mSize);
+        ++reports;
+    }
+    worker.join();
+    EXPECT_EQ(heap.fGetUsedSize(), heap.fSubHeapCount() * 5 * cUnit);
 }
 } // namespace Ekr

@@ -1,8 +1,11 @@
 #include "engine/base/memory/tDebugWatcher.hpp"
 
+#include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/debug/Log.hpp"
 
 #include <algorithm>
+#include <cinttypes>
 #include <map>
 #include <vector>
 
@@ -39,12 +42,45 @@ std::vector<uintptr_t> fWatcherSorted(std::unordered_set<uintptr_t>&& objects)
     return sorted;
 }
 
+// The commands log a line per object gathered, "[class] what 0xaddress", and the list stays with
+// the watcher for a debugger.
 template <std::vector<uintptr_t> (tDebugWatcher::*tDump)() const>
 void fWatcherRunDump(void* context, tDevVarCallbackArgs&)
 {
-    // The list stays with the watcher; the command itself shows nothing.
-    static_cast<tDebugWatcher*>(context)->fRunDump(tDump);
+    tDebugWatcher& watcher = *static_cast<tDebugWatcher*>(context);
+    watcher.fRunDump(tDump);
+    const char* what = "object";
+    if constexpr (tDump == &tDebugWatcher::fDumpLogicOwners)
+    {
+        what = "owner entity";
+    }
+    else if constexpr (tDump == &tDebugWatcher::fDumpRoots)
+    {
+        what = "root entity";
+    }
+    else if constexpr (tDump == &tDebugWatcher::fDumpScriptReferences)
+    {
+        what = "script holder";
+    }
+    for (const uintptr_t object : watcher.fLastDump())
+    {
+        fLogRaw(LOG_GROUP_MEMORY, "[%s] %s 0x%016" PRIXPTR "\n", watcher.fName().c_str(), what, object);
+    }
 }
+
+// "Debug_Watcher_DumpToLog": the report as the overlay shows it, into the log.
+void fLogWatcherReport(void*, tDevVarCallbackArgs&)
+{
+    tFixedStringN<1024> text(true);
+    fWriteWatcherReport(&text);
+    const std::string_view lines = text.fView();
+    if (!lines.empty())
+    {
+        fLogRaw(LOG_GROUP_MEMORY, "%.*s", static_cast<int>(lines.size()), lines.data());
+    }
+}
+
+tDevVarCallback gWatcherDumpToLog("Debug_Watcher_DumpToLog", "Dump", {nullptr, &fLogWatcherReport});
 } // namespace
 
 void fSetWatcherDumpHooks(const tWatcherDumpHooks& hooks)
@@ -209,13 +245,12 @@ void tDebugWatcher::fWriteLine(tFixedString* text) const
         return;
     }
     const s32 count = fLiveCount();
-    const u32 bytes = static_cast<u32>(count) * mObjectSize;
     text->fAppend("[");
     text->fAppend(mName.c_str());
     text->fAppend("] x");
     text->fAppendInt(count);
     text->fAppend(" = ");
-    text->fAppendFixed({static_cast<f32>(bytes) * (1.0f / 1048576.0f), '.', 2});
+    text->fAppendFixed({fBytesToMB(fLiveBytes()), '.', 2});
     text->fAppend("MB\n");
 }
 
@@ -238,12 +273,12 @@ void fWriteWatcherReport(tFixedString* text)
     tWatcherRegistry& registry = fWatcherRegistry();
     std::lock_guard lock(registry.mLock);
     const bool byCount = gWatcherSortByCount;
-    std::vector<std::pair<u32, const tDebugWatcher*>> sorted;
+    std::vector<std::pair<u64, const tDebugWatcher*>> sorted;
     sorted.reserve(registry.mList.size());
     for (const tDebugWatcher* watcher : registry.mList)
     {
-        const u32 count = static_cast<u32>(watcher->fLiveCount());
-        sorted.emplace_back(byCount ? count : count * watcher->fObjectSize(), watcher);
+        sorted.emplace_back(byCount ? static_cast<u32>(watcher->fLiveCount()) : watcher->fLiveBytes(),
+                            watcher);
     }
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });

@@ -11,7 +11,8 @@
 // remembered addresses: every object; the owner entities of logic objects; the entities without a
 // parent; and the script-value holders whose values reach one of the objects. What logic owners,
 // parents and script values are is answered by hooks that the scene and script layers install.
-// The last gathered list is kept for inspection in a debugger; nothing is written.
+// Each command logs a line per object gathered, "[class] what 0x" and the address, and keeps the
+// list for a debugger.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -64,6 +65,9 @@ public:
 
     const std::string& fName() const noexcept { return mName; }
     s32 fLiveCount() const noexcept { return mLiveCount.load(std::memory_order_relaxed); }
+    // The live count (taken as unsigned) times the object size, in 64 bits: a class past 4 GiB
+    // neither wraps in the report nor sorts below smaller ones.
+    u64 fLiveBytes() const noexcept { return u64(static_cast<u32>(fLiveCount())) * mObjectSize; }
     u32 fObjectSize() const noexcept { return mObjectSize; }
     uintptr_t fKey() const noexcept { return mKey; }
     bool fIsCollected(uintptr_t address) const;
@@ -81,7 +85,7 @@ public:
     // entities, roots only for entities.
     bool fHasLogicOwnerDump() const noexcept { return mDumpLogicOwners != nullptr; }
     bool fHasRootDump() const noexcept { return mDumpRoots != nullptr; }
-    // Runs one of the dumps above and keeps its list.
+    // Runs one of the dumps above and keeps its list (the dev-menu commands also log it).
     void fRunDump(std::vector<uintptr_t> (tDebugWatcher::*dump)() const) { mLastDump = (this->*dump)(); }
     // The list the last command gathered.
     const std::vector<uintptr_t>& fLastDump() const noexcept { return mLastDump; }
@@ -112,15 +116,10 @@ private:
 // The watcher of the key, made on the first call with the size, name and offset given then.
 tDebugWatcher& fWatcherFor(u32 objectSize, const char* name, u32 addressOffset, uintptr_t key,
                            bool isLogic = false, bool isEntity = false);
-// Writes the visible watchers' lines, sorted; nothing without a buffer.
+// Writes the visible watchers' lines, sorted; nothing without a buffer. The dev-menu command
+// "Debug_Watcher_DumpToLog" logs it.
 void fWriteWatcherReport(tFixedString* text);
 // "Debug_Watcher_Visible": whether the statistics overlay draws the report.
 bool fWatcherReportVisible() noexcept;
 
-// The watcher text of the statistics overlay: every visible watcher's line.
-class tWatcher
-{
-public:
-    static void fWriteWatcherLines(tFixedString& text) { fWriteWatcherReport(&text); }
-};
 } // namespace Ekr

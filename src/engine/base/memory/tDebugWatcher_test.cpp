@@ -1,10 +1,14 @@
 #include "engine/base/memory/tDebugWatcher.hpp"
 
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tDevMenu.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace Ekr
@@ -21,6 +25,21 @@ std::string fReport()
     tFixedStringN<1024> text;
     fWriteWatcherReport(&text);
     return std::string(text.fView());
+}
+
+tDevVarBase& fMenuItem(const char* name)
+{
+    tDevVarBase* const item = tDevMenu::fInstance().fFindVariable(name);
+    EXPECT_NE(item, nullptr) << name;
+    return *item;
+}
+
+// What the "Debug_Watcher_DumpToLog" command logs.
+std::string fLoggedReport()
+{
+    tLogCapture log;
+    fMenuItem("Debug_Watcher_DumpToLog").fSetFromText("Dump");
+    return log.fText();
 }
 
 TEST(DebugWatcher, TheReportListsVisibleWatchersByMemory)
@@ -46,7 +65,11 @@ TEST(DebugWatcher, TheReportListsVisibleWatchersByMemory)
     small.fSetVisible(true);
     // 1500 x 200 bytes = 0.29 MB before 3000 x 4 bytes = 0.01 MB.
     EXPECT_EQ(fReport(), "[tDemo] x1500 = 0.29MB\n[tSmall] x3000 = 0.01MB\n");
+    EXPECT_EQ(fLoggedReport(), fReport());
     fWriteWatcherReport(nullptr);
+    fMenuItem("Debug_Watcher_SortByCount").fSetItemFromText(0, "true");
+    EXPECT_EQ(fReport(), "[tSmall] x3000 = 0.01MB\n[tDemo] x1500 = 0.29MB\n");
+    fMenuItem("Debug_Watcher_SortByCount").fSetItemFromText(0, "false");
 
     for (uintptr_t i = 0; i < 1500; ++i)
     {
@@ -59,6 +82,80 @@ TEST(DebugWatcher, TheReportListsVisibleWatchersByMemory)
     }
     demo.fSetVisible(false);
     small.fSetVisible(false);
+}
+
+TEST(DebugWatcher, MemoryPastFourGigabytesNeitherWrapsNorSortsLow)
+{
+    const int hugeKey = 0;
+    const int smallKey = 0;
+    tDebugWatcher& huge = fWatcherFor(1u << 20, "tHugeBlock", 0, reinterpret_cast<uintptr_t>(&hugeKey));
+    tDebugWatcher& small = fWatcherFor(1u << 20, "tSmallBlock", 0, reinterpret_cast<uintptr_t>(&smallKey));
+    // 5000 MiB is 5 GiB; in 32 bits it would read 904.00 and sort below 1000 MiB.
+    for (uintptr_t i = 0; i < 5000; ++i)
+    {
+        huge.fOnConstruct(0x100000 + i);
+    }
+    for (uintptr_t i = 0; i < 1000; ++i)
+    {
+        small.fOnConstruct(0x900000 + i);
+    }
+    huge.fSetVisible(true);
+    small.fSetVisible(true);
+    EXPECT_EQ(fReport(), "[tHugeBlock] x5000 = 5000.00MB\n[tSmallBlock] x1000 = 1000.00MB\n");
+    huge.fSetVisible(false);
+    small.fSetVisible(false);
+    for (uintptr_t i = 0; i < 5000; ++i)
+    {
+        huge.fOnDestruct(0x100000 + i);
+    }
+    for (uintptr_t i = 0; i < 1000; ++i)
+    {
+        small.fOnDestruct(0x900000 + i);
+    }
+}
+
+TEST(DebugWatcher, CountsFromManyThreadsAreExact)
+{
+    const int key = 0;
+    tDebugWatcher& watcher = fWatcherFor(32, "tThreaded", 0, reinterpret_cast<uintptr_t>(&key));
+    watcher.fSetCollect(true);
+    constexpr uintptr_t cPerThread = 5000;
+    std::vector<std::thread> threads;
+    for (uintptr_t t = 0; t < 4; ++t)
+    {
+        threads.emplace_back(
+            [&watcher, t]
+            {
+                const uintptr_t first = 0x10000000 * (t + 1);
+                for (uintptr_t i = 0; i < cPerThread; ++i)
+                {
+                    watcher.fOnConstruct(first + 16 * i);
+                }
+                // Every other object goes again.
+                for (uintptr_t i = 0; i < cPerThread; i += 2)
+                {
+                    watcher.fOnDestruct(first + 16 * i);
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(watcher.fLiveCount(), static_cast<s32>(4 * cPerThread / 2));
+    EXPECT_EQ(watcher.fCollectedObjects().size(), 4 * cPerThread / 2);
+    EXPECT_TRUE(watcher.fIsCollected(0x10000000 + 16));
+    EXPECT_FALSE(watcher.fIsCollected(0x10000000));
+    watcher.fSetCollect(false);
+    for (uintptr_t t = 0; t < 4; ++t)
+    {
+        for (uintptr_t i = 1; i < cPerThread; i += 2)
+        {
+            watcher.fOnDestruct(0x10000000 * (t + 1) + 16 * i);
+        }
+    }
+    EXPECT_EQ(watcher.fLiveCount(), 0);
+    EXPECT_TRUE(watcher.fCollectedObjects().empty());
 }
 
 TEST(DebugWatcher, OnlyObjectsMadeWhileCollectingAreRemembered)
@@ -104,7 +201,8 @@ uintptr_t fAddressOf(const void* object)
 }
 
 // Runs a watcher's dev-menu command by name, as the menu does, and gives its list.
-std::vector<uintptr_t> fRunCommand(const tDebugWatcher& watcher, const std::string& name)
+std::vector<uintptr_t> fRunCommand(const tDebugWatcher& watcher, const std::string& name,
+                                   std::string* logged = nullptr)
 {
     tDevVarBase* const command = tDevMenu::fInstance().fFindVariable(name);
     EXPECT_NE(command, nullptr) << name;
@@ -112,8 +210,21 @@ std::vector<uintptr_t> fRunCommand(const tDebugWatcher& watcher, const std::stri
     {
         return {};
     }
+    tLogCapture log;
     command->fSetFromText("Dump");
+    if (logged != nullptr)
+    {
+        *logged = log.fText();
+    }
     return watcher.fLastDump();
+}
+
+// The line a dump command logs for one object.
+std::string fDumpLine(const char* name, const char* what, uintptr_t object)
+{
+    char line[128];
+    std::snprintf(line, sizeof(line), "[%s] %s 0x%016" PRIXPTR "\n", name, what, object);
+    return line;
 }
 
 TEST(DebugWatcher, DumpCommandsGatherOwnersRootsAndAllObjects)
@@ -152,11 +263,18 @@ TEST(DebugWatcher, DumpCommandsGatherOwnersRootsAndAllObjects)
     std::sort(roots.begin(), roots.end());
     std::vector<uintptr_t> allLogics = {fAddressOf(&logic[0]), fAddressOf(&logic[1]), fAddressOf(&logic[2])};
     std::sort(allLogics.begin(), allLogics.end());
-    EXPECT_EQ(fRunCommand(logics, "Debug_Watcher_DumpLogicOwnerEntityCallstacks_tWatchedLogic"),
+    std::string logged;
+    EXPECT_EQ(fRunCommand(logics, "Debug_Watcher_DumpLogicOwnerEntityCallstacks_tWatchedLogic", &logged),
               std::vector<uintptr_t>{fAddressOf(&world[0])})
         << "each owner once, none for an unowned logic";
-    EXPECT_EQ(fRunCommand(entities, "Debug_Watcher_DumpRootEntityCallstacks_tWatchedEntity"), roots);
-    EXPECT_EQ(fRunCommand(logics, "Debug_Watcher_DumpCallstacks_tWatchedLogic"), allLogics);
+    EXPECT_EQ(logged, fDumpLine("tWatchedLogic", "owner entity", fAddressOf(&world[0])));
+    EXPECT_EQ(fRunCommand(entities, "Debug_Watcher_DumpRootEntityCallstacks_tWatchedEntity", &logged), roots);
+    EXPECT_EQ(logged, fDumpLine("tWatchedEntity", "root entity", roots[0]) +
+                          fDumpLine("tWatchedEntity", "root entity", roots[1]));
+    EXPECT_EQ(fRunCommand(logics, "Debug_Watcher_DumpCallstacks_tWatchedLogic", &logged), allLogics);
+    EXPECT_EQ(logged, fDumpLine("tWatchedLogic", "object", allLogics[0]) +
+                          fDumpLine("tWatchedLogic", "object", allLogics[1]) +
+                          fDumpLine("tWatchedLogic", "object", allLogics[2]));
     EXPECT_EQ(tDevMenu::fInstance().fFindVariable("Debug_Watcher_DumpRootEntityCallstacks_tWatchedLogic"),
               nullptr);
 
@@ -215,8 +333,11 @@ TEST(DebugWatcher, ScriptReferenceDumpGathersTheHoldersThatReachTheTargets)
     single.fOnConstruct(fAddressOf(&holders[1]));
     pairs.fOnConstruct(fAddressOf(&holders[2]));
     pairs.fOnConstruct(fAddressOf(&holders[3]));
-    EXPECT_EQ(fRunCommand(targets, "Debug_Watcher_DumpScriptReferences_tWatchedTarget"),
-              (std::vector<uintptr_t>{fAddressOf(&holders[0]), fAddressOf(&holders[2])}));
+    std::string logged;
+    const std::vector<uintptr_t> found = {fAddressOf(&holders[0]), fAddressOf(&holders[2])};
+    EXPECT_EQ(fRunCommand(targets, "Debug_Watcher_DumpScriptReferences_tWatchedTarget", &logged), found);
+    EXPECT_EQ(logged, fDumpLine("tWatchedTarget", "script holder", std::min(found[0], found[1])) +
+                          fDumpLine("tWatchedTarget", "script holder", std::max(found[0], found[1])));
 
     for (u32 i = 0; i < 2; ++i)
     {
