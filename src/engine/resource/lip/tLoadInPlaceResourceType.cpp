@@ -368,6 +368,12 @@ void fRegisterLoadInPlaceResourceType(Rtti::tClassId classId, const tLoadInPlace
     fRegisterResourceType(classId, record);
 }
 
+tResource* fOwnerResource(const lip::tLoadInPlaceFileBase& file) noexcept
+{
+    const tLoadedFileState* state = fStateOf(file);
+    return state != nullptr ? &state->mOwner : nullptr;
+}
+
 tResource* fSubResource(const lip::tLoadInPlaceFileBase& file,
                         const lip::tLoadInPlaceResourcePtr& entry) noexcept
 {

@@ -15,6 +15,9 @@ namespace Ekr
 // registered before are kept. Start-up registrations and tests only.
 void fRegisterLoadInPlaceResourceType(Rtti::tClassId classId, const tLoadInPlaceFileType& type) noexcept;
 
+// The resource that loaded the file; null for an image loaded without one.
+tResource* fOwnerResource(const lip::tLoadInPlaceFileBase& file) noexcept;
+
 // The resource a resource-pointer entry of a loaded file stands for; null when the depot had
 // no such file or the file is not loaded.
 tResource* fSubResource(const lip::tLoadInPlaceFileBase& file,
