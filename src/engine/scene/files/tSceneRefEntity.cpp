@@ -264,7 +264,7 @@ void tSceneRefEntity::fOnEmptyNest()
     }
 }
 
-tAnimatable* tSceneRefEntity::fBindToSkeleton(const tSkeletonFile* skeleton)
+tAnimatable* tSceneRefEntity::fBindToSkeleton(tSceneSkeleton* skeleton)
 {
     if (const lip::tSceneGraphFile* scene = fSceneFile())
     {

@@ -37,7 +37,7 @@ public:
     // the logic hears of it. Nothing while the entity is being deleted.
     void fOnEmptyNest() override;
     // Hangs the entity on its scene's bone, then passes the skeleton to the children.
-    tAnimatable* fBindToSkeleton(const tSkeletonFile* skeleton) override;
+    tAnimatable* fBindToSkeleton(tSceneSkeleton* skeleton) override;
     // The definition that placed the entity (or the one its proxy was placed by); null for a
     // scene spawned from script or code.
     const tProxySpawnData* fProxySpawnData() const override;

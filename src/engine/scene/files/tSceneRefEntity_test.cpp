@@ -556,11 +556,20 @@ TEST_F(SceneSpawning, AProxyPlacedByADefinitionHandsTheDefinitionToTheSpawn)
     EXPECT_TRUE(point->fIsPointInBoxes());
     static std::vector<std::pair<const tEntity*, std::string>> attachments;
     attachments.clear();
-    lip::fSetBoneAttachHook([](tEntity& entity, const tSkeletonFile&, const tStringPtr& bone, bool)
+    lip::fSetBoneAttachHook([](tEntity& entity, tSceneSkeleton&, const tStringPtr& bone, bool)
                             { attachments.emplace_back(&entity, std::string(bone.fView())); });
     // The skeleton is only handed on to the hook.
-    alignas(8) static const char cSkeleton = 0;
-    point->fBindToSkeleton(reinterpret_cast<const tSkeletonFile*>(&cSkeleton));
+    struct tStubSkeleton : tSceneSkeleton
+    {
+        void fAnimate(f32) override {}
+        void fPostAnimate(f32) override {}
+        void fShutdown() override {}
+        void fAddListener(tLogic*) override {}
+        void fSetRecordHistory(bool) override {}
+        void fDebugText(std::ostream&) const override {}
+    };
+    const tRefCounterPtr<tStubSkeleton> skeleton(new tStubSkeleton());
+    point->fBindToSkeleton(skeleton.fGetRawPtr());
     lip::fSetBoneAttachHook(nullptr);
     ASSERT_EQ(attachments.size(), 1u) << "the scene below names no bone";
     EXPECT_EQ(attachments[0].first, point);

@@ -1,13 +1,18 @@
 #pragma once
 
-// The component through which a logic owns its animation, as far as goals and scripts use it:
-// the motion-map script object whose methods are the logic's motion states, the name of the
-// motion state run last, and the motion-map instance whose blend inputs goals listen to.
+// The component through which a logic owns its animation: its animated skeleton, the
+// motion-map script object whose methods are the logic's motion states, the name of the motion
+// state run last, and the motion-map instance whose blend inputs goals listen to. The owner
+// ticks it from its run-list callbacks (the animate step may run on a worker) and calls
+// fOnDelete when it is deleted.
 
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/scene/world/tMotionMapInstance.hpp"
+#include "engine/scene/world/tSceneSkeleton.hpp"
 #include "engine/script/tScriptObject.hpp"
+
+#include <iosfwd>
 
 namespace Ekr
 {
@@ -17,7 +22,30 @@ class tAnimatable
 {
 public:
     tAnimatable() noexcept = default;
-    virtual ~tAnimatable() = default;
+    virtual ~tAnimatable();
+    tAnimatable(const tAnimatable&) = delete;
+    tAnimatable& operator=(const tAnimatable&) = delete;
+
+    // The owner's deletion: the skeleton is shut down and released, then the instance.
+    virtual void fOnDelete();
+    virtual void fOnSpawn() {}
+    // The owner's animate callback (possibly on a worker) and move callback (main thread), with
+    // the owner's frame time.
+    virtual void fAnimate(f32 dt);
+    virtual void fMove(f32 dt);
+    // "MoState: " and the motion state run last, then the skeleton's tracks.
+    virtual void fDebugText(std::ostream& out) const;
+
+    tSceneSkeleton* fSkeleton() const noexcept { return mSkeleton.fGetRawPtr(); }
+    // The skeleton becomes the animatable's (the one before is released) and takes its
+    // history switch.
+    void fSetSkeleton(tSceneSkeleton* skeleton);
+    // Adds the logic to the skeleton's key-frame event receivers; nothing without a skeleton.
+    void fAddEventReceiver(tLogic* logic);
+    // Whether the skeleton records the tracks pushed on it (for network sync); handed to the
+    // skeleton at once and to every skeleton made later.
+    void fSetTrackHistory(bool on);
+    bool fTrackHistory() const noexcept { return mTrackHistory != 0; }
 
     const tScriptObject& fMotionMap() const noexcept { return mMotionMap; }
     void fSetMotionMap(const tScriptObject& motionMap) { mMotionMap = motionMap; }
@@ -30,8 +58,10 @@ public:
 
 private:
     tScriptObject mMotionMap;
+    tRefCounterPtr<tSceneSkeleton> mSkeleton;
     tLogic* mOwnerLogic = nullptr;
     tStringPtr mMotionState;
     tRefCounterPtr<Anim::tMotionMapInstance> mMotionMapInstance;
+    u32 mTrackHistory = 0;
 };
 } // namespace Ekr

@@ -204,7 +204,7 @@ bool tEntity::fHandleLogicEvent(const tLogicEvent& event)
     return false;
 }
 
-tAnimatable* tEntity::fBindToSkeleton(const tSkeletonFile* skeleton)
+tAnimatable* tEntity::fBindToSkeleton(tSceneSkeleton* skeleton)
 {
     tAnimatable* last = nullptr;
     for (u32 i = 0; i < mChildren.fCount(); ++i)
