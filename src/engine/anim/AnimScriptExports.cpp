@@ -45,9 +45,19 @@ tKeyFrameEventContext* fKeyFrameContextOf(const tScriptObject& context)
     return fEventContextCast<tKeyFrameEventContext>(fScriptEventContext(context));
 }
 
-tKeyFrameEventContext* fContextConvert(const tScriptObject& context)
+// "Convert": the key-frame context (not owned), or null.
+tScriptObject fContextConvert(const tScriptObject& context)
 {
-    return fKeyFrameContextOf(context);
+    tKeyFrameEventContext* keyFrame = fKeyFrameContextOf(context);
+    if (keyFrame == nullptr || !context.fIsLive())
+    {
+        return tScriptObject();
+    }
+    HSQUIRRELVM vm = context.fVm();
+    fPushScriptInstance(vm, keyFrame);
+    tScriptObject converted(vm, static_cast<SQInteger>(-1));
+    sq_pop(vm, 1);
+    return converted;
 }
 
 tStringPtr fContextGetTag(const tScriptObject& context)
