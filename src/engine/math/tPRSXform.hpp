@@ -85,12 +85,14 @@ private:
     {
         return tVector3<t>(std::pow(v.x, e), std::pow(v.y, e), std::pow(v.z, e));
     }
-    // b^f x a^(1 - f) per axis.
+    // b^f x a^(1 - f) per axis; equal components (most often 1 and 1) stay as they are.
+    static t fGeometric(t a, t b, t f) noexcept
+    {
+        return a == b ? a : std::pow(b, f) * std::pow(a, t(1) - f);
+    }
     static tVector3<t> fGeometric(const tVector3<t>& a, const tVector3<t>& b, t f) noexcept
     {
-        return tVector3<t>(std::pow(b.x, f) * std::pow(a.x, t(1) - f),
-                           std::pow(b.y, f) * std::pow(a.y, t(1) - f),
-                           std::pow(b.z, f) * std::pow(a.z, t(1) - f));
+        return tVector3<t>(fGeometric(a.x, b.x, f), fGeometric(a.y, b.y, f), fGeometric(a.z, b.z, f));
     }
 };
 
