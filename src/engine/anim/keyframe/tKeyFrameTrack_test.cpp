@@ -3,12 +3,14 @@
 #include "engine/anim/AnimTestSupport_test.hpp"
 #include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
 #include "engine/anim/tracks/tTrackSnapshot.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/scene/world/tAnimatable.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
@@ -195,6 +197,26 @@ TEST_F(KeyFrameTrack, RootMotionCarriesAcrossTheLoopEnd)
     Math::tMat3f placement = Math::tMat3f::cIdentity;
     ASSERT_TRUE(mSkeleton->fApplyRefFrameDelta(placement));
     EXPECT_TRUE(placement.fTranslation().fEqual(tVec3f(0.4f, 0, 0), 1e-4f));
+}
+
+TEST_F(KeyFrameTrack, TheRootTurnTakesTheShortWayRound)
+{
+    // A root channel whose last key is the first negated: one rotation, but carried across the
+    // loop end the previous pose comes back negated.
+    fWriteSource("units/turn.anib", "pack\nskeleton units/chain.sklml\nanim turn length 1\nroot\n"
+                                    "rot 0 0 0 0 1\nrot 10 0 0 0 -1\n");
+    const tResourcePtr turn = fLoad("units/turn.anib");
+    ASSERT_TRUE(turn->fIsLoaded());
+    for (const char* fix : {"true", "false"})
+    {
+        const tScopedDevVar shortWay("Debug_Anim_KeyFrameTrack_FixRotationIssue", fix);
+        mSkeleton->fClearTracks();
+        mSkeleton->fPushTrack(fTrack(fAnim(turn, "turn"), 0.9f).fGetRawPtr());
+        mSkeleton->fAnimate(0.2f);
+        const f32 w = mSkeleton->fRefFrameDelta().mRotation.w;
+        EXPECT_NEAR(std::fabs(w), 1.0f, 1e-4f) << fix;
+        EXPECT_EQ(w > 0.0f, std::string(fix) == "true") << fix;
+    }
 }
 
 TEST_F(KeyFrameTrack, TracksAverageRetargetOrStayOutOfThePose)

@@ -2,6 +2,7 @@
 
 #include "engine/anim/AnimTestSupport_test.hpp"
 #include "engine/anim/files/tSkeletonFile.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/render/tDebugGeometry.hpp"
 #include "engine/scene/world/tAnimatable.hpp"
@@ -113,6 +114,14 @@ TEST_F(AnimatedSkeleton, PosesBecomeSkinningMatricesAndRootMotion)
     placement.fSetTranslation(tVec3f(5, 0, 0));
     ASSERT_TRUE(mSkeleton->fApplyRefFrameDelta(placement));
     EXPECT_TRUE(placement.fTranslation().fEqual(tVec3f(5, 3, 0), 1e-6f));
+
+    // Switched off, evaluation leaves the pose and the matrices as they were.
+    {
+        const tScopedDevVar off("AnimatedSkeleton_DisableEvaluation", "true");
+        mSkeleton->fClearTracks();
+        mSkeleton->fAnimate(0.1f);
+        EXPECT_EQ(mSkeleton->fPose().mBones[2].mPosition, tVec3f(0, 1, 0));
+    }
 
     // A root written all zero is no motion at all.
     Math::tPRSXformf zero = Math::tPRSXformf::cIdentity;
