@@ -108,7 +108,7 @@ public:
 
     bool fFail(const tLine& line, const std::string& message)
     {
-        mError = ":" + std::to_string(line.mNumber) + ": " + message;
+        mError = std::to_string(line.mNumber) + ": " + message;
         return false;
     }
 
@@ -200,6 +200,30 @@ std::string fSkeletonResourcePath(const std::string& path)
     return std::string(id.fIsNull() ? tFilePathPtr(path).fView() : id.mPath.fView());
 }
 
+// A run of T for the array at `field`, one element per item, each written by
+// write(offset of the element, item); nothing (a null array) without items.
+template <typename T, typename tItems, typename tWrite>
+void fWriteArray(ImageWriter& writer, u32 field, const tItems& items, tWrite&& write)
+{
+    if (items.empty())
+    {
+        return;
+    }
+    const u32 run = writer.fArray<T>(field, static_cast<u32>(items.size()));
+    for (std::size_t i = 0; i < items.size(); ++i)
+    {
+        write(run + static_cast<u32>(i * sizeof(T)), items[i]);
+    }
+}
+
+// The same for items stored as they are.
+template <typename T, typename tItems>
+void fWriteValues(ImageWriter& writer, u32 field, const tItems& items)
+{
+    fWriteArray<T>(writer, field, items,
+                   [&writer](u32 at, const auto& item) { writer.fWrite<T>(at, static_cast<T>(item)); });
+}
+
 // ---- Skeletons ----
 
 struct tSourceBone
@@ -233,15 +257,7 @@ void fWriteBone(ImageWriter& writer, u32 at, s32 index, const tSourceBone* bone)
         return;
     }
     writer.fPoint(at + offsetof(tBone, mName), writer.fStringEntry(bone->mName));
-    if (!bone->mChildren.empty())
-    {
-        const u32 children =
-            writer.fArray<s32>(at + offsetof(tBone, mChildren), static_cast<u32>(bone->mChildren.size()));
-        for (std::size_t i = 0; i < bone->mChildren.size(); ++i)
-        {
-            writer.fWrite<s32>(children + static_cast<u32>(4 * i), bone->mChildren[i]);
-        }
-    }
+    fWriteValues<s32>(writer, at + offsetof(tBone, mChildren), bone->mChildren);
 }
 
 bool fCompileSkeleton(const std::vector<tLine>& lines, std::vector<u8>& image, std::string& error)
@@ -401,52 +417,20 @@ bool fCompileSkeleton(const std::vector<tLine>& lines, std::vector<u8>& image, s
     writer.fRoot<tSkeletonFile>();
     writer.fFileHeader(FixedId::tSkeletonFile, cSkeletonFileVersion);
     fWriteBone(writer, offsetof(tSkeletonFile, mReferenceFrame), -1, nullptr);
-    if (!bones.empty())
-    {
-        const u32 list = writer.fArray<tSkeletonFile::tBone>(offsetof(tSkeletonFile, mMasterBoneList),
-                                                             static_cast<u32>(bones.size()));
-        for (std::size_t i = 0; i < bones.size(); ++i)
+    fWriteArray<tSkeletonFile::tBone>(
+        writer, offsetof(tSkeletonFile, mMasterBoneList), bones,
+        [&](u32 at, const tSourceBone& bone)
+        { fWriteBone(writer, at, static_cast<s32>(&bone - bones.data()), &bone); });
+    fWriteValues<u16>(writer, offsetof(tSkeletonFile, mPreOrderTraversal), order);
+    fWriteArray<tSkeletonMap>(
+        writer, offsetof(tSkeletonFile, mSkeletonMaps), maps,
+        [&writer](u32 at, const tSourceMap& map)
         {
-            fWriteBone(writer, list + static_cast<u32>(i * sizeof(tSkeletonFile::tBone)), static_cast<s32>(i),
-                       &bones[i]);
-        }
-        const u32 traversal =
-            writer.fArray<u16>(offsetof(tSkeletonFile, mPreOrderTraversal), static_cast<u32>(order.size()));
-        for (std::size_t i = 0; i < order.size(); ++i)
-        {
-            writer.fWrite<u16>(traversal + static_cast<u32>(2 * i), order[i]);
-        }
-    }
-    if (!maps.empty())
-    {
-        const u32 list = writer.fArray<tSkeletonMap>(offsetof(tSkeletonFile, mSkeletonMaps),
-                                                     static_cast<u32>(maps.size()));
-        for (std::size_t m = 0; m < maps.size(); ++m)
-        {
-            const tSourceMap& map = maps[m];
-            const u32 at = list + static_cast<u32>(m * sizeof(tSkeletonMap));
             writer.fPoint(at + offsetof(tSkeletonMap, mSrcSkeletonPath), writer.fStringEntry(map.mPath));
-            if (!map.mEntries.empty())
-            {
-                const u32 entries = writer.fArray<tSkeletonMap::tBoneMap>(
-                    at + offsetof(tSkeletonMap, mSrc2TgtBones), static_cast<u32>(map.mEntries.size()));
-                for (std::size_t i = 0; i < map.mEntries.size(); ++i)
-                {
-                    writer.fWrite(entries + static_cast<u32>(i * sizeof(tSkeletonMap::tBoneMap)),
-                                  map.mEntries[i]);
-                }
-            }
-            if (!map.mXforms.empty())
-            {
-                const u32 xforms = writer.fArray<tPRSXformf>(at + offsetof(tSkeletonMap, mSrc2TgtXforms),
-                                                             static_cast<u32>(map.mXforms.size()));
-                for (std::size_t i = 0; i < map.mXforms.size(); ++i)
-                {
-                    writer.fWrite(xforms + static_cast<u32>(i * sizeof(tPRSXformf)), map.mXforms[i]);
-                }
-            }
-        }
-    }
+            fWriteValues<tSkeletonMap::tBoneMap>(writer, at + offsetof(tSkeletonMap, mSrc2TgtBones),
+                                                 map.mEntries);
+            fWriteValues<tPRSXformf>(writer, at + offsetof(tSkeletonMap, mSrc2TgtXforms), map.mXforms);
+        });
     writer.fWrite<s32>(offsetof(tSkeletonFile, mRoot), root);
     image = writer.fFinish();
     return true;
@@ -537,15 +521,24 @@ u32 fQuantize(f32 value, f32 lo, f32 hi, u32 steps)
     return static_cast<u32>(std::clamp(scaled, 0.0f, static_cast<f32>(steps)));
 }
 
-template <u32 N>
-u32 fWriteFrames(ImageWriter& writer, u32 field, const std::vector<tKey<N>>& keys)
+// The frame numbers and the keys of one kind, each of the N components quantised to a
+// tComponent over lo..hi in `steps`.
+template <typename tComponent, u32 N>
+void fWriteKeys(ImageWriter& writer, u32 framesField, u32 keysField, const std::vector<tKey<N>>& keys, f32 lo,
+                f32 hi, u32 steps)
 {
-    const u32 frames = writer.fArray<u16>(field, static_cast<u32>(keys.size()));
-    for (std::size_t i = 0; i < keys.size(); ++i)
-    {
-        writer.fWrite<u16>(frames + static_cast<u32>(2 * i), keys[i].mFrame);
-    }
-    return frames;
+    fWriteArray<u16>(writer, framesField, keys,
+                     [&writer](u32 at, const tKey<N>& key) { writer.fWrite<u16>(at, key.mFrame); });
+    fWriteArray<tComponent[N]>(writer, keysField, keys,
+                               [&](u32 at, const tKey<N>& key)
+                               {
+                                   for (u32 c = 0; c < N; ++c)
+                                   {
+                                       writer.fWrite<tComponent>(
+                                           at + c * static_cast<u32>(sizeof(tComponent)),
+                                           static_cast<tComponent>(fQuantize(key.mValues[c], lo, hi, steps)));
+                                   }
+                               });
 }
 
 void fWriteChannel(ImageWriter& writer, u32 at, tSourceChannel channel)
@@ -578,41 +571,12 @@ void fWriteChannel(ImageWriter& writer, u32 at, tSourceChannel channel)
     writer.fWrite<f32>(at + offsetof(tBone, mSMin), sMin);
     writer.fWrite<f32>(at + offsetof(tBone, mSMax), sMax);
 
-    fWriteFrames(writer, at + offsetof(tBone, mPositionFrameNums), channel.mPositions);
-    const u32 positions = writer.fArray<QuantizedVector<3>>(at + offsetof(tBone, mPositionKeys),
-                                                            static_cast<u32>(channel.mPositions.size()));
-    for (std::size_t i = 0; i < channel.mPositions.size(); ++i)
-    {
-        for (u32 c = 0; c < 3; ++c)
-        {
-            writer.fWrite<u16>(
-                positions + static_cast<u32>(6 * i + 2 * c),
-                static_cast<u16>(fQuantize(channel.mPositions[i].mValues[c], pMin, pMax, 65535)));
-        }
-    }
-    fWriteFrames(writer, at + offsetof(tBone, mRotationFrameNums), channel.mRotations);
-    const u32 rotations = writer.fArray<QuantizedVector<4>>(at + offsetof(tBone, mRotationKeys),
-                                                            static_cast<u32>(channel.mRotations.size()));
-    for (std::size_t i = 0; i < channel.mRotations.size(); ++i)
-    {
-        for (u32 c = 0; c < 4; ++c)
-        {
-            writer.fWrite<u16>(
-                rotations + static_cast<u32>(8 * i + 2 * c),
-                static_cast<u16>(fQuantize(channel.mRotations[i].mValues[c], -1.0f, 1.0f, 65535)));
-        }
-    }
-    fWriteFrames(writer, at + offsetof(tBone, mScaleFrameNums), channel.mScales);
-    const u32 scales = writer.fArray<Math::tVector3<u8>>(at + offsetof(tBone, mScaleKeys),
-                                                         static_cast<u32>(channel.mScales.size()));
-    for (std::size_t i = 0; i < channel.mScales.size(); ++i)
-    {
-        for (u32 c = 0; c < 3; ++c)
-        {
-            writer.fWrite<u8>(scales + static_cast<u32>(3 * i + c),
-                              static_cast<u8>(fQuantize(channel.mScales[i].mValues[c], sMin, sMax, 255)));
-        }
-    }
+    fWriteKeys<u16>(writer, at + offsetof(tBone, mPositionFrameNums), at + offsetof(tBone, mPositionKeys),
+                    channel.mPositions, pMin, pMax, 65535);
+    fWriteKeys<u16>(writer, at + offsetof(tBone, mRotationFrameNums), at + offsetof(tBone, mRotationKeys),
+                    channel.mRotations, -1.0f, 1.0f, 65535);
+    fWriteKeys<u8>(writer, at + offsetof(tBone, mScaleFrameNums), at + offsetof(tBone, mScaleKeys),
+                   channel.mScales, sMin, sMax, 255);
 }
 
 template <u32 N>
@@ -828,14 +792,11 @@ bool fCompilePack(const std::vector<tLine>& lines, std::vector<u8>& image, std::
         writer.fPoint(offsetof(tAnimPackFile, mSkeletonResource),
                       writer.fResourcePtrEntry(FixedId::tSkeletonFile, skeleton));
     }
-    if (!anims.empty())
-    {
-        const u32 list = writer.fArray<tKeyFrameAnimation>(offsetof(tAnimPackFile, mAnims),
-                                                           static_cast<u32>(anims.size()));
-        for (std::size_t a = 0; a < anims.size(); ++a)
+    using tEvent = tKeyFrameAnimation::tKeyFrameEvent;
+    fWriteArray<tKeyFrameAnimation>(
+        writer, offsetof(tAnimPackFile, mAnims), anims,
+        [&writer](u32 at, const tSourceAnim& anim)
         {
-            const tSourceAnim& anim = anims[a];
-            const u32 at = list + static_cast<u32>(a * sizeof(tKeyFrameAnimation));
             writer.fPoint(at + offsetof(tKeyFrameAnimation, mName), writer.fStringEntry(anim.mName));
             const u32 flags = (anim.mPartial ? tKeyFrameAnimation::cPartial : 0u) |
                               (anim.mRoot ? tKeyFrameAnimation::cReferenceFrameMotion : 0u);
@@ -846,36 +807,22 @@ bool fCompilePack(const std::vector<tLine>& lines, std::vector<u8>& image, std::
             writer.fWrite<f32>(at + offsetof(tKeyFrameAnimation, mLengthLooping), anim.mLength);
             fWriteChannel(writer, at + offsetof(tKeyFrameAnimation, mReferenceFrame),
                           anim.mRoot ? *anim.mRoot : tSourceChannel());
-            if (!anim.mBones.empty())
-            {
-                const u32 bones = writer.fArray<tKeyFrameAnimation::tBone>(
-                    at + offsetof(tKeyFrameAnimation, mBones), static_cast<u32>(anim.mBones.size()));
-                for (std::size_t b = 0; b < anim.mBones.size(); ++b)
+            fWriteArray<tKeyFrameAnimation::tBone>(
+                writer, at + offsetof(tKeyFrameAnimation, mBones), anim.mBones,
+                [&writer](u32 bone, const tSourceChannel& channel) { fWriteChannel(writer, bone, channel); });
+            fWriteArray<tEvent>(
+                writer, at + offsetof(tKeyFrameAnimation, mEvents), anim.mEvents,
+                [&writer](u32 event, const tSourceEvent& source)
                 {
-                    fWriteChannel(writer, bones + static_cast<u32>(b * sizeof(tKeyFrameAnimation::tBone)),
-                                  anim.mBones[b]);
-                }
-            }
-            if (!anim.mEvents.empty())
-            {
-                const u32 events = writer.fArray<tKeyFrameAnimation::tKeyFrameEvent>(
-                    at + offsetof(tKeyFrameAnimation, mEvents), static_cast<u32>(anim.mEvents.size()));
-                for (std::size_t e = 0; e < anim.mEvents.size(); ++e)
-                {
-                    using tEvent = tKeyFrameAnimation::tKeyFrameEvent;
-                    const u32 event = events + static_cast<u32>(e * sizeof(tEvent));
-                    writer.fWrite<f32>(event + offsetof(tEvent, mTime), anim.mEvents[e].mTime);
-                    writer.fWrite<u32>(event + offsetof(tEvent, mEventTypeCppValue), anim.mEvents[e].mType);
-                    if (!anim.mEvents[e].mTag.empty())
+                    writer.fWrite<f32>(event + offsetof(tEvent, mTime), source.mTime);
+                    writer.fWrite<u32>(event + offsetof(tEvent, mEventTypeCppValue), source.mType);
+                    if (!source.mTag.empty())
                     {
-                        writer.fPoint(event + offsetof(tEvent, mTag),
-                                      writer.fStringEntry(anim.mEvents[e].mTag));
+                        writer.fPoint(event + offsetof(tEvent, mTag), writer.fStringEntry(source.mTag));
                     }
-                }
-            }
+                });
             writer.fPoint(at + offsetof(tKeyFrameAnimation, mPackFile), 0);
-        }
-    }
+        });
     image = writer.fFinish();
     return true;
 }
@@ -887,7 +834,7 @@ bool fCompileAnimSource(std::string_view source, std::vector<u8>& image, std::st
     if (lines.empty() || lines[0].mWords.size() != 1 ||
         (lines[0].mWords[0] != "skeleton" && lines[0].mWords[0] != "pack"))
     {
-        error = ":" + std::to_string(lines.empty() ? 1 : lines[0].mNumber) +
+        error = std::to_string(lines.empty() ? 1 : lines[0].mNumber) +
                 ": the source starts with 'skeleton' or 'pack' alone on its line";
         return false;
     }
