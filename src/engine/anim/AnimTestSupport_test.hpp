@@ -14,6 +14,7 @@
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/resource/lip/tHandleTable.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
@@ -97,6 +98,56 @@ private:
     tPinList mPins;
     lip::tLoadResult mResult = lip::tLoadResult::cOk;
 };
+
+// One field of an image overwritten (a u16 or a u32), and the load result it must give.
+struct tCorruption
+{
+    const char* mWhat;
+    std::size_t mField;
+    u32 mValue;
+    u32 mSize;
+    lip::tLoadResult mExpected;
+};
+
+// Each corruption of the bytes, alone, gives its result; none leaves a side object behind.
+template <typename tFile>
+void fExpectRefusals(const std::vector<u8>& bytes, const tLoadInPlaceFileType& type,
+                     const std::vector<tCorruption>& corruptions)
+{
+    const u32 liveHandles = tHandleTable::fInstance().fLiveCount();
+    for (const tCorruption& c : corruptions)
+    {
+        std::vector<u8> corrupt = bytes;
+        if (c.mSize == 2)
+        {
+            fPoke<u16>(corrupt, c.mField, static_cast<u16>(c.mValue));
+        }
+        else
+        {
+            fPoke<u32>(corrupt, c.mField, c.mValue);
+        }
+        const tLoadedImage<tFile> image(corrupt, type);
+        EXPECT_EQ(image.fResult(), c.mExpected) << c.mWhat;
+    }
+    EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), liveHandles);
+}
+
+// Fixed-seed mutated copies of the bytes load or are refused; each that loads is handed to
+// `read` (the sanitizers watch for stray reads). Nothing is left behind.
+template <typename tFile, typename tRead>
+void fFuzz(const std::vector<u8>& bytes, const tLoadInPlaceFileType& type, tRead&& read)
+{
+    const u32 liveHandles = tHandleTable::fInstance().fLiveCount();
+    for (u32 seed = 1; seed <= 300; ++seed)
+    {
+        const tLoadedImage<tFile> image(lip::fMutatedCopy(bytes, seed), type);
+        if (image.fResult() == lip::tLoadResult::cOk)
+        {
+            read(*image);
+        }
+    }
+    EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), liveHandles);
+}
 
 // A resource depot over a temporary game folder ("data" below it).
 class tAnimDepot : public tTempFolder

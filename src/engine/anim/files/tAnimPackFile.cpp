@@ -4,7 +4,6 @@
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/depot/tResource.hpp"
-#include "engine/resource/lip/tHandleTable.hpp"
 #include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 
 #include <charconv>
@@ -18,15 +17,11 @@ namespace
 {
 constexpr std::string_view cCompiledPackExtension = ".anib";
 
-const Anim::tNameIndex* fIndexIn(const RuntimeObject<Runtime::tAnimMapStorage, 48>& storage) noexcept
-{
-    return tHandleTable::fInstance().fGet<Anim::tNameIndex>(storage.fWord());
-}
 } // namespace
 
 const Anim::tNameIndex* tAnimPackFile::fAnimIndex() const noexcept
 {
-    return fIndexIn(mAnimsByName);
+    return Anim::fNameIndexIn(mAnimsByName);
 }
 
 s32 tAnimPackFile::fIndexOf(const tStringPtr& name) const noexcept
@@ -121,32 +116,13 @@ void fPackNotifyLoaded(tLoadInPlaceFileBase& file, tResource*)
 void fPackBuildAnimIndex(tLoadInPlaceFileBase& file, tResource*)
 {
     tAnimPackFile& pack = fPackOf(file);
-    if (fIndexIn(pack.mAnimsByName) != nullptr)
-    {
-        return;
-    }
-    const u32 handle = tHandleTable::fInstance().fCreate<Anim::tNameIndex>();
-    Anim::tNameIndex* index = tHandleTable::fInstance().fGet<Anim::tNameIndex>(handle);
-    if (index == nullptr)
-    {
-        return;
-    }
-    index->fReset(pack.mAnims.fCount());
-    for (u32 i = 0; i < pack.mAnims.fCount(); ++i)
-    {
-        if (const u32 name = pack.mAnims[i].fNameId(); name != 0)
-        {
-            index->fInsert(name, i);
-        }
-    }
-    pack.mAnimsByName.fSetWord(handle);
+    Anim::fBuildNameIndexIn(pack.mAnimsByName, pack.mAnims.fCount(),
+                            [&pack](u32 i) { return pack.mAnims[i].fNameId(); });
 }
 
 void fPackClearAnimIndex(tLoadInPlaceFileBase& file, tResource*)
 {
-    tAnimPackFile& pack = fPackOf(file);
-    tHandleTable::fInstance().fDestroy(pack.mAnimsByName.fWord());
-    pack.mAnimsByName.fSetWord(0);
+    Anim::fDestroyNameIndexIn(fPackOf(file).mAnimsByName);
 }
 
 constexpr tLoadInPlaceFileOps cAnimPackFileOps{

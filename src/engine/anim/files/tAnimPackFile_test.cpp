@@ -88,67 +88,39 @@ TEST(AnimPackFile, PacksThatBreakWhatTheSamplingTrustsAreRefused)
     const tKeyFrameAnimation& walk = pristine->mAnims[0];
     const tKeyFrameAnimation::tBone& spine = walk.mBones[0];
     const auto at = [&](const void* field) { return pristine.fOffsetOf(field); };
-    struct tCase
-    {
-        const char* mWhat;
-        std::size_t mField;
-        u32 mValue;
-        u32 mSize;
-        lip::tLoadResult mExpected;
-    };
-    const tCase cases[] = {
-        {"version 2", offsetof(lip::tBinaryFileBase, mVersion), 2, 4, lip::tLoadResult::cBadHeader},
-        {"frames not starting at 0", at(&spine.mPositionFrameNums[0]), 1, 2, lip::tLoadResult::cBadContents},
-        {"frames not rising", at(&spine.mPositionFrameNums[1]), 0, 2, lip::tLoadResult::cBadContents},
-        {"fewer keys than frames", at(&spine.mPositionKeys) + 4, 1, 4, lip::tLoadResult::cBadContents},
-        {"a channel without keys", at(&spine.mScaleKeys) + 4, 0, 4, lip::tLoadResult::cBadContents},
-        {"a root channel with a frame out of order", at(&walk.mReferenceFrame.mPositionFrameNums[1]), 0, 2,
-         lip::tLoadResult::cBadContents},
-        {"an animation of no pack", at(&walk.mPackFile), 0, 4, lip::tLoadResult::cBadContents},
-        {"an animation count past the block", at(&pristine->mAnims) + 4, 0x00800000, 4,
-         lip::tLoadResult::cOutOfBounds},
-    };
-    const u32 liveHandles = tHandleTable::fInstance().fLiveCount();
-    for (const tCase& c : cases)
-    {
-        std::vector<u8> corrupt = bytes;
-        if (c.mSize == 2)
+    const lip::tLoadResult bad = lip::tLoadResult::cBadContents;
+    AnimTest::fExpectRefusals<tAnimPackFile>(
+        bytes, lip::cAnimPackFileType,
         {
-            fPoke<u16>(corrupt, c.mField, static_cast<u16>(c.mValue));
-        }
-        else
-        {
-            fPoke<u32>(corrupt, c.mField, c.mValue);
-        }
-        const tPackImage image(corrupt, lip::cAnimPackFileType);
-        EXPECT_EQ(image.fResult(), c.mExpected) << c.mWhat;
-    }
-    EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), liveHandles);
-
-    // Mutated copies load or are refused; whatever loads samples without straying.
-    for (u32 seed = 1; seed <= 300; ++seed)
-    {
-        const tPackImage image(lip::fMutatedCopy(bytes, seed), lip::cAnimPackFileType);
-        if (image.fResult() != lip::tLoadResult::cOk)
-        {
-            continue;
-        }
-        std::string text;
-        image->fMemoryUsage(text);
-        image->fFind(tStringPtr("walk"));
-        for (const tKeyFrameAnimation& animation : image->mAnims)
-        {
-            for (const tKeyFrameAnimation::tBone& bone : animation.mBones)
-            {
-                for (const f32 ratio : {-0.5f, 0.0f, 0.3f, 1.0f, 7.0f})
-                {
-                    Math::tPRSXformf out = Math::tPRSXformf::cIdentity;
-                    tKeyFrameAnimation::fSampleBoneAdditive(out, ratio, bone);
-                }
-            }
-        }
-    }
-    EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), liveHandles);
+            {"version 2", offsetof(lip::tBinaryFileBase, mVersion), 2, 4, lip::tLoadResult::cBadHeader},
+            {"frames not starting at 0", at(&spine.mPositionFrameNums[0]), 1, 2, bad},
+            {"frames not rising", at(&spine.mPositionFrameNums[1]), 0, 2, bad},
+            {"fewer keys than frames", at(&spine.mPositionKeys) + 4, 1, 4, bad},
+            {"a channel without keys", at(&spine.mScaleKeys) + 4, 0, 4, bad},
+            {"a root channel with a frame out of order", at(&walk.mReferenceFrame.mPositionFrameNums[1]), 0,
+             2, bad},
+            {"an animation of no pack", at(&walk.mPackFile), 0, 4, bad},
+            {"an animation count past the block", at(&pristine->mAnims) + 4, 0x00800000, 4,
+             lip::tLoadResult::cOutOfBounds},
+        });
+    AnimTest::fFuzz<tAnimPackFile>(bytes, lip::cAnimPackFileType,
+                                   [](const tAnimPackFile& loaded)
+                                   {
+                                       std::string text;
+                                       loaded.fMemoryUsage(text);
+                                       loaded.fFind(tStringPtr("walk"));
+                                       for (const tKeyFrameAnimation& animation : loaded.mAnims)
+                                       {
+                                           for (const tKeyFrameAnimation::tBone& bone : animation.mBones)
+                                           {
+                                               for (const f32 ratio : {-0.5f, 0.0f, 0.3f, 1.0f, 7.0f})
+                                               {
+                                                   Math::tPRSXformf out = Math::tPRSXformf::cIdentity;
+                                                   tKeyFrameAnimation::fSampleBoneAdditive(out, ratio, bone);
+                                               }
+                                           }
+                                       }
+                                   });
 }
 
 class AnimPackResource : public ::testing::Test, public AnimTest::tAnimDepot

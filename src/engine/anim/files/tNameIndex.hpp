@@ -8,6 +8,7 @@
 
 #include "engine/base/containers/tDynamicArray.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/resource/lip/tHandleTable.hpp"
 
 namespace Ekr::Anim
 {
@@ -50,4 +51,45 @@ private:
     tDynamicArray<tEntry> mEntries;
     u32 mCount = 0;
 };
+
+// The index a loaded file keeps as a side object in the room its record reserves (the room's
+// first word holds the handle): null while none is built.
+template <typename tRoom>
+const tNameIndex* fNameIndexIn(const tRoom& room) noexcept
+{
+    return tHandleTable::fInstance().fGet<tNameIndex>(room.fWord());
+}
+
+// Builds the index of `count` names (nameOf(i) is name i's id, 0 for none) into the room, once.
+template <typename tRoom, typename tNameOf>
+void fBuildNameIndexIn(tRoom& room, u32 count, tNameOf&& nameOf)
+{
+    if (fNameIndexIn(room) != nullptr)
+    {
+        return;
+    }
+    const u32 handle = tHandleTable::fInstance().fCreate<tNameIndex>();
+    tNameIndex* index = tHandleTable::fInstance().fGet<tNameIndex>(handle);
+    if (index == nullptr)
+    {
+        return;
+    }
+    index->fReset(count);
+    for (u32 i = 0; i < count; ++i)
+    {
+        if (const u32 name = nameOf(i); name != 0)
+        {
+            index->fInsert(name, i);
+        }
+    }
+    room.fSetWord(handle);
+}
+
+// Destroys the room's index (nothing when none is built).
+template <typename tRoom>
+void fDestroyNameIndexIn(tRoom& room) noexcept
+{
+    tHandleTable::fInstance().fDestroy(room.fWord());
+    room.fSetWord(0);
+}
 } // namespace Ekr::Anim

@@ -3,7 +3,6 @@
 #include "engine/anim/files/tNameIndex.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/depot/tResource.hpp"
-#include "engine/resource/lip/tHandleTable.hpp"
 #include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 
 #include <vector>
@@ -14,11 +13,6 @@ namespace lip
 {
 namespace
 {
-const Anim::tNameIndex* fIndexIn(const RuntimeObject<Runtime::tBoneMapStorage, 48>& storage) noexcept
-{
-    return tHandleTable::fInstance().fGet<Anim::tNameIndex>(storage.fWord());
-}
-
 // An index into an array of `count`, or the "none" mark.
 bool fInRangeOrNone(u32 index, u32 count) noexcept
 {
@@ -46,7 +40,7 @@ u32 tSkeletonFile::tBone::fNameId() const noexcept
 
 const Anim::tNameIndex* tSkeletonFile::fBoneIndex() const noexcept
 {
-    return fIndexIn(mBonesByName);
+    return Anim::fNameIndexIn(mBonesByName);
 }
 
 s32 tSkeletonFile::fFindBoneIndex(const tStringPtr& name) const noexcept
@@ -142,32 +136,13 @@ bool fSkeletonCheckContents(const tLoadInPlaceFileBase& file)
 void fSkeletonBuildBoneIndex(tLoadInPlaceFileBase& file, tResource*)
 {
     tSkeletonFile& skeleton = fSkeletonOf(file);
-    if (fIndexIn(skeleton.mBonesByName) != nullptr)
-    {
-        return;
-    }
-    const u32 handle = tHandleTable::fInstance().fCreate<Anim::tNameIndex>();
-    Anim::tNameIndex* index = tHandleTable::fInstance().fGet<Anim::tNameIndex>(handle);
-    if (index == nullptr)
-    {
-        return;
-    }
-    index->fReset(skeleton.fBoneCount());
-    for (u32 i = 0; i < skeleton.fBoneCount(); ++i)
-    {
-        if (const u32 name = skeleton.mMasterBoneList[i].fNameId(); name != 0)
-        {
-            index->fInsert(name, i);
-        }
-    }
-    skeleton.mBonesByName.fSetWord(handle);
+    Anim::fBuildNameIndexIn(skeleton.mBonesByName, skeleton.fBoneCount(),
+                            [&skeleton](u32 i) { return skeleton.mMasterBoneList[i].fNameId(); });
 }
 
 void fSkeletonClearBoneIndex(tLoadInPlaceFileBase& file, tResource*)
 {
-    tSkeletonFile& skeleton = fSkeletonOf(file);
-    tHandleTable::fInstance().fDestroy(skeleton.mBonesByName.fWord());
-    skeleton.mBonesByName.fSetWord(0);
+    Anim::fDestroyNameIndexIn(fSkeletonOf(file).mBonesByName);
 }
 
 constexpr tLoadInPlaceFileOps cSkeletonFileOps{nullptr, &fSkeletonBuildBoneIndex, nullptr,

@@ -86,70 +86,37 @@ TEST(SkeletonFile, ImagesThatBreakWhatTheReadersTrustAreRefused)
     const tSkeletonFile& file = *pristine;
     const tSkeletonMap& map = file.mSkeletonMaps[0];
     const auto at = [&](const void* field) { return pristine.fOffsetOf(field); };
-    struct tCase
-    {
-        const char* mWhat;
-        std::size_t mField;
-        u32 mValue;
-        u32 mSize;
-        lip::tLoadResult mExpected;
-    };
-    const tCase cases[] = {
-        {"version 2", offsetof(lip::tBinaryFileBase, mVersion), 2, 4, lip::tLoadResult::cBadHeader},
-        {"another file type", offsetof(lip::tBinaryFileBase, mFileType), Rtti::FixedId::tAnimPackFile, 4,
-         lip::tLoadResult::cBadHeader},
-        {"a child evaluated before its parent", at(&file.mPreOrderTraversal[0]), 1, 2,
-         lip::tLoadResult::cBadContents},
-        {"a bone evaluated twice", at(&file.mPreOrderTraversal[2]), 1, 2, lip::tLoadResult::cBadContents},
-        {"an evaluated bone beyond the bones", at(&file.mPreOrderTraversal[2]), 3, 2,
-         lip::tLoadResult::cBadContents},
-        {"a parent beyond the bones", at(&file.mMasterBoneList[2].mParent), 3, 4,
-         lip::tLoadResult::cBadContents},
-        {"a bone its own parent", at(&file.mMasterBoneList[2].mParent), 2, 4, lip::tLoadResult::cBadContents},
-        {"a child beyond the bones", at(&file.mMasterBoneList[1].mChildren[0]), 5, 4,
-         lip::tLoadResult::cBadContents},
-        {"a root beyond the bones", at(&file.mRoot), 3, 4, lip::tLoadResult::cBadContents},
-        {"a map target beyond the bones", at(&map.mSrc2TgtBones[0].mTargetBoneIndex), 3, 4,
-         lip::tLoadResult::cBadContents},
-        {"a correction beyond the transforms", at(&map.mSrc2TgtBones[1].mSrc2TgtXformIndex), 1, 4,
-         lip::tLoadResult::cBadContents},
-        {"a bone count past the block", at(&file.mMasterBoneList) + 4, 0x01000000, 4,
-         lip::tLoadResult::cOutOfBounds},
-        {"a name at its own field", at(&file.mMasterBoneList[0].mName),
-         static_cast<u32>(at(&file.mMasterBoneList[0].mName) + 4), 4, lip::tLoadResult::cSelfPointer},
-    };
-    const u32 liveHandles = tHandleTable::fInstance().fLiveCount();
-    for (const tCase& c : cases)
-    {
-        std::vector<u8> corrupt = bytes;
-        if (c.mSize == 2)
+    const lip::tLoadResult bad = lip::tLoadResult::cBadContents;
+    AnimTest::fExpectRefusals<tSkeletonFile>(
+        bytes, lip::cSkeletonFileType,
         {
-            fPoke<u16>(corrupt, c.mField, static_cast<u16>(c.mValue));
-        }
-        else
-        {
-            fPoke<u32>(corrupt, c.mField, c.mValue);
-        }
-        const tSkeletonImage image(corrupt, lip::cSkeletonFileType);
-        EXPECT_EQ(image.fResult(), c.mExpected) << c.mWhat;
-    }
-    EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), liveHandles);
-
-    // Mutated copies load or are refused; what loads can be read (the sanitizers watch).
-    for (u32 seed = 1; seed <= 300; ++seed)
-    {
-        const tSkeletonImage image(lip::fMutatedCopy(bytes, seed), lip::cSkeletonFileType);
-        if (image.fResult() == lip::tLoadResult::cOk)
-        {
-            image->fFindBone(tStringPtr("head"));
-            image->fFindSkeletonMap(tStringPtr("x"));
-            for (const u16 bone : image->mPreOrderTraversal)
-            {
-                ASSERT_LT(bone, image->fBoneCount()) << "seed " << seed;
-            }
-        }
-    }
-    EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), liveHandles);
+            {"version 2", offsetof(lip::tBinaryFileBase, mVersion), 2, 4, lip::tLoadResult::cBadHeader},
+            {"another file type", offsetof(lip::tBinaryFileBase, mFileType), Rtti::FixedId::tAnimPackFile, 4,
+             lip::tLoadResult::cBadHeader},
+            {"a child evaluated before its parent", at(&file.mPreOrderTraversal[0]), 1, 2, bad},
+            {"a bone evaluated twice", at(&file.mPreOrderTraversal[2]), 1, 2, bad},
+            {"an evaluated bone beyond the bones", at(&file.mPreOrderTraversal[2]), 3, 2, bad},
+            {"a parent beyond the bones", at(&file.mMasterBoneList[2].mParent), 3, 4, bad},
+            {"a bone its own parent", at(&file.mMasterBoneList[2].mParent), 2, 4, bad},
+            {"a child beyond the bones", at(&file.mMasterBoneList[1].mChildren[0]), 5, 4, bad},
+            {"a root beyond the bones", at(&file.mRoot), 3, 4, bad},
+            {"a map target beyond the bones", at(&map.mSrc2TgtBones[0].mTargetBoneIndex), 3, 4, bad},
+            {"a correction beyond the transforms", at(&map.mSrc2TgtBones[1].mSrc2TgtXformIndex), 1, 4, bad},
+            {"a bone count past the block", at(&file.mMasterBoneList) + 4, 0x01000000, 4,
+             lip::tLoadResult::cOutOfBounds},
+            {"a name at its own field", at(&file.mMasterBoneList[0].mName),
+             static_cast<u32>(at(&file.mMasterBoneList[0].mName) + 4), 4, lip::tLoadResult::cSelfPointer},
+        });
+    AnimTest::fFuzz<tSkeletonFile>(bytes, lip::cSkeletonFileType,
+                                   [](const tSkeletonFile& loaded)
+                                   {
+                                       loaded.fFindBone(tStringPtr("head"));
+                                       loaded.fFindSkeletonMap(tStringPtr("x"));
+                                       for (const u16 bone : loaded.mPreOrderTraversal)
+                                       {
+                                           ASSERT_LT(bone, loaded.fBoneCount());
+                                       }
+                                   });
 }
 
 class SkeletonResource : public ::testing::Test, public AnimTest::tAnimDepot

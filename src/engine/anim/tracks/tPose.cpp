@@ -24,6 +24,20 @@ void fBlendAdded(Math::tPRSXformf& destination, const Math::tPRSXformf& source, 
                                       destination.mScale.y * std::pow(source.mScale.y, t),
                                       destination.mScale.z * std::pow(source.mScale.z, t));
 }
+// The root, and the bones when both poses have as many.
+template <typename tOp>
+void fEachTransform(tPose& pose, const tPose& source, tOp&& op)
+{
+    op(pose.mRoot, source.mRoot);
+    if (source.mBones.fCount() != pose.mBones.fCount())
+    {
+        return;
+    }
+    for (u32 i = 0; i < pose.mBones.fCount(); ++i)
+    {
+        op(pose.mBones[i], source.mBones[i]);
+    }
+}
 } // namespace
 
 bool fIsUndriven(const Math::tPRSXformf& xform) noexcept
@@ -62,27 +76,13 @@ void tPose::fAssignBones(const tPose& source)
 
 void tPose::fBlend(const tPose& source, f32 t)
 {
-    fBlendWeighted(mRoot, source.mRoot, t);
-    if (source.mBones.fCount() != mBones.fCount())
-    {
-        return;
-    }
-    for (u32 i = 0; i < mBones.fCount(); ++i)
-    {
-        fBlendWeighted(mBones[i], source.mBones[i], t);
-    }
+    fEachTransform(*this, source,
+                   [t](Math::tPRSXformf& to, const Math::tPRSXformf& from) { fBlendWeighted(to, from, t); });
 }
 
 void tPose::fBlendAdditive(const tPose& source, f32 t)
 {
-    fBlendAdded(mRoot, source.mRoot, t);
-    if (source.mBones.fCount() != mBones.fCount())
-    {
-        return;
-    }
-    for (u32 i = 0; i < mBones.fCount(); ++i)
-    {
-        fBlendAdded(mBones[i], source.mBones[i], t);
-    }
+    fEachTransform(*this, source,
+                   [t](Math::tPRSXformf& to, const Math::tPRSXformf& from) { fBlendAdded(to, from, t); });
 }
 } // namespace Ekr::Anim
