@@ -17,7 +17,8 @@
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/scene/world/tLogic.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
-#include "platform/file/FileSystem.hpp"
+
+#include "support/BenchSupport.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -78,14 +79,7 @@ struct tBenchFiles
 {
     tBenchFiles()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gavrolt-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-        {
-            std::abort();
-        }
-        mFolder = pattern;
-        std::filesystem::create_directories(mFolder + "/data/bench");
-        Platform::fSetRootFolder(mFolder);
+        std::filesystem::create_directories(mRoot.mFolder + "/data/bench");
         fSetFileReaderLevelCount(5);
         fCompile("data/bench/rig.sklb", fSkeletonSource());
         fCompile("data/bench/moves.anib", fPackSource());
@@ -101,12 +95,6 @@ struct tBenchFiles
             std::abort();
         }
     }
-    ~tBenchFiles()
-    {
-        Platform::fSetRootFolder(".");
-        std::error_code error;
-        std::filesystem::remove_all(mFolder, error);
-    }
 
     void fCompile(const std::string& name, const std::string& source)
     {
@@ -117,14 +105,14 @@ struct tBenchFiles
             std::fprintf(stderr, "%s%s\n", name.c_str(), error.c_str());
             std::abort();
         }
-        std::ofstream(mFolder + "/" + name, std::ios::binary)
+        std::ofstream(mRoot.mFolder + "/" + name, std::ios::binary)
             .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     }
 
     const lip::tAnimPackFile& fPack() const { return *fLoadedAnimPackFile(mMoves.fGetRawPtr()); }
     const lip::tSkeletonFile& fSkeleton() const { return *fLoadedSkeletonFile(mSkeleton.fGetRawPtr()); }
 
-    std::string mFolder;
+    Bench::tTempRoot mRoot;
     tResourceDepot mDepot;
     tRefCounterPtr<tFolderResourceProvider> mProvider;
     tResourcePtr mSkeleton;
@@ -273,36 +261,12 @@ BENCHMARK(fStep1_Workers)->UseRealTime()->Arg(4)->Arg(-1)->Unit(benchmark::kMill
 BENCHMARK(fStep1_OneThread)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(fStep1_PlainLoop)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The console output, keeping each benchmark's best wall time over its repetitions.
-class tBestTimeReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, f64> mBest;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (run.run_type == Run::RT_Iteration && run.iterations != 0)
-            {
-                const f64 time = run.GetAdjustedRealTime();
-                const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-                const auto found = mBest.find(name);
-                if (found == mBest.end() || time < found->second)
-                {
-                    mBest[name] = time;
-                }
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    tBestTimeReporter reporter;
+    Bench::tBestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto plain = reporter.mBest.find("fStep1_PlainLoop/");
     if (plain != reporter.mBest.end() && plain->second > 0.0)
