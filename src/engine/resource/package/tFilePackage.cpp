@@ -2,6 +2,7 @@
 
 #include "engine/resource/package/FilePackageEntries.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/LoadFailureReport.hpp"
 #include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 
@@ -73,6 +74,19 @@ const lip::tFilePackageFile* tFilePackage::fHeader() const noexcept
         return nullptr;
     }
     return mResource->fFileAs<lip::tFilePackageFile>(Rtti::FixedId::tFilePackageFile);
+}
+
+std::string tFilePackage::fFailureReason() const
+{
+    if (mUsable)
+    {
+        return {};
+    }
+    if (!mResource || !mResource->fIsLoaded())
+    {
+        return fLoadFailureReason(mResource.fGetRawPtr());
+    }
+    return "its entries do not lie inside the file";
 }
 
 tResourceLoader* tFilePackage::fCreateEntryLoader(tResource& resource, u32 index) const
