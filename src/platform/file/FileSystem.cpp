@@ -481,8 +481,8 @@ bool tFile::fOpen(std::string_view enginePath, eMode mode)
     {
         return false;
     }
-    // Opened without waiting (opening a pipe waits for its other end), then kept only when it
-    // is a regular file; a file opened to be written is emptied only after that check.
+    // Opened without waiting (opening a pipe waits for its other end). A file to read must be
+    // a regular file; one to write is emptied only once it is known to be one.
     static constexpr int cFlags[] = {O_RDONLY, O_WRONLY | O_CREAT, O_WRONLY | O_CREAT | O_APPEND};
     static constexpr const char* cModes[] = {"rb", "wb", "ab"};
     const int index = static_cast<int>(mode);
@@ -493,9 +493,10 @@ bool tFile::fOpen(std::string_view enginePath, eMode mode)
     }
     struct stat status;
     const int flags = ::fcntl(descriptor, F_GETFL);
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
+    const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    if ((mode == eMode::cRead && !regular) || flags < 0 ||
         ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
-        (mode == eMode::cWrite && ::ftruncate(descriptor, 0) != 0))
+        (mode == eMode::cWrite && regular && ::ftruncate(descriptor, 0) != 0))
     {
         ::close(descriptor);
         return false;

@@ -100,8 +100,9 @@ void fInjectFileFailures(eFileFailure kind, std::uint32_t count) noexcept;
 // path that names a directory or anything but a regular file is refused.
 bool fWriteWholeFileAt(const std::string& osPath, const void* data, std::size_t size, std::string& error);
 
-// A buffered file of the C runtime. Only regular files are opened: a pipe, a device or a
-// directory in a file's place is refused at once rather than waited on.
+// A buffered file of the C runtime. An open never waits: a pipe without its other end is
+// refused at once, and a file to read must be a regular file (a pipe, a device or a directory
+// in its place is refused).
 class tFile
 {
 public:
