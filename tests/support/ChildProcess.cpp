@@ -82,7 +82,14 @@ tChildResult fRunChild(const tChildRun& run)
         return result;
     }
 
+    // Blocked before the fork, so that the child has them blocked from its first instruction.
+    sigset_t previous;
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
     const pid_t pid = ::fork();
+    if (pid != 0)
+    {
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
     if (pid == 0)
     {
         ::dup2(output[1], 1);

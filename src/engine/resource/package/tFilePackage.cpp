@@ -82,11 +82,12 @@ std::string tFilePackage::fFailureReason() const
     {
         return {};
     }
-    if (!mResource || !mResource->fIsLoaded())
+    // A file that opened but gave no usable header is no package, whichever check refused it.
+    if (!mFile || mFile->fState() == tAsyncFile::cOpenFailed || (mResource && mResource->fIsLoading()))
     {
         return fLoadFailureReason(mResource.fGetRawPtr());
     }
-    return "its entries do not lie inside the file";
+    return "damaged or of another version (not a usable package)";
 }
 
 tResourceLoader* tFilePackage::fCreateEntryLoader(tResource& resource, u32 index) const
