@@ -283,7 +283,7 @@ void tApplication::fResourceLists()
 {
     if (tCmdLineOption("logRes", mCommandLine).mFound)
     {
-        mResourceDepot->fOpenQueryLog(tFilePathPtr(tResourceDepot::cQueryLogName));
+        mResourceDepot->fOpenQueryLog(tResourceDepot::fQueryLogPath());
     }
     // The depot asks its providers in the order they are added: packages first, then the game
     // root's loose files (told by "meta.sacb" which exist), then the user's data folder.

@@ -402,7 +402,7 @@ TEST_F(ResourceDepot, QueriesAreLoggedRefusedAndRedirected)
     fQuery("gameplay\\datatables\\other.tabb");
     mDepot.fOpenQueryLog(tFilePathPtr());
     EXPECT_FALSE(mDepot.fIsQueryLogOpen());
-    std::ifstream log(mFolder + "/resqueries.txt");
+    std::ifstream log(mFolder + "/resQueries.txt");
     std::stringstream text;
     text << log.rdbuf();
     EXPECT_EQ(text.str(), "gameplay\\datatables\ngameplay\\datatables\n");
