@@ -123,6 +123,21 @@ function(gav_add_engine_area area)
     set_property(GLOBAL APPEND PROPERTY GAV_ENGINE_AREAS ekr_${area})
 endfunction()
 
+# gav_add_engine_layer(<area> <layer> LIBS <lib>... [EXCLUDE <regex>])
+#   One layer of an engine area built as a stack of libraries: the folder <layer> below the
+#   calling one (src/engine/<area>/<layer>) becomes the library ekr_<area>_<layer>, with an include
+#   root of its own, and the test program engine_<area>_<layer>_tests of its tests. LIBS names
+#   the layers below it and the other libraries it uses: an include of a layer above, or of one
+#   not linked, fails to build.
+function(gav_add_engine_layer area layer)
+    cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS" ${ARGN})
+    set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${layer})
+    gav_add_library(ekr_${area}_${layer} ${dir} LIBS ${ARG_LIBS} EXCLUDE "${ARG_EXCLUDE}")
+    gav_add_area_tests(engine_${area}_${layer}_tests ${dir} RECURSE
+                       LIBS ekr_${area}_${layer} EXCLUDE "${ARG_EXCLUDE}")
+    set_property(GLOBAL APPEND PROPERTY GAV_ENGINE_AREAS ekr_${area}_${layer})
+endfunction()
+
 # gav_add_subfolder_tests(<prefix> <dir> LIBS <lib>... [EXCLUDE <regex>])
 #   gav_add_area_tests for every folder directly below <dir>, named <prefix>_<folder>_tests.
 function(gav_add_subfolder_tests prefix dir)

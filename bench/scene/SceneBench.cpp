@@ -7,8 +7,8 @@
 // Run it with --benchmark_repetitions=5 or more on a busy machine: the best run counts.
 
 #include "engine/math/tVector.hpp"
-#include "engine/scene/tLogic.hpp"
-#include "engine/scene/tSceneGraph.hpp"
+#include "engine/scene/world/tLogic.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 
 #include <benchmark/benchmark.h>
 

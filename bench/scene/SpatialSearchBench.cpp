@@ -2,9 +2,10 @@
 // against a linear scan of the same objects with the same coarse test.
 
 #include "engine/base/workers/tLogicThreadPool.hpp"
-#include "engine/scene/tSceneGraph.hpp"
-#include "engine/scene/tSpatialEntity.hpp"
-#include "engine/scene/tSpatialQueries.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/tSpatialEntity.hpp"
+#include "engine/scene/world/tSpatialQueries.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -55,6 +55,23 @@ TEST(Initialize, RefusesBadSettingsWithTheirCodes)
     }
 }
 
+TEST(Initialize, SettingsKeepOnlyAValidApplicationId)
+{
+    // Constructor order: id, build text, JSON text, kind, mode; stored as id, build, mode, JSON, kind.
+    const ApplicationSettings valid("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", "b7", "{}", 2, "Full");
+    EXPECT_EQ(valid.applicationId, "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
+    EXPECT_EQ(valid.applicationBuildId, "b7");
+    EXPECT_EQ(valid.eventManagerText, "Full");
+    EXPECT_EQ(valid.eventManagerJson, "{}");
+    EXPECT_EQ(valid.environment, 2);
+    for (const char* id : {"00000000-0000-0000-0000-000000000000", "0f1e2d3c", ""})
+    {
+        const ApplicationSettings refused(id, "", "{}", 2, "");
+        EXPECT_TRUE(refused.applicationId.isEmpty()) << id;
+        EXPECT_EQ(initialize(refused, SystemSettings()), 1) << id;
+    }
+}
+
 TEST(Initialize, TwoInitializationsNeedTwoShutdownPairs)
 {
     AssertRecorder asserts;

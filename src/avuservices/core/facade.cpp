@@ -5,6 +5,8 @@
 #include "avuservices/locks/criticalSection.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/services/webSocketClient.hpp"
+#include "avuservices/session/sessionJobFactory.hpp"
+#include "avuservices/tasks/scheduler.hpp"
 
 namespace avuservices
 {
@@ -69,6 +71,8 @@ T* Facade::getClient(std::atomic<T*>& slot, CriticalSection* lock, Make make, co
         reportInvalid(operation);
         return slot.load(std::memory_order_acquire);
     }
+    if (m_releasing.load(std::memory_order_acquire))
+        return slot.load(std::memory_order_acquire);
     T* client = slot.load(std::memory_order_acquire);
     if (client)
         return client;
@@ -163,6 +167,25 @@ PlatformNotificationDispatcher* Facade::getPlatformNotificationDispatcher()
     return instance->getPlatformNotificationDispatcher();
 }
 
+SessionJobs& Facade::getSessionJobs()
+{
+    return SessionJobFactory::get();
+}
+
+AsyncResult<int32_t> Facade::login(const PlayerCredentials& credentials, const JsonWriter& extra)
+{
+    AuthenticationClient* authentication = isValid() ? getAuthenticationClient() : nullptr;
+    if (!authentication)
+    {
+        reportInvalid("avuservices::Facade::login");
+        AsyncResult<int32_t> refused("avuservices::Facade::login");
+        refused.registerCallContext();
+        refused.setToComplete(ErrorDetails(1, "The facade cannot be used anymore.", __FILE__, __LINE__));
+        return refused;
+    }
+    return authentication->login(credentials, extra);
+}
+
 AsyncResult<int32_t> Facade::logout()
 {
     if (!isValid())
@@ -187,6 +210,11 @@ AsyncResult<int32_t> Facade::logout()
 
 void Facade::releaseClients()
 {
+    // No job step runs while the clients go: a step either ran before, or finds no client after.
+    Scheduler* scheduler = Scheduler::findLibraryScheduler();
+    if (scheduler)
+        scheduler->getExecutionLock().lock();
+    m_releasing.store(true, std::memory_order_release);
     deleteClient(m_entityClient);
     deleteClient(m_friendClient);
     deleteClient(m_socialFeedClient);
@@ -201,6 +229,8 @@ void Facade::releaseClients()
     deleteClient(m_configurationClient);
     deleteClient(m_httpClient);
     AVU_DELETE(m_lock);
+    if (scheduler)
+        scheduler->getExecutionLock().unlock();
 }
 
 void Facade::invalidateAtShutdown()

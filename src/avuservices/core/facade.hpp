@@ -14,6 +14,7 @@
 #include "avuservices/services/serviceClient.hpp"
 #include "avuservices/services/serviceHub.hpp"
 #include "avuservices/services/socialFeedClient.hpp"
+#include "avuservices/services/userClient.hpp"
 
 #include <atomic>
 
@@ -21,7 +22,9 @@ namespace avuservices
 {
 
 class CriticalSection;
+class JsonWriter;
 class PlatformNotificationDispatcher;
+class PlayerCredentials;
 
 class Facade final : public ServiceHub
 {
@@ -36,15 +39,21 @@ public:
     FriendClient* getFriendClient();
     SocialFeedClient* getSocialFeedClient();
     OrviaWinClient* getOrviaWinClient();
-    UserClient* getUserClient();
+    UserClient* getUserClient() override;
     ProfileClient* getProfileClient();
     EntityClient* getEntityClient();
     HttpClient* getHttpClient() override;
     ConnectionClient* getConnectionClient();
     MessagingClient* getMessagingClient();
     NewsClient* getNewsClient();
-    EventClient* getEventClient();
+    EventClient* getEventClient() override;
     WebSocketClient* getWebSocketClient() override;
+    SessionJobs& getSessionJobs() override;
+
+    // Logs the player in through the authentication client: the session, then the configuration,
+    // the session renewal and the event service's set-up (which receives `extra` unchanged). On a
+    // facade that is not valid the misuse is reported and the result has already failed.
+    AsyncResult<int32_t> login(const PlayerCredentials& credentials, const JsonWriter& extra);
 
     // Invalidates the caches of the clients made so far (populations, messaging connections,
     // friends, news), then logs out through the authentication client. On a facade that is not
@@ -93,6 +102,9 @@ private:
     std::atomic<EventClient*> m_eventClient{nullptr};
     std::atomic<WebSocketClient*> m_webSocketClient{nullptr};
     std::atomic<bool> m_valid{false};
+    // Set while the clients are deleted: no client is made any more, and a job that still asks
+    // for one finds none.
+    std::atomic<bool> m_releasing{false};
     // In the manager's list: a facade invalidated by anyone but the manager still leaves the list
     // when it is deleted, so that the manager's shutdown never reaches a deleted facade.
     std::atomic<bool> m_registered{false};

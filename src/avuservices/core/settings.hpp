@@ -4,6 +4,7 @@
 
 #include "avuservices/http/proxyInfo.hpp"
 #include "avuservices/threads/objectThreadRoot.hpp"
+#include "avuservices/types/guid.hpp"
 #include "avuservices/log/string.hpp"
 
 #include <cstdint>
@@ -14,10 +15,11 @@ namespace avuservices
 struct ApplicationSettings
 {
     ApplicationSettings() = default;
+    // Keeps the application id only when it is a GUID text (`initialize` then refuses the empty one).
     ApplicationSettings(const String& id, const String& buildId, const String& json,
                         int32_t targetEnvironment, const String& mode)
-        : applicationId(id), applicationBuildId(buildId), eventManagerText(mode), eventManagerJson(json),
-          environment(targetEnvironment)
+        : applicationId(Guid(id).getText()), applicationBuildId(buildId), eventManagerText(mode),
+          eventManagerJson(json), environment(targetEnvironment)
     {
     }
 

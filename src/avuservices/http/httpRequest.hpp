@@ -35,7 +35,7 @@ public:
     String getHeaderValue(const String& name) { return m_header[name]; }
 
     // The log form: method and URL (without its password), header and body, with the values of
-    // credential headers and of a body's "password" member shown as "***".
+    // credential headers shown as "***" and the body masked (`maskJsonSecrets`).
     String toString() const;
 
 protected:
@@ -54,8 +54,6 @@ StringStream& operator<<(StringStream& stream, const HttpRequest& request);
 
 // Whether a header's value is a credential that logs never show.
 bool isSecretHeader(const String& name);
-// The body with the value of every "password" member replaced by "***".
-String maskBodySecrets(const String& body);
 
 // Requests without a body: a copy of any request keeps its URL and header only.
 template <HttpMethod Method>

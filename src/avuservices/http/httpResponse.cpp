@@ -1,5 +1,6 @@
 #include "avuservices/http/httpResponse.hpp"
 
+#include "avuservices/json/jsonSecrets.hpp"
 #include "avuservices/log/stringStream.hpp"
 
 namespace avuservices
@@ -15,7 +16,7 @@ String HttpResponse::toString() const
     if (m_body.isEmpty())
         stream << "---- Request Body is Empty ----\n";
     else
-        stream << "\n---- Body [BEGIN] ----\n" << m_body << "\n\n---- Body [END] ----\n";
+        stream << "\n---- Body [BEGIN] ----\n" << maskJsonSecrets(m_body) << "\n\n---- Body [END] ----\n";
     stream << "\n---- HttpResponse [END] ----\n";
     return stream.getString();
 }

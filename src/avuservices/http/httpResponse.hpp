@@ -30,7 +30,7 @@ public:
     const String& getBody() const noexcept { return m_body; }
     void setBody(const String& body) { m_body = body; }
 
-    // The log form: status, header and body between marker lines.
+    // The log form: status, header and body (masked, `maskJsonSecrets`) between marker lines.
     String toString() const;
 
 private:

@@ -101,7 +101,8 @@ TEST(HttpResponse, StatusMappingAndSuccessRange)
     EXPECT_EQ(text(HttpResponse(404, header, String("gone")).toString()),
               "\n---- HttpResponse [BEGIN] ----\nStatus code: 404\n"
               "\n---- Header [BEGIN] ----\nServer: x\r\n\n---- Header [END] ----\n"
-              "\n---- Body [BEGIN] ----\ngone\n\n---- Body [END] ----\n"
+              // An answer body that is not JSON shows only its length.
+              "\n---- Body [BEGIN] ----\n<4 bytes, not JSON>\n\n---- Body [END] ----\n"
               "\n---- HttpResponse [END] ----\n");
     EXPECT_EQ(text(HttpResponse().toString()), "\n---- HttpResponse [BEGIN] ----\nStatus code: 0\n"
                                                "---- Request Body is Empty ----\n"
@@ -164,11 +165,9 @@ TEST(HttpRequest, LogTextHidesCredentials)
               "Accept: */*\r\nauthorization: ***\r\nProxy-Authorization: ***\r\nToken: ***\r\n"
               "\n---- Header [END] ----\n"
               "\n---- Body [BEGIN] ----\n"
-              "{\"user\":\"bob\",\"Password\" : \"***\",\"n\":{\"password\":\"***\"}}\n"
+              "{\"user\":\"bob\",\"Password\":\"***\",\"n\":{\"password\":\"***\"}}\n"
               "\n---- Body [END] ----\n"
               "\n>>>> HttpRequest [END] <<<<\n");
-    // A "password" that is a value, not a member name, stays.
-    EXPECT_EQ(text(maskBodySecrets(String("[\"password\", 1]"))), "[\"password\", 1]");
     EXPECT_EQ(text(HttpGet(makeUrl("", "", 0)).toString()),
               "\n>>>> HttpRequest [BEGIN] <<<<\nURL: GET 'https://api.example.test/v1/users'\n"
               "\n---- Header [BEGIN] ----\n\n---- Header [END] ----\n"
@@ -231,10 +230,11 @@ TEST(RestErrorHandler, OutcomeByStatusAndBody)
              "format: Missing JSON fields. HTTP status code: 409, body: '" +
              text(errorBody("\"3\"")) + "'",
          "ErrorCode was not found"},
+        // The message shows a body that is not JSON by its length only.
         {500, String("oops"), 1536,
          std::string(job) +
              "/Format Error Handler: Failed reason: Received an error response from the server "
-             "with an unexpected format. HTTP status code: 500, body: 'oops'",
+             "with an unexpected format. HTTP status code: 500, body: '<4 bytes, not JSON>'",
          "Received an error response from the server with an unexpected format."},
     };
     EntityLikeHandler handler;
@@ -278,6 +278,34 @@ TEST(RestErrorHandler, OutcomeByStatusAndBody)
     EXPECT_EQ(text(getServerErrorCodeName(0)), "Unsupported");
     EXPECT_EQ(text(getServerErrorCodeName(1019)), "Unsupported");
     EXPECT_EQ(text(getServerErrorCodeName(1204)), "UserNeedsToAcceptLatestLegalOptins");
+}
+
+TEST(RestServerFault, TextFormOfADefaultAndOfAReadFault)
+{
+    const auto form = [](const RestServerFault& fault)
+    {
+        StringStream stream;
+        stream << fault;
+        return text(stream.getString());
+    };
+    const auto expected = [](const std::string& code, const std::string& http, const std::string& serverCode,
+                             const std::string& message)
+    {
+        return "\n>>>> RestServerFault Content [BEGIN] <<<<\nRequestMethod: \nRequestUrl: \nQkErrorCode: " +
+               code + "\nQkErrorMessage: \nHttpCode: " + http +
+               "\n\n---- REST details [BEGIN] ----\nErrorCode: " + serverCode +
+               "\nErrorContext: \nMessage: " + message +
+               "\nLink: \nTransactionId: \nTransaction Time: \n\n---- REST details [END] ----\n"
+               "\n>>>> RestServerFault Content [END] <<<<\n";
+    };
+    EXPECT_EQ(form(RestServerFault()), expected("-1", "0", "0", ""));
+
+    RestServerFault read;
+    ASSERT_TRUE(RestErrorHandler::parseJsonError(
+        JsonReader(String(R"({"transactionId":"","errorCode":1001,"errorContext":"","httpCode":404,)"
+                          R"("message":"m","moreInfo":"","transactionTime":""})")),
+        read, LogCategory::Messaging));
+    EXPECT_EQ(form(read), expected("-1", "404", "1001", "m"));
 }
 
 class OrviaWinFault final : public ServerFault

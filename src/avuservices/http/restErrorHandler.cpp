@@ -2,6 +2,7 @@
 
 #include "avuservices/http/httpResponse.hpp"
 #include "avuservices/json/jsonReader.hpp"
+#include "avuservices/json/jsonSecrets.hpp"
 #include "avuservices/log/logMacros.hpp"
 
 namespace avuservices
@@ -85,7 +86,7 @@ RestServerFault& RestErrorHandler::handleError(RestServerFault& fault, const Htt
             StringStream text;
             text << "Received an error response from the server with incorrect format: Missing JSON fields. "
                     "HTTP status code: "
-                 << status << ", body: '" << response.getBody() << "'";
+                 << status << ", body: '" << maskJsonSecrets(response.getBody()) << "'";
             fault.message = jobName + "/" + "Job failed reason: " + text.getString();
             AVU_LOG_IN(LogLevel::Warning, m_logCategory, text.getString());
         }
@@ -102,7 +103,7 @@ RestServerFault& RestErrorHandler::handleError(RestServerFault& fault, const Htt
         fault.code = m_defaultErrorCode;
         StringStream text;
         text << "Received an error response from the server with an unexpected format. HTTP status code: "
-             << status << ", body: '" << response.getBody() << "'";
+             << status << ", body: '" << maskJsonSecrets(response.getBody()) << "'";
         fault.message = jobName + "/" + "Format Error Handler: Failed reason: " + text.getString();
         AVU_LOG_IN(LogLevel::Warning, m_logCategory, text.getString());
     }

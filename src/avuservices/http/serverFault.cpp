@@ -1,6 +1,7 @@
 #include "avuservices/http/serverFault.hpp"
 
 #include "avuservices/json/jsonReader.hpp"
+#include "avuservices/json/jsonSecrets.hpp"
 #include "avuservices/log/logMacros.hpp"
 
 namespace avuservices
@@ -58,7 +59,7 @@ int32_t ServerFault::getErrorCode() const
               << "Description: " << m_error.message << "\n";
         if (!m_body.isEmpty())
             block << "\n---- JSON BODY [BEGIN] ----\n"
-                  << m_body << "\n"
+                  << maskJsonSecrets(m_body) << "\n"
                   << "\n---- JSON BODY [END] ----\n";
         else
             block << "JSON body: empty\n";

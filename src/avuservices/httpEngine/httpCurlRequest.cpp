@@ -14,6 +14,7 @@
 #include <openssl/x509.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -228,6 +229,15 @@ size_t HttpCurlRequest::headerCallback(char* buffer, size_t size, size_t count, 
     const String name = request->m_responseHeaders.addHeaderLine(line);
     if (name.compare(String("Content-Length")) == 0)
     {
+        // An answer announced past the memory limit is refused before any of its body is read.
+        const String& announced = request->m_responseHeaders.getEntries().at(name);
+        const uint64_t length = std::strtoull(announced.getUtf8(), nullptr, 10);
+        if (request->m_sink && length > request->m_sink->getMemoryLimit())
+        {
+            AVU_LOG(Error, HttpInternal,
+                    "Http response larger than " << request->m_sink->getMemoryLimit() << " bytes.");
+            return 0;
+        }
         const int32_t status = request->getResponseCode();
         if (status >= 200 && status <= 298 && request->m_requestData)
             request->m_requestData->contentLength.store(request->m_responseHeaders.getContentLength());

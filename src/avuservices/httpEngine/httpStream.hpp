@@ -57,6 +57,7 @@ public:
     // Bytes a writer that keeps the answer in memory holds at most; streams into the caller's
     // buffers ignore it.
     virtual void setMemoryLimit(uint64_t) {}
+    virtual uint64_t getMemoryLimit() const { return UINT64_MAX; }
 };
 
 // Sends a text.
@@ -82,6 +83,7 @@ class HTTPStringWriter final : public HTTPWriter
 public:
     int32_t write(const char* source, size_t count) override;
     void setMemoryLimit(uint64_t bytes) override { m_limit = bytes; }
+    uint64_t getMemoryLimit() const override { return m_limit; }
     String getText() const { return String(m_text.data(), m_text.size()); }
     size_t getLength() const noexcept { return m_text.size(); }
 

@@ -1,4 +1,5 @@
 #include "avuservices/json/jsonReader.hpp"
+#include "avuservices/json/jsonSecrets.hpp"
 #include "avuservices/json/jsonWriter.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
 
@@ -164,6 +165,39 @@ TEST(JsonReader, TransferIntoAWriter)
     writer.addItemToObjectTransfer("r", reader);
     EXPECT_EQ(writer.renderContent(0), "{\"r\":[1,2]}");
     EXPECT_EQ(reader.getItemsCount(), 2) << "the reader keeps a view of the moved tree";
+}
+
+TEST(JsonSecrets, CredentialValuesAreMaskedAtAnyDepthAndOtherTextsHidden)
+{
+    using testing::text;
+    const std::pair<const char*, const char*> cases[] = {
+        // Every credential member, whatever its value's kind or the name's letter case.
+        {R"({"ticket":"t1","Token":7,"PASSWORD":{"a":[1]},"user":"bob"})",
+         R"({"ticket":"***","Token":"***","PASSWORD":"***","user":"bob"})"},
+        // Inside arrays and nested objects; a credential word that is a value stays.
+        {R"([{"s":{"token":null}},"password",["ticket"]])",
+         R"([{"s":{"token":"***"}},"password",["ticket"]])"},
+        // A name that merely contains the word is not a credential member.
+        {R"({"ticketId":"x","passwordHint":"y"})", R"({"ticketId":"x","passwordHint":"y"})"},
+        // Escapes that hide a quote or a comma in the value do not leak its tail.
+        {R"({"password" : "p\"w,}\"}", "n":1})", R"({"password":"***","n":1})"},
+        {"", ""},
+        // Not JSON: only the length, never the text.
+        {"ticket=abc", "<10 bytes, not JSON>"},
+        {R"({"ticket":"abc")", "<15 bytes, not JSON>"},
+    };
+    for (const auto& [body, expected] : cases)
+        EXPECT_EQ(text(maskJsonSecrets(String(body))), expected) << body;
+
+    // Deep nesting does not recurse on the stack.
+    std::string deep;
+    for (int i = 0; i < 500; ++i)
+        deep += "{\"a\":";
+    deep += "{\"token\":\"deep\"}";
+    deep += std::string(500, '}');
+    const std::string masked = text(maskJsonSecrets(String(deep.c_str())));
+    EXPECT_EQ(masked.find("deep"), std::string::npos);
+    EXPECT_NE(masked.find("\"token\":\"***\""), std::string::npos);
 }
 
 TEST(JsonHooks, TreesComeFromTheLibraryAllocator)

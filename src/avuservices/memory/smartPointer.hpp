@@ -7,10 +7,13 @@
 #include "avuservices/memory/refCountedObject.hpp"
 
 #include <atomic>
+#include <type_traits>
 
 namespace avuservices
 {
 
+// A pointer to a const object counts it all the same: the count is not part of the object's
+// value, so a holder of a read-only snapshot shares it like any other.
 template <class T>
 class SmartPointer
 {
@@ -21,9 +24,16 @@ public:
     explicit SmartPointer(T* object) noexcept
     {
         if (object)
-            object->addReference();
+            counted(object)->addReference();
         m_pointer.exchange(object, std::memory_order_acq_rel);
     }
+
+    // A holder of a derived or less qualified type: the caller's holder keeps the object alive
+    // while this one takes its own reference.
+    template <class U>
+    requires(!std::is_same_v<U, T> && std::is_convertible_v<U*, T*>)
+        SmartPointer(const SmartPointer<U>& other)
+    noexcept : SmartPointer(static_cast<T*>(other.get())) {}
 
     // Takes over a reference the caller already owns (a new job's creator reference).
     static SmartPointer adopt(T* object) noexcept
@@ -62,13 +72,13 @@ public:
             T* object = slot.load(std::memory_order_acquire);
             int32_t count = 0;
             if (object)
-                count = object->referenceCountWord().load(std::memory_order_acquire);
+                count = counted(object)->referenceCountWord().load(std::memory_order_acquire);
             if (slot.load(std::memory_order_acquire) != object)
                 continue;
             if (!object)
                 return nullptr;
-            if (object->referenceCountWord().compare_exchange_weak(count, count + 1,
-                                                                   std::memory_order_acq_rel))
+            if (counted(object)->referenceCountWord().compare_exchange_weak(count, count + 1,
+                                                                            std::memory_order_acq_rel))
                 return object;
         }
     }
@@ -79,7 +89,7 @@ public:
     void reset(T* object = nullptr) noexcept
     {
         if (object)
-            object->addReference();
+            counted(object)->addReference();
         releaseObject(m_pointer.exchange(object, std::memory_order_acq_rel));
     }
 
@@ -91,10 +101,11 @@ public:
     bool operator==(const T* other) const noexcept { return get() == other; }
 
 private:
+    static auto* counted(T* object) noexcept { return const_cast<std::remove_const_t<T>*>(object); }
     static void releaseObject(T* object) noexcept
     {
-        if (object && object->referenceCountWord().fetch_sub(1, std::memory_order_acq_rel) == 1)
-            object->destroy();
+        if (object && counted(object)->referenceCountWord().fetch_sub(1, std::memory_order_acq_rel) == 1)
+            counted(object)->destroy();
     }
 
     std::atomic<T*> m_pointer{nullptr};

@@ -1,14 +1,71 @@
 #include "avuservices/serviceData/playerCredentials.hpp"
 
+#include "avuservices/log/logMacros.hpp"
+
+#include <atomic>
+#include <string>
+
 namespace avuservices
 {
 namespace
 {
 
-// Stands for every secret, whatever its value and length.
-const char kSecretMask[] = "***";
+// Stands for every secret that is set, whatever its value and length.
+const char kCredentialMask[] = "***";
+
+std::atomic<bool> s_developmentBannerLogged{false};
+
+const char* maskedCredential(const String& secret)
+{
+    return secret.isEmpty() ? "" : kCredentialMask;
+}
+
+void logDevelopmentBanner()
+{
+    if (s_developmentBannerLogged.exchange(true))
+        return;
+    const std::string rule(118, '#');
+    AVU_LOG(Warning, Authentication,
+            "\n" << rule.c_str() << "\n"
+                 << "# This constructor should only be used during development. Final game should be using "
+                    "OrviaPC or AvuServices ticket. #\n"
+                 << rule.c_str());
+}
 
 } // namespace
+
+PlayerCredentials::PlayerCredentials(const String& ticketText, int32_t ticketKind)
+    : kind(ticketKind), ticket(ticketText)
+{
+}
+
+PlayerCredentials::PlayerCredentials(const String& ticketText) : kind(AvuServices), ticket(ticketText) {}
+
+PlayerCredentials::PlayerCredentials(const String& emailAddressText, const String& passwordText)
+    : emailAddress(emailAddressText), password(passwordText), kind(Facebook)
+{
+    logDevelopmentBanner();
+}
+
+PlayerCredentials::PlayerCredentials(const PlayerCredentials& other)
+    : RefCountedObject(), emailAddress(other.emailAddress), password(other.password), kind(other.kind),
+      ticket(other.ticket)
+{
+}
+
+PlayerCredentials& PlayerCredentials::operator=(const PlayerCredentials& other)
+{
+    emailAddress = other.emailAddress;
+    password = other.password;
+    kind = other.kind;
+    ticket = other.ticket;
+    return *this;
+}
+
+bool PlayerCredentials::hasLoggedDevelopmentBanner() noexcept
+{
+    return s_developmentBannerLogged.load();
+}
 
 const char* getCredentialKindName(int32_t kind)
 {
@@ -31,10 +88,10 @@ StringStream& operator<<(StringStream& stream, const PlayerCredentials& credenti
 {
     stream << "PlayerCredentials: "
            << "EmailAddress(" << credentials.emailAddress << "), "
-           << "Password(" << kSecretMask << "), "
+           << "Password(" << maskedCredential(credentials.password) << "), "
            << "Token(";
-    if (!credentials.token.isEmpty())
-        stream << getCredentialKindName(credentials.kind) << ": " << kSecretMask;
+    if (!credentials.ticket.isEmpty())
+        stream << getCredentialKindName(credentials.kind) << ": " << kCredentialMask;
     return stream << ")";
 }
 

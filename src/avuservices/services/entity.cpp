@@ -34,7 +34,8 @@ void addExtendedStorage(JsonWriter& body, const Entity& entity)
 String signedInProfileId(ServiceHub& facade)
 {
     AuthenticationClient* client = facade.getAuthenticationClient();
-    const SmartPointer<SessionInfo> session = client ? client->getSessionInfo() : SmartPointer<SessionInfo>();
+    const SmartPointer<const SessionInfo> session =
+        client ? client->getSessionInfo() : SmartPointer<const SessionInfo>();
     return session ? session->profileId : String();
 }
 

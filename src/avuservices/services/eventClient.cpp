@@ -18,13 +18,62 @@ List<int32_t> EventClientInternal::getQueuedValues()
     return values;
 }
 
-EventClient::EventClient(ServiceHub& facade) : ServiceClient(&facade), m_internal(AVU_NEW EventClientInternal)
+EventClient::EventClient(ServiceHub& facade)
+    : ServiceClient(&facade), m_internal(AVU_NEW EventClientInternal),
+      m_resultsLock(String("EventClient results"), 0x40000000u), m_postLoginResult(String())
 {
 }
 
 EventClient::~EventClient()
 {
+    AsyncResult<int32_t> postLogin = getPostLoginResult();
+    if (postLogin.isProcessing())
+        postLogin.cancel();
     AVU_DELETE(m_internal);
 }
+
+void EventClient::processPostLoginSetup(const JsonWriter& playerStartData)
+{
+    ScopedCS guard(m_resultsLock);
+    if (m_postLoginResult.isProcessing())
+        return;
+    AsyncResult<int32_t> result("avuservices::EventClient::processPostLoginSetup");
+    result.registerCallContext();
+    m_playerStartData = playerStartData;
+    m_internal->setPlayerStartCreated();
+    // The events configuration and the periodic sends are the event service's: nothing more to
+    // set up here yet.
+    result.setToComplete(ErrorDetails(0, String("OK"), String(__FILE__), __LINE__));
+    m_postLoginResult = result;
+}
+
+AsyncResult<int32_t> EventClient::getPostLoginResult()
+{
+    ScopedCS guard(m_resultsLock);
+    return m_postLoginResult;
+}
+
+String EventClient::getPlayerStartDataText()
+{
+    ScopedCS guard(m_resultsLock);
+    return m_playerStartData.getItem() ? m_playerStartData.renderContent(0) : String();
+}
+
+void EventClient::sendEventsOnLogout()
+{
+    ScopedCS guard(m_resultsLock);
+    m_flushResults.clear();
+}
+
+bool EventClient::isIdle()
+{
+    ScopedCS guard(m_resultsLock);
+    for (const AsyncResult<int32_t>& send : m_flushResults)
+        if (send.isProcessing())
+            return false;
+    return true;
+}
+
+void EventClient::cancelPeriodicSends() {}
 
 } // namespace avuservices

@@ -11,8 +11,8 @@ AsyncResult<int32_t> OrviaClient::removeFriend(const String& /*profileId*/)
     AsyncResult<int32_t> result("OrviaClient::removeFriend");
     result.registerCallContext();
     AuthenticationClient* authentication = m_facade.getAuthenticationClient();
-    const SmartPointer<SessionInfo> session =
-        authentication ? authentication->getSessionInfo() : SmartPointer<SessionInfo>();
+    const SmartPointer<const SessionInfo> session =
+        authentication ? authentication->getSessionInfo() : SmartPointer<const SessionInfo>();
     if (!session || !session->isValid())
         result.setToComplete(
             ErrorDetails(258, "The player is not logged in to AvuServices.", __FILE__, __LINE__));

@@ -1,7 +1,9 @@
 #pragma once
 
-// The REST error handler of the identity requests (sessions, logout, password reset): it maps the
-// server's error codes onto the library codes it was given.
+// The REST error handlers of the identity requests. `IdentityErrorHandler` maps the server error
+// codes every identity service shares onto library codes through a table its subclass fills, and
+// words the message with the code's reason; `SessionErrorHandler` adds the sessions resource's
+// own codes and serves the session creation, extension and logout requests.
 
 #include "avuservices/http/restErrorHandler.hpp"
 #include "avuservices/memory/containers.hpp"
@@ -17,22 +19,31 @@ public:
     {
     }
 
-    void mapErrorCode(int32_t serverCode, int32_t libraryCode) { m_errorCodes[serverCode] = libraryCode; }
+    // The reason text of a shared identity code ("" for another code).
+    static const char* getIdentityReason(int32_t serverCode) noexcept;
 
 protected:
-    // A mapped server code decides the library code, with the server's message; others stay
-    // undecided (the common statuses then apply).
+    // Fills the table before the first use; a table of 11 entries or fewer is reported.
+    void initializeErrorCodes() override;
+    virtual void fillErrorCodes() = 0;
+    // A code in the table decides the library code; the message then names the reason.
     void handleErrorImpl(RestServerFault& fault) override;
+    void mapErrorCode(int32_t serverCode, int32_t libraryCode) { m_errorCodes[serverCode] = libraryCode; }
 
 private:
     Map<int32_t, int32_t> m_errorCodes;
 };
 
-// The handler of the session creation and extension requests.
+// Fallback code 256, Error lines in category Authentication.
 class SessionErrorHandler final : public IdentityErrorHandler
 {
 public:
     SessionErrorHandler() : IdentityErrorHandler(256, LogLevel::Error, LogCategory::Authentication) {}
+
+protected:
+    void fillErrorCodes() override;
+    // The sessions resource's codes (1001, 1004, 1300, 1301) first, then the shared ones.
+    void handleErrorImpl(RestServerFault& fault) override;
 };
 
 } // namespace avuservices

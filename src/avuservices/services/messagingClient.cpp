@@ -9,7 +9,7 @@ namespace avuservices
 
 bool InstantMessage::isValid() const
 {
-    return Guid::isValidText(sourceProfileId, false) && Guid(sourceApplicationId).isValid() &&
+    return Guid::isValidText(sourceProfileId, false) && Guid::isValidText(sourceApplicationId, false) &&
            !messageType.isEmpty() && !message.isEmpty();
 }
 

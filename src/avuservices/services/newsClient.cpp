@@ -28,7 +28,7 @@ List<String> NewsClient::getRequestSpaceIds(const List<String>& spaceIds)
     if (!spaceIds.empty())
         return spaceIds;
     ConfigurationClient* configuration = getFacade()->getConfigurationClient();
-    const String configured = configuration ? configuration->getPlatformConfiguration("spaceId") : String();
+    const String configured = configuration ? configuration->getPlatformConfig("spaceId") : String();
     return List<String>{Guid::isValidText(configured, false) ? configured : String()};
 }
 

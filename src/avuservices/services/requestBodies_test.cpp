@@ -170,7 +170,9 @@ protected:
 
     void configureSpace()
     {
-        m_facade.getConfigurationClient()->setPlatformConfiguration("spaceId", kConfiguredSpace);
+        ConfigInfo configuration;
+        configuration.platformConfig["spaceId"] = kConfiguredSpace;
+        m_facade.getConfigurationClient()->setConfigInfo(configuration);
     }
     void signIn(const char* profileId)
     {
@@ -227,7 +229,9 @@ TEST_F(ServiceBodies, MissingSpaceConfigurationIsLogged)
     ConfigurationClient& configuration = *m_facade.getConfigurationClient();
     EXPECT_EQ(text(configuration.getOrviaGameCode()), "");
     EXPECT_FALSE(m_library.lines().contains("'orviaGameCode'"));
-    configuration.setPlatformConfiguration("orviaGameCode", "G1");
+    ConfigInfo withCode;
+    withCode.platformConfig["orviaGameCode"] = "G1";
+    configuration.setConfigInfo(withCode);
     EXPECT_EQ(text(configuration.getOrviaGameCode()), "G1");
 }
 
@@ -257,17 +261,19 @@ TEST_F(ServiceBodies, EntityBodies)
               std::string(R"({"profileId":"p-session","spaceId":")") + kConfiguredSpace +
                   R"(","type":"save","name":"castle","tags":["t1","t2"],"obj":{"hp":3},)"
                   R"("extendedStorage":{"provider":"s3"}})");
-    // The update keeps the entity's own profile and space, whatever they are.
+    // The update keeps the entity's own profile and space, whatever they are (a GUID never holds
+    // the all-zero text: that space is empty).
     entity.extendedStorage.provider = 2;
-    EXPECT_EQ(text(buildUpdateEntityBody(entity)),
-              std::string(R"({"profileId":")") + kSpace + R"(","spaceId":")" + kZeroSpace +
-                  R"(","type":"save","name":"castle","tags":["t1","t2"],"obj":{"hp":3},"revision":7})");
+    EXPECT_EQ(
+        text(buildUpdateEntityBody(entity)),
+        std::string(R"({"profileId":")") + kSpace +
+            R"(","spaceId":"","type":"save","name":"castle","tags":["t1","t2"],"obj":{"hp":3},"revision":7})");
 
     entity.obj = "not json";
     entity.tags.clear();
     EXPECT_EQ(text(buildUpdateEntityBody(entity)),
-              std::string(R"({"profileId":")") + kSpace + R"(","spaceId":")" + kZeroSpace +
-                  R"(","type":"save","name":"castle","tags":[],"obj":{},"revision":7})");
+              std::string(R"({"profileId":")") + kSpace +
+                  R"(","spaceId":"","type":"save","name":"castle","tags":[],"obj":{},"revision":7})");
     AssertRecorder asserts;
     entity.spaceId = Guid(kSpace);
     EXPECT_EQ(text(buildCreateEntityBody(m_facade, entity)),

@@ -12,7 +12,7 @@ namespace
 
 // The session is read once, as a counted hold, so a replacement meanwhile cannot split it.
 void addCommonHeaders(HttpHeader& headers, const ApplicationFacts& application,
-                      const SmartPointer<SessionInfo>& session, bool sessionValid)
+                      const SmartPointer<const SessionInfo>& session, bool sessionValid)
 {
     headers.setValue("Content-Type", "application/json");
     headers.setValue("Avu-AppId", application.applicationId);
@@ -25,17 +25,17 @@ void addCommonHeaders(HttpHeader& headers, const ApplicationFacts& application,
     }
 }
 
-SmartPointer<SessionInfo> currentSession(ServiceHub& facade)
+SmartPointer<const SessionInfo> currentSession(ServiceHub& facade)
 {
     AuthenticationClient* client = facade.getAuthenticationClient();
-    return client ? client->getSessionInfo() : SmartPointer<SessionInfo>();
+    return client ? client->getSessionInfo() : SmartPointer<const SessionInfo>();
 }
 
 } // namespace
 
 HttpHeader buildCommonRequestHeaders(ServiceHub& facade)
 {
-    const SmartPointer<SessionInfo> session = currentSession(facade);
+    const SmartPointer<const SessionInfo> session = currentSession(facade);
     HttpHeader headers;
     addCommonHeaders(headers, facade.getApplicationFacts(), session, session && session->isValid());
     return headers;
@@ -43,7 +43,7 @@ HttpHeader buildCommonRequestHeaders(ServiceHub& facade)
 
 HttpHeader buildRequestHeaders(ServiceHub& facade)
 {
-    const SmartPointer<SessionInfo> session = currentSession(facade);
+    const SmartPointer<const SessionInfo> session = currentSession(facade);
     HttpHeader headers;
     addCommonHeaders(headers, facade.getApplicationFacts(), session, session && session->isValid());
     if (session && !session->ticket.isEmpty())

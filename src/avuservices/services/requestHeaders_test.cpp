@@ -83,7 +83,7 @@ TEST_F(RequestHeaders, AHeldSessionOutlivesItsReplacement)
     Facade facade;
     AuthenticationClient& client = *facade.getAuthenticationClient();
     client.setSessionInfo(AVU_NEW SessionInfo(kGuid, "old", 9000));
-    const SmartPointer<SessionInfo> held = client.getSessionInfo();
+    const SmartPointer<const SessionInfo> held = client.getSessionInfo();
     client.setSessionInfo(AVU_NEW SessionInfo(kGuid, "new", 9000));
     EXPECT_EQ(text(held->ticket), "old");
     EXPECT_EQ(text(client.getSessionInfo()->ticket), "new");

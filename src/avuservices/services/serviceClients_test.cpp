@@ -38,11 +38,14 @@ class ServiceClients : public testing::InjectedSteadyClock
 protected:
     ServiceClients() : InjectedSteadyClock(5000 * kNanosecondsPerMillisecond) {}
 
-    SessionInfo* signIn(const char* sessionId = kClientsSession, uint64_t expirationMs = 5000)
+    // The session is filled before it is stored: a stored session is never written.
+    void signIn(const char* sessionId = kClientsSession, uint64_t expirationMs = 5000,
+                const std::function<void(SessionInfo&)>& fill = {})
     {
         auto* session = AVU_NEW SessionInfo(sessionId, "ticket", expirationMs);
+        if (fill)
+            fill(*session);
         m_facade.getAuthenticationClient()->setSessionInfo(session);
-        return session;
     }
 
     LibraryScope m_library;
@@ -66,13 +69,16 @@ TEST_F(ServiceClients, AccountIssueToFixNeedsAValidSessionAndType3)
     EXPECT_FALSE(hasAccountIssueToFix(m_facade));
     for (const Case& c : cases)
     {
-        SessionInfo* session = signIn(kClientsSession, c.expirationMs);
-        for (int32_t type : c.types)
-        {
-            AccountIssue issue;
-            issue.type = type;
-            session->accountIssues.push_back(issue);
-        }
+        signIn(kClientsSession, c.expirationMs,
+               [&c](SessionInfo& session)
+               {
+                   for (int32_t type : c.types)
+                   {
+                       AccountIssue issue;
+                       issue.type = type;
+                       session.accountIssues.push_back(issue);
+                   }
+               });
         EXPECT_EQ(hasAccountIssueToFix(m_facade), c.expected) << c.expirationMs << " " << c.types.size();
     }
 }
@@ -100,7 +106,7 @@ TEST_F(ServiceClients, RequestedPlatformHeaderFollowsTheSession)
     EXPECT_EQ(text(headers["Content-Type"]), "application/json");
     EXPECT_FALSE(headers.contains("Avu-SessionId"));
 
-    signIn()->platformType = "steam";
+    signIn(kClientsSession, 5000, [](SessionInfo& session) { session.platformType = "steam"; });
     addRequestedPlatformHeader(headers, m_facade);
     EXPECT_EQ(text(headers["Avu-RequestedPlatformType"]), "steam");
     EXPECT_EQ(text(headers["Avu-SessionId"]), kClientsSession);
@@ -126,7 +132,9 @@ TEST_F(ServiceClients, DecliningAnInviteChecksTheSessionFirst)
 
 TEST_F(ServiceClients, LogoutInvalidatesTheCachesOfExistingClients)
 {
-    m_facade.getConfigurationClient()->setPlatformConfiguration("spaceId", kClientsSpace);
+    ConfigInfo configuration;
+    configuration.platformConfig["spaceId"] = kClientsSpace;
+    m_facade.getConfigurationClient()->setConfigInfo(configuration);
     PopulationInfo population;
     population.spaceId = kClientsSpace;
     CachedAnswer<PopulationInfo>& populations = m_facade.getProfileClient()->getPopulationsCache();
@@ -315,7 +323,7 @@ TEST(ConfigResources, DefaultsUnderBothNames)
     struct Case
     {
         const char* name;
-        const char* legacyName;
+        const char* gatewayName;
         std::string url;
         int32_t version;
     };
@@ -326,36 +334,24 @@ TEST(ConfigResources, DefaultsUnderBothNames)
         {"users", "users", base + "/users", 2},
     };
     EXPECT_EQ(info.resources.size(), 4u);
+    EXPECT_EQ(info.gatewayResources.size(), 4u);
     for (const Case& c : cases)
     {
         const ConfigInfoResource& resource = info.resources.at(c.name);
-        const ConfigInfoResource& legacy = info.legacyResources.at(c.legacyName);
+        const ConfigInfoResource& gateway = info.gatewayResources.at(c.gatewayName);
         EXPECT_EQ(text(resource.name), c.name);
-        EXPECT_EQ(text(resource.urlTemplate), c.url);
+        EXPECT_EQ(text(resource.url), c.url);
         EXPECT_EQ(resource.version, c.version);
-        EXPECT_EQ(text(legacy.urlTemplate), c.url);
+        // The gateway entry keeps the resource's own name under its gateway key.
+        EXPECT_EQ(text(gateway.name), c.name);
+        EXPECT_EQ(text(gateway.url), c.url);
+        EXPECT_EQ(gateway.version, c.version);
     }
 }
 
-TEST(ConfigResources, AddressFillsEnvironmentVersionAndApplication)
+TEST(IdentityErrors, SessionAndSharedServerCodesDecide)
 {
     LibraryScope library;
-    const ConfigInfo info;
-    const std::string host = text(getServicesHostName());
-    // Environments 4 (dev), 9 (prod, no prefix) and 15 (prod-cn).
-    EXPECT_EQ(text(completeResourceUrl(info.legacyResources.at("sessions"), 4, String("app"))),
-              "https://dev-" + host + "/v2/profiles/sessions");
-    EXPECT_EQ(text(completeResourceUrl(info.resources.at("config"), 9, String("0f1e-app"))),
-              "https://" + host + "/v1/applications/0f1e-app/configuration");
-    EXPECT_EQ(text(completeResourceUrl(info.resources.at("users"), 15, String())),
-              "https://cn-" + host + "/v2/users");
-}
-
-TEST(IdentityErrors, MappedServerCodesDecide)
-{
-    LibraryScope library;
-    SessionErrorHandler handler;
-    handler.mapErrorCode(3, 300);
     auto body = [](int errorCode)
     {
         return String::formatText("{\"transactionId\":\"t1\",\"errorCode\":%d,\"errorContext\":\"ctx\","
@@ -363,12 +359,37 @@ TEST(IdentityErrors, MappedServerCodesDecide)
                                   "\"transactionTime\":\"2026-12-17\"}",
                                   errorCode);
     };
-    RestServerFault fault;
-    handler.handleError(fault, HttpResponse(409, HttpHeader(), body(3)), String(), String("JobLogin::step"));
-    EXPECT_EQ(fault.code, 300);
-    EXPECT_EQ(text(fault.message), "JobLogin/boom");
-    handler.handleError(fault, HttpResponse(409, HttpHeader(), body(4)), String(), String("JobLogin::step"));
-    EXPECT_EQ(fault.code, 256);
+    const std::string session = "JobLogin/avuservices::SessionErrorHandler::handleErrorImpl: Failed reason: ";
+    const std::string identity =
+        "JobLogin/avuservices::IdentityErrorHandler::handleErrorImpl: Failed reason: ";
+    struct Case
+    {
+        int serverCode;
+        int32_t code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {1, 260, identity + "Missing parameter - boom"},
+        {5, 265, identity + "API deprecated - boom"}, // nothing gives 264
+        {100, 266, identity + "Internal server error - boom"},
+        {1100, 267, identity + "Forbidden - boom"},
+        {1204, 272, identity + "User needs to accept latest legal opt-ins - boom"},
+        {1001, 273, session + "Email required - boom"},
+        {1004, 274, session + "Password required - boom"},
+        {1300, 275, session + "Security code needed - boom"},
+        {1301, 276, session + "Security challenge needed - boom"},
+        // Neither table knows 6: the status (409 has no common code) leaves the fallback.
+        {6, 256, "JobLogin/Default Error Handler: Failed reason: boom"},
+    };
+    for (const Case& c : cases)
+    {
+        SessionErrorHandler handler;
+        RestServerFault fault;
+        handler.handleError(fault, HttpResponse(409, HttpHeader(), body(c.serverCode)), String(),
+                            String("JobLogin::step"));
+        EXPECT_EQ(fault.code, c.code) << c.serverCode;
+        EXPECT_EQ(text(fault.message), c.message) << c.serverCode;
+    }
 }
 
 TEST(MessagingRecords, InstantMessageValidity)
@@ -466,12 +487,12 @@ TEST(Credentials, LogFormMasksEverySecret)
     for (const auto& [kind, name] : kinds)
     {
         credentials.kind = kind;
-        credentials.token = "";
+        credentials.ticket = "";
         StringStream withoutToken;
         withoutToken << credentials;
         EXPECT_EQ(text(withoutToken.getString()),
                   "PlayerCredentials: EmailAddress(a@b.c), Password(***), Token()");
-        credentials.token = "secret-token";
+        credentials.ticket = "secret-token";
         StringStream withToken;
         withToken << credentials;
         EXPECT_EQ(text(withToken.getString()),

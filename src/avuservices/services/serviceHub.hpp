@@ -13,7 +13,10 @@ namespace avuservices
 
 class AuthenticationClient;
 class ConfigurationClient;
+class EventClient;
 class HttpClient;
+class SessionJobs;
+class UserClient;
 class WebSocketClient;
 
 // What the application gave the library at initialisation.
@@ -31,8 +34,13 @@ class ServiceHub
 public:
     virtual AuthenticationClient* getAuthenticationClient() = 0;
     virtual ConfigurationClient* getConfigurationClient() = 0;
+    virtual EventClient* getEventClient() = 0;
     virtual HttpClient* getHttpClient() = 0;
+    virtual UserClient* getUserClient() = 0;
     virtual WebSocketClient* getWebSocketClient() = 0;
+    // The makers of the login, logout, session extension and configuration jobs, which live above
+    // the clients that start them.
+    virtual SessionJobs& getSessionJobs() = 0;
     // Read at each call; a library that is not initialised is reported.
     virtual ApplicationFacts getApplicationFacts() = 0;
 

@@ -35,7 +35,7 @@ void addSessionProfileId(JsonWriter& body, ServiceHub& facade)
     AuthenticationClient* client = facade.getAuthenticationClient();
     if (!client)
         return;
-    const SmartPointer<SessionInfo> session = client->getSessionInfo();
+    const SmartPointer<const SessionInfo> session = client->getSessionInfo();
     if (session && session->isValid())
         body.addItemToObject("profileId", session->profileId);
 }

@@ -22,7 +22,7 @@ struct ErrorDetails
     {
     }
     int32_t code = -1;
-    String message;
+    String message = "N/A";
     String file;
     int32_t line = -1;
 

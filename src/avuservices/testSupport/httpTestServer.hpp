@@ -14,6 +14,9 @@
 //   /latin1header    200 with a header "X-Note" of 4000 bytes 0xE9 (no ASCII), body "ok"
 //   /ok/v2/profiles/sessions  200 for a body "{}" with "Authorization: Avu_v1 t=ticket", else 403
 //   /seen            the paths and methods received so far, one per line (not itself)
+//   /fake/...        the services fake (servicesFake.hpp): canned replies per method and path
+//                    (the path after "/fake"), each request recorded; scripted by the test through
+//                    a plain HTTP control port on 127.0.0.1
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/http/httpRequest.hpp"
 #include "avuservices/http/httpCertificateValidator.hpp"
@@ -40,9 +43,18 @@ namespace avuservices::testing
 {
 
 inline const char* kHttpTestServerScript = R"PY(
-import http.server, ssl, sys, time, threading, socketserver
+import http.server, ssl, sys, time, threading, socketserver, json
 seen = []
 lock = threading.Lock()
+# The services fake: (method, path) -> list of replies (the last one stays), and every request.
+fake_replies = {}
+fake_records = []
+def fake_reply(method, path):
+    with lock:
+        queue = fake_replies.get((method, path))
+        if not queue:
+            return None
+        return queue.pop(0) if len(queue) > 1 else queue[0]
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     def log_message(self, *args):
@@ -116,12 +128,77 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif p == "/ok/v2/profiles/sessions":
             good = data == b"{}" and self.headers.get("Authorization") == "Avu_v1 t=ticket"
             self.send(200 if good else 403, b"")
+        elif p.startswith("/fake/"):
+            self.handle_fake(p[5:], data)
         elif p == "/seen":
             with lock:
                 self.send(200, "\n".join(seen).encode())
         else:
             self.send(400, b"unknown")
+    def handle_fake(self, path, data):
+        with lock:
+            fake_records.append({"method": self.command, "path": path,
+                                 "headers": [[k, v] for k, v in self.headers.items()],
+                                 "body": data.decode("latin-1")})
+        reply = fake_reply(self.command, path)
+        if reply is None:
+            self.send(404, b'{"message":"no canned reply"}')
+            return
+        time.sleep(reply.get("delayMs", 0) / 1000.0)
+        body = reply.get("body", "").encode("utf-8")
+        fault = reply.get("fault", "")
+        declared = reply.get("declaredLength", len(body))
+        self.send_response(reply.get("status", 200))
+        for name, value in reply.get("headers", []):
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(declared))
+        self.end_headers()
+        if fault == "stall":
+            self.wfile.write(body[: len(body) // 2])
+            self.wfile.flush()
+            time.sleep(reply.get("stallSeconds", 5))
+            self.close_connection = True
+        elif fault == "cut":
+            self.wfile.write(body[: len(body) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+        elif fault == "oversized":
+            chunk = (body or b"x") * (65536 // max(1, len(body)) + 1)
+            try:
+                sent = 0
+                while sent < declared:
+                    self.wfile.write(chunk)
+                    sent += len(chunk)
+            except OSError:
+                pass
+            self.close_connection = True
+        else:
+            self.wfile.write(body[:declared])
+            self.wfile.flush()
     do_GET = do_POST = do_PUT = do_DELETE = do_HEAD = handle_any
+class Control(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+    def log_message(self, *args):
+        pass
+    def answer(self, data):
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+    def do_POST(self):
+        n = int(self.headers.get("Content-Length") or 0)
+        request = json.loads(self.rfile.read(n) or b"{}")
+        with lock:
+            if self.path == "/reset":
+                fake_replies.clear()
+                del fake_records[:]
+            elif self.path == "/reply":
+                fake_replies[(request["method"], request["path"])] = list(request["replies"])
+        self.answer(b"ok")
+    def do_GET(self):
+        with lock:
+            data = json.dumps(fake_records).encode("utf-8")
+        self.answer(data)
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     def handle_error(self, request, address):
@@ -134,6 +211,9 @@ for host in sys.argv[3:]:
     server.socket = context.wrap_socket(server.socket, server_side=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     ports.append(str(server.server_address[1]))
+control = Server(("127.0.0.1", 0), Control)
+threading.Thread(target=control.serve_forever, daemon=True).start()
+ports.append(str(control.server_address[1]))
 import os
 parent = os.getppid()
 print(" ".join(ports), os.getpid(), flush=True)
@@ -161,6 +241,8 @@ public:
                std::to_string(secondAddress ? m_secondPort : m_port) + path;
     }
     bool ready() const { return m_port > 0 && m_secondPort > 0; }
+    // The plain HTTP port on 127.0.0.1 through which tests script the services fake.
+    int controlPort() const { return m_controlPort; }
 
 private:
     HttpTestServers()
@@ -196,8 +278,9 @@ private:
         // One process serves both addresses.
         if (!m_server.start(
                 {"python3", d + "server.py", d + "server.pem", d + "server.key", "127.0.0.1", "127.0.0.2"}) ||
-            std::sscanf(m_server.firstLine().c_str(), "%d %d", &m_port, &m_secondPort) != 2)
-            m_port = m_secondPort = 0;
+            std::sscanf(m_server.firstLine().c_str(), "%d %d %d", &m_port, &m_secondPort, &m_controlPort) !=
+                3)
+            m_port = m_secondPort = m_controlPort = 0;
     }
     ~HttpTestServers()
     {
@@ -213,6 +296,7 @@ private:
     TestServerProcess m_server;
     int m_port = 0;
     int m_secondPort = 0;
+    int m_controlPort = 0;
 };
 
 // A library with its dispatcher thread, trusting the test authority, with a public client.

@@ -15,14 +15,23 @@ namespace avuservices::testing
 class InjectedSteadyClock : public ::testing::Test
 {
 protected:
-    explicit InjectedSteadyClock(uint64_t startNs) : m_startNs(startNs) {}
+    // Without `install` the fixture leaves the monotonic clock in place.
+    explicit InjectedSteadyClock(uint64_t startNs, bool install = true)
+        : m_startNs(startNs), m_install(install)
+    {
+    }
 
     void SetUp() override
     {
         now() = m_startNs;
-        ClockSteady::setSource(&read);
+        if (m_install)
+            ClockSteady::setSource(&read);
     }
-    void TearDown() override { ClockSteady::setSource(nullptr); }
+    void TearDown() override
+    {
+        if (m_install)
+            ClockSteady::setSource(nullptr);
+    }
 
     // The injected time in nanoseconds.
     static std::atomic<uint64_t>& now()
@@ -36,6 +45,7 @@ private:
     static uint64_t read() { return now().load(); }
 
     uint64_t m_startNs;
+    bool m_install;
 };
 
 } // namespace avuservices::testing

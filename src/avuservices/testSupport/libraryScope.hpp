@@ -132,9 +132,11 @@ class LibraryScope
 public:
     // Without `dispatcherThread` no library thread runs jobs: the test dispatches itself, so that
     // injected clocks and thread counts stay its own.
-    explicit LibraryScope(LogLevel minimumLevel = LogLevel::Debug, bool dispatcherThread = false)
+    explicit LibraryScope(LogLevel minimumLevel = LogLevel::Debug, bool dispatcherThread = false,
+                          const ApplicationSettings& application = testApplicationSettings(),
+                          const SystemSettings& system = SystemSettings())
     {
-        initialize(testApplicationSettings(), SystemSettings());
+        initialize(application, system);
         // Switched before the capture begins: the dispatcher thread's own lines stay out of it.
         if (!dispatcherThread)
             InstancesManager::getInstancePointer()->getScheduler()->useExternalDispatch();

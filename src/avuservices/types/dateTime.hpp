@@ -32,6 +32,11 @@ struct TimeOfDay
     uint8_t second = 0;
 
     bool isValid() const noexcept { return hour <= 23 && minute <= 59 && second <= 59; }
+    bool operator==(const TimeOfDay& other) const noexcept
+    {
+        return hour == other.hour && minute == other.minute && second == other.second;
+    }
+    bool operator!=(const TimeOfDay& other) const noexcept { return !(*this == other); }
 };
 
 class DateTime

@@ -1,3 +1,4 @@
+#include "avuservices/tasks/asyncResult.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
 #include "avuservices/types/dateTime.hpp"
 #include "avuservices/types/guid.hpp"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 
 namespace avuservices
@@ -95,6 +97,58 @@ TEST(Guid, ValidityAndItsLogLines)
     EXPECT_EQ(data.data2, 0x4b5a);
     EXPECT_EQ(data.data5, 0xa5b4);
     EXPECT_EQ(data.data7, 0xe1f0);
+}
+
+TEST(Guid, TextAndBinaryFormsKeepOnlyValidGuids)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        GTEST_SKIP() << "the expected texts are written for a little-endian machine";
+    LibraryScope library;
+    struct Case
+    {
+        uint8_t bytes[16];
+        const char* text; // "" when refused
+    };
+    const Case cases[] = {
+        // Each word in the machine's order: the first four bytes reversed, the later pairs swapped.
+        {{0x3c, 0x2d, 0x1e, 0x0f, 0x5a, 0x4b, 0x78, 0x69, 0x96, 0x87, 0xb4, 0xa5, 0xd2, 0xc3, 0xf0, 0xe1},
+         "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0x09, 0x0a, 0, 0, 0, 0, 0, 0}, "00000000-0000-0000-0a09-000000000000"},
+        {{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff},
+         "ffffffff-ffff-ffff-ffff-ffffffffffff"},
+        {{}, ""}, // the all-zero GUID is refused
+    };
+    for (const Case& c : cases)
+    {
+        Guid guid(String("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"));
+        EXPECT_EQ(guid.assignBinary(c.bytes), *c.text != 0) << c.text;
+        EXPECT_EQ(guid.getText(), c.text);
+        EXPECT_EQ(Guid(c.bytes).getText(), c.text);
+    }
+    // A text: kept when it has the GUID's form (letters beyond hexadecimal included), else emptied.
+    Guid guid;
+    EXPECT_TRUE(guid.assignText("zzzzzzzz-zzzz-zzzz-zzzz-zzzzzzzzzzzz"));
+    EXPECT_FALSE(guid.assignText("0f1e2d3c"));
+    EXPECT_TRUE(guid.getText().isEmpty());
+    EXPECT_TRUE(Guid(String("0f1e2d3c-4b5a-6978-8796")).getText().isEmpty());
+    EXPECT_TRUE(library.lines().contains("GUID length does not comply: 0f1e2d3c-4b5a-6978-8796"));
+}
+
+TEST(ValueTypes, TimeEqualityAndDefaultErrorDetails)
+{
+    const TimeOfDay morning{7, 5, 9};
+    EXPECT_TRUE((morning == TimeOfDay{7, 5, 9}));
+    EXPECT_TRUE((morning != TimeOfDay{7, 5, 8}));
+    EXPECT_TRUE((morning != TimeOfDay{8, 5, 9}));
+    StringStream printed;
+    printed << morning << "|" << TimeOfDay{23, 59, 59};
+    EXPECT_EQ(printed.getString(), "07:05:09|23:59:59");
+
+    const ErrorDetails unset;
+    EXPECT_EQ(unset.code, -1);
+    EXPECT_EQ(unset.message, "N/A");
+    EXPECT_TRUE(unset.file.isEmpty());
+    EXPECT_EQ(unset.line, -1);
 }
 
 TEST(Guid, HexadecimalFields)

@@ -2,6 +2,8 @@
 
 #include "avuservices/log/logMacros.hpp"
 
+#include <cstring>
+
 namespace avuservices
 {
 namespace
@@ -56,6 +58,23 @@ bool Guid::isValidText(const String& text, bool logErrors)
     return text != "00000000-0000-0000-0000-000000000000";
 }
 
+bool Guid::assignText(const String& text)
+{
+    const bool valid = isValidText(text, true);
+    m_text = valid ? text : String();
+    return valid;
+}
+
+bool Guid::assignBinary(const uint8_t (&bytes)[16])
+{
+    uint32_t first = 0;
+    uint16_t words[6] = {};
+    std::memcpy(&first, bytes, sizeof first);
+    std::memcpy(words, bytes + sizeof first, sizeof words);
+    return assignText(String::formatText("%08x-%04x-%04x-%04x-%04x%04x%04x", first, words[0], words[1],
+                                         words[2], words[3], words[4], words[5]));
+}
+
 GuidData Guid::getData() const
 {
     GuidData data;
@@ -69,11 +88,7 @@ GuidData Guid::getData() const
     return data;
 }
 
-SessionId::SessionId(const String& text)
-{
-    if (Guid::isValidText(text, true))
-        m_text = text;
-}
+SessionId::SessionId(const String& text) : m_text(Guid(text).getText()) {}
 
 uint16_t hexToUInt16(const String& text)
 {

@@ -25,7 +25,16 @@ class Guid
 {
 public:
     Guid() = default;
-    explicit Guid(const String& text) : m_text(text) {}
+    // Keeps the text when it is a valid GUID (a refusal is logged), else stays empty.
+    explicit Guid(const String& text) { assignText(text); }
+    // The 16-byte binary form: one 32-bit word and six 16-bit words in the machine's byte order.
+    explicit Guid(const uint8_t (&bytes)[16]) { assignBinary(bytes); }
+
+    // Keeps the text when it is a valid GUID (a refusal is logged), else empties the GUID; true
+    // when the text was kept.
+    bool assignText(const String& text);
+    // The binary form as "%08x-%04x-%04x-%04x-%04x%04x%04x", kept as `assignText` keeps a text.
+    bool assignBinary(const uint8_t (&bytes)[16]);
 
     static bool isValidText(const String& text, bool logErrors);
     bool isValid() const { return isValidText(m_text, false); }

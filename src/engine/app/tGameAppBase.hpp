@@ -23,12 +23,12 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/base/threads/tCriticalSection.hpp"
 #include "engine/gfx/tCanvas.hpp"
-#include "engine/gfx/tDebugGeometry.hpp"
 #include "engine/gfx/tDevice.hpp"
 #include "engine/gfx/tFuiSystem.hpp"
 #include "engine/gfx/tScreen.hpp"
 #include "engine/resource/localisation/tLocResourceSources.hpp"
 #include "engine/resource/package/tFilePackage.hpp"
+#include "engine/scene/render/tDebugGeometry.hpp"
 #include "engine/script/tScriptObject.hpp"
 
 #include <iosfwd>
@@ -83,7 +83,7 @@ public:
     tCanvasLayer mStatusCanvas;
     tAudioSystemPtr mAudio;
     tAppStartupSettings mStartupSettings;
-    Gfx::tDebugGeometry mDebugGeometry;
+    tDebugGeometry mDebugGeometry;
     // Where the localisation manager finds its tables and fonts: the application's depot.
     std::unique_ptr<tLocResourceSources> mLocSources;
     // When the current fades end, in the application's total time.

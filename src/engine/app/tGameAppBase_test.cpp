@@ -7,8 +7,8 @@
 #include "engine/base/memory/tMemoryProviders.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
-#include "engine/scene/SceneDepot.hpp"
-#include "engine/scene/tSceneGraph.hpp"
+#include "engine/scene/files/SceneDepot.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
 #include "engine/user/tUser.hpp"
@@ -265,7 +265,7 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
     EXPECT_EQ(tLocMgr::fInstance().fLocalizationDirectory(), tFilePathPtr("loc/en"))
         << "a root without a Languages table falls back to English";
     // Debug text takes the localisation's fonts, slot by slot (none in this root).
-    const Gfx::tDebugGeometry::tFontSource fonts = core.mDebugGeometry.fFontSource();
+    const tDebugGeometry::tFontSource fonts = core.mDebugGeometry.fFontSource();
     ASSERT_NE(fonts, nullptr);
     for (s32 slot = 0; slot < FONT_COUNT; ++slot)
     {

@@ -6,7 +6,7 @@
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/math/tSphere.hpp"
-#include "engine/scene/tSceneGraphSystems.hpp"
+#include "engine/scene/render/tSceneGraphSystems.hpp"
 
 namespace Ekr::Gfx
 {

@@ -12,7 +12,7 @@
 #include "engine/gfx/tCanvas.hpp"
 #include "engine/gfx/tDevice.hpp"
 #include "engine/math/tRect.hpp"
-#include "engine/scene/tViewport.hpp"
+#include "engine/scene/render/tViewport.hpp"
 #include "platform/window/Window.hpp"
 
 #include <functional>

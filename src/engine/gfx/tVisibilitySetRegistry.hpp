@@ -5,7 +5,7 @@
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/text/tStringPtr.hpp"
-#include "engine/scene/tSceneGraphSystems.hpp"
+#include "engine/scene/render/tSceneGraphSystems.hpp"
 
 namespace Ekr::Gfx
 {
@@ -21,9 +21,15 @@ public:
     {
         tStringPtr mName;
         tGrowableArray<tMember> mMembers;
+        // As a visibility group: shown until hidden, and the members that follow it.
+        bool mVisible = true;
+        tGrowableArray<tVisibilityGroupMember*> mGroupMembers;
     };
 
     void fAddEntity(const tStringPtr& setName, tEntity* entity, bool invert) override;
+    void fAddGroupMember(tVisibilityGroupMember& member, const tVisibilitySetRef& groups) override;
+    void fRemoveGroupMember(tVisibilityGroupMember& member, const tVisibilitySetRef& groups) override;
+    void fSetGroupVisible(const tStringPtr& name, bool visible) override;
     void fClearSets() override { mSets.fSetCount(0); }
 
     u32 fSetCount() const noexcept { return mSets.fCount(); }
@@ -34,6 +40,9 @@ public:
     static void fRegisterWithSceneGraphs() noexcept;
 
 private:
+    // Null only when the set cannot be made.
+    tSet* fFindOrAddSet(const tStringPtr& name);
+
     tGrowableArray<tSet> mSets;
 };
 } // namespace Ekr::Gfx

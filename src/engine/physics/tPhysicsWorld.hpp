@@ -5,7 +5,7 @@
 // with the physics world's own work; until then an update has nothing to advance.
 
 #include "engine/base/core/Types.hpp"
-#include "engine/scene/tSceneGraphSystems.hpp"
+#include "engine/scene/render/tSceneGraphSystems.hpp"
 
 #include <string>
 

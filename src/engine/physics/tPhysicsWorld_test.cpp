@@ -1,6 +1,6 @@
 #include "engine/physics/tPhysicsWorld.hpp"
 
-#include "engine/scene/tSceneGraph.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 
 #include <gtest/gtest.h>
 

@@ -232,6 +232,20 @@ constexpr tMemberDescriptor fSlotMember(u32 offset, const char* typeName, const 
     return member;
 }
 
+// A member of a type that is named but not described: the empty descriptor of `tTag`.
+template <typename tTag>
+constexpr tMemberDescriptor fUndescribedMember(u32 offset, const char* typeName, const char* name)
+{
+    tMemberDescriptor member;
+    member.mOffset = offset;
+    member.mTypeName = typeName;
+    member.mAccess = "public";
+    member.mTypeOf = &fUndescribedType<tTag>;
+    member.mCount = 1;
+    member.mName = name;
+    return member;
+}
+
 template <typename B>
 constexpr tBaseDescriptor fBase(u32 offset, const char* typeName)
 {
@@ -244,13 +258,14 @@ constexpr tBaseDescriptor fUndescribedBase(u32 offset, const char* typeName)
     return {offset, typeName, "public", &fUndescribedType<tTag>};
 }
 
-// Builds the descriptor of T once and returns it; the lists must end with an all-zero record.
+// Builds the descriptor of a native class (one with virtual functions, never stored in a file)
+// once and returns it: its size, bases and members are those of the object in memory. The
+// lists must end with an all-zero record.
 template <typename T, std::size_t B, std::size_t M>
-const tClassDescriptor& fBuildClassDescriptor(const char* name, tClassIdSource id, u32 isSerializable,
-                                              const tBaseDescriptor (&bases)[B],
-                                              const tMemberDescriptor (&members)[M])
+const tClassDescriptor& fBuildNativeClassDescriptor(const char* name, tClassIdSource id, u32 isSerializable,
+                                                    const tBaseDescriptor (&bases)[B],
+                                                    const tMemberDescriptor (&members)[M])
 {
-    static_assert(std::is_standard_layout_v<T>, "a described record is standard-layout");
     static tNeverDestroyed<tClassDescriptor> sDescriptor(static_cast<u32>(sizeof(T)),
                                                          static_cast<u32>(alignof(T)), id, name, 0,
                                                          isSerializable, bases, members);
@@ -259,6 +274,17 @@ const tClassDescriptor& fBuildClassDescriptor(const char* name, tClassIdSource i
         fFatalError("A descriptor list lacks its terminating record");
     }
     return sDescriptor.fGet();
+}
+
+// Builds the descriptor of the record T once and returns it; the lists must end with an
+// all-zero record.
+template <typename T, std::size_t B, std::size_t M>
+const tClassDescriptor& fBuildClassDescriptor(const char* name, tClassIdSource id, u32 isSerializable,
+                                              const tBaseDescriptor (&bases)[B],
+                                              const tMemberDescriptor (&members)[M])
+{
+    static_assert(std::is_standard_layout_v<T>, "a described record is standard-layout");
+    return fBuildNativeClassDescriptor<T>(name, id, isSerializable, bases, members);
 }
 
 // "tFixedArray": N elements of U in place, one descriptor per element type and count.

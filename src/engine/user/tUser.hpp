@@ -20,7 +20,7 @@
 #include "engine/input/tMouse.hpp"
 #include "engine/input/tTouchDevice.hpp"
 #include "engine/math/tRect.hpp"
-#include "engine/scene/tViewport.hpp"
+#include "engine/scene/render/tViewport.hpp"
 #include "engine/user/tDataValue.hpp"
 #include "engine/user/tDebugMenu.hpp"
 

@@ -1,0 +1,121 @@
+#include "avuservices/session/jobExtendSession.hpp"
+
+#include "avuservices/http/httpRequest.hpp"
+#include "avuservices/httpEngine/httpClientImpl.hpp"
+#include "avuservices/json/jsonReader.hpp"
+#include "avuservices/json/jsonSecrets.hpp"
+#include "avuservices/json/jsonWriter.hpp"
+#include "avuservices/log/logMacros.hpp"
+#include "avuservices/services/authenticationClient.hpp"
+#include "avuservices/services/configurationClient.hpp"
+#include "avuservices/services/identityErrorHandler.hpp"
+#include "avuservices/services/requestHeaders.hpp"
+#include "avuservices/services/serviceHub.hpp"
+
+namespace avuservices
+{
+
+JobExtendSession::JobExtendSession(const AsyncResult<int32_t>& result, ServiceHub& facade,
+                                   uint64_t remainingMs)
+    : JobSequence<int32_t>(result), m_facade(facade), m_remainingMs(remainingMs), m_httpResult(String())
+{
+    setState(JobState::Waiting);
+    setWaitDelay(getPeriodMs() + kServiceStartDelayMs);
+    setStep(&JobExtendSession::extendSession, String("JobExtendSession::extendSession"));
+}
+
+void JobExtendSession::waitForNextCycle()
+{
+    setState(JobState::Waiting);
+    setWaitDelay(getPeriodMs());
+    setStep(&JobExtendSession::extendSession, String("JobExtendSession::extendSession"));
+}
+
+void JobExtendSession::extendSession()
+{
+    ConfigurationClient* configuration = m_facade.getConfigurationClient();
+    HttpClient* client = m_facade.getHttpClient();
+    if (!configuration || !client || !client->getImplementation())
+    {
+        completeJob(ErrorDetails(1, String("The facade is going away."), String(__FILE__), __LINE__));
+        return;
+    }
+    // A configuration downloaded since the renewal began may have turned it off.
+    ErrorDetails refusal;
+    if (!configuration->allowsService(FeatureSwitchId::ExtendSession, LogCategory::Authentication, refusal))
+    {
+        completeJob(refusal);
+        return;
+    }
+    const HttpPut request{URLInfo(getSessionsUrl(m_facade)), buildRequestHeaders(m_facade),
+                          JsonWriter().renderContent(0)};
+    HttpClientImpl::logRequest(request, LogCategory::Authentication, String("JobLogin::performLogin"));
+    m_httpResult = client->getImplementation()->sendRequest(request);
+    waitAsyncRest(m_httpResult, &JobExtendSession::reportOutcome, "JobExtendSession::reportOutcome", request,
+                  AVU_NEW SessionErrorHandler());
+}
+
+void JobExtendSession::onRestError(const String&, RestServerFault&)
+{
+    if (AuthenticationClient* authentication = m_facade.getAuthenticationClient())
+        authentication->updateSessionInfo(nullptr);
+}
+
+void JobExtendSession::reportOutcome()
+{
+    AuthenticationClient* authentication = m_facade.getAuthenticationClient();
+    if (!authentication)
+    {
+        completeJob(ErrorDetails(1, String("The facade is going away."), String(__FILE__), __LINE__));
+        return;
+    }
+    const SmartPointer<const SessionInfo> stored = authentication->getSessionInfo();
+    if (!stored)
+    {
+        authentication->updateSessionInfo(nullptr);
+        // Nothing to renew: a renewal without a wait would ask again at once, for ever.
+        if (m_remainingMs == 0)
+            completeJob(ErrorDetails(0, String("OK"), String(__FILE__), __LINE__));
+        else
+            waitForNextCycle();
+        return;
+    }
+    const String& body = m_httpResult.getResult().getBody();
+    const JsonReader reader(body);
+    if (reader.isTypeObject())
+    {
+        SessionInfo* renewed = AVU_NEW SessionInfo();
+        renewed->credentials = stored->getPlayerCredentials();
+        const SmartPointer<SessionInfo> held(renewed);
+        if (renewed->parseJson(reader, m_facade.getApplicationFacts().environment))
+        {
+            renewed->initializeUser = stored->initializeUser;
+            // The new ticket goes out with the next request of any service.
+            authentication->updateSessionInfo(renewed);
+        }
+        else
+        {
+            AVU_LOG(Error, Authentication,
+                    "Failed to parse profile/sessions response. Input JSON: '" << maskJsonSecrets(body)
+                                                                               << "'");
+            authentication->updateSessionInfo(nullptr);
+        }
+    }
+    else if (reader.isValid())
+    {
+        AVU_LOG(Error, Authentication,
+                "Malformed JSON returned from 'LogIn': '" << maskJsonSecrets(body) << "'");
+        authentication->updateSessionInfo(nullptr);
+    }
+    else
+    {
+        AVU_LOG(Error, Authentication, "Failed to parse JSON body: '" << maskJsonSecrets(body) << "'");
+        authentication->updateSessionInfo(nullptr);
+    }
+    if (m_remainingMs == 0)
+        completeJob(ErrorDetails(0, String("OK"), String(__FILE__), __LINE__));
+    else
+        waitForNextCycle();
+}
+
+} // namespace avuservices

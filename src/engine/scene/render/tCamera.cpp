@@ -1,0 +1,97 @@
+#include "engine/scene/render/tCamera.hpp"
+
+#include "engine/math/Math.hpp"
+
+namespace Ekr::Gfx
+{
+namespace
+{
+Math::tVec3f fUnitOr(const Math::tVec3f& v, const Math::tVec3f& fallback) noexcept
+{
+    const f32 length = v.fLength();
+    return Math::fAbs(length) <= 0.000001f ? fallback : v / length;
+}
+
+Math::tPlanef fPlane(const Math::tVec4f& v) noexcept
+{
+    return Math::tPlanef(v.x, v.y, v.z, v.w);
+}
+} // namespace
+
+Math::tMat4f tLens::fBuildProjection() const noexcept
+{
+    Math::tMat4f m(1.0f);
+    const f32 w = mRight - mLeft;
+    const f32 h = mTop - mBottom;
+    switch (mKind)
+    {
+        case cPerspective:
+            m(0, 0) = -2.0f * mFar / w;
+            m(1, 1) = 2.0f * mFar / h;
+            m(2, 2) = mFar / (mFar - mNear);
+            m(2, 3) = mNear * mFar / (mNear - mFar);
+            m(0, 3) = (mLeft + mRight) / w;
+            m(1, 3) = (mBottom + mTop) / h;
+            m(3, 2) = 1.0f;
+            m(3, 3) = 0.0f;
+            break;
+        case cOrthographic:
+            m(0, 0) = -2.0f / w;
+            m(1, 1) = 2.0f / h;
+            m(2, 2) = 1.0f / (mFar - mNear);
+            m(2, 3) = mNear / (mNear - mFar);
+            m(0, 3) = (mLeft + mRight) / w;
+            m(1, 3) = (mBottom + mTop) / h;
+            break;
+        case cScreenOrthographic:
+            m(0, 0) = 2.0f / w;
+            m(1, 1) = 2.0f / h;
+            m(2, 2) = 1.0f / (mFar - mNear);
+            m(2, 3) = mNear / (mFar - mNear);
+            m(0, 3) = -(mLeft + mRight) / w;
+            m(1, 3) = -(mBottom + mTop) / h;
+            break;
+        default:
+            break;
+    }
+    return m;
+}
+
+void tCamera::fUpdateAll() noexcept
+{
+    const Math::tVec3f z = fUnitOr(mTripod.mLookAt - mTripod.mEye, Math::tVec3f(0.0f, 0.0f, 1.0f));
+    const Math::tVec3f x = fUnitOr(mTripod.mUp.fCross(z), Math::tVec3f(1.0f, 0.0f, 0.0f));
+    Math::tVec3f y = z.fCross(x);
+    y = y / y.fLength();
+    const Math::tVec3f& eye = mTripod.mEye;
+    mWorldToCamera.mRow0 = Math::tVec4f(x.x, x.y, x.z, -x.fDot(eye));
+    mWorldToCamera.mRow1 = Math::tVec4f(y.x, y.y, y.z, -y.fDot(eye));
+    mWorldToCamera.mRow2 = Math::tVec4f(z.x, z.y, z.z, -z.fDot(eye));
+    mCameraToWorld = mWorldToCamera.fInverseRigid();
+
+    mProjection = mLens.fBuildProjection();
+    mWorldToProjection = mProjection * Math::tMat4f(mWorldToCamera);
+
+    const Math::tVec4f r0 = mWorldToProjection.mRow0;
+    const Math::tVec4f r1 = mWorldToProjection.mRow1;
+    const Math::tVec4f r2 = mWorldToProjection.mRow2;
+    const Math::tVec4f r3 = mWorldToProjection.mRow3;
+    const Math::tVec4f planes[6] = {-r0 - r3, r0 - r3, -r1 - r3, r1 - r3, -r2, r2 - r3};
+    for (int i = 0; i < 6; ++i)
+    {
+        mFrustum.mPlanes[i] = fPlane(planes[i]);
+        const Math::tVec3f n(planes[i].x, planes[i].y, planes[i].z);
+        if (Math::fAbs(n.x) > 0.00001f || Math::fAbs(n.y) > 0.00001f || Math::fAbs(n.z) > 0.00001f)
+        {
+            mFrustum.mPlanes[i] = fPlane(planes[i] / n.fLength());
+        }
+    }
+}
+
+Math::tVec3f tCamera::fProject(const Math::tVec3f& world) const noexcept
+{
+    const Math::tVec4f clip = mWorldToProjection * Math::tVec4f(world.x, world.y, world.z, 1.0f);
+    const f32 w = clip.w != 0.0f ? clip.w : 1e-30f;
+    return Math::tVec3f((clip.x / w + 1.0f) * 0.5f, (1.0f - clip.y / w) * 0.5f, clip.z / w);
+}
+} // namespace Ekr::Gfx

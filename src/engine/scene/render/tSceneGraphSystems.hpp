@@ -1,0 +1,80 @@
+#pragma once
+
+// The systems a scene graph owns whose classes live in areas built on top of the scene graph:
+// the physics world, the renderer's bounding-sphere list and its visibility-set registry. The
+// scene graph knows them through these interfaces and makes them with the makers registered
+// here; a maker left null leaves every new scene graph without that system. The program
+// registers the real makers at start-up, before it creates its scene graph.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/text/tStringPtr.hpp"
+#include "engine/math/MathForward.hpp"
+#include "engine/scene/render/tVisibilitySetRef.hpp"
+
+#include <string>
+
+namespace Ekr
+{
+class tEntity;
+
+// The physics world as the scene graph drives it: one update per unpaused tick.
+class tScenePhysicsWorld : public tRefCounter
+{
+public:
+    virtual void fUpdate(f32 step) = 0;
+    // Appends the world's statistics lines.
+    virtual void fAppendStats(std::string& out) const = 0;
+};
+
+// The renderer's mirror of the renderable spatial sets: one bounding sphere per object.
+class tSceneSphereList : public tRefCounter
+{
+public:
+    virtual void fAdd(const Math::tSphere<f32>& sphere, u32 handle, void* object, u32 kind) = 0;
+    virtual void fUpdate(u32 handle, const Math::tSphere<f32>& sphere) = 0;
+    virtual void fRemove(u32 handle) = 0;
+};
+
+// What a visibility group shows and hides: the renderable part of an entity.
+class tVisibilityGroupMember
+{
+public:
+    virtual void fSetGroupHidden(bool hidden) = 0;
+
+protected:
+    ~tVisibilityGroupMember() = default;
+};
+
+// Named visibility sets of the level with their member entities. A set doubles as a
+// visibility group: it is shown or hidden as a whole, and its group members follow.
+class tSceneVisibilitySets : public tRefCounter
+{
+public:
+    // Creates the set when missing; an entity already in it is ignored.
+    virtual void fAddEntity(const tStringPtr& setName, tEntity* entity, bool invert) = 0;
+    // Files the member in the group of each name of the set, making the groups that are
+    // missing, and gives it each group's state at once. A member already in a group stays
+    // there once.
+    virtual void fAddGroupMember(tVisibilityGroupMember& member, const Gfx::tVisibilitySetRef& groups) = 0;
+    // Takes the member out of the groups of the names that exist. The member must leave
+    // before it is destroyed.
+    virtual void fRemoveGroupMember(tVisibilityGroupMember& member, const Gfx::tVisibilitySetRef& groups) = 0;
+    // Shows or hides the named group (made when missing, so that it holds for members still
+    // to come); a change tells every member, hidden when the group is hidden.
+    virtual void fSetGroupVisible(const tStringPtr& name, bool visible) = 0;
+    // A level clear drops every set.
+    virtual void fClearSets() = 0;
+};
+
+struct tSceneGraphSystemMakers
+{
+    tScenePhysicsWorld* (*mPhysicsWorld)() = nullptr;
+    tSceneSphereList* (*mSphereList)() = nullptr;
+    tSceneVisibilitySets* (*mVisibilitySets)() = nullptr;
+};
+
+// Start-up only, before any scene graph exists.
+void fSetSceneGraphSystemMakers(const tSceneGraphSystemMakers& makers) noexcept;
+const tSceneGraphSystemMakers& fSceneGraphSystemMakers() noexcept;
+} // namespace Ekr

@@ -1,0 +1,101 @@
+#pragma once
+
+// One view of the screen: a rectangle in normalised screen coordinates, the camera that game
+// code writes and the camera the renderer draws with, and conversions between world points and
+// the 1280 x 720 virtual coordinates the user interface is laid out in. Rectangles are laid out
+// relative to the largest centred 16:9 frame of the back buffer.
+
+#include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/text/tStringPtr.hpp"
+#include "engine/math/tAabb.hpp"
+#include "engine/math/tRect.hpp"
+#include "engine/scene/render/tCamera.hpp"
+
+namespace Ekr::Gfx
+{
+// What a viewport reads of the screen that owns it.
+class tViewport;
+class tViewportScreen
+{
+public:
+    virtual u32 fBackBufferWidth() const = 0;
+    virtual u32 fBackBufferHeight() const = 0;
+    virtual u32 fViewportCount() const = 0;
+    virtual const tViewport* fViewport(u32 index) const = 0;
+
+protected:
+    ~tViewportScreen() = default;
+};
+
+class tViewport : public tRefCounter
+{
+public:
+    static constexpr f32 cVirtualWidth = 1280.0f;
+    static constexpr f32 cVirtualHeight = 720.0f;
+    static constexpr f32 cSafeMarginX = 64.0f;
+    static constexpr f32 cSafeMarginY = 36.0f;
+
+    tViewport(s32 index, const tViewportScreen* screen) noexcept : mIndex(index), mScreen(screen) {}
+
+    // Writes both cameras.
+    void fSetCamera(const tCamera& camera) noexcept
+    {
+        mCamera.fCopy(camera);
+        mRenderCamera.fCopy(camera);
+    }
+    const tCamera& fCamera() const noexcept { return mCamera; }
+    tCamera& fCamera() noexcept { return mCamera; }
+    const tCamera& fRenderCamera() const noexcept { return mRenderCamera; }
+
+    // The largest centred 16:9 area of a width and height, normalised.
+    static Math::tRect fSafeAreaForAspect(f32 width, f32 height) noexcept;
+    // The rectangle relative to the screen's 16:9 frame, scaled to the size, edges rounded.
+    Math::tRect fRectInPixels(f32 width, f32 height) const noexcept;
+    Math::tRect fVirtualRect() const noexcept { return fRectInPixels(cVirtualWidth, cVirtualHeight); }
+    // The virtual rectangle moved in by the safe-area margins on the sides at the screen's edge
+    // (by part of them for edges inside the frame).
+    Math::tRect fSafeRect() const noexcept;
+
+    // x and y in the rectangle's pixels, z the camera's depth.
+    Math::tVec3f fProject(const Math::tVec3f& world) const noexcept
+    {
+        return fProject(world, mRenderCamera, fVirtualRect());
+    }
+    static Math::tVec3f fProject(const Math::tVec3f& world, const tCamera& camera,
+                                 const Math::tRect& rect) noexcept;
+    // The rectangle enclosing the box's projected corners; `allBehind` when no corner has a
+    // depth in [0, 1].
+    Math::tRect fProjectBox(const Math::tAabbf& box, bool& allBehind) const noexcept;
+    // True with the projected point (z 0) when its depth lies in [0, 1]; otherwise false with the
+    // point mirrored through the rectangle, so that off-screen markers point the right way.
+    bool fOnScreen(const Math::tVec3f& world, Math::tVec3f& point) const noexcept;
+
+    void fSetRect(const Math::tRect& rect) noexcept { mRect = rect; }
+    const Math::tRect& fRect() const noexcept { return mRect; }
+    s32 fIndex() const noexcept { return mIndex; }
+    bool fIsVirtual() const noexcept { return mVirtual != 0; }
+    void fSetVirtual(bool isVirtual) noexcept { mVirtual = isVirtual ? 1 : 0; }
+    const tStringPtr& fName() const noexcept { return mName; }
+    void fSetName(const tStringPtr& name) { mName = name; }
+
+private:
+    // The viewport's edges relative to the 16:9 frame of the back buffer.
+    Math::tRect fRelativeRect() const noexcept;
+
+    tCamera mCamera;
+    tCamera mRenderCamera;
+    tStringPtr mName;
+    Math::tRect mRect{fFullRect()};
+    s32 mIndex;
+    s32 mVirtual = 0;
+    const tViewportScreen* mScreen;
+
+    static constexpr Math::tRect fFullRect() noexcept
+    {
+        Math::tRect rect;
+        rect.mBottom = 1.0f;
+        rect.mRight = 1.0f;
+        return rect;
+    }
+};
+} // namespace Ekr::Gfx

@@ -1,0 +1,117 @@
+#include "engine/scene/render/tViewport.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Ekr::Gfx
+{
+namespace
+{
+class tTestScreen final : public tViewportScreen
+{
+public:
+    tTestScreen(u32 width, u32 height) : mWidth(width), mHeight(height) {}
+    u32 fBackBufferWidth() const override { return mWidth; }
+    u32 fBackBufferHeight() const override { return mHeight; }
+    u32 fViewportCount() const override { return 0; }
+    const tViewport* fViewport(u32) const override { return nullptr; }
+
+private:
+    u32 mWidth;
+    u32 mHeight;
+};
+
+void fExpectRect(const Math::tRect& r, f32 top, f32 left, f32 bottom, f32 right)
+{
+    EXPECT_FLOAT_EQ(r.mTop, top);
+    EXPECT_FLOAT_EQ(r.mLeft, left);
+    EXPECT_FLOAT_EQ(r.mBottom, bottom);
+    EXPECT_FLOAT_EQ(r.mRight, right);
+}
+
+// Eye at the origin looking along +z; the extents at the far distance 100 make a 90 degree
+// horizontal field of view, so a point (x, y, d) lands at normalised x = (1 - x / d) / 2.
+tCamera fTestCamera()
+{
+    tLens lens;
+    lens.mNear = 1.0f;
+    lens.mFar = 100.0f;
+    lens.mLeft = -100.0f;
+    lens.mRight = 100.0f;
+    lens.mBottom = -56.25f;
+    lens.mTop = 56.25f;
+    return tCamera(lens, tTripod());
+}
+} // namespace
+
+TEST(Viewport, RectanglesFollowTheSixteenByNineFrame)
+{
+    struct tCase
+    {
+        u32 mWidth, mHeight;
+        f32 mTop, mLeft, mBottom, mRight;
+    };
+    // 1920 x 1200 is letter-boxed by 5 % top and bottom: -0.05 / 0.9 of 720 is -40. 2560 x 1080
+    // is pillar-boxed by (1 - (16/9) / (64/27)) / 2 = 1/8 on each side: -0.125 / 0.75 of 1280.
+    const tCase cases[] = {
+        {1920, 1080, 0, 0, 720, 1280},
+        {1280, 720, 0, 0, 720, 1280},
+        {1920, 1200, -40, 0, 760, 1280},
+        {2560, 1080, 0, -213, 720, 1493},
+    };
+    for (const tCase& c : cases)
+    {
+        const tTestScreen screen(c.mWidth, c.mHeight);
+        const tViewport viewport(0, &screen);
+        SCOPED_TRACE(c.mWidth);
+        fExpectRect(viewport.fVirtualRect(), c.mTop, c.mLeft, c.mBottom, c.mRight);
+    }
+
+    const tTestScreen screen(1920, 1080);
+    tViewport full(0, &screen);
+    fExpectRect(full.fSafeRect(), 36, 64, 684, 1216);
+    fExpectRect(full.fRectInPixels(1920, 1080), 0, 0, 1080, 1920);
+
+    // The left half of a split screen: its inner edge (at the frame's middle) moves by half a
+    // margin, its outer edges by the whole.
+    tViewport left(1, &screen);
+    Math::tRect half;
+    half.mBottom = 1.0f;
+    half.mRight = 0.5f;
+    left.fSetRect(half);
+    fExpectRect(left.fSafeRect(), 36, 64, 684, 640 - 32);
+}
+
+TEST(Viewport, ProjectionAndOffScreenMirroring)
+{
+    const tTestScreen screen(1920, 1080);
+    tViewport viewport(0, &screen);
+    viewport.fSetCamera(fTestCamera());
+
+    Math::tVec3f point;
+    // (1, 0, 2): normalised x = (1 - 0.5) / 2 = 0.25, y = 0.5, depth (100/99 * 2 - 100/99) / 2.
+    ASSERT_TRUE(viewport.fOnScreen(Math::tVec3f(1, 0, 2), point));
+    EXPECT_FLOAT_EQ(point.x, 320.0f);
+    EXPECT_FLOAT_EQ(point.y, 360.0f);
+    EXPECT_FLOAT_EQ(point.z, 0.0f);
+    EXPECT_NEAR(viewport.fProject(Math::tVec3f(1, 0, 2)).z, (200.0f / 99.0f - 100.0f / 99.0f) / 2.0f, 1e-5f);
+
+    // Behind the eye the projection reflects (-1, 0, -2) onto the same spot; it comes back
+    // mirrored across the rectangle, depth (-200/99 - 100/99) / -2.
+    ASSERT_FALSE(viewport.fOnScreen(Math::tVec3f(-1, 0, -2), point));
+    EXPECT_FLOAT_EQ(point.x, 1280.0f - 320.0f);
+    EXPECT_FLOAT_EQ(point.y, 720.0f - 360.0f);
+    EXPECT_NEAR(point.z, 300.0f / 198.0f, 1e-5f);
+
+    bool allBehind = false;
+    const Math::tRect behind =
+        viewport.fProjectBox(Math::tAabbf(Math::tVec3f(-1, -1, -6), Math::tVec3f(1, 1, -4)), allBehind);
+    EXPECT_TRUE(allBehind);
+    EXPECT_LT(behind.mLeft, behind.mRight);
+    const Math::tRect ahead =
+        viewport.fProjectBox(Math::tAabbf(Math::tVec3f(-1, -1, 4), Math::tVec3f(1, 1, 6)), allBehind);
+    EXPECT_FALSE(allBehind);
+    // The nearest corners (z 4) span x = (1 -+ 1/4) / 2 of 1280.
+    EXPECT_FLOAT_EQ(ahead.mLeft, 480.0f);
+    EXPECT_FLOAT_EQ(ahead.mRight, 800.0f);
+}
+} // namespace Ekr::Gfx

@@ -1,0 +1,333 @@
+#include "engine/scene/world/tRenderableEntity.hpp"
+
+#include "engine/scene/render/tViewport.hpp"
+#include "engine/scene/world/tSpatialTestEntity_test.hpp"
+#include "engine/scene/world/tSpawnContext.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Ekr::Gfx
+{
+using SceneTest::fBox;
+
+namespace
+{
+// Renderables go to set 0 and, with the alternate flag, set 1.
+class RenderableEntity : public SceneTest::tSpatialSceneTest
+{
+protected:
+    RenderableEntity() { tSceneGraph::fSetRenderedSets(0, 1); }
+    // The scene graph goes first: its entities leave the sets their set indices name.
+    ~RenderableEntity() override
+    {
+        mSceneGraph.fRelease();
+        tSceneGraph::fSetRenderedSets(-1, -1);
+    }
+
+    tRenderableEntity* fSpawnRenderable(tEntity* parent = nullptr, tRenderBatch* batch = nullptr)
+    {
+        tRefCounterPtr<tRenderableEntity> entity(new tRenderableEntity(batch, fBox(-1, -1, -1, 1, 1, 1)));
+        entity->fAttachAndSpawn(parent != nullptr ? parent : &mSceneGraph->fRootEntity());
+        return entity.fGetRawPtr();
+    }
+    u32 fCountInSet(u32 set) const
+    {
+        u32 count = 0;
+        const Math::tAabbf everything = fBox(-1000, -1000, -1000, 1000, 1000, 1000);
+        fSearchAll(mSceneGraph->fSpatialSet(set).fRoot(), everything, count);
+        return count;
+    }
+    static void fSearchAll(const tDynamicQuadtreeNode& node, const Math::tAabbf& box, u32& count)
+    {
+        count += node.mObjects.fCount();
+        for (const tDynamicQuadtreeNode* child : node.mChildren)
+        {
+            if (child != nullptr)
+            {
+                fSearchAll(*child, box, count);
+            }
+        }
+    }
+};
+
+// The scene graph's visibility groups as renderables use them: every join and leave recorded,
+// and a join answered with the group's state when the test hides the groups.
+class tRecordingGroups final : public tSceneVisibilitySets
+{
+public:
+    struct tCall
+    {
+        const tVisibilityGroupMember* mMember;
+        const tVisibilitySetRef* mGroups;
+        bool operator==(const tCall&) const = default;
+    };
+    void fAddEntity(const tStringPtr&, tEntity*, bool) override {}
+    void fAddGroupMember(tVisibilityGroupMember& member, const tVisibilitySetRef& groups) override
+    {
+        mJoined.push_back({&member, &groups});
+        member.fSetGroupHidden(mHidden);
+    }
+    void fRemoveGroupMember(tVisibilityGroupMember& member, const tVisibilitySetRef& groups) override
+    {
+        mLeft.push_back({&member, &groups});
+    }
+    void fSetGroupVisible(const tStringPtr&, bool) override {}
+    void fClearSets() override {}
+
+    std::vector<tCall> mJoined;
+    std::vector<tCall> mLeft;
+    bool mHidden = false;
+};
+
+tVisibilitySetRef* fGroups(std::initializer_list<const char*> names)
+{
+    tGrowableArray<tStringPtr> list;
+    for (const char* name : names)
+    {
+        list.fPushBack(tStringPtr(name));
+    }
+    return fFindOrCreateVisibilitySet(list);
+}
+
+class tRecordingLists final : public tRenderableLists
+{
+public:
+    void fAddInstance(const tRenderRecord& record) override { mRecords.push_back(record); }
+    std::vector<tRenderRecord> mRecords;
+};
+
+class tNoScreen final : public tViewportScreen
+{
+public:
+    u32 fBackBufferWidth() const override { return 1280; }
+    u32 fBackBufferHeight() const override { return 720; }
+    u32 fViewportCount() const override { return static_cast<u32>(mViewports.size()); }
+    const tViewport* fViewport(u32 index) const override { return mViewports[index]; }
+    std::vector<const tViewport*> mViewports;
+};
+} // namespace
+
+TEST_F(RenderableEntity, HiddenFlagsTakeItOutOfItsSet)
+{
+    const u32 hiddenFlags[] = {tRenderableEntity::cFlagInvisible, tRenderableEntity::cFlagHidden,
+                               tRenderableEntity::cFlagGroupHidden};
+    tRenderableEntity* renderable = fSpawnRenderable();
+    ASSERT_TRUE(renderable->fSpatialObject().fIsRegistered());
+    for (const u32 flag : hiddenFlags)
+    {
+        SCOPED_TRACE(flag);
+        renderable->fSetFlags(flag, true);
+        EXPECT_FALSE(renderable->fSpatialObject().fIsRegistered());
+        // Still hidden by a second flag: clearing the first keeps it out.
+        renderable->fSetFlags(tRenderableEntity::cFlagHidden | flag, true);
+        renderable->fSetFlags(flag, false);
+        EXPECT_EQ(renderable->fSpatialObject().fIsRegistered(), flag == tRenderableEntity::cFlagHidden);
+        renderable->fSetFlags(tRenderableEntity::cHiddenFlags, false);
+        EXPECT_TRUE(renderable->fSpatialObject().fIsRegistered());
+    }
+    renderable->fSetGroupHidden(true);
+    EXPECT_TRUE(renderable->fIsGroupHidden());
+    EXPECT_FALSE(renderable->fSpatialObject().fIsRegistered());
+    renderable->fSetGroupHidden(false);
+
+    // The alternate flag moves it to the other rendered set.
+    renderable->fSetFlags(tRenderableEntity::cFlagAlternateSet, true);
+    EXPECT_EQ(fCountInSet(0), 0u);
+    EXPECT_EQ(fCountInSet(1), 1u);
+    renderable->fSetFlags(tRenderableEntity::cFlagAlternateSet, false);
+    EXPECT_EQ(fCountInSet(0), 1u);
+    EXPECT_EQ(fCountInSet(1), 0u);
+}
+
+TEST_F(RenderableEntity, ASpawnedRenderableIsInTheGroupsOfItsVisibilitySetUntilDeleted)
+{
+    tSceneGraphSystemMakers makers;
+    makers.mVisibilitySets = []() -> tSceneVisibilitySets* { return new tRecordingGroups(); };
+    fSetSceneGraphSystemMakers(makers);
+    mSceneGraph = new tSceneGraph(new tLogicThreadPool(0));
+    fSetSceneGraphSystemMakers(tSceneGraphSystemMakers());
+    auto& groups = *static_cast<tRecordingGroups*>(mSceneGraph->fVisibilitySets());
+    tVisibilitySetRef* ab = fGroups({"a", "b"});
+    tVisibilitySetRef* cd = fGroups({"c", "d"});
+    const s32 abHeld = ab->fRefCount();
+
+    // The spawn's set becomes the entity's own when the creation flags are applied; it joins
+    // the groups when it spawns, not before.
+    tRefCounterPtr<tRenderableEntity> joined(new tRenderableEntity(nullptr, fBox(-1, -1, -1, 1, 1, 1)));
+    tSpawnContext context;
+    context.mRenderFlags = 0x1;
+    context.mVisibilitySet = ab;
+    joined->fApplyCreationFlags(context);
+    EXPECT_EQ(joined->fVisibilityGroups(), ab);
+    EXPECT_EQ(ab->fRefCount(), abHeld + 2) << "the context's hold and the entity's";
+    EXPECT_TRUE(joined->fFlags() & tRenderableEntity::cFlagInvisible);
+    EXPECT_TRUE(groups.mJoined.empty());
+    joined->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    ASSERT_EQ(groups.mJoined.size(), 1u);
+    EXPECT_EQ(groups.mJoined[0], (tRecordingGroups::tCall{joined.fGetRawPtr(), ab}));
+    EXPECT_TRUE(joined->fIsInVisibilityGroups());
+
+    // Spawned into hidden groups it is hidden at once and stays out of its spatial set.
+    groups.mHidden = true;
+    tRenderableEntity* hidden = fSpawnRenderable();
+    EXPECT_TRUE(hidden->fSpatialObject().fIsRegistered()) << "no set: no groups";
+    hidden->fSetVisibilityGroups(cd);
+    EXPECT_TRUE(hidden->fIsGroupHidden()) << "a spawned entity joins at once";
+    EXPECT_FALSE(hidden->fSpatialObject().fIsRegistered());
+    groups.mHidden = false;
+
+    // A set of no names joins nothing.
+    tRefCounterPtr<tRenderableEntity> unnamed(new tRenderableEntity(nullptr, fBox(-1, -1, -1, 1, 1, 1)));
+    unnamed->fSetVisibilityGroups(fGroups({}));
+    unnamed->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    EXPECT_FALSE(unnamed->fIsInVisibilityGroups());
+    EXPECT_EQ(groups.mJoined.size(), 2u);
+
+    // A new set moves a spawned entity from the old groups to the new ones.
+    joined->fSetVisibilityGroups(cd);
+    ASSERT_EQ(groups.mLeft.size(), 1u);
+    EXPECT_EQ(groups.mLeft[0], (tRecordingGroups::tCall{joined.fGetRawPtr(), ab}));
+    EXPECT_EQ(groups.mJoined.back(), (tRecordingGroups::tCall{joined.fGetRawPtr(), cd}));
+    context.mVisibilitySet = nullptr;
+    EXPECT_EQ(ab->fRefCount(), abHeld);
+
+    // Deleted, it leaves and lets its set go.
+    joined->fDeleteImmediate();
+    EXPECT_EQ(groups.mLeft.back(), (tRecordingGroups::tCall{joined.fGetRawPtr(), cd}));
+    EXPECT_EQ(joined->fVisibilityGroups(), nullptr);
+    EXPECT_FALSE(joined->fIsInVisibilityGroups());
+    const size_t leftAfterDelete = groups.mLeft.size();
+    joined.fRelease();
+    EXPECT_EQ(groups.mLeft.size(), leftAfterDelete) << "left once";
+
+    // Destroyed without a delete pass (taken from its parent and released), it leaves too, so
+    // the groups never keep a destroyed member.
+    const tVisibilityGroupMember* member = hidden;
+    mSceneGraph->fRootEntity().fRemoveChild(hidden);
+    EXPECT_EQ(groups.mLeft.back(), (tRecordingGroups::tCall{member, cd}));
+
+    // A scene graph without visibility groups files nothing.
+    tRefCounterPtr<tSceneGraph> bare(new tSceneGraph(new tLogicThreadPool(0)));
+    tRefCounterPtr<tRenderableEntity> alone(new tRenderableEntity(nullptr, fBox(-1, -1, -1, 1, 1, 1)));
+    alone->fSetVisibilityGroups(ab);
+    alone->fAttachAndSpawn(&bare->fRootEntity());
+    EXPECT_FALSE(alone->fIsInVisibilityGroups());
+    bare->fClear();
+}
+
+TEST_F(RenderableEntity, RecursiveSettersWalkThroughOtherEntities)
+{
+    tRefCounterPtr<tEntity> plain(new tEntity());
+    plain->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    tRenderableEntity* child = fSpawnRenderable(plain.fGetRawPtr());
+    tRenderableEntity* locked = fSpawnRenderable(child);
+    locked->fSetFlags(tRenderableEntity::cFlagTintLocked, true);
+
+    const Math::tVec4f red(1, 0, 0, 1);
+    tRenderableEntity::fSetUnlockedTintRecursive(*plain, red);
+    EXPECT_EQ(child->mTint, red);
+    EXPECT_EQ(locked->mTint, Math::tVec4f(1, 1, 1, 1));
+    tRenderableEntity::fSetTintRecursive(*plain, red);
+    EXPECT_EQ(locked->mTint, red);
+
+    tRenderableEntity::fSetInvisibleRecursive(*plain, true);
+    EXPECT_FALSE(child->fSpatialObject().fIsRegistered());
+    EXPECT_FALSE(locked->fSpatialObject().fIsRegistered());
+
+    // Category 1 from the table, category 0 leaves no fade, explicit distances win.
+    tRenderableEntity::fSetFadeRecursive(*plain, plain.fGetRawPtr(), 1, 1, 0.0f, 0.0f);
+    EXPECT_EQ(child->fFarFadeOutDistance(), 125.0f);
+    EXPECT_EQ(child->fNearFadeOut(), 65.0f);
+    tRenderableEntity::fSetFadeRecursive(*plain, plain.fGetRawPtr(), 0, 0, 0.0f, 0.0f);
+    EXPECT_EQ(child->fFarFadeOutDistance(), 0.0f);
+    EXPECT_EQ(child->fDistanceFade(Math::tVec3f(1000, 0, 0)), 1.0f);
+    tRenderableEntity::fSetFadeRecursive(*plain, plain.fGetRawPtr(), 1, 9, 40.0f, 0.0f);
+    EXPECT_EQ(child->fFarFadeOutDistance(), 40.0f);
+
+    // A box entity that is not spatial changes nothing; a spatial one is carried into the
+    // entity's space (here moved by 5 along x).
+    tRenderableEntity::fSetObjectSpaceBoxOverride(*plain, plain.fGetRawPtr());
+    EXPECT_EQ(child->fObjectSpaceBox().mMax, Math::tVec3f(1, 1, 1));
+    tRefCounterPtr<tSpatialEntity> boxEntity(new tSpatialEntity(fBox(0, 0, 0, 2, 3, 4), 0xFFFF));
+    boxEntity->fMoveTo(Math::tVec3f(5, 0, 0));
+    tRenderableEntity::fSetObjectSpaceBoxOverride(*plain, boxEntity.fGetRawPtr());
+    EXPECT_EQ(child->fObjectSpaceBox().mMin, Math::tVec3f(5, 0, 0));
+    EXPECT_EQ(locked->fObjectSpaceBox().mMax, Math::tVec3f(7, 3, 4));
+}
+
+TEST_F(RenderableEntity, DistanceFadeTable)
+{
+    tRenderableEntity* renderable = fSpawnRenderable();
+    struct tCase
+    {
+        f32 mFar, mNear, mDistance, mFactor;
+    };
+    const tCase cases[] = {
+        {125, 0, 0, 1},      {125, 0, 115, 1},     {125, 0, 120, 0.5f}, {125, 0, 125, 0}, {125, 0, 300, 0},
+        {0, 65, 10, 0},      {0, 65, 65, 0},       {0, 65, 70, 0.5f},   {0, 65, 75, 1},   {0, 65, 500, 1},
+        {125, 65, 70, 0.5f}, {125, 65, 120, 0.5f}, {0, 0, 10, 1},
+    };
+    for (const tCase& c : cases)
+    {
+        renderable->fSetFade(&mSceneGraph->fRootEntity(), c.mFar, c.mNear);
+        EXPECT_NEAR(renderable->fDistanceFade(Math::tVec3f(0, c.mDistance, 0)), c.mFactor, 1e-5f)
+            << c.mFar << " " << c.mNear << " " << c.mDistance;
+    }
+
+    // Over a screen's viewports the furthest render camera decides.
+    renderable->fSetFade(&mSceneGraph->fRootEntity(), 125.0f, 0.0f);
+    tNoScreen screen;
+    tViewport nearView(0, &screen);
+    tViewport farView(1, &screen);
+    tTripod tripod;
+    tripod.mEye = Math::tVec3f(0, 0, 50);
+    nearView.fSetCamera(tCamera(tLens(), tripod));
+    tripod.mEye = Math::tVec3f(0, 0, 122.5f);
+    tripod.mLookAt = Math::tVec3f(0, 0, 200);
+    farView.fSetCamera(tCamera(tLens(), tripod));
+    screen.mViewports = {&nearView, &farView};
+    EXPECT_NEAR(renderable->fViewsFade(screen), 0.25f, 1e-5f);
+}
+
+TEST_F(RenderableEntity, SortDistanceAndTransparentVariant)
+{
+    tRefCounterPtr<tRenderBatch> batch(new tRenderBatch());
+    batch->mMaterial = new tMaterial();
+    batch->mTransparentVariant = new tRenderBatch();
+    tRenderableEntity* renderable = fSpawnRenderable(nullptr, batch.fGetRawPtr());
+    renderable->mCameraDepthOffset = 0.5f;
+
+    tTripod tripod;
+    tripod.mEye = Math::tVec3f(0, 0, -10);
+    tripod.mLookAt = Math::tVec3f(0, 0, 0);
+    const tCamera camera(tLens(), tripod);
+    EXPECT_EQ(renderable->fSortDistance(camera, 1.0f), 0.0f);
+    EXPECT_EQ(renderable->fSortDistance(camera, 254.0f / 255.0f), 0.0f);
+    // Nearest point 9 away, centre 10: 9 * 0.99 + 10 * 0.01 + 0.5.
+    EXPECT_NEAR(renderable->fSortDistance(camera, 0.9f), 9.51f, 1e-4f);
+
+    const tNoScreen screen;
+    tViewport viewport(0, &screen);
+    viewport.fSetCamera(camera);
+    tRecordingLists lists;
+    renderable->fAddToRenderLists(viewport, lists);
+    renderable->mTint.w = 0.5f;
+    renderable->fAddToRenderLists(viewport, lists);
+    batch->mMaterial->mPassFlags = tMaterial::cPassSpecialA;
+    renderable->fAddToRenderLists(viewport, lists);
+    batch->mMaterial->mPassFlags = tMaterial::cPassTransparent;
+    renderable->mTint.w = 1.0f;
+    renderable->fAddToRenderLists(viewport, lists);
+    ASSERT_EQ(lists.mRecords.size(), 4u);
+    EXPECT_EQ(lists.mRecords[0].mBatch.fGetRawPtr(), batch.fGetRawPtr());
+    EXPECT_EQ(lists.mRecords[0].mSortDistance, 0.0f);
+    EXPECT_EQ(lists.mRecords[1].mBatch.fGetRawPtr(), batch->mTransparentVariant.fGetRawPtr());
+    EXPECT_NEAR(lists.mRecords[1].mSortDistance, 9.51f, 1e-4f);
+    EXPECT_EQ(lists.mRecords[2].mBatch.fGetRawPtr(), batch.fGetRawPtr());
+    // A transparent material sorts even at full alpha and keeps its own batch.
+    EXPECT_EQ(lists.mRecords[3].mBatch.fGetRawPtr(), batch.fGetRawPtr());
+    EXPECT_NEAR(lists.mRecords[3].mSortDistance, 9.51f, 1e-4f);
+}
+} // namespace Ekr::Gfx
