@@ -4,8 +4,8 @@
 #include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 #include "engine/resource/lip/tScriptFile.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
-#include "engine/scene/tSceneGraphFile.hpp"
-#include "engine/scene/tTilePackage.hpp"
+#include "engine/scene/files/tSceneGraphFile.hpp"
+#include "engine/scene/files/tTilePackage.hpp"
 #include "scriptc/ScriptCompiler.hpp"
 #include "tablec/TableCompiler.hpp"
 
