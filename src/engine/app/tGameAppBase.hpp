@@ -166,7 +166,9 @@ public:
     virtual void fDebugText(std::ostream&) {}
 
     // Services -----------------------------------------------------------------------------------
-    // Opens folder + name as a package when the file exists; true when it was added.
+    // Opens folder + name as a package when the file exists; true when it was added. The folder
+    // is relative to the game root (empty for the root itself), as every depot path is. A
+    // package that exists but cannot be used is told in a warning.
     bool fAddPackage(const tFilePathPtr& folder, const tFilePathPtr& name);
     const tGrowableArray<tFilePackagePtr>& fPackages() const noexcept { return mPackages; }
     void fLoadProjectSettings();

@@ -2,6 +2,9 @@
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "platform/file/FileSystem.hpp"
+
+#include <string>
 
 namespace Gav
 {
@@ -99,8 +102,22 @@ void tGameApp::fUseSimulationBudget(bool frontEnd)
 
 void tGameApp::fMainPackage()
 {
-    // A game root without the package runs on its loose files.
-    fAddPackage(fGameRootPath(), Ekr::tFilePathPtr(cMainPackageName));
+    // The package lies in the game root, the folder every depot path starts from. A game root
+    // without it runs on its loose files.
+    const bool mounted = fAddPackage(Ekr::tFilePathPtr(), Ekr::tFilePathPtr(cMainPackageName));
+    std::string root;
+    if (!Platform::fTranslatePath(fGameRootPath().fView(), root))
+    {
+        root = fGameRootPath().fCStr();
+    }
+    Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "%s %s: game root %s, package %s %s\n", cAppName, cVersion,
+                 root.c_str(), cMainPackageName, mounted ? "mounted" : "not mounted");
+}
+
+void tGameApp::fOnLoopEnded()
+{
+    Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "%s stopped after %.1f s\n", cAppName,
+                 static_cast<double>(fTotalTime()));
 }
 
 void tGameApp::fTickApp()

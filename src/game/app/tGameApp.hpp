@@ -2,7 +2,9 @@
 
 // The game's application object: it names the window, sets the frame-time limits, the depot's
 // loading time and the icon, registers the game's log groups, mounts the game's package, and
-// starts, ticks and stops the game on top of the engine's game application base.
+// starts, ticks and stops the game on top of the engine's game application base. It tells a
+// person in one log line what it runs on (version, game root, package) and in one that it
+// stopped.
 
 #include "engine/app/tGameAppBase.hpp"
 
@@ -14,6 +16,7 @@ public:
     static constexpr const char* cAppName = "Gavrolt: Dellquist";
     static constexpr Ekr::s32 cIconId = 101;
     static constexpr const char* cMainPackageName = "res.sacb";
+    static constexpr const char* cVersion = "0.1.0";
 
     tGameApp();
     ~tGameApp() override;
@@ -26,6 +29,7 @@ public:
     void fTickApp() override;
     void fShutdownApp() override;
     void fMainPackage() override;
+    void fOnLoopEnded() override;
 
     // The resource depot's per-frame loading time: generous while a level loads, small while
     // a level plays, and generous again in the front end, where loading goes on behind menus.

@@ -368,6 +368,16 @@ void fRegisterLoadInPlaceResourceType(Rtti::tClassId classId, const tLoadInPlace
     fRegisterResourceType(classId, record);
 }
 
+void fForEachLoadInPlaceResourceType(void (*visit)(void* context, Rtti::tClassId classId,
+                                                   const tLoadInPlaceFileType& type),
+                                     void* context)
+{
+    for (const auto& [classId, type] : fTypes())
+    {
+        visit(context, classId, type);
+    }
+}
+
 tResource* fSubResource(const lip::tLoadInPlaceFileBase& file,
                         const lip::tLoadInPlaceResourcePtr& entry) noexcept
 {
