@@ -85,7 +85,7 @@ void fLeafSpawn(const tEntityDef& def, const tSpawnRequest& request)
     gLeafSpawns.mRenderFlags = request.mContext->mRenderFlags;
     gLeafSpawns.mCreateFlags = request.mContext->mCreateFlags;
     const tSpawnContext combined = lip::fCombine(*request.mContext, def.mProperties.mCreationFlags);
-    gLeafSpawns.mSet = combined.mVisibilitySet.fGetRawPtr();
+    gLeafSpawns.mSet = combined.mVisibilitySet.fHeldSet();
     const tRefCounterPtr<Gfx::tRenderableEntity> entity(new Gfx::tRenderableEntity());
     gLeafSpawns.mEntity = entity.fGetRawPtr();
     entity->fSetParentRelativeXForm(def.mObjectToLocal);
@@ -647,12 +647,12 @@ TEST_F(SceneSpawning, VisibilitySetsMergeDownTheTreeIntoSharedSets)
     EXPECT_EQ(gLeafSpawns.mSet, empty) << "nothing named anywhere: the registry's set of no names";
 
     tSpawnContext context;
-    context.mVisibilitySet = const_cast<Gfx::tVisibilitySetRef*>(abc);
+    context.mVisibilitySet.fSetVisibilitySet(const_cast<Gfx::tVisibilitySetRef*>(abc));
     context.mCreateFlags = 1;
     lip::tEntityCreationFlags own{};
     own.mCreateFlags = 1;
     const tSpawnContext combined = lip::fCombine(context, own);
-    EXPECT_EQ(combined.mVisibilitySet.fGetRawPtr(), abc) << "a collection naming nothing shares the set";
+    EXPECT_EQ(combined.mVisibilitySet.fHeldSet(), abc) << "a collection naming nothing shares the set";
     EXPECT_EQ(combined.mCreateFlags, 0u) << "the inline-text marker never passes on";
 }
 
