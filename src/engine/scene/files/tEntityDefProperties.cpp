@@ -193,8 +193,21 @@ bool tEntityDefProperties::fRunCreateScript(tEntity& entity) const
         const tStringPtr text = fEntityDefText(*override);
         if ((mCreationFlags.mCreateFlags & 1u) != 0)
         {
-            vm.fRootTable().fSetInstance("self", &entity, false);
+            // "self" is the entity for this run only: what the root table held before comes
+            // back, so that no global is left naming an entity that may die.
+            tScriptRootTable& root = vm.fRootTable();
+            tScriptObject previous;
+            const bool hadSelf = root.fGetOwnSlot("self", previous);
+            root.fSetInstance("self", &entity, false);
             vm.fCompileAndRun(text.fView(), "");
+            if (hadSelf)
+            {
+                root.fBind("self", previous);
+            }
+            else
+            {
+                root.fRemoveSlot("self");
+            }
         }
         else if (!text.fEmpty())
         {
