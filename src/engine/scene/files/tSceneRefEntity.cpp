@@ -521,9 +521,14 @@ tEntity* fSpawnSceneChildFromProxy(tEntity& parent, const tFilePathPtr& path, tE
     {
         entity->fSpawnContents(noFlags, nullptr);
     }
-    // Skeletons come with the animation system; until a logic's animatable carries one there
-    // is nothing to bind the new subtree to.
-    static_cast<void>(bindToSkeleton);
+    // Asked for, the new subtree hangs on the skeleton the spawning entity's animation is bound
+    // to.
+    tAnimatable* animatable =
+        bindToSkeleton && parent.fLogic() != nullptr ? parent.fLogic()->fAnimatable() : nullptr;
+    if (animatable != nullptr && animatable->fBoundSkeleton() != nullptr)
+    {
+        entity->fBindToSkeleton(animatable->fBoundSkeleton());
+    }
     return entity.fGetRawPtr();
 }
 

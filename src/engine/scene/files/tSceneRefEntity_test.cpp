@@ -1188,6 +1188,12 @@ TEST_F(SceneSpawning, ASceneBindsItsSkeletonToTheAnimationAndPassesItDown)
     EXPECT_EQ(attachments, (std::vector<std::pair<std::string, std::string>>{
                                {"weapon", "hand"}, {"", "grip"}, {"held", "hand"}}));
     EXPECT_EQ(animation.mNotified, (std::vector<const tSkeletonFile*>{skeleton}));
+    // A scene spawned below it on the same skeleton, when asked for.
+    attachments.clear();
+    ASSERT_NE(entity->fSpawnChildFromProxy(tFilePathPtr("armed.ekrb"), nullptr, false), nullptr);
+    EXPECT_TRUE(attachments.empty());
+    ASSERT_NE(entity->fSpawnChildFromProxy(tFilePathPtr("armed.ekrb"), nullptr, true), nullptr);
+    EXPECT_EQ(attachments, (std::vector<std::pair<std::string, std::string>>{{"armed", "hand"}}));
 
     // Without an animatable logic, or when the binding fails, nothing is bound or passed.
     attachments.clear();
