@@ -215,8 +215,18 @@ void fWriteLod(lip::ImageWriter& writer, u32 field, const std::vector<f32>& lod)
 
 void fWriteProperties(lip::ImageWriter& writer, u32 block, const std::string& name,
                       const std::vector<u32>& tags, const std::vector<std::pair<u32, u32>>& enums,
-                      const std::vector<std::string>& visibility = {}, const std::string& createFunction = "")
+                      const std::vector<std::string>& visibility = {}, const std::string& createFunction = "",
+                      const std::string& scriptFile = "", const std::string& bone = "")
 {
+    if (!scriptFile.empty())
+    {
+        writer.fPoint(block + offsetof(tEntityDefProperties, mScriptFile),
+                      writer.fResourcePtrEntry(Rtti::FixedId::tScriptFile, scriptFile));
+    }
+    if (!bone.empty())
+    {
+        writer.fPoint(block + offsetof(tEntityDefProperties, mBoneAttachment), writer.fStringEntry(bone));
+    }
     if (!createFunction.empty())
     {
         writer.fPoint(block + offsetof(tEntityDefProperties, mOnEntityCreateOverride),
@@ -266,17 +276,8 @@ std::string fSceneImage(const tTestScene& scene)
     writer.fRoot<tSceneGraphFile>();
     writer.fFileHeader(Rtti::FixedId::tSceneGraphFile, lip::cSceneGraphFileVersion);
     const u32 props = offsetof(tSceneGraphFile, mProperties);
-    fWriteProperties(writer, props, scene.mName, scene.mTags, scene.mEnums, {}, scene.mCreateFunction);
-    if (!scene.mScriptFile.empty())
-    {
-        writer.fPoint(props + offsetof(tEntityDefProperties, mScriptFile),
-                      writer.fResourcePtrEntry(Rtti::FixedId::tScriptFile, scene.mScriptFile));
-    }
-    if (!scene.mBone.empty())
-    {
-        writer.fPoint(props + offsetof(tEntityDefProperties, mBoneAttachment),
-                      writer.fStringEntry(scene.mBone));
-    }
+    fWriteProperties(writer, props, scene.mName, scene.mTags, scene.mEnums, {}, scene.mCreateFunction,
+                     scene.mScriptFile, scene.mBone);
     if (!scene.mSkeleton.empty())
     {
         writer.fPoint(props + offsetof(tEntityDefProperties, mSkeletonFile),
@@ -327,19 +328,9 @@ std::string fSceneImage(const tTestScene& scene)
         writer.fPoint(objects + 4 * i, def);
         const u32 block = def + offsetof(tEntityDef, mProperties);
         fWriteProperties(writer, block, object.mName, object.mTags, object.mEnums, object.mVisibility,
-                         object.mCreateFunction);
+                         object.mCreateFunction, object.mScriptFile, object.mBone);
         writer.fWrite<u16>(block + offsetof(tEntityDefProperties, mCreationFlags), object.mRenderFlags);
         writer.fWrite<u16>(block + offsetof(tEntityDefProperties, mCreationFlags) + 2, object.mCreateFlags);
-        if (!object.mScriptFile.empty())
-        {
-            writer.fPoint(block + offsetof(tEntityDefProperties, mScriptFile),
-                          writer.fResourcePtrEntry(Rtti::FixedId::tScriptFile, object.mScriptFile));
-        }
-        if (!object.mBone.empty())
-        {
-            writer.fPoint(block + offsetof(tEntityDefProperties, mBoneAttachment),
-                          writer.fStringEntry(object.mBone));
-        }
         fWritePlacement(writer, def + offsetof(tEntityDef, mObjectToLocal), object.mOffset);
         fWritePlacement(writer, def + offsetof(tEntityDef, mLocalToObject), -object.mOffset);
     }
