@@ -78,7 +78,7 @@ TEST(VisibilitySetRegistry, RenderablesSpawnedWithASetAreHiddenWithTheirGroup)
 
     tRefCounterPtr<tRenderableEntity> renderable(new tRenderableEntity());
     tSpawnContext context;
-    context.mVisibilitySet = fGroups({"interior"});
+    context.mVisibilitySet.fSetVisibilitySet(fGroups({"interior"}));
     renderable->fApplyCreationFlags(context);
     renderable->fAttachAndSpawn(&sceneGraph->fRootEntity());
     const tVisibilitySetRegistry::tSet* interior = registry->fFindSet(tStringPtr("interior"));

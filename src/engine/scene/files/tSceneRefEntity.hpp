@@ -30,7 +30,9 @@ public:
     ~tSceneRefEntity() override;
 
     tLogic* fQueryDerived(const tLogicClassToken& token) override;
-    // Loads the scene first when it has not finished loading, then the entity's own spawn.
+    // Loads the scene first when it has not finished loading; binds the skeleton the scene
+    // names to the logic's animation and passes it down the subtree; then the entity's own
+    // spawn.
     void fOnSpawn() override;
     void fOnDelete() override;
     // The last child left: without a logic the entity deletes itself (deferred), otherwise
@@ -81,6 +83,8 @@ public:
     static void fExportScriptInterface(tScriptVm& vm);
 
 private:
+    void fBindSceneSkeleton();
+
     tResourcePtr mSceneResource;
     u32 mDeleting = 0;
     tProxySpawnData mSpawnData;

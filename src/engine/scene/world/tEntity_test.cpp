@@ -1,6 +1,7 @@
 #include "engine/scene/world/tEntity.hpp"
 
 #include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/world/tAnimatable.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSceneTestLogics_test.hpp"
 #include "engine/scene/world/tSpatialTestEntity_test.hpp"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace Ekr
 {
@@ -105,6 +107,46 @@ TEST(EntityTree, ReplacingALogicInASceneGraphDeletesTheOldBeforeTheNewSpawns)
 }
 
 // ---- Names, tags, enum values ----
+
+TEST(EntityTree, ASkeletonPassStopsAtASubtreeBoundToAnotherSkeleton)
+{
+    struct tRecordingChild : tEntity
+    {
+        tAnimatable* fBindToSkeleton(const tSkeletonFile* skeleton) override
+        {
+            mSeen.push_back(skeleton);
+            return nullptr;
+        }
+        std::vector<const tSkeletonFile*> mSeen;
+    };
+    struct tBoundAnimatable : tAnimatable
+    {
+        const tSkeletonFile* fBoundSkeleton() const noexcept override { return mBound; }
+        const tSkeletonFile* mBound = nullptr;
+    };
+    struct tBoundLogic : tLogic
+    {
+        tAnimatable* fAnimatable() override { return &mAnimatable; }
+        tBoundAnimatable mAnimatable;
+    };
+    // Only the addresses are compared.
+    alignas(8) static const char cSkeletons[2] = {};
+    const auto* x = reinterpret_cast<const tSkeletonFile*>(&cSkeletons[0]);
+    const auto* y = reinterpret_cast<const tSkeletonFile*>(&cSkeletons[1]);
+
+    tRefCounterPtr<tEntity> parent(new tEntity());
+    tRefCounterPtr<tRecordingChild> child(new tRecordingChild());
+    parent->fAddChild(child.fGetRawPtr());
+    parent->fBindToSkeleton(x);
+    tRefCounterPtr<tBoundLogic> logic(new tBoundLogic());
+    parent->fAcquireLogic(logic.fGetRawPtr());
+    parent->fBindToSkeleton(y) /* animatable, bound to none */;
+    logic->mAnimatable.mBound = x;
+    parent->fBindToSkeleton(x);
+    parent->fBindToSkeleton(y);
+    EXPECT_EQ(child->mSeen, (std::vector<const tSkeletonFile*>{x, y, x}))
+        << "y stops at a subtree bound to x";
+}
 
 TEST(EntityNames, SubNamesAndSearchesByName)
 {
