@@ -73,6 +73,18 @@ tDevice::tDevice(D3d::tDevice* external)
 tDevice::~tDevice()
 {
     fReleaseThreadResources();
+    // What the contexts hold bound keeps the layer's device alive.
+    if (mContext != nullptr)
+    {
+        mContext->ClearState();
+    }
+    for (D3d::tDeviceContext* deferred : mDeferred)
+    {
+        if (deferred != nullptr)
+        {
+            deferred->ClearState();
+        }
+    }
     fReleaseObject(mDefaultRasterizer);
     fReleaseObject(mContext);
     for (D3d::tDeviceContext*& deferred : mDeferred)

@@ -236,7 +236,7 @@ TEST_F(tDeviceTest, BindingsOnTheImmediateContext)
     const Math::tRect rect(10.4f, 20.5f, 100.0f, 49.6f);
     device.fSetScissorRect(&rect);
 
-    D3d::tBuffer* const buffer = new D3d::tBuffer(device.fDevice());
+    D3d::tBuffer* const buffer = new D3d::tBuffer(device.fDevice(), D3d::tBufferDesc());
     device.fSetVertexBuffer(nullptr, 1, 0);
     const tVertexBufferSlice slice{buffer, 16};
     device.fSetVertexBuffer(&slice, 0, 3);
@@ -265,7 +265,7 @@ TEST_F(tDeviceTest, BindingsOnTheImmediateContext)
         "immediate.IASetIndexBuffer set 57 0",
         "immediate.IASetIndexBuffer set 42 0",
         "immediate.IASetIndexBuffer set 0 0",
-        "CreateSamplerState 0",
+        "CreateSamplerState 21",
         "immediate.PSSetSamplers 2 set",
         "immediate.VSSetSamplers 2 set",
         "immediate.CSSetShaderResources 4 null",
