@@ -1,4 +1,4 @@
-#include "engine/gfx/tCanvas.hpp"
+#include "engine/gfx/canvas/tCanvas.hpp"
 
 namespace Ekr::Gui
 {

@@ -1,4 +1,4 @@
-#include "engine/gfx/tDevice.hpp"
+#include "engine/gfx/device/tDevice.hpp"
 
 #include "engine/base/debug/FatalError.hpp"
 #include "engine/base/devvars/tDevVar.hpp"

@@ -1,4 +1,4 @@
-#include "engine/gfx/tVisibilitySetRegistry.hpp"
+#include "engine/gfx/visibility/tVisibilitySetRegistry.hpp"
 
 namespace Ekr::Gfx
 {

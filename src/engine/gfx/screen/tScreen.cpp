@@ -1,4 +1,4 @@
-#include "engine/gfx/tScreen.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
 
 namespace Ekr::Gfx
 {

@@ -1,4 +1,4 @@
-#include "engine/gfx/tBoundingSphereList.hpp"
+#include "engine/gfx/visibility/tBoundingSphereList.hpp"
 
 namespace Ekr::Gfx
 {

@@ -1,4 +1,4 @@
-#include "engine/gfx/tScriptObjectPtr.hpp"
+#include "engine/gfx/canvas/tScriptObjectPtr.hpp"
 
 namespace Ekr
 {

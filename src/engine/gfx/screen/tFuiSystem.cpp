@@ -1,4 +1,4 @@
-#include "engine/gfx/tFuiSystem.hpp"
+#include "engine/gfx/screen/tFuiSystem.hpp"
 
 namespace Ekr
 {
