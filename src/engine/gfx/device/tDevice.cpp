@@ -1,5 +1,9 @@
 #include "engine/gfx/device/tDevice.hpp"
 
+#include "engine/base/debug/Log.hpp"
+#include "engine/gfx/device/tShaderPass.hpp"
+#include "engine/gfx/formats/VertexFormats.hpp"
+
 #include "engine/base/debug/FatalError.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/threads/tThread.hpp"
@@ -16,6 +20,12 @@ namespace
 {
 tDevVarBool gDebugRuntimes("Renderer_Device_DebugRuntimes_Enable", false);
 tDevVarBool gSoftwareSkinning("Renderer_Settings_SoftwareSkinning", false);
+
+// The layer's own lines go to the engine's log.
+void fLogLayerLine(const char* line)
+{
+    fLogPrint(LOG_GROUP_GRAPHICS, "%s", line);
+}
 
 // Levels asked for, best first.
 constexpr u32 cRequestedLevels[] = {D3d::cLevel11_0, D3d::cLevel10_0};
@@ -50,13 +60,13 @@ tDevice::tDevice() : tDevice(false)
 
 tDevice::tDevice(bool referenceDriver)
 {
-    mThreadSlot = fTlsAlloc();
+    fStartRenderContexts();
     fCreate(referenceDriver ? D3d::cDriverReference : D3d::cDriverHardware);
 }
 
 tDevice::tDevice(D3d::tDevice* external)
 {
-    mThreadSlot = fTlsAlloc();
+    fStartRenderContexts();
     mWrapsExternal = 1;
     if (external == nullptr)
     {
@@ -72,7 +82,16 @@ tDevice::tDevice(D3d::tDevice* external)
 
 tDevice::~tDevice()
 {
-    fReleaseThreadResources();
+    for (tDeviceResource* resource : mResources)
+    {
+        resource->mDevice = nullptr;
+    }
+    mResources.fSetCount(0);
+    fDestroyRingBuffers();
+    mSysIndices.fDeallocate();
+    mSysGeometry.fDeallocate();
+    mFrameCallbacks[0].fDeleteArray();
+    mFrameCallbacks[1].fDeleteArray();
     // What the contexts hold bound keeps the layer's device alive.
     if (mContext != nullptr)
     {
@@ -99,7 +118,28 @@ tDevice::~tDevice()
     {
         fTlsFree(static_cast<u32>(mContextSlot));
     }
-    fTlsFree(mThreadSlot);
+    // The thread-local slot of the render contexts is kept: another thread may still read it.
+}
+
+void tDevice::fStartRenderContexts()
+{
+    for (u32 i = 0; i < cThreadContextCount; ++i)
+    {
+        mContexts[i] = tRenderContext();
+    }
+    mTlsSlot = fTlsAlloc();
+    // The constructing thread is the main thread.
+    fSetThreadContext(0);
+    for (u32 i = 0; i < cThreadContextCount; ++i)
+    {
+        mContexts[i].mIndex = static_cast<s32>(i);
+    }
+    static const bool routed = []
+    {
+        D3d::fSetLogHook(&fLogLayerLine);
+        return true;
+    }();
+    (void)routed;
 }
 
 void tDevice::fCreate(u32 driverType)
@@ -127,8 +167,6 @@ void tDevice::fCreate(u32 driverType)
         return;
     }
     fApplyDefaultRasterizerState();
-    mStreamBound[0] = 0;
-    mStreamBound[1] = 0;
     mUsable = 1;
 }
 
@@ -221,28 +259,86 @@ bool tDevice::fUseSoftwareSkinning() const noexcept
     return mHardwareSkinning == 0 || gSoftwareSkinning;
 }
 
-// Thread contexts ----------------------------------------------------------------------------------
+// Render contexts -----------------------------------------------------------------------------
 
-void tDevice::fSetThreadContext(u32 index) noexcept
+bool tDevice::fSetThreadContext(u32 index) noexcept
 {
-    fTlsSetValue(mThreadSlot, &mThreadContexts[index]);
+    return index < cThreadContextCount && fTlsSetValue(mTlsSlot, &mContexts[index]);
 }
 
-tThreadRenderContext& tDevice::fCurrentThreadContext() noexcept
+tRenderContext* tDevice::fThreadContext() const noexcept
 {
-    auto* const context = static_cast<tThreadRenderContext*>(fTlsGetValue(mThreadSlot));
-    return context != nullptr ? *context : mThreadContexts[0];
+    return static_cast<tRenderContext*>(fTlsGetValue(mTlsSlot));
 }
 
-void tDevice::fReleaseThreadResources() noexcept
+s32 tDevice::fThreadContextIndex() const noexcept
 {
-    for (tThreadRenderContext& context : mThreadContexts)
+    const tRenderContext* const context = fThreadContext();
+    return context != nullptr ? context->mIndex : -1;
+}
+
+const Gfx::tShaderPass* tDevice::fBoundPass() const noexcept
+{
+    const tRenderContext* const context = fThreadContext();
+    return context != nullptr ? context->mBoundPass : nullptr;
+}
+
+void tDevice::fSetBoundPass(const Gfx::tShaderPass* pass) noexcept
+{
+    if (tRenderContext* const context = fThreadContext())
     {
-        context = tThreadRenderContext();
+        context->mBoundPass = pass;
     }
 }
 
-D3d::tDeviceContext* tDevice::fCurrentContext() const noexcept
+u32 tDevice::fStateInvalid() const noexcept
+{
+    const tRenderContext* const context = fThreadContext();
+    return context != nullptr ? context->mStateInvalid : 1;
+}
+
+void tDevice::fSetStateInvalid(u32 value) noexcept
+{
+    if (tRenderContext* const context = fThreadContext())
+    {
+        context->mStateInvalid = value;
+    }
+}
+
+u32 tDevice::fInstancing() const noexcept
+{
+    const tRenderContext* const context = fThreadContext();
+    return context != nullptr ? context->mInstancing : 0;
+}
+
+void tDevice::fSetInstancing(u32 value) noexcept
+{
+    if (tRenderContext* const context = fThreadContext())
+    {
+        context->mInstancing = value;
+    }
+}
+
+Gfx::tGeometryBufferVRam* tDevice::fCurrentRingBuffer() const noexcept
+{
+    const tRenderContext* const context = fThreadContext();
+    return context != nullptr ? context->mRingBuffers[mFrameParity] : nullptr;
+}
+
+s32 tDevice::fAllocateRingVertices(u32 count) noexcept
+{
+    tRenderContext* const context = fThreadContext();
+    const Gfx::tGeometryBufferVRam* const ring = fCurrentRingBuffer();
+    if (context == nullptr || ring == nullptr || u64(context->mRingOffset) + count > ring->fNumVerts())
+    {
+        return -1;
+    }
+    const u32 first = context->mRingOffset;
+    context->mRingOffset += count;
+    return static_cast<s32>(first);
+}
+
+D3d::tDeviceContext* tDevice::fContextForThread() const noexcept
 {
     if (fCurrentThreadId() == fMainThreadId())
     {
@@ -255,7 +351,7 @@ D3d::tDeviceContext* tDevice::fCurrentContext() const noexcept
     return static_cast<D3d::tDeviceContext*>(fTlsGetValue(static_cast<u32>(mContextSlot)));
 }
 
-void tDevice::fBindDeferredContext(u32 index) noexcept
+void tDevice::fBindWorkerThread(u32 index) noexcept
 {
     if (fCurrentThreadId() == fMainThreadId() || index >= cDeferredContextCount || mContextSlot < 0)
     {
@@ -265,67 +361,173 @@ void tDevice::fBindDeferredContext(u32 index) noexcept
     fTlsSetValue(static_cast<u32>(mContextSlot), mDeferred[index]);
 }
 
-// Shaders ------------------------------------------------------------------------------------------
-
-D3d::tShader* tDevice::fCreateVertexShader(const void* code, u32 size)
+D3d::tCommandList* tDevice::fFinishWorkerCommandList()
 {
-    D3d::tShader* shader = nullptr;
-    return mDevice != nullptr && mDevice->CreateVertexShader(code, size, &shader) == D3d::cOk ? shader
-                                                                                              : nullptr;
-}
-
-D3d::tShader* tDevice::fCreatePixelShader(const void* code, u32 size)
-{
-    D3d::tShader* shader = nullptr;
-    return mDevice != nullptr && mDevice->CreatePixelShader(code, size, &shader) == D3d::cOk ? shader
-                                                                                             : nullptr;
-}
-
-D3d::tShader* tDevice::fCreateComputeShader(const void* code, u32 size)
-{
-    if (mComputeShaders == 0 || mDevice == nullptr)
+    D3d::tDeviceContext* const context = fContextForThread();
+    if (context == nullptr || !context->fIsDeferred())
     {
         return nullptr;
     }
-    D3d::tShader* shader = nullptr;
-    return mDevice->CreateComputeShader(code, size, &shader) == D3d::cOk ? shader : nullptr;
+    D3d::tCommandList* list = nullptr;
+    context->FinishCommandList(0, &list);
+    fSetStateInvalid(1);
+    fSetBoundPass(nullptr);
+    return list;
 }
 
-void tDevice::fReleaseShader(D3d::tShader*& shader) noexcept
+void tDevice::fExecuteCommandList(D3d::tCommandList* list)
 {
-    fReleaseObject(shader);
-}
-
-void tDevice::fApplyVertexShader(D3d::tShader* shader, D3d::tInputLayout* layout)
-{
-    if (D3d::tDeviceContext* const context = fCurrentContext())
+    if (mContext != nullptr && list != nullptr)
     {
-        context->IASetInputLayout(layout);
-        context->VSSetShader(shader);
+        mContext->ExecuteCommandList(list, 0);
+    }
+    fReleaseObject(list);
+}
+
+// Frames -----------------------------------------------------------------------------------------
+
+void tDevice::fBeginFrame()
+{
+    mFrameParity = (mFrameParity - 1) & 1;
+    fCreateRingBuffers();
+    for (tRenderContext& context : mContexts)
+    {
+        context.mRingOffset = 0;
+    }
+    ++mFrameNumber;
+}
+
+void tDevice::fCreateRingBuffers()
+{
+    if (mRingBuffersCreated != 0)
+    {
+        return;
+    }
+    for (tRenderContext& context : mContexts)
+    {
+        for (Gfx::tGeometryBufferVRam*& ring : context.mRingBuffers)
+        {
+            ring = new Gfx::tGeometryBufferVRam();
+            ring->fAllocate(*this, Gfx::VertexFormats::fInstanceMatrix(), cRingVertexCount,
+                            Gfx::tVRamBuffer::cLockable | Gfx::tVRamBuffer::cPerFrameRing);
+        }
+    }
+    mRingBuffersCreated = 1;
+}
+
+void tDevice::fDestroyRingBuffers()
+{
+    if (mRingBuffersCreated == 0)
+    {
+        return;
+    }
+    for (tRenderContext& context : mContexts)
+    {
+        for (Gfx::tGeometryBufferVRam*& ring : context.mRingBuffers)
+        {
+            delete ring;
+            ring = nullptr;
+        }
+    }
+    mRingBuffersCreated = 0;
+}
+
+void tDevice::fQueueFrameCallback(void (*callback)(void*), void* userData)
+{
+    if (callback != nullptr)
+    {
+        mFrameCallbacks[mFrameParity].fPushBack(tFrameCallback{callback, userData});
     }
 }
 
-void tDevice::fApplyPixelShader(D3d::tShader* shader)
+void tDevice::fRunFrameCallbacks()
 {
-    if (D3d::tDeviceContext* const context = fCurrentContext())
+    tGrowableArray<tFrameCallback>& callbacks = mFrameCallbacks[mFrameParity];
+    // A callback may queue another: that one waits for the next turn of this parity.
+    const u32 count = callbacks.fCount();
+    for (u32 i = 0; i < count; ++i)
     {
-        context->PSSetShader(shader);
+        const tFrameCallback callback = callbacks[i];
+        callback.mCallback(callback.mUserData);
+    }
+    callbacks.fEraseOrdered(0, count);
+}
+
+// System resources and device resources -----------------------------------------------------------
+
+bool tDevice::fCreateSystemResources()
+{
+    const f32 positions[4][3] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
+    mSysGeometry.fAllocate(*this, Gfx::VertexFormats::fPosition(), 4, 0);
+    mSysGeometry.fCopyVertices(positions, 4, 0);
+    const u16 indices[6] = {0, 2, 1, 0, 3, 2};
+    mSysIndices.fAllocate(*this, Gfx::tIndexFormat::fMake(Gfx::cIndexStorage16, Gfx::cPrimitiveTriangleList),
+                          6, 2, 0, 0);
+    return mSysIndices.fCopyIndices(indices, 6, 0);
+}
+
+void tDevice::fAttachResource(tDeviceResource& resource)
+{
+    if (mResources.fFind(&resource) == nullptr)
+    {
+        mResources.fPushBack(&resource);
     }
 }
 
-void tDevice::fApplyComputeShader(D3d::tShader* shader)
+void tDevice::fDetachResource(tDeviceResource& resource)
 {
-    if (D3d::tDeviceContext* const context = fCurrentContext())
+    if (tDeviceResource** found = mResources.fFind(&resource))
     {
-        context->CSSetShader(shader);
+        mResources.fErase(static_cast<u32>(found - mResources.fBegin()));
     }
 }
 
-// Bindings -----------------------------------------------------------------------------------------
+void tDevice::fReleaseResourceObjects()
+{
+    for (tDeviceResource* resource : mResources)
+    {
+        resource->fReleaseDeviceObjects();
+    }
+}
+
+void tDevice::fRestoreResourceObjects()
+{
+    for (tDeviceResource* resource : mResources)
+    {
+        resource->fRestoreDeviceObjects(*this);
+    }
+}
+
+// Shaders and bindings -----------------------------------------------------------------------------
+
+s32 tDevice::fApplyShaderPass(const Gfx::tShaderPass* pass, const Gfx::tVertexFormatVRam& format)
+{
+    fSetBoundPass(pass);
+    D3d::tDeviceContext* const context = fContextForThread();
+    if (context == nullptr)
+    {
+        return 0;
+    }
+    if (pass == nullptr || pass->fBuildError() != 0 || pass->fComputeShader() != nullptr)
+    {
+        context->IASetInputLayout(nullptr);
+        context->VSSetShader(nullptr);
+        context->PSSetShader(nullptr);
+        context->CSSetShader(pass != nullptr && pass->fBuildError() == 0 ? pass->fComputeShader() : nullptr);
+        return pass != nullptr ? pass->fBuildError() : 0;
+    }
+    Gfx::tShaderInputLayout* const layout =
+        pass->fMapping() != nullptr ? pass->fMapping()->fInputLayout(*this, format) : nullptr;
+    context->IASetInputLayout(layout != nullptr ? layout->fLayout() : nullptr);
+    context->VSSetShader(pass->fVertexShader());
+    context->PSSetShader(pass->fPixelShader());
+    context->CSSetShader(nullptr);
+    return 0;
+}
 
 void tDevice::fSetScissorRect(const Math::tRect* rect)
 {
-    D3d::tDeviceContext* const context = fCurrentContext();
+    D3d::tDeviceContext* const context = fContextForThread();
     if (context == nullptr)
     {
         return;
@@ -342,7 +544,7 @@ void tDevice::fSetScissorRect(const Math::tRect* rect)
 
 void tDevice::fDispatch(u32 x, u32 y, u32 z)
 {
-    if (D3d::tDeviceContext* const context = fCurrentContext())
+    if (D3d::tDeviceContext* const context = fContextForThread())
     {
         context->Dispatch(x, y, z);
     }
@@ -360,14 +562,22 @@ bool tDevice::fOwnsResource(const D3d::tDeviceChild& child) const noexcept
     return child.GetDevice() == mDevice;
 }
 
-void tDevice::fSetSampler(u32 slot, D3d::tSamplerState* state)
+namespace
 {
-    D3d::tDeviceContext* const context = fCurrentContext();
+bool fComputeBound(const Gfx::tShaderPass* pass) noexcept
+{
+    return pass != nullptr && pass->fComputeShader() != nullptr;
+}
+} // namespace
+
+void tDevice::fBindSampler(u32 slot, D3d::tSamplerState* state)
+{
+    D3d::tDeviceContext* const context = fContextForThread();
     if (context == nullptr)
     {
         return;
     }
-    if (fCurrentThreadContext().mComputeMode != 0)
+    if (fComputeBound(fBoundPass()))
     {
         context->CSSetSamplers(slot, 1, &state);
         return;
@@ -376,25 +586,25 @@ void tDevice::fSetSampler(u32 slot, D3d::tSamplerState* state)
     context->VSSetSamplers(slot, 1, &state);
 }
 
-void tDevice::fSetSamplerDesc(u32 slot, const D3d::tSamplerDesc* desc)
+void tDevice::fSetSampler(u32 slot, const D3d::tSamplerDesc* desc)
 {
     D3d::tSamplerState* state = nullptr;
     if (desc != nullptr && mDevice != nullptr)
     {
         mDevice->CreateSamplerState(*desc, &state);
     }
-    fSetSampler(slot, state);
+    fBindSampler(slot, state);
     fReleaseObject(state);
 }
 
 void tDevice::fSetTexture(u32 slot, D3d::tShaderResourceView* view)
 {
-    D3d::tDeviceContext* const context = fCurrentContext();
+    D3d::tDeviceContext* const context = fContextForThread();
     if (context == nullptr)
     {
         return;
     }
-    if (fCurrentThreadContext().mComputeMode != 0)
+    if (fComputeBound(fBoundPass()))
     {
         context->CSSetShaderResources(slot, 1, &view);
         return;
@@ -403,42 +613,56 @@ void tDevice::fSetTexture(u32 slot, D3d::tShaderResourceView* view)
     context->VSSetShaderResources(slot, 1, &view);
 }
 
-void tDevice::fSetVertexBuffer(const tVertexBufferSlice* slice, u32 stream, u32 firstVertex)
+void tDevice::fClearShaderResources()
 {
-    D3d::tDeviceContext* const context = fCurrentContext();
-    if (context == nullptr || stream >= cVertexStreamCount)
+    D3d::tDeviceContext* const context = fContextForThread();
+    if (context == nullptr)
     {
         return;
     }
-    if (slice != nullptr)
+    D3d::tShaderResourceView* const none[16] = {};
+    context->PSSetShaderResources(0, 16, none);
+    context->VSSetShaderResources(0, 16, none);
+}
+
+void tDevice::fSetVertexStream(const Gfx::tGeometryBufferVRam* buffer, u32 stream, u32 firstVertex)
+{
+    D3d::tDeviceContext* const context = fContextForThread();
+    tRenderContext* const thread = fThreadContext();
+    if (context == nullptr || thread == nullptr || stream >= cVertexStreamCount)
     {
-        const u32 stride = slice->mVertexSize;
-        const u32 offset = slice->mVertexSize * firstVertex;
-        context->IASetVertexBuffers(stream, 1, &slice->mBuffer, &stride, &offset);
-        mStreamBound[stream] = 1;
         return;
     }
-    if (mStreamBound[stream] == 0)
+    if (buffer != nullptr)
+    {
+        D3d::tBuffer* const device =
+            buffer->fPlatformHandle() != nullptr ? buffer->fPlatformHandle()->mBuffer : nullptr;
+        const u32 stride = buffer->fStride();
+        const u32 offset = stride * firstVertex;
+        context->IASetVertexBuffers(stream, 1, &device, &stride, &offset);
+        thread->mStreamBound[stream] = 1;
+        return;
+    }
+    if (thread->mStreamBound[stream] == 0)
     {
         return;
     }
     D3d::tBuffer* const none = nullptr;
     const u32 zero = 0;
     context->IASetVertexBuffers(stream, 1, &none, &zero, &zero);
-    mStreamBound[stream] = 0;
+    thread->mStreamBound[stream] = 0;
 }
 
-void tDevice::fSetIndexBuffer(const tIndexBufferSlice& buffer)
+void tDevice::fSetIndexBuffer(const Gfx::tIndexBufferVRam& buffer)
 {
-    D3d::tDeviceContext* const context = fCurrentContext();
+    D3d::tDeviceContext* const context = fContextForThread();
     if (context == nullptr)
     {
         return;
     }
-    const u32 format = buffer.mIndexSizeCode == 0   ? D3d::cFormatR16Uint
-                       : buffer.mIndexSizeCode == 1 ? D3d::cFormatR32Uint
-                                                    : D3d::cFormatUnknown;
-    context->IASetIndexBuffer(buffer.mBuffer, format, 0);
+    D3d::tBuffer* const device =
+        buffer.fPlatformHandle() != nullptr ? buffer.fPlatformHandle()->mBuffer : nullptr;
+    context->IASetIndexBuffer(device, buffer.fDeviceFormat(), 0);
 }
 
 void tDevice::fApplyDefaultRasterizerState()
@@ -458,19 +682,10 @@ void tDevice::fApplyDefaultRasterizerState()
         desc.mAntialiasedLineEnable = 0;
         mDevice->CreateRasterizerState(desc, &mDefaultRasterizer);
     }
-    if (D3d::tDeviceContext* const context = fCurrentContext())
+    if (D3d::tDeviceContext* const context = fContextForThread())
     {
         context->RSSetState(mDefaultRasterizer);
     }
-}
-
-void tDevice::fExecuteCommandList(D3d::tCommandList* list)
-{
-    if (mContext != nullptr)
-    {
-        mContext->ExecuteCommandList(list, 0);
-    }
-    fReleaseObject(list);
 }
 
 void tDevice::fGetDisplayModes(tGrowableArray<tDisplayMode>& modes)

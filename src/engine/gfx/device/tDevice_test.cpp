@@ -1,5 +1,8 @@
 #include "engine/gfx/device/tDevice.hpp"
 
+#include "engine/gfx/device/tShaderPass.hpp"
+#include "engine/gfx/formats/VertexFormats.hpp"
+
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "platform/user/MessageBox.hpp"
 
@@ -87,15 +90,16 @@ TEST_F(tDeviceTest, LevelTenOneGetsLevelTenWithoutCompute)
     D3d::fMachine().mBestLevel = D3d::cLevel10_1;
     tDevice device;
     EXPECT_TRUE(device.fUsable());
-    EXPECT_EQ(device.fDevice()->GetFeatureLevel(), D3d::cLevel10_0);
+    EXPECT_EQ(device.fD3DDevice()->GetFeatureLevel(), D3d::cLevel10_0);
     EXPECT_FALSE(device.fSupportsComputeShaders());
     const char code[] = "cs";
-    EXPECT_EQ(device.fCreateComputeShader(code, sizeof(code)), nullptr);
+    D3d::tShader* shader = nullptr;
+    EXPECT_NE(device.fD3DDevice()->CreateComputeShader(code, sizeof(code), &shader), D3d::cOk);
+    EXPECT_EQ(shader, nullptr);
     EXPECT_TRUE(fCallsStartingWith("CreateComputeShader").empty());
-    D3d::tShader* vertex = device.fCreateVertexShader(code, sizeof(code));
-    EXPECT_NE(vertex, nullptr);
-    tDevice::fReleaseShader(vertex);
-    EXPECT_EQ(vertex, nullptr);
+    EXPECT_EQ(device.fD3DDevice()->CreateVertexShader(code, sizeof(code), &shader), D3d::cOk);
+    ASSERT_NE(shader, nullptr);
+    shader->Release();
 }
 
 TEST_F(tDeviceTest, OldHardwareGetsTheMinimumSpecText)
@@ -231,68 +235,91 @@ TEST_F(tDeviceTest, MissingDxgiLinksStopQuietly)
 TEST_F(tDeviceTest, BindingsOnTheImmediateContext)
 {
     tDevice device;
+    Gfx::tGeometryBufferVRam vertices;
+    vertices.fAllocate(device, Gfx::VertexFormats::fPositionColor(), 8, 0);
+    Gfx::tIndexBufferVRam indices16;
+    indices16.fAllocate(device, Gfx::tIndexFormat::fMake(Gfx::cIndexStorage16, Gfx::cPrimitiveTriangleList),
+                        6, 2, 0, 0);
+    Gfx::tIndexBufferVRam indices32;
+    indices32.fAllocate(device, Gfx::tIndexFormat::fMake(Gfx::cIndexStorage32, Gfx::cPrimitiveTriangleList),
+                        6, 2, 0, 0);
     D3d::fClearRecordedCalls();
     device.fSetScissorRect(nullptr);
     const Math::tRect rect(10.4f, 20.5f, 100.0f, 49.6f);
     device.fSetScissorRect(&rect);
 
-    D3d::tBuffer* const buffer = new D3d::tBuffer(device.fDevice(), D3d::tBufferDesc());
-    device.fSetVertexBuffer(nullptr, 1, 0);
-    const tVertexBufferSlice slice{buffer, 16};
-    device.fSetVertexBuffer(&slice, 0, 3);
-    device.fSetVertexBuffer(nullptr, 0, 0);
-    device.fSetVertexBuffer(nullptr, 0, 0);
-    device.fSetIndexBuffer(tIndexBufferSlice{buffer, 0});
-    device.fSetIndexBuffer(tIndexBufferSlice{buffer, 1});
-    device.fSetIndexBuffer(tIndexBufferSlice{buffer, 7});
-    EXPECT_TRUE(device.fOwnsResource(*buffer));
-    buffer->Release();
+    device.fSetVertexStream(nullptr, 1, 0);
+    device.fSetVertexStream(&vertices, 0, 3);
+    device.fSetVertexStream(nullptr, 0, 0);
+    device.fSetVertexStream(nullptr, 0, 0);
+    device.fSetIndexBuffer(indices16);
+    device.fSetIndexBuffer(indices32);
+    device.fSetIndexBuffer(Gfx::tIndexBufferVRam());
 
     const D3d::tSamplerDesc desc;
-    device.fSetSamplerDesc(2, &desc);
-    device.fThreadContext(0).mComputeMode = 1;
+    device.fSetSampler(2, &desc);
+    const Gfx::tShaderPass compute(device, "cs", 2);
+    device.fSetBoundPass(&compute);
     device.fSetTexture(4, nullptr);
-    device.fThreadContext(0).mComputeMode = 0;
+    device.fSetBoundPass(nullptr);
     EXPECT_TRUE(device.fSupportsRenderTarget(D3d::cFormatR8G8B8A8Unorm));
-    device.fExecuteCommandList(new D3d::tCommandList(device.fDevice()));
+    D3d::tDeviceContext* deferred = device.fDeferredContext(0);
+    D3d::tCommandList* list = nullptr;
+    deferred->FinishCommandList(0, &list);
+    D3d::fClearRecordedCalls();
+    device.fExecuteCommandList(list);
 
-    const std::vector<std::string> expected = {
-        "immediate.RSSetScissorRects 0",
-        // Rounded half up: left 10.4 -> 10, top 20.5 -> 21, right 110.4 -> 110, bottom 70.1 -> 70.
-        "immediate.RSSetScissorRects 1 10,21,110,70",
-        "immediate.IASetVertexBuffers 0 set,16,48",
-        "immediate.IASetVertexBuffers 0 null,0,0",
-        "immediate.IASetIndexBuffer set 57 0",
-        "immediate.IASetIndexBuffer set 42 0",
-        "immediate.IASetIndexBuffer set 0 0",
-        "CreateSamplerState 21",
-        "immediate.PSSetSamplers 2 set",
-        "immediate.VSSetSamplers 2 set",
-        "immediate.CSSetShaderResources 4 null",
-        "CheckFormatSupport 28",
-        "immediate.ExecuteCommandList set 0",
-    };
+    const std::vector<std::string> expected = {"immediate.ExecuteCommandList set 0"};
     EXPECT_EQ(D3d::fRecordedCalls(), expected);
+    const std::vector<std::string> immediate = device.fImmediateContext()->fRecordedCalls();
+    ASSERT_GE(immediate.size(), 11u);
+    const std::vector<std::string> expectedBindings = {
+        "RSSetScissorRects 0",
+        // Rounded half up: left 10.4 -> 10, top 20.5 -> 21, right 110.4 -> 110, bottom 70.1 -> 70.
+        "RSSetScissorRects 1 10,21,110,70",
+        // Stride 16, from vertex 3; unbinding happens once, for the stream this thread bound.
+        "IASetVertexBuffers 0 set,16,48",
+        "IASetVertexBuffers 0 null,0,0",
+        "IASetIndexBuffer set 57 0",
+        "IASetIndexBuffer set 42 0",
+        "IASetIndexBuffer null 0 0",
+        "PSSetSamplers 2 set",
+        "VSSetSamplers 2 set",
+        // A compute pass is bound: textures go to the compute stage.
+        "CSSetShaderResources 4 null",
+        "ExecuteCommandList set 0",
+    };
+    EXPECT_EQ(std::vector<std::string>(immediate.end() - 11, immediate.end()), expectedBindings);
 }
 
 TEST_F(tDeviceTest, WorkersBindTheirDeferredContext)
 {
     tDevice device;
     D3d::tDeviceContext* seen[2] = {};
+    s32 index = -1;
     std::thread worker(
         [&]
         {
-            seen[0] = device.fCurrentContext();
-            device.fBindDeferredContext(1);
-            seen[1] = device.fCurrentContext();
-            device.fCurrentThreadContext().mComputeMode = 1;
+            seen[0] = device.fContextForThread();
+            EXPECT_EQ(device.fThreadContext(), nullptr) << "an unbound thread has no render context";
+            device.fBindWorkerThread(1);
+            seen[1] = device.fContextForThread();
+            index = device.fThreadContextIndex();
+            device.fSetBoundPass(reinterpret_cast<const Gfx::tShaderPass*>(&device));
+            device.fSetStateInvalid(0);
+            D3d::tCommandList* list = device.fFinishWorkerCommandList();
+            ASSERT_NE(list, nullptr);
+            list->Release();
         });
     worker.join();
     EXPECT_EQ(seen[0], nullptr);
     EXPECT_EQ(seen[1], device.fDeferredContext(1));
-    EXPECT_EQ(device.fThreadContext(2).mComputeMode, 1u) << "worker 1 uses thread context 2";
-    device.fBindDeferredContext(0);
-    EXPECT_EQ(device.fCurrentContext(), device.fImmediateContext()) << "the main thread keeps its context";
+    EXPECT_EQ(index, 2) << "worker 1 uses render context 2";
+    EXPECT_EQ(device.fRenderContext(2).mBoundPass, nullptr) << "a finished list forgets the bound pass";
+    EXPECT_EQ(device.fRenderContext(2).mStateInvalid, 1u) << "and sends every state again";
+    device.fBindWorkerThread(0);
+    EXPECT_EQ(device.fContextForThread(), device.fImmediateContext()) << "the main thread keeps its context";
+    EXPECT_EQ(device.fThreadContextIndex(), 0);
 }
 } // namespace
 } // namespace Ekr

@@ -1,5 +1,8 @@
 #include "engine/gfx/screen/tScreen.hpp"
 
+#include "engine/gfx/allocators/tGeometryBufferVRamAllocator.hpp"
+#include "engine/gfx/allocators/tIndexBufferVRamAllocator.hpp"
+
 namespace Ekr::Gfx
 {
 tScreen::tScreen(tDevice* device, tSceneGraph* sceneGraph, const tScreenCreateOpts& options)
@@ -45,10 +48,20 @@ Math::tRect tScreen::fComputeSafeRect() noexcept
 
 void tScreen::fRender(const std::function<void()>& canvasTick)
 {
+    if (mDevice)
+    {
+        mDevice->fBeginFrame();
+        mDevice->fRunFrameCallbacks();
+    }
+    // The ranges written since the last frame reach the GPU before anything is drawn.
+    fBeginFrameAllAllocators();
+    fBeginFrameAllIndexAllocators();
     if (canvasTick)
     {
         canvasTick();
     }
+    fEndFrameAllAllocators();
+    fEndFrameAllIndexAllocators();
     ++mRenderedFrames;
 }
 
