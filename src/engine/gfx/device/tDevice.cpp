@@ -380,6 +380,15 @@ void tDevice::fExecuteCommandList(D3d::tCommandList* list)
     if (mContext != nullptr && list != nullptr)
     {
         mContext->ExecuteCommandList(list, 0);
+        // The list leaves the immediate context in its default state: what the main thread
+        // remembers of its bindings no longer holds.
+        if (tRenderContext* const context = fThreadContext())
+        {
+            context->mStateInvalid = 1;
+            context->mBoundPass = nullptr;
+            context->mStreamBound[0] = 0;
+            context->mStreamBound[1] = 0;
+        }
     }
     fReleaseObject(list);
 }
