@@ -66,7 +66,8 @@ TEST_F(SliceAllocator, SplitAndMergeBack)
     EXPECT_EQ(mAllocator->fBytesInUse(), 30u * 16u);
     mAllocator->fFreeSlice(slice);
     EXPECT_EQ(slice.mCount, 0u);
-    EXPECT_EQ(slice.mAllocator.fGetRawPtr(), mAllocator.fGetRawPtr()) << "an emptied slice keeps its allocator";
+    EXPECT_EQ(slice.mAllocator.fGetRawPtr(), mAllocator.fGetRawPtr())
+        << "an emptied slice keeps its allocator";
     mAllocator->fEndFrame();
     EXPECT_EQ(fRanges(), (std::vector<tSliceRange>{{0, 100}}));
     EXPECT_EQ(mAllocator->fBytesInUse(), 0u);
@@ -144,7 +145,8 @@ TEST_F(SliceAllocator, WrittenRangesReachTheDeviceOncePerFrameOnceEnabled)
     fEnablePendingUploads();
     fBeginFrameAllAllocators();
     const std::vector<std::string> after = mDevice->fImmediateContext()->fRecordedCalls();
-    const std::vector<std::string> sent(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end());
+    const std::vector<std::string> sent(after.begin() + static_cast<std::ptrdiff_t>(before.size()),
+                                        after.end());
     const std::vector<std::string> expected = {"UpdateSubresource 0 32,0,0,48,1,1 0 0",
                                                "UpdateSubresource 0 32,0,0,48,1,1 0 0",
                                                "UpdateSubresource 0 64,0,0,96,1,1 0 0"};

@@ -91,8 +91,9 @@ TEST_F(RenderState, Descriptions)
     EXPECT_EQ(RenderStateApply::fAlphaFactor(11), D3d::cBlendDestAlpha);
     EXPECT_EQ(RenderStateApply::fColorFactor(11), D3d::cBlendInvSrc1Alpha);
     EXPECT_EQ(RenderStateApply::fColorFactor(12), D3d::cBlendOne);
-    EXPECT_EQ(RenderStateApply::fBlendDesc(tRenderState{0x40000000u | 0x800, 0, 0, 0, 0}).mRenderTarget[0].mBlendOp,
-              D3d::cBlendOpMin);
+    EXPECT_EQ(
+        RenderStateApply::fBlendDesc(tRenderState{0x40000000u | 0x800, 0, 0, 0, 0}).mRenderTarget[0].mBlendOp,
+        D3d::cBlendOpMin);
 
     // Bias -3 at step 100: the integer bias truncates to 0, the slope keeps -3 x 100 x 2^-24.
     const D3d::tRasterizerDesc biased = RenderStateApply::fRasterizerDesc(tRenderState{0, 0, 0, -3, -3}, 0);
@@ -106,8 +107,10 @@ TEST_F(RenderState, Descriptions)
         EXPECT_EQ(RenderStateApply::fRasterizerDesc(tRenderState{}, 1).mFrontCounterClockwise, 0);
         EXPECT_EQ(RenderStateApply::fRasterizerDesc(tRenderState{}, 0).mFrontCounterClockwise, 1);
     }
-    EXPECT_EQ(RenderStateApply::fRasterizerDesc(tRenderState{0x1102, 0, 0, 0, 0}, 0).mCullMode, D3d::cCullNone);
-    EXPECT_EQ(RenderStateApply::fRasterizerDesc(tRenderState{0x1102, 0, 0, 0, 0}, 0).mFillMode, D3d::cFillWireframe);
+    EXPECT_EQ(RenderStateApply::fRasterizerDesc(tRenderState{0x1102, 0, 0, 0, 0}, 0).mCullMode,
+              D3d::cCullNone);
+    EXPECT_EQ(RenderStateApply::fRasterizerDesc(tRenderState{0x1102, 0, 0, 0, 0}, 0).mFillMode,
+              D3d::cFillWireframe);
     EXPECT_EQ(RenderStateApply::fRasterizerDesc(tRenderState{0x1102, 0, 0, 0, 0}, 0).mScissorEnable, 1);
 
     const D3d::tDepthStencilDesc depth = RenderStateApply::fDepthStencilDesc(tRenderState{0x2E0, 0, 0, 0, 0});

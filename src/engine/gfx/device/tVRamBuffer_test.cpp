@@ -139,7 +139,8 @@ TEST_F(VRamBuffer, LockUnlockAndCopyFollowTheFlags)
     EXPECT_TRUE(fCalls().empty()) << "locking the copy touches no device";
     std::memcpy(copy.fGetVertex(7), vertex, 16);
     copy.fUnlock(7, 0);
-    EXPECT_EQ(fCalls(), std::vector<std::string>{"UpdateSubresource 0 112,0,0,160,1,1 0 0"}) << "vertex 7 to the end";
+    EXPECT_EQ(fCalls(), std::vector<std::string>{"UpdateSubresource 0 112,0,0,160,1,1 0 0"})
+        << "vertex 7 to the end";
     EXPECT_EQ(std::memcmp(fDeviceBytes(copy).data() + 112, vertex, 16), 0);
 
     // Dynamic: a copy into an unlocked buffer leaves it unlocked; into a locked one, locked.
@@ -191,8 +192,8 @@ TEST_F(VRamBuffer, EqualFormatsShareOneHandle)
 TEST_F(VRamBuffer, IndexDrawsByPrimitiveType)
 {
     tIndexBufferVRam indices;
-    ASSERT_TRUE(indices.fAllocate(*mDevice, tIndexFormat::fMake(cIndexStorage16, cPrimitiveTriangleList), 300, 100,
-                                  0, 0));
+    ASSERT_TRUE(indices.fAllocate(*mDevice, tIndexFormat::fMake(cIndexStorage16, cPrimitiveTriangleList), 300,
+                                  100, 0, 0));
     EXPECT_EQ(indices.fSizeInBytes(), 600u);
     struct tCase
     {
@@ -216,7 +217,8 @@ TEST_F(VRamBuffer, IndexDrawsByPrimitiveType)
     indices.fDrawInstanced(*mDevice, 0, 5u << 24 | 10, 3);
     EXPECT_TRUE(fCalls().empty()) << "no primitives, or a type above 3, draw nothing";
     indices.fDrawInstanced(*mDevice, 2, 0, 3);
-    EXPECT_EQ(fCalls(), (std::vector<std::string>{"IASetPrimitiveTopology 4", "DrawIndexedInstanced 0 3 2 0 0"}))
+    EXPECT_EQ(fCalls(),
+              (std::vector<std::string>{"IASetPrimitiveTopology 4", "DrawIndexedInstanced 0 3 2 0 0"}))
         << "an instanced draw of no primitives is still issued";
 }
 
@@ -251,8 +253,10 @@ TEST_F(VRamBuffer, FailedCreationsStayNullAndAreLoggedOnce)
     D3d::fInjectCreateFailures(D3d::eCreate::cBuffer, 2);
     tGeometryBufferVRam a;
     tIndexBufferVRam b;
-    EXPECT_FALSE(a.fAllocate(*mDevice, VertexFormats::fPosition(), 4, tVRamBuffer::cLockable | tVRamBuffer::cDynamic));
-    EXPECT_FALSE(b.fAllocate(*mDevice, tIndexFormat::fMake(cIndexStorage16, cPrimitiveTriangleList), 3, 1, 0, 0));
+    EXPECT_FALSE(
+        a.fAllocate(*mDevice, VertexFormats::fPosition(), 4, tVRamBuffer::cLockable | tVRamBuffer::cDynamic));
+    EXPECT_FALSE(
+        b.fAllocate(*mDevice, tIndexFormat::fMake(cIndexStorage16, cPrimitiveTriangleList), 3, 1, 0, 0));
     EXPECT_EQ(a.fLock(), nullptr) << "callers test the lock address";
     EXPECT_FALSE(a.fCopyVertices("abcdefghijkl", 1, 0));
     b.fDraw(*mDevice, 0, 1);
@@ -260,7 +264,8 @@ TEST_F(VRamBuffer, FailedCreationsStayNullAndAreLoggedOnce)
     // Once per process: this test may not be the first to meet a failure.
     const std::string text = log.fText();
     const std::size_t first = text.find("could not be made");
-    EXPECT_TRUE(first == std::string::npos || text.find("could not be made", first + 1) == std::string::npos) << text;
+    EXPECT_TRUE(first == std::string::npos || text.find("could not be made", first + 1) == std::string::npos)
+        << text;
 }
 
 TEST_F(VRamBuffer, ADeviceClearsItsResourcesWhenItGoes)
@@ -310,8 +315,10 @@ TEST_F(VRamBuffer, ClearingShaderResourcesTouchesOnlyTheCallingThread)
         });
     worker.join();
     EXPECT_TRUE(fCalls().empty());
-    const std::string nulls = "null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null";
-    const std::vector<std::string> expected = {"PSSetShaderResources 0 " + nulls, "VSSetShaderResources 0 " + nulls};
+    const std::string nulls =
+        "null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null";
+    const std::vector<std::string> expected = {"PSSetShaderResources 0 " + nulls,
+                                               "VSSetShaderResources 0 " + nulls};
     EXPECT_EQ(workerCalls, expected);
 }
 } // namespace
