@@ -32,7 +32,7 @@ struct tSliceRange
 };
 
 template <typename tBase, typename tSelf>
-class tSliceAllocator : public tBase, public tRefCounter
+class tSliceAllocator : public tRefCounter, public tBase
 {
 public:
     // A range held by a user; empty (count 0) when nothing could be had.
