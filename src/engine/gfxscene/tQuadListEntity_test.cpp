@@ -1,4 +1,4 @@
-#include "engine/scene/world/tQuadListEntity.hpp"
+#include "engine/gfxscene/tQuadListEntity.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/scene/world/tSpatialTestEntity_test.hpp"

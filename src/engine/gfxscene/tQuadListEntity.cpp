@@ -1,4 +1,4 @@
-#include "engine/scene/world/tQuadListEntity.hpp"
+#include "engine/gfxscene/tQuadListEntity.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
