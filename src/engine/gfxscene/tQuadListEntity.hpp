@@ -4,6 +4,7 @@
 // vertices per quad, each quad is drawn as two triangles with one material sampling one texture.
 // 16-bit indices reach 16,384 quads; a longer list draws nothing.
 
+#include "engine/gfx/device/tDeviceResource.hpp"
 #include "engine/scene/render/tDynamicGeometry.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
 
@@ -30,8 +31,8 @@ public:
     bool fIsPointInBoxes() const override { return true; }
     // Always the alternate rendered set.
     s32 fSpatialSetIndex() const override;
-    void fOnDeviceCreated() override { fRebuildGeometry(); }
-    void fOnDeviceLost() override {}
+    void fReleaseDeviceObjects() override {}
+    void fRestoreDeviceObjects(tDevice&) override { fRebuildGeometry(); }
 
     void fSetup(tDevice* device, const tTextureReference& texture, tResource* materialFile,
                 const tGeometryBufferAllocator* vertices, const tGeometryBufferAllocator* indices);

@@ -1,6 +1,7 @@
 #include "engine/gfxscene/tQuadListEntity.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
+#include "engine/gfx/device/tDevice.hpp"
 #include "engine/scene/world/tSpatialTestEntity_test.hpp"
 
 #include <gtest/gtest.h>
@@ -104,7 +105,9 @@ TEST_F(QuadListEntity, GeometryIndicesBatchAndLimits)
     mQuads->fRebuildGeometry();
     EXPECT_FALSE(mQuads->fRenderBatch());
     mVertexAllocator.mMaxElements = 8;
-    mQuads->fOnDeviceCreated();
+    Platform::D3d11::fResetMachine();
+    tRefCounterPtr<tDevice> device(new tDevice());
+    mQuads->fRestoreDeviceObjects(*device);
     EXPECT_TRUE(mQuads->fRenderBatch());
 }
 
