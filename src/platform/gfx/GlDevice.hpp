@@ -335,7 +335,9 @@ public:
     void ResolveSubresource(tResource* destination, std::uint32_t destinationSubresource, tResource* source,
                             std::uint32_t sourceSubresource, std::uint32_t format) override;
     void GenerateMips(tShaderResourceView* view) override;
-    void ClearState() override { mState = tBoundState(); }
+    // Also lets go of what the framebuffer and the vertex array were last set up with (they
+    // hold objects, and objects hold the device).
+    void ClearState() override;
     void Flush() override;
     tResult FinishCommandList(std::int32_t restoreDeferredState, tCommandList** list) override;
     void ExecuteCommandList(tCommandList* list, std::int32_t restoreState) override;
@@ -368,6 +370,8 @@ private:
     tRef<tRenderTargetView> mAttached[cSimultaneousRenderTargets];
     tRef<tDepthStencilView> mAttachedDepth;
     tRef<tInputLayout> mAppliedLayout;
+    bool mReattach = false;
+    bool mReapplyLayout = false;
     bool mWarnedNoTargets = false;
 };
 

@@ -210,7 +210,8 @@ void tGlImmediateContext::fAttach(GLuint framebuffer, GLenum attachment, tView* 
 
 bool tGlImmediateContext::fBindTargets()
 {
-    bool changed = mState.mDepthTarget.fGet() != mAttachedDepth.fGet();
+    bool changed = mReattach || mState.mDepthTarget.fGet() != mAttachedDepth.fGet();
+    mReattach = false;
     for (std::uint32_t i = 0; i < cSimultaneousRenderTargets; ++i)
     {
         changed = changed || mState.mRenderTargets[i].fGet() != mAttached[i].fGet();
@@ -256,7 +257,7 @@ bool tGlImmediateContext::fBindTargets()
 void tGlImmediateContext::fApplyInputs()
 {
     const auto* layout = static_cast<const tGlInputLayout*>(mState.mInputLayout.fGet());
-    if (layout != mAppliedLayout.fGet())
+    if (mReapplyLayout || layout != mAppliedLayout.fGet())
     {
         for (GLuint location = 0; location < GlBindings::cAttributeCount; ++location)
         {
@@ -285,6 +286,7 @@ void tGlImmediateContext::fApplyInputs()
             }
         }
         mAppliedLayout = mState.mInputLayout;
+        mReapplyLayout = false;
     }
     if (layout != nullptr)
     {
@@ -763,6 +765,20 @@ void tGlImmediateContext::GenerateMips(tShaderResourceView* view)
     {
         glGenerateTextureMipmap(texture->fRealise());
     }
+}
+
+void tGlImmediateContext::ClearState()
+{
+    mState = tBoundState();
+    for (tRef<tRenderTargetView>& attached : mAttached)
+    {
+        attached.fReset();
+    }
+    mAttachedDepth.fReset();
+    mAppliedLayout.fReset();
+    mReapplyLayout = true;
+    // The framebuffer keeps its attachments until the next draw sets them again.
+    mReattach = true;
 }
 
 void tGlImmediateContext::Flush()

@@ -34,24 +34,24 @@ void fSetPendingUploadsEnabled(bool enabled) noexcept
 }
 
 template <typename tBase, typename tSelf>
-tGrowableArray<tSelf*>& tSliceAllocator<tBase, tSelf>::fRegistry()
+tGrowableArray<tSliceAllocator<tBase, tSelf>*>& tSliceAllocator<tBase, tSelf>::fRegistry()
 {
     // Never destroyed: allocators may go while the process ends.
-    static auto* const registry = new tGrowableArray<tSelf*>();
+    static auto* const registry = new tGrowableArray<tSliceAllocator*>();
     return *registry;
 }
 
 template <typename tBase, typename tSelf>
 tSliceAllocator<tBase, tSelf>::tSliceAllocator()
 {
-    fRegistry().fPushBack(static_cast<tSelf*>(this));
+    fRegistry().fPushBack(this);
 }
 
 template <typename tBase, typename tSelf>
 tSliceAllocator<tBase, tSelf>::~tSliceAllocator()
 {
-    tGrowableArray<tSelf*>& registry = fRegistry();
-    if (tSelf** found = registry.fFind(static_cast<tSelf*>(this)))
+    tGrowableArray<tSliceAllocator*>& registry = fRegistry();
+    if (tSliceAllocator** found = registry.fFind(this))
     {
         registry.fErase(static_cast<u32>(found - registry.fBegin()));
     }
@@ -236,7 +236,7 @@ void tSliceAllocator<tBase, tSelf>::fMergeFreeRanges()
 template <typename tBase, typename tSelf>
 void tSliceAllocator<tBase, tSelf>::fBeginFrameAll()
 {
-    for (tSelf* allocator : fRegistry())
+    for (tSliceAllocator* allocator : fRegistry())
     {
         allocator->fBeginFrame();
     }
@@ -245,7 +245,7 @@ void tSliceAllocator<tBase, tSelf>::fBeginFrameAll()
 template <typename tBase, typename tSelf>
 void tSliceAllocator<tBase, tSelf>::fEndFrameAll()
 {
-    for (tSelf* allocator : fRegistry())
+    for (tSliceAllocator* allocator : fRegistry())
     {
         allocator->fEndFrame();
     }

@@ -77,7 +77,7 @@ public:
     bool fFreeRangesDirty() const noexcept { return mFreeRangesDirty != 0; }
 
     // The allocators of this kind, in the order they were made.
-    static tGrowableArray<tSelf*>& fRegistry();
+    static tGrowableArray<tSliceAllocator*>& fRegistry();
     static void fBeginFrameAll();
     static void fEndFrameAll();
 
