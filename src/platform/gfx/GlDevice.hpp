@@ -21,6 +21,7 @@
 #include <GL/glcorearb.h>
 #include <EGL/egl.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -211,7 +212,7 @@ private:
     std::mutex mSharedLock;
     std::mutex mDeleteLock;
     std::vector<std::pair<eName, GLuint>> mDeletes;
-    std::uint32_t mDeferredCount = 0;
+    std::atomic<std::uint32_t> mDeferredCount{0};
 };
 
 class tGlImmediateContext final : public tDeviceContext

@@ -3,6 +3,7 @@
 #include "platform/gfx/BoundState.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -469,7 +470,7 @@ protected:
     void fRecord(const std::string& line) override { fRecordCall(line); }
 
 private:
-    std::uint32_t mDeferredCount = 0;
+    std::atomic<std::uint32_t> mDeferredCount{0};
 };
 } // namespace
 
