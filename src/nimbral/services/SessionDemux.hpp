@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nimbral/base/TextUtil.hpp"
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
