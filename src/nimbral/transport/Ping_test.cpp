@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace nimbral::sonvel
@@ -29,6 +30,15 @@ public:
             ids.PushBack(id);
     }
     std::vector<ByteVector> sessions;
+};
+
+// What a peer's ping replies may carry: some bytes.
+class PingTestUserData : public DataContainerOf<PingTestUserData>
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(PingTestUserData, "nimbral::sonvel::PingTestUserData", DataContainer)
+    auto Members() noexcept { return std::tie(bytes); }
+    ByteVectorMember bytes{this};
 };
 
 // Two hosts on one clock near the 32-bit wrap, each with a QOS handler; A logs at level 3.
@@ -239,6 +249,46 @@ TEST_F(PingTest, AReachMeasuresTheRoundTripWhenAHandlerListens)
     Step(10);
     a->Network().ReachPeer(b->Descriptor(), kPingKey, 1, false);
     EXPECT_EQ(a->Network().GetPingPeerManager().FindAgent(b->Descriptor(), kPingKey), nullptr);
+}
+
+TEST_F(PingTest, RepliesCarryUserDataOfAtMost100Bytes)
+{
+    RegisterDefaultFactoryEntry<PingTestUserData>(a->Factory());
+    OwnedDataContainer::FileClass<PingTestUserData>();
+    // The sizes at which the data takes 100 and 101 bytes once written.
+    U8 bytes[255] = {};
+    U32 fits = 0;
+    for (U32 count = 1; count < 255 && !fits; ++count)
+    {
+        PingTestUserData data;
+        data.bytes.Set(bytes, count);
+        BitStream written(1000);
+        ASSERT_TRUE(SerializeDataContainer(data, written).HasSucceeded());
+        if ((written.GetWritePosition() + 7) / 8 == 100)
+            fits = count;
+    }
+    ASSERT_NE(fits, 0u);
+    PingTestUserData data;
+    data.bytes.Set(bytes, fits + 1);
+    EXPECT_EQ(b->Network().ValidatePingReplyUserData(&data).GetCode(), EResult::Failed);
+    for (U32 i = 0; i < fits; ++i)
+        bytes[i] = U8(i);
+    data.bytes.Set(bytes, fits);
+    EXPECT_EQ(b->Network().ValidatePingReplyUserData(&data).GetCode(), EResult::Ok);
+
+    QOS::inEvent::SetPingReplyUserData set;
+    ASSERT_TRUE(set.userData.Set(data));
+    b->PostToNetwork(set);
+    ASSERT_EQ(Ping(b->Descriptor()).GetCode(), EResult::Ok);
+    ASSERT_TRUE(StepUntil(1000, [&] { return !Replies(qosA).empty(); }));
+    const DataContainer* carried = Replies(qosA)[0]->userData.Get();
+    ASSERT_NE(carried, nullptr);
+    ASSERT_TRUE(IsA<PingTestUserData>(*carried));
+    const auto& received = static_cast<const PingTestUserData&>(*carried);
+    ASSERT_EQ(received.bytes.GetCount(), fits);
+    EXPECT_EQ(std::memcmp(received.bytes.GetData(), bytes, fits), 0);
+    qosA.Clear();
+    a->Factory().Unregister(GetFactoryTypeId<PingTestUserData>());
 }
 
 // A raw socket playing a peer the manager does not know.
