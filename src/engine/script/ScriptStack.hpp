@@ -200,15 +200,11 @@ struct tScriptStack<T, std::enable_if_t<std::is_integral_v<T> && sizeof(T) == 8>
     using tHolder = T;
     static bool fRead(HSQUIRRELVM vm, SQInteger index, tHolder& holder) noexcept
     {
-        const tScript64* box = fScriptInstancePointer<tScript64>(vm, index);
-        holder = box != nullptr ? static_cast<T>(box->mValue) : T(0);
+        holder = static_cast<T>(fGetScript64(vm, index));
         return true;
     }
     static T fGet(tHolder& holder) noexcept { return holder; }
-    static void fPush(HSQUIRRELVM vm, T value) noexcept
-    {
-        fPushScriptCopy<tScript64>(vm, tScript64{static_cast<u64>(value)});
-    }
+    static void fPush(HSQUIRRELVM vm, T value) noexcept { fPushScript64(vm, static_cast<u64>(value)); }
 };
 
 // The slot's string form; a converted text stays on the stack above the arguments, so that it
