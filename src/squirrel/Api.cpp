@@ -357,6 +357,52 @@ SQRESULT sq_get(HSQUIRRELVM v, SQInteger idx)
     return SQ_ERROR;
 }
 
+SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx)
+{
+    const ObjectPtr self = v->at(idx);
+    const ObjectPtr key = v->at(-1);
+    ObjectPtr value;
+    if (self._type == OT_TABLE || self._type == OT_CLASS || self._type == OT_INSTANCE)
+    {
+        if (v->get(self, key, value, true) == SQVM::Lookup::Found)
+        {
+            v->at(-1) = value;
+            return SQ_OK;
+        }
+        v->pop(1);
+        return sq_throwerror(v, "the index doesn't exist");
+    }
+    v->pop(1);
+    return sq_throwerror(v, "rawget works only on tables, classes and instances");
+}
+
+SQRESULT sq_deleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval)
+{
+    const ObjectPtr self = v->at(idx);
+    const ObjectPtr key = v->at(-1);
+    if (self._type != OT_TABLE)
+    {
+        v->pop(1);
+        return sq_throwerror(v, "wrong type");
+    }
+    if (key._type == OT_NULL)
+    {
+        v->pop(1);
+        return sq_throwerror(v, "null is not a valid key");
+    }
+    ObjectPtr removed;
+    if (!v->deleteSlot(self, key, removed))
+    {
+        v->pop(1);
+        return SQ_ERROR;
+    }
+    if (pushval)
+        v->at(-1) = removed;
+    else
+        v->pop(1);
+    return SQ_OK;
+}
+
 SQObjectType sq_gettype(HSQUIRRELVM v, SQInteger idx)
 {
     return v->at(idx)._type;

@@ -187,6 +187,34 @@ TEST_F(SquirrelApi, SlotsOfTablesThroughNewSlotAndGet)
     EXPECT_EQ(sq_get(mVm, -2), SQ_ERROR);
     EXPECT_EQ(sq_gettop(mVm), 1);
 
+    // Deleting a slot: the value can be pushed; a missing slot fails with the key popped.
+    sq_pushstring(mVm, "answer", -1);
+    ASSERT_EQ(sq_deleteslot(mVm, -2, SQTrue), SQ_OK);
+    i = 0;
+    sq_getinteger(mVm, -1, &i);
+    EXPECT_EQ(i, 42);
+    sq_pop(mVm, 1);
+    sq_pushstring(mVm, "answer", -1);
+    EXPECT_EQ(sq_rawget(mVm, -2), SQ_ERROR);
+    sq_pushstring(mVm, "answer", -1);
+    EXPECT_EQ(sq_deleteslot(mVm, -2, SQFalse), SQ_ERROR);
+    EXPECT_EQ(sq_gettop(mVm), 1);
+
+    // A raw get sees no delegate.
+    ASSERT_EQ(run("delegated <- delegate {inherited = 7} : {own = 1};"), SQ_OK);
+    sq_pushroottable(mVm);
+    sq_pushstring(mVm, "delegated", -1);
+    ASSERT_EQ(sq_get(mVm, -2), SQ_OK);
+    sq_pushstring(mVm, "inherited", -1);
+    ASSERT_EQ(sq_get(mVm, -2), SQ_OK);
+    sq_pop(mVm, 1);
+    sq_pushstring(mVm, "inherited", -1);
+    EXPECT_EQ(sq_rawget(mVm, -2), SQ_ERROR);
+    sq_pushstring(mVm, "own", -1);
+    EXPECT_EQ(sq_rawget(mVm, -2), SQ_OK);
+    sq_pop(mVm, 3);
+    EXPECT_EQ(sq_gettop(mVm), 1);
+
     // A null key is refused and the key and value are popped all the same.
     sq_pushnull(mVm);
     sq_pushinteger(mVm, 1);

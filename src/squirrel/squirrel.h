@@ -191,6 +191,11 @@ SQRESULT sq_newslot(HSQUIRRELVM v, SQInteger idx, SQBool bstatic);
 // Pops a key and pushes the value found under it in the object at idx (delegates and metamethods
 // included). On failure the key is popped and nothing is pushed.
 SQRESULT sq_get(HSQUIRRELVM v, SQInteger idx);
+// The same without delegates or metamethods: only the table's, class's or instance's own slots.
+SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx);
+// Pops a key and deletes the slot under it from the table at idx (through _delslot where defined);
+// with pushval the deleted value is pushed. A missing slot fails ("the index ... does not exist").
+SQRESULT sq_deleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval);
 
 SQObjectType sq_gettype(HSQUIRRELVM v, SQInteger idx);
 SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger* i);

@@ -339,7 +339,7 @@ TEST(DataTables, JsonCellsReadAsCopiesOfTheirParsedObjects)
     auto loadedOwner = std::make_unique<tLoadedTable>(
         "[table Shop]\n"
         "row | Offer:Json | Name:s\n"
-        R"(gems | {"price": 250, "tags": ["blue", true], "sale": {"until": "x\\\"y"}} | Gems)"
+        R"(gems | {"price": 250, "tags": ["blue", true], "sale": {"until": "x\\"y"}} | Gems)"
         "\n"
         "list | [1, 2] | List\n"
         "broken | {\"price\": | Broken\n"

@@ -110,7 +110,7 @@ TEST(FileBase, ADataTableColumnOfVectorsIsReadAsMathVectors)
     using namespace lip;
     ImageWriter writer;
     writer.fRoot<tDataTableFile>();
-    writer.fFileHeader(Rtti::FixedId::tDataTableFile, 0);
+    writer.fFileHeader(Rtti::FixedId::tDataTableFile, cDataTableFileVersion);
     const u32 tables = writer.fArray<Ptr<tDataTable>>(offsetof(tDataTableFile, mTables), 1);
     const u32 table = writer.fRun<tDataTable>();
     writer.fPoint(tables, table);
@@ -124,9 +124,7 @@ TEST(FileBase, ADataTableColumnOfVectorsIsReadAsMathVectors)
     OwnedImage image = writer.fFinishImage();
 
     tPinList pins;
-    const tLoadInPlaceFileType tableType{Rtti::FixedId::tDataTableFile, 0, 0,
-                                         &Rtti::fDescriptorOf<tDataTableFile>};
-    ASSERT_EQ(fLoadInPlaceFile(image.fData(), image.fSize(), tableType, pins), tLoadResult::cOk);
+    ASSERT_EQ(fLoadInPlaceFile(image.fData(), image.fSize(), cDataTableFileType, pins), tLoadResult::cOk);
     const auto& file = *reinterpret_cast<const tDataTableFile*>(image.fData());
     const auto* colours = cast<tDataTableCellArrayVector4>(file.mTables[0].get()->mCellArrays[0].get());
     ASSERT_NE(colours, nullptr);

@@ -16,7 +16,9 @@
 
 #include <cstring>
 #include <fstream>
+#include <filesystem>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -157,6 +159,52 @@ TEST(FilePackageEntries, ContainedPaths)
     {
         EXPECT_FALSE(fIsContainedPath(path)) << path;
     }
+}
+
+// pakbuild's view of a folder: files by their place in it, with their write times in 100 ns
+// units since 1601; links to files packed under their own names, links to folders not
+// followed; empty files and the package being rebuilt left out.
+TEST(PackageFolder, CollectsFilesByTheirPlaceInTheFolder)
+{
+    namespace fs = std::filesystem;
+    const tTempFolder temp;
+    temp.fWriteRaw("data/levels/one.txt", "one");
+    temp.fWriteRaw("data/empty.txt", "");
+    temp.fWriteRaw("data/res.sacb", "an earlier build");
+    temp.fWriteRaw("outside/secret.txt", "secret");
+    temp.fWriteRaw("outside/deeper/more.txt", "more");
+    const fs::path data = fs::path(temp.mFolder) / "data";
+    fs::create_symlink("../outside/secret.txt", data / "linked.txt");
+    fs::create_symlink("../outside", data / "linkedfolder");
+    // 2000-01-01 00:00:00 UTC and 123456700 ns: 125911584000000000 + 1234567 in 100 ns units.
+    const timespec times[2] = {{946684800, 123456700}, {946684800, 123456700}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (data / "levels" / "one.txt").c_str(), times, 0), 0);
+
+    std::vector<pak::tSourceFile> files;
+    std::vector<std::string> warnings;
+    std::string error;
+    ASSERT_TRUE(
+        pak::fCollectFolder(data.string() + "/", files, error, (data / "res.sacb").string(), &warnings))
+        << error;
+    std::map<std::string, const pak::tSourceFile*> byName;
+    for (const pak::tSourceFile& file : files)
+    {
+        byName[file.mName] = &file;
+    }
+    ASSERT_EQ(byName.size(), 2u);
+    ASSERT_EQ(byName.count("levels/one.txt"), 1u);
+    EXPECT_EQ(byName["levels/one.txt"]->mTime, 125911584001234567ull);
+    ASSERT_EQ(byName.count("linked.txt"), 1u);
+    EXPECT_EQ(fText(byName["linked.txt"]->mBytes), "secret");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("empty.txt"), std::string::npos) << warnings[0];
+
+    // The whole run: the package is rebuilt in place and loads.
+    ASSERT_TRUE(pak::fPackFolder(data.string(), (data / "res.sacb").string(), {}, error)) << error;
+    std::ifstream stream(data / "res.sacb", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find("an earlier build"), std::string::npos);
+    EXPECT_NE(bytes.find("levels\\one.txt"), std::string::npos);
 }
 
 // A game folder "data" with the depot's providers in their start-up order: packages first,

@@ -841,25 +841,4 @@ bool fCompileAnimSource(std::string_view source, std::vector<u8>& image, std::st
     return lines[0].mWords[0] == "skeleton" ? fCompileSkeleton(lines, image, error)
                                             : fCompilePack(lines, image, error);
 }
-
-std::string fAnimOutputPath(const std::string& input)
-{
-    const auto swap = [&input](std::string_view from, std::string_view to) -> std::optional<std::string>
-    {
-        if (input.size() >= from.size() && std::string_view(input).substr(input.size() - from.size()) == from)
-        {
-            return input.substr(0, input.size() - from.size()) + std::string(to);
-        }
-        return std::nullopt;
-    };
-    if (const std::optional<std::string> skeleton = swap(".sklml", ".sklb"))
-    {
-        return *skeleton;
-    }
-    if (const std::optional<std::string> pack = swap(".anipk", ".anib"))
-    {
-        return *pack;
-    }
-    return input + "b";
-}
 } // namespace Ekr::Tools

@@ -5,6 +5,7 @@
 // by cAnimSourceHelp.
 
 #include "engine/base/core/Types.hpp"
+#include "lipwriter/CompileFile.hpp"
 
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@ extern const char* const cAnimSourceHelp;
 // a message naming the line of the first fault.
 bool fCompileAnimSource(std::string_view source, std::vector<u8>& image, std::string& error);
 
-// Where the compiled file goes by default: ".sklml" becomes ".sklb", ".anipk" becomes ".anib",
-// any other name gets "b" appended.
-std::string fAnimOutputPath(const std::string& input);
+// The sources whose compiled file is named by default: ".sklml" becomes ".sklb", ".anipk"
+// becomes ".anib".
+inline constexpr tSourceKind cAnimSourceKinds[] = {{".sklml", ".sklb"}, {".anipk", ".anib"}};
 } // namespace Ekr::Tools

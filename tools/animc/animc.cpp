@@ -8,7 +8,7 @@ int main(int argc, char** argv)
 {
     return Ekr::Tools::fRunCompileTool(
         argc, argv,
-        {"animc", "SOURCE [-o OUTPUT]", Ekr::Tools::cAnimSourceHelp, &Ekr::Tools::fAnimOutputPath,
-         [](const std::string& source, std::vector<Ekr::u8>& image, std::string& error)
+        {"animc", "SOURCE [-o OUTPUT]", Ekr::Tools::cAnimSourceHelp, Ekr::Tools::cAnimSourceKinds,
+         [](const std::string&, const std::string& source, std::vector<Ekr::u8>& image, std::string& error)
          { return Ekr::Tools::fCompileAnimSource(source, image, error); }});
 }

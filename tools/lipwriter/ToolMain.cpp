@@ -12,12 +12,26 @@ int fRunCompileTool(int argc, char** argv, const tCompileTool& tool)
     {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
         {
-            std::printf("usage: %s %s\n\n%s", tool.mName, tool.mUsage, tool.mHelp);
+            std::printf("usage: %s %s\n%s\n%s", tool.mName, tool.mUsage, tool.mOptionsHelp, tool.mHelp);
             return 0;
         }
-        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "-o") == 0)
         {
+            if (i + 1 == argc)
+            {
+                std::fprintf(stderr, "%s: -o needs the output's name\n", tool.mName);
+                return 2;
+            }
             output = argv[++i];
+        }
+        else if (tool.mOption && tool.mOption(argv[i]))
+        {
+            continue; // the tool's own
+        }
+        else if (argv[i][0] == '-' && argv[i][1] != 0)
+        {
+            std::fprintf(stderr, "%s: unknown option %s (--help for the options)\n", tool.mName, argv[i]);
+            return 2;
         }
         else if (input.empty())
         {
@@ -25,7 +39,7 @@ int fRunCompileTool(int argc, char** argv, const tCompileTool& tool)
         }
         else
         {
-            std::fprintf(stderr, "%s: unexpected argument %s\n", tool.mName, argv[i]);
+            std::fprintf(stderr, "%s: one source at a time: %s is a second one\n", tool.mName, argv[i]);
             return 2;
         }
     }
@@ -34,10 +48,8 @@ int fRunCompileTool(int argc, char** argv, const tCompileTool& tool)
         std::fprintf(stderr, "usage: %s %s (--help for the source form)\n", tool.mName, tool.mUsage);
         return 2;
     }
-    if (output.empty() && tool.mDefaultOutput != nullptr)
-    {
-        output = tool.mDefaultOutput(input);
-    }
-    return fCompileFile(tool.mName, input, output, tool.mCompile);
+    return fCompileFile(tool.mName, tool.mKinds, input, output,
+                        [&](const std::string& source, std::vector<u8>& image, std::string& error)
+                        { return tool.mCompile(input, source, image, error); });
 }
 } // namespace Ekr::Tools

@@ -1,13 +1,17 @@
 #pragma once
 
 // The command line of the tools that compile one source into one image:
-//     TOOL SOURCE [-o OUTPUT]      compiles (fCompileFile's results: 0, 1 or 2)
-//     TOOL --help | -h             prints the usage and the source form, 0
-// Anything else prints the usage to standard error and gives 2.
+//     TOOL SOURCE [-o OUTPUT] [OPTIONS]   compiles (fCompileFile's results: 0, 1 or 2)
+//     TOOL --help | -h                    prints the usage, the options and the source form; 0
+// An unknown option, "-o" without a name, a second source or none print a message to standard
+// error and give 2.
 
 #include "lipwriter/CompileFile.hpp"
 
+#include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace Ekr::Tools
 {
@@ -17,11 +21,18 @@ struct tCompileTool
     const char* mName;
     // "SOURCE.tab [-o OUTPUT.tabb]"
     const char* mUsage;
-    // The source form, printed after the usage by --help.
+    // The source form, printed last by --help.
     const char* mHelp;
-    // The output when none is given, from the source path; null: the source path with "b".
-    std::string (*mDefaultOutput)(const std::string& input) = nullptr;
-    tCompile mCompile;
+    // The sources whose image is named when no output is given.
+    std::span<const tSourceKind> mKinds;
+    // Compiles the source read from the path.
+    std::function<bool(const std::string& path, const std::string& source, std::vector<u8>& image,
+                       std::string& error)>
+        mCompile;
+    // The tool's own options: true when it takes the argument. Null for none.
+    std::function<bool(std::string_view argument)> mOption = nullptr;
+    // Their lines, printed after the usage by --help.
+    const char* mOptionsHelp = "";
 };
 
 int fRunCompileTool(int argc, char** argv, const tCompileTool& tool);

@@ -5,9 +5,9 @@
 #include "engine/resource/package/FilePackageEntries.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "lipwriter/ImageWriter.hpp"
+#include "platform/file/FileSystem.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -112,43 +112,77 @@ std::vector<u8> fBuildPackage(std::vector<tSourceFile> files, const tBuildOption
     return bytes;
 }
 
-bool fCollectFolder(const std::string& folder, std::vector<tSourceFile>& out, std::string& error)
+bool fCollectFolder(const std::string& folder, std::vector<tSourceFile>& out, std::string& error,
+                    const std::string& skip, std::vector<std::string>* warnings)
 {
     namespace fs = std::filesystem;
     std::error_code code;
+    if (!fs::is_directory(folder, code))
+    {
+        error = folder + " is not a folder";
+        return false;
+    }
     fs::recursive_directory_iterator walk(folder, code);
     if (code)
     {
         error = "cannot list " + folder + ": " + code.message();
         return false;
     }
-    for (const fs::directory_entry& item : walk)
+    const fs::path skipped = skip.empty() ? fs::path() : fs::path(skip);
+    for (; !code && walk != fs::recursive_directory_iterator(); walk.increment(code))
     {
-        if (!item.is_regular_file())
+        // Follows a link to a file; a link to a folder is neither a regular file nor entered.
+        std::error_code ignored;
+        if (!walk->is_regular_file(ignored))
         {
             continue;
         }
+        const fs::path& path = walk->path();
+        if (!skipped.empty() && fs::equivalent(path, skipped, ignored))
+        {
+            continue;
+        }
+        // Named by where it lies in the folder, whatever a link points at.
         tSourceFile file;
-        file.mName = fs::relative(item.path(), folder).generic_string();
-        std::ifstream stream(item.path(), std::ios::binary);
+        file.mName = path.lexically_relative(folder).generic_string();
+        Platform::tFileInfo info;
+        if (!Platform::fQueryOsFile(path.string(), info))
+        {
+            error = "cannot read " + path.string();
+            return false;
+        }
+        if (info.mSize == 0)
+        {
+            if (warnings != nullptr)
+            {
+                warnings->push_back("left out " + file.mName + ": an empty file cannot be loaded");
+            }
+            continue;
+        }
+        std::ifstream stream(path, std::ios::binary);
         file.mBytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
         if (!stream.good() && !stream.eof())
         {
-            error = "cannot read " + item.path().string();
+            error = "cannot read " + path.string();
             return false;
         }
-        const auto time = fs::last_write_time(item.path(), code);
-        file.mTime = code ? 0 : static_cast<u64>(time.time_since_epoch().count());
+        // The Windows unit, 100 ns since 1601, as the engine keeps file times.
+        file.mTime = info.mWriteTime;
         out.push_back(std::move(file));
+    }
+    if (code)
+    {
+        error = "cannot list " + folder + ": " + code.message();
+        return false;
     }
     return true;
 }
 
 bool fPackFolder(const std::string& folder, const std::string& output, const tBuildOptions& options,
-                 std::string& error)
+                 std::string& error, std::vector<std::string>* warnings)
 {
     std::vector<tSourceFile> files;
-    if (!fCollectFolder(folder, files, error))
+    if (!fCollectFolder(folder, files, error, output, warnings))
     {
         return false;
     }
@@ -157,13 +191,6 @@ bool fPackFolder(const std::string& folder, const std::string& output, const tBu
     {
         return false;
     }
-    std::ofstream stream(output, std::ios::binary | std::ios::trunc);
-    stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!stream)
-    {
-        error = "cannot write " + output;
-        return false;
-    }
-    return true;
+    return Platform::fWriteWholeFileAt(output, bytes.data(), bytes.size(), error);
 }
 } // namespace Ekr::pak

@@ -29,11 +29,15 @@ struct tBuildOptions
 std::vector<u8> fBuildPackage(std::vector<tSourceFile> files, const tBuildOptions& options,
                               std::string& error);
 
-// Every file below the folder, named relative to it; false (with `error`) when one cannot be
-// read.
-bool fCollectFolder(const std::string& folder, std::vector<tSourceFile>& out, std::string& error);
+// Every regular file below the folder, named by its path inside the folder. A link to a file
+// is packed with the linked file's bytes under the link's own name; a link to a folder is not
+// followed. Empty files are left out (the engine cannot load an empty file), each with a line
+// in `warnings`, and so is the file `skip` names (the package being rebuilt inside its own
+// folder). False (with `error`) when the folder or a file cannot be read.
+bool fCollectFolder(const std::string& folder, std::vector<tSourceFile>& out, std::string& error,
+                    const std::string& skip = {}, std::vector<std::string>* warnings = nullptr);
 
-// Packs the folder into the output file.
+// Packs the folder into the output file, written whole or not at all.
 bool fPackFolder(const std::string& folder, const std::string& output, const tBuildOptions& options,
-                 std::string& error);
+                 std::string& error, std::vector<std::string>* warnings = nullptr);
 } // namespace Ekr::pak

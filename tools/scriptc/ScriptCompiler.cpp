@@ -200,7 +200,8 @@ bool fCompileScriptSource(std::string_view text, const char* sourceName, const t
     if (!fCompileScriptToByteCode(text, sourceName, options.mSwapBytes, code))
     {
         error = std::to_string(tScriptVm::fLastCompileErrorLine()) + ":" +
-                std::to_string(tScriptVm::fLastCompileErrorColumn()) + ": the script does not compile";
+                std::to_string(tScriptVm::fLastCompileErrorColumn()) + ": " +
+                tScriptVm::fLastCompileErrorMessage();
         return false;
     }
     if (options.mKeepText)

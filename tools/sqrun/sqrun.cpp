@@ -8,12 +8,12 @@
 #include "ScriptFileImage.hpp"
 #include "squirrel/ClosureStream.hpp"
 #include "squirrel/squirrel.h"
+#include "platform/file/FileSystem.hpp"
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -36,6 +36,20 @@ void compileError(HSQUIRRELVM, const SQChar* message, const SQChar* source, SQIn
 }
 
 const char* const cUsage = "usage: sqrun FILE\n       sqrun -c FILE.nut -o FILE.cnut\n";
+const char* const cHelp =
+    "\n"
+    "sqrun FILE runs FILE, which is one of:\n"
+    "  a script's text (.nut)\n"
+    "  a compiled closure stream (.cnut: a file that starts with the stream tag 0xFAFA), as\n"
+    "    sqrun -c writes it or Squirrel 2.2.5's own tools do\n"
+    "  a script file of the engine (.nutb, as scriptc writes it): the code it holds, byte code\n"
+    "    or text\n"
+    "What the script prints goes to standard output. A compile error, an unreadable file or an\n"
+    "error no script catches goes to standard error and the exit code is 1; a file that cannot\n"
+    "be read gives 2.\n"
+    "\n"
+    "sqrun -c FILE.nut -o FILE.cnut compiles the script into a closure stream, written whole or\n"
+    "not at all.\n";
 
 // The call stack where the last error that left a script function was raised. The VM calls the handler
 // also for errors that a script catches further out, so it is only printed when the run fails.
@@ -205,13 +219,11 @@ int compile(const char* path, const char* output)
                                            SQTrue)) ||
                 SQ_FAILED(sq_writeclosure(v, Sq::appendToString, &stream)))
                 return 1;
-            std::ofstream file(output, std::ios::binary | std::ios::trunc);
-            file.write(stream.data(), static_cast<std::streamsize>(stream.size()));
-            file.close();
-            if (!file)
+            std::string error;
+            if (!Platform::fWriteWholeFileAt(output, stream.data(), stream.size(), error))
             {
-                std::fprintf(stderr, "sqrun: cannot write %s\n", output);
-                return 1;
+                std::fprintf(stderr, "sqrun: %s\n", error.c_str());
+                return 2;
             }
             return 0;
         });
@@ -224,7 +236,13 @@ int main(int argc, char** argv)
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
     {
         std::fputs(cUsage, stdout);
+        std::fputs(cHelp, stdout);
         return 0;
+    }
+    if (argc == 2 && argv[1][0] == '-' && argv[1][1] != 0)
+    {
+        std::fprintf(stderr, "sqrun: unknown option %s (--help for the options)\n", argv[1]);
+        return 2;
     }
     if (argc == 2)
         return run(argv[1]);

@@ -24,7 +24,9 @@ const char* const cTableSourceHelp =
     "\n"
     "Cells are separated by '|' and trimmed of spaces and tabs. A row may stop early; an empty or\n"
     "missing cell is left unfilled (it reads as zero, empty or false). Inside a cell, '\\|', '\\,',\n"
-    "'\\\\', '\\n' and '\\t' stand for a bar, a comma, a backslash, a line feed and a tab.\n"
+    "'\\;', '\\\\', '\\n', '\\t' and '\\ ' stand for a bar, a comma, a semicolon, a backslash, a line\n"
+    "feed, a tab and a blank that is kept at a cell's end; any other backslash is refused (so a\n"
+    "Windows path is written with '\\\\' or with '/').\n"
     "\n"
     "Kinds (long name or short name):\n"
     "  String s          an interned string\n"
@@ -756,6 +758,25 @@ private:
     std::map<std::string, u32> mPathEntries;
 };
 
+// The 1-based column of the first backslash that starts no escape of the source form, or 0.
+std::size_t fBadEscapeColumn(std::string_view line)
+{
+    for (std::size_t i = 0; i < line.size(); ++i)
+    {
+        if (line[i] != '\\')
+        {
+            continue;
+        }
+        if (i + 1 == line.size() ||
+            std::string_view("|,;\\nt \t").find(line[i + 1]) == std::string_view::npos)
+        {
+            return i + 1;
+        }
+        ++i;
+    }
+    return 0;
+}
+
 bool fParse(std::string_view source, std::vector<tTable>& tables, std::string& error)
 {
     u32 lineNumber = 0;
@@ -779,6 +800,15 @@ bool fParse(std::string_view source, std::vector<tTable>& tables, std::string& e
             error = std::to_string(lineNumber) + ": " + message;
             return false;
         };
+        if (const std::size_t column = fBadEscapeColumn(line); column != 0)
+        {
+            const std::string_view escape = line.substr(column - 1, 2);
+            error = std::to_string(lineNumber) + ":" + std::to_string(column) + ": " +
+                    (escape.size() < 2 ? std::string("a backslash ends the line")
+                                       : "unknown escape " + std::string(escape)) +
+                    " (a backslash itself is written \\\\)";
+            return false;
+        }
         if (trimmed.starts_with("[table ") && trimmed.back() == ']')
         {
             tTable& table = tables.emplace_back();

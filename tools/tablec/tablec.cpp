@@ -6,9 +6,10 @@
 
 int main(int argc, char** argv)
 {
+    static constexpr Ekr::Tools::tSourceKind cKinds[] = {{".tab"}};
     return Ekr::Tools::fRunCompileTool(
         argc, argv,
-        {"tablec", "SOURCE.tab [-o OUTPUT.tabb]", Ekr::Tools::cTableSourceHelp, nullptr,
-         [](const std::string& source, std::vector<Ekr::u8>& image, std::string& error)
+        {"tablec", "SOURCE.tab [-o OUTPUT.tabb]", Ekr::Tools::cTableSourceHelp, cKinds,
+         [](const std::string&, const std::string& source, std::vector<Ekr::u8>& image, std::string& error)
          { return Ekr::Tools::fCompileTableSource(source, image, error); }});
 }

@@ -7,6 +7,7 @@
 #include "avuservices/services/webSocketClient.hpp"
 #include "avuservices/session/sessionJobFactory.hpp"
 #include "avuservices/tasks/scheduler.hpp"
+#include "avuservices/users/userJobFactory.hpp"
 
 namespace avuservices
 {
@@ -170,6 +171,11 @@ PlatformNotificationDispatcher* Facade::getPlatformNotificationDispatcher()
 SessionJobs& Facade::getSessionJobs()
 {
     return SessionJobFactory::get();
+}
+
+UserJobs& Facade::getUserJobs()
+{
+    return UserJobFactory::get();
 }
 
 AsyncResult<int32_t> Facade::login(const PlayerCredentials& credentials, const JsonWriter& extra)

@@ -49,6 +49,7 @@ public:
     EventClient* getEventClient() override;
     WebSocketClient* getWebSocketClient() override;
     SessionJobs& getSessionJobs() override;
+    UserJobs& getUserJobs() override;
 
     // Logs the player in through the authentication client: the session, then the configuration,
     // the session renewal and the event service's set-up (which receives `extra` unchanged). On a

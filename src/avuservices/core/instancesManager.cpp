@@ -15,8 +15,6 @@
 #include "avuservices/threads/objectThreadRoot.hpp"
 
 #include <atomic>
-#include <cctype>
-#include <cstdlib>
 #include <iterator>
 #include <mutex>
 
@@ -26,24 +24,6 @@ namespace
 {
 
 std::atomic<InstancesManager*> s_instance{nullptr};
-std::atomic<EnvironmentReader> s_environmentReader{nullptr};
-
-const char* readEnvironment(const char* name)
-{
-    const EnvironmentReader reader = s_environmentReader.load();
-    return reader ? reader(name) : std::getenv(name);
-}
-
-// Two letters, upper-cased; anything else gives an empty part.
-String twoLetterCode(const char* text, size_t length)
-{
-    if (length != 2 || !std::isalpha(static_cast<unsigned char>(text[0])) ||
-        !std::isalpha(static_cast<unsigned char>(text[1])))
-        return String();
-    const char code[3] = {static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))),
-                          static_cast<char>(std::toupper(static_cast<unsigned char>(text[1]))), '\0'};
-    return String(code);
-}
 
 } // namespace
 
@@ -209,31 +189,13 @@ void InstancesManager::destroyServerClock()
 
 void InstancesManager::setEnvironmentReader(EnvironmentReader reader) noexcept
 {
-    s_environmentReader.store(reader);
+    avuservices::setEnvironmentReader(reader);
 }
 
 String InstancesManager::readDefaultLocaleCode()
 {
-    const char* value = readEnvironment("LC_ALL");
-    if (!value || !*value)
-        value = readEnvironment("LANG");
-    if (!value)
-        value = "";
-    // language[_COUNTRY][.codeset][@modifier]
-    size_t languageEnd = 0;
-    while (value[languageEnd] && value[languageEnd] != '_' && value[languageEnd] != '.' &&
-           value[languageEnd] != '@')
-        ++languageEnd;
-    String country;
-    if (value[languageEnd] == '_')
-    {
-        const char* start = value + languageEnd + 1;
-        size_t length = 0;
-        while (start[length] && start[length] != '.' && start[length] != '@')
-            ++length;
-        country = twoLetterCode(start, length);
-    }
-    return twoLetterCode(value, languageEnd) + "-" + country;
+    const SystemLocale locale = readSystemLocale();
+    return locale.language + "-" + locale.territory;
 }
 
 InstancesManager* InstancesManager::getInstance()

@@ -9,6 +9,7 @@
 #include "avuservices/log/eventLog.hpp"
 #include "avuservices/memory/refCountedObject.hpp"
 #include "avuservices/threads/threadVariable.hpp"
+#include "avuservices/types/localeCodes.hpp"
 
 #include <cstddef>
 
@@ -23,9 +24,6 @@ class EventManager;
 class HttpInternalClient;
 class HTTPModule;
 class WebSocketReadWorker;
-
-// Where the default locale code comes from (by default the process environment); tests inject it.
-using EnvironmentReader = const char* (*)(const char* name);
 
 class InstancesManager final : public RefCountedObject
 {
@@ -51,6 +49,7 @@ public:
 
     static const ComponentRow* getCreationTable(size_t& count) noexcept;
     static const ComponentRow* getTeardownTable(size_t& count) noexcept;
+    // Where the locale is read from (the process environment by default).
     static void setEnvironmentReader(EnvironmentReader reader) noexcept;
     // The default locale code from LC_ALL, else LANG ("en_US.UTF-8" gives "EN-US").
     static String readDefaultLocaleCode();

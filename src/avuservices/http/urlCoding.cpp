@@ -28,16 +28,14 @@ int hexDigitValue(char digit)
     return 0;
 }
 
-} // namespace
-
-String urlEncode(const String& text)
+// Keeps the unreserved bytes and writes every other one as "%XX".
+String encodeBytes(const char* bytes, size_t length)
 {
     static const char kHex[] = "0123456789ABCDEF";
-    const char* latin1 = text.getAnsi();
     NarrowString encoded;
-    for (const char* at = latin1; *at; ++at)
+    for (size_t at = 0; at < length; ++at)
     {
-        const auto byte = static_cast<unsigned char>(*at);
+        const auto byte = static_cast<unsigned char>(bytes[at]);
         if (isUnreserved(byte))
         {
             encoded.push_back(static_cast<char>(byte));
@@ -48,6 +46,22 @@ String urlEncode(const String& text)
         encoded.push_back(kHex[byte & 0x0F]);
     }
     return String(encoded.c_str(), encoded.size());
+}
+
+} // namespace
+
+String urlEncode(const String& text)
+{
+    const char* latin1 = text.getAnsi();
+    return encodeBytes(latin1, std::strlen(latin1));
+}
+
+String percentEncode(const String& text)
+{
+    // A path segment of dots alone would climb: "users/.." is "/".
+    if (text == "." || text == "..")
+        return text.getLength() == 1 ? String("%2E") : String("%2E%2E");
+    return encodeBytes(text.getUtf8(), text.getLength());
 }
 
 String urlDecode(const String& text)

@@ -63,6 +63,15 @@ TEST(UrlCoding, EncodeAndDecode)
     EXPECT_EQ(text(urlEncode("a b/c")), "a%20b%2Fc");
     EXPECT_EQ(text(urlEncode("\xC3\xA9")), "%E9"); // U+00E9 is one Latin-1 byte
     EXPECT_EQ(text(urlEncode("\xC4\x80")), "%23"); // U+0100 has no Latin-1 form: "#"
+    // Outside text in a path or a query: every UTF-8 byte, a zero byte included; GUIDs unchanged.
+    EXPECT_EQ(text(percentEncode("9c9c9c9c-1111-2222-3333-444444444444")),
+              "9c9c9c9c-1111-2222-3333-444444444444");
+    EXPECT_EQ(text(percentEncode("../a?b=c&d,e#f")), "..%2Fa%3Fb%3Dc%26d%2Ce%23f");
+    EXPECT_EQ(text(percentEncode("\xC4\x80")), "%C4%80");
+    EXPECT_EQ(text(percentEncode(String("a\0b", 3))), "a%00b");
+    EXPECT_EQ(text(percentEncode("..")), "%2E%2E");
+    EXPECT_EQ(text(percentEncode(".")), "%2E");
+    EXPECT_EQ(text(percentEncode("...")), "...");
     EXPECT_EQ(text(urlDecode("%41%62c")), "Abc");
     EXPECT_EQ(text(urlDecode("a+b%2")), "a+b%2");  // "+" stays; a "%" with one character left stays
     EXPECT_EQ(text(urlDecode("%e9")), "\xC3\xA9"); // lower-case digits, the byte read as Latin-1

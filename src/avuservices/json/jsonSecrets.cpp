@@ -15,7 +15,7 @@ bool isSecretJsonMember(const char* name) noexcept
 {
     if (!name)
         return false;
-    for (const char* secret : {"ticket", "token", "password"})
+    for (const char* secret : {"ticket", "token", "password", "otherTicket"})
         if (strcasecmp(name, secret) == 0)
             return true;
     return false;

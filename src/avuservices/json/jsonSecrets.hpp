@@ -1,8 +1,9 @@
 #pragma once
 
 // The log form of a body that may carry credentials: a JSON text is walked and the value of every
-// member named "ticket", "token" or "password" (ASCII letter case ignored), at any depth, becomes
-// "***"; the result is printed compact. A text that is not JSON is never shown: only its length.
+// member named "ticket", "otherTicket", "token" or "password" (ASCII letter case ignored), at any
+// depth, becomes "***"; the result is printed compact. A text that is not JSON is never shown:
+// only its length.
 
 #include "avuservices/log/string.hpp"
 

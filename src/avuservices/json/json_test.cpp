@@ -179,6 +179,8 @@ TEST(JsonSecrets, CredentialValuesAreMaskedAtAnyDepthAndOtherTextsHidden)
          R"([{"s":{"token":"***"}},"password",["ticket"]])"},
         // A name that merely contains the word is not a credential member.
         {R"({"ticketId":"x","passwordHint":"y"})", R"({"ticketId":"x","passwordHint":"y"})"},
+        // The ticket of another session that a profile link sends.
+        {R"({"otherTicket":"t2","OTHERTICKET":"t3"})", R"({"otherTicket":"***","OTHERTICKET":"***"})"},
         // Escapes that hide a quote or a comma in the value do not leak its tail.
         {R"({"password" : "p\"w,}\"}", "n":1})", R"({"password":"***","n":1})"},
         {"", ""},

@@ -41,6 +41,11 @@ String buildLinkProfileBody(const String& otherTicket)
     return singleMemberBody("otherTicket", otherTicket);
 }
 
+String buildResetPasswordBody(const String& emailAddress)
+{
+    return singleMemberBody("email", emailAddress);
+}
+
 String buildUpdateConnectionBody(const JsonReader& data)
 {
     JsonWriter body;

@@ -16,6 +16,7 @@ class ServiceHub;
 
 String buildAcceptLegalOptinsBody(const String& legalOptinsKey);
 String buildLinkProfileBody(const String& otherTicket);
+String buildResetPasswordBody(const String& emailAddress);
 // {"obj": copy of the document}; a document without item is reported and "obj" left out.
 String buildUpdateConnectionBody(const JsonReader& data);
 String buildCompleteActionBody(ServiceHub& facade, const String& spaceId, const List<String>& actionIds);

@@ -160,6 +160,26 @@ void AuthenticationClient::updateSessionInfo(SessionInfo* session)
     publish(AuthenticationNotification::SessionExtended);
 }
 
+bool AuthenticationClient::replaceSessionInfo(SessionInfo* session)
+{
+    const SmartPointer<const SessionInfo> replacement(session);
+    if (!session)
+        return false;
+    AVU_ASSERT(session->credentials, "An invalid SessionInfo has been passed");
+    SmartPointer<const SessionInfo> previous;
+    {
+        std::lock_guard guard(m_sessionLock);
+        if (!m_session)
+            return false;
+        previous = m_session;
+        m_session = replacement;
+    }
+    // `previous` lets the old session go outside the lock.
+    m_extensionDueMs.store(session->localExpiryMs);
+    publish(AuthenticationNotification::SessionStored);
+    return true;
+}
+
 int32_t AuthenticationClient::getEnvironment() const
 {
     const SmartPointer<const SessionInfo> session = getSessionInfo();
@@ -232,6 +252,16 @@ void AuthenticationClient::publish(int32_t kind)
 SmartPointer<AuthenticationListener> AuthenticationClient::createNotificationListener()
 {
     return m_notifications->createListener();
+}
+
+bool checkLoggedIn(ServiceHub& facade, AsyncResultBase& result, const char* file, int line)
+{
+    AuthenticationClient* authentication = facade.getAuthenticationClient();
+    if (authentication && authentication->hasValidSessionInfo())
+        return true;
+    AVU_LOG(Debug, Core, "Validating service requirements failed: " << file << " at Line #" << line);
+    result.setToComplete(ErrorDetails(258, "The player is not logged in to AvuServices.", file, line));
+    return false;
 }
 
 bool hasAccountIssueToFix(ServiceHub& facade)

@@ -79,6 +79,11 @@ public:
     // An extension's new session (kind 3; the due time stays), or none (kind 4; the stored
     // session stays).
     void updateSessionInfo(SessionInfo* session);
+    // A new session that the services answered to a logged-in player's request (a legal opt-in
+    // acceptance, a profile link), owned from here: stored whole in place of the current one, the
+    // extension's due time taken from it, kind 1 published. False, and nothing stored, when no
+    // session is stored any more: a logout meanwhile is not undone.
+    bool replaceSessionInfo(SessionInfo* session);
     // The valid session's environment, else the one the application started with (prod, logged,
     // without an initialised library).
     int32_t getEnvironment() const;
@@ -110,6 +115,11 @@ private:
 };
 
 class HttpHeader;
+
+// The check of a client operation that needs a session, made on the caller's thread: true when
+// the facade holds a valid session; otherwise the result is completed with 258, naming the
+// operation's source file and line, and the Debug line is logged.
+bool checkLoggedIn(ServiceHub& facade, AsyncResultBase& result, const char* file, int line);
 
 // True when the facade's session is valid and lists an account issue of type 3.
 bool hasAccountIssueToFix(ServiceHub& facade);

@@ -47,15 +47,8 @@ AsyncResult<int32_t> ConfigurationClient::requestConfig()
     AsyncResult<int32_t> result("ConfigurationClient::requestConfig");
     result.registerCallContext();
     ServiceHub& facade = *getFacade();
-    AuthenticationClient* authentication = facade.getAuthenticationClient();
-    if (!authentication || !authentication->hasValidSessionInfo())
-    {
-        AVU_LOG(Debug, Core,
-                "Validating service requirements failed: " << __FILE__ << " at Line #" << __LINE__);
-        result.setToComplete(
-            ErrorDetails(258, "The player is not logged in to AvuServices.", __FILE__, __LINE__));
+    if (!checkLoggedIn(facade, result, __FILE__, __LINE__))
         return result;
-    }
     if (!m_jobManager)
     {
         result.setToComplete(

@@ -34,11 +34,16 @@ private:
     Map<int32_t, int32_t> m_errorCodes;
 };
 
-// Fallback code 256, Error lines in category Authentication.
+// The session jobs' handler: fallback code 256, Error lines in category Authentication. The
+// password reset's uses its own fallback, level and category.
 class SessionErrorHandler final : public IdentityErrorHandler
 {
 public:
     SessionErrorHandler() : IdentityErrorHandler(256, LogLevel::Error, LogCategory::Authentication) {}
+    SessionErrorHandler(int32_t defaultErrorCode, LogLevel logLevel, LogCategory logCategory)
+        : IdentityErrorHandler(defaultErrorCode, logLevel, logCategory)
+    {
+    }
 
 protected:
     void fillErrorCodes() override;

@@ -5,24 +5,12 @@
 
 #include "avuservices/services/cachedAnswer.hpp"
 #include "avuservices/serviceData/populationInfo.hpp"
+#include "avuservices/serviceData/profileInfo.hpp"
 #include "avuservices/services/serviceClient.hpp"
 #include "avuservices/tasks/jobManager.hpp"
 
 namespace avuservices
 {
-
-// A profile of the player on one platform.
-struct ProfileInfo
-{
-    String profileId;
-    String platformType;
-    String idOnPlatform;
-    String nameOnPlatform;
-
-    const String& getProfileId() const noexcept { return profileId; }
-    // The JSON key of the platform's own id.
-    static const char* getPlatformIdKey() { return "idOnPlatform"; }
-};
 
 // The first profile whose platform type is exactly the given text, or null.
 const ProfileInfo* findProfileByPlatformType(const List<ProfileInfo>& profiles, const String& platformType);

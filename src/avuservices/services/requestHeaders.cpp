@@ -10,13 +10,11 @@ namespace avuservices
 namespace
 {
 
-// The session is read once, as a counted hold, so a replacement meanwhile cannot split it.
-void addCommonHeaders(HttpHeader& headers, const ApplicationFacts& application,
-                      const SmartPointer<const SessionInfo>& session, bool sessionValid)
+void addCommonHeaders(HttpHeader& headers, const ApplicationFacts& application, const SessionInfo* session)
 {
     headers.setValue("Content-Type", "application/json");
     headers.setValue("Avu-AppId", application.applicationId);
-    if (sessionValid && session->hasValidSessionId())
+    if (session && session->isValid() && session->hasValidSessionId())
         headers.setValue("Avu-SessionId", session->sessionId);
     if (application.initialised && application.environment == static_cast<int32_t>(Environment::automatic))
     {
@@ -25,6 +23,16 @@ void addCommonHeaders(HttpHeader& headers, const ApplicationFacts& application,
     }
 }
 
+void addAuthorization(HttpHeader& headers, const SessionInfo& session)
+{
+    if (session.ticket.isEmpty())
+        return;
+    StringStream authorization;
+    authorization << "Avu_v1 t=" << session.ticket;
+    headers.setValue("Authorization", authorization.getString());
+}
+
+// The session is read once, as a counted hold, so a replacement meanwhile cannot split it.
 SmartPointer<const SessionInfo> currentSession(ServiceHub& facade)
 {
     AuthenticationClient* client = facade.getAuthenticationClient();
@@ -37,7 +45,7 @@ HttpHeader buildCommonRequestHeaders(ServiceHub& facade)
 {
     const SmartPointer<const SessionInfo> session = currentSession(facade);
     HttpHeader headers;
-    addCommonHeaders(headers, facade.getApplicationFacts(), session, session && session->isValid());
+    addCommonHeaders(headers, facade.getApplicationFacts(), session.get());
     return headers;
 }
 
@@ -45,13 +53,17 @@ HttpHeader buildRequestHeaders(ServiceHub& facade)
 {
     const SmartPointer<const SessionInfo> session = currentSession(facade);
     HttpHeader headers;
-    addCommonHeaders(headers, facade.getApplicationFacts(), session, session && session->isValid());
-    if (session && !session->ticket.isEmpty())
-    {
-        StringStream authorization;
-        authorization << "Avu_v1 t=" << session->ticket;
-        headers.setValue("Authorization", authorization.getString());
-    }
+    addCommonHeaders(headers, facade.getApplicationFacts(), session.get());
+    if (session)
+        addAuthorization(headers, *session);
+    return headers;
+}
+
+HttpHeader buildRequestHeaders(ServiceHub& facade, const SessionInfo& session)
+{
+    HttpHeader headers;
+    addCommonHeaders(headers, facade.getApplicationFacts(), &session);
+    addAuthorization(headers, session);
     return headers;
 }
 

@@ -515,9 +515,13 @@ TEST(FacadeClientRoutines, NewsSpacesActionsAndProfiles)
                 action.description.isEmpty());
 
     List<ProfileInfo> profiles;
-    profiles.push_back({"p1", "Orvia", "", ""});
-    profiles.push_back({"p2", "orvia", "", ""});
-    profiles.push_back({"p3", "orvia", "", ""});
+    for (const auto& [id, platform] :
+         {std::pair{"p1", "Orvia"}, std::pair{"p2", "orvia"}, std::pair{"p3", "orvia"}})
+    {
+        profiles.emplace_back();
+        profiles.back().profileId = id;
+        profiles.back().platformType = platform;
+    }
     const ProfileInfo* orvia = findOrviaProfile(profiles);
     ASSERT_NE(orvia, nullptr);
     EXPECT_EQ(text(orvia->getProfileId()), "p2"); // exact text, first match

@@ -17,6 +17,7 @@ class EventClient;
 class HttpClient;
 class SessionJobs;
 class UserClient;
+class UserJobs;
 class WebSocketClient;
 
 // What the application gave the library at initialisation.
@@ -41,6 +42,8 @@ public:
     // The makers of the login, logout, session extension and configuration jobs, which live above
     // the clients that start them.
     virtual SessionJobs& getSessionJobs() = 0;
+    // The makers of the user client's jobs, which live above the clients too.
+    virtual UserJobs& getUserJobs() = 0;
     // Read at each call; a library that is not initialised is reported.
     virtual ApplicationFacts getApplicationFacts() = 0;
 

@@ -22,10 +22,12 @@ String currentEnvironmentName(ServiceHub& facade)
 
 } // namespace
 
-JobPostLogin::JobPostLogin(const AsyncResult<int32_t>& result, ServiceHub& facade, const JsonWriter& extra)
+JobPostLogin::JobPostLogin(const AsyncResult<int32_t>& result, ServiceHub& facade, const JsonWriter& extra,
+                           bool keepSessionOnFailure)
     : JobSequence<int32_t>(result), m_facade(facade), m_extra(extra),
       m_configResult(String("JobPostLogin/JobRequestConfiguration")),
-      m_logoutResult(String("JobPostLogin/JobLogout")), m_savedError(-1, String("N/A"))
+      m_logoutResult(String("JobPostLogin/JobLogout")), m_savedError(-1, String("N/A")),
+      m_keepSessionOnFailure(keepSessionOnFailure)
 {
     setStep(&JobPostLogin::retrieveConfig, String("JobPostLogin::retrieveConfig"));
 }
@@ -51,6 +53,14 @@ void JobPostLogin::reportOutcome()
     if (!m_configResult.hasSucceeded())
     {
         m_savedError = m_configResult.getError();
+        if (m_keepSessionOnFailure)
+        {
+            AVU_LOG(Error, Authentication,
+                    "PostLogin failed while fetching the config for the following reason: '"
+                        << m_savedError.message << "'. The session is kept.\n");
+            completeJob(ErrorDetails(m_savedError.code, m_savedError.message, String(__FILE__), __LINE__));
+            return;
+        }
         AVU_LOG(Error, Authentication,
                 "PostLogin failed while fetching the config for the following reason: '"
                     << m_savedError.message << "'. Perform a logout now. User shall retry to login later.\n");

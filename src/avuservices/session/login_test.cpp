@@ -66,16 +66,6 @@ protected:
         ServicesFakeTest::TearDown();
     }
 
-    AuthenticationClient& authentication() { return *m_facade->getAuthenticationClient(); }
-
-    void answerLogin(const std::string& sessionAnswer,
-                     const std::string& configuration = configurationAnswer())
-    {
-        ServicesFake::get().setReply("POST", kSessionsPath, {200, sessionAnswer});
-        ServicesFake::get().setReply("GET", configurationPath(), {200, configuration});
-        ServicesFake::get().setReply("DELETE", kSessionsPath, {200, ""});
-    }
-
     AsyncResult<int32_t> login(const PlayerCredentials& credentials)
     {
         JsonWriter extra;
@@ -419,8 +409,10 @@ TEST_F(Login, AccountIssuesStartTheirRepairOnceTheConfigurationIsIn)
         answerLogin(sessionAnswer(kSessionTicket, "2026-05-01T03:00:00", withIssue),
                     configurationAnswer(c.switches));
         ASSERT_TRUE(login(PlayerCredentials(kTicket.c_str(), PlayerCredentials::OrviaPC)).hasSucceeded());
-        const AsyncResult<int32_t> repair = m_facade->getUserClient()->getAccountIssueFixResult();
+        AsyncResult<int32_t> repair = m_facade->getUserClient()->getAccountIssueFixResult();
         EXPECT_EQ(text(repair.getDescription()), "avuservices::UserClient::tryFixAccountIssues");
+        // The repair's own requests find no answer here: it fails, or is refused by its switch.
+        EXPECT_TRUE(repair.wait(testing::kClientWaitMs));
         EXPECT_EQ(repair.getError().code, c.code);
         EXPECT_TRUE(m_facade->logout().wait(testing::kClientWaitMs));
     }

@@ -56,8 +56,6 @@ protected:
         ServicesFakeTest::TearDown();
     }
 
-    AuthenticationClient& authentication() { return *m_facade->getAuthenticationClient(); }
-
     void configure(const std::vector<std::pair<std::string, bool>>& switches)
     {
         ConfigInfo configuration;

@@ -19,6 +19,7 @@
 //                    a plain HTTP control port on 127.0.0.1
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/http/httpRequest.hpp"
+#include "avuservices/http/httpResponse.hpp"
 #include "avuservices/http/httpCertificateValidator.hpp"
 #include "avuservices/httpEngine/httpEngine.hpp"
 #include "avuservices/httpEngine/httpInternalClient.hpp"

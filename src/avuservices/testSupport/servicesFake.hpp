@@ -8,10 +8,13 @@
 // goes). Tests script it through a plain HTTP control port on 127.0.0.1, never through the library.
 #include "avuservices/core/facade.hpp"
 #include "avuservices/core/settings.hpp"
+#include "avuservices/json/jsonWriter.hpp"
+#include "avuservices/serviceData/playerCredentials.hpp"
 #include "avuservices/serviceData/environment.hpp"
 #include "avuservices/testSupport/httpTestServer.hpp"
 #include "avuservices/testSupport/injectedSteadyClock.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
+#include "avuservices/types/localeCodes.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -25,6 +28,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -236,7 +240,7 @@ private:
 
 // A library whose services host and trusted authority are the fake's, started in the production
 // environment (no build-id header), with a facade. Every log line of every test passes through
-// the secret check when the test ends.
+// the secret check when the test ends; the locale is read from the process again.
 class ServicesFakeTest : public InjectedSteadyClock
 {
 public:
@@ -248,6 +252,8 @@ public:
     // Every secret a test hands the library or the fake carries this mark, so that one search of
     // the log finds any of them.
     static constexpr const char* kSecretMark = "s3cr3t";
+    // A secret for a test to hand over: the name, "-" and the mark.
+    static std::string secret(const char* name) { return std::string(name) + "-" + kSecretMark; }
 
 protected:
     // A steady clock the test moves (and no dispatcher thread: the test runs the jobs), or the
@@ -285,6 +291,7 @@ protected:
                 EXPECT_EQ(line.find(secret), std::string::npos) << line;
         }
         m_library.reset();
+        setEnvironmentReader(nullptr);
         setServicesHostName(String("services.avuservices.com"));
         InjectedSteadyClock::TearDown();
     }
@@ -410,6 +417,58 @@ protected:
                ",\"message\":" + jsonQuote(message) + ",\"moreInfo\":\"\",\"transactionTime\":\"now\"}";
     }
 
+    // The sessions answer with one member's JSON text replaced.
+    static std::string sessionAnswerWith(const std::string& ticket, const std::string& member,
+                                         const std::string& value)
+    {
+        return sessionAnswer(ticket, "2026-05-01T03:00:00",
+                             [&](std::vector<std::pair<std::string, std::string>>& members)
+                             {
+                                 for (auto& entry : members)
+                                     if (entry.first == member)
+                                         entry.second = value;
+                             });
+    }
+
+    // The locale the library reads from now on ("LANG" alone; null: none), until the test ends.
+    static void useLocale(const char* lang)
+    {
+        localeText() = lang;
+        setEnvironmentReader([](const char* name) -> const char*
+                             { return std::strcmp(name, "LANG") == 0 ? localeText() : nullptr; });
+    }
+
+    AuthenticationClient& authentication() { return *m_facade->getAuthenticationClient(); }
+    UserClient& users() { return *m_facade->getUserClient(); }
+
+    // The result once it has ended (a failed check when it has not within the client wait).
+    template <class T>
+    static AsyncResult<T> waited(AsyncResult<T> result)
+    {
+        EXPECT_TRUE(result.wait(kClientWaitMs));
+        return result;
+    }
+
+    // The canned answers of a login: the session, the configuration and the logout.
+    static void answerLogin(const std::string& session,
+                            const std::string& configuration = configurationAnswer())
+    {
+        ServicesFake::get().setReply("POST", kSessionsPath, {200, session});
+        ServicesFake::get().setReply("GET", configurationPath(), {200, configuration});
+        ServicesFake::get().setReply("DELETE", kSessionsPath, {200, ""});
+    }
+
+    // Logs the facade in with an Orvia ticket against those answers (the library's dispatcher
+    // thread runs the jobs); true when the login succeeded.
+    bool logIn(const std::string& session, const std::string& configuration = configurationAnswer())
+    {
+        answerLogin(session, configuration);
+        const std::string ticket = std::string("orvia-ticket-") + kSecretMark;
+        AsyncResult<int32_t> result =
+            m_facade->login(PlayerCredentials(ticket.c_str(), PlayerCredentials::OrviaPC), JsonWriter());
+        return result.wait(kClientWaitMs) && result.hasSucceeded();
+    }
+
     // With the injected clock: runs the library's jobs on this thread, moving the clock by `stepMs`
     // after each pass, until `done` holds (false after 20 s of real time).
     bool pumpUntil(const std::function<bool()>& done, uint64_t stepMs = 5)
@@ -430,6 +489,12 @@ protected:
     std::unique_ptr<Facade> m_facade;
 
 private:
+    static const char*& localeText()
+    {
+        static const char* text = nullptr;
+        return text;
+    }
+
     bool m_injectedClock;
 };
 

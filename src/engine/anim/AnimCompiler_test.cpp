@@ -42,9 +42,9 @@ TEST(AnimCompiler, FaultySourcesNameTheirLine)
 
 TEST(AnimCompiler, OutputsTakeTheCompiledExtension)
 {
-    EXPECT_EQ(fAnimOutputPath("units/soldier.sklml"), "units/soldier.sklb");
-    EXPECT_EQ(fAnimOutputPath("units/soldier.anipk"), "units/soldier.anib");
-    EXPECT_EQ(fAnimOutputPath("units/soldier.txt"), "units/soldier.txtb");
+    EXPECT_EQ(fDefaultOutputPath(cAnimSourceKinds, "units/soldier.sklml"), "units/soldier.sklb");
+    EXPECT_EQ(fDefaultOutputPath(cAnimSourceKinds, "units/soldier.anipk"), "units/soldier.anib");
+    EXPECT_EQ(fDefaultOutputPath(cAnimSourceKinds, "units/soldier.txt"), "") << "named with -o only";
 }
 } // namespace
 } // namespace Ekr::Tools

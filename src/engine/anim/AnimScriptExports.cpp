@@ -6,6 +6,7 @@
 #include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
 #include "engine/scene/events/LogicEventScriptExports.hpp"
 #include "engine/scene/files/tEntityDefProperties.hpp"
+#include "engine/scene/world/tAnimatable.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
@@ -226,5 +227,6 @@ void fRegisterAnimation() noexcept
     tScriptVm::fSetEngineExporter(tScriptVm::cExportSkeleton, &fExportSkeleton);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportKeyFrameTrack, &fExportKeyFrameTrack);
     lip::fSetBoneAttachHook(&fAttachEntityToBone);
+    tAnimatable::fSetSkeletonMaker(&fMakeSkeleton);
 }
 } // namespace Ekr::Anim

@@ -9,14 +9,16 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/base/alloc/tHeap.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/text/StringUtil.hpp"
-#include "engine/gfx/tBoundingSphereList.hpp"
-#include "engine/gfx/tVisibilitySetRegistry.hpp"
+#include "engine/gfx/visibility/tBoundingSphereList.hpp"
+#include "engine/gfx/visibility/tVisibilitySetRegistry.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"
 #include "engine/input/tMouse.hpp"
 #include "engine/physics/tPhysicsWorld.hpp"
+#include "engine/resource/depot/LoadFailureReport.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/render/tCamera.hpp"
@@ -174,6 +176,7 @@ s32 tApplication::fRun(std::string_view commandLine)
             fTick();
         }
     }
+    fOnLoopEnded();
     fShutdown();
     return 0;
 }
@@ -283,11 +286,18 @@ void tApplication::fResourceLists()
 {
     if (tCmdLineOption("logRes", mCommandLine).mFound)
     {
-        mResourceDepot->fOpenQueryLog(tFilePathPtr(tResourceDepot::cQueryLogName));
+        mResourceDepot->fOpenQueryLog(tResourceDepot::fQueryLogPath());
     }
     // The depot asks its providers in the order they are added: packages first, then the game
     // root's loose files (told by "meta.sacb" which exist), then the user's data folder.
     mProviders = fAddStandardProviders(*mResourceDepot, fGameRootPath(), fUserDataPath());
+    // The meta index is loading at the most urgent priority; its outcome is told now.
+    if (mProviders.mMetaIndex)
+    {
+        mProviders.mMetaIndex->fBlockUntilLoaded();
+    }
+    fWarnUnlessLoaded(mProviders.mMetaIndex.fGetRawPtr(), tFilePathPtr(cMetaIndexName),
+                      "loose files are looked for on the disk");
 }
 
 void tApplication::fAddResource(tResourcePtr& out, const tResourceId& id, bool block)
@@ -510,9 +520,11 @@ void tApplication::fSetGameRoot()
         mGameRootPath = tFilePathPtr(std::string(1, cGameRootDrive) + ":");
     }
     std::string osRoot;
-    if (Platform::fTranslatePath(mGameRootPath.fView(), osRoot))
+    if (!Platform::fTranslatePath(mGameRootPath.fView(), osRoot) || !Platform::fSetWorkingDirectory(osRoot))
     {
-        Platform::fSetWorkingDirectory(osRoot);
+        fLogRaw(LOG_GROUP_RESOURCE,
+                "WARNING: the game root %s is not a folder that can be entered; no data is found\n",
+                osRoot.empty() ? mGameRootPath.fCStr() : osRoot.c_str());
     }
 }
 

@@ -175,6 +175,8 @@ public:
     virtual void fOnSystemNotice() {}
     virtual void fForEachLocalPlayer(const std::function<void(s32)>&) {}
     virtual void fMemoryCheckpoint() {}
+    // The run loop has ended and the shutdown (which may end the process at once) comes next.
+    virtual void fOnLoopEnded() {}
     // Called by the engine heap's out-of-memory report, on the thread whose allocation failed
     // and with that heap's lock held.
     virtual void fOnOutOfMemory() {}

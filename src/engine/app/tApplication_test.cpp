@@ -216,12 +216,9 @@ TEST_F(Application, RootOptionFilesActBeforeTheResourceListsAndDepotFilesAfter)
         ASSERT_TRUE(app.fInitOnly("game"));
         EXPECT_TRUE(app.fResourceDepot().fIsQueryLogOpen());
         EXPECT_EQ(app.mCommandLineAtStartup, "game -logRes");
-        EXPECT_TRUE(fExistsInAnyCase(mFolder, "resQueries.txt"));
+        EXPECT_TRUE(std::filesystem::exists(mFolder + "/resQueries.txt")) << "named as written";
     }
-    for (const char* name : {"resQueries.txt", "resqueries.txt"})
-    {
-        std::filesystem::remove(mFolder + "/" + name);
-    }
+    std::filesystem::remove(mFolder + "/resQueries.txt");
 
     // In a file the depot finds below the root the entry changes the command line only after
     // the providers were made; that file, read later, wins over the root's.

@@ -6,7 +6,7 @@
 
 #include "engine/base/core/Time.hpp"
 #include "engine/base/core/Types.hpp"
-#include "engine/gfx/tCanvas.hpp"
+#include "engine/gfx/canvas/tCanvas.hpp"
 
 #include <string>
 

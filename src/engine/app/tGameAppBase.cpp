@@ -12,6 +12,7 @@
 #include "engine/base/memory/tMemoryProviders.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
+#include "engine/resource/depot/LoadFailureReport.hpp"
 #include "engine/resource/depot/tLoadInPlaceResourceBuffer.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/resource/depot/tLoadInPlaceResourceBuffer.hpp"
@@ -39,6 +40,8 @@ namespace Ekr
 {
 namespace
 {
+constexpr const char* cDefaultsUsed = "the project settings keep their defaults";
+
 tDevVarS32 gSleepPerFrame("Debug_Time_SleepPerFrame", 0, 0, 1000);
 tDevVarFloat gTimeFactor("Debug_Time_Factor", 1.0f, 0.01f, 10.0f, 2);
 tDevVarBool gWarnEnable("Debug_Warn_Enable", true);
@@ -287,9 +290,17 @@ bool tGameAppBase::fAddPackage(const tFilePathPtr& folder, const tFilePathPtr& n
     {
         return false;
     }
-    tFilePackagePtr package = fOpenPackage(fResourceDepot(), *provider, folder, name);
+    std::string failure;
+    tFilePackagePtr package = fOpenPackage(fResourceDepot(), *provider, folder, name, false, &failure);
     if (!package)
     {
+        // A package that is not there is no fault: the game then runs on its loose files.
+        if (!failure.empty())
+        {
+            const tFilePathPtr path = folder.fEmpty() ? name : tFilePathPtr::fConstructPath(folder, name);
+            fLogRaw(LOG_GROUP_RESOURCE, "WARNING: cannot load %s: %s; it is not mounted\n", path.fCStr(),
+                    failure.c_str());
+        }
         return false;
     }
     mPackages.fPushBack(package);
@@ -298,14 +309,17 @@ bool tGameAppBase::fAddPackage(const tFilePathPtr& folder, const tFilePathPtr& n
 
 void tGameAppBase::fLoadProjectSettings()
 {
-    fAddResource(mProjectResource, fResourceIdFromPath(tFilePathPtr(cProjectSettingsName)), true);
-    if (mProjectResource && mProjectResource->fIsLoaded())
+    const tResourceId id = fResourceIdFromPath(tFilePathPtr(cProjectSettingsName));
+    fAddResource(mProjectResource, id, true);
+    if (fWarnUnlessLoaded(mProjectResource.fGetRawPtr(), id.mPath, cDefaultsUsed))
     {
         const tLoadInPlaceResourceBuffer* const buffer = mProjectResource->fBuffer();
-        if (buffer != nullptr && buffer->fData() != nullptr)
+        if (buffer != nullptr && buffer->fData() != nullptr &&
+            !tProjectFile::fInstance().fLoad(
+                std::string_view(reinterpret_cast<const char*>(buffer->fData()), buffer->fSize())))
         {
-            tProjectFile::fInstance().fLoad(
-                std::string_view(reinterpret_cast<const char*>(buffer->fData()), buffer->fSize()));
+            fLogRaw(LOG_GROUP_RESOURCE, "WARNING: cannot read %s: not a project settings document; %s\n",
+                    id.mPath.fCStr(), cDefaultsUsed);
         }
     }
     // Published whether or not the file loaded: the defaults count too.
@@ -385,8 +399,13 @@ void tGameAppBase::fCreateScreen()
     mCore->mDebugGeometry.fSetup(&fResourceDepot(), mCore->mDevice.fGetRawPtr());
     tDebugGeometry::fSetInstance(&mCore->mDebugGeometry);
 
-    fAddResource(mPostEffectsMaterial, fResourceIdFromPath(tFilePathPtr(cPostEffectsMaterialName)), true);
-    fAddResource(mDevFont, fResourceIdFromPath(tFilePathPtr(cDevFontName)), true);
+    for (auto [resource, name] :
+         {std::pair{&mPostEffectsMaterial, cPostEffectsMaterialName}, std::pair{&mDevFont, cDevFontName}})
+    {
+        const tResourceId id = fResourceIdFromPath(tFilePathPtr(name));
+        fAddResource(*resource, id, true);
+        fWarnUnlessLoaded(resource->fGetRawPtr(), id.mPath);
+    }
     for (Gui::tTextPtr& text : mStatsTexts)
     {
         text = new Gui::tText;

@@ -22,10 +22,10 @@
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/base/threads/tCriticalSection.hpp"
-#include "engine/gfx/tCanvas.hpp"
-#include "engine/gfx/tDevice.hpp"
-#include "engine/gfx/tFuiSystem.hpp"
-#include "engine/gfx/tScreen.hpp"
+#include "engine/gfx/canvas/tCanvas.hpp"
+#include "engine/gfx/device/tDevice.hpp"
+#include "engine/gfx/screen/tFuiSystem.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
 #include "engine/resource/localisation/tLocResourceSources.hpp"
 #include "engine/resource/package/tFilePackage.hpp"
 #include "engine/scene/render/tDebugGeometry.hpp"
@@ -166,7 +166,9 @@ public:
     virtual void fDebugText(std::ostream&) {}
 
     // Services -----------------------------------------------------------------------------------
-    // Opens folder + name as a package when the file exists; true when it was added.
+    // Opens folder + name as a package when the file exists; true when it was added. The folder
+    // is relative to the game root (empty for the root itself), as every depot path is. A
+    // package that exists but cannot be used is told in a warning.
     bool fAddPackage(const tFilePathPtr& folder, const tFilePathPtr& name);
     const tGrowableArray<tFilePackagePtr>& fPackages() const noexcept { return mPackages; }
     void fLoadProjectSettings();

@@ -238,7 +238,7 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
 
     // The post-effects material and the development font are queried with the screen, then the
     // localisation's language table and string tables (the log keeps their folders).
-    std::ifstream log(mFolder + "/resqueries.txt");
+    std::ifstream log(mFolder + "/resQueries.txt");
     std::vector<std::string> lines;
     for (std::string line; std::getline(log, line);)
     {

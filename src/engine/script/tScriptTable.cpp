@@ -37,6 +37,41 @@ tScriptTable& tScriptTable::fBind(const char* name, const tScriptObject& object)
     return *this;
 }
 
+bool tScriptTable::fGetOwnSlot(const char* name, tScriptObject& out) const
+{
+    if (!fBeginSlot(name))
+    {
+        return false;
+    }
+    const bool found = SQ_SUCCEEDED(sq_rawget(mVm, -2));
+    if (found)
+    {
+        out = tScriptObject(mVm, -1);
+        sq_pop(mVm, 1);
+    }
+    else
+    {
+        sq_reseterror(mVm);
+    }
+    sq_pop(mVm, 1);
+    return found;
+}
+
+bool tScriptTable::fRemoveSlot(const char* name) const
+{
+    if (!fBeginSlot(name))
+    {
+        return false;
+    }
+    const bool removed = SQ_SUCCEEDED(sq_deleteslot(mVm, -2, SQFalse));
+    sq_pop(mVm, 1);
+    if (!removed)
+    {
+        sq_reseterror(mVm);
+    }
+    return removed;
+}
+
 tScriptTable& tScriptTable::fSquirrelFunc(const char* name, SQFUNCTION body)
 {
     if (fBeginSlot(name))

@@ -35,6 +35,11 @@ public:
         return *this;
     }
 
+    // The value of the table's own slot of the name (no delegates); false when there is none.
+    bool fGetOwnSlot(const char* name, tScriptObject& out) const;
+    // Deletes the slot of the name; false when there is none.
+    bool fRemoveSlot(const char* name) const;
+
     // A native routine with its own body, for functions that check their arguments themselves.
     tScriptTable& fSquirrelFunc(const char* name, SQFUNCTION body);
 

@@ -29,6 +29,7 @@ HSQUIRRELVM gCurrentVm = nullptr;
 u32 gGeneration = 0;
 s32 gCompileErrorLine = 0;
 s32 gCompileErrorColumn = 0;
+std::string gCompileErrorMessage;
 std::vector<tScriptClassData*> gMadeClasses;
 
 void fBindDumpCallstack(tScriptVm& vm)
@@ -68,10 +69,11 @@ void fPrint(HSQUIRRELVM, const SQChar* format, ...)
     va_end(args);
 }
 
-void fRecordCompileError(HSQUIRRELVM, const SQChar*, const SQChar*, SQInteger line, SQInteger column)
+void fRecordCompileError(HSQUIRRELVM, const SQChar* message, const SQChar*, SQInteger line, SQInteger column)
 {
     gCompileErrorLine = line;
     gCompileErrorColumn = column;
+    gCompileErrorMessage = message != nullptr ? message : "";
 }
 
 SQInteger fHandleError(HSQUIRRELVM vm)
@@ -400,6 +402,11 @@ s32 tScriptVm::fLastCompileErrorLine() noexcept
 s32 tScriptVm::fLastCompileErrorColumn() noexcept
 {
     return gCompileErrorColumn;
+}
+
+const std::string& tScriptVm::fLastCompileErrorMessage() noexcept
+{
+    return gCompileErrorMessage;
 }
 
 void tScriptVm::fDumpCallstack()

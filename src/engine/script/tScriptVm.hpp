@@ -16,6 +16,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -183,6 +184,8 @@ public:
     // Where the last compile error stopped (1-based), as the compile hook recorded it.
     static s32 fLastCompileErrorLine() noexcept;
     static s32 fLastCompileErrorColumn() noexcept;
+    // What the compiler said of it.
+    static const std::string& fLastCompileErrorMessage() noexcept;
 
     // The file time of the version of each script file that has run; it outlives resets.
     struct tPathHash

@@ -8,6 +8,7 @@ namespace
 {
 tDevVarBool gShowPerfmon("Fui_ShowPerfmon", false);
 tDevVarBool gIgnoreInputForPerfmon("Fui_IgnoreInputForPerfmon", false);
+tDevVarBool gGroupRendering("Fui_GroupRendering", false);
 tDevVarBool gInternetDoForce("Internet_Available_DoForce", false);
 tDevVarBool gInternetForcedValue("Internet_Available_ForeValue", true);
 } // namespace
@@ -15,6 +16,11 @@ tDevVarBool gInternetForcedValue("Internet_Available_ForeValue", true);
 bool fPerfmonHoldsInput() noexcept
 {
     return gShowPerfmon && gIgnoreInputForPerfmon;
+}
+
+bool fFuiGroupRendering() noexcept
+{
+    return gGroupRendering;
 }
 
 bool fIsInternetAvailable() noexcept

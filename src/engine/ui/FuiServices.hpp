@@ -7,6 +7,8 @@ namespace Ekr
 // True while the UI's performance monitor is shown and takes the input ("Fui_ShowPerfmon" and
 // "Fui_IgnoreInputForPerfmon" both set): no user's devices may be read then.
 bool fPerfmonHoldsInput() noexcept;
+// Whether the UI draws its movies grouped ("Fui_GroupRendering", off by default).
+bool fFuiGroupRendering() noexcept;
 // True, unless "Internet_Available_DoForce" is set, in which case the value of
 // "Internet_Available_ForeValue".
 bool fIsInternetAvailable() noexcept;

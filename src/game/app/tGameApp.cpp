@@ -3,6 +3,12 @@
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
+#include "engine/script/tScriptVm.hpp"
+#include "engine/user/tUserPlatformService.hpp"
+#include "platform/file/FileSystem.hpp"
+
+#include <string>
 
 namespace Gav
 {
@@ -65,6 +71,7 @@ tGameApp::tGameApp()
     ui.mTextureBytes = fMegabytes(gUiTextureMb.mValue);
     ui.mVertexBufferHandles = static_cast<Ekr::u32>(gUiVertexBufferHandles.mValue);
     ui.mVertexBufferBytes = fMegabytes(gUiVertexBufferMb.mValue);
+    Ekr::tScriptVm::fSetEngineExporter(Ekr::tScriptVm::cExportSaveUI, &Gui::tSaveUI::fExportScriptInterface);
 }
 
 tGameApp::~tGameApp() = default;
@@ -88,6 +95,7 @@ void tGameApp::fStartup()
     // Animation events reach the game's logics under event id 1.
     Ekr::Anim::fSetKeyFrameEventId(1);
     tGameAppBase::fStartup();
+    Ekr::tUserPlatformService::fCreate(1);
 }
 
 void tGameApp::fUseLevelLoadBudget()
@@ -102,17 +110,61 @@ void tGameApp::fUseSimulationBudget(bool frontEnd)
 
 void tGameApp::fMainPackage()
 {
-    // A game root without the package runs on its loose files.
-    fAddPackage(fGameRootPath(), Ekr::tFilePathPtr(cMainPackageName));
+    // The package lies in the game root, the folder every depot path starts from. A game root
+    // without it runs on its loose files.
+    const bool mounted = fAddPackage(Ekr::tFilePathPtr(), Ekr::tFilePathPtr(cMainPackageName));
+    std::string root;
+    if (!Platform::fTranslatePath(fGameRootPath().fView(), root))
+    {
+        root = fGameRootPath().fCStr();
+    }
+    Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "%s %s: game root %s, package %s %s\n", cAppName, cVersion,
+                 root.c_str(), cMainPackageName, mounted ? "mounted" : "not mounted");
+}
+
+void tGameApp::fOnLoopEnded()
+{
+    Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "%s stopped after %.1f s\n", cAppName,
+                 static_cast<double>(fTotalTime()));
 }
 
 void tGameApp::fTickApp()
 {
+    if (mSessionData.mSaveUI)
+    {
+        fTickSaveUI(fFrameDeltaTime());
+    }
     tGameAppBase::fTickApp();
 }
 
 void tGameApp::fShutdownApp()
 {
+    // Pending saves finish before the engine's parts go.
+    mSessionData.mSaveUI.fRelease();
     tGameAppBase::fShutdownApp();
+}
+
+void tGameApp::fQueueSaveTask(Ekr::tSaveTask* task)
+{
+    if (!mSessionData.mSaveUI)
+    {
+        const Ekr::tResourcePtr script =
+            fResourceDepot().fQuery(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr(Gui::tSaveUI::cScriptPath)));
+        mSessionData.mSaveUI = new Gui::tSaveUI(script, fSaveUIFrame());
+    }
+    mSessionData.mSaveUI->fPushTask(task);
+}
+
+void tGameApp::fTickSaveUI(Ekr::f32 frameTime)
+{
+    if (mSessionData.mSaveUI && !mSessionData.mSaveUI->fTickForOwner(frameTime))
+    {
+        mSessionData.mSaveUI.fRelease();
+    }
+}
+
+Ekr::tScriptInstanceRef<Ekr::Gui::tCanvasFrame> tGameApp::fSaveUIFrame()
+{
+    return Ekr::tScriptInstanceRef<Ekr::Gui::tCanvasFrame>(fCore().mStatusCanvas.mCanvas.fGetRawPtr());
 }
 } // namespace Gav

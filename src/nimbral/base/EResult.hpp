@@ -29,6 +29,7 @@ public:
         SetBlockingFailure = -999975,
         SocketAlreadyCreated = -999974,
         EngineNotCreated = -999971,
+        InvalidSessionReferenceId = -999954,
         AudioHardwareError = -999950,
     };
 

@@ -4,18 +4,18 @@
 
 namespace nimbral
 {
-EResult QosController::Ping(ResultRelayer& relayer, S32, const IpAddress& peer, U32 tag, U32 userData,
-                            U32 option) noexcept
+EResult QosController::Ping(ResultRelayer& relayer, U64 secureKey, const sonvel::PeerDescriptor& peer,
+                            U32 tag, U32 userData, U32 timeoutMs) noexcept
 {
     relayer.Arm(this);
-    return sonvel::QOS::inEvent::PostPing(peer, option, relayer.GetRefId(), tag, userData);
+    return sonvel::QOS::inEvent::PostPing(peer, secureKey, timeoutMs, relayer.GetRefId(), tag, userData);
 }
 
-EResult QosController::PingMultiple(ResultRelayer& relayer, const Vorn::Vector<IpAddress>& peers, U32 tag,
-                                    U32 userData, U32 option) noexcept
+EResult QosController::PingMultiple(ResultRelayer& relayer, const sonvel::PingTargetList& targets, U32 tag,
+                                    U32 userData, U32 timeoutMs) noexcept
 {
     relayer.Arm(this);
-    return sonvel::QOS::inEvent::PostPingMultiple(peers, option, relayer.GetRefId(), tag, userData);
+    return sonvel::QOS::inEvent::PostPingMultiple(targets, timeoutMs, relayer.GetRefId(), tag, userData);
 }
 
 EResult QosController::OnRegister(IProductParamStartup*) noexcept
@@ -44,10 +44,10 @@ EResult QosController::OnEvent(Event& event) noexcept
 
 void QosController::OnPingReply(const sonvel::QOS::outEvent::PingReply& reply) noexcept
 {
-    for (U32 i = 0; i < reply.keys.Count(); ++i)
+    for (U32 i = 0; i < reply.sessionCount && i < reply.MAX_SESSION_IDS; ++i)
     {
-        if (S32* value = mReplies.FindOrInsert(reply.keys.Data()[i]))
-            *value = reply.value;
+        if (S32* value = mReplies.FindOrInsert(FormatHexBytes(reply.sessionIds[i])))
+            *value = reply.roundTripTime;
     }
 }
 

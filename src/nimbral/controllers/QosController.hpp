@@ -8,16 +8,18 @@
 
 namespace nimbral
 {
-// Pings peers through the engine's quality-of-service module and keeps the latest value per key.
+// Pings peers through the engine's quality-of-service module and keeps, for every session a reply
+// lists (its id in hexadecimal), the latest round trip.
 class QosController : public Controller
 {
 public:
     QosController() noexcept : Controller(__FILE__, __LINE__) {}
 
-    EResult Ping(ResultRelayer& relayer, S32 reserved, const IpAddress& peer, U32 tag, U32 userData,
-                 U32 option) noexcept;
-    EResult PingMultiple(ResultRelayer& relayer, const Vorn::Vector<IpAddress>& peers, U32 tag, U32 userData,
-                         U32 option) noexcept;
+    // A time-out of 0 takes the engine's.
+    EResult Ping(ResultRelayer& relayer, U64 secureKey, const sonvel::PeerDescriptor& peer, U32 tag,
+                 U32 userData, U32 timeoutMs) noexcept;
+    EResult PingMultiple(ResultRelayer& relayer, const sonvel::PingTargetList& targets, U32 tag, U32 userData,
+                         U32 timeoutMs) noexcept;
     EResult OnEvent(Event& event) noexcept override;
 
     const Vorn::Map<Vorn::String, S32>& GetReplies() const noexcept { return mReplies; }

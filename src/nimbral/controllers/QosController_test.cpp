@@ -24,7 +24,7 @@ public:
             qosHandler = static_cast<sonvel::QOS::inEvent::SetQOSHandler&>(event).handlerRefId;
         if (IsA<sonvel::QOS::inEvent::PingMultiple>(event))
             line += " peers=" +
-                    std::to_string(static_cast<sonvel::QOS::inEvent::PingMultiple&>(event).peers.Count());
+                    std::to_string(static_cast<sonvel::QOS::inEvent::PingMultiple&>(event).targets.Count());
         line += " reply=" + std::string(event.GetReplyTo() == -1 ? "none" : "relayer") + " " +
                 std::to_string(event.GetOperationTag()) + "/" + std::to_string(event.GetUserData());
         requests.push_back(line);
@@ -69,11 +69,14 @@ TEST_F(QosControllerTest, QosRegistersPingsAndKeepsOneValuePerKey)
     sonvel::engine::SEngineParamStartUp parameters;
     ASSERT_EQ(qos.Startup(&parameters).GetCode(), EResult::Ok);
     ResultRelayer relayer(*scope.core);
-    EXPECT_GE(qos.Ping(relayer, 0, IpAddress("10.0.0.2", 7000), 5, 6, 1).GetCode(), EResult::Ok);
-    Vorn::Vector<IpAddress> peers;
-    peers.PushBack(IpAddress("10.0.0.2", 7000));
-    peers.PushBack(IpAddress("10.0.0.3", 7000));
-    EXPECT_GE(qos.PingMultiple(relayer, peers, 7, 8, 0).GetCode(), EResult::Ok);
+    sonvel::PeerDescriptor peer;
+    peer.address.Set(IpAddress("10.0.0.2", 7000));
+    EXPECT_GE(qos.Ping(relayer, 0, peer, 5, 6, 1).GetCode(), EResult::Ok);
+    sonvel::PingTargetList targets;
+    targets.Add(peer, 0);
+    peer.address.Set(IpAddress("10.0.0.3", 7000));
+    targets.Add(peer, 0);
+    EXPECT_GE(qos.PingMultiple(relayer, targets, 7, 8, 0).GetCode(), EResult::Ok);
     scope.core->Update();
     EXPECT_EQ(scope.engine.requests,
               (std::vector<std::string>{"SetQOSHandler reply=none 0/0", "Ping reply=relayer 5/6",
@@ -82,18 +85,21 @@ TEST_F(QosControllerTest, QosRegistersPingsAndKeepsOneValuePerKey)
     EXPECT_EQ(scope.engine.qosHandler, qos.GetRefId());
     EXPECT_NE(qos.GetRefId(), -1);
 
+    // Two sessions listed alike count once; a later reply replaces the value.
     sonvel::QOS::outEvent::PingReply reply;
-    reply.keys.PushBack(Vorn::String("peer-a"));
-    reply.keys.PushBack(Vorn::String("peer-a"));
-    reply.value = 35;
+    reply.sessionIds[0].PushBack(0xA0);
+    reply.sessionIds[1].PushBack(0xA0);
+    reply.sessionCount = 2;
+    reply.roundTripTime = 35;
     EXPECT_EQ(qos.OnEvent(reply).GetCode(), EResult::Ok);
-    reply.keys.Clear();
-    reply.keys.PushBack(Vorn::String("peer-b"));
-    reply.value = 12;
+    reply.sessionIds[0].Clear();
+    reply.sessionIds[0].PushBack(0xB1);
+    reply.sessionCount = 1;
+    reply.roundTripTime = 12;
     qos.OnEvent(reply);
     ASSERT_EQ(qos.GetReplies().Count(), 2u);
-    EXPECT_EQ(qos.GetReplies().Find(Vorn::String("peer-a"))->second, 35);
-    EXPECT_EQ(qos.GetReplies().Find(Vorn::String("peer-b"))->second, 12);
+    EXPECT_EQ(qos.GetReplies().Find(Vorn::String("A0"))->second, 35);
+    EXPECT_EQ(qos.GetReplies().Find(Vorn::String("B1"))->second, 12);
 
     EXPECT_EQ(qos.Teardown().GetCode(), EResult::Ok);
     EXPECT_EQ(qos.GetReplies().Count(), 0u);

@@ -38,4 +38,18 @@ public:
     // The address with its port and the GUID in hexadecimal: "10.0.0.5:3074 GUID=01AB".
     Vorn::String ToString() const noexcept;
 };
+
+// A peer's identity as a map key: its address with the port and its GUID (an address alone has
+// none). Ordered by address family, address bytes and port, then GUID.
+struct PeerIdentity
+{
+    PeerIdentity() noexcept = default;
+    explicit PeerIdentity(const PeerDescriptor& peer) noexcept;
+    bool operator<(const PeerIdentity& other) const noexcept;
+    // As PeerDescriptor::ToString.
+    Vorn::String ToString() const noexcept;
+
+    IpAddress address;
+    ByteVector guid;
+};
 } // namespace nimbral::sonvel

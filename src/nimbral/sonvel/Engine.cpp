@@ -109,6 +109,13 @@ EResult SonvelTerminateEngine(S32 replyTo, U32 tag, U32 userData) noexcept
     return SonvelPostRequest(request, replyTo, tag, userData);
 }
 
+EResult SonvelEnableRegulator(bool enable, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    sonvel::engine::inEvent::EnableRegulatorEvent request;
+    request.enable = enable;
+    return SonvelPostRequest(request, replyTo, tag, userData);
+}
+
 EResult SonvelDestroyEngine() noexcept
 {
     sonvel::Engine* engine = sonvel::gCurrentEngine.exchange(nullptr);

@@ -41,6 +41,16 @@ public:
     NIMBRAL_DYNAMIC_TYPE(Terminate, "nimbral::sonvel::engine::inEvent::Terminate", Event)
     Event* Clone() const noexcept override { return CloneAs(*this); }
 };
+
+// Switches the bandwidth regulator on or off.
+class EnableRegulatorEvent : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(EnableRegulatorEvent, "nimbral::sonvel::engine::inEvent::EnableRegulatorEvent",
+                         Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    bool enable = true;
+};
 } // namespace engine::inEvent
 
 namespace engine::resultEvent
@@ -96,6 +106,7 @@ EResult SonvelStartEngine(const sonvel::engine::SEngineParamStartUp& parameters,
 EResult SonvelStopEngine(S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult SonvelTerminateEngine(S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult SonvelDestroyEngine() noexcept;
+EResult SonvelEnableRegulator(bool enable, S32 replyTo, U32 tag, U32 userData) noexcept;
 // Posts an in-event whose reply-to and cookie are set; EngineNotCreated without an engine.
 EResult SonvelPostEvent(Event& event) noexcept;
 // Sets the event's reply-to and cookie, then posts it.

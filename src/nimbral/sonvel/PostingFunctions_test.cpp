@@ -350,27 +350,42 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.identifier.second, 44u);
                          })});
 
-    cases.push_back({"Ping", [peer](S32 r, U32 t, U32 u) { return qi::PostPing(peer, 2, r, t, u); },
+    cases.push_back({"Ping",
+                     [peer](S32 r, U32 t, U32 u)
+                     {
+                         sv::PeerDescriptor target;
+                         target.address.Set(peer);
+                         return qi::PostPing(target, 0x77, 2, r, t, u);
+                     },
                      PostingFields<qi::Ping>(
                          [](const qi::Ping& e)
                          {
-                             EXPECT_EQ(PostingText(e.peer.ToString()), "10.0.0.2:7000");
-                             EXPECT_EQ(e.option, 2u);
+                             EXPECT_EQ(PostingText(e.peer.address.Get().ToString()), "10.0.0.2:7000");
+                             EXPECT_EQ(e.secureKey, 0x77u);
+                             EXPECT_EQ(e.timeoutMs, 2u);
                          })});
     cases.push_back({"PingMultiple",
                      [peer](S32 r, U32 t, U32 u)
                      {
-                         Vorn::Vector<IpAddress> peers;
-                         peers.PushBack(peer);
-                         peers.PushBack(IpAddress("10.0.0.3", 7001));
-                         return qi::PostPingMultiple(peers, 2, r, t, u);
+                         sv::PingTargetList targets;
+                         sv::PeerDescriptor target;
+                         target.address.Set(peer);
+                         targets.Add(target, 1);
+                         target.address.Set(IpAddress("10.0.0.3", 7001));
+                         targets.Add(target, 2);
+                         return qi::PostPingMultiple(targets, 2, r, t, u);
                      },
                      PostingFields<qi::PingMultiple>(
                          [](const qi::PingMultiple& e)
                          {
-                             ASSERT_EQ(e.peers.Count(), 2u);
-                             EXPECT_EQ(PostingText(e.peers[1].ToString()), "10.0.0.3:7001");
-                             EXPECT_EQ(e.option, 2u);
+                             ASSERT_EQ(e.targets.Count(), 2u);
+                             sv::PeerDescriptor second;
+                             U64 key = 0;
+                             ASSERT_TRUE(e.targets.Get(1, second, key).HasSucceeded());
+                             EXPECT_EQ(PostingText(second.address.Get().ToString()), "10.0.0.3:7001");
+                             EXPECT_EQ(key, 2u);
+                             EXPECT_TRUE(e.targets.Get(2, second, key).HasFailed());
+                             EXPECT_EQ(e.timeoutMs, 2u);
                          })});
     cases.push_back({"SetQOSHandler", [](S32 r, U32 t, U32 u) { return qi::PostSetQOSHandler(12, r, t, u); },
                      PostingFields<qi::SetQOSHandler>([](const qi::SetQOSHandler& e)

@@ -2,22 +2,71 @@
 
 #include "nimbral/sonvel/Engine.hpp"
 
+namespace nimbral::sonvel
+{
+EResult PingTargetList::Add(const PeerDescriptor& peer, U64 secureKey) noexcept
+{
+    auto* copy = NewObject<PeerDescriptor>();
+    if (!copy)
+        return EResult::Failed;
+    copy->AssignFrom(peer);
+    if (!mPeers.PushBack(copy))
+    {
+        DeleteObject(copy);
+        return EResult::Failed;
+    }
+    if (!mKeys.PushBack(secureKey))
+    {
+        mPeers.PopBack();
+        DeleteObject(copy);
+        return EResult::Failed;
+    }
+    return EResult::Ok;
+}
+
+EResult PingTargetList::Get(U32 index, PeerDescriptor& peer, U64& secureKey) const noexcept
+{
+    if (index >= mPeers.Count())
+        return EResult::Failed;
+    peer.AssignFrom(*mPeers[index]);
+    secureKey = mKeys[index];
+    return EResult::Ok;
+}
+
+void PingTargetList::Clear() noexcept
+{
+    for (PeerDescriptor* peer : mPeers)
+        DeleteObject(peer);
+    mPeers.Clear();
+    mKeys.Clear();
+}
+
+void PingTargetList::CopyFrom(const PingTargetList& other) noexcept
+{
+    for (U32 i = 0; i < other.Count(); ++i)
+        if (Add(*other.mPeers[i], other.mKeys[i]).HasFailed())
+            return;
+}
+} // namespace nimbral::sonvel
+
 namespace nimbral::sonvel::QOS::inEvent
 {
-EResult PostPing(const IpAddress& peer, U32 option, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostPing(const PeerDescriptor& peer, U64 secureKey, U32 timeoutMs, S32 replyTo, U32 tag,
+                 U32 userData) noexcept
 {
     Ping request;
-    request.peer = peer;
-    request.option = option;
+    request.peer.AssignFrom(peer);
+    request.secureKey = secureKey;
+    request.timeoutMs = timeoutMs;
     return SonvelPostEvent(request, replyTo, tag, userData);
 }
 
-EResult PostPingMultiple(const Vorn::Vector<IpAddress>& peers, U32 option, S32 replyTo, U32 tag,
+EResult PostPingMultiple(const PingTargetList& targets, U32 timeoutMs, S32 replyTo, U32 tag,
                          U32 userData) noexcept
 {
     PingMultiple request;
-    request.peers = peers;
-    request.option = option;
+    request.targets = targets;
+    request.timeoutMs = timeoutMs;
     return SonvelPostEvent(request, replyTo, tag, userData);
 }
 

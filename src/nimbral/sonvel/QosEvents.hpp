@@ -1,45 +1,104 @@
 #pragma once
 
 #include "nimbral/events/Handler.hpp"
-#include "nimbral/net/IpAddress.hpp"
+#include "nimbral/protocol/PeerDescriptor.hpp"
+#include "nimbral/sonvel/OwnedDataContainer.hpp"
 #include "vorn/containers/Vector.hpp"
-#include "vorn/text/String.hpp"
+
+namespace nimbral::sonvel
+{
+// The peers a multiple ping names: each a descriptor with the key of the relation. Copies hold
+// copies of the descriptors.
+class PingTargetList
+{
+public:
+    PingTargetList() noexcept = default;
+    PingTargetList(const PingTargetList& other) noexcept { CopyFrom(other); }
+    PingTargetList& operator=(const PingTargetList& other) noexcept
+    {
+        if (this != &other)
+        {
+            Clear();
+            CopyFrom(other);
+        }
+        return *this;
+    }
+    ~PingTargetList() { Clear(); }
+
+    EResult Add(const PeerDescriptor& peer, U64 secureKey) noexcept;
+    U32 Count() const noexcept { return mPeers.Count(); }
+    // Copies the pair at the index; Failed, changing nothing, past the end.
+    EResult Get(U32 index, PeerDescriptor& peer, U64& secureKey) const noexcept;
+    void Clear() noexcept;
+
+private:
+    void CopyFrom(const PingTargetList& other) noexcept;
+
+    Vorn::Vector<PeerDescriptor*> mPeers;
+    Vorn::Vector<U64> mKeys;
+};
+} // namespace nimbral::sonvel
 
 namespace nimbral::sonvel::QOS
 {
 namespace inEvent
 {
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::QOS::inEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+// Measures the round trip to a peer; a time-out of 0 takes the engine's (5000 ms). The reply goes to
+// the QOS handler, carrying this request's cookie.
 class Ping : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Ping, "nimbral::sonvel::QOS::inEvent::Ping", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
-    IpAddress peer;
-    U32 option = 0;
+    Ping() noexcept = default;
+    Ping(const Ping& other) noexcept : Event(other), secureKey(other.secureKey), timeoutMs(other.timeoutMs)
+    {
+        peer.AssignFrom(other.peer);
+    }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    PeerDescriptor peer;
+    U64 secureKey = 0;
+    U32 timeoutMs = 0;
 };
 
 class PingMultiple : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(PingMultiple, "nimbral::sonvel::QOS::inEvent::PingMultiple", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
-    Vorn::Vector<IpAddress> peers;
-    U32 option = 0;
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    PingTargetList targets;
+    U32 timeoutMs = 0;
+};
+
+// The data this peer's ping replies carry (none when empty); at most 100 bytes once written.
+class SetPingReplyUserData : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SetPingReplyUserData, "nimbral::sonvel::QOS::inEvent::SetPingReplyUserData", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    OwnedDataContainer userData;
 };
 
 class SetQOSHandler : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(SetQOSHandler, "nimbral::sonvel::QOS::inEvent::SetQOSHandler", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 handlerRefId = -1;
 };
 
 // Posting functions: each builds its request, posts it with `replyTo` as result handler and the
 // given tag and user data, and answers the posting's result (EngineNotCreated without an engine).
 // `handlerRefId` -1 clears the handler.
-EResult PostPing(const IpAddress& peer, U32 option, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostPingMultiple(const Vorn::Vector<IpAddress>& peers, U32 option, S32 replyTo, U32 tag,
+EResult PostPing(const PeerDescriptor& peer, U64 secureKey, U32 timeoutMs, S32 replyTo, U32 tag,
+                 U32 userData) noexcept;
+EResult PostPingMultiple(const PingTargetList& targets, U32 timeoutMs, S32 replyTo, U32 tag,
                          U32 userData) noexcept;
 EResult PostSetQOSHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
 } // namespace inEvent
@@ -54,14 +113,32 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-// The answer to a ping: one value for every key it lists.
+// The answer to a ping: the round trip in milliseconds (-1 when the request timed out, -2 when it
+// could not be issued), the sessions the peer hosts and the data its replies carry. The cookie is
+// the request's.
 class PingReply : public Event
 {
 public:
+    static constexpr U32 MAX_SESSION_IDS = 32;
+    static constexpr S32 TIMED_OUT = -1;
+    static constexpr S32 NOT_ISSUED = -2;
+
     NIMBRAL_DYNAMIC_TYPE(PingReply, "nimbral::sonvel::QOS::outEvent::PingReply", Event)
+    PingReply() noexcept = default;
+    PingReply(const PingReply& other) noexcept
+        : Event(other), roundTripTime(other.roundTripTime), sessionCount(other.sessionCount),
+          userData(other.userData)
+    {
+        peer.AssignFrom(other.peer);
+        for (U32 i = 0; i < sessionCount; ++i)
+            sessionIds[i] = other.sessionIds[i];
+    }
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    Vorn::Vector<Vorn::String> keys;
-    S32 value = 0;
+    PeerDescriptor peer;
+    S32 roundTripTime = TIMED_OUT;
+    U32 sessionCount = 0;
+    ByteVector sessionIds[MAX_SESSION_IDS];
+    OwnedDataContainer userData;
 };
 } // namespace outEvent
 } // namespace nimbral::sonvel::QOS

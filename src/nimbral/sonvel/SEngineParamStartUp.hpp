@@ -77,6 +77,30 @@ public:
     // Receives the transmission-window full and clear events (-1: none).
     S32 windowEventHandler = -1;
 
+    // The bandwidth regulator: the up stream in bits per second (LAN and internet sets), whether
+    // it regulates, and how it follows losses.
+    U32 maxUpStreamLan = 18096000;
+    U32 initialUpStreamLan = 4096000;
+    U32 minUpStreamLan = 256000;
+    U32 maxUpStreamInternet = 1024000;
+    U32 initialUpStreamInternet = 500000;
+    U32 minUpStreamInternet = 500000;
+    bool regulatorEnabled = true;
+    float lossLowThreshold = 0.1f;
+    float lossHighThreshold = 0.35f;
+    float lossHighReduction = 0.08f;
+    float lossLowReduction = 0.01f;
+    float compressionRecoveryStep = 0.0005f;
+    U32 lossWindowSize = 60;
+    bool compressionAdaptation = true;
+    // The set of the network mode: internet values unless the mode is 0 (LAN).
+    U32 GetInitialUpStream() const noexcept
+    {
+        return internetMode != 0 ? initialUpStreamInternet : initialUpStreamLan;
+    }
+    U32 GetMaxUpStream() const noexcept { return internetMode != 0 ? maxUpStreamInternet : maxUpStreamLan; }
+    U32 GetMinUpStream() const noexcept { return internetMode != 0 ? minUpStreamInternet : minUpStreamLan; }
+
     U32 minimumSynchronizeIntervalMs = 30;
     U32 mementoHistory = 24;
 };

@@ -8,6 +8,7 @@
 #include "nimbral/core/Core.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/log/LogOutput.hpp"
+#include "nimbral/transport/BanManager_Network.hpp"
 #include "nimbral/transport/PeerManagerEvents.hpp"
 #include "nimbral/transport/PeerManager_Main.hpp"
 #include "nimbral/transport/PeerManager_Network.hpp"
@@ -196,6 +197,8 @@ public:
     sonvel::engine::SEngineParamStartUp& Settings() { return mParameters; }
     sonvel::PeerManager_Network& Network() { return mNetwork.peerManager; }
     sonvel::PeerManager_Main& Main() { return mMain.peerManager; }
+    // The ban list the network half asks, updated before it reads.
+    sonvel::BanManager_Network& Bans() { return mNetwork.bans; }
     const sonvel::PeerDescriptor& Descriptor() { return mNetwork.peerManager.GetLocalPeerDescriptor(); }
     Core& GetCore() { return *mCore; }
     RecordingHandler& Notified() { return mNotified; }
@@ -211,7 +214,8 @@ private:
     {
     public:
         explicit NetworkProduct(PeerManagerHost& host) noexcept
-            : ProductImplNetwork("PeerManagerHostNetwork"), host(host), peerManager(nullptr, &host.mClock)
+            : ProductImplNetwork("PeerManagerHostNetwork"), host(host), peerManager(nullptr, &host.mClock),
+              bans(nullptr, &host.mClock)
         {
         }
         EResult OnNetworkInit(CoreImplNetwork& core, ActorParam* param, ActorResult* second) noexcept override
@@ -221,12 +225,16 @@ private:
             peerManager.AttachCore(&core);
             peerManager.SetOwner(this);
             peerManager.SetSocketScheduler(core.GetSocketScheduler());
+            bans.AttachCore(&core);
+            bans.SetOwner(this);
             startup.secureKeyManager = &keys;
+            startup.banManager = &bans;
             startup.engineParameters = &host.mParameters;
             startup.applicationDescriptor = &host.mDescriptor;
             startup.factory = &host.mFactory;
             startup.startupResultHandler = host.mMain.peerManager.GetRefId();
             AddActor(&keys, nullptr, nullptr);
+            AddActor(&bans, nullptr, nullptr);
             AddActor(&peerManager, &init, &startup);
             return Init(&core, param, second);
         }
@@ -243,6 +251,7 @@ private:
         PeerManagerHost& host;
         sonvel::SecureKeyManager_Network keys;
         sonvel::PeerManager_Network peerManager;
+        sonvel::BanManager_Network bans;
         sonvel::PeerManagerNetInitParams init;
         sonvel::PeerManagerNetStartupParams startup;
         bool started = false;
@@ -254,6 +263,7 @@ private:
         {
             if (peerManager.GetInitState() == Actor::STARTING || peerManager.GetInitState() == Actor::STARTED)
             {
+                bans.Update(flags);
                 peerManager.ReceivePackets();
                 peerManager.Update(flags);
             }

@@ -170,6 +170,33 @@ public:
 };
 } // namespace peer::inEvent
 
+namespace peer::outEvent
+{
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::peer::outEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+// A round trip measured to a peer being reached: from the local peer (source) to the peer.
+class RttEvent : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RttEvent, "nimbral::sonvel::peer::outEvent::RttEvent", Event)
+    RttEvent() noexcept = default;
+    RttEvent(const RttEvent& other) noexcept : Event(other), roundTripTime(other.roundTripTime)
+    {
+        source.AssignFrom(other.source);
+        destination.AssignFrom(other.destination);
+    }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    PeerDescriptor source;
+    PeerDescriptor destination;
+    S32 roundTripTime = -1;
+};
+} // namespace peer::outEvent
+
 namespace engine::outEvent
 {
 // A peer's transmission window filled up, and has room again.

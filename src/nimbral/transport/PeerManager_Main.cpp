@@ -95,6 +95,7 @@ EResult PeerManager_Main::NetInvoke(Event& event) noexcept
     };
     const Forwarded forwarded[] = {
         {IsA<QOS::inEvent::Ping>(event), "QOS::inEvent::Ping"},
+        {IsA<QOS::inEvent::SetPingReplyUserData>(event), "QOS::inEvent::SetPingReplyUserData"},
         {IsA<QOS::inEvent::SetQOSHandler>(event), "QOS::inEvent::SetQOSHandler"},
         {IsA<QOS::inEvent::PingMultiple>(event), "QOS::inEvent::PingMultiple"},
         {IsA<peer::inEvent::SetRttHandler>(event), "peer::inEvent::SetRttHandler"},

@@ -44,14 +44,9 @@ PeerManager_Network::~PeerManager_Network()
         DeleteObject(peer);
     mAdmittedPeers.Clear();
     CloseSocket();
+    DestroyPacketCipher(mCipher);
     DeleteObject(mPeerPackets);
     DeleteObject(mBuffers);
-}
-
-template <class Build>
-void PeerManager_Network::Log(U32 channel, S32 level, Build build) const noexcept
-{
-    WriteLogLine(mLog, LogChannel(LogChannelIndex(channel)), level, build);
 }
 
 bool PeerManager_Network::Logs(U32 channel, S32 level) const noexcept
@@ -109,6 +104,7 @@ EResult PeerManager_Network::OnStartup(ActorParam* params, ActorResult*) noexcep
     mStartupResultHandler = startup.startupResultHandler;
     mApplicationDescriptor = startup.applicationDescriptor;
     mFactory = startup.factory;
+    mBanManager = startup.banManager;
     mSocketCreationFlag = startup.socketCreationFlag;
     mApplicationId =
         IsA<DefaultApplicationDescriptor>(*mApplicationDescriptor)
@@ -139,6 +135,23 @@ EResult PeerManager_Network::OnStartup(ActorParam* params, ActorResult*) noexcep
     {
         mNetworkState = 4;
         return local;
+    }
+    // A cipher that was asked for but cannot be made stops the start-up: packets never go out in
+    // the clear, or under a key nobody set, in its place.
+    DestroyPacketCipher(mCipher);
+    mCipher = nullptr;
+    const EResult cipher =
+        mParameters.packetCipherKeyLength > engine::SEngineParamStartUp::CIPHER_KEY_SIZE
+            ? EResult(EResult::Failed)
+            : CreatePacketCipher(mLog, mParameters.packetCipherId, mParameters.packetCipherKey,
+                                 mParameters.packetCipherKeyLength, mCipher);
+    if (cipher.HasFailed())
+    {
+        Log(LOG_PEERMANAGER, LOG_ERROR,
+            [](Vorn::String& line) { line << "Packet cipher initialization failed"; });
+        mNetworkState = 0;
+        CloseSocket();
+        return cipher;
     }
     // The pools: one of packet buffers (a buffer per packet of any class) and one of peer packets.
     const U32 growth = mParameters.packetPoolGrowth ? mParameters.packetPoolGrowth : 32;
@@ -279,6 +292,7 @@ EResult PeerManager_Network::OnUpdate(U32) noexcept
     }
     for (PeerProxy* proxy : removals)
         RemovePeerProxy(proxy);
+    mPing.ManagePingRequests();
 
     if (mNetworkInactivityRaised && (!allInactive || !activeProxy))
     {
@@ -325,6 +339,7 @@ EResult PeerManager_Network::OnUpdate(U32) noexcept
 
 EResult PeerManager_Network::OnShutdown() noexcept
 {
+    mPing.Clear();
     RemoveAllPeerProxies();
     RemoveAllConnections();
     ClearRoutingTable();
@@ -340,6 +355,9 @@ EResult PeerManager_Network::OnShutdown() noexcept
     CloseSocket();
     mApplicationDescriptor = nullptr;
     mSecureKeyManager = nullptr;
+    mBanManager = nullptr;
+    DestroyPacketCipher(mCipher);
+    mCipher = nullptr;
     DeleteObject(mPeerPackets);
     DeleteObject(mBuffers);
     mPeerPackets = nullptr;
@@ -385,11 +403,32 @@ EResult PeerManager_Network::NetInvoke(Event& event) noexcept
         }
         return EResult::Ok;
     }
+    if (IsA<QOS::inEvent::Ping>(event))
+    {
+        matched("QOS::inEvent::Ping");
+        const auto& ping = static_cast<QOS::inEvent::Ping&>(event);
+        return OnPing(ping.peer, ping.secureKey, ping.timeoutMs, ping.GetReplyTo(), ping.GetCookie());
+    }
+    if (IsA<QOS::inEvent::SetPingReplyUserData>(event))
+    {
+        matched("QOS::inEvent::SetPingReplyUserData");
+        const auto& set = static_cast<QOS::inEvent::SetPingReplyUserData&>(event);
+        const EResult valid = ValidatePingReplyUserData(set.userData.Get());
+        if (valid.HasFailed())
+            return valid;
+        mPingReplyUserData = set.userData;
+        return EResult::Ok;
+    }
     if (IsA<QOS::inEvent::SetQOSHandler>(event))
     {
         matched("QOS::inEvent::SetQOSHandler");
         mQosHandler = static_cast<QOS::inEvent::SetQOSHandler&>(event).handlerRefId;
         return EResult::Ok;
+    }
+    if (IsA<QOS::inEvent::PingMultiple>(event))
+    {
+        matched("QOS::inEvent::PingMultiple");
+        return OnPingMultiple(static_cast<QOS::inEvent::PingMultiple&>(event));
     }
     if (IsA<peer::inEvent::SetRttHandler>(event))
     {
@@ -418,7 +457,7 @@ EResult PeerManager_Network::NetInvoke(Event& event) noexcept
         UDPEmulator_Network* emulator = mSocketHolder ? mSocketHolder->GetEmulator() : nullptr;
         return emulator ? emulator->NetInvoke(event) : EResult(EResult::NotImplemented);
     }
-    // Pings and the feed requests are not served here.
+    // The feed requests are not served here.
     Log(LOG_NETINVOKE, LOG_INFO,
         [&](Vorn::String& line)
         {
@@ -516,6 +555,12 @@ void PeerManager_Network::OnTransmissionWindowFull(bool full) noexcept
     else
         Post(NewObject<engine::outEvent::PeerManagerTransmissionWindowFullClear>(),
              mParameters.windowEventHandler);
+}
+
+U32 PeerManager_Network::GetMaxPayloadSize() const noexcept
+{
+    const Socket* socket = mSocketHolder ? mSocketHolder->GetCurrentSocket() : nullptr;
+    return U32(socket ? socket->GetMaxPayloadSize() : Socket::MAX_PAYLOAD_SIZE);
 }
 
 U32 PeerManager_Network::GetDiscoveredHalfOpenCount() const noexcept

@@ -1,13 +1,19 @@
 #pragma once
 
+#include "nimbral/actors/ModuleOwner.hpp"
 #include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/core/TimerActor.hpp"
+#include "nimbral/log/LogChannels.hpp"
+#include "nimbral/log/Logger.hpp"
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
 #include "nimbral/sonvel/SEngineParamStartUp.hpp"
+#include "nimbral/cipher/PacketCipher.hpp"
+#include "nimbral/sonvel/OwnedDataContainer.hpp"
 #include "nimbral/transport/Connection.hpp"
 #include "nimbral/transport/MainSocketHolder.hpp"
 #include "nimbral/transport/PeerManagerListener.hpp"
 #include "nimbral/transport/PeerProxy.hpp"
+#include "nimbral/transport/PingPeerManager.hpp"
 
 #include "vorn/containers/Map.hpp"
 #include "vorn/memory/TypedPool.hpp"
@@ -20,25 +26,19 @@ class SocketScheduler;
 
 namespace nimbral::sonvel
 {
+class BanManager_Network;
 class SecureKeyManager_Network;
 
-// Enciphers or deciphers the bits [first, last) of a packet from a source into a destination
-// buffer at the same positions. Without one, packets travel in the clear.
-class PacketCipher
+namespace QOS::inEvent
 {
-public:
-    virtual ~PacketCipher() = default;
-    virtual void Encipher(const U8* source, U8* destination, U32 firstBit, U32 lastBit) noexcept = 0;
-    virtual void Decipher(const U8* source, U8* destination, U32 firstBit, U32 lastBit) noexcept = 0;
-};
+class PingMultiple;
+}
 
 // What the module that owns the peer manager tells it: whether the module runs (state 3) and may
 // send, and that the network start-up completed.
-class PeerManagerOwner
+class PeerManagerOwner : public ModuleOwner
 {
 public:
-    virtual ~PeerManagerOwner() = default;
-    virtual bool IsModuleStarted() const noexcept = 0;
     virtual bool IsSendAllowed() const noexcept = 0;
     virtual void MarkModuleStarted() noexcept = 0;
 };
@@ -65,6 +65,8 @@ public:
     const ApplicationDescriptor* applicationDescriptor = nullptr;
     // Makes the application descriptors that peers' contacts carry.
     ObjectFactory* factory = nullptr;
+    // Asked about every datagram's sender (none: nobody is banned).
+    BanManager_Network* banManager = nullptr;
     bool socketCreationFlag = false;
 };
 
@@ -94,8 +96,8 @@ public:
     void SetOwner(PeerManagerOwner* owner) noexcept { mOwner = owner; }
     void SetListener(PeerManagerListener* listener) noexcept { mListener = listener; }
     void SetSocketScheduler(SocketScheduler* scheduler) noexcept { mScheduler = scheduler; }
-    // Tests only: a cipher for the packets (the manager does not own it).
-    void SetPacketCipher(PacketCipher* cipher) noexcept { mCipher = cipher; }
+    // The sessions that ping replies list (none: no session).
+    void SetHostedSessionSource(const HostedSessionSource* source) noexcept { mHostedSessions = source; }
 
     // The receive loop: reads and handles datagrams until none waits or 5 ms are spent.
     void ReceivePackets() noexcept;
@@ -103,6 +105,20 @@ public:
     // Handlers of delivered packets of types 5, 6, 7, 8 and 11; Failed for any other type.
     EResult AddPacketHandler(U32 type, PeerPacketHandler* handler) noexcept;
     EResult RemovePacketHandler(U32 type) noexcept;
+
+    // Pings: a time-out of 0 takes the engine's; the reply goes to the QOS handler with the cookie.
+    EResult OnPing(const PeerDescriptor& peer, U64 secureKey, U32 timeoutMs, S32 replyTo,
+                   U64 cookie) noexcept;
+    // Every target is pinged; one that cannot be is told to the QOS handler as round trip -2, and the
+    // first failure is answered.
+    EResult OnPingMultiple(const QOS::inEvent::PingMultiple& request) noexcept;
+    // Ok for no data; Failed for data over 100 bytes once written.
+    EResult ValidatePingReplyUserData(const DataContainer* data) noexcept;
+    // The user data of ping packets: a presence flag, then the container's type id and members.
+    EResult WriteUserData(BitStream& stream, const DataContainer* data) noexcept;
+    // Null and Ok when the flag is clear; the container comes from the factory (DestroyUserData).
+    EResult ReadUserData(BitStream& stream, DataContainer*& data) noexcept;
+    void DestroyUserData(DataContainer* data) noexcept;
 
     // Peers.
     EResult ReachPeer(const PeerDescriptor& peer, U64 secureKey, U32 routingGroup,
@@ -157,6 +173,13 @@ public:
     U32 GetPeerPacketsInUse() const noexcept { return mPeerPackets ? mPeerPackets->GetInUseCount() : 0; }
     U32 GetBuffersInUse() const noexcept { return mBuffers ? mBuffers->GetInUseCount() : 0; }
     U32 GetLossCount() const noexcept { return mLosses; }
+    // Delivery outcomes reported for sent packets, and those of them reported lost; both only grow.
+    U32 GetPacketOutcomeCount() const noexcept { return mConfirmations; }
+    U32 GetPacketNackCount() const noexcept { return mLosses; }
+    // The main socket's largest payload in bytes (the socket layer's default without a socket).
+    U32 GetMaxPayloadSize() const noexcept;
+    PingPeerManager& GetPingPeerManager() noexcept { return mPing; }
+    const PacketCipher* GetPacketCipher() const noexcept { return mCipher; }
     U32 GetQosHandler() const noexcept { return U32(mQosHandler); }
     bool IsNetworkInactivityRaised() const noexcept { return mNetworkInactivityRaised; }
     const engine::SEngineParamStartUp& GetParameters() const noexcept { return mParameters; }
@@ -186,6 +209,8 @@ protected:
 
 private:
     friend class PeerProxy;
+    friend class PingAgent;
+    friend class PingPeerManager;
 
     // Log lines.
     template <class Build>
@@ -272,6 +297,13 @@ private:
     void RaiseSocketError(PeerTransmissionAgent& agent, BasePacket* packet) noexcept;
     void FailPending(PeerProxy& proxy) noexcept;
 
+    // Pings.
+    bool SendPingRequest(const PeerDescriptor& peer, U64 secureKey, U16 requestId) noexcept;
+    void ReceivePingPacket(const IpAddress& from, PingPacket& packet) noexcept;
+    EResult SendPingReply(const IpAddress& from, PingPacket& request) noexcept;
+    // Sets the region end to the packet's length and writes the header again in front.
+    bool FinishPingPacket(PingPacket& packet) noexcept;
+
     // Receiving.
     bool ReceivePacket(bool& read, BasePacket*& delivered) noexcept;
     bool CheckForPacket() noexcept;
@@ -305,7 +337,12 @@ private:
     bool mListenerCallback = false;
     bool mNetworkInactivityRaised = false;
     PeerManagerListener* mListener = nullptr;
+    // Made at start-up from the parameters; owned.
     PacketCipher* mCipher = nullptr;
+    BanManager_Network* mBanManager = nullptr;
+    PingPeerManager mPing{*this};
+    const HostedSessionSource* mHostedSessions = nullptr;
+    OwnedDataContainer mPingReplyUserData;
     SecureKeyManager_Network* mSecureKeyManager = nullptr;
     S32 mStartupResultHandler = -1;
     engine::SEngineParamStartUp mParameters;
@@ -327,4 +364,11 @@ private:
     U32 mConfirmations = 0;
     U32 mLosses = 0;
 };
+
+// Defined here so that every source of the manager (and its ping agents) builds its lines alike.
+template <class Build>
+void PeerManager_Network::Log(U32 channel, S32 level, Build build) const noexcept
+{
+    WriteLogLine(mLog, LogChannel(LogChannelIndex(channel)), level, build);
+}
 } // namespace nimbral::sonvel

@@ -4,6 +4,8 @@
 
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/log/LogChannels.hpp"
+#include "nimbral/protocol/SecureKey.hpp"
+#include "nimbral/transport/BanManager_Network.hpp"
 
 #include <cstring>
 
@@ -478,9 +480,9 @@ S32 PeerManager_Network::SendBasePacket(const IpAddress& address, BasePacket* pa
         count <= sizeof(scratch))
     {
         // The header's words stay clear, the region is enciphered, the bytes after it stay clear.
-        std::memcpy(scratch, data, start);
-        mCipher->Encipher(data, scratch, 8 * start, end);
-        std::memcpy(scratch + end / 8, data + end / 8, count - end / 8);
+        std::memcpy(scratch, data, count);
+        if (mCipher->EncryptRegion(scratch, start, end).HasFailed())
+            return 0;
         data = scratch;
     }
     const S32 sent = SendToMainSocket(address, data, count, destination, packet);
@@ -723,6 +725,18 @@ bool PeerManager_Network::ReceivePacket(bool& read, BasePacket*& delivered) noex
     read = true;
     if (size == 0)
         return drop();
+    // A banned sender's datagram is dropped unread, and reading goes on: a banned flooder must not
+    // end every update's reading for the other peers.
+    if (mBanManager && mBanManager->IsAddressBanned(from))
+    {
+        Log(LOG_PEERMANAGER, LOG_INFO,
+            [&](Vorn::String& line)
+            {
+                AppendLocal(line);
+                line << "ReceivePacket : IP <" << from.ToString(false) << "> is banned.";
+            });
+        return drop();
+    }
     const U32 bytes = U32(size);
     packet->stream.SetWritePosition(8 * bytes);
     if (!packet->Read(bytes, mApplicationId))
@@ -744,12 +758,9 @@ bool PeerManager_Network::ReceivePacket(bool& read, BasePacket*& delivered) noex
     // The enciphered region, whose end the base header checked to lie inside the datagram.
     const U32 end = packet->regionEnd;
     const U32 start = packet->GetClearPrefixBytes();
-    if (type != EPacketType_Nat && mCipher && end != 0 && end != 8 * start)
-    {
-        U8 scratch[PACKET_BUFFER_BYTES];
-        mCipher->Decipher(packet->buffer->bytes, scratch, 8 * start, end);
-        std::memcpy(packet->buffer->bytes + start, scratch + start, (end - 8 * start) / 8);
-    }
+    if (type != EPacketType_Nat && mCipher && end != 0 && end != 8 * start &&
+        mCipher->DecryptRegion(packet->buffer->bytes, start, end).HasFailed())
+        return corrupted("ReceivePacket : Packet could not be deciphered");
 
     if (!SwapPacketToType(packet))
     {
@@ -791,6 +802,16 @@ bool PeerManager_Network::ReceivePacket(bool& read, BasePacket*& delivered) noex
         }
         routable.sourceDescriptor.AssignFrom(connection->proxy->descriptor);
         routable.secureKey = connection->secureKey;
+    }
+    if (mBanManager && mBanManager->IsPeerBanned(routable.sourceDescriptor))
+    {
+        Log(LOG_PEERMANAGER, LOG_INFO,
+            [&](Vorn::String& line)
+            {
+                AppendLocal(line);
+                line << "ReceivePacket PeerID(" << routable.sourceDescriptor.ToString() << ") is banned.";
+            });
+        return drop();
     }
     Log(LOG_PACKET, LOG_INFO,
         [&](Vorn::String& line) { line << mLocalText << ": RECV <-" << routable.ToString(); });
@@ -844,7 +865,10 @@ bool PeerManager_Network::ReceivePacket(bool& read, BasePacket*& delivered) noex
         return false;
     }
     if (type == EPacketType_PingRequest || type == EPacketType_PingReply)
-        return corrupted("ReceivePacket : Ping packet dropped: pings are not served");
+    {
+        ReceivePingPacket(from, static_cast<PingPacket&>(*packet));
+        return drop();
+    }
 
     auto* peerPacket = static_cast<PeerPacket*>(packet);
     PeerProxy* proxy = FindPeerProxy(routable.sourceDescriptor, routable.secureKey);

@@ -18,6 +18,8 @@ namespace
 // Contacts and keep-alives every 300 ms, drop notices every 100 ms.
 constexpr U32 CONTACT_PERIOD_MS = 300;
 constexpr U32 DROP_PERIOD_MS = 100;
+// The round-trip ping that goes with a reach.
+constexpr U32 RTT_PING_TIMEOUT_MS = 5000;
 const char* const kStreamError = "Error in sonvel packet stream.";
 
 void AppendPeer(Vorn::String& line, const PeerProxy& proxy) noexcept
@@ -337,6 +339,9 @@ EResult PeerManager_Network::ReachPeer(const PeerDescriptor& peer, U64 secureKey
         AppendLocal(line);
         line << "ReachPeer PeerID(" << peer.ToString() << ") ";
     };
+    // With a round-trip handler every reach also measures the round trip, whatever becomes of it.
+    if (mRttHandler != -1)
+        mPing.AddPingRequest(peer, secureKey, RTT_PING_TIMEOUT_MS, true, -1, 0);
     PeerProxy* proxy = FindPeerProxy(peer, secureKey);
     if (proxy)
     {

@@ -1,3 +1,4 @@
+#include "nimbral/cipher/XteaPacketCipher.hpp"
 #include "nimbral/sonvel/QosEvents.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/transport/EmulatorEvents.hpp"
@@ -393,30 +394,16 @@ TEST_F(PeerManagerTest, ALostOrderedPacketIsResentWithItsOrderNumber)
     B().Network().RemovePacketHandler(EPacketType_SessionMessage);
 }
 
-// Flips every bit of the region it is given: its own inverse.
-class ProxyTestCipher : public PacketCipher
-{
-public:
-    void Encipher(const U8* source, U8* destination, U32 firstBit, U32 lastBit) noexcept override
-    {
-        for (U32 bit = firstBit; bit < lastBit; ++bit)
-        {
-            const U8 mask = U8(0x80 >> (bit % 8));
-            destination[bit / 8] = U8((destination[bit / 8] & ~mask) | (~source[bit / 8] & mask));
-        }
-    }
-    void Decipher(const U8* source, U8* destination, U32 firstBit, U32 lastBit) noexcept override
-    {
-        Encipher(source, destination, firstBit, lastBit);
-    }
-};
-
 TEST_F(PeerManagerTest, TheEncipheredRegionLiesBetweenTheClearPrefixAndTheRegionEnd)
 {
-    ProxyTestCipher cipher;
+    const char key[] = "sixteen key text";
+    for (PeerManagerHost* host : {&A(), &B()})
+    {
+        host->Settings().packetCipherId = PacketCipherXtea().GetId();
+        std::memcpy(host->Settings().packetCipherKey, key, 16);
+        host->Settings().packetCipherKeyLength = 16;
+    }
     StartBoth();
-    A().Network().SetPacketCipher(&cipher);
-    B().Network().SetPacketCipher(&cipher);
     Connect();
     frozenB = true;
     DrainTypes(B());
@@ -427,7 +414,7 @@ TEST_F(PeerManagerTest, TheEncipheredRegionLiesBetweenTheClearPrefixAndTheRegion
     // 269 bits of header and 32 of content: a region end that is not a whole byte.
     ASSERT_TRUE(A().Network().SendPacket(nullptr, packet, kProxyGroup).HasSucceeded());
 
-    // What B's socket holds, read raw.
+    // What B's socket holds, read raw and deciphered with a cipher of its own.
     Socket* socket = B().Network().GetSocketHolder()->GetRealSocket();
     U8 wire[3000];
     IpAddress from;
@@ -442,10 +429,11 @@ TEST_F(PeerManagerTest, TheEncipheredRegionLiesBetweenTheClearPrefixAndTheRegion
     const U32 end = base.regionEnd;
     ASSERT_NE(end % 8, 0u);
     ASSERT_EQ((end + 7) / 8, U32(size));
-    // Bytes 8 up to the region end's byte are enciphered; the byte it ends in goes in the clear.
-    cipher.Decipher(wire, plain.bytes, 64, 8 * (end / 8));
-    for (U32 i = 8; i < end / 8; ++i)
-        EXPECT_EQ(U8(~wire[i]), plain.bytes[i]);
+    XteaPacketCipher cipher;
+    ASSERT_TRUE(cipher.SetKey(reinterpret_cast<const U8*>(key), 16).HasSucceeded());
+    ASSERT_TRUE(cipher.DecryptRegion(plain.bytes, 8, end).HasSucceeded());
+    // Bytes 8 up to the region end's byte were enciphered; the byte it ends in went in the clear.
+    EXPECT_NE(std::memcmp(wire + 8, plain.bytes + 8, end / 8 - 8), 0);
     EXPECT_EQ(wire[end / 8], plain.bytes[end / 8]);
     PeerPacket read;
     read.AttachBuffer(&plain);

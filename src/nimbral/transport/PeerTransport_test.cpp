@@ -1,3 +1,4 @@
+#include "nimbral/cipher/PacketCipher.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/transport/EmulatorEvents.hpp"
 
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -63,13 +66,16 @@ protected:
         LeakChecked::SetUp();
         Vorn::CoreSystem::GetRandom()->Seed(95);
     }
-    std::unique_ptr<PeerManagerHost> MakeHost(const char* address, U8 guid, bool emulator,
-                                              bool routeByTable = false)
+    std::unique_ptr<PeerManagerHost>
+    MakeHost(const char* address, U8 guid, bool emulator, bool routeByTable = false,
+             const std::function<void(engine::SEngineParamStartUp&)>& adjust = {})
     {
         auto parameters = PeerManagerHost::Parameters(address, guid);
         parameters.emulatorEnabled = emulator;
         parameters.emulatorPacketLimit = 512; // the application's record sets it
         parameters.alwaysRouteByTable = routeByTable;
+        if (adjust)
+            adjust(parameters);
         auto host = std::make_unique<PeerManagerHost>(parameters, clock, kTransportApplication);
         EXPECT_TRUE(host->Start());
         return host;
@@ -105,6 +111,81 @@ protected:
         return host.Network().SendPacket(listener, packet, group).HasSucceeded();
     }
 
+    // Two peers reach each other through a network that drops 10%, reorders 10% by 10 to 50 ms,
+    // sends 5% twice and delays every packet by 0 to 50 ms, then send `count` ordered packets each
+    // way, keeping up to 2000 waiting beyond the window as a bursty producer would (a lost packet
+    // sent again must not wait behind them all); each arrives once, in order, and is confirmed.
+    void ExchangeThroughABadNetwork(PeerManagerHost& a, PeerManagerHost& b, U32 count)
+    {
+        for (PeerManagerHost* host : {&a, &b})
+        {
+            emulator::inEvent::DropSendPacket drop;
+            drop.probability = 0.1f;
+            emulator::inEvent::ReorderSendPacket reorder;
+            reorder.probability = 0.1f;
+            reorder.minDelay = 10;
+            reorder.maxDelay = 50;
+            emulator::inEvent::DuplicateSendPacket duplicate;
+            duplicate.probability = 0.05f;
+            duplicate.minCount = duplicate.maxCount = 1;
+            emulator::inEvent::DelaySendPacket delay;
+            delay.probability = 1.0f;
+            delay.maxDelay = 50;
+            for (Event* event : std::initializer_list<Event*>{&drop, &reorder, &duplicate, &delay})
+                ASSERT_TRUE(host->PostToNetwork(*event).HasSucceeded());
+        }
+        ASSERT_EQ(a.Network().ReachPeer(b.Descriptor(), kTransportKey, kTransportGroup, false).GetCode(),
+                  EResult::Ok);
+        ASSERT_EQ(b.Network().ReachPeer(a.Descriptor(), kTransportKey, kTransportGroup, false).GetCode(),
+                  EResult::Ok);
+        ASSERT_TRUE(RunUntil(
+            20000, [&] { return IsConnected(a, b) && IsConnected(b, a); }, a, b));
+
+        TransportTestSink sinkA(a.Network());
+        TransportTestSink sinkB(b.Network());
+        a.Network().AddPacketHandler(EPacketType_SessionMessage, &sinkA);
+        b.Network().AddPacketHandler(EPacketType_SessionMessage, &sinkB);
+        TransportTestResults resultsA;
+        TransportTestResults resultsB;
+        const U16 toB = ConnectionTo(a, b);
+        const U16 toA = ConnectionTo(b, a);
+        U32 sentA = 0;
+        U32 sentB = 0;
+        const auto feed = [&](PeerManagerHost& host, PeerManagerHost& peer, U16 connection, U32& sent,
+                              TransportTestResults& results)
+        {
+            PeerProxy* proxy = host.Network().FindPeerProxy(peer.Descriptor(), kTransportKey);
+            while (proxy && sent < count && proxy->pending.Count() < 2000 &&
+                   SendNumbered(host, connection, kTransportGroup, sent, &results))
+                ++sent;
+        };
+        const bool done = RunUntil(
+            600000,
+            [&]
+            {
+                feed(a, b, toB, sentA, resultsA);
+                feed(b, a, toA, sentB, resultsB);
+                return sinkA.numbers.size() == count && sinkB.numbers.size() == count &&
+                       resultsA.heard.size() == count && resultsB.heard.size() == count;
+            },
+            a, b);
+        a.Network().RemovePacketHandler(EPacketType_SessionMessage);
+        b.Network().RemovePacketHandler(EPacketType_SessionMessage);
+        ASSERT_TRUE(done) << sinkA.numbers.size() << " " << sinkB.numbers.size();
+        for (U32 i = 0; i < count; ++i)
+        {
+            ASSERT_EQ(sinkA.numbers[i], i);
+            ASSERT_EQ(sinkB.numbers[i], i);
+        }
+        for (TransportTestResults* results : {&resultsA, &resultsB})
+        {
+            for (const auto& entry : results->heard)
+                ASSERT_EQ(entry.second, 1u) << "packet " << entry.first;
+            EXPECT_EQ(results->byStatus[0], count); // all confirmed in the end
+        }
+        EXPECT_GT(a.Network().GetLossCount(), count / 10); // the network did lose packets
+    }
+
     Vorn::StartUp vorn;
     ManualClock clock{0xFFFF0000u};
 };
@@ -113,84 +194,58 @@ TEST_F(PeerTransportTest, TenThousandOrderedPacketsEachWayThroughABadNetwork)
 {
     auto a = MakeHost("127.0.0.2", 0xA1, true);
     auto b = MakeHost("127.0.0.3", 0xB2, true);
-    // 10% dropped, 10% reordered by 10 to 50 ms, 5% sent twice, every packet delayed 0 to 50 ms.
-    for (PeerManagerHost* host : {a.get(), b.get()})
+    ExchangeThroughABadNetwork(*a, *b, 10000);
+}
+
+TEST_F(PeerTransportTest, EncipheredPacketsTravelUnderEitherCipherAndNotUnderAnotherKey)
+{
+    const char key[] = "0123456789ABCDEF";
+    const auto encipher = [&](engine::SEngineParamStartUp& parameters, const NameId& cipher, char last)
     {
-        emulator::inEvent::DropSendPacket drop;
-        drop.probability = 0.1f;
-        emulator::inEvent::ReorderSendPacket reorder;
-        reorder.probability = 0.1f;
-        reorder.minDelay = 10;
-        reorder.maxDelay = 50;
-        emulator::inEvent::DuplicateSendPacket duplicate;
-        duplicate.probability = 0.05f;
-        duplicate.minCount = duplicate.maxCount = 1;
-        emulator::inEvent::DelaySendPacket delay;
-        delay.probability = 1.0f;
-        delay.maxDelay = 50;
-        for (Event* event : std::initializer_list<Event*>{&drop, &reorder, &duplicate, &delay})
-            ASSERT_TRUE(host->PostToNetwork(*event).HasSucceeded());
+        parameters.packetCipherId = cipher.GetId();
+        std::memcpy(parameters.packetCipherKey, key, 16);
+        parameters.packetCipherKey[15] = U8(last);
+        parameters.packetCipherKeyLength = 16;
+    };
+    for (const NameId* cipher : {&PacketCipherXtea(), &PacketCipherBlowfish()})
+    {
+        auto a = MakeHost("127.0.0.2", 0xA1, true, false, [&](auto& p) { encipher(p, *cipher, 'F'); });
+        auto b = MakeHost("127.0.0.3", 0xB2, true, false, [&](auto& p) { encipher(p, *cipher, 'F'); });
+        ASSERT_NE(a->Network().GetPacketCipher(), nullptr);
+        ExchangeThroughABadNetwork(*a, *b, 1000);
     }
+    // Under different keys no packet is understood: the peers never meet.
+    auto a =
+        MakeHost("127.0.0.2", 0xA1, false, false, [&](auto& p) { encipher(p, PacketCipherXtea(), 'F'); });
+    auto b =
+        MakeHost("127.0.0.3", 0xB2, false, false, [&](auto& p) { encipher(p, PacketCipherXtea(), 'G'); });
     ASSERT_EQ(a->Network().ReachPeer(b->Descriptor(), kTransportKey, kTransportGroup, false).GetCode(),
               EResult::Ok);
     ASSERT_EQ(b->Network().ReachPeer(a->Descriptor(), kTransportKey, kTransportGroup, false).GetCode(),
               EResult::Ok);
-    ASSERT_TRUE(RunUntil(
-        20000, [&] { return IsConnected(*a, *b) && IsConnected(*b, *a); }, *a, *b));
+    EXPECT_FALSE(RunUntil(
+        2000, [&] { return IsConnected(*a, *b) || IsConnected(*b, *a); }, *a, *b));
 
-    constexpr U32 kCount = 10000;
-    TransportTestSink sinkA(a->Network());
-    TransportTestSink sinkB(b->Network());
-    a->Network().AddPacketHandler(EPacketType_SessionMessage, &sinkA);
-    b->Network().AddPacketHandler(EPacketType_SessionMessage, &sinkB);
-    TransportTestResults resultsA;
-    TransportTestResults resultsB;
-    const U16 toB = ConnectionTo(*a, *b);
-    const U16 toA = ConnectionTo(*b, *a);
-    U32 sentA = 0;
-    U32 sentB = 0;
-    // Each side keeps up to 2000 packets waiting beyond its window, as a bursty producer would: a
-    // lost packet sent again must not wait behind them all.
-    const auto feed = [&](PeerManagerHost& host, PeerManagerHost& peer, U16 connection, U32& sent,
-                          TransportTestResults& results)
-    {
-        PeerProxy* proxy = host.Network().FindPeerProxy(peer.Descriptor(), kTransportKey);
-        while (proxy && sent < kCount && proxy->pending.Count() < 2000 &&
-               SendNumbered(host, connection, kTransportGroup, sent, &results))
-            ++sent;
-    };
-    const bool done = RunUntil(
-        600000,
-        [&]
-        {
-            feed(*a, *b, toB, sentA, resultsA);
-            feed(*b, *a, toA, sentB, resultsB);
-            return sinkA.numbers.size() == kCount && sinkB.numbers.size() == kCount &&
-                   resultsA.heard.size() == kCount && resultsB.heard.size() == kCount;
-        },
-        *a, *b);
-    ASSERT_TRUE(done) << sinkA.numbers.size() << " " << sinkB.numbers.size();
-    for (U32 i = 0; i < kCount; ++i)
-    {
-        ASSERT_EQ(sinkA.numbers[i], i);
-        ASSERT_EQ(sinkB.numbers[i], i);
-    }
-    for (TransportTestResults* results : {&resultsA, &resultsB})
-    {
-        for (const auto& entry : results->heard)
-            ASSERT_EQ(entry.second, 1u) << "packet " << entry.first;
-        EXPECT_EQ(results->byStatus[0], kCount); // all confirmed in the end
-    }
-    EXPECT_GT(a->Network().GetLossCount(), kCount / 10); // the network did lose packets
-    a->Network().RemovePacketHandler(EPacketType_SessionMessage);
-    b->Network().RemovePacketHandler(EPacketType_SessionMessage);
+    // A cipher whose key is refused stops the start-up.
+    auto parameters = PeerManagerHost::Parameters("127.0.0.4", 0xC3);
+    encipher(parameters, PacketCipherXtea(), 'F');
+    parameters.packetCipherKeyLength = 15;
+    PeerManagerHost refused(parameters, clock, kTransportApplication);
+    EXPECT_FALSE(refused.Start());
 }
 
 TEST_F(PeerTransportTest, ARelayCarriesPacketsWhenEveryPacketIsRoutedByTable)
 {
-    auto a = MakeHost("127.0.0.2", 0xA1, false, true);
-    auto c = MakeHost("127.0.0.3", 0xC3, false, true);
-    auto relay = MakeHost("127.0.0.4", 0xD4, false, true);
+    // Enciphered: the relay deciphers what it reads and enciphers what it forwards.
+    const auto blowfish = [](engine::SEngineParamStartUp& parameters)
+    {
+        parameters.packetCipherId = PacketCipherBlowfish().GetId();
+        parameters.packetCipherKey[0] = 0x5A;
+        parameters.packetCipherKeyLength = 7;
+    };
+    auto a = MakeHost("127.0.0.2", 0xA1, false, true, blowfish);
+    auto c = MakeHost("127.0.0.3", 0xC3, false, true, blowfish);
+    auto relay = MakeHost("127.0.0.4", 0xD4, false, true, blowfish);
     for (PeerManagerHost* host : {a.get(), c.get()})
         ASSERT_EQ(host->Network()
                       .ReachPeer(relay->Descriptor(), kTransportKey, PeerManager_Network::NO_GROUP, false)

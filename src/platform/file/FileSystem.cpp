@@ -3,6 +3,7 @@
 #include "platform/kernel/InjectedFailures.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -112,8 +113,7 @@ void fFillInfo(const struct stat& status, std::string_view name, tFileInfo& info
     info.mHidden = !name.empty() && name.front() == '.';
     info.mReadOnly = (status.st_mode & S_IWUSR) == 0;
     info.mSize = static_cast<std::uint64_t>(status.st_size);
-    info.mWriteTime = static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 10000000ull +
-                      static_cast<std::uint64_t>(status.st_mtim.tv_nsec) / 100 + cUnixEpochInFileTime;
+    info.mWriteTime = fFileTimeFromUnix(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
 }
 
 std::string_view fLeafName(std::string_view path) noexcept
@@ -299,6 +299,23 @@ bool fTranslatePath(std::string_view enginePath, std::string& osPath)
     return true;
 }
 
+std::uint64_t fFileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds) noexcept
+{
+    return static_cast<std::uint64_t>(seconds) * 10000000ull + static_cast<std::uint64_t>(nanoseconds) / 100 +
+           cUnixEpochInFileTime;
+}
+
+bool fQueryOsFile(const std::string& osPath, tFileInfo& info)
+{
+    struct stat status;
+    if (osPath.empty() || ::stat(osPath.c_str(), &status) != 0)
+    {
+        return false;
+    }
+    fFillInfo(status, fLeafName(osPath), info);
+    return true;
+}
+
 bool fQueryFile(std::string_view enginePath, tFileInfo& info)
 {
     std::string path;
@@ -458,6 +475,80 @@ void fInjectFileFailures(eFileFailure kind, std::uint32_t count) noexcept
     gFileFailures[static_cast<int>(kind)].fSet(count);
 }
 
+bool fWriteWholeFileAt(const std::string& osPath, const void* data, std::size_t size, std::string& error)
+{
+    const auto fail = [&error](const std::string& what, int code)
+    {
+        error = what + ": " + std::strerror(code);
+        return false;
+    };
+    const std::size_t slash = osPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : osPath.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? osPath : osPath.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..")
+    {
+        error = "no file name in " + osPath;
+        return false;
+    }
+    struct stat status;
+    if (::stat(osPath.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+    {
+        error = osPath + " is not a regular file";
+        return false;
+    }
+    // A hidden name of this process and call beside the target; an existing one is never reused.
+    static std::atomic<std::uint32_t> gCounter{0};
+    std::string temporary;
+    int descriptor = -1;
+    for (int attempt = 0; descriptor < 0; ++attempt)
+    {
+        temporary = folder + "." + name + ".tmp" + std::to_string(::getpid()) + "-" +
+                    std::to_string(gCounter.fetch_add(1, std::memory_order_relaxed));
+        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0 && (errno != EEXIST || attempt == 100))
+        {
+            return fail("cannot create a file beside " + osPath, errno);
+        }
+    }
+    int code = 0;
+    const auto* bytes = static_cast<const char*>(data);
+    for (std::size_t done = 0; code == 0 && done < size;)
+    {
+        if (fInjectedFailure(eFileFailure::cWrite))
+        {
+            code = ENOSPC;
+            break;
+        }
+        const ssize_t put = ::write(descriptor, bytes + done, size - done);
+        if (put > 0)
+        {
+            done += static_cast<std::size_t>(put);
+        }
+        else if (put == 0 || errno != EINTR)
+        {
+            code = put == 0 ? EIO : errno;
+        }
+    }
+    if (code == 0 && ::fsync(descriptor) != 0)
+    {
+        code = errno;
+    }
+    if (::close(descriptor) != 0 && code == 0)
+    {
+        code = errno;
+    }
+    if (code == 0 && ::rename(temporary.c_str(), osPath.c_str()) != 0)
+    {
+        code = errno;
+    }
+    if (code != 0)
+    {
+        ::unlink(temporary.c_str());
+        return fail("cannot write " + osPath, code);
+    }
+    return true;
+}
+
 bool tFile::fOpen(std::string_view enginePath, eMode mode)
 {
     fClose();
@@ -466,9 +557,33 @@ bool tFile::fOpen(std::string_view enginePath, eMode mode)
     {
         return false;
     }
-    const char* modes[] = {"rbe", "wbe", "abe"};
-    mFile = std::fopen(path.c_str(), modes[static_cast<int>(mode)]);
-    return mFile != nullptr;
+    // Opened without waiting (opening a pipe waits for its other end). A file to read must be
+    // a regular file; one to write is emptied only once it is known to be one.
+    static constexpr int cFlags[] = {O_RDONLY, O_WRONLY | O_CREAT, O_WRONLY | O_CREAT | O_APPEND};
+    static constexpr const char* cModes[] = {"rb", "wb", "ab"};
+    const int index = static_cast<int>(mode);
+    const int descriptor = ::open(path.c_str(), cFlags[index] | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+    {
+        return false;
+    }
+    struct stat status;
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    if ((mode == eMode::cRead && !regular) || flags < 0 ||
+        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        (mode == eMode::cWrite && regular && ::ftruncate(descriptor, 0) != 0))
+    {
+        ::close(descriptor);
+        return false;
+    }
+    mFile = ::fdopen(descriptor, cModes[index]);
+    if (mFile == nullptr)
+    {
+        ::close(descriptor);
+        return false;
+    }
+    return true;
 }
 
 bool tFile::fClose() noexcept

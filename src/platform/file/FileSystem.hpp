@@ -67,6 +67,11 @@ struct tFileInfo
 
 // False when the path does not exist or is refused.
 bool fQueryFile(std::string_view enginePath, tFileInfo& info);
+// The same for an operating-system path (tools take those from their command line); links are
+// followed.
+bool fQueryOsFile(const std::string& osPath, tFileInfo& info);
+// A time of the operating system (seconds and nanoseconds since 1970) in the Windows unit.
+std::uint64_t fFileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds) noexcept;
 
 enum class eCreateDirectory
 {
@@ -105,7 +110,16 @@ enum class eFileFailure
 };
 void fInjectFileFailures(eFileFailure kind, std::uint32_t count) noexcept;
 
-// A buffered file of the C runtime.
+// Writes a whole file at an operating-system path so that it ends up either complete or as it
+// was: the bytes go to a new file beside it (same folder, so the rename stays on one volume),
+// every write, the flush to the disk and the close are checked, and only then is the new file
+// renamed over the path. On failure the new file is removed and `error` says what failed. A
+// path that names a directory or anything but a regular file is refused.
+bool fWriteWholeFileAt(const std::string& osPath, const void* data, std::size_t size, std::string& error);
+
+// A buffered file of the C runtime. An open never waits: a pipe without its other end is
+// refused at once, and a file to read must be a regular file (a pipe, a device or a directory
+// in its place is refused).
 class tFile
 {
 public:

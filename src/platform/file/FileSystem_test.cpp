@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Platform
 {
@@ -40,6 +47,85 @@ TEST(HostFolders, EnterAsDrivesOfTheirOwnAndGoBackWhole)
     }
     EXPECT_EQ(fHostFolderAsEnginePath("/one/too/many"), "");
     std::filesystem::remove_all(folder);
+}
+
+namespace fs = std::filesystem;
+
+class FileSystemFiles : public ::testing::Test
+{
+protected:
+    FileSystemFiles()
+    {
+        std::string pattern = (fs::temp_directory_path() / "gavrolt-platform-XXXXXX").string();
+        EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+        mFolder = pattern;
+        fSetRootFolder(mFolder.string());
+    }
+    ~FileSystemFiles() override
+    {
+        fSetRootFolder(".");
+        fs::remove_all(mFolder);
+    }
+
+    std::string fRead(const std::string& name) const
+    {
+        std::ifstream stream(mFolder / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    }
+    std::set<std::string> fNames() const
+    {
+        std::set<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(mFolder))
+        {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    fs::path mFolder;
+};
+
+// Opening a pipe waits for its other end; here nothing waits, and nothing but a regular file is
+// read.
+TEST_F(FileSystemFiles, APipeOrAFolderInAFilesPlaceIsRefusedAtOnce)
+{
+    ASSERT_EQ(::mkfifo((mFolder / "pipe").c_str(), 0644), 0);
+    fs::create_directory(mFolder / "folder");
+    tFile file;
+    EXPECT_FALSE(file.fOpen("pipe", tFile::eMode::cRead));
+    EXPECT_FALSE(file.fOpen("pipe", tFile::eMode::cWrite)) << "no reader at the other end";
+    EXPECT_FALSE(file.fOpen("folder", tFile::eMode::cRead));
+    EXPECT_FALSE(file.fOpen("folder", tFile::eMode::cWrite));
+
+    std::ofstream(mFolder / "plain") << "old text";
+    ASSERT_TRUE(file.fOpen("plain", tFile::eMode::cWrite));
+    EXPECT_EQ(file.fWrite("new", 3), 3u);
+    EXPECT_TRUE(file.fClose());
+    EXPECT_EQ(fRead("plain"), "new");
+}
+
+TEST_F(FileSystemFiles, AWholeFileIsWrittenCompletelyOrNotAtAll)
+{
+    const std::string target = (mFolder / "out.bin").string();
+    std::string error;
+    ASSERT_TRUE(fWriteWholeFileAt(target, "first", 5, error)) << error;
+    ASSERT_TRUE(fWriteWholeFileAt(target, "second", 6, error)) << error;
+    EXPECT_EQ(fRead("out.bin"), "second");
+    EXPECT_EQ(fNames(), std::set<std::string>{"out.bin"});
+
+    // A disk that takes no more: the old file stays as it was and nothing else is left.
+    fInjectFileFailures(eFileFailure::cWrite, 1);
+    EXPECT_FALSE(fWriteWholeFileAt(target, "third", 5, error));
+    EXPECT_NE(error.find("cannot write " + target + ": No space left on device"), std::string::npos) << error;
+    EXPECT_EQ(fRead("out.bin"), "second");
+    EXPECT_EQ(fNames(), std::set<std::string>{"out.bin"});
+
+    fs::create_directory(mFolder / "folder");
+    EXPECT_FALSE(fWriteWholeFileAt((mFolder / "folder").string(), "x", 1, error));
+    EXPECT_NE(error.find("is not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(fWriteWholeFileAt((mFolder / "missing" / "out.bin").string(), "x", 1, error));
+    EXPECT_FALSE(fWriteWholeFileAt((mFolder / "").string(), "x", 1, error));
+    EXPECT_EQ(fNames(), (std::set<std::string>{"folder", "out.bin"}));
 }
 } // namespace
 } // namespace Platform

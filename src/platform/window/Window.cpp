@@ -3,6 +3,7 @@
 #include "platform/window/WindowBackend.hpp"
 #include "platform/kernel/Environment.hpp"
 #include "platform/kernel/InjectedFailures.hpp"
+#include "platform/kernel/StopRequest.hpp"
 
 #include <csignal>
 #include <pthread.h>
@@ -73,6 +74,8 @@ volatile std::sig_atomic_t gCloseSignalled = 0;
 void fOnTerminationSignal(int) noexcept
 {
     gCloseSignalled = 1;
+    // Start-up waits that would hold the window's close back give up.
+    fRequestStop();
 }
 
 void fReadCloseFrames() noexcept

@@ -29,9 +29,16 @@ struct KeyIsFirst
 template <class Key, class Value, class KeyOf, class Compare, bool Unique>
 class Tree
 {
+    // The value is made and destroyed by NewNode and FreeNode alone: a node never makes a default
+    // value first (one that allocates would leak under the copy made over it).
     struct Node : RBTreeNode
     {
-        Value value;
+        Node() noexcept {}
+        ~Node() {}
+        union
+        {
+            Value value;
+        };
     };
 
 public:

@@ -1,4 +1,5 @@
 #include "vorn/containers/Map.hpp"
+#include "vorn/containers/Vector.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 #include "vorn/testing/TestAllocators.hpp"
@@ -114,6 +115,25 @@ TEST_F(MapTest, StringKeysAndAssign)
     copy = empty;
     EXPECT_TRUE(copy.IsEmpty());
 }
+
+// A value whose default form already holds a block, as an address record does.
+struct HoldingValue
+{
+    HoldingValue() { block.Reserve(4); }
+    Vector<U32> block;
+};
+
+TEST_F(MapTest, NodesMakeOnlyTheValueTheyHold)
+{
+    Map<U32, HoldingValue> map;
+    for (U32 key = 0; key < 8; ++key)
+        map.Insert(key, HoldingValue());
+    Map<U32, HoldingValue> copy(map);
+    map.EraseKey(3);
+    *map.FindOrInsert(20) = HoldingValue();
+    EXPECT_EQ(copy.Count(), 8u);
+    EXPECT_EQ(map.Count(), 8u);
+} // the leak check counts a default value made under each copy
 
 TEST_F(MapTest, FailedAllocationLeavesTheTreeUnchanged)
 {

@@ -83,8 +83,14 @@ U32 XteaCipher::Decipher(const void* source, void* destination, U32 length) noex
 
 bool XteaCipher::SetKey(const char* text) noexcept
 {
-    if (!text || std::strlen(text) != 16)
+    return text && SetKey(text, U32(std::strlen(text)));
+}
+
+bool XteaCipher::SetKey(const void* bytes, U32 length) noexcept
+{
+    if (!bytes || length != 16)
         return false;
+    const auto* text = static_cast<const char*>(bytes);
     for (U32 word = 0; word < 4; ++word)
     {
         U32 value = 0;

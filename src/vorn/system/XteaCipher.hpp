@@ -20,6 +20,9 @@ public:
     // A text of exactly 16 characters becomes the key, four characters a word, the first in the
     // lowest byte, each taken as a signed value; any other length is refused.
     virtual bool SetKey(const char* text) noexcept;
+    // The same from 16 bytes that need not end in a terminator (a zero byte is taken as a
+    // character); any other length is refused.
+    bool SetKey(const void* bytes, U32 length) noexcept;
     void SetKeyWords(const U32 key[4]) noexcept;
 
     static void EncipherBlock(U32 block[2], const U32 key[4]) noexcept;

@@ -611,6 +611,11 @@ tAnimatedSkeleton* fSkeletonOf(const tAnimatable& animatable) noexcept
     return static_cast<tAnimatedSkeleton*>(animatable.fSkeleton());
 }
 
+tRefCounterPtr<tSceneSkeleton> fMakeSkeleton(const tResourcePtr& skeletonResource, tEntity& entity)
+{
+    return tRefCounterPtr<tSceneSkeleton>(new tAnimatedSkeleton(skeletonResource, &entity));
+}
+
 void fAttachEntityToBone(tEntity& entity, tSceneSkeleton& skeleton, const tStringPtr& bone, bool boneRelative)
 {
     static_cast<tAnimatedSkeleton&>(skeleton).fAttachEntity(entity, bone, boneRelative);

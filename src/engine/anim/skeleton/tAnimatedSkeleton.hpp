@@ -61,17 +61,13 @@ public:
     void fPostAnimate(f32 dt) override;
     void fShutdown() override;
     void fAddListener(tLogic* logic) override;
+    void fSetReferenceMatrices(const Math::tMat3f& skin, const Math::tMat3f& attachment) override;
     void fSetRecordHistory(bool on) override;
     // For each root child from the top down its name and text, then the post tracks.
     void fDebugText(std::ostream& out) const override;
 
     // Both steps.
     void fTick(f32 dt);
-
-    // The creator's matrices: the skin transform (which places attached entities, and whose
-    // column lengths scale the root motion) and the attachment transform (for entities attached
-    // without the bone-relative option). Resets the pose.
-    void fSetReferenceMatrices(const Math::tMat3f& skin, const Math::tMat3f& attachment);
 
     // Tracks (main thread) -------------------------------------------------------------------------
 
@@ -190,6 +186,9 @@ private:
 
 // The animatable's skeleton as the animated skeleton, or null.
 tAnimatedSkeleton* fSkeletonOf(const tAnimatable& animatable) noexcept;
+// What the animatable's skeleton maker does: a new animated skeleton of the resource, owned by
+// the entity.
+tRefCounterPtr<tSceneSkeleton> fMakeSkeleton(const tResourcePtr& skeletonResource, tEntity& entity);
 // What the scene's bone-attach hook does: the entity on the named bone of the skeleton.
 void fAttachEntityToBone(tEntity& entity, tSceneSkeleton& skeleton, const tStringPtr& bone,
                          bool boneRelative);

@@ -310,6 +310,36 @@ TEST_F(AnimatedSkeleton, TheAnimatableDrivesItsSkeleton)
     EXPECT_EQ(mSkeleton->fSkeletonFile(), nullptr);
 }
 
+TEST_F(AnimatedSkeleton, AnAnimatableMakesItsSkeletonThroughTheAnimationSystem)
+{
+    const tRefCounterPtr<tEntity> owner(new tEntity());
+    // A quarter turn about z with columns 2, 3 and 4 long.
+    const tMat3f skin(tVec3f(0, 2, 0), tVec3f(-3, 0, 0), tVec3f(0, 0, 4), tVec3f(1, 2, 3));
+    tAnimatable animatable;
+    animatable.fSetTrackHistory(true);
+    EXPECT_EQ(animatable.fCreateSkeleton(mResource, skin, tMat3f::cIdentity, *owner), nullptr)
+        << "the scene alone makes no skeleton";
+
+    tAnimatable::fSetSkeletonMaker(&fMakeSkeleton);
+    tSceneSkeleton* const made = animatable.fCreateSkeleton(mResource, skin, tMat3f::cIdentity, *owner);
+    ASSERT_NE(made, nullptr);
+    tAnimatedSkeleton* const skeleton = fSkeletonOf(animatable);
+    EXPECT_EQ(skeleton, made);
+    EXPECT_NE(skeleton, mSkeleton.fGetRawPtr());
+    EXPECT_EQ(skeleton->fSkeletonResource(), mResource.fGetRawPtr());
+    EXPECT_EQ(skeleton->fOwner(), owner.fGetRawPtr());
+    EXPECT_TRUE(skeleton->fSkinTransform().fEqual(skin, 0.0f));
+    EXPECT_EQ(skeleton->fSkinScale(), tVec3f(2, 3, 4));
+    EXPECT_TRUE(skeleton->fRecordsHistory()) << "the animatable's history switch";
+
+    // No resource: nothing is made and the skeleton stays.
+    EXPECT_EQ(animatable.fCreateSkeleton(tResourcePtr(), skin, tMat3f::cIdentity, *owner), nullptr);
+    EXPECT_EQ(animatable.fSkeleton(), made);
+    tAnimatable::fSetSkeletonMaker(nullptr);
+    animatable.fOnDelete();
+    EXPECT_EQ(owner->fRefCount(), 1) << "the skeleton let go of its owner";
+}
+
 class tLineCounter : public tDebugGeometry
 {
 public:

@@ -6,7 +6,12 @@
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/threads/tThread.hpp"
 #include "engine/base/files/tZlibInflater.hpp"
+#include "platform/kernel/StopRequest.hpp"
 #include "platform/thread/Thread.hpp"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include <cmath>
 #include <cstring>
@@ -18,6 +23,23 @@ namespace
 tDevVarBool gSlowLoadEnable("Debug_Resources_SlowLoad_Enable", false);
 tDevVarFloat gSlowLoadOpenTimeS("Debug_Resources_SlowLoad_OpenTimeS", 1.0f);
 tDevVarFloat gSlowLoadReadTimeS("Debug_Resources_SlowLoad_ReadTimeS", 1.0f);
+
+// A wait looks at the stop request at least this often.
+constexpr u32 cStopCheckMs = 20;
+
+struct tProgressEvent
+{
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    u64 mCount = 0;
+};
+
+tProgressEvent& fProgressEvent() noexcept
+{
+    // Never destroyed: readers may still finish requests while the process exits.
+    static tNeverDestroyed<tProgressEvent> event;
+    return event.fGet();
+}
 
 void fSlowLoadSleep(f32 seconds) noexcept
 {
@@ -195,18 +217,51 @@ bool tAsyncFile::fStreamRead()
 
 void tAsyncFile::fBlockUntilOpened() const noexcept
 {
-    while (fState() == cOpenPending)
+    for (u64 seen = fProgressCount(); fState() == cOpenPending && !Platform::fStopRequested();
+         seen = fProgressCount())
     {
-        Platform::fYield();
+        if (fState() == cOpenPending)
+        {
+            fWaitForProgress(seen, cStopCheckMs);
+        }
     }
 }
 
 void tAsyncFile::fBlockUntilReadDone() const noexcept
 {
-    while (fState() == cReadPending)
+    for (u64 seen = fProgressCount(); fState() == cReadPending && !Platform::fStopRequested();
+         seen = fProgressCount())
     {
-        Platform::fYield();
+        if (fState() == cReadPending)
+        {
+            fWaitForProgress(seen, cStopCheckMs);
+        }
     }
+}
+
+u64 tAsyncFile::fProgressCount() noexcept
+{
+    tProgressEvent& event = fProgressEvent();
+    std::lock_guard lock(event.mLock);
+    return event.mCount;
+}
+
+void tAsyncFile::fWaitForProgress(u64 seen, u32 milliseconds) noexcept
+{
+    tProgressEvent& event = fProgressEvent();
+    std::unique_lock lock(event.mLock);
+    event.mChanged.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                            [&event, seen] { return event.mCount != seen; });
+}
+
+void tAsyncFile::fSignalProgress() noexcept
+{
+    tProgressEvent& event = fProgressEvent();
+    {
+        std::lock_guard lock(event.mLock);
+        ++event.mCount;
+    }
+    event.mChanged.notify_all();
 }
 
 s32 tAsyncFileSystem::fReaderAffinityMask(u32 processors) noexcept

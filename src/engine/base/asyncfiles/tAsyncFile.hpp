@@ -76,9 +76,19 @@ public:
     // On the reader thread.
     virtual void fOpenOnThread();
     virtual void fReadOnThread();
-    // Polls on the calling thread until the open or the read is no longer pending.
+    // Block the calling thread until the open or the read is no longer pending, or until the
+    // program is asked to stop (the request may then still be pending).
     void fBlockUntilOpened() const noexcept;
     void fBlockUntilReadDone() const noexcept;
+
+    // The opens and reads finished so far by every reader. A waiter reads it before it looks
+    // at its requests, then waits for it to change: it sleeps on an event the readers set
+    // rather than spinning.
+    static u64 fProgressCount() noexcept;
+    // Blocks until the count differs from `seen` or the time has passed.
+    static void fWaitForProgress(u64 seen, u32 milliseconds) noexcept;
+    // Told by a reader each time it finishes an open or a read.
+    static void fSignalProgress() noexcept;
 
     const tFilePathPtr& fPath() const noexcept { return mPath; }
     u64 fSize() const noexcept { return mSize; }

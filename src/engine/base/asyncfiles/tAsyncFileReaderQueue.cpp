@@ -146,11 +146,13 @@ bool tAsyncFileReaderQueue::fProcessOne()
         if (at.mReads.fPop(request))
         {
             request->fReadOnThread();
+            tAsyncFile::fSignalProgress();
             return true;
         }
         if (at.mOpens.fPop(request))
         {
             request->fOpenOnThread();
+            tAsyncFile::fSignalProgress();
             return true;
         }
     }

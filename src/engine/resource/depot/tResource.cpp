@@ -5,6 +5,8 @@
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/depot/tResourceLoader.hpp"
 #include "engine/resource/depot/tResourceProvider.hpp"
+#include "engine/base/asyncfiles/tAsyncFile.hpp"
+#include "platform/kernel/StopRequest.hpp"
 #include "platform/thread/Thread.hpp"
 
 #include <atomic>
@@ -201,6 +203,7 @@ void tResource::fLoadWith(const void*, tResourceLoader* loader)
 void tResource::fStartLoad(tResourceLoader* loader)
 {
     mHookAccepted = 0;
+    mLoadFailure = eLoadFailure::cNone;
     loader->fInitiateLoad();
     if (mLoader != loader)
     {
@@ -248,6 +251,7 @@ void tResource::fBlockUntilLoaded()
     const tResourcePtr self(this);
     while (fIsLoading())
     {
+        const u64 seen = tAsyncFile::fProgressCount();
         if (mDepot != nullptr)
         {
             mDepot->fUpdateLoads();
@@ -264,7 +268,12 @@ void tResource::fBlockUntilLoaded()
             mWaitingForSubResources = 0;
             break;
         }
-        Platform::fYield();
+        if (!fIsLoading() || Platform::fStopRequested())
+        {
+            break;
+        }
+        // Most loads wait for the file reader; others (budgets, services) are pumped again soon.
+        tAsyncFile::fWaitForProgress(seen, 1);
     }
 }
 
@@ -370,6 +379,7 @@ s32 tResource::fFinishLoad(s32 result)
             {
                 success = type->fOnLoaded(*this, *mBuffer) ? 1 : 0;
                 mHookAccepted = static_cast<u8>(success);
+                mLoadFailure = success != 0 ? eLoadFailure::cNone : eLoadFailure::cRefused;
             }
             mInLoadedHook = 0;
         }
@@ -382,6 +392,10 @@ s32 tResource::fFinishLoad(s32 result)
     {
         mBuffer->fFree();
         mBuffer.fRelease();
+    }
+    if (result == tResourceLoader::cFailed)
+    {
+        mLoadFailure = eLoadFailure::cReadFailed;
     }
     fDestroyLoader();
     if (result == tResourceLoader::cCancelled)
@@ -421,6 +435,7 @@ void tResource::fEndWaitForSubResources(u32 success)
     if (success == 0)
     {
         fUnload();
+        mLoadFailure = eLoadFailure::cSubResourceFailed;
     }
     mWaitingForSubResources = 0;
     if (mInLoadedHook == 0)

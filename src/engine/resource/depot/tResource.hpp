@@ -87,6 +87,19 @@ public:
 
     static constexpr u8 cNoPriority = 5;
 
+    // Why the last load ended without data, for messages to a person.
+    enum class eLoadFailure : u8
+    {
+        // Loaded, loading, cancelled or never asked to load.
+        cNone,
+        // The loader could not open or read the file.
+        cReadFailed,
+        // The bytes arrived and the type's load step refused them.
+        cRefused,
+        // A file the data references failed to load.
+        cSubResourceFailed,
+    };
+
     // Made by the depot only.
     tResource(const tResourceId& id, const tResourceProviderPtr& provider) noexcept;
     ~tResource();
@@ -116,6 +129,7 @@ public:
     }
     bool fIsLoading() const noexcept { return mLoader != nullptr || mWaitingForSubResources != 0; }
     bool fIsWaitingForSubResources() const noexcept { return mWaitingForSubResources != 0; }
+    eLoadFailure fLoadFailure() const noexcept { return mLoadFailure; }
 
     // The loaded file's object when the type's load hook accepted the data and the class id
     // is the resource's; null otherwise (raw bytes are never handed out as an object).
@@ -136,7 +150,9 @@ public:
     void fCallWhenLoaded(tObserver& observer);
     void fRemoveLoadCallback(tObserver* observer) noexcept;
     void fSetOnPriorityChanged(tPriorityChanged function) { mOnPriorityChanged = std::move(function); }
-    // Pumps the loads until this one has ended; returns at once when none runs.
+    // Pumps the loads until this one has ended; returns at once when none runs. Between pumps
+    // it sleeps until a file read finishes (or a millisecond has passed); it gives up, the
+    // load still running, once the program is asked to stop.
     void fBlockUntilLoaded();
     // The file's full path: the provider's root joined with the id's path.
     tFilePathPtr fGetPath() const noexcept;
@@ -175,6 +191,7 @@ private:
     u8 mWithdrawn = 0;
     // Set when the type's load hook accepted the data of the current load.
     u8 mHookAccepted = 0;
+    eLoadFailure mLoadFailure = eLoadFailure::cNone;
     tOnLoadComplete mOnLoadComplete;
     tPriorityChanged mOnPriorityChanged;
     tResourceLoader* mLoader = nullptr;

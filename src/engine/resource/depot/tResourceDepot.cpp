@@ -470,7 +470,7 @@ bool tResourceDepot::fApplyCommandLine(std::string_view commandLine)
         }
         if (word == "logRes")
         {
-            return fOpenQueryLog(tFilePathPtr(cQueryLogName));
+            return fOpenQueryLog(fQueryLogPath());
         }
         at = end + 1;
     }

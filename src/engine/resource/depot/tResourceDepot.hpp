@@ -24,8 +24,10 @@ class tResourceDepot
 {
 public:
     static constexpr u32 cQueueCount = 5;
-    // The file the "logRes" option writes.
+    // The file the "logRes" option writes, in the working folder.
     static constexpr const char* cQueryLogName = "resQueries.txt";
+    // Its path, spelled as named: a file the program writes for a person, not a data path.
+    static tFilePathPtr fQueryLogPath() { return tFilePathPtr(tFilePathPtr::cNoNormalize, cQueryLogName); }
 
     // Milliseconds from any fixed point; the depot measures its budget with it.
     using tClock = std::function<f64()>;

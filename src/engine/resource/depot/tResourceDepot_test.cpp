@@ -4,9 +4,11 @@
 #include "engine/base/threads/tEventually_test.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/resource/depot/LoadFailureReport.hpp"
 #include "engine/resource/depot/tExplicitResourceLoader.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/depot/tResourceLoader.hpp"
+#include "platform/kernel/StopRequest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,8 @@
 #include <sstream>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace Ekr
 {
@@ -137,6 +141,42 @@ TEST_F(ResourceDepot, RawLoadsSucceedOnceAndMissingOrEmptyFilesFail)
     EXPECT_TRUE(empty->fIsLoading());
     empty->fBlockUntilLoaded();
     EXPECT_FALSE(empty->fIsLoading());
+}
+
+// What a person is told of a file that did not load; a pipe in a file's place is refused at
+// once rather than waited on.
+TEST_F(ResourceDepot, AFailedLoadSaysWhy)
+{
+    fWriteRaw("data/a.txt", "hello");
+    fWriteRaw("data/empty.txt", "");
+    ASSERT_EQ(::mkfifo((mFolder + "/data/pipe.txt").c_str(), 0644), 0);
+    EXPECT_EQ(fLoadFailureReason(fQuery("missing.txt").fGetRawPtr()), "not found");
+    for (const auto& [path, reason] : {std::pair{"a.txt", ""}, std::pair{"empty.txt", "empty file"},
+                                       std::pair{"pipe.txt", "not a regular file"}})
+    {
+        const tResourcePtr resource = fQuery(path);
+        ASSERT_TRUE(resource) << path;
+        resource->fLoadDefault(nullptr);
+        resource->fBlockUntilLoaded();
+        EXPECT_EQ(fLoadFailureReason(resource.fGetRawPtr()), reason) << path;
+    }
+}
+
+TEST_F(ResourceDepot, ABlockingWaitGivesUpWhenTheProgramIsAskedToStop)
+{
+    fWriteRaw("data/slow.txt", "slow");
+    const tResourcePtr slow = fQuery("slow.txt");
+    ASSERT_TRUE(slow);
+    u32 updates = 0;
+    slow->fLoadWith(nullptr, new tStalledLoader(*slow, updates));
+    Platform::fRequestStop();
+    slow->fBlockUntilLoaded();
+    Platform::fClearStopRequest();
+    EXPECT_TRUE(slow->fIsLoading());
+    EXPECT_EQ(fLoadFailureReason(slow.fGetRawPtr()).rfind("still loading", 0), 0u);
+    slow->fUnload();
+    slow->fBlockUntilLoaded();
+    EXPECT_FALSE(slow->fIsLoading());
 }
 
 TEST_F(ResourceDepot, ExplicitLoadsReadTheHeaderAndThenTheParts)
@@ -362,7 +402,7 @@ TEST_F(ResourceDepot, QueriesAreLoggedRefusedAndRedirected)
     fQuery("gameplay\\datatables\\other.tabb");
     mDepot.fOpenQueryLog(tFilePathPtr());
     EXPECT_FALSE(mDepot.fIsQueryLogOpen());
-    std::ifstream log(mFolder + "/resqueries.txt");
+    std::ifstream log(mFolder + "/resQueries.txt");
     std::stringstream text;
     text << log.rdbuf();
     EXPECT_EQ(text.str(), "gameplay\\datatables\ngameplay\\datatables\n");

@@ -374,6 +374,16 @@ tResource* fOwnerResource(const lip::tLoadInPlaceFileBase& file) noexcept
     return state != nullptr ? &state->mOwner : nullptr;
 }
 
+void fForEachLoadInPlaceResourceType(void (*visit)(void* context, Rtti::tClassId classId,
+                                                   const tLoadInPlaceFileType& type),
+                                     void* context)
+{
+    for (const auto& [classId, type] : fTypes())
+    {
+        visit(context, classId, type);
+    }
+}
+
 tResource* fSubResource(const lip::tLoadInPlaceFileBase& file,
                         const lip::tLoadInPlaceResourcePtr& entry) noexcept
 {

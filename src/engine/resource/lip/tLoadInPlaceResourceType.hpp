@@ -14,6 +14,10 @@ namespace Ekr
 // Registers the load-in-place hooks for the resource class id; flags and size word of a record
 // registered before are kept. Start-up registrations and tests only.
 void fRegisterLoadInPlaceResourceType(Rtti::tClassId classId, const tLoadInPlaceFileType& type) noexcept;
+// Calls `visit` with every registered resource class id and what its files must be.
+void fForEachLoadInPlaceResourceType(void (*visit)(void* context, Rtti::tClassId classId,
+                                                   const tLoadInPlaceFileType& type),
+                                     void* context);
 
 // The resource that loaded the file; null for an image loaded without one.
 tResource* fOwnerResource(const lip::tLoadInPlaceFileBase& file) noexcept;

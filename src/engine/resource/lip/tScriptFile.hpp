@@ -57,7 +57,7 @@ EKR_RTTI_DECLARE(Ekr::lip::tScriptFile::tExportedFunction)
 namespace Ekr::lip
 {
 // The version script files are written with, and the file type the loader checks them against.
-inline constexpr u32 cScriptFileVersion = 0;
+inline constexpr u32 cScriptFileVersion = 1;
 inline const tLoadInPlaceFileType cScriptFileType{Rtti::FixedId::tScriptFile, cScriptFileVersion,
                                                   cScriptFileVersion, &Rtti::fDescriptorOf<tScriptFile>};
 

@@ -3,6 +3,7 @@
 #include "engine/resource/localisation/tLocalizationFile.hpp"
 #include "engine/resource/lip/tByteFile.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/resource/depot/LoadFailureReport.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "platform/kernel/UserLocale.hpp"
@@ -114,6 +115,7 @@ void tLocResourceSources::fLoadLanguageTable()
 {
     const tResourceId id{Rtti::FixedId::tDataTableFile, tFilePathPtr("datatables\\languages.tabb")};
     mLanguageFile = mDepot.fQueryLoadBlock(id, this);
+    fWarnUnlessLoaded(mLanguageFile.fGetRawPtr(), id.mPath, "the language is chosen without it");
     mLanguages = std::make_unique<tLanguageTableView>(mLanguageFile, tStringPtr("Languages"));
     mSteamMap = std::make_unique<tLanguageMapView>(mLanguageFile, tStringPtr("SteamLanguageMap"));
 }
@@ -178,6 +180,7 @@ tLocMgr::tStringTablePtr tLocResourceSources::fLoadTable(const tFilePathPtr& com
 {
     tResourcePtr resource =
         mDepot.fQueryLoadBlock({Rtti::FixedId::tLocalizationFile, compiledPath}, &tLocMgr::fInstance());
+    fWarnUnlessLoaded(resource.fGetRawPtr(), compiledPath, "its texts are missing");
     if (!resource)
     {
         return {};
@@ -194,15 +197,18 @@ bool tLocResourceSources::fLoadFont(s32 slot, const tStringPtr& name, const tFil
     const std::string_view text = path.fView();
     if (fEndsWithNoCase(text, ".fntml"))
     {
-        mFonts[slot] = mDepot.fQueryLoadBlock({Rtti::FixedId::tFont, fAddBinarySuffix(path)}, this);
+        const tFilePathPtr compiled = fAddBinarySuffix(path);
+        mFonts[slot] = mDepot.fQueryLoadBlock({Rtti::FixedId::tFont, compiled}, this);
+        fWarnUnlessLoaded(mFonts[slot].fGetRawPtr(), compiled);
         return true;
     }
     if (!fEndsWithNoCase(text, ".ttf") && !fEndsWithNoCase(text, ".otf"))
     {
         return false;
     }
-    mFonts[slot] =
-        mDepot.fQueryLoadBlock({Rtti::FixedId::tTtfFile, tFilePathPtr(std::string(text) + "b")}, this);
+    const tFilePathPtr compiled(std::string(text) + "b");
+    mFonts[slot] = mDepot.fQueryLoadBlock({Rtti::FixedId::tTtfFile, compiled}, this);
+    fWarnUnlessLoaded(mFonts[slot].fGetRawPtr(), compiled);
     const lip::tTtfFile* file = mFonts[slot] && mFonts[slot]->fIsLoaded()
                                     ? mFonts[slot]->fFileAs<lip::tTtfFile>(Rtti::FixedId::tTtfFile)
                                     : nullptr;

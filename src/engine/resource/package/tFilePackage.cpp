@@ -2,6 +2,7 @@
 
 #include "engine/resource/package/FilePackageEntries.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/LoadFailureReport.hpp"
 #include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 
@@ -73,6 +74,20 @@ const lip::tFilePackageFile* tFilePackage::fHeader() const noexcept
         return nullptr;
     }
     return mResource->fFileAs<lip::tFilePackageFile>(Rtti::FixedId::tFilePackageFile);
+}
+
+std::string tFilePackage::fFailureReason() const
+{
+    if (mUsable)
+    {
+        return {};
+    }
+    // A file that opened but gave no usable header is no package, whichever check refused it.
+    if (!mFile || mFile->fState() == tAsyncFile::cOpenFailed || (mResource && mResource->fIsLoading()))
+    {
+        return fLoadFailureReason(mResource.fGetRawPtr());
+    }
+    return "damaged or of another version (not a usable package)";
 }
 
 tResourceLoader* tFilePackage::fCreateEntryLoader(tResource& resource, u32 index) const

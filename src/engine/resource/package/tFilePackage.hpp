@@ -13,6 +13,8 @@
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tStandardResourceLoader.hpp"
 
+#include <string>
+
 namespace Ekr
 {
 class tResourceDepot;
@@ -30,6 +32,8 @@ public:
     bool fWaitLoaded();
     // The loaded, checked header; null otherwise.
     const lip::tFilePackageFile* fHeader() const noexcept;
+    // Why the package cannot be used, for a person; empty when it can.
+    std::string fFailureReason() const;
     // A new loader reading the entry into the resource; null when there is none.
     tResourceLoader* fCreateEntryLoader(tResource& resource, u32 index) const;
     void fClose() noexcept;

@@ -136,7 +136,8 @@ void tFilePackageResourceProvider::fRemovePackages(const tGrowableArray<tFilePac
 }
 
 tFilePackagePtr fOpenPackage(tResourceDepot& depot, tFilePackageResourceProvider& provider,
-                             const tFilePathPtr& folder, const tFilePathPtr& name, bool publish)
+                             const tFilePathPtr& folder, const tFilePathPtr& name, bool publish,
+                             std::string* failure)
 {
     const tFilePathPtr path = folder.fEmpty() ? name : tFilePathPtr::fConstructPath(folder, name);
     // Without the file nothing happens: the depot is not even asked (which would log a query
@@ -148,6 +149,10 @@ tFilePackagePtr fOpenPackage(tResourceDepot& depot, tFilePackageResourceProvider
     tFilePackagePtr package(new tFilePackage());
     if (!package->fOpen(depot, path) || !package->fWaitLoaded())
     {
+        if (failure != nullptr)
+        {
+            *failure = package->fFailureReason();
+        }
         return {};
     }
     provider.fAddPackage(package, publish);

@@ -36,7 +36,11 @@ private:
 };
 
 // Opens the package folder + name through the depot, waits for its header and hands it to
-// the provider; null (and nothing added) when the file is missing or its header unusable.
+// the provider; null (and nothing added) when the file is missing or its header unusable. The
+// folder is a path as the depot's providers take it: relative to their roots (empty for the
+// data root itself), never one of those roots again. When the file exists but cannot be used,
+// `failure` (when given) says why.
 tFilePackagePtr fOpenPackage(tResourceDepot& depot, tFilePackageResourceProvider& provider,
-                             const tFilePathPtr& folder, const tFilePathPtr& name, bool publish = false);
+                             const tFilePathPtr& folder, const tFilePathPtr& name, bool publish = false,
+                             std::string* failure = nullptr);
 } // namespace Ekr

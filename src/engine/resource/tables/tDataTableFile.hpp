@@ -236,7 +236,7 @@ struct tDataTable
 };
 
 // The version data-table files are written with.
-inline constexpr u32 cDataTableFileVersion = 0;
+inline constexpr u32 cDataTableFileVersion = 1;
 
 struct tDataTableFile
 {

@@ -33,8 +33,8 @@ bool tAttachmentEntity::fIsAskedFor(const tProxySpawnData& data) noexcept
     return data.mDefinition != nullptr && data.mDefinition->mProperties.mBoneAttachment.get() != nullptr;
 }
 
-tAttachmentEntity* tAttachmentEntity::fSpawnPlacementFromProxy(const tProxySpawnData& data, tEntity& spawning,
-                                                               const Math::tMat3f& objectToWorld)
+tAttachmentEntity* tAttachmentEntity::fSpawnPlacement(const tProxySpawnData& data, tEntity& spawning,
+                                                      const Math::tMat3f& objectToWorld)
 {
     const tRefCounterPtr<tAttachmentEntity> placement(new tAttachmentEntity(data));
     placement->fMoveToXForm(objectToWorld);

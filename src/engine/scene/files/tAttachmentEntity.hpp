@@ -2,8 +2,8 @@
 
 // An attachment point: a stateable entity placed by a definition, that hangs itself on the
 // bone its definition names when a skeleton is bound below it, and that units hang weapons
-// and effects on. A proxy spawn whose spawn data names a bone puts the spawned scene below a
-// new one, placed where the data says.
+// and effects on. A scene-reference definition that names a bone, and a proxy spawn whose spawn
+// data does, put the spawned scene below a new one, placed where the definition says.
 
 #include "engine/math/tMatrix3.hpp"
 #include "engine/scene/files/tEntityDef.hpp"
@@ -30,9 +30,10 @@ public:
     // own: the data's definition names a bone.
     static bool fIsAskedFor(const tProxySpawnData& data) noexcept;
     // Makes the attachment point of the data, placed at `objectToWorld`, below the spawning
-    // entity (deferred in a scene graph), and returns it.
-    static tAttachmentEntity* fSpawnPlacementFromProxy(const tProxySpawnData& data, tEntity& spawning,
-                                                       const Math::tMat3f& objectToWorld);
+    // entity (deferred in a scene graph), and returns it: a proxy spawn's, or a scene-reference
+    // definition's that names a bone.
+    static tAttachmentEntity* fSpawnPlacement(const tProxySpawnData& data, tEntity& spawning,
+                                              const Math::tMat3f& objectToWorld);
 
 private:
     tProxySpawnData mSpawnData;

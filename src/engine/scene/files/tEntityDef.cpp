@@ -2,6 +2,8 @@
 
 #include "engine/math/MathDescriptors.hpp"
 #include "engine/rtti/tClassTable.hpp"
+#include "engine/scene/render/RenderableLodSwitch.hpp"
+#include "engine/scene/world/tRenderableEntity.hpp"
 
 namespace Ekr
 {
@@ -130,6 +132,17 @@ bool fHasGeometry(const lip::tEntityDef& def)
 {
     const tEntityDefOps* ops = fEntityDefOps(def);
     return ops != nullptr && ops->mHasGeometry != nullptr && ops->mHasGeometry(def);
+}
+
+void fPrepareRenderable(const lip::tEntityDef& def, Gfx::tRenderableEntity& entity)
+{
+    if (fRenderableLodSwitch() != 0)
+    {
+        entity.fSetFlags(Gfx::tRenderableEntity::cFlagPartition40, true);
+        return;
+    }
+    entity.fSetFlags(Gfx::tRenderableEntity::cFlagPartition40, false);
+    fRefreshRenderBatch(def, entity, 1.0f, true, true);
 }
 
 const lip::tSceneRefEntityDef* fAsSceneRefEntityDef(const lip::tEntityDef& def) noexcept

@@ -14,6 +14,11 @@
 
 namespace Ekr
 {
+namespace Gfx
+{
+class tRenderableEntity;
+} // namespace Gfx
+
 namespace lip
 {
 struct tEntityDef
@@ -116,6 +121,12 @@ void fSpawn(const lip::tEntityDef& def, const tSpawnRequest& request);
 void fCollectResources(const lip::tEntityDef& def, tResourcePtrArray& out);
 void fRefreshRenderBatch(const lip::tEntityDef& def, tEntity& entity, f32 lod, bool first, bool second);
 bool fHasGeometry(const lip::tEntityDef& def);
+
+// What the definitions of the renderable kinds do to each entity they make: while levels of
+// detail are switched on (`fRenderableLodSwitch`) the entity is marked to choose its level
+// (render flag 0x40); otherwise the mark is cleared and the entity is given the render batch of
+// the last level.
+void fPrepareRenderable(const lip::tEntityDef& def, Gfx::tRenderableEntity& entity);
 
 // The operations of the scene-reference definition (defined with the scene-reference entity).
 const tEntityDefOps* fSceneRefEntityDefOps() noexcept;

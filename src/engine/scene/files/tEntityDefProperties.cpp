@@ -4,10 +4,6 @@
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/lip/tHandleTable.hpp"
 #include "engine/resource/lip/tScriptFile.hpp"
-#include "engine/resource/lip/tHandleTable.hpp"
-#include "engine/resource/depot/tResource.hpp"
-#include "engine/resource/depot/tResourceDepot.hpp"
-#include "engine/resource/lip/tScriptFile.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -197,8 +193,21 @@ bool tEntityDefProperties::fRunCreateScript(tEntity& entity) const
         const tStringPtr text = fEntityDefText(*override);
         if ((mCreationFlags.mCreateFlags & 1u) != 0)
         {
-            vm.fRootTable().fSetInstance("self", &entity, false);
+            // "self" is the entity for this run only: what the root table held before comes
+            // back, so that no global is left naming an entity that may die.
+            tScriptRootTable& root = vm.fRootTable();
+            tScriptObject previous;
+            const bool hadSelf = root.fGetOwnSlot("self", previous);
+            root.fSetInstance("self", &entity, false);
             vm.fCompileAndRun(text.fView(), "");
+            if (hadSelf)
+            {
+                root.fBind("self", previous);
+            }
+            else
+            {
+                root.fRemoveSlot("self");
+            }
         }
         else if (!text.fEmpty())
         {
@@ -285,8 +294,7 @@ struct tVisibilitySetRef
 
 Gfx::tVisibilitySetRef* fHeldVisibilitySet(const tEntityCreationVisibilitySets& sets) noexcept
 {
-    const Runtime::tVisibilitySetRef* held =
-        tHandleTable::fInstance().fGet<Runtime::tVisibilitySetRef>(sets.mVisibilitySet.fWord());
+    const Runtime::tVisibilitySetRef* held = sets.mVisibilitySet.fGet();
     return held != nullptr ? held->mSet.fGetRawPtr() : nullptr;
 }
 
@@ -301,30 +309,18 @@ void fSetVisibilitySet(tEntityCreationVisibilitySets& sets, Gfx::tVisibilitySetR
         fClear(sets);
         return;
     }
-    tHandleTable& table = tHandleTable::fInstance();
-    if (Runtime::tVisibilitySetRef* held =
-            table.fGet<Runtime::tVisibilitySetRef>(sets.mVisibilitySet.fWord()))
+    if (Runtime::tVisibilitySetRef* held = sets.mVisibilitySet.fCreate())
     {
         held->mSet = set;
-        return;
     }
-    const u32 handle = table.fCreate<Runtime::tVisibilitySetRef>();
-    if (Runtime::tVisibilitySetRef* created = table.fGet<Runtime::tVisibilitySetRef>(handle))
-    {
-        created->mSet = set;
-    }
-    sets.mVisibilitySet.fSetWord(handle);
 }
 
 void fClear(tEntityCreationVisibilitySets& sets) noexcept
 {
-    tHandleTable& table = tHandleTable::fInstance();
-    // Only a handle of this slot's own kind is destroyed.
-    if (table.fGet<Runtime::tVisibilitySetRef>(sets.mVisibilitySet.fWord()) != nullptr)
+    if (sets.mVisibilitySet.fGet() != nullptr)
     {
-        table.fDestroy(sets.mVisibilitySet.fWord());
+        sets.mVisibilitySet.fDestroy();
     }
-    sets.mVisibilitySet.fSetWord(0);
 }
 
 void fAppendNames(const tEntityCreationVisibilitySets& sets, tGrowableArray<tStringPtr>& names)
@@ -365,25 +361,28 @@ Gfx::tVisibilitySetRef* fVisibilitySet(const tEntityCreationVisibilitySets& sets
     return Gfx::fFindOrCreateVisibilitySet(names);
 }
 
-Gfx::tVisibilitySetRefPtr fMerge(const Gfx::tVisibilitySetRef* context,
-                                 const tEntityCreationVisibilitySets& other)
+Gfx::tVisibilitySetCollection fMerge(const Gfx::tVisibilitySetCollection& context,
+                                     const tEntityCreationVisibilitySets& other)
 {
+    Gfx::tVisibilitySetCollection merged;
     Gfx::tVisibilitySetRef* otherSet = fHeldVisibilitySet(other);
-    if (context != nullptr && otherSet == nullptr && other.mSerializedVisibilitySets.fCount() == 0)
+    const bool otherEmpty = otherSet == nullptr && other.mSerializedVisibilitySets.fCount() == 0;
+    if (context.fHeldSet() != nullptr && otherEmpty)
     {
-        return Gfx::tVisibilitySetRefPtr(const_cast<Gfx::tVisibilitySetRef*>(context));
+        merged.fSetVisibilitySet(context.fHeldSet());
     }
-    if (context == nullptr && otherSet != nullptr)
+    else if (context.fIsEmpty() && otherSet != nullptr)
     {
-        return Gfx::tVisibilitySetRefPtr(otherSet);
+        merged.fSetVisibilitySet(otherSet);
     }
-    tGrowableArray<tStringPtr> names;
-    if (context != nullptr)
+    else
     {
-        Gfx::fAppendVisibilityNames(context->fNames(), names);
+        tGrowableArray<tStringPtr> names;
+        context.fAppendNames(names);
+        fAppendNames(other, names);
+        merged.fSetVisibilitySet(Gfx::fFindOrCreateVisibilitySet(names));
     }
-    fAppendNames(other, names);
-    return Gfx::tVisibilitySetRefPtr(Gfx::fFindOrCreateVisibilitySet(names));
+    return merged;
 }
 
 tSpawnContext fCombine(const tSpawnContext& context, const tEntityCreationFlags& own)
@@ -391,7 +390,7 @@ tSpawnContext fCombine(const tSpawnContext& context, const tEntityCreationFlags&
     tSpawnContext combined;
     combined.mRenderFlags = static_cast<u16>(context.mRenderFlags | own.mRenderFlags);
     combined.mCreateFlags = static_cast<u16>((context.mCreateFlags | own.mCreateFlags) & ~1u);
-    combined.mVisibilitySet = fMerge(context.mVisibilitySet.fGetRawPtr(), own.mVisibilitySet);
+    combined.mVisibilitySet = fMerge(context.mVisibilitySet, own.mVisibilitySet);
     return combined;
 }
 } // namespace lip

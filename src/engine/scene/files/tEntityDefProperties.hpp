@@ -21,11 +21,11 @@ struct tVisibilitySetRef;
 } // namespace Runtime
 
 // The visibility sets an entity belongs to: the names the tools wrote, and at run time the
-// shared set they resolve to.
+// shared set they resolve to (a side object holding one count on it).
 struct tEntityCreationVisibilitySets
 {
     Array<Ptr<tLoadInPlaceStringPtr>> mSerializedVisibilitySets;
-    RuntimeObject<Runtime::tVisibilitySetRef, 4> mVisibilitySet;
+    Slot<Runtime::tVisibilitySetRef> mVisibilitySet;
 };
 
 // What a spawn hands down the tree; bit 0 of the create flags marks the creation override as
@@ -102,11 +102,12 @@ void fAppendNames(const tEntityCreationVisibilitySets& sets, tGrowableArray<tStr
 // The set a stored collection holds, else the one it names (from the registry, which keeps it
 // alive).
 Gfx::tVisibilitySetRef* fVisibilitySet(const tEntityCreationVisibilitySets& sets);
-// The context's set merged with a stored collection: the context's set when the collection
-// holds and names nothing, the collection's held set when the context has none, else the
-// registry's set of the context's names followed by the collection's.
-Gfx::tVisibilitySetRefPtr fMerge(const Gfx::tVisibilitySetRef* context,
-                                 const tEntityCreationVisibilitySets& other);
+// A spawn's collection merged with a stored one, as a collection that holds a set and no
+// names: the spawn's set when the stored collection holds and names nothing, the stored one's
+// set when the spawn's holds and names nothing, else the registry's set of the spawn's names
+// followed by the stored ones (each name once).
+Gfx::tVisibilitySetCollection fMerge(const Gfx::tVisibilitySetCollection& context,
+                                     const tEntityCreationVisibilitySets& other);
 // A definition's flags combined with the context it was spawned with: flags ORed, bit 0 of the
 // create flags cleared, visibility sets merged.
 tSpawnContext fCombine(const tSpawnContext& context, const tEntityCreationFlags& own);

@@ -133,7 +133,7 @@ namespace Ekr
 {
 namespace lip
 {
-inline constexpr u32 cSceneGraphFileVersion = 0;
+inline constexpr u32 cSceneGraphFileVersion = 16;
 inline const tLoadInPlaceFileType cSceneGraphFileType{Rtti::FixedId::tSceneGraphFile, cSceneGraphFileVersion,
                                                       cSceneGraphFileVersion,
                                                       &Rtti::fDescriptorOf<tSceneGraphFile>};

@@ -2,7 +2,6 @@
 
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/resource/lip/tPinList.hpp"
-#include "engine/resource/lip/tPinList.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
@@ -120,9 +119,14 @@ TEST_F(SceneGraphFile, ApplyingPropertiesNamesOnlyUnnamedEntities)
     named->fSetName(tStringPtr("kept"));
     props.fApplyTo(*named, cSceneFileNoFlags);
     EXPECT_EQ(named->fGetNameStr(), tStringPtr("kept"));
+    tRefCounterPtr<tEntity> emptyName(new tEntity());
+    emptyName->fSetName(tStringPtr(""));
+    props.fApplyTo(*emptyName, cSceneFileNoFlags);
+    EXPECT_EQ(emptyName->fGetNameStr(), tStringPtr("scene")) << "the empty name counts as none";
 
-    // With an override block: its name wins, and its pairs come after this block's.
-    tEntityDefProperties override{};
+    // With an override block (the placed object's, which names nothing): its name would win,
+    // and its pairs come after this block's.
+    const tEntityDefProperties& override = mFile->mObjects[0].get()->mProperties;
     tRefCounterPtr<tEntity> overridden(new tEntity());
     props.fApplyTo(*overridden, override, cSceneFileNoFlags);
     EXPECT_EQ(overridden->fGetNameStr(), tStringPtr("scene")); // an override without a name keeps this one's

@@ -5,10 +5,12 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/files/tAttachmentEntity.hpp"
 #include "engine/scene/files/tEntityDef.hpp"
 #include "engine/scene/files/tSceneGraphFile.hpp"
+#include "engine/scene/world/tAnimatable.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -91,12 +93,12 @@ struct tSceneSpawnScope
 tResourcePtr fSceneRefQuery(const lip::tSceneRefEntityDef& def)
 {
     tResourceDepot* depot = fSceneDepot();
-    if (depot == nullptr || def.mReferenceFile.mPath.fId() == 0)
+    const tFilePathPtr path(tFilePathPtr::fShareId(def.mReferenceFile.mPath.fId()));
+    if (depot == nullptr || path.fEmpty())
     {
         return tResourcePtr();
     }
-    return depot->fQuery(
-        {def.mReferenceFile.mCid, tFilePathPtr(tFilePathPtr::fShareId(def.mReferenceFile.mPath.fId()))});
+    return depot->fQuery({def.mReferenceFile.mCid, path});
 }
 
 const lip::tSceneGraphFile* fSceneRefFileOf(const tResourcePtr& resource) noexcept
@@ -177,14 +179,25 @@ void fSceneRefSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
         return;
     }
     const tRefCounterPtr<tSceneRefEntity> entity(new tSceneRefEntity(resource));
-    entity->fSetParentRelativeXForm(def.mObjectToLocal);
-    entity->fReparentDeferred(request.mParent);
+    const tProxySpawnData spawnData{&def, tResourcePtr(request.mResource)};
+    // A definition naming a bone hangs the scene below an attachment point of its own, placed
+    // where the definition says; otherwise the entity itself is placed there.
+    tEntity* parent = request.mParent;
+    if (tAttachmentEntity::fIsAskedFor(spawnData))
+    {
+        parent = tAttachmentEntity::fSpawnPlacement(spawnData, *request.mParent, def.mObjectToLocal);
+    }
+    else
+    {
+        entity->fSetParentRelativeXForm(def.mObjectToLocal);
+    }
+    entity->fReparentDeferred(parent);
 
     const tSpawnContext none;
     const tSpawnContext combined =
         lip::fCombine(request.mContext != nullptr ? *request.mContext : none, def.mProperties.mCreationFlags);
 
-    entity->fSetSpawnData({&def, tResourcePtr(request.mResource)});
+    entity->fSetSpawnData(spawnData);
     entity->fSpawnContents(combined, &def.mProperties);
     entity->fApplyLodSettings(ref.mLODSettings.get());
 }
@@ -234,7 +247,29 @@ void tSceneRefEntity::fOnSpawn()
         mSceneResource->fLoadDefault(this);
         mSceneResource->fBlockUntilLoaded();
     }
+    fSetUpSkeleton();
     tEntity::fOnSpawn();
+}
+
+void tSceneRefEntity::fSetUpSkeleton()
+{
+    const lip::tSceneGraphFile* scene = fSceneFile();
+    const lip::tLoadInPlaceResourcePtr* entry =
+        scene != nullptr ? scene->mProperties.mSkeletonFile.get() : nullptr;
+    tLogic* logic = fLogic();
+    tAnimatable* animatable = logic != nullptr ? logic->fAnimatable() : nullptr;
+    if (entry == nullptr || animatable == nullptr)
+    {
+        return;
+    }
+    const tResourcePtr skeleton(fSubResource(scene->base, *entry));
+    if (tSceneSkeleton* made =
+            animatable->fCreateSkeleton(skeleton, scene->mSkeletonBinding, scene->mSkeletonBindingInv, *this))
+    {
+        // The entity's own pass: its scene's bone attachment is for a skeleton above it.
+        tEntity::fBindToSkeleton(made);
+        logic->fOnAnimatableReady();
+    }
 }
 
 void tSceneRefEntity::fOnDelete()
@@ -467,8 +502,8 @@ tEntity* fSpawnSceneChildFromProxy(tEntity& parent, const tFilePathPtr& path, tE
         }
         if (tAttachmentEntity::fIsAskedFor(spawnData))
         {
-            newParent = tAttachmentEntity::fSpawnPlacementFromProxy(spawnData, parent,
-                                                                    spawnData.mDefinition->mObjectToLocal);
+            newParent =
+                tAttachmentEntity::fSpawnPlacement(spawnData, parent, spawnData.mDefinition->mObjectToLocal);
         }
         else
         {
@@ -487,9 +522,14 @@ tEntity* fSpawnSceneChildFromProxy(tEntity& parent, const tFilePathPtr& path, tE
     {
         entity->fSpawnContents(noFlags, nullptr);
     }
-    // Skeletons come with the animation system; until a logic's animatable carries one there
-    // is nothing to bind the new subtree to.
-    static_cast<void>(bindToSkeleton);
+    // Asked for, the new subtree hangs on the skeleton the spawning entity's animation is bound
+    // to.
+    tAnimatable* animatable =
+        bindToSkeleton && parent.fLogic() != nullptr ? parent.fLogic()->fAnimatable() : nullptr;
+    if (animatable != nullptr && animatable->fSkeleton() != nullptr)
+    {
+        entity->fBindToSkeleton(animatable->fSkeleton());
+    }
     return entity.fGetRawPtr();
 }
 

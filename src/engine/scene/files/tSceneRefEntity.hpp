@@ -30,7 +30,9 @@ public:
     ~tSceneRefEntity() override;
 
     tLogic* fQueryDerived(const tLogicClassToken& token) override;
-    // Loads the scene first when it has not finished loading, then the entity's own spawn.
+    // Loads the scene first when it has not finished loading; gives the logic's animation an
+    // animated skeleton of the skeleton file the scene names, passes it down the subtree and
+    // tells the logic its animatable is ready; then the entity's own spawn.
     void fOnSpawn() override;
     void fOnDelete() override;
     // The last child left: without a logic the entity deletes itself (deferred), otherwise
@@ -81,6 +83,8 @@ public:
     static void fExportScriptInterface(tScriptVm& vm);
 
 private:
+    void fSetUpSkeleton();
+
     tResourcePtr mSceneResource;
     u32 mDeleting = 0;
     tProxySpawnData mSpawnData;

@@ -3,26 +3,22 @@
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
-#include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/lip/tHandleTable.hpp"
 #include "engine/resource/lip/tPinList.hpp"
-#include "engine/resource/depot/tFolderResourceProvider.hpp"
-#include "engine/resource/lip/tHandleTable.hpp"
-#include "engine/resource/lip/tPinList.hpp"
-#include "engine/resource/depot/tResource.hpp"
-#include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/files/tAttachmentEntity.hpp"
 #include "engine/scene/files/tSceneGraphFile.hpp"
 #include "engine/scene/files/tTilePackage.hpp"
+#include "engine/scene/render/RenderableLodSwitch.hpp"
 #include "engine/scene/world/tAnimatable.hpp"
 #include "engine/scene/world/tEntityScriptTestVm_test.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/tSceneTestLogics_test.hpp"
 #include "lipwriter/ImageWriter.hpp"
 #include "scriptc/ScriptCompiler.hpp"
 
@@ -79,18 +75,51 @@ struct tLeafSpawns
 };
 tLeafSpawns gLeafSpawns;
 
+// What the spawning steps did, in order: notes of the leaves' native steps and of scripts
+// (through "Note").
+std::vector<std::string> gNotes;
+void fNote(const char* text)
+{
+    gNotes.emplace_back(text);
+}
+
+// A leaf that notes when it is given its creation flags (with the name it has then) and when
+// its scene has spawned.
+struct tNotingRenderable : Gfx::tRenderableEntity
+{
+    void fApplyCreationFlags(const tSpawnContext& context) override
+    {
+        gNotes.push_back("flags '" + std::string(fGetNameStr().fView()) + "'");
+        Gfx::tRenderableEntity::fApplyCreationFlags(context);
+    }
+    void fAfterSceneSpawn() override
+    {
+        gNotes.push_back("after scene spawn " + std::string(fGetNameStr().fView()));
+    }
+};
+
 void fLeafSpawn(const tEntityDef& def, const tSpawnRequest& request)
 {
     ++gLeafSpawns.mCount;
     gLeafSpawns.mRenderFlags = request.mContext->mRenderFlags;
     gLeafSpawns.mCreateFlags = request.mContext->mCreateFlags;
     const tSpawnContext combined = lip::fCombine(*request.mContext, def.mProperties.mCreationFlags);
-    gLeafSpawns.mSet = combined.mVisibilitySet.fGetRawPtr();
-    const tRefCounterPtr<Gfx::tRenderableEntity> entity(new Gfx::tRenderableEntity());
+    gLeafSpawns.mSet = combined.mVisibilitySet.fHeldSet();
+    const tRefCounterPtr<Gfx::tRenderableEntity> entity(new tNotingRenderable());
     gLeafSpawns.mEntity = entity.fGetRawPtr();
     entity->fSetParentRelativeXForm(def.mObjectToLocal);
     def.mProperties.fApplyAndAttach(*entity, *request.mParent, combined);
 }
+
+// The render batches leaves were given: (entity, level-of-detail fraction, flags).
+struct tBatchRefresh
+{
+    const tEntity* mEntity;
+    f32 mLod;
+    bool mFirst;
+    bool mSecond;
+};
+std::vector<tBatchRefresh> gBatchRefreshes;
 
 const tEntityDefOps cLeafOps{[](const tEntityDef&) { return true; },
                              [](tEntityDef&) { return true; },
@@ -98,7 +127,9 @@ const tEntityDefOps cLeafOps{[](const tEntityDef&) { return true; },
                              nullptr,
                              &fLeafSpawn,
                              nullptr,
-                             nullptr,
+                             [](const tEntityDef&, tEntity& entity, f32 lod, bool first, bool second) {
+                                 gBatchRefreshes.push_back({&entity, lod, first, second});
+                             },
                              [](const tEntityDef&) { return true; }};
 
 const bool cLeafRegistered =
@@ -143,6 +174,9 @@ struct tTestObject
     std::string mScriptFile{};
     // The bone the definition hangs its entity on; empty for none.
     std::string mBone{};
+    std::vector<u32> mTags{};
+    // A scene reference even when `mReference` is empty.
+    bool mSceneRef = false;
 };
 
 struct tTestScene
@@ -155,6 +189,14 @@ struct tTestScene
     std::string mCreateFunction{};
     std::string mTilePackage{};
     std::vector<f32> mLod{};
+    std::vector<std::pair<u32, u32>> mEnums{};
+    std::string mScriptFile{};
+    // The bone the scene's root hangs on when a skeleton is passed down to it.
+    std::string mBone{};
+    // The skeleton file the scene binds to its entity's animation.
+    std::string mSkeleton{};
+    // The scene's own box from (1, 1, 1) to (0, 0, 0) instead of the unit box.
+    bool mInvertedBounds = false;
 };
 
 void fWriteLod(lip::ImageWriter& writer, u32 field, const std::vector<f32>& lod)
@@ -174,8 +216,18 @@ void fWriteLod(lip::ImageWriter& writer, u32 field, const std::vector<f32>& lod)
 
 void fWriteProperties(lip::ImageWriter& writer, u32 block, const std::string& name,
                       const std::vector<u32>& tags, const std::vector<std::pair<u32, u32>>& enums,
-                      const std::vector<std::string>& visibility = {}, const std::string& createFunction = "")
+                      const std::vector<std::string>& visibility = {}, const std::string& createFunction = "",
+                      const std::string& scriptFile = "", const std::string& bone = "")
 {
+    if (!scriptFile.empty())
+    {
+        writer.fPoint(block + offsetof(tEntityDefProperties, mScriptFile),
+                      writer.fResourcePtrEntry(Rtti::FixedId::tScriptFile, scriptFile));
+    }
+    if (!bone.empty())
+    {
+        writer.fPoint(block + offsetof(tEntityDefProperties, mBoneAttachment), writer.fStringEntry(bone));
+    }
     if (!createFunction.empty())
     {
         writer.fPoint(block + offsetof(tEntityDefProperties, mOnEntityCreateOverride),
@@ -225,7 +277,13 @@ std::string fSceneImage(const tTestScene& scene)
     writer.fRoot<tSceneGraphFile>();
     writer.fFileHeader(Rtti::FixedId::tSceneGraphFile, lip::cSceneGraphFileVersion);
     const u32 props = offsetof(tSceneGraphFile, mProperties);
-    fWriteProperties(writer, props, scene.mName, scene.mTags, {}, {}, scene.mCreateFunction);
+    fWriteProperties(writer, props, scene.mName, scene.mTags, scene.mEnums, {}, scene.mCreateFunction,
+                     scene.mScriptFile, scene.mBone);
+    if (!scene.mSkeleton.empty())
+    {
+        writer.fPoint(props + offsetof(tEntityDefProperties, mSkeletonFile),
+                      writer.fResourcePtrEntry(Rtti::FixedId::tSkeletonFile, scene.mSkeleton));
+    }
     if (!scene.mCreateText.empty())
     {
         writer.fPoint(props + offsetof(tEntityDefProperties, mOnEntityCreateOverride),
@@ -238,7 +296,14 @@ std::string fSceneImage(const tTestScene& scene)
                       writer.fResourceIdEntry(Rtti::FixedId::tTilePackage, scene.mTilePackage));
     }
     fWriteLod(writer, offsetof(tSceneGraphFile, mLODSettings), scene.mLod);
-    fWriteBox(writer, offsetof(tSceneGraphFile, mBounds), tVec3f(0, 0, 0), tVec3f(1, 1, 1));
+    if (scene.mInvertedBounds)
+    {
+        fWriteBox(writer, offsetof(tSceneGraphFile, mBounds), tVec3f(1, 1, 1), tVec3f(0, 0, 0));
+    }
+    else
+    {
+        fWriteBox(writer, offsetof(tSceneGraphFile, mBounds), tVec3f(0, 0, 0), tVec3f(1, 1, 1));
+    }
     fWritePlacement(writer, offsetof(tSceneGraphFile, mSkeletonBinding), tVec3f(0, 0, 0));
     fWritePlacement(writer, offsetof(tSceneGraphFile, mSkeletonBindingInv), tVec3f(0, 0, 0));
     const u32 count = static_cast<u32>(scene.mObjects.size());
@@ -248,7 +313,7 @@ std::string fSceneImage(const tTestScene& scene)
     {
         const tTestObject& object = scene.mObjects[i];
         u32 def = 0;
-        if (!object.mReference.empty())
+        if (!object.mReference.empty() || object.mSceneRef)
         {
             def = writer.fRecords<tSceneRefEntityDef>(1);
             writer.fWrite<u32>(def + offsetof(tSceneRefEntityDef, mReferenceFile),
@@ -263,26 +328,59 @@ std::string fSceneImage(const tTestScene& scene)
         }
         writer.fPoint(objects + 4 * i, def);
         const u32 block = def + offsetof(tEntityDef, mProperties);
-        fWriteProperties(writer, block, object.mName, {}, object.mEnums, object.mVisibility,
-                         object.mCreateFunction);
+        fWriteProperties(writer, block, object.mName, object.mTags, object.mEnums, object.mVisibility,
+                         object.mCreateFunction, object.mScriptFile, object.mBone);
         writer.fWrite<u16>(block + offsetof(tEntityDefProperties, mCreationFlags), object.mRenderFlags);
         writer.fWrite<u16>(block + offsetof(tEntityDefProperties, mCreationFlags) + 2, object.mCreateFlags);
-        if (!object.mScriptFile.empty())
-        {
-            writer.fPoint(block + offsetof(tEntityDefProperties, mScriptFile),
-                          writer.fResourcePtrEntry(Rtti::FixedId::tScriptFile, object.mScriptFile));
-        }
-        if (!object.mBone.empty())
-        {
-            writer.fPoint(block + offsetof(tEntityDefProperties, mBoneAttachment),
-                          writer.fStringEntry(object.mBone));
-        }
         fWritePlacement(writer, def + offsetof(tEntityDef, mObjectToLocal), object.mOffset);
         fWritePlacement(writer, def + offsetof(tEntityDef, mLocalToObject), -object.mOffset);
     }
     const std::vector<u8> bytes = writer.fFinish();
     return std::string(bytes.begin(), bytes.end());
 }
+
+// Stands in for the animation system's skeleton maker while it lives: makes a stub skeleton of
+// any resource (none while told to fail) and remembers what it was asked.
+class tTestSkeletonMaker
+{
+public:
+    tTestSkeletonMaker()
+    {
+        sCurrent = this;
+        tAnimatable::fSetSkeletonMaker(&fMake);
+    }
+    ~tTestSkeletonMaker()
+    {
+        tAnimatable::fSetSkeletonMaker(nullptr);
+        sCurrent = nullptr;
+    }
+    tTestSkeletonMaker(const tTestSkeletonMaker&) = delete;
+    tTestSkeletonMaker& operator=(const tTestSkeletonMaker&) = delete;
+
+    bool mFail = false;
+    const tEntity* mMadeFor = nullptr;
+    tResourcePtr mResource;
+    tRefCounterPtr<SceneTest::tStubSkeleton> mMade;
+
+private:
+    static tRefCounterPtr<tSceneSkeleton> fMake(const tResourcePtr& skeleton, tEntity& entity)
+    {
+        sCurrent->mMadeFor = &entity;
+        sCurrent->mResource = skeleton;
+        sCurrent->mMade = sCurrent->mFail ? nullptr : new SceneTest::tStubSkeleton();
+        return sCurrent->mMade.fGetRawPtr();
+    }
+    static inline tTestSkeletonMaker* sCurrent = nullptr;
+};
+
+// Remembers the skeleton its animatable holds each time it is told the animatable is ready.
+struct tAnimatedLogic : tLogic
+{
+    tAnimatable* fAnimatable() override { return &mAnimatable; }
+    void fOnAnimatableReady() override { mReady.push_back(mAnimatable.fSkeleton()); }
+    tAnimatable mAnimatable;
+    std::vector<tSceneSkeleton*> mReady;
+};
 
 class SceneSpawning : public tEntityScriptTestVm, public tTempFolder
 {
@@ -296,16 +394,32 @@ protected:
         mDepot.fAddProvider(tResourceProviderPtr(mProvider.fGetRawPtr()));
         fSetSceneDepot(&mDepot);
         gLeafSpawns = {};
-        // "leaf" scenes: a named root with tag 4 and one leaf object; "outer" places it twice
-        // over, moved and renamed, with flags of its own.
-        fWrite("inner.ekrb", {"inner", {4}, "", {{"", "leaf", tVec3f(0, 0, 1), 0, 0, {}}}});
+        gNotes.clear();
+        gBatchRefreshes.clear();
+        // "inner": a named root with tag 4 and enum 5 = 1, and one leaf object; "outer" places
+        // it moved and renamed, with flags, tag 6 and enum 5 = 2 of its own.
+        fWrite("inner.ekrb",
+               {"inner", {4}, "", {{"", "leaf", tVec3f(0, 0, 1), 0, 0, {}}}, "", "", {}, {{5, 1}}});
         fWrite("outer.ekrb",
-               {"outer", {}, "", {{"inner.ekrb", "placed", tVec3f(1, 2, 3), 0x9, 0x20, {{5, 2}}}}});
+               {"outer",
+                {},
+                "",
+                {{"inner.ekrb", "placed", tVec3f(1, 2, 3), 0x9, 0x20, {{5, 2}}, {}, "", {}, "", "", {6}}}});
     }
     void SetUp() override
     {
         tEntityScriptTestVm::SetUp();
         tSceneRefEntity::fExportScriptInterface(fVm());
+        fVm().fRootTable().fFunc("Note", &fNote);
+    }
+
+    // Compiles script source into a script file below "data/".
+    void fWriteScript(const char* name, const char* source)
+    {
+        std::vector<u8> script;
+        std::string error;
+        ASSERT_TRUE(Tools::fCompileScriptSource(source, name, {}, script, error)) << error;
+        fWriteRaw(std::string("data/") + name + "b", std::string(script.begin(), script.end()));
     }
     ~SceneSpawning() override
     {
@@ -340,8 +454,8 @@ TEST_F(SceneSpawning, ANestedSceneSpawnsBelowTheEntityAtTheNextTick)
     EXPECT_EQ(fAsRef(outer)->fResourcePath(), tFilePathPtr("outer.ekrb"));
     EXPECT_EQ(outer->fGetNameStr(), tStringPtr("outer"));
 
-    // The placing definition's name and enum values override the inner scene's own; the inner
-    // scene's tags stay.
+    // The placing definition's name and enum values override the inner scene's own; the tags of
+    // both are set.
     ASSERT_EQ(outer->fChildCount(), 1u);
     tSceneRefEntity* placed = fAsRef(outer->fChild(0));
     ASSERT_NE(placed, nullptr);
@@ -350,7 +464,7 @@ TEST_F(SceneSpawning, ANestedSceneSpawnsBelowTheEntityAtTheNextTick)
                   ? fAsSceneRefEntityDef(*fAsRef(outer)->fSceneFile()->mObjects[0].get())
                   : nullptr);
     EXPECT_EQ(placed->fGetNameStr(), tStringPtr("placed"));
-    EXPECT_EQ(placed->fGameTags(), 1u << 4);
+    EXPECT_EQ(placed->fGameTags(), (1u << 4) | (1u << 6));
     EXPECT_EQ(placed->fQueryEnumValue(5, -1), 2);
     EXPECT_EQ(placed->fGetPosition(), tVec3f(1, 2, 3));
 
@@ -515,8 +629,16 @@ TEST_F(SceneSpawning, AProxyPlacedByADefinitionHandsTheDefinitionToTheSpawn)
     const tSceneGraphFile* holderFile = fAsRef(holder)->fSceneFile();
     const tResourcePtr& holderScene = fAsRef(holder)->fSceneResource();
     tEntity* placed = holder->fFirstChildWithName(tStringPtr("placed"), false);
-    tEntity* bonedProxy = holder->fFirstChildWithName(tStringPtr("boned"), false);
+    tEntity* bonedProxy = holder->fFirstChildWithName(tStringPtr("boned"), true);
     ASSERT_TRUE(placed != nullptr && bonedProxy != nullptr);
+    // The definition naming a bone placed its scene below an attachment point of its own, where
+    // the definition says.
+    auto* bonedPoint = fLogicCast<tAttachmentEntity>(bonedProxy->fParent());
+    ASSERT_NE(bonedPoint, nullptr);
+    EXPECT_EQ(bonedPoint->fParent(), holder);
+    EXPECT_EQ(bonedPoint->fGetPosition(), tVec3f(0, 0, 5));
+    EXPECT_EQ(bonedProxy->fGetPosition(), tVec3f(0, 0, 5)) << "not moved again below the point";
+    EXPECT_EQ(bonedPoint->fProxySpawnData()->mDefinition, holderFile->mObjects[1].get());
     // An entity a definition placed answers that definition, and holds the image it lies in.
     ASSERT_NE(placed->fProxySpawnData(), nullptr);
     EXPECT_EQ(placed->fProxySpawnData()->mDefinition, holderFile->mObjects[0].get());
@@ -559,16 +681,7 @@ TEST_F(SceneSpawning, AProxyPlacedByADefinitionHandsTheDefinitionToTheSpawn)
     lip::fSetBoneAttachHook([](tEntity& entity, tSceneSkeleton&, const tStringPtr& bone, bool)
                             { attachments.emplace_back(&entity, std::string(bone.fView())); });
     // The skeleton is only handed on to the hook.
-    struct tStubSkeleton : tSceneSkeleton
-    {
-        void fAnimate(f32) override {}
-        void fPostAnimate(f32) override {}
-        void fShutdown() override {}
-        void fAddListener(tLogic*) override {}
-        void fSetRecordHistory(bool) override {}
-        void fDebugText(std::ostream&) const override {}
-    };
-    const tRefCounterPtr<tStubSkeleton> skeleton(new tStubSkeleton());
+    const tRefCounterPtr<SceneTest::tStubSkeleton> skeleton(new SceneTest::tStubSkeleton());
     point->fBindToSkeleton(skeleton.fGetRawPtr());
     lip::fSetBoneAttachHook(nullptr);
     ASSERT_EQ(attachments.size(), 1u) << "the scene below names no bone";
@@ -616,11 +729,18 @@ TEST_F(SceneSpawning, ScriptsSpawnConvertAndSeeTheCreatedEntity)
     fVm().fRootTable().fSetInstance("gRoot", &fRoot());
     EXPECT_TRUE(fRun("gSpawned <- gRoot.SpawnChild(\"scripted.ekrml\");"));
     EXPECT_EQ(fEval<std::string>("gCreated"), "scripted") << "the creation text runs after the properties";
+    // "self" names the entity for the text's run only: afterwards it is what it was.
+    EXPECT_FALSE(fEval<bool>("\"self\" in getroottable()"));
+    ASSERT_TRUE(fRun("self <- 5; gCreated <- null; gRoot.SpawnChild(\"scripted.ekrml\");"));
+    EXPECT_EQ(fEval<std::string>("gCreated"), "scripted");
+    EXPECT_EQ(fEval<s32>("self"), 5);
     EXPECT_TRUE(fEval<bool>("gRoot.SpawnChild(\"\") == null"));
     EXPECT_TRUE(fEval<bool>("gRoot.SpawnChild(null) == null"));
     mSceneGraph->fTick(0.1f);
     EXPECT_EQ(fEval<std::string>("SceneRefEntity.Convert(gSpawned).ResourcePath()"), "scripted.ekrb");
     EXPECT_TRUE(fEval<bool>("SceneRefEntity.Convert(gRoot) == null"));
+    EXPECT_FALSE(fRun("SceneRefEntity().ResourcePath();"));
+    EXPECT_NE(mLog.fText().find("'this' pointer is NULL!"), std::string::npos);
 
     tRefCounterPtr<tEntity> proxy(new tEntity());
     proxy->fSetName(tStringPtr("from script"));
@@ -655,13 +775,18 @@ TEST_F(SceneSpawning, VisibilitySetsMergeDownTheTreeIntoSharedSets)
     ASSERT_NE(fRoot().fSpawnChildImmediate(tFilePathPtr("plain.ekrb")), nullptr);
     EXPECT_EQ(gLeafSpawns.mSet, empty) << "nothing named anywhere: the registry's set of no names";
 
+    // A stored block with bit 0 set and no names, combined with a context with bit 0 set.
+    fWrite("marked.ekrb", {"marked", {}, "", {{"", "leaf", {}, 1, 0, {}}}});
+    const tResourceId marked{Rtti::FixedId::tSceneGraphFile, tFilePathPtr("marked.ekrb")};
+    const tResourcePtr markedScene = mDepot.fQueryLoadBlock(marked, this);
+    ASSERT_TRUE(markedScene && markedScene->fIsLoaded());
+    const lip::tEntityCreationFlags& own =
+        markedScene->fFileAs<tSceneGraphFile>(marked.mClassId)->mObjects[0].get()->mProperties.mCreationFlags;
     tSpawnContext context;
-    context.mVisibilitySet = const_cast<Gfx::tVisibilitySetRef*>(abc);
+    context.mVisibilitySet.fSetVisibilitySet(const_cast<Gfx::tVisibilitySetRef*>(abc));
     context.mCreateFlags = 1;
-    lip::tEntityCreationFlags own{};
-    own.mCreateFlags = 1;
     const tSpawnContext combined = lip::fCombine(context, own);
-    EXPECT_EQ(combined.mVisibilitySet.fGetRawPtr(), abc) << "a collection naming nothing shares the set";
+    EXPECT_EQ(combined.mVisibilitySet.fHeldSet(), abc) << "a collection naming nothing shares the set";
     EXPECT_EQ(combined.mCreateFlags, 0u) << "the inline-text marker never passes on";
 }
 
@@ -749,16 +874,17 @@ TEST_F(SceneSpawning, LevelOfDetailComesFromThePlacingDefinitionOrElseTheScene)
                               {},
                               "",
                               {{"lod.ekrb", "own", {}, 0, 0, {}, {}, "", {0, 55, 10, 20}},
-                               {"lod.ekrb", "scenes", {}, 0, 0, {}, {}, ""}}});
+                               {"lod.ekrb", "scenes", {}, 0, 0, {}, {}, ""},
+                               {"inner.ekrb", "none", {}, 0, 0, {}, {}, ""}}});
     tEntity* placer = fRoot().fSpawnChildImmediate(tFilePathPtr("lodplacer.ekrb"));
     ASSERT_NE(placer, nullptr);
-    ASSERT_EQ(placer->fChildCount(), 2u);
+    ASSERT_EQ(placer->fChildCount(), 3u);
     struct tExpected
     {
         const char* mName;
         f32 mFar, mMedium, mFarLod;
     };
-    const tExpected expected[] = {{"own", 55, 10, 20}, {"scenes", 30, 0, 0}};
+    const tExpected expected[] = {{"own", 55, 10, 20}, {"scenes", 30, 0, 0}, {"none", 0, 0, 0}};
     for (const tExpected& e : expected)
     {
         tEntity* placed = placer->fFirstChildWithName(tStringPtr(e.mName), false);
@@ -766,7 +892,8 @@ TEST_F(SceneSpawning, LevelOfDetailComesFromThePlacingDefinitionOrElseTheScene)
         ASSERT_EQ(placed->fChildCount(), 1u);
         auto* leaf = fLogicCast<Gfx::tRenderableEntity>(placed->fChild(0));
         ASSERT_NE(leaf, nullptr);
-        EXPECT_EQ(leaf->fFadeOrigin(), placed) << e.mName;
+        EXPECT_EQ(leaf->fFadeOrigin(), e.mFar != 0 ? placed : nullptr)
+            << e.mName << ": no settings apply none";
         EXPECT_EQ(leaf->fFarFadeOutDistance(), e.mFar) << e.mName;
         EXPECT_EQ(leaf->mLodMediumOverride, e.mMedium) << e.mName;
         EXPECT_EQ(leaf->mLodFarOverride, e.mFarLod) << e.mName;
@@ -823,13 +950,275 @@ TEST_F(SceneSpawning, AScriptFilesStandardFunctionsRunAroundTheAttachment)
     EXPECT_EQ(fEval<std::string>("Joined()"), "create leaf detached, placed attached, second");
 }
 
+TEST_F(SceneSpawning, PropertiesAndScriptsComeInTheirOrder)
+{
+    fWriteScript("scripts/leaf.nut",
+                 "//@standard 0 OnCreate\n"
+                 "//@standard 1 OnPlaced\n"
+                 "function Where(e) { return e.Parent == null ? \"detached\" : \"attached\"; }\n"
+                 "function OnCreate(e) { Note(\"create \" + e.GetName() + \" tag \" + e.HasGameTag(1 << 6) +"
+                 " \" enum \" + e.GetEnumValue(5) + \" \" + Where(e)); }\n"
+                 "function OnPlaced(e) { Note(\"placed \" + Where(e)); }\n");
+    fWriteScript(
+        "scripts/scene.nut",
+        "//@standard 0 OnCreate\n"
+        "//@standard 1 OnPlaced\n"
+        "function OnCreate(e) { Note(\"scene create \" + e.GetName() + \" children \" + e.ChildCount); }\n"
+        "function OnPlaced(e) { Note(\"scene placed children \" + e.ChildCount); }\n");
+    tTestObject leaf{"", "leaf", {}, 0, 0, {{5, 3}}};
+    leaf.mScriptFile = "scripts/leaf.nutb";
+    leaf.mTags = {6};
+    tTestScene scene{"ordered", {}, "", {leaf}};
+    scene.mScriptFile = "scripts/scene.nutb";
+    fWrite("ordered.ekrb", scene);
+
+    ASSERT_NE(fRoot().fSpawnChildImmediate(tFilePathPtr("ordered.ekrb")), nullptr);
+    // A definition's entity: flags (before its name), name, tags and enum values, creation,
+    // attachment, placement. The scene reference: its properties and creation, the scene's
+    // contents, their after-scene-spawn step, its placement.
+    EXPECT_EQ(gNotes, (std::vector<std::string>{"scene create ordered children 0", "flags ''",
+                                                "create leaf tag true enum 3 detached", "placed attached",
+                                                "after scene spawn leaf", "scene placed children 1"}));
+}
+
+TEST_F(SceneSpawning, APlacingBlocksUnloadedScriptFileSuppressesTheScenesCreation)
+{
+    ASSERT_TRUE(fRun("gCalls <- 0; function OnScene(e) { ++gCalls; }"));
+    fWriteScript("scripts/placing.nut", "function Unused() {}\n");
+    fWrite("own.ekrb", {"own", {}, "", {}, "OnScene"});
+    tTestObject placing{"own.ekrb", "p", {}, 0, 0, {}};
+    placing.mScriptFile = "scripts/placing.nutb";
+    fWrite("suppressing.ekrb", {"suppressing", {}, "", {placing}});
+    const tResourcePtr scene =
+        mDepot.fQueryLoadBlock({Rtti::FixedId::tSceneGraphFile, tFilePathPtr("suppressing.ekrb")}, this);
+    ASSERT_TRUE(scene && scene->fIsLoaded());
+    const tResourcePtr script =
+        mDepot.fQuery({Rtti::FixedId::tScriptFile, tFilePathPtr("scripts/placing.nutb")});
+    ASSERT_TRUE(script && script->fIsLoaded());
+    script->fUnload();
+
+    // The placing block names a script file, so the scene's own creation function is not
+    // consulted, though the file runs nothing.
+    ASSERT_NE(fRoot().fSpawnChildImmediate(tFilePathPtr("suppressing.ekrb")), nullptr);
+    EXPECT_EQ(fEval<s32>("gCalls"), 0);
+    ASSERT_NE(fRoot().fSpawnChildImmediate(tFilePathPtr("own.ekrb")), nullptr);
+    EXPECT_EQ(fEval<s32>("gCalls"), 1);
+}
+
+TEST_F(SceneSpawning, ASpawnsOwnNamesMergeWithADefinitionsIntoSharedSets)
+{
+    fWrite("named.ekrb", {"named", {}, "", {{"", "leaf", {}, 0, 0, {}, {"b", "c"}}}});
+    const tResourceId id{Rtti::FixedId::tSceneGraphFile, tFilePathPtr("named.ekrb")};
+    const tResourcePtr scene = mDepot.fQueryLoadBlock(id, this);
+    ASSERT_TRUE(scene && scene->fIsLoaded());
+    auto* file = const_cast<tSceneGraphFile*>(scene->fFileAs<tSceneGraphFile>(id.mClassId));
+    lip::tEntityCreationVisibilitySets& bc =
+        file->mObjects[0].get()->mProperties.mCreationFlags.mVisibilitySet;
+    const lip::tEntityCreationVisibilitySets& none = file->mProperties.mCreationFlags.mVisibilitySet;
+
+    // {a, b} given by code, merged with the stored {b, c}: the set {a, b, c}, this order.
+    Gfx::tVisibilitySetCollection ab;
+    ab.fAddName(tStringPtr("a"));
+    ab.fAddName(tStringPtr("b"));
+    ab.fAddName(tStringPtr("a"));
+    const Gfx::tVisibilitySetCollection merged = lip::fMerge(ab, bc);
+    EXPECT_EQ(merged.fNames().fCount(), 0u) << "a merge holds a set, never names";
+    const Gfx::tVisibilitySetRef* abc = merged.fHeldSet();
+    ASSERT_NE(abc, nullptr);
+    ASSERT_EQ(abc->fNames().fCount(), 3u);
+    EXPECT_EQ(abc->fNames()[0], tStringPtr("a"));
+    EXPECT_EQ(abc->fNames()[2], tStringPtr("c"));
+    // {c, b, a} with nothing stored finds the same shared set.
+    Gfx::tVisibilitySetCollection cba;
+    for (const char* name : {"c", "b", "a"})
+    {
+        cba.fAddName(tStringPtr(name));
+    }
+    EXPECT_EQ(lip::fMerge(cba, none).fHeldSet(), abc);
+    EXPECT_EQ(cba.fVisibilitySet(), abc);
+    EXPECT_EQ(cba.fHeldSet(), nullptr) << "the looked-up set is not kept";
+
+    // A resolved set merged with nothing is that very set, from either side.
+    Gfx::tVisibilitySetCollection resolved;
+    resolved.fSetVisibilitySet(const_cast<Gfx::tVisibilitySetRef*>(abc));
+    EXPECT_EQ(lip::fMerge(resolved, none).fHeldSet(), abc);
+    lip::fSetVisibilitySet(bc, const_cast<Gfx::tVisibilitySetRef*>(abc));
+    EXPECT_EQ(lip::fMerge(Gfx::tVisibilitySetCollection(), bc).fHeldSet(), abc);
+    lip::fClear(bc);
+    cba.fClear();
+    EXPECT_TRUE(cba.fIsEmpty());
+}
+
+TEST_F(SceneSpawning, AReferenceTakesItsBoundsOnlyFromALoadedValidScene)
+{
+    tTestScene inverted{"inverted", {}, "", {}};
+    inverted.mInvertedBounds = true;
+    fWrite("inverted.ekrb", inverted);
+    fWrite("holds.ekrb",
+           {"holds", {}, "", {{"inverted.ekrb", "i", {}, 0, 0, {}}, {"inner.ekrb", "n", {}, 0, 0, {}}}});
+    const tResourceId id{Rtti::FixedId::tSceneGraphFile, tFilePathPtr("holds.ekrb")};
+    const tResourcePtr holds = mDepot.fQueryLoadBlock(id, this);
+    ASSERT_TRUE(holds && holds->fIsLoaded());
+    auto* file = const_cast<tSceneGraphFile*>(holds->fFileAs<tSceneGraphFile>(id.mClassId));
+    tEntityDef& toInverted = *file->mObjects[0].get();
+    tEntityDef& toInner = *file->mObjects[1].get();
+
+    toInverted.mBounds = Math::tAabbf(tVec3f(2, 2, 2), tVec3f(3, 3, 3));
+    EXPECT_TRUE(fUpdateReferencedBounds(toInverted)) << "done, though the scene's box is inverted";
+    EXPECT_EQ(toInverted.mBounds.mMin, tVec3f(2, 2, 2));
+    EXPECT_EQ(toInverted.mBounds.mMax, tVec3f(3, 3, 3));
+
+    // A scene that is not loaded: not ready, and nothing spawns.
+    const tResourcePtr inner = mDepot.fQuery({Rtti::FixedId::tSceneGraphFile, tFilePathPtr("inner.ekrb")});
+    ASSERT_TRUE(inner);
+    inner->fUnload();
+    EXPECT_FALSE(fUpdateReferencedBounds(toInner));
+    const tRefCounterPtr<tEntity> parent(new tEntity());
+    const tSpawnContext noFlags;
+    fSpawn(toInner, {parent.fGetRawPtr(), &noFlags, holds.fGetRawPtr()});
+    EXPECT_EQ(parent->fChildCount(), 0u);
+}
+
+TEST_F(SceneSpawning, CollectingRunsTheHookBeforeAppendingTheScene)
+{
+    tTestObject empty{"", "empty", {}, 0, 0, {}};
+    empty.mSceneRef = true;
+    fWrite("collects.ekrb", {"collects", {}, "", {{"inner.ekrb", "n", {}, 0, 0, {}}, empty}});
+    const tResourceId id{Rtti::FixedId::tSceneGraphFile, tFilePathPtr("collects.ekrb")};
+    const tResourcePtr scene = mDepot.fQueryLoadBlock(id, this);
+    ASSERT_TRUE(scene && scene->fIsLoaded()) << "a reference of no path needs nothing loaded";
+    const tSceneGraphFile* file = scene->fFileAs<tSceneGraphFile>(id.mClassId);
+
+    struct tSeen
+    {
+        const tResourcePtrArray* mOut;
+        std::vector<u32> mCounts;
+    };
+    tResourcePtrArray resources;
+    tSeen seen{&resources, {}};
+    fSetSceneRefCollectionHook(
+        &seen, [](void* user, const tSceneRefEntityDef&)
+        { static_cast<tSeen*>(user)->mCounts.push_back(static_cast<tSeen*>(user)->mOut->fCount()); });
+    fCollectResources(*file->mObjects[0].get(), resources);
+    fCollectResources(*file->mObjects[1].get(), resources);
+    fSetSceneRefCollectionHook(nullptr, nullptr);
+    EXPECT_EQ(seen.mCounts, (std::vector<u32>{0, 1}));
+    ASSERT_EQ(resources.fCount(), 1u) << "an empty path adds nothing";
+    EXPECT_EQ(resources[0]->fId().mPath, tFilePathPtr("inner.ekrb"));
+}
+
+TEST_F(SceneSpawning, AnEmptiedSceneReferenceWithoutALogicDeletesItself)
+{
+    tEntity* scene = fRoot().fSpawnChildImmediate(tFilePathPtr("inner.ekrb"));
+    ASSERT_NE(scene, nullptr);
+    const tEntityWeakPtr link(scene);
+    ASSERT_EQ(scene->fChildCount(), 1u);
+    scene->fChild(0)->fDeleteImmediate();
+    EXPECT_TRUE(scene->fIsDeletedOrQueued()) << "deferred in the scene graph";
+    mSceneGraph->fTick(0.1f);
+    EXPECT_TRUE(link.fIsNull());
+
+    // Deleted with its children, it loses them on the way without starting over.
+    tEntity* again = fRoot().fSpawnChildImmediate(tFilePathPtr("inner.ekrb"));
+    ASSERT_NE(again, nullptr);
+    const tEntityWeakPtr againLink(again);
+    again->fDeleteImmediate();
+    EXPECT_TRUE(againLink.fIsNull());
+    mSceneGraph->fTick(0.1f);
+    EXPECT_EQ(fRoot().fChildCount(), 0u);
+}
+
+TEST_F(SceneSpawning, RenderablesArePreparedForTheLevelOfDetailSwitch)
+{
+    const tResourceId id{Rtti::FixedId::tSceneGraphFile, tFilePathPtr("inner.ekrb")};
+    const tResourcePtr scene = mDepot.fQueryLoadBlock(id, this);
+    ASSERT_TRUE(scene && scene->fIsLoaded());
+    const tEntityDef& leaf = *scene->fFileAs<tSceneGraphFile>(id.mClassId)->mObjects[0].get();
+    const tRefCounterPtr<Gfx::tRenderableEntity> entity(new Gfx::tRenderableEntity());
+    const u32 wasOn = fRenderableLodSwitch();
+
+    fRenderableLodSwitch() = 1;
+    fPrepareRenderable(leaf, *entity);
+    EXPECT_TRUE(entity->fFlags() & 0x40);
+    EXPECT_TRUE(gBatchRefreshes.empty()) << "the level is chosen later";
+
+    fRenderableLodSwitch() = 0;
+    fPrepareRenderable(leaf, *entity);
+    EXPECT_FALSE(entity->fFlags() & 0x40);
+    ASSERT_EQ(gBatchRefreshes.size(), 1u);
+    EXPECT_EQ(gBatchRefreshes[0].mEntity, entity.fGetRawPtr());
+    EXPECT_EQ(gBatchRefreshes[0].mLod, 1.0f);
+    EXPECT_TRUE(gBatchRefreshes[0].mFirst && gBatchRefreshes[0].mSecond);
+    fRenderableLodSwitch() = wasOn;
+}
+
+TEST_F(SceneSpawning, ASceneBindsItsSkeletonToTheAnimationAndPassesItDown)
+{
+    fWriteRaw("data/hero.sklb", "skeleton");
+    tTestScene armed{"armed", {}, "", {{"", "leaf", {}, 0, 0, {}}}};
+    armed.mBone = "hand";
+    fWrite("armed.ekrb", armed);
+    tTestObject held{"armed.ekrb", "held", {}, 0, 0, {}};
+    held.mBone = "grip";
+    tTestScene rig{"rig", {}, "", {{"armed.ekrb", "weapon", {}, 0, 0, {}}, held}};
+    rig.mSkeleton = "hero.sklb";
+    fWrite("rig.ekrb", rig);
+    static std::vector<std::pair<std::string, std::string>> attachments;
+    attachments.clear();
+    lip::fSetBoneAttachHook([](tEntity& entity, tSceneSkeleton&, const tStringPtr& bone, bool)
+                            { attachments.emplace_back(entity.fGetNameStr().fView(), bone.fView()); });
+    tTestSkeletonMaker maker;
+
+    // Spawned with a logic that animates: its animatable makes a skeleton of the scene's
+    // skeleton file placed by the scene's matrices, the skeleton reaches the subtree, then the
+    // logic hears that its animatable is ready.
+    const tRefCounterPtr<tSceneRefEntity> entity =
+        tSceneRefEntity::fCreateForPath(tFilePathPtr("rig.ekrb"), &fRoot(), this, true);
+    ASSERT_TRUE(entity);
+    const tRefCounterPtr<tAnimatedLogic> logic(new tAnimatedLogic());
+    entity->fAcquireLogic(logic.fGetRawPtr());
+    entity->fSpawnContents(tSpawnContext(), nullptr);
+    EXPECT_TRUE(attachments.empty()) << "nothing before the spawn";
+    entity->fAttachAndSpawn(&fRoot());
+    EXPECT_EQ(maker.mMadeFor, entity.fGetRawPtr());
+    ASSERT_TRUE(maker.mResource);
+    EXPECT_EQ(maker.mResource->fId().mPath, tFilePathPtr("hero.sklb"));
+    ASSERT_TRUE(maker.mMade);
+    tSceneSkeleton* const skeleton = maker.mMade.fGetRawPtr();
+    EXPECT_EQ(logic->mAnimatable.fSkeleton(), skeleton);
+    EXPECT_EQ(maker.mMade->mSkin, &entity->fSceneFile()->mSkeletonBinding);
+    EXPECT_EQ(maker.mMade->mAttachment, &entity->fSceneFile()->mSkeletonBindingInv);
+    EXPECT_EQ(attachments, (std::vector<std::pair<std::string, std::string>>{
+                               {"weapon", "hand"}, {"", "grip"}, {"held", "hand"}}));
+    EXPECT_EQ(logic->mReady, (std::vector<tSceneSkeleton*>{skeleton}));
+    // A scene spawned below it on the same skeleton, when asked for.
+    attachments.clear();
+    ASSERT_NE(entity->fSpawnChildFromProxy(tFilePathPtr("armed.ekrb"), nullptr, false), nullptr);
+    EXPECT_TRUE(attachments.empty());
+    ASSERT_NE(entity->fSpawnChildFromProxy(tFilePathPtr("armed.ekrb"), nullptr, true), nullptr);
+    EXPECT_EQ(attachments, (std::vector<std::pair<std::string, std::string>>{{"armed", "hand"}}));
+
+    // Without an animatable logic, or when no skeleton can be made, nothing is bound or passed.
+    attachments.clear();
+    maker.mMadeFor = nullptr;
+    ASSERT_NE(fRoot().fSpawnChildImmediate(tFilePathPtr("rig.ekrb")), nullptr);
+    EXPECT_EQ(maker.mMadeFor, nullptr) << "no logic, nothing asked";
+    maker.mFail = true;
+    const tRefCounterPtr<tSceneRefEntity> failing =
+        tSceneRefEntity::fCreateForPath(tFilePathPtr("rig.ekrb"), &fRoot(), this, true);
+    const tRefCounterPtr<tAnimatedLogic> unbound(new tAnimatedLogic());
+    failing->fAcquireLogic(unbound.fGetRawPtr());
+    failing->fSpawnContents(tSpawnContext(), nullptr);
+    failing->fAttachAndSpawn(&fRoot());
+    EXPECT_EQ(maker.mMadeFor, failing.fGetRawPtr()) << "asked";
+    EXPECT_EQ(unbound->mAnimatable.fSkeleton(), nullptr);
+    EXPECT_TRUE(unbound->mReady.empty());
+    EXPECT_TRUE(attachments.empty());
+    lip::fSetBoneAttachHook(nullptr);
+}
+
 TEST_F(SceneSpawning, LogicsHandOutTheirAnimatable)
 {
-    struct tAnimatedLogic : tLogic
-    {
-        tAnimatable* fAnimatable() override { return &mAnimatable; }
-        tAnimatable mAnimatable;
-    };
     const tRefCounterPtr<tAnimatedLogic> animated(new tAnimatedLogic());
     fVm().fRootTable().fBind("gAnimated", fLogicScriptObject(animated.fGetRawPtr()));
     EXPECT_TRUE(fEval<bool>("gAnimated.Animatable instanceof Animatable"));

@@ -67,7 +67,7 @@ namespace Ekr
 {
 namespace lip
 {
-inline constexpr u32 cTilePackageVersion = 0;
+inline constexpr u32 cTilePackageVersion = 1;
 inline const tLoadInPlaceFileType cTilePackageFileType{Rtti::FixedId::tTilePackage, cTilePackageVersion,
                                                        cTilePackageVersion,
                                                        &Rtti::fDescriptorOf<tTilePackage>};

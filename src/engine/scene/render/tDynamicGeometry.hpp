@@ -90,23 +90,4 @@ private:
     tGrowableArray<u16> mIndices;
 };
 
-// The graphics device as its resources see it.
-class tDevice;
-
-// An object that belongs to a device and rebuilds what it keeps there when the device is made
-// again.
-class tDeviceResource
-{
-public:
-    void fSetDevice(tDevice* device) noexcept { mDevice = device; }
-    tDevice* fDevice() const noexcept { return mDevice; }
-    virtual void fOnDeviceCreated() = 0;
-    virtual void fOnDeviceLost() = 0;
-
-protected:
-    ~tDeviceResource() = default;
-
-private:
-    tDevice* mDevice = nullptr;
-};
 } // namespace Ekr::Gfx

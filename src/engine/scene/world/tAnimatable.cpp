@@ -4,6 +4,16 @@
 
 namespace Ekr
 {
+namespace
+{
+tAnimatable::tSkeletonMaker gSkeletonMaker = nullptr;
+} // namespace
+
+void tAnimatable::fSetSkeletonMaker(tSkeletonMaker maker) noexcept
+{
+    gSkeletonMaker = maker;
+}
+
 tAnimatable::~tAnimatable() = default;
 
 void tAnimatable::fOnDelete()
@@ -48,6 +58,23 @@ void tAnimatable::fSetSkeleton(tSceneSkeleton* skeleton)
     {
         mSkeleton->fSetRecordHistory(mTrackHistory != 0);
     }
+}
+
+tSceneSkeleton* tAnimatable::fCreateSkeleton(const tResourcePtr& skeleton, const Math::tMatrix3<f32>& skin,
+                                             const Math::tMatrix3<f32>& attachment, tEntity& entity)
+{
+    if (!skeleton || gSkeletonMaker == nullptr)
+    {
+        return nullptr;
+    }
+    const tRefCounterPtr<tSceneSkeleton> made = gSkeletonMaker(skeleton, entity);
+    if (!made)
+    {
+        return nullptr;
+    }
+    made->fSetReferenceMatrices(skin, attachment);
+    fSetSkeleton(made.fGetRawPtr());
+    return fSkeleton();
 }
 
 void tAnimatable::fAddEventReceiver(tLogic* logic)

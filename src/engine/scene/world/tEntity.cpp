@@ -1,6 +1,7 @@
 #include "engine/scene/world/tEntity.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/scene/world/tAnimatable.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
 
@@ -206,6 +207,14 @@ bool tEntity::fHandleLogicEvent(const tLogicEvent& event)
 
 tAnimatable* tEntity::fBindToSkeleton(tSceneSkeleton* skeleton)
 {
+    // A subtree animated by a skeleton of its own keeps it.
+    if (tAnimatable* own = fLogic() != nullptr ? fLogic()->fAnimatable() : nullptr)
+    {
+        if (own->fSkeleton() != nullptr && own->fSkeleton() != skeleton)
+        {
+            return nullptr;
+        }
+    }
     tAnimatable* last = nullptr;
     for (u32 i = 0; i < mChildren.fCount(); ++i)
     {

@@ -75,7 +75,8 @@ public:
     virtual bool fIsPointInBoxes() const { return false; }
     // The spawn data a proxy spawn uses; entities placed from scene files answer it.
     virtual const tProxySpawnData* fProxySpawnData() const { return nullptr; }
-    // Binds the subtree to a skeleton: each child in turn, the last child's answer returned.
+    // Binds the subtree to a skeleton: each child in turn, the last child's answer returned;
+    // nothing below an entity whose logic's animation is bound to another skeleton.
     virtual tAnimatable* fBindToSkeleton(tSceneSkeleton* skeleton);
     // The render flags and visibility set a spawn hands the entity; the kinds that render
     // read them.

@@ -32,7 +32,7 @@ void tEntityWeakPtr::fUnlink() noexcept
 {
     if (mTarget != nullptr && fIsLinked())
     {
-        mTarget->fWeakListRemove(*this);
+        mTarget->fWeakPointers().fRemove(*this);
     }
 }
 
@@ -49,7 +49,7 @@ tLogic* tEntityWeakPtr::fReset(tLogic* target) noexcept
     mTarget = target;
     if (target != nullptr)
     {
-        target->fWeakListPushFront(*this);
+        target->fWeakPointers().fPushFront(*this);
     }
     return target;
 }

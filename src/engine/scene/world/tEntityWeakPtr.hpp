@@ -12,7 +12,7 @@ namespace Ekr
 {
 class tEntity;
 
-class tEntityWeakPtr : private tWeakLink
+class tEntityWeakPtr : private tLockedListNode
 {
 public:
     tEntityWeakPtr() noexcept = default;
@@ -35,12 +35,6 @@ public:
     tLogic* fReset(tLogic* target) noexcept;
 
 private:
-    bool fIsLinked() const noexcept
-    {
-        return mNext.load(std::memory_order_relaxed) != nullptr ||
-               mPrev.load(std::memory_order_relaxed) != nullptr;
-    }
-
     tLogic* mTarget = nullptr;
 };
 } // namespace Ekr

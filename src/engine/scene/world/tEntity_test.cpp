@@ -1,6 +1,7 @@
 #include "engine/scene/world/tEntity.hpp"
 
 #include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/world/tAnimatable.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSceneTestLogics_test.hpp"
 #include "engine/scene/world/tSpatialTestEntity_test.hpp"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace Ekr
 {
@@ -19,6 +21,7 @@ using Math::tVec3f;
 using SceneTest::tCallLog;
 using SceneTest::tCountingEntity;
 using SceneTest::tRecordingLogic;
+using SceneTest::tStubSkeleton;
 
 tRefCounterPtr<tEntity> fNamed(const char* name)
 {
@@ -105,6 +108,39 @@ TEST(EntityTree, ReplacingALogicInASceneGraphDeletesTheOldBeforeTheNewSpawns)
 }
 
 // ---- Names, tags, enum values ----
+
+TEST(EntityTree, ASkeletonPassStopsAtASubtreeBoundToAnotherSkeleton)
+{
+    struct tRecordingChild : tEntity
+    {
+        tAnimatable* fBindToSkeleton(tSceneSkeleton* skeleton) override
+        {
+            mSeen.push_back(skeleton);
+            return nullptr;
+        }
+        std::vector<tSceneSkeleton*> mSeen;
+    };
+    struct tAnimatedLogic : tLogic
+    {
+        tAnimatable* fAnimatable() override { return &mAnimatable; }
+        tAnimatable mAnimatable;
+    };
+    const tRefCounterPtr<tStubSkeleton> xSkeleton(new tStubSkeleton()), ySkeleton(new tStubSkeleton());
+    tSceneSkeleton* const x = xSkeleton.fGetRawPtr();
+    tSceneSkeleton* const y = ySkeleton.fGetRawPtr();
+
+    tRefCounterPtr<tEntity> parent(new tEntity());
+    tRefCounterPtr<tRecordingChild> child(new tRecordingChild());
+    parent->fAddChild(child.fGetRawPtr());
+    parent->fBindToSkeleton(x);
+    tRefCounterPtr<tAnimatedLogic> logic(new tAnimatedLogic());
+    parent->fAcquireLogic(logic.fGetRawPtr());
+    parent->fBindToSkeleton(y) /* animatable, bound to none */;
+    logic->mAnimatable.fSetSkeleton(x);
+    parent->fBindToSkeleton(x);
+    parent->fBindToSkeleton(y);
+    EXPECT_EQ(child->mSeen, (std::vector<tSceneSkeleton*>{x, y, x})) << "y stops at a subtree bound to x";
+}
 
 TEST(EntityNames, SubNamesAndSearchesByName)
 {

@@ -8,8 +8,6 @@
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptFunction.hpp"
 
-#include <thread>
-
 namespace Ekr
 {
 namespace
@@ -284,67 +282,6 @@ s32 tLogic::fLiveCount() noexcept
 s32 tLogic::fMaxLiveCount() noexcept
 {
     return gMaxLiveLogics;
-}
-
-void tLogic::fLockWeakList() noexcept
-{
-    u32 expected = 0;
-    while (
-        !mWeakLock.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
-    {
-        expected = 0;
-        std::this_thread::yield();
-    }
-}
-
-void tLogic::fWeakListPushFront(tWeakLink& link) noexcept
-{
-    fLockWeakList();
-    tWeakLink* first = mWeakHead.mNext.load(std::memory_order_relaxed);
-    link.mNext.store(first, std::memory_order_relaxed);
-    link.mPrev.store(&mWeakHead, std::memory_order_relaxed);
-    if (first != nullptr)
-    {
-        first->mPrev.store(&link, std::memory_order_relaxed);
-    }
-    mWeakHead.mNext.store(&link, std::memory_order_relaxed);
-    fUnlockWeakList();
-}
-
-void tLogic::fWeakListRemove(tWeakLink& link) noexcept
-{
-    fLockWeakList();
-    tWeakLink* prev = link.mPrev.load(std::memory_order_relaxed);
-    tWeakLink* next = link.mNext.load(std::memory_order_relaxed);
-    // A clear may have unlinked it while this thread waited for the lock.
-    if (prev != nullptr)
-    {
-        prev->mNext.store(next, std::memory_order_relaxed);
-        if (next != nullptr)
-        {
-            next->mPrev.store(prev, std::memory_order_relaxed);
-        }
-        link.mNext.store(nullptr, std::memory_order_relaxed);
-        link.mPrev.store(nullptr, std::memory_order_relaxed);
-    }
-    fUnlockWeakList();
-}
-
-void tLogic::fWeakListClear() noexcept
-{
-    fLockWeakList();
-    while (tWeakLink* first = mWeakHead.mNext.load(std::memory_order_relaxed))
-    {
-        tWeakLink* next = first->mNext.load(std::memory_order_relaxed);
-        mWeakHead.mNext.store(next, std::memory_order_relaxed);
-        if (next != nullptr)
-        {
-            next->mPrev.store(&mWeakHead, std::memory_order_relaxed);
-        }
-        first->mNext.store(nullptr, std::memory_order_relaxed);
-        first->mPrev.store(nullptr, std::memory_order_relaxed);
-    }
-    fUnlockWeakList();
 }
 
 void fInstallSceneWatcherHooks()

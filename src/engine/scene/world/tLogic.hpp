@@ -14,6 +14,7 @@
 // never while a worker runs the affected list. The reference count and the weak-pointer list
 // are safe on any thread.
 
+#include "engine/base/containers/tLockedList.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/base/core/tRefCounter.hpp"
@@ -37,15 +38,6 @@ class tLogicHolder;
 struct tLogicClassToken
 {
     const char* mName;
-};
-
-// One link of a target's weak-pointer list. The head of the list is a link whose next is the
-// first weak pointer; the first weak pointer's previous link is that head. Links change only
-// under the list's spin lock.
-struct tWeakLink
-{
-    std::atomic<tWeakLink*> mNext{nullptr};
-    std::atomic<tWeakLink*> mPrev{nullptr};
 };
 
 class tLogic : public tThreadSafeRefCounter
@@ -150,23 +142,18 @@ public:
     static s32 fLiveCount() noexcept;
     static s32 fMaxLiveCount() noexcept;
 
-    // The weak-pointer list: every link that targets this object.
-    void fWeakListPushFront(tWeakLink& link) noexcept;
-    void fWeakListRemove(tWeakLink& link) noexcept;
+    // The weak-pointer list: every weak pointer that targets this object.
+    tLockedList& fWeakPointers() noexcept { return mWeakPointers; }
     // Unlinks every weak pointer: each reads null from then on.
-    void fWeakListClear() noexcept;
+    void fWeakListClear() noexcept { mWeakPointers.fClear(); }
 
 private:
-    void fLockWeakList() noexcept;
-    void fUnlockWeakList() noexcept { mWeakLock.store(0, std::memory_order_release); }
-
     u16 mRunListSlots[cRunListCount];
     tSceneGraph* mSceneGraph = nullptr;
     tEntity* mOwnerEntity = nullptr;
     s32 mLogicId = -1;
     s32 mNetId = -1;
-    tWeakLink mWeakHead;
-    std::atomic<u32> mWeakLock{0};
+    tLockedList mWeakPointers;
 };
 
 // The object as class T when it answers T's token, else null.

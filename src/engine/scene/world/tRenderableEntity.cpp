@@ -163,9 +163,9 @@ void tRenderableEntity::fApplyCreationFlags(const tSpawnContext& context)
     {
         mFlags |= cFlagCreation80;
     }
-    if (context.mVisibilitySet)
+    if (!context.mVisibilitySet.fIsEmpty())
     {
-        fSetVisibilityGroups(context.mVisibilitySet.fGetRawPtr());
+        fSetVisibilityGroups(context.mVisibilitySet.fVisibilitySet());
     }
 }
 

@@ -158,7 +158,7 @@ TEST_F(RenderableEntity, ASpawnedRenderableIsInTheGroupsOfItsVisibilitySetUntilD
     tRefCounterPtr<tRenderableEntity> joined(new tRenderableEntity(nullptr, fBox(-1, -1, -1, 1, 1, 1)));
     tSpawnContext context;
     context.mRenderFlags = 0x1;
-    context.mVisibilitySet = ab;
+    context.mVisibilitySet.fSetVisibilitySet(ab);
     joined->fApplyCreationFlags(context);
     EXPECT_EQ(joined->fVisibilityGroups(), ab);
     EXPECT_EQ(ab->fRefCount(), abHeld + 2) << "the context's hold and the entity's";
@@ -190,7 +190,7 @@ TEST_F(RenderableEntity, ASpawnedRenderableIsInTheGroupsOfItsVisibilitySetUntilD
     ASSERT_EQ(groups.mLeft.size(), 1u);
     EXPECT_EQ(groups.mLeft[0], (tRecordingGroups::tCall{joined.fGetRawPtr(), ab}));
     EXPECT_EQ(groups.mJoined.back(), (tRecordingGroups::tCall{joined.fGetRawPtr(), cd}));
-    context.mVisibilitySet = nullptr;
+    context.mVisibilitySet.fClear();
     EXPECT_EQ(ab->fRefCount(), abHeld);
 
     // Deleted, it leaves and lets its set go.

@@ -1,12 +1,13 @@
 #pragma once
 
 // What a spawn hands down the entity tree: render flags, create flags (bit 0 never passes to
-// children) and the shared visibility set the entities belong to (null: none given yet). A
-// spawn started from script or code starts from the default value. Entity kinds read it when
-// they apply their creation flags.
+// children) and the visibility sets the entities belong to. A spawn started from script or code
+// starts from the default value: no flags, an empty collection. Entity kinds read it when they
+// apply their creation flags. A native value: the stored flags of a definition are combined into
+// one of these, never copied onto the stack.
 
 #include "engine/base/core/Types.hpp"
-#include "engine/scene/render/tVisibilitySetRef.hpp"
+#include "engine/scene/render/tVisibilitySetCollection.hpp"
 
 namespace Ekr
 {
@@ -14,6 +15,6 @@ struct tSpawnContext
 {
     u16 mRenderFlags = 0;
     u16 mCreateFlags = 0;
-    Gfx::tVisibilitySetRefPtr mVisibilitySet;
+    Gfx::tVisibilitySetCollection mVisibilitySet;
 };
 } // namespace Ekr

@@ -1,0 +1,100 @@
+#pragma once
+
+// The screen: the engine's one presentation object. It holds the viewports (one per
+// split-screen user), the root canvas frame that every 2-D layer hangs under, the safe-area
+// rectangles, and the frame-capture flag, and it renders one frame per call with the canvas
+// tick run inside its canvas pass. The swap chain and the render passes come with the renderer;
+// this form keeps the window's back-buffer size and counts its frames.
+
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+#include "engine/gfx/canvas/tCanvas.hpp"
+#include "engine/gfx/device/tDevice.hpp"
+#include "engine/math/tRect.hpp"
+#include "engine/scene/render/tViewport.hpp"
+#include "platform/window/Window.hpp"
+
+#include <functional>
+
+namespace Ekr
+{
+class tResourceDepot;
+class tSceneGraph;
+
+namespace Gfx
+{
+// What the application fills before the screen is made.
+struct tScreenCreateOpts
+{
+    Platform::tWindow mWindow = nullptr;
+    u32 mFullScreen = 0;
+    u32 mWidth = 0;
+    u32 mHeight = 0;
+    u32 mFlags = 1;
+    // The adapter the screen uses unless told otherwise.
+    u32 mAdapter = 0;
+    // The shadow split distances and layer count of the project settings.
+    f32 mShadowDistances[4] = {};
+    u32 mShadowLayerCount = 4;
+    Math::tVec4f mClearColour{0.0f, 0.0f, 0.0f, 0.0f};
+    // The device's created-with-defaults byte.
+    u32 mDeviceDefaults = 1;
+    tResourceDepot* mDepot = nullptr;
+};
+
+class tScreen : public tThreadSafeRefCounter, public tViewportScreen
+{
+public:
+    // The fixed 2-D space of the layer drawn over the world.
+    static constexpr f32 cSafeMarginX = 64.0f;
+    static constexpr f32 cSafeMarginY = 36.0f;
+
+    tScreen(tDevice* device, tSceneGraph* sceneGraph, const tScreenCreateOpts& options);
+    ~tScreen() override;
+
+    u32 fBackBufferWidth() const override { return mWidth; }
+    u32 fBackBufferHeight() const override { return mHeight; }
+    u32 fViewportCount() const override { return mViewports.fCount(); }
+    const tViewport* fViewport(u32 index) const override { return mViewports[index].fGetRawPtr(); }
+    tViewport* fViewport(u32 index) noexcept { return mViewports[index].fGetRawPtr(); }
+    void fSetViewportCount(u32 count);
+
+    // The whole back buffer: top 0, left 0, bottom its height, right its width.
+    Math::tRect fComputeUnsafeRect() const noexcept;
+    // The fixed safe frame of the 1280 x 720 space.
+    static Math::tRect fComputeSafeRect() noexcept;
+
+    Gui::tCanvasFrame& fRootCanvas() noexcept { return *mRootCanvas; }
+    const tScreenCreateOpts& fOptions() const noexcept { return mOptions; }
+    tDevice* fDevice() const noexcept { return mDevice.fGetRawPtr(); }
+
+    // Whether a frame capture is being recorded.
+    bool fCapturing() const noexcept { return mCapturing != 0; }
+    void fSetCapturing(bool capturing) noexcept { mCapturing = capturing ? 1 : 0; }
+
+    void fPrepareFrame() noexcept { ++mPreparedFrames; }
+    // Renders one frame; `canvasTick`, when set, runs in the canvas pass before the canvases
+    // are drawn.
+    void fRender(const std::function<void()>& canvasTick);
+    u32 fRenderedFrames() const noexcept { return mRenderedFrames; }
+    u32 fPreparedFrames() const noexcept { return mPreparedFrames; }
+
+    // Lets go of the viewports, the canvases, the scene graph and the device.
+    void fShutdown();
+
+private:
+    tRefCounterPtr<tDevice> mDevice;
+    tSceneGraph* mSceneGraph = nullptr;
+    tScreenCreateOpts mOptions;
+    u32 mWidth = 0;
+    u32 mHeight = 0;
+    tGrowableArray<tRefCounterPtr<tViewport>> mViewports;
+    Gui::tCanvasFramePtr mRootCanvas;
+    u32 mCapturing = 0;
+    u32 mPreparedFrames = 0;
+    u32 mRenderedFrames = 0;
+};
+using tScreenPtr = tRefCounterPtr<tScreen>;
+} // namespace Gfx
+} // namespace Ekr

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace nimbral
+{
+// What a module of the engine asks of the module that owns it: whether that one has started, so
+// that events reaching the module before or after are ignored.
+class ModuleOwner
+{
+public:
+    virtual ~ModuleOwner() = default;
+    virtual bool IsModuleStarted() const noexcept = 0;
+};
+} // namespace nimbral

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "nimbral/base/TextUtil.hpp"
+#include "nimbral/events/Handler.hpp"
+#include "nimbral/log/LogChannels.hpp"
+#include "nimbral/log/Logger.hpp"
+
+namespace nimbral::sonvel
+{
+// The session reference id that object reference ids carry in bits 21 to 27; -1 for none.
+constexpr S32 SessionRefIdOfObject(S32 objectRefId) noexcept
+{
+    return objectRefId == -1 ? -1 : S32((U32(objectRefId) >> 21) & 127u);
+}
+
+// One element per session, in 128 slots indexed by the session reference id, and the routing of
+// events and calls to the element of their session. What an element is, and how an event names its
+// session, is the Rule's:
+//   using Element = ...;
+//   static Element* Create(S32 sessionRefId) noexcept;           // null when it cannot be made
+//   static void Destroy(Element* element, bool final) noexcept;  // ends and frees the element
+//   static Handler& GetHandler(Element& element) noexcept;       // what events and calls go to
+//   static EResult Update(Element& element) noexcept;            // the per-tick update
+//   static S32 GetEventSessionIndex(const Event& event) noexcept;
+//   static S32 GetFunctionSessionIndex(const CallRecord& call, void* data) noexcept;
+// Used on the thread of its owner's dispatcher only.
+template <class Rule>
+class SessionDemux
+{
+public:
+    using Element = typename Rule::Element;
+    static constexpr U32 SESSION_COUNT = 128;
+
+    explicit SessionDemux(LogContext* log = nullptr) noexcept : mLog(log) {}
+    // The owner ends its sessions first; whatever is left goes here.
+    ~SessionDemux() { RemoveAllElements(); }
+    SessionDemux(const SessionDemux&) = delete;
+    SessionDemux& operator=(const SessionDemux&) = delete;
+
+    void SetLog(LogContext* log) noexcept { mLog = log; }
+
+    // "Invalid session reference id" when the event names no session, Failed when its session has
+    // no element, else the element's answer.
+    EResult InvokeEvent(Event& event) noexcept
+    {
+        const S32 index = Rule::GetEventSessionIndex(event);
+        if (!IsValid(index))
+            return EResult::InvalidSessionReferenceId;
+        Element* element = GetElement(index);
+        return element ? Rule::GetHandler(*element).OnEvent(event) : EResult(EResult::Failed);
+    }
+    EResult InvokeFunction(const CallRecord& call, void* data) noexcept
+    {
+        const S32 index = Rule::GetFunctionSessionIndex(call, data);
+        if (!IsValid(index))
+            return EResult::InvalidSessionReferenceId;
+        Element* element = GetElement(index);
+        return element ? Rule::GetHandler(*element).OnSyncEvent(call, data) : EResult(EResult::Failed);
+    }
+
+    // Failed, keeping what is there, for an id out of range or a slot already held.
+    EResult AddElement(S32 sessionRefId) noexcept
+    {
+        Log("SessionDemux adding element. (SessionRefId ", sessionRefId);
+        if (!IsValid(sessionRefId) || mElements[sessionRefId])
+            return EResult::Failed;
+        mElements[sessionRefId] = Rule::Create(sessionRefId);
+        return mElements[sessionRefId] ? EResult(EResult::Ok) : EResult(EResult::Failed);
+    }
+    // Ok for any valid id, also an empty slot; Failed out of range.
+    EResult RemoveElement(S32 sessionRefId) noexcept
+    {
+        Log("SessionDemux removing element. (SessionRefId ", sessionRefId);
+        if (!IsValid(sessionRefId))
+            return EResult::Failed;
+        if (Element* element = mElements[sessionRefId])
+        {
+            mElements[sessionRefId] = nullptr;
+            Rule::Destroy(element, false);
+        }
+        return EResult::Ok;
+    }
+    EResult RemoveAllElements() noexcept
+    {
+        for (U32 i = 0; i < SESSION_COUNT; ++i)
+            if (Element* element = mElements[i])
+            {
+                mElements[i] = nullptr;
+                Rule::Destroy(element, true);
+            }
+        return EResult::Ok;
+    }
+
+    // Null for an id out of range or an empty slot.
+    Element* GetElement(S32 sessionRefId) const noexcept
+    {
+        return IsValid(sessionRefId) ? mElements[sessionRefId] : nullptr;
+    }
+    // Updates the elements in session order and stops at the first answer other than Ok (Ok_Async
+    // included), which it gives back; the elements after it wait for the next run.
+    EResult UpdateElements() noexcept
+    {
+        for (U32 i = 0; i < SESSION_COUNT; ++i)
+            if (Element* element = mElements[i])
+            {
+                const EResult result = Rule::Update(*element);
+                if (result.GetCode() != EResult::Ok)
+                    return result;
+            }
+        return EResult::Ok;
+    }
+
+private:
+    static bool IsValid(S32 sessionRefId) noexcept { return U32(sessionRefId) < SESSION_COUNT; }
+    void Log(const char* text, S32 sessionRefId) const noexcept
+    {
+        WriteLogLine(mLog, LogChannel(LOG_SESSION), LOG_INFO,
+                     [&](Vorn::String& line) { line << text << sessionRefId << ")"; });
+    }
+
+    LogContext* mLog;
+    Element* mElements[SESSION_COUNT] = {};
+};
+} // namespace nimbral::sonvel

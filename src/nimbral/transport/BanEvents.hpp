@@ -1,0 +1,68 @@
+#pragma once
+
+#include "nimbral/events/Event.hpp"
+#include "nimbral/net/IpAddress.hpp"
+#include "nimbral/protocol/PeerDescriptor.hpp"
+
+// The application's requests to the ban list: ban or forgive a peer or an address. A duration is in
+// milliseconds of the engine clock; -1 bans indefinitely.
+namespace nimbral::sonvel::ban::inEvent
+{
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::ban::inEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+class AddPeer : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(AddPeer, "nimbral::sonvel::ban::inEvent::AddPeer", Event)
+    AddPeer() noexcept = default;
+    AddPeer(const AddPeer& other) noexcept : Event(other), duration(other.duration)
+    {
+        peerDescriptor.AssignFrom(other.peerDescriptor);
+    }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    PeerDescriptor peerDescriptor;
+    S32 duration = 0;
+};
+
+class AddIPAddress : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(AddIPAddress, "nimbral::sonvel::ban::inEvent::AddIPAddress", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    IpAddress address;
+    S32 duration = 0;
+};
+
+class RemovePeer : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RemovePeer, "nimbral::sonvel::ban::inEvent::RemovePeer", Event)
+    RemovePeer() noexcept = default;
+    RemovePeer(const RemovePeer& other) noexcept : Event(other)
+    {
+        peerDescriptor.AssignFrom(other.peerDescriptor);
+    }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    PeerDescriptor peerDescriptor;
+};
+
+class RemoveIPAddress : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RemoveIPAddress, "nimbral::sonvel::ban::inEvent::RemoveIPAddress", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    IpAddress address;
+};
+
+// Posting functions: each builds its request and posts it to the engine with the result handler
+// and cookie given; EngineNotCreated without an engine.
+EResult PostAddIPAddress(const IpAddress& address, S32 duration, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostAddPeer(const PeerDescriptor& peer, S32 duration, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostRemoveIPAddress(const IpAddress& address, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostRemovePeer(const PeerDescriptor& peer, S32 replyTo, U32 tag, U32 userData) noexcept;
+} // namespace nimbral::sonvel::ban::inEvent

@@ -1,0 +1,191 @@
+#include "platform/gfx/GlDevice.hpp"
+
+#include "platform/gfx/GlBindings.hpp"
+#include "platform/gfx/GlTestDevice_test.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Platform
+{
+namespace D3d11
+{
+namespace
+{
+// Position-only triangles in clip space, one constant colour from a constant buffer.
+const char* const cVertexBody = R"(
+layout(location = EKR_LOCATION_POSITION0) in vec3 aPosition;
+void main() { gl_Position = vec4(aPosition, 1.0); }
+)";
+const char* const cPixelBody = R"(
+layout(std140, binding = EKR_CB0) uniform tColour { vec4 uColour; };
+layout(location = 0) out vec4 oColour;
+void main() { oColour = uColour; }
+)";
+
+class GlDevice : public tGlTestDevice
+{
+protected:
+    void SetUp() override
+    {
+        tGlTestDevice::SetUp();
+        ASSERT_TRUE(mDevice);
+        mVertex = fShader(eShaderStage::cVertex, cVertexBody);
+        mPixel = fShader(eShaderStage::cPixel, cPixelBody);
+        ASSERT_TRUE(mVertex && mPixel);
+        const tInputElementDesc element{"POSITION", 0, cFormatR32G32B32Float, 0, 0, cInputPerVertex, 0};
+        const std::string code = GlBindings::fPreamble(eShaderStage::cVertex) + cVertexBody;
+        tInputLayout* layout = nullptr;
+        ASSERT_EQ(mDevice->CreateInputLayout(&element, 1, code.data(), code.size(), &layout), cOk);
+        mLayout = tRef<tInputLayout>::fAdopt(layout);
+        tBufferDesc constants;
+        constants.mByteWidth = 16;
+        constants.mUsage = cUsageDynamic;
+        constants.mBindFlags = cBindConstantBuffer;
+        constants.mCpuAccessFlags = cCpuAccessWrite;
+        tBuffer* buffer = nullptr;
+        ASSERT_EQ(mDevice->CreateBuffer(constants, nullptr, &buffer), cOk);
+        mConstants = tRef<tBuffer>::fAdopt(buffer);
+    }
+
+    // Binds the pair, the layout and a vertex buffer of the positions on a context.
+    void fBindTriangles(tDeviceContext& context, const std::vector<float>& positions, const float colour[4])
+    {
+        tBufferDesc desc;
+        desc.mByteWidth = static_cast<std::uint32_t>(positions.size() * sizeof(float));
+        desc.mBindFlags = cBindVertexBuffer;
+        const tSubresourceData data{positions.data(), 0, 0};
+        tBuffer* buffer = nullptr;
+        ASSERT_EQ(mDevice->CreateBuffer(desc, &data, &buffer), cOk);
+        tMappedSubresource mapped;
+        ASSERT_EQ(context.Map(mConstants.fGet(), 0, cMapWriteDiscard, 0, &mapped), cOk);
+        std::memcpy(mapped.mData, colour, 16);
+        context.Unmap(mConstants.fGet(), 0);
+        const std::uint32_t stride = 12;
+        const std::uint32_t offset = 0;
+        context.IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
+        buffer->Release();
+        context.IASetInputLayout(mLayout.fGet());
+        context.IASetPrimitiveTopology(cTopologyTriangleList);
+        context.VSSetShader(mVertex.fGet());
+        context.PSSetShader(mPixel.fGet());
+        tBuffer* constants = mConstants.fGet();
+        context.PSSetConstantBuffers(0, 1, &constants);
+        fBindTarget(context);
+    }
+
+    tRef<tShader> mVertex;
+    tRef<tShader> mPixel;
+    tRef<tInputLayout> mLayout;
+    tRef<tBuffer> mConstants;
+};
+
+TEST_F(GlDevice, ClearFillsTheTarget)
+{
+    const float colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    mContext->ClearRenderTargetView(mTargetView.fGet(), colour);
+    // Unorm 8-bit: round(v x 255).
+    EXPECT_EQ(fPixel(0, 0), fRgba(64, 128, 191, 255));
+    EXPECT_EQ(fPixel(63, 63), fRgba(64, 128, 191, 255));
+}
+
+TEST_F(GlDevice, RowZeroIsTheTopAndClockwiseFacesTheViewer)
+{
+    const float black[4] = {0, 0, 0, 1};
+    mContext->ClearRenderTargetView(mTargetView.fGet(), black);
+    const float red[4] = {1, 0, 0, 1};
+    // The upper half of the target (clip y > 0), wound clockwise as seen on the target: drawn
+    // with back faces culled (Direct3D's default state) only when clockwise faces are front.
+    fBindTriangles(*mContext, {-1, 0, 0, -1, 1, 0, 1, 1, 0, -1, 0, 0, 1, 1, 0, 1, 0, 0}, red);
+    mContext->Draw(6, 0);
+    EXPECT_EQ(fPixel(10, 10), fRgba(255, 0, 0, 255)) << "top rows";
+    EXPECT_EQ(fPixel(10, 50), fRgba(0, 0, 0, 255)) << "bottom rows";
+
+    // The same triangles wound the other way are culled.
+    mContext->ClearRenderTargetView(mTargetView.fGet(), black);
+    fBindTriangles(*mContext, {-1, 0, 0, 1, 1, 0, -1, 1, 0, -1, 0, 0, 1, 0, 0, 1, 1, 0}, red);
+    mContext->Draw(6, 0);
+    EXPECT_EQ(fPixel(10, 10), fRgba(0, 0, 0, 255));
+}
+
+TEST_F(GlDevice, AFailedCompileGivesNoShaderAndLogsTheInfoLog)
+{
+    const std::string text =
+        GlBindings::fPreamble(eShaderStage::cPixel) + "void main() { undefinedCall(); }\n";
+    tShader* shader = nullptr;
+    EXPECT_NE(mDevice->CreatePixelShader(text.data(), text.size(), &shader), cOk);
+    EXPECT_EQ(shader, nullptr);
+    ASSERT_FALSE(fLoggedLines().empty());
+    EXPECT_NE(fLoggedLines().back().find("pixel shader failed to build"), std::string::npos);
+    EXPECT_NE(fLoggedLines().back().find("undefinedCall"), std::string::npos) << fLoggedLines().back();
+}
+
+TEST_F(GlDevice, ShadersCompileOnOtherThreads)
+{
+    tShader* made = nullptr;
+    std::thread worker(
+        [&]
+        {
+            const std::string text = GlBindings::fPreamble(eShaderStage::cPixel) + cPixelBody;
+            mDevice->CreatePixelShader(text.data(), text.size(), &made);
+        });
+    worker.join();
+    ASSERT_NE(made, nullptr);
+    const float black[4] = {0, 0, 0, 1};
+    mContext->ClearRenderTargetView(mTargetView.fGet(), black);
+    const float green[4] = {0, 1, 0, 1};
+    fBindTriangles(*mContext, {-1, -1, 0, -1, 1, 0, 1, 1, 0}, green);
+    mContext->PSSetShader(made);
+    made->Release();
+    mContext->Draw(3, 0);
+    EXPECT_EQ(fPixel(2, 30), fRgba(0, 255, 0, 255));
+}
+
+TEST_F(GlDevice, DeferredListsReplayOnTheImmediateContext)
+{
+    const float black[4] = {0, 0, 0, 1};
+    const float blue[4] = {0, 0, 1, 1};
+    const float red[4] = {1, 0, 0, 1};
+    mContext->ClearRenderTargetView(mTargetView.fGet(), black);
+    // Each worker fills one half; its constant buffer is mapped with discard on its own list.
+    tCommandList* lists[2] = {};
+    std::thread workers[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        workers[i] = std::thread(
+            [&, i]
+            {
+                tDeviceContext* deferred = nullptr;
+                ASSERT_EQ(mDevice->CreateDeferredContext(0, &deferred), cOk);
+                const float left = i == 0 ? -1.0f : 0.0f;
+                fBindTriangles(
+                    *deferred,
+                    {left, -1, 0, left, 1, 0, left + 1, 1, 0, left, -1, 0, left + 1, 1, 0, left + 1, -1, 0},
+                    i == 0 ? blue : red);
+                deferred->Draw(6, 0);
+                deferred->FinishCommandList(0, &lists[i]);
+                deferred->Release();
+            });
+    }
+    for (std::thread& worker : workers)
+    {
+        worker.join();
+    }
+    for (tCommandList*& list : lists)
+    {
+        ASSERT_NE(list, nullptr);
+        mContext->ExecuteCommandList(list, 0);
+        list->Release();
+    }
+    EXPECT_EQ(fPixel(5, 5), fRgba(0, 0, 255, 255));
+    EXPECT_EQ(fPixel(60, 60), fRgba(255, 0, 0, 255));
+    EXPECT_FALSE(mContext->fBoundState().mVertex.mShader) << "a list leaves the default state behind";
+}
+} // namespace
+} // namespace D3d11
+} // namespace Platform

@@ -1,0 +1,241 @@
+// The game program as a person runs it: its own process on a game root of its own (the program
+// sits in "<tree>/bin", so its root is "<tree>/game/pcdx11"), judged by its exit status and by
+// what it writes to standard error.
+
+#include "pakbuild/PackageBuilder.hpp"
+#include "support/ChildProcess.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr const char* cProject =
+    "<EkrProj><EngineConfig><Renderer><EnableLOD>1</EnableLOD></Renderer></EngineConfig></EkrProj>";
+const std::string cGarbage("\x21\x45\x6b\x72\x00\xff\x13 no file of any kind \x01\x02", 30);
+
+std::vector<Ekr::u8> fBytes(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+// The number of lines of the text that hold every one of the parts.
+int fLinesWith(const std::string& text, std::initializer_list<const char*> parts)
+{
+    int count = 0;
+    std::size_t start = 0;
+    while (start < text.size())
+    {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line(text.data() + start, end - start);
+        bool all = true;
+        for (const char* part : parts)
+        {
+            all = all && line.find(part) != std::string_view::npos;
+        }
+        count += all ? 1 : 0;
+        start = end + 1;
+    }
+    return count;
+}
+
+// A copy of the program (a hard link where the file system allows) in a tree of its own below
+// the working folder, removed at the end.
+class tGameTree
+{
+public:
+    explicit tGameTree(bool withRoot = true)
+    {
+        static std::atomic<int> counter{0};
+        mTree = fs::current_path() /
+                ("game_tree_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        fs::remove_all(mTree);
+        fs::create_directories(mTree / "bin");
+        std::error_code error;
+        fs::create_hard_link(GAV_GAME_PROGRAM, mTree / "bin" / "gavrolt", error);
+        if (error)
+        {
+            fs::copy_file(GAV_GAME_PROGRAM, mTree / "bin" / "gavrolt");
+        }
+        if (withRoot)
+        {
+            fs::create_directories(fRoot());
+        }
+    }
+    ~tGameTree() { fs::remove_all(mTree); }
+
+    fs::path fRoot() const { return mTree / "game" / "pcdx11"; }
+    void fWrite(const std::string& name, const std::string& bytes) const
+    {
+        fs::create_directories((fRoot() / name).parent_path());
+        std::ofstream(fRoot() / name, std::ios::binary) << bytes;
+    }
+    void fWritePackage(const std::string& name, const std::vector<Ekr::pak::tSourceFile>& files) const
+    {
+        std::string error;
+        const std::vector<Ekr::u8> bytes = Ekr::pak::fBuildPackage(files, {}, error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        fWrite(name, std::string(bytes.begin(), bytes.end()));
+    }
+    TestSupport::tChildResult fRun(std::vector<std::string> environment = {"GAVROLT_HEADLESS_CLOSE_FRAMES=3"},
+                                   bool terminate = false) const
+    {
+        TestSupport::tChildRun run;
+        run.mProgram = (mTree / "bin" / "gavrolt").string();
+        run.mEnvironment = std::move(environment);
+        if (terminate)
+        {
+            // Sent at once; it waits, blocked, for the program's own handler.
+            run.mBlockedSignals = {SIGTERM};
+            run.mWhileRunning = [](pid_t pid) { ::kill(pid, SIGTERM); };
+        }
+        return TestSupport::fRunChild(run);
+    }
+
+private:
+    fs::path mTree;
+};
+
+TEST(GameProgram, TheMainPackageIsMountedAndServesItsFiles)
+{
+    const tGameTree tree;
+    // The loose copy is broken: only the package's copy reads.
+    tree.fWrite("project.xmlb", cGarbage);
+    tree.fWritePackage("res.sacb", {{"project.xmlb", fBytes(cProject), 0}});
+    TestSupport::tChildResult mounted = tree.fRun();
+    EXPECT_EQ(mounted.fExitCode(), 0) << mounted.mErrors;
+    EXPECT_EQ(fLinesWith(mounted.mErrors, {"Gavrolt: Dellquist 0.1.0: game root ", tree.fRoot().c_str(),
+                                           "package res.sacb mounted"}),
+              1)
+        << mounted.mErrors;
+    EXPECT_EQ(fLinesWith(mounted.mErrors, {"project.xmlb"}), 0) << mounted.mErrors;
+    EXPECT_EQ(fLinesWith(mounted.mErrors, {"Gavrolt: Dellquist stopped after"}), 1) << mounted.mErrors;
+
+    fs::remove(tree.fRoot() / "res.sacb");
+    TestSupport::tChildResult loose = tree.fRun();
+    EXPECT_EQ(loose.fExitCode(), 0) << loose.mErrors;
+    EXPECT_EQ(fLinesWith(loose.mErrors, {"package res.sacb not mounted"}), 1) << loose.mErrors;
+    EXPECT_EQ(
+        fLinesWith(loose.mErrors, {"WARNING: cannot read project.xmlb: not a project settings document"}), 1)
+        << loose.mErrors;
+}
+
+TEST(GameProgram, EachBrokenStartUpFileIsNamedInOneWarning)
+{
+    const tGameTree tree;
+    tree.fWrite("meta.sacb", cGarbage);
+    tree.fWrite("datatables/languages.tabb", cGarbage);
+    tree.fWrite("loc/en/text.locb", cGarbage);
+    tree.fWrite("res.sacb", cGarbage);
+    tree.fWrite("project.xmlb", "");
+    const TestSupport::tChildResult result = tree.fRun();
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    const struct
+    {
+        const char* mFile;
+        const char* mReason;
+    } broken[] = {{"meta.sacb", "damaged"},
+                  {"datatables\\languages.tabb", "damaged"},
+                  {"loc\\en\\text.locb", "damaged"},
+                  {"res.sacb", "damaged"},
+                  {"project.xmlb", "empty file"}};
+    for (const auto& file : broken)
+    {
+        EXPECT_EQ(fLinesWith(result.mErrors, {"WARNING: cannot load ", file.mFile}), 1) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"WARNING: cannot load ", file.mFile, file.mReason}), 1)
+            << result.mErrors;
+    }
+    EXPECT_EQ(fLinesWith(result.mErrors, {"package res.sacb not mounted"}), 1) << result.mErrors;
+}
+
+TEST(GameProgram, APipeInAFilesPlaceIsRefusedAtOnce)
+{
+    const tGameTree tree;
+    ASSERT_EQ(::mkfifo((tree.fRoot() / "project.xmlb").c_str(), 0644), 0);
+    const TestSupport::tChildResult result = tree.fRun();
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"WARNING: cannot load project.xmlb: not a regular file"}), 1)
+        << result.mErrors;
+}
+
+TEST(GameProgram, AMissingGameRootIsTold)
+{
+    const tGameTree tree(false);
+    const TestSupport::tChildResult result = tree.fRun();
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(
+        fLinesWith(result.mErrors, {"WARNING: the game root ", tree.fRoot().c_str(), "no data is found"}), 1)
+        << result.mErrors;
+}
+
+// Each file opens a minute late; the termination request comes at once, so every start-up wait
+// gives up and the program ends on its own long before.
+TEST(GameProgram, ATerminationRequestEndsAStartUpThatWaitsForFiles)
+{
+    const tGameTree tree;
+    tree.fWrite("slow.ini",
+                "Debug_Resources_SlowLoad_Enable = true\nDebug_Resources_SlowLoad_OpenTimeS = 60\n");
+    tree.fWrite("project.xmlb", cProject);
+    const TestSupport::tChildResult result = tree.fRun({}, true);
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"WARNING: cannot load project.xmlb: still loading"}), 1)
+        << result.mErrors;
+}
+
+TEST(GameProgram, AnInvalidFrameCountIsRefused)
+{
+    const tGameTree tree;
+    for (const char* value : {"0", "-1", "abc", "12x", "99999999999", ""})
+    {
+        const TestSupport::tChildResult result =
+            tree.fRun({std::string("GAVROLT_HEADLESS_CLOSE_FRAMES=") + value});
+        EXPECT_EQ(result.fExitCode(), 2) << value;
+        EXPECT_NE(result.mErrors.find("GAVROLT_HEADLESS_CLOSE_FRAMES is \"" + std::string(value) + "\""),
+                  std::string::npos)
+            << result.mErrors;
+    }
+}
+
+TEST(GameProgram, TheFatalReportNamesTheFunctionsOnTheCallStack)
+{
+    const tGameTree tree;
+    const TestSupport::tChildResult result = tree.fRun({"GAVROLT_STEAM_UNAVAILABLE=1"});
+    EXPECT_EQ(result.fExitCode(), 255) << result.mErrors;
+    EXPECT_NE(result.mErrors.find("tApplication::fInitPlatform()"), std::string::npos) << result.mErrors;
+    EXPECT_NE(result.mErrors.find("did not start (exit status 255)"), std::string::npos) << result.mErrors;
+}
+
+TEST(GameProgram, HeadlessWindowClosedAfterFramesExitsZero)
+{
+    const tGameTree tree;
+    EXPECT_EQ(tree.fRun({"GAVROLT_HEADLESS_CLOSE_FRAMES=120"}).fExitCode(), 0);
+}
+
+TEST(GameProgram, TerminationRequestClosesTheGame)
+{
+    const tGameTree tree;
+    // Far more frames than the request needs: the close comes from the signal.
+    EXPECT_EQ(tree.fRun({"GAVROLT_HEADLESS_CLOSE_FRAMES=100000"}, true).fExitCode(), 0);
+}
+
+// With the quick exit switched off in the root's option file the whole shutdown runs (a leak
+// checker in the program reports at its end).
+TEST(GameProgram, FullShutdownFromRootOptionFileExitsZero)
+{
+    const tGameTree tree;
+    tree.fWrite("test.ini", "Hack_QuitBeforeCrash = 0\n");
+    const TestSupport::tChildResult result = tree.fRun();
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+}
+} // namespace

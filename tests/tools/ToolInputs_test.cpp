@@ -1,0 +1,211 @@
+// The tools as a person meets them: each run in its own process in a folder of its own. Bad
+// input ends with a message and a non-zero exit, and leaves no file behind (no output, no
+// temporary file); a full disk is a limit on the size of the files the tool may write.
+
+#include "support/ChildProcess.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr const char* cTable = "[table Units]\nrow | Health:Int\ngrunt | 100\n";
+
+// A folder holding every input the cases use, removed at the end.
+class tToolFolder
+{
+public:
+    tToolFolder()
+    {
+        static std::atomic<int> counter{0};
+        mRoot = fs::temp_directory_path() /
+                ("gavrolt_tools_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        fs::remove_all(mRoot);
+        fs::create_directories(mRoot / "folder");
+        fs::create_directories(mRoot / "data" / "sub");
+        fWrite("ok.tab", cTable);
+        fWrite("ok.txt", cTable);
+        fWrite("bom.tab", std::string("\xEF\xBB\xBF") + cTable);
+        fWrite("escape.tab", "[table Paths]\nrow | Icon:Filepath\nogre | art\\units\\ogre.png\n");
+        fWrite("empty.tab", "");
+        fWrite("empty.nut", "");
+        fWrite("garbage.tab", std::string("\x01\x02\xff{{|||\n\x00\x7f", 10));
+        fWrite("garbage.nut", std::string("\x01\x02\xff{{|||\n\x00\x7f", 10));
+        fWrite("ok.nut", "function Answer() { return 42; }\n//@export Answer\n");
+        fWrite("bad.nut", "local a = ;\n");
+        fWrite("ok.sklml", "skeleton\nbone root -\nbone tip root pos 0 1 0\n");
+        fWrite("ok.anipk", "pack\nanim idle length 1\nbone 0\npos 0 0 0 0\n");
+        fWrite("bad.sklml", "skeleton\nbone a - pos 1 2\n");
+        fWrite("empty.sklml", "");
+        fWrite("data/a.txt", "alpha");
+        fWrite("data/sub/b.txt", "bravo");
+    }
+    ~tToolFolder() { fs::remove_all(mRoot); }
+
+    void fWrite(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(mRoot / name, std::ios::binary) << bytes;
+    }
+    // Every path below the folder.
+    std::set<std::string> fEntries() const
+    {
+        std::set<std::string> entries;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(mRoot))
+        {
+            entries.insert(entry.path().lexically_relative(mRoot).string());
+        }
+        return entries;
+    }
+    TestSupport::tChildResult fRun(const char* tool, const std::vector<std::string>& arguments,
+                                   unsigned long fileSizeLimit = 0) const
+    {
+        TestSupport::tChildRun run;
+        run.mProgram = tool;
+        run.mArguments = arguments;
+        run.mWorkingFolder = mRoot.string();
+        run.mFileSizeLimit = fileSizeLimit;
+        return TestSupport::fRunChild(run);
+    }
+    const fs::path& fRoot() const noexcept { return mRoot; }
+
+private:
+    fs::path mRoot;
+};
+
+struct tBadInput
+{
+    const char* mName;
+    const char* mTool;
+    std::vector<std::string> mArguments;
+    // Bytes a file may grow to (a full disk); 0 for none.
+    unsigned long mFileSizeLimit;
+    int mExitCode;
+    // What the message says, in part.
+    const char* mMessage;
+};
+
+const tBadInput cBadInputs[] = {
+    {"tablec: a folder", GAV_TABLEC, {"folder"}, 0, 2, "folder is a folder"},
+    {"tablec: an empty file", GAV_TABLEC, {"empty.tab"}, 0, 2, "empty.tab is empty"},
+    {"tablec: garbage", GAV_TABLEC, {"garbage.tab"}, 0, 1, "garbage.tab:1: rows before the first [table"},
+    {"tablec: an unknown escape", GAV_TABLEC, {"escape.tab"}, 0, 1, "escape.tab:3:11: unknown escape \\u"},
+    {"tablec: an unknown option", GAV_TABLEC, {"--fast", "ok.tab"}, 0, 2, "unknown option --fast"},
+    {"tablec: a source of no known kind", GAV_TABLEC, {"ok.txt"}, 0, 2, "ok.txt is not a .tab file"},
+    {"tablec: no such file", GAV_TABLEC, {"missing.tab"}, 0, 2, "cannot open missing.tab"},
+    {"tablec: a full disk", GAV_TABLEC, {"ok.tab"}, 16, 2, "cannot write ok.tabb"},
+    {"tablec: a folder for output",
+     GAV_TABLEC,
+     {"ok.tab", "-o", "folder"},
+     0,
+     2,
+     "folder is not a regular file"},
+    {"scriptc: a folder", GAV_SCRIPTC, {"folder"}, 0, 2, "folder is a folder"},
+    {"scriptc: an empty file", GAV_SCRIPTC, {"empty.nut"}, 0, 2, "empty.nut is empty"},
+    {"scriptc: garbage", GAV_SCRIPTC, {"garbage.nut"}, 0, 1, "garbage.nut:1:"},
+    {"scriptc: a compile error", GAV_SCRIPTC, {"bad.nut"}, 0, 1, "bad.nut:1:12: expression expected"},
+    {"scriptc: an unknown option", GAV_SCRIPTC, {"ok.nut", "--fast"}, 0, 2, "unknown option --fast"},
+    {"scriptc: a source of no known kind", GAV_SCRIPTC, {"ok.tab"}, 0, 2, "ok.tab is not a .nut file"},
+    {"scriptc: a full disk", GAV_SCRIPTC, {"ok.nut"}, 16, 2, "cannot write ok.nutb"},
+    {"animc: a folder", GAV_ANIMC, {"folder"}, 0, 2, "folder is a folder"},
+    {"animc: an empty file", GAV_ANIMC, {"empty.sklml"}, 0, 2, "empty.sklml is empty"},
+    {"animc: a faulty skeleton", GAV_ANIMC, {"bad.sklml"}, 0, 1, "bad.sklml:2: a number is missing"},
+    {"animc: an unknown option", GAV_ANIMC, {"ok.sklml", "--fast"}, 0, 2, "unknown option --fast"},
+    {"animc: -o without a name", GAV_ANIMC, {"ok.sklml", "-o"}, 0, 2, "-o needs the output's name"},
+    {"animc: two sources", GAV_ANIMC, {"ok.sklml", "ok.anipk"}, 0, 2, "one source at a time"},
+    {"animc: a source of no known kind",
+     GAV_ANIMC,
+     {"ok.tab"},
+     0,
+     2,
+     "ok.tab is not a .sklml or .anipk file"},
+    {"animc: a full disk", GAV_ANIMC, {"ok.sklml"}, 16, 2, "cannot write ok.sklb"},
+    {"pakbuild: a file for the folder", GAV_PAKBUILD, {"ok.tab", "out.sacb"}, 0, 1, "ok.tab is not a folder"},
+    {"pakbuild: no such folder", GAV_PAKBUILD, {"missing", "out.sacb"}, 0, 1, "missing is not a folder"},
+    {"pakbuild: an unknown option",
+     GAV_PAKBUILD,
+     {"--fast", "data", "out.sacb"},
+     0,
+     2,
+     "unknown option --fast"},
+    {"pakbuild: no package named", GAV_PAKBUILD, {"data"}, 0, 2, "usage: pakbuild"},
+    {"pakbuild: a full disk", GAV_PAKBUILD, {"data", "out.sacb"}, 16, 1, "cannot write out.sacb"},
+    {"pakbuild: a folder for output", GAV_PAKBUILD, {"data", "folder"}, 0, 1, "folder is not a regular file"},
+    {"sqrun: a folder", GAV_SQRUN, {"folder"}, 0, 2, "cannot open folder"},
+    {"sqrun: an unknown option", GAV_SQRUN, {"--fast"}, 0, 2, "unknown option --fast"},
+    {"sqrun: a full disk", GAV_SQRUN, {"-c", "ok.nut", "-o", "out.cnut"}, 16, 2, "cannot write out.cnut"},
+};
+
+TEST(ToolInputs, BadInputEndsWithAMessageAndLeavesNothingBehind)
+{
+    for (const tBadInput& bad : cBadInputs)
+    {
+        SCOPED_TRACE(bad.mName);
+        const tToolFolder folder;
+        const std::set<std::string> before = folder.fEntries();
+        const TestSupport::tChildResult result = folder.fRun(bad.mTool, bad.mArguments, bad.mFileSizeLimit);
+        EXPECT_EQ(result.fExitCode(), bad.mExitCode) << result.mErrors;
+        EXPECT_NE(result.mErrors.find(bad.mMessage), std::string::npos) << result.mErrors;
+        EXPECT_EQ(folder.fEntries(), before);
+    }
+}
+
+TEST(ToolInputs, GoodInputIsCompiledNextToItsSource)
+{
+    const tToolFolder folder;
+    std::set<std::string> expected = folder.fEntries();
+    for (const char* source : {"ok.tab", "bom.tab"})
+    {
+        const TestSupport::tChildResult result = folder.fRun(GAV_TABLEC, {source});
+        EXPECT_EQ(result.fExitCode(), 0) << source << ": " << result.mErrors;
+        EXPECT_TRUE(fs::is_regular_file(folder.fRoot() / (std::string(source) + "b"))) << source;
+    }
+    // A source of another kind compiles when the output is named.
+    EXPECT_EQ(folder.fRun(GAV_TABLEC, {"ok.txt", "-o", "named.tabb"}).fExitCode(), 0);
+    EXPECT_GT(fs::file_size(folder.fRoot() / "named.tabb"), 0u);
+    EXPECT_EQ(folder.fRun(GAV_SCRIPTC, {"ok.nut"}).fExitCode(), 0);
+    EXPECT_EQ(folder.fRun(GAV_SQRUN, {"ok.nutb"}).fExitCode(), 0);
+    // A skeleton and a pack take their own compiled extensions.
+    EXPECT_EQ(folder.fRun(GAV_ANIMC, {"ok.sklml"}).fExitCode(), 0);
+    EXPECT_EQ(folder.fRun(GAV_ANIMC, {"ok.anipk"}).fExitCode(), 0);
+    // A second build replaces the first whole.
+    EXPECT_EQ(folder.fRun(GAV_PAKBUILD, {"data", "data.sacb"}).fExitCode(), 0);
+    const auto size = fs::file_size(folder.fRoot() / "data.sacb");
+    folder.fWrite("data/c.txt", "charlie");
+    EXPECT_EQ(folder.fRun(GAV_PAKBUILD, {"data", "data.sacb"}).fExitCode(), 0);
+    EXPECT_GT(fs::file_size(folder.fRoot() / "data.sacb"), size);
+    expected.insert(
+        {"ok.tabb", "bom.tabb", "named.tabb", "ok.nutb", "ok.sklb", "ok.anib", "data.sacb", "data/c.txt"});
+    EXPECT_EQ(folder.fEntries(), expected) << "the outputs and nothing else";
+}
+
+TEST(ToolInputs, HelpListsTheSourceFormsAndExitsZero)
+{
+    const tToolFolder folder;
+    const struct
+    {
+        const char* mTool;
+        const char* mShows;
+    } helps[] = {{GAV_TABLEC, "Kinds (long name or short name)"},
+                 {GAV_SCRIPTC, "//@export Name"},
+                 {GAV_SCRIPTC, "--swap  write the byte code in the other byte order"},
+                 {GAV_ANIMC, "Skeleton (.sklml, compiled to .sklb)"},
+                 {GAV_PAKBUILD, "a link to a folder is not followed"},
+                 {GAV_SQRUN, "a script file of the engine (.nutb"}};
+    for (const auto& help : helps)
+    {
+        const TestSupport::tChildResult result = folder.fRun(help.mTool, {"--help"});
+        EXPECT_EQ(result.fExitCode(), 0) << help.mTool;
+        EXPECT_NE(result.mOutput.find(help.mShows), std::string::npos) << result.mOutput;
+    }
+}
+} // namespace
