@@ -352,6 +352,9 @@ private:
     bool fPrepareDraw();
     bool fBindTargets();
     void fAttach(GLuint framebuffer, GLenum attachment, tView* view);
+    // One mip of one slice of a texture.
+    void fAttachSubresource(GLuint framebuffer, GLenum attachment, tGlTexture& texture,
+                            std::uint32_t subresource);
     void fApplyInputs();
     void fApplyStage(eShaderStage stage, tStageBindings& bindings);
     void fApplyRasterizer();

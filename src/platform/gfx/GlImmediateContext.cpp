@@ -372,9 +372,14 @@ void tGlImmediateContext::fApplyDepthStencil()
 {
     const tDepthStencilDesc desc =
         mState.mDepthStencil ? mState.mDepthStencil->GetDesc() : tDepthStencilDesc();
+    // A read-only depth view tests as its state says but keeps its depth (and, read-only in
+    // stencil too, its stencil) whatever the state would write.
+    const std::uint32_t readOnly = mState.mDepthTarget ? mState.mDepthTarget->GetDesc().mFlags : 0u;
+    const bool depthWrites = (readOnly & 1) == 0 && desc.mDepthWriteMask == cDepthWriteAll;
+    const std::uint8_t stencilWrites = (readOnly & 2) == 0 ? desc.mStencilWriteMask : std::uint8_t(0);
     fEnable(GL_DEPTH_TEST, desc.mDepthEnable != 0);
     glDepthFunc(fCompareFunc(desc.mDepthFunc));
-    glDepthMask(desc.mDepthEnable != 0 && desc.mDepthWriteMask == cDepthWriteAll ? GL_TRUE : GL_FALSE);
+    glDepthMask(desc.mDepthEnable != 0 && depthWrites ? GL_TRUE : GL_FALSE);
     fEnable(GL_STENCIL_TEST, desc.mStencilEnable != 0);
     const auto ref = static_cast<GLint>(mState.mStencilRef & 0xFF);
     const tDepthStencilOpDesc* faces[2] = {&desc.mFrontFace, &desc.mBackFace};
@@ -384,7 +389,7 @@ void tGlImmediateContext::fApplyDepthStencil()
         glStencilFuncSeparate(sides[i], fCompareFunc(faces[i]->mStencilFunc), ref, desc.mStencilReadMask);
         glStencilOpSeparate(sides[i], fStencilOp(faces[i]->mStencilFailOp),
                             fStencilOp(faces[i]->mStencilDepthFailOp), fStencilOp(faces[i]->mStencilPassOp));
-        glStencilMaskSeparate(sides[i], desc.mStencilWriteMask);
+        glStencilMaskSeparate(sides[i], stencilWrites);
     }
 }
 
@@ -730,9 +735,10 @@ void tGlImmediateContext::ResolveSubresource(tResource* destination, std::uint32
                                              std::uint32_t format)
 {
     (void)format;
-    (void)sourceSubresource;
     if (destination == nullptr || source == nullptr || destination->GetKind() != eResourceKind::cTexture2D ||
-        source->GetKind() != eResourceKind::cTexture2D)
+        source->GetKind() != eResourceKind::cTexture2D ||
+        destinationSubresource >= destination->fSubresourceCount() ||
+        sourceSubresource >= source->fSubresourceCount())
     {
         return;
     }
@@ -743,18 +749,37 @@ void tGlImmediateContext::ResolveSubresource(tResource* destination, std::uint32
     {
         return;
     }
-    glNamedFramebufferTexture(mScratchReadFramebuffer, GL_COLOR_ATTACHMENT0, from->fRealise(), 0);
+    // The samples of one slice of the source are averaged into one slice of the destination
+    // by a blit between the two attached layers.
+    fAttachSubresource(mScratchReadFramebuffer, GL_COLOR_ATTACHMENT0, *from, sourceSubresource);
     glNamedFramebufferReadBuffer(mScratchReadFramebuffer, GL_COLOR_ATTACHMENT0);
     glNamedFramebufferTexture(mScratchFramebuffer, GL_DEPTH_STENCIL_ATTACHMENT, 0, 0);
-    glNamedFramebufferTexture(mScratchFramebuffer, GL_COLOR_ATTACHMENT0, to->fRealise(),
-                              static_cast<GLint>(destinationSubresource % to->GetDesc().mMipLevels));
+    fAttachSubresource(mScratchFramebuffer, GL_COLOR_ATTACHMENT0, *to, destinationSubresource);
     const GLenum drawBuffer = GL_COLOR_ATTACHMENT0;
     glNamedFramebufferDrawBuffers(mScratchFramebuffer, 1, &drawBuffer);
     glDisable(GL_SCISSOR_TEST);
+    glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const auto width = static_cast<GLint>(to->fSubresourceWidth(destinationSubresource));
     const auto height = static_cast<GLint>(to->fSubresourceHeight(destinationSubresource));
     glBlitNamedFramebuffer(mScratchReadFramebuffer, mScratchFramebuffer, 0, 0, width, height, 0, 0, width,
                            height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+void tGlImmediateContext::fAttachSubresource(GLuint framebuffer, GLenum attachment, tGlTexture& texture,
+                                             std::uint32_t subresource)
+{
+    const std::uint32_t mips = std::max(texture.GetDesc().mMipLevels, 1u);
+    const auto mip = static_cast<GLint>(subresource % mips);
+    const auto slice = static_cast<GLint>(subresource / mips);
+    const GLenum target = texture.fTarget();
+    if (target == GL_TEXTURE_2D || target == GL_TEXTURE_2D_MULTISAMPLE)
+    {
+        glNamedFramebufferTexture(framebuffer, attachment, texture.fRealise(), mip);
+    }
+    else
+    {
+        glNamedFramebufferTextureLayer(framebuffer, attachment, texture.fRealise(), mip, slice);
+    }
 }
 
 void tGlImmediateContext::GenerateMips(tShaderResourceView* view)
