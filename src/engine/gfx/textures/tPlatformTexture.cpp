@@ -54,21 +54,6 @@ D3d::tImageLoadInfo fLoadInfo(u32 usage, u32 format, const tPlatformTexture::tSi
     return info;
 }
 
-u32 fImageFileKind(u32 fileKind) noexcept
-{
-    switch (fileKind)
-    {
-        case cTextureFileDds:
-            return D3d::cImageFileDds;
-        case cTextureFilePng:
-            return D3d::cImageFilePng;
-        case cTextureFileBmp:
-            return D3d::cImageFileBmp;
-        default:
-            return ~0u;
-    }
-}
-
 // Writes one value into every texel of a locked level; false when the lock failed.
 bool fFill(const tMappedTexture& mapped, u32 width, u32 height, u32 value)
 {
@@ -87,6 +72,21 @@ bool fFill(const tMappedTexture& mapped, u32 width, u32 height, u32 value)
     return true;
 }
 } // namespace
+
+u32 fImageFileKind(u32 fileKind) noexcept
+{
+    switch (fileKind)
+    {
+        case cTextureFileDds:
+            return D3d::cImageFileDds;
+        case cTextureFilePng:
+            return D3d::cImageFilePng;
+        case cTextureFileBmp:
+            return D3d::cImageFileBmp;
+        default:
+            return ~0u;
+    }
+}
 
 tPlatformTexture::~tPlatformTexture()
 {

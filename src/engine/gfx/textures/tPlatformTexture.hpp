@@ -24,6 +24,8 @@ namespace Ekr::Gfx
 inline constexpr u32 cTextureFileDds = 0;
 inline constexpr u32 cTextureFilePng = 1;
 inline constexpr u32 cTextureFileBmp = 2;
+// The image file kind (the layer's numbering) of a save's file kind; ~0u for others.
+u32 fImageFileKind(u32 fileKind) noexcept;
 // The usage argument of a copy that stands for the other texture's usage.
 inline constexpr u32 cTextureUsageOfOther = 3;
 
