@@ -264,6 +264,34 @@ void main()
     EXPECT_EQ(depth(0), 0.25f);
 }
 
+TEST_F(GlMaterialInputs, ComputeShadersWriteThroughUnorderedAccess)
+{
+    // A 16 x 16 target with unordered access (flags 21), written by image stores of 8 x 8 groups.
+    const tRenderTargetPtr target(new tRenderTarget(*mDevice, 16, 16, cTextureFormatR8G8B8A8, 0, 21));
+    ASSERT_NE(target->fUnorderedAccessView(0), nullptr);
+    const std::string code = D3d::GlBindings::fPreamble(D3d::eShaderStage::cCompute) + R"(
+layout(local_size_x = 8, local_size_y = 8) in;
+layout(binding = EKR_UAV0, rgba8) uniform writeonly image2D uOut;
+void main()
+{
+    const uvec2 at = gl_GlobalInvocationID.xy;
+    imageStore(uOut, ivec2(at), vec4(float(at.x) / 15.0, float(at.y) / 15.0, 0.5, 1.0));
+}
+)";
+    D3d::tShader* compute = nullptr;
+    ASSERT_EQ(mDevice->fD3DDevice()->CreateComputeShader(code.data(), code.size(), &compute), D3d::cOk);
+    const D3d::tRef<D3d::tShader> shader = D3d::tRef<D3d::tShader>::fAdopt(compute);
+    D3d::tDeviceContext* const context = mDevice->fImmediateContext();
+    D3d::tView* uav = target->fUnorderedAccessView(0);
+    context->CSSetShader(shader.fGet());
+    context->CSSetUnorderedAccessViews(0, 1, &uav);
+    mDevice->fDispatch(2, 2, 1);
+    D3d::tResource* const texture = target->fPlatformHandle()->fResource();
+    EXPECT_TRUE(fNear(fPixel(texture, 0, 0), {0.0f, 0.0f, 127.5f, 255.0f}));
+    EXPECT_TRUE(fNear(fPixel(texture, 15, 3), {255.0f, 51.0f, 127.5f, 255.0f}));
+    EXPECT_TRUE(fNear(fPixel(texture, 9, 12), {153.0f, 204.0f, 127.5f, 255.0f}));
+}
+
 TEST_F(GlMaterialInputs, ConstantBlockValuesReachTheShader)
 {
     const tShaderConstant offset(0, tType::fFloat4(), "gOffset", 510);

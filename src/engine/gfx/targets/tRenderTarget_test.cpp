@@ -87,6 +87,21 @@ TEST_F(RenderTargets, SlicedTargetsViewEachSlice)
     EXPECT_EQ(target->fView(0), nullptr);
 }
 
+TEST(RenderTargetsAtLevel10, HaveNoUnorderedAccess)
+{
+    D3d::fResetMachine();
+    D3d::fMachine().mBestLevel = D3d::cLevel10_0;
+    {
+        const tRefCounterPtr<tDevice> device(new tDevice());
+        ASSERT_FALSE(device->fSupportsComputeShaders());
+        const tRenderTargetPtr target(new tRenderTarget(*device, 8, 8, cTextureFormatR8G8B8A8, 0, 21));
+        EXPECT_EQ(target->fUnorderedAccessCount(), 1u);
+        EXPECT_EQ(target->fUnorderedAccessView(0), nullptr) << "unordered access needs level 11.0";
+        EXPECT_NE(target->fView(0), nullptr);
+    }
+    D3d::fResetMachine();
+}
+
 TEST_F(RenderTargets, NamesAndMissingTextures)
 {
     const tRenderTargetPtr target(new tRenderTarget(*mDevice, 8, 8, cTextureFormatB8G8R8A8, 0, 5));
