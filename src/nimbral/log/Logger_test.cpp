@@ -5,7 +5,7 @@
 #include "vorn/files/DiskDevice.hpp"
 #include "vorn/files/FileManager.hpp"
 #include "vorn/testing/LeakChecked.hpp"
-#include "vorn/testing/TempFolder.hpp"
+#include "support/TempFolder.hpp"
 
 #include <atomic>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "platform/process/Process.hpp"
 
-#include "platform/process/tFakePrograms_test.hpp"
+#include "support/FakePrograms.hpp"
 
 #include <gtest/gtest.h>
 

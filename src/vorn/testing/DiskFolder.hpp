@@ -4,7 +4,7 @@
 #include "vorn/files/DiskDevice.hpp"
 #include "vorn/files/FileManager.hpp"
 #include "vorn/testing/LeakChecked.hpp"
-#include "vorn/testing/TempFolder.hpp"
+#include "support/TempFolder.hpp"
 
 #include <fstream>
 #include <sstream>

@@ -4,7 +4,7 @@
 #include "engine/base/devtools/ToolEnvironment.hpp"
 #include "engine/base/os/tTempSettingsStore_test.hpp"
 #include "platform/file/FileSystem.hpp"
-#include "platform/process/tFakePrograms_test.hpp"
+#include "support/FakePrograms.hpp"
 #include "platform/user/MessageBox.hpp"
 
 #include <gtest/gtest.h>

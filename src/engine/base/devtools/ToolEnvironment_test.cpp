@@ -5,7 +5,7 @@
 #include "engine/base/os/OsUtil.hpp"
 #include "engine/base/os/tTempSettingsStore_test.hpp"
 #include "platform/kernel/Environment.hpp"
-#include "platform/process/tFakePrograms_test.hpp"
+#include "support/FakePrograms.hpp"
 
 #include <gtest/gtest.h>
 

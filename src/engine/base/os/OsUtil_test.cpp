@@ -6,7 +6,7 @@
 #include "engine/base/os/tTempSettingsStore_test.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/kernel/Environment.hpp"
-#include "platform/process/tFakePrograms_test.hpp"
+#include "support/FakePrograms.hpp"
 #include "platform/shell/Shell.hpp"
 #include "platform/window/Cursor.hpp"
 #include "platform/window/Tooltip.hpp"

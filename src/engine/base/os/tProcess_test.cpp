@@ -1,7 +1,7 @@
 #include "engine/base/os/tProcess.hpp"
 
 #include "platform/file/FileSystem.hpp"
-#include "platform/process/tFakePrograms_test.hpp"
+#include "support/FakePrograms.hpp"
 
 #include <gtest/gtest.h>
 
