@@ -1,35 +1,36 @@
 #pragma once
 
-// A fresh folder under /tmp for one test, removed with everything in it when the test ends.
-#include <cstdlib>
-#include <gtest/gtest.h>
-#include <string>
+// A fresh folder for a test's files under the system's temporary folder ($TMPDIR, else /tmp),
+// made with a unique name ("<prefix>-XXXXXX", created at once, readable by its owner only) and
+// removed with everything in it when the object goes. A folder that cannot be made throws, so
+// that no test writes its files somewhere else; one that cannot be removed fails the running
+// test.
 
-namespace Vorn::Testing
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace TestSupport
 {
-class TempFolder
+class tTempFolder
 {
 public:
-    TempFolder()
-    {
-        char folder[] = "/tmp/vorntestXXXXXX";
-        if (mkdtemp(folder))
-            mPath = folder;
-        EXPECT_FALSE(mPath.empty());
-    }
-    ~TempFolder()
-    {
-        if (!mPath.empty())
-        {
-            EXPECT_EQ(std::system(("rm -rf " + mPath).c_str()), 0);
-        }
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+    explicit tTempFolder(std::string_view prefix = "gavrolt-test");
+    ~tTempFolder();
+    tTempFolder(const tTempFolder&) = delete;
+    tTempFolder& operator=(const tTempFolder&) = delete;
 
-    const std::string& Path() const { return mPath; }
+    const std::filesystem::path& fPath() const noexcept { return mPath; }
+    // The folder, or a path below it, as text.
+    std::string fString() const { return mPath.string(); }
+    std::string fPathOf(std::string_view relative) const { return (mPath / relative).string(); }
+
+    // Writes the bytes to a file below the folder, making its folders; its path.
+    std::string fWrite(std::string_view relative, std::string_view bytes) const;
+    // The bytes of a file below the folder; empty when there is none.
+    std::string fRead(std::string_view relative) const;
 
 private:
-    std::string mPath;
+    std::filesystem::path mPath;
 };
-} // namespace Vorn::Testing
+} // namespace TestSupport
