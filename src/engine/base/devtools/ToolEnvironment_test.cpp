@@ -181,7 +181,7 @@ TEST_F(ToolEnvironmentTest, TemporaryFilesAndTheDefaultWorkspace)
 
 TEST_F(ToolEnvironmentTest, ToolsGetEachArgumentWhole)
 {
-    Platform::tFakePrograms programs;
+    TestSupport::tFakePrograms programs;
     std::filesystem::create_directory(programs.mFolder + "/Bin");
     programs.fAddLogging("Bin/GameLauncher.exe");
     programs.fAddLogging("Bin/EkrScript.exe");

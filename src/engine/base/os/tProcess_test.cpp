@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace Ekr
@@ -24,7 +25,7 @@ protected:
         return std::filesystem::exists(mPrograms.mFolder + "/" + name);
     }
 
-    Platform::tFakePrograms mPrograms;
+    TestSupport::tFakePrograms mPrograms;
     const tFilePathPtr mProgram{"x:\\prog"};
     const tFilePathPtr mFolder{"x:"};
 };
