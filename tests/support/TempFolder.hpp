@@ -1,10 +1,11 @@
 #pragma once
 
-// A fresh folder for a test's files under the system's temporary folder ($TMPDIR, else /tmp),
-// made with a unique name ("<prefix>-XXXXXX", created at once, readable by its owner only) and
-// removed with everything in it when the object goes. A folder that cannot be made throws, so
-// that no test writes its files somewhere else; one that cannot be removed fails the running
-// test.
+// A fresh folder for a test's files under the system's temporary folder ($TMPDIR, else /tmp) or
+// a folder the test names, made with a unique name ("<prefix>-XXXXXX", created at once, open to
+// its owner only) and removed with everything in it when the object goes. A folder that cannot
+// be made throws, so that no test writes its files somewhere else; one that cannot be removed
+// fails the running test. A process that exits while the object lives (a death test's child)
+// removes the folder as it exits.
 
 #include <filesystem>
 #include <string>
@@ -15,7 +16,8 @@ namespace TestSupport
 class tTempFolder
 {
 public:
-    explicit tTempFolder(std::string_view prefix = "gavrolt-test");
+    // Below `parent`, or below the system's temporary folder when it is empty.
+    explicit tTempFolder(std::string_view prefix = "gavrolt-test", const std::filesystem::path& parent = {});
     ~tTempFolder();
     tTempFolder(const tTempFolder&) = delete;
     tTempFolder& operator=(const tTempFolder&) = delete;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace TestSupport
@@ -36,6 +37,21 @@ TEST(TempFolder, EachIsFreshUnderTheTemporaryFolderAndGoesWithEverythingInIt)
     EXPECT_FALSE(fs::exists(first));
     EXPECT_FALSE(fs::exists(second));
     EXPECT_TRUE(fs::exists("/")) << "a link is removed, not followed";
+}
+
+TEST(TempFolder, AProcessThatExitsInsideATestRemovesItsOwnFoldersOnly)
+{
+    const tTempFolder outer("gavrolt-support");
+    // The child is a fork: it holds the outer folder too, which stays for this process.
+    EXPECT_EXIT(
+        {
+            const tTempFolder inner("inner", outer.fPath());
+            inner.fWrite("file", "bytes");
+            std::exit(fs::is_directory(inner.fPath()) ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_TRUE(fs::is_directory(outer.fPath()));
+    EXPECT_TRUE(fs::is_empty(outer.fPath()));
 }
 
 TEST(TempFolder, AFolderThatCannotBeMadeThrows)
