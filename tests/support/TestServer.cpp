@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 #include <sstream>
+#include <utility>
 
 #include <unistd.h>
 
