@@ -317,6 +317,8 @@ TEST_F(AnimatedSkeleton, AnAnimatableMakesItsSkeletonThroughTheAnimationSystem)
     const tMat3f skin(tVec3f(0, 2, 0), tVec3f(-3, 0, 0), tVec3f(0, 0, 4), tVec3f(1, 2, 3));
     tAnimatable animatable;
     animatable.fSetTrackHistory(true);
+    // Registering the animation classes (another test may have) installs the maker.
+    tAnimatable::fSetSkeletonMaker(nullptr);
     EXPECT_EQ(animatable.fCreateSkeleton(mResource, skin, tMat3f::cIdentity, *owner), nullptr)
         << "the scene alone makes no skeleton";
 
