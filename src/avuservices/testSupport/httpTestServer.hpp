@@ -16,7 +16,8 @@
 //   /seen            the paths and methods received so far, one per line (not itself)
 //   /fake/...        the services fake (servicesFake.hpp): canned replies per method and path
 //                    (the path after "/fake"), each request recorded; scripted by the test through
-//                    a plain HTTP control port on 127.0.0.1
+//                    a plain HTTP control port on 127.0.0.1; a path ending in "/websocket" opens a
+//                    websocket link that sends texts on command
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/http/httpRequest.hpp"
 #include "avuservices/http/httpResponse.hpp"
@@ -56,6 +57,106 @@ def fake_reply(method, path):
         if not queue:
             return None
         return queue.pop(0) if len(queue) > 1 else queue[0]
+# The fake's websocket links: a request for a path ending in "/websocket" that asks for an
+# upgrade. A canned reply for ("GET", the path without its query) refuses the upgrade with that
+# reply; otherwise the link opens, sends the greeting texts, then every text "/ws/send" gives it,
+# until the client closes (recorded as method "WEBSOCKET", path "close", body the close code, and
+# answered) or "/ws/drop" ends it without a close frame. The control port's "/ws/..." answers
+# the number of open links.
+import base64, hashlib, socket
+fake_links = []
+fake_greeting = []
+def fake_ws_frame(opcode, payload):
+    n = len(payload)
+    if n <= 125:
+        head = bytes([0x80 | opcode, n])
+    elif n <= 65535:
+        head = bytes([0x80 | opcode, 126]) + n.to_bytes(2, "big")
+    else:
+        head = bytes([0x80 | opcode, 127]) + n.to_bytes(8, "big")
+    return head + payload
+def fake_ws_command(command, request):
+    with lock:
+        live = [link for link in fake_links if not link["closed"]]
+        if command in ("/ws/reset", "/ws/drop"):
+            for link in live:
+                link["drop"] = True
+        if command == "/ws/reset":
+            del fake_links[:]
+            del fake_greeting[:]
+        elif command == "/ws/greeting":
+            fake_greeting[:] = [text.encode("utf-8") for text in request.get("texts", [])]
+        elif command == "/ws/send":
+            for link in live:
+                link["outbox"].append(request.get("text", "").encode("utf-8"))
+        return str(len(live)).encode()
+def fake_ws_serve(handler, path):
+    reply = fake_reply("GET", path.split("?")[0])
+    handler.close_connection = True
+    if reply is not None:
+        handler.send(reply.get("status", 200), reply.get("body", "").encode("utf-8"))
+        return
+    key = (handler.headers.get("Sec-WebSocket-Key") or "").encode()
+    accept = base64.b64encode(hashlib.sha1(key + b"258EAFA5-E914-47DA-95CA-C5AB0DC85B11").digest())
+    handler.send_response(101)
+    handler.send_header("Upgrade", "websocket")
+    handler.send_header("Connection", "Upgrade")
+    handler.send_header("Sec-WebSocket-Accept", accept.decode())
+    handler.end_headers()
+    handler.wfile.flush()
+    sock = handler.connection
+    with lock:
+        link = {"outbox": list(fake_greeting), "drop": False, "closed": False}
+        fake_links.append(link)
+    received = b""
+    try:
+        while True:
+            with lock:
+                outgoing, link["outbox"], drop = link["outbox"], [], link["drop"]
+            if drop:
+                return
+            sock.settimeout(None)
+            for text in outgoing:
+                sock.sendall(fake_ws_frame(1, text))
+            sock.settimeout(0.02)
+            try:
+                chunk = sock.recv(65536)
+                if not chunk:
+                    return
+                received += chunk
+            except (socket.timeout, ssl.SSLWantReadError):
+                continue
+            while len(received) >= 2:
+                n, at = received[1] & 0x7F, 2
+                if n == 126:
+                    n, at = int.from_bytes(received[2:4], "big"), 4
+                elif n == 127:
+                    n, at = int.from_bytes(received[2:10], "big"), 10
+                masked = received[1] & 0x80
+                end = at + (4 if masked else 0) + n
+                if len(received) < end:
+                    break
+                key = received[at:at + 4] if masked else b"\0\0\0\0"
+                start = at + (4 if masked else 0)
+                payload = bytes(c ^ key[i % 4] for i, c in enumerate(received[start:end]))
+                opcode = received[0] & 0x0F
+                received = received[end:]
+                if opcode == 8:
+                    code = int.from_bytes(payload[:2], "big") if len(payload) >= 2 else 0
+                    with lock:
+                        fake_records.append({"method": "WEBSOCKET", "path": "close", "headers": [],
+                                             "body": str(code)})
+                    sock.settimeout(None)
+                    sock.sendall(fake_ws_frame(8, payload[:2]))
+                    return
+                if opcode == 9:
+                    sock.settimeout(None)
+                    sock.sendall(fake_ws_frame(10, payload))
+    except OSError:
+        pass
+    finally:
+        with lock:
+            link["closed"] = True
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     def log_message(self, *args):
@@ -141,6 +242,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             fake_records.append({"method": self.command, "path": path,
                                  "headers": [[k, v] for k, v in self.headers.items()],
                                  "body": data.decode("latin-1")})
+        if path.split("?")[0].endswith("/websocket") and (self.headers.get("Upgrade") or "").lower() == "websocket":
+            fake_ws_serve(self, path)
+            return
         reply = fake_reply(self.command, path)
         if reply is None:
             self.send(404, b'{"message":"no canned reply"}')
@@ -189,6 +293,9 @@ class Control(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         n = int(self.headers.get("Content-Length") or 0)
         request = json.loads(self.rfile.read(n) or b"{}")
+        if self.path.startswith("/ws/"):
+            self.answer(fake_ws_command(self.path, request))
+            return
         with lock:
             if self.path == "/reset":
                 fake_replies.clear()
