@@ -21,18 +21,9 @@ using testing::textList;
 const char kWebSocketPath[] = "/v1/websocket";
 const char kClosedBefore[] = "Connection already disconnected.";
 
-// The player is logged in through the fake (the library's own thread runs the jobs).
-class Connections : public testing::ConnectionFakeTest
+class Connections : public testing::LoggedInConnectionTest
 {
 protected:
-    void SetUp() override
-    {
-        ConnectionFakeTest::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_TRUE(logIn(sessionAnswer(ticket())));
-    }
-
     // Opens the link with the server naming it `linkId` at once.
     void connect(const char* linkId = kLinkA)
     {

@@ -25,18 +25,9 @@ InstantMessageOutgoing chat(const char* content = "hi")
     return InstantMessageOutgoing{String("chat"), String(content)};
 }
 
-// The player is logged in through the fake (the library's own thread runs the jobs).
-class Messaging : public testing::ConnectionFakeTest
+class Messaging : public testing::LoggedInConnectionTest
 {
 protected:
-    void SetUp() override
-    {
-        ConnectionFakeTest::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_TRUE(logIn(sessionAnswer(ticket())));
-    }
-
     // A friend's connection read from a registry entry.
     static ConnectionInfo friendConnection(int tag, const std::string& contactUrl,
                                            const std::string& types = "[\"chat\"]",

@@ -53,14 +53,8 @@ ConnectionClient::ConnectionClient(ServiceHub& facade)
 
 ConnectionClient::~ConnectionClient()
 {
-    AsyncResult<void> management{String()};
-    {
-        std::lock_guard guard(m_managementLock);
-        management = m_managementResult;
-    }
-    // Cancelling takes the scheduler's lock: never while holding this client's own.
-    if (management.isProcessing())
-        management.cancel();
+    if (m_managementResult.isProcessing())
+        m_managementResult.cancel();
     m_state.release();
     AVU_DELETE(m_managementJobManager);
     AVU_DELETE(m_requestJobManager);
@@ -91,13 +85,10 @@ AsyncResult<void> ConnectionClient::initiateConnection(const List<String>& messa
         "avuservices::ConnectionClient::initiateConnection",
         [&](ConnectionJobs& jobs, const AsyncResult<void>& result, ServiceHub& facade)
         {
-            {
-                // Started once per client, whatever becomes of it.
-                std::lock_guard guard(m_managementLock);
-                if (m_managementResult.getState() == AsyncResultBase::Available)
-                    launchAsyncJob(*m_managementJobManager, m_managementResult,
-                                   jobs.makeManageConnectionJob(m_managementResult, facade, m_state));
-            }
+            // Started once per client, whatever becomes of it.
+            if (!m_managementStarted.exchange(true))
+                launchAsyncJob(*m_managementJobManager, m_managementResult,
+                               jobs.makeManageConnectionJob(m_managementResult, facade, m_state));
             return jobs.makeInitiateConnectionJob(result, facade, m_state, messageTypes, jsonData);
         });
 }

@@ -91,7 +91,9 @@ private:
     JobManager* m_requestJobManager;
     JobManager* m_managementJobManager;
     AsyncResult<void> m_managementResult;
-    std::mutex m_managementLock;
+    // Set by the initiation that starts the draining job (no lock: launching one takes the
+    // scheduler's, which the client's deletion holds).
+    std::atomic<bool> m_managementStarted{false};
     SmartPointer<ConnectionState> m_state;
     std::atomic<uint32_t> m_maxSearchPages{kDefaultMaxSearchPages};
 };

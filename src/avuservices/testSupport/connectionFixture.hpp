@@ -157,4 +157,17 @@ protected:
     }
 };
 
+// The same with the player logged in through the fake (the library's own thread runs the jobs).
+class LoggedInConnectionTest : public ConnectionFakeTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectionFakeTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(logIn(sessionAnswer(ticket())));
+    }
+};
+
 } // namespace avuservices::testing
