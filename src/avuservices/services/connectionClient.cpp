@@ -9,16 +9,21 @@
 namespace avuservices
 {
 
+ConnectionState::ConnectionState()
+    : m_lock(String("avuservices::ConnectionClient::ConnectionClient-ConnectionId"), 0x40000000u)
+{
+}
+
 SmartPointer<WebSocketConnection> ConnectionState::getConnection() const
 {
-    std::lock_guard guard(m_lock);
+    ScopedCS guard(m_lock);
     return m_connection;
 }
 
 void ConnectionState::replaceConnection(const SmartPointer<WebSocketConnection>& connection)
 {
     SmartPointer<WebSocketConnection> previous;
-    std::lock_guard guard(m_lock);
+    ScopedCS guard(m_lock);
     if (m_connection == connection)
         return;
     previous = m_connection;
@@ -28,19 +33,19 @@ void ConnectionState::replaceConnection(const SmartPointer<WebSocketConnection>&
 
 void ConnectionState::setOwnConnectionInfo(const OwnConnectionInfo& info)
 {
-    std::lock_guard guard(m_lock);
+    ScopedCS guard(m_lock);
     m_own = info;
 }
 
 OwnConnectionInfo ConnectionState::getOwnConnectionInfo() const
 {
-    std::lock_guard guard(m_lock);
+    ScopedCS guard(m_lock);
     return m_own;
 }
 
 String ConnectionState::getOwnConnectionId() const
 {
-    std::lock_guard guard(m_lock);
+    ScopedCS guard(m_lock);
     return m_own.connectionId;
 }
 

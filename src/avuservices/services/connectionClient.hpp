@@ -7,6 +7,7 @@
 // most four of the client's requests run at a time (a fifth fails at once with 7). The first
 // initiation also starts the job that drains the link for the rest of the client's life.
 
+#include "avuservices/locks/criticalSection.hpp"
 #include "avuservices/memory/refCountedObject.hpp"
 #include "avuservices/memory/smartPointer.hpp"
 #include "avuservices/serviceData/connectionInfo.hpp"
@@ -16,7 +17,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 namespace avuservices
 {
@@ -29,6 +29,8 @@ class JobManager;
 class ConnectionState final : public RefCountedObject
 {
 public:
+    ConnectionState();
+
     SmartPointer<WebSocketConnection> getConnection() const;
     // Holds `connection` in place of the current link; a different link also forgets the own
     // connection info, which belonged to the link it replaces.
@@ -39,7 +41,7 @@ public:
     String getOwnConnectionId() const;
 
 private:
-    mutable std::mutex m_lock;
+    mutable CriticalSection m_lock;
     SmartPointer<WebSocketConnection> m_connection;
     OwnConnectionInfo m_own;
 };
