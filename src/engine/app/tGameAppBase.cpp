@@ -18,6 +18,7 @@
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/files/SceneScriptExports.hpp"
+#include "engine/scene/shapes/ShapeScriptExports.hpp"
 #include "engine/scene/goals/tEkrAIGoal.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -335,6 +336,7 @@ void tGameAppBase::fStartupScript()
     fRegisterEngineFlashFunctions();
     fSetLocalUserScriptExporters();
     fRegisterSceneScriptExporters();
+    fRegisterShapeScriptExporters();
     vm.fRegisterEngineClasses();
     fExportScriptInterface(vm);
 }
