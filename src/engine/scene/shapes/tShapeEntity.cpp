@@ -142,7 +142,7 @@ const tProxySpawnData* tShapeEntity::fProxySpawnData() const
     return mSpawnData.mDefinition != nullptr ? &mSpawnData : nullptr;
 }
 
-tAnimatable* tShapeEntity::fBindToSkeleton(const tSkeletonFile* skeleton)
+tAnimatable* tShapeEntity::fBindToSkeleton(tSceneSkeleton* skeleton)
 {
     if (mDef != nullptr)
     {

@@ -50,7 +50,7 @@ public:
     // Lets go of the collision shape (its user object first), then leaves the spatial sets.
     void fOnDelete() override;
     const tProxySpawnData* fProxySpawnData() const override;
-    tAnimatable* fBindToSkeleton(const tSkeletonFile* skeleton) override;
+    tAnimatable* fBindToSkeleton(tSceneSkeleton* skeleton) override;
     // A state switches the entity on exactly when its bit of the state mask is set.
     void fStateMaskEnable(s32 state) override;
     s32 fSpatialSetIndex() const override { return fShapeSpatialSetIndex(); }
