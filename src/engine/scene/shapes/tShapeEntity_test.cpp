@@ -150,6 +150,7 @@ TEST_F(ShapeEntities, MovingAnEnabledEntityMovesItsShapeAndProxy)
     EXPECT_EQ(shape->fProxy()->fBox().mMin, moved.mMin);
     EXPECT_EQ(shape->fProxy()->fBox().mMax, moved.mMax);
     // Deleting lets go of the shape and its link back to the entity.
+    const tRefCounterPtr<tCollisionShape> keep(shape);
     box->fDeleteImmediate();
     EXPECT_EQ(shape->fOwner(), nullptr);
     EXPECT_EQ(shape->fUserObject(), nullptr);
