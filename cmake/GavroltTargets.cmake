@@ -191,11 +191,13 @@ endfunction()
 
 # gav_add_test_program(<name> <working-dir> SOURCES <file>... LIBS <lib>...)
 #   A GoogleTest program of the given sources, registered with CTest: one CTest test per
-#   GoogleTest test, or, with GAV_TEST_WHOLE_PROGRAMS, one per program.
+#   GoogleTest test, or, with GAV_TEST_WHOLE_PROGRAMS, one per program. Every test program links
+#   the shared test support (tests/support: process starter, temporary folders, test servers).
 function(gav_add_test_program name dir)
     cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} gav_test_support GTest::gmock GTest::gtest_main
+                                                      Threads::Threads)
     gav_test_compile_options(${name})
     if(GAV_TEST_WHOLE_PROGRAMS)
         add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${dir})

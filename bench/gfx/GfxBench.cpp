@@ -1,8 +1,11 @@
 // The renderer's per-frame buffer paths on the recording device: 10,000 slices taken and
-// given back with the frame-end merge, and instance matrices written through ring-buffer locks
-// against the same bytes copied into plain memory.
+// given back with the frame-end merge, instance matrices written through ring-buffer locks
+// against the same bytes copied into plain memory, and a material's constants set and uploaded
+// per draw with values that repeat (nothing sent) and values that change.
 
 #include "engine/gfx/allocators/tGeometryBufferVRamAllocator.hpp"
+#include "engine/gfx/constants/tMaterialConstantBlock.hpp"
+#include "engine/gfx/constants/tShaderConstantRequirements.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/formats/VertexFormats.hpp"
 
@@ -97,6 +100,41 @@ void fPlainCopy(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 64 * instances));
 }
 BENCHMARK(fPlainCopy)->Arg(16)->Arg(256);
+
+// 1,000 draws of a material with six vectors and two matrices in buffer 1: each draw sets all
+// eight and uploads. With argument 0 every draw repeats the values, with 1 they change.
+void fConstantBlockDraws(benchmark::State& state)
+{
+    tRefCounterPtr<tDevice> device(new tDevice());
+    const bool changing = state.range(0) != 0;
+    std::vector<tShaderConstant> constants;
+    tShaderConstantRequirements table;
+    for (u32 i = 0; i < 8; ++i)
+    {
+        constants.emplace_back(1, i < 6 ? tShaderConstantType::fFloat4() : tShaderConstantType::fFloat4x4(),
+                               "gBench", 1000 + i);
+        table.fMarkPixel(constants.back());
+    }
+    tMaterialConstantBlock block;
+    block.fBuild(*device, table, 0);
+    const Math::tMat4f matrix(1.0f);
+    for (auto _ : state)
+    {
+        for (u32 draw = 0; draw < 1000; ++draw)
+        {
+            const f32 value = changing ? static_cast<f32>(draw) : 1.0f;
+            for (u32 i = 0; i < 6; ++i)
+            {
+                block.fSetVector4(constants[i], Math::tVec4f(value, 0.5f, 0.25f, 1.0f));
+            }
+            block.fSetMatrix4x4(constants[6], matrix);
+            block.fSetMatrix4x4(constants[7], matrix);
+            block.fUpload();
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 1000));
+}
+BENCHMARK(fConstantBlockDraws)->Arg(0)->Arg(1);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -4,10 +4,10 @@
 
 #include "pakbuild/PackageBuilder.hpp"
 #include "support/ChildProcess.hpp"
+#include "support/TempFolder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +15,6 @@
 #include <vector>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -51,16 +50,12 @@ int fLinesWith(const std::string& text, std::initializer_list<const char*> parts
 }
 
 // A copy of the program (a hard link where the file system allows) in a tree of its own below
-// the working folder, removed at the end.
+// the working folder, which is in the build tree with the program, removed at the end.
 class tGameTree
 {
 public:
     explicit tGameTree(bool withRoot = true)
     {
-        static std::atomic<int> counter{0};
-        mTree = fs::current_path() /
-                ("game_tree_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::remove_all(mTree);
         fs::create_directories(mTree / "bin");
         std::error_code error;
         fs::create_hard_link(GAV_GAME_PROGRAM, mTree / "bin" / "gavrolt", error);
@@ -73,8 +68,6 @@ public:
             fs::create_directories(fRoot());
         }
     }
-    ~tGameTree() { fs::remove_all(mTree); }
-
     fs::path fRoot() const { return mTree / "game" / "pcdx11"; }
     void fWrite(const std::string& name, const std::string& bytes) const
     {
@@ -104,7 +97,8 @@ public:
     }
 
 private:
-    fs::path mTree;
+    const TestSupport::tTempFolder mTemp{"game-tree", fs::current_path()};
+    const fs::path mTree = mTemp.fPath();
 };
 
 TEST(GameProgram, TheMainPackageIsMountedAndServesItsFiles)

@@ -1,15 +1,15 @@
 #include "support/ChildProcess.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +19,8 @@ namespace TestSupport
 {
 namespace
 {
+using tClock = std::chrono::steady_clock;
+
 // Moves what is there to read into the text; false once the pipe is closed.
 bool fDrain(int descriptor, std::string& text)
 {
@@ -30,6 +32,127 @@ bool fDrain(int descriptor, std::string& text)
         return true;
     }
     return got < 0 && errno == EINTR;
+}
+
+int fMsUntil(tClock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - tClock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Waits for the program until the deadline; true with its status when it ended.
+bool fWaitUntil(pid_t pid, int& status, tClock::time_point deadline)
+{
+    for (;;)
+    {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid || (ended < 0 && errno != EINTR))
+        {
+            return ended == pid;
+        }
+        if (tClock::now() >= deadline)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void fClose(int& descriptor)
+{
+    if (descriptor >= 0)
+    {
+        ::close(descriptor);
+        descriptor = -1;
+    }
+}
+
+// Starts the run's program with the given descriptors as its standard input, output and errors
+// (-1: /dev/null for input, this process's own for output and errors); its process id, or 0.
+pid_t fSpawn(const tChildRun& run, int input, int output, int errors)
+{
+    // This process's environment, each added setting in place of one of the same name.
+    std::vector<std::string> settings;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        const std::string_view setting(*entry);
+        bool replaced = false;
+        for (const std::string& added : run.mEnvironment)
+        {
+            const std::size_t name = added.find('=');
+            replaced =
+                replaced || (name != std::string::npos &&
+                             setting.substr(0, name + 1) == std::string_view(added).substr(0, name + 1));
+        }
+        if (!replaced)
+        {
+            settings.emplace_back(setting);
+        }
+    }
+    settings.insert(settings.end(), run.mEnvironment.begin(), run.mEnvironment.end());
+    std::vector<char*> envp;
+    for (std::string& setting : settings)
+    {
+        envp.push_back(setting.data());
+    }
+    envp.push_back(nullptr);
+
+    std::vector<std::string> arguments;
+    if (run.mFileSizeLimit != 0)
+    {
+        // posix_spawn sets no resource limits: prlimit sets the limit and runs the program, env
+        // has it ignore SIGXFSZ (kept across exec) so that a write past the limit fails with
+        // EFBIG instead of killing it. Both take arguments, never shell text.
+        const std::string limit = std::to_string(run.mFileSizeLimit);
+        arguments = {"env", "--ignore-signal=XFSZ", "prlimit", "--fsize=" + limit + ":" + limit, "--"};
+    }
+    arguments.push_back(run.mProgram);
+    arguments.insert(arguments.end(), run.mArguments.begin(), run.mArguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+    {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input >= 0)
+    {
+        posix_spawn_file_actions_adddup2(&actions, input, 0);
+    }
+    else
+    {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
+    if (output >= 0)
+    {
+        posix_spawn_file_actions_adddup2(&actions, output, 1);
+    }
+    if (errors >= 0)
+    {
+        posix_spawn_file_actions_adddup2(&actions, errors, 2);
+    }
+    if (!run.mWorkingFolder.empty())
+    {
+        posix_spawn_file_actions_addchdir_np(&actions, run.mWorkingFolder.c_str());
+    }
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal : run.mBlockedSignals)
+    {
+        sigaddset(&blocked, signal);
+    }
+    posix_spawnattr_setsigmask(&attributes, &blocked);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : 0;
 }
 } // namespace
 
@@ -46,86 +169,31 @@ int tChildResult::fExitCode() const noexcept
 tChildResult fRunChild(const tChildRun& run)
 {
     tChildResult result;
-    // Everything the child needs is made before the fork: after it, only calls that are safe
-    // in a forked copy of a threaded process run.
-    std::vector<std::string> settings;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-    {
-        settings.emplace_back(*entry);
-    }
-    settings.insert(settings.end(), run.mEnvironment.begin(), run.mEnvironment.end());
-    std::vector<char*> envp;
-    for (std::string& setting : settings)
-    {
-        envp.push_back(setting.data());
-    }
-    envp.push_back(nullptr);
-    std::vector<std::string> arguments{run.mProgram};
-    arguments.insert(arguments.end(), run.mArguments.begin(), run.mArguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-    {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    for (const int signal : run.mBlockedSignals)
-    {
-        sigaddset(&blocked, signal);
-    }
     // Pipes, not files: a limit on the size of the program's files must not cut its messages.
     int output[2] = {-1, -1};
     int errors[2] = {-1, -1};
     if (::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(errors, O_CLOEXEC) != 0)
     {
+        fClose(output[0]);
+        fClose(output[1]);
         return result;
     }
-
-    // Blocked before the fork, so that the child has them blocked from its first instruction.
-    sigset_t previous;
-    ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-    const pid_t pid = ::fork();
-    if (pid != 0)
-    {
-        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    }
-    if (pid == 0)
-    {
-        ::dup2(output[1], 1);
-        ::dup2(errors[1], 2);
-        const int input = ::open("/dev/null", O_RDONLY);
-        ::dup2(input, 0);
-        if (!run.mWorkingFolder.empty() && ::chdir(run.mWorkingFolder.c_str()) != 0)
-        {
-            ::_exit(127);
-        }
-        if (run.mFileSizeLimit != 0)
-        {
-            // A write past the limit fails with EFBIG instead of raising SIGXFSZ.
-            const rlimit limit{run.mFileSizeLimit, run.mFileSizeLimit};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            ::signal(SIGXFSZ, SIG_IGN);
-        }
-        ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
-        ::execve(run.mProgram.c_str(), argv.data(), envp.data());
-        ::_exit(127);
-    }
-    ::close(output[1]);
-    ::close(errors[1]);
+    const pid_t pid = fSpawn(run, -1, output[1], errors[1]);
+    fClose(output[1]);
+    fClose(errors[1]);
     if (pid > 0)
     {
         if (run.mWhileRunning)
         {
             run.mWhileRunning(pid);
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(run.mTimeoutMs);
+        const auto deadline = tClock::now() + std::chrono::milliseconds(run.mTimeoutMs);
         pollfd pipes[2] = {{output[0], POLLIN, 0}, {errors[0], POLLIN, 0}};
         std::string* texts[2] = {&result.mOutput, &result.mErrors};
         int open = 2;
-        while (open != 0 && std::chrono::steady_clock::now() < deadline)
+        while (open != 0 && tClock::now() < deadline)
         {
-            if (::poll(pipes, 2, 10) <= 0)
+            if (::poll(pipes, 2, std::min(fMsUntil(deadline), 100)) <= 0)
             {
                 continue;
             }
@@ -139,12 +207,7 @@ tChildResult fRunChild(const tChildRun& run)
             }
         }
         int status = 0;
-        bool ended = false;
-        while (!(ended = ::waitpid(pid, &status, WNOHANG) == pid) &&
-               std::chrono::steady_clock::now() < deadline)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        const bool ended = fWaitUntil(pid, status, deadline);
         if (!ended)
         {
             ::kill(pid, SIGKILL);
@@ -152,8 +215,61 @@ tChildResult fRunChild(const tChildRun& run)
         }
         result.mStatus = ended ? status : -1;
     }
-    ::close(output[0]);
-    ::close(errors[0]);
+    fClose(output[0]);
+    fClose(errors[0]);
     return result;
+}
+
+bool tServerProcess::fStart(const tChildRun& run)
+{
+    fStop();
+    mFirstLine.clear();
+    int input[2] = {-1, -1};
+    int output[2] = {-1, -1};
+    if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0)
+    {
+        fClose(input[0]);
+        fClose(input[1]);
+        return false;
+    }
+    tChildRun server = run;
+    server.mFileSizeLimit = 0;
+    mPid = fSpawn(server, input[0], output[1], -1);
+    fClose(input[0]);
+    fClose(output[1]);
+    mInput = input[1];
+    const auto deadline = tClock::now() + std::chrono::milliseconds(run.mTimeoutMs);
+    pollfd readable{output[0], POLLIN, 0};
+    char c = 0;
+    while (mPid > 0 && ::poll(&readable, 1, fMsUntil(deadline)) == 1 && ::read(output[0], &c, 1) == 1 &&
+           c != '\n')
+    {
+        mFirstLine.push_back(c);
+    }
+    fClose(output[0]);
+    if (c != '\n')
+    {
+        fStop();
+        return false;
+    }
+    return true;
+}
+
+int tServerProcess::fStop()
+{
+    fClose(mInput);
+    if (mPid <= 0)
+    {
+        return -1;
+    }
+    ::kill(mPid, SIGTERM);
+    int status = 0;
+    if (!fWaitUntil(mPid, status, tClock::now() + std::chrono::seconds(10)))
+    {
+        ::kill(mPid, SIGKILL);
+        ::waitpid(mPid, &status, 0);
+    }
+    mPid = 0;
+    return status;
 }
 } // namespace TestSupport

@@ -1,9 +1,11 @@
 #pragma once
 
-// Runs a program as a person would from a shell: its own process, arguments, added environment
-// settings and working folder, with what it prints collected and its exit status kept. A run
-// can limit the size of files the program writes (a full disk, without root: a write past the
-// limit fails with EFBIG) and is killed when it outlives its time.
+// Runs a program as a person would from a shell, without one: its own process started with
+// posix_spawn from an argument vector (no argument is ever read as shell text), added
+// environment settings and a working folder, with what it prints collected and its exit status
+// kept. A run can limit the size of files the program writes (a full disk, without root: a write
+// past the limit fails with EFBIG) and is killed when it outlives its time. A server runs beside
+// the tests instead, until it is stopped; every wait for it is bounded too.
 
 #include <functional>
 #include <string>
@@ -15,9 +17,11 @@ namespace TestSupport
 {
 struct tChildRun
 {
+    // A path, or a name looked up on PATH (one without a slash).
     std::string mProgram;
     std::vector<std::string> mArguments;
-    // "NAME=value" settings added to this process's environment.
+    // "NAME=value" settings added to this process's environment, each in place of a setting of
+    // the same name.
     std::vector<std::string> mEnvironment;
     // Empty: this process's working folder.
     std::string mWorkingFolder;
@@ -27,6 +31,7 @@ struct tChildRun
     std::vector<int> mBlockedSignals;
     // Called once the program runs, with its process id.
     std::function<void(pid_t)> mWhileRunning;
+    // How long the program may run (a server: how long it may take to print its first line).
     int mTimeoutMs = 30000;
 };
 
@@ -44,4 +49,33 @@ struct tChildResult
 };
 
 tChildResult fRunChild(const tChildRun& run);
+
+// A program that runs beside the tests (a test server) until it is stopped. Its standard input
+// is a pipe from this object: it closes when the object stops the program or when the test
+// program ends in any way, so a program that reads its input to the end ends with the tests.
+// Its standard error is the test program's.
+class tServerProcess
+{
+public:
+    tServerProcess() = default;
+    ~tServerProcess() { fStop(); }
+    tServerProcess(const tServerProcess&) = delete;
+    tServerProcess& operator=(const tServerProcess&) = delete;
+
+    // Starts the program and reads the first line it prints (a server: once it listens) within
+    // the run's time; false, with the program stopped, when either fails. mWhileRunning and
+    // mFileSizeLimit are not used.
+    bool fStart(const tChildRun& run);
+    // That line, without its line end.
+    const std::string& fFirstLine() const noexcept { return mFirstLine; }
+    bool fRunning() const noexcept { return mPid > 0; }
+    // Closes its input and ends it (SIGTERM, then SIGKILL after ten seconds), and waits for it;
+    // its wait status, or -1 when none was running.
+    int fStop();
+
+private:
+    pid_t mPid = 0;
+    int mInput = -1;
+    std::string mFirstLine;
+};
 } // namespace TestSupport

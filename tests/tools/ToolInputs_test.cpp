@@ -3,17 +3,14 @@
 // temporary file); a full disk is a limit on the size of the files the tool may write.
 
 #include "support/ChildProcess.hpp"
+#include "support/TempFolder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace
 {
@@ -27,10 +24,6 @@ class tToolFolder
 public:
     tToolFolder()
     {
-        static std::atomic<int> counter{0};
-        mRoot = fs::temp_directory_path() /
-                ("gavrolt_tools_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::remove_all(mRoot);
         fs::create_directories(mRoot / "folder");
         fs::create_directories(mRoot / "data" / "sub");
         fWrite("ok.tab", cTable);
@@ -46,12 +39,7 @@ public:
         fWrite("data/a.txt", "alpha");
         fWrite("data/sub/b.txt", "bravo");
     }
-    ~tToolFolder() { fs::remove_all(mRoot); }
-
-    void fWrite(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(mRoot / name, std::ios::binary) << bytes;
-    }
+    void fWrite(const std::string& name, const std::string& bytes) const { mTemp.fWrite(name, bytes); }
     // Every path below the folder.
     std::set<std::string> fEntries() const
     {
@@ -75,7 +63,8 @@ public:
     const fs::path& fRoot() const noexcept { return mRoot; }
 
 private:
-    fs::path mRoot;
+    const TestSupport::tTempFolder mTemp{"gavrolt-tools"};
+    const fs::path mRoot = mTemp.fPath();
 };
 
 struct tBadInput

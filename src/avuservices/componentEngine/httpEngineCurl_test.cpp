@@ -100,7 +100,7 @@ TEST_F(CurlEngineTest, GetAndPostCompleteWithStatusHeadersAndBody)
         {get, 200, "GET|gavrolt-test|"},
         {post, 200, "POST|gavrolt-test|abc"},
         // An error status is an answer: the transfer itself succeeded.
-        {missing, 404, "missing"},
+        {missing, 404, "status 404"},
         {put, 200, "PUT|gavrolt-test|put!"},
         {remove, 200, "DELETE|gavrolt-test|gone"},
         {redirected, 200, "GET|gavrolt-test|"},

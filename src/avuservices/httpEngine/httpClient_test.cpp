@@ -51,7 +51,7 @@ TEST_F(HttpClientTest, MethodsRoundTripWithTheLibraryUserAgent)
         {AVU_NEW HttpHead(clientUrl("/echo")), 200, ""},
         {AVU_NEW HttpPost(clientUrl("/redirect302"), String("kept")), 200, "POST|" + agent + "|kept"},
         // An error status is still a completed call: the caller reads status and body.
-        {AVU_NEW HttpGet(clientUrl("/status/404")), 404, "missing"},
+        {AVU_NEW HttpGet(clientUrl("/status/404")), 404, "status 404"},
     };
     for (const Case& c : cases)
     {

@@ -1,21 +1,172 @@
 #include "engine/physics/tPhysicsWorld.hpp"
 
+#include "engine/physics/PhysicsDevVars.hpp"
+#include "engine/physics/agents/tCollisionAgentTable.hpp"
+#include "engine/physics/bodies/tConstraint.hpp"
+#include "engine/physics/bodies/tIsland.hpp"
+#include "engine/physics/bodies/tRigidBody.hpp"
+#include "engine/physics/shapes/tCollisionShape.hpp"
+
 namespace Ekr
 {
+tPhysicsWorld::tPhysicsWorld(tLogicThreadPool* workers) : mWorkers(workers)
+{
+    tCollisionShape::fRefreshGlobalMargin();
+}
+
+tPhysicsWorld::~tPhysicsWorld() = default;
+
 void tPhysicsWorld::fUpdate(f32)
 {
     ++mUpdateCount;
+    tCollisionShape::fRefreshGlobalMargin();
+    fStep(cStep);
+    fDebugDraw();
+}
+
+u32 tPhysicsWorld::fCollideItem(void* world, u32 index)
+{
+    tPhysicsWorld& self = *static_cast<tPhysicsWorld*>(world);
+    if (tCollisionAgent* agent = self.fBroadPhase().fActivePairs()[index]->mAgent.fGetRawPtr())
+    {
+        agent->fCollide(self.mCollideStep);
+    }
+    return 1;
+}
+
+void tPhysicsWorld::fStep(f32 step)
+{
+    if (!PhysicsDevVars::gStep)
+    {
+        return;
+    }
+    const tObjectList& islands = fIslands();
+    const tObjectList& bodies = fBodies();
+    for (const tRefCounterPtr<tPhysicsObject>& island : islands)
+    {
+        static_cast<tIsland*>(island.fGetRawPtr())->fBeginStep();
+    }
+    for (const tRefCounterPtr<tPhysicsObject>& body : bodies)
+    {
+        static_cast<tRigidBody*>(body.fGetRawPtr())->fPreStep(step);
+    }
+
+    tSweepAndPrune& broadPhase = fBroadPhase();
+    broadPhase.fUpdatePairs();
+    const tGrowableArray<tCollisionPair*>& active = broadPhase.fActivePairs();
+    const tCollisionAgentTable& table = tCollisionAgentTable::fInstance();
+    for (tCollisionPair* pair : active)
+    {
+        if (!pair->mAgent)
+        {
+            pair->mAgent = table.fCreate(pair->mProxyA->fShape(), pair->mProxyB->fShape());
+        }
+        else if (pair->mAgent->fIsMoving())
+        {
+            pair->mAgent->fRefreshShapes();
+        }
+    }
+
+    mCollideStep = step;
+    if (PhysicsDevVars::gCollisionDoMT && mWorkers)
+    {
+        const tLogicThreadCallback job{this, &fCollideItem};
+        mWorkers->fRunCallback(job, active.fCount(), false);
+    }
+    else
+    {
+        for (u32 i = 0; i < active.fCount(); ++i)
+        {
+            fCollideItem(this, i);
+        }
+    }
+    for (tCollisionPair* pair : active)
+    {
+        if (pair->mAgent)
+        {
+            pair->mAgent->fAddContacts(step);
+        }
+    }
+
+    mSolver.fSolve(islands, mWorkers.fGetRawPtr(), step);
+    for (const tRefCounterPtr<tPhysicsObject>& constraint : fConstraints())
+    {
+        static_cast<tConstraint*>(constraint.fGetRawPtr())->fSolveIfAwake(step, 1.f);
+    }
+    for (const tRefCounterPtr<tPhysicsObject>& body : bodies)
+    {
+        static_cast<tRigidBody*>(body.fGetRawPtr())->fIntegrate(step);
+    }
+    for (const tRefCounterPtr<tPhysicsObject>& island : islands)
+    {
+        static_cast<tIsland*>(island.fGetRawPtr())->fEndStep();
+    }
+}
+
+void tPhysicsWorld::fDebugDraw() const
+{
+    if (PhysicsDevVars::gRenderSOT)
+    {
+        fBroadPhase().fDebugDraw();
+    }
+    if (PhysicsDevVars::gRenderBodies)
+    {
+        for (const tRefCounterPtr<tPhysicsObject>& body : fBodies())
+        {
+            static_cast<const tRigidBody*>(body.fGetRawPtr())->fDebugDraw();
+        }
+    }
+    if (PhysicsDevVars::gRenderStatic)
+    {
+        for (const tRefCounterPtr<tPhysicsObject>& body : fStaticBodies())
+        {
+            static_cast<const tBody*>(body.fGetRawPtr())->fDebugDraw();
+        }
+    }
+    if (PhysicsDevVars::gRenderConstraints)
+    {
+        for (const tRefCounterPtr<tPhysicsObject>& constraint : fConstraints())
+        {
+            static_cast<const tConstraint*>(constraint.fGetRawPtr())->fDebugDraw(*this);
+        }
+    }
+    if (PhysicsDevVars::gRenderIslands)
+    {
+        for (const tRefCounterPtr<tPhysicsObject>& island : fIslands())
+        {
+            static_cast<const tIsland*>(island.fGetRawPtr())->fDebugDraw();
+        }
+    }
 }
 
 void tPhysicsWorld::fAppendStats(std::string& out) const
 {
-    out += "Physics: bodies 0, static bodies 0, islands 0, constraints 0\n";
+    if (PhysicsDevVars::gStatsRenderPhysicsWorld)
+    {
+        fStatsText(out);
+    }
+}
+
+void tPhysicsWorld::fStatsText(std::string& out) const
+{
+    const auto count = [](s32 kind) { return std::to_string(tPhysicsObject::fLiveCount(kind)); };
+    out += "Physics:\n";
+    out += " Bodies: " + std::to_string(fBodies().fCount() + fStaticBodies().fCount()) + " / " +
+           std::to_string(tPhysicsObject::fLiveCount(tPhysicsObject::cKindRigidBody) +
+                          tPhysicsObject::fLiveCount(tPhysicsObject::cKindStaticBody)) +
+           "\n";
+    out += " SOT: " + std::to_string(fBroadPhase().fProxyCount()) + "\n";
+    out += " Constraints: " + std::to_string(fConstraints().fCount()) + " / " +
+           count(tPhysicsObject::cKindConstraint) + "\n";
+    out += " Islands: " + std::to_string(fIslands().fCount()) + " / " + count(tPhysicsObject::cKindIsland) +
+           "\n";
 }
 
 void tPhysicsWorld::fRegisterWithSceneGraphs() noexcept
 {
     tSceneGraphSystemMakers makers = fSceneGraphSystemMakers();
-    makers.mPhysicsWorld = []() -> tScenePhysicsWorld* { return new tPhysicsWorld(); };
+    makers.mPhysicsWorld = [](tLogicThreadPool* workers) -> tScenePhysicsWorld*
+    { return new tPhysicsWorld(workers); };
     fSetSceneGraphSystemMakers(makers);
 }
 } // namespace Ekr

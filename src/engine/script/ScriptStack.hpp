@@ -77,6 +77,30 @@ void fPushScriptInstance(HSQUIRRELVM vm, T* object) noexcept
     sq_setinstanceup(vm, -1, const_cast<std::remove_cv_t<T>*>(object));
 }
 
+// A handle on a new instance of T's class that refers to the object (not owned); a null
+// value when the class has not been made in this VM. The stack is left as it was.
+template <typename T>
+tScriptObject fMakeScriptInstance(HSQUIRRELVM vm, T* object) noexcept
+{
+    fPushScriptInstance<T>(vm, object);
+    tScriptObject instance(vm, SQInteger{-1});
+    sq_pop(vm, 1);
+    return instance;
+}
+
+// Cuts an instance off its native object, for an object that dies while script may still
+// hold the instance: bound member calls on it then raise "'this' pointer is NULL!".
+inline void fDetachScriptInstance(const tScriptObject& instance) noexcept
+{
+    if (instance.fGetObject()._type != OT_INSTANCE || !instance.fIsLive())
+    {
+        return;
+    }
+    sq_pushobject(instance.fVm(), instance.fGetObject());
+    sq_setinstanceup(instance.fVm(), -1, nullptr);
+    sq_pop(instance.fVm(), 1);
+}
+
 // Pushes a new instance of T's class holding a copy of the value.
 template <typename T>
 void fPushScriptCopy(HSQUIRRELVM vm, const T& value) noexcept
@@ -176,15 +200,11 @@ struct tScriptStack<T, std::enable_if_t<std::is_integral_v<T> && sizeof(T) == 8>
     using tHolder = T;
     static bool fRead(HSQUIRRELVM vm, SQInteger index, tHolder& holder) noexcept
     {
-        const tScript64* box = fScriptInstancePointer<tScript64>(vm, index);
-        holder = box != nullptr ? static_cast<T>(box->mValue) : T(0);
+        holder = static_cast<T>(fGetScript64(vm, index));
         return true;
     }
     static T fGet(tHolder& holder) noexcept { return holder; }
-    static void fPush(HSQUIRRELVM vm, T value) noexcept
-    {
-        fPushScriptCopy<tScript64>(vm, tScript64{static_cast<u64>(value)});
-    }
+    static void fPush(HSQUIRRELVM vm, T value) noexcept { fPushScript64(vm, static_cast<u64>(value)); }
 };
 
 // The slot's string form; a converted text stays on the stack above the arguments, so that it

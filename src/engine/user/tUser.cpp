@@ -468,6 +468,12 @@ void tUser::fSetProfileUser(tUser* user)
     users.mProfileLoadState = user != nullptr ? 1 : 0;
 }
 
+tRefCounterPtr<tCloudProfileStore> tUser::fCloudProfileStore() const
+{
+    return fIsLocal() ? tRefCounterPtr<tCloudProfileStore>(&fProfileStore())
+                      : tRefCounterPtr<tCloudProfileStore>();
+}
+
 tRefCounterPtr<tUser> tUser::fTakeProfileUser()
 {
     tUsersState& users = fUsers();

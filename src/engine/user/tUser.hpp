@@ -21,6 +21,7 @@
 #include "engine/input/tTouchDevice.hpp"
 #include "engine/math/tRect.hpp"
 #include "engine/scene/render/tViewport.hpp"
+#include "engine/user/tCloudProfileStore.hpp"
 #include "engine/user/tDataValue.hpp"
 #include "engine/user/tDebugMenu.hpp"
 
@@ -187,6 +188,8 @@ public:
     u32 fCopyProfileData(std::vector<u8>& bytes);
     bool fProfileLoaded();
     s32 fProfileLockCount() const noexcept { return mProfileLockCount; }
+    // Where the user's profile is stored: Steam's copy for a local user, none for a remote one.
+    tRefCounterPtr<tCloudProfileStore> fCloudProfileStore() const;
 
     // The local users, exactly one on this platform.
     static void fCreateLocalUsers(const Gfx::tViewportScreen* screen, const void* devMenuFont,

@@ -2,8 +2,8 @@
 
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
-#include "engine/web/tHttpTestServer_test.hpp"
 #include "engine/base/json/tJsonReader.hpp"
+#include "support/TestServer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,32 +18,29 @@ namespace
 class tHttpSystemTest : public ::testing::Test
 {
 protected:
+    // One test server, plain and secure on 127.0.0.1; requests trust the test authority.
     static void SetUpTestSuite()
     {
-        sFiles = new tHttpTestFiles;
-        sPlain = new tHttpTestServer(*sFiles);
-        sSecure = new tHttpTestServer(*sFiles, true);
-        Platform::fSetInetCertificateFile(sFiles->fPath("server.pem"));
+        sServer = new TestSupport::tTestServer({.mHttpsHosts = {"127.0.0.1"}, .mHttpHosts = {"127.0.0.1"}});
+        Platform::fSetInetCertificateFile(TestSupport::tTestCertificates::fGet().fAuthorityFile());
     }
 
     static void TearDownTestSuite()
     {
         Platform::fSetInetCertificateFile("");
-        delete sSecure;
-        delete sPlain;
-        delete sFiles;
+        delete sServer;
     }
 
     void SetUp() override
     {
-        ASSERT_TRUE(sFiles->fReady());
-        ASSERT_TRUE(sPlain->fRunning());
-        ASSERT_TRUE(sSecure->fRunning());
+        ASSERT_TRUE(sServer->fRunning());
         mSystem.fInit("Quorvel GameApp (pcdx11)");
         ASSERT_EQ(mSystem.mInitialised, 1u);
-        mServer = mSystem.fFindOrAddServer(tStringPtr(sPlain->fBaseUrl()));
+        mServer = mSystem.fFindOrAddServer(tStringPtr(fPlainUrl()));
         ASSERT_TRUE(mServer);
     }
+
+    static std::string fPlainUrl() { return sServer->fUrl("http", "127.0.0.1"); }
 
     // Starts a request and waits for its end.
     static tRefCounterPtr<tHttpRequest> fFetch(tHttpServer& server, const char* path,
@@ -67,21 +64,17 @@ protected:
         return std::string(reinterpret_cast<const char*>(request.fBuffer()), request.fContentLength());
     }
 
-    static tHttpTestFiles* sFiles;
-    static tHttpTestServer* sPlain;
-    static tHttpTestServer* sSecure;
+    static TestSupport::tTestServer* sServer;
 
     tHttpSystem mSystem;
     tRefCounterPtr<tHttpServer> mServer;
 };
 
-tHttpTestFiles* tHttpSystemTest::sFiles = nullptr;
-tHttpTestServer* tHttpSystemTest::sPlain = nullptr;
-tHttpTestServer* tHttpSystemTest::sSecure = nullptr;
+TestSupport::tTestServer* tHttpSystemTest::sServer = nullptr;
 
 TEST_F(tHttpSystemTest, OneServerPerUrl)
 {
-    EXPECT_EQ(mSystem.fFindOrAddServer(tStringPtr(sPlain->fBaseUrl())), mServer);
+    EXPECT_EQ(mSystem.fFindOrAddServer(tStringPtr(fPlainUrl())), mServer);
     EXPECT_EQ(mServer->mHost.fView(), "127.0.0.1");
     EXPECT_EQ(mServer->mSecure, 0u);
     const tRefCounterPtr<tHttpServer> secure =
@@ -109,7 +102,7 @@ TEST_F(tHttpSystemTest, LargeBodyGrowsTheBufferAndArrivesWhole)
     u32 wrong = 0;
     for (u32 i = 0; i < 100000; ++i)
     {
-        wrong += request->fBuffer()[i] != static_cast<u8>(i * 7);
+        wrong += request->fBuffer()[i] != static_cast<u8>(i % 251);
     }
     EXPECT_EQ(wrong, 0u);
 }
@@ -117,7 +110,7 @@ TEST_F(tHttpSystemTest, LargeBodyGrowsTheBufferAndArrivesWhole)
 TEST_F(tHttpSystemTest, FailingStatusFilesItsVariableOnTheOwnersTick)
 {
     const char* const name = "GameClient_Http_ClientErrors_NotFound";
-    const tRefCounterPtr<tHttpRequest> request = fFetch("/nowhere");
+    const tRefCounterPtr<tHttpRequest> request = fFetch("/status/404");
     ASSERT_TRUE(request);
     EXPECT_TRUE(request->fFailed());
     EXPECT_EQ(request->mStatus, 404u);
@@ -195,12 +188,12 @@ TEST_F(tHttpSystemTest, RequestCarriesVerbHeadersAndBody)
 {
     const std::string body = R"({"clan":"Gr\u00fcn"})";
     const tRefCounterPtr<tHttpRequest> posted =
-        fFetch(*mServer, "/echo?x=1", "POST", "X-Extra: yes\r\n", body);
+        fFetch(*mServer, "/request?x=1", "POST", "X-Extra: yes\r\n", body);
     ASSERT_TRUE(posted->fSucceeded());
     tJsonObject seen;
     ASSERT_TRUE(tJsonReader(fBody(*posted)).fReadObject(seen));
     EXPECT_EQ(*seen.fFind("method")->mValue.fGet<std::string>(), "POST");
-    EXPECT_EQ(*seen.fFind("path")->mValue.fGet<std::string>(), "/echo?x=1");
+    EXPECT_EQ(*seen.fFind("path")->mValue.fGet<std::string>(), "/request?x=1");
     EXPECT_EQ(*seen.fFind("type")->mValue.fGet<std::string>(), "application/json");
     EXPECT_EQ(*seen.fFind("agent")->mValue.fGet<std::string>(), "Quorvel GameApp (pcdx11)");
     EXPECT_EQ(*seen.fFind("extra")->mValue.fGet<std::string>(), "yes");
@@ -208,7 +201,7 @@ TEST_F(tHttpSystemTest, RequestCarriesVerbHeadersAndBody)
 
     // Without body bytes there is neither a Content-Type nor a body; a rejected header text
     // is left out.
-    const tRefCounterPtr<tHttpRequest> bare = fFetch(*mServer, "/echo", "PUT", "X-Extra: no", "");
+    const tRefCounterPtr<tHttpRequest> bare = fFetch(*mServer, "/request", "PUT", "X-Extra: no", "");
     ASSERT_TRUE(bare->fSucceeded());
     tJsonObject bareSeen;
     ASSERT_TRUE(tJsonReader(fBody(*bare)).fReadObject(bareSeen));
@@ -264,7 +257,7 @@ TEST_F(tHttpSystemTest, OneRequestInFlightAtATime)
     tRefCounterPtr<tHttpRequest> slow[4];
     for (tRefCounterPtr<tHttpRequest>& request : slow)
     {
-        request = mServer->fCreateRequest(tStringPtr("GET"), tStringPtr("/slow?ms=100&tag=one"), nullptr,
+        request = mServer->fCreateRequest(tStringPtr("GET"), tStringPtr("/hang?ms=100&tag=one"), nullptr,
                                           nullptr, 0, 0);
         ASSERT_TRUE(request);
     }
@@ -311,7 +304,7 @@ TEST_F(tHttpSystemTest, RequestsStartedFromSeveralThreadsAllArrive)
         requests[i]->fWait();
         ASSERT_TRUE(requests[i]->fSucceeded()) << i;
         ASSERT_EQ(requests[i]->mReceived, i + 1);
-        EXPECT_EQ(requests[i]->fBuffer()[i], static_cast<u8>(i * 7)) << "the server's byte pattern";
+        EXPECT_EQ(requests[i]->fBuffer()[i], static_cast<u8>(i % 251)) << "the server's byte pattern";
     }
 }
 
@@ -331,15 +324,16 @@ TEST_F(tHttpSystemTest, NetworkFailuresFailTheRequest)
 
 TEST_F(tHttpSystemTest, SecureRequestsCheckTheCertificate)
 {
-    const tRefCounterPtr<tHttpServer> secure = mSystem.fFindOrAddServer(tStringPtr(sSecure->fBaseUrl()));
+    const tRefCounterPtr<tHttpServer> secure =
+        mSystem.fFindOrAddServer(tStringPtr(sServer->fUrl("https", "127.0.0.1")));
     ASSERT_TRUE(secure);
     const tRefCounterPtr<tHttpRequest> trusted = fFetch(*secure, "/bytes/1000");
     ASSERT_TRUE(trusted->fSucceeded());
     EXPECT_EQ(trusted->mReceived, 1000u);
 
-    Platform::fSetInetCertificateFile(sFiles->fPath("other.pem"));
+    Platform::fSetInetCertificateFile(TestSupport::tTestCertificates::fGet().fOtherAuthorityFile());
     const tRefCounterPtr<tHttpRequest> untrusted = fFetch(*secure, "/bytes/1000");
-    Platform::fSetInetCertificateFile(sFiles->fPath("server.pem"));
+    Platform::fSetInetCertificateFile(TestSupport::tTestCertificates::fGet().fAuthorityFile());
     EXPECT_TRUE(untrusted->fFailed());
     EXPECT_EQ(untrusted->mStatus, 0u);
 }
@@ -349,7 +343,7 @@ TEST_F(tHttpSystemTest, SlowResponseTimesOut)
     tDevVarBase* timeout = tDevMenu::fInstance().fFindVariable("HttpRequest_DefaultTimeoutS");
     ASSERT_NE(timeout, nullptr);
     timeout->fSetItemFromText(0, "0.3");
-    const tRefCounterPtr<tHttpRequest> request = fFetch("/slow?ms=3000");
+    const tRefCounterPtr<tHttpRequest> request = fFetch("/hang?ms=3000");
     timeout->fSetItemFromText(0, "15");
     EXPECT_TRUE(request->fFailed());
     EXPECT_EQ(request->mStatus, 0u);
@@ -358,7 +352,7 @@ TEST_F(tHttpSystemTest, SlowResponseTimesOut)
 TEST_F(tHttpSystemTest, WithoutASessionRequestsFail)
 {
     tHttpSystem closed;
-    const tRefCounterPtr<tHttpServer> server = closed.fFindOrAddServer(tStringPtr(sPlain->fBaseUrl()));
+    const tRefCounterPtr<tHttpServer> server = closed.fFindOrAddServer(tStringPtr(fPlainUrl()));
     ASSERT_TRUE(server);
     EXPECT_TRUE(fFetch(*server, "/bytes/1")->fFailed());
 

@@ -2,6 +2,9 @@
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
+#include "engine/script/tScriptVm.hpp"
+#include "engine/user/tUserPlatformService.hpp"
 #include "platform/file/FileSystem.hpp"
 
 #include <string>
@@ -67,6 +70,7 @@ tGameApp::tGameApp()
     ui.mTextureBytes = fMegabytes(gUiTextureMb.mValue);
     ui.mVertexBufferHandles = static_cast<Ekr::u32>(gUiVertexBufferHandles.mValue);
     ui.mVertexBufferBytes = fMegabytes(gUiVertexBufferMb.mValue);
+    Ekr::tScriptVm::fSetEngineExporter(Ekr::tScriptVm::cExportSaveUI, &Gui::tSaveUI::fExportScriptInterface);
 }
 
 tGameApp::~tGameApp() = default;
@@ -88,6 +92,7 @@ void tGameApp::fConfigureApp(Ekr::tApplicationInfo& info, Ekr::s32& iconId)
 void tGameApp::fStartup()
 {
     tGameAppBase::fStartup();
+    Ekr::tUserPlatformService::fCreate(1);
 }
 
 void tGameApp::fUseLevelLoadBudget()
@@ -122,11 +127,41 @@ void tGameApp::fOnLoopEnded()
 
 void tGameApp::fTickApp()
 {
+    if (mSessionData.mSaveUI)
+    {
+        fTickSaveUI(fFrameDeltaTime());
+    }
     tGameAppBase::fTickApp();
 }
 
 void tGameApp::fShutdownApp()
 {
+    // Pending saves finish before the engine's parts go.
+    mSessionData.mSaveUI.fRelease();
     tGameAppBase::fShutdownApp();
+}
+
+void tGameApp::fQueueSaveTask(Ekr::tSaveTask* task)
+{
+    if (!mSessionData.mSaveUI)
+    {
+        const Ekr::tResourcePtr script =
+            fResourceDepot().fQuery(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr(Gui::tSaveUI::cScriptPath)));
+        mSessionData.mSaveUI = new Gui::tSaveUI(script, fSaveUIFrame());
+    }
+    mSessionData.mSaveUI->fPushTask(task);
+}
+
+void tGameApp::fTickSaveUI(Ekr::f32 frameTime)
+{
+    if (mSessionData.mSaveUI && !mSessionData.mSaveUI->fTickForOwner(frameTime))
+    {
+        mSessionData.mSaveUI.fRelease();
+    }
+}
+
+Ekr::tScriptInstanceRef<Ekr::Gui::tCanvasFrame> tGameApp::fSaveUIFrame()
+{
+    return Ekr::tScriptInstanceRef<Ekr::Gui::tCanvasFrame>(fCore().mStatusCanvas.mCanvas.fGetRawPtr());
 }
 } // namespace Gav

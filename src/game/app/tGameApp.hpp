@@ -7,6 +7,9 @@
 // stopped.
 
 #include "engine/app/tGameAppBase.hpp"
+#include "engine/resource/save/tSaveTask.hpp"
+#include "engine/script/tScriptInstanceRef.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 
 namespace Gav
 {
@@ -36,6 +39,15 @@ public:
     void fUseLevelLoadBudget();
     void fUseSimulationBudget(bool frontEnd);
 
+    // Saves: a task joins the save queue, which is made (with its indicator) when none is
+    // pending. The queue is ticked once a frame before the engine's tick, and dropped at the
+    // first frame that finds it done.
+    void fQueueSaveTask(Ekr::tSaveTask* task);
+    void fTickSaveUI(Ekr::f32 frameTime);
+    // The canvas frame the save indicator goes into: the status layer, null before the screen.
+    Ekr::tScriptInstanceRef<Ekr::Gui::tCanvasFrame> fSaveUIFrame();
+    tGameAppSessionData& fSessionData() noexcept { return mSessionData; }
+
     Ekr::u32 fMaxLocalUsers() const noexcept { return mMaxLocalUsers; }
     Ekr::s32 fDifficultyOverride() const noexcept { return mDifficultyOverride; }
 
@@ -45,5 +57,6 @@ private:
     Ekr::u32 mMaxLocalUsers = 0;
     // A difficulty that replaces the level's own; -1 for none.
     Ekr::s32 mDifficultyOverride = -1;
+    tGameAppSessionData mSessionData;
 };
 } // namespace Gav

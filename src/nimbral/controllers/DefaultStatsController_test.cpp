@@ -9,7 +9,7 @@
 #include "vorn/files/DiskDevice.hpp"
 #include "vorn/files/FileManager.hpp"
 #include "vorn/testing/LeakChecked.hpp"
-#include "vorn/testing/TempFolder.hpp"
+#include "support/TempFolder.hpp"
 
 #include <fstream>
 #include <sstream>
@@ -25,7 +25,7 @@ struct StatsControllerFiles
 {
     StatsControllerFiles() { files.RegisterDevice(&disk); }
     ~StatsControllerFiles() { files.UnregisterDevice(&disk); }
-    std::string Path(const std::string& name) const { return folder.Path() + "/" + name; }
+    std::string Path(const std::string& name) const { return folder.fString() + "/" + name; }
     std::vector<std::string> Lines(const std::string& name) const
     {
         std::ifstream in(Path(name), std::ios::binary);
@@ -41,7 +41,7 @@ struct StatsControllerFiles
     }
     bool Exists(const std::string& name) const { return std::ifstream(Path(name)).good(); }
 
-    Vorn::Testing::TempFolder folder;
+    TestSupport::tTempFolder folder;
     Vorn::DiskDevice disk;
     Vorn::FileManager files;
 };

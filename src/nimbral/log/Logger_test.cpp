@@ -5,7 +5,7 @@
 #include "vorn/files/DiskDevice.hpp"
 #include "vorn/files/FileManager.hpp"
 #include "vorn/testing/LeakChecked.hpp"
-#include "vorn/testing/TempFolder.hpp"
+#include "support/TempFolder.hpp"
 
 #include <atomic>
 #include <filesystem>
@@ -195,28 +195,28 @@ protected:
     std::vector<std::string> Names()
     {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(mFolder.Path()))
+        for (const auto& entry : std::filesystem::directory_iterator(mFolder.fString()))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
     std::string Read(const std::string& name)
     {
-        std::ifstream in(mFolder.Path() + "/" + name, std::ios::binary);
+        std::ifstream in(mFolder.fString() + "/" + name, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
-    void Touch(const std::string& name) { std::ofstream(mFolder.Path() + "/" + name) << "old"; }
+    void Touch(const std::string& name) { std::ofstream(mFolder.fString() + "/" + name) << "old"; }
 
-    Vorn::Testing::TempFolder mFolder;
+    TestSupport::tTempFolder mFolder;
     Vorn::FileManager mFiles;
     Vorn::DiskDevice mDisk;
 };
 
 TEST_F(FileOutputTest, OneFileStopsOnceFull)
 {
-    FileOutput* output = CreateFileOutput(mFolder.Path().c_str(), "net", false, 1, 1000, &mFiles);
+    FileOutput* output = CreateFileOutput(mFolder.fString().c_str(), "net", false, 1, 1000, &mFiles);
     EXPECT_EQ(output->GetMaxSize(), 102400u);
     const std::string long_(1000, 'x');
     for (int i = 0; i < 150; ++i)
@@ -244,7 +244,7 @@ TEST_F(FileOutputTest, NumberedFilesContinueAfterTheHighestAndDropTheOldest)
     Touch("net-0000003.log");
     Touch("net-0000011.log");
     Touch("other-0000050.log");
-    FileOutput* output = CreateFileOutput(mFolder.Path().c_str(), "net", false, 2, 1000, &mFiles);
+    FileOutput* output = CreateFileOutput(mFolder.fString().c_str(), "net", false, 2, 1000, &mFiles);
     WriteLine(*output, "first\n");
     EXPECT_EQ(Names(), (std::vector<std::string>{"net-0000003.log", "net-0000011.log", "net-0000012.log",
                                                  "other-0000050.log"}));
@@ -263,7 +263,7 @@ TEST_F(FileOutputTest, DailyFilesTurnOverAtMidnight)
 {
     SetNow(2026, 12, 5, 23, 59, 59, 900);
     FileOutput* output =
-        CreateFileOutput(mFolder.Path().c_str(), "net", false, 2, FileOutput::NO_SIZE_LIMIT, &mFiles);
+        CreateFileOutput(mFolder.fString().c_str(), "net", false, 2, FileOutput::NO_SIZE_LIMIT, &mFiles);
     WriteLine(*output, "late");
     SetNow(2026, 12, 6, 0, 0, 1, 0);
     WriteLine(*output, "early");

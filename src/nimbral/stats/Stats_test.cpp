@@ -5,7 +5,7 @@
 #include "vorn/files/DiskDevice.hpp"
 #include "vorn/files/FileManager.hpp"
 #include "vorn/testing/LeakChecked.hpp"
-#include "vorn/testing/TempFolder.hpp"
+#include "support/TempFolder.hpp"
 
 #include <cmath>
 #include <sys/stat.h>
@@ -43,7 +43,7 @@ struct StatsFiles
 {
     StatsFiles() { files.RegisterDevice(&disk); }
     ~StatsFiles() { files.UnregisterDevice(&disk); }
-    std::string Path(const std::string& name) const { return folder.Path() + "/" + name; }
+    std::string Path(const std::string& name) const { return folder.fString() + "/" + name; }
     std::string Read(const std::string& name) const
     {
         std::ifstream in(Path(name), std::ios::binary);
@@ -57,7 +57,7 @@ struct StatsFiles
         out << "old";
     }
 
-    Vorn::Testing::TempFolder folder;
+    TestSupport::tTempFolder folder;
     Vorn::DiskDevice disk;
     Vorn::FileManager files;
 };

@@ -1,6 +1,7 @@
 #include "platform/debug/Debugger.hpp"
 #include "platform/debug/StackTrace.hpp"
 #include "platform/file/FileSystem.hpp"
+#include "support/TempFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,8 @@ TEST(StackTrace, OnlyReadableProgramImagesOpen)
     Dl_info program{};
     ASSERT_NE(dladdr(reinterpret_cast<void*>(&fLocalFunction), &program), 0);
     const std::filesystem::path image = program.dli_fname;
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("gavrolt-module-images-" + std::to_string(::getpid()));
+    const TestSupport::tTempFolder temp("gavrolt-module-images");
+    const std::filesystem::path& folder = temp.fPath();
     std::filesystem::create_directories(folder / "sub");
     std::ofstream(folder / "notes.txt") << "\x7F"
                                            "EL";
@@ -78,7 +79,6 @@ TEST(StackTrace, OnlyReadableProgramImagesOpen)
 
     fSetRootFolder(".");
     fSetDriveFolder('m', "");
-    std::filesystem::remove_all(folder);
 }
 
 TEST(Debugger, TheTrapGoesToTheHookWhenOneIsInstalled)

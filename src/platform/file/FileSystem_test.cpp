@@ -1,5 +1,7 @@
 #include "platform/file/FileSystem.hpp"
 
+#include "support/TempFolder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,9 +19,8 @@ namespace
 {
 TEST(HostFolders, EnterAsDrivesOfTheirOwnAndGoBackWhole)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "gavrolt-host-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::string folder = pattern;
+    const TestSupport::tTempFolder temp("gavrolt-host");
+    const std::string folder = temp.fString();
     std::filesystem::create_directories(folder + "/Engine/Bin");
 
     const std::string engine = fHostFolderAsEnginePath(folder + "/Engine/");
@@ -46,7 +47,6 @@ TEST(HostFolders, EnterAsDrivesOfTheirOwnAndGoBackWhole)
         EXPECT_EQ(fHostFolderAsEnginePath("/folder" + std::to_string(i)).size(), 2u);
     }
     EXPECT_EQ(fHostFolderAsEnginePath("/one/too/many"), "");
-    std::filesystem::remove_all(folder);
 }
 
 namespace fs = std::filesystem;
@@ -54,18 +54,8 @@ namespace fs = std::filesystem;
 class FileSystemFiles : public ::testing::Test
 {
 protected:
-    FileSystemFiles()
-    {
-        std::string pattern = (fs::temp_directory_path() / "gavrolt-platform-XXXXXX").string();
-        EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-        mFolder = pattern;
-        fSetRootFolder(mFolder.string());
-    }
-    ~FileSystemFiles() override
-    {
-        fSetRootFolder(".");
-        fs::remove_all(mFolder);
-    }
+    FileSystemFiles() { fSetRootFolder(mFolder.string()); }
+    ~FileSystemFiles() override { fSetRootFolder("."); }
 
     std::string fRead(const std::string& name) const
     {
@@ -82,7 +72,8 @@ protected:
         return names;
     }
 
-    fs::path mFolder;
+    const TestSupport::tTempFolder mTemp{"gavrolt-platform"};
+    const fs::path mFolder = mTemp.fPath();
 };
 
 // Opening a pipe waits for its other end; here nothing waits, and nothing but a regular file is

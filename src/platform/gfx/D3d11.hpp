@@ -202,7 +202,10 @@ constexpr std::uint32_t cViewBuffer = 1;
 constexpr std::uint32_t cViewTexture2D = 4;
 constexpr std::uint32_t cViewTexture2DArray = 5;
 constexpr std::uint32_t cViewTexture2DMs = 6;
+constexpr std::uint32_t cViewTexture2DMsArray = 7;
 constexpr std::uint32_t cViewTextureCube = 9;
+// First slice and array size count cubes.
+constexpr std::uint32_t cViewTextureCubeArray = 10;
 
 constexpr std::uint32_t cSimultaneousRenderTargets = 8;
 constexpr std::uint32_t cInputSlotCount = 16;

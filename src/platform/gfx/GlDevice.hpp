@@ -346,12 +346,29 @@ public:
                      std::uint32_t* rowPitch) override;
 
 private:
+    // One draw framebuffer per set of bound views (a target set's slice, say), made when the
+    // views are first drawn into and kept, with the views, while the context binds them now
+    // and then; the one unused longest makes room for a new one.
+    struct tFramebuffer
+    {
+        GLuint mName = 0;
+        tRef<tRenderTargetView> mColour[cSimultaneousRenderTargets];
+        tRef<tDepthStencilView> mDepth;
+        bool mComplete = false;
+        std::uint64_t mLastUse = 0;
+    };
+
     // GL entry: the context current, queued deletions done.
     void fBegin();
+    // The draw framebuffer of the bound views, made when new.
+    tFramebuffer& fFramebufferOfBoundViews();
     // Binds everything a draw needs; false when nothing can be drawn.
     bool fPrepareDraw();
     bool fBindTargets();
     void fAttach(GLuint framebuffer, GLenum attachment, tView* view);
+    // One mip of one slice of a texture.
+    void fAttachSubresource(GLuint framebuffer, GLenum attachment, tGlTexture& texture,
+                            std::uint32_t subresource);
     void fApplyInputs();
     void fApplyStage(eShaderStage stage, tStageBindings& bindings);
     void fApplyRasterizer();
@@ -364,14 +381,14 @@ private:
     tBoundState mState;
     GLuint mVertexArray = 0;
     GLuint mPipeline = 0;
-    GLuint mFramebuffer = 0;
     GLuint mScratchFramebuffer = 0;
     GLuint mScratchReadFramebuffer = 0;
-    // What the draw framebuffer has attached now.
-    tRef<tRenderTargetView> mAttached[cSimultaneousRenderTargets];
-    tRef<tDepthStencilView> mAttachedDepth;
+    static constexpr std::size_t cFramebufferCount = 16;
+    std::vector<tFramebuffer> mFramebuffers;
+    std::uint64_t mFramebufferUses = 0;
+    // Framebuffers let go of by ClearState, deleted at the next GL entry.
+    std::vector<GLuint> mRetiredFramebuffers;
     tRef<tInputLayout> mAppliedLayout;
-    bool mReattach = false;
     bool mReapplyLayout = false;
     bool mWarnedNoTargets = false;
 };

@@ -158,7 +158,6 @@ tGlImmediateContext::tGlImmediateContext(tGlDevice* device) : tDeviceContext(dev
     glCreateProgramPipelines(1, &mPipeline);
     glUseProgram(0);
     glBindProgramPipeline(mPipeline);
-    glCreateFramebuffers(1, &mFramebuffer);
     glCreateFramebuffers(1, &mScratchFramebuffer);
     glCreateFramebuffers(1, &mScratchReadFramebuffer);
 }
@@ -167,13 +166,16 @@ tGlImmediateContext::~tGlImmediateContext()
 {
     mGl->fMakeCurrent();
     mState = tBoundState();
-    for (tRef<tRenderTargetView>& attached : mAttached)
+    for (tFramebuffer& framebuffer : mFramebuffers)
     {
-        attached.fReset();
+        glDeleteFramebuffers(1, &framebuffer.mName);
     }
-    mAttachedDepth.fReset();
+    mFramebuffers.clear();
+    for (const GLuint retired : mRetiredFramebuffers)
+    {
+        glDeleteFramebuffers(1, &retired);
+    }
     mAppliedLayout = nullptr;
-    glDeleteFramebuffers(1, &mFramebuffer);
     glDeleteFramebuffers(1, &mScratchFramebuffer);
     glDeleteFramebuffers(1, &mScratchReadFramebuffer);
     glDeleteProgramPipelines(1, &mPipeline);
@@ -183,6 +185,11 @@ tGlImmediateContext::~tGlImmediateContext()
 void tGlImmediateContext::fBegin()
 {
     mGl->fMakeCurrent();
+    for (const GLuint retired : mRetiredFramebuffers)
+    {
+        glDeleteFramebuffers(1, &retired);
+    }
+    mRetiredFramebuffers.clear();
     mGl->fDeleteQueued();
 }
 
@@ -208,38 +215,64 @@ void tGlImmediateContext::fAttach(GLuint framebuffer, GLenum attachment, tView* 
     }
 }
 
-bool tGlImmediateContext::fBindTargets()
+tGlImmediateContext::tFramebuffer& tGlImmediateContext::fFramebufferOfBoundViews()
 {
-    bool changed = mReattach || mState.mDepthTarget.fGet() != mAttachedDepth.fGet();
-    mReattach = false;
-    for (std::uint32_t i = 0; i < cSimultaneousRenderTargets; ++i)
+    const auto bound = [&](const tFramebuffer& framebuffer)
     {
-        changed = changed || mState.mRenderTargets[i].fGet() != mAttached[i].fGet();
-    }
-    bool any = mState.mDepthTarget.fGet() != nullptr;
-    if (changed)
-    {
-        GLenum drawBuffers[cSimultaneousRenderTargets];
         for (std::uint32_t i = 0; i < cSimultaneousRenderTargets; ++i)
         {
-            mAttached[i] = mState.mRenderTargets[i];
-            fAttach(mFramebuffer, GL_COLOR_ATTACHMENT0 + i, mAttached[i].fGet());
-            drawBuffers[i] = mAttached[i] ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+            if (framebuffer.mColour[i].fGet() != mState.mRenderTargets[i].fGet())
+            {
+                return false;
+            }
         }
-        glNamedFramebufferDrawBuffers(mFramebuffer, cSimultaneousRenderTargets, drawBuffers);
-        mAttachedDepth = mState.mDepthTarget;
-        glNamedFramebufferTexture(mFramebuffer, GL_DEPTH_STENCIL_ATTACHMENT, 0, 0);
-        tGlTexture* depth = fTexture(mAttachedDepth.fGet());
-        if (depth != nullptr)
-        {
-            fAttach(mFramebuffer,
-                    depth->fFormat().mStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                    mAttachedDepth.fGet());
-        }
-    }
-    for (const tRef<tRenderTargetView>& attached : mAttached)
+        return framebuffer.mDepth.fGet() == mState.mDepthTarget.fGet();
+    };
+    auto found = std::find_if(mFramebuffers.begin(), mFramebuffers.end(), bound);
+    if (found != mFramebuffers.end())
     {
-        any = any || static_cast<bool>(attached);
+        return *found;
+    }
+    if (mFramebuffers.size() < cFramebufferCount)
+    {
+        mFramebuffers.emplace_back();
+        found = mFramebuffers.end() - 1;
+    }
+    else
+    {
+        found = std::min_element(mFramebuffers.begin(), mFramebuffers.end(),
+                                 [](const tFramebuffer& a, const tFramebuffer& b)
+                                 { return a.mLastUse < b.mLastUse; });
+        glDeleteFramebuffers(1, &found->mName);
+        *found = tFramebuffer();
+    }
+    tFramebuffer& made = *found;
+    glCreateFramebuffers(1, &made.mName);
+    GLenum drawBuffers[cSimultaneousRenderTargets];
+    for (std::uint32_t i = 0; i < cSimultaneousRenderTargets; ++i)
+    {
+        made.mColour[i] = mState.mRenderTargets[i];
+        fAttach(made.mName, GL_COLOR_ATTACHMENT0 + i, made.mColour[i].fGet());
+        drawBuffers[i] = made.mColour[i] ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+    }
+    glNamedFramebufferDrawBuffers(made.mName, cSimultaneousRenderTargets, drawBuffers);
+    made.mDepth = mState.mDepthTarget;
+    if (tGlTexture* depth = fTexture(made.mDepth.fGet()))
+    {
+        fAttach(made.mName, depth->fFormat().mStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                made.mDepth.fGet());
+    }
+    made.mComplete =
+        glCheckNamedFramebufferStatus(made.mName, GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    return made;
+}
+
+bool tGlImmediateContext::fBindTargets()
+{
+    bool any = static_cast<bool>(mState.mDepthTarget);
+    for (const tRef<tRenderTargetView>& target : mState.mRenderTargets)
+    {
+        any = any || static_cast<bool>(target);
     }
     if (!any)
     {
@@ -250,8 +283,10 @@ bool tGlImmediateContext::fBindTargets()
         }
         return false;
     }
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mFramebuffer);
-    return glCheckNamedFramebufferStatus(mFramebuffer, GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    tFramebuffer& framebuffer = fFramebufferOfBoundViews();
+    framebuffer.mLastUse = ++mFramebufferUses;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer.mName);
+    return framebuffer.mComplete;
 }
 
 void tGlImmediateContext::fApplyInputs()
@@ -372,9 +407,14 @@ void tGlImmediateContext::fApplyDepthStencil()
 {
     const tDepthStencilDesc desc =
         mState.mDepthStencil ? mState.mDepthStencil->GetDesc() : tDepthStencilDesc();
+    // A read-only depth view tests as its state says but keeps its depth (and, read-only in
+    // stencil too, its stencil) whatever the state would write.
+    const std::uint32_t readOnly = mState.mDepthTarget ? mState.mDepthTarget->GetDesc().mFlags : 0u;
+    const bool depthWrites = (readOnly & 1) == 0 && desc.mDepthWriteMask == cDepthWriteAll;
+    const std::uint8_t stencilWrites = (readOnly & 2) == 0 ? desc.mStencilWriteMask : std::uint8_t(0);
     fEnable(GL_DEPTH_TEST, desc.mDepthEnable != 0);
     glDepthFunc(fCompareFunc(desc.mDepthFunc));
-    glDepthMask(desc.mDepthEnable != 0 && desc.mDepthWriteMask == cDepthWriteAll ? GL_TRUE : GL_FALSE);
+    glDepthMask(desc.mDepthEnable != 0 && depthWrites ? GL_TRUE : GL_FALSE);
     fEnable(GL_STENCIL_TEST, desc.mStencilEnable != 0);
     const auto ref = static_cast<GLint>(mState.mStencilRef & 0xFF);
     const tDepthStencilOpDesc* faces[2] = {&desc.mFrontFace, &desc.mBackFace};
@@ -384,7 +424,7 @@ void tGlImmediateContext::fApplyDepthStencil()
         glStencilFuncSeparate(sides[i], fCompareFunc(faces[i]->mStencilFunc), ref, desc.mStencilReadMask);
         glStencilOpSeparate(sides[i], fStencilOp(faces[i]->mStencilFailOp),
                             fStencilOp(faces[i]->mStencilDepthFailOp), fStencilOp(faces[i]->mStencilPassOp));
-        glStencilMaskSeparate(sides[i], desc.mStencilWriteMask);
+        glStencilMaskSeparate(sides[i], stencilWrites);
     }
 }
 
@@ -730,9 +770,10 @@ void tGlImmediateContext::ResolveSubresource(tResource* destination, std::uint32
                                              std::uint32_t format)
 {
     (void)format;
-    (void)sourceSubresource;
     if (destination == nullptr || source == nullptr || destination->GetKind() != eResourceKind::cTexture2D ||
-        source->GetKind() != eResourceKind::cTexture2D)
+        source->GetKind() != eResourceKind::cTexture2D ||
+        destinationSubresource >= destination->fSubresourceCount() ||
+        sourceSubresource >= source->fSubresourceCount())
     {
         return;
     }
@@ -743,18 +784,37 @@ void tGlImmediateContext::ResolveSubresource(tResource* destination, std::uint32
     {
         return;
     }
-    glNamedFramebufferTexture(mScratchReadFramebuffer, GL_COLOR_ATTACHMENT0, from->fRealise(), 0);
+    // The samples of one slice of the source are averaged into one slice of the destination
+    // by a blit between the two attached layers.
+    fAttachSubresource(mScratchReadFramebuffer, GL_COLOR_ATTACHMENT0, *from, sourceSubresource);
     glNamedFramebufferReadBuffer(mScratchReadFramebuffer, GL_COLOR_ATTACHMENT0);
     glNamedFramebufferTexture(mScratchFramebuffer, GL_DEPTH_STENCIL_ATTACHMENT, 0, 0);
-    glNamedFramebufferTexture(mScratchFramebuffer, GL_COLOR_ATTACHMENT0, to->fRealise(),
-                              static_cast<GLint>(destinationSubresource % to->GetDesc().mMipLevels));
+    fAttachSubresource(mScratchFramebuffer, GL_COLOR_ATTACHMENT0, *to, destinationSubresource);
     const GLenum drawBuffer = GL_COLOR_ATTACHMENT0;
     glNamedFramebufferDrawBuffers(mScratchFramebuffer, 1, &drawBuffer);
     glDisable(GL_SCISSOR_TEST);
+    glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const auto width = static_cast<GLint>(to->fSubresourceWidth(destinationSubresource));
     const auto height = static_cast<GLint>(to->fSubresourceHeight(destinationSubresource));
     glBlitNamedFramebuffer(mScratchReadFramebuffer, mScratchFramebuffer, 0, 0, width, height, 0, 0, width,
                            height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+void tGlImmediateContext::fAttachSubresource(GLuint framebuffer, GLenum attachment, tGlTexture& texture,
+                                             std::uint32_t subresource)
+{
+    const std::uint32_t mips = std::max(texture.GetDesc().mMipLevels, 1u);
+    const auto mip = static_cast<GLint>(subresource % mips);
+    const auto slice = static_cast<GLint>(subresource / mips);
+    const GLenum target = texture.fTarget();
+    if (target == GL_TEXTURE_2D || target == GL_TEXTURE_2D_MULTISAMPLE)
+    {
+        glNamedFramebufferTexture(framebuffer, attachment, texture.fRealise(), mip);
+    }
+    else
+    {
+        glNamedFramebufferTextureLayer(framebuffer, attachment, texture.fRealise(), mip, slice);
+    }
 }
 
 void tGlImmediateContext::GenerateMips(tShaderResourceView* view)
@@ -770,15 +830,14 @@ void tGlImmediateContext::GenerateMips(tShaderResourceView* view)
 void tGlImmediateContext::ClearState()
 {
     mState = tBoundState();
-    for (tRef<tRenderTargetView>& attached : mAttached)
+    // The framebuffers go with the views they hold; GL deletes them at its next entry.
+    for (tFramebuffer& framebuffer : mFramebuffers)
     {
-        attached.fReset();
+        mRetiredFramebuffers.push_back(framebuffer.mName);
     }
-    mAttachedDepth.fReset();
+    mFramebuffers.clear();
     mAppliedLayout.fReset();
     mReapplyLayout = true;
-    // The framebuffer keeps its attachments until the next draw sets them again.
-    mReattach = true;
 }
 
 void tGlImmediateContext::Flush()

@@ -1,6 +1,6 @@
 #include "platform/process/Process.hpp"
 
-#include "platform/process/tFakePrograms_test.hpp"
+#include "support/FakePrograms.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ bool fProcessGone(tProcessId id)
 
 TEST(Process, ChildReadsNothingStartsInItsFolderAndIsReapedOnceLetGo)
 {
-    tFakePrograms programs;
+    TestSupport::tFakePrograms programs;
     const std::string probe = programs.fAdd("probe", "if read line; then echo input; else echo none; fi\n"
                                                      "pwd -P\n");
     std::string output;
@@ -59,7 +59,7 @@ TEST(Process, ChildReadsNothingStartsInItsFolderAndIsReapedOnceLetGo)
 
 TEST(Process, MissingProgramsAreRefusedAtOnce)
 {
-    tFakePrograms programs;
+    TestSupport::tFakePrograms programs;
     tChildProcess child;
     EXPECT_FALSE(child.fStart({.mProgram = programs.mFolder + "/missing"}));
     EXPECT_FALSE(child.fStart({.mProgram = "gavrolt-no-such-program", .mSearchPath = true}));
@@ -76,7 +76,7 @@ TEST(Process, MissingProgramsAreRefusedAtOnce)
 
 TEST(Process, CaptureKeepsStreamsApartOrTogetherAndNeverStalls)
 {
-    tFakePrograms programs;
+    TestSupport::tFakePrograms programs;
     programs.fAdd("both", "echo out1; echo err1 >&2; echo out2\n");
     // Each stream far beyond a pipe's buffer, the error stream written first: a reader that
     // waits for the end of the output first would never see it.
@@ -97,7 +97,7 @@ TEST(Process, CaptureKeepsStreamsApartOrTogetherAndNeverStalls)
 
 TEST(Process, CapturesRunOnSeveralThreadsAtOnce)
 {
-    tFakePrograms programs;
+    TestSupport::tFakePrograms programs;
     programs.fAdd("echoes", "echo \"$1\"; echo \"$1\" >&2\n");
     std::string outputs[4], errors[4];
     bool results[4] = {true, true, true, true};

@@ -1,5 +1,7 @@
 #include "platform/registry/Registry.hpp"
 
+#include "support/TempFolder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,19 +25,8 @@ using tKey = std::unique_ptr<tRegistryKey, tKeyCloser>;
 class Registry : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gavrolt-registry-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        mFolder = pattern;
-        fSetRegistryFolder(mFolder + "/store");
-    }
-    void TearDown() override
-    {
-        fSetRegistryFolder("");
-        std::error_code error;
-        std::filesystem::remove_all(mFolder, error);
-    }
+    void SetUp() override { fSetRegistryFolder(mFolder + "/store"); }
+    void TearDown() override { fSetRegistryFolder(""); }
 
     static tKey fOpen(std::string_view path, bool create = true,
                       eRegistryRoot root = eRegistryRoot::cCurrentUser)
@@ -74,7 +65,8 @@ protected:
         std::ofstream(mFolder + "/store/" + name, std::ios::binary) << bytes;
     }
 
-    std::string mFolder;
+    const TestSupport::tTempFolder mTemp{"gavrolt-registry"};
+    const std::string mFolder = mTemp.fString();
 };
 
 TEST_F(Registry, ValuesKeepTypeAndBytesUnderNamesOfAnyCase)

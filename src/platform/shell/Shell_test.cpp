@@ -1,8 +1,10 @@
 #include "platform/shell/Shell.hpp"
 
-#include "platform/process/tFakePrograms_test.hpp"
+#include "support/FakePrograms.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace Platform
 {
@@ -10,7 +12,7 @@ namespace
 {
 TEST(Shell, HeadlessRequestsAreRecordedAndStartNothing)
 {
-    tFakePrograms programs;
+    TestSupport::tFakePrograms programs;
     programs.fAddLogging("xdg-open");
     fClearShellRequests();
     ASSERT_TRUE(fShellHeadless());
@@ -23,7 +25,7 @@ TEST(Shell, HeadlessRequestsAreRecordedAndStartNothing)
 
 TEST(Shell, TheOpenerGetsTheTargetAsOneArgumentAndNeverAnOption)
 {
-    tFakePrograms programs;
+    TestSupport::tFakePrograms programs;
     programs.fAddLogging("xdg-open");
     fClearShellRequests();
     fSetShellHeadless(false);
@@ -37,7 +39,7 @@ TEST(Shell, TheOpenerGetsTheTargetAsOneArgumentAndNeverAnOption)
 
 TEST(Shell, AMissingOpenerIsAFailure)
 {
-    tFakePrograms programs;
+    TestSupport::tFakePrograms programs;
     const char* path = std::getenv("PATH");
     const std::string saved = path != nullptr ? path : "";
     ::setenv("PATH", programs.mFolder.c_str(), 1);

@@ -177,7 +177,7 @@ TEST_F(XmlLoadTest, WorkingBuffers)
     const std::string path = WriteBytes("plain.xml", "<a>0123456789</a>");
     VornXmlReader reader;
     String text;
-    EXPECT_FALSE(reader.Load((mTemp.Path() + "/missing.xml").c_str(), text, nullptr, 0, &mManager));
+    EXPECT_FALSE(reader.Load((mTemp.fString() + "/missing.xml").c_str(), text, nullptr, 0, &mManager));
 
     std::string messages;
     ASSERT_TRUE(AddMessageOutput(CollectMessage, &messages));

@@ -4,7 +4,7 @@
 #include "vorn/files/DiskDevice.hpp"
 #include "vorn/files/FileManager.hpp"
 #include "vorn/testing/LeakChecked.hpp"
-#include "vorn/testing/TempFolder.hpp"
+#include "support/TempFolder.hpp"
 
 #include <fstream>
 #include <sstream>
@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         LeakChecked::SetUp();
-        mFolder = mTemp.Path();
+        mFolder = mTemp.fString();
         mManager.RegisterDevice(&mDisk);
     }
     void TearDown() override
@@ -27,13 +27,11 @@ protected:
         LeakChecked::TearDown();
     }
 
-    std::string PathOf(const char* name) const { return mFolder + "/" + name; }
+    std::string PathOf(const char* name) const { return mTemp.fPathOf(name); }
     // Writes the bytes into a file of the folder, outside the library; answers its path.
     std::string WriteBytes(const char* name, const std::string& bytes) const
     {
-        const std::string path = PathOf(name);
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
+        return mTemp.fWrite(name, bytes);
     }
     static std::string ReadBytes(const std::string& path)
     {
@@ -43,7 +41,7 @@ protected:
         return bytes.str();
     }
 
-    TempFolder mTemp;
+    TestSupport::tTempFolder mTemp{"vorntest"};
     std::string mFolder;
     FileManager mManager;
     DiskDevice mDisk;

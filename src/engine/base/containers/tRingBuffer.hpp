@@ -2,11 +2,17 @@
 
 // A growable ring of items for one owner: pushed at the back, popped at either end. A push
 // into a full ring drops the oldest item; `fReserve` grows the ring first when it must not.
+//
+// Slots are value-initialised when the storage is made (zero for numbers and pointers, null
+// for counted pointers), and a slot that loses its item is set back to that value, so a ring
+// of counted pointers holds exactly one reference per item: a pop hands the reference out, a
+// dropped or discarded item releases it, and so does freeing the storage.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/containers/tDynamicArray.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace Ekr
 {
@@ -16,32 +22,66 @@ class tRingBuffer
 public:
     explicit tRingBuffer(u32 capacity = 0) { mSlots.fResize(capacity); }
 
-    void fPushBack(const T& item) noexcept
+    // Stores the item after the newest, dropping the oldest first when the ring is full; the
+    // slot written, or null for a ring without slots (nothing is stored then).
+    T* fPushBack(const T& item) noexcept
     {
         if (mSlots.fCount() == 0)
         {
-            return;
+            return nullptr;
         }
-        if (mCount == mSlots.fCount())
+        if (fIsFull())
         {
-            T dropped;
-            fPopFront(dropped);
+            fPopFront();
         }
-        mSlots[mWrite] = item;
-        mWrite = (mWrite + 1) % mSlots.fCount();
+        T* const slot = &mSlots[mWrite];
+        *slot = item;
+        mWrite = fNextIndex(mWrite);
         ++mCount;
+        return slot;
     }
 
+    // As `fPushBack`, but a full ring refuses the item and keeps its oldest.
+    bool fTryPushBack(const T& item) noexcept
+    {
+        if (fIsFull())
+        {
+            return false;
+        }
+        fPushBack(item);
+        return true;
+    }
+
+    // Moves the oldest item out; false (the item untouched) when the ring is empty.
     bool fPopFront(T& item) noexcept
     {
         if (mCount == 0)
         {
             return false;
         }
-        item = mSlots[mRead];
-        mRead = (mRead + 1) % mSlots.fCount();
+        item = std::move(mSlots[mRead]);
+        mSlots[mRead] = T();
+        mRead = fNextIndex(mRead);
         --mCount;
         return true;
+    }
+
+    // Discards the oldest item, when there is one.
+    void fPopFront() noexcept
+    {
+        T dropped{};
+        fPopFront(dropped);
+    }
+
+    // As `fPopFront`, but an empty ring empties the item too.
+    bool fTryPopFront(T& item) noexcept
+    {
+        if (mCount == 0)
+        {
+            item = T();
+            return false;
+        }
+        return fPopFront(item);
     }
 
     bool fPopBack(T& item) noexcept
@@ -51,7 +91,8 @@ public:
             return false;
         }
         mWrite = (mWrite + mSlots.fCount() - 1) % mSlots.fCount();
-        item = mSlots[mWrite];
+        item = std::move(mSlots[mWrite]);
+        mSlots[mWrite] = T();
         --mCount;
         return true;
     }
@@ -61,7 +102,7 @@ public:
     {
         for (u32 i = 0; i < mCount; ++i)
         {
-            if (mSlots[(mRead + i) % mSlots.fCount()] == value)
+            if (mSlots[fIndex(mRead + i)] == value)
             {
                 return static_cast<s32>(i);
             }
@@ -77,16 +118,16 @@ public:
         {
             return false;
         }
-        T newest;
+        T newest{};
         fPopBack(newest);
         if (static_cast<u32>(position) < mCount)
         {
-            mSlots[(mRead + static_cast<u32>(position)) % mSlots.fCount()] = newest;
+            mSlots[fIndex(mRead + static_cast<u32>(position))] = std::move(newest);
         }
         return true;
     }
 
-    // Room for `count` more items: a full ring grows to twice what it will hold.
+    // Room for `count` more items: a ring that would overflow grows to twice what it will hold.
     void fReserve(u32 count)
     {
         if (mCount + count > mSlots.fCount())
@@ -95,23 +136,59 @@ public:
         }
     }
 
-    // Exactly `capacity` slots, keeping the newest items in order.
-    void fSetCapacity(u32 capacity) { fRebuild(capacity, std::min(mCount, capacity)); }
+    // Exactly `capacity` slots, keeping the newest items in order (the others are released).
+    void fSetCapacity(u32 capacity)
+    {
+        if (capacity != mSlots.fCount())
+        {
+            fRebuild(capacity, std::min(mCount, capacity));
+        }
+    }
 
-    // The item at a position counted from the oldest.
-    const T& operator[](u32 position) const noexcept { return mSlots[(mRead + position) % mSlots.fCount()]; }
+    // The slots of the oldest item, of the newest and of the item at a position counted from
+    // the oldest; only for a ring holding such an item.
+    T& fFront() noexcept { return mSlots[mRead]; }
+    const T& fFront() const noexcept { return mSlots[mRead]; }
+    T& fBack() noexcept { return mSlots[fIndex(mRead + mCount - 1)]; }
+    const T& fBack() const noexcept { return mSlots[fIndex(mRead + mCount - 1)]; }
+    T& fAt(u32 position) noexcept { return mSlots[fIndex(mRead + position)]; }
+    const T& fAt(u32 position) const noexcept { return mSlots[fIndex(mRead + position)]; }
+    const T& operator[](u32 position) const noexcept { return fAt(position); }
+
     u32 fCount() const noexcept { return mCount; }
     u32 fCapacity() const noexcept { return mSlots.fCount(); }
+    bool fIsEmpty() const noexcept { return mCount == 0; }
+    bool fIsFull() const noexcept { return mCount >= mSlots.fCount(); }
+
+    // Exchanges everything with another ring.
+    void fSwap(tRingBuffer& other) noexcept
+    {
+        std::swap(mSlots, other.mSlots);
+        std::swap(mWrite, other.mWrite);
+        std::swap(mRead, other.mRead);
+        std::swap(mCount, other.mCount);
+    }
+
+    // Stores the value into `count` consecutive slots; each slot lets go of what it held.
+    static void fFill(T* slots, u32 count, const T& value) { std::fill_n(slots, count, value); }
 
 private:
-    // Copies the newest `kept` items, oldest first, to a ring of `capacity` slots.
+    u32 fNextIndex(u32 index) const noexcept { return (index + 1) % mSlots.fCount(); }
+    u32 fIndex(u32 index) const noexcept { return index % mSlots.fCount(); }
+
+    // Copies the newest `kept` items, oldest first, to a ring of `capacity` slots; the old
+    // slots are freed with what they still hold. A ring whose new slots cannot be had stays
+    // as it was.
     void fRebuild(u32 capacity, u32 kept)
     {
         tDynamicArray<T> slots;
-        slots.fResize(capacity);
+        if (!slots.fResize(capacity))
+        {
+            return;
+        }
         for (u32 i = 0; i < kept; ++i)
         {
-            slots[i] = (*this)[mCount - kept + i];
+            slots[i] = fAt(mCount - kept + i);
         }
         mSlots = std::move(slots);
         mRead = 0;

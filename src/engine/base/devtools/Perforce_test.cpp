@@ -4,8 +4,8 @@
 #include "engine/base/devtools/ToolEnvironment.hpp"
 #include "engine/base/os/tTempSettingsStore_test.hpp"
 #include "platform/file/FileSystem.hpp"
-#include "platform/process/tFakePrograms_test.hpp"
 #include "platform/user/MessageBox.hpp"
+#include "support/FakePrograms.hpp"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ protected:
     std::string fCalls() const { return mPrograms.fLog("p4"); }
 
     tTempSettingsStore mStore;
-    Platform::tFakePrograms mPrograms;
+    TestSupport::tFakePrograms mPrograms;
     const tFilePathPtr mLevel{"X:\\Proj\\Res\\Levels\\a.lvl"};
     const std::string mLevelHost = mPrograms.mFolder + "/proj/res/levels/a.lvl";
     Platform::tMessageBoxHook mPreviousHook = nullptr;

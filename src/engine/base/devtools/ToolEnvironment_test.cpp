@@ -5,7 +5,7 @@
 #include "engine/base/os/OsUtil.hpp"
 #include "engine/base/os/tTempSettingsStore_test.hpp"
 #include "platform/kernel/Environment.hpp"
-#include "platform/process/tFakePrograms_test.hpp"
+#include "support/FakePrograms.hpp"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +181,7 @@ TEST_F(ToolEnvironmentTest, TemporaryFilesAndTheDefaultWorkspace)
 
 TEST_F(ToolEnvironmentTest, ToolsGetEachArgumentWhole)
 {
-    Platform::tFakePrograms programs;
+    TestSupport::tFakePrograms programs;
     std::filesystem::create_directory(programs.mFolder + "/Bin");
     programs.fAddLogging("Bin/GameLauncher.exe");
     programs.fAddLogging("Bin/EkrScript.exe");

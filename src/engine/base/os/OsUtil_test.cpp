@@ -6,10 +6,10 @@
 #include "engine/base/os/tTempSettingsStore_test.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/kernel/Environment.hpp"
-#include "platform/process/tFakePrograms_test.hpp"
 #include "platform/shell/Shell.hpp"
 #include "platform/window/Cursor.hpp"
 #include "platform/window/Tooltip.hpp"
+#include "support/FakePrograms.hpp"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +179,7 @@ TEST(OsUtil, OnlyWebAddressesAreOpenedEachAsOneArgument)
     EXPECT_TRUE(OsUtil::fOpenUrl("HTTP://example.org/"));
     EXPECT_EQ(Platform::fShellRequests(), std::vector<std::string>{"HTTP://example.org/"});
 
-    Platform::tFakePrograms programs;
+    TestSupport::tFakePrograms programs;
     programs.fAddLogging("xdg-open");
     Platform::fSetShellHeadless(false);
     EXPECT_TRUE(OsUtil::fOpenUrl("https://example.org/a b"));
@@ -196,7 +196,7 @@ TEST(OsUtil, OnlyWebAddressesAreOpenedEachAsOneArgument)
 
 TEST(OsUtil, PipesCollectOutputTogetherOrApart)
 {
-    Platform::tFakePrograms programs;
+    TestSupport::tFakePrograms programs;
     programs.fAdd("both", "echo \"out $1\"; echo err >&2\n");
     const std::string arguments[] = {"one two"};
     std::string out, err;

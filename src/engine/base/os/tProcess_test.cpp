@@ -1,11 +1,12 @@
 #include "engine/base/os/tProcess.hpp"
 
 #include "platform/file/FileSystem.hpp"
-#include "platform/process/tFakePrograms_test.hpp"
+#include "support/FakePrograms.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace Ekr
@@ -24,7 +25,7 @@ protected:
         return std::filesystem::exists(mPrograms.mFolder + "/" + name);
     }
 
-    Platform::tFakePrograms mPrograms;
+    TestSupport::tFakePrograms mPrograms;
     const tFilePathPtr mProgram{"x:\\prog"};
     const tFilePathPtr mFolder{"x:"};
 };

@@ -1,13 +1,11 @@
 #pragma once
 
-// A fresh, empty settings store for a test, in a folder of its own that is removed afterwards;
-// the recorded broadcasts start empty too.
+// A fresh, empty settings store for a test, in a temporary folder of its own that is removed
+// afterwards; the recorded broadcasts start empty too.
 
 #include "platform/registry/Registry.hpp"
+#include "support/TempFolder.hpp"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <string>
 
 namespace Ekr
@@ -17,9 +15,6 @@ class tTempSettingsStore
 public:
     tTempSettingsStore()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gavrolt-store-XXXXXX").string();
-        EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-        mFolder = pattern;
         Platform::fSetRegistryFolder(mFolder);
         Platform::fClearSettingChanges();
     }
@@ -27,12 +22,14 @@ public:
     {
         Platform::fSetRegistryFolder("");
         Platform::fClearSettingChanges();
-        std::error_code error;
-        std::filesystem::remove_all(mFolder, error);
     }
     tTempSettingsStore(const tTempSettingsStore&) = delete;
     tTempSettingsStore& operator=(const tTempSettingsStore&) = delete;
 
-    std::string mFolder;
+private:
+    TestSupport::tTempFolder mTemp{"gavrolt-store"};
+
+public:
+    const std::string mFolder = mTemp.fString();
 };
 } // namespace Ekr

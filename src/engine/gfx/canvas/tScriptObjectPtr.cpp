@@ -12,6 +12,8 @@ tScriptObjectPtr::tScriptObjectPtr(const tResourcePtr& resource) : mResource(res
 
 tScriptObjectPtr::~tScriptObjectPtr()
 {
+    fDetachScriptInstance(mElementInstance);
+    mElementInstance.fRelease();
     if (!mLeaveCanvas && mCanvas.fNative() != nullptr)
     {
         mCanvas.fNative()->fMarkForRemoval();

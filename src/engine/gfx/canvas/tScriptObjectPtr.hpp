@@ -3,7 +3,9 @@
 // The holder of a UI element that a script builds: it loads a script file and calls one of its
 // exported creation functions ("CanvasCreate" and the element's name) with the element, and
 // keeps the canvas the function returns through its script instance. When the holder dies, its
-// canvas leaves its frame at the frame's next tick, unless the holder was told to leave it.
+// canvas leaves its frame at the frame's next tick, unless the holder was told to leave it, and
+// the script instance that stood for the element loses its native pointer: a script still
+// holding it gets "'this' pointer is NULL!" from its calls, never the freed element.
 // Main thread only.
 
 #include "engine/base/core/tRefCounter.hpp"
@@ -37,7 +39,11 @@ public:
             mCanvas = Gui::tCanvasRef();
             return false;
         }
-        mCanvas = Gui::tCanvasRef(function.fCallWithInstance(element));
+        fDetachScriptInstance(mElementInstance);
+        mElementInstance = fMakeScriptInstance(function.fVm(), element);
+        tScriptObject canvas;
+        function.fEvaluate(canvas, mElementInstance);
+        mCanvas = Gui::tCanvasRef(canvas);
         if (mCanvas.fNative() == nullptr)
         {
             fReleaseResource();
@@ -55,10 +61,13 @@ public:
 
     const tResourcePtr& fResource() const noexcept { return mResource; }
     const Gui::tCanvasRef& fCanvas() const noexcept { return mCanvas; }
+    // The script instance that the creation function was given; null before.
+    const tScriptObject& fElementInstance() const noexcept { return mElementInstance; }
 
 protected:
     tResourcePtr mResource;
     Gui::tCanvasRef mCanvas;
+    tScriptObject mElementInstance;
     bool mLeaveCanvas = false;
 };
 } // namespace Ekr

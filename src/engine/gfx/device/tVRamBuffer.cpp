@@ -2,6 +2,7 @@
 
 #include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/debug/Log.hpp"
+#include "engine/gfx/device/DebugNames.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "platform/gfx/D3d11.hpp"
 
@@ -230,24 +231,11 @@ void tVRamBuffer::fRestoreDeviceBuffer(tDevice& device)
 
 void tVRamBuffer::fSetDebugName(const char* name)
 {
-    if (mPlatformHandle != nullptr && mPlatformHandle->mBuffer != nullptr)
-    {
-        mPlatformHandle->mBuffer->SetDebugName(name);
-    }
+    Gfx::fSetDebugName(mPlatformHandle != nullptr ? mPlatformHandle->mBuffer : nullptr, name);
 }
 
 std::string tVRamBuffer::fDebugName() const
 {
-    if (mPlatformHandle == nullptr || mPlatformHandle->mBuffer == nullptr)
-    {
-        return "Null";
-    }
-    std::string name;
-    const D3d::tResult result = mPlatformHandle->mBuffer->GetDebugName(&name);
-    if (result == D3d::cNotFound)
-    {
-        return "Unnamed";
-    }
-    return result == D3d::cOk ? name : "Unknown Name";
+    return Gfx::fDebugName(mPlatformHandle != nullptr ? mPlatformHandle->mBuffer : nullptr);
 }
 } // namespace Ekr::Gfx

@@ -13,7 +13,10 @@ tScreen::tScreen(tDevice* device, tSceneGraph* sceneGraph, const tScreenCreateOp
     mRootCanvas->fAddChild(new Gui::tCanvasFrame);
 }
 
-tScreen::~tScreen() = default;
+tScreen::~tScreen()
+{
+    fReleaseTargetSets();
+}
 
 void tScreen::fSetViewportCount(u32 count)
 {
@@ -72,6 +75,7 @@ void tScreen::fShutdown()
     {
         mRootCanvas->fClearChildren();
     }
+    fReleaseTargetSets();
     mSceneGraph = nullptr;
     mDevice.fRelease();
 }

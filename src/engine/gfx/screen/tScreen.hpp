@@ -11,6 +11,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/gfx/canvas/tCanvas.hpp"
 #include "engine/gfx/device/tDevice.hpp"
+#include "engine/gfx/targets/tRenderTargetScreen.hpp"
 #include "engine/math/tRect.hpp"
 #include "engine/scene/render/tViewport.hpp"
 #include "platform/window/Window.hpp"
@@ -43,7 +44,7 @@ struct tScreenCreateOpts
     tResourceDepot* mDepot = nullptr;
 };
 
-class tScreen : public tThreadSafeRefCounter, public tViewportScreen
+class tScreen : public tThreadSafeRefCounter, public tViewportScreen, public tRenderTargetScreen
 {
 public:
     // The fixed 2-D space of the layer drawn over the world.
@@ -67,7 +68,7 @@ public:
 
     Gui::tCanvasFrame& fRootCanvas() noexcept { return *mRootCanvas; }
     const tScreenCreateOpts& fOptions() const noexcept { return mOptions; }
-    tDevice* fDevice() const noexcept { return mDevice.fGetRawPtr(); }
+    tDevice* fDevice() const noexcept override { return mDevice.fGetRawPtr(); }
 
     // Whether a frame capture is being recorded.
     bool fCapturing() const noexcept { return mCapturing != 0; }
@@ -80,7 +81,7 @@ public:
     u32 fRenderedFrames() const noexcept { return mRenderedFrames; }
     u32 fPreparedFrames() const noexcept { return mPreparedFrames; }
 
-    // Lets go of the viewports, the canvases, the scene graph and the device.
+    // Lets go of the viewports, the canvases, the target sets, the scene graph and the device.
     void fShutdown();
 
 private:

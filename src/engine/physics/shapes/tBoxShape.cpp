@@ -1,5 +1,7 @@
 #include "engine/physics/shapes/tBoxShape.hpp"
 
+#include "engine/scene/render/tDebugGeometry.hpp"
+
 namespace Ekr
 {
 tBoxShape::tBoxShape(const Math::tObbf& box) noexcept
@@ -19,5 +21,29 @@ void tBoxShape::fTransform(const Math::tMat3f& matrix) noexcept
 Math::tAabbf tBoxShape::fLocalBox() const noexcept
 {
     return mBox.fToAabb().fInflate(mMargin);
+}
+
+void tBoxShape::fDebugDraw() const
+{
+    tDebugGeometry* geometry = tDebugGeometry::fInstance();
+    if (geometry == nullptr)
+    {
+        return;
+    }
+    const Math::tMat3f& world = fOwnerWorldMatrix();
+    Math::tObbf drawn;
+    drawn.mCenter = world.fXformPoint(mBox.mCenter);
+    for (int i = 0; i < 3; ++i)
+    {
+        Math::tVec3f axis = world.fXformVector(mBox.mAxes[i] * mBox.mExtents[i]);
+        const f32 length = axis.fLength();
+        if (length > 0.000001f)
+        {
+            axis /= length;
+        }
+        drawn.mAxes[i] = axis;
+        drawn.mExtents[i] = length + mMargin + 0.0001f;
+    }
+    geometry->fAddShapeRenderable(drawn, cDebugColour);
 }
 } // namespace Ekr

@@ -18,6 +18,9 @@ public:
     void fTransform(const Math::tMat3f& matrix) noexcept override;
     // The box of the eight corners, grown by the margin.
     Math::tAabbf fLocalBox() const noexcept override;
+    Math::tAabbf fWorldBox() const noexcept override { return fLocalBoxInWorld(); }
+    // The box in world space, each extent grown by the margin.
+    void fDebugDraw() const override;
 
     const Math::tObbf& fBox() const noexcept { return mBox; }
 

@@ -1,5 +1,8 @@
 #include "engine/physics/shapes/tCapsuleShape.hpp"
 
+#include "engine/physics/shapes/tCylinderShape.hpp"
+#include "engine/scene/render/tDebugGeometry.hpp"
+
 namespace Ekr
 {
 tCapsuleShape::tCapsuleShape(const Math::tCapsulef& capsule) noexcept
@@ -24,5 +27,26 @@ Math::tAabbf tCapsuleShape::fLocalBox() const noexcept
         box.fGrow(end + mCapsule.mRadius);
     }
     return box;
+}
+
+void tCapsuleShape::fDebugDraw() const
+{
+    tDebugGeometry* geometry = tDebugGeometry::fInstance();
+    if (geometry == nullptr)
+    {
+        return;
+    }
+    const Math::tCapsulef world = mCapsule.fTransform(fOwnerWorldMatrix());
+    const f32 radius = world.mRadius + 0.0001f;
+    const Math::tMat3f frame = tCylinderShape::fFrame(world.mCenter, world.mAxis);
+    const Math::tVec3f ends[2] = {frame.fXformPoint(Math::tVec3f(0.f, world.mHalfLength, 0.f)),
+                                  frame.fXformPoint(Math::tVec3f(0.f, -world.mHalfLength, 0.f))};
+    geometry->fAddSphere(Math::tSpheref(ends[0], radius), cDebugColour);
+    geometry->fAddSphere(Math::tSpheref(ends[1], radius), cDebugColour);
+    const Math::tVec3f sides[4] = {frame.fXAxis(), frame.fZAxis(), -frame.fXAxis(), -frame.fZAxis()};
+    for (const Math::tVec3f& side : sides)
+    {
+        geometry->fAddLine(ends[0] + side * radius, ends[1] + side * radius, cDebugColour);
+    }
 }
 } // namespace Ekr

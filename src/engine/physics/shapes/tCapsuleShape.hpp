@@ -16,6 +16,9 @@ public:
     void fTransform(const Math::tMat3f& matrix) noexcept override;
     // The two end centres plus and minus the radius; no further margin.
     Math::tAabbf fLocalBox() const noexcept override;
+    Math::tAabbf fWorldBox() const noexcept override { return fLocalBoxInWorld(); }
+    // The capsule in world space as its two end spheres and four side lines.
+    void fDebugDraw() const override;
 
     const Math::tCapsulef& fCapsule() const noexcept { return mCapsule; }
 

@@ -23,8 +23,49 @@ Math::tAabbf tCollisionShape::fLocalBox() const noexcept
     return Math::tAabbf(Math::tVec3f(0.f), Math::tVec3f(0.f));
 }
 
+Math::tAabbf tCollisionShape::fWorldBox() const noexcept
+{
+    return Math::tAabbf(Math::tVec3f(0.f), Math::tVec3f(0.f));
+}
+
+void tCollisionShape::fDebugDraw() const {}
+
+void tCollisionShape::fSetOwner(tBody* owner, const Math::tMat3f* ownerMatrix, bool ownerStatic) noexcept
+{
+    mOwner = owner;
+    mOwnerMatrix = owner != nullptr ? ownerMatrix : nullptr;
+    mOwnerStatic = owner != nullptr && ownerStatic;
+}
+
+void tCollisionShape::fAttach(tSweepAndPrune& broadPhase)
+{
+    mProxy = new tSweepProxy(this, mOwner);
+    broadPhase.fInsert(mProxy.fGetRawPtr(), mOwnerStatic, fWorldBox());
+}
+
+void tCollisionShape::fAttachToBatch(tSweepAndPrune& broadPhase, tSweepAndPrune::tBatch& batch)
+{
+    mProxy = new tSweepProxy(this, mOwner);
+    broadPhase.fAddToBatch(batch, mProxy.fGetRawPtr(), mOwnerStatic, fWorldBox());
+}
+
+void tCollisionShape::fDetach(tSweepAndPrune& broadPhase)
+{
+    if (mProxy)
+    {
+        broadPhase.fRemove(mProxy.fGetRawPtr());
+        mProxy.fRelease();
+    }
+    fSetOwner(nullptr, nullptr, false);
+}
+
 f32* tCollisionShape::fGlobalMargin() noexcept
 {
     return &gDefaultShapeMargin;
+}
+
+void tCollisionShape::fRefreshGlobalMargin() noexcept
+{
+    gDefaultShapeMargin = gCollisionRadius.fValue();
 }
 } // namespace Ekr

@@ -6,8 +6,12 @@
 #include "engine/physics/shapes/tSphereShape.hpp"
 
 #include "engine/math/tQuaternion.hpp"
+#include "engine/scene/render/tDebugGeometry.hpp"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace Ekr
 {
@@ -136,6 +140,80 @@ TEST(CollisionShape, AHullShapeBoxesItsCornersThroughItsLocalMatrix)
     const tConvexHullShape empty(tHullVertices(), local);
     fExpectBox(empty.fLocalBox(), tVec3f(5.f - margin, -margin, -margin),
                tVec3f(5.f + margin, margin, margin), "empty hull");
+}
+
+class tShapeDrawings final : public tDebugGeometry
+{
+public:
+    void fAddShapeRenderable(const Math::tObbf& box, const Math::tVec4f& colour) override
+    {
+        mBoxes.push_back(box);
+        mColour = colour;
+    }
+    void fAddSphere(const Math::tSpheref& sphere, const Math::tVec4f&) override
+    {
+        mSpheres.push_back(sphere);
+    }
+    void fAddLine(const tVec3f& from, const tVec3f& to, const Math::tVec4f&) override
+    {
+        mLines.emplace_back(from, to);
+    }
+    std::vector<Math::tObbf> mBoxes;
+    std::vector<Math::tSpheref> mSpheres;
+    std::vector<std::pair<tVec3f, tVec3f>> mLines;
+    Math::tVec4f mColour{0.f};
+};
+
+TEST(CollisionShape, WorldBoxesAndDrawingsFollowTheOwner)
+{
+    // Any address serves as the owner: the shape only keeps it.
+    char ownerSlot = 0;
+    tBody* owner = reinterpret_cast<tBody*>(&ownerSlot);
+    // A quarter turn about z, then 10 along x.
+    const tMat3f world(Math::tQuatf(Math::tAxisAnglef(tVec3f::cZAxis, Math::cPiOver2)),
+                       tVec3f(10.f, 0.f, 0.f));
+
+    tBoxShape box(
+        Math::tObbf(tVec3f(0.f), tVec3f::cXAxis, tVec3f::cYAxis, tVec3f::cZAxis, tVec3f(1.f, 0.5f, 0.25f)));
+    tSphereShape sphere(tVec3f(1.f, 0.f, 0.f), 0.5f);
+    tRayShape ray(Math::tRayf(tVec3f(0.f), tVec3f(2.f, 0.f, 0.f)), 0.f);
+    const tCollisionShape base(tCollisionShape::cShapeMesh, 0.3f);
+    // Unowned, a shape is where its own geometry puts it.
+    fExpectBox(sphere.fWorldBox(), tVec3f(0.5f, -0.5f, -0.5f), tVec3f(1.5f, 0.5f, 0.5f), "unowned sphere");
+    box.fSetOwner(owner, &world, false);
+    sphere.fSetOwner(owner, &world, true);
+    ray.fSetOwner(owner, &world, false);
+    EXPECT_TRUE(sphere.fIsOwnerStatic());
+    EXPECT_FALSE(box.fIsOwnerStatic());
+    // The box turned: x and y swap.
+    fExpectBox(box.fWorldBox(), tVec3f(9.5f, -1.f, -0.25f), tVec3f(10.5f, 1.f, 0.25f), "box");
+    // The sphere's centre goes through the matrix: (1, 0, 0) turns onto (0, 1, 0).
+    fExpectBox(sphere.fWorldBox(), tVec3f(9.5f, 0.5f, -0.5f), tVec3f(10.5f, 1.5f, 0.5f), "sphere");
+    fExpectBox(ray.fWorldBox(), tVec3f(10.f, 0.f, 0.f), tVec3f(10.f, 2.f, 0.f), "ray");
+    fExpectBox(base.fWorldBox(), tVec3f(0.f), tVec3f(0.f), "base");
+
+    tShapeDrawings drawings;
+    tDebugGeometry::fSetInstance(&drawings);
+    box.fDebugDraw();
+    sphere.fDebugDraw();
+    ray.fDebugDraw();
+    base.fDebugDraw();
+    tDebugGeometry::fSetInstance(nullptr);
+    ASSERT_EQ(drawings.mBoxes.size(), 1u);
+    // Extents as made (the stored extent plus the margin) plus 0.0001, along the turned axes.
+    EXPECT_TRUE(drawings.mBoxes[0].mExtents.fEqual(tVec3f(1.0001f, 0.5001f, 0.2501f), 1e-5f));
+    EXPECT_TRUE(drawings.mBoxes[0].mAxes[0].fEqual(tVec3f::cYAxis, 1e-6f));
+    EXPECT_EQ(drawings.mBoxes[0].mCenter, tVec3f(10.f, 0.f, 0.f));
+    EXPECT_EQ(drawings.mColour, Math::tVec4f(1.f, 0.f, 0.f, 0.5f));
+    ASSERT_EQ(drawings.mSpheres.size(), 1u);
+    EXPECT_FLOAT_EQ(drawings.mSpheres[0].mRadius, 0.5001f);
+    ASSERT_EQ(drawings.mLines.size(), 1u);
+    EXPECT_TRUE(drawings.mLines[0].second.fEqual(tVec3f(10.f, 2.f, 0.f), 1e-5f));
+
+    box.fSetOwner(nullptr, &world, true);
+    EXPECT_EQ(box.fOwner(), nullptr);
+    EXPECT_FALSE(box.fIsOwnerStatic());
+    fExpectBox(box.fWorldBox(), tVec3f(-1.f, -0.5f, -0.25f), tVec3f(1.f, 0.5f, 0.25f), "box let go");
 }
 
 TEST(CollisionShape, ShapesCollideOnlyWhenEachMaskMeetsTheOthersGroup)

@@ -1,5 +1,8 @@
 #include "engine/physics/shapes/tConvexHullShape.hpp"
 
+#include "engine/math/tObb.hpp"
+#include "engine/scene/render/tDebugGeometry.hpp"
+
 namespace Ekr
 {
 tConvexHullShape::tConvexHullShape(tHullVertices vertices, const Math::tMat3f& local) noexcept
@@ -24,5 +27,16 @@ void tConvexHullShape::fRefreshBounds() noexcept
         return;
     }
     mBox = mVertices.fBounds().fInflate(mMargin).fTransform(mLocal);
+}
+
+void tConvexHullShape::fDebugDraw() const
+{
+    tDebugGeometry* geometry = tDebugGeometry::fInstance();
+    if (geometry == nullptr || mVertices.fCount() == 0)
+    {
+        return;
+    }
+    geometry->fAddShapeRenderable(Math::tObbf(mVertices.fBounds(), fOwnerWorldMatrix() * mLocal),
+                                  cDebugColour);
 }
 } // namespace Ekr

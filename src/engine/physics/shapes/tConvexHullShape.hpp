@@ -21,6 +21,10 @@ public:
     // has the box of the local matrix's origin grown by the margin.
     void fRefreshBounds() noexcept override;
     Math::tAabbf fLocalBox() const noexcept override { return mBox; }
+    Math::tAabbf fWorldBox() const noexcept override { return fLocalBoxInWorld(); }
+    // The box of the corners through the owner's world matrix times the local matrix, with no
+    // margin.
+    void fDebugDraw() const override;
 
     const tHullVertices& fVertices() const noexcept { return mVertices; }
     const Math::tMat3f& fLocalMatrix() const noexcept { return mLocal; }

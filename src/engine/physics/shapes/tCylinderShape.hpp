@@ -18,6 +18,9 @@ public:
     void fTransform(const Math::tMat3f& matrix) noexcept override;
     void fRefreshBounds() noexcept override;
     Math::tAabbf fLocalBox() const noexcept override { return mBox; }
+    Math::tAabbf fWorldBox() const noexcept override { return fLocalBoxInWorld(); }
+    // The cylinder in world space, as made (the margin added back), as two rims and four sides.
+    void fDebugDraw() const override;
 
     const Math::tCylinderf& fCylinder() const noexcept { return mCylinder; }
     Math::tMat3f fFrame() const noexcept { return fFrame(mCylinder.mCenter, mCylinder.mAxis); }

@@ -1,5 +1,7 @@
 #include "engine/physics/shapes/tRayShape.hpp"
 
+#include "engine/scene/render/tDebugGeometry.hpp"
+
 namespace Ekr
 {
 tRayShape::tRayShape(const Math::tRayf& ray, f32 pad) noexcept
@@ -12,5 +14,15 @@ void tRayShape::fTransform(const Math::tMat3f& matrix) noexcept
 {
     mRay.mOrigin = matrix.fXformPoint(mRay.mOrigin);
     mRay.mExtent = matrix.fXformVector(mRay.mExtent);
+}
+
+void tRayShape::fDebugDraw() const
+{
+    if (tDebugGeometry* geometry = tDebugGeometry::fInstance())
+    {
+        const Math::tMat3f& world = fOwnerWorldMatrix();
+        const Math::tVec3f start = world.fXformPoint(mRay.mOrigin);
+        geometry->fAddLine(start, start + world.fXformVector(mRay.mExtent), cDebugColour);
+    }
 }
 } // namespace Ekr

@@ -17,6 +17,9 @@ public:
     // The start as a point, the displacement as a direction; the box stays as it was.
     void fTransform(const Math::tMat3f& matrix) noexcept override;
     Math::tAabbf fLocalBox() const noexcept override { return mBox; }
+    Math::tAabbf fWorldBox() const noexcept override { return fLocalBoxInWorld(); }
+    // A line from the world start along the world displacement.
+    void fDebugDraw() const override;
 
     const Math::tRayf& fRay() const noexcept { return mRay; }
 

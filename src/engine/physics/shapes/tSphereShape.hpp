@@ -14,6 +14,9 @@ public:
     void fTransform(const Math::tMat3f& matrix) noexcept override;
     // The centre plus and minus (radius + extra radius).
     Math::tAabbf fLocalBox() const noexcept override;
+    // The owner's matrix applied to the centre, plus and minus (radius + extra radius).
+    Math::tAabbf fWorldBox() const noexcept override;
+    void fDebugDraw() const override;
 
     const Math::tVec3f& fCenter() const noexcept { return mCenter; }
 

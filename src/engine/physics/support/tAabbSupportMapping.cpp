@@ -2,6 +2,13 @@
 
 namespace Ekr
 {
+const tSupportMappingClassToken tAabbSupportMapping::cClassToken{"tAabbSupportMapping"};
+
+tSupportMapping* tAabbSupportMapping::fQueryClass(const tSupportMappingClassToken& token) noexcept
+{
+    return &token == &cClassToken ? this : tSupportMapping::fQueryClass(token);
+}
+
 tSupportPoint fBoxSupport(const Math::tVec3f& halfExtents, const Math::tVec3f& direction) noexcept
 {
     tSupportPoint corner{halfExtents, 0};

@@ -18,6 +18,9 @@ class tAabbSupportMapping : public tSupportMapping, public tPooledObject<tAabbSu
 {
 public:
     static constexpr const char* cPoolName = "tAabbSupportMapping";
+    static const tSupportMappingClassToken cClassToken;
+
+    tSupportMapping* fQueryClass(const tSupportMappingClassToken& token) noexcept override;
 
     // An empty handle when the pool gives no memory.
     static tRefCounterPtr<tAabbSupportMapping> fCreate(const Math::tVec3f& halfExtents, f32 margin) noexcept;

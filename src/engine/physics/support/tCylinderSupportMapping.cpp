@@ -4,6 +4,13 @@
 
 namespace Ekr
 {
+const tSupportMappingClassToken tCylinderSupportMapping::cClassToken{"tCylinderSupportMapping"};
+
+tSupportMapping* tCylinderSupportMapping::fQueryClass(const tSupportMappingClassToken& token) noexcept
+{
+    return &token == &cClassToken ? this : tSupportMapping::fQueryClass(token);
+}
+
 tRefCounterPtr<tCylinderSupportMapping> tCylinderSupportMapping::fCreate(const Math::tCylinderf& cylinder,
                                                                          f32 margin) noexcept
 {

@@ -13,6 +13,9 @@ class tCylinderSupportMapping : public tSupportMapping,
 {
 public:
     static constexpr const char* cPoolName = "tCylinderSupportMapping";
+    static const tSupportMappingClassToken cClassToken;
+
+    tSupportMapping* fQueryClass(const tSupportMappingClassToken& token) noexcept override;
 
     // An empty handle when the pool gives no memory.
     static tRefCounterPtr<tCylinderSupportMapping> fCreate(const Math::tCylinderf& cylinder,

@@ -4,6 +4,13 @@
 
 namespace Ekr
 {
+const tSupportMappingClassToken tObbSupportMapping::cClassToken{"tObbSupportMapping"};
+
+tSupportMapping* tObbSupportMapping::fQueryClass(const tSupportMappingClassToken& token) noexcept
+{
+    return &token == &cClassToken ? this : tSupportMapping::fQueryClass(token);
+}
+
 tRefCounterPtr<tObbSupportMapping> tObbSupportMapping::fCreate(const Math::tObbf& box, f32 margin) noexcept
 {
     return tRefCounterPtr<tObbSupportMapping>(new tObbSupportMapping(box, margin));

@@ -13,6 +13,9 @@ class tObbSupportMapping : public tSupportMapping, public tPooledObject<tObbSupp
 {
 public:
     static constexpr const char* cPoolName = "tObbSupportMapping";
+    static const tSupportMappingClassToken cClassToken;
+
+    tSupportMapping* fQueryClass(const tSupportMappingClassToken& token) noexcept override;
 
     // The transform starts as the box's own frame. An empty handle when the pool gives no memory.
     static tRefCounterPtr<tObbSupportMapping> fCreate(const Math::tObbf& box, f32 margin) noexcept;

@@ -4,6 +4,13 @@
 
 namespace Ekr
 {
+const tSupportMappingClassToken tPointCapsuleSupportMapping::cClassToken{"tPointCapsuleSupportMapping"};
+
+tSupportMapping* tPointCapsuleSupportMapping::fQueryClass(const tSupportMappingClassToken& token) noexcept
+{
+    return &token == &cClassToken ? this : tSupportMapping::fQueryClass(token);
+}
+
 tRefCounterPtr<tPointCapsuleSupportMapping>
 tPointCapsuleSupportMapping::fCreate(const Math::tCapsulef& capsule) noexcept
 {

@@ -14,6 +14,9 @@ class tPointCapsuleSupportMapping : public tSupportMapping,
 {
 public:
     static constexpr const char* cPoolName = "tPointCapsuleSupportMapping";
+    static const tSupportMappingClassToken cClassToken;
+
+    tSupportMapping* fQueryClass(const tSupportMappingClassToken& token) noexcept override;
 
     // An empty handle when the pool gives no memory.
     static tRefCounterPtr<tPointCapsuleSupportMapping> fCreate(const Math::tCapsulef& capsule) noexcept;

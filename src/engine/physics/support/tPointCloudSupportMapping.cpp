@@ -2,6 +2,13 @@
 
 namespace Ekr
 {
+const tSupportMappingClassToken tPointCloudSupportMapping::cClassToken{"tPointCloudSupportMapping"};
+
+tSupportMapping* tPointCloudSupportMapping::fQueryClass(const tSupportMappingClassToken& token) noexcept
+{
+    return &token == &cClassToken ? this : tSupportMapping::fQueryClass(token);
+}
+
 tRefCounterPtr<tPointCloudSupportMapping>
 tPointCloudSupportMapping::fCreate(tHullVertices points, const Math::tMat3f& local, f32 margin) noexcept
 {

@@ -14,6 +14,9 @@ class tPointCloudSupportMapping : public tSupportMapping,
 {
 public:
     static constexpr const char* cPoolName = "tPointCloudSupportMapping";
+    static const tSupportMappingClassToken cClassToken;
+
+    tSupportMapping* fQueryClass(const tSupportMappingClassToken& token) noexcept override;
 
     // An empty handle when there are no points or the pool gives no memory. The transform
     // starts as the identity.

@@ -2,6 +2,13 @@
 
 namespace Ekr
 {
+const tSupportMappingClassToken tPointSupportMapping::cClassToken{"tPointSupportMapping"};
+
+tSupportMapping* tPointSupportMapping::fQueryClass(const tSupportMappingClassToken& token) noexcept
+{
+    return &token == &cClassToken ? this : tSupportMapping::fQueryClass(token);
+}
+
 tRefCounterPtr<tPointSupportMapping> tPointSupportMapping::fCreate(const Math::tVec3f& point,
                                                                    f32 margin) noexcept
 {

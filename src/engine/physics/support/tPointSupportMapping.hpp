@@ -12,6 +12,9 @@ class tPointSupportMapping : public tSupportMapping, public tPooledObject<tPoint
 {
 public:
     static constexpr const char* cPoolName = "tPointSupportMapping";
+    static const tSupportMappingClassToken cClassToken;
+
+    tSupportMapping* fQueryClass(const tSupportMappingClassToken& token) noexcept override;
 
     // An empty handle when the pool gives no memory.
     static tRefCounterPtr<tPointSupportMapping> fCreate(const Math::tVec3f& point, f32 margin) noexcept;

@@ -2,6 +2,13 @@
 
 namespace Ekr
 {
+const tSupportMappingClassToken tSphereSupportMapping::cClassToken{"tSphereSupportMapping"};
+
+tSupportMapping* tSphereSupportMapping::fQueryClass(const tSupportMappingClassToken& token) noexcept
+{
+    return &token == &cClassToken ? this : tSupportMapping::fQueryClass(token);
+}
+
 tRefCounterPtr<tSphereSupportMapping> tSphereSupportMapping::fCreate(f32 radius) noexcept
 {
     return tRefCounterPtr<tSphereSupportMapping>(new tSphereSupportMapping(radius));

@@ -11,6 +11,9 @@ class tSphereSupportMapping : public tSupportMapping, public tPooledObject<tSphe
 {
 public:
     static constexpr const char* cPoolName = "tSphereSupportMapping";
+    static const tSupportMappingClassToken cClassToken;
+
+    tSupportMapping* fQueryClass(const tSupportMappingClassToken& token) noexcept override;
 
     // An empty handle when the pool gives no memory.
     static tRefCounterPtr<tSphereSupportMapping> fCreate(f32 radius) noexcept;

@@ -2,6 +2,13 @@
 
 namespace Ekr
 {
+const tSupportMappingClassToken tSupportMapping::cClassToken{"tSupportMapping"};
+
+tSupportMapping* tSupportMapping::fQueryClass(const tSupportMappingClassToken& token) noexcept
+{
+    return &token == &cClassToken ? this : nullptr;
+}
+
 void tSupportMapping::fSetTransform(const Math::tMat3f& parent) noexcept
 {
     mTransform = parent;

@@ -16,6 +16,12 @@
 
 namespace Ekr
 {
+// Identifies one class of the mapping family: the address of a static of its own.
+struct tSupportMappingClassToken
+{
+    const char* mName;
+};
+
 struct tSupportPoint
 {
     Math::tVec3f mPoint{0.f};
@@ -32,6 +38,10 @@ inline f32 fLengthInDouble(const Math::tVec3f& v) noexcept
 class tSupportMapping : public tThreadSafeRefCounter
 {
 public:
+    static const tSupportMappingClassToken cClassToken;
+
+    // The mapping when the token is its class's or any base's, else null.
+    virtual tSupportMapping* fQueryClass(const tSupportMappingClassToken& token) noexcept;
     // Sets the local-to-world transform from the owner's transform.
     virtual void fSetTransform(const Math::tMat3f& parent) noexcept;
     // False for shapes without discrete vertices (the sphere and the cylinder).
@@ -60,4 +70,12 @@ protected:
 };
 
 using tSupportMappingPtr = tRefCounterPtr<tSupportMapping>;
+
+// The mapping as the class, or null: the only down-cast of the family.
+template <class T>
+T* fMappingCast(tSupportMapping* mapping) noexcept
+{
+    return mapping != nullptr && mapping->fQueryClass(T::cClassToken) != nullptr ? static_cast<T*>(mapping)
+                                                                                 : nullptr;
+}
 } // namespace Ekr

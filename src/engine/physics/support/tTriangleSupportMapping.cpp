@@ -2,6 +2,13 @@
 
 namespace Ekr
 {
+const tSupportMappingClassToken tTriangleSupportMapping::cClassToken{"tTriangleSupportMapping"};
+
+tSupportMapping* tTriangleSupportMapping::fQueryClass(const tSupportMappingClassToken& token) noexcept
+{
+    return &token == &cClassToken ? this : tSupportMapping::fQueryClass(token);
+}
+
 tRefCounterPtr<tTriangleSupportMapping> tTriangleSupportMapping::fCreate(const Math::tVec3f& a,
                                                                          const Math::tVec3f& b,
                                                                          const Math::tVec3f& c,

@@ -13,6 +13,9 @@ class tTriangleSupportMapping : public tSupportMapping,
 {
 public:
     static constexpr const char* cPoolName = "tTriangleSupportMapping";
+    static const tSupportMappingClassToken cClassToken;
+
+    tSupportMapping* fQueryClass(const tSupportMappingClassToken& token) noexcept override;
 
     // An empty handle when the pool gives no memory.
     static tRefCounterPtr<tTriangleSupportMapping> fCreate(const Math::tVec3f& a, const Math::tVec3f& b,

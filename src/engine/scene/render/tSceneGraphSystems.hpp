@@ -17,13 +17,14 @@
 namespace Ekr
 {
 class tEntity;
+class tLogicThreadPool;
 
 // The physics world as the scene graph drives it: one update per unpaused tick.
 class tScenePhysicsWorld : public tRefCounter
 {
 public:
     virtual void fUpdate(f32 step) = 0;
-    // Appends the world's statistics lines.
+    // Appends the world's statistics lines when they are asked for.
     virtual void fAppendStats(std::string& out) const = 0;
 };
 
@@ -69,7 +70,8 @@ public:
 
 struct tSceneGraphSystemMakers
 {
-    tScenePhysicsWorld* (*mPhysicsWorld)() = nullptr;
+    // Given the scene graph's run-list workers, which the world may use in its step.
+    tScenePhysicsWorld* (*mPhysicsWorld)(tLogicThreadPool* workers) = nullptr;
     tSceneSphereList* (*mSphereList)() = nullptr;
     tSceneVisibilitySets* (*mVisibilitySets)() = nullptr;
 };

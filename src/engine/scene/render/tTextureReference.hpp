@@ -8,8 +8,6 @@
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
-#include "engine/resource/depot/tResource.hpp"
-#include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/render/tTexturePlatformHandle.hpp"
 
 namespace Ekr
@@ -24,6 +22,9 @@ struct tTextureFile
 {
     tTexturePlatformHandle* mPlatformHandle = nullptr;
     f32 mSamplerValue = 0.0f;
+    // The sampler the texture chooses for itself when bound by resource (its kind decides).
+    u8 mFilterMode = 0;
+    u8 mAddressMode = 0;
 };
 
 // A texture named inside a loaded file: its class id, its path and, once resolved, the resource.

@@ -95,7 +95,7 @@ void tSceneGraph::fInit()
     }
     if (makers.mPhysicsWorld != nullptr)
     {
-        mPhysicsWorld = makers.mPhysicsWorld();
+        mPhysicsWorld = makers.mPhysicsWorld(mWorkers.fGetRawPtr());
     }
     mRunListEvents = new tRunListEvents();
     fSpawnRunListEvents();

@@ -49,7 +49,7 @@ protected:
     explicit SceneGraph(u32 workers = 0)
     {
         tSceneGraphSystemMakers makers;
-        makers.mPhysicsWorld = []() -> tScenePhysicsWorld* { return new tRecordingWorld(); };
+        makers.mPhysicsWorld = [](tLogicThreadPool*) -> tScenePhysicsWorld* { return new tRecordingWorld(); };
         fSetSceneGraphSystemMakers(makers);
         mSceneGraph = new tSceneGraph(new tLogicThreadPool(static_cast<s32>(workers)));
         fSetSceneGraphSystemMakers(tSceneGraphSystemMakers());

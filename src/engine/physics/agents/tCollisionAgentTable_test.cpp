@@ -1,0 +1,191 @@
+#include "engine/physics/agents/tCollisionAgentTable.hpp"
+
+#include "engine/physics/agents/tConvexAgent.hpp"
+#include "engine/physics/agents/tRayConvexAgent.hpp"
+#include "engine/physics/bodies/tConstraint.hpp"
+#include "engine/physics/bodies/tPhysicsSpace.hpp"
+#include "engine/physics/bodies/tRigidBody.hpp"
+#include "engine/physics/bodies/tTestSpace_test.hpp"
+#include "engine/physics/shapes/tBoxShape.hpp"
+#include "engine/physics/shapes/tCylinderShape.hpp"
+#include "engine/physics/shapes/tRayShape.hpp"
+#include "engine/physics/shapes/tSphereShape.hpp"
+#include "engine/physics/support/tCylinderSupportMapping.hpp"
+
+#include <gtest/gtest.h>
+
+#include <typeinfo>
+
+namespace Ekr
+{
+namespace
+{
+using Math::tMat3f;
+using Math::tVec3f;
+using PhysicsTest::cStep;
+using PhysicsTest::fNewBox;
+using PhysicsTest::fPlacedAt;
+using PhysicsTest::tTestSpace;
+
+// Bodies in a world, each with the shapes given to it.
+struct tAgentFixture
+{
+    tRefCounterPtr<tTestSpace> mSpace{new tTestSpace()};
+
+    tRigidBody* fRigid(tCollisionShape* shape, const tVec3f& position = tVec3f(0.f))
+    {
+        tRefCounterPtr<tRigidBody> body(new tRigidBody());
+        body->fTeleport(fPlacedAt(position));
+        body->fAddShape(shape);
+        mSpace->fAdd(body.fGetRawPtr());
+        return body.fGetRawPtr();
+    }
+    tCollisionShape* fStatic(tCollisionShape* shape)
+    {
+        mSpace->fWorldBody()->fAddShape(shape);
+        return shape;
+    }
+    static tCollisionShape* fShape(tRigidBody* body) { return body->fShapes()[0].fGetRawPtr(); }
+};
+
+bool fIsRoot(const tRefCounterPtr<tCollisionAgent>& agent)
+{
+    return agent && typeid(*agent) == typeid(tCollisionAgent);
+}
+
+TEST(CollisionAgentTable, KindPairsGetTheirAgentsAndTheRestTheRootAgent)
+{
+    const tCollisionAgentTable& table = tCollisionAgentTable::fInstance();
+    tAgentFixture world;
+    tRigidBody* boxBody = world.fRigid(fNewBox(tVec3f(0.5f)));
+    tRigidBody* sphereBody = world.fRigid(new tSphereShape(tVec3f(0.f), 0.5f));
+    tRigidBody* cylinderBody =
+        world.fRigid(new tCylinderShape(Math::tCylinderf(tVec3f(0.f), tVec3f::cYAxis, 1.f, 0.5f)));
+    tRigidBody* otherCylinder =
+        world.fRigid(new tCylinderShape(Math::tCylinderf(tVec3f(0.f), tVec3f::cXAxis, 1.f, 0.5f)));
+    Math::tRayf down;
+    down.mOrigin = tVec3f(0.f, 2.f, 0.f);
+    down.mExtent = tVec3f(0.f, -4.f, 0.f);
+    tRigidBody* rayBody = world.fRigid(new tRayShape(down, 0.f));
+    tRigidBody* otherRay = world.fRigid(new tRayShape(down, 0.f));
+    tRigidBody* meshBody = world.fRigid(new tCollisionShape(tCollisionShape::cShapeMesh, 0.f));
+
+    // A sphere first and a box first both give the box as shape A.
+    for (const auto& order : {std::pair(sphereBody, boxBody), std::pair(boxBody, sphereBody)})
+    {
+        const tRefCounterPtr<tCollisionAgent> agent =
+            table.fCreate(tAgentFixture::fShape(order.first), tAgentFixture::fShape(order.second));
+        const auto* convex = dynamic_cast<const tConvexAgent*>(agent.fGetRawPtr());
+        ASSERT_NE(convex, nullptr);
+        EXPECT_EQ(convex->fShapeA(), tAgentFixture::fShape(boxBody));
+    }
+    const tRefCounterPtr<tCollisionAgent> cylinders =
+        table.fCreate(tAgentFixture::fShape(cylinderBody), tAgentFixture::fShape(otherCylinder));
+    const auto* convex = dynamic_cast<const tConvexAgent*>(cylinders.fGetRawPtr());
+    ASSERT_NE(convex, nullptr);
+    EXPECT_NE(fMappingCast<tCylinderSupportMapping>(convex->fMappingA()), nullptr);
+    EXPECT_NE(fMappingCast<tCylinderSupportMapping>(convex->fMappingB()), nullptr);
+    // A box and a ray in either order: the ray agent with the ray as shape A.
+    const tRefCounterPtr<tCollisionAgent> ray =
+        table.fCreate(tAgentFixture::fShape(boxBody), tAgentFixture::fShape(rayBody));
+    ASSERT_NE(dynamic_cast<const tRayConvexAgent*>(ray.fGetRawPtr()), nullptr);
+    EXPECT_EQ(static_cast<const tRayConvexAgent*>(ray.fGetRawPtr())->fShapeA(),
+              tAgentFixture::fShape(rayBody));
+
+    // Two rays, a mesh and a box (no agent of their own yet) and shapes whose filters fail get
+    // the root agent.
+    EXPECT_TRUE(fIsRoot(table.fCreate(tAgentFixture::fShape(rayBody), tAgentFixture::fShape(otherRay))));
+    EXPECT_TRUE(fIsRoot(table.fCreate(tAgentFixture::fShape(meshBody), tAgentFixture::fShape(boxBody))));
+    EXPECT_TRUE(fIsRoot(table.fCreate(tAgentFixture::fShape(rayBody), tAgentFixture::fShape(meshBody))));
+    boxBody->fSetCollisionFilter(1, 1);
+    sphereBody->fSetCollisionFilter(2, 2);
+    EXPECT_TRUE(fIsRoot(table.fCreate(tAgentFixture::fShape(boxBody), tAgentFixture::fShape(sphereBody))));
+    sphereBody->fSetCollisionFilter(2, 1);
+    EXPECT_TRUE(fIsRoot(table.fCreate(tAgentFixture::fShape(boxBody), tAgentFixture::fShape(sphereBody))));
+    boxBody->fSetCollisionFilter(1, 2);
+    EXPECT_FALSE(fIsRoot(table.fCreate(tAgentFixture::fShape(boxBody), tAgentFixture::fShape(sphereBody))));
+}
+
+TEST(CollisionAgentTable, ManifoldsGoToRigidBodiesInCreationOrder)
+{
+    const tCollisionAgentTable& table = tCollisionAgentTable::fInstance();
+    tAgentFixture world;
+    tCollisionShape* ground = world.fStatic(fNewBox(tVec3f(5.f)));
+    // Made first, the sphere's body has the lower serial, though its shape comes second.
+    tRigidBody* first = world.fRigid(new tSphereShape(tVec3f(0.f), 0.5f), tVec3f(0.f, 5.5f, 0.f));
+    tRigidBody* second = world.fRigid(fNewBox(tVec3f(0.5f)), tVec3f(0.f, 6.f, 0.f));
+
+    {
+        // A static box meets a sphere as shape A: a manifold for the rigid body alone, turned round.
+        const tRefCounterPtr<tCollisionAgent> agent = table.fCreate(ground, tAgentFixture::fShape(first));
+        const tPersistentContactManifold* manifold =
+            static_cast<const tManifoldAgent*>(agent.fGetRawPtr())->fManifold();
+        ASSERT_NE(manifold, nullptr);
+        EXPECT_EQ(manifold->fBodyA(), first);
+        EXPECT_EQ(manifold->fBodyB(), nullptr);
+        EXPECT_TRUE(manifold->fFlip());
+        EXPECT_EQ(first->fManifolds().fCount(), 1u);
+    }
+    EXPECT_EQ(first->fManifolds().fCount(), 0u);
+    {
+        const tRefCounterPtr<tCollisionAgent> agent =
+            table.fCreate(tAgentFixture::fShape(second), tAgentFixture::fShape(first));
+        const tPersistentContactManifold* manifold =
+            static_cast<const tManifoldAgent*>(agent.fGetRawPtr())->fManifold();
+        ASSERT_NE(manifold, nullptr);
+        EXPECT_EQ(manifold->fBodyA(), first);
+        EXPECT_EQ(manifold->fBodyB(), second);
+        EXPECT_TRUE(manifold->fFlip());
+        EXPECT_EQ(first->fTopIsland(), second->fTopIsland());
+        EXPECT_EQ(first->fManifolds().fCount(), 1u);
+    }
+    // Joined bodies get an agent that makes nothing.
+    tRefCounterPtr<tConstraint> joint(new tConstraint(first, second, tMat3f::cIdentity));
+    world.mSpace->fAdd(joint.fGetRawPtr());
+    const tRefCounterPtr<tCollisionAgent> joined =
+        table.fCreate(tAgentFixture::fShape(second), tAgentFixture::fShape(first));
+    ASSERT_NE(dynamic_cast<const tConvexAgent*>(joined.fGetRawPtr()), nullptr);
+    EXPECT_EQ(static_cast<const tManifoldAgent*>(joined.fGetRawPtr())->fManifold(), nullptr);
+}
+
+TEST(CollisionAgentTable, AgentsHandTheirContactsToTheManifold)
+{
+    const tCollisionAgentTable& table = tCollisionAgentTable::fInstance();
+    tAgentFixture world;
+    tCollisionShape* ground = world.fStatic(fNewBox(tVec3f(0.5f)));
+    Math::tRayf down;
+    down.mOrigin = tVec3f(0.f, 2.f, 0.f);
+    down.mExtent = tVec3f(0.f, -4.f, 0.f);
+    tRigidBody* probe = world.fRigid(new tRayShape(down, 0.f));
+    tRigidBody* resting = world.fRigid(fNewBox(tVec3f(0.5f)), tVec3f(0.f, 0.95f, 0.f));
+
+    // The ray meets the box's core (margins play no part) at y = 0.45: fraction 1.55 / 4.
+    const tRefCounterPtr<tCollisionAgent> ray = table.fCreate(tAgentFixture::fShape(probe), ground);
+    ray->fCollide(cStep);
+    ray->fAddContacts(cStep);
+    tPersistentContactManifold* hits = static_cast<const tManifoldAgent*>(ray.fGetRawPtr())->fManifold();
+    ASSERT_NE(hits, nullptr);
+    EXPECT_TRUE(hits->fTransient());
+    ASSERT_EQ(hits->fCount(), 1u);
+    EXPECT_NEAR(hits->fPoint(0).mDepth, 1.55f / 4.f, 1e-3f);
+    // A transient manifold keeps nothing into the next step; moved aside, the ray misses and
+    // adds nothing.
+    hits->fUpdate();
+    EXPECT_EQ(hits->fCount(), 0u);
+    probe->fTeleport(fPlacedAt(tVec3f(3.f, 0.f, 0.f)));
+    ray->fCollide(cStep);
+    ray->fAddContacts(cStep);
+    EXPECT_EQ(hits->fCount(), 0u);
+
+    // Two boxes overlapping by 0.05 along y.
+    const tRefCounterPtr<tCollisionAgent> boxes = table.fCreate(ground, tAgentFixture::fShape(resting));
+    boxes->fCollide(cStep);
+    boxes->fAddContacts(cStep);
+    const tPersistentContactManifold* contacts =
+        static_cast<const tManifoldAgent*>(boxes.fGetRawPtr())->fManifold();
+    ASSERT_EQ(contacts->fCount(), 1u);
+    EXPECT_NEAR(contacts->fPoint(0).mDepth, 0.05f, 1e-4f);
+    EXPECT_NEAR(contacts->fPoint(0).mNormal.y, 1.f, 1e-4f);
+}
+} // namespace
+} // namespace Ekr

@@ -1,0 +1,115 @@
+#include "engine/physics/solver/tSequentialSolver.hpp"
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/physics/bodies/tIsland.hpp"
+#include "engine/physics/bodies/tPersistentContactManifold.hpp"
+#include "engine/physics/bodies/tRigidBody.hpp"
+#include "engine/physics/bodies/tTestSpace_test.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace Ekr
+{
+namespace
+{
+using Math::tVec3f;
+using PhysicsTest::cStep;
+using PhysicsTest::tTestSpace;
+
+// One body of unit mass at the origin in a world, with a manifold against static geometry
+// holding one point of the given normal and depth, 0.06 below the origin along the normal.
+struct tSolverFixture
+{
+    tRefCounterPtr<tTestSpace> mSpace{new tTestSpace()};
+    tRefCounterPtr<tRigidBody> mBody{new tRigidBody()};
+    tRefCounterPtr<tPersistentContactManifold> mManifold;
+    tSequentialSolver mSolver;
+
+    tSolverFixture(const tVec3f& normal, f32 depth, const tVec3f& velocity)
+    {
+        mSpace->fAdd(mBody.fGetRawPtr());
+        mBody->fSetMassBox(0.5f, 0.5f, 0.5f, 1.f, 1.f);
+        mBody->fSetLinearVelocity(velocity);
+        mManifold = new tPersistentContactManifold(mBody.fGetRawPtr(), nullptr, nullptr, nullptr, false, 0);
+        mBody->fAddManifold(mManifold.fGetRawPtr());
+        tNewContact contact;
+        contact.mNormal = normal;
+        contact.mDepth = depth;
+        contact.mPoint = normal * (depth - 0.06f);
+        mManifold->fAddContact(contact);
+    }
+    ~tSolverFixture() { mBody->fRemoveManifold(mManifold.fGetRawPtr()); }
+    tContactPoint& fPoint() { return mManifold->fPoint(0); }
+    void fSolve() { mSolver.fSolve(mSpace->fIslands(), nullptr, cStep); }
+};
+
+TEST(SequentialSolver, WithoutIterationsOnlyTheWarmStartActs)
+{
+    tScopedDevVar iterations("Physics_Sequential_Iterations", "0");
+    {
+        tSolverFixture fixture(tVec3f::cYAxis, 0.03f, tVec3f(0.f));
+        fixture.fPoint().mNormalImpulse = 2.f;
+        fixture.fPoint().mFrictionImpulse[0] = 1.f;
+        fixture.fSolve();
+        EXPECT_EQ(fixture.mBody->fLinearVelocity(), tVec3f(0.f, 2.f, 0.f));
+        EXPECT_EQ(fixture.mBody->fAngularVelocity(), tVec3f(0.f));
+        EXPECT_EQ(fixture.fPoint().mNormalImpulse, 2.f);
+        EXPECT_EQ(fixture.fPoint().mFrictionImpulse[0], 0.f);
+        EXPECT_EQ(fixture.fPoint().mFrictionVector, tVec3f(0.f));
+    }
+    {
+        // A separated point loses its impulse and applies none.
+        tSolverFixture fixture(tVec3f::cYAxis, -0.03f, tVec3f(0.f));
+        fixture.fPoint().mNormalImpulse = 2.f;
+        fixture.fSolve();
+        EXPECT_EQ(fixture.mBody->fLinearVelocity(), tVec3f(0.f));
+        EXPECT_EQ(fixture.fPoint().mNormalImpulse, 0.f);
+    }
+    {
+        // An asleep island gets no warm start either.
+        tSolverFixture fixture(tVec3f::cYAxis, 0.03f, tVec3f(0.f));
+        fixture.fPoint().mNormalImpulse = 2.f;
+        fixture.mBody->fTopIsland()->fBeginStep();
+        fixture.mBody->fTopIsland()->fEndStep();
+        fixture.fSolve();
+        EXPECT_EQ(fixture.mBody->fLinearVelocity(), tVec3f(0.f));
+    }
+}
+
+TEST(SequentialSolver, FrictionStaysWithinTheBodysShareOfTheNormalImpulse)
+{
+    tSolverFixture fixture(tVec3f::cYAxis, 0.03f, tVec3f(5.f, -1.f, 0.f));
+    fixture.fSolve();
+    const tContactPoint& point = fixture.fPoint();
+    ASSERT_GT(point.mNormalImpulse, 0.f);
+    const f32 limit = fixture.mBody->fFriction() * point.mNormalImpulse;
+    // Sliding fast, friction along the slide is at its limit, against the motion.
+    EXPECT_FLOAT_EQ(point.mFrictionImpulse[0], -limit);
+    EXPECT_LE(std::fabs(point.mFrictionImpulse[1]), limit);
+    EXPECT_NEAR(point.mFrictionVector.x, -limit, 1e-6f);
+    EXPECT_GT(fixture.mBody->fLinearVelocity().x, 0.f);
+    EXPECT_LT(fixture.mBody->fLinearVelocity().x, 5.f);
+}
+
+TEST(SequentialSolver, ANormalAlongTheDiagonalAtRestHasNoFriction)
+{
+    const tVec3f diagonal = tVec3f(1.f, 1.f, 1.f) / std::sqrt(3.f);
+    tContactRow row;
+    tSolverFixture fixture(diagonal, 0.03f, tVec3f(0.f));
+    tSequentialSolver::fPrepareContact(row, fixture.fPoint(), *fixture.mBody, nullptr);
+    EXPECT_EQ(row.mTangent1, tVec3f(0.f));
+    EXPECT_EQ(row.mTangent2, tVec3f(0.f));
+
+    fixture.fPoint().mNormalImpulse = 0.f;
+    fixture.fSolve();
+    EXPECT_GT(fixture.fPoint().mNormalImpulse, 0.f);
+    EXPECT_EQ(fixture.fPoint().mFrictionImpulse[0], 0.f);
+    EXPECT_EQ(fixture.fPoint().mFrictionImpulse[1], 0.f);
+    // Pushed out along the normal only.
+    const tVec3f velocity = fixture.mBody->fLinearVelocity();
+    EXPECT_NEAR(velocity.fCross(diagonal).fLength(), 0.f, 1e-6f);
+}
+} // namespace
+} // namespace Ekr

@@ -1,0 +1,74 @@
+#include "support/TestServer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace TestSupport
+{
+namespace
+{
+// True when a TCP connection to 127.0.0.1:<port> is accepted.
+bool fAccepts(int port)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    const bool connected =
+        ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(socket);
+    return connected;
+}
+
+int fVerify(const std::string& authority)
+{
+    tChildRun run;
+    run.mProgram = "openssl";
+    run.mArguments = {"verify", "-CAfile", authority,
+                      TestSupport::tTestCertificates::fGet().fServerCertificateFile()};
+    return fRunChild(run).fExitCode();
+}
+
+TEST(TestCertificates, TheServerCertificateChainsToTheAuthorityOnly)
+{
+    const tTestCertificates& certificates = tTestCertificates::fGet();
+    ASSERT_TRUE(certificates.fReady());
+    EXPECT_EQ(fVerify(certificates.fAuthorityFile()), 0);
+    EXPECT_NE(fVerify(certificates.fOtherAuthorityFile()), 0);
+}
+
+TEST(TestServer, ReportsEveryListenerAndEndsWithItsObject)
+{
+    std::vector<int> ports;
+    {
+        const tTestServer server({.mHttpsHosts = {"127.0.0.1", "127.0.0.2"},
+                                  .mHttpHosts = {"127.0.0.1"},
+                                  .mControl = true,
+                                  .mWebSockets = true});
+        ASSERT_TRUE(server.fRunning());
+        for (const char* listener : {"https:127.0.0.1", "https:127.0.0.2", "http:127.0.0.1", "control", "ws1",
+                                     "ws2", "wss1", "wss2", "proxy", "log"})
+        {
+            EXPECT_GT(server.fPort(listener), 0) << listener;
+        }
+        EXPECT_EQ(server.fPort("http:127.0.0.2"), 0);
+        EXPECT_EQ(server.fUrl("https", "127.0.0.2", "/echo"),
+                  "https://127.0.0.2:" + std::to_string(server.fPort("https:127.0.0.2")) + "/echo");
+        for (const char* listener : {"http:127.0.0.1", "control", "log"})
+        {
+            ports.push_back(server.fPort(listener));
+            EXPECT_TRUE(fAccepts(ports.back())) << listener;
+        }
+    }
+    for (const int port : ports)
+    {
+        EXPECT_FALSE(fAccepts(port)) << port;
+    }
+}
+} // namespace
+} // namespace TestSupport
