@@ -37,16 +37,26 @@ CTransmissionMessage::CTransmissionMessage() noexcept = default;
 
 EResult CTransmissionMessage::OnTransmissionComplete(LogContext* context) noexcept
 {
+    auto* history = static_cast<CTransmissionHistoryMessage*>(mHistory);
+    const auto requeue = [&]
+    {
+        // The message written last goes back first, so the first one written is sent next again.
+        for (MessageEntry entry = PopMessage(); entry; entry = PopMessage())
+            history->PushMessage(std::move(entry), false, false);
+    };
     if (IsStale())
     {
+        // The slot carries a newer packet, so this packet's fate will never be heard: its messages
+        // count as lost and go out again rather than never completing.
         mState = CTransmissionSlot::STATUS_LOST;
         WriteLogLine(context, LogChannel(LOG_TRANSMISSIONHISTORY), LOG_INFO,
                      [](Vorn::String& line) { line << EResult::NameOf(EResult::Failed); });
+        if (history && history->GetWindow())
+            requeue();
         Terminate();
         return EResult::Failed;
     }
     mState = mSlot ? mSlot->GetStatus() : STATE_OUTSTANDING;
-    auto* history = static_cast<CTransmissionHistoryMessage*>(mHistory);
     if (!history || !history->GetWindow())
     {
         Terminate();
@@ -55,9 +65,7 @@ EResult CTransmissionMessage::OnTransmissionComplete(LogContext* context) noexce
     if (mState == CTransmissionSlot::STATUS_DELIVERED)
         SetResult(EResult::Ok);
     else if (mState == CTransmissionSlot::STATUS_LOST)
-        // The message written last goes back first, so the first one written is sent next again.
-        for (MessageEntry entry = PopMessage(); entry; entry = PopMessage())
-            history->PushMessage(std::move(entry), false, false);
+        requeue();
     Terminate();
     return EResult::Ok;
 }

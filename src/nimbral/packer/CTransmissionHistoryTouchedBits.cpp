@@ -38,9 +38,19 @@ EResult CTransmissionTouchedBits::OnTransmissionComplete(LogContext* context) no
 {
     if (IsStale())
     {
+        // The slot carries a newer packet, so this packet's fate will never be heard: its bits
+        // count as lost and are marked again rather than left unsent.
         mState = CTransmissionSlot::STATUS_LOST;
         WriteLogLine(context, LogChannel(LOG_TRANSMISSIONHISTORY), LOG_INFO,
                      [](Vorn::String& line) { line << EResult::NameOf(EResult::Failed); });
+        const CTransmissionHistoryTouchedBits* owner = GetTouchedHistory();
+        if (owner && owner->GetWindow())
+        {
+            if (mIndependent)
+                ProcessIndependentResult(context, mTransmissionId, mState);
+            else
+                ProcessDeltaResult(context, mTransmissionId, mState);
+        }
         Terminate();
         return EResult::Failed;
     }
@@ -84,6 +94,9 @@ EResult CTransmissionTouchedBits::OnTransmissionComplete(LogContext* context) no
 
 EResult CTransmissionTouchedBits::OnTransmissionStatusChanged(LogContext*, U32, U32 newStatus) noexcept
 {
+    // A newer packet in the slot says nothing about this one.
+    if (IsStale())
+        return EResult::Ok;
     CTransmissionHistoryTouchedBits* history = GetTouchedHistory();
     if (!history || !history->GetWindow())
     {

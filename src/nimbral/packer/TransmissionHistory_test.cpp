@@ -313,12 +313,13 @@ TEST_F(TransmissionHistoryTest, RefusedTransmissionsLeaveTheContentQueued)
     ReleaseMessages();
 }
 
-TEST_F(TransmissionHistoryTest, ReusedSlotFailsTheOldTransmissionWithoutCompletingIt)
+TEST_F(TransmissionHistoryTest, ReusedSlotFailsTheOldTransmissionAndSendsItsMessagesAgain)
 {
     CTransmissionHistoryMessage history(&log(), 0, &pool());
     history.Init(&owner(), &owner());
     history.SetWindow(&window());
     NumberedMessage* first = Queue(history, 1);
+    const U32 firstId = history.GetMessageAt(0).id;
     CTransmissionSlot* slot = SendMessages(history, 1);
     // 64 packets later the same slot carries another packet, without its first packet settled.
     for (U32 i = 0; i < 63; ++i)
@@ -326,12 +327,17 @@ TEST_F(TransmissionHistoryTest, ReusedSlotFailsTheOldTransmissionWithoutCompleti
     NumberedMessage* second = Queue(history, 2);
     ASSERT_EQ(SendMessages(history, 1), slot);
     slot->OnPacketResult(&log(), false);
+    // The first packet's fate is never heard: its message is queued again with its id, not lost.
     EXPECT_EQ(first->completions, 0);
     EXPECT_EQ(second->completions, 1);
     EXPECT_EQ(history.GetTransmissionCount(), 0u);
-    EXPECT_EQ(history.GetQueuedCount(), 0u);
+    ASSERT_EQ(history.GetQueuedCount(), 1u);
+    EXPECT_EQ(history.GetMessageAt(0).Get(), first);
+    EXPECT_EQ(history.GetMessageAt(0).id, firstId);
     EXPECT_TRUE(Logged("Failed"));
     history.Shutdown();
+    EXPECT_EQ(first->completions, 1);
+    EXPECT_EQ(first->completion.GetCode(), EResult::MessageNotSent);
     ReleaseMessages();
 }
 
@@ -521,6 +527,33 @@ TEST_F(TouchedBitsTest, IndependentLossRemarksOnlyWhatNoNewerPacketConfirmed)
     lost->OnPacketResult(&log(), true);
     EXPECT_STREQ(h.GetPendingBits().ToString().CStr(), "0000100000");
     EXPECT_TRUE(Logged("GUID: G1 NACK I: 0000100000"));
+}
+
+TEST_F(TouchedBitsTest, BitsOfAPacketWhoseSlotWasReusedAreMarkedAgain)
+{
+    for (bool independent : {true, false})
+    {
+        CTransmissionHistoryTouchedBits& h = Make(independent);
+        CTransmissionSlot* slot = nullptr;
+        Send(&slot);
+        slot->OnPacketResult(&log(), false);
+        ASSERT_TRUE(h.IsSizeKnown());
+        h.Touch(3);
+        CTransmissionSlot* old = nullptr;
+        EXPECT_EQ(Send(&old), "0001000000");
+        for (U32 i = 0; i < 63; ++i)
+            window().Open(&log(), nextPacket++);
+        h.Touch(6);
+        CTransmissionSlot* reused = nullptr;
+        Send(&reused);
+        ASSERT_EQ(reused, old);
+        // The newer packet is delivered; the older one, never heard of, counts as lost and its bit
+        // is sent again (a repeat in delta mode, where the newer packet carried it too).
+        reused->OnPacketResult(&log(), false);
+        EXPECT_EQ(h.GetTransmissionCount(), 0u) << independent;
+        EXPECT_STREQ(h.GetPendingBits().ToString().CStr(), "0001000000") << independent;
+        history->Shutdown();
+    }
 }
 
 TEST_F(TouchedBitsTest, OnlyTheSizeCarrierConfirmsTheSize)
