@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace nimbral::sonvel
 {
 namespace
@@ -32,6 +34,19 @@ protected:
         rig->Start();
         ASSERT_EQ(rig->CreateSession(0).GetCode(), EResult::Ok);
         ASSERT_EQ(rig->AddPeer(0, 2, 0).GetCode(), EResult::Ok);
+    }
+    // Hands the packer a received stream packet whose content after the peer header is the bits,
+    // from the peer at the index with the key.
+    S32 Receive(const std::string& bits, U32 peerIndex = 0, U64 key = 0x1000)
+    {
+        PeerPacket* packet = FakeStreamPort::MakePacket(8 * 1464);
+        for (char bit : bits)
+            packet->stream.WriteBit(bit == '1');
+        packet->stream.SetReadPosition(packet->GetContentStart());
+        packet->sourceDescriptor.AssignFrom(rig->peers[peerIndex]);
+        packet->secureKey = key;
+        packet->packetId = 900;
+        return rig->network.OnPacket(packet).GetCode();
     }
     TestOwner& PeerChannel(S32 session = 0) { return *rig->Owner(Kind::MainPeerChannel, session); }
     TestOwner& Object(S32 session = 0) { return *rig->Owner(Kind::MainObject, session); }
@@ -69,16 +84,7 @@ TEST_F(StreamPackerTest, ReceivedBlocksGoToTheirOwnersAndBadOnesAreRefusedWithTh
     PeerStream* stream = rig->Stream(0, 2);
     ASSERT_NE(stream, nullptr);
     const auto receive = [&](const std::string& bits, U32 peerIndex = 0, U64 key = 0x1000)
-    {
-        PeerPacket* packet = FakeStreamPort::MakePacket(8 * 1464);
-        for (char bit : bits)
-            packet->stream.WriteBit(bit == '1');
-        packet->stream.SetReadPosition(packet->GetContentStart());
-        packet->sourceDescriptor.AssignFrom(rig->peers[peerIndex]);
-        packet->secureKey = key;
-        packet->packetId = 900;
-        return rig->network.OnPacket(packet).GetCode();
-    };
+    { return Receive(bits, peerIndex, key); };
     // The session reference 0 packed is 1111 0000.
     EXPECT_EQ(receive("11110000"
                       "1"
@@ -425,6 +431,155 @@ TEST_F(StreamPackerTest, PacketsOfARefusedSendCountAsLost)
     EXPECT_EQ(listener.completions, 1);
     EXPECT_EQ(rig->Stream(0, 2)->window.GetSlotAt(1).GetStatus(), U32(CTransmissionSlot::STATUS_LOST));
     EXPECT_EQ(rig->port.sent[0].slot, nullptr);
+}
+// What a receiver must make of a stream packet's content, judged without the packer: the session
+// reference (read with the stream's own reader), then for each block a presence bit, a 16-bit
+// length and that many bits, nothing after the last block. The rig's session 0 has peer-channel and
+// object owners and no voice owner.
+struct Judged
+{
+    enum Verdict
+    {
+        ACCEPTED,
+        DROPPED,
+        REFUSED,
+    } verdict;
+    std::string blocks[3];
+    bool present[3] = {};
+};
+
+Judged Judge(const std::string& bits)
+{
+    Judged judged{Judged::REFUSED, {}};
+    U8 bytes[64] = {};
+    for (size_t i = 0; i < bits.size(); ++i)
+        bytes[i / 8] |= U8((bits[i] == '1') << (7 - i % 8));
+    BitStream reader(sizeof(bytes), U32(bits.size()), bytes);
+    U32 reference = 0;
+    if (!reader.ReadCompressedU32(reference) || reference != 0)
+    {
+        judged.verdict = Judged::DROPPED;
+        return judged;
+    }
+    size_t at = reader.GetReadPosition();
+    for (int block = 0; block < 3; ++block)
+    {
+        if (at + 1 > bits.size())
+            return judged;
+        if (bits[at++] == '0')
+            continue;
+        if (at + 16 > bits.size())
+            return judged;
+        const size_t length = std::stoul(bits.substr(at, 16), nullptr, 2);
+        at += 16;
+        if (at + length > bits.size() || block == 2)
+            return judged;
+        judged.present[block] = true;
+        judged.blocks[block] = bits.substr(at, length);
+        at += length;
+    }
+    if (at == bits.size())
+        judged.verdict = Judged::ACCEPTED;
+    return judged;
+}
+
+TEST_F(StreamPackerTest, MutatedPacketsAreRefusedWithTheirLineAndTheExchangeGoesOn)
+{
+    OnePeer();
+    rig->log.mLogger.SetGlobalLevel(3);
+    const std::string valid = "11110000"
+                              "1"
+                              "0000000000001000"
+                              "10100101"
+                              "1"
+                              "0000000000000101"
+                              "11011"
+                              "0";
+    std::mt19937 random(97);
+    const auto draw = [&](size_t n) { return size_t(random() % n); };
+    int counts[3] = {};
+    const int packets = 100000;
+    for (int i = 0; i < packets; ++i)
+    {
+        std::string bits = valid;
+        switch (draw(5))
+        {
+            case 0: // a few bits flipped
+                for (size_t k = 1 + draw(3); k; --k)
+                {
+                    char& bit = bits[draw(bits.size())];
+                    bit = bit == '1' ? '0' : '1';
+                }
+                break;
+            case 1: // cut short
+                bits.resize(draw(bits.size()));
+                break;
+            case 2: // random bits after the end
+                for (size_t k = 1 + draw(40); k; --k)
+                    bits += char('0' + draw(2));
+                break;
+            case 3: // a lying 16-bit field somewhere
+            {
+                const size_t at = draw(bits.size() - 16);
+                for (size_t k = 0; k < 16; ++k)
+                    bits[at + k] = char('0' + draw(2));
+                break;
+            }
+            default: // random bits of a random length
+                bits.clear();
+                for (size_t k = draw(200); k; --k)
+                    bits += char('0' + draw(2));
+        }
+        const Judged judged = Judge(bits);
+        ++counts[judged.verdict];
+        rig->log.mLines.clear();
+        const size_t peerChannelBefore = PeerChannel().received.size();
+        const size_t objectBefore = Object().received.size();
+        Receive(bits);
+        const bool refused = rig->Logged("StreamPacker_Network::OnPacketReceived refused (");
+        const bool dropped = rig->Logged("StreamPacker_Network::OnPacketReceived drop packet 900");
+        ASSERT_EQ(refused, judged.verdict == Judged::REFUSED) << bits;
+        ASSERT_EQ(dropped, judged.verdict == Judged::DROPPED) << bits;
+        if (judged.verdict == Judged::DROPPED)
+        {
+            ASSERT_EQ(PeerChannel().received.size(), peerChannelBefore) << bits;
+            ASSERT_EQ(Object().received.size(), objectBefore) << bits;
+        }
+        if (judged.verdict == Judged::ACCEPTED)
+        {
+            ASSERT_EQ(PeerChannel().received.size(), peerChannelBefore + judged.present[0]) << bits;
+            ASSERT_EQ(Object().received.size(), objectBefore + judged.present[1]) << bits;
+            if (judged.present[0])
+            {
+                ASSERT_EQ(PeerChannel().received.back(), judged.blocks[0]) << bits;
+            }
+            if (judged.present[1])
+            {
+                ASSERT_EQ(Object().received.back(), judged.blocks[1]) << bits;
+            }
+        }
+        // Keep the owners' records short.
+        PeerChannel().received.clear();
+        Object().received.clear();
+    }
+    // Every kind of outcome was met, and every packet was given back once.
+    for (int count : counts)
+        EXPECT_GT(count, 1000);
+    EXPECT_EQ(rig->port.released, packets);
+
+    // The exchange goes on: a valid packet is read and a pass still sends.
+    Receive(valid);
+    EXPECT_EQ(PeerChannel().received, (std::vector<std::string>{"10100101"}));
+    EXPECT_EQ(Object().received, (std::vector<std::string>{"11011"}));
+    PeerChannel().writeBits = 8;
+    rig->network.Run();
+    ASSERT_EQ(rig->port.sent.size(), 1u);
+    EXPECT_EQ(FakeStreamPort::ContentBits(*rig->port.sent[0].packet), "11110011"
+                                                                      "1"
+                                                                      "0000000000001000"
+                                                                      "10100101"
+                                                                      "0"
+                                                                      "0");
 }
 } // namespace
 } // namespace nimbral::sonvel

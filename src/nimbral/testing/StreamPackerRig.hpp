@@ -226,24 +226,29 @@ public:
     }
     ~StreamPackerRig() { Stop(); }
 
-    void Start()
+    // The halves send through the port and take their owners from the factory given (by default
+    // the rig's fake port and test owners).
+    void Start(sonvel::StreamPacketPort* usePort = nullptr,
+               sonvel::StreamElementFactory* useElements = nullptr)
     {
+        sonvel::StreamPacketPort* const packetPort = usePort ? usePort : &port;
+        sonvel::StreamElementFactory* const elements = useElements ? useElements : &factory;
         commonStartup.log = &log;
         commonStartup.engineParameters = &parameters;
         common.Init(nullptr, nullptr, nullptr);
         common.Startup(&commonStartup, nullptr);
         networkStartup.common = &common;
-        networkStartup.port = &port;
+        networkStartup.port = packetPort;
         networkStartup.engineParameters = &parameters;
-        networkStartup.elements = &factory;
+        networkStartup.elements = elements;
         networkStartup.main = &main;
         networkStartup.peerChannelShare = parameters.peerChannelShare;
         network.Init(nullptr, nullptr, nullptr);
         network.Startup(&networkStartup, nullptr);
         mainStartup.common = &common;
         mainStartup.network = &network;
-        mainStartup.port = &port;
-        mainStartup.elements = &factory;
+        mainStartup.port = packetPort;
+        mainStartup.elements = elements;
         mainStartup.replyTarget = 55;
         main.Init(nullptr, nullptr, nullptr);
         main.Startup(&mainStartup, nullptr);
