@@ -16,7 +16,8 @@
 namespace nimbral
 {
 class Core;
-}
+class ObjectFactory;
+} // namespace nimbral
 
 namespace nimbral::sonvel
 {
@@ -27,6 +28,7 @@ class ObjectTypeRegistry_Common;
 class PeerManager_Main;
 class PeerManager_Network;
 class ProductSonvelImpl_Main;
+class StreamElementFactory;
 class StreamPacker_Common;
 class StreamPacker_Main;
 class SecureKeyManager_Network;
@@ -264,7 +266,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(ProductSonvelImplNetworkInitParams,
                          "nimbral::sonvel::ProductSonvelImplNetworkInitParams", ActorParam)
     engine::SEngineParamInit settings;
-    void* value = nullptr;
+    // The main half's factory of the classes that cross threads and the wire.
+    ObjectFactory* factory = nullptr;
     ObjectTypeRegistry_Common* registry = nullptr;
     ObjectSimulationManager_Common* simulation = nullptr;
     StreamPacker_Common* streamPacker = nullptr;
@@ -309,6 +312,8 @@ public:
     ProductSonvelImpl_Main* main = nullptr;
     session::SessionTimeManager_Main* sessionTime = nullptr;
     StreamPacker_Main* streamPacker = nullptr;
+    // Where the stream packer's per-session elements come from (null: no such managers).
+    StreamElementFactory* elements = nullptr;
     // The "Message" and "MessageDeliveryEntry" block pools of the main half.
     void* messagePool = nullptr;
     void* deliveryEntryPool = nullptr;
