@@ -1,14 +1,21 @@
 #include "nimbral/product/ProductSonvelImpl_Main.hpp"
 
 #include "nimbral/core/CoreImplMain.hpp"
+#include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
 
 namespace nimbral::sonvel
 {
-ProductSonvelImpl_Main::ProductSonvelImpl_Main(const MillisecondClock* clock) noexcept
-    : ProductImplMain("Sonvel"), mPeerManager(nullptr, &mFactory), mNetwork(clock)
+ProductSonvelImpl_Main::ProductSonvelImpl_Main(const MillisecondClock* clock, Engine* engine) noexcept
+    : ProductImplMain("Sonvel"), mEngine(engine), mPeerManager(nullptr, &mFactory), mNetwork(clock)
 {
     RegisterDefaultFactoryEntry<DefaultApplicationDescriptor>(mFactory);
+}
+
+void ProductSonvelImpl_Main::UseAsEngineHalf() noexcept
+{
+    SetEngineHalfFactory([](Engine& engine) noexcept -> EngineHalf*
+                         { return NewObject<ProductSonvelImpl_Main>(nullptr, &engine); });
 }
 
 ProductSonvelImpl_Main::~ProductSonvelImpl_Main() = default;

@@ -4,6 +4,7 @@
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/packer/StreamPacker_Main.hpp"
 #include "nimbral/product/ProductSonvelImpl_Network.hpp"
+#include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/transport/PeerManager_Main.hpp"
 
 namespace nimbral::sonvel
@@ -14,7 +15,10 @@ namespace nimbral::sonvel
 // managers with what the network half made and runs the network half's start-up. Shutdown and
 // teardown go to the network half first, then to its own managers. The engine's start-up record
 // and application descriptor are copied at Configure; the managers read the copies.
-class ProductSonvelImpl_Main : public ProductImplMain
+//
+// An engine instance makes its main half through the hook UseAsEngineHalf installs; that half
+// keeps the instance it belongs to.
+class ProductSonvelImpl_Main : public ProductImplMain, public EngineHalf
 {
 public:
     enum State : S32
@@ -25,8 +29,13 @@ public:
         FAILED,
     };
 
-    explicit ProductSonvelImpl_Main(const MillisecondClock* clock = nullptr) noexcept;
+    explicit ProductSonvelImpl_Main(const MillisecondClock* clock = nullptr,
+                                    Engine* engine = nullptr) noexcept;
     ~ProductSonvelImpl_Main() override;
+
+    // Engines created from now on get a product half of this class.
+    static void UseAsEngineHalf() noexcept;
+    Engine* GetEngine() const noexcept { return mEngine; }
 
     // Before the init step: the start-up record (Failed for another class) and, for the managers
     // that own the blocks of stream packets, where their per-session elements come from (null: no
@@ -60,6 +69,7 @@ private:
     EResult PostStep(S32 kind) noexcept;
 
     CoreImplMain* mCore = nullptr;
+    Engine* mEngine;
     State mState = STOPPED;
     ObjectFactory mFactory;
     ProductSonvelImplMainStartupParams mStartup;

@@ -60,6 +60,25 @@ TEST_F(ProductSonvelImplTest, RecordsOfAnotherClassAreRefused)
     EXPECT_EQ(product.Configure(&record).GetCode(), EResult::Ok);
 }
 
+TEST_F(ProductSonvelImplTest, EnginesMadeAfterTheHookHaveAProductHalfThatKnowsThem)
+{
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(AttachEngineThreadBinding().HasSucceeded());
+    ProductSonvelImpl_Main::UseAsEngineHalf();
+    CreateEngineInstance(*core);
+    SetEngineHalfFactory(nullptr);
+    Engine* engine = GetEngineInstance();
+    ASSERT_NE(engine, nullptr);
+    auto* half = dynamic_cast<ProductSonvelImpl_Main*>(engine->GetMainHalf());
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(half->GetEngine(), engine);
+    EXPECT_EQ(half->GetState(), ProductSonvelImpl_Main::STOPPED);
+    DestroyEngineInstance();
+    DetachEngineThreadBinding();
+    core->Destroy();
+}
+
 // The network thread packs while the main thread opens and closes sessions and peers: the main
 // half changes the peer streams only under the engine lock the packing pass holds (run under tsan).
 TEST_F(ProductSonvelImplTest, SessionStepsOnTheMainThreadMeetPassesOnTheNetworkThread)
