@@ -114,6 +114,8 @@ protected:
     {
         SonvelTest::SetUp();
         core = CreateCore();
+        // Each test starts with the binding attached, whether or not another test ran before.
+        sonvel::AttachEngineThreadBinding();
     }
     void TearDown() override
     {
