@@ -1,7 +1,6 @@
-#include "nimbral/packer/CTransmissionHistoryMessage.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/testing/NumberedChannel.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
-#include "nimbral/testing/StreamPackerRig.hpp"
 #include "nimbral/transport/EmulatorEvents.hpp"
 
 #include "vorn/startup/StartUp.hpp"
@@ -18,7 +17,10 @@ namespace nimbral::sonvel
 {
 namespace
 {
+using Testing::ExchangeMessage;
 using Testing::ManualClock;
+using Testing::NumberedChannel;
+using Testing::NumberedChannelFactory;
 using Testing::PeerManagerHost;
 using Testing::StreamPackerRig;
 
@@ -27,136 +29,6 @@ constexpr U64 kExchangeApplication = 0x0102030405060708ull;
 constexpr U32 kMessageCount = 10000;
 // Messages in one packet at most, so that the exchange takes hundreds of packets each way.
 constexpr U32 kMessagesPerPacket = 20;
-
-// A numbered message; its sender counts its completions.
-class ExchangeMessage : public OutgoingMessage
-{
-public:
-    ExchangeMessage(U32 number, std::vector<int>& completions, int& failures)
-        : number(number), completions(completions), failures(failures)
-    {
-        size = 4;
-    }
-    void Complete(const EResult& result) noexcept override
-    {
-        OutgoingMessage::Complete(result);
-        ++completions[number];
-        failures += result.HasFailed();
-    }
-    U32 number;
-    std::vector<int>& completions;
-    int& failures;
-};
-
-// The peer-channel owner of one session: one message history for its one remote peer, whose
-// messages it writes as 32-bit numbers, at most kMessagesPerPacket a packet; it stops writing
-// while 48 packets of its are outstanding, so that no slot of the 64 is reused under them. It
-// counts every number it reads.
-class NumberedChannel : public StreamPackerElement, public HistoryThresholdListener
-{
-public:
-    NumberedChannel(LogContext* log, TransmissionMessagePool& pool) : log(log), pool(pool) {}
-    ~NumberedChannel() override { Drop(); }
-
-    void Push(ExchangeMessage* message) { history->PushMessage(MessageEntry(message), true, true); }
-
-    bool SerializeContent(const PackContext& context, BitStream& writer) noexcept override
-    {
-        if (!history || !history->HasPendingData() || raised)
-            return false;
-        history->SortMessages();
-        const U32 queued = history->GetQueuedCount();
-        U32 count = context.budgetBits / 32;
-        count = count < kMessagesPerPacket ? count : kMessagesPerPacket;
-        count = count < queued ? count : queued;
-        if (count == 0)
-            return true;
-        CTransmissionMessage* transmission = history->AddTransmission(log, context.transmissionId);
-        if (!transmission)
-            return false;
-        for (U32 i = 0; i < count; ++i)
-        {
-            MessageEntry entry = history->GetMessageAt(queued - 1 - i);
-            writer.WriteU32(static_cast<ExchangeMessage*>(entry.Get())->number);
-            transmission->AddMessage(std::move(entry));
-        }
-        history->PopMessageCount(log, count);
-        return history->HasPendingData() && !raised;
-    }
-    void DeserializeContent(const UnpackContext& context, BitStream& reader) noexcept override
-    {
-        if (context.lengthBits % 32 != 0)
-            ++malformed;
-        for (U32 i = 0; i + 32 <= context.lengthBits; i += 32)
-        {
-            U32 number = 0;
-            if (!reader.ReadU32(number) || number >= kMessageCount)
-                ++malformed;
-            else
-                ++received[number];
-        }
-    }
-    void OnSessionPeerDiscovered(S32, S32 peer, const PeerDescriptor&, U32, U32,
-                                 TransmissionWindow& window) noexcept override
-    {
-        Drop();
-        history = std::make_unique<CTransmissionHistoryMessage>(log, 0, &pool);
-        history->Init(nullptr, this);
-        history->SetWindow(&window);
-        history->SetPeerId(U32(peer));
-        history->SetTransmissionThreshold(48);
-    }
-    void OnSessionPeerGone(S32, S32, const PeerDescriptor&, U32) noexcept override { Drop(); }
-    EResult OnThresholdRaise(LogContext*, U32) noexcept override
-    {
-        raised = true;
-        return EResult::Ok;
-    }
-    EResult OnThresholdClear(LogContext*, U32) noexcept override
-    {
-        raised = false;
-        return EResult::Ok;
-    }
-
-    void Drop()
-    {
-        if (history)
-            history->Shutdown();
-        history.reset();
-    }
-
-    LogContext* log;
-    TransmissionMessagePool& pool;
-    std::unique_ptr<CTransmissionHistoryMessage> history;
-    bool raised = false;
-    std::vector<int> received = std::vector<int>(kMessageCount);
-    int malformed = 0;
-};
-
-class NumberedChannelFactory : public StreamElementFactory
-{
-public:
-    explicit NumberedChannelFactory(LogContext* log) : log(log) {}
-    // The object owner has nothing to send.
-    StreamPackerElement* CreateElement(StreamElementKind kind, S32 session, bool) noexcept override
-    {
-        if (kind == StreamElementKind::MainObject)
-            return new Testing::TestOwner(kind, session);
-        if (kind != StreamElementKind::MainPeerChannel)
-            return nullptr;
-        channel = new NumberedChannel(log, pool);
-        return channel;
-    }
-    void DestroyElement(StreamElementKind, StreamPackerElement* element) noexcept override
-    {
-        if (element == channel)
-            channel = nullptr;
-        delete element;
-    }
-    LogContext* log;
-    TransmissionMessagePool pool{"CTransmissionMessage.PeerChannel", 64, Vorn::ObjectPool::NO_LIMIT, 0.0f};
-    NumberedChannel* channel = nullptr;
-};
 
 // The peer manager's port, with a relay in front of every slot that counts the reports each
 // packet's slot receives.
@@ -200,7 +72,7 @@ struct Side
 {
     Side(const char* address, U8 guid, ManualClock& clock)
         : host(Parameters(address, guid), clock, kExchangeApplication), port(host.Network()),
-          channels(&rig.log)
+          channels(&rig.log, kMessageCount, kMessagesPerPacket)
     {
         rig.log.mLogger.SetGlobalLevel(1);
     }
