@@ -4,6 +4,8 @@
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
 
+#include <atomic>
+
 namespace nimbral::sonvel
 {
 ProductSonvelImpl_Main::ProductSonvelImpl_Main(const MillisecondClock* clock, Engine* engine) noexcept
@@ -12,10 +14,19 @@ ProductSonvelImpl_Main::ProductSonvelImpl_Main(const MillisecondClock* clock, En
     RegisterDefaultFactoryEntry<DefaultApplicationDescriptor>(mFactory);
 }
 
-void ProductSonvelImpl_Main::UseAsEngineHalf() noexcept
+namespace
 {
-    SetEngineHalfFactory([](Engine& engine) noexcept -> EngineHalf*
-                         { return NewObject<ProductSonvelImpl_Main>(nullptr, &engine); });
+std::atomic<const MillisecondClock*> gEngineHalfClock{nullptr};
+}
+
+void ProductSonvelImpl_Main::UseAsEngineHalf(const MillisecondClock* clock) noexcept
+{
+    gEngineHalfClock.store(clock, std::memory_order_release);
+    SetEngineHalfFactory(
+        [](Engine& engine) noexcept -> EngineHalf* {
+            return NewObject<ProductSonvelImpl_Main>(gEngineHalfClock.load(std::memory_order_acquire),
+                                                     &engine);
+        });
 }
 
 ProductSonvelImpl_Main::~ProductSonvelImpl_Main() = default;

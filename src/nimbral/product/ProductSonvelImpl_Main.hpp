@@ -33,8 +33,9 @@ public:
                                     Engine* engine = nullptr) noexcept;
     ~ProductSonvelImpl_Main() override;
 
-    // Engines created from now on get a product half of this class.
-    static void UseAsEngineHalf() noexcept;
+    // Engines created from now on get a product half of this class, whose managers read the clock
+    // (their own when null).
+    static void UseAsEngineHalf(const MillisecondClock* clock = nullptr) noexcept;
     Engine* GetEngine() const noexcept { return mEngine; }
 
     // Before the init step: the start-up record (Failed for another class) and, for the managers
