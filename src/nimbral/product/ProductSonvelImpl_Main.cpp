@@ -9,7 +9,7 @@
 namespace nimbral::sonvel
 {
 ProductSonvelImpl_Main::ProductSonvelImpl_Main(const MillisecondClock* clock, Engine* engine) noexcept
-    : ProductImplMain("Sonvel"), mEngine(engine), mPeerManager(nullptr, &mFactory), mNetwork(clock)
+    : ProductImplMain("Sonvel"), mEngine(engine), mPeerManager(nullptr, &mFactory), mNetwork(clock, engine)
 {
     RegisterDefaultFactoryEntry<DefaultApplicationDescriptor>(mFactory);
 }

@@ -4,9 +4,9 @@
 
 namespace nimbral::sonvel
 {
-ProductSonvelImpl_Network::ProductSonvelImpl_Network(const MillisecondClock* clock) noexcept
-    : ProductImplNetwork("Sonvel"), mBans(nullptr, clock), mPeerManager(nullptr, clock), mPort(mPeerManager),
-      mTraffic(mPeerManager), mStreamPacker(nullptr, clock)
+ProductSonvelImpl_Network::ProductSonvelImpl_Network(const MillisecondClock* clock, Engine* engine) noexcept
+    : ProductImplNetwork("Sonvel"), mEngine(engine), mBans(nullptr, clock), mPeerManager(nullptr, clock),
+      mPort(mPeerManager), mTraffic(mPeerManager), mStreamPacker(nullptr, clock)
 {
 }
 
@@ -25,6 +25,11 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
     mInit.factory = init.factory;
     mInit.streamPacker = init.streamPacker;
     mCore = &core;
+    if (mEngine && core.GetSettings().useNetworkThread && IsEngineThreadBindingAttached())
+    {
+        BindEngineToThread(mEngine);
+        mBound = true;
+    }
     core.RegisterProductImplNetwork(this);
     mPeerManager.AttachCore(&core);
     mPeerManager.SetOwner(this);
@@ -114,6 +119,9 @@ EResult ProductSonvelImpl_Network::OnTeardown() noexcept
     if (mCore)
         mCore->UnregisterProductImplNetwork(this);
     mCore = nullptr;
+    if (mBound)
+        BindEngineToThread(nullptr);
+    mBound = false;
     return result;
 }
 } // namespace nimbral::sonvel

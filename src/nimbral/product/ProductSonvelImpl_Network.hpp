@@ -4,6 +4,7 @@
 #include "nimbral/packer/StreamPacketPort.hpp"
 #include "nimbral/packer/StreamPacker_Network.hpp"
 #include "nimbral/services/CBandwidthRegulator.hpp"
+#include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/sonvel/ManagerParams.hpp"
 #include "nimbral/transport/BanManager_Network.hpp"
 #include "nimbral/transport/PeerManager_Network.hpp"
@@ -17,11 +18,17 @@ namespace nimbral::sonvel
 // and the stream packer update and run its packing pass. Its initialisation answers the managers
 // and handler ids the main half needs (ProductSonvelImplNetworkInitResult); its start-up answers
 // once the peer manager reports its socket up.
+//
+// When the core runs its own network thread, the initialisation binds that thread to the engine
+// instance, so that every lookup there finds this engine whatever the current index; the teardown
+// unbinds it. A core driven from the caller's thread is not bound: that thread picks its engine
+// with the current index.
 class ProductSonvelImpl_Network : public ProductImplNetwork, public PeerManagerOwner
 {
 public:
-    // The clock the managers read (the core's when null).
-    explicit ProductSonvelImpl_Network(const MillisecondClock* clock = nullptr) noexcept;
+    // The clock the managers read (their own when null), and the engine instance it belongs to.
+    explicit ProductSonvelImpl_Network(const MillisecondClock* clock = nullptr,
+                                       Engine* engine = nullptr) noexcept;
     ~ProductSonvelImpl_Network() override;
 
     // Refuses (Failed) an init record or result of another class; keeps the main half's record.
@@ -45,6 +52,8 @@ protected:
 
 private:
     CoreImplNetwork* mCore = nullptr;
+    Engine* mEngine;
+    bool mBound = false;
     SecureKeyManager_Network mKeys;
     BanManager_Network mBans;
     PeerManager_Network mPeerManager;
