@@ -71,7 +71,7 @@ bool fReadSourceFile(const std::string& path, std::string& text, std::string& er
 }
 
 int fCompileFile(const char* tool, const char* sourceExtension, const std::string& input, std::string output,
-                 const tCompile& compile)
+                 const tCompile& compile, const char* outputExtension)
 {
     std::string source;
     std::string error;
@@ -88,7 +88,9 @@ int fCompileFile(const char* tool, const char* sourceExtension, const std::strin
                          sourceExtension);
             return 2;
         }
-        output = input + "b";
+        output = outputExtension != nullptr
+                     ? input.substr(0, input.size() - std::strlen(sourceExtension)) + outputExtension
+                     : input + "b";
     }
     std::vector<u8> image;
     if (!compile(source, image, error))

@@ -1,11 +1,11 @@
 #pragma once
 
 // The common run of the compiling tools: read the source file, compile it, write the image
-// (to the source path with "b" appended when no output is given and the source has the tool's
-// source extension). Messages go to standard error prefixed by the tool's name, or by the
-// source path and the place of a fault; the result is the tool's exit code: 0 done, 1 the
-// source does not compile, 2 a file cannot be read or written. Nothing is left behind on
-// failure: the image is written whole or not at all.
+// (when no output is given and the source has the tool's source extension: to the source path
+// with "b" appended, or with the extension replaced by the tool's output extension). Messages go to standard
+// error prefixed by the tool's name, or by the source path and the place of a fault; the result is the tool's
+// exit code: 0 done, 1 the source does not compile, 2 a file cannot be read or written. Nothing is left
+// behind on failure: the image is written whole or not at all.
 
 #include "engine/base/core/Types.hpp"
 
@@ -18,7 +18,7 @@ namespace Ekr::Tools
 using tCompile = std::function<bool(const std::string& source, std::vector<u8>& image, std::string& error)>;
 
 int fCompileFile(const char* tool, const char* sourceExtension, const std::string& input, std::string output,
-                 const tCompile& compile);
+                 const tCompile& compile, const char* outputExtension = nullptr);
 
 // Reads a whole regular file, without a UTF-8 byte-order mark at its start; false with a
 // message ("is a folder", "is empty", the system's reason) otherwise.

@@ -47,10 +47,11 @@ separated by spaces, numbers are decimal or 0x-prefixed hexadecimal.
                            steps, pixel list and shader steps, the range of its values
 
 Every shader gets before its text the binding preamble of its stage and the declarations of
-what it uses that it does not declare itself: constants in std140 uniform blocks at the
-offsets the engine's constant blocks give them (matrices row_major), textures as samplers
-at their slots. A shader global the shader declares in another constant buffer than its own
-fails the compile. Shader globals get their automatic glue.
+what it uses: constants in std140 uniform blocks at the offsets the engine's constant blocks
+give them (matrices row_major), textures as samplers at their slots. A shader may declare a
+constant buffer itself ("layout(std140, binding = EKR_CBn) uniform Name { ... };"): the
+preamble then leaves that buffer to it, and a shader global it declares in another buffer
+than the global's own fails the compile. Shader globals get their automatic glue.
 )";
 
 namespace
@@ -152,7 +153,7 @@ private:
     const Gfx::tShaderConstant* fConstant(const std::string& name) const;
     bool fPrepareShader(tShader& shader);
     void fLayOut();
-    std::string fPreamble(const tShader& shader, const std::set<std::string>& declared) const;
+    std::string fPreamble(const tShader& shader, const std::map<std::string, s32>& declared) const;
     void fWriteConstant(lip::ImageWriter& writer, u32 field, const Gfx::tShaderConstant& constant);
     u32 fWriteGlue(lip::ImageWriter& writer, u32 index);
 
@@ -526,8 +527,14 @@ void tCompiler::fLayOut()
     }
 }
 
-std::string tCompiler::fPreamble(const tShader& shader, const std::set<std::string>& declared) const
+std::string tCompiler::fPreamble(const tShader& shader, const std::map<std::string, s32>& declared) const
 {
+    // A constant buffer the shader declares itself is left to it whole.
+    std::set<u32> ownBuffers;
+    for (const auto& [name, buffer] : declared)
+    {
+        ownBuffers.insert(static_cast<u32>(buffer));
+    }
     const D3d::eShaderStage stage = shader.mStage == 0   ? D3d::eShaderStage::cVertex
                                     : shader.mStage == 1 ? D3d::eShaderStage::cPixel
                                                          : D3d::eShaderStage::cCompute;
@@ -547,6 +554,10 @@ std::string tCompiler::fPreamble(const tShader& shader, const std::set<std::stri
         }
         const Gfx::tShaderConstantType* type = constant.fType();
         const tPlace& place = mPlaces.at(constant.mLocalId);
+        if (!place.mTexture && ownBuffers.count(place.mBuffer) != 0)
+        {
+            continue;
+        }
         if (place.mTexture)
         {
             const u32 index = constant.mType;
@@ -698,12 +709,7 @@ bool tCompiler::fCompile(std::string_view source, std::vector<u8>& image)
                     writer.fPoint(pointers + g * 4, fWriteGlue(writer, (*list)[g]));
                 }
             }
-            std::set<std::string> own;
-            for (const auto& [name, buffer] : fDeclaredBuffers(shader.mText))
-            {
-                own.insert(name);
-            }
-            byteCode.emplace_back(record, fPreamble(shader, own) + shader.mText);
+            byteCode.emplace_back(record, fPreamble(shader, fDeclaredBuffers(shader.mText)) + shader.mText);
         }
     }
     const u32 passes = writer.fArray<lip::tMaterialFilePass>(root + offsetof(lip::tMaterialFile, mPasses),

@@ -1,5 +1,5 @@
 // mtlc SOURCE.mtlml [-o OUTPUT.mtlb]: compiles a material source; the output defaults to the
-// source path with "b" appended. Shader files are read relative to the source's folder.
+// source path with ".mtlb" in place of ".mtlml". Shader files are read relative to the source's folder.
 
 #include "lipwriter/CompileFile.hpp"
 #include "mtlc/MaterialCompiler.hpp"
@@ -68,5 +68,6 @@ int main(int argc, char** argv)
     return Ekr::Tools::fCompileFile(
         "mtlc", ".mtlml", input, output,
         [&](const std::string& source, std::vector<Ekr::u8>& image, std::string& error)
-        { return Ekr::Tools::fCompileMaterialSource(source, read, image, error); });
+        { return Ekr::Tools::fCompileMaterialSource(source, read, image, error); },
+        ".mtlb");
 }
