@@ -129,7 +129,7 @@ tMaterialConstantBlock& tMaterialFileRuntime::fConstantsForThread() noexcept
 
 u32 tMaterialFileRuntime::fPassCount() const
 {
-    std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(mLock));
+    std::lock_guard<std::mutex> lock(mLock);
     return static_cast<u32>(mPasses.size() + mComputePasses.size());
 }
 

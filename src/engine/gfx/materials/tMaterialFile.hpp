@@ -91,7 +91,7 @@ private:
     std::vector<std::vector<tShaderObjects>> mShaders;
     std::vector<tRefCounterPtr<tMaterialGlue>> mGlue;
     // Covers the two caches: look-up, construction and insertion.
-    std::mutex mLock;
+    mutable std::mutex mLock;
     std::unordered_map<u32, tRefCounterPtr<tShaderPass>> mPasses;
     std::unordered_map<u32, tRefCounterPtr<tShaderPass>> mComputePasses;
 };

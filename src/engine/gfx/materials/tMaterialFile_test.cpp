@@ -107,6 +107,28 @@ TEST_F(MaterialFiles, PassesAreCachedByTheirFourIndices)
     EXPECT_EQ(runtime.fComputePass({2, 1}), nullptr);
 }
 
+TEST_F(MaterialFiles, AShaderOfAnotherTypeGetsNoDeviceObject)
+{
+    std::vector<u8> bytes = fCompileTestMaterial(cTestFamily);
+    u32 shader = 0;
+    {
+        const tPlacedMaterialFile file(bytes);
+        ASSERT_EQ(file.fResult(), tLoadResult::cOk);
+        shader =
+            static_cast<u32>(reinterpret_cast<const u8*>(&file.fFile().mShaderLists[0][0]) - file.fData());
+    }
+    const u32 type = 3;
+    std::memcpy(bytes.data() + shader + offsetof(lip::tMaterialFileShader, mType), &type, 4);
+    const tPlacedMaterialFile file(bytes);
+    ASSERT_EQ(file.fResult(), tLoadResult::cOk);
+    ASSERT_TRUE(fBuildMaterialFileRuntime(file.fFile(), *mDevice));
+    const tShaderPass* const pass = fMaterialFileRuntime(file.fFile())->fPass({0, 0}, {1, 0});
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ(pass->fVertexShader(), nullptr);
+    EXPECT_EQ(pass->fMapping(), nullptr);
+    EXPECT_NE(pass->fPixelShader(), nullptr);
+}
+
 TEST_F(MaterialFiles, ComputePassesCommitToTheComputeStageOnly)
 {
     const tPlacedMaterialFile file(fCompileTestMaterial(cTestFamily));
