@@ -105,4 +105,66 @@ int fCompileFile(const char* tool, const char* sourceExtension, const std::strin
     }
     return 0;
 }
+
+int fRunCompilerCommandLine(int argc, char** argv, const tCompilerCommandLine& line,
+                            const tCompileSource& compile)
+{
+    std::string input, output;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+        {
+            std::printf("%s\n", line.mUsage);
+            for (const tCompilerFlag& flag : line.mFlags)
+            {
+                std::printf("  %-6s  %s\n", flag.mName, flag.mHelp);
+            }
+            std::printf("\n%s", line.mSourceHelp);
+            return 0;
+        }
+        const tCompilerFlag* flag = nullptr;
+        for (const tCompilerFlag& candidate : line.mFlags)
+        {
+            flag = std::strcmp(argv[i], candidate.mName) == 0 ? &candidate : flag;
+        }
+        if (flag != nullptr)
+        {
+            *flag->mSet = true;
+        }
+        else if (std::strcmp(argv[i], "-o") == 0)
+        {
+            if (i + 1 == argc)
+            {
+                std::fprintf(stderr, "%s: -o needs the output's name\n", line.mTool);
+                return 2;
+            }
+            output = argv[++i];
+        }
+        else if (argv[i][0] == '-' && argv[i][1] != 0)
+        {
+            std::fprintf(stderr, "%s: unknown option %s (--help for the options)\n", line.mTool, argv[i]);
+            return 2;
+        }
+        else if (input.empty())
+        {
+            input = argv[i];
+        }
+        else
+        {
+            std::fprintf(stderr, "%s: one %s at a time: %s is a second one\n", line.mTool, line.mSourceWord,
+                         argv[i]);
+            return 2;
+        }
+    }
+    if (input.empty())
+    {
+        std::fprintf(stderr, "%s (--help for more)\n", line.mUsage);
+        return 2;
+    }
+    return fCompileFile(
+        line.mTool, line.mSourceExtension, input, output,
+        [&](const std::string& source, std::vector<u8>& image, std::string& error)
+        { return compile(input, source, image, error); },
+        line.mOutputExtension);
+}
 } // namespace Ekr::Tools

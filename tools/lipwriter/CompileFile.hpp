@@ -20,6 +20,35 @@ using tCompile = std::function<bool(const std::string& source, std::vector<u8>& 
 int fCompileFile(const char* tool, const char* sourceExtension, const std::string& input, std::string output,
                  const tCompile& compile, const char* outputExtension = nullptr);
 
+// The command line every compiler takes: "--help" (or "-h") prints the usage, the flags and the
+// help text; "-o OUTPUT" names the output; each flag sets its switch; one source; anything
+// else starting with "-" is refused. Exit codes as fCompileFile's (2 for a wrong command line).
+struct tCompilerFlag
+{
+    const char* mName;
+    const char* mHelp;
+    bool* mSet;
+};
+
+struct tCompilerCommandLine
+{
+    const char* mTool = nullptr;
+    const char* mUsage = nullptr;
+    const char* mSourceHelp = nullptr;
+    const char* mSourceExtension = nullptr;
+    // Null: the output is the source path with "b" appended.
+    const char* mOutputExtension = nullptr;
+    std::vector<tCompilerFlag> mFlags;
+    // What a second source is called in the message ("source", "script").
+    const char* mSourceWord = "source";
+};
+
+using tCompileSource = std::function<bool(const std::string& input, const std::string& source,
+                                          std::vector<u8>& image, std::string& error)>;
+
+int fRunCompilerCommandLine(int argc, char** argv, const tCompilerCommandLine& line,
+                            const tCompileSource& compile);
+
 // Reads a whole regular file, without a UTF-8 byte-order mark at its start; false with a
 // message ("is a folder", "is empty", the system's reason) otherwise.
 bool fReadSourceFile(const std::string& path, std::string& text, std::string& error);
