@@ -70,8 +70,22 @@ bool fReadSourceFile(const std::string& path, std::string& text, std::string& er
     return true;
 }
 
-int fCompileFile(const char* tool, const char* sourceExtension, const std::string& input, std::string output,
-                 const tCompile& compile, const char* outputExtension)
+std::string fDefaultOutputPath(std::span<const tSourceKind> kinds, const std::string& input)
+{
+    for (const tSourceKind& kind : kinds)
+    {
+        if (fEndsWithNoCase(input, kind.mSource))
+        {
+            return kind.mImage == nullptr
+                       ? input + "b"
+                       : input.substr(0, input.size() - std::strlen(kind.mSource)) + kind.mImage;
+        }
+    }
+    return {};
+}
+
+int fCompileFile(const char* tool, std::span<const tSourceKind> kinds, const std::string& input,
+                 std::string output, const tCompile& compile)
 {
     std::string source;
     std::string error;
@@ -82,15 +96,21 @@ int fCompileFile(const char* tool, const char* sourceExtension, const std::strin
     }
     if (output.empty())
     {
-        if (!fEndsWithNoCase(input, sourceExtension))
+        output = fDefaultOutputPath(kinds, input);
+        if (output.empty())
         {
+            std::string names;
+            for (std::size_t i = 0; i < kinds.size(); ++i)
+            {
+                names += (i == 0                  ? ""
+                          : i + 1 == kinds.size() ? " or "
+                                                  : ", ") +
+                         std::string(kinds[i].mSource);
+            }
             std::fprintf(stderr, "%s: %s is not a %s file: name the output with -o\n", tool, input.c_str(),
-                         sourceExtension);
+                         names.c_str());
             return 2;
         }
-        output = outputExtension != nullptr
-                     ? input.substr(0, input.size() - std::strlen(sourceExtension)) + outputExtension
-                     : input + "b";
     }
     std::vector<u8> image;
     if (!compile(source, image, error))
@@ -104,67 +124,5 @@ int fCompileFile(const char* tool, const char* sourceExtension, const std::strin
         return 2;
     }
     return 0;
-}
-
-int fRunCompilerCommandLine(int argc, char** argv, const tCompilerCommandLine& line,
-                            const tCompileSource& compile)
-{
-    std::string input, output;
-    for (int i = 1; i < argc; ++i)
-    {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
-        {
-            std::printf("%s\n", line.mUsage);
-            for (const tCompilerFlag& flag : line.mFlags)
-            {
-                std::printf("  %-6s  %s\n", flag.mName, flag.mHelp);
-            }
-            std::printf("\n%s", line.mSourceHelp);
-            return 0;
-        }
-        const tCompilerFlag* flag = nullptr;
-        for (const tCompilerFlag& candidate : line.mFlags)
-        {
-            flag = std::strcmp(argv[i], candidate.mName) == 0 ? &candidate : flag;
-        }
-        if (flag != nullptr)
-        {
-            *flag->mSet = true;
-        }
-        else if (std::strcmp(argv[i], "-o") == 0)
-        {
-            if (i + 1 == argc)
-            {
-                std::fprintf(stderr, "%s: -o needs the output's name\n", line.mTool);
-                return 2;
-            }
-            output = argv[++i];
-        }
-        else if (argv[i][0] == '-' && argv[i][1] != 0)
-        {
-            std::fprintf(stderr, "%s: unknown option %s (--help for the options)\n", line.mTool, argv[i]);
-            return 2;
-        }
-        else if (input.empty())
-        {
-            input = argv[i];
-        }
-        else
-        {
-            std::fprintf(stderr, "%s: one %s at a time: %s is a second one\n", line.mTool, line.mSourceWord,
-                         argv[i]);
-            return 2;
-        }
-    }
-    if (input.empty())
-    {
-        std::fprintf(stderr, "%s (--help for more)\n", line.mUsage);
-        return 2;
-    }
-    return fCompileFile(
-        line.mTool, line.mSourceExtension, input, output,
-        [&](const std::string& source, std::vector<u8>& image, std::string& error)
-        { return compile(input, source, image, error); },
-        line.mOutputExtension);
 }
 } // namespace Ekr::Tools
