@@ -282,7 +282,7 @@ static_assert(offsetof(tMaterialFile, mMaterialCid) == 96 && offsetof(tMaterialF
               offsetof(tMaterialFile, mShaderBuffers) == 212 && offsetof(tMaterialFile, mCommonGlue) == 220);
 
 // The version material files are written with.
-inline constexpr u32 cMaterialFileVersion = 1;
+inline constexpr u32 cMaterialFileVersion = 4;
 } // namespace Ekr::lip
 
 EKR_RTTI_DECLARE(Ekr::lip::tShaderConstant)
