@@ -11,7 +11,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 
@@ -390,23 +390,53 @@ bool tCompiler::fParseLine(const std::vector<std::string>& words)
 std::map<std::string, s32> fDeclaredBuffers(const std::string& text)
 {
     std::map<std::string, s32> declared;
-    static const std::regex block(R"(layout\s*\(([^)]*)\)\s*uniform\s+\w+\s*\{([^}]*)\})");
-    static const std::regex slot(R"(EKR_CB([0-9]+))");
-    static const std::regex member(R"((\w+)\s*(\[[^\]]*\])?\s*;)");
-    for (std::sregex_iterator it(text.begin(), text.end(), block), end; it != end; ++it)
+    const auto isName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+    for (std::size_t at = text.find("layout"); at != std::string::npos; at = text.find("layout", at + 1))
     {
-        std::smatch which;
-        const std::string layout = (*it)[1];
-        if (!std::regex_search(layout, which, slot))
+        const std::size_t open = text.find('(', at);
+        const std::size_t close = open == std::string::npos ? open : text.find(')', open);
+        if (close == std::string::npos)
+        {
+            break;
+        }
+        const std::string layout = text.substr(open + 1, close - open - 1);
+        const std::size_t slot = layout.find("EKR_CB");
+        std::size_t word = text.find_first_not_of(" \t\r\n", close + 1);
+        if (slot == std::string::npos || word == std::string::npos || text.compare(word, 7, "uniform") != 0 ||
+            (word + 7 < text.size() && isName(text[word + 7])))
         {
             continue;
         }
-        const s32 buffer = std::atoi(which[1].str().c_str());
-        const std::string members = (*it)[2];
-        for (std::sregex_iterator m(members.begin(), members.end(), member); m != end; ++m)
+        const std::size_t begin = text.find('{', word);
+        const std::size_t finish = begin == std::string::npos ? begin : text.find('}', begin);
+        if (finish == std::string::npos || text.find(';', word) < begin)
         {
-            declared[(*m)[1]] = buffer;
+            continue;
         }
+        const s32 buffer = std::atoi(layout.c_str() + slot + 6);
+        // Each member ends at ';': its name is the last word before the ';' or its '['.
+        std::size_t from = begin + 1;
+        for (std::size_t semicolon = text.find(';', from);
+             semicolon != std::string::npos && semicolon < finish; semicolon = text.find(';', from))
+        {
+            std::string member = text.substr(from, semicolon - from);
+            member = member.substr(0, member.find('['));
+            std::size_t last = member.find_last_not_of(" \t\r\n");
+            if (last != std::string::npos)
+            {
+                std::size_t first = last;
+                while (first > 0 && isName(member[first - 1]))
+                {
+                    --first;
+                }
+                if (isName(member[last]))
+                {
+                    declared[member.substr(first, last - first + 1)] = buffer;
+                }
+            }
+            from = semicolon + 1;
+        }
+        at = finish;
     }
     return declared;
 }
