@@ -158,6 +158,13 @@ TEST_F(BreakableGrid, FragmentsGoToEveryCellTheyOverlapAndEmptyCellsGo)
     EXPECT_EQ(broken, 2u);
     EXPECT_EQ(total, 3u);
     EXPECT_TRUE(grid.fHasBroken());
+
+    // The debug cursor walks every slot, empty ones too, and wraps after the last.
+    EXPECT_FALSE(grid.fStepDebugPiece());
+    EXPECT_FALSE(grid.fStepDebugPiece());
+    EXPECT_FALSE(grid.fStepDebugPiece());
+    EXPECT_TRUE(grid.fStepDebugPiece());
+    EXPECT_EQ(grid.fDebugCursor(), 0u);
 }
 } // namespace
 } // namespace Ekr
