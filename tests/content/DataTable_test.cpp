@@ -320,7 +320,7 @@ TEST(DataTables, GameEnumerationCellsReadThroughTheGamesFlagTables)
                         "pond | WATER | WATER | WATER, NONE\n"
                         "oops | water | 0 | \n");
     ASSERT_TRUE(loaded.fOk()) << loaded.fError();
-    GameFlags::fInstallEngineHooks();
+    Gav::GameFlags::fInstallEngineHooks();
     const tDataTable& surfaces = *loaded.fFile().fTable(0);
     tDataTableGameEnum entry;
     EXPECT_TRUE(surfaces.fColumn(0)->fReadAs(0, entry));

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace GameFlags
+namespace Gav::GameFlags
 {
 namespace
 {
@@ -382,9 +382,12 @@ void fExportScriptInterface(Ekr::tScriptVm& vm)
         }
     }
 }
-} // namespace GameFlags
+} // namespace Gav::GameFlags
 
 // ---- The conversions by name ----
+
+namespace Gav
+{
 
 #define GAV_DEFINE(name, id, values)                                                                         \
     const Ekr::tStringPtr& name##EnumToString(Ekr::u32 value) noexcept                                       \
@@ -435,3 +438,4 @@ GAV_GAME_FLAG_ENUMS(GAV_DEFINE, GAV_SKIP)
 GAV_GAME_VALUE_TABLES(GAV_DEFINE, GAV_SKIP)
 #undef GAV_DEFINE
 #undef GAV_SKIP
+} // namespace Gav

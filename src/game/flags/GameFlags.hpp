@@ -25,6 +25,8 @@ namespace Ekr
 class tScriptVm;
 }
 
+namespace Gav
+{
 #define GAV_GAME_FLAG_ENUMERATOR(name, value) name##_##value,
 #define GAV_GAME_FLAG_DECLARE(name, id, values)                                                              \
     enum name : Ekr::s32                                                                                     \
@@ -54,8 +56,9 @@ GAV_GAME_FLAG_ENUMS(GAV_GAME_FLAG_DECLARE, GAV_GAME_FLAG_ENUMERATOR)
 GAV_GAME_VALUE_TABLES(GAV_GAME_VALUE_TABLE_DECLARE, GAV_GAME_FLAG_ENUMERATOR)
 #undef GAV_GAME_VALUE_TABLE_DECLARE
 #undef GAV_GAME_FLAG_ENUMERATOR
+} // namespace Gav
 
-namespace GameFlags
+namespace Gav::GameFlags
 {
 using Ekr::s32;
 using Ekr::tStringPtr;
@@ -94,4 +97,4 @@ void fInstallEngineHooks();
 // toward zero, and give "" for anything out of range or not a number; to-value functions turn
 // their argument into text as the language's own conversion does and give the value or -1.
 void fExportScriptInterface(Ekr::tScriptVm& vm);
-} // namespace GameFlags
+} // namespace Gav::GameFlags

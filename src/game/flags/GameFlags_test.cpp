@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+namespace Gav
+{
 namespace
 {
 using Ekr::s32;
@@ -256,3 +258,4 @@ TEST_F(GameFlagsScript, ArgumentsAreTruncatedOrTurnedIntoText)
     }
 }
 } // namespace
+} // namespace Gav
