@@ -6,6 +6,7 @@
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/script/tScriptVm.hpp"
 #include "engine/user/tUserPlatformService.hpp"
+#include "game/flags/GameFlags.hpp"
 #include "platform/file/FileSystem.hpp"
 
 #include <string>
@@ -72,6 +73,7 @@ tGameApp::tGameApp()
     ui.mVertexBufferHandles = static_cast<Ekr::u32>(gUiVertexBufferHandles.mValue);
     ui.mVertexBufferBytes = fMegabytes(gUiVertexBufferMb.mValue);
     Ekr::tScriptVm::fSetEngineExporter(Ekr::tScriptVm::cExportSaveUI, &Gui::tSaveUI::fExportScriptInterface);
+    GameFlags::fInstallEngineHooks();
 }
 
 tGameApp::~tGameApp() = default;
