@@ -153,6 +153,12 @@ TEST_F(BreakableGrid, FragmentsGoToEveryCellTheyOverlapAndEmptyCellsGo)
     grid.fUpdate(0.1f);
     EXPECT_EQ(grid.fPiece(3), nullptr);
     grid.fPiece(0)->fBreak(tVec3f(0.f));
+    tGrowableArray<tUberBreakablePiece*> hit;
+    grid.fCollectBrokenPieces(Math::tSpheref(tVec3f(0.5f, 0.5f, 0.5f), 2.f), hit);
+    ASSERT_EQ(hit.fCount(), 1u);
+    EXPECT_EQ(hit[0], grid.fPiece(0));
+    grid.fCollectBrokenPieces(Math::tSpheref(tVec3f(3.5f, 5.f, 0.5f), 1.f), hit);
+    EXPECT_EQ(hit.fCount(), 1u);
     broken = total = 0;
     grid.fCountBrokenPieces(broken, total, false);
     EXPECT_EQ(broken, 2u);
