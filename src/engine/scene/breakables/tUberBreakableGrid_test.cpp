@@ -172,5 +172,29 @@ TEST_F(BreakableGrid, FragmentsGoToEveryCellTheyOverlapAndEmptyCellsGo)
     EXPECT_TRUE(grid.fStepDebugPiece());
     EXPECT_EQ(grid.fDebugCursor(), 0u);
 }
+
+TEST_F(BreakableGrid, PiecesTakeTheGameSettings)
+{
+    tUberBreakableSettings& settings = tUberBreakableSettings::fInstance();
+    const tUberBreakableSettings saved = settings;
+    settings.mOwnerTagMask = 0x1;
+    settings.mPieceTags = 0x408 | 0x100000;
+    settings.mAttachPieceLogic = true;
+    settings.mInheritTags = true;
+    mOwner->fAddGameTags(0x3);
+    mSceneGraph->fRootEntity().fAddGameTags(0x20);
+    tBreakableFragment* fragment = fFragment(fBox(0, 0, 0, 1, 1, 1));
+    tUberBreakablePiece* piece = fGrid(fBox(0, 0, 0, 1, 1, 1), tVec3u(1, 1, 1)).fPiece(0);
+    settings = saved;
+    ASSERT_NE(piece, nullptr);
+    // The owner's tag 0x2 is not passed on by the mask but comes back through inheritance.
+    EXPECT_EQ(piece->fGameTags(), 0x1u | 0x2u | 0x20u | 0x408u | 0x100000u);
+    EXPECT_NE(fLogicCast<tUberBreakablePieceLogic>(piece->fLogic()), nullptr);
+    EXPECT_TRUE(fragment->fMesh()->fHasAllGameTags(0x23));
+    // Removal takes away the tags the piece was made with, not the inherited ones.
+    piece->fClearLinks();
+    EXPECT_TRUE(piece->fTryRemove());
+    EXPECT_EQ(piece->fGameTags(), 0x2u | 0x20u);
+}
 } // namespace
 } // namespace Ekr

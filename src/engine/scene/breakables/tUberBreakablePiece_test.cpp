@@ -137,6 +137,20 @@ TEST_F(BreakablePiece, DeletedDependentsAndMissingSupportsAreSkipped)
     EXPECT_FALSE(a->fIsUnsupported());
 }
 
+TEST_F(BreakablePiece, AFragmentDeletedFirstIsNotLaunched)
+{
+    tMeshEntity* mesh = nullptr;
+    tUberBreakablePiece* piece = fPiece(fBox(0, 0, 0, 1, 1, 1), &mesh);
+    const tRefCounterPtr<tEntity> keepMesh(mesh);
+    mesh->fDelete();
+    mSceneGraph->fTick(0.f);
+    piece->fBreak(tVec3f(1.f, 0.f, 0.f));
+    piece->fTick(0.1f);
+    EXPECT_EQ(piece->fFragmentCount(), 0u);
+    EXPECT_EQ(mesh->fLogic(), nullptr);
+    EXPECT_EQ(mesh->fSceneGraph(), nullptr);
+}
+
 TEST_F(BreakablePiece, ProbesLeaveTheFacesVertically)
 {
     tUberBreakablePiece* piece = fPiece(fBox(0, 1, 0, 2, 3, 4));
