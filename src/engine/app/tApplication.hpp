@@ -197,6 +197,7 @@ protected:
 
     // The game's start-up found it cannot go on: `fInit` fails once `fStartup` returns.
     void fFailStartup() noexcept { mStartupFailed = 1; }
+    bool fStartupHasFailed() const noexcept { return mStartupFailed != 0; }
 
     tApplicationInfo mAppInfo;
     s32 mWindowIconId = -1;

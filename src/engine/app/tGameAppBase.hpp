@@ -116,6 +116,8 @@ public:
 
     // The one game application, null before the first is made.
     static tGameAppBase* fInstance() noexcept { return gInstance; }
+    // Whether audio is switched off for debugging (`Debug_Audio_Disable`).
+    static bool fAudioDisabled() noexcept;
 
     void fStartup() override;
     void fTickApp() override;
@@ -148,9 +150,13 @@ public:
     // False when no usable device could be made.
     virtual bool fCreateDevice(Gfx::tScreenCreateOpts& options);
     virtual void fStartAudio() {}
+    // The game's post effects are made for the screen here, after audio.
+    virtual void fCreatePostEffects() {}
     // The keyboard, mouse, touch input and the local users are bound to the screen's window
     // here once they take a window.
     virtual void fSetupInputDevices() {}
+    // The local users are bound to input and the viewports: the game sets up its players.
+    virtual void fAfterPreloads() {}
     virtual void fExportScriptInterface(tScriptVm&) {}
     virtual void fAfterTestLoad() {}
     // The localisation manager's string tables and fonts load here.
@@ -171,6 +177,10 @@ public:
     // package that exists but cannot be used is told in a warning.
     bool fAddPackage(const tFilePathPtr& folder, const tFilePathPtr& name);
     const tGrowableArray<tFilePackagePtr>& fPackages() const noexcept { return mPackages; }
+    // The package opened from this path, or null.
+    tFilePackage* fFindPackage(const tFilePathPtr& path) const noexcept;
+    // Takes the package of the path out of the depot and the list; false when none was mounted.
+    bool fRemovePackage(const tFilePathPtr& path);
     void fLoadProjectSettings();
 
     tAppCore& fCore() noexcept { return *mCore; }
