@@ -205,6 +205,7 @@ tGameApp::~tGameApp()
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
     }
     mSessionData.fRelease();
+    mPackageFolders.fSetCount(0);
     mPendingContentList.fRelease();
     mDeferredReleases.fSetCount(0);
     mNetwork.fRelease();
@@ -328,9 +329,32 @@ void tGameApp::fMainPackage()
     {
         if (!item.mPackage.fEmpty())
         {
-            fAddPackage(Ekr::tFilePathPtr(), item.mPackage);
+            fMountPackageFrom(item.mDrive, item.mFileName);
         }
     }
+}
+
+bool tGameApp::fMountPackageFrom(const Ekr::tFilePathPtr& folder, const Ekr::tFilePathPtr& name)
+{
+    bool served = false;
+    const Ekr::tStandardProviders& standard = fStandardProviders();
+    for (const Ekr::tFolderResourceProvider* provider :
+         {standard.mGameFolder.fGetRawPtr(), standard.mSecondFolder.fGetRawPtr()})
+    {
+        served = served || (provider != nullptr && provider->fRoot() == folder);
+    }
+    for (const Ekr::tResourceProviderPtr& provider : mPackageFolders)
+    {
+        served = served || provider->fRoot() == folder;
+    }
+    if (!served)
+    {
+        const Ekr::tResourceProviderPtr provider(new Ekr::tFolderResourceProvider());
+        provider->fSetRoot(folder);
+        fResourceDepot().fAddProvider(provider);
+        mPackageFolders.fPushBack(provider);
+    }
+    return fAddPackage(Ekr::tFilePathPtr(), name);
 }
 
 bool tGameApp::fReadVersionBlock()
@@ -374,8 +398,7 @@ void tGameApp::fStartAudio()
     settings.mBaseFolder = root + "audio/";
     const std::string banks = root + "audio/English(US)/";
     settings.mBanks = {{banks, "Init.bnk"}, {banks, "MainBank.bnk"}};
-    const Ekr::u32 processors = std::max(1u, std::thread::hardware_concurrency());
-    settings.mProcessorMask = 1u << std::min(processors, 2u);
+    settings.mProcessorMask = fSoundEngineAffinityMask(std::max(1u, std::thread::hardware_concurrency()));
 
     Ekr::tAudioSystemPtr audio(new Ekr::tAudioSystem(settings));
     Ekr::tAudioSystem::fInstance() = audio;
@@ -596,7 +619,7 @@ void tGameApp::fSyncContentPackages()
             continue;
         }
         const Ekr::tFilePathPtr path = Ekr::tFilePathPtr::fConstructPath(folder, Ekr::tFilePathPtr(name));
-        removed = fRemovePackage(path) || removed;
+        removed = fRemovePackage(Ekr::tFilePathPtr(name)) || removed;
         // A completed download takes this name below; the old file goes either way.
         if (!Ekr::FileSystem::fDeleteFile(path))
         {
@@ -618,10 +641,10 @@ void tGameApp::fSyncContentPackages()
     }
     for (const tContentEntry& entry : list->mEntries)
     {
-        if (fFindPackage(Ekr::tFilePathPtr::fConstructPath(folder, entry.mName)) == nullptr)
+        if (fFindPackage(entry.mName) == nullptr)
         {
             // Mounted only when its header passes the package checks.
-            fAddPackage(folder, entry.mName);
+            fMountPackageFrom(folder, entry.mName);
         }
     }
     std::copy(std::begin(list->mContentValues), std::end(list->mContentValues), mSessionData->mContentValues);
@@ -921,6 +944,11 @@ tPlayer* tGameApp::fGetPlayerByUser(const Ekr::tUser* user) const noexcept
         }
     }
     return nullptr;
+}
+
+Ekr::u32 tGameApp::fSoundEngineAffinityMask(Ekr::u32 processors) noexcept
+{
+    return 1u << std::min(processors, 2u);
 }
 
 Ekr::f32 tGameApp::fParticleEmissionScale(Ekr::s64 liveParticles) noexcept

@@ -140,6 +140,9 @@ public:
     // One local user has joined as the front-end player: starts a level that waited for one.
     void fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user);
 
+    // The processors the sound engine's threads run on: the second, or the third once there are
+    // two or more.
+    static Ekr::u32 fSoundEngineAffinityMask(Ekr::u32 processors) noexcept;
     // The emission factor of particle systems from the live particle count.
     static Ekr::f32 fParticleEmissionScale(Ekr::s64 liveParticles) noexcept;
     // Whether some local player's camera sees the box.
@@ -178,6 +181,9 @@ private:
     // of a listed package.
     bool fContentFileMatches(const Ekr::tFilePathPtr& folder, const std::string& name, const Ekr::u8* digest);
     void fTickStreamingInstall();
+    // Mounts a package that lies below a folder other than the game root (a content drive, the
+    // user's data folder): the depot is given a provider for that folder once.
+    bool fMountPackageFrom(const Ekr::tFilePathPtr& folder, const Ekr::tFilePathPtr& name);
     void fTickUserStorage();
 
     static tGameApp* gInstance;
@@ -204,6 +210,8 @@ private:
     tContentListPtr mPendingContentList;
     Ekr::u32 mLevelActive = 0;
     tGameAppSessionDataPtr mSessionData;
+    // Providers of the folders packages were mounted from, besides the standard ones.
+    Ekr::tGrowableArray<Ekr::tResourceProviderPtr> mPackageFolders;
 
     // What the level loads of later issues take over: the front end and previews asked for.
     Ekr::u32 mFrontEndRequests = 0;

@@ -63,6 +63,8 @@ void tPlatformLaunch::fAdvance()
         if (!path.fEmpty() && Ekr::FileSystem::fFileExists(path))
         {
             mItems[i].mPackage = path;
+            mItems[i].mDrive = Ekr::tFilePathPtr(mFolders[i] + ":");
+            mItems[i].mFileName = fPackageFileName(mItems[i].mNumber);
         }
     }
     mFolders.fSetCount(0);
@@ -76,6 +78,11 @@ Ekr::tFilePathPtr tPlatformLaunch::fPackagePath(const char* folder, Ekr::u32 num
     {
         return {};
     }
-    return Ekr::tFilePathPtr(text + ":\\tu_dlc" + std::to_string(number) + ".sacb");
+    return Ekr::tFilePathPtr::fConstructPath(Ekr::tFilePathPtr(text + ":"), fPackageFileName(number));
+}
+
+Ekr::tFilePathPtr tPlatformLaunch::fPackageFileName(Ekr::u32 number)
+{
+    return Ekr::tFilePathPtr("tu_dlc" + std::to_string(number) + ".sacb");
 }
 } // namespace Gav

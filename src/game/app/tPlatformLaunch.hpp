@@ -32,8 +32,10 @@ public:
     struct tContentItem
     {
         Ekr::u32 mNumber = 0;
-        // Empty unless the item's package file exists.
+        // Empty unless the item's package file exists: its drive and its file name there.
         Ekr::tFilePathPtr mPackage;
+        Ekr::tFilePathPtr mDrive;
+        Ekr::tFilePathPtr mFileName;
     };
 
     // Asks the client for the game's content; a client that cannot take the call fails it.
@@ -46,8 +48,9 @@ public:
     const Ekr::tGrowableArray<tContentItem>& fItems() const noexcept { return mItems; }
 
     // The package file of a content item: the item's folder text (a drive), ":\tu_dlc", the
-    // content number in decimal and ".sacb".
+    // content number in decimal and ".sacb"; empty for a folder text that is no drive letter.
     static Ekr::tFilePathPtr fPackagePath(const char* folder, Ekr::u32 number);
+    static Ekr::tFilePathPtr fPackageFileName(Ekr::u32 number);
 
 private:
     eState mState = cIdle;
