@@ -72,6 +72,40 @@ Ekr::tDevVarBool gStatsBuildIds("Debug_Stats_BuildIds", false);
 Ekr::tDevVarBool gInstallForce("StreamingInstall_PercentComplete_DoForce", false);
 Ekr::tDevVarS32 gInstallForceValue("StreamingInstall_PercentComplete_ForceValue", 0, 0, 100);
 
+// The debug menu's commands over the content packages of the Steam user's data folder.
+void fDeleteContentPackages(void*, Ekr::tDevVarCallbackArgs&)
+{
+    if (tGameApp* const app = tGameApp::fInstance())
+    {
+        app->fDeleteUserDataFiles();
+    }
+}
+
+// For the player of the local user whose debug menu is open.
+void fUpdateContentPackages(void*, Ekr::tDevVarCallbackArgs&)
+{
+    tGameApp* const app = tGameApp::fInstance();
+    if (app == nullptr)
+    {
+        return;
+    }
+    for (const Ekr::tRefCounterPtr<Ekr::tUser>& user : Ekr::tUser::fLocalUsers())
+    {
+        if (user && user->fDevMenu().fIsOpen())
+        {
+            if (tPlayer* const player = app->fGetPlayerByUser(user.fGetRawPtr()))
+            {
+                player->fStartContentPackageUpdate();
+            }
+        }
+    }
+}
+
+Ekr::tDevVarCallback gContentDeleteCommand("Game_ContentPackages_Delete", "Delete",
+                                           {nullptr, &fDeleteContentPackages});
+Ekr::tDevVarCallback gContentUpdateCommand("Game_ContentPackages_Update", "Update",
+                                           {nullptr, &fUpdateContentPackages});
+
 // The "Client" log group, in which the start-up and shutdown steps are told.
 constexpr Ekr::s32 cStepLogGroup = 30;
 
@@ -493,14 +527,35 @@ void tGameApp::fCheckForPlayerJoin()
     {
         return;
     }
-    for (const Ekr::tRefCounterPtr<Ekr::tUser>& user : Ekr::tUser::fLocalUsers())
+    for (Ekr::tGamepad* const gamepad : Ekr::tGamepad::fAllGamepads())
     {
-        const Ekr::tGamepad* const gamepad = user->fGamepad();
-        if (gamepad != nullptr && gamepad->fButtonDown(Ekr::GAMEPAD_BUTTON_START))
+        if (!gamepad->fConnected() || !gamepad->fButtonDown(Ekr::GAMEPAD_BUTTON_START))
         {
-            fJoinLocalPlayer(user);
-            return;
+            continue;
         }
+        // The pad's own user, else the first local user who has not joined, who takes the pad.
+        Ekr::tRefCounterPtr<Ekr::tUser> user = Ekr::tUser::fFindByGamepad(gamepad);
+        if (!user)
+        {
+            for (const Ekr::tRefCounterPtr<Ekr::tUser>& local : Ekr::tUser::fLocalUsers())
+            {
+                if (local && fGetPlayerByUser(local.fGetRawPtr()) == nullptr)
+                {
+                    user = local;
+                    break;
+                }
+            }
+        }
+        if (!user || fGetPlayerByUser(user.fGetRawPtr()) != nullptr)
+        {
+            continue;
+        }
+        if (user->fGamepad() == nullptr)
+        {
+            user->fAcquireGamepad();
+        }
+        fJoinLocalPlayer(user);
+        return;
     }
 }
 
@@ -515,21 +570,29 @@ void tGameApp::fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user)
     ++mLocalPlayerCount;
 }
 
+bool tGameApp::fUserDataFolderCanBeEmptied(std::string_view folder)
+{
+    // Only a folder the client names as an absolute path of its own, never the working folder,
+    // the root of the file system or a link to a folder elsewhere.
+    if (folder.empty() || folder.front() != '/')
+    {
+        return false;
+    }
+    const std::filesystem::path root = std::filesystem::path(folder).lexically_normal();
+    std::error_code error;
+    return root.has_relative_path() &&
+           std::filesystem::is_directory(std::filesystem::symlink_status(root, error));
+}
+
 void tGameApp::fDeleteUserDataFiles()
 {
-    // Only a folder the client names, as an absolute path of its own, is emptied: never the
-    // working folder or a folder a link leads to.
     char folder[2048] = {};
-    if (!Platform::Steam::fGetUserDataFolder(folder, sizeof(folder)) || folder[0] != '/')
+    if (!Platform::Steam::fGetUserDataFolder(folder, sizeof(folder)) || !fUserDataFolderCanBeEmptied(folder))
     {
         return;
     }
     std::error_code error;
-    const std::filesystem::path root(folder);
-    if (!std::filesystem::is_directory(std::filesystem::symlink_status(root, error)))
-    {
-        return;
-    }
+    const std::filesystem::path root = std::filesystem::path(folder).lexically_normal();
     std::vector<std::filesystem::path> files;
     for (std::filesystem::recursive_directory_iterator it(root, error), end; !error && it != end;
          it.increment(error))

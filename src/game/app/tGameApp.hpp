@@ -115,6 +115,7 @@ public:
     const tContentListPtr& fPendingContentList() const noexcept { return mPendingContentList; }
     // Deletes every file below the Steam user's data folder; nothing when the client names none.
     void fDeleteUserDataFiles();
+    static bool fUserDataFolderCanBeEmptied(std::string_view folder);
     Ekr::s32 fStreamingInstallPercent() const;
 
     // Timed callbacks and deferred releases -----------------------------------------------------

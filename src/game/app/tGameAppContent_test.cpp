@@ -1,5 +1,7 @@
 #include "game/app/tGameApp.hpp"
 
+#include "engine/base/devvars/tDevMenu.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/web/Digest.hpp"
 #include "game/online/OnlineServices.hpp"
 #include "platform/file/FileSystem.hpp"
@@ -151,10 +153,22 @@ TEST_F(ContentPackages, TheDeleteEmptiesOnlyTheClientsFolder)
     EXPECT_TRUE(fs::exists(mFolder.fPath() / "elsewhere" / "keep.txt"));
     EXPECT_TRUE(fs::exists(mFolder.fPath() / "user" / "a.sacb"));
 
+    // Folders no delete may empty, told apart without deleting anything.
+    for (const char* folder : {"/", "//", "/./", "/tmp/../", "relative/folder"})
+    {
+        EXPECT_FALSE(tGameApp::fUserDataFolderCanBeEmptied(folder)) << folder;
+    }
+    EXPECT_FALSE(tGameApp::fUserDataFolderCanBeEmptied((mFolder.fPath() / "user" / "link").string()));
+    EXPECT_TRUE(tGameApp::fUserDataFolderCanBeEmptied(mFolder.fPathOf("user")));
+
     Platform::Steam::Test::fSetUserDataFolder(mFolder.fPathOf("user"));
     {
+        // The debug menu's command runs it.
         tGameApp app;
-        app.fDeleteUserDataFiles();
+        Ekr::tDevVarBase* const command =
+            Ekr::tDevMenu::fInstance().fFindVariable("Game_ContentPackages_Delete");
+        ASSERT_NE(command, nullptr);
+        command->fSetFromText("Delete");
     }
     Platform::fSetWorkingDirectory(workingDirectory);
     EXPECT_FALSE(fs::exists(mFolder.fPath() / "user" / "a.sacb"));

@@ -30,10 +30,20 @@ public:
     };
 
     void fOnLocalUsersChanged() noexcept { ++mLocalUserUpdates; }
-    void fOnTick(Ekr::f32) noexcept { ++mTicks; }
+    // The session's frame: it takes the processed input records (the players' input is played
+    // from them once sessions run).
+    void fOnTick(Ekr::f32) noexcept
+    {
+        ++mTicks;
+        mProcessed.fSetCount(0);
+    }
     // A level switch was asked for: the level-load state starts at the session's next tick.
     void fOnLevelSwitch() noexcept { ++mLevelSwitches; }
-    void fStatisticsStep(Ekr::s32 value) { mStatisticsSteps.fPushBack(value); }
+    void fStatisticsStep(Ekr::s32 value) noexcept
+    {
+        ++mStatisticsSteps;
+        mLastStatisticsValue = value;
+    }
     void fOnInput(Ekr::u32 frame) { mGathered.fPushBack(tInputRecord{frame}); }
     // The records gathered since the last frame join the end of the processed ones.
     void fProcessGatheredInput();
@@ -44,17 +54,17 @@ public:
     const Ekr::tGrowableArray<tInputRecord>& fGatheredInput() const noexcept { return mGathered; }
     const Ekr::tGrowableArray<tInputRecord>& fProcessedInput() const noexcept { return mProcessed; }
     const Ekr::tGrowableArray<tNotice>& fNotices() const noexcept { return mNotices; }
-    const Ekr::tGrowableArray<Ekr::s32>& fStatisticsSteps() const noexcept { return mStatisticsSteps; }
 
     Ekr::u32 mLocalUserUpdates = 0;
     Ekr::u32 mTicks = 0;
     Ekr::u32 mLevelSwitches = 0;
+    Ekr::u32 mStatisticsSteps = 0;
+    Ekr::s32 mLastStatisticsValue = 0;
 
 private:
     Ekr::tRefCounterPtr<tUserStatusRecord> mUserStatus;
     Ekr::tGrowableArray<tInputRecord> mGathered;
     Ekr::tGrowableArray<tInputRecord> mProcessed;
     Ekr::tGrowableArray<tNotice> mNotices;
-    Ekr::tGrowableArray<Ekr::s32> mStatisticsSteps;
 };
 } // namespace Gav

@@ -16,6 +16,8 @@
 #include "platform/steam/SteamClient.hpp"
 #include "platform/user/MessageBox.hpp"
 #include "platform/window/Window.hpp"
+#include "platform/xinput/XInput.hpp"
+#include "engine/input/tGamepad.hpp"
 #include "support/TempFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -234,6 +236,25 @@ TEST_F(GameAppStartup, ClosingTheWindowWhileAPreviewWaitsForAUserEndsWithZero)
     EXPECT_EQ(app.fLocalPlayerCount(), 0u);
     ASSERT_FALSE(gStepLines.empty());
     EXPECT_EQ(gStepLines.back(), "Shutdown step 10: engine shutdown");
+}
+
+// A local user presses start on a gamepad while the preview waits: the user joins as the
+// front-end player and the level is asked for, to start directly.
+TEST_F(GameAppStartup, APreviewStartsItsLevelOnceALocalUserJoins)
+{
+    Platform::XInput::Test::fReset();
+    Platform::XInput::Test::fSetConnected(0, true);
+    Platform::XInput::tGamepad start;
+    start.mButtons = Ekr::GAMEPAD_BUTTON_START;
+    Platform::XInput::Test::fSetGamepad(0, start);
+    Platform::fSetHeadlessCloseAfterFrames(50);
+    tTestGameApp app(fRoot());
+    EXPECT_EQ(app.fRun("gavrolt -preview levels\\campaign\\one.ekrml"), 0);
+    Platform::XInput::Test::fReset();
+    EXPECT_EQ(app.fLocalPlayerCount(), 0u) << "the players went at shutdown";
+    EXPECT_EQ(app.fRequestedLevel(), Ekr::tFilePathPtr("levels\\campaign\\one.ekrml"));
+    EXPECT_TRUE(app.fDirectStart());
+    EXPECT_EQ(app.fFrontEndRequests(), 0u);
 }
 
 // A root without "res.sacb" starts on its loose files; of two content items whose package

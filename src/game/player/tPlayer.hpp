@@ -30,6 +30,8 @@ public:
     void fRefreshUIProvider() noexcept { ++mUIRefreshes; }
     void fStoreStatsInCurrentHero() noexcept { ++mStatsStores; }
     void fStartNewSessionStats() noexcept { ++mNewSessionStats; }
+    // Starts bringing the content packages the player's profile lists up to date.
+    void fStartContentPackageUpdate() noexcept { ++mContentUpdates; }
 
     Ekr::u32 mHasUIProvider = 0;
     Ekr::u32 mTicks = 0;
@@ -37,6 +39,7 @@ public:
     Ekr::u32 mUIRefreshes = 0;
     Ekr::u32 mStatsStores = 0;
     Ekr::u32 mNewSessionStats = 0;
+    Ekr::u32 mContentUpdates = 0;
 
 private:
     Ekr::tRefCounterPtr<Ekr::tUser> mUser;
