@@ -268,6 +268,18 @@ TEST_F(GameAppStartup, TheMainPackageAndTheContentThatExistsAreMounted)
     ASSERT_EQ(app.fPackages().fCount(), 1u);
     EXPECT_NE(app.fFindPackage(Ekr::tFilePathPtr("tu_dlc7.sacb")), nullptr);
     EXPECT_EQ(app.fSessionData().mPlatformLaunch.fState(), tPlatformLaunch::cDone);
+
+    // Audio started with the game's banks and greeted the player on its master source.
+    ASSERT_TRUE(app.fAudio());
+    const Ekr::tAudioSettings& audio = app.fAudio()->fSettings();
+    EXPECT_EQ(audio.mBaseFolder, fRoot() + "/audio/");
+    ASSERT_EQ(audio.mBanks.size(), 2u);
+    EXPECT_EQ(audio.mBanks[0].mFolder, fRoot() + "/audio/English(US)/");
+    EXPECT_EQ(audio.mBanks[0].mFileName, "Init.bnk");
+    EXPECT_EQ(audio.mBanks[1].mFileName, "MainBank.bnk");
+    const Ekr::tGrowableArray<Ekr::u32>& events = app.fAudio()->fMasterSource()->fPostedEvents();
+    ASSERT_EQ(events.fCount(), 1u);
+    EXPECT_EQ(events[0], 0xAEC363DFu);
     app.fShutdown();
 }
 
