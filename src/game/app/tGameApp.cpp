@@ -1,5 +1,6 @@
 #include "game/app/tGameApp.hpp"
 
+#include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/app/tCmdLineOption.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -11,7 +12,6 @@
 #include "engine/input/tGamepad.hpp"
 #include "engine/physics/tDebrisManager.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
-#include "engine/scene/events/tKeyFrameEventContext.hpp"
 #include "engine/scene/render/tRenderSettings.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -310,7 +310,8 @@ void tGameApp::fStartup()
     mSessionData->mSession.fCreateUserStatusRecord();
 
     fLogStep("Start-up", 11, "key-frame event kind");
-    Ekr::tKeyFrameEventContext::fSetSpecialKind(1);
+    // Animation events reach the game's logics under event id 1.
+    Ekr::Anim::fSetKeyFrameEventId(1);
 
     fLogStep("Start-up", 12, "text-input callbacks");
     tGameFuiDataStore::fInstance().fRegisterTextInputCallbacks();
