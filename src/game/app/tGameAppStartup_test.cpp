@@ -83,6 +83,7 @@ protected:
         Platform::Steam::Test::fReset();
         Platform::Steam::Test::fResetApps();
         Platform::D3d11::fResetMachine();
+        Platform::fTranslatePath(Platform::cLocalAppDataPath, mLocalFolder);
         Platform::fSetDriveFolder(Platform::cLocalAppDataDrive, mFolder.fPathOf("local"));
         Platform::fSetDriveFolder('d', mFolder.fPathOf("dlc"));
         Online::fResetOnlineServicesRecord();
@@ -101,7 +102,7 @@ protected:
         Platform::fSetMessageBoxHook(mPreviousBoxHook);
         Platform::fSetHeadlessCloseAfterFrames(0);
         Platform::fSetWorkingDirectory(mWorkingDirectory);
-        Platform::fSetDriveFolder(Platform::cLocalAppDataDrive, "");
+        Platform::fSetDriveFolder(Platform::cLocalAppDataDrive, mLocalFolder);
         Platform::fSetDriveFolder('d', "");
         Platform::Steam::Test::fResetApps();
         Platform::Steam::Test::fReset();
@@ -121,6 +122,7 @@ protected:
 
     TestSupport::tTempFolder mFolder{"gavrolt-game"};
     std::string mWorkingDirectory;
+    std::string mLocalFolder;
     Ekr::tScopedDevVar mQuitBeforeCrash{"Hack_QuitBeforeCrash", "false"};
     Platform::tMessageBoxHook mPreviousBoxHook = nullptr;
     Ekr::u64 mLogMask = 0;
