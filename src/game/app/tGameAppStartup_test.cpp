@@ -180,6 +180,7 @@ TEST_F(GameAppStartup, AHeadlessRunStartsAndStopsInOrder)
     Platform::fSetUdpPeerTimeouts(Platform::cUdpDefaultTimeoutMinimum, Platform::cUdpDefaultTimeoutMaximum);
     EXPECT_EQ(Online::fOnlineServicesRecord().mWaits, 1u);
     EXPECT_EQ(Online::fOnlineServicesRecord().mBuildId, "1.0.0.104953");
+    EXPECT_GE(Online::fOnlineServicesRecord().mHttpPumps, 120u) << "the HTTP system is pumped each frame";
     EXPECT_EQ(Online::fOrviaRecord().mQuits, 1u);
     EXPECT_GE(Online::fOrviaRecord().mPumps, 120u);
     EXPECT_FALSE(Online::fOrviaIsRunning()) << "never started";
