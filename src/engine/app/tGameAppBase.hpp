@@ -116,6 +116,11 @@ public:
 
     // The one game application, null before the first is made.
     static tGameAppBase* fInstance() noexcept { return gInstance; }
+    static tClassIdentity fClassIdentity() noexcept { return &gClassIdentity; }
+    tApplication* fQueryDerived(tClassIdentity identity) noexcept override
+    {
+        return identity == fClassIdentity() ? this : tApplication::fQueryDerived(identity);
+    }
     // Whether audio is switched off for debugging (`Debug_Audio_Disable`).
     static bool fAudioDisabled() noexcept;
 
@@ -234,6 +239,7 @@ private:
     bool fAskFadeScript(const char* name);
 
     static tGameAppBase* gInstance;
+    static inline char gClassIdentity = 0;
 
     u32 mScriptStarted = 0;
     u32 mWorldActive = 1;

@@ -901,6 +901,11 @@ void tGameApp::fDeferRelease(Ekr::tRefCounter* object)
     }
 }
 
+void tGameApp::fTickWorld(Ekr::f32 frameTime)
+{
+    fOnPlayerTick(frameTime);
+}
+
 void tGameApp::fOnPlayerTick(Ekr::f32 frameTime)
 {
     for (const tPlayerPtr& player : mPlayers)

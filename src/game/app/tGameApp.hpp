@@ -66,6 +66,11 @@ public:
 
     // The one game application; never null once it was made.
     static tGameApp* fInstance() noexcept { return gInstance; }
+    static tClassIdentity fClassIdentity() noexcept { return &gClassIdentity; }
+    Ekr::tApplication* fQueryDerived(tClassIdentity identity) noexcept override
+    {
+        return identity == fClassIdentity() ? this : tGameAppBase::fQueryDerived(identity);
+    }
     // The folder of the player's settings files (graphics settings, key bindings); empty when
     // the per-user data folder cannot be had.
     static const Ekr::tFilePathPtr& fUserFolder() noexcept;
@@ -92,6 +97,8 @@ public:
     void fCreatePostEffects() override;
     void fAfterPreloads() override;
 
+    // The players' share of the world's frame, after the scene graph's.
+    void fTickWorld(Ekr::f32 frameTime) override;
     // An invitation to a lobby arrived.
     void fOnInvitation(Ekr::u64 lobbyId);
     // Every player's per-frame step; the unit frame counter starts again.
@@ -188,6 +195,7 @@ private:
     void fTickUserStorage();
 
     static tGameApp* gInstance;
+    static inline char gClassIdentity = 0;
 
     Ekr::tLocalizedString mProductName;
     Ekr::tLocalizedString mProductVersion;

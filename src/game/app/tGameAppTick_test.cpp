@@ -2,6 +2,7 @@
 
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptVm.hpp"
+#include "game/app/tGameFuiDataStore.hpp"
 #include "game/online/OnlineServices.hpp"
 #include "game/online/Orvia.hpp"
 
@@ -41,6 +42,20 @@ TEST(tGameAppTick, EachFramePumpsTheOnlineLayerAndTheSession)
     EXPECT_EQ(Online::fOrviaRecord().mPumps, 2u) << "pumped though the client does not run";
     EXPECT_FALSE(Online::fOrviaIsRunning());
     EXPECT_EQ(app.fSessionData().mSession.mTicks, 2u);
+}
+
+// The engine's tick hands the world's frame to every player and to the UI's data store.
+TEST(tGameAppTick, EveryPlayerTakesItsShareOfTheWorldsFrame)
+{
+    tGameApp app;
+    app.fAddPlayer(tPlayerPtr(new tPlayer));
+    app.fAddPlayer(tPlayerPtr(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)))));
+    const Ekr::u32 storeTicks = tGameFuiDataStore::fInstance().mTicks;
+    fFrame(app);
+    fFrame(app);
+    EXPECT_EQ(app.fPlayer(0)->mTicks, 2u);
+    EXPECT_EQ(app.fPlayer(1)->mTicks, 2u);
+    EXPECT_EQ(tGameFuiDataStore::fInstance().mTicks, storeTicks + 2);
 }
 
 TEST(tGameAppTick, DeferredObjectsGoAtTheNextFrame)

@@ -91,6 +91,19 @@ TEST(tGameApp, SetsTheUiLimitsAndStartValues)
     EXPECT_EQ(app.fPlayer(1), nullptr) << "index equal to the count";
 }
 
+// The class query answers for the game's class and each of its bases, by identity.
+TEST(tGameApp, TheClassQueryAnswersForTheClassAndItsBases)
+{
+    tGameApp app;
+    Ekr::tApplication& application = app;
+    EXPECT_EQ(application.fQueryDerived(tGameApp::fClassIdentity()), &application);
+    EXPECT_EQ(application.fQueryDerived(Ekr::tGameAppBase::fClassIdentity()), &application);
+    EXPECT_EQ(application.fQueryDerived(Ekr::tApplication::fClassIdentity()), &application);
+    const char other = 0;
+    EXPECT_EQ(application.fQueryDerived(&other), nullptr);
+    EXPECT_NE(tGameApp::fClassIdentity(), Ekr::tGameAppBase::fClassIdentity());
+}
+
 // The engine converts the game's enumerations by kind number once the application exists.
 TEST(tGameApp, TheEnumerationHooksKnowTheGamesKinds)
 {
