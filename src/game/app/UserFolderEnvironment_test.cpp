@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace
 {
 class tUserFolderEnvironment : public ::testing::Environment
@@ -16,17 +14,12 @@ class tUserFolderEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        mFolder = std::make_unique<TestSupport::tTempFolder>("gavrolt-local");
-        Platform::fSetDriveFolder(Platform::cLocalAppDataDrive, mFolder->fString());
+        // A static of this function: it goes at exit before the helper's own bookkeeping, also
+        // in a death test's child, which ends without the tear-down.
+        static const TestSupport::tTempFolder folder("gavrolt-local");
+        Platform::fSetDriveFolder(Platform::cLocalAppDataDrive, folder.fString());
     }
-    void TearDown() override
-    {
-        Platform::fSetDriveFolder(Platform::cLocalAppDataDrive, "");
-        mFolder.reset();
-    }
-
-private:
-    std::unique_ptr<TestSupport::tTempFolder> mFolder;
+    void TearDown() override { Platform::fSetDriveFolder(Platform::cLocalAppDataDrive, ""); }
 };
 
 [[maybe_unused]] ::testing::Environment* const gUserFolderEnvironment =
