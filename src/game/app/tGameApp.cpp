@@ -13,6 +13,7 @@
 #include "engine/physics/tDebrisManager.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/render/tRenderSettings.hpp"
+#include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptVm.hpp"
 #include "engine/user/tUser.hpp"
@@ -205,6 +206,9 @@ tGameApp::tGameApp()
     debris.mSeenStateMasks[0] = 1;
     debris.mSeenStateMasks[1] = 0x408;
     debris.mSeenStateMasks[2] = 0x100000;
+    // Shape entities whose navigation-modifier value (enumeration kind 78) is 1 block the
+    // navigation meshes, 2 mark them.
+    Ekr::tShapeEntity::fSetObstacleEnum(78, 1, 2);
     Ekr::Effects::tParticleEmissionScale::fInstall(&fCurrentEmissionScale);
     Ekr::tRenderSettings::fSetVisibilityTest([this](const Ekr::Math::tAabbf& box)
                                              { return fLocalCameraSees(box); });
