@@ -6,7 +6,6 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
-#include "engine/base/text/tEnumValueStringHooks.hpp"
 #include "engine/fx/tParticle.hpp"
 #include "engine/fx/tParticleEmissionScale.hpp"
 #include "engine/input/tGamepad.hpp"
@@ -20,11 +19,11 @@
 #include "engine/user/tUserPlatformService.hpp"
 #include "engine/web/Digest.hpp"
 #include "engine/web/tHttpSystem.hpp"
-#include "game/app/GameFlags.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"
 #include "game/online/Orvia.hpp"
+#include "game/flags/GameFlags.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/steam/SteamClient.hpp"
 
@@ -212,7 +211,7 @@ tGameApp::tGameApp()
     Ekr::Effects::tParticleEmissionScale::fInstall(&fCurrentEmissionScale);
     Ekr::tRenderSettings::fSetVisibilityTest([this](const Ekr::Math::tAabbf& box)
                                              { return fLocalCameraSees(box); });
-    Ekr::tEnumValueStringHooks::fInstall(&fGameEnumValueToValueString, &fGameEnumValueStringToValue);
+    GameFlags::fInstallEngineHooks();
     // A player's profile page that the overlay cannot show is left to the player's own menu.
     Ekr::tUser::fSetProfileFallback([](void*) {});
 

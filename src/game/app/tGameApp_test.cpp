@@ -1,9 +1,9 @@
 #include "game/app/tGameApp.hpp"
+#include "game/flags/GameFlags.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
-#include "engine/base/text/tEnumValueStringHooks.hpp"
 #include "engine/fx/tParticleEmissionScale.hpp"
 #include "engine/scene/render/tRenderSettings.hpp"
 #include "platform/steam/SteamClient.hpp"
@@ -104,29 +104,31 @@ TEST(tGameApp, TheClassQueryAnswersForTheClassAndItsBases)
     EXPECT_NE(tGameApp::fClassIdentity(), Ekr::tGameAppBase::fClassIdentity());
 }
 
-// The engine converts the game's enumerations by kind number once the application exists.
-TEST(tGameApp, TheEnumerationHooksKnowTheGamesKinds)
+// The game's enumerations by kind number: 1 is TEAM, 6 MAP_TYPE; values past the end have no
+// value string and unknown strings no value.
+TEST(tGameApp, TheEnumerationKindsAreTheGamesFlags)
 {
-    tGameApp app;
+    using namespace GameFlags;
     struct tCase
     {
-        Ekr::s32 mKind;
-        Ekr::s32 mValue;
+        Ekr::u32 mKind;
+        Ekr::u32 mValue;
         const char* mValueString;
     };
     const tCase cases[] = {
-        {1, 0, "0"}, {1, 2, "NONE"}, {6, 0, "FRONTEND"}, {6, 7, "DEFAULTCAMPAIGN"}, {6, 8, ""}, {6, -1, ""},
+        {1, 0, "0"}, {1, 2, "NONE"}, {6, 0, "FRONTEND"}, {6, 7, "DEFAULTCAMPAIGN"}, {6, 8, ""}, {6, 0xFFFFFFFFu, ""},
     };
     for (const tCase& test : cases)
     {
-        EXPECT_EQ(Ekr::tEnumValueStringHooks::fValueString(test.mKind, test.mValue), test.mValueString)
+        const char* const text = fEnumToValueStringById(test.mKind, test.mValue).fCStr();
+        EXPECT_STREQ(text != nullptr ? text : "", test.mValueString)
             << test.mKind << " " << test.mValue;
     }
-    EXPECT_EQ(Ekr::tEnumValueStringHooks::fValue(1, "NONE"), 2);
-    EXPECT_EQ(Ekr::tEnumValueStringHooks::fValue(1, "TEAM_1"), 1) << "a full enumerator name";
-    EXPECT_EQ(Ekr::tEnumValueStringHooks::fValue(6, "SURVIVAL"), 3);
-    EXPECT_EQ(Ekr::tEnumValueStringHooks::fValue(6, "NOWHERE"), -1);
-    EXPECT_EQ(Ekr::tEnumValueStringHooks::fValue(6, ""), -1);
+    EXPECT_EQ(fValueStringToEnumById(1, Ekr::tStringPtr("NONE")), 2);
+    EXPECT_EQ(fStringToEnumById(1, Ekr::tStringPtr("TEAM_1")), 1) << "a full enumerator name";
+    EXPECT_EQ(fValueStringToEnumById(6, Ekr::tStringPtr("SURVIVAL")), 3);
+    EXPECT_EQ(fValueStringToEnumById(6, Ekr::tStringPtr("NOWHERE")), -1);
+    EXPECT_EQ(fValueStringToEnumById(6, Ekr::tStringPtr("")), -1);
 }
 
 // 1 up to the threshold, the minimum from threshold plus drop-off, a straight line between.
