@@ -541,7 +541,9 @@ void tApplication::fQueryUserDataFolder()
 {
     char folder[2048] = {};
     Platform::Steam::fGetUserDataFolder(folder, sizeof(folder));
-    mUserDataPath = tFilePathPtr(folder);
+    // The client names an operating-system folder: it enters the engine as a drive of its own.
+    mUserDataPath =
+        tFilePathPtr(folder[0] == '/' ? Platform::fHostFolderAsEnginePath(folder) : std::string());
 }
 
 const tFilePathPtr& tApplication::fUserDataPath()
