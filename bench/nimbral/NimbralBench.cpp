@@ -4,6 +4,8 @@
 #include "nimbral/base/Md5.hpp"
 #include "nimbral/stream/BitStream.hpp"
 
+#include "common/RatioMain.hpp"
+
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <openssl/evp.h>
@@ -129,4 +131,9 @@ void UnpackFields_Nimbral(benchmark::State& state)
 BENCHMARK(UnpackFields_Nimbral);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return GavBench::fRunWithRatios(
+        argc, argv, "Nimbral / OpenSSL, zlib and plain code",
+        {{"MD5 of 64 KB", "Md5_Nimbral", "Md5_OpenSSL"}, {"CRC-32 of 64 KB", "Crc32_Nimbral", "Crc32_Zlib"}});
+}
