@@ -1,7 +1,8 @@
 #pragma once
 
 // The main function of a benchmark program that compares our code with a reference in one process
-// run. Unless the command line says otherwise, each benchmark runs seven times with the repetitions
+// run. Unless the command line says otherwise, each benchmark runs seven times (or as often as the
+// program asks) with the repetitions
 // of all benchmarks interleaved in random order, so that other work on a shared machine falls on
 // both sides alike; at the end each pair's ratio of median wall-clock times per iteration is printed
 // (below 1.00: ours is faster).
@@ -49,17 +50,18 @@ private:
     std::map<std::string, std::vector<double>> mTimes;
 };
 
-inline int fRunWithRatios(int argc, char** argv, const char* heading, const std::vector<tRatio>& ratios)
+inline int fRunWithRatios(int argc, char** argv, const char* heading, const std::vector<tRatio>& ratios,
+                          int defaultRepetitions = 7)
 {
     std::vector<char*> args(argv, argv + argc);
     bool repetitionsGiven = false;
     for (int i = 1; i < argc; ++i)
         repetitionsGiven |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-    static char repetitions[] = "--benchmark_repetitions=7";
+    std::string repetitions = "--benchmark_repetitions=" + std::to_string(defaultRepetitions);
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
     if (!repetitionsGiven)
     {
-        args.push_back(repetitions);
+        args.push_back(repetitions.data());
         args.push_back(interleave);
     }
     int count = static_cast<int>(args.size());
