@@ -2,10 +2,10 @@
 
 // The main function of a benchmark program that compares our code with a reference in one process
 // run. Unless the command line says otherwise, each benchmark runs seven times (or as often as the
-// program asks) with the repetitions
-// of all benchmarks interleaved in random order, so that other work on a shared machine falls on
-// both sides alike; at the end each pair's ratio of median wall-clock times per iteration is printed
-// (below 1.00: ours is faster).
+// program asks) with the repetitions of all benchmarks interleaved in random order, so that other
+// work on a shared machine falls on both sides alike; at the end each pair's ratio of median times per
+// iteration is printed (below 1.00: ours is faster): wall-clock times for benchmarks that use real or manual
+// time, processor times for the others.
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -30,7 +30,13 @@ public:
     {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations != 0 && !run.error_occurred)
-                mTimes[run.run_name.str()].push_back(run.real_accumulated_time / double(run.iterations));
+            {
+                // Wall-clock time where the benchmark asks for it (threads, sleeps), else the
+                // processor time, which other work on the machine disturbs less.
+                const bool wall = !run.run_name.time_type.empty();
+                const double time = wall ? run.real_accumulated_time : run.cpu_accumulated_time;
+                mTimes[run.run_name.str()].push_back(time / double(run.iterations));
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 
