@@ -7,7 +7,7 @@
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVarBase.hpp"
 
-#include "common/RatioMain.hpp"
+#include "support/RatioMain.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 
 #include "engine/base/memory/tGlobalHeap.hpp"
 
-#include "common/RatioMain.hpp"
+#include "support/RatioMain.hpp"
 
 #include <benchmark/benchmark.h>
 

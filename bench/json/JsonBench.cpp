@@ -6,7 +6,7 @@
 #include "engine/base/json/tJsonReader.hpp"
 #include "engine/base/json/tJsonWriter.hpp"
 
-#include "common/RatioMain.hpp"
+#include "support/RatioMain.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cjson/cJSON.h>

@@ -4,7 +4,7 @@
 #include "nimbral/base/Md5.hpp"
 #include "nimbral/stream/BitStream.hpp"
 
-#include "common/RatioMain.hpp"
+#include "support/RatioMain.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>

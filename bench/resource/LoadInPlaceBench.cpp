@@ -11,7 +11,7 @@
 #include "lipwriter/ImageWriter.hpp"
 #include "support/BenchSupport.hpp"
 
-#include "common/RatioMain.hpp"
+#include "support/RatioMain.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -200,7 +200,7 @@ BENCHMARK(BM_LargeFileLoadInPlace)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 void BM_LargeFilePlainRead(benchmark::State& state)
 {
-    const std::vector<std::string> paths = {fFiles().mRoot.mFolder + "/data/large.xmlb"};
+    const std::vector<std::string> paths = {fFiles().mFolder + "/data/large.xmlb"};
     for (auto _ : state)
     {
         fLoadWithRead(paths);

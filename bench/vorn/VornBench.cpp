@@ -5,7 +5,7 @@
 #include "vorn/containers/Vector.hpp"
 #include "vorn/text/String.hpp"
 
-#include "common/RatioMain.hpp"
+#include "support/RatioMain.hpp"
 
 #include <benchmark/benchmark.h>
 #include <map>
