@@ -200,7 +200,7 @@ BENCHMARK(BM_LargeFileLoadInPlace)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 void BM_LargeFilePlainRead(benchmark::State& state)
 {
-    const std::vector<std::string> paths = {fFiles().mFolder + "/data/large.xmlb"};
+    const std::vector<std::string> paths = {fFiles().mRoot.mFolder + "/data/large.xmlb"};
     for (auto _ : state)
     {
         fLoadWithRead(paths);
@@ -211,7 +211,7 @@ BENCHMARK(BM_LargeFilePlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LargeFileReusedBuffer(benchmark::State& state)
 {
-    const std::string path = fFiles().mFolder + "/data/large.xmlb";
+    const std::string path = fFiles().mRoot.mFolder + "/data/large.xmlb";
     std::vector<u8> buffer;
     fReadWhole(path, &buffer);
     for (auto _ : state)
