@@ -40,6 +40,14 @@ public:
         fWrite("ok.anipk", "pack\nanim idle length 1\nbone 0\npos 0 0 0 0\n");
         fWrite("bad.sklml", "skeleton\nbone a - pos 1 2\n");
         fWrite("empty.sklml", "");
+        fWrite("ok.mtlml", "list\nshader pixel shaders/colour.ps uses gTime\n");
+        fWrite("shaders/colour.ps",
+               "layout(location = 0) out vec4 oColour;\nvoid main() { oColour = gTime; }\n");
+        fWrite("misplaced.mtlml", "list\nshader pixel own.ps\n");
+        fWrite("own.ps",
+               "layout(std140, binding = EKR_CB1) uniform tMine { vec4 gFogParams; vec4 gTime; };\n");
+        fWrite("climbing.mtlml", "list\nshader pixel ../colour.ps\n");
+        fWrite("unknown.mtlml", "list\n\nshader pixel shaders/colour.ps\nglue tPsGlueMaterialVector gTime\n");
         fWrite("data/a.txt", "alpha");
         fWrite("data/sub/b.txt", "bravo");
     }
@@ -129,6 +137,20 @@ const tBadInput cBadInputs[] = {
     {"pakbuild: no package named", GAV_PAKBUILD, {"data"}, 0, 2, "usage: pakbuild"},
     {"pakbuild: a full disk", GAV_PAKBUILD, {"data", "out.sacb"}, 16, 1, "cannot write out.sacb"},
     {"pakbuild: a folder for output", GAV_PAKBUILD, {"data", "folder"}, 0, 1, "folder is not a regular file"},
+    {"mtlc: a global in the wrong buffer",
+     GAV_MTLC,
+     {"misplaced.mtlml"},
+     0,
+     1,
+     "Global gTime is defined in constant buffer 1 but should be in 0"},
+    {"mtlc: a shader outside the source's folder", GAV_MTLC, {"climbing.mtlml"}, 0, 1, "without \"..\""},
+    {"mtlc: glue without its number",
+     GAV_MTLC,
+     {"unknown.mtlml"},
+     0,
+     1,
+     "line 4: tPsGlueMaterialVector takes"},
+    {"mtlc: a full disk", GAV_MTLC, {"ok.mtlml"}, 16, 2, "cannot write ok.mtlb"},
     {"sqrun: a folder", GAV_SQRUN, {"folder"}, 0, 2, "cannot open folder"},
     {"sqrun: an unknown option", GAV_SQRUN, {"--fast"}, 0, 2, "unknown option --fast"},
     {"sqrun: a full disk", GAV_SQRUN, {"-c", "ok.nut", "-o", "out.cnut"}, 16, 2, "cannot write out.cnut"},
@@ -166,14 +188,15 @@ TEST(ToolInputs, GoodInputIsCompiledNextToItsSource)
     // A skeleton and a pack take their own compiled extensions.
     EXPECT_EQ(folder.fRun(GAV_ANIMC, {"ok.sklml"}).fExitCode(), 0);
     EXPECT_EQ(folder.fRun(GAV_ANIMC, {"ok.anipk"}).fExitCode(), 0);
+    EXPECT_EQ(folder.fRun(GAV_MTLC, {"ok.mtlml"}).fExitCode(), 0);
     // A second build replaces the first whole.
     EXPECT_EQ(folder.fRun(GAV_PAKBUILD, {"data", "data.sacb"}).fExitCode(), 0);
     const auto size = fs::file_size(folder.fRoot() / "data.sacb");
     folder.fWrite("data/c.txt", "charlie");
     EXPECT_EQ(folder.fRun(GAV_PAKBUILD, {"data", "data.sacb"}).fExitCode(), 0);
     EXPECT_GT(fs::file_size(folder.fRoot() / "data.sacb"), size);
-    expected.insert(
-        {"ok.tabb", "bom.tabb", "named.tabb", "ok.nutb", "ok.sklb", "ok.anib", "data.sacb", "data/c.txt"});
+    expected.insert({"ok.tabb", "bom.tabb", "named.tabb", "ok.nutb", "ok.sklb", "ok.anib", "ok.mtlb",
+                     "data.sacb", "data/c.txt"});
     EXPECT_EQ(folder.fEntries(), expected) << "the outputs and nothing else";
 }
 
@@ -189,7 +212,8 @@ TEST(ToolInputs, HelpListsTheSourceFormsAndExitsZero)
                  {GAV_SCRIPTC, "--swap  write the byte code in the other byte order"},
                  {GAV_ANIMC, "Skeleton (.sklml, compiled to .sklb)"},
                  {GAV_PAKBUILD, "a link to a folder is not followed"},
-                 {GAV_SQRUN, "a script file of the engine (.nutb"}};
+                 {GAV_SQRUN, "a script file of the engine (.nutb"},
+                 {GAV_MTLC, "shader STAGE FILE [uses NAME...]"}};
     for (const auto& help : helps)
     {
         const TestSupport::tChildResult result = folder.fRun(help.mTool, {"--help"});

@@ -24,11 +24,13 @@ public:
         UnexpectedInitState = -999995,
         ResultEventNotAvailable = -999994,
         StreamReadError = -999985,
+        MessageNotSent = -999980,
         BindFailure = -999977,
         OpenFailure = -999976,
         SetBlockingFailure = -999975,
         SocketAlreadyCreated = -999974,
         EngineNotCreated = -999971,
+        ModuleOnlyInSession = -999964,
         InvalidSessionReferenceId = -999954,
         AudioHardwareError = -999950,
     };

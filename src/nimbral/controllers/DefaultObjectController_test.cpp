@@ -40,7 +40,7 @@ struct ObjectScope
 {
     ObjectScope() : relayer(engine.GetCore())
     {
-        RegisterDefaultFactoryEntry<TowerDescriptor>(sonvel::GetCurrentEngine()->GetFactory());
+        RegisterDefaultFactoryEntry<TowerDescriptor>(sonvel::GetEngineInstance()->GetFactory());
         controller.Init(&engine.GetCore(), nullptr, nullptr, nullptr);
         controller.Startup(nullptr);
     }
@@ -238,7 +238,7 @@ TEST_F(ObjectControllerTest, HandlerFollowsTheMasterRole)
 TEST_F(ObjectControllerTest, MementoSynchronisesOnChange)
 {
     RecordingEngine engine;
-    RegisterDefaultFactoryEntry<DefaultPlayer>(sonvel::GetCurrentEngine()->GetFactory());
+    RegisterDefaultFactoryEntry<DefaultPlayer>(sonvel::GetEngineInstance()->GetFactory());
     DefaultObjectHandler master(engine.GetCore(), 21, -1, TowerDescriptor(21, 1),
                                 DefaultObjectHandler::ROLE_MASTER);
     DefaultPlayer state;

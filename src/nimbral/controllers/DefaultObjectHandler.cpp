@@ -12,7 +12,7 @@ DefaultObjectHandler::DefaultObjectHandler(Core& core, S32 sessionRefId, S32 wor
     : mAdapter(this), mCore(core), mSessionRefId(sessionRefId), mWord(word), mDescriptorKey(descriptor.key),
       mRole(role)
 {
-    if (sonvel::Engine* engine = sonvel::GetCurrentEngine())
+    if (sonvel::Engine* engine = sonvel::GetEngineInstance())
     {
         TypedObject* product = engine->GetFactory().Create(GetMostDerivedTypeId(descriptor));
         if (product && IsA<sonvel::ObjectDescriptor>(*product))
@@ -33,7 +33,7 @@ DefaultObjectHandler::~DefaultObjectHandler()
     if (mContainer)
     {
         // The engine that made the container frees it; without one it went with the factory.
-        if (sonvel::Engine* engine = sonvel::GetCurrentEngine())
+        if (sonvel::Engine* engine = sonvel::GetEngineInstance())
             engine->GetFactory().Destroy(mContainer);
     }
 }

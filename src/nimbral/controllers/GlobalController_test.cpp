@@ -186,7 +186,7 @@ TEST_F(GlobalControllerTest, StartsInRegistrationOrderAndStopsInReverse)
         ASSERT_GE(global.DestroyEngine(relayer).GetCode(), EResult::Ok);
         EXPECT_FALSE(global.IsEngineInitialised());
         EXPECT_EQ(scope.Await(global, relayer), EResult::Ok);
-        EXPECT_EQ(sonvel::GetCurrentEngine(), nullptr);
+        EXPECT_EQ(sonvel::GetEngineInstance(), nullptr);
         EXPECT_EQ(global.GetCore(), nullptr);
         EXPECT_EQ(global.Teardown().GetCode(), EResult::Ok);
         EXPECT_EQ(log, "C2.stop C1.stop A2.stop A1.stop C2.teardown C1.teardown A2.teardown A1.teardown ");
@@ -243,7 +243,7 @@ TEST_F(GlobalControllerTest, RefusesWithoutAStartedCoreAndSortsResults)
         Vorn::List<ChannelLevelEntry> levels;
         EXPECT_EQ(global.CreateEngine(relayer, nullptr, init, nullptr, 1, levels).GetCode(), EResult::Failed);
         EXPECT_EQ(global.CreateEngine(relayer, stopped, init, nullptr, 1, levels).GetCode(), EResult::Failed);
-        EXPECT_EQ(sonvel::GetCurrentEngine(), nullptr);
+        EXPECT_EQ(sonvel::GetEngineInstance(), nullptr);
         // Nothing to undo yet: each step answers Ok at once.
         EXPECT_EQ(global.StopEngine(relayer).GetCode(), EResult::Ok);
         EXPECT_EQ(global.DestroyEngine(relayer).GetCode(), EResult::Ok);

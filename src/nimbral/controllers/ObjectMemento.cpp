@@ -13,7 +13,7 @@ void ObjectMemento::Release() noexcept
 {
     if (mOwned)
     {
-        if (sonvel::Engine* engine = sonvel::GetCurrentEngine())
+        if (sonvel::Engine* engine = sonvel::GetEngineInstance())
             engine->GetFactory().Destroy(mOwned);
     }
     mOwned = mStored = mWorking = nullptr;
@@ -35,7 +35,7 @@ EResult ObjectMemento::Init(U32 mementoId, DefaultObjectHandler* handler, U32 a,
         return EResult::Ok;
     }
     mWorking = container;
-    sonvel::Engine* engine = sonvel::GetCurrentEngine();
+    sonvel::Engine* engine = sonvel::GetEngineInstance();
     TypedObject* copy = engine ? engine->GetFactory().Create(GetMostDerivedTypeId(*container)) : nullptr;
     if (!copy)
         return EResult::Failed;

@@ -70,7 +70,7 @@ TEST_F(PeerChannelControllerTest, OnlyPostingsTheEngineTookCountAsSent)
     EXPECT_EQ(scope.engine.Last<sonvel::peerChannel::inEvent::SendPeerBroadcastExclude>()->peer, 3);
 
     // The engine is gone: the send is refused and the counts stay.
-    sonvel::Engine* engine = sonvel::GetCurrentEngine();
+    sonvel::Engine* engine = sonvel::GetEngineInstance();
     const S32 server = engine->GetRequestHandler();
     SonvelDestroyEngine();
     EXPECT_EQ(scope.controller.SendPeerUnicast(relayer, 7, 3, 100, {5, 52}, nullptr).GetCode(),

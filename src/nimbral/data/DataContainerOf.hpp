@@ -47,3 +47,27 @@ private:
     }
 };
 } // namespace nimbral
+
+namespace nimbral
+{
+// A container of class T held by value in an object that is copied (an event, say): copies assign
+// the members through AssignFrom, so each member stays bound to its own container.
+template <class T>
+class CopyableContainer : public T
+{
+public:
+    CopyableContainer() noexcept = default;
+    CopyableContainer(const CopyableContainer& other) noexcept : T() { this->AssignFrom(other); }
+    CopyableContainer& operator=(const CopyableContainer& other) noexcept
+    {
+        if (this != &other)
+            this->AssignFrom(other);
+        return *this;
+    }
+    CopyableContainer& operator=(const T& other) noexcept
+    {
+        this->AssignFrom(other);
+        return *this;
+    }
+};
+} // namespace nimbral

@@ -18,6 +18,7 @@ void FreeEntry(BaseFactoryEntry* entry) noexcept
 }
 
 std::atomic<ObjectFactory*> gCurrentFactory{nullptr};
+std::atomic<ObjectFactory::Lookup> gCurrentLookup{nullptr};
 thread_local ObjectFactory* tCreatingFactory = nullptr;
 
 // Frees every entry of the map. Each leaves the map before it goes, so that products destroying
@@ -69,8 +70,16 @@ void ObjectFactory::SetCurrent(ObjectFactory* factory) noexcept
     gCurrentFactory.store(factory);
 }
 
+void ObjectFactory::SetCurrentLookup(Lookup lookup) noexcept
+{
+    gCurrentLookup.store(lookup);
+}
+
 ObjectFactory* ObjectFactory::GetCurrent() noexcept
 {
+    if (const Lookup lookup = gCurrentLookup.load())
+        if (ObjectFactory* found = lookup())
+            return found;
     return gCurrentFactory.load();
 }
 

@@ -46,6 +46,10 @@ public:
     // The factory of the running engine, which members that hold containers by type use (the
     // engine sets it while it exists; null for none).
     static void SetCurrent(ObjectFactory* factory) noexcept;
+    // The current factory is the lookup's answer when it gives one (the engines install it, so that
+    // each thread finds its own engine's factory), else the one set.
+    using Lookup = ObjectFactory* (*)() noexcept;
+    static void SetCurrentLookup(Lookup lookup) noexcept;
     static ObjectFactory* GetCurrent() noexcept;
     // The factory whose Create runs on this thread (so that a product's members use the factory
     // that made it), else the current one.

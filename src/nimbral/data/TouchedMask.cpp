@@ -80,4 +80,52 @@ TouchedMask& TouchedMask::operator|=(const TouchedMask& other) noexcept
         mBits[i] |= other.mBits[i];
     return *this;
 }
+
+bool TouchedMask::Unite(const TouchedMask& other) noexcept
+{
+    if (mSize != other.mSize)
+        return false;
+    *this |= other;
+    return true;
+}
+
+bool TouchedMask::Intersect(const TouchedMask& other) noexcept
+{
+    if (mSize != other.mSize)
+        return false;
+    *this &= other;
+    return true;
+}
+
+bool TouchedMask::Subtract(const TouchedMask& other) noexcept
+{
+    if (mSize != other.mSize)
+        return false;
+    for (U32 i = 0; i < sizeof(mBits); ++i)
+        mBits[i] &= U8(~other.mBits[i]);
+    return true;
+}
+
+void TouchedMask::SetAll(bool value) noexcept
+{
+    std::memset(mBits, value ? 0xFF : 0x00, sizeof(mBits));
+}
+
+bool TouchedMask::IsAllClear() const noexcept
+{
+    for (U32 bit = 0; bit < mSize && bit < CAPACITY; ++bit)
+        if (Test(bit))
+            return false;
+    return true;
+}
+
+Vorn::String TouchedMask::ToString() const noexcept
+{
+    char text[CAPACITY + 1];
+    U32 length = 0;
+    for (; length < mSize && length < CAPACITY; ++length)
+        text[length] = Test(length) ? '1' : '0';
+    text[length] = 0;
+    return Vorn::String(text);
+}
 } // namespace nimbral

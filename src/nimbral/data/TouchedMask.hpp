@@ -2,6 +2,8 @@
 
 #include "nimbral/base/EResult.hpp"
 
+#include "vorn/text/String.hpp"
+
 namespace nimbral
 {
 // Which members of a data container are selected or touched: bit i (least significant first within
@@ -32,6 +34,19 @@ public:
 
     TouchedMask& operator&=(const TouchedMask& other) noexcept;
     TouchedMask& operator|=(const TouchedMask& other) noexcept;
+
+    // The set operations of touched-bit sets, which act only between sets of one size: each takes
+    // all 128 bits of the other set and answers false, changing nothing, when the sizes differ.
+    bool Unite(const TouchedMask& other) noexcept;
+    bool Intersect(const TouchedMask& other) noexcept;
+    // Keeps the bits the other set does not have.
+    bool Subtract(const TouchedMask& other) noexcept;
+    // Sets or clears all 128 bits; the size stays.
+    void SetAll(bool value) noexcept;
+    // No bit below the size is set.
+    bool IsAllClear() const noexcept;
+    // The bits below the size as '0' and '1', bit 0 first, for log lines.
+    Vorn::String ToString() const noexcept;
 
 private:
     U32 mSize;

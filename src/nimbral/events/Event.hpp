@@ -92,6 +92,9 @@ protected:
     // Copies an event of type T into a dispatcher-owned heap object.
     template <class T>
     static Event* CloneAs(const T& source) noexcept;
+    // The same copy without the routing: no reply-to, cookie 0, so that the copy asks for no result.
+    template <class T>
+    static Event* CloneWithoutRouting(const T& source) noexcept;
 
 private:
     LogContext* mSender = nullptr;
@@ -134,6 +137,18 @@ Event* Event::CloneAs(const T& source) noexcept
     T* copy = NewObject<T>(source);
     if (copy)
         copy->SetCallerOwned(false);
+    return copy;
+}
+
+template <class T>
+Event* Event::CloneWithoutRouting(const T& source) noexcept
+{
+    Event* copy = CloneAs(source);
+    if (copy)
+    {
+        copy->SetReplyTo(-1);
+        copy->SetCookie(0);
+    }
     return copy;
 }
 } // namespace nimbral

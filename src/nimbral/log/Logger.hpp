@@ -158,4 +158,18 @@ void WriteLogLine(LogContext* context, const NameId& channel, S32 level, Build b
     build(*line);
     line.Write(channel, level);
 }
+
+// The same for a line about one subject (a peer or connection id), which a channel's filter key
+// may select: the key is the id's four bytes in memory order.
+template <class Build>
+void WriteLogLineFor(LogContext* context, const NameId& channel, S32 level, U32 id, Build build) noexcept
+{
+    if (!context || !Logger::IsEnabledFor(context, channel, level, reinterpret_cast<const U8*>(&id), 4))
+        return;
+    LogLine line(context);
+    if (!line)
+        return;
+    build(*line);
+    line.Write(channel, level);
+}
 } // namespace nimbral

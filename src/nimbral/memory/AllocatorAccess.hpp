@@ -34,4 +34,15 @@ void DeleteObject(T* object) noexcept
     if (object)
         Vorn::Delete(object, GetAllocator());
 }
+// Deletes through a base that may lie anywhere in the object (a second base class): the block
+// starts at the most derived object. T has a virtual destructor.
+template <class T>
+void DeleteThroughBase(T* object) noexcept
+{
+    if (!object)
+        return;
+    void* block = dynamic_cast<void*>(object);
+    object->~T();
+    Vorn::MemoryManager::Current().Free(Vorn::KIND_DELETE, block, GetAllocator(), 0, nullptr);
+}
 } // namespace nimbral

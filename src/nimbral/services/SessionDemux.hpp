@@ -15,7 +15,8 @@ constexpr S32 SessionRefIdOfObject(S32 objectRefId) noexcept
 
 // One element per session, in 128 slots indexed by the session reference id, and the routing of
 // events and calls to the element of their session. What an element is, and how an event names its
-// session, is the Rule's:
+// session, is the Rule's (a table holds its own rule object, so a rule may carry state, such as the
+// factory its elements come from; the functions may also be static):
 //   using Element = ...;
 //   static Element* Create(S32 sessionRefId) noexcept;           // null when it cannot be made
 //   static void Destroy(Element* element, bool final) noexcept;  // ends and frees the element
@@ -31,31 +32,32 @@ public:
     using Element = typename Rule::Element;
     static constexpr U32 SESSION_COUNT = 128;
 
-    explicit SessionDemux(LogContext* log = nullptr) noexcept : mLog(log) {}
+    explicit SessionDemux(LogContext* log = nullptr, Rule rule = Rule()) noexcept : mRule(rule), mLog(log) {}
     // The owner ends its sessions first; whatever is left goes here.
     ~SessionDemux() { RemoveAllElements(); }
     SessionDemux(const SessionDemux&) = delete;
     SessionDemux& operator=(const SessionDemux&) = delete;
 
     void SetLog(LogContext* log) noexcept { mLog = log; }
+    Rule& GetRule() noexcept { return mRule; }
 
     // "Invalid session reference id" when the event names no session, Failed when its session has
     // no element, else the element's answer.
     EResult InvokeEvent(Event& event) noexcept
     {
-        const S32 index = Rule::GetEventSessionIndex(event);
+        const S32 index = mRule.GetEventSessionIndex(event);
         if (!IsValid(index))
             return EResult::InvalidSessionReferenceId;
         Element* element = GetElement(index);
-        return element ? Rule::GetHandler(*element).OnEvent(event) : EResult(EResult::Failed);
+        return element ? mRule.GetHandler(*element).OnEvent(event) : EResult(EResult::Failed);
     }
     EResult InvokeFunction(const CallRecord& call, void* data) noexcept
     {
-        const S32 index = Rule::GetFunctionSessionIndex(call, data);
+        const S32 index = mRule.GetFunctionSessionIndex(call, data);
         if (!IsValid(index))
             return EResult::InvalidSessionReferenceId;
         Element* element = GetElement(index);
-        return element ? Rule::GetHandler(*element).OnSyncEvent(call, data) : EResult(EResult::Failed);
+        return element ? mRule.GetHandler(*element).OnSyncEvent(call, data) : EResult(EResult::Failed);
     }
 
     // Failed, keeping what is there, for an id out of range or a slot already held.
@@ -64,7 +66,7 @@ public:
         Log("SessionDemux adding element. (SessionRefId ", sessionRefId);
         if (!IsValid(sessionRefId) || mElements[sessionRefId])
             return EResult::Failed;
-        mElements[sessionRefId] = Rule::Create(sessionRefId);
+        mElements[sessionRefId] = mRule.Create(sessionRefId);
         return mElements[sessionRefId] ? EResult(EResult::Ok) : EResult(EResult::Failed);
     }
     // Ok for any valid id, also an empty slot; Failed out of range.
@@ -76,7 +78,7 @@ public:
         if (Element* element = mElements[sessionRefId])
         {
             mElements[sessionRefId] = nullptr;
-            Rule::Destroy(element, false);
+            mRule.Destroy(element, false);
         }
         return EResult::Ok;
     }
@@ -86,7 +88,7 @@ public:
             if (Element* element = mElements[i])
             {
                 mElements[i] = nullptr;
-                Rule::Destroy(element, true);
+                mRule.Destroy(element, true);
             }
         return EResult::Ok;
     }
@@ -103,7 +105,7 @@ public:
         for (U32 i = 0; i < SESSION_COUNT; ++i)
             if (Element* element = mElements[i])
             {
-                const EResult result = Rule::Update(*element);
+                const EResult result = mRule.Update(*element);
                 if (result.GetCode() != EResult::Ok)
                     return result;
             }
@@ -118,6 +120,7 @@ private:
                      [&](Vorn::String& line) { line << text << sessionRefId << ")"; });
     }
 
+    Rule mRule;
     LogContext* mLog;
     Element* mElements[SESSION_COUNT] = {};
 };

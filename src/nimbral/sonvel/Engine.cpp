@@ -2,6 +2,10 @@
 
 #include "nimbral/memory/AllocatorAccess.hpp"
 
+#include "vorn/system/CoreSystem.hpp"
+#include "vorn/threads/CriticalSection.hpp"
+#include "vorn/threads/TlsSlotManager.hpp"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +14,40 @@ namespace nimbral::sonvel
 {
 namespace
 {
-std::atomic<Engine*> gCurrentEngine{nullptr};
 std::atomic<S32> gEngineRequestHandler{-1};
+std::atomic<EngineHalfFactory> gEngineHalfFactory{nullptr};
+
+// The table and its lock live as long as the process (never destroyed, so that nothing reaches
+// them after they are gone).
+struct EngineTable
+{
+    Vorn::CriticalSection lock;
+    Engine* slots[ENGINE_INSTANCE_COUNT] = {};
+    U32 current = 0;
+};
+EngineTable& Table() noexcept
+{
+    static EngineTable* table = new EngineTable;
+    return *table;
+}
+
+std::atomic<S32> gBindingSlot{-1};
+
+// The base library's thread-local slots once it is started, else the library's own set.
+Vorn::TlsSlotManager& Slots() noexcept
+{
+    Vorn::TlsSlotManager* started = Vorn::CoreSystem::GetTlsSlotManager();
+    if (Vorn::CoreSystem::IsLive(started))
+        return *started;
+    static Vorn::TlsSlotManager* own = new Vorn::TlsSlotManager;
+    return *own;
+}
+
+ObjectFactory* EngineFactory() noexcept
+{
+    Engine* engine = GetEngineInstance();
+    return engine ? &engine->GetFactory() : nullptr;
+}
 } // namespace
 
 void SetEngineRequestHandler(S32 refId) noexcept
@@ -19,14 +55,122 @@ void SetEngineRequestHandler(S32 refId) noexcept
     gEngineRequestHandler.store(refId, std::memory_order_release);
 }
 
-Engine* GetCurrentEngine() noexcept
+void SetEngineHalfFactory(EngineHalfFactory factory) noexcept
 {
-    return gCurrentEngine.load(std::memory_order_acquire);
+    gEngineHalfFactory.store(factory, std::memory_order_release);
+}
+
+Engine::Engine(Core& core, S32 requestHandler) noexcept : mCore(core), mRequestHandler(requestHandler)
+{
+    if (EngineHalfFactory factory = gEngineHalfFactory.load(std::memory_order_acquire))
+        mMainHalf = factory(*this);
+}
+
+Engine::~Engine()
+{
+    DeleteThroughBase(mMainHalf);
 }
 
 EResult Engine::Post(Event& event, S32 replyTo, U32 tag, U32 userData) noexcept
 {
     return PostRequest(mCore, mRequestHandler, event, replyTo, tag, userData);
+}
+
+void CreateEngineInstance(Core& argument) noexcept
+{
+    // Members that hold containers by type make them through the found engine's factory.
+    ObjectFactory::SetCurrentLookup(&EngineFactory);
+    EngineTable& table = Table();
+    Vorn::ScopedLock scope(&table.lock);
+    Engine*& slot = table.slots[table.current];
+    if (!slot)
+        slot = NewObject<Engine>(argument, gEngineRequestHandler.load(std::memory_order_acquire));
+}
+
+void DestroyEngineInstance() noexcept
+{
+    EngineTable& table = Table();
+    Engine* engine = nullptr;
+    {
+        Vorn::ScopedLock scope(&table.lock);
+        engine = table.slots[table.current];
+        table.slots[table.current] = nullptr;
+    }
+    DeleteObject(engine);
+}
+
+EResult SetCurrentEngineInstance(U32 index) noexcept
+{
+    if (index >= ENGINE_INSTANCE_COUNT)
+        return EResult::Failed;
+    EngineTable& table = Table();
+    Vorn::ScopedLock scope(&table.lock);
+    table.current = index;
+    return EResult::Ok;
+}
+
+U32 GetCurrentEngineInstance() noexcept
+{
+    EngineTable& table = Table();
+    Vorn::ScopedLock scope(&table.lock);
+    return table.current;
+}
+
+EResult AttachEngineThreadBinding() noexcept
+{
+    if (gBindingSlot.load(std::memory_order_acquire) != -1)
+        return EResult::Ok;
+    const S32 slot = Slots().Take();
+    S32 none = -1;
+    if (slot != -1 && !gBindingSlot.compare_exchange_strong(none, slot, std::memory_order_acq_rel))
+        Slots().Free(slot);
+    return EResult::Ok;
+}
+
+EResult DetachEngineThreadBinding() noexcept
+{
+    const S32 slot = gBindingSlot.exchange(-1, std::memory_order_acq_rel);
+    if (slot != -1)
+    {
+        // The calling thread's value goes with the slot; other threads' values are never read again
+        // before the slot is taken anew, which clears them.
+        Vorn::TlsSlotManager::SetValue(slot, nullptr);
+        Slots().Free(slot);
+    }
+    return EResult::Ok;
+}
+
+bool IsEngineThreadBindingAttached() noexcept
+{
+    return gBindingSlot.load(std::memory_order_acquire) != -1;
+}
+
+Engine* GetEngineInstance() noexcept
+{
+    const S32 slot = gBindingSlot.load(std::memory_order_acquire);
+    if (slot == -1)
+        return nullptr;
+    if (auto* bound = static_cast<Engine*>(Vorn::TlsSlotManager::GetValue(slot)))
+        return bound;
+    EngineTable& table = Table();
+    Vorn::ScopedLock scope(&table.lock);
+    return table.slots[table.current];
+}
+
+Engine* GetEngineInstanceAt(U32 index) noexcept
+{
+    if (index >= ENGINE_INSTANCE_COUNT)
+        return nullptr;
+    EngineTable& table = Table();
+    Vorn::ScopedLock scope(&table.lock);
+    return table.slots[index];
+}
+
+void BindEngineToThread(Engine* engine) noexcept
+{
+    const S32 slot = gBindingSlot.load(std::memory_order_acquire);
+    if (slot != -1)
+        Vorn::TlsSlotManager::SetValue(slot, engine);
 }
 } // namespace nimbral::sonvel
 
@@ -53,18 +197,19 @@ EResult SonvelCreateEngine(Core* core, const InterfaceVersion& version) noexcept
     CheckInterfaceVersion(version);
     if (!core)
         return EResult::Failed;
-    if (!sonvel::GetCurrentEngine())
-    {
-        sonvel::Engine* engine =
-            NewObject<sonvel::Engine>(*core, sonvel::gEngineRequestHandler.load(std::memory_order_acquire));
-        sonvel::Engine* expected = nullptr;
-        if (engine && !sonvel::gCurrentEngine.compare_exchange_strong(expected, engine))
-            DeleteObject(engine);
-        else if (engine)
-            // Members that hold containers by type make them through the running engine's factory.
-            ObjectFactory::SetCurrent(&engine->GetFactory());
-    }
-    return sonvel::GetCurrentEngine() ? EResult::Ok : EResult::Failed;
+    sonvel::AttachEngineThreadBinding();
+    sonvel::CreateEngineInstance(*core);
+    return sonvel::GetEngineInstance() ? EResult::Ok : EResult::Failed;
+}
+
+EResult SonvelAttachEngineThreadBinding() noexcept
+{
+    return sonvel::AttachEngineThreadBinding();
+}
+
+EResult SonvelDetachEngineThreadBinding() noexcept
+{
+    return sonvel::DetachEngineThreadBinding();
 }
 
 namespace
@@ -72,7 +217,7 @@ namespace
 template <class Request>
 EResult SonvelPostRequest(Request& request, S32 replyTo, U32 tag, U32 userData) noexcept
 {
-    sonvel::Engine* engine = sonvel::GetCurrentEngine();
+    sonvel::Engine* engine = sonvel::GetEngineInstance();
     if (!engine)
         return EResult::EngineNotCreated;
     return engine->Post(request, replyTo, tag, userData);
@@ -118,10 +263,9 @@ EResult SonvelEnableRegulator(bool enable, S32 replyTo, U32 tag, U32 userData) n
 
 EResult SonvelDestroyEngine() noexcept
 {
-    sonvel::Engine* engine = sonvel::gCurrentEngine.exchange(nullptr);
-    if (!engine)
+    if (!sonvel::GetEngineInstanceAt(sonvel::GetCurrentEngineInstance()))
         return EResult::EngineNotCreated;
-    DeleteObject(engine);
+    sonvel::DestroyEngineInstance();
     return EResult::Ok;
 }
 
@@ -132,7 +276,7 @@ EResult SonvelPostEvent(Event& event, S32 replyTo, U32 tag, U32 userData) noexce
 
 EResult SonvelPostEvent(Event& event) noexcept
 {
-    sonvel::Engine* engine = sonvel::GetCurrentEngine();
+    sonvel::Engine* engine = sonvel::GetEngineInstance();
     if (!engine)
         return EResult::EngineNotCreated;
     return engine->GetCore().GetHolder().Invoke(&event, engine->GetRequestHandler());
@@ -140,7 +284,7 @@ EResult SonvelPostEvent(Event& event) noexcept
 
 EResult HasFactoryEntry(U32 typeId, bool& has) noexcept
 {
-    sonvel::Engine* engine = sonvel::GetCurrentEngine();
+    sonvel::Engine* engine = sonvel::GetEngineInstance();
     if (!engine)
         return EResult::EngineNotCreated;
     has = engine->GetFactory().HasEntry(typeId);
@@ -149,7 +293,7 @@ EResult HasFactoryEntry(U32 typeId, bool& has) noexcept
 
 EResult RegisterFactoryEntry(U32 typeId, BaseFactoryEntry* entry) noexcept
 {
-    sonvel::Engine* engine = sonvel::GetCurrentEngine();
+    sonvel::Engine* engine = sonvel::GetEngineInstance();
     if (!engine)
         return EResult::EngineNotCreated;
     engine->GetFactory().Register(typeId, entry);

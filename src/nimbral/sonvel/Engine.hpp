@@ -65,12 +65,27 @@ public:
 };
 } // namespace engine::resultEvent
 
-// The session-and-replication engine of one core as its users see it: the factory of replicated
-// classes and the posting of requests to the handler that serves them on the network side.
+class Engine;
+
+// The engine's main half, which the product serving the engine makes with it (Sonvel's product
+// implementation, when it is used); the engine owns it.
+class EngineHalf
+{
+public:
+    virtual ~EngineHalf() = default;
+};
+using EngineHalfFactory = EngineHalf* (*)(Engine& engine) noexcept;
+// The maker of the main half of engines created from now on (null: engines have none).
+void SetEngineHalfFactory(EngineHalfFactory factory) noexcept;
+
+// One engine instance of the process, as its users see it: the core it was created for, the
+// factory of replicated classes, the handler that serves its requests on the network side, and its
+// main half.
 class Engine
 {
 public:
-    Engine(Core& core, S32 requestHandler) noexcept : mCore(core), mRequestHandler(requestHandler) {}
+    Engine(Core& core, S32 requestHandler) noexcept;
+    ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
@@ -79,6 +94,7 @@ public:
     // The handler that serves the engine's requests.
     void SetRequestHandler(S32 refId) noexcept { mRequestHandler = refId; }
     S32 GetRequestHandler() const noexcept { return mRequestHandler; }
+    EngineHalf* GetMainHalf() const noexcept { return mMainHalf; }
     // Sends a request; its result goes to replyTo with the tag and user data.
     EResult Post(Event& event, S32 replyTo, U32 tag, U32 userData) noexcept;
 
@@ -86,18 +102,42 @@ private:
     Core& mCore;
     ObjectFactory mFactory;
     S32 mRequestHandler;
+    EngineHalf* mMainHalf = nullptr;
 };
 
-// The engine created last and not yet destroyed; null when there is none.
-Engine* GetCurrentEngine() noexcept;
+// The process's engines: 16 slots and a current index, under one lock, and a thread-local binding
+// through which a thread that runs an engine's network half always finds that engine. Every lookup
+// finds nothing until the binding is attached.
+constexpr U32 ENGINE_INSTANCE_COUNT = 16;
+// Fills the slot at the current index unless it is taken.
+void CreateEngineInstance(Core& argument) noexcept;
+// Empties the slot at the current index (nothing when it is empty).
+void DestroyEngineInstance() noexcept;
+// Failed, keeping the index, for an index of 16 or more.
+EResult SetCurrentEngineInstance(U32 index) noexcept;
+U32 GetCurrentEngineInstance() noexcept;
+// Takes a thread-local slot for the binding when none is held (none left: lookups find nothing).
+EResult AttachEngineThreadBinding() noexcept;
+EResult DetachEngineThreadBinding() noexcept;
+bool IsEngineThreadBindingAttached() noexcept;
+// The calling thread's bound engine, else the current slot's; null before the binding is attached.
+Engine* GetEngineInstance() noexcept;
+// The engine in a slot (null for an empty slot or an index of 16 or more), binding or not.
+Engine* GetEngineInstanceAt(U32 index) noexcept;
+// Binds the calling thread to the engine (null unbinds); nothing without the binding.
+void BindEngineToThread(Engine* engine) noexcept;
+
 // The handler that serves the requests of engines created from now on (-1: none).
 void SetEngineRequestHandler(S32 refId) noexcept;
 } // namespace nimbral::sonvel
 
 namespace nimbral
 {
-// A version other than 1.6 stops the process: it is a programming error of the caller.
+// A version other than 1.6 stops the process: it is a programming error of the caller. Attaches the
+// thread binding when it is not, then creates the engine at the current index.
 EResult SonvelCreateEngine(Core* core, const InterfaceVersion& version = InterfaceVersion()) noexcept;
+EResult SonvelAttachEngineThreadBinding() noexcept;
+EResult SonvelDetachEngineThreadBinding() noexcept;
 EResult SonvelInitEngine(const sonvel::engine::SEngineParamInit& parameters, S32 replyTo, U32 tag,
                          U32 userData) noexcept;
 EResult SonvelStartEngine(const sonvel::engine::SEngineParamStartUp& parameters,
@@ -105,6 +145,7 @@ EResult SonvelStartEngine(const sonvel::engine::SEngineParamStartUp& parameters,
                           U32 userData) noexcept;
 EResult SonvelStopEngine(S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult SonvelTerminateEngine(S32 replyTo, U32 tag, U32 userData) noexcept;
+// Destroys the engine at the current index; EngineNotCreated when there is none.
 EResult SonvelDestroyEngine() noexcept;
 EResult SonvelEnableRegulator(bool enable, S32 replyTo, U32 tag, U32 userData) noexcept;
 // Posts an in-event whose reply-to and cookie are set; EngineNotCreated without an engine.

@@ -6,7 +6,7 @@ namespace nimbral
 {
 EResult SonvelCallFunction(Event& function) noexcept
 {
-    sonvel::Engine* engine = sonvel::GetCurrentEngine();
+    sonvel::Engine* engine = sonvel::GetEngineInstance();
     if (!engine)
         return EResult::EngineNotCreated;
     const CallRecord record;
@@ -17,7 +17,7 @@ EResult SonvelCallFunction(Event& function) noexcept
 EResult SonvelGetCurrentSessionRefId(S32& sessionRefId) noexcept
 {
     sessionRefId = -1;
-    if (!sonvel::GetCurrentEngine())
+    if (!sonvel::GetEngineInstance())
         return EResult::Failed;
     sonvel::engine::inFunc::GetCurrentSessionRefId function;
     const EResult result = SonvelCallFunction(function);
@@ -46,7 +46,7 @@ EResult SonvelGenerateSessionId(Vorn::String& sessionId) noexcept
 
 EResult UnregisterFactoryEntry(U32 typeId) noexcept
 {
-    sonvel::Engine* engine = sonvel::GetCurrentEngine();
+    sonvel::Engine* engine = sonvel::GetEngineInstance();
     if (!engine)
         return EResult::EngineNotCreated;
     return engine->GetFactory().Unregister(typeId);

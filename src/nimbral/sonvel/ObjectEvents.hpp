@@ -25,11 +25,19 @@ public:
 
 namespace inEvent
 {
-class Create : public ObjectEvent
+// The base of the requests about an object.
+class Event : public ObjectEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Create, "nimbral::sonvel::object::inEvent::Create", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::object::inEvent::Event", ObjectEvent)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+class Create : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Create, "nimbral::sonvel::object::inEvent::Create", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 sessionRefId = -1;
     U32 role = 0;
     // The creating handler's container; it outlives the request.
@@ -38,151 +46,143 @@ public:
     S32 handlerRefId = -1;
 };
 
-class Delete : public ObjectEvent
+class Delete : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Delete, "nimbral::sonvel::object::inEvent::Delete", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(Delete, "nimbral::sonvel::object::inEvent::Delete", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class DeleteWithDescriptor : public ObjectEvent
+class DeleteWithDescriptor : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(DeleteWithDescriptor, "nimbral::sonvel::object::inEvent::DeleteWithDescriptor",
-                         ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+                         Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class EnableReplication : public ObjectEvent
+class EnableReplication : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(EnableReplication, "nimbral::sonvel::object::inEvent::EnableReplication",
-                         ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(EnableReplication, "nimbral::sonvel::object::inEvent::EnableReplication", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     bool enable = false;
 };
 
-class Activate : public ObjectEvent
+class Activate : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Activate, "nimbral::sonvel::object::inEvent::Activate", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(Activate, "nimbral::sonvel::object::inEvent::Activate", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class AcquireMasterRole : public ObjectEvent
+class AcquireMasterRole : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(AcquireMasterRole, "nimbral::sonvel::object::inEvent::AcquireMasterRole",
-                         ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(AcquireMasterRole, "nimbral::sonvel::object::inEvent::AcquireMasterRole", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class GiveMasterRole : public ObjectEvent
+class GiveMasterRole : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(GiveMasterRole, "nimbral::sonvel::object::inEvent::GiveMasterRole", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(GiveMasterRole, "nimbral::sonvel::object::inEvent::GiveMasterRole", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 peer = -1;
     const DataContainer* descriptor = nullptr;
 };
 
-class AcceptGiveMasterRole : public ObjectEvent
+class AcceptGiveMasterRole : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(AcceptGiveMasterRole, "nimbral::sonvel::object::inEvent::AcceptGiveMasterRole",
-                         ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+                         Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class AcceptReplaceGoneMasterCandidacy : public ObjectEvent
+class AcceptReplaceGoneMasterCandidacy : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(AcceptReplaceGoneMasterCandidacy,
-                         "nimbral::sonvel::object::inEvent::AcceptReplaceGoneMasterCandidacy", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+                         "nimbral::sonvel::object::inEvent::AcceptReplaceGoneMasterCandidacy", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class MementoActivation : public ObjectEvent
+class MementoActivation : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(MementoActivation, "nimbral::sonvel::object::inEvent::MementoActivation",
-                         ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(MementoActivation, "nimbral::sonvel::object::inEvent::MementoActivation", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 memento = 0;
     bool active = false;
 };
 
-class Refresh : public ObjectEvent
+class Refresh : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Refresh, "nimbral::sonvel::object::inEvent::Refresh", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(Refresh, "nimbral::sonvel::object::inEvent::Refresh", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class SetRefreshRate : public ObjectEvent
+class SetRefreshRate : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SetRefreshRate, "nimbral::sonvel::object::inEvent::SetRefreshRate", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(SetRefreshRate, "nimbral::sonvel::object::inEvent::SetRefreshRate", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 memento = 0;
     U32 secondMemento = 0;
     U32 rates[4] = {0, 0, 0, 0};
 };
 
-class SendReplicaMessage : public ObjectEvent
+class SendReplicaMessage : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SendReplicaMessage, "nimbral::sonvel::object::inEvent::SendReplicaMessage",
-                         ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(SendReplicaMessage, "nimbral::sonvel::object::inEvent::SendReplicaMessage", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 message = 0;
     const DataContainer* container = nullptr;
 };
 
-class SendMasterBroadcast : public ObjectEvent
+class SendMasterBroadcast : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SendMasterBroadcast, "nimbral::sonvel::object::inEvent::SendMasterBroadcast",
-                         ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(SendMasterBroadcast, "nimbral::sonvel::object::inEvent::SendMasterBroadcast", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 message = 0;
     const DataContainer* container = nullptr;
 };
 
-class SendMasterUnicast : public ObjectEvent
+class SendMasterUnicast : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SendMasterUnicast, "nimbral::sonvel::object::inEvent::SendMasterUnicast",
-                         ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(SendMasterUnicast, "nimbral::sonvel::object::inEvent::SendMasterUnicast", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 peer = -1;
     U32 message = 0;
     const DataContainer* container = nullptr;
 };
 
-class SynchronizeMemento : public ObjectEvent
+class SynchronizeMemento : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SynchronizeMemento, "nimbral::sonvel::object::inEvent::SynchronizeMemento",
-                         ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(SynchronizeMemento, "nimbral::sonvel::object::inEvent::SynchronizeMemento", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 memento = 0;
 };
 
-class SetReplicationMode : public ObjectEvent
+class SetReplicationMode : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SetReplicationMode, "nimbral::sonvel::object::inEvent::SetReplicationMode",
-                         ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(SetReplicationMode, "nimbral::sonvel::object::inEvent::SetReplicationMode", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     ReplicationMode mode;
 };
 
-class SetMigrationMode : public ObjectEvent
+class SetMigrationMode : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SetMigrationMode, "nimbral::sonvel::object::inEvent::SetMigrationMode", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(SetMigrationMode, "nimbral::sonvel::object::inEvent::SetMigrationMode", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     MigrationDescriptor mode;
 };
 } // namespace inEvent

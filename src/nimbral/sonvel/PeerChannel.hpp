@@ -16,12 +16,20 @@ struct MessageIdentifier
 
 namespace peerChannel::inEvent
 {
+// The base of the peer-channel module's requests.
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::peerChannel::inEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
 // A message to one peer, to every peer, or to every peer but one, of a session.
 class Send : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Send, "nimbral::sonvel::peerChannel::inEvent::Send", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 sessionRefId = -1;
     S32 peer = -1;
     U32 message = 0;
@@ -33,14 +41,14 @@ class SendPeerUnicast : public Send
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(SendPeerUnicast, "nimbral::sonvel::peerChannel::inEvent::SendPeerUnicast", Send)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
 class SendPeerBroadcast : public Send
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(SendPeerBroadcast, "nimbral::sonvel::peerChannel::inEvent::SendPeerBroadcast", Send)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
 // The peer field names the peer left out.
@@ -49,7 +57,7 @@ class SendPeerBroadcastExclude : public Send
 public:
     NIMBRAL_DYNAMIC_TYPE(SendPeerBroadcastExclude,
                          "nimbral::sonvel::peerChannel::inEvent::SendPeerBroadcastExclude", Send)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
 // Posting functions: each builds its request, posts it with `replyTo` as result handler and the

@@ -101,6 +101,16 @@ public:
     U32 GetMaxUpStream() const noexcept { return internetMode != 0 ? maxUpStreamInternet : maxUpStreamLan; }
     U32 GetMinUpStream() const noexcept { return internetMode != 0 ? minUpStreamInternet : minUpStreamLan; }
 
+    // The stream packer: the share of a packet's free bits offered to the peer channels (kept within
+    // 0 to 1), the time budget of one packing pass and whether a pass stops once it is spent, how
+    // often the voice may reserve bits ahead of the other blocks, and the handler that hears of
+    // passes that overran their time (-1: none).
+    float peerChannelShare = 0.8f;
+    U32 packingTimeSliceMs = 60;
+    bool abortPackingOnTimeSlice = true;
+    U32 reservationIntervalMs = 100;
+    S32 engineOutEventTarget = -1;
+
     U32 minimumSynchronizeIntervalMs = 30;
     U32 mementoHistory = 24;
 };

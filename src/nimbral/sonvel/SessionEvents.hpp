@@ -20,7 +20,7 @@ using SessionKey = Vorn::Vector<U8>;
     public:                                                                                                  \
         NIMBRAL_DYNAMIC_TYPE(Class, TypeName, Base)                                                          \
         using Base::Base;                                                                                    \
-        Event* Clone() const noexcept override { return CloneAs(*this); }                                    \
+        ::nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }                         \
     };
 
 namespace session::inEvent
@@ -179,16 +179,26 @@ NIMBRAL_SONVEL_EVENT_KIND(AddPlayer, "nimbral::sonvel::session::resultEvent::Add
 
 namespace session::outEvent
 {
-// A notification about one session: the fields each kind uses are filled.
+// The base of the session's notifications.
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::session::outEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+};
+
+// A notification about one session: the fields each kind uses are filled. Notifications about a
+// peer also name the local peer, so that a receiver can tell its own peer from the others.
 class Notification : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Notification, "nimbral::sonvel::session::outEvent::Notification", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 sessionRefId = -1;
     SessionKey sessionKey;
     S32 host = -1;
     S32 peerId = -1;
+    S32 localPeerId = -1;
     Vorn::Vector<U8> playerId;
     Vorn::String reason;
     S32 requestId = -1;
@@ -218,6 +228,9 @@ NIMBRAL_SONVEL_EVENT_KIND(AddPlayerRequest, "nimbral::sonvel::session::outEvent:
 NIMBRAL_SONVEL_EVENT_KIND(PlayerUpdate, "nimbral::sonvel::session::outEvent::PlayerUpdate", Notification)
 NIMBRAL_SONVEL_EVENT_KIND(FollowHost, "nimbral::sonvel::session::outEvent::FollowHost", Notification)
 NIMBRAL_SONVEL_EVENT_KIND(TicketReceived, "nimbral::sonvel::session::outEvent::TicketReceived", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(PeerStreamOpen, "nimbral::sonvel::session::outEvent::PeerStreamOpen", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(AddPlayerRequestDenied,
+                          "nimbral::sonvel::session::outEvent::AddPlayerRequestDenied", Notification)
 } // namespace session::outEvent
 
 namespace lan::inEvent

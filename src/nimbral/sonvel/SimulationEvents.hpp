@@ -36,11 +36,19 @@ struct CameraStateBlock
 
 namespace inEvent
 {
+// The base of the simulation module's requests.
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::simulation::inEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
 class CreateCamera : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(CreateCamera, "nimbral::sonvel::simulation::inEvent::CreateCamera", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 sessionRefId = -1;
     ByteVector key;
     Shape shape;
@@ -52,7 +60,7 @@ class DeleteCamera : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(DeleteCamera, "nimbral::sonvel::simulation::inEvent::DeleteCamera", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 cameraRefId = -1;
 };
 
@@ -62,7 +70,7 @@ class SetCameraStateHandler : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(SetCameraStateHandler, "nimbral::sonvel::simulation::inEvent::SetCameraStateHandler",
                          Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 handlerRefId = -1;
 };
 
@@ -70,7 +78,7 @@ class SetObjectShape : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(SetObjectShape, "nimbral::sonvel::simulation::inEvent::SetObjectShape", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 cameraRefId = -1;
     S32 objectRefId = -1;
     Shape shape;

@@ -4,6 +4,9 @@
 
 #include "vorn/testing/LeakChecked.hpp"
 
+#include <memory>
+#include <thread>
+
 namespace nimbral
 {
 namespace
@@ -82,7 +85,7 @@ TEST_F(SonvelTest, FactoryViewNeedsAnEngineAndKeepsTheFirstEntry)
     ASSERT_EQ(SonvelCreateEngine(core).GetCode(), EResult::Ok);
     EXPECT_EQ(HasFactoryEntry(id, has).GetCode(), EResult::Ok);
     EXPECT_FALSE(has);
-    sonvel::Engine* engine = sonvel::GetCurrentEngine();
+    sonvel::Engine* engine = sonvel::GetEngineInstance();
     // Members holding containers by type use the running engine's factory.
     EXPECT_EQ(ObjectFactory::GetCurrent(), &engine->GetFactory());
     ASSERT_EQ(RegisterDefaultFactoryEntry<DefaultPlayer>(engine->GetFactory()).GetCode(), EResult::Ok);
@@ -97,9 +100,86 @@ TEST_F(SonvelTest, FactoryViewNeedsAnEngineAndKeepsTheFirstEntry)
     EXPECT_EQ(engine->GetFactory().Destroy(player).GetCode(), EResult::Ok);
 
     EXPECT_EQ(SonvelDestroyEngine().GetCode(), EResult::Ok);
-    EXPECT_EQ(sonvel::GetCurrentEngine(), nullptr);
+    EXPECT_EQ(sonvel::GetEngineInstance(), nullptr);
     EXPECT_EQ(ObjectFactory::GetCurrent(), nullptr);
     core->Destroy();
+}
+
+// The instance table as a test leaves it: the binding attached (as the engine's creation leaves
+// it), index 0 current, every slot empty.
+class EngineInstanceTest : public SonvelTest
+{
+protected:
+    void SetUp() override
+    {
+        SonvelTest::SetUp();
+        core = CreateCore();
+        // Each test starts with the binding attached, whether or not another test ran before.
+        sonvel::AttachEngineThreadBinding();
+    }
+    void TearDown() override
+    {
+        for (U32 i = 0; i < sonvel::ENGINE_INSTANCE_COUNT; ++i)
+        {
+            sonvel::SetCurrentEngineInstance(i);
+            sonvel::DestroyEngineInstance();
+        }
+        sonvel::SetCurrentEngineInstance(0);
+        sonvel::BindEngineToThread(nullptr);
+        sonvel::AttachEngineThreadBinding();
+        core->Destroy();
+        SonvelTest::TearDown();
+    }
+    Core* core = nullptr;
+};
+
+TEST_F(EngineInstanceTest, LookupsFindNothingWithoutTheBinding)
+{
+    sonvel::DetachEngineThreadBinding();
+    sonvel::CreateEngineInstance(*core);
+    EXPECT_NE(sonvel::GetEngineInstanceAt(0), nullptr);
+    EXPECT_EQ(sonvel::GetEngineInstance(), nullptr);
+    EXPECT_EQ(SonvelPostEvent(*std::make_unique<Event>()).GetCode(), EResult::EngineNotCreated);
+    EXPECT_EQ(sonvel::AttachEngineThreadBinding().GetCode(), EResult::Ok);
+    EXPECT_EQ(sonvel::GetEngineInstance(), sonvel::GetEngineInstanceAt(0));
+    // A second creation keeps the first engine; destroying an empty slot does nothing.
+    sonvel::Engine* first = sonvel::GetEngineInstance();
+    sonvel::CreateEngineInstance(*core);
+    EXPECT_EQ(sonvel::GetEngineInstance(), first);
+    sonvel::SetCurrentEngineInstance(1);
+    sonvel::DestroyEngineInstance();
+    EXPECT_EQ(sonvel::GetEngineInstanceAt(0), first);
+}
+
+TEST_F(EngineInstanceTest, TheCurrentIndexPicksTheSlotAndABoundThreadKeepsItsEngine)
+{
+    EXPECT_EQ(sonvel::SetCurrentEngineInstance(15).GetCode(), EResult::Ok);
+    EXPECT_EQ(sonvel::SetCurrentEngineInstance(16).GetCode(), EResult::Failed);
+    EXPECT_EQ(sonvel::GetCurrentEngineInstance(), 15u);
+    sonvel::SetCurrentEngineInstance(3);
+    sonvel::CreateEngineInstance(*core);
+    for (U32 i = 0; i < sonvel::ENGINE_INSTANCE_COUNT; ++i)
+        EXPECT_EQ(sonvel::GetEngineInstanceAt(i) != nullptr, i == 3) << i;
+    sonvel::Engine* three = sonvel::GetEngineInstanceAt(3);
+    EXPECT_EQ(sonvel::GetEngineInstance(), three);
+    sonvel::SetCurrentEngineInstance(0);
+    EXPECT_EQ(sonvel::GetEngineInstance(), nullptr);
+
+    // A thread bound to engine 3 finds it whatever the index; this thread, unbound, finds slot 0.
+    sonvel::Engine* seen = nullptr;
+    ObjectFactory* factory = nullptr;
+    std::thread bound(
+        [&]()
+        {
+            sonvel::BindEngineToThread(three);
+            seen = sonvel::GetEngineInstance();
+            factory = ObjectFactory::GetCurrent();
+            sonvel::BindEngineToThread(nullptr);
+        });
+    bound.join();
+    EXPECT_EQ(seen, three);
+    EXPECT_EQ(factory, &three->GetFactory());
+    EXPECT_EQ(sonvel::GetEngineInstance(), nullptr);
 }
 } // namespace
 } // namespace nimbral

@@ -18,7 +18,7 @@ void SetSystemClock(const MillisecondClock* clock) noexcept
 
 EResult inFunc::GetSystemTimeInMs(U32& time) noexcept
 {
-    Engine* engine = GetCurrentEngine();
+    Engine* engine = GetEngineInstance();
     if (!engine)
         return EResult::EngineNotCreated;
     if (const MillisecondClock* clock = gSystemClockOverride.load(std::memory_order_acquire))

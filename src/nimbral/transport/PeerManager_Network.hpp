@@ -156,6 +156,10 @@ public:
     void ReleasePacket(BasePacket*& packet) noexcept;
     void ReleaseHeldPacket(PeerPacket* packet) noexcept override;
 
+    // True when the main socket can be written: false without one, or when it reports an error or
+    // cannot be written (each logged).
+    bool CheckSocket() noexcept;
+
     // Sends an acknowledgement on the connection; Failed when it cannot go out now.
     EResult SendAck(U16 connectionId) noexcept;
 

@@ -286,6 +286,33 @@ bool PeerManager_Network::CanMainSocketSendPacket(PeerProxy* proxy) noexcept
     return writable ? true : refuse("Cannot write on socket");
 }
 
+bool PeerManager_Network::CheckSocket() noexcept
+{
+    Socket* socket = mSocketHolder ? mSocketHolder->GetCurrentSocket() : nullptr;
+    if (!socket)
+        return false;
+    bool writable = false;
+    bool error = false;
+    if (!socket->Select(nullptr, &writable, &error, 0) || error)
+    {
+        Log(LOG_PEERMANAGER, LOG_INFO,
+            [&](Vorn::String& line)
+            {
+                AppendLocal(line);
+                line << "): CheckSocket Socket error detected with UDP select " << socket->GetLastError();
+            });
+        return false;
+    }
+    if (!writable)
+        Log(LOG_PEERMANAGER, LOG_INFO,
+            [&](Vorn::String& line)
+            {
+                AppendLocal(line);
+                line << "): CheckSocket Cannot write on socket";
+            });
+    return writable;
+}
+
 EResult PeerManager_Network::PackPacket(PeerPacket* packet, PeerProxy& destination, PeerProxy& via,
                                         TransmissionResultListener* listener, bool& held,
                                         bool& queued) noexcept

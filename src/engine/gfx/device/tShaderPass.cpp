@@ -2,6 +2,8 @@
 
 #include "engine/gfx/device/tDevice.hpp"
 
+#include <algorithm>
+
 namespace Ekr::Gfx
 {
 namespace D3d = Platform::D3d11;
@@ -29,8 +31,41 @@ tShaderPass::tShaderPass(tDevice& device, const void* computeCode, u32 computeSi
     mBuildError = compute != D3d::cOk ? compute : 0;
 }
 
+tShaderPass::tShaderPass(D3d::tShader* vertex, D3d::tShader* pixel, tVertexFormatShaderMapping* mapping,
+                         const tGlueList& vertexShared, const tGlueList& pixelShared,
+                         const tGlueList& vertexInstance, const tGlueList& pixelInstance)
+    : mVertex(vertex), mPixel(pixel), mBorrowedMapping(mapping), mOwnsShaders(false),
+      mSharedGlue(fMergeGlue(vertexShared, pixelShared)),
+      mInstanceGlue(fMergeGlue(vertexInstance, pixelInstance))
+{
+}
+
+tShaderPass::tShaderPass(D3d::tShader* compute, const tGlueList& shared, const tGlueList& instance)
+    : mCompute(compute), mOwnsShaders(false), mSharedGlue(shared), mInstanceGlue(instance)
+{
+}
+
+tShaderPass::tGlueList tShaderPass::fMergeGlue(const tGlueList& first, const tGlueList& second)
+{
+    tGlueList merged;
+    merged.reserve(first.size() + second.size());
+    merged = first;
+    for (const tMaterialGlue* glue : second)
+    {
+        if (std::find(merged.begin(), merged.end(), glue) == merged.end())
+        {
+            merged.push_back(glue);
+        }
+    }
+    return merged;
+}
+
 tShaderPass::~tShaderPass()
 {
+    if (!mOwnsShaders)
+    {
+        return;
+    }
     for (D3d::tShader* shader : {mVertex, mPixel, mCompute})
     {
         if (shader != nullptr)

@@ -13,6 +13,8 @@
 
 namespace Ekr::Gfx
 {
+class tDrawable;
+
 class tRenderInstance
 {
 public:
@@ -28,6 +30,14 @@ public:
     virtual s32 fInstanceInt(u32, u32) { return 0; }
     virtual f32 fFarFadeOutDistance() const { return 0.0f; }
     virtual f32 fFadeBandDistance() const { return 25.0f; }
+    // The object being drawn, for the queries of the glue (transition objects); null for none.
+    virtual const tDrawable* fDrawable() const { return nullptr; }
+    // The matrix palette of the object's skin map and its number of matrices; null without one.
+    virtual const Math::tMat3f* fSkinningPalette(u32& count) const
+    {
+        count = 0;
+        return nullptr;
+    }
 
     // A counted copy of the current batch.
     tRefCounterPtr<tRenderBatch> fRenderBatch() const noexcept
@@ -46,6 +56,8 @@ public:
     }
 
     Math::tVec4f mTint{1.0f, 1.0f, 1.0f, 1.0f};
+    // Multiplies the tint's alpha where the instance is drawn.
+    f32 mAlphaFactor = 1.0f;
     const Math::tMat3f* mWorldMatrix = &Math::tMat3f::cIdentity;
 
 private:

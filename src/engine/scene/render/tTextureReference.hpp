@@ -25,6 +25,11 @@ struct tTextureFile
     // The sampler the texture chooses for itself when bound by resource (its kind decides).
     u8 mFilterMode = 0;
     u8 mAddressMode = 0;
+    // An atlas: its sub-textures across and down, and their size in texels (0 when not one).
+    u16 mSubTexCountX = 0;
+    u16 mSubTexCountY = 0;
+    u16 mSubTexWidth = 0;
+    u16 mSubTexHeight = 0;
 };
 
 // A texture named inside a loaded file: its class id, its path and, once resolved, the resource.

@@ -1,0 +1,84 @@
+// Material files loaded through the resource depot: a loaded file has its run time on the
+// engine's device and loses it when unloaded; a file the checks refuse fails its load.
+
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/base/threads/tEventually_test.hpp"
+#include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
+#include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/resource/lip/tHandleTable.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace Ekr::Gfx
+{
+namespace
+{
+class MaterialFileResources : public tRecordingDeviceTest, public tTempFolder
+{
+protected:
+    void SetUp() override
+    {
+        tRecordingDeviceTest::SetUp();
+        fSetFileReaderLevelCount(5);
+        fRegisterMaterialFileClasses();
+        tDevice::fInstance() = mDevice;
+        mProvider = new tFolderResourceProvider([](std::function<void()>) {});
+        mProvider->fSetRoot(tFilePathPtr("data"));
+        mDepot.fAddProvider(tResourceProviderPtr(mProvider.fGetRawPtr()));
+        mLiveHandles = tHandleTable::fInstance().fLiveCount();
+    }
+    void TearDown() override
+    {
+        tDevice::fInstance().fRelease();
+        tRecordingDeviceTest::TearDown();
+    }
+
+    // Writes the image, loads it and pumps the depot until the load ended; whether it loaded.
+    tResourcePtr fLoad(const char* name, const std::vector<u8>& bytes)
+    {
+        fWriteRaw(std::string("data/") + name, std::string(bytes.begin(), bytes.end()));
+        tResourcePtr resource = mDepot.fQuery({Rtti::FixedId::tMaterialFile, tFilePathPtr(name)});
+        resource->fLoadDefault(nullptr);
+        EXPECT_TRUE(fEventually(
+            [&]
+            {
+                mDepot.fUpdateLoads();
+                return !resource->fIsLoading();
+            }));
+        return resource;
+    }
+
+    tRefCounterPtr<tFolderResourceProvider> mProvider;
+    tResourceDepot mDepot;
+    u32 mLiveHandles = 0;
+};
+
+TEST_F(MaterialFileResources, ALoadedFileHasItsRunTimeUntilUnloaded)
+{
+    const tResourcePtr resource = fLoad("family.mtlb", fCompileTestMaterial(cTestFamily));
+    ASSERT_TRUE(resource->fIsLoaded());
+    const auto* file = resource->fFileAs<lip::tMaterialFile>(Rtti::FixedId::tMaterialFile);
+    ASSERT_NE(file, nullptr);
+    tMaterialFileRuntime* runtime = fMaterialFileRuntime(*file);
+    ASSERT_NE(runtime, nullptr);
+    EXPECT_NE(runtime->fPass({0, 0}, {1, 1}), nullptr);
+    resource->fUnload();
+    EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles);
+}
+
+TEST_F(MaterialFileResources, AFileTheChecksRefuseFailsItsLoad)
+{
+    std::vector<u8> bytes = fCompileTestMaterial(cTestFamily);
+    const u32 header = 64;
+    std::memcpy(bytes.data() + offsetof(lip::tMaterialFile, mHeaderSize), &header, 4);
+    const tResourcePtr resource = fLoad("refused.mtlb", bytes);
+    EXPECT_FALSE(resource->fIsLoaded());
+    EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles);
+}
+} // namespace
+} // namespace Ekr::Gfx

@@ -1,0 +1,97 @@
+#pragma once
+
+// The description of the scene pass being drawn, which the caller of every material apply
+// passes through unchanged to the glue: the view's camera, the render target and viewport, fog,
+// time, the lights of the current light combination and the shadow data. The screen fills it
+// for each pass; until it does, a default context reads as an empty pass (no lights, no
+// shadows, a 1 x 1 target).
+
+#include "engine/base/core/Types.hpp"
+#include "engine/math/tMatrix3.hpp"
+#include "engine/math/tMatrix4.hpp"
+#include "engine/math/tVector.hpp"
+#include "engine/scene/render/tTextureReference.hpp"
+
+namespace Ekr::Gfx
+{
+// What the glue reads of the view's camera.
+struct tCameraMatrices
+{
+    f32 mNear = 0.1f;
+    f32 mFar = 1.0f;
+    Math::tVec3f mEye{0.0f, 0.0f, 0.0f};
+    Math::tMat3f mViewToWorld = Math::tMat3f::cIdentity;
+    Math::tMat3f mWorldToView = Math::tMat3f::cIdentity;
+    Math::tMat4f mViewToProjection = Math::tMat4f::cIdentity;
+    Math::tMat4f mWorldToProjection = Math::tMat4f::cIdentity;
+};
+
+// One light as the shaders read it (80 bytes).
+struct tLightParams
+{
+    Math::tVec4f mDirection{0.0f, 0.0f, 0.0f, 0.0f};
+    Math::tVec4f mPosition{0.0f, 0.0f, 0.0f, 0.0f};
+    Math::tVec4f mAttenuation{0.0f, 0.0f, 0.0f, 0.0f};
+    Math::tVec4f mColorAmbient{0.0f, 0.0f, 0.0f, 0.0f};
+    Math::tVec4f mColorFront{0.0f, 0.0f, 0.0f, 0.0f};
+};
+static_assert(sizeof(tLightParams) == 80);
+
+struct tRimLightParams
+{
+    Math::tVec4f mDirection{0.0f, 0.0f, 0.0f, 0.0f};
+    Math::tVec4f mColor{0.0f, 0.0f, 0.0f, 0.0f};
+};
+static_assert(sizeof(tRimLightParams) == 32);
+
+struct tPassContext
+{
+    static constexpr u32 cMaxLights = 6;
+    static constexpr u32 cShadowLayers = 4;
+
+    struct tCascade
+    {
+        f32 mNear = 0.0f;
+        f32 mFar = 0.0f;
+    };
+
+    const tCameraMatrices* mCamera = nullptr;
+    // (W, H, 1/W, 1/H) of the render target, and the viewport as fractions of it.
+    Math::tVec4f mRenderTargetDims{1.0f, 1.0f, 1.0f, 1.0f};
+    Math::tVec4f mViewportTLBR{0.0f, 0.0f, 1.0f, 1.0f};
+    Math::tVec4f mFogParams{0.0f, 0.0f, 0.0f, 0.0f};
+    Math::tVec3f mFogColor{0.0f, 0.0f, 0.0f};
+    Math::tVec4f mVerticalFogParams{0.0f, 0.0f, 0.0f, 0.0f};
+    Math::tVec3f mVerticalFogColor{0.0f, 0.0f, 0.0f};
+    Math::tVec4f mFlatParticleColor{0.0f, 0.0f, 0.0f, 0.0f};
+    // The scene's running time (every frame step) and game time (only while not paused).
+    f32 mRunningTime = 0.0f;
+    f32 mGameTime = 0.0f;
+
+    // The current light combination.
+    tRimLightParams mRimLight;
+    tLightParams mLights[cMaxLights];
+    u32 mLightCount = 0;
+
+    // Shadows: the light-space matrices of the layers, the view-to-light matrix, the map's
+    // resolution and texel count, the depth biases, the shadow parameters (x: the amount), the
+    // epsilon vector, three split distances and the cascades' depth ranges.
+    Math::tMat4f mWorldToLight[cShadowLayers] = {Math::tMat4f::cIdentity, Math::tMat4f::cIdentity,
+                                                 Math::tMat4f::cIdentity, Math::tMat4f::cIdentity};
+    Math::tMat4f mViewToLight = Math::tMat4f::cIdentity;
+    u32 mShadowMapResolution = 0;
+    u32 mShadowTexelCount = 0;
+    f32 mDepthBiases[cShadowLayers] = {};
+    Math::tVec4f mShadowParams{0.0f, 0.0f, 0.0f, 0.0f};
+    Math::tVec4f mShadowEpsilon{0.0f, 0.0f, 0.0f, 0.0f};
+    f32 mShadowSplits[3] = {};
+    tCascade mCascades[cShadowLayers];
+    u32 mCascadeCount = 0;
+    tTextureReference mShadowMap;
+
+    // The textures a material falls back on, and the value handed to dynamic-vector queries.
+    tTextureReference mDefaultTexture;
+    tTextureReference mSecondSceneTexture;
+    u32 mDynamicQueryValue = 0;
+};
+} // namespace Ekr::Gfx

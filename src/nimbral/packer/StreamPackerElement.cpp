@@ -1,0 +1,36 @@
+#include "nimbral/packer/StreamPackerElement.hpp"
+
+#include "nimbral/services/SessionDemux.hpp"
+#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/PeerChannel.hpp"
+
+namespace nimbral::sonvel
+{
+S32 StreamElementRule::GetEventSessionIndex(const Event& event) const noexcept
+{
+    switch (kind)
+    {
+        case StreamElementKind::MainPeerChannel:
+        case StreamElementKind::NetworkPeerChannel:
+            return IsA<peerChannel::inEvent::Send>(event)
+                       ? static_cast<const peerChannel::inEvent::Send&>(event).sessionRefId
+                       : -1;
+        case StreamElementKind::MainObject:
+        case StreamElementKind::NetworkObject:
+            // A new object has no id yet: its request names its session.
+            if (IsA<object::inEvent::Create>(event))
+                return static_cast<const object::inEvent::Create&>(event).sessionRefId;
+            return IsA<object::ObjectEvent>(event) ? SessionRefIdOfObject(event.GetObjectRefId()) : -1;
+        default:
+            return -1;
+    }
+}
+
+S32 StreamElementRule::GetFunctionSessionIndex(const CallRecord&, void* data) const noexcept
+{
+    // Functions are events filled in by their receiver; only the object tables take them.
+    if (!data || (kind != StreamElementKind::MainObject && kind != StreamElementKind::NetworkObject))
+        return -1;
+    return GetEventSessionIndex(*static_cast<const Event*>(data));
+}
+} // namespace nimbral::sonvel

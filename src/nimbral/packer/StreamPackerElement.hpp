@@ -1,0 +1,71 @@
+#pragma once
+
+#include "nimbral/events/Handler.hpp"
+#include "nimbral/packer/StreamContent.hpp"
+
+namespace nimbral::sonvel
+{
+class SessionDescriptor;
+
+// A manager's element of one session as the stream packer holds it in its per-session tables: the
+// owner of a block of the session's packets, the receiver of the events and functions addressed to
+// the session, and a per-tick update.
+class StreamPackerElement : public StreamContent, public Handler
+{
+public:
+    EResult OnEvent(Event&) noexcept override { return EResult::NotImplemented; }
+    virtual EResult Update() noexcept { return EResult::Ok; }
+    virtual EResult OnSessionDescriptorUpdate(S32, const SessionDescriptor&) noexcept { return EResult::Ok; }
+    // The main half's element learns its network half's element of the same session.
+    virtual void Link(StreamPackerElement*) noexcept {}
+};
+
+// The kinds of per-session table the two halves of the packer hold.
+enum class StreamElementKind : U32
+{
+    MainPeerChannel,
+    MainObject,
+    NetworkPeerChannel,
+    NetworkObject,
+    Voice,
+};
+
+// Where the elements come from: the peer-channel, object and voice managers (null: that manager is
+// not there, and its table stays empty).
+class StreamElementFactory
+{
+public:
+    virtual ~StreamElementFactory() = default;
+    // The element of the kind for a new session, or null. The object elements are told whether the
+    // session announces joining peers to every member (its descriptor's mesh flag).
+    virtual StreamPackerElement* CreateElement(StreamElementKind kind, S32 sessionRefId,
+                                               bool mesh) noexcept = 0;
+    virtual void DestroyElement(StreamElementKind kind, StreamPackerElement* element) noexcept = 0;
+};
+
+// The rule of the packer's per-session tables: elements from the factory, events routed by the
+// session they name (peer-channel requests by their session, object events by their object's id).
+struct StreamElementRule
+{
+    using Element = StreamPackerElement;
+
+    Element* Create(S32 sessionRefId) const noexcept
+    {
+        return factory ? factory->CreateElement(kind, sessionRefId, mesh) : nullptr;
+    }
+    void Destroy(Element* element, bool) const noexcept
+    {
+        if (factory)
+            factory->DestroyElement(kind, element);
+    }
+    static Handler& GetHandler(Element& element) noexcept { return element; }
+    static EResult Update(Element& element) noexcept { return element.Update(); }
+    S32 GetEventSessionIndex(const Event& event) const noexcept;
+    S32 GetFunctionSessionIndex(const CallRecord& call, void* data) const noexcept;
+
+    StreamElementFactory* factory = nullptr;
+    StreamElementKind kind = StreamElementKind::Voice;
+    // The mesh flag of the session being created (object elements).
+    bool mesh = false;
+};
+} // namespace nimbral::sonvel

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "nimbral/core/ProductImpl.hpp"
+#include "nimbral/data/ObjectFactory.hpp"
+#include "nimbral/packer/StreamPacker_Main.hpp"
+#include "nimbral/product/ProductSonvelImpl_Network.hpp"
+#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/transport/PeerManager_Main.hpp"
+
+namespace nimbral::sonvel
+{
+// The main thread's half of an engine, the product the core drives. Its init step makes the main
+// managers (the peer manager's main half, the stream packer's shared part and main half) and its
+// network half, and runs the network half's initialisation; when that answers Ok it starts its own
+// managers with what the network half made and runs the network half's start-up. Shutdown and
+// teardown go to the network half first, then to its own managers. The engine's start-up record
+// and application descriptor are copied at Configure; the managers read the copies.
+//
+// An engine instance makes its main half through the hook UseAsEngineHalf installs; that half
+// keeps the instance it belongs to.
+class ProductSonvelImpl_Main : public ProductImplMain, public EngineHalf
+{
+public:
+    enum State : S32
+    {
+        STOPPED,
+        STARTING,
+        RUNNING,
+        FAILED,
+    };
+
+    explicit ProductSonvelImpl_Main(const MillisecondClock* clock = nullptr,
+                                    Engine* engine = nullptr) noexcept;
+    ~ProductSonvelImpl_Main() override;
+
+    // Engines created from now on get a product half of this class, whose managers read the clock
+    // (their own when null).
+    static void UseAsEngineHalf(const MillisecondClock* clock = nullptr) noexcept;
+    Engine* GetEngine() const noexcept { return mEngine; }
+
+    // Before the init step: the start-up record (Failed for another class) and, for the managers
+    // that own the blocks of stream packets, where their per-session elements come from (null: no
+    // such managers yet).
+    EResult Configure(const ActorParam* startup, StreamElementFactory* elements = nullptr) noexcept;
+    // The handler told of the peer manager's notices (-1: none).
+    void SetNotifyHandler(S32 refId) noexcept { mPeerManagerStartup.notifyHandler = refId; }
+
+    EResult OnMainStep(CoreImplMain& core, core::internal::ProductImplMainStep& step) noexcept override;
+    EResult OnProductImplNetworkStepResult(S32 kind, const EResult& result) noexcept override;
+
+    State GetState() const noexcept { return mState; }
+    ProductSonvelImpl_Network& GetNetwork() noexcept { return mNetwork; }
+    PeerManager_Main& GetPeerManager() noexcept { return mPeerManager; }
+    StreamPacker_Main& GetStreamPacker() noexcept { return mStreamPacker; }
+    StreamPacker_Common& GetStreamPackerCommon() noexcept { return mCommon; }
+    const engine::SEngineParamStartUp& GetEngineParameters() const noexcept
+    {
+        return mStartup.engineParameters;
+    }
+    ObjectFactory& GetFactory() noexcept { return mFactory; }
+
+protected:
+    EResult OnInit(ActorParam*, ActorResult*) noexcept override { return InitAllActors(); }
+    EResult OnStartup(ActorParam*, ActorResult*) noexcept override;
+    EResult OnShutdown() noexcept override;
+    EResult OnTeardown() noexcept override;
+
+private:
+    // Posts a network step; Failed when the core refuses it.
+    EResult PostStep(S32 kind) noexcept;
+
+    CoreImplMain* mCore = nullptr;
+    Engine* mEngine;
+    State mState = STOPPED;
+    ObjectFactory mFactory;
+    ProductSonvelImplMainStartupParams mStartup;
+    StreamElementFactory* mElements = nullptr;
+    PeerManager_Main mPeerManager;
+    StreamPacker_Common mCommon;
+    StreamPacker_Main mStreamPacker;
+    ProductSonvelImpl_Network mNetwork;
+    ProductSonvelImplNetworkInitParams mNetworkInit;
+    ProductSonvelImplNetworkInitResult mNetworkInitResult;
+    ProductSonvelImplNetworkStartupParams mNetworkStartup;
+    PeerManagerMainStartupParams mPeerManagerStartup;
+    StreamPackerCommonStartupParams mCommonStartup;
+    StreamPackerMainStartupParams mStreamPackerStartup;
+};
+} // namespace nimbral::sonvel

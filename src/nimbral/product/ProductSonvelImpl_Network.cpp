@@ -1,0 +1,127 @@
+#include "nimbral/product/ProductSonvelImpl_Network.hpp"
+
+#include "nimbral/core/CoreImplNetwork.hpp"
+
+namespace nimbral::sonvel
+{
+ProductSonvelImpl_Network::ProductSonvelImpl_Network(const MillisecondClock* clock, Engine* engine) noexcept
+    : ProductImplNetwork("Sonvel"), mEngine(engine), mBans(nullptr, clock), mPeerManager(nullptr, clock),
+      mPort(mPeerManager), mTraffic(mPeerManager), mStreamPacker(nullptr, clock)
+{
+}
+
+ProductSonvelImpl_Network::~ProductSonvelImpl_Network() = default;
+
+EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorParam* param,
+                                                 ActorResult* second) noexcept
+{
+    if (!IsRecordOf<ProductSonvelImplNetworkInitParams>(param) ||
+        !IsRecordOf<ProductSonvelImplNetworkInitResult>(second))
+        return EResult::Failed;
+    const auto& init = static_cast<const ProductSonvelImplNetworkInitParams&>(*param);
+    if (!init.streamPacker || !init.factory)
+        return EResult::Failed;
+    mInit.settings = init.settings;
+    mInit.factory = init.factory;
+    mInit.streamPacker = init.streamPacker;
+    mCore = &core;
+    if (mEngine && core.GetSettings().useNetworkThread && IsEngineThreadBindingAttached())
+    {
+        BindEngineToThread(mEngine);
+        mBound = true;
+    }
+    core.RegisterProductImplNetwork(this);
+    mPeerManager.AttachCore(&core);
+    mPeerManager.SetOwner(this);
+    mPeerManager.SetSocketScheduler(core.GetSocketScheduler());
+    mBans.AttachCore(&core);
+    mBans.SetOwner(this);
+    mStreamPacker.AttachCore(&core);
+    mStreamPacker.SetOwner(this);
+    AddActor(&mKeys, nullptr, nullptr);
+    AddActor(&mBans, nullptr, nullptr);
+    AddActor(&mPeerManager, &mPeerManagerInit, &mPeerManagerStartup);
+    AddActor(&mStreamPacker, nullptr, &mStreamPackerStartup);
+    const EResult result = Init(&core, param, second);
+    if (result.HasSucceeded())
+    {
+        auto& answer = static_cast<ProductSonvelImplNetworkInitResult&>(*second);
+        answer.peerManager = &mPeerManager;
+        answer.peerManagerHandler = mPeerManager.GetRefId();
+        answer.streamPacker = &mStreamPacker;
+        answer.banHandler = mBans.GetRefId();
+    }
+    return result;
+}
+
+EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) noexcept
+{
+    if (!IsRecordOf<ProductSonvelImplNetworkStartupParams>(params))
+        return EResult::Failed;
+    const auto& startup = static_cast<const ProductSonvelImplNetworkStartupParams&>(*params);
+    if (!startup.engineParameters || !startup.applicationDescriptor)
+        return EResult::Failed;
+    const engine::SEngineParamStartUp& parameters = *startup.engineParameters;
+    mPeerManagerStartup.secureKeyManager = &mKeys;
+    mPeerManagerStartup.banManager = &mBans;
+    mPeerManagerStartup.engineParameters = &parameters;
+    mPeerManagerStartup.applicationDescriptor = startup.applicationDescriptor;
+    mPeerManagerStartup.factory = mInit.factory;
+    mPeerManagerStartup.startupResultHandler = startup.peerManagerMainHandler;
+    mStreamPackerStartup.common = mInit.streamPacker;
+    mStreamPackerStartup.port = &mPort;
+    mStreamPackerStartup.regulatorTraffic = &mTraffic;
+    mStreamPackerStartup.main = startup.streamPacker;
+    mStreamPackerStartup.engineParameters = &parameters;
+    mStreamPackerStartup.streamCreatedTarget = startup.chatterHandler;
+    mStreamPackerStartup.elements = startup.elements;
+    mStreamPackerStartup.peerChannelShare = parameters.peerChannelShare;
+    mStreamPackerStartup.packingTimeSliceMs = parameters.packingTimeSliceMs;
+    mStreamPackerStartup.abortPackingOnTimeSlice = parameters.abortPackingOnTimeSlice;
+    const EResult result = StartupAllActors();
+    // The peer manager answers once its socket is up (MarkModuleStarted).
+    return result.HasFailed() ? result : EResult(EResult::OkAsync);
+}
+
+void ProductSonvelImpl_Network::MarkModuleStarted() noexcept
+{
+    mStarted = true;
+    if (mCore && GetStepKind() == PRODUCT_STEP_STARTUP)
+        mCore->PostNetworkStepResult(GetStepMain(), PRODUCT_STEP_STARTUP, EResult::Ok, GetStepReplyTo(),
+                                     GetStepCookie());
+}
+
+EResult ProductSonvelImpl_Network::OnUpdate(U32 flags) noexcept
+{
+    const S32 state = mPeerManager.GetInitState();
+    if (state != Actor::STARTING && state != Actor::STARTED)
+        return EResult::Ok;
+    mBans.Update(flags);
+    mPeerManager.ReceivePackets();
+    mPeerManager.Update(flags);
+    if (mStreamPacker.GetInitState() == Actor::STARTED)
+    {
+        mStreamPacker.Update(flags);
+        mStreamPacker.Run();
+    }
+    return EResult::Ok;
+}
+
+EResult ProductSonvelImpl_Network::OnShutdown() noexcept
+{
+    mStarted = false;
+    return ShutdownAllActors();
+}
+
+EResult ProductSonvelImpl_Network::OnTeardown() noexcept
+{
+    const EResult result = TeardownAllActors();
+    if (mCore)
+        mCore->UnregisterProductImplNetwork(this);
+    mCore = nullptr;
+    if (mBound)
+        BindEngineToThread(nullptr);
+    mBound = false;
+    return result;
+}
+} // namespace nimbral::sonvel

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "nimbral/core/ProductImpl.hpp"
+#include "nimbral/packer/StreamPacketPort.hpp"
+#include "nimbral/packer/StreamPacker_Network.hpp"
+#include "nimbral/services/CBandwidthRegulator.hpp"
+#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/ManagerParams.hpp"
+#include "nimbral/transport/BanManager_Network.hpp"
+#include "nimbral/transport/PeerManager_Network.hpp"
+#include "nimbral/transport/SecureKeyManager_Network.hpp"
+
+namespace nimbral::sonvel
+{
+// The network thread's half of an engine: it makes the managers that run on the network thread
+// (the secure keys, the ban list, the peer manager and the stream packer), starts them with what
+// its main half hands over, and on every network tick lets the peer manager receive and update
+// and the stream packer update and run its packing pass. Its initialisation answers the managers
+// and handler ids the main half needs (ProductSonvelImplNetworkInitResult); its start-up answers
+// once the peer manager reports its socket up.
+//
+// When the core runs its own network thread, the initialisation binds that thread to the engine
+// instance, so that every lookup there finds this engine whatever the current index; the teardown
+// unbinds it. A core driven from the caller's thread is not bound: that thread picks its engine
+// with the current index.
+class ProductSonvelImpl_Network : public ProductImplNetwork, public PeerManagerOwner
+{
+public:
+    // The clock the managers read (their own when null), and the engine instance it belongs to.
+    explicit ProductSonvelImpl_Network(const MillisecondClock* clock = nullptr,
+                                       Engine* engine = nullptr) noexcept;
+    ~ProductSonvelImpl_Network() override;
+
+    // Refuses (Failed) an init record or result of another class; keeps the main half's record.
+    EResult OnNetworkInit(CoreImplNetwork& core, ActorParam* param, ActorResult* second) noexcept override;
+    bool IsModuleStarted() const noexcept override { return mStarted; }
+    bool IsSendAllowed() const noexcept override { return true; }
+    void MarkModuleStarted() noexcept override;
+
+    PeerManager_Network& GetPeerManager() noexcept { return mPeerManager; }
+    StreamPacker_Network& GetStreamPacker() noexcept { return mStreamPacker; }
+    BanManager_Network& GetBanManager() noexcept { return mBans; }
+    StreamPacketPort& GetPort() noexcept { return mPort; }
+
+protected:
+    EResult OnInit(ActorParam*, ActorResult*) noexcept override { return InitAllActors(); }
+    // Refuses a start-up record of another class; fills the managers' start-up records.
+    EResult OnStartup(ActorParam* params, ActorResult* extra) noexcept override;
+    EResult OnUpdate(U32 flags) noexcept override;
+    EResult OnShutdown() noexcept override;
+    EResult OnTeardown() noexcept override;
+
+private:
+    CoreImplNetwork* mCore = nullptr;
+    Engine* mEngine;
+    bool mBound = false;
+    SecureKeyManager_Network mKeys;
+    BanManager_Network mBans;
+    PeerManager_Network mPeerManager;
+    PeerManagerPacketPort mPort;
+    PeerManagerTrafficSource mTraffic;
+    StreamPacker_Network mStreamPacker;
+    ProductSonvelImplNetworkInitParams mInit;
+    PeerManagerNetInitParams mPeerManagerInit;
+    PeerManagerNetStartupParams mPeerManagerStartup;
+    StreamPackerManagerNetStartupParams mStreamPackerStartup;
+    bool mStarted = false;
+};
+} // namespace nimbral::sonvel

@@ -1,0 +1,315 @@
+#include "nimbral/product/ProductSonvelImpl_Main.hpp"
+
+#include "nimbral/core/Core.hpp"
+#include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/testing/NumberedChannel.hpp"
+#include "nimbral/testing/PeerManagerHost.hpp"
+#include "nimbral/transport/EmulatorEvents.hpp"
+
+#include "vorn/startup/StartUp.hpp"
+#include "vorn/system/CoreSystem.hpp"
+#include "vorn/system/Random.hpp"
+#include "vorn/testing/LeakChecked.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace nimbral::sonvel
+{
+namespace
+{
+class ProductSonvelImplTest : public Vorn::Testing::LeakChecked
+{
+protected:
+    static ProductSonvelImplMainStartupParams Record(const char* address)
+    {
+        ProductSonvelImplMainStartupParams record;
+        record.engineParameters = Testing::PeerManagerHost::Parameters(address, 0xC3);
+        record.engineParameters.regulatorEnabled = false;
+        DefaultApplicationDescriptor descriptor;
+        descriptor.applicationId.Set(0x0102030405060708ull);
+        record.applicationDescriptor.Set(descriptor);
+        return record;
+    }
+    // Runs a step of the product and the core's main half until the condition holds (5 s at most).
+    template <class Condition>
+    static bool Step(Core& core, ProductSonvelImpl_Main& product, S32 kind, Condition condition)
+    {
+        core::internal::ProductImplMainStep step(kind, &product);
+        if (core.GetHolder().Invoke(&step, core.GetHolder().GetCoreHandlerRefId()).HasFailed())
+            return false;
+        for (int i = 0; i < 5000 && !condition(); ++i)
+        {
+            core.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return condition();
+    }
+
+    Vorn::StartUp vorn;
+};
+
+TEST_F(ProductSonvelImplTest, RecordsOfAnotherClassAreRefused)
+{
+    ProductSonvelImpl_Main product;
+    const ProductSonvelImplMainInitParams other;
+    EXPECT_EQ(product.Configure(nullptr).GetCode(), EResult::Failed);
+    EXPECT_EQ(product.Configure(&other).GetCode(), EResult::Failed);
+    // A start-up record without an application descriptor is refused too.
+    const ProductSonvelImplMainStartupParams empty;
+    EXPECT_EQ(product.Configure(&empty).GetCode(), EResult::Failed);
+    const ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+    EXPECT_EQ(product.Configure(&record).GetCode(), EResult::Ok);
+}
+
+TEST_F(ProductSonvelImplTest, EnginesMadeAfterTheHookHaveAProductHalfThatKnowsThem)
+{
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(AttachEngineThreadBinding().HasSucceeded());
+    ProductSonvelImpl_Main::UseAsEngineHalf();
+    CreateEngineInstance(*core);
+    SetEngineHalfFactory(nullptr);
+    Engine* engine = GetEngineInstance();
+    ASSERT_NE(engine, nullptr);
+    auto* half = dynamic_cast<ProductSonvelImpl_Main*>(engine->GetMainHalf());
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(half->GetEngine(), engine);
+    EXPECT_EQ(half->GetState(), ProductSonvelImpl_Main::STOPPED);
+    DestroyEngineInstance();
+    DetachEngineThreadBinding();
+    core->Destroy();
+}
+
+// The network thread packs while the main thread opens and closes sessions and peers: the main
+// half changes the peer streams only under the engine lock the packing pass holds (run under tsan).
+TEST_F(ProductSonvelImplTest, SessionStepsOnTheMainThreadMeetPassesOnTheNetworkThread)
+{
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    CoreSettings settings;
+    settings.useNetworkThread = 1;
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    {
+        Testing::TestOwnerFactory owners;
+        ProductSonvelImpl_Main product;
+        const ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        ASSERT_EQ(product.Configure(&record, &owners).GetCode(), EResult::Ok);
+        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_INIT,
+                         [&] { return product.GetState() != ProductSonvelImpl_Main::STARTING; }));
+        ASSERT_EQ(product.GetState(), ProductSonvelImpl_Main::RUNNING);
+
+        StreamPacker_Main& packer = product.GetStreamPacker();
+        PeerDescriptor peer;
+        peer.address.Set(IpAddress("127.0.0.3", 4000));
+        for (S32 round = 0; round < 200; ++round)
+        {
+            session::internal::inEvent::SessionCreated created;
+            created.sessionRefId = round % 4;
+            EXPECT_EQ(packer.NetInvoke(created).GetCode(), EResult::Ok);
+            for (S32 id = 2; id < 6; ++id)
+            {
+                session::internal::inEvent::PeerDiscovered discovered;
+                discovered.sessionRefId = round % 4;
+                discovered.peerId = id;
+                discovered.remoteSessionRefId = 1;
+                discovered.peer = peer;
+                discovered.secureKey = 0x77;
+                discovered.localPeerId = 1;
+                EXPECT_EQ(packer.NetInvoke(discovered).GetCode(), EResult::Ok);
+                session::outEvent::PeerConnected connected;
+                connected.sessionRefId = round % 4;
+                connected.peerId = id;
+                connected.localPeerId = 1;
+                packer.NetInvoke(connected);
+            }
+            core->Update();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            session::internal::outEvent::Leave leave;
+            leave.sessionRefId = round % 4;
+            packer.NetInvoke(leave);
+        }
+        EXPECT_EQ(product.GetStreamPackerCommon().GetSessionCount(), 0u);
+
+        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_SHUTDOWN,
+                         [&] { return product.GetInitState() == Actor::SHUT_DOWN; }));
+        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_TEARDOWN,
+                         [&] { return product.GetState() == ProductSonvelImpl_Main::STOPPED; }));
+        // The network half did run passes (read once it has stopped).
+        EXPECT_GT(product.GetNetwork().GetStreamPacker().GetPassNumber(), 0u);
+    }
+    core->Destroy();
+}
+// Two engines of one process, on 127.0.0.2 and .3, each with its own core driven from this thread
+// on one clock: the main thread reaches each through the current engine index. Their stream packers
+// exchange numbered messages through an emulated network that drops, reorders, duplicates and
+// delays.
+TEST_F(ProductSonvelImplTest, TwoEnginesOfOneProcessExchangeMessagesThroughABadNetwork)
+{
+    constexpr U32 count = 10000;
+    constexpr U64 key = 0x5E551012u;
+    Vorn::CoreSystem::GetRandom()->Seed(98);
+    Testing::ManualClock clock(1000);
+    Testing::CapturingLogContext log;
+    Core* cores[2] = {CreateCore(), CreateCore()};
+    Testing::NumberedChannelFactory channels[2] = {{&log, count, 20}, {&log, count, 20}};
+    std::vector<int> completions[2] = {std::vector<int>(count), std::vector<int>(count)};
+    int failures[2] = {};
+    std::vector<Testing::ExchangeMessage*> messages[2];
+    ProductSonvelImpl_Main* products[2] = {};
+    ASSERT_TRUE(AttachEngineThreadBinding().HasSucceeded());
+    ProductSonvelImpl_Main::UseAsEngineHalf(&clock);
+    for (U32 i = 0; i < 2; ++i)
+    {
+        CoreSettings settings;
+        settings.useNetworkThread = 0;
+        ASSERT_TRUE(cores[i]->Startup(settings).HasSucceeded());
+        ASSERT_EQ(SetCurrentEngineInstance(i).GetCode(), EResult::Ok);
+        CreateEngineInstance(*cores[i]);
+    }
+    SetEngineHalfFactory(nullptr);
+    // The product half of the current engine.
+    const auto current = [](U32 index)
+    {
+        SetCurrentEngineInstance(index);
+        return static_cast<ProductSonvelImpl_Main*>(GetEngineInstance()->GetMainHalf());
+    };
+    const auto pump = [&]
+    {
+        ++clock.now;
+        for (Core* core : cores)
+        {
+            core->NetworkUpdate(3);
+            core->Update();
+        }
+    };
+    for (U32 i = 0; i < 2; ++i)
+    {
+        ProductSonvelImplMainStartupParams record = Record(i == 0 ? "127.0.0.2" : "127.0.0.3");
+        record.engineParameters.key[0] = U8(0xA0 + i);
+        record.engineParameters.emulatorEnabled = true;
+        record.engineParameters.emulatorPacketLimit = 512;
+        products[i] = current(i);
+        ASSERT_NE(products[i], nullptr);
+        ASSERT_EQ(products[i]->Configure(&record, &channels[i]).GetCode(), EResult::Ok);
+        core::internal::ProductImplMainStep step(PRODUCT_STEP_INIT, products[i]);
+        ASSERT_TRUE(
+            cores[i]->GetHolder().Invoke(&step, cores[i]->GetHolder().GetCoreHandlerRefId()).HasSucceeded());
+    }
+    for (int i = 0; i < 1000 && (products[0]->GetState() == ProductSonvelImpl_Main::STARTING ||
+                                 products[1]->GetState() == ProductSonvelImpl_Main::STARTING);
+         ++i)
+        pump();
+    ASSERT_EQ(products[0]->GetState(), ProductSonvelImpl_Main::RUNNING);
+    ASSERT_EQ(products[1]->GetState(), ProductSonvelImpl_Main::RUNNING);
+
+    PeerManager_Network* managers[2] = {&products[0]->GetNetwork().GetPeerManager(),
+                                        &products[1]->GetNetwork().GetPeerManager()};
+    for (U32 i = 0; i < 2; ++i)
+    {
+        emulator::inEvent::DropSendPacket drop;
+        drop.probability = 0.1f;
+        emulator::inEvent::ReorderSendPacket reorder;
+        reorder.probability = 0.1f;
+        reorder.minDelay = 10;
+        reorder.maxDelay = 50;
+        emulator::inEvent::DuplicateSendPacket duplicate;
+        duplicate.probability = 0.05f;
+        duplicate.minCount = duplicate.maxCount = 1;
+        emulator::inEvent::DelaySendPacket delay;
+        delay.probability = 1.0f;
+        delay.maxDelay = 50;
+        for (Event* event : std::initializer_list<Event*>{&drop, &reorder, &duplicate, &delay})
+            ASSERT_TRUE(cores[i]->GetHolder().Invoke(event->Clone(), managers[i]->GetRefId()).HasSucceeded());
+        const PeerDescriptor& other = managers[1 - i]->GetLocalPeerDescriptor();
+        ASSERT_EQ(managers[i]->ReachPeer(other, key, i, false).GetCode(), EResult::Ok);
+    }
+    const auto connected = [&](U32 i)
+    {
+        PeerProxy* proxy = managers[i]->FindPeerProxy(managers[1 - i]->GetLocalPeerDescriptor(), key);
+        return proxy && proxy->state == PeerProxyState_Connected;
+    };
+    for (int i = 0; i < 20000 && !(connected(0) && connected(1)); ++i)
+        pump();
+    ASSERT_TRUE(connected(0) && connected(1));
+
+    // Engine i has session i; its peer is the other engine's local peer 10 + (1 - i).
+    for (U32 i = 0; i < 2; ++i)
+    {
+        StreamPacker_Main& packer = current(i)->GetStreamPacker();
+        session::internal::inEvent::SessionCreated created;
+        created.sessionRefId = S32(i);
+        ASSERT_EQ(packer.NetInvoke(created).GetCode(), EResult::Ok);
+        session::internal::inEvent::PeerDiscovered discovered;
+        discovered.sessionRefId = S32(i);
+        discovered.peerId = S32(11 - i);
+        discovered.remoteSessionRefId = S32(1 - i);
+        discovered.peer = managers[1 - i]->GetLocalPeerDescriptor();
+        discovered.secureKey = key;
+        discovered.localPeerId = S32(10 + i);
+        ASSERT_EQ(packer.NetInvoke(discovered).GetCode(), EResult::Ok);
+        session::outEvent::PeerConnected peerConnected;
+        peerConnected.sessionRefId = S32(i);
+        peerConnected.peerId = S32(11 - i);
+        peerConnected.localPeerId = S32(10 + i);
+        packer.NetInvoke(peerConnected);
+        ASSERT_NE(channels[i].channel, nullptr);
+    }
+    const auto done = [&]
+    {
+        for (U32 i = 0; i < 2; ++i)
+            for (U32 n = 0; n < count; ++n)
+                if (completions[i][n] == 0 || channels[1 - i].channel->received[n] == 0)
+                    return false;
+        return true;
+    };
+    bool finished = false;
+    for (U32 ms = 0; ms < 300000 && !finished; ++ms)
+    {
+        for (U32 i = 0; i < 2; ++i)
+            while (messages[i].size() < count && channels[i].channel->history->GetQueuedCount() < 200)
+            {
+                auto* message =
+                    NewObject<Testing::ExchangeMessage>(U32(messages[i].size()), completions[i], failures[i]);
+                message->AddRef();
+                messages[i].push_back(message);
+                channels[i].channel->Push(message);
+            }
+        pump();
+        if (ms % 100 == 0)
+            finished = done();
+    }
+    EXPECT_TRUE(finished);
+    for (U32 i = 0; i < 2; ++i)
+    {
+        for (U32 n = 0; n < count; ++n)
+            ASSERT_EQ(completions[i][n], finished ? 1 : completions[i][n]) << n;
+        EXPECT_EQ(failures[i], 0);
+        EXPECT_EQ(channels[i].channel->malformed, 0);
+        EXPECT_GT(managers[i]->GetLossCount(), 0u);
+    }
+
+    for (U32 i = 0; i < 2; ++i)
+    {
+        ProductSonvelImpl_Main& product = *current(i);
+        for (S32 kind : {S32(PRODUCT_STEP_SHUTDOWN), S32(PRODUCT_STEP_TEARDOWN)})
+        {
+            core::internal::ProductImplMainStep step(kind, &product);
+            cores[i]->GetHolder().Invoke(&step, cores[i]->GetHolder().GetCoreHandlerRefId());
+            for (int n = 0; n < 100; ++n)
+                pump();
+        }
+        EXPECT_EQ(product.GetState(), ProductSonvelImpl_Main::STOPPED);
+        for (Testing::ExchangeMessage* message : messages[i])
+            message->Release();
+        DestroyEngineInstance();
+    }
+    SetCurrentEngineInstance(0);
+    DetachEngineThreadBinding();
+    for (Core* core : cores)
+        core->Destroy();
+}
+} // namespace
+} // namespace nimbral::sonvel

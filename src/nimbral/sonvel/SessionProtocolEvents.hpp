@@ -1,0 +1,374 @@
+#pragma once
+
+#include "nimbral/data/DataContainerOf.hpp"
+#include "nimbral/protocol/SessionDescriptor.hpp"
+#include "nimbral/protocol/SessionTicket.hpp"
+#include "nimbral/sonvel/SessionEvents.hpp"
+
+// The events that the session protocol's halves post to each other and to the stream packer and
+// the player manager: requests (session::inEvent), the session's internal requests and notices
+// (session::internal), and the session's results. Every class copies its payload when it is cloned:
+// numbers as they are, texts by value, containers held by value through their members' copy, owned
+// containers as new copies of their own class. A clone asks for no result (reply-to -1, cookie 0)
+// unless the class keeps its routing: AcceptJoinRequest and RequestJoin do, so that a request
+// posted from the stack still reaches its requester's result handler.
+namespace nimbral::sonvel
+{
+// The set-up that the session's requests and the stream packer's in-events share: the sending
+// context, the routing and the first payload value (a session reference id) in one call.
+void InitSessionEvent(Event& event, LogContext* context, S32& firstPayload, S32 value, S32 replyTo,
+                      U64 cookie) noexcept;
+
+namespace session::inEvent
+{
+// The base of the session's requests: every one names its session first.
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::session::inEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    void Init(LogContext* context, S32 session, S32 replyTo, U64 cookie) noexcept
+    {
+        InitSessionEvent(*this, context, sessionRefId, session, replyTo, cookie);
+    }
+    S32 sessionRefId = -1;
+};
+
+// The game accepts a peer's join; the clone keeps the routing.
+class AcceptJoinRequest : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(AcceptJoinRequest, "nimbral::sonvel::session::inEvent::AcceptJoinRequest", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 peerId = -1;
+};
+
+// The game refuses a peer's join (a type for the trace; nothing posts one).
+class RefuseJoinRequest : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RefuseJoinRequest, "nimbral::sonvel::session::inEvent::RefuseJoinRequest", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    S32 peerId = -1;
+};
+
+// A join with a ticket; the clone keeps the routing.
+class RequestJoin : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RequestJoin, "nimbral::sonvel::session::inEvent::RequestJoin", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    CopyableContainer<SessionTicket> ticket;
+    CopyableContainer<SecureKey> secureKey;
+    void* pointer = nullptr;
+    S32 value = -1;
+};
+
+// The stream packer has prepared a discovered peer's streams.
+class PeerDiscoveredReply : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(PeerDiscoveredReply, "nimbral::sonvel::session::inEvent::PeerDiscoveredReply", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    S32 peerId = -1;
+};
+} // namespace session::inEvent
+
+namespace session::internal::inEvent
+{
+using Event = session::inEvent::Event;
+
+// The classes whose payload is the session alone.
+#define NIMBRAL_SESSION_INTERNAL_REQUEST(Class)                                                              \
+    class Class : public Event                                                                               \
+    {                                                                                                        \
+    public:                                                                                                  \
+        NIMBRAL_DYNAMIC_TYPE(Class, "nimbral::sonvel::session::internal::inEvent::" #Class, Event)           \
+        nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }               \
+    };
+NIMBRAL_SESSION_INTERNAL_REQUEST(HostElected)
+NIMBRAL_SESSION_INTERNAL_REQUEST(HostMigrationEnd)
+NIMBRAL_SESSION_INTERNAL_REQUEST(RemoveSessionInfo)
+NIMBRAL_SESSION_INTERNAL_REQUEST(SynchronizeSessionTime)
+// The session was made, and its record is gone (notices to the stream packer).
+NIMBRAL_SESSION_INTERNAL_REQUEST(SessionDeleted)
+#undef NIMBRAL_SESSION_INTERNAL_REQUEST
+
+class HostMigrationStart : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(HostMigrationStart,
+                         "nimbral::sonvel::session::internal::inEvent::HostMigrationStart", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    bool firstFlag = true;
+    bool secondFlag = false;
+    Vorn::String text;
+    S32 value = -1;
+    S32 secondValue = 0;
+};
+
+// The stream packer has closed a leaving session's streams; the four values come from the leave.
+class LeaveReply : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(LeaveReply, "nimbral::sonvel::session::internal::inEvent::LeaveReply", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    Vorn::String text;
+    S32 value = -1;
+    S32 secondValue = 0;
+};
+
+class ReceiveAcceptTicketRequest : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(ReceiveAcceptTicketRequest,
+                         "nimbral::sonvel::session::internal::inEvent::ReceiveAcceptTicketRequest", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    CopyableContainer<PeerDescriptor> peer;
+    CopyableContainer<SessionTicket> ticket;
+};
+
+class ReceiveCloseTicketRequest : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(ReceiveCloseTicketRequest,
+                         "nimbral::sonvel::session::internal::inEvent::ReceiveCloseTicketRequest", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    SessionKey sessionId;
+    CopyableContainer<PeerDescriptor> peer;
+};
+
+class ReceiveRefuseTicketRequest : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(ReceiveRefuseTicketRequest,
+                         "nimbral::sonvel::session::internal::inEvent::ReceiveRefuseTicketRequest", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    CopyableContainer<PeerDescriptor> peer;
+    Vorn::String text;
+    S32 value = -1;
+    void* pointer = nullptr;
+};
+
+class ReceiveRemoveTicket : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(ReceiveRemoveTicket,
+                         "nimbral::sonvel::session::internal::inEvent::ReceiveRemoveTicket", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    S32 value = -1;
+    CopyableContainer<PeerDescriptor> peer;
+};
+
+class ReceiveTicketRequest : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(ReceiveTicketRequest,
+                         "nimbral::sonvel::session::internal::inEvent::ReceiveTicketRequest", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    SessionKey sessionId;
+    CopyableContainer<PeerDescriptor> peer;
+    S32 value = -1;
+    S32 secondValue = 0;
+    void* pointer = nullptr;
+};
+
+// A session message to send on the network thread: the event owns its copy of the message.
+class SendMessageA : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SendMessageA, "nimbral::sonvel::session::internal::inEvent::SendMessageA", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    S32 connectionId = -1;
+    OwnedDataContainer message;
+};
+
+// What the main thread keeps of a session.
+struct SessionInfo
+{
+    S32 values[4] = {-1, -1, -1, -1};
+    SessionKey firstSessionId;
+    SessionKey secondSessionId;
+};
+
+class SetSessionInfo : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SetSessionInfo, "nimbral::sonvel::session::internal::inEvent::SetSessionInfo", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    SessionInfo info;
+};
+
+// The session exists; its descriptor's mesh flag is the mode the object elements take.
+class SessionCreated : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SessionCreated, "nimbral::sonvel::session::internal::inEvent::SessionCreated", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    SessionDescriptor descriptor;
+};
+
+// A peer of the session, the local one included: its id, the session's reference id on that peer,
+// its descriptor and key, and the local peer's id.
+class PeerDiscovered : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(PeerDiscovered, "nimbral::sonvel::session::internal::inEvent::PeerDiscovered", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    S32 peerId = -1;
+    S32 remoteSessionRefId = -1;
+    CopyableContainer<PeerDescriptor> peer;
+    U64 secureKey = 0;
+    S32 localPeerId = -1;
+};
+} // namespace session::internal::inEvent
+
+namespace session::internal::outEvent
+{
+using Event = session::outEvent::Event;
+
+// The session is being left: the stream packer closes its streams and answers with LeaveReply,
+// which carries these four values back.
+class Leave : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Leave, "nimbral::sonvel::session::internal::outEvent::Leave", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    S32 sessionRefId = -1;
+    Vorn::String text;
+    S32 value = -1;
+    S32 secondValue = 0;
+};
+
+// One joining player of a join request.
+struct JoinPlayerRecord
+{
+    S32 value = -1;
+    S32 peerId = -1;
+    CopyableContainer<PeerDescriptor> peer;
+    S32 secondValue = -1;
+    CopyableContainer<SecureKey> secureKey;
+    // Optional.
+    OwnedDataContainer data;
+};
+
+class JoinRequestInternal : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(JoinRequestInternal,
+                         "nimbral::sonvel::session::internal::outEvent::JoinRequestInternal", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    // The set-up of a posted notice: copies the list element by element and the attachment through
+    // its class (a copy that fails leaves the attachment empty).
+    void Setup(LogContext* context, S32 session, const SessionKey& id, const JoinPlayerRecord* players,
+               U32 count, const DataContainer* joinAttachment) noexcept;
+    S32 sessionRefId = -1;
+    OwnedDataContainer attachment;
+    SessionKey sessionId;
+    Vorn::Vector<JoinPlayerRecord> players;
+};
+
+class JoinRequestMissingPlayersInternal : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(JoinRequestMissingPlayersInternal,
+                         "nimbral::sonvel::session::internal::outEvent::JoinRequestMissingPlayersInternal",
+                         Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    S32 sessionRefId = -1;
+    OwnedDataContainer attachment;
+    Vorn::Vector<OwnedDataContainer> missingPlayers;
+};
+
+class RemoveTicket : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RemoveTicket, "nimbral::sonvel::session::internal::outEvent::RemoveTicket", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    S32 sessionRefId = -1;
+    SessionKey sessionId;
+    CopyableContainer<PeerDescriptor> peer;
+    S32 value = 0;
+};
+
+class TicketReceived : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(TicketReceived, "nimbral::sonvel::session::internal::outEvent::TicketReceived",
+                         Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    S32 sessionRefId = -1;
+    CopyableContainer<SessionTicket> ticket;
+};
+
+class TicketRequest : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(TicketRequest, "nimbral::sonvel::session::internal::outEvent::TicketRequest", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    S32 sessionRefId = -1;
+    SessionKey sessionId;
+    CopyableContainer<PeerDescriptor> requester;
+    S32 value = 0;
+    S32 secondValue = 0;
+};
+
+class TicketRequestClose : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(TicketRequestClose,
+                         "nimbral::sonvel::session::internal::outEvent::TicketRequestClose", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    S32 sessionRefId = -1;
+    SessionKey sessionId;
+    CopyableContainer<PeerDescriptor> peer;
+};
+} // namespace session::internal::outEvent
+
+namespace session::internal::resultEvent
+{
+// What a ticket request asked, and the ticket it was given.
+struct TicketRequestRecord
+{
+    SessionKey sessionId;
+    CopyableContainer<PeerDescriptor> peer;
+    CopyableContainer<SessionTicket> ticket;
+    SessionKey secondSessionId;
+    CopyableContainer<PeerDescriptor> secondPeer;
+    Vorn::String text;
+    S32 value = -1;
+    S32 secondValue = 0;
+};
+
+// The outcome of a ticket request. A clone of a success carries the ticket only; a clone of a
+// failure carries the request with its text and no ticket.
+class RequestTicket : public session::ResultEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RequestTicket, "nimbral::sonvel::session::internal::resultEvent::RequestTicket",
+                         session::ResultEvent)
+    using session::ResultEvent::ResultEvent;
+    nimbral::Event* Clone() const noexcept override;
+    void* pointer = nullptr;
+    TicketRequestRecord request;
+};
+} // namespace session::internal::resultEvent
+
+namespace session::inFunc
+{
+// The roots a session function call and its return would be tested against; nothing makes one.
+class Function : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Function, "nimbral::sonvel::session::inFunc::Function", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+};
+
+class FunctionReturn : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(FunctionReturn, "nimbral::sonvel::session::inFunc::FunctionReturn", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+};
+} // namespace session::inFunc
+} // namespace nimbral::sonvel
