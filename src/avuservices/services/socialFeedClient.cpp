@@ -3,11 +3,15 @@
 namespace avuservices
 {
 
-void FriendCache::store(const FriendList& friends)
+void FriendCache::setFriends(const FriendList& friends)
 {
-    m_filled.store(true);
+    FriendList kept;
+    for (const FriendInfo& info : friends)
+        if (kept.empty() || !(kept.back() == info))
+            kept.push_back(info);
     ScopedCS guard(m_lock);
-    m_friends = friends;
+    m_friends.swap(kept);
+    m_filled.store(true, std::memory_order_release);
 }
 
 FriendList FriendCache::getFriends()
