@@ -21,7 +21,8 @@ bool hasValidProfileId(const ProfileInfo& profile)
 
 RelationshipState getRelationshipState(const String& text)
 {
-    static const char* const kNames[] = {"NoRelationship", "PendingSentInvite", "PendingReceivedInvite", "Friends"};
+    static const char* const kNames[] = {"NoRelationship", "PendingSentInvite", "PendingReceivedInvite",
+                                         "Friends"};
     for (int32_t index = 0; index < 4; ++index)
         if (text == kNames[index])
             return static_cast<RelationshipState>(index);
@@ -77,7 +78,8 @@ bool FriendInfoOrvia::parseJson(const JsonReader& object)
         if ((found & (1u << index)) == 0)
             missing << names[index];
     AVU_LOG(Error, Friend,
-            "The Orvia Friend json structure is invalid. It is missing the following fields: " << missing.getString());
+            "The Orvia Friend json structure is invalid. It is missing the following fields: "
+                << missing.getString());
     return false;
 }
 

@@ -64,8 +64,8 @@ bool PopulationInfo::parseJson(const JsonReader& object)
         if ((found & (1u << index)) == 0)
             missing << names[index];
     AVU_LOG(Error, Profile,
-            "PopulationInfo: Could not find the following JSON member(s): " << missing.getString() << " from: "
-                                                                              << object.renderContent(0));
+            "PopulationInfo: Could not find the following JSON member(s): "
+                << missing.getString() << " from: " << object.renderContent(0));
     reset();
     return false;
 }

@@ -38,7 +38,8 @@ AsyncResult<T> FriendClient::launch(const char* description, bool checked, Make 
         AVU_ASSERT(session, "The sessionInfo shall not be null when the player is connected.");
         if (!session || !session->hasValidUserId())
         {
-            AVU_LOG(Debug, Core, "Validating Orvia requirements failed: " << __FILE__ << " at Line #" << __LINE__);
+            AVU_LOG(Debug, Core,
+                    "Validating Orvia requirements failed: " << __FILE__ << " at Line #" << __LINE__);
             result.setToComplete(
                 ErrorDetails(259, "The player does not have a Orvia account.", __FILE__, __LINE__));
             return result;
@@ -46,7 +47,8 @@ AsyncResult<T> FriendClient::launch(const char* description, bool checked, Make 
     }
     if (!m_jobManager)
     {
-        result.setToComplete(ErrorDetails(1, "Out of memory: the request was not started.", __FILE__, __LINE__));
+        result.setToComplete(
+            ErrorDetails(1, "Out of memory: the request was not started.", __FILE__, __LINE__));
         return result;
     }
     launchAsyncJob(*m_jobManager, result, make(result, facade));
@@ -63,8 +65,7 @@ AsyncResult<int32_t> FriendClient::sendInvite(const String* profileId)
 AsyncResult<int32_t> OrviaClient::acceptInvite(const String& profileId)
 {
     return m_client.launch<int32_t>("OrviaClient::acceptInvite", true,
-                                    [&profileId](const AsyncResult<int32_t>& result, ServiceHub& facade)
-                                    {
+                                    [&profileId](const AsyncResult<int32_t>& result, ServiceHub& facade) {
                                         return AVU_NEW JobChangeFriendOrvia(
                                             result, facade, JobChangeFriendOrvia::Change::Accept, profileId);
                                     });
@@ -73,8 +74,7 @@ AsyncResult<int32_t> OrviaClient::acceptInvite(const String& profileId)
 AsyncResult<int32_t> OrviaClient::removeFriend(const String& profileId)
 {
     return m_client.launch<int32_t>("OrviaClient::removeFriend", true,
-                                    [&profileId](const AsyncResult<int32_t>& result, ServiceHub& facade)
-                                    {
+                                    [&profileId](const AsyncResult<int32_t>& result, ServiceHub& facade) {
                                         return AVU_NEW JobChangeFriendOrvia(
                                             result, facade, JobChangeFriendOrvia::Change::Remove, profileId);
                                     });
@@ -82,16 +82,21 @@ AsyncResult<int32_t> OrviaClient::removeFriend(const String& profileId)
 
 AsyncResult<FriendList> OrviaClient::requestPending()
 {
-    return m_client.launch<FriendList>(
-        "OrviaClient::requestPending", true, [](const AsyncResult<FriendList>& result, ServiceHub& facade)
-        { return AVU_NEW JobRequestFriendsOrvia(result, facade, RelationshipState::PendingSentInvite, false); });
+    return m_client.launch<FriendList>("OrviaClient::requestPending", true,
+                                       [](const AsyncResult<FriendList>& result, ServiceHub& facade) {
+                                           return AVU_NEW JobRequestFriendsOrvia(
+                                               result, facade, RelationshipState::PendingSentInvite, false);
+                                       });
 }
 
 AsyncResult<FriendList> OrviaClient::requestFriendsInvites()
 {
-    return m_client.launch<FriendList>(
-        "requestOrviaFriendsInvites", true, [](const AsyncResult<FriendList>& result, ServiceHub& facade)
-        { return AVU_NEW JobRequestFriendsOrvia(result, facade, RelationshipState::PendingReceivedInvite, false); });
+    return m_client.launch<FriendList>("requestOrviaFriendsInvites", true,
+                                       [](const AsyncResult<FriendList>& result, ServiceHub& facade) {
+                                           return AVU_NEW JobRequestFriendsOrvia(
+                                               result, facade, RelationshipState::PendingReceivedInvite,
+                                               false);
+                                       });
 }
 
 AsyncResult<FriendList> ConsoleClient::requestFriends(FriendsRequestKind kind)

@@ -71,8 +71,8 @@ TEST_F(FriendRequests, ListsKeepTheAskedStateAndRefuseOddAnswers)
     ASSERT_EQ(pending.getResult().size(), 1u);
     EXPECT_EQ(text(pending.getResult().front().orvia->profile.nameOnPlatform), "b");
     EXPECT_EQ(text(pending.getResult().front().orvia->profile.platformType), "orvia");
-    EXPECT_TRUE(m_library->lines().contains(
-        "The Orvia Friend json structure is invalid. It is missing the following fields: State, NameOnPlatform, "));
+    EXPECT_TRUE(m_library->lines().contains("The Orvia Friend json structure is invalid. It is missing the "
+                                            "following fields: State, NameOnPlatform, "));
     const AsyncResult<FriendList> invites = waited(orvia().requestFriendsInvites());
     ASSERT_EQ(invites.getResult().size(), 1u);
     EXPECT_EQ(text(invites.getResult().front().orvia->profile.profileId), kFriendC);
@@ -151,7 +151,8 @@ TEST_F(FriendRequests, AccountSwitchesAndFirstPartyFriends)
     EXPECT_EQ(waited(friends().sendInvite(nullptr)).getError().code, 2);
 
     ASSERT_TRUE(logIn(sessionAnswerWith(kTicket, "userId", "\"\"")));
-    for (const AsyncResult<int32_t>& refused : {orvia().acceptInvite(kFriendA), friends().sendInvite(nullptr)})
+    for (const AsyncResult<int32_t>& refused :
+         {orvia().acceptInvite(kFriendA), friends().sendInvite(nullptr)})
     {
         EXPECT_EQ(refused.getError().code, 259);
         EXPECT_EQ(text(refused.getError().message), "The player does not have a Orvia account.");
@@ -166,13 +167,15 @@ TEST_F(FriendRequests, PlatformFriendsGetTheConsoleProfilesOfTheirUsers)
                                            friendEntry(kFriendB, "b", "Friends") + "]}"});
     auto profile = [](const char* user, const char* platform)
     {
-        return std::string(R"({"profileId":"dddddddd-1111-2222-3333-444444444444","userId":)") + jsonQuote(user) +
-               R"(,"platformType":)" + jsonQuote(platform) + R"(,"idOnPlatform":"i","nameOnPlatform":"n"})";
+        return std::string(R"({"profileId":"dddddddd-1111-2222-3333-444444444444","userId":)") +
+               jsonQuote(user) + R"(,"platformType":)" + jsonQuote(platform) +
+               R"(,"idOnPlatform":"i","nameOnPlatform":"n"})";
     };
     const std::string usersPath = std::string("/v2/profiles?userId=") + kFriendA + "," + kFriendB;
     ServicesFake::get().setReply("GET", usersPath,
-                                 {200, R"({"profiles":[)" + profile(kFriendA, "orvia") + "," + profile(kFriendA, "psn") +
-                                           "," + profile(kFriendA, "steam") + "]}"});
+                                 {200, R"({"profiles":[)" + profile(kFriendA, "orvia") + "," +
+                                           profile(kFriendA, "psn") + "," + profile(kFriendA, "steam") +
+                                           "]}"});
     const AsyncResult<FriendList> all =
         waited(friends().getConsoleClient().requestFriends(FriendsRequestKind::OrviaWithConsoleInfo));
     ASSERT_TRUE(all.hasSucceeded()) << text(all.getError().message);
@@ -205,7 +208,8 @@ TEST(FriendRecords, CacheListsAndEquality)
     withPsn.setConsole(FriendPlatform::PSN, SmartPointer<FriendInfoConsole>(AVU_NEW FriendInfoConsole));
     EXPECT_FALSE(a == withPsn);
     FriendInfo withFirstParty = platformFriend(kFriendA, "a");
-    withFirstParty.setConsole(FriendPlatform::None, SmartPointer<FriendInfoConsole>(AVU_NEW FriendInfoConsole));
+    withFirstParty.setConsole(FriendPlatform::None,
+                              SmartPointer<FriendInfoConsole>(AVU_NEW FriendInfoConsole));
     EXPECT_TRUE(a == withFirstParty) << "the first-party entry is not compared";
 
     FriendCache cache;
@@ -281,8 +285,8 @@ TEST(FriendRecords, FirstPartyFriendsNamedLikeAPlatformFriendAreNotAddedTwice)
 {
     testing::LibraryScope library;
     FriendList friends{platformFriend(kFriendA, "a")};
-    JobRequestFriends::mergeFirstParty(friends, FriendList{platformFriend(kFriendB, "a"), platformFriend(kFriendC, "c"),
-                                                          FriendInfo()});
+    JobRequestFriends::mergeFirstParty(
+        friends, FriendList{platformFriend(kFriendB, "a"), platformFriend(kFriendC, "c"), FriendInfo()});
     ASSERT_EQ(friends.size(), 3u);
     EXPECT_EQ(text(friends.back().orvia ? friends.back().orvia->profile.profileId : String()), "");
     EXPECT_TRUE(library.lines().contains("This should never be reached."));

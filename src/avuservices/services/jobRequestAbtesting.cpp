@@ -32,7 +32,8 @@ std::atomic<const Job*> JobRequestAbtesting::s_running{nullptr};
 String getPopulationsUrl(ServiceHub& facade, const List<String>& spaceIds)
 {
     const ConfigurationClient* configuration = facade.getConfigurationClient();
-    const String resource = configuration ? configuration->getResourceUrl(String("populations"), 1) : String();
+    const String resource =
+        configuration ? configuration->getResourceUrl(String("populations"), 1) : String();
     return resource + "?spaceIds=" + joinIds(spaceIds);
 }
 
@@ -54,8 +55,8 @@ String getApplicationsUsedUrl(ServiceHub& facade, const List<String>& applicatio
         url << resource;
     }
     else
-        url << configuration->getResourceUrl(String("all_profiles/applications"), 1) << "?profileIds="
-            << joinIds(profileIds);
+        url << configuration->getResourceUrl(String("all_profiles/applications"), 1)
+            << "?profileIds=" << joinIds(profileIds);
     if (!applicationIds.empty())
         url << (profileIds.empty() ? "?" : "&") << "appIds=" << joinIds(applicationIds);
     return url.getString();
@@ -64,7 +65,8 @@ String getApplicationsUsedUrl(ServiceHub& facade, const List<String>& applicatio
 JobRequestAbtesting::JobRequestAbtesting(const AsyncResult<List<PopulationInfo>>& result, ServiceHub& facade,
                                          const List<String>& spaceIds, CachedAnswer<PopulationInfo>& cache,
                                          bool refresh)
-    : ServiceJob<List<PopulationInfo>>(result, facade), m_spaceIds(spaceIds), m_cache(cache), m_refresh(refresh)
+    : ServiceJob<List<PopulationInfo>>(result, facade), m_spaceIds(spaceIds), m_cache(cache),
+      m_refresh(refresh)
 {
     prepareServiceJob(&JobRequestAbtesting::requestPopulations, "JobRequestAbtesting::requestPopulations");
 }
@@ -100,7 +102,8 @@ void JobRequestAbtesting::requestPopulations()
     if (m_spaceIds.empty())
     {
         const ConfigurationClient* configuration = m_facade.getConfigurationClient();
-        const String configured = configuration ? configuration->getPlatformConfig(String("spaceId")) : String();
+        const String configured =
+            configuration ? configuration->getPlatformConfig(String("spaceId")) : String();
         m_spaceIds.push_back(Guid::isValidText(configured, false) ? configured : String());
     }
     // A refresh empties the cache here, whatever the request.
@@ -130,10 +133,12 @@ void JobRequestAbtesting::reportOutcome()
     const JsonReader reader(body);
     if (!reader.isValid() || !reader.isTypeObject())
     {
-        AVU_LOG(Error, Profile,
-                "Request populations mapping failed. Invalid JSON in response's body: " << maskJsonSecrets(body));
-        completeJob(ErrorDetails(6, String("Request populations mapping failed. Invalid JSON in response's body."),
-                                 String(__FILE__), __LINE__));
+        AVU_LOG(
+            Error, Profile,
+            "Request populations mapping failed. Invalid JSON in response's body: " << maskJsonSecrets(body));
+        completeJob(
+            ErrorDetails(6, String("Request populations mapping failed. Invalid JSON in response's body."),
+                         String(__FILE__), __LINE__));
         releaseTurn();
         return;
     }
@@ -155,7 +160,8 @@ void JobRequestAbtesting::reportOutcome()
                 populations.push_back(population);
             else
                 AVU_LOG(Warning, Profile,
-                        "Unexpected JSON format. Ignoring mapping: " << maskJsonSecrets(element.renderContent(0)));
+                        "Unexpected JSON format. Ignoring mapping: "
+                            << maskJsonSecrets(element.renderContent(0)));
         }
         break;
     }
@@ -181,7 +187,8 @@ void JobRequestApplicationsUsed::sendRequest()
     const HttpGet request(URLInfo(getApplicationsUsedUrl(m_facade, m_applicationIds, m_profileIds)),
                           buildRequestHeaders(m_facade));
     ServiceJob::sendRequest(request, LogCategory::Profile, "JobRequestHistory",
-                            &JobRequestApplicationsUsed::reportOutcome, "JobRequestApplicationsUsed::reportOutcome",
+                            &JobRequestApplicationsUsed::reportOutcome,
+                            "JobRequestApplicationsUsed::reportOutcome",
                             AVU_NEW RestErrorHandler(1792, LogLevel::Error, LogCategory::Profile));
 }
 
@@ -191,10 +198,12 @@ void JobRequestApplicationsUsed::reportOutcome()
     const JsonReader reader(body);
     if (!reader.isValid() || !reader.isTypeObject())
     {
-        AVU_LOG(Error, Profile,
-                "Request Application History failed. Invalid JSON in response's body: " << maskJsonSecrets(body));
-        completeJob(ErrorDetails(6, String("Request Application History failed. Invalid JSON in response's body."),
-                                 String(__FILE__), __LINE__));
+        AVU_LOG(
+            Error, Profile,
+            "Request Application History failed. Invalid JSON in response's body: " << maskJsonSecrets(body));
+        completeJob(
+            ErrorDetails(6, String("Request Application History failed. Invalid JSON in response's body."),
+                         String(__FILE__), __LINE__));
         return;
     }
     AVU_LOG(Debug, Profile, maskJsonSecrets(reader.renderContent(0)));

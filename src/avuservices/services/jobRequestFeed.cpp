@@ -93,12 +93,14 @@ void JobRequestWall::requestWall()
         return;
     const HttpGet request(URLInfo(m_url), buildRequestHeaders(m_facade));
     sendRequest(request, LogCategory::SocialFeed, "avuservices::JobRequestWall::requestWall",
-                &JobRequestWall::reportOutcome, "JobRequestWall::reportOutcome", AVU_NEW SocialFeedErrorHandler);
+                &JobRequestWall::reportOutcome, "JobRequestWall::reportOutcome",
+                AVU_NEW SocialFeedErrorHandler);
 }
 
 void JobRequestWall::reportOutcome()
 {
-    AVU_LOG(Debug, SocialFeed, "avuservices::JobRequestWall::reportOutcome Receiving http response: " << getResponse());
+    AVU_LOG(Debug, SocialFeed,
+            "avuservices::JobRequestWall::reportOutcome Receiving http response: " << getResponse());
     const JsonReader reader(getResponse().getBody());
     const JsonReader* posts = nullptr;
     const List<JsonReader> members = reader.isTypeObject() ? reader.getItems() : List<JsonReader>();
@@ -138,8 +140,8 @@ void JobRequestWall::reportOutcomeError()
 }
 
 JobRequestFeed::JobRequestFeed(const AsyncResult<List<WallPost>>& result, ServiceHub& facade,
-                               FriendCache& friendCache, const ResultRange& range, const List<String>& spaceIds,
-                               const List<String>& subtypes)
+                               FriendCache& friendCache, const ResultRange& range,
+                               const List<String>& spaceIds, const List<String>& subtypes)
     : SocialFeedJob<List<WallPost>>(result, facade), m_jobManager(AVU_NEW JobManager(1)),
       m_friendsResult(String("avuservices::JobRequestFeed::JobRequestFeed")),
       m_wallsResult(String("avuservices::JobRequestFeed::JobRequestFeed")), m_friendCache(friendCache),
@@ -153,7 +155,8 @@ JobRequestFeed::JobRequestFeed(const AsyncResult<List<WallPost>>& result, Servic
     else if (friendCache.isFilled())
     {
         AVU_LOG(Debug, SocialFeed,
-                "avuservices::JobRequestFeed::JobRequestFeed Friends are cached, launching request feed directly.");
+                "avuservices::JobRequestFeed::JobRequestFeed Friends are cached, launching request feed "
+                "directly.");
         m_friendsResult.registerCallContext();
         m_friendsResult.setToComplete(ErrorDetails(0, String("Friends already cached.")));
         prepareServiceJob(&JobRequestFeed::requestFeed, "JobRequestFeed::requestFeed");
@@ -196,9 +199,10 @@ void JobRequestFeed::requestFeed()
     }
     if (!m_friendCache.isFilled())
     {
-        AVU_LOG(Debug, SocialFeed,
-                "avuservices::JobRequestFeed::requestFeed Friends successfully fetched. Caching the result for "
-                "subsequent calls.");
+        AVU_LOG(
+            Debug, SocialFeed,
+            "avuservices::JobRequestFeed::requestFeed Friends successfully fetched. Caching the result for "
+            "subsequent calls.");
         FriendList friends = m_friendsResult.getResult();
         keepFriendsWithProfileId(friends);
         m_friendCache.setFriends(friends);
@@ -206,13 +210,15 @@ void JobRequestFeed::requestFeed()
     const String player = sessionProfileId();
     if (player.isEmpty() || !m_jobManager)
     {
-        completeJob(ErrorDetails(258, String("Player has an invalid sessionInfo"), String(__FILE__), __LINE__));
+        completeJob(
+            ErrorDetails(258, String("Player has an invalid sessionInfo"), String(__FILE__), __LINE__));
         return;
     }
     List<String> profileIds = getFriendsProfileIds(m_friendCache.getFriends());
     profileIds.push_back(player);
-    launchAsyncJob(*m_jobManager, m_wallsResult,
-                   AVU_NEW JobRequestWall(m_wallsResult, m_facade, &profileIds, m_range, m_spaceIds, m_subtypes));
+    launchAsyncJob(
+        *m_jobManager, m_wallsResult,
+        AVU_NEW JobRequestWall(m_wallsResult, m_facade, &profileIds, m_range, m_spaceIds, m_subtypes));
     waitAsync(m_wallsResult, &JobRequestFeed::reportOutcome, "JobRequestFeed::reportOutcome");
 }
 
@@ -241,7 +247,9 @@ JobSendSocialStream::JobSendSocialStream(const AsyncResult<WallPost>& result, Se
     const String to = post.toId.isEmpty() ? playerProfileId(facade) : post.toId;
     m_url = feedResource(facade, "wall").replaceFirst(String("{profileId}"), percentEncode(to));
     m_body = buildWallPostBody(post);
-    start(!post.obj.isValid() ? "Invalid JSON metadata." : post.message.isEmpty() ? "Empty message." : nullptr);
+    start(!post.obj.isValid()      ? "Invalid JSON metadata."
+          : post.message.isEmpty() ? "Empty message."
+                                   : nullptr);
 }
 
 JobSendSocialStream::JobSendSocialStream(const AsyncResult<WallPost>& result, ServiceHub& facade,
@@ -270,7 +278,8 @@ void JobSendSocialStream::start(const char* formError)
     if (formError)
         refuse(770, formError);
     if (isRefused())
-        prepareServiceJob(&JobSendSocialStream::reportOutcomeError, "JobSendSocialStream::reportOutcomeError");
+        prepareServiceJob(&JobSendSocialStream::reportOutcomeError,
+                          "JobSendSocialStream::reportOutcomeError");
     else
         prepareServiceJob(&JobSendSocialStream::sendRequest, "JobSendSocialStream::sendRequest");
 }

@@ -38,8 +38,9 @@ class JobRequestWall final : public SocialFeedJob<List<WallPost>>
 {
 public:
     // The player's own wall, or with `profileIds` the walls of those profiles.
-    JobRequestWall(const AsyncResult<List<WallPost>>& result, ServiceHub& facade, const List<String>* profileIds,
-                   const ResultRange& range, const List<String>& spaceIds, const List<String>& subtypes);
+    JobRequestWall(const AsyncResult<List<WallPost>>& result, ServiceHub& facade,
+                   const List<String>* profileIds, const ResultRange& range, const List<String>& spaceIds,
+                   const List<String>& subtypes);
 
 private:
     void requestWall();

@@ -10,7 +10,8 @@ namespace avuservices
 
 JobRequestFriends::JobRequestFriends(const AsyncResult<FriendList>& result, ServiceHub& facade,
                                      FriendsRequestKind kind)
-    : ServiceJob<FriendList>(result, facade), m_kind(kind), m_orviaFriendsResult(String("Request Orvia friends")),
+    : ServiceJob<FriendList>(result, facade), m_kind(kind),
+      m_orviaFriendsResult(String("Request Orvia friends")),
       m_consoleFriendsResult(String("Request Console friends"))
 {
     prepareServiceJob(&JobRequestFriends::fetchFriendsOrvia, "JobRequestFriends::fetchFriendsOrvia");
@@ -26,8 +27,9 @@ void JobRequestFriends::fetchFriendsOrvia()
         const SmartPointer<const SessionInfo> session = currentSession();
         if (!hasValidSession() || !session)
         {
-            const char text[] = "Request friend failed while requesting Orvia friends. The player is not logged in "
-                                "to AvuServices.";
+            const char text[] =
+                "Request friend failed while requesting Orvia friends. The player is not logged in "
+                "to AvuServices.";
             AVU_LOG(Error, Friend, text);
             completeJob(ErrorDetails(258, String(text), String(__FILE__), __LINE__));
             return;
@@ -59,8 +61,9 @@ void JobRequestFriends::fetchFriendsConsole()
     {
         if (!hasValidSession())
         {
-            const char text[] = "Request friend failed while requesting first party friends. The player is not "
-                                "logged in to AvuServices.";
+            const char text[] =
+                "Request friend failed while requesting first party friends. The player is not "
+                "logged in to AvuServices.";
             AVU_LOG(Error, Friend, text);
             completeJob(ErrorDetails(593, String(text), String(__FILE__), __LINE__));
             return;
@@ -97,7 +100,8 @@ void JobRequestFriends::mergeFirstParty(FriendList& friends, const FriendList& f
                  ++entry, ++index)
             {
                 AVU_ASSERT(entry->orvia, "The Orvia info list must contain Orvia info!!!");
-                known = entry->orvia && entry->orvia->profile.nameOnPlatform == candidate.orvia->profile.nameOnPlatform;
+                known = entry->orvia &&
+                        entry->orvia->profile.nameOnPlatform == candidate.orvia->profile.nameOnPlatform;
             }
         }
         if (known)
@@ -124,7 +128,8 @@ void JobRequestFriendsConsole::requestFirstPartyFriends()
     if (!hasValidSession())
     {
         AVU_LOG(Error, Friend, "Player has an invalid sessionInfo");
-        completeJob(ErrorDetails(258, String("Player has an invalid sessionInfo"), String(__FILE__), __LINE__));
+        completeJob(
+            ErrorDetails(258, String("Player has an invalid sessionInfo"), String(__FILE__), __LINE__));
         return;
     }
     // This platform has no first-party friends list: the look-ups below run on an empty one.
@@ -136,7 +141,8 @@ void JobRequestFriendsConsole::requestFirstPartyFriends()
         if (firstParty)
             ids.push_back(PlatformId{firstParty->profile.idOnPlatform});
     }
-    m_lookupProfilesResult.startTask(AVU_NEW JobRequestProfilesFromPlatformIds(m_lookupProfilesResult, m_facade, ids));
+    m_lookupProfilesResult.startTask(
+        AVU_NEW JobRequestProfilesFromPlatformIds(m_lookupProfilesResult, m_facade, ids));
     waitAsync(m_lookupProfilesResult, &JobRequestFriendsConsole::onLookupProfileId,
               "JobRequestFriendsConsole::onLookupProfileId");
 }
@@ -178,7 +184,8 @@ void JobRequestFriendsConsole::onLookupOrviaInfo()
 {
     if (!m_lookupOrviaResult.hasSucceeded())
     {
-        AVU_LOG(Warning, Friend, "lookupOrviaInfo step has failed. As a non-essential step, the job continues");
+        AVU_LOG(Warning, Friend,
+                "lookupOrviaInfo step has failed. As a non-essential step, the job continues");
         completeJob(success(), m_friends);
         return;
     }
@@ -195,13 +202,14 @@ void JobRequestFriendsConsole::onLookupOrviaInfo()
         const auto user = users.find(profile->second.userId);
         const ProfileInfo* orvia = user == users.end() ? nullptr : findOrviaProfile(user->second.profiles);
         if (orvia)
-            info.orvia = SmartPointer<FriendInfoOrvia>(AVU_NEW FriendInfoOrvia(*orvia, RelationshipState::Unknown));
+            info.orvia =
+                SmartPointer<FriendInfoOrvia>(AVU_NEW FriendInfoOrvia(*orvia, RelationshipState::Unknown));
     }
     completeJob(success(), m_friends);
 }
 
-JobLookupFriendsInfoConsole::JobLookupFriendsInfoConsole(const AsyncResult<FriendList>& result, ServiceHub& facade,
-                                                         const FriendList& friends)
+JobLookupFriendsInfoConsole::JobLookupFriendsInfoConsole(const AsyncResult<FriendList>& result,
+                                                         ServiceHub& facade, const FriendList& friends)
     : ServiceJob<FriendList>(result, facade), m_friends(friends),
       m_usersResult(String("JobLookupFriendsInfoConsoleBase::m_usersResult"))
 {
@@ -231,7 +239,8 @@ void JobLookupFriendsInfoConsole::onUsersResponse()
     {
         const ErrorDetails error = m_usersResult.getError();
         AVU_LOG(Error, Friend,
-                "Friends console information lookup failed for the following reason: '" << error.message << "'");
+                "Friends console information lookup failed for the following reason: '" << error.message
+                                                                                        << "'");
         completeJob(ErrorDetails(512, error.message, String(__FILE__), __LINE__));
         return;
     }

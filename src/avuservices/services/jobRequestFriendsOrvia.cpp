@@ -109,8 +109,9 @@ void JobRequestFriendsOrvia::onHttpResponse()
             SmartPointer<FriendInfoOrvia> record(AVU_NEW FriendInfoOrvia);
             if (!element.isTypeObject() || !record->parseJson(element))
             {
-                AVU_LOG(Warning, Friend,
-                        "Unexpected JSON item. Ignoring friend: " << maskJsonSecrets(element.renderContent(0)));
+                AVU_LOG(
+                    Warning, Friend,
+                    "Unexpected JSON item. Ignoring friend: " << maskJsonSecrets(element.renderContent(0)));
                 continue;
             }
             if (m_filter != RelationshipState::Unknown && m_filter != record->state)
@@ -135,9 +136,11 @@ void JobRequestFriendsOrvia::reportFriendsConsole()
 {
     if (!m_lookupResult.hasSucceeded())
     {
-        AVU_LOG(Warning, Friend,
-                "Orvia friends request failed while requesting the console information for the following reason: '"
-                    << m_lookupResult.getError().message << "'");
+        AVU_LOG(
+            Warning, Friend,
+            "Orvia friends request failed while requesting the console information for the following reason: "
+            "'" << m_lookupResult.getError().message
+                << "'");
         // The platform friends stand without their console profiles.
         completeJob(success(), m_friends);
         return;
@@ -145,8 +148,8 @@ void JobRequestFriendsOrvia::reportFriendsConsole()
     completeJob(success(), m_lookupResult.getResult());
 }
 
-JobChangeFriendOrvia::JobChangeFriendOrvia(const AsyncResult<int32_t>& result, ServiceHub& facade, Change change,
-                                           const String& profileId)
+JobChangeFriendOrvia::JobChangeFriendOrvia(const AsyncResult<int32_t>& result, ServiceHub& facade,
+                                           Change change, const String& profileId)
     : ServiceJob<int32_t>(result, facade), m_change(change), m_profileId(profileId)
 {
     prepareServiceJob(&JobChangeFriendOrvia::sendRequest, changeTexts(change).sendStep);
@@ -158,7 +161,8 @@ void JobChangeFriendOrvia::sendRequest()
         return;
     if (!hasValidSession())
     {
-        const char* text = m_change == Change::Accept ? "Player not connected to Orvia (disconnected?)" : kNotConnected;
+        const char* text =
+            m_change == Change::Accept ? "Player not connected to Orvia (disconnected?)" : kNotConnected;
         AVU_LOG(Error, Friend, (m_change == Change::Accept ? text : kDisconnected));
         completeJob(ErrorDetails(258, String(text), String(__FILE__), __LINE__));
         return;
@@ -169,26 +173,29 @@ void JobChangeFriendOrvia::sendRequest()
     RestErrorHandler* handler = AVU_NEW RestErrorHandler(512, LogLevel::Error, LogCategory::Friend);
     switch (m_change)
     {
-    case Change::Invite:
-    {
-        JsonWriter ids(JsonWriter::Type_Array);
-        ids.addItemToArray(m_profileId);
-        JsonWriter body;
-        body.addItemToObject("friends", ids);
-        ServiceJob::sendRequest(HttpPost(URLInfo(friends), headers, body.renderContent(0)), LogCategory::Friend, texts.logName,
-                    &JobChangeFriendOrvia::onHttpResponse, texts.answerStep, handler);
-        break;
-    }
-    case Change::Accept:
-        ServiceJob::sendRequest(HttpPut(URLInfo(friends + "/" + percentEncode(m_profileId)), headers, String("{}")),
-                    LogCategory::Friend, texts.logName, &JobChangeFriendOrvia::onHttpResponse, texts.answerStep,
-                    handler);
-        break;
-    case Change::Remove:
-        ServiceJob::sendRequest(HttpDelete(URLInfo(friends + "/" + percentEncode(m_profileId)), headers, String()),
-                    LogCategory::Friend, texts.logName, &JobChangeFriendOrvia::onHttpResponse, texts.answerStep,
-                    handler);
-        break;
+        case Change::Invite:
+        {
+            JsonWriter ids(JsonWriter::Type_Array);
+            ids.addItemToArray(m_profileId);
+            JsonWriter body;
+            body.addItemToObject("friends", ids);
+            ServiceJob::sendRequest(HttpPost(URLInfo(friends), headers, body.renderContent(0)),
+                                    LogCategory::Friend, texts.logName, &JobChangeFriendOrvia::onHttpResponse,
+                                    texts.answerStep, handler);
+            break;
+        }
+        case Change::Accept:
+            ServiceJob::sendRequest(
+                HttpPut(URLInfo(friends + "/" + percentEncode(m_profileId)), headers, String("{}")),
+                LogCategory::Friend, texts.logName, &JobChangeFriendOrvia::onHttpResponse, texts.answerStep,
+                handler);
+            break;
+        case Change::Remove:
+            ServiceJob::sendRequest(
+                HttpDelete(URLInfo(friends + "/" + percentEncode(m_profileId)), headers, String()),
+                LogCategory::Friend, texts.logName, &JobChangeFriendOrvia::onHttpResponse, texts.answerStep,
+                handler);
+            break;
     }
 }
 
@@ -207,7 +214,8 @@ void JobChangeFriendOrvia::onRestError(const String& description, RestServerFaul
 JobSendFriendInvite::JobSendFriendInvite(const AsyncResult<int32_t>& result, ServiceHub& facade,
                                          const String* profileId)
     : ServiceJob<int32_t>(result, facade), m_hasOrviaTarget(profileId != nullptr),
-      m_profileId(profileId ? *profileId : String()), m_asyncOrvia(String("JobSendFriendInvite::m_asyncOrvia"))
+      m_profileId(profileId ? *profileId : String()),
+      m_asyncOrvia(String("JobSendFriendInvite::m_asyncOrvia"))
 {
     prepareServiceJob(&JobSendFriendInvite::sendOrviaInvite, "JobSendFriendInvite::sendOrviaInvite");
 }
@@ -227,8 +235,8 @@ void JobSendFriendInvite::sendOrviaInvite()
         reportResult();
         return;
     }
-    m_asyncOrvia.startTask(
-        AVU_NEW JobChangeFriendOrvia(m_asyncOrvia, m_facade, JobChangeFriendOrvia::Change::Invite, m_profileId));
+    m_asyncOrvia.startTask(AVU_NEW JobChangeFriendOrvia(m_asyncOrvia, m_facade,
+                                                        JobChangeFriendOrvia::Change::Invite, m_profileId));
     waitAsync(m_asyncOrvia, &JobSendFriendInvite::reportResult, "JobSendFriendInvite::reportResult");
 }
 

@@ -19,8 +19,8 @@ class JobRequestFriendsOrvia final : public ServiceJob<FriendList>
 {
 public:
     // `filter` Unknown keeps every state; `consoleLookup` adds the friends' console profiles.
-    JobRequestFriendsOrvia(const AsyncResult<FriendList>& result, ServiceHub& facade, RelationshipState filter,
-                           bool consoleLookup);
+    JobRequestFriendsOrvia(const AsyncResult<FriendList>& result, ServiceHub& facade,
+                           RelationshipState filter, bool consoleLookup);
     ~JobRequestFriendsOrvia() override;
 
 private:

@@ -41,7 +41,8 @@ void JobRequestNews::requestNews()
     headers.setValue(String("Avu-localeCode"), m_facade.getApplicationFacts().localeCode);
     const HttpGet request(URLInfo(url.getString()), headers);
     sendRequest(request, LogCategory::News, "JobRequestNews", &JobRequestNews::reportOutcome,
-                "JobRequestNews::reportOutcome", AVU_NEW RestErrorHandler(3328, LogLevel::Error, LogCategory::News));
+                "JobRequestNews::reportOutcome",
+                AVU_NEW RestErrorHandler(3328, LogLevel::Error, LogCategory::News));
 }
 
 void JobRequestNews::reportOutcome()
@@ -55,7 +56,8 @@ void JobRequestNews::reportOutcome()
     const JsonReader reader(body);
     if (!reader.isValid() || !reader.isTypeObject())
     {
-        AVU_LOG(Error, News, "Request news failed. Invalid JSON in response's body: " << maskJsonSecrets(body));
+        AVU_LOG(Error, News,
+                "Request news failed. Invalid JSON in response's body: " << maskJsonSecrets(body));
         completeJob(ErrorDetails(6, String("Request news failed. Invalid JSON in response's body."),
                                  String(__FILE__), __LINE__));
         return;
@@ -73,7 +75,8 @@ void JobRequestNews::reportOutcome()
                 news.push_back(item);
             else
                 AVU_LOG(Warning, News,
-                        "Unexpected JSON format. Ignoring NewsInfo: " << maskJsonSecrets(element.renderContent(0)));
+                        "Unexpected JSON format. Ignoring NewsInfo: "
+                            << maskJsonSecrets(element.renderContent(0)));
         }
         break;
     }

@@ -13,8 +13,8 @@ class JobRequestNews final : public ServiceJob<List<NewsInfo>>
 {
 public:
     // `spaceIds` is never empty (the client puts the configured space in).
-    JobRequestNews(const AsyncResult<List<NewsInfo>>& result, ServiceHub& facade, const List<String>& spaceIds,
-                   CachedAnswer<NewsInfo>& cache, bool refresh);
+    JobRequestNews(const AsyncResult<List<NewsInfo>>& result, ServiceHub& facade,
+                   const List<String>& spaceIds, CachedAnswer<NewsInfo>& cache, bool refresh);
 
 private:
     void requestNews();

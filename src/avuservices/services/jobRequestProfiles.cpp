@@ -24,8 +24,9 @@ const EntryTexts& entryTexts(ProfileLookupType kind)
     static const EntryTexts kTexts[] = {
         {"JobRequestProfileFromProfileIds::requestProfiles", "JobRequestProfileFromProfileIds::reportOutcome",
          "JobRequestProfileProfileIds", "RequestProfileFromProfileIds failed for the following reason: '"},
-        {"JobRequestProfilesFromPlatformIds::requestProfiles", "JobRequestProfilesFromPlatformIds::reportOutcome",
-         "JobRequestProfilesFromPlatformIds", "RequestProfileFromPlatformIds failed for the following reason: '"},
+        {"JobRequestProfilesFromPlatformIds::requestProfiles",
+         "JobRequestProfilesFromPlatformIds::reportOutcome", "JobRequestProfilesFromPlatformIds",
+         "RequestProfileFromPlatformIds failed for the following reason: '"},
         {"JobRequestProfilesFromUserIds::requestProfiles", "JobRequestProfilesFromUserIds::reportOutcome",
          "JobRequestProfilesFromUserIds", "RequestProfileFromUserIds failed for the following reason: '"},
         {"JobRequestProfilesFromUserNames::requestProfiles", "JobRequestProfilesFromUserNames::reportOutcome",
@@ -49,14 +50,14 @@ const String& keyOf(const ProfileInfo& profile, ProfileLookupType kind)
 {
     switch (kind)
     {
-    case ProfileLookupType::ProfileId:
-        return profile.profileId;
-    case ProfileLookupType::PlatformId:
-        return profile.idOnPlatform;
-    case ProfileLookupType::UserId:
-        return profile.userId;
-    default:
-        return profile.nameOnPlatform;
+        case ProfileLookupType::ProfileId:
+            return profile.profileId;
+        case ProfileLookupType::PlatformId:
+            return profile.idOnPlatform;
+        case ProfileLookupType::UserId:
+            return profile.userId;
+        default:
+            return profile.nameOnPlatform;
     }
 }
 
@@ -128,13 +129,13 @@ String getProfilesLookupUrl(ServiceHub& facade, ProfileLookupType kind, const Li
     }
     switch (kind)
     {
-    case ProfileLookupType::ProfileId:
-        return resource + "?profileId=" + joined.getString();
-    case ProfileLookupType::PlatformId:
-    case ProfileLookupType::UserId:
-        return resource + "?idOnPlatform=" + joined.getString() + "&platformType=orvia";
-    case ProfileLookupType::Username:
-        return resource + "?platformType=orvia&nameOnPlatform=" + joined.getString();
+        case ProfileLookupType::ProfileId:
+            return resource + "?profileId=" + joined.getString();
+        case ProfileLookupType::PlatformId:
+        case ProfileLookupType::UserId:
+            return resource + "?idOnPlatform=" + joined.getString() + "&platformType=orvia";
+        case ProfileLookupType::Username:
+            return resource + "?platformType=orvia&nameOnPlatform=" + joined.getString();
     }
     return String();
 }
@@ -152,7 +153,8 @@ void JobRequestProfilesBatch::requestId()
         return;
     if (m_ids.empty())
     {
-        AVU_LOG(Debug, Profile, "Provided an empty list to RequestProfile. Returning success without calling the server");
+        AVU_LOG(Debug, Profile,
+                "Provided an empty list to RequestProfile. Returning success without calling the server");
         completeJob(success(), ProfilesByKey());
         return;
     }
@@ -160,14 +162,15 @@ void JobRequestProfilesBatch::requestId()
     if (url.isEmpty())
     {
         AVU_LOG(Error, Profile, "Couldn't get url to query profiles");
-        completeJob(ErrorDetails(1792, String("Couldn't get url to query profiles"), String(__FILE__), __LINE__));
+        completeJob(
+            ErrorDetails(1792, String("Couldn't get url to query profiles"), String(__FILE__), __LINE__));
         return;
     }
     HttpHeader headers = buildRequestHeaders(m_facade);
     headers.setValue(String("GenomeId"), headers[String("Avu-AppId")]);
     const HttpGet request(URLInfo(url), headers);
-    sendRequest(request, LogCategory::Profile, "JobRequestProfilesBatch", &JobRequestProfilesBatch::reportOutcome,
-                "JobRequestProfilesBatch::reportOutcome",
+    sendRequest(request, LogCategory::Profile, "JobRequestProfilesBatch",
+                &JobRequestProfilesBatch::reportOutcome, "JobRequestProfilesBatch::reportOutcome",
                 AVU_NEW RestErrorHandler(1793, LogLevel::Warning, LogCategory::Profile));
 }
 
@@ -226,8 +229,8 @@ void JobRequestProfiles::requestId()
     {
         const ErrorDetails error = m_batchResult.getError();
         AVU_LOG(Error, Profile,
-                "Request profile from " << getProfileLookupTypeName(m_kind) << " failed for the following reason: '"
-                                        << error.message << "'");
+                "Request profile from " << getProfileLookupTypeName(m_kind)
+                                        << " failed for the following reason: '" << error.message << "'");
         completeJob(ErrorDetails(error.code, error.message, String(__FILE__), __LINE__));
         return;
     }
@@ -264,7 +267,8 @@ template <class Lookup>
 void JobRequestProfilesFrom<Lookup>::requestProfiles()
 {
     m_innerResult.startTask(AVU_NEW JobRequestProfiles(m_innerResult, this->m_facade, Lookup::kKind, m_ids));
-    this->waitAsync(m_innerResult, &JobRequestProfilesFrom::reportOutcome, entryTexts(Lookup::kKind).reportStep);
+    this->waitAsync(m_innerResult, &JobRequestProfilesFrom::reportOutcome,
+                    entryTexts(Lookup::kKind).reportStep);
 }
 
 template <class Lookup>

@@ -23,8 +23,8 @@ String getProfilesLookupUrl(ServiceHub& facade, ProfileLookupType kind, const Li
 class JobRequestProfilesBatch final : public ServiceJob<ProfilesByKey>
 {
 public:
-    JobRequestProfilesBatch(const AsyncResult<ProfilesByKey>& result, ServiceHub& facade, ProfileLookupType kind,
-                            const List<String>& ids);
+    JobRequestProfilesBatch(const AsyncResult<ProfilesByKey>& result, ServiceHub& facade,
+                            ProfileLookupType kind, const List<String>& ids);
 
 private:
     void requestId();
@@ -87,7 +87,8 @@ class JobRequestProfilesFrom final : public ServiceJob<typename Lookup::Value>
 public:
     using Value = typename Lookup::Value;
 
-    JobRequestProfilesFrom(const AsyncResult<Value>& result, ServiceHub& facade, const List<typename Lookup::Id>& ids);
+    JobRequestProfilesFrom(const AsyncResult<Value>& result, ServiceHub& facade,
+                           const List<typename Lookup::Id>& ids);
 
 private:
     void requestProfiles();

@@ -53,7 +53,8 @@ AsyncResult<List<NewsInfo>> NewsClient::requestNews(const List<String>& spaceIds
         return result;
     if (!m_jobManager)
     {
-        result.setToComplete(ErrorDetails(1, "Out of memory: the request was not started.", __FILE__, __LINE__));
+        result.setToComplete(
+            ErrorDetails(1, "Out of memory: the request was not started.", __FILE__, __LINE__));
         return result;
     }
     launchAsyncJob(*m_jobManager, result,
@@ -99,7 +100,7 @@ bool NewsAction::parseJson(const JsonReader& object)
         missing << "Param, ";
     AVU_LOG(Error, OrviaWin,
             "NewsLink: Could not find the following JSON member(s): " << missing.getString() << " from: "
-                                                                       << object.renderContent(0));
+                                                                      << object.renderContent(0));
     reset();
     return false;
 }
@@ -113,9 +114,10 @@ bool NewsInfo::parseJson(const JsonReader& object)
         uint32_t bit;
     };
     static const Text kTexts[] = {
-        {"newsId", &NewsInfo::newsId, 4},     {"type", &NewsInfo::type, 8},   {"placement", &NewsInfo::placement, 16},
-        {"locale", &NewsInfo::locale, 256},   {"title", &NewsInfo::title, 512}, {"body", &NewsInfo::body, 1024},
-        {"mediaURL", &NewsInfo::mediaUrl, 0}, {"mediaType", &NewsInfo::mediaType, 0},
+        {"newsId", &NewsInfo::newsId, 4},        {"type", &NewsInfo::type, 8},
+        {"placement", &NewsInfo::placement, 16}, {"locale", &NewsInfo::locale, 256},
+        {"title", &NewsInfo::title, 512},        {"body", &NewsInfo::body, 1024},
+        {"mediaURL", &NewsInfo::mediaUrl, 0},    {"mediaType", &NewsInfo::mediaType, 0},
     };
     uint32_t found = 0;
     for (const JsonReader& member : object.getItems())
@@ -156,7 +158,8 @@ bool NewsInfo::parseJson(const JsonReader& object)
                 if (element.isTypeObject() && link.parseJson(element))
                     links.push_back(link);
                 else
-                    AVU_LOG(Warning, News, "Unexpected JSON format. Ignoring NewsLink: " << element.renderContent(0));
+                    AVU_LOG(Warning, News,
+                            "Unexpected JSON format. Ignoring NewsLink: " << element.renderContent(0));
             }
         }
         else if (key == "obj" && member.isTypeObject())
@@ -172,8 +175,8 @@ bool NewsInfo::parseJson(const JsonReader& object)
     constexpr uint32_t kRequired = 2047;
     if ((found & kRequired) == kRequired)
         return true;
-    static const char* const kNames[] = {"ProfileId, ", "SpaceId, ",  "NewsId, ",          "Type, ",
-                                         "Placement, ", "Priority, ", "DisplayTime, ",     "PublicationDate, ",
+    static const char* const kNames[] = {"ProfileId, ", "SpaceId, ",  "NewsId, ",      "Type, ",
+                                         "Placement, ", "Priority, ", "DisplayTime, ", "PublicationDate, ",
                                          "Locale, ",    "Title, ",    "Body, "};
     StringStream missing;
     for (uint32_t index = 0; index < 11; ++index)
@@ -181,7 +184,7 @@ bool NewsInfo::parseJson(const JsonReader& object)
             missing << kNames[index];
     AVU_LOG(Error, News,
             "NewsInfo: Could not find the following JSON member(s): " << missing.getString() << " from: "
-                                                                       << object.renderContent(0));
+                                                                      << object.renderContent(0));
     *this = NewsInfo();
     return false;
 }

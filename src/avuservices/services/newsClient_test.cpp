@@ -26,7 +26,8 @@ std::string newsItem(const std::string& id, const std::string& priority = "1",
 {
     return R"({"profileId":null,"spaceId":"5a5a5a5a-1111-2222-3333-444444444444","newsId":")" + id +
            R"(","type":"t","placement":"p","priority":)" + priority +
-           R"(,"displayTime":5,"publicationDate":"2026-03-04T05:06:07","locale":"en-US","title":"t")" + tail + "}";
+           R"(,"displayTime":5,"publicationDate":"2026-03-04T05:06:07","locale":"en-US","title":"t")" + tail +
+           "}";
 }
 
 std::string newsPath(const std::string& spaces)
@@ -52,8 +53,9 @@ protected:
 TEST_F(NewsRequests, ItemsAreReadToTheirRequiredMembers)
 {
     const std::string items[] = {
-        newsItem("complete", "2.7",
-                 R"(,"body":"b","links":[{"type":"url","param":"x","actionName":"go"},{"type":"url"}],"obj":{"o":1})"),
+        newsItem(
+            "complete", "2.7",
+            R"(,"body":"b","links":[{"type":"url","param":"x","actionName":"go"},{"type":"url"}],"obj":{"o":1})"),
         newsItem("no body", "1", ""),
         newsItem("priority as text", "\"2\""),
     };
@@ -71,9 +73,12 @@ TEST_F(NewsRequests, ItemsAreReadToTheirRequiredMembers)
     EXPECT_EQ(text(item.obj), R"({"o":1})");
     ASSERT_EQ(item.links.size(), 1u) << "the link without a parameter is dropped";
     EXPECT_EQ(text(item.links.front().name), "go");
-    EXPECT_TRUE(m_library->lines().contains("NewsInfo: Could not find the following JSON member(s): Body,  from: "));
-    EXPECT_TRUE(m_library->lines().contains("NewsInfo: Could not find the following JSON member(s): Priority, "));
-    EXPECT_TRUE(m_library->lines().contains("NewsLink: Could not find the following JSON member(s): Param, "));
+    EXPECT_TRUE(
+        m_library->lines().contains("NewsInfo: Could not find the following JSON member(s): Body,  from: "));
+    EXPECT_TRUE(
+        m_library->lines().contains("NewsInfo: Could not find the following JSON member(s): Priority, "));
+    EXPECT_TRUE(
+        m_library->lines().contains("NewsLink: Could not find the following JSON member(s): Param, "));
 
     const std::vector<FakeRequest> sent = ServicesFake::get().records("GET", newsPath(Fixture::kSpaceId));
     ASSERT_EQ(sent.size(), 1u);
@@ -91,7 +96,8 @@ TEST_F(NewsRequests, ItemsAreReadToTheirRequiredMembers)
 
 TEST_F(NewsRequests, ASpaceIsAskedOnceUntilTheLogout)
 {
-    ServicesFake::get().setReply("GET", newsPath(Fixture::kSpaceId), {200, R"({"news":[)" + newsItem("n1") + "]}"});
+    ServicesFake::get().setReply("GET", newsPath(Fixture::kSpaceId),
+                                 {200, R"({"news":[)" + newsItem("n1") + "]}"});
     const List<String> space = testing::textList({Fixture::kSpaceId});
     for (int round = 0; round < 2; ++round)
     {
@@ -104,7 +110,8 @@ TEST_F(NewsRequests, ASpaceIsAskedOnceUntilTheLogout)
     // Two spaces always go to the server; the cached one does not even need the switch.
     const std::string both = std::string(Fixture::kSpaceId) + "," + kOtherSpace;
     ServicesFake::get().setReply("GET", newsPath(both), {200, "{}"});
-    EXPECT_TRUE(waited(news().requestNews(testing::textList({Fixture::kSpaceId, kOtherSpace}))).hasSucceeded());
+    EXPECT_TRUE(
+        waited(news().requestNews(testing::textList({Fixture::kSpaceId, kOtherSpace}))).hasSucceeded());
     EXPECT_EQ(ServicesFake::get().records("GET", newsPath(both)).size(), 1u);
 
     ASSERT_TRUE(waited(m_facade->logout()).hasSucceeded());
@@ -112,7 +119,8 @@ TEST_F(NewsRequests, ASpaceIsAskedOnceUntilTheLogout)
     ASSERT_TRUE(logIn(sessionAnswer(kTicket), configurationAnswer(allSwitches({"News"}))));
     const AsyncResult<List<NewsInfo>> off = waited(news().requestNews(space));
     EXPECT_EQ(off.getError().code, 2) << "the refresh after the logout asks the server";
-    EXPECT_EQ(text(off.getError().message), "News feature/service shut down by feature switch. Skipping the request.");
+    EXPECT_EQ(text(off.getError().message),
+              "News feature/service shut down by feature switch. Skipping the request.");
     ASSERT_TRUE(logIn(sessionAnswer(kTicket)));
     EXPECT_TRUE(waited(news().requestNews(space)).hasSucceeded());
     EXPECT_EQ(ServicesFake::get().records("GET", newsPath(Fixture::kSpaceId)).size(), 2u);

@@ -21,7 +21,8 @@ AsyncResult<T> launchOn(ServiceHub& facade, JobManager* manager, const char* des
         return result;
     if (!manager)
     {
-        result.setToComplete(ErrorDetails(1, "Out of memory: the request was not started.", __FILE__, __LINE__));
+        result.setToComplete(
+            ErrorDetails(1, "Out of memory: the request was not started.", __FILE__, __LINE__));
         return result;
     }
     launchAsyncJob(*manager, result, make(result));
@@ -54,7 +55,8 @@ ApplicationUsedClient::~ApplicationUsedClient()
 }
 
 AsyncResult<List<ApplicationUsedInfo>>
-ApplicationUsedClient::requestApplicationsUsed(const List<String>& applicationIds, const List<String>& profileIds)
+ApplicationUsedClient::requestApplicationsUsed(const List<String>& applicationIds,
+                                               const List<String>& profileIds)
 {
     ServiceHub& facade = *getFacade();
     return launchOn<List<ApplicationUsedInfo>>(
@@ -93,16 +95,18 @@ AsyncResult<ProfilesByProfileId> ProfileClient::requestProfiles(const List<Profi
 
 AsyncResult<ProfilesByText> ProfileClient::requestProfiles(const List<PlatformId>& platformIds)
 {
-    return launch<ProfilesByText>("ProfileClient::requestProfiles from PlatformId",
-                                  [&](const AsyncResult<ProfilesByText>& result, ServiceHub& facade)
-                                  { return AVU_NEW JobRequestProfilesFromPlatformIds(result, facade, platformIds); });
+    return launch<ProfilesByText>(
+        "ProfileClient::requestProfiles from PlatformId",
+        [&](const AsyncResult<ProfilesByText>& result, ServiceHub& facade)
+        { return AVU_NEW JobRequestProfilesFromPlatformIds(result, facade, platformIds); });
 }
 
 AsyncResult<ProfilesByUserId> ProfileClient::requestProfiles(const List<UserId>& userIds)
 {
     return launch<ProfilesByUserId>("ProfileClient::requestProfiles from userId",
-                                    [&](const AsyncResult<ProfilesByUserId>& result, ServiceHub& facade)
-                                    { return AVU_NEW JobRequestProfilesFromUserIds(result, facade, userIds); });
+                                    [&](const AsyncResult<ProfilesByUserId>& result, ServiceHub& facade) {
+                                        return AVU_NEW JobRequestProfilesFromUserIds(result, facade, userIds);
+                                    });
 }
 
 AsyncResult<ProfilesByText> ProfileClient::requestOrviaProfiles(const List<String>& names)
@@ -125,8 +129,8 @@ AsyncResult<List<PopulationInfo>> ProfileClient::requestPopulations(const List<S
         });
 }
 
-AsyncResult<List<ApplicationUsedInfo>> ProfileClient::requestApplicationsUsed(const List<String>& applicationIds,
-                                                                              const List<String>& profileIds)
+AsyncResult<List<ApplicationUsedInfo>>
+ProfileClient::requestApplicationsUsed(const List<String>& applicationIds, const List<String>& profileIds)
 {
     return m_applicationUsedClient->requestApplicationsUsed(applicationIds, profileIds);
 }

@@ -34,9 +34,10 @@ std::string profileIdNumber(int n)
 std::string profileAnswer(const std::string& profileId, const std::string& idOnPlatform,
                           const std::string& name = "n")
 {
-    return R"({"profileId":)" + jsonQuote(profileId) + R"(,"userId":"9c9c9c9c-1111-2222-3333-444444444444",)" +
-           R"("platformType":"orvia","idOnPlatform":)" + jsonQuote(idOnPlatform) +
-           R"(,"nameOnPlatform":)" + jsonQuote(name) + "}";
+    return R"({"profileId":)" + jsonQuote(profileId) +
+           R"(,"userId":"9c9c9c9c-1111-2222-3333-444444444444",)" +
+           R"("platformType":"orvia","idOnPlatform":)" + jsonQuote(idOnPlatform) + R"(,"nameOnPlatform":)" +
+           jsonQuote(name) + "}";
 }
 
 std::string populationsPath(const std::string& spaces)
@@ -85,7 +86,8 @@ TEST_F(ProfileRequests, IdsGoFiftyAtATimeOneBatchAfterTheOther)
     for (size_t batch = 0; batch < 3; ++batch)
         ServicesFake::get().setReply(
             "GET", paths[batch],
-            {200, R"({"profiles":[)" + profileAnswer(profileIdNumber(static_cast<int>(batch) * 50), "p") + "]}",
+            {200,
+             R"({"profiles":[)" + profileAnswer(profileIdNumber(static_cast<int>(batch) * 50), "p") + "]}",
              "", batch == 0 ? 200 : 0});
     const AsyncResult<ProfilesByProfileId> found = waited(profiles().requestProfiles(ids));
     ASSERT_TRUE(found.hasSucceeded()) << text(found.getError().message);
@@ -124,7 +126,8 @@ TEST_F(ProfileRequests, IdsGoFiftyAtATimeOneBatchAfterTheOther)
         EXPECT_TRUE(failed.getResult().empty());
         EXPECT_EQ(ServicesFake::get().records().size(), 2u);
     }
-    EXPECT_TRUE(m_library->lines().contains("RequestProfileFromProfileIds failed for the following reason: '"));
+    EXPECT_TRUE(
+        m_library->lines().contains("RequestProfileFromProfileIds failed for the following reason: '"));
     const AsyncResult<ProfilesByProfileId> none = waited(profiles().requestProfiles(List<ProfileId>()));
     EXPECT_EQ(none.getError().code, 1794);
     EXPECT_EQ(text(none.getError().message), "Invalid parameter: empty list");
@@ -134,9 +137,10 @@ TEST_F(ProfileRequests, LookUpsEncodeTheirIdsAndFileTheAnswersByKind)
 {
     // Names are escaped, the comma between them is not; entries come under the service's spelling.
     const std::string namesPath = "/v2/profiles?platformType=orvia&nameOnPlatform=a-b,c%20d";
-    ServicesFake::get().setReply("GET", namesPath,
-                                 {200, R"({"profiles":[)" + profileAnswer(profileIdNumber(1), "i", "A-B") + "]}"});
-    const AsyncResult<ProfilesByText> byName = waited(profiles().requestOrviaProfiles(testing::textList({"a-b", "c d"})));
+    ServicesFake::get().setReply(
+        "GET", namesPath, {200, R"({"profiles":[)" + profileAnswer(profileIdNumber(1), "i", "A-B") + "]}"});
+    const AsyncResult<ProfilesByText> byName =
+        waited(profiles().requestOrviaProfiles(testing::textList({"a-b", "c d"})));
     ASSERT_TRUE(byName.hasSucceeded()) << text(byName.getError().message);
     ASSERT_EQ(byName.getResult().size(), 1u);
     EXPECT_EQ(text(byName.getResult().begin()->first), "A-B");
@@ -160,10 +164,12 @@ TEST_F(ProfileRequests, LookUpsEncodeTheirIdsAndFileTheAnswersByKind)
         int32_t code;
         size_t entries;
     };
-    const std::string userPath = std::string("/v2/profiles?idOnPlatform=") + Fixture::kUserId + "&platformType=orvia";
+    const std::string userPath =
+        std::string("/v2/profiles?idOnPlatform=") + Fixture::kUserId + "&platformType=orvia";
     const Case cases[] = {
         {"empty object", "{}", 0, 0},
-        {"a number among the profiles", R"({"profiles":[7,)" + profileAnswer(profileIdNumber(3), "i") + "]}", 0, 1},
+        {"a number among the profiles", R"({"profiles":[7,)" + profileAnswer(profileIdNumber(3), "i") + "]}",
+         0, 1},
         {"two members", R"({"a":[],"b":[]})", 6, 0},
         {"an array", "[]", 6, 0},
     };
@@ -185,7 +191,8 @@ TEST_F(ProfileRequests, SwitchesSessionAndBusySlotsRefuseAtOnce)
     const AsyncResult<ProfilesByProfileId> off =
         waited(profiles().requestProfiles(List<ProfileId>{ProfileId{Fixture::kProfileId}}));
     EXPECT_EQ(off.getError().code, 2);
-    EXPECT_EQ(text(off.getError().message), "Profiles feature/service shut down by feature switch. Skipping the request.");
+    EXPECT_EQ(text(off.getError().message),
+              "Profiles feature/service shut down by feature switch. Skipping the request.");
     EXPECT_TRUE(ServicesFake::get().records().empty());
 
     // Two slow requests hold both slots: a third is refused at once.
@@ -213,7 +220,8 @@ TEST_F(ProfileRequests, SwitchesSessionAndBusySlotsRefuseAtOnce)
 TEST_F(ProfileRequests, PopulationsComeFromTheCacheUntilTheLogout)
 {
     const List<String> space = testing::textList({Fixture::kSpaceId});
-    ServicesFake::get().setReply("GET", populationsPath(Fixture::kSpaceId), {200, populationAnswer("{\"a\":1}")});
+    ServicesFake::get().setReply("GET", populationsPath(Fixture::kSpaceId),
+                                 {200, populationAnswer("{\"a\":1}")});
     for (int round = 0; round < 2; ++round)
     {
         const AsyncResult<List<PopulationInfo>> populations = waited(profiles().requestPopulations(space));
@@ -227,7 +235,8 @@ TEST_F(ProfileRequests, PopulationsComeFromTheCacheUntilTheLogout)
     // Two spaces always ask, and leave the cache alone.
     const std::string both = std::string(Fixture::kSpaceId) + "," + kOtherSpace;
     ServicesFake::get().setReply("GET", populationsPath(both), {200, R"({"populations":[]})"});
-    ASSERT_TRUE(waited(profiles().requestPopulations(testing::textList({Fixture::kSpaceId, kOtherSpace}))).hasSucceeded());
+    ASSERT_TRUE(waited(profiles().requestPopulations(testing::textList({Fixture::kSpaceId, kOtherSpace})))
+                    .hasSucceeded());
     ASSERT_TRUE(waited(profiles().requestPopulations(space)).hasSucceeded());
     EXPECT_EQ(ServicesFake::get().records("GET", populationsPath(Fixture::kSpaceId)).size(), 1u);
 
@@ -247,7 +256,8 @@ TEST_F(ProfileRequests, PopulationsComeFromTheCacheUntilTheLogout)
         waited(profiles().requestPopulations(testing::textList({kOtherSpace})));
     ASSERT_TRUE(skipped.hasSucceeded());
     EXPECT_TRUE(skipped.getResult().empty());
-    EXPECT_TRUE(m_library->lines().contains("PopulationInfo: Could not find the following JSON member(s): Object, "));
+    EXPECT_TRUE(
+        m_library->lines().contains("PopulationInfo: Could not find the following JSON member(s): Object, "));
     EXPECT_TRUE(m_library->lines().contains("Unexpected JSON format. Ignoring mapping: "));
 
     // Cached, empty; then two spaces answered with no object: 6, and the population turn is free
@@ -271,7 +281,8 @@ TEST_F(ProfileRequests, PopulationRequestsOfSeveralFacadesReachTheServiceOneAfte
         other->login(PlayerCredentials(ticket.c_str(), PlayerCredentials::OrviaPC), JsonWriter());
     ASSERT_TRUE(waited(login).hasSucceeded());
     ServicesFake::get().reset();
-    ServicesFake::get().setReply("GET", populationsPath(Fixture::kSpaceId), {200, populationAnswer("{}"), "", 300});
+    ServicesFake::get().setReply("GET", populationsPath(Fixture::kSpaceId),
+                                 {200, populationAnswer("{}"), "", 300});
     const List<String> space = testing::textList({Fixture::kSpaceId});
     std::vector<AsyncResult<List<PopulationInfo>>> results;
     std::thread callers[2];
@@ -297,13 +308,15 @@ TEST_F(ProfileRequests, PopulationRequestsOfSeveralFacadesReachTheServiceOneAfte
 
 TEST_F(ProfileRequests, ApplicationsUsedAskTheirResourceForm)
 {
-    const std::string own = std::string("/v1/profiles/") + Fixture::kProfileId + "/applications?appIds=a%20b,c";
+    const std::string own =
+        std::string("/v1/profiles/") + Fixture::kProfileId + "/applications?appIds=a%20b,c";
     const std::string all = "/v1/all_profiles/applications?profileIds=p1,p2&appIds=c";
     const std::string entry =
         std::string(R"({"profileId":)") + jsonQuote(Fixture::kProfileId) + R"(,"appId":)" +
         jsonQuote(Fixture::kApplicationId) +
         R"(,"firstDatePlayed":"2026-01-02T03:04:05","lastDatePlayed":"2026-02-03T04:05:06","sessionsPlayed":3.9,"daysPlayed":2})";
-    ServicesFake::get().setReply("GET", own, {200, R"({"applications":[)" + entry + R"(,{"sessionsPlayed":"3"}]})"});
+    ServicesFake::get().setReply("GET", own,
+                                 {200, R"({"applications":[)" + entry + R"(,{"sessionsPlayed":"3"}]})"});
     ServicesFake::get().setReply("GET", all, {200, "[]"});
     const AsyncResult<List<ApplicationUsedInfo>> used =
         waited(profiles().requestApplicationsUsed(testing::textList({"a b", "c"}), List<String>()));

@@ -43,7 +43,8 @@ AsyncResult<T> SocialFeedClient::launch(const char* description, Make make)
     result.registerCallContext();
     if (!m_jobManager)
     {
-        result.setToComplete(ErrorDetails(1, "Out of memory: the request was not started.", __FILE__, __LINE__));
+        result.setToComplete(
+            ErrorDetails(1, "Out of memory: the request was not started.", __FILE__, __LINE__));
         return result;
     }
     launchAsyncJob(*m_jobManager, result, make(result, *getFacade()));
@@ -52,11 +53,11 @@ AsyncResult<T> SocialFeedClient::launch(const char* description, Make make)
 
 AsyncResult<List<WallPost>> SocialFeedClient::requestFeed(const WallFilter& filter, const ResultRange& range)
 {
-    return launch<List<WallPost>>(
-        "avuservices::SocialFeedClient::requestFeed",
-        [&](const AsyncResult<List<WallPost>>& result, ServiceHub& facade) {
-            return AVU_NEW JobRequestFeed(result, facade, *m_friendCache, range, filter.spaceIds, filter.subtypes);
-        });
+    return launch<List<WallPost>>("avuservices::SocialFeedClient::requestFeed",
+                                  [&](const AsyncResult<List<WallPost>>& result, ServiceHub& facade) {
+                                      return AVU_NEW JobRequestFeed(result, facade, *m_friendCache, range,
+                                                                    filter.spaceIds, filter.subtypes);
+                                  });
 }
 
 AsyncResult<List<WallPost>> SocialFeedClient::requestWall(const WallFilter& filter, const ResultRange& range)
@@ -67,13 +68,14 @@ AsyncResult<List<WallPost>> SocialFeedClient::requestWall(const WallFilter& filt
         { return AVU_NEW JobRequestWall(result, facade, nullptr, range, filter.spaceIds, filter.subtypes); });
 }
 
-AsyncResult<List<WallPost>> SocialFeedClient::requestWalls(const List<String>& profileIds, const WallFilter& filter,
-                                                           const ResultRange& range)
+AsyncResult<List<WallPost>> SocialFeedClient::requestWalls(const List<String>& profileIds,
+                                                           const WallFilter& filter, const ResultRange& range)
 {
-    return launch<List<WallPost>>(
-        "avuservices::SocialFeedClient::requestWalls",
-        [&](const AsyncResult<List<WallPost>>& result, ServiceHub& facade)
-        { return AVU_NEW JobRequestWall(result, facade, &profileIds, range, filter.spaceIds, filter.subtypes); });
+    return launch<List<WallPost>>("avuservices::SocialFeedClient::requestWalls",
+                                  [&](const AsyncResult<List<WallPost>>& result, ServiceHub& facade) {
+                                      return AVU_NEW JobRequestWall(result, facade, &profileIds, range,
+                                                                    filter.spaceIds, filter.subtypes);
+                                  });
 }
 
 AsyncResult<WallPost> SocialFeedClient::sendPost(const WallPost& post)

@@ -24,10 +24,11 @@ using Fixture = testing::ServicesFakeTest;
 const std::string kTicket = Fixture::secret("session-ticket");
 const char kFriendA[] = "aaaaaaaa-1111-2222-3333-444444444444";
 const char kFriendB[] = "bbbbbbbb-1111-2222-3333-444444444444";
-const char kPost[] = R"({"id":"p1","from":{"id":"aaaaaaaa-1111-2222-3333-444444444444"},)"
-                     R"("to":{"id":"7b7b7b7b-1111-2222-3333-444444444444"},"message":"m","likeCount":3,)"
-                     R"("comments":[{"id":"c1","from":{"id":"x"},"message":"hi","createdTime":"2026-01-02T03:04:05"},)"
-                     R"({"id":"c2","from":{},"message":"no time"}],"obj":{"k":[1]}})";
+const char kPost[] =
+    R"({"id":"p1","from":{"id":"aaaaaaaa-1111-2222-3333-444444444444"},)"
+    R"("to":{"id":"7b7b7b7b-1111-2222-3333-444444444444"},"message":"m","likeCount":3,)"
+    R"("comments":[{"id":"c1","from":{"id":"x"},"message":"hi","createdTime":"2026-01-02T03:04:05"},)"
+    R"({"id":"c2","from":{},"message":"no time"}],"obj":{"k":[1]}})";
 
 std::string friendsPath()
 {
@@ -55,11 +56,10 @@ protected:
 
     static void answerFriends()
     {
-        ServicesFake::get().setReply(
-            "GET", friendsPath(),
-            {200, std::string(R"({"friends":[{"pid":")") + kFriendA +
-                      R"(","nameOnPlatform":"a","state":"Friends"},{"pid":")" + kFriendB +
-                      R"(","nameOnPlatform":"b","state":"Friends"}]})"});
+        ServicesFake::get().setReply("GET", friendsPath(),
+                                     {200, std::string(R"({"friends":[{"pid":")") + kFriendA +
+                                               R"(","nameOnPlatform":"a","state":"Friends"},{"pid":")" +
+                                               kFriendB + R"(","nameOnPlatform":"b","state":"Friends"}]})"});
         ServicesFake::get().setReply("GET", std::string("/v2/profiles?userId=") + kFriendA + "," + kFriendB,
                                      {200, "{}"});
     }
@@ -73,7 +73,8 @@ protected:
 TEST_F(SocialFeedRequests, TheFeedFetchesTheFriendsOnceThenTheirWallsAndThePlayers)
 {
     answerFriends();
-    ServicesFake::get().setReply("GET", wallsPath(feedQuery(100)), {200, std::string(R"({"posts":[)") + kPost + "]}"});
+    ServicesFake::get().setReply("GET", wallsPath(feedQuery(100)),
+                                 {200, std::string(R"({"posts":[)") + kPost + "]}"});
     const ResultRange range(0, 100);
     for (int round = 0; round < 2; ++round)
     {
@@ -94,7 +95,8 @@ TEST_F(SocialFeedRequests, TheFeedFetchesTheFriendsOnceThenTheirWallsAndThePlaye
     EXPECT_EQ(sent[3].path, wallsPath(feedQuery(100))) << "the second feed asks no friends";
     EXPECT_EQ(sent[2].header("Authorization"), "Avu_v1 t=" + kTicket);
     EXPECT_TRUE(m_library->lines().contains("Friends are cached, launching request feed directly."));
-    EXPECT_TRUE(m_library->lines().contains("Field 'likeCount' is ignored due to unexpected JSON type parsed. "));
+    EXPECT_TRUE(
+        m_library->lines().contains("Field 'likeCount' is ignored due to unexpected JSON type parsed. "));
     EXPECT_TRUE(m_library->lines().contains("Malformed JSON comment: "));
 }
 
@@ -116,8 +118,8 @@ TEST_F(SocialFeedRequests, RangesAndUnreadablePostsFailTheRequest)
     // The own wall with a filter: values encoded, the player's id in the path.
     WallFilter filter;
     filter.subtypes = testing::textList({"a b", "c"});
-    const std::string ownPath = std::string("/v1/profiles/") + Fixture::kProfileId +
-                                "/wall?subtypes=a%20b,c&offset=5&limit=200";
+    const std::string ownPath =
+        std::string("/v1/profiles/") + Fixture::kProfileId + "/wall?subtypes=a%20b,c&offset=5&limit=200";
     const std::string unreadable = std::string(R"({"posts":[)") + kPost + R"(,{"id":"p2","message":"m"}]})";
     struct Case
     {
@@ -132,7 +134,8 @@ TEST_F(SocialFeedRequests, RangesAndUnreadablePostsFailTheRequest)
         EXPECT_EQ(wall.getError().code, c.code) << c.body;
         EXPECT_TRUE(wall.getResult().empty()) << c.body;
     }
-    EXPECT_TRUE(m_library->lines().contains("WallPost: Could not find the following JSON member(s): from, to,  from: "));
+    EXPECT_TRUE(m_library->lines().contains(
+        "WallPost: Could not find the following JSON member(s): from, to,  from: "));
 }
 
 TEST_F(SocialFeedRequests, PostsCommentsLikesAndDeletes)
@@ -149,12 +152,16 @@ TEST_F(SocialFeedRequests, PostsCommentsLikesAndDeletes)
         waited(feed().sendPost(WallPost("hello", kFriendA, JsonReader(String("{\"x\":1}")), "status", "s")));
     ASSERT_TRUE(sent.hasSucceeded()) << text(sent.getError().message);
     EXPECT_EQ(text(sent.getResult().id), "p1");
-    EXPECT_EQ(waited(feed().sendPost(WallPost("hello", "", JsonReader(String("{}")), "status", ""))).getError().code, 6);
+    EXPECT_EQ(waited(feed().sendPost(WallPost("hello", "", JsonReader(String("{}")), "status", "")))
+                  .getError()
+                  .code,
+              6);
     WallComment comment;
     comment.message = "nice";
     EXPECT_TRUE(waited(feed().sendPostComment("p/1", comment)).hasSucceeded());
     EXPECT_TRUE(waited(feed().sendPostLike("p1")).hasSucceeded());
-    EXPECT_EQ(ServicesFake::get().records("POST", friendWall).at(0).body, R"({"message":"hello","subtype":"s","obj":{"x":1}})");
+    EXPECT_EQ(ServicesFake::get().records("POST", friendWall).at(0).body,
+              R"({"message":"hello","subtype":"s","obj":{"x":1}})");
     EXPECT_EQ(ServicesFake::get().records("POST", ownWall).size(), 1u);
     EXPECT_EQ(ServicesFake::get().records("POST", "/v1/wall/posts/p%2F1/comments").at(0).body,
               std::string(R"({"profileId":")") + Fixture::kProfileId + R"(","message":"nice"})");
@@ -169,7 +176,8 @@ TEST_F(SocialFeedRequests, PostsCommentsLikesAndDeletes)
         const char* message;
     };
     const Case cases[] = {
-        {403, 1012, 770, "JobDeletePost/avuservices::SocialFeedErrorHandler::handleErrorImpl: Failed reason: nope"},
+        {403, 1012, 770,
+         "JobDeletePost/avuservices::SocialFeedErrorHandler::handleErrorImpl: Failed reason: nope"},
         {403, 7, 94, nullptr},
         {401, 2005, 93, nullptr},
         {418, 1, 768, nullptr},
@@ -177,7 +185,8 @@ TEST_F(SocialFeedRequests, PostsCommentsLikesAndDeletes)
     };
     for (const Case& c : cases)
     {
-        ServicesFake::get().setReply("DELETE", deletePath, {c.status, errorAnswer(c.serverCode, c.status, "nope")});
+        ServicesFake::get().setReply("DELETE", deletePath,
+                                     {c.status, errorAnswer(c.serverCode, c.status, "nope")});
         const AsyncResult<int32_t> deleted = waited(feed().deletePost("p1"));
         EXPECT_EQ(deleted.getError().code, c.code) << c.status << "/" << c.serverCode;
         if (c.message)
@@ -199,7 +208,8 @@ TEST_F(SocialFeedRequests, PostsCommentsLikesAndDeletes)
     };
     const Refusal refusals[] = {
         {feed().sendPost(WallPost("", "", JsonReader(String("{}")), "status", "")), 770, "Empty message."},
-        {feed().sendPost(WallPost("", "", JsonReader(String()), "status", "")), 770, "Invalid JSON metadata."},
+        {feed().sendPost(WallPost("", "", JsonReader(String()), "status", "")), 770,
+         "Invalid JSON metadata."},
         {feed().sendPostLike("p1"), 258, "The player is not logged in to AvuServices."},
     };
     for (const Refusal& refusal : refusals)
@@ -208,7 +218,8 @@ TEST_F(SocialFeedRequests, PostsCommentsLikesAndDeletes)
         EXPECT_EQ(waited(result).getError().code, refusal.code);
         EXPECT_EQ(text(result.getError().message), refusal.message);
     }
-    const AsyncResult<List<WallPost>> walls = waited(feed().requestWalls(List<String>(), WallFilter(), ResultRange(0, 1)));
+    const AsyncResult<List<WallPost>> walls =
+        waited(feed().requestWalls(List<String>(), WallFilter(), ResultRange(0, 1)));
     EXPECT_EQ(walls.getError().code, 258);
 }
 
@@ -219,8 +230,9 @@ TEST_F(SocialFeedRequests, FeedsOfSeveralFacadesRunTogether)
     std::unique_ptr<Facade> other = std::make_unique<Facade>();
     const std::string ticket = std::string("orvia-ticket-") + kSecretMark;
     answerLogin(sessionAnswer(kTicket));
-    ASSERT_TRUE(waited(other->login(PlayerCredentials(ticket.c_str(), PlayerCredentials::OrviaPC), JsonWriter()))
-                    .hasSucceeded());
+    ASSERT_TRUE(
+        waited(other->login(PlayerCredentials(ticket.c_str(), PlayerCredentials::OrviaPC), JsonWriter()))
+            .hasSucceeded());
     SocialFeedClient* clients[2] = {&feed(), other->getSocialFeedClient()};
     std::vector<AsyncResult<List<WallPost>>> results[2];
     std::thread callers[2];
@@ -274,17 +286,18 @@ TEST(WallRecords, ReadersSurviveMutatedAnswers)
 {
     testing::LibraryScope library(LogLevel::Always);
     std::mt19937 random(113);
-    const std::string seeds[] = {kPost,
-                                 R"({"from":{"id":"aaaaaaaa-1111-2222-3333-444444444444"},"createdTime":"2026-01-02"})",
-                                 R"({"name":"n","obj":null,"subject":"s","spaceId":"x"})",
-                                 R"({"pid":"p","nameOnPlatform":"n","state":"Friends"})",
-                                 R"({"profileId":null,"spaceId":"s","newsId":"n","type":"t","placement":"p",)"
-                                 R"("priority":2.7,"displayTime":1,"publicationDate":"2026-01-02T03:04:05",)"
-                                 R"("locale":"l","title":"t","body":"b","links":[{"type":"t","param":"p"}]})"};
+    const std::string seeds[] = {
+        kPost, R"({"from":{"id":"aaaaaaaa-1111-2222-3333-444444444444"},"createdTime":"2026-01-02"})",
+        R"({"name":"n","obj":null,"subject":"s","spaceId":"x"})",
+        R"({"pid":"p","nameOnPlatform":"n","state":"Friends"})",
+        R"({"profileId":null,"spaceId":"s","newsId":"n","type":"t","placement":"p",)"
+        R"("priority":2.7,"displayTime":1,"publicationDate":"2026-01-02T03:04:05",)"
+        R"("locale":"l","title":"t","body":"b","links":[{"type":"t","param":"p"}]})"};
     for (int round = 0; round < 400; ++round)
         for (const std::string& seed : seeds)
         {
-            const JsonReader reader(String(testing::mutateText(seed, random, testing::kJsonMutationAlphabet).c_str()));
+            const JsonReader reader(
+                String(testing::mutateText(seed, random, testing::kJsonMutationAlphabet).c_str()));
             WallPost post = WallPost::makeDefault();
             post.parseJson(reader);
             WallLike like;

@@ -47,7 +47,8 @@ void UserContentChecker::applyToFriends(FriendList& friends, const Vector<bool>&
         if (entry.orvia)
         {
             // Friend records are shared with the job that read them: the changed one is a copy.
-            SmartPointer<FriendInfoOrvia> copy(AVU_NEW FriendInfoOrvia(entry.orvia->profile, entry.orvia->state));
+            SmartPointer<FriendInfoOrvia> copy(
+                AVU_NEW FriendInfoOrvia(entry.orvia->profile, entry.orvia->state));
             applyNextFlag(copy->profile.nameOnPlatform, flags, next);
             entry.orvia = copy;
         }

@@ -179,8 +179,8 @@ void readRecords(const JsonReader& array, List<Record>& records)
 
 } // namespace
 
-WallPost::WallPost(const String& postMessage, const String& to, const JsonReader& postObj, const String& postType,
-                   const String& postSubtype)
+WallPost::WallPost(const String& postMessage, const String& to, const JsonReader& postObj,
+                   const String& postType, const String& postSubtype)
     : toId(to), type(postType), subtype(postSubtype), message(postMessage), obj(postObj.renderContent(0))
 {
 }
@@ -226,11 +226,13 @@ bool WallLike::parseJson(const JsonReader& object)
     const List<JsonReader> members = object.getItems();
     const JsonReader* created = findMember(members, "createdTime");
     const JsonReader* from = findMember(members, "from");
-    const JsonReader* fromIdMember = from && from->isTypeObject() ? findMember(from->getItems(), "id") : nullptr;
+    const JsonReader* fromIdMember =
+        from && from->isTypeObject() ? findMember(from->getItems(), "id") : nullptr;
     if (!created || !created->isTypeString() || !fromIdMember || !fromIdMember->isTypeString())
     {
-        AVU_LOG(Error, SocialFeed,
-                "avuservices::WallLike::parseJson Missing expected JSON parameter: " << object.renderContent(0));
+        AVU_LOG(
+            Error, SocialFeed,
+            "avuservices::WallLike::parseJson Missing expected JSON parameter: " << object.renderContent(0));
         return false;
     }
     fromId = guidOfIdObject(*from);
@@ -244,7 +246,8 @@ bool WallPost::parseJson(const JsonReader& object)
     const JsonReader* idMember = findMember(members, "id");
     if (!object.isTypeObject() || !idMember || !idMember->isTypeString())
     {
-        AVU_LOG(Error, SocialFeed, "avuservices::WallPost::parseJson Invalid JSON parsed: " << object.renderContent(0));
+        AVU_LOG(Error, SocialFeed,
+                "avuservices::WallPost::parseJson Invalid JSON parsed: " << object.renderContent(0));
         return false;
     }
     enum : uint32_t
@@ -280,7 +283,8 @@ bool WallPost::parseJson(const JsonReader& object)
             else if (name == "createdTime")
                 createdTime = DateTimeHelper::parseISO8601(value);
             else
-                AVU_LOG(Warning, SocialFeed, "avuservices::WallPost_BF::parseString Unmanaged JSON item parsed: " << name);
+                AVU_LOG(Warning, SocialFeed,
+                        "avuservices::WallPost_BF::parseString Unmanaged JSON item parsed: " << name);
         }
         else if (member.isTypeArray())
         {
@@ -289,7 +293,8 @@ bool WallPost::parseJson(const JsonReader& object)
             else if (name == "likes")
                 readRecords(member, likes);
             else
-                AVU_LOG(Warning, SocialFeed, "avuservices::WallPost_BF::parseArray Unmanaged JSON item parsed: " << name);
+                AVU_LOG(Warning, SocialFeed,
+                        "avuservices::WallPost_BF::parseArray Unmanaged JSON item parsed: " << name);
         }
         else if (member.isTypeObject())
         {
@@ -307,12 +312,14 @@ bool WallPost::parseJson(const JsonReader& object)
                 obj = JsonReader(member.renderContent(0));
             else
                 AVU_LOG(Warning, SocialFeed,
-                        "avuservices::WallPost_BF::parseObject Unmanaged JSON item parsed: " << member.renderContent(0));
+                        "avuservices::WallPost_BF::parseObject Unmanaged JSON item parsed: "
+                            << member.renderContent(0));
         }
         else
             AVU_LOG(Warning, SocialFeed,
-                    "avuservices::WallPost::parseJson Field '" << name << "' is ignored due to unexpected JSON type parsed. "
-                                                               << object.renderContent(0));
+                    "avuservices::WallPost::parseJson Field '"
+                        << name << "' is ignored due to unexpected JSON type parsed. "
+                        << object.renderContent(0));
     }
     if (found == (kFrom | kTo | kId | kMessage))
         return true;
@@ -323,7 +330,7 @@ bool WallPost::parseJson(const JsonReader& object)
             missing << names[index];
     AVU_LOG(Error, SocialFeed,
             "WallPost: Could not find the following JSON member(s): " << missing.getString() << " from: "
-                                                                       << object.renderContent(0));
+                                                                      << object.renderContent(0));
     return false;
 }
 
