@@ -34,20 +34,6 @@ String withoutQuery(const String& url)
     return mark < 0 ? url : url.left(static_cast<size_t>(mark));
 }
 
-bool hasSession(ServiceHub& facade)
-{
-    AuthenticationClient* authentication = facade.getAuthenticationClient();
-    return authentication && authentication->hasValidSessionInfo();
-}
-
-String playerProfileId(ServiceHub& facade)
-{
-    AuthenticationClient* authentication = facade.getAuthenticationClient();
-    const SmartPointer<const SessionInfo> session =
-        authentication ? authentication->getSessionInfo() : SmartPointer<const SessionInfo>();
-    return session && session->isValid() ? session->profileId : String();
-}
-
 String feedResource(ServiceHub& facade, const char* name)
 {
     const ConfigurationClient* configuration = facade.getConfigurationClient();
@@ -61,10 +47,10 @@ JobRequestWall::JobRequestWall(const AsyncResult<List<WallPost>>& result, Servic
                                const List<String>& spaceIds, const List<String>& subtypes)
     : SocialFeedJob<List<WallPost>>(result, facade)
 {
-    const bool session = hasSession(facade);
+    const bool session = hasValidSession();
     String url = feedResource(facade, profileIds ? "all_walls" : "wall");
     if (session)
-        url = url.replaceFirst(String("{profileId}"), percentEncode(playerProfileId(facade)));
+        url = url.replaceFirst(String("{profileId}"), percentEncode(sessionProfileId()));
     StringStream query;
     if (!spaceIds.empty())
         query << "spaceIds=" << joinEncoded(spaceIds) << "&";
@@ -147,7 +133,7 @@ JobRequestFeed::JobRequestFeed(const AsyncResult<List<WallPost>>& result, Servic
       m_wallsResult(String("avuservices::JobRequestFeed::JobRequestFeed")), m_friendCache(friendCache),
       m_range(range), m_spaceIds(spaceIds), m_subtypes(subtypes)
 {
-    if (!hasSession(facade))
+    if (!hasValidSession())
     {
         refuse(258, kNotLoggedIn);
         prepareServiceJob(&JobRequestFeed::reportErrorOutcome, "JobRequestFeed::reportErrorOutcome");
@@ -244,7 +230,7 @@ JobSendSocialStream::JobSendSocialStream(const AsyncResult<WallPost>& result, Se
                                          const WallPost& post)
     : SocialFeedJob<WallPost>(result, facade)
 {
-    const String to = post.toId.isEmpty() ? playerProfileId(facade) : post.toId;
+    const String to = post.toId.isEmpty() ? sessionProfileId() : post.toId;
     m_url = feedResource(facade, "wall").replaceFirst(String("{profileId}"), percentEncode(to));
     m_body = buildWallPostBody(post);
     start(!post.obj.isValid()      ? "Invalid JSON metadata."
@@ -272,7 +258,7 @@ JobSendSocialStream::JobSendSocialStream(const AsyncResult<WallPost>& result, Se
 
 void JobSendSocialStream::start(const char* formError)
 {
-    if (!hasSession(m_facade))
+    if (!hasValidSession())
         refuse(258, kNotLoggedIn);
     // A wrong form is reported even without a session.
     if (formError)
@@ -331,7 +317,7 @@ JobDeletePost::JobDeletePost(const AsyncResult<int32_t>& result, ServiceHub& fac
     m_url = feedResource(facade, "wall/post")
                 .replaceFirst(String("{postId}"), percentEncode(postId))
                 .replaceFirst(String("{profileId}/"), String());
-    if (!hasSession(facade))
+    if (!hasValidSession())
         refuse(258, kNotLoggedIn);
     else if (postId.isEmpty())
         refuse(770, "Empty post id not allowed.");

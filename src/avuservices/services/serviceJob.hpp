@@ -62,13 +62,6 @@ protected:
         return session && session->isValid() ? session->profileId : String();
     }
 
-    // A configured resource's address at the version this library speaks ("" when missing).
-    String resourceUrl(const char* name, uint32_t version) const
-    {
-        const ConfigurationClient* configuration = m_facade.getConfigurationClient();
-        return configuration ? configuration->getResourceUrl(String(name), version) : String();
-    }
-
     // Logs the request under `logName`, sends it and waits: `next` runs after an answer of status
     // 200 to 299; any other outcome ends the job through the handler, which the job takes over.
     template <class J>

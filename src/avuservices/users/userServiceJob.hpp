@@ -1,7 +1,7 @@
 #pragma once
 
-// The base of the user client's jobs: the facade, the answer of the request a step sends, and
-// the checks and the sending their steps share.
+// The base of the user client's jobs: the service job's checks and sending, with the user
+// service's switch and the session and account checks their steps share.
 
 #include "avuservices/http/urlCoding.hpp"
 #include "avuservices/services/serviceJob.hpp"
@@ -53,12 +53,6 @@ protected:
     {
         return getUsersUrl(this->m_facade) + "/" + percentEncode(session.userId) + tail;
     }
-
-    using ServiceJob<T>::m_facade;
-    using ServiceJob<T>::m_httpResult;
-    using ServiceJob<T>::getResponse;
-    using ServiceJob<T>::goingAway;
-    using ServiceJob<T>::currentSession;
 };
 
 } // namespace avuservices
