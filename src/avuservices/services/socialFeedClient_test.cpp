@@ -287,17 +287,25 @@ TEST(WallRecords, ReadersSurviveMutatedAnswers)
     testing::LibraryScope library(LogLevel::Always);
     std::mt19937 random(113);
     const std::string seeds[] = {
-        kPost, R"({"from":{"id":"aaaaaaaa-1111-2222-3333-444444444444"},"createdTime":"2026-01-02"})",
+        kPost,
+        R"({"from":{"id":"aaaaaaaa-1111-2222-3333-444444444444"},"createdTime":"2026-01-02"})",
         R"({"name":"n","obj":null,"subject":"s","spaceId":"x"})",
         R"({"pid":"p","nameOnPlatform":"n","state":"Friends"})",
         R"({"profileId":null,"spaceId":"s","newsId":"n","type":"t","placement":"p",)"
         R"("priority":2.7,"displayTime":1,"publicationDate":"2026-01-02T03:04:05",)"
-        R"("locale":"l","title":"t","body":"b","links":[{"type":"t","param":"p"}]})"};
+        R"("locale":"l","title":"t","body":"b","links":[{"type":"t","param":"p"}]})",
+        R"({"profiles":[{"profileId":"7b7b7b7b-1111-2222-3333-444444444444","userId":"u",)"
+        R"("platformType":"orvia","idOnPlatform":"i","nameOnPlatform":"n"},3]})"};
     for (int round = 0; round < 400; ++round)
         for (const std::string& seed : seeds)
         {
-            const JsonReader reader(
-                String(testing::mutateText(seed, random, testing::kJsonMutationAlphabet).c_str()));
+            const String mutated(testing::mutateText(seed, random, testing::kJsonMutationAlphabet).c_str());
+            const JsonReader reader(mutated);
+            List<ProfilesLookupHelper::MemberTable> tables;
+            StringStream errors;
+            ProfilesLookupHelper::parse(mutated, tables, errors);
+            ProfileInfo profile;
+            profile.parseJson(reader);
             WallPost post = WallPost::makeDefault();
             post.parseJson(reader);
             WallLike like;
