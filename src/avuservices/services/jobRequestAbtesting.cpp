@@ -76,6 +76,16 @@ JobRequestAbtesting::~JobRequestAbtesting()
     releaseTurn();
 }
 
+void JobRequestAbtesting::onAsyncFailure(const String&, const ErrorDetails&)
+{
+    releaseTurn();
+}
+
+void JobRequestAbtesting::onRestError(const String&, RestServerFault&)
+{
+    releaseTurn();
+}
+
 void JobRequestAbtesting::releaseTurn() noexcept
 {
     const Job* self = this;
@@ -96,6 +106,7 @@ void JobRequestAbtesting::requestPopulations()
     if (!hasValidSession())
     {
         AVU_LOG(Error, Profile, "Player is not authentificated.");
+        releaseTurn();
         completeJob(ErrorDetails(258, String("Player is not authentificated."), String(__FILE__), __LINE__));
         return;
     }
@@ -136,10 +147,10 @@ void JobRequestAbtesting::reportOutcome()
         AVU_LOG(
             Error, Profile,
             "Request populations mapping failed. Invalid JSON in response's body: " << maskJsonSecrets(body));
+        releaseTurn();
         completeJob(
             ErrorDetails(6, String("Request populations mapping failed. Invalid JSON in response's body."),
                          String(__FILE__), __LINE__));
-        releaseTurn();
         return;
     }
     const List<JsonReader> members = reader.getItems();

@@ -30,12 +30,12 @@ public:
     // Lets the next population job go when this one still holds the turn.
     ~JobRequestAbtesting() override;
 
-    // The job whose turn it is, or null.
-    static const Job* getRunningJob() noexcept { return s_running.load(std::memory_order_acquire); }
-
 private:
     void requestPopulations();
     void reportOutcome();
+    // A failed request lets the next population job go before this one's caller hears of it.
+    void onAsyncFailure(const String& description, const ErrorDetails& error) override;
+    void onRestError(const String& description, RestServerFault& fault) override;
     void releaseTurn() noexcept;
 
     static std::atomic<const Job*> s_running;

@@ -1,5 +1,4 @@
 #include "avuservices/core/facade.hpp"
-#include "avuservices/services/jobRequestAbtesting.hpp"
 #include "avuservices/testSupport/servicesFake.hpp"
 
 #include <gtest/gtest.h>
@@ -269,7 +268,10 @@ TEST_F(ProfileRequests, PopulationsComeFromTheCacheUntilTheLogout)
                   .getError()
                   .code,
               6);
-    EXPECT_EQ(JobRequestAbtesting::getRunningJob(), nullptr);
+    // A turn left taken would hold this request for ever.
+    ServicesFake::get().setReply("GET", populationsPath(both), {200, populationAnswer("{}")});
+    EXPECT_TRUE(waited(profiles().requestPopulations(testing::textList({Fixture::kSpaceId, kOtherSpace})))
+                    .hasSucceeded());
 }
 
 TEST_F(ProfileRequests, PopulationRequestsOfSeveralFacadesReachTheServiceOneAfterTheOther)

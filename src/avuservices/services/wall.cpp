@@ -226,8 +226,8 @@ bool WallLike::parseJson(const JsonReader& object)
     const List<JsonReader> members = object.getItems();
     const JsonReader* created = findMember(members, "createdTime");
     const JsonReader* from = findMember(members, "from");
-    const JsonReader* fromIdMember =
-        from && from->isTypeObject() ? findMember(from->getItems(), "id") : nullptr;
+    const List<JsonReader> fromMembers = from && from->isTypeObject() ? from->getItems() : List<JsonReader>();
+    const JsonReader* fromIdMember = findMember(fromMembers, "id");
     if (!created || !created->isTypeString() || !fromIdMember || !fromIdMember->isTypeString())
     {
         AVU_LOG(
