@@ -45,8 +45,9 @@ HTTP routes (the query is not part of a route, except under /fake):
                     one. Every request is recorded. A reply is {"status", "body", "headers",
                     "delayMs", "declaredLength", "fault", "stallSeconds"}; its fault is "stall"
                     (half the body, then silence), "cut" (half the body, then the connection
-                    closes) or "oversized" (the body repeated up to the declared length, until
-                    the client goes)
+                    closes), "oversized" (the body repeated up to the declared length, until
+                    the client goes) or "drop" (the request read, the connection closed without
+                    a reply)
   anything else     400 "unknown"
 
 Websocket paths: /badaccept, /noaccept, /caseaccept (a wrong, missing, re-cased accept value);
@@ -256,6 +257,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         time.sleep(reply.get("delayMs", 0) / 1000.0)
         body = reply.get("body", "").encode("utf-8")
         fault = reply.get("fault", "")
+        if fault == "drop":
+            self.close_connection = True
+            return
         declared = reply.get("declaredLength", len(body))
         self.send_response(reply.get("status", 200))
         for name, value in reply.get("headers", []):
