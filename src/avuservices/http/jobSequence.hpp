@@ -117,4 +117,15 @@ protected:
     JobAsyncResult<T> m_asyncResult;
 };
 
+// A job whose call completes without a value.
+template <>
+class JobSequence<void> : public JobSequenceBase
+{
+public:
+    explicit JobSequence(const AsyncResult<void>& result) : JobSequenceBase(result) {}
+
+protected:
+    using JobSequenceBase::completeJob;
+};
+
 } // namespace avuservices

@@ -35,7 +35,6 @@ private:
     }
 
 AVU_FACADE_CLIENT(OrviaWinClient);
-AVU_FACADE_CLIENT(EntityClient);
 AVU_FACADE_CLIENT(ConnectionClient);
 
 #undef AVU_FACADE_CLIENT

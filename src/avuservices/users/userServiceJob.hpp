@@ -27,8 +27,8 @@ protected:
     }
 
     // Everything and the given switch both on; otherwise the job ends with 2 and the refusal is
-    // logged at Warning in User.
-    bool allowsService(FeatureSwitchId id = FeatureSwitchId::Users)
+    // logged at Warning in the given category.
+    bool allowsService(FeatureSwitchId id = FeatureSwitchId::Users, LogCategory category = LogCategory::User)
     {
         ConfigurationClient* configuration = m_facade.getConfigurationClient();
         if (!configuration)
@@ -37,7 +37,7 @@ protected:
             return false;
         }
         ErrorDetails refusal;
-        if (configuration->allowsService(id, LogCategory::User, refusal))
+        if (configuration->allowsService(id, category, refusal))
             return true;
         this->completeJob(refusal);
         return false;
