@@ -5,6 +5,7 @@
 // which invalidates it at shutdown; an invalid facade only reports misuse until it is deleted.
 
 #include "avuservices/entities/entityClient.hpp"
+#include "avuservices/rewards/orviaWinClient.hpp"
 #include "avuservices/services/authenticationClient.hpp"
 #include "avuservices/services/configurationClient.hpp"
 #include "avuservices/services/eventClient.hpp"

@@ -34,7 +34,6 @@ private:
         explicit Name(ServiceHub& facade) : ServiceClient(&facade) {}                                        \
     }
 
-AVU_FACADE_CLIENT(OrviaWinClient);
 AVU_FACADE_CLIENT(ConnectionClient);
 
 #undef AVU_FACADE_CLIENT

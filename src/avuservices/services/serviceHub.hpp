@@ -28,6 +28,8 @@ struct ApplicationFacts
     String applicationId;
     String applicationBuildId;
     int32_t environment = 0;
+    // The locale code the library runs with ("" without an initialised library).
+    String localeCode;
 };
 
 class ServiceHub
