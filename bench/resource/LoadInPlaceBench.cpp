@@ -9,7 +9,7 @@
 #include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "lipwriter/ImageWriter.hpp"
-#include "platform/file/FileSystem.hpp"
+#include "support/BenchSupport.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -33,14 +33,7 @@ struct tBenchFiles
 {
     tBenchFiles()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gavrolt-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-        {
-            std::abort();
-        }
-        mFolder = pattern;
-        std::filesystem::create_directories(mFolder + "/data/small");
-        Platform::fSetRootFolder(mFolder);
+        std::filesystem::create_directories(mRoot.mFolder + "/data/small");
         fSetFileReaderLevelCount(5);
         fRegisterLoadInPlaceResourceType(cSmallFile,
                                          {cSmallFile, 1, 1, &Rtti::fDescriptorOf<lip::tLoadInPlaceFileBase>});
@@ -64,20 +57,14 @@ struct tBenchFiles
         large.fArray<u8>(offsetof(lip::tByteFile, mData), cLargeBytes);
         fWrite("data/large.xmlb", large.fFinish());
     }
-    ~tBenchFiles()
-    {
-        Platform::fSetRootFolder(".");
-        std::error_code error;
-        std::filesystem::remove_all(mFolder, error);
-    }
 
     void fWrite(const std::string& name, const std::vector<u8>& bytes)
     {
-        std::ofstream(mFolder + "/" + name, std::ios::binary)
+        std::ofstream(mRoot.mFolder + "/" + name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
-    std::string mFolder;
+    Bench::tTempRoot mRoot;
     std::vector<std::string> mSmall;
 };
 
@@ -154,7 +141,7 @@ std::vector<std::string> fSmallPaths()
     std::vector<std::string> paths;
     for (const std::string& name : fFiles().mSmall)
     {
-        paths.push_back(fFiles().mFolder + "/data/" + name);
+        paths.push_back(fFiles().mRoot.mFolder + "/data/" + name);
     }
     return paths;
 }
@@ -192,7 +179,7 @@ BENCHMARK(BM_LargeFileLoadInPlace)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 void BM_LargeFilePlainRead(benchmark::State& state)
 {
-    const std::vector<std::string> paths = {fFiles().mFolder + "/data/large.xmlb"};
+    const std::vector<std::string> paths = {fFiles().mRoot.mFolder + "/data/large.xmlb"};
     for (auto _ : state)
     {
         fLoadWithRead(paths);

@@ -10,6 +10,8 @@
 #include "engine/scene/world/tLogic.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
+#include "support/BenchSupport.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -118,36 +120,12 @@ void fTick_PlainLoop(benchmark::State& state)
 BENCHMARK(fTick_SceneGraph)->UseRealTime()->Arg(1)->Arg(2)->Arg(4)->Arg(-1);
 BENCHMARK(fTick_PlainLoop)->UseRealTime();
 
-// The console output, keeping each benchmark's best wall time over its repetitions.
-class tBestTimeReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, f64> mBest;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (run.run_type == Run::RT_Iteration && run.iterations != 0)
-            {
-                const f64 time = run.GetAdjustedRealTime();
-                const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-                const auto found = mBest.find(name);
-                if (found == mBest.end() || time < found->second)
-                {
-                    mBest[name] = time;
-                }
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    tBestTimeReporter reporter;
+    Bench::tBestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto plain = reporter.mBest.find("fTick_PlainLoop/");
     if (plain != reporter.mBest.end() && plain->second > 0.0)

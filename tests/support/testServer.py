@@ -13,7 +13,12 @@ Listeners:
                              and key given, or plain
   control                    plain HTTP on 127.0.0.1 through which tests script the services fake:
                              POST /reset (forget every reply and record), POST /reply
-                             {"method", "path", "replies": [...]}, GET (the records as JSON)
+                             {"method", "path", "replies": [...]}, GET (the records as JSON);
+                             for the fake's websocket links, each answering the number of open
+                             links: POST /ws/reset (end them all, no greeting), /ws/greeting
+                             {"texts": [...]} (what each new link sends first), /ws/send
+                             {"text"} (send on every open link), /ws/drop (end them without a
+                             close frame), /ws/count
   ws1, ws2, wss1, wss2       websockets on 127.0.0.1 and 127.0.0.2, plain and over TLS
   proxy                      a CONNECT proxy on 127.0.0.3
   log                        on 127.0.0.1: answers every connection with the websocket lines
@@ -47,7 +52,11 @@ HTTP routes (the query is not part of a route, except under /fake):
                     (half the body, then silence), "cut" (half the body, then the connection
                     closes), "oversized" (the body repeated up to the declared length, until
                     the client goes) or "drop" (the request read, the connection closed without
-                    a reply)
+                    a reply). A path ending in "/websocket" that asks for an upgrade
+                    opens a websocket link instead, unless a canned reply for GET and the path
+                    without its query refuses it: the link sends the greeting texts, then every
+                    text the control port gives it, answers pings, and records the client's close
+                    (method "WEBSOCKET", path "close", body the close code) and answers it
   anything else     400 "unknown"
 
 Websocket paths: /badaccept, /noaccept, /caseaccept (a wrong, missing, re-cased accept value);
@@ -123,6 +132,29 @@ def fake_reply(method, path):
         if not queue:
             return None
         return queue.pop(0) if len(queue) > 1 else queue[0]
+
+
+# The fake's websocket links, each {"outbox": [texts to send], "drop", "closed"}, and the texts a
+# new link sends first.
+fake_links = []
+fake_greeting = []
+
+
+def fake_websocket_command(command, request):
+    with lock:
+        live = [link for link in fake_links if not link["closed"]]
+        if command in ("/ws/reset", "/ws/drop"):
+            for link in live:
+                link["drop"] = True
+        if command == "/ws/reset":
+            del fake_links[:]
+            del fake_greeting[:]
+        elif command == "/ws/greeting":
+            fake_greeting[:] = [text.encode("utf-8") for text in request.get("texts", [])]
+        elif command == "/ws/send":
+            for link in live:
+                link["outbox"].append(request.get("text", "").encode("utf-8"))
+        return str(len(live)).encode()
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -250,6 +282,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             fake_records.append({"method": self.command, "path": path,
                                  "headers": [[k, v] for k, v in self.headers.items()],
                                  "body": data.decode("latin-1")})
+        upgrade = (self.headers.get("Upgrade") or "").lower() == "websocket"
+        if upgrade and path.split("?")[0].endswith("/websocket"):
+            self.fake_websocket(path)
+            return
         reply = fake_reply(self.command, path)
         if reply is None:
             self.reply(404, b'{"message":"no canned reply"}')
@@ -290,6 +326,73 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
 
 
+    def fake_websocket(self, path):
+        self.close_connection = True
+        reply = fake_reply("GET", path.split("?")[0])
+        if reply is not None:
+            self.reply(reply.get("status", 200), reply.get("body", "").encode("utf-8"))
+            return
+        key = (self.headers.get("Sec-WebSocket-Key") or "").encode()
+        accept = base64.b64encode(hashlib.sha1(key + GUID).digest()).decode()
+        self.send_response(101)
+        self.send_header("Upgrade", "websocket")
+        self.send_header("Connection", "Upgrade")
+        self.send_header("Sec-WebSocket-Accept", accept)
+        self.end_headers()
+        self.wfile.flush()
+        sock = self.connection
+        with lock:
+            link = {"outbox": list(fake_greeting), "drop": False, "closed": False}
+            fake_links.append(link)
+        received = b""
+        try:
+            while True:
+                with lock:
+                    outgoing, link["outbox"], drop = link["outbox"], [], link["drop"]
+                if drop:
+                    return
+                sock.settimeout(None)
+                for text in outgoing:
+                    sock.sendall(frame(0x81, text))
+                sock.settimeout(0.02)
+                try:
+                    chunk = sock.recv(65536)
+                    if not chunk:
+                        return
+                    received += chunk
+                except (socket.timeout, ssl.SSLWantReadError):
+                    continue
+                while len(received) >= 2:
+                    n, at = received[1] & 0x7F, 2
+                    if n == 126:
+                        n, at = int.from_bytes(received[2:4], "big"), 4
+                    elif n == 127:
+                        n, at = int.from_bytes(received[2:10], "big"), 10
+                    masked = received[1] & 0x80
+                    start = at + (4 if masked else 0)
+                    if len(received) < start + n:
+                        break
+                    key = received[at:at + 4] if masked else b"\0\0\0\0"
+                    payload = bytes(c ^ key[i % 4] for i, c in enumerate(received[start:start + n]))
+                    opcode = received[0] & 0x0F
+                    received = received[start + n:]
+                    sock.settimeout(None)
+                    if opcode == 8:
+                        code = int.from_bytes(payload[:2], "big") if len(payload) >= 2 else 0
+                        with lock:
+                            fake_records.append({"method": "WEBSOCKET", "path": "close", "headers": [],
+                                                 "body": str(code)})
+                        sock.sendall(frame(0x88, payload[:2]))
+                        return
+                    if opcode == 9:
+                        sock.sendall(frame(0x8A, payload))
+        except OSError:
+            pass
+        finally:
+            with lock:
+                link["closed"] = True
+
+
 class Control(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.0"
 
@@ -305,6 +408,9 @@ class Control(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         size = int(self.headers.get("Content-Length") or 0)
         request = json.loads(self.rfile.read(size) or b"{}")
+        if self.path.startswith("/ws/"):
+            self.answer(fake_websocket_command(self.path, request))
+            return
         with lock:
             if self.path == "/reset":
                 fake_replies.clear()

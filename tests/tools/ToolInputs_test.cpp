@@ -36,6 +36,10 @@ public:
         fWrite("garbage.nut", std::string("\x01\x02\xff{{|||\n\x00\x7f", 10));
         fWrite("ok.nut", "function Answer() { return 42; }\n//@export Answer\n");
         fWrite("bad.nut", "local a = ;\n");
+        fWrite("ok.sklml", "skeleton\nbone root -\nbone tip root pos 0 1 0\n");
+        fWrite("ok.anipk", "pack\nanim idle length 1\nbone 0\npos 0 0 0 0\n");
+        fWrite("bad.sklml", "skeleton\nbone a - pos 1 2\n");
+        fWrite("empty.sklml", "");
         fWrite("data/a.txt", "alpha");
         fWrite("data/sub/b.txt", "bravo");
     }
@@ -101,6 +105,19 @@ const tBadInput cBadInputs[] = {
     {"scriptc: an unknown option", GAV_SCRIPTC, {"ok.nut", "--fast"}, 0, 2, "unknown option --fast"},
     {"scriptc: a source of no known kind", GAV_SCRIPTC, {"ok.tab"}, 0, 2, "ok.tab is not a .nut file"},
     {"scriptc: a full disk", GAV_SCRIPTC, {"ok.nut"}, 16, 2, "cannot write ok.nutb"},
+    {"animc: a folder", GAV_ANIMC, {"folder"}, 0, 2, "folder is a folder"},
+    {"animc: an empty file", GAV_ANIMC, {"empty.sklml"}, 0, 2, "empty.sklml is empty"},
+    {"animc: a faulty skeleton", GAV_ANIMC, {"bad.sklml"}, 0, 1, "bad.sklml:2: a number is missing"},
+    {"animc: an unknown option", GAV_ANIMC, {"ok.sklml", "--fast"}, 0, 2, "unknown option --fast"},
+    {"animc: -o without a name", GAV_ANIMC, {"ok.sklml", "-o"}, 0, 2, "-o needs the output's name"},
+    {"animc: two sources", GAV_ANIMC, {"ok.sklml", "ok.anipk"}, 0, 2, "one source at a time"},
+    {"animc: a source of no known kind",
+     GAV_ANIMC,
+     {"ok.tab"},
+     0,
+     2,
+     "ok.tab is not a .sklml or .anipk file"},
+    {"animc: a full disk", GAV_ANIMC, {"ok.sklml"}, 16, 2, "cannot write ok.sklb"},
     {"pakbuild: a file for the folder", GAV_PAKBUILD, {"ok.tab", "out.sacb"}, 0, 1, "ok.tab is not a folder"},
     {"pakbuild: no such folder", GAV_PAKBUILD, {"missing", "out.sacb"}, 0, 1, "missing is not a folder"},
     {"pakbuild: an unknown option",
@@ -146,13 +163,17 @@ TEST(ToolInputs, GoodInputIsCompiledNextToItsSource)
     EXPECT_GT(fs::file_size(folder.fRoot() / "named.tabb"), 0u);
     EXPECT_EQ(folder.fRun(GAV_SCRIPTC, {"ok.nut"}).fExitCode(), 0);
     EXPECT_EQ(folder.fRun(GAV_SQRUN, {"ok.nutb"}).fExitCode(), 0);
+    // A skeleton and a pack take their own compiled extensions.
+    EXPECT_EQ(folder.fRun(GAV_ANIMC, {"ok.sklml"}).fExitCode(), 0);
+    EXPECT_EQ(folder.fRun(GAV_ANIMC, {"ok.anipk"}).fExitCode(), 0);
     // A second build replaces the first whole.
     EXPECT_EQ(folder.fRun(GAV_PAKBUILD, {"data", "data.sacb"}).fExitCode(), 0);
     const auto size = fs::file_size(folder.fRoot() / "data.sacb");
     folder.fWrite("data/c.txt", "charlie");
     EXPECT_EQ(folder.fRun(GAV_PAKBUILD, {"data", "data.sacb"}).fExitCode(), 0);
     EXPECT_GT(fs::file_size(folder.fRoot() / "data.sacb"), size);
-    expected.insert({"ok.tabb", "bom.tabb", "named.tabb", "ok.nutb", "data.sacb", "data/c.txt"});
+    expected.insert(
+        {"ok.tabb", "bom.tabb", "named.tabb", "ok.nutb", "ok.sklb", "ok.anib", "data.sacb", "data/c.txt"});
     EXPECT_EQ(folder.fEntries(), expected) << "the outputs and nothing else";
 }
 
@@ -165,6 +186,8 @@ TEST(ToolInputs, HelpListsTheSourceFormsAndExitsZero)
         const char* mShows;
     } helps[] = {{GAV_TABLEC, "Kinds (long name or short name)"},
                  {GAV_SCRIPTC, "//@export Name"},
+                 {GAV_SCRIPTC, "--swap  write the byte code in the other byte order"},
+                 {GAV_ANIMC, "Skeleton (.sklml, compiled to .sklb)"},
                  {GAV_PAKBUILD, "a link to a folder is not followed"},
                  {GAV_SQRUN, "a script file of the engine (.nutb"}};
     for (const auto& help : helps)

@@ -70,8 +70,22 @@ bool fReadSourceFile(const std::string& path, std::string& text, std::string& er
     return true;
 }
 
-int fCompileFile(const char* tool, const char* sourceExtension, const std::string& input, std::string output,
-                 const tCompile& compile)
+std::string fDefaultOutputPath(std::span<const tSourceKind> kinds, const std::string& input)
+{
+    for (const tSourceKind& kind : kinds)
+    {
+        if (fEndsWithNoCase(input, kind.mSource))
+        {
+            return kind.mImage == nullptr
+                       ? input + "b"
+                       : input.substr(0, input.size() - std::strlen(kind.mSource)) + kind.mImage;
+        }
+    }
+    return {};
+}
+
+int fCompileFile(const char* tool, std::span<const tSourceKind> kinds, const std::string& input,
+                 std::string output, const tCompile& compile)
 {
     std::string source;
     std::string error;
@@ -82,13 +96,21 @@ int fCompileFile(const char* tool, const char* sourceExtension, const std::strin
     }
     if (output.empty())
     {
-        if (!fEndsWithNoCase(input, sourceExtension))
+        output = fDefaultOutputPath(kinds, input);
+        if (output.empty())
         {
+            std::string names;
+            for (std::size_t i = 0; i < kinds.size(); ++i)
+            {
+                names += (i == 0                  ? ""
+                          : i + 1 == kinds.size() ? " or "
+                                                  : ", ") +
+                         std::string(kinds[i].mSource);
+            }
             std::fprintf(stderr, "%s: %s is not a %s file: name the output with -o\n", tool, input.c_str(),
-                         sourceExtension);
+                         names.c_str());
             return 2;
         }
-        output = input + "b";
     }
     std::vector<u8> image;
     if (!compile(source, image, error))

@@ -1,9 +1,11 @@
 #include "avuservices/core/facade.hpp"
 
+#include "avuservices/connection/connectionJobFactory.hpp"
 #include "avuservices/core/facadesManager.hpp"
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/locks/criticalSection.hpp"
 #include "avuservices/log/logMacros.hpp"
+#include "avuservices/messaging/messagingJobFactory.hpp"
 #include "avuservices/services/webSocketClient.hpp"
 #include "avuservices/session/sessionJobFactory.hpp"
 #include "avuservices/tasks/scheduler.hpp"
@@ -177,6 +179,16 @@ SessionJobs& Facade::getSessionJobs()
 UserJobs& Facade::getUserJobs()
 {
     return UserJobFactory::get();
+}
+
+ConnectionJobs& Facade::getConnectionJobs()
+{
+    return ConnectionJobFactory::get();
+}
+
+MessagingJobs& Facade::getMessagingJobs()
+{
+    return MessagingJobFactory::get();
 }
 
 AsyncResult<int32_t> Facade::login(const PlayerCredentials& credentials, const JsonWriter& extra)

@@ -8,6 +8,7 @@
 #include "avuservices/rewards/orviaWinClient.hpp"
 #include "avuservices/services/authenticationClient.hpp"
 #include "avuservices/services/configurationClient.hpp"
+#include "avuservices/services/connectionClient.hpp"
 #include "avuservices/services/eventClient.hpp"
 #include "avuservices/services/friendClient.hpp"
 #include "avuservices/services/messagingClient.hpp"
@@ -45,13 +46,15 @@ public:
     ProfileClient* getProfileClient();
     EntityClient* getEntityClient();
     HttpClient* getHttpClient() override;
-    ConnectionClient* getConnectionClient();
-    MessagingClient* getMessagingClient();
+    ConnectionClient* getConnectionClient() override;
+    MessagingClient* getMessagingClient() override;
     NewsClient* getNewsClient();
     EventClient* getEventClient() override;
     WebSocketClient* getWebSocketClient() override;
     SessionJobs& getSessionJobs() override;
     UserJobs& getUserJobs() override;
+    ConnectionJobs& getConnectionJobs() override;
+    MessagingJobs& getMessagingJobs() override;
 
     // Logs the player in through the authentication client: the session, then the configuration,
     // the session renewal and the event service's set-up (which receives `extra` unchanged). On a

@@ -262,9 +262,9 @@ void JobSearchEntities::sendRequest()
         return;
     const HttpGet request(URLInfo(buildEntitySearchUrl(m_facade, m_kind, m_owners, m_filter, m_range)),
                           buildRequestHeaders(m_facade));
-    UserServiceJob::sendRequest(request, LogCategory::Entity, "JobSearchEntities",
-                                &JobSearchEntities::onHttpResponse, "JobSearchEntities::onHttpResponse",
-                                makePlainHandler());
+    ServiceJob::sendRequest(request, LogCategory::Entity, "JobSearchEntities",
+                            &JobSearchEntities::onHttpResponse, "JobSearchEntities::onHttpResponse",
+                            makePlainHandler());
 }
 
 void JobSearchEntities::onHttpResponse()

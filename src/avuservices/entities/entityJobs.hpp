@@ -6,7 +6,8 @@
 
 #include "avuservices/http/httpStreamContext.hpp"
 #include "avuservices/services/entity.hpp"
-#include "avuservices/users/userServiceJob.hpp"
+#include "avuservices/http/urlCoding.hpp"
+#include "avuservices/services/serviceJob.hpp"
 
 #include <cstdint>
 
@@ -48,10 +49,10 @@ ErrorDetails getTransferOutcome(const HttpRequest& request, const AsyncResult<Ht
                                 const char* step);
 
 template <class T>
-class EntityJob : public UserServiceJob<T>
+class EntityJob : public ServiceJob<T>
 {
 protected:
-    EntityJob(const AsyncResult<T>& result, ServiceHub& facade) : UserServiceJob<T>(result, facade) {}
+    EntityJob(const AsyncResult<T>& result, ServiceHub& facade) : ServiceJob<T>(result, facade) {}
 
     // Everything and Entities both on; otherwise the job ends with 2.
     bool allowsEntities() { return this->allowsService(FeatureSwitchId::Entities, LogCategory::Entity); }

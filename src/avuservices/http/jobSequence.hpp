@@ -61,8 +61,15 @@ protected:
     template <class J>
     void prepareServiceJob(void (J::*routine)(), const char* description)
     {
+        waitThen(routine, description, kServiceStartDelayMs);
+    }
+
+    // Parks the job for `delayMs`, then runs the given step.
+    template <class J>
+    void waitThen(void (J::*routine)(), const char* description, uint64_t delayMs)
+    {
         setState(JobState::Waiting);
-        setWaitDelay(kServiceStartDelayMs);
+        setWaitDelay(delayMs);
         setStep(bind(routine), String(description));
     }
 
@@ -117,15 +124,12 @@ protected:
     JobAsyncResult<T> m_asyncResult;
 };
 
-// A job whose call completes without a value.
+// A job whose result carries no value.
 template <>
 class JobSequence<void> : public JobSequenceBase
 {
 public:
     explicit JobSequence(const AsyncResult<void>& result) : JobSequenceBase(result) {}
-
-protected:
-    using JobSequenceBase::completeJob;
 };
 
 } // namespace avuservices

@@ -7,6 +7,9 @@
 namespace avuservices
 {
 
+// The address that stands for "none known yet": an HTTP URL naming this machine, path "/".
+inline constexpr const char* kLocalMachineUrl = "http://127.0.0.1/";
+
 struct URLInfo
 {
     URLInfo() = default;

@@ -7,7 +7,8 @@
 #include "avuservices/http/serverFault.hpp"
 #include "avuservices/rewards/orviaWinRecords.hpp"
 #include "avuservices/types/guid.hpp"
-#include "avuservices/users/userServiceJob.hpp"
+#include "avuservices/http/urlCoding.hpp"
+#include "avuservices/services/serviceJob.hpp"
 
 #include <cstdint>
 
@@ -37,11 +38,11 @@ public:
 HttpHeader buildTokenHeaders(ServiceHub& facade);
 
 template <class T>
-class OrviaWinJob : public UserServiceJob<T>
+class OrviaWinJob : public ServiceJob<T>
 {
 protected:
     OrviaWinJob(const AsyncResult<T>& result, ServiceHub& facade, const Guid& spaceId)
-        : UserServiceJob<T>(result, facade), m_spaceId(spaceId)
+        : ServiceJob<T>(result, facade), m_spaceId(spaceId)
     {
     }
 

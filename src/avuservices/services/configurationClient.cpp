@@ -183,6 +183,23 @@ String ConfigurationClient::getOrviaGameCode() const
     return found != configuration->info.platformConfig.end() ? found->second : String();
 }
 
+bool ConfigurationClient::isServiceAddress(const URLInfo& url) const
+{
+    if (url.scheme.compare(String("https")) != 0 || url.host.isEmpty())
+        return false;
+    // The scheme's port when none is written (the configured addresses are https or wss).
+    const auto portOf = [](const URLInfo& address) { return address.port != 0 ? address.port : 443; };
+    const SmartPointer<const ConfigSnapshot> configuration = getConfigInfo();
+    for (const auto* resources : {&configuration->info.gatewayResources, &configuration->info.resources})
+        for (const auto& [name, resource] : *resources)
+        {
+            const URLInfo configured(fillEnvironment(resource.url));
+            if (configured.host.compare(url.host) == 0 && portOf(configured) == portOf(url))
+                return true;
+        }
+    return false;
+}
+
 void ConfigurationClient::updateFeatureSwitches()
 {
     const SmartPointer<const ConfigSnapshot> configuration = getConfigInfo();

@@ -7,6 +7,7 @@
 // configuration is a counted, read-only snapshot that each download replaces whole; the switch
 // word is replaced in one atomic store.
 
+#include "avuservices/http/urlInfo.hpp"
 #include "avuservices/log/logTypes.hpp"
 #include "avuservices/memory/refCountedObject.hpp"
 #include "avuservices/memory/smartPointer.hpp"
@@ -59,6 +60,10 @@ public:
     String getSandboxUrl(const String& name) const;
     // The "orviaGameCode" value, or "" without a log line.
     String getOrviaGameCode() const;
+    // Whether `url` addresses the services themselves, so that it may receive the session's
+    // ticket: the https scheme, and the host (ASCII letter case ignored) and port (443 when none)
+    // of one of the configured resource addresses.
+    bool isServiceAddress(const URLInfo& url) const;
 
     // The current configuration (the defaults before any download).
     SmartPointer<const ConfigSnapshot> getConfigInfo() const;

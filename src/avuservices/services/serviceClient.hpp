@@ -27,17 +27,6 @@ private:
     ServiceHub* m_facade;
 };
 
-#define AVU_FACADE_CLIENT(Name)                                                                              \
-    class Name final : public ServiceClient                                                                  \
-    {                                                                                                        \
-    public:                                                                                                  \
-        explicit Name(ServiceHub& facade) : ServiceClient(&facade) {}                                        \
-    }
-
-AVU_FACADE_CLIENT(ConnectionClient);
-
-#undef AVU_FACADE_CLIENT
-
 class WebSocketClient;
 
 class HttpClientImpl;

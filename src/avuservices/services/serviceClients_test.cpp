@@ -32,6 +32,19 @@ using testing::textList;
 const char kClientsSession[] = "6f1c2a4e-3b7d-4c9a-8e21-0d5f6a7b8c9d";
 const char kClientsSpace[] = "11111111-2222-3333-4444-555555555555";
 
+// A valid registry entry of the profile kClientsSession whose connection id ends in `tag`.
+ConnectionInfo cachedConnection(const char* tag)
+{
+    ConnectionInfo connection;
+    connection.profileId = kClientsSession;
+    connection.connectionId = (std::string("aaaaaaaa-1111-2222-3333-44444444444") + tag).c_str();
+    connection.applicationId = kClientsSpace;
+    connection.contactUrl = "https://services.example/v1/messages";
+    connection.contactProtocol = "HTTP Post";
+    connection.messageTypes.push_back("chat");
+    return connection;
+}
+
 // A library, a facade and a steady clock at 5 s; sessions expire at 5 s unless told otherwise.
 class ServiceClients : public testing::InjectedSteadyClock
 {
@@ -142,7 +155,7 @@ TEST_F(ServiceClients, LogoutInvalidatesTheCachesOfExistingClients)
     CachedAnswer<NewsInfo>& news = m_facade.getNewsClient()->getNewsCache();
     news.store(List<NewsInfo>{NewsInfo{"n1", kClientsSpace, "", ""}});
     ConnectionCache& connections = m_facade.getMessagingClient()->getConnectionCache();
-    connections.addConnection({"a", "wss://a"});
+    connections.addConnections({cachedConnection("a")});
     FriendCache& friends = m_facade.getSocialFeedClient()->getFriendCache();
     friends.store(FriendList{SmartPointer<FriendInfo>(AVU_NEW FriendInfo)});
     const List<String> newsSpaces = m_facade.getNewsClient()->getRequestSpaceIds(List<String>());
@@ -165,9 +178,10 @@ TEST_F(ServiceClients, LogoutInvalidatesTheCachesOfExistingClients)
     EXPECT_FALSE(news.canAnswer(news.takeRefreshFlag(), newsSpaces));
     EXPECT_FALSE(news.canAnswer(news.takeRefreshFlag(), newsSpaces));
     EXPECT_FALSE(friends.isFilled());
-    EXPECT_EQ(connections.getConnections().size(), 1u); // dropped only when next used
-    connections.applyInvalidations();
-    EXPECT_TRUE(connections.getConnections().empty());
+    EXPECT_EQ(connections.getAllConnections().size(), 1u); // dropped only when next used
+    List<ConnectionInfo> found;
+    EXPECT_FALSE(connections.getConnections(kClientsSession, found));
+    EXPECT_TRUE(connections.getAllConnections().empty());
 
     // Without a valid session there is nothing to tell the server: the logout succeeds at once.
     result = m_facade.logout();
@@ -214,23 +228,26 @@ TEST(ServiceCaches, AnswersFromCacheOnlyForOneMatchingSpace)
 TEST(ServiceCaches, ConnectionInvalidationsApplyAtNextUse)
 {
     LibraryScope library;
-    ConnectionCache cache;
-    for (const char* id : {"a", "b", "a"})
-        cache.addConnection({id, "wss://x"});
+    const SmartPointer<ConnectionCache> cache(AVU_NEW ConnectionCache);
+    cache->addConnections({cachedConnection("a"), cachedConnection("b")});
     // "Everything" followed by one id before the next use drops only that id.
-    cache.invalidateAll();
-    cache.invalidate("a");
-    cache.applyInvalidations();
-    ASSERT_EQ(cache.getConnections().size(), 1u);
-    EXPECT_EQ(text(cache.getConnections().front().id), "b");
+    cache->invalidateAll();
+    cache->invalidate(cachedConnection("a").connectionId);
+    cache->applyInvalidations();
+    ASSERT_EQ(cache->getAllConnections().size(), 1u);
+    EXPECT_EQ(text(cache->getAllConnections().front().connectionId),
+              text(cachedConnection("b").connectionId));
     // Applied once: a later use changes nothing.
-    cache.addConnection({"a", "wss://x"});
-    cache.applyInvalidations();
-    EXPECT_EQ(cache.getConnections().size(), 2u);
-    cache.removeCachedConnection({"a", "wss://x"});
-    cache.removeCachedConnection({"b", "wss://other"});
-    ASSERT_EQ(cache.getConnections().size(), 1u);
-    EXPECT_EQ(text(cache.getConnections().front().id), "b");
+    cache->addConnections({cachedConnection("a")});
+    cache->applyInvalidations();
+    EXPECT_EQ(cache->getAllConnections().size(), 2u);
+    ConnectionInfo otherAddress = cachedConnection("b");
+    otherAddress.contactUrl = "https://elsewhere";
+    cache->removeConnection(cachedConnection("a"));
+    cache->removeConnection(otherAddress);
+    ASSERT_EQ(cache->getAllConnections().size(), 1u);
+    EXPECT_EQ(text(cache->getAllConnections().front().connectionId),
+              text(cachedConnection("b").connectionId));
 }
 
 TEST(FacadeLogout, InvalidFacadeGivesAFailedResult)
@@ -398,13 +415,13 @@ TEST(MessagingRecords, InstantMessageValidity)
     valid.sourceProfileId = kClientsSession;
     valid.sourceApplicationId = kClientsSpace;
     valid.messageType = "chat";
-    valid.message = "hi";
-    EXPECT_TRUE(valid.isValid());
+    valid.datePosted = "2026-05-01T00:00:00";
+    EXPECT_TRUE(valid.isValid()) << "the content may be empty";
     const std::function<void(InstantMessage&)> breakers[] = {
         [](InstantMessage& m) { m.sourceProfileId = "00000000-0000-0000-0000-000000000000"; },
         [](InstantMessage& m) { m.sourceApplicationId = "x"; },
         [](InstantMessage& m) { m.messageType = ""; },
-        [](InstantMessage& m) { m.message = ""; },
+        [](InstantMessage& m) { m.datePosted = ""; },
     };
     for (const auto& breakIt : breakers)
     {

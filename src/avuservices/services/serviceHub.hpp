@@ -13,8 +13,12 @@ namespace avuservices
 
 class AuthenticationClient;
 class ConfigurationClient;
+class ConnectionClient;
+class ConnectionJobs;
 class EventClient;
 class HttpClient;
+class MessagingClient;
+class MessagingJobs;
 class SessionJobs;
 class UserClient;
 class UserJobs;
@@ -37,8 +41,10 @@ class ServiceHub
 public:
     virtual AuthenticationClient* getAuthenticationClient() = 0;
     virtual ConfigurationClient* getConfigurationClient() = 0;
+    virtual ConnectionClient* getConnectionClient() = 0;
     virtual EventClient* getEventClient() = 0;
     virtual HttpClient* getHttpClient() = 0;
+    virtual MessagingClient* getMessagingClient() = 0;
     virtual UserClient* getUserClient() = 0;
     virtual WebSocketClient* getWebSocketClient() = 0;
     // The makers of the login, logout, session extension and configuration jobs, which live above
@@ -46,6 +52,9 @@ public:
     virtual SessionJobs& getSessionJobs() = 0;
     // The makers of the user client's jobs, which live above the clients too.
     virtual UserJobs& getUserJobs() = 0;
+    // The makers of the connection client's jobs and of the messaging client's.
+    virtual ConnectionJobs& getConnectionJobs() = 0;
+    virtual MessagingJobs& getMessagingJobs() = 0;
     // Read at each call; a library that is not initialised is reported.
     virtual ApplicationFacts getApplicationFacts() = 0;
 

@@ -71,16 +71,17 @@ void JobManager::cancelAllJobs()
     m_slots.clear();
 }
 
-void launchAsyncJob(JobManager& manager, AsyncResultBase& call, Job* job)
+bool launchAsyncJob(JobManager& manager, AsyncResultBase& call, Job* job)
 {
     const ErrorDetails admission = manager.queueJob(call);
     if (admission.code != 0)
     {
         SmartPointer<Job>::adopt(job); // the job goes without having run
         call.setToComplete(ErrorDetails(admission.code, admission.message, String(__FILE__), __LINE__));
-        return;
+        return false;
     }
     call.startTask(job);
+    return true;
 }
 
 } // namespace avuservices

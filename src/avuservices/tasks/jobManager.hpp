@@ -26,8 +26,8 @@ private:
     Vector<AsyncResultBase> m_slots;
 };
 
-// Admits the call and starts its job, or completes the call at once with the refusal (the job
-// then goes without having run). Takes over the creator's reference on the job.
-void launchAsyncJob(JobManager& manager, AsyncResultBase& call, Job* job);
+// Admits the call and starts its job (true), or completes the call at once with the refusal (the
+// job then goes without having run). Takes over the creator's reference on the job.
+bool launchAsyncJob(JobManager& manager, AsyncResultBase& call, Job* job);
 
 } // namespace avuservices

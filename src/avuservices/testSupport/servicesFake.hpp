@@ -5,8 +5,10 @@
 // (method, path, headers, body). A reply may carry a scripted fault: "stall" (half the body, then
 // silence), "cut" (half the body, then the connection closes), a declared length shorter than the
 // body (the answer ends early), "oversized" (a huge declared length, sent until the client
-// goes), or "drop" (the request read, then the connection closed without a reply). Tests script it through a
-// plain HTTP control port on 127.0.0.1, never through the library.
+// goes), or "drop" (the request read, then the connection closed without a reply). A path ending
+// in "/websocket" opens a websocket link instead (unless a canned reply for its path refuses it)
+// that sends the texts the test gives it. Tests script it through a plain HTTP control port on
+// 127.0.0.1, never through the library.
 #include "avuservices/core/facade.hpp"
 #include "avuservices/core/settings.hpp"
 #include "avuservices/json/jsonWriter.hpp"
@@ -29,6 +31,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -129,8 +132,29 @@ public:
         return std::string(scheme) + "://{env}" + host() + "/{version}";
     }
 
-    // Forgets every reply and record.
-    void reset() { exchange("POST", "/reset", "{}"); }
+    // Forgets every reply and record, and ends every websocket link.
+    void reset()
+    {
+        exchange("POST", "/reset", "{}");
+        exchange("POST", "/ws/reset", "{}");
+    }
+
+    // The texts each websocket link sends as soon as it opens (none by default).
+    void setWebSocketGreeting(const std::vector<std::string>& texts)
+    {
+        std::string list;
+        for (const std::string& text : texts)
+            list += (list.empty() ? "" : ",") + jsonQuote(text);
+        exchange("POST", "/ws/greeting", "{\"texts\":[" + list + "]}");
+    }
+    // Sends the text on every open link; the number of links it went to.
+    int sendOnWebSockets(const std::string& text)
+    {
+        return std::atoi(exchange("POST", "/ws/send", "{\"text\":" + jsonQuote(text) + "}").c_str());
+    }
+    // Ends every open link without a close frame; the number of links ended.
+    int dropWebSockets() { return std::atoi(exchange("POST", "/ws/drop", "{}").c_str()); }
+    int openWebSockets() { return std::atoi(exchange("POST", "/ws/count", "{}").c_str()); }
     void setReplies(const std::string& method, const std::string& path, const std::vector<FakeReply>& replies)
     {
         std::string list;

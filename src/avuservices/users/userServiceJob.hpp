@@ -1,53 +1,25 @@
 #pragma once
 
-// The base of the user client's jobs: the facade, the answer of the request a step sends, and
-// the checks and the sending their steps share.
+// The base of the user client's jobs: the service job's checks and sending, with the user
+// service's switch and the session and account checks their steps share.
 
-#include "avuservices/http/httpRequest.hpp"
-#include "avuservices/http/httpResponse.hpp"
-#include "avuservices/http/jobSequence.hpp"
-#include "avuservices/http/restErrorHandler.hpp"
 #include "avuservices/http/urlCoding.hpp"
-#include "avuservices/httpEngine/httpClientImpl.hpp"
-#include "avuservices/log/logMacros.hpp"
-#include "avuservices/services/authenticationClient.hpp"
-#include "avuservices/services/configurationClient.hpp"
-#include "avuservices/services/serviceHub.hpp"
+#include "avuservices/services/serviceJob.hpp"
 
 namespace avuservices
 {
 
 template <class T>
-class UserServiceJob : public JobSequence<T>
+class UserServiceJob : public ServiceJob<T>
 {
 protected:
-    UserServiceJob(const AsyncResult<T>& result, ServiceHub& facade)
-        : JobSequence<T>(result), m_facade(facade), m_httpResult(String())
-    {
-    }
+    UserServiceJob(const AsyncResult<T>& result, ServiceHub& facade) : ServiceJob<T>(result, facade) {}
 
     // Everything and the given switch both on; otherwise the job ends with 2 and the refusal is
-    // logged at Warning in the given category.
-    bool allowsService(FeatureSwitchId id = FeatureSwitchId::Users, LogCategory category = LogCategory::User)
+    // logged at Warning in User.
+    bool allowsService(FeatureSwitchId id = FeatureSwitchId::Users)
     {
-        ConfigurationClient* configuration = m_facade.getConfigurationClient();
-        if (!configuration)
-        {
-            this->completeJob(goingAway());
-            return false;
-        }
-        ErrorDetails refusal;
-        if (configuration->allowsService(id, category, refusal))
-            return true;
-        this->completeJob(refusal);
-        return false;
-    }
-
-    // The facade's session as it stands now (null when nobody is logged in), one counted hold.
-    SmartPointer<const SessionInfo> currentSession() const
-    {
-        AuthenticationClient* authentication = m_facade.getAuthenticationClient();
-        return authentication ? authentication->getSessionInfo() : SmartPointer<const SessionInfo>();
+        return ServiceJob<T>::allowsService(id, LogCategory::User);
     }
 
     // The session when it is valid and, when `noUserMessage` is given, has a GUID user id;
@@ -55,7 +27,7 @@ protected:
     SmartPointer<const SessionInfo> requireSession(const char* notLoggedInMessage,
                                                    const char* noUserMessage = nullptr)
     {
-        const SmartPointer<const SessionInfo> session = currentSession();
+        const SmartPointer<const SessionInfo> session = this->currentSession();
         if (!session || !session->isValid())
         {
             this->completeJob(ErrorDetails(258, String(notLoggedInMessage), String(__FILE__), __LINE__));
@@ -79,33 +51,8 @@ protected:
     // The address of the session's account: the users resource, "/", the user id and `tail`.
     String getAccountUrl(const SessionInfo& session, const char* tail = "") const
     {
-        return getUsersUrl(m_facade) + "/" + percentEncode(session.userId) + tail;
+        return getUsersUrl(this->m_facade) + "/" + percentEncode(session.userId) + tail;
     }
-
-    // Logs the request under `logName`, sends it and waits: `next` runs after an answer of status
-    // 200 to 299; any other outcome ends the job through the handler, which the job takes over.
-    template <class J>
-    void sendRequest(const HttpRequest& request, LogCategory category, const char* logName, void (J::*next)(),
-                     const char* nextDescription, RestErrorHandler* handler)
-    {
-        HttpClient* client = m_facade.getHttpClient();
-        if (!client || !client->getImplementation())
-        {
-            AVU_DELETE(handler);
-            this->completeJob(goingAway());
-            return;
-        }
-        HttpClientImpl::logRequest(request, category, String(logName));
-        m_httpResult = client->getImplementation()->sendRequest(request);
-        this->waitAsyncRest(m_httpResult, next, nextDescription, request, handler);
-    }
-
-    const HttpResponse& getResponse() const noexcept { return m_httpResult.getResult(); }
-
-    static ErrorDetails goingAway() { return ErrorDetails(1, String("The facade is going away.")); }
-
-    ServiceHub& m_facade;
-    AsyncResult<HttpResponse> m_httpResult;
 };
 
 } // namespace avuservices

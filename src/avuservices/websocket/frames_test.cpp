@@ -280,6 +280,39 @@ TEST(WebSocketReadProcessorTest, ViolationsAndClosesEndTheConnection)
     }
 }
 
+// The close code check at the edges of its ranges.
+TEST(WebSocketReadProcessorTest, CloseCodesAtTheEdgesOfTheirRanges)
+{
+    struct Case
+    {
+        int32_t code;
+        int32_t answer;
+        const char* reason;
+    };
+    const char* const kReserved = "Invalid close payload code. Shouldn't be in the reserved protocol range.";
+    const char* const kOutside = "Invalid close payload code. The code is not in the valid range.";
+    const Case cases[] = {
+        {999, 1002, kOutside},
+        {1004, 1002, "Close handshake with protocol error : RSV_ADHOC_1"},
+        {1012, 1002, "Close handshake with protocol error : RSV_ADHOC_2"},
+        {1016, 1002, kReserved},
+        {2999, 1002, kReserved},
+        {5000, 1002, kOutside},
+        {1000, 1000, "1000 "},
+        {1011, 1011, "1011 "},
+        {3000, 3000, "3000 "},
+        {4999, 4999, "4999 "},
+    };
+    for (const Case& c : cases)
+    {
+        const uint8_t payload[2] = {static_cast<uint8_t>(c.code >> 8), static_cast<uint8_t>(c.code & 0xFF)};
+        String reason;
+        EXPECT_EQ(parseWebsocketClosePayload(WebSocketBuffer(payload, sizeof payload), reason), c.answer)
+            << c.code;
+        EXPECT_EQ(text(reason), c.reason) << c.code;
+    }
+}
+
 TEST(WebSocketReadProcessorTest, ViolationsShowingInTheHeaderCloseBeforeThePayloadComes)
 {
     LibraryScope scope;

@@ -3,6 +3,7 @@
 #include "engine/app/steam/tLeaderboard.hpp"
 #include "engine/app/tCmdLineOption.hpp"
 #include "engine/app/tProjectFile.hpp"
+#include "engine/anim/AnimScriptExports.hpp"
 #include "engine/app/tStatsOverlay.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/memory/tDebugWatcher.hpp"
@@ -335,6 +336,7 @@ void tGameAppBase::fStartupScript()
     fRegisterEngineFlashFunctions();
     fSetLocalUserScriptExporters();
     fRegisterSceneScriptExporters();
+    Anim::fRegisterAnimation();
     vm.fRegisterEngineClasses();
     fExportScriptInterface(vm);
 }

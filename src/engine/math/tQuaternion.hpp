@@ -79,6 +79,13 @@ struct tQuaternion
     {
         return tQuaternion(q.x * s, q.y * s, q.z * s, q.w * s);
     }
+    // The Hamilton product: the rotation b followed by the rotation a (a on the left).
+    friend constexpr tQuaternion operator*(const tQuaternion& a, const tQuaternion& b) noexcept
+    {
+        return tQuaternion(
+            a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+    }
     friend constexpr tQuaternion operator/(const tQuaternion& q, t s) noexcept
     {
         return tQuaternion(q.x / s, q.y / s, q.z / s, q.w / s);

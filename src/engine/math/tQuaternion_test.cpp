@@ -201,5 +201,59 @@ TEST(tPRSXform, ScalesThenRotatesThenTranslates)
                     .fXformPoint(tVec3f::cXAxis)
                     .fEqual(tVec3f(0.f, 1.f, 5.f), 1e-6f));
 }
+TYPED_TEST(tQuaternionTest, HamiltonProductAppliesTheRightFactorFirst)
+{
+    using t = TypeParam;
+    EXPECT_TRUE(tQuaternion<t>(1, 0, 0, 0) * tQuaternion<t>(0, 1, 0, 0) ==
+                tQuaternion<t>(0, 0, 1, 0)); // i j = k
+    EXPECT_TRUE(tQuaternion<t>(0, 1, 0, 0) * tQuaternion<t>(1, 0, 0, 0) == tQuaternion<t>(0, 0, -1, 0));
+    // A quarter turn about Z takes X to Y, then a quarter turn about X takes Y to Z.
+    const tQuaternion<t> aboutZ = fAxisAngle(tVector3<t>::cZAxis, t(1.57079632679));
+    const tQuaternion<t> aboutX = fAxisAngle(tVector3<t>::cXAxis, t(1.57079632679));
+    EXPECT_TRUE((aboutX * aboutZ).fRotate(tVector3<t>::cXAxis).fEqual(tVector3<t>::cZAxis, 1e-6f));
+    EXPECT_TRUE((aboutZ * tQuaternion<t>::cIdentity) == aboutZ);
+}
+
+TEST(tPRSXform, BlendsScalesAndMakesRelative)
+{
+    const tQuatf quarterZ = fAxisAngle(tVec3f::cZAxis, cPiOver2);
+    const tQuatf halfZ = fAxisAngle(tVec3f::cZAxis, cPi);
+    tPRSXformf a = tPRSXformf::cIdentity;
+    tPRSXformf b = tPRSXformf::cIdentity;
+    b.mPosition = tVec3f(2.f, 0.f, 0.f);
+    b.mRotation = fAxisAngle(tVec3f::cZAxis, 2.f * cPi / 3.f);
+    b.mScale = tVec3f(4.f, 4.f, 9.f);
+    const tPRSXformf slerped = tPRSXformf::fBlendSlerp(a, b, 0.5f);
+    EXPECT_EQ(slerped.mPosition, tVec3f(1.f, 0.f, 0.f));
+    EXPECT_TRUE(fSameRotation(slerped.mRotation, fAxisAngle(tVec3f::cZAxis, cPi / 3.f), 1e-6));
+    EXPECT_TRUE(slerped.mScale.fEqual(tVec3f(2.f, 2.f, 3.f), 1e-6f));
+
+    // Linear: the far rotation is taken in the near hemisphere and not renormalised.
+    b.mRotation = -quarterZ;
+    const tPRSXformf linear = tPRSXformf::fBlendLinear(a, b, 0.5f);
+    const f32 s = std::sqrt(0.5f);
+    EXPECT_TRUE(linear.mRotation == tQuatf(0.f, 0.f, s / 2.f, (1.f + s) / 2.f));
+    EXPECT_TRUE(linear.mScale.fEqual(tVec3f(2.f, 2.f, 3.f), 1e-6f));
+
+    tPRSXformf base = tPRSXformf::cIdentity;
+    base.mPosition = tVec3f(1.f, 2.f, 3.f);
+    base.mRotation = quarterZ;
+    base.mScale = tVec3f(2.f, 2.f, 2.f);
+    tPRSXformf x = base;
+    x.mPosition = tVec3f(2.f, 2.f, 3.f);
+    x.mRotation = halfZ;
+    x.mScale = tVec3f(4.f, 1.f, 2.f);
+    const tPRSXformf change = tPRSXformf::fMakeRelative(base, x);
+    EXPECT_EQ(change.mPosition, tVec3f(1.f, 0.f, 0.f));
+    EXPECT_TRUE(fSameRotation(change.mRotation, quarterZ, 1e-6));
+    EXPECT_EQ(change.mScale, tVec3f(2.f, 0.5f, 1.f));
+
+    x.mPosition = tVec3f(2.f, 4.f, 6.f);
+    x.mScale = tVec3f(4.f, 9.f, 16.f);
+    const tPRSXformf half = x.fScaledBy(0.5f);
+    EXPECT_EQ(half.mPosition, tVec3f(1.f, 2.f, 3.f));
+    EXPECT_TRUE(half.mScale.fEqual(tVec3f(2.f, 3.f, 4.f), 1e-6f));
+    EXPECT_TRUE(half.mRotation == halfZ);
+}
 } // namespace
 } // namespace Ekr::Math

@@ -1,5 +1,6 @@
 #include "game/app/tGameApp.hpp"
 
+#include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
@@ -91,6 +92,8 @@ void tGameApp::fConfigureApp(Ekr::tApplicationInfo& info, Ekr::s32& iconId)
 
 void tGameApp::fStartup()
 {
+    // Animation events reach the game's logics under event id 1.
+    Ekr::Anim::fSetKeyFrameEventId(1);
     tGameAppBase::fStartup();
     Ekr::tUserPlatformService::fCreate(1);
 }

@@ -107,6 +107,12 @@ lip::tLoadResult fLoadInPlaceFile(u8* block, u64 size, const tLoadInPlaceFileTyp
         return result;
     }
     auto& file = *reinterpret_cast<lip::tLoadInPlaceFileBase*>(block);
+    if (const tLoadInPlaceFileOps* ops = fFileOps(file);
+        ops != nullptr && ops->mCheckContents != nullptr && !ops->mCheckContents(file))
+    {
+        pins.fReleaseAll();
+        return tLoadResult::cBadContents;
+    }
     result = fInitRuntimeTables(file, pins);
     if (result != tLoadResult::cOk)
     {

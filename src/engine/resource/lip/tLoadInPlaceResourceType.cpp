@@ -368,6 +368,12 @@ void fRegisterLoadInPlaceResourceType(Rtti::tClassId classId, const tLoadInPlace
     fRegisterResourceType(classId, record);
 }
 
+tResource* fOwnerResource(const lip::tLoadInPlaceFileBase& file) noexcept
+{
+    const tLoadedFileState* state = fStateOf(file);
+    return state != nullptr ? &state->mOwner : nullptr;
+}
+
 void fForEachLoadInPlaceResourceType(void (*visit)(void* context, Rtti::tClassId classId,
                                                    const tLoadInPlaceFileType& type),
                                      void* context)

@@ -19,6 +19,9 @@ void fForEachLoadInPlaceResourceType(void (*visit)(void* context, Rtti::tClassId
                                                    const tLoadInPlaceFileType& type),
                                      void* context);
 
+// The resource that loaded the file; null for an image loaded without one.
+tResource* fOwnerResource(const lip::tLoadInPlaceFileBase& file) noexcept;
+
 // The resource a resource-pointer entry of a loaded file stands for; null when the depot had
 // no such file or the file is not loaded.
 tResource* fSubResource(const lip::tLoadInPlaceFileBase& file,

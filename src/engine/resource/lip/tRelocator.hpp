@@ -59,7 +59,8 @@ enum class tLoadResult : u32
     // The loader ran out of memory.
     cOutOfMemory,
     // A record whose contents its type refuses: a convex hull that names a corner it lacks or
-    // holds more corners than its indices reach.
+    // holds more corners than its indices reach, or a file whose class checks its contents
+    // (tLoadInPlaceFileOps::mCheckContents) and refuses them.
     cBadContents,
 };
 

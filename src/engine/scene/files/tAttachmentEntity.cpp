@@ -19,7 +19,7 @@ const tProxySpawnData* tAttachmentEntity::fProxySpawnData() const
     return mSpawnData.mDefinition != nullptr ? &mSpawnData : nullptr;
 }
 
-tAnimatable* tAttachmentEntity::fBindToSkeleton(const tSkeletonFile* skeleton)
+tAnimatable* tAttachmentEntity::fBindToSkeleton(tSceneSkeleton* skeleton)
 {
     if (mSpawnData.mDefinition != nullptr)
     {

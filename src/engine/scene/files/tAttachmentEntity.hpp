@@ -24,7 +24,7 @@ public:
     const tProxySpawnData* fProxySpawnData() const override;
     // The definition's block hangs the entity on its bone, then the skeleton goes on to the
     // children.
-    tAnimatable* fBindToSkeleton(const tSkeletonFile* skeleton) override;
+    tAnimatable* fBindToSkeleton(tSceneSkeleton* skeleton) override;
 
     // Whether a proxy spawn with this data places its scene below an attachment point of its
     // own: the data's definition names a bone.

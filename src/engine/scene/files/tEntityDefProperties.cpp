@@ -273,7 +273,7 @@ void tEntityDefProperties::fApplyAndAttach(tEntity& entity, tEntity& parent,
     fRunPlacedScript(entity);
 }
 
-void tEntityDefProperties::fAttachToBone(tEntity& entity, const tSkeletonFile* skeleton) const
+void tEntityDefProperties::fAttachToBone(tEntity& entity, tSceneSkeleton* skeleton) const
 {
     const tLoadInPlaceStringPtr* bone = mBoneAttachment.get();
     if (bone == nullptr || skeleton == nullptr || gBoneAttachHook == nullptr)

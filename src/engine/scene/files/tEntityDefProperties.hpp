@@ -11,7 +11,7 @@
 namespace Ekr
 {
 class tEntity;
-class tSkeletonFile;
+class tSceneSkeleton;
 
 namespace lip
 {
@@ -73,7 +73,7 @@ struct tEntityDefProperties
     // the parent (deferred in a scene graph), placement script.
     void fApplyAndAttach(tEntity& entity, tEntity& parent, const tSpawnContext& context) const;
     // Hangs the entity on the named bone of the skeleton, through the animation system's hook.
-    void fAttachToBone(tEntity& entity, const tSkeletonFile* skeleton) const;
+    void fAttachToBone(tEntity& entity, tSceneSkeleton* skeleton) const;
 
     Ptr<tLoadInPlaceStringPtr> mName;
     Ptr<tLoadInPlaceResourcePtr> mScriptFile;
@@ -114,7 +114,7 @@ tSpawnContext fCombine(const tSpawnContext& context, const tEntityCreationFlags&
 
 // What attaching an entity to a bone does; the animation system installs it. Without one,
 // bone attachments are ignored.
-using tBoneAttachHook = void (*)(tEntity& entity, const tSkeletonFile& skeleton, const tStringPtr& bone,
+using tBoneAttachHook = void (*)(tEntity& entity, tSceneSkeleton& skeleton, const tStringPtr& bone,
                                  bool attachMode);
 void fSetBoneAttachHook(tBoneAttachHook hook) noexcept;
 

@@ -247,27 +247,28 @@ void tSceneRefEntity::fOnSpawn()
         mSceneResource->fLoadDefault(this);
         mSceneResource->fBlockUntilLoaded();
     }
-    fBindSceneSkeleton();
+    fSetUpSkeleton();
     tEntity::fOnSpawn();
 }
 
-void tSceneRefEntity::fBindSceneSkeleton()
+void tSceneRefEntity::fSetUpSkeleton()
 {
     const lip::tSceneGraphFile* scene = fSceneFile();
     const lip::tLoadInPlaceResourcePtr* entry =
         scene != nullptr ? scene->mProperties.mSkeletonFile.get() : nullptr;
-    tAnimatable* animatable = fLogic() != nullptr ? fLogic()->fAnimatable() : nullptr;
+    tLogic* logic = fLogic();
+    tAnimatable* animatable = logic != nullptr ? logic->fAnimatable() : nullptr;
     if (entry == nullptr || animatable == nullptr)
     {
         return;
     }
     const tResourcePtr skeleton(fSubResource(scene->base, *entry));
-    if (const tSkeletonFile* bound =
-            animatable->fBindSkeleton(*this, skeleton, scene->mSkeletonBinding, scene->mSkeletonBindingInv))
+    if (tSceneSkeleton* made =
+            animatable->fCreateSkeleton(skeleton, scene->mSkeletonBinding, scene->mSkeletonBindingInv, *this))
     {
         // The entity's own pass: its scene's bone attachment is for a skeleton above it.
-        tEntity::fBindToSkeleton(bound);
-        animatable->fOnSkeletonBound(bound);
+        tEntity::fBindToSkeleton(made);
+        logic->fOnAnimatableReady();
     }
 }
 
@@ -298,7 +299,7 @@ void tSceneRefEntity::fOnEmptyNest()
     }
 }
 
-tAnimatable* tSceneRefEntity::fBindToSkeleton(const tSkeletonFile* skeleton)
+tAnimatable* tSceneRefEntity::fBindToSkeleton(tSceneSkeleton* skeleton)
 {
     if (const lip::tSceneGraphFile* scene = fSceneFile())
     {
@@ -525,9 +526,9 @@ tEntity* fSpawnSceneChildFromProxy(tEntity& parent, const tFilePathPtr& path, tE
     // to.
     tAnimatable* animatable =
         bindToSkeleton && parent.fLogic() != nullptr ? parent.fLogic()->fAnimatable() : nullptr;
-    if (animatable != nullptr && animatable->fBoundSkeleton() != nullptr)
+    if (animatable != nullptr && animatable->fSkeleton() != nullptr)
     {
-        entity->fBindToSkeleton(animatable->fBoundSkeleton());
+        entity->fBindToSkeleton(animatable->fSkeleton());
     }
     return entity.fGetRawPtr();
 }

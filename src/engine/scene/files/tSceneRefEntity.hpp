@@ -30,16 +30,16 @@ public:
     ~tSceneRefEntity() override;
 
     tLogic* fQueryDerived(const tLogicClassToken& token) override;
-    // Loads the scene first when it has not finished loading; binds the skeleton the scene
-    // names to the logic's animation and passes it down the subtree; then the entity's own
-    // spawn.
+    // Loads the scene first when it has not finished loading; gives the logic's animation an
+    // animated skeleton of the skeleton file the scene names, passes it down the subtree and
+    // tells the logic its animatable is ready; then the entity's own spawn.
     void fOnSpawn() override;
     void fOnDelete() override;
     // The last child left: without a logic the entity deletes itself (deferred), otherwise
     // the logic hears of it. Nothing while the entity is being deleted.
     void fOnEmptyNest() override;
     // Hangs the entity on its scene's bone, then passes the skeleton to the children.
-    tAnimatable* fBindToSkeleton(const tSkeletonFile* skeleton) override;
+    tAnimatable* fBindToSkeleton(tSceneSkeleton* skeleton) override;
     // The definition that placed the entity (or the one its proxy was placed by); null for a
     // scene spawned from script or code.
     const tProxySpawnData* fProxySpawnData() const override;
@@ -83,7 +83,7 @@ public:
     static void fExportScriptInterface(tScriptVm& vm);
 
 private:
-    void fBindSceneSkeleton();
+    void fSetUpSkeleton();
 
     tResourcePtr mSceneResource;
     u32 mDeleting = 0;

@@ -18,6 +18,7 @@
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/tSceneTestLogics_test.hpp"
 #include "lipwriter/ImageWriter.hpp"
 #include "scriptc/ScriptCompiler.hpp"
 
@@ -338,37 +339,47 @@ std::string fSceneImage(const tTestScene& scene)
     return std::string(bytes.begin(), bytes.end());
 }
 
-// An animation that binds any skeleton resource to the skeleton it is given (or to none when
-// told to fail) and remembers what it was asked.
-struct tTestAnimatable : tAnimatable
+// Stands in for the animation system's skeleton maker while it lives: makes a stub skeleton of
+// any resource (none while told to fail) and remembers what it was asked.
+class tTestSkeletonMaker
 {
-    const tSkeletonFile* fBindSkeleton(tEntity& entity, const tResourcePtr& skeleton,
-                                       const Math::tMat3f& binding,
-                                       const Math::tMat3f& bindingInverse) override
+public:
+    tTestSkeletonMaker()
     {
-        mBoundFor = &entity;
-        mResource = skeleton;
-        mBinding = &binding;
-        mBindingInverse = &bindingInverse;
-        mBound = mSkeleton;
-        return mBound;
+        sCurrent = this;
+        tAnimatable::fSetSkeletonMaker(&fMake);
     }
-    const tSkeletonFile* fBoundSkeleton() const noexcept override { return mBound; }
-    void fOnSkeletonBound(const tSkeletonFile* skeleton) override { mNotified.push_back(skeleton); }
+    ~tTestSkeletonMaker()
+    {
+        tAnimatable::fSetSkeletonMaker(nullptr);
+        sCurrent = nullptr;
+    }
+    tTestSkeletonMaker(const tTestSkeletonMaker&) = delete;
+    tTestSkeletonMaker& operator=(const tTestSkeletonMaker&) = delete;
 
-    const tSkeletonFile* mSkeleton = nullptr;
-    const tSkeletonFile* mBound = nullptr;
-    const tEntity* mBoundFor = nullptr;
+    bool mFail = false;
+    const tEntity* mMadeFor = nullptr;
     tResourcePtr mResource;
-    const Math::tMat3f* mBinding = nullptr;
-    const Math::tMat3f* mBindingInverse = nullptr;
-    std::vector<const tSkeletonFile*> mNotified;
+    tRefCounterPtr<SceneTest::tStubSkeleton> mMade;
+
+private:
+    static tRefCounterPtr<tSceneSkeleton> fMake(const tResourcePtr& skeleton, tEntity& entity)
+    {
+        sCurrent->mMadeFor = &entity;
+        sCurrent->mResource = skeleton;
+        sCurrent->mMade = sCurrent->mFail ? nullptr : new SceneTest::tStubSkeleton();
+        return sCurrent->mMade.fGetRawPtr();
+    }
+    static inline tTestSkeletonMaker* sCurrent = nullptr;
 };
 
+// Remembers the skeleton its animatable holds each time it is told the animatable is ready.
 struct tAnimatedLogic : tLogic
 {
     tAnimatable* fAnimatable() override { return &mAnimatable; }
-    tTestAnimatable mAnimatable;
+    void fOnAnimatableReady() override { mReady.push_back(mAnimatable.fSkeleton()); }
+    tAnimatable mAnimatable;
+    std::vector<tSceneSkeleton*> mReady;
 };
 
 class SceneSpawning : public tEntityScriptTestVm, public tTempFolder
@@ -667,11 +678,11 @@ TEST_F(SceneSpawning, AProxyPlacedByADefinitionHandsTheDefinitionToTheSpawn)
     EXPECT_TRUE(point->fIsPointInBoxes());
     static std::vector<std::pair<const tEntity*, std::string>> attachments;
     attachments.clear();
-    lip::fSetBoneAttachHook([](tEntity& entity, const tSkeletonFile&, const tStringPtr& bone, bool)
+    lip::fSetBoneAttachHook([](tEntity& entity, tSceneSkeleton&, const tStringPtr& bone, bool)
                             { attachments.emplace_back(&entity, std::string(bone.fView())); });
     // The skeleton is only handed on to the hook.
-    alignas(8) static const char cSkeleton = 0;
-    point->fBindToSkeleton(reinterpret_cast<const tSkeletonFile*>(&cSkeleton));
+    const tRefCounterPtr<SceneTest::tStubSkeleton> skeleton(new SceneTest::tStubSkeleton());
+    point->fBindToSkeleton(skeleton.fGetRawPtr());
     lip::fSetBoneAttachHook(nullptr);
     ASSERT_EQ(attachments.size(), 1u) << "the scene below names no bone";
     EXPECT_EQ(attachments[0].first, point);
@@ -1154,31 +1165,32 @@ TEST_F(SceneSpawning, ASceneBindsItsSkeletonToTheAnimationAndPassesItDown)
     fWrite("rig.ekrb", rig);
     static std::vector<std::pair<std::string, std::string>> attachments;
     attachments.clear();
-    lip::fSetBoneAttachHook([](tEntity& entity, const tSkeletonFile&, const tStringPtr& bone, bool)
+    lip::fSetBoneAttachHook([](tEntity& entity, tSceneSkeleton&, const tStringPtr& bone, bool)
                             { attachments.emplace_back(entity.fGetNameStr().fView(), bone.fView()); });
-    alignas(8) static const char cSkeleton = 0;
-    const auto* skeleton = reinterpret_cast<const tSkeletonFile*>(&cSkeleton);
+    tTestSkeletonMaker maker;
 
-    // Spawned with a logic whose animation binds: the binding uses the scene's matrices, the
-    // bound skeleton reaches the subtree, then the logic hears of it.
+    // Spawned with a logic that animates: its animatable makes a skeleton of the scene's
+    // skeleton file placed by the scene's matrices, the skeleton reaches the subtree, then the
+    // logic hears that its animatable is ready.
     const tRefCounterPtr<tSceneRefEntity> entity =
         tSceneRefEntity::fCreateForPath(tFilePathPtr("rig.ekrb"), &fRoot(), this, true);
     ASSERT_TRUE(entity);
     const tRefCounterPtr<tAnimatedLogic> logic(new tAnimatedLogic());
-    logic->mAnimatable.mSkeleton = skeleton;
     entity->fAcquireLogic(logic.fGetRawPtr());
     entity->fSpawnContents(tSpawnContext(), nullptr);
     EXPECT_TRUE(attachments.empty()) << "nothing before the spawn";
     entity->fAttachAndSpawn(&fRoot());
-    const tTestAnimatable& animation = logic->mAnimatable;
-    EXPECT_EQ(animation.mBoundFor, entity.fGetRawPtr());
-    ASSERT_TRUE(animation.mResource);
-    EXPECT_EQ(animation.mResource->fId().mPath, tFilePathPtr("hero.sklb"));
-    EXPECT_EQ(animation.mBinding, &entity->fSceneFile()->mSkeletonBinding);
-    EXPECT_EQ(animation.mBindingInverse, &entity->fSceneFile()->mSkeletonBindingInv);
+    EXPECT_EQ(maker.mMadeFor, entity.fGetRawPtr());
+    ASSERT_TRUE(maker.mResource);
+    EXPECT_EQ(maker.mResource->fId().mPath, tFilePathPtr("hero.sklb"));
+    ASSERT_TRUE(maker.mMade);
+    tSceneSkeleton* const skeleton = maker.mMade.fGetRawPtr();
+    EXPECT_EQ(logic->mAnimatable.fSkeleton(), skeleton);
+    EXPECT_EQ(maker.mMade->mSkin, &entity->fSceneFile()->mSkeletonBinding);
+    EXPECT_EQ(maker.mMade->mAttachment, &entity->fSceneFile()->mSkeletonBindingInv);
     EXPECT_EQ(attachments, (std::vector<std::pair<std::string, std::string>>{
                                {"weapon", "hand"}, {"", "grip"}, {"held", "hand"}}));
-    EXPECT_EQ(animation.mNotified, (std::vector<const tSkeletonFile*>{skeleton}));
+    EXPECT_EQ(logic->mReady, (std::vector<tSceneSkeleton*>{skeleton}));
     // A scene spawned below it on the same skeleton, when asked for.
     attachments.clear();
     ASSERT_NE(entity->fSpawnChildFromProxy(tFilePathPtr("armed.ekrb"), nullptr, false), nullptr);
@@ -1186,17 +1198,21 @@ TEST_F(SceneSpawning, ASceneBindsItsSkeletonToTheAnimationAndPassesItDown)
     ASSERT_NE(entity->fSpawnChildFromProxy(tFilePathPtr("armed.ekrb"), nullptr, true), nullptr);
     EXPECT_EQ(attachments, (std::vector<std::pair<std::string, std::string>>{{"armed", "hand"}}));
 
-    // Without an animatable logic, or when the binding fails, nothing is bound or passed.
+    // Without an animatable logic, or when no skeleton can be made, nothing is bound or passed.
     attachments.clear();
+    maker.mMadeFor = nullptr;
     ASSERT_NE(fRoot().fSpawnChildImmediate(tFilePathPtr("rig.ekrb")), nullptr);
+    EXPECT_EQ(maker.mMadeFor, nullptr) << "no logic, nothing asked";
+    maker.mFail = true;
     const tRefCounterPtr<tSceneRefEntity> failing =
         tSceneRefEntity::fCreateForPath(tFilePathPtr("rig.ekrb"), &fRoot(), this, true);
     const tRefCounterPtr<tAnimatedLogic> unbound(new tAnimatedLogic());
     failing->fAcquireLogic(unbound.fGetRawPtr());
     failing->fSpawnContents(tSpawnContext(), nullptr);
     failing->fAttachAndSpawn(&fRoot());
-    EXPECT_NE(unbound->mAnimatable.mBoundFor, nullptr) << "asked";
-    EXPECT_TRUE(unbound->mAnimatable.mNotified.empty());
+    EXPECT_EQ(maker.mMadeFor, failing.fGetRawPtr()) << "asked";
+    EXPECT_EQ(unbound->mAnimatable.fSkeleton(), nullptr);
+    EXPECT_TRUE(unbound->mReady.empty());
     EXPECT_TRUE(attachments.empty());
     lip::fSetBoneAttachHook(nullptr);
 }

@@ -205,12 +205,12 @@ bool tEntity::fHandleLogicEvent(const tLogicEvent& event)
     return false;
 }
 
-tAnimatable* tEntity::fBindToSkeleton(const tSkeletonFile* skeleton)
+tAnimatable* tEntity::fBindToSkeleton(tSceneSkeleton* skeleton)
 {
     // A subtree animated by a skeleton of its own keeps it.
     if (tAnimatable* own = fLogic() != nullptr ? fLogic()->fAnimatable() : nullptr)
     {
-        if (own->fBoundSkeleton() != nullptr && own->fBoundSkeleton() != skeleton)
+        if (own->fSkeleton() != nullptr && own->fSkeleton() != skeleton)
         {
             return nullptr;
         }

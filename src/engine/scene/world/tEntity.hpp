@@ -24,7 +24,7 @@
 
 namespace Ekr
 {
-class tSkeletonFile;
+class tSceneSkeleton;
 struct tProxySpawnData;
 struct tSpawnContext;
 
@@ -77,7 +77,7 @@ public:
     virtual const tProxySpawnData* fProxySpawnData() const { return nullptr; }
     // Binds the subtree to a skeleton: each child in turn, the last child's answer returned;
     // nothing below an entity whose logic's animation is bound to another skeleton.
-    virtual tAnimatable* fBindToSkeleton(const tSkeletonFile* skeleton);
+    virtual tAnimatable* fBindToSkeleton(tSceneSkeleton* skeleton);
     // The render flags and visibility set a spawn hands the entity; the kinds that render
     // read them.
     virtual void fApplyCreationFlags(const tSpawnContext&) {}

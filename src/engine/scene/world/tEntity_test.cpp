@@ -21,6 +21,7 @@ using Math::tVec3f;
 using SceneTest::tCallLog;
 using SceneTest::tCountingEntity;
 using SceneTest::tRecordingLogic;
+using SceneTest::tStubSkeleton;
 
 tRefCounterPtr<tEntity> fNamed(const char* name)
 {
@@ -112,40 +113,33 @@ TEST(EntityTree, ASkeletonPassStopsAtASubtreeBoundToAnotherSkeleton)
 {
     struct tRecordingChild : tEntity
     {
-        tAnimatable* fBindToSkeleton(const tSkeletonFile* skeleton) override
+        tAnimatable* fBindToSkeleton(tSceneSkeleton* skeleton) override
         {
             mSeen.push_back(skeleton);
             return nullptr;
         }
-        std::vector<const tSkeletonFile*> mSeen;
+        std::vector<tSceneSkeleton*> mSeen;
     };
-    struct tBoundAnimatable : tAnimatable
-    {
-        const tSkeletonFile* fBoundSkeleton() const noexcept override { return mBound; }
-        const tSkeletonFile* mBound = nullptr;
-    };
-    struct tBoundLogic : tLogic
+    struct tAnimatedLogic : tLogic
     {
         tAnimatable* fAnimatable() override { return &mAnimatable; }
-        tBoundAnimatable mAnimatable;
+        tAnimatable mAnimatable;
     };
-    // Only the addresses are compared.
-    alignas(8) static const char cSkeletons[2] = {};
-    const auto* x = reinterpret_cast<const tSkeletonFile*>(&cSkeletons[0]);
-    const auto* y = reinterpret_cast<const tSkeletonFile*>(&cSkeletons[1]);
+    const tRefCounterPtr<tStubSkeleton> xSkeleton(new tStubSkeleton()), ySkeleton(new tStubSkeleton());
+    tSceneSkeleton* const x = xSkeleton.fGetRawPtr();
+    tSceneSkeleton* const y = ySkeleton.fGetRawPtr();
 
     tRefCounterPtr<tEntity> parent(new tEntity());
     tRefCounterPtr<tRecordingChild> child(new tRecordingChild());
     parent->fAddChild(child.fGetRawPtr());
     parent->fBindToSkeleton(x);
-    tRefCounterPtr<tBoundLogic> logic(new tBoundLogic());
+    tRefCounterPtr<tAnimatedLogic> logic(new tAnimatedLogic());
     parent->fAcquireLogic(logic.fGetRawPtr());
     parent->fBindToSkeleton(y) /* animatable, bound to none */;
-    logic->mAnimatable.mBound = x;
+    logic->mAnimatable.fSetSkeleton(x);
     parent->fBindToSkeleton(x);
     parent->fBindToSkeleton(y);
-    EXPECT_EQ(child->mSeen, (std::vector<const tSkeletonFile*>{x, y, x}))
-        << "y stops at a subtree bound to x";
+    EXPECT_EQ(child->mSeen, (std::vector<tSceneSkeleton*>{x, y, x})) << "y stops at a subtree bound to x";
 }
 
 TEST(EntityNames, SubNamesAndSearchesByName)

@@ -1,10 +1,12 @@
 #pragma once
 
-// Logics and entities for the scene tests that write what happens to them into one log.
+// Logics and entities for the scene tests that write what happens to them into one log, and a
+// skeleton that stands in for the animation system's.
 
 #include "engine/base/threads/tThread.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tLogic.hpp"
+#include "engine/scene/world/tSceneSkeleton.hpp"
 
 #include <atomic>
 #include <functional>
@@ -132,5 +134,27 @@ public:
     u32 mEmptyNests = 0;
     u32 mMoves = 0;
     bool mPoint = false;
+};
+
+// A skeleton that animates nothing and remembers where the reference matrices it was given
+// lie.
+class tStubSkeleton : public tSceneSkeleton
+{
+public:
+    void fAnimate(f32) override {}
+    void fPostAnimate(f32) override {}
+    void fShutdown() override {}
+    void fAddListener(tLogic*) override {}
+    void fSetReferenceMatrices(const Math::tMatrix3<f32>& skin,
+                               const Math::tMatrix3<f32>& attachment) override
+    {
+        mSkin = &skin;
+        mAttachment = &attachment;
+    }
+    void fSetRecordHistory(bool) override {}
+    void fDebugText(std::ostream&) const override {}
+
+    const Math::tMatrix3<f32>* mSkin = nullptr;
+    const Math::tMatrix3<f32>* mAttachment = nullptr;
 };
 } // namespace Ekr::SceneTest

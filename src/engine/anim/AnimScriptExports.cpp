@@ -1,0 +1,232 @@
+#include "engine/anim/AnimScriptExports.hpp"
+
+#include "engine/anim/files/tAnimPackFile.hpp"
+#include "engine/anim/keyframe/tKeyFrameTrack.hpp"
+#include "engine/anim/keyframe/tTrackInput.hpp"
+#include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
+#include "engine/scene/events/LogicEventScriptExports.hpp"
+#include "engine/scene/files/tEntityDefProperties.hpp"
+#include "engine/scene/world/tAnimatable.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
+
+namespace Ekr::Anim
+{
+namespace
+{
+using lip::tAnimPackFile;
+using lip::tKeyFrameAnimation;
+
+f32 fLoopLength(tKeyFrameAnimation& animation)
+{
+    return animation.mLengthLooping;
+}
+
+tKeyFrameAnimation* fPackFind(tAnimPackFile& pack, const tStringPtr& name)
+{
+    return const_cast<tKeyFrameAnimation*>(pack.fFind(name));
+}
+
+bool fPackAnimExists(tAnimPackFile& pack, const tStringPtr& name)
+{
+    return pack.fIndexOf(name) >= 0;
+}
+
+// Content was made against a "ClearBelowTag" that does nothing: it stays so.
+void fClearBelowTag(tAnimatedSkeleton&, const tStringPtr&) {}
+
+// The key-frame context a script value holds: a "KeyFrameEventContext" instance, or any event
+// context instance whose native context is one.
+tKeyFrameEventContext* fKeyFrameContextOf(const tScriptObject& context)
+{
+    if (tKeyFrameEventContext* direct = fScriptInstancePointer<tKeyFrameEventContext>(context))
+    {
+        return direct;
+    }
+    return fEventContextCast<tKeyFrameEventContext>(fScriptEventContext(context));
+}
+
+// "Convert": the key-frame context (not owned), or null.
+tScriptObject fContextConvert(const tScriptObject& context)
+{
+    tKeyFrameEventContext* keyFrame = fKeyFrameContextOf(context);
+    if (keyFrame == nullptr || !context.fIsLive())
+    {
+        return tScriptObject();
+    }
+    HSQUIRRELVM vm = context.fVm();
+    fPushScriptInstance(vm, keyFrame);
+    tScriptObject converted(vm, static_cast<SQInteger>(-1));
+    sq_pop(vm, 1);
+    return converted;
+}
+
+tStringPtr fContextGetTag(const tScriptObject& context)
+{
+    const tKeyFrameEventContext* keyFrame = fKeyFrameContextOf(context);
+    return keyFrame != nullptr ? keyFrame->mValue.mTag : tStringPtr("");
+}
+
+tKeyFrameAnimation* fTrackAnim(tKeyFrameTrackDesc& desc)
+{
+    return const_cast<tKeyFrameAnimation*>(desc.mAnimation);
+}
+
+void fTrackSetAnim(tKeyFrameTrackDesc& desc, tKeyFrameAnimation* animation)
+{
+    desc.mAnimation = animation;
+}
+
+tKeyFrameTrackDesc fMakeLooping(tKeyFrameAnimation* animation)
+{
+    return tKeyFrameTrackDesc::fLooping(animation);
+}
+
+tKeyFrameTrackDesc fMakeOneShot(tKeyFrameAnimation* animation)
+{
+    return tKeyFrameTrackDesc::fOneShot(animation);
+}
+
+tKeyFrameTrackDesc fMakeOneShotPartial(tKeyFrameAnimation* animation)
+{
+    return tKeyFrameTrackDesc::fOneShotPartial(animation);
+}
+
+f32 fCurrentTimeOfTrack(tKeyFrameAnimation* animation, tAnimatedSkeleton* skeleton)
+{
+    return skeleton != nullptr ? tKeyFrameTrack::fCurrentTimeOfTrack(animation, *skeleton) : 0.0f;
+}
+
+// "Push" and "PushBeforeTag": a push that cannot play (no skeleton, no animation, or a skeleton
+// whose file has not loaded) is a script error and pushes nothing.
+SQInteger fCheckedPush(HSQUIRRELVM vm, bool beforeTag)
+{
+    tKeyFrameTrackDesc* desc = fScriptThis<tKeyFrameTrackDesc>(vm);
+    if (desc == nullptr)
+    {
+        return SQ_ERROR;
+    }
+    tAnimatedSkeleton* skeleton =
+        sq_gettop(vm) >= 2 ? fScriptInstancePointer<tAnimatedSkeleton>(vm, 2) : nullptr;
+    if (skeleton == nullptr)
+    {
+        return sq_throwerror(vm, "KeyFrameTrack push: no skeleton given");
+    }
+    if (desc->mAnimation == nullptr)
+    {
+        return sq_throwerror(vm, "KeyFrameTrack push: the description has no animation");
+    }
+    if (skeleton->fSkeletonFile() == nullptr)
+    {
+        return sq_throwerror(vm, "KeyFrameTrack push: the skeleton has no loaded skeleton file");
+    }
+    if (beforeTag)
+    {
+        const tStringPtr tag(sq_gettop(vm) >= 3 ? fScriptStringForm(vm, 3) : "");
+        desc->fPushBeforeTag(*skeleton, tag);
+    }
+    else
+    {
+        desc->fPush(*skeleton);
+    }
+    return 0;
+}
+
+SQInteger fPush(HSQUIRRELVM vm)
+{
+    return fCheckedPush(vm, false);
+}
+
+SQInteger fPushBeforeTag(HSQUIRRELVM vm)
+{
+    return fCheckedPush(vm, true);
+}
+} // namespace
+
+void fExportKeyFrameAnim(tScriptVm& vm)
+{
+    vm.fNamespace("Anim").fBind(
+        "KeyFrameAnim", tScriptClass<tKeyFrameAnimation, tScriptNoConstructor<tKeyFrameAnimation>>(vm.fVm())
+                            .fProp("Length", &fLoopLength)
+                            .fProp("OneShotLength", &fLoopLength)
+                            .fProp("LoopingLength", &fLoopLength));
+}
+
+void fExportPackFile(tScriptVm& vm)
+{
+    vm.fNamespace("Anim").fBind("PackFile",
+                                tScriptClass<tAnimPackFile, tScriptNoConstructor<tAnimPackFile>>(vm.fVm())
+                                    .fFunc("Find", &fPackFind)
+                                    .fFunc("AnimExists", &fPackAnimExists));
+}
+
+void fExportTrackInput(tScriptVm& vm)
+{
+    vm.fNamespace("Anim").fBind("TrackInput", tScriptClass<tTrackInput>(vm.fVm()));
+}
+
+void fExportAnimTrackDesc(tScriptVm& vm)
+{
+    vm.fNamespace("Anim").fBind("AnimTrackDesc", tScriptClass<tAnimTrackDesc>(vm.fVm())
+                                                     .fVar("BlendIn", &tAnimTrackDesc::mBlendIn)
+                                                     .fVar("BlendOut", &tAnimTrackDesc::mBlendOut)
+                                                     .fVar("TimeScale", &tAnimTrackDesc::mTimeScale)
+                                                     .fVar("BlendScale", &tAnimTrackDesc::mBlendScale)
+                                                     .fVar("MinTime", &tAnimTrackDesc::mMinTime)
+                                                     .fVar("MaxTime", &tAnimTrackDesc::mMaxTime)
+                                                     .fVar("StartTime", &tAnimTrackDesc::mStartTime)
+                                                     .fVar("Flags", &tAnimTrackDesc::mFlags)
+                                                     .fVar("ApplyRefFrame", &tAnimTrackDesc::mApplyRefFrame)
+                                                     .fVar("Tag", &tAnimTrackDesc::mTag));
+}
+
+void fExportSkeleton(tScriptVm& vm)
+{
+    tScriptTable& anim = vm.fNamespace("Anim");
+    anim.fBind("Skeleton", tScriptClass<tAnimatedSkeleton, tScriptNoConstructor<tAnimatedSkeleton>>(vm.fVm())
+                               .fFunc("ClearBelowTag", &fClearBelowTag)
+                               .fFunc("RemoveTracksWithTag", &tAnimatedSkeleton::fRemoveTracksWithTag)
+                               .fFunc("HasTrackWithTag", &tAnimatedSkeleton::fHasTrackWithTag)
+                               .fFunc("BlendOutTracksWithTag", &tAnimatedSkeleton::fBlendOutTracksWithTag)
+                               .fFunc("ClearPostTracks", &tAnimatedSkeleton::fClearPostTracks));
+    anim.fBind("KeyFrameEvent", tScriptClass<tKeyFrameEvent>(vm.fVm())
+                                    .fVar("Tag", &tKeyFrameEvent::mTag)
+                                    .fVar("Type", &tKeyFrameEvent::mType));
+    // Contexts reach scripts as the logic events' "EventContext" instances; this class reads them.
+    anim.fBind("KeyFrameEventContext",
+               tScriptDerivedClass<tKeyFrameEventContext, tEventContext,
+                                   tScriptNoConstructor<tKeyFrameEventContext>>(vm.fVm())
+                   .fStaticFunc("Convert", &fContextConvert)
+                   .fStaticFunc("GetTag", &fContextGetTag));
+}
+
+void fExportKeyFrameTrack(tScriptVm& vm)
+{
+    vm.fNamespace("Anim").fBind("KeyFrameTrack",
+                                tScriptDerivedClass<tKeyFrameTrackDesc, tAnimTrackDesc>(vm.fVm())
+                                    .fProp("Anim", &fTrackAnim, &fTrackSetAnim)
+                                    .fStaticFunc("MakeLooping", &fMakeLooping)
+                                    .fStaticFunc("MakeOneShot", &fMakeOneShot)
+                                    .fStaticFunc("MakeOneShotPartial", &fMakeOneShotPartial)
+                                    .fStaticFunc("CurrentTimeOfTrack", &fCurrentTimeOfTrack)
+                                    .fSquirrelFunc("Push", &fPush)
+                                    .fSquirrelFunc("PushBeforeTag", &fPushBeforeTag)
+                                    .fFunc("ScaledOneShotLength", &tKeyFrameTrackDesc::fScaledOneShotLength));
+    vm.fConstTable()
+        .fConst("ANIM_TRACK_PARTIAL", static_cast<s32>(ANIM_TRACK_PARTIAL))
+        .fConst("ANIM_TRACK_CLAMP_TIME", static_cast<s32>(ANIM_TRACK_CLAMP_TIME))
+        .fConst("ANIM_TRACK_RESUME_TIME", static_cast<s32>(ANIM_TRACK_RESUME_TIME));
+}
+
+void fRegisterAnimation() noexcept
+{
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportKeyFrameAnim, &fExportKeyFrameAnim);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportPackFile, &fExportPackFile);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportTrackInput, &fExportTrackInput);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportAnimTrackDesc, &fExportAnimTrackDesc);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportSkeleton, &fExportSkeleton);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportKeyFrameTrack, &fExportKeyFrameTrack);
+    lip::fSetBoneAttachHook(&fAttachEntityToBone);
+    tAnimatable::fSetSkeletonMaker(&fMakeSkeleton);
+}
+} // namespace Ekr::Anim

@@ -1,0 +1,25 @@
+#pragma once
+
+// The animation classes of script namespace "Anim" (rows 24 to 29 of the engine's registration):
+// "KeyFrameAnim", "PackFile", "TrackInput", "AnimTrackDesc", "Skeleton" with "KeyFrameEvent"
+// and "KeyFrameEventContext", and "KeyFrameTrack" with the ANIM_TRACK_ constants; and the
+// start-up registration that also installs the scene's bone-attach hook.
+
+namespace Ekr
+{
+class tScriptVm;
+
+namespace Anim
+{
+void fExportKeyFrameAnim(tScriptVm& vm);
+void fExportPackFile(tScriptVm& vm);
+void fExportTrackInput(tScriptVm& vm);
+void fExportAnimTrackDesc(tScriptVm& vm);
+void fExportSkeleton(tScriptVm& vm);
+void fExportKeyFrameTrack(tScriptVm& vm);
+
+// Fills the VM's rows of the animation classes and installs the scene's bone-attach hook.
+// Start-up, main thread, before the VM registers.
+void fRegisterAnimation() noexcept;
+} // namespace Anim
+} // namespace Ekr

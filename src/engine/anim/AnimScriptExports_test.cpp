@@ -1,0 +1,127 @@
+#include "engine/anim/AnimScriptExports.hpp"
+
+#include "engine/anim/AnimTestSupport_test.hpp"
+#include "engine/anim/keyframe/tKeyFrameTrack.hpp"
+#include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
+#include "engine/scene/events/LogicEventScriptExports.hpp"
+#include "engine/scene/files/SceneScriptExports.hpp"
+#include "engine/script/tScriptTestVm_test.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Ekr::Anim
+{
+namespace
+{
+class AnimScript : public tScriptTestVm, public AnimTest::tAnimDepot
+{
+protected:
+    void SetUp() override
+    {
+        tScriptTestVm::SetUp();
+        fRegisterSceneScriptExporters();
+        fRegisterAnimation();
+        fVm().fReset();
+        fVm().fRegisterEngineClasses();
+        fWriteSource("units/chain.sklb", AnimTest::cChainSkeleton);
+        fWriteSource("units/moves.anib", "pack\nskeleton units/chain.sklml\nanim walk length 2\nbone 1\n"
+                                         "anim idle length 4\nbone 2\n");
+        mChain = fLoad("units/chain.sklb");
+        mMoves = fLoad("units/moves.anib");
+        ASSERT_TRUE(mChain->fIsLoaded() && mMoves->fIsLoaded());
+        mSkeleton = new tAnimatedSkeleton(mChain, nullptr);
+        mUnloaded = new tAnimatedSkeleton(tResourcePtr(), nullptr);
+        fVm().fRootTable().fSetInstance("skeleton", mSkeleton.fGetRawPtr());
+        fVm().fRootTable().fSetInstance("unloaded", mUnloaded.fGetRawPtr());
+        fVm().fRootTable().fSetInstance(
+            "pack", const_cast<lip::tAnimPackFile*>(fLoadedAnimPackFile(mMoves.fGetRawPtr())));
+        ASSERT_TRUE(fRun("walk <- pack.Find(\"walk\");"));
+    }
+    void TearDown() override
+    {
+        mSkeleton->fShutdown();
+        tScriptTestVm::TearDown();
+    }
+
+    u32 fTrackCount() const { return mSkeleton->fRootTrack().fChildren().fCount(); }
+
+    tResourcePtr mChain;
+    tResourcePtr mMoves;
+    tRefCounterPtr<tAnimatedSkeleton> mSkeleton;
+    tRefCounterPtr<tAnimatedSkeleton> mUnloaded;
+};
+
+TEST_F(AnimScript, DescriptionsAndPacksReadAsTheyWereMade)
+{
+    EXPECT_EQ(fEval<f32>("Anim.AnimTrackDesc().BlendIn"), 0.2f);
+    EXPECT_EQ(fEval<f32>("Anim.AnimTrackDesc().MaxTime"), -1.0f);
+    EXPECT_EQ(fEval<s32>("Anim.AnimTrackDesc().ApplyRefFrame"), 1);
+    EXPECT_EQ(fEval<s32>("ANIM_TRACK_CLAMP_TIME | ANIM_TRACK_PARTIAL | ANIM_TRACK_RESUME_TIME"), 19);
+    EXPECT_TRUE(fEval<bool>("Anim.TrackInput() != null && Anim.KeyFrameEvent().Type == 0"));
+
+    EXPECT_EQ(fEval<f32>("walk.Length"), 2.0f);
+    EXPECT_EQ(fEval<f32>("walk.OneShotLength + walk.LoopingLength"), 4.0f);
+    EXPECT_TRUE(fEval<bool>("pack.AnimExists(\"idle\")"));
+    EXPECT_FALSE(fEval<bool>("pack.AnimExists(\"run\")"));
+    // A name the pack lacks gives an instance without animation: reading it is a script error.
+    EXPECT_FALSE(fRun("pack.Find(\"run\").Length;"));
+
+    ASSERT_TRUE(fRun("desc <- Anim.KeyFrameTrack.MakeOneShot(walk); desc.TimeScale = 4.0;"));
+    EXPECT_EQ(fEval<s32>("desc.Flags"), 1);
+    EXPECT_EQ(fEval<f32>("desc.BlendIn"), 0.2f);
+    EXPECT_EQ(fEval<f32>("desc.ScaledOneShotLength()"), 0.5f);
+    EXPECT_EQ(fEval<f32>("Anim.KeyFrameTrack.MakeOneShotPartial(walk).BlendOut"), 0.2f);
+    EXPECT_EQ(fEval<f32>("Anim.KeyFrameTrack.MakeLooping(walk).Anim.Length"), 2.0f);
+    ASSERT_TRUE(fRun("desc.Anim = pack.Find(\"idle\");"));
+    EXPECT_EQ(fEval<f32>("desc.Anim.Length"), 4.0f);
+}
+
+TEST_F(AnimScript, PushesNeedASkeletonAnAnimationAndALoadedFile)
+{
+    ASSERT_TRUE(
+        fRun("desc <- Anim.KeyFrameTrack.MakeLooping(walk); desc.Tag = \"walk\"; desc.Push(skeleton);"));
+    EXPECT_EQ(fTrackCount(), 1u);
+    EXPECT_FALSE(fRun("desc.Push(null);"));
+    EXPECT_FALSE(fRun("desc.Push(unloaded);"));
+    EXPECT_FALSE(fRun("Anim.KeyFrameTrack().Push(skeleton);"));
+    EXPECT_EQ(fTrackCount(), 1u) << "a push that fails pushes nothing";
+
+    // Resuming: the new track and the script's description take the playing track's time.
+    mSkeleton->fAnimate(0.7f);
+    ASSERT_TRUE(fRun("again <- Anim.KeyFrameTrack.MakeLooping(walk); again.Flags = ANIM_TRACK_RESUME_TIME;"
+                     "again.Tag = \"resumed\"; again.PushBeforeTag(skeleton, \"walk\");"));
+    ASSERT_EQ(fTrackCount(), 2u);
+    EXPECT_NEAR(fEval<f32>("again.StartTime"), 0.7f, 1e-6f);
+    EXPECT_EQ(mSkeleton->fRootTrack().fChildren()[0]->fTag(), tStringPtr("resumed"));
+    EXPECT_NEAR(fEval<f32>("Anim.KeyFrameTrack.CurrentTimeOfTrack(walk, skeleton)"), 0.7f, 1e-6f);
+
+    // The skeleton's tag operations; "ClearBelowTag" does nothing.
+    ASSERT_TRUE(fRun("skeleton.ClearBelowTag(\"walk\");"));
+    EXPECT_EQ(fTrackCount(), 2u);
+    EXPECT_TRUE(fEval<bool>("skeleton.HasTrackWithTag(\"resumed\")"));
+    ASSERT_TRUE(fRun("skeleton.BlendOutTracksWithTag(\"walk\");"));
+    EXPECT_EQ(mSkeleton->fRootTrack().fChildren()[1]->fBlendOutRate(), -1.0f)
+        << "one second from full weight";
+    ASSERT_TRUE(fRun("skeleton.RemoveTracksWithTag(\"resumed\"); skeleton.ClearPostTracks();"));
+    EXPECT_EQ(fTrackCount(), 1u);
+}
+
+TEST_F(AnimScript, KeyFrameEventContextsReadTheirTag)
+{
+    tKeyFrameEvent event;
+    event.mTag = tStringPtr("footstep");
+    event.mType = 7;
+    const tRefCounterPtr<tEventContext> context(new tKeyFrameEventContext(event));
+    const tRefCounterPtr<tEventContext> plain(new tIntEventContext(3));
+    fVm().fRootTable().fSetInstance("keyFrame", context.fGetRawPtr());
+    fVm().fRootTable().fSetInstance("plain", plain.fGetRawPtr());
+    EXPECT_EQ(fEval<std::string>("Anim.KeyFrameEventContext.GetTag(keyFrame)"), "footstep");
+    EXPECT_EQ(fEval<std::string>("Anim.KeyFrameEventContext.GetTag(plain)"), "");
+    EXPECT_EQ(fEval<std::string>("Anim.KeyFrameEventContext.GetTag(null)"), "");
+    EXPECT_TRUE(fEval<bool>("Anim.KeyFrameEventContext.Convert(plain) == null"));
+    EXPECT_EQ(
+        fEval<std::string>("Anim.KeyFrameEventContext.GetTag(Anim.KeyFrameEventContext.Convert(keyFrame))"),
+        "footstep");
+}
+} // namespace
+} // namespace Ekr::Anim

@@ -1,0 +1,844 @@
+#include "animc/AnimCompiler.hpp"
+
+#include "engine/anim/files/tAnimPackFile.hpp"
+#include "engine/anim/files/tSkeletonFile.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
+#include "lipwriter/ImageWriter.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace Ekr::Tools
+{
+const char* const cAnimSourceHelp =
+    "Two source forms, both UTF-8 text with one directive per line: words separated by blanks, '#'\n"
+    "starting a comment to the end of the line, blank lines skipped. Names and paths hold no blanks.\n"
+    "A transform is any of 'pos X Y Z', 'rot X Y Z W' (a unit quaternion, W last) and\n"
+    "'scale X Y Z', in that order; what is left out is the identity.\n"
+    "\n"
+    "Skeleton (.sklml, compiled to .sklb):\n"
+    "  skeleton                          the first directive\n"
+    "  bone NAME PARENT [transform]      a bone and its bind pose relative to its parent; PARENT\n"
+    "                                    names a bone listed before it, '-' for none. Bones are\n"
+    "                                    numbered in listing order; the first without a parent is\n"
+    "                                    the root. The bind poses in model space, their inverses and\n"
+    "                                    the evaluation order (parents before children) are computed.\n"
+    "  map PATH COUNT                    a skeleton map for animations made for the skeleton at PATH\n"
+    "                                    (the path of its compiled or source file), which has COUNT\n"
+    "                                    bones; then, one per mapped bone:\n"
+    "  bone INDEX TARGET [transform]     source bone INDEX drives the bone named TARGET ('-': none),\n"
+    "                                    corrected by the transform when one is given. Bones not\n"
+    "                                    listed drive nothing.\n"
+    "\n"
+    "Animation pack (.anipk, compiled to .anib):\n"
+    "  pack                              the first directive\n"
+    "  skeleton PATH                     the skeleton the animations were made for (optional)\n"
+    "  anim NAME length SECONDS [oneshot SECONDS] [fps N] [partial]\n"
+    "                                    starts an animation: its loop length, its one-shot length\n"
+    "                                    (the loop length unless given), its source frame rate (30\n"
+    "                                    unless given); 'partial' when it drives only some bones\n"
+    "  bone INDEX [name NAME] [parent INDEX] [additive]\n"
+    "                                    starts the channel of the skeleton's bone INDEX; an additive\n"
+    "                                    bone plays as the change from its first key\n"
+    "  root                              starts the animation's reference-frame channel (the motion\n"
+    "                                    of the whole character)\n"
+    "  pos FRAME X Y Z | rot FRAME X Y Z W | scale FRAME X Y Z\n"
+    "                                    a key of the channel last started. Each kind's frames rise\n"
+    "                                    strictly from 0 (a single key may sit on any frame); a kind\n"
+    "                                    without keys gets one identity key. Positions are stored as\n"
+    "                                    16 bits over the channel's range, rotations as 16 bits per\n"
+    "                                    component, scales as 8 bits over the channel's range.\n"
+    "  event TIME TYPE [TAG]             a key-frame event of the animation at TIME seconds\n";
+
+namespace
+{
+using namespace lip;
+namespace FixedId = Rtti::FixedId;
+using Math::tMat3f;
+using Math::tPRSXformf;
+using Math::tQuatf;
+using Math::tVec3f;
+
+struct tLine
+{
+    u32 mNumber = 0;
+    std::vector<std::string> mWords;
+};
+
+std::vector<tLine> fLines(std::string_view source)
+{
+    std::vector<tLine> lines;
+    u32 number = 0;
+    while (!source.empty())
+    {
+        const std::size_t end = source.find('\n');
+        std::string_view text = source.substr(0, end);
+        source = end == std::string_view::npos ? std::string_view() : source.substr(end + 1);
+        ++number;
+        text = text.substr(0, text.find('#'));
+        tLine line;
+        line.mNumber = number;
+        std::size_t at = 0;
+        while (at < text.size())
+        {
+            const std::size_t start = text.find_first_not_of(" \t\r", at);
+            if (start == std::string_view::npos)
+            {
+                break;
+            }
+            const std::size_t stop = std::min(text.find_first_of(" \t\r", start), text.size());
+            line.mWords.emplace_back(text.substr(start, stop - start));
+            at = stop;
+        }
+        if (!line.mWords.empty())
+        {
+            lines.push_back(std::move(line));
+        }
+    }
+    return lines;
+}
+
+class tParser
+{
+public:
+    explicit tParser(std::string& error) : mError(error) {}
+
+    bool fFail(const tLine& line, const std::string& message)
+    {
+        mError = std::to_string(line.mNumber) + ": " + message;
+        return false;
+    }
+
+    std::optional<f32> fNumber(const tLine& line, std::size_t at)
+    {
+        if (at >= line.mWords.size())
+        {
+            fFail(line, "a number is missing");
+            return std::nullopt;
+        }
+        const std::string& word = line.mWords[at];
+        char* end = nullptr;
+        const f32 value = std::strtof(word.c_str(), &end);
+        if (end == word.c_str() || *end != 0 || !std::isfinite(value))
+        {
+            fFail(line, "'" + word + "' is no number");
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    std::optional<u32> fWhole(const tLine& line, std::size_t at, u32 maximum)
+    {
+        if (at >= line.mWords.size())
+        {
+            fFail(line, "a whole number is missing");
+            return std::nullopt;
+        }
+        const std::string& word = line.mWords[at];
+        char* end = nullptr;
+        const unsigned long long value = std::strtoull(word.c_str(), &end, 10);
+        if (end == word.c_str() || *end != 0 || word[0] == '-' || value > maximum)
+        {
+            fFail(line, "'" + word + "' is no whole number up to " + std::to_string(maximum));
+            return std::nullopt;
+        }
+        return static_cast<u32>(value);
+    }
+
+    // "pos X Y Z", "rot X Y Z W", "scale X Y Z" from word `at` to the end of the line.
+    bool fTransform(const tLine& line, std::size_t at, tPRSXformf& xform, bool& given)
+    {
+        xform = tPRSXformf::cIdentity;
+        given = false;
+        while (at < line.mWords.size())
+        {
+            const std::string& kind = line.mWords[at];
+            const u32 count = kind == "rot" ? 4 : (kind == "pos" || kind == "scale") ? 3 : 0;
+            if (count == 0)
+            {
+                return fFail(line, "'" + kind + "' is no part of a transform");
+            }
+            f32 values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (u32 i = 0; i < count; ++i)
+            {
+                const std::optional<f32> value = fNumber(line, at + 1 + i);
+                if (!value)
+                {
+                    return false;
+                }
+                values[i] = *value;
+            }
+            if (kind == "pos")
+            {
+                xform.mPosition = tVec3f(values[0], values[1], values[2]);
+            }
+            else if (kind == "rot")
+            {
+                xform.mRotation = tQuatf(values[0], values[1], values[2], values[3]);
+            }
+            else
+            {
+                xform.mScale = tVec3f(values[0], values[1], values[2]);
+            }
+            given = true;
+            at += 1 + count;
+        }
+        return true;
+    }
+
+private:
+    std::string& mError;
+};
+
+// The path a resource of the skeleton is known by: normalised, its compiled extension.
+std::string fSkeletonResourcePath(const std::string& path)
+{
+    const Ekr::tResourceId id = fResourceIdFromPath(tFilePathPtr(path));
+    return std::string(id.fIsNull() ? tFilePathPtr(path).fView() : id.mPath.fView());
+}
+
+// A run of T for the array at `field`, one element per item, each written by
+// write(offset of the element, item); nothing (a null array) without items.
+template <typename T, typename tItems, typename tWrite>
+void fWriteArray(ImageWriter& writer, u32 field, const tItems& items, tWrite&& write)
+{
+    if (items.empty())
+    {
+        return;
+    }
+    const u32 run = writer.fArray<T>(field, static_cast<u32>(items.size()));
+    for (std::size_t i = 0; i < items.size(); ++i)
+    {
+        write(run + static_cast<u32>(i * sizeof(T)), items[i]);
+    }
+}
+
+// The same for items stored as they are.
+template <typename T, typename tItems>
+void fWriteValues(ImageWriter& writer, u32 field, const tItems& items)
+{
+    fWriteArray<T>(writer, field, items,
+                   [&writer](u32 at, const auto& item) { writer.fWrite<T>(at, static_cast<T>(item)); });
+}
+
+// ---- Skeletons ----
+
+struct tSourceBone
+{
+    std::string mName;
+    s32 mParent = -1;
+    tPRSXformf mLocal = tPRSXformf::cIdentity;
+    tMat3f mModel = tMat3f::cIdentity;
+    std::vector<s32> mChildren;
+};
+
+struct tSourceMap
+{
+    std::string mPath;
+    std::vector<tSkeletonMap::tBoneMap> mEntries;
+    std::vector<tPRSXformf> mXforms;
+};
+
+void fWriteBone(ImageWriter& writer, u32 at, s32 index, const tSourceBone* bone)
+{
+    using tBone = tSkeletonFile::tBone;
+    writer.fWrite<s32>(at + offsetof(tBone, mMasterIndex), index);
+    writer.fWrite<s32>(at + offsetof(tBone, mParent), bone != nullptr ? bone->mParent : -1);
+    const tMat3f model = bone != nullptr ? bone->mModel : tMat3f::cIdentity;
+    writer.fWrite<tMat3f>(at + offsetof(tBone, mRefPose), model);
+    writer.fWrite<tMat3f>(at + offsetof(tBone, mRefPoseInv), model.fInverse());
+    writer.fWrite<tPRSXformf>(at + offsetof(tBone, mRefLocalPose),
+                              bone != nullptr ? bone->mLocal : tPRSXformf::cIdentity);
+    if (bone == nullptr)
+    {
+        return;
+    }
+    writer.fPoint(at + offsetof(tBone, mName), writer.fStringEntry(bone->mName));
+    fWriteValues<s32>(writer, at + offsetof(tBone, mChildren), bone->mChildren);
+}
+
+bool fCompileSkeleton(const std::vector<tLine>& lines, std::vector<u8>& image, std::string& error)
+{
+    tParser parser(error);
+    std::vector<tSourceBone> bones;
+    std::vector<tSourceMap> maps;
+    // Map lines refer to bones by name: resolved once every bone is known.
+    struct tPendingTarget
+    {
+        const tLine* mLine;
+        std::size_t mMap;
+        u32 mSource;
+        std::string mTarget;
+    };
+    std::vector<tPendingTarget> targets;
+    const auto find = [&bones](const std::string& name) -> s32
+    {
+        for (std::size_t i = bones.size(); i-- > 0;)
+        {
+            if (bones[i].mName == name)
+            {
+                return static_cast<s32>(i);
+            }
+        }
+        return -1;
+    };
+    for (std::size_t l = 1; l < lines.size(); ++l)
+    {
+        const tLine& line = lines[l];
+        const std::string& directive = line.mWords[0];
+        if (directive == "bone" && maps.empty())
+        {
+            if (line.mWords.size() < 3)
+            {
+                return parser.fFail(line, "a bone needs a name and a parent");
+            }
+            tSourceBone bone;
+            bone.mName = line.mWords[1];
+            if (line.mWords[2] != "-")
+            {
+                bone.mParent = find(line.mWords[2]);
+                if (bone.mParent < 0)
+                {
+                    return parser.fFail(line, "the parent '" + line.mWords[2] + "' is not listed before");
+                }
+            }
+            bool given = false;
+            if (!parser.fTransform(line, 3, bone.mLocal, given))
+            {
+                return false;
+            }
+            if (bones.size() >= 0xFFFF)
+            {
+                return parser.fFail(line, "a skeleton has at most 65535 bones");
+            }
+            bones.push_back(bone);
+        }
+        else if (directive == "map")
+        {
+            const std::optional<u32> count =
+                line.mWords.size() == 3 ? parser.fWhole(line, 2, 0xFFFF) : std::nullopt;
+            if (!count)
+            {
+                return line.mWords.size() == 3 ? false
+                                               : parser.fFail(line, "a map needs a path and a bone count");
+            }
+            tSourceMap map;
+            map.mPath = fSkeletonResourcePath(line.mWords[1]);
+            map.mEntries.assign(*count, {tSkeletonMap::cNone, tSkeletonMap::cNone});
+            maps.push_back(map);
+        }
+        else if (directive == "bone")
+        {
+            tSourceMap& map = maps.back();
+            const std::optional<u32> source =
+                line.mWords.size() >= 3 ? parser.fWhole(line, 1, 0xFFFF) : std::nullopt;
+            if (!source)
+            {
+                return line.mWords.size() >= 3
+                           ? false
+                           : parser.fFail(line, "a mapped bone needs an index and a target");
+            }
+            if (*source >= map.mEntries.size())
+            {
+                return parser.fFail(line,
+                                    "source bone " + std::to_string(*source) + " is beyond the map's count");
+            }
+            tPRSXformf correction;
+            bool given = false;
+            if (!parser.fTransform(line, 3, correction, given))
+            {
+                return false;
+            }
+            if (given)
+            {
+                map.mEntries[*source].mSrc2TgtXformIndex = static_cast<u32>(map.mXforms.size());
+                map.mXforms.push_back(correction);
+            }
+            targets.push_back({&line, maps.size() - 1, *source, line.mWords[2]});
+        }
+        else
+        {
+            return parser.fFail(line, "'" + directive + "' is no skeleton directive");
+        }
+    }
+    for (const tPendingTarget& target : targets)
+    {
+        if (target.mTarget == "-")
+        {
+            continue;
+        }
+        const s32 bone = find(target.mTarget);
+        if (bone < 0)
+        {
+            return parser.fFail(*target.mLine, "the skeleton has no bone '" + target.mTarget + "'");
+        }
+        maps[target.mMap].mEntries[target.mSource].mTargetBoneIndex = static_cast<u32>(bone);
+    }
+
+    // Model-space bind poses (parents come first), children, and the evaluation order.
+    s32 root = -1;
+    for (std::size_t i = 0; i < bones.size(); ++i)
+    {
+        tSourceBone& bone = bones[i];
+        const tMat3f local(bone.mLocal);
+        bone.mModel =
+            bone.mParent >= 0 ? bones[static_cast<std::size_t>(bone.mParent)].mModel * local : local;
+        if (bone.mParent >= 0)
+        {
+            bones[static_cast<std::size_t>(bone.mParent)].mChildren.push_back(static_cast<s32>(i));
+        }
+        else if (root < 0)
+        {
+            root = static_cast<s32>(i);
+        }
+    }
+    std::vector<u16> order;
+    for (std::size_t i = 0; i < bones.size(); ++i)
+    {
+        if (bones[i].mParent >= 0)
+        {
+            continue;
+        }
+        std::vector<s32> pending{static_cast<s32>(i)};
+        while (!pending.empty())
+        {
+            const s32 bone = pending.back();
+            pending.pop_back();
+            order.push_back(static_cast<u16>(bone));
+            const std::vector<s32>& children = bones[static_cast<std::size_t>(bone)].mChildren;
+            pending.insert(pending.end(), children.rbegin(), children.rend());
+        }
+    }
+
+    ImageWriter writer;
+    writer.fRoot<tSkeletonFile>();
+    writer.fFileHeader(FixedId::tSkeletonFile, cSkeletonFileVersion);
+    fWriteBone(writer, offsetof(tSkeletonFile, mReferenceFrame), -1, nullptr);
+    fWriteArray<tSkeletonFile::tBone>(
+        writer, offsetof(tSkeletonFile, mMasterBoneList), bones,
+        [&](u32 at, const tSourceBone& bone)
+        { fWriteBone(writer, at, static_cast<s32>(&bone - bones.data()), &bone); });
+    fWriteValues<u16>(writer, offsetof(tSkeletonFile, mPreOrderTraversal), order);
+    fWriteArray<tSkeletonMap>(
+        writer, offsetof(tSkeletonFile, mSkeletonMaps), maps,
+        [&writer](u32 at, const tSourceMap& map)
+        {
+            writer.fPoint(at + offsetof(tSkeletonMap, mSrcSkeletonPath), writer.fStringEntry(map.mPath));
+            fWriteValues<tSkeletonMap::tBoneMap>(writer, at + offsetof(tSkeletonMap, mSrc2TgtBones),
+                                                 map.mEntries);
+            fWriteValues<tPRSXformf>(writer, at + offsetof(tSkeletonMap, mSrc2TgtXforms), map.mXforms);
+        });
+    writer.fWrite<s32>(offsetof(tSkeletonFile, mRoot), root);
+    image = writer.fFinish();
+    return true;
+}
+
+// ---- Animation packs ----
+
+template <u32 N>
+struct tKey
+{
+    u16 mFrame;
+    f32 mValues[N];
+};
+
+struct tSourceChannel
+{
+    u16 mIndex = 0;
+    std::string mName;
+    u16 mParent = tKeyFrameAnimation::tBone::cNoParent;
+    bool mAdditive = false;
+    std::vector<tKey<3>> mPositions;
+    std::vector<tKey<4>> mRotations;
+    std::vector<tKey<3>> mScales;
+};
+
+struct tSourceEvent
+{
+    f32 mTime;
+    u32 mType;
+    std::string mTag;
+};
+
+struct tSourceAnim
+{
+    std::string mName;
+    f32 mLength = 0.0f;
+    f32 mOneShot = -1.0f;
+    u32 mFps = 30;
+    bool mPartial = false;
+    std::optional<tSourceChannel> mRoot;
+    std::vector<tSourceChannel> mBones;
+    std::vector<tSourceEvent> mEvents;
+};
+
+template <u32 N>
+bool fFramesRise(const std::vector<tKey<N>>& keys)
+{
+    if (keys.size() < 2)
+    {
+        return true;
+    }
+    if (keys[0].mFrame != 0)
+    {
+        return false;
+    }
+    for (std::size_t i = 1; i < keys.size(); ++i)
+    {
+        if (keys[i].mFrame <= keys[i - 1].mFrame)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <u32 N>
+void fRange(const std::vector<tKey<N>>& keys, f32& lo, f32& hi)
+{
+    lo = keys[0].mValues[0];
+    hi = lo;
+    for (const tKey<N>& key : keys)
+    {
+        for (u32 c = 0; c < N; ++c)
+        {
+            lo = std::min(lo, key.mValues[c]);
+            hi = std::max(hi, key.mValues[c]);
+        }
+    }
+}
+
+u32 fQuantize(f32 value, f32 lo, f32 hi, u32 steps)
+{
+    if (!(hi > lo))
+    {
+        return 0;
+    }
+    const f32 scaled = std::round((value - lo) / (hi - lo) * static_cast<f32>(steps));
+    return static_cast<u32>(std::clamp(scaled, 0.0f, static_cast<f32>(steps)));
+}
+
+// The frame numbers and the keys of one kind, each of the N components quantised to a
+// tComponent over lo..hi in `steps`.
+template <typename tComponent, u32 N>
+void fWriteKeys(ImageWriter& writer, u32 framesField, u32 keysField, const std::vector<tKey<N>>& keys, f32 lo,
+                f32 hi, u32 steps)
+{
+    fWriteArray<u16>(writer, framesField, keys,
+                     [&writer](u32 at, const tKey<N>& key) { writer.fWrite<u16>(at, key.mFrame); });
+    fWriteArray<tComponent[N]>(writer, keysField, keys,
+                               [&](u32 at, const tKey<N>& key)
+                               {
+                                   for (u32 c = 0; c < N; ++c)
+                                   {
+                                       writer.fWrite<tComponent>(
+                                           at + c * static_cast<u32>(sizeof(tComponent)),
+                                           static_cast<tComponent>(fQuantize(key.mValues[c], lo, hi, steps)));
+                                   }
+                               });
+}
+
+void fWriteChannel(ImageWriter& writer, u32 at, tSourceChannel channel)
+{
+    using tBone = tKeyFrameAnimation::tBone;
+    if (channel.mPositions.empty())
+    {
+        channel.mPositions.push_back({0, {0.0f, 0.0f, 0.0f}});
+    }
+    if (channel.mRotations.empty())
+    {
+        channel.mRotations.push_back({0, {0.0f, 0.0f, 0.0f, 1.0f}});
+    }
+    if (channel.mScales.empty())
+    {
+        channel.mScales.push_back({0, {1.0f, 1.0f, 1.0f}});
+    }
+    writer.fWrite<u16>(at + offsetof(tBone, mMasterBoneIndex), channel.mIndex);
+    writer.fWrite<u16>(at + offsetof(tBone, mFlags), channel.mAdditive ? tBone::cAdditive : u16(0));
+    if (!channel.mName.empty())
+    {
+        writer.fPoint(at + offsetof(tBone, mName), writer.fStringEntry(channel.mName));
+    }
+    writer.fWrite<u16>(at + offsetof(tBone, mParentMasterBoneIndex), channel.mParent);
+    f32 pMin, pMax, sMin, sMax;
+    fRange(channel.mPositions, pMin, pMax);
+    fRange(channel.mScales, sMin, sMax);
+    writer.fWrite<f32>(at + offsetof(tBone, mPMin), pMin);
+    writer.fWrite<f32>(at + offsetof(tBone, mPMax), pMax);
+    writer.fWrite<f32>(at + offsetof(tBone, mSMin), sMin);
+    writer.fWrite<f32>(at + offsetof(tBone, mSMax), sMax);
+
+    fWriteKeys<u16>(writer, at + offsetof(tBone, mPositionFrameNums), at + offsetof(tBone, mPositionKeys),
+                    channel.mPositions, pMin, pMax, 65535);
+    fWriteKeys<u16>(writer, at + offsetof(tBone, mRotationFrameNums), at + offsetof(tBone, mRotationKeys),
+                    channel.mRotations, -1.0f, 1.0f, 65535);
+    fWriteKeys<u8>(writer, at + offsetof(tBone, mScaleFrameNums), at + offsetof(tBone, mScaleKeys),
+                   channel.mScales, sMin, sMax, 255);
+}
+
+template <u32 N>
+bool fAddKey(tParser& parser, const tLine& line, std::vector<tKey<N>>& keys)
+{
+    if (line.mWords.size() != 2 + N)
+    {
+        return parser.fFail(line,
+                            "'" + line.mWords[0] + "' takes a frame and " + std::to_string(N) + " numbers");
+    }
+    const std::optional<u32> frame = parser.fWhole(line, 1, 0xFFFF);
+    if (!frame)
+    {
+        return false;
+    }
+    tKey<N> key{static_cast<u16>(*frame), {}};
+    for (u32 c = 0; c < N; ++c)
+    {
+        const std::optional<f32> value = parser.fNumber(line, 2 + c);
+        if (!value)
+        {
+            return false;
+        }
+        key.mValues[c] = *value;
+    }
+    keys.push_back(key);
+    return true;
+}
+
+bool fCompilePack(const std::vector<tLine>& lines, std::vector<u8>& image, std::string& error)
+{
+    tParser parser(error);
+    std::string skeleton;
+    std::vector<tSourceAnim> anims;
+    tSourceChannel* channel = nullptr;
+    const tLine* channelLine = nullptr;
+    const auto checkChannel = [&]() -> bool
+    {
+        if (channel != nullptr && (!fFramesRise(channel->mPositions) || !fFramesRise(channel->mRotations) ||
+                                   !fFramesRise(channel->mScales)))
+        {
+            return parser.fFail(*channelLine, "the keys of each kind must sit on frames rising from 0");
+        }
+        return true;
+    };
+    for (std::size_t l = 1; l < lines.size(); ++l)
+    {
+        const tLine& line = lines[l];
+        const std::string& directive = line.mWords[0];
+        if (directive == "skeleton")
+        {
+            if (line.mWords.size() != 2 || !anims.empty())
+            {
+                return parser.fFail(line, "'skeleton PATH' comes once, before the animations");
+            }
+            skeleton = fSkeletonResourcePath(line.mWords[1]);
+        }
+        else if (directive == "anim")
+        {
+            if (!checkChannel())
+            {
+                return false;
+            }
+            channel = nullptr;
+            if (line.mWords.size() < 2)
+            {
+                return parser.fFail(line, "an animation needs a name");
+            }
+            tSourceAnim anim;
+            anim.mName = line.mWords[1];
+            bool haveLength = false;
+            for (std::size_t w = 2; w < line.mWords.size(); ++w)
+            {
+                const std::string& word = line.mWords[w];
+                if (word == "length" || word == "oneshot")
+                {
+                    const std::optional<f32> value = parser.fNumber(line, ++w);
+                    if (!value)
+                    {
+                        return false;
+                    }
+                    (word == "length" ? anim.mLength : anim.mOneShot) = *value;
+                    haveLength = haveLength || word == "length";
+                }
+                else if (word == "fps")
+                {
+                    const std::optional<u32> value = parser.fWhole(line, ++w, 0xFFFFFFFF);
+                    if (!value)
+                    {
+                        return false;
+                    }
+                    anim.mFps = *value;
+                }
+                else if (word == "partial")
+                {
+                    anim.mPartial = true;
+                }
+                else
+                {
+                    return parser.fFail(line, "'" + word + "' is no animation setting");
+                }
+            }
+            if (!haveLength)
+            {
+                return parser.fFail(line, "an animation needs its length");
+            }
+            anims.push_back(std::move(anim));
+        }
+        else if (directive == "bone" || directive == "root")
+        {
+            if (anims.empty())
+            {
+                return parser.fFail(line, "'" + directive + "' belongs to an animation");
+            }
+            if (!checkChannel())
+            {
+                return false;
+            }
+            tSourceAnim& anim = anims.back();
+            if (directive == "root")
+            {
+                if (line.mWords.size() != 1 || anim.mRoot)
+                {
+                    return parser.fFail(line, "'root' comes once per animation, alone");
+                }
+                anim.mRoot.emplace();
+                channel = &*anim.mRoot;
+                channelLine = &line;
+                continue;
+            }
+            const std::optional<u32> index = parser.fWhole(line, 1, 0xFFFE);
+            if (!index)
+            {
+                return false;
+            }
+            tSourceChannel bone;
+            bone.mIndex = static_cast<u16>(*index);
+            for (std::size_t w = 2; w < line.mWords.size(); ++w)
+            {
+                const std::string& word = line.mWords[w];
+                if (word == "name" && w + 1 < line.mWords.size())
+                {
+                    bone.mName = line.mWords[++w];
+                }
+                else if (word == "parent")
+                {
+                    const std::optional<u32> parent = parser.fWhole(line, ++w, 0xFFFE);
+                    if (!parent)
+                    {
+                        return false;
+                    }
+                    bone.mParent = static_cast<u16>(*parent);
+                }
+                else if (word == "additive")
+                {
+                    bone.mAdditive = true;
+                }
+                else
+                {
+                    return parser.fFail(line, "'" + word + "' is no bone setting");
+                }
+            }
+            anim.mBones.push_back(std::move(bone));
+            channel = &anim.mBones.back();
+            channelLine = &line;
+        }
+        else if (directive == "pos" || directive == "rot" || directive == "scale")
+        {
+            if (channel == nullptr)
+            {
+                return parser.fFail(line, "a key belongs to a 'bone' or 'root' channel");
+            }
+            const bool added = directive == "pos"   ? fAddKey(parser, line, channel->mPositions)
+                               : directive == "rot" ? fAddKey(parser, line, channel->mRotations)
+                                                    : fAddKey(parser, line, channel->mScales);
+            if (!added)
+            {
+                return false;
+            }
+        }
+        else if (directive == "event")
+        {
+            if (anims.empty() || line.mWords.size() < 3 || line.mWords.size() > 4)
+            {
+                return parser.fFail(line, "'event TIME TYPE [TAG]' belongs to an animation");
+            }
+            const std::optional<f32> time = parser.fNumber(line, 1);
+            const std::optional<u32> type = time ? parser.fWhole(line, 2, 0xFFFFFFFF) : std::nullopt;
+            if (!type)
+            {
+                return false;
+            }
+            anims.back().mEvents.push_back(
+                {*time, *type, line.mWords.size() == 4 ? line.mWords[3] : std::string()});
+        }
+        else
+        {
+            return parser.fFail(line, "'" + directive + "' is no pack directive");
+        }
+    }
+    if (!checkChannel())
+    {
+        return false;
+    }
+
+    ImageWriter writer;
+    writer.fRoot<tAnimPackFile>();
+    writer.fFileHeader(FixedId::tAnimPackFile, cAnimPackFileVersion);
+    // The animations point back at the pack, which the root already owns.
+    writer.fMarkEmbedded(0);
+    if (!skeleton.empty())
+    {
+        writer.fPoint(offsetof(tAnimPackFile, mSkeletonResource),
+                      writer.fResourcePtrEntry(FixedId::tSkeletonFile, skeleton));
+    }
+    using tEvent = tKeyFrameAnimation::tKeyFrameEvent;
+    fWriteArray<tKeyFrameAnimation>(
+        writer, offsetof(tAnimPackFile, mAnims), anims,
+        [&writer](u32 at, const tSourceAnim& anim)
+        {
+            writer.fPoint(at + offsetof(tKeyFrameAnimation, mName), writer.fStringEntry(anim.mName));
+            const u32 flags = (anim.mPartial ? tKeyFrameAnimation::cPartial : 0u) |
+                              (anim.mRoot ? tKeyFrameAnimation::cReferenceFrameMotion : 0u);
+            writer.fWrite<u32>(at + offsetof(tKeyFrameAnimation, mFlags), flags);
+            writer.fWrite<u32>(at + offsetof(tKeyFrameAnimation, mFramesPerSecond), anim.mFps);
+            writer.fWrite<f32>(at + offsetof(tKeyFrameAnimation, mLengthOneShot),
+                               anim.mOneShot >= 0.0f ? anim.mOneShot : anim.mLength);
+            writer.fWrite<f32>(at + offsetof(tKeyFrameAnimation, mLengthLooping), anim.mLength);
+            fWriteChannel(writer, at + offsetof(tKeyFrameAnimation, mReferenceFrame),
+                          anim.mRoot ? *anim.mRoot : tSourceChannel());
+            fWriteArray<tKeyFrameAnimation::tBone>(
+                writer, at + offsetof(tKeyFrameAnimation, mBones), anim.mBones,
+                [&writer](u32 bone, const tSourceChannel& channel) { fWriteChannel(writer, bone, channel); });
+            fWriteArray<tEvent>(
+                writer, at + offsetof(tKeyFrameAnimation, mEvents), anim.mEvents,
+                [&writer](u32 event, const tSourceEvent& source)
+                {
+                    writer.fWrite<f32>(event + offsetof(tEvent, mTime), source.mTime);
+                    writer.fWrite<u32>(event + offsetof(tEvent, mEventTypeCppValue), source.mType);
+                    if (!source.mTag.empty())
+                    {
+                        writer.fPoint(event + offsetof(tEvent, mTag), writer.fStringEntry(source.mTag));
+                    }
+                });
+            writer.fPoint(at + offsetof(tKeyFrameAnimation, mPackFile), 0);
+        });
+    image = writer.fFinish();
+    return true;
+}
+} // namespace
+
+bool fCompileAnimSource(std::string_view source, std::vector<u8>& image, std::string& error)
+{
+    const std::vector<tLine> lines = fLines(source);
+    if (lines.empty() || lines[0].mWords.size() != 1 ||
+        (lines[0].mWords[0] != "skeleton" && lines[0].mWords[0] != "pack"))
+    {
+        error = std::to_string(lines.empty() ? 1 : lines[0].mNumber) +
+                ": the source starts with 'skeleton' or 'pack' alone on its line";
+        return false;
+    }
+    return lines[0].mWords[0] == "skeleton" ? fCompileSkeleton(lines, image, error)
+                                            : fCompilePack(lines, image, error);
+}
+} // namespace Ekr::Tools
