@@ -51,10 +51,12 @@ protected:
     {
         std::string answer = configurationAnswer(switches);
         const std::string legacy = "https://{env}" + ServicesFake::get().host() + "/legacy/";
-        const std::string extra = std::string(R"("legacyUrls":[{"name":"orviaWin","url":)") +
-                                  jsonQuote(legacy) + R"(}],"orviaServices":[{"name":"MovieBaseUrl","url":)" +
-                                  jsonQuote(kMovieBase) + "}],";
+        const std::string extra =
+            std::string(R"("legacyUrls":[{"name":"orviaWin","url":)") + jsonQuote(legacy) +
+            R"(},{"name":"orviaWinPlural","url":)" + jsonQuote(legacy + "plural/") +
+            R"(}],"orviaServices":[{"name":"MovieBaseUrl","url":)" + jsonQuote(kMovieBase) + "}],";
         answer.insert(answer.find("\"platformConfig\""), extra);
+        answer.insert(answer.find(R"("platform":"PC")") + 1, R"(orviaGameCode":"G&1",")");
         return answer;
     }
 
@@ -315,6 +317,39 @@ TEST_F(Rewards, LegacyBalanceCarriesTheTokenOnly)
     EXPECT_FALSE(sent.hasHeader("Authorization"));
     EXPECT_TRUE(m_library->lines().contains("Token: ***"));
     // The fixture's end checks that no log line shows the token itself.
+}
+
+TEST_F(Rewards, StatisticsOfSeveralUsersByUserId)
+{
+    const std::string path = "/legacy/plural/GetUsersStats/PC?gameCodes=G%261";
+    ServicesFake::get().setReply(
+        "POST", path,
+        {200, std::string(R"([{"UserId":")") + kUserId +
+                  R"(","GameStatsList":[{"AchievementCodes":["A1",7,"A2"],"RewardCodes":["R1"]},)"
+                  R"({"AchievementCodes":["A3"]}]},{"UserId":"not-a-guid","GameStatsList":[]},"stop",)"
+                  R"({"UserId":")" +
+                  kOtherSpace + R"(","GameStatsList":[]}])"});
+    AsyncResult<UserCodes> result{String("plural")};
+    result.startTask(AVU_NEW JobRequestActionsRewardsPlural(result, *m_facade,
+                                                            testing::textList({kUserId, kOtherSpace}), 0));
+    waited(result);
+    ASSERT_TRUE(result.hasSucceeded()) << text(result.getError().message);
+    // The walk stops at the first element that is not an object; a user id that is not a GUID
+    // files its codes under "".
+    const UserCodes& codes = result.getResult();
+    ASSERT_EQ(codes.size(), 2u);
+    const auto user = codes.find(String(kUserId));
+    ASSERT_NE(user, codes.end());
+    std::vector<std::string> achievements;
+    for (const String& code : user->second)
+        achievements.push_back(text(code));
+    EXPECT_EQ(achievements, (std::vector<std::string>{"A1", "", "A2", "A3"}));
+    EXPECT_NE(codes.find(String()), codes.end());
+    const FakeRequest sent = ServicesFake::get().records("POST", path).back();
+    EXPECT_EQ(sent.body,
+              std::string(R"([{"UserId":")") + kUserId + R"("},{"UserId":")" + kOtherSpace + R"("}])");
+    EXPECT_EQ(sent.header("Token"), std::string("token-") + kSecretMark);
+    EXPECT_FALSE(sent.hasHeader("Authorization"));
 }
 
 } // namespace
