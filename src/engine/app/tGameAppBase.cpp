@@ -19,6 +19,7 @@
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/files/SceneScriptExports.hpp"
+#include "engine/scene/shapes/ShapeScriptExports.hpp"
 #include "engine/scene/goals/tEkrAIGoal.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -336,6 +337,7 @@ void tGameAppBase::fStartupScript()
     fRegisterEngineFlashFunctions();
     fSetLocalUserScriptExporters();
     fRegisterSceneScriptExporters();
+    fRegisterShapeScriptExporters();
     Anim::fRegisterAnimation();
     vm.fRegisterEngineClasses();
     fExportScriptInterface(vm);

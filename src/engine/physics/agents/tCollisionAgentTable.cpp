@@ -2,8 +2,10 @@
 
 #include "engine/physics/agents/ShapeMappings.hpp"
 #include "engine/physics/agents/tConvexAgent.hpp"
+#include "engine/physics/agents/tMeshAgent.hpp"
 #include "engine/physics/agents/tRayConvexAgent.hpp"
 #include "engine/physics/shapes/tCollisionShape.hpp"
+#include "engine/physics/shapes/tTriangleSourceShape.hpp"
 
 #include <iterator>
 #include <new>
@@ -41,6 +43,35 @@ tRefCounterPtr<tCollisionAgent> fMakeRayConvexAgent(tCollisionShape* ray, tColli
     return new (std::nothrow) tRayConvexAgent(ray, shapeB, mappingB.fGetRawPtr());
 }
 
+// The source of a height-field or mesh shape; null for a shape of that kind without one.
+tTriangleSource* fSourceOf(tCollisionShape* mesh)
+{
+    const auto* shape = dynamic_cast<tTriangleSourceShape*>(mesh);
+    return shape != nullptr ? shape->fSource() : nullptr;
+}
+
+tRefCounterPtr<tCollisionAgent> fMakeConvexMeshAgent(tCollisionShape* shapeA, tCollisionShape* mesh)
+{
+    tTriangleSource* source = fSourceOf(mesh);
+    const tSupportMappingPtr mappingA =
+        source != nullptr ? ShapeMappings::fCreate(*shapeA) : tSupportMappingPtr();
+    if (!mappingA)
+    {
+        return fRootAgent(*shapeA, *mesh);
+    }
+    return new (std::nothrow) tConvexMeshAgent(shapeA, mesh, mappingA.fGetRawPtr(), source);
+}
+
+tRefCounterPtr<tCollisionAgent> fMakeRayMeshAgent(tCollisionShape* ray, tCollisionShape* mesh)
+{
+    tTriangleSource* source = fSourceOf(mesh);
+    if (source == nullptr)
+    {
+        return fRootAgent(*ray, *mesh);
+    }
+    return new (std::nothrow) tRayMeshAgent(ray, mesh, source);
+}
+
 tRefCounterPtr<tCollisionAgent> fMakeRootAgent(tCollisionShape* shapeA, tCollisionShape* shapeB)
 {
     return fRootAgent(*shapeA, *shapeB);
@@ -66,6 +97,16 @@ tCollisionAgentTable::tCollisionAgentTable()
         fRegister(&fMakeRayConvexAgent, tCollisionShape::cShapeRay, second);
     }
     fRegister(&fMakeRootAgent, tCollisionShape::cShapeRay, tCollisionShape::cShapeRay);
+    // Height fields and meshes meet convex shapes and rays, never each other: their shapes
+    // belong to static bodies, whose pairs the broad phase never makes.
+    for (u8 mesh : {tCollisionShape::cShapeHeightField, tCollisionShape::cShapeMesh})
+    {
+        for (u8 first : cConvexKinds)
+        {
+            fRegister(&fMakeConvexMeshAgent, first, mesh);
+        }
+        fRegister(&fMakeRayMeshAgent, tCollisionShape::cShapeRay, mesh);
+    }
 }
 
 const tCollisionAgentTable& tCollisionAgentTable::fInstance()

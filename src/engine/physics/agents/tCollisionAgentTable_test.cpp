@@ -92,8 +92,8 @@ TEST(CollisionAgentTable, KindPairsGetTheirAgentsAndTheRestTheRootAgent)
     EXPECT_EQ(static_cast<const tRayConvexAgent*>(ray.fGetRawPtr())->fShapeA(),
               tAgentFixture::fShape(rayBody));
 
-    // Two rays, a mesh and a box (no agent of their own yet) and shapes whose filters fail get
-    // the root agent.
+    // Two rays, a shape of the mesh kind without triangles to give and a box or a ray, and
+    // shapes whose filters fail get the root agent.
     EXPECT_TRUE(fIsRoot(table.fCreate(tAgentFixture::fShape(rayBody), tAgentFixture::fShape(otherRay))));
     EXPECT_TRUE(fIsRoot(table.fCreate(tAgentFixture::fShape(meshBody), tAgentFixture::fShape(boxBody))));
     EXPECT_TRUE(fIsRoot(table.fCreate(tAgentFixture::fShape(rayBody), tAgentFixture::fShape(meshBody))));

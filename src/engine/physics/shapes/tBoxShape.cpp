@@ -4,9 +4,14 @@
 
 namespace Ekr
 {
-tBoxShape::tBoxShape(const Math::tObbf& box) noexcept
-    : tCollisionShape(cShapeBox, *fGlobalMargin()), mBox(box)
+tBoxShape::tBoxShape(const Math::tObbf& box) noexcept : tCollisionShape(cShapeBox, *fGlobalMargin())
 {
+    fSetBox(box);
+}
+
+void tBoxShape::fSetBox(const Math::tObbf& box) noexcept
+{
+    mBox = box;
     for (u32 i = 0; i < 3; ++i)
     {
         mBox.mExtents[i] = Math::fMax(mBox.mExtents[i] - mMargin, cMinHalfExtent);

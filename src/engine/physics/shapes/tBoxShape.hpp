@@ -23,6 +23,8 @@ public:
     void fDebugDraw() const override;
 
     const Math::tObbf& fBox() const noexcept { return mBox; }
+    // Replaces the box in place, its half extents shrunk by the margin as at construction.
+    void fSetBox(const Math::tObbf& box) noexcept;
 
     // The smallest stored half extent.
     static constexpr f32 cMinHalfExtent = 0.04f;

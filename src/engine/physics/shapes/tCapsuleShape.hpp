@@ -21,6 +21,8 @@ public:
     void fDebugDraw() const override;
 
     const Math::tCapsulef& fCapsule() const noexcept { return mCapsule; }
+    // Replaces the capsule in place; the margin stays the radius it was made with.
+    void fSetCapsule(const Math::tCapsulef& capsule) noexcept { mCapsule = capsule; }
 
 private:
     Math::tCapsulef mCapsule;

@@ -28,6 +28,12 @@ public:
 
     const tHullVertices& fVertices() const noexcept { return mVertices; }
     const Math::tMat3f& fLocalMatrix() const noexcept { return mLocal; }
+    // Replaces the local matrix and refreshes the box.
+    void fSetLocalMatrix(const Math::tMat3f& local) noexcept
+    {
+        mLocal = local;
+        fRefreshBounds();
+    }
 
 private:
     tHullVertices mVertices;

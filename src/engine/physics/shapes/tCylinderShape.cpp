@@ -10,8 +10,14 @@
 namespace Ekr
 {
 tCylinderShape::tCylinderShape(const Math::tCylinderf& cylinder) noexcept
-    : tCollisionShape(cShapeCylinder, *fGlobalMargin()), mCylinder(cylinder)
+    : tCollisionShape(cShapeCylinder, *fGlobalMargin())
 {
+    fSetCylinder(cylinder);
+}
+
+void tCylinderShape::fSetCylinder(const Math::tCylinderf& cylinder) noexcept
+{
+    mCylinder = cylinder;
     mCylinder.mRadius = Math::fMax(mCylinder.mRadius - mMargin, cMinSize);
     mCylinder.mHalfHeight = Math::fMax(mCylinder.mHalfHeight - mMargin, cMinSize);
     fRefreshBounds();

@@ -23,6 +23,8 @@ public:
     void fDebugDraw() const override;
 
     const Math::tCylinderf& fCylinder() const noexcept { return mCylinder; }
+    // Replaces the cylinder in place, shrunk by the margin as at construction, and refreshes the box.
+    void fSetCylinder(const Math::tCylinderf& cylinder) noexcept;
     Math::tMat3f fFrame() const noexcept { return fFrame(mCylinder.mCenter, mCylinder.mAxis); }
 
     // The frame of a shape along a unit axis: the rotation that turns +y onto the axis (about

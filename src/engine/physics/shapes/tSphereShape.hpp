@@ -19,6 +19,7 @@ public:
     void fDebugDraw() const override;
 
     const Math::tVec3f& fCenter() const noexcept { return mCenter; }
+    void fSetCenter(const Math::tVec3f& center) noexcept { mCenter = center; }
 
 private:
     Math::tVec3f mCenter;

@@ -30,7 +30,7 @@ public:
 
     const Math::tVec3f& fHalfExtents() const noexcept { return mHalfExtents; }
 
-private:
+protected:
     tAabbSupportMapping(const Math::tVec3f& halfExtents, f32 margin) noexcept
         : tSupportMapping(margin), mHalfExtents(halfExtents)
     {

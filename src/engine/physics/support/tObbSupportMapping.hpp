@@ -28,7 +28,7 @@ public:
     // Takes a changed box, keeping the parent transform the mapping was last placed with.
     void fRebuild(const Math::tObbf& box) noexcept;
 
-private:
+protected:
     tObbSupportMapping(const Math::tObbf& box, f32 margin) noexcept
         : tSupportMapping(margin), mHalfExtents(box.mExtents), mLocalTransform(box.fToMatrix())
     {

@@ -28,7 +28,7 @@ public:
     void fSetPoint(const Math::tVec3f& point) noexcept { mPoint = point; }
     const Math::tVec3f& fPoint() const noexcept { return mPoint; }
 
-private:
+protected:
     tPointSupportMapping(const Math::tVec3f& point, f32 margin) noexcept
         : tSupportMapping(margin), mPoint(point)
     {

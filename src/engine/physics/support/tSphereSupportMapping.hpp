@@ -24,7 +24,7 @@ public:
 
     f32 fRadius() const noexcept { return mRadius; }
 
-private:
+protected:
     explicit tSphereSupportMapping(f32 radius) noexcept : tSupportMapping(0.f), mRadius(radius) {}
 
     f32 mRadius;

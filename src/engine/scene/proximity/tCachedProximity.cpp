@@ -4,6 +4,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/text/tEnumNames.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tEntityQueryFilter.hpp"
 #include "engine/scene/world/tLogic.hpp"
 
 namespace Ekr
@@ -103,5 +104,17 @@ void tCachedProximity::fRequery(tLogic& owner, const Math::tMat3f& transform)
     mProximity.fAddObb(local);
     mProximity.fUpdate(0.0f, owner.fOwnerEntity(), &transform);
     mRequeried = 1;
+}
+void tCachedProximity::fRayCast(const Math::tRayf& segment, tEntityQueryFilter& filter) const
+{
+    mProximity.fTestEachEntity(
+        [&](tEntity* entity)
+        {
+            if (tSpatialEntity* spatial = fLogicCast<tSpatialEntity>(entity))
+            {
+                filter.fVisit(segment, spatial->fSpatialObject());
+            }
+            return true;
+        });
 }
 } // namespace Ekr

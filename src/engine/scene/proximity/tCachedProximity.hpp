@@ -7,11 +7,13 @@
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/math/tAabb.hpp"
 #include "engine/math/tObb.hpp"
+#include "engine/math/tRay.hpp"
 #include "engine/scene/proximity/tProximity.hpp"
 
 namespace Ekr
 {
 class tLogic;
+class tEntityQueryFilter;
 
 class tCachedProximity
 {
@@ -28,6 +30,9 @@ public:
     // A new query volume at the transform and a refresh.
     void fRequery(tLogic& owner, const Math::tMat3f& transform);
     void fClear() { mProximity.fClear(); }
+    // The filter's ray query over the current set instead of the spatial sets: each live entity
+    // the filter accepts by its box, and then by its own hit, becomes the best hit.
+    void fRayCast(const Math::tRayf& segment, tEntityQueryFilter& filter) const;
     void fPrune() { mProximity.fPrune(); }
 
     // The body's frame for a heading: forward is the heading flattened onto the ground, or the

@@ -24,6 +24,16 @@ void tEntityQueryFilter::fSetSearchExtraSet(bool on) noexcept
     gSearchExtraSet = on;
 }
 
+s32 tEntityQueryFilter::fRaySet(u32 which) noexcept
+{
+    return which < 3 ? gRaySets[which].load() : -1;
+}
+
+bool tEntityQueryFilter::fSearchesExtraSet() noexcept
+{
+    return gSearchExtraSet;
+}
+
 bool tEntityQueryFilter::fTestBox(const Math::tRayf& segment, const tSpatialObject& object) const
 {
     const tSpatialEntity* entity = object.mOwner;

@@ -34,6 +34,9 @@ public:
     // searched only while the switch is on.
     static void fSetRaySets(s32 first, s32 second, s32 extra) noexcept;
     static void fSetSearchExtraSet(bool on) noexcept;
+    // Ray set 0, 1 or 2 (the extra one), -1 for none; whether the extra one is searched.
+    static s32 fRaySet(u32 which) noexcept;
+    static bool fSearchesExtraSet() noexcept;
 
     Math::tVec3f mBestNormal{0.0f, 1.0f, 0.0f};
     f32 mBestT = 1e10f;
