@@ -50,8 +50,9 @@ HTTP routes (the query is not part of a route, except under /fake):
                     one. Every request is recorded. A reply is {"status", "body", "headers",
                     "delayMs", "declaredLength", "fault", "stallSeconds"}; its fault is "stall"
                     (half the body, then silence), "cut" (half the body, then the connection
-                    closes) or "oversized" (the body repeated up to the declared length, until
-                    the client goes). A path ending in "/websocket" that asks for an upgrade
+                    closes), "oversized" (the body repeated up to the declared length, until
+                    the client goes) or "drop" (the request read, the connection closed without
+                    a reply). A path ending in "/websocket" that asks for an upgrade
                     opens a websocket link instead, unless a canned reply for GET and the path
                     without its query refuses it: the link sends the greeting texts, then every
                     text the control port gives it, answers pings, and records the client's close
@@ -311,6 +312,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         time.sleep(reply.get("delayMs", 0) / 1000.0)
         body = reply.get("body", "").encode("utf-8")
         fault = reply.get("fault", "")
+        if fault == "drop":
+            self.close_connection = True
+            return
         declared = reply.get("declaredLength", len(body))
         self.send_response(reply.get("status", 200))
         for name, value in reply.get("headers", []):

@@ -4,10 +4,11 @@
 // with the canned replies a test set, in order, the last one for good; it records every request
 // (method, path, headers, body). A reply may carry a scripted fault: "stall" (half the body, then
 // silence), "cut" (half the body, then the connection closes), a declared length shorter than the
-// body (the answer ends early), or "oversized" (a huge declared length, sent until the client
-// goes). A path ending in "/websocket" opens a websocket link instead (unless a canned reply for
-// its path refuses it) that sends the texts the test gives it. Tests script it through a plain
-// HTTP control port on 127.0.0.1, never through the library.
+// body (the answer ends early), "oversized" (a huge declared length, sent until the client
+// goes), or "drop" (the request read, then the connection closed without a reply). A path ending
+// in "/websocket" opens a websocket link instead (unless a canned reply for its path refuses it)
+// that sends the texts the test gives it. Tests script it through a plain HTTP control port on
+// 127.0.0.1, never through the library.
 #include "avuservices/core/facade.hpp"
 #include "avuservices/core/settings.hpp"
 #include "avuservices/json/jsonWriter.hpp"
@@ -58,7 +59,7 @@ struct FakeReply
 
     int status = 200;
     std::string body;
-    // "", "stall", "cut" or "oversized".
+    // "", "stall", "cut", "oversized" or "drop".
     std::string fault;
     int delayMs = 0;
     int stallSeconds = 5;
