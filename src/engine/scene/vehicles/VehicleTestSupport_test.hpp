@@ -11,6 +11,11 @@
 
 namespace Ekr::VehicleTest
 {
+// A step at 30 frames a second.
+inline constexpr f32 cFrame = 1.f / 30.f;
+// The tag of the boxes the bodies collide with.
+inline constexpr u32 cSolid = 1;
+
 inline Math::tMat3f fAt(const Math::tVec3f& position)
 {
     Math::tMat3f matrix = Math::tMat3f::cIdentity;
@@ -63,7 +68,6 @@ protected:
         return *logic;
     }
 
-    static constexpr u32 cSolid = 1;
     tRefCounterPtr<tSceneGraph> mSceneGraph;
 };
 } // namespace Ekr::VehicleTest

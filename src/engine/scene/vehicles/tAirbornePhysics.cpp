@@ -18,23 +18,6 @@ using Math::tVec3f;
 
 const tPhysicalClassToken tAirbornePhysics::cClassToken{"AirbornePhysics"};
 
-namespace
-{
-constexpr f32 cNear = 1e-5f;
-
-f32 fSignOf(f32 value) noexcept
-{
-    return value > 0.f ? 1.f : (value < 0.f ? -1.f : 0.f);
-}
-
-tQuatf fTurn(const tVec3f& axis, f32 angle) noexcept
-{
-    tQuatf q;
-    q.fFromAxisAngle(axis, angle);
-    return q;
-}
-} // namespace
-
 void tAirbornePhysics::fSetDescription(const tAirborneDescription& description)
 {
     mDescription = description;
@@ -79,7 +62,7 @@ void tAirbornePhysics::fTeleport(const Math::tMat3f& transform) noexcept
 
 f32 tAirbornePhysics::fTurnRate() const noexcept
 {
-    return -(mDescription.mTurnRate * Math::fAbs(mTurnBank) / mDescription.mMaxBank) * fSignOf(mTurnBank);
+    return -(mDescription.mTurnRate * Math::fAbs(mTurnBank) / mDescription.mMaxBank) * Math::fSign(mTurnBank);
 }
 
 f32 tAirbornePhysics::fSpeedBand() const noexcept
@@ -109,7 +92,7 @@ void tAirbornePhysics::fStep(tLogic& owner, f32 dt)
 
     // Bank: the shown bank and the turning bank chase the cube of the roll input.
     const f32 roll = mInput.mRoll * 1.1f;
-    const bool noRoll = Math::fAbs(roll) <= cNear;
+    const bool noRoll = Math::fAbs(roll) <= Math::cEqualityTolerance;
     const f32 target = roll * roll * roll * d.mMaxBank;
     mBankRate += ((target - mBank) * mBankSpring - mBankRate * mBankDamping) * dt;
     mBank += mBankRate * dt;
@@ -129,7 +112,7 @@ void tAirbornePhysics::fStep(tLogic& owner, f32 dt)
     const f32 response = mPitchResponseStart + (mPitchResponseEnd - mPitchResponseStart) * blend;
     mSmoothedPitch += response * (dt / (1.f / 30.f)) * (mInput.mPitch - mSmoothedPitch);
     mResponseElapsed += dt;
-    if (Math::fAbs(mInput.mPitch) <= cNear)
+    if (Math::fAbs(mInput.mPitch) <= Math::cEqualityTolerance)
     {
         mSmoothedPitch *= d.mPitchReturn;
     }
@@ -150,9 +133,9 @@ void tAirbornePhysics::fStep(tLogic& owner, f32 dt)
                          Math::fAbs(mPitchAngle) / d.mMaxPitch, Math::fAbs(mBank) / d.mMaxBank);
     mSpeed = current + (d.mSpeedResponse + (0.5f - d.mSpeedResponse) * mInput.mBoost) * (wanted - current);
 
-    const tQuatf orientation = fTurn(tVec3f(0.f, 1.f, 0.f), mHeading) *
-                               fTurn(tVec3f(1.f, 0.f, 0.f), mPitchAngle) *
-                               fTurn(tVec3f(0.f, 0.f, 1.f), mBank);
+    const tQuatf orientation = tQuatf(Math::tAxisAngle<f32>(tVec3f(0.f, 1.f, 0.f), mHeading)) *
+                               tQuatf(Math::tAxisAngle<f32>(tVec3f(1.f, 0.f, 0.f), mPitchAngle)) *
+                               tQuatf(Math::tAxisAngle<f32>(tVec3f(0.f, 0.f, 1.f), mBank));
     Math::tMat3f transform(orientation, tVec3f(0.f, 0.f, 0.f));
     const tVec3f forward = transform.fZAxis();
     transform.fSetTranslation(fPosition() + forward * (mSpeed * dt));
@@ -204,7 +187,8 @@ Math::tVec2f tAirbornePhysics::fSteerTowards(const tVec3f& direction, bool& behi
 {
     tVec3f local = mTransform.fInverseXformVector(direction);
     behind = false;
-    if (Math::fAbs(local.x) <= cNear && Math::fAbs(local.y) <= cNear && Math::fAbs(local.z) <= cNear)
+    if (Math::fAbs(local.x) <= Math::cEqualityTolerance && Math::fAbs(local.y) <= Math::cEqualityTolerance &&
+        Math::fAbs(local.z) <= Math::cEqualityTolerance)
     {
         return Math::tVec2f(0.f, 0.f);
     }

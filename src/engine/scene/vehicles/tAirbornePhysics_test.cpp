@@ -12,7 +12,8 @@ using Math::tMat3f;
 using Math::tVec3f;
 using VehicleTest::fAt;
 
-constexpr f32 cFrame = 1.f / 30.f;
+using VehicleTest::cFrame;
+using VehicleTest::cSolid;
 
 tAirborneDescription fJet()
 {
