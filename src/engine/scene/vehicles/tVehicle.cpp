@@ -734,9 +734,212 @@ void tVehicle::fStepFullDynamics(tLogic& owner, f32 dt)
     fIntegrate(dt);
 }
 
-void tVehicle::fPrepareAxles() noexcept {}
+void tVehicle::fPrepareAxles() noexcept
+{
+    const tVehicleDescription& d = mDescription;
+    tVehicleAxle& front = mAxles[0];
+    tVehicleAxle& rear = mAxles[1];
+    const f32 lock = fMaxSteerAngle(mForwardSpeed);
+    front.fSetSteerAngle(d.mWheels[0].mSteerFactor * mSteering * lock);
+    rear.fSetSteerAngle(d.mWheels[2].mSteerFactor * mSteering * lock);
+    const f32 maxSpin = fMaxSpeed() / d.mWheels[0].mRadius;
+    front.mMaxSpin = rear.mMaxSpin = maxSpin;
 
-void tVehicle::fDriveAxle(tVehicleAxle&, f32) noexcept {}
+    f32 torque = mInput.mTorqueScale * g3DTorqueMult.mValue;
+    const bool split = g3DAWD && Math::fAbs(mInput.mBurnout) <= Math::cEqualityTolerance;
+    if (split)
+    {
+        torque *= 0.5f;
+    }
+    if (mInput.mBurnout != 0.f)
+    {
+        torque *= 2.f;
+    }
+    rear.mDriveTorque = mInput.mThrottle * torque * d.mAcceleration * mMass * rear.mRadius;
+    if (split)
+    {
+        front.mDriveTorque = rear.mDriveTorque * g3DAWDFrontTorque.mValue;
+    }
+    rear.mBurnout = mInput.mBurnout;
+    front.mBrakeTorque = rear.mBrakeTorque = -d.mBrakeDeceleration * mMass * rear.mRadius * mInput.mBrake;
+    rear.mHandbrakeTorque = static_cast<f32>(mInput.mHandbrake) * -300000.f;
+    // Throttle and brake together brake only the front.
+    const f32 bias = Math::fAbs(mInput.mBrake) > Math::cEqualityTolerance &&
+                             Math::fAbs(mInput.mThrottle) > Math::cEqualityTolerance
+                         ? 1.f
+                         : g3DBrakeBiasFront.mValue;
+    front.mBrakeShare = 2.f * bias;
+    rear.mBrakeShare = 2.f * (1.f - bias);
 
-void tVehicle::fCopyAxlesToWheels() noexcept {}
+    for (u32 a = 0; a < 2; ++a)
+    {
+        tVehicleAxle& axle = mAxles[a];
+        const tVehicleWheel& p = mWheels[2 * a];
+        const tVehicleWheel& q = mWheels[2 * a + 1];
+        axle.mCompression = (p.mCompression + q.mCompression) * 0.5f;
+        axle.mGroundVelocity = (p.mGroundVelocity + q.mGroundVelocity) * 0.5f;
+        axle.mGroundNormal = p.mGroundNormal + q.mGroundNormal;
+        const f32 length = axle.mGroundNormal.fLength();
+        axle.mGroundNormal = Math::fIsNearZero(length) ? cZero : axle.mGroundNormal / length;
+        const f32 load = p.mLoad + q.mLoad;
+        if (load > 0.f)
+        {
+            const f32 t = p.mLoad / load;
+            axle.mPosition = d.mWheels[2 * a].mFrame.fTranslation() * t +
+                             d.mWheels[2 * a + 1].mFrame.fTranslation() * (1.f - t);
+            axle.mPosition.y = 0.f;
+        }
+        axle.mLoad = 2.f * load;
+    }
+    front.mStaticScale = g3DFrictionFrontScale.mValue * g3DFrictionStaticScale.mValue;
+    front.mKineticScale = g3DFrictionKineticScale.mValue * 0.85f * g3DFrictionFrontScale.mValue;
+    rear.mStaticScale = g3DFrictionRearScale.mValue * g3DFrictionStaticScale.mValue;
+    rear.mKineticScale = g3DFrictionKineticScale.mValue * 0.85f * g3DFrictionRearScale.mValue;
+}
+
+void tVehicle::fDriveAxle(tVehicleAxle& axle, f32 dt) noexcept
+{
+    const tVehicleDescription& d = mDescription;
+    const f32 m = mMass;
+    const f32 g = d.mGravity;
+    // Each axle carries half the weight.
+    const tVec3f half(0.f, g * 0.5f, 0.f);
+    const f32 entryAngle = axle.mSpinAngle;
+    tVec3f weight = half;
+
+    if (axle.mLoad != 0.f)
+    {
+        const f32 staticLimit = Math::fAbs(axle.mStaticScale * axle.mLoad * g);
+        const f32 kineticLimit = Math::fAbs(axle.mKineticScale * axle.mLoad * g);
+        const tVec3f point = mTransform.fXformPoint(axle.mPosition);
+        const tVec3f forward = mTransform.fXformVector(axle.mForward);
+        const tVec3f right = mTransform.fXformVector(axle.mRight);
+
+        const tVec3f v = fVelocityAt(point) - axle.mGroundVelocity;
+        const tVec3f lateral = right * v.fDot(right);
+        const f32 s = v.fDot(forward);
+        const f32 slipSpeed = (v - forward * (axle.mRadius * axle.mSpinRate)).fLength();
+
+        f32 change;
+        if (axle.mGripping != 0)
+        {
+            change = axle.fGripSpeedChange(m, forward.fDot(half), s, dt);
+        }
+        else
+        {
+            change = -Math::fClamp(axle.fSlideForce(m * kineticLimit, s, d.mMaxSpeed, dt) / m * dt,
+                                   -kineticLimit * dt, kineticLimit * dt);
+        }
+        tVec3f sideways = fImpulseForVelocity(point, -lateral) / m / dt;
+        tVec3f lengthwise = fImpulseForVelocity(point, forward * change) / m / dt;
+        const tVec3f needed = sideways + lengthwise;
+        const f32 need = needed.fLength();
+        if (axle.mGripping == 0 && need < 0.9f * kineticLimit && slipSpeed < 1.f)
+        {
+            axle.mGripping = 1;
+        }
+        f32 slip = 0.f;
+        f32 grip = 1.f;
+        if (need > 0.1f)
+        {
+            const f32 across = Math::fAbs(needed.fDot(right)) / need;
+            const f32 t =
+                kineticLimit > 0.f ? Math::fClamp(lengthwise.fLength() / kineticLimit, 0.f, 1.f) : 1.f;
+            slip = (0.25f + 0.75f * t) * across + mInput.mBurnout;
+            grip = 1.f - g3DSlipScale.mValue * Math::fClamp(slip, 0.f, 1.f);
+        }
+        if (axle.mGripping != 0 && need > axle.mGrip * staticLimit)
+        {
+            axle.mGripping = 0;
+        }
+
+        tVec3f total;
+        if (axle.mGripping != 0)
+        {
+            total = lengthwise + sideways * axle.mGrip;
+            axle.mSlip = 0.f;
+            axle.mGrip = 1.f;
+            // Only the weight pressing on the ground; the pull along the heading went into the
+            // lengthwise change.
+            weight = axle.mGroundNormal * axle.mGroundNormal.fDot(half);
+        }
+        else
+        {
+            const f32 limit = axle.mGrip * kineticLimit;
+            const auto shorten = [](tVec3f& vector, f32 most) {
+                const f32 length = vector.fLength();
+                if (Math::fAbs(most) > 1e-6f && length > most)
+                {
+                    vector *= most / length;
+                }
+            };
+            shorten(sideways, limit);
+            shorten(lengthwise, kineticLimit);
+            total = sideways + lengthwise;
+            shorten(total, limit);
+            axle.mTemperature =
+                Math::fClamp(axle.mTemperature + slip * g3DFrictionTempRise.mValue * dt, 0.f, 1.f);
+            axle.mSlip = slip;
+            axle.mGrip = grip;
+        }
+
+        if (mVelocity.fLength() < fMaxSpeed())
+        {
+            total += forward * (axle.mCompression * m * mInput.mBoostAcceleration);
+        }
+        if (Math::fAbs(axle.mHandbrakeTorque) > Math::cEqualityTolerance && mContactFraction > 0.75f &&
+            fSpeedFraction() > 0.25f)
+        {
+            total += right * (axle.mStaticScale * g * gHandBrakeKick.mValue * axle.mGrip * mInput.mSteer);
+        }
+
+        axle.mSlipG = Math::tVec2f(total.fDot(right) / g, total.fDot(forward) / g);
+        const tVec3f applied = total - forward * (axle.mBurnout * total.fDot(forward));
+        const tVec3f impulse = applied * (m * dt);
+        const tVec3f x = mTransform.fXAxis();
+        const tVec3f y = mTransform.fYAxis();
+        const tVec3f z = mTransform.fZAxis();
+        f32 lateralHeight = d.mSlideFactor;
+        f32 lengthwiseHeight = d.mLateralGrip;
+        if (gRollInfluenceEnable)
+        {
+            lateralHeight = gRollInfluenceValue.mValue;
+            lengthwiseHeight = 0.f;
+        }
+        fApplyImpulseAt(x * impulse.fDot(x), point - y * lateralHeight);
+        fApplyImpulseAt(z * impulse.fDot(z), point - y * lengthwiseHeight);
+        const f32 f = Math::fMin(axle.mSlipG.fLength(), 1.f);
+        mAngularScale.x *= 1.f - f * g3DAccRollDamping.mValue;
+        mAngularScale.z *= 1.f - f * g3DAccRollDamping.mValue;
+        mAngularScale.y *= 1.f - f * g3DAccYawDamping.mValue;
+    }
+    else
+    {
+        axle.mSpinAngle += axle.mSpinRate * dt;
+        axle.mSlipG = Math::tVec2f(0.f, 0.f);
+        axle.mSlip = 0.f;
+        axle.mGrip = 1.f;
+    }
+
+    mVelocity += weight * dt;
+    // A locked wheel does not turn.
+    if (axle.mHandbrakeTorque < 0.f)
+    {
+        axle.mSpinAngle = entryAngle;
+    }
+    axle.mTemperature = Math::fClamp(axle.mTemperature - g3DFrictionTempDecay.mValue * dt, 0.f, 1.f);
+}
+
+void tVehicle::fCopyAxlesToWheels() noexcept
+{
+    const tVehicleAxle& rear = mAxles[1];
+    mForwardSpeed = rear.mRadius * rear.mSpinRate;
+    for (u32 i = 0; i < mWheels.fCount() && i < 4; ++i)
+    {
+        const tVehicleAxle& axle = mAxles[i / 2];
+        mWheels[i].mSpinAngle = axle.mSpinAngle;
+        mWheels[i].mSpinRate = axle.mSpinRate;
+        mWheels[i].mTemperature = axle.mTemperature;
+    }
+}
 } // namespace Ekr::Physics

@@ -314,8 +314,19 @@ TEST_F(Vehicle, WallAheadStopsItInOneStepInBothModes)
         input.mThrottle = 1.f;
         car.fSetDriveInput(input);
         car.fStep(*mOwner, cFrame);
-        EXPECT_LE(car.fPosition().z, before + 1e-4f) << full;
-        EXPECT_LE(car.mVelocity.z, 0.1f) << full;
+        if (full == 0)
+        {
+            // Kinematic: the move is scaled to the wall's speed, 0.
+            EXPECT_LE(car.fPosition().z, before + 1e-4f);
+            EXPECT_LE(car.mVelocity.z, 1e-4f);
+        }
+        else
+        {
+            // Full dynamics: the contact impulse takes the closing speed 8 away before the axles
+            // drive; only this step's drive (at most 5 x 1.3 / 30) is left to move it on.
+            EXPECT_LT(car.mVelocity.z, 0.25f);
+            EXPECT_LT(car.fPosition().z - before, 0.25f * cFrame);
+        }
         EXPECT_EQ(car.mBlockedAhead, full == 0 ? 1u : 0u);
     }
 }
@@ -351,5 +362,83 @@ TEST_F(Vehicle, SideWallCancelsOnlySteeringTowardIt)
             EXPECT_LT(forward.x, -0.01f);
         }
     }
+}
+
+namespace
+{
+// Ground tilted by the rotation, its top face through the origin.
+tMat3f fSlopeMatrix(const tMat3f& rotation)
+{
+    tMat3f m = rotation;
+    m.fSetXAxis(rotation.fXAxis() * 200.f);
+    m.fSetZAxis(rotation.fZAxis() * 200.f);
+    m.fSetTranslation(-rotation.fYAxis());
+    return m;
+}
+
+tMat3f fTurned(const tVec3f& axis, f32 angle, const tVec3f& position = tVec3f(0.f, 0.f, 0.f))
+{
+    return tMat3f(Math::tQuatf(Math::tAxisAngle<f32>(axis, angle)), position);
+}
+
+class FullDynamics : public Vehicle
+{
+protected:
+    // The vehicle standing on ground tilted by the rotation, settled for 3 s.
+    tVehicle& fOnSlope(const tMat3f& rotation, const tVehicleDriveInput& input = tVehicleDriveInput())
+    {
+        fBox(tVec3f(-1.f), tVec3f(1.f))->fMoveToXForm(fSlopeMatrix(rotation));
+        tMat3f at = rotation;
+        at.fSetTranslation(rotation.fXformVector(tVec3f(0.f, 0.8f, 0.f)));
+        mVehicle.mFullDynamics = 1;
+        tVehicle& car = fSpawn(at, false);
+        fRun(3.f, input);
+        return car;
+    }
+};
+} // namespace
+
+TEST_F(FullDynamics, StandsAcrossASlopeAndBrakesHoldItAlongOne)
+{
+    tVehicle& car = fOnSlope(fTurned(tVec3f(0.f, 0.f, 1.f), 0.2f));
+    const tVec3f settled = car.fPosition();
+    // The sag under the static load: (1 - 0.275) / (1.68 - 0.275) of the travel 0.5.
+    EXPECT_NEAR(car.fWheels()[0].mSag, 0.725f / 1.405f * 0.5f, 1e-5f);
+    EXPECT_EQ(car.fContactFraction(), 1.f);
+    fRun(2.f);
+    EXPECT_LT((car.fPosition() - settled).fLength(), 0.02f);
+}
+
+TEST_F(FullDynamics, BrakesHoldItAlongASlopeItOtherwiseRollsDown)
+{
+    const tMat3f slope = fTurned(tVec3f(1.f, 0.f, 0.f), 0.15f);
+    tVehicleDriveInput brake;
+    brake.mBrake = 1.f;
+    tVehicle& car = fOnSlope(slope, brake);
+    const tVec3f held = car.fPosition();
+    fRun(2.f, brake);
+    EXPECT_LT((car.fPosition() - held).fLength(), 0.02f);
+    // Released, it rolls down the slope: the normal leans toward +z, so the ground falls that way.
+    fRun(2.f);
+    EXPECT_GT(car.fPosition().z, held.z + 0.5f);
+}
+
+TEST_F(FullDynamics, HandbrakeKeepsTheRearSpinAngle)
+{
+    mVehicle.mFullDynamics = 1;
+    tVehicle& car = fSpawn(fAt(tVec3f(0.f, 0.8f, 0.f)));
+    fRun(2.f);
+    tVehicleDriveInput input;
+    input.mThrottle = 1.f;
+    fRun(1.f, input);
+    EXPECT_GT(car.fForwardSpeed(), 1.f);
+    input.mThrottle = 0.f;
+    input.mHandbrake = 1;
+    const f32 rear = car.fWheels()[2].mSpinAngle;
+    const f32 front = car.fWheels()[0].mSpinAngle;
+    fRun(0.2f, input);
+    EXPECT_EQ(car.fWheels()[2].mSpinAngle, rear);
+    EXPECT_EQ(car.fWheels()[3].mSpinAngle, rear);
+    EXPECT_NE(car.fWheels()[0].mSpinAngle, front);
 }
 } // namespace Ekr::Physics
