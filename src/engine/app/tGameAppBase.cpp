@@ -20,6 +20,7 @@
 #include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/files/SceneScriptExports.hpp"
 #include "engine/scene/shapes/ShapeScriptExports.hpp"
+#include "engine/scene/vehicles/VehicleScriptExports.hpp"
 #include "engine/scene/goals/tEkrAIGoal.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -338,6 +339,7 @@ void tGameAppBase::fStartupScript()
     fSetLocalUserScriptExporters();
     fRegisterSceneScriptExporters();
     fRegisterShapeScriptExporters();
+    fRegisterVehicleScriptExporters();
     Anim::fRegisterAnimation();
     vm.fRegisterEngineClasses();
     fExportScriptInterface(vm);
