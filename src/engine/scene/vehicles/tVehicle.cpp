@@ -54,6 +54,58 @@ tVehicle::tVehicle()
     mInput = tVehicleDriveInput();
 }
 
+tVehicle::~tVehicle()
+{
+    mQueryCache.fClear();
+}
+
+void tVehicle::fBuildQueryRegion()
+{
+    std::vector<u32>& sets = mQueryCache.mProximity.mSpatialSetIndices;
+    sets.clear();
+    for (u32 which = 0; which < 3; ++which)
+    {
+        const s32 set = tEntityQueryFilter::fRaySet(which);
+        if (set >= 0 && (which < 2 || tEntityQueryFilter::fSearchesExtraSet()))
+        {
+            sets.push_back(static_cast<u32>(set));
+        }
+    }
+    mQueryCache.mCheckPoints.fSetCount(0);
+    tVec3f low(1e10f, 1e10f, 1e10f);
+    tVec3f high(-1e10f, -1e10f, -1e10f);
+    for (u32 i = 0; i < mDescription.mWheels.fCount(); ++i)
+    {
+        const tVehicleWheelDesc& wheel = mDescription.mWheels[i];
+        const tVec3f attachment = wheel.mFrame.fTranslation();
+        const f32 reach = wheel.mTravel + 2.f;
+        for (const tVec3f& point :
+             {attachment + tVec3f(0.f, reach - wheel.mRadius, 0.f), attachment - tVec3f(0.f, reach, 0.f)})
+        {
+            mQueryCache.mCheckPoints.fPushBack(point);
+            low = tVec3f(Math::fMin(low.x, point.x), Math::fMin(low.y, point.y), Math::fMin(low.z, point.z));
+            high =
+                tVec3f(Math::fMax(high.x, point.x), Math::fMax(high.y, point.y), Math::fMax(high.z, point.z));
+        }
+    }
+    if (mDescription.mWheels.fCount() > 0)
+    {
+        const f32 top = mDescription.mMaxSpeed;
+        low -= tVec3f(2.f, 0.5f, top * 0.25f);
+        high += tVec3f(2.f, 0.5f, top * 0.5f);
+    }
+    mQueryCache.fSetLocalBox(Math::tAabbf(low, high));
+}
+
+void tVehicle::fUpdateCachedQuery(tLogic& owner, f32 dt)
+{
+    if (gUseCachedQuery)
+    {
+        mQueryCache.mProximity.fFilter().fAddTag(mDescription.mQueryMaskA);
+        mQueryCache.fCheck(owner, mTransform.fZAxis(), mVelocity * (2.f * dt));
+    }
+}
+
 bool tVehicle::fSetDescription(const tVehicleDescription& description)
 {
     if (description.mWheels.fCount() > cMaxWheels || !(description.mMass > 0.f))
@@ -81,6 +133,7 @@ bool tVehicle::fSetDescription(const tVehicleDescription& description)
             wheel.mStaticLoad = share * d.mGravity * d.mMass * -0.5f;
         }
     }
+    fBuildQueryRegion();
     return true;
 }
 
@@ -288,7 +341,7 @@ void tVehicle::fUpdateSteering(f32 dt) noexcept
     mSteering = (angle + step) / most;
 }
 
-bool tVehicle::fCastGround(tLogic& owner, const Math::tRayf& ray, f32& fraction, tVec3f& normal,
+bool tVehicle::fCastGround(tLogic& owner, const Math::tRayf& ray, bool cached, f32& fraction, tVec3f& normal,
                            tSpatialEntity*& entity) const
 {
     const tSceneGraph* sceneGraph = owner.fSceneGraph();
@@ -299,7 +352,14 @@ bool tVehicle::fCastGround(tLogic& owner, const Math::tRayf& ray, f32& fraction,
     tEntityQueryFilter filter(owner.fOwnerEntity(), mDescription.mQueryMaskA, mDescription.mQueryMaskB,
                               mQueryEnumType == -1 ? 0xFFFFFFFFu : static_cast<u32>(mQueryEnumType),
                               mQueryEnumValue);
-    filter.fQueryRay(*sceneGraph, ray);
+    if (cached)
+    {
+        mQueryCache.fRayCast(ray, filter);
+    }
+    else
+    {
+        filter.fQueryRay(*sceneGraph, ray);
+    }
     fraction = filter.mBestT;
     normal = filter.mBestNormal;
     entity = filter.mBestEntity;
@@ -313,6 +373,11 @@ void tVehicle::fUpdateWheels(tLogic& owner, f32 dt, bool fullDynamics)
         mTransform = tMat3f::cIdentity;
     }
     tVehicleDescription& d = mDescription;
+    if (gUseCachedQuery)
+    {
+        mQueryCache.mProximity.fFilter().fAddTag(d.mQueryMaskA);
+        mQueryCache.fCheck(owner, mTransform.fZAxis(), cZero);
+    }
     if (gForceUseDevValues)
     {
         d.mSpringMax = gForceMaxCompress.mValue;
@@ -365,7 +430,7 @@ void tVehicle::fUpdateWheels(tLogic& owner, f32 dt, bool fullDynamics)
             f32 fraction = 1e10f;
             tVec3f hitNormal = cUp;
             tSpatialEntity* hit = nullptr;
-            if (fCastGround(owner, ray, fraction, hitNormal, hit))
+            if (fCastGround(owner, ray, gUseCachedQuery, fraction, hitNormal, hit))
             {
                 ++contacts;
                 if (fullDynamics)
@@ -684,7 +749,7 @@ void tVehicle::fHeightLock(tLogic& owner)
         f32 fraction = 1e10f;
         tVec3f normal = cUp;
         tSpatialEntity* hit = nullptr;
-        if (fCastGround(owner, ray, fraction, normal, hit))
+        if (fCastGround(owner, ray, false, fraction, normal, hit))
         {
             const f32 below = ray.fPointAt(fraction).y - corner.y;
             if (below > 0.f)
@@ -866,7 +931,8 @@ void tVehicle::fDriveAxle(tVehicleAxle& axle, f32 dt) noexcept
         else
         {
             const f32 limit = axle.mGrip * kineticLimit;
-            const auto shorten = [](tVec3f& vector, f32 most) {
+            const auto shorten = [](tVec3f& vector, f32 most)
+            {
                 const f32 length = vector.fLength();
                 if (Math::fAbs(most) > 1e-6f && length > most)
                 {

@@ -11,6 +11,7 @@
 // and steps kinematically otherwise.
 
 #include "engine/math/tRay.hpp"
+#include "engine/scene/proximity/tCachedProximity.hpp"
 #include "engine/scene/vehicles/tCollidingRigidBody.hpp"
 #include "engine/scene/vehicles/tVehicleAxle.hpp"
 
@@ -136,6 +137,7 @@ public:
     static const tPhysicalClassToken cClassToken;
 
     tVehicle();
+    ~tVehicle() override;
 
     tPhysical* fQueryDerived(const tPhysicalClassToken& token) noexcept override
     {
@@ -182,6 +184,13 @@ public:
 
     // One step; nothing happens when dt is not above 0.
     void fStep(tLogic& owner, f32 dt);
+    // While the ground probes use the cached query: checks its volume where the vehicle will be
+    // after two more steps.
+    void fUpdateCachedQuery(tLogic& owner, f32 dt);
+    // Drops the cached query's dead entries, or all of them.
+    void fFlushCachedQuery() { mQueryCache.fPrune(); }
+    void fReleaseCachedQuery() { mQueryCache.fClear(); }
+    const tCachedProximity& fQueryCache() const noexcept { return mQueryCache; }
     void fDrawDebug(tLogic& owner) const;
 
     const tGrowableArray<tVehicleWheel>& fWheels() const noexcept { return mWheels; }
@@ -204,6 +213,7 @@ public:
 
 private:
     void fUpdateSteering(f32 dt) noexcept;
+    void fBuildQueryRegion();
     void fUpdateWheels(tLogic& owner, f32 dt, bool fullDynamics);
     void fAngleLock() noexcept;
     void fStepKinematic(tLogic& owner, f32 dt);
@@ -213,8 +223,9 @@ private:
     void fPrepareAxles() noexcept;
     void fDriveAxle(tVehicleAxle& axle, f32 dt) noexcept;
     void fCopyAxlesToWheels() noexcept;
-    // The nearest hit fraction of the ground filter along the ray, and what it hit.
-    bool fCastGround(tLogic& owner, const Math::tRayf& ray, f32& fraction, Math::tVec3f& normal,
+    // The nearest hit fraction of the ground filter along the ray, and what it hit; through the
+    // cached query or the spatial sets.
+    bool fCastGround(tLogic& owner, const Math::tRayf& ray, bool cached, f32& fraction, Math::tVec3f& normal,
                      tSpatialEntity*& entity) const;
 
     tVehicleDescription mDescription;
@@ -235,6 +246,9 @@ private:
     Math::tVec3f mTurningCentre{0.f, 0.f, 0.f};
     Math::tRayf mHeightLockRays[4];
     tVehicleAxle mAxles[2];
+    // The objects near the probes, gathered for a region around the wheels stretched along the
+    // heading.
+    tCachedProximity mQueryCache;
 };
 } // namespace Physics
 } // namespace Ekr

@@ -268,6 +268,30 @@ TEST_F(Vehicle, SettlesOnTheGroundAndBrakesWithoutReversing)
     EXPECT_NEAR(car.fPosition().z, z, 1e-5f);
 }
 
+TEST_F(Vehicle, GroundProbesThroughTheCachedQueryFindTheSameGround)
+{
+    tVehicle& car = fSpawn(fAt(tVec3f(0.f, 0.8f, 0.f)));
+    fRun(1.f);
+    tVehicle cached;
+    ASSERT_TRUE(cached.fSetDescription(fCar()));
+    cached.fTeleport(fAt(tVec3f(0.f, 0.8f, 0.f)));
+    VehicleDevVars::gUseCachedQuery.mValue = 1;
+    for (f32 t = 0.f; t < 1.f; t += cFrame)
+    {
+        cached.fUpdateCachedQuery(*mOwner, cFrame);
+        cached.fStep(*mOwner, cFrame);
+    }
+    VehicleDevVars::gUseCachedQuery.mValue = 0;
+    EXPECT_GT(cached.fQueryCache().mProximity.fEntityCount(), 0u);
+    EXPECT_EQ(cached.fContactFraction(), 1.f);
+    for (u32 i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(cached.fWheels()[i].mCompression, car.fWheels()[i].mCompression) << i;
+    }
+    cached.fReleaseCachedQuery();
+    EXPECT_EQ(cached.fQueryCache().mProximity.fEntityCount(), 0u);
+}
+
 TEST_F(Vehicle, KeepsItsHorizontalVelocityInTheAir)
 {
     tVehicle& car = fSpawn(fAt(tVec3f(0.f, 50.f, 0.f)), false);
