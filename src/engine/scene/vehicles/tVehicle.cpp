@@ -333,9 +333,11 @@ void tVehicle::fUpdateSteering(f32 dt) noexcept
     f32 rate = g3DSteerReturnRate.mValue;
     if (Math::fAbs(mInput.mSteer) <= Math::cEqualityTolerance)
     {
+        // A top speed scaled to 0 leaves the wheels where they are rather than steering by a NaN.
         const f32 top = fMaxSpeed();
-        const f32 fraction = top != 0.f ? Math::fAbs(mForwardSpeed) / top : 0.f;
-        rate = g3DSteerRate.mValue + (g3DSteerRateFast.mValue - g3DSteerRate.mValue) * fraction;
+        rate = top != 0.f ? g3DSteerRate.mValue + (g3DSteerRateFast.mValue - g3DSteerRate.mValue) *
+                                                      Math::fAbs(mForwardSpeed) / top
+                          : 0.f;
     }
     const f32 step = Math::fClamp(Math::fSign(gap) * rate * dt, -Math::fAbs(gap), Math::fAbs(gap));
     mSteering = (angle + step) / most;

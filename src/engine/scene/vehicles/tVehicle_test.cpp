@@ -70,6 +70,24 @@ tContact fWall(const tVec3f& point, const tVec3f& normalTowardVehicle)
     return contact;
 }
 
+// The vehicle logic's part: AI throttle toward a wanted speed, the step, and the entity moved to
+// the body's transform.
+class tDriver : public VehicleTest::tOwnerLogic
+{
+public:
+    void fDrive(f32 wanted, f32 dt)
+    {
+        tVehicleDriveInput input;
+        mVehicle.fComputeThrottleBrake(wanted, mVehicle.fForwardSpeed(), 1.f, input,
+                                       mVehicle.fForwardSpeed());
+        mVehicle.fSetDriveInput(input);
+        mVehicle.fStep(*this, dt);
+        fOwnerEntity()->fMoveToXForm(mVehicle.mTransform);
+    }
+
+    tVehicle mVehicle;
+};
+
 class Vehicle : public VehicleTest::tVehicleScene
 {
 protected:
@@ -196,6 +214,19 @@ TEST_F(Vehicle, SteeringResponseInBothModes)
     car.fSetVelocity(tVec3f(0.f, 0.f, 20.f));
     car.fStep(*mOwner, 0.1f);
     EXPECT_NEAR(car.fSteering(), (-0.27f + 0.08f) / 0.5f, 1e-5f);
+    // A top speed scaled to 0 holds the wheels instead of steering by a NaN.
+    car.fSetSpeedScale(0.f);
+    car.fStep(*mOwner, 0.1f);
+    EXPECT_NEAR(car.fSteering(), (-0.27f + 0.08f) / 0.5f, 1e-5f);
+    EXPECT_EQ(car.mGravity, 0.f);
+
+    // Full dynamics needs four wheels: three step kinematically, under the body's own gravity.
+    tVehicle tricycle;
+    ASSERT_TRUE(tricycle.fSetDescription(fCar(3)));
+    tricycle.mFullDynamics = 1;
+    tricycle.fTeleport(fAt(tVec3f(5.f, 50.f, 0.f)));
+    tricycle.fStep(*mOwner, cFrame);
+    EXPECT_EQ(tricycle.mGravity, cGravity);
 }
 
 TEST_F(Vehicle, SuspensionCompressionCapAndTouchAtFullExtension)
@@ -290,6 +321,41 @@ TEST_F(Vehicle, GroundProbesThroughTheCachedQueryFindTheSameGround)
     }
     cached.fReleaseCachedQuery();
     EXPECT_EQ(cached.fQueryCache().mProximity.fEntityCount(), 0u);
+}
+
+TEST_F(Vehicle, AnOwnerDrivesToAWantedSpeedAndPushesOnlyNewContacts)
+{
+    fBox(tVec3f(-200.f, -1.f, -200.f), tVec3f(200.f, 0.f, 200.f));
+    auto* entity = new tEntity();
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    auto* driver = new tDriver();
+    entity->fAcquireLogic(driver);
+    tVehicle& car = driver->mVehicle;
+    tVehicleDescription d = fCar();
+    d.mPushFactor = 1.f;
+    ASSERT_TRUE(car.fSetDescription(d));
+    car.mResolveOnAdd = 1;
+    car.fTeleport(fAt(tVec3f(0.f, 0.8f, 0.f)));
+    for (int i = 0; i < 150; ++i)
+    {
+        driver->fDrive(5.f, cFrame);
+    }
+    EXPECT_NEAR(car.fForwardSpeed(), 5.f, 0.05f);
+    EXPECT_NEAR(entity->fGetMatrix().fTranslation().z, car.fPosition().z, 1e-5f);
+    EXPECT_NEAR(car.fSpeedFraction(), 0.25f, 0.01f);
+
+    // Something 3 ahead: pushed along the flat direction to it by the speed fraction; the push
+    // factor x mass x min(dt / mass, 1) of it is kept for the vehicle's own next move.
+    tContact crate = fWall(car.fPosition() + tVec3f(0.f, 0.5f, 3.f), tVec3f(0.f, 0.f, -1.f));
+    const f32 fraction = car.fSpeedFraction();
+    VehicleTest::fExpectNear(car.fPushAgainst(crate, cFrame), tVec3f(0.f, 0.f, fraction));
+    EXPECT_NEAR(car.mPushAccumulator.z, fraction * cFrame, 1e-6f);
+    // Something behind is not pushed; nor is one already touched last frame.
+    EXPECT_EQ(car.fPushAgainst(fWall(car.fPosition() - tVec3f(0.f, 0.f, 3.f), tVec3f(0.f, 0.f, 1.f)), cFrame),
+              tVec3f(0.f, 0.f, 0.f));
+    car.fAddContact(crate);
+    car.fClearContacts();
+    EXPECT_EQ(car.fPushAgainst(crate, cFrame), tVec3f(0.f, 0.f, 0.f));
 }
 
 TEST_F(Vehicle, KeepsItsHorizontalVelocityInTheAir)
