@@ -15,11 +15,6 @@ using Math::tVec3f;
 using VehicleTest::fAt;
 using VehicleTest::fExpectNear;
 
-// An owner whose references the contacts hold.
-class tOwner : public tRefCounter
-{
-};
-
 tContact fContact(const tVec3f& point, const tVec3f& normal, f32 depth, uintptr_t id = 1)
 {
     tContact contact;
@@ -116,7 +111,7 @@ TEST(CollidingRigidBody, BodyContactsShareTheImpulseAndTheCorrection)
 
 TEST(CollidingRigidBody, ClearingKeepsThePreviousListAndReleasesTheOwners)
 {
-    tRefCounterPtr<tOwner> owner(new tOwner());
+    tRefCounterPtr<tLogic> owner(new tLogic());
     tCollidingRigidBody body;
     tContact contact = fContact(tVec3f(0.f, 0.f, 0.f), tVec3f(0.f, 1.f, 0.f), 0.f, 7);
     contact.mOwner = owner.fGetRawPtr();

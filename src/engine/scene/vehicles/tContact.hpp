@@ -2,11 +2,11 @@
 
 // What an owner reports about one thing its body touches: where, along which normal (from the
 // obstacle toward the body), how fast the other thing moves there, how deep they overlap, which
-// object it is, a counted reference that keeps that object's owner alive while the contact is
+// object it is, a counted reference that keeps that object's logic alive while the contact is
 // held, and the other object's own small rigid body when it has one.
 
-#include "engine/base/core/tRefCounter.hpp"
 #include "engine/math/tVector.hpp"
+#include "engine/scene/world/tLogic.hpp"
 
 #include <cstdint>
 
@@ -22,7 +22,7 @@ struct tContact
     f32 mDepth = 0.f;
     // Names the other object; contacts of one object compare equal by it.
     uintptr_t mId = 0;
-    tRefCounterPtr<tRefCounter> mOwner;
+    tRefCounterPtr<tLogic> mOwner;
     tSimpleRigidBody* mBody = nullptr;
 };
 } // namespace Ekr::Physics
