@@ -358,6 +358,18 @@ TEST_F(Vehicle, AnOwnerDrivesToAWantedSpeedAndPushesOnlyNewContacts)
     EXPECT_EQ(car.fPushAgainst(crate, cFrame), tVec3f(0.f, 0.f, 0.f));
 }
 
+TEST_F(Vehicle, HeightLockLiftsCornersSunkIntoTheGround)
+{
+    // No wheels: the corners (+-1, 0, +-2) of a chassis at -0.5 lie 0.5 below the ground, and
+    // each is lifted by 0.5 x 30 x 0.125 per unit of mass against gravity.
+    VehicleDevVars::gDoHeightLock.mValue = 1;
+    tVehicle& car = fSpawn(fAt(tVec3f(0.f, -0.5f, 0.f)), true, fCar(0));
+    car.fStep(*mOwner, cFrame);
+    VehicleDevVars::gDoHeightLock.mValue = 0;
+    EXPECT_NEAR(car.mVelocity.y, (4.f * 0.5f * 30.f * 0.125f + cGravity) * cFrame, 1e-4f);
+    EXPECT_NEAR(car.mAngularVelocity.fLength(), 0.f, 1e-5f);
+}
+
 TEST_F(Vehicle, KeepsItsHorizontalVelocityInTheAir)
 {
     tVehicle& car = fSpawn(fAt(tVec3f(0.f, 50.f, 0.f)), false);
