@@ -19,6 +19,7 @@
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/files/SceneScriptExports.hpp"
+#include "engine/scene/breakables/tUberBreakableLogic.hpp"
 #include "engine/scene/shapes/ShapeScriptExports.hpp"
 #include "engine/scene/vehicles/VehicleScriptExports.hpp"
 #include "engine/scene/goals/tEkrAIGoal.hpp"
@@ -378,6 +379,7 @@ void tGameAppBase::fStartupScript()
     fRegisterSceneScriptExporters();
     fRegisterShapeScriptExporters();
     fRegisterVehicleScriptExporters();
+    tUberBreakableLogic::fRegisterScriptExporter();
     Anim::fRegisterAnimation();
     vm.fRegisterEngineClasses();
     fExportScriptInterface(vm);
