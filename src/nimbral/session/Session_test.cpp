@@ -1,5 +1,6 @@
 #include "nimbral/session/SessionManager_Network.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
+#include "nimbral/testing/PeerManagerHost.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,7 @@ namespace nimbral::sonvel::session
 {
 namespace
 {
-class ManualClock : public MillisecondClock
-{
-public:
-    U32 GetElapsedMilliseconds() const noexcept override { return now; }
-    U32 now = 0;
-};
+using Testing::ManualClock;
 
 class RecordingLink : public SessionPeerLink
 {
@@ -137,7 +133,7 @@ TEST_F(SessionTest, GoneAndLocalPeersAreNeverDroppedAtThePeerManager)
     gone->flags |= PeerInfo::PEER_GONE;
     manager.DropPeer(LocalConnectionId, local->peerDescriptor, key);
     manager.DropPeer(5, peer, key);
-    clock.now = 6000;
+    clock.now = 7000;
     manager.UpdateDeathRow();
     EXPECT_EQ(manager.GetDeathRow().count, 0u);
     EXPECT_TRUE(link.dropped.empty());
