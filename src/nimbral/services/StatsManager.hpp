@@ -40,6 +40,9 @@ public:
     explicit StatsManager(CoreImpl* core = nullptr, const MillisecondClock* clock = nullptr) noexcept;
     ~StatsManager() override;
 
+    // The core it registers with and posts through (before its initialisation).
+    void AttachCore(CoreImpl* core) noexcept { mCore = core; }
+
     EResult OnEvent(Event& event) noexcept override { return NetInvoke(event); }
     // SetStatsHandler, SetInterval, EnableDetailedStats and SetFilter; NotImplemented otherwise.
     EResult NetInvoke(Event& event) noexcept;

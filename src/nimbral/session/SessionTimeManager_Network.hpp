@@ -9,7 +9,11 @@
 namespace nimbral::sonvel
 {
 class PeerManager_Network;
+namespace stats
+{
+class StatsManager;
 }
+} // namespace nimbral::sonvel
 
 namespace nimbral::sonvel::session
 {
@@ -57,6 +61,9 @@ public:
     LogContext* GetLogContext() const noexcept { return mLog; }
     PeerManager_Network* GetPeerManager() const noexcept { return mPeers; }
     SessionManager* GetSessionManager() const noexcept { return mSessions; }
+    // Where time packets are reported (null: nowhere).
+    void SetStatistics(stats::StatsManager* statistics) noexcept { mStats = statistics; }
+    stats::StatsManager* GetStatistics() const noexcept { return mStats; }
 
 private:
     struct Entry
@@ -71,6 +78,7 @@ private:
     const MillisecondClock& mClock;
     PeerManager_Network* mPeers = nullptr;
     SessionManager* mSessions = nullptr;
+    stats::StatsManager* mStats = nullptr;
     Entry* mTable[TABLE_SIZE] = {};
 };
 } // namespace nimbral::sonvel::session

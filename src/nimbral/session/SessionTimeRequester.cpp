@@ -2,6 +2,7 @@
 
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/log/LogChannels.hpp"
+#include "nimbral/services/StatsManager.hpp"
 #include "nimbral/session/SessionManager.hpp"
 #include "nimbral/session/SessionTimeManager_Network.hpp"
 #include "nimbral/transport/Packets.hpp"
@@ -11,6 +12,19 @@ namespace nimbral::sonvel::session
 {
 namespace
 {
+// Writes a time packet between the statistics' PacketBegin and PacketEnd (a session packet).
+template <class Write>
+bool WriteReported(stats::StatsManager* statistics, S32 peer, BitStream& stream, Write write) noexcept
+{
+    const bool report = statistics && statistics->IsEnabled(stats::STATS_PACKET);
+    if (report)
+        statistics->PostPacketBegin(peer, PACKET_SESSION, stream.GetWritePosition(), 1);
+    const bool written = write();
+    if (report)
+        written ? statistics->PostPacketEnd(stream.GetWritePosition()) : statistics->PostPacketCancel();
+    return written;
+}
+
 template <class Build>
 void TimerLog(LogContext* log, Build build) noexcept
 {
@@ -76,7 +90,11 @@ void SessionTimeRequester::OnTimer(U32 nowMs) noexcept
                  });
         return;
     }
-    if (!SessionTimeManager_Network::WriteRequest(packet->stream, U32(host->peerSessionRefId), nowMs))
+    if (!WriteReported(mManager.GetStatistics(), S32(connection), packet->stream,
+                       [&] {
+                           return SessionTimeManager_Network::WriteRequest(
+                               packet->stream, U32(host->peerSessionRefId), nowMs);
+                       }))
     {
         BasePacket* base = packet;
         peers->ReleasePacket(base);
@@ -131,8 +149,12 @@ EResult SessionTimeRequester::HandleTimePacket(const PeerDescriptor& sender, Bit
             return EResult(EResult::Ok);
         }
         const U32 sessionTime = mManager.GetSessionTimeInMs(mSessionRefId);
-        if (!SessionTimeManager_Network::WriteAnswer(packet->stream, U32(peer->peerSessionRefId), sessionTime,
-                                                     sendTime))
+        if (!WriteReported(mManager.GetStatistics(), S32(connection), packet->stream,
+                           [&]
+                           {
+                               return SessionTimeManager_Network::WriteAnswer(
+                                   packet->stream, U32(peer->peerSessionRefId), sessionTime, sendTime);
+                           }))
         {
             BasePacket* base = packet;
             peers->ReleasePacket(base);
