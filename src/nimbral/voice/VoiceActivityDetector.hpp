@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nimbral/base/Timer.hpp"
+#include "nimbral/base/Types.hpp"
 #include "vorn/containers/Vector.hpp"
 
 namespace nimbral::sonvel::voice
