@@ -1,4 +1,6 @@
+#include "nimbral/session/SessionManager_Main.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
+#include "nimbral/session/SessionTableParts.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 
@@ -336,6 +338,21 @@ TEST_F(SessionTest, LookupsAndPredicates)
     EXPECT_TRUE(low->IsAllPeerDiscoveredReply());
 }
 
+TEST_F(SessionTest, MainThreadCopiesOfTheSummaries)
+{
+    Session* session = manager.CreateSession(4, MakeDescriptor(9, 0));
+    session->info.hostPeerId = 3;
+    SessionManager_Main main;
+    main.SetSessionInfo(session->info);
+    SessionInfo copy;
+    ASSERT_TRUE(main.GetSessionInfo(copy, 4));
+    EXPECT_EQ(copy.hostPeerId, 3);
+    EXPECT_EQ(copy.sessionId.Length(), 1u);
+    EXPECT_FALSE(main.GetSessionInfo(copy, 5));
+    EXPECT_EQ(main.Clear().GetCode(), EResult::Ok);
+    EXPECT_FALSE(main.GetSessionInfo(copy, 4));
+}
+
 TEST_F(SessionTest, ProtocolTrace)
 {
     Session* session = manager.CreateSession(0, MakeDescriptor(1, 0));
@@ -347,6 +364,44 @@ TEST_F(SessionTest, ProtocolTrace)
     const Peer other = MakePeer("127.0.0.3", 3075, 2);
     EXPECT_STREQ(session->FormatProtocolTrace(2, Trace_Receives, 8, "Kick", &other).CStr(),
                  "Peer 127.0.0.3:3075 receives 'Peer having id 8 Kick' from Peer 127.0.0.3:3075");
+}
+} // namespace
+} // namespace nimbral::sonvel::session
+
+namespace nimbral::sonvel::session
+{
+namespace
+{
+TEST(SessionTablePartsTest, CompleteWhenTheFirstPartsCountHasArrived)
+{
+    ObjectFactory factory;
+    ASSERT_FALSE(RegisterDefaultFactoryEntry<SessionTableMessage>(factory).HasFailed());
+    SessionTableParts parts(factory);
+    EXPECT_FALSE(parts.IsComplete());
+    EXPECT_EQ(parts.GetVersion(), SessionTableParts::NO_VERSION);
+    // Parts 2, 0 and 1 of version 7, each naming three parts.
+    for (U32 index : {2u, 0u, 1u})
+    {
+        auto* part =
+            static_cast<SessionTableMessage*>(factory.Create(GetFactoryTypeId<SessionTableMessage>()));
+        ASSERT_NE(part, nullptr);
+        part->version.Set(7);
+        part->part.Set(index);
+        part->partCount.Set(3);
+        part->entries[0].Get().peerId.Set(10 * index);
+        part->entries[1].Get().peerId.Set(10 * index + 1);
+        int visited = 0;
+        parts.ForEachEntry([&](const SessionTableEntry&) { ++visited; });
+        EXPECT_EQ(visited, 0);
+        parts.Add(part);
+    }
+    EXPECT_TRUE(parts.IsComplete());
+    EXPECT_EQ(parts.GetVersion(), 7u);
+    std::vector<U32> ids;
+    parts.ForEachEntry([&](const SessionTableEntry& entry) { ids.push_back(entry.peerId.Get()); });
+    EXPECT_EQ(ids, (std::vector<U32>{20, 21, 0, 1, 10, 11}));
+    parts.Clear();
+    EXPECT_FALSE(parts.IsComplete());
 }
 } // namespace
 } // namespace nimbral::sonvel::session
