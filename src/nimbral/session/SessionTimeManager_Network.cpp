@@ -1,6 +1,8 @@
 #include "nimbral/session/SessionTimeManager_Network.hpp"
 
 #include "nimbral/base/TextUtil.hpp"
+#include "nimbral/core/CoreImpl.hpp"
+#include "nimbral/session/SessionTimeEvents.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/session/SessionManager.hpp"
@@ -124,6 +126,11 @@ EResult SessionTimeManager_Network::SetSessionTimeInMs(U32 sessionRefId, U32 ses
                       << "] - SessionTimeManager_Network::OnSetSessionTimeInMs (SessionTimeInMs " << sessionMs
                       << ")(SystemTimeInMs " << now << ")";
              });
+    session_time::internal::inEvent::SetSessionTimeInMs event;
+    event.sessionRefId = sessionRefId;
+    event.systemTimeMs = now;
+    event.sessionTimeMs = sessionMs;
+    PostToMain(event);
     SessionClock* clock = AddSessionTime(sessionRefId);
     if (!clock)
         return EResult(EResult::Failed);
@@ -131,8 +138,28 @@ EResult SessionTimeManager_Network::SetSessionTimeInMs(U32 sessionRefId, U32 ses
     return EResult(EResult::Ok);
 }
 
+void SessionTimeManager_Network::PostToMain(Event& event) noexcept
+{
+    if (mDirectMain)
+    {
+        mDirectMain->OnEvent(event);
+        return;
+    }
+    if (!mCore || mMainHandler == -1)
+        return;
+    Event* copy = event.Clone();
+    if (!copy)
+        return;
+    copy->SetCallerOwned(false);
+    copy->SetSender(mCore);
+    mCore->Invoke(copy, mMainHandler);
+}
+
 EResult SessionTimeManager_Network::RemoveSessionTime(U32 sessionRefId) noexcept
 {
+    session_time::internal::inEvent::RemoveSessionTime event;
+    event.sessionRefId = sessionRefId;
+    PostToMain(event);
     if (sessionRefId >= TABLE_SIZE)
     {
         TimerLog(mLog, LOG_INFO,

@@ -6,6 +6,13 @@
 #include "nimbral/session/SessionTimeRequester.hpp"
 #include "nimbral/transport/PeerManagerListener.hpp"
 
+namespace nimbral
+{
+class CoreImpl;
+class Event;
+class Handler;
+} // namespace nimbral
+
 namespace nimbral::sonvel
 {
 class PeerManager_Network;
@@ -61,6 +68,14 @@ public:
     LogContext* GetLogContext() const noexcept { return mLog; }
     PeerManager_Network* GetPeerManager() const noexcept { return mPeers; }
     SessionManager* GetSessionManager() const noexcept { return mSessions; }
+    // Where every change of a clock is posted for the main thread's copies: the handler through the
+    // core, or, without a core, the handler object itself (called at once).
+    void SetMainHalf(CoreImpl* core, S32 handlerId, Handler* direct = nullptr) noexcept
+    {
+        mCore = core;
+        mMainHandler = handlerId;
+        mDirectMain = direct;
+    }
     // Where time packets are reported (null: nowhere).
     void SetStatistics(stats::StatsManager* statistics) noexcept { mStats = statistics; }
     stats::StatsManager* GetStatistics() const noexcept { return mStats; }
@@ -73,12 +88,16 @@ private:
         bool group = false;
     };
     void Destroy(Entry*& entry) noexcept;
+    void PostToMain(Event& event) noexcept;
 
     LogContext* mLog;
     const MillisecondClock& mClock;
     PeerManager_Network* mPeers = nullptr;
     SessionManager* mSessions = nullptr;
     stats::StatsManager* mStats = nullptr;
+    CoreImpl* mCore = nullptr;
+    S32 mMainHandler = -1;
+    Handler* mDirectMain = nullptr;
     Entry* mTable[TABLE_SIZE] = {};
 };
 } // namespace nimbral::sonvel::session

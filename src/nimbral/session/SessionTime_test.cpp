@@ -1,5 +1,6 @@
 #include "nimbral/session/PeerManagerSessionLink.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
+#include "nimbral/session/SessionTimeManager_Main.hpp"
 #include "nimbral/session/SessionTimeManager_Network.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
@@ -86,6 +87,30 @@ TEST(SessionTimeWireTest, RequestBits)
     for (U32 i = 0; i < 35; ++i)
         bits += (buffer[i / 8] >> (7 - i % 8)) & 1 ? '1' : '0';
     EXPECT_EQ(bits, expected);
+}
+
+TEST(SessionTimeManagerTest, TablesAndTheMainThreadsCopies)
+{
+    ManualClock clock(5000);
+    SessionTimeManager_Network network(nullptr, clock);
+    SessionTimeManager_Main main(nullptr, clock);
+    network.SetMainHalf(nullptr, -1, &main);
+    EXPECT_EQ(network.GetSessionTimeInMs(3), 0u);
+    EXPECT_EQ(network.RemoveSessionTime(128).GetCode(), EResult::Failed);
+    EXPECT_EQ(network.RemoveSessionTime(0xFFFFFFFFu).GetCode(), EResult::Failed);
+    EXPECT_EQ(network.RemoveSessionTime(3).GetCode(), EResult::Ok);
+    network.AddSessionTime(4, true);
+    EXPECT_EQ(network.GetRequester(4), nullptr);
+    network.AddSessionTime(3);
+    EXPECT_NE(network.GetRequester(3), nullptr);
+
+    // Both copies take the same stamp and value.
+    network.SetSessionTimeInMs(3, 70000);
+    clock.now += 1000;
+    EXPECT_EQ(network.GetSessionTimeInMs(3), 71000u);
+    EXPECT_EQ(main.GetSessionTimeInMs(3), 71000u);
+    network.RemoveSessionTime(3);
+    EXPECT_EQ(main.GetSessionTime(3), nullptr);
 }
 
 constexpr U64 kKey = 0x71AE0001u;
