@@ -15,9 +15,6 @@ public:
     static constexpr U32 SESSION_REF_COUNT = 128;
     static constexpr U32 DEFAULT_DEATH_ROW_MS = 5000;
 
-    // The clock gives the engine time; poolSize the size of each session's peer and ticket pools.
-    SessionManager(LogContext* log, const MillisecondClock& clock, SessionPeerLink& link,
-                   U32 deathRowMs = DEFAULT_DEATH_ROW_MS, U32 poolSize = 32) noexcept;
     ~SessionManager() override;
 
     // A new session under the reference id (-1: the next free one of the pool); null when the id is
@@ -52,6 +49,11 @@ public:
     IdPool& GetSessionRefIds() noexcept { return mSessionRefIds; }
 
 protected:
+    // Made only as the network half. The clock gives the engine time; poolSize the size of each
+    // session's peer and ticket pools.
+    SessionManager(LogContext* log, const MillisecondClock& clock, SessionPeerLink& link,
+                   U32 deathRowMs = DEFAULT_DEATH_ROW_MS, U32 poolSize = 32) noexcept;
+
     const MillisecondClock& mClock;
     SessionPeerLink& mLink;
     U32 mDeathRowMs;

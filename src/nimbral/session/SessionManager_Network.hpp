@@ -10,7 +10,11 @@ namespace nimbral::sonvel::session
 class SessionManager_Network : public SessionManager
 {
 public:
-    using SessionManager::SessionManager;
+    SessionManager_Network(LogContext* log, const MillisecondClock& clock, SessionPeerLink& link,
+                           U32 deathRowMs = DEFAULT_DEATH_ROW_MS, U32 poolSize = 32) noexcept
+        : SessionManager(log, clock, link, deathRowMs, poolSize)
+    {
+    }
 
     // A session's hold on the peer: a live record counts one more hold; one on the death row comes
     // back live with one hold; otherwise a new record with one hold. Null only when no record can
