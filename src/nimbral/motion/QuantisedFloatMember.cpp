@@ -8,26 +8,45 @@ namespace nimbral
 {
 void QuantisedFloatMember::Set(F32 value) noexcept
 {
-    if (std::isnan(value) || std::fabs(mValue - value) < MINIMUM_CHANGE)
+    if (std::isnan(value) || std::fabs(mValue - value) < mMinimumChange)
         return;
     const U32 maximum = MaxOf(mBitCount);
-    if (RANGE - std::fabs(value) < MINIMUM_CHANGE)
+    if (mRange - std::fabs(value) < mMinimumChange)
     {
-        mValue = value >= 0 ? RANGE : -RANGE;
+        mValue = value >= 0 ? mRange : -mRange;
         mQuantised = value >= 0 ? S32(maximum) : -S32(maximum);
     }
     else
     {
-        mQuantised = S32(F64(value) * 0.001 * F64(maximum));
+        mQuantised = S32(F64(value) * (1.0 / F64(mRange)) * F64(maximum));
         mValue = value;
     }
     Touch();
 }
 
+void QuantisedFloatMember::CopyFrom(const QuantisedFloatMember& other) noexcept
+{
+    if (std::fabs(mValue - other.mValue) < mMinimumChange)
+        return;
+    mBitCount = other.mBitCount;
+    mValue = other.mValue;
+    mQuantised = other.mQuantised;
+    Touch();
+}
+
+U32 QuantisedFloatMember::BitsFor(F32 range, F32 precision) noexcept
+{
+    const F32 steps = range / precision;
+    U32 bits = 0;
+    while (bits < MAX_BITS && F32(MaxOf(bits)) < steps)
+        ++bits;
+    return bits;
+}
+
 F32 QuantisedFloatMember::Get() const noexcept
 {
     const U32 maximum = MaxOf(mBitCount);
-    return maximum ? F32(F64(mQuantised) * 1000.0 / F64(maximum)) : 0.0f;
+    return maximum ? F32(F64(mQuantised) * F64(mRange) / F64(maximum)) : 0.0f;
 }
 
 bool QuantisedFloatMember::Serialize(BitStream& stream) const noexcept

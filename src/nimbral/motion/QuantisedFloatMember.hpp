@@ -4,9 +4,10 @@
 
 namespace nimbral
 {
-// A float in -1000 ... +1000 kept as a signed integer of N bits of magnitude: value × max(N) / 1000,
-// truncated toward zero, where max(N) is the largest value of N bits. Stream form: a sign bit and
-// the N low bits of the magnitude.
+// A float in -range ... +range kept as a signed integer of N bits of magnitude:
+// value × (1 / range) × max(N), truncated toward zero, where max(N) is the largest value of N bits.
+// Stream form: a sign bit and the N low bits of the magnitude. Changes smaller than the precision
+// are not taken.
 class QuantisedFloatMember : public DataMember
 {
 public:
@@ -19,6 +20,11 @@ public:
         : DataMember(owner), mBitCount(bitCount > MAX_BITS ? MAX_BITS : bitCount)
     {
     }
+    // The bit count is the smallest whose largest value reaches range / precision.
+    QuantisedFloatMember(DataContainer* owner, F32 range, F32 precision) noexcept
+        : DataMember(owner), mBitCount(BitsFor(range, precision)), mRange(range), mMinimumChange(precision)
+    {
+    }
     QuantisedFloatMember& operator=(const QuantisedFloatMember& other) noexcept
     {
         DataMember::operator=(other);
@@ -26,6 +32,9 @@ public:
         mValue = other.mValue;
         return *this;
     }
+    // A value that differs by the precision or more, with its integer.
+    void CopyFrom(const QuantisedFloatMember& other) noexcept;
+    static U32 BitsFor(F32 range, F32 precision) noexcept;
 
     // The largest value of the bit count.
     static U32 MaxOf(U32 bitCount) noexcept { return bitCount >= 32 ? 0xFFFFFFFFu : (1u << bitCount) - 1; }
@@ -39,6 +48,7 @@ public:
     // The value last set (or read), not the dequantised one.
     F32 GetLastSet() const noexcept { return mValue; }
     U32 GetBitCount() const noexcept { return mBitCount; }
+    F32 GetRange() const noexcept { return mRange; }
 
     bool Serialize(BitStream& stream) const noexcept override;
     // The value last set becomes the dequantised one.
@@ -48,5 +58,7 @@ private:
     S32 mQuantised = 0;
     F32 mValue = 0.0f;
     U32 mBitCount;
+    F32 mRange = RANGE;
+    F32 mMinimumChange = MINIMUM_CHANGE;
 };
 } // namespace nimbral

@@ -12,12 +12,16 @@ class StreamPacker_Common;
 class StreamPacker_Main;
 class StreamPacker_Network;
 class StreamPacketPort;
+namespace stats
+{
+class StatsManager;
+}
 
 // The network half's start-up: the shared part, the peer manager's packet port, what the regulator
 // reads of the peer manager, the main half, the engine's parameters, the handler of the
-// stream-created notice (-1: none), where the per-session elements come from, and the peer-channel
-// share (kept within 0 to 1). The time slice and its abort switch are copies the half does not read:
-// it reads the engine's parameters, which may change between passes.
+// stream-created notice (-1: none), where the per-session elements come from, the statistics, and
+// the peer-channel share (kept within 0 to 1). The time slice and its abort switch are copies the
+// half does not read: it reads the engine's parameters, which may change between passes.
 class StreamPackerManagerNetStartupParams : public ActorParam
 {
 public:
@@ -30,6 +34,8 @@ public:
     const engine::SEngineParamStartUp* engineParameters = nullptr;
     S32 streamCreatedTarget = -1;
     StreamElementFactory* elements = nullptr;
+    // Where each stream packet is reported (null: nowhere).
+    stats::StatsManager* statistics = nullptr;
     float peerChannelShare = 0.8f;
     U32 packingTimeSliceMs = 60;
     bool abortPackingOnTimeSlice = true;

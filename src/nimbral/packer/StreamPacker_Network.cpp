@@ -5,6 +5,7 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/packer/StreamPackerEvents.hpp"
 #include "nimbral/packer/StreamPacketPort.hpp"
+#include "nimbral/services/StatsManager.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/transport/Packets.hpp"
@@ -16,6 +17,8 @@ namespace
 // A block header: its presence bit and 16-bit length; and the bits held back for the header of
 // each block still to come after the peer-channel, object and voice block.
 constexpr U32 BLOCK_HEADER_BITS = 17;
+// An IPv4 and a UDP header, as the statistics count a datagram's header.
+constexpr U32 UDP_HEADER_BITS = 8 * (20 + 8);
 constexpr U32 PEER_CHANNEL_RESERVE = 19;
 constexpr U32 OBJECT_RESERVE = 18;
 constexpr U32 VOICE_RESERVE = 17;
@@ -103,6 +106,8 @@ EResult StreamPacker_Network::OnStartup(ActorParam* params, ActorResult*) noexce
     const float share = startup.peerChannelShare;
     mPeerChannelShare = share > 1.0f ? 1.0f : (share >= 0.0f ? share : 0.0f);
     SetTables(startup.elements);
+    if (startup.statistics)
+        mStats = startup.statistics;
     mCommon->GetRegulator().SetTrafficSource(startup.regulatorTraffic);
     return mPort->SetStreamHandler(this);
 }
@@ -321,11 +326,16 @@ bool StreamPacker_Network::PackPeer(PeerStream& stream, U32 budget, U32 now, U32
         mPort->ReleasePacket(packet);
         return false;
     }
+    if (mStats)
+        mStats->PostPacketBegin(S32(stream.connectionId), PACKET_STREAM, writer.GetWritePosition(), 1);
     const U32 capacity =
         packet->sendSizeLimit < writer.GetCapacityBits() ? packet->sendSizeLimit : writer.GetCapacityBits();
     const U32 room = budget < capacity ? budget : capacity;
     const U32 limit = room > HEADER_GROWTH_BITS ? room - HEADER_GROWTH_BITS : 0;
+    const U32 beforeReference = writer.GetWritePosition();
     writer.WriteCompressedU32(U32(stream.remoteSessionRefId));
+    if (mStats)
+        mStats->PostPacketOverhead(writer.GetWritePosition() - beforeReference);
 
     // Wrap-safe: the first pass of a stream may always reserve.
     const bool reserve =
@@ -350,6 +360,8 @@ bool StreamPacker_Network::PackPeer(PeerStream& stream, U32 budget, U32 now, U32
     {
         stream.window.Cancel(*slot);
         mPort->ReleasePacket(packet);
+        if (mStats)
+            mStats->PostPacketCancel();
         LogVisit(stream, " No packet send.");
     }
     else
@@ -358,6 +370,12 @@ bool StreamPacker_Network::PackPeer(PeerStream& stream, U32 budget, U32 now, U32
         packet->regionEnd = U16(mark);
         const U32 packetId = packet->packetId;
         const EResult sent = mPort->SendPacket(packet, slot, stream.sessionRefId);
+        if (mStats)
+        {
+            if (!sent.HasFailed())
+                mStats->PostPacketSent(UDP_HEADER_BITS, 8 * ((bits + 7) / 8), stream.peer.address.Get());
+            mStats->PostPacketEnd(bits);
+        }
         // Owners that attached transmissions set the slot to "being packed": this tells them it left.
         slot->SetStatus(mLog, CTransmissionSlot::STATUS_SENT);
         if (sent.HasFailed() && slot->GetPacketId() == packetId &&
@@ -423,7 +441,7 @@ bool StreamPacker_Network::FillBlocks(PeerStream& stream, BitStream& writer, Pac
     const U32 share = U32(float(rest) * mPeerChannelShare);
     const U32 peerChannelBits = share < rest ? share : rest;
     context.connectionId = 0;
-    written |= PackBlock(stream.owners[PeerStream::OWNER_PEER_CHANNEL],
+    written |= PackBlock(PeerStream::OWNER_PEER_CHANNEL, stream.owners[PeerStream::OWNER_PEER_CHANNEL],
                          peerChannelBits > PEER_CHANNEL_RESERVE ? peerChannelBits - PEER_CHANNEL_RESERVE : 0,
                          context, writer, blockMore, blockMark);
     more |= blockMore;
@@ -432,16 +450,16 @@ bool StreamPacker_Network::FillBlocks(PeerStream& stream, BitStream& writer, Pac
     rest = remaining();
     context.connectionId = stream.connectionId;
     written |=
-        PackBlock(stream.owners[PeerStream::OWNER_OBJECT], rest > OBJECT_RESERVE ? rest - OBJECT_RESERVE : 0,
-                  context, writer, blockMore, blockMark);
+        PackBlock(PeerStream::OWNER_OBJECT, stream.owners[PeerStream::OWNER_OBJECT],
+                  rest > OBJECT_RESERVE ? rest - OBJECT_RESERVE : 0, context, writer, blockMore, blockMark);
     more |= blockMore;
 
     limit += reserved;
     rest = remaining();
     before = writer.GetWritePosition();
     context.connectionId = 0;
-    written |= PackBlock(voice, rest > VOICE_RESERVE ? rest - VOICE_RESERVE : 0, context, writer, blockMore,
-                         blockMark);
+    written |= PackBlock(PeerStream::OWNER_VOICE, voice, rest > VOICE_RESERVE ? rest - VOICE_RESERVE : 0,
+                         context, writer, blockMore, blockMark);
     more |= blockMore;
     if (written)
     {
@@ -454,14 +472,41 @@ bool StreamPacker_Network::FillBlocks(PeerStream& stream, BitStream& writer, Pac
     return false;
 }
 
-bool StreamPacker_Network::PackBlock(StreamContent* owner, U32 budget, PackContext& context,
+void StreamPacker_Network::PostPart(U32 part, bool begin, U32 position) const noexcept
+{
+    if (part == PeerStream::OWNER_PEER_CHANNEL)
+        begin ? mStats->PostPeerChannelBegin(position) : mStats->PostPeerChannelEnd(position);
+    else if (part == PeerStream::OWNER_OBJECT)
+        begin ? mStats->PostObjectStreamBegin(position) : mStats->PostObjectStreamEnd(position);
+    else
+        begin ? mStats->PostVoiceChatBegin(position) : mStats->PostVoiceChatEnd(position);
+}
+
+void StreamPacker_Network::CancelPart(U32 part, U32 position) const noexcept
+{
+    if (part == PeerStream::OWNER_PEER_CHANNEL)
+        mStats->PostPeerChannelCancel();
+    else if (part == PeerStream::OWNER_OBJECT)
+        mStats->PostObjectStreamCancel();
+    else
+        // The voice part has no cancel: an empty one ends where it began.
+        mStats->PostVoiceChatEnd(position);
+}
+
+bool StreamPacker_Network::PackBlock(U32 part, StreamContent* owner, U32 budget, PackContext& context,
                                      BitStream& writer, bool& more, U32& mark) noexcept
 {
     more = false;
     const U32 start = writer.GetWritePosition();
     U32 end = start + BLOCK_HEADER_BITS;
+    bool reported = false;
     if (owner && budget > BLOCK_HEADER_BITS && writer.SetWritePosition(end))
     {
+        if (mStats)
+        {
+            PostPart(part, true, end);
+            reported = true;
+        }
         context.budgetBits = budget;
         more = owner->SerializeContent(context, writer);
         end = writer.GetWritePosition();
@@ -473,11 +518,19 @@ bool StreamPacker_Network::PackBlock(StreamContent* owner, U32 budget, PackConte
         // An empty block is one 0 bit (so is content too long for its 16-bit length).
         writer.WriteBit(false);
         mark = start + 1;
+        if (reported)
+            CancelPart(part, start + BLOCK_HEADER_BITS);
+        if (mStats)
+            mStats->PostPacketOverhead(1);
         return false;
     }
     writer.WriteBit(true);
     writer.WriteU16(U16(length));
     writer.SetWritePosition(end);
+    if (reported)
+        PostPart(part, false, end);
+    if (mStats)
+        mStats->PostPacketOverhead(BLOCK_HEADER_BITS);
     const U32 encrypted = start + BLOCK_HEADER_BITS + owner->GetEncryptedPrefixInBits();
     mark = owner->EncryptsWholeContent() || encrypted > end ? end : encrypted;
     return true;

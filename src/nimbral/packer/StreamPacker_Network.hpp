@@ -17,6 +17,10 @@ class CoreImpl;
 
 namespace nimbral::sonvel
 {
+namespace stats
+{
+class StatsManager;
+}
 class PeerPacket;
 using StreamElementTable = SessionDemux<StreamElementRule>;
 
@@ -69,6 +73,9 @@ public:
     StreamPackerElement* GetPeerChannelElement(S32 sessionRefId) const noexcept;
     StreamPackerElement* GetVoiceElement(S32 sessionRefId) const noexcept;
 
+    // Where each stream packet is reported (null: nowhere).
+    void SetStatistics(stats::StatsManager* statistics) noexcept { mStats = statistics; }
+
     U32 GetPassNumber() const noexcept { return mPassNumber; }
     float GetPeerChannelShare() const noexcept { return mPeerChannelShare; }
     U32 GetSessionStep() const noexcept { return mSessionStep; }
@@ -99,11 +106,14 @@ private:
     // Writes the three blocks; false when none was written.
     bool FillBlocks(PeerStream& stream, BitStream& writer, PackContext context, bool reserve, bool& more,
                     U32& mark) noexcept;
-    // One block: its header and the owner's content within the budget.
-    bool PackBlock(StreamContent* owner, U32 budget, PackContext& context, BitStream& writer, bool& more,
-                   U32& mark) noexcept;
+    // One block (part: the owner's place in the stream): its header and the owner's content within
+    // the budget, reported to the statistics as one part of the packet.
+    bool PackBlock(U32 part, StreamContent* owner, U32 budget, PackContext& context, BitStream& writer,
+                   bool& more, U32& mark) noexcept;
     // Hands the blocks of a received packet to their owners; false at the first invalid block.
     bool SplitBlocks(PeerStream& stream, PeerPacket& packet, const char*& refusal) noexcept;
+    void PostPart(U32 part, bool begin, U32 position) const noexcept;
+    void CancelPart(U32 part, U32 position) const noexcept;
     void LogVisit(const PeerStream& stream, const char* text) const noexcept;
     void AppendPeer(Vorn::String& line, const PeerStream& stream) const noexcept;
     void SetTables(StreamElementFactory* factory) noexcept;
@@ -123,6 +133,7 @@ private:
     StreamPacketPort* mPort = nullptr;
     StreamPacker_Main* mMain = nullptr;
     const engine::SEngineParamStartUp* mParameters = nullptr;
+    stats::StatsManager* mStats = nullptr;
     S32 mOutEventTarget = -1;
     S32 mStreamCreatedTarget = -1;
     StreamElementTable mObjects;

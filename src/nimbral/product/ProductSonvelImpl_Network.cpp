@@ -6,7 +6,7 @@ namespace nimbral::sonvel
 {
 ProductSonvelImpl_Network::ProductSonvelImpl_Network(const MillisecondClock* clock, Engine* engine) noexcept
     : ProductImplNetwork("Sonvel"), mEngine(engine), mBans(nullptr, clock), mPeerManager(nullptr, clock),
-      mPort(mPeerManager), mTraffic(mPeerManager), mStreamPacker(nullptr, clock)
+      mPort(mPeerManager), mTraffic(mPeerManager), mStats(nullptr, clock), mStreamPacker(nullptr, clock)
 {
 }
 
@@ -36,11 +36,13 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
     mPeerManager.SetSocketScheduler(core.GetSocketScheduler());
     mBans.AttachCore(&core);
     mBans.SetOwner(this);
+    mStats.AttachCore(&core);
     mStreamPacker.AttachCore(&core);
     mStreamPacker.SetOwner(this);
     AddActor(&mKeys, nullptr, nullptr);
     AddActor(&mBans, nullptr, nullptr);
     AddActor(&mPeerManager, &mPeerManagerInit, &mPeerManagerStartup);
+    AddActor(&mStats, nullptr, nullptr);
     AddActor(&mStreamPacker, nullptr, &mStreamPackerStartup);
     const EResult result = Init(&core, param, second);
     if (result.HasSucceeded())
@@ -50,6 +52,7 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
         answer.peerManagerHandler = mPeerManager.GetRefId();
         answer.streamPacker = &mStreamPacker;
         answer.banHandler = mBans.GetRefId();
+        answer.statisticsHandler = mStats.GetRefId();
     }
     return result;
 }
@@ -75,6 +78,7 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
     mStreamPackerStartup.engineParameters = &parameters;
     mStreamPackerStartup.streamCreatedTarget = startup.chatterHandler;
     mStreamPackerStartup.elements = startup.elements;
+    mStreamPackerStartup.statistics = &mStats;
     mStreamPackerStartup.peerChannelShare = parameters.peerChannelShare;
     mStreamPackerStartup.packingTimeSliceMs = parameters.packingTimeSliceMs;
     mStreamPackerStartup.abortPackingOnTimeSlice = parameters.abortPackingOnTimeSlice;
@@ -102,8 +106,13 @@ EResult ProductSonvelImpl_Network::OnUpdate(U32 flags) noexcept
     if (mStreamPacker.GetInitState() == Actor::STARTED)
     {
         mStreamPacker.Update(flags);
+        // One statistics frame per packing pass; its figures are not filled in yet.
+        mStats.PostFrameBegin();
         mStreamPacker.Run();
+        mStats.PostFrameEnd(0.0f, 0.0f, 0, 0, 0, 0);
     }
+    if (mStats.GetInitState() == Actor::STARTED)
+        mStats.Update(flags);
     return EResult::Ok;
 }
 

@@ -4,6 +4,7 @@
 #include "nimbral/packer/StreamPacketPort.hpp"
 #include "nimbral/packer/StreamPacker_Network.hpp"
 #include "nimbral/services/CBandwidthRegulator.hpp"
+#include "nimbral/services/StatsManager.hpp"
 #include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/sonvel/ManagerParams.hpp"
 #include "nimbral/transport/BanManager_Network.hpp"
@@ -13,11 +14,11 @@
 namespace nimbral::sonvel
 {
 // The network thread's half of an engine: it makes the managers that run on the network thread
-// (the secure keys, the ban list, the peer manager and the stream packer), starts them with what
-// its main half hands over, and on every network tick lets the peer manager receive and update
-// and the stream packer update and run its packing pass. Its initialisation answers the managers
-// and handler ids the main half needs (ProductSonvelImplNetworkInitResult); its start-up answers
-// once the peer manager reports its socket up.
+// (the secure keys, the ban list, the peer manager, the statistics and the stream packer), starts
+// them with what its main half hands over, and on every network tick lets the peer manager receive
+// and update and the stream packer update and run its packing pass (one statistics frame). Its initialisation
+// answers the managers and handler ids the main half needs (ProductSonvelImplNetworkInitResult); its start-up
+// answers once the peer manager reports its socket up.
 //
 // When the core runs its own network thread, the initialisation binds that thread to the engine
 // instance, so that every lookup there finds this engine whatever the current index; the teardown
@@ -41,6 +42,7 @@ public:
     StreamPacker_Network& GetStreamPacker() noexcept { return mStreamPacker; }
     BanManager_Network& GetBanManager() noexcept { return mBans; }
     StreamPacketPort& GetPort() noexcept { return mPort; }
+    stats::StatsManager& GetStatistics() noexcept { return mStats; }
 
 protected:
     EResult OnInit(ActorParam*, ActorResult*) noexcept override { return InitAllActors(); }
@@ -59,6 +61,7 @@ private:
     PeerManager_Network mPeerManager;
     PeerManagerPacketPort mPort;
     PeerManagerTrafficSource mTraffic;
+    stats::StatsManager mStats;
     StreamPacker_Network mStreamPacker;
     ProductSonvelImplNetworkInitParams mInit;
     PeerManagerNetInitParams mPeerManagerInit;

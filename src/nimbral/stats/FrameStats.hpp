@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nimbral/base/NameId.hpp"
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/net/IpAddress.hpp"
 
@@ -9,17 +10,22 @@
 // the parts the packing code reported. Positions and sizes are as the statistics module measures them.
 namespace nimbral
 {
+// "count" is 0 in a frame's record and counts the merged occurrences in an interval's; "values"
+// are the posting code's figures, carried through unchanged.
 struct PeerChannelMessageStats
 {
     U32 start = 0;
     U32 size = 0;
     Vorn::String names[3];
+    U32 count = 0;
+    S32 values[6] = {};
 };
 
 struct PeerChannelStats
 {
     U32 start = 0;
     U32 size = 0;
+    U32 count = 0;
     Vorn::Vector<PeerChannelMessageStats> messages;
 };
 
@@ -29,6 +35,8 @@ struct MementoStats
     U32 size = 0;
     Vorn::String names[2];
     Vorn::String text;
+    U32 count = 0;
+    S32 values[4] = {};
 };
 
 struct ObjectMessageStats
@@ -36,21 +44,27 @@ struct ObjectMessageStats
     U32 start = 0;
     U32 size = 0;
     Vorn::String names[2];
+    U32 count = 0;
+    S32 values[4] = {};
 };
 
 struct ObjectMessageStreamStats
 {
     U32 start = 0;
     U32 size = 0;
+    U32 count = 0;
     Vorn::Vector<ObjectMessageStats> messages;
 };
 
+// start: the object's header bits; size: its data bits.
 struct ObjectStats
 {
     ByteVector identifier;
     Vorn::String name;
+    NameId typeName;
     U32 start = 0;
     U32 size = 0;
+    U32 count = 0;
     Vorn::Vector<MementoStats> mementos;
     ObjectMessageStreamStats messageStream;
 };
@@ -59,6 +73,7 @@ struct ObjectStreamStats
 {
     U32 start = 0;
     U32 size = 0;
+    U32 count = 0;
     Vorn::Vector<ObjectStats> objects;
 };
 
@@ -82,10 +97,14 @@ struct PacketStats
     U8 routed = 0;
     IpAddress peer;
     U8 begin = 1;
+    // The destination peer's handle (-1: not a peer packet), and the packets merged into this one.
+    S32 peerHandle = -1;
+    U32 count = 0;
     PeerChannelStats peerChannel;
     ObjectStreamStats objectStream;
     U32 voiceStart = 0;
     U32 voiceSize = 0;
+    U32 voiceCount = 0;
 };
 
 struct FrameStats
@@ -98,6 +117,9 @@ struct FrameStats
     U32 valueD = 0;
     U32 valueE = 0;
     U32 valueF = 0;
+    // An interval's measured length (ms) and the frames merged into it.
+    U32 duration = 0;
+    U32 count = 0;
     Vorn::Vector<PacketStats> packets;
 };
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "nimbral/session/SessionManager_Common.hpp"
+#include "nimbral/transport/PeerManager_Network.hpp"
+
+namespace nimbral::sonvel::session
+{
+// The session manager's drops, made at the network thread's peer manager.
+class PeerManagerSessionLink : public SessionPeerLink
+{
+public:
+    explicit PeerManagerSessionLink(PeerManager_Network& peers) noexcept : mPeers(peers) {}
+    EResult DropPeer(U16 connectionId) noexcept override { return mPeers.DropPeer(connectionId); }
+    EResult DropPeer(const PeerDescriptor& peer, U64 secureKey) noexcept override
+    {
+        return mPeers.DropPeer(peer, secureKey);
+    }
+
+private:
+    PeerManager_Network& mPeers;
+};
+} // namespace nimbral::sonvel::session

@@ -1,0 +1,404 @@
+#include "nimbral/session/Session.hpp"
+
+#include "nimbral/base/TextUtil.hpp"
+#include "nimbral/log/LogChannels.hpp"
+#include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/protocol/AddressMember.hpp"
+#include "nimbral/session/SessionManager_Network.hpp"
+
+#include <algorithm>
+
+namespace nimbral::sonvel::session
+{
+template <class Build>
+void Session::Trace(Build build) const noexcept
+{
+    WriteLogLine(mManager.GetLogContext(), LogChannel(LOG_SESSION), LOG_INFO, build);
+}
+
+Session::Session(SessionManager& manager, U32 sessionRefId, const SessionDescriptor& source,
+                 U32 poolSize) noexcept
+    : peerIds(poolSize), ticketRequestIds(poolSize), mManager(manager)
+{
+    descriptor = source;
+    info.sessionRefId = sessionRefId;
+    const ByteVectorMember& id = descriptor.sessionId;
+    info.sessionId = Vorn::String(reinterpret_cast<const char*>(id.GetData()), id.GetCount());
+    info.name = descriptor.name.Get();
+}
+
+Session::~Session()
+{
+    DestroyPeers(nullptr);
+}
+
+SessionPeer* Session::AddSessionPeer(S32 peerId, const PeerDescriptor& peer) noexcept
+{
+    if (SessionPeer* present = FindSessionPeer(peerId))
+        return present;
+    auto* record = NewObject<SessionPeer>(peerId, peer);
+    if (!record)
+        return nullptr;
+    peers.Insert(peerId, record);
+    mManager.ExtendPeerDeathrow(peer, descriptor.secureKey.Get());
+    return record;
+}
+
+PeerInfo* Session::AttachPeerInfo(SessionPeer& peer, U16 connectionId) noexcept
+{
+    if (!peer.peerInfo)
+        peer.peerInfo = static_cast<SessionManager_Network&>(mManager).AddPeer(
+            connectionId, peer.peerDescriptor, descriptor.secureKey.Get());
+    return peer.peerInfo;
+}
+
+void Session::RemoveSessionPeer(S32 peerId, const char* reason) noexcept
+{
+    auto found = peers.Find(peerId);
+    if (found == peers.end())
+        return;
+    SessionPeer* peer = found->second;
+    peers.Erase(found);
+    if (peer->peerInfo)
+    {
+        if (reason)
+            Trace(
+                [&](Vorn::String& line)
+                {
+                    line << "(SRefId " << info.sessionRefId << ") Removing peer (PeerId " << peerId
+                         << ")(Reason " << reason << ")";
+                });
+        mManager.DropPeer(peer->peerInfo->connectionId, peer->peerInfo->peerDescriptor,
+                          peer->peerInfo->secureKey);
+    }
+    DeleteObject(peer);
+}
+
+void Session::DestroyPeers(const char* reason) noexcept
+{
+    while (!peers.IsEmpty())
+        RemoveSessionPeer(peers.begin()->first, reason);
+}
+
+void Session::ExitSession(const char* reasonText, const NameId& reasonId) noexcept
+{
+    const bool ignored = exited;
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "(SRefId " << info.sessionRefId << ") "
+                 << (ignored ? "Ignored exit session" : "Exit session") << " (Reason " << reasonText
+                 << ")(ReasonId " << reasonId.GetId() << ")";
+        });
+    if (ignored)
+        return;
+    exited = true;
+    sessionState = SessionState_Leaving;
+    exitReason = Vorn::String(reasonText ? reasonText : "");
+    exitReasonId = reasonId;
+    TerminatePeerConnections();
+}
+
+void Session::TerminatePeerConnections() noexcept
+{
+    Trace([&](Vorn::String& line)
+          { line << "(SRefId " << info.sessionRefId << ") Terminating peer connections."; });
+    for (const auto& entry : peers)
+        if (entry.first != info.localPeerId)
+            entry.second->sessionStatus = ESessionStatus_Disconnected;
+}
+
+EResult Session::Leave(const char* reasonText, const NameId& reasonId) noexcept
+{
+    if (leaving)
+        return EResult(EResult::Ok);
+    Trace([&](Vorn::String& line)
+          { line << "(SRefId " << info.sessionRefId << ") About to leave session."; });
+    sessionState = SessionState_Leaving;
+    leaving = true;
+    mManager.NotifyInternalLeave(*this, reasonText, reasonId);
+    return EResult(EResult::Ok);
+}
+
+void Session::Shutdown() noexcept
+{
+    sessionState = SessionState_Leaving;
+    if (PeerInfo* host = hostConnectionPeer)
+    {
+        hostConnectionPeer = nullptr;
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "(SRefId " << info.sessionRefId << ") Dropping peer (SourcePeerDescriptorId "
+                     << host->peerDescriptor.ToString() << ") " << host->secureKey << " (ConnectionId "
+                     << host->connectionId << ")";
+            });
+        mManager.DropPeer(host->connectionId, host->peerDescriptor, host->secureKey);
+    }
+    DestroyPeers("Shutdown");
+}
+
+S32 Session::GetHostPeerSessionRefId() const noexcept
+{
+    const SessionPeer* host = FindSessionPeer(GetHostPeerId());
+    return host ? host->peerSessionRefId : -1;
+}
+
+SessionPeer* Session::FindSessionPeer(S32 peerId) const noexcept
+{
+    auto found = peers.Find(peerId);
+    return found != peers.end() ? found->second : nullptr;
+}
+
+SessionPeer* Session::FindSessionPeer(const PeerDescriptor& peer) const noexcept
+{
+    for (const auto& entry : peers)
+        if (entry.second->peerDescriptor.IsSamePeer(peer))
+            return entry.second;
+    return nullptr;
+}
+
+SessionPeer* Session::FindSessionPeerByConnectionId(U16 connectionId) const noexcept
+{
+    for (const auto& entry : peers)
+        if (entry.second->GetConnectionId() == connectionId)
+            return entry.second;
+    return nullptr;
+}
+
+bool Session::IsHostPeerId(S32 peerId) const noexcept
+{
+    return peerId != -1 && peerId == GetHostPeerId();
+}
+
+bool Session::IsHostDescriptor(const PeerDescriptor& peer) const noexcept
+{
+    return AddressMember::IsSameAddress(peer.address.Get(), GetHostPeerDescriptor().address.Get());
+}
+
+bool Session::IsPeerConnected(const PeerDescriptor& peer) const noexcept
+{
+    if (const SessionPeer* known = FindSessionPeer(peer))
+        return known->IsConnectionUp();
+    return IsHostDescriptor(peer) && hostReached;
+}
+
+bool Session::IsPeerIdConnected(S32 peerId) const noexcept
+{
+    const SessionPeer* peer = FindSessionPeer(peerId);
+    return peer && peer->IsConnectionUp();
+}
+
+bool Session::IsConnectionIdConnected(U16 connectionId) const noexcept
+{
+    const SessionPeer* peer = FindSessionPeerByConnectionId(connectionId);
+    return peer && peer->IsConnectionUp();
+}
+
+bool Session::IsCurrentSession() const noexcept
+{
+    return mManager.GetCurrentSessionRefId() == S32(info.sessionRefId);
+}
+
+bool Session::IsAllPeerDiscoveredReply() const noexcept
+{
+    for (const auto& entry : peers)
+    {
+        const SessionPeer& peer = *entry.second;
+        if (peer.peerId == info.localPeerId || peer.sessionStatus != ESessionStatus_Connected ||
+            peer.IsDiscoveredReply())
+            continue;
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "IsAllPeerDiscoveredReply failed.(SRefId " << info.sessionRefId << ")(PeerId "
+                     << peer.peerId << ")(DiscoveredReply False)(SessionStatus "
+                     << peer.GetSessionStatusName() << ")";
+            });
+        return false;
+    }
+    return true;
+}
+
+bool Session::IsAllPeerWaitingRestart() const noexcept
+{
+    for (const auto& entry : peers)
+    {
+        const SessionPeer& peer = *entry.second;
+        if (peer.peerId == info.localPeerId || peer.sessionStatus != ESessionStatus_Connected ||
+            peer.IsWaitingRestart())
+            continue;
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "IsAllPeerWaitingRestart failed.(SRefId " << info.sessionRefId << ")(PeerId "
+                     << peer.peerId << ")(WaitingRestart False)(SessionStatus " << peer.GetSessionStatusName()
+                     << ")";
+            });
+        return false;
+    }
+    return true;
+}
+
+bool Session::IsAllPeerMigrated() const noexcept
+{
+    for (const auto& entry : peers)
+    {
+        const SessionPeer& peer = *entry.second;
+        if (peer.sessionStatus == ESessionStatus_Connected ||
+            peer.sessionStatus == ESessionStatus_Disconnected)
+            continue;
+        Trace(
+            [&](Vorn::String& line) {
+                line << "IsAllPeerMigrated - failed (SRefId " << info.sessionRefId << ")(PeerId "
+                     << peer.peerId << ")";
+            });
+        return false;
+    }
+    return true;
+}
+
+bool Session::IsAllPeerDisconnected() const noexcept
+{
+    for (const auto& entry : peers)
+        if (entry.first != info.localPeerId && entry.second->IsConnectionUp())
+            return false;
+    return true;
+}
+
+bool Session::IsAllPeerInactive() const noexcept
+{
+    for (const auto& entry : peers)
+        if (entry.first != info.localPeerId && !entry.second->IsInactive())
+            return false;
+    return true;
+}
+
+namespace
+{
+void KeepConnected(Vorn::Vector<SessionPeer*>& list) noexcept
+{
+    U32 kept = 0;
+    for (U32 i = 0; i < list.Count(); ++i)
+        if (list[i]->sessionStatus == ESessionStatus_Connected)
+            list[kept++] = list[i];
+    list.Resize(kept);
+}
+
+// Negative when a goes first, positive when b does, 0 when the key does not decide.
+template <class T>
+int SmallerFirst(T a, T b) noexcept
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+bool Before(const SessionPeer& a, const SessionPeer& b, U32 kind) noexcept
+{
+    int order = SmallerFirst(a.hostOrder, b.hostOrder);
+    if (order == 0 && (kind == 3 || kind == 4))
+        order = SmallerFirst(U32(b.peerDescriptor.natType.Get()), U32(a.peerDescriptor.natType.Get()));
+    if (order == 0 && (kind == 2 || kind == 4))
+        order = SmallerFirst(b.links.Count(), a.links.Count());
+    if (order == 0)
+        order = SmallerFirst(a.joinTime, b.joinTime);
+    return order < 0;
+}
+} // namespace
+
+void Session::BuildHostCandidates(Vorn::Vector<SessionPeer*>& out, S32 preferred, S32 deferred,
+                                  bool exclusive) const noexcept
+{
+    out.Clear();
+    if (exclusive)
+    {
+        for (S32 id : {preferred, deferred})
+            if (SessionPeer* peer = id != -1 ? FindSessionPeer(id) : nullptr)
+                out.PushBack(peer);
+    }
+    else
+    {
+        for (const auto& entry : peers)
+            out.PushBack(entry.second);
+    }
+    for (SessionPeer* peer : out)
+        peer->hostOrder = peer->peerId == preferred && preferred != -1 ? 0
+                          : peer->peerId == deferred && deferred != -1 ? 2
+                                                                       : 1;
+    KeepConnected(out);
+}
+
+void Session::BuildHostCandidates(Vorn::Vector<SessionPeer*>& out, const S32* ids, U32 count) const noexcept
+{
+    out.Clear();
+    for (U32 i = 0; i < count; ++i)
+        if (SessionPeer* peer = ids[i] != -1 ? FindSessionPeer(ids[i]) : nullptr)
+        {
+            peer->hostOrder = 1;
+            out.PushBack(peer);
+        }
+    KeepConnected(out);
+}
+
+void Session::OrderHostCandidates(Vorn::Vector<SessionPeer*>& candidates, U32 kind, U32 maxCount) noexcept
+{
+    U32 kept = 0;
+    for (U32 i = 0; i < candidates.Count(); ++i)
+        if (candidates[i]->IsConnectionUp())
+            candidates[kept++] = candidates[i];
+    candidates.Resize(kept);
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [kind](const SessionPeer* a, const SessionPeer* b) { return Before(*a, *b, kind); });
+    if (candidates.Count() > maxCount)
+        candidates.Resize(maxCount);
+}
+
+void Session::LogHostCandidateOrder(const Vorn::Vector<SessionPeer*>& candidates) const noexcept
+{
+    for (U32 i = 0; i < candidates.Count(); ++i)
+        WriteLogLine(mManager.GetLogContext(), LogChannel(LOG_HOSTMIGRATION), LOG_INFO,
+                     [&](Vorn::String& line) {
+                         line << "Temp host " << candidates[i]->peerDescriptor.address.Get().ToString()
+                              << " order is " << i;
+                     });
+}
+
+Vorn::String Session::FormatProtocolTrace(S32 actorPeerId, S32 kind, S32 objectPeerId, const char* text,
+                                          const PeerDescriptor* counterpart) const noexcept
+{
+    static const char* const verbs[] = {"sends", "receives", "detects",    "receives and ignores",
+                                        "adds",  "throws",   "broadcasts", "ignores to send",
+                                        "sets"};
+    static const char* const directions[] = {"to",   "from", "from", "from", "from",
+                                             "from", "to",   "to",   "from"};
+    const bool known = kind >= 0 && kind <= 8;
+    const S32 host = GetHostPeerId();
+    auto role = [host](S32 id) { return id == host ? "Host" : "Peer"; };
+    auto address = [](const SessionPeer& peer) { return peer.peerDescriptor.address.Get().ToString(); };
+
+    Vorn::String line;
+    line << role(actorPeerId) << " ";
+    if (const SessionPeer* actor = FindSessionPeer(actorPeerId))
+        line << address(*actor);
+    line << " " << (known ? verbs[kind] : "") << " '";
+    if (objectPeerId != -1)
+    {
+        line << role(objectPeerId);
+        if (const SessionPeer* object = FindSessionPeer(objectPeerId))
+            line << " " << address(*object);
+        else
+            line << " having id " << objectPeerId;
+        line << " ";
+    }
+    line << text << "'";
+    if (counterpart)
+    {
+        line << " " << (known ? directions[kind] : "");
+        if (const SessionPeer* other = FindSessionPeer(*counterpart))
+            line << " " << role(other->peerId);
+        else
+            line << " Peer";
+        line << " " << counterpart->address.Get().ToString();
+    }
+    return line;
+}
+} // namespace nimbral::sonvel::session

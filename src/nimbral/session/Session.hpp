@@ -1,0 +1,173 @@
+#pragma once
+
+#include "nimbral/protocol/SessionDescriptor.hpp"
+#include "nimbral/session/IdPool.hpp"
+#include "nimbral/session/SessionPeer.hpp"
+#include "vorn/containers/Vector.hpp"
+
+namespace nimbral::sonvel::session
+{
+class SessionManager;
+
+// A session's summary, the part of the record that the main thread mirrors.
+struct SessionInfo
+{
+    U32 sessionRefId = 0xFFFFFFFF;
+    S32 hostPeerId = -1;
+    S32 localPeerId = -1;
+    S32 creatorId = -1;
+    Vorn::String sessionId;
+    Vorn::String name;
+};
+
+enum ESessionState : S32
+{
+    SessionState_Idle = 0,
+    SessionState_Joining = 1,
+    SessionState_InSession = 2,
+    SessionState_Leaving = 3,
+};
+
+// The kinds of protocol trace line: what the actor did, and toward or from whom.
+enum ETraceKind : S32
+{
+    Trace_Sends = 0,
+    Trace_Receives,
+    Trace_Detects,
+    Trace_ReceivesAndIgnores,
+    Trace_Adds,
+    Trace_Throws,
+    Trace_Broadcasts,
+    Trace_IgnoresToSend,
+    Trace_Sets,
+};
+
+// One session this peer takes part in, on the network thread: its summary, its peers (the local
+// one included) keyed by peer id, its descriptor with the session's secure key, the pools of peer
+// and ticket request ids, and the session's state. Its manager creates it, holds it under its
+// reference id and destroys it.
+class Session : public TypedObject
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Session, "nimbral::sonvel::session::Session", void)
+
+    Session(SessionManager& manager, U32 sessionRefId, const SessionDescriptor& descriptor,
+            U32 poolSize) noexcept;
+    ~Session() override;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The session's record of the peer, made (and the peer's death row extended) when it has none.
+    // Null only when no record can be made.
+    SessionPeer* AddSessionPeer(S32 peerId, const PeerDescriptor& peer) noexcept;
+    // Takes the manager's shared record of the peer for this session.
+    PeerInfo* AttachPeerInfo(SessionPeer& peer, U16 connectionId) noexcept;
+    // Drops the peer's shared record and destroys the session's record of it.
+    void RemoveSessionPeer(S32 peerId, const char* reason) noexcept;
+
+    // Ends the session (a second exit only logs): state leaving, every other peer disconnected.
+    void ExitSession(const char* reasonText, const NameId& reasonId) noexcept;
+    // The local user leaves; Ok. Nothing once the internal leave has been notified.
+    EResult Leave(const char* reasonText, const NameId& reasonId) noexcept;
+    // Tears the session down: its host connection and every peer go back to the manager.
+    void Shutdown() noexcept;
+    void TerminatePeerConnections() noexcept;
+
+    // The host, or during a migration the host the migration chose.
+    S32 GetHostPeerId() const noexcept { return migrating ? migrationHostPeerId : info.hostPeerId; }
+    U16 GetHostConnectionId() const noexcept
+    {
+        return migrating ? migrationHostConnectionId : hostConnectionId;
+    }
+    const PeerDescriptor& GetHostPeerDescriptor() const noexcept
+    {
+        return migrating ? migrationHostDescriptor : hostDescriptor;
+    }
+    // -1 when the host is not among the peers.
+    S32 GetHostPeerSessionRefId() const noexcept;
+    S32 GetLocalPeerId() const noexcept { return info.localPeerId; }
+    U32 GetSessionRefId() const noexcept { return info.sessionRefId; }
+    const SessionDescriptor& GetSessionDescriptor() const noexcept { return descriptor; }
+    const ByteVectorMember& GetSessionId() const noexcept { return descriptor.sessionId; }
+    SessionPeerMap& GetPeers() noexcept { return peers; }
+    const SessionPeerMap& GetPeers() const noexcept { return peers; }
+    SessionManager& GetManager() const noexcept { return mManager; }
+
+    SessionPeer* FindSessionPeer(S32 peerId) const noexcept;
+    SessionPeer* FindSessionPeer(const PeerDescriptor& peer) const noexcept;
+    // A peer without a shared record counts as InvalidConnectionId.
+    SessionPeer* FindSessionPeerByConnectionId(U16 connectionId) const noexcept;
+
+    // Predicates over the peers (the host tests follow a migration).
+    bool IsHostPeerId(S32 peerId) const noexcept;
+    bool IsHostDescriptor(const PeerDescriptor& peer) const noexcept;
+    bool IsHostConnectionId(U16 connectionId) const noexcept { return connectionId == GetHostConnectionId(); }
+    bool IsLocalPeerId(S32 peerId) const noexcept { return peerId == info.localPeerId; }
+    bool IsLocalHost() const noexcept
+    {
+        return info.localPeerId != -1 && info.localPeerId == GetHostPeerId();
+    }
+    bool IsPeerConnected(const PeerDescriptor& peer) const noexcept;
+    bool IsPeerIdConnected(S32 peerId) const noexcept;
+    bool IsConnectionIdConnected(U16 connectionId) const noexcept;
+    static bool JoinedBefore(const SessionPeer& a, const SessionPeer& b) noexcept
+    {
+        return a.joinTime < b.joinTime;
+    }
+    bool IsCurrentSession() const noexcept;
+    bool IsStateIdle() const noexcept { return sessionState == SessionState_Idle; }
+    // Whole-session checks; each skips the local peer (IsAllPeerMigrated excepted) and traces the
+    // first peer that fails.
+    bool IsAllPeerDiscoveredReply() const noexcept;
+    bool IsAllPeerWaitingRestart() const noexcept;
+    bool IsAllPeerMigrated() const noexcept;
+    bool IsAllPeerDisconnected() const noexcept;
+    bool IsAllPeerInactive() const noexcept;
+
+    // Host candidates before an election, connected peers only. From the peer map: with exclusive
+    // set only the preferred and deferred peers, else every peer; host orders 1, preferred 0,
+    // deferred 2 (-1: none).
+    void BuildHostCandidates(Vorn::Vector<SessionPeer*>& out, S32 preferred, S32 deferred,
+                             bool exclusive) const noexcept;
+    // From an explicit list of ids (-1 and unknown ids skipped), host orders 1.
+    void BuildHostCandidates(Vorn::Vector<SessionPeer*>& out, const S32* ids, U32 count) const noexcept;
+    // Drops candidates whose shared record is missing or down, sorts the rest stably by the
+    // ordering of the kind (1 to 4) and keeps the first maxCount.
+    static void OrderHostCandidates(Vorn::Vector<SessionPeer*>& candidates, U32 kind, U32 maxCount) noexcept;
+    void LogHostCandidateOrder(const Vorn::Vector<SessionPeer*>& candidates) const noexcept;
+
+    // One protocol trace line: "Host|Peer <address> <verb> '<object> <text>'[ <direction> ...]".
+    Vorn::String FormatProtocolTrace(S32 actorPeerId, S32 kind, S32 objectPeerId, const char* text,
+                                     const PeerDescriptor* counterpart) const noexcept;
+
+    // Set while a migration has chosen a new host.
+    bool migrating = false;
+    // Set once the internal leave has been notified.
+    bool leaving = false;
+    bool exited = false;
+    // Set while the host is discovered or reached.
+    bool hostReached = false;
+    SessionInfo info;
+    Vorn::String exitReason;
+    NameId exitReasonId;
+    SessionPeerMap peers;
+    // A record held for the connection to the host, released at shutdown.
+    PeerInfo* hostConnectionPeer = nullptr;
+    CopyableContainer<SessionDescriptor> descriptor;
+    CopyableContainer<PeerDescriptor> hostDescriptor;
+    CopyableContainer<PeerDescriptor> migrationHostDescriptor;
+    U16 hostConnectionId = InvalidConnectionId;
+    U16 migrationHostConnectionId = InvalidConnectionId;
+    IdPool peerIds;
+    IdPool ticketRequestIds;
+    S32 migrationHostPeerId = -1;
+    S32 sessionState = SessionState_Idle;
+
+private:
+    template <class Build>
+    void Trace(Build build) const noexcept;
+    void DestroyPeers(const char* reason) noexcept;
+
+    SessionManager& mManager;
+};
+} // namespace nimbral::sonvel::session

@@ -1,0 +1,171 @@
+#include "nimbral/session/SessionManager.hpp"
+
+#include "nimbral/base/TextUtil.hpp"
+#include "nimbral/log/LogChannels.hpp"
+#include "nimbral/memory/AllocatorAccess.hpp"
+
+namespace nimbral::sonvel::session
+{
+namespace
+{
+void AppendKeyAndId(Vorn::String& line, const SecureKey& key, U16 connectionId) noexcept
+{
+    line << key << "(ConnectionId " << connectionId << ")";
+}
+} // namespace
+
+SessionManager::SessionManager(LogContext* log, const MillisecondClock& clock, SessionPeerLink& link,
+                               U32 deathRowMs, U32 poolSize) noexcept
+    : SessionManager_Common(log), mClock(clock), mLink(link), mDeathRowMs(deathRowMs), mPoolSize(poolSize)
+{
+}
+
+SessionManager::~SessionManager()
+{
+    while (!mSessions.IsEmpty())
+        DestroySession(mSessions.begin()->first);
+}
+
+Session* SessionManager::CreateSession(S32 sessionRefId, const SessionDescriptor& descriptor) noexcept
+{
+    U32 id = U32(sessionRefId);
+    if (sessionRefId == -1 && mSessionRefIds.Take(id).HasFailed())
+        return nullptr;
+    if (id >= SESSION_REF_COUNT || mSessions.Contains(S32(id)))
+        return nullptr;
+    if (sessionRefId != -1)
+    {
+        // A caller's id leaves the pool so that the pool never hands it out twice.
+        U32 taken = 0;
+        Vorn::Vector<U32> others;
+        while (!mSessionRefIds.Take(taken).HasFailed() && taken != id)
+            others.PushBack(taken);
+        for (U32 other : others)
+            mSessionRefIds.Return(other);
+    }
+    auto* session = NewObject<Session>(*this, id, descriptor, mPoolSize);
+    if (!session)
+    {
+        mSessionRefIds.Return(id);
+        return nullptr;
+    }
+    mSessions.Insert(S32(id), session);
+    return session;
+}
+
+EResult SessionManager::DestroySession(S32 sessionRefId) noexcept
+{
+    auto found = mSessions.Find(sessionRefId);
+    if (found == mSessions.end())
+        return EResult(EResult::Failed);
+    Session* session = found->second;
+    mSessions.Erase(found);
+    session->Shutdown();
+    DeleteObject(session);
+    mSessionRefIds.Return(U32(sessionRefId));
+    if (mCurrentSession == sessionRefId)
+        mCurrentSession = -1;
+    return EResult(EResult::Ok);
+}
+
+Session* SessionManager::FindSession(S32 sessionRefId) const noexcept
+{
+    auto found = mSessions.Find(sessionRefId);
+    if (found != mSessions.end())
+        return found->second;
+    Trace([&](Vorn::String& line)
+          { line << "Could not find session (SessionRefId " << sessionRefId << ")."; });
+    return nullptr;
+}
+
+Session* SessionManager::FindSession(const ByteVectorMember& sessionId) const noexcept
+{
+    for (const auto& entry : mSessions)
+        if (entry.second->GetSessionId() == sessionId)
+            return entry.second;
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "Could not find session (SessionId ";
+            for (U32 i = 0; i < sessionId.GetCount(); ++i)
+                line << Hex{sessionId.GetData()[i]};
+            line << ").";
+        });
+    return nullptr;
+}
+
+EResult SessionManager::DropPeer(U16 connectionId, const PeerDescriptor& peer, const SecureKey& key) noexcept
+{
+    const bool byPeer = connectionId == InvalidConnectionId;
+    PeerInfo* record = byPeer ? FindPeerInfo(mLivePeers, peer, key) : FindPeerInfo(mLivePeers, connectionId);
+    if (!record)
+        record = byPeer ? FindPeerInfo(mDeathRow, peer, key) : FindPeerInfo(mDeathRow, connectionId);
+    if (!record)
+    {
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "SessionManager::DropPeer - Unknown Peer! ";
+                AppendPeer(line, peer);
+                AppendKeyAndId(line, key, connectionId);
+            });
+        return byPeer ? mLink.DropPeer(peer, key.value.Get()) : mLink.DropPeer(connectionId);
+    }
+    if (record->refCount > 0)
+        --record->refCount;
+    if (record->refCount > 0)
+    {
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "SessionManager::DropPeer - Refcount";
+                AppendPeer(line, record->peerDescriptor);
+                AppendKeyAndId(line, key, record->connectionId);
+                line << "(Refcount " << record->refCount << ")";
+            });
+        return EResult(EResult::Ok);
+    }
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "SessionManager::DropPeer - Deathrow ";
+            AppendPeer(line, record->peerDescriptor);
+            AppendKeyAndId(line, key, record->connectionId);
+            line << "(Refcount " << record->refCount << ")";
+        });
+    RemovePeerInfo(mLivePeers, record, false);
+    if (mDeathRow.Contains(record))
+    {
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "SessionManager::DropPeer - Peer is already present in deathrow.";
+                AppendPeer(line, record->peerDescriptor);
+                AppendKeyAndId(line, key, record->connectionId);
+            });
+        return EResult(EResult::Failed);
+    }
+    record->deathRowExpiry = Now() + mDeathRowMs;
+    AddPeerInfo(mDeathRow, record);
+    return EResult(EResult::Ok);
+}
+
+EResult SessionManager::ExtendPeerDeathrow(const PeerDescriptor& peer, const SecureKey& key) noexcept
+{
+    PeerInfo* record = FindPeerInfo(mDeathRow, peer, key);
+    if (!record)
+        return EResult(EResult::Ok);
+    const U32 expiry = Now() + mDeathRowMs;
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "SessionManager::ExtendPeerDeathrow - Deathrow extended";
+            AppendPeer(line, record->peerDescriptor);
+            line << key << "(Old time " << record->deathRowExpiry << ")(New time " << expiry << ")";
+        });
+    record->deathRowExpiry = expiry;
+    return EResult(EResult::Ok);
+}
+
+void SessionManager::NotifyInternalLeave(Session&, const char*, const NameId&) noexcept {}
+} // namespace nimbral::sonvel::session

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "nimbral/base/Timer.hpp"
+#include "nimbral/session/Session.hpp"
+#include "nimbral/session/SessionManager_Common.hpp"
+
+namespace nimbral::sonvel::session
+{
+// The session manager's sessions, keyed and walked by reference id, and the release of the
+// sessions' shared peer records: a peer that no session holds goes to the death row for
+// deathRowMs, and is dropped at the peer manager only when it expires there.
+class SessionManager : public SessionManager_Common
+{
+public:
+    static constexpr U32 SESSION_REF_COUNT = 128;
+    static constexpr U32 DEFAULT_DEATH_ROW_MS = 5000;
+
+    ~SessionManager() override;
+
+    // A new session under the reference id (-1: the next free one of the pool); null when the id is
+    // out of range or taken, or when no record can be made.
+    Session* CreateSession(S32 sessionRefId, const SessionDescriptor& descriptor) noexcept;
+    // Shuts the session down, destroys it and frees its reference id.
+    EResult DestroySession(S32 sessionRefId) noexcept;
+
+    // Null, with a log line, when absent.
+    Session* FindSession(S32 sessionRefId) const noexcept;
+    // The first session in reference id order whose session id has these bytes.
+    Session* FindSession(const ByteVectorMember& sessionId) const noexcept;
+    const Vorn::Map<S32, Session*>& GetSessions() const noexcept { return mSessions; }
+    S32 GetCurrentSessionRefId() const noexcept { return mCurrentSession; }
+    void SetCurrentSessionRefId(S32 sessionRefId) noexcept { mCurrentSession = sessionRefId; }
+
+    // Lets a session's hold on the peer go (InvalidConnectionId: found by peer and key); the last
+    // hold puts it on the death row. An unknown peer is dropped at the peer manager at once.
+    EResult DropPeer(U16 connectionId, const PeerDescriptor& peer, const SecureKey& key) noexcept;
+    // Restarts the death row time of the peer when it is there; Ok in every case.
+    EResult ExtendPeerDeathrow(const PeerDescriptor& peer, const SecureKey& key) noexcept;
+
+    // Told once when a session's internal leave happens (the managers that follow sessions hear it
+    // here).
+    virtual void NotifyInternalLeave(Session& session, const char* reasonText,
+                                     const NameId& reasonId) noexcept;
+
+    U32 Now() const noexcept { return mClock.GetElapsedMilliseconds(); }
+    U32 GetDeathRowDuration() const noexcept { return mDeathRowMs; }
+    U32 GetPoolSize() const noexcept { return mPoolSize; }
+    SessionPeerLink& GetLink() const noexcept { return mLink; }
+    IdPool& GetSessionRefIds() noexcept { return mSessionRefIds; }
+
+protected:
+    // Made only as the network half. The clock gives the engine time; poolSize the size of each
+    // session's peer and ticket pools.
+    SessionManager(LogContext* log, const MillisecondClock& clock, SessionPeerLink& link,
+                   U32 deathRowMs = DEFAULT_DEATH_ROW_MS, U32 poolSize = 32) noexcept;
+
+    const MillisecondClock& mClock;
+    SessionPeerLink& mLink;
+    U32 mDeathRowMs;
+    U32 mPoolSize;
+    Vorn::Map<S32, Session*> mSessions;
+    IdPool mSessionRefIds{SESSION_REF_COUNT};
+    S32 mCurrentSession = -1;
+};
+} // namespace nimbral::sonvel::session

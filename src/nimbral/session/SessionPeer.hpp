@@ -1,0 +1,66 @@
+#pragma once
+
+#include "nimbral/session/PeerInfo.hpp"
+#include "nimbral/types/DynamicType.hpp"
+#include "vorn/containers/Map.hpp"
+
+namespace nimbral::sonvel::session
+{
+enum ESessionStatus : S32
+{
+    ESessionStatus_JoinRequest = 0,
+    ESessionStatus_JoinAccept = 1,
+    ESessionStatus_Joining = 2,
+    ESessionStatus_Connected = 3,
+    ESessionStatus_Disconnected = 4,
+    ESessionStatus_WaitForPeerConnect = 5,
+    ESessionStatus_HostMigration = 6,
+    ESessionStatus_Unknown = 7,
+};
+
+// One peer as one session sees it: its id in the session, its status there and the reference id
+// under which the peer knows the session. peerInfo is the session manager's shared record of the
+// peer, null until the manager holds the peer for this session.
+class SessionPeer : public TypedObject
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SessionPeer, "nimbral::sonvel::session::SessionPeer", void)
+
+    // First flag byte.
+    static constexpr U8 DISCOVERED_REPLY = 0x40;
+    // Second flag byte.
+    static constexpr U8 INACTIVE = 0x01;
+    static constexpr U8 RECV_READY_MESSAGE = 0x02;
+    static constexpr U8 WAITING_RESTART = 0x08;
+
+    SessionPeer(S32 id, const PeerDescriptor& peer) noexcept;
+
+    // "ESessionStatus_..." for 0 to 7, else "Invalid session status".
+    Vorn::String GetSessionStatusName() const noexcept;
+    // "No peer info" without a shared record; "EConnectionStatus_..." for 0 to 2, else "Invalid
+    // connection status".
+    Vorn::String GetConnectionStatusName() const noexcept;
+    bool IsInactive() const noexcept { return (flags2 & INACTIVE) != 0; }
+    bool IsDiscoveredReply() const noexcept { return (flags1 & DISCOVERED_REPLY) != 0; }
+    bool IsWaitingRestart() const noexcept { return (flags2 & WAITING_RESTART) != 0; }
+    // A shared record whose connection is up.
+    bool IsConnectionUp() const noexcept { return peerInfo && peerInfo->IsConnected(); }
+    U16 GetConnectionId() const noexcept { return peerInfo ? peerInfo->connectionId : InvalidConnectionId; }
+
+    PeerInfo* peerInfo = nullptr;
+    CopyableContainer<PeerDescriptor> peerDescriptor;
+    // In cycles, as the host gave it.
+    U64 joinTime = 0;
+    // First key of the host-candidate orderings, smaller first.
+    U32 hostOrder = 1;
+    S32 sessionStatus = ESessionStatus_Disconnected;
+    S32 peerSessionRefId = -1;
+    S32 peerId = -1;
+    U8 flags1 = 0;
+    U8 flags2 = 0;
+    // The peers this one reaches directly.
+    Vorn::Set<S32> links;
+};
+
+using SessionPeerMap = Vorn::Map<S32, SessionPeer*>;
+} // namespace nimbral::sonvel::session

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "nimbral/events/Event.hpp"
+
+// What the network side's session clocks tell the main thread's copies: each change with the system
+// time at which it was measured, so that both copies head for the same target.
+namespace nimbral::sonvel::session_time::internal::inEvent
+{
+class SetSessionTimeInMs : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SetSessionTimeInMs,
+                         "nimbral::sonvel::session_time::internal::inEvent::SetSessionTimeInMs", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    U32 sessionRefId = 0;
+    U32 systemTimeMs = 0;
+    U32 sessionTimeMs = 0;
+};
+
+class RemoveSessionTime : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RemoveSessionTime,
+                         "nimbral::sonvel::session_time::internal::inEvent::RemoveSessionTime", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    U32 sessionRefId = 0;
+};
+} // namespace nimbral::sonvel::session_time::internal::inEvent

@@ -1,0 +1,276 @@
+#include "nimbral/session/PeerManagerSessionLink.hpp"
+#include "nimbral/session/SessionManager_Network.hpp"
+#include "nimbral/session/SessionTimeManager_Main.hpp"
+#include "nimbral/session/SessionTimeManager_Network.hpp"
+#include "nimbral/testing/CapturingLogContext.hpp"
+#include "nimbral/testing/PeerManagerHost.hpp"
+#include "nimbral/transport/EmulatorEvents.hpp"
+#include "nimbral/transport/Packets.hpp"
+#include "nimbral/transport/PeerProxy.hpp"
+
+#include "vorn/startup/StartUp.hpp"
+#include "vorn/system/CoreSystem.hpp"
+#include "vorn/system/Random.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace nimbral::sonvel::session
+{
+namespace
+{
+using Testing::ManualClock;
+using Testing::PeerManagerHost;
+
+TEST(SessionClockTest, SetsStepsAndNeverGoesBack)
+{
+    SessionClock clock(3);
+    EXPECT_EQ(clock.GetTimeInMs(500), 0u);
+    // The first set applies at once.
+    clock.SetTime(1000, 5000);
+    EXPECT_EQ(clock.GetTimeInMs(1000), 5000u);
+    // 100 ms ahead: one step per read at least 31 ms after the last step, none within 30 ms.
+    clock.SetTime(1000, 5100);
+    U32 now = 1000;
+    for (U32 step = 1; step <= 100; ++step)
+    {
+        now += 31;
+        EXPECT_EQ(clock.GetTimeInMs(now), now + 4000 + step);
+        EXPECT_EQ(clock.GetTimeInMs(now + 30), now + 30 + 4000 + step);
+    }
+    now += 31;
+    EXPECT_EQ(clock.GetTimeInMs(now), now + 4100);
+
+    // A set behind: reads hold until the system time catches up, never less than before.
+    clock.SetTime(now, now + 4000);
+    U32 last = clock.GetTimeInMs(now);
+    for (U32 i = 0; i < 200; ++i)
+    {
+        now += 7;
+        const U32 read = clock.GetTimeInMs(now);
+        EXPECT_GE(read, last);
+        last = read;
+    }
+    EXPECT_LT(clock.GetOffset(), 4100);
+}
+
+TEST(SessionClockTest, RunsOnAcrossTheWrap)
+{
+    SessionClock clock(0);
+    clock.SetTime(0xFFFFFF00u, 0xFFFFFFF0u);
+    U32 last = clock.GetTimeInMs(0xFFFFFF00u);
+    for (U32 now = 0xFFFFFF01u; now != 0x100u; ++now)
+    {
+        const U32 read = clock.GetTimeInMs(now);
+        EXPECT_EQ(read, now + 0xF0u);
+        last = read;
+    }
+    EXPECT_EQ(last, 0x1EFu);
+}
+
+TEST(SessionTimeWireTest, RequestBits)
+{
+    // Host's reference id 3, send time 70000: 1111 0011, the flag, then 1, 0 and 0x01 0x11 0x70.
+    U8 buffer[16] = {};
+    BitStream stream(sizeof(buffer), buffer);
+    ASSERT_TRUE(SessionTimeManager_Network::WriteRequest(stream, 3, 70000));
+    ASSERT_EQ(stream.GetWritePosition(), 35u);
+    const std::string expected = "11110011"
+                                 "1"
+                                 "10"
+                                 "00000001"
+                                 "00010001"
+                                 "01110000";
+    std::string bits;
+    for (U32 i = 0; i < 35; ++i)
+        bits += (buffer[i / 8] >> (7 - i % 8)) & 1 ? '1' : '0';
+    EXPECT_EQ(bits, expected);
+}
+
+TEST(SessionTimeManagerTest, TablesAndTheMainThreadsCopies)
+{
+    ManualClock clock(5000);
+    SessionTimeManager_Network network(nullptr, clock);
+    SessionTimeManager_Main main(nullptr, clock);
+    network.SetMainHalf(nullptr, -1, &main);
+    EXPECT_EQ(network.GetSessionTimeInMs(3), 0u);
+    EXPECT_EQ(network.RemoveSessionTime(128).GetCode(), EResult::Failed);
+    EXPECT_EQ(network.RemoveSessionTime(0xFFFFFFFFu).GetCode(), EResult::Failed);
+    EXPECT_EQ(network.RemoveSessionTime(3).GetCode(), EResult::Ok);
+    network.AddSessionTime(4, true);
+    EXPECT_EQ(network.GetRequester(4), nullptr);
+    network.AddSessionTime(3);
+    EXPECT_NE(network.GetRequester(3), nullptr);
+
+    // Both copies take the same stamp and value.
+    network.SetSessionTimeInMs(3, 70000);
+    clock.now += 1000;
+    EXPECT_EQ(network.GetSessionTimeInMs(3), 71000u);
+    EXPECT_EQ(main.GetSessionTimeInMs(3), 71000u);
+    network.RemoveSessionTime(3);
+    EXPECT_EQ(main.GetSessionTime(3), nullptr);
+}
+
+constexpr U64 kKey = 0x71AE0001u;
+
+// One engine's side: a peer manager over real UDP, its session manager and its session clocks.
+struct Side
+{
+    Side(const char* address, U8 guid, ManualClock& clock)
+        : host(Parameters(address, guid), clock), link(host.Network()), sessions(&log, clock, link),
+          times(&log, clock)
+    {
+        log.mLogger.SetGlobalLevel(3);
+    }
+    static engine::SEngineParamStartUp Parameters(const char* address, U8 guid)
+    {
+        auto parameters = PeerManagerHost::Parameters(address, guid);
+        parameters.emulatorEnabled = true;
+        parameters.emulatorPacketLimit = 512;
+        return parameters;
+    }
+    Session* MakeSession(S32 sessionRefId, S32 localPeer, S32 remotePeer, S32 remoteSessionRefId, Side& other)
+    {
+        SessionDescriptor descriptor;
+        descriptor.secureKey.Get().value.Set(kKey);
+        Session* session = sessions.CreateSession(sessionRefId, descriptor);
+        session->info.localPeerId = localPeer;
+        session->info.hostPeerId = 1;
+        SessionPeer* local = session->AddSessionPeer(localPeer, host.Descriptor());
+        session->AttachPeerInfo(*local, LocalConnectionId);
+        local->peerSessionRefId = sessionRefId;
+        SessionPeer* remote = session->AddSessionPeer(remotePeer, other.host.Descriptor());
+        remote->peerSessionRefId = remoteSessionRefId;
+        session->AttachPeerInfo(*remote, host.Network().GetConnectionId(other.host.Descriptor(), kKey));
+        times.AddSessionTime(U32(sessionRefId));
+        return session;
+    }
+
+    Testing::CapturingLogContext log;
+    PeerManagerHost host;
+    PeerManagerSessionLink link;
+    SessionManager_Network sessions;
+    SessionTimeManager_Network times;
+};
+
+bool Logged(const Testing::CapturingLogContext& log, const std::string& text)
+{
+    for (const auto& line : log.mLines)
+        if (line.text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(SessionTimeExchangeTest, PeerFollowsTheHostsClockThroughABadNetwork)
+{
+    Vorn::StartUp vorn;
+    Vorn::CoreSystem::GetRandom()->Seed(98);
+    ManualClock clock(0xFFFF0000u);
+    auto a = std::make_unique<Side>("127.0.0.2", 0xA1, clock);
+    auto b = std::make_unique<Side>("127.0.0.3", 0xB2, clock);
+    for (Side* side : {a.get(), b.get()})
+    {
+        ASSERT_TRUE(side->host.Start());
+        emulator::inEvent::DropSendPacket drop;
+        drop.probability = 0.1f;
+        emulator::inEvent::ReorderSendPacket reorder;
+        reorder.probability = 0.1f;
+        reorder.minDelay = 20;
+        reorder.maxDelay = 80;
+        emulator::inEvent::DuplicateSendPacket duplicate;
+        duplicate.probability = 0.05f;
+        duplicate.minCount = duplicate.maxCount = 1;
+        emulator::inEvent::DelaySendPacket delay;
+        delay.probability = 1.0f;
+        delay.minDelay = 20;
+        delay.maxDelay = 80;
+        for (Event* event : std::initializer_list<Event*>{&drop, &reorder, &duplicate, &delay})
+            ASSERT_TRUE(side->host.PostToNetwork(*event).HasSucceeded());
+    }
+    const auto tick = [&]
+    {
+        clock.now += 1;
+        a->host.Pump();
+        b->host.Pump();
+        a->times.Update();
+        b->times.Update();
+    };
+    const auto connected = [](Side& side, Side& other)
+    {
+        PeerProxy* proxy = side.host.Network().FindPeerProxy(other.host.Descriptor(), kKey);
+        return proxy && proxy->state == PeerProxyState_Connected;
+    };
+    ASSERT_EQ(a->host.Network().ReachPeer(b->host.Descriptor(), kKey, 1, false).GetCode(), EResult::Ok);
+    ASSERT_EQ(b->host.Network().ReachPeer(a->host.Descriptor(), kKey, 2, false).GetCode(), EResult::Ok);
+    for (U32 i = 0; i < 20000 && !(connected(*a, *b) && connected(*b, *a)); ++i)
+        tick();
+    ASSERT_TRUE(connected(*a, *b) && connected(*b, *a));
+
+    // A hosts its session 0 (peer 1); B knows the same session as 5 (peer 2).
+    ASSERT_EQ(a->times.Startup(a->host.Network(), a->sessions).GetCode(), EResult::Ok);
+    ASSERT_EQ(b->times.Startup(b->host.Network(), b->sessions).GetCode(), EResult::Ok);
+    a->MakeSession(0, 1, 2, 5, *b);
+    b->MakeSession(5, 2, 1, 0, *a);
+    SessionTimeRequester* requester = b->times.GetRequester(5);
+    ASSERT_NE(requester, nullptr);
+
+    U32 lastB = 0;
+    bool started = false, decreased = false;
+    for (U32 i = 0; i < 60000 && !requester->IsSynchronised(); ++i)
+    {
+        tick();
+        if (b->times.GetSessionTime(5)->IsValid())
+        {
+            const U32 read = b->times.GetSessionTimeInMs(5);
+            decreased |= started && S32(read - lastB) < 0;
+            lastB = read;
+            started = true;
+        }
+    }
+    ASSERT_TRUE(requester->IsSynchronised());
+    EXPECT_FALSE(decreased);
+    EXPECT_EQ(requester->GetAnswers(), 10u);
+    EXPECT_TRUE(Logged(b->log, "Time request respond received and new estimate"));
+
+    // Once synchronised, reads of the two clocks at one moment differ by no more than a round trip.
+    U32 worst = 0, roundTrip = 0;
+    for (U32 i = 0; i < 10000; ++i)
+    {
+        tick();
+        roundTrip = std::max(roundTrip, requester->GetLastRoundTrip());
+        const U32 readA = a->times.GetSessionTimeInMs(0);
+        const U32 readB = b->times.GetSessionTimeInMs(5);
+        decreased |= S32(readB - lastB) < 0;
+        lastB = readB;
+        const S32 gap = S32(readA - readB);
+        worst = std::max(worst, U32(gap < 0 ? -gap : gap));
+    }
+    EXPECT_FALSE(decreased);
+    EXPECT_EQ(requester->GetPeriod(), SessionTimeRequester::SYNCHRONISED_PERIOD_MS);
+    EXPECT_GT(roundTrip, 0u);
+    EXPECT_LE(worst, roundTrip);
+
+    // A time packet naming a session the receiver does not have is dropped with its line (time
+    // packets are unreliable: sent again while the emulator loses them).
+    const std::string notFound = "SessionTime not found for (SessionIdRef 200)";
+    const U16 connection = b->host.Network().GetConnectionId(a->host.Descriptor(), kKey);
+    for (int attempt = 0; attempt < 5 && !Logged(a->log, notFound); ++attempt)
+    {
+        PeerPacket* packet = nullptr;
+        ASSERT_TRUE(b->host.Network().GetPacket(EPacketType_SessionTime, connection, 5, packet) && packet);
+        ASSERT_TRUE(SessionTimeManager_Network::WriteRequest(packet->stream, 200, clock.now));
+        b->host.Network().SendPacket(nullptr, packet, 5);
+        for (U32 i = 0; i < 300; ++i)
+            tick();
+    }
+    EXPECT_TRUE(Logged(a->log, notFound));
+
+    a->times.Shutdown();
+    b->times.Shutdown();
+    b.reset();
+    a.reset();
+}
+} // namespace
+} // namespace nimbral::sonvel::session

@@ -1,0 +1,407 @@
+#include "nimbral/session/SessionManager_Main.hpp"
+#include "nimbral/session/SessionManager_Network.hpp"
+#include "nimbral/session/SessionTableParts.hpp"
+#include "nimbral/testing/CapturingLogContext.hpp"
+#include "nimbral/testing/PeerManagerHost.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace nimbral::sonvel::session
+{
+namespace
+{
+using Testing::ManualClock;
+
+class RecordingLink : public SessionPeerLink
+{
+public:
+    EResult DropPeer(U16 connectionId) noexcept override
+    {
+        dropped.push_back(connectionId);
+        return EResult(EResult::Ok);
+    }
+    EResult DropPeer(const PeerDescriptor&, U64) noexcept override
+    {
+        ++droppedByPeer;
+        return EResult(EResult::Ok);
+    }
+    std::vector<U16> dropped;
+    int droppedByPeer = 0;
+};
+
+using Peer = CopyableContainer<PeerDescriptor>;
+
+Peer MakePeer(const char* address, U16 port, U8 guid, U8 nat = 0)
+{
+    Peer peer;
+    IpAddress ip;
+    ip.SetAddressText(address, port);
+    peer.address.Set(ip);
+    peer.peerGuid.Set(&guid, 1);
+    peer.natType.Set(nat);
+    return peer;
+}
+
+SessionDescriptor MakeDescriptor(U8 id, U64 key)
+{
+    SessionDescriptor descriptor;
+    descriptor.sessionId.Set(&id, 1);
+    descriptor.secureKey.Get().value.Set(key);
+    return descriptor;
+}
+
+class SessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { log.mLogger.SetGlobalLevel(3); }
+
+    Testing::CapturingLogContext log;
+    ManualClock clock;
+    RecordingLink link;
+    SessionManager_Network manager{&log, clock, link};
+    SecureKey key;
+    Peer peer = MakePeer("127.0.0.3", 3074, 7);
+
+    bool Logged(const std::string& text) const
+    {
+        for (const auto& line : log.mLines)
+            if (line.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+// One record shared by two sessions, the death row, coming back in time and expiring, from a
+// given start time (the clock wraps in the second case).
+void RunDeathRow(SessionTest& test, SessionManager_Network& manager, ManualClock& clock, RecordingLink& link,
+                 const PeerDescriptor& peer, const SecureKey& key, U32 start)
+{
+    clock.now = start;
+    PeerInfo* first = manager.AddPeer(12, peer, key);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(manager.AddPeer(12, peer, key), first);
+    EXPECT_EQ(first->refCount, 2);
+
+    EXPECT_EQ(manager.DropPeer(12, peer, key).GetCode(), EResult::Ok);
+    EXPECT_EQ(first->refCount, 1);
+    EXPECT_TRUE(manager.GetLivePeers().Contains(first));
+    EXPECT_EQ(manager.DropPeer(12, peer, key).GetCode(), EResult::Ok);
+    EXPECT_TRUE(manager.GetDeathRow().Contains(first));
+    EXPECT_FALSE(manager.GetLivePeers().Contains(first));
+    // A second drop of a record on the death row fails and keeps its expiry.
+    const U32 expiry = first->deathRowExpiry;
+    EXPECT_EQ(expiry, start + 5000);
+    EXPECT_EQ(manager.DropPeer(12, peer, key).GetCode(), EResult::Failed);
+    EXPECT_EQ(first->deathRowExpiry, expiry);
+
+    // Taken back before expiry: the same record, live, one hold, its connection untouched.
+    clock.now = start + 4000;
+    EXPECT_EQ(manager.AddPeer(12, peer, key), first);
+    EXPECT_EQ(first->refCount, 1);
+    manager.UpdateDeathRow();
+    EXPECT_TRUE(link.dropped.empty());
+
+    // Dropped again: still there at the expiry itself, gone at the first sweep after.
+    EXPECT_EQ(manager.DropPeer(12, peer, key).GetCode(), EResult::Ok);
+    clock.now = start + 4000 + 5000;
+    manager.UpdateDeathRow();
+    EXPECT_EQ(manager.GetDeathRow().count, 1u);
+    EXPECT_TRUE(link.dropped.empty());
+    clock.now += 1;
+    manager.UpdateDeathRow();
+    manager.UpdateDeathRow();
+    EXPECT_EQ(manager.GetDeathRow().count, 0u);
+    EXPECT_EQ(link.dropped, std::vector<U16>{12});
+    (void)test;
+}
+
+TEST_F(SessionTest, DeathRowKeepsARecordForItsGracePeriod)
+{
+    RunDeathRow(*this, manager, clock, link, peer, key, 1000);
+}
+
+TEST_F(SessionTest, DeathRowExpiryIsSafeAcrossTheClockWrap)
+{
+    RunDeathRow(*this, manager, clock, link, peer, key, 0xFFFFF000u);
+}
+
+TEST_F(SessionTest, GoneAndLocalPeersAreNeverDroppedAtThePeerManager)
+{
+    PeerInfo* local = manager.AddPeer(LocalConnectionId, MakePeer("127.0.0.2", 3074, 1), key);
+    PeerInfo* gone = manager.AddPeer(5, peer, key);
+    gone->flags |= PeerInfo::PEER_GONE;
+    manager.DropPeer(LocalConnectionId, local->peerDescriptor, key);
+    manager.DropPeer(5, peer, key);
+    clock.now = 7000;
+    manager.UpdateDeathRow();
+    EXPECT_EQ(manager.GetDeathRow().count, 0u);
+    EXPECT_TRUE(link.dropped.empty());
+}
+
+TEST_F(SessionTest, DropByPeerAndUnknownPeersAndExtension)
+{
+    PeerInfo* record = manager.AddPeer(9, peer, key);
+    // InvalidConnectionId finds the record by peer and key.
+    EXPECT_EQ(manager.DropPeer(InvalidConnectionId, peer, key).GetCode(), EResult::Ok);
+    EXPECT_TRUE(manager.GetDeathRow().Contains(record));
+    // An unknown peer goes straight to the peer manager.
+    manager.DropPeer(InvalidConnectionId, MakePeer("127.0.0.9", 1, 9), key);
+    manager.DropPeer(77, peer, key);
+    EXPECT_EQ(link.droppedByPeer, 1);
+    EXPECT_EQ(link.dropped, std::vector<U16>{77});
+    EXPECT_TRUE(Logged("SessionManager::DropPeer - Unknown Peer! "));
+
+    clock.now = 3000;
+    EXPECT_EQ(manager.ExtendPeerDeathrow(peer, key).GetCode(), EResult::Ok);
+    EXPECT_EQ(record->deathRowExpiry, 8000u);
+    EXPECT_EQ(manager.ExtendPeerDeathrow(MakePeer("127.0.0.9", 1, 9), key).GetCode(), EResult::Ok);
+    // The key is part of the identity; log lines never show it.
+    SecureKey other;
+    other.value.Set(0x1234);
+    manager.ExtendPeerDeathrow(peer, other);
+    EXPECT_EQ(record->deathRowExpiry, 8000u);
+    EXPECT_TRUE(Logged("(SecureKey ***)"));
+}
+
+TEST(IdPoolTest, HandsOutTheLongestFreeIdFirst)
+{
+    IdPool pool(3);
+    U32 ids[3] = {};
+    for (U32& id : ids)
+        ASSERT_FALSE(pool.Take(id).HasFailed());
+    EXPECT_EQ(ids[0], 0u);
+    EXPECT_EQ(ids[1], 1u);
+    EXPECT_EQ(ids[2], 2u);
+    U32 id = 99;
+    EXPECT_EQ(pool.Take(id).GetCode(), EResult::Failed);
+    EXPECT_EQ(id, 99u);
+    EXPECT_FALSE(pool.Return(1).HasFailed());
+    EXPECT_FALSE(pool.Return(0).HasFailed());
+    EXPECT_EQ(pool.Return(0).GetCode(), EResult::Failed);
+    EXPECT_EQ(pool.Count(), 2u);
+    EXPECT_EQ(pool.Size(), 3u);
+    pool.Take(id);
+    EXPECT_EQ(id, 1u);
+    pool.Take(id);
+    EXPECT_EQ(id, 0u);
+}
+
+TEST_F(SessionTest, ExitKeepsTheFirstReasonAndShutdownReleasesPeers)
+{
+    Session* session = manager.CreateSession(-1, MakeDescriptor(1, 0));
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->GetSessionRefId(), 0u);
+    session->info.localPeerId = 0;
+    SessionPeer* local = session->AddSessionPeer(0, MakePeer("127.0.0.2", 3074, 1));
+    SessionPeer* remote = session->AddSessionPeer(1, peer);
+    session->AttachPeerInfo(*local, LocalConnectionId);
+    session->AttachPeerInfo(*remote, 4);
+    local->sessionStatus = remote->sessionStatus = ESessionStatus_Connected;
+
+    session->ExitSession("Connection timeout", NameId("CONNECTION_TIMED_OUT"));
+    session->ExitSession("Other", NameId("OTHER"));
+    EXPECT_STREQ(session->exitReason.CStr(), "Connection timeout");
+    EXPECT_EQ(session->exitReasonId, NameId("CONNECTION_TIMED_OUT"));
+    EXPECT_EQ(session->sessionState, SessionState_Leaving);
+    EXPECT_EQ(local->sessionStatus, ESessionStatus_Connected);
+    EXPECT_EQ(remote->sessionStatus, ESessionStatus_Disconnected);
+    EXPECT_TRUE(Logged("Ignored exit session (Reason Other)"));
+
+    EXPECT_EQ(manager.DestroySession(0).GetCode(), EResult::Ok);
+    EXPECT_EQ(manager.GetLivePeers().count, 0u);
+    EXPECT_EQ(manager.GetDeathRow().count, 2u);
+    EXPECT_EQ(manager.CreateSession(-1, MakeDescriptor(2, 0))->GetSessionRefId(), 1u);
+}
+
+TEST(SessionPeerTest, StatusNames)
+{
+    SessionPeer peer(1, PeerDescriptor());
+    const std::pair<S32, const char*> sessions[] = {{0, "ESessionStatus_JoinRequest"},
+                                                    {3, "ESessionStatus_Connected"},
+                                                    {7, "ESessionStatus_Unknown"},
+                                                    {8, "Invalid session status"},
+                                                    {-1, "Invalid session status"}};
+    for (const auto& [status, name] : sessions)
+    {
+        peer.sessionStatus = status;
+        EXPECT_STREQ(peer.GetSessionStatusName().CStr(), name);
+    }
+    EXPECT_STREQ(peer.GetConnectionStatusName().CStr(), "No peer info");
+    PeerInfo info(PeerDescriptor(), SecureKey(), 3);
+    peer.peerInfo = &info;
+    const std::pair<S32, const char*> connections[] = {{0, "EConnectionStatus_Connected"},
+                                                       {2, "EConnectionStatus_Unknown"},
+                                                       {3, "Invalid connection status"}};
+    for (const auto& [status, name] : connections)
+    {
+        info.connectionStatus = status;
+        EXPECT_STREQ(peer.GetConnectionStatusName().CStr(), name);
+    }
+}
+
+TEST_F(SessionTest, HostCandidateOrderings)
+{
+    Session* session = manager.CreateSession(5, MakeDescriptor(1, 0));
+    // id: host order, NAT type, links, join time.
+    struct Row
+    {
+        S32 id;
+        U32 order;
+        U8 nat;
+        U32 links;
+        U64 joined;
+    };
+    const Row rows[] = {
+        {1, 1, 1, 0, 50}, {2, 1, 3, 1, 40}, {3, 1, 3, 2, 60}, {4, 0, 0, 0, 90}, {5, 1, 1, 2, 30}};
+    for (const Row& row : rows)
+    {
+        SessionPeer* p =
+            session->AddSessionPeer(row.id, MakePeer("127.0.0.4", U16(100 + row.id), U8(row.id), row.nat));
+        session->AttachPeerInfo(*p, U16(row.id))->connectionStatus = EConnectionStatus_Connected;
+        p->sessionStatus = ESessionStatus_Connected;
+        p->hostOrder = row.order;
+        p->joinTime = row.joined;
+        for (U32 i = 0; i < row.links; ++i)
+            p->links.Insert(S32(10 + i));
+    }
+    const std::pair<U32, std::vector<S32>> expected[] = {
+        {1, {4, 5, 2, 1, 3}}, {2, {4, 5, 3, 2, 1}}, {3, {4, 2, 3, 5, 1}}, {4, {4, 3, 2, 5, 1}}};
+    for (const auto& [kind, order] : expected)
+    {
+        Vorn::Vector<SessionPeer*> candidates;
+        for (const auto& entry : session->GetPeers())
+            candidates.PushBack(entry.second);
+        Session::OrderHostCandidates(candidates, kind, 10);
+        std::vector<S32> got;
+        for (SessionPeer* p : candidates)
+            got.push_back(p->peerId);
+        EXPECT_EQ(got, order) << "kind " << kind;
+    }
+    // A candidate whose connection is down is dropped; the list is cut to the count.
+    session->FindSessionPeer(4)->peerInfo->connectionStatus = EConnectionStatus_Disconnected;
+    Vorn::Vector<SessionPeer*> candidates;
+    session->BuildHostCandidates(candidates, 3, 1, false);
+    Session::OrderHostCandidates(candidates, 1, 2);
+    ASSERT_EQ(candidates.Count(), 2u);
+    EXPECT_EQ(candidates[0]->peerId, 3);
+    EXPECT_EQ(candidates[1]->peerId, 5);
+    session->BuildHostCandidates(candidates, 3, 1, true);
+    ASSERT_EQ(candidates.Count(), 2u);
+    EXPECT_EQ(candidates[1]->hostOrder, 2u);
+}
+
+TEST_F(SessionTest, LookupsAndPredicates)
+{
+    Session* high = manager.CreateSession(9, MakeDescriptor(4, 0));
+    Session* low = manager.CreateSession(2, MakeDescriptor(4, 0));
+    ASSERT_TRUE(high && low);
+    EXPECT_EQ(manager.FindSession(low->GetSessionId()), low);
+    EXPECT_EQ(manager.FindSession(S32(50)), nullptr);
+    EXPECT_TRUE(Logged("Could not find session (SessionRefId 50)."));
+    EXPECT_EQ(manager.CreateSession(9, MakeDescriptor(5, 0)), nullptr);
+
+    // No host known: the all-ones id is never the host.
+    EXPECT_FALSE(low->IsHostPeerId(-1));
+    low->info.hostPeerId = 1;
+    low->migrationHostPeerId = 2;
+    EXPECT_TRUE(low->IsHostPeerId(1));
+    low->migrating = true;
+    EXPECT_FALSE(low->IsHostPeerId(1));
+    EXPECT_TRUE(low->IsHostPeerId(2));
+
+    SessionPeer a(1, peer), b(2, peer);
+    a.joinTime = b.joinTime = 77;
+    EXPECT_FALSE(Session::JoinedBefore(a, b));
+    EXPECT_FALSE(Session::JoinedBefore(b, a));
+
+    // A descriptor with the same address and GUID but other texts is the same peer.
+    SessionPeer* known = low->AddSessionPeer(3, peer);
+    Peer same = peer;
+    same.natDescription.Set("open");
+    EXPECT_EQ(low->FindSessionPeer(same), known);
+    EXPECT_FALSE(low->IsPeerConnected(same));
+    low->AttachPeerInfo(*known, 21)->connectionStatus = EConnectionStatus_Connected;
+    EXPECT_TRUE(low->IsPeerConnected(same));
+    EXPECT_TRUE(low->IsConnectionIdConnected(21));
+    EXPECT_FALSE(low->IsAllPeerDisconnected());
+
+    known->sessionStatus = ESessionStatus_Joining;
+    EXPECT_FALSE(low->IsAllPeerMigrated());
+    known->sessionStatus = ESessionStatus_Connected;
+    EXPECT_TRUE(low->IsAllPeerMigrated());
+    EXPECT_FALSE(low->IsAllPeerDiscoveredReply());
+    EXPECT_TRUE(Logged("IsAllPeerDiscoveredReply failed."));
+    known->flags1 |= SessionPeer::DISCOVERED_REPLY;
+    EXPECT_TRUE(low->IsAllPeerDiscoveredReply());
+}
+
+TEST_F(SessionTest, MainThreadCopiesOfTheSummaries)
+{
+    Session* session = manager.CreateSession(4, MakeDescriptor(9, 0));
+    session->info.hostPeerId = 3;
+    SessionManager_Main main;
+    main.SetSessionInfo(session->info);
+    SessionInfo copy;
+    ASSERT_TRUE(main.GetSessionInfo(copy, 4));
+    EXPECT_EQ(copy.hostPeerId, 3);
+    EXPECT_EQ(copy.sessionId.Length(), 1u);
+    EXPECT_FALSE(main.GetSessionInfo(copy, 5));
+    EXPECT_EQ(main.Clear().GetCode(), EResult::Ok);
+    EXPECT_FALSE(main.GetSessionInfo(copy, 4));
+}
+
+TEST_F(SessionTest, ProtocolTrace)
+{
+    Session* session = manager.CreateSession(0, MakeDescriptor(1, 0));
+    session->info.hostPeerId = 1;
+    session->AddSessionPeer(1, MakePeer("127.0.0.2", 3074, 1));
+    session->AddSessionPeer(2, MakePeer("127.0.0.3", 3075, 2));
+    EXPECT_STREQ(session->FormatProtocolTrace(1, Trace_Broadcasts, -1, "SessionTable", nullptr).CStr(),
+                 "Host 127.0.0.2:3074 broadcasts 'SessionTable'");
+    const Peer other = MakePeer("127.0.0.3", 3075, 2);
+    EXPECT_STREQ(session->FormatProtocolTrace(2, Trace_Receives, 8, "Kick", &other).CStr(),
+                 "Peer 127.0.0.3:3075 receives 'Peer having id 8 Kick' from Peer 127.0.0.3:3075");
+}
+} // namespace
+} // namespace nimbral::sonvel::session
+
+namespace nimbral::sonvel::session
+{
+namespace
+{
+TEST(SessionTablePartsTest, CompleteWhenTheFirstPartsCountHasArrived)
+{
+    ObjectFactory factory;
+    ASSERT_FALSE(RegisterDefaultFactoryEntry<SessionTableMessage>(factory).HasFailed());
+    SessionTableParts parts(factory);
+    EXPECT_FALSE(parts.IsComplete());
+    EXPECT_EQ(parts.GetVersion(), SessionTableParts::NO_VERSION);
+    // Parts 2, 0 and 1 of version 7, each naming three parts.
+    for (U32 index : {2u, 0u, 1u})
+    {
+        auto* part =
+            static_cast<SessionTableMessage*>(factory.Create(GetFactoryTypeId<SessionTableMessage>()));
+        ASSERT_NE(part, nullptr);
+        part->version.Set(7);
+        part->part.Set(index);
+        part->partCount.Set(3);
+        part->entries[0].Get().peerId.Set(10 * index);
+        part->entries[1].Get().peerId.Set(10 * index + 1);
+        int visited = 0;
+        parts.ForEachEntry([&](const SessionTableEntry&) { ++visited; });
+        EXPECT_EQ(visited, 0);
+        parts.Add(part);
+    }
+    EXPECT_TRUE(parts.IsComplete());
+    EXPECT_EQ(parts.GetVersion(), 7u);
+    std::vector<U32> ids;
+    parts.ForEachEntry([&](const SessionTableEntry& entry) { ids.push_back(entry.peerId.Get()); });
+    EXPECT_EQ(ids, (std::vector<U32>{20, 21, 0, 1, 10, 11}));
+    parts.Clear();
+    EXPECT_FALSE(parts.IsComplete());
+}
+} // namespace
+} // namespace nimbral::sonvel::session

@@ -1,0 +1,218 @@
+#include "nimbral/voice/AudioCapture.hpp"
+#include "nimbral/voice/VoiceActivityDetector.hpp"
+#include "nimbral/voice/VoiceJitterBuffer.hpp"
+#include "nimbral/voice/VoiceMessageQueue.hpp"
+#include "nimbral/voice/VoiceRing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace nimbral::sonvel::voice
+{
+namespace
+{
+class ManualClock : public MillisecondClock
+{
+public:
+    U32 GetElapsedMilliseconds() const noexcept override { return now; }
+    U32 now = 1000;
+};
+
+TEST(VoiceRingTest, FullRingRefusesAndWritesWrapAroundTheEnd)
+{
+    VoiceByteRing ring;
+    std::vector<U8> bytes(421, 7);
+    EXPECT_EQ(ring.Write(bytes.data(), 421), 420u);
+    EXPECT_EQ(ring.Write(bytes.data(), 1), 0u);
+    EXPECT_EQ(ring.GetRefusedWrites(), 1u);
+    EXPECT_EQ(ring.Write(bytes.data(), 0), 0u);
+    EXPECT_EQ(ring.GetRefusedWrites(), 1u);
+
+    // A write from position 410: 10 bytes at the end, 5 at the start, read back in order; also with
+    // the free-running counts about to wrap at 2^32.
+    for (U32 start : {0u, 0xFFFFFFFFu - 409u})
+    {
+        VoiceByteRing wrap;
+        wrap.SetCountsForTest(start);
+        std::vector<U8> filler(410), out(410);
+        wrap.Write(filler.data(), 410);
+        wrap.Read(out.data(), 410);
+        const U8 data[15] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        EXPECT_EQ(wrap.Write(data, 15), 15u);
+        U8 back[15] = {};
+        EXPECT_EQ(wrap.Read(back, 15), 15u);
+        EXPECT_EQ(std::vector<U8>(back, back + 15), std::vector<U8>(data, data + 15));
+        EXPECT_EQ(wrap.GetFill(), 0u);
+    }
+}
+
+TEST(VoiceRingTest, TwoThreadsKeepEveryUnitInOrder)
+{
+    constexpr U32 TOTAL = 1000000;
+    VoiceSampleRing samples;
+    VoiceByteRing bytes;
+    std::thread writer(
+        [&]
+        {
+            U32 sentSamples = 0, sentBytes = 0;
+            while (sentSamples < TOTAL || sentBytes < TOTAL)
+            {
+                const S16 s = S16(sentSamples);
+                const U8 b = U8(sentBytes);
+                if (sentSamples < TOTAL)
+                    sentSamples += samples.Write(&s, 1);
+                if (sentBytes < TOTAL)
+                    sentBytes += bytes.Write(&b, 1);
+            }
+        });
+    U32 gotSamples = 0, gotBytes = 0;
+    bool ordered = true;
+    while (gotSamples < TOTAL || gotBytes < TOTAL)
+    {
+        S16 s[64];
+        U8 b[64];
+        const U32 ns = samples.Read(s, 64);
+        for (U32 i = 0; i < ns; ++i)
+            ordered &= s[i] == S16(gotSamples + i);
+        gotSamples += ns;
+        const U32 nb = bytes.Read(b, 64);
+        for (U32 i = 0; i < nb; ++i)
+            ordered &= b[i] == U8(gotBytes + i);
+        gotBytes += nb;
+    }
+    writer.join();
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(samples.GetTotalWritten(), TOTAL);
+}
+
+TEST(VoiceMessageQueueTest, OverLimitPushClearsTheQueue)
+{
+    int released = 0;
+    VoiceMessageQueue queue([](void*, void* count) noexcept { ++*static_cast<int*>(count); }, &released);
+    std::vector<int> messages(258);
+    for (U32 i = 0; i < 257; ++i)
+        queue.VoiceMessageReceived(&messages[i]);
+    EXPECT_EQ(queue.Count(), 257u);
+    EXPECT_EQ(released, 0);
+    queue.VoiceMessageReceived(&messages[257]);
+    EXPECT_EQ(queue.Count(), 1u);
+    EXPECT_EQ(released, 257);
+    EXPECT_EQ(queue.Pop(), &messages[257]);
+}
+
+TEST(VoiceJitterBufferTest, FramesAreStoredByTheirDistanceFromTheBase)
+{
+    const U8 frame[20] = {9};
+    VoiceJitterBuffer buffer;
+    EXPECT_EQ(buffer.Put(10, frame, 0), 0u);
+    EXPECT_EQ(buffer.Put(10, frame, 21), 0u);
+    EXPECT_EQ(buffer.Put(10, frame, 20), 20u);
+    EXPECT_EQ(buffer.GetBaseSequence(), 10u);
+    // Behind the base is 251 ahead; 63 ahead is too far, 62 is the last slot taken.
+    EXPECT_EQ(buffer.Put(5, frame, 20), 0u);
+    EXPECT_EQ(buffer.Put(10 + 63, frame, 20), 0u);
+    EXPECT_EQ(buffer.Put(10 + 62, frame, 20), 20u);
+    EXPECT_EQ(buffer.GetEndIndex(), 63u);
+
+    VoiceJitterBuffer fresh;
+    for (U8 sequence = 0; sequence < 5; ++sequence)
+    {
+        fresh.Put(U8(sequence + 1), frame, 20);
+        EXPECT_FALSE(fresh.IsStarted());
+    }
+    // The sixth frame finds five between the read and end indices.
+    fresh.Put(6, frame, 20);
+    EXPECT_TRUE(fresh.IsStarted());
+    U8 out[20] = {};
+    EXPECT_EQ(fresh.Take(out), 20u);
+    EXPECT_EQ(fresh.GetBaseSequence(), 2u);
+}
+
+TEST(VoiceActivityDetectorTest, HistoryThresholdAndHangover)
+{
+    ManualClock clock;
+    const std::vector<S16> quiet(40, 10), loud(40, 1000), edge(40, 1500), above(40, 1501);
+    VoiceActivityDetector below(clock), detector(clock);
+    for (int i = 0; i < 40; ++i)
+    {
+        EXPECT_FALSE(detector.IsVoice(loud.data(), 40)) << i;
+        below.IsVoice(loud.data(), 40);
+    }
+    // History mean 10^6; a block of energy E is speech when E > 2 * (0.9e6 + 0.1 E), that is
+    // E > 1.8e6 / 0.8 = 2.25e6: amplitude 1500 (2.25e6) is not, 1501 is.
+    EXPECT_FALSE(below.IsVoice(edge.data(), 40));
+    clock.now += 2000;
+    EXPECT_TRUE(detector.IsVoice(above.data(), 40));
+    clock.now += 150;
+    EXPECT_TRUE(detector.IsVoice(quiet.data(), 40));
+    clock.now += 50;
+    EXPECT_FALSE(detector.IsVoice(quiet.data(), 40));
+}
+
+class FailingCapture : public TestAudioCapture
+{
+public:
+    using TestAudioCapture::TestAudioCapture;
+    int startups = 0, shutdowns = 0;
+    bool fail = false;
+
+protected:
+    EResult OnStartup() noexcept override
+    {
+        ++startups;
+        return EResult(fail ? EResult::Failed : EResult::Ok);
+    }
+    EResult OnShutdown() noexcept override
+    {
+        ++shutdowns;
+        return EResult(EResult::Ok);
+    }
+};
+
+TEST(AudioCaptureTest, LifeCycleRunsEachHookOnce)
+{
+    ManualClock clock;
+    FailingCapture capture(clock);
+    capture.fail = true;
+    EXPECT_TRUE(capture.Init(nullptr, {}).GetCode() == EResult::Ok);
+    EXPECT_TRUE(capture.Startup().HasFailed());
+    EXPECT_FALSE(capture.IsRunning());
+    capture.Shutdown();
+    EXPECT_EQ(capture.shutdowns, 0);
+    capture.fail = false;
+    capture.Startup();
+    capture.Startup();
+    EXPECT_EQ(capture.startups, 2);
+    capture.Shutdown();
+    capture.Shutdown();
+    EXPECT_EQ(capture.shutdowns, 1);
+    EXPECT_FALSE(capture.Free().HasFailed());
+    EXPECT_FALSE(capture.IsInitialised());
+}
+
+TEST(AudioCaptureTest, TestDeviceDeliversARampEvery80Ms)
+{
+    ManualClock clock;
+    TestAudioCapture capture(clock);
+    capture.Init(nullptr, {});
+    S16 block[40] = {};
+    EXPECT_EQ(capture.ReadSamples(block, 40), 0u);
+    clock.now += 81;
+    EXPECT_EQ(capture.ReadSamples(block, 40), 40u);
+    EXPECT_EQ(block[39], 25);
+    // After a pause of three periods, one block per read until caught up.
+    clock.now += 240;
+    U32 blocks = 0;
+    while (capture.ReadSamples(block, 40) == 40)
+        ++blocks;
+    EXPECT_EQ(blocks, 3u);
+    EXPECT_EQ(block[0], 28);
+    // Too small a destination takes the block away all the same.
+    clock.now += 80;
+    EXPECT_EQ(capture.ReadSamples(block, 39), 0u);
+    EXPECT_EQ(capture.ReadSamples(block, 40), 0u);
+}
+} // namespace
+} // namespace nimbral::sonvel::voice
