@@ -66,6 +66,7 @@ public:
 
     // The calling render context's slot (0-2).
     tContextState& fContextState(u32 context) noexcept { return mContexts[context]; }
+    const tContextState& fContextState(u32 context) const noexcept { return mContexts[context]; }
     // How the renderer frees an instancing format it stored in a slot.
     static void (*sFreeFormat)(void* format);
 

@@ -1,0 +1,94 @@
+#include "engine/gfx/drawing/tFileMaterial.hpp"
+
+#include "engine/gfx/device/tDevice.hpp"
+#include "engine/gfx/drawing/RenderBatchDrawing.hpp"
+#include "engine/gfx/materials/tMaterialFile.hpp"
+#include "engine/rtti/FixedClassIds.hpp"
+#include "engine/scene/render/tPassContext.hpp"
+
+namespace Ekr::Gfx
+{
+tFileMaterial::tFileMaterial() noexcept
+{
+    // Opaque, depth tested and written, colour written, back faces culled.
+    mRenderState = tRenderState{
+        tRenderState::cColorWrites | tRenderState::cDepthTest | tRenderState::cDepthWrites, 0, 0x10, 0, 0};
+}
+
+void tFileMaterial::fSetMaterialFile(lip::tMaterialFile* file) noexcept
+{
+    mMaterialFile.fRelease();
+    mRawFile = file;
+}
+
+lip::tMaterialFile* tFileMaterial::fMaterialFile() const noexcept
+{
+    if (mRawFile != nullptr)
+    {
+        return mRawFile;
+    }
+    return mMaterialFile ? mMaterialFile->fFileAs<lip::tMaterialFile>(Rtti::FixedId::tMaterialFile) : nullptr;
+}
+
+tMaterialConstantBlock* tFileMaterial::fConstantsForThread() const noexcept
+{
+    lip::tMaterialFile* const file = fMaterialFile();
+    tMaterialFileRuntime* const runtime = file != nullptr ? fMaterialFileRuntime(*file) : nullptr;
+    return runtime != nullptr ? &runtime->fConstantsForThread() : nullptr;
+}
+
+bool tFileMaterial::fApplyDefault(const u8* values, u32 count, tDevice& device, const tPassContext& pass,
+                                  const tRenderBatch& batch)
+{
+    lip::tMaterialFile* const file = fMaterialFile();
+    tMaterialFileRuntime* const runtime = file != nullptr ? fMaterialFileRuntime(*file) : nullptr;
+    const tVertexFormatVRam* const format = fBatchVertexFormat(batch, device);
+    if (runtime == nullptr || format == nullptr || file->mPasses.fCount() == 0)
+    {
+        device.fSetBoundPass(nullptr);
+        return false;
+    }
+    tShaderChoice vertex, pixel;
+    tShaderPass* const shaders = fSelectShaders(file->mPasses[0], values, count, vertex, pixel)
+                                     ? runtime->fPass(vertex, pixel)
+                                     : nullptr;
+    device.fApplyShaderPass(shaders, *format);
+    if (shaders == nullptr)
+    {
+        return false;
+    }
+    fApplyMaterialGlue(*shaders, *this, runtime->fConstantsForThread(), device, pass);
+    return true;
+}
+
+void tFileMaterial::fApply(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
+                           const tRenderRecord& instance)
+{
+    const tShaderPass* const shaders = device.fBoundPass();
+    tMaterialConstantBlock* const block = fConstantsForThread();
+    if (shaders == nullptr || block == nullptr)
+    {
+        return;
+    }
+    fApplyInstanceGlue(*shaders, *this, *block, device, pass, instance.mInstance);
+    fCommitConstantBuffers(*block);
+    fDrawBatch(batch, device);
+}
+
+void tFileMaterial::fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch)
+{
+    u8 values[4] = {mFeatures[0], mFeatures[1], mFeatures[2], mFeatures[3]};
+    u32 count = mFeatureCount > 4 ? 4 : mFeatureCount;
+    if (mInstancing && count > 0)
+    {
+        values[count - 1] = fBatchDrawnInstanced(batch, device) ? 1 : 0;
+    }
+    fApplyDefault(values, count, device, pass, batch);
+}
+
+void tFileMaterial::fDrawInstance(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
+                                  const tRenderRecord& instance)
+{
+    fApply(device, pass, batch, instance);
+}
+} // namespace Ekr::Gfx

@@ -1,0 +1,59 @@
+#pragma once
+
+// The renderer's side of a material: a material drawn through the shader passes of its
+// material file. Applying it for a batch picks the file's pass for the material's feature
+// values, binds it with the vertex format the batch draws with on this thread (the
+// instancing format during an instanced run) and runs the pass's shared glue; drawing an
+// instance runs the instance glue, sends the dirty constant buffers and draws the batch.
+//
+// The file is a placed material file owned elsewhere, or the material-file resource the base
+// material holds. A material without a file binds nothing and draws nothing.
+
+#include "engine/scene/render/tMaterial.hpp"
+#include "engine/scene/render/tShadeMaterialGlueValues.hpp"
+
+namespace Ekr::lip
+{
+struct tMaterialFile;
+} // namespace Ekr::lip
+
+namespace Ekr::Gfx
+{
+class tMaterialConstantBlock;
+
+class tFileMaterial : public tMaterial
+{
+public:
+    tFileMaterial() noexcept;
+
+    // A file owned elsewhere (replaces the resource).
+    void fSetMaterialFile(lip::tMaterialFile* file) noexcept;
+    lip::tMaterialFile* fMaterialFile() const noexcept;
+    // The calling thread's constant block of the file; null without a file.
+    tMaterialConstantBlock* fConstantsForThread() const noexcept;
+
+    const tShadeMaterialGlueValues* fGlueValues() const noexcept override { return &mValues; }
+    bool fSupportsInstancing() const noexcept override { return mInstancing; }
+    void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override;
+    void fDrawInstance(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
+                       const tRenderRecord& instance) override;
+
+    // Binds the file's first pass chosen by the values with the batch's format on this thread
+    // and runs its shared glue; false when nothing could be bound.
+    bool fApplyDefault(const u8* values, u32 count, tDevice& device, const tPassContext& pass,
+                       const tRenderBatch& batch);
+    // The instance glue of the thread's bound pass, the constant buffers, then the draw.
+    void fApply(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
+                const tRenderRecord& instance);
+
+    // The values of the file's feature selection. The last one is set to 1 for an instanced
+    // draw when the material supports instancing, so the file can pick its instancing shader.
+    u8 mFeatures[4] = {};
+    u32 mFeatureCount = 0;
+    bool mInstancing = false;
+    tShadeMaterialGlueValues mValues;
+
+private:
+    lip::tMaterialFile* mRawFile = nullptr;
+};
+} // namespace Ekr::Gfx
