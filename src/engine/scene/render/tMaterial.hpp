@@ -8,6 +8,7 @@
 // font map); the base material supplies none.
 
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/math/tMatrix3.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/scene/render/tRenderState.hpp"
 #include "engine/scene/render/tTextureReference.hpp"
@@ -51,6 +52,16 @@ public:
         mFlags = (mFlags & ~cBillboardMask) | (a ? 1u : 0u) | (b ? 2u : 0u) | (c ? 4u : 0u);
     }
     u32 fBillboardMode() const noexcept { return mFlags & cBillboardMask; }
+
+    // The normal matrix of a world matrix: each axis column divided by its squared length (a
+    // zero column stays zero), the position kept; for rotation times scale the inverse
+    // transpose of the 3 x 3 part.
+    static Math::tMat3f fNormalMatrix(const Math::tMat3f& world) noexcept;
+    // The world matrix of billboard mode 0-7 facing the camera (its camera-to-world matrix):
+    // mode 0 unchanged; 5 upright (turns about the object's up axis towards the camera); the
+    // others face the camera with its axes. The object's scales and position are kept.
+    static Math::tMat3f fBillboardMatrix(u32 mode, const Math::tMat3f& world,
+                                         const Math::tMat3f& cameraToWorld) noexcept;
 
     // What the render lists and batches ask of a material kind. The base material draws
     // nothing: the renderer's kinds apply their material file's pass and draw.
