@@ -2,6 +2,7 @@
 
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/drawing/RenderBatchDrawing.hpp"
+#include "engine/gfx/materials/tInMemoryMaterialFile.hpp"
 #include "engine/gfx/materials/tMaterialFile.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "engine/scene/render/tPassContext.hpp"
@@ -15,10 +16,38 @@ tFileMaterial::tFileMaterial() noexcept
         tRenderState::cColorWrites | tRenderState::cDepthTest | tRenderState::cDepthWrites, 0, 0x10, 0, 0};
 }
 
+tFileMaterial::~tFileMaterial()
+{
+    fReleaseMaterialFile();
+}
+
+void tFileMaterial::fReleaseMaterialFile() noexcept
+{
+    if ((mFlags & cInMemoryFile) != 0)
+    {
+        mFlags &= ~(cOwnsFile | cInMemoryFile);
+        delete mInMemoryFile;
+        mInMemoryFile = nullptr;
+    }
+    mFlags &= ~cOwnsFile;
+    mMaterialFile.fRelease();
+    mRawFile = nullptr;
+}
+
 void tFileMaterial::fSetMaterialFile(lip::tMaterialFile* file) noexcept
 {
-    mMaterialFile.fRelease();
+    fReleaseMaterialFile();
     mRawFile = file;
+}
+
+void tFileMaterial::fSetInMemoryMaterialFile(tInMemoryMaterialFile* file) noexcept
+{
+    fReleaseMaterialFile();
+    if (file != nullptr)
+    {
+        mInMemoryFile = file;
+        mFlags |= cOwnsFile | cInMemoryFile;
+    }
 }
 
 lip::tMaterialFile* tFileMaterial::fMaterialFile() const noexcept
@@ -26,6 +55,10 @@ lip::tMaterialFile* tFileMaterial::fMaterialFile() const noexcept
     if (mRawFile != nullptr)
     {
         return mRawFile;
+    }
+    if (mInMemoryFile != nullptr)
+    {
+        return mInMemoryFile->fFile();
     }
     return mMaterialFile ? mMaterialFile->fFileAs<lip::tMaterialFile>(Rtti::FixedId::tMaterialFile) : nullptr;
 }

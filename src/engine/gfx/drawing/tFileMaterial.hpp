@@ -6,8 +6,9 @@
 // instancing format during an instanced run) and runs the pass's shared glue; drawing an
 // instance runs the instance glue, sends the dirty constant buffers and draws the batch.
 //
-// The file is a placed material file owned elsewhere, or the material-file resource the base
-// material holds. A material without a file binds nothing and draws nothing.
+// The file is a placed material file owned elsewhere (never released by the material), a
+// material file made in memory that the material owns and deletes, or the material-file
+// resource the base material holds. A material without a file binds nothing and draws nothing.
 
 #include "engine/scene/render/tMaterial.hpp"
 #include "engine/scene/render/tShadeMaterialGlueValues.hpp"
@@ -20,14 +21,26 @@ struct tMaterialFile;
 namespace Ekr::Gfx
 {
 class tMaterialConstantBlock;
+class tInMemoryMaterialFile;
 
 class tFileMaterial : public tMaterial
 {
 public:
-    tFileMaterial() noexcept;
+    // Flags of the file held: owned (released with the material), and made in memory.
+    static constexpr u32 cOwnsFile = 0x8;
+    static constexpr u32 cInMemoryFile = 0x20;
 
-    // A file owned elsewhere (replaces the resource).
+    tFileMaterial() noexcept;
+    ~tFileMaterial() override;
+    tFileMaterial(const tFileMaterial&) = delete;
+    tFileMaterial& operator=(const tFileMaterial&) = delete;
+
+    // A file owned elsewhere (replaces the file held).
     void fSetMaterialFile(lip::tMaterialFile* file) noexcept;
+    // A file made in memory, owned from now on (replaces the file held).
+    void fSetInMemoryMaterialFile(tInMemoryMaterialFile* file) noexcept;
+    // Lets go of the file held: deletes an owned in-memory file, drops the resource.
+    void fReleaseMaterialFile() noexcept;
     lip::tMaterialFile* fMaterialFile() const noexcept;
     // The calling thread's constant block of the file; null without a file.
     tMaterialConstantBlock* fConstantsForThread() const noexcept;
@@ -55,5 +68,6 @@ public:
 
 private:
     lip::tMaterialFile* mRawFile = nullptr;
+    tInMemoryMaterialFile* mInMemoryFile = nullptr;
 };
 } // namespace Ekr::Gfx
