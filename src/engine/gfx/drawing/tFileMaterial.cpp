@@ -70,21 +70,18 @@ tMaterialConstantBlock* tFileMaterial::fConstantsForThread() const noexcept
     return runtime != nullptr ? &runtime->fConstantsForThread() : nullptr;
 }
 
-bool tFileMaterial::fApplyDefault(const u8* values, u32 count, tDevice& device, const tPassContext& pass,
-                                  const tRenderBatch& batch)
+bool tFileMaterial::fBind(bool chosen, tShaderChoice vertex, tShaderChoice pixel, tDevice& device,
+                          const tPassContext& pass, const tRenderBatch& batch)
 {
     lip::tMaterialFile* const file = fMaterialFile();
     tMaterialFileRuntime* const runtime = file != nullptr ? fMaterialFileRuntime(*file) : nullptr;
     const tVertexFormatVRam* const format = fBatchVertexFormat(batch, device);
-    if (runtime == nullptr || format == nullptr || file->mPasses.fCount() == 0)
+    if (runtime == nullptr || format == nullptr)
     {
         device.fSetBoundPass(nullptr);
         return false;
     }
-    tShaderChoice vertex, pixel;
-    tShaderPass* const shaders = fSelectShaders(file->mPasses[0], values, count, vertex, pixel)
-                                     ? runtime->fPass(vertex, pixel)
-                                     : nullptr;
+    tShaderPass* const shaders = chosen ? runtime->fPass(vertex, pixel) : nullptr;
     device.fApplyShaderPass(shaders, *format);
     if (shaders == nullptr)
     {
@@ -92,6 +89,22 @@ bool tFileMaterial::fApplyDefault(const u8* values, u32 count, tDevice& device, 
     }
     fApplyMaterialGlue(*shaders, *this, runtime->fConstantsForThread(), device, pass);
     return true;
+}
+
+bool tFileMaterial::fApplyDefault(const u8* values, u32 count, tDevice& device, const tPassContext& pass,
+                                  const tRenderBatch& batch)
+{
+    lip::tMaterialFile* const file = fMaterialFile();
+    tShaderChoice vertex, pixel;
+    const bool chosen = file != nullptr && file->mPasses.fCount() != 0 &&
+                        fSelectShaders(file->mPasses[0], values, count, vertex, pixel);
+    return fBind(chosen, vertex, pixel, device, pass, batch);
+}
+
+bool tFileMaterial::fApplyShaders(u8 vertexList, u8 vertexShader, u8 pixelList, u8 pixelShader,
+                                  tDevice& device, const tPassContext& pass, const tRenderBatch& batch)
+{
+    return fBind(true, {vertexList, vertexShader}, {pixelList, pixelShader}, device, pass, batch);
 }
 
 void tFileMaterial::fApply(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,

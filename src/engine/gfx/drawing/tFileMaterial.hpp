@@ -22,6 +22,7 @@ namespace Ekr::Gfx
 {
 class tMaterialConstantBlock;
 class tInMemoryMaterialFile;
+struct tShaderChoice;
 
 class tFileMaterial : public tMaterial
 {
@@ -55,6 +56,9 @@ public:
     // and runs its shared glue; false when nothing could be bound.
     bool fApplyDefault(const u8* values, u32 count, tDevice& device, const tPassContext& pass,
                        const tRenderBatch& batch);
+    // Binds the file's pass of the vertex and pixel shaders (list, shader) likewise.
+    bool fApplyShaders(u8 vertexList, u8 vertexShader, u8 pixelList, u8 pixelShader, tDevice& device,
+                       const tPassContext& pass, const tRenderBatch& batch);
     // The instance glue of the thread's bound pass, the constant buffers, then the draw.
     void fApply(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
                 const tRenderRecord& instance);
@@ -67,6 +71,9 @@ public:
     tShadeMaterialGlueValues mValues;
 
 private:
+    bool fBind(bool chosen, tShaderChoice vertex, tShaderChoice pixel, tDevice& device,
+               const tPassContext& pass, const tRenderBatch& batch);
+
     lip::tMaterialFile* mRawFile = nullptr;
     tInMemoryMaterialFile* mInMemoryFile = nullptr;
 };

@@ -15,6 +15,17 @@ namespace Ekr::Gfx
 {
 class tDrawable;
 
+// How a line of text is drawn: clipped to a scissor rectangle (left, top, right, bottom in
+// target pixels) and with a drop shadow shifted by (dx, dy) in the text's own axes.
+struct tTextSettings
+{
+    bool mScissor = false;
+    f32 mScissorRect[4] = {};
+    bool mShadow = false;
+    u8 mShadowDx = 0;
+    u8 mShadowDy = 0;
+};
+
 class tRenderInstance
 {
 public:
@@ -32,6 +43,8 @@ public:
     virtual f32 fFadeBandDistance() const { return 25.0f; }
     // The object being drawn, for the queries of the glue (transition objects); null for none.
     virtual const tDrawable* fDrawable() const { return nullptr; }
+    // The text settings of an object that draws text; null for other objects.
+    virtual const tTextSettings* fTextSettings() const { return nullptr; }
     // The matrix palette of the object's skin map and its number of matrices; null without one.
     virtual const Math::tMat3f* fSkinningPalette(u32& count) const
     {
