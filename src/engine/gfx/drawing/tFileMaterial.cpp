@@ -1,7 +1,9 @@
 #include "engine/gfx/drawing/tFileMaterial.hpp"
 
+#include "engine/gfx/constants/tMaterialConstantBlock.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/drawing/RenderBatchDrawing.hpp"
+#include "engine/gfx/materials/ShaderGlobals.hpp"
 #include "engine/gfx/materials/tInMemoryMaterialFile.hpp"
 #include "engine/gfx/materials/tMaterialFile.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
@@ -117,8 +119,36 @@ void tFileMaterial::fApply(tDevice& device, const tPassContext& pass, const tRen
         return;
     }
     fApplyInstanceGlue(*shaders, *this, *block, device, pass, instance.mInstance);
+    if (fBillboardMode() != 0 && instance.mInstance != nullptr)
+    {
+        static const tShaderConstant& world = fShaderGlobalConstant(*fFindShaderGlobal("gModelPosToWorld"));
+        if (block->fFindConstant(world) != nullptr)
+        {
+            fSetObjectConstants(*block, world, nullptr, *instance.mInstance, pass);
+        }
+    }
     fCommitConstantBuffers(*block);
     fDrawBatch(batch, device);
+}
+
+void tFileMaterial::fSetObjectConstants(tMaterialConstantBlock& block, const tShaderConstant& world,
+                                        const tShaderConstant* normal, const tRenderInstance& object,
+                                        const tPassContext& pass) const
+{
+    const Math::tMat3f& matrix =
+        object.mWorldMatrix != nullptr ? *object.mWorldMatrix : Math::tMat3f::cIdentity;
+    if (normal != nullptr)
+    {
+        block.fSetMatrix3x4(*normal, fNormalMatrix(matrix));
+    }
+    if (fBillboardMode() != 0 && pass.mCamera != nullptr)
+    {
+        block.fSetMatrix3x4(world, fBillboardMatrix(fBillboardMode(), matrix, pass.mCamera->mViewToWorld));
+    }
+    else
+    {
+        block.fSetMatrix3x4(world, matrix);
+    }
 }
 
 void tFileMaterial::fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch)

@@ -4,7 +4,8 @@
 // material file. Applying it for a batch picks the file's pass for the material's feature
 // values, binds it with the vertex format the batch draws with on this thread (the
 // instancing format during an instanced run) and runs the pass's shared glue; drawing an
-// instance runs the instance glue, sends the dirty constant buffers and draws the batch.
+// instance runs the instance glue, sends the dirty constant buffers and draws the batch; a
+// billboard material then writes its billboard over the world matrix the glue wrote.
 //
 // The file is a placed material file owned elsewhere (never released by the material), a
 // material file made in memory that the material owns and deletes, or the material-file
@@ -23,6 +24,8 @@ namespace Ekr::Gfx
 class tMaterialConstantBlock;
 class tInMemoryMaterialFile;
 struct tShaderChoice;
+class tShaderConstant;
+class tRenderInstance;
 
 class tFileMaterial : public tMaterial
 {
@@ -59,6 +62,12 @@ public:
     // Binds the file's pass of the vertex and pixel shaders (list, shader) likewise.
     bool fApplyShaders(u8 vertexList, u8 vertexShader, u8 pixelList, u8 pixelShader, tDevice& device,
                        const tPassContext& pass, const tRenderBatch& batch);
+    // The object's world matrix into the world constant (replaced by the material's billboard
+    // for the pass's camera) and, when a normal constant is given, its normal matrix (from the
+    // matrix before the billboard).
+    void fSetObjectConstants(tMaterialConstantBlock& block, const tShaderConstant& world,
+                             const tShaderConstant* normal, const tRenderInstance& object,
+                             const tPassContext& pass) const;
     // The instance glue of the thread's bound pass, the constant buffers, then the draw.
     void fApply(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
                 const tRenderRecord& instance);

@@ -2,7 +2,10 @@
 
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/materials/tInMemoryMaterialFile.hpp"
+#include "engine/gfx/constants/tMaterialConstantBlock.hpp"
+#include "engine/gfx/materials/ShaderGlobals.hpp"
 #include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
+#include "engine/scene/render/tPassContext.hpp"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,47 @@ TEST_F(FileMaterial, OwnsAnInMemoryFileAndLeavesARawOne)
         EXPECT_EQ(material->mFlags & 0x28, 0u);
     }
     EXPECT_NE(fMaterialFileRuntime(raw.fFile()), nullptr) << "its run time is still there";
+}
+TEST_F(FileMaterial, ObjectConstantsWithABillboard)
+{
+    std::string error;
+    const tPlacedMaterialFile file(fCompileTestMaterial(R"(constant cNormal 1 float3x4 0x7E570020
+list
+shader vertex quad.vs uses gRenderTargetDims gModelPosToWorld cNormal
+)",
+                                                        &error));
+    ASSERT_EQ(file.fResult(), lip::tLoadResult::cOk) << error;
+    ASSERT_TRUE(fBuildMaterialFileRuntime(file.fFile(), *mDevice));
+    const tRefCounterPtr<tFileMaterial> material(new tFileMaterial());
+    material->fSetMaterialFile(&file.fFile());
+    material->fSetBillboardMode(true, false, false);
+    tMaterialConstantBlock& block = *material->fConstantsForThread();
+    const tShaderConstant& world = fShaderGlobalConstant(*fFindShaderGlobal("gModelPosToWorld"));
+    const tShaderConstant normal(1, tShaderConstantType::fFloat3x4(), "cNormal", 0x7E570020);
+    const auto rows = [&block](const tShaderConstant& c)
+    {
+        const auto* entry = block.fFindConstant(c);
+        EXPECT_NE(entry, nullptr);
+        const f32* v = reinterpret_cast<const f32*>(block.fBuffer(entry->mLocation).mShadow + entry->mOffset);
+        return std::vector<f32>(v, v + 12);
+    };
+
+    // Scale (2, 4, 1) at (5, 6, 7); the camera turned half round about y.
+    tRenderInstance object;
+    Math::tMat3f matrix = Math::tMat3f::cIdentity;
+    matrix.mRow0 = Math::tVec4f(2, 0, 0, 5);
+    matrix.mRow1 = Math::tVec4f(0, 4, 0, 6);
+    matrix.mRow2 = Math::tVec4f(0, 0, 1, 7);
+    object.mWorldMatrix = &matrix;
+    tCameraMatrices camera;
+    camera.mViewToWorld.mRow0 = Math::tVec4f(-1, 0, 0, 0);
+    camera.mViewToWorld.mRow2 = Math::tVec4f(0, 0, -1, 0);
+    tPassContext pass;
+    pass.mCamera = &camera;
+    material->fSetObjectConstants(block, world, &normal, object, pass);
+    EXPECT_EQ(rows(world), (std::vector<f32>{-2, 0, 0, 5, 0, 4, 0, 6, 0, 0, -1, 7}));
+    EXPECT_EQ(rows(normal), (std::vector<f32>{0.5f, 0, 0, 5, 0, 0.25f, 0, 6, 0, 0, 1, 7}))
+        << "from the matrix before the billboard";
 }
 } // namespace
 } // namespace Ekr::Gfx
