@@ -1,7 +1,11 @@
-// The global heap against the C runtime's heap on small blocks of mixed sizes, from one
-// thread and from four; and the cost of finding a block's pool from its address.
+// The global heap against the C runtime's heap on small blocks of mixed sizes, from 1, 2, 4 and 8
+// threads, each freeing its own blocks; and the cost of finding a block's pool from its address.
+// Two mixes: argument 0 is mostly blocks up to 128 bytes with a quarter up to 2048, argument 1 is
+// sizes from 16 to 512 bytes evenly, closer to what containers and strings ask for.
 
 #include "engine/base/memory/tGlobalHeap.hpp"
+
+#include "support/RatioMain.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +13,7 @@
 #include <array>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -17,22 +22,31 @@ using namespace Ekr;
 
 constexpr u32 cBatch = 512;
 
-// Mostly small blocks, as containers and strings make them, with some up to 2048 bytes.
-const std::array<u32, cBatch>& fSizes()
+std::array<u32, cBatch> fMakeSizes(u32 mix)
 {
-    static const std::array<u32, cBatch> sizes = []
+    std::array<u32, cBatch> table{};
+    std::mt19937 random(1234);
+    std::uniform_int_distribution<u32> small(1, 128);
+    std::uniform_int_distribution<u32> large(129, 2048);
+    std::uniform_int_distribution<u32> even(16, 512);
+    for (u32& size : table)
     {
-        std::array<u32, cBatch> table{};
-        std::mt19937 random(1234);
-        std::uniform_int_distribution<u32> small(1, 128);
-        std::uniform_int_distribution<u32> large(129, 2048);
-        for (u32& size : table)
+        if (mix == 0)
         {
             size = random() % 4 == 0 ? large(random) : small(random);
         }
-        return table;
-    }();
-    return sizes;
+        else
+        {
+            size = even(random);
+        }
+    }
+    return table;
+}
+
+const std::array<u32, cBatch>& fSizes(u32 mix)
+{
+    static const std::array<u32, cBatch> sizes[2] = {fMakeSizes(0), fMakeSizes(1)};
+    return sizes[mix];
 }
 
 // Frees in an order other than the allocation order.
@@ -54,7 +68,7 @@ const std::array<u32, cBatch>& fFreeOrder()
 template <typename tAlloc, typename tFree>
 void fRun(benchmark::State& state, tAlloc&& allocate, tFree&& release)
 {
-    const auto& sizes = fSizes();
+    const auto& sizes = fSizes(static_cast<u32>(state.range(0)));
     const auto& order = fFreeOrder();
     std::array<void*, cBatch> blocks{};
     for (auto _ : state)
@@ -86,8 +100,8 @@ void BM_Malloc(benchmark::State& state)
         state, [](u32 size) { return std::malloc(size); }, [](void* block) { std::free(block); });
 }
 
-BENCHMARK(BM_GlobalHeap)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK(BM_Malloc)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_GlobalHeap)->Arg(0)->Arg(1)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
+BENCHMARK(BM_Malloc)->Arg(0)->Arg(1)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
 
 // Finding the pool of a block: the heap's sorted page index, against a walk over the pools'
 // pages in table order.
@@ -159,4 +173,23 @@ BENCHMARK(BM_PoolLookupIndex);
 BENCHMARK(BM_PoolLookupLinearScan);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    std::vector<GavBench::tRatio> ratios;
+    static const char* const labels[2][4] = {{"sizes 1-2048, 1 thread", "sizes 1-2048, 2 threads",
+                                              "sizes 1-2048, 4 threads", "sizes 1-2048, 8 threads"},
+                                             {"sizes 16-512, 1 thread", "sizes 16-512, 2 threads",
+                                              "sizes 16-512, 4 threads", "sizes 16-512, 8 threads"}};
+    for (u32 mix = 0; mix < 2; ++mix)
+    {
+        for (u32 t = 0; t < 4; ++t)
+        {
+            const std::string suffix =
+                "/" + std::to_string(mix) + "/real_time/threads:" + std::to_string(u32(1) << t);
+            ratios.push_back({labels[mix][t], "BM_GlobalHeap" + suffix, "BM_Malloc" + suffix});
+        }
+    }
+    ratios.push_back({"pool look-up: index / linear scan", "BM_PoolLookupIndex", "BM_PoolLookupLinearScan"});
+    return GavBench::fRunWithRatios(argc, argv, "global heap / glibc malloc (per batch of 512 blocks)",
+                                    ratios, 5);
+}

@@ -1,9 +1,12 @@
 // Reading a 1 MB JSON document (a content manifest of objects with texts, numbers, flags and
 // nested arrays, some texts with escapes) into a document: the engine's tJsonReader against
-// cJSON's parser. Both build the whole tree and free it each iteration.
+// cJSON's parser. Both build the whole tree and free it each iteration. And writing the same
+// manifest to text against cJSON.
 
 #include "engine/base/json/tJsonReader.hpp"
 #include "engine/base/json/tJsonWriter.hpp"
+
+#include "support/RatioMain.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cjson/cJSON.h>
@@ -13,38 +16,46 @@
 
 namespace
 {
+constexpr Ekr::u32 cWriteEntries = 6000;
+
+// The manifest's entries, written up to a size or a count.
+void fWriteManifest(Ekr::tJsonWriter& writer, Ekr::u32 maxBytes, Ekr::u32 maxEntries)
+{
+    writer.fBeginObject();
+    writer.fMember("version", 3.0);
+    writer.fKey("files");
+    writer.fBeginArray();
+    for (Ekr::u32 i = 0; i < maxEntries; ++i)
+    {
+        writer.fBeginObject();
+        writer.fMember("path", "data\\levels\\level_" + std::to_string(i % 97) + "\\chunk_" +
+                                   std::to_string(i) + ".sacb");
+        writer.fMember("md5", "0CC175B9C0F1B6A831C399E2697726" + std::to_string(10 + i % 90));
+        writer.fMember("size", static_cast<Ekr::f64>(1000 + i * 37 % 100000));
+        writer.fMember("compressed", i % 3 == 0);
+        writer.fMember("title", "Caf\xC3\xA9 \"" + std::to_string(i) + "\"\n");
+        writer.fKey("tags");
+        writer.fBeginArray();
+        writer.fString("level");
+        writer.fNumber(i % 7);
+        writer.fNull();
+        writer.fEndArray();
+        writer.fEndObject();
+        if (writer.fTextLength() > maxBytes)
+        {
+            break;
+        }
+    }
+    writer.fEndArray();
+    writer.fEndObject();
+}
+
 const std::string& fDocument()
 {
     static const std::string document = []
     {
         Ekr::tJsonWriter writer;
-        writer.fBeginObject();
-        writer.fMember("version", 3.0);
-        writer.fKey("files");
-        writer.fBeginArray();
-        for (Ekr::u32 i = 0;; ++i)
-        {
-            writer.fBeginObject();
-            writer.fMember("path", "data\\levels\\level_" + std::to_string(i % 97) + "\\chunk_" +
-                                       std::to_string(i) + ".sacb");
-            writer.fMember("md5", "0CC175B9C0F1B6A831C399E2697726" + std::to_string(10 + i % 90));
-            writer.fMember("size", static_cast<Ekr::f64>(1000 + i * 37 % 100000));
-            writer.fMember("compressed", i % 3 == 0);
-            writer.fMember("title", "Caf\xC3\xA9 \"" + std::to_string(i) + "\"\n");
-            writer.fKey("tags");
-            writer.fBeginArray();
-            writer.fString("level");
-            writer.fNumber(i % 7);
-            writer.fNull();
-            writer.fEndArray();
-            writer.fEndObject();
-            if (writer.fTextLength() > 1024 * 1024)
-            {
-                break;
-            }
-        }
-        writer.fEndArray();
-        writer.fEndObject();
+        fWriteManifest(writer, 1024 * 1024, ~0u);
         std::vector<char> text(writer.fTextLength());
         Ekr::u32 size = static_cast<Ekr::u32>(text.size());
         writer.fGetText(text.data(), &size);
@@ -95,6 +106,61 @@ void fEngineReadMember(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
 }
 BENCHMARK(fEngineReadMember)->Unit(benchmark::kMillisecond);
+
+// Writing the manifest's first 6,000 entries (about 1 MB) to text: the engine's writer against
+// cJSON building the same values as a tree and printing it unformatted. Both end with the text in
+// one block of their own.
+void fWrite_Engine(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        Ekr::tJsonWriter writer;
+        fWriteManifest(writer, ~0u, cWriteEntries);
+        std::vector<char> text(writer.fTextLength());
+        Ekr::u32 size = static_cast<Ekr::u32>(text.size());
+        writer.fGetText(text.data(), &size);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(fWrite_Engine)->Unit(benchmark::kMillisecond);
+
+void fWrite_CJson(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        cJSON* root = cJSON_CreateObject();
+        cJSON_AddNumberToObject(root, "version", 3.0);
+        cJSON* files = cJSON_AddArrayToObject(root, "files");
+        for (Ekr::u32 i = 0; i < cWriteEntries; ++i)
+        {
+            cJSON* entry = cJSON_CreateObject();
+            cJSON_AddStringToObject(
+                entry, "path",
+                ("data\\levels\\level_" + std::to_string(i % 97) + "\\chunk_" + std::to_string(i) + ".sacb")
+                    .c_str());
+            cJSON_AddStringToObject(entry, "md5",
+                                    ("0CC175B9C0F1B6A831C399E2697726" + std::to_string(10 + i % 90)).c_str());
+            cJSON_AddNumberToObject(entry, "size", static_cast<double>(1000 + i * 37 % 100000));
+            cJSON_AddBoolToObject(entry, "compressed", i % 3 == 0);
+            cJSON_AddStringToObject(entry, "title", ("Caf\xC3\xA9 \"" + std::to_string(i) + "\"\n").c_str());
+            cJSON* tags = cJSON_AddArrayToObject(entry, "tags");
+            cJSON_AddItemToArray(tags, cJSON_CreateString("level"));
+            cJSON_AddItemToArray(tags, cJSON_CreateNumber(i % 7));
+            cJSON_AddItemToArray(tags, cJSON_CreateNull());
+            cJSON_AddItemToArray(files, entry);
+        }
+        char* text = cJSON_PrintUnformatted(root);
+        benchmark::DoNotOptimize(text);
+        cJSON_free(text);
+        cJSON_Delete(root);
+    }
+}
+BENCHMARK(fWrite_CJson)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return GavBench::fRunWithRatios(argc, argv, "engine JSON / cJSON",
+                                    {{"read a 1 MB document into a tree", "fEngineReader", "fCJson"},
+                                     {"write 6,000 manifest entries", "fWrite_Engine", "fWrite_CJson"}});
+}

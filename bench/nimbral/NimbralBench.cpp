@@ -1,10 +1,13 @@
-// Each Nimbral benchmark has a twin of the same size over a reference ("OpenSSL", "Zlib", "Memcpy"):
-// the ratio of their times is the figure that matters.
+// Each Nimbral benchmark has a twin of the same size over a reference ("OpenSSL", "Zlib", "Simple",
+// "Memcpy"): the ratio of their times is the figure that matters.
 #include "nimbral/base/Crc.hpp"
 #include "nimbral/base/Md5.hpp"
 #include "nimbral/stream/BitStream.hpp"
 
+#include "support/RatioMain.hpp"
+
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <cstring>
 #include <openssl/evp.h>
 #include <random>
@@ -69,23 +72,110 @@ void Crc32_Zlib(benchmark::State& state)
 }
 BENCHMARK(Crc32_Zlib);
 
-// A packet of 32-bit fields: written whole into a bit stream at an odd bit offset (every byte
-// straddles two buffer bytes), against copying the same bytes.
+// The reference packer: a 64-bit accumulator that stores whole byte-swapped words, and a reader
+// that takes each field with one unaligned 64-bit load and a shift. It writes the stream's layout
+// (most significant bit first, big-endian fields) into a buffer it owns from start to end.
+class SimplePacker
+{
+public:
+    explicit SimplePacker(unsigned char* out) : mOut(out) {}
+    void Put(uint64_t value, unsigned bits) // 1 to 32 bits
+    {
+        mAccumulator |= value << (64 - mUsed - bits);
+        mUsed += bits;
+        if (mUsed >= 32)
+        {
+            const uint32_t word = __builtin_bswap32(uint32_t(mAccumulator >> 32));
+            std::memcpy(mOut, &word, 4);
+            mOut += 4;
+            mAccumulator <<= 32;
+            mUsed -= 32;
+        }
+    }
+    void Finish()
+    {
+        const uint64_t bytes = __builtin_bswap64(mAccumulator);
+        std::memcpy(mOut, &bytes, (mUsed + 7) / 8);
+    }
+
+private:
+    unsigned char* mOut;
+    uint64_t mAccumulator = 0;
+    unsigned mUsed = 0;
+};
+
+uint32_t SimpleGet(const unsigned char* in, size_t bitPosition)
+{
+    uint64_t word;
+    std::memcpy(&word, in + bitPosition / 8, 8);
+    return uint32_t((__builtin_bswap64(word) << (bitPosition % 8)) >> 32);
+}
+
+// A packet of 32-bit fields written whole at an odd bit offset (every byte straddles two buffer
+// bytes): the stream against the simple packer and against copying the same bytes.
+const nimbral::U32* Words()
+{
+    return reinterpret_cast<const nimbral::U32*>(Data().data());
+}
+
+void PackWithStream(std::vector<unsigned char>& buffer)
+{
+    nimbral::BitStream stream(nimbral::U32(buffer.size()), buffer.data());
+    stream.WriteBit(true);
+    for (size_t i = 0; i < kBytes / 4; ++i)
+        stream.WriteU32(Words()[i]);
+}
+
+void PackSimply(std::vector<unsigned char>& buffer)
+{
+    SimplePacker packer(buffer.data());
+    packer.Put(1, 1);
+    for (size_t i = 0; i < kBytes / 4; ++i)
+        packer.Put(Words()[i], 32);
+    packer.Finish();
+}
+
+// Both sides must produce the same bytes for the ratio to mean anything.
+bool SameBytes(benchmark::State& state)
+{
+    std::vector<unsigned char> stream(kBytes + 8), simple(kBytes + 8);
+    PackWithStream(stream);
+    PackSimply(simple);
+    if (stream == simple)
+        return true;
+    state.SkipWithError("the stream and the simple packer wrote different bytes");
+    return false;
+}
+
 void PackFields_Nimbral(benchmark::State& state)
 {
+    if (!SameBytes(state))
+        return;
     std::vector<unsigned char> buffer(kBytes + 8);
-    const nimbral::U32* words = reinterpret_cast<const nimbral::U32*>(Data().data());
     for (auto _ : state)
     {
-        nimbral::BitStream stream(nimbral::U32(buffer.size()), buffer.data());
-        stream.WriteBit(true);
-        for (size_t i = 0; i < kBytes / 4; ++i)
-            stream.WriteU32(words[i]);
+        PackWithStream(buffer);
         benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kBytes);
 }
 BENCHMARK(PackFields_Nimbral);
+
+void PackFields_Simple(benchmark::State& state)
+{
+    if (!SameBytes(state))
+        return;
+    std::vector<unsigned char> buffer(kBytes + 8);
+    for (auto _ : state)
+    {
+        PackSimply(buffer);
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+BENCHMARK(PackFields_Simple);
 
 void PackFields_Memcpy(benchmark::State& state)
 {
@@ -105,14 +195,10 @@ BENCHMARK(PackFields_Memcpy);
 void UnpackFields_Nimbral(benchmark::State& state)
 {
     std::vector<unsigned char> buffer(kBytes + 8);
-    nimbral::BitStream writer(nimbral::U32(buffer.size()), buffer.data());
-    writer.WriteBit(true);
-    const nimbral::U32* words = reinterpret_cast<const nimbral::U32*>(Data().data());
-    for (size_t i = 0; i < kBytes / 4; ++i)
-        writer.WriteU32(words[i]);
+    PackWithStream(buffer);
     for (auto _ : state)
     {
-        nimbral::BitStream reader(nimbral::U32(buffer.size()), writer.GetWritePosition(), buffer.data());
+        nimbral::BitStream reader(nimbral::U32(buffer.size()), nimbral::U32(1 + 8 * kBytes), buffer.data());
         bool flag = false;
         reader.ReadBit(flag);
         nimbral::U32 sum = 0;
@@ -127,6 +213,41 @@ void UnpackFields_Nimbral(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kBytes);
 }
 BENCHMARK(UnpackFields_Nimbral);
+
+void UnpackFields_Simple(benchmark::State& state)
+{
+    std::vector<unsigned char> buffer(kBytes + 8);
+    PackSimply(buffer);
+    uint32_t check = 0;
+    for (size_t i = 0; i < kBytes / 4; ++i)
+        check += SimpleGet(buffer.data(), 1 + 32 * i);
+    uint32_t expected = 0;
+    for (size_t i = 0; i < kBytes / 4; ++i)
+        expected += Words()[i];
+    if (check != expected)
+    {
+        state.SkipWithError("the simple reader read other values");
+        return;
+    }
+    for (auto _ : state)
+    {
+        uint32_t sum = 0;
+        for (size_t i = 0; i < kBytes / 4; ++i)
+            sum += SimpleGet(buffer.data(), 1 + 32 * i);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+BENCHMARK(UnpackFields_Simple);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return GavBench::fRunWithRatios(
+        argc, argv, "Nimbral / OpenSSL, zlib and plain code",
+        {{"MD5 of 64 KB", "Md5_Nimbral", "Md5_OpenSSL"},
+         {"CRC-32 of 64 KB", "Crc32_Nimbral", "Crc32_Zlib"},
+         {"pack 16k U32 at bit 1 / simple packer", "PackFields_Nimbral", "PackFields_Simple"},
+         {"pack 16k U32 at bit 1 / memcpy", "PackFields_Nimbral", "PackFields_Memcpy"},
+         {"unpack 16k U32 at bit 1 / simple reader", "UnpackFields_Nimbral", "UnpackFields_Simple"}});
+}

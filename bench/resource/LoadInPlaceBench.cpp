@@ -11,6 +11,8 @@
 #include "lipwriter/ImageWriter.hpp"
 #include "support/BenchSupport.hpp"
 
+#include "support/RatioMain.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -101,28 +103,47 @@ void fLoadThroughDepot(const std::vector<std::pair<Rtti::tClassId, std::string>>
     resources.clear();
 }
 
-// Reads the same files whole with plain read() into a block each.
+// Reads the same files whole with plain read(): into a block of their own each, as the depot
+// does, or (for the large file) into one buffer that is kept from run to run, so that the figure
+// is the reading alone and not the allocation and first touch of 64 MB.
+void fReadWhole(const std::string& path, std::vector<u8>* reused)
+{
+    const int file = ::open(path.c_str(), O_RDONLY);
+    const off_t size = ::lseek(file, 0, SEEK_END);
+    ::lseek(file, 0, SEEK_SET);
+    u8* block = nullptr;
+    if (reused != nullptr)
+    {
+        reused->resize(static_cast<std::size_t>(size));
+        block = reused->data();
+    }
+    else
+    {
+        block = static_cast<u8*>(std::aligned_alloc(16, (static_cast<std::size_t>(size) + 15) & ~15u));
+    }
+    ssize_t done = 0;
+    while (done < size)
+    {
+        const ssize_t got = ::read(file, block + done, static_cast<std::size_t>(size - done));
+        if (got <= 0)
+        {
+            std::abort();
+        }
+        done += got;
+    }
+    benchmark::DoNotOptimize(block[size - 1]);
+    if (reused == nullptr)
+    {
+        std::free(block);
+    }
+    ::close(file);
+}
+
 void fLoadWithRead(const std::vector<std::string>& paths)
 {
     for (const std::string& path : paths)
     {
-        const int file = ::open(path.c_str(), O_RDONLY);
-        const off_t size = ::lseek(file, 0, SEEK_END);
-        ::lseek(file, 0, SEEK_SET);
-        auto* block = static_cast<u8*>(std::aligned_alloc(16, (static_cast<std::size_t>(size) + 15) & ~15u));
-        ssize_t done = 0;
-        while (done < size)
-        {
-            const ssize_t got = ::read(file, block + done, static_cast<std::size_t>(size - done));
-            if (got <= 0)
-            {
-                std::abort();
-            }
-            done += got;
-        }
-        benchmark::DoNotOptimize(block[size - 1]);
-        std::free(block);
-        ::close(file);
+        fReadWhole(path, nullptr);
     }
 }
 
@@ -187,6 +208,30 @@ void BM_LargeFilePlainRead(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * cLargeBytes);
 }
 BENCHMARK(BM_LargeFilePlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LargeFileReusedBuffer(benchmark::State& state)
+{
+    const std::string path = fFiles().mRoot.mFolder + "/data/large.xmlb";
+    std::vector<u8> buffer;
+    fReadWhole(path, &buffer);
+    for (auto _ : state)
+    {
+        fReadWhole(path, &buffer);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * cLargeBytes);
+}
+BENCHMARK(BM_LargeFileReusedBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return GavBench::fRunWithRatios(
+        argc, argv, "depot / plain read() of the same files",
+        {{"1,000 small loose files / read()", "BM_SmallFilesLoadInPlace/real_time",
+          "BM_SmallFilesPlainRead/real_time"},
+         {"64 MB loose file / read(), fresh block", "BM_LargeFileLoadInPlace/real_time",
+          "BM_LargeFilePlainRead/real_time"},
+         {"64 MB loose file / read(), reused buffer", "BM_LargeFileLoadInPlace/real_time",
+          "BM_LargeFileReusedBuffer/real_time"}},
+        5);
+}

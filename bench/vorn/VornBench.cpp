@@ -5,6 +5,8 @@
 #include "vorn/containers/Vector.hpp"
 #include "vorn/text/String.hpp"
 
+#include "support/RatioMain.hpp"
+
 #include <benchmark/benchmark.h>
 #include <map>
 #include <random>
@@ -133,4 +135,13 @@ void Crc32_Zlib(benchmark::State& state)
 BENCHMARK(Crc32_Zlib);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return GavBench::fRunWithRatios(argc, argv, "Vorn / standard library and zlib",
+                                    {{"vector push back", "VectorPushBack_Vorn", "VectorPushBack_Std"},
+                                     {"map insert and find", "MapInsertFind_Vorn", "MapInsertFind_Std"},
+                                     {"string append", "StringAppend_Vorn", "StringAppend_Std"},
+                                     {"CRC-32 of 64 KB", "Crc32_Vorn", "Crc32_Zlib"},
+                                     {"binary writer, U32", "BinaryWriteU32_Vorn", "BinaryWriteU32_Std"},
+                                     {"text writer, F32", "TextWriteF32_Vorn", "TextWriteF32_Std"}});
+}

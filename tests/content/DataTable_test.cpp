@@ -2,6 +2,7 @@
 
 #include "engine/base/json/tJsonObject.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
+#include "game/flags/GameFlags.hpp"
 #include "tablec/TableCompiler.hpp"
 
 #include <gtest/gtest.h>
@@ -309,6 +310,34 @@ TEST(DataTables, GameEnumerationCellsGiveTheGamesValues)
     fSetGameEnumConverters(nullptr, nullptr);
     loadedOwner.reset();
     EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), handles) << "the unload releases the value lists";
+}
+
+TEST(DataTables, GameEnumerationCellsReadThroughTheGamesFlagTables)
+{
+    // Id 26 is the surface types; id 40 names no enumeration, as a stale data file may hold.
+    tLoadedTable loaded("[table Surfaces]\n"
+                        "row | Surface:GameEnum(26) | Old:GameEnum(40) | Many:GameEnumArray(40)\n"
+                        "pond | WATER | WATER | WATER, NONE\n"
+                        "oops | water | 0 | \n");
+    ASSERT_TRUE(loaded.fOk()) << loaded.fError();
+    Gav::GameFlags::fInstallEngineHooks();
+    const tDataTable& surfaces = *loaded.fFile().fTable(0);
+    tDataTableGameEnum entry;
+    EXPECT_TRUE(surfaces.fColumn(0)->fReadAs(0, entry));
+    EXPECT_EQ(entry.mEnumType, 26);
+    EXPECT_EQ(entry.mValue, 11);
+    EXPECT_EQ(surfaces.fColumn(0)->fReadU32(1), 0xFFFFFFFFu) << "matching is case-sensitive";
+    EXPECT_TRUE(surfaces.fColumn(1)->fReadAs(0, entry));
+    EXPECT_EQ(entry.mEnumType, 40);
+    EXPECT_EQ(entry.mValue, -1);
+    EXPECT_EQ(entry.mName, tStringPtr("WATER"));
+    EXPECT_EQ(surfaces.fColumn(1)->fReadU32(1), 0xFFFFFFFFu);
+    tDataTableList<u32> values;
+    EXPECT_TRUE(surfaces.fColumn(2)->fReadAs(0, values));
+    ASSERT_EQ(values.mCount, 2u);
+    EXPECT_EQ(values.mItems[0], 0xFFFFFFFFu);
+    EXPECT_EQ(values.mItems[1], 0xFFFFFFFFu);
+    fSetGameEnumConverters(nullptr, nullptr);
 }
 
 TEST(DataTables, ForeignKeysNameARowOfAnotherTable)

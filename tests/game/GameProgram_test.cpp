@@ -109,8 +109,8 @@ TEST(GameProgram, TheMainPackageIsMountedAndServesItsFiles)
     tree.fWritePackage("res.sacb", {{"project.xmlb", fBytes(cProject), 0}});
     TestSupport::tChildResult mounted = tree.fRun();
     EXPECT_EQ(mounted.fExitCode(), 0) << mounted.mErrors;
-    EXPECT_EQ(fLinesWith(mounted.mErrors, {"Gavrolt: Dellquist 0.1.0: game root ", tree.fRoot().c_str(),
-                                           "package res.sacb mounted"}),
+    EXPECT_EQ(fLinesWith(mounted.mErrors, {"Gavrolt: Dellquist 1.0.0.104953: game root ",
+                                           tree.fRoot().c_str(), "package res.sacb mounted"}),
               1)
         << mounted.mErrors;
     EXPECT_EQ(fLinesWith(mounted.mErrors, {"project.xmlb"}), 0) << mounted.mErrors;
@@ -231,5 +231,37 @@ TEST(GameProgram, FullShutdownFromRootOptionFileExitsZero)
     tree.fWrite("test.ini", "Hack_QuitBeforeCrash = 0\n");
     const TestSupport::tChildResult result = tree.fRun();
     EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+}
+
+// Closed after 120 frames with the whole shutdown: the game tells its sixteen start-up and ten
+// shutdown steps in order (its "Client" log group switched on) and ends with 0.
+TEST(GameProgram, TheStartUpAndShutdownStepsComeInOrder)
+{
+    const tGameTree tree;
+    tree.fWrite("test.ini", "Hack_QuitBeforeCrash = 0\nDebug_Log_Flags_Client = 1\n");
+    const TestSupport::tChildResult result = tree.fRun({"GAVROLT_HEADLESS_CLOSE_FRAMES=120"});
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    std::vector<std::string> steps;
+    std::size_t start = 0;
+    while (start < result.mErrors.size())
+    {
+        const std::size_t end = std::min(result.mErrors.find('\n', start), result.mErrors.size());
+        const std::string line = result.mErrors.substr(start, end - start);
+        if (line.starts_with("Start-up step ") || line.starts_with("Shutdown step "))
+        {
+            steps.push_back(line.substr(0, line.find(':')));
+        }
+        start = end + 1;
+    }
+    std::vector<std::string> expected;
+    for (int step = 1; step <= 16; ++step)
+    {
+        expected.push_back("Start-up step " + std::to_string(step));
+    }
+    for (int step = 1; step <= 10; ++step)
+    {
+        expected.push_back("Shutdown step " + std::to_string(step));
+    }
+    EXPECT_EQ(steps, expected) << result.mErrors;
 }
 } // namespace

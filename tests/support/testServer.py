@@ -50,12 +50,15 @@ HTTP routes (the query is not part of a route, except under /fake):
                     one. Every request is recorded. A reply is {"status", "body", "headers",
                     "delayMs", "declaredLength", "fault", "stallSeconds"}; its fault is "stall"
                     (half the body, then silence), "cut" (half the body, then the connection
-                    closes) or "oversized" (the body repeated up to the declared length, until
-                    the client goes). A path ending in "/websocket" that asks for an upgrade
+                    closes), "oversized" (the body repeated up to the declared length, until
+                    the client goes) or "drop" (the request read, the connection closed without
+                    a reply). A path ending in "/websocket" that asks for an upgrade
                     opens a websocket link instead, unless a canned reply for GET and the path
                     without its query refuses it: the link sends the greeting texts, then every
                     text the control port gives it, answers pings, and records the client's close
-                    (method "WEBSOCKET", path "close", body the close code) and answers it
+                    (method "WEBSOCKET", path "close", body the close code) and answers it.
+                    Records carry "arrived" and "answered", numbers that order the arrivals and
+                    the ends of the replies
   anything else     400 "unknown"
 
 Websocket paths: /badaccept, /noaccept, /caseaccept (a wrong, missing, re-cased accept value);
@@ -123,6 +126,15 @@ most_inflight = {}
 # The services fake: (method, path) -> list of replies (the last one stays), and every request.
 fake_replies = {}
 fake_records = []
+# Orders the fake's arrivals and finished replies: each record carries "arrived" and, once its
+# reply has been written, "answered".
+fake_events = [0]
+
+
+def fake_event():
+    with lock:
+        fake_events[0] += 1
+        return fake_events[0]
 
 
 def fake_reply(method, path):
@@ -277,14 +289,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(400, b"unknown")
 
     def fake(self, path, data):
+        record = {"method": self.command, "path": path,
+                  "headers": [[k, v] for k, v in self.headers.items()],
+                  "body": data.decode("latin-1"), "arrived": fake_event(), "answered": 0}
         with lock:
-            fake_records.append({"method": self.command, "path": path,
-                                 "headers": [[k, v] for k, v in self.headers.items()],
-                                 "body": data.decode("latin-1")})
+            fake_records.append(record)
         upgrade = (self.headers.get("Upgrade") or "").lower() == "websocket"
         if upgrade and path.split("?")[0].endswith("/websocket"):
             self.fake_websocket(path)
             return
+        try:
+            self.fake_answer(path, record)
+        finally:
+            if not record["answered"]:
+                record["answered"] = fake_event()
+
+    def fake_answer(self, path, record):
         reply = fake_reply(self.command, path)
         if reply is None:
             self.reply(404, b'{"message":"no canned reply"}')
@@ -292,6 +312,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         time.sleep(reply.get("delayMs", 0) / 1000.0)
         body = reply.get("body", "").encode("utf-8")
         fault = reply.get("fault", "")
+        if fault == "drop":
+            self.close_connection = True
+            return
         declared = reply.get("declaredLength", len(body))
         self.send_response(reply.get("status", 200))
         for name, value in reply.get("headers", []):
@@ -318,9 +341,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 pass
             self.close_connection = True
         else:
+            # Numbered before the last bytes go: the client cannot send its next request first.
+            record["answered"] = fake_event()
             self.wfile.write(body[:declared])
             self.wfile.flush()
-
 
     def fake_websocket(self, path):
         self.close_connection = True

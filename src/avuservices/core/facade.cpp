@@ -153,6 +153,7 @@ ApplicationFacts Facade::getApplicationFacts()
         facts.applicationId = instance->getApplicationId();
         facts.applicationBuildId = instance->getApplicationBuildId();
         facts.environment = instance->getEnvironment();
+        facts.localeCode = instance->getLocaleCode();
     }
     return facts;
 }

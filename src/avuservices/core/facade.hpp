@@ -4,6 +4,8 @@
 // service clients, creating each on first use, and registers with the instance's facades manager,
 // which invalidates it at shutdown; an invalid facade only reports misuse until it is deleted.
 
+#include "avuservices/entities/entityClient.hpp"
+#include "avuservices/rewards/orviaWinClient.hpp"
 #include "avuservices/services/authenticationClient.hpp"
 #include "avuservices/services/configurationClient.hpp"
 #include "avuservices/services/connectionClient.hpp"

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -153,6 +155,25 @@ TEST_F(HttpClientTest, RefusedRequestsFailAtOnce)
     empty.setValue(String("Content-Length"), String(""));
     EXPECT_TRUE(send(HttpGet(clientUrl("/echo"), empty)).hasSucceeded());
     EXPECT_EQ(seen().find("refused"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, OnlyHttpAndHttpsAddressesAreFetched)
+{
+    // A file the test wrote: an address from a server must never read it back.
+    char path[] = "/tmp/avuProtocolXXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "local secret", 12), 12);
+    close(fd);
+    for (const std::string& address :
+         {std::string("file://") + path, std::string("ftp://127.0.0.1/x"), std::string("dict://127.0.0.1/x")})
+    {
+        SCOPED_TRACE(address);
+        const AsyncResult<HttpResponse> result = send(HttpGet(URLInfo(String(address.c_str()))));
+        EXPECT_TRUE(result.hasFailed());
+        EXPECT_EQ(text(result.getResult().getBody()).find("secret"), std::string::npos);
+    }
+    unlink(path);
 }
 
 TEST_F(HttpClientTest, SeventhConcurrentRequestIsRefused)

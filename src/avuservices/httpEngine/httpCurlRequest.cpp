@@ -110,7 +110,10 @@ bool HttpCurlRequest::configure(CURLSH* share, const HttpRequest& request, const
         return false;
     const URLInfo& url = request.getUrl();
     m_validator.prepare(url);
-    // Redirects are bounded, and a secure request is never redirected to plain HTTP.
+    // Only HTTP and HTTPS: addresses reach here from the services' answers, and libcurl would
+    // otherwise read and write "file:" addresses or speak other protocols. Redirects are bounded,
+    // and a secure request is never redirected to plain HTTP.
+    AVU_VERIFY(setOption(CURLOPT_PROTOCOLS_STR, "http,https"));
     m_secureUrl = url.scheme.toLower() == "https";
     AVU_VERIFY(setOption(CURLOPT_MAXREDIRS, kMaxRedirects));
     AVU_VERIFY(setOption(CURLOPT_REDIR_PROTOCOLS_STR, m_secureUrl ? "https" : "http,https"));

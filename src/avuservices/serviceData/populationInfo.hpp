@@ -21,6 +21,10 @@ struct PopulationInfo
     JsonWriter toJson() const;
     // Empty texts and a document without item.
     void reset();
+    // Takes "name", "subject" and "spaceId" (an id that is not a GUID stays empty) as strings and
+    // "obj" as an object or null. A missing member is logged with the object and resets the
+    // record; false then.
+    bool parseJson(const JsonReader& object);
 };
 
 } // namespace avuservices

@@ -13,16 +13,16 @@ namespace avuservices
 {
 
 // Never while a refresh is asked for; otherwise only for a request naming exactly one space that
-// equals (letter case ignored) the space of the first cached entry. `firstCachedSpaceId` is null
-// when nothing is cached.
-inline bool answersFromCache(bool refresh, const String* firstCachedSpaceId, const List<String>& spaceIds)
+// equals (letter case ignored) the cached answer's space. `cachedSpaceId` is null when nothing is
+// cached.
+inline bool answersFromCache(bool refresh, const String* cachedSpaceId, const List<String>& spaceIds)
 {
-    if (refresh || !firstCachedSpaceId || spaceIds.size() != 1)
+    if (refresh || !cachedSpaceId || spaceIds.size() != 1)
         return false;
-    return spaceIds.front().compare(*firstCachedSpaceId) == 0;
+    return spaceIds.front().compare(*cachedSpaceId) == 0;
 }
 
-// `T` has a `spaceId` text.
+// The answer is filed under the one space it was asked for, also when it is empty.
 template <class T>
 class CachedAnswer
 {
@@ -32,9 +32,10 @@ public:
     // What a request hands its job: the refresh flag, cleared here.
     bool takeRefreshFlag() noexcept { return m_refresh.exchange(false); }
 
-    void store(const List<T>& entries)
+    void store(const String& spaceId, const List<T>& entries)
     {
         std::lock_guard guard(m_lock);
+        m_spaceId = spaceId;
         m_entries = entries;
         m_filled = true;
     }
@@ -47,8 +48,7 @@ public:
             m_entries.clear();
             m_filled = false;
         }
-        const String* first = m_filled && !m_entries.empty() ? &m_entries.front().spaceId : nullptr;
-        return answersFromCache(refresh, first, spaceIds);
+        return answersFromCache(refresh, m_filled ? &m_spaceId : nullptr, spaceIds);
     }
     List<T> get() const
     {
@@ -59,6 +59,7 @@ public:
 private:
     mutable std::mutex m_lock;
     bool m_filled = false;
+    String m_spaceId;
     List<T> m_entries;
     std::atomic<bool> m_refresh{false};
 };

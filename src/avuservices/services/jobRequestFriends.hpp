@@ -1,38 +1,69 @@
 #pragma once
-// Fetches the player's friends (the platform's, then the console's) and checks the names other
-// players chose before they are shown.
-#include "avuservices/services/socialFeedClient.hpp"
-#include "avuservices/services/userContentChecker.hpp"
-#include "avuservices/http/jobSequence.hpp"
+// The player's friends of both kinds: `JobRequestFriends` runs the platform friends request and
+// the first-party one (`JobRequestFriendsConsole`) and merges the lists;
+// `JobLookupFriendsInfoConsole` adds the console profiles of platform friends from their users'
+// records. On this platform the first-party list is always empty.
+#include "avuservices/serviceData/friendInfo.hpp"
+#include "avuservices/serviceData/userInfo.hpp"
+#include "avuservices/services/friendClient.hpp"
+#include "avuservices/services/profileClient.hpp"
+#include "avuservices/services/serviceJob.hpp"
 
 namespace avuservices
 {
 
-class ServiceHub;
-
-class JobRequestFriends final : public JobSequence<FriendList>
+class JobRequestFriends final : public ServiceJob<FriendList>
 {
 public:
-    // `platform` selects the friend sources (2: both); `userData` is handed back untouched.
-    JobRequestFriends(const AsyncResult<FriendList>& result, int32_t platform, ServiceHub& facade,
-                      void* userData, uint8_t flags);
+    JobRequestFriends(const AsyncResult<FriendList>& result, ServiceHub& facade, FriendsRequestKind kind);
 
-    int32_t getPlatform() const noexcept { return m_platform; }
-    void* getUserData() const noexcept { return m_userData; }
-    uint8_t getFlags() const noexcept { return m_flags; }
+    // Appends the first-party friends whose platform name is not among the platform friends'.
+    static void mergeFirstParty(FriendList& friends, const FriendList& firstParty);
 
 private:
     void fetchFriendsOrvia();
+    void fetchFriendsConsole();
+    void setResult();
 
-    UserContentChecker m_contentChecker;
-    AsyncResult<Vector<bool>> m_contentCheckResult;
-    int32_t m_platform;
-    ServiceHub& m_facade;
-    void* m_userData;
-    uint8_t m_flags;
+    FriendsRequestKind m_kind;
     AsyncResult<FriendList> m_orviaFriendsResult;
     AsyncResult<FriendList> m_consoleFriendsResult;
+};
+
+class JobRequestFriendsConsole final : public ServiceJob<FriendList>
+{
+public:
+    // `orviaLookup` adds each first-party friend's platform profile.
+    JobRequestFriendsConsole(const AsyncResult<FriendList>& result, ServiceHub& facade, bool orviaLookup);
+
+private:
+    void requestFirstPartyFriends();
+    void onLookupProfileId();
+    void onLookupOrviaInfo();
+
+    bool m_orviaLookup;
     FriendList m_friends;
+    List<String> m_userIds;
+    AsyncResult<ProfilesByText> m_lookupProfilesResult;
+    AsyncResult<UserInfosById> m_lookupOrviaResult;
+};
+
+class JobLookupFriendsInfoConsole final : public ServiceJob<FriendList>
+{
+public:
+    JobLookupFriendsInfoConsole(const AsyncResult<FriendList>& result, ServiceHub& facade,
+                                const FriendList& friends);
+
+    // Files each profile of the user that is not the platform's under its console platform
+    // ("psn", "xbl", "wiiu"); other types are dropped.
+    static void addConsoleProfiles(FriendInfo& info, const UserInfo& user);
+
+private:
+    void sendUsersRequest();
+    void onUsersResponse();
+
+    FriendList m_friends;
+    AsyncResult<UserInfosById> m_usersResult;
 };
 
 } // namespace avuservices

@@ -257,7 +257,7 @@ TEST_F(ServiceBodies, EntityBodies)
     entity.profileId = Guid(kSpace);
     entity.revision = 7;
     entity.extendedStorage.provider = 1;
-    EXPECT_EQ(text(buildCreateEntityBody(m_facade, entity)),
+    EXPECT_EQ(text(buildCreateEntityBody(m_facade, entity, entity.extendedStorage.provider)),
               std::string(R"({"profileId":"p-session","spaceId":")") + kConfiguredSpace +
                   R"(","type":"save","name":"castle","tags":["t1","t2"],"obj":{"hp":3},)"
                   R"("extendedStorage":{"provider":"s3"}})");
@@ -265,18 +265,18 @@ TEST_F(ServiceBodies, EntityBodies)
     // the all-zero text: that space is empty).
     entity.extendedStorage.provider = 2;
     EXPECT_EQ(
-        text(buildUpdateEntityBody(entity)),
+        text(buildUpdateEntityBody(entity, entity.extendedStorage.provider)),
         std::string(R"({"profileId":")") + kSpace +
             R"(","spaceId":"","type":"save","name":"castle","tags":["t1","t2"],"obj":{"hp":3},"revision":7})");
 
     entity.obj = "not json";
     entity.tags.clear();
-    EXPECT_EQ(text(buildUpdateEntityBody(entity)),
+    EXPECT_EQ(text(buildUpdateEntityBody(entity, entity.extendedStorage.provider)),
               std::string(R"({"profileId":")") + kSpace +
                   R"(","spaceId":"","type":"save","name":"castle","tags":[],"obj":{},"revision":7})");
     AssertRecorder asserts;
     entity.spaceId = Guid(kSpace);
-    EXPECT_EQ(text(buildCreateEntityBody(m_facade, entity)),
+    EXPECT_EQ(text(buildCreateEntityBody(m_facade, entity, entity.extendedStorage.provider)),
               std::string(R"({"profileId":"p-session","spaceId":")") + kSpace +
                   R"(","type":"save","name":"castle","tags":[]})");
     EXPECT_EQ(AssertRecorder::count(), 2u);

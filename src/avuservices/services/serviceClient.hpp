@@ -27,18 +27,6 @@ private:
     ServiceHub* m_facade;
 };
 
-#define AVU_FACADE_CLIENT(Name)                                                                              \
-    class Name final : public ServiceClient                                                                  \
-    {                                                                                                        \
-    public:                                                                                                  \
-        explicit Name(ServiceHub& facade) : ServiceClient(&facade) {}                                        \
-    }
-
-AVU_FACADE_CLIENT(OrviaWinClient);
-AVU_FACADE_CLIENT(EntityClient);
-
-#undef AVU_FACADE_CLIENT
-
 class WebSocketClient;
 
 class HttpClientImpl;

@@ -6,7 +6,6 @@
 #include "avuservices/http/httpResponse.hpp"
 #include "avuservices/services/entity.hpp"
 #include "avuservices/services/identityErrorHandler.hpp"
-#include "avuservices/services/jobRequestFriends.hpp"
 #include "avuservices/serviceData/playerCredentials.hpp"
 #include "avuservices/services/userContentChecker.hpp"
 #include "avuservices/testSupport/injectedSteadyClock.hpp"
@@ -137,7 +136,7 @@ TEST_F(ServiceClients, DecliningAnInviteChecksTheSessionFirst)
     EXPECT_EQ(result.getError().code, 258);
     EXPECT_EQ(text(result.getError().message), "The player is not logged in to AvuServices.");
 
-    signIn("not-a-guid");
+    signIn(kClientsSession, 5000, [](SessionInfo& session) { session.userId = "not-a-guid"; });
     result = orvia.declineInvite("friend");
     EXPECT_EQ(result.getError().code, 259);
     EXPECT_EQ(text(result.getError().message), "The player does not have a Orvia account.");
@@ -151,13 +150,15 @@ TEST_F(ServiceClients, LogoutInvalidatesTheCachesOfExistingClients)
     PopulationInfo population;
     population.spaceId = kClientsSpace;
     CachedAnswer<PopulationInfo>& populations = m_facade.getProfileClient()->getPopulationsCache();
-    populations.store(List<PopulationInfo>{population});
+    populations.store(String(kClientsSpace), List<PopulationInfo>{population});
     CachedAnswer<NewsInfo>& news = m_facade.getNewsClient()->getNewsCache();
-    news.store(List<NewsInfo>{NewsInfo{"n1", kClientsSpace, "", ""}});
+    NewsInfo item;
+    item.newsId = "n1";
+    news.store(String(kClientsSpace), List<NewsInfo>{item});
     ConnectionCache& connections = m_facade.getMessagingClient()->getConnectionCache();
     connections.addConnections({cachedConnection("a")});
     FriendCache& friends = m_facade.getSocialFeedClient()->getFriendCache();
-    friends.store(FriendList{SmartPointer<FriendInfo>(AVU_NEW FriendInfo)});
+    friends.setFriends(FriendList(1));
     const List<String> newsSpaces = m_facade.getNewsClient()->getRequestSpaceIds(List<String>());
     ASSERT_EQ(newsSpaces.size(), 1u);
     EXPECT_EQ(text(newsSpaces.front()), kClientsSpace);
@@ -282,20 +283,26 @@ TEST(UserContent, CheckFailsAndFlagsReplaceRefusedTexts)
 
     auto makeFriend = [](const char* name)
     {
-        SmartPointer<FriendInfo> info(AVU_NEW FriendInfo);
-        info->nameOnPlatform = name;
+        FriendInfo info;
+        if (name)
+        {
+            info.orvia = SmartPointer<FriendInfoOrvia>(AVU_NEW FriendInfoOrvia);
+            info.orvia->profile.nameOnPlatform = name;
+        }
         return info;
     };
-    FriendList friends{makeFriend("f1"), SmartPointer<FriendInfo>(), makeFriend("f2")};
+    FriendList friends{makeFriend("f1"), makeFriend(nullptr), makeFriend("f2")};
+    const SmartPointer<FriendInfoOrvia> shared = friends.front().orvia;
     UserContentChecker::applyToFriends(friends, Vector<bool>{false, true});
-    EXPECT_EQ(text(friends.front()->nameOnPlatform), "(Forbidden Terms)");
-    EXPECT_EQ(text(friends.back()->nameOnPlatform), "f2");
+    EXPECT_EQ(text(friends.front().orvia->profile.nameOnPlatform), "(Forbidden Terms)");
+    EXPECT_EQ(text(shared->profile.nameOnPlatform), "f1") << "a shared record is never written";
+    EXPECT_EQ(text(friends.back().orvia->profile.nameOnPlatform), "f2");
 
     // Too few flags: each missing one is reported and its text kept.
     AssertRecorder asserts;
     UserContentChecker::applyToFriends(friends, Vector<bool>());
     EXPECT_EQ(AssertRecorder::count(), 2u);
-    EXPECT_EQ(text(friends.back()->nameOnPlatform), "f2");
+    EXPECT_EQ(text(friends.back().orvia->profile.nameOnPlatform), "f2");
 }
 
 TEST(EntityQuery, FilterFieldsInOrder)
@@ -429,28 +436,6 @@ TEST(MessagingRecords, InstantMessageValidity)
         breakIt(broken);
         EXPECT_FALSE(broken.isValid());
     }
-}
-
-TEST_F(ServiceClients, FriendsJobStartsAfter10MsAndFailsWithoutAFriendService)
-{
-    AsyncResult<FriendList> result("friends");
-    int callerData = 0;
-    auto job = SmartPointer<JobRequestFriends>::adopt(
-        AVU_NEW JobRequestFriends(result, 2, m_facade, &callerData, 0));
-    EXPECT_EQ(job->getState(), JobState::Waiting);
-    EXPECT_EQ(job->getWaitDelay(), 10u);
-    EXPECT_EQ(text(job->getStep().description), "JobRequestFriends::fetchFriendsOrvia");
-    EXPECT_EQ(job->getPlatform(), 2);
-    EXPECT_EQ(job->getUserData(), &callerData);
-
-    // Never an empty success: the caller must not read "no friends".
-    // What the scheduler does once the delay has passed.
-    result.registerCallContext();
-    job->setState(JobState::Ready);
-    job->setState(JobState::Running);
-    job->execute();
-    EXPECT_TRUE(result.hasFailed());
-    EXPECT_EQ(result.getError().code, 1);
 }
 
 TEST_F(ServiceClients, EventClientGathersEveryQueueInOrder)

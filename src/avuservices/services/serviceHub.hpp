@@ -32,6 +32,8 @@ struct ApplicationFacts
     String applicationId;
     String applicationBuildId;
     int32_t environment = 0;
+    // The library's locale code ("en-US"), sent with the requests whose answers are localised.
+    String localeCode;
 };
 
 class ServiceHub

@@ -49,6 +49,19 @@ protected:
         return authentication ? authentication->getSessionInfo() : SmartPointer<const SessionInfo>();
     }
 
+    bool hasValidSession() const
+    {
+        AuthenticationClient* authentication = m_facade.getAuthenticationClient();
+        return authentication && authentication->hasValidSessionInfo();
+    }
+
+    // The profile id of a valid session, else "".
+    String sessionProfileId() const
+    {
+        const SmartPointer<const SessionInfo> session = currentSession();
+        return session && session->isValid() ? session->profileId : String();
+    }
+
     // Logs the request under `logName`, sends it and waits: `next` runs after an answer of status
     // 200 to 299; any other outcome ends the job through the handler, which the job takes over.
     template <class J>
@@ -70,6 +83,7 @@ protected:
     const HttpResponse& getResponse() const noexcept { return m_httpResult.getResult(); }
 
     static ErrorDetails goingAway() { return ErrorDetails(1, String("The facade is going away.")); }
+    static ErrorDetails success() { return ErrorDetails(0, String("OK")); }
 
     ServiceHub& m_facade;
     AsyncResult<HttpResponse> m_httpResult;

@@ -43,9 +43,15 @@ void UserContentChecker::applyToWall(List<WallPost>& posts, const Vector<bool>& 
 void UserContentChecker::applyToFriends(FriendList& friends, const Vector<bool>& flags)
 {
     size_t next = 0;
-    for (SmartPointer<FriendInfo>& entry : friends)
-        if (entry)
-            applyNextFlag(entry->nameOnPlatform, flags, next);
+    for (FriendInfo& entry : friends)
+        if (entry.orvia)
+        {
+            // Friend records are shared with the job that read them: the changed one is a copy.
+            SmartPointer<FriendInfoOrvia> copy(
+                AVU_NEW FriendInfoOrvia(entry.orvia->profile, entry.orvia->state));
+            applyNextFlag(copy->profile.nameOnPlatform, flags, next);
+            entry.orvia = copy;
+        }
 }
 
 } // namespace avuservices

@@ -24,7 +24,7 @@ public:
     // The flags in the order the texts were collected: each post's message, then its comments'.
     // A missing flag is reported and leaves its text; surplus flags are ignored.
     static void applyToWall(List<WallPost>& posts, const Vector<bool>& flags);
-    // One flag per friend present (empty entries take none): the name on its platform.
+    // One flag per friend with a platform part (others take none): the name on the platform.
     static void applyToFriends(FriendList& friends, const Vector<bool>& flags);
 };
 

@@ -24,6 +24,9 @@ struct WallComment
 
     // {"from":{"id":..},"id":..,"message":..,"createdTime":..}
     JsonWriter toJson() const;
+    // Needs "createdTime", "id" and "message" as strings and "from" as an object (its "id" kept
+    // when it is a GUID); false, logged, otherwise.
+    bool parseJson(const JsonReader& object);
 };
 
 struct WallLike
@@ -33,10 +36,19 @@ struct WallLike
 
     // {"from":{"id":..},"createdTime":..}
     JsonWriter toJson() const;
+    // Needs "createdTime" as a string and "from" as an object with a string "id".
+    bool parseJson(const JsonReader& object);
 };
 
 struct WallPost
 {
+    WallPost() = default;
+    // A post to send: `obj` is copied (its text parsed again); the rest starts empty.
+    WallPost(const String& postMessage, const String& to, const JsonReader& postObj, const String& postType,
+             const String& postSubtype);
+    // What an answer's post is read into: type "status" and the document "{}".
+    static WallPost makeDefault();
+
     String id;
     String fromId;
     String toId;
@@ -51,6 +63,11 @@ struct WallPost
 
     // Every member above in this order; a document without item is reported and "obj" left out.
     JsonWriter toJson() const;
+    // Needs "id" and "message" as strings and "from" and "to" as objects; other members are
+    // taken when known and of their type, else logged and skipped. A comment or like that does
+    // not read ends its list there. False, logged, when a required member lacks; what was read
+    // stays.
+    bool parseJson(const JsonReader& object);
 };
 
 // Adds an array of the records' renderings under the key.

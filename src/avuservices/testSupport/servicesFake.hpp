@@ -4,10 +4,11 @@
 // with the canned replies a test set, in order, the last one for good; it records every request
 // (method, path, headers, body). A reply may carry a scripted fault: "stall" (half the body, then
 // silence), "cut" (half the body, then the connection closes), a declared length shorter than the
-// body (the answer ends early), or "oversized" (a huge declared length, sent until the client
-// goes). A path ending in "/websocket" opens a websocket link instead (unless a canned reply for
-// its path refuses it) that sends the texts the test gives it. Tests script it through a plain
-// HTTP control port on 127.0.0.1, never through the library.
+// body (the answer ends early), "oversized" (a huge declared length, sent until the client
+// goes), or "drop" (the request read, then the connection closed without a reply). A path ending
+// in "/websocket" opens a websocket link instead (unless a canned reply for its path refuses it)
+// that sends the texts the test gives it. Tests script it through a plain HTTP control port on
+// 127.0.0.1, never through the library.
 #include "avuservices/core/facade.hpp"
 #include "avuservices/core/settings.hpp"
 #include "avuservices/json/jsonWriter.hpp"
@@ -58,7 +59,7 @@ struct FakeReply
 
     int status = 200;
     std::string body;
-    // "", "stall", "cut" or "oversized".
+    // "", "stall", "cut", "oversized" or "drop".
     std::string fault;
     int delayMs = 0;
     int stallSeconds = 5;
@@ -72,6 +73,10 @@ struct FakeRequest
     std::string path;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    // The order of the request's arrival and of the end of its reply among all of the fake's
+    // (0 when the reply has not ended).
+    int arrived = 0;
+    int answered = 0;
 
     // The first header of that name (ASCII letter case ignored), or "".
     std::string header(const std::string& name) const
@@ -190,6 +195,8 @@ public:
             request.method = stringOf(cJSON_GetObjectItemCaseSensitive(record, "method"));
             request.path = stringOf(cJSON_GetObjectItemCaseSensitive(record, "path"));
             request.body = stringOf(cJSON_GetObjectItemCaseSensitive(record, "body"));
+            request.arrived = intOf(cJSON_GetObjectItemCaseSensitive(record, "arrived"));
+            request.answered = intOf(cJSON_GetObjectItemCaseSensitive(record, "answered"));
             const cJSON* header = nullptr;
             cJSON_ArrayForEach(header, cJSON_GetObjectItemCaseSensitive(record, "headers"))
                 request.headers.emplace_back(stringOf(cJSON_GetArrayItem(header, 0)),
@@ -212,6 +219,7 @@ public:
 private:
     ServicesFake() = default;
 
+    static int intOf(const cJSON* item) { return cJSON_IsNumber(item) ? item->valueint : 0; }
     static std::string stringOf(const cJSON* item)
     {
         return cJSON_IsString(item) && item->valuestring ? std::string(item->valuestring) : std::string();
@@ -388,8 +396,9 @@ protected:
         static const Resource kResources[] = {
             {"all_connections", "/all_connections", 1},
             {"all_profiles/entities", "/all_profiles/entities", 1},
+            {"all_profiles/applications", "/all_profiles/applications", 1},
             {"all_spaces/entities", "/all_spaces/entities", 1},
-            {"all_walls", "/all_walls", 1},
+            {"all_walls", "/wall", 1},
             {"applications", "/applications/{applicationId}/configuration", 1},
             {"connections", "/connections", 1},
             {"news", "/news", 1},
@@ -399,10 +408,10 @@ protected:
             {"profiles/entities", "/profiles/{profileId}/entities", 1},
             {"profiles/rewards", "/profiles/{profileId}/rewards", 1},
             {"spaces/entities", "/spaces/{spaceId}/entities", 1},
-            {"wall", "/wall", 1},
-            {"wall/comments", "/wall/comments", 1},
-            {"wall/likes", "/wall/likes", 1},
-            {"wall/post", "/wall/post", 1},
+            {"wall", "/profiles/{profileId}/wall", 1},
+            {"wall/comments", "/wall/posts/{postId}/comments", 1},
+            {"wall/likes", "/wall/posts/{postId}/likes", 1},
+            {"wall/post", "/wall/{profileId}/posts/{postId}", 1},
             {"configs/events", "/spaces/{spaceId}/configs/events", 2},
             {"events", "/events", 2},
             {"friends", "/profiles/{profileId}/friends", 2},

@@ -30,6 +30,7 @@
 #include "platform/kernel/ProgramFolder.hpp"
 #include "platform/net/Udp.hpp"
 #include "platform/steam/SteamClient.hpp"
+#include "platform/thread/Thread.hpp"
 #include "platform/user/MessageBox.hpp"
 
 #include <cstdio>
@@ -168,9 +169,37 @@ s32 tApplication::fRun(std::string_view commandLine)
     {
         return -1;
     }
+    // Frames start on a grid of absolute deadlines one minimum frame time apart: the loop sleeps to
+    // the next one, so a frame that starts late does not move the ones after it. A loop more than a
+    // whole period behind starts the grid again from now rather than hurrying to catch up. An
+    // injected clock is never slept on (it alone says what time it is): frames that come too early
+    // are then refused and asked for again, as they are with no minimum frame time.
+    Time::tStamp deadline = fNow();
     while (mKeepRunning != 0)
     {
-        // No sleep: a frame that comes too early is refused and asked for again.
+        const f32 period = mAppInfo.mMinFrameTime;
+        if (period > 0.0f && !mClock && mTimerRunning != 0)
+        {
+            deadline = Time::fAddSeconds(deadline, period);
+            Time::tStamp now = fNow();
+            if (now > deadline && Time::fStampDeltaSeconds(deadline, now) > period)
+            {
+                deadline = now;
+            }
+            while (now < deadline)
+            {
+                Platform::fSleepMicroseconds(
+                    static_cast<u64>(Time::fStampDeltaSeconds(now, deadline) * 1e6f) + 1);
+                now = fNow();
+            }
+            // Timer jitter may leave the time since the last frame a hair short of the period.
+            const f32 elapsed = Time::fStampDeltaSeconds(mTimerStamp, now);
+            if (fPreTick(elapsed < period ? period : elapsed))
+            {
+                fTick();
+            }
+            continue;
+        }
         if (fPreTick(-1.0f))
         {
             fTick();
@@ -541,7 +570,9 @@ void tApplication::fQueryUserDataFolder()
 {
     char folder[2048] = {};
     Platform::Steam::fGetUserDataFolder(folder, sizeof(folder));
-    mUserDataPath = tFilePathPtr(folder);
+    // The client names an operating-system folder: it enters the engine as a drive of its own.
+    mUserDataPath =
+        tFilePathPtr(folder[0] == '/' ? Platform::fHostFolderAsEnginePath(folder) : std::string());
 }
 
 const tFilePathPtr& tApplication::fUserDataPath()

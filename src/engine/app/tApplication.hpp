@@ -88,6 +88,15 @@ public:
 
     static tApplication* fInstance() noexcept { return gInstance; }
 
+    // The identity of a class in the class query: the address of one object of that class's own.
+    using tClassIdentity = const void*;
+    static tClassIdentity fClassIdentity() noexcept { return &gClassIdentity; }
+    // The object when it is of the class the identity names or derives from it; null otherwise.
+    virtual tApplication* fQueryDerived(tClassIdentity identity) noexcept
+    {
+        return identity == fClassIdentity() ? this : nullptr;
+    }
+
     // The program's entry: stores the command line, starts, loops until asked to stop, shuts
     // down. 0 after an orderly end, -1 when start-up failed (nothing is shut down then).
     s32 fRun(std::string_view commandLine);
@@ -197,6 +206,7 @@ protected:
 
     // The game's start-up found it cannot go on: `fInit` fails once `fStartup` returns.
     void fFailStartup() noexcept { mStartupFailed = 1; }
+    bool fStartupHasFailed() const noexcept { return mStartupFailed != 0; }
 
     tApplicationInfo mAppInfo;
     s32 mWindowIconId = -1;
@@ -217,6 +227,7 @@ private:
     Time::tStamp fNow() const { return mClock ? mClock() : Time::fGetStamp(); }
 
     static tApplication* gInstance;
+    static inline char gClassIdentity = 0;
 
     tAppWindow mWindow;
     std::unique_ptr<tAppMessageSink> mMessageSink;

@@ -191,6 +191,11 @@ void fScriptFadeToBlack(tGameAppBase* app, f32 seconds)
 
 tGameAppBase* tGameAppBase::gInstance = nullptr;
 
+bool tGameAppBase::fAudioDisabled() noexcept
+{
+    return gAudioDisable;
+}
+
 tGameAppBase::tGameAppBase() : mCore(new tAppCore)
 {
     gInstance = this;
@@ -252,12 +257,14 @@ void tGameAppBase::fStartup()
     }
     fAfterCreateScreen();
     fStartAudio();
+    fCreatePostEffects();
     fCreateLevelHolder();
     fAfterTestLoad();
     fStartLocalisation();
     fPreload();
     fStartLocalUsers(mCore->mScreen.fGetRawPtr(), fWindow().fWindow(), mDevFont.fGetRawPtr(), "");
     fSetupInputDevices();
+    fAfterPreloads();
     // The lobby the command line asks to join, for the game's session code.
     const tCmdLineOption lobby("connect_lobby", fCommandLine());
     u64 lobbyId = 0;
@@ -306,6 +313,37 @@ bool tGameAppBase::fAddPackage(const tFilePathPtr& folder, const tFilePathPtr& n
     }
     mPackages.fPushBack(package);
     return true;
+}
+
+tFilePackage* tGameAppBase::fFindPackage(const tFilePathPtr& path) const noexcept
+{
+    for (const tFilePackagePtr& package : mPackages)
+    {
+        if (package->fResource() && package->fResource()->fId().mPath == path)
+        {
+            return package.fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
+bool tGameAppBase::fRemovePackage(const tFilePathPtr& path)
+{
+    for (u32 i = 0; i < mPackages.fCount(); ++i)
+    {
+        const tFilePackagePtr package = mPackages[i];
+        if (!package->fResource() || package->fResource()->fId().mPath != path)
+        {
+            continue;
+        }
+        if (tFilePackageResourceProvider* const provider = fStandardProviders().mPackages.fGetRawPtr())
+        {
+            provider->fRemovePackage(*package);
+        }
+        mPackages.fEraseOrdered(i);
+        return true;
+    }
+    return false;
 }
 
 void tGameAppBase::fLoadProjectSettings()

@@ -116,6 +116,13 @@ public:
 
     // The one game application, null before the first is made.
     static tGameAppBase* fInstance() noexcept { return gInstance; }
+    static tClassIdentity fClassIdentity() noexcept { return &gClassIdentity; }
+    tApplication* fQueryDerived(tClassIdentity identity) noexcept override
+    {
+        return identity == fClassIdentity() ? this : tApplication::fQueryDerived(identity);
+    }
+    // Whether audio is switched off for debugging (`Debug_Audio_Disable`).
+    static bool fAudioDisabled() noexcept;
 
     void fStartup() override;
     void fTickApp() override;
@@ -148,9 +155,13 @@ public:
     // False when no usable device could be made.
     virtual bool fCreateDevice(Gfx::tScreenCreateOpts& options);
     virtual void fStartAudio() {}
+    // The game's post effects are made for the screen here, after audio.
+    virtual void fCreatePostEffects() {}
     // The keyboard, mouse, touch input and the local users are bound to the screen's window
     // here once they take a window.
     virtual void fSetupInputDevices() {}
+    // The local users are bound to input and the viewports: the game sets up its players.
+    virtual void fAfterPreloads() {}
     virtual void fExportScriptInterface(tScriptVm&) {}
     virtual void fAfterTestLoad() {}
     // The localisation manager's string tables and fonts load here.
@@ -171,6 +182,10 @@ public:
     // package that exists but cannot be used is told in a warning.
     bool fAddPackage(const tFilePathPtr& folder, const tFilePathPtr& name);
     const tGrowableArray<tFilePackagePtr>& fPackages() const noexcept { return mPackages; }
+    // The package opened from this path, or null.
+    tFilePackage* fFindPackage(const tFilePathPtr& path) const noexcept;
+    // Takes the package of the path out of the depot and the list; false when none was mounted.
+    bool fRemovePackage(const tFilePathPtr& path);
     void fLoadProjectSettings();
 
     tAppCore& fCore() noexcept { return *mCore; }
@@ -224,6 +239,7 @@ private:
     bool fAskFadeScript(const char* name);
 
     static tGameAppBase* gInstance;
+    static inline char gClassIdentity = 0;
 
     u32 mScriptStarted = 0;
     u32 mWorldActive = 1;

@@ -53,6 +53,19 @@ struct tBaseDescriptor
 // object names that member by mCountOffset and mCountWidth (1, 2, 4 or 8 bytes).
 struct tMemberDescriptor
 {
+    // The record that ends a list: every word zero.
+    constexpr tMemberDescriptor() noexcept = default;
+    // The order in which generated member makers pass the words, which differs from the order in
+    // which they are kept. A pointer member is relocated, any other member is stored bytes.
+    constexpr tMemberDescriptor(u32 isBuiltIn, u32 isPointer, u32 count, u32 countOffset, u32 countWidth,
+                                const char* name, u32 offset, const char* typeName, const char* access,
+                                tDescriptorAccessor typeOf) noexcept
+        : mOffset(offset), mTypeName(typeName), mAccess(access), mTypeOf(typeOf), mIsBuiltIn(isBuiltIn),
+          mIsPointer(isPointer), mCount(count), mCountOffset(countOffset), mCountWidth(countWidth),
+          mName(name), mKind(isPointer != 0 ? tMemberKind::cPointer : tMemberKind::cValue)
+    {
+    }
+
     u32 mOffset = 0;
     const char* mTypeName = nullptr;
     const char* mAccess = nullptr;

@@ -82,6 +82,17 @@ tScriptTable& tScriptTable::fSquirrelFunc(const char* name, SQFUNCTION body)
     return *this;
 }
 
+tScriptTable& tScriptTable::fSquirrelFunc(const char* name, SQFUNCTION body, s32 boundInteger)
+{
+    if (fBeginSlot(name))
+    {
+        sq_pushinteger(mVm, boundInteger);
+        sq_newclosure(mVm, body, 1);
+        fEndSlot(false);
+    }
+    return *this;
+}
+
 tScriptTable& tScriptTable::fSetInt(const char* name, s32 value)
 {
     if (fBeginSlot(name))

@@ -42,6 +42,9 @@ public:
 
     // A native routine with its own body, for functions that check their arguments themselves.
     tScriptTable& fSquirrelFunc(const char* name, SQFUNCTION body);
+    // The same with an integer bound to the closure, which the body finds at the top of its stack
+    // (above its arguments): one body serves many functions that differ by that number.
+    tScriptTable& fSquirrelFunc(const char* name, SQFUNCTION body, s32 boundInteger);
 
     // A native object under the name, as an instance of its class that refers to it.
     template <typename T>

@@ -1,14 +1,38 @@
 #include "game/app/tGameApp.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
+#include "engine/app/tCmdLineOption.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/files/FileSystem.hpp"
+#include "engine/base/localisation/tLocMgr.hpp"
+#include "engine/fx/tParticle.hpp"
+#include "engine/fx/tParticleEmissionScale.hpp"
+#include "engine/input/tGamepad.hpp"
+#include "engine/physics/tDebrisManager.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
+#include "engine/scene/render/tRenderSettings.hpp"
+#include "engine/scene/shapes/tShapeEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptVm.hpp"
+#include "engine/user/tUser.hpp"
 #include "engine/user/tUserPlatformService.hpp"
+#include "engine/web/Digest.hpp"
+#include "engine/web/tHttpSystem.hpp"
+#include "game/app/tGameFuiDataStore.hpp"
+#include "game/multiplayer/StartNetworking.hpp"
+#include "game/online/OnlineServices.hpp"
+#include "game/online/Orvia.hpp"
+#include "game/flags/GameFlags.hpp"
 #include "platform/file/FileSystem.hpp"
+#include "platform/steam/SteamClient.hpp"
 
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace Gav
 {
@@ -29,6 +53,61 @@ Ekr::tDevVarS32 gUiTextureHandles("Fui_Limits_Game_Textures_Handles", 400);
 Ekr::tDevVarFloat gUiTextureMb("Fui_Limits_Game_Textures_VRamMB", 50.0f);
 Ekr::tDevVarS32 gUiVertexBufferHandles("Fui_Limits_Game_VertexBuffers_Handles", 2000);
 Ekr::tDevVarFloat gUiVertexBufferMb("Fui_Limits_Game_VertexBuffers_VRamMB", 2.0f);
+
+// Particle emission thins out between the threshold and the threshold plus the drop-off.
+Ekr::tDevVarS32 gParticlesThreshold("Particles_LOD_Threshold", 400);
+Ekr::tDevVarS32 gParticlesDropOff("Particles_LOD_DropOff", 600);
+Ekr::tDevVarFloat gParticlesMinEmission("Particles_LOD_MinEmissionPct", 0.4f);
+
+Ekr::tDevVarStringPtr gServicesApplicationId("Avuservices_ApplicationId", Ekr::tStringPtr(""));
+Ekr::tDevVarStringPtr gServicesBuildId("Avuservices_BuildId", Ekr::tStringPtr("1.0.0.104953"));
+Ekr::tDevVarBool gContentDeleteOnStartup("Game_ContentPackages_DeleteOnStartup", false);
+Ekr::tDevVarBool gContentPackagesEnable("Game_ContentPackages_Enable", true);
+Ekr::tDevVarBool gStartInFrontEnd("Game_StartInFrontEnd", false);
+Ekr::tDevVarBool gEzDevMode("Game_Display_EZDevMode", false);
+Ekr::tDevVarBool gDisableMusic("Debug_SoundSystem_DisableMusic", false);
+Ekr::tDevVarBool gStatsDifficulty("Debug_Stats_RenderDifficulty", true);
+Ekr::tDevVarBool gStatsDebris("Debug_Stats_RenderDebris", false);
+Ekr::tDevVarBool gStatsBuildIds("Debug_Stats_BuildIds", false);
+Ekr::tDevVarBool gInstallForce("StreamingInstall_PercentComplete_DoForce", false);
+Ekr::tDevVarS32 gInstallForceValue("StreamingInstall_PercentComplete_ForceValue", 0, 0, 100);
+
+// The debug menu's commands over the content packages of the Steam user's data folder.
+void fDeleteContentPackages(void*, Ekr::tDevVarCallbackArgs&)
+{
+    if (tGameApp* const app = tGameApp::fInstance())
+    {
+        app->fDeleteUserDataFiles();
+    }
+}
+
+// For the player of the local user whose debug menu is open.
+void fUpdateContentPackages(void*, Ekr::tDevVarCallbackArgs&)
+{
+    tGameApp* const app = tGameApp::fInstance();
+    if (app == nullptr)
+    {
+        return;
+    }
+    for (const Ekr::tRefCounterPtr<Ekr::tUser>& user : Ekr::tUser::fLocalUsers())
+    {
+        if (user && user->fDevMenu().fIsOpen())
+        {
+            if (tPlayer* const player = app->fGetPlayerByUser(user.fGetRawPtr()))
+            {
+                player->fStartContentPackageUpdate();
+            }
+        }
+    }
+}
+
+Ekr::tDevVarCallback gContentDeleteCommand("Game_ContentPackages_Delete", "Delete",
+                                           {nullptr, &fDeleteContentPackages});
+Ekr::tDevVarCallback gContentUpdateCommand("Game_ContentPackages_Update", "Update",
+                                           {nullptr, &fUpdateContentPackages});
+
+// The "Client" log group, in which the start-up and shutdown steps are told.
+constexpr Ekr::s32 cStepLogGroup = 30;
 
 struct tGameLogGroup
 {
@@ -56,14 +135,58 @@ Ekr::u32 fMegabytes(Ekr::f32 megabytes) noexcept
 {
     return static_cast<Ekr::u32>(megabytes * 1024.0f * 1024.0f);
 }
+
+Ekr::tFilePathPtr& fUserFolderPath()
+{
+    static auto* path = new Ekr::tFilePathPtr;
+    return *path;
+}
+
+// The game's emission scale as the engine calls it: from the live particle count now.
+Ekr::f32 fCurrentEmissionScale()
+{
+    return tGameApp::fParticleEmissionScale(Ekr::Effects::tParticle::fLiveCount());
+}
+
+// A name from a content list that is a plain file name of the folder it is looked for in.
+bool fIsPlainFileName(std::string_view name) noexcept
+{
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\:") == std::string_view::npos;
+}
+
+// The file names of one extension directly in the folder.
+std::vector<std::string> fFileNames(const Ekr::tFilePathPtr& folder, const char* extension)
+{
+    Ekr::tPathArray found;
+    Ekr::FileSystem::fFindFiles(found, folder, false, false, extension);
+    std::vector<std::string> names;
+    for (const Ekr::tFilePathPtr& name : found)
+    {
+        names.emplace_back(name.fView());
+    }
+    return names;
+}
+
+bool fContains(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
 } // namespace
 
 tGameApp* tGameApp::gInstance = nullptr;
 
+const Ekr::tFilePathPtr& tGameApp::fUserFolder() noexcept
+{
+    return fUserFolderPath();
+}
+
 tGameApp::tGameApp()
 {
     mMaxLocalUsers = static_cast<Ekr::u32>(gMaxLocalUsers.mValue);
+    mSessionData = new tGameAppSessionData;
     gInstance = this;
+
     Ekr::tFuiSettings& ui = fStartupSettings().mUi;
     ui.mRenderTargetHandles = static_cast<Ekr::u32>(gUiRenderTargetHandles.mValue);
     ui.mRenderTargetBytes = fMegabytes(gUiRenderTargetMb.mValue);
@@ -72,9 +195,68 @@ tGameApp::tGameApp()
     ui.mVertexBufferHandles = static_cast<Ekr::u32>(gUiVertexBufferHandles.mValue);
     ui.mVertexBufferBytes = fMegabytes(gUiVertexBufferMb.mValue);
     Ekr::tScriptVm::fSetEngineExporter(Ekr::tScriptVm::cExportSaveUI, &Gui::tSaveUI::fExportScriptInterface);
+
+    // The engine values the game chooses.
+    Ekr::tDebrisManager::tSettings& debris = Ekr::tDebrisManager::fInstance().fSettings();
+    debris.mBreakableFlags = 0;
+    debris.mSpawnedPieceFlags = 0;
+    debris.mPieceSetting = 0;
+    debris.mPieceScale = 1.0f;
+    debris.mSeenStateMasks[0] = 1;
+    debris.mSeenStateMasks[1] = 0x408;
+    debris.mSeenStateMasks[2] = 0x100000;
+    // Shape entities whose navigation-modifier value (enumeration kind 78) is 1 block the
+    // navigation meshes, 2 mark them.
+    Ekr::tShapeEntity::fSetObstacleEnum(78, 1, 2);
+    Ekr::Effects::tParticleEmissionScale::fInstall(&fCurrentEmissionScale);
+    Ekr::tRenderSettings::fSetVisibilityTest([this](const Ekr::Math::tAabbf& box)
+                                             { return fLocalCameraSees(box); });
+    GameFlags::fInstallEngineHooks();
+    // A player's profile page that the overlay cannot show is left to the player's own menu.
+    Ekr::tUser::fSetProfileFallback([](void*) {});
+
+    // The user folder lies under the per-user local data folder.
+    Ekr::tFilePathPtr& userFolder = fUserFolderPath();
+    userFolder = Ekr::tFilePathPtr::fConstructPath(Ekr::tFilePathPtr(Platform::cLocalAppDataPath),
+                                                   Ekr::tFilePathPtr(cUserFolderName));
+    if (!Ekr::FileSystem::fDirectoryExists(userFolder) && !Ekr::FileSystem::fCreateDirectories(userFolder))
+    {
+        userFolder = Ekr::tFilePathPtr();
+    }
+
+    mSessionData->mOwner = this;
+    // The store comes later; its rebuild has nothing to do yet.
+    mSessionData->mRebuildStore = [] {};
 }
 
-tGameApp::~tGameApp() = default;
+tGameApp::~tGameApp()
+{
+    fReleaseMainThreadNetworking();
+    Ekr::tUser::fSetProfileFallback(nullptr);
+    if (Ekr::Effects::tParticleEmissionScale::fInstalled() == &fCurrentEmissionScale)
+    {
+        Ekr::Effects::tParticleEmissionScale::fInstall(nullptr);
+    }
+    if (gInstance == this)
+    {
+        Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
+    }
+    mSessionData.fRelease();
+    mPackageFolders.fSetCount(0);
+    mPendingContentList.fRelease();
+    mDeferredReleases.fSetCount(0);
+    mNetwork.fRelease();
+    mTimedCallbacks.fSetCount(0);
+    mJoiningPlayer.fRelease();
+    mFrontEndPlayer.fRelease();
+    mPlayers.fSetCount(0);
+    mPostEffects.fRelease();
+}
+
+void tGameApp::fLogStep(const char* phase, Ekr::u32 number, const char* what)
+{
+    Ekr::fLogPrint(cStepLogGroup, "%s step %u: %s\n", phase, number, what);
+}
 
 void tGameApp::fConfigureApp(Ekr::tApplicationInfo& info, Ekr::s32& iconId)
 {
@@ -90,22 +272,75 @@ void tGameApp::fConfigureApp(Ekr::tApplicationInfo& info, Ekr::s32& iconId)
     }
 }
 
+// Start-up ----------------------------------------------------------------------------------------
+
 void tGameApp::fStartup()
 {
+    fLogStep("Start-up", 1, "content query");
+    mSessionData->mPlatformLaunch.fStartContentQuery();
+
+    fLogStep("Start-up", 2, "streaming install progress");
+    mSessionData->mStreamingInstall = new tStreamingInstallProgress;
+
+    fLogStep("Start-up", 3, "version block");
+    fReadVersionBlock();
+
+    fLogStep("Start-up", 4, "graphics settings");
+    mSessionData->mGraphicsSettings.fLoad(fUserFolder());
+
+    fLogStep("Start-up", 5, "engine start-up");
+    tGameAppBase::fStartup();
+    if (fStartupHasFailed())
+    {
+        return;
+    }
+    Ekr::tUserPlatformService::fCreate(1);
+
+    fLogStep("Start-up", 6, "HTTP system");
+    Ekr::tHttpSystem::fInstance().fInit(cHttpAgent);
+
+    fLogStep("Start-up", 7, "networking");
+    fStartNetworking();
+
+    fLogStep("Start-up", 8, "network manager");
+    mNetwork = new tOZMNetwork;
+
+    fLogStep("Start-up", 9, "online services");
+    Online::fInitializeOnlineServices(gServicesApplicationId.mValue.fView(), gServicesBuildId.mValue.fView(),
+                                      Ekr::tLocMgr::fInstance().fLanguageCode().fView());
+
+    fLogStep("Start-up", 10, "user status");
+    mSessionData->mSession.fCreateUserStatusRecord();
+
+    fLogStep("Start-up", 11, "key-frame event kind");
     // Animation events reach the game's logics under event id 1.
     Ekr::Anim::fSetKeyFrameEventId(1);
-    tGameAppBase::fStartup();
-    Ekr::tUserPlatformService::fCreate(1);
-}
 
-void tGameApp::fUseLevelLoadBudget()
-{
-    fResourceDepot().fSetBudgetMs(gLoadingTimeInLoad.mValue);
-}
+    fLogStep("Start-up", 12, "text-input callbacks");
+    tGameFuiDataStore::fInstance().fRegisterTextInputCallbacks();
 
-void tGameApp::fUseSimulationBudget(bool frontEnd)
-{
-    fResourceDepot().fSetBudgetMs(frontEnd ? gLoadingTimeInFrontEnd.mValue : gLoadingTimeInSimulation.mValue);
+    fLogStep("Start-up", 13, "screen-size handler");
+    mScreenSizeHandlerAdded = 1;
+
+    fLogStep("Start-up", 14, "peer time-outs");
+    fSetNetworkTimeouts(0xFFFFFFFFu, 0xFFFFFFFFu);
+
+    fLogStep("Start-up", 15, "content packages delete");
+    if (gContentDeleteOnStartup)
+    {
+        fDeleteUserDataFiles();
+    }
+
+    fLogStep("Start-up", 16, "first level");
+    const Ekr::tCmdLineOption preview("preview", fCommandLine());
+    if (preview.mFound)
+    {
+        fStartWithLevel(Ekr::tFilePathPtr(preview.mValue));
+    }
+    else
+    {
+        fNormalStart();
+    }
 }
 
 void tGameApp::fMainPackage()
@@ -120,7 +355,705 @@ void tGameApp::fMainPackage()
     }
     Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "%s %s: game root %s, package %s %s\n", cAppName, cVersion,
                  root.c_str(), cMainPackageName, mounted ? "mounted" : "not mounted");
+
+    // The downloadable content: the platform's answer may still be on its way.
+    tPlatformLaunch& launch = mSessionData->mPlatformLaunch;
+    while (launch.fState() == tPlatformLaunch::cQuerying)
+    {
+        std::this_thread::yield();
+        launch.fAdvance();
+    }
+    for (const tPlatformLaunch::tContentItem& item : launch.fItems())
+    {
+        if (!item.mPackage.fEmpty())
+        {
+            fMountPackageFrom(item.mDrive, item.mFileName);
+        }
+    }
 }
+
+bool tGameApp::fMountPackageFrom(const Ekr::tFilePathPtr& folder, const Ekr::tFilePathPtr& name)
+{
+    bool served = false;
+    const Ekr::tStandardProviders& standard = fStandardProviders();
+    for (const Ekr::tFolderResourceProvider* provider :
+         {standard.mGameFolder.fGetRawPtr(), standard.mSecondFolder.fGetRawPtr()})
+    {
+        served = served || (provider != nullptr && provider->fRoot() == folder);
+    }
+    for (const Ekr::tResourceProviderPtr& provider : mPackageFolders)
+    {
+        served = served || provider->fRoot() == folder;
+    }
+    if (!served)
+    {
+        const Ekr::tResourceProviderPtr provider(new Ekr::tFolderResourceProvider());
+        provider->fSetRoot(folder);
+        fResourceDepot().fAddProvider(provider);
+        mPackageFolders.fPushBack(provider);
+    }
+    return fAddPackage(Ekr::tFilePathPtr(), name);
+}
+
+bool tGameApp::fReadVersionBlock()
+{
+    mProductName.fSetCString(cProductName);
+    mProductVersion.fSetCString(cVersion);
+    return true;
+}
+
+void tGameApp::fDisplaySettings(Ekr::Gfx::tScreenCreateOpts& options)
+{
+    options.mClearColour = Ekr::Math::tVec4f(0.0f, 0.0f, 0.0f, 1.0f);
+    if (gEzDevMode)
+    {
+        options.mWidth = 1280;
+        options.mHeight = 720;
+        options.mFullScreen = 0;
+    }
+    else
+    {
+        const tAppGraphicsSettings& settings = mSessionData->mGraphicsSettings;
+        options.mWidth = settings.mWidth;
+        options.mHeight = settings.mHeight;
+        options.mFullScreen = settings.mFullScreen != 0 || Platform::Steam::fInBigPictureMode() ? 1 : 0;
+    }
+    options.mFlags = 1;
+}
+
+void tGameApp::fStartAudio()
+{
+    Ekr::tAudioSettings settings;
+    std::string root;
+    if (!Platform::fTranslatePath(fGameRootPath().fView(), root))
+    {
+        root = fGameRootPath().fCStr();
+    }
+    if (!root.empty() && root.back() != '/')
+    {
+        root += '/';
+    }
+    settings.mBaseFolder = root + "audio/";
+    const std::string banks = root + "audio/English(US)/";
+    settings.mBanks = {{banks, "Init.bnk"}, {banks, "MainBank.bnk"}};
+    settings.mProcessorMask = fSoundEngineAffinityMask(std::max(1u, std::thread::hardware_concurrency()));
+
+    Ekr::tAudioSystemPtr audio(new Ekr::tAudioSystem(settings));
+    Ekr::tAudioSystem::fInstance() = audio;
+    fAudio() = audio;
+    if (audio->fStart(settings) && !fAudioDisabled() && !gDisableMusic)
+    {
+        audio->fMasterSource()->fPostEvent(cStartupSoundEvent);
+    }
+}
+
+void tGameApp::fCreatePostEffects()
+{
+    mPostEffects = new tGamePostEffects;
+    const tAppGraphicsSettings& settings = mSessionData->mGraphicsSettings;
+    mPostEffects->fSetShadowSettings(settings.mShadowQuality, settings.mShadowsOn);
+}
+
+void tGameApp::fAfterPreloads()
+{
+    tGameAppBase::fAfterPreloads();
+    fResetPlayers();
+}
+
+void tGameApp::fResetPlayers()
+{
+    // A single front-end player with a fresh default user.
+    mPlayers.fSetCount(0);
+    mFrontEndPlayer = new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    mLocalPlayerCount = 0;
+}
+
+void tGameApp::fNormalStart()
+{
+    fLoadFrontEnd(1);
+}
+
+void tGameApp::fLoadFrontEnd(Ekr::s32)
+{
+    ++mFrontEndRequests;
+}
+
+void tGameApp::fStartWithLevel(const Ekr::tFilePathPtr& path)
+{
+    mCheckForPlayerJoinInput = 1;
+    if (gStartInFrontEnd || Ekr::tUser::fLocalUsers().fCount() == 0)
+    {
+        fNormalStart();
+        return;
+    }
+    fWaitForLocalUser();
+    if (mLocalPlayerCount == 0)
+    {
+        // The window closed while we waited: the program ends in order.
+        return;
+    }
+    mRequestedLevel = path;
+    mDirectStart = 1;
+}
+
+void tGameApp::fWaitForLocalUser()
+{
+    if (mLocalPlayerCount != 0)
+    {
+        return;
+    }
+    if (!mJoiningPlayer)
+    {
+        mPlayerLeavingEnabled = 0;
+    }
+    while (mLocalPlayerCount == 0)
+    {
+        // The window's messages are pumped too, so that closing it ends the wait.
+        fTickPlatform();
+        if (!fKeepRunning())
+        {
+            return;
+        }
+        fTickInput();
+        Ekr::tUser::fUpdateLocalUsers();
+        Online::fPumpWebRequests();
+        fCheckForPlayerJoin();
+        if (mLocalPlayerCount == 0)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+}
+
+void tGameApp::fCheckForPlayerJoin()
+{
+    if (mCheckForPlayerJoinInput == 0 || mLocalPlayerCount >= std::max(mMaxLocalUsers, 1u))
+    {
+        return;
+    }
+    for (Ekr::tGamepad* const gamepad : Ekr::tGamepad::fAllGamepads())
+    {
+        if (!gamepad->fConnected() || !gamepad->fButtonDown(Ekr::GAMEPAD_BUTTON_START))
+        {
+            continue;
+        }
+        // The pad's own user, else the first local user who has not joined, who takes the pad.
+        Ekr::tRefCounterPtr<Ekr::tUser> user = Ekr::tUser::fFindByGamepad(gamepad);
+        if (!user)
+        {
+            for (const Ekr::tRefCounterPtr<Ekr::tUser>& local : Ekr::tUser::fLocalUsers())
+            {
+                if (local && fGetPlayerByUser(local.fGetRawPtr()) == nullptr)
+                {
+                    user = local;
+                    break;
+                }
+            }
+        }
+        if (!user || fGetPlayerByUser(user.fGetRawPtr()) != nullptr)
+        {
+            continue;
+        }
+        if (user->fGamepad() == nullptr)
+        {
+            user->fAcquireGamepad();
+        }
+        fJoinLocalPlayer(user);
+        return;
+    }
+}
+
+void tGameApp::fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user)
+{
+    const tPlayerPtr player(new tPlayer(user));
+    mPlayers.fPushBack(player);
+    if (mLocalPlayerCount == 0)
+    {
+        mFrontEndPlayer = player;
+    }
+    ++mLocalPlayerCount;
+}
+
+bool tGameApp::fUserDataFolderCanBeEmptied(std::string_view folder)
+{
+    // Only a folder the client names as an absolute path of its own, never the working folder,
+    // the root of the file system or a link to a folder elsewhere.
+    if (folder.empty() || folder.front() != '/')
+    {
+        return false;
+    }
+    const std::filesystem::path root = std::filesystem::path(folder).lexically_normal();
+    std::error_code error;
+    return root.has_relative_path() &&
+           std::filesystem::is_directory(std::filesystem::symlink_status(root, error));
+}
+
+void tGameApp::fDeleteUserDataFiles()
+{
+    char folder[2048] = {};
+    if (!Platform::Steam::fGetUserDataFolder(folder, sizeof(folder)) || !fUserDataFolderCanBeEmptied(folder))
+    {
+        return;
+    }
+    std::error_code error;
+    const std::filesystem::path root = std::filesystem::path(folder).lexically_normal();
+    std::vector<std::filesystem::path> files;
+    for (std::filesystem::recursive_directory_iterator it(root, error), end; !error && it != end;
+         it.increment(error))
+    {
+        const std::filesystem::file_status status = it->symlink_status(error);
+        if (!error && !std::filesystem::is_directory(status))
+        {
+            files.push_back(it->path());
+        }
+    }
+    for (const std::filesystem::path& file : files)
+    {
+        std::filesystem::remove(file, error);
+    }
+}
+
+// Content packages --------------------------------------------------------------------------------
+
+bool tGameApp::fContentFileMatches(const Ekr::tFilePathPtr& folder, const std::string& name,
+                                   const Ekr::u8* digest)
+{
+    Ekr::tMd5Digest found;
+    // A file that cannot be read keeps the all-zero digest, which no listed digest should be;
+    // it is read again so that a real all-zero digest is not taken for a failed read.
+    const Ekr::tFilePathPtr path = Ekr::tFilePathPtr::fConstructPath(folder, Ekr::tFilePathPtr(name));
+    if (!Ekr::FileSystem::fFileExists(path))
+    {
+        return false;
+    }
+    Ekr::fMd5File(path, found);
+    return std::equal(std::begin(found.mBytes), std::end(found.mBytes), digest);
+}
+
+void tGameApp::fSyncContentPackages()
+{
+    if (!mPendingContentList)
+    {
+        return;
+    }
+    const tContentListPtr list = mPendingContentList;
+    if (list->mClientVersion == Online::fGameClientVersion())
+    {
+        mPendingContentList.fRelease();
+        return;
+    }
+    const Ekr::tFilePathPtr folder = fUserDataPath();
+    if (folder.fEmpty())
+    {
+        // No folder to keep packages in: the list waits for one.
+        mPendingContentList.fRelease();
+        return;
+    }
+    const std::vector<std::string> packages = fFileNames(folder, ".sacb");
+    const std::vector<std::string> downloads = fFileNames(folder, ".new");
+
+    std::vector<std::string> kept;
+    std::vector<std::string> completed;
+    for (const tContentEntry& entry : list->mEntries)
+    {
+        const std::string name(entry.mName.fView());
+        if (!fIsPlainFileName(name))
+        {
+            mPendingContentList.fRelease();
+            return;
+        }
+        if (fContains(packages, name) && fContentFileMatches(folder, name, entry.mDigest))
+        {
+            kept.push_back(name);
+            continue;
+        }
+        const std::string download = name + ".new";
+        if (fContains(downloads, download) && fContentFileMatches(folder, download, entry.mDigest))
+        {
+            completed.push_back(name);
+            continue;
+        }
+        // Not downloaded yet: the profile hands the list over again later.
+        mPendingContentList.fRelease();
+        return;
+    }
+
+    bool removed = false;
+    for (const std::string& name : packages)
+    {
+        if (fContains(kept, name))
+        {
+            continue;
+        }
+        const Ekr::tFilePathPtr path = Ekr::tFilePathPtr::fConstructPath(folder, Ekr::tFilePathPtr(name));
+        removed = fRemovePackage(Ekr::tFilePathPtr(name)) || removed;
+        // A completed download takes this name below; the old file goes either way.
+        if (!Ekr::FileSystem::fDeleteFile(path))
+        {
+            mPendingContentList.fRelease();
+            return;
+        }
+    }
+    for (const std::string& name : completed)
+    {
+        // The download becomes the very name the next synchronisation keeps.
+        const Ekr::tFilePathPtr from =
+            Ekr::tFilePathPtr::fConstructPath(folder, Ekr::tFilePathPtr(name + ".new"));
+        const Ekr::tFilePathPtr to = Ekr::tFilePathPtr::fConstructPath(folder, Ekr::tFilePathPtr(name));
+        if (!Ekr::FileSystem::fMoveFile(from, to))
+        {
+            mPendingContentList.fRelease();
+            return;
+        }
+    }
+    for (const tContentEntry& entry : list->mEntries)
+    {
+        if (fFindPackage(entry.mName) == nullptr)
+        {
+            // Mounted only when its header passes the package checks.
+            fMountPackageFrom(folder, entry.mName);
+        }
+    }
+    std::copy(std::begin(list->mContentValues), std::end(list->mContentValues), mSessionData->mContentValues);
+    mPendingContentList.fRelease();
+    if (removed)
+    {
+        Ekr::fLogPrint(Ekr::LOG_GROUP_RESOURCE,
+                       "A content package was removed; its resources load again when asked for\n");
+    }
+}
+
+Ekr::s32 tGameApp::fStreamingInstallPercent() const
+{
+    if (gInstallForce)
+    {
+        return gInstallForceValue.mValue;
+    }
+    return mSessionData->mStreamingInstall ? mSessionData->mStreamingInstall->mPercent : 100;
+}
+
+void tGameApp::fBuildInfo(std::ostream& out)
+{
+    // The difficulty line comes with the levels, which know their difficulty.
+    if (gStatsDebris)
+    {
+        out << "debris     = " << Ekr::tDebrisManager::fInstance().fLiveCount() << '\n';
+    }
+    if (gStatsBuildIds)
+    {
+        out << "P4 Change: " << cBuildChange << '\n';
+        out << "AvuBuildId: " << gServicesBuildId.mValue.fView() << '\n';
+    }
+}
+
+// The frame ---------------------------------------------------------------------------------------
+
+void tGameApp::fTickApp()
+{
+    const Ekr::f32 frameTime = fFrameDeltaTime();
+    Online::fPumpWebRequests();
+    Online::fUpdateOrviaEvents(frameTime);
+    if (mNetwork)
+    {
+        mNetwork->fTick(frameTime);
+    }
+    if (mMoneyDisplayDirty != 0)
+    {
+        mMoneyDisplayDirty = 0;
+        const Ekr::tScriptObject root = tGameFuiDataStore::fInstance().fRootMovieScript();
+        if (!root.fIsNull())
+        {
+            Ekr::tScriptFunction update(root, "UpdateMoneyDisplay");
+            if (!update.fIsNull())
+            {
+                update.fCall();
+            }
+        }
+    }
+    mDeferredReleases.fSetCount(0);
+    if (mLevelSwitchPending != 0)
+    {
+        mLevelSwitchPending = 0;
+        mSessionData->mSession.fOnLevelSwitch();
+    }
+    // No level is loaded yet: the game stands in the front end.
+    const bool frontEnd = true;
+    if (mPostEffects)
+    {
+        mPostEffects->fSetFrontEnd(frontEnd);
+        const Ekr::tSceneGraph* const sceneGraph = fSceneGraph();
+        mPostEffects->fTick(frameTime, sceneGraph != nullptr ? sceneGraph->fPauseMask() : Ekr::u16{0});
+    }
+    if (frontEnd)
+    {
+        tWeeklyWarService::fInstance().fTickFrontEnd();
+    }
+    Ekr::tDebrisManager::fInstance().fTick(frameTime);
+    mSessionData->mSession.fOnTick(frameTime);
+    mSessionData->mUserStorage.fAdvance();
+    if (mSessionData->mSaveUI)
+    {
+        fTickSaveUI(frameTime);
+    }
+
+    tGameAppBase::fTickApp();
+
+    if (mLocalPlayerCount != 0 && frontEnd)
+    {
+        fTickUserStorage();
+    }
+    fTickStreamingInstall();
+    fCheckForPlayerJoin();
+    mSessionData->mPlatformLaunch.fAdvance();
+    if (gContentPackagesEnable)
+    {
+        fSyncContentPackages();
+    }
+}
+
+void tGameApp::fTickUserStorage()
+{
+    tUserStorageRequestHolder& storage = mSessionData->mUserStorage;
+    if (!storage.fIsIdle())
+    {
+        return;
+    }
+    fForEachLocalPlayer([this](Ekr::s32 index)
+                        { mPlayers[static_cast<Ekr::u32>(index)]->fStoreStatsInCurrentHero(); });
+    const Ekr::s32 before = storage.mValue;
+    mSessionData->mSession.fStatisticsStep(0);
+    const Ekr::s32 after = storage.mValue;
+    if (after != 0)
+    {
+        storage.fStart();
+    }
+    if (after != before)
+    {
+        fForEachLocalPlayer([this](Ekr::s32 index)
+                            { mPlayers[static_cast<Ekr::u32>(index)]->fStartNewSessionStats(); });
+    }
+}
+
+void tGameApp::fTickStreamingInstall()
+{
+    tGameAppSessionData& data = *mSessionData;
+    if (!data.mStreamingInstall || data.mStreamingInstall->mPercent < 100)
+    {
+        return;
+    }
+    // Taken first: a callback may register another, which waits for the next install.
+    const Ekr::tGrowableArray<tGameAppSessionData::tInstallCallback> callbacks = data.mInstallCallbacks;
+    data.mInstallCallbacks.fSetCount(0);
+    for (const tGameAppSessionData::tInstallCallback& callback : callbacks)
+    {
+        if (callback.mFunction != nullptr)
+        {
+            callback.mFunction(callback.mUserData);
+        }
+    }
+    data.mStreamingInstall.fRelease();
+}
+
+void tGameApp::fAddTimedCallback(Ekr::f32 seconds, const Ekr::tScriptFunction& function, bool pausable)
+{
+    tTimedCallback callback;
+    callback.mTimeLeft = seconds;
+    callback.mPausable = pausable ? 1 : 0;
+    callback.mFunction = function;
+    mTimedCallbacks.fPushBack(callback);
+}
+
+void tGameApp::fTickTimedCallbacks(Ekr::f32 frameTime)
+{
+    if (mLevelActive == 0)
+    {
+        return;
+    }
+    const bool paused = fIsPaused();
+    Ekr::u32 i = 0;
+    while (i < mTimedCallbacks.fCount())
+    {
+        tTimedCallback& callback = mTimedCallbacks[i];
+        if (callback.mPausable != 0 && paused)
+        {
+            ++i;
+            continue;
+        }
+        callback.mTimeLeft -= frameTime;
+        if (callback.mTimeLeft > 0.0f)
+        {
+            ++i;
+            continue;
+        }
+        // Taken out before the call: the function may add callbacks of its own.
+        const Ekr::tScriptFunction function = callback.mFunction;
+        mTimedCallbacks[i] = mTimedCallbacks.fBack();
+        mTimedCallbacks.fSetCount(mTimedCallbacks.fCount() - 1);
+        if (!function.fIsNull())
+        {
+            function.fCall();
+        }
+    }
+}
+
+void tGameApp::fDeferRelease(Ekr::tRefCounter* object)
+{
+    if (object != nullptr)
+    {
+        mDeferredReleases.fPushBack(Ekr::tRefCounterPtr<Ekr::tRefCounter>(object));
+    }
+}
+
+void tGameApp::fTickWorld(Ekr::f32 frameTime)
+{
+    fOnPlayerTick(frameTime);
+}
+
+void tGameApp::fOnPlayerTick(Ekr::f32 frameTime)
+{
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        player->fOnTick(frameTime);
+    }
+    mUnitFrameCounter = 0;
+    tGameFuiDataStore::fInstance().fOnTick(frameTime);
+}
+
+// Notices ---------------------------------------------------------------------------------------
+
+void tGameApp::fOnLocalUsersChanged()
+{
+    mSessionData->mSession.fOnLocalUsersChanged();
+    mSessionData->mUserStorage.fDropUnfinished();
+}
+
+void tGameApp::fOnSystemUiChange(bool)
+{
+    // The event goes to the current level's script; no level is loaded yet.
+}
+
+void tGameApp::fOnPartyMembersChange()
+{
+    // The event goes to the current level's script; no level is loaded yet.
+}
+
+void tGameApp::fOnPlatformNotice()
+{
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        player->fRefreshPlatformStatus();
+    }
+}
+
+void tGameApp::fOnInvitation(Ekr::u64 lobbyId)
+{
+    const Ekr::tRefCounterPtr<Ekr::tPendingInvite>& pending = fPendingInvite();
+    if (pending && pending->mInviteId != lobbyId)
+    {
+        // The pending invitation stands; the session hears of the other lobby.
+        mSessionData->mSession.fNotice(cSecondInvitationNotice, lobbyId);
+        return;
+    }
+    fSetInviteId(lobbyId);
+    fSetPendingInvite(pending ? pending->mUserIndex : 0);
+    ++mInviteEventsFired;
+}
+
+void tGameApp::fForEachLocalPlayer(const std::function<void(Ekr::s32)>& function)
+{
+    for (Ekr::u32 i = 0; i < mPlayers.fCount(); ++i)
+    {
+        if (mPlayers[i]->fIsLocalUser())
+        {
+            function(static_cast<Ekr::s32>(i));
+        }
+    }
+}
+
+void tGameApp::fTickInput()
+{
+    tGameAppSession& session = mSessionData->mSession;
+    session.fProcessGatheredInput();
+    // No replay plays yet: the frame's input is the engine's.
+    tGameAppBase::fTickInput();
+    session.fOnInput(0);
+}
+
+void tGameApp::fPause(bool paused)
+{
+    if (Ekr::tSceneGraph* const sceneGraph = fSceneGraph())
+    {
+        sceneGraph->fSetPauseMask(paused ? 1 : 0);
+    }
+}
+
+bool tGameApp::fIsPaused() const
+{
+    const Ekr::tSceneGraph* const sceneGraph = fSceneGraph();
+    return sceneGraph != nullptr && sceneGraph->fPauseMask() != 0;
+}
+
+void tGameApp::fSetGameValue(Ekr::s32 value)
+{
+    tGameAppBase::fSetGameValue(value);
+    mSessionData->mSession.fStatisticsStep(value);
+}
+
+// Players and what they see -------------------------------------------------------------------------
+
+tPlayer* tGameApp::fPlayer(Ekr::u32 index) const noexcept
+{
+    return index < mPlayers.fCount() ? mPlayers[index].fGetRawPtr() : nullptr;
+}
+
+tPlayer* tGameApp::fGetPlayerByUser(const Ekr::tUser* user) const noexcept
+{
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (user != nullptr && player->fUserPtr() == user)
+        {
+            return player.fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
+Ekr::u32 tGameApp::fSoundEngineAffinityMask(Ekr::u32 processors) noexcept
+{
+    return 1u << std::min(processors, 2u);
+}
+
+Ekr::f32 tGameApp::fParticleEmissionScale(Ekr::s64 liveParticles) noexcept
+{
+    const Ekr::f32 n = static_cast<Ekr::f32>(liveParticles);
+    const Ekr::f32 threshold = static_cast<Ekr::f32>(gParticlesThreshold.mValue);
+    const Ekr::f32 dropOff = static_cast<Ekr::f32>(gParticlesDropOff.mValue);
+    const Ekr::f32 minimum = gParticlesMinEmission.mValue;
+    if (n <= threshold)
+    {
+        return 1.0f;
+    }
+    if (n >= threshold + dropOff)
+    {
+        return minimum;
+    }
+    const Ekr::f32 fraction = std::clamp((n - threshold) / dropOff, 0.0f, 1.0f);
+    return (1.0f - minimum) * (1.0f - fraction) + minimum;
+}
+
+bool tGameApp::fLocalCameraSees(const Ekr::Math::tAabbf& worldBox) const
+{
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (player->fIsLocalUser() && player->fCamera().fFrustum().fIntersects(worldBox))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Shutdown --------------------------------------------------------------------------------------------
 
 void tGameApp::fOnLoopEnded()
 {
@@ -128,38 +1061,78 @@ void tGameApp::fOnLoopEnded()
                  static_cast<double>(fTotalTime()));
 }
 
-void tGameApp::fTickApp()
-{
-    if (mSessionData.mSaveUI)
-    {
-        fTickSaveUI(fFrameDeltaTime());
-    }
-    tGameAppBase::fTickApp();
-}
-
 void tGameApp::fShutdownApp()
 {
+    fLogStep("Shutdown", 1, "screen-size handler");
+    mScreenSizeHandlerAdded = 0;
+
+    fLogStep("Shutdown", 2, "level resource table");
+
+    fLogStep("Shutdown", 3, "Flash roots");
+
+    fLogStep("Shutdown", 4, "players");
+    mPlayers.fSetCount(0);
+    mJoiningPlayer.fRelease();
+    mFrontEndPlayer.fRelease();
+    mLocalPlayerCount = 0;
+
+    fLogStep("Shutdown", 5, "post effects");
+    mPostEffects.fRelease();
+
+    fLogStep("Shutdown", 6, "network manager");
+    if (mNetwork)
+    {
+        mNetwork->fShutdown();
+        mNetwork.fRelease();
+    }
+
+    fLogStep("Shutdown", 7, "networking");
+    fStopNetworking();
+
+    fLogStep("Shutdown", 8, "platform client");
+    Online::fOrviaQuit();
+
+    fLogStep("Shutdown", 9, "online services");
+    Online::fWaitForOnlineServices();
+
+    fLogStep("Shutdown", 10, "engine shutdown");
     // Pending saves finish before the engine's parts go.
-    mSessionData.mSaveUI.fRelease();
+    mSessionData->mSaveUI.fRelease();
+    mDeferredReleases.fSetCount(0);
+    mTimedCallbacks.fSetCount(0);
     tGameAppBase::fShutdownApp();
 }
 
+void tGameApp::fUseLevelLoadBudget()
+{
+    fResourceDepot().fSetBudgetMs(gLoadingTimeInLoad.mValue);
+}
+
+void tGameApp::fUseSimulationBudget(bool frontEnd)
+{
+    fResourceDepot().fSetBudgetMs(frontEnd ? gLoadingTimeInFrontEnd.mValue : gLoadingTimeInSimulation.mValue);
+}
+
+// Saves -----------------------------------------------------------------------------------------------
+
 void tGameApp::fQueueSaveTask(Ekr::tSaveTask* task)
 {
-    if (!mSessionData.mSaveUI)
+    tGameAppSessionData& data = *mSessionData;
+    if (!data.mSaveUI)
     {
         const Ekr::tResourcePtr script =
             fResourceDepot().fQuery(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr(Gui::tSaveUI::cScriptPath)));
-        mSessionData.mSaveUI = new Gui::tSaveUI(script, fSaveUIFrame());
+        data.mSaveUI = new Gui::tSaveUI(script, fSaveUIFrame());
     }
-    mSessionData.mSaveUI->fPushTask(task);
+    data.mSaveUI->fPushTask(task);
 }
 
 void tGameApp::fTickSaveUI(Ekr::f32 frameTime)
 {
-    if (mSessionData.mSaveUI && !mSessionData.mSaveUI->fTickForOwner(frameTime))
+    tGameAppSessionData& data = *mSessionData;
+    if (data.mSaveUI && !data.mSaveUI->fTickForOwner(frameTime))
     {
-        mSessionData.mSaveUI.fRelease();
+        data.mSaveUI.fRelease();
     }
 }
 

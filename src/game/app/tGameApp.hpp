@@ -1,15 +1,33 @@
 #pragma once
 
-// The game's application object: it names the window, sets the frame-time limits, the depot's
-// loading time and the icon, registers the game's log groups, mounts the game's package, and
-// starts, ticks and stops the game on top of the engine's game application base. It tells a
-// person in one log line what it runs on (version, game root, package) and in one that it
-// stopped.
+// The game's application object. It names the window, sets the frame-time limits, the depot's
+// loading time and the icon, and registers the game's log groups; it starts the game around
+// the engine's start-up, runs the game's share of every frame around the engine's tick and
+// shuts the game down in the reverse order. It tells a person in one log line what it runs on
+// (version, game root, package) and in one that it stopped; each start-up and shutdown step is
+// told in the "Client" log group.
+//
+// Start-up: the platform's content query, the streaming install's progress, the version block,
+// the graphics settings, the engine's start-up (which calls back for the packages, the display
+// settings, audio, the post effects and the players), the engine HTTP system, networking, the
+// network manager, the online services, the session's user status, the key-frame event kind,
+// the UI's text-input callbacks, the screen-size handler, the peer time-outs, the content
+// packages' optional delete, and the first level. Shutdown runs the game's share in reverse and
+// ends with the engine's.
 
 #include "engine/app/tGameAppBase.hpp"
+#include "engine/base/localisation/tLocalizedString.hpp"
+#include "engine/math/tAabb.hpp"
 #include "engine/resource/save/tSaveTask.hpp"
+#include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptInstanceRef.hpp"
 #include "game/app/tGameAppSessionData.hpp"
+#include "game/app/tGamePostEffects.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/player/tContentList.hpp"
+#include "game/player/tPlayer.hpp"
+
+#include <string>
 
 namespace Gav
 {
@@ -19,25 +37,99 @@ public:
     static constexpr const char* cAppName = "Gavrolt: Dellquist";
     static constexpr Ekr::s32 cIconId = 101;
     static constexpr const char* cMainPackageName = "res.sacb";
-    static constexpr const char* cVersion = "0.1.0";
+    // The version block: the product's name and version, fixed when the program is built.
+    static constexpr const char* cProductName = cAppName;
+    static constexpr const char* cVersion = "1.0.0.104953";
+    static constexpr const char* cBuildChange = "104953";
+    // The folder under the per-user data folder that holds the player's settings files.
+    static constexpr const char* cUserFolderName = "gavrolt dellquist";
+    // The engine HTTP system's agent text.
+    static constexpr const char* cHttpAgent = "Quorvel GameApp (pcdx11)";
+    // The sound-engine event posted on the master source once audio runs.
+    static constexpr Ekr::u32 cStartupSoundEvent = 0xAEC363DF;
+    // The session notice that carries an invitation to a second lobby.
+    static constexpr Ekr::u32 cSecondInvitationNotice = 0x1000D;
+    // Logic events offered to the current level.
+    static constexpr Ekr::u32 cSystemUiEvent = 0x10001;
+    static constexpr Ekr::u32 cPartyMembersEvent = 0x10002;
+
+    // A script function due after a delay.
+    struct tTimedCallback
+    {
+        Ekr::f32 mTimeLeft = 0.0f;
+        Ekr::u32 mPausable = 0;
+        Ekr::tScriptFunction mFunction;
+    };
 
     tGameApp();
     ~tGameApp() override;
 
     // The one game application; never null once it was made.
     static tGameApp* fInstance() noexcept { return gInstance; }
+    static tClassIdentity fClassIdentity() noexcept { return &gClassIdentity; }
+    Ekr::tApplication* fQueryDerived(tClassIdentity identity) noexcept override
+    {
+        return identity == fClassIdentity() ? this : tGameAppBase::fQueryDerived(identity);
+    }
+    // The folder of the player's settings files (graphics settings, key bindings); empty when
+    // the per-user data folder cannot be had.
+    static const Ekr::tFilePathPtr& fUserFolder() noexcept;
 
+    // Engine operations ------------------------------------------------------------------------
     void fConfigureApp(Ekr::tApplicationInfo& info, Ekr::s32& iconId) override;
     void fStartup() override;
     void fTickApp() override;
     void fShutdownApp() override;
     void fMainPackage() override;
     void fOnLoopEnded() override;
+    void fOnLocalUsersChanged() override;
+    void fOnSystemUiChange(bool shown) override;
+    void fOnPlatformNotice() override;
+    void fOnPartyMembersChange() override;
+    void fForEachLocalPlayer(const std::function<void(Ekr::s32)>& function) override;
+    void fTickInput() override;
+    void fPause(bool paused) override;
+    bool fIsPaused() const override;
+    void fSetGameValue(Ekr::s32 value) override;
+    void fBuildInfo(std::ostream& out) override;
+    void fDisplaySettings(Ekr::Gfx::tScreenCreateOpts& options) override;
+    void fStartAudio() override;
+    void fCreatePostEffects() override;
+    void fAfterPreloads() override;
 
-    // The resource depot's per-frame loading time: generous while a level loads, small while
-    // a level plays, and generous again in the front end, where loading goes on behind menus.
+    // The players' share of the world's frame, after the scene graph's.
+    void fTickWorld(Ekr::f32 frameTime) override;
+    // An invitation to a lobby arrived.
+    void fOnInvitation(Ekr::u64 lobbyId);
+    // Every player's per-frame step; the unit frame counter starts again.
+    void fOnPlayerTick(Ekr::f32 frameTime);
+
+    // The first level: the file the "preview" option names, else the front end.
+    void fStartWithLevel(const Ekr::tFilePathPtr& path);
+    void fNormalStart();
+    void fLoadFrontEnd(Ekr::s32 how);
+
+    // The depot's per-frame loading time: generous while a level loads, small while a level
+    // plays, and generous again in the front end, where loading goes on behind menus.
     void fUseLevelLoadBudget();
     void fUseSimulationBudget(bool frontEnd);
+
+    // Packages ---------------------------------------------------------------------------------
+    bool fReadVersionBlock();
+    // Brings the user-data folder's packages in line with the pending content list.
+    void fSyncContentPackages();
+    void fSetPendingContentList(tContentListPtr list) { mPendingContentList = std::move(list); }
+    const tContentListPtr& fPendingContentList() const noexcept { return mPendingContentList; }
+    // Deletes every file below the Steam user's data folder; nothing when the client names none.
+    void fDeleteUserDataFiles();
+    static bool fUserDataFolderCanBeEmptied(std::string_view folder);
+    Ekr::s32 fStreamingInstallPercent() const;
+
+    // Timed callbacks and deferred releases -----------------------------------------------------
+    void fAddTimedCallback(Ekr::f32 seconds, const Ekr::tScriptFunction& function, bool pausable);
+    void fTickTimedCallbacks(Ekr::f32 frameTime);
+    // Keeps the object until the start of the next game tick.
+    void fDeferRelease(Ekr::tRefCounter* object);
 
     // Saves: a task joins the save queue, which is made (with its indicator) when none is
     // pending. The queue is ticked once a frame before the engine's tick, and dropped at the
@@ -46,17 +138,95 @@ public:
     void fTickSaveUI(Ekr::f32 frameTime);
     // The canvas frame the save indicator goes into: the status layer, null before the screen.
     Ekr::tScriptInstanceRef<Ekr::Gui::tCanvasFrame> fSaveUIFrame();
-    tGameAppSessionData& fSessionData() noexcept { return mSessionData; }
 
+    // Players ----------------------------------------------------------------------------------
+    tPlayer* fPlayer(Ekr::u32 index) const noexcept;
+    void fAddPlayer(const tPlayerPtr& player) { mPlayers.fPushBack(player); }
+    const Ekr::tGrowableArray<tPlayerPtr>& fPlayers() const noexcept { return mPlayers; }
+    tPlayer* fFrontEndPlayer() const noexcept { return mFrontEndPlayer.fGetRawPtr(); }
+    tPlayer* fGetPlayerByUser(const Ekr::tUser* user) const noexcept;
+    // One local user has joined as the front-end player: starts a level that waited for one.
+    void fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user);
+
+    // The processors the sound engine's threads run on: the second, or the third once there are
+    // two or more.
+    static Ekr::u32 fSoundEngineAffinityMask(Ekr::u32 processors) noexcept;
+    // The emission factor of particle systems from the live particle count.
+    static Ekr::f32 fParticleEmissionScale(Ekr::s64 liveParticles) noexcept;
+    // Whether some local player's camera sees the box.
+    bool fLocalCameraSees(const Ekr::Math::tAabbf& worldBox) const;
+
+    // Accessors --------------------------------------------------------------------------------
+    tGameAppSessionData& fSessionData() noexcept { return *mSessionData; }
+    const tOZMNetworkPtr& fNetwork() const noexcept { return mNetwork; }
+    const tGamePostEffectsPtr& fPostEffects() const noexcept { return mPostEffects; }
+    const Ekr::tLocalizedString& fProductName() const noexcept { return mProductName; }
+    const Ekr::tLocalizedString& fProductVersion() const noexcept { return mProductVersion; }
     Ekr::u32 fMaxLocalUsers() const noexcept { return mMaxLocalUsers; }
     Ekr::s32 fDifficultyOverride() const noexcept { return mDifficultyOverride; }
+    Ekr::u32 fTimedCallbackCount() const noexcept { return mTimedCallbacks.fCount(); }
+    Ekr::u32 fLocalPlayerCount() const noexcept { return mLocalPlayerCount; }
+    void fSetLevelActive(bool active) noexcept { mLevelActive = active ? 1 : 0; }
+    void fSetLevelSwitchPending() noexcept { mLevelSwitchPending = 1; }
+    bool fLevelSwitchPending() const noexcept { return mLevelSwitchPending != 0; }
+    void fSetMoneyDisplayDirty() noexcept { mMoneyDisplayDirty = 1; }
+    bool fMoneyDisplayDirty() const noexcept { return mMoneyDisplayDirty != 0; }
+    bool fCheckForPlayerJoinInput() const noexcept { return mCheckForPlayerJoinInput != 0; }
+    // The front end was asked for this many times; the level file a preview asked for.
+    Ekr::u32 fFrontEndRequests() const noexcept { return mFrontEndRequests; }
+    const Ekr::tFilePathPtr& fRequestedLevel() const noexcept { return mRequestedLevel; }
+    bool fDirectStart() const noexcept { return mDirectStart != 0; }
+    Ekr::u32 fInviteEventsFired() const noexcept { return mInviteEventsFired; }
 
 private:
-    static tGameApp* gInstance;
+    // One start-up or shutdown step, told in the "Client" log group.
+    static void fLogStep(const char* phase, Ekr::u32 number, const char* what);
+    void fWaitForLocalUser();
+    // The per-frame join check: a local user who presses start joins.
+    void fCheckForPlayerJoin();
+    void fResetPlayers();
+    // The content-package steps: the digest of a file of the user-data folder, and the mount
+    // of a listed package.
+    bool fContentFileMatches(const Ekr::tFilePathPtr& folder, const std::string& name, const Ekr::u8* digest);
+    void fTickStreamingInstall();
+    // Mounts a package that lies below a folder other than the game root (a content drive, the
+    // user's data folder): the depot is given a provider for that folder once.
+    bool fMountPackageFrom(const Ekr::tFilePathPtr& folder, const Ekr::tFilePathPtr& name);
+    void fTickUserStorage();
 
+    static tGameApp* gInstance;
+    static inline char gClassIdentity = 0;
+
+    Ekr::tLocalizedString mProductName;
+    Ekr::tLocalizedString mProductVersion;
+    tGamePostEffectsPtr mPostEffects;
+    Ekr::tGrowableArray<tPlayerPtr> mPlayers;
+    tPlayerPtr mFrontEndPlayer;
+    tPlayerPtr mJoiningPlayer;
+    Ekr::u32 mJoiningPlayerReady = 0;
+    Ekr::u32 mLocalPlayerCount = 0;
     Ekr::u32 mMaxLocalUsers = 0;
+    Ekr::u32 mPlayerLeavingEnabled = 0;
+    Ekr::u32 mCheckForPlayerJoinInput = 0;
+    Ekr::u32 mLevelSwitchPending = 0;
     // A difficulty that replaces the level's own; -1 for none.
     Ekr::s32 mDifficultyOverride = -1;
-    tGameAppSessionData mSessionData;
+    Ekr::tGrowableArray<tTimedCallback> mTimedCallbacks;
+    tOZMNetworkPtr mNetwork;
+    Ekr::u8 mMoneyDisplayDirty = 0;
+    Ekr::u32 mUnitFrameCounter = 0;
+    Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tRefCounter>> mDeferredReleases;
+    tContentListPtr mPendingContentList;
+    Ekr::u32 mLevelActive = 0;
+    tGameAppSessionDataPtr mSessionData;
+    // Providers of the folders packages were mounted from, besides the standard ones.
+    Ekr::tGrowableArray<Ekr::tResourceProviderPtr> mPackageFolders;
+
+    // What the level loads of later issues take over: the front end and previews asked for.
+    Ekr::u32 mFrontEndRequests = 0;
+    Ekr::tFilePathPtr mRequestedLevel;
+    Ekr::u32 mDirectStart = 0;
+    Ekr::u32 mInviteEventsFired = 0;
+    Ekr::u32 mScreenSizeHandlerAdded = 0;
 };
 } // namespace Gav

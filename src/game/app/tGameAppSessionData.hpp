@@ -1,14 +1,55 @@
 #pragma once
 
-// What the game application keeps for the length of a session.
+// What the game application keeps for the length of a session, in one counted holder: the game
+// session, the primary player's storage request, the mounted content's values, the platform's
+// launch information, the graphics settings, the save indicator and the streaming install's
+// progress. It knows its application, and through a callback asks it to rebuild its store.
 
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+#include "game/app/tAppGraphicsSettings.hpp"
+#include "game/app/tGameAppSession.hpp"
+#include "game/app/tPlatformLaunch.hpp"
 #include "game/app/tSaveUI.hpp"
+#include "game/app/tUserStorageRequestHolder.hpp"
+
+#include <functional>
 
 namespace Gav
 {
-struct tGameAppSessionData
+class tGameApp;
+
+// How far the streaming install has come, in percent.
+class tStreamingInstallProgress : public Ekr::tRefCounter
 {
+public:
+    Ekr::s32 mPercent = 100;
+};
+
+class tGameAppSessionData : public Ekr::tRefCounter
+{
+public:
+    // Called once when the streaming install completes.
+    struct tInstallCallback
+    {
+        void (*mFunction)(void* userData) = nullptr;
+        void* mUserData = nullptr;
+    };
+
+    Ekr::u32 mZero = 0;
+    tGameAppSession mSession;
+    tUserStorageRequestHolder mUserStorage;
+    // Copied from the mounted content list; -1 until one was.
+    Ekr::s32 mContentValues[4] = {-1, -1, -1, -1};
+    tPlatformLaunch mPlatformLaunch;
+    tAppGraphicsSettings mGraphicsSettings;
     // The save queue and its indicator while saves are pending; null otherwise.
     Gui::tSaveUIPtr mSaveUI;
+    Ekr::tRefCounterPtr<tStreamingInstallProgress> mStreamingInstall;
+    Ekr::tGrowableArray<tInstallCallback> mInstallCallbacks;
+    tGameApp* mOwner = nullptr;
+    std::function<void()> mRebuildStore;
 };
+using tGameAppSessionDataPtr = Ekr::tRefCounterPtr<tGameAppSessionData>;
 } // namespace Gav

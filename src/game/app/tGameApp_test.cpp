@@ -1,8 +1,12 @@
 #include "game/app/tGameApp.hpp"
+#include "game/flags/GameFlags.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/fx/tParticleEmissionScale.hpp"
+#include "engine/scene/render/tRenderSettings.hpp"
+#include "platform/steam/SteamClient.hpp"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +80,129 @@ TEST(tGameApp, SetsTheUiLimitsAndStartValues)
     EXPECT_EQ(ui.mVertexBufferBytes, 2u * 1024u * 1024u);
     EXPECT_EQ(app.fMaxLocalUsers(), 1u);
     EXPECT_EQ(app.fDifficultyOverride(), -1);
+    EXPECT_EQ(app.fSessionData().mOwner, &app);
+    for (const Ekr::s32 value : app.fSessionData().mContentValues)
+    {
+        EXPECT_EQ(value, -1);
+    }
+    EXPECT_EQ(app.fPlayer(0), nullptr) << "index 0 of no players";
+    app.fAddPlayer(tPlayerPtr(new tPlayer));
+    EXPECT_NE(app.fPlayer(0), nullptr);
+    EXPECT_EQ(app.fPlayer(1), nullptr) << "index equal to the count";
+}
+
+// The class query answers for the game's class and each of its bases, by identity.
+TEST(tGameApp, TheClassQueryAnswersForTheClassAndItsBases)
+{
+    tGameApp app;
+    Ekr::tApplication& application = app;
+    EXPECT_EQ(application.fQueryDerived(tGameApp::fClassIdentity()), &application);
+    EXPECT_EQ(application.fQueryDerived(Ekr::tGameAppBase::fClassIdentity()), &application);
+    EXPECT_EQ(application.fQueryDerived(Ekr::tApplication::fClassIdentity()), &application);
+    const char other = 0;
+    EXPECT_EQ(application.fQueryDerived(&other), nullptr);
+    EXPECT_NE(tGameApp::fClassIdentity(), Ekr::tGameAppBase::fClassIdentity());
+}
+
+// The game's enumerations by kind number: 1 is TEAM, 6 MAP_TYPE; values past the end have no
+// value string and unknown strings no value.
+TEST(tGameApp, TheEnumerationKindsAreTheGamesFlags)
+{
+    using namespace GameFlags;
+    struct tCase
+    {
+        Ekr::u32 mKind;
+        Ekr::u32 mValue;
+        const char* mValueString;
+    };
+    const tCase cases[] = {
+        {1, 0, "0"}, {1, 2, "NONE"}, {6, 0, "FRONTEND"}, {6, 7, "DEFAULTCAMPAIGN"}, {6, 8, ""}, {6, 0xFFFFFFFFu, ""},
+    };
+    for (const tCase& test : cases)
+    {
+        const char* const text = fEnumToValueStringById(test.mKind, test.mValue).fCStr();
+        EXPECT_STREQ(text != nullptr ? text : "", test.mValueString)
+            << test.mKind << " " << test.mValue;
+    }
+    EXPECT_EQ(fValueStringToEnumById(1, Ekr::tStringPtr("NONE")), 2);
+    EXPECT_EQ(fStringToEnumById(1, Ekr::tStringPtr("TEAM_1")), 1) << "a full enumerator name";
+    EXPECT_EQ(fValueStringToEnumById(6, Ekr::tStringPtr("SURVIVAL")), 3);
+    EXPECT_EQ(fValueStringToEnumById(6, Ekr::tStringPtr("NOWHERE")), -1);
+    EXPECT_EQ(fValueStringToEnumById(6, Ekr::tStringPtr("")), -1);
+}
+
+// 1 up to the threshold, the minimum from threshold plus drop-off, a straight line between.
+TEST(tGameApp, ParticleEmissionThinsOutWithTheLiveCount)
+{
+    tGameApp app;
+    EXPECT_FLOAT_EQ(tGameApp::fParticleEmissionScale(0), 1.0f);
+    EXPECT_FLOAT_EQ(tGameApp::fParticleEmissionScale(400), 1.0f);
+    EXPECT_FLOAT_EQ(tGameApp::fParticleEmissionScale(700), 0.7f);
+    EXPECT_FLOAT_EQ(tGameApp::fParticleEmissionScale(1000), 0.4f);
+    EXPECT_FLOAT_EQ(tGameApp::fParticleEmissionScale(50000), 0.4f);
+    Ekr::tScopedDevVar minimum("Particles_LOD_MinEmissionPct", "0");
+    Ekr::tScopedDevVar dropOff("Particles_LOD_DropOff", "100");
+    EXPECT_FLOAT_EQ(tGameApp::fParticleEmissionScale(425), 0.75f);
+    // The engine asks through its hook, which reads the live count.
+    EXPECT_EQ(Ekr::Effects::tParticleEmissionScale::fCurrent(), 1.0f);
+}
+
+TEST(tGameApp, RenderablesAreSeenOnlyThroughLocalPlayersCameras)
+{
+    tGameApp app;
+    const Ekr::Math::tAabbf everywhere(Ekr::Math::tVec3f(-1.0e4f), Ekr::Math::tVec3f(1.0e4f));
+    EXPECT_FALSE(Ekr::tRenderSettings::fIsVisible(everywhere)) << "no local player";
+    app.fAddPlayer(
+        tPlayerPtr(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(Ekr::tUserInfo())))));
+    EXPECT_FALSE(Ekr::tRenderSettings::fIsVisible(everywhere)) << "a remote player sees nothing for us";
+
+    app.fAddPlayer(tPlayerPtr(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)))));
+    const Ekr::Gfx::tCamera& camera = app.fPlayer(1)->fCamera();
+    EXPECT_TRUE(Ekr::tRenderSettings::fIsVisible(everywhere));
+    // A small box far behind the eye, against the view direction.
+    const Ekr::Math::tVec3f behind = camera.fEye() - (camera.fTripod().mLookAt - camera.fEye()) * 1000.0f;
+    const Ekr::Math::tAabbf box(behind - Ekr::Math::tVec3f(1.0f), behind + Ekr::Math::tVec3f(1.0f));
+    EXPECT_FALSE(Ekr::tRenderSettings::fIsVisible(box));
+}
+
+// Development mode puts the game in a 1280 x 720 window whatever the settings ask for;
+// otherwise the settings, or the client's big-picture mode, decide.
+TEST(tGameApp, DisplaySettingsComeFromTheGraphicsSettings)
+{
+    Platform::Steam::Test::fReset();
+    tGameApp app;
+    tAppGraphicsSettings& settings = app.fSessionData().mGraphicsSettings;
+    settings.mWidth = 1920;
+    settings.mHeight = 1080;
+    settings.mFullScreen = 1;
+    Ekr::Gfx::tScreenCreateOpts options;
+    {
+        Ekr::tScopedDevVar ezDev("Game_Display_EZDevMode", "true");
+        app.fDisplaySettings(options);
+        EXPECT_EQ(options.mWidth, 1280u);
+        EXPECT_EQ(options.mHeight, 720u);
+        EXPECT_EQ(options.mFullScreen, 0u);
+    }
+    app.fDisplaySettings(options);
+    EXPECT_EQ(options.mWidth, 1920u);
+    EXPECT_EQ(options.mHeight, 1080u);
+    EXPECT_EQ(options.mFullScreen, 1u);
+    EXPECT_EQ(options.mClearColour.w, 1.0f);
+
+    settings.mFullScreen = 0;
+    app.fDisplaySettings(options);
+    EXPECT_EQ(options.mFullScreen, 0u);
+    Platform::Steam::Test::fSetBigPictureMode(true);
+    app.fDisplaySettings(options);
+    EXPECT_EQ(options.mFullScreen, 1u);
+    Platform::Steam::Test::fReset();
+}
+
+TEST(tGameApp, TheSoundEngineRunsOnTheSecondOrThirdProcessor)
+{
+    EXPECT_EQ(tGameApp::fSoundEngineAffinityMask(1), 2u);
+    EXPECT_EQ(tGameApp::fSoundEngineAffinityMask(2), 4u);
+    EXPECT_EQ(tGameApp::fSoundEngineAffinityMask(16), 4u);
 }
 } // namespace
 } // namespace Gav

@@ -6,6 +6,77 @@
 
 namespace nimbral
 {
+namespace
+{
+// The stream is big-endian on the wire: a bit field is handled as the top bits of a 64-bit word
+// whose bytes, swapped, are the buffer's bytes in order.
+[[gnu::always_inline]] inline U64 LoadBig64(const U8* bytes) noexcept
+{
+    U64 word;
+    std::memcpy(&word, bytes, 8);
+    return __builtin_bswap64(word);
+}
+
+// The n bits (1 to 32) at bit s (0 to 7) of the 8 bytes from `in`, as the top bits of the result.
+[[gnu::always_inline]] inline U64 TopBitsAt(const U8* in, U32 s, U32 n) noexcept
+{
+    return (LoadBig64(in) << s) & (~U64(0) << (64 - n));
+}
+
+// Stores the first `count` bytes (0 to 8) of the big-endian word at `out`, with at most two
+// stores that may overlap.
+[[gnu::always_inline]] inline void StoreBig(U8* out, U64 word, U32 count) noexcept
+{
+    const U64 bytes = __builtin_bswap64(word); // the first byte lowest
+    if (count >= 4)
+    {
+        const U32 head = U32(bytes);
+        const U32 tail = U32(bytes >> (8 * (count - 4)));
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + count - 4, &tail, 4);
+    }
+    else if (count >= 2)
+    {
+        const U16 head = U16(bytes);
+        const U16 tail = U16(bytes >> (8 * (count - 2)));
+        std::memcpy(out, &head, 2);
+        std::memcpy(out + count - 2, &tail, 2);
+    }
+    else if (count == 1)
+    {
+        out[0] = U8(bytes);
+    }
+}
+
+// Writes the top n bits of `bits` (n from 1 to 57 - s) at bit s (0 to 7) of `out`, keeping the other
+// bits of the first and last bytes it touches; no other byte is read or written. A field that starts
+// inside a byte merges into that byte on its own: the byte was just stored by the field before, and
+// keeping it apart lets the rest of this field's store go ahead without waiting for that one.
+[[gnu::always_inline]] inline void PutTopBits(U8* out, U32 s, U64 bits, U32 n) noexcept
+{
+    const U32 end = s + n;
+    const U32 touched = (end + 7) >> 3;
+    const U64 field = (~U64(0) << (64 - n)) >> s;
+    U64 word = (bits >> s) & field;
+    if ((end & 7) != 0)
+        word |= (U64(out[touched - 1]) << (64 - 8 * touched)) & ~field;
+    if (s == 0)
+    {
+        StoreBig(out, word, touched);
+        return;
+    }
+    const U8 first = U8(word >> 56);
+    const U8 firstField = U8(field >> 56);
+    if (touched == 1)
+    {
+        out[0] = U8((out[0] & ~firstField) | first);
+        return;
+    }
+    StoreBig(out + 1, word << 8, touched - 1);
+    out[0] = U8((out[0] & ~firstField) | first);
+}
+} // namespace
+
 BitStream::BitStream(U32 sizeInBytes) noexcept
 {
     Allocate(sizeInBytes);
@@ -111,24 +182,21 @@ bool BitStream::WriteBits(const U8* source, U32 bitCount, bool rightAligned) noe
     }
     else
     {
-        const U8 keepHigh = U8(0xFF << (8 - s)); // the bits before the position in the current byte
-        for (; bitCount >= 8; bitCount -= 8, ++out)
+        for (; bitCount >= 32; bitCount -= 32, out += 4, source += 4)
         {
-            const U8 b = *source++;
-            out[0] = U8((out[0] & keepHigh) | (b >> s));
-            out[1] = U8((out[1] & ~keepHigh) | U8(b << (8 - s)));
+            U32 word;
+            std::memcpy(&word, source, 4);
+            PutTopBits(out, s, U64(__builtin_bswap32(word)) << 32, 32);
         }
+        for (; bitCount >= 8; bitCount -= 8, ++out)
+            PutTopBits(out, s, U64(*source++) << 56, 8);
     }
     if (bitCount)
     {
         U8 b = *source;
         if (rightAligned)
             b = U8(b << (8 - bitCount));
-        const U8 mask = U8(0xFF << (8 - bitCount));
-        b &= mask;
-        out[0] = U8((out[0] & ~(mask >> s)) | (b >> s));
-        if (s + bitCount > 8)
-            out[1] = U8((out[1] & ~U8(mask << (8 - s))) | U8(b << (8 - s)));
+        PutTopBits(out, s, U64(b) << 56, bitCount);
     }
     return true;
 }
@@ -147,6 +215,13 @@ void BitStream::ReadAt(U32 position, U8* destination, U32 bitCount, bool rightAl
     }
     else
     {
+        // Whole words while eight bytes of the written part lie ahead, then byte by byte.
+        const U8* wordEnd = mData + ((mWritePosition + 7) >> 3);
+        for (; bitCount >= 32 && wordEnd - in >= 8; bitCount -= 32, in += 4, destination += 4)
+        {
+            const U32 word = __builtin_bswap32(U32(TopBitsAt(in, s, 32) >> 32));
+            std::memcpy(destination, &word, 4);
+        }
         for (; bitCount >= 8; bitCount -= 8, ++in)
             *destination++ = U8(U8(in[0] << s) | (in[1] >> (8 - s)));
     }
@@ -407,18 +482,49 @@ T FromBigEndian(const U8* bytes) noexcept
 template <class T>
 bool BitStream::WriteWhole(T value) noexcept
 {
-    U8 bytes[sizeof(T)];
-    ToBigEndian(value, bytes);
-    return WriteBits(bytes, 8 * sizeof(T));
+    constexpr U32 bits = 8 * sizeof(T);
+    if (bits > mCapacityBits - mWritePosition)
+        return false;
+    const U32 s = mWritePosition & 7;
+    U8* out = mData + (mWritePosition >> 3);
+    mWritePosition += bits;
+    const U64 top = U64(value) << (64 - bits);
+    if constexpr (bits > 32)
+    {
+        PutTopBits(out, s, top, 32);
+        PutTopBits(out + 4, s, top << 32, 32);
+    }
+    else
+    {
+        PutTopBits(out, s, top, bits);
+    }
+    return true;
 }
 
 template <class T>
 bool BitStream::ReadWhole(T& value) noexcept
 {
-    U8 bytes[sizeof(T)];
-    if (!ReadBits(bytes, 8 * sizeof(T)))
+    constexpr U32 bits = 8 * sizeof(T);
+    if (bits > GetUnreadBits())
         return false;
-    value = FromBigEndian<T>(bytes);
+    const U32 s = mReadPosition & 7;
+    const U8* in = mData + (mReadPosition >> 3);
+    // One load per 32 bits while eight bytes of the written part lie ahead of it.
+    const U8* wordEnd = mData + ((mWritePosition + 7) >> 3);
+    if (wordEnd - in >= (bits > 32 ? 12 : 8))
+    {
+        if constexpr (bits > 32)
+            value = T(TopBitsAt(in, s, 32) | TopBitsAt(in + 4, s, 32) >> 32);
+        else
+            value = T(TopBitsAt(in, s, bits) >> (64 - bits));
+    }
+    else
+    {
+        U8 bytes[sizeof(T)];
+        ReadAt(mReadPosition, bytes, bits, true);
+        value = FromBigEndian<T>(bytes);
+    }
+    mReadPosition += bits;
     return true;
 }
 

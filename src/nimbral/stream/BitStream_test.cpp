@@ -464,5 +464,104 @@ TEST_F(BitStreamTest, RandomFieldSequencesReadBackEqual)
         EXPECT_FALSE(stream.ReadBits(&extra, 1));
     }
 }
+// Fields written anywhere into a buffer of random bytes, against a model that sets one bit at a time
+// (most significant bit first, integers big-endian): the buffer must equal the model after every
+// write, so no bit outside a field changes, and reads anywhere give the model's bits. Positions reach
+// the last bytes of the buffer, which is exactly the stream's size.
+TEST_F(BitStreamTest, FieldsAnywhereMatchABitByBitModel)
+{
+    std::mt19937 random(49);
+    for (int round = 0; round < 200; ++round)
+    {
+        const U32 size = 1 + U32(random() % 40);
+        std::unique_ptr<U8[]> buffer(new U8[size]);
+        for (U32 i = 0; i < size; ++i)
+            buffer[i] = U8(random());
+        std::vector<bool> model;
+        for (U32 i = 0; i < 8 * size; ++i)
+            model.push_back((buffer[i / 8] >> (7 - i % 8)) & 1);
+        BitStream stream(size, buffer.get());
+        for (int op = 0; op < 30; ++op)
+        {
+            const U32 position = U32(random() % (8 * size));
+            const U64 value = U64(random()) << 32 | random();
+            const int kind = int(random() % 4);
+            const U32 bits = kind == 0 ? U32(random() % 70) : 8u << kind; // WriteBits, U16, U32, U64
+            ASSERT_TRUE(stream.SetWritePosition(position));
+            if (position + bits > 8 * size)
+                continue;
+            U8 bytes[9];
+            for (int i = 0; i < 8; ++i)
+                bytes[i] = U8(value >> (56 - 8 * i));
+            bytes[8] = U8(value);
+            const bool rightAligned = random() & 1;
+            bool ok = false;
+            switch (kind)
+            {
+                case 0:
+                    ok = stream.WriteBits(bytes, bits, rightAligned);
+                    break;
+                case 1:
+                    ok = stream.WriteU16(U16(value));
+                    break;
+                case 2:
+                    ok = stream.WriteU32(U32(value));
+                    break;
+                default:
+                    ok = stream.WriteU64(value);
+                    break;
+            }
+            ASSERT_TRUE(ok);
+            for (U32 i = 0; i < bits; ++i)
+            {
+                bool bit;
+                if (kind != 0)
+                    bit = (value >> (bits - 1 - i)) & 1;
+                else if (i < (bits & ~7u) || !rightAligned)
+                    bit = (bytes[i / 8] >> (7 - i % 8)) & 1;
+                else // a right-aligned last byte gives its low bits
+                    bit = (bytes[i / 8] >> (bits % 8 - 1 - i % 8)) & 1;
+                model[position + i] = bit;
+            }
+            for (U32 i = 0; i < 8 * size; ++i)
+                ASSERT_EQ((buffer[i / 8] >> (7 - i % 8)) & 1, int(model[i]))
+                    << "round " << round << " bit " << i;
+        }
+        // Reads of whole fields at every kind of offset, against the model.
+        BitStream reader(size, 8 * size, buffer.get());
+        for (int op = 0; op < 30; ++op)
+        {
+            const int kind = int(random() % 3);
+            const U32 bits = 16u << kind;
+            if (bits > 8 * size)
+                continue;
+            const U32 position = U32(random() % (8 * size - bits + 1));
+            U64 expected = 0;
+            for (U32 i = 0; i < bits; ++i)
+                expected = expected << 1 | U64(model[position + i]);
+            ASSERT_TRUE(reader.SetReadPosition(position));
+            U64 got = 0;
+            if (kind == 0)
+            {
+                U16 v = 0;
+                ASSERT_TRUE(reader.ReadU16(v));
+                got = v;
+            }
+            else if (kind == 1)
+            {
+                U32 v = 0;
+                ASSERT_TRUE(reader.ReadU32(v));
+                got = v;
+            }
+            else
+            {
+                ASSERT_TRUE(reader.ReadU64(got));
+            }
+            EXPECT_EQ(got, expected) << "round " << round << " at " << position;
+            EXPECT_EQ(reader.GetReadPosition(), position + bits);
+        }
+    }
+}
+
 } // namespace
 } // namespace nimbral

@@ -96,6 +96,8 @@ struct tClient
     std::vector<tSteamId> mFriends;
     std::uint32_t mIoFailures = 0;
     std::vector<Test::tDownloadCall> mDownloadCalls;
+    std::string mUserDataFolder;
+    bool mBigPicture = false;
 };
 
 tClient& fClient()
@@ -400,11 +402,39 @@ bool fGetUserDataFolder(char* buffer, std::size_t capacity) noexcept
         return false;
     }
     buffer[0] = '\0';
+    tClient& client = fClient();
+    std::lock_guard lock(client.mLock);
+    if (client.mUserDataFolder.size() >= capacity)
+    {
+        return false;
+    }
+    std::memcpy(buffer, client.mUserDataFolder.c_str(), client.mUserDataFolder.size() + 1);
     return true;
+}
+
+bool fInBigPictureMode() noexcept
+{
+    tClient& client = fClient();
+    std::lock_guard lock(client.mLock);
+    return client.mBigPicture;
 }
 
 namespace Test
 {
+void fSetUserDataFolder(const std::string& folder)
+{
+    tClient& client = fClient();
+    std::lock_guard lock(client.mLock);
+    client.mUserDataFolder = folder;
+}
+
+void fSetBigPictureMode(bool on)
+{
+    tClient& client = fClient();
+    std::lock_guard lock(client.mLock);
+    client.mBigPicture = on;
+}
+
 void fReset()
 {
     tClient& client = fClient();
@@ -419,6 +449,8 @@ void fReset()
     client.mFriends.clear();
     client.mIoFailures = 0;
     client.mDownloadCalls.clear();
+    client.mUserDataFolder.clear();
+    client.mBigPicture = false;
 }
 
 void fSetPersonaName(tSteamId user, const std::string& utf8Name)

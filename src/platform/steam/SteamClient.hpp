@@ -166,15 +166,22 @@ bool fGetDownloadedLeaderboardEntry(tLeaderboardEntriesHandle entries, std::int3
 // that user's name is set again.
 const char* fGetFriendPersonaName(tSteamId user);
 
-// The user: the logged-on user and the per-user data folder (empty here: no Steam folder).
+// The user: the logged-on user and the per-user data folder, an operating-system path (empty
+// unless one was set: this machine has no Steam folder). False, with an empty text, when the
+// buffer cannot hold the folder.
 tSteamId fCurrentUser() noexcept;
 bool fGetUserDataFolder(char* buffer, std::size_t capacity) noexcept;
+// Whether the client shows its big-picture (television) mode.
+bool fInBigPictureMode() noexcept;
 
 // For tests and tools that stand in for the service's side.
 namespace Test
 {
-// Forgets every board, answer, registration, name and recorded call; start-up is undone.
+// Forgets every board, answer, registration, name and recorded call; start-up is undone, the
+// user-data folder is empty again and big-picture mode off.
 void fReset();
+void fSetUserDataFolder(const std::string& folder);
+void fSetBigPictureMode(bool on);
 void fSetPersonaName(tSteamId user, const std::string& utf8Name);
 // A board name that cannot be found nor made.
 void fRefuseLeaderboard(const char* name);

@@ -181,7 +181,13 @@ std::uint32_t fCurrentThreadId() noexcept
 
 void fSleepMilliseconds(std::uint32_t milliseconds) noexcept
 {
-    timespec time{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
+    fSleepMicroseconds(std::uint64_t(milliseconds) * 1000);
+}
+
+void fSleepMicroseconds(std::uint64_t microseconds) noexcept
+{
+    timespec time{static_cast<time_t>(microseconds / 1000000),
+                  static_cast<long>(microseconds % 1000000) * 1000};
     while (nanosleep(&time, &time) != 0)
     {
     }

@@ -36,6 +36,7 @@ std::uint32_t fAllowedProcessorCount() noexcept;
 
 std::uint32_t fCurrentThreadId() noexcept;
 void fSleepMilliseconds(std::uint32_t milliseconds) noexcept;
+void fSleepMicroseconds(std::uint64_t microseconds) noexcept;
 void fYield() noexcept;
 
 // Thread-local slots.

@@ -3,6 +3,7 @@
 #include "vorn/base/Output.hpp"
 
 #include <cstring>
+#include <zlib.h>
 
 namespace Vorn
 {
@@ -41,29 +42,11 @@ inline U32 ByteStep(U32 crc, U8 byte)
     return (crc >> 8) ^ kCrc.t[0][(crc ^ byte) & 0xFF];
 }
 
-inline U32 WordStep(U32 crc, const U8* p)
-{
-    // Four bytes as a little-endian word, whatever the machine.
-    const U32 w = U32(p[0]) | (U32(p[1]) << 8) | (U32(p[2]) << 16) | (U32(p[3]) << 24);
-    crc ^= w;
-    return kCrc.t[3][crc & 0xFF] ^ kCrc.t[2][(crc >> 8) & 0xFF] ^ kCrc.t[1][(crc >> 16) & 0xFF] ^
-           kCrc.t[0][crc >> 24];
-}
-
-// The register runs complemented from the previous value and is complemented at the end.
+// zlib's crc32 is this same CRC (complemented in and out, so that a previous value continues it),
+// computed several bytes a step; it takes the whole block, whatever its alignment.
 U32 BlockCrc(const U8* p, size_t length, U32 previous)
 {
-    U32 crc = ~previous;
-    while (length > 0 && (reinterpret_cast<uintptr_t>(p) & 3) != 0)
-    {
-        crc = ByteStep(crc, *p++);
-        --length;
-    }
-    for (; length >= 4; length -= 4, p += 4)
-        crc = WordStep(crc, p);
-    while (length-- > 0)
-        crc = ByteStep(crc, *p++);
-    return ~crc;
+    return static_cast<U32>(crc32_z(previous, p, length));
 }
 } // namespace
 

@@ -18,9 +18,10 @@ f32 fTextToFloat(const std::string& text) noexcept
     return std::strtof(text.c_str(), nullptr);
 }
 
+// One step of menu input: 10^precision in double precision, its reciprocal as a float.
 f32 fStep(u32 precision) noexcept
 {
-    return std::pow(10.0f, -static_cast<f32>(precision));
+    return static_cast<f32>(1.0 / std::pow(10.0, static_cast<f64>(precision)));
 }
 
 // A first press of left or right this frame: 1 right, 2 left, 0 none.
@@ -37,15 +38,16 @@ u8 fFirstPress(const tDevMenuInput& input) noexcept
     return 0;
 }
 
-// A value moved by menu input, kept within the limits (the maximum first).
+// A value moved by menu input, kept within the limits: the maximum first, then the minimum, so
+// that a minimum above the maximum wins. A value that is no number ends at the limits too.
 template <typename T>
 T fClampMoved(f32 moved, T minimum, T maximum) noexcept
 {
-    if (moved >= static_cast<f32>(maximum))
+    if (!(moved < static_cast<f32>(maximum)))
     {
-        return maximum;
+        return maximum > minimum ? maximum : minimum;
     }
-    if (moved <= static_cast<f32>(minimum))
+    if (!(moved > static_cast<f32>(minimum)))
     {
         return minimum;
     }

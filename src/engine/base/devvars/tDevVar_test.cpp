@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,56 @@ TEST(DevVar, VectorsAndColours)
     EXPECT_FLOAT_EQ(colour.mValue[0], 0.15f);
     EXPECT_FLOAT_EQ(colour.mValue[3], 0.6f);
     EXPECT_FLOAT_EQ(colour.fRowColour().mRed, 0.15f);
+}
+
+TEST(DevVar, FourFloatsRoundClampAndStepEachComponent)
+{
+    const f32 value[4] = {0.5f, 0.0f, 50.0f, 1.0f};
+    const f32 minimum[4] = {-1.0f, 0.0f, 0.0f, 5.0f};
+    const f32 maximum[4] = {1.0f, 100.0f, 100.0f, 2.0f}; // w: minimum above maximum
+    tDevVarVector4 vector("DevVarTest_FourFloats", value, minimum, maximum, 3);
+    EXPECT_EQ(fValue(vector, 0), "0.500");
+    EXPECT_EQ(fItem(vector, 3), "FourFloats: W");
+
+    fNumbers(vector, 0.12345f, 1000.0f, -5.0f, 1.5f);
+    EXPECT_EQ(vector.mValue[0], 0.123f);
+    EXPECT_EQ(vector.mValue[1], 100.0f);
+    EXPECT_EQ(vector.mValue[2], 0.0f);
+    EXPECT_EQ(vector.mValue[3], 5.0f) << "a minimum above the maximum wins";
+
+    vector.fSetItemFromText(4, "7");
+    vector.fSetFromText("1 2 3 4");
+    EXPECT_EQ(vector.mValue[0], 0.123f) << "neither row 4 nor the whole value is set from text";
+    EXPECT_EQ(vector.mValue[1], 100.0f);
+    vector.fSetItemFromText(2, "42.4242");
+    EXPECT_EQ(vector.mValue[2], 42.424f);
+
+    // Held keys step a component by whole thousandths, never past its limits.
+    tFakeDevMenuInput input;
+    f32 time = 0.0f;
+    for (u32 row = 0; row < 4; ++row)
+    {
+        for (u32 i = 0; i < 120; ++i)
+        {
+            const f32 before = vector.mValue[row];
+            input.fHoldKey(row == 2 ? cKeyLeft : cKeyRight);
+            time += 0.125f;
+            vector.fHandleInput(tDevMenu::fInstance(), row, input, time, 0.125f);
+            const f32 after = vector.mValue[row];
+            EXPECT_GE(after, row == 3 ? 5.0f : minimum[row]) << row;
+            EXPECT_LE(after, row == 3 ? 5.0f : maximum[row]) << row;
+            const f64 thousandths = (static_cast<f64>(after) - before) * 1000.0;
+            if (after != minimum[row] && after != maximum[row])
+            {
+                EXPECT_NEAR(thousandths, std::round(thousandths), 0.05) << row << " " << i;
+            }
+        }
+        input.fReleaseAll();
+        time += 1.0f;
+    }
+    EXPECT_EQ(vector.mValue[0], 1.0f) << "stepped up to the maximum";
+    EXPECT_EQ(vector.mValue[2], 0.0f) << "stepped down to the minimum";
+    EXPECT_EQ(vector.mValue[3], 5.0f);
 }
 
 TEST(DynamicArray, InsertResizeAssign)

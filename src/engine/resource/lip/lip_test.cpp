@@ -76,6 +76,41 @@ TEST(StoredLayouts, TemplateInstancesAreDescriptorsOfTheirOwn)
     EXPECT_EQ(fDescriptorOf<Slot<u32>>().mMembers[0].mIsBuiltIn, 0u) << "void* is not built in";
 }
 
+TEST(StoredLayouts, MemberRecordsHoldTheirTenWords)
+{
+    // Generated member makers pass the words in this order.
+    constexpr tMemberDescriptor made(1, 1, 1, 4, 4, "mItems", 0, "t*", "public", &Rtti::fBuiltInTypeU8);
+    const tMemberDescriptor& items = fDescriptorOf<ArraySleeve<u8>>().mMembers[0];
+    for (const tMemberDescriptor* record : {&made, &items})
+    {
+        EXPECT_EQ(record->mOffset, 0u);
+        EXPECT_STREQ(record->mTypeName, "t*");
+        EXPECT_STREQ(record->mAccess, "public");
+        EXPECT_EQ(record->fType(), &Rtti::fBuiltInTypeU8());
+        EXPECT_EQ(record->mIsBuiltIn, 1u);
+        EXPECT_EQ(record->mIsPointer, 1u);
+        EXPECT_EQ(record->mCount, 1u);
+        EXPECT_EQ(record->mCountOffset, 4u);
+        EXPECT_EQ(record->mCountWidth, 4u);
+        EXPECT_STREQ(record->mName, "mItems");
+        EXPECT_EQ(record->mKind, Rtti::tMemberKind::cPointer);
+    }
+    const tMemberDescriptor& count = fDescriptorOf<ArraySleeve<u8>>().mMembers[1];
+    EXPECT_STREQ(count.mName, "mCount");
+    EXPECT_EQ(count.fType(), &Rtti::fBuiltInTypeU32());
+    EXPECT_EQ(count.mOffset, 4u);
+
+    // A type without members of its own lists one record of zero words.
+    const tMemberDescriptor& none = fDescriptorOf<Array<u8>>().mMembers[0];
+    EXPECT_EQ(none.mOffset, 0u);
+    EXPECT_EQ(none.mTypeName, nullptr);
+    EXPECT_EQ(none.mAccess, nullptr);
+    EXPECT_EQ(none.fType(), nullptr);
+    EXPECT_EQ(none.mIsBuiltIn + none.mIsPointer + none.mCount + none.mCountOffset + none.mCountWidth, 0u);
+    EXPECT_EQ(none.mName, nullptr);
+    EXPECT_EQ(Rtti::fBuiltInTypeF32().mMembers, nullptr) << "built-ins have no lists";
+}
+
 TEST(StoredLayouts, RecordsHoldTheMathTypesAndShareTheirDescriptors)
 {
     EXPECT_EQ(fMemberList(fDescriptorOf<tConvexHull>()),

@@ -1,0 +1,91 @@
+#pragma once
+
+// The main function of a benchmark program that compares our code with a reference in one process
+// run. Unless the command line says otherwise, each benchmark runs seven times (or as often as the
+// program asks) with the repetitions of all benchmarks interleaved in random order, so that other
+// work on a shared machine falls on both sides alike; at the end each pair's ratio of median times per
+// iteration is printed (below 1.00: ours is faster): wall-clock times for benchmarks that use real or manual
+// time, processor times for the others.
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace GavBench
+{
+struct tRatio
+{
+    const char* mLabel;
+    std::string mOurs;      // full benchmark name, arguments included ("Tick/4")
+    std::string mReference; // the same for the reference side
+};
+
+class tMedianReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations != 0 && !run.error_occurred)
+            {
+                // Wall-clock time where the benchmark asks for it (threads, sleeps), else the
+                // processor time, which other work on the machine disturbs less.
+                const bool wall = !run.run_name.time_type.empty();
+                const double time = wall ? run.real_accumulated_time : run.cpu_accumulated_time;
+                mTimes[run.run_name.str()].push_back(time / double(run.iterations));
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // 0 when the benchmark did not run.
+    double fMedian(const std::string& name) const
+    {
+        const auto found = mTimes.find(name);
+        if (found == mTimes.end() || found->second.empty())
+            return 0.0;
+        std::vector<double> times = found->second;
+        std::sort(times.begin(), times.end());
+        const size_t n = times.size();
+        return n % 2 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
+    }
+
+private:
+    std::map<std::string, std::vector<double>> mTimes;
+};
+
+inline int fRunWithRatios(int argc, char** argv, const char* heading, const std::vector<tRatio>& ratios,
+                          int defaultRepetitions = 7)
+{
+    std::vector<char*> args(argv, argv + argc);
+    bool repetitionsGiven = false;
+    for (int i = 1; i < argc; ++i)
+        repetitionsGiven |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    std::string repetitions = "--benchmark_repetitions=" + std::to_string(defaultRepetitions);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (!repetitionsGiven)
+    {
+        args.push_back(repetitions.data());
+        args.push_back(interleave);
+    }
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    tMedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%s (ratio of median times, below 1.00: ours is faster):\n", heading);
+    for (const tRatio& ratio : ratios)
+    {
+        const double ours = reporter.fMedian(ratio.mOurs);
+        const double reference = reporter.fMedian(ratio.mReference);
+        if (ours > 0.0 && reference > 0.0)
+            std::printf("  %-40s %6.2f\n", ratio.mLabel, ours / reference);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
+} // namespace GavBench

@@ -1,0 +1,70 @@
+#pragma once
+
+// The game session: the players' input and the session's events between the application and
+// the network session. Lobbies, level loads and replays come later; until then the session
+// keeps what it is told, so that the application's side of the conversation holds.
+
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+
+namespace Gav
+{
+// What the session knows of the local users' state; counted, as players refer to it.
+class tUserStatusRecord : public Ekr::tRefCounter
+{
+};
+
+class tGameAppSession
+{
+public:
+    // One input record of a frame.
+    struct tInputRecord
+    {
+        Ekr::u32 mFrame = 0;
+    };
+    struct tNotice
+    {
+        Ekr::u32 mId = 0;
+        Ekr::u64 mValue = 0;
+    };
+
+    void fOnLocalUsersChanged() noexcept { ++mLocalUserUpdates; }
+    // The session's frame: it takes the processed input records (the players' input is played
+    // from them once sessions run).
+    void fOnTick(Ekr::f32) noexcept
+    {
+        ++mTicks;
+        mProcessed.fSetCount(0);
+    }
+    // A level switch was asked for: the level-load state starts at the session's next tick.
+    void fOnLevelSwitch() noexcept { ++mLevelSwitches; }
+    void fStatisticsStep(Ekr::s32 value) noexcept
+    {
+        ++mStatisticsSteps;
+        mLastStatisticsValue = value;
+    }
+    void fOnInput(Ekr::u32 frame) { mGathered.fPushBack(tInputRecord{frame}); }
+    // The records gathered since the last frame join the end of the processed ones.
+    void fProcessGatheredInput();
+    void fNotice(Ekr::u32 id, Ekr::u64 value) { mNotices.fPushBack(tNotice{id, value}); }
+    void fCreateUserStatusRecord() { mUserStatus = new tUserStatusRecord; }
+
+    const Ekr::tRefCounterPtr<tUserStatusRecord>& fUserStatus() const noexcept { return mUserStatus; }
+    const Ekr::tGrowableArray<tInputRecord>& fGatheredInput() const noexcept { return mGathered; }
+    const Ekr::tGrowableArray<tInputRecord>& fProcessedInput() const noexcept { return mProcessed; }
+    const Ekr::tGrowableArray<tNotice>& fNotices() const noexcept { return mNotices; }
+
+    Ekr::u32 mLocalUserUpdates = 0;
+    Ekr::u32 mTicks = 0;
+    Ekr::u32 mLevelSwitches = 0;
+    Ekr::u32 mStatisticsSteps = 0;
+    Ekr::s32 mLastStatisticsValue = 0;
+
+private:
+    Ekr::tRefCounterPtr<tUserStatusRecord> mUserStatus;
+    Ekr::tGrowableArray<tInputRecord> mGathered;
+    Ekr::tGrowableArray<tInputRecord> mProcessed;
+    Ekr::tGrowableArray<tNotice> mNotices;
+};
+} // namespace Gav

@@ -1,0 +1,303 @@
+#include "game/app/tGameApp.hpp"
+
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/user/tUser.hpp"
+#include "engine/web/tHttpSystem.hpp"
+#include "pakbuild/PackageBuilder.hpp"
+#include "game/multiplayer/StartNetworking.hpp"
+#include "game/online/OnlineServices.hpp"
+#include "game/online/Orvia.hpp"
+#include "platform/file/FileSystem.hpp"
+#include "platform/gfx/D3d11.hpp"
+#include "platform/kernel/ProgramFolder.hpp"
+#include "platform/net/Udp.hpp"
+#include "platform/steam/SteamApps.hpp"
+#include "platform/steam/SteamClient.hpp"
+#include "platform/user/MessageBox.hpp"
+#include "platform/window/Window.hpp"
+#include "platform/xinput/XInput.hpp"
+#include "engine/input/tGamepad.hpp"
+#include "support/TempFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+constexpr Ekr::u32 cClientLogGroup = 30;
+
+std::vector<std::string> gStepLines;
+
+void fCaptureSteps(const char* line) noexcept
+{
+    const std::string text(line);
+    if (text.find(" step ") != std::string::npos)
+    {
+        gStepLines.push_back(text.substr(0, text.find('\n')));
+    }
+}
+
+Platform::eMessageBoxAnswer fAnswerNo(const Platform::tMessageBoxRequest&)
+{
+    return Platform::eMessageBoxAnswer::cNo;
+}
+
+// The game on a test folder as its game root, its frames as fast as the clock is moved.
+class tTestGameApp : public tGameApp
+{
+public:
+    explicit tTestGameApp(std::string root) : mRoot(std::move(root))
+    {
+        fSetClock(
+            [this]
+            {
+                const Ekr::Time::tStamp now = mNow;
+                mNow = Ekr::Time::fAddSeconds(mNow, 1.0f / 60.0f);
+                return now;
+            });
+    }
+    void fConfigureApp(Ekr::tApplicationInfo& info, Ekr::s32& iconId) override
+    {
+        tGameApp::fConfigureApp(info, iconId);
+        info.mRootPath = Ekr::tFilePathPtr(Platform::fHostFolderAsEnginePath(mRoot));
+    }
+
+    std::string mRoot;
+    Ekr::Time::tStamp mNow = Ekr::Time::fAddSeconds(0, 1000.0f);
+};
+
+class GameAppStartup : public ::testing::Test
+{
+protected:
+    GameAppStartup() : mWorkingDirectory(Platform::fWorkingDirectory())
+    {
+        ::unsetenv(Platform::Steam::cUnavailableVariable);
+        Platform::Steam::Test::fReset();
+        Platform::Steam::Test::fResetApps();
+        Platform::D3d11::fResetMachine();
+        Platform::fTranslatePath(Platform::cLocalAppDataPath, mLocalFolder);
+        Platform::fSetDriveFolder(Platform::cLocalAppDataDrive, mFolder.fPathOf("local"));
+        Platform::fSetDriveFolder('d', mFolder.fPathOf("dlc"));
+        Online::fResetOnlineServicesRecord();
+        Online::fResetOrviaRecord();
+        mPreviousBoxHook = Platform::fSetMessageBoxHook(&fAnswerNo);
+        gStepLines.clear();
+        mLogMask = Ekr::fLogEnabledMask();
+        Ekr::fEnableLogGroup(cClientLogGroup, true);
+        Ekr::fAddLogOutput(&fCaptureSteps);
+        mFolder.fWrite("root/placeholder.txt", "x");
+    }
+    ~GameAppStartup() override
+    {
+        Ekr::fRemoveLogOutput(&fCaptureSteps);
+        Ekr::fSetLogEnabledMask(mLogMask);
+        Platform::fSetMessageBoxHook(mPreviousBoxHook);
+        Platform::fSetHeadlessCloseAfterFrames(0);
+        Platform::fSetWorkingDirectory(mWorkingDirectory);
+        Platform::fSetDriveFolder(Platform::cLocalAppDataDrive, mLocalFolder);
+        Platform::fSetDriveFolder('d', "");
+        Platform::Steam::Test::fResetApps();
+        Platform::Steam::Test::fReset();
+        Platform::D3d11::fResetMachine();
+    }
+
+    std::string fRoot() { return mFolder.fPathOf("root"); }
+    // A package of one small file, written where the test says.
+    void fWritePackage(const std::string& relative)
+    {
+        std::string error;
+        const std::vector<Ekr::u8> bytes =
+            Ekr::pak::fBuildPackage({{"readme.txt", {'h', 'i'}, 0}}, Ekr::pak::tBuildOptions(), error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        mFolder.fWrite(relative, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+
+    TestSupport::tTempFolder mFolder{"gavrolt-game"};
+    std::string mWorkingDirectory;
+    std::string mLocalFolder;
+    Ekr::tScopedDevVar mQuitBeforeCrash{"Hack_QuitBeforeCrash", "false"};
+    Platform::tMessageBoxHook mPreviousBoxHook = nullptr;
+    Ekr::u64 mLogMask = 0;
+};
+
+// The window closes after 120 frames: the game starts in its sixteen steps, runs and shuts down
+// in its ten, and the run ends with 0.
+TEST_F(GameAppStartup, AHeadlessRunStartsAndStopsInOrder)
+{
+    Platform::fSetHeadlessCloseAfterFrames(120);
+    bool networkingDuringRun = false;
+    {
+        tTestGameApp app(fRoot());
+        EXPECT_EQ(app.fRun("gavrolt"), 0);
+        EXPECT_EQ(app.fFrontEndRequests(), 1u) << "no preview: the front end";
+        EXPECT_FALSE(app.fNetwork()) << "the network manager was shut down";
+        EXPECT_EQ(app.fProductVersion().fLength(), 12) << "the version block's version";
+        networkingDuringRun = Online::fOnlineServicesRecord().mStarts == 1;
+    }
+    EXPECT_TRUE(networkingDuringRun);
+    const std::vector<std::string> expected = {
+        "Start-up step 1: content query",
+        "Start-up step 2: streaming install progress",
+        "Start-up step 3: version block",
+        "Start-up step 4: graphics settings",
+        "Start-up step 5: engine start-up",
+        "Start-up step 6: HTTP system",
+        "Start-up step 7: networking",
+        "Start-up step 8: network manager",
+        "Start-up step 9: online services",
+        "Start-up step 10: user status",
+        "Start-up step 11: key-frame event kind",
+        "Start-up step 12: text-input callbacks",
+        "Start-up step 13: screen-size handler",
+        "Start-up step 14: peer time-outs",
+        "Start-up step 15: content packages delete",
+        "Start-up step 16: first level",
+        "Shutdown step 1: screen-size handler",
+        "Shutdown step 2: level resource table",
+        "Shutdown step 3: Flash roots",
+        "Shutdown step 4: players",
+        "Shutdown step 5: post effects",
+        "Shutdown step 6: network manager",
+        "Shutdown step 7: networking",
+        "Shutdown step 8: platform client",
+        "Shutdown step 9: online services",
+        "Shutdown step 10: engine shutdown",
+    };
+    EXPECT_EQ(gStepLines, expected);
+
+    // What the steps left with the stand-ins.
+    EXPECT_EQ(Ekr::tHttpSystem::fInstance().mAgent, Ekr::tStringPtr("Quorvel GameApp (pcdx11)"));
+    EXPECT_EQ(Platform::fUdpPeerTimeoutMinimum(), 0xFFFFFFFFu);
+    EXPECT_EQ(Platform::fUdpPeerTimeoutMaximum(), 0xFFFFFFFFu);
+    Platform::fSetUdpPeerTimeouts(Platform::cUdpDefaultTimeoutMinimum, Platform::cUdpDefaultTimeoutMaximum);
+    EXPECT_EQ(Online::fOnlineServicesRecord().mWaits, 1u);
+    EXPECT_EQ(Online::fOnlineServicesRecord().mBuildId, "1.0.0.104953");
+    EXPECT_GE(Online::fOnlineServicesRecord().mHttpPumps, 120u) << "the HTTP system is pumped each frame";
+    EXPECT_EQ(Online::fOrviaRecord().mQuits, 1u);
+    EXPECT_GE(Online::fOrviaRecord().mPumps, 120u);
+    EXPECT_FALSE(Online::fOrviaIsRunning()) << "never started";
+    EXPECT_FALSE(fNetworkingStarted());
+    // The user folder was made under the per-user data folder.
+    EXPECT_TRUE(std::filesystem::is_directory(mFolder.fPath() / "local" / "gavrolt dellquist"));
+}
+
+TEST_F(GameAppStartup, WithoutSteamTheRunEndsWith255AndTheObjectIsDestroyed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* const arguments[] = {"gavrolt"};
+    EXPECT_EXIT(
+        {
+            ::setenv(Platform::Steam::cUnavailableVariable, "1", 1);
+            struct tCountingApp : tTestGameApp
+            {
+                using tTestGameApp::tTestGameApp;
+                ~tCountingApp() override { std::fputs("application destroyed\n", stderr); }
+            };
+            std::exit(Ekr::fApplicationMain(new tCountingApp(fRoot()), 1, arguments));
+        },
+        ::testing::ExitedWithCode(255), "application destroyed");
+}
+
+TEST_F(GameAppStartup, APreviewStartsInTheFrontEndWhenAsked)
+{
+    Ekr::tScopedDevVar frontEnd("Game_StartInFrontEnd", "true");
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(app.fInitOnly("gavrolt -preview levels\\campaign\\one.ekrml"));
+    EXPECT_EQ(app.fFrontEndRequests(), 1u);
+    EXPECT_TRUE(app.fRequestedLevel().fEmpty());
+    EXPECT_TRUE(app.fCheckForPlayerJoinInput());
+    app.fShutdown();
+}
+
+TEST_F(GameAppStartup, APreviewWithoutALocalUserStartsInTheFrontEnd)
+{
+    Ekr::tUser::fShutdownLocalUsers();
+    ASSERT_EQ(Ekr::tUser::fLocalUsers().fCount(), 0u);
+    tTestGameApp app(fRoot());
+    app.fStartWithLevel(Ekr::tFilePathPtr("levels\\campaign\\one.ekrml"));
+    EXPECT_EQ(app.fFrontEndRequests(), 1u);
+    EXPECT_TRUE(app.fRequestedLevel().fEmpty());
+}
+
+// Nobody presses start: the game waits, pumping the window, and closing it ends the program in
+// order.
+TEST_F(GameAppStartup, ClosingTheWindowWhileAPreviewWaitsForAUserEndsWithZero)
+{
+    Platform::fSetHeadlessCloseAfterFrames(5);
+    tTestGameApp app(fRoot());
+    EXPECT_EQ(app.fRun("gavrolt -preview levels\\campaign\\one.ekrml"), 0);
+    EXPECT_EQ(app.fFrontEndRequests(), 0u);
+    EXPECT_TRUE(app.fRequestedLevel().fEmpty());
+    EXPECT_EQ(app.fLocalPlayerCount(), 0u);
+    ASSERT_FALSE(gStepLines.empty());
+    EXPECT_EQ(gStepLines.back(), "Shutdown step 10: engine shutdown");
+}
+
+// A local user presses start on a gamepad while the preview waits: the user joins as the
+// front-end player and the level is asked for, to start directly.
+TEST_F(GameAppStartup, APreviewStartsItsLevelOnceALocalUserJoins)
+{
+    Platform::XInput::Test::fReset();
+    Platform::XInput::Test::fSetConnected(0, true);
+    Platform::XInput::tGamepad start;
+    start.mButtons = Ekr::GAMEPAD_BUTTON_START;
+    Platform::XInput::Test::fSetGamepad(0, start);
+    Platform::fSetHeadlessCloseAfterFrames(50);
+    tTestGameApp app(fRoot());
+    EXPECT_EQ(app.fRun("gavrolt -preview levels\\campaign\\one.ekrml"), 0);
+    Platform::XInput::Test::fReset();
+    EXPECT_EQ(app.fLocalPlayerCount(), 0u) << "the players went at shutdown";
+    EXPECT_EQ(app.fRequestedLevel(), Ekr::tFilePathPtr("levels\\campaign\\one.ekrml"));
+    EXPECT_TRUE(app.fDirectStart());
+    EXPECT_EQ(app.fFrontEndRequests(), 0u);
+}
+
+// A root without "res.sacb" starts on its loose files; of two content items whose package
+// files should lie on drive d:, the one whose file exists is mounted.
+TEST_F(GameAppStartup, TheMainPackageAndTheContentThatExistsAreMounted)
+{
+    fWritePackage("dlc/tu_dlc7.sacb");
+    Platform::Steam::Test::fSetDlcItems({{7, "d"}, {8, "d"}});
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(app.fInitOnly("gavrolt"));
+    ASSERT_EQ(app.fPackages().fCount(), 1u);
+    EXPECT_NE(app.fFindPackage(Ekr::tFilePathPtr("tu_dlc7.sacb")), nullptr);
+    EXPECT_EQ(app.fSessionData().mPlatformLaunch.fState(), tPlatformLaunch::cDone);
+
+    // Audio started with the game's banks and greeted the player on its master source.
+    ASSERT_TRUE(app.fAudio());
+    const Ekr::tAudioSettings& audio = app.fAudio()->fSettings();
+    EXPECT_EQ(audio.mBaseFolder, fRoot() + "/audio/");
+    ASSERT_EQ(audio.mBanks.size(), 2u);
+    EXPECT_EQ(audio.mBanks[0].mFolder, fRoot() + "/audio/English(US)/");
+    EXPECT_EQ(audio.mBanks[0].mFileName, "Init.bnk");
+    EXPECT_EQ(audio.mBanks[1].mFileName, "MainBank.bnk");
+    const Ekr::tGrowableArray<Ekr::u32>& events = app.fAudio()->fMasterSource()->fPostedEvents();
+    ASSERT_EQ(events.fCount(), 1u);
+    EXPECT_EQ(events[0], 0xAEC363DFu);
+    app.fShutdown();
+}
+
+TEST_F(GameAppStartup, AFailedContentQueryMountsNoContent)
+{
+    fWritePackage("root/res.sacb");
+    fWritePackage("dlc/tu_dlc7.sacb");
+    Platform::Steam::Test::fSetDlcItems({{7, "d"}});
+    Platform::Steam::Test::fFailDlcQueries(true);
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(app.fInitOnly("gavrolt"));
+    ASSERT_EQ(app.fPackages().fCount(), 1u) << "the main package only";
+    EXPECT_EQ(app.fFindPackage(Ekr::tFilePathPtr("tu_dlc7.sacb")), nullptr);
+    EXPECT_EQ(app.fSessionData().mPlatformLaunch.fState(), tPlatformLaunch::cFailed);
+    app.fShutdown();
+}
+} // namespace
+} // namespace Gav

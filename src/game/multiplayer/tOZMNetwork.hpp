@@ -1,0 +1,45 @@
+#pragma once
+
+// The game's network manager over the networking library: it owns the library's core, pumps it
+// once a frame and stops it at shutdown. Sessions, lobbies and the game's messages come later:
+// until then it is never in a session.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+
+namespace nimbral
+{
+class Core;
+}
+
+namespace Gav
+{
+class tOZMNetwork : public Ekr::tRefCounter
+{
+public:
+    // How long the shutdown waits for the library to confirm that it stopped.
+    static constexpr Ekr::u32 cShutdownWaitMs = 5000;
+
+    // Creates and starts the core (its network thread runs from then on).
+    tOZMNetwork();
+    ~tOZMNetwork() override;
+    tOZMNetwork(const tOZMNetwork&) = delete;
+    tOZMNetwork& operator=(const tOZMNetwork&) = delete;
+
+    // Once a frame: delivers what the network thread posted.
+    void fTick(Ekr::f32 frameTime);
+    // Leaves the session and waits, at most `cShutdownWaitMs`, for the library to confirm that
+    // it stopped; true when it did. The core is gone afterwards either way.
+    bool fShutdown();
+
+    bool fIsStarted() const noexcept;
+    bool fInSession() const noexcept { return false; }
+    bool fIsConnected() const noexcept { return false; }
+    Ekr::u32 fTicks() const noexcept { return mTicks; }
+
+private:
+    nimbral::Core* mCore = nullptr;
+    Ekr::u32 mTicks = 0;
+};
+using tOZMNetworkPtr = Ekr::tRefCounterPtr<tOZMNetwork>;
+} // namespace Gav
