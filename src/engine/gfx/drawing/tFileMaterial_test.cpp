@@ -6,6 +6,7 @@
 #include "engine/gfx/materials/ShaderGlobals.hpp"
 #include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
 #include "engine/scene/render/tPassContext.hpp"
+#include "engine/scene/render/tRenderInstance.hpp"
 
 #include <gtest/gtest.h>
 
