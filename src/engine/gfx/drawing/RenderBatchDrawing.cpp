@@ -23,6 +23,9 @@ void fFreeInstanceFormat(void* format)
 // The instance-matrix rows followed by the batch's own elements, with its handle.
 tVertexFormatVRam* fMakeInstanceFormat(const tRenderBatch& batch)
 {
+    // Batches free the formats they hold through the renderer; set once, before the first.
+    static const bool freeing = (tRenderBatch::sFreeFormat = &fFreeInstanceFormat, true);
+    (void)freeing;
     tVertexFormat elements = VertexFormats::fInstanceMatrix();
     if (batch.fDesc().mVertexFormat != nullptr)
     {
@@ -149,7 +152,6 @@ u32 fDrawRun(tDevice& device, const tPassContext& pass, const tRenderRecord* rec
     {
         return first + 1;
     }
-    tRenderBatch::sFreeFormat = &fFreeInstanceFormat;
     const u32 context = fBatchContextIndex(device);
     tRenderBatch::tContextState& state = batch->fContextState(context);
     u32 end = first + 1;
