@@ -44,6 +44,20 @@ public:
     virtual ~tThreadSafeRefCounter() = default;
 
     void fAddRef() noexcept { mRefCount.fetch_add(1, std::memory_order_relaxed); }
+    // Takes a reference unless the count already reached 0 (the object is being destroyed);
+    // for tables that list objects they do not own.
+    bool fTryAddRef() noexcept
+    {
+        s32 count = mRefCount.load(std::memory_order_relaxed);
+        while (count > 0)
+        {
+            if (mRefCount.compare_exchange_weak(count, count + 1, std::memory_order_acquire))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
     // The thread whose release reaches 0 deletes the object.
     void fRelease() noexcept
     {

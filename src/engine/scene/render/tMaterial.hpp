@@ -8,12 +8,23 @@
 // font map); the base material supplies none.
 
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/math/tMatrix3.hpp"
 #include "engine/math/tVector.hpp"
+#include "engine/scene/render/tRenderState.hpp"
 #include "engine/scene/render/tTextureReference.hpp"
+
+namespace Ekr
+{
+class tDevice;
+} // namespace Ekr
 
 namespace Ekr::Gfx
 {
 struct tShadeMaterialGlueValues;
+struct tPassContext;
+struct tRenderRecord;
+class tRenderBatch;
+class tVertexFormat;
 
 class tMaterial : public tThreadSafeRefCounter
 {
@@ -27,6 +38,58 @@ public:
     };
     // The blend mode that does not blend.
     static constexpr u8 cBlendNone = 0x10;
+    // Material flags: bits 0-2 the billboard mode; batches of the material get a depth variant.
+    static constexpr u32 cBillboardMask = 0x7;
+    static constexpr u32 cDepthVariant = 0x10;
+
+    bool fWantsDepthVariant() const noexcept { return (mFlags & cDepthVariant) != 0; }
+    void fSetDepthVariant(bool on) noexcept
+    {
+        mFlags = on ? (mFlags | cDepthVariant) : (mFlags & ~cDepthVariant);
+    }
+    void fSetBillboardMode(bool a, bool b, bool c) noexcept
+    {
+        mFlags = (mFlags & ~cBillboardMask) | (a ? 1u : 0u) | (b ? 2u : 0u) | (c ? 4u : 0u);
+    }
+    u32 fBillboardMode() const noexcept { return mFlags & cBillboardMask; }
+
+    // The normal matrix of a world matrix: each axis column divided by its squared length (a
+    // zero column stays zero), the position kept; for rotation times scale the inverse
+    // transpose of the 3 x 3 part.
+    static Math::tMat3f fNormalMatrix(const Math::tMat3f& world) noexcept;
+    // The world matrix of billboard mode 0-7 facing the camera (its camera-to-world matrix):
+    // mode 0 unchanged; 5 upright (turns about the object's up axis towards the camera); the
+    // others face the camera with its axes. The object's scales and position are kept.
+    static Math::tMat3f fBillboardMatrix(u32 mode, const Math::tMat3f& world,
+                                         const Math::tMat3f& cameraToWorld) noexcept;
+
+    // What the render lists and batches ask of a material kind. The base material draws
+    // nothing: the renderer's kinds apply their material file's pass and draw.
+    virtual const tVertexFormat* fVertexFormat() const noexcept { return nullptr; }
+    // Instances get light combos only when lit.
+    virtual bool fIsLit() const noexcept { return false; }
+    virtual bool fHasDepthPrepass() const noexcept { return false; }
+    // Opaque instances also go to the shadow casters.
+    virtual bool fCastsShadows() const noexcept { return false; }
+    // Runs of like instances may be drawn as one instanced draw.
+    virtual bool fSupportsInstancing() const noexcept { return false; }
+    // Binds the material's pass for the batch on the calling thread (once per run of batches
+    // of this material).
+    virtual void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch)
+    {
+        (void)device;
+        (void)pass;
+        (void)batch;
+    }
+    // Sets the instance's values and draws the batch.
+    virtual void fDrawInstance(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
+                               const tRenderRecord& instance)
+    {
+        (void)device;
+        (void)pass;
+        (void)batch;
+        (void)instance;
+    }
 
     bool fIsTransparentOrBlending() const noexcept
     {
@@ -55,6 +118,8 @@ public:
     u32 mPassFlags = 0;
     u8 mBlendMode = cBlendNone;
     u32 mFlags = 0;
+    // The state of batches that do not override it; all ones until a kind sets its own.
+    tRenderState mRenderState = tRenderState::fAllOnes();
     tTextureReference mTexture;
     tResourcePtr mMaterialFile;
 };

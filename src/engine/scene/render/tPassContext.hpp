@@ -55,6 +55,10 @@ struct tPassContext
         f32 mFar = 0.0f;
     };
 
+    // The kind of pass (render states adapt to it) and the fill override of debug views
+    // (1 solid, 2 wireframe, 3 wireframe drawn over the solid pass).
+    u32 mPassKind = 8;
+    u32 mFillOverride = 0;
     const tCameraMatrices* mCamera = nullptr;
     // (W, H, 1/W, 1/H) of the render target, and the viewport as fractions of it.
     Math::tVec4f mRenderTargetDims{1.0f, 1.0f, 1.0f, 1.0f};

@@ -15,6 +15,17 @@ namespace Ekr::Gfx
 {
 class tDrawable;
 
+// How a line of text is drawn: clipped to a scissor rectangle (left, top, right, bottom in
+// target pixels) and with a drop shadow shifted by (dx, dy) in the text's own axes.
+struct tTextSettings
+{
+    bool mScissor = false;
+    f32 mScissorRect[4] = {};
+    bool mShadow = false;
+    u8 mShadowDx = 0;
+    u8 mShadowDy = 0;
+};
+
 class tRenderInstance
 {
 public:
@@ -32,6 +43,8 @@ public:
     virtual f32 fFadeBandDistance() const { return 25.0f; }
     // The object being drawn, for the queries of the glue (transition objects); null for none.
     virtual const tDrawable* fDrawable() const { return nullptr; }
+    // The text settings of an object that draws text; null for other objects.
+    virtual const tTextSettings* fTextSettings() const { return nullptr; }
     // The matrix palette of the object's skin map and its number of matrices; null without one.
     virtual const Math::tMat3f* fSkinningPalette(u32& count) const
     {
@@ -72,23 +85,42 @@ private:
     tRefCounterPtr<tRenderBatch> mRenderBatch;
 };
 
-// One entry of a view's render lists.
-struct tRenderRecord
-{
-    tRenderInstance* mInstance = nullptr;
-    tRefCounterPtr<tRenderBatch> mBatch;
-    f32 mSortDistance = 0.0f;
-    f32 mScale = 1.0f;
-};
-
-// A view's render lists; the renderer files each record by its alpha, its material and its sort
-// distance.
-class tRenderableLists
+// The lights an instance is drawn with. Until scenes gather lights every instance shares the
+// empty combination.
+class tLightCombo
 {
 public:
-    virtual void fAddInstance(const tRenderRecord& record) = 0;
+    static const tLightCombo& fEmpty() noexcept
+    {
+        static const tLightCombo empty;
+        return empty;
+    }
+    u32 mLightCount = 0;
+};
 
-protected:
-    ~tRenderableLists() = default;
+// One entry of a view's render lists: the object drawn (its tint, opacity and world matrix),
+// the batch that draws it, its lights, an optional per-pass cull test, the sort depth and the
+// factor of the object's opacity (below 1 while it fades).
+struct tRenderRecord
+{
+    using tCullCallback = bool (*)(const tRenderInstance& object, const void* pass, const void* screen);
+
+    tRenderInstance* mInstance = nullptr;
+    tRefCounterPtr<tRenderBatch> mBatch;
+    const tLightCombo* mLightCombo = &tLightCombo::fEmpty();
+    tCullCallback mCullCallback = nullptr;
+    f32 mSortDistance = 0.0f;
+    f32 mScale = 1.0f;
+
+    // The object's tint with its opacity times mScale; white without an object.
+    Math::tVec4f fTint() const noexcept
+    {
+        if (mInstance == nullptr)
+        {
+            return Math::tVec4f(1.0f, 1.0f, 1.0f, mScale);
+        }
+        const Math::tVec4f& t = mInstance->mTint;
+        return Math::tVec4f(t.x, t.y, t.z, t.w * mInstance->mAlphaFactor * mScale);
+    }
 };
 } // namespace Ekr::Gfx

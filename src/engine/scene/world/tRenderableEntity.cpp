@@ -252,7 +252,7 @@ void tRenderableEntity::fAddToRenderLists(const tViewport& viewport, tRenderable
         const bool opaque = material == nullptr || !material->fIsTransparentOrBlending();
         if (!special && mTint.w < cOpaqueAlpha && opaque)
         {
-            record.mBatch = record.mBatch->fTransparentVariant();
+            record.mBatch = record.mBatch->fTranslucentVariant();
         }
     }
     lists.fAddInstance(record);

@@ -8,7 +8,7 @@
 // until it is deleted, and hidden while its group is.
 
 #include "engine/scene/render/tCamera.hpp"
-#include "engine/scene/render/tRenderInstance.hpp"
+#include "engine/scene/render/tRenderableLists.hpp"
 #include "engine/scene/render/tSceneGraphSystems.hpp"
 #include "engine/scene/render/tVisibilitySetRef.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"

@@ -293,9 +293,12 @@ TEST_F(RenderableEntity, DistanceFadeTable)
 
 TEST_F(RenderableEntity, SortDistanceAndTransparentVariant)
 {
-    tRefCounterPtr<tRenderBatch> batch(new tRenderBatch());
-    batch->mMaterial = new tMaterial();
-    batch->mTransparentVariant = new tRenderBatch();
+    const tRefCounterPtr<tMaterial> material(new tMaterial());
+    material->mRenderState = tRenderState{tRenderState::cDepthWrites, 0, 0, 0, 0};
+    tRenderBatchDesc desc;
+    desc.mState = &material->mRenderState;
+    desc.mMaterial = material.fGetRawPtr();
+    const tRefCounterPtr<tRenderBatch> batch = tRenderBatch::fCreate(desc);
     tRenderableEntity* renderable = fSpawnRenderable(nullptr, batch.fGetRawPtr());
     renderable->mCameraDepthOffset = 0.5f;
 
@@ -323,7 +326,7 @@ TEST_F(RenderableEntity, SortDistanceAndTransparentVariant)
     ASSERT_EQ(lists.mRecords.size(), 4u);
     EXPECT_EQ(lists.mRecords[0].mBatch.fGetRawPtr(), batch.fGetRawPtr());
     EXPECT_EQ(lists.mRecords[0].mSortDistance, 0.0f);
-    EXPECT_EQ(lists.mRecords[1].mBatch.fGetRawPtr(), batch->mTransparentVariant.fGetRawPtr());
+    EXPECT_EQ(lists.mRecords[1].mBatch.fGetRawPtr(), batch->fTranslucentVariant());
     EXPECT_NEAR(lists.mRecords[1].mSortDistance, 9.51f, 1e-4f);
     EXPECT_EQ(lists.mRecords[2].mBatch.fGetRawPtr(), batch.fGetRawPtr());
     // A transparent material sorts even at full alpha and keeps its own batch.

@@ -1,0 +1,89 @@
+#pragma once
+
+// The material kinds of meshes, terrains and particles. Each picks, for the pass being drawn,
+// the vertex shader (list A, index A) and pixel shader (list B, index B) of its material file,
+// and sets the textures and constants its shaders read:
+//   tDefaultMaterial, tSolidColorMaterial, tParticleMaterial  (0, 0, 0, 1)
+//   tFullBrightMaterial  (0, VS slot, 0, PS slot; 2 in passes 4 and 5), its colour map; text-like
+//                        scissoring from the drawn object
+//   tPhongMaterial       shadow passes 1 and 2 (2, VS | 4, 3, PS | 2 for casters of kind 1);
+//                        passes 4 and 5 (4, VS, 5, PS); others (0, VS, 1, PS + 11 x lights);
+//                        its four maps and material vector
+//   tHeightFieldMaterial shadow passes (0, compressed, 0, 2); passes 4 and 5 (1, compressed,
+//                        1, 2) with the terrain's sizes, atlas and maps; nothing otherwise
+// The choices are separate functions so that they can be checked without a device.
+
+#include "engine/gfx/drawing/tFileMaterial.hpp"
+
+namespace Ekr::Gfx
+{
+// A vertex shader (list, index) and a pixel shader (list, index).
+struct tShaderPair
+{
+    u8 mVertexList = 0;
+    u8 mVertexShader = 0;
+    u8 mPixelList = 0;
+    u8 mPixelShader = 0;
+    bool operator==(const tShaderPair&) const noexcept = default;
+};
+
+class tDefaultMaterial : public tFileMaterial
+{
+public:
+    void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override;
+};
+using tSolidColorMaterial = tDefaultMaterial;
+using tParticleMaterial = tDefaultMaterial;
+
+class tFullBrightMaterial : public tFileMaterial
+{
+public:
+    static tShaderPair fShaders(u32 passKind, u8 vertexSlot, u8 pixelSlot) noexcept;
+    void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override;
+    void fDrawInstance(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
+                       const tRenderRecord& instance) override;
+
+    tTextureReference mColorMap;
+    u8 mShaderSlotVS = 0;
+    u8 mShaderSlotPS = 1;
+};
+
+class tPhongMaterial : public tFileMaterial
+{
+public:
+    struct tPassShaders
+    {
+        u8 mVS;
+        u8 mPS;
+    };
+    static tShaderPair fShaders(u32 passKind, u32 lightCount, bool casterOfKind1, tPassShaders lighting,
+                                tPassShaders shadow) noexcept;
+
+    bool fIsLit() const noexcept override { return mLighting.mPS != 1 && mLighting.mPS != 2; }
+    void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override;
+
+    tPassShaders mLighting{12, 11};
+    tPassShaders mShadow{10, 4};
+    tTextureReference mDiffuseMap;
+    tTextureReference mSpecColorMap;
+    tTextureReference mEmissiveMap;
+    tTextureReference mNormalMap;
+    // Bump depth, specular size, opacity, back-face flip.
+    Math::tVec4f mSurface{1.0f, 0.0f, 1.0f, 1.0f};
+};
+
+class tHeightFieldMaterial : public tFileMaterial
+{
+public:
+    static constexpr u32 cAtlasOffsets = 32;
+    // Offset i is (i mod x, floor(i / x), 0, 0) for an atlas x tiles wide.
+    static void fAtlasUvOffsets(u32 atlasX, Math::tVec4f (&offsets)[cAtlasOffsets]) noexcept;
+
+    bool fIsLit() const noexcept override { return true; }
+    bool fHasDepthPrepass() const noexcept override { return true; }
+    void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override;
+
+    bool mUseCompressedVerts = false;
+    Math::tVec2f mAtlasCount{1.0f, 1.0f};
+};
+} // namespace Ekr::Gfx
