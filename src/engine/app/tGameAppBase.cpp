@@ -46,7 +46,6 @@ constexpr const char* cDefaultsUsed = "the project settings keep their defaults"
 tDevVarS32 gSleepPerFrame("Debug_Time_SleepPerFrame", 0, 0, 1000);
 tDevVarFloat gTimeFactor("Debug_Time_Factor", 1.0f, 0.01f, 10.0f, 2);
 tDevVarBool gWarnEnable("Debug_Warn_Enable", true);
-tDevVarBool gAudioDisable("Debug_Audio_Disable", false);
 tDevVarBool gAsyncCanvasTick("Renderer_Settings_EnableAsyncCanvasTick", true);
 tDevVarBool gHideHudRoot("Game_HideHudRoot", false);
 tDevVarBool gFullScreen("Renderer_Settings_FullScreen", true);
@@ -193,7 +192,7 @@ tGameAppBase* tGameAppBase::gInstance = nullptr;
 
 bool tGameAppBase::fAudioDisabled() noexcept
 {
-    return gAudioDisable;
+    return tAudioSystem::fIsDisabled();
 }
 
 tGameAppBase::tGameAppBase() : mCore(new tAppCore)
@@ -655,7 +654,7 @@ void tGameAppBase::fTickApp()
         tGameEffects::fInstance().fTick(time);
     }
     fRenderStep(time);
-    if (!gAudioDisable && mCore->mAudio)
+    if (!tAudioSystem::fIsDisabled() && mCore->mAudio)
     {
         mCore->mAudio->fTick(time);
     }

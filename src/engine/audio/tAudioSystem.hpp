@@ -54,6 +54,8 @@ public:
     tAudioSystem() : mMasterSource(new tAudioSource) {}
 
     static tRefCounterPtr<tAudioSystem>& fInstance() noexcept;
+    // "Debug_Audio_Disable": the whole audio layer makes no sound-engine call.
+    static bool fIsDisabled() noexcept;
 
     // Starts the sound engine with these settings (kept); true once it runs.
     bool fStart(const tAudioSettings& settings)

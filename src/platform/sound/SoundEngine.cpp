@@ -108,6 +108,7 @@ struct tEngine
     std::condition_variable mQueueChanged;
     std::deque<tBankJob> mQueue;
     bool mStopBankThread = false;
+    bool mHoldBankThread = false;
     std::thread mBankThread;
 };
 
@@ -292,7 +293,9 @@ void fBankThread()
         bool stopping = false;
         {
             std::unique_lock lock(engine.mQueueMutex);
-            engine.mQueueChanged.wait(lock, [&] { return engine.mStopBankThread || !engine.mQueue.empty(); });
+            engine.mQueueChanged.wait(
+                lock, [&]
+                { return engine.mStopBankThread || (!engine.mQueue.empty() && !engine.mHoldBankThread); });
             if (engine.mQueue.empty())
             {
                 return;
@@ -1218,9 +1221,20 @@ void fInjectFailure(eCall call, std::uint32_t count) noexcept
     }
 }
 
+void fHoldBankThread(bool hold) noexcept
+{
+    tEngine& engine = fEngine();
+    {
+        std::lock_guard lock(engine.mQueueMutex);
+        engine.mHoldBankThread = hold;
+    }
+    engine.mQueueChanged.notify_all();
+}
+
 void fReset() noexcept
 {
     tEngine& engine = fEngine();
+    fHoldBankThread(false);
     fStopBankThread(engine);
     std::lock_guard lock(engine.mMutex);
     fTermLocked(engine);

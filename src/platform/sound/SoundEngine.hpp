@@ -293,6 +293,9 @@ void fClearCalls() noexcept;
 // The next `count` calls of this kind fail (a start-up call reports failure, a post returns no
 // playing id, a bank load fails).
 void fInjectFailure(eCall call, std::uint32_t count) noexcept;
+// While held, the bank thread takes no queued load or unload (so a test can catch a bank
+// between its request and its completion).
+void fHoldBankThread(bool hold) noexcept;
 // Puts everything back as at program start (terminating first when started).
 void fReset() noexcept;
 

@@ -1,6 +1,7 @@
 #include "platform/sound/SoundEngine.hpp"
 
 #include "platform/sound/SoundBankFile.hpp"
+#include "platform/sound/SoundTestSupport_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,35 +20,8 @@ namespace
 {
 namespace Probe = Platform::Sound::Test;
 using Probe::eCall;
-
-// Files held in memory, opened by name.
-class tMemoryIo : public tLowLevelIo
-{
-public:
-    std::map<std::u16string, std::vector<std::uint8_t>> mFiles;
-
-    tResult fOpen(const std::u16string& fileName, const tFileSystemFlags*, tFileDescriptor& file) override
-    {
-        const auto found = mFiles.find(fileName);
-        if (found == mFiles.end())
-        {
-            return cFileNotFound;
-        }
-        file.mFileSize = std::int64_t(found->second.size());
-        file.mHandle = std::intptr_t(&found->second);
-        return cSuccess;
-    }
-    tResult fOpen(std::uint32_t, const tFileSystemFlags*, tFileDescriptor&) override { return cFileNotFound; }
-    tResult fRead(tFileDescriptor& file, void* buffer, std::uint32_t bytes, std::uint64_t offset,
-                  std::uint32_t& read) override
-    {
-        const auto& data = *reinterpret_cast<const std::vector<std::uint8_t>*>(file.mHandle);
-        read = offset < data.size() ? std::uint32_t(std::min<std::uint64_t>(bytes, data.size() - offset)) : 0;
-        std::memcpy(buffer, data.data() + offset, read);
-        return cSuccess;
-    }
-    tResult fClose(tFileDescriptor&) override { return cSuccess; }
-};
+using Testing::fStartForTests;
+using Testing::tMemoryIo;
 
 constexpr std::uint32_t cSfxBus = 7;
 constexpr tGameObjectId cObject = 42;
@@ -77,40 +51,7 @@ protected:
     void SetUp() override { Probe::fReset(); }
     void TearDown() override { Probe::fReset(); }
 
-    // The start-up sequence as the audio system runs it; false at the first failing call.
-    bool fStart()
-    {
-        fSetLocalOutput(3, nullptr);
-        if (fMemoryInit(30, {}) != cSuccess)
-        {
-            return false;
-        }
-        tStreamSettings stream;
-        fStreamGetDefaultSettings(stream);
-        if (!fStreamCreate(stream))
-        {
-            return false;
-        }
-        tDeviceSettings device;
-        fStreamGetDefaultDeviceSettings(device);
-        fGetFileLocationResolver();
-        fSetFileLocationResolver(&mIo);
-        if (fCreateDevice(device) == cInvalidDevice)
-        {
-            return false;
-        }
-        tInitSettings init;
-        tPlatformInitSettings platform;
-        fGetDefaultInitSettings(init);
-        fGetDefaultPlatformInitSettings(platform);
-        if (fInit(init, platform) != cSuccess || fRegisterCodec(0, 4) != cSuccess)
-        {
-            return false;
-        }
-        tMusicSettings music;
-        fMusicGetDefaultInitSettings(music);
-        return fMusicInit(music) == cSuccess;
-    }
+    bool fStart() { return fStartForTests(&mIo); }
 
     tMemoryIo mIo;
 };
