@@ -100,6 +100,9 @@ struct tEngine
     tPlayingId mNextPlayingId = 1;
     std::deque<std::int16_t> mOutput;
 
+    std::u16string mLanguage = u"English(US)";
+    std::vector<std::pair<tLanguageObserver, void*>> mLanguageObservers;
+
     std::vector<tPool> mPools;
     std::map<void*, std::pair<tPoolId, std::size_t>> mBlocks;
 
@@ -175,7 +178,9 @@ tBankId fBankIdFromPath(const std::u16string& path)
 tResult fReadWholeFile(tLowLevelIo& io, const std::u16string& path, std::vector<std::uint8_t>& bytes)
 {
     tFileDescriptor file;
-    const tResult opened = io.fOpen(path, nullptr, file);
+    const tFileSystemFlags bankFlags;
+    bool synchronous = true;
+    const tResult opened = io.fOpen(path, eOpenMode::cRead, &bankFlags, synchronous, file);
     if (opened != cSuccess)
     {
         return opened;
@@ -1128,6 +1133,53 @@ tResult fDestroyPool(tPoolId pool) noexcept
     return cSuccess;
 }
 
+std::u16string fGetCurrentLanguage() noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return engine.mLanguage;
+}
+
+tResult fSetCurrentLanguage(const std::u16string& language) noexcept
+{
+    tEngine& engine = fEngine();
+    std::vector<std::pair<tLanguageObserver, void*>> observers;
+    {
+        std::lock_guard lock(engine.mMutex);
+        if (language.empty())
+        {
+            return cFail;
+        }
+        engine.mLanguage = language;
+        observers = engine.mLanguageObservers;
+    }
+    // Observers are told without the lock: they read the language back.
+    for (const auto& [observer, cookie] : observers)
+    {
+        observer(cookie);
+    }
+    return cSuccess;
+}
+
+tResult fAddLanguageChangeObserver(tLanguageObserver observer, void* cookie) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    if (fRecord(engine, eCall::cAddLanguageChangeObserver) || observer == nullptr)
+    {
+        return cFail;
+    }
+    engine.mLanguageObservers.emplace_back(observer, cookie);
+    return cSuccess;
+}
+
+void fRemoveLanguageChangeObserver(void* cookie) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    std::erase_if(engine.mLanguageObservers, [cookie](const auto& entry) { return entry.second == cookie; });
+}
+
 std::vector<std::int16_t> fTakeOutput() noexcept
 {
     tEngine& engine = fEngine();
@@ -1184,7 +1236,8 @@ const char* fCallName(eCall call) noexcept
                                              "LoadBank",
                                              "UnloadBank",
                                              "CreatePool",
-                                             "DestroyPool"};
+                                             "DestroyPool",
+                                             "AddLanguageChangeObserver"};
     static_assert(std::size(cNames) == std::size_t(eCall::cCount));
     return call < eCall::cCount ? cNames[std::size_t(call)] : "";
 }
@@ -1246,6 +1299,8 @@ void fReset() noexcept
     engine.mFramesPerRender = cDefaultFramesPerRender;
     engine.mNextPlayingId = 1;
     engine.mOutput.clear();
+    engine.mLanguage = u"English(US)";
+    engine.mLanguageObservers.clear();
     engine.mCalls.clear();
     engine.mCounts.fill(0);
     engine.mInjected.fill(0);

@@ -90,7 +90,7 @@ struct tFileDescriptor
     std::uint64_t mStartOffset = 0;
     std::uint32_t mDeviceId = 0;
     // The I/O's own handle.
-    std::intptr_t mHandle = -1;
+    std::intptr_t mHandle = 0;
     std::uint32_t mCustomParam = 0;
 };
 
@@ -102,20 +102,41 @@ struct tFileSystemFlags
     bool mIsLanguageSpecific = false;
 };
 
-// The program's low-level I/O: resolves names and ids to files, opens and reads them with
-// blocking calls. The engine opens banks only through it.
+enum class eOpenMode : std::uint32_t
+{
+    cRead = 0,
+    cWrite = 1,
+    cWriteOverwrite = 2,
+    cReadWrite = 4,
+};
+
+// The program's low-level I/O: resolves names and ids to files, opens them and reads and
+// writes them with blocking calls. The engine opens banks only through it. An open may be
+// deferred when `synchronous` comes in false (the engine then calls again with it true).
 class tLowLevelIo
 {
 public:
     virtual ~tLowLevelIo() = default;
-    virtual tResult fOpen(const std::u16string& fileName, const tFileSystemFlags* flags,
-                          tFileDescriptor& file) = 0;
-    virtual tResult fOpen(std::uint32_t fileId, const tFileSystemFlags* flags, tFileDescriptor& file) = 0;
-    // Reads `bytes` at `offset` into the buffer; `read` gets the count (short only at the end).
+    virtual tResult fOpen(const std::u16string& fileName, eOpenMode mode, const tFileSystemFlags* flags,
+                          bool& synchronous, tFileDescriptor& file) = 0;
+    virtual tResult fOpen(std::uint32_t fileId, eOpenMode mode, const tFileSystemFlags* flags,
+                          bool& synchronous, tFileDescriptor& file) = 0;
+    // Reads `bytes` at `offset` (from the file's start; the I/O adds its start in a package)
+    // into the buffer; `done` gets the count (short only at the end).
     virtual tResult fRead(tFileDescriptor& file, void* buffer, std::uint32_t bytes, std::uint64_t offset,
-                          std::uint32_t& read) = 0;
+                          std::uint32_t& done) = 0;
+    virtual tResult fWrite(tFileDescriptor& file, const void* data, std::uint32_t bytes, std::uint64_t offset,
+                           std::uint32_t& done) = 0;
     virtual tResult fClose(tFileDescriptor& file) = 0;
+    virtual std::uint32_t fBlockSize(tFileDescriptor& file) = 0;
 };
+
+// The language of language-specific files ("English(US)" at start); observers hear changes.
+std::u16string fGetCurrentLanguage() noexcept;
+tResult fSetCurrentLanguage(const std::u16string& language) noexcept;
+using tLanguageObserver = void (*)(void* cookie);
+tResult fAddLanguageChangeObserver(tLanguageObserver observer, void* cookie) noexcept;
+void fRemoveLanguageChangeObserver(void* cookie) noexcept;
 
 // Stream and device settings; the stand-in keeps them to be read back.
 struct tStreamSettings
@@ -274,6 +295,7 @@ enum class eCall : std::uint8_t
     cUnloadBank,
     cCreatePool,
     cDestroyPool,
+    cAddLanguageChangeObserver,
     cCount
 };
 const char* fCallName(eCall call) noexcept;

@@ -19,8 +19,10 @@ class tMemoryIo : public tLowLevelIo
 public:
     std::map<std::u16string, std::vector<std::uint8_t>> mFiles;
 
-    tResult fOpen(const std::u16string& fileName, const tFileSystemFlags*, tFileDescriptor& file) override
+    tResult fOpen(const std::u16string& fileName, eOpenMode, const tFileSystemFlags*, bool& synchronous,
+                  tFileDescriptor& file) override
     {
+        synchronous = true;
         const auto found = mFiles.find(fileName);
         if (found == mFiles.end())
         {
@@ -30,7 +32,10 @@ public:
         file.mHandle = std::intptr_t(&found->second);
         return cSuccess;
     }
-    tResult fOpen(std::uint32_t, const tFileSystemFlags*, tFileDescriptor&) override { return cFileNotFound; }
+    tResult fOpen(std::uint32_t, eOpenMode, const tFileSystemFlags*, bool&, tFileDescriptor&) override
+    {
+        return cFileNotFound;
+    }
     tResult fRead(tFileDescriptor& file, void* buffer, std::uint32_t bytes, std::uint64_t offset,
                   std::uint32_t& read) override
     {
@@ -39,6 +44,11 @@ public:
         std::memcpy(buffer, data.data() + offset, read);
         return cSuccess;
     }
+    tResult fWrite(tFileDescriptor&, const void*, std::uint32_t, std::uint64_t, std::uint32_t&) override
+    {
+        return cFail;
+    }
+    std::uint32_t fBlockSize(tFileDescriptor&) override { return 1; }
     tResult fClose(tFileDescriptor&) override { return cSuccess; }
 };
 
