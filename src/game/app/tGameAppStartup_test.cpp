@@ -12,6 +12,7 @@
 #include "platform/gfx/D3d11.hpp"
 #include "platform/kernel/ProgramFolder.hpp"
 #include "platform/net/Udp.hpp"
+#include "platform/sound/SoundEngine.hpp"
 #include "platform/steam/SteamApps.hpp"
 #include "platform/steam/SteamClient.hpp"
 #include "platform/user/MessageBox.hpp"
@@ -266,6 +267,7 @@ TEST_F(GameAppStartup, TheMainPackageAndTheContentThatExistsAreMounted)
 {
     fWritePackage("dlc/tu_dlc7.sacb");
     Platform::Steam::Test::fSetDlcItems({{7, "d"}, {8, "d"}});
+    Platform::Sound::Test::fClearCalls();
     tTestGameApp app(fRoot());
     ASSERT_TRUE(app.fInitOnly("gavrolt"));
     ASSERT_EQ(app.fPackages().fCount(), 1u);
@@ -280,9 +282,16 @@ TEST_F(GameAppStartup, TheMainPackageAndTheContentThatExistsAreMounted)
     EXPECT_EQ(audio.mBanks[0].mFolder, fRoot() + "/audio/English(US)/");
     EXPECT_EQ(audio.mBanks[0].mFileName, "Init.bnk");
     EXPECT_EQ(audio.mBanks[1].mFileName, "MainBank.bnk");
-    const Ekr::tGrowableArray<Ekr::u32>& events = app.fAudio()->fMasterSource()->fPostedEvents();
-    ASSERT_EQ(events.fCount(), 1u);
-    EXPECT_EQ(events[0], 0xAEC363DFu);
+    std::vector<Ekr::u64> music;
+    for (const Platform::Sound::Test::tCall& call : Platform::Sound::Test::fCalls())
+    {
+        if (call.mCall == Platform::Sound::Test::eCall::cPostEvent)
+        {
+            EXPECT_EQ(call.mB, app.fAudio()->fMasterSource()->fGameObjectId());
+            music.push_back(call.mA);
+        }
+    }
+    EXPECT_EQ(music, std::vector<Ekr::u64>{0xAEC363DFu});
     app.fShutdown();
 }
 
