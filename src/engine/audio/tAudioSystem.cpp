@@ -223,6 +223,8 @@ void tAudioSystem::fShutdown()
     Sound::fUnregisterAllGameObj();
     Sound::fMusicTerm();
     Sound::fTerm();
+    // The engine dropped its banks; the manager's lists must not outlive them.
+    tSoundBankManager::fInstance().fForgetAll();
     tAudioFilePackageIO::fInstance().fTerm();
     Sound::fStreamDestroy();
     Sound::fMemoryTerm();

@@ -130,6 +130,7 @@ TEST_F(AudioSystem, StartsInOrderLoadsBanksAndStopsInReverse)
         Probe::fClearCalls();
         tAudioSystem::fInstance().fRelease();
     }
+    EXPECT_EQ(tSoundBankManager::fInstance().fLoadedCount(), 0u) << "a later start loads its banks again";
     EXPECT_EQ(
         fCallKinds(),
         (std::vector<eCall>{eCall::cUnregisterGameObj, eCall::cUnregisterAllGameObj, eCall::cMusicTerm,

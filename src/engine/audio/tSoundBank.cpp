@@ -243,6 +243,22 @@ void tSoundBankManager::fUnloadAll()
     }
 }
 
+void tSoundBankManager::fForgetAll()
+{
+    tBankList released;
+    {
+        const std::lock_guard<std::mutex> guard(mLock);
+        for (tBankList* list : {&mLoaded, &mLoading, &mUnloading, &mUnloaded})
+        {
+            for (tSoundBankPtr& bank : *list)
+            {
+                released.fPushBack(bank);
+            }
+            list->fSetCount(0);
+        }
+    }
+}
+
 bool tSoundBankManager::fIsBusy()
 {
     const std::lock_guard<std::mutex> guard(mLock);

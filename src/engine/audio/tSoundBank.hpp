@@ -58,6 +58,9 @@ public:
     tSoundBankPtr fLoadBank(const tFilePathPtr& path);
     tSoundBankPtr fLoadBankAsync(const tFilePathPtr& path);
     void fUnloadAll();
+    // After the sound engine has stopped (which drops every bank it held): empties every list
+    // without unloading, so that a later start loads its banks afresh.
+    void fForgetAll();
     bool fIsBusy();
 
     // From the bank thread, with the sound engine's result.

@@ -4,6 +4,7 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/user/tUser.hpp"
 #include "engine/web/tHttpSystem.hpp"
+#include "bankc/BankCompiler.hpp"
 #include "pakbuild/PackageBuilder.hpp"
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"
@@ -23,9 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -293,6 +296,52 @@ TEST_F(GameAppStartup, TheMainPackageAndTheContentThatExistsAreMounted)
     }
     EXPECT_EQ(music, std::vector<Ekr::u64>{0xAEC363DFu});
     app.fShutdown();
+}
+
+// On a root with the sample sound banks the music is heard, and shutdown stops the sound engine
+// in order.
+TEST_F(GameAppStartup, TheMusicPlaysOnTheSampleSoundData)
+{
+    for (const std::string bank : {"init", "mainbank"})
+    {
+        const std::string path = std::string(GAV_AUDIO_SOURCE_DIR) + "/" + bank + ".sbk";
+        std::ifstream in(path);
+        const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<Ekr::u8> image;
+        std::string error;
+        ASSERT_TRUE(Ekr::Tools::fCompileBankSource(path, source, image, error)) << error;
+        mFolder.fWrite("root/audio/english(us)/" + bank + ".bnk", std::string(image.begin(), image.end()));
+    }
+    namespace Sound = Platform::Sound;
+    Sound::fTakeOutput();
+    {
+        tTestGameApp app(fRoot());
+        ASSERT_TRUE(app.fInitOnly("gavrolt"));
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            ASSERT_TRUE(app.fPreTick(1.0f / 60.0f));
+            app.fTickApp();
+        }
+        const std::vector<std::int16_t> out = Sound::fTakeOutput();
+        EXPECT_GE(out.size(), 60u * 2u * Sound::cDefaultFramesPerRender);
+        EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](std::int16_t sample) { return sample != 0; }));
+        Sound::Test::fClearCalls();
+        app.fShutdown();
+    }
+    std::vector<Sound::Test::eCall> stops;
+    for (const Sound::Test::tCall& call : Sound::Test::fCalls())
+    {
+        using Sound::Test::eCall;
+        if (call.mCall == eCall::cUnregisterAllGameObj || call.mCall == eCall::cMusicTerm ||
+            call.mCall == eCall::cTerm || call.mCall == eCall::cDestroyDevice ||
+            call.mCall == eCall::cStreamDestroy || call.mCall == eCall::cMemoryTerm)
+        {
+            stops.push_back(call.mCall);
+        }
+    }
+    using Sound::Test::eCall;
+    EXPECT_EQ(stops, (std::vector<eCall>{eCall::cUnregisterAllGameObj, eCall::cMusicTerm, eCall::cTerm,
+                                         eCall::cDestroyDevice, eCall::cStreamDestroy, eCall::cMemoryTerm}));
 }
 
 TEST_F(GameAppStartup, AFailedContentQueryMountsNoContent)
