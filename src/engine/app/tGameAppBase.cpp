@@ -983,7 +983,8 @@ void tGameAppBase::fExportGameAppBaseScript(tScriptVm& vm)
         .fVar("Left", &Math::tRect::mLeft)
         .fVar("Bottom", &Math::tRect::mBottom)
         .fVar("Right", &Math::tRect::mRight);
-    static_cast<void>(tScriptClass<tAudioSystem, tScriptNoConstructor<tAudioSystem>>(vm.fVm()));
+    tAudioSystem::fExportScriptInterface(vm);
+    tAudioSource::fExportScriptInterface(vm);
     static_cast<void>(tScriptClass<Gui::tCanvasFrame, tScriptNoConstructor<Gui::tCanvasFrame>>(vm.fVm()));
 
     tScriptDerivedClass<tGameAppBase, tApplication, tScriptNoConstructor<tGameAppBase>> base(vm.fVm());

@@ -1,6 +1,8 @@
 #include "engine/audio/tAudioSource.hpp"
 
 #include "engine/audio/tAudioSystem.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
 #include "platform/sound/SoundEngine.hpp"
 
 #include <algorithm>
@@ -270,5 +272,24 @@ void tAudioSource::fUpdateRamps(f32 step)
             fSetAudioParam(ramp.mId, ramp.mCurrent);
         }
     }
+}
+
+s32 tAudioSource::fScriptSetSwitch(s32 groupId, s32 stateId)
+{
+    return fSetSwitch(static_cast<u32>(groupId), static_cast<u32>(stateId));
+}
+
+s32 tAudioSource::fScriptSetAudioParam(const char* name, f32 value)
+{
+    return fSetAudioParamByName(name, value);
+}
+
+void tAudioSource::fExportScriptInterface(tScriptVm& vm)
+{
+    tScriptClass<tAudioSource, tScriptNoConstructor<tAudioSource>> source(vm.fVm());
+    source.fFunc("AudioEvent", &tAudioSource::fAudioEvent)
+        .fFunc("SetSwitch", &tAudioSource::fScriptSetSwitch)
+        .fFunc("SetAudioParam", &tAudioSource::fScriptSetAudioParam);
+    vm.fRootTable().fBind("AudioSource", source);
 }
 } // namespace Ekr

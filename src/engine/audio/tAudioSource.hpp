@@ -19,6 +19,8 @@
 
 namespace Ekr
 {
+class tScriptVm;
+
 // An object whose world matrix a source follows in place of its own.
 class tAudioPositionProvider : public tThreadSafeRefCounter
 {
@@ -78,6 +80,10 @@ public:
     void fRampParam(const tStringPtr& name, f32 target, f32 rate);
     void fUpdateRamps(f32 step);
 
+    // The script class "AudioSource": "AudioEvent"(name), "SetSwitch"(group id, state id) and
+    // "SetAudioParam"(name, value).
+    static void fExportScriptInterface(tScriptVm& vm);
+
     void fAddEventChild(const tRefCounterPtr<tAudioSource>& child) { mEventChildren.fPushBack(child); }
     void fAddParamChild(const tRefCounterPtr<tAudioSource>& child) { mParamChildren.fPushBack(child); }
     void fSetActive(bool active) noexcept { mActive = active ? 1 : 0; }
@@ -86,6 +92,9 @@ public:
     const tGrowableArray<tAudioParamRamp>& fRamps() const noexcept { return mRamps; }
 
 private:
+    s32 fScriptSetSwitch(s32 groupId, s32 stateId);
+    s32 fScriptSetAudioParam(const char* name, f32 value);
+
     // The sound engine's object for this source: the global scope without a game object.
     u64 fTarget() const noexcept;
 

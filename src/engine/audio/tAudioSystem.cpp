@@ -6,6 +6,8 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/memory/Allocators.hpp"
 #include "engine/base/text/StringUtil.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
 #include "platform/thread/Thread.hpp"
 
 #include <cmath>
@@ -410,6 +412,27 @@ Sound::tListenerPosition tAudioSystem::fListenerPosition(const Math::tMat3f& mat
 {
     return {fVector(fFlip(matrix.fZAxis())), fVector(fFlip(matrix.fYAxis())),
             fVector(fFlip(matrix.fTranslation()))};
+}
+
+void tAudioSystem::fScriptSetState(const char* group, const char* state)
+{
+    if (!fIsDisabled())
+    {
+        Sound::fSetState(group != nullptr ? group : "", state != nullptr ? state : "");
+    }
+}
+
+void tAudioSystem::fScriptSetSwitch(const char* group, const char* state)
+{
+    fSetSwitch(group, state);
+}
+
+void tAudioSystem::fExportScriptInterface(tScriptVm& vm)
+{
+    tScriptClass<tAudioSystem, tScriptNoConstructor<tAudioSystem>> audio(vm.fVm());
+    audio.fFunc("SetState", &tAudioSystem::fScriptSetState)
+        .fFunc("SetSwitch", &tAudioSystem::fScriptSetSwitch);
+    vm.fRootTable().fBind("AudioSystem", audio);
 }
 
 tGameEffects& tGameEffects::fInstance()

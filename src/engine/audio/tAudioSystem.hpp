@@ -24,6 +24,8 @@
 
 namespace Ekr
 {
+class tScriptVm;
+
 // A file to load at start: its folder (ending in a separator) and its file name.
 struct tAudioBank
 {
@@ -112,7 +114,13 @@ public:
                                                           const Math::tVec3f& orientation);
     static Platform::Sound::tListenerPosition fListenerPosition(const Math::tMat3f& matrix);
 
+    // The script class "AudioSystem": "SetState"(group, state) and "SetSwitch"(group, state).
+    static void fExportScriptInterface(tScriptVm& vm);
+
 private:
+    void fScriptSetState(const char* group, const char* state);
+    void fScriptSetSwitch(const char* group, const char* state);
+
     void fRampGlobal(const char* name, f32 volume);
 
     tAudioSettings mSettings;
