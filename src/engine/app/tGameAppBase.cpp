@@ -48,7 +48,6 @@ constexpr const char* cDefaultsUsed = "the project settings keep their defaults"
 tDevVarS32 gSleepPerFrame("Debug_Time_SleepPerFrame", 0, 0, 1000);
 tDevVarFloat gTimeFactor("Debug_Time_Factor", 1.0f, 0.01f, 10.0f, 2);
 tDevVarBool gWarnEnable("Debug_Warn_Enable", true);
-tDevVarBool gAudioDisable("Debug_Audio_Disable", false);
 tDevVarBool gAsyncCanvasTick("Renderer_Settings_EnableAsyncCanvasTick", true);
 tDevVarBool gHideHudRoot("Game_HideHudRoot", false);
 tDevVarBool gFullScreen("Renderer_Settings_FullScreen", true);
@@ -195,7 +194,7 @@ tGameAppBase* tGameAppBase::gInstance = nullptr;
 
 bool tGameAppBase::fAudioDisabled() noexcept
 {
-    return gAudioDisable;
+    return tAudioSystem::fIsDisabled();
 }
 
 tGameAppBase::tGameAppBase() : mCore(new tAppCore)
@@ -659,7 +658,7 @@ void tGameAppBase::fTickApp()
         tGameEffects::fInstance().fTick(time);
     }
     fRenderStep(time);
-    if (!gAudioDisable && mCore->mAudio)
+    if (!tAudioSystem::fIsDisabled() && mCore->mAudio)
     {
         mCore->mAudio->fTick(time);
     }
@@ -988,7 +987,8 @@ void tGameAppBase::fExportGameAppBaseScript(tScriptVm& vm)
         .fVar("Left", &Math::tRect::mLeft)
         .fVar("Bottom", &Math::tRect::mBottom)
         .fVar("Right", &Math::tRect::mRight);
-    static_cast<void>(tScriptClass<tAudioSystem, tScriptNoConstructor<tAudioSystem>>(vm.fVm()));
+    tAudioSystem::fExportScriptInterface(vm);
+    tAudioSource::fExportScriptInterface(vm);
     static_cast<void>(tScriptClass<Gui::tCanvasFrame, tScriptNoConstructor<Gui::tCanvasFrame>>(vm.fVm()));
 
     tScriptDerivedClass<tGameAppBase, tApplication, tScriptNoConstructor<tGameAppBase>> base(vm.fVm());

@@ -1,20 +1,32 @@
 #pragma once
 
-// The audio system: made by the game with its settings, ticked once a frame and told which
-// listeners the viewports give. The sound engine comes later; this form keeps the time it was
-// advanced by and the listener mask. A global reference holds the game's audio system once
-// the game starts audio.
+// The audio system: starts and stops the sound engine, owns the two sources that stand for the
+// game as a whole (the master source, a registered object, and the global source, whose game
+// parameters are the global values), applies volumes and listening modes, sets global states
+// and switches, and turns the engine's 3x4 transforms into the sound engine's positions.
+//
+// The game application makes it in its audio start-up step, ticks it once a frame after
+// rendering and releases it at shutdown; the destructor stops the sound engine in the reverse
+// order of the start. "Debug_Audio_Disable" turns the whole layer off: then no sound-engine
+// call is made, start-up still makes both sources and succeeds.
 
+#include "engine/audio/tAudioSource.hpp"
+#include "engine/audio/tSoundBank.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/text/tStringPtr.hpp"
+#include "engine/math/tMatrix3.hpp"
+#include "platform/sound/SoundEngine.hpp"
 
 #include <string>
 #include <vector>
 
 namespace Ekr
 {
-// A sound bank to load at start: its folder (ending in a separator) and its file name.
+class tScriptVm;
+
+// A file to load at start: its folder (ending in a separator) and its file name.
 struct tAudioBank
 {
     std::string mFolder;
@@ -23,66 +35,106 @@ struct tAudioBank
 
 struct tAudioSettings
 {
-    // The processors given to audio's threads; all by default.
-    u32 mProcessorMask = 0xFFFFFFFFu;
+    tAudioSettings();
+    // The processors of the sound engine's threads; by default all this process may use.
+    u32 mProcessorMask;
     // The folder the sound engine reads from, ending in a separator.
     std::string mBaseFolder;
-    // Loaded in this order when audio starts.
+    // File packages, then banks, loaded in order at start.
+    std::vector<tAudioBank> mPackages;
     std::vector<tAudioBank> mBanks;
 };
 
-// A source of sound events; the master source plays what belongs to no object of the world.
-class tAudioSource : public tThreadSafeRefCounter
+// Something that moves a listener of the sound engine (a camera's ear); the audio system keeps
+// the ones alive at a time.
+class tAudioListener : public tThreadSafeRefCounter
 {
-public:
-    // Posts a sound event by its sound-engine id; the sound engine is not there yet, so the ids
-    // are kept in posting order.
-    void fPostEvent(u32 eventId) { mPostedEvents.fPushBack(eventId); }
-    const tGrowableArray<u32>& fPostedEvents() const noexcept { return mPostedEvents; }
-
-private:
-    tGrowableArray<u32> mPostedEvents;
 };
+using tAudioListenerPtr = tRefCounterPtr<tAudioListener>;
 
 class tAudioSystem : public tThreadSafeRefCounter
 {
 public:
-    explicit tAudioSystem(const tAudioSettings& settings)
-        : mSettings(settings), mMasterSource(new tAudioSource)
-    {
-    }
-    tAudioSystem() : mMasterSource(new tAudioSource) {}
+    static constexpr const char* cMusicVolume = "UI_VOLUME_CONTROL_MUSIC";
+    static constexpr const char* cSfxVolume = "UI_VOLUME_CONTROL_SFX";
+    static constexpr const char* cHudVolume = "UI_VOLUME_CONTROL_HUD";
+
+    // Also becomes the global instance.
+    explicit tAudioSystem(const tAudioSettings& settings);
+    tAudioSystem();
+    ~tAudioSystem() override;
 
     static tRefCounterPtr<tAudioSystem>& fInstance() noexcept;
+    // "Debug_Audio_Disable": the whole audio layer makes no sound-engine call.
+    static bool fIsDisabled() noexcept;
 
-    // Starts the sound engine with these settings (kept); true once it runs.
-    bool fStart(const tAudioSettings& settings)
-    {
-        mSettings = settings;
-        mStarted = 1;
-        return true;
-    }
-    bool fStarted() const noexcept { return mStarted != 0; }
-    tRefCounterPtr<tAudioSource> fMasterSource() const { return mMasterSource; }
+    // False when a sound-engine step fails: no sources are made then, and everything that
+    // addresses a source does nothing.
+    bool fStartup(const tAudioSettings& settings);
+    void fShutdown();
+    bool fStarted() const noexcept { return mMasterSource.operator bool(); }
 
-    void fTick(f32 time) noexcept
-    {
-        mTickedTime += time;
-        ++mTicks;
-    }
-    void fSetListenerMask(u32 mask) noexcept { mListenerMask = mask; }
-    u32 fListenerMask() const noexcept { return mListenerMask; }
-    f32 fTickedTime() const noexcept { return mTickedTime; }
-    u32 fTicks() const noexcept { return mTicks; }
+    void fTick(f32 step);
+    void fSetMusicVolume(f32 volume);
+    void fSetSfxVolume(f32 volume);
+    void fSetHUDVolume(f32 volume);
+    f32 fMusicVolume() const noexcept { return mMusicVolume; }
+    f32 fSfxVolume() const noexcept { return mSfxVolume; }
+    f32 fHudVolume() const noexcept { return mHudVolume; }
+    void fSetListeningMode(s32 mode);
+    s32 fListeningMode() const noexcept { return mListeningMode; }
+    void fSetActiveListeners(u32 mask);
+    void fSetDefaultListenerMask(u32 mask) noexcept { mDefaultListenerMask = mask; }
+    u32 fDefaultListenerMask() const noexcept { return mDefaultListenerMask; }
+    // The viewports' listeners: one bit each.
+    void fSetListenerMask(u32 mask) { fSetActiveListeners(mask); }
+    void fAddListener(tAudioListener* listener);
+    void fRemoveListener(tAudioListener* listener);
+    u32 fListenerCount() const noexcept { return mListeners.fCount(); }
+
+    void fSetState(const tStringPtr& group, const tStringPtr& state);
+    void fSetStateById(u32 groupId, u32 stateId);
+    u32 fIdFromName(const tStringPtr& name) const;
+    // On the global source, then the master source.
+    void fSetSwitch(u32 groupId, u32 stateId);
+    void fSetSwitch(const char* group, const char* state);
+    void fSetSwitch(const tStringPtr& group, const tStringPtr& state);
+    void fSetParam(u32 parameterId, f32 value);
+    void fSetParam(const char* name, f32 value);
+    void fSetParam(const tStringPtr& name, f32 value);
+
+    const tAudioSourcePtr& fMasterSource() const noexcept { return mMasterSource; }
+    const tAudioSourcePtr& fGlobalSource() const noexcept { return mGlobalSource; }
     const tAudioSettings& fSettings() const noexcept { return mSettings; }
+    const tGrowableArray<tSoundBankPtr>& fStartupBanks() const noexcept { return mStartupBanks; }
+
+    // Positions through the axis flip ("Debug_Audio_FlipAxis": 1 negates x, 2 y, 3 z), the
+    // orientation normalised (zero when its length is within 1e-6 of zero).
+    static Platform::Sound::tSoundPosition fSoundPosition(const Math::tVec3f& position,
+                                                          const Math::tVec3f& orientation);
+    static Platform::Sound::tListenerPosition fListenerPosition(const Math::tMat3f& matrix);
+
+    // The script class "AudioSystem": "SetState"(group, state) and "SetSwitch"(group, state).
+    static void fExportScriptInterface(tScriptVm& vm);
 
 private:
+    void fScriptSetState(const char* group, const char* state);
+    void fScriptSetSwitch(const char* group, const char* state);
+
+    void fRampGlobal(const char* name, f32 volume);
+
     tAudioSettings mSettings;
-    tRefCounterPtr<tAudioSource> mMasterSource;
-    u32 mStarted = 0;
-    u32 mListenerMask = 1;
-    f32 mTickedTime = 0.0f;
-    u32 mTicks = 0;
+    f32 mMusicVolume = 1.0f;
+    f32 mSfxVolume = 1.0f;
+    f32 mHudVolume = 1.0f;
+    s32 mListeningMode = -1;
+    u32 mDefaultListenerMask = 1;
+    tAudioSourcePtr mMasterSource;
+    tAudioSourcePtr mGlobalSource;
+    tGrowableArray<tAudioListenerPtr> mListeners;
+    tGrowableArray<tSoundBankPtr> mStartupBanks;
+    // What the start reached, so that the stop undoes exactly that.
+    bool mEngineStarted = false;
 };
 using tAudioSystemPtr = tRefCounterPtr<tAudioSystem>;
 

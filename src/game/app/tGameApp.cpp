@@ -441,7 +441,7 @@ void tGameApp::fStartAudio()
     Ekr::tAudioSystemPtr audio(new Ekr::tAudioSystem(settings));
     Ekr::tAudioSystem::fInstance() = audio;
     fAudio() = audio;
-    if (audio->fStart(settings) && !fAudioDisabled() && !gDisableMusic)
+    if (audio->fStartup(settings) && !fAudioDisabled() && !gDisableMusic)
     {
         audio->fMasterSource()->fPostEvent(cStartupSoundEvent);
     }

@@ -4,6 +4,7 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/user/tUser.hpp"
 #include "engine/web/tHttpSystem.hpp"
+#include "bankc/BankCompiler.hpp"
 #include "pakbuild/PackageBuilder.hpp"
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"
@@ -12,6 +13,7 @@
 #include "platform/gfx/D3d11.hpp"
 #include "platform/kernel/ProgramFolder.hpp"
 #include "platform/net/Udp.hpp"
+#include "platform/sound/SoundEngine.hpp"
 #include "platform/steam/SteamApps.hpp"
 #include "platform/steam/SteamClient.hpp"
 #include "platform/user/MessageBox.hpp"
@@ -22,9 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -266,6 +270,7 @@ TEST_F(GameAppStartup, TheMainPackageAndTheContentThatExistsAreMounted)
 {
     fWritePackage("dlc/tu_dlc7.sacb");
     Platform::Steam::Test::fSetDlcItems({{7, "d"}, {8, "d"}});
+    Platform::Sound::Test::fClearCalls();
     tTestGameApp app(fRoot());
     ASSERT_TRUE(app.fInitOnly("gavrolt"));
     ASSERT_EQ(app.fPackages().fCount(), 1u);
@@ -280,10 +285,63 @@ TEST_F(GameAppStartup, TheMainPackageAndTheContentThatExistsAreMounted)
     EXPECT_EQ(audio.mBanks[0].mFolder, fRoot() + "/audio/English(US)/");
     EXPECT_EQ(audio.mBanks[0].mFileName, "Init.bnk");
     EXPECT_EQ(audio.mBanks[1].mFileName, "MainBank.bnk");
-    const Ekr::tGrowableArray<Ekr::u32>& events = app.fAudio()->fMasterSource()->fPostedEvents();
-    ASSERT_EQ(events.fCount(), 1u);
-    EXPECT_EQ(events[0], 0xAEC363DFu);
+    std::vector<Ekr::u64> music;
+    for (const Platform::Sound::Test::tCall& call : Platform::Sound::Test::fCalls())
+    {
+        if (call.mCall == Platform::Sound::Test::eCall::cPostEvent)
+        {
+            EXPECT_EQ(call.mB, app.fAudio()->fMasterSource()->fGameObjectId());
+            music.push_back(call.mA);
+        }
+    }
+    EXPECT_EQ(music, std::vector<Ekr::u64>{0xAEC363DFu});
     app.fShutdown();
+}
+
+// On a root with the sample sound banks the music is heard, and shutdown stops the sound engine
+// in order.
+TEST_F(GameAppStartup, TheMusicPlaysOnTheSampleSoundData)
+{
+    for (const std::string bank : {"init", "mainbank"})
+    {
+        const std::string path = std::string(GAV_AUDIO_SOURCE_DIR) + "/" + bank + ".sbk";
+        std::ifstream in(path);
+        const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<Ekr::u8> image;
+        std::string error;
+        ASSERT_TRUE(Ekr::Tools::fCompileBankSource(path, source, image, error)) << error;
+        mFolder.fWrite("root/audio/english(us)/" + bank + ".bnk", std::string(image.begin(), image.end()));
+    }
+    namespace Sound = Platform::Sound;
+    Sound::fTakeOutput();
+    {
+        tTestGameApp app(fRoot());
+        ASSERT_TRUE(app.fInitOnly("gavrolt"));
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            ASSERT_TRUE(app.fPreTick(1.0f / 60.0f));
+            app.fTickApp();
+        }
+        const std::vector<std::int16_t> out = Sound::fTakeOutput();
+        EXPECT_GE(out.size(), 60u * 2u * Sound::cDefaultFramesPerRender);
+        EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](std::int16_t sample) { return sample != 0; }));
+        Sound::Test::fClearCalls();
+        app.fShutdown();
+    }
+    std::vector<Sound::Test::eCall> stops;
+    for (const Sound::Test::tCall& call : Sound::Test::fCalls())
+    {
+        using Sound::Test::eCall;
+        if (call.mCall == eCall::cUnregisterAllGameObj || call.mCall == eCall::cMusicTerm ||
+            call.mCall == eCall::cTerm || call.mCall == eCall::cDestroyDevice ||
+            call.mCall == eCall::cStreamDestroy || call.mCall == eCall::cMemoryTerm)
+        {
+            stops.push_back(call.mCall);
+        }
+    }
+    using Sound::Test::eCall;
+    EXPECT_EQ(stops, (std::vector<eCall>{eCall::cUnregisterAllGameObj, eCall::cMusicTerm, eCall::cTerm,
+                                         eCall::cDestroyDevice, eCall::cStreamDestroy, eCall::cMemoryTerm}));
 }
 
 TEST_F(GameAppStartup, AFailedContentQueryMountsNoContent)

@@ -1,0 +1,295 @@
+#include "engine/audio/tAudioSource.hpp"
+
+#include "engine/audio/tAudioSystem.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
+#include "platform/sound/SoundEngine.hpp"
+
+#include <algorithm>
+#include <atomic>
+
+namespace Ekr
+{
+namespace
+{
+namespace Sound = Platform::Sound;
+
+constexpr u32 cThinkList = 6;
+
+// Game-object ids: a 64-bit counter that never wraps in a process's life, so an id is never
+// given twice.
+u64 fNextGameObjectId() noexcept
+{
+    static std::atomic<u64> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool fAudioOff() noexcept
+{
+    return tAudioSystem::fIsDisabled();
+}
+} // namespace
+
+const tLogicClassToken tAudioSource::cClassToken{"tAudioSource"};
+
+tAudioSource::tAudioSource(const char* name)
+{
+    mGameObjectId = fNextGameObjectId();
+    if (fAudioOff())
+    {
+        return;
+    }
+    Sound::fRegisterGameObj(mGameObjectId, name, 1);
+    const tAudioSystemPtr& system = tAudioSystem::fInstance();
+    Sound::fSetActiveListeners(mGameObjectId, system ? system->fDefaultListenerMask() : 1u);
+}
+
+tAudioSource::tAudioSource() = default;
+
+tAudioSource::~tAudioSource()
+{
+    if (!fAudioOff() && mGameObjectId != cNoGameObject)
+    {
+        Sound::fUnregisterGameObj(mGameObjectId);
+    }
+    mGameObjectId = cNoGameObject;
+}
+
+tLogic* tAudioSource::fQueryDerived(const tLogicClassToken& token)
+{
+    return &token == &cClassToken ? this : tEntity::fQueryDerived(token);
+}
+
+void tAudioSource::fOnSpawn()
+{
+    tEntity::fOnSpawn();
+    fOnPause(0);
+    fUpdatePosition();
+}
+
+void tAudioSource::fOnDelete()
+{
+    mEventChildren.fSetCount(0);
+    mParamChildren.fSetCount(0);
+    tEntity::fOnDelete();
+}
+
+void tAudioSource::fOnPause(u32 pauseMask)
+{
+    fRunListInsertOrRemove(cThinkList, pauseMask != 0);
+}
+
+void tAudioSource::fThinkST(f32 step)
+{
+    fUpdatePosition();
+    fUpdateRamps(step);
+}
+
+u64 tAudioSource::fTarget() const noexcept
+{
+    return mGameObjectId == cNoGameObject ? Sound::cGlobalGameObject : mGameObjectId;
+}
+
+s32 tAudioSource::fPostEvent(u32 eventId)
+{
+    if (fAudioOff())
+    {
+        return 1;
+    }
+    s32 result = Sound::cSuccess;
+    if (mActive != 0)
+    {
+        result = Sound::fPostEvent(eventId, fTarget()) != Sound::cInvalidPlayingId ? Sound::cSuccess
+                                                                                   : Sound::cFail;
+    }
+    for (const tAudioSourcePtr& child : mEventChildren)
+    {
+        result = child->fPostEvent(eventId);
+    }
+    return result;
+}
+
+s32 tAudioSource::fAudioEvent(const char* eventName)
+{
+    return fPostEvent(Sound::fIdFromString(eventName != nullptr ? eventName : ""));
+}
+
+s32 tAudioSource::fPostEventByName(const tStringPtr& eventName)
+{
+    return fAudioEvent(eventName.fCStr());
+}
+
+s32 tAudioSource::fSetSwitch(u32 groupId, u32 stateId)
+{
+    if (fAudioOff())
+    {
+        return 1;
+    }
+    s32 result = Sound::cSuccess;
+    if (mActive != 0)
+    {
+        result = Sound::fSetSwitch(groupId, stateId, fTarget());
+    }
+    for (const tAudioSourcePtr& child : mParamChildren)
+    {
+        result = child->fSetSwitch(groupId, stateId);
+    }
+    return result;
+}
+
+s32 tAudioSource::fSetSwitchByName(const tStringPtr& group, const tStringPtr& state)
+{
+    return fSetSwitch(Sound::fIdFromString(group.fView()), Sound::fIdFromString(state.fView()));
+}
+
+s32 tAudioSource::fSetSwitchByName(const char* group, const char* state)
+{
+    if (state == nullptr)
+    {
+        return fResetSwitch(group);
+    }
+    return fSetSwitch(Sound::fIdFromString(group != nullptr ? group : ""), Sound::fIdFromString(state));
+}
+
+s32 tAudioSource::fResetSwitch(u32 groupId)
+{
+    return fSetSwitch(groupId, 0);
+}
+
+s32 tAudioSource::fResetSwitch(const char* group)
+{
+    if (fAudioOff())
+    {
+        return 1;
+    }
+    return fResetSwitch(Sound::fGetIdFromString(group != nullptr ? group : ""));
+}
+
+s32 tAudioSource::fSetAudioParam(u32 parameterId, f32 value)
+{
+    if (fAudioOff())
+    {
+        return 1;
+    }
+    s32 result = Sound::cSuccess;
+    if (mActive != 0)
+    {
+        result = Sound::fSetRtpcValue(parameterId, value, fTarget());
+    }
+    for (const tAudioSourcePtr& child : mParamChildren)
+    {
+        result = child->fSetAudioParam(parameterId, value);
+    }
+    return result;
+}
+
+s32 tAudioSource::fSetAudioParamByName(const char* name, f32 value)
+{
+    return fSetAudioParam(Sound::fIdFromString(name != nullptr ? name : ""), value);
+}
+
+s32 tAudioSource::fSetAudioParamByName(const tStringPtr& name, f32 value)
+{
+    return fSetAudioParamByName(name.fCStr(), value);
+}
+
+s32 tAudioSource::fPostTrigger(u32 triggerId)
+{
+    if (fAudioOff() || mActive == 0)
+    {
+        return 1;
+    }
+    return Sound::fPostTrigger(triggerId, fTarget());
+}
+
+s32 tAudioSource::fPostTrigger(const char* trigger)
+{
+    return fPostTrigger(Sound::fIdFromString(trigger != nullptr ? trigger : ""));
+}
+
+s32 tAudioSource::fSetActiveListeners(u32 mask)
+{
+    if (fAudioOff())
+    {
+        return 1;
+    }
+    return Sound::fSetActiveListeners(fTarget(), mask);
+}
+
+void tAudioSource::fSetPositionProvider(const tAudioPositionProviderPtr& provider)
+{
+    mPositionProvider = provider;
+    fUpdatePosition();
+}
+
+s32 tAudioSource::fUpdatePosition()
+{
+    if (fAudioOff())
+    {
+        return 1;
+    }
+    const Math::tMat3f& matrix = mPositionProvider ? mPositionProvider->fAudioWorldMatrix() : fGetMatrix();
+    return Sound::fSetPosition(fTarget(),
+                               tAudioSystem::fSoundPosition(matrix.fTranslation(), matrix.fZAxis()));
+}
+
+void tAudioSource::fRampParam(const tStringPtr& name, f32 target, f32 rate)
+{
+    if (fAudioOff())
+    {
+        return;
+    }
+    tAudioParamRamp* ramp = nullptr;
+    for (tAudioParamRamp& existing : mRamps)
+    {
+        if (existing.mName == name)
+        {
+            ramp = &existing;
+            break;
+        }
+    }
+    if (ramp == nullptr)
+    {
+        ramp = mRamps.fPushBack(tAudioParamRamp{name, ~0u, target, target, rate});
+    }
+    ramp->mTarget = target;
+    ramp->mRate = rate;
+}
+
+void tAudioSource::fUpdateRamps(f32 step)
+{
+    for (u32 i = 0; i < mRamps.fCount(); ++i)
+    {
+        tAudioParamRamp& ramp = mRamps[i];
+        const f32 most = ramp.mRate * step;
+        ramp.mCurrent += std::clamp(ramp.mTarget - ramp.mCurrent, -most, most);
+        if (ramp.mId == ~0u)
+        {
+            fSetAudioParamByName(ramp.mName, ramp.mCurrent);
+        }
+        else
+        {
+            fSetAudioParam(ramp.mId, ramp.mCurrent);
+        }
+    }
+}
+
+s32 tAudioSource::fScriptSetSwitch(s32 groupId, s32 stateId)
+{
+    return fSetSwitch(static_cast<u32>(groupId), static_cast<u32>(stateId));
+}
+
+s32 tAudioSource::fScriptSetAudioParam(const char* name, f32 value)
+{
+    return fSetAudioParamByName(name, value);
+}
+
+void tAudioSource::fExportScriptInterface(tScriptVm& vm)
+{
+    tScriptClass<tAudioSource, tScriptNoConstructor<tAudioSource>> source(vm.fVm());
+    source.fFunc("AudioEvent", &tAudioSource::fAudioEvent)
+        .fFunc("SetSwitch", &tAudioSource::fScriptSetSwitch)
+        .fFunc("SetAudioParam", &tAudioSource::fScriptSetAudioParam);
+    vm.fRootTable().fBind("AudioSource", source);
+}
+} // namespace Ekr

@@ -1,0 +1,1421 @@
+#include "platform/sound/SoundEngine.hpp"
+
+#include "platform/sound/SoundBankFile.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace Platform::Sound
+{
+namespace
+{
+using Test::eCall;
+
+// The largest bank file the engine reads.
+constexpr std::int64_t cMaxBankBytes = std::int64_t(256) << 20;
+// One minute of output is kept for readers.
+constexpr std::size_t cMaxOutputSamples = std::size_t(cSampleRate) * cChannels * 60;
+
+struct tObject
+{
+    std::string mName;
+    std::uint32_t mListenerMask = 0;
+    bool mHasPosition = false;
+    tSoundPosition mPosition;
+    std::map<tUniqueId, tUniqueId> mSwitches;
+};
+
+using tSamples = std::shared_ptr<const std::vector<std::int16_t>>;
+
+struct tLoadedBank
+{
+    std::map<std::uint32_t, tSamples> mMedia;
+    std::map<std::uint32_t, std::vector<tBankAction>> mEvents;
+    std::vector<tBankParameter> mParameters;
+};
+
+struct tVoice
+{
+    tPlayingId mPlayingId = 0;
+    tGameObjectId mObject = 0;
+    tBankId mBankId = 0;
+    std::uint32_t mMediaId = 0;
+    std::uint32_t mBusId = 0;
+    bool mLoop = false;
+    tSamples mSamples;
+    std::size_t mFrame = 0;
+};
+
+struct tPool
+{
+    bool mUsed = false;
+    std::size_t mMemorySize = 0;
+    std::uint32_t mBlockSize = 0;
+    std::uint32_t mAttributes = 0;
+    std::size_t mBytesInUse = 0;
+};
+
+struct tBankJob
+{
+    bool mLoad = true;
+    std::u16string mPath;
+    tBankId mBankId = 0;
+    tBankCallback mCallback = nullptr;
+    void* mCookie = nullptr;
+};
+
+struct tEngine
+{
+    std::mutex mMutex;
+    std::vector<Test::tCall> mCalls;
+    std::array<std::uint32_t, std::size_t(eCall::cCount)> mInjected{};
+    std::array<std::uint32_t, std::size_t(eCall::cCount)> mCounts{};
+
+    bool mMemory = false;
+    bool mStream = false;
+    bool mInit = false;
+    bool mMusic = false;
+    std::uint32_t mMaxPools = 0;
+    tMemoryHooks mHooks;
+    tLowLevelIo* mResolver = nullptr;
+    bool mDevice = false;
+    std::uint32_t mFramesPerRender = cDefaultFramesPerRender;
+
+    std::map<tGameObjectId, tObject> mObjects;
+    std::map<std::uint32_t, tListenerPosition> mListeners;
+    std::map<std::pair<tUniqueId, tGameObjectId>, float> mRtpc;
+    std::map<tUniqueId, tUniqueId> mStates;
+    std::map<tUniqueId, std::uint32_t> mTriggers;
+    std::map<tBankId, tLoadedBank> mBanks;
+    std::vector<tVoice> mVoices;
+    tPlayingId mNextPlayingId = 1;
+    std::deque<std::int16_t> mOutput;
+
+    std::u16string mLanguage = u"English(US)";
+    std::vector<std::pair<tLanguageObserver, void*>> mLanguageObservers;
+
+    std::vector<tPool> mPools;
+    std::map<void*, std::pair<tPoolId, std::size_t>> mBlocks;
+
+    // The bank thread and its queue; its own lock so that a completion may call back in.
+    std::mutex mQueueMutex;
+    std::condition_variable mQueueChanged;
+    std::deque<tBankJob> mQueue;
+    bool mStopBankThread = false;
+    bool mHoldBankThread = false;
+    std::thread mBankThread;
+};
+
+tEngine& fEngine()
+{
+    // Never destroyed: the bank thread and late callers may still reach it at exit.
+    static auto* engine = new tEngine;
+    return *engine;
+}
+
+std::uint64_t fFloatBits(float value) noexcept
+{
+    return std::bit_cast<std::uint32_t>(value);
+}
+
+// Records a call; true when an injected failure takes it. Called with the lock held.
+bool fRecord(tEngine& engine, eCall call, std::uint64_t a = 0, std::uint64_t b = 0, std::uint64_t c = 0)
+{
+    engine.mCalls.push_back({call, a, b, c});
+    ++engine.mCounts[std::size_t(call)];
+    std::uint32_t& injected = engine.mInjected[std::size_t(call)];
+    if (injected != 0)
+    {
+        --injected;
+        return true;
+    }
+    return false;
+}
+
+std::string fNarrow(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text)
+    {
+        out += c < 0x80 ? char(c) : '?';
+    }
+    return out;
+}
+
+// The id of a bank loaded by path: a file name of digits is its own id, any other name's stem
+// hashes as names do.
+tBankId fBankIdFromPath(const std::u16string& path)
+{
+    std::string name = fNarrow(path);
+    const std::size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos)
+    {
+        name.erase(0, slash + 1);
+    }
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+    {
+        name.erase(dot);
+    }
+    if (!name.empty() && name.size() <= 9 &&
+        std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    {
+        return tBankId(std::strtoul(name.c_str(), nullptr, 10));
+    }
+    return fIdFromString(name);
+}
+
+// Reads a whole file through the program's I/O. Called without the lock.
+tResult fReadWholeFile(tLowLevelIo& io, const std::u16string& path, std::vector<std::uint8_t>& bytes)
+{
+    tFileDescriptor file;
+    const tFileSystemFlags bankFlags;
+    bool synchronous = true;
+    const tResult opened = io.fOpen(path, eOpenMode::cRead, &bankFlags, synchronous, file);
+    if (opened != cSuccess)
+    {
+        return opened;
+    }
+    tResult result = cSuccess;
+    if (file.mFileSize < 0 || file.mFileSize > cMaxBankBytes)
+    {
+        result = cInvalidFile;
+    }
+    else
+    {
+        bytes.resize(std::size_t(file.mFileSize));
+        std::size_t at = 0;
+        while (at < bytes.size())
+        {
+            std::uint32_t read = 0;
+            const std::uint32_t want = std::uint32_t(std::min<std::size_t>(bytes.size() - at, 1u << 20));
+            if (io.fRead(file, bytes.data() + at, want, at, read) != cSuccess || read == 0 || read > want)
+            {
+                result = cFail;
+                break;
+            }
+            at += read;
+        }
+    }
+    io.fClose(file);
+    return result;
+}
+
+// Decodes a bank's media; the bank is not yet visible to the mixer.
+tResult fDecodeBank(const std::vector<std::uint8_t>& bytes, tLoadedBank& loaded)
+{
+    tBankFile file;
+    std::string error;
+    if (!fReadBankFile(bytes.data(), bytes.size(), file, error))
+    {
+        return cInvalidFile;
+    }
+    for (const tBankMedium& medium : file.mMedia)
+    {
+        auto samples = std::make_shared<std::vector<std::int16_t>>();
+        if (!fDecodeWav(medium.mBytes.data(), medium.mBytes.size(), *samples, error))
+        {
+            return cInvalidFile;
+        }
+        loaded.mMedia[medium.mId] = std::move(samples);
+    }
+    for (tBankEvent& event : file.mEvents)
+    {
+        loaded.mEvents[event.mId] = std::move(event.mActions);
+    }
+    loaded.mParameters = std::move(file.mParameters);
+    return cSuccess;
+}
+
+tResult fInstallBank(tEngine& engine, tBankId bankId, tLoadedBank&& loaded)
+{
+    if (engine.mBanks.count(bankId) != 0)
+    {
+        return cBankAlreadyLoaded;
+    }
+    engine.mBanks.emplace(bankId, std::move(loaded));
+    return cSuccess;
+}
+
+// A load by path: the reading and decoding run without the lock.
+tResult fLoadBankNow(const std::u16string& path, tBankId bankId)
+{
+    tEngine& engine = fEngine();
+    tLowLevelIo* io = nullptr;
+    {
+        std::lock_guard lock(engine.mMutex);
+        if (!engine.mInit || engine.mResolver == nullptr)
+        {
+            return cFail;
+        }
+        if (engine.mBanks.count(bankId) != 0)
+        {
+            return cBankAlreadyLoaded;
+        }
+        io = engine.mResolver;
+    }
+    std::vector<std::uint8_t> bytes;
+    const tResult read = fReadWholeFile(*io, path, bytes);
+    if (read != cSuccess)
+    {
+        return read;
+    }
+    tLoadedBank loaded;
+    const tResult decoded = fDecodeBank(bytes, loaded);
+    if (decoded != cSuccess)
+    {
+        return decoded;
+    }
+    std::lock_guard lock(engine.mMutex);
+    return engine.mInit ? fInstallBank(engine, bankId, std::move(loaded)) : cFail;
+}
+
+tResult fUnloadBankNow(tEngine& engine, tBankId bankId)
+{
+    if (engine.mBanks.erase(bankId) == 0)
+    {
+        return cIdNotFound;
+    }
+    std::erase_if(engine.mVoices, [bankId](const tVoice& voice) { return voice.mBankId == bankId; });
+    return cSuccess;
+}
+
+void fBankThread()
+{
+    tEngine& engine = fEngine();
+    for (;;)
+    {
+        tBankJob job;
+        bool stopping = false;
+        {
+            std::unique_lock lock(engine.mQueueMutex);
+            engine.mQueueChanged.wait(
+                lock, [&]
+                { return engine.mStopBankThread || (!engine.mQueue.empty() && !engine.mHoldBankThread); });
+            if (engine.mQueue.empty())
+            {
+                return;
+            }
+            job = std::move(engine.mQueue.front());
+            engine.mQueue.pop_front();
+            stopping = engine.mStopBankThread;
+        }
+        tResult result = cFail;
+        if (!stopping)
+        {
+            if (job.mLoad)
+            {
+                result = fLoadBankNow(job.mPath, job.mBankId);
+            }
+            else
+            {
+                std::lock_guard lock(engine.mMutex);
+                result = fUnloadBankNow(engine, job.mBankId);
+            }
+        }
+        if (job.mCallback != nullptr)
+        {
+            job.mCallback(job.mBankId, result, job.mCookie);
+        }
+    }
+}
+
+void fQueueBankJob(tEngine& engine, tBankJob&& job)
+{
+    {
+        std::lock_guard lock(engine.mQueueMutex);
+        engine.mQueue.push_back(std::move(job));
+    }
+    engine.mQueueChanged.notify_one();
+}
+
+// The gain of a bus: each game parameter mapped to it scales it by its global value / 100.
+float fBusGainLocked(const tEngine& engine, tUniqueId busId)
+{
+    float gain = 1.0f;
+    for (const auto& [bankId, bank] : engine.mBanks)
+    {
+        for (const tBankParameter& parameter : bank.mParameters)
+        {
+            if (parameter.mBusId != busId)
+            {
+                continue;
+            }
+            const auto value = engine.mRtpc.find({parameter.mParameterId, cGlobalGameObject});
+            if (value != engine.mRtpc.end())
+            {
+                gain *= std::clamp(value->second / 100.0f, 0.0f, 1.0f);
+            }
+        }
+    }
+    return gain;
+}
+
+tPlayingId fPostLocked(tEngine& engine, tUniqueId eventId, tGameObjectId object)
+{
+    if (fRecord(engine, eCall::cPostEvent, eventId, object) || !engine.mInit ||
+        engine.mObjects.count(object) == 0)
+    {
+        return cInvalidPlayingId;
+    }
+    for (const auto& [bankId, bank] : engine.mBanks)
+    {
+        const auto event = bank.mEvents.find(eventId);
+        if (event == bank.mEvents.end())
+        {
+            continue;
+        }
+        const tPlayingId playingId = engine.mNextPlayingId++;
+        if (engine.mNextPlayingId == cInvalidPlayingId)
+        {
+            engine.mNextPlayingId = 1;
+        }
+        for (const tBankAction& action : event->second)
+        {
+            if (action.mKind == cActionStop)
+            {
+                std::erase_if(engine.mVoices, [&](const tVoice& voice)
+                              { return voice.mObject == object && voice.mMediaId == action.mMediaId; });
+                continue;
+            }
+            // A medium is looked for in the event's own bank first, then in the others.
+            tSamples samples;
+            tBankId mediaBank = bankId;
+            if (const auto found = bank.mMedia.find(action.mMediaId); found != bank.mMedia.end())
+            {
+                samples = found->second;
+            }
+            else
+            {
+                for (const auto& [otherId, other] : engine.mBanks)
+                {
+                    if (const auto found2 = other.mMedia.find(action.mMediaId); found2 != other.mMedia.end())
+                    {
+                        samples = found2->second;
+                        mediaBank = otherId;
+                        break;
+                    }
+                }
+            }
+            if (samples && !samples->empty())
+            {
+                engine.mVoices.push_back({playingId, object, mediaBank, action.mMediaId, action.mBusId,
+                                          (action.mFlags & cActionLoop) != 0, std::move(samples), 0});
+            }
+        }
+        return playingId;
+    }
+    return cInvalidPlayingId;
+}
+
+void fTermLocked(tEngine& engine)
+{
+    engine.mInit = false;
+    engine.mObjects.clear();
+    engine.mListeners.clear();
+    engine.mRtpc.clear();
+    engine.mStates.clear();
+    engine.mTriggers.clear();
+    engine.mBanks.clear();
+    engine.mVoices.clear();
+}
+
+void fStopBankThread(tEngine& engine)
+{
+    if (!engine.mBankThread.joinable())
+    {
+        return;
+    }
+    {
+        std::lock_guard lock(engine.mQueueMutex);
+        engine.mStopBankThread = true;
+    }
+    engine.mQueueChanged.notify_all();
+    engine.mBankThread.join();
+    std::lock_guard lock(engine.mQueueMutex);
+    engine.mStopBankThread = false;
+}
+
+void* fHookAllocate(const tEngine& engine, std::size_t bytes)
+{
+    return engine.mHooks.mAllocate != nullptr ? engine.mHooks.mAllocate(bytes) : std::malloc(bytes);
+}
+void fHookFree(const tEngine& engine, void* block)
+{
+    if (engine.mHooks.mFree != nullptr)
+    {
+        engine.mHooks.mFree(block);
+    }
+    else
+    {
+        std::free(block);
+    }
+}
+
+void fFreeAllBlocks(tEngine& engine, tPoolId pool)
+{
+    for (auto block = engine.mBlocks.begin(); block != engine.mBlocks.end();)
+    {
+        if (pool == cInvalidPool || block->second.first == pool)
+        {
+            fHookFree(engine, block->first);
+            block = engine.mBlocks.erase(block);
+        }
+        else
+        {
+            ++block;
+        }
+    }
+}
+
+bool fPoolValid(const tEngine& engine, tPoolId pool)
+{
+    return engine.mMemory && pool >= 0 && std::size_t(pool) < engine.mPools.size() &&
+           engine.mPools[std::size_t(pool)].mUsed;
+}
+
+void* fAllocateFromPool(tEngine& engine, tPoolId pool, std::size_t bytes)
+{
+    if (!fPoolValid(engine, pool))
+    {
+        return nullptr;
+    }
+    tPool& record = engine.mPools[std::size_t(pool)];
+    if (bytes == 0 || bytes > record.mMemorySize - record.mBytesInUse)
+    {
+        return nullptr;
+    }
+    void* block = fHookAllocate(engine, bytes);
+    if (block != nullptr)
+    {
+        record.mBytesInUse += bytes;
+        engine.mBlocks[block] = {pool, bytes};
+    }
+    return block;
+}
+
+tResult fFreeToPool(tEngine& engine, tPoolId pool, void* block)
+{
+    const auto found = engine.mBlocks.find(block);
+    if (found == engine.mBlocks.end() || found->second.first != pool)
+    {
+        return cFail;
+    }
+    engine.mPools[std::size_t(pool)].mBytesInUse -= found->second.second;
+    fHookFree(engine, block);
+    engine.mBlocks.erase(found);
+    return cSuccess;
+}
+} // namespace
+
+std::uint32_t fIdFromString(std::string_view name) noexcept
+{
+    std::uint32_t hash = 2166136261u;
+    for (char c : name)
+    {
+        const unsigned char lower = (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a')
+                                                           : static_cast<unsigned char>(c);
+        hash = hash * 16777619u;
+        hash ^= lower;
+    }
+    return hash;
+}
+
+void fSetLocalOutput(std::uint32_t level, tMonitorHandler handler) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    fRecord(engine, eCall::cSetLocalOutput, level, handler != nullptr);
+}
+
+tResult fMemoryInit(std::uint32_t maxPools, const tMemoryHooks& hooks) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    if (fRecord(engine, eCall::cMemoryInit, maxPools) || maxPools == 0)
+    {
+        return cFail;
+    }
+    engine.mMemory = true;
+    engine.mMaxPools = maxPools;
+    engine.mHooks = hooks;
+    engine.mPools.clear();
+    return cSuccess;
+}
+
+void fStreamGetDefaultSettings(tStreamSettings& settings) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    fRecord(engine, eCall::cStreamGetDefaultSettings);
+    settings.mMemorySize = 1u << 14;
+}
+
+bool fStreamCreate(const tStreamSettings& settings) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    if (fRecord(engine, eCall::cStreamCreate, settings.mMemorySize) || !engine.mMemory)
+    {
+        return false;
+    }
+    engine.mStream = true;
+    return true;
+}
+
+void fStreamGetDefaultDeviceSettings(tDeviceSettings& settings) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    fRecord(engine, eCall::cStreamGetDefaultDeviceSettings);
+    settings.mIoMemorySize = 2u << 20;
+    settings.mThreadAffinityMask = 0;
+    settings.mSchedulerFlags = 1;
+}
+
+tLowLevelIo* fGetFileLocationResolver() noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    fRecord(engine, eCall::cGetFileLocationResolver);
+    return engine.mResolver;
+}
+
+void fSetFileLocationResolver(tLowLevelIo* io) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    fRecord(engine, eCall::cSetFileLocationResolver, io != nullptr);
+    engine.mResolver = io;
+}
+
+tDeviceId fCreateDevice(const tDeviceSettings& settings) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    if (fRecord(engine, eCall::cCreateDevice, settings.mIoMemorySize, settings.mThreadAffinityMask) ||
+        !engine.mStream)
+    {
+        return cInvalidDevice;
+    }
+    engine.mDevice = true;
+    return 0;
+}
+
+void fGetDefaultInitSettings(tInitSettings& settings) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    fRecord(engine, eCall::cGetDefaultInitSettings);
+    settings = tInitSettings{};
+    settings.mDefaultPoolSize = 4u << 20;
+    settings.mDefaultPoolRatioThreshold = 1.0f;
+    settings.mCommandQueueSize = 256u << 10;
+}
+
+void fGetDefaultPlatformInitSettings(tPlatformInitSettings& settings) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    fRecord(engine, eCall::cGetDefaultPlatformInitSettings);
+    settings = tPlatformInitSettings{};
+    settings.mLowerEnginePoolSize = 4u << 20;
+    settings.mLowerEnginePoolRatioThreshold = 1.0f;
+    settings.mFramesPerRender = cDefaultFramesPerRender;
+}
+
+tResult fInit(const tInitSettings& settings, const tPlatformInitSettings& platform) noexcept
+{
+    tEngine& engine = fEngine();
+    {
+        std::lock_guard lock(engine.mMutex);
+        if (fRecord(engine, eCall::cInit, settings.mDefaultPoolSize, platform.mLowerEnginePoolSize) ||
+            !engine.mMemory || !engine.mStream || engine.mInit)
+        {
+            return cFail;
+        }
+        engine.mInit = true;
+        engine.mFramesPerRender =
+            platform.mFramesPerRender != 0 ? platform.mFramesPerRender : cDefaultFramesPerRender;
+    }
+    try
+    {
+        engine.mBankThread = std::thread(fBankThread);
+    }
+    catch (...)
+    {
+        std::lock_guard lock(engine.mMutex);
+        engine.mInit = false;
+        return cFail;
+    }
+    return cSuccess;
+}
+
+tResult fRegisterCodec(std::uint32_t companyId, std::uint32_t codecId) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return fRecord(engine, eCall::cRegisterCodec, companyId, codecId) || !engine.mInit ? cFail : cSuccess;
+}
+
+void fMusicGetDefaultInitSettings(tMusicSettings& settings) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    fRecord(engine, eCall::cMusicGetDefaultInitSettings);
+    settings.mStreamingLookAheadRatio = 1.0f;
+}
+
+tResult fMusicInit(const tMusicSettings&) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    if (fRecord(engine, eCall::cMusicInit) || !engine.mInit)
+    {
+        return cFail;
+    }
+    engine.mMusic = true;
+    return cSuccess;
+}
+
+tResult fRegisterPlugin(std::uint32_t type, std::uint32_t companyId, std::uint32_t pluginId) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return fRecord(engine, eCall::cRegisterPlugin, type, companyId, pluginId) || !engine.mInit ? cFail
+                                                                                               : cSuccess;
+}
+
+tResult fUnregisterAllGameObj() noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    if (fRecord(engine, eCall::cUnregisterAllGameObj) || !engine.mInit)
+    {
+        return cFail;
+    }
+    engine.mObjects.clear();
+    engine.mVoices.clear();
+    return cSuccess;
+}
+
+void fMusicTerm() noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    fRecord(engine, eCall::cMusicTerm);
+    engine.mMusic = false;
+}
+
+void fTerm() noexcept
+{
+    tEngine& engine = fEngine();
+    {
+        std::lock_guard lock(engine.mMutex);
+        fRecord(engine, eCall::cTerm);
+    }
+    fStopBankThread(engine);
+    std::lock_guard lock(engine.mMutex);
+    fTermLocked(engine);
+}
+
+tResult fDestroyDevice(tDeviceId device) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    fRecord(engine, eCall::cDestroyDevice, device);
+    if (!engine.mDevice || device != 0)
+    {
+        return cFail;
+    }
+    engine.mDevice = false;
+    return cSuccess;
+}
+
+void fStreamDestroy() noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    fRecord(engine, eCall::cStreamDestroy);
+    engine.mStream = false;
+    engine.mResolver = nullptr;
+    engine.mDevice = false;
+}
+
+void fMemoryTerm() noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    fRecord(engine, eCall::cMemoryTerm);
+    fFreeAllBlocks(engine, cInvalidPool);
+    engine.mPools.clear();
+    engine.mMemory = false;
+}
+
+bool fIsInitialized() noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return engine.mInit;
+}
+
+tResult fRenderAudio(std::uint32_t frames) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    if (fRecord(engine, eCall::cRenderAudio, frames) || !engine.mInit)
+    {
+        return cFail;
+    }
+    if (frames == 0)
+    {
+        frames = engine.mFramesPerRender;
+    }
+    std::vector<float> mix(std::size_t(frames) * cChannels, 0.0f);
+    std::map<std::uint32_t, float> gains;
+    for (tVoice& voice : engine.mVoices)
+    {
+        auto gain = gains.find(voice.mBusId);
+        if (gain == gains.end())
+        {
+            gain = gains.emplace(voice.mBusId, fBusGainLocked(engine, voice.mBusId)).first;
+        }
+        const std::vector<std::int16_t>& samples = *voice.mSamples;
+        const std::size_t voiceFrames = samples.size() / cChannels;
+        for (std::size_t frame = 0; frame < frames && voice.mFrame < voiceFrames; ++frame)
+        {
+            mix[frame * 2] += float(samples[voice.mFrame * 2]) * gain->second;
+            mix[frame * 2 + 1] += float(samples[voice.mFrame * 2 + 1]) * gain->second;
+            if (++voice.mFrame == voiceFrames && voice.mLoop)
+            {
+                voice.mFrame = 0;
+            }
+        }
+    }
+    std::erase_if(engine.mVoices,
+                  [](const tVoice& voice) { return voice.mFrame * cChannels >= voice.mSamples->size(); });
+    for (float sample : mix)
+    {
+        engine.mOutput.push_back(std::int16_t(std::clamp(std::lrint(sample), -32768l, 32767l)));
+    }
+    while (engine.mOutput.size() > cMaxOutputSamples)
+    {
+        engine.mOutput.pop_front();
+    }
+    return cSuccess;
+}
+
+tResult fRegisterGameObj(tGameObjectId object, const char* name, std::uint32_t listenerMask) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    if (fRecord(engine, eCall::cRegisterGameObj, object, listenerMask) || !engine.mInit ||
+        object == cGlobalGameObject)
+    {
+        return cFail;
+    }
+    tObject& record = engine.mObjects[object];
+    record.mName = name != nullptr ? name : "";
+    record.mListenerMask = listenerMask;
+    return cSuccess;
+}
+
+tResult fUnregisterGameObj(tGameObjectId object) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    if (fRecord(engine, eCall::cUnregisterGameObj, object) || !engine.mInit ||
+        engine.mObjects.erase(object) == 0)
+    {
+        return cFail;
+    }
+    std::erase_if(engine.mVoices, [object](const tVoice& voice) { return voice.mObject == object; });
+    std::erase_if(engine.mRtpc, [object](const auto& entry) { return entry.first.second == object; });
+    return cSuccess;
+}
+
+tResult fSetActiveListeners(tGameObjectId object, std::uint32_t listenerMask) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    const auto found = engine.mObjects.find(object);
+    if (fRecord(engine, eCall::cSetActiveListeners, object, listenerMask) || found == engine.mObjects.end())
+    {
+        return cFail;
+    }
+    found->second.mListenerMask = listenerMask;
+    return cSuccess;
+}
+
+tResult fSetPosition(tGameObjectId object, const tSoundPosition& position) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    const auto found = engine.mObjects.find(object);
+    if (fRecord(engine, eCall::cSetPosition, object) || found == engine.mObjects.end())
+    {
+        return cFail;
+    }
+    found->second.mHasPosition = true;
+    found->second.mPosition = position;
+    return cSuccess;
+}
+
+tResult fSetListenerPosition(const tListenerPosition& position, std::uint32_t listenerIndex) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    if (fRecord(engine, eCall::cSetListenerPosition, listenerIndex) || !engine.mInit || listenerIndex >= 8)
+    {
+        return cFail;
+    }
+    engine.mListeners[listenerIndex] = position;
+    return cSuccess;
+}
+
+tPlayingId fPostEvent(tUniqueId eventId, tGameObjectId object) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return fPostLocked(engine, eventId, object);
+}
+
+tPlayingId fPostEvent(const char* eventName, tGameObjectId object) noexcept
+{
+    return fPostEvent(fIdFromString(eventName != nullptr ? eventName : ""), object);
+}
+
+tResult fPostTrigger(tUniqueId triggerId, tGameObjectId object) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    if (fRecord(engine, eCall::cPostTrigger, triggerId, object) || !engine.mInit)
+    {
+        return cFail;
+    }
+    ++engine.mTriggers[triggerId];
+    return cSuccess;
+}
+
+tResult fSetSwitch(tUniqueId groupId, tUniqueId switchId, tGameObjectId object) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    const auto found = engine.mObjects.find(object);
+    if (fRecord(engine, eCall::cSetSwitch, groupId, switchId, object) || found == engine.mObjects.end())
+    {
+        return cFail;
+    }
+    found->second.mSwitches[groupId] = switchId;
+    return cSuccess;
+}
+
+tResult fSetState(tUniqueId groupId, tUniqueId stateId) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    if (fRecord(engine, eCall::cSetState, groupId, stateId) || !engine.mInit)
+    {
+        return cFail;
+    }
+    engine.mStates[groupId] = stateId;
+    return cSuccess;
+}
+
+tResult fSetState(const char* group, const char* state) noexcept
+{
+    return fSetState(fIdFromString(group != nullptr ? group : ""),
+                     fIdFromString(state != nullptr ? state : ""));
+}
+
+tResult fSetRtpcValue(tUniqueId parameterId, float value, tGameObjectId object) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    if (fRecord(engine, eCall::cSetRtpcValue, parameterId, fFloatBits(value), object) || !engine.mInit ||
+        (object != cGlobalGameObject && engine.mObjects.count(object) == 0))
+    {
+        return cFail;
+    }
+    engine.mRtpc[{parameterId, object}] = value;
+    return cSuccess;
+}
+
+tUniqueId fGetIdFromString(const char* name) noexcept
+{
+    const tUniqueId id = fIdFromString(name != nullptr ? name : "");
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    fRecord(engine, eCall::cGetIdFromString, id);
+    return id;
+}
+
+tResult fLoadBank(const std::u16string& path, tBankId& bankId) noexcept
+{
+    tEngine& engine = fEngine();
+    bankId = fBankIdFromPath(path);
+    {
+        std::lock_guard lock(engine.mMutex);
+        if (fRecord(engine, eCall::cLoadBank, bankId))
+        {
+            return cFail;
+        }
+    }
+    return fLoadBankNow(path, bankId);
+}
+
+tResult fLoadBank(const std::u16string& path, tBankCallback callback, void* cookie, tBankId& bankId) noexcept
+{
+    tEngine& engine = fEngine();
+    bankId = fBankIdFromPath(path);
+    {
+        std::lock_guard lock(engine.mMutex);
+        if (fRecord(engine, eCall::cLoadBank, bankId, 1) || !engine.mInit)
+        {
+            return cFail;
+        }
+    }
+    fQueueBankJob(engine, {true, path, bankId, callback, cookie});
+    return cSuccess;
+}
+
+tResult fUnloadBank(tBankId bankId) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    if (fRecord(engine, eCall::cUnloadBank, bankId) || !engine.mInit)
+    {
+        return cFail;
+    }
+    return fUnloadBankNow(engine, bankId);
+}
+
+tResult fUnloadBank(tBankId bankId, tBankCallback callback, void* cookie) noexcept
+{
+    tEngine& engine = fEngine();
+    {
+        std::lock_guard lock(engine.mMutex);
+        if (fRecord(engine, eCall::cUnloadBank, bankId, 1) || !engine.mInit)
+        {
+            return cFail;
+        }
+    }
+    fQueueBankJob(engine, {false, {}, bankId, callback, cookie});
+    return cSuccess;
+}
+
+tResult fLoadBankFromMemory(const void* data, std::size_t size, tBankId& bankId) noexcept
+{
+    tEngine& engine = fEngine();
+    tBankFile header;
+    std::string error;
+    bankId = 0;
+    if (data == nullptr || !fReadBankFile(static_cast<const std::uint8_t*>(data), size, header, error))
+    {
+        return cInvalidFile;
+    }
+    const std::vector<std::uint8_t> bytes(static_cast<const std::uint8_t*>(data),
+                                          static_cast<const std::uint8_t*>(data) + size);
+    tLoadedBank loaded;
+    const tResult decoded = fDecodeBank(bytes, loaded);
+    std::lock_guard lock(engine.mMutex);
+    if (fRecord(engine, eCall::cLoadBank, header.mBankId, 2) || !engine.mInit)
+    {
+        return cFail;
+    }
+    if (decoded != cSuccess)
+    {
+        return decoded;
+    }
+    bankId = header.mBankId;
+    return fInstallBank(engine, bankId, std::move(loaded));
+}
+
+tPoolId fCreatePool(std::size_t memorySize, std::uint32_t blockSize, std::uint32_t attributes) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    if (fRecord(engine, eCall::cCreatePool, memorySize, blockSize, attributes) || !engine.mMemory ||
+        memorySize == 0 || ((attributes & cFixedBlockPool) != 0 && blockSize == 0))
+    {
+        return cInvalidPool;
+    }
+    std::size_t slot = 0;
+    while (slot < engine.mPools.size() && engine.mPools[slot].mUsed)
+    {
+        ++slot;
+    }
+    if (slot >= engine.mMaxPools)
+    {
+        return cInvalidPool;
+    }
+    if (slot == engine.mPools.size())
+    {
+        engine.mPools.emplace_back();
+    }
+    engine.mPools[slot] = {true, memorySize, blockSize, attributes, 0};
+    return tPoolId(slot);
+}
+
+tResult fCheckPoolId(tPoolId pool) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return fPoolValid(engine, pool) ? cSuccess : cFail;
+}
+
+std::uint32_t fGetPoolAttributes(tPoolId pool) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return fPoolValid(engine, pool) ? engine.mPools[std::size_t(pool)].mAttributes : 0;
+}
+
+std::uint32_t fGetBlockSize(tPoolId pool) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return fPoolValid(engine, pool) ? engine.mPools[std::size_t(pool)].mBlockSize : 0;
+}
+
+void* fGetBlock(tPoolId pool) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    if (!fPoolValid(engine, pool) || (engine.mPools[std::size_t(pool)].mAttributes & cFixedBlockPool) == 0)
+    {
+        return nullptr;
+    }
+    return fAllocateFromPool(engine, pool, engine.mPools[std::size_t(pool)].mBlockSize);
+}
+
+tResult fReleaseBlock(tPoolId pool, void* block) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return fFreeToPool(engine, pool, block);
+}
+
+void* fMalloc(tPoolId pool, std::size_t bytes) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return fAllocateFromPool(engine, pool, bytes);
+}
+
+tResult fFree(tPoolId pool, void* block) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return fFreeToPool(engine, pool, block);
+}
+
+tResult fDestroyPool(tPoolId pool) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    fRecord(engine, eCall::cDestroyPool, std::uint64_t(pool));
+    if (!fPoolValid(engine, pool))
+    {
+        return cFail;
+    }
+    fFreeAllBlocks(engine, pool);
+    engine.mPools[std::size_t(pool)] = tPool{};
+    return cSuccess;
+}
+
+std::u16string fGetCurrentLanguage() noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return engine.mLanguage;
+}
+
+tResult fSetCurrentLanguage(const std::u16string& language) noexcept
+{
+    tEngine& engine = fEngine();
+    std::vector<std::pair<tLanguageObserver, void*>> observers;
+    {
+        std::lock_guard lock(engine.mMutex);
+        if (language.empty())
+        {
+            return cFail;
+        }
+        engine.mLanguage = language;
+        observers = engine.mLanguageObservers;
+    }
+    // Observers are told without the lock: they read the language back.
+    for (const auto& [observer, cookie] : observers)
+    {
+        observer(cookie);
+    }
+    return cSuccess;
+}
+
+tResult fAddLanguageChangeObserver(tLanguageObserver observer, void* cookie) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    if (fRecord(engine, eCall::cAddLanguageChangeObserver) || observer == nullptr)
+    {
+        return cFail;
+    }
+    engine.mLanguageObservers.emplace_back(observer, cookie);
+    return cSuccess;
+}
+
+void fRemoveLanguageChangeObserver(void* cookie) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    std::erase_if(engine.mLanguageObservers, [cookie](const auto& entry) { return entry.second == cookie; });
+}
+
+std::vector<std::int16_t> fTakeOutput() noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    std::vector<std::int16_t> out(engine.mOutput.begin(), engine.mOutput.end());
+    engine.mOutput.clear();
+    return out;
+}
+
+std::uint32_t fActiveVoiceCount() noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return std::uint32_t(engine.mVoices.size());
+}
+
+namespace Test
+{
+const char* fCallName(eCall call) noexcept
+{
+    static constexpr const char* cNames[] = {"SetLocalOutput",
+                                             "MemoryInit",
+                                             "StreamGetDefaultSettings",
+                                             "StreamCreate",
+                                             "StreamGetDefaultDeviceSettings",
+                                             "GetFileLocationResolver",
+                                             "SetFileLocationResolver",
+                                             "CreateDevice",
+                                             "GetDefaultInitSettings",
+                                             "GetDefaultPlatformInitSettings",
+                                             "Init",
+                                             "RegisterCodec",
+                                             "MusicGetDefaultInitSettings",
+                                             "MusicInit",
+                                             "RegisterPlugin",
+                                             "UnregisterAllGameObj",
+                                             "MusicTerm",
+                                             "Term",
+                                             "DestroyDevice",
+                                             "StreamDestroy",
+                                             "MemoryTerm",
+                                             "RenderAudio",
+                                             "RegisterGameObj",
+                                             "UnregisterGameObj",
+                                             "SetActiveListeners",
+                                             "SetPosition",
+                                             "SetListenerPosition",
+                                             "PostEvent",
+                                             "PostTrigger",
+                                             "SetSwitch",
+                                             "SetState",
+                                             "SetRTPCValue",
+                                             "GetIDFromString",
+                                             "LoadBank",
+                                             "UnloadBank",
+                                             "CreatePool",
+                                             "DestroyPool",
+                                             "AddLanguageChangeObserver"};
+    static_assert(std::size(cNames) == std::size_t(eCall::cCount));
+    return call < eCall::cCount ? cNames[std::size_t(call)] : "";
+}
+
+std::vector<tCall> fCalls() noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return engine.mCalls;
+}
+
+std::uint32_t fCallCount(eCall call) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return call < eCall::cCount ? engine.mCounts[std::size_t(call)] : 0;
+}
+
+void fClearCalls() noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    engine.mCalls.clear();
+    engine.mCounts.fill(0);
+}
+
+void fInjectFailure(eCall call, std::uint32_t count) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    if (call < eCall::cCount)
+    {
+        engine.mInjected[std::size_t(call)] = count;
+    }
+}
+
+void fHoldBankThread(bool hold) noexcept
+{
+    tEngine& engine = fEngine();
+    {
+        std::lock_guard lock(engine.mQueueMutex);
+        engine.mHoldBankThread = hold;
+    }
+    engine.mQueueChanged.notify_all();
+}
+
+void fReset() noexcept
+{
+    tEngine& engine = fEngine();
+    fHoldBankThread(false);
+    fStopBankThread(engine);
+    std::lock_guard lock(engine.mMutex);
+    fTermLocked(engine);
+    fFreeAllBlocks(engine, cInvalidPool);
+    engine.mPools.clear();
+    engine.mMemory = engine.mStream = engine.mMusic = engine.mDevice = false;
+    engine.mResolver = nullptr;
+    engine.mHooks = {};
+    engine.mFramesPerRender = cDefaultFramesPerRender;
+    engine.mNextPlayingId = 1;
+    engine.mOutput.clear();
+    engine.mLanguage = u"English(US)";
+    engine.mLanguageObservers.clear();
+    engine.mCalls.clear();
+    engine.mCounts.fill(0);
+    engine.mInjected.fill(0);
+}
+
+bool fIsRegistered(tGameObjectId object) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return engine.mObjects.count(object) != 0;
+}
+
+std::string fGameObjectName(tGameObjectId object) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    const auto found = engine.mObjects.find(object);
+    return found != engine.mObjects.end() ? found->second.mName : std::string();
+}
+
+std::uint32_t fActiveListeners(tGameObjectId object) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    const auto found = engine.mObjects.find(object);
+    return found != engine.mObjects.end() ? found->second.mListenerMask : 0;
+}
+
+bool fPosition(tGameObjectId object, tSoundPosition& position) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    const auto found = engine.mObjects.find(object);
+    if (found == engine.mObjects.end() || !found->second.mHasPosition)
+    {
+        return false;
+    }
+    position = found->second.mPosition;
+    return true;
+}
+
+bool fListenerPosition(std::uint32_t listenerIndex, tListenerPosition& position) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    const auto found = engine.mListeners.find(listenerIndex);
+    if (found == engine.mListeners.end())
+    {
+        return false;
+    }
+    position = found->second;
+    return true;
+}
+
+bool fRtpcValue(tUniqueId parameterId, tGameObjectId object, float& value) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    const auto found = engine.mRtpc.find({parameterId, object});
+    if (found == engine.mRtpc.end())
+    {
+        return false;
+    }
+    value = found->second;
+    return true;
+}
+
+tUniqueId fState(tUniqueId groupId) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    const auto found = engine.mStates.find(groupId);
+    return found != engine.mStates.end() ? found->second : 0;
+}
+
+tUniqueId fSwitch(tUniqueId groupId, tGameObjectId object) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    const auto found = engine.mObjects.find(object);
+    if (found == engine.mObjects.end())
+    {
+        return 0;
+    }
+    const auto value = found->second.mSwitches.find(groupId);
+    return value != found->second.mSwitches.end() ? value->second : 0;
+}
+
+std::uint32_t fTriggerCount(tUniqueId triggerId) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    const auto found = engine.mTriggers.find(triggerId);
+    return found != engine.mTriggers.end() ? found->second : 0;
+}
+
+bool fIsBankLoaded(tBankId bankId) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return engine.mBanks.count(bankId) != 0;
+}
+
+float fBusGain(tUniqueId busId) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return fBusGainLocked(engine, busId);
+}
+
+std::uint32_t fLiveBlocks() noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return std::uint32_t(engine.mBlocks.size());
+}
+} // namespace Test
+} // namespace Platform::Sound

@@ -1,0 +1,392 @@
+#include "platform/sound/SoundEngine.hpp"
+
+#include "platform/sound/SoundBankFile.hpp"
+#include "platform/sound/SoundTestSupport_test.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace Platform::Sound
+{
+namespace
+{
+namespace Probe = Platform::Sound::Test;
+using Probe::eCall;
+using Testing::fStartForTests;
+using Testing::tMemoryIo;
+
+constexpr std::uint32_t cSfxBus = 7;
+constexpr tGameObjectId cObject = 42;
+
+// A bank with one medium of a known ramp, an event playing it, one stopping it and the SFX
+// volume parameter on its bus.
+tBankFile fTestBank(std::vector<std::int16_t>& samples)
+{
+    samples.clear();
+    for (int i = 0; i < 1000; ++i)
+    {
+        samples.push_back(std::int16_t(i * 30 - 15000));
+        samples.push_back(std::int16_t(-i * 7));
+    }
+    tBankFile bank;
+    bank.mBankId = 123;
+    bank.mMedia.push_back({5, fEncodeWav(samples, 2)});
+    bank.mEvents.push_back({fIdFromString("Play_Beep"), {{cActionPlay, 5, cSfxBus, 0}}});
+    bank.mEvents.push_back({fIdFromString("Stop_Beep"), {{cActionStop, 5, 0, 0}}});
+    bank.mParameters.push_back({fIdFromString("UI_VOLUME_CONTROL_SFX"), cSfxBus});
+    return bank;
+}
+
+class SoundEngine : public ::testing::Test
+{
+protected:
+    void SetUp() override { Probe::fReset(); }
+    void TearDown() override { Probe::fReset(); }
+
+    bool fStart() { return fStartForTests(&mIo); }
+
+    tMemoryIo mIo;
+};
+
+TEST(SoundEngineIds, NamesHashWithFnv1OverLowerCase)
+{
+    // Values of an independent FNV-1 (32-bit) over the lower-cased bytes.
+    EXPECT_EQ(fIdFromString(""), 0x811C9DC5u);
+    EXPECT_EQ(fIdFromString("a"), 0x050C5D7Eu);
+    EXPECT_EQ(fIdFromString("foobar"), 0x31F0B262u);
+    EXPECT_EQ(fIdFromString("UI_VOLUME_CONTROL_SFX"), 0x66DCE5F2u);
+    EXPECT_EQ(fIdFromString("FooBar"), fIdFromString("foobar"));
+}
+
+TEST_F(SoundEngine, MixesMediaSampleForSampleAndStopEndsIt)
+{
+    ASSERT_TRUE(fStart());
+    std::vector<std::int16_t> samples;
+    const std::vector<std::uint8_t> bytes = fWriteBankFile(fTestBank(samples));
+    tBankId bank = 0;
+    ASSERT_EQ(fLoadBankFromMemory(bytes.data(), bytes.size(), bank), cSuccess);
+    EXPECT_EQ(bank, 123u);
+    ASSERT_EQ(fRegisterGameObj(cObject, "Beeper", 1), cSuccess);
+
+    // Nothing plays: silence of the default frame count.
+    ASSERT_EQ(fRenderAudio(), cSuccess);
+    EXPECT_EQ(fTakeOutput(), std::vector<std::int16_t>(2 * cDefaultFramesPerRender, 0));
+
+    EXPECT_NE(fPostEvent("Play_Beep", cObject), cInvalidPlayingId);
+    ASSERT_EQ(fRenderAudio(), cSuccess);
+    ASSERT_EQ(fRenderAudio(), cSuccess);
+    std::vector<std::int16_t> out = fTakeOutput();
+    ASSERT_EQ(out.size(), 2u * 1600u);
+    std::vector<std::int16_t> expected = samples;
+    expected.resize(out.size(), 0);
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(fActiveVoiceCount(), 0u);
+
+    // A stop ends a voice at once.
+    fPostEvent("Play_Beep", cObject);
+    fRenderAudio(100);
+    fPostEvent("Stop_Beep", cObject);
+    fRenderAudio(100);
+    out = fTakeOutput();
+    EXPECT_EQ(std::vector<std::int16_t>(out.begin(), out.begin() + 200),
+              std::vector<std::int16_t>(samples.begin(), samples.begin() + 200));
+    EXPECT_EQ(std::vector<std::int16_t>(out.begin() + 200, out.end()), std::vector<std::int16_t>(200, 0));
+
+    // Unknown events and unregistered objects play nothing.
+    EXPECT_EQ(fPostEvent("Play_Nothing", cObject), cInvalidPlayingId);
+    EXPECT_EQ(fPostEvent("Play_Beep", 99), cInvalidPlayingId);
+}
+
+TEST_F(SoundEngine, GameParameterScalesItsBus)
+{
+    ASSERT_TRUE(fStart());
+    std::vector<std::int16_t> samples;
+    const std::vector<std::uint8_t> bytes = fWriteBankFile(fTestBank(samples));
+    tBankId bank = 0;
+    ASSERT_EQ(fLoadBankFromMemory(bytes.data(), bytes.size(), bank), cSuccess);
+    ASSERT_EQ(fRegisterGameObj(cObject, "Beeper", 1), cSuccess);
+    ASSERT_EQ(fSetRtpcValue(fIdFromString("UI_VOLUME_CONTROL_SFX"), 50.0f, cGlobalGameObject), cSuccess);
+    EXPECT_FLOAT_EQ(Probe::fBusGain(cSfxBus), 0.5f);
+    EXPECT_FLOAT_EQ(Probe::fBusGain(cSfxBus + 1), 1.0f);
+    fPostEvent("Play_Beep", cObject);
+    fRenderAudio(1000);
+    const std::vector<std::int16_t> out = fTakeOutput();
+    ASSERT_EQ(out.size(), samples.size());
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        ASSERT_NEAR(out[i], samples[i] / 2.0, 1.0) << i;
+    }
+    // Values past the range clamp the gain.
+    fSetRtpcValue(fIdFromString("UI_VOLUME_CONTROL_SFX"), 250.0f, cGlobalGameObject);
+    EXPECT_FLOAT_EQ(Probe::fBusGain(cSfxBus), 1.0f);
+}
+
+TEST_F(SoundEngine, EachStartCallFailsByInjectionAndIsRecordedInOrder)
+{
+    ASSERT_TRUE(fStart());
+    const std::vector<eCall> order = {eCall::cSetLocalOutput,
+                                      eCall::cMemoryInit,
+                                      eCall::cStreamGetDefaultSettings,
+                                      eCall::cStreamCreate,
+                                      eCall::cStreamGetDefaultDeviceSettings,
+                                      eCall::cGetFileLocationResolver,
+                                      eCall::cSetFileLocationResolver,
+                                      eCall::cCreateDevice,
+                                      eCall::cGetDefaultInitSettings,
+                                      eCall::cGetDefaultPlatformInitSettings,
+                                      eCall::cInit,
+                                      eCall::cRegisterCodec,
+                                      eCall::cMusicGetDefaultInitSettings,
+                                      eCall::cMusicInit};
+    std::vector<eCall> seen;
+    for (const Probe::tCall& call : Probe::fCalls())
+    {
+        seen.push_back(call.mCall);
+    }
+    EXPECT_EQ(seen, order);
+    for (eCall failing : {eCall::cMemoryInit, eCall::cStreamCreate, eCall::cCreateDevice, eCall::cInit,
+                          eCall::cRegisterCodec, eCall::cMusicInit})
+    {
+        Probe::fReset();
+        Probe::fInjectFailure(failing, 1);
+        EXPECT_FALSE(fStart()) << Probe::fCallName(failing);
+        EXPECT_EQ(Probe::fCalls().back().mCall, failing);
+    }
+}
+
+TEST_F(SoundEngine, KeepsObjectsListenersSwitchesStatesAndParameters)
+{
+    ASSERT_TRUE(fStart());
+    ASSERT_EQ(fRegisterGameObj(cObject, "Tower", 1), cSuccess);
+    EXPECT_EQ(Probe::fGameObjectName(cObject), "Tower");
+    EXPECT_EQ(fSetActiveListeners(cObject, 3), cSuccess);
+    EXPECT_EQ(Probe::fActiveListeners(cObject), 3u);
+    EXPECT_EQ(fSetPosition(cObject, {{1, 2, 3}, {0, 0, 1}}), cSuccess);
+    tSoundPosition position;
+    ASSERT_TRUE(Probe::fPosition(cObject, position));
+    EXPECT_EQ(position.mPosition.mY, 2.0f);
+    EXPECT_EQ(fSetListenerPosition({{0, 0, 1}, {0, 1, 0}, {5, 6, 7}}, 1), cSuccess);
+    tListenerPosition listener;
+    ASSERT_TRUE(Probe::fListenerPosition(1, listener));
+    EXPECT_EQ(listener.mPosition.mZ, 7.0f);
+    EXPECT_EQ(fSetSwitch(10, 11, cObject), cSuccess);
+    EXPECT_EQ(Probe::fSwitch(10, cObject), 11u);
+    EXPECT_EQ(fSetState("Music", "Battle"), cSuccess);
+    EXPECT_EQ(Probe::fState(fIdFromString("music")), fIdFromString("battle"));
+    EXPECT_EQ(fSetRtpcValue(20, 3.0f, cObject), cSuccess);
+    float value = 0;
+    EXPECT_TRUE(Probe::fRtpcValue(20, cObject, value));
+    EXPECT_FALSE(Probe::fRtpcValue(20, cGlobalGameObject, value));
+    EXPECT_EQ(fPostTrigger(30, cObject), cSuccess);
+    EXPECT_EQ(Probe::fTriggerCount(30), 1u);
+
+    // An unregistered object takes nothing; the global object cannot be registered.
+    EXPECT_EQ(fUnregisterGameObj(cObject), cSuccess);
+    EXPECT_EQ(fSetPosition(cObject, {}), cFail);
+    EXPECT_EQ(fSetRtpcValue(20, 1.0f, cObject), cFail);
+    EXPECT_EQ(fRegisterGameObj(cGlobalGameObject, "x", 1), cFail);
+}
+
+TEST_F(SoundEngine, LoadsBanksThroughTheProgramsIoAndRefusesBadOnes)
+{
+    std::vector<std::int16_t> samples;
+    mIo.mFiles[u"banks/123.bnk"] = fWriteBankFile(fTestBank(samples));
+    std::vector<std::uint8_t> truncated = mIo.mFiles[u"banks/123.bnk"];
+    truncated.resize(truncated.size() - 10);
+    mIo.mFiles[u"banks/Cut.bnk"] = truncated;
+    tBankId bank = 0;
+    EXPECT_EQ(fLoadBank(u"banks/123.bnk", bank), cFail) << "no load before the engine starts";
+    ASSERT_TRUE(fStart());
+    EXPECT_EQ(fLoadBank(u"banks/123.bnk", bank), cSuccess);
+    EXPECT_EQ(bank, 123u);
+    EXPECT_TRUE(Probe::fIsBankLoaded(123));
+    EXPECT_EQ(fLoadBank(u"banks/123.bnk", bank), cBankAlreadyLoaded);
+    EXPECT_EQ(fLoadBank(u"banks/Missing.bnk", bank), cFileNotFound);
+    EXPECT_EQ(fLoadBank(u"banks/Cut.bnk", bank), cInvalidFile);
+    EXPECT_EQ(bank, fIdFromString("cut"));
+    EXPECT_FALSE(Probe::fIsBankLoaded(bank));
+
+    // Unloading stops the bank's voices.
+    fRegisterGameObj(cObject, "Beeper", 1);
+    fPostEvent("Play_Beep", cObject);
+    EXPECT_EQ(fActiveVoiceCount(), 1u);
+    EXPECT_EQ(fUnloadBank(123), cSuccess);
+    EXPECT_EQ(fActiveVoiceCount(), 0u);
+    EXPECT_EQ(fUnloadBank(123), cIdNotFound);
+
+    Probe::fInjectFailure(eCall::cLoadBank, 1);
+    EXPECT_EQ(fLoadBank(u"banks/123.bnk", bank), cFail);
+    EXPECT_FALSE(Probe::fIsBankLoaded(123));
+}
+
+TEST_F(SoundEngine, AsyncBankCallbacksArriveOnTheBankThread)
+{
+    std::vector<std::int16_t> samples;
+    mIo.mFiles[u"123.bnk"] = fWriteBankFile(fTestBank(samples));
+    ASSERT_TRUE(fStart());
+    struct tDone
+    {
+        std::mutex mMutex;
+        std::condition_variable mChanged;
+        std::vector<std::pair<tBankId, tResult>> mResults;
+        std::thread::id mThread;
+    } done;
+    const auto callback = [](tBankId bank, tResult result, void* cookie)
+    {
+        auto& state = *static_cast<tDone*>(cookie);
+        std::lock_guard lock(state.mMutex);
+        state.mResults.emplace_back(bank, result);
+        state.mThread = std::this_thread::get_id();
+        state.mChanged.notify_all();
+    };
+    tBankId bank = 0;
+    ASSERT_EQ(fLoadBank(u"123.bnk", callback, &done, bank), cSuccess);
+    ASSERT_EQ(fLoadBank(u"missing.bnk", callback, &done, bank), cSuccess);
+    ASSERT_EQ(fUnloadBank(123, callback, &done), cSuccess);
+    std::unique_lock lock(done.mMutex);
+    ASSERT_TRUE(
+        done.mChanged.wait_for(lock, std::chrono::seconds(20), [&] { return done.mResults.size() == 3; }));
+    EXPECT_EQ(done.mResults[0], std::make_pair(tBankId(123), cSuccess));
+    EXPECT_EQ(done.mResults[1].second, cFileNotFound);
+    EXPECT_EQ(done.mResults[2], std::make_pair(tBankId(123), cSuccess));
+    EXPECT_NE(done.mThread, std::this_thread::get_id());
+    lock.unlock();
+    EXPECT_FALSE(Probe::fIsBankLoaded(123));
+}
+
+TEST(SoundBankFile, RefusesLyingAndTruncatedBanks)
+{
+    std::vector<std::int16_t> samples;
+    const std::vector<std::uint8_t> good = fWriteBankFile(fTestBank(samples));
+    tBankFile bank;
+    std::string error;
+    ASSERT_TRUE(fReadBankFile(good.data(), good.size(), bank, error));
+    ASSERT_EQ(bank.mEvents.size(), 2u);
+    EXPECT_EQ(bank.mMedia[0].mBytes, fEncodeWav(samples, 2));
+
+    const auto patched = [&](std::size_t at, std::uint32_t value)
+    {
+        std::vector<std::uint8_t> bytes = good;
+        std::memcpy(bytes.data() + at, &value, 4);
+        return bytes;
+    };
+    const struct
+    {
+        const char* mWhat;
+        std::vector<std::uint8_t> mBytes;
+    } cases[] = {
+        {"empty", {}},
+        {"header only half", std::vector<std::uint8_t>(good.begin(), good.begin() + 12)},
+        {"bad magic", patched(0, 0x4B4E4253u + 1)},
+        {"version", patched(4, 9)},
+        {"huge media count", patched(12, 0xFFFFFFFFu)},
+        {"huge event count", patched(16, 0x10000000u)},
+        {"huge parameter count", patched(20, 0xFFFFFFFFu)},
+        {"medium offset past end", patched(28, 0xFFFFFFF0u)},
+        {"medium size past end", patched(32, 0x7FFFFFFFu)},
+        {"huge action count", patched(24 + 12 + 4, 0xFFFFFFFFu)},
+        {"unknown action kind", patched(24 + 12 + 8, 9)},
+        {"truncated tables", std::vector<std::uint8_t>(good.begin(), good.begin() + 60)},
+    };
+    for (const auto& entry : cases)
+    {
+        EXPECT_FALSE(fReadBankFile(entry.mBytes.data(), entry.mBytes.size(), bank, error)) << entry.mWhat;
+    }
+}
+
+TEST(SoundBankFile, WavDecoderTakesOnly16BitPcmAt48k)
+{
+    std::vector<std::int16_t> stereo;
+    std::string error;
+    const std::vector<std::uint8_t> mono = fEncodeWav({1, -2, 3}, 1);
+    ASSERT_TRUE(fDecodeWav(mono.data(), mono.size(), stereo, error));
+    EXPECT_EQ(stereo, (std::vector<std::int16_t>{1, 1, -2, -2, 3, 3}));
+    std::vector<std::uint8_t> rate = mono;
+    rate[24] = 0x44; // 48000 becomes 0xBB44
+    EXPECT_FALSE(fDecodeWav(rate.data(), rate.size(), stereo, error));
+    std::vector<std::uint8_t> longData = mono;
+    longData[40] = 0xFF;
+    EXPECT_FALSE(fDecodeWav(longData.data(), longData.size(), stereo, error));
+    for (std::size_t size = 0; size < mono.size(); ++size)
+    {
+        fDecodeWav(mono.data(), size, stereo, error);
+    }
+}
+
+TEST_F(SoundEngine, FuzzedBanksFailCleanly)
+{
+    ASSERT_TRUE(fStart());
+    std::vector<std::int16_t> samples;
+    const std::vector<std::uint8_t> good = fWriteBankFile(fTestBank(samples));
+    std::mt19937 random(87);
+    for (int round = 0; round < 400; ++round)
+    {
+        std::vector<std::uint8_t> bytes(good.begin(),
+                                        good.begin() + std::ptrdiff_t(random() % (good.size() + 1)));
+        for (int flips = 1 + int(random() % 6); flips > 0 && !bytes.empty(); --flips)
+        {
+            bytes[random() % bytes.size()] = std::uint8_t(random());
+        }
+        tBankId bank = 0;
+        if (fLoadBankFromMemory(bytes.data(), bytes.size(), bank) == cSuccess)
+        {
+            fUnloadBank(bank);
+        }
+    }
+}
+
+TEST_F(SoundEngine, PoolsTakeTheirBlocksFromTheHooks)
+{
+    static std::atomic<int> allocations{0};
+    tMemoryHooks hooks;
+    hooks.mAllocate = [](std::size_t bytes) -> void*
+    {
+        ++allocations;
+        return std::malloc(bytes);
+    };
+    hooks.mFree = [](void* block)
+    {
+        --allocations;
+        std::free(block);
+    };
+    ASSERT_EQ(fMemoryInit(2, hooks), cSuccess);
+    const tPoolId fixed = fCreatePool(1024, 256, cFixedBlockPool);
+    const tPoolId plain = fCreatePool(100, 0, 0);
+    ASSERT_NE(fixed, cInvalidPool);
+    ASSERT_NE(plain, cInvalidPool);
+    EXPECT_EQ(fCreatePool(100, 0, 0), cInvalidPool) << "two pools at most";
+    EXPECT_EQ(fGetPoolAttributes(fixed) & cFixedBlockPool, cFixedBlockPool);
+    EXPECT_EQ(fGetBlockSize(fixed), 256u);
+    void* blocks[4];
+    for (void*& block : blocks)
+    {
+        block = fGetBlock(fixed);
+        ASSERT_NE(block, nullptr);
+    }
+    EXPECT_EQ(fGetBlock(fixed), nullptr) << "the pool is full";
+    EXPECT_EQ(fReleaseBlock(fixed, blocks[0]), cSuccess);
+    EXPECT_EQ(fReleaseBlock(plain, blocks[1]), cFail) << "a block goes back to its own pool";
+    EXPECT_EQ(fMalloc(plain, 101), nullptr);
+    void* small = fMalloc(plain, 60);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(fMalloc(plain, 60), nullptr);
+    EXPECT_EQ(fFree(plain, small), cSuccess);
+    EXPECT_EQ(allocations.load(), 3);
+    EXPECT_EQ(fDestroyPool(fixed), cSuccess);
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(fCheckPoolId(fixed), cFail);
+    EXPECT_EQ(fCheckPoolId(plain), cSuccess);
+    fMalloc(plain, 10);
+    fMemoryTerm();
+    EXPECT_EQ(allocations.load(), 0);
+}
+} // namespace
+} // namespace Platform::Sound
