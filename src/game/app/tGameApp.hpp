@@ -18,11 +18,14 @@
 #include "engine/app/tGameAppBase.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/math/tAabb.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/resource/save/tSaveTask.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptInstanceRef.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tGamePostEffects.hpp"
+#include "game/level/tLevelLoadInfo.hpp"
+#include "game/level/tLevelTables.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/player/tContentList.hpp"
 #include "game/player/tPlayer.hpp"
@@ -113,6 +116,40 @@ public:
     // plays, and generous again in the front end, where loading goes on behind menus.
     void fUseLevelLoadBudget();
     void fUseSimulationBudget(bool frontEnd);
+
+    // Levels -----------------------------------------------------------------------------------
+    // The data tables the game keeps, by their place in mDataTables.
+    enum tDataTableIndex : Ekr::u32
+    {
+        cLevelResourcesTable = 0,
+        cCurrentLevelTable = 1,
+        cContextAnimsTable = 6,
+        cResourceOverridesTable = 10,
+        cUpgradesTable = 12,
+        cDataTableCount = 13,
+    };
+    // The data-table file of entry `index`, once it has loaded; null for an empty entry.
+    const Ekr::lip::tDataTableFile* fLevelTable(Ekr::u32 index) const;
+    void fSetDataTable(Ekr::u32 index, const Ekr::tResourcePtr& resource);
+    tLevelTables fLevelTables() const { return tLevelTables(fLevelTable(cLevelResourcesTable)); }
+    // The game's current difficulty setting, which new level records take.
+    Ekr::s32 fCurrentDifficulty() const noexcept { return mCurrentDifficulty; }
+    void fSetCurrentDifficulty(Ekr::s32 difficulty) noexcept { mCurrentDifficulty = difficulty; }
+    void fGetLevelLoadInfo(tLevelLoadInfo& record, Ekr::s32 mapType, Ekr::s32 row) const;
+    // The level whose map is the path, preferring rows of the front-end player's country.
+    void fFindLevelByPath(tLevelLoadInfo& record, const Ekr::tFilePathPtr& mapPath, Ekr::s32 preferredMapType) const;
+    Ekr::u32 fNumLevelsInTable(Ekr::s32 mapType) const { return fLevelTables().fNumLevelsInTable(mapType); }
+    Ekr::tStringPtr fLevelNameInTable(Ekr::s32 mapType, Ekr::s32 row) const
+    {
+        return fLevelTables().fLevelNameInTable(mapType, row);
+    }
+    bool fIsFinalCampaignLevel() const;
+    Ekr::tLocalizedString fCurrentLevelName() const;
+    Ekr::tLocalizedString fCurrentLevelLoadText() const;
+    Ekr::s32 fCurrentLevelLoadTextPosition() const;
+    Ekr::s32 fPickRandomLevel(Ekr::tRandom& random, Ekr::s32 mapType) const;
+    const tLevelLoadInfo& fCurrentLevelLoadInfo() const noexcept { return mCurrentLevelLoadInfo; }
+    const tLevelLoadInfo& fNextLevelLoadInfo() const noexcept { return mNextLevelLoadInfo; }
 
     // Packages ---------------------------------------------------------------------------------
     bool fReadVersionBlock();
@@ -228,5 +265,10 @@ private:
     Ekr::u32 mDirectStart = 0;
     Ekr::u32 mInviteEventsFired = 0;
     Ekr::u32 mScreenSizeHandlerAdded = 0;
+
+    Ekr::tResourcePtr mDataTables[cDataTableCount];
+    tLevelLoadInfo mCurrentLevelLoadInfo;
+    tLevelLoadInfo mNextLevelLoadInfo;
+    Ekr::s32 mCurrentDifficulty = 1;
 };
 } // namespace Gav
