@@ -137,7 +137,8 @@ public:
     void fSetCurrentDifficulty(Ekr::s32 difficulty) noexcept { mCurrentDifficulty = difficulty; }
     void fGetLevelLoadInfo(tLevelLoadInfo& record, Ekr::s32 mapType, Ekr::s32 row) const;
     // The level whose map is the path, preferring rows of the front-end player's country.
-    void fFindLevelByPath(tLevelLoadInfo& record, const Ekr::tFilePathPtr& mapPath, Ekr::s32 preferredMapType) const;
+    void fFindLevelByPath(tLevelLoadInfo& record, const Ekr::tFilePathPtr& mapPath,
+                          Ekr::s32 preferredMapType) const;
     Ekr::u32 fNumLevelsInTable(Ekr::s32 mapType) const { return fLevelTables().fNumLevelsInTable(mapType); }
     Ekr::tStringPtr fLevelNameInTable(Ekr::s32 mapType, Ekr::s32 row) const
     {
