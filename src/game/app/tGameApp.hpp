@@ -151,6 +151,34 @@ public:
     Ekr::s32 fPickRandomLevel(Ekr::tRandom& random, Ekr::s32 mapType) const;
     const tLevelLoadInfo& fCurrentLevelLoadInfo() const noexcept { return mCurrentLevelLoadInfo; }
     const tLevelLoadInfo& fNextLevelLoadInfo() const noexcept { return mNextLevelLoadInfo; }
+    void fSetCurrentLevelLoadInfo(const tLevelLoadInfo& record) { mCurrentLevelLoadInfo = record; }
+
+    // Resource swaps by country ------------------------------------------------------------------
+    static constexpr Ekr::u32 cTeamCount = 3;
+    // The requested level's country, else the current level's.
+    Ekr::tStringPtr fLevelCountry() const;
+    // The player whose hero decides the team's country; null for a team without players.
+    tPlayer* fGetThemeControllingTeamPlayer(Ekr::s32 team) const;
+    // The country a swap of the given behaviour takes: by the description's team or player id,
+    // or by the level; a level-wide swap (no description) knows only the level's. Empty for none.
+    Ekr::tStringPtr fSwapCountry(bool hasDescription, Ekr::s32 team, Ekr::s32 playerId,
+                                 Ekr::s32 behaviour) const;
+    // The depot's path overrides for the level's country.
+    void fApplyLevelResourceOverrides();
+    // The path an entity description of that team and player id loads instead of its own.
+    bool fSwapEntityPath(const Ekr::tFilePathPtr& path, Ekr::s32 team, Ekr::s32 playerId,
+                         Ekr::tFilePathPtr& swapped) const;
+    // The path swapped for the country of a team drawn at random.
+    Ekr::tFilePathPtr fSwapEnvironmentPath(const Ekr::tFilePathPtr& path, Ekr::tRandom& random) const;
+    // The team of a draw r in [0, 1): floor(r x 2^32 + 0.5) modulo 3, kept in 64 bits.
+    static Ekr::u32 fTeamOfDraw(Ekr::f32 r) noexcept;
+    void fSetThemePlayerPick(Ekr::u32 team, Ekr::s32 pick) noexcept
+    {
+        if (team < cTeamCount)
+        {
+            mThemePlayerPicks[team] = pick;
+        }
+    }
 
     // Packages ---------------------------------------------------------------------------------
     bool fReadVersionBlock();
@@ -271,5 +299,7 @@ private:
     tLevelLoadInfo mCurrentLevelLoadInfo;
     tLevelLoadInfo mNextLevelLoadInfo;
     Ekr::s32 mCurrentDifficulty = 1;
+    // Per team, which of its players decides its country; chosen at each level start.
+    Ekr::s32 mThemePlayerPicks[cTeamCount] = {0, 0, 0};
 };
 } // namespace Gav
