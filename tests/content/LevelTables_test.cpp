@@ -47,6 +47,8 @@ class LevelTables : public testing::Test
 {
 protected:
     static void SetUpTestSuite() { Gav::GameFlags::fInstallEngineHooks(); }
+    // Other tests of the program read game enumerations without the game's names.
+    static void TearDownTestSuite() { fSetGameEnumConverters(nullptr, nullptr); }
 
     tLoadedTable mLoaded{cLevels};
     tLevelTables fTables() const { return tLevelTables(mLoaded.fOk() ? &mLoaded.fFile() : nullptr); }

@@ -27,6 +27,8 @@ class ResourceSwaps : public testing::Test
 {
 protected:
     static void SetUpTestSuite() { Gav::GameFlags::fInstallEngineHooks(); }
+    // Other tests of the program read game enumerations without the game's names.
+    static void TearDownTestSuite() { fSetGameEnumConverters(nullptr, nullptr); }
 
     tLoadedTable mLoaded{cOverrides};
 };

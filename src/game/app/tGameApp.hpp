@@ -24,6 +24,8 @@
 #include "engine/script/tScriptInstanceRef.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tGamePostEffects.hpp"
+#include "game/app/tLevelLoadState.hpp"
+#include "game/level/tLevelLogic.hpp"
 #include "game/level/tLevelLoadInfo.hpp"
 #include "game/level/tLevelTables.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
@@ -152,6 +154,33 @@ public:
     const tLevelLoadInfo& fCurrentLevelLoadInfo() const noexcept { return mCurrentLevelLoadInfo; }
     const tLevelLoadInfo& fNextLevelLoadInfo() const noexcept { return mNextLevelLoadInfo; }
     void fSetCurrentLevelLoadInfo(const tLevelLoadInfo& record) { mCurrentLevelLoadInfo = record; }
+
+    // Level loads: a request stores the next level; the next tick starts the level-load state,
+    // which runs the level phases below in their order.
+    static constexpr const char* cCampaignEndingLoadScript = "gui\\scripts\\loadscreens\\campaign_ending.nut";
+    void fRequestLevelLoad(const tLevelLoadInfo& record);
+    void fLoadLevel(Ekr::s32 mapType, Ekr::s32 row);
+    void fReloadCurrentLevel();
+    void fStartLevelLoadState();
+    void fCancelLevelLoadState();
+    const tLevelLoadStatePtr& fLevelLoadState() const noexcept { return mLevelLoadState; }
+    void fBeginLevelSwitch();
+    void fStopLevel();
+    void fSetUpFlashRoots();
+    void fStartLevel();
+    void fBeginLevelSpawn();
+    void fEndLevelSpawn();
+    void fLevelReady();
+    void fBeginSimulation();
+    // The names of the phases run, in order, since the list was last cleared.
+    const Ekr::tGrowableArray<const char*>& fLevelPhases() const noexcept { return mLevelPhases; }
+    void fClearLevelPhases() { mLevelPhases.fSetCount(0); }
+    // The running level's logic; null between levels.
+    const tLevelLogicPtr& fCurrentLevel() const noexcept { return mCurrentLevel; }
+    void fSetCurrentLevel(const tLevelLogicPtr& level) { mCurrentLevel = level; }
+    bool fSpawningLevel() const noexcept { return mSpawningLevel != 0; }
+    bool fLevelActive() const noexcept { return mLevelActive != 0; }
+    bool fFrontEndShown() const noexcept { return mFrontEndShown != 0; }
 
     // Resource swaps by country ------------------------------------------------------------------
     static constexpr Ekr::u32 cTeamCount = 3;
@@ -301,5 +330,11 @@ private:
     Ekr::s32 mCurrentDifficulty = 1;
     // Per team, which of its players decides its country; chosen at each level start.
     Ekr::s32 mThemePlayerPicks[cTeamCount] = {0, 0, 0};
+    tLevelLoadStatePtr mLevelLoadState;
+    tLevelLogicPtr mCurrentLevel;
+    Ekr::u32 mSpawningLevel = 0;
+    Ekr::u32 mFrontEndShown = 0;
+    Ekr::u32 mLevelNameReadyToRead = 0;
+    Ekr::tGrowableArray<const char*> mLevelPhases;
 };
 } // namespace Gav

@@ -3,6 +3,8 @@
 #include "game/app/tGameApp.hpp"
 
 #include "engine/resource/depot/tResource.hpp"
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -216,5 +218,193 @@ Ekr::tFilePathPtr tGameApp::fSwapEnvironmentPath(const Ekr::tFilePathPtr& path, 
         return path;
     }
     return tResourceSwaps(fLevelTable(cResourceOverridesTable)).fSwapForCountry(path, player->fCountry());
+}
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+Ekr::tDevVarBool gForceCoOp("GameApp_ForceCoOp", false);
+Ekr::tDevVarBool gForceNetworked("GameApp_ForceNetworked", false);
+} // namespace
+
+void tGameApp::fRequestLevelLoad(const tLevelLoadInfo& record)
+{
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (player && player->fIsLocalUser())
+        {
+            player->fSaveProfile();
+        }
+    }
+    if (mCurrentLevel)
+    {
+        mCurrentLevel->fOnLevelLeave();
+    }
+    // A tree without the overrides table still loads its levels, only without swaps.
+    if (!tResourceSwaps(fLevelTable(cResourceOverridesTable)).fHasIndividualTable())
+    {
+        Ekr::fLogRaw(0, "Warning: no resource override table; the level loads without overrides\n");
+    }
+    fResourceDepot().fClearRedirects();
+    mNextLevelLoadInfo = record;
+    fApplyLevelResourceOverrides();
+
+    tGameMode& mode = mNextLevelLoadInfo.mGameMode;
+    if (gForceCoOp)
+    {
+        mode.fAdd(tGameMode::cCoOp);
+    }
+    if (gForceNetworked)
+    {
+        mode.fAdd(tGameMode::cNetworked);
+    }
+    if (mLocalPlayerCount > 1 && mode.fIsSinglePlayer() && !mode.fIsFrontEnd())
+    {
+        mode.fAdd(tGameMode::cCoOp);
+    }
+    mLevelSwitchPending = 1;
+
+    // Winning the campaign's last level shows its ending on the way back to the front end.
+    const tGameMode& current = mCurrentLevelLoadInfo.mGameMode;
+    if (mCurrentLevel && (current.fIsLocal() || current.fIsCoOp()) && fIsFinalCampaignLevel() &&
+        mCurrentLevel->fIsLevelWon() && mNextLevelLoadInfo.mMapType == 0)
+    {
+        for (const tPlayerPtr& player : mPlayers)
+        {
+            if (player && player->fCampaignFinished())
+            {
+                mNextLevelLoadInfo.mLoadScript = Ekr::tFilePathPtr(cCampaignEndingLoadScript);
+                break;
+            }
+        }
+    }
+    fFadeToBlack(1.0f);
+}
+
+void tGameApp::fLoadLevel(Ekr::s32 mapType, Ekr::s32 row)
+{
+    tLevelLoadInfo record;
+    fGetLevelLoadInfo(record, mapType, row);
+    fRequestLevelLoad(record);
+}
+
+void tGameApp::fReloadCurrentLevel()
+{
+    mCurrentLevelLoadInfo.mHighestRewindableWaveIndex = -1;
+    mCurrentLevelLoadInfo.mSkipBriefing = 1;
+    const tLevelLoadInfo record = mCurrentLevelLoadInfo;
+    fRequestLevelLoad(record);
+}
+
+void tGameApp::fStartLevelLoadState()
+{
+    tLevelLoadStatePtr state(new tLevelLoadState(*this));
+    if (!state->fIsFinished() && state != mLevelLoadState)
+    {
+        mLevelLoadState = state;
+    }
+    mLevelLoadState->fRun();
+    if (mLevelLoadState->fIsFinished())
+    {
+        mLevelLoadState.fRelease();
+    }
+}
+
+void tGameApp::fCancelLevelLoadState()
+{
+    if (mLevelLoadState)
+    {
+        mLevelLoadState->fAbort();
+        mLevelLoadState.fRelease();
+    }
+}
+
+void tGameApp::fBeginLevelSwitch()
+{
+    mLevelPhases.fPushBack("BeginLevelSwitch");
+    mCurrentLevelLoadInfo = mNextLevelLoadInfo;
+    mNextLevelLoadInfo = tLevelLoadInfo();
+    const tGameMode& mode = mCurrentLevelLoadInfo.mGameMode;
+    if ((mLocalPlayerCount > 1 && !mode.fIsVersus()) || mode.fIsCoOp())
+    {
+        mCurrentLevelLoadInfo.mDifficulty = 2;
+    }
+    mLevelNameReadyToRead = 1;
+    if (mCurrentLevel)
+    {
+        mCurrentLevel->fReleasePlayers();
+    }
+    mDataTables[cCurrentLevelTable].fRelease();
+    mTimedCallbacks.fSetCount(0);
+}
+
+void tGameApp::fStopLevel()
+{
+    mLevelPhases.fPushBack("StopLevel");
+    mLevelActive = 0;
+}
+
+void tGameApp::fSetUpFlashRoots()
+{
+    mLevelPhases.fPushBack("SetUpFlashRoots");
+}
+
+void tGameApp::fStartLevel()
+{
+    mLevelPhases.fPushBack("StartLevel");
+    fUseLevelLoadBudget();
+    if (!mCurrentLevelLoadInfo.mGameMode.fIsNetworked())
+    {
+        for (Ekr::s32& pick : mThemePlayerPicks)
+        {
+            pick = static_cast<Ekr::s32>(
+                std::floor(Ekr::tRandom::fSubjectiveRand().fFloatZeroToOne() * 3.0 + 0.5));
+        }
+    }
+    mCurrentLevel.fRelease();
+    mDifficultyOverride = -1;
+}
+
+void tGameApp::fBeginLevelSpawn()
+{
+    mLevelPhases.fPushBack("BeginLevelSpawn");
+    mSpawningLevel = 1;
+}
+
+void tGameApp::fEndLevelSpawn()
+{
+    mLevelPhases.fPushBack("EndLevelSpawn");
+    mSpawningLevel = 0;
+    if (mCurrentLevel)
+    {
+        mCurrentLevel->fPrepareLevel();
+    }
+}
+
+void tGameApp::fLevelReady()
+{
+    mLevelPhases.fPushBack("LevelReady");
+    if (mCurrentLevel)
+    {
+        mCurrentLevel->fApplyLevelBounds();
+    }
+    if (mCurrentLevelLoadInfo.mMapType == 0)
+    {
+        mFrontEndShown = 1;
+    }
+    mLevelNameReadyToRead = 0;
+}
+
+void tGameApp::fBeginSimulation()
+{
+    mLevelPhases.fPushBack("BeginSimulation");
+    fUseSimulationBudget(mCurrentLevelLoadInfo.mMapType == 0);
+    mLevelActive = 1;
+    if (mCurrentLevel)
+    {
+        mCurrentLevel->fBeginPlay();
+    }
 }
 } // namespace Gav

@@ -43,7 +43,13 @@ public:
     Ekr::s32 fPlayerId() const noexcept { return mPlayerId; }
     Ekr::u32 fNetSlotIndex() const noexcept { return mNetSlotIndex; }
 
+    void fSaveProfile() noexcept { ++mProfileSaves; }
+    // Whether the player's profile records the campaign as finished.
+    bool fCampaignFinished() const noexcept { return mCampaignFinished != 0; }
+
     Ekr::tStringPtr mCountry;
+    Ekr::u32 mProfileSaves = 0;
+    Ekr::u32 mCampaignFinished = 0;
     Ekr::s32 mTeam = -1;
     Ekr::s32 mPlayerId = 0;
     Ekr::u32 mNetSlotIndex = 0;

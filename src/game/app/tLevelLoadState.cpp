@@ -1,0 +1,25 @@
+#include "game/app/tLevelLoadState.hpp"
+
+#include "game/app/tGameApp.hpp"
+
+namespace Gav
+{
+void tLevelLoadState::fRun()
+{
+    if (mFinished != 0 || mAborted != 0)
+    {
+        return;
+    }
+    mApp.fBeginLevelSwitch();
+    mApp.fStopLevel();
+    mApp.fApplyLevelResourceOverrides();
+    mApp.fSetUpFlashRoots();
+    mApp.fStartLevel();
+    mApp.fBeginLevelSpawn();
+    mApp.fEndLevelSpawn();
+    mApp.fLevelReady();
+    // The gameplay state begins.
+    mApp.fBeginSimulation();
+    mFinished = 1;
+}
+} // namespace Gav
