@@ -110,3 +110,83 @@ TEST(tGameAppLevels, TheRandomTeamIsTheRemainderOfTheScaledDraw)
 }
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+tLevelLoadInfo fDevLevel(Ekr::s32 row)
+{
+    tLevelLoadInfo record(Ekr::tFilePathPtr("levels/dev/test.ekrml"));
+    record.mMapType = 5;
+    record.mLevelIndex = row;
+    record.mGameMode.mState = tGameMode::cStateNormal;
+    return record;
+}
+
+TEST(tGameAppLevels, ARequestRunsThePhasesInOrderAtTheNextLevelSwitch)
+{
+    tGameApp app;
+    const tLevelLogicPtr level(new tLevelLogic);
+    app.fSetCurrentLevel(level);
+    app.fAddTimedCallback(1.0f, Ekr::tScriptFunction(), false);
+
+    app.fRequestLevelLoad(fDevLevel(2));
+    EXPECT_TRUE(app.fLevelSwitchPending());
+    EXPECT_EQ(level->mLeaveNotices, 1u);
+    EXPECT_EQ(app.fNextLevelLoadInfo().mLevelIndex, 2);
+    EXPECT_TRUE(app.fLevelPhases().fCount() == 0) << "nothing runs before the switch";
+
+    app.fStartLevelLoadState();
+    const char* const expected[] = {"BeginLevelSwitch", "StopLevel",       "SetUpFlashRoots",
+                                    "StartLevel",       "BeginLevelSpawn", "EndLevelSpawn",
+                                    "LevelReady",       "BeginSimulation"};
+    ASSERT_EQ(app.fLevelPhases().fCount(), std::size(expected));
+    for (Ekr::u32 i = 0; i < std::size(expected); ++i)
+    {
+        EXPECT_STREQ(app.fLevelPhases()[i], expected[i]) << i;
+    }
+    EXPECT_EQ(level->mPlayerReleases, 1u);
+    EXPECT_EQ(app.fCurrentLevelLoadInfo().mMapType, 5);
+    EXPECT_EQ(app.fCurrentLevelLoadInfo().mLevelIndex, 2);
+    EXPECT_EQ(app.fNextLevelLoadInfo().mMapType, -1) << "the next record starts again";
+    EXPECT_EQ(app.fTimedCallbackCount(), 0u);
+    EXPECT_TRUE(app.fLevelActive());
+    EXPECT_FALSE(app.fSpawningLevel());
+    EXPECT_EQ(app.fCurrentLevel(), nullptr) << "the level script sets it again";
+    EXPECT_EQ(app.fLevelLoadState(), nullptr);
+    EXPECT_FALSE(app.fFrontEndShown());
+}
+
+TEST(tGameAppLevels, ReloadsRepeatTheRowAndMorePlayersMakeCoOp)
+{
+    tGameApp app;
+    app.fRequestLevelLoad(fDevLevel(1));
+    app.fStartLevelLoadState();
+    app.fReloadCurrentLevel();
+    EXPECT_EQ(app.fNextLevelLoadInfo().mMapType, 5);
+    EXPECT_EQ(app.fNextLevelLoadInfo().mLevelIndex, 1);
+    EXPECT_EQ(app.fNextLevelLoadInfo().mSkipBriefing, 1u);
+    EXPECT_EQ(app.fNextLevelLoadInfo().mHighestRewindableWaveIndex, -1);
+    EXPECT_FALSE(app.fNextLevelLoadInfo().mGameMode.fIsCoOp());
+
+    app.fJoinLocalPlayer({});
+    app.fJoinLocalPlayer({});
+    app.fRequestLevelLoad(fDevLevel(1));
+    EXPECT_TRUE(app.fNextLevelLoadInfo().mGameMode.fIsCoOp());
+    // The front end stays as it is; a versus level is no single-player level.
+    tLevelLoadInfo frontEnd;
+    frontEnd.mGameMode.mState = tGameMode::cStateFrontEnd;
+    app.fRequestLevelLoad(frontEnd);
+    EXPECT_FALSE(app.fNextLevelLoadInfo().mGameMode.fIsCoOp());
+    tLevelLoadInfo versus = fDevLevel(0);
+    versus.mGameMode.fAdd(tGameMode::cVersus);
+    app.fRequestLevelLoad(versus);
+    EXPECT_FALSE(app.fNextLevelLoadInfo().mGameMode.fIsCoOp());
+    // Two local players on a co-op level play it at difficulty 2.
+    app.fRequestLevelLoad(fDevLevel(0));
+    app.fStartLevelLoadState();
+    EXPECT_EQ(app.fCurrentLevelLoadInfo().mDifficulty, 2);
+}
+} // namespace
+} // namespace Gav
