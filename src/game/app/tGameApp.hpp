@@ -101,6 +101,9 @@ public:
     void fStartAudio() override;
     void fCreatePostEffects() override;
     void fAfterPreloads() override;
+    // The script class "tGameApp" and its root value "GameApp": the level requests and the
+    // timed callbacks.
+    void fExportScriptInterface(Ekr::tScriptVm& vm) override;
 
     // The players' share of the world's frame, after the scene graph's.
     void fTickWorld(Ekr::f32 frameTime) override;
