@@ -1075,6 +1075,9 @@ void tGameApp::fShutdownApp()
     mScreenSizeHandlerAdded = 0;
 
     fLogStep("Shutdown", 2, "level resource table");
+    mDataTables[cCurrentLevelTable].fRelease();
+    fCancelLevelLoadState();
+    mCurrentLevel.fRelease();
 
     fLogStep("Shutdown", 3, "Flash roots");
 
@@ -1106,6 +1109,11 @@ void tGameApp::fShutdownApp()
     fLogStep("Shutdown", 10, "engine shutdown");
     // Pending saves finish before the engine's parts go.
     mSessionData->mSaveUI.fRelease();
+    // The preloaded tables go before the depot does.
+    for (Ekr::tResourcePtr& table : mDataTables)
+    {
+        table.fRelease();
+    }
     mDeferredReleases.fSetCount(0);
     mTimedCallbacks.fSetCount(0);
     tGameAppBase::fShutdownApp();

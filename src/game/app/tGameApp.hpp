@@ -101,6 +101,9 @@ public:
     void fStartAudio() override;
     void fCreatePostEffects() override;
     void fAfterPreloads() override;
+    // The data tables that level loads read: the level tables, the context animations, the
+    // resource overrides and the upgrades.
+    void fPreload() override;
     // The script class "tGameApp" and its root value "GameApp": the level requests and the
     // timed callbacks.
     void fExportScriptInterface(Ekr::tScriptVm& vm) override;

@@ -5,6 +5,7 @@
 #include "engine/user/tUser.hpp"
 #include "engine/web/tHttpSystem.hpp"
 #include "pakbuild/PackageBuilder.hpp"
+#include "tablec/TableCompiler.hpp"
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"
 #include "game/online/Orvia.hpp"
@@ -297,6 +298,43 @@ TEST_F(GameAppStartup, AFailedContentQueryMountsNoContent)
     ASSERT_EQ(app.fPackages().fCount(), 1u) << "the main package only";
     EXPECT_EQ(app.fFindPackage(Ekr::tFilePathPtr("tu_dlc7.sacb")), nullptr);
     EXPECT_EQ(app.fSessionData().mPlatformLaunch.fState(), tPlatformLaunch::cFailed);
+    app.fShutdown();
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// The level tables are preloaded from the game root; the normal start asks for the first row of
+// the front-end table, the script's front end for the second.
+TEST_F(GameAppStartup, TheStartLoadsTheFrontEndRowOfThePreloadedLevelTable)
+{
+    std::vector<Ekr::u8> image;
+    std::string error;
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource("[table FrontEnd]\n"
+                                                "row | Map:f | LoadScript:f\n"
+                                                "frontend_start | levels/frontend.ekrml | gui/load.nut\n"
+                                                "frontend | levels/frontend.ekrml\n",
+                                                image, error))
+        << error;
+    mFolder.fWrite("root/datatables/levelresources.tabb",
+                   std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(app.fInitOnly("gavrolt"));
+    ASSERT_NE(app.fLevelTable(tGameApp::cLevelResourcesTable), nullptr);
+    EXPECT_EQ(app.fNumLevelsInTable(0), 2u);
+    EXPECT_TRUE(app.fLevelSwitchPending());
+    EXPECT_EQ(app.fNextLevelLoadInfo().mMapType, 0);
+    EXPECT_EQ(app.fNextLevelLoadInfo().mLevelIndex, 0);
+    EXPECT_EQ(app.fNextLevelLoadInfo().mLoadScript, Ekr::tFilePathPtr("gui/load.nut"));
+
+    app.fStartLevelLoadState();
+    EXPECT_EQ(app.fCurrentLevelLoadInfo().mRowName, Ekr::tStringPtr("frontend_start"));
+    EXPECT_TRUE(app.fFrontEndShown());
+    app.fLoadFrontEnd(0);
+    EXPECT_EQ(app.fNextLevelLoadInfo().mLevelIndex, 1);
     app.fShutdown();
 }
 } // namespace
