@@ -1078,6 +1078,7 @@ void tGameApp::fShutdownApp()
     mDataTables[cCurrentLevelTable].fRelease();
     fCancelLevelLoadState();
     mCurrentLevel.fRelease();
+    mLevelMap.fRelease();
 
     fLogStep("Shutdown", 3, "Flash roots");
 

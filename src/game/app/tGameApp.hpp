@@ -172,6 +172,10 @@ public:
     const tLevelLoadStatePtr& fLevelLoadState() const noexcept { return mLevelLoadState; }
     void fBeginLevelSwitch();
     void fStopLevel();
+    // Loads the current level's map and holds it; a map that does not load sends the game back
+    // to the front end and answers false.
+    bool fLoadLevelMap();
+    const Ekr::tResourcePtr& fLevelMap() const noexcept { return mLevelMap; }
     void fSetUpFlashRoots();
     void fStartLevel();
     void fBeginLevelSpawn();
@@ -337,6 +341,7 @@ private:
     // Per team, which of its players decides its country; chosen at each level start.
     Ekr::s32 mThemePlayerPicks[cTeamCount] = {0, 0, 0};
     tLevelLoadStatePtr mLevelLoadState;
+    Ekr::tResourcePtr mLevelMap;
     tLevelLogicPtr mCurrentLevel;
     Ekr::u32 mSpawningLevel = 0;
     Ekr::u32 mFrontEndShown = 0;

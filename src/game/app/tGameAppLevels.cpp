@@ -360,6 +360,32 @@ void tGameApp::fStopLevel()
     mLevelActive = 0;
 }
 
+bool tGameApp::fLoadLevelMap()
+{
+    mLevelMap.fRelease();
+    const tFilePathPtr& path = mCurrentLevelLoadInfo.mMapPath;
+    if (path.fEmpty())
+    {
+        return true;
+    }
+    const tResourceId id = fResourceIdFromPath(path);
+    mLevelMap = id.mClassId != 0 ? fResourceDepot().fQueryLoadBlock(id, this) : tResourcePtr();
+    if (mLevelMap && mLevelMap->fIsLoaded())
+    {
+        return true;
+    }
+    mLevelMap.fRelease();
+    // The front end's own map failing leaves nothing to go back to.
+    if (mCurrentLevelLoadInfo.mMapType == 0)
+    {
+        fLogRaw(0, "Error: the front end's map %s did not load\n", path.fCStr());
+        return false;
+    }
+    fLogRaw(0, "Error: the map %s did not load; back to the front end\n", path.fCStr());
+    fLoadFrontEnd(0);
+    return false;
+}
+
 void tGameApp::fSetUpFlashRoots()
 {
     mLevelPhases.fPushBack("SetUpFlashRoots");

@@ -1,5 +1,6 @@
 #include "game/app/tGameApp.hpp"
 
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "game/level/tResourceSwaps.hpp"
@@ -117,7 +118,8 @@ namespace
 {
 tLevelLoadInfo fDevLevel(Ekr::s32 row)
 {
-    tLevelLoadInfo record(Ekr::tFilePathPtr("levels/dev/test.ekrml"));
+    // No map: the load has nothing to read.
+    tLevelLoadInfo record;
     record.mMapType = 5;
     record.mLevelIndex = row;
     record.mGameMode.mState = tGameMode::cStateNormal;
@@ -187,6 +189,24 @@ TEST(tGameAppLevels, ReloadsRepeatTheRowAndMorePlayersMakeCoOp)
     app.fRequestLevelLoad(fDevLevel(0));
     app.fStartLevelLoadState();
     EXPECT_EQ(app.fCurrentLevelLoadInfo().mDifficulty, 2);
+}
+
+TEST(tGameAppLevels, AMapThatDoesNotLoadGoesBackToTheFrontEnd)
+{
+    Ekr::tLogCapture log;
+    tGameApp app;
+    tLevelLoadInfo record = fDevLevel(0);
+    record.mMapPath = Ekr::tFilePathPtr("levels/dev/missing.ekrml");
+    app.fRequestLevelLoad(record);
+    const Ekr::u32 frontEnds = app.fFrontEndRequests();
+    app.fStartLevelLoadState();
+    EXPECT_EQ(app.fFrontEndRequests(), frontEnds + 1);
+    EXPECT_TRUE(app.fLevelSwitchPending());
+    EXPECT_FALSE(app.fLevelActive());
+    EXPECT_EQ(app.fLevelPhases().fCount(), 2u) << "the load stops after the old level's stop";
+    EXPECT_NE(log.fText().find("levels\\dev\\missing.ekrml did not load; back to the front end"),
+              std::string::npos)
+        << log.fText();
 }
 } // namespace
 } // namespace Gav

@@ -12,6 +12,11 @@ void tLevelLoadState::fRun()
     }
     mApp.fBeginLevelSwitch();
     mApp.fStopLevel();
+    if (!mApp.fLoadLevelMap())
+    {
+        mAborted = 1;
+        return;
+    }
     mApp.fApplyLevelResourceOverrides();
     mApp.fSetUpFlashRoots();
     mApp.fStartLevel();
