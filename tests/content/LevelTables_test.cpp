@@ -38,9 +38,11 @@ dev_built | levels/dev/built.ekrb     | USA
 [table War]
 row | Map:f
 [table Campaign]
-row | Map:f                 | Tags:s[]                       | CampaignStoryText:u | LoadingTextboxPosition:Int
-c1  | levels/c/one.ekrml    | opening                        | Once upon a time    | 1
-c2  | levels/c/two.ekrml    | x, FinalCampaignMission        |
+row           | Map:f              | Tags:s[]                | CampaignStoryText:u | LoadingTextboxPosition:Int | UnlockRequirementList:s[]
+c1            | levels/c/one.ekrml | opening                 | Once upon a time    | 1                          |
+c2            | levels/c/two.ekrml | x, FinalCampaignMission |                     |                            | c1
+Campaign_2    | levels/c/two.ekrml |                         |                     |                            | c0, c1
+Campaign_3    | levels/c/six.ekrml |                         |                     |                            | c2
 )";
 
 class LevelTables : public testing::Test
@@ -189,6 +191,12 @@ TEST_F(LevelTables, CountsNamesCampaignEndsAndLoadTexts)
     EXPECT_EQ(tables.fLevelLoadTextPosition(7, 0), 1);
     EXPECT_EQ(tables.fLevelLoadTextPosition(7, 5), 3);
     EXPECT_EQ(tables.fLevelLoadTextPosition(9, 0), 3);
+
+    // The next campaign row names the current one among its unlocks and is named a campaign.
+    EXPECT_EQ(tables.fNextCampaignRow(7, 0), 2);
+    EXPECT_EQ(tables.fNextCampaignRow(7, 1), 3);
+    EXPECT_EQ(tables.fNextCampaignRow(7, 3), -1);
+    EXPECT_EQ(tables.fNextCampaignRow(5, 0), -1);
 }
 
 TEST(LevelTablesPick, TheEndRowsWeighNinetyNineHundredths)

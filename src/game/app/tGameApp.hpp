@@ -167,6 +167,8 @@ public:
     void fRequestLevelLoad(const tLevelLoadInfo& record);
     void fLoadLevel(Ekr::s32 mapType, Ekr::s32 row);
     void fReloadCurrentLevel();
+    // The campaign level the current one unlocks, asked for with the briefing skipped.
+    void fLoadNextCampaignLevel();
     void fStartLevelLoadState();
     void fCancelLevelLoadState();
     const tLevelLoadStatePtr& fLevelLoadState() const noexcept { return mLevelLoadState; }

@@ -312,6 +312,28 @@ void tGameApp::fReloadCurrentLevel()
     fRequestLevelLoad(record);
 }
 
+void tGameApp::fLoadNextCampaignLevel()
+{
+    const s32 row =
+        fLevelTables().fNextCampaignRow(mCurrentLevelLoadInfo.mMapType, mCurrentLevelLoadInfo.mLevelIndex);
+    if (row < 0)
+    {
+        return;
+    }
+    tLevelLoadInfo record;
+    fGetLevelLoadInfo(record, mCurrentLevelLoadInfo.mMapType, row);
+    record.mHighestRewindableWaveIndex = -1;
+    record.mSkipBriefing = 1;
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (player)
+        {
+            player->mCampaignProgress = row;
+        }
+    }
+    fRequestLevelLoad(record);
+}
+
 void tGameApp::fStartLevelLoadState()
 {
     tLevelLoadStatePtr state(new tLevelLoadState(*this));

@@ -124,6 +124,39 @@ bool tLevelTables::fIsFinalCampaignLevel(s32 mapType, s32 row) const
     return false;
 }
 
+s32 tLevelTables::fNextCampaignRow(s32 mapType, s32 row) const
+{
+    const lip::tDataTable* table =
+        mapType >= tLevelLoadInfo::cFirstCampaignMapType ? fTable(mapType) : nullptr;
+    if (!fHasRow(table, row))
+    {
+        return -1;
+    }
+    const lip::tDataTableCellArray* unlocks = fColumnOf(*table, "UnlockRequirementList");
+    if (unlocks == nullptr)
+    {
+        return -1;
+    }
+    const tStringPtr current = table->fRowName(static_cast<u32>(row));
+    for (u32 candidate = 0; candidate < table->fRowCount(); ++candidate)
+    {
+        if (table->fRowName(candidate).fView().find("Campaign") == std::string_view::npos)
+        {
+            continue;
+        }
+        tDataTableList<lip::Str> list;
+        unlocks->fReadAs(candidate, list);
+        for (const lip::Str& name : list)
+        {
+            if (name.fId() == current.fId())
+            {
+                return static_cast<s32>(candidate);
+            }
+        }
+    }
+    return -1;
+}
+
 tLocalizedString tLevelTables::fLevelLoadText(s32 mapType, s32 row) const
 {
     tLocalizedString text;

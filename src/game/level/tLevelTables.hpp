@@ -50,6 +50,9 @@ public:
     // Whether the row of a campaign table carries the final-campaign tag. False without a level
     // file: a missing table says nothing about the campaign's end.
     bool fIsFinalCampaignLevel(Ekr::s32 mapType, Ekr::s32 row) const;
+    // The campaign row that follows the row: the first whose name holds "Campaign" and whose
+    // "UnlockRequirementList" names the row; -1 outside the campaign tables or without one.
+    Ekr::s32 fNextCampaignRow(Ekr::s32 mapType, Ekr::s32 row) const;
     // The row's localised "CampaignStoryText" (empty when missing) and its
     // "LoadingTextboxPosition" (3 for a row or table that is not there).
     Ekr::tLocalizedString fLevelLoadText(Ekr::s32 mapType, Ekr::s32 row) const;

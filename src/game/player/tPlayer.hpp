@@ -50,6 +50,8 @@ public:
     Ekr::tStringPtr mCountry;
     Ekr::u32 mProfileSaves = 0;
     Ekr::u32 mCampaignFinished = 0;
+    // The campaign row the profile's level progress has reached.
+    Ekr::s32 mCampaignProgress = -1;
     Ekr::s32 mTeam = -1;
     Ekr::s32 mPlayerId = 0;
     Ekr::u32 mNetSlotIndex = 0;
