@@ -19,7 +19,9 @@
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/files/SceneScriptExports.hpp"
+#include "engine/scene/breakables/tUberBreakableLogic.hpp"
 #include "engine/scene/shapes/ShapeScriptExports.hpp"
+#include "engine/scene/vehicles/VehicleScriptExports.hpp"
 #include "engine/scene/goals/tEkrAIGoal.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -376,6 +378,8 @@ void tGameAppBase::fStartupScript()
     fSetLocalUserScriptExporters();
     fRegisterSceneScriptExporters();
     fRegisterShapeScriptExporters();
+    fRegisterVehicleScriptExporters();
+    tUberBreakableLogic::fRegisterScriptExporter();
     Anim::fRegisterAnimation();
     vm.fRegisterEngineClasses();
     fExportScriptInterface(vm);
