@@ -473,9 +473,16 @@ void tGameApp::fNormalStart()
     fLoadFrontEnd(1);
 }
 
-void tGameApp::fLoadFrontEnd(Ekr::s32)
+void tGameApp::fLoadFrontEnd(Ekr::s32 how)
 {
     ++mFrontEndRequests;
+    if (how == 0)
+    {
+        mCheckForPlayerJoinInput = 1;
+    }
+    tLevelLoadInfo record;
+    fGetLevelLoadInfo(record, 0, how == 0 ? 1 : 0);
+    fRequestLevelLoad(record);
 }
 
 void tGameApp::fStartWithLevel(const Ekr::tFilePathPtr& path)
@@ -775,9 +782,10 @@ void tGameApp::fTickApp()
     {
         mLevelSwitchPending = 0;
         mSessionData->mSession.fOnLevelSwitch();
+        fStartLevelLoadState();
     }
-    // No level is loaded yet: the game stands in the front end.
-    const bool frontEnd = true;
+    // Before the first level has loaded the game stands in the front end.
+    const bool frontEnd = mCurrentLevelLoadInfo.mMapType <= 0;
     if (mPostEffects)
     {
         mPostEffects->fSetFrontEnd(frontEnd);
@@ -1067,6 +1075,10 @@ void tGameApp::fShutdownApp()
     mScreenSizeHandlerAdded = 0;
 
     fLogStep("Shutdown", 2, "level resource table");
+    mDataTables[cCurrentLevelTable].fRelease();
+    fCancelLevelLoadState();
+    mCurrentLevel.fRelease();
+    mLevelMap.fRelease();
 
     fLogStep("Shutdown", 3, "Flash roots");
 
@@ -1098,6 +1110,11 @@ void tGameApp::fShutdownApp()
     fLogStep("Shutdown", 10, "engine shutdown");
     // Pending saves finish before the engine's parts go.
     mSessionData->mSaveUI.fRelease();
+    // The preloaded tables go before the depot does.
+    for (Ekr::tResourcePtr& table : mDataTables)
+    {
+        table.fRelease();
+    }
     mDeferredReleases.fSetCount(0);
     mTimedCallbacks.fSetCount(0);
     tGameAppBase::fShutdownApp();

@@ -18,11 +18,16 @@
 #include "engine/app/tGameAppBase.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/math/tAabb.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/resource/save/tSaveTask.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptInstanceRef.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tGamePostEffects.hpp"
+#include "game/app/tLevelLoadState.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/level/tLevelLoadInfo.hpp"
+#include "game/level/tLevelTables.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/player/tContentList.hpp"
 #include "game/player/tPlayer.hpp"
@@ -96,6 +101,12 @@ public:
     void fStartAudio() override;
     void fCreatePostEffects() override;
     void fAfterPreloads() override;
+    // The data tables that level loads read: the level tables, the context animations, the
+    // resource overrides and the upgrades.
+    void fPreload() override;
+    // The script class "tGameApp" and its root value "GameApp": the level requests and the
+    // timed callbacks.
+    void fExportScriptInterface(Ekr::tScriptVm& vm) override;
 
     // The players' share of the world's frame, after the scene graph's.
     void fTickWorld(Ekr::f32 frameTime) override;
@@ -113,6 +124,102 @@ public:
     // plays, and generous again in the front end, where loading goes on behind menus.
     void fUseLevelLoadBudget();
     void fUseSimulationBudget(bool frontEnd);
+
+    // Levels -----------------------------------------------------------------------------------
+    // The data tables the game keeps, by their place in mDataTables.
+    enum tDataTableIndex : Ekr::u32
+    {
+        cLevelResourcesTable = 0,
+        cCurrentLevelTable = 1,
+        cContextAnimsTable = 6,
+        cResourceOverridesTable = 10,
+        cUpgradesTable = 12,
+        cDataTableCount = 13,
+    };
+    // The data-table file of entry `index`, once it has loaded; null for an empty entry.
+    const Ekr::lip::tDataTableFile* fLevelTable(Ekr::u32 index) const;
+    void fSetDataTable(Ekr::u32 index, const Ekr::tResourcePtr& resource);
+    tLevelTables fLevelTables() const { return tLevelTables(fLevelTable(cLevelResourcesTable)); }
+    // The game's current difficulty setting, which new level records take.
+    Ekr::s32 fCurrentDifficulty() const noexcept { return mCurrentDifficulty; }
+    void fSetCurrentDifficulty(Ekr::s32 difficulty) noexcept { mCurrentDifficulty = difficulty; }
+    void fGetLevelLoadInfo(tLevelLoadInfo& record, Ekr::s32 mapType, Ekr::s32 row) const;
+    // The level whose map is the path, preferring rows of the front-end player's country.
+    void fFindLevelByPath(tLevelLoadInfo& record, const Ekr::tFilePathPtr& mapPath,
+                          Ekr::s32 preferredMapType) const;
+    Ekr::u32 fNumLevelsInTable(Ekr::s32 mapType) const { return fLevelTables().fNumLevelsInTable(mapType); }
+    Ekr::tStringPtr fLevelNameInTable(Ekr::s32 mapType, Ekr::s32 row) const
+    {
+        return fLevelTables().fLevelNameInTable(mapType, row);
+    }
+    bool fIsFinalCampaignLevel() const;
+    Ekr::tLocalizedString fCurrentLevelName() const;
+    Ekr::tLocalizedString fCurrentLevelLoadText() const;
+    Ekr::s32 fCurrentLevelLoadTextPosition() const;
+    Ekr::s32 fPickRandomLevel(Ekr::tRandom& random, Ekr::s32 mapType) const;
+    const tLevelLoadInfo& fCurrentLevelLoadInfo() const noexcept { return mCurrentLevelLoadInfo; }
+    const tLevelLoadInfo& fNextLevelLoadInfo() const noexcept { return mNextLevelLoadInfo; }
+    void fSetCurrentLevelLoadInfo(const tLevelLoadInfo& record) { mCurrentLevelLoadInfo = record; }
+
+    // Level loads: a request stores the next level; the next tick starts the level-load state,
+    // which runs the level phases below in their order.
+    static constexpr const char* cCampaignEndingLoadScript = "gui\\scripts\\loadscreens\\campaign_ending.nut";
+    void fRequestLevelLoad(const tLevelLoadInfo& record);
+    void fLoadLevel(Ekr::s32 mapType, Ekr::s32 row);
+    void fReloadCurrentLevel();
+    // The campaign level the current one unlocks, asked for with the briefing skipped.
+    void fLoadNextCampaignLevel();
+    void fStartLevelLoadState();
+    void fCancelLevelLoadState();
+    const tLevelLoadStatePtr& fLevelLoadState() const noexcept { return mLevelLoadState; }
+    void fBeginLevelSwitch();
+    void fStopLevel();
+    // Loads the current level's map and holds it; a map that does not load sends the game back
+    // to the front end and answers false.
+    bool fLoadLevelMap();
+    const Ekr::tResourcePtr& fLevelMap() const noexcept { return mLevelMap; }
+    void fSetUpFlashRoots();
+    void fStartLevel();
+    void fBeginLevelSpawn();
+    void fEndLevelSpawn();
+    void fLevelReady();
+    void fBeginSimulation();
+    // The names of the phases run, in order, since the list was last cleared.
+    const Ekr::tGrowableArray<const char*>& fLevelPhases() const noexcept { return mLevelPhases; }
+    void fClearLevelPhases() { mLevelPhases.fSetCount(0); }
+    // The running level's logic; null between levels.
+    const tLevelLogicPtr& fCurrentLevel() const noexcept { return mCurrentLevel; }
+    void fSetCurrentLevel(const tLevelLogicPtr& level) { mCurrentLevel = level; }
+    bool fSpawningLevel() const noexcept { return mSpawningLevel != 0; }
+    bool fLevelActive() const noexcept { return mLevelActive != 0; }
+    bool fFrontEndShown() const noexcept { return mFrontEndShown != 0; }
+
+    // Resource swaps by country ------------------------------------------------------------------
+    static constexpr Ekr::u32 cTeamCount = 3;
+    // The requested level's country, else the current level's.
+    Ekr::tStringPtr fLevelCountry() const;
+    // The player whose hero decides the team's country; null for a team without players.
+    tPlayer* fGetThemeControllingTeamPlayer(Ekr::s32 team) const;
+    // The country a swap of the given behaviour takes: by the description's team or player id,
+    // or by the level; a level-wide swap (no description) knows only the level's. Empty for none.
+    Ekr::tStringPtr fSwapCountry(bool hasDescription, Ekr::s32 team, Ekr::s32 playerId,
+                                 Ekr::s32 behaviour) const;
+    // The depot's path overrides for the level's country.
+    void fApplyLevelResourceOverrides();
+    // The path an entity description of that team and player id loads instead of its own.
+    bool fSwapEntityPath(const Ekr::tFilePathPtr& path, Ekr::s32 team, Ekr::s32 playerId,
+                         Ekr::tFilePathPtr& swapped) const;
+    // The path swapped for the country of a team drawn at random.
+    Ekr::tFilePathPtr fSwapEnvironmentPath(const Ekr::tFilePathPtr& path, Ekr::tRandom& random) const;
+    // The team of a draw r in [0, 1): floor(r x 2^32 + 0.5) modulo 3, kept in 64 bits.
+    static Ekr::u32 fTeamOfDraw(Ekr::f32 r) noexcept;
+    void fSetThemePlayerPick(Ekr::u32 team, Ekr::s32 pick) noexcept
+    {
+        if (team < cTeamCount)
+        {
+            mThemePlayerPicks[team] = pick;
+        }
+    }
 
     // Packages ---------------------------------------------------------------------------------
     bool fReadVersionBlock();
@@ -228,5 +335,19 @@ private:
     Ekr::u32 mDirectStart = 0;
     Ekr::u32 mInviteEventsFired = 0;
     Ekr::u32 mScreenSizeHandlerAdded = 0;
+
+    Ekr::tResourcePtr mDataTables[cDataTableCount];
+    tLevelLoadInfo mCurrentLevelLoadInfo;
+    tLevelLoadInfo mNextLevelLoadInfo;
+    Ekr::s32 mCurrentDifficulty = 1;
+    // Per team, which of its players decides its country; chosen at each level start.
+    Ekr::s32 mThemePlayerPicks[cTeamCount] = {0, 0, 0};
+    tLevelLoadStatePtr mLevelLoadState;
+    Ekr::tResourcePtr mLevelMap;
+    tLevelLogicPtr mCurrentLevel;
+    Ekr::u32 mSpawningLevel = 0;
+    Ekr::u32 mFrontEndShown = 0;
+    Ekr::u32 mLevelNameReadyToRead = 0;
+    Ekr::tGrowableArray<const char*> mLevelPhases;
 };
 } // namespace Gav

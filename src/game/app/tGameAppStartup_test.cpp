@@ -6,6 +6,7 @@
 #include "engine/web/tHttpSystem.hpp"
 #include "bankc/BankCompiler.hpp"
 #include "pakbuild/PackageBuilder.hpp"
+#include "tablec/TableCompiler.hpp"
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"
 #include "game/online/Orvia.hpp"
@@ -355,6 +356,85 @@ TEST_F(GameAppStartup, AFailedContentQueryMountsNoContent)
     ASSERT_EQ(app.fPackages().fCount(), 1u) << "the main package only";
     EXPECT_EQ(app.fFindPackage(Ekr::tFilePathPtr("tu_dlc7.sacb")), nullptr);
     EXPECT_EQ(app.fSessionData().mPlatformLaunch.fState(), tPlatformLaunch::cFailed);
+    app.fShutdown();
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// The level tables are preloaded from the game root; the normal start asks for the first row of
+// the front-end table, the script's front end for the second.
+TEST_F(GameAppStartup, TheStartLoadsTheFrontEndRowOfThePreloadedLevelTable)
+{
+    std::vector<Ekr::u8> image;
+    std::string error;
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource("[table FrontEnd]\n"
+                                                "row | LoadScript:f\n"
+                                                "frontend_start | gui/load.nut\n"
+                                                "frontend\n",
+                                                image, error))
+        << error;
+    mFolder.fWrite("root/datatables/levelresources.tabb",
+                   std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(app.fInitOnly("gavrolt"));
+    ASSERT_NE(app.fLevelTable(tGameApp::cLevelResourcesTable), nullptr);
+    EXPECT_EQ(app.fNumLevelsInTable(0), 2u);
+    EXPECT_TRUE(app.fLevelSwitchPending());
+    EXPECT_EQ(app.fNextLevelLoadInfo().mMapType, 0);
+    EXPECT_EQ(app.fNextLevelLoadInfo().mLevelIndex, 0);
+    EXPECT_EQ(app.fNextLevelLoadInfo().mLoadScript, Ekr::tFilePathPtr("gui/load.nut"));
+
+    app.fStartLevelLoadState();
+    EXPECT_EQ(app.fCurrentLevelLoadInfo().mRowName, Ekr::tStringPtr("frontend_start"));
+    EXPECT_TRUE(app.fFrontEndShown());
+    app.fLoadFrontEnd(0);
+    EXPECT_EQ(app.fNextLevelLoadInfo().mLevelIndex, 1);
+    app.fShutdown();
+}
+
+// Leaving the last campaign level after winning it, with a player whose campaign is finished,
+// shows the campaign's ending on the way to the front end.
+TEST_F(GameAppStartup, WinningTheFinalCampaignLevelLeadsToTheEnding)
+{
+    std::string source = "[table FrontEnd]\nrow | Tags:s[]\nstart |\nfrontend |\n";
+    for (const char* name : {"HeadToHead", "Offense", "Survival", "MiniGame", "Dev", "War"})
+    {
+        source += std::string("[table ") + name + "]\nrow | Tags:s[]\n";
+    }
+    source += "[table Campaign]\nrow | Tags:s[]\nfirst |\nlast | FinalCampaignMission\n";
+    std::vector<Ekr::u8> image;
+    std::string error;
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(source, image, error)) << error;
+    mFolder.fWrite("root/datatables/levelresources.tabb",
+                   std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(app.fInitOnly("gavrolt"));
+    const tPlayerPtr player(new tPlayer);
+    app.fAddPlayer(player);
+
+    for (const bool won : {false, true})
+    {
+        for (const Ekr::s32 row : {0, 1})
+        {
+            app.fLoadLevel(7, row);
+            app.fStartLevelLoadState();
+            ASSERT_EQ(app.fCurrentLevelLoadInfo().mLevelIndex, row);
+            const tLevelLogicPtr level(new tLevelLogic);
+            level->fSetLevelWon(won);
+            app.fSetCurrentLevel(level);
+            player->mCampaignFinished = 1;
+            app.fLoadFrontEnd(0);
+            const bool ending = won && row == 1;
+            EXPECT_EQ(app.fNextLevelLoadInfo().mLoadScript ==
+                          Ekr::tFilePathPtr(tGameApp::cCampaignEndingLoadScript),
+                      ending)
+                << won << " " << row;
+        }
+    }
     app.fShutdown();
 }
 } // namespace

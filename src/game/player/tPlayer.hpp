@@ -6,6 +6,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/scene/render/tCamera.hpp"
 #include "engine/user/tUser.hpp"
 
@@ -33,6 +34,27 @@ public:
     // Starts bringing the content packages the player's profile lists up to date.
     void fStartContentPackageUpdate() noexcept { ++mContentUpdates; }
 
+    // The country of the player's current hero; empty before a hero is chosen.
+    const Ekr::tStringPtr& fCountry() const noexcept { return mCountry; }
+    void fSetCountry(const Ekr::tStringPtr& country) { mCountry = country; }
+    // The team the player plays for (-1 before one is given), its id among the level's players
+    // and its slot in the network session.
+    Ekr::s32 fTeam() const noexcept { return mTeam; }
+    Ekr::s32 fPlayerId() const noexcept { return mPlayerId; }
+    Ekr::u32 fNetSlotIndex() const noexcept { return mNetSlotIndex; }
+
+    void fSaveProfile() noexcept { ++mProfileSaves; }
+    // Whether the player's profile records the campaign as finished.
+    bool fCampaignFinished() const noexcept { return mCampaignFinished != 0; }
+
+    Ekr::tStringPtr mCountry;
+    Ekr::u32 mProfileSaves = 0;
+    Ekr::u32 mCampaignFinished = 0;
+    // The campaign row the profile's level progress has reached.
+    Ekr::s32 mCampaignProgress = -1;
+    Ekr::s32 mTeam = -1;
+    Ekr::s32 mPlayerId = 0;
+    Ekr::u32 mNetSlotIndex = 0;
     Ekr::u32 mHasUIProvider = 0;
     Ekr::u32 mTicks = 0;
     Ekr::u32 mPlatformRefreshes = 0;

@@ -1,0 +1,472 @@
+// The application's level records and level tables.
+
+#include "game/app/tGameApp.hpp"
+
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/math/tRandom.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "game/level/tResourceSwaps.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Gav
+{
+using namespace Ekr;
+
+const lip::tDataTableFile* tGameApp::fLevelTable(u32 index) const
+{
+    if (index >= cDataTableCount || !mDataTables[index])
+    {
+        return nullptr;
+    }
+    tResource& resource = *mDataTables[index];
+    if (resource.fIsLoading())
+    {
+        resource.fBlockUntilLoaded();
+    }
+    return resource.fFileAs<lip::tDataTableFile>(Rtti::FixedId::tDataTableFile);
+}
+
+void tGameApp::fPreload()
+{
+    tGameAppBase::fPreload();
+    const auto fTableId = [](const char* path) { return fResourceIdFromPath(tFilePathPtr(path)); };
+    // Waited for: the requests and phases read them at once.
+    mDataTables[cLevelResourcesTable] =
+        fResourceDepot().fQueryLoadBlock(fTableId("datatables\\levelresources.tab"), this);
+    fAddResource(mDataTables[cContextAnimsTable], fTableId("datatables\\contextanims.tab"), false);
+    mDataTables[cResourceOverridesTable] =
+        fResourceDepot().fQueryLoadBlock(fTableId("datatables\\resourceoverrides.tab"), this);
+    mDataTables[cUpgradesTable] =
+        fResourceDepot().fQueryLoadBlock(fTableId("datatables\\upgrades.tab"), this);
+}
+
+void tGameApp::fSetDataTable(u32 index, const tResourcePtr& resource)
+{
+    if (index < cDataTableCount)
+    {
+        mDataTables[index] = resource;
+    }
+}
+
+void tGameApp::fGetLevelLoadInfo(tLevelLoadInfo& record, s32 mapType, s32 row) const
+{
+    record = tLevelLoadInfo();
+    record.fFillFromTable(fLevelTable(cLevelResourcesTable), mapType, row, mCurrentDifficulty);
+}
+
+void tGameApp::fFindLevelByPath(tLevelLoadInfo& record, const tFilePathPtr& mapPath,
+                                s32 preferredMapType) const
+{
+    const tStringPtr country = mFrontEndPlayer ? mFrontEndPlayer->fCountry() : tStringPtr();
+    fLevelTables().fFindLevelByPath(record, mapPath, preferredMapType, country, mCurrentDifficulty);
+}
+
+bool tGameApp::fIsFinalCampaignLevel() const
+{
+    return fLevelTables().fIsFinalCampaignLevel(mCurrentLevelLoadInfo.mMapType,
+                                                mCurrentLevelLoadInfo.mLevelIndex);
+}
+
+tLocalizedString tGameApp::fCurrentLevelName() const
+{
+    const s32 mapType = mCurrentLevelLoadInfo.mMapType;
+    if (mapType < 0 || static_cast<u32>(mapType) >= fLevelTables().fTableCount())
+    {
+        return tLocalizedString();
+    }
+    return mCurrentLevelLoadInfo.mMapDisplayName;
+}
+
+tLocalizedString tGameApp::fCurrentLevelLoadText() const
+{
+    return fLevelTables().fLevelLoadText(mCurrentLevelLoadInfo.mMapType, mCurrentLevelLoadInfo.mLevelIndex);
+}
+
+s32 tGameApp::fCurrentLevelLoadTextPosition() const
+{
+    return fLevelTables().fLevelLoadTextPosition(mCurrentLevelLoadInfo.mMapType,
+                                                 mCurrentLevelLoadInfo.mLevelIndex);
+}
+
+s32 tGameApp::fPickRandomLevel(tRandom& random, s32 mapType) const
+{
+    return tLevelTables::fPickRandomRow(random, fNumLevelsInTable(mapType));
+}
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// The players of a team in the order of the player list.
+Ekr::tGrowableArray<tPlayer*> fTeamPlayers(const Ekr::tGrowableArray<tPlayerPtr>& players, Ekr::s32 team)
+{
+    Ekr::tGrowableArray<tPlayer*> members;
+    for (const tPlayerPtr& player : players)
+    {
+        if (player && player->fTeam() == team)
+        {
+            members.fPushBack(player.fGetRawPtr());
+        }
+    }
+    return members;
+}
+
+tPlayer* fPick(const Ekr::tGrowableArray<tPlayer*>& members, Ekr::s32 pick)
+{
+    if (members.fCount() == 0)
+    {
+        return nullptr;
+    }
+    return members[static_cast<Ekr::u32>(pick < 0 ? -pick : pick) % members.fCount()];
+}
+} // namespace
+
+Ekr::tStringPtr tGameApp::fLevelCountry() const
+{
+    return mNextLevelLoadInfo.mCountry.fEmpty() ? mCurrentLevelLoadInfo.mCountry
+                                                : mNextLevelLoadInfo.mCountry;
+}
+
+tPlayer* tGameApp::fGetThemeControllingTeamPlayer(Ekr::s32 team) const
+{
+    if (team < 0 || static_cast<Ekr::u32>(team) >= cTeamCount)
+    {
+        return nullptr;
+    }
+    Ekr::tGrowableArray<tPlayer*> members = fTeamPlayers(mPlayers, team);
+    if (mCurrentLevelLoadInfo.mGameMode.fIsNetworked())
+    {
+        std::stable_sort(members.begin(), members.end(),
+                         [](const tPlayer* a, const tPlayer* b)
+                         { return a->fNetSlotIndex() < b->fNetSlotIndex(); });
+    }
+    return fPick(members, mThemePlayerPicks[team]);
+}
+
+Ekr::tStringPtr tGameApp::fSwapCountry(bool hasDescription, Ekr::s32 team, Ekr::s32 playerId,
+                                       Ekr::s32 behaviour) const
+{
+    Ekr::tStringPtr country;
+    if (!hasDescription && behaviour != tResourceSwaps::cByMap)
+    {
+        return country;
+    }
+    switch (behaviour)
+    {
+        case tResourceSwaps::cByTeam:
+            if (team >= 0 && static_cast<Ekr::u32>(team) < cTeamCount)
+            {
+                if (const tPlayer* player = fGetThemeControllingTeamPlayer(team))
+                {
+                    country = player->fCountry();
+                }
+                else
+                {
+                    country =
+                        team == 0 ? mCurrentLevelLoadInfo.mCountry : mCurrentLevelLoadInfo.mEnemyCountry;
+                }
+            }
+            break;
+        case tResourceSwaps::cByHero:
+            if (playerId >= 0 && playerId < 8)
+            {
+                for (const tPlayerPtr& player : mPlayers)
+                {
+                    if (player && player->fPlayerId() == playerId)
+                    {
+                        country = player->fCountry();
+                        break;
+                    }
+                }
+            }
+            break;
+        case tResourceSwaps::cByMap:
+            country = fLevelCountry();
+            break;
+        default:
+            break;
+    }
+    return tResourceSwaps::fIsCountry(country) ? country : Ekr::tStringPtr();
+}
+
+void tGameApp::fApplyLevelResourceOverrides()
+{
+    Ekr::tResourceDepot& depot = fResourceDepot();
+    depot.fClearRedirects();
+    const tResourceSwaps swaps(fLevelTable(cResourceOverridesTable));
+    for (const tResourceSwaps::tOverride& entry :
+         swaps.fLevelOverrides(fSwapCountry(false, -1, -1, tResourceSwaps::cByMap)))
+    {
+        depot.fAddRedirect(entry.mFrom, entry.mTo);
+    }
+}
+
+bool tGameApp::fSwapEntityPath(const Ekr::tFilePathPtr& path, Ekr::s32 team, Ekr::s32 playerId,
+                               Ekr::tFilePathPtr& swapped) const
+{
+    const tResourceSwaps swaps(fLevelTable(cResourceOverridesTable));
+    return swaps.fSwapPath(
+        path, [&](Ekr::s32 behaviour) { return fSwapCountry(true, team, playerId, behaviour); }, swapped);
+}
+
+Ekr::u32 tGameApp::fTeamOfDraw(Ekr::f32 r) noexcept
+{
+    // The product reaches 2^32 for draws near 1, so it is taken in 64 bits before the remainder.
+    const Ekr::u64 scaled = static_cast<Ekr::u64>(std::floor(static_cast<Ekr::f64>(r) * 4294967296.0 + 0.5));
+    return static_cast<Ekr::u32>(scaled % cTeamCount);
+}
+
+Ekr::tFilePathPtr tGameApp::fSwapEnvironmentPath(const Ekr::tFilePathPtr& path, Ekr::tRandom& random) const
+{
+    const Ekr::u32 team = fTeamOfDraw(random.fFloatZeroToOne());
+    const tPlayer* player =
+        fPick(fTeamPlayers(mPlayers, static_cast<Ekr::s32>(team)), mThemePlayerPicks[team]);
+    if (player == nullptr)
+    {
+        return path;
+    }
+    return tResourceSwaps(fLevelTable(cResourceOverridesTable)).fSwapForCountry(path, player->fCountry());
+}
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+Ekr::tDevVarBool gForceCoOp("GameApp_ForceCoOp", false);
+Ekr::tDevVarBool gForceNetworked("GameApp_ForceNetworked", false);
+} // namespace
+
+void tGameApp::fRequestLevelLoad(const tLevelLoadInfo& record)
+{
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (player && player->fIsLocalUser())
+        {
+            player->fSaveProfile();
+        }
+    }
+    if (mCurrentLevel)
+    {
+        mCurrentLevel->fOnLevelLeave();
+    }
+    // A tree without the overrides table still loads its levels, only without swaps.
+    if (!tResourceSwaps(fLevelTable(cResourceOverridesTable)).fHasIndividualTable())
+    {
+        Ekr::fLogRaw(0, "Warning: no resource override table; the level loads without overrides\n");
+    }
+    fResourceDepot().fClearRedirects();
+    mNextLevelLoadInfo = record;
+    fApplyLevelResourceOverrides();
+
+    tGameMode& mode = mNextLevelLoadInfo.mGameMode;
+    if (gForceCoOp)
+    {
+        mode.fAdd(tGameMode::cCoOp);
+    }
+    if (gForceNetworked)
+    {
+        mode.fAdd(tGameMode::cNetworked);
+    }
+    if (mLocalPlayerCount > 1 && mode.fIsSinglePlayer() && !mode.fIsFrontEnd())
+    {
+        mode.fAdd(tGameMode::cCoOp);
+    }
+    mLevelSwitchPending = 1;
+
+    // Winning the campaign's last level shows its ending on the way back to the front end.
+    const tGameMode& current = mCurrentLevelLoadInfo.mGameMode;
+    if (mCurrentLevel && (current.fIsLocal() || current.fIsCoOp()) && fIsFinalCampaignLevel() &&
+        mCurrentLevel->fIsLevelWon() && mNextLevelLoadInfo.mMapType == 0)
+    {
+        for (const tPlayerPtr& player : mPlayers)
+        {
+            if (player && player->fCampaignFinished())
+            {
+                mNextLevelLoadInfo.mLoadScript = Ekr::tFilePathPtr(cCampaignEndingLoadScript);
+                break;
+            }
+        }
+    }
+    fFadeToBlack(1.0f);
+}
+
+void tGameApp::fLoadLevel(Ekr::s32 mapType, Ekr::s32 row)
+{
+    tLevelLoadInfo record;
+    fGetLevelLoadInfo(record, mapType, row);
+    fRequestLevelLoad(record);
+}
+
+void tGameApp::fReloadCurrentLevel()
+{
+    mCurrentLevelLoadInfo.mHighestRewindableWaveIndex = -1;
+    mCurrentLevelLoadInfo.mSkipBriefing = 1;
+    const tLevelLoadInfo record = mCurrentLevelLoadInfo;
+    fRequestLevelLoad(record);
+}
+
+void tGameApp::fLoadNextCampaignLevel()
+{
+    const s32 row =
+        fLevelTables().fNextCampaignRow(mCurrentLevelLoadInfo.mMapType, mCurrentLevelLoadInfo.mLevelIndex);
+    if (row < 0)
+    {
+        return;
+    }
+    tLevelLoadInfo record;
+    fGetLevelLoadInfo(record, mCurrentLevelLoadInfo.mMapType, row);
+    record.mHighestRewindableWaveIndex = -1;
+    record.mSkipBriefing = 1;
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (player)
+        {
+            player->mCampaignProgress = row;
+        }
+    }
+    fRequestLevelLoad(record);
+}
+
+void tGameApp::fStartLevelLoadState()
+{
+    tLevelLoadStatePtr state(new tLevelLoadState(*this));
+    if (!state->fIsFinished() && state != mLevelLoadState)
+    {
+        mLevelLoadState = state;
+    }
+    mLevelLoadState->fRun();
+    if (mLevelLoadState->fIsFinished())
+    {
+        mLevelLoadState.fRelease();
+    }
+}
+
+void tGameApp::fCancelLevelLoadState()
+{
+    if (mLevelLoadState)
+    {
+        mLevelLoadState->fAbort();
+        mLevelLoadState.fRelease();
+    }
+}
+
+void tGameApp::fBeginLevelSwitch()
+{
+    mLevelPhases.fPushBack("BeginLevelSwitch");
+    mCurrentLevelLoadInfo = mNextLevelLoadInfo;
+    mNextLevelLoadInfo = tLevelLoadInfo();
+    const tGameMode& mode = mCurrentLevelLoadInfo.mGameMode;
+    if ((mLocalPlayerCount > 1 && !mode.fIsVersus()) || mode.fIsCoOp())
+    {
+        mCurrentLevelLoadInfo.mDifficulty = 2;
+    }
+    mLevelNameReadyToRead = 1;
+    if (mCurrentLevel)
+    {
+        mCurrentLevel->fReleasePlayers();
+    }
+    mDataTables[cCurrentLevelTable].fRelease();
+    mTimedCallbacks.fSetCount(0);
+}
+
+void tGameApp::fStopLevel()
+{
+    mLevelPhases.fPushBack("StopLevel");
+    mLevelActive = 0;
+}
+
+bool tGameApp::fLoadLevelMap()
+{
+    mLevelMap.fRelease();
+    const tFilePathPtr& path = mCurrentLevelLoadInfo.mMapPath;
+    if (path.fEmpty())
+    {
+        return true;
+    }
+    const tResourceId id = fResourceIdFromPath(path);
+    mLevelMap = id.mClassId != 0 ? fResourceDepot().fQueryLoadBlock(id, this) : tResourcePtr();
+    if (mLevelMap && mLevelMap->fIsLoaded())
+    {
+        return true;
+    }
+    mLevelMap.fRelease();
+    // The front end's own map failing leaves nothing to go back to.
+    if (mCurrentLevelLoadInfo.mMapType == 0)
+    {
+        fLogRaw(0, "Error: the front end's map %s did not load\n", path.fCStr());
+        return false;
+    }
+    fLogRaw(0, "Error: the map %s did not load; back to the front end\n", path.fCStr());
+    fLoadFrontEnd(0);
+    return false;
+}
+
+void tGameApp::fSetUpFlashRoots()
+{
+    mLevelPhases.fPushBack("SetUpFlashRoots");
+}
+
+void tGameApp::fStartLevel()
+{
+    mLevelPhases.fPushBack("StartLevel");
+    fUseLevelLoadBudget();
+    if (!mCurrentLevelLoadInfo.mGameMode.fIsNetworked())
+    {
+        for (Ekr::s32& pick : mThemePlayerPicks)
+        {
+            pick = static_cast<Ekr::s32>(
+                std::floor(Ekr::tRandom::fSubjectiveRand().fFloatZeroToOne() * 3.0 + 0.5));
+        }
+    }
+    mCurrentLevel.fRelease();
+    mDifficultyOverride = -1;
+}
+
+void tGameApp::fBeginLevelSpawn()
+{
+    mLevelPhases.fPushBack("BeginLevelSpawn");
+    mSpawningLevel = 1;
+}
+
+void tGameApp::fEndLevelSpawn()
+{
+    mLevelPhases.fPushBack("EndLevelSpawn");
+    mSpawningLevel = 0;
+    if (mCurrentLevel)
+    {
+        mCurrentLevel->fPrepareLevel();
+    }
+}
+
+void tGameApp::fLevelReady()
+{
+    mLevelPhases.fPushBack("LevelReady");
+    if (mCurrentLevel)
+    {
+        mCurrentLevel->fApplyLevelBounds();
+    }
+    if (mCurrentLevelLoadInfo.mMapType == 0)
+    {
+        mFrontEndShown = 1;
+    }
+    mLevelNameReadyToRead = 0;
+}
+
+void tGameApp::fBeginSimulation()
+{
+    mLevelPhases.fPushBack("BeginSimulation");
+    fUseSimulationBudget(mCurrentLevelLoadInfo.mMapType == 0);
+    mLevelActive = 1;
+    if (mCurrentLevel)
+    {
+        mCurrentLevel->fBeginPlay();
+    }
+}
+} // namespace Gav

@@ -1,0 +1,212 @@
+#include "game/app/tGameApp.hpp"
+
+#include "engine/base/debug/tLogCapture.hpp"
+#include "engine/math/tRandom.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
+#include "game/level/tResourceSwaps.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::tStringPtr;
+
+tPlayerPtr fPlayerOf(Ekr::s32 team, Ekr::s32 id, Ekr::u32 slot, const char* country)
+{
+    tPlayerPtr player(new tPlayer);
+    player->mTeam = team;
+    player->mPlayerId = id;
+    player->mNetSlotIndex = slot;
+    player->fSetCountry(tStringPtr(country));
+    return player;
+}
+
+// Without level tables the application answers as for empty ones; a missing table says nothing
+// about the end of the campaign.
+TEST(tGameAppLevels, WithoutTablesTheAnswersAreEmpty)
+{
+    tGameApp app;
+    EXPECT_EQ(app.fLevelTable(tGameApp::cLevelResourcesTable), nullptr);
+    EXPECT_EQ(app.fLevelTable(tGameApp::cDataTableCount), nullptr);
+    EXPECT_EQ(app.fNumLevelsInTable(0), 0u);
+    tLevelLoadInfo campaign;
+    campaign.mMapType = 7;
+    app.fSetCurrentLevelLoadInfo(campaign);
+    EXPECT_FALSE(app.fIsFinalCampaignLevel());
+    EXPECT_EQ(app.fCurrentLevelLoadTextPosition(), 3);
+    Ekr::tRandom random(3);
+    EXPECT_EQ(app.fPickRandomLevel(random, 5), -1);
+
+    tLevelLoadInfo record;
+    app.fGetLevelLoadInfo(record, 5, 0);
+    EXPECT_EQ(record.mMapType, -1);
+
+    // The level-wide overrides start from nothing, also when there is no table to add any.
+    app.fResourceDepot().fAddRedirect(Ekr::tFilePathPtr("a.mshml"), Ekr::tFilePathPtr("b.mshml"));
+    app.fApplyLevelResourceOverrides();
+    const Ekr::tResourceId id = Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("a.mshml"));
+    EXPECT_EQ(app.fResourceDepot().fApplyRedirects(id).mPath, id.mPath);
+}
+
+TEST(tGameAppLevels, SwapCountriesComeFromTeamsHeroesAndTheLevel)
+{
+    tGameApp app;
+    tLevelLoadInfo level;
+    level.mCountry = tStringPtr("USA");
+    level.mEnemyCountry = tStringPtr("USSR");
+    app.fSetCurrentLevelLoadInfo(level);
+    app.fAddPlayer(fPlayerOf(0, 0, 5, "GB"));
+    app.fAddPlayer(fPlayerOf(0, 1, 2, "FR"));
+    app.fAddPlayer(fPlayerOf(2, 2, 0, "DEFAULT"));
+    app.fSetThemePlayerPick(0, 3);
+
+    using tSwaps = tResourceSwaps;
+    struct tCase
+    {
+        bool mHasDescription;
+        Ekr::s32 mTeam;
+        Ekr::s32 mPlayerId;
+        Ekr::s32 mBehaviour;
+        const char* mCountry;
+    };
+    const tCase cases[] = {
+        // Pick 3 of team 0's two players is its second, in the order of the player list.
+        {true, 0, -1, tSwaps::cByTeam, "FR"},
+        // A team without players takes the level's enemy country.
+        {true, 1, -1, tSwaps::cByTeam, "USSR"},
+        {true, 2, -1, tSwaps::cByTeam, ""},
+        {true, 3, -1, tSwaps::cByTeam, ""},
+        {true, -1, 0, tSwaps::cByHero, "GB"},
+        {true, -1, 7, tSwaps::cByHero, ""},
+        {true, -1, 8, tSwaps::cByHero, ""},
+        {true, -1, -1, tSwaps::cByMap, "USA"},
+        {false, 0, 0, tSwaps::cByTeam, ""},
+        {false, 0, 0, tSwaps::cByMap, "USA"},
+    };
+    for (const tCase& c : cases)
+    {
+        EXPECT_EQ(app.fSwapCountry(c.mHasDescription, c.mTeam, c.mPlayerId, c.mBehaviour).fView(), c.mCountry)
+            << c.mTeam << " " << c.mPlayerId << " " << c.mBehaviour;
+    }
+
+    // In a networked level the team's players are ordered by their network slots.
+    level.mGameMode.fAdd(tGameMode::cNetworked);
+    app.fSetCurrentLevelLoadInfo(level);
+    EXPECT_EQ(app.fGetThemeControllingTeamPlayer(0)->fCountry(), tStringPtr("GB"));
+    app.fSetThemePlayerPick(0, 0);
+    EXPECT_EQ(app.fGetThemeControllingTeamPlayer(0)->fCountry(), tStringPtr("FR"));
+    EXPECT_EQ(app.fGetThemeControllingTeamPlayer(1), nullptr);
+}
+
+TEST(tGameAppLevels, TheRandomTeamIsTheRemainderOfTheScaledDraw)
+{
+    // floor(r x 2^32 + 0.5) mod 3, worked out by hand.
+    EXPECT_EQ(tGameApp::fTeamOfDraw(0.0f), 0u);
+    EXPECT_EQ(tGameApp::fTeamOfDraw(0.5f), 2u);  // 2^31 = 2147483648 = 3 x 715827882 + 2
+    EXPECT_EQ(tGameApp::fTeamOfDraw(0.25f), 1u); // 2^30 = 1073741824 = 3 x 357913941 + 1
+    // The largest draw: (1 - 2^-23) x 2^32 = 2^32 - 2^9 = 4294966784 = 3 x 1431655594 + 2.
+    EXPECT_EQ(tGameApp::fTeamOfDraw(1.0f - 1.0f / 8388608.0f), 2u);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+tLevelLoadInfo fDevLevel(Ekr::s32 row)
+{
+    // No map: the load has nothing to read.
+    tLevelLoadInfo record;
+    record.mMapType = 5;
+    record.mLevelIndex = row;
+    record.mGameMode.mState = tGameMode::cStateNormal;
+    return record;
+}
+
+TEST(tGameAppLevels, ARequestRunsThePhasesInOrderAtTheNextLevelSwitch)
+{
+    tGameApp app;
+    const tLevelLogicPtr level(new tLevelLogic);
+    app.fSetCurrentLevel(level);
+    app.fAddTimedCallback(1.0f, Ekr::tScriptFunction(), false);
+
+    app.fRequestLevelLoad(fDevLevel(2));
+    EXPECT_TRUE(app.fLevelSwitchPending());
+    EXPECT_EQ(level->mLeaveNotices, 1u);
+    EXPECT_EQ(app.fNextLevelLoadInfo().mLevelIndex, 2);
+    EXPECT_TRUE(app.fLevelPhases().fCount() == 0) << "nothing runs before the switch";
+
+    app.fStartLevelLoadState();
+    const char* const expected[] = {"BeginLevelSwitch", "StopLevel",       "SetUpFlashRoots",
+                                    "StartLevel",       "BeginLevelSpawn", "EndLevelSpawn",
+                                    "LevelReady",       "BeginSimulation"};
+    ASSERT_EQ(app.fLevelPhases().fCount(), std::size(expected));
+    for (Ekr::u32 i = 0; i < std::size(expected); ++i)
+    {
+        EXPECT_STREQ(app.fLevelPhases()[i], expected[i]) << i;
+    }
+    EXPECT_EQ(level->mPlayerReleases, 1u);
+    EXPECT_EQ(app.fCurrentLevelLoadInfo().mMapType, 5);
+    EXPECT_EQ(app.fCurrentLevelLoadInfo().mLevelIndex, 2);
+    EXPECT_EQ(app.fNextLevelLoadInfo().mMapType, -1) << "the next record starts again";
+    EXPECT_EQ(app.fTimedCallbackCount(), 0u);
+    EXPECT_TRUE(app.fLevelActive());
+    EXPECT_FALSE(app.fSpawningLevel());
+    EXPECT_EQ(app.fCurrentLevel(), nullptr) << "the level script sets it again";
+    EXPECT_EQ(app.fLevelLoadState(), nullptr);
+    EXPECT_FALSE(app.fFrontEndShown());
+}
+
+TEST(tGameAppLevels, ReloadsRepeatTheRowAndMorePlayersMakeCoOp)
+{
+    tGameApp app;
+    app.fRequestLevelLoad(fDevLevel(1));
+    app.fStartLevelLoadState();
+    app.fReloadCurrentLevel();
+    EXPECT_EQ(app.fNextLevelLoadInfo().mMapType, 5);
+    EXPECT_EQ(app.fNextLevelLoadInfo().mLevelIndex, 1);
+    EXPECT_EQ(app.fNextLevelLoadInfo().mSkipBriefing, 1u);
+    EXPECT_EQ(app.fNextLevelLoadInfo().mHighestRewindableWaveIndex, -1);
+    EXPECT_FALSE(app.fNextLevelLoadInfo().mGameMode.fIsCoOp());
+
+    app.fJoinLocalPlayer({});
+    app.fJoinLocalPlayer({});
+    app.fRequestLevelLoad(fDevLevel(1));
+    EXPECT_TRUE(app.fNextLevelLoadInfo().mGameMode.fIsCoOp());
+    // The front end stays as it is; a versus level is no single-player level.
+    tLevelLoadInfo frontEnd;
+    frontEnd.mGameMode.mState = tGameMode::cStateFrontEnd;
+    app.fRequestLevelLoad(frontEnd);
+    EXPECT_FALSE(app.fNextLevelLoadInfo().mGameMode.fIsCoOp());
+    tLevelLoadInfo versus = fDevLevel(0);
+    versus.mGameMode.fAdd(tGameMode::cVersus);
+    app.fRequestLevelLoad(versus);
+    EXPECT_FALSE(app.fNextLevelLoadInfo().mGameMode.fIsCoOp());
+    // Two local players on a co-op level play it at difficulty 2.
+    app.fRequestLevelLoad(fDevLevel(0));
+    app.fStartLevelLoadState();
+    EXPECT_EQ(app.fCurrentLevelLoadInfo().mDifficulty, 2);
+}
+
+TEST(tGameAppLevels, AMapThatDoesNotLoadGoesBackToTheFrontEnd)
+{
+    Ekr::tLogCapture log;
+    tGameApp app;
+    tLevelLoadInfo record = fDevLevel(0);
+    record.mMapPath = Ekr::tFilePathPtr("levels/dev/missing.ekrml");
+    app.fRequestLevelLoad(record);
+    const Ekr::u32 frontEnds = app.fFrontEndRequests();
+    app.fStartLevelLoadState();
+    EXPECT_EQ(app.fFrontEndRequests(), frontEnds + 1);
+    EXPECT_TRUE(app.fLevelSwitchPending());
+    EXPECT_FALSE(app.fLevelActive());
+    EXPECT_EQ(app.fLevelPhases().fCount(), 2u) << "the load stops after the old level's stop";
+    EXPECT_NE(log.fText().find("levels\\dev\\missing.ekrml did not load; back to the front end"),
+              std::string::npos)
+        << log.fText();
+}
+} // namespace
+} // namespace Gav

@@ -1,0 +1,41 @@
+#pragma once
+
+// The mode a level is played in: a state (front end, a normal level, or not yet known) and the
+// bits that say how it is played. It is stored as one 32-bit word in the level records and in
+// rewind saves.
+
+#include "engine/base/core/Types.hpp"
+
+namespace Gav
+{
+struct tGameMode
+{
+    static constexpr Ekr::u8 cStateFrontEnd = 0;
+    static constexpr Ekr::u8 cStateNormal = 1;
+    static constexpr Ekr::u8 cStateInvalid = 2;
+
+    static constexpr Ekr::u8 cCoOp = 0x01;
+    static constexpr Ekr::u8 cVersus = 0x02;
+    static constexpr Ekr::u8 cNetworked = 0x04;
+    static constexpr Ekr::u8 cSurvival = 0x08;
+    static constexpr Ekr::u8 cCustomise = 0x40;
+    static constexpr Ekr::u8 cRoundBased = 0x80;
+
+    Ekr::u8 mState = cStateInvalid;
+    Ekr::u8 mFlags = 0;
+    Ekr::u8 mPad[2] = {0, 0};
+
+    bool fHas(Ekr::u8 bits) const noexcept { return (mFlags & bits) != 0; }
+    void fAdd(Ekr::u8 bits) noexcept { mFlags = static_cast<Ekr::u8>(mFlags | bits); }
+
+    bool fIsFrontEnd() const noexcept { return mState == cStateFrontEnd; }
+    bool fIsCoOp() const noexcept { return fHas(cCoOp); }
+    bool fIsVersus() const noexcept { return fHas(cVersus); }
+    bool fIsNetworked() const noexcept { return fHas(cNetworked); }
+    bool fIsSurvival() const noexcept { return fHas(cSurvival); }
+    bool fIsSinglePlayer() const noexcept { return !fHas(cCoOp | cVersus | cNetworked); }
+    bool fIsSplitScreen() const noexcept { return fHas(cCoOp | cVersus | cNetworked) && !fIsNetworked(); }
+    bool fIsLocal() const noexcept { return !fIsNetworked(); }
+};
+static_assert(sizeof(tGameMode) == 4);
+} // namespace Gav
