@@ -365,6 +365,34 @@ AVU_EVENT_CLONE(EventInfoPlayerDlc)
 AVU_EVENT_CLONE(EventInfoCustom)
 #undef AVU_EVENT_CLONE
 
+int32_t EventInfoContextStart::applyContext(EventContexts& contexts)
+{
+    if (contextType.isEmpty() || contextName.isEmpty())
+    {
+        AVU_LOG(Error, Event,
+                "The context name or context type in EventInfoContextStart should not be empty.");
+        return 5;
+    }
+    uint32_t id = 0;
+    const int32_t result = contexts.addContext(contextType, contextName, id);
+    if (result == 0)
+        contextId = id;
+    return result;
+}
+
+int32_t EventInfoContextStop::applyContext(EventContexts& contexts)
+{
+    uint32_t id = 0;
+    uint32_t duration = 0;
+    const int32_t result = contexts.removeContext(contextType, contextName, id, duration);
+    if (result == 0)
+    {
+        contextId = id;
+        contextDuration = duration;
+    }
+    return result;
+}
+
 bool EventInfoAchievementUnlock::parseTypeData(const JsonReader& typeData)
 {
     const uint32_t found = readUnsigned(exactMember(typeData, "achievementId"), achievementId) ? 1u : 0u;

@@ -21,6 +21,20 @@ namespace avuservices
 class StringStream;
 struct ConfigInfoEvents;
 
+// Opens and closes the contexts of an event client for the context events.
+class EventContexts
+{
+public:
+    // 0 and the new context's id, or the refusal code (logged).
+    virtual int32_t addContext(const String& type, const String& name, uint32_t& id) = 0;
+    // 0 with the context's id and how long it was open in milliseconds, or the refusal code.
+    virtual int32_t removeContext(const String& type, const String& name, uint32_t& id,
+                                  uint32_t& durationMs) = 0;
+
+protected:
+    ~EventContexts() = default;
+};
+
 class EventInfoBase : public RefCountedObject
 {
 public:
@@ -33,6 +47,9 @@ public:
     virtual JsonWriter getTypeData() const = 0;
     // A new record of the same kind with every member copied; the custom data is shared.
     virtual EventInfoBase* clone() const = 0;
+    // Run on the client's copy before it is queued: a context event opens or closes its context.
+    // Anything but 0 refuses the push with that code.
+    virtual int32_t applyContext(EventContexts&) { return 0; }
 
     uint32_t getType() const noexcept { return m_type; }
     // The stored type name ("custom." + name for a custom event).
@@ -160,6 +177,8 @@ class EventInfoContextStart final : public EventInfoBase
     {
     }
     JsonWriter getTypeData() const override;
+    // 5 without type or name; otherwise opens the context and takes its id.
+    int32_t applyContext(EventContexts& contexts) override;
 
     String contextType;
     String contextName;
@@ -175,6 +194,8 @@ class EventInfoContextStop final : public EventInfoBase
     {
     }
     JsonWriter getTypeData() const override;
+    // Closes the context and takes its id and how long it was open.
+    int32_t applyContext(EventContexts& contexts) override;
 
     String contextType;
     String contextName;
