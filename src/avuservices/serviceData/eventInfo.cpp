@@ -230,11 +230,8 @@ bool EventInfoBase::parseJson(const JsonReader& object)
             m_localTimestamp = false;
             found |= kCreatedDate;
         }
-        else if (name == "seqId" && member.isTypeNumber())
-        {
-            seqId = static_cast<uint32_t>(member.getValueInt());
+        else if (name == "seqId" && readUnsigned(member, seqId))
             found |= kSeqId;
-        }
         else if (name == "contexts" && member.isTypeArray())
         {
             // Only an array of numbers counts; its leading numbers are kept all the same.

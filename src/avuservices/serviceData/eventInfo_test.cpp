@@ -137,6 +137,10 @@ TEST(EventRecords, NamesCustomDataAndConfiguredSpelling)
     stat->obj = JsonReader(String("{}"));
     EXPECT_EQ(compact(stat->toJson()), std::string(R"({"type":"player.stat.hp","createdDate":")") + kDate +
                                            R"(","seqId":4294967295,"contexts":[],"typeData":{"value":1}})");
+    const SmartPointer<EventInfoBase> unqueued =
+        EventInfoBase::fromJson(JsonReader(stat->toJson().renderContent(0)));
+    ASSERT_TRUE(unqueued);
+    EXPECT_EQ(unqueued->seqId, 0xFFFFFFFFu);
     stat->obj = JsonReader(String(R"({"k":5})"));
     EXPECT_NE(compact(stat->toJson()).find(R"("obj":{"k":5},)"), std::string::npos);
 
