@@ -19,6 +19,7 @@
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/files/SceneScriptExports.hpp"
+#include "engine/scene/breakables/tUberBreakableLogic.hpp"
 #include "engine/scene/shapes/ShapeScriptExports.hpp"
 #include "engine/scene/goals/tEkrAIGoal.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -376,6 +377,7 @@ void tGameAppBase::fStartupScript()
     fSetLocalUserScriptExporters();
     fRegisterSceneScriptExporters();
     fRegisterShapeScriptExporters();
+    tUberBreakableLogic::fRegisterScriptExporter();
     Anim::fRegisterAnimation();
     vm.fRegisterEngineClasses();
     fExportScriptInterface(vm);

@@ -11,6 +11,19 @@ tLogic* tMeshEntity::fQueryDerived(const tLogicClassToken& token)
     return &token == &cClassToken ? this : tTriangleListEntity::fQueryDerived(token);
 }
 
+void tMeshEntity::fSetFlags(u32 flags, bool set)
+{
+    mFlags = set ? (mFlags | flags) : (mFlags & ~flags);
+    if (fIsHidden())
+    {
+        fRemoveFromSpatialSets();
+    }
+    else
+    {
+        fAddToSpatialSets();
+    }
+}
+
 tRefCounterPtr<tCollisionShape> tMeshEntity::fMakeCollisionShape(tEntity& entity)
 {
     tMeshEntity* mesh = fLogicCast<tMeshEntity>(&entity);

@@ -1,0 +1,72 @@
+#include "engine/scene/breakables/Effects.hpp"
+
+#include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/scene/world/tEntity.hpp"
+
+namespace Ekr::Effects
+{
+namespace
+{
+struct tRecorder
+{
+    tGrowableArray<tStringPtr> mNames;
+    tGrowableArray<tEffectPlay> mPlays;
+};
+
+tRecorder& fRecorder()
+{
+    static tNeverDestroyed<tRecorder> recorder;
+    return recorder.fGet();
+}
+} // namespace
+
+void fRegisterEffect(const tStringPtr& name)
+{
+    if (!name.fEmpty() && !fIsEffect(name))
+    {
+        fRecorder().mNames.fPushBack(name);
+    }
+}
+
+void fClearRegisteredEffects()
+{
+    fRecorder().mNames.fSetCount(0);
+}
+
+bool fIsEffect(const tStringPtr& name)
+{
+    const tGrowableArray<tStringPtr>& names = fRecorder().mNames;
+    for (u32 i = 0; i < names.fCount(); ++i)
+    {
+        if (names[i] == name)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool fPlayEffect(tEntity& entity, const tStringPtr& name, const tEffectParams& params)
+{
+    if (name.fEmpty() || !fIsEffect(name))
+    {
+        return false;
+    }
+    tEffectPlay play;
+    play.mEntity.fReset(&entity);
+    play.mName = name;
+    play.mParams = params;
+    fRecorder().mPlays.fPushBack(play);
+    return true;
+}
+
+const tGrowableArray<tEffectPlay>& fPlays()
+{
+    return fRecorder().mPlays;
+}
+
+void fClearPlays()
+{
+    fRecorder().mPlays.fSetCount(0);
+}
+} // namespace Ekr::Effects

@@ -1,0 +1,235 @@
+#include "engine/scene/breakables/tUberBreakableLogic.hpp"
+
+#include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/scene/breakables/Effects.hpp"
+#include "engine/scene/breakables/t3dGridEntity.hpp"
+#include "engine/scene/breakables/tBreakableTestScene_test.hpp"
+#include "engine/scene/breakables/tDebrisPieceLogic.hpp"
+
+namespace Ekr
+{
+namespace
+{
+using BreakableTest::fBox;
+using BreakableTest::fMesh;
+using Math::tVec3f;
+using Math::tVec3u;
+
+constexpr f32 cDt = 0.125f;
+
+class BreakableLogic : public BreakableTest::tBreakableScene
+{
+protected:
+    void SetUp() override
+    {
+        BreakableTest::tBreakableScene::SetUp();
+        Effects::fClearPlays();
+        Effects::fClearRegisteredEffects();
+    }
+    void TearDown() override
+    {
+        BreakableTest::tBreakableScene::TearDown();
+        Effects::fClearPlays();
+        Effects::fClearRegisteredEffects();
+    }
+
+    tUberBreakableLogic* fBreakable(tEntity& owner)
+    {
+        auto* logic = new tUberBreakableLogic();
+        owner.fAcquireLogic(logic);
+        return logic;
+    }
+
+    // A grid volume over the box (owner space) with the counts.
+    void fGridVolume(tEntity& owner, const Math::tAabbf& box, const tVec3u& counts)
+    {
+        Math::tMat3f matrix(box.fComputeDiagonal() * 0.5f);
+        matrix.fSetTranslation(box.fComputeCenter());
+        auto* volume = new t3dGridEntity(fBox(-1, -1, -1, 1, 1, 1), matrix, counts);
+        volume->fAttachAndSpawn(&owner);
+    }
+
+    static bool fLaunched(tEntity* mesh) { return fLogicCast<tDebrisPieceLogic>(mesh->fLogic()) != nullptr; }
+};
+
+TEST_F(BreakableLogic, WholeObjectBreaksAsOnePieceIntoItsBrokenLook)
+{
+    tMeshEntity* fragments[] = {fMesh(*mOwner, fBox(0, 0, 0, 1, 1, 1), 0x1),
+                                fMesh(*mOwner, fBox(2, 1, 0, 3, 2, 1), 0x1)};
+    tMeshEntity* brokenOnly = fMesh(*mOwner, fBox(0, 0, 0, 3, 1, 1), 0x2);
+    tMeshEntity* intact = fMesh(*mOwner, fBox(0, 0, 0, 3, 2, 1), 0x4);
+    // The highest bit decides: 0x5 is state 2, intact-only.
+    tMeshEntity* intactToo = fMesh(*mOwner, fBox(0, 0, 0, 1, 1, 1), 0x5);
+    tMeshEntity* permanent = fMesh(*mOwner, fBox(0, 0, 0, 3, 0.5f, 1), 0x8);
+    fMesh(*mOwner, fBox(0, 0, 0, 1, 1, 1), 0x10);
+    tUberBreakableLogic* logic = fBreakable(*mOwner);
+
+    EXPECT_EQ(logic->fFragmentCount(), 2u);
+    EXPECT_EQ(logic->fBrokenOnlyCount(), 1u);
+    EXPECT_EQ(logic->fIntactOnlyCount(), 2u);
+    EXPECT_EQ(logic->fPermanentCount(), 1u);
+    ASSERT_EQ(logic->fGridCount(), 1u);
+    tUberBreakablePiece* piece = logic->fGrid(0)->fPiece(0);
+    ASSERT_NE(piece, nullptr);
+    EXPECT_NEAR(piece->fBox().mCenter.x, 1.5f, 1e-6f);
+    EXPECT_NEAR(piece->fBox().mExtents.y, 1.f, 1e-6f);
+    const auto hidden = [&]
+    {
+        return std::vector<bool>{fragments[0]->fIsHidden(), fragments[1]->fIsHidden(),
+                                 brokenOnly->fIsHidden(),   intact->fIsHidden(),
+                                 intactToo->fIsHidden(),    permanent->fIsHidden()};
+    };
+    EXPECT_EQ(hidden(), (std::vector<bool>{true, true, true, false, false, false}));
+    EXPECT_FALSE(fragments[0]->fSpatialObject().fIsRegistered());
+    EXPECT_TRUE(intact->fSpatialObject().fIsRegistered());
+
+    mSceneGraph->fTick(cDt);
+    EXPECT_FALSE(logic->fIsBroken());
+    EXPECT_EQ(logic->fBrokenFraction(false), 0.f);
+    piece->fBreak(tVec3f(0.f, 2.f, 0.f));
+    mSceneGraph->fTick(cDt);
+    EXPECT_TRUE(logic->fIsBroken());
+    EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false, true, true, false}));
+    for (tMeshEntity* mesh : fragments)
+    {
+        EXPECT_TRUE(fLaunched(mesh));
+        EXPECT_EQ(mesh->fParent(), &mSceneGraph->fRootEntity());
+    }
+    mSceneGraph->fTick(cDt);
+    EXPECT_EQ(logic->fGrid(0)->fPiece(0), nullptr);
+    EXPECT_EQ(logic->fBrokenFraction(false), 1.f);
+}
+
+TEST_F(BreakableLogic, NestedBreakableKeepsItsMeshesAndLooksStartFromTheStates)
+{
+    tEntity* inner = new tEntity();
+    inner->fAttachAndSpawn(mOwner);
+    tMeshEntity* innerFragment = fMesh(*inner, fBox(0, 2, 0, 1, 3, 1), 0x1);
+    tUberBreakableLogic* innerLogic = fBreakable(*inner);
+    // Only fragments and broken-only meshes: all shown from the start and after the break.
+    tMeshEntity* fragment = fMesh(*mOwner, fBox(0, 0, 0, 1, 1, 1), 0x1);
+    tMeshEntity* brokenOnly = fMesh(*mOwner, fBox(0, 0, 0, 1, 1, 1), 0x2);
+    tUberBreakableLogic* logic = fBreakable(*mOwner);
+    EXPECT_EQ(logic->fFragmentCount(), 1u);
+    EXPECT_EQ(innerLogic->fFragmentCount(), 1u);
+    EXPECT_FALSE(fragment->fIsHidden() || brokenOnly->fIsHidden() || innerFragment->fIsHidden());
+
+    logic->fGrid(0)->fPiece(0)->fBreak(tVec3f(0.f));
+    mSceneGraph->fTick(cDt);
+    EXPECT_TRUE(fLaunched(fragment));
+    EXPECT_FALSE(fLaunched(innerFragment));
+    EXPECT_FALSE(brokenOnly->fIsHidden());
+    EXPECT_FALSE(innerLogic->fIsBroken());
+}
+
+TEST_F(BreakableLogic, EffectsPlayPerPieceAndOncePerGrid)
+{
+    Effects::fRegisterEffect(tStringPtr("fx_piece"));
+    Effects::fRegisterEffect(tStringPtr("fx_grid"));
+    Effects::fRegisterEffect(tStringPtr("fx_whole"));
+    mOwner->fMoveTo(tVec3f(10.f, 0.f, 0.f));
+    fMesh(*mOwner, fBox(0, 0, 0, 1, 2, 1), 0x1);
+    fMesh(*mOwner, fBox(4, 0, 0, 5, 2, 1), 0x1);
+    fGridVolume(*mOwner, fBox(0, 0, 0, 1, 2, 1), tVec3u(1, 2, 1));
+    fGridVolume(*mOwner, fBox(4, 0, 0, 5, 2, 1), tVec3u(1, 2, 1));
+    tUberBreakableLogic* logic = fBreakable(*mOwner);
+    logic->fSetPieceDestroyEffect(tStringPtr("fx_piece"));
+    logic->fSetClumpDestroyEffect(tStringPtr("fx_grid"));
+    ASSERT_EQ(logic->fGridCount(), 2u);
+    tUberBreakableGrid& a = *logic->fGrid(0);
+    tUberBreakableGrid& b = *logic->fGrid(1);
+
+    a.fPiece(0)->fBreak(tVec3f(0.f));
+    a.fPiece(1)->fBreak(tVec3f(0.f));
+    b.fPiece(0)->fBreak(tVec3f(0.f));
+    mSceneGraph->fTick(cDt);
+    struct tExpected
+    {
+        const char* mName;
+        tVec3f mAt;
+    };
+    // Grid a's pieces from the top down; the grid effect at the grid's centre in the world.
+    const tExpected expected[] = {{"fx_piece", tVec3f(10.5f, 1.5f, 0.5f)},
+                                  {"fx_grid", tVec3f(10.5f, 1.f, 0.5f)},
+                                  {"fx_piece", tVec3f(10.5f, 0.5f, 0.5f)},
+                                  {"fx_piece", tVec3f(14.5f, 0.5f, 0.5f)},
+                                  {"fx_grid", tVec3f(14.5f, 1.f, 0.5f)}};
+    const tGrowableArray<Effects::tEffectPlay>& plays = Effects::fPlays();
+    ASSERT_EQ(plays.fCount(), 5u);
+    for (u32 i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(plays[i].mName, tStringPtr(expected[i].mName)) << i;
+        EXPECT_EQ(plays[i].mEntity.fGet(), mOwner) << i;
+        EXPECT_TRUE(plays[i].mParams.mHasTransform);
+        const tVec3f at = plays[i].mParams.mTransform.fTranslation();
+        EXPECT_NEAR((at - expected[i].mAt).fLength(), 0.f, 1e-5f) << i;
+    }
+    // Grid b's top piece breaks a quarter second later: its piece effect alone.
+    for (int i = 0; i < 3; ++i)
+    {
+        mSceneGraph->fTick(cDt);
+    }
+    ASSERT_EQ(plays.fCount(), 6u);
+    EXPECT_EQ(plays[5].mName, tStringPtr("fx_piece"));
+    EXPECT_EQ(logic->fBrokenFraction(false), 1.f);
+
+    // The destroy effect plays on "destroyFX" when there is one; empty or unknown names play
+    // nothing.
+    logic->fSetPieceDestroyEffect(tStringPtr(""));
+    const tRefCounterPtr<tUberBreakablePiece> spare(new tUberBreakablePiece(fBox(0, 0, 0, 1, 1, 1), 0));
+    logic->fEffects()->fOnPieceDestroy(*logic, *spare);
+    logic->fEffects()->fOnDestroy(*logic);
+    logic->fSetDestroyEffect(tStringPtr("fx_unknown"));
+    logic->fEffects()->fOnDestroy(*logic);
+    EXPECT_EQ(plays.fCount(), 6u);
+    tEntity* spot = new tEntity();
+    spot->fSetName(tStringPtr("destroyFX"));
+    spot->fAttachAndSpawn(mOwner);
+    logic->fSetDestroyEffect(tStringPtr("fx_whole"));
+    logic->fEffects()->fOnDestroy(*logic);
+    ASSERT_EQ(plays.fCount(), 7u);
+    EXPECT_EQ(plays[6].mEntity.fGet(), spot);
+    EXPECT_FALSE(plays[6].mParams.mHasTransform);
+}
+
+TEST_F(BreakableLogic, PausingStopsTheUpdatesAndTheFractionCountsCells)
+{
+    tMeshEntity* bottom = fMesh(*mOwner, fBox(0, 0, 0, 1, 1, 1), 0x1);
+    fMesh(*mOwner, fBox(0, 1, 0, 1, 3, 1), 0x1);
+    fGridVolume(*mOwner, fBox(0, 0, 0, 1, 3, 1), tVec3u(1, 3, 1));
+    tUberBreakableLogic* logic = fBreakable(*mOwner);
+    tUberBreakableGrid& grid = *logic->fGrid(0);
+    ASSERT_EQ(grid.fSlotCount(), 3u);
+
+    mSceneGraph->fSetPauseMask(1);
+    mSceneGraph->fTick(cDt);
+    EXPECT_EQ(logic->fRunListSlot(cRunListThinkST), tLogic::cNotInList);
+    grid.fPiece(0)->fBreak(tVec3f(0.f));
+    mSceneGraph->fTick(cDt);
+    EXPECT_FALSE(fLaunched(bottom));
+    EXPECT_NEAR(logic->fBrokenFraction(false), 1.f / 3.f, 1e-6f);
+    EXPECT_EQ(logic->fBrokenFraction(true), 1.f);
+
+    mSceneGraph->fSetPauseMask(0);
+    mSceneGraph->fTick(cDt);
+    EXPECT_NE(logic->fRunListSlot(cRunListThinkST), tLogic::cNotInList);
+    EXPECT_TRUE(fLaunched(bottom));
+    // The fraction only grows as pieces go, up to 1 once every piece is gone.
+    f32 last = logic->fBrokenFraction(false);
+    for (int i = 0; i < 8; ++i)
+    {
+        mSceneGraph->fTick(cDt);
+        EXPECT_GE(logic->fBrokenFraction(false), last);
+        last = logic->fBrokenFraction(false);
+    }
+    EXPECT_EQ(last, 1.f);
+
+    // A breakable without geometry has no cells and answers 0.
+    tEntity* empty = new tEntity();
+    empty->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    tUberBreakableLogic* nothing = fBreakable(*empty);
+    EXPECT_EQ(nothing->fGrid(0)->fSlotCount(), 0u);
+    EXPECT_EQ(nothing->fBrokenFraction(true), 0.f);
+}
+} // namespace
+} // namespace Ekr
