@@ -426,8 +426,10 @@ bool EventInfoPlayerStart::parseTypeData(const JsonReader& typeData)
     }
     for (const JsonReader& mapping : members.front().getItems())
     {
-        String rest = mapping.getName();
-        const char* const dot = std::strchr(rest.getUtf8(), '.');
+        const String whole = mapping.getName();
+        // Exactly one "." splits the member's name into the subject and the population.
+        const char* const dot = std::strchr(whole.getUtf8(), '.');
+        String rest = whole;
         const String subject = String::split(rest, ".");
         if (!dot || std::strchr(dot + 1, '.') != nullptr)
         {

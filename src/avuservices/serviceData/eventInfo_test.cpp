@@ -115,6 +115,18 @@ TEST(EventRecords, WireFormReadsBackAsTheKindItNames)
     ASSERT_TRUE(subtitles);
     EXPECT_EQ(static_cast<EventInfoGameLocalization*>(subtitles.get())->subtitlesValue, 1);
     EXPECT_TRUE(library.lines().get().empty());
+
+    // Populations are named subject "." name: other member names are skipped with a Warning.
+    const SmartPointer<EventInfoBase> mapped = readEvent(
+        expectedWire("player.start", R"({"abtesting":{"a.b.c":{},"plain":{},"x.y":{},"shop.":{}}})"));
+    ASSERT_TRUE(mapped);
+    const List<PopulationInfo>& populations = static_cast<EventInfoPlayerStart*>(mapped.get())->populations;
+    ASSERT_EQ(populations.size(), 2u);
+    EXPECT_EQ(text(populations.front().subject), "x");
+    EXPECT_EQ(text(populations.front().name), "y");
+    EXPECT_EQ(text(populations.back().subject), "shop");
+    EXPECT_EQ(text(populations.back().name), "");
+    EXPECT_EQ(library.lines().countContaining("Unexpected JSON format. Ignoring mapping: "), 2u);
 }
 
 TEST(EventRecords, NamesCustomDataAndConfiguredSpelling)
