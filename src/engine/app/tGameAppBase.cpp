@@ -21,6 +21,7 @@
 #include "engine/scene/files/SceneScriptExports.hpp"
 #include "engine/scene/breakables/tUberBreakableLogic.hpp"
 #include "engine/scene/shapes/ShapeScriptExports.hpp"
+#include "engine/scene/vehicles/VehicleScriptExports.hpp"
 #include "engine/scene/goals/tEkrAIGoal.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -377,6 +378,7 @@ void tGameAppBase::fStartupScript()
     fSetLocalUserScriptExporters();
     fRegisterSceneScriptExporters();
     fRegisterShapeScriptExporters();
+    fRegisterVehicleScriptExporters();
     tUberBreakableLogic::fRegisterScriptExporter();
     Anim::fRegisterAnimation();
     vm.fRegisterEngineClasses();

@@ -96,6 +96,13 @@ constexpr t fClamp(t value, t lo, t hi) noexcept
     return fMax(fMin(value, hi), lo);
 }
 
+// -1, 0 or +1 by the sign of the value (0 for 0).
+template <class t>
+constexpr t fSign(t value) noexcept
+{
+    return value > t(0) ? t(1) : (value < t(0) ? t(-1) : t(0));
+}
+
 template <class t>
 constexpr t fLerp(t a, t b, t fraction) noexcept
 {

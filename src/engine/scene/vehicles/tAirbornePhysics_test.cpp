@@ -1,0 +1,135 @@
+#include "engine/scene/vehicles/tAirbornePhysics.hpp"
+
+#include "engine/scene/vehicles/VehicleTestSupport_test.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Ekr::Physics
+{
+namespace
+{
+using Math::tMat3f;
+using Math::tVec3f;
+using VehicleTest::fAt;
+
+using VehicleTest::cFrame;
+using VehicleTest::cSolid;
+
+tAirborneDescription fJet()
+{
+    tAirborneDescription d;
+    d.mMaxBank = 1.f;
+    d.mMaxPitch = 0.5f;
+    d.mCruiseSpeed = 10.f;
+    d.mMaxSpeed = 20.f;
+    d.mMinSpeed = 5.f;
+    d.mSpeedResponse = 0.5f;
+    return d;
+}
+
+class Airborne : public VehicleTest::tVehicleScene
+{
+};
+} // namespace
+
+TEST_F(Airborne, RollManoeuvreRampsTheRollInputAndLocksTheInput)
+{
+    VehicleTest::tOwnerLogic& owner = fOwner(tVec3f(0.f, 50.f, 0.f));
+    tAirbornePhysics jet;
+    jet.fSetDescription(fJet());
+    jet.mBank = 0.1f;
+    jet.fSetRollManoeuvre(true);
+    EXPECT_EQ(jet.mManoeuvre, 1);
+    for (int i = 0; i < 180; ++i)
+    {
+        tAirborneInput input;
+        input.mRoll = -1.f;
+        jet.fSetInput(input);
+        jet.fStep(owner, cFrame);
+    }
+    // 0.5 per second for 6 s, then held at 3; the manoeuvre forces cruise throttle and pitch.
+    EXPECT_NEAR(jet.fInput().mRoll, 3.f, 1e-3f);
+    EXPECT_EQ(jet.fInput().mThrottle, 1.f);
+    EXPECT_EQ(jet.fInput().mPitch, 0.8f);
+    jet.fStep(owner, cFrame);
+    EXPECT_EQ(jet.fInput().mRoll, 3.f);
+    jet.fSetRollManoeuvre(false);
+    jet.fSetInput(tAirborneInput());
+    EXPECT_EQ(jet.fInput().mRoll, 0.f);
+}
+
+TEST_F(Airborne, SpeedFollowsTheBandOrFallsToZeroWithoutSpeedControl)
+{
+    VehicleTest::tOwnerLogic& owner = fOwner(tVec3f(0.f, 50.f, 0.f));
+    tAirbornePhysics jet;
+    jet.fSetDescription(fJet());
+    jet.fTeleport(fAt(tVec3f(0.f, 50.f, 0.f)));
+    jet.mVelocity = tVec3f(0.f, 0.f, 16.f);
+    // Half the gap per step toward 0.
+    jet.fStep(owner, cFrame);
+    EXPECT_FLOAT_EQ(jet.fSpeed(), 8.f);
+    jet.fStep(owner, cFrame);
+    EXPECT_FLOAT_EQ(jet.fSpeed(), 4.f);
+    EXPECT_NEAR(jet.fPosition().z, (8.f + 4.f) * cFrame, 1e-5f);
+    // Below cruise, 4 between the minimum 5 and cruise 10 is the bottom of the band.
+    EXPECT_FLOAT_EQ(jet.fSpeedBand(), -1.f);
+    // Throttle 1.5 with speed control: halfway from cruise to top, 15.
+    tAirborneInput input;
+    input.mThrottle = 1.5f;
+    input.mSpeedControl = 1;
+    jet.fSetInput(input);
+    for (int i = 0; i < 40; ++i)
+    {
+        jet.fStep(owner, cFrame);
+    }
+    EXPECT_NEAR(jet.fSpeed(), 15.f, 1e-4f);
+    EXPECT_NEAR(jet.fSpeedBand(), 0.5f, 1e-4f);
+    EXPECT_NEAR(jet.mVelocity.z, 15.f, 1e-4f);
+}
+
+TEST_F(Airborne, SteeringTowardADirectionBehindTurnsToOneSide)
+{
+    tAirbornePhysics jet;
+    jet.fSetDescription(fJet());
+    bool behind = false;
+    // Straight behind: x is 0 - 0.5, so the roll is -6 x -0.5 clamped to 1.
+    Math::tVec2f steer = jet.fSteerTowards(tVec3f(0.f, 0.f, -1.f), behind);
+    EXPECT_TRUE(behind);
+    EXPECT_EQ(steer.x, 1.f);
+    EXPECT_EQ(steer.y, 0.f);
+    // Ahead and a little up: no roll; the pitch input is -0.6 x 15 clamped.
+    steer = jet.fSteerTowards(tVec3f(0.f, 0.6f, 0.8f), behind);
+    EXPECT_FALSE(behind);
+    EXPECT_NEAR(steer.x, 0.f, 1e-6f);
+    EXPECT_EQ(steer.y, -1.f);
+    EXPECT_EQ(jet.fSteerTowards(tVec3f(0.f, 0.f, 0.f), behind), Math::tVec2f(0.f, 0.f));
+}
+
+TEST_F(Airborne, ProbesFlagAHitAhead)
+{
+    fBox(tVec3f(-5.f, 45.f, 1.f), tVec3f(5.f, 55.f, 3.f));
+    VehicleTest::tOwnerLogic& owner = fOwner(tVec3f(0.f, 50.f, 0.f));
+    tAirborneDescription description = fJet();
+    description.mProbeMask = cSolid;
+    description.mProbePoints.fPushBack(tVec3f(0.f, 0.f, 0.f));
+    tAirbornePhysics jet;
+    jet.fSetDescription(description);
+    jet.fTeleport(fAt(tVec3f(0.f, 50.f, -20.f)));
+    jet.mVelocity = tVec3f(0.f, 0.f, 10.f);
+    tAirborneInput input;
+    input.mThrottle = 1.f;
+    input.mSpeedControl = 1;
+    jet.fSetInput(input);
+    jet.fStep(owner, cFrame);
+    EXPECT_EQ(jet.mHit, 0u);
+    // The ray reaches 2 ahead of the nose: the first hit comes in the step that ends within 2 of
+    // the box (a step is 1/3 long).
+    for (int i = 0; i < 200 && jet.mHit == 0; ++i)
+    {
+        jet.fStep(owner, cFrame);
+    }
+    EXPECT_EQ(jet.mHit, 1u);
+    EXPECT_GE(jet.fPosition().z, -1.001f);
+    EXPECT_LT(jet.fPosition().z, -0.66f);
+}
+} // namespace Ekr::Physics

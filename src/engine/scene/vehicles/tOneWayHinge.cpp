@@ -1,0 +1,68 @@
+#include "engine/scene/vehicles/tOneWayHinge.hpp"
+
+#include "engine/math/Math.hpp"
+#include "engine/math/tQuaternion.hpp"
+
+#include <cmath>
+
+namespace Ekr::Physics
+{
+using Math::tVec3f;
+
+tOneWayHinge::tOneWayHinge(const Math::tMat3f& hingeFrame, const Math::tMat3f& partTransform) noexcept
+    : mHingeFrame(hingeFrame), mRelative(hingeFrame.fInverse() * partTransform), mPose(partTransform),
+      mArmLength(mRelative.fTranslation().fLength())
+{
+    fRebuildPose();
+}
+
+void tOneWayHinge::fStep(const tVec3f& parentPosition, const tVec3f& parentVelocity,
+                         const Math::tMat3f& parentRotation, f32 dt) noexcept
+{
+    if (!(dt > 0.f))
+    {
+        return;
+    }
+    if (mLatched == 0)
+    {
+        const tVec3f a = (parentPosition - mLastPosition) / dt - parentVelocity;
+        const tVec3f local(a.fDot(parentRotation.fXAxis()), a.fDot(parentRotation.fYAxis()),
+                           a.fDot(parentRotation.fZAxis()));
+        const tVec3f arm = mPose.fTranslation() - mHingeFrame.fTranslation();
+        mAngularVelocity += -mHingeFrame.fYAxis().fDot(arm.fCross(local)) * dt;
+
+        const f32 angle = Math::fClamp(mAngle + mAngularVelocity * dt, mLowerLimit, mUpperLimit);
+        mAngularVelocity = (angle - mAngle) / dt;
+        mAngle = angle;
+
+        const f32 brake = mDamping * dt;
+        mAngularVelocity = mAngularVelocity > 0.f ? Math::fMax(mAngularVelocity - brake, 0.f)
+                                                  : Math::fMin(mAngularVelocity + brake, 0.f);
+
+        if (mAutoClose != 0)
+        {
+            if (mCloseDelay <= 0.f && Math::fAbs(mAngle) < 0.01f)
+            {
+                mAngle = 0.f;
+                mAngularVelocity = 0.f;
+                mLatched = 1;
+            }
+            else
+            {
+                mCloseDelay -= dt;
+            }
+        }
+    }
+    mLastPosition = parentPosition;
+    fRebuildPose();
+}
+
+void tOneWayHinge::fRebuildPose() noexcept
+{
+    const tVec3f axis = mRelative.fYAxis();
+    const f32 half = mAngle * 0.5f;
+    const f32 s = std::sin(half);
+    const Math::tQuatf turn(axis.x * s, axis.y * s, axis.z * s, std::cos(half));
+    mPose = mHingeFrame * Math::tMat3f(turn, tVec3f(0.f, 0.f, 0.f)) * mRelative;
+}
+} // namespace Ekr::Physics

@@ -1,0 +1,78 @@
+#include "engine/scene/vehicles/tOneWayHinge.hpp"
+
+#include "engine/scene/vehicles/VehicleTestSupport_test.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace Ekr::Physics
+{
+namespace
+{
+using Math::tMat3f;
+using Math::tVec3f;
+using VehicleTest::fAt;
+using VehicleTest::fExpectNear;
+
+const tVec3f cZero(0.f, 0.f, 0.f);
+} // namespace
+
+TEST(OneWayHinge, SwingsFromTheParentsAccelerationAndRebuildsThePose)
+{
+    // A door of arm 1 along x hinged about y at the origin.
+    tOneWayHinge hinge(tMat3f::cIdentity, fAt(tVec3f(1.f, 0.f, 0.f)));
+    EXPECT_FLOAT_EQ(hinge.mArmLength, 1.f);
+    // The parent jumps 1 along z in 0.1 s while reporting no velocity: a = (0, 0, 10),
+    // arm x a = (0, -10, 0), so the hinge gains 10 x 0.1 = 1 rad/s, moves 0.1 rad and loses the
+    // damping 0.1 x 0.1.
+    hinge.fStep(tVec3f(0.f, 0.f, 1.f), cZero, tMat3f::cIdentity, 0.1f);
+    EXPECT_NEAR(hinge.mAngle, 0.1f, 1e-6f);
+    EXPECT_NEAR(hinge.mAngularVelocity, 0.99f, 1e-5f);
+    EXPECT_EQ(hinge.mLastPosition, tVec3f(0.f, 0.f, 1.f));
+    const tVec3f tip = hinge.fPose().fTranslation();
+    EXPECT_NEAR(tip.x, std::cos(0.1f), 1e-5f);
+    EXPECT_NEAR(tip.z, -std::sin(0.1f), 1e-5f);
+}
+
+TEST(OneWayHinge, StopsAtItsLimitAndIgnoresStepsWithoutTime)
+{
+    tOneWayHinge hinge(tMat3f::cIdentity, fAt(tVec3f(1.f, 0.f, 0.f)));
+    hinge.mUpperLimit = 1.f;
+    hinge.mAngle = 1.f;
+    hinge.fSetAngularVelocity(2.f);
+    hinge.fStep(tVec3f(5.f, 0.f, 0.f), cZero, tMat3f::cIdentity, 0.f);
+    EXPECT_EQ(hinge.mAngularVelocity, 2.f);
+    EXPECT_EQ(hinge.mLastPosition, cZero);
+    hinge.fStep(cZero, cZero, tMat3f::cIdentity, 1.f / 30.f);
+    EXPECT_EQ(hinge.mAngle, 1.f);
+    EXPECT_EQ(hinge.mAngularVelocity, 0.f);
+}
+
+TEST(OneWayHinge, AutoCloseLatchesNearZeroOnlyAfterTheDelay)
+{
+    tOneWayHinge hinge(tMat3f::cIdentity, fAt(tVec3f(1.f, 0.f, 0.f)));
+    hinge.mDamping = 0.f;
+    hinge.mAngle = 0.005f;
+    hinge.fStartAutoClose(0.1f);
+    for (int i = 0; i < 2; ++i)
+    {
+        hinge.fStep(cZero, cZero, tMat3f::cIdentity, 0.05f);
+        EXPECT_EQ(hinge.mLatched, 0) << i;
+    }
+    hinge.fStep(cZero, cZero, tMat3f::cIdentity, 0.05f);
+    EXPECT_EQ(hinge.mLatched, 1);
+    EXPECT_EQ(hinge.mAngle, 0.f);
+    // Latched, it ignores the parent's jolt but still records where the parent went.
+    hinge.fStep(tVec3f(0.f, 0.f, 3.f), cZero, tMat3f::cIdentity, 0.05f);
+    EXPECT_EQ(hinge.mAngle, 0.f);
+    EXPECT_EQ(hinge.mLastPosition, tVec3f(0.f, 0.f, 3.f));
+
+    // Outside 0.01 of shut it keeps swinging after the delay.
+    tOneWayHinge open(tMat3f::cIdentity, fAt(tVec3f(1.f, 0.f, 0.f)));
+    open.mAngle = 0.02f;
+    open.fStartAutoClose(0.f);
+    open.fStep(cZero, cZero, tMat3f::cIdentity, 0.05f);
+    EXPECT_EQ(open.mLatched, 0);
+}
+} // namespace Ekr::Physics
