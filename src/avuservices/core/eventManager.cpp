@@ -1,7 +1,10 @@
 #include "avuservices/core/eventManager.hpp"
 
+#include "avuservices/log/logMacros.hpp"
 #include "avuservices/platform/eal.hpp"
+#include "avuservices/serviceData/eventInfo.hpp"
 #include "avuservices/types/dateTime.hpp"
+#include "avuservices/types/guid.hpp"
 
 namespace avuservices
 {
@@ -40,6 +43,48 @@ void EventManager::setEventsConfiguration(const EventsConfiguration& configurati
     if (&configuration.values != &m_eventsConfiguration.values)
         m_eventsConfiguration.values = configuration.values;
     m_eventsConfiguration.last = configuration.last;
+}
+
+void EventManager::setGameSessionId(const String& sessionId)
+{
+    ScopedCS guard(m_eventsLock);
+    if (!Guid::isValidText(m_gameSessionId, false))
+        m_gameSessionId = sessionId;
+}
+
+String EventManager::getGameSessionId()
+{
+    ScopedCS guard(m_eventsLock);
+    return m_gameSessionId;
+}
+
+bool EventManager::applyEventsConfig(const ConfigInfoEvents& configuration)
+{
+    uint32_t expected = kConfigNone;
+    if (!m_eventsConfigState.compare_exchange_strong(expected, kConfigWriting, std::memory_order_acq_rel))
+        return false;
+    m_eventsConfig = configuration;
+    m_eventsConfigState.store(kConfigPublished, std::memory_order_release);
+    return true;
+}
+
+bool EventManager::isTagAllowed(const EventInfoBase& event) const
+{
+    if (event.getType() == 2 || event.getType() == 3)
+        return true;
+    const ConfigInfoEvents* configuration = getEventsConfig();
+    if (!configuration)
+    {
+        AVU_LOG(Debug, Event,
+                "EventClient: Online configuration has not been retrieved, all events tags are allowed.");
+        return true;
+    }
+    const String tag = event.getEventName();
+    if (configuration->tags.count(tag) != 0)
+        return true;
+    AVU_LOG(Info, Event,
+            "EventClient: Tag is not present in configuration. Therefore this tag is not allowed: " << tag);
+    return false;
 }
 
 } // namespace avuservices

@@ -7,11 +7,15 @@
 #include "avuservices/locks/criticalSection.hpp"
 #include "avuservices/memory/containers.hpp"
 #include "avuservices/log/string.hpp"
+#include "avuservices/serviceData/configInfoEvents.hpp"
 
+#include <atomic>
 #include <cstdint>
 
 namespace avuservices
 {
+
+class EventInfoBase;
 
 // The events configuration received after login.
 struct EventsConfiguration
@@ -39,6 +43,25 @@ public:
     void setEventsConfiguration(const EventsConfiguration& configuration);
     EventsConfiguration& getEventsConfiguration() noexcept { return m_eventsConfiguration; }
 
+    // The game session of every event client: the first valid session id of this library
+    // instance is kept; until there is one, each given id replaces the stored one.
+    void setGameSessionId(const String& sessionId);
+    String getGameSessionId();
+
+    // The first successful download of the telemetry configuration is kept for the library's
+    // life: false, and nothing changes, when one was already kept. Readers on other threads see
+    // the tags and the period whole.
+    bool applyEventsConfig(const ConfigInfoEvents& configuration);
+    // The kept configuration, or null before the first download.
+    const ConfigInfoEvents* getEventsConfig() const noexcept
+    {
+        return m_eventsConfigState.load(std::memory_order_acquire) == kConfigPublished ? &m_eventsConfig
+                                                                                       : nullptr;
+    }
+    // The game start and player start always pass; everything passes until the configuration is
+    // known; then only the configured tags (any letter case) pass.
+    bool isTagAllowed(const EventInfoBase& event) const;
+
     const String& getModeText() const noexcept { return *m_modeText; }
     const String& getJson() const noexcept { return *m_json; }
     const String& getBuildId() const noexcept { return *m_buildId; }
@@ -53,6 +76,16 @@ private:
     CriticalSection m_textsLock;
     CriticalSection m_eventsLock;
     EventsConfiguration m_eventsConfiguration;
+    String m_gameSessionId;
+    // Written once, by the thread that moved the state from none to writing.
+    enum : uint32_t
+    {
+        kConfigNone,
+        kConfigWriting,
+        kConfigPublished
+    };
+    std::atomic<uint32_t> m_eventsConfigState{kConfigNone};
+    ConfigInfoEvents m_eventsConfig;
 };
 
 } // namespace avuservices

@@ -1,5 +1,7 @@
 #include "avuservices/services/eventClient.hpp"
 
+#include "avuservices/log/logMacros.hpp"
+
 namespace avuservices
 {
 
@@ -7,6 +9,45 @@ void EventClientInternal::addQueue(const List<int32_t>& values)
 {
     ScopedCS guard(m_lock);
     m_queues.push_back(values);
+}
+
+int32_t EventClientInternal::addContext(const String& type, const String& name, uint32_t& id)
+{
+    if (m_contexts.storeContext(type, name) != 0)
+    {
+        AVU_LOG(Error, Event, "Couldn't add context {" << type << "," << name << "}");
+        return 6;
+    }
+    const ContextEntry entry = m_contexts.getContext(type, name);
+    if (entry.id == -1)
+    {
+        AVU_ASSERT(false, "Context seems to be created successfully but with a wrong id.");
+        AVU_LOG(Error, Event, "Couldn't add context {" << type << "," << name << "}");
+        return 1;
+    }
+    id = static_cast<uint32_t>(entry.id);
+    return 0;
+}
+
+int32_t EventClientInternal::removeContext(const String& type, const String& name, uint32_t& id,
+                                           uint32_t& durationMs)
+{
+    const ContextEntry entry = m_contexts.getContext(type, name);
+    if (entry.id == -1)
+    {
+        AVU_LOG(Error, Event, "Context {" << type << "," << name << "} is not opened.");
+        return 7;
+    }
+    const int32_t removed = m_contexts.removeContext(type, name);
+    if (removed != 0)
+    {
+        AVU_LOG(Error, Event, "Couldn't remove context {" << type << "," << name << "}.");
+        return removed;
+    }
+    id = static_cast<uint32_t>(entry.id);
+    durationMs =
+        static_cast<uint32_t>((ClockSteady::getTime() - entry.openedNs) / kNanosecondsPerMillisecond);
+    return 0;
 }
 
 List<int32_t> EventClientInternal::getQueuedValues()

@@ -7,6 +7,8 @@
 
 #include "avuservices/json/jsonWriter.hpp"
 #include "avuservices/locks/criticalSection.hpp"
+#include "avuservices/serviceData/eventInfo.hpp"
+#include "avuservices/services/contextStorage.hpp"
 #include "avuservices/memory/containers.hpp"
 #include "avuservices/services/serviceClient.hpp"
 #include "avuservices/tasks/asyncResult.hpp"
@@ -16,10 +18,16 @@
 namespace avuservices
 {
 
-class EventClientInternal final : public RootObject
+class EventClientInternal final : public RootObject, public EventContexts
 {
 public:
     EventClientInternal() : m_lock(String("EventClientInternal"), 0x40000000u) {}
+
+    // The client's open contexts, opened and closed by the context events it is given.
+    int32_t addContext(const String& type, const String& name, uint32_t& id) override;
+    int32_t removeContext(const String& type, const String& name, uint32_t& id,
+                          uint32_t& durationMs) override;
+    ContextStorage& getContexts() noexcept { return m_contexts; }
 
     // Appends a queue holding the given values.
     void addQueue(const List<int32_t>& values);
@@ -36,6 +44,7 @@ private:
     CriticalSection m_lock;
     List<List<int32_t>> m_queues;
     std::atomic<bool> m_playerStartCreated{false};
+    ContextStorage m_contexts;
 };
 
 class EventClient final : public ServiceClient

@@ -77,7 +77,7 @@ TEST(EventBodies, TypeDataOfEveryKind)
              return AVU_NEW EventInfoPlayerDlc(List<DlcInfo>{{"a"}, {"b"}});
          },
          10, "player.dlc", R"({"dlcs":[{"id":"a"},{"id":"b"}]})"},
-        {[] { return AVU_NEW EventInfoCustom("my.event"); }, 11, "my.event", "{}"},
+        {[] { return AVU_NEW EventInfoCustom("my.event"); }, 11, "custom.my.event", "{}"},
     };
     for (const Case& c : cases)
     {
@@ -101,11 +101,14 @@ TEST(EventBodies, RecordsAndBatches)
     stat.event->restoreTimestamp(kStampNs, true);
     stat.event->obj = JsonReader(String(R"({"k":1})"));
 
-    // No "typeData" for a custom event, no "obj" when the document is "{}".
-    EXPECT_EQ(compact(custom.getJson()),
-              R"({"type":"my.event","createdDate":"2026-01-02T03:04:05.000Z","seqId":5,"contexts":[1,2]})");
-    EXPECT_EQ(compact(stat.getJson()), R"({"type":"player.stat.hp","createdDate":"2026-01-02T03:04:05.000Z",)"
-                                       R"("seqId":0,"contexts":[],"obj":{"k":1},"typeData":{"value":3}})");
+    // No "typeData" for a custom event, no "obj" when the document is "{}"; an unqueued event
+    // shows the largest sequence id.
+    EXPECT_EQ(
+        compact(custom.getJson()),
+        R"({"type":"custom.my.event","createdDate":"2026-01-02T03:04:05.000Z","seqId":5,"contexts":[1,2]})");
+    EXPECT_EQ(compact(stat.getJson()),
+              R"({"type":"player.stat.hp","createdDate":"2026-01-02T03:04:05.000Z",)"
+              R"("seqId":4294967295,"contexts":[],"obj":{"k":1},"typeData":{"value":3}})");
 
     PoppedEvents batch;
     batch.gameSessionId = "g";
@@ -117,7 +120,7 @@ TEST(EventBodies, RecordsAndBatches)
     batch.events.push_back(custom);
     EXPECT_EQ(text(batch.getJson()),
               R"({"gameSessionId":"g","playerSessionId":"p","areEventsOnline":false,)"
-              R"("eventsList":[{"type":"my.event","createdDate":"2026-01-02T03:04:05.000Z",)"
+              R"("eventsList":[{"type":"custom.my.event","createdDate":"2026-01-02T03:04:05.000Z",)"
               R"("seqId":5,"contexts":[1,2]}]})");
 
     AssertRecorder asserts;
