@@ -19,6 +19,7 @@
 #include "engine/scene/world/tSceneGraph.hpp"
 
 #include "support/BenchSupport.hpp"
+#include "support/RatioMain.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -265,23 +266,11 @@ BENCHMARK(fStep1_PlainLoop)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    Bench::tBestTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto plain = reporter.mBest.find("fStep1_PlainLoop/");
-    if (plain != reporter.mBest.end() && plain->second > 0.0)
-    {
-        std::printf("\nstep 1 of %u skeletons / plain loop (below 1.00: cheaper than the plain loop):\n",
-                    cSkeletonCount);
-        for (const char* name : {"fStep1_Workers/4", "fStep1_Workers/-1", "fStep1_OneThread/"})
-        {
-            const auto found = reporter.mBest.find(name);
-            if (found != reporter.mBest.end())
-            {
-                std::printf("  %-18s %.2f\n", name, found->second / plain->second);
-            }
-        }
-    }
-    benchmark::Shutdown();
-    return 0;
+    const std::string heading = "step 1 of " + std::to_string(cSkeletonCount) + " skeletons / plain loop";
+    return GavBench::fRunWithRatios(
+        argc, argv, heading.c_str(),
+        {{"workers 4", "fStep1_Workers/4/real_time", "fStep1_PlainLoop/real_time"},
+         {"one per processor", "fStep1_Workers/-1/real_time", "fStep1_PlainLoop/real_time"},
+         {"one thread", "fStep1_OneThread/real_time", "fStep1_PlainLoop/real_time"}},
+        5);
 }

@@ -10,7 +10,7 @@
 #include "engine/scene/world/tLogic.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
-#include "support/BenchSupport.hpp"
+#include "support/RatioMain.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -124,22 +124,11 @@ BENCHMARK(fTick_PlainLoop)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    Bench::tBestTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto plain = reporter.mBest.find("fTick_PlainLoop/");
-    if (plain != reporter.mBest.end() && plain->second > 0.0)
-    {
-        std::printf("\ntick / plain loop over %u logics (below 1.00: the workers win):\n", cLogicCount);
-        for (const char* workers : {"1", "2", "4", "-1"})
-        {
-            const auto tick = reporter.mBest.find(std::string("fTick_SceneGraph/") + workers);
-            if (tick != reporter.mBest.end())
-            {
-                std::printf("  workers %-3s %.2f\n", workers, tick->second / plain->second);
-            }
-        }
-    }
-    benchmark::Shutdown();
-    return 0;
+    const std::string heading = "tick / plain loop over " + std::to_string(cLogicCount) + " logics";
+    return GavBench::fRunWithRatios(
+        argc, argv, heading.c_str(),
+        {{"workers 1", "fTick_SceneGraph/1/real_time", "fTick_PlainLoop/real_time"},
+         {"workers 2", "fTick_SceneGraph/2/real_time", "fTick_PlainLoop/real_time"},
+         {"workers 4", "fTick_SceneGraph/4/real_time", "fTick_PlainLoop/real_time"},
+         {"one per processor", "fTick_SceneGraph/-1/real_time", "fTick_PlainLoop/real_time"}});
 }

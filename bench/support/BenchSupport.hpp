@@ -1,46 +1,17 @@
 #pragma once
 
-// What several benchmark programs share: a console reporter that keeps each benchmark's best
-// wall time over its repetitions (for the ratios the programs print at the end), and a fresh
-// temporary folder that the engine's relative paths land in while it lives.
+// A fresh temporary folder that the engine's relative paths land in while it lives, for the
+// benchmark programs that load files through the engine. Ratios against a reference are printed
+// by RatioMain.hpp.
 
 #include "platform/file/FileSystem.hpp"
 
-#include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
-#include <vector>
 
 namespace Ekr::Bench
 {
-class tBestTimeReporter : public benchmark::ConsoleReporter
-{
-public:
-    // "function/args" to the best adjusted real time.
-    std::map<std::string, double> mBest;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (run.run_type == Run::RT_Iteration && run.iterations != 0)
-            {
-                const double time = run.GetAdjustedRealTime();
-                const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-                const auto found = mBest.find(name);
-                if (found == mBest.end() || time < found->second)
-                {
-                    mBest[name] = time;
-                }
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 class tTempRoot
 {
 public:
