@@ -1,7 +1,7 @@
 #include "engine/nav/tNavObstacleManager.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
-#include "engine/nav/tNavMeshSystem.hpp"
+#include "engine/nav/mesh/tNavMeshManager.hpp"
 
 namespace Ekr
 {
@@ -18,7 +18,7 @@ bool tNavObstacleManager::fAddSphere(const tNavObstacleSphere&, u32, u32 (&handl
     {
         handle = 0;
     }
-    return Pathfinding::tNavMeshSystem::fInstance().fHasMesh();
+    return Pathfinding::tNavMeshManager::fInstance().fHasMesh();
 }
 
 bool tNavObstacleManager::fAddObb(const Math::tObbf&, u32, u32 (&handles)[cTierCount]) noexcept
@@ -28,7 +28,7 @@ bool tNavObstacleManager::fAddObb(const Math::tObbf&, u32, u32 (&handles)[cTierC
     {
         handle = 0;
     }
-    return Pathfinding::tNavMeshSystem::fInstance().fHasMesh();
+    return Pathfinding::tNavMeshManager::fInstance().fHasMesh();
 }
 
 bool tNavObstacleManager::fRemove(u32 (&handles)[cTierCount]) noexcept
@@ -38,6 +38,6 @@ bool tNavObstacleManager::fRemove(u32 (&handles)[cTierCount]) noexcept
     {
         handle = 0;
     }
-    return Pathfinding::tNavMeshSystem::fInstance().fHasMesh();
+    return Pathfinding::tNavMeshManager::fInstance().fHasMesh();
 }
 } // namespace Ekr

@@ -14,10 +14,10 @@ class tNeverDestroyed;
 
 namespace Ekr::Pathfinding
 {
-class tNavMeshSystem
+class tNavMeshManager
 {
 public:
-    static tNavMeshSystem& fInstance() noexcept;
+    static tNavMeshManager& fInstance() noexcept;
 
     // Nothing while no navigation mesh is loaded or while the scene graph is paused.
     void fUpdate(f32 step, u16 pauseMask) noexcept;
@@ -27,8 +27,8 @@ public:
     u32 fUpdateCount() const noexcept { return mUpdateCount; }
 
 private:
-    friend class Ekr::tNeverDestroyed<tNavMeshSystem>;
-    tNavMeshSystem() noexcept = default;
+    friend class Ekr::tNeverDestroyed<tNavMeshManager>;
+    tNavMeshManager() noexcept = default;
 
     u32 mUpdateCount = 0;
 };

@@ -1,16 +1,16 @@
-#include "engine/nav/tNavMeshSystem.hpp"
+#include "engine/nav/mesh/tNavMeshManager.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 
 namespace Ekr::Pathfinding
 {
-tNavMeshSystem& tNavMeshSystem::fInstance() noexcept
+tNavMeshManager& tNavMeshManager::fInstance() noexcept
 {
-    static tNeverDestroyed<tNavMeshSystem> instance;
+    static tNeverDestroyed<tNavMeshManager> instance;
     return instance.fGet();
 }
 
-void tNavMeshSystem::fUpdate(f32, u16 pauseMask) noexcept
+void tNavMeshManager::fUpdate(f32, u16 pauseMask) noexcept
 {
     if (pauseMask != 0 || !fHasMesh())
     {
