@@ -40,7 +40,8 @@ bool fHeaderIsSound(const dtTileCacheLayerHeader& h) noexcept
            std::isfinite(h.bmax[1]) && std::isfinite(h.bmax[2]);
 }
 
-// Connections that lead off the grid are dropped: the region pass would step outside it.
+// Connections (the low four bits of a cell) that lead off the grid are dropped: the region pass
+// would step outside it. The high four bits mark the tile's border portals and stay.
 void fClampConnections(dtTileCacheLayer& layer) noexcept
 {
     const s32 w = layer.header->width;
@@ -58,7 +59,7 @@ void fClampConnections(dtTileCacheLayer& layer) noexcept
                 const s32 nz = z + dz[dir];
                 if (nx < 0 || nz < 0 || nx >= w || nz >= h)
                 {
-                    con = static_cast<u8>(con & ~((1u << dir) | (1u << (dir + 4))));
+                    con = static_cast<u8>(con & ~(1u << dir));
                 }
             }
         }
