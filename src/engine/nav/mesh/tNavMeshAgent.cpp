@@ -1,6 +1,12 @@
 #include "engine/nav/mesh/tNavMeshAgent.hpp"
 
+#include "engine/math/tSphere.hpp"
+#include "engine/nav/mesh/NavMeshDevVars.hpp"
+#include "engine/nav/mesh/tNavMeshDebugDraw.hpp"
 #include "engine/nav/mesh/tNavMeshManager.hpp"
+#include "engine/scene/render/tDebugGeometry.hpp"
+
+#include <recastnavigation/DetourDebugDraw.h>
 
 #include <algorithm>
 #include <cmath>
@@ -335,6 +341,18 @@ void tNavMeshAgent::fUpdate(f32 dt, const Math::tVec3f& unitPosition, bool& outF
         }
     }
     mCrowd->fSetAgentMaxSpeed(mCrowdIndex, std::clamp(speed, 0.f, mSpeed));
+    tDebugGeometry* geometry = tNavMeshManager::fInstance().fDebugGeometry();
+    if (NavMeshDevVars::gShowCrowdAgents && geometry != nullptr)
+    {
+        Math::tVec3f proxy;
+        if (mCrowd->fAgentTarget(mCrowdIndex, target) && mCrowd->fAgentPosition(mCrowdIndex, proxy))
+        {
+            const Math::tVec4f colour(0.f, 1.f, 1.f, 1.f);
+            geometry->fAddLine(proxy, target, colour);
+            geometry->fAddSphere(Math::tSpheref(target, mRadius), colour);
+            geometry->fAddSphere(Math::tSpheref(proxy, mRadius), Math::tVec4f(1.f, 1.f, 0.f, 1.f));
+        }
+    }
 }
 
 bool tNavMeshAgent::fSteerPoint(const Math::tVec3f& unitPosition, Math::tVec3f& out) const
@@ -377,6 +395,66 @@ bool tNavMeshAgent::fSpeedFactor(const Math::tVec3f& unitPosition, f32& out) con
     {
         out = desired > 0.f ? std::min(velocity.fLength() / desired, 1.f) : 0.f;
     }
+    tDebugGeometry* geometry = tNavMeshManager::fInstance().fDebugGeometry();
+    if (NavMeshDevVars::gShowCrowdAgents && geometry != nullptr && mCrowd->fAgentPosition(mCrowdIndex, proxy))
+    {
+        Math::tVec3f toward = proxy - unitPosition;
+        toward.y = 0.f;
+        const f32 length = toward.fLength();
+        if (length > 0.f)
+        {
+            const Math::tVec3f from = unitPosition + Math::tVec3f(0.f, 0.5f, 0.f);
+            geometry->fAddLine(from, from + toward * (mSpeed * out / length),
+                               Math::tVec4f(1.f, 1.f, 0.f, 1.f));
+        }
+    }
     return true;
+}
+
+void tNavMeshAgent::fDebugRender(tDebugGeometry& geometry) const
+{
+    const tNavMeshManager& manager = tNavMeshManager::fInstance();
+    const dtNavMesh* mesh = manager.fNavMesh(fTierForAgent(mRadius, mHeight));
+    if (mCrowdIndex == -1 || !mEnabled || mesh == nullptr || mPath.empty())
+    {
+        return;
+    }
+    static constexpr u32 cStartColour = 0xc0001980u;
+    static constexpr u32 cGoalColour = 0x81006633u;
+    static constexpr u32 cPathColour = 0x40000000u;
+    static constexpr u32 cOffMeshColour = 0xdc006080u;
+    static constexpr u32 cCornerColour = 0xff00ffffu;
+    tNavMeshDebugDraw draw(geometry);
+    duDebugDrawNavMeshPoly(&draw, *mesh, mStartPoly, cStartColour);
+    duDebugDrawNavMeshPoly(&draw, *mesh, mGoalPoly, cGoalColour);
+    for (const dtPolyRef ref : mPath)
+    {
+        if (ref != mStartPoly && ref != mGoalPoly)
+        {
+            duDebugDrawNavMeshPoly(&draw, *mesh, ref, cPathColour);
+        }
+    }
+    if (mCorners.empty())
+    {
+        return;
+    }
+    draw.begin(DU_DRAW_LINES, 2.f);
+    for (size_t i = 0; i + 1 < mCorners.size(); ++i)
+    {
+        const u32 colour =
+            (mCorners[i].mFlags & DT_STRAIGHTPATH_OFFMESH_CONNECTION) != 0 ? cOffMeshColour : cCornerColour;
+        const Math::tVec3f& a = mCorners[i].mPosition;
+        const Math::tVec3f& b = mCorners[i + 1].mPosition;
+        draw.vertex(a.x, a.y + 0.4f, a.z, colour);
+        draw.vertex(b.x, b.y + 0.4f, b.z, colour);
+    }
+    draw.end();
+    draw.begin(DU_DRAW_POINTS, 6.f);
+    for (size_t i = 0; i < mCorners.size(); ++i)
+    {
+        const Math::tVec3f& p = mCorners[i].mPosition;
+        draw.vertex(p.x, p.y + 0.4f, p.z, i == 0 ? cStartColour : cCornerColour);
+    }
+    draw.end();
 }
 } // namespace Ekr::Pathfinding

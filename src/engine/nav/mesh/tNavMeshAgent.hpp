@@ -14,6 +14,11 @@
 
 #include <vector>
 
+namespace Ekr
+{
+class tDebugGeometry;
+}
+
 namespace Ekr::Pathfinding
 {
 class tNavMeshCrowd;
@@ -66,6 +71,9 @@ public:
     void fUpdate(f32 dt, const Math::tVec3f& unitPosition, bool& outFinished);
     bool fSteerPoint(const Math::tVec3f& unitPosition, Math::tVec3f& out) const;
     bool fSpeedFactor(const Math::tVec3f& unitPosition, f32& out) const;
+    // The planned polygons (start, goal, the rest) and the corner path raised by 0.4; only for
+    // an agent in the crowd, enabled, with a path on a loaded tier.
+    void fDebugRender(tDebugGeometry& geometry) const;
 
     const Math::tVec3f& fStart() const noexcept { return mStart; }
     const Math::tVec3f& fGoal() const noexcept { return mGoal; }

@@ -164,3 +164,47 @@ TEST_F(NavMeshAgent, TheProxySlowsWhenItRunsAhead)
     EXPECT_NEAR(proxy->params.maxSpeed, 2.75f, 1e-5f);
 }
 } // namespace Ekr::Pathfinding
+
+#include "engine/scene/render/tDebugGeometry.hpp"
+
+namespace Ekr::Pathfinding
+{
+namespace
+{
+class tLineCount final : public tDebugGeometry
+{
+public:
+    void fAddSphere(const Math::tSpheref&, const Math::tVec4f&) override { ++mSpheres; }
+    void fAddLine(const Math::tVec3f&, const Math::tVec3f&, const Math::tVec4f&) override { ++mLines; }
+    u32 mSpheres = 0;
+    u32 mLines = 0;
+};
+} // namespace
+
+TEST_F(NavMeshAgent, DrawsItsPathOnlyFromTheCrowd)
+{
+    tLineCount outside;
+    ASSERT_EQ(mAgent.fFindPath(Math::tVec3f(6.f, 0.f, 12.f), Math::tVec3f(18.f, 0.f, 12.f), false), 0u);
+    mAgent.fDebugRender(outside);
+    EXPECT_EQ(outside.mLines, 0u);
+    // A path to the same target would be kept without joining the crowd.
+    mAgent.fClearPath();
+    ASSERT_EQ(mAgent.fMoveTo(Math::tVec3f(18.f, 0.f, 12.f), Math::tVec3f(6.f, 0.f, 12.f)), 0u);
+    tLineCount inside;
+    mAgent.fDebugRender(inside);
+    EXPECT_GT(inside.mLines, mAgent.fCorners().size() - 1);
+    EXPECT_EQ(inside.mSpheres, mAgent.fCorners().size());
+}
+
+TEST_F(NavMeshAgent, TheBuilderPlansItsTestPath)
+{
+    mBuilder.fSetTestStart(1, Math::tVec3f(6.f, 0.f, 12.f));
+    EXPECT_FALSE(mBuilder.fTestAgent().fHasPath());
+    mBuilder.fSetTestGoal(1, Math::tVec3f(18.f, 0.f, 12.f));
+    EXPECT_TRUE(mBuilder.fTestAgent().fHasPath());
+    // Not in the crowd: the bounds alone are drawn (twelve edges).
+    tLineCount bounds;
+    mBuilder.fDebugRenderBounds(1, bounds);
+    EXPECT_EQ(bounds.mLines, 12u);
+}
+} // namespace Ekr::Pathfinding

@@ -1,8 +1,10 @@
 #include "engine/nav/mesh/tNavMeshBuilder.hpp"
 
+#include "engine/nav/mesh/tNavMeshDebugDraw.hpp"
 #include "engine/nav/mesh/tNavMeshManager.hpp"
 #include "engine/nav/mesh/tNavMeshSetHeader.hpp"
 
+#include <recastnavigation/DebugDraw.h>
 #include <recastnavigation/DetourAlloc.h>
 #include <recastnavigation/DetourTileCacheBuilder.h>
 #include <recastnavigation/RecastDump.h>
@@ -360,6 +362,46 @@ s32 tNavMeshBuilder::fRasterizeTileLayers(s32 tx, s32 ty, const rcConfig& base, 
         }
     }
     return count;
+}
+
+void tNavMeshBuilder::fSetTestStart(u32 tier, const Math::tVec3f& point)
+{
+    mTestTier = tier;
+    mTestStart = point;
+    mTestStartSet = true;
+    fUpdateTestPath();
+}
+
+void tNavMeshBuilder::fSetTestGoal(u32 tier, const Math::tVec3f& point)
+{
+    mTestTier = tier;
+    mTestGoal = point;
+    mTestGoalSet = true;
+    fUpdateTestPath();
+}
+
+void tNavMeshBuilder::fUpdateTestPath()
+{
+    if (!mTestStartSet || !mTestGoalSet || mTestTier >= cNumNavMeshTiers)
+    {
+        return;
+    }
+    const tNavMeshTier& tier = fProjectNavMeshSettings().Tiers[mTestTier];
+    mTestAgent.fSetSize(tier.MaxAgentRadius, tier.MaxAgentHeight, 1.f);
+    mTestAgent.fFindPath(mTestStart, mTestGoal, false);
+}
+
+void tNavMeshBuilder::fDebugRenderBounds(u32 tier, tDebugGeometry& geometry) const
+{
+    if (tNavMeshManager::fInstance().fNavMesh(tier) == nullptr)
+    {
+        return;
+    }
+    tNavMeshDebugDraw draw(geometry);
+    const Math::tVec3f& min = mSettings.mBoundsMin;
+    const Math::tVec3f& max = mSettings.mBoundsMax;
+    duDebugDrawBoxWire(&draw, min.x, min.y, min.z, max.x, max.y, max.z, 0x80ffffffu, 1.f);
+    mTestAgent.fDebugRender(geometry);
 }
 
 void fMarkModifierArea(rcContext& context, const std::vector<Math::tTrianglef>& triangles, f32 bottom,

@@ -9,6 +9,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/math/tTriangle.hpp"
 #include "engine/math/tVector.hpp"
+#include "engine/nav/mesh/tNavMeshAgent.hpp"
 #include "engine/nav/mesh/tNavMeshBuildContext.hpp"
 #include "engine/nav/mesh/tNavMeshChunkyMesh.hpp"
 #include "engine/nav/mesh/tNavMeshSettings.hpp"
@@ -17,6 +18,11 @@
 #include <vector>
 
 struct rcCompactHeightfield;
+
+namespace Ekr
+{
+class tDebugGeometry;
+}
 
 namespace Ekr::Pathfinding
 {
@@ -79,6 +85,14 @@ public:
                               std::vector<tNavMeshVolume>& extraSlow);
     void fClearInputGeometry();
 
+    // A test path between two chosen points of a tier, for checking a build by eye.
+    void fSetTestStart(u32 tier, const Math::tVec3f& point);
+    void fSetTestGoal(u32 tier, const Math::tVec3f& point);
+    void fUpdateTestPath();
+    // The build bounds of a loaded tier as a wire box, then the test agent's drawing.
+    void fDebugRenderBounds(u32 tier, tDebugGeometry& geometry) const;
+    const tNavMeshAgent& fTestAgent() const noexcept { return mTestAgent; }
+
     const tNavMeshBuildSettings& fSettings() const noexcept { return mSettings; }
     tNavMeshBuildContext& fContext() noexcept { return mContext; }
     const std::vector<Math::tVec3f>& fNormals() const noexcept { return mNormals; }
@@ -96,6 +110,12 @@ private:
     s32 mMaxTiles = 0;
     s32 mMaxPolys = 0;
     tNavMeshBuildContext mContext;
+    u32 mTestTier = 0;
+    bool mTestStartSet = false;
+    bool mTestGoalSet = false;
+    Math::tVec3f mTestStart{0.f, 0.f, 0.f};
+    Math::tVec3f mTestGoal{0.f, 0.f, 0.f};
+    tNavMeshAgent mTestAgent;
 };
 
 // Stamps one modifier into a compact heightfield: the convex hull of its triangles' outline in

@@ -1,7 +1,13 @@
 #include "engine/nav/mesh/tNavMeshManager.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/math/tObb.hpp"
+#include "engine/nav/mesh/NavMeshDevVars.hpp"
+#include "engine/nav/mesh/tNavMeshDebugDraw.hpp"
 #include "engine/nav/mesh/tNavMeshSetHeader.hpp"
+#include "engine/scene/render/tDebugGeometry.hpp"
+
+#include <recastnavigation/DetourDebugDraw.h>
 
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/Recast.h>
@@ -246,6 +252,59 @@ bool tNavMeshManager::fRemoveObstaclesAt(const Math::tVec3f& point)
         }
     }
     return true;
+}
+
+void tNavMeshManager::fDebugRenderTier(u32 tier, tDebugGeometry& geometry) const
+{
+    if (tier >= cNumNavMeshTiers || mNavMeshes[tier] == nullptr)
+    {
+        return;
+    }
+    tNavMeshDebugDraw draw(geometry);
+    if (mQueries[tier] != nullptr)
+    {
+        duDebugDrawNavMeshWithClosedList(&draw, *mNavMeshes[tier], *mQueries[tier], mDebugDrawFlags);
+    }
+    else
+    {
+        duDebugDrawNavMesh(&draw, *mNavMeshes[tier], mDebugDrawFlags);
+    }
+    const tNavMeshTileCache* cache = mTileCaches[tier].get();
+    if (cache == nullptr)
+    {
+        return;
+    }
+    for (s32 i = 0; i < cache->fObstacleCount(); ++i)
+    {
+        const tNavMeshObstacle& obstacle = cache->fObstacle(i);
+        if (obstacle.mState == tNavObstacleState::cEmpty)
+        {
+            continue;
+        }
+        f32 min[3];
+        f32 max[3];
+        obstacle.fBounds(min, max);
+        // An upright shape as wide as the bounds across x and as tall as they are.
+        const f32 radius = (max[0] - min[0]) * 0.5f;
+        Math::tObbf shape;
+        shape.mCenter =
+            Math::tVec3f((min[0] + max[0]) * 0.5f, (min[1] + max[1]) * 0.5f, (min[2] + max[2]) * 0.5f);
+        shape.mAxes[0] = Math::tVec3f(1.f, 0.f, 0.f);
+        shape.mAxes[1] = Math::tVec3f(0.f, 1.f, 0.f);
+        shape.mAxes[2] = Math::tVec3f(0.f, 0.f, 1.f);
+        shape.mExtents = Math::tVec3f(radius, (max[1] - min[1]) * 0.5f, radius);
+        const Math::tVec4f colour = draw.fColour(draw.areaToCol(obstacle.mArea));
+        geometry.fAddShapeRenderable(shape, Math::tVec4f(colour.x, colour.y, colour.z, 0.5f));
+    }
+}
+
+void tNavMeshManager::fDebugRender(tDebugGeometry& geometry) const
+{
+    const s32 tier = NavMeshDevVars::gRenderNavMesh;
+    if (tier > 0)
+    {
+        fDebugRenderTier(static_cast<u32>(tier - 1), geometry);
+    }
 }
 
 void tNavMeshManager::fRegisterAgent(tNavMeshAgent* agent)

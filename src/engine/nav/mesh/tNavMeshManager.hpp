@@ -20,9 +20,10 @@ class dtNavMeshQuery;
 
 namespace Ekr
 {
+class tDebugGeometry;
 template <typename T>
 class tNeverDestroyed;
-}
+} // namespace Ekr
 
 namespace Ekr::Pathfinding
 {
@@ -95,6 +96,15 @@ public:
 
     tNavMeshTileCompressor& fCompressor() noexcept { return mCompressor; }
 
+    // Draws a tier's mesh with its query's closed list, then its live obstacles; nothing for a
+    // tier without a mesh.
+    void fDebugRenderTier(u32 tier, tDebugGeometry& geometry) const;
+    // The tier NavMesh_RenderNavMesh names, if any.
+    void fDebugRender(tDebugGeometry& geometry) const;
+    // Where agents draw their crowd proxies when asked to; null draws nothing.
+    void fSetDebugGeometry(tDebugGeometry* geometry) noexcept { mDebugGeometry = geometry; }
+    tDebugGeometry* fDebugGeometry() const noexcept { return mDebugGeometry; }
+
 private:
     friend class Ekr::tNeverDestroyed<tNavMeshManager>;
     tNavMeshManager() = default;
@@ -110,5 +120,8 @@ private:
     tNavMeshTileProcess mProcess;
     tNavMeshLinearAllocator mAllocator;
     tNavMeshTileCompressor mCompressor;
+    tDebugGeometry* mDebugGeometry = nullptr;
+    // Draw the off-mesh connections and the query's closed list.
+    u8 mDebugDrawFlags = 3;
 };
 } // namespace Ekr::Pathfinding

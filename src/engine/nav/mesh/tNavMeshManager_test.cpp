@@ -144,3 +144,66 @@ TEST_F(NavMeshObstacles, RemoveAtAPointTakesTheObstaclesHoldingIt)
     EXPECT_EQ(fAreaAt(0, Math::tVec3f(4.f, 0.f, 4.f)), cNavAreaSlow);
 }
 } // namespace Ekr::Pathfinding
+
+#include "engine/nav/mesh/NavMeshDevVars.hpp"
+#include "engine/nav/mesh/tNavMeshDebugDraw.hpp"
+#include "engine/scene/render/tDebugGeometry.hpp"
+
+namespace Ekr::Pathfinding
+{
+namespace
+{
+class tCountingGeometry final : public tDebugGeometry
+{
+public:
+    void fAddShapeRenderable(const Math::tObbf&, const Math::tVec4f& colour) override
+    {
+        ++mShapes;
+        mLastAlpha = colour.w;
+    }
+    void fAddSphere(const Math::tSpheref&, const Math::tVec4f&) override { ++mSpheres; }
+    void fAddLine(const Math::tVec3f&, const Math::tVec3f&, const Math::tVec4f&) override { ++mLines; }
+    u32 mShapes = 0;
+    u32 mSpheres = 0;
+    u32 mLines = 0;
+    f32 mLastAlpha = 0.f;
+};
+} // namespace
+
+TEST_F(NavMeshObstacles, DrawsTheChosenTierAndItsObstacles)
+{
+    tNavMeshManager& manager = tNavMeshManager::fInstance();
+    const s32 old = NavMeshDevVars::gRenderNavMesh.mValue;
+    NavMeshDevVars::gRenderNavMesh.mValue = 2;
+    tCountingGeometry nothingLoaded;
+    manager.fDebugRender(nothingLoaded);
+    EXPECT_EQ(nothingLoaded.mLines + nothingLoaded.mShapes, 0u);
+
+    ASSERT_TRUE(fBuild());
+    tNavObstacleRef refs[3];
+    ASSERT_TRUE(manager.fAddBoxObstacle(fUprightBox(Math::tVec3f(12.f, 0.f, 12.f), 1.f, 1.f, 1.f), 0, refs));
+    tCountingGeometry tier;
+    manager.fDebugRender(tier);
+    EXPECT_GT(tier.mLines, 0u);
+    EXPECT_EQ(tier.mShapes, 1u);
+    EXPECT_EQ(tier.mLastAlpha, 0.5f);
+    NavMeshDevVars::gRenderNavMesh.mValue = old;
+}
+
+TEST(NavMeshDebugDraw, SendsWholePrimitivesAcrossAFullBuffer)
+{
+    tCountingGeometry geometry;
+    tNavMeshDebugDraw draw(geometry);
+    draw.begin(DU_DRAW_TRIS);
+    for (int i = 0; i < 1366 * 3; ++i)
+    {
+        draw.vertex(static_cast<f32>(i), 0.f, 0.f, 0xff0000ffu);
+    }
+    draw.end();
+    EXPECT_EQ(geometry.mLines, 1366u * 3u);
+    const Math::tVec4f red = draw.fColour(0x800000ffu);
+    EXPECT_EQ(red.x, 1.f);
+    EXPECT_EQ(red.z, 0.f);
+    EXPECT_NEAR(red.w, 128.f / 255.f, 1e-6f);
+}
+} // namespace Ekr::Pathfinding
