@@ -122,3 +122,25 @@ TEST_F(SceneNavMeshInput, WithoutTheGroundFlagTheTiersStayEmpty)
     EXPECT_NE(Pathfinding::tNavMeshManager::fInstance().fNavMesh(0), nullptr);
 }
 } // namespace Ekr
+
+namespace Ekr
+{
+TEST_F(SceneNavMeshInput, EnabledShapeEntitiesCarveTheLoadedTiers)
+{
+    ASSERT_TRUE(fBuild(cNames));
+    tShapeEntity::fSetObstacleEnum(cModifierEnum, 1, 2);
+    tBoxEntity* box = fAdd(
+        new tBoxEntity(Math::tAabbf(Math::tVec3f(9.f, -1.f, 9.f), Math::tVec3f(11.f, 1.f, 11.f)), false));
+    box->fSetEnumValue(cModifierEnum, 1);
+    box->fSetEnabled(true);
+    EXPECT_NE(box->fObstacle()[0], 0u);
+    EXPECT_NE(box->fObstacle()[2], 0u);
+    Pathfinding::tNavMeshManager::fInstance().fUpdate(0.1f, 0);
+    EXPECT_EQ(fAreaAt(Math::tVec3f(10.f, 0.f, 10.f)), -1);
+    box->fSetEnabled(false);
+    EXPECT_EQ(box->fObstacle()[0], 0u);
+    Pathfinding::tNavMeshManager::fInstance().fUpdate(0.1f, 0);
+    EXPECT_EQ(fAreaAt(Math::tVec3f(10.f, 0.f, 10.f)), Pathfinding::cNavAreaGround);
+    tShapeEntity::fSetObstacleEnum(-1, -1, -1);
+}
+} // namespace Ekr
