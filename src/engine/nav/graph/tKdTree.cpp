@@ -278,6 +278,34 @@ void tKdTree::fDebugRender(const Math::tMat3f& transform, tDebugGeometry& geomet
     fRenderNode(mFirstSplit, mBounds, transform, geometry, level, Math::tVec4f(1.f, 0.f, 0.f, 0.25f));
 }
 
+namespace Rtti
+{
+template <>
+const tClassDescriptor& tDescribe<lip::tKdNode>::fDescriptor()
+{
+    using T = lip::tKdNode;
+    static constexpr tBaseDescriptor cBases[] = {{}};
+    static constexpr tMemberDescriptor cMembers[] = {
+        EKR_RTTI_FIXED_ARRAY_MEMBER(T, mChildren, "tFixedArray<tLoadInPlacePtrWrapper<tKdNode>,2>"),
+        EKR_RTTI_MEMBER(T, mAxis, "tAxis"),
+        EKR_RTTI_MEMBER(T, mSplitPosition, "f32"),
+        EKR_RTTI_MEMBER(T, mItems, "tDynamicArray<u32>"),
+        EKR_RTTI_MEMBER(T, mItemsBounds, "tDynamicArray<Math::tAabbf>"),
+        {}};
+    return fBuildClassDescriptor<T>("tKdNode", tClassIdSource::fRunTime(), 0, cBases, cMembers);
+}
+
+template <>
+const tClassDescriptor& tDescribe<lip::tKdTree>::fDescriptor()
+{
+    using T = lip::tKdTree;
+    static constexpr tBaseDescriptor cBases[] = {{}};
+    static constexpr tMemberDescriptor cMembers[] = {
+        EKR_RTTI_MEMBER(T, mBounds, "Math::tAabbf"), EKR_RTTI_MEMBER(T, mFirstSplit, "tKdNode"), {}};
+    return fBuildClassDescriptor<T>("tKdTree", tClassIdSource::fRunTime(), 0, cBases, cMembers);
+}
+} // namespace Rtti
+
 namespace lip
 {
 void fKdTreeQuery(const tKdTree& tree, tGrowableArray<u32>& out, const Math::tAabbf& query)

@@ -11,6 +11,8 @@
 #include "engine/math/tAabb.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/resource/lip/lip.hpp"
+#include "engine/math/MathDescriptors.hpp"
+#include "engine/rtti/tDescribe.hpp"
 
 #include <cstddef>
 #include <memory>
@@ -92,3 +94,6 @@ static_assert(offsetof(tKdTree, mBounds) == 0 && offsetof(tKdTree, mFirstSplit) 
 void fKdTreeQuery(const tKdTree& tree, tGrowableArray<u32>& out, const Math::tAabbf& query);
 } // namespace lip
 } // namespace Ekr
+
+EKR_RTTI_DECLARE(Ekr::lip::tKdNode)
+EKR_RTTI_DECLARE(Ekr::lip::tKdTree)

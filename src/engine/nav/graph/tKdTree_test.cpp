@@ -201,3 +201,16 @@ TEST(KdTree, DrawsTheNodeBoxesOfALevelUnderTheTransform)
     EXPECT_EQ(children.mColours[1].y, 1.f);
 }
 } // namespace Ekr
+
+#include "engine/rtti/tClassDescriptor.hpp"
+
+namespace Ekr
+{
+TEST(KdTree, StoredFormIsDescribed)
+{
+    const Rtti::tClassDescriptor& tree = Rtti::fDescriptorOf<lip::tKdTree>();
+    const Rtti::tClassDescriptor& node = Rtti::fDescriptorOf<lip::tKdNode>();
+    EXPECT_EQ(tree.mSize, 56u);
+    EXPECT_EQ(node.mSize, 32u);
+}
+} // namespace Ekr
