@@ -1115,6 +1115,8 @@ void tGameApp::fShutdownApp()
     {
         table.fRelease();
     }
+    mFlashRoots.fSetCount(0);
+    mSessionData->mUnitTables.fSetFile(Ekr::tResourcePtr());
     mDeferredReleases.fSetCount(0);
     mTimedCallbacks.fSetCount(0);
     tGameAppBase::fShutdownApp();

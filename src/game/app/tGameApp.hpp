@@ -178,6 +178,9 @@ public:
     // to the front end and answers false.
     bool fLoadLevelMap();
     const Ekr::tResourcePtr& fLevelMap() const noexcept { return mLevelMap; }
+    // Loads the current level's own data-table file (its wave lists and preload list) and
+    // holds it as the level table.
+    void fLoadLevelTable();
     void fSetUpFlashRoots();
     void fStartLevel();
     void fBeginLevelSpawn();
@@ -193,6 +196,37 @@ public:
     bool fSpawningLevel() const noexcept { return mSpawningLevel != 0; }
     bool fLevelActive() const noexcept { return mLevelActive != 0; }
     bool fFrontEndShown() const noexcept { return mFrontEndShown != 0; }
+
+    // Flash UI roots and level preloads ---------------------------------------------------------
+    // The movies of the UI and the resources the level and its players need, kept loaded while
+    // the level runs; a set-up takes the new references before it lets go of the old ones.
+    enum tFlashRootKind : Ekr::u32
+    {
+        cFlashRootFrontEnd = 0,
+        cFlashRootAlways = 2,
+        cFlashRootLevel = 3,
+    };
+    struct tFlashRoot
+    {
+        Ekr::tResourcePtr mResource;
+        Ekr::u32 mKind = cFlashRootFrontEnd;
+    };
+    // Keeps the file at the path; false (nothing kept) for an empty path or a file no provider
+    // has.
+    bool fAddFlashRoot(const Ekr::tFilePathPtr& path, Ekr::u32 kind);
+    // Keeps an already queried resource and starts its load on the application's behalf.
+    void fKeepResource(const Ekr::tResourcePtr& resource, Ekr::u32 kind);
+    // What other parts hand their level resources to: a null reference and a resource whose
+    // load failed are skipped, any other is kept for the level.
+    void fKeepOffered(const Ekr::tResourcePtr& offered);
+    const Ekr::tGrowableArray<tFlashRoot>& fFlashRoots() const noexcept { return mFlashRoots; }
+    bool fFlashRootsLoading() const;
+    // Whether the level table is held, loaded and neither loading nor queued.
+    bool fIsCurrentLevelLoaded() const;
+    // The id of a data-tree file in its compiled form: a script or texture path gets a "b"
+    // unless it ends in one, a data-table path ending in a single "b" gets another, and a scene
+    // path has its closing "ml" replaced by "b".
+    static Ekr::tResourceId fCompiledResourceId(Ekr::Rtti::tClassId type, const Ekr::tFilePathPtr& path);
 
     // Resource swaps by country ------------------------------------------------------------------
     static constexpr Ekr::u32 cTeamCount = 3;
@@ -349,5 +383,6 @@ private:
     Ekr::u32 mFrontEndShown = 0;
     Ekr::u32 mLevelNameReadyToRead = 0;
     Ekr::tGrowableArray<const char*> mLevelPhases;
+    Ekr::tGrowableArray<tFlashRoot> mFlashRoots;
 };
 } // namespace Gav

@@ -408,11 +408,6 @@ bool tGameApp::fLoadLevelMap()
     return false;
 }
 
-void tGameApp::fSetUpFlashRoots()
-{
-    mLevelPhases.fPushBack("SetUpFlashRoots");
-}
-
 void tGameApp::fStartLevel()
 {
     mLevelPhases.fPushBack("StartLevel");

@@ -69,6 +69,12 @@ void fScriptReloadCurrentLevel(tGameApp* app)
 {
     app->fReloadCurrentLevel();
 }
+
+// AddLevelResource(path): the level keeps the file while it runs.
+bool fScriptAddLevelResource(tGameApp* app, const Ekr::tFilePathPtr& path)
+{
+    return app->fAddFlashRoot(path, tGameApp::cFlashRootLevel);
+}
 } // namespace
 
 void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
@@ -79,7 +85,8 @@ void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fSquirrelFunc("AddTimedCallback", &fScriptAddTimedCallback)
         .fFunc("loadFrontEnd", &fScriptLoadFrontEnd)
         .fFunc("ReloadCurrentLevel", &fScriptReloadCurrentLevel)
-        .fFunc("reloadCurrentLevel", &fScriptReloadCurrentLevel);
+        .fFunc("reloadCurrentLevel", &fScriptReloadCurrentLevel)
+        .fFunc("AddLevelResource", &fScriptAddLevelResource);
     vm.fRootTable().fBind("tGameApp", app);
     vm.fRootTable().fSetInstance("GameApp", this);
 }

@@ -13,6 +13,7 @@
 #include "game/app/tPlatformLaunch.hpp"
 #include "game/app/tSaveUI.hpp"
 #include "game/app/tUserStorageRequestHolder.hpp"
+#include "game/level/tUnitTables.hpp"
 
 #include <functional>
 
@@ -48,6 +49,8 @@ public:
     Gui::tSaveUIPtr mSaveUI;
     Ekr::tRefCounterPtr<tStreamingInstallProgress> mStreamingInstall;
     Ekr::tGrowableArray<tInstallCallback> mInstallCallbacks;
+    // The shared unit tables, one per country.
+    tUnitTables mUnitTables;
     tGameApp* mOwner = nullptr;
     std::function<void()> mRebuildStore;
 };

@@ -17,6 +17,7 @@ void tLevelLoadState::fRun()
         mAborted = 1;
         return;
     }
+    mApp.fLoadLevelTable();
     mApp.fApplyLevelResourceOverrides();
     mApp.fSetUpFlashRoots();
     mApp.fStartLevel();

@@ -1,0 +1,206 @@
+#include "game/app/tGameApp.hpp"
+
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "game/level/tLevelPreloads.hpp"
+#include "tablec/TableCompiler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::tFilePathPtr;
+using Ekr::tStringPtr;
+
+std::string fCompiledTable(const std::string& source)
+{
+    std::vector<Ekr::u8> image;
+    std::string error;
+    EXPECT_TRUE(Ekr::Tools::fCompileTableSource(source, image, error)) << error;
+    return std::string(image.begin(), image.end());
+}
+
+// A game root of UI movies, the shared unit tables and a level's wave tables.
+class GameAppFlashRoots : public ::testing::Test, public Ekr::tTempFolder
+{
+protected:
+    GameAppFlashRoots()
+    {
+        Ekr::fSetFileReaderLevelCount(5);
+        mProvider = new Ekr::tFolderResourceProvider([](std::function<void()>) {});
+        mProvider->fSetRoot(tFilePathPtr("data"));
+        mApp.fResourceDepot().fAddProvider(Ekr::tResourceProviderPtr(mProvider.fGetRawPtr()));
+        for (const char* movie : {"loadingroot", "systemmenu", "frontend", "ingameroot",
+                                  "ingamesplitscreenroot", "endgameroot", "ingameflyinroot", "pausegameroot"})
+        {
+            fWriteRaw(std::string("data/gui/flash/") + movie + ".swfb", "movie");
+        }
+        for (const char* file :
+             {"units/grunt.ekrb", "units/tank.ekrb", "units/jeep.ekrb", "gui/icons/grunt.pngb"})
+        {
+            fWriteRaw(std::string("data/") + file, "x");
+        }
+        fWriteRaw("data/datatables/unitsshared.tabb",
+                  fCompiledTable("[table USA]\n"
+                                 "row | Entity:f | Icon:f\n"
+                                 "grunt | units/grunt.ekrml | gui/icons/grunt.png\n"
+                                 "tank | units/tank.ekrml\n"
+                                 "[table GB]\n"
+                                 "row | Entity:f | Icon:f\n"
+                                 "jeep | units/jeep.ekrml\n"));
+        // Two wave lists of the 'USA' units; a list the file lacks and a unit the unit table
+        // lacks are passed over.
+        fWriteRaw("data/levels/dev/waves.tabb",
+                  fCompiledTable("[table METADATA]\n"
+                                 "row | Country:s | Looping:b | AutoReady:b | Team:Int\n"
+                                 "first | USA | false | true | 1\n"
+                                 "missing | USA\n"
+                                 "second | GB\n"
+                                 "[table first]\n"
+                                 "row | Generators:s\n"
+                                 "grunt | gen_a\n"
+                                 "ghost | gen_a\n"
+                                 "[table second]\n"
+                                 "row | Generators:s\n"
+                                 "jeep | gen_b\n"));
+        mApp.fSessionData().mUnitTables.fSetFile(mApp.fResourceDepot().fQueryLoadBlock(
+            Ekr::fResourceIdFromPath(tFilePathPtr("datatables/unitsshared.tab")), &mApp));
+    }
+    ~GameAppFlashRoots() override
+    {
+        for (const tGameApp::tFlashRoot& root : mApp.fFlashRoots())
+        {
+            root.mResource->fBlockUntilLoaded();
+        }
+    }
+
+    // The kept files as "path:kind".
+    std::vector<std::string> fKept() const
+    {
+        std::vector<std::string> kept;
+        for (const tGameApp::tFlashRoot& root : mApp.fFlashRoots())
+        {
+            kept.push_back(std::string(root.mResource->fId().mPath.fView()) + ":" +
+                           std::to_string(root.mKind));
+        }
+        return kept;
+    }
+
+    void fLoad(tLevelLoadInfo record)
+    {
+        mApp.fRequestLevelLoad(record);
+        mApp.fStartLevelLoadState();
+    }
+
+    Ekr::tRefCounterPtr<Ekr::tFolderResourceProvider> mProvider;
+    tGameApp mApp;
+};
+
+TEST_F(GameAppFlashRoots, TheFrontEndKeepsThreeMoviesAndALevelItsOwnSet)
+{
+    tLevelLoadInfo frontEnd;
+    frontEnd.mMapType = 0;
+    frontEnd.mGameMode.mState = tGameMode::cStateFrontEnd;
+    fLoad(frontEnd);
+    const std::vector<std::string> frontEndSet{
+        "gui\\flash\\loadingroot.swfb:2", "gui\\flash\\systemmenu.swfb:2", "gui\\flash\\frontend.swfb:0"};
+    EXPECT_EQ(fKept(), frontEndSet);
+    const Ekr::tResource* loadingRoot = mApp.fFlashRoots()[0].mResource.fGetRawPtr();
+
+    tLevelLoadInfo level;
+    level.mMapType = 5;
+    level.mGameMode.mState = tGameMode::cStateNormal;
+    level.mWaveList = tFilePathPtr("levels/dev/waves.tab");
+    fLoad(level);
+    const std::vector<std::string> levelSet{"gui\\flash\\loadingroot.swfb:2",
+                                            "gui\\flash\\systemmenu.swfb:2",
+                                            "gui\\flash\\ingameroot.swfb:3",
+                                            "gui\\flash\\endgameroot.swfb:3",
+                                            "gui\\flash\\ingameflyinroot.swfb:3",
+                                            "gui\\flash\\pausegameroot.swfb:3",
+                                            "units\\grunt.ekrb:3",
+                                            "gui\\icons\\grunt.pngb:3",
+                                            "units\\jeep.ekrb:3"};
+    EXPECT_EQ(fKept(), levelSet);
+    EXPECT_TRUE(mApp.fIsCurrentLevelLoaded());
+    EXPECT_EQ(mApp.fFlashRoots()[0].mResource.fGetRawPtr(), loadingRoot)
+        << "a movie kept again stays the same";
+
+    // Local co-op shows the split-screen root; a level without its table keeps only movies.
+    level.mGameMode.fAdd(tGameMode::cCoOp);
+    level.mWaveList = tFilePathPtr();
+    fLoad(level);
+    EXPECT_FALSE(mApp.fIsCurrentLevelLoaded());
+    ASSERT_EQ(mApp.fFlashRoots().fCount(), 6u);
+    EXPECT_EQ(fKept()[2], "gui\\flash\\ingamesplitscreenroot.swfb:3");
+
+    // Nothing is kept for an empty path or a file no provider has.
+    EXPECT_FALSE(mApp.fAddFlashRoot(tFilePathPtr(), tGameApp::cFlashRootLevel));
+    EXPECT_FALSE(mApp.fAddFlashRoot(tFilePathPtr("gui/flash/missing.swf"), tGameApp::cFlashRootLevel));
+    EXPECT_TRUE(mApp.fAddFlashRoot(tFilePathPtr("units/tank.ekrml"), tGameApp::cFlashRootLevel));
+    EXPECT_EQ(mApp.fFlashRoots().fCount(), 7u);
+    for (const tGameApp::tFlashRoot& root : mApp.fFlashRoots())
+    {
+        root.mResource->fBlockUntilLoaded();
+    }
+    EXPECT_FALSE(mApp.fFlashRootsLoading());
+}
+
+TEST_F(GameAppFlashRoots, OfferedResourcesAreKeptUnlessTheirLoadFailed)
+{
+    const Ekr::tResourcePtr tank =
+        mApp.fResourceDepot().fQuery(Ekr::fResourceIdFromPath(tFilePathPtr("units/tank.ekrml")));
+    ASSERT_TRUE(tank);
+    mApp.fKeepOffered(Ekr::tResourcePtr());
+    mApp.fKeepOffered(tank);
+    ASSERT_EQ(mApp.fFlashRoots().fCount(), 1u);
+    EXPECT_EQ(mApp.fFlashRoots()[0].mResource, tank);
+    EXPECT_EQ(mApp.fFlashRoots()[0].mKind, tGameApp::cFlashRootLevel);
+}
+
+// Column 0 of "METADATA" read as a kind: a number or a game enumerator's value of 6 ends the
+// walk, a plain text (the country of a wave list) never does.
+TEST_F(GameAppFlashRoots, AKindSixRowEndsTheLevelPreloads)
+{
+    struct tCase
+    {
+        const char* mHeader;
+        const char* mStop;
+        std::vector<std::string> mUnits;
+    };
+    const tCase cases[] = {
+        {"row | Kind:Int", "6", {"a1"}},
+        // Enumeration 6 is the map type, whose value 6 is "WAR".
+        {"row | Kind:GameEnum(6)", "WAR", {"a1"}},
+        {"row | Kind:GameEnum(6)", "DEVSINGLEPLAYER", {"a1", "b1"}},
+        {"row | Kind:Int", "7", {"a1", "b1"}},
+        {"row | Kind:s", "6", {"a1", "b1"}},
+    };
+    Ekr::u32 index = 0;
+    for (const tCase& c : cases)
+    {
+        const std::string name = "levels/kinds" + std::to_string(index++) + ".tab";
+        fWriteRaw("data/" + name + "b",
+                  fCompiledTable(std::string("[table METADATA]\n") + c.mHeader + "\na |\nstop | " + c.mStop +
+                                 "\nb |\n[table a]\nrow\na1\n[table b]\nrow\nb1\n"));
+        const Ekr::tResourcePtr file = mApp.fResourceDepot().fQueryLoadBlock(
+            Ekr::fResourceIdFromPath(tFilePathPtr(name.c_str())), &mApp);
+        ASSERT_TRUE(file && file->fIsLoaded()) << name;
+        std::vector<std::string> units;
+        tLevelPreloads::fForEachUnit(
+            file->fFileAs<Ekr::lip::tDataTableFile>(Ekr::Rtti::FixedId::tDataTableFile),
+            [&](const tStringPtr& unit, const tStringPtr&) { units.push_back(std::string(unit.fView())); });
+        EXPECT_EQ(units, c.mUnits) << c.mHeader << " " << c.mStop;
+    }
+    tLevelPreloads::fForEachUnit(nullptr, [](const tStringPtr&, const tStringPtr&) { FAIL(); });
+}
+} // namespace
+} // namespace Gav
