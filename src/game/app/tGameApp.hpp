@@ -101,9 +101,15 @@ public:
     void fStartAudio() override;
     void fCreatePostEffects() override;
     void fAfterPreloads() override;
-    // The data tables that level loads read: the level tables, the context animations, the
-    // resource overrides and the upgrades.
+    // What must be at hand before the front end or any level: the data tables and the
+    // permanent folders.
     void fPreload() override;
+    // The folders whose files stay loaded for the application's life, as their dev variables
+    // choose them.
+    static void fPermanentFolders(Ekr::tPathArray& out);
+    // Hands the permanent folders to the depot's providers; every file they report joins the
+    // application's resources.
+    void fLoadPermanentFolders();
     // The script class "tGameApp" and its root value "GameApp": the level requests and the
     // timed callbacks.
     void fExportScriptInterface(Ekr::tScriptVm& vm) override;

@@ -202,5 +202,28 @@ TEST_F(GameAppFlashRoots, AKindSixRowEndsTheLevelPreloads)
     }
     tLevelPreloads::fForEachUnit(nullptr, [](const tStringPtr&, const tStringPtr&) { FAIL(); });
 }
+// With every switch at its default only the gamepad and unit textures are permanent; the
+// providers report what lies below them, and each file joins the application's resources.
+TEST_F(GameAppFlashRoots, TheDefaultPermanentFoldersAreTheGamepadAndUnitTextures)
+{
+    Ekr::tPathArray folders;
+    tGameApp::fPermanentFolders(folders);
+    ASSERT_EQ(folders.fCount(), 2u);
+    EXPECT_EQ(folders[0], tFilePathPtr("gui\\textures\\gamepad\\xbone"));
+    EXPECT_EQ(folders[1], tFilePathPtr("gui\\textures\\units"));
+
+    fWriteRaw("data/gui/textures/gamepad/xbone/a_button.pngb", "x");
+    fWriteRaw("data/gui/textures/units/deep/grunt.pngb", "x");
+    fWriteRaw("data/gui/textures/misc/other.pngb", "x");
+    fWriteRaw("data/gui/textures/units/notes.txt", "x");
+    Ekr::u32 count = 0;
+    Ekr::u32 loaded = 0;
+    mApp.fAppResources().fCountLoaded(count, loaded);
+    const Ekr::u32 before = count;
+    mApp.fLoadPermanentFolders();
+    mApp.fAppResources().fCountLoaded(count, loaded);
+    // Not the miscellaneous texture, and no file the providers do not report.
+    EXPECT_EQ(count, before + 2);
+}
 } // namespace
 } // namespace Gav

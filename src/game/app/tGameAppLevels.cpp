@@ -31,20 +31,6 @@ const lip::tDataTableFile* tGameApp::fLevelTable(u32 index) const
     return resource.fFileAs<lip::tDataTableFile>(Rtti::FixedId::tDataTableFile);
 }
 
-void tGameApp::fPreload()
-{
-    tGameAppBase::fPreload();
-    const auto fTableId = [](const char* path) { return fResourceIdFromPath(tFilePathPtr(path)); };
-    // Waited for: the requests and phases read them at once.
-    mDataTables[cLevelResourcesTable] =
-        fResourceDepot().fQueryLoadBlock(fTableId("datatables\\levelresources.tab"), this);
-    fAddResource(mDataTables[cContextAnimsTable], fTableId("datatables\\contextanims.tab"), false);
-    mDataTables[cResourceOverridesTable] =
-        fResourceDepot().fQueryLoadBlock(fTableId("datatables\\resourceoverrides.tab"), this);
-    mDataTables[cUpgradesTable] =
-        fResourceDepot().fQueryLoadBlock(fTableId("datatables\\upgrades.tab"), this);
-}
-
 void tGameApp::fSetDataTable(u32 index, const tResourcePtr& resource)
 {
     if (index < cDataTableCount)
