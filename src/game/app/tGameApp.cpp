@@ -1115,8 +1115,15 @@ void tGameApp::fShutdownApp()
     {
         table.fRelease();
     }
+    for (Ekr::tResourcePtr& table : mKeptTables)
+    {
+        table.fRelease();
+    }
     mFlashRoots.fSetCount(0);
+    mTracerTable.fSetCount(0);
     mSessionData->mUnitTables.fSetFile(Ekr::tResourcePtr());
+    mSessionData->mTracerTables.fRelease();
+    mSessionData->mStoreCatalogue.fRelease();
     mDeferredReleases.fSetCount(0);
     mTimedCallbacks.fSetCount(0);
     tGameAppBase::fShutdownApp();

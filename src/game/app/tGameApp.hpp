@@ -24,7 +24,9 @@
 #include "engine/script/tScriptInstanceRef.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tGamePostEffects.hpp"
+#include "game/app/tDebrisRecord.hpp"
 #include "game/app/tLevelLoadState.hpp"
+#include "game/app/tTracerRecord.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tLevelLoadInfo.hpp"
 #include "game/level/tLevelTables.hpp"
@@ -234,6 +236,73 @@ public:
     // path has its closing "ml" replaced by "b".
     static Ekr::tResourceId fCompiledResourceId(Ekr::Rtti::tClassId type, const Ekr::tFilePathPtr& path);
 
+    // Table services -------------------------------------------------------------------------
+    // The data tables the preloads keep besides those of mDataTables, by their place in
+    // mKeptTables.
+    enum tKeptTable : Ekr::u32
+    {
+        cBreakablesTable,
+        cCombosTable,
+        cComboEnumValuesTable,
+        cCommonWavesTable,
+        cSessionStatsTable,
+        cEffectsCombosTable,
+        cExperienceTable,
+        cPerksTable,
+        cBlindBoxRewardTable,
+        cTriggerVolumesTable,
+        cMultiplayerCustomizeTable,
+        cBarragesTable,
+        cUnitsSharedTable,
+        cGeneratorsTable,
+        cTracersTable,
+        cCargoTable,
+        cScoringTable,
+        cStoreTable,
+        cDecorationsTable,
+        cHerosTable,
+        cUpgradeProgressionTable,
+        cKeptTableCount,
+    };
+    static constexpr Ekr::u32 cDebrisRecordCount = 8;
+    // The data-table file of kept entry `index` once it has loaded; null for an empty entry.
+    const Ekr::lip::tDataTableFile* fKeptTable(Ekr::u32 index) const;
+    const Ekr::tResourcePtr& fKeptTableResource(Ekr::u32 index) const { return mKeptTables[index]; }
+    void fSetKeptTable(Ekr::u32 index, const Ekr::tResourcePtr& resource);
+
+    // Unit-table look-ups by unit id and unit table name (Units: the unit tables of the session).
+    Ekr::tFilePathPtr fDataTableFilePath(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table) const;
+    // The empty path for an empty unit id, the null path when the unit is missing.
+    Ekr::tFilePathPtr fUnitWaveIconPath(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table) const;
+    Ekr::tFilePathPtr fUnitPath(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table,
+                                Ekr::s32 column) const;
+    Ekr::tStringPtr fUnitString(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table,
+                                Ekr::s32 column) const;
+    Ekr::s32 fUnitInt(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table, Ekr::s32 column) const;
+    Ekr::Math::tVec2f fUnitPair(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table,
+                                Ekr::s32 column) const;
+    // The unit type of column 5's value string; -1 for a missing row or an unknown string.
+    Ekr::s32 fUnitType(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table) const;
+    // "<class>\n<name>\n<cost label> <cost>", the empty text for a unit not in the table.
+    Ekr::tLocalizedString fUnitPurchaseText(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table,
+                                            Ekr::s32 cost) const;
+
+    // The tracer and debris records, rebuilt first when their dev variables ask for it; null
+    // beyond the records.
+    const tTracerRecord* fTracerRecord(Ekr::u32 index);
+    const tDebrisRecord* fDebrisRecord(Ekr::u32 index);
+    Ekr::u32 fTracerRecordCount() const noexcept { return mTracerTable.fCount(); }
+    void fRebuildTracerRecords();
+    void fRebuildDebrisRecords();
+    // The number in the first column of the row of the combo values; 0 without one.
+    Ekr::f32 fComboValue(Ekr::u32 index) const;
+    void fSetUnitUpgradeProgressionTable(const Ekr::tFilePathPtr& path);
+    // Reloads every held table whose file changed on disk and rebuilds what was built from it;
+    // true when anything was reloaded.
+    bool fReloadChangedTables();
+    // The store's box entities and a new catalogue of the heroes' store resources.
+    void fRebuildStore();
+
     // Resource swaps by country ------------------------------------------------------------------
     static constexpr Ekr::u32 cTeamCount = 3;
     // The requested level's country, else the current level's.
@@ -390,5 +459,8 @@ private:
     Ekr::u32 mLevelNameReadyToRead = 0;
     Ekr::tGrowableArray<const char*> mLevelPhases;
     Ekr::tGrowableArray<tFlashRoot> mFlashRoots;
+    Ekr::tResourcePtr mKeptTables[cKeptTableCount];
+    Ekr::tGrowableArray<tTracerRecordPtr> mTracerTable;
+    tDebrisRecord mDebrisRecords[cDebrisRecordCount];
 };
 } // namespace Gav

@@ -1,12 +1,7 @@
-#include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppOnRoot_test.hpp"
 
-#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
-#include "engine/base/files/tTempFolder_test.hpp"
-#include "engine/resource/depot/tFolderResourceProvider.hpp"
-#include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "game/level/tLevelPreloads.hpp"
-#include "tablec/TableCompiler.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,24 +15,12 @@ namespace
 using Ekr::tFilePathPtr;
 using Ekr::tStringPtr;
 
-std::string fCompiledTable(const std::string& source)
-{
-    std::vector<Ekr::u8> image;
-    std::string error;
-    EXPECT_TRUE(Ekr::Tools::fCompileTableSource(source, image, error)) << error;
-    return std::string(image.begin(), image.end());
-}
-
 // A game root of UI movies, the shared unit tables and a level's wave tables.
-class GameAppFlashRoots : public ::testing::Test, public Ekr::tTempFolder
+class GameAppFlashRoots : public tGameAppOnRoot
 {
 protected:
     GameAppFlashRoots()
     {
-        Ekr::fSetFileReaderLevelCount(5);
-        mProvider = new Ekr::tFolderResourceProvider([](std::function<void()>) {});
-        mProvider->fSetRoot(tFilePathPtr("data"));
-        mApp.fResourceDepot().fAddProvider(Ekr::tResourceProviderPtr(mProvider.fGetRawPtr()));
         for (const char* movie : {"loadingroot", "systemmenu", "frontend", "ingameroot",
                                   "ingamesplitscreenroot", "endgameroot", "ingameflyinroot", "pausegameroot"})
         {
@@ -99,9 +82,6 @@ protected:
         mApp.fRequestLevelLoad(record);
         mApp.fStartLevelLoadState();
     }
-
-    Ekr::tRefCounterPtr<Ekr::tFolderResourceProvider> mProvider;
-    tGameApp mApp;
 };
 
 TEST_F(GameAppFlashRoots, TheFrontEndKeepsThreeMoviesAndALevelItsOwnSet)

@@ -8,6 +8,7 @@
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/resource/depot/tResourceLoadGroup.hpp"
 #include "game/app/tAppGraphicsSettings.hpp"
 #include "game/app/tGameAppSession.hpp"
 #include "game/app/tPlatformLaunch.hpp"
@@ -51,6 +52,10 @@ public:
     Ekr::tGrowableArray<tInstallCallback> mInstallCallbacks;
     // The shared unit tables, one per country.
     tUnitTables mUnitTables;
+    // The tracer tables the tracer records are built from.
+    Ekr::tResourcePtr mTracerTables;
+    // The heroes' store resources, loaded together.
+    Ekr::tRefCounterPtr<Ekr::tResourceLoadGroup> mStoreCatalogue;
     tGameApp* mOwner = nullptr;
     std::function<void()> mRebuildStore;
 };

@@ -7,6 +7,7 @@
 
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/math/tVector.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 
 namespace Ekr::lip
@@ -35,8 +36,22 @@ public:
     // The cell as a path; the null path when the unit, the table or the column is missing.
     Ekr::tFilePathPtr fPath(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& tableName,
                             Ekr::s32 column) const;
+    // The cell as a string; the null string when anything is missing.
+    Ekr::tStringPtr fString(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& tableName,
+                            Ekr::s32 column) const;
+    // The cell as a 32-bit integer (a number truncated, a game enumerator's value); 0 when
+    // anything is missing.
+    Ekr::s32 fInt(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& tableName, Ekr::s32 column) const;
+    // The cell's first two words (a vector cell's x and y); zeros when anything is missing.
+    Ekr::Math::tVec2f fPair(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& tableName,
+                            Ekr::s32 column) const;
 
 private:
+    // Reads the cell into the value, which keeps what it holds when anything is missing.
+    template <typename T>
+    void fRead(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& tableName, Ekr::s32 column,
+               T& value) const;
+
     Ekr::tResourcePtr mFile;
 };
 } // namespace Gav
