@@ -19,6 +19,7 @@
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/math/tAabb.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
+#include "engine/resource/tables/tDataTableViewBase.hpp"
 #include "engine/resource/save/tSaveTask.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptInstanceRef.hpp"
@@ -112,6 +113,35 @@ public:
     // Hands the permanent folders to the depot's providers; every file they report joins the
     // application's resources.
     void fLoadPermanentFolders();
+    // The UI scripts the preloads keep: the canvas and network scripts, then the HUD, radial
+    // menu and dialog scripts.
+    static constexpr Ekr::u32 cUiScriptCount = 39;
+    const Ekr::tResourcePtr& fUiScript(Ekr::u32 index) const { return mUiScripts[index]; }
+    // Single files kept for the application's life.
+    static constexpr Ekr::u32 cSingleFileCount = 7;
+    const Ekr::tResourcePtr& fSingleFile(Ekr::u32 index) const { return mSingleFiles[index]; }
+    // The views over one named table each that the preloads keep.
+    enum tRowView : Ekr::u32
+    {
+        cPerksView,
+        cPerkEffectsView,
+        cTriggersView,
+        cModifiersView,
+        cBarragesView,
+        cBarrageEffectsView,
+        cTriggerVolumeView,
+        cDecorationsView,
+        cMultiplayerCustomizeView,
+        cRowViewCount,
+    };
+    const Ekr::tRefCounterPtr<Ekr::tDataTableViewBase>& fRowView(Ekr::u32 index) const
+    {
+        return mRowViews[index];
+    }
+    // The vehicle table of a key ("DEFAULT" for the shared one); null for an unknown key.
+    Ekr::tResourcePtr fVehicleTable(const Ekr::tStringPtr& key) const;
+    // The wheeled vehicles' small dust effect, one path for the preloads and the vehicles.
+    static Ekr::tFilePathPtr fWheelDustSmallPath();
     // The script class "tGameApp" and its root value "GameApp": the level requests and the
     // timed callbacks.
     void fExportScriptInterface(Ekr::tScriptVm& vm) override;
@@ -262,6 +292,15 @@ public:
         cDecorationsTable,
         cHerosTable,
         cUpgradeProgressionTable,
+        cCreditsTable,
+        cWeeklyWarTable,
+        cVehiclesDefaultTable,
+        cFocusItemsTable,
+        cCharacterPropsTable,
+        cEffectsMapTable,
+        cEffectsTable,
+        cWeaponsTable,
+        cMessagesTable,
         cKeptTableCount,
     };
     static constexpr Ekr::u32 cDebrisRecordCount = 8;
@@ -460,6 +499,15 @@ private:
     Ekr::tGrowableArray<const char*> mLevelPhases;
     Ekr::tGrowableArray<tFlashRoot> mFlashRoots;
     Ekr::tResourcePtr mKeptTables[cKeptTableCount];
+    Ekr::tResourcePtr mUiScripts[cUiScriptCount];
+    Ekr::tResourcePtr mSingleFiles[cSingleFileCount];
+    Ekr::tRefCounterPtr<Ekr::tDataTableViewBase> mRowViews[cRowViewCount];
+    struct tVehicleTable
+    {
+        Ekr::tStringPtr mKey;
+        Ekr::tResourcePtr mTable;
+    };
+    Ekr::tGrowableArray<tVehicleTable> mVehicleTables;
     Ekr::tGrowableArray<tTracerRecordPtr> mTracerTable;
     tDebrisRecord mDebrisRecords[cDebrisRecordCount];
 };

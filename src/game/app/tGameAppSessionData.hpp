@@ -52,8 +52,13 @@ public:
     Ekr::tGrowableArray<tInstallCallback> mInstallCallbacks;
     // The shared unit tables, one per country.
     tUnitTables mUnitTables;
-    // The tracer tables the tracer records are built from.
+    // The table sets of the session: the tracer tables the tracer records are built from, and
+    // the focus items, generators, cargo and character properties.
     Ekr::tResourcePtr mTracerTables;
+    Ekr::tResourcePtr mFocusItemTables;
+    Ekr::tResourcePtr mGeneratorTables;
+    Ekr::tResourcePtr mCargoTables;
+    Ekr::tResourcePtr mCharacterPropTables;
     // The heroes' store resources, loaded together.
     Ekr::tRefCounterPtr<Ekr::tResourceLoadGroup> mStoreCatalogue;
     tGameApp* mOwner = nullptr;
