@@ -227,6 +227,13 @@ tGameApp::tGameApp()
     mSessionData->mOwner = this;
     // The store comes later; its rebuild has nothing to do yet.
     mSessionData->mRebuildStore = [] {};
+
+    tLevelLogic::tHost host;
+    host.mGameMode = [this] { return mCurrentLevelLoadInfo.mGameMode; };
+    host.mMapType = [this] { return mCurrentLevelLoadInfo.mMapType; };
+    host.mLevelSpawned = [this](tLevelLogic& level) { mCurrentLevel = &level; };
+    host.mTickTimedCallbacks = [this](Ekr::f32 frameTime) { fTickTimedCallbacks(frameTime); };
+    tLevelLogic::fSetHost(host);
 }
 
 tGameApp::~tGameApp()
@@ -240,7 +247,10 @@ tGameApp::~tGameApp()
     if (gInstance == this)
     {
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
+        tLevelLogic::fSetHost(tLevelLogic::tHost());
     }
+    mCurrentLevel.fRelease();
+    mLevelEntity.fRelease();
     mSessionData.fRelease();
     mPackageFolders.fSetCount(0);
     mPendingContentList.fRelease();
@@ -1078,6 +1088,7 @@ void tGameApp::fShutdownApp()
     mDataTables[cCurrentLevelTable].fRelease();
     fCancelLevelLoadState();
     mCurrentLevel.fRelease();
+    mLevelEntity.fRelease();
     mLevelMap.fRelease();
 
     fLogStep("Shutdown", 3, "Flash roots");

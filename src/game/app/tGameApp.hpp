@@ -216,6 +216,12 @@ public:
     // to the front end and answers false.
     bool fLoadLevelMap();
     const Ekr::tResourcePtr& fLevelMap() const noexcept { return mLevelMap; }
+    // The old level leaves the scene graph: its logic ends play and its entity is deleted.
+    void fUnloadLevel();
+    // The level's map spawns below the scene graph's root; its level logic, made by the level
+    // script, becomes the current level when it spawns.
+    void fSpawnLevel();
+    Ekr::tEntity* fLevelEntity() const noexcept { return mLevelEntity.fGetRawPtr(); }
     // Loads the current level's own data-table file (its wave lists and preload list) and
     // holds it as the level table.
     void fLoadLevelTable();
@@ -492,6 +498,7 @@ private:
     Ekr::s32 mThemePlayerPicks[cTeamCount] = {0, 0, 0};
     tLevelLoadStatePtr mLevelLoadState;
     Ekr::tResourcePtr mLevelMap;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mLevelEntity;
     tLevelLogicPtr mCurrentLevel;
     Ekr::u32 mSpawningLevel = 0;
     Ekr::u32 mFrontEndShown = 0;

@@ -8,6 +8,7 @@
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "game/level/tResourceSwaps.hpp"
 
 #include <algorithm>
@@ -360,6 +361,29 @@ void tGameApp::fBeginLevelSwitch()
     }
     mDataTables[cCurrentLevelTable].fRelease();
     mTimedCallbacks.fSetCount(0);
+}
+
+void tGameApp::fUnloadLevel()
+{
+    if (mCurrentLevel)
+    {
+        mCurrentLevel->fEndPlay();
+    }
+    if (mLevelEntity)
+    {
+        mLevelEntity->fDeleteImmediate();
+        mLevelEntity.fRelease();
+    }
+}
+
+void tGameApp::fSpawnLevel()
+{
+    Ekr::tSceneGraph* sceneGraph = fSceneGraph();
+    if (!mLevelMap || sceneGraph == nullptr)
+    {
+        return;
+    }
+    mLevelEntity = sceneGraph->fRootEntity().fSpawnChildImmediate(mCurrentLevelLoadInfo.mMapPath);
 }
 
 void tGameApp::fStopLevel()

@@ -108,6 +108,7 @@ void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fFunc("UnitPurchaseText", &fScriptUnitPurchaseText)
         .fFunc("SetUnitUpgradeProgressionTable", &fScriptSetUnitUpgradeProgressionTable);
     vm.fRootTable().fBind("tGameApp", app);
+    tLevelLogic::fExportScriptInterface(vm);
     vm.fRootTable().fSetInstance("GameApp", this);
 }
 } // namespace Gav

@@ -11,6 +11,7 @@ void tLevelLoadState::fRun()
         return;
     }
     mApp.fBeginLevelSwitch();
+    mApp.fUnloadLevel();
     mApp.fStopLevel();
     if (!mApp.fLoadLevelMap())
     {
@@ -22,6 +23,7 @@ void tLevelLoadState::fRun()
     mApp.fSetUpFlashRoots();
     mApp.fStartLevel();
     mApp.fBeginLevelSpawn();
+    mApp.fSpawnLevel();
     mApp.fEndLevelSpawn();
     mApp.fLevelReady();
     // The gameplay state begins.
