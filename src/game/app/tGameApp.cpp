@@ -826,6 +826,7 @@ void tGameApp::fTickApp()
     if (gContentPackagesEnable)
     {
         fSyncContentPackages();
+        fReloadChangedTables();
     }
 }
 

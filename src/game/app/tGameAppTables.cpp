@@ -5,6 +5,7 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -229,7 +230,11 @@ bool tGameApp::fReloadChangedTables()
     bool reloaded = false;
     const auto fReload = [&](const tResourcePtr& table)
     {
-        if (table && table->fHasData() && table->fReloadIfChanged(true))
+        // Only a loose file can change under the game: a table read from a package is left
+        // alone, as its time never matches a file on disk and it would be read every frame.
+        if (table && table->fHasData() &&
+            dynamic_cast<tFolderResourceProvider*>(table->fProvider()) != nullptr &&
+            table->fReloadIfChanged(true))
         {
             reloaded = true;
         }
