@@ -1093,6 +1093,7 @@ void tGameApp::fShutdownApp()
     mLevelMap.fRelease();
 
     fLogStep("Shutdown", 3, "Flash roots");
+    mFlashRoots.fSetCount(0);
 
     fLogStep("Shutdown", 4, "players");
     mPlayers.fSetCount(0);
@@ -1131,11 +1132,29 @@ void tGameApp::fShutdownApp()
     {
         table.fRelease();
     }
-    mFlashRoots.fSetCount(0);
+    for (Ekr::tResourcePtr& script : mUiScripts)
+    {
+        script.fRelease();
+    }
+    for (Ekr::tResourcePtr& file : mSingleFiles)
+    {
+        file.fRelease();
+    }
+    for (Ekr::tRefCounterPtr<Ekr::tDataTableViewBase>& view : mRowViews)
+    {
+        view.fRelease();
+    }
+    mVehicleTables.fSetCount(0);
     mTracerTable.fSetCount(0);
-    mSessionData->mUnitTables.fSetFile(Ekr::tResourcePtr());
-    mSessionData->mTracerTables.fRelease();
-    mSessionData->mStoreCatalogue.fRelease();
+    tGameAppSessionData& session = *mSessionData;
+    session.mUnitTables.fSetFile(Ekr::tResourcePtr());
+    for (Ekr::tResourcePtr* set :
+         {&session.mTracerTables, &session.mFocusItemTables, &session.mGeneratorTables, &session.mCargoTables,
+          &session.mCharacterPropTables})
+    {
+        set->fRelease();
+    }
+    session.mStoreCatalogue.fRelease();
     mDeferredReleases.fSetCount(0);
     mTimedCallbacks.fSetCount(0);
     tGameAppBase::fShutdownApp();
