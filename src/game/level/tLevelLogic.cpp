@@ -1,6 +1,7 @@
 #include "game/level/tLevelLogic.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTable.hpp"

@@ -19,7 +19,6 @@
 #include "engine/base/core/Time.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/math/tVector.hpp"
-#include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tLogic.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "game/level/tGameMode.hpp"
