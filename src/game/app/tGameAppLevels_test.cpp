@@ -3,6 +3,7 @@
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/files/tTileTestImages_test.hpp"
+#include "engine/scene/world/tEntityScriptTestVm_test.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/app/tGameAppOnRoot_test.hpp"
 #include "engine/math/tRandom.hpp"
@@ -255,6 +256,44 @@ TEST_F(GameAppLevelMaps, TheMapSpawnsBelowTheRootAndGoesWithTheNextLoad)
     mApp.fStartLevelLoadState();
     EXPECT_EQ(mApp.fLevelEntity(), nullptr);
     EXPECT_EQ(root.fChildCount(), 0u);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+using LevelScript = Ekr::tEntityScriptTestVm;
+
+// The level script's logic becomes the application's current level when it spawns, and its
+// thinking runs the callbacks the scripts asked the application for.
+TEST_F(LevelScript, TheSpawnedLevelIsCurrentAndRunsTheTimedCallbacks)
+{
+    tGameApp app;
+    Ekr::tGameAppBase::fExportApplicationScript(fVm());
+    Ekr::tGameAppBase::fExportGameAppBaseScript(fVm());
+    app.fExportScriptInterface(fVm());
+    Ekr::tRefCounterPtr<Ekr::tSceneGraph> sceneGraph(new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0)));
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity = fEntityScriptNamed("level", &sceneGraph->fRootEntity());
+    fVm().fRootTable().fSetInstance("entity", entity.fGetRawPtr());
+    ASSERT_TRUE(fRun("level <- LevelLogic(); entity.Logic = level;"
+                     "fired <- 0; GameApp.AddTimedCallback(1.5, function() { ::fired += 1; });"));
+    ASSERT_NE(app.fCurrentLevel(), nullptr);
+    EXPECT_EQ(app.fCurrentLevel().fGetRawPtr(), tLevelLogic::fFromEntity(entity.fGetRawPtr()));
+
+    // Between levels the callbacks wait.
+    sceneGraph->fTick(1.0f);
+    EXPECT_EQ(fEval<int>("fired"), 0);
+    app.fSetLevelActive(true);
+    sceneGraph->fTick(1.0f);
+    EXPECT_EQ(fEval<int>("fired"), 0);
+    sceneGraph->fTick(1.0f);
+    EXPECT_EQ(fEval<int>("fired"), 1);
+    EXPECT_EQ(app.fTimedCallbackCount(), 0u);
+
+    ASSERT_TRUE(fRun("level = null;"));
+    sceneGraph->fRootEntity().fClearChildren();
 }
 } // namespace
 } // namespace Gav

@@ -1,30 +1,39 @@
 #include "game/level/tLevelLogic.hpp"
 
-#include "engine/app/tGameAppBase.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntityScriptTestVm_test.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
-#include "game/app/tGameApp.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace Gav
 {
 namespace
 {
-// A level script that records its hooks, on an entity of a scene graph, with the game
-// application behind it.
+// A level script that records its hooks, on an entity of a scene graph, with a host that
+// records what the level asks of the application.
 class LevelLogic : public Ekr::tEntityScriptTestVm
 {
 protected:
     void SetUp() override
     {
         tEntityScriptTestVm::SetUp();
-        Ekr::tGameAppBase::fExportApplicationScript(fVm());
-        Ekr::tGameAppBase::fExportGameAppBaseScript(fVm());
-        mApp.fExportScriptInterface(fVm());
+        tLevelLogic::fExportScriptInterface(fVm());
+        tLevelLogic::tHost host;
+        host.mGameMode = []
+        {
+            tGameMode mode;
+            mode.mState = tGameMode::cStateNormal;
+            mode.fAdd(tGameMode::cSurvival);
+            return mode;
+        };
+        host.mMapType = [] { return 3; };
+        host.mLevelSpawned = [this](tLevelLogic& level) { mSpawned.push_back(&level); };
+        host.mTickTimedCallbacks = [this](Ekr::f32 frameTime) { mTicked += frameTime; };
+        tLevelLogic::fSetHost(host);
         ASSERT_TRUE(fRun("events <- [];"
                          "class DevLevel extends LevelLogic {"
                          "  function SetAtmosphere() { ::atmosphere <- DefeatedTeam; }"
@@ -35,6 +44,7 @@ protected:
     {
         fRun("level <- null; plain <- null;");
         mSceneGraph->fRootEntity().fClearChildren();
+        tLevelLogic::fSetHost(tLevelLogic::tHost());
         tEntityScriptTestVm::TearDown();
     }
 
@@ -47,7 +57,8 @@ protected:
         return tLevelLogic::fFromEntity(entity.fGetRawPtr());
     }
 
-    tGameApp mApp;
+    std::vector<tLevelLogic*> mSpawned;
+    Ekr::f32 mTicked = 0.0f;
     Ekr::tRefCounterPtr<Ekr::tSceneGraph> mSceneGraph{new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0))};
 };
 
@@ -56,7 +67,9 @@ TEST_F(LevelLogic, TheLevelScriptMakesItAndItsSpawnStartsTheLevel)
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(tLevelLogic::fCurrent(), level);
-    EXPECT_EQ(mApp.fCurrentLevel().fGetRawPtr(), level) << "the application keeps the spawned level";
+    EXPECT_EQ(mSpawned, std::vector<tLevelLogic*>{level}) << "the application is told once";
+    EXPECT_TRUE(level->fGameMode().fIsSurvival()) << "the application's game mode, copied";
+    EXPECT_EQ(level->fMapType(), 3);
     EXPECT_EQ(fEval<int>("atmosphere"), -1) << "SetAtmosphere ran";
     for (const Ekr::u32 list : {Ekr::cRunListActST, Ekr::cRunListThinkST, Ekr::cRunListCoRenderMT})
     {
@@ -79,27 +92,35 @@ TEST_F(LevelLogic, TheLevelScriptMakesItAndItsSpawnStartsTheLevel)
     EXPECT_EQ(level->mNukeTimer, -1.0f);
 }
 
-TEST_F(LevelLogic, ThinkRunsDeferredCallsAndTheApplicationsTimedCallbacksAlsoWhilePaused)
+TEST_F(LevelLogic, ThinkRunsDeferredCallsAndTheTimedCallbacksAlsoWhilePaused)
 {
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
     ASSERT_NE(level, nullptr);
-    mApp.fSetLevelActive(true);
-    ASSERT_TRUE(fRun("fired <- 0; GameApp.AddTimedCallback(1.5, function() { ::fired += 1; });"));
     int deferred = 0;
-    level->fDeferCall([&] { ++deferred; });
+    level->fDeferCall(
+        [&]
+        {
+            ++deferred;
+            // Queued from a deferred call: the next frame's.
+            level->fDeferCall([&] { deferred += 10; });
+        });
 
     // Paused, the level leaves ActST and CoRenderMT but keeps thinking.
     level->fOnPause(1);
     EXPECT_EQ(level->fRunListSlot(Ekr::cRunListActST), Ekr::tLogic::cNotInList);
     EXPECT_EQ(level->fRunListSlot(Ekr::cRunListCoRenderMT), Ekr::tLogic::cNotInList);
     EXPECT_NE(level->fRunListSlot(Ekr::cRunListThinkST), Ekr::tLogic::cNotInList);
-    mSceneGraph->fTick(1.0f);
+    mSceneGraph->fTick(0.5f);
     EXPECT_EQ(deferred, 1);
-    EXPECT_EQ(fEval<int>("fired"), 0);
-    mSceneGraph->fTick(1.0f);
-    EXPECT_EQ(deferred, 1) << "a deferred call runs once";
-    EXPECT_EQ(fEval<int>("fired"), 1);
-    EXPECT_EQ(mApp.fTimedCallbackCount(), 0u);
+    EXPECT_EQ(mTicked, 0.5f);
+    mSceneGraph->fTick(0.25f);
+    EXPECT_EQ(deferred, 11);
+    EXPECT_EQ(mTicked, 0.75f);
+    mSceneGraph->fTick(0.25f);
+    EXPECT_EQ(deferred, 11) << "each call runs once";
+
+    level->fOnPause(0);
+    EXPECT_NE(level->fRunListSlot(Ekr::cRunListActST), Ekr::tLogic::cNotInList);
 }
 
 TEST_F(LevelLogic, AScriptWithoutHooksAndTheCurrentPointerOfTwoLevels)
