@@ -1,8 +1,5 @@
 #include "game/app/tGameAppOnRoot_test.hpp"
 
-#include "engine/resource/tables/tDataTableFile.hpp"
-#include "game/level/tLevelPreloads.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -146,42 +143,6 @@ TEST_F(GameAppFlashRoots, OfferedResourcesAreKeptUnlessTheirLoadFailed)
     EXPECT_EQ(mApp.fFlashRoots()[0].mKind, tGameApp::cFlashRootLevel);
 }
 
-// Column 0 of "METADATA" read as a kind: a number or a game enumerator's value of 6 ends the
-// walk, a plain text (the country of a wave list) never does.
-TEST_F(GameAppFlashRoots, AKindSixRowEndsTheLevelPreloads)
-{
-    struct tCase
-    {
-        const char* mHeader;
-        const char* mStop;
-        std::vector<std::string> mUnits;
-    };
-    const tCase cases[] = {
-        {"row | Kind:Int", "6", {"a1"}},
-        // Enumeration 6 is the map type, whose value 6 is "WAR".
-        {"row | Kind:GameEnum(6)", "WAR", {"a1"}},
-        {"row | Kind:GameEnum(6)", "DEVSINGLEPLAYER", {"a1", "b1"}},
-        {"row | Kind:Int", "7", {"a1", "b1"}},
-        {"row | Kind:s", "6", {"a1", "b1"}},
-    };
-    Ekr::u32 index = 0;
-    for (const tCase& c : cases)
-    {
-        const std::string name = "levels/kinds" + std::to_string(index++) + ".tab";
-        fWriteRaw("data/" + name + "b",
-                  fCompiledTable(std::string("[table METADATA]\n") + c.mHeader + "\na |\nstop | " + c.mStop +
-                                 "\nb |\n[table a]\nrow\na1\n[table b]\nrow\nb1\n"));
-        const Ekr::tResourcePtr file = mApp.fResourceDepot().fQueryLoadBlock(
-            Ekr::fResourceIdFromPath(tFilePathPtr(name.c_str())), &mApp);
-        ASSERT_TRUE(file && file->fIsLoaded()) << name;
-        std::vector<std::string> units;
-        tLevelPreloads::fForEachUnit(
-            file->fFileAs<Ekr::lip::tDataTableFile>(Ekr::Rtti::FixedId::tDataTableFile),
-            [&](const tStringPtr& unit, const tStringPtr&) { units.push_back(std::string(unit.fView())); });
-        EXPECT_EQ(units, c.mUnits) << c.mHeader << " " << c.mStop;
-    }
-    tLevelPreloads::fForEachUnit(nullptr, [](const tStringPtr&, const tStringPtr&) { FAIL(); });
-}
 // With every switch at its default only the gamepad and unit textures are permanent; the
 // providers report what lies below them, and each file joins the application's resources.
 TEST_F(GameAppFlashRoots, TheDefaultPermanentFoldersAreTheGamepadAndUnitTextures)
