@@ -268,8 +268,8 @@ bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::s
     writer.fWrite<Math::tMat3f>(offsetof(tSceneGraphFile, mSkeletonBindingInv), Math::tMat3f::cIdentity);
     if (!objects.empty())
     {
-        const u32 pointers =
-            writer.fArray<Ptr<tEntityDef>>(offsetof(tSceneGraphFile, mObjects), static_cast<u32>(objects.size()));
+        const u32 pointers = writer.fArray<Ptr<tEntityDef>>(offsetof(tSceneGraphFile, mObjects),
+                                                            static_cast<u32>(objects.size()));
         for (std::size_t i = 0; i < objects.size(); ++i)
         {
             const tBlock& object = objects[i];
@@ -278,7 +278,8 @@ bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::s
             fWriteProperties(writer, def + offsetof(tEntityDef, mProperties), object);
             fWriteBounds(writer, def + offsetof(tEntityDef, mBounds), object);
             writer.fWrite<Math::tMat3f>(def + offsetof(tEntityDef, mObjectToLocal), object.mPlacement);
-            writer.fWrite<Math::tMat3f>(def + offsetof(tEntityDef, mLocalToObject), object.mPlacement.fInverse());
+            writer.fWrite<Math::tMat3f>(def + offsetof(tEntityDef, mLocalToObject),
+                                        object.mPlacement.fInverse());
             const u32 reference = def + offsetof(tSceneRefEntityDef, mReferenceFile);
             writer.fWrite<u32>(reference, FixedId::tSceneGraphFile);
             writer.fSetPath(reference + offsetof(lip::tResourceId, mPath), object.mPlace);

@@ -73,8 +73,7 @@ TEST(SceneCompiler, TheSourceLoadsAsTheSceneItDescribes)
     EXPECT_TRUE(fHoldsText(props.mName, "frontend"));
     ASSERT_NE(props.mScriptFile.get(), nullptr);
     // Named by its compiled file, as the depot knows it.
-    EXPECT_EQ(props.mScriptFile.get()->base.fPathId(),
-              tFilePathPtr("levels/frontend/frontend.nutb").fId());
+    EXPECT_EQ(props.mScriptFile.get()->base.fPathId(), tFilePathPtr("levels/frontend/frontend.nutb").fId());
     EXPECT_TRUE(props.fHasTag(3));
     EXPECT_TRUE(props.fHasTag(35));
     EXPECT_EQ(props.fQueryEnumValue(7), 1u);

@@ -8,7 +8,8 @@ int main(int argc, char** argv)
 {
     return Ekr::Tools::fRunCompileTool(
         argc, argv,
-        {"scenec", "SOURCE.ekrml [-o OUTPUT.ekrb]", Ekr::Tools::cSceneSourceHelp, Ekr::Tools::cSceneSourceKinds,
+        {"scenec", "SOURCE.ekrml [-o OUTPUT.ekrb]", Ekr::Tools::cSceneSourceHelp,
+         Ekr::Tools::cSceneSourceKinds,
          [](const std::string&, const std::string& source, std::vector<Ekr::u8>& image, std::string& error)
          { return Ekr::Tools::fCompileSceneSource(source, image, error); }});
 }
