@@ -16,7 +16,8 @@ bool fCompileXmlSource(std::string_view source, std::vector<u8>& image, std::str
     document.Parse(text.c_str());
     if (document.Error())
     {
-        error = std::to_string(document.ErrorRow() > 0 ? document.ErrorRow() : 1) + ": " + document.ErrorDesc();
+        error =
+            std::to_string(document.ErrorRow() > 0 ? document.ErrorRow() : 1) + ": " + document.ErrorDesc();
         return false;
     }
     const TiXmlElement* root = document.FirstChildElement();

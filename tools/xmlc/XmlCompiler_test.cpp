@@ -42,8 +42,8 @@ TEST(XmlCompiler, MalformedDocumentsAreRefusedWithTheirLine)
     } cases[] = {
         {"<a>\n<b>\n</a>\n", ""},                     // an element left open: the parser's line
         {"<a/>\n<b/>\n", "2: a second root element"}, // two roots
-        {"<!-- only a comment -->\n", "1: "},           // no element at all
-        {"<a x=\"1>\n", "1: "},                        // an attribute left open
+        {"<!-- only a comment -->\n", "1: "},         // no element at all
+        {"<a x=\"1>\n", "1: "},                       // an attribute left open
     };
     for (const auto& c : cases)
     {
@@ -51,7 +51,8 @@ TEST(XmlCompiler, MalformedDocumentsAreRefusedWithTheirLine)
         std::string error;
         EXPECT_FALSE(Tools::fCompileXmlSource(c.mSource, image, error)) << c.mSource;
         EXPECT_TRUE(error.starts_with(c.mLineStart)) << c.mSource << " -> " << error;
-        EXPECT_TRUE(!error.empty() && error[0] >= '1' && error[0] <= '9' && error.find(": ") != std::string::npos)
+        EXPECT_TRUE(!error.empty() && error[0] >= '1' && error[0] <= '9' &&
+                    error.find(": ") != std::string::npos)
             << error;
     }
 }
