@@ -450,16 +450,6 @@ namespace Gav
 {
 namespace
 {
-Ekr::u32 fEntitiesBelow(const Ekr::tEntity& entity)
-{
-    Ekr::u32 count = 0;
-    for (Ekr::u32 i = 0; i < entity.fChildCount(); ++i)
-    {
-        count += 1 + fEntitiesBelow(*entity.fChild(i));
-    }
-    return count;
-}
-
 // The paths of the scenes the level's direct children hold, by the children's names.
 std::map<std::string, std::string> fPlacedScenes(const Ekr::tEntity* level)
 {
@@ -491,7 +481,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
             app.fStep(cFrame);
         }
     };
-    const auto fEntities = [&app] { return fEntitiesBelow(app.fSceneGraph()->fRootEntity()); };
+    const auto fEntities = [&app] { return app.fSceneGraph()->fRootEntity().fDescendantCount(); };
 
     fFrames(1);
     ASSERT_EQ(app.fCurrentLevelLoadInfo().mMapType, 0);

@@ -9,19 +9,6 @@
 
 namespace Gav
 {
-namespace
-{
-Ekr::u32 fEntitiesBelow(const Ekr::tEntity& entity)
-{
-    Ekr::u32 count = 0;
-    for (Ekr::u32 i = 0; i < entity.fChildCount(); ++i)
-    {
-        count += 1 + fEntitiesBelow(*entity.fChild(i));
-    }
-    return count;
-}
-} // namespace
-
 void tLevelLoadState::fRun()
 {
     if (mFinished != 0 || mAborted != 0)
@@ -67,6 +54,6 @@ void tLevelLoadState::fLogLoaded(Ekr::u32 firstPhase) const
                  "Level %s (map type %d, row %d) running at %.2f s: %u resources, %u entities; phases %s\n",
                  level.mMapPath.fCStr(), level.mMapType, level.mLevelIndex,
                  static_cast<double>(mApp.fTotalTime()), mApp.fResourceDepot().fResourceCount(),
-                 sceneGraph != nullptr ? fEntitiesBelow(sceneGraph->fRootEntity()) : 0u, phases.c_str());
+                 sceneGraph != nullptr ? sceneGraph->fRootEntity().fDescendantCount() : 0u, phases.c_str());
 }
 } // namespace Gav
