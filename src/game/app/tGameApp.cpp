@@ -13,6 +13,7 @@
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/render/tRenderSettings.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
+#include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptVm.hpp"
 #include "engine/user/tUser.hpp"
@@ -926,6 +927,12 @@ void tGameApp::fDeferRelease(Ekr::tRefCounter* object)
 void tGameApp::fTickWorld(Ekr::f32 frameTime)
 {
     fOnPlayerTick(frameTime);
+    // A running level logic ticks the timed callbacks itself; a level without one (a map whose
+    // script makes none) still has its callbacks run here.
+    if (!mCurrentLevel)
+    {
+        fTickTimedCallbacks(frameTime);
+    }
 }
 
 void tGameApp::fOnPlayerTick(Ekr::f32 frameTime)
@@ -1088,8 +1095,8 @@ void tGameApp::fShutdownApp()
     fLogStep("Shutdown", 2, "level resource table");
     mDataTables[cCurrentLevelTable].fRelease();
     fCancelLevelLoadState();
+    fUnloadLevel();
     mCurrentLevel.fRelease();
-    mLevelEntity.fRelease();
     mLevelMap.fRelease();
 
     fLogStep("Shutdown", 3, "Flash roots");

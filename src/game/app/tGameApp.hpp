@@ -37,6 +37,11 @@
 
 #include <string>
 
+namespace Ekr
+{
+class tEntity;
+} // namespace Ekr
+
 namespace Gav
 {
 class tGameApp : public Ekr::tGameAppBase

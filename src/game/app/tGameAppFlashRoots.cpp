@@ -2,6 +2,7 @@
 
 #include "game/app/tGameApp.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
@@ -108,6 +109,11 @@ void tGameApp::fLoadLevelTable()
     if (id.mClassId != 0)
     {
         mDataTables[cCurrentLevelTable] = fResourceDepot().fQueryLoadBlock(id, this);
+    }
+    else if (!mCurrentLevelLoadInfo.mWaveList.fEmpty())
+    {
+        fLogRaw(0, "Warning: the level's table %s is no data table\n",
+                mCurrentLevelLoadInfo.mWaveList.fCStr());
     }
 }
 

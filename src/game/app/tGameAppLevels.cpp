@@ -8,6 +8,7 @@
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/level/tResourceSwaps.hpp"
 
@@ -383,7 +384,11 @@ void tGameApp::fSpawnLevel()
     {
         return;
     }
-    mLevelEntity = sceneGraph->fRootEntity().fSpawnChildImmediate(mCurrentLevelLoadInfo.mMapPath);
+    mLevelEntity = sceneGraph->fRootEntity().fSpawnChildImmediate(mLevelMap->fId().mPath);
+    if (!mLevelEntity)
+    {
+        fLogRaw(0, "Error: the map %s did not spawn\n", mLevelMap->fId().mPath.fCStr());
+    }
 }
 
 void tGameApp::fStopLevel()
