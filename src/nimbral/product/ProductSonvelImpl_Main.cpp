@@ -104,6 +104,7 @@ EResult ProductSonvelImpl_Main::OnProductImplNetworkStepResult(S32 kind, const E
     switch (kind)
     {
         case PRODUCT_STEP_INIT:
+            mInitialised = true;
             if (Startup(nullptr, nullptr).HasFailed())
             {
                 mState = FAILED;
@@ -123,6 +124,7 @@ EResult ProductSonvelImpl_Main::OnProductImplNetworkStepResult(S32 kind, const E
                 mCore->UnregisterProductImplMain(this);
             mCore = nullptr;
             mState = STOPPED;
+            mInitialised = false;
             break;
         default:
             break;

@@ -49,6 +49,10 @@ public:
     EResult OnProductImplNetworkStepResult(S32 kind, const EResult& result) noexcept override;
 
     State GetState() const noexcept { return mState; }
+    bool IsInitialised() const noexcept override { return mInitialised; }
+    bool IsStarted() const noexcept override { return mState == RUNNING; }
+    S32 GetStatus() const noexcept override { return mStatus; }
+    void SetStatus(S32 status) noexcept { mStatus = status; }
     ProductSonvelImpl_Network& GetNetwork() noexcept { return mNetwork; }
     PeerManager_Main& GetPeerManager() noexcept { return mPeerManager; }
     StreamPacker_Main& GetStreamPacker() noexcept { return mStreamPacker; }
@@ -72,6 +76,9 @@ private:
     CoreImplMain* mCore = nullptr;
     Engine* mEngine;
     State mState = STOPPED;
+    // Set when the network half's initialisation has answered, cleared at teardown.
+    bool mInitialised = false;
+    S32 mStatus = 0;
     ObjectFactory mFactory;
     ProductSonvelImplMainStartupParams mStartup;
     StreamElementFactory* mElements = nullptr;

@@ -2,6 +2,7 @@
 
 #include "nimbral/core/Core.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/sonvel/EngineAccess.hpp"
 #include "nimbral/testing/NumberedChannel.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/transport/EmulatorEvents.hpp"
@@ -79,6 +80,59 @@ TEST_F(ProductSonvelImplTest, EnginesMadeAfterTheHookHaveAProductHalfThatKnowsTh
     EXPECT_EQ(half->GetEngine(), engine);
     EXPECT_EQ(half->GetState(), ProductSonvelImpl_Main::STOPPED);
     DestroyEngineInstance();
+    DetachEngineThreadBinding();
+    core->Destroy();
+}
+
+// The entry functions' checks follow the engine's main half: nothing without the thread binding or
+// an engine, then not running until the network half's initialisation answers, started once the
+// start-up has, and back to nothing after teardown.
+TEST_F(ProductSonvelImplTest, EngineChecksFollowTheMainHalfThroughItsLife)
+{
+    S32 status = -1;
+    EXPECT_FALSE(EngineAccess::HasEngine());
+    EXPECT_EQ(EngineAccess::GetEngineStatus(status).GetCode(), EResult::EngineNotCreated);
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    CoreSettings settings;
+    settings.useNetworkThread = 1;
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    ASSERT_TRUE(AttachEngineThreadBinding().HasSucceeded());
+    EXPECT_FALSE(EngineAccess::HasEngine());
+    ProductSonvelImpl_Main::UseAsEngineHalf();
+    CreateEngineInstance(*core);
+    SetEngineHalfFactory(nullptr);
+    ASSERT_TRUE(EngineAccess::HasEngine());
+    auto* product = dynamic_cast<ProductSonvelImpl_Main*>(EngineAccess::GetMainHalf(*GetEngineInstance()));
+    ASSERT_NE(product, nullptr);
+    EXPECT_FALSE(EngineAccess::IsEngineRunning());
+    EXPECT_FALSE(EngineAccess::IsEngineStarted());
+    EXPECT_EQ(EngineAccess::CheckRunning().GetCode(), EResult::EngineNotCreated);
+    EXPECT_EQ(EngineAccess::CheckStarted().GetCode(), EResult::Failed);
+    ASSERT_EQ(EngineAccess::GetEngineStatus(status).GetCode(), EResult::Ok);
+    EXPECT_EQ(status, 2);
+
+    Testing::TestOwnerFactory owners;
+    const ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+    ASSERT_EQ(product->Configure(&record, &owners).GetCode(), EResult::Ok);
+    product->SetStatus(7);
+    ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_INIT,
+                     [&] { return product->GetState() != ProductSonvelImpl_Main::STARTING; }));
+    ASSERT_EQ(product->GetState(), ProductSonvelImpl_Main::RUNNING);
+    EXPECT_TRUE(EngineAccess::IsEngineRunning());
+    EXPECT_TRUE(EngineAccess::IsEngineStarted());
+    EXPECT_EQ(EngineAccess::CheckStarted().GetCode(), EResult::Ok);
+    ASSERT_EQ(EngineAccess::GetEngineStatus(status).GetCode(), EResult::Ok);
+    EXPECT_EQ(status, 7);
+
+    ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_SHUTDOWN,
+                     [&] { return product->GetInitState() == Actor::SHUT_DOWN; }));
+    ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_TEARDOWN,
+                     [&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }));
+    EXPECT_FALSE(EngineAccess::IsEngineRunning());
+    EXPECT_FALSE(EngineAccess::IsEngineStarted());
+    DestroyEngineInstance();
+    EXPECT_FALSE(EngineAccess::HasEngine());
     DetachEngineThreadBinding();
     core->Destroy();
 }
