@@ -168,4 +168,9 @@ EResult SessionManager::ExtendPeerDeathrow(const PeerDescriptor& peer, const Sec
 }
 
 void SessionManager::NotifyInternalLeave(Session&, const char*, const NameId&) noexcept {}
+
+void SessionManager::PostNetworkEvent(Event* event) noexcept
+{
+    Event::Destroy(event);
+}
 } // namespace nimbral::sonvel::session

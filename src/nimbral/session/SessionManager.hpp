@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nimbral/base/Timer.hpp"
+#include "nimbral/events/Event.hpp"
 #include "nimbral/session/Session.hpp"
 #include "nimbral/session/SessionManager_Common.hpp"
 
@@ -41,6 +42,10 @@ public:
     // here).
     virtual void NotifyInternalLeave(Session& session, const char* reasonText,
                                      const NameId& reasonId) noexcept;
+
+    // Takes an internal event for the network thread's session handling (the event is the
+    // manager's from then on; without a receiver it is destroyed).
+    virtual void PostNetworkEvent(Event* event) noexcept;
 
     U32 Now() const noexcept { return mClock.GetElapsedMilliseconds(); }
     U32 GetDeathRowDuration() const noexcept { return mDeathRowMs; }
