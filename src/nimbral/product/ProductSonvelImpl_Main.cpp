@@ -9,7 +9,8 @@
 namespace nimbral::sonvel
 {
 ProductSonvelImpl_Main::ProductSonvelImpl_Main(const MillisecondClock* clock, Engine* engine) noexcept
-    : ProductImplMain("Sonvel"), mEngine(engine), mPeerManager(nullptr, &mFactory), mNetwork(clock, engine)
+    : ProductImplMain("Sonvel"), mEngine(engine), mClock(clock ? *clock : mOwnClock),
+      mPeerManager(nullptr, &mFactory), mNetwork(clock, engine)
 {
     RegisterDefaultFactoryEntry<DefaultApplicationDescriptor>(mFactory);
 }
@@ -29,7 +30,10 @@ void ProductSonvelImpl_Main::UseAsEngineHalf(const MillisecondClock* clock) noex
         });
 }
 
-ProductSonvelImpl_Main::~ProductSonvelImpl_Main() = default;
+ProductSonvelImpl_Main::~ProductSonvelImpl_Main()
+{
+    DeleteObject(mTimes);
+}
 
 EResult ProductSonvelImpl_Main::Configure(const ActorParam* startup, StreamElementFactory* elements) noexcept
 {
@@ -60,9 +64,18 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
     AddActor(&mPeerManager, nullptr, &mPeerManagerStartup);
     AddActor(&mCommon, nullptr, &mCommonStartup);
     AddActor(&mStreamPacker, nullptr, &mStreamPackerStartup);
+    if (!mTimes)
+        mTimes = NewObject<session::SessionTimeManager_Main>(&core, mClock);
+    if (!mTimes || core.AddHandler(mTimes, __FILE__, __LINE__).HasFailed())
+    {
+        mState = FAILED;
+        return EResult::Failed;
+    }
+    mTimes->SetOwner(this);
     const EResult initialised = Init(&core, nullptr, nullptr);
     if (initialised.HasFailed())
     {
+        core.RemoveHandler(mTimes);
         mState = FAILED;
         return initialised;
     }
@@ -120,6 +133,10 @@ EResult ProductSonvelImpl_Main::OnProductImplNetworkStepResult(S32 kind, const E
             break;
         case PRODUCT_STEP_TEARDOWN:
             Teardown();
+            if (mCore && mTimes && mTimes->GetRefId() != -1)
+                mCore->RemoveHandler(mTimes);
+            DeleteObject(mTimes);
+            mTimes = nullptr;
             if (mCore)
                 mCore->UnregisterProductImplMain(this);
             mCore = nullptr;
@@ -152,12 +169,18 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
     mNetworkStartup.peerManagerMainHandler = mPeerManager.GetRefId();
     mNetworkStartup.main = this;
     mNetworkStartup.streamPacker = &mStreamPacker;
+    mNetworkStartup.sessionTime = mTimes;
+    mNetworkStartup.sessionTimeMainHandler = mTimes ? mTimes->GetRefId() : -1;
+    if (mTimes)
+        mTimes->SetNetworkHalf(mCore, mNetworkInitResult.sessionTimeHandler);
     mNetworkStartup.elements = mElements;
     return started;
 }
 
 EResult ProductSonvelImpl_Main::OnShutdown() noexcept
 {
+    if (mTimes)
+        mTimes->RemoveAllSessionTimes();
     return ShutdownAllActors();
 }
 

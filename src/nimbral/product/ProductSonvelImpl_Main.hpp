@@ -4,6 +4,7 @@
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/packer/StreamPacker_Main.hpp"
 #include "nimbral/product/ProductSonvelImpl_Network.hpp"
+#include "nimbral/session/SessionTimeManager_Main.hpp"
 #include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/transport/PeerManager_Main.hpp"
 
@@ -32,6 +33,8 @@ public:
     explicit ProductSonvelImpl_Main(const MillisecondClock* clock = nullptr,
                                     Engine* engine = nullptr) noexcept;
     ~ProductSonvelImpl_Main() override;
+    ProductSonvelImpl_Main(const ProductSonvelImpl_Main&) = delete;
+    ProductSonvelImpl_Main& operator=(const ProductSonvelImpl_Main&) = delete;
 
     // Engines created from now on get a product half of this class, whose managers read the clock
     // (their own when null).
@@ -62,6 +65,8 @@ public:
         return mStartup.engineParameters;
     }
     ObjectFactory& GetFactory() noexcept { return mFactory; }
+    // The main thread's copies of the session clocks, from the init step to teardown; null outside.
+    session::SessionTimeManager_Main* GetSessionTimeManager() noexcept { return mTimes; }
 
 protected:
     EResult OnInit(ActorParam*, ActorResult*) noexcept override { return InitAllActors(); }
@@ -75,6 +80,9 @@ private:
 
     CoreImplMain* mCore = nullptr;
     Engine* mEngine;
+    Timer mOwnClock;
+    const MillisecondClock& mClock;
+    session::SessionTimeManager_Main* mTimes = nullptr;
     State mState = STOPPED;
     // Set when the network half's initialisation has answered, cleared at teardown.
     bool mInitialised = false;

@@ -1,16 +1,23 @@
 #include "nimbral/product/ProductSonvelImpl_Network.hpp"
 
 #include "nimbral/core/CoreImplNetwork.hpp"
+#include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/product/ProductSonvelImpl_Main.hpp"
 
 namespace nimbral::sonvel
 {
 ProductSonvelImpl_Network::ProductSonvelImpl_Network(const MillisecondClock* clock, Engine* engine) noexcept
-    : ProductImplNetwork("Sonvel"), mEngine(engine), mBans(nullptr, clock), mPeerManager(nullptr, clock),
-      mPort(mPeerManager), mTraffic(mPeerManager), mStats(nullptr, clock), mStreamPacker(nullptr, clock)
+    : ProductImplNetwork("Sonvel"), mEngine(engine), mClock(clock ? *clock : mOwnClock),
+      mBans(nullptr, clock), mPeerManager(nullptr, clock), mPort(mPeerManager), mTraffic(mPeerManager),
+      mStats(nullptr, clock), mStreamPacker(nullptr, clock), mSessionLink(mPeerManager)
 {
 }
 
-ProductSonvelImpl_Network::~ProductSonvelImpl_Network() = default;
+ProductSonvelImpl_Network::~ProductSonvelImpl_Network()
+{
+    DeleteObject(mTimes);
+    DeleteObject(mSessions);
+}
 
 EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorParam* param,
                                                  ActorResult* second) noexcept
@@ -44,6 +51,10 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
     AddActor(&mPeerManager, &mPeerManagerInit, &mPeerManagerStartup);
     AddActor(&mStats, nullptr, nullptr);
     AddActor(&mStreamPacker, nullptr, &mStreamPackerStartup);
+    if (!mTimes)
+        mTimes = NewObject<session::SessionTimeManager_Network>(&core, mClock);
+    if (!mTimes || core.AddHandler(mTimes, __FILE__, __LINE__).HasFailed())
+        return EResult::Failed;
     const EResult result = Init(&core, param, second);
     if (result.HasSucceeded())
     {
@@ -53,6 +64,7 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
         answer.streamPacker = &mStreamPacker;
         answer.banHandler = mBans.GetRefId();
         answer.statisticsHandler = mStats.GetRefId();
+        answer.sessionTimeHandler = mTimes->GetRefId();
     }
     return result;
 }
@@ -83,6 +95,18 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
     mStreamPackerStartup.packingTimeSliceMs = parameters.packingTimeSliceMs;
     mStreamPackerStartup.abortPackingOnTimeSlice = parameters.abortPackingOnTimeSlice;
     const EResult result = StartupAllActors();
+    if (result.HasFailed())
+        return result;
+    if (!mSessions)
+        mSessions = NewObject<session::SessionManager_Network>(
+            mCore, mClock, mSessionLink, parameters.deathRowDurationMs, parameters.sessionIdPoolSize);
+    if (!mSessions)
+        return EResult::Failed;
+    mTimes->SetOwner(startup.main);
+    mTimes->SetMainHalf(mCore, startup.sessionTimeMainHandler);
+    mTimes->SetStatistics(&mStats);
+    if (mTimes->Startup(mPeerManager, *mSessions).HasFailed())
+        return EResult::Failed;
     // The peer manager answers once its socket is up (MarkModuleStarted).
     return result.HasFailed() ? result : EResult(EResult::OkAsync);
 }
@@ -111,6 +135,10 @@ EResult ProductSonvelImpl_Network::OnUpdate(U32 flags) noexcept
         mStreamPacker.Run();
         mStats.PostFrameEnd(0.0f, 0.0f, 0, 0, 0, 0);
     }
+    if (mSessions)
+        mSessions->UpdateDeathRow();
+    if (mTimes)
+        mTimes->Update();
     if (mStats.GetInitState() == Actor::STARTED)
         mStats.Update(flags);
     return EResult::Ok;
@@ -119,12 +147,20 @@ EResult ProductSonvelImpl_Network::OnUpdate(U32 flags) noexcept
 EResult ProductSonvelImpl_Network::OnShutdown() noexcept
 {
     mStarted = false;
+    if (mTimes)
+        mTimes->Shutdown();
     return ShutdownAllActors();
 }
 
 EResult ProductSonvelImpl_Network::OnTeardown() noexcept
 {
     const EResult result = TeardownAllActors();
+    if (mCore && mTimes && mTimes->GetRefId() != -1)
+        mCore->RemoveHandler(mTimes);
+    DeleteObject(mTimes);
+    mTimes = nullptr;
+    DeleteObject(mSessions);
+    mSessions = nullptr;
     if (mCore)
         mCore->UnregisterProductImplNetwork(this);
     mCore = nullptr;

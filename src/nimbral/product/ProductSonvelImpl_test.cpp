@@ -3,6 +3,7 @@
 #include "nimbral/core/Core.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/sonvel/EngineAccess.hpp"
+#include "nimbral/sonvel/SystemTime.hpp"
 #include "nimbral/testing/NumberedChannel.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/transport/EmulatorEvents.hpp"
@@ -134,6 +135,59 @@ TEST_F(ProductSonvelImplTest, EngineChecksFollowTheMainHalfThroughItsLife)
     DestroyEngineInstance();
     EXPECT_FALSE(EngineAccess::HasEngine());
     DetachEngineThreadBinding();
+    core->Destroy();
+}
+
+// The session clocks of both halves are registered and linked: a public set given to the main
+// half reaches the network half, whose change comes back to the main half's copy; the session
+// manager follows the start-up's death row and pool size.
+TEST_F(ProductSonvelImplTest, SessionClocksAndManagerAreWiredAcrossTheThreads)
+{
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    CoreSettings settings;
+    settings.useNetworkThread = 1;
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    {
+        Testing::TestOwnerFactory owners;
+        ProductSonvelImpl_Main product;
+        ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        record.engineParameters.deathRowDurationMs = 7000;
+        record.engineParameters.sessionIdPoolSize = 12;
+        ASSERT_EQ(product.Configure(&record, &owners).GetCode(), EResult::Ok);
+        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_INIT,
+                         [&] { return product.GetState() != ProductSonvelImpl_Main::STARTING; }));
+        ASSERT_EQ(product.GetState(), ProductSonvelImpl_Main::RUNNING);
+        session::SessionTimeManager_Main* times = product.GetSessionTimeManager();
+        ASSERT_NE(times, nullptr);
+        ASSERT_NE(times->GetRefId(), -1);
+
+        time::inEvent::SetSessionTimeInMs set;
+        set.sessionRefId = 4;
+        set.systemTimeMs = 0;
+        set.sessionTimeMs = 123456;
+        ASSERT_TRUE(core->GetHolder().Invoke(&set, times->GetRefId()).HasSucceeded());
+        for (int i = 0; i < 5000 && !times->GetSessionTime(4); ++i)
+        {
+            core->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_NE(times->GetSessionTime(4), nullptr);
+        EXPECT_TRUE(times->GetSessionTime(4)->IsValid());
+
+        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_SHUTDOWN,
+                         [&] { return product.GetInitState() == Actor::SHUT_DOWN; }));
+        // Read once the network half has stopped updating.
+        session::SessionManager_Network* sessions = product.GetNetwork().GetSessionManager();
+        ASSERT_NE(sessions, nullptr);
+        EXPECT_EQ(sessions->GetDeathRowDuration(), 7000u);
+        EXPECT_EQ(sessions->GetPoolSize(), 12u);
+        EXPECT_EQ(times->GetSessionTime(4), nullptr);
+        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_TEARDOWN,
+                         [&] { return product.GetState() == ProductSonvelImpl_Main::STOPPED; }));
+        EXPECT_EQ(product.GetSessionTimeManager(), nullptr);
+        EXPECT_EQ(product.GetNetwork().GetSessionManager(), nullptr);
+    }
     core->Destroy();
 }
 

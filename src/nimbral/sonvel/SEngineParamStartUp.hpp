@@ -111,6 +111,11 @@ public:
     U32 reservationIntervalMs = 100;
     S32 engineOutEventTarget = -1;
 
+    // Sessions: how long a peer no session holds any more keeps its connection, and the size of each
+    // session's pools of peer ids and ticket request ids.
+    U32 deathRowDurationMs = 5000;
+    U32 sessionIdPoolSize = 32;
+
     U32 minimumSynchronizeIntervalMs = 30;
     U32 mementoHistory = 24;
 };
