@@ -30,6 +30,8 @@ public:
         SetBlockingFailure = -999975,
         SocketAlreadyCreated = -999974,
         EngineNotCreated = -999971,
+        EngineNotStarted = -999968,
+        ModuleNotAvailable = -999965,
         ModuleOnlyInSession = -999964,
         InvalidSessionReferenceId = -999954,
         AudioHardwareError = -999950,

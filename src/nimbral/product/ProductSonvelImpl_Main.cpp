@@ -1,6 +1,24 @@
 #include "nimbral/product/ProductSonvelImpl_Main.hpp"
 
+#include "nimbral/base/TextUtil.hpp"
 #include "nimbral/core/CoreImplMain.hpp"
+#include "nimbral/log/LogChannels.hpp"
+#include "nimbral/session/SessionTimeEvents.hpp"
+#include "nimbral/sonvel/EngineQueries.hpp"
+#include "nimbral/sonvel/GroupEvents.hpp"
+#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/PeerChannel.hpp"
+#include "nimbral/sonvel/QosEvents.hpp"
+#include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/SimulationEvents.hpp"
+#include "nimbral/sonvel/StatsEvents.hpp"
+#include "nimbral/sonvel/SystemTime.hpp"
+#include "nimbral/sonvel/VoiceChatEvents.hpp"
+#include "nimbral/transport/BanEvents.hpp"
+#include "nimbral/transport/EmulatorEvents.hpp"
+#include "nimbral/transport/PeerManagerEvents.hpp"
+
+#include <cstdint>
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
 
@@ -72,10 +90,19 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
         return EResult::Failed;
     }
     mTimes->SetOwner(this);
+    if (core.AddHandler(this, __FILE__, __LINE__).HasFailed())
+    {
+        core.RemoveHandler(mTimes);
+        mState = FAILED;
+        return EResult::Failed;
+    }
+    if (mEngine)
+        mEngine->SetRequestHandler(GetRefId());
     const EResult initialised = Init(&core, nullptr, nullptr);
     if (initialised.HasFailed())
     {
         core.RemoveHandler(mTimes);
+        core.RemoveHandler(this);
         mState = FAILED;
         return initialised;
     }
@@ -135,6 +162,8 @@ EResult ProductSonvelImpl_Main::OnProductImplNetworkStepResult(S32 kind, const E
             Teardown();
             if (mCore && mTimes && mTimes->GetRefId() != -1)
                 mCore->RemoveHandler(mTimes);
+            if (mCore && GetRefId() != -1)
+                mCore->RemoveHandler(this);
             DeleteObject(mTimes);
             mTimes = nullptr;
             if (mCore)
@@ -187,5 +216,185 @@ EResult ProductSonvelImpl_Main::OnShutdown() noexcept
 EResult ProductSonvelImpl_Main::OnTeardown() noexcept
 {
     return TeardownAllActors();
+}
+
+namespace
+{
+void EngineLine(LogContext* log, LogChannelIndex channel, const char* text, const void* object, bool function,
+                S32 state = -1) noexcept
+{
+    WriteLogLine(log, LogChannel(channel), LOG_INFO,
+                 [&](Vorn::String& line)
+                 {
+                     line << "Engine::NetInvoke - " << text << (function ? "(Function " : "(Event ")
+                          << U64(reinterpret_cast<uintptr_t>(object)) << ")";
+                     if (state != -1)
+                         line << "(State " << state << ")";
+                 });
+}
+
+// The requests that need a started engine.
+bool NeedsStartedEngine(const Event& event) noexcept
+{
+    return IsA<object::inEvent::Event>(event) || IsA<simulation::inEvent::Event>(event) ||
+           IsA<session::inEvent::Event>(event) || IsA<group::inEvent::Event>(event) ||
+           IsA<peerChannel::inEvent::Event>(event) || IsA<emulator::inEvent::Event>(event) ||
+           IsA<ban::inEvent::Event>(event) || IsA<QOS::inEvent::Event>(event);
+}
+} // namespace
+
+EResult ProductSonvelImpl_Main::Forward(const Event& event, S32 handlerId) noexcept
+{
+    if (!mCore)
+        return EResult::Failed;
+    Event* copy = event.Clone();
+    if (!copy)
+        return EResult::Failed;
+    copy->SetReplyTo(event.GetReplyTo());
+    copy->SetCookie(event.GetCookie());
+    copy->SetCallerOwned(false);
+    copy->SetSender(mCore);
+    return mCore->Invoke(copy, handlerId);
+}
+
+EResult ProductSonvelImpl_Main::NetInvoke(Event& event) noexcept
+{
+    // The engine's started state is RUNNING; the logged state numbers are the actor states (2
+    // starting, 3 started).
+    if (mState != RUNNING && NeedsStartedEngine(event))
+    {
+        EngineLine(mCore, LOG_ENGINE, "Error while handling event - ", &event, false,
+                   mState == STARTING ? Actor::STARTING : GetInitState());
+        return EResult::EngineNotStarted;
+    }
+    auto trace = [&](const char* text) { EngineLine(mCore, LOG_NETINVOKE, text, &event, false); };
+    if (IsA<engine::inEvent::EnableRegulatorEvent>(event))
+    {
+        trace("event.IsA<engine::inEvent::EnableRegulatorEvent> ");
+        const bool enable = static_cast<const engine::inEvent::EnableRegulatorEvent&>(event).enable;
+        WriteLogLine(
+            mCore, LogChannel(LOG_NETINVOKE), LOG_INFO,
+            [&](Vorn::String& line)
+            { line << (enable ? "Enabling bandwidth regualtion" : "Disabling bandwidth regulation"); });
+        mCommon.GetRegulator().Enable(enable);
+        return EResult::Ok;
+    }
+    if (IsA<emulator::inEvent::Event>(event))
+    {
+        trace("event.IsA<emulator::inEvent::Event> ");
+        if (!mStartup.engineParameters.emulatorEnabled || !HasSockets())
+            return EResult::ModuleNotAvailable;
+        return Forward(event, mNetworkInitResult.peerManagerHandler);
+    }
+    if (IsA<peerManager::internal::Started>(event))
+    {
+        trace("event.IsA<peerManager::internal::Started> ");
+        return EResult::Ok;
+    }
+    if (IsA<peerManager::internal::StartupFailed>(event))
+    {
+        trace("event.IsA<peerManager::internal::outEvent::StartupFailed> ");
+        mPeerManagerStartupResult = static_cast<const peerManager::internal::StartupFailed&>(event).result;
+        return EResult::Ok;
+    }
+    if (IsA<peerManager::internal::Event>(event))
+    {
+        trace("event.IsA<peerManager::internal::Event> ");
+        return mPeerManager.NetInvoke(event);
+    }
+    if (IsA<QOS::inEvent::Event>(event) || IsA<peer::inEvent::Event>(event))
+    {
+        trace(IsA<QOS::inEvent::Event>(event) ? "event.IsA<QOS::inEvent::Event> "
+                                              : "event.IsA<peer::inEvent::Event> ");
+        return HasSockets() ? mPeerManager.NetInvoke(event) : EResult(EResult::ModuleNotAvailable);
+    }
+    if (IsA<object::inEvent::Event>(event) || IsA<simulation::inEvent::Event>(event))
+    {
+        trace("event.IsA<object::inEvent::Event> || event.IsA<objectObserver::inEvent::Event> || "
+              "event.IsA<simulation::inEvent::Event> ");
+        return mStreamPacker.NetInvoke(event);
+    }
+    if (IsA<peerChannel::inEvent::Event>(event))
+    {
+        trace("event.IsA<peerChannel::inEvent::Event> ");
+        return mStreamPacker.NetInvoke(event);
+    }
+    if (IsA<session::inEvent::Event>(event))
+    {
+        // No session manager takes the game's session requests on this thread yet.
+        trace("event.IsA<session::inEvent::Event> ");
+        return EResult::NotImplemented;
+    }
+    if (IsA<ban::inEvent::Event>(event))
+    {
+        trace("event.IsA<ban::inEvent::Event> ");
+        return Forward(event, mNetworkInitResult.banHandler);
+    }
+    if (IsA<session_time::internal::inEvent::Event>(event) || IsA<time::inEvent::Event>(event))
+    {
+        trace("event.IsA<session_time::inEvent::Event> ");
+        return mTimes ? mTimes->OnEvent(event) : EResult(EResult::ModuleNotAvailable);
+    }
+    if (IsA<voicechat::inEvent::Event>(event))
+    {
+        // No chatter manager runs in this engine.
+        trace("event.IsA<voicechat::inEvent::Event> ");
+        return EResult::ModuleNotAvailable;
+    }
+    if (IsA<group::inEvent::Event>(event))
+    {
+        trace("event.IsA<group::inEvent::Event> ");
+        return Forward(event, mNetworkInitResult.groupHandler);
+    }
+    if (IsA<stats::inEvent::Event>(event))
+    {
+        trace("event.IsA<stat::inEvent::Event> ");
+        return Forward(event, mNetworkInitResult.statisticsHandler);
+    }
+    if (IsA<ResultEvent>(event))
+    {
+        trace("event.IsA<ResultEvent> ");
+        return EResult::Ok;
+    }
+    trace("Not Implemented ");
+    return EResult::NotImplemented;
+}
+
+EResult ProductSonvelImpl_Main::OnSyncEvent(const CallRecord&, void* data) noexcept
+{
+    auto* function = static_cast<Event*>(data);
+    if (!function)
+        return EResult::Failed;
+    if (mState != RUNNING && IsA<session::inFunc::Function>(*function))
+    {
+        EngineLine(mCore, LOG_NETINVOKE, "Error while handling function - ", function, true,
+                   mState == STARTING ? Actor::STARTING : GetInitState());
+        return EResult::EngineNotStarted;
+    }
+    if (IsA<time::inFunc::Function>(*function))
+    {
+        EngineLine(mCore, LOG_NETINVOKE,
+                   "function.IsA<time::inFunc::Function> && functionReturn.IsA<time::inFunc::FunctionReturn>",
+                   function, true);
+        return mTimes ? mTimes->OnSyncEvent(CallRecord(), function) : EResult(EResult::ModuleNotAvailable);
+    }
+    if (IsA<engine::inFunc::IsRunning>(*function))
+    {
+        static_cast<engine::inFunc::IsRunning*>(function)->running = mState == RUNNING;
+        return EResult::Ok;
+    }
+    EngineLine(mCore, LOG_NETINVOKE, "Not Implemented ", function, true);
+    return EResult::NotImplemented;
+}
+
+EResult ProductSonvelImpl_Main::OnUpdate(U32 flags) noexcept
+{
+    if ((mUpdateCount & 0x7F) == 0)
+        WriteLogLine(mCore, LogChannel(LOG_ENGINE), LOG_INFO,
+                     [&](Vorn::String& line) { line << "Engine::Update(" << mUpdateCount << ")"; });
+    ++mUpdateCount;
+    if (mState == STARTING || mState == RUNNING)
+        mStreamPacker.Update(flags);
+    return EResult::Ok;
 }
 } // namespace nimbral::sonvel

@@ -19,7 +19,13 @@ namespace nimbral::sonvel
 //
 // An engine instance makes its main half through the hook UseAsEngineHalf installs; that half
 // keeps the instance it belongs to.
-class ProductSonvelImpl_Main : public ProductImplMain, public EngineHalf
+//
+// As the engine's request handler (registered with the main thread's dispatcher by the init step,
+// and made the engine's serving handler) it routes every request to the manager that owns its
+// kind: on this thread, or forwarded to a network-side manager whose dispatcher then answers the
+// requester. Until it has started it refuses the requests that need a started engine with
+// EngineNotStarted. The dispatcher answers every request handled here that has a requester.
+class ProductSonvelImpl_Main : public ProductImplMain, public EngineHalf, public Handler
 {
 public:
     enum State : S32
@@ -51,6 +57,14 @@ public:
     EResult OnMainStep(CoreImplMain& core, core::internal::ProductImplMainStep& step) noexcept override;
     EResult OnProductImplNetworkStepResult(S32 kind, const EResult& result) noexcept override;
 
+    // The event and function forms of the engine's entry.
+    EResult OnEvent(Event& event) noexcept override { return NetInvoke(event); }
+    EResult OnSyncEvent(const CallRecord& record, void* data) noexcept override;
+    EResult NetInvoke(Event& event) noexcept;
+    // The peer manager's start-up failure, once reported (Ok before).
+    const EResult& GetPeerManagerStartupResult() const noexcept { return mPeerManagerStartupResult; }
+    U32 GetUpdateCount() const noexcept { return mUpdateCount; }
+
     State GetState() const noexcept { return mState; }
     bool IsInitialised() const noexcept override { return mInitialised; }
     bool IsStarted() const noexcept override { return mState == RUNNING; }
@@ -73,8 +87,13 @@ protected:
     EResult OnStartup(ActorParam*, ActorResult*) noexcept override;
     EResult OnShutdown() noexcept override;
     EResult OnTeardown() noexcept override;
+    EResult OnUpdate(U32 flags) noexcept override;
 
 private:
+    // Hands a copy of the event, with its requester, to a network-side handler, which answers it.
+    EResult Forward(const Event& event, S32 handlerId) noexcept;
+    // The socket mode of the start-up parameters: 2 runs without sockets.
+    bool HasSockets() const noexcept { return mStartup.engineParameters.internetMode != 2; }
     // Posts a network step; Failed when the core refuses it.
     EResult PostStep(S32 kind) noexcept;
 
@@ -87,6 +106,8 @@ private:
     // Set when the network half's initialisation has answered, cleared at teardown.
     bool mInitialised = false;
     S32 mStatus = 0;
+    EResult mPeerManagerStartupResult = EResult::Ok;
+    U32 mUpdateCount = 0;
     ObjectFactory mFactory;
     ProductSonvelImplMainStartupParams mStartup;
     StreamElementFactory* mElements = nullptr;

@@ -3,6 +3,10 @@
 #include "nimbral/core/Core.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/sonvel/EngineAccess.hpp"
+#include "nimbral/sonvel/EngineQueries.hpp"
+#include "nimbral/sonvel/GroupEvents.hpp"
+#include "nimbral/sonvel/StatsEvents.hpp"
+#include "nimbral/sonvel/VoiceChatEvents.hpp"
 #include "nimbral/sonvel/SystemTime.hpp"
 #include "nimbral/testing/NumberedChannel.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
@@ -43,11 +47,16 @@ protected:
         if (core.GetHolder().Invoke(&step, core.GetHolder().GetCoreHandlerRefId()).HasFailed())
             return false;
         for (int i = 0; i < 5000 && !condition(); ++i)
-        {
-            core.Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+            Pump(core);
         return condition();
+    }
+    // One main update, and one network update when the core has no network thread.
+    static void Pump(Core& core)
+    {
+        core.Update();
+        if (!core.GetHolder().GetMain().HasNetworkThread())
+            core.GetHolder().GetMain().UpdateNetwork(3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     Vorn::StartUp vorn;
@@ -187,6 +196,139 @@ TEST_F(ProductSonvelImplTest, SessionClocksAndManagerAreWiredAcrossTheThreads)
                          [&] { return product.GetState() == ProductSonvelImpl_Main::STOPPED; }));
         EXPECT_EQ(product.GetSessionTimeManager(), nullptr);
         EXPECT_EQ(product.GetNetwork().GetSessionManager(), nullptr);
+    }
+    core->Destroy();
+}
+
+// The engine's entry, reached through the core's dispatcher as the game's requests are: before
+// the start requests that need a started engine are refused and answered, clock events are taken;
+// once started each kind finds its owner or its refusal, and a forwarded request is answered from
+// the network side. The update counter line is written at calls 1 and 129 only.
+TEST_F(ProductSonvelImplTest, EngineEntryRoutesAndAnswersRequests)
+{
+    Testing::CapturedLog log;
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    settings.logOutput = log.output;
+    settings.defaultLogLevel = 3;
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    ASSERT_TRUE(AttachEngineThreadBinding().HasSucceeded());
+    ProductSonvelImpl_Main::UseAsEngineHalf();
+    CreateEngineInstance(*core);
+    SetEngineHalfFactory(nullptr);
+    {
+        Engine* engine = GetEngineInstance();
+        auto* product = dynamic_cast<ProductSonvelImpl_Main*>(engine->GetMainHalf());
+        ASSERT_NE(product, nullptr);
+        Testing::TestOwnerFactory owners;
+        const ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        ASSERT_EQ(product->Configure(&record, &owners).GetCode(), EResult::Ok);
+        Testing::RecordingHandler answers;
+        ASSERT_TRUE(core->GetHolder().GetMain().AddHandler(&answers).HasSucceeded());
+        // Posts the request as the game does and gives the result the requester got (0: none).
+        auto request = [&](Event& event, bool answered = true)
+        {
+            answers.Clear();
+            const EResult posted = engine->Post(event, answered ? answers.GetRefId() : -1, 7, 9);
+            for (int i = 0; i < 50 && answers.events.empty(); ++i)
+                Pump(*core);
+            S32 got = 0;
+            if (!answers.events.empty())
+            {
+                const auto& result = static_cast<const ResultEvent&>(*answers.events.back());
+                EXPECT_EQ(result.GetCookie(), MakeCookie(7, 9));
+                got = result.GetResult().GetCode();
+            }
+            return std::make_pair(posted.GetCode(), got);
+        };
+
+        core::internal::ProductImplMainStep init(PRODUCT_STEP_INIT, product);
+        ASSERT_TRUE(core->GetHolder().Invoke(&init, core->GetHolder().GetCoreHandlerRefId()).HasSucceeded());
+        ASSERT_EQ(product->GetState(), ProductSonvelImpl_Main::STARTING);
+        ASSERT_EQ(engine->GetRequestHandler(), product->GetRefId());
+        session::inEvent::AcceptJoinRequest join;
+        EXPECT_EQ(product->NetInvoke(join).GetCode(), EResult::EngineNotStarted);
+        EXPECT_TRUE(log.Contains("Engine::NetInvoke - Error while handling event - (Event "));
+        EXPECT_TRUE(log.Contains(")(State 2)"));
+        time::inEvent::SetSessionTimeInMs clock;
+        EXPECT_EQ(product->NetInvoke(clock).GetCode(), EResult::Ok);
+        EXPECT_EQ(request(join),
+                  std::make_pair(S32(EResult::EngineNotStarted), S32(EResult::EngineNotStarted)));
+        EXPECT_EQ(request(join, false), std::make_pair(S32(EResult::EngineNotStarted), 0));
+
+        for (int i = 0; i < 5000 && product->GetState() == ProductSonvelImpl_Main::STARTING; ++i)
+            Pump(*core);
+        ASSERT_EQ(product->GetState(), ProductSonvelImpl_Main::RUNNING);
+        group::inEvent::Create group;
+        voicechat::inEvent::CreateLocalChatter chatter;
+        ResultEvent result(EResult::Failed, 0);
+        engine::inEvent::Stop stop;
+        const struct
+        {
+            Event& event;
+            S32 posted;
+            S32 answered;
+        } cases[] = {
+            // No group manager outside group mode: the dispatcher refuses the forward.
+            {group, EResult::InvalidHandlerReferenceId, EResult::InvalidHandlerReferenceId},
+            {chatter, EResult::ModuleNotAvailable, EResult::ModuleNotAvailable},
+            {result, EResult::Ok, EResult::Ok},
+            {stop, EResult::NotImplemented, EResult::NotImplemented},
+        };
+        for (const auto& entry : cases)
+            EXPECT_EQ(request(entry.event), std::make_pair(entry.posted, entry.answered))
+                << entry.event.GetType().GetName();
+        // The statistics manager answers from the network side.
+        stats::inEvent::SetInterval interval;
+        EXPECT_EQ(request(interval), std::make_pair(S32(EResult::OkAsync), S32(EResult::Ok)));
+        engine::inEvent::EnableRegulatorEvent regulator;
+        regulator.enable = false;
+        EXPECT_EQ(request(regulator), std::make_pair(S32(EResult::Ok), S32(EResult::Ok)));
+        EXPECT_FALSE(product->GetStreamPackerCommon().GetRegulator().IsEnabled());
+        time::inFunc::GetSystemTimeInMsFunction now;
+        EXPECT_EQ(SonvelCallFunction(now).GetCode(), EResult::Ok);
+
+        core->GetHolder().GetMain().RemoveHandler(&answers);
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_SHUTDOWN,
+                         [&] { return product->GetInitState() == Actor::SHUT_DOWN; }));
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_TEARDOWN,
+                         [&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }));
+    }
+    DestroyEngineInstance();
+    DetachEngineThreadBinding();
+    core->Destroy();
+}
+
+// The update counter line: at the first call (0) and at the 129th (128), none between.
+TEST_F(ProductSonvelImplTest, UpdateCounterLineEvery128Calls)
+{
+    Testing::CapturedLog log;
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    settings.logOutput = log.output;
+    settings.defaultLogLevel = 3;
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    {
+        Testing::TestOwnerFactory owners;
+        ProductSonvelImpl_Main product;
+        const ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        ASSERT_EQ(product.Configure(&record, &owners).GetCode(), EResult::Ok);
+        core::internal::ProductImplMainStep init(PRODUCT_STEP_INIT, &product);
+        ASSERT_TRUE(core->GetHolder().Invoke(&init, core->GetHolder().GetCoreHandlerRefId()).HasSucceeded());
+        log.lines.clear();
+        for (int call = 0; call < 200; ++call)
+            product.Update(0);
+        EXPECT_EQ(log.CountContaining("Engine::Update("), 2u);
+        EXPECT_TRUE(log.Contains("Engine::Update(0)"));
+        EXPECT_TRUE(log.Contains("Engine::Update(128)"));
+        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_SHUTDOWN,
+                         [&] { return product.GetInitState() == Actor::SHUT_DOWN; }));
+        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_TEARDOWN,
+                         [&] { return product.GetState() == ProductSonvelImpl_Main::STOPPED; }));
     }
     core->Destroy();
 }
