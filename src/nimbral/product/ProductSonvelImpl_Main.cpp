@@ -115,6 +115,8 @@ EResult ProductSonvelImpl_Main::PostStep(S32 kind) noexcept
 {
     if (!mCore)
         return EResult::Failed;
+    if (kind == PRODUCT_STEP_SHUTDOWN)
+        mNetwork.SetShuttingDown(true);
     ActorParam* param = nullptr;
     ActorResult* second = nullptr;
     if (kind == PRODUCT_STEP_INIT)

@@ -94,6 +94,8 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
     mStreamPackerStartup.peerChannelShare = parameters.peerChannelShare;
     mStreamPackerStartup.packingTimeSliceMs = parameters.packingTimeSliceMs;
     mStreamPackerStartup.abortPackingOnTimeSlice = parameters.abortPackingOnTimeSlice;
+    mMinimumRunIntervalMs = parameters.minimumSynchronizeIntervalMs;
+    mShuttingDown.store(false, std::memory_order_release);
     const EResult result = StartupAllActors();
     if (result.HasFailed())
         return result;
@@ -121,8 +123,14 @@ void ProductSonvelImpl_Network::MarkModuleStarted() noexcept
 
 EResult ProductSonvelImpl_Network::OnUpdate(U32 flags) noexcept
 {
+    if (mShuttingDown.load(std::memory_order_acquire))
+        return EResult::Ok;
     const S32 state = mPeerManager.GetInitState();
     if (state != Actor::STARTING && state != Actor::STARTED)
+        return EResult::Ok;
+    if ((flags & 2) != 0 && mCore &&
+        !mPacer.BeginTimedRun(mCore, mClock.GetElapsedMilliseconds(),
+                              mCore->GetSettings().useNetworkThread != 0, mMinimumRunIntervalMs))
         return EResult::Ok;
     mBans.Update(flags);
     mPeerManager.ReceivePackets();

@@ -2,6 +2,7 @@
 
 #include "nimbral/core/ProductImpl.hpp"
 #include "nimbral/packer/StreamPacketPort.hpp"
+#include "nimbral/product/NetworkUpdatePacer.hpp"
 #include "nimbral/packer/StreamPacker_Network.hpp"
 #include "nimbral/services/CBandwidthRegulator.hpp"
 #include "nimbral/services/StatsManager.hpp"
@@ -13,6 +14,8 @@
 #include "nimbral/transport/BanManager_Network.hpp"
 #include "nimbral/transport/PeerManager_Network.hpp"
 #include "nimbral/transport/SecureKeyManager_Network.hpp"
+
+#include <atomic>
 
 namespace nimbral::sonvel
 {
@@ -51,6 +54,12 @@ public:
     // Made by the start-up (the death row and the sessions' pools follow its parameters) and kept
     // until teardown; null before.
     session::SessionManager_Network* GetSessionManager() noexcept { return mSessions; }
+    // Set by the main half when it starts to shut down: the update does nothing from then on.
+    void SetShuttingDown(bool shuttingDown) noexcept
+    {
+        mShuttingDown.store(shuttingDown, std::memory_order_release);
+    }
+    const NetworkUpdatePacer& GetPacer() const noexcept { return mPacer; }
     // Made by the initialisation and kept until teardown; null before.
     session::SessionTimeManager_Network* GetSessionTimeManager() noexcept { return mTimes; }
 
@@ -83,5 +92,9 @@ private:
     PeerManagerNetStartupParams mPeerManagerStartup;
     StreamPackerManagerNetStartupParams mStreamPackerStartup;
     bool mStarted = false;
+    std::atomic<bool> mShuttingDown{false};
+    NetworkUpdatePacer mPacer;
+    // The start-up's minimum interval between timed runs.
+    U32 mMinimumRunIntervalMs = 30;
 };
 } // namespace nimbral::sonvel

@@ -8,6 +8,7 @@
 #include "nimbral/sonvel/StatsEvents.hpp"
 #include "nimbral/sonvel/VoiceChatEvents.hpp"
 #include "nimbral/sonvel/SystemTime.hpp"
+#include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/testing/NumberedChannel.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/transport/EmulatorEvents.hpp"
@@ -331,6 +332,47 @@ TEST_F(ProductSonvelImplTest, UpdateCounterLineEvery128Calls)
                          [&] { return product.GetState() == ProductSonvelImpl_Main::STOPPED; }));
     }
     core->Destroy();
+}
+
+// The network update's timed runs: the first never warns (with its own thread it only starts the
+// interval), a gap of exactly 100 ms does not, 101 ms does; with its own thread a run 20 ms after
+// the last is counted and skipped, leaving the last run's time; the heartbeat line comes at runs 0
+// and 128.
+TEST(NetworkUpdatePacerTest, WatchdogPacingAndHeartbeat)
+{
+    Testing::CapturingLogContext log;
+    log.mLogger.SetGlobalLevel(3);
+    NetworkUpdatePacer pacer;
+    auto warnings = [&]
+    {
+        std::vector<std::string> found;
+        for (const auto& line : log.mLines)
+            if (line.text.rfind("NetworkUpdate has not run for ", 0) == 0)
+                found.push_back(line.text);
+        return found;
+    };
+    EXPECT_FALSE(pacer.BeginTimedRun(&log, 5000, true, 30));
+    EXPECT_EQ(pacer.GetLastRunMs(), 5000u);
+    EXPECT_TRUE(pacer.BeginTimedRun(&log, 5100, true, 30));
+    EXPECT_TRUE(warnings().empty());
+    EXPECT_TRUE(pacer.BeginTimedRun(&log, 5201, true, 30));
+    EXPECT_EQ(warnings(), std::vector<std::string>{"NetworkUpdate has not run for 101ms"});
+    EXPECT_FALSE(pacer.BeginTimedRun(&log, 5221, true, 30));
+    EXPECT_EQ(pacer.GetLastRunMs(), 5201u);
+    EXPECT_EQ(pacer.GetRunCount(), 4u);
+    // Driven from the caller's thread there is no pacing.
+    EXPECT_TRUE(pacer.BeginTimedRun(&log, 5222, false, 30));
+    for (U32 run = 5; run < 200; ++run)
+        pacer.BeginTimedRun(&log, 5222 + run, false, 30);
+    size_t heartbeats = 0;
+    for (const auto& line : log.mLines)
+        if (line.channel == "heartbeat")
+        {
+            ++heartbeats;
+            EXPECT_TRUE(line.text == "NetworkUpdate::Run (0)" || line.text == "NetworkUpdate::Run (128)")
+                << line.text;
+        }
+    EXPECT_EQ(heartbeats, 2u);
 }
 
 // The network thread packs while the main thread opens and closes sessions and peers: the main

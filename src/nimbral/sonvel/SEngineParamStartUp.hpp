@@ -116,6 +116,8 @@ public:
     U32 deathRowDurationMs = 5000;
     U32 sessionIdPoolSize = 32;
 
+    // The shortest time between two timed runs of the network update when the network thread runs
+    // it on its own.
     U32 minimumSynchronizeIntervalMs = 30;
     U32 mementoHistory = 24;
 };
