@@ -3,6 +3,7 @@
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/core/CoreImplMain.hpp"
 #include "nimbral/log/LogChannels.hpp"
+#include "nimbral/protocol/ProtocolClasses.hpp"
 #include "nimbral/session/SessionTimeEvents.hpp"
 #include "nimbral/sonvel/EngineQueries.hpp"
 #include "nimbral/sonvel/GroupEvents.hpp"
@@ -31,6 +32,9 @@ ProductSonvelImpl_Main::ProductSonvelImpl_Main(const MillisecondClock* clock, En
       mPeerManager(nullptr, &mFactory), mNetwork(clock, engine)
 {
     RegisterDefaultFactoryEntry<DefaultApplicationDescriptor>(mFactory);
+    RegisterSessionClasses(mFactory);
+    RegisterSecureKeyClass(mFactory);
+    RegisterPeerDescriptorClass(mFactory);
 }
 
 namespace

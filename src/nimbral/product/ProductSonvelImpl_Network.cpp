@@ -107,7 +107,8 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
     mTimes->SetOwner(startup.main);
     mTimes->SetMainHalf(mCore, startup.sessionTimeMainHandler);
     mTimes->SetStatistics(&mStats);
-    if (mTimes->Startup(mPeerManager, *mSessions).HasFailed())
+    if (mTimes->Startup(mPeerManager, *mSessions).HasFailed() ||
+        mSessions->AttachPeerManager(mPeerManager, *mInit.factory).HasFailed())
         return EResult::Failed;
     // The peer manager answers once its socket is up (MarkModuleStarted).
     return result.HasFailed() ? result : EResult(EResult::OkAsync);
@@ -157,6 +158,8 @@ EResult ProductSonvelImpl_Network::OnShutdown() noexcept
     mStarted = false;
     if (mTimes)
         mTimes->Shutdown();
+    if (mSessions)
+        mSessions->DetachPeerManager();
     return ShutdownAllActors();
 }
 

@@ -150,7 +150,7 @@ TEST_F(ProductSonvelImplTest, EngineChecksFollowTheMainHalfThroughItsLife)
 
 // The session clocks of both halves are registered and linked: a public set given to the main
 // half reaches the network half, whose change comes back to the main half's copy; the session
-// manager follows the start-up's death row and pool size.
+// manager follows the start-up's death row and pool size and makes the home session.
 TEST_F(ProductSonvelImplTest, SessionClocksAndManagerAreWiredAcrossTheThreads)
 {
     Core* core = CreateCore();
@@ -192,6 +192,9 @@ TEST_F(ProductSonvelImplTest, SessionClocksAndManagerAreWiredAcrossTheThreads)
         ASSERT_NE(sessions, nullptr);
         EXPECT_EQ(sessions->GetDeathRowDuration(), 7000u);
         EXPECT_EQ(sessions->GetPoolSize(), 12u);
+        // The home session came with the network.
+        EXPECT_EQ(sessions->GetHomeSessionRefId(), 0);
+        EXPECT_NE(sessions->FindSession(0), nullptr);
         EXPECT_EQ(times->GetSessionTime(4), nullptr);
         ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_TEARDOWN,
                          [&] { return product.GetState() == ProductSonvelImpl_Main::STOPPED; }));

@@ -218,6 +218,19 @@ void Session::ExitSession(const char* reasonText, const NameId& reasonId) noexce
     TerminatePeerConnections();
 }
 
+EResult Session::OnReceiveMessage(const PeerDescriptor& source, U64, DataContainer& message) noexcept
+{
+    // The handlers of the message classes come with the join, ticket and migration protocols; until
+    // then a message is only traced.
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "(SRefId " << info.sessionRefId << ") Received " << message.GetType().GetName()
+                 << " (SourcePeerDescriptorId " << source.ToString() << ")";
+        });
+    return EResult(EResult::Ok);
+}
+
 void Session::TerminatePeerConnections() noexcept
 {
     Trace([&](Vorn::String& line)

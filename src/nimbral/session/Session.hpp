@@ -89,6 +89,9 @@ public:
     // Destroys every incoming and outgoing request; their ids go back to the pool.
     void RemoveTicketRequests() noexcept;
 
+    // A session message from a peer of the session, for the duration of the call.
+    EResult OnReceiveMessage(const PeerDescriptor& source, U64 secureKey, DataContainer& message) noexcept;
+
     // Ends the session (a second exit only logs): state leaving, every other peer disconnected.
     void ExitSession(const char* reasonText, const NameId& reasonId) noexcept;
     // The local user leaves; Ok. Nothing once the internal leave has been notified. A host first

@@ -3,7 +3,12 @@
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/data/ObjectFactory.hpp"
+#include "nimbral/protocol/SessionJoinMessages.hpp"
+#include "nimbral/protocol/SessionTicketMessages.hpp"
 #include "nimbral/sonvel/SessionEvents.hpp"
+#include "nimbral/transport/Packets.hpp"
+#include "nimbral/transport/PeerManager_Network.hpp"
 
 namespace nimbral::sonvel::session
 {
@@ -111,5 +116,173 @@ EResult SessionManager_Network::CollectEventHandlers(const Event& event,
             }
     }
     return EResult(found ? EResult::Ok : EResult::Failed);
+}
+
+EResult SessionManager_Network::AttachPeerManager(PeerManager_Network& peers, ObjectFactory& factory) noexcept
+{
+    mPeers = &peers;
+    mFactory = &factory;
+    peers.SetListener(this);
+    return peers.AddPacketHandler(EPacketType_SessionMessage, this);
+}
+
+void SessionManager_Network::DetachPeerManager() noexcept
+{
+    if (mPeers)
+    {
+        mPeers->RemovePacketHandler(EPacketType_SessionMessage);
+        mPeers->SetListener(nullptr);
+    }
+    mPeers = nullptr;
+    mFactory = nullptr;
+}
+
+namespace
+{
+void AppendSessionId(Vorn::String& line, const ByteVectorMember& sessionId) noexcept
+{
+    line << "(SessionId ";
+    for (U32 i = 0; i < sessionId.GetCount(); ++i)
+        line << Hex{sessionId.GetData()[i]};
+    line << ")";
+}
+} // namespace
+
+EResult SessionManager_Network::OnPacket(BasePacket* packet) noexcept
+{
+    if (!packet)
+        return EResult(EResult::Failed);
+    if (!mPeers || !mFactory || !IsA<PeerPacket>(*packet))
+    {
+        if (mPeers)
+            mPeers->ReleasePacket(packet);
+        return EResult(EResult::Failed);
+    }
+    auto* received = static_cast<PeerPacket*>(packet);
+    DataContainer* message = nullptr;
+    EResult result(EResult::Ok);
+    if (DeserializeObject(message, received->stream, *mFactory).HasFailed() || !message)
+        result = EResult(EResult::Failed);
+    else if (IsA<SessionIdBaseMessage>(*message))
+    {
+        const auto& named = static_cast<const SessionIdBaseMessage&>(*message);
+        if (Session* session = FindSession(named.sessionId))
+            session->OnReceiveMessage(received->sourceDescriptor, received->secureKey, *message);
+        else
+            AnswerMissingSession(*message, received->sourceDescriptor, received->secureKey, -1);
+    }
+    else if (IsA<SessionRefIdBaseMessage>(*message))
+    {
+        const S32 sessionRefId =
+            S32(static_cast<const SessionRefIdBaseMessage&>(*message).sessionRefId.Get());
+        if (Session* session = FindSession(sessionRefId))
+            session->OnReceiveMessage(received->sourceDescriptor, received->secureKey, *message);
+        else
+            AnswerMissingSession(*message, received->sourceDescriptor, received->secureKey, sessionRefId);
+    }
+    else
+        // Not a session message: it is not handed to anyone.
+        result = EResult(EResult::Failed);
+    if (message)
+        mFactory->Destroy(message);
+    mPeers->ReleasePacket(packet);
+    return result;
+}
+
+void SessionManager_Network::AnswerMissingSession(DataContainer& message, const PeerDescriptor& sender,
+                                                  U64 secureKey, S32 sessionRefId) noexcept
+{
+    static const char* const MISSING = "Session does not exist.";
+    const NameId invalid("INVALID_SESSION_ID");
+    auto found = mSessions.Find(mHomeSessionRefId);
+    Session* home = found != mSessions.end() ? found->second : nullptr;
+    if (IsA<SessionJoinRequestMessage>(message) || IsA<SessionReJoinRequestMessage>(message))
+    {
+        const bool join = IsA<SessionJoinRequestMessage>(message);
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "SessionManager_Network::OnPacketReceived - ("
+                     << (join ? "SessionJoinRequest" : "SessionReJoinRequest") << ") Session does not exist ";
+                if (join)
+                    AppendSessionId(line, static_cast<const SessionIdBaseMessage&>(message).sessionId);
+                else
+                    line << "(SessionRefId " << sessionRefId << ")";
+            });
+        if (!home)
+            return;
+        SessionJoinRefuseMessage refuse;
+        refuse.sessionRefId.Set(
+            join ? static_cast<SessionJoinRequestMessage&>(message).peerSessionRefId.Get()
+                 : static_cast<SessionReJoinRequestMessage&>(message).peerSessionRefId.Get());
+        refuse.reason.Set(MISSING);
+        refuse.reasonId.Set(invalid);
+        mLink.SendSessionMessage(sender, secureKey, home->GetSessionRefId(), refuse);
+        return;
+    }
+    if (IsA<SessionTicketRequestMessage>(message))
+    {
+        auto& request = static_cast<SessionTicketRequestMessage&>(message);
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "SessionManager_Network::OnPacketReceived - (SessionTicketRequest) Session does not "
+                        "exist ";
+                AppendSessionId(line, request.sessionId);
+            });
+        if (!home)
+            return;
+        SessionRefuseTicketRequestMessage refuse;
+        refuse.sessionRefId.Set(request.peerSessionRefId.Get());
+        refuse.reason.Set(MISSING);
+        refuse.reasonId.Set(invalid);
+        mLink.SendSessionMessage(sender, secureKey, home->GetSessionRefId(), refuse);
+        SessionCloseTicketRequestMessage close;
+        close.sessionRefId.Set(request.peerSessionRefId.Get());
+        close.sessionId.Set(request.sessionId.GetData(), request.sessionId.GetCount());
+        mLink.SendSessionMessage(sender, secureKey, home->GetSessionRefId(), close);
+        return;
+    }
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "SessionManager_Network::OnPacketReceived - Session does not exist ";
+            if (IsA<SessionIdBaseMessage>(message))
+                AppendSessionId(line, static_cast<const SessionIdBaseMessage&>(message).sessionId);
+            else
+                line << "(SessionId )";
+            line << "(SessionRefId " << sessionRefId
+                 << ")(Message type nimbral::sonvel::session::SessionBaseMessage)";
+        });
+}
+
+void SessionManager_Network::OnPeerGone(U16 connectionId, const NameId&, const char*) noexcept
+{
+    PeerInfo* record = FindPeerInfo(mLivePeers, connectionId);
+    if (!record)
+        record = FindPeerInfo(mDeathRow, connectionId);
+    if (record)
+        record->flags |= PeerInfo::PEER_GONE;
+}
+
+Session* SessionManager_Network::OnLocalPeerDescriptorUpdate(const PeerDescriptor& local) noexcept
+{
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "SessionManager_Network::OnLocalPeerDescriptorUpdate - (PeerDescriptor "
+                 << local.ToString() << ").";
+        });
+    SessionDescriptor descriptor;
+    descriptor.name.Set("HomeSession");
+    Session* home = CreateSession(-1, descriptor);
+    if (!home)
+    {
+        Trace([&](Vorn::String& line)
+              { line << "SessionManager_Network::OnCreate - Session create failed. (SessionRefId -1)."; });
+        return nullptr;
+    }
+    mHomeSessionRefId = S32(home->GetSessionRefId());
+    return home;
 }
 } // namespace nimbral::sonvel::session
