@@ -239,11 +239,18 @@ void EngineLine(LogContext* log, LogChannelIndex channel, const char* text, cons
                  });
 }
 
+// The game's session requests: the protocol's and the ones the session controller posts.
+bool IsSessionRequest(const Event& event) noexcept
+{
+    return IsA<session::inEvent::Event>(event) || IsA<session::inEvent::Create>(event) ||
+           IsA<session::inEvent::SetSessionHandler>(event) || IsA<session::inEvent::SessionRequest>(event);
+}
+
 // The requests that need a started engine.
 bool NeedsStartedEngine(const Event& event) noexcept
 {
     return IsA<object::inEvent::Event>(event) || IsA<simulation::inEvent::Event>(event) ||
-           IsA<session::inEvent::Event>(event) || IsA<group::inEvent::Event>(event) ||
+           IsSessionRequest(event) || IsA<group::inEvent::Event>(event) ||
            IsA<peerChannel::inEvent::Event>(event) || IsA<emulator::inEvent::Event>(event) ||
            IsA<ban::inEvent::Event>(event) || IsA<QOS::inEvent::Event>(event);
 }
@@ -325,11 +332,11 @@ EResult ProductSonvelImpl_Main::NetInvoke(Event& event) noexcept
         trace("event.IsA<peerChannel::inEvent::Event> ");
         return mStreamPacker.NetInvoke(event);
     }
-    if (IsA<session::inEvent::Event>(event))
+    if (IsSessionRequest(event))
     {
-        // No session manager takes the game's session requests on this thread yet.
+        // The session manager's network half takes them directly.
         trace("event.IsA<session::inEvent::Event> ");
-        return EResult::NotImplemented;
+        return Forward(event, mNetworkInitResult.sessionHandler);
     }
     if (IsA<ban::inEvent::Event>(event))
     {

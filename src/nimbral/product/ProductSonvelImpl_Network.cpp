@@ -53,7 +53,10 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
     AddActor(&mStreamPacker, nullptr, &mStreamPackerStartup);
     if (!mTimes)
         mTimes = NewObject<session::SessionTimeManager_Network>(&core, mClock);
-    if (!mTimes || core.AddHandler(mTimes, __FILE__, __LINE__).HasFailed())
+    if (!mSessions)
+        mSessions = NewObject<session::SessionManager_Network>(&core, mClock, mSessionLink);
+    if (!mTimes || !mSessions || core.AddHandler(mTimes, __FILE__, __LINE__).HasFailed() ||
+        core.AddHandler(mSessions, __FILE__, __LINE__).HasFailed())
         return EResult::Failed;
     const EResult result = Init(&core, param, second);
     if (result.HasSucceeded())
@@ -65,6 +68,7 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
         answer.banHandler = mBans.GetRefId();
         answer.statisticsHandler = mStats.GetRefId();
         answer.sessionTimeHandler = mTimes->GetRefId();
+        answer.sessionHandler = mSessions->GetRefId();
     }
     return result;
 }
@@ -99,11 +103,8 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
     const EResult result = StartupAllActors();
     if (result.HasFailed())
         return result;
-    if (!mSessions)
-        mSessions = NewObject<session::SessionManager_Network>(
-            mCore, mClock, mSessionLink, parameters.deathRowDurationMs, parameters.sessionIdPoolSize);
-    if (!mSessions)
-        return EResult::Failed;
+    mSessions->Configure(parameters.deathRowDurationMs, parameters.sessionIdPoolSize);
+    mSessions->AttachCore(mCore, startup.main);
     mTimes->SetOwner(startup.main);
     mTimes->SetMainHalf(mCore, startup.sessionTimeMainHandler);
     mTimes->SetStatistics(&mStats);
@@ -168,6 +169,8 @@ EResult ProductSonvelImpl_Network::OnTeardown() noexcept
     const EResult result = TeardownAllActors();
     if (mCore && mTimes && mTimes->GetRefId() != -1)
         mCore->RemoveHandler(mTimes);
+    if (mCore && mSessions && mSessions->GetRefId() != -1)
+        mCore->RemoveHandler(mSessions);
     DeleteObject(mTimes);
     mTimes = nullptr;
     DeleteObject(mSessions);

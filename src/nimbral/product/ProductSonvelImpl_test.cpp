@@ -5,6 +5,7 @@
 #include "nimbral/sonvel/EngineAccess.hpp"
 #include "nimbral/sonvel/EngineQueries.hpp"
 #include "nimbral/sonvel/GroupEvents.hpp"
+#include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/sonvel/StatsEvents.hpp"
 #include "nimbral/sonvel/VoiceChatEvents.hpp"
 #include "nimbral/sonvel/SystemTime.hpp"
@@ -293,6 +294,20 @@ TEST_F(ProductSonvelImplTest, EngineEntryRoutesAndAnswersRequests)
         EXPECT_FALSE(product->GetStreamPackerCommon().GetRegulator().IsEnabled());
         time::inFunc::GetSystemTimeInMsFunction now;
         EXPECT_EQ(SonvelCallFunction(now).GetCode(), EResult::Ok);
+
+        // Session requests reach the network half's session manager: the home session holds
+        // reference id 0, so a created session gets 1; a kick for a missing session fails.
+        session::inEvent::Create create;
+        EXPECT_EQ(request(create), std::make_pair(S32(EResult::OkAsync), S32(EResult::Ok)));
+        ASSERT_FALSE(answers.events.empty());
+        ASSERT_TRUE(IsA<session::resultEvent::Create>(*answers.events.back()));
+        EXPECT_EQ(static_cast<const session::resultEvent::Create&>(*answers.events.back()).sessionRefId, 1);
+        session::inEvent::Kick kick;
+        kick.sessionRefId = 7;
+        EXPECT_EQ(request(kick), std::make_pair(S32(EResult::OkAsync), S32(EResult::Failed)));
+        EXPECT_TRUE(log.Contains("Could not find session (SessionRefId 7)."));
+        EXPECT_TRUE(
+            log.Contains("SessionManager_Network::OnKick - Session does not exist. (SessionRefId 7)."));
 
         core->GetHolder().GetMain().RemoveHandler(&answers);
         ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_SHUTDOWN,

@@ -8,8 +8,13 @@ namespace nimbral::sonvel::session
 EResult PeerManagerSessionLink::SendSessionMessage(const PeerDescriptor& peer, U64 secureKey,
                                                    U32 sessionRefId, DataContainer& message) noexcept
 {
-    const U16 connection = mPeers.GetConnectionId(peer, secureKey);
-    if (connection == PeerManager_Network::NO_CONNECTION)
+    return SendSessionMessageOnConnection(mPeers.GetConnectionId(peer, secureKey), sessionRefId, message);
+}
+
+EResult PeerManagerSessionLink::SendSessionMessageOnConnection(U16 connection, U32 sessionRefId,
+                                                               DataContainer& message) noexcept
+{
+    if (connection == PeerManager_Network::NO_CONNECTION || !mPeers.FindConnection(connection))
         return EResult::Failed;
     PeerPacket* packet = nullptr;
     if (!mPeers.GetPacket(EPacketType_SessionMessage, connection, sessionRefId, packet) || !packet)

@@ -192,6 +192,8 @@ public:
     IdPool ticketRequestIds;
     S32 migrationHostPeerId = -1;
     S32 sessionState = SessionState_Idle;
+    // The receiver of the session's out-events (-1: none).
+    S32 handlerRefId = -1;
     Vorn::Vector<IncomingTicketRequest*> incomingTicketRequests;
     Vorn::Vector<OutgoingTicketRequest*> outgoingTicketRequests;
     // The session's secure keys: the descriptor's from the start, destroyed at shutdown.

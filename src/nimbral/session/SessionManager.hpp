@@ -48,6 +48,12 @@ public:
     virtual void PostNetworkEvent(Event* event) noexcept;
 
     U32 Now() const noexcept { return mClock.GetElapsedMilliseconds(); }
+    // Sessions created from now on get pools of this size.
+    void Configure(U32 deathRowMs, U32 poolSize) noexcept
+    {
+        mDeathRowMs = deathRowMs;
+        mPoolSize = poolSize;
+    }
     U32 GetDeathRowDuration() const noexcept { return mDeathRowMs; }
     U32 GetPoolSize() const noexcept { return mPoolSize; }
     SessionPeerLink& GetLink() const noexcept { return mLink; }

@@ -30,6 +30,11 @@ public:
     {
         return EResult::Failed;
     }
+    // The same on a connection given by its id.
+    virtual EResult SendSessionMessageOnConnection(U16, U32, DataContainer&) noexcept
+    {
+        return EResult::Failed;
+    }
 };
 
 // The session manager's lists of shared peer records: the live peers, held by at least one

@@ -3,7 +3,10 @@
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
+#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/protocol/SessionJoinMessages.hpp"
 #include "nimbral/protocol/SessionTicketMessages.hpp"
 #include "nimbral/sonvel/SessionEvents.hpp"
@@ -284,5 +287,119 @@ Session* SessionManager_Network::OnLocalPeerDescriptorUpdate(const PeerDescripto
     }
     mHomeSessionRefId = S32(home->GetSessionRefId());
     return home;
+}
+
+namespace
+{
+void InvokeLine(LogContext* log, const char* text, const Event& event) noexcept
+{
+    WriteLogLine(log, LogChannel(LOG_NETINVOKE), LOG_INFO,
+                 [&](Vorn::String& line)
+                 {
+                     line << "SessionManager_Network::NetInvoke - " << text << "(Event "
+                          << U64(reinterpret_cast<uintptr_t>(&event)) << ")";
+                 });
+}
+} // namespace
+
+void SessionManager_Network::PostResult(Event* result, S32 replyTo) noexcept
+{
+    if (!result)
+        return;
+    if (!mCore || replyTo == -1)
+    {
+        Event::Destroy(result);
+        return;
+    }
+    result->SetCallerOwned(false);
+    result->SetSender(mCore);
+    mCore->Invoke(result, replyTo);
+}
+
+Session* SessionManager_Network::FindForHandler(const char* handler, S32 sessionRefId) const noexcept
+{
+    Session* session = FindSession(sessionRefId);
+    if (!session)
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "SessionManager_Network::" << handler << " - Session does not exist. (SessionRefId "
+                     << sessionRefId << ").";
+            });
+    return session;
+}
+
+EResult SessionManager_Network::OnCreate(Event& event) noexcept
+{
+    const auto& create = static_cast<const inEvent::Create&>(event);
+    Session* session = CreateSession(-1, create.descriptor);
+    auto* result =
+        NewObject<resultEvent::Create>(EResult(session ? EResult::Ok : EResult::Failed), event.GetCookie());
+    if (!session)
+        Trace([](Vorn::String& line)
+              { line << "SessionManager_Network::OnCreate - Session create failed. (SessionRefId -1)."; });
+    else
+    {
+        // A session this peer creates is in session from the start.
+        session->sessionState = SessionState_InSession;
+        if (result)
+            result->sessionRefId = S32(session->GetSessionRefId());
+    }
+    PostResult(result, event.GetReplyTo());
+    return EResult::OkAsync;
+}
+
+EResult SessionManager_Network::OnEvent(Event& event) noexcept
+{
+    if (mOwner && !mOwner->IsStarted())
+        return EResult::Ok;
+    if (IsA<inEvent::Create>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::inEvent::Create> ", event);
+        return OnCreate(event);
+    }
+    if (IsA<inEvent::SetSessionHandler>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::inEvent::SetSessionHandler> ", event);
+        const auto& set = static_cast<const inEvent::SetSessionHandler&>(event);
+        Session* session = FindForHandler("OnSetSessionHandler", set.sessionRefId);
+        if (!session)
+            return EResult::Failed;
+        session->handlerRefId = set.handlerRefId;
+        auto* result = NewObject<ResultEvent>(EResult(EResult::Ok), event.GetCookie());
+        if (result)
+            result->sessionRefId = set.sessionRefId;
+        PostResult(result, event.GetReplyTo());
+        return EResult::OkAsync;
+    }
+    if (IsA<inEvent::Kick>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::inEvent::Kick> ", event);
+        const auto& kick = static_cast<const inEvent::Kick&>(event);
+        // Kicking belongs to the session's topology, which is not here yet.
+        return FindForHandler("OnKick", kick.sessionRefId) ? EResult(EResult::NotImplemented)
+                                                           : EResult(EResult::Failed);
+    }
+    if (IsA<inEvent::Leave>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::inEvent::Leave> ", event);
+        const auto& leave = static_cast<const inEvent::Leave&>(event);
+        Session* session = FindForHandler("OnLeave", leave.sessionRefId);
+        return session ? session->Leave(leave.reason.CStr(), NameId()) : EResult(EResult::Failed);
+    }
+    if (IsA<internal::inEvent::SendMessageA>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::internal::inEvent::SendMessage> ", event);
+        auto& send = static_cast<internal::inEvent::SendMessageA&>(event);
+        Session* session = FindForHandler("OnSendMessage", send.sessionRefId);
+        if (!session || !send.message.Get())
+            return EResult::Failed;
+        return mLink.SendSessionMessageOnConnection(U16(send.connectionId), session->GetSessionRefId(),
+                                                    *send.message.Get());
+    }
+    WriteLogLine(mLog, LogChannel(LOG_NETINVOKE), LOG_INFO,
+                 [](Vorn::String& line) { line << "SessionManager_Network::NetInvoke - Unknown Event."; });
+    InvokeLine(mLog, "Not Implemented ", event);
+    return EResult::NotImplemented;
 }
 } // namespace nimbral::sonvel::session

@@ -1,18 +1,21 @@
 #pragma once
 
 #include "nimbral/events/Event.hpp"
+#include "nimbral/events/Handler.hpp"
 #include "nimbral/session/SessionManager.hpp"
 #include "nimbral/transport/PeerManagerListener.hpp"
 
 namespace nimbral
 {
+class CoreImpl;
 class ObjectFactory;
-}
+} // namespace nimbral
 
 namespace nimbral::sonvel
 {
+class EngineHalf;
 class PeerManager_Network;
-}
+} // namespace nimbral::sonvel
 
 namespace nimbral::sonvel::session
 {
@@ -26,7 +29,14 @@ namespace nimbral::sonvel::session
 //
 // As the peer manager's listener it makes the home session when the network is up and marks
 // the records of gone peers; the other peer reports belong to the sessions' topology.
-class SessionManager_Network : public SessionManager, public PeerPacketHandler, public PeerManagerListener
+//
+// Its event entry takes the game's session requests once the engine half it belongs to has
+// started: a creation gets a new session and its result; a request for a session that does not
+// exist is logged and Failed.
+class SessionManager_Network : public SessionManager,
+                               public PeerPacketHandler,
+                               public PeerManagerListener,
+                               public Handler
 {
 public:
     SessionManager_Network(LogContext* log, const MillisecondClock& clock, SessionPeerLink& link,
@@ -58,6 +68,14 @@ public:
     Session* OnLocalPeerDescriptorUpdate(const PeerDescriptor& local) noexcept;
     S32 GetHomeSessionRefId() const noexcept { return mHomeSessionRefId; }
 
+    // Where results are posted, and the engine half whose start gates the events (null: always).
+    void AttachCore(CoreImpl* core, const EngineHalf* owner) noexcept
+    {
+        mCore = core;
+        mOwner = owner;
+    }
+    EResult OnEvent(Event& event) noexcept override;
+
     void OnPeerDiscovered(U16, const PeerDescriptor&) noexcept override {}
     // The peer's record, live or on the death row, is marked gone: it is never dropped again.
     void OnPeerGone(U16 connectionId, const NameId& reason, const char* text) noexcept override;
@@ -83,8 +101,15 @@ private:
     void AnswerMissingSession(DataContainer& message, const PeerDescriptor& sender, U64 secureKey,
                               S32 sessionRefId) noexcept;
 
+    EResult OnCreate(Event& event) noexcept;
+    // The session of a forwarded request; null, with the handler's line, when it does not exist.
+    Session* FindForHandler(const char* handler, S32 sessionRefId) const noexcept;
+    void PostResult(Event* result, S32 replyTo) noexcept;
+
     PeerManager_Network* mPeers = nullptr;
     ObjectFactory* mFactory = nullptr;
+    CoreImpl* mCore = nullptr;
+    const EngineHalf* mOwner = nullptr;
     S32 mHomeSessionRefId = -1;
     struct Forwarding
     {

@@ -11,7 +11,7 @@
 
 namespace nimbral::sonvel::session
 {
-namespace internal = session_time::internal::inEvent;
+namespace clock_events = session_time::internal::inEvent;
 
 namespace
 {
@@ -36,11 +36,11 @@ EResult SessionTimeManager_Main::OnEvent(Event& event) noexcept
 {
     if (mOwner && !mOwner->IsStarted())
         return EResult::Ok;
-    if (IsA<internal::RemoveSessionTime>(event))
+    if (IsA<clock_events::RemoveSessionTime>(event))
     {
         time_common::LogInvoke(mLog, MAIN_MANAGER, "netEvent.IsA<session_time::inEvent::RemoveTimer> ",
                                &event, false);
-        const U32 id = static_cast<const internal::RemoveSessionTime&>(event).sessionRefId;
+        const U32 id = static_cast<const clock_events::RemoveSessionTime&>(event).sessionRefId;
         WriteLogLine(mLog, LogChannel(LOG_TIMER), LOG_INFO,
                      [&](Vorn::String& line)
                      { line << "[SRefId " << id << "] - SessionTimeManager_Main::OnRemoveSessionTime "; });
@@ -52,11 +52,11 @@ EResult SessionTimeManager_Main::OnEvent(Event& event) noexcept
         }
         return result;
     }
-    if (IsA<internal::SetSessionTimeInMs>(event))
+    if (IsA<clock_events::SetSessionTimeInMs>(event))
     {
         time_common::LogInvoke(mLog, MAIN_MANAGER, "netEvent.IsA<session_time::inEvent::SetSessionTimeInMs> ",
                                &event, false);
-        const auto& set = static_cast<const internal::SetSessionTimeInMs&>(event);
+        const auto& set = static_cast<const clock_events::SetSessionTimeInMs&>(event);
         if (set.sessionRefId >= TABLE_SIZE)
             return EResult::Failed;
         WriteLogLine(mLog, LogChannel(LOG_TIMER), LOG_INFO,

@@ -1,6 +1,7 @@
 #include "nimbral/session/SessionManager_Main.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
 #include "nimbral/session/SessionTableParts.hpp"
+#include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
@@ -320,6 +321,41 @@ TEST_F(SessionTest, LeavingHostAnswersItsTicketRequests)
     EXPECT_TRUE(joined->keys.IsEmpty());
     EXPECT_EQ(joined->ticketRequestIds.Count(), 32u);
     EXPECT_TRUE(link.sent.empty());
+}
+
+// The session manager's event entry: nothing is taken before the engine half has started; then a
+// creation makes a session in session, a handler is set on an existing session only, and other
+// kinds are not implemented.
+TEST_F(SessionTest, EventEntryOfTheNetworkHalf)
+{
+    struct Owner : EngineHalf
+    {
+        bool started = false;
+        bool IsStarted() const noexcept override { return started; }
+    } owner;
+    manager.AttachCore(nullptr, &owner);
+    inEvent::Create create;
+    EXPECT_EQ(manager.OnEvent(create).GetCode(), EResult::Ok);
+    EXPECT_TRUE(manager.GetSessions().IsEmpty());
+    owner.started = true;
+    EXPECT_EQ(manager.OnEvent(create).GetCode(), EResult::OkAsync);
+    Session* created = manager.FindSession(0);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->sessionState, SessionState_InSession);
+
+    inEvent::SetSessionHandler handler;
+    handler.sessionRefId = 0;
+    handler.handlerRefId = 42;
+    EXPECT_EQ(manager.OnEvent(handler).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(created->handlerRefId, 42);
+    handler.sessionRefId = 3;
+    EXPECT_EQ(manager.OnEvent(handler).GetCode(), EResult::Failed);
+    EXPECT_TRUE(
+        Logged("SessionManager_Network::OnSetSessionHandler - Session does not exist. (SessionRefId 3)."));
+
+    internal::inEvent::LeaveReply other;
+    EXPECT_EQ(manager.OnEvent(other).GetCode(), EResult::NotImplemented);
+    EXPECT_TRUE(Logged("SessionManager_Network::NetInvoke - Unknown Event."));
 }
 
 TEST(SessionPeerTest, StatusNames)
