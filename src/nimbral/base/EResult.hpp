@@ -31,6 +31,7 @@ public:
         SocketAlreadyCreated = -999974,
         EngineNotCreated = -999971,
         EngineNotStarted = -999968,
+        NoShutdownDuringUpdate = -999966,
         ModuleNotAvailable = -999965,
         ModuleOnlyInSession = -999964,
         InvalidSessionReferenceId = -999954,

@@ -35,6 +35,10 @@ ProductSonvelImpl_Main::ProductSonvelImpl_Main(const MillisecondClock* clock, En
     RegisterSessionClasses(mFactory);
     RegisterSecureKeyClass(mFactory);
     RegisterPeerDescriptorClass(mFactory);
+    // The engine's requests reach this half from the start, its life-cycle requests included.
+    if (mEngine &&
+        mEngine->GetCore().GetHolder().GetMain().AddHandler(this, __FILE__, __LINE__).HasSucceeded())
+        mEngine->SetRequestHandler(GetRefId());
 }
 
 namespace
@@ -54,6 +58,8 @@ void ProductSonvelImpl_Main::UseAsEngineHalf(const MillisecondClock* clock) noex
 
 ProductSonvelImpl_Main::~ProductSonvelImpl_Main()
 {
+    if (mEngine && GetRefId() != -1)
+        mEngine->GetCore().GetHolder().GetMain().RemoveHandler(this);
     DeleteObject(mTimes);
 }
 
@@ -94,7 +100,7 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
         return EResult::Failed;
     }
     mTimes->SetOwner(this);
-    if (core.AddHandler(this, __FILE__, __LINE__).HasFailed())
+    if (GetRefId() == -1 && core.AddHandler(this, __FILE__, __LINE__).HasFailed())
     {
         core.RemoveHandler(mTimes);
         mState = FAILED;
@@ -106,7 +112,8 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
     if (initialised.HasFailed())
     {
         core.RemoveHandler(mTimes);
-        core.RemoveHandler(this);
+        if (!mEngine)
+            core.RemoveHandler(this);
         mState = FAILED;
         return initialised;
     }
@@ -145,6 +152,7 @@ EResult ProductSonvelImpl_Main::OnProductImplNetworkStepResult(S32 kind, const E
     {
         if (kind == PRODUCT_STEP_INIT || kind == PRODUCT_STEP_STARTUP)
             mState = FAILED;
+        AnswerPending(kind, result);
         return EResult::Ok;
     }
     switch (kind)
@@ -154,21 +162,26 @@ EResult ProductSonvelImpl_Main::OnProductImplNetworkStepResult(S32 kind, const E
             if (Startup(nullptr, nullptr).HasFailed())
             {
                 mState = FAILED;
+                AnswerPending(PRODUCT_STEP_STARTUP, EResult::Failed);
                 return EResult::Ok;
             }
             PostStep(PRODUCT_STEP_STARTUP);
             break;
         case PRODUCT_STEP_STARTUP:
             mState = RUNNING;
+            WriteLogLine(mCore, LogChannel(LOG_ENGINE), LOG_INFO,
+                         [](Vorn::String& line) { line << "Sonvel started"; });
+            AnswerPending(PRODUCT_STEP_STARTUP, EResult::Ok);
             break;
         case PRODUCT_STEP_SHUTDOWN:
             Shutdown();
+            AnswerPending(PRODUCT_STEP_SHUTDOWN, EResult::Ok);
             break;
         case PRODUCT_STEP_TEARDOWN:
             Teardown();
             if (mCore && mTimes && mTimes->GetRefId() != -1)
                 mCore->RemoveHandler(mTimes);
-            if (mCore && GetRefId() != -1)
+            if (mCore && !mEngine && GetRefId() != -1)
                 mCore->RemoveHandler(this);
             DeleteObject(mTimes);
             mTimes = nullptr;
@@ -177,6 +190,7 @@ EResult ProductSonvelImpl_Main::OnProductImplNetworkStepResult(S32 kind, const E
             mCore = nullptr;
             mState = STOPPED;
             mInitialised = false;
+            AnswerPending(PRODUCT_STEP_TEARDOWN, EResult::Ok);
             break;
         default:
             break;
@@ -270,8 +284,91 @@ EResult ProductSonvelImpl_Main::Forward(const Event& event, S32 handlerId) noexc
     return mCore->Invoke(copy, handlerId);
 }
 
+EResult ProductSonvelImpl_Main::RunStep(S32 kind, const Event& request) noexcept
+{
+    CoreImplMain& main = mEngine->GetCore().GetHolder().GetMain();
+    mPendingKind = kind;
+    mPendingReplyTo = request.GetReplyTo();
+    mPendingCookie = request.GetCookie();
+    core::internal::ProductImplMainStep step(kind, this);
+    const EResult posted = main.Invoke(&step, main.GetHandlerRefId());
+    if (posted.HasFailed() && mPendingKind == kind)
+    {
+        mPendingKind = 0;
+        return posted;
+    }
+    return EResult::OkAsync;
+}
+
+void ProductSonvelImpl_Main::AnswerPending(S32 kind, const EResult& result) noexcept
+{
+    // The start request is answered when both steps have run, or at the first that fails.
+    const bool startup =
+        mPendingKind == PRODUCT_STEP_INIT && (kind == PRODUCT_STEP_STARTUP || result.HasFailed());
+    if (mPendingKind == 0 || (mPendingKind != kind && !startup))
+        return;
+    const S32 replyTo = mPendingReplyTo;
+    const U64 cookie = mPendingCookie;
+    mPendingKind = 0;
+    mPendingReplyTo = -1;
+    if (replyTo == -1 || !mEngine)
+        return;
+    CoreImplMain& main = mEngine->GetCore().GetHolder().GetMain();
+    Event* answer = startup ? static_cast<Event*>(NewObject<engine::resultEvent::Startup>(result, cookie))
+                            : static_cast<Event*>(NewObject<ResultEvent>(result, cookie));
+    if (!answer)
+        return;
+    answer->SetCallerOwned(false);
+    answer->SetSender(&main);
+    main.Invoke(answer, replyTo);
+}
+
+EResult ProductSonvelImpl_Main::OnLifeCycleRequest(Event& event) noexcept
+{
+    if (!mEngine)
+        return EResult::Failed;
+    if (IsA<engine::inEvent::Init>(event))
+    {
+        if (mInitRequested || mState != STOPPED)
+            return EResult::Failed;
+        mInitRequested = true;
+        return EResult::Ok;
+    }
+    if (IsA<engine::inEvent::Startup>(event))
+    {
+        const auto& start = static_cast<const engine::inEvent::Startup&>(event);
+        if (mState != STOPPED || mPendingKind != 0 || !start.descriptor)
+            return EResult::Failed;
+        ProductSonvelImplMainStartupParams record;
+        record.engineParameters = start.parameters;
+        record.applicationDescriptor.Set(*start.descriptor);
+        if (Configure(&record, mElements).HasFailed())
+            return EResult::Failed;
+        return RunStep(PRODUCT_STEP_INIT, event);
+    }
+    if (IsA<engine::inEvent::Stop>(event))
+    {
+        if (mInUpdate)
+            return EResult::NoShutdownDuringUpdate;
+        if (mState != RUNNING || mPendingKind != 0)
+            return mState == STOPPED ? EResult(EResult::Ok) : EResult(EResult::Failed);
+        return RunStep(PRODUCT_STEP_SHUTDOWN, event);
+    }
+    // Terminate: tears down what a stop left; nothing to do for an engine that never started.
+    mInitRequested = false;
+    if (!mCore || mPendingKind != 0)
+        return mPendingKind != 0 ? EResult(EResult::Failed) : EResult(EResult::Ok);
+    return RunStep(PRODUCT_STEP_TEARDOWN, event);
+}
+
 EResult ProductSonvelImpl_Main::NetInvoke(Event& event) noexcept
 {
+    if (IsA<engine::inEvent::Init>(event) || IsA<engine::inEvent::Startup>(event) ||
+        IsA<engine::inEvent::Stop>(event) || IsA<engine::inEvent::Terminate>(event))
+    {
+        EngineLine(mCore, LOG_NETINVOKE, "event.IsA<engine::inEvent::Event> ", &event, false);
+        return OnLifeCycleRequest(event);
+    }
     // The engine's started state is RUNNING; the logged state numbers are the actor states (2
     // starting, 3 started).
     if (mState != RUNNING && NeedsStartedEngine(event))
@@ -407,7 +504,11 @@ EResult ProductSonvelImpl_Main::OnUpdate(U32 flags) noexcept
                      [&](Vorn::String& line) { line << "Engine::Update(" << mUpdateCount << ")"; });
     ++mUpdateCount;
     if (mState == STARTING || mState == RUNNING)
+    {
+        mInUpdate = true;
         mStreamPacker.Update(flags);
+        mInUpdate = false;
+    }
     return EResult::Ok;
 }
 } // namespace nimbral::sonvel

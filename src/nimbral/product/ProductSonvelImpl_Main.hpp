@@ -90,6 +90,11 @@ protected:
     EResult OnUpdate(U32 flags) noexcept override;
 
 private:
+    // The game's life-cycle requests: start (the init and start steps), stop and terminate; each
+    // is answered once its steps have run.
+    EResult OnLifeCycleRequest(Event& event) noexcept;
+    EResult RunStep(S32 kind, const Event& request) noexcept;
+    void AnswerPending(S32 kind, const EResult& result) noexcept;
     // Hands a copy of the event, with its requester, to a network-side handler, which answers it.
     EResult Forward(const Event& event, S32 handlerId) noexcept;
     // The socket mode of the start-up parameters: 2 runs without sockets.
@@ -108,6 +113,13 @@ private:
     S32 mStatus = 0;
     EResult mPeerManagerStartupResult = EResult::Ok;
     U32 mUpdateCount = 0;
+    bool mInUpdate = false;
+    // The init request was answered; a second one fails.
+    bool mInitRequested = false;
+    // The life-cycle request waiting for its steps (kind 0: none).
+    S32 mPendingKind = 0;
+    S32 mPendingReplyTo = -1;
+    U64 mPendingCookie = 0;
     ObjectFactory mFactory;
     ProductSonvelImplMainStartupParams mStartup;
     StreamElementFactory* mElements = nullptr;

@@ -1,5 +1,7 @@
 #include "nimbral/product/ProductSonvelImpl_Main.hpp"
 
+#include "nimbral/controllers/GlobalController.hpp"
+#include "nimbral/controllers/ResultRelayer.hpp"
 #include "nimbral/core/Core.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/sonvel/EngineAccess.hpp"
@@ -269,7 +271,7 @@ TEST_F(ProductSonvelImplTest, EngineEntryRoutesAndAnswersRequests)
         group::inEvent::Create group;
         voicechat::inEvent::CreateLocalChatter chatter;
         ResultEvent result(EResult::Failed, 0);
-        engine::inEvent::Stop stop;
+        session::outEvent::PeerConnected notice;
         const struct
         {
             Event& event;
@@ -280,7 +282,7 @@ TEST_F(ProductSonvelImplTest, EngineEntryRoutesAndAnswersRequests)
             {group, EResult::InvalidHandlerReferenceId, EResult::InvalidHandlerReferenceId},
             {chatter, EResult::ModuleNotAvailable, EResult::ModuleNotAvailable},
             {result, EResult::Ok, EResult::Ok},
-            {stop, EResult::NotImplemented, EResult::NotImplemented},
+            {notice, EResult::NotImplemented, EResult::NotImplemented},
         };
         for (const auto& entry : cases)
             EXPECT_EQ(request(entry.event), std::make_pair(entry.posted, entry.answered))
@@ -391,6 +393,68 @@ TEST(NetworkUpdatePacerTest, WatchdogPacingAndHeartbeat)
                 << line.text;
         }
     EXPECT_EQ(heartbeats, 2u);
+}
+
+// The game's global controller starts and stops the real engine through the public functions, 20
+// times over one core with a network thread: each start is answered once after "Sonvel started",
+// a second init of the same engine fails, and nothing leaks (checked by the fixture).
+TEST_F(ProductSonvelImplTest, GlobalControllerStartsAndStopsTheEngineRepeatedly)
+{
+    Testing::CapturedLog log;
+    CoreSettings settings;
+    settings.useNetworkThread = 1;
+    settings.logOutput = log.output;
+    settings.defaultLogLevel = 3;
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    ProductSonvelImpl_Main::UseAsEngineHalf();
+    {
+        Vorn::List<ChannelLevelEntry> levels;
+        GlobalController global;
+        ResultRelayer relayer(*core);
+        ASSERT_EQ(global.Initialize(core, nullptr, 1, levels).GetCode(), EResult::Ok);
+        auto await = [&](auto done)
+        {
+            for (int i = 0; i < 5000 && !done(); ++i)
+            {
+                global.Update();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return done();
+        };
+        const ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        for (int round = 0; round < 20; ++round)
+        {
+            SCOPED_TRACE(round);
+            log.lines.clear();
+            engine::SEngineParamInit init;
+            ASSERT_GE(global.CreateEngine(relayer, core, init, nullptr, 1, levels).GetCode(), EResult::Ok);
+            ASSERT_TRUE(await([&] { return global.IsEngineInitialised(); }));
+            if (round == 0)
+            {
+                EXPECT_EQ(SonvelInitEngine(init, -1, 0, 0).GetCode(), EResult::Failed);
+            }
+            ASSERT_GE(global
+                          .StartEngine(
+                              relayer,
+                              *static_cast<const ApplicationDescriptor*>(record.applicationDescriptor.Get()),
+                              record.engineParameters)
+                          .GetCode(),
+                      EResult::Ok);
+            ASSERT_TRUE(await([&] { return global.IsEngineStarted(); }));
+            EXPECT_EQ(log.CountContaining("Sonvel started"), 1u);
+            ASSERT_GE(global.StopEngine(relayer).GetCode(), EResult::Ok);
+            ASSERT_TRUE(await([&] { return !global.IsEngineStarted(); }));
+            ASSERT_GE(global.DestroyEngine(relayer).GetCode(), EResult::Ok);
+            ASSERT_TRUE(await([&] { return global.GetCore() == nullptr; }));
+            EXPECT_EQ(GetEngineInstance(), nullptr);
+        }
+        EXPECT_EQ(global.Teardown().GetCode(), EResult::Ok);
+    }
+    SetEngineHalfFactory(nullptr);
+    DetachEngineThreadBinding();
+    core->Destroy();
 }
 
 // The network thread packs while the main thread opens and closes sessions and peers: the main
