@@ -86,6 +86,7 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
         return EResult::Failed;
     mCore = &core;
     mState = STARTING;
+    mPeerManagerStartupResult = EResult::Ok;
     core.RegisterProductImplMain(this);
     mPeerManager.AttachCore(&core);
     mStreamPacker.AttachCore(&core);
@@ -503,6 +504,12 @@ EResult ProductSonvelImpl_Main::OnUpdate(U32 flags) noexcept
         WriteLogLine(mCore, LogChannel(LOG_ENGINE), LOG_INFO,
                      [&](Vorn::String& line) { line << "Engine::Update(" << mUpdateCount << ")"; });
     ++mUpdateCount;
+    if (mState == STARTING && mPeerManagerStartupResult.HasFailed())
+    {
+        // The network side's peer manager could not start: the start request hears of it once.
+        AnswerPending(PRODUCT_STEP_STARTUP, mPeerManagerStartupResult);
+        return EResult::Ok;
+    }
     if (mState == STARTING || mState == RUNNING)
     {
         mInUpdate = true;

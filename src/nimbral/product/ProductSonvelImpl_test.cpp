@@ -15,6 +15,7 @@
 #include "nimbral/testing/NumberedChannel.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/transport/EmulatorEvents.hpp"
+#include "nimbral/transport/PeerManagerEvents.hpp"
 
 #include "vorn/startup/StartUp.hpp"
 #include "vorn/system/CoreSystem.hpp"
@@ -316,6 +317,57 @@ TEST_F(ProductSonvelImplTest, EngineEntryRoutesAndAnswersRequests)
                          [&] { return product->GetInitState() == Actor::SHUT_DOWN; }));
         ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_TEARDOWN,
                          [&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }));
+    }
+    DestroyEngineInstance();
+    DetachEngineThreadBinding();
+    core->Destroy();
+}
+
+// A start request while the network side's peer manager reports that it could not start: the
+// next update answers the requester once with that failure, and later updates answer nothing.
+TEST_F(ProductSonvelImplTest, PeerManagerStartupFailureAnswersTheStartOnce)
+{
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    ASSERT_TRUE(AttachEngineThreadBinding().HasSucceeded());
+    ProductSonvelImpl_Main::UseAsEngineHalf();
+    CreateEngineInstance(*core);
+    SetEngineHalfFactory(nullptr);
+    {
+        auto* product = dynamic_cast<ProductSonvelImpl_Main*>(GetEngineInstance()->GetMainHalf());
+        ASSERT_NE(product, nullptr);
+        Testing::RecordingHandler answers;
+        ASSERT_TRUE(core->GetHolder().GetMain().AddHandler(&answers).HasSucceeded());
+        const ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        ASSERT_EQ(
+            SonvelStartEngine(record.engineParameters,
+                              *static_cast<const ApplicationDescriptor*>(record.applicationDescriptor.Get()),
+                              answers.GetRefId(), 3, 4)
+                .GetCode(),
+            EResult::OkAsync);
+        ASSERT_EQ(product->GetState(), ProductSonvelImpl_Main::STARTING);
+        peerManager::internal::StartupFailed failed;
+        failed.result = EResult::BindFailure;
+        EXPECT_EQ(product->NetInvoke(failed).GetCode(), EResult::Ok);
+        for (int i = 0; i < 3; ++i)
+            product->Update(0);
+        core->Update();
+        ASSERT_EQ(answers.Count<engine::resultEvent::Startup>(), 1u);
+        const auto& answer = static_cast<const ResultEvent&>(*answers.events.front());
+        EXPECT_EQ(answer.GetResult().GetCode(), EResult::BindFailure);
+        EXPECT_EQ(answer.GetCookie(), MakeCookie(3, 4));
+        core->GetHolder().GetMain().RemoveHandler(&answers);
+        // Let the start finish so that the steps can be undone.
+        for (int i = 0; i < 5000 && product->GetState() == ProductSonvelImpl_Main::STARTING; ++i)
+            Pump(*core);
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_SHUTDOWN,
+                         [&] { return product->GetInitState() == Actor::SHUT_DOWN; }));
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_TEARDOWN,
+                         [&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }));
+        EXPECT_EQ(answers.events.size(), 1u);
     }
     DestroyEngineInstance();
     DetachEngineThreadBinding();
