@@ -105,6 +105,7 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
         return result;
     mSessions->Configure(parameters.deathRowDurationMs, parameters.sessionIdPoolSize);
     mSessions->AttachCore(mCore, startup.main);
+    mSessions->SetTimeManager(mTimes);
     mTimes->SetOwner(startup.main);
     mTimes->SetMainHalf(mCore, startup.sessionTimeMainHandler);
     mTimes->SetStatistics(&mStats);
@@ -146,7 +147,10 @@ EResult ProductSonvelImpl_Network::OnUpdate(U32 flags) noexcept
         mStats.PostFrameEnd(0.0f, 0.0f, 0, 0, 0, 0);
     }
     if (mSessions)
+    {
+        mSessions->Update();
         mSessions->UpdateDeathRow();
+    }
     if (mTimes)
         mTimes->Update();
     if (mStats.GetInitState() == Actor::STARTED)

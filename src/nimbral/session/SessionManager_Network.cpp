@@ -9,6 +9,7 @@
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/protocol/SessionJoinMessages.hpp"
 #include "nimbral/protocol/SessionTicketMessages.hpp"
+#include "nimbral/session/SessionTimeManager_Network.hpp"
 #include "nimbral/sonvel/SessionEvents.hpp"
 #include "nimbral/transport/Packets.hpp"
 #include "nimbral/transport/PeerManager_Network.hpp"
@@ -268,6 +269,25 @@ void SessionManager_Network::OnPeerGone(U16 connectionId, const NameId&, const c
         record->flags |= PeerInfo::PEER_GONE;
 }
 
+void SessionManager_Network::Update() noexcept
+{
+    Vorn::Vector<S32> finished;
+    for (const auto& entry : mSessions)
+        if (entry.second->sessionState == SessionState_Idle)
+            finished.PushBack(entry.first);
+    for (S32 sessionRefId : finished)
+    {
+        Trace(
+            [&](Vorn::String& line) {
+                line << "SessionManager_Network::Update - Removing session data (SessionRefId "
+                     << sessionRefId << ")";
+            });
+        if (mTimes)
+            mTimes->RemoveSessionTime(U32(sessionRefId));
+        DestroySession(sessionRefId);
+    }
+}
+
 Session* SessionManager_Network::OnLocalPeerDescriptorUpdate(const PeerDescriptor& local) noexcept
 {
     Trace(
@@ -286,6 +306,8 @@ Session* SessionManager_Network::OnLocalPeerDescriptorUpdate(const PeerDescripto
         return nullptr;
     }
     mHomeSessionRefId = S32(home->GetSessionRefId());
+    // A session this peer creates is in session from the start.
+    home->sessionState = SessionState_InSession;
     return home;
 }
 

@@ -15,6 +15,10 @@ namespace nimbral::sonvel
 {
 class EngineHalf;
 class PeerManager_Network;
+namespace session
+{
+class SessionTimeManager_Network;
+}
 } // namespace nimbral::sonvel
 
 namespace nimbral::sonvel::session
@@ -89,6 +93,12 @@ public:
     }
     void SetHomeSessionRefId(S32 sessionRefId) noexcept { mHomeSessionRefId = sessionRefId; }
 
+    // Removes every session that has finished (back to the idle state): its clock goes (when a
+    // clock manager is given), its reference id returns to the back of the pool, and it is shut
+    // down and destroyed.
+    void Update() noexcept;
+    void SetTimeManager(SessionTimeManager_Network* times) noexcept { mTimes = times; }
+
     // The start-up's handler (-1: none) hears of host migrations ending and descriptor updates.
     void RegisterStartupHandler(S32 handlerId) noexcept;
     // Appends the handler to the list of the event type.
@@ -110,6 +120,7 @@ private:
     ObjectFactory* mFactory = nullptr;
     CoreImpl* mCore = nullptr;
     const EngineHalf* mOwner = nullptr;
+    SessionTimeManager_Network* mTimes = nullptr;
     S32 mHomeSessionRefId = -1;
     struct Forwarding
     {

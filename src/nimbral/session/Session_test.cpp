@@ -1,6 +1,7 @@
 #include "nimbral/session/SessionManager_Main.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
 #include "nimbral/session/SessionTableParts.hpp"
+#include "nimbral/session/SessionTimeManager_Network.hpp"
 #include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
@@ -356,6 +357,25 @@ TEST_F(SessionTest, EventEntryOfTheNetworkHalf)
     internal::inEvent::LeaveReply other;
     EXPECT_EQ(manager.OnEvent(other).GetCode(), EResult::NotImplemented);
     EXPECT_TRUE(Logged("SessionManager_Network::NetInvoke - Unknown Event."));
+}
+
+// A session back in the idle state has finished: the update removes it and its clock, and its
+// reference id is handed out again only after every id ahead of it in the pool.
+TEST_F(SessionTest, UpdateRemovesFinishedSessions)
+{
+    SessionTimeManager_Network times(&log, clock);
+    manager.SetTimeManager(&times);
+    for (int i = 0; i < 3; ++i)
+        manager.CreateSession(-1, MakeDescriptor(U8(i), 0))->sessionState = SessionState_InSession;
+    times.AddSessionTime(1, true);
+    manager.FindSession(1)->sessionState = SessionState_Idle;
+    manager.Update();
+    EXPECT_EQ(manager.FindSession(1), nullptr);
+    EXPECT_NE(manager.FindSession(0), nullptr);
+    EXPECT_NE(manager.FindSession(2), nullptr);
+    EXPECT_EQ(times.GetSessionTime(1), nullptr);
+    EXPECT_TRUE(Logged("SessionManager_Network::Update - Removing session data (SessionRefId 1)"));
+    EXPECT_EQ(manager.CreateSession(-1, MakeDescriptor(9, 0))->GetSessionRefId(), 3u);
 }
 
 TEST(SessionPeerTest, StatusNames)
