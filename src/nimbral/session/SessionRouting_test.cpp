@@ -170,6 +170,7 @@ TEST_F(SessionRoutingTest, RequestsForMissingSessionsAreRefusedThroughTheHomeSes
     SessionJoinRequestMessage join;
     join.sessionId.Set(unknownId, sizeof(unknownId));
     join.peerSessionRefId.Set(4);
+    EXPECT_EQ(sessions->GetHomeSessionRefId(), -1);
     SendMessage(join);
     EXPECT_TRUE(recorder->messages.empty());
     EXPECT_TRUE(
