@@ -413,6 +413,18 @@ EResult ProductSonvelImpl_Main::NetInvoke(Event& event) noexcept
         trace("event.IsA<peerManager::internal::Event> ");
         return mPeerManager.NetInvoke(event);
     }
+    if (IsA<lan::inEvent::Event>(event))
+    {
+        trace("event.IsA<lan::inEvent::Event> ");
+        if (!mStartup.engineParameters.lanEnabled || mStartup.engineParameters.internetMode != 0)
+        {
+            // Refused at once, with no answer to the requester.
+            event.SetReplyTo(-1);
+            return EResult::Failed;
+        }
+        // No LAN discovery runs in this engine.
+        return EResult::ModuleNotAvailable;
+    }
     if (IsA<QOS::inEvent::Event>(event) || IsA<peer::inEvent::Event>(event))
     {
         trace(IsA<QOS::inEvent::Event>(event) ? "event.IsA<QOS::inEvent::Event> "

@@ -288,6 +288,9 @@ TEST_F(ProductSonvelImplTest, EngineEntryRoutesAndAnswersRequests)
         for (const auto& entry : cases)
             EXPECT_EQ(request(entry.event), std::make_pair(entry.posted, entry.answered))
                 << entry.event.GetType().GetName();
+        // LAN discovery is off: refused with no answer.
+        lan::inEvent::DiscoverSession discover;
+        EXPECT_EQ(request(discover), std::make_pair(S32(EResult::Failed), 0));
         // The statistics manager answers from the network side.
         stats::inEvent::SetInterval interval;
         EXPECT_EQ(request(interval), std::make_pair(S32(EResult::OkAsync), S32(EResult::Ok)));
