@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -265,3 +269,54 @@ TEST(GameProgram, TheStartUpAndShutdownStepsComeInOrder)
     EXPECT_EQ(steps, expected) << result.mErrors;
 }
 } // namespace
+
+// On the build's sample sound banks the music is heard: SDL's disk driver writes what the audio
+// device plays into a file. The music is a looping 220 Hz tone of amplitude 6000.
+TEST(GameProgram, TheMusicIsHeardOnTheBuiltSoundBanks)
+{
+    const tGameTree tree;
+    fs::copy(GAV_AUDIO_DATA, tree.fRoot() / "audio", fs::copy_options::recursive);
+    const fs::path played = tree.fRoot() / "device.raw";
+    const TestSupport::tChildResult result = tree.fRun(
+        {"GAVROLT_HEADLESS_CLOSE_FRAMES=60", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + played.string()});
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"no sound device"}), 0) << result.mErrors;
+#ifdef GAV_WITH_SDL2
+    std::ifstream in(played, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    // The left channel without the silence the device plays while it waits for the game (runs
+    // of 16 or more zero frames; the tone itself never holds zero that long).
+    std::vector<std::int16_t> left;
+    std::size_t zeros = 0;
+    for (std::size_t at = 0; at + 1 < samples.size(); at += 2)
+    {
+        zeros = samples[at] == 0 && samples[at + 1] == 0 ? zeros + 1 : 0;
+        left.push_back(samples[at]);
+        if (zeros == 16)
+        {
+            left.resize(left.size() - 16);
+        }
+        else if (zeros > 16)
+        {
+            left.pop_back();
+        }
+    }
+    // At least a third of a second of the 60 frames' second of music reached the device.
+    ASSERT_GE(left.size(), 16000u) << bytes.size() << " bytes played";
+    const auto [low, high] = std::minmax_element(left.begin(), left.end());
+    EXPECT_GE(*high, 5990);
+    EXPECT_LE(*high, 6000);
+    EXPECT_LE(*low, -5990);
+    // A 220 Hz sine crosses zero upwards 220 times a second; count over the first 16000 frames.
+    int rises = 0;
+    for (std::size_t at = 1; at < 16000; ++at)
+    {
+        rises += left[at - 1] < 0 && left[at] >= 0 ? 1 : 0;
+    }
+    EXPECT_NEAR(rises, 220.0 * 16000 / 48000, 2.0);
+#else
+    EXPECT_FALSE(fs::exists(played)) << "built without SDL2, no device plays";
+#endif
+}
