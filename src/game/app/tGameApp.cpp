@@ -447,6 +447,38 @@ void tGameApp::fStartAudio()
     }
 }
 
+void tGameApp::fSetMusicVolume(Ekr::f32 volume)
+{
+    if (fAudio())
+    {
+        fAudio()->fSetMusicVolume(volume);
+    }
+}
+
+void tGameApp::fSetSfxVolume(Ekr::f32 volume)
+{
+    if (fAudio())
+    {
+        fAudio()->fSetSfxVolume(volume);
+    }
+}
+
+void tGameApp::fSetHUDVolume(Ekr::f32 volume)
+{
+    if (fAudio())
+    {
+        fAudio()->fSetHUDVolume(volume);
+    }
+}
+
+void tGameApp::fSetListeningMode(Ekr::u32 mode)
+{
+    if (fAudio() && mode < 3)
+    {
+        fAudio()->fSetListeningMode(static_cast<Ekr::s32>(mode));
+    }
+}
+
 void tGameApp::fCreatePostEffects()
 {
     mPostEffects = new tGamePostEffects;

@@ -1,5 +1,5 @@
-// What scripts reach of the application through "GameApp": the level requests and the timed
-// callbacks.
+// What scripts reach of the application through "GameApp": the level requests, the timed
+// callbacks and the sound settings.
 
 #include "game/app/tGameApp.hpp"
 
@@ -69,6 +69,27 @@ void fScriptReloadCurrentLevel(tGameApp* app)
 {
     app->fReloadCurrentLevel();
 }
+
+void fScriptSetMusicVolume(tGameApp* app, Ekr::f32 volume)
+{
+    app->fSetMusicVolume(volume);
+}
+
+void fScriptSetSfxVolume(tGameApp* app, Ekr::f32 volume)
+{
+    app->fSetSfxVolume(volume);
+}
+
+void fScriptSetHUDVolume(tGameApp* app, Ekr::f32 volume)
+{
+    app->fSetHUDVolume(volume);
+}
+
+// Scripts pass the mode as a signed integer: a negative one is as far out of range as 3.
+void fScriptSetListeningMode(tGameApp* app, Ekr::s32 mode)
+{
+    app->fSetListeningMode(static_cast<Ekr::u32>(mode));
+}
 } // namespace
 
 void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
@@ -79,7 +100,11 @@ void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fSquirrelFunc("AddTimedCallback", &fScriptAddTimedCallback)
         .fFunc("loadFrontEnd", &fScriptLoadFrontEnd)
         .fFunc("ReloadCurrentLevel", &fScriptReloadCurrentLevel)
-        .fFunc("reloadCurrentLevel", &fScriptReloadCurrentLevel);
+        .fFunc("reloadCurrentLevel", &fScriptReloadCurrentLevel)
+        .fFunc("SetMusicVolume", &fScriptSetMusicVolume)
+        .fFunc("SetSfxVolume", &fScriptSetSfxVolume)
+        .fFunc("SetHUDVolume", &fScriptSetHUDVolume)
+        .fFunc("SetListeningMode", &fScriptSetListeningMode);
     vm.fRootTable().fBind("tGameApp", app);
     vm.fRootTable().fSetInstance("GameApp", this);
 }
