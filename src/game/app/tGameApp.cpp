@@ -1,5 +1,6 @@
 #include "game/app/tGameApp.hpp"
 
+#include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/app/tCmdLineOption.hpp"
 #include "engine/base/debug/Log.hpp"
@@ -1147,6 +1148,7 @@ void tGameApp::fShutdownApp()
     {
         table.fRelease();
     }
+    Ekr::tSoundBankMapping::fInstance().fUnload();
     mDeferredReleases.fSetCount(0);
     mTimedCallbacks.fSetCount(0);
     tGameAppBase::fShutdownApp();

@@ -3,6 +3,7 @@
 #include "game/app/tGameApp.hpp"
 
 #include "engine/resource/depot/tResource.hpp"
+#include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/tRandom.hpp"
@@ -43,6 +44,8 @@ void tGameApp::fPreload()
         fResourceDepot().fQueryLoadBlock(fTableId("datatables\\resourceoverrides.tab"), this);
     mDataTables[cUpgradesTable] =
         fResourceDepot().fQueryLoadBlock(fTableId("datatables\\upgrades.tab"), this);
+    // Where the banks that levels and screens name are.
+    Ekr::tSoundBankMapping::fInstance().fLoad(fResourceDepot());
 }
 
 void tGameApp::fSetDataTable(u32 index, const tResourcePtr& resource)
