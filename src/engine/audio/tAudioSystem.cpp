@@ -444,10 +444,4 @@ void tAudioSystem::fExportScriptInterface(tScriptVm& vm)
         .fFunc("SetSwitch", &tAudioSystem::fScriptSetSwitch);
     vm.fRootTable().fBind("AudioSystem", audio);
 }
-
-tGameEffects& tGameEffects::fInstance()
-{
-    static auto* instance = new tGameEffects;
-    return *instance;
-}
 } // namespace Ekr

@@ -143,16 +143,4 @@ private:
     bool mEngineStarted = false;
 };
 using tAudioSystemPtr = tRefCounterPtr<tAudioSystem>;
-
-// The game's effects, advanced once per world frame.
-class tGameEffects
-{
-public:
-    static tGameEffects& fInstance();
-    void fTick(f32 time) noexcept { mTickedTime += time; }
-    f32 fTickedTime() const noexcept { return mTickedTime; }
-
-private:
-    f32 mTickedTime = 0.0f;
-};
 } // namespace Ekr
