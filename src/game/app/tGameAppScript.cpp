@@ -1,5 +1,5 @@
 // What scripts reach of the application through "GameApp": the level requests, the timed
-// callbacks and the sound settings.
+// callbacks, the level's kept resources, the unit-table look-ups and the sound settings.
 
 #include "game/app/tGameApp.hpp"
 
@@ -90,6 +90,29 @@ void fScriptSetListeningMode(tGameApp* app, Ekr::s32 mode)
 {
     app->fSetListeningMode(static_cast<Ekr::u32>(mode));
 }
+
+// AddLevelResource(path): the level keeps the file while it runs.
+bool fScriptAddLevelResource(tGameApp* app, const Ekr::tFilePathPtr& path)
+{
+    return app->fAddFlashRoot(path, tGameApp::cFlashRootLevel);
+}
+
+Ekr::tFilePathPtr fScriptUnitWaveIconPath(tGameApp* app, const Ekr::tStringPtr& unitId,
+                                          const Ekr::tStringPtr& table)
+{
+    return app->fUnitWaveIconPath(unitId, table);
+}
+
+Ekr::tLocalizedString fScriptUnitPurchaseText(tGameApp* app, const Ekr::tStringPtr& unitId,
+                                              const Ekr::tStringPtr& table, Ekr::s32 cost)
+{
+    return app->fUnitPurchaseText(unitId, table, cost);
+}
+
+void fScriptSetUnitUpgradeProgressionTable(tGameApp* app, const Ekr::tFilePathPtr& path)
+{
+    app->fSetUnitUpgradeProgressionTable(path);
+}
 } // namespace
 
 void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
@@ -104,8 +127,13 @@ void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fFunc("SetMusicVolume", &fScriptSetMusicVolume)
         .fFunc("SetSfxVolume", &fScriptSetSfxVolume)
         .fFunc("SetHUDVolume", &fScriptSetHUDVolume)
-        .fFunc("SetListeningMode", &fScriptSetListeningMode);
+        .fFunc("SetListeningMode", &fScriptSetListeningMode)
+        .fFunc("AddLevelResource", &fScriptAddLevelResource)
+        .fFunc("UnitWaveIconPath", &fScriptUnitWaveIconPath)
+        .fFunc("UnitPurchaseText", &fScriptUnitPurchaseText)
+        .fFunc("SetUnitUpgradeProgressionTable", &fScriptSetUnitUpgradeProgressionTable);
     vm.fRootTable().fBind("tGameApp", app);
+    tLevelLogic::fExportScriptInterface(vm);
     vm.fRootTable().fSetInstance("GameApp", this);
 }
 } // namespace Gav
