@@ -2,7 +2,7 @@
 #include "avuservices/core/facade.hpp"
 #include "avuservices/http/httpHeader.hpp"
 #include "avuservices/serviceData/configInfo.hpp"
-#include "avuservices/core/eventManager.hpp"
+#include "avuservices/services/eventManager.hpp"
 #include "avuservices/http/httpResponse.hpp"
 #include "avuservices/services/entity.hpp"
 #include "avuservices/services/identityErrorHandler.hpp"

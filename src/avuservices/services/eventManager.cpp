@@ -1,4 +1,4 @@
-#include "avuservices/core/eventManager.hpp"
+#include "avuservices/services/eventManager.hpp"
 
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/platform/eal.hpp"
