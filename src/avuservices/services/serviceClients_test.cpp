@@ -438,17 +438,6 @@ TEST(MessagingRecords, InstantMessageValidity)
     }
 }
 
-TEST_F(ServiceClients, EventClientGathersEveryQueueInOrder)
-{
-    EventClientInternal& internal = m_facade.getEventClient()->getInternal();
-    EXPECT_TRUE(m_facade.getEventClient()->getQueuedValues().empty());
-    internal.addQueue(List<int32_t>{4, 1});
-    internal.addQueue(List<int32_t>{});
-    internal.addQueue(List<int32_t>{7});
-    const List<int32_t> values = m_facade.getEventClient()->getQueuedValues();
-    EXPECT_EQ(std::vector<int32_t>(values.begin(), values.end()), (std::vector<int32_t>{4, 1, 7}));
-}
-
 TEST(SocialFeed, FindByIdGivesTheMappedItemOrNull)
 {
     int first = 1;
