@@ -43,6 +43,12 @@ struct EventNotification final : public RefCountedObject
         : RefCountedObject(), type(other.type), value(other.value)
     {
     }
+    EventNotification& operator=(const EventNotification& other)
+    {
+        type = other.type;
+        value = other.value;
+        return *this;
+    }
 
     int32_t type;
     // The error code of the failure kinds, else 0 (-1 for None).
