@@ -224,14 +224,17 @@ EventClient::EventClient(ServiceHub& facade)
 
 EventClient::~EventClient()
 {
+    // Cancelled outside the lock: a cancel takes the scheduler's locks, under which jobs ask
+    // whether the client is idle.
+    List<AsyncResult<void>> running;
     {
         ScopedCS guard(m_resultsLock);
-        if (m_postLoginResult.isProcessing())
-            m_postLoginResult.cancel();
-        for (AsyncResult<void>& send : m_flushResults)
-            if (send.isProcessing())
-                send.cancel();
+        running = m_flushResults;
+        running.push_back(m_postLoginResult);
     }
+    for (AsyncResult<void>& result : running)
+        if (result.isProcessing())
+            result.cancel();
     m_jobManager.cancelAllJobs();
     for (uint32_t id = 0; id < EventClientInternal::kQueueCount; ++id)
         if (EventQueueManager* queue = m_internal->findEventQueue(id))
@@ -282,11 +285,15 @@ EventNotification EventClient::popNotification()
 
 void EventClient::processPostLoginSetup(const JsonWriter& playerStartData)
 {
-    ScopedCS guard(m_resultsLock);
-    if (m_postLoginResult.isProcessing())
-        return;
     AsyncResult<void> result(String("avuservices::EventClient::processPostLoginSetup"));
-    m_postLoginResult = result;
+    {
+        ScopedCS guard(m_resultsLock);
+        if (m_postLoginResult.isProcessing())
+            return;
+        // In progress from here, so that a second call returns; the job starts outside the lock.
+        result.registerCallContext();
+        m_postLoginResult = result;
+    }
     result.startTask(AVU_NEW JobEventPostLogin(result, *getFacade(), playerStartData, m_internal));
 }
 
@@ -298,15 +305,20 @@ AsyncResult<void> EventClient::getPostLoginResult()
 
 void EventClient::sendEventsOnLogout()
 {
-    ScopedCS guard(m_resultsLock);
-    for (const AsyncResult<void>& send : m_flushResults)
-        AVU_ASSERT(!send.isProcessing(), "There must be no such request in process!");
-    m_flushResults.clear();
+    {
+        ScopedCS guard(m_resultsLock);
+        for (const AsyncResult<void>& send : m_flushResults)
+            AVU_ASSERT(!send.isProcessing(), "There must be no such request in process!");
+        m_flushResults.clear();
+    }
     const EventManager* manager = getFacade()->getEventManager();
     if (!manager || !manager->getEventsConfig())
         return;
+    List<AsyncResult<void>> started;
     for (uint32_t id = 0; id < EventClientInternal::kQueueCount; ++id)
-        m_flushResults.push_back(m_internal->forceSendEvents(id));
+        started.push_back(m_internal->forceSendEvents(id));
+    ScopedCS guard(m_resultsLock);
+    m_flushResults.splice(m_flushResults.end(), started);
 }
 
 bool EventClient::isIdle()
