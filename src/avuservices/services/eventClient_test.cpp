@@ -397,6 +397,10 @@ TEST_F(EventService, LogoutSendsEveryQueueThenStopsThePeriodicSends)
     for (uint32_t id = 1; id < 3; ++id)
         EXPECT_NE(events().getInternal().findEventQueue(id), nullptr);
     EXPECT_FALSE(events().getInternal().isPlayerStartCreated());
+    // Without a session a forced send refuses at once and the client counts as offline.
+    const AsyncResult<void> offline = events().getInternal().forceSendEvents(2);
+    EXPECT_EQ(offline.getError().code, 258);
+    EXPECT_FALSE(events().getInternal().getFacadeEvents().isOnline());
 
     // No periodic send after the logout.
     ServicesFake::get().reset();
