@@ -13,6 +13,7 @@
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/render/tRenderSettings.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
+#include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptVm.hpp"
 #include "engine/user/tUser.hpp"
@@ -227,6 +228,13 @@ tGameApp::tGameApp()
     mSessionData->mOwner = this;
     // The store comes later; its rebuild has nothing to do yet.
     mSessionData->mRebuildStore = [] {};
+
+    tLevelLogic::tHost host;
+    host.mGameMode = [this] { return mCurrentLevelLoadInfo.mGameMode; };
+    host.mMapType = [this] { return mCurrentLevelLoadInfo.mMapType; };
+    host.mLevelSpawned = [this](tLevelLogic& level) { mCurrentLevel = &level; };
+    host.mTickTimedCallbacks = [this](Ekr::f32 frameTime) { fTickTimedCallbacks(frameTime); };
+    tLevelLogic::fSetHost(host);
 }
 
 tGameApp::~tGameApp()
@@ -240,7 +248,10 @@ tGameApp::~tGameApp()
     if (gInstance == this)
     {
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
+        tLevelLogic::fSetHost(tLevelLogic::tHost());
     }
+    mCurrentLevel.fRelease();
+    mLevelEntity.fRelease();
     mSessionData.fRelease();
     mPackageFolders.fSetCount(0);
     mPendingContentList.fRelease();
@@ -816,6 +827,7 @@ void tGameApp::fTickApp()
     if (gContentPackagesEnable)
     {
         fSyncContentPackages();
+        fReloadChangedTables();
     }
 }
 
@@ -915,6 +927,12 @@ void tGameApp::fDeferRelease(Ekr::tRefCounter* object)
 void tGameApp::fTickWorld(Ekr::f32 frameTime)
 {
     fOnPlayerTick(frameTime);
+    // A running level logic ticks the timed callbacks itself; a level without one (a map whose
+    // script makes none) still has its callbacks run here.
+    if (!mCurrentLevel)
+    {
+        fTickTimedCallbacks(frameTime);
+    }
 }
 
 void tGameApp::fOnPlayerTick(Ekr::f32 frameTime)
@@ -1077,10 +1095,12 @@ void tGameApp::fShutdownApp()
     fLogStep("Shutdown", 2, "level resource table");
     mDataTables[cCurrentLevelTable].fRelease();
     fCancelLevelLoadState();
+    fUnloadLevel();
     mCurrentLevel.fRelease();
     mLevelMap.fRelease();
 
     fLogStep("Shutdown", 3, "Flash roots");
+    mFlashRoots.fSetCount(0);
 
     fLogStep("Shutdown", 4, "players");
     mPlayers.fSetCount(0);
@@ -1115,6 +1135,33 @@ void tGameApp::fShutdownApp()
     {
         table.fRelease();
     }
+    for (Ekr::tResourcePtr& table : mKeptTables)
+    {
+        table.fRelease();
+    }
+    for (Ekr::tResourcePtr& script : mUiScripts)
+    {
+        script.fRelease();
+    }
+    for (Ekr::tResourcePtr& file : mSingleFiles)
+    {
+        file.fRelease();
+    }
+    for (Ekr::tRefCounterPtr<Ekr::tDataTableViewBase>& view : mRowViews)
+    {
+        view.fRelease();
+    }
+    mVehicleTables.fSetCount(0);
+    mTracerTable.fSetCount(0);
+    tGameAppSessionData& session = *mSessionData;
+    session.mUnitTables.fSetFile(Ekr::tResourcePtr());
+    for (Ekr::tResourcePtr* set :
+         {&session.mTracerTables, &session.mFocusItemTables, &session.mGeneratorTables, &session.mCargoTables,
+          &session.mCharacterPropTables})
+    {
+        set->fRelease();
+    }
+    session.mStoreCatalogue.fRelease();
     mDeferredReleases.fSetCount(0);
     mTimedCallbacks.fSetCount(0);
     tGameAppBase::fShutdownApp();

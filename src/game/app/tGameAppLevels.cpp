@@ -8,6 +8,8 @@
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "game/level/tResourceSwaps.hpp"
 
 #include <algorithm>
@@ -29,20 +31,6 @@ const lip::tDataTableFile* tGameApp::fLevelTable(u32 index) const
         resource.fBlockUntilLoaded();
     }
     return resource.fFileAs<lip::tDataTableFile>(Rtti::FixedId::tDataTableFile);
-}
-
-void tGameApp::fPreload()
-{
-    tGameAppBase::fPreload();
-    const auto fTableId = [](const char* path) { return fResourceIdFromPath(tFilePathPtr(path)); };
-    // Waited for: the requests and phases read them at once.
-    mDataTables[cLevelResourcesTable] =
-        fResourceDepot().fQueryLoadBlock(fTableId("datatables\\levelresources.tab"), this);
-    fAddResource(mDataTables[cContextAnimsTable], fTableId("datatables\\contextanims.tab"), false);
-    mDataTables[cResourceOverridesTable] =
-        fResourceDepot().fQueryLoadBlock(fTableId("datatables\\resourceoverrides.tab"), this);
-    mDataTables[cUpgradesTable] =
-        fResourceDepot().fQueryLoadBlock(fTableId("datatables\\upgrades.tab"), this);
 }
 
 void tGameApp::fSetDataTable(u32 index, const tResourcePtr& resource)
@@ -376,6 +364,33 @@ void tGameApp::fBeginLevelSwitch()
     mTimedCallbacks.fSetCount(0);
 }
 
+void tGameApp::fUnloadLevel()
+{
+    if (mCurrentLevel)
+    {
+        mCurrentLevel->fEndPlay();
+    }
+    if (mLevelEntity)
+    {
+        mLevelEntity->fDeleteImmediate();
+        mLevelEntity.fRelease();
+    }
+}
+
+void tGameApp::fSpawnLevel()
+{
+    Ekr::tSceneGraph* sceneGraph = fSceneGraph();
+    if (!mLevelMap || sceneGraph == nullptr)
+    {
+        return;
+    }
+    mLevelEntity = sceneGraph->fRootEntity().fSpawnChildImmediate(mLevelMap->fId().mPath);
+    if (!mLevelEntity)
+    {
+        fLogRaw(0, "Error: the map %s did not spawn\n", mLevelMap->fId().mPath.fCStr());
+    }
+}
+
 void tGameApp::fStopLevel()
 {
     mLevelPhases.fPushBack("StopLevel");
@@ -406,11 +421,6 @@ bool tGameApp::fLoadLevelMap()
     fLogRaw(0, "Error: the map %s did not load; back to the front end\n", path.fCStr());
     fLoadFrontEnd(0);
     return false;
-}
-
-void tGameApp::fSetUpFlashRoots()
-{
-    mLevelPhases.fPushBack("SetUpFlashRoots");
 }
 
 void tGameApp::fStartLevel()

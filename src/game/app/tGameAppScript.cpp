@@ -1,5 +1,5 @@
-// What scripts reach of the application through "GameApp": the level requests and the timed
-// callbacks.
+// What scripts reach of the application through "GameApp": the level requests, the timed
+// callbacks, the level's kept resources and the unit-table look-ups.
 
 #include "game/app/tGameApp.hpp"
 
@@ -69,6 +69,29 @@ void fScriptReloadCurrentLevel(tGameApp* app)
 {
     app->fReloadCurrentLevel();
 }
+
+// AddLevelResource(path): the level keeps the file while it runs.
+bool fScriptAddLevelResource(tGameApp* app, const Ekr::tFilePathPtr& path)
+{
+    return app->fAddFlashRoot(path, tGameApp::cFlashRootLevel);
+}
+
+Ekr::tFilePathPtr fScriptUnitWaveIconPath(tGameApp* app, const Ekr::tStringPtr& unitId,
+                                          const Ekr::tStringPtr& table)
+{
+    return app->fUnitWaveIconPath(unitId, table);
+}
+
+Ekr::tLocalizedString fScriptUnitPurchaseText(tGameApp* app, const Ekr::tStringPtr& unitId,
+                                              const Ekr::tStringPtr& table, Ekr::s32 cost)
+{
+    return app->fUnitPurchaseText(unitId, table, cost);
+}
+
+void fScriptSetUnitUpgradeProgressionTable(tGameApp* app, const Ekr::tFilePathPtr& path)
+{
+    app->fSetUnitUpgradeProgressionTable(path);
+}
 } // namespace
 
 void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
@@ -79,8 +102,13 @@ void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fSquirrelFunc("AddTimedCallback", &fScriptAddTimedCallback)
         .fFunc("loadFrontEnd", &fScriptLoadFrontEnd)
         .fFunc("ReloadCurrentLevel", &fScriptReloadCurrentLevel)
-        .fFunc("reloadCurrentLevel", &fScriptReloadCurrentLevel);
+        .fFunc("reloadCurrentLevel", &fScriptReloadCurrentLevel)
+        .fFunc("AddLevelResource", &fScriptAddLevelResource)
+        .fFunc("UnitWaveIconPath", &fScriptUnitWaveIconPath)
+        .fFunc("UnitPurchaseText", &fScriptUnitPurchaseText)
+        .fFunc("SetUnitUpgradeProgressionTable", &fScriptSetUnitUpgradeProgressionTable);
     vm.fRootTable().fBind("tGameApp", app);
+    tLevelLogic::fExportScriptInterface(vm);
     vm.fRootTable().fSetInstance("GameApp", this);
 }
 } // namespace Gav

@@ -35,6 +35,10 @@ TEST_F(tGameAppScript, LevelRequestsAndTimedCallbacksReachTheApplication)
     EXPECT_FALSE(fRun("GameApp.AddTimedCallback(3.0, 4);"));
     EXPECT_EQ(mApp.fTimedCallbackCount(), 1u);
 
+    // An empty path keeps nothing.
+    ASSERT_TRUE(fRun("::kept <- GameApp.AddLevelResource(\"\");"));
+    EXPECT_EQ(mApp.fFlashRoots().fCount(), 0u);
+
     const Ekr::u32 before = mApp.fFrontEndRequests();
     ASSERT_TRUE(fRun("GameApp.loadFrontEnd();"));
     EXPECT_EQ(mApp.fFrontEndRequests(), before + 1);
