@@ -173,6 +173,10 @@ TEST_F(EventService, TheSetUpQueuesTheMandatoryRecordsAndSendsThemEachPeriod)
               (std::vector<std::string>{"game.start:0", "player.start:1"}));
     EXPECT_EQ(events().pushEvent(EventInfoCustom("Score")), 0);
 
+    ServicesFake::get().setReply(
+        "GET", std::string("/v1/populations?spaceIds=") + kSpaceId,
+        {200, std::string(R"({"populations":[{"name":"hard","obj":{},"subject":"mode",)") + R"("spaceId":")" +
+                  kSpaceId + R"("}]})"});
     const AsyncResult<void> setUp = runSetUp(eventsConfig("1", R"("custom.score","player.stat.kills")"));
     ASSERT_TRUE(setUp.hasSucceeded()) << text(setUp.getError().message);
     const std::vector<FakeRequest> fetched = ServicesFake::get().records("GET", configsPath());
@@ -212,6 +216,10 @@ TEST_F(EventService, TheSetUpQueuesTheMandatoryRecordsAndSendsThemEachPeriod)
     char* obj = cJSON_PrintUnformatted(cJSON_GetObjectItemCaseSensitive(batch.event(2), "obj"));
     EXPECT_STREQ(obj, R"({"TTPA":5})");
     cJSON_free(obj);
+    // ... and the player's populations.
+    char* typeData = cJSON_PrintUnformatted(cJSON_GetObjectItemCaseSensitive(batch.event(2), "typeData"));
+    EXPECT_STREQ(typeData, R"({"abtesting":{"mode.hard":{}}})");
+    cJSON_free(typeData);
     EXPECT_EQ(notifications(), std::vector<int32_t>{10000});
 
     // A second set-up reuses the configuration.
