@@ -15,6 +15,7 @@
 namespace Ekr
 {
 class tConstraint;
+struct tNewContact;
 
 class tRigidBody : public tBody
 {
@@ -70,6 +71,25 @@ public:
     f32 fPairImpulseForSpeed(const Math::tVec3f& pointOnThis, const Math::tVec3f& pointOnOther,
                              const Math::tVec3f& direction, f32 speed,
                              const tRigidBody& other) const noexcept;
+    // The impulse at the point that changes its velocity by the change (relative to the other
+    // body's point, for the pair).
+    Math::tVec3f fImpulseForVelocity(const Math::tVec3f& point, const Math::tVec3f& change) const noexcept;
+    Math::tVec3f fPairImpulseForVelocity(const Math::tVec3f& pointOnThis, const Math::tVec3f& pointOnOther,
+                                         const Math::tVec3f& change, const tRigidBody& other) const noexcept;
+    // The normal impulse for the speed change along the normal, plus the friction impulse that
+    // works against the sliding velocity, at most this body's friction times the normal part.
+    Math::tVec3f fContactImpulse(f32 speed, const Math::tVec3f& normal, const Math::tVec3f& point,
+                                 const Math::tVec3f& sliding) const noexcept;
+    Math::tVec3f fPairContactImpulse(f32 speed, const Math::tVec3f& normal, const Math::tVec3f& pointOnThis,
+                                     const Math::tVec3f& pointOnOther, const tRigidBody& other,
+                                     const Math::tVec3f& sliding) const noexcept;
+    // Direct response to one contact whose normal points towards this body: moves out of (a
+    // weighted share of) the depth or biases the target speed, and answers the impulse for this
+    // body at the contact point, without applying it.
+    Math::tVec3f fRespondToContact(const tNewContact& contact, f32 weight) noexcept;
+    // The same against another body, which takes the opposite impulse at point - normal * depth;
+    // each body is moved out by half the weighted share of the depth.
+    Math::tVec3f fRespondToPairContact(const tNewContact& contact, tRigidBody& other, f32 weight) noexcept;
     void fApplyImpulseAtPoint(const Math::tVec3f& impulse, const Math::tVec3f& point) noexcept;
     // The same, written to the given velocities instead of the body's.
     void fApplyImpulseAtPoint(const Math::tVec3f& impulse, const Math::tVec3f& point, Math::tVec3f& linear,
@@ -112,6 +132,7 @@ public:
     f32 fFriction() const noexcept { return mFriction; }
     void fSetFriction(f32 friction) noexcept { mFriction = friction; }
     f32 fRestitution() const noexcept { return mRestitution; }
+    void fSetRestitution(f32 restitution) noexcept { mRestitution = restitution; }
     f32 fLinearDamping() const noexcept { return mLinearDamping; }
     const Math::tVec3f& fAngularDamping() const noexcept { return mAngularDamping; }
     const tStepRecord& fStepRecord() const noexcept { return mStepRecord; }
