@@ -18,11 +18,6 @@ namespace
 {
 std::atomic<u64> gRigidBodySerial{0};
 
-bool fNearZero(f32 value) noexcept
-{
-    return value >= -1e-6f && value <= 1e-6f;
-}
-
 // What is left of a velocity once its part along the unit normal is taken out: the friction
 // works against it.
 Math::tVec3f fSlidingPart(const Math::tVec3f& velocity, const Math::tVec3f& normal) noexcept
@@ -45,7 +40,7 @@ Math::tVec3f fWithFriction(const Math::tVec3f& normalImpulse, const Math::tVec3f
         Math::tVec3f stop = direction * impulseForSpeed(direction, -slidingSpeed);
         const f32 limit = normalImpulse.fLength() * friction;
         const f32 stopLength = stop.fLength();
-        if (!fNearZero(limit) && stopLength > limit)
+        if (!Math::fIsNearZero(limit) && stopLength > limit)
         {
             stop *= limit / stopLength;
         }
@@ -172,7 +167,7 @@ Math::tVec3f tRigidBody::fImpulseForVelocity(const Math::tVec3f& point,
                                              const Math::tVec3f& change) const noexcept
 {
     const f32 length = change.fLength();
-    const Math::tVec3f direction = fNearZero(length) ? change : change / length;
+    const Math::tVec3f direction = Math::fIsNearZero(length) ? change : change / length;
     return direction * fImpulseForSpeed(point, direction, length);
 }
 
@@ -181,7 +176,7 @@ Math::tVec3f tRigidBody::fPairImpulseForVelocity(const Math::tVec3f& pointOnThis
                                                  const tRigidBody& other) const noexcept
 {
     const f32 length = change.fLength();
-    const Math::tVec3f direction = fNearZero(length) ? change : change / length;
+    const Math::tVec3f direction = Math::fIsNearZero(length) ? change : change / length;
     return direction * fPairImpulseForSpeed(pointOnThis, pointOnOther, direction, length, other);
 }
 
