@@ -130,6 +130,12 @@ void tRigidBody::fSetMassBox(f32 halfX, f32 halfY, f32 halfZ, f32 mass, f32 k)
     fUpdateWorldInertia();
 }
 
+void tRigidBody::fSetInverseInertiaLocal(const Math::tVec3f& inverse)
+{
+    mInvInertiaLocal = inverse;
+    fUpdateWorldInertia();
+}
+
 void tRigidBody::fSetMassFromShapes(f32 mass, f32 k)
 {
     const Math::tVec3f half = fLocalBounds().fComputeDiagonal() * 0.5f;

@@ -123,11 +123,15 @@ public:
     void fSetAngularVelocity(const Math::tVec3f& velocity) noexcept { mAngularVelocity = velocity; }
     Math::tVec3f& fLinearVelocityRef() noexcept { return mLinearVelocity; }
     Math::tVec3f& fAngularVelocityRef() noexcept { return mAngularVelocity; }
+    // Moves the body in the next integration only, on top of its velocity.
+    const Math::tVec3f& fPushVelocity() const noexcept { return mPushVelocity; }
     void fSetPushVelocity(const Math::tVec3f& velocity) noexcept { mPushVelocity = velocity; }
     f32 fGravity() const noexcept { return mGravity; }
     void fSetGravity(f32 gravity) noexcept { mGravity = gravity; }
     f32 fInverseMass() const noexcept { return mInvMass; }
     const Math::tVec3f& fInverseInertiaLocal() const noexcept { return mInvInertiaLocal; }
+    // Takes the world inverse inertia from it at once.
+    void fSetInverseInertiaLocal(const Math::tVec3f& inverse);
     const Math::tMat3f& fInverseInertiaWorld() const noexcept { return mInvInertiaWorld; }
     f32 fFriction() const noexcept { return mFriction; }
     void fSetFriction(f32 friction) noexcept { mFriction = friction; }
