@@ -104,6 +104,10 @@ public:
     // Counts as slow for long enough: the next integration wakes the island only when the body
     // is no longer slow.
     void fMarkRested() noexcept { mLink.mSlowTime = mSleepThresholds[2]; }
+    // How long the body must be slow before it stops waking its island; below 0 it never wakes
+    // it by itself.
+    f32 fRestTime() const noexcept { return mSleepThresholds[2]; }
+    void fSetRestTime(f32 time) noexcept { mSleepThresholds[2] = time; }
 
     void fAddConstraint(tConstraint* constraint);
     void fRemoveConstraint(tConstraint* constraint);
