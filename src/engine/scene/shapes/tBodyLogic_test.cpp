@@ -1,0 +1,201 @@
+#include "engine/scene/shapes/tBodyLogic.hpp"
+
+#include "engine/physics/bodies/tRigidBody.hpp"
+#include "engine/physics/joints/tRagDoll.hpp"
+#include "engine/physics/shapes/tCollisionShape.hpp"
+#include "engine/physics/tPhysicsWorld.hpp"
+#include "engine/scene/shapes/ShapeScriptExports.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
+#include "engine/scene/shapes/tTestRagDollLogic.hpp"
+#include "engine/scene/world/tEntityScriptTestVm_test.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Ekr
+{
+namespace
+{
+using Math::tMat3f;
+using Math::tVec3f;
+
+// A script VM with the physics classes, a scene graph whose logics spawn and move, and a world
+// that scripts turn entities into bodies in (the test steps it).
+class PhysicsScript : public tEntityScriptTestVm
+{
+protected:
+    void SetUp() override
+    {
+        tEntityScriptTestVm::SetUp();
+        fExportShapeEntities(fVm());
+        fExportPhysical(fVm());
+        fExportPhysicsWorld(fVm());
+        fExportRagDoll(fVm());
+        fVm().fRootTable().fSetInstance("world", mWorld.fGetRawPtr());
+    }
+    void TearDown() override
+    {
+        mSceneGraph->fClear();
+        tEntityScriptTestVm::TearDown();
+    }
+
+    std::string fErrorOf(const std::string& statement)
+    {
+        mLog.fClear();
+        EXPECT_FALSE(fRun(statement)) << statement;
+        const std::string text = mLog.fText();
+        return text.substr(0, text.find('\n'));
+    }
+
+    // A unit box entity at the matrix, below the parent, known to script by the name.
+    tRefCounterPtr<tEntity> fBox(const char* name, const tMat3f& matrix, tEntity& parent)
+    {
+        tRefCounterPtr<tEntity> box(new tBoxEntity(Math::tAabbf(tVec3f(-0.5f), tVec3f(0.5f)), false));
+        fPlace(box.fGetRawPtr(), name, matrix, parent);
+        return box;
+    }
+    void fPlace(tEntity* entity, const char* name, const tMat3f& matrix, tEntity& parent)
+    {
+        entity->fAttachAndSpawn(&parent);
+        entity->fMoveToXForm(matrix);
+        fVm().fRootTable().fSetInstance(name, entity);
+    }
+    static tMat3f fAt(const tVec3f& position)
+    {
+        tMat3f matrix = tMat3f::cIdentity;
+        matrix.fSetTranslation(position);
+        return matrix;
+    }
+    tRigidBody& fRigid(u32 index) const
+    {
+        return *static_cast<tRigidBody*>(mWorld->fBodies()[index].fGetRawPtr());
+    }
+
+    tRefCounterPtr<tSceneGraph> mSceneGraph{new tSceneGraph(new tLogicThreadPool(0))};
+    tRefCounterPtr<tPhysicsWorld> mWorld{new tPhysicsWorld()};
+};
+
+TEST_F(PhysicsScript, WorldCallsNeedAnInstance)
+{
+    tRefCounterPtr<tEntity> box = fBox("box", fAt(tVec3f(0.f)), mSceneGraph->fRootEntity());
+    // An instance made without its constructor has no native object.
+    const std::string nullThis = "Squirrel Error?: 'this' pointer is NULL!";
+    for (const char* call : {"CreateDymamicFromShapes", "CreateStaticFromObjectBounds",
+                             "CreateStaticFromShapes", "CreateRagDoll"})
+    {
+        EXPECT_EQ(fErrorOf(std::string("Physics.World.instance().") + call + "(box);"), nullThis) << call;
+    }
+    EXPECT_EQ(fErrorOf("Physics.TestRagDollLogic.instance().Setup(world, 0);"), nullThis);
+    // A script-made world holds its own, and a script-made logic its doll.
+    EXPECT_TRUE(fRun("local w = Physics.World(); w.CreateStaticFromShapes(box);"));
+    EXPECT_TRUE(fEval<bool>("(function() { local l = Physics.TestRagDollLogic(); l.Setup(world, 1.5);"
+                            " return l.RagDoll != null; })()"));
+}
+
+TEST_F(PhysicsScript, BodiesOfEntities)
+{
+    tEntity& root = mSceneGraph->fRootEntity();
+    // Scaled by 2, at (0, 5, 0): the body takes the placement with unit axes.
+    tMat3f scaled = fAt(tVec3f(0.f, 5.f, 0.f));
+    scaled.fScaleLocal(tVec3f(2.f));
+    tRefCounterPtr<tEntity> dynamic = fBox("dynamic", scaled, root);
+    ASSERT_TRUE(fRun("world.CreateDymamicFromShapes(dynamic);"));
+    ASSERT_EQ(mWorld->fBodies().fCount(), 1u);
+    tRigidBody& body = fRigid(0);
+    for (const tVec3f& axis :
+         {body.fTransform().fXAxis(), body.fTransform().fYAxis(), body.fTransform().fZAxis()})
+    {
+        EXPECT_NEAR(axis.fLength(), 1.f, 1e-6f);
+    }
+    EXPECT_EQ(body.fTransform().fTranslation(), tVec3f(0.f, 5.f, 0.f));
+    EXPECT_EQ(body.fLinearVelocity(), tVec3f(0.f));
+    EXPECT_EQ(body.fShapes().fCount(), 1u);
+
+    // Static shapes lie where the entity's own space would be at the origin, and stay there.
+    tRefCounterPtr<tEntity> fixed = fBox("fixed", fAt(tVec3f(3.f, 0.f, 0.f)), root);
+    ASSERT_TRUE(fRun("world.CreateStaticFromShapes(fixed);"));
+    const u32 statics = mWorld->fStaticBodies().fCount();
+    ASSERT_GE(statics, 2u);
+    const tBody& staticBody = static_cast<const tBody&>(*mWorld->fStaticBodies()[statics - 1]);
+    EXPECT_EQ(staticBody.fTransform().fTranslation(), tVec3f(0.f));
+    EXPECT_EQ(staticBody.fTransform().fXAxis(), tVec3f::cXAxis);
+    const Math::tAabbf before = staticBody.fShapes()[0]->fWorldBox();
+    EXPECT_NEAR((before.mMin + before.mMax).x, 0.f, 1e-5f);
+
+    // The bounds of an entity at (1, 2, 3): a static box centred there.
+    tRefCounterPtr<tEntity> bounded = fBox("bounded", fAt(tVec3f(1.f, 2.f, 3.f)), root);
+    ASSERT_TRUE(fRun("world.CreateStaticFromObjectBounds(bounded);"));
+    const tBody& boundsBody = static_cast<const tBody&>(*mWorld->fStaticBodies()[statics]);
+    const Math::tAabbf bounds = boundsBody.fShapes()[0]->fWorldBox();
+    EXPECT_NEAR((bounds.mMin + bounds.mMax).y * 0.5f, 2.f, 1e-5f);
+    EXPECT_NEAR((bounds.mMin + bounds.mMax).z * 0.5f, 3.f, 1e-5f);
+
+    // Stepping: the dynamic entity follows its falling body; the static ones stay put.
+    fixed->fMoveToXForm(fAt(tVec3f(10.f, 0.f, 0.f)));
+    for (int i = 0; i < 5; ++i)
+    {
+        mWorld->fUpdate(tPhysicsWorld::cStep);
+        mSceneGraph->fTick(tPhysicsWorld::cStep);
+    }
+    EXPECT_LT(body.fTransform().fTranslation().y, 5.f);
+    EXPECT_EQ(dynamic->fGetPosition(), body.fTransform().fTranslation());
+    EXPECT_EQ(fixed->fGetPosition(), tVec3f(10.f, 0.f, 0.f));
+    EXPECT_EQ(bounded->fGetPosition(), tVec3f(1.f, 2.f, 3.f));
+    const Math::tAabbf after = staticBody.fShapes()[0]->fWorldBox();
+    EXPECT_EQ(after.mMin, before.mMin);
+
+    // Deleting the logic takes the body out of the world.
+    dynamic->fAcquireLogic(static_cast<tLogic*>(nullptr));
+    EXPECT_EQ(mWorld->fBodies().fCount(), 0u);
+}
+
+TEST_F(PhysicsScript, RagDollOfBodiesJoinedAtMarkers)
+{
+    tEntity& root = mSceneGraph->fRootEntity();
+    tRefCounterPtr<tEntity> doll(new tEntity());
+    fPlace(doll.fGetRawPtr(), "doll", fAt(tVec3f(0.f)), root);
+    tRefCounterPtr<tEntity> parts[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string name = "part" + std::to_string(i);
+        parts[i] = fBox(name.c_str(), fAt(tVec3f(0.f, 3.f - static_cast<f32>(i), 0.f)), *doll);
+        ASSERT_TRUE(fRun("world.CreateDymamicFromShapes(" + name + ");"));
+    }
+    tRefCounterPtr<tEntity> markers[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        markers[i] = new tEntity();
+        fPlace(markers[i].fGetRawPtr(), i == 0 ? "upper" : "lower",
+               fAt(tVec3f(0.f, 2.5f - static_cast<f32>(i), 0.f)), *doll);
+    }
+    ASSERT_TRUE(fRun("world.CreateRagDoll(doll);"));
+    auto* logic = fLogicCast<tTestRagDollLogic>(doll->fLogic());
+    ASSERT_NE(logic, nullptr);
+    const tRagDoll& ragDoll = *logic->fRagDoll();
+    EXPECT_EQ(ragDoll.fBodySet().mBones.fCount(), 3u);
+    EXPECT_EQ(ragDoll.fBodySet().mJoints.fCount(), 2u);
+    EXPECT_EQ(ragDoll.fBodySet().mPins.fCount(), 0u);
+    EXPECT_EQ(ragDoll.fWorld(), mWorld.fGetRawPtr());
+    EXPECT_EQ(mWorld->fBodies().fCount(), 3u);
+    EXPECT_EQ(mWorld->fConstraints().fCount(), 1u);
+    EXPECT_FLOAT_EQ(ragDoll.fBodySet().mBones[0].mBody->fFriction(), 0.4f);
+
+    const tRigidBody& rootBody = *ragDoll.fBodySet().mBones[0].mBody;
+    const f32 start = rootBody.fTransform().fTranslation().y;
+    for (int i = 0; i < 10; ++i)
+    {
+        mWorld->fUpdate(tPhysicsWorld::cStep);
+        mSceneGraph->fTick(tPhysicsWorld::cStep);
+    }
+    EXPECT_LT(rootBody.fTransform().fTranslation().y, start - 0.1f);
+    EXPECT_EQ(doll->fGetPosition(), rootBody.fTransform().fTranslation());
+
+    doll->fAcquireLogic(static_cast<tLogic*>(nullptr));
+    EXPECT_EQ(mWorld->fConstraints().fCount(), 0u);
+    EXPECT_EQ(mWorld->fBodies().fCount(), 0u);
+}
+} // namespace
+} // namespace Ekr
