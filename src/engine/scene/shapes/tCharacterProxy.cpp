@@ -105,7 +105,7 @@ void tCharacterProxy::fSetWorld(tPhysicsSpace* world)
     }
 }
 
-void tCharacterProxy::fRelease()
+void tCharacterProxy::fReleaseParts()
 {
     if (mWorld != nullptr)
     {

@@ -52,8 +52,9 @@ public:
     // The weight is not used.
     void fSolve(f32 step, f32 weight) override;
 
-    // Out of its world, then the ray, the ground shape and the body go.
-    void fRelease();
+    // Out of its world, then the ray, the ground shape and the body go. (Not `fRelease`, which
+    // drops a count.)
+    void fReleaseParts();
     // Suspended, the proxy leaves its world and remembers it; resumed, it returns there and
     // falls at the next solve without ground.
     void fSetSuspended(bool suspended);

@@ -7,6 +7,7 @@
 #include "engine/physics/bodies/tTestSpace_test.hpp"
 #include "engine/physics/shapes/tRayShape.hpp"
 #include "engine/physics/shapes/tSphereShape.hpp"
+#include "engine/physics/tPhysicsPiles_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,14 @@ TEST_F(CharacterProxy, CreatesItsBodyAndJoinsTheWorldWithIt)
     mSpace->fRemove(mProxy.fGetRawPtr());
     EXPECT_EQ(body.fWorld(), nullptr);
     EXPECT_EQ(mSpace->fBodies().fCount(), 0u);
+
+    // Releasing the parts takes the proxy out first; the owner's count stays.
+    mSpace->fAdd(mProxy.fGetRawPtr());
+    mProxy->fReleaseParts();
+    EXPECT_EQ(mProxy->fWorld(), nullptr);
+    EXPECT_EQ(mSpace->fBodies().fCount(), 0u);
+    EXPECT_EQ(mProxy->fBody(), nullptr);
+    EXPECT_EQ(mProxy->fRay(), nullptr);
 }
 
 struct tWallCase
@@ -324,6 +333,27 @@ TEST_F(CharacterProxy, WakesOnSidewaysMovesAndComesBackFromSuspensionFalling)
     EXPECT_EQ(fBody().fWorld(), mSpace.fGetRawPtr());
     mProxy->fSolve(cStep, 1.f);
     EXPECT_TRUE(mProxy->fFalling());
+}
+
+TEST(CharacterProxyDeterminism, AWalkingProxyStepsTheSameOnAnyNumberOfWorkers)
+{
+    // A proxy with a ground ray walks from beside the first pile into it.
+    tRefCounterPtr<tCharacterProxy> walker;
+    const auto add = [&walker](tPhysicsWorld& world, std::vector<tRefCounterPtr<tRigidBody>>& bodies)
+    {
+        tRefCounterPtr<tCharacterProxy> proxy(tCharacterProxy::fCreate(1.8f, 0.8f, 0.5f, nullptr, true));
+        proxy->fTeleport(fPlacedAt(tVec3f(-23.f, 0.f, 0.f)));
+        proxy->fSetObstacleCapacity(4);
+        world.fAdd(proxy.fGetRawPtr());
+        bodies.push_back(tRefCounterPtr<tRigidBody>(proxy->fBody()));
+        walker = proxy;
+    };
+    const auto walk = [&walker](u32) { walker->fSetDisplacement(tVec3f(0.1f, 0.f, 0.f)); };
+    const std::vector<u32> serial = PhysicsTest::fRunPiles(-1, false, false, add, walk);
+    const f32 reached = walker->fTransform().fTranslation().x;
+    EXPECT_GT(reached, -22.f);
+    EXPECT_TRUE(PhysicsTest::fRunPiles(4, true, true, add, walk) == serial);
+    EXPECT_TRUE(PhysicsTest::fRunPiles(2, false, true, add, walk) == serial);
 }
 
 TEST(CharacterObstacle, TestsAShrunkBoxCarriedAlongTheDirection)
