@@ -178,7 +178,7 @@ void tRagDoll::fSnapToPose(const Math::tMat3f& objectToWorld, const tRagDollSkel
         {
             continue;
         }
-        bone.mBody->fTeleport(objectToWorld * skeleton.fPoseMatrix(index) * skeleton.fBoneMatrix(index) *
+        bone.mBody->fTeleport(objectToWorld * skeleton.fPoseMatrix(index) * skeleton.fBindPose(index) *
                               bone.mOffset);
     }
 }

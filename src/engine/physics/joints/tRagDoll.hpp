@@ -22,7 +22,8 @@ struct tRagDollBone
     // The skeleton bone's name; empty for a bone made from a body.
     tStringPtr mName;
     s32 mSkeletonIndex = -1;
-    // Places the body relative to its skeleton bone when the doll snaps to a pose.
+    // The inverse bind pose times the body's frame in the character: snapping to a pose places
+    // the body by it.
     Math::tMat3f mOffset = Math::tMat3f::cIdentity;
     Math::tMat3f mInverseOffset = Math::tMat3f::cIdentity;
     tRefCounterPtr<tRigidBody> mBody;
@@ -73,8 +74,8 @@ public:
     // The first bone, in bone order, of that name (the same interned entry); -1 for none.
     s32 fFindBone(const tStringPtr& name) const noexcept;
 
-    // Teleports every bone with a skeleton bone to the object matrix times the bone's pose
-    // matrix, the skeleton's matrix and the bone offset.
+    // Teleports every bone with a skeleton bone to the object matrix times the bone's skinning
+    // matrix, its bind pose and the bone offset.
     void fSnapToPose(const Math::tMat3f& objectToWorld, const tRagDollSkeleton& skeleton);
     // Each entry sets the limits of the joint of the first bone with its skeleton bone; roots
     // have none.

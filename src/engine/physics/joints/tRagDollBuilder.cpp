@@ -36,7 +36,7 @@ void tRagDollBuilder::fBuildFromSkeleton(const Math::tMat3f& objectToWorld, cons
         }
         defs.push_back(def);
         defs.back().mSkeletonIndex = index;
-        defs.back().mBoneFrame = skeleton.fBoneMatrix(index) * def.mFrame;
+        defs.back().mBoneFrame = skeleton.fInverseBindPose(index) * def.mFrame;
     }
     std::stable_sort(defs.begin(), defs.end(),
                      [](const tRagDollBoneDef& a, const tRagDollBoneDef& b)
@@ -95,8 +95,9 @@ void tRagDollBuilder::fBuildFromSkeleton(const Math::tMat3f& objectToWorld, cons
         tRagDollBone& bone = mBones[i];
         tRagDollBone& parentBone = mBones[static_cast<u32>(parent)];
         parentBone.mChildren.fPushBack(static_cast<s32>(i));
+        // At the child's bind pose, in the parent body's space.
         const Math::tMat3f frame =
-            mDefs[static_cast<u32>(parent)].mFrame.fInverse() * skeleton.fBoneMatrix(mDefs[i].mSkeletonIndex);
+            mDefs[static_cast<u32>(parent)].mFrame.fInverse() * skeleton.fBindPose(mDefs[i].mSkeletonIndex);
         tRefCounterPtr<tConstraint> joint(
             new tRagDollJoint(parentBone.mBody.fGetRawPtr(), bone.mBody.fGetRawPtr(), frame));
         mJoints.fPushBack(joint);

@@ -19,7 +19,7 @@ struct tRagDollBoneDef
     tRefCounterPtr<tCollisionShape> mShape;
     // The bone's frame relative to the character, with unit axes.
     Math::tMat3f mFrame = Math::tMat3f::cIdentity;
-    // The skeleton bone's matrix times the frame.
+    // The skeleton bone's inverse bind pose times the frame.
     Math::tMat3f mBoneFrame = Math::tMat3f::cIdentity;
     tStringPtr mName;
     s32 mSkeletonIndex = -1;
@@ -32,8 +32,9 @@ public:
     // frame's axes are normalised and the shape taken into the frame.
     void fAddBoneDef(tCollisionShape* shape, const Math::tMat3f& frame, const tStringPtr& name);
     // One bone per definition whose name the skeleton knows (others are dropped with a
-    // warning), in skeleton order: the lowest index is the root; each other bone is jointed to
-    // its nearest skeleton ancestor that is a bone, or is a root of its own when it has none.
+    // warning), in skeleton order: the lowest index is the root; each other bone is jointed, at
+    // its bind pose, to its nearest skeleton ancestor that is a bone, or is a root of its own
+    // when it has none.
     void fBuildFromSkeleton(const Math::tMat3f& objectToWorld, const tRagDollSkeleton& skeleton);
     // A joint between the bodies at the world frame; each body becomes a bone unless it is one.
     void fAddJoint(const Math::tMat3f& worldFrame, tRigidBody* bodyA, tRigidBody* bodyB);

@@ -43,7 +43,7 @@ TEST(RagDollBuilder, JointsBetweenBodiesMakeOneBonePerBody)
 }
 
 // root (0) <- spine (1) <- hand (2) <- finger (3); stray (4) is a root of its own. Each bone's
-// skeleton matrix places it its index up the y axis.
+// bind pose lies its index up the y axis.
 class tLadderSkeleton final : public tRagDollSkeleton
 {
 public:
@@ -61,9 +61,13 @@ public:
         return -1;
     }
     s32 fParent(s32 bone) const noexcept override { return bone == 4 ? -1 : bone - 1; }
-    Math::tMat3f fBoneMatrix(s32 bone) const noexcept override
+    Math::tMat3f fBindPose(s32 bone) const noexcept override
     {
         return fPlacedAt(tVec3f(0.f, static_cast<f32>(bone), 0.f));
+    }
+    Math::tMat3f fInverseBindPose(s32 bone) const noexcept override
+    {
+        return fPlacedAt(tVec3f(0.f, -static_cast<f32>(bone), 0.f));
     }
     Math::tMat3f fPoseMatrix(s32) const noexcept override { return tMat3f::cIdentity; }
 };
@@ -103,12 +107,13 @@ TEST(RagDollBuilder, BuildsBonesInSkeletonOrderJointedToTheNearestBoneAncestor)
     EXPECT_EQ(builder.mRootOffset.fXAxis(), tVec3f::cXAxis);
     EXPECT_EQ(spine.mBody->fTransform().fTranslation(), tVec3f(10.f, 1.f, 0.f));
     EXPECT_EQ(spine.mBody->fTransform().fXAxis(), tVec3f::cXAxis);
-    // Bone offset = skeleton matrix × frame.
-    EXPECT_EQ(spine.mOffset.fTranslation(), tVec3f(0.f, 2.f, 0.f));
-    EXPECT_EQ(finger.mOffset.fTranslation(), tVec3f(0.f, 6.f, 0.f));
+    // Bone offset = inverse bind pose × frame: the spine's frame is 1 up, its bind pose 1 up.
+    EXPECT_EQ(spine.mOffset.fTranslation(), tVec3f(0.f));
+    EXPECT_EQ(finger.mOffset.fTranslation(), tVec3f(0.f));
+    EXPECT_EQ(builder.mBones[2].mOffset.fTranslation(), tVec3f(0.f));
 
-    // The finger skips the hand, which is no bone, and joins the spine at its own skeleton
-    // frame (0, 3, 0) placed by the character: (10, 3, 0), which is (0, 2, 0) from the spine.
+    // The finger skips the hand, which is no bone, and joins the spine at its own bind pose
+    // (0, 3, 0) placed by the character: (10, 3, 0), which is (0, 2, 0) from the spine.
     EXPECT_EQ(finger.mParent, 0);
     ASSERT_EQ(spine.mChildren.fCount(), 1u);
     EXPECT_EQ(spine.mChildren[0], 1);
@@ -124,6 +129,19 @@ TEST(RagDollBuilder, BuildsBonesInSkeletonOrderJointedToTheNearestBoneAncestor)
     EXPECT_EQ(stray.mParent, -1);
     EXPECT_EQ(stray.mJoint.fGetRawPtr(), nullptr);
     EXPECT_EQ(builder.mJoints.fCount(), 1u);
+
+    // In the bind pose (identity skinning matrices) snapping puts every body where it was built.
+    tRefCounterPtr<tRagDoll> doll(new tRagDoll());
+    doll->fSetBodies(builder);
+    const tVec3f built[] = {spine.mBody->fTransform().fTranslation(),
+                            finger.mBody->fTransform().fTranslation(),
+                            stray.mBody->fTransform().fTranslation()};
+    doll->fSnapToPose(fPlacedAt(tVec3f(10.f, 0.f, 0.f)), tLadderSkeleton());
+    for (u32 i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(doll->fBodySet().mBones[i].mBody->fTransform().fTranslation(), built[i]) << i;
+    }
+    EXPECT_EQ(built[1], tVec3f(10.f, 3.f, 0.f));
 }
 } // namespace
 } // namespace Ekr

@@ -218,10 +218,11 @@ public:
     u32 fBoneCount() const noexcept override { return 12; }
     s32 fFindBone(const tStringPtr&) const noexcept override { return -1; }
     s32 fParent(s32) const noexcept override { return -1; }
-    Math::tMat3f fBoneMatrix(s32) const noexcept override
+    Math::tMat3f fBindPose(s32) const noexcept override
     {
         return tMat3f(Math::tQuatf(Math::tAxisAnglef(tVec3f::cYAxis, Math::cPiOver2)), tVec3f(0.f));
     }
+    Math::tMat3f fInverseBindPose(s32 bone) const noexcept override { return fBindPose(bone).fInverse(); }
     Math::tMat3f fPoseMatrix(s32 bone) const noexcept override
     {
         return fPlacedAt(tVec3f(0.f, static_cast<f32>(bone), 0.f));
