@@ -7,7 +7,10 @@
 #include "engine/scene/shapes/ShapeScriptExports.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/shapes/tTestRagDollLogic.hpp"
+#include "engine/physics/joints/tRagDollSkeleton.hpp"
+#include "engine/scene/shapes/tSphereEntity.hpp"
 #include "engine/scene/world/tEntityScriptTestVm_test.hpp"
+#include "engine/scene/world/tSceneTestLogics_test.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
 
@@ -196,6 +199,68 @@ TEST_F(PhysicsScript, RagDollOfBodiesJoinedAtMarkers)
     doll->fAcquireLogic(static_cast<tLogic*>(nullptr));
     EXPECT_EQ(mWorld->fConstraints().fCount(), 0u);
     EXPECT_EQ(mWorld->fBodies().fCount(), 0u);
+}
+// Bones "hip" (0) and "knee" (1, below the hip), each bind pose at its place; nothing animates.
+class tLegSkeleton final : public SceneTest::tStubSkeleton, public tRagDollSkeleton
+{
+public:
+    const tRagDollSkeleton* fRagDollSkeleton() const noexcept override { return this; }
+    u32 fBoneCount() const noexcept override { return 2; }
+    s32 fFindBone(const tStringPtr& name) const noexcept override
+    {
+        return name == tStringPtr("hip") ? 0 : name == tStringPtr("knee") ? 1 : -1;
+    }
+    s32 fParent(s32 bone) const noexcept override { return bone - 1; }
+    tMat3f fBindPose(s32 bone) const noexcept override { return fPlace(bone, 1.f); }
+    tMat3f fInverseBindPose(s32 bone) const noexcept override { return fPlace(bone, -1.f); }
+    tMat3f fPoseMatrix(s32) const noexcept override { return tMat3f::cIdentity; }
+
+private:
+    static tMat3f fPlace(s32 bone, f32 sign)
+    {
+        tMat3f matrix = tMat3f::cIdentity;
+        matrix.fSetTranslation(tVec3f(0.f, sign * (2.f - static_cast<f32>(bone)), 0.f));
+        return matrix;
+    }
+};
+
+TEST_F(PhysicsScript, RagDollFromTheSkeletonPinnedByNamedMarkers)
+{
+    tEntity& root = mSceneGraph->fRootEntity();
+    tRefCounterPtr<tEntity> leg(new tEntity());
+    fPlace(leg.fGetRawPtr(), "leg", fAt(tVec3f(5.f, 0.f, 0.f)), root);
+    // Named shape children become bones; an unnamed one and a plain entity do not. The marker
+    // named "knee" pins the knee where the marker stands.
+    tRefCounterPtr<tEntity> knee(new tSphereEntity(Math::tSpheref(tVec3f(0.f), 0.3f), false));
+    knee->fSetName(tStringPtr("knee"));
+    fPlace(knee.fGetRawPtr(), "knee", fAt(tVec3f(5.f, 1.f, 0.f)), *leg);
+    tRefCounterPtr<tEntity> hip = fBox("hip", fAt(tVec3f(5.f, 2.f, 0.f)), *leg);
+    hip->fSetName(tStringPtr("hip"));
+    tRefCounterPtr<tEntity> unnamed = fBox("unnamed", fAt(tVec3f(5.f, 3.f, 0.f)), *leg);
+    tRefCounterPtr<tEntity> marker(new tEntity());
+    marker->fSetName(tStringPtr("knee"));
+    fPlace(marker.fGetRawPtr(), "marker", fAt(tVec3f(5.5f, 1.f, 0.f)), *leg);
+
+    tRefCounterPtr<tTestRagDollLogic> logic(new tTestRagDollLogic());
+    logic->fSetup(mWorld.fGetRawPtr(), 1);
+    tRefCounterPtr<tLegSkeleton> skeleton(new tLegSkeleton());
+    logic->fSetSkeleton(skeleton.fGetRawPtr());
+    leg->fAcquireLogic(logic.fGetRawPtr());
+
+    const tRagDollBodySet& set = logic->fRagDoll()->fBodySet();
+    ASSERT_EQ(set.mBones.fCount(), 2u);
+    EXPECT_EQ(set.mBones[0].mName, tStringPtr("hip"));
+    EXPECT_EQ(set.mBones[1].mParent, 0);
+    EXPECT_EQ(set.mJoints.fCount(), 1u);
+    EXPECT_EQ(set.mBones[1].mBody->fTransform().fTranslation(), tVec3f(5.f, 1.f, 0.f));
+    ASSERT_EQ(set.mPins.fCount(), 1u);
+    const tConstraint& pin = *set.mPins[0];
+    EXPECT_EQ(pin.fBodyA(), set.mBones[1].mBody.fGetRawPtr());
+    EXPECT_EQ(pin.fFrameB().fTranslation(), tVec3f(5.5f, 1.f, 0.f));
+    EXPECT_EQ(pin.fWorld(), mWorld.fGetRawPtr());
+    // The character follows the root bone through the root offset: where it stands now.
+    mSceneGraph->fTick(tPhysicsWorld::cStep);
+    EXPECT_TRUE(leg->fGetPosition().fEqual(tVec3f(5.f, 0.f, 0.f), 1e-5f));
 }
 } // namespace
 } // namespace Ekr

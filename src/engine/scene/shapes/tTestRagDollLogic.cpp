@@ -5,13 +5,12 @@
 #include "engine/physics/bodies/tRigidBody.hpp"
 #include "engine/physics/joints/tPinConstraint.hpp"
 #include "engine/physics/joints/tRagDollBuilder.hpp"
+#include "engine/physics/joints/tRagDollSkeleton.hpp"
 #include "engine/physics/shapes/tCollisionShape.hpp"
 #include "engine/scene/shapes/tBodyLogic.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
-
-#include <atomic>
 
 namespace Ekr
 {
@@ -22,8 +21,6 @@ bool fHasName(const tEntity& entity)
     return !entity.fGetNameStr().fNull() && entity.fGetNameStr().fCStr()[0] != '\0';
 }
 
-std::atomic<tTestRagDollLogic::tSkeletonView> gSkeletonView{nullptr};
-
 constexpr u32 cRagDollLists[] = {cRunListAnimateMT, cRunListMoveST};
 
 // The bone bodies of a doll get this friction.
@@ -31,17 +28,6 @@ constexpr f32 cBoneFriction = 0.4f;
 } // namespace
 
 const tLogicClassToken tTestRagDollLogic::cClassToken{"tTestRagDollLogic"};
-
-void tTestRagDollLogic::fSetSkeletonView(tSkeletonView view) noexcept
-{
-    gSkeletonView.store(view, std::memory_order_release);
-}
-
-const tRagDollSkeleton* tTestRagDollLogic::fViewSkeleton(tSceneSkeleton* skeleton)
-{
-    const tSkeletonView view = gSkeletonView.load(std::memory_order_acquire);
-    return skeleton != nullptr && view != nullptr ? view(*skeleton) : nullptr;
-}
 
 tTestRagDollLogic::tTestRagDollLogic() = default;
 
@@ -138,7 +124,7 @@ void tTestRagDollLogic::fBuildRagDoll()
     tRagDollBuilder builder;
     if (mUseSkeleton != 0)
     {
-        const tRagDollSkeleton* skeleton = fViewSkeleton(fSkeleton());
+        const tRagDollSkeleton* skeleton = fSkeleton() != nullptr ? fSkeleton()->fRagDollSkeleton() : nullptr;
         if (skeleton == nullptr)
         {
             fLogRaw(LOG_GROUP_PHYSICS, "Warning: rag doll logic has no skeleton to build from\n");

@@ -16,17 +16,11 @@ namespace Ekr
 class tEntity;
 class tPhysicsSpace;
 class tRagDollBuilder;
-class tRagDollSkeleton;
 
 class tTestRagDollLogic : public tLogic, public tAnimatable
 {
 public:
     static const tLogicClassToken cClassToken;
-
-    // How the animation system shows one of its skeletons to rag dolls; installed at start-up.
-    using tSkeletonView = const tRagDollSkeleton* (*)(tSceneSkeleton& skeleton);
-    static void fSetSkeletonView(tSkeletonView view) noexcept;
-    static const tRagDollSkeleton* fViewSkeleton(tSceneSkeleton* skeleton);
 
     tTestRagDollLogic();
     ~tTestRagDollLogic() override;
