@@ -245,7 +245,12 @@ TEST_F(PhysicsScript, RagDollFromTheSkeletonPinnedByNamedMarkers)
     logic->fSetup(mWorld.fGetRawPtr(), 1);
     tRefCounterPtr<tLegSkeleton> skeleton(new tLegSkeleton());
     logic->fSetSkeleton(skeleton.fGetRawPtr());
+    ASSERT_TRUE(fRun("idled <- 0; motionMap <- { function Idle(p) { ::idled += 1; } };"));
+    logic->fSetMotionMap(fVm().fRootTable().fGetSlot("motionMap"));
     leg->fAcquireLogic(logic.fGetRawPtr());
+    // Built from the skeleton, the doll runs its "Idle" motion state once.
+    EXPECT_EQ(fEval<s32>("idled"), 1);
+    EXPECT_EQ(logic->fMotionState(), tStringPtr("Idle"));
 
     const tRagDollBodySet& set = logic->fRagDoll()->fBodySet();
     ASSERT_EQ(set.mBones.fCount(), 2u);

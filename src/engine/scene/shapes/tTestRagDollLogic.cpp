@@ -59,6 +59,10 @@ void tTestRagDollLogic::fOnSpawn()
         return;
     }
     fBuildRagDoll();
+    if (mUseSkeleton != 0)
+    {
+        fExecuteMotionState(tStringPtr("Idle"));
+    }
     if (mWorld != nullptr)
     {
         mWorld->fAdd(mRagDoll.fGetRawPtr());
