@@ -7,6 +7,7 @@
 #include "engine/scene/shapes/ShapeScriptExports.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/shapes/tTestRagDollLogic.hpp"
+#include "engine/physics/joints/tRagDollBuilder.hpp"
 #include "engine/physics/joints/tRagDollSkeleton.hpp"
 #include "engine/scene/shapes/tSphereEntity.hpp"
 #include "engine/scene/world/tEntityScriptTestVm_test.hpp"
@@ -266,6 +267,14 @@ TEST_F(PhysicsScript, RagDollFromTheSkeletonPinnedByNamedMarkers)
     // The character follows the root bone through the root offset: where it stands now.
     mSceneGraph->fTick(tPhysicsWorld::cStep);
     EXPECT_TRUE(leg->fGetPosition().fEqual(tVec3f(5.f, 0.f, 0.f), 1e-5f));
+
+    // With a mask, only children carrying all its bits make bones.
+    hip->fAddGameTags(0x6);
+    knee->fAddGameTags(0x2);
+    tRagDollBuilder masked;
+    tTestRagDollLogic::fAddShapeBones(masked, *leg, 0x6);
+    ASSERT_EQ(masked.fDefs().fCount(), 1u);
+    EXPECT_EQ(masked.fDefs()[0].mName, tStringPtr("hip"));
 }
 } // namespace
 } // namespace Ekr

@@ -295,6 +295,11 @@ TEST_F(CharacterProxy, RecordsTheNewestObstaclesAndJudgesBodyBContactsFlipped)
     ASSERT_EQ(ring.fCount(), 2u);
     EXPECT_EQ(ring.fAt(0).fBody(), others[1].fGetRawPtr());
     EXPECT_EQ(ring.fAt(1).fBody(), others[2].fGetRawPtr());
+    // Growing keeps both, oldest first; shrinking keeps the newest.
+    mProxy->fSetObstacleCapacity(4);
+    ASSERT_EQ(ring.fCount(), 2u);
+    EXPECT_EQ(ring.fCapacity(), 4u);
+    EXPECT_EQ(ring.fAt(0).fBody(), others[1].fGetRawPtr());
     mProxy->fSetObstacleCapacity(1);
     ASSERT_EQ(ring.fCount(), 1u);
     EXPECT_EQ(ring.fAt(0).fBody(), others[2].fGetRawPtr());
