@@ -67,6 +67,7 @@ void tBodyLogic::fOnDelete()
     {
         mBody->fWorld()->fRemove(mBody.fGetRawPtr());
     }
+    tLogic::fOnDelete();
 }
 
 void tBodyLogic::fOnPause(u32 pauseMask)

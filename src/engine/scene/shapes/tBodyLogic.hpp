@@ -41,7 +41,7 @@ public:
     tLogic* fQueryDerived(const tLogicClassToken& token) override;
     // Joins the move list.
     void fOnSpawn() override;
-    // Takes the body out of its world.
+    // Takes the body out of its world and leaves the move list.
     void fOnDelete() override;
     void fOnPause(u32 pauseMask) override;
     tPhysical* fPhysical() override { return &mPhysical; }

@@ -108,7 +108,8 @@ TEST_F(PhysicsScript, BodiesOfEntities)
     tRefCounterPtr<tEntity> dynamic = fBox("dynamic", scaled, root);
     ASSERT_TRUE(fRun("world.CreateDymamicFromShapes(dynamic);"));
     ASSERT_EQ(mWorld->fBodies().fCount(), 1u);
-    tRigidBody& body = fRigid(0);
+    const tRefCounterPtr<tRigidBody> held(&fRigid(0));
+    tRigidBody& body = *held;
     for (const tVec3f& axis :
          {body.fTransform().fXAxis(), body.fTransform().fYAxis(), body.fTransform().fZAxis()})
     {
@@ -151,9 +152,13 @@ TEST_F(PhysicsScript, BodiesOfEntities)
     const Math::tAabbf after = staticBody.fShapes()[0]->fWorldBox();
     EXPECT_EQ(after.mMin, before.mMin);
 
-    // Deleting the logic takes the body out of the world.
+    // Deleting the logic takes the body out of the world and the logic out of the move list.
     dynamic->fAcquireLogic(static_cast<tLogic*>(nullptr));
     EXPECT_EQ(mWorld->fBodies().fCount(), 0u);
+    const tVec3f left = dynamic->fGetPosition();
+    body.fTranslate(tVec3f(1.f, 0.f, 0.f));
+    mSceneGraph->fTick(tPhysicsWorld::cStep);
+    EXPECT_EQ(dynamic->fGetPosition(), left);
 }
 
 TEST_F(PhysicsScript, RagDollOfBodiesJoinedAtMarkers)
