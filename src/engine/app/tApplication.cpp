@@ -21,7 +21,11 @@
 #include "engine/resource/depot/LoadFailureReport.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
+#include "engine/resource/lip/tByteFile.hpp"
+#include "engine/scene/files/tNavMeshEntityDef.hpp"
+#include "engine/scene/files/tTileEntityDef.hpp"
 #include "engine/scene/render/tCamera.hpp"
+#include "engine/scene/shapes/tShapeEntityDef.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/sync/tSync.hpp"
 #include "engine/user/LocalUserFrame.hpp"
@@ -223,6 +227,12 @@ bool tApplication::fInit()
         return true;
     }
     fConfigureApp(mAppInfo, mWindowIconId);
+    // Stored classes whose files nothing else in the program names: without these calls the
+    // linker leaves them out and their files are refused as being of unknown classes.
+    fRegisterByteFileClasses();
+    fRegisterTileEntityDefs();
+    fRegisterNavMeshEntityDef();
+    fRegisterShapeEntityDef();
     if (!fInitPlatform())
     {
         return false;

@@ -5,6 +5,7 @@
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/fx/tParticleEmissionScale.hpp"
+#include "engine/rtti/tClassTable.hpp"
 #include "engine/scene/render/tRenderSettings.hpp"
 #include "platform/steam/SteamClient.hpp"
 
@@ -102,6 +103,19 @@ TEST(tGameApp, TheClassQueryAnswersForTheClassAndItsBases)
     const char other = 0;
     EXPECT_EQ(application.fQueryDerived(&other), nullptr);
     EXPECT_NE(tGameApp::fClassIdentity(), Ekr::tGameAppBase::fClassIdentity());
+}
+
+// Stored classes that no other file of the program names: the program knows them, so that the
+// files holding them load instead of being refused as of unknown classes.
+TEST(tGameApp, TheProgramKnowsTheStoredClassesOfItsFiles)
+{
+    namespace FixedId = Ekr::Rtti::FixedId;
+    for (const Ekr::Rtti::tClassId id :
+         {FixedId::tNavMeshEntityDef, FixedId::tTileEntityDef, FixedId::tTileCanvasEntityDef,
+          FixedId::tShapeEntityDef, FixedId::tXmlFile, FixedId::tSwfFile, FixedId::tTtfFile})
+    {
+        EXPECT_NE(Ekr::Rtti::fFindRecordClass(id), nullptr) << std::hex << id;
+    }
 }
 
 // The game's enumerations by kind number: 1 is TEAM, 6 MAP_TYPE; values past the end have no

@@ -2,6 +2,8 @@
 
 #include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 
+#include <mutex>
+
 namespace Ekr::Rtti
 {
 using namespace lip;
@@ -32,15 +34,31 @@ namespace
 {
 struct tByteFileRegistrar
 {
-    tByteFileRegistrar() noexcept
-    {
-        fRegisterRecordClass(FixedId::tXmlFile, fFileRecordClass<tXmlFile>());
-        fRegisterRecordClass(FixedId::tSwfFile, fFileRecordClass<tSwfFile>());
-        fRegisterRecordClass(FixedId::tTtfFile, fFileRecordClass<tTtfFile>());
-        // Font files load through the depot for the localised fonts.
-        fRegisterLoadInPlaceResourceType(FixedId::tTtfFile,
-                                         {FixedId::tTtfFile, 0, 0, &fDescriptorOf<tTtfFile>});
-    }
+    tByteFileRegistrar() noexcept { fRegisterByteFileClasses(); }
 } const cByteFileRegistrar;
 } // namespace
 } // namespace Ekr::Rtti
+
+namespace Ekr
+{
+namespace
+{
+void fRegisterByteFileClassesOnce() noexcept
+{
+    using namespace Rtti;
+    fRegisterRecordClass(FixedId::tXmlFile, fFileRecordClass<lip::tXmlFile>());
+    fRegisterRecordClass(FixedId::tSwfFile, fFileRecordClass<lip::tSwfFile>());
+    fRegisterRecordClass(FixedId::tTtfFile, fFileRecordClass<lip::tTtfFile>());
+    // Font files load through the depot for the localised fonts.
+    fRegisterLoadInPlaceResourceType(FixedId::tTtfFile,
+                                     {FixedId::tTtfFile, 0, 0, &fDescriptorOf<lip::tTtfFile>});
+}
+} // namespace
+
+void fRegisterByteFileClasses() noexcept
+{
+    // Once: the depot's loader threads may read the resource types by the time a caller comes.
+    static std::once_flag once;
+    std::call_once(once, &fRegisterByteFileClassesOnce);
+}
+} // namespace Ekr

@@ -97,14 +97,16 @@ constexpr tEntityDefOps cNavMeshEntityDefOps{nullptr,        nullptr, nullptr, n
 
 struct tNavMeshDefRegister
 {
-    tNavMeshDefRegister() noexcept
-    {
-        fRegisterRecordClass(FixedId::tNavMeshEntityDef,
-                             fEntityDefRecordClass<tNavMeshEntityDef>(&cNavMeshEntityDefOps));
-    }
+    tNavMeshDefRegister() noexcept { fRegisterNavMeshEntityDef(); }
 } const cNavMeshDefRegister;
 } // namespace
 } // namespace Rtti
+
+void fRegisterNavMeshEntityDef() noexcept
+{
+    Rtti::fRegisterRecordClass(Rtti::FixedId::tNavMeshEntityDef,
+                               fEntityDefRecordClass<lip::tNavMeshEntityDef>(&Rtti::cNavMeshEntityDefOps));
+}
 
 const lip::tNavMeshEntityDef* fAsNavMeshEntityDef(const lip::tEntityDef& def) noexcept
 {

@@ -50,6 +50,10 @@ static_assert(offsetof(tNavMeshEntityDef, mNavMeshSetHeader) == 176 &&
 // The definition when the record is of that class, else null.
 const lip::tNavMeshEntityDef* fAsNavMeshEntityDef(const lip::tEntityDef& def) noexcept;
 
+// Enters the class in the class table; again does nothing. The program's start-up calls it, so
+// that the class reaches the program even where nothing else names this file.
+void fRegisterNavMeshEntityDef() noexcept;
+
 namespace Pathfinding
 {
 // Hands a loaded definition to the navigation manager: refused (false, nothing changed but the

@@ -20,8 +20,8 @@ const tClassDescriptor& tDescribe<tTileEntityDef>::fDescriptor()
         EKR_RTTI_MEMBER(T, mIdString, "tLoadInPlaceStringPtr*"),
         EKR_RTTI_MEMBER(T, mTileSet, "tLoadInPlaceRuntimePtr<tTilePackage>"),
         {}};
-    return fBuildClassDescriptor<T>("tTileEntityDef", tClassIdSource::fFixed(FixedId::tTileEntityDef), 1, cBases,
-                                    cMembers);
+    return fBuildClassDescriptor<T>("tTileEntityDef", tClassIdSource::fFixed(FixedId::tTileEntityDef), 1,
+                                    cBases, cMembers);
 }
 
 template <>
@@ -33,8 +33,8 @@ const tClassDescriptor& tDescribe<tTileCanvasEntityDef>::fDescriptor()
         EKR_RTTI_MEMBER(T, mTileDefs, "tDynamicArray<tLoadInPlacePtrWrapper<tTileEntityDef> >"),
         EKR_RTTI_MEMBER(T, mTileSetGuid, "u32"),
         {}};
-    return fBuildClassDescriptor<T>("tTileCanvasEntityDef", tClassIdSource::fFixed(FixedId::tTileCanvasEntityDef),
-                                    1, cBases, cMembers);
+    return fBuildClassDescriptor<T>(
+        "tTileCanvasEntityDef", tClassIdSource::fFixed(FixedId::tTileCanvasEntityDef), 1, cBases, cMembers);
 }
 
 namespace
@@ -52,25 +52,29 @@ void fTileCanvasSpawn(const tEntityDef& def, const tSpawnRequest& request)
 // A tile spawns only through its canvas, which hands it the package: its own operations are
 // the defaults.
 constexpr tEntityDefOps cTileEntityDefOps{};
-constexpr tEntityDefOps cTileCanvasEntityDefOps{nullptr, nullptr, nullptr, nullptr, &fTileCanvasSpawn,
-                                                nullptr, nullptr, nullptr};
+constexpr tEntityDefOps cTileCanvasEntityDefOps{nullptr,           nullptr, nullptr, nullptr,
+                                                &fTileCanvasSpawn, nullptr, nullptr, nullptr};
 
 struct tTileDefRegister
 {
-    tTileDefRegister() noexcept
-    {
-        fRegisterRecordClass(FixedId::tTileEntityDef, fEntityDefRecordClass<tTileEntityDef>(&cTileEntityDefOps));
-        fRegisterRecordClass(FixedId::tTileCanvasEntityDef,
-                             fEntityDefRecordClass<tTileCanvasEntityDef>(&cTileCanvasEntityDefOps));
-    }
+    tTileDefRegister() noexcept { fRegisterTileEntityDefs(); }
 } const cTileDefRegister;
 } // namespace
 } // namespace Rtti
 
+void fRegisterTileEntityDefs() noexcept
+{
+    using namespace Rtti;
+    fRegisterRecordClass(FixedId::tTileEntityDef,
+                         fEntityDefRecordClass<lip::tTileEntityDef>(&cTileEntityDefOps));
+    fRegisterRecordClass(FixedId::tTileCanvasEntityDef,
+                         fEntityDefRecordClass<lip::tTileCanvasEntityDef>(&cTileCanvasEntityDefOps));
+}
+
 const lip::tTileEntityDef* fAsTileEntityDef(const lip::tEntityDef& def) noexcept
 {
     return def.mClassId == Rtti::FixedId::tTileEntityDef ? reinterpret_cast<const lip::tTileEntityDef*>(&def)
-                                                          : nullptr;
+                                                         : nullptr;
 }
 
 const lip::tTileCanvasEntityDef* fAsTileCanvasEntityDef(const lip::tEntityDef& def) noexcept

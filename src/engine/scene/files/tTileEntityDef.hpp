@@ -49,6 +49,10 @@ static_assert(offsetof(tTileCanvasEntityDef, mTileDefs) == 176 &&
 // The definition when the record is of that class, else null.
 const lip::tTileEntityDef* fAsTileEntityDef(const lip::tEntityDef& def) noexcept;
 const lip::tTileCanvasEntityDef* fAsTileCanvasEntityDef(const lip::tEntityDef& def) noexcept;
+
+// Enters the classes in the class table; again does nothing. The program's start-up calls it, so
+// that the classes reach the program even where nothing else names this file.
+void fRegisterTileEntityDefs() noexcept;
 } // namespace Ekr
 
 EKR_RTTI_DECLARE(Ekr::lip::tTileEntityDef)

@@ -82,14 +82,16 @@ constexpr tEntityDefOps cShapeEntityDefOps{nullptr, nullptr, nullptr, nullptr, &
 
 struct tShapeDefRegister
 {
-    tShapeDefRegister() noexcept
-    {
-        fRegisterRecordClass(FixedId::tShapeEntityDef,
-                             fEntityDefRecordClass<tShapeEntityDef>(&cShapeEntityDefOps));
-    }
+    tShapeDefRegister() noexcept { fRegisterShapeEntityDef(); }
 } const cShapeDefRegister;
 } // namespace
 } // namespace Rtti
+
+void fRegisterShapeEntityDef() noexcept
+{
+    Rtti::fRegisterRecordClass(Rtti::FixedId::tShapeEntityDef,
+                               fEntityDefRecordClass<lip::tShapeEntityDef>(&Rtti::cShapeEntityDefOps));
+}
 
 const lip::tShapeEntityDef* fAsShapeEntityDef(const lip::tEntityDef& def) noexcept
 {

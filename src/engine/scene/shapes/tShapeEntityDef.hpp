@@ -41,6 +41,10 @@ static_assert(offsetof(tShapeEntityDef, mShapeType) == 176 && offsetof(tShapeEnt
 
 // The definition when the record is of that class, else null.
 const lip::tShapeEntityDef* fAsShapeEntityDef(const lip::tEntityDef& def) noexcept;
+
+// Enters the class in the class table; again does nothing. The program's start-up calls it, so
+// that the class reach the program even where nothing else names this file.
+void fRegisterShapeEntityDef() noexcept;
 } // namespace Ekr
 
 EKR_RTTI_DECLARE(Ekr::lip::tShapeEntityDef)
