@@ -4,6 +4,8 @@
 #include "engine/math/tMatrix3.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/files/tSceneGraphFile.hpp"
+#include "engine/scene/shapes/tShapeEntity.hpp"
+#include "engine/scene/shapes/tShapeEntityDef.hpp"
 #include "lipwriter/ImageWriter.hpp"
 #include "lipwriter/SourceLines.hpp"
 
@@ -22,6 +24,10 @@ const char* const cSceneSourceHelp =
     "                               .ekrml or .ekrb name; stored as .ekrb) below the scene's root,\n"
     "                               moved by the transform. What follows, up to the next 'place',\n"
     "                               describes that object. Objects spawn in listing order.\n"
+    "  box [transform]              an object of the scene: a box shape entity whose box is the\n"
+    "                               object's 'bounds' (which it needs), moved by the transform;\n"
+    "                               tagged with the project's \"Ground\" flag it is ground that the\n"
+    "                               navigation build walks on.\n"
     "\n"
     "Properties of the scene or of the object last placed, each at most once:\n"
     "  name NAME                    the name the entity takes\n"
@@ -50,8 +56,9 @@ struct tBlock
     std::vector<u32> mTags;
     std::vector<std::pair<u32, u32>> mEnums;
     std::optional<std::vector<f32>> mBounds;
-    // Objects only.
+    // Objects only: the scene file placed, or a box.
     std::string mPlace;
+    bool mBox = false;
     Math::tMat3f mPlacement = Math::tMat3f::cIdentity;
 };
 
@@ -253,8 +260,32 @@ bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::s
             objects.push_back(std::move(object));
             continue;
         }
+        if (line.mWords[0] == "box")
+        {
+            tBlock object;
+            object.mLine = line.mNumber;
+            object.mBox = true;
+            Math::tPRSXformf xform;
+            bool given = false;
+            if (!parser.fTransform(line, 1, xform, given))
+            {
+                return false;
+            }
+            object.mPlacement = Math::tMat3f(xform);
+            objects.push_back(std::move(object));
+            continue;
+        }
         if (!fReadProperty(parser, line, objects.empty() ? scene : objects.back()))
         {
+            return false;
+        }
+    }
+
+    for (const tBlock& object : objects)
+    {
+        if (object.mBox && !object.mBounds)
+        {
+            error = std::to_string(object.mLine) + ": a box takes its box from 'bounds'";
             return false;
         }
     }
@@ -273,13 +304,21 @@ bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::s
         for (std::size_t i = 0; i < objects.size(); ++i)
         {
             const tBlock& object = objects[i];
-            const u32 def = writer.fRecords<tSceneRefEntityDef>(1);
+            const u32 def =
+                object.mBox ? writer.fRecords<tShapeEntityDef>(1) : writer.fRecords<tSceneRefEntityDef>(1);
             writer.fPoint(pointers + static_cast<u32>(4 * i), def);
             fWriteProperties(writer, def + offsetof(tEntityDef, mProperties), object);
             fWriteBounds(writer, def + offsetof(tEntityDef, mBounds), object);
             writer.fWrite<Math::tMat3f>(def + offsetof(tEntityDef, mObjectToLocal), object.mPlacement);
             writer.fWrite<Math::tMat3f>(def + offsetof(tEntityDef, mLocalToObject),
                                         object.mPlacement.fInverse());
+            if (object.mBox)
+            {
+                writer.fWrite<u8>(def + offsetof(tShapeEntityDef, mShapeType), SHAPE_ENTITY_BOX);
+                // Enabled from the start.
+                writer.fWrite<u16>(def + offsetof(tShapeEntityDef, mStateMask), 1);
+                continue;
+            }
             const u32 reference = def + offsetof(tSceneRefEntityDef, mReferenceFile);
             writer.fWrite<u32>(reference, FixedId::tSceneGraphFile);
             writer.fSetPath(reference + offsetof(lip::tResourceId, mPath), object.mPlace);

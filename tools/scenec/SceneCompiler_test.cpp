@@ -4,6 +4,8 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/scene/files/tSceneGraphFile.hpp"
+#include "engine/scene/shapes/tShapeEntity.hpp"
+#include "engine/scene/shapes/tShapeEntityDef.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
 #include <gtest/gtest.h>
@@ -107,6 +109,26 @@ TEST(SceneCompiler, TheSourceLoadsAsTheSceneItDescribes)
     }
 }
 
+// A box is a box shape entity definition: its bounds, tags and placement as given, enabled, with
+// no scene behind it.
+TEST(SceneCompiler, ABoxIsAShapeDefinitionOfItsBounds)
+{
+    const tLoadedScene scene("scene\nbox pos 0 -1 0\nname ground\ntags 4\nbounds -20 -0.5 -20 20 0 20\n");
+    ASSERT_EQ(scene.mResult, lip::tLoadResult::cOk);
+    ASSERT_EQ(scene.mFile->mObjects.fCount(), 1u);
+    const lip::tEntityDef& def = *scene.mFile->mObjects[0].get();
+    const lip::tShapeEntityDef* box = fAsShapeEntityDef(def);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->mShapeType, SHAPE_ENTITY_BOX);
+    EXPECT_EQ(box->mStateMask & 1u, 1u);
+    EXPECT_EQ(box->mHull.get(), nullptr);
+    EXPECT_TRUE(fHoldsText(def.mProperties.mName, "ground"));
+    EXPECT_TRUE(def.mProperties.fHasTag(4));
+    EXPECT_EQ(def.mBounds.mMin, Math::tVec3f(-20, -0.5f, -20));
+    EXPECT_EQ(def.mBounds.mMax, Math::tVec3f(20, 0, 20));
+    EXPECT_EQ(def.mObjectToLocal.fXformPoint(Math::tVec3f(20, 0, 20)), Math::tVec3f(20, -1, 20));
+}
+
 TEST(SceneCompiler, AnEmptySceneLoads)
 {
     const tLoadedScene scene("scene\n");
@@ -138,6 +160,8 @@ TEST(SceneCompiler, FaultsAreRefusedWithTheirLine)
         {"scene\nbounds 0 0 0 1 1\n", "2: 'bounds' takes six numbers"},
         {"scene\nbounds 0 2 0 1 1 1\n", "2: the box's lower corner lies above its upper one"},
         {"scene\nbounds 0 0 0 1 1 nan\n", "2: 'nan' is no number"},
+        {"scene\nbox pos 1\n", "2: a number is missing"},
+        {"scene\nbox\nname a\nplace a.ekrb\nbounds 0 0 0 1 1 1\n", "2: a box takes its box from 'bounds'"},
     };
     for (const auto& c : cases)
     {
