@@ -530,8 +530,10 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     EXPECT_EQ(app.fLevelEntity()->fGetNameStr(), Ekr::tStringPtr("dev_level"));
     EXPECT_EQ(fPlacedScenes(app.fLevelEntity()),
               (std::map<std::string, std::string>{{"dev_crate", "levels\\props\\crate_vardia.ekrb"},
+                                                  {"dev_ground", ""},
                                                   {"dev_tower", "levels\\props\\tower.ekrb"}}));
-    EXPECT_EQ(fEntities(), 3u);
+    // The crate, the tower and the ground.
+    EXPECT_EQ(fEntities(), 4u);
     const Ekr::lip::tDataTableFile* waves = app.fLevelTable(tGameApp::cCurrentLevelTable);
     ASSERT_NE(waves, nullptr);
     EXPECT_NE(waves->fFindTable(Ekr::tStringPtr("METADATA")), nullptr);
