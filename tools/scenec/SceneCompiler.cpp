@@ -24,9 +24,10 @@ const char* const cSceneSourceHelp =
     "                               .ekrml or .ekrb name; stored as .ekrb) below the scene's root,\n"
     "                               moved by the transform. What follows, up to the next 'place',\n"
     "                               describes that object. Objects spawn in listing order.\n"
-    "  box [transform]              an object of the scene: a box shape entity whose box is the\n"
-    "                               object's 'bounds' (which it needs), moved by the transform;\n"
-    "                               tagged with the project's \"Ground\" flag it is ground that the\n"
+    "  box [transform]              an object of the scene: a box shape entity, the cube from -1\n"
+    "                               to 1 on each axis moved by the transform (its scale gives the\n"
+    "                               half sizes); its 'bounds' are that cube unless given. Tagged\n"
+    "                               with the project's \"Ground\" flag it is ground that the\n"
     "                               navigation build walks on.\n"
     "\n"
     "Properties of the scene or of the object last placed, each at most once:\n"
@@ -281,12 +282,11 @@ bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::s
         }
     }
 
-    for (const tBlock& object : objects)
+    for (tBlock& object : objects)
     {
         if (object.mBox && !object.mBounds)
         {
-            error = std::to_string(object.mLine) + ": a box takes its box from 'bounds'";
-            return false;
+            object.mBounds = std::vector<f32>{-1.f, -1.f, -1.f, 1.f, 1.f, 1.f};
         }
     }
 

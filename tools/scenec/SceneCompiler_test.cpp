@@ -109,13 +109,14 @@ TEST(SceneCompiler, TheSourceLoadsAsTheSceneItDescribes)
     }
 }
 
-// A box is a box shape entity definition: its bounds, tags and placement as given, enabled, with
-// no scene behind it.
-TEST(SceneCompiler, ABoxIsAShapeDefinitionOfItsBounds)
+// A box is a box shape entity definition: the unit cube placed by its transform, enabled, with
+// its tags; its bounds the cube unless given, and no scene behind it.
+TEST(SceneCompiler, ABoxIsAShapeDefinitionOfTheCubeItPlaces)
 {
-    const tLoadedScene scene("scene\nbox pos 0 -1 0\nname ground\ntags 4\nbounds -20 -0.5 -20 20 0 20\n");
+    const tLoadedScene scene("scene\nbox pos 0 -0.5 0 scale 20 0.5 10\nname ground\ntags 4\n"
+                             "box\nbounds -2 -2 -2 2 2 2\n");
     ASSERT_EQ(scene.mResult, lip::tLoadResult::cOk);
-    ASSERT_EQ(scene.mFile->mObjects.fCount(), 1u);
+    ASSERT_EQ(scene.mFile->mObjects.fCount(), 2u);
     const lip::tEntityDef& def = *scene.mFile->mObjects[0].get();
     const lip::tShapeEntityDef* box = fAsShapeEntityDef(def);
     ASSERT_NE(box, nullptr);
@@ -124,9 +125,15 @@ TEST(SceneCompiler, ABoxIsAShapeDefinitionOfItsBounds)
     EXPECT_EQ(box->mHull.get(), nullptr);
     EXPECT_TRUE(fHoldsText(def.mProperties.mName, "ground"));
     EXPECT_TRUE(def.mProperties.fHasTag(4));
-    EXPECT_EQ(def.mBounds.mMin, Math::tVec3f(-20, -0.5f, -20));
-    EXPECT_EQ(def.mBounds.mMax, Math::tVec3f(20, 0, 20));
-    EXPECT_EQ(def.mObjectToLocal.fXformPoint(Math::tVec3f(20, 0, 20)), Math::tVec3f(20, -1, 20));
+    EXPECT_EQ(def.mBounds.mMin, Math::tVec3f(-1, -1, -1));
+    EXPECT_EQ(def.mBounds.mMax, Math::tVec3f(1, 1, 1));
+    // The cube's corners land on the ground's: 40 by 20, its top at 0.
+    EXPECT_EQ(def.mObjectToLocal.fXformPoint(Math::tVec3f(1, 1, 1)), Math::tVec3f(20, 0, 10));
+    EXPECT_EQ(def.mObjectToLocal.fXformPoint(Math::tVec3f(-1, -1, -1)), Math::tVec3f(-20, -1, -10));
+
+    const lip::tEntityDef& second = *scene.mFile->mObjects[1].get();
+    ASSERT_NE(fAsShapeEntityDef(second), nullptr);
+    EXPECT_EQ(second.mBounds.mMax, Math::tVec3f(2, 2, 2));
 }
 
 TEST(SceneCompiler, AnEmptySceneLoads)
@@ -161,7 +168,6 @@ TEST(SceneCompiler, FaultsAreRefusedWithTheirLine)
         {"scene\nbounds 0 2 0 1 1 1\n", "2: the box's lower corner lies above its upper one"},
         {"scene\nbounds 0 0 0 1 1 nan\n", "2: 'nan' is no number"},
         {"scene\nbox pos 1\n", "2: a number is missing"},
-        {"scene\nbox\nname a\nplace a.ekrb\nbounds 0 0 0 1 1 1\n", "2: a box takes its box from 'bounds'"},
     };
     for (const auto& c : cases)
     {
