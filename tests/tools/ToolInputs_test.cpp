@@ -216,6 +216,58 @@ TEST(ToolInputs, GoodInputIsCompiledNextToItsSource)
     EXPECT_EQ(folder.fEntries(), expected) << "the outputs and nothing else";
 }
 
+// The navigation baker on compiled levels: a level with ground gets its tiers baked beside it;
+// without the project, its flags, a loadable level or ground it ends with a message and leaves
+// nothing.
+TEST(ToolInputs, TheNavigationBakerBakesALevelsGroundAndRefusesTheRest)
+{
+    const tToolFolder folder;
+    const std::string tiers =
+        "<EngineConfig><PathfindingSettings><NavMeshSettings><CellSize>0.3</CellSize>"
+        "<TileSize>32</TileSize></NavMeshSettings></PathfindingSettings></EngineConfig>";
+    const std::string modifier = "<GameEnumeratedValues><t><Name>NavMeshModifier</Name><Key>78</Key><Values>"
+                                 "<v><Name>NavMeshSolid</Name></v><v><Name>NavMeshCarve</Name></v>"
+                                 "<v><Name>NavMeshSlow</Name></v></Values></t></GameEnumeratedValues>";
+    folder.fWrite("project.xml", "<EkrProj>" + tiers + "<GameFlags><f><Name>Ground</Name><Key>3</Key></f>" +
+                                     "</GameFlags>" + modifier + "</EkrProj>");
+    folder.fWrite("noground.xml", "<EkrProj>" + tiers + modifier + "</EkrProj>");
+    folder.fWrite("ground.ekrml", "scene\nbox pos 0 -0.5 0 scale 10 0.5 10\ntags 3\n");
+    folder.fWrite("untagged.ekrml", "scene\nbox pos 0 -0.5 0 scale 10 0.5 10\ntags 4\n");
+    for (const char* level : {"ground.ekrml", "untagged.ekrml"})
+    {
+        ASSERT_EQ(folder.fRun(GAV_SCENEC, {level}).fExitCode(), 0) << level;
+    }
+    const struct
+    {
+        std::vector<std::string> mArguments;
+        const char* mMessage;
+    } bad[] = {
+        {{"ground.ekrb"}, "the project file is not named"},
+        {{"ground.ekrb", "--project=missing.xml"}, "missing.xml"},
+        {{"ground.ekrb", "--project=bad.xml"}, "not a project settings document"},
+        {{"ground.ekrb", "--project=noground.xml"}, "no game flag \"Ground\""},
+        {{"untagged.ekrb", "--project=project.xml"}, "holds no ground"},
+        {{"ok.tabb", "--project=project.xml", "-o", "out.ekrb"}, "no compiled scene"},
+    };
+    ASSERT_EQ(folder.fRun(GAV_TABLEC, {"ok.tab"}).fExitCode(), 0);
+    for (const auto& c : bad)
+    {
+        SCOPED_TRACE(c.mArguments.back());
+        const std::set<std::string> before = folder.fEntries();
+        const TestSupport::tChildResult result = folder.fRun(GAV_NAVBAKE, c.mArguments);
+        EXPECT_EQ(result.fExitCode(), 1) << result.mErrors;
+        EXPECT_NE(result.mErrors.find(c.mMessage), std::string::npos) << result.mErrors;
+        EXPECT_EQ(folder.fEntries(), before);
+    }
+
+    const TestSupport::tChildResult result =
+        folder.fRun(GAV_NAVBAKE, {"ground.ekrb", "--project=project.xml"});
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    ASSERT_TRUE(fs::is_regular_file(folder.fRoot() / "ground_nav.ekrb"));
+    // The header alone takes more; tiles of the three tiers come on top.
+    EXPECT_GT(fs::file_size(folder.fRoot() / "ground_nav.ekrb"), 1000u);
+}
+
 TEST(ToolInputs, HelpListsTheSourceFormsAndExitsZero)
 {
     const tToolFolder folder;
@@ -231,6 +283,7 @@ TEST(ToolInputs, HelpListsTheSourceFormsAndExitsZero)
                  {GAV_SQRUN, "a script file of the engine (.nutb"},
                  {GAV_MTLC, "shader STAGE FILE [uses NAME...]"},
                  {GAV_SCENEC, "place PATH [transform]"},
+                 {GAV_NAVBAKE, "--project=PATH"},
                  {GAV_XMLC, "exactly one root"}};
     for (const auto& help : helps)
     {

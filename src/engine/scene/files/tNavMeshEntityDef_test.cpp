@@ -5,6 +5,7 @@
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/scene/files/tSceneGraphFile.hpp"
 #include "lipwriter/ImageWriter.hpp"
+#include "navbake/NavMeshSceneImage.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,44 +15,6 @@ namespace Ekr::Pathfinding
 {
 namespace
 {
-// A scene whose one object is a navigation-mesh definition holding the stored set.
-std::vector<u8> fNavSceneImage(const tNavMeshStoredSet& set)
-{
-    using namespace lip;
-    ImageWriter writer;
-    writer.fRoot<tSceneGraphFile>();
-    writer.fFileHeader(Rtti::FixedId::tSceneGraphFile, cSceneGraphFileVersion);
-    const u32 objects = writer.fArray<Ptr<tEntityDef>>(offsetof(tSceneGraphFile, mObjects), 1);
-    const u32 def = writer.fRecords<tNavMeshEntityDef>(1);
-    writer.fPoint(objects, def);
-    writer.fWrite(def + offsetof(tEntityDef, mObjectToLocal), Math::tMat3f::cIdentity);
-    writer.fWrite(def + offsetof(tNavMeshEntityDef, mNavMeshSetHeader), set.mHeader);
-    for (u32 t = 0; t < cNumNavMeshTiers; ++t)
-    {
-        const std::vector<tNavMeshStoredTile>& stored = set.mTiers[t];
-        const u32 field = def + offsetof(tNavMeshEntityDef, mNavMeshSerializeTierDatas) +
-                          t * sizeof(tNavMeshTierSerializeData) + offsetof(tNavMeshTierSerializeData, mTiles);
-        const u32 tiles = writer.fArray<tNavMeshTile>(field, static_cast<u32>(stored.size()));
-        for (u32 i = 0; i < stored.size(); ++i)
-        {
-            const u32 tile = tiles + i * static_cast<u32>(sizeof(tNavMeshTile));
-            writer.fWrite(tile + offsetof(tNavMeshTile, mTileHeader),
-                          tNavMeshTileHeader{stored[i].mTileRef, stored[i].mDataSize});
-            if (stored[i].mData.empty())
-            {
-                continue;
-            }
-            const u32 bytes = writer.fArray<u8>(tile + offsetof(tNavMeshTile, mTileData),
-                                                static_cast<u32>(stored[i].mData.size()));
-            for (u32 b = 0; b < stored[i].mData.size(); ++b)
-            {
-                writer.fWrite<u8>(bytes + b, stored[i].mData[b]);
-            }
-        }
-    }
-    return writer.fFinish();
-}
-
 s32 fTiles(u32 tier)
 {
     const tNavMeshTileCache* cache = tNavMeshManager::fInstance().fTileCache(tier);
@@ -71,7 +34,7 @@ TEST_F(NavMeshEntityDef, ALoadedDefinitionRebuildsTheTiers)
     ASSERT_TRUE(fBuild());
     tNavMeshStoredSet set;
     ASSERT_TRUE(fStoreToEntityDef(tNavMeshManager::fInstance(), set));
-    const std::vector<u8> bytes = fNavSceneImage(set);
+    const std::vector<u8> bytes = Tools::fNavMeshSceneImage(set);
     tNavMeshManager::fInstance().fFreeTiers();
 
     lip::OwnedImage image(bytes);
@@ -95,7 +58,7 @@ TEST_F(NavMeshEntityDef, ALoadedDefinitionRebuildsTheTiers)
     // Another version is refused and leaves nothing loaded.
     tNavMeshStoredSet stale = set;
     stale.mHeader.mVersion = 3;
-    const std::vector<u8> staleBytes = fNavSceneImage(stale);
+    const std::vector<u8> staleBytes = Tools::fNavMeshSceneImage(stale);
     lip::OwnedImage staleImage(staleBytes);
     ASSERT_EQ(fLoadInPlaceFile(staleImage.fData(), staleImage.fSize(), lip::cSceneGraphFileType, pins),
               lip::tLoadResult::cOk);
@@ -115,7 +78,7 @@ TEST_F(NavMeshEntityDef, DamagedImagesFailCleanly)
     {
         tier.resize(2);
     }
-    const std::vector<u8> bytes = fNavSceneImage(set);
+    const std::vector<u8> bytes = Tools::fNavMeshSceneImage(set);
     u32 loaded = 0;
     for (u32 seed = 1; seed <= 200; ++seed)
     {
