@@ -22,6 +22,7 @@
 #include "platform/window/Window.hpp"
 #include "platform/xinput/XInput.hpp"
 #include "engine/input/tGamepad.hpp"
+#include "engine/nav/mesh/tNavMeshManager.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/files/tSceneRefEntity.hpp"
@@ -531,9 +532,13 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     EXPECT_EQ(fPlacedScenes(app.fLevelEntity()),
               (std::map<std::string, std::string>{{"dev_crate", "levels\\props\\crate_vardia.ekrb"},
                                                   {"dev_ground", ""},
+                                                  {"dev_navmesh", "levels\\dev\\dev_nav.ekrb"},
                                                   {"dev_tower", "levels\\props\\tower.ekrb"}}));
-    // The crate, the tower and the ground.
-    EXPECT_EQ(fEntities(), 4u);
+    // The crate, the tower, the ground and the navigation scene, whose definition handed the
+    // baked tiers to the navigation manager.
+    EXPECT_EQ(fEntities(), 5u);
+    EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fHasMesh());
+    EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fCrowd().fIsInitialised());
     const Ekr::lip::tDataTableFile* waves = app.fLevelTable(tGameApp::cCurrentLevelTable);
     ASSERT_NE(waves, nullptr);
     EXPECT_NE(waves->fFindTable(Ekr::tStringPtr("METADATA")), nullptr);
