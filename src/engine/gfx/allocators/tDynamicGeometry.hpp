@@ -1,93 +1,74 @@
 #pragma once
 
-// Geometry rebuilt on the processor every so often (quad lists, trails): room for vertices and
-// 16-bit indices taken from the device's buffer allocators, and the render batch that draws
-// them with a material. Until a device has handed its allocators over nothing can be allocated.
+// Geometry rebuilt on the processor every so often (quad lists, trails, debug shapes, canvases):
+// a vertex range and an index range taken from slice allocators, and the render batch that
+// describes them. Every change of ranges, material, counts or sort byte replaces the batch;
+// holders of the old one keep it alive until they let go. Writers fill the ranges through the
+// allocators' CPU copies, which reach the GPU at the next frame's start.
 
-#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/gfx/allocators/tGeometryBufferVRamAllocator.hpp"
+#include "engine/gfx/allocators/tIndexBufferVRamAllocator.hpp"
 #include "engine/scene/render/tRenderBatch.hpp"
-
-#include <cstring>
 
 namespace Ekr::Gfx
 {
-// A device buffer allocator as the geometry sees it: how many elements one allocation may take.
-struct tGeometryBufferAllocator
-{
-    u32 mMaxElements = 0;
-};
-
-// A batch that also knows how much of its geometry to draw.
-class tGeometryBatch : public tRenderBatch
+class tDynamicGeometry : public tRefCounter
 {
 public:
-    u32 mVertexCount = 0;
-    u32 mIndexCount = 0;
-    u32 mPrimitiveCount = 0;
-};
+    // The batch takes the index buffer's own primitive type.
+    static constexpr u32 cIndexBufferPrimitiveType = 4;
 
-class tDynamicGeometry
-{
-public:
-    void fResetDeviceObjects(const tGeometryBufferAllocator* vertices,
-                             const tGeometryBufferAllocator* indices) noexcept
-    {
-        mVertexAllocator = vertices;
-        mIndexAllocator = indices;
-        mBatch.fRelease();
-    }
-    // Room for the counts; false (and nothing allocated) without allocators or beyond them.
-    bool fAllocateGeometry(tMaterial* material, u32 vertexCount, u32 indexCount, u32 primitiveCount)
-    {
-        if (mVertexAllocator == nullptr || mIndexAllocator == nullptr ||
-            vertexCount > mVertexAllocator->mMaxElements || indexCount > mIndexAllocator->mMaxElements)
-        {
-            return false;
-        }
-        fRefreshBatch(material);
-        mBatch->mVertexCount = vertexCount;
-        mBatch->mIndexCount = indexCount;
-        mBatch->mPrimitiveCount = primitiveCount;
-        mVertexBytes.fSetCount(0);
-        mIndices.fSetCount(0);
-        return true;
-    }
-    void fCopyVertices(const void* data, u32 bytes)
-    {
-        mVertexBytes.fSetCount(bytes);
-        if (bytes != 0)
-        {
-            std::memcpy(mVertexBytes.fBegin(), data, bytes);
-        }
-    }
-    void fCopyIndices(const u16* indices, u32 count)
-    {
-        mIndices.fSetCount(count);
-        if (count != 0)
-        {
-            std::memcpy(mIndices.fBegin(), indices, count * sizeof(u16));
-        }
-    }
-    // The batch made (once) for the material.
-    void fRefreshBatch(tMaterial* material)
-    {
-        if (!mBatch)
-        {
-            mBatch = new tGeometryBatch();
-        }
-        mBatch->mMaterial = material;
-    }
+    explicit tDynamicGeometry(u32 sortByte = 0) noexcept : mSortByte(sortByte) {}
+    ~tDynamicGeometry() override;
+    tDynamicGeometry(const tDynamicGeometry&) = delete;
+    tDynamicGeometry& operator=(const tDynamicGeometry&) = delete;
 
-    tGeometryBatch* fBatch() const noexcept { return mBatch.fGetRawPtr(); }
-    const tGrowableArray<u8>& fVertexBytes() const noexcept { return mVertexBytes; }
-    const tGrowableArray<u16>& fIndices() const noexcept { return mIndices; }
+    // Gives both ranges back to their allocators (the slices keep them as their source) and
+    // lets go of the batch.
+    void fRelease();
+    // Releases, then takes later ranges from these allocators (either may be null: nothing can
+    // be allocated from it).
+    void fResetDeviceObjects(tGeometryBufferVRamAllocator* vertices, tIndexBufferVRamAllocator* indices);
+
+    // A range of `count` vertices in place of the current one; when it cannot be had the
+    // geometry releases everything and the result is false. With `rebuild` the batch is
+    // made again for the material, the count and the current primitive count.
+    bool fAllocateVertices(tMaterial* material, u32 count, bool rebuild);
+    // The twin for indices; a rebuild keeps the current vertex count.
+    bool fAllocateIndices(tMaterial* material, u32 count, u32 primitiveCount, bool rebuild);
+    // Both ranges, then one batch. When either cannot be had the geometry holds no range and
+    // its batch draws nothing (vertex and primitive counts 0).
+    bool fAllocateGeometry(tMaterial* material, u32 vertexCount, u32 indexCount, u32 primitiveCount);
+
+    // Copy into the ranges (at most what they hold) and note the writes for upload.
+    void fCopyVertices(const void* source, u32 count);
+    void fCopyIndices(const void* source, u32 count);
+
+    // Makes the batch again for a material, keeping the counts; nothing without a batch.
+    void fRefreshBatch(tMaterial* material);
+    // Bits 24-31 of the batch's word 8; a new value rebuilds the batch with its own material.
+    void fSetSortByte(u32 sortByte);
+    // A state in place of the material's own for later batches (null for the material's).
+    void fSetRenderStateOverride(const tRenderState* state) noexcept { mRenderStateOverride = state; }
+    // A primitive type in place of the index buffer's for later batches.
+    void fSetPrimitiveType(u32 type) noexcept { mPrimitiveType = type; }
+    // Builds the batch describing the current ranges.
+    void fBuildRenderBatch(tMaterial* material, u32 vertexCount, u32 primitiveCount);
+    // The shared batch of this geometry's description with another render state (the
+    // description's own for null).
+    tRefCounterPtr<tRenderBatch> fCloneBatchWithState(const tRenderState* state) const;
+
+    tRenderBatch* fBatch() const noexcept { return mBatch.fGetRawPtr(); }
+    const tGeometryBufferVRamAllocator::tSlice& fVertexSlice() const noexcept { return mVertexSlice; }
+    const tIndexBufferVRamAllocator::tSlice& fIndexSlice() const noexcept { return mIndexSlice; }
+    u32 fSortByte() const noexcept { return mSortByte; }
 
 private:
-    const tGeometryBufferAllocator* mVertexAllocator = nullptr;
-    const tGeometryBufferAllocator* mIndexAllocator = nullptr;
-    tRefCounterPtr<tGeometryBatch> mBatch;
-    tGrowableArray<u8> mVertexBytes;
-    tGrowableArray<u16> mIndices;
+    tRefCounterPtr<tRenderBatch> mBatch;
+    tGeometryBufferVRamAllocator::tSlice mVertexSlice;
+    tIndexBufferVRamAllocator::tSlice mIndexSlice;
+    const tRenderState* mRenderStateOverride = nullptr;
+    u32 mPrimitiveType = cIndexBufferPrimitiveType;
+    u32 mSortByte = 0;
 };
-
 } // namespace Ekr::Gfx
