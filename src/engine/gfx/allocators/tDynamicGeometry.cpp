@@ -7,10 +7,10 @@ namespace Ekr::Gfx
 {
 tDynamicGeometry::~tDynamicGeometry()
 {
-    fRelease();
+    fReleaseRanges();
 }
 
-void tDynamicGeometry::fRelease()
+void tDynamicGeometry::fReleaseRanges()
 {
     if (tGeometryBufferVRamAllocator* allocator = mVertexSlice.mAllocator.fGetRawPtr())
     {
@@ -26,7 +26,7 @@ void tDynamicGeometry::fRelease()
 void tDynamicGeometry::fResetDeviceObjects(tGeometryBufferVRamAllocator* vertices,
                                            tIndexBufferVRamAllocator* indices)
 {
-    fRelease();
+    fReleaseRanges();
     mVertexSlice = tGeometryBufferVRamAllocator::tSlice{};
     mVertexSlice.mAllocator = vertices;
     mIndexSlice = tIndexBufferVRamAllocator::tSlice{};
@@ -38,13 +38,13 @@ bool tDynamicGeometry::fAllocateVertices(tMaterial* material, u32 count, bool re
     tGeometryBufferVRamAllocator* const allocator = mVertexSlice.mAllocator.fGetRawPtr();
     if (allocator == nullptr)
     {
-        fRelease();
+        fReleaseRanges();
         return false;
     }
     allocator->fReallocSlice(mVertexSlice, count);
     if (mVertexSlice.mCount < count)
     {
-        fRelease();
+        fReleaseRanges();
         return false;
     }
     if (rebuild)
@@ -60,13 +60,13 @@ bool tDynamicGeometry::fAllocateIndices(tMaterial* material, u32 count, u32 prim
     tIndexBufferVRamAllocator* const allocator = mIndexSlice.mAllocator.fGetRawPtr();
     if (allocator == nullptr)
     {
-        fRelease();
+        fReleaseRanges();
         return false;
     }
     allocator->fReallocSlice(mIndexSlice, count);
     if (mIndexSlice.mCount < count)
     {
-        fRelease();
+        fReleaseRanges();
         return false;
     }
     if (rebuild)
@@ -85,7 +85,7 @@ bool tDynamicGeometry::fAllocateGeometry(tMaterial* material, u32 vertexCount, u
                            fAllocateIndices(material, indexCount, primitiveCount, false);
     if (!allocated)
     {
-        fRelease();
+        fReleaseRanges();
         vertexCount = 0;
         primitiveCount = 0;
     }

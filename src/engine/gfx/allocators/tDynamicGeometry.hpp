@@ -24,8 +24,8 @@ public:
     tDynamicGeometry& operator=(const tDynamicGeometry&) = delete;
 
     // Gives both ranges back to their allocators (the slices keep them as their source) and
-    // lets go of the batch.
-    void fRelease();
+    // lets go of the batch. (Not fRelease: that name gives back a reference.)
+    void fReleaseRanges();
     // Releases, then takes later ranges from these allocators (either may be null: nothing can
     // be allocated from it).
     void fResetDeviceObjects(tGeometryBufferVRamAllocator* vertices, tIndexBufferVRamAllocator* indices);

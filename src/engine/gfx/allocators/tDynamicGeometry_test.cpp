@@ -73,7 +73,7 @@ TEST_F(DynamicGeometry, BatchDescribesTheRanges)
     EXPECT_EQ(geometry.fBatch()->fDesc().mPrimitivesAndType, 0x03000005u);
 
     // Releasing gives both ranges back and keeps the allocators as the source.
-    geometry.fRelease();
+    geometry.fReleaseRanges();
     EXPECT_EQ(geometry.fBatch(), nullptr);
     EXPECT_EQ(mVertices->fBytesInUse(), 5u * 16u);
     EXPECT_EQ(mIndices->fBytesInUse(), 7u * 2u);
@@ -172,7 +172,7 @@ TEST_F(DynamicGeometry, EqualContentsGiveEqualDescriptions)
     b.fResetDeviceObjects(mVertices.fGetRawPtr(), mIndices.fGetRawPtr());
     ASSERT_TRUE(a.fAllocateGeometry(mMaterial.fGetRawPtr(), 4, 6, 2));
     const tRefCounterPtr<tRenderBatch> first(a.fBatch());
-    a.fRelease();
+    a.fReleaseRanges();
     // The same ranges again, for the other geometry.
     mVertices->fEndFrame();
     mIndices->fEndFrame();
