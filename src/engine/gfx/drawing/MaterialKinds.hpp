@@ -11,9 +11,14 @@
 //                        its four maps and material vector
 //   tHeightFieldMaterial shadow passes (0, compressed, 0, 2); passes 4 and 5 (1, compressed,
 //                        1, 2) with the terrain's sizes, atlas and maps; nothing otherwise
+//   tShadeMaterial       a pass entry of its file by pass, and the shaders of that entry for a
+//                        seven-byte feature key made from the draw (see tShadeKeyInputs)
 // The choices are separate functions so that they can be checked without a device.
 
 #include "engine/gfx/drawing/tFileMaterial.hpp"
+#include "engine/gfx/formats/tVertexFormat.hpp"
+
+#include <vector>
 
 namespace Ekr::Gfx
 {
@@ -59,8 +64,14 @@ public:
     static tShaderPair fShaders(u32 passKind, u32 lightCount, bool casterOfKind1, tPassShaders lighting,
                                 tPassShaders shadow) noexcept;
 
+    // The shadow depth epsilon of the colour passes: a two-sided (unculled) material takes the
+    // engine's two-sided epsilon while that override is on, others the pass's.
+    Math::tVec4f fShadowEpsilon(const tPassContext& pass) const noexcept;
+
     bool fIsLit() const noexcept override { return mLighting.mPS != 1 && mLighting.mPS != 2; }
     void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override;
+    // The object's bone palette, when it has a skin.
+    void fSetInstanceConstants(tMaterialConstantBlock& block, const tRenderRecord& instance) const override;
 
     tPassShaders mLighting{12, 11};
     tPassShaders mShadow{10, 4};
@@ -85,5 +96,48 @@ public:
 
     bool mUseCompressedVerts = false;
     Math::tVec2f mAtlasCount{1.0f, 1.0f};
+};
+// What the feature key of a shade material reads of the draw.
+struct tShadeKeyInputs
+{
+    // The batch is drawn instanced (by its sort byte or as a run from the ring).
+    bool mInstanced = false;
+    bool mSoftwareSkinning = false;
+    bool mShadowCasterOfKind1 = false;
+    u32 mLightCount = 0;
+    // The pass has a shadow map.
+    bool mShadowMap = false;
+    // Sort-byte bits 0x02 (receives shadows) and 0x20 of the batch.
+    u32 mSortByte = 0;
+};
+
+// A material whose file picks its shaders by features: the file's pass entry by the pass
+// being drawn, then the shaders of that entry for a key of seven feature bytes.
+class tShadeMaterial : public tFileMaterial
+{
+public:
+    static constexpr u32 cKeySize = 7;
+
+    // The pass entry: pass 0 gives 1 with a depth pre-pass target, else 0; 1 and 2 (shadow
+    // maps) give 3, or 4 for a blending material; 3 gives 4; 4 and 5 give 2; others 5.
+    static u32 fPassEntry(u32 passKind, bool depthPrepassTarget, bool blends) noexcept;
+    // Starts from the first seven base values; then byte 0 = 1, 1 = instanced, 2 = not
+    // software-skinned, 3 = shadow caster of kind 1, 4 = min(lights, 6), 5 = shadows received
+    // (when enabled, asked by the batch and the pass has a map), 6 = sort bit 0x20.
+    static void fFeatureKey(const std::vector<u8>& base, const tShadeKeyInputs& inputs,
+                            u8 (&key)[cKeySize]) noexcept;
+
+    const tVertexFormat* fVertexFormat() const noexcept override { return &mVertexFormat; }
+    bool fIsLit() const noexcept override { return true; }
+    bool fHasDepthPrepass() const noexcept override { return true; }
+    // Not with per-object constants, nor when the file's third feature is set.
+    bool fSupportsInstancing() const noexcept override
+    {
+        return mValues.mUseDynamicConstants == 0 && (mBaseFeatures.size() < 3 || mBaseFeatures[2] == 0);
+    }
+    void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override;
+
+    tVertexFormat mVertexFormat;
+    std::vector<u8> mBaseFeatures;
 };
 } // namespace Ekr::Gfx

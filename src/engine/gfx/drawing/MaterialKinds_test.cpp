@@ -1,6 +1,13 @@
 #include "engine/gfx/drawing/MaterialKinds.hpp"
 
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/scene/render/tPassContext.hpp"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
 
 namespace Ekr::Gfx
 {
@@ -22,6 +29,19 @@ TEST(MaterialKinds, ShaderChoices)
     EXPECT_EQ(tFullBrightMaterial::fShaders(0, 3, 7), (tShaderPair{0, 3, 0, 7}));
 }
 
+TEST(MaterialKinds, PhongTwoSidedShadowEpsilon)
+{
+    tPassContext pass;
+    pass.mShadowEpsilon = Math::tVec4f(0.5f, 0.25f, 0.125f, 1.0f);
+    tRefCounterPtr<tPhongMaterial> phong(new tPhongMaterial());
+    phong->mRenderState = tRenderState{0x30, 0, 0, 0, 0};
+    EXPECT_EQ(phong->fShadowEpsilon(pass), pass.mShadowEpsilon);
+    phong->mRenderState.mFlags |= tRenderState::cNoCulling;
+    EXPECT_EQ(phong->fShadowEpsilon(pass), Math::tVec4f(0.001f, 0.001f, 0.001f, 0.001f));
+    const tScopedDevVar off("Renderer_Shadows_DepthEps_PhongMaterialTwoSidedOverride", "false");
+    EXPECT_EQ(phong->fShadowEpsilon(pass), pass.mShadowEpsilon);
+}
+
 TEST(MaterialKinds, AtlasOffsets)
 {
     Math::tVec4f offsets[tHeightFieldMaterial::cAtlasOffsets];
@@ -30,6 +50,58 @@ TEST(MaterialKinds, AtlasOffsets)
     EXPECT_EQ(offsets[31], Math::tVec4f(3, 7, 0, 0));
     tHeightFieldMaterial::fAtlasUvOffsets(1, offsets);
     EXPECT_EQ(offsets[5], Math::tVec4f(0, 5, 0, 0));
+}
+
+TEST(MaterialKinds, ShadePassEntries)
+{
+    struct tCase
+    {
+        u32 mPass;
+        bool mPrepass;
+        bool mBlends;
+        u32 mEntry;
+    };
+    for (const tCase& test : {tCase{0, false, false, 0}, tCase{0, true, false, 1}, tCase{1, false, false, 3},
+                              tCase{2, false, true, 4}, tCase{3, false, false, 4}, tCase{4, false, false, 2},
+                              tCase{5, true, true, 2}, tCase{8, false, false, 5}})
+    {
+        EXPECT_EQ(tShadeMaterial::fPassEntry(test.mPass, test.mPrepass, test.mBlends), test.mEntry)
+            << test.mPass;
+    }
+}
+
+TEST(MaterialKinds, ShadeFeatureKeyComesFromTheDraw)
+{
+    using tKey = std::array<u8, tShadeMaterial::cKeySize>;
+    auto key = [](const std::vector<u8>& base, const tShadeKeyInputs& inputs)
+    {
+        u8 bytes[tShadeMaterial::cKeySize];
+        tShadeMaterial::fFeatureKey(base, inputs, bytes);
+        tKey out;
+        std::copy(std::begin(bytes), std::end(bytes), out.begin());
+        return out;
+    };
+    // Five bytes from the file: bytes 5 and 6 (like the rest) follow the draw.
+    const std::vector<u8> five{9, 9, 9, 9, 9};
+    EXPECT_EQ(key(five, {}), (tKey{1, 0, 1, 0, 0, 0, 0}));
+    tShadeKeyInputs inputs;
+    inputs.mInstanced = true;
+    inputs.mSoftwareSkinning = true;
+    inputs.mShadowCasterOfKind1 = true;
+    inputs.mLightCount = 9;
+    inputs.mShadowMap = true;
+    inputs.mSortByte = 0x22;
+    EXPECT_EQ(key(five, inputs), (tKey{1, 1, 0, 1, 6, 1, 1}));
+    // Shadows are received only with a map, when the batch asks, and while enabled.
+    inputs.mShadowMap = false;
+    EXPECT_EQ(key({}, inputs)[5], 0);
+    inputs.mShadowMap = true;
+    inputs.mSortByte = 0x20;
+    EXPECT_EQ(key({}, inputs)[5], 0);
+    inputs.mSortByte = 0x02;
+    EXPECT_EQ(key({}, inputs)[5], 1);
+    const tScopedDevVar off("Lod_ShadeShadows", "false");
+    EXPECT_EQ(key({}, inputs)[5], 0);
 }
 } // namespace
 } // namespace Ekr::Gfx

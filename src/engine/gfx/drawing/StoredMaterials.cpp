@@ -53,14 +53,10 @@ void fCopyBase(tMaterial& material, const lip::tMaterial& record, tResourceDepot
     material.fSetMaterialFileResource(file.fGetRawPtr());
 }
 
-void fCopyShadeValues(tFileMaterial& material, const lip::tShadeMaterial& record, tResourceDepot* depot)
+void fCopyShadeValues(tShadeMaterial& material, const lip::tShadeMaterial& record, tResourceDepot* depot)
 {
-    const u32 features = std::min<u32>(record.mBaseFeatureValues.fCount(), std::size(material.mFeatures));
-    for (u32 i = 0; i < features; ++i)
-    {
-        material.mFeatures[i] = record.mBaseFeatureValues[i];
-    }
-    material.mFeatureCount = features;
+    material.mBaseFeatures.assign(record.mBaseFeatureValues.begin(), record.mBaseFeatureValues.end());
+    material.mVertexFormat = tVertexFormat(record.mVertexFormat);
     const lip::tShadeMaterialGlueValues& values = record.mGlueValues;
     tShadeMaterialGlueValues& out = material.mValues;
     out.mSamplers.resize(values.mSamplers.fCount());
@@ -173,7 +169,7 @@ tRefCounterPtr<tMaterial> fMake(const lip::tMaterial& record, tResourceDepot* de
         }
         case Id::tShadeMaterial:
         {
-            auto* material = new tFileMaterial();
+            auto* material = new tShadeMaterial();
             result = material;
             fCopyShadeValues(*material, reinterpret_cast<const lip::tShadeMaterial&>(record), depot);
             break;

@@ -89,7 +89,10 @@ TEST(StoredMaterials, ShadeMaterialValues)
     fRegisterMaterialRecordClasses();
     ImageWriter writer;
     const u32 root = writer.fRoot<lip::tShadeMaterial>();
-    // Five feature values: the native material keeps the four it has room for.
+    // Position and colour.
+    const u32 elements = writer.fArray<lip::tVertexElement>(root + 32, 2);
+    writer.fWrite<lip::tVertexElement>(elements, {0, 2, 0, 0, 0, 12});
+    writer.fWrite<lip::tVertexElement>(elements + 8, {3, 4, 0, 0, 12, 4});
     const u32 features = writer.fArray<u8>(root + 40, 5);
     for (u32 i = 0; i < 5; ++i)
     {
@@ -114,10 +117,14 @@ TEST(StoredMaterials, ShadeMaterialValues)
     record = reinterpret_cast<lip::tMaterial*>(image.fData());
 
     const tRefCounterPtr<tMaterial> material = fMakeMaterial(*record, nullptr);
-    auto* shade = dynamic_cast<tFileMaterial*>(material.fGetRawPtr());
+    auto* shade = dynamic_cast<tShadeMaterial*>(material.fGetRawPtr());
     ASSERT_NE(shade, nullptr);
-    EXPECT_EQ(shade->mFeatureCount, 4u);
-    EXPECT_EQ(shade->mFeatures[3], 4);
+    EXPECT_EQ(shade->mBaseFeatures, (std::vector<u8>{1, 2, 3, 4, 5}));
+    ASSERT_NE(shade->fVertexFormat(), nullptr);
+    ASSERT_EQ(shade->fVertexFormat()->fCount(), 2u);
+    // Dynamic constants rule instancing out (so does the third feature, 3 here).
+    EXPECT_FALSE(shade->fSupportsInstancing());
+    EXPECT_TRUE(shade->fIsLit());
     const tShadeMaterialGlueValues& values = shade->mValues;
     ASSERT_EQ(values.mSamplers.size(), 1u);
     EXPECT_EQ(values.mSamplers[0].mTexSrc, 2u);

@@ -96,10 +96,16 @@ bool tFileMaterial::fBind(bool chosen, tShaderChoice vertex, tShaderChoice pixel
 bool tFileMaterial::fApplyDefault(const u8* values, u32 count, tDevice& device, const tPassContext& pass,
                                   const tRenderBatch& batch)
 {
+    return fApplyPassEntry(0, values, count, device, pass, batch);
+}
+
+bool tFileMaterial::fApplyPassEntry(u32 entry, const u8* values, u32 count, tDevice& device,
+                                    const tPassContext& pass, const tRenderBatch& batch)
+{
     lip::tMaterialFile* const file = fMaterialFile();
     tShaderChoice vertex, pixel;
-    const bool chosen = file != nullptr && file->mPasses.fCount() != 0 &&
-                        fSelectShaders(file->mPasses[0], values, count, vertex, pixel);
+    const bool chosen = file != nullptr && entry < file->mPasses.fCount() &&
+                        fSelectShaders(file->mPasses[entry], values, count, vertex, pixel);
     return fBind(chosen, vertex, pixel, device, pass, batch);
 }
 
@@ -127,6 +133,7 @@ void tFileMaterial::fApply(tDevice& device, const tPassContext& pass, const tRen
             fSetObjectConstants(*block, world, nullptr, *instance.mInstance, pass);
         }
     }
+    fSetInstanceConstants(*block, instance);
     fCommitConstantBuffers(*block);
     fDrawBatch(batch, device);
 }
