@@ -181,6 +181,67 @@ void tHeightFieldMaterial::fApplyForBatch(tDevice& device, const tPassContext& p
     Math::tVec4f offsets[cAtlasOffsets];
     fAtlasUvOffsets(static_cast<u32>(mAtlasCount.x), offsets);
     block.fSetVector4Array(atlasOffsets, offsets, 0, cAtlasOffsets);
+
+    static const tShaderConstant& dims = fGlobal("gWorldSpaceDims_TexturePixelDims");
+    static const tShaderConstant& damageIndex = fGlobal("gDamageMaterialIndex");
+    static const tShaderConstant& props = fGlobal("gTerrainMaterialProps");
+    static const tShaderConstant& props2 = fGlobal("gTerrainMaterialProps2");
+    block.fSetVector4(dims, fWorldAndTextureDims());
+    block.fSetVector4(damageIndex, Math::tVec4f(static_cast<f32>(mDamageLayerIndex), 0.0f, 0.0f, 0.0f));
+    std::vector<Math::tVec4f> first, second;
+    for (const tTerrainMaterial& material : mMaterialProps)
+    {
+        first.push_back(fMaterialProps(material));
+        second.push_back(fMaterialProps2(material));
+    }
+    const u32 count = static_cast<u32>(mMaterialProps.size());
+    block.fSetVector4Array(props, first.data(), 0, count);
+    block.fSetVector4Array(props2, second.data(), 0, count);
+
+    struct tMap
+    {
+        const char* mName;
+        const tTextureReference* mTexture;
+    };
+    static const tTextureReference cNone;
+    const tMap maps[] = {{"gMaskMap", &mMaskMap},
+                         {"gMtlIdsMap", &mMtlIdsMap},
+                         {"gMtlUVMap", &mMtlUVMap},
+                         {"gMtlColorMap", &mMtlColorMap},
+                         {"gMtlDamageMap", mDamageTexture != nullptr ? mDamageTexture : &cNone},
+                         {"gDiffuseMap", &mDiffuseMap},
+                         {"gDiffuseMap2DA", &mDiffuseMap},
+                         {"gDiffuseMap3D", &mDiffuseMap},
+                         {"gNormalMap", &mNormalMap},
+                         {"gNormalMap2DA", &mNormalMap},
+                         {"gNormalMap3D", &mNormalMap},
+                         {"gBlendMap", &mBlendMap},
+                         {"gBlendMap2DA", &mBlendMap},
+                         {"gBlendMap3D", &mBlendMap}};
+    for (const tMap& map : maps)
+    {
+        if (const tShaderGlobalRow* global = fFindShaderGlobal(map.mName))
+        {
+            block.fSetSamplerState(fShaderGlobalConstant(*global), *map.mTexture);
+        }
+    }
+}
+
+Math::tVec4f tHeightFieldMaterial::fWorldAndTextureDims() const noexcept
+{
+    const f32 widest = std::max({mSubDiffuseRectDims.x, mSubNormalRectDims.x, mSubBlendRectDims.x});
+    return Math::tVec4f(mWorldSpaceDims.x, mWorldSpaceDims.y, widest, mIDsRectDims.x);
+}
+
+Math::tVec4f tHeightFieldMaterial::fMaterialProps(const tTerrainMaterial& material) noexcept
+{
+    return Math::tVec4f(material.mTileFactor, material.mBlendSlope + 1.0f, 1.0f / material.mBlendSlope,
+                        material.mPullFactor);
+}
+
+Math::tVec4f tHeightFieldMaterial::fMaterialProps2(const tTerrainMaterial& material) noexcept
+{
+    return Math::tVec4f(material.mIndirection, material.mPullResponse, 0.0f, 0.0f);
 }
 u32 tShadeMaterial::fPassEntry(u32 passKind, bool depthPrepassTarget, bool blends) noexcept
 {

@@ -90,12 +90,48 @@ public:
     // Offset i is (i mod x, floor(i / x), 0, 0) for an atlas x tiles wide.
     static void fAtlasUvOffsets(u32 atlasX, Math::tVec4f (&offsets)[cAtlasOffsets]) noexcept;
 
+    // How one terrain material blends and pulls.
+    struct tTerrainMaterial
+    {
+        f32 mAngleTop = 0.0f;
+        f32 mAngleBottom = 0.0f;
+        f32 mTileFactor = 0.0f;
+        f32 mIndirection = 0.0f;
+        f32 mBlendSlope = 0.0f;
+        f32 mPullFactor = 0.0f;
+        f32 mPullResponse = 0.0f;
+        u32 mOrder = 0;
+    };
+
+    // (world x, world y, the widest of the diffuse, normal and blend rectangles, ids width).
+    Math::tVec4f fWorldAndTextureDims() const noexcept;
+    // Per terrain material (tile factor, slope + 1, 1 / slope, pull factor) and (indirection,
+    // pull response, 0, 0).
+    static Math::tVec4f fMaterialProps(const tTerrainMaterial& material) noexcept;
+    static Math::tVec4f fMaterialProps2(const tTerrainMaterial& material) noexcept;
+
     bool fIsLit() const noexcept override { return true; }
     bool fHasDepthPrepass() const noexcept override { return true; }
     void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override;
 
     bool mUseCompressedVerts = false;
     Math::tVec2f mAtlasCount{1.0f, 1.0f};
+    tTextureReference mMaskMap;
+    tTextureReference mMtlIdsMap;
+    tTextureReference mMtlUVMap;
+    tTextureReference mMtlColorMap;
+    tTextureReference mDiffuseMap;
+    tTextureReference mNormalMap;
+    tTextureReference mBlendMap;
+    // The texture of the terrain's damage layer, set by the terrain; none until then.
+    const tTextureReference* mDamageTexture = nullptr;
+    u32 mDamageLayerIndex = 0;
+    Math::tVec2f mWorldSpaceDims{256.0f, 256.0f};
+    Math::tVec2f mIDsRectDims{512.0f, 512.0f};
+    Math::tVec2f mSubDiffuseRectDims{512.0f, 512.0f};
+    Math::tVec2f mSubNormalRectDims{512.0f, 512.0f};
+    Math::tVec2f mSubBlendRectDims{512.0f, 512.0f};
+    std::vector<tTerrainMaterial> mMaterialProps;
 };
 // What the feature key of a shade material reads of the draw.
 struct tShadeKeyInputs

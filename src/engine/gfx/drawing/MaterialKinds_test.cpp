@@ -42,6 +42,25 @@ TEST(MaterialKinds, PhongTwoSidedShadowEpsilon)
     EXPECT_EQ(phong->fShadowEpsilon(pass), pass.mShadowEpsilon);
 }
 
+TEST(MaterialKinds, HeightFieldVectors)
+{
+    tHeightFieldMaterial terrain;
+    // The defaults of a terrain made at run time.
+    EXPECT_EQ(terrain.fWorldAndTextureDims(), Math::tVec4f(256, 256, 512, 512));
+    terrain.mWorldSpaceDims = Math::tVec2f(100, 50);
+    terrain.mSubNormalRectDims = Math::tVec2f(1024, 8);
+    terrain.mIDsRectDims = Math::tVec2f(64, 2);
+    EXPECT_EQ(terrain.fWorldAndTextureDims(), Math::tVec4f(100, 50, 1024, 64));
+    tHeightFieldMaterial::tTerrainMaterial material;
+    material.mTileFactor = 8;
+    material.mBlendSlope = 0.25f;
+    material.mPullFactor = 3;
+    material.mIndirection = 2;
+    material.mPullResponse = 0.5f;
+    EXPECT_EQ(tHeightFieldMaterial::fMaterialProps(material), Math::tVec4f(8, 1.25f, 4, 3));
+    EXPECT_EQ(tHeightFieldMaterial::fMaterialProps2(material), Math::tVec4f(2, 0.5f, 0, 0));
+}
+
 TEST(MaterialKinds, AtlasOffsets)
 {
     Math::tVec4f offsets[tHeightFieldMaterial::cAtlasOffsets];

@@ -124,8 +124,28 @@ tRefCounterPtr<tMaterial> fMake(const lip::tMaterial& record, tResourceDepot* de
             const auto& stored = reinterpret_cast<const lip::tHeightFieldMaterial&>(record);
             auto* material = new tHeightFieldMaterial();
             result = material;
-            material->mUseCompressedVerts = stored.base.mUseCompressedVerts != 0;
-            material->mAtlasCount = stored.base.mAtlasCount;
+            const lip::tHeightFieldMaterialBase& terrain = stored.base;
+            material->mUseCompressedVerts = terrain.mUseCompressedVerts != 0;
+            material->mAtlasCount = terrain.mAtlasCount;
+            fSetTexture(material->mMaskMap, terrain.mMaskMap, depot);
+            fSetTexture(material->mMtlIdsMap, terrain.mMtlIdsMap, depot);
+            fSetTexture(material->mMtlUVMap, terrain.mMtlUVMap, depot);
+            fSetTexture(material->mMtlColorMap, terrain.mMtlColorMap, depot);
+            fSetTexture(material->mDiffuseMap, terrain.mDiffuseMap, depot);
+            fSetTexture(material->mNormalMap, terrain.mNormalMap, depot);
+            fSetTexture(material->mBlendMap, terrain.mBlendMap, depot);
+            material->mDamageLayerIndex = terrain.mDamageLayerIndex;
+            material->mWorldSpaceDims = terrain.mWorldSpaceDims;
+            material->mIDsRectDims = terrain.mIDsRectDims;
+            material->mSubDiffuseRectDims = terrain.mSubDiffuseRectDims;
+            material->mSubNormalRectDims = terrain.mSubNormalRectDims;
+            material->mSubBlendRectDims = terrain.mSubBlendRectDims;
+            for (const lip::tTerrainMaterialProperties& props : terrain.mMaterialProps)
+            {
+                material->mMaterialProps.push_back({props.mAngleTop, props.mAngleBottom, props.mTileFactor,
+                                                    props.mIndirection, props.mBlendSlope, props.mPullFactor,
+                                                    props.mPullResponse, props.mOrder});
+            }
             break;
         }
         case Id::tFontMaterial:

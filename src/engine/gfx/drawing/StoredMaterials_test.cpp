@@ -138,6 +138,32 @@ TEST(StoredMaterials, ShadeMaterialValues)
     EXPECT_EQ(values.mUseDynamicConstants, 1u);
 }
 
+TEST(StoredMaterials, HeightFieldTerrainValues)
+{
+    fRegisterMaterialRecordClasses();
+    ImageWriter writer;
+    const u32 root = writer.fRoot<lip::tHeightFieldMaterial>();
+    writer.fWrite<u32>(root + 176, 1);
+    writer.fWrite<u32>(root + 180, 3);
+    writer.fWrite<Math::tVec2f>(root + 184, Math::tVec2f(128, 64));
+    writer.fWrite<Math::tVec2f>(root + 224, Math::tVec2f(4, 2));
+    const u32 props = writer.fArray<lip::tTerrainMaterialProperties>(root + 232, 2);
+    writer.fWrite<lip::tTerrainMaterialProperties>(props + 32, {1, 2, 3, 4, 5, 6, 7, 8});
+    OwnedImage image(writer.fFinish());
+    lip::tMaterial* record = nullptr;
+    ASSERT_EQ(fLoad(image, record), lip::tLoadResult::cOk);
+    const tRefCounterPtr<tMaterial> material = fMakeMaterial(*record, nullptr);
+    auto* terrain = dynamic_cast<tHeightFieldMaterial*>(material.fGetRawPtr());
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_TRUE(terrain->mUseCompressedVerts);
+    EXPECT_EQ(terrain->mDamageLayerIndex, 3u);
+    EXPECT_EQ(terrain->mWorldSpaceDims, Math::tVec2f(128, 64));
+    EXPECT_EQ(terrain->mAtlasCount, Math::tVec2f(4, 2));
+    ASSERT_EQ(terrain->mMaterialProps.size(), 2u);
+    EXPECT_EQ(terrain->mMaterialProps[1].mPullResponse, 7.0f);
+    EXPECT_EQ(terrain->mMaterialProps[1].mOrder, 8u);
+}
+
 TEST(StoredMaterials, KindsWithoutValuesOfTheirOwn)
 {
     fRegisterMaterialRecordClasses();
