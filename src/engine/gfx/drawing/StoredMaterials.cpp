@@ -83,6 +83,10 @@ tRefCounterPtr<tMaterial> fMake(const lip::tMaterial& record, tResourceDepot* de
     {
         case Id::tDefaultMaterial:
         case Id::tSolidColorMaterial:
+        // Drawn with the first pair of their file until their kinds draw more.
+        case Id::tDecalMaterial:
+        case Id::tDeferredShadingMaterial:
+        case Id::tProjCursorMaterial:
             result = new tDefaultMaterial();
             break;
         case Id::tParticleMaterial:
@@ -195,12 +199,9 @@ tRefCounterPtr<tMaterial> fMake(const lip::tMaterial& record, tResourceDepot* de
             break;
         }
         case Id::tMaterial:
-        case Id::tDecalMaterial:
-        case Id::tDeferredShadingMaterial:
-        case Id::tProjCursorMaterial:
         case Id::tHeightFieldMaterialBase:
         case Id::tHeightFieldTransitionMaterial:
-            // Drawn through their material file alone until their kinds draw more.
+            // Drawn through the first pass of their material file.
             result = new tFileMaterial();
             break;
         default:

@@ -174,11 +174,12 @@ TEST(StoredMaterials, KindsWithoutValuesOfTheirOwn)
     };
     for (const tCase& test :
          {tCase{Rtti::FixedId::tDefaultMaterial, true}, tCase{Rtti::FixedId::tSolidColorMaterial, true},
-          tCase{Rtti::FixedId::tDecalMaterial, false}, tCase{Rtti::FixedId::tProjCursorMaterial, false}})
+          tCase{Rtti::FixedId::tDecalMaterial, true},
+          tCase{Rtti::FixedId::tHeightFieldTransitionMaterial, false}})
     {
         ImageWriter writer;
         // Room for the largest of them.
-        const u32 root = writer.fRoot<lip::tProjCursorMaterial>();
+        const u32 root = writer.fRoot<lip::tHeightFieldTransitionMaterial>();
         writer.fSetClassId(root, test.mId);
         writer.fWrite<u32>(root + 12, 5);
         OwnedImage image(writer.fFinish());
