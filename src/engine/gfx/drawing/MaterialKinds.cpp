@@ -68,20 +68,13 @@ void tFullBrightMaterial::fApplyForBatch(tDevice& device, const tPassContext& pa
 void tFullBrightMaterial::fDrawInstance(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
                                         const tRenderRecord& instance)
 {
-    const tTextSettings* const settings =
-        instance.mInstance != nullptr ? instance.mInstance->fTextSettings() : nullptr;
-    const bool scissor = settings != nullptr && settings->mScissor;
-    if (scissor)
-    {
-        const f32* r = settings->mScissorRect;
-        const Math::tRect rect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
-        device.fSetScissorRect(&rect);
-    }
-    fApply(device, pass, batch, instance);
-    if (scissor)
-    {
-        device.fSetScissorRect(nullptr);
-    }
+    fApplyScissored(device, pass, batch, instance);
+}
+
+void tSolidColorMaterial::fDrawInstance(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
+                                        const tRenderRecord& instance)
+{
+    fApplyScissored(device, pass, batch, instance);
 }
 
 tShaderPair tPhongMaterial::fShaders(u32 passKind, u32 lightCount, bool casterOfKind1, tPassShaders lighting,

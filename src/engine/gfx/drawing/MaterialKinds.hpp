@@ -37,7 +37,13 @@ class tDefaultMaterial : public tFileMaterial
 public:
     void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override;
 };
-using tSolidColorMaterial = tDefaultMaterial;
+// Drawn like the default, inside the scissor rectangle of text that has one.
+class tSolidColorMaterial : public tDefaultMaterial
+{
+public:
+    void fDrawInstance(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
+                       const tRenderRecord& instance) override;
+};
 using tParticleMaterial = tDefaultMaterial;
 
 class tFullBrightMaterial : public tFileMaterial

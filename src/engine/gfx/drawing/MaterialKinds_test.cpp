@@ -1,6 +1,10 @@
 #include "engine/gfx/drawing/MaterialKinds.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
+#include "engine/gfx/drawing/RenderBatchDrawing.hpp"
+#include "engine/gfx/formats/tIndexFormat.hpp"
+#include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
 #include "engine/scene/render/tPassContext.hpp"
 
 #include <gtest/gtest.h>
@@ -121,6 +125,68 @@ TEST(MaterialKinds, ShadeFeatureKeyComesFromTheDraw)
     EXPECT_EQ(key({}, inputs)[5], 1);
     const tScopedDevVar off("Lod_ShadeShadows", "false");
     EXPECT_EQ(key({}, inputs)[5], 0);
+}
+
+// Vertex shader 0 and pixel shader 1 of list 0, as the default kinds bind them.
+const char* const cPairFamily = R"(constant cColour 1 float4 0x7E570001
+list
+shader vertex quad.vs uses gRenderTargetDims
+shader pixel colour.ps
+glue tPsGlueMaterialVector cColour 0
+)";
+
+class tClippedText final : public tRenderInstance
+{
+public:
+    const tTextSettings* fTextSettings() const override { return &mSettings; }
+    tTextSettings mSettings;
+};
+
+using MaterialKindsDrawing = tRecordingDeviceTest;
+
+TEST_F(MaterialKindsDrawing, SolidColourAndFullBrightDrawInsideTheTextScissor)
+{
+    ASSERT_TRUE(mDevice->fCreateSystemResources());
+    std::string error;
+    const tPlacedMaterialFile file(fCompileTestMaterial(cPairFamily, &error));
+    ASSERT_EQ(file.fResult(), lip::tLoadResult::cOk) << error;
+    ASSERT_TRUE(fBuildMaterialFileRuntime(file.fFile(), *mDevice));
+    const tRefCounterPtr<tFileMaterial> kinds[] = {new tSolidColorMaterial(), new tFullBrightMaterial(),
+                                                   new tDefaultMaterial()};
+    for (const tRefCounterPtr<tFileMaterial>& material : kinds)
+    {
+        material->fSetMaterialFile(&file.fFile());
+        tRenderBatchDesc desc;
+        desc.mState = &material->mRenderState;
+        desc.mMaterial = material.fGetRawPtr();
+        desc.mVertexFormat = &mDevice->fSysGeometry().fFormat();
+        desc.mVertexBuffer = &mDevice->fSysGeometry();
+        desc.mIndexBuffer = &mDevice->fSysIndices();
+        desc.fSetPrimitives(2, cPrimitiveTriangleList);
+        const tRefCounterPtr<tRenderBatch> batch = tRenderBatch::fCreate(desc);
+        tClippedText text;
+        text.mSettings.mScissor = true;
+        text.mSettings.mScissorRect[0] = 10.4f;
+        text.mSettings.mScissorRect[1] = 20.5f;
+        text.mSettings.mScissorRect[2] = 30.0f;
+        text.mSettings.mScissorRect[3] = 40.6f;
+        tRenderRecord record;
+        record.mInstance = &text;
+        record.mBatch = batch;
+        Platform::D3d11::fClearRecordedCalls();
+        fDrawRun(*mDevice, tPassContext(), &record, 1, 0, nullptr);
+        EXPECT_EQ(fCalls("immediate.DrawIndexed ").size(), 1u);
+        const bool clipped = material.fGetRawPtr() != kinds[2].fGetRawPtr();
+        // The rectangle (rounded to whole pixels) before the draw, none after it.
+        const std::vector<std::string> scissors = fCalls("immediate.RSSetScissorRects");
+        ASSERT_EQ(scissors.size(), clipped ? 2u : 0u);
+        if (clipped)
+        {
+            EXPECT_EQ(scissors[0], "immediate.RSSetScissorRects 1 10,21,30,41");
+            EXPECT_EQ(scissors[1], "immediate.RSSetScissorRects 0");
+        }
+        mDevice->fSetBoundPass(nullptr);
+    }
 }
 } // namespace
 } // namespace Ekr::Gfx

@@ -81,8 +81,10 @@ tRefCounterPtr<tMaterial> fMake(const lip::tMaterial& record, tResourceDepot* de
     tRefCounterPtr<tMaterial> result;
     switch (record.mClassId)
     {
-        case Id::tDefaultMaterial:
         case Id::tSolidColorMaterial:
+            result = new tSolidColorMaterial();
+            break;
+        case Id::tDefaultMaterial:
         // Drawn with the first pair of their file until their kinds draw more.
         case Id::tDecalMaterial:
         case Id::tDeferredShadingMaterial:

@@ -1,5 +1,8 @@
 #include "engine/gfx/drawing/tFileMaterial.hpp"
 
+#include "engine/math/tRect.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+
 #include "engine/gfx/constants/tMaterialConstantBlock.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/drawing/RenderBatchDrawing.hpp"
@@ -136,6 +139,40 @@ void tFileMaterial::fApply(tDevice& device, const tPassContext& pass, const tRen
     fSetInstanceConstants(*block, instance);
     fCommitConstantBuffers(*block);
     fDrawBatch(batch, device);
+}
+
+void tFileMaterial::fApplyScissored(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
+                                    const tRenderRecord& instance)
+{
+    const tTextSettings* const settings =
+        instance.mInstance != nullptr ? instance.mInstance->fTextSettings() : nullptr;
+    const bool scissor = settings != nullptr && settings->mScissor;
+    if (scissor)
+    {
+        const f32* r = settings->mScissorRect;
+        const Math::tRect rect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+        device.fSetScissorRect(&rect);
+    }
+    fApply(device, pass, batch, instance);
+    if (scissor)
+    {
+        device.fSetScissorRect(nullptr);
+    }
+}
+
+std::string tFileMaterial::fMaterialFileName() const
+{
+    if (mInMemoryFile != nullptr)
+    {
+        return "In Memory tMaterialFile";
+    }
+    return mMaterialFile ? std::string(mMaterialFile->fId().mPath.fView()) : std::string();
+}
+
+void tFileMaterial::fSetMaterialFileById(tResourceDepot& depot, const tFilePathPtr& path)
+{
+    const tResourcePtr file = depot.fQuery({Rtti::FixedId::tMaterialFile, path});
+    fSetMaterialFileResource(file.fGetRawPtr());
 }
 
 void tFileMaterial::fSetObjectConstants(tMaterialConstantBlock& block, const tShaderConstant& world,

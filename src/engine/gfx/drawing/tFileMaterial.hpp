@@ -14,6 +14,14 @@
 #include "engine/scene/render/tMaterial.hpp"
 #include "engine/scene/render/tShadeMaterialGlueValues.hpp"
 
+#include <string>
+
+namespace Ekr
+{
+class tResourceDepot;
+class tFilePathPtr;
+} // namespace Ekr
+
 namespace Ekr::lip
 {
 struct tMaterialFile;
@@ -75,6 +83,13 @@ public:
     // (fSetInstanceConstants), the constant buffers, then the draw.
     void fApply(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
                 const tRenderRecord& instance);
+    // fApply inside the scissor rectangle of an object that draws text with one.
+    void fApplyScissored(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
+                         const tRenderRecord& instance);
+    // The held file's path text, "In Memory tMaterialFile" for a file made in memory, else empty.
+    std::string fMaterialFileName() const;
+    // Holds the material-file resource of the path from the depot.
+    void fSetMaterialFileById(tResourceDepot& depot, const tFilePathPtr& path);
     // Values a kind writes for each instance after the glue, before the buffers are sent.
     virtual void fSetInstanceConstants(tMaterialConstantBlock& block, const tRenderRecord& instance) const
     {
