@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,20 +13,6 @@ namespace Ekr::Gfx
 {
 namespace
 {
-bool fReadSource(const std::string& name, std::string& text, std::string& error)
-{
-    std::ifstream file(std::string(GAV_SHADER_SOURCE_DIR) + "/engine/" + name, std::ios::binary);
-    if (!file)
-    {
-        error = "cannot read " + name;
-        return false;
-    }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    text = bytes.str();
-    return true;
-}
-
 struct tPair
 {
     tShaderChoice mVertex;
@@ -66,10 +50,8 @@ TEST_F(GlEngineShaders, EveryFileCompilesWithThePairsItsKindBinds)
     for (const tEngineFile& engine : files)
     {
         SCOPED_TRACE(engine.mSource);
-        std::string source, error;
-        ASSERT_TRUE(fReadSource(engine.mSource, source, error)) << error;
-        std::vector<u8> image;
-        ASSERT_TRUE(Tools::fCompileMaterialSource(source, &fReadSource, image, error)) << error;
+        const std::vector<u8> image = fCompileEngineMaterial(engine.mSource);
+        ASSERT_FALSE(image.empty());
         const tPlacedMaterialFile file(image);
         ASSERT_EQ(file.fResult(), lip::tLoadResult::cOk);
         EXPECT_EQ(file.fFile().mMaterialCid, engine.mClass);
