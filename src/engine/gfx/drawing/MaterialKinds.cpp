@@ -3,6 +3,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfx/constants/tMaterialConstantBlock.hpp"
 #include "engine/gfx/drawing/RenderBatchDrawing.hpp"
+#include "engine/gfx/formats/VertexFormats.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/materials/ShaderGlobals.hpp"
 #include "engine/math/tRect.hpp"
@@ -69,6 +70,21 @@ void tFullBrightMaterial::fDrawInstance(tDevice& device, const tPassContext& pas
                                         const tRenderRecord& instance)
 {
     fApplyScissored(device, pass, batch, instance);
+}
+
+const tVertexFormat* tSolidColorMaterial::fVertexFormat() const noexcept
+{
+    return &VertexFormats::fPositionColor();
+}
+
+const tVertexFormat* tParticleMaterial::fVertexFormat() const noexcept
+{
+    return &VertexFormats::fParticle();
+}
+
+const tVertexFormat* tFullBrightMaterial::fVertexFormat() const noexcept
+{
+    return &VertexFormats::fPositionColorTexCoord();
 }
 
 void tSolidColorMaterial::fDrawInstance(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,

@@ -41,15 +41,24 @@ public:
 class tSolidColorMaterial : public tDefaultMaterial
 {
 public:
+    // Position and colour.
+    const tVertexFormat* fVertexFormat() const noexcept override;
     void fDrawInstance(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
                        const tRenderRecord& instance) override;
 };
-using tParticleMaterial = tDefaultMaterial;
+class tParticleMaterial : public tDefaultMaterial
+{
+public:
+    // Position, colour and four texture coordinates.
+    const tVertexFormat* fVertexFormat() const noexcept override;
+};
 
 class tFullBrightMaterial : public tFileMaterial
 {
 public:
     static tShaderPair fShaders(u32 passKind, u8 vertexSlot, u8 pixelSlot) noexcept;
+    // Position, colour and texture coordinates.
+    const tVertexFormat* fVertexFormat() const noexcept override;
     void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override;
     void fDrawInstance(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
                        const tRenderRecord& instance) override;

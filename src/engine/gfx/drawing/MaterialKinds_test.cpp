@@ -3,6 +3,7 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/drawing/RenderBatchDrawing.hpp"
+#include "engine/gfx/drawing/tFontMaterial.hpp"
 #include "engine/gfx/formats/tIndexFormat.hpp"
 #include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
 #include "engine/scene/render/tPassContext.hpp"
@@ -73,6 +74,16 @@ TEST(MaterialKinds, AtlasOffsets)
     EXPECT_EQ(offsets[31], Math::tVec4f(3, 7, 0, 0));
     tHeightFieldMaterial::fAtlasUvOffsets(1, offsets);
     EXPECT_EQ(offsets[5], Math::tVec4f(0, 5, 0, 0));
+}
+
+TEST(MaterialKinds, FixedVertexFormats)
+{
+    // The vertex sizes the screen's default allocators serve each kind with.
+    EXPECT_EQ(tSolidColorMaterial().fVertexFormat()->fVertexSize(), 16u);
+    EXPECT_EQ(tFontMaterial().fVertexFormat()->fVertexSize(), 20u);
+    EXPECT_EQ(tFullBrightMaterial().fVertexFormat()->fVertexSize(), 24u);
+    EXPECT_EQ(tParticleMaterial().fVertexFormat()->fVertexSize(), 32u);
+    EXPECT_EQ(tDefaultMaterial().fVertexFormat(), nullptr);
 }
 
 TEST(MaterialKinds, ShadePassEntries)

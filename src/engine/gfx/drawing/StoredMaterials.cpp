@@ -93,7 +93,7 @@ tRefCounterPtr<tMaterial> fMake(const lip::tMaterial& record, tResourceDepot* de
             break;
         case Id::tParticleMaterial:
         {
-            auto* material = new tDefaultMaterial();
+            auto* material = new tParticleMaterial();
             result = material;
             fSetTexture(material->mTexture,
                         reinterpret_cast<const lip::tParticleMaterial&>(record).mEmissiveMap, depot);
