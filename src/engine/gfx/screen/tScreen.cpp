@@ -2,19 +2,34 @@
 
 #include "engine/gfx/allocators/tGeometryBufferVRamAllocator.hpp"
 #include "engine/gfx/allocators/tIndexBufferVRamAllocator.hpp"
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Ekr::Gfx
 {
+namespace
+{
+namespace D3d = Platform::D3d11;
+
+tDevVarU32 gMultiSample("Renderer_Settings_MultiSample", 0, 0, 2);
+tDevVarBool gIgnoreGamma("Renderer_Settings_IgnoreGamma", true);
+} // namespace
+
 tScreen::tScreen(tDevice* device, tSceneGraph* sceneGraph, const tScreenCreateOpts& options)
     : mDevice(device), mSceneGraph(sceneGraph), mOptions(options), mWidth(options.mWidth),
-      mHeight(options.mHeight), mRootCanvas(new Gui::tCanvasFrame)
+      mHeight(options.mHeight), mRootCanvas(new Gui::tCanvasFrame), mFullScreen(options.mFullScreen != 0)
 {
     // The root holds a second frame of its own from the start.
     mRootCanvas->fAddChild(new Gui::tCanvasFrame);
+    fCreateDeviceObjects();
 }
 
 tScreen::~tScreen()
 {
+    fReleaseDeviceObjects();
     fReleaseTargetSets();
 }
 
@@ -51,6 +66,12 @@ Math::tRect tScreen::fComputeSafeRect() noexcept
 
 void tScreen::fRender(const std::function<void()>& canvasTick)
 {
+    fApplyMultiSampleSetting();
+    if (mSwapChain)
+    {
+        // The previous frame goes to the window.
+        mSwapChain->Present(mSyncInterval, 0);
+    }
     if (mDevice)
     {
         mDevice->fBeginFrame();
@@ -76,7 +97,241 @@ void tScreen::fShutdown()
         mRootCanvas->fClearChildren();
     }
     fReleaseTargetSets();
+    fReleaseDeviceObjects();
     mSceneGraph = nullptr;
     mDevice.fRelease();
+}
+
+f32 tScreen::fModeScore(const D3d::tModeDesc& mode) noexcept
+{
+    const f32 rate = mode.mRefreshDenominator != 0 ? static_cast<f32>(mode.mRefreshNumerator) /
+                                                         static_cast<f32>(mode.mRefreshDenominator)
+                                                   : 0.0f;
+    const f32 rounded = std::floor(rate / 5.0f + 0.5f) * 5.0f;
+    f32 score = rounded >= 60.0f ? rounded / 60.0f : (rounded > 0.0f ? 60.0f / rounded : 1e30f);
+    if (mode.mScaling == D3d::cScalingStretched)
+    {
+        score *= 4.0f;
+    }
+    else if (mode.mScaling == D3d::cScalingCentered)
+    {
+        score *= 2.05f;
+    }
+    return score;
+}
+
+D3d::tModeDesc tScreen::fChooseDisplayMode(D3d::tOutput* output, u32 width, u32 height, bool fullScreen)
+{
+    D3d::tModeDesc wanted;
+    wanted.mWidth = width;
+    wanted.mHeight = height;
+    wanted.mFormat = D3d::cFormatR8G8B8A8Unorm;
+    if (!fullScreen || output == nullptr)
+    {
+        wanted.mRefreshNumerator = 0;
+        wanted.mRefreshDenominator = 1;
+        return wanted;
+    }
+    wanted.mRefreshNumerator = 60;
+    wanted.mRefreshDenominator = 1;
+    u32 count = 0;
+    std::vector<D3d::tModeDesc> modes;
+    if (output->GetDisplayModeList(wanted.mFormat, 0, &count, nullptr) == D3d::cOk && count != 0)
+    {
+        modes.resize(count);
+        if (output->GetDisplayModeList(wanted.mFormat, 0, &count, modes.data()) != D3d::cOk)
+        {
+            modes.clear();
+        }
+        modes.resize(std::min<std::size_t>(modes.size(), count));
+    }
+    const D3d::tModeDesc* best = nullptr;
+    f32 bestScore = 0.0f;
+    for (const D3d::tModeDesc& mode : modes)
+    {
+        if (mode.mWidth != width || mode.mHeight != height)
+        {
+            continue;
+        }
+        const f32 score = fModeScore(mode);
+        if (best == nullptr || score < bestScore)
+        {
+            best = &mode;
+            bestScore = score;
+        }
+    }
+    if (best != nullptr)
+    {
+        return *best;
+    }
+    D3d::tModeDesc closest = wanted;
+    output->FindClosestMatchingMode(wanted, &closest, nullptr);
+    return closest;
+}
+
+Platform::DisplayGamma::tRamp tScreen::fGammaRamp(f32 brightness) noexcept
+{
+    const s64 step = 128 - static_cast<s64>(brightness * -255.0);
+    Platform::DisplayGamma::tRamp ramp{};
+    for (auto& channel : ramp)
+    {
+        for (u32 i = 0; i < 256; ++i)
+        {
+            // A brightness below -0.5 would give a falling ramp: it stays black instead.
+            channel[i] = static_cast<u16>(std::clamp<s64>(static_cast<s64>(i) * step, 0, 65535));
+        }
+    }
+    return ramp;
+}
+
+D3d::tSwapChainDesc tScreen::fMakeSwapChainDesc() const
+{
+    D3d::tSwapChainDesc desc;
+    desc.mBufferDesc =
+        fChooseDisplayMode(mDevice ? mDevice->fOutput() : nullptr, mWidth, mHeight, mFullScreen);
+    const u32 level = std::min<u32>(mMultiSample, 2);
+    desc.mSampleDesc.mCount = level == 0 ? 1 : level == 1 ? 2 : 4;
+    desc.mSampleDesc.mQuality = level == 0 ? 0 : D3d::cStandardMultisamplePattern;
+    desc.mBufferUsage = D3d::cUsageRenderTargetOutput;
+    desc.mBufferCount = 2;
+    desc.mOutputWindow = mOptions.mWindow;
+    desc.mWindowed = !mFullScreen;
+    desc.mSwapEffect = D3d::cSwapEffectDiscard;
+    desc.mFlags = D3d::cSwapChainFlagAllowModeSwitch;
+    return desc;
+}
+
+void tScreen::fCreateDeviceObjects()
+{
+    D3d::tFactory* const factory = mDevice ? mDevice->fFactory() : nullptr;
+    if (factory == nullptr || mDevice->fD3DDevice() == nullptr)
+    {
+        return;
+    }
+    factory->MakeWindowAssociation(mOptions.mWindow, 0);
+    mSwapChainDesc = fMakeSwapChainDesc();
+    D3d::tSwapChain* made = nullptr;
+    const D3d::tResult result = factory->CreateSwapChain(mDevice->fD3DDevice(), mSwapChainDesc, &made);
+    if (made == nullptr)
+    {
+        if (!mReportedSwapChainFailure)
+        {
+            mReportedSwapChainFailure = true;
+            fLogRaw(0, "Warning: the swap chain could not be made (0x%08X)\n", static_cast<u32>(result));
+        }
+        return;
+    }
+    mSwapChain = D3d::tRef<D3d::tSwapChain>::fAdopt(made);
+}
+
+void tScreen::fReleaseDeviceObjects()
+{
+    if (mSwapChain)
+    {
+        mSwapChain->SetFullscreenState(false, nullptr);
+        mSwapChain.fReset();
+    }
+}
+
+void tScreen::fSetDisplayMode(u32 width, u32 height, bool fullScreen)
+{
+    if (!mSwapChain)
+    {
+        return;
+    }
+    const D3d::tModeDesc mode =
+        fChooseDisplayMode(mDevice ? mDevice->fOutput() : nullptr, width, height, fullScreen);
+    if (!fullScreen)
+    {
+        mSwapChain->SetFullscreenState(false, nullptr);
+    }
+    mSwapChain->ResizeTarget(mode);
+    if (fullScreen)
+    {
+        mSwapChain->SetFullscreenState(true, mDevice ? mDevice->fOutput() : nullptr);
+        mSwapChain->ResizeTarget(mode);
+    }
+}
+
+void tScreen::fOnWindowResized(u32 width, u32 height)
+{
+    if (!mSwapChain)
+    {
+        return;
+    }
+    bool fullScreen = mFullScreen;
+    mSwapChain->GetFullscreenState(&fullScreen, nullptr);
+    mFullScreen = fullScreen;
+    if (width == 0 && height == 0)
+    {
+        return;
+    }
+    mWidth = width;
+    mHeight = height;
+    if (width == mSwapChainDesc.mBufferDesc.mWidth && height == mSwapChainDesc.mBufferDesc.mHeight)
+    {
+        return;
+    }
+    if (mDevice && mDevice->fImmediateContext() != nullptr)
+    {
+        mDevice->fImmediateContext()->OMSetRenderTargets(0, nullptr, nullptr);
+    }
+    const D3d::tResult result =
+        mSwapChain->ResizeBuffers(mSwapChainDesc.mBufferCount, width, height,
+                                  mSwapChainDesc.mBufferDesc.mFormat, mSwapChainDesc.mFlags);
+    if (result != D3d::cOk)
+    {
+        if (!mReportedSwapChainFailure)
+        {
+            mReportedSwapChainFailure = true;
+            fLogRaw(0, "Warning: the back buffers could not take %u x %u (0x%08X)\n", width, height,
+                    static_cast<u32>(result));
+        }
+        return;
+    }
+    mSwapChainDesc.mBufferDesc.mWidth = width;
+    mSwapChainDesc.mBufferDesc.mHeight = height;
+    for (const tResizeHandler& handler : std::vector<tResizeHandler>(mResizeHandlers))
+    {
+        handler.mCallback(handler.mUser, width, height);
+    }
+}
+
+void tScreen::fAddResizeHandler(void* user, tResizeCallback callback)
+{
+    mResizeHandlers.push_back({user, callback});
+}
+
+bool tScreen::fRemoveResizeHandler(void* user)
+{
+    for (tResizeHandler& handler : mResizeHandlers)
+    {
+        if (handler.mUser == user)
+        {
+            handler = mResizeHandlers.back();
+            mResizeHandlers.pop_back();
+            return true;
+        }
+    }
+    return false;
+}
+
+void tScreen::fSetGamma(f32 brightness)
+{
+    if (gIgnoreGamma)
+    {
+        return;
+    }
+    Platform::DisplayGamma::fSetDeviceGammaRamp(fGammaRamp(brightness));
+}
+
+void tScreen::fApplyMultiSampleSetting()
+{
+    if (mFullScreen || gMultiSample.fValue() == mMultiSample)
+    {
+        return;
+    }
+    mMultiSample = gMultiSample.fValue();
+    fSetDisplayMode(mWidth, mHeight, false);
 }
 } // namespace Ekr::Gfx

@@ -3,8 +3,10 @@
 // The screen: the engine's one presentation object. It holds the viewports (one per
 // split-screen user), the root canvas frame that every 2-D layer hangs under, the safe-area
 // rectangles, and the frame-capture flag, and it renders one frame per call with the canvas
-// tick run inside its canvas pass. The swap chain and the render passes come with the renderer;
-// this form keeps the window's back-buffer size and counts its frames.
+// tick run inside its canvas pass. Its window-facing half keeps the swap chain: the display
+// mode asked for, the back buffers following the window's size (resize handlers hear of each
+// change), the multisample level and the desktop gamma ramp. Results of swap-chain and mode
+// calls are not reported; a failed creation or resize is logged once and leaves what was there.
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
@@ -14,9 +16,12 @@
 #include "engine/gfx/targets/tRenderTargetScreen.hpp"
 #include "engine/math/tRect.hpp"
 #include "engine/scene/render/tViewport.hpp"
+#include "platform/gfx/BoundState.hpp"
+#include "platform/gfx/DisplayGamma.hpp"
 #include "platform/window/Window.hpp"
 
 #include <functional>
+#include <vector>
 
 namespace Ekr
 {
@@ -81,8 +86,41 @@ public:
     u32 fRenderedFrames() const noexcept { return mRenderedFrames; }
     u32 fPreparedFrames() const noexcept { return mPreparedFrames; }
 
-    // Lets go of the viewports, the canvases, the target sets, the scene graph and the device.
+    // Lets go of the viewports, the canvases, the target sets, the swap chain, the scene graph
+    // and the device.
     void fShutdown();
+
+    // The window-facing half ----------------------------------------------------------------------
+    using tResizeCallback = void (*)(void* user, u32 width, u32 height);
+
+    // Full screen: the listed mode of exactly that size with the lowest score (refresh rounded
+    // to 5 Hz, over 60 or 60 over it; x 4 stretched, x 2.05 centred; the first listed wins a
+    // tie), else the output's closest match. Windowed: that size at refresh 0/1.
+    static Platform::D3d11::tModeDesc fChooseDisplayMode(Platform::D3d11::tOutput* output, u32 width,
+                                                         u32 height, bool fullScreen);
+    static f32 fModeScore(const Platform::D3d11::tModeDesc& mode) noexcept;
+    // Entry i of each channel: i x (128 + 255 x brightness, truncated), kept within 0-65535.
+    static Platform::DisplayGamma::tRamp fGammaRamp(f32 brightness) noexcept;
+    // The description of the swap chain for the current size, mode and multisample level.
+    Platform::D3d11::tSwapChainDesc fMakeSwapChainDesc() const;
+
+    // Associates the window and makes the swap chain.
+    void fCreateDeviceObjects();
+    // Leaves full screen and lets go of the swap chain.
+    void fReleaseDeviceObjects();
+    void fSetDisplayMode(u32 width, u32 height, bool fullScreen);
+    // The window's client size changed (0 x 0 while minimised).
+    void fOnWindowResized(u32 width, u32 height);
+    void fAddResizeHandler(void* user, tResizeCallback callback);
+    // Removes the first handler of the user; false when there is none.
+    bool fRemoveResizeHandler(void* user);
+    void fSetGamma(f32 brightness);
+    // Follows "Renderer_Settings_MultiSample" while windowed (at each frame's start).
+    void fApplyMultiSampleSetting();
+
+    Platform::D3d11::tSwapChain* fSwapChain() const noexcept { return mSwapChain.fGet(); }
+    bool fFullScreen() const noexcept { return mFullScreen; }
+    u32 fMultiSample() const noexcept { return mMultiSample; }
 
 private:
     tRefCounterPtr<tDevice> mDevice;
@@ -95,6 +133,19 @@ private:
     u32 mCapturing = 0;
     u32 mPreparedFrames = 0;
     u32 mRenderedFrames = 0;
+
+    struct tResizeHandler
+    {
+        void* mUser;
+        tResizeCallback mCallback;
+    };
+    Platform::D3d11::tRef<Platform::D3d11::tSwapChain> mSwapChain;
+    Platform::D3d11::tSwapChainDesc mSwapChainDesc;
+    bool mFullScreen = false;
+    u32 mMultiSample = 0;
+    u32 mSyncInterval = 0;
+    bool mReportedSwapChainFailure = false;
+    std::vector<tResizeHandler> mResizeHandlers;
 };
 using tScreenPtr = tRefCounterPtr<tScreen>;
 } // namespace Gfx
