@@ -16,6 +16,21 @@ namespace D3d = Platform::D3d11;
 
 tDevVarU32 gMultiSample("Renderer_Settings_MultiSample", 0, 0, 2);
 tDevVarBool gIgnoreGamma("Renderer_Settings_IgnoreGamma", true);
+tDevVarBool gSimpleShadows("Renderer_Debug_SimpleShadows", false);
+
+// The target formats the screen asks for: colour, depth with stencil, the shadow maps' single
+// channel and their depth.
+constexpr u32 cBackBufferFormat = 6;
+constexpr u32 cDepthFormat = 1037;
+constexpr u32 cShadowColourFormat = 10;
+constexpr u32 cShadowDepthFormat = 15;
+constexpr u32 cBackBufferFlags = 6;
+constexpr u32 cDepthFlags = 9;
+
+u32 fSampleCount(u32 level) noexcept
+{
+    return level == 0 ? 1 : level == 1 ? 2 : 4;
+}
 } // namespace
 
 tScreen::tScreen(tDevice* device, tSceneGraph* sceneGraph, const tScreenCreateOpts& options)
@@ -222,14 +237,84 @@ void tScreen::fCreateDeviceObjects()
         return;
     }
     mSwapChain = D3d::tRef<D3d::tSwapChain>::fAdopt(made);
+    fCreateSizeTargets();
 }
 
 void tScreen::fReleaseDeviceObjects()
 {
+    fReleaseSizeTargets();
     if (mSwapChain)
     {
         mSwapChain->SetFullscreenState(false, nullptr);
         mSwapChain.fReset();
+    }
+}
+
+u32 tScreen::fShadowLayers(u32 layerCount, bool simpleShadows) noexcept
+{
+    return simpleShadows ? 1 : std::clamp<u32>(layerCount, 1, cMaxShadowLayers);
+}
+
+void tScreen::fCreateSizeTargets()
+{
+    if (!mSwapChain || !mDevice)
+    {
+        return;
+    }
+    D3d::tTexture2D* buffer = nullptr;
+    if (mSwapChain->GetBuffer(0, &buffer) != D3d::cOk || buffer == nullptr)
+    {
+        return;
+    }
+    const u32 width = mSwapChainDesc.mBufferDesc.mWidth;
+    const u32 height = mSwapChainDesc.mBufferDesc.mHeight;
+    const u32 samples = fSampleCount(std::min<u32>(mMultiSample, 2));
+    // The handle takes over the buffer's reference.
+    const tRefCounterPtr<tTexturePlatformHandle> texture(new tTexturePlatformHandle(buffer, nullptr));
+    mBackBuffer = new tRenderTarget(*mDevice, texture.fGetRawPtr(), width, height, cBackBufferFormat, samples,
+                                    0, cBackBufferFlags);
+    mDepth = new tRenderTarget(*mDevice, width, height, cDepthFormat, samples, cDepthFlags);
+    mSceneTargets = tRenderToTexture::fCreateFromColor(mBackBuffer.fGetRawPtr(), mDepth.fGetRawPtr(), 0);
+    mDepthPrepassTargets = tRenderToTexture::fCreateFromDepth(width, height, mDepth.fGetRawPtr(), 0);
+    fCreateShadowTargets();
+}
+
+void tScreen::fReleaseSizeTargets()
+{
+    fReleaseShadowTargets();
+    if (mDevice && mDevice->fImmediateContext() != nullptr)
+    {
+        mDevice->fImmediateContext()->OMSetRenderTargets(0, nullptr, nullptr);
+    }
+    fSetCurrentTargetSet(nullptr);
+    mDepthPrepassTargets.fRelease();
+    mSceneTargets.fRelease();
+    mDepth.fRelease();
+    mBackBuffer.fRelease();
+}
+
+void tScreen::fCreateShadowTargets()
+{
+    if (!mDevice)
+    {
+        return;
+    }
+    const u32 side = std::max<u32>(mOptions.mShadowResolution, 1);
+    const u32 layers = fShadowLayers(mOptions.mShadowLayerCount, gSimpleShadows);
+    tDevice& device = *mDevice;
+    mShadowTargets[0] = tRenderToTexture::fCreateSingleColor(device, side, side, cShadowColourFormat, nullptr,
+                                                             1, layers, false);
+    mShadowTargets[1] = tRenderToTexture::fCreateDepthOnly(device, side, side, cShadowDepthFormat, 2);
+    mShadowTargets[2] = tRenderToTexture::fCreateDepthOnly(device, side, side, cShadowDepthFormat, 0);
+    mShadowTargets[3] =
+        tRenderToTexture::fCreateSingleColor(device, side, side, cShadowColourFormat, nullptr, 1, 0, false);
+}
+
+void tScreen::fReleaseShadowTargets()
+{
+    for (tRenderToTexture::tPtr& set : mShadowTargets)
+    {
+        set.fRelease();
     }
 }
 
@@ -272,10 +357,7 @@ void tScreen::fOnWindowResized(u32 width, u32 height)
     {
         return;
     }
-    if (mDevice && mDevice->fImmediateContext() != nullptr)
-    {
-        mDevice->fImmediateContext()->OMSetRenderTargets(0, nullptr, nullptr);
-    }
+    fReleaseSizeTargets();
     const D3d::tResult result =
         mSwapChain->ResizeBuffers(mSwapChainDesc.mBufferCount, width, height,
                                   mSwapChainDesc.mBufferDesc.mFormat, mSwapChainDesc.mFlags);
@@ -287,10 +369,13 @@ void tScreen::fOnWindowResized(u32 width, u32 height)
             fLogRaw(0, "Warning: the back buffers could not take %u x %u (0x%08X)\n", width, height,
                     static_cast<u32>(result));
         }
+        // The old buffers are still there: so are their targets again.
+        fCreateSizeTargets();
         return;
     }
     mSwapChainDesc.mBufferDesc.mWidth = width;
     mSwapChainDesc.mBufferDesc.mHeight = height;
+    fCreateSizeTargets();
     for (const tResizeHandler& handler : std::vector<tResizeHandler>(mResizeHandlers))
     {
         handler.mCallback(handler.mUser, width, height);

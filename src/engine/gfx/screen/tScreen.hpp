@@ -14,6 +14,7 @@
 #include "engine/gfx/canvas/tCanvas.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/targets/tRenderTargetScreen.hpp"
+#include "engine/gfx/targets/tRenderToTexture.hpp"
 #include "engine/math/tRect.hpp"
 #include "engine/scene/render/tViewport.hpp"
 #include "platform/gfx/BoundState.hpp"
@@ -43,6 +44,8 @@ struct tScreenCreateOpts
     // The shadow split distances and layer count of the project settings.
     f32 mShadowDistances[4] = {};
     u32 mShadowLayerCount = 4;
+    // The side of the square shadow maps (0 is taken as 1).
+    u32 mShadowResolution = 1024;
     Math::tVec4f mClearColour{0.0f, 0.0f, 0.0f, 0.0f};
     // The device's created-with-defaults byte.
     u32 mDeviceDefaults = 1;
@@ -118,6 +121,24 @@ public:
     // Follows "Renderer_Settings_MultiSample" while windowed (at each frame's start).
     void fApplyMultiSampleSetting();
 
+    // The targets that follow the back buffer's size and the shadow settings -------------------
+    static constexpr u32 cShadowSetCount = 4;
+    static constexpr u32 cMaxShadowLayers = 4;
+    // Shadow set 0's layers: one with simple shadows, else the layer count within 1-4.
+    static u32 fShadowLayers(u32 layerCount, bool simpleShadows) noexcept;
+    // The back-buffer colour and depth targets, the scene and depth-prepass target sets, then
+    // the shadow sets.
+    void fCreateSizeTargets();
+    void fReleaseSizeTargets();
+    void fCreateShadowTargets();
+    void fReleaseShadowTargets();
+
+    tRenderTarget* fBackBufferTarget() const noexcept { return mBackBuffer.fGetRawPtr(); }
+    tRenderTarget* fDepthTarget() const noexcept { return mDepth.fGetRawPtr(); }
+    tRenderToTexture* fSceneTargets() const noexcept { return mSceneTargets.fGetRawPtr(); }
+    tRenderToTexture* fDepthPrepassTargets() const noexcept { return mDepthPrepassTargets.fGetRawPtr(); }
+    tRenderToTexture* fShadowTargets(u32 index) const noexcept { return mShadowTargets[index].fGetRawPtr(); }
+
     Platform::D3d11::tSwapChain* fSwapChain() const noexcept { return mSwapChain.fGet(); }
     bool fFullScreen() const noexcept { return mFullScreen; }
     u32 fMultiSample() const noexcept { return mMultiSample; }
@@ -146,6 +167,11 @@ private:
     u32 mSyncInterval = 0;
     bool mReportedSwapChainFailure = false;
     std::vector<tResizeHandler> mResizeHandlers;
+    tRefCounterPtr<tRenderTarget> mBackBuffer;
+    tRefCounterPtr<tRenderTarget> mDepth;
+    tRenderToTexture::tPtr mSceneTargets;
+    tRenderToTexture::tPtr mDepthPrepassTargets;
+    tRenderToTexture::tPtr mShadowTargets[cShadowSetCount];
 };
 using tScreenPtr = tRefCounterPtr<tScreen>;
 } // namespace Gfx

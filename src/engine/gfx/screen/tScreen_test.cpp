@@ -46,11 +46,13 @@ protected:
         Gamma::fReset();
         tRecordingDeviceTest::TearDown();
     }
-    void fMakeScreen(u32 width, u32 height)
+    void fMakeScreen(u32 width, u32 height, u32 shadowResolution = 16, u32 shadowLayers = 4)
     {
         tScreenCreateOpts options;
         options.mWidth = width;
         options.mHeight = height;
+        options.mShadowResolution = shadowResolution;
+        options.mShadowLayerCount = shadowLayers;
         mScreen = new tScreen(mDevice.fGetRawPtr(), nullptr, options);
         D3d::fClearRecordedCalls();
     }
@@ -187,6 +189,66 @@ TEST_F(ScreenWindow, MultisampleWaitsForWindowedMode)
     EXPECT_EQ(desc.mSampleDesc.mCount, 4u);
     EXPECT_EQ(desc.mSampleDesc.mQuality, D3d::cStandardMultisamplePattern);
     EXPECT_EQ(mScreen->fSwapChain()->fPresentCount(), 2u) << "each frame presents the one before";
+}
+
+TEST_F(ScreenWindow, SizeTargetsFollowTheBackBuffer)
+{
+    fMakeScreen(64, 32);
+    ASSERT_NE(mScreen->fBackBufferTarget(), nullptr);
+    EXPECT_EQ(mScreen->fBackBufferTarget()->fWidth(), 64u);
+    ASSERT_NE(mScreen->fSceneTargets(), nullptr);
+    EXPECT_EQ(mScreen->fSceneTargets()->fColorTarget(0), mScreen->fBackBufferTarget());
+    EXPECT_EQ(mScreen->fSceneTargets()->fDepthTarget(), mScreen->fDepthTarget());
+    ASSERT_NE(mScreen->fDepthPrepassTargets(), nullptr);
+    EXPECT_EQ(mScreen->fDepthPrepassTargets()->fDepthTarget(), mScreen->fDepthTarget());
+    EXPECT_EQ(mScreen->fDepthPrepassTargets()->fColorTargetCount(), 0u);
+
+    mScreen->fOnWindowResized(40, 24);
+    EXPECT_EQ(mScreen->fBackBufferTarget()->fWidth(), 40u);
+    EXPECT_EQ(mScreen->fDepthTarget()->fHeight(), 24u);
+    EXPECT_EQ(mScreen->fSceneTargets()->fWidth(), 40u);
+}
+
+TEST_F(ScreenWindow, ShadowTargets)
+{
+    struct tCase
+    {
+        u32 mResolution;
+        u32 mLayers;
+        const char* mSimple;
+        u32 mSide;
+        u32 mExpectedLayers;
+    };
+    for (const tCase& c : {tCase{16, 3, "false", 16, 3}, tCase{0, 2, "false", 1, 2},
+                           tCase{8, 7, "false", 8, 4}, tCase{8, 7, "true", 8, 1}, tCase{8, 0, "false", 8, 1}})
+    {
+        SCOPED_TRACE(c.mLayers);
+        const tScopedDevVar simple("Renderer_Debug_SimpleShadows", c.mSimple);
+        fMakeScreen(32, 32, c.mResolution, c.mLayers);
+        for (u32 set = 0; set < tScreen::cShadowSetCount; ++set)
+        {
+            ASSERT_NE(mScreen->fShadowTargets(set), nullptr) << set;
+            EXPECT_EQ(mScreen->fShadowTargets(set)->fWidth(), c.mSide);
+            EXPECT_EQ(mScreen->fShadowTargets(set)->fHeight(), c.mSide);
+        }
+        EXPECT_EQ(mScreen->fShadowTargets(0)->fSliceCount(), c.mExpectedLayers);
+        EXPECT_EQ(mScreen->fShadowTargets(1)->fSliceCount(), 2u);
+        mScreen->fShutdown();
+        mScreen.fRelease();
+    }
+}
+
+TEST_F(ScreenWindow, TargetSetsComeFromPagesOfThirtyTwo)
+{
+    std::vector<tRenderToTexture::tPtr> sets;
+    tRefCounterPtr<tRenderTarget> depth(new tRenderTarget(*mDevice, 4, 4, 15, 1, tRenderTarget::cDepthFlag));
+    for (u32 i = 0; i < 65; ++i)
+    {
+        sets.push_back(tRenderToTexture::fCreateFromDepth(4, 4, depth.fGetRawPtr(), 0));
+    }
+    const tObjectPool& pool = tRenderToTexture::fPool();
+    EXPECT_EQ(pool.fObjectsPerPage(), 32u);
+    EXPECT_GE(pool.fPageCount(), 3u) << "65 sets need a third page";
 }
 
 TEST_F(ScreenWindow, AFailedSwapChainIsLoggedAndLeavesNone)
