@@ -40,12 +40,39 @@ tScreen::tScreen(tDevice* device, tSceneGraph* sceneGraph, const tScreenCreateOp
     // The root holds a second frame of its own from the start.
     mRootCanvas->fAddChild(new Gui::tCanvasFrame);
     fCreateDeviceObjects();
+    tDefaultAllocators& defaults = tDefaultAllocators::fInstance();
+    if (mDevice && mDevice->fUsable() && !defaults.mFontVerts)
+    {
+        defaults.fCreateAllocators(*mDevice, options.mAllocatorSizes);
+        mMadeDefaultAllocators = true;
+    }
+    if (options.mDepot != nullptr && defaults.mResourceDepot == nullptr)
+    {
+        defaults.fLoadDefaultMaterials(*options.mDepot, this);
+        mLoadedDefaultMaterials = true;
+    }
 }
 
 tScreen::~tScreen()
 {
+    fReleaseDefaults();
     fReleaseDeviceObjects();
     fReleaseTargetSets();
+}
+
+void tScreen::fReleaseDefaults()
+{
+    tDefaultAllocators& defaults = tDefaultAllocators::fInstance();
+    if (mLoadedDefaultMaterials)
+    {
+        defaults.fReleaseDefaultMaterials(this);
+        mLoadedDefaultMaterials = false;
+    }
+    if (mMadeDefaultAllocators)
+    {
+        defaults.fDestroyAllocators();
+        mMadeDefaultAllocators = false;
+    }
 }
 
 void tScreen::fSetViewportCount(u32 count)
@@ -112,6 +139,7 @@ void tScreen::fShutdown()
         mRootCanvas->fClearChildren();
     }
     fReleaseTargetSets();
+    fReleaseDefaults();
     fReleaseDeviceObjects();
     mSceneGraph = nullptr;
     mDevice.fRelease();

@@ -13,6 +13,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/gfx/canvas/tCanvas.hpp"
 #include "engine/gfx/device/tDevice.hpp"
+#include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/gfx/targets/tRenderTargetScreen.hpp"
 #include "engine/gfx/targets/tRenderToTexture.hpp"
 #include "engine/math/tRect.hpp"
@@ -46,6 +47,8 @@ struct tScreenCreateOpts
     u32 mShadowLayerCount = 4;
     // The side of the square shadow maps (0 is taken as 1).
     u32 mShadowResolution = 1024;
+    // The budgets of the shared geometry buffers.
+    tDefaultAllocatorSizes mAllocatorSizes;
     Math::tVec4f mClearColour{0.0f, 0.0f, 0.0f, 0.0f};
     // The device's created-with-defaults byte.
     u32 mDeviceDefaults = 1;
@@ -118,6 +121,8 @@ public:
     // Removes the first handler of the user; false when there is none.
     bool fRemoveResizeHandler(void* user);
     void fSetGamma(f32 brightness);
+    // Lets go of the shared geometry buffers and engine materials when this screen made them.
+    void fReleaseDefaults();
     // Follows "Renderer_Settings_MultiSample" while windowed (at each frame's start).
     void fApplyMultiSampleSetting();
 
@@ -167,6 +172,10 @@ private:
     u32 mSyncInterval = 0;
     bool mReportedSwapChainFailure = false;
     std::vector<tResizeHandler> mResizeHandlers;
+    // This screen made the shared geometry buffers and loaded the engine materials, and lets
+    // go of them at its shutdown.
+    bool mMadeDefaultAllocators = false;
+    bool mLoadedDefaultMaterials = false;
     tRefCounterPtr<tRenderTarget> mBackBuffer;
     tRefCounterPtr<tRenderTarget> mDepth;
     tRenderToTexture::tPtr mSceneTargets;

@@ -251,6 +251,25 @@ TEST_F(ScreenWindow, TargetSetsComeFromPagesOfThirtyTwo)
     EXPECT_GE(pool.fPageCount(), 3u) << "65 sets need a third page";
 }
 
+TEST_F(ScreenWindow, TheFirstScreenMakesTheSharedBuffers)
+{
+    tDefaultAllocators& defaults = tDefaultAllocators::fInstance();
+    ASSERT_FALSE(defaults.mFontVerts);
+    fMakeScreen(32, 32);
+    ASSERT_TRUE(defaults.mFontVerts);
+    EXPECT_EQ(defaults.mIndices->fNumIndices(), 1572864u);
+    // A second screen uses them and leaves them to the first.
+    {
+        tScreenCreateOpts options;
+        tScreenPtr second(new tScreen(mDevice.fGetRawPtr(), nullptr, options));
+        second->fShutdown();
+    }
+    EXPECT_TRUE(defaults.mFontVerts);
+    mScreen->fShutdown();
+    EXPECT_FALSE(defaults.mFontVerts);
+    EXPECT_FALSE(defaults.mIndices);
+}
+
 TEST_F(ScreenWindow, AFailedSwapChainIsLoggedAndLeavesNone)
 {
     D3d::fMachine().mSwapChainResult = D3d::cFail;
