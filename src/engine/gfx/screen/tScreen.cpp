@@ -278,6 +278,39 @@ void tScreen::fReleaseDeviceObjects()
     }
 }
 
+void tScreen::fSetAmbientOcclusion(const Math::tVec4f& parameters, f32 blurRadius, f32 blurSharpness)
+{
+    mPendingLighting.mAmbientOcclusion = parameters;
+    mPendingLighting.mBlurRadius = blurRadius;
+    mPendingLighting.mBlurSharpness = blurSharpness;
+}
+
+void tScreen::fSetFog(const Math::tVec4f (&fog)[4])
+{
+    std::copy(std::begin(fog), std::end(fog), std::begin(mPendingLighting.mFog));
+}
+
+void tScreen::fSetDepthOfField(const Math::tVec4f& focus)
+{
+    mPendingLighting.mDepthOfField = focus;
+}
+
+void tScreen::fSetToneMapping(const Math::tVec4f& toneMap, const Math::tVec3f& exposure)
+{
+    mPendingLighting.mToneMapping = toneMap;
+    mPendingLighting.mExposure = exposure;
+}
+
+void tScreen::fCommitLighting()
+{
+    mSceneLighting = mPendingLighting;
+}
+
+void tScreen::fCommitLightingAlt()
+{
+    mSpawnedSceneLighting = mPendingLighting;
+}
+
 u32 tScreen::fShadowLayers(u32 layerCount, bool simpleShadows) noexcept
 {
     return simpleShadows ? 1 : std::clamp<u32>(layerCount, 1, cMaxShadowLayers);

@@ -17,6 +17,7 @@
 #include "engine/gfx/targets/tRenderTargetScreen.hpp"
 #include "engine/gfx/targets/tRenderToTexture.hpp"
 #include "engine/math/tRect.hpp"
+#include "engine/scene/render/tSceneLightingTarget.hpp"
 #include "engine/scene/render/tViewport.hpp"
 #include "platform/gfx/BoundState.hpp"
 #include "platform/gfx/DisplayGamma.hpp"
@@ -55,9 +56,25 @@ struct tScreenCreateOpts
     tResourceDepot* mDepot = nullptr;
 };
 
-class tScreen : public tThreadSafeRefCounter, public tViewportScreen, public tRenderTargetScreen
+class tScreen : public tThreadSafeRefCounter,
+                public tViewportScreen,
+                public tRenderTargetScreen,
+                public tSceneLightingTarget
 {
 public:
+    // The scene-lighting values last set and committed (the post effects read them once they
+    // exist).
+    struct tSceneLighting
+    {
+        Math::tVec4f mAmbientOcclusion{0.0f, 0.0f, 0.0f, 0.0f};
+        f32 mBlurRadius = 0.0f;
+        f32 mBlurSharpness = 0.0f;
+        Math::tVec4f mFog[4] = {};
+        Math::tVec4f mDepthOfField{0.0f, 0.0f, 0.0f, 0.0f};
+        Math::tVec4f mToneMapping{0.0f, 0.0f, 0.0f, 0.0f};
+        Math::tVec3f mExposure{0.0f, 0.0f, 0.0f};
+    };
+
     // The fixed 2-D space of the layer drawn over the world.
     static constexpr f32 cSafeMarginX = 64.0f;
     static constexpr f32 cSafeMarginY = 36.0f;
@@ -126,6 +143,17 @@ public:
     // Follows "Renderer_Settings_MultiSample" while windowed (at each frame's start).
     void fApplyMultiSampleSetting();
 
+    // Scene lighting -------------------------------------------------------------------------------
+    void fSetAmbientOcclusion(const Math::tVec4f& parameters, f32 blurRadius, f32 blurSharpness) override;
+    void fSetFog(const Math::tVec4f (&fog)[4]) override;
+    void fSetDepthOfField(const Math::tVec4f& focus) override;
+    void fSetToneMapping(const Math::tVec4f& toneMap, const Math::tVec3f& exposure) override;
+    void fCommitLighting() override;
+    void fCommitLightingAlt() override;
+    const tSceneLighting& fPendingLighting() const noexcept { return mPendingLighting; }
+    const tSceneLighting& fSceneLighting() const noexcept { return mSceneLighting; }
+    const tSceneLighting& fSpawnedSceneLighting() const noexcept { return mSpawnedSceneLighting; }
+
     // The targets that follow the back buffer's size and the shadow settings -------------------
     static constexpr u32 cShadowSetCount = 4;
     static constexpr u32 cMaxShadowLayers = 4;
@@ -174,6 +202,9 @@ private:
     std::vector<tResizeHandler> mResizeHandlers;
     // This screen made the shared geometry buffers and loaded the engine materials, and lets
     // go of them at its shutdown.
+    tSceneLighting mPendingLighting;
+    tSceneLighting mSceneLighting;
+    tSceneLighting mSpawnedSceneLighting;
     bool mMadeDefaultAllocators = false;
     bool mLoadedDefaultMaterials = false;
     tRefCounterPtr<tRenderTarget> mBackBuffer;
