@@ -2,6 +2,7 @@
 
 #include "game/app/tGameApp.hpp"
 
+#include "engine/base/core/Time.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "platform/gfx/D3d11.hpp"
 #include "platform/window/Window.hpp"
@@ -14,6 +15,9 @@
 namespace
 {
 constexpr const char* cCloseFramesVariable = "GAVROLT_HEADLESS_CLOSE_FRAMES";
+// "1": frames follow each other at once, each one sixtieth of a second of game time, so that a
+// headless run plays seconds of game in a fraction of that; "0" or unset: frames keep real time.
+constexpr const char* cFastFramesVariable = "GAVROLT_HEADLESS_FAST_FRAMES";
 
 // Every log line reaches standard error, whatever other outputs the game adds.
 void fWriteToStandardError(const char* line) noexcept
@@ -50,12 +54,36 @@ int main(int argc, char** argv)
         }
         Platform::fSetHeadlessCloseAfterFrames(static_cast<std::uint32_t>(frames));
     }
+    bool fastFrames = false;
+    if (const char* fast = std::getenv(cFastFramesVariable))
+    {
+        if (std::strcmp(fast, "0") != 0 && std::strcmp(fast, "1") != 0)
+        {
+            std::fprintf(stderr, "gavrolt: %s is \"%s\"; it takes 0 or 1\n", cFastFramesVariable, fast);
+            return 2;
+        }
+        fastFrames = fast[0] == '1';
+    }
     Ekr::fAddLogOutput(&fWriteToStandardError);
     // Ctrl-C or a termination request closes the window, ending the game in order.
     Platform::fCloseOnTerminationSignals();
     // The program draws with OpenGL; a GL start that fails is a device that cannot be made.
     Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cOpenGL);
-    const int status = Ekr::fApplicationMain(new Gav::tGameApp, argc, argv);
+    Gav::tGameApp* app = new Gav::tGameApp;
+    // The game's clock, read once as a frame starts and once as it ends: every reading moves
+    // it on by a sixtieth of a second.
+    Ekr::Time::tStamp gameTime = Ekr::Time::fGetStamp();
+    if (fastFrames)
+    {
+        app->fSetClock(
+            [&gameTime]
+            {
+                const Ekr::Time::tStamp now = gameTime;
+                gameTime = Ekr::Time::fAddSeconds(gameTime, 1.0f / 60.0f);
+                return now;
+            });
+    }
+    const int status = Ekr::fApplicationMain(app, argc, argv);
     if (status != 0)
     {
         std::fprintf(stderr, "%s did not start (exit status %d)\n", Gav::tGameApp::cAppName, status & 0xFF);

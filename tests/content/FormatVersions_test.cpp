@@ -2,10 +2,12 @@
 // the writers write that version, so that files built to the format load and others do not.
 
 #include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
+#include "engine/resource/lip/tPinList.hpp"
 #include "engine/resource/lip/tScriptFile.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/files/tSceneGraphFile.hpp"
 #include "engine/scene/files/tTilePackage.hpp"
+#include "lipwriter/ImageWriter.hpp"
 #include "scriptc/ScriptCompiler.hpp"
 #include "tablec/TableCompiler.hpp"
 
@@ -95,6 +97,60 @@ TEST(FormatVersions, TheCompilersWriteTheirFormatsVersion)
     image.clear();
     ASSERT_TRUE(Tools::fCompileScriptSource("local a = 1;\n", "v.nut", {}, image, error)) << error;
     EXPECT_EQ(fStoredVersion(image), 1u);
+}
+// A file of every registered type whose header says a version one off its format's is refused
+// as a bad header, before anything of it is read; the same file with the right version gets past
+// the header.
+TEST(FormatVersions, AVersionOneOffIsRefusedByEveryRegisteredType)
+{
+    std::map<Rtti::tClassId, tLoadInPlaceFileType> registered;
+    for (const tLoadInPlaceFileType* type : {&lip::cSceneGraphFileType, &lip::cTilePackageFileType,
+                                             &lip::cDataTableFileType, &lip::cScriptFileType})
+    {
+        registered[type->mFileType] = *type;
+    }
+    fForEachLoadInPlaceResourceType(
+        [](void* context, Rtti::tClassId classId, const tLoadInPlaceFileType& type)
+        { (*static_cast<decltype(registered)*>(context))[classId] = type; },
+        &registered);
+    ASSERT_GE(registered.size(), 7u);
+    for (const auto& [classId, type] : registered)
+    {
+        const Rtti::tClassDescriptor& root = type.mRoot();
+        // A zeroed root record with the file header.
+        const auto fImage = [&, classId = classId](u32 version)
+        {
+            std::vector<u8> bytes((root.mSize + 15) / 16 * 16, 0);
+            std::memcpy(bytes.data(), &classId, 4);
+            std::memcpy(bytes.data() + offsetof(lip::tBinaryFileBase, mSignature), lip::cSignature,
+                        sizeof(lip::cSignature));
+            std::memcpy(bytes.data() + offsetof(lip::tBinaryFileBase, mFileType), &type.mFileType, 4);
+            std::memcpy(bytes.data() + offsetof(lip::tBinaryFileBase, mVersion), &version, 4);
+            return bytes;
+        };
+        std::vector<u32> offVersions = {type.mMaxVersion + 1};
+        if (type.mMinVersion > 0)
+        {
+            offVersions.push_back(type.mMinVersion - 1);
+        }
+        for (const u32 version : offVersions)
+        {
+            lip::OwnedImage image(fImage(version));
+            tPinList pins;
+            EXPECT_EQ(fLoadInPlaceFile(image.fData(), image.fSize(), type, pins),
+                      lip::tLoadResult::cBadHeader)
+                << root.mName << " version " << version;
+            EXPECT_EQ(pins.fCount(), 0u);
+        }
+        lip::OwnedImage image(fImage(type.mMinVersion));
+        tPinList pins;
+        const lip::tLoadResult result = fLoadInPlaceFile(image.fData(), image.fSize(), type, pins);
+        EXPECT_NE(result, lip::tLoadResult::cBadHeader) << root.mName;
+        if (result == lip::tLoadResult::cOk)
+        {
+            fUnloadInPlaceFile(*reinterpret_cast<lip::tLoadInPlaceFileBase*>(image.fData()), pins);
+        }
+    }
 }
 } // namespace
 } // namespace Ekr

@@ -10,7 +10,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,20 @@ TEST(GameProgram, AnInvalidFrameCountIsRefused)
     }
 }
 
+TEST(GameProgram, AnInvalidFastFramesSwitchIsRefused)
+{
+    const tGameTree tree;
+    for (const char* value : {"2", "yes", "01", ""})
+    {
+        const TestSupport::tChildResult result =
+            tree.fRun({std::string("GAVROLT_HEADLESS_FAST_FRAMES=") + value});
+        EXPECT_EQ(result.fExitCode(), 2) << value;
+        EXPECT_NE(result.mErrors.find("GAVROLT_HEADLESS_FAST_FRAMES is \"" + std::string(value) + "\""),
+                  std::string::npos)
+            << result.mErrors;
+    }
+}
+
 TEST(GameProgram, TheFatalReportNamesTheFunctionsOnTheCallStack)
 {
     const tGameTree tree;
@@ -263,5 +279,100 @@ TEST(GameProgram, TheStartUpAndShutdownStepsComeInOrder)
         expected.push_back("Shutdown step " + std::to_string(step));
     }
     EXPECT_EQ(steps, expected) << result.mErrors;
+}
+
+// A level the program reported running: "Level MAP (map type T, row R) running at S s: ...;
+// phases A, B, ...".
+struct tLevelLine
+{
+    std::string mMap;
+    int mMapType = -1;
+    double mTime = -1.0;
+    std::vector<std::string> mPhases;
+};
+
+std::vector<tLevelLine> fLevelLines(const std::string& text)
+{
+    std::vector<tLevelLine> levels;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        if (!line.starts_with("Level "))
+        {
+            continue;
+        }
+        tLevelLine level;
+        level.mMap = line.substr(6, line.find(' ', 6) - 6);
+        std::sscanf(line.c_str() + line.find("(map type"), "(map type %d", &level.mMapType);
+        std::sscanf(line.c_str() + line.find("running at"), "running at %lf", &level.mTime);
+        std::istringstream phases(line.substr(line.find("; phases ") + 9));
+        std::string phase;
+        while (std::getline(phases >> std::ws, phase, ','))
+        {
+            level.mPhases.push_back(phase);
+        }
+        levels.push_back(level);
+    }
+    return levels;
+}
+
+double fStoppedAfter(const std::string& text)
+{
+    const std::size_t at = text.find("Gavrolt: Dellquist stopped after ");
+    double seconds = -1.0;
+    if (at != std::string::npos)
+    {
+        std::sscanf(text.c_str() + at, "Gavrolt: Dellquist stopped after %lf", &seconds);
+    }
+    return seconds;
+}
+
+// The sample tree the build compiled, run from its loose files and from its package alone, with
+// frames one sixtieth of a second of game time each and no waiting between them: the front end
+// comes up, its script asks for the development level two seconds in, the level's phases run in
+// their order, and the level's script ends the game three seconds later with status 0. The frame
+// limit is far beyond what the run needs: the end comes from the script.
+TEST(GameProgram, TheSampleTreeRunsFromTheFrontEndToTheDevLevelAndEnds)
+{
+    const std::vector<std::string> phases = {"BeginLevelSwitch", "StopLevel",       "SetUpFlashRoots",
+                                             "StartLevel",       "BeginLevelSpawn", "EndLevelSpawn",
+                                             "LevelReady",       "BeginSimulation"};
+    constexpr double cFrame = 1.0 / 60.0;
+    for (const bool packed : {false, true})
+    {
+        SCOPED_TRACE(packed ? "from res.sacb" : "from loose files");
+        const tGameTree tree;
+        if (packed)
+        {
+            fs::copy_file(GAV_SAMPLE_PACKAGE, tree.fRoot() / "res.sacb");
+        }
+        else
+        {
+            fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+        }
+        const TestSupport::tChildResult result =
+            tree.fRun({"GAVROLT_HEADLESS_FAST_FRAMES=1", "GAVROLT_HEADLESS_CLOSE_FRAMES=6000"});
+        EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors,
+                             {packed ? "package res.sacb mounted" : "package res.sacb not mounted"}),
+                  1)
+            << result.mErrors;
+        const std::vector<tLevelLine> levels = fLevelLines(result.mErrors);
+        ASSERT_EQ(levels.size(), 2u) << result.mErrors;
+        EXPECT_EQ(levels[0].mMap, "levels\\frontend\\frontend.ekrml");
+        EXPECT_EQ(levels[0].mMapType, 0);
+        EXPECT_EQ(levels[1].mMap, "levels\\dev\\dev.ekrml");
+        EXPECT_EQ(levels[1].mMapType, 5);
+        for (const tLevelLine& level : levels)
+        {
+            EXPECT_EQ(level.mPhases, phases) << level.mMap;
+        }
+        // Two seconds of front end and three of the level, give or take the frames the
+        // requests wait for.
+        EXPECT_NEAR(levels[1].mTime - levels[0].mTime, 2.0, 3 * cFrame) << result.mErrors;
+        EXPECT_NEAR(fStoppedAfter(result.mErrors) - levels[1].mTime, 3.0, 3 * cFrame) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    }
 }
 } // namespace

@@ -48,6 +48,10 @@ public:
                "layout(std140, binding = EKR_CB1) uniform tMine { vec4 gFogParams; vec4 gTime; };\n");
         fWrite("climbing.mtlml", "list\nshader pixel ../colour.ps\n");
         fWrite("unknown.mtlml", "list\n\nshader pixel shaders/colour.ps\nglue tPsGlueMaterialVector gTime\n");
+        fWrite("ok.ekrml", "scene\nname level\nscript level.nut\nplace props/crate.ekrml pos 1 0 0\n");
+        fWrite("bad.ekrml", "scene\nplace props/crate.tab\n");
+        fWrite("ok.xml", "<EkrProj><EngineConfig/></EkrProj>\n");
+        fWrite("bad.xml", "<EkrProj>\n");
         fWrite("data/a.txt", "alpha");
         fWrite("data/sub/b.txt", "bravo");
     }
@@ -151,6 +155,16 @@ const tBadInput cBadInputs[] = {
      1,
      "line 4: tPsGlueMaterialVector takes"},
     {"mtlc: a full disk", GAV_MTLC, {"ok.mtlml"}, 16, 2, "cannot write ok.mtlb"},
+    {"scenec: a faulty scene",
+     GAV_SCENEC,
+     {"bad.ekrml"},
+     0,
+     1,
+     "bad.ekrml:2: 'props/crate.tab' is no scene file"},
+    {"scenec: a source of no known kind", GAV_SCENEC, {"ok.tab"}, 0, 2, "ok.tab is not a .ekrml file"},
+    {"scenec: a full disk", GAV_SCENEC, {"ok.ekrml"}, 16, 2, "cannot write ok.ekrb"},
+    {"xmlc: a malformed document", GAV_XMLC, {"bad.xml"}, 0, 1, "bad.xml:"},
+    {"xmlc: a full disk", GAV_XMLC, {"ok.xml"}, 16, 2, "cannot write ok.xmlb"},
     {"sqrun: a folder", GAV_SQRUN, {"folder"}, 0, 2, "cannot open folder"},
     {"sqrun: an unknown option", GAV_SQRUN, {"--fast"}, 0, 2, "unknown option --fast"},
     {"sqrun: a full disk", GAV_SQRUN, {"-c", "ok.nut", "-o", "out.cnut"}, 16, 2, "cannot write out.cnut"},
@@ -189,6 +203,8 @@ TEST(ToolInputs, GoodInputIsCompiledNextToItsSource)
     EXPECT_EQ(folder.fRun(GAV_ANIMC, {"ok.sklml"}).fExitCode(), 0);
     EXPECT_EQ(folder.fRun(GAV_ANIMC, {"ok.anipk"}).fExitCode(), 0);
     EXPECT_EQ(folder.fRun(GAV_MTLC, {"ok.mtlml"}).fExitCode(), 0);
+    EXPECT_EQ(folder.fRun(GAV_SCENEC, {"ok.ekrml"}).fExitCode(), 0);
+    EXPECT_EQ(folder.fRun(GAV_XMLC, {"ok.xml"}).fExitCode(), 0);
     // A second build replaces the first whole.
     EXPECT_EQ(folder.fRun(GAV_PAKBUILD, {"data", "data.sacb"}).fExitCode(), 0);
     const auto size = fs::file_size(folder.fRoot() / "data.sacb");
@@ -196,7 +212,7 @@ TEST(ToolInputs, GoodInputIsCompiledNextToItsSource)
     EXPECT_EQ(folder.fRun(GAV_PAKBUILD, {"data", "data.sacb"}).fExitCode(), 0);
     EXPECT_GT(fs::file_size(folder.fRoot() / "data.sacb"), size);
     expected.insert({"ok.tabb", "bom.tabb", "named.tabb", "ok.nutb", "ok.sklb", "ok.anib", "ok.mtlb",
-                     "data.sacb", "data/c.txt"});
+                     "ok.ekrb", "ok.xmlb", "data.sacb", "data/c.txt"});
     EXPECT_EQ(folder.fEntries(), expected) << "the outputs and nothing else";
 }
 
@@ -213,7 +229,9 @@ TEST(ToolInputs, HelpListsTheSourceFormsAndExitsZero)
                  {GAV_ANIMC, "Skeleton (.sklml, compiled to .sklb)"},
                  {GAV_PAKBUILD, "a link to a folder is not followed"},
                  {GAV_SQRUN, "a script file of the engine (.nutb"},
-                 {GAV_MTLC, "shader STAGE FILE [uses NAME...]"}};
+                 {GAV_MTLC, "shader STAGE FILE [uses NAME...]"},
+                 {GAV_SCENEC, "place PATH [transform]"},
+                 {GAV_XMLC, "exactly one root"}};
     for (const auto& help : helps)
     {
         const TestSupport::tChildResult result = folder.fRun(help.mTool, {"--help"});

@@ -5,6 +5,7 @@
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "lipwriter/ImageWriter.hpp"
+#include "lipwriter/SourceLines.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -62,136 +63,8 @@ using Math::tPRSXformf;
 using Math::tQuatf;
 using Math::tVec3f;
 
-struct tLine
-{
-    u32 mNumber = 0;
-    std::vector<std::string> mWords;
-};
-
-std::vector<tLine> fLines(std::string_view source)
-{
-    std::vector<tLine> lines;
-    u32 number = 0;
-    while (!source.empty())
-    {
-        const std::size_t end = source.find('\n');
-        std::string_view text = source.substr(0, end);
-        source = end == std::string_view::npos ? std::string_view() : source.substr(end + 1);
-        ++number;
-        text = text.substr(0, text.find('#'));
-        tLine line;
-        line.mNumber = number;
-        std::size_t at = 0;
-        while (at < text.size())
-        {
-            const std::size_t start = text.find_first_not_of(" \t\r", at);
-            if (start == std::string_view::npos)
-            {
-                break;
-            }
-            const std::size_t stop = std::min(text.find_first_of(" \t\r", start), text.size());
-            line.mWords.emplace_back(text.substr(start, stop - start));
-            at = stop;
-        }
-        if (!line.mWords.empty())
-        {
-            lines.push_back(std::move(line));
-        }
-    }
-    return lines;
-}
-
-class tParser
-{
-public:
-    explicit tParser(std::string& error) : mError(error) {}
-
-    bool fFail(const tLine& line, const std::string& message)
-    {
-        mError = std::to_string(line.mNumber) + ": " + message;
-        return false;
-    }
-
-    std::optional<f32> fNumber(const tLine& line, std::size_t at)
-    {
-        if (at >= line.mWords.size())
-        {
-            fFail(line, "a number is missing");
-            return std::nullopt;
-        }
-        const std::string& word = line.mWords[at];
-        char* end = nullptr;
-        const f32 value = std::strtof(word.c_str(), &end);
-        if (end == word.c_str() || *end != 0 || !std::isfinite(value))
-        {
-            fFail(line, "'" + word + "' is no number");
-            return std::nullopt;
-        }
-        return value;
-    }
-
-    std::optional<u32> fWhole(const tLine& line, std::size_t at, u32 maximum)
-    {
-        if (at >= line.mWords.size())
-        {
-            fFail(line, "a whole number is missing");
-            return std::nullopt;
-        }
-        const std::string& word = line.mWords[at];
-        char* end = nullptr;
-        const unsigned long long value = std::strtoull(word.c_str(), &end, 10);
-        if (end == word.c_str() || *end != 0 || word[0] == '-' || value > maximum)
-        {
-            fFail(line, "'" + word + "' is no whole number up to " + std::to_string(maximum));
-            return std::nullopt;
-        }
-        return static_cast<u32>(value);
-    }
-
-    // "pos X Y Z", "rot X Y Z W", "scale X Y Z" from word `at` to the end of the line.
-    bool fTransform(const tLine& line, std::size_t at, tPRSXformf& xform, bool& given)
-    {
-        xform = tPRSXformf::cIdentity;
-        given = false;
-        while (at < line.mWords.size())
-        {
-            const std::string& kind = line.mWords[at];
-            const u32 count = kind == "rot" ? 4 : (kind == "pos" || kind == "scale") ? 3 : 0;
-            if (count == 0)
-            {
-                return fFail(line, "'" + kind + "' is no part of a transform");
-            }
-            f32 values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            for (u32 i = 0; i < count; ++i)
-            {
-                const std::optional<f32> value = fNumber(line, at + 1 + i);
-                if (!value)
-                {
-                    return false;
-                }
-                values[i] = *value;
-            }
-            if (kind == "pos")
-            {
-                xform.mPosition = tVec3f(values[0], values[1], values[2]);
-            }
-            else if (kind == "rot")
-            {
-                xform.mRotation = tQuatf(values[0], values[1], values[2], values[3]);
-            }
-            else
-            {
-                xform.mScale = tVec3f(values[0], values[1], values[2]);
-            }
-            given = true;
-            at += 1 + count;
-        }
-        return true;
-    }
-
-private:
-    std::string& mError;
-};
+using tLine = tSourceLine;
+using tParser = tSourceParser;
 
 // The path a resource of the skeleton is known by: normalised, its compiled extension.
 std::string fSkeletonResourcePath(const std::string& path)
@@ -830,7 +703,7 @@ bool fCompilePack(const std::vector<tLine>& lines, std::vector<u8>& image, std::
 
 bool fCompileAnimSource(std::string_view source, std::vector<u8>& image, std::string& error)
 {
-    const std::vector<tLine> lines = fLines(source);
+    const std::vector<tLine> lines = fSourceLines(source);
     if (lines.empty() || lines[0].mWords.size() != 1 ||
         (lines[0].mWords[0] != "skeleton" && lines[0].mWords[0] != "pack"))
     {

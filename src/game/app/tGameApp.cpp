@@ -13,6 +13,7 @@
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/render/tRenderSettings.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
+#include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptVm.hpp"
 #include "engine/user/tUser.hpp"
@@ -915,6 +916,12 @@ void tGameApp::fDeferRelease(Ekr::tRefCounter* object)
 void tGameApp::fTickWorld(Ekr::f32 frameTime)
 {
     fOnPlayerTick(frameTime);
+    // A running level logic ticks the timed callbacks itself; a level without one (a map whose
+    // script makes none) still has its callbacks run here.
+    if (!mCurrentLevel)
+    {
+        fTickTimedCallbacks(frameTime);
+    }
 }
 
 void tGameApp::fOnPlayerTick(Ekr::f32 frameTime)
@@ -1117,6 +1124,8 @@ void tGameApp::fShutdownApp()
     }
     mDeferredReleases.fSetCount(0);
     mTimedCallbacks.fSetCount(0);
+    fDeleteLevelEntities();
+    mLevelMap.fRelease();
     tGameAppBase::fShutdownApp();
 }
 

@@ -34,6 +34,11 @@
 
 #include <string>
 
+namespace Ekr
+{
+class tEntity;
+} // namespace Ekr
+
 namespace Gav
 {
 class tGameApp : public Ekr::tGameAppBase
@@ -178,6 +183,13 @@ public:
     // to the front end and answers false.
     bool fLoadLevelMap();
     const Ekr::tResourcePtr& fLevelMap() const noexcept { return mLevelMap; }
+    // The level's own data-table file (its "WaveListPath"), as table 1; none for an empty path.
+    void fLoadLevelTable();
+    // The loaded map spawned below the scene graph's root, and the entity that holds it, which
+    // the next level switch deletes with everything below it.
+    void fSpawnLevelMap();
+    void fDeleteLevelEntities();
+    Ekr::tEntity* fLevelEntity() const noexcept { return mLevelEntity.fGetRawPtr(); }
     void fSetUpFlashRoots();
     void fStartLevel();
     void fBeginLevelSpawn();
@@ -344,6 +356,7 @@ private:
     Ekr::s32 mThemePlayerPicks[cTeamCount] = {0, 0, 0};
     tLevelLoadStatePtr mLevelLoadState;
     Ekr::tResourcePtr mLevelMap;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mLevelEntity;
     tLevelLogicPtr mCurrentLevel;
     Ekr::u32 mSpawningLevel = 0;
     Ekr::u32 mFrontEndShown = 0;

@@ -8,6 +8,9 @@
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/rtti/FixedClassIds.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "game/level/tResourceSwaps.hpp"
 
 #include <algorithm>
@@ -406,6 +409,44 @@ bool tGameApp::fLoadLevelMap()
     fLogRaw(0, "Error: the map %s did not load; back to the front end\n", path.fCStr());
     fLoadFrontEnd(0);
     return false;
+}
+
+void tGameApp::fLoadLevelTable()
+{
+    const tFilePathPtr& path = mCurrentLevelLoadInfo.mWaveList;
+    const tResourceId id = path.fEmpty() ? tResourceId() : fResourceIdFromPath(path);
+    if (id.mClassId != Rtti::FixedId::tDataTableFile)
+    {
+        if (!path.fEmpty())
+        {
+            fLogRaw(0, "Warning: the level's table %s is no data table\n", path.fCStr());
+        }
+        return;
+    }
+    mDataTables[cCurrentLevelTable] = fResourceDepot().fQueryLoadBlock(id, this);
+}
+
+void tGameApp::fSpawnLevelMap()
+{
+    tSceneGraph* const sceneGraph = fSceneGraph();
+    if (!mLevelMap || sceneGraph == nullptr)
+    {
+        return;
+    }
+    mLevelEntity = sceneGraph->fRootEntity().fSpawnChildImmediate(mLevelMap->fId().mPath);
+    if (!mLevelEntity)
+    {
+        fLogRaw(0, "Error: the map %s did not spawn\n", mLevelMap->fId().mPath.fCStr());
+    }
+}
+
+void tGameApp::fDeleteLevelEntities()
+{
+    if (mLevelEntity)
+    {
+        mLevelEntity->fDeleteImmediate();
+        mLevelEntity.fRelease();
+    }
 }
 
 void tGameApp::fSetUpFlashRoots()

@@ -21,6 +21,10 @@
 #include "platform/window/Window.hpp"
 #include "platform/xinput/XInput.hpp"
 #include "engine/input/tGamepad.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/scene/files/tSceneRefEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "support/TempFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -28,8 +32,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -435,6 +441,100 @@ TEST_F(GameAppStartup, WinningTheFinalCampaignLevelLeadsToTheEnding)
                 << won << " " << row;
         }
     }
+    app.fShutdown();
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// The paths of the scenes the level's direct children hold, by the children's names.
+std::map<std::string, std::string> fPlacedScenes(const Ekr::tEntity* level)
+{
+    std::map<std::string, std::string> scenes;
+    for (Ekr::u32 i = 0; level != nullptr && i < level->fChildCount(); ++i)
+    {
+        Ekr::tEntity* child = level->fChild(i);
+        const auto* ref = Ekr::fLogicCast<Ekr::tSceneRefEntity>(child);
+        scenes[std::string(child->fGetNameStr().fView())] =
+            ref != nullptr ? std::string(ref->fResourcePath().fView()) : "";
+    }
+    return scenes;
+}
+
+// The sample tree the build compiled as the game root: the front end, the development level its
+// script asks for two seconds in (with its crate swapped for the level's country and its wave
+// table as the level's table), and the front end again, asked for before the level's script ends
+// the game. Coming back leaves the depot and the scene graph as the first front end had them.
+TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
+{
+    std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(app.fInitOnly("gavrolt"));
+    constexpr Ekr::f32 cFrame = 1.0f / 60.0f;
+    const auto fFrames = [&app](Ekr::u32 count)
+    {
+        for (Ekr::u32 i = 0; i < count; ++i)
+        {
+            app.fStep(cFrame);
+        }
+    };
+    const auto fEntities = [&app] { return app.fSceneGraph()->fRootEntity().fDescendantCount(); };
+
+    fFrames(1);
+    ASSERT_EQ(app.fCurrentLevelLoadInfo().mMapType, 0);
+    ASSERT_NE(app.fLevelEntity(), nullptr);
+    EXPECT_EQ(app.fLevelEntity()->fGetNameStr(), Ekr::tStringPtr("frontend"));
+    EXPECT_EQ(fPlacedScenes(app.fLevelEntity()),
+              (std::map<std::string, std::string>{{"menu_crate", "levels\\props\\crate.ekrb"}}));
+    const Ekr::u32 resources = app.fResourceDepot().fResourceCount();
+    const Ekr::u32 entities = fEntities();
+    EXPECT_EQ(entities, 2u);
+    EXPECT_EQ(app.fLevelTable(tGameApp::cCurrentLevelTable), nullptr);
+
+    // Just short of two seconds the front end still runs; the request comes at two seconds and
+    // is served the frame after.
+    fFrames(118);
+    EXPECT_EQ(app.fCurrentLevelLoadInfo().mMapType, 0);
+    fFrames(3);
+    ASSERT_EQ(app.fCurrentLevelLoadInfo().mMapType, 5);
+    EXPECT_EQ(app.fCurrentLevelLoadInfo().mRowName, Ekr::tStringPtr("dev_level"));
+    ASSERT_NE(app.fLevelEntity(), nullptr);
+    EXPECT_EQ(app.fLevelEntity()->fGetNameStr(), Ekr::tStringPtr("dev_level"));
+    EXPECT_EQ(fPlacedScenes(app.fLevelEntity()),
+              (std::map<std::string, std::string>{{"dev_crate", "levels\\props\\crate_vardia.ekrb"},
+                                                  {"dev_tower", "levels\\props\\tower.ekrb"}}));
+    EXPECT_EQ(fEntities(), 3u);
+    const Ekr::lip::tDataTableFile* waves = app.fLevelTable(tGameApp::cCurrentLevelTable);
+    ASSERT_NE(waves, nullptr);
+    EXPECT_NE(waves->fFindTable(Ekr::tStringPtr("METADATA")), nullptr);
+    EXPECT_NE(waves->fFindTable(Ekr::tStringPtr("dev_waves")), nullptr);
+
+    fFrames(60);
+    EXPECT_TRUE(app.fKeepRunning()) << "the level's script ends the game only after three seconds";
+    app.fLoadFrontEnd(0);
+    fFrames(2);
+    ASSERT_EQ(app.fCurrentLevelLoadInfo().mMapType, 0);
+    EXPECT_EQ(app.fCurrentLevelLoadInfo().mLevelIndex, 1);
+    EXPECT_EQ(fEntities(), entities);
+    EXPECT_EQ(app.fResourceDepot().fResourceCount(), resources);
+    EXPECT_EQ(app.fLevelTable(tGameApp::cCurrentLevelTable), nullptr);
+    // The level's own callback went with it; the front end's asks for the level again two
+    // seconds in, and three seconds into the level its script ends the game.
+    Ekr::u32 frames = 0;
+    while (app.fCurrentLevelLoadInfo().mMapType != 5 && frames < 300)
+    {
+        fFrames(1);
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 121, 2);
+    EXPECT_TRUE(app.fKeepRunning());
+    fFrames(175);
+    EXPECT_TRUE(app.fKeepRunning());
+    fFrames(10);
+    EXPECT_FALSE(app.fKeepRunning());
     app.fShutdown();
 }
 } // namespace

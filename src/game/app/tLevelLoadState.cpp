@@ -1,6 +1,11 @@
 #include "game/app/tLevelLoadState.hpp"
 
+#include "engine/base/debug/Log.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "game/app/tGameApp.hpp"
+
+#include <string>
 
 namespace Gav
 {
@@ -10,21 +15,45 @@ void tLevelLoadState::fRun()
     {
         return;
     }
+    const Ekr::u32 firstPhase = mApp.fLevelPhases().fCount();
     mApp.fBeginLevelSwitch();
+    // The old level leaves the scene graph before its resources go.
+    mApp.fDeleteLevelEntities();
     mApp.fStopLevel();
+    // The new level's files load under the path overrides it runs with: a map loaded under the
+    // old level's overrides would hold scenes that its spawn, under the new ones, does not find.
+    mApp.fApplyLevelResourceOverrides();
+    mApp.fLoadLevelTable();
     if (!mApp.fLoadLevelMap())
     {
         mAborted = 1;
         return;
     }
-    mApp.fApplyLevelResourceOverrides();
     mApp.fSetUpFlashRoots();
     mApp.fStartLevel();
     mApp.fBeginLevelSpawn();
+    mApp.fSpawnLevelMap();
     mApp.fEndLevelSpawn();
     mApp.fLevelReady();
     // The gameplay state begins.
     mApp.fBeginSimulation();
     mFinished = 1;
+    fLogLoaded(firstPhase);
+}
+
+void tLevelLoadState::fLogLoaded(Ekr::u32 firstPhase) const
+{
+    const tLevelLoadInfo& level = mApp.fCurrentLevelLoadInfo();
+    std::string phases;
+    for (Ekr::u32 i = firstPhase; i < mApp.fLevelPhases().fCount(); ++i)
+    {
+        phases += (phases.empty() ? "" : ", ") + std::string(mApp.fLevelPhases()[i]);
+    }
+    const Ekr::tSceneGraph* sceneGraph = mApp.fSceneGraph();
+    Ekr::fLogRaw(0,
+                 "Level %s (map type %d, row %d) running at %.2f s: %u resources, %u entities; phases %s\n",
+                 level.mMapPath.fCStr(), level.mMapType, level.mLevelIndex,
+                 static_cast<double>(mApp.fTotalTime()), mApp.fResourceDepot().fResourceCount(),
+                 sceneGraph != nullptr ? sceneGraph->fRootEntity().fDescendantCount() : 0u, phases.c_str());
 }
 } // namespace Gav

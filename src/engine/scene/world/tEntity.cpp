@@ -302,6 +302,16 @@ bool tEntity::fHasDescendant(const tEntity* entity) const noexcept
     return false;
 }
 
+u32 tEntity::fDescendantCount() const noexcept
+{
+    u32 count = mChildren.fCount();
+    for (u32 i = 0; i < mChildren.fCount(); ++i)
+    {
+        count += mChildren[i]->fDescendantCount();
+    }
+    return count;
+}
+
 tEntity* tEntity::fFirstAncestorWithLogic() noexcept
 {
     for (tEntity* entity = this; entity != nullptr; entity = entity->mParent)

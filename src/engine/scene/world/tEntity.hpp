@@ -101,6 +101,8 @@ public:
     void fRemoveChild(tEntity* child);
     bool fHasAncestor(const tEntity* entity) const noexcept;
     bool fHasDescendant(const tEntity* entity) const noexcept;
+    // The entities below this one, at every depth.
+    u32 fDescendantCount() const noexcept;
     // This entity or the nearest ancestor with an attached logic.
     tEntity* fFirstAncestorWithLogic() noexcept;
     void fRemoveFromSceneGraph();

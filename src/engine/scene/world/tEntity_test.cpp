@@ -41,7 +41,13 @@ TEST(EntityTree, OnlyTheLastChildLeavingCallsOnEmptyNest)
     {
         parent->fAddChild(child);
     }
+    const tRefCounterPtr<tEntity> grandchild = fNamed("d");
+    a->fAddChild(grandchild.fGetRawPtr());
+    EXPECT_EQ(parent->fDescendantCount(), 4u);
+    EXPECT_EQ(a->fDescendantCount(), 1u);
+    EXPECT_EQ(grandchild->fDescendantCount(), 0u);
     parent->fRemoveChild(a.fGetRawPtr());
+    EXPECT_EQ(parent->fDescendantCount(), 2u);
     // The former third child takes the first place.
     EXPECT_EQ(parent->fChild(0), c.fGetRawPtr());
     EXPECT_EQ(a->fParent(), nullptr);

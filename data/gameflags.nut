@@ -1,0 +1,11 @@
+// The game's named values that the level scripts share. Scripts that use them import this file.
+
+// The level tables of datatables/levelresources.tab, by their map type.
+MapType <- {
+    FrontEnd = 0,
+    HeadToHead = 1,
+    Offense = 2,
+    Survival = 3,
+    MiniGame = 4,
+    Dev = 5,
+}

@@ -1,0 +1,150 @@
+#include "scenec/SceneCompiler.hpp"
+
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/text/tStringPtr.hpp"
+#include "engine/resource/lip/tPinList.hpp"
+#include "engine/scene/files/tSceneGraphFile.hpp"
+#include "lipwriter/ImageWriter.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Ekr
+{
+namespace
+{
+constexpr const char* cSceneSource = R"(# the front end
+scene
+name frontend
+script levels/frontend/frontend.nut
+tags 3 35
+enum 7 1
+enum 9 2
+bounds -10 -1 -10 10 5 10
+
+place levels/props/crate.ekrml pos 1 2 3
+name crate
+create OnCrate
+place levels/props/tower.ekrb pos 0 0 -4 scale 2 2 2
+)";
+
+// The compiled scene loaded in place, unloaded at the end.
+struct tLoadedScene
+{
+    explicit tLoadedScene(std::string_view source)
+    {
+        std::vector<u8> bytes;
+        std::string error;
+        EXPECT_TRUE(Tools::fCompileSceneSource(source, bytes, error)) << error;
+        mImage = lip::OwnedImage(bytes);
+        mResult = fLoadInPlaceFile(mImage.fData(), mImage.fSize(), lip::cSceneGraphFileType, mPins);
+        if (mResult == lip::tLoadResult::cOk)
+        {
+            mFile = reinterpret_cast<lip::tSceneGraphFile*>(mImage.fData());
+        }
+    }
+    ~tLoadedScene()
+    {
+        if (mFile != nullptr)
+        {
+            fUnloadInPlaceFile(mFile->base, mPins);
+        }
+    }
+
+    lip::OwnedImage mImage;
+    tPinList mPins;
+    lip::tLoadResult mResult = lip::tLoadResult::cOk;
+    lip::tSceneGraphFile* mFile = nullptr;
+};
+
+// Whether the stored string is the text; an empty text stands for no string.
+bool fHoldsText(const lip::Ptr<lip::tLoadInPlaceStringPtr>& field, const char* text)
+{
+    return *text == 0 ? field.get() == nullptr
+                      : field.get() != nullptr && field.get()->fStringId() == tStringPtr(text).fId();
+}
+} // namespace
+
+TEST(SceneCompiler, TheSourceLoadsAsTheSceneItDescribes)
+{
+    const tLoadedScene scene(cSceneSource);
+    ASSERT_EQ(scene.mResult, lip::tLoadResult::cOk);
+    const lip::tSceneGraphFile& file = *scene.mFile;
+    const lip::tEntityDefProperties& props = file.mProperties;
+    EXPECT_TRUE(fHoldsText(props.mName, "frontend"));
+    ASSERT_NE(props.mScriptFile.get(), nullptr);
+    // Named by its compiled file, as the depot knows it.
+    EXPECT_EQ(props.mScriptFile.get()->base.fPathId(), tFilePathPtr("levels/frontend/frontend.nutb").fId());
+    EXPECT_TRUE(props.fHasTag(3));
+    EXPECT_TRUE(props.fHasTag(35));
+    EXPECT_EQ(props.fQueryEnumValue(7), 1u);
+    EXPECT_EQ(props.fQueryEnumValue(9), 2u);
+    EXPECT_EQ(file.mBounds.mMin, Math::tVec3f(-10, -1, -10));
+    EXPECT_EQ(file.mBounds.mMax, Math::tVec3f(10, 5, 10));
+
+    ASSERT_EQ(file.mObjects.fCount(), 2u);
+    const struct
+    {
+        const char* mPath;
+        const char* mName;
+        const char* mCreate;
+        Math::tVec3f mPoint;  // where the object's origin lands
+        Math::tVec3f mCorner; // where its (1, 1, 1) lands
+    } expected[] = {{"levels/props/crate.ekrb", "crate", "OnCrate", {1, 2, 3}, {2, 3, 4}},
+                    {"levels/props/tower.ekrb", "", "", {0, 0, -4}, {2, 2, -2}}};
+    for (u32 i = 0; i < 2; ++i)
+    {
+        const lip::tEntityDef* def = file.mObjects[i].get();
+        ASSERT_NE(def, nullptr);
+        const lip::tSceneRefEntityDef* ref = fAsSceneRefEntityDef(*def);
+        ASSERT_NE(ref, nullptr) << i;
+        EXPECT_EQ(ref->mReferenceFile.mPath.fId(), tFilePathPtr(expected[i].mPath).fId()) << i;
+        EXPECT_TRUE(fHoldsText(def->mProperties.mName, expected[i].mName)) << i;
+        EXPECT_TRUE(fHoldsText(def->mProperties.mOnEntityCreateOverride, expected[i].mCreate)) << i;
+        EXPECT_EQ(def->mProperties.mScriptFile.get(), nullptr) << i;
+        EXPECT_EQ(def->mObjectToLocal.fXformPoint(Math::tVec3f(0, 0, 0)), expected[i].mPoint) << i;
+        EXPECT_EQ(def->mObjectToLocal.fXformPoint(Math::tVec3f(1, 1, 1)), expected[i].mCorner) << i;
+        EXPECT_EQ(def->mLocalToObject.fXformPoint(expected[i].mCorner), Math::tVec3f(1, 1, 1)) << i;
+    }
+}
+
+TEST(SceneCompiler, AnEmptySceneLoads)
+{
+    const tLoadedScene scene("scene\n");
+    ASSERT_EQ(scene.mResult, lip::tLoadResult::cOk);
+    EXPECT_EQ(scene.mFile->mObjects.fCount(), 0u);
+    EXPECT_EQ(scene.mFile->mProperties.mName.get(), nullptr);
+}
+
+TEST(SceneCompiler, FaultsAreRefusedWithTheirLine)
+{
+    const struct
+    {
+        const char* mSource;
+        const char* mError;
+    } cases[] = {
+        {"", "1: a scene source starts with the directive 'scene'"},
+        {"name x\nscene\n", "1: a scene source starts with the directive 'scene'"},
+        {"scene\nscene\n", "2: 'scene' comes once, first"},
+        {"scene\nlight 1\n", "2: 'light' is no directive of a scene"},
+        {"scene\nname a\nname b\n", "3: 'name' given twice"},
+        {"scene\nname a b\n", "2: 'name' takes one word"},
+        {"scene\nscript levels/a.tab\n", "2: 'levels/a.tab' is no script file (.nut or .nutb)"},
+        {"scene\nplace\n", "2: 'place' takes the path of a scene file"},
+        {"scene\nplace levels/a.nut\n", "2: 'levels/a.nut' is no scene file (.ekrml or .ekrb)"},
+        {"scene\nplace a.ekrb pos 1 2\n", "2: a number is missing"},
+        {"scene\nplace a.ekrb spin 1\n", "2: 'spin' is no part of a transform"},
+        {"scene\ntags 1 -2\n", "2: '-2' is no whole number up to 4294967295"},
+        {"scene\nenum 1\n", "2: 'enum' takes a type and a value"},
+        {"scene\nbounds 0 0 0 1 1\n", "2: 'bounds' takes six numbers"},
+        {"scene\nbounds 0 2 0 1 1 1\n", "2: the box's lower corner lies above its upper one"},
+        {"scene\nbounds 0 0 0 1 1 nan\n", "2: 'nan' is no number"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<u8> image;
+        std::string error;
+        EXPECT_FALSE(Tools::fCompileSceneSource(c.mSource, image, error)) << c.mSource;
+        EXPECT_EQ(error, c.mError) << c.mSource;
+    }
+}
+} // namespace Ekr
