@@ -1,5 +1,6 @@
 #include "game/app/tGameApp.hpp"
 
+#include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/app/tCmdLineOption.hpp"
 #include "engine/base/debug/Log.hpp"
@@ -228,6 +229,13 @@ tGameApp::tGameApp()
     mSessionData->mOwner = this;
     // The store comes later; its rebuild has nothing to do yet.
     mSessionData->mRebuildStore = [] {};
+
+    tLevelLogic::tHost host;
+    host.mGameMode = [this] { return mCurrentLevelLoadInfo.mGameMode; };
+    host.mMapType = [this] { return mCurrentLevelLoadInfo.mMapType; };
+    host.mLevelSpawned = [this](tLevelLogic& level) { mCurrentLevel = &level; };
+    host.mTickTimedCallbacks = [this](Ekr::f32 frameTime) { fTickTimedCallbacks(frameTime); };
+    tLevelLogic::fSetHost(host);
 }
 
 tGameApp::~tGameApp()
@@ -241,7 +249,10 @@ tGameApp::~tGameApp()
     if (gInstance == this)
     {
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
+        tLevelLogic::fSetHost(tLevelLogic::tHost());
     }
+    mCurrentLevel.fRelease();
+    mLevelEntity.fRelease();
     mSessionData.fRelease();
     mPackageFolders.fSetCount(0);
     mPendingContentList.fRelease();
@@ -445,6 +456,38 @@ void tGameApp::fStartAudio()
     if (audio->fStartup(settings) && !fAudioDisabled() && !gDisableMusic)
     {
         audio->fMasterSource()->fPostEvent(cStartupSoundEvent);
+    }
+}
+
+void tGameApp::fSetMusicVolume(Ekr::f32 volume)
+{
+    if (fAudio())
+    {
+        fAudio()->fSetMusicVolume(volume);
+    }
+}
+
+void tGameApp::fSetSfxVolume(Ekr::f32 volume)
+{
+    if (fAudio())
+    {
+        fAudio()->fSetSfxVolume(volume);
+    }
+}
+
+void tGameApp::fSetHUDVolume(Ekr::f32 volume)
+{
+    if (fAudio())
+    {
+        fAudio()->fSetHUDVolume(volume);
+    }
+}
+
+void tGameApp::fSetListeningMode(Ekr::u32 mode)
+{
+    if (fAudio() && mode < 3)
+    {
+        fAudio()->fSetListeningMode(static_cast<Ekr::s32>(mode));
     }
 }
 
@@ -817,6 +860,7 @@ void tGameApp::fTickApp()
     if (gContentPackagesEnable)
     {
         fSyncContentPackages();
+        fReloadChangedTables();
     }
 }
 
@@ -1084,10 +1128,12 @@ void tGameApp::fShutdownApp()
     fLogStep("Shutdown", 2, "level resource table");
     mDataTables[cCurrentLevelTable].fRelease();
     fCancelLevelLoadState();
+    fUnloadLevel();
     mCurrentLevel.fRelease();
     mLevelMap.fRelease();
 
     fLogStep("Shutdown", 3, "Flash roots");
+    mFlashRoots.fSetCount(0);
 
     fLogStep("Shutdown", 4, "players");
     mPlayers.fSetCount(0);
@@ -1122,10 +1168,36 @@ void tGameApp::fShutdownApp()
     {
         table.fRelease();
     }
+    for (Ekr::tResourcePtr& table : mKeptTables)
+    {
+        table.fRelease();
+    }
+    for (Ekr::tResourcePtr& script : mUiScripts)
+    {
+        script.fRelease();
+    }
+    for (Ekr::tResourcePtr& file : mSingleFiles)
+    {
+        file.fRelease();
+    }
+    for (Ekr::tRefCounterPtr<Ekr::tDataTableViewBase>& view : mRowViews)
+    {
+        view.fRelease();
+    }
+    mVehicleTables.fSetCount(0);
+    mTracerTable.fSetCount(0);
+    tGameAppSessionData& session = *mSessionData;
+    session.mUnitTables.fSetFile(Ekr::tResourcePtr());
+    for (Ekr::tResourcePtr* set :
+         {&session.mTracerTables, &session.mFocusItemTables, &session.mGeneratorTables, &session.mCargoTables,
+          &session.mCharacterPropTables})
+    {
+        set->fRelease();
+    }
+    session.mStoreCatalogue.fRelease();
+    Ekr::tSoundBankMapping::fInstance().fUnload();
     mDeferredReleases.fSetCount(0);
     mTimedCallbacks.fSetCount(0);
-    fDeleteLevelEntities();
-    mLevelMap.fRelease();
     tGameAppBase::fShutdownApp();
 }
 

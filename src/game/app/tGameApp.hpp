@@ -19,12 +19,15 @@
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/math/tAabb.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
+#include "engine/resource/tables/tDataTableViewBase.hpp"
 #include "engine/resource/save/tSaveTask.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptInstanceRef.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tGamePostEffects.hpp"
+#include "game/app/tDebrisRecord.hpp"
 #include "game/app/tLevelLoadState.hpp"
+#include "game/app/tTracerRecord.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tLevelLoadInfo.hpp"
 #include "game/level/tLevelTables.hpp"
@@ -104,13 +107,54 @@ public:
     void fBuildInfo(std::ostream& out) override;
     void fDisplaySettings(Ekr::Gfx::tScreenCreateOpts& options) override;
     void fStartAudio() override;
+    // The player's sound settings, handed to the audio system when there is one: volumes are
+    // fractions (0 to 1); listening modes 0, 1 and 2 choose the limiter, others are ignored.
+    void fSetMusicVolume(Ekr::f32 volume);
+    void fSetSfxVolume(Ekr::f32 volume);
+    void fSetHUDVolume(Ekr::f32 volume);
+    void fSetListeningMode(Ekr::u32 mode);
     void fCreatePostEffects() override;
     void fAfterPreloads() override;
-    // The data tables that level loads read: the level tables, the context animations, the
-    // resource overrides and the upgrades.
+    // What must be at hand before the front end or any level: the data tables and the
+    // permanent folders.
     void fPreload() override;
-    // The script class "tGameApp" and its root value "GameApp": the level requests and the
-    // timed callbacks.
+    // The folders whose files stay loaded for the application's life, as their dev variables
+    // choose them.
+    static void fPermanentFolders(Ekr::tPathArray& out);
+    // Hands the permanent folders to the depot's providers; every file they report joins the
+    // application's resources.
+    void fLoadPermanentFolders();
+    // The UI scripts the preloads keep: the canvas and network scripts, then the HUD, radial
+    // menu and dialog scripts.
+    static constexpr Ekr::u32 cUiScriptCount = 39;
+    const Ekr::tResourcePtr& fUiScript(Ekr::u32 index) const { return mUiScripts[index]; }
+    // Single files kept for the application's life.
+    static constexpr Ekr::u32 cSingleFileCount = 7;
+    const Ekr::tResourcePtr& fSingleFile(Ekr::u32 index) const { return mSingleFiles[index]; }
+    // The views over one named table each that the preloads keep.
+    enum tRowView : Ekr::u32
+    {
+        cPerksView,
+        cPerkEffectsView,
+        cTriggersView,
+        cModifiersView,
+        cBarragesView,
+        cBarrageEffectsView,
+        cTriggerVolumeView,
+        cDecorationsView,
+        cMultiplayerCustomizeView,
+        cRowViewCount,
+    };
+    const Ekr::tRefCounterPtr<Ekr::tDataTableViewBase>& fRowView(Ekr::u32 index) const
+    {
+        return mRowViews[index];
+    }
+    // The vehicle table of a key ("DEFAULT" for the shared one); null for an unknown key.
+    Ekr::tResourcePtr fVehicleTable(const Ekr::tStringPtr& key) const;
+    // The wheeled vehicles' small dust effect, one path for the preloads and the vehicles.
+    static Ekr::tFilePathPtr fWheelDustSmallPath();
+    // The script class "tGameApp" and its root value "GameApp": the level requests, the timed
+    // callbacks, the kept resources, the unit look-ups and the sound settings.
     void fExportScriptInterface(Ekr::tScriptVm& vm) override;
 
     // The players' share of the world's frame, after the scene graph's.
@@ -183,13 +227,15 @@ public:
     // to the front end and answers false.
     bool fLoadLevelMap();
     const Ekr::tResourcePtr& fLevelMap() const noexcept { return mLevelMap; }
-    // The level's own data-table file (its "WaveListPath"), as table 1; none for an empty path.
-    void fLoadLevelTable();
-    // The loaded map spawned below the scene graph's root, and the entity that holds it, which
-    // the next level switch deletes with everything below it.
-    void fSpawnLevelMap();
-    void fDeleteLevelEntities();
+    // The old level leaves the scene graph: its logic ends play and its entity is deleted.
+    void fUnloadLevel();
+    // The level's map spawns below the scene graph's root; its level logic, made by the level
+    // script, becomes the current level when it spawns.
+    void fSpawnLevel();
     Ekr::tEntity* fLevelEntity() const noexcept { return mLevelEntity.fGetRawPtr(); }
+    // Loads the current level's own data-table file (its wave lists and preload list) and
+    // holds it as the level table.
+    void fLoadLevelTable();
     void fSetUpFlashRoots();
     void fStartLevel();
     void fBeginLevelSpawn();
@@ -205,6 +251,113 @@ public:
     bool fSpawningLevel() const noexcept { return mSpawningLevel != 0; }
     bool fLevelActive() const noexcept { return mLevelActive != 0; }
     bool fFrontEndShown() const noexcept { return mFrontEndShown != 0; }
+
+    // Flash UI roots and level preloads ---------------------------------------------------------
+    // The movies of the UI and the resources the level and its players need, kept loaded while
+    // the level runs; a set-up takes the new references before it lets go of the old ones.
+    enum tFlashRootKind : Ekr::u32
+    {
+        cFlashRootFrontEnd = 0,
+        cFlashRootAlways = 2,
+        cFlashRootLevel = 3,
+    };
+    struct tFlashRoot
+    {
+        Ekr::tResourcePtr mResource;
+        Ekr::u32 mKind = cFlashRootFrontEnd;
+    };
+    // Keeps the file at the path; false (nothing kept) for an empty path or a file no provider
+    // has.
+    bool fAddFlashRoot(const Ekr::tFilePathPtr& path, Ekr::u32 kind);
+    // Keeps an already queried resource and starts its load on the application's behalf.
+    void fKeepResource(const Ekr::tResourcePtr& resource, Ekr::u32 kind);
+    // What other parts hand their level resources to: a null reference and a resource whose
+    // load failed are skipped, any other is kept for the level.
+    void fKeepOffered(const Ekr::tResourcePtr& offered);
+    const Ekr::tGrowableArray<tFlashRoot>& fFlashRoots() const noexcept { return mFlashRoots; }
+    bool fFlashRootsLoading() const;
+    // Whether the level table is held, loaded and neither loading nor queued.
+    bool fIsCurrentLevelLoaded() const;
+    // The id of a data-tree file in its compiled form: a script or texture path gets a "b"
+    // unless it ends in one, a data-table path ending in a single "b" gets another, and a scene
+    // path has its closing "ml" replaced by "b".
+    static Ekr::tResourceId fCompiledResourceId(Ekr::Rtti::tClassId type, const Ekr::tFilePathPtr& path);
+
+    // Table services -------------------------------------------------------------------------
+    // The data tables the preloads keep besides those of mDataTables, by their place in
+    // mKeptTables.
+    enum tKeptTable : Ekr::u32
+    {
+        cBreakablesTable,
+        cCombosTable,
+        cComboEnumValuesTable,
+        cCommonWavesTable,
+        cSessionStatsTable,
+        cEffectsCombosTable,
+        cExperienceTable,
+        cPerksTable,
+        cBlindBoxRewardTable,
+        cTriggerVolumesTable,
+        cMultiplayerCustomizeTable,
+        cBarragesTable,
+        cUnitsSharedTable,
+        cGeneratorsTable,
+        cTracersTable,
+        cCargoTable,
+        cScoringTable,
+        cStoreTable,
+        cDecorationsTable,
+        cHerosTable,
+        cUpgradeProgressionTable,
+        cCreditsTable,
+        cWeeklyWarTable,
+        cVehiclesDefaultTable,
+        cFocusItemsTable,
+        cCharacterPropsTable,
+        cEffectsMapTable,
+        cEffectsTable,
+        cWeaponsTable,
+        cMessagesTable,
+        cKeptTableCount,
+    };
+    static constexpr Ekr::u32 cDebrisRecordCount = 8;
+    // The data-table file of kept entry `index` once it has loaded; null for an empty entry.
+    const Ekr::lip::tDataTableFile* fKeptTable(Ekr::u32 index) const;
+    const Ekr::tResourcePtr& fKeptTableResource(Ekr::u32 index) const { return mKeptTables[index]; }
+    void fSetKeptTable(Ekr::u32 index, const Ekr::tResourcePtr& resource);
+
+    // Unit-table look-ups by unit id and unit table name (Units: the unit tables of the session).
+    Ekr::tFilePathPtr fDataTableFilePath(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table) const;
+    // The empty path for an empty unit id, the null path when the unit is missing.
+    Ekr::tFilePathPtr fUnitWaveIconPath(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table) const;
+    Ekr::tFilePathPtr fUnitPath(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table,
+                                Ekr::s32 column) const;
+    Ekr::tStringPtr fUnitString(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table,
+                                Ekr::s32 column) const;
+    Ekr::s32 fUnitInt(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table, Ekr::s32 column) const;
+    Ekr::Math::tVec2f fUnitPair(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table,
+                                Ekr::s32 column) const;
+    // The unit type of column 5's value string; -1 for a missing row or an unknown string.
+    Ekr::s32 fUnitType(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table) const;
+    // "<class>\n<name>\n<cost label> <cost>", the empty text for a unit not in the table.
+    Ekr::tLocalizedString fUnitPurchaseText(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table,
+                                            Ekr::s32 cost) const;
+
+    // The tracer and debris records, rebuilt first when their dev variables ask for it; null
+    // beyond the records.
+    const tTracerRecord* fTracerRecord(Ekr::u32 index);
+    const tDebrisRecord* fDebrisRecord(Ekr::u32 index);
+    Ekr::u32 fTracerRecordCount() const noexcept { return mTracerTable.fCount(); }
+    void fRebuildTracerRecords();
+    void fRebuildDebrisRecords();
+    // The number in the first column of the row of the combo values; 0 without one.
+    Ekr::f32 fComboValue(Ekr::u32 index) const;
+    void fSetUnitUpgradeProgressionTable(const Ekr::tFilePathPtr& path);
+    // Reloads every held table whose file changed on disk and rebuilds what was built from it;
+    // true when anything was reloaded.
+    bool fReloadChangedTables();
+    // The store's box entities and a new catalogue of the heroes' store resources.
+    void fRebuildStore();
 
     // Resource swaps by country ------------------------------------------------------------------
     static constexpr Ekr::u32 cTeamCount = 3;
@@ -362,5 +515,18 @@ private:
     Ekr::u32 mFrontEndShown = 0;
     Ekr::u32 mLevelNameReadyToRead = 0;
     Ekr::tGrowableArray<const char*> mLevelPhases;
+    Ekr::tGrowableArray<tFlashRoot> mFlashRoots;
+    Ekr::tResourcePtr mKeptTables[cKeptTableCount];
+    Ekr::tResourcePtr mUiScripts[cUiScriptCount];
+    Ekr::tResourcePtr mSingleFiles[cSingleFileCount];
+    Ekr::tRefCounterPtr<Ekr::tDataTableViewBase> mRowViews[cRowViewCount];
+    struct tVehicleTable
+    {
+        Ekr::tStringPtr mKey;
+        Ekr::tResourcePtr mTable;
+    };
+    Ekr::tGrowableArray<tVehicleTable> mVehicleTables;
+    Ekr::tGrowableArray<tTracerRecordPtr> mTracerTable;
+    tDebrisRecord mDebrisRecords[cDebrisRecordCount];
 };
 } // namespace Gav

@@ -8,7 +8,6 @@
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
-#include "engine/rtti/FixedClassIds.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/level/tResourceSwaps.hpp"
@@ -32,20 +31,6 @@ const lip::tDataTableFile* tGameApp::fLevelTable(u32 index) const
         resource.fBlockUntilLoaded();
     }
     return resource.fFileAs<lip::tDataTableFile>(Rtti::FixedId::tDataTableFile);
-}
-
-void tGameApp::fPreload()
-{
-    tGameAppBase::fPreload();
-    const auto fTableId = [](const char* path) { return fResourceIdFromPath(tFilePathPtr(path)); };
-    // Waited for: the requests and phases read them at once.
-    mDataTables[cLevelResourcesTable] =
-        fResourceDepot().fQueryLoadBlock(fTableId("datatables\\levelresources.tab"), this);
-    fAddResource(mDataTables[cContextAnimsTable], fTableId("datatables\\contextanims.tab"), false);
-    mDataTables[cResourceOverridesTable] =
-        fResourceDepot().fQueryLoadBlock(fTableId("datatables\\resourceoverrides.tab"), this);
-    mDataTables[cUpgradesTable] =
-        fResourceDepot().fQueryLoadBlock(fTableId("datatables\\upgrades.tab"), this);
 }
 
 void tGameApp::fSetDataTable(u32 index, const tResourcePtr& resource)
@@ -377,6 +362,37 @@ void tGameApp::fBeginLevelSwitch()
     }
     mDataTables[cCurrentLevelTable].fRelease();
     mTimedCallbacks.fSetCount(0);
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        player->fResetForLevel();
+    }
+}
+
+void tGameApp::fUnloadLevel()
+{
+    if (mCurrentLevel)
+    {
+        mCurrentLevel->fEndPlay();
+    }
+    if (mLevelEntity)
+    {
+        mLevelEntity->fDeleteImmediate();
+        mLevelEntity.fRelease();
+    }
+}
+
+void tGameApp::fSpawnLevel()
+{
+    Ekr::tSceneGraph* sceneGraph = fSceneGraph();
+    if (!mLevelMap || sceneGraph == nullptr)
+    {
+        return;
+    }
+    mLevelEntity = sceneGraph->fRootEntity().fSpawnChildImmediate(mLevelMap->fId().mPath);
+    if (!mLevelEntity)
+    {
+        fLogRaw(0, "Error: the map %s did not spawn\n", mLevelMap->fId().mPath.fCStr());
+    }
 }
 
 void tGameApp::fStopLevel()
@@ -409,49 +425,6 @@ bool tGameApp::fLoadLevelMap()
     fLogRaw(0, "Error: the map %s did not load; back to the front end\n", path.fCStr());
     fLoadFrontEnd(0);
     return false;
-}
-
-void tGameApp::fLoadLevelTable()
-{
-    const tFilePathPtr& path = mCurrentLevelLoadInfo.mWaveList;
-    const tResourceId id = path.fEmpty() ? tResourceId() : fResourceIdFromPath(path);
-    if (id.mClassId != Rtti::FixedId::tDataTableFile)
-    {
-        if (!path.fEmpty())
-        {
-            fLogRaw(0, "Warning: the level's table %s is no data table\n", path.fCStr());
-        }
-        return;
-    }
-    mDataTables[cCurrentLevelTable] = fResourceDepot().fQueryLoadBlock(id, this);
-}
-
-void tGameApp::fSpawnLevelMap()
-{
-    tSceneGraph* const sceneGraph = fSceneGraph();
-    if (!mLevelMap || sceneGraph == nullptr)
-    {
-        return;
-    }
-    mLevelEntity = sceneGraph->fRootEntity().fSpawnChildImmediate(mLevelMap->fId().mPath);
-    if (!mLevelEntity)
-    {
-        fLogRaw(0, "Error: the map %s did not spawn\n", mLevelMap->fId().mPath.fCStr());
-    }
-}
-
-void tGameApp::fDeleteLevelEntities()
-{
-    if (mLevelEntity)
-    {
-        mLevelEntity->fDeleteImmediate();
-        mLevelEntity.fRelease();
-    }
-}
-
-void tGameApp::fSetUpFlashRoots()
-{
-    mLevelPhases.fPushBack("SetUpFlashRoots");
 }
 
 void tGameApp::fStartLevel()

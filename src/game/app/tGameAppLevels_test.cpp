@@ -1,6 +1,11 @@
 #include "game/app/tGameApp.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
+#include "engine/scene/files/SceneDepot.hpp"
+#include "engine/scene/files/tTileTestImages_test.hpp"
+#include "engine/scene/world/tEntityScriptTestVm_test.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "game/app/tGameAppOnRoot_test.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "game/level/tResourceSwaps.hpp"
@@ -207,6 +212,88 @@ TEST(tGameAppLevels, AMapThatDoesNotLoadGoesBackToTheFrontEnd)
     EXPECT_NE(log.fText().find("levels\\dev\\missing.ekrml did not load; back to the front end"),
               std::string::npos)
         << log.fText();
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// The level's map spawns below the scene graph's root during the load and is deleted when the
+// next level loads.
+class GameAppLevelMaps : public tGameAppOnRoot
+{
+protected:
+    GameAppLevelMaps()
+    {
+        const std::vector<Ekr::u8> image = Ekr::TileTest::fNamedSceneImage("dev");
+        fWriteRaw("data/levels/dev/dev.ekrb", std::string(image.begin(), image.end()));
+        Ekr::fSetSceneDepot(&mApp.fResourceDepot());
+        mApp.fSceneGraphRef() = new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0));
+    }
+    ~GameAppLevelMaps() override
+    {
+        mApp.fSceneGraph()->fRootEntity().fClearChildren();
+        Ekr::fSetSceneDepot(nullptr);
+    }
+};
+
+TEST_F(GameAppLevelMaps, TheMapSpawnsBelowTheRootAndGoesWithTheNextLoad)
+{
+    tLevelLoadInfo record = fDevLevel(0);
+    record.mMapPath = Ekr::tFilePathPtr("levels/dev/dev.ekrml");
+    mApp.fRequestLevelLoad(record);
+    mApp.fStartLevelLoadState();
+    Ekr::tEntity& root = mApp.fSceneGraph()->fRootEntity();
+    ASSERT_NE(mApp.fLevelEntity(), nullptr);
+    EXPECT_EQ(mApp.fLevelEntity()->fParent(), &root);
+    EXPECT_EQ(root.fChildCount(), 1u);
+    EXPECT_EQ(mApp.fLevelPhases().fCount(), 8u);
+
+    // A level without a map: the old one is gone and nothing takes its place.
+    mApp.fRequestLevelLoad(fDevLevel(1));
+    mApp.fStartLevelLoadState();
+    EXPECT_EQ(mApp.fLevelEntity(), nullptr);
+    EXPECT_EQ(root.fChildCount(), 0u);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+using LevelScript = Ekr::tEntityScriptTestVm;
+
+// The level script's logic becomes the application's current level when it spawns, and its
+// thinking runs the callbacks the scripts asked the application for.
+TEST_F(LevelScript, TheSpawnedLevelIsCurrentAndRunsTheTimedCallbacks)
+{
+    tGameApp app;
+    Ekr::tGameAppBase::fExportApplicationScript(fVm());
+    Ekr::tGameAppBase::fExportGameAppBaseScript(fVm());
+    app.fExportScriptInterface(fVm());
+    Ekr::tRefCounterPtr<Ekr::tSceneGraph> sceneGraph(new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0)));
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity = fEntityScriptNamed("level", &sceneGraph->fRootEntity());
+    fVm().fRootTable().fSetInstance("entity", entity.fGetRawPtr());
+    ASSERT_TRUE(fRun("level <- LevelLogic(); entity.Logic = level;"
+                     "fired <- 0; GameApp.AddTimedCallback(1.5, function() { ::fired += 1; });"));
+    ASSERT_NE(app.fCurrentLevel(), nullptr);
+    EXPECT_EQ(app.fCurrentLevel().fGetRawPtr(), tLevelLogic::fFromEntity(entity.fGetRawPtr()));
+
+    // Between levels the callbacks wait.
+    sceneGraph->fTick(1.0f);
+    EXPECT_EQ(fEval<int>("fired"), 0);
+    app.fSetLevelActive(true);
+    sceneGraph->fTick(1.0f);
+    EXPECT_EQ(fEval<int>("fired"), 0);
+    sceneGraph->fTick(1.0f);
+    EXPECT_EQ(fEval<int>("fired"), 1);
+    EXPECT_EQ(app.fTimedCallbackCount(), 0u);
+
+    ASSERT_TRUE(fRun("level = null;"));
+    sceneGraph->fRootEntity().fClearChildren();
 }
 } // namespace
 } // namespace Gav

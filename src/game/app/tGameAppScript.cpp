@@ -1,5 +1,5 @@
-// What scripts reach of the application through "GameApp": the level requests and the timed
-// callbacks.
+// What scripts reach of the application through "GameApp": the level requests, the timed
+// callbacks, the level's kept resources, the unit-table look-ups and the sound settings.
 
 #include "game/app/tGameApp.hpp"
 
@@ -69,6 +69,50 @@ void fScriptReloadCurrentLevel(tGameApp* app)
 {
     app->fReloadCurrentLevel();
 }
+
+void fScriptSetMusicVolume(tGameApp* app, Ekr::f32 volume)
+{
+    app->fSetMusicVolume(volume);
+}
+
+void fScriptSetSfxVolume(tGameApp* app, Ekr::f32 volume)
+{
+    app->fSetSfxVolume(volume);
+}
+
+void fScriptSetHUDVolume(tGameApp* app, Ekr::f32 volume)
+{
+    app->fSetHUDVolume(volume);
+}
+
+// Scripts pass the mode as a signed integer: a negative one is as far out of range as 3.
+void fScriptSetListeningMode(tGameApp* app, Ekr::s32 mode)
+{
+    app->fSetListeningMode(static_cast<Ekr::u32>(mode));
+}
+
+// AddLevelResource(path): the level keeps the file while it runs.
+bool fScriptAddLevelResource(tGameApp* app, const Ekr::tFilePathPtr& path)
+{
+    return app->fAddFlashRoot(path, tGameApp::cFlashRootLevel);
+}
+
+Ekr::tFilePathPtr fScriptUnitWaveIconPath(tGameApp* app, const Ekr::tStringPtr& unitId,
+                                          const Ekr::tStringPtr& table)
+{
+    return app->fUnitWaveIconPath(unitId, table);
+}
+
+Ekr::tLocalizedString fScriptUnitPurchaseText(tGameApp* app, const Ekr::tStringPtr& unitId,
+                                              const Ekr::tStringPtr& table, Ekr::s32 cost)
+{
+    return app->fUnitPurchaseText(unitId, table, cost);
+}
+
+void fScriptSetUnitUpgradeProgressionTable(tGameApp* app, const Ekr::tFilePathPtr& path)
+{
+    app->fSetUnitUpgradeProgressionTable(path);
+}
 } // namespace
 
 void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
@@ -79,8 +123,17 @@ void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fSquirrelFunc("AddTimedCallback", &fScriptAddTimedCallback)
         .fFunc("loadFrontEnd", &fScriptLoadFrontEnd)
         .fFunc("ReloadCurrentLevel", &fScriptReloadCurrentLevel)
-        .fFunc("reloadCurrentLevel", &fScriptReloadCurrentLevel);
+        .fFunc("reloadCurrentLevel", &fScriptReloadCurrentLevel)
+        .fFunc("SetMusicVolume", &fScriptSetMusicVolume)
+        .fFunc("SetSfxVolume", &fScriptSetSfxVolume)
+        .fFunc("SetHUDVolume", &fScriptSetHUDVolume)
+        .fFunc("SetListeningMode", &fScriptSetListeningMode)
+        .fFunc("AddLevelResource", &fScriptAddLevelResource)
+        .fFunc("UnitWaveIconPath", &fScriptUnitWaveIconPath)
+        .fFunc("UnitPurchaseText", &fScriptUnitPurchaseText)
+        .fFunc("SetUnitUpgradeProgressionTable", &fScriptSetUnitUpgradeProgressionTable);
     vm.fRootTable().fBind("tGameApp", app);
+    tLevelLogic::fExportScriptInterface(vm);
     vm.fRootTable().fSetInstance("GameApp", this);
 }
 } // namespace Gav

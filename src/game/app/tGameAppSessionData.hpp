@@ -8,11 +8,13 @@
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/resource/depot/tResourceLoadGroup.hpp"
 #include "game/app/tAppGraphicsSettings.hpp"
 #include "game/app/tGameAppSession.hpp"
 #include "game/app/tPlatformLaunch.hpp"
 #include "game/app/tSaveUI.hpp"
 #include "game/app/tUserStorageRequestHolder.hpp"
+#include "game/level/tUnitTables.hpp"
 
 #include <functional>
 
@@ -48,6 +50,17 @@ public:
     Gui::tSaveUIPtr mSaveUI;
     Ekr::tRefCounterPtr<tStreamingInstallProgress> mStreamingInstall;
     Ekr::tGrowableArray<tInstallCallback> mInstallCallbacks;
+    // The shared unit tables, one per country.
+    tUnitTables mUnitTables;
+    // The table sets of the session: the tracer tables the tracer records are built from, and
+    // the focus items, generators, cargo and character properties.
+    Ekr::tResourcePtr mTracerTables;
+    Ekr::tResourcePtr mFocusItemTables;
+    Ekr::tResourcePtr mGeneratorTables;
+    Ekr::tResourcePtr mCargoTables;
+    Ekr::tResourcePtr mCharacterPropTables;
+    // The heroes' store resources, loaded together.
+    Ekr::tRefCounterPtr<Ekr::tResourceLoadGroup> mStoreCatalogue;
     tGameApp* mOwner = nullptr;
     std::function<void()> mRebuildStore;
 };

@@ -18,7 +18,7 @@ void tLevelLoadState::fRun()
     const Ekr::u32 firstPhase = mApp.fLevelPhases().fCount();
     mApp.fBeginLevelSwitch();
     // The old level leaves the scene graph before its resources go.
-    mApp.fDeleteLevelEntities();
+    mApp.fUnloadLevel();
     mApp.fStopLevel();
     // The new level's files load under the path overrides it runs with: a map loaded under the
     // old level's overrides would hold scenes that its spawn, under the new ones, does not find.
@@ -32,7 +32,7 @@ void tLevelLoadState::fRun()
     mApp.fSetUpFlashRoots();
     mApp.fStartLevel();
     mApp.fBeginLevelSpawn();
-    mApp.fSpawnLevelMap();
+    mApp.fSpawnLevel();
     mApp.fEndLevelSpawn();
     mApp.fLevelReady();
     // The gameplay state begins.

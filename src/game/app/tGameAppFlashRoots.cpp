@@ -1,0 +1,166 @@
+// The application's Flash UI roots and the resources it keeps for the running level.
+
+#include "game/app/tGameApp.hpp"
+
+#include "engine/base/debug/Log.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/rtti/FixedClassIds.hpp"
+#include "game/level/tLevelPreloads.hpp"
+
+#include <utility>
+
+namespace Gav
+{
+using namespace Ekr;
+
+namespace
+{
+constexpr const char* cLoadingRoot = "gui\\flash\\loadingroot.swf";
+constexpr const char* cSystemMenu = "gui\\flash\\systemmenu.swf";
+constexpr const char* cFrontEnd = "gui\\flash\\frontend.swf";
+constexpr const char* cInGameRoot = "gui\\flash\\ingameroot.swf";
+constexpr const char* cInGameSplitScreenRoot = "gui\\flash\\ingamesplitscreenroot.swf";
+constexpr const char* cInGameMovies[] = {"gui\\flash\\endgameroot.swf", "gui\\flash\\ingameflyinroot.swf",
+                                         "gui\\flash\\pausegameroot.swf"};
+
+// Loading, or waiting in the depot's queues to load.
+bool fIsPending(const tResource& resource)
+{
+    return resource.fIsLoading() || (resource.fDepot() != nullptr && resource.fDepot()->fIsQueued(resource));
+}
+} // namespace
+
+tResourceId tGameApp::fCompiledResourceId(Rtti::tClassId type, const tFilePathPtr& path)
+{
+    if (path.fEmpty())
+    {
+        return {};
+    }
+    switch (type)
+    {
+        case Rtti::FixedId::tDataTableFile:
+            return {type, fAddBinarySuffixAfterB(path)};
+        case Rtti::FixedId::tSceneGraphFile:
+            return {type, fReplaceMlWithB(path)};
+        default:
+            return {type, fAddBinarySuffix(path)};
+    }
+}
+
+void tGameApp::fKeepResource(const tResourcePtr& resource, u32 kind)
+{
+    if (!resource)
+    {
+        return;
+    }
+    mFlashRoots.fPushBack(tFlashRoot{resource, kind});
+    resource->fLoadDefault(this);
+}
+
+bool tGameApp::fAddFlashRoot(const tFilePathPtr& path, u32 kind)
+{
+    if (path.fEmpty())
+    {
+        return false;
+    }
+    const tResourceId id = fResourceIdFromPath(path);
+    const tResourcePtr resource = id.mClassId != 0 ? fResourceDepot().fQuery(id) : tResourcePtr();
+    if (!resource)
+    {
+        return false;
+    }
+    fKeepResource(resource, kind);
+    return true;
+}
+
+void tGameApp::fKeepOffered(const tResourcePtr& offered)
+{
+    if (!offered || offered->fLoadFailure() != tResource::eLoadFailure::cNone)
+    {
+        return;
+    }
+    fKeepResource(fResourceDepot().fQuery(offered->fId()), cFlashRootLevel);
+}
+
+bool tGameApp::fFlashRootsLoading() const
+{
+    for (const tFlashRoot& root : mFlashRoots)
+    {
+        if (fIsPending(*root.mResource))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool tGameApp::fIsCurrentLevelLoaded() const
+{
+    const tResourcePtr& table = mDataTables[cCurrentLevelTable];
+    return table && table->fHasData() && !fIsPending(*table);
+}
+
+void tGameApp::fLoadLevelTable()
+{
+    mDataTables[cCurrentLevelTable].fRelease();
+    const tResourceId id =
+        fCompiledResourceId(Rtti::FixedId::tDataTableFile, mCurrentLevelLoadInfo.mWaveList);
+    if (id.mClassId != 0)
+    {
+        mDataTables[cCurrentLevelTable] = fResourceDepot().fQueryLoadBlock(id, this);
+    }
+    else if (!mCurrentLevelLoadInfo.mWaveList.fEmpty())
+    {
+        fLogRaw(0, "Warning: the level's table %s is no data table\n",
+                mCurrentLevelLoadInfo.mWaveList.fCStr());
+    }
+}
+
+void tGameApp::fSetUpFlashRoots()
+{
+    mLevelPhases.fPushBack("SetUpFlashRoots");
+    // The old references go only after the new ones are taken, so a movie kept again stays
+    // loaded.
+    tGrowableArray<tFlashRoot> old;
+    std::swap(old, mFlashRoots);
+
+    fAddFlashRoot(tFilePathPtr(cLoadingRoot), cFlashRootAlways);
+    fAddFlashRoot(tFilePathPtr(cSystemMenu), cFlashRootAlways);
+    const tGameMode& mode = mCurrentLevelLoadInfo.mGameMode;
+    if (mode.fIsFrontEnd())
+    {
+        fAddFlashRoot(tFilePathPtr(cFrontEnd), cFlashRootFrontEnd);
+        return;
+    }
+    fAddFlashRoot(tFilePathPtr(mode.fIsSplitScreen() ? cInGameSplitScreenRoot : cInGameRoot),
+                  cFlashRootLevel);
+    for (const char* movie : cInGameMovies)
+    {
+        fAddFlashRoot(tFilePathPtr(movie), cFlashRootLevel);
+    }
+
+    // The units the level's wave lists send: their entity descriptions and wave icons.
+    if (fIsCurrentLevelLoaded())
+    {
+        const tUnitTables& units = mSessionData->mUnitTables;
+        tLevelPreloads::fForEachUnit(fLevelTable(cCurrentLevelTable),
+                                     [&](const tStringPtr& unitId, const tStringPtr& unitTable)
+                                     {
+                                         const tResourceId entity = fCompiledResourceId(
+                                             Rtti::FixedId::tSceneGraphFile,
+                                             units.fPath(unitId, unitTable, tUnitTables::cEntityColumn));
+                                         const tResourceId icon = fCompiledResourceId(
+                                             Rtti::FixedId::tTextureFile,
+                                             units.fPath(unitId, unitTable, tUnitTables::cWaveIconColumn));
+                                         for (const tResourceId& id : {entity, icon})
+                                         {
+                                             if (id.mClassId != 0)
+                                             {
+                                                 fKeepResource(fResourceDepot().fQuery(id), cFlashRootLevel);
+                                             }
+                                         }
+                                     });
+    }
+}
+} // namespace Gav

@@ -1,0 +1,383 @@
+// The application's preloads: what must be at hand before the front end or any level, loaded
+// once at start-up and kept for the application's life.
+
+#include "game/app/tGameApp.hpp"
+
+#include "engine/audio/tSoundBankMapping.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/rtti/FixedClassIds.hpp"
+
+#include <iterator>
+#include <string>
+
+namespace Gav
+{
+using namespace Ekr;
+
+namespace
+{
+// The folders whose files stay loaded, each behind its switch.
+struct tPermanentFolder
+{
+    tDevVarBool mSwitch;
+    const char* mFolder;
+};
+tPermanentFolder gPermanentFolders[] = {
+    {{"Resources_Perma_Gamepad", true}, "gui\\textures\\gamepad\\xbone"},
+    {{"Resources_Perma_Misc", false}, "gui\\textures\\misc"},
+    {{"Resources_Perma_Radial", false}, "gui\\textures\\radialmenus"},
+    {{"Resources_Perma_Weapons", false}, "gui\\textures\\weapons"},
+    {{"Resources_Perma_PauseMenu", false}, "gui\\textures\\pausemenu"},
+    {{"Resources_Perma_DialogBox", false}, "gui\\textures\\dialogbox"},
+    {{"Resources_Perma_Minimap", false}, "gui\\textures\\minimap"},
+    {{"Resources_Perma_HudCompass", false}, "gui\\textures\\hud\\compass"},
+    {{"Resources_Perma_Score", false}, "gui\\textures\\score"},
+    {{"Resources_Perma_Combos", false}, "gui\\textures\\combos"},
+    {{"Resources_Perma_Cursor", false}, "gui\\textures\\cursor"},
+    {{"Resources_Perma_LenseFlares", false}, "gui\\textures\\lenseflares"},
+    {{"Resources_Perma_Medals", false}, "gui\\textures\\endgamescreens\\medals"},
+    {{"Resources_Perma_UnitGui", true}, "gui\\textures\\units"},
+    {{"Resources_Perma_WeaponScripts", false}, "gui\\scripts\\weapons"},
+    {{"Resources_Perma_WeaponExtraScripts", false}, "extra\\gui\\scripts\\weapons"},
+    {{"Resources_Perma_Effects", false}, "effects"},
+    {{"Resources_Perma_Projectiles", false}, "gameplay\\projectiles"},
+};
+
+tDevVarBool gPermaHeroBot("Resources_Perma_HeroBot", false);
+tDevVarBool gPermaCharacterProps("Resources_Perma_CharacterProps", false);
+
+// How a preload is asked for: added to the application's resources (which keep it loaded),
+// with or without waiting, or through the depot, waited for or only queried.
+enum class tMode
+{
+    cList,
+    cListWait,
+    cDepotWait,
+    cDepotQuery,
+};
+
+// The data tables, in the order they are asked for, with where the application keeps them.
+struct tTablePreload
+{
+    const char* mPath;
+    tMode mMode;
+    bool mInDataTables;
+    u32 mSlot;
+};
+constexpr tTablePreload cTablePreloads[] = {
+    {"datatables\\levelresources.tab", tMode::cDepotWait, true, tGameApp::cLevelResourcesTable},
+    {"datatables\\breakables.tab", tMode::cListWait, false, tGameApp::cBreakablesTable},
+    {"datatables\\combos.tab", tMode::cList, false, tGameApp::cCombosTable},
+    {"datatables\\comboenumvalues.tab", tMode::cList, false, tGameApp::cComboEnumValuesTable},
+    {"datatables\\contextanims.tab", tMode::cList, true, tGameApp::cContextAnimsTable},
+    {"datatables\\commonwaves.tab", tMode::cList, false, tGameApp::cCommonWavesTable},
+    {"datatables\\sessionstats.tab", tMode::cDepotQuery, false, tGameApp::cSessionStatsTable},
+    {"datatables\\effectscombos.tab", tMode::cList, false, tGameApp::cEffectsCombosTable},
+    {"datatables\\resourceoverrides.tab", tMode::cDepotWait, true, tGameApp::cResourceOverridesTable},
+    {"datatables\\experience.tab", tMode::cListWait, false, tGameApp::cExperienceTable},
+    {"datatables\\upgrades.tab", tMode::cDepotWait, true, tGameApp::cUpgradesTable},
+    {"datatables\\perks.tab", tMode::cDepotWait, false, tGameApp::cPerksTable},
+    {"datatables\\blindboxreward.tab", tMode::cListWait, false, tGameApp::cBlindBoxRewardTable},
+    {"datatables\\triggervolumes.tab", tMode::cListWait, false, tGameApp::cTriggerVolumesTable},
+    {"datatables\\multiplayercustomize.tab", tMode::cListWait, false, tGameApp::cMultiplayerCustomizeTable},
+    {"datatables\\barrages.tab", tMode::cDepotWait, false, tGameApp::cBarragesTable},
+    {"datatables\\unitsshared.tab", tMode::cDepotWait, false, tGameApp::cUnitsSharedTable},
+    {"datatables\\generators.tab", tMode::cDepotWait, false, tGameApp::cGeneratorsTable},
+    {"datatables\\tracers.tab", tMode::cDepotWait, false, tGameApp::cTracersTable},
+    {"datatables\\cargo.tab", tMode::cDepotWait, false, tGameApp::cCargoTable},
+    {"datatables\\scoring.tab", tMode::cDepotWait, false, tGameApp::cScoringTable},
+    {"datatables\\store.tab", tMode::cDepotWait, false, tGameApp::cStoreTable},
+};
+
+// The UI scripts of the array after the two of the first step, in order.
+constexpr const char* cUiScripts[] = {
+    "gui\\scripts\\radialmenus\\place_turret.nut",
+    "gui\\scripts\\radialmenus\\turret_options.nut",
+    "gui\\scripts\\radialmenus\\vehicle_options.nut",
+    "gui\\scripts\\radialmenus\\vehicle_options.nut",
+    "gui\\scripts\\radialmenus\\vehicle_options.nut",
+    "gui\\scripts\\radialmenus\\build_site_options.nut",
+    "gui\\scripts\\radialmenus\\powerup_options.nut",
+    "gui\\scripts\\radialmenus\\headtohead_wavelaunch.nut",
+    "gui\\scripts\\hud\\wavelist_sp.nut",
+    "gui\\scripts\\hud\\wavelist_versus.nut",
+    "gui\\scripts\\hud\\enemiesalivelist.nut",
+    "gui\\scripts\\hud\\screenspacehealthbarlist.nut",
+    "gui\\scripts\\hud\\barrageindicator.nut",
+    "gui\\scripts\\hud\\rationticketui.nut",
+    "gui\\scripts\\dialogbox\\dialogbox.nut",
+    "gui\\scripts\\hud\\enemyhealthbar.nut",
+    "gui\\scripts\\hud\\turretindicator.nut",
+    "gui\\scripts\\hud\\unitpickupindicator.nut",
+    "gui\\scripts\\hud\\rtscursorui.nut",
+    "gui\\scripts\\hud\\rtshovertext.nut",
+    "gui\\scripts\\hud\\wavelauncharrow.nut",
+    "gui\\scripts\\hud\\powerpoolui.nut",
+    "gui\\scripts\\hud\\hovertimer.nut",
+    "gui\\scripts\\hud\\batterymeter.nut",
+    "gui\\scripts\\hud\\outofboundsindicator.nut",
+    "gui\\scripts\\hud\\pointcaptureui.nut",
+    "gui\\scripts\\hud\\screenspacenotification.nut",
+    "gui\\scripts\\hud\\focalprompt.nut",
+    "gui\\scripts\\hud\\worldspaceflyingtext.nut",
+    "gui\\scripts\\radialmenus\\action_menu.nut",
+    "gui\\scripts\\hud\\generatorwavelaunchindicator.nut",
+    "gui\\scripts\\hud\\generatorupgradeindicator.nut",
+    "gui\\scripts\\hud\\doublechevronindicator.nut",
+    "gui\\scripts\\hud\\strategycamgeneratoricon.nut",
+    "gui\\scripts\\hud\\strategycamicon.nut",
+    "gui\\scripts\\hud\\fireworksui.nut",
+};
+// The array has room for 39; the two of the first step and these 36 fill 38, the last stays
+// empty.
+static_assert(std::size(cUiScripts) + 2 == tGameApp::cUiScriptCount - 1);
+
+// The single files kept; the last is the wheel dust's, named by its own operation.
+struct tSingleFile
+{
+    const char* mPath;
+    Rtti::tClassId mType;
+};
+constexpr tSingleFile cSingleFiles[] = {
+    {"art\\_placeholder\\gameplay\\australian_debris.ekrml", Rtti::FixedId::tSceneGraphFile},
+    {"effects\\textures\\particles\\arrow_head_i.png", Rtti::FixedId::tTextureFile},
+    {"effects\\textures\\decals\\scar_01_512_i.png", Rtti::FixedId::tTextureFile},
+    {"gui\\textures\\cursor\\arrow_g.png", Rtti::FixedId::tTextureFile},
+    {"gui\\textures\\cursor\\range_i.png", Rtti::FixedId::tTextureFile},
+    {"effects\\units\\trajectorytarget.ekrml", Rtti::FixedId::tSceneGraphFile},
+};
+static_assert(std::size(cSingleFiles) + 1 == tGameApp::cSingleFileCount);
+
+// The map previews of the level menus, waited for but not kept.
+constexpr const char* cMapPreviewIcons[] = {
+    "map_icon_random_g.png", "map_icon_00_g.png", "map_icon_01_g.png", "map_icon_survival_ghost_g.png",
+    "map_icon_02_g.png",     "map_icon_04_g.png", "map_icon_06_g.png", "map_icon_survival_german_g.png",
+    "map_icon_08_g.png",     "map_icon_13_g.png", "map_icon_09_g.png", "map_icon_survival_starpower_g.png",
+    "map_icon_12_g.png",     "map_icon_11_g.png", "map_icon_14_g.png", "map_icon_survival_blackdragon_g.png",
+    "map_icon_10_g.png",
+};
+
+// The row views: the table's name and the file it lies in.
+struct tRowViewPreload
+{
+    const char* mTable;
+    u32 mFile;
+};
+constexpr tRowViewPreload cRowViews[] = {
+    {"Perks", tGameApp::cPerksTable},
+    {"PerkEffects", tGameApp::cPerksTable},
+    {"Triggers", tGameApp::cPerksTable},
+    {"Modifiers", tGameApp::cPerksTable},
+    {"Barrages", tGameApp::cBarragesTable},
+    {"BarrageEffects", tGameApp::cBarragesTable},
+    {"TriggerVolume", tGameApp::cTriggerVolumesTable},
+};
+} // namespace
+
+void tGameApp::fPreload()
+{
+    tGameAppBase::fPreload();
+    tResourceDepot& depot = fResourceDepot();
+    // One request in its mode; a missing file leaves the reference empty.
+    const auto fRequest = [&](tResourcePtr& out, const tResourceId& id, tMode mode)
+    {
+        if (id.mClassId == 0)
+        {
+            return;
+        }
+        switch (mode)
+        {
+            case tMode::cList:
+            case tMode::cListWait:
+                fAddResource(out, id, mode == tMode::cListWait);
+                break;
+            case tMode::cDepotWait:
+                out = depot.fQueryLoadBlock(id, this);
+                break;
+            case tMode::cDepotQuery:
+                out = depot.fQuery(id);
+                break;
+        }
+    };
+    const auto fScript = [](const char* path)
+    { return fCompiledResourceId(Rtti::FixedId::tScriptFile, tFilePathPtr(path)); };
+    const auto fTableId = [](const char* path)
+    { return fCompiledResourceId(Rtti::FixedId::tDataTableFile, tFilePathPtr(path)); };
+    tResourcePtr unkept;
+
+    // The canvas and network UI scripts; the save indicator's is only waited for.
+    fRequest(mUiScripts[0], fScript("gui\\scripts\\controls\\animatingcanvas.nut"), tMode::cList);
+    fRequest(mUiScripts[1], fScript("gui\\scripts\\asyncui\\netui.nut"), tMode::cListWait);
+    fRequest(unkept, fScript("gui\\scripts\\asyncui\\saveui.nut"), tMode::cListWait);
+
+    for (const tTablePreload& table : cTablePreloads)
+    {
+        tResourcePtr& slot = table.mInDataTables ? mDataTables[table.mSlot] : mKeptTables[table.mSlot];
+        fRequest(slot, fTableId(table.mPath), table.mMode);
+    }
+    // The session statistics load in the background.
+    if (const tResourcePtr& stats = mKeptTables[cSessionStatsTable])
+    {
+        stats->fLoadDefault(this);
+    }
+    fRequest(mKeptTables[cCreditsTable], fTableId("datatables\\credits.tab"), tMode::cList);
+    fRequest(mKeptTables[cWeeklyWarTable], fTableId("datatables\\weeklywar.tab"), tMode::cDepotWait);
+
+    for (u32 index = 0; index < std::size(cRowViews); ++index)
+    {
+        mRowViews[index] =
+            new tDataTableViewBase(mKeptTables[cRowViews[index].mFile], tStringPtr(cRowViews[index].mTable));
+    }
+    fRequest(mKeptTables[cDecorationsTable], fTableId("datatables\\decorations.tab"), tMode::cDepotWait);
+    mRowViews[cDecorationsView] = new tDataTableViewBase(mKeptTables[cDecorationsTable], 0);
+    mRowViews[cMultiplayerCustomizeView] = new tDataTableViewBase(mKeptTables[cMultiplayerCustomizeTable], 0);
+
+    // The session's table sets.
+    tGameAppSessionData& session = *mSessionData;
+    session.mUnitTables.fSetFile(mKeptTables[cUnitsSharedTable]);
+    fRequest(mKeptTables[cVehiclesDefaultTable], fTableId("datatables\\vehiclesdefault.tab"),
+             tMode::cListWait);
+    mVehicleTables.fPushBack(tVehicleTable{tStringPtr("DEFAULT"), mKeptTables[cVehiclesDefaultTable]});
+    fRequest(mKeptTables[cFocusItemsTable], fTableId("datatables\\focusitems.tab"), tMode::cListWait);
+    session.mFocusItemTables = mKeptTables[cFocusItemsTable];
+    session.mGeneratorTables = mKeptTables[cGeneratorsTable];
+    session.mTracerTables = mKeptTables[cTracersTable];
+    session.mCargoTables = mKeptTables[cCargoTable];
+    fRebuildTracerRecords();
+    fRequest(mKeptTables[cCharacterPropsTable], fTableId("datatables\\characterprops.tab"), tMode::cListWait);
+    session.mCharacterPropTables = mKeptTables[cCharacterPropsTable];
+    fRequest(unkept, fScript("dlc_imports.nut"), tMode::cList);
+    fRequest(mKeptTables[cEffectsMapTable], fTableId("datatables\\effectsmap.tab"), tMode::cDepotWait);
+    fRequest(mKeptTables[cEffectsTable], fTableId("datatables\\effects.tab"), tMode::cDepotWait);
+    fRequest(mKeptTables[cHerosTable], fTableId("datatables\\heros.tab"), tMode::cDepotWait);
+
+    for (u32 index = 0; index < std::size(cUiScripts); ++index)
+    {
+        // A script asked for again is the same resource.
+        fRequest(mUiScripts[index + 2], fScript(cUiScripts[index]), tMode::cList);
+    }
+    fRequest(unkept, fScript("preload\\always.nut"), tMode::cList);
+    if (gPermaHeroBot)
+    {
+        fRequest(unkept,
+                 fCompiledResourceId(Rtti::FixedId::tSceneGraphFile,
+                                     tFilePathPtr("gameplay\\logic_scripts\\herobot.ekrml")),
+                 tMode::cList);
+    }
+
+    // Where the banks that levels and screens name are.
+    Ekr::tSoundBankMapping::fInstance().fLoad(depot);
+
+    fLoadPermanentFolders();
+
+    for (u32 index = 0; index < std::size(cSingleFiles); ++index)
+    {
+        fRequest(mSingleFiles[index],
+                 fCompiledResourceId(cSingleFiles[index].mType, tFilePathPtr(cSingleFiles[index].mPath)),
+                 tMode::cList);
+    }
+    fRequest(mSingleFiles[cSingleFileCount - 1],
+             fCompiledResourceId(Rtti::FixedId::tSceneGraphFile, fWheelDustSmallPath()), tMode::cList);
+
+    fRebuildDebrisRecords();
+    fRequest(mKeptTables[cWeaponsTable], fTableId("datatables\\weapons.tab"), tMode::cDepotQuery);
+
+    if (gPermaCharacterProps)
+    {
+        if (const lip::tDataTableFile* props = fKeptTable(cCharacterPropsTable))
+        {
+            for (u32 index = 0; index < props->fTableCount(); ++index)
+            {
+                const lip::tDataTable& table = *props->fTable(static_cast<s32>(index));
+                for (u32 row = 0; row < table.fRowCount(); ++row)
+                {
+                    for (s32 column = 0; column < 3 && static_cast<u32>(column) < table.fColCount(); ++column)
+                    {
+                        tFilePathPtr path;
+                        table.fColumn(column)->fReadAs(row, path);
+                        fRequest(unkept, fCompiledResourceId(Rtti::FixedId::tSceneGraphFile, path),
+                                 tMode::cList);
+                    }
+                }
+            }
+        }
+    }
+
+    // The store waits for a streaming install that has not finished.
+    mSessionData->mRebuildStore = [this] { fRebuildStore(); };
+    if (session.mStreamingInstall && session.mStreamingInstall->mPercent != 100)
+    {
+        session.mInstallCallbacks.fPushBack(
+            {[](void* app) { static_cast<tGameApp*>(app)->fRebuildStore(); }, this});
+    }
+    else
+    {
+        fRebuildStore();
+    }
+
+    fRequest(mKeptTables[cMessagesTable], fTableId("datatables\\messages.tab"), tMode::cListWait);
+    if (const tResourcePtr& credits = mKeptTables[cCreditsTable])
+    {
+        credits->fBlockUntilLoaded();
+    }
+    for (const char* icon : cMapPreviewIcons)
+    {
+        const std::string path = std::string("gui\\textures\\mappreview\\icons_all\\") + icon;
+        fRequest(unkept, fResourceIdFromPath(tFilePathPtr(path.c_str())), tMode::cListWait);
+    }
+}
+
+void tGameApp::fPermanentFolders(tPathArray& out)
+{
+    for (const tPermanentFolder& folder : gPermanentFolders)
+    {
+        if (folder.mSwitch)
+        {
+            out.fPushBack(tFilePathPtr(folder.mFolder));
+        }
+    }
+}
+
+void tGameApp::fLoadPermanentFolders()
+{
+    tPathArray folders;
+    fPermanentFolders(folders);
+    if (folders.fCount() == 0)
+    {
+        return;
+    }
+    fResourceDepot().fGatherResources(
+        true,
+        [this](const tResourceId& id)
+        {
+            // The application's list holds it; the reference
+            // handed back is not kept.
+            tResourcePtr added;
+            fAddResource(added, id, false);
+        },
+        folders);
+}
+} // namespace Gav
+
+namespace Gav
+{
+Ekr::tResourcePtr tGameApp::fVehicleTable(const Ekr::tStringPtr& key) const
+{
+    for (const tVehicleTable& table : mVehicleTables)
+    {
+        if (table.mKey == key)
+        {
+            return table.mTable;
+        }
+    }
+    return {};
+}
+
+Ekr::tFilePathPtr tGameApp::fWheelDustSmallPath()
+{
+    return Ekr::tFilePathPtr("effects\\entities\\vehicles\\wheel_dust_small.ekrml");
+}
+} // namespace Gav

@@ -1,0 +1,107 @@
+#include "game/app/tGameAppOnRoot_test.hpp"
+
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/rtti/FixedClassIds.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::tFilePathPtr;
+using Ekr::tStringPtr;
+namespace FixedId = Ekr::Rtti::FixedId;
+
+TEST(GameAppPreloadPaths, RequestsNameTheCompiledForm)
+{
+    struct tCase
+    {
+        Ekr::Rtti::tClassId mType;
+        const char* mPath;
+        const char* mCompiled;
+    };
+    const tCase cases[] = {
+        {FixedId::tScriptFile, "Gui/Scripts/HUD/a.nut", "gui\\scripts\\hud\\a.nutb"},
+        {FixedId::tScriptFile, "gui/a.nutb", "gui\\a.nutb"},
+        {FixedId::tTextureFile, "gui/a.png", "gui\\a.pngb"},
+        {FixedId::tDataTableFile, "DataTables/Store.tab", "datatables\\store.tabb"},
+        {FixedId::tDataTableFile, "datatables/store.tabb", "datatables\\store.tabb"},
+        {FixedId::tSceneGraphFile, "effects/units/a.ekrml", "effects\\units\\a.ekrb"},
+        {FixedId::tSceneGraphFile, "effects/units/a.ekrb", "effects\\units\\a.ekrb"},
+    };
+    for (const tCase& c : cases)
+    {
+        const Ekr::tResourceId id = tGameApp::fCompiledResourceId(c.mType, tFilePathPtr(c.mPath));
+        EXPECT_EQ(id.mClassId, c.mType);
+        EXPECT_EQ(id.mPath.fView(), c.mCompiled) << c.mPath;
+    }
+    EXPECT_EQ(tGameApp::fCompiledResourceId(FixedId::tScriptFile, tFilePathPtr()).mClassId, 0u);
+}
+
+using GameAppPreloads = tGameAppOnRoot;
+
+TEST_F(GameAppPreloads, TheTablesScriptsAndFilesAreKeptWhereTheirUsersLook)
+{
+    for (const char* file : {"gui/scripts/radialmenus/vehicle_options.nutb", "gui/scripts/asyncui/netui.nutb",
+                             "effects/entities/vehicles/wheel_dust_small.ekrb"})
+    {
+        fWriteRaw(std::string("data/") + file, "x");
+    }
+    const auto fWrite = [&](const char* path, const char* source)
+    { fWriteRaw(std::string("data/") + path + "b", fCompiledTable(source)); };
+    fWrite("datatables/unitsshared.tab", "[table USA]\nrow | Entity:f\ngrunt | units/grunt.ekrml\n");
+    fWrite("datatables/tracers.tab", "[table Tracers]\nrow | Texture:f\na |\nb |\n");
+    fWrite("datatables/vehiclesdefault.tab", "[table Vehicles]\nrow | Speed:n\njeep | 3\n");
+    fWrite("datatables/perks.tab", "[table Perks]\nrow | Cost:n\nfast | 3\n[table Triggers]\nrow | Cost:n\n");
+    fWrite("datatables/store.tab", "[table Store]\nrow | BoxEkrmlPath:s\n");
+    // The store waits for the streaming install to complete.
+    mApp.fSessionData().mStreamingInstall = new tStreamingInstallProgress;
+    mApp.fSessionData().mStreamingInstall->mPercent = 40;
+
+    mApp.fPreload();
+
+    // One script asked for three times is one resource; the last entry stays empty.
+    // Entries 0 and 1 are the canvas and network scripts, 2 and 3 the turret menus.
+    ASSERT_TRUE(mApp.fUiScript(4));
+    EXPECT_EQ(mApp.fUiScript(4)->fId().mPath, tFilePathPtr("gui/scripts/radialmenus/vehicle_options.nutb"));
+    EXPECT_EQ(mApp.fUiScript(5), mApp.fUiScript(4));
+    EXPECT_EQ(mApp.fUiScript(6), mApp.fUiScript(4));
+    EXPECT_FALSE(mApp.fUiScript(7));
+    EXPECT_TRUE(mApp.fUiScript(1));
+    EXPECT_FALSE(mApp.fUiScript(tGameApp::cUiScriptCount - 1));
+
+    EXPECT_EQ(mApp.fSessionData().mUnitTables.fResource(),
+              mApp.fKeptTableResource(tGameApp::cUnitsSharedTable));
+    EXPECT_EQ(mApp.fDataTableFilePath(tStringPtr("grunt"), tStringPtr("USA")),
+              tFilePathPtr("units/grunt.ekrml"));
+    EXPECT_EQ(mApp.fTracerRecordCount(), 2u);
+    ASSERT_NE(mApp.fVehicleTable(tStringPtr("DEFAULT")), nullptr);
+    EXPECT_EQ(mApp.fVehicleTable(tStringPtr("DEFAULT")),
+              mApp.fKeptTableResource(tGameApp::cVehiclesDefaultTable));
+    EXPECT_EQ(mApp.fVehicleTable(tStringPtr("USA")), nullptr);
+    EXPECT_EQ(mApp.fRowView(tGameApp::cPerksView)->fTable().fRowCount(), 1u);
+    EXPECT_EQ(mApp.fRowView(tGameApp::cTriggersView)->fTable().fName(), tStringPtr("Triggers"));
+    EXPECT_EQ(mApp.fRowView(tGameApp::cBarragesView)->fTable().fRowCount(), 0u) << "no file: the empty table";
+    ASSERT_TRUE(mApp.fSingleFile(tGameApp::cSingleFileCount - 1));
+    EXPECT_EQ(mApp.fSingleFile(tGameApp::cSingleFileCount - 1)->fId().mPath,
+              Ekr::fReplaceMlWithB(tGameApp::fWheelDustSmallPath()));
+    // A missing file leaves its member empty.
+    EXPECT_EQ(mApp.fKeptTable(tGameApp::cCargoTable), nullptr);
+    EXPECT_FALSE(mApp.fSingleFile(0));
+
+    EXPECT_FALSE(mApp.fSessionData().mStoreCatalogue);
+    ASSERT_EQ(mApp.fSessionData().mInstallCallbacks.fCount(), 1u);
+    const tGameAppSessionData::tInstallCallback callback = mApp.fSessionData().mInstallCallbacks[0];
+    callback.mFunction(callback.mUserData);
+    EXPECT_TRUE(mApp.fSessionData().mStoreCatalogue);
+    for (const Ekr::tResourcePtr& script : {mApp.fUiScript(1), mApp.fUiScript(4)})
+    {
+        if (script)
+        {
+            script->fBlockUntilLoaded();
+        }
+    }
+}
+} // namespace
+} // namespace Gav

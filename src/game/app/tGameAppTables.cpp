@@ -1,0 +1,312 @@
+// What the application answers from its data tables: unit look-ups, the tracer and debris
+// records, combo values and the store catalogue.
+
+#include "game/app/tGameApp.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/localisation/tLocMgr.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/rtti/FixedClassIds.hpp"
+#include "game/flags/GameFlags.hpp"
+
+#include <string>
+
+namespace Gav
+{
+using namespace Ekr;
+
+namespace
+{
+tDevVarBool gTracersApplyTable("Gameplay_Tracers_ApplyTable", false);
+tDevVarBool gDebrisApplyTable("Gameplay_Debris_ApplyTable", false);
+tDevVarBool gPermaTracers("Resources_Perma_Tracers", true);
+
+constexpr s32 cUnitTypeColumn = 5;
+
+const lip::tDataTableFile* fTableFileOf(const tResourcePtr& resource)
+{
+    if (!resource)
+    {
+        return nullptr;
+    }
+    if (resource->fIsLoading())
+    {
+        resource->fBlockUntilLoaded();
+    }
+    return resource->fFileAs<lip::tDataTableFile>(Rtti::FixedId::tDataTableFile);
+}
+
+const lip::tDataTable* fFirstTable(const lip::tDataTableFile* file)
+{
+    return file != nullptr ? file->fTable(0) : nullptr;
+}
+
+// The cell as a path, whether the column holds paths or strings; null when it holds neither.
+tFilePathPtr fCellPath(const lip::tDataTable& table, u32 row, s32 column)
+{
+    const lip::tDataTableCellArray* cells = table.fColumn(column);
+    tFilePathPtr path;
+    if (cells != nullptr && !cells->fReadAs(row, path))
+    {
+        tStringPtr text;
+        if (cells->fReadAs(row, text) && !text.fNull())
+        {
+            path = tFilePathPtr(text.fCStr());
+        }
+    }
+    return path;
+}
+
+tLocalizedString fLocText(const char* id)
+{
+    return tLocMgr::fInstance().fLocString(tStringPtr(id));
+}
+} // namespace
+
+const lip::tDataTableFile* tGameApp::fKeptTable(u32 index) const
+{
+    return index < cKeptTableCount ? fTableFileOf(mKeptTables[index]) : nullptr;
+}
+
+void tGameApp::fSetKeptTable(u32 index, const tResourcePtr& resource)
+{
+    if (index < cKeptTableCount)
+    {
+        mKeptTables[index] = resource;
+    }
+}
+
+// Units ------------------------------------------------------------------------------------------
+
+tFilePathPtr tGameApp::fDataTableFilePath(const tStringPtr& unitId, const tStringPtr& table) const
+{
+    return fUnitPath(unitId, table, tUnitTables::cEntityColumn);
+}
+
+tFilePathPtr tGameApp::fUnitWaveIconPath(const tStringPtr& unitId, const tStringPtr& table) const
+{
+    if (unitId.fEmpty())
+    {
+        return tFilePathPtr("");
+    }
+    return fUnitPath(unitId, table, tUnitTables::cWaveIconColumn);
+}
+
+tFilePathPtr tGameApp::fUnitPath(const tStringPtr& unitId, const tStringPtr& table, s32 column) const
+{
+    return mSessionData->mUnitTables.fPath(unitId, table, column);
+}
+
+tStringPtr tGameApp::fUnitString(const tStringPtr& unitId, const tStringPtr& table, s32 column) const
+{
+    return mSessionData->mUnitTables.fString(unitId, table, column);
+}
+
+s32 tGameApp::fUnitInt(const tStringPtr& unitId, const tStringPtr& table, s32 column) const
+{
+    return mSessionData->mUnitTables.fInt(unitId, table, column);
+}
+
+Math::tVec2f tGameApp::fUnitPair(const tStringPtr& unitId, const tStringPtr& table, s32 column) const
+{
+    return mSessionData->mUnitTables.fPair(unitId, table, column);
+}
+
+s32 tGameApp::fUnitType(const tStringPtr& unitId, const tStringPtr& table) const
+{
+    if (mSessionData->mUnitTables.fRow(unitId, table) < 0)
+    {
+        return -1;
+    }
+    return UNIT_TYPEValueStringToEnum(fUnitString(unitId, table, cUnitTypeColumn));
+}
+
+tLocalizedString tGameApp::fUnitPurchaseText(const tStringPtr& unitId, const tStringPtr& table,
+                                             s32 cost) const
+{
+    if (mSessionData->mUnitTables.fRow(unitId, table) < 0)
+    {
+        return tLocalizedString::fEmptyString();
+    }
+    const std::string classId = std::string(unitId.fView()) + "_Class";
+    tLocalizedString text = fLocText(classId.c_str());
+    text.fJoinWithCString("\n");
+    text.fJoinWithLocString(fLocText(unitId.fCStr()));
+    text.fJoinWithCString("\n");
+    text.fJoinWithLocString(fLocText("Cost_NoFormat"));
+    text.fJoinWithCString((" " + std::to_string(cost)).c_str());
+    return text;
+}
+
+// Tracers, debris, combos --------------------------------------------------------------------
+
+void tGameApp::fRebuildTracerRecords()
+{
+    mTracerTable.fSetCount(0);
+    const lip::tDataTableFile* file = fTableFileOf(mSessionData->mTracerTables);
+    const lip::tDataTable* table = fFirstTable(file);
+    if (table == nullptr)
+    {
+        return;
+    }
+    for (u32 row = 0; row < table->fRowCount(); ++row)
+    {
+        tTracerRecordPtr record(new tTracerRecord);
+        record->fFill(*table, row);
+        record->fQueryTexture(fResourceDepot());
+        mTracerTable.fPushBack(record);
+    }
+    if (!gPermaTracers)
+    {
+        return;
+    }
+    // Every tracer texture of the set stays loaded.
+    for (u32 index = 0; index < file->fTableCount(); ++index)
+    {
+        const lip::tDataTable& tracers = *file->fTable(static_cast<s32>(index));
+        for (u32 row = 0; row < tracers.fRowCount(); ++row)
+        {
+            const tResourceId id =
+                fCompiledResourceId(Rtti::FixedId::tTextureFile, fCellPath(tracers, row, 0));
+            if (id.mClassId != 0)
+            {
+                tResourcePtr added;
+                fAddResource(added, id, false);
+            }
+        }
+    }
+}
+
+const tTracerRecord* tGameApp::fTracerRecord(u32 index)
+{
+    if (gTracersApplyTable)
+    {
+        fRebuildTracerRecords();
+    }
+    return index < mTracerTable.fCount() ? mTracerTable[index].fGetRawPtr() : nullptr;
+}
+
+void tGameApp::fRebuildDebrisRecords()
+{
+    const lip::tDataTable* table = fFirstTable(fKeptTable(cBreakablesTable));
+    for (u32 index = 0; index < cDebrisRecordCount; ++index)
+    {
+        mDebrisRecords[index] = tDebrisRecord();
+        if (table != nullptr)
+        {
+            mDebrisRecords[index].fFill(*table, index);
+        }
+    }
+}
+
+const tDebrisRecord* tGameApp::fDebrisRecord(u32 index)
+{
+    if (gDebrisApplyTable)
+    {
+        fRebuildDebrisRecords();
+    }
+    return index < cDebrisRecordCount ? &mDebrisRecords[index] : nullptr;
+}
+
+f32 tGameApp::fComboValue(u32 index) const
+{
+    const lip::tDataTable* table = fFirstTable(fKeptTable(cComboEnumValuesTable));
+    return table != nullptr ? table->fReadFloat(static_cast<s32>(index), 0) : 0.0f;
+}
+
+void tGameApp::fSetUnitUpgradeProgressionTable(const tFilePathPtr& path)
+{
+    const tResourceId id = fCompiledResourceId(Rtti::FixedId::tDataTableFile, path);
+    mKeptTables[cUpgradeProgressionTable] = id.mClassId != 0 ? fResourceDepot().fQuery(id) : tResourcePtr();
+}
+
+// Reloads and the store ------------------------------------------------------------------------
+
+bool tGameApp::fReloadChangedTables()
+{
+    bool reloaded = false;
+    const auto fReload = [&](const tResourcePtr& table)
+    {
+        // Only a loose file can change under the game: a table read from a package is left
+        // alone, as its time never matches a file on disk and it would be read every frame.
+        if (table && table->fHasData() &&
+            dynamic_cast<tFolderResourceProvider*>(table->fProvider()) != nullptr &&
+            table->fReloadIfChanged(true))
+        {
+            reloaded = true;
+        }
+    };
+    for (const tResourcePtr& table : mDataTables)
+    {
+        fReload(table);
+    }
+    for (const tResourcePtr& table : mKeptTables)
+    {
+        fReload(table);
+    }
+    fReload(mSessionData->mUnitTables.fResource());
+    fReload(mSessionData->mTracerTables);
+    if (reloaded)
+    {
+        fRebuildTracerRecords();
+        fRebuildDebrisRecords();
+    }
+    return reloaded;
+}
+
+void tGameApp::fRebuildStore()
+{
+    if (fResourceDepot().fIsQueryLogOpen())
+    {
+        return;
+    }
+    // The boxes the store shows: in the application's resources, not held here.
+    if (const lip::tDataTable* store = fFirstTable(fKeptTable(cStoreTable)))
+    {
+        const s32 column = store->fColIndex(tStringPtr("BoxEkrmlPath"));
+        for (u32 row = 0; row < store->fRowCount(); ++row)
+        {
+            const tResourceId id =
+                fCompiledResourceId(Rtti::FixedId::tSceneGraphFile, fCellPath(*store, row, column));
+            if (id.mClassId != 0)
+            {
+                tResourcePtr added;
+                fAddResource(added, id, false);
+            }
+        }
+    }
+
+    tRefCounterPtr<tResourceLoadGroup> catalogue(new tResourceLoadGroup);
+    mSessionData->mStoreCatalogue = catalogue;
+    if (const lip::tDataTable* heroes = fFirstTable(fKeptTable(cHerosTable)))
+    {
+        struct tHeroColumn
+        {
+            const char* mName;
+            Rtti::tClassId mType;
+        };
+        const tHeroColumn columns[] = {{"PreviewIcon", Rtti::FixedId::tTextureFile},
+                                       {"Ekrml", Rtti::FixedId::tSceneGraphFile},
+                                       {"LockedStoreEkrml", Rtti::FixedId::tSceneGraphFile}};
+        constexpr u32 cStorePriority = 4;
+        for (u32 row = 0; row < heroes->fRowCount(); ++row)
+        {
+            for (const tHeroColumn& column : columns)
+            {
+                const tResourceId id = fCompiledResourceId(
+                    column.mType, fCellPath(*heroes, row, heroes->fColIndex(tStringPtr(column.mName))));
+                const tResourcePtr resource = id.mClassId != 0 ? fResourceDepot().fQuery(id) : tResourcePtr();
+                if (resource)
+                {
+                    resource->fLoad(cStorePriority);
+                    catalogue->fAdd(resource);
+                }
+            }
+        }
+    }
+    catalogue->fLoadAll();
+}
+} // namespace Gav
