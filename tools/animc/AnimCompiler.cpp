@@ -743,8 +743,6 @@ bool fCompilePack(const std::vector<tLine>& lines, std::vector<u8>& image, std::
 
 // ---- Motion maps ----
 
-constexpr std::size_t cMaxNesting = 256;
-
 struct tSourceTrack
 {
     enum class tKind
@@ -890,9 +888,10 @@ bool fCompileMotionMap(const std::vector<tLine>& lines, std::vector<u8>& image, 
         {
             return parser.fFail(line, "a motion map has one root node");
         }
-        if (open.size() >= cMaxNesting)
+        if (open.size() >= tMotionMapFile::cMaxDepth)
         {
-            return parser.fFail(line, "nodes nest at most " + std::to_string(cMaxNesting) + " deep");
+            return parser.fFail(line,
+                                "nodes nest at most " + std::to_string(tMotionMapFile::cMaxDepth) + " deep");
         }
         tSourceTrack track;
         if (directive == "stack")
@@ -1107,9 +1106,10 @@ bool fCompileAniMap(const std::vector<tLine>& lines, std::vector<u8>& image, std
                 return parser.fFail(line, directive == "when" ? "'when' opens under a mapping or an 'is'"
                                                               : "'is' opens under a 'when'");
             }
-            if (open.size() >= cMaxNesting)
+            if (open.size() >= tAniMapFile::cMaxDepth)
             {
-                return parser.fFail(line, "nodes nest at most " + std::to_string(cMaxNesting) + " deep");
+                return parser.fFail(line,
+                                    "nodes nest at most " + std::to_string(tAniMapFile::cMaxDepth) + " deep");
             }
             if (line.mWords.size() != 2)
             {

@@ -13,14 +13,19 @@ namespace lip
 {
 const tAniMapFile::tMapping* tAniMapFile::fFindMapping(const tStringPtr& name) const noexcept
 {
-    if (name.fNull())
+    return name.fNull() ? nullptr : fFindMapping(name.fId());
+}
+
+const tAniMapFile::tMapping* tAniMapFile::fFindMapping(u32 nameId) const noexcept
+{
+    if (nameId == 0)
     {
         return nullptr;
     }
     for (const tMapping& mapping : mMappings)
     {
         const tLoadInPlaceStringPtr* mappingName = mapping.mName.get();
-        if (mappingName != nullptr && mappingName->fStringId() == name.fId())
+        if (mappingName != nullptr && mappingName->fStringId() == nameId)
         {
             return &mapping;
         }
@@ -43,6 +48,8 @@ bool tAniMapFile::fIsSound() const noexcept
     {
         const tContextSwitch* mNode;
         bool mIsContextNode;
+        // Selection walks the tree recursively.
+        u32 mDepth;
     };
     std::unordered_set<const tContextSwitch*> seen;
     std::vector<tPending> pending;
@@ -57,13 +64,14 @@ bool tAniMapFile::fIsSound() const noexcept
         }
         if (mapping.mRoot.get() != nullptr)
         {
-            pending.push_back({mapping.mRoot.get(), false});
+            pending.push_back({mapping.mRoot.get(), false, 1});
         }
         while (!pending.empty())
         {
             const tPending node = pending.back();
             pending.pop_back();
-            if (!seen.insert(node.mNode).second || (node.mIsContextNode && node.mNode->mIndex >= contexts))
+            if (!seen.insert(node.mNode).second || node.mDepth > cMaxDepth ||
+                (node.mIsContextNode && node.mNode->mIndex >= contexts))
             {
                 return false;
             }
@@ -73,7 +81,7 @@ bool tAniMapFile::fIsSound() const noexcept
                 {
                     return false;
                 }
-                pending.push_back({branch.get(), !node.mIsContextNode});
+                pending.push_back({branch.get(), !node.mIsContextNode, node.mDepth + 1});
             }
             for (const Ptr<tAnimRef>& leaf : node.mNode->mLeaves)
             {

@@ -7,7 +7,8 @@
 // node's leaves are its fallback. Used where it lies in the loaded image.
 //
 // Loading refuses a map whose context indices leave mContexts, whose trees reach a node twice
-// (a cycle or a shared node), or whose child and candidate lists hold null entries.
+// (a cycle or a shared node) or are deeper than cMaxDepth, or whose child and candidate lists
+// hold null entries.
 
 #include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
 #include "engine/resource/lip/tLoadInPlaceReferences.hpp"
@@ -21,6 +22,9 @@ namespace lip
 {
 struct tAniMapFile
 {
+    // The deepest selection tree loading accepts (a mapping's root is at depth 1).
+    static constexpr u32 cMaxDepth = 256;
+
     struct tContextRef
     {
         // The enumeration the context stands for: game code finds the context by it.
@@ -63,6 +67,8 @@ struct tAniMapFile
 
     // The first mapping of that name, or null.
     const tMapping* fFindMapping(const tStringPtr& name) const noexcept;
+    // The same by the name's interned id (0: none).
+    const tMapping* fFindMapping(u32 nameId) const noexcept;
     // The pack resource a candidate names, once the map has asked for its packs; else null.
     tResource* fPackResource(const tAnimRef& ref) const noexcept;
 

@@ -4,6 +4,7 @@
 #include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Ekr
@@ -20,16 +21,17 @@ bool tMotionMapFile::fIsSound() const noexcept
     u32 blends = 0;
     u32 leaves = 0;
     std::unordered_set<const tTrack*> seen;
-    std::vector<const tTrack*> pending;
+    // Each node with its depth: the instance builds the tree recursively.
+    std::vector<std::pair<const tTrack*, u32>> pending;
     if (mRoot.get() != nullptr)
     {
-        pending.push_back(mRoot.get());
+        pending.push_back({mRoot.get(), 1});
     }
     while (!pending.empty())
     {
-        const tTrack* track = pending.back();
+        const auto [track, depth] = pending.back();
         pending.pop_back();
-        if (!seen.insert(track).second)
+        if (!seen.insert(track).second || depth > cMaxDepth)
         {
             return false;
         }
@@ -50,7 +52,7 @@ bool tMotionMapFile::fIsSound() const noexcept
             {
                 return false;
             }
-            pending.push_back(child.get());
+            pending.push_back({child.get(), depth + 1});
         }
     }
     return stacks == mNumStackTracks && blends == mNumBlendTracks && leaves == mNumAnimTracks;

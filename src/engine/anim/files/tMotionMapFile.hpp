@@ -6,8 +6,9 @@
 // Used where it lies in the loaded image; the motion-map instance builds live tracks from it.
 //
 // Loading refuses a tree the instance cannot build safely: a node reached twice (a cycle or a
-// shared child), a missing child, a random group index past the group count, or node counts
-// other than the tree's (the instance sizes its arrays from them once and never grows them).
+// shared child), a missing child, a tree deeper than cMaxDepth, a random group index past the
+// group count, or node counts other than the tree's (the instance sizes its arrays from them
+// once and never grows them).
 
 #include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
 #include "engine/resource/lip/tLoadInPlaceReferences.hpp"
@@ -21,6 +22,8 @@ namespace lip
 struct tMotionMapFile
 {
     static constexpr u16 cNoRandomGroup = 0xFFFF;
+    // The deepest tree loading accepts (the root is at depth 1).
+    static constexpr u32 cMaxDepth = 256;
 
     struct tAnimTrackData
     {

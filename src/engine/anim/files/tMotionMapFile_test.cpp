@@ -203,6 +203,26 @@ TEST(MotionMapFile, FaultySourcesNameTheirLine)
         EXPECT_FALSE(Tools::fCompileAnimSource(c.mSource, image, error)) << c.mSource;
         EXPECT_EQ(error.rfind(c.mError, 0), 0u) << c.mSource << " gave: " << error;
     }
+
+    // The deepest tree loading takes compiles and loads; one more level does not compile.
+    std::string deep = "motionmap\n";
+    for (u32 i = 0; i < tMotionMapFile::cMaxDepth; ++i)
+    {
+        deep += "stack\n";
+    }
+    std::string closed = deep;
+    for (u32 i = 0; i < tMotionMapFile::cMaxDepth; ++i)
+    {
+        closed += "end\n";
+    }
+    const tMotionMapImage deepest(fCompile(closed), lip::cMotionMapFileType);
+    EXPECT_EQ(deepest.fResult(), lip::tLoadResult::cOk);
+    {
+        std::vector<u8> image;
+        std::string error;
+        EXPECT_FALSE(Tools::fCompileAnimSource(deep + "stack\n", image, error));
+        EXPECT_NE(error.find("nodes nest at most 256 deep"), std::string::npos) << error;
+    }
 }
 
 class MotionMapResource : public ::testing::Test, public AnimTest::tAnimDepot
