@@ -3,6 +3,7 @@
 #include "engine/anim/files/tAnimPackFile.hpp"
 #include "engine/anim/keyframe/tKeyFrameTrack.hpp"
 #include "engine/anim/keyframe/tTrackInput.hpp"
+#include "engine/anim/motionmap/tMotionMapTree.hpp"
 #include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
 #include "engine/scene/events/LogicEventScriptExports.hpp"
 #include "engine/scene/files/tEntityDefProperties.hpp"
@@ -228,5 +229,6 @@ void fRegisterAnimation() noexcept
     tScriptVm::fSetEngineExporter(tScriptVm::cExportKeyFrameTrack, &fExportKeyFrameTrack);
     lip::fSetBoneAttachHook(&fAttachEntityToBone);
     tAnimatable::fSetSkeletonMaker(&fMakeSkeleton);
+    tAnimatable::fSetMotionMapBuilder(&fBuildMotionMapAt);
 }
 } // namespace Ekr::Anim

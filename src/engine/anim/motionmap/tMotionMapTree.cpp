@@ -4,7 +4,11 @@
 #include "engine/anim/keyframe/tKeyFrameTrack.hpp"
 #include "engine/anim/motionmap/tRandomChoiceTrack.hpp"
 #include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/math/tRandom.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/scene/files/SceneDepot.hpp"
 
 #include <cmath>
 #include <vector>
@@ -372,6 +376,41 @@ tMotionMapTree::tMotionMapTree(const tMotionMapFile& motionMap, const tAniMapFil
 }
 
 tMotionMapTree::~tMotionMapTree() = default;
+
+void tMotionMapTree::fHoldResources(const tResourcePtr& motionMap, const tResourcePtr& aniMap)
+{
+    mMotionMapResource = motionMap;
+    mAniMapResource = aniMap;
+}
+
+tRefCounterPtr<tMotionMapInstance> fBuildMotionMap(const tResourcePtr& motionMap, const tResourcePtr& aniMap,
+                                                   tSceneSkeleton& skeleton)
+{
+    const lip::tMotionMapFile* motionMapFile = fLoadedMotionMapFile(motionMap.fGetRawPtr());
+    const lip::tAniMapFile* aniMapFile = fLoadedAniMapFile(aniMap.fGetRawPtr());
+    if (motionMapFile == nullptr || aniMapFile == nullptr)
+    {
+        return {};
+    }
+    // The animation system makes every skeleton the scene holds.
+    tRefCounterPtr<tMotionMapTree> tree(
+        new tMotionMapTree(*motionMapFile, *aniMapFile, static_cast<tAnimatedSkeleton&>(skeleton)));
+    tree->fHoldResources(motionMap, aniMap);
+    return tRefCounterPtr<tMotionMapInstance>(tree.fGetRawPtr());
+}
+
+tRefCounterPtr<tMotionMapInstance> fBuildMotionMapAt(const std::string& motionMapPath,
+                                                     const std::string& aniMapPath, tSceneSkeleton& skeleton)
+{
+    tResourceDepot* depot = fSceneDepot();
+    if (depot == nullptr)
+    {
+        return {};
+    }
+    // Queried, not loaded: the files come with the object's resources.
+    return fBuildMotionMap(depot->fQuery(fResourceIdFromPath(tFilePathPtr(motionMapPath))),
+                           depot->fQuery(fResourceIdFromPath(tFilePathPtr(aniMapPath))), skeleton);
+}
 
 void tMotionMapTree::fBuild(const tMotionMapFile::tTrack* node, tBlendTrack& parent, bool atRoot,
                             tBlendSlot* parentSlot, bool oneShot)

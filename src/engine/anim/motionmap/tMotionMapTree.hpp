@@ -14,7 +14,11 @@
 #include "engine/anim/files/tMotionMapFile.hpp"
 #include "engine/anim/tracks/tBlendTrack.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/world/tMotionMapInstance.hpp"
+#include "engine/scene/world/tSceneSkeleton.hpp"
+
+#include <string>
 
 namespace Ekr
 {
@@ -127,6 +131,9 @@ public:
     tAnimSlot& fAnimSlot(u32 i) noexcept { return mAnimSlots[i]; }
     u32* fRandomGroups() noexcept { return mRandomGroups.fCount() != 0 ? mRandomGroups.fBegin() : nullptr; }
 
+    // Keeps the resources of the files the tree reads loaded while it lives.
+    void fHoldResources(const tResourcePtr& motionMap, const tResourcePtr& aniMap);
+
 private:
     void fBuild(const lip::tMotionMapFile::tTrack* node, tBlendTrack& parent, bool atRoot,
                 tBlendSlot* parentSlot, bool oneShot);
@@ -138,6 +145,16 @@ private:
     tGrowableArray<tAnimSlot> mAnimSlots;
     tGrowableArray<u32> mRandomGroups;
     tRefCounterPtr<tAnimatedSkeleton> mSkeleton;
+    tResourcePtr mMotionMapResource;
+    tResourcePtr mAniMapResource;
 };
+
+// The tree of two loaded files on the skeleton (one the animation system made), holding both
+// resources; null when either file is not loaded.
+tRefCounterPtr<tMotionMapInstance> fBuildMotionMap(const tResourcePtr& motionMap, const tResourcePtr& aniMap,
+                                                   tSceneSkeleton& skeleton);
+// The animatable's builder: the same for two compiled paths of the scene's depot.
+tRefCounterPtr<tMotionMapInstance> fBuildMotionMapAt(const std::string& motionMapPath,
+                                                     const std::string& aniMapPath, tSceneSkeleton& skeleton);
 } // namespace Anim
 } // namespace Ekr

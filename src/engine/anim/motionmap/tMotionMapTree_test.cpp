@@ -4,9 +4,12 @@
 #include "engine/anim/keyframe/tKeyFrameTrack.hpp"
 #include "engine/anim/motionmap/tRandomChoiceTrack.hpp"
 #include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
+#include "engine/scene/files/SceneDepot.hpp"
+#include "engine/scene/world/tAnimatable.hpp"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -274,6 +277,68 @@ TEST_F(MotionMapTree, AOneShotEndIsReportedOncePerEnd)
     run(13);
     EXPECT_EQ(goal.mEnds, 4u);
     fire.fRemoveListener(&goal);
+}
+
+class AnimatableMotionMap : public MotionMapTree
+{
+protected:
+    AnimatableMotionMap()
+    {
+        fSetSceneDepot(&mDepot);
+        tAnimatable::fSetMotionMapBuilder(&fBuildMotionMapAt);
+    }
+    ~AnimatableMotionMap() override
+    {
+        mAnimatable.fOnDelete();
+        tAnimatable::fSetMotionMapBuilder(nullptr);
+        fSetSceneDepot(nullptr);
+    }
+
+    tAnimatable mAnimatable;
+};
+
+TEST_F(AnimatableMotionMap, LoadMotionMapBuildsOnTheSkeletonOrKeepsWhatItHad)
+{
+    EXPECT_FALSE(mAnimatable.fLoadMotionMap("units/prop.momap", "units/prop.animap")) << "no skeleton yet";
+    EXPECT_EQ(mAnimatable.fMotionMapInstance(), nullptr);
+
+    mAnimatable.fSetSkeleton(mSkeleton.fGetRawPtr());
+    mSkeleton->fPushTrack(new AnimTest::tConstantTrack(AnimTest::fMoved(1), AnimTest::fInstantDesc()));
+    // Source and compiled paths name the same files.
+    ASSERT_TRUE(mAnimatable.fLoadMotionMap("units/prop.momap", "units/prop.animapb"));
+    tMotionMapInstance* first = mAnimatable.fMotionMapInstance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->fFindBlendInput(tStringPtr("Fire")), nullptr);
+    EXPECT_EQ(mSkeleton->fRootTrack().fChildren().fCount(), 1u) << "the stack replaces what was pushed";
+
+    // Again: the new tree replaces the old one's tracks.
+    ASSERT_TRUE(mAnimatable.fLoadMotionMap("units/prop.momapb", "units/prop.animap"));
+    EXPECT_NE(mAnimatable.fMotionMapInstance(), first);
+    EXPECT_EQ(mSkeleton->fRootTrack().fChildren().fCount(), 1u);
+
+    // A file that is not loaded builds nothing and keeps the instance.
+    tMotionMapInstance* second = mAnimatable.fMotionMapInstance();
+    fWriteSource("units/other.momapb", cMotionMap);
+    EXPECT_FALSE(mAnimatable.fLoadMotionMap("units/other.momap", "units/prop.animap"));
+    EXPECT_EQ(mAnimatable.fMotionMapInstance(), second);
+}
+
+TEST_F(AnimatableMotionMap, TheAnimateStepTicksTheInstanceBeforeTheSkeleton)
+{
+    mAnimatable.fSetSkeleton(mSkeleton.fGetRawPtr());
+    ASSERT_TRUE(mAnimatable.fLoadMotionMap("units/prop.momap", "units/prop.animap"));
+    tMotionMapInstance& instance = *mAnimatable.fMotionMapInstance();
+    f32 move = 0.8f;
+    instance.fFindBlendInput(tStringPtr("Move"))->mValueSource = &move;
+    mAnimatable.fAnimate(0.1f);
+    tMotionMapTree& tree = static_cast<tMotionMapTree&>(instance);
+    EXPECT_FLOAT_EQ(tree.fAnimSlot(1).fTrack()->fBlendScale(), 1.0f) << "Run shows at Move's b";
+
+    // A motion state the (absent) motion-map object lacks is still recorded.
+    mAnimatable.fExecuteMotionState(tStringPtr("Jump"), tScriptObject());
+    std::ostringstream text;
+    mAnimatable.fDebugText(text);
+    EXPECT_EQ(text.str().rfind("MoState: Jump\n", 0), 0u) << text.str();
 }
 
 // Candidates that write nothing: only the choice is looked at.
