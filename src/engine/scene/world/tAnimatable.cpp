@@ -54,18 +54,19 @@ bool tAnimatable::fLoadMotionMap(std::string_view motionMapPath, std::string_vie
     return true;
 }
 
-void tAnimatable::fExecuteMotionState(const tStringPtr& name, const tScriptObject& parameters)
+bool tAnimatable::fExecuteMotionState(const tStringPtr& name, const tScriptObject& parameters)
 {
+    if (name.fNull())
+    {
+        return false;
+    }
     const tScriptFunction state(mMotionMap, name.fCStr());
     if (state.fIsNull())
     {
         fDumpScriptCallStack();
     }
     mMotionState = name;
-    if (!state.fIsNull())
-    {
-        state.fCall(parameters);
-    }
+    return !state.fIsNull() && state.fCall(parameters);
 }
 
 tAnimatable::~tAnimatable() = default;

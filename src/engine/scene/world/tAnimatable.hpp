@@ -80,14 +80,14 @@ public:
     // Without both files, a skeleton or a builder nothing is built, the instance before is
     // kept, a line is logged and the result is false.
     bool fLoadMotionMap(std::string_view motionMapPath, std::string_view aniMapPath);
-    // "ExecuteMotionState": the motion-map object's method of that name called on it with the
-    // parameters; the name becomes the motion state run last even when the method is missing,
-    // which dumps the script call stack and calls nothing.
-    void fExecuteMotionState(const tStringPtr& name, const tScriptObject& parameters);
-
     const tScriptObject& fMotionMap() const noexcept { return mMotionMap; }
     void fSetMotionMap(const tScriptObject& motionMap) { mMotionMap = motionMap; }
     const tStringPtr& fMotionState() const noexcept { return mMotionState; }
+    // Runs the motion state of that name ("ExecuteMotionState"): the motion map's method, called
+    // on the map with the parameters as its one argument (null when none are given). The name
+    // becomes the motion state run last even when the map does not know it; that dumps the
+    // script call stack and runs nothing. False then, or when the call fails.
+    bool fExecuteMotionState(const tStringPtr& name, const tScriptObject& parameters = tScriptObject());
     void fSetMotionState(const tStringPtr& name) { mMotionState = name; }
     Anim::tMotionMapInstance* fMotionMapInstance() const noexcept { return mMotionMapInstance.fGetRawPtr(); }
     void fSetMotionMapInstance(Anim::tMotionMapInstance* instance) { mMotionMapInstance = instance; }
