@@ -140,13 +140,14 @@ private:
     // Counters to 0, every leaf selected (forced), every input given its value again.
     void fInitialise();
 
+    // Declared first, released last: the slots' tracks read the files.
+    tResourcePtr mMotionMapResource;
+    tResourcePtr mAniMapResource;
     const lip::tAniMapFile& mAniMap;
     tGrowableArray<tBlendSlot> mBlendSlots;
     tGrowableArray<tAnimSlot> mAnimSlots;
     tGrowableArray<u32> mRandomGroups;
     tRefCounterPtr<tAnimatedSkeleton> mSkeleton;
-    tResourcePtr mMotionMapResource;
-    tResourcePtr mAniMapResource;
 };
 
 // The tree of two loaded files on the skeleton (one the animation system made), holding both
