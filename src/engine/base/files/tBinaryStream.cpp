@@ -67,6 +67,14 @@ void tBinaryStream::fWrite(const void* source, u32 bytes) noexcept
     std::memcpy(mWritten.fBegin() + count, source, bytes);
 }
 
+void tBinaryStream::fSeal(tSealRoutine seal)
+{
+    tGrowableArray<u8> sealed;
+    seal(mWritten, sealed);
+    mWritten.fSwap(sealed);
+    sealed.fDeleteArray();
+}
+
 void fWriteArchiveHeader(tBinaryStream& stream) noexcept
 {
     stream.fWrite(&stream.mPlatform, 1);
