@@ -27,6 +27,7 @@
 #include "game/app/tGamePostEffects.hpp"
 #include "game/app/tDebrisRecord.hpp"
 #include "game/app/tLevelLoadState.hpp"
+#include "game/app/tRewindSave.hpp"
 #include "game/app/tTracerRecord.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tLevelLoadInfo.hpp"
@@ -405,6 +406,30 @@ public:
     // The canvas frame the save indicator goes into: the status layer, null before the screen.
     Ekr::tScriptInstanceRef<Ekr::Gui::tCanvasFrame> fSaveUIFrame();
 
+    // Rewind points ----------------------------------------------------------------------------
+    // One temporary save per wave of a level: "temp_save_" "mp_" for a co-op, versus or
+    // networked level, then "_", the wave and ".bin", in the save container below.
+    static std::string fRewindSaveName(Ekr::s32 wave, const tGameMode& mode);
+    static constexpr const char16_t* cRewindSaveTitle = u"QuickieSave";
+    // Writes the rewind point of a wave: not for a wave at or below the last point's, nor at all
+    // with `onlyIfNew` once a point exists; only in the development and campaign map types.
+    void fSaveRewindPoint(Ekr::s32 wave, bool onlyIfNew);
+    // Rewinds the user's level to a wave: a wave beyond the last point reloads the level.
+    void fRewind(const Ekr::tUser* user, Ekr::s32 wave);
+    // Reads a rewind save and makes its level the next one to load (the rewind point's wave
+    // as its highest, the briefing skipped); `out` receives the record. A save of another
+    // version, or one that does not read whole, is refused (false) and changes nothing.
+    bool fRestoreFromSave(tLevelLoadInfo& out, Ekr::tBinaryStream& reader);
+    // The save held for the level being loaded from it; null otherwise.
+    const tRewindSavePtr& fSaveGameBeingLoaded() const noexcept { return mSaveGameBeingLoaded; }
+    // The preview of a wave's rewind point; null for an index outside the list or a wave
+    // without a point.
+    tRewindPreview* fRewindPreview(Ekr::s32 index) const noexcept;
+    Ekr::u32 fRewindPreviewCount() const noexcept { return mRewindSaves.fCount(); }
+    // Once a level loaded from a rewind save has spawned: its level objects are put back and
+    // the save is released.
+    void fApplySaveGameBeingLoaded();
+
     // Players ----------------------------------------------------------------------------------
     tPlayer* fPlayer(Ekr::u32 index) const noexcept;
     void fAddPlayer(const tPlayerPtr& player) { mPlayers.fPushBack(player); }
@@ -498,6 +523,8 @@ private:
     Ekr::tResourcePtr mDataTables[cDataTableCount];
     tLevelLoadInfo mCurrentLevelLoadInfo;
     tLevelLoadInfo mNextLevelLoadInfo;
+    Ekr::tGrowableArray<tRewindPreviewPtr> mRewindSaves;
+    tRewindSavePtr mSaveGameBeingLoaded;
     Ekr::s32 mCurrentDifficulty = 1;
     // Per team, which of its players decides its country; chosen at each level start.
     Ekr::s32 mThemePlayerPicks[cTeamCount] = {0, 0, 0};

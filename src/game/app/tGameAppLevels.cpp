@@ -453,6 +453,7 @@ void tGameApp::fEndLevelSpawn()
     {
         mCurrentLevel->fPrepareLevel();
     }
+    fApplySaveGameBeingLoaded();
 }
 
 void tGameApp::fLevelReady()

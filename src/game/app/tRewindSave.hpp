@@ -112,6 +112,28 @@ public:
     tRewindSaveData mData;
 };
 
+using tRewindSavePtr = Ekr::tRefCounterPtr<tRewindSave>;
+
+// What the rewind menu shows of a rewind point before it is loaded.
+struct tRewindPreviewTurret
+{
+    Ekr::tStringPtr mUnitId;
+    Ekr::Math::tVec3f mPosition;
+    Ekr::tStringPtr mCountry;
+};
+
+class tRewindPreview : public Ekr::tRefCounter
+{
+public:
+    virtual ~tRewindPreview() = default;
+    Ekr::s32 mMoney = 0;
+    // -1 when the game has one player.
+    Ekr::s32 mMoneyPlayer2 = -1;
+    Ekr::s32 mTickets = 0;
+    Ekr::tGrowableArray<tRewindPreviewTurret> mTurrets;
+};
+using tRewindPreviewPtr = Ekr::tRefCounterPtr<tRewindPreview>;
+
 // Writes the header (platform 9, then `headerByte`) and the record; true while the stream has
 // not failed.
 bool fWriteRewindSave(Ekr::tBinaryStream& stream, const tRewindSaveData& data, Ekr::u8 headerByte = 0);
