@@ -823,6 +823,7 @@ void tGameApp::fTickApp()
     }
     fTickStreamingInstall();
     fCheckForPlayerJoin();
+    fLeaveStep();
     mSessionData->mPlatformLaunch.fAdvance();
     if (gContentPackagesEnable)
     {

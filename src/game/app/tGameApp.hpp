@@ -18,6 +18,7 @@
 #include "engine/app/tGameAppBase.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/math/tAabb.hpp"
+#include "engine/math/tRect.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/resource/tables/tDataTableViewBase.hpp"
 #include "engine/resource/save/tSaveTask.hpp"
@@ -438,6 +439,44 @@ public:
     tPlayer* fGetPlayerByUser(const Ekr::tUser* user) const noexcept;
     // One local user has joined as the front-end player: starts a level that waited for one.
     void fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user);
+    // Look-ups over the players, in list order: -1 or null when nothing matches.
+    Ekr::s32 fWhichPlayer(const Ekr::tUser* user) const noexcept;
+    Ekr::s32 fPlayerIndex(const tPlayer* player) const noexcept;
+    tPlayer* fPlayerByPlayerId(Ekr::s32 id) const noexcept;
+    tPlayer* fPlayerByCountry(const Ekr::tStringPtr& country) const noexcept;
+    // The first local player other than the front-end player; null with fewer than two players.
+    tPlayer* fSecondaryPlayer() const noexcept;
+    // Appends every player of the team, in order.
+    void fTeamPlayers(Ekr::s32 team, Ekr::tGrowableArray<tPlayer*>& out) const;
+    void fRemovePlayer(const tPlayer* player);
+    // Releases every player that is not a local user; the rest keep their order.
+    void fKeepOnlyLocalPlayers();
+
+    // One screen shared by the local players, one of whom controls it.
+    void fSetSingleScreenCoop(bool on);
+    bool fSingleScreenCoop() const noexcept { return mSingleScreenCoop != 0; }
+    // Clamped to the players there are.
+    void fSetSingleScreenControlIndex(Ekr::s32 index);
+    Ekr::s32 fSingleScreenControlIndex() const noexcept { return mSingleScreenControlIndex; }
+    tPlayer* fSingleScreenControlPlayer() const noexcept;
+
+    // Asks local player `index` (below 32) to leave; the leave step lets one go per frame, player
+    // 0 only once no save is pending (then every player is reset).
+    void fForcePlayerLeave(Ekr::u32 index);
+    Ekr::u32 fForceLeaveMask() const noexcept { return mForceLeaveMask; }
+    void fLeaveStep();
+    void fSetMaxLocalUsers(Ekr::u32 count) noexcept { mMaxLocalUsers = count; }
+
+    // The viewport rectangles for one or two local players from the screen's full rectangle:
+    // two share it at 0.5 along its second and fourth numbers, or along its first and third
+    // with `Game_SplitHorizontal`.
+    struct tViewportSplit
+    {
+        Ekr::Math::tRect mFirst;
+        Ekr::Math::tRect mSecond;
+    };
+    static tViewportSplit fSplitViewports(const Ekr::Math::tRect& full, bool horizontal) noexcept;
+    static bool fSplitHorizontal() noexcept;
 
     // The processors the sound engine's threads run on: the second, or the third once there are
     // two or more.
@@ -497,6 +536,9 @@ private:
     Ekr::u32 mJoiningPlayerReady = 0;
     Ekr::u32 mLocalPlayerCount = 0;
     Ekr::u32 mMaxLocalUsers = 0;
+    Ekr::u32 mForceLeaveMask = 0;
+    Ekr::u32 mSingleScreenCoop = 0;
+    Ekr::s32 mSingleScreenControlIndex = 0;
     Ekr::u32 mPlayerLeavingEnabled = 0;
     Ekr::u32 mCheckForPlayerJoinInput = 0;
     Ekr::u32 mLevelSwitchPending = 0;
