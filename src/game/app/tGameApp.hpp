@@ -466,6 +466,8 @@ public:
     Ekr::u32 fForceLeaveMask() const noexcept { return mForceLeaveMask; }
     void fLeaveStep();
     void fSetMaxLocalUsers(Ekr::u32 count) noexcept { mMaxLocalUsers = count; }
+    // Back to one front-end player with a fresh user; the players held before go.
+    void fResetPlayers();
 
     // The viewport rectangles for one or two local players from the screen's full rectangle:
     // two share it at 0.5 along its second and fourth numbers, or along its first and third
@@ -514,7 +516,6 @@ private:
     void fWaitForLocalUser();
     // The per-frame join check: a local user who presses start joins.
     void fCheckForPlayerJoin();
-    void fResetPlayers();
     // The content-package steps: the digest of a file of the user-data folder, and the mount
     // of a listed package.
     bool fContentFileMatches(const Ekr::tFilePathPtr& folder, const std::string& name, const Ekr::u8* digest);

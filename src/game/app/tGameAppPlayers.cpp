@@ -128,8 +128,9 @@ void tGameApp::fSetSingleScreenCoop(bool on)
 
 void tGameApp::fSetSingleScreenControlIndex(s32 index)
 {
-    const s32 last = static_cast<s32>(mPlayers.fCount()) - 1;
-    mSingleScreenControlIndex = std::max(0, std::min(index, last));
+    // Compared unsigned: a negative index takes the last player.
+    const u32 last = mPlayers.fCount() - 1;
+    mSingleScreenControlIndex = static_cast<s32>(std::min(static_cast<u32>(index), last));
 }
 
 tPlayer* tGameApp::fSingleScreenControlPlayer() const noexcept

@@ -35,7 +35,7 @@ TEST(tGameAppPlayers, LookUpsSecondaryPlayerAndTheControlIndex)
     app.fSetSingleScreenControlIndex(5);
     EXPECT_EQ(app.fSingleScreenControlIndex(), 2) << "three players";
     app.fSetSingleScreenControlIndex(-3);
-    EXPECT_EQ(app.fSingleScreenControlIndex(), 0);
+    EXPECT_EQ(app.fSingleScreenControlIndex(), 2) << "compared unsigned";
     app.fSetSingleScreenControlIndex(1);
     app.fSetSingleScreenCoop(true);
     EXPECT_EQ(app.fSingleScreenControlIndex(), 0) << "a switch resets the index";

@@ -1,5 +1,5 @@
 // What scripts reach of the application through "GameApp": the level requests, the timed
-// callbacks, the level's kept resources and the unit-table look-ups.
+// callbacks, the level's kept resources, the unit-table look-ups, the players and rewinds.
 
 #include "game/app/tGameApp.hpp"
 
@@ -92,11 +92,84 @@ void fScriptSetUnitUpgradeProgressionTable(tGameApp* app, const Ekr::tFilePathPt
 {
     app->fSetUnitUpgradeProgressionTable(path);
 }
+// Players: script holds each through its one instance, cut off when the player goes.
+tPlayer* fScriptFrontEndPlayer(tGameApp* app)
+{
+    return app->fFrontEndPlayer();
+}
+
+tPlayer* fScriptSecondaryPlayer(tGameApp* app)
+{
+    return app->fSecondaryPlayer();
+}
+
+Ekr::s32 fScriptPlayerCount(tGameApp* app)
+{
+    return static_cast<Ekr::s32>(app->fPlayers().fCount());
+}
+
+tPlayer* fScriptGetPlayer(tGameApp* app, Ekr::s32 index)
+{
+    return index < 0 ? nullptr : app->fPlayer(static_cast<Ekr::u32>(index));
+}
+
+Ekr::s32 fScriptWhichPlayer(tGameApp* app, Ekr::tUser* user)
+{
+    return app->fWhichPlayer(user);
+}
+
+tPlayer* fScriptGetPlayerByUser(tGameApp* app, Ekr::tUser* user)
+{
+    return app->fGetPlayerByUser(user);
+}
+
+void fScriptRewind(tGameApp* app, Ekr::tUser* user, Ekr::s32 wave)
+{
+    app->fRewind(user, wave);
+}
+
+Ekr::s32 fScriptHighestRewindableWaveIndex(tGameApp* app)
+{
+    return app->fCurrentLevelLoadInfo().mHighestRewindableWaveIndex;
+}
+
+Ekr::s32 fScriptSingleScreenCoopGet(tGameApp& app)
+{
+    return app.fSingleScreenCoop() ? 1 : 0;
+}
+
+void fScriptSingleScreenCoopSet(tGameApp& app, Ekr::s32 on)
+{
+    app.fSetSingleScreenCoop(on != 0);
+}
+
+Ekr::s32 fScriptSingleScreenControlIndexGet(tGameApp& app)
+{
+    return app.fSingleScreenControlIndex();
+}
+
+void fScriptSingleScreenControlIndexSet(tGameApp& app, Ekr::s32 index)
+{
+    app.fSetSingleScreenControlIndex(index);
+}
+
+Ekr::tUser* fScriptPlayerUser(tPlayer* player)
+{
+    return player->fUserPtr();
+}
+
+Ekr::s32 fScriptPlayerTeam(tPlayer* player)
+{
+    return player->fTeam();
+}
 } // namespace
 
 void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     tGameAppBase::fExportScriptInterface(vm);
+    Ekr::tScriptClass<tPlayer, Ekr::tScriptNoConstructor<tPlayer>> player(vm.fVm());
+    player.fFunc("User", &fScriptPlayerUser).fFunc("Team", &fScriptPlayerTeam);
+    vm.fRootTable().fBind("Player", player);
     Ekr::tScriptDerivedClass<tGameApp, Ekr::tGameAppBase, Ekr::tScriptNoConstructor<tGameApp>> app(vm.fVm());
     app.fSquirrelFunc("LoadLevel", &fScriptLoadLevel)
         .fSquirrelFunc("AddTimedCallback", &fScriptAddTimedCallback)
@@ -106,7 +179,18 @@ void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fFunc("AddLevelResource", &fScriptAddLevelResource)
         .fFunc("UnitWaveIconPath", &fScriptUnitWaveIconPath)
         .fFunc("UnitPurchaseText", &fScriptUnitPurchaseText)
-        .fFunc("SetUnitUpgradeProgressionTable", &fScriptSetUnitUpgradeProgressionTable);
+        .fFunc("SetUnitUpgradeProgressionTable", &fScriptSetUnitUpgradeProgressionTable)
+        .fFunc("FrontEndPlayer", &fScriptFrontEndPlayer)
+        .fFunc("SecondaryPlayer", &fScriptSecondaryPlayer)
+        .fFunc("PlayerCount", &fScriptPlayerCount)
+        .fFunc("GetPlayer", &fScriptGetPlayer)
+        .fFunc("WhichPlayer", &fScriptWhichPlayer)
+        .fFunc("GetPlayerByUser", &fScriptGetPlayerByUser)
+        .fFunc("Rewind", &fScriptRewind)
+        .fFunc("HighestRewindableWaveIndex", &fScriptHighestRewindableWaveIndex)
+        .fProp("SingleScreenCoop", &fScriptSingleScreenCoopGet, &fScriptSingleScreenCoopSet)
+        .fProp("SingleScreenControlIndex", &fScriptSingleScreenControlIndexGet,
+               &fScriptSingleScreenControlIndexSet);
     vm.fRootTable().fBind("tGameApp", app);
     tLevelLogic::fExportScriptInterface(vm);
     vm.fRootTable().fSetInstance("GameApp", this);
