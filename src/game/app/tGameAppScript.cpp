@@ -3,6 +3,8 @@
 
 #include "game/app/tGameApp.hpp"
 
+#include "game/app/ScriptEventTables.hpp"
+
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTable.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -193,6 +195,9 @@ void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
                &fScriptSingleScreenControlIndexSet);
     vm.fRootTable().fBind("tGameApp", app);
     tLevelLogic::fExportScriptInterface(vm);
+    tClientStateChange::fExportScriptInterface(vm);
+    tLevelSelectStatus::fExportScriptInterface(vm);
+    tContextAnimEvent::fExportScriptInterface(vm);
     vm.fRootTable().fSetInstance("GameApp", this);
 }
 } // namespace Gav
