@@ -464,10 +464,16 @@ public:
     // 0 only once no save is pending (then every player is reset).
     void fForcePlayerLeave(Ekr::u32 index);
     Ekr::u32 fForceLeaveMask() const noexcept { return mForceLeaveMask; }
+    void fSetPlayerLeavingEnabled(Ekr::u32 value) noexcept { mPlayerLeavingEnabled = value; }
     void fLeaveStep();
     void fSetMaxLocalUsers(Ekr::u32 count) noexcept { mMaxLocalUsers = count; }
     // Back to one front-end player with a fresh user; the players held before go.
     void fResetPlayers();
+    // The Flash UI's class of the application, its instance "gameApp" (this application, until
+    // it goes) and the class of the players it hands out.
+    static constexpr const char* cDataStoreName = "class Gav::tGameApp";
+    static constexpr const char* cPlayerDataStoreName = "class Gav::tPlayer";
+    void fRegisterDataStore();
 
     // The viewport rectangles for one or two local players from the screen's full rectangle:
     // two share it at 0.5 along its second and fourth numbers, or along its first and third

@@ -199,5 +199,6 @@ void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
     tLevelSelectStatus::fExportScriptInterface(vm);
     tContextAnimEvent::fExportScriptInterface(vm);
     vm.fRootTable().fSetInstance("GameApp", this);
+    fRegisterDataStore();
 }
 } // namespace Gav

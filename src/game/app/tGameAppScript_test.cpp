@@ -1,6 +1,7 @@
 #include "game/app/tGameApp.hpp"
 
 #include "engine/script/tScriptTestVm_test.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
 
 namespace Gav
 {
@@ -70,6 +71,39 @@ TEST_F(tGameAppScript, PlayersAndTheControlIndex)
     mApp.fResetPlayers();
     EXPECT_FALSE(fRun("::kept.Team();"));
     EXPECT_NE(mLog.fText().find("'this' pointer is NULL!"), std::string::npos);
+}
+
+// The UI's "gameApp": typed requests, a wrong kind refused naming the member's kind, and a mask
+// bit out of range changing nothing.
+TEST_F(tGameAppScript, TheUIReachesTheApplicationAsGameApp)
+{
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    const Ekr::tDataStoreObject app = store.fFindInstance("gameApp");
+    ASSERT_EQ(app.mInstance, &mApp);
+    mApp.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    Ekr::tDataStoreResult result;
+    ASSERT_TRUE(store.fRequest(app, "playerCount", Ekr::tDataStoreResult::cInt, {}, result));
+    EXPECT_EQ(result.mInt, 1);
+    ASSERT_TRUE(store.fRequest(app, "player", Ekr::tDataStoreResult::cObject, {0}, result));
+    EXPECT_EQ(result.mObject.mInstance, mApp.fPlayer(0));
+    ASSERT_TRUE(store.fRequest(app, "player", Ekr::tDataStoreResult::cObject, {1}, result));
+    EXPECT_EQ(result.mObject.mInstance, nullptr);
+    ASSERT_TRUE(store.fRequest(app, "GetPlatformMaxLocalPlayers", Ekr::tDataStoreResult::cInt, {}, result));
+    EXPECT_EQ(result.mInt, 2);
+
+    EXPECT_FALSE(store.fRequest(app, "playerCount", Ekr::tDataStoreResult::cText, {}, result));
+    EXPECT_NE(mLog.fText().find("playerCount: the UI asked for a result of another kind than Int"),
+              std::string::npos)
+        << mLog.fText();
+
+    for (const Ekr::s32 bit : {32, 40, -1})
+    {
+        ASSERT_TRUE(store.fRequest(app, "ForcePlayerLeave", Ekr::tDataStoreResult::cInt, {bit}, result));
+        EXPECT_EQ(result.mInt, 0);
+        EXPECT_EQ(mApp.fForceLeaveMask(), 0u) << bit;
+    }
+    ASSERT_TRUE(store.fRequest(app, "ForcePlayerLeave", Ekr::tDataStoreResult::cInt, {31}, result));
+    EXPECT_EQ(mApp.fForceLeaveMask(), 0x80000000u);
 }
 } // namespace
 } // namespace Gav
