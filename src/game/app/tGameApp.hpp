@@ -467,6 +467,29 @@ public:
     void fSetPlayerLeavingEnabled(Ekr::u32 value) noexcept { mPlayerLeavingEnabled = value; }
     void fLeaveStep();
     void fSetMaxLocalUsers(Ekr::u32 count) noexcept { mMaxLocalUsers = count; }
+    // Errors shown to the player whose user has the id: kinds 1 to 11, each with its message,
+    // its action and whether it may be cancelled; an unknown kind or user shows nothing.
+    enum : Ekr::u32
+    {
+        cErrorCouldNotSaveProfile = 1,
+        cErrorCouldNotLoadLevel = 2,
+        cErrorCouldNotLoadMenu = 3,
+        cErrorCorruptSave = 4,
+        cErrorMissingSave = 5,
+        cErrorProfileDeviceRemoved = 8,
+        cErrorDlcNotInstalled = 11,
+    };
+    tPlayer* fPlayerByUserId(Ekr::u64 userId) const noexcept;
+    void fShowError(Ekr::u32 kind, Ekr::u64 userId);
+    // Asks the UI script ("CanvasCreateModalDialogBox") for the dialog; a null user is the
+    // front-end player's.
+    void fCreateModalDialog(const char* message, bool canCancel, Ekr::tUser* user, Ekr::u32 kind,
+                            bool inLevel);
+    // The UI's answer: declining a profile-save error in a level hides the next ones until the
+    // level ends.
+    bool fErrorDialogConfirm(Ekr::u32 kind, Ekr::s32 choice, const Ekr::tUser* user);
+    bool fDismissedInLevel() const noexcept { return mDismissedInLevel != 0; }
+
     // Back to one front-end player with a fresh user; the players held before go.
     void fResetPlayers();
     // The Flash UI's class of the application, its instance "gameApp" (this application, until
@@ -544,6 +567,7 @@ private:
     Ekr::u32 mLocalPlayerCount = 0;
     Ekr::u32 mMaxLocalUsers = 0;
     Ekr::u32 mForceLeaveMask = 0;
+    Ekr::u32 mDismissedInLevel = 0;
     Ekr::u32 mSingleScreenCoop = 0;
     Ekr::s32 mSingleScreenControlIndex = 0;
     Ekr::u32 mPlayerLeavingEnabled = 0;

@@ -383,6 +383,7 @@ void tGameApp::fStopLevel()
 {
     mLevelPhases.fPushBack("StopLevel");
     mLevelActive = 0;
+    mDismissedInLevel = 0;
 }
 
 bool tGameApp::fLoadLevelMap()

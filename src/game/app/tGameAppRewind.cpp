@@ -123,6 +123,12 @@ bool tGameApp::fRestoreFromSave(tLevelLoadInfo& out, tBinaryStream& reader)
     fReadRewindSave(reader, *save);
     if (reader.fFailed() || save->mData.mVersion != tRewindSaveData::cVersion)
     {
+        // A corrupt save: the error's own action returns to the front end, never to a level
+        // made of the record's defaults.
+        if (mFrontEndPlayer && mFrontEndPlayer->fUserPtr() != nullptr)
+        {
+            fShowError(cErrorCorruptSave, mFrontEndPlayer->fUserPtr()->fSteamId());
+        }
         return false;
     }
     mSaveGameBeingLoaded = save;

@@ -41,7 +41,7 @@ protected:
     tGameAppRewindStorage()
     {
         Platform::fSetDriveFolder(Platform::cRoamingAppDataDrive, mFolder + "/roaming");
-        mApp.fJoinLocalPlayer({});
+        mApp.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
         tLevelLoadInfo campaign;
         campaign.mMapType = tLevelLoadInfo::cFirstCampaignMapType;
         campaign.mLevelIndex = 2;
@@ -105,13 +105,15 @@ TEST_F(tGameAppRewindStorage, APointIsWrittenOnceAndRestoresThroughTheStorage)
     ASSERT_GT(bytes.fCount(), 2u);
     EXPECT_EQ(bytes[0], 9);
 
-    // Another version reads as a corrupt save: refused, the next level untouched.
+    // Another version reads as a corrupt save: refused, and the front end is asked for once.
     Ekr::tByteArray older = bytes;
     older[2] = 4;
     tLevelLoadInfo out;
     Ekr::tBinaryStream oldReader(older.fBegin(), older.fCount());
+    const Ekr::u32 frontEndRequests = mApp.fFrontEndRequests();
     EXPECT_FALSE(mApp.fRestoreFromSave(out, oldReader));
-    EXPECT_EQ(mApp.fNextLevelLoadInfo().mMapType, -1);
+    EXPECT_EQ(mApp.fFrontEndRequests(), frontEndRequests + 1);
+    EXPECT_NE(mApp.fNextLevelLoadInfo().mMapType, tLevelLoadInfo::cFirstCampaignMapType);
     EXPECT_FALSE(mApp.fSaveGameBeingLoaded());
 
     Ekr::tBinaryStream reader(bytes.fBegin(), bytes.fCount());

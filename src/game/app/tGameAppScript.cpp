@@ -155,6 +155,11 @@ void fScriptSingleScreenControlIndexSet(tGameApp& app, Ekr::s32 index)
     app.fSetSingleScreenControlIndex(index);
 }
 
+bool fScriptErrorDialogConfirm(tGameApp* app, Ekr::s32 kind, Ekr::s32 choice, Ekr::tUser* user)
+{
+    return app->fErrorDialogConfirm(static_cast<Ekr::u32>(kind), choice, user);
+}
+
 Ekr::tUser* fScriptPlayerUser(tPlayer* player)
 {
     return player->fUserPtr();
@@ -190,6 +195,7 @@ void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fFunc("GetPlayerByUser", &fScriptGetPlayerByUser)
         .fFunc("Rewind", &fScriptRewind)
         .fFunc("HighestRewindableWaveIndex", &fScriptHighestRewindableWaveIndex)
+        .fFunc("ErrorDialogConfirm", &fScriptErrorDialogConfirm)
         .fProp("SingleScreenCoop", &fScriptSingleScreenCoopGet, &fScriptSingleScreenCoopSet)
         .fProp("SingleScreenControlIndex", &fScriptSingleScreenControlIndexGet,
                &fScriptSingleScreenControlIndexSet);

@@ -105,5 +105,41 @@ TEST_F(tGameAppScript, TheUIReachesTheApplicationAsGameApp)
     ASSERT_TRUE(store.fRequest(app, "ForcePlayerLeave", Ekr::tDataStoreResult::cInt, {31}, result));
     EXPECT_EQ(mApp.fForceLeaveMask(), 0x80000000u);
 }
+
+// Errors reach the UI script's dialog; a profile-save error dismissed in a level stays hidden
+// until the level ends, and a corrupt save loads the front end once.
+TEST_F(tGameAppScript, ErrorDialogsAndTheirActions)
+{
+    ASSERT_TRUE(fRun("::dialogs <- []; function CanvasCreateModalDialogBox(message, user, options, inLevel) {"
+                     " ::dialogs.append(message + \" \" + options.Value + \" \" + options.CanCancel + \" \" +"
+                     " inLevel); }"));
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    mApp.fJoinLocalPlayer(user);
+    tLevelLoadInfo level;
+    level.mMapType = 5;
+    level.mGameMode.mState = tGameMode::cStateNormal;
+    mApp.fSetCurrentLevelLoadInfo(level);
+    const Ekr::u64 id = user->fSteamId();
+
+    mApp.fShowError(tGameApp::cErrorCouldNotSaveProfile, id + 1);
+    mApp.fShowError(0, id);
+    mApp.fShowError(12, id);
+    EXPECT_EQ(fEval<Ekr::s32>("::dialogs.len()"), 0) << "no player of that user, unknown kinds";
+
+    mApp.fShowError(tGameApp::cErrorCouldNotSaveProfile, id);
+    EXPECT_EQ(fEval<std::string>("::dialogs.top()"), "error_couldntsaveprofile 1 true true");
+    EXPECT_TRUE(mApp.fErrorDialogConfirm(tGameApp::cErrorCouldNotSaveProfile, 0, user.fGetRawPtr()));
+    EXPECT_TRUE(mApp.fDismissedInLevel());
+    mApp.fShowError(tGameApp::cErrorCouldNotSaveProfile, id);
+    EXPECT_EQ(fEval<Ekr::s32>("::dialogs.len()"), 1);
+    mApp.fStopLevel();
+    mApp.fShowError(tGameApp::cErrorCouldNotSaveProfile, id);
+    EXPECT_EQ(fEval<Ekr::s32>("::dialogs.len()"), 2);
+
+    const Ekr::u32 before = mApp.fFrontEndRequests();
+    mApp.fShowError(tGameApp::cErrorCorruptSave, id);
+    EXPECT_EQ(mApp.fFrontEndRequests(), before + 1);
+    EXPECT_EQ(fEval<std::string>("::dialogs.top()"), "error_corruptsavefile 4 false false");
+}
 } // namespace
 } // namespace Gav
