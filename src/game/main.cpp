@@ -5,6 +5,7 @@
 #include "engine/base/core/Time.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "platform/gfx/D3d11.hpp"
+#include "platform/sound/SoundEngine.hpp"
 #include "platform/window/Window.hpp"
 
 #include <cerrno>
@@ -69,6 +70,8 @@ int main(int argc, char** argv)
     Platform::fCloseOnTerminationSignals();
     // The program draws with OpenGL; a GL start that fails is a device that cannot be made.
     Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cOpenGL);
+    // The game is heard: in builds with SDL2 the sound engine plays its mix on an audio device.
+    Platform::Sound::fUseDeviceOutput(true);
     Gav::tGameApp* app = new Gav::tGameApp;
     // The game's clock, read once as a frame starts and once as it ends: every reading moves
     // it on by a sixtieth of a second.

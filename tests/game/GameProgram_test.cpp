@@ -8,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,6 +92,13 @@ public:
     {
         TestSupport::tChildRun run;
         run.mProgram = (mTree / "bin" / "gavrolt").string();
+        // SDL's silent audio driver, unless the test names one: the machine's sound device, or
+        // its absence, changes nothing a test sees.
+        if (std::none_of(environment.begin(), environment.end(),
+                         [](const std::string& setting) { return setting.starts_with("SDL_AUDIODRIVER="); }))
+        {
+            environment.push_back("SDL_AUDIODRIVER=dummy");
+        }
         run.mEnvironment = std::move(environment);
         if (terminate)
         {
@@ -374,5 +385,56 @@ TEST(GameProgram, TheSampleTreeRunsFromTheFrontEndToTheDevLevelAndEnds)
         EXPECT_NEAR(fStoppedAfter(result.mErrors) - levels[1].mTime, 3.0, 3 * cFrame) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
     }
+}
+
+// On the build's sample sound banks the music is heard: SDL's disk driver writes what the audio
+// device plays into a file. The music is a looping 220 Hz tone of amplitude 6000.
+TEST(GameProgram, TheMusicIsHeardOnTheBuiltSoundBanks)
+{
+    const tGameTree tree;
+    fs::copy(GAV_AUDIO_DATA, tree.fRoot() / "audio", fs::copy_options::recursive);
+    const fs::path played = tree.fRoot() / "device.raw";
+    const TestSupport::tChildResult result = tree.fRun(
+        {"GAVROLT_HEADLESS_CLOSE_FRAMES=60", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + played.string()});
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"no sound device"}), 0) << result.mErrors;
+#ifdef GAV_WITH_SDL2
+    std::ifstream in(played, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    // The left channel without the silence the device plays while it waits for the game (runs
+    // of 16 or more zero frames; the tone itself never holds zero that long).
+    std::vector<std::int16_t> left;
+    std::size_t zeros = 0;
+    for (std::size_t at = 0; at + 1 < samples.size(); at += 2)
+    {
+        zeros = samples[at] == 0 && samples[at + 1] == 0 ? zeros + 1 : 0;
+        left.push_back(samples[at]);
+        if (zeros == 16)
+        {
+            left.resize(left.size() - 16);
+        }
+        else if (zeros > 16)
+        {
+            left.pop_back();
+        }
+    }
+    // At least a third of a second of the 60 frames' second of music reached the device.
+    ASSERT_GE(left.size(), 16000u) << bytes.size() << " bytes played";
+    const auto [low, high] = std::minmax_element(left.begin(), left.end());
+    EXPECT_GE(*high, 5990);
+    EXPECT_LE(*high, 6000);
+    EXPECT_LE(*low, -5990);
+    // A 220 Hz sine crosses zero upwards 220 times a second; count over the first 16000 frames.
+    int rises = 0;
+    for (std::size_t at = 1; at < 16000; ++at)
+    {
+        rises += left[at - 1] < 0 && left[at] >= 0 ? 1 : 0;
+    }
+    EXPECT_NEAR(rises, 220.0 * 16000 / 48000, 2.0);
+#else
+    EXPECT_FALSE(fs::exists(played)) << "built without SDL2, no device plays";
+#endif
 }
 } // namespace

@@ -1,6 +1,6 @@
 #include "avuservices/core/avuservices.hpp"
 #include "avuservices/serviceData/environment.hpp"
-#include "avuservices/core/eventManager.hpp"
+#include "avuservices/services/eventManager.hpp"
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
 #include "avuservices/websocket/webSocketReadWorker.hpp"

@@ -158,6 +158,12 @@ ApplicationFacts Facade::getApplicationFacts()
     return facts;
 }
 
+EventManager* Facade::getEventManager()
+{
+    InstancesManager* instance = InstancesManager::getInstance();
+    return instance ? instance->getEventManager() : nullptr;
+}
+
 PlatformNotificationDispatcher* Facade::getPlatformNotificationDispatcher()
 {
     if (!isValid())

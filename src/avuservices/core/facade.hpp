@@ -43,7 +43,7 @@ public:
     SocialFeedClient* getSocialFeedClient();
     OrviaWinClient* getOrviaWinClient();
     UserClient* getUserClient() override;
-    ProfileClient* getProfileClient();
+    ProfileClient* getProfileClient() override;
     EntityClient* getEntityClient();
     HttpClient* getHttpClient() override;
     ConnectionClient* getConnectionClient() override;
@@ -68,6 +68,7 @@ public:
 
     // The application's facts as the instance holds them (reported and empty without an instance).
     ApplicationFacts getApplicationFacts() override;
+    EventManager* getEventManager() override;
 
     // The instance's one dispatcher; null without an instance.
     PlatformNotificationDispatcher* getPlatformNotificationDispatcher();

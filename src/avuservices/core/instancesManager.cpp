@@ -4,7 +4,7 @@
 #include "avuservices/websocket/webSocketReadWorker.hpp"
 
 #include "avuservices/serviceData/environment.hpp"
-#include "avuservices/core/eventManager.hpp"
+#include "avuservices/services/eventManager.hpp"
 #include "avuservices/core/facadesManager.hpp"
 #include "avuservices/httpEngine/httpEngineCurlBase.hpp"
 #include "avuservices/httpEngine/httpEngineFactory.hpp"

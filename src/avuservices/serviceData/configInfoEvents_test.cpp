@@ -2,9 +2,11 @@
 
 #include "avuservices/json/jsonReader.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
+#include "avuservices/testSupport/textMutation.hpp"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,25 @@ TEST(ConfigInfoEventsReading, PeriodsTagsAndRefusals)
             EXPECT_TRUE(library.lines().contains(c.logged));
         else
             EXPECT_TRUE(library.lines().get().empty());
+    }
+}
+
+// Damaged downloads: a document either reads whole or is refused; a read one never has the
+// period 0, which would send without pause.
+TEST(ConfigInfoEventsReading, MutatedDocumentsReadWholeOrNotAtAll)
+{
+    LibraryScope library;
+    const std::string valid = R"({"config":{"sendPeriodSeconds":30,"tags":["custom.score","Player.Start"]}})";
+    std::mt19937 random(114);
+    for (int n = 0; n < 400; ++n)
+    {
+        const std::string text = testing::mutateText(valid, random, testing::kJsonMutationAlphabet);
+        ConfigInfoEvents events;
+        const JsonReader reader(String(text.c_str()));
+        if (events.parseJson(reader))
+            EXPECT_NE(events.sendPeriodSeconds, 0u) << text;
+        else
+            EXPECT_EQ(events.sendPeriodSeconds, ConfigInfoEvents::kManualPeriod) << text;
     }
 }
 

@@ -27,14 +27,6 @@ ClockServer* synchronisedServerClock()
     return clock && clock->isSynchronised() ? clock : nullptr;
 }
 
-String formatCreatedDate(uint64_t timestampNs)
-{
-    const std::time_t seconds = static_cast<std::time_t>(timestampNs / 1000000000ull);
-    std::tm broken{};
-    gmtime_r(&seconds, &broken);
-    return DateTimeHelper::formatISO8601(DateTime(broken), 1, 1);
-}
-
 // Indexed by the record's type number.
 const char* const kClassNames[] = {
     "EventInfoAchievementUnlock", "EventInfoPlayerAchievement", "EventInfoGameStart",
@@ -128,6 +120,14 @@ uint64_t readCreatedDate(const String& value)
 }
 
 } // namespace
+
+String formatCreatedDate(uint64_t timestampNs)
+{
+    const std::time_t seconds = static_cast<std::time_t>(timestampNs / 1000000000ull);
+    std::tm broken{};
+    gmtime_r(&seconds, &broken);
+    return DateTimeHelper::formatISO8601(DateTime(broken), 1, 1);
+}
 
 EventInfoBase::EventInfoBase(uint32_t type, const String& name) : m_type(type), m_name(name)
 {

@@ -334,6 +334,9 @@ void rebaseEventTimestamps(List<EventInfoContainer>& events, int64_t localNs, ui
 // The same with the local calendar time and the library's server clock read now.
 void rebaseEventTimestamps(List<EventInfoContainer>& events);
 
+// The date text of the wire form: UTC, whole seconds, then ".000Z".
+String formatCreatedDate(uint64_t timestampNs);
+
 // Names of the type-data fields by the bit their readers mark; "" for other bits.
 String getProgressionFieldName(uint32_t bit);
 String getLocalizationFieldName(uint32_t bit);

@@ -1,5 +1,6 @@
 #include "avuservices/services/contextStorage.hpp"
 
+#include "avuservices/core/facade.hpp"
 #include "avuservices/services/eventClient.hpp"
 #include "avuservices/testSupport/injectedSteadyClock.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
@@ -30,7 +31,8 @@ protected:
 TEST_F(EventContextsTest, OneOpenContextPerTypeWithIdsAndDurations)
 {
     LibraryScope library;
-    EventClientInternal internal;
+    Facade facade;
+    EventClientInternal& internal = facade.getEventClient()->getInternal();
 
     EventInfoContextStart level("level", "forest", 99);
     SmartPointer<EventInfoBase> levelStart(level.clone());

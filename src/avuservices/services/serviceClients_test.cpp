@@ -2,7 +2,7 @@
 #include "avuservices/core/facade.hpp"
 #include "avuservices/http/httpHeader.hpp"
 #include "avuservices/serviceData/configInfo.hpp"
-#include "avuservices/core/eventManager.hpp"
+#include "avuservices/services/eventManager.hpp"
 #include "avuservices/http/httpResponse.hpp"
 #include "avuservices/services/entity.hpp"
 #include "avuservices/services/identityErrorHandler.hpp"
@@ -436,17 +436,6 @@ TEST(MessagingRecords, InstantMessageValidity)
         breakIt(broken);
         EXPECT_FALSE(broken.isValid());
     }
-}
-
-TEST_F(ServiceClients, EventClientGathersEveryQueueInOrder)
-{
-    EventClientInternal& internal = m_facade.getEventClient()->getInternal();
-    EXPECT_TRUE(m_facade.getEventClient()->getQueuedValues().empty());
-    internal.addQueue(List<int32_t>{4, 1});
-    internal.addQueue(List<int32_t>{});
-    internal.addQueue(List<int32_t>{7});
-    const List<int32_t> values = m_facade.getEventClient()->getQueuedValues();
-    EXPECT_EQ(std::vector<int32_t>(values.begin(), values.end()), (std::vector<int32_t>{4, 1, 7}));
 }
 
 TEST(SocialFeed, FindByIdGivesTheMappedItemOrNull)

@@ -16,9 +16,11 @@ class ConfigurationClient;
 class ConnectionClient;
 class ConnectionJobs;
 class EventClient;
+class EventManager;
 class HttpClient;
 class MessagingClient;
 class MessagingJobs;
+class ProfileClient;
 class SessionJobs;
 class UserClient;
 class UserJobs;
@@ -45,6 +47,7 @@ public:
     virtual EventClient* getEventClient() = 0;
     virtual HttpClient* getHttpClient() = 0;
     virtual MessagingClient* getMessagingClient() = 0;
+    virtual ProfileClient* getProfileClient() = 0;
     virtual UserClient* getUserClient() = 0;
     virtual WebSocketClient* getWebSocketClient() = 0;
     // The makers of the login, logout, session extension and configuration jobs, which live above
@@ -55,6 +58,8 @@ public:
     // The makers of the connection client's jobs and of the messaging client's.
     virtual ConnectionJobs& getConnectionJobs() = 0;
     virtual MessagingJobs& getMessagingJobs() = 0;
+    // The library instance's event manager, shared by every facade; null without an instance.
+    virtual EventManager* getEventManager() = 0;
     // Read at each call; a library that is not initialised is reported.
     virtual ApplicationFacts getApplicationFacts() = 0;
 

@@ -18,7 +18,7 @@ JobLogout::JobLogout(const AsyncResult<int32_t>& result, ServiceHub& facade)
 {
     if (EventClient* events = m_facade.getEventClient())
     {
-        AsyncResult<int32_t> postLogin = events->getPostLoginResult();
+        AsyncResult<void> postLogin = events->getPostLoginResult();
         if (postLogin.isProcessing())
             postLogin.cancel();
         events->sendEventsOnLogout();

@@ -122,16 +122,17 @@ TEST_F(Login, OrviaTicketOpensTheSessionThenFetchesTheConfiguration)
     EXPECT_EQ(session->environment, 9);
     EXPECT_EQ(session->getPlayerCredentials()->kind, PlayerCredentials::OrviaPC);
 
-    // The configuration is in: its addresses answer, every switch but ContentFiltering is on, the
-    // renewal is planned for the session's expiry and the event service got the extra object.
+    // The configuration is in: its addresses answer, the switches are as answered, the
+    // renewal is planned for the session's expiry and the event service's set-up ran.
     ConfigurationClient& configurationClient = *m_facade->getConfigurationClient();
     EXPECT_TRUE(configurationClient.isConfigReceived());
     EXPECT_EQ(text(configurationClient.getResourceUrl("friends", 2)),
               "https://" + ServicesFake::get().host() + "/v2/profiles/{profileId}/friends");
-    EXPECT_EQ(configurationClient.getFeatureSwitches(), 0xFFFFFFFEu);
+    // Every switch but ContentFiltering and the event set-up's two (the fixture's default).
+    EXPECT_EQ(configurationClient.getFeatureSwitches(), 0xFFFCFFFEu);
     EXPECT_EQ(authentication().getExtensionDueTimeMs(), session->localExpiryMs);
-    EXPECT_EQ(text(m_facade->getEventClient()->getPlayerStartDataText()), R"({"TTPA":5})");
     EXPECT_TRUE(m_facade->getEventClient()->getInternal().isPlayerStartCreated());
+    EXPECT_TRUE(m_facade->getEventClient()->getPostLoginResult().wait(testing::kClientWaitMs));
 }
 
 TEST_F(Login, CredentialKindsChooseTheAuthorization)

@@ -335,13 +335,19 @@ protected:
         return secrets;
     }
 
-    static std::vector<std::pair<std::string, bool>> allSwitches(std::initializer_list<const char*> off = {})
+    // Every switch on but those named. The event service's set-up after each login (populations,
+    // events configuration) stays switched off unless `eventSetUp`, so that it sends nothing in
+    // tests about other services.
+    static std::vector<std::pair<std::string, bool>> allSwitches(std::initializer_list<const char*> off = {},
+                                                                 bool eventSetUp = false)
     {
         std::vector<std::pair<std::string, bool>> switches;
         for (int32_t id = 0; id <= static_cast<int32_t>(FeatureSwitchId::Everything); ++id)
         {
-            const std::string name = getFeatureSwitchName(static_cast<FeatureSwitchId>(id));
-            bool on = true;
+            const FeatureSwitchId switchId = static_cast<FeatureSwitchId>(id);
+            const std::string name = getFeatureSwitchName(switchId);
+            bool on = eventSetUp || (switchId != FeatureSwitchId::Event &&
+                                     switchId != FeatureSwitchId::SendPopulationsInPlayerStart);
             for (const char* name_off : off)
                 on = on && name != name_off;
             switches.emplace_back(name, on);

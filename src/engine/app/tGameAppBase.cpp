@@ -11,6 +11,7 @@
 #include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/memory/tMemoryProviders.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
+#include "engine/fx/tGameEffects.hpp"
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
 #include "engine/resource/depot/LoadFailureReport.hpp"
 #include "engine/resource/depot/tLoadInPlaceResourceBuffer.hpp"

@@ -182,6 +182,16 @@ bool tAudioSystem::fStartup(const tAudioSettings& settings)
         {
             return false;
         }
+        const std::string deviceError = Sound::fDeviceOutputError();
+        if (!deviceError.empty())
+        {
+            fLogRaw(LOG_GROUP_AUDIO, "WARNING: no sound device: %s; the game is not heard\n",
+                    deviceError.c_str());
+        }
+        else if (const std::string driver = Sound::fDeviceOutputDriver(); !driver.empty())
+        {
+            fLogPrint(LOG_GROUP_AUDIO, "Sound plays on SDL's \"%s\" audio driver\n", driver.c_str());
+        }
         Sound::fRegisterPlugin(3, 0, 118);
         Sound::fRegisterPlugin(3, 0, 110);
         Sound::fRegisterPlugin(2, 0, 101);
@@ -433,11 +443,5 @@ void tAudioSystem::fExportScriptInterface(tScriptVm& vm)
     audio.fFunc("SetState", &tAudioSystem::fScriptSetState)
         .fFunc("SetSwitch", &tAudioSystem::fScriptSetSwitch);
     vm.fRootTable().fBind("AudioSystem", audio);
-}
-
-tGameEffects& tGameEffects::fInstance()
-{
-    static auto* instance = new tGameEffects;
-    return *instance;
 }
 } // namespace Ekr

@@ -25,6 +25,7 @@
 namespace Ekr
 {
 class tScriptVm;
+class tAudioZone;
 
 // A file to load at start: its folder (ending in a separator) and its file name.
 struct tAudioBank
@@ -46,9 +47,13 @@ struct tAudioSettings
 };
 
 // Something that moves a listener of the sound engine (a camera's ear); the audio system keeps
-// the ones alive at a time.
+// the ones alive at a time, and audio zones put themselves on their zone stacks.
 class tAudioListener : public tThreadSafeRefCounter
 {
+public:
+    virtual void fPushAudioZone(tAudioZone* zone) = 0;
+    // -1 when the zone is not on the stack.
+    virtual s32 fRemoveAudioZone(tAudioZone* zone) = 0;
 };
 using tAudioListenerPtr = tRefCounterPtr<tAudioListener>;
 
@@ -91,6 +96,7 @@ public:
     void fAddListener(tAudioListener* listener);
     void fRemoveListener(tAudioListener* listener);
     u32 fListenerCount() const noexcept { return mListeners.fCount(); }
+    const tGrowableArray<tAudioListenerPtr>& fListeners() const noexcept { return mListeners; }
 
     void fSetState(const tStringPtr& group, const tStringPtr& state);
     void fSetStateById(u32 groupId, u32 stateId);
@@ -137,16 +143,4 @@ private:
     bool mEngineStarted = false;
 };
 using tAudioSystemPtr = tRefCounterPtr<tAudioSystem>;
-
-// The game's effects, advanced once per world frame.
-class tGameEffects
-{
-public:
-    static tGameEffects& fInstance();
-    void fTick(f32 time) noexcept { mTickedTime += time; }
-    f32 fTickedTime() const noexcept { return mTickedTime; }
-
-private:
-    f32 mTickedTime = 0.0f;
-};
 } // namespace Ekr

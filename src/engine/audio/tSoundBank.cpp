@@ -1,6 +1,7 @@
 #include "engine/audio/tSoundBank.hpp"
 
 #include "engine/audio/tAudioSystem.hpp"
+#include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/text/StringUtil.hpp"
@@ -168,6 +169,16 @@ tSoundBankPtr tSoundBankManager::fLoadBank(const tFilePathPtr& path)
     mLoaded.fPushBack(bank);
     bank->fLoad();
     return bank;
+}
+
+tSoundBankPtr tSoundBankManager::fLoadMappedBank(const tStringPtr& name)
+{
+    return fLoadBank(tSoundBankMapping::fInstance().fFindPath(name));
+}
+
+tSoundBankPtr tSoundBankManager::fLoadMappedBankAsync(const tStringPtr& name)
+{
+    return fLoadBankAsync(tSoundBankMapping::fInstance().fFindPath(name));
 }
 
 tSoundBankPtr tSoundBankManager::fLoadBankAsync(const tFilePathPtr& path)

@@ -14,6 +14,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 
 #include <atomic>
 #include <mutex>
@@ -57,6 +58,10 @@ public:
     // Null with audio off or for an empty path.
     tSoundBankPtr fLoadBank(const tFilePathPtr& path);
     tSoundBankPtr fLoadBankAsync(const tFilePathPtr& path);
+    // The bank a row of the sound-bank mapping names (tSoundBankMapping); null as above, or
+    // when the mapping has no file for the name.
+    tSoundBankPtr fLoadMappedBank(const tStringPtr& name);
+    tSoundBankPtr fLoadMappedBankAsync(const tStringPtr& name);
     void fUnloadAll();
     // After the sound engine has stopped (which drops every bank it held): empties every list
     // without unloading, so that a later start loads its banks afresh.

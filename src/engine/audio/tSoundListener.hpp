@@ -6,28 +6,13 @@
 
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/audio/tAudioSystem.hpp"
+#include "engine/audio/tAudioZone.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/math/tMatrix3.hpp"
 
 namespace Ekr
 {
-// An audio zone's sound object: the event posted when a listener enters it and its two
-// activity flags.
-class tAudioZone : public tThreadSafeRefCounter
-{
-public:
-    explicit tAudioZone(u32 enterEvent) noexcept : mEnterEvent(enterEvent) {}
-    u32 fEnterEvent() const noexcept { return mEnterEvent; }
-
-    bool mActive = false;
-    bool mListenerInside = false;
-
-private:
-    u32 mEnterEvent;
-};
-using tAudioZonePtr = tRefCounterPtr<tAudioZone>;
-
 class tSoundListener : public tAudioListener
 {
 public:
@@ -40,10 +25,10 @@ public:
     void fSetAudioListener(const Math::tMat3f& transform, u32 index);
 
     // The zone becomes current: its enter event is posted and its flags set.
-    void fPushAudioZone(tAudioZone* zone);
+    void fPushAudioZone(tAudioZone* zone) override;
     // -1 when the zone is not in the stack; 0 when the current zone left and the one below it
     // became current again; else the number removed (1).
-    s32 fRemoveAudioZone(tAudioZone* zone);
+    s32 fRemoveAudioZone(tAudioZone* zone) override;
     void fClearAudioZones();
 
     const Math::tMat3f& fTransform() const noexcept { return mTransform; }

@@ -65,6 +65,46 @@ TEST_F(SoundListener, LeavingTheCurrentZoneReentersTheOneBelow)
     EXPECT_EQ(b->fRefCount(), 1);
 }
 
+// Zones walk the audio system's listeners as they are entered and left.
+TEST_F(SoundListener, ZonesEnterAndLeaveEveryListener)
+{
+    tAudioSystemPtr audio(new tAudioSystem);
+    tSoundListenerPtr first(new tSoundListener);
+    tSoundListenerPtr second(new tSoundListener);
+    first->fRegisterAudioListener();
+    second->fRegisterAudioListener();
+    tAudioZonePtr a(new tAudioZone(100));
+    tAudioZonePtr b(new tAudioZone(200));
+    Probe::fClearCalls();
+    a->fEnter();
+    a->fEnter();
+    b->fEnter();
+    b->fLeave();
+    for (const tSoundListenerPtr& listener : {first, second})
+    {
+        EXPECT_EQ(fPosted(*listener), (std::vector<u64>{100, 200, 100})) << "entered once, then again";
+        ASSERT_EQ(listener->fZones().fCount(), 1u);
+        EXPECT_EQ(listener->fZones()[0], a);
+    }
+    EXPECT_TRUE(a->mActive && a->mListenerInside);
+    EXPECT_FALSE(b->mActive || b->mListenerInside);
+
+    // Leaving a zone below the current one, or one never entered, posts nothing.
+    b->fEnter();
+    Probe::fClearCalls();
+    a->fLeave();
+    tAudioZonePtr(new tAudioZone(300))->fLeave();
+    EXPECT_TRUE(fPosted(*first).empty());
+    EXPECT_EQ(first->fZones().fCount(), 1u);
+    b->fLeave();
+    EXPECT_EQ(first->fZones().fCount() + second->fZones().fCount(), 0u);
+    EXPECT_EQ(a->fRefCount(), 1);
+    EXPECT_EQ(b->fRefCount(), 1);
+    first->fUnregisterAudioListener();
+    second->fUnregisterAudioListener();
+    tAudioSystem::fInstance().fRelease();
+}
+
 TEST_F(SoundListener, PositionIsSentThroughTheFlipAndNotStoredWithAudioOff)
 {
     tSoundListenerPtr listener(new tSoundListener);

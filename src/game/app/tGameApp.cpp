@@ -1,5 +1,6 @@
 #include "game/app/tGameApp.hpp"
 
+#include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/app/tCmdLineOption.hpp"
 #include "engine/base/debug/Log.hpp"
@@ -461,6 +462,38 @@ void tGameApp::fStartAudio()
     if (audio->fStartup(settings) && !fAudioDisabled() && !gDisableMusic)
     {
         audio->fMasterSource()->fPostEvent(cStartupSoundEvent);
+    }
+}
+
+void tGameApp::fSetMusicVolume(Ekr::f32 volume)
+{
+    if (fAudio())
+    {
+        fAudio()->fSetMusicVolume(volume);
+    }
+}
+
+void tGameApp::fSetSfxVolume(Ekr::f32 volume)
+{
+    if (fAudio())
+    {
+        fAudio()->fSetSfxVolume(volume);
+    }
+}
+
+void tGameApp::fSetHUDVolume(Ekr::f32 volume)
+{
+    if (fAudio())
+    {
+        fAudio()->fSetHUDVolume(volume);
+    }
+}
+
+void tGameApp::fSetListeningMode(Ekr::u32 mode)
+{
+    if (fAudio() && mode < 3)
+    {
+        fAudio()->fSetListeningMode(static_cast<Ekr::s32>(mode));
     }
 }
 
@@ -1169,6 +1202,7 @@ void tGameApp::fShutdownApp()
         set->fRelease();
     }
     session.mStoreCatalogue.fRelease();
+    Ekr::tSoundBankMapping::fInstance().fUnload();
     mDeferredReleases.fSetCount(0);
     mTimedCallbacks.fSetCount(0);
     tGameAppBase::fShutdownApp();

@@ -109,6 +109,12 @@ public:
     void fBuildInfo(std::ostream& out) override;
     void fDisplaySettings(Ekr::Gfx::tScreenCreateOpts& options) override;
     void fStartAudio() override;
+    // The player's sound settings, handed to the audio system when there is one: volumes are
+    // fractions (0 to 1); listening modes 0, 1 and 2 choose the limiter, others are ignored.
+    void fSetMusicVolume(Ekr::f32 volume);
+    void fSetSfxVolume(Ekr::f32 volume);
+    void fSetHUDVolume(Ekr::f32 volume);
+    void fSetListeningMode(Ekr::u32 mode);
     void fCreatePostEffects() override;
     void fAfterPreloads() override;
     // What must be at hand before the front end or any level: the data tables and the
@@ -149,8 +155,8 @@ public:
     Ekr::tResourcePtr fVehicleTable(const Ekr::tStringPtr& key) const;
     // The wheeled vehicles' small dust effect, one path for the preloads and the vehicles.
     static Ekr::tFilePathPtr fWheelDustSmallPath();
-    // The script class "tGameApp" and its root value "GameApp": the level requests and the
-    // timed callbacks.
+    // The script class "tGameApp" and its root value "GameApp": the level requests, the timed
+    // callbacks, the kept resources, the unit look-ups and the sound settings.
     void fExportScriptInterface(Ekr::tScriptVm& vm) override;
 
     // The players' share of the world's frame, after the scene graph's.

@@ -350,6 +350,10 @@ void tGameApp::fBeginLevelSwitch()
     }
     mDataTables[cCurrentLevelTable].fRelease();
     mTimedCallbacks.fSetCount(0);
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        player->fResetForLevel();
+    }
 }
 
 void tGameApp::fUnloadLevel()

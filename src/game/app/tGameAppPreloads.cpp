@@ -3,6 +3,7 @@
 
 #include "game/app/tGameApp.hpp"
 
+#include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
@@ -266,6 +267,9 @@ void tGameApp::fPreload()
                                      tFilePathPtr("gameplay\\logic_scripts\\herobot.ekrml")),
                  tMode::cList);
     }
+
+    // Where the banks that levels and screens name are.
+    Ekr::tSoundBankMapping::fInstance().fLoad(depot);
 
     fLoadPermanentFolders();
 

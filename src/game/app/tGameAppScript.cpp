@@ -1,5 +1,6 @@
 // What scripts reach of the application through "GameApp": the level requests, the timed
-// callbacks, the level's kept resources, the unit-table look-ups, the players and rewinds.
+// callbacks, the level's kept resources, the unit-table look-ups, the sound settings, the
+// players and rewinds.
 
 #include "game/app/tGameApp.hpp"
 
@@ -70,6 +71,27 @@ void fScriptLoadFrontEnd(tGameApp* app)
 void fScriptReloadCurrentLevel(tGameApp* app)
 {
     app->fReloadCurrentLevel();
+}
+
+void fScriptSetMusicVolume(tGameApp* app, Ekr::f32 volume)
+{
+    app->fSetMusicVolume(volume);
+}
+
+void fScriptSetSfxVolume(tGameApp* app, Ekr::f32 volume)
+{
+    app->fSetSfxVolume(volume);
+}
+
+void fScriptSetHUDVolume(tGameApp* app, Ekr::f32 volume)
+{
+    app->fSetHUDVolume(volume);
+}
+
+// Scripts pass the mode as a signed integer: a negative one is as far out of range as 3.
+void fScriptSetListeningMode(tGameApp* app, Ekr::s32 mode)
+{
+    app->fSetListeningMode(static_cast<Ekr::u32>(mode));
 }
 
 // AddLevelResource(path): the level keeps the file while it runs.
@@ -183,6 +205,10 @@ void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fFunc("loadFrontEnd", &fScriptLoadFrontEnd)
         .fFunc("ReloadCurrentLevel", &fScriptReloadCurrentLevel)
         .fFunc("reloadCurrentLevel", &fScriptReloadCurrentLevel)
+        .fFunc("SetMusicVolume", &fScriptSetMusicVolume)
+        .fFunc("SetSfxVolume", &fScriptSetSfxVolume)
+        .fFunc("SetHUDVolume", &fScriptSetHUDVolume)
+        .fFunc("SetListeningMode", &fScriptSetListeningMode)
         .fFunc("AddLevelResource", &fScriptAddLevelResource)
         .fFunc("UnitWaveIconPath", &fScriptUnitWaveIconPath)
         .fFunc("UnitPurchaseText", &fScriptUnitPurchaseText)

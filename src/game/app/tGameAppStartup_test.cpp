@@ -1,5 +1,6 @@
 #include "game/app/tGameApp.hpp"
 
+#include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/user/tUser.hpp"
@@ -349,6 +350,30 @@ TEST_F(GameAppStartup, TheMusicPlaysOnTheSampleSoundData)
     using Sound::Test::eCall;
     EXPECT_EQ(stops, (std::vector<eCall>{eCall::cUnregisterAllGameObj, eCall::cMusicTerm, eCall::cTerm,
                                          eCall::cDestroyDevice, eCall::cStreamDestroy, eCall::cMemoryTerm}));
+}
+
+// The sound-bank mapping of the root is read with the preloads and let go at shutdown, before
+// the depot.
+TEST_F(GameAppStartup, TheSoundBankMappingLivesFromThePreloadsToShutdown)
+{
+    std::vector<Ekr::u8> image;
+    std::string error;
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource("[table SoundBankMapping]\n"
+                                                "row | Path:f\n"
+                                                "StartScreen | audio/startscreen.bnk\n",
+                                                image, error))
+        << error;
+    mFolder.fWrite("root/datatables/soundbankmapping.tabb",
+                   std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    const Ekr::tSoundBankMapping& mapping = Ekr::tSoundBankMapping::fInstance();
+    {
+        tTestGameApp app(fRoot());
+        ASSERT_TRUE(app.fInitOnly("gavrolt"));
+        EXPECT_EQ(mapping.fFindPath(Ekr::tStringPtr("StartScreen")),
+                  Ekr::tFilePathPtr("audio\\startscreen.bnk"));
+        app.fShutdown();
+    }
+    EXPECT_FALSE(mapping.fIsLoaded());
 }
 
 TEST_F(GameAppStartup, AFailedContentQueryMountsNoContent)

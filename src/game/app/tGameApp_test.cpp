@@ -116,13 +116,13 @@ TEST(tGameApp, TheEnumerationKindsAreTheGamesFlags)
         const char* mValueString;
     };
     const tCase cases[] = {
-        {1, 0, "0"}, {1, 2, "NONE"}, {6, 0, "FRONTEND"}, {6, 7, "DEFAULTCAMPAIGN"}, {6, 8, ""}, {6, 0xFFFFFFFFu, ""},
+        {1, 0, "0"}, {1, 2, "NONE"},       {6, 0, "FRONTEND"}, {6, 7, "DEFAULTCAMPAIGN"},
+        {6, 8, ""},  {6, 0xFFFFFFFFu, ""},
     };
     for (const tCase& test : cases)
     {
         const char* const text = fEnumToValueStringById(test.mKind, test.mValue).fCStr();
-        EXPECT_STREQ(text != nullptr ? text : "", test.mValueString)
-            << test.mKind << " " << test.mValue;
+        EXPECT_STREQ(text != nullptr ? text : "", test.mValueString) << test.mKind << " " << test.mValue;
     }
     EXPECT_EQ(fValueStringToEnumById(1, Ekr::tStringPtr("NONE")), 2);
     EXPECT_EQ(fStringToEnumById(1, Ekr::tStringPtr("TEAM_1")), 1) << "a full enumerator name";

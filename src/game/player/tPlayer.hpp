@@ -1,9 +1,11 @@
 #pragma once
 
-// A player of the session, local or remote: its user, its camera and its per-frame share of
-// the game. Heroes, money, statistics records and the player's UI come later; until then the
-// application's calls on them are counted.
+// A player of the session, local or remote: its user, its camera, its ear (the sound listener
+// that follows the camera) and its per-frame share of the game. Heroes, money, statistics
+// records and the player's UI come later; until then the application's calls on them are
+// counted.
 
+#include "engine/audio/tSoundListener.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
@@ -17,10 +19,14 @@ namespace Gav
 class tPlayer : public Ekr::tRefCounter
 {
 public:
-    explicit tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user = {}) : mUser(std::move(user)) {}
+    // The player's ear is made with it and joins the audio system's listeners when the player
+    // has a user.
+    explicit tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user = {});
     // Script keeps the player only weakly: its instance is cut off when the player goes, and
     // calls on it then fail instead of reaching a freed player.
-    ~tPlayer() override { Ekr::fDetachScriptInstance(mScriptInstance); }
+    ~tPlayer() override;
+    tPlayer(const tPlayer&) = delete;
+    tPlayer& operator=(const tPlayer&) = delete;
 
     // Pushes the one script instance of the player, made on first use in the VM.
     void fPushScriptInstance(HSQUIRRELVM vm)
@@ -39,7 +45,11 @@ public:
     Ekr::Gfx::tCamera& fCamera() noexcept { return mCamera; }
     const Ekr::Gfx::tCamera& fCamera() const noexcept { return mCamera; }
 
-    void fOnTick(Ekr::f32) noexcept { ++mTicks; }
+    // A local player's ear follows its camera, as the listener of its user's viewport.
+    void fOnTick(Ekr::f32 frameTime);
+    // Before a new level: the player is in no audio zone.
+    void fResetForLevel();
+    Ekr::tSoundListener& fAudioListener() const noexcept { return *mAudioListener; }
     void fRefreshPlatformStatus() noexcept { ++mPlatformRefreshes; }
     // The player's UI data provider, when it has one, refreshes its data.
     bool fHasUIProvider() const noexcept { return mHasUIProvider != 0; }
@@ -82,6 +92,7 @@ private:
     Ekr::tScriptObject mScriptInstance;
     Ekr::tRefCounterPtr<Ekr::tUser> mUser;
     Ekr::Gfx::tCamera mCamera;
+    Ekr::tSoundListenerPtr mAudioListener;
 };
 using tPlayerPtr = Ekr::tRefCounterPtr<tPlayer>;
 } // namespace Gav

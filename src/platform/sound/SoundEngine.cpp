@@ -1,6 +1,7 @@
 #include "platform/sound/SoundEngine.hpp"
 
 #include "platform/sound/SoundBankFile.hpp"
+#include "platform/sound/SoundDevice.hpp"
 
 #include <algorithm>
 #include <array>
@@ -99,6 +100,11 @@ struct tEngine
     std::vector<tVoice> mVoices;
     tPlayingId mNextPlayingId = 1;
     std::deque<std::int16_t> mOutput;
+    // The audio device: asked for by the program, open between `fInit` and `fTerm`.
+    bool mDeviceWanted = false;
+    std::string mDeviceDriverWanted;
+    std::string mDeviceDriver;
+    std::string mDeviceError;
 
     std::u16string mLanguage = u"English(US)";
     std::vector<std::pair<tLanguageObserver, void*>> mLanguageObservers;
@@ -427,6 +433,11 @@ void fTermLocked(tEngine& engine)
     engine.mTriggers.clear();
     engine.mBanks.clear();
     engine.mVoices.clear();
+    if (!engine.mDeviceDriver.empty())
+    {
+        Device::fClose();
+        engine.mDeviceDriver.clear();
+    }
 }
 
 void fStopBankThread(tEngine& engine)
@@ -646,6 +657,12 @@ tResult fInit(const tInitSettings& settings, const tPlatformInitSettings& platfo
         engine.mInit = true;
         engine.mFramesPerRender =
             platform.mFramesPerRender != 0 ? platform.mFramesPerRender : cDefaultFramesPerRender;
+        engine.mDeviceError.clear();
+        if (engine.mDeviceWanted &&
+            !Device::fOpen(engine.mDeviceDriverWanted, engine.mDeviceDriver, engine.mDeviceError))
+        {
+            engine.mDeviceDriver.clear();
+        }
     }
     try
     {
@@ -654,7 +671,7 @@ tResult fInit(const tInitSettings& settings, const tPlatformInitSettings& platfo
     catch (...)
     {
         std::lock_guard lock(engine.mMutex);
-        engine.mInit = false;
+        fTermLocked(engine);
         return cFail;
     }
     return cSuccess;
@@ -761,6 +778,29 @@ void fMemoryTerm() noexcept
     engine.mMemory = false;
 }
 
+bool fUseDeviceOutput(bool use, const std::string& driver) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    engine.mDeviceWanted = use && Device::fBuilt();
+    engine.mDeviceDriverWanted = driver;
+    return Device::fBuilt();
+}
+
+std::string fDeviceOutputDriver() noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return engine.mDeviceDriver;
+}
+
+std::string fDeviceOutputError() noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return engine.mDeviceError;
+}
+
 bool fIsInitialized() noexcept
 {
     tEngine& engine = fEngine();
@@ -803,9 +843,15 @@ tResult fRenderAudio(std::uint32_t frames) noexcept
     }
     std::erase_if(engine.mVoices,
                   [](const tVoice& voice) { return voice.mFrame * cChannels >= voice.mSamples->size(); });
-    for (float sample : mix)
+    std::vector<std::int16_t> rendered(mix.size());
+    for (std::size_t at = 0; at < mix.size(); ++at)
     {
-        engine.mOutput.push_back(std::int16_t(std::clamp(std::lrint(sample), -32768l, 32767l)));
+        rendered[at] = std::int16_t(std::clamp(std::lrint(mix[at]), -32768l, 32767l));
+    }
+    engine.mOutput.insert(engine.mOutput.end(), rendered.begin(), rendered.end());
+    if (!engine.mDeviceDriver.empty())
+    {
+        Device::fQueue(rendered.data(), rendered.size());
     }
     while (engine.mOutput.size() > cMaxOutputSamples)
     {
@@ -1299,6 +1345,9 @@ void fReset() noexcept
     engine.mFramesPerRender = cDefaultFramesPerRender;
     engine.mNextPlayingId = 1;
     engine.mOutput.clear();
+    engine.mDeviceWanted = false;
+    engine.mDeviceDriverWanted.clear();
+    engine.mDeviceError.clear();
     engine.mLanguage = u"English(US)";
     engine.mLanguageObservers.clear();
     engine.mCalls.clear();

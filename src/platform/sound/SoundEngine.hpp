@@ -194,7 +194,7 @@ tResult fRegisterPlugin(std::uint32_t type, std::uint32_t companyId, std::uint32
 tResult fUnregisterAllGameObj() noexcept;
 void fMusicTerm() noexcept;
 // Joins the bank thread (pending loads complete with cFail first), drops every bank, voice
-// and object.
+// and object, and closes the audio device.
 void fTerm() noexcept;
 tResult fDestroyDevice(tDeviceId device) noexcept;
 void fStreamDestroy() noexcept;
@@ -250,6 +250,18 @@ tResult fDestroyPool(tPoolId pool) noexcept;
 
 // The mixed output: interleaved stereo samples, oldest first (at most a minute is kept).
 std::vector<std::int16_t> fTakeOutput() noexcept;
+
+// Playing the mix on an audio device as well, through SDL2 in builds with it. The program asks
+// for it before the engine starts (tests never do, so they stay headless); `fInit` then opens
+// the device on the named SDL driver (SDL's choice, or the SDL_AUDIODRIVER variable, when
+// empty) and `fTerm` closes it. A device that does not open fails nothing: the mix still
+// reaches the output buffer, and `fDeviceOutputError` says why it is not heard. False when
+// this build cannot play on a device.
+bool fUseDeviceOutput(bool use, const std::string& driver = {}) noexcept;
+// The SDL driver the mix plays on now; empty when none.
+std::string fDeviceOutputDriver() noexcept;
+// Why the device asked for did not open at the last start; empty when it did or none was asked.
+std::string fDeviceOutputError() noexcept;
 // Voices now playing.
 std::uint32_t fActiveVoiceCount() noexcept;
 

@@ -2,11 +2,16 @@
 
 #include "platform/sound/SoundBankFile.hpp"
 #include "platform/sound/SoundTestSupport_test.hpp"
+#include "support/TempFolder.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -127,6 +132,80 @@ TEST_F(SoundEngine, GameParameterScalesItsBus)
     // Values past the range clamp the gain.
     fSetRtpcValue(fIdFromString("UI_VOLUME_CONTROL_SFX"), 250.0f, cGlobalGameObject);
     EXPECT_FLOAT_EQ(Probe::fBusGain(cSfxBus), 1.0f);
+}
+
+// Asked for by the program, the mix also plays on an audio device; a device that does not open
+// leaves the engine running into its output buffer.
+TEST_F(SoundEngine, TheDeviceOutputNeverStopsTheEngine)
+{
+    const struct
+    {
+        const char* mDriver;
+        bool mOpens;
+    } cases[] = {{"no-such-driver", false}, {"dummy", true}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.mDriver);
+        const bool built = fUseDeviceOutput(true, test.mDriver);
+        ASSERT_TRUE(fStart());
+        const bool opens = built && test.mOpens;
+        EXPECT_EQ(fDeviceOutputDriver(), opens ? test.mDriver : "");
+        EXPECT_EQ(fDeviceOutputError().empty(), opens || !built);
+        ASSERT_EQ(fRenderAudio(), cSuccess);
+        EXPECT_EQ(fTakeOutput().size(), 2u * cDefaultFramesPerRender);
+        fTerm();
+        EXPECT_EQ(fDeviceOutputDriver(), "");
+        Probe::fReset();
+    }
+    // Not asked for, nothing opens.
+    ASSERT_TRUE(fStart());
+    EXPECT_EQ(fDeviceOutputDriver(), "");
+    EXPECT_EQ(fDeviceOutputError(), "");
+}
+
+// SDL's disk driver writes what the device plays into a file, at the device's pace: the medium's
+// samples are there in order.
+TEST_F(SoundEngine, TheDevicePlaysTheMediaSampleForSample)
+{
+    if (!fUseDeviceOutput(true, "disk"))
+    {
+        GTEST_SKIP() << "built without SDL2";
+    }
+    const TestSupport::tTempFolder temp("sound-device");
+    const std::filesystem::path file = temp.fPath() / "device.raw";
+    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    const bool started = fStart();
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    ASSERT_TRUE(started);
+    ASSERT_EQ(fDeviceOutputDriver(), "disk") << fDeviceOutputError();
+    std::vector<std::int16_t> samples;
+    const std::vector<std::uint8_t> bytes = fWriteBankFile(fTestBank(samples));
+    tBankId bank = 0;
+    ASSERT_EQ(fLoadBankFromMemory(bytes.data(), bytes.size(), bank), cSuccess);
+    ASSERT_EQ(fRegisterGameObj(cObject, "Beeper", 1), cSuccess);
+    fPostEvent("Play_Beep", cObject);
+    // One render of a twentieth of a second: the device starts on it and takes it in one piece.
+    ASSERT_EQ(fRenderAudio(cSampleRate / 20), cSuccess);
+    // A third of a second of output, well past the medium, before the device closes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::error_code error;
+    while (std::filesystem::file_size(file, error) < 64 * 1024 && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    fTerm();
+    const std::string played = temp.fRead("device.raw");
+    std::vector<std::int16_t> out(played.size() / 2);
+    std::memcpy(out.data(), played.data(), out.size() * 2);
+    // Silence until the device takes the medium, then the medium, then silence.
+    const auto first = std::find_if(out.begin(), out.end(), [](std::int16_t sample) { return sample != 0; });
+    ASSERT_NE(first, out.end());
+    const std::size_t at = std::size_t(first - out.begin());
+    ASSERT_EQ(at % 2, 0u);
+    ASSERT_GE(out.size() - at, samples.size() + 2000);
+    EXPECT_EQ(std::vector<std::int16_t>(first, first + std::ptrdiff_t(samples.size())), samples);
+    EXPECT_TRUE(std::all_of(first + std::ptrdiff_t(samples.size()), out.end(),
+                            [](std::int16_t sample) { return sample == 0; }));
 }
 
 TEST_F(SoundEngine, EachStartCallFailsByInjectionAndIsRecordedInOrder)

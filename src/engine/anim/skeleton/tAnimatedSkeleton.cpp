@@ -620,4 +620,55 @@ void fAttachEntityToBone(tEntity& entity, tSceneSkeleton& skeleton, const tStrin
 {
     static_cast<tAnimatedSkeleton&>(skeleton).fAttachEntity(entity, bone, boneRelative);
 }
+
+u32 tAnimatedSkeleton::fBoneCount() const noexcept
+{
+    const lip::tSkeletonFile* file = fSkeletonFile();
+    return file != nullptr ? file->fBoneCount() : 0;
+}
+
+s32 tAnimatedSkeleton::fFindBone(const tStringPtr& name) const noexcept
+{
+    const lip::tSkeletonFile* file = fSkeletonFile();
+    return file != nullptr ? file->fFindBoneIndex(name) : -1;
+}
+
+s32 tAnimatedSkeleton::fParent(s32 bone) const noexcept
+{
+    const lip::tSkeletonFile* file = fSkeletonFile();
+    if (file == nullptr || bone < 0 || static_cast<u32>(bone) >= file->fBoneCount())
+    {
+        return -1;
+    }
+    return file->mMasterBoneList[static_cast<u32>(bone)].mParent;
+}
+
+Math::tMat3f tAnimatedSkeleton::fBindPose(s32 bone) const noexcept
+{
+    const lip::tSkeletonFile* file = fSkeletonFile();
+    if (file == nullptr || bone < 0 || static_cast<u32>(bone) >= file->fBoneCount())
+    {
+        return Math::tMat3f::cIdentity;
+    }
+    return file->mMasterBoneList[static_cast<u32>(bone)].mRefPose;
+}
+
+Math::tMat3f tAnimatedSkeleton::fInverseBindPose(s32 bone) const noexcept
+{
+    const lip::tSkeletonFile* file = fSkeletonFile();
+    if (file == nullptr || bone < 0 || static_cast<u32>(bone) >= file->fBoneCount())
+    {
+        return Math::tMat3f::cIdentity;
+    }
+    return file->mMasterBoneList[static_cast<u32>(bone)].mRefPoseInv;
+}
+
+Math::tMat3f tAnimatedSkeleton::fPoseMatrix(s32 bone) const noexcept
+{
+    if (bone < 0 || static_cast<u32>(bone) >= mBoneMatrices.fCount())
+    {
+        return Math::tMat3f::cIdentity;
+    }
+    return mBoneMatrices[static_cast<u32>(bone)];
+}
 } // namespace Ekr::Anim

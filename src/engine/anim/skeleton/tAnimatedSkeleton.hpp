@@ -24,6 +24,7 @@
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tRandom.hpp"
+#include "engine/physics/joints/tRagDollSkeleton.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tSceneSkeleton.hpp"
@@ -42,7 +43,7 @@ struct tSkeletonFile;
 
 namespace Anim
 {
-class tAnimatedSkeleton : public tSceneSkeleton
+class tAnimatedSkeleton : public tSceneSkeleton, public tRagDollSkeleton
 {
 public:
     // History records kept at most.
@@ -65,6 +66,16 @@ public:
     void fSetRecordHistory(bool on) override;
     // For each root child from the top down its name and text, then the post tracks.
     void fDebugText(std::ostream& out) const override;
+    const tRagDollSkeleton* fRagDollSkeleton() const noexcept override { return this; }
+
+    // The rag dolls' side: the skeleton file's bones, their bind poses and the skinning
+    // matrices of the last evaluation (the identity for a bone not evaluated yet).
+    u32 fBoneCount() const noexcept override;
+    s32 fFindBone(const tStringPtr& name) const noexcept override;
+    s32 fParent(s32 bone) const noexcept override;
+    Math::tMat3f fBindPose(s32 bone) const noexcept override;
+    Math::tMat3f fInverseBindPose(s32 bone) const noexcept override;
+    Math::tMat3f fPoseMatrix(s32 bone) const noexcept override;
 
     // Both steps.
     void fTick(f32 dt);

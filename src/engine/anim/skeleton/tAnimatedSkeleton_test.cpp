@@ -135,6 +135,28 @@ TEST_F(AnimatedSkeleton, PosesBecomeSkinningMatricesAndRootMotion)
     EXPECT_EQ(std::memcmp(&before, &placement, sizeof(tMat3f)), 0);
 }
 
+TEST_F(AnimatedSkeleton, RagDollsSeeBonesBindPosesAndSkinningMatrices)
+{
+    const tSceneSkeleton& scene = *mSkeleton;
+    ASSERT_EQ(scene.fRagDollSkeleton(), static_cast<const tRagDollSkeleton*>(mSkeleton.fGetRawPtr()));
+    const tRagDollSkeleton& view = *scene.fRagDollSkeleton();
+    EXPECT_EQ(view.fBoneCount(), 3u);
+    EXPECT_EQ(view.fFindBone(tStringPtr("head")), 2);
+    EXPECT_EQ(view.fFindBone(tStringPtr("tail")), -1);
+    EXPECT_EQ(view.fParent(2), 1);
+    EXPECT_EQ(view.fParent(0), -1);
+    EXPECT_EQ(view.fParent(7), -1);
+    // The head's bind pose is two up the chain.
+    EXPECT_EQ(view.fBindPose(2).fTranslation(), tVec3f(0, 2, 0));
+    EXPECT_EQ(view.fInverseBindPose(2).fTranslation(), tVec3f(0, -2, 0));
+    EXPECT_EQ(view.fBindPose(-1).fTranslation(), tVec3f(0.f));
+    // Each bone one up from its bind pose.
+    fPushConstant(fMoved(0, 1, 0));
+    mSkeleton->fAnimate(0.1f);
+    EXPECT_TRUE(view.fPoseMatrix(1).fTranslation().fEqual(tVec3f(0, 1, 0), 1e-6f));
+    EXPECT_EQ(view.fPoseMatrix(3).fTranslation(), tVec3f(0.f));
+}
+
 TEST_F(AnimatedSkeleton, TheSecondStepDropsHiddenAndFinishedTracks)
 {
     fPushConstant(fMoved(1));

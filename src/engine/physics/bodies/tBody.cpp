@@ -10,13 +10,14 @@ namespace Ekr
 {
 namespace
 {
-void fClearManifoldsWith(const tBody& owner, const tBody* body)
+void fCollectManifoldsWith(const tBody& owner, const tBody* body,
+                           tGrowableArray<tPersistentContactManifold*>& manifolds)
 {
     for (const tRefCounterPtr<tPersistentContactManifold>& manifold : owner.fManifolds())
     {
         if (manifold->fBodyA() == body || manifold->fBodyB() == body)
         {
-            manifold->fClear();
+            manifolds.fPushBack(manifold.fGetRawPtr());
         }
     }
 }
@@ -214,17 +215,17 @@ void tBody::fRefreshSleepTag()
     mSleepTag = asleep;
 }
 
-void tBody::fClearContacts()
+void tBody::fCollectManifolds(tGrowableArray<tPersistentContactManifold*>& manifolds)
 {
     for (const tRefCounterPtr<tPersistentContactManifold>& manifold : mManifolds)
     {
-        manifold->fClear();
+        manifolds.fPushBack(manifold.fGetRawPtr());
     }
     for (const tIslandNeighbour& neighbour : fEffectiveLink().mNeighbours)
     {
         if (const tRigidBody* body = fPhysicsCast<tRigidBody>(neighbour.mObject))
         {
-            fClearManifoldsWith(*body, this);
+            fCollectManifoldsWith(*body, this, manifolds);
         }
         else if (const tIsland* group = fPhysicsCast<tIsland>(neighbour.mObject))
         {
@@ -232,10 +233,20 @@ void tBody::fClearContacts()
             {
                 if (const tRigidBody* body = fPhysicsCast<tRigidBody>(member))
                 {
-                    fClearManifoldsWith(*body, this);
+                    fCollectManifoldsWith(*body, this, manifolds);
                 }
             }
         }
+    }
+}
+
+void tBody::fClearContacts()
+{
+    tGrowableArray<tPersistentContactManifold*> manifolds;
+    fCollectManifolds(manifolds);
+    for (tPersistentContactManifold* manifold : manifolds)
+    {
+        manifold->fClear();
     }
 }
 

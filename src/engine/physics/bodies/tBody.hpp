@@ -56,8 +56,10 @@ public:
     void fRefreshBroadPhase(const Math::tVec3f& motion);
     // Pushes the island's sleep to the shapes' proxies when it changed.
     void fRefreshSleepTag();
-    // Empties every manifold that involves the body: its own and those of the rigid bodies it
+    // Appends every manifold that involves the body: its own, then those of the rigid bodies it
     // is linked with (directly, or as members of linked groups).
+    void fCollectManifolds(tGrowableArray<tPersistentContactManifold*>& manifolds);
+    // Empties every manifold that fCollectManifolds finds.
     void fClearContacts();
 
     void fAddManifold(tPersistentContactManifold* manifold);

@@ -6,15 +6,51 @@
 #include "engine/physics/bodies/tIsland.hpp"
 #include "engine/physics/bodies/tPersistentContactManifold.hpp"
 #include "engine/physics/bodies/tRigidState.hpp"
+#include "engine/physics/queries/tNewContact.hpp"
 #include "engine/scene/render/tDebugGeometry.hpp"
 
 #include <atomic>
+#include <cmath>
 
 namespace Ekr
 {
 namespace
 {
 std::atomic<u64> gRigidBodySerial{0};
+
+// What is left of a velocity once its part along the unit normal is taken out: the friction
+// works against it.
+Math::tVec3f fSlidingPart(const Math::tVec3f& velocity, const Math::tVec3f& normal) noexcept
+{
+    return velocity - normal * velocity.fDot(normal);
+}
+
+// The friction impulse is the one that stops the sliding, cut down to the friction times the
+// normal impulse; it joins the answer only while friction is switched on.
+template <class tImpulseForSpeed>
+Math::tVec3f fWithFriction(const Math::tVec3f& normalImpulse, const Math::tVec3f& sliding, f32 friction,
+                           tImpulseForSpeed&& impulseForSpeed) noexcept
+{
+    Math::tVec3f answer = normalImpulse;
+    const f32 slidingSquared = sliding.fLengthSquared();
+    if (slidingSquared > 0.001f && friction > 0.f)
+    {
+        const f32 slidingSpeed = std::sqrt(slidingSquared);
+        const Math::tVec3f direction = sliding / slidingSpeed;
+        Math::tVec3f stop = direction * impulseForSpeed(direction, -slidingSpeed);
+        const f32 limit = normalImpulse.fLength() * friction;
+        const f32 stopLength = stop.fLength();
+        if (!Math::fIsNearZero(limit) && stopLength > limit)
+        {
+            stop *= limit / stopLength;
+        }
+        if (BodyDevVars::gApplyFriction)
+        {
+            answer += stop;
+        }
+    }
+    return answer;
+}
 } // namespace
 
 const tPhysicsObjectClassToken tRigidBody::cClassToken{"tRigidBody"};
@@ -94,6 +130,12 @@ void tRigidBody::fSetMassBox(f32 halfX, f32 halfY, f32 halfZ, f32 mass, f32 k)
     fUpdateWorldInertia();
 }
 
+void tRigidBody::fSetInverseInertiaLocal(const Math::tVec3f& inverse)
+{
+    mInvInertiaLocal = inverse;
+    fUpdateWorldInertia();
+}
+
 void tRigidBody::fSetMassFromShapes(f32 mass, f32 k)
 {
     const Math::tVec3f half = fLocalBounds().fComputeDiagonal() * 0.5f;
@@ -125,6 +167,94 @@ f32 tRigidBody::fPairImpulseForSpeed(const Math::tVec3f& pointOnThis, const Math
     const f32 otherTerm = other.fInverseMassAlong(pointOnOther - other.mTransform.fTranslation(), direction);
     const f32 thisTerm = fInverseMassAlong(pointOnThis - mTransform.fTranslation(), direction);
     return speed / (otherTerm + thisTerm);
+}
+
+Math::tVec3f tRigidBody::fImpulseForVelocity(const Math::tVec3f& point,
+                                             const Math::tVec3f& change) const noexcept
+{
+    const f32 length = change.fLength();
+    const Math::tVec3f direction = Math::fIsNearZero(length) ? change : change / length;
+    return direction * fImpulseForSpeed(point, direction, length);
+}
+
+Math::tVec3f tRigidBody::fPairImpulseForVelocity(const Math::tVec3f& pointOnThis,
+                                                 const Math::tVec3f& pointOnOther, const Math::tVec3f& change,
+                                                 const tRigidBody& other) const noexcept
+{
+    const f32 length = change.fLength();
+    const Math::tVec3f direction = Math::fIsNearZero(length) ? change : change / length;
+    return direction * fPairImpulseForSpeed(pointOnThis, pointOnOther, direction, length, other);
+}
+
+Math::tVec3f tRigidBody::fContactImpulse(f32 speed, const Math::tVec3f& normal, const Math::tVec3f& point,
+                                         const Math::tVec3f& sliding) const noexcept
+{
+    const Math::tVec3f normalImpulse = normal * fImpulseForSpeed(point, normal, speed);
+    return fWithFriction(normalImpulse, sliding, mFriction,
+                         [&](const Math::tVec3f& direction, f32 amount)
+                         { return fImpulseForSpeed(point, direction, amount); });
+}
+
+Math::tVec3f tRigidBody::fPairContactImpulse(f32 speed, const Math::tVec3f& normal,
+                                             const Math::tVec3f& pointOnThis,
+                                             const Math::tVec3f& pointOnOther, const tRigidBody& other,
+                                             const Math::tVec3f& sliding) const noexcept
+{
+    const Math::tVec3f normalImpulse =
+        normal * fPairImpulseForSpeed(pointOnThis, pointOnOther, normal, speed, other);
+    return fWithFriction(normalImpulse, sliding, mFriction,
+                         [&](const Math::tVec3f& direction, f32 amount) {
+                             return fPairImpulseForSpeed(pointOnThis, pointOnOther, direction, amount, other);
+                         });
+}
+
+Math::tVec3f tRigidBody::fRespondToContact(const tNewContact& contact, f32 weight) noexcept
+{
+    if (!BodyDevVars::gStepBodies)
+    {
+        return Math::tVec3f(0.f);
+    }
+    // The velocity is read before the body moves out.
+    const Math::tVec3f velocity = fVelocityAtPoint(contact.mPoint);
+    const f32 approach = contact.mNormal.fDot(velocity);
+    f32 speed = -(1.f + mRestitution) * approach;
+    if (BodyDevVars::gTranslate)
+    {
+        fTranslate(contact.mNormal * (contact.mDepth * BodyDevVars::gPenetrationLerp.fValue() * weight));
+    }
+    else
+    {
+        speed += (BodyDevVars::gTranslateA.fValue() - contact.mDepth) * BodyDevVars::gTranslateM.fValue();
+    }
+    if (speed > 0.01f)
+    {
+        return fContactImpulse(speed, contact.mNormal, contact.mPoint,
+                               fSlidingPart(velocity, contact.mNormal));
+    }
+    return Math::tVec3f(0.f);
+}
+
+Math::tVec3f tRigidBody::fRespondToPairContact(const tNewContact& contact, tRigidBody& other,
+                                               f32 weight) noexcept
+{
+    if (!BodyDevVars::gStepBodies)
+    {
+        return Math::tVec3f(0.f);
+    }
+    const Math::tVec3f pointOnOther = contact.mPoint - contact.mNormal * contact.mDepth;
+    const Math::tVec3f half =
+        contact.mNormal * (contact.mDepth * BodyDevVars::gPenetrationLerp.fValue() * 0.5f * weight);
+    fTranslate(half);
+    other.fTranslate(-half);
+    const Math::tVec3f relative = fVelocityAtPoint(contact.mPoint) - other.fVelocityAtPoint(pointOnOther);
+    const f32 approach = contact.mNormal.fDot(relative);
+    if (approach < 0.f)
+    {
+        const f32 speed = -(1.f + mRestitution) * approach;
+        return fPairContactImpulse(speed, contact.mNormal, contact.mPoint, pointOnOther, other,
+                                   fSlidingPart(relative, contact.mNormal));
+    }
+    return Math::tVec3f(0.f);
 }
 
 void tRigidBody::fApplyImpulseAtPoint(const Math::tVec3f& impulse, const Math::tVec3f& point) noexcept

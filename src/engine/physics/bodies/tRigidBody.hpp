@@ -15,6 +15,7 @@
 namespace Ekr
 {
 class tConstraint;
+struct tNewContact;
 
 class tRigidBody : public tBody
 {
@@ -70,6 +71,25 @@ public:
     f32 fPairImpulseForSpeed(const Math::tVec3f& pointOnThis, const Math::tVec3f& pointOnOther,
                              const Math::tVec3f& direction, f32 speed,
                              const tRigidBody& other) const noexcept;
+    // The impulse at the point that changes its velocity by the change (relative to the other
+    // body's point, for the pair).
+    Math::tVec3f fImpulseForVelocity(const Math::tVec3f& point, const Math::tVec3f& change) const noexcept;
+    Math::tVec3f fPairImpulseForVelocity(const Math::tVec3f& pointOnThis, const Math::tVec3f& pointOnOther,
+                                         const Math::tVec3f& change, const tRigidBody& other) const noexcept;
+    // The normal impulse for the speed change along the normal, plus the friction impulse that
+    // works against the sliding velocity, at most this body's friction times the normal part.
+    Math::tVec3f fContactImpulse(f32 speed, const Math::tVec3f& normal, const Math::tVec3f& point,
+                                 const Math::tVec3f& sliding) const noexcept;
+    Math::tVec3f fPairContactImpulse(f32 speed, const Math::tVec3f& normal, const Math::tVec3f& pointOnThis,
+                                     const Math::tVec3f& pointOnOther, const tRigidBody& other,
+                                     const Math::tVec3f& sliding) const noexcept;
+    // Direct response to one contact whose normal points towards this body: moves out of (a
+    // weighted share of) the depth or biases the target speed, and answers the impulse for this
+    // body at the contact point, without applying it.
+    Math::tVec3f fRespondToContact(const tNewContact& contact, f32 weight) noexcept;
+    // The same against another body, which takes the opposite impulse at point - normal * depth;
+    // each body is moved out by half the weighted share of the depth.
+    Math::tVec3f fRespondToPairContact(const tNewContact& contact, tRigidBody& other, f32 weight) noexcept;
     void fApplyImpulseAtPoint(const Math::tVec3f& impulse, const Math::tVec3f& point) noexcept;
     // The same, written to the given velocities instead of the body's.
     void fApplyImpulseAtPoint(const Math::tVec3f& impulse, const Math::tVec3f& point, Math::tVec3f& linear,
@@ -84,6 +104,10 @@ public:
     // Counts as slow for long enough: the next integration wakes the island only when the body
     // is no longer slow.
     void fMarkRested() noexcept { mLink.mSlowTime = mSleepThresholds[2]; }
+    // How long the body must be slow before it stops waking its island; below 0 it never wakes
+    // it by itself.
+    f32 fRestTime() const noexcept { return mSleepThresholds[2]; }
+    void fSetRestTime(f32 time) noexcept { mSleepThresholds[2] = time; }
 
     void fAddConstraint(tConstraint* constraint);
     void fRemoveConstraint(tConstraint* constraint);
@@ -103,15 +127,20 @@ public:
     void fSetAngularVelocity(const Math::tVec3f& velocity) noexcept { mAngularVelocity = velocity; }
     Math::tVec3f& fLinearVelocityRef() noexcept { return mLinearVelocity; }
     Math::tVec3f& fAngularVelocityRef() noexcept { return mAngularVelocity; }
+    // Moves the body in the next integration only, on top of its velocity.
+    const Math::tVec3f& fPushVelocity() const noexcept { return mPushVelocity; }
     void fSetPushVelocity(const Math::tVec3f& velocity) noexcept { mPushVelocity = velocity; }
     f32 fGravity() const noexcept { return mGravity; }
     void fSetGravity(f32 gravity) noexcept { mGravity = gravity; }
     f32 fInverseMass() const noexcept { return mInvMass; }
     const Math::tVec3f& fInverseInertiaLocal() const noexcept { return mInvInertiaLocal; }
+    // Takes the world inverse inertia from it at once.
+    void fSetInverseInertiaLocal(const Math::tVec3f& inverse);
     const Math::tMat3f& fInverseInertiaWorld() const noexcept { return mInvInertiaWorld; }
     f32 fFriction() const noexcept { return mFriction; }
     void fSetFriction(f32 friction) noexcept { mFriction = friction; }
     f32 fRestitution() const noexcept { return mRestitution; }
+    void fSetRestitution(f32 restitution) noexcept { mRestitution = restitution; }
     f32 fLinearDamping() const noexcept { return mLinearDamping; }
     const Math::tVec3f& fAngularDamping() const noexcept { return mAngularDamping; }
     const tStepRecord& fStepRecord() const noexcept { return mStepRecord; }

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace Ekr
@@ -148,6 +150,180 @@ TEST(RigidBody, TeleportEmptiesEveryManifoldOfTheBody)
         made[i].mOwner->fRemoveManifold(manifolds[i].fGetRawPtr());
     }
     manifolds.clear();
+}
+
+// A unit-mass cube of side 1 (inverse inertia 3 about each axis) at the origin, hit at the
+// middle of its bottom face from below, so that a push along the normal turns nothing and a
+// sliding push along x meets 1 + 0.5² · 3 = 1.75 of inverse mass.
+struct tResponseCase
+{
+    const char* mName;
+    tVec3f mVelocity;
+    f32 mDepth;
+    f32 mWeight;
+    f32 mRestitution;
+    f32 mFriction;
+    std::vector<std::pair<const char*, const char*>> mVars;
+    tVec3f mImpulse;
+    tVec3f mMoved;
+};
+
+TEST(RigidBody, RespondsToASingleContact)
+{
+    const tVec3f point(0.f, -0.5f, 0.f);
+    const f32 stopSlide = -1.f / 1.75f;
+    const std::vector<tResponseCase> cases = {
+        {"stops the approach",
+         tVec3f(0.f, -2.f, 0.f),
+         0.1f,
+         1.f,
+         0.f,
+         0.5f,
+         {},
+         tVec3f(0.f, 2.f, 0.f),
+         tVec3f(0.f)},
+        {"restitution 1 reverses it",
+         tVec3f(0.f, -2.f, 0.f),
+         0.1f,
+         1.f,
+         1.f,
+         0.5f,
+         {},
+         tVec3f(0.f, 4.f, 0.f),
+         tVec3f(0.f)},
+        {"friction under its limit stops the slide",
+         tVec3f(1.f, -2.f, 0.f),
+         0.f,
+         1.f,
+         0.f,
+         0.5f,
+         {},
+         tVec3f(stopSlide, 2.f, 0.f),
+         tVec3f(0.f)},
+        {"friction held to 0.2 of the normal part",
+         tVec3f(1.f, -2.f, 0.f),
+         0.f,
+         1.f,
+         0.f,
+         0.2f,
+         {},
+         tVec3f(-0.4f, 2.f, 0.f),
+         tVec3f(0.f)},
+        {"no friction coefficient, no friction part",
+         tVec3f(1.f, -2.f, 0.f),
+         0.f,
+         1.f,
+         0.f,
+         0.f,
+         {},
+         tVec3f(0.f, 2.f, 0.f),
+         tVec3f(0.f)},
+        {"friction switched off",
+         tVec3f(1.f, -2.f, 0.f),
+         0.f,
+         1.f,
+         0.f,
+         0.5f,
+         {{"Physics_RigidBody_ApplyFriction", "false"}},
+         tVec3f(0.f, 2.f, 0.f),
+         tVec3f(0.f)},
+        {"speed bias from the depth",
+         tVec3f(0.f, -2.f, 0.f),
+         0.1f,
+         1.f,
+         0.f,
+         0.5f,
+         {{"Physics_TranslateM", "1"}},
+         tVec3f(0.f, 2.3f, 0.f),
+         tVec3f(0.f)},
+        {"too slow answers nothing but still moves out",
+         tVec3f(0.f, -0.005f, 0.f),
+         0.1f,
+         0.5f,
+         0.f,
+         0.5f,
+         {{"Physics_Translate", "true"}},
+         tVec3f(0.f),
+         tVec3f(0.f, 0.05f, 0.f)},
+        {"moved out by the weighted share of the depth",
+         tVec3f(0.f, -2.f, 0.f),
+         0.2f,
+         0.5f,
+         0.f,
+         0.5f,
+         {{"Physics_Translate", "true"}, {"Physics_RigidBody_PenetrationLerp", "0.5"}},
+         tVec3f(0.f, 2.f, 0.f),
+         tVec3f(0.f, 0.05f, 0.f)},
+        {"bodies not stepped",
+         tVec3f(0.f, -2.f, 0.f),
+         0.2f,
+         1.f,
+         0.f,
+         0.5f,
+         {{"Physics_StepBodies", "false"}, {"Physics_Translate", "true"}},
+         tVec3f(0.f),
+         tVec3f(0.f)},
+    };
+    for (const tResponseCase& c : cases)
+    {
+        std::vector<std::unique_ptr<tScopedDevVar>> vars;
+        for (const auto& [name, value] : c.mVars)
+        {
+            vars.push_back(std::make_unique<tScopedDevVar>(name, value));
+        }
+        tRefCounterPtr<tRigidBody> body(new tRigidBody());
+        body->fSetMassBox(0.5f, 0.5f, 0.5f, 1.f, 1.f);
+        body->fSetRestitution(c.mRestitution);
+        body->fSetFriction(c.mFriction);
+        body->fSetLinearVelocity(c.mVelocity);
+        const tVec3f impulse =
+            body->fRespondToContact(fNewContact(point, tVec3f::cYAxis, c.mDepth), c.mWeight);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(impulse[axis], c.mImpulse[axis], 1e-5f) << c.mName;
+            EXPECT_NEAR(body->fTransform().fTranslation()[axis], c.mMoved[axis], 1e-6f) << c.mName;
+        }
+        // Applied, an answer without bias or friction leaves the point's normal speed at
+        // -restitution times what it was.
+        if (c.mVars.empty() && c.mFriction == 0.f)
+        {
+            body->fApplyImpulseAtPoint(impulse, point);
+            EXPECT_NEAR(body->fVelocityAtPoint(point).y, -c.mRestitution * c.mVelocity.y, 1e-5f) << c.mName;
+        }
+    }
+}
+
+TEST(RigidBody, RespondsToAPairContactWithHalfTheCorrectionEach)
+{
+    // Two unit cubes one above the other, overlapping by 0.1 along y; the contact point lies on
+    // the upper one, the other's point 0.1 below it.
+    for (const bool approaching : {true, false})
+    {
+        tRefCounterPtr<tRigidBody> upper(new tRigidBody());
+        tRefCounterPtr<tRigidBody> lower(new tRigidBody());
+        for (tRigidBody* body : {upper.fGetRawPtr(), lower.fGetRawPtr()})
+        {
+            body->fSetMassBox(0.5f, 0.5f, 0.5f, 1.f, 1.f);
+            body->fSetRestitution(0.f);
+        }
+        upper->fSetTransform(fPlacedAt(tVec3f(0.f, 1.f, 0.f)));
+        upper->fSetLinearVelocity(tVec3f(0.f, approaching ? -1.f : 1.f, 0.f));
+        lower->fSetLinearVelocity(tVec3f(0.f, 1.f, 0.f));
+        const tVec3f impulse = upper->fRespondToPairContact(
+            fNewContact(tVec3f(0.f, 0.5f, 0.f), tVec3f::cYAxis, 0.1f), *lower, 1.f);
+        EXPECT_NEAR(upper->fTransform().fTranslation().y, 1.05f, 1e-6f);
+        EXPECT_NEAR(lower->fTransform().fTranslation().y, -0.05f, 1e-6f);
+        // Closing at 2 through 1 + 1 of inverse mass takes an impulse of 1.
+        EXPECT_NEAR(impulse.y, approaching ? 1.f : 0.f, 1e-6f);
+        EXPECT_EQ(impulse.x, 0.f);
+    }
+    // The impulse for a relative velocity change: along x at the cubes' centres only the masses
+    // count, so a change of 2 takes 1.
+    tRefCounterPtr<tRigidBody> a(new tRigidBody());
+    tRefCounterPtr<tRigidBody> b(new tRigidBody());
+    const tVec3f pair = a->fPairImpulseForVelocity(tVec3f(0.f), tVec3f(0.f), tVec3f(2.f, 0.f, 0.f), *b);
+    EXPECT_NEAR(pair.x, 1.f, 1e-6f);
+    EXPECT_NEAR(a->fImpulseForVelocity(tVec3f(0.f), tVec3f(0.f, 0.f, 3.f)).z, 3.f, 1e-6f);
 }
 
 TEST(RigidBody, RigidStateStepsAndAngularVelocityBetweenOrientations)

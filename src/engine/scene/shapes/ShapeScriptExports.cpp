@@ -1,8 +1,14 @@
 #include "engine/scene/shapes/ShapeScriptExports.hpp"
 
+#include "engine/physics/PhysicsDevVars.hpp"
+#include "engine/physics/bodies/tRigidBody.hpp"
+#include "engine/physics/shapes/tBoxShape.hpp"
+#include "engine/physics/tPhysicsWorld.hpp"
+#include "engine/scene/shapes/tBodyLogic.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/shapes/tCharacter.hpp"
 #include "engine/scene/shapes/tSphereEntity.hpp"
+#include "engine/scene/shapes/tTestRagDollLogic.hpp"
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -72,6 +78,88 @@ tScriptObject fStandardConvert(const tScriptObject& object)
     }
     return fMakeScriptInstance<tStandard>(vm, fPhysicalCast<tStandard>(physical));
 }
+// A dynamic body of the entity's shapes at the entity's placement, scale taken out (the shapes
+// carry it), of unit mass; the entity follows it.
+void fWorldCreateDynamicFromShapes(tPhysicsWorld& world, tEntity* entity)
+{
+    if (entity == nullptr)
+    {
+        return;
+    }
+    tRefCounterPtr<tRigidBody> body(new tRigidBody());
+    tBodyLogic::fAddShapesFromEntity(*body, *entity);
+    Math::tMat3f placement = entity->fGetMatrix();
+    placement.fNormalizeBasis();
+    body->fSetTransform(placement);
+    body->fSetMassFromShapes(1.f, 1.f);
+    world.fAdd(body.fGetRawPtr());
+    tBodyLogic::fAttach(body.fGetRawPtr(), *entity);
+    body->fSetLinearVelocity(Math::tVec3f(0.f, -PhysicsDevVars::gTestTunnelSpeed.fValue(), 0.f));
+}
+
+// A static box around the entity's subtree, oriented with the entity.
+void fWorldCreateStaticFromObjectBounds(tPhysicsWorld& world, tEntity* entity)
+{
+    if (entity == nullptr)
+    {
+        return;
+    }
+    tRefCounterPtr<tStaticBody> body(new tStaticBody());
+    const Math::tAabbf box = entity->fCombinedObjectSpaceBox();
+    const Math::tMat3f& placement = entity->fGetMatrix();
+    Math::tVec3f axes[3] = {placement.fXAxis(), placement.fYAxis(), placement.fZAxis()};
+    Math::tVec3f lengths(0.f);
+    for (int i = 0; i < 3; ++i)
+    {
+        lengths[i] = axes[i].fLength();
+        if (!Math::fIsNearZero(lengths[i]))
+        {
+            axes[i] /= lengths[i];
+        }
+    }
+    const Math::tVec3f half = ((box.mMax - box.mMin) * 0.5f).fComponentProduct(lengths);
+    const Math::tObbf oriented(placement.fXformPoint((box.mMin + box.mMax) * 0.5f), axes[0], axes[1], axes[2],
+                               half);
+    body->fAddShape(tRefCounterPtr<tCollisionShape>(new tBoxShape(oriented)).fGetRawPtr());
+    world.fAdd(body.fGetRawPtr());
+    tBodyLogic::fAttach(body.fGetRawPtr(), *entity);
+}
+
+// A static body of the entity's shapes as they lie in the entity's own space, at the world
+// origin: it does not follow the entity.
+void fWorldCreateStaticFromShapes(tPhysicsWorld& world, tEntity* entity)
+{
+    if (entity == nullptr)
+    {
+        return;
+    }
+    tRefCounterPtr<tStaticBody> body(new tStaticBody());
+    tBodyLogic::fAddShapesFromEntity(*body, *entity);
+    world.fAdd(body.fGetRawPtr());
+    tBodyLogic::fAttach(body.fGetRawPtr(), *entity);
+}
+
+// A rag doll of the entity's children (bodies joined at markers), built when the logic spawns.
+void fWorldCreateRagDoll(tPhysicsWorld& world, tEntity* entity)
+{
+    if (entity == nullptr)
+    {
+        return;
+    }
+    tRefCounterPtr<tTestRagDollLogic> logic(new tTestRagDollLogic());
+    logic->fSetup(&world, 0);
+    entity->fAcquireLogic(logic.fGetRawPtr());
+}
+
+void fTestRagDollSetup(tTestRagDollLogic& logic, tPhysicsWorld* world, s32 useSkeleton)
+{
+    logic.fSetup(world, useSkeleton);
+}
+
+tRagDoll* fTestRagDollRagDoll(tTestRagDollLogic& logic)
+{
+    return logic.fRagDoll();
+}
 } // namespace
 
 void fExportShapeEntities(tScriptVm& vm)
@@ -120,8 +208,33 @@ void fExportPhysicsCharacter(tScriptVm& vm)
         "Character", tScriptDerivedClass<tCharacter, tStandard, tScriptNoConstructor<tCharacter>>(vm.fVm()));
 }
 
+void fExportPhysicsWorld(tScriptVm& vm)
+{
+    HSQUIRRELVM sq = vm.fVm();
+    vm.fNamespace("Physics")
+        .fBind("World", tScriptClass<tPhysicsWorld, tScriptCountedAlloc<tPhysicsWorld>>(sq)
+                            .fFunc("CreateDymamicFromShapes", &fWorldCreateDynamicFromShapes)
+                            .fFunc("CreateStaticFromObjectBounds", &fWorldCreateStaticFromObjectBounds)
+                            .fFunc("CreateStaticFromShapes", &fWorldCreateStaticFromShapes)
+                            .fFunc("CreateRagDoll", &fWorldCreateRagDoll))
+        .fBind("Constraint", tScriptClass<tConstraint, tScriptNoConstructor<tConstraint>>(sq));
+}
+
+void fExportRagDoll(tScriptVm& vm)
+{
+    HSQUIRRELVM sq = vm.fVm();
+    vm.fNamespace("Physics")
+        .fBind("RagDoll", tScriptClass<tRagDoll, tScriptCountedAlloc<tRagDoll>>(sq))
+        .fBind("TestRagDollLogic",
+               tScriptDerivedClass<tTestRagDollLogic, tLogic, tScriptCountedAlloc<tTestRagDollLogic>>(sq)
+                   .fFunc("Setup", &fTestRagDollSetup)
+                   .fProp("RagDoll", &fTestRagDollRagDoll));
+}
+
 void fRegisterShapeScriptExporters() noexcept
 {
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportPhysicsWorld, &fExportPhysicsWorld);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportRagDoll, &fExportRagDoll);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportShapeEntity, &fExportShapeEntities);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportPhysical, &fExportPhysical);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportPhysicsStandard, &fExportPhysicsStandard);

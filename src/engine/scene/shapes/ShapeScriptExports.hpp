@@ -2,7 +2,9 @@
 
 // The script classes of the shape entities ("ShapeEntity", "SphereEntity", "BoxEntity") and of
 // the physical objects ("Physical", and "Standard" and "Character" in the namespace "Physics"),
-// with their constants. Instances come only from the engine.
+// with their constants. Instances come only from the engine. In the namespace "Physics" also
+// "World" (scripts make worlds and turn entities into bodies and rag dolls in them),
+// "Constraint", "RagDoll" and "TestRagDollLogic".
 
 namespace Ekr
 {
@@ -13,6 +15,9 @@ void fExportShapeEntities(tScriptVm& vm);
 void fExportPhysical(tScriptVm& vm);
 void fExportPhysicsStandard(tScriptVm& vm);
 void fExportPhysicsCharacter(tScriptVm& vm);
+// "World" and "Constraint"; "RagDoll" and "TestRagDollLogic".
+void fExportPhysicsWorld(tScriptVm& vm);
+void fExportRagDoll(tScriptVm& vm);
 // Fills the script VM's registration rows of these classes; start-up, before the VM registers.
 void fRegisterShapeScriptExporters() noexcept;
 } // namespace Ekr

@@ -1,5 +1,7 @@
 #include "engine/scene/world/tAnimatable.hpp"
 
+#include "engine/script/tScriptFunction.hpp"
+
 #include <ostream>
 
 namespace Ekr
@@ -24,6 +26,17 @@ void tAnimatable::fOnDelete()
         mSkeleton.fRelease();
     }
     mMotionMapInstance.fRelease();
+}
+
+bool tAnimatable::fExecuteMotionState(const tStringPtr& name, const tScriptObject& parameters)
+{
+    if (mMotionMap.fIsNull() || name.fNull())
+    {
+        return false;
+    }
+    const tScriptFunction state(mMotionMap, name.fCStr());
+    mMotionState = name;
+    return !state.fIsNull() && state.fCall(parameters);
 }
 
 void tAnimatable::fAnimate(f32 dt)

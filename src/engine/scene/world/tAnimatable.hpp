@@ -66,6 +66,10 @@ public:
     const tScriptObject& fMotionMap() const noexcept { return mMotionMap; }
     void fSetMotionMap(const tScriptObject& motionMap) { mMotionMap = motionMap; }
     const tStringPtr& fMotionState() const noexcept { return mMotionState; }
+    // Runs the motion state of that name: the motion map's method, called on the map with the
+    // parameters as its one argument (null when none are given). A name the map does not know
+    // runs nothing; false then, or when the call fails.
+    bool fExecuteMotionState(const tStringPtr& name, const tScriptObject& parameters = tScriptObject());
     void fSetMotionState(const tStringPtr& name) { mMotionState = name; }
     Anim::tMotionMapInstance* fMotionMapInstance() const noexcept { return mMotionMapInstance.fGetRawPtr(); }
     void fSetMotionMapInstance(Anim::tMotionMapInstance* instance) { mMotionMapInstance = instance; }

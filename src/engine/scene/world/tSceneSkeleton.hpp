@@ -14,6 +14,7 @@
 namespace Ekr
 {
 class tLogic;
+class tRagDollSkeleton;
 
 class tSceneSkeleton : public tRefCounter
 {
@@ -36,5 +37,8 @@ public:
     // While on, pushed tracks are recorded for network sync.
     virtual void fSetRecordHistory(bool on) = 0;
     virtual void fDebugText(std::ostream& out) const = 0;
+    // The skeleton as rag dolls see it (bones, bind poses, skinning matrices), or null when it
+    // offers none.
+    virtual const tRagDollSkeleton* fRagDollSkeleton() const noexcept { return nullptr; }
 };
 } // namespace Ekr

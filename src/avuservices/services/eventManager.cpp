@@ -1,5 +1,6 @@
-#include "avuservices/core/eventManager.hpp"
+#include "avuservices/services/eventManager.hpp"
 
+#include "avuservices/json/jsonReader.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/platform/eal.hpp"
 #include "avuservices/serviceData/eventInfo.hpp"
@@ -12,7 +13,9 @@ namespace avuservices
 EventManager::EventManager(const String* modeText, const String* json, const String* buildId)
     : m_modeText(modeText), m_json(json), m_buildId(buildId), m_startTime(ClockSystem::getTime()),
       m_textsLock("avuservices::EventManager::EventManager", 0x20000000u),
-      m_eventsLock("avuservices::EventManager::EventManager", 0x20000000u)
+      m_eventsLock("avuservices::EventManager::EventManager", 0x20000000u),
+      m_setupLock("avuservices::EventManager::EventManager", 0x20000000u),
+      m_sequenceLock("avuservices::EventManager::EventManager", 0x20000000u)
 {
 }
 
@@ -85,6 +88,35 @@ bool EventManager::isTagAllowed(const EventInfoBase& event) const
     AVU_LOG(Info, Event,
             "EventClient: Tag is not present in configuration. Therefore this tag is not allowed: " << tag);
     return false;
+}
+
+uint32_t EventManager::takeSequenceId()
+{
+    ScopedCS guard(m_sequenceLock);
+    return m_nextSequenceId++;
+}
+
+void EventManager::numberEvent(EventInfoBase& event)
+{
+    if (event.seqId == 0xFFFFFFFFu)
+        event.seqId = takeSequenceId();
+}
+
+SmartPointer<EventInfoBase> EventManager::createGameStartEvent(const String& machineId)
+{
+    const JsonReader data(*m_json);
+    if (!data.isValid() || !data.isTypeObject())
+    {
+        AVU_LOG(Error, Event, "Game Start data is wrong and cannot be sent.");
+        return SmartPointer<EventInfoBase>();
+    }
+    AVU_LOG(Debug, Event, "Creating game start event.");
+    EventInfoGameStart* start = AVU_NEW EventInfoGameStart(machineId, *m_buildId, *m_modeText);
+    start->obj = data;
+    if (start->isLocalTimestamp())
+        start->restoreTimestamp(m_startTime, true);
+    m_gameStartCreated.store(true, std::memory_order_release);
+    return SmartPointer<EventInfoBase>(start);
 }
 
 } // namespace avuservices

@@ -1,4 +1,4 @@
-#include "avuservices/core/eventManager.hpp"
+#include "avuservices/services/eventManager.hpp"
 
 #include "avuservices/core/instancesManager.hpp"
 #include "avuservices/serviceData/eventInfo.hpp"

@@ -1,11 +1,14 @@
 #pragma once
 
-// The telemetry event manager owned by the instances manager. This is its core: the texts it is
-// given at start-up, its creation time and its text map; the event services build on it.
+// The telemetry event manager owned by the instances manager and shared by every facade's event
+// client: the texts it is given at start-up, its creation time, its text map, the sequence
+// counter of the events, the game session id, the one game start record of the library instance
+// and the events configuration once downloaded.
 
 #include "avuservices/chrono/clockSteady.hpp"
 #include "avuservices/locks/criticalSection.hpp"
 #include "avuservices/memory/containers.hpp"
+#include "avuservices/memory/smartPointer.hpp"
 #include "avuservices/log/string.hpp"
 #include "avuservices/serviceData/configInfoEvents.hpp"
 
@@ -62,6 +65,19 @@ public:
     // known; then only the configured tags (any letter case) pass.
     bool isTagAllowed(const EventInfoBase& event) const;
 
+    // The next sequence number of the events, taken under the sequence lock.
+    uint32_t takeSequenceId();
+    // Gives an unnumbered event (0xFFFFFFFF) the next sequence number.
+    void numberEvent(EventInfoBase& event);
+
+    // Held by an event client while it decides on and builds the game start record, so that two
+    // facades made at once make one.
+    CriticalSection& getSetupLock() noexcept { return m_setupLock; }
+    bool isGameStartCreated() const noexcept { return m_gameStartCreated.load(std::memory_order_acquire); }
+    // The game start record of this library instance, with `machineId`; null, after its error
+    // line, when the game start data is no JSON object. The caller holds the setup lock.
+    SmartPointer<EventInfoBase> createGameStartEvent(const String& machineId);
+
     const String& getModeText() const noexcept { return *m_modeText; }
     const String& getJson() const noexcept { return *m_json; }
     const String& getBuildId() const noexcept { return *m_buildId; }
@@ -77,6 +93,10 @@ private:
     CriticalSection m_eventsLock;
     EventsConfiguration m_eventsConfiguration;
     String m_gameSessionId;
+    CriticalSection m_setupLock;
+    CriticalSection m_sequenceLock;
+    uint32_t m_nextSequenceId = 0;
+    std::atomic<bool> m_gameStartCreated{false};
     // Written once, by the thread that moved the state from none to writing.
     enum : uint32_t
     {
