@@ -863,6 +863,7 @@ void tGameApp::fTickApp()
     fTickStreamingInstall();
     fCheckForPlayerJoin();
     fLeaveStep();
+    fUpdateDebugOverlay();
     mSessionData->mPlatformLaunch.fAdvance();
     if (gContentPackagesEnable)
     {

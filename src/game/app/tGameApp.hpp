@@ -495,6 +495,10 @@ public:
     // level ends.
     bool fErrorDialogConfirm(Ekr::u32 kind, Ekr::s32 choice, const Ekr::tUser* user);
     bool fDismissedInLevel() const noexcept { return mDismissedInLevel != 0; }
+    // The players overlay: "GameApp Debug", then a line per player with its address, team,
+    // country and user; drawn once a frame while `Game_Stats_Render` is on.
+    void fDebugOverlayText(std::ostream& out) const;
+    void fUpdateDebugOverlay();
 
     // Back to one front-end player with a fresh user; the players held before go.
     void fResetPlayers();

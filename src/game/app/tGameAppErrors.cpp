@@ -1,12 +1,16 @@
 // Errors the player must see: each kind has its message, the action it needs and whether the
 // dialog may be cancelled; the UI script shows the dialog and answers through
-// "ErrorDialogConfirm".
+// "ErrorDialogConfirm". And the players overlay of development builds.
 
 #include "game/app/tGameApp.hpp"
 
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptTable.hpp"
 #include "engine/script/tScriptVm.hpp"
+
+#include <ostream>
+#include <sstream>
 
 namespace Gav
 {
@@ -36,6 +40,8 @@ constexpr tErrorKind cErrorKinds[] = {
     {"error_isntalleddlc", true, true},
 };
 constexpr u32 cErrorKindCount = sizeof(cErrorKinds) / sizeof(cErrorKinds[0]);
+
+tDevVarBool gStatsRender("Game_Stats_Render", false);
 } // namespace
 
 tPlayer* tGameApp::fPlayerByUserId(u64 userId) const noexcept
@@ -135,5 +141,35 @@ bool tGameApp::fErrorDialogConfirm(u32 kind, s32 choice, const tUser* user)
         fExitGame();
     }
     return true;
+}
+
+void tGameApp::fDebugOverlayText(std::ostream& out) const
+{
+    out << "GameApp Debug\n";
+    for (u32 i = 0; i < mPlayers.fCount(); ++i)
+    {
+        const tPlayer* const player = mPlayers[i].fGetRawPtr();
+        out << "Player(" << i << ") " << static_cast<const void*>(player);
+        if (player != nullptr)
+        {
+            out << " Team: " << player->fTeam() << " Country: " << player->fCountry().fView();
+            if (const tUser* const user = player->fUserPtr())
+            {
+                out << "\n User: " << static_cast<const void*>(user) << " " << user->fGamerTag().fToCString();
+            }
+        }
+        out << "\n";
+    }
+}
+
+void tGameApp::fUpdateDebugOverlay()
+{
+    if (!gStatsRender)
+    {
+        return;
+    }
+    std::ostringstream text;
+    fDebugOverlayText(text);
+    fDrawDebugText(text.str().c_str(), 400.0f, 40.0f, Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
 }
 } // namespace Gav

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace Gav
 {
 namespace
@@ -99,6 +101,21 @@ TEST(tGameAppPlayers, TwoViewportsHalveTheScreen)
     EXPECT_EQ(horizontal.mSecond.mTop, 0.5f);
     EXPECT_EQ(horizontal.mSecond.mLeft, 0.1f);
     EXPECT_FALSE(tGameApp::fSplitHorizontal());
+}
+
+TEST(tGameAppPlayers, TheDebugOverlayListsEachPlayer)
+{
+    tGameApp app;
+    app.fJoinLocalPlayer(fLocalUser());
+    app.fAddPlayer(tPlayerPtr(new tPlayer()));
+    app.fPlayer(1)->fSetCountry(Ekr::tStringPtr("USA"));
+    std::ostringstream text;
+    app.fDebugOverlayText(text);
+    const std::string overlay = text.str();
+    EXPECT_EQ(overlay.rfind("GameApp Debug\nPlayer(0) ", 0), 0u) << overlay;
+    EXPECT_NE(overlay.find(" User: "), std::string::npos);
+    EXPECT_NE(overlay.find("Player(1) "), std::string::npos);
+    EXPECT_NE(overlay.find(" Team: -1 Country: USA\n"), std::string::npos) << overlay;
 }
 } // namespace
 } // namespace Gav
