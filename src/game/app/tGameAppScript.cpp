@@ -177,6 +177,34 @@ void fScriptSingleScreenControlIndexSet(tGameApp& app, Ekr::s32 index)
     app.fSetSingleScreenControlIndex(index);
 }
 
+// Null for an index without a preview.
+Ekr::tScriptObject fScriptRewindPreview(tGameApp* app, Ekr::s32 index)
+{
+    tRewindPreview* const preview = app->fRewindPreview(index);
+    return preview == nullptr ? Ekr::tScriptObject()
+                              : preview->fScriptInstance(Ekr::tScriptVm::fInstance().fVm());
+}
+
+Ekr::s32 fPreviewMoney(tRewindPreview* preview)
+{
+    return preview->mMoney;
+}
+
+Ekr::s32 fPreviewMoneyPlayer2(tRewindPreview* preview)
+{
+    return preview->mMoneyPlayer2;
+}
+
+Ekr::s32 fPreviewTickets(tRewindPreview* preview)
+{
+    return preview->mTickets;
+}
+
+Ekr::s32 fPreviewTurretCount(tRewindPreview* preview)
+{
+    return static_cast<Ekr::s32>(preview->mTurrets.fCount());
+}
+
 bool fScriptErrorDialogConfirm(tGameApp* app, Ekr::s32 kind, Ekr::s32 choice, Ekr::tUser* user)
 {
     return app->fErrorDialogConfirm(static_cast<Ekr::u32>(kind), choice, user);
@@ -199,6 +227,12 @@ void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
     Ekr::tScriptClass<tPlayer, Ekr::tScriptNoConstructor<tPlayer>> player(vm.fVm());
     player.fFunc("User", &fScriptPlayerUser).fFunc("Team", &fScriptPlayerTeam);
     vm.fRootTable().fBind("Player", player);
+    Ekr::tScriptClass<tRewindPreview, Ekr::tScriptNoConstructor<tRewindPreview>> preview(vm.fVm());
+    preview.fProp("Money", &fPreviewMoney)
+        .fProp("MoneyPlayer2", &fPreviewMoneyPlayer2)
+        .fProp("Tickets", &fPreviewTickets)
+        .fProp("TurretCount", &fPreviewTurretCount);
+    vm.fRootTable().fBind("SaveGameRewindPreview", preview);
     Ekr::tScriptDerivedClass<tGameApp, Ekr::tGameAppBase, Ekr::tScriptNoConstructor<tGameApp>> app(vm.fVm());
     app.fSquirrelFunc("LoadLevel", &fScriptLoadLevel)
         .fSquirrelFunc("AddTimedCallback", &fScriptAddTimedCallback)
@@ -222,6 +256,7 @@ void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fFunc("Rewind", &fScriptRewind)
         .fFunc("HighestRewindableWaveIndex", &fScriptHighestRewindableWaveIndex)
         .fFunc("ErrorDialogConfirm", &fScriptErrorDialogConfirm)
+        .fFunc("RewindPreview", &fScriptRewindPreview)
         .fProp("SingleScreenCoop", &fScriptSingleScreenCoopGet, &fScriptSingleScreenCoopSet)
         .fProp("SingleScreenControlIndex", &fScriptSingleScreenControlIndexGet,
                &fScriptSingleScreenControlIndexSet);

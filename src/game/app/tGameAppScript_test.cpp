@@ -68,6 +68,21 @@ TEST_F(tGameAppScript, PlayersAndTheControlIndex)
     ASSERT_TRUE(fRun("GameApp.SingleScreenCoop = 1;"));
     EXPECT_EQ(mApp.fSingleScreenControlIndex(), 0);
 
+    EXPECT_TRUE(fEval<bool>("GameApp.RewindPreview(0) == null"));
+    tLevelLoadInfo campaign;
+    campaign.mMapType = tLevelLoadInfo::cFirstCampaignMapType;
+    mApp.fSetCurrentLevelLoadInfo(campaign);
+    mApp.fSaveRewindPoint(0, false);
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.RewindPreview(0).MoneyPlayer2"), 0) << "two players";
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.RewindPreview(0).TurretCount"), 0);
+    EXPECT_TRUE(fEval<bool>("GameApp.RewindPreview(1) == null")) << "the index equal to the count";
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.HighestRewindableWaveIndex()"), 0);
+    // A newer point for the wave replaces the preview: the kept one is cut off.
+    ASSERT_TRUE(fRun("::preview <- GameApp.RewindPreview(0);"));
+    mApp.fSetCurrentLevelLoadInfo(campaign);
+    mApp.fSaveRewindPoint(0, false);
+    EXPECT_FALSE(fRun("::preview.Tickets;"));
+
     ASSERT_TRUE(fRun("::kept <- GameApp.GetPlayer(1);"));
     EXPECT_EQ(fEval<Ekr::s32>("::kept.Team()"), -1);
     mApp.fResetPlayers();

@@ -16,6 +16,8 @@
 #include "engine/base/files/tBinaryStream.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/rtti/tClassId.hpp"
+#include "engine/script/ScriptStack.hpp"
+#include "engine/script/tScriptObject.hpp"
 #include "game/level/tLevelLoadInfo.hpp"
 
 #include <map>
@@ -125,12 +127,25 @@ struct tRewindPreviewTurret
 class tRewindPreview : public Ekr::tRefCounter
 {
 public:
-    virtual ~tRewindPreview() = default;
+    // Script's instance is cut off when the preview goes (a newer point replaces it).
+    ~tRewindPreview() override { Ekr::fDetachScriptInstance(mScriptInstance); }
+    // The one script instance of the preview, made on first use in the VM.
+    const Ekr::tScriptObject& fScriptInstance(HSQUIRRELVM vm)
+    {
+        if (mScriptInstance.fIsNull() || !mScriptInstance.fIsLive() || mScriptInstance.fVm() != vm)
+        {
+            mScriptInstance = Ekr::fMakeScriptInstance<tRewindPreview>(vm, this);
+        }
+        return mScriptInstance;
+    }
     Ekr::s32 mMoney = 0;
     // -1 when the game has one player.
     Ekr::s32 mMoneyPlayer2 = -1;
     Ekr::s32 mTickets = 0;
     Ekr::tGrowableArray<tRewindPreviewTurret> mTurrets;
+
+private:
+    Ekr::tScriptObject mScriptInstance;
 };
 using tRewindPreviewPtr = Ekr::tRefCounterPtr<tRewindPreview>;
 
