@@ -3,6 +3,8 @@
 
 #include "game/app/tGameApp.hpp"
 
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/os/OsUtil.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 
 namespace Gav
@@ -15,6 +17,9 @@ using tIntFunction = tDataStoreFunction::tIntFunction;
 using tTextFunction = tDataStoreFunction::tTextFunction;
 using tObjectFunction = tDataStoreFunction::tObjectFunction;
 using tVoidFunction = tDataStoreFunction::tVoidFunction;
+
+// The platform client's web page; only http and https addresses are opened.
+tDevVarStringPtr gOrviaWebAddress("Game_Orvia_WebAddress", tStringPtr("https://www.orvia.com/"));
 
 tGameApp& fApp(void* instance)
 {
@@ -87,6 +92,14 @@ void tGameApp::fRegisterDataStore()
                                           ? 1
                                           : 0;
                            }))
+        .fAddFunction(
+            {"exitGame", tVoidFunction([](void* app, tFuiFunctionArgs&) { fApp(app).fExitGame(); })})
+        .fAddFunction({"webbrowserToOrvia", tVoidFunction(
+                                                [](void* app, tFuiFunctionArgs&)
+                                                {
+                                                    OsUtil::fOpenUrl(gOrviaWebAddress.mValue.fCStr());
+                                                    fApp(app).fExitGame();
+                                                })})
         .fAddFunction(fInt("GetNumLocalPlayers", [](tGameApp& app, tFuiFunctionArgs&)
                            { return static_cast<s32>(app.fLocalPlayerCount()); }))
         .fAddFunction(fInt("GetPlatformMaxLocalPlayers", [](tGameApp&, tFuiFunctionArgs&) { return 2; }))

@@ -3,6 +3,7 @@
 #include "engine/audio/tAudioSystem.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
+#include "platform/shell/Shell.hpp"
 #include "platform/sound/SoundEngine.hpp"
 
 namespace Gav
@@ -121,6 +122,14 @@ TEST_F(tGameAppScript, TheUIReachesTheApplicationAsGameApp)
     }
     ASSERT_TRUE(store.fRequest(app, "ForcePlayerLeave", Ekr::tDataStoreResult::cInt, {31}, result));
     EXPECT_EQ(mApp.fForceLeaveMask(), 0x80000000u);
+
+    // The platform client's page opens through the desktop (headless: recorded), then the game
+    // ends.
+    Platform::fClearShellRequests();
+    ASSERT_TRUE(store.fRequest(app, "webbrowserToOrvia", Ekr::tDataStoreResult::cNone, {}, result));
+    ASSERT_EQ(Platform::fShellRequests().size(), 1u);
+    EXPECT_EQ(Platform::fShellRequests()[0].rfind("https://", 0), 0u);
+    EXPECT_FALSE(mApp.fKeepRunning());
 }
 
 // Errors reach the UI script's dialog; a profile-save error dismissed in a level stays hidden
