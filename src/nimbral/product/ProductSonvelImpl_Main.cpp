@@ -1,6 +1,25 @@
 #include "nimbral/product/ProductSonvelImpl_Main.hpp"
 
+#include "nimbral/base/TextUtil.hpp"
 #include "nimbral/core/CoreImplMain.hpp"
+#include "nimbral/log/LogChannels.hpp"
+#include "nimbral/protocol/ProtocolClasses.hpp"
+#include "nimbral/session/SessionTimeEvents.hpp"
+#include "nimbral/sonvel/EngineQueries.hpp"
+#include "nimbral/sonvel/GroupEvents.hpp"
+#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/PeerChannel.hpp"
+#include "nimbral/sonvel/QosEvents.hpp"
+#include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/SimulationEvents.hpp"
+#include "nimbral/sonvel/StatsEvents.hpp"
+#include "nimbral/sonvel/SystemTime.hpp"
+#include "nimbral/sonvel/VoiceChatEvents.hpp"
+#include "nimbral/transport/BanEvents.hpp"
+#include "nimbral/transport/EmulatorEvents.hpp"
+#include "nimbral/transport/PeerManagerEvents.hpp"
+
+#include <cstdint>
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
 
@@ -9,9 +28,17 @@
 namespace nimbral::sonvel
 {
 ProductSonvelImpl_Main::ProductSonvelImpl_Main(const MillisecondClock* clock, Engine* engine) noexcept
-    : ProductImplMain("Sonvel"), mEngine(engine), mPeerManager(nullptr, &mFactory), mNetwork(clock, engine)
+    : ProductImplMain("Sonvel"), mEngine(engine), mClock(clock ? *clock : mOwnClock),
+      mPeerManager(nullptr, &mFactory), mNetwork(clock, engine)
 {
     RegisterDefaultFactoryEntry<DefaultApplicationDescriptor>(mFactory);
+    RegisterSessionClasses(mFactory);
+    RegisterSecureKeyClass(mFactory);
+    RegisterPeerDescriptorClass(mFactory);
+    // The engine's requests reach this half from the start, its life-cycle requests included.
+    if (mEngine &&
+        mEngine->GetCore().GetHolder().GetMain().AddHandler(this, __FILE__, __LINE__).HasSucceeded())
+        mEngine->SetRequestHandler(GetRefId());
 }
 
 namespace
@@ -29,7 +56,12 @@ void ProductSonvelImpl_Main::UseAsEngineHalf(const MillisecondClock* clock) noex
         });
 }
 
-ProductSonvelImpl_Main::~ProductSonvelImpl_Main() = default;
+ProductSonvelImpl_Main::~ProductSonvelImpl_Main()
+{
+    if (mEngine && GetRefId() != -1)
+        mEngine->GetCore().GetHolder().GetMain().RemoveHandler(this);
+    DeleteObject(mTimes);
+}
 
 EResult ProductSonvelImpl_Main::Configure(const ActorParam* startup, StreamElementFactory* elements) noexcept
 {
@@ -54,15 +86,35 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
         return EResult::Failed;
     mCore = &core;
     mState = STARTING;
+    mPeerManagerStartupResult = EResult::Ok;
     core.RegisterProductImplMain(this);
     mPeerManager.AttachCore(&core);
     mStreamPacker.AttachCore(&core);
     AddActor(&mPeerManager, nullptr, &mPeerManagerStartup);
     AddActor(&mCommon, nullptr, &mCommonStartup);
     AddActor(&mStreamPacker, nullptr, &mStreamPackerStartup);
+    if (!mTimes)
+        mTimes = NewObject<session::SessionTimeManager_Main>(&core, mClock);
+    if (!mTimes || core.AddHandler(mTimes, __FILE__, __LINE__).HasFailed())
+    {
+        mState = FAILED;
+        return EResult::Failed;
+    }
+    mTimes->SetOwner(this);
+    if (GetRefId() == -1 && core.AddHandler(this, __FILE__, __LINE__).HasFailed())
+    {
+        core.RemoveHandler(mTimes);
+        mState = FAILED;
+        return EResult::Failed;
+    }
+    if (mEngine)
+        mEngine->SetRequestHandler(GetRefId());
     const EResult initialised = Init(&core, nullptr, nullptr);
     if (initialised.HasFailed())
     {
+        core.RemoveHandler(mTimes);
+        if (!mEngine)
+            core.RemoveHandler(this);
         mState = FAILED;
         return initialised;
     }
@@ -75,6 +127,8 @@ EResult ProductSonvelImpl_Main::PostStep(S32 kind) noexcept
 {
     if (!mCore)
         return EResult::Failed;
+    if (kind == PRODUCT_STEP_SHUTDOWN)
+        mNetwork.SetShuttingDown(true);
     ActorParam* param = nullptr;
     ActorResult* second = nullptr;
     if (kind == PRODUCT_STEP_INIT)
@@ -99,30 +153,45 @@ EResult ProductSonvelImpl_Main::OnProductImplNetworkStepResult(S32 kind, const E
     {
         if (kind == PRODUCT_STEP_INIT || kind == PRODUCT_STEP_STARTUP)
             mState = FAILED;
+        AnswerPending(kind, result);
         return EResult::Ok;
     }
     switch (kind)
     {
         case PRODUCT_STEP_INIT:
+            mInitialised = true;
             if (Startup(nullptr, nullptr).HasFailed())
             {
                 mState = FAILED;
+                AnswerPending(PRODUCT_STEP_STARTUP, EResult::Failed);
                 return EResult::Ok;
             }
             PostStep(PRODUCT_STEP_STARTUP);
             break;
         case PRODUCT_STEP_STARTUP:
             mState = RUNNING;
+            WriteLogLine(mCore, LogChannel(LOG_ENGINE), LOG_INFO,
+                         [](Vorn::String& line) { line << "Sonvel started"; });
+            AnswerPending(PRODUCT_STEP_STARTUP, EResult::Ok);
             break;
         case PRODUCT_STEP_SHUTDOWN:
             Shutdown();
+            AnswerPending(PRODUCT_STEP_SHUTDOWN, EResult::Ok);
             break;
         case PRODUCT_STEP_TEARDOWN:
             Teardown();
+            if (mCore && mTimes && mTimes->GetRefId() != -1)
+                mCore->RemoveHandler(mTimes);
+            if (mCore && !mEngine && GetRefId() != -1)
+                mCore->RemoveHandler(this);
+            DeleteObject(mTimes);
+            mTimes = nullptr;
             if (mCore)
                 mCore->UnregisterProductImplMain(this);
             mCore = nullptr;
             mState = STOPPED;
+            mInitialised = false;
+            AnswerPending(PRODUCT_STEP_TEARDOWN, EResult::Ok);
             break;
         default:
             break;
@@ -150,17 +219,315 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
     mNetworkStartup.peerManagerMainHandler = mPeerManager.GetRefId();
     mNetworkStartup.main = this;
     mNetworkStartup.streamPacker = &mStreamPacker;
+    mNetworkStartup.sessionTime = mTimes;
+    mNetworkStartup.sessionTimeMainHandler = mTimes ? mTimes->GetRefId() : -1;
+    if (mTimes)
+        mTimes->SetNetworkHalf(mCore, mNetworkInitResult.sessionTimeHandler);
     mNetworkStartup.elements = mElements;
     return started;
 }
 
 EResult ProductSonvelImpl_Main::OnShutdown() noexcept
 {
+    if (mTimes)
+        mTimes->RemoveAllSessionTimes();
     return ShutdownAllActors();
 }
 
 EResult ProductSonvelImpl_Main::OnTeardown() noexcept
 {
     return TeardownAllActors();
+}
+
+namespace
+{
+void EngineLine(LogContext* log, LogChannelIndex channel, const char* text, const void* object, bool function,
+                S32 state = -1) noexcept
+{
+    WriteLogLine(log, LogChannel(channel), LOG_INFO,
+                 [&](Vorn::String& line)
+                 {
+                     line << "Engine::NetInvoke - " << text << (function ? "(Function " : "(Event ")
+                          << U64(reinterpret_cast<uintptr_t>(object)) << ")";
+                     if (state != -1)
+                         line << "(State " << state << ")";
+                 });
+}
+
+// The game's session requests: the protocol's and the ones the session controller posts.
+bool IsSessionRequest(const Event& event) noexcept
+{
+    return IsA<session::inEvent::Event>(event) || IsA<session::inEvent::Create>(event) ||
+           IsA<session::inEvent::SetSessionHandler>(event) || IsA<session::inEvent::SessionRequest>(event);
+}
+
+// The requests that need a started engine.
+bool NeedsStartedEngine(const Event& event) noexcept
+{
+    return IsA<object::inEvent::Event>(event) || IsA<simulation::inEvent::Event>(event) ||
+           IsSessionRequest(event) || IsA<group::inEvent::Event>(event) ||
+           IsA<peerChannel::inEvent::Event>(event) || IsA<emulator::inEvent::Event>(event) ||
+           IsA<ban::inEvent::Event>(event) || IsA<QOS::inEvent::Event>(event);
+}
+} // namespace
+
+EResult ProductSonvelImpl_Main::Forward(const Event& event, S32 handlerId) noexcept
+{
+    if (!mCore)
+        return EResult::Failed;
+    Event* copy = event.Clone();
+    if (!copy)
+        return EResult::Failed;
+    copy->SetReplyTo(event.GetReplyTo());
+    copy->SetCookie(event.GetCookie());
+    copy->SetCallerOwned(false);
+    copy->SetSender(mCore);
+    return mCore->Invoke(copy, handlerId);
+}
+
+EResult ProductSonvelImpl_Main::RunStep(S32 kind, const Event& request) noexcept
+{
+    CoreImplMain& main = mEngine->GetCore().GetHolder().GetMain();
+    mPendingKind = kind;
+    mPendingReplyTo = request.GetReplyTo();
+    mPendingCookie = request.GetCookie();
+    core::internal::ProductImplMainStep step(kind, this);
+    const EResult posted = main.Invoke(&step, main.GetHandlerRefId());
+    if (posted.HasFailed() && mPendingKind == kind)
+    {
+        mPendingKind = 0;
+        return posted;
+    }
+    return EResult::OkAsync;
+}
+
+void ProductSonvelImpl_Main::AnswerPending(S32 kind, const EResult& result) noexcept
+{
+    // The start request is answered when both steps have run, or at the first that fails.
+    const bool startup =
+        mPendingKind == PRODUCT_STEP_INIT && (kind == PRODUCT_STEP_STARTUP || result.HasFailed());
+    if (mPendingKind == 0 || (mPendingKind != kind && !startup))
+        return;
+    const S32 replyTo = mPendingReplyTo;
+    const U64 cookie = mPendingCookie;
+    mPendingKind = 0;
+    mPendingReplyTo = -1;
+    if (replyTo == -1 || !mEngine)
+        return;
+    CoreImplMain& main = mEngine->GetCore().GetHolder().GetMain();
+    Event* answer = startup ? static_cast<Event*>(NewObject<engine::resultEvent::Startup>(result, cookie))
+                            : static_cast<Event*>(NewObject<ResultEvent>(result, cookie));
+    if (!answer)
+        return;
+    answer->SetCallerOwned(false);
+    answer->SetSender(&main);
+    main.Invoke(answer, replyTo);
+}
+
+EResult ProductSonvelImpl_Main::OnLifeCycleRequest(Event& event) noexcept
+{
+    if (!mEngine)
+        return EResult::Failed;
+    if (IsA<engine::inEvent::Init>(event))
+    {
+        if (mInitRequested || mState != STOPPED)
+            return EResult::Failed;
+        mInitRequested = true;
+        return EResult::Ok;
+    }
+    if (IsA<engine::inEvent::Startup>(event))
+    {
+        const auto& start = static_cast<const engine::inEvent::Startup&>(event);
+        if (mState != STOPPED || mPendingKind != 0 || !start.descriptor)
+            return EResult::Failed;
+        ProductSonvelImplMainStartupParams record;
+        record.engineParameters = start.parameters;
+        record.applicationDescriptor.Set(*start.descriptor);
+        if (Configure(&record, mElements).HasFailed())
+            return EResult::Failed;
+        return RunStep(PRODUCT_STEP_INIT, event);
+    }
+    if (IsA<engine::inEvent::Stop>(event))
+    {
+        if (mInUpdate)
+            return EResult::NoShutdownDuringUpdate;
+        if (mState != RUNNING || mPendingKind != 0)
+            return mState == STOPPED ? EResult(EResult::Ok) : EResult(EResult::Failed);
+        return RunStep(PRODUCT_STEP_SHUTDOWN, event);
+    }
+    // Terminate: tears down what a stop left; nothing to do for an engine that never started.
+    mInitRequested = false;
+    if (!mCore || mPendingKind != 0)
+        return mPendingKind != 0 ? EResult(EResult::Failed) : EResult(EResult::Ok);
+    return RunStep(PRODUCT_STEP_TEARDOWN, event);
+}
+
+EResult ProductSonvelImpl_Main::NetInvoke(Event& event) noexcept
+{
+    if (IsA<engine::inEvent::Init>(event) || IsA<engine::inEvent::Startup>(event) ||
+        IsA<engine::inEvent::Stop>(event) || IsA<engine::inEvent::Terminate>(event))
+    {
+        EngineLine(mCore, LOG_NETINVOKE, "event.IsA<engine::inEvent::Event> ", &event, false);
+        return OnLifeCycleRequest(event);
+    }
+    // The engine's started state is RUNNING; the logged state numbers are the actor states (2
+    // starting, 3 started).
+    if (mState != RUNNING && NeedsStartedEngine(event))
+    {
+        EngineLine(mCore, LOG_ENGINE, "Error while handling event - ", &event, false,
+                   mState == STARTING ? Actor::STARTING : GetInitState());
+        return EResult::EngineNotStarted;
+    }
+    auto trace = [&](const char* text) { EngineLine(mCore, LOG_NETINVOKE, text, &event, false); };
+    if (IsA<engine::inEvent::EnableRegulatorEvent>(event))
+    {
+        trace("event.IsA<engine::inEvent::EnableRegulatorEvent> ");
+        const bool enable = static_cast<const engine::inEvent::EnableRegulatorEvent&>(event).enable;
+        WriteLogLine(
+            mCore, LogChannel(LOG_NETINVOKE), LOG_INFO,
+            [&](Vorn::String& line)
+            { line << (enable ? "Enabling bandwidth regualtion" : "Disabling bandwidth regulation"); });
+        mCommon.GetRegulator().Enable(enable);
+        return EResult::Ok;
+    }
+    if (IsA<emulator::inEvent::Event>(event))
+    {
+        trace("event.IsA<emulator::inEvent::Event> ");
+        if (!mStartup.engineParameters.emulatorEnabled || !HasSockets())
+            return EResult::ModuleNotAvailable;
+        return Forward(event, mNetworkInitResult.peerManagerHandler);
+    }
+    if (IsA<peerManager::internal::Started>(event))
+    {
+        trace("event.IsA<peerManager::internal::Started> ");
+        return EResult::Ok;
+    }
+    if (IsA<peerManager::internal::StartupFailed>(event))
+    {
+        trace("event.IsA<peerManager::internal::outEvent::StartupFailed> ");
+        mPeerManagerStartupResult = static_cast<const peerManager::internal::StartupFailed&>(event).result;
+        return EResult::Ok;
+    }
+    if (IsA<peerManager::internal::Event>(event))
+    {
+        trace("event.IsA<peerManager::internal::Event> ");
+        return mPeerManager.NetInvoke(event);
+    }
+    if (IsA<lan::inEvent::Event>(event))
+    {
+        trace("event.IsA<lan::inEvent::Event> ");
+        if (!mStartup.engineParameters.lanEnabled || mStartup.engineParameters.internetMode != 0)
+        {
+            // Refused at once, with no answer to the requester.
+            event.SetReplyTo(-1);
+            return EResult::Failed;
+        }
+        // No LAN discovery runs in this engine.
+        return EResult::ModuleNotAvailable;
+    }
+    if (IsA<QOS::inEvent::Event>(event) || IsA<peer::inEvent::Event>(event))
+    {
+        trace(IsA<QOS::inEvent::Event>(event) ? "event.IsA<QOS::inEvent::Event> "
+                                              : "event.IsA<peer::inEvent::Event> ");
+        return HasSockets() ? mPeerManager.NetInvoke(event) : EResult(EResult::ModuleNotAvailable);
+    }
+    if (IsA<object::inEvent::Event>(event) || IsA<simulation::inEvent::Event>(event))
+    {
+        trace("event.IsA<object::inEvent::Event> || event.IsA<objectObserver::inEvent::Event> || "
+              "event.IsA<simulation::inEvent::Event> ");
+        return mStreamPacker.NetInvoke(event);
+    }
+    if (IsA<peerChannel::inEvent::Event>(event))
+    {
+        trace("event.IsA<peerChannel::inEvent::Event> ");
+        return mStreamPacker.NetInvoke(event);
+    }
+    if (IsSessionRequest(event))
+    {
+        // The session manager's network half takes them directly.
+        trace("event.IsA<session::inEvent::Event> ");
+        return Forward(event, mNetworkInitResult.sessionHandler);
+    }
+    if (IsA<ban::inEvent::Event>(event))
+    {
+        trace("event.IsA<ban::inEvent::Event> ");
+        return Forward(event, mNetworkInitResult.banHandler);
+    }
+    if (IsA<session_time::internal::inEvent::Event>(event) || IsA<time::inEvent::Event>(event))
+    {
+        trace("event.IsA<session_time::inEvent::Event> ");
+        return mTimes ? mTimes->OnEvent(event) : EResult(EResult::ModuleNotAvailable);
+    }
+    if (IsA<voicechat::inEvent::Event>(event))
+    {
+        // No chatter manager runs in this engine.
+        trace("event.IsA<voicechat::inEvent::Event> ");
+        return EResult::ModuleNotAvailable;
+    }
+    if (IsA<group::inEvent::Event>(event))
+    {
+        trace("event.IsA<group::inEvent::Event> ");
+        return Forward(event, mNetworkInitResult.groupHandler);
+    }
+    if (IsA<stats::inEvent::Event>(event))
+    {
+        trace("event.IsA<stat::inEvent::Event> ");
+        return Forward(event, mNetworkInitResult.statisticsHandler);
+    }
+    if (IsA<ResultEvent>(event))
+    {
+        trace("event.IsA<ResultEvent> ");
+        return EResult::Ok;
+    }
+    trace("Not Implemented ");
+    return EResult::NotImplemented;
+}
+
+EResult ProductSonvelImpl_Main::OnSyncEvent(const CallRecord&, void* data) noexcept
+{
+    auto* function = static_cast<Event*>(data);
+    if (!function)
+        return EResult::Failed;
+    if (mState != RUNNING && IsA<session::inFunc::Function>(*function))
+    {
+        EngineLine(mCore, LOG_NETINVOKE, "Error while handling function - ", function, true,
+                   mState == STARTING ? Actor::STARTING : GetInitState());
+        return EResult::EngineNotStarted;
+    }
+    if (IsA<time::inFunc::Function>(*function))
+    {
+        EngineLine(mCore, LOG_NETINVOKE,
+                   "function.IsA<time::inFunc::Function> && functionReturn.IsA<time::inFunc::FunctionReturn>",
+                   function, true);
+        return mTimes ? mTimes->OnSyncEvent(CallRecord(), function) : EResult(EResult::ModuleNotAvailable);
+    }
+    if (IsA<engine::inFunc::IsRunning>(*function))
+    {
+        static_cast<engine::inFunc::IsRunning*>(function)->running = mState == RUNNING;
+        return EResult::Ok;
+    }
+    EngineLine(mCore, LOG_NETINVOKE, "Not Implemented ", function, true);
+    return EResult::NotImplemented;
+}
+
+EResult ProductSonvelImpl_Main::OnUpdate(U32 flags) noexcept
+{
+    if ((mUpdateCount & 0x7F) == 0)
+        WriteLogLine(mCore, LogChannel(LOG_ENGINE), LOG_INFO,
+                     [&](Vorn::String& line) { line << "Engine::Update(" << mUpdateCount << ")"; });
+    ++mUpdateCount;
+    if (mState == STARTING && mPeerManagerStartupResult.HasFailed())
+    {
+        // The network side's peer manager could not start: the start request hears of it once.
+        AnswerPending(PRODUCT_STEP_STARTUP, mPeerManagerStartupResult);
+        return EResult::Ok;
+    }
+    if (mState == STARTING || mState == RUNNING)
+    {
+        mInUpdate = true;
+        mStreamPacker.Update(flags);
+        mInUpdate = false;
+    }
+    return EResult::Ok;
 }
 } // namespace nimbral::sonvel

@@ -4,6 +4,7 @@
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/packer/StreamPacker_Main.hpp"
 #include "nimbral/product/ProductSonvelImpl_Network.hpp"
+#include "nimbral/session/SessionTimeManager_Main.hpp"
 #include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/transport/PeerManager_Main.hpp"
 
@@ -18,7 +19,13 @@ namespace nimbral::sonvel
 //
 // An engine instance makes its main half through the hook UseAsEngineHalf installs; that half
 // keeps the instance it belongs to.
-class ProductSonvelImpl_Main : public ProductImplMain, public EngineHalf
+//
+// As the engine's request handler (registered with the main thread's dispatcher by the init step,
+// and made the engine's serving handler) it routes every request to the manager that owns its
+// kind: on this thread, or forwarded to a network-side manager whose dispatcher then answers the
+// requester. Until it has started it refuses the requests that need a started engine with
+// EngineNotStarted. The dispatcher answers every request handled here that has a requester.
+class ProductSonvelImpl_Main : public ProductImplMain, public EngineHalf, public Handler
 {
 public:
     enum State : S32
@@ -32,6 +39,8 @@ public:
     explicit ProductSonvelImpl_Main(const MillisecondClock* clock = nullptr,
                                     Engine* engine = nullptr) noexcept;
     ~ProductSonvelImpl_Main() override;
+    ProductSonvelImpl_Main(const ProductSonvelImpl_Main&) = delete;
+    ProductSonvelImpl_Main& operator=(const ProductSonvelImpl_Main&) = delete;
 
     // Engines created from now on get a product half of this class, whose managers read the clock
     // (their own when null).
@@ -48,7 +57,19 @@ public:
     EResult OnMainStep(CoreImplMain& core, core::internal::ProductImplMainStep& step) noexcept override;
     EResult OnProductImplNetworkStepResult(S32 kind, const EResult& result) noexcept override;
 
+    // The event and function forms of the engine's entry.
+    EResult OnEvent(Event& event) noexcept override { return NetInvoke(event); }
+    EResult OnSyncEvent(const CallRecord& record, void* data) noexcept override;
+    EResult NetInvoke(Event& event) noexcept;
+    // The peer manager's start-up failure, once reported (Ok before).
+    const EResult& GetPeerManagerStartupResult() const noexcept { return mPeerManagerStartupResult; }
+    U32 GetUpdateCount() const noexcept { return mUpdateCount; }
+
     State GetState() const noexcept { return mState; }
+    bool IsInitialised() const noexcept override { return mInitialised; }
+    bool IsStarted() const noexcept override { return mState == RUNNING; }
+    S32 GetStatus() const noexcept override { return mStatus; }
+    void SetStatus(S32 status) noexcept { mStatus = status; }
     ProductSonvelImpl_Network& GetNetwork() noexcept { return mNetwork; }
     PeerManager_Main& GetPeerManager() noexcept { return mPeerManager; }
     StreamPacker_Main& GetStreamPacker() noexcept { return mStreamPacker; }
@@ -58,20 +79,47 @@ public:
         return mStartup.engineParameters;
     }
     ObjectFactory& GetFactory() noexcept { return mFactory; }
+    // The main thread's copies of the session clocks, from the init step to teardown; null outside.
+    session::SessionTimeManager_Main* GetSessionTimeManager() noexcept { return mTimes; }
 
 protected:
     EResult OnInit(ActorParam*, ActorResult*) noexcept override { return InitAllActors(); }
     EResult OnStartup(ActorParam*, ActorResult*) noexcept override;
     EResult OnShutdown() noexcept override;
     EResult OnTeardown() noexcept override;
+    EResult OnUpdate(U32 flags) noexcept override;
 
 private:
+    // The game's life-cycle requests: start (the init and start steps), stop and terminate; each
+    // is answered once its steps have run.
+    EResult OnLifeCycleRequest(Event& event) noexcept;
+    EResult RunStep(S32 kind, const Event& request) noexcept;
+    void AnswerPending(S32 kind, const EResult& result) noexcept;
+    // Hands a copy of the event, with its requester, to a network-side handler, which answers it.
+    EResult Forward(const Event& event, S32 handlerId) noexcept;
+    // The socket mode of the start-up parameters: 2 runs without sockets.
+    bool HasSockets() const noexcept { return mStartup.engineParameters.internetMode != 2; }
     // Posts a network step; Failed when the core refuses it.
     EResult PostStep(S32 kind) noexcept;
 
     CoreImplMain* mCore = nullptr;
     Engine* mEngine;
+    Timer mOwnClock;
+    const MillisecondClock& mClock;
+    session::SessionTimeManager_Main* mTimes = nullptr;
     State mState = STOPPED;
+    // Set when the network half's initialisation has answered, cleared at teardown.
+    bool mInitialised = false;
+    S32 mStatus = 0;
+    EResult mPeerManagerStartupResult = EResult::Ok;
+    U32 mUpdateCount = 0;
+    bool mInUpdate = false;
+    // The init request was answered; a second one fails.
+    bool mInitRequested = false;
+    // The life-cycle request waiting for its steps (kind 0: none).
+    S32 mPendingKind = 0;
+    S32 mPendingReplyTo = -1;
+    U64 mPendingCookie = 0;
     ObjectFactory mFactory;
     ProductSonvelImplMainStartupParams mStartup;
     StreamElementFactory* mElements = nullptr;

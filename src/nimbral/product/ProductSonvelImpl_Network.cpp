@@ -1,16 +1,23 @@
 #include "nimbral/product/ProductSonvelImpl_Network.hpp"
 
 #include "nimbral/core/CoreImplNetwork.hpp"
+#include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/product/ProductSonvelImpl_Main.hpp"
 
 namespace nimbral::sonvel
 {
 ProductSonvelImpl_Network::ProductSonvelImpl_Network(const MillisecondClock* clock, Engine* engine) noexcept
-    : ProductImplNetwork("Sonvel"), mEngine(engine), mBans(nullptr, clock), mPeerManager(nullptr, clock),
-      mPort(mPeerManager), mTraffic(mPeerManager), mStats(nullptr, clock), mStreamPacker(nullptr, clock)
+    : ProductImplNetwork("Sonvel"), mEngine(engine), mClock(clock ? *clock : mOwnClock),
+      mBans(nullptr, clock), mPeerManager(nullptr, clock), mPort(mPeerManager), mTraffic(mPeerManager),
+      mStats(nullptr, clock), mStreamPacker(nullptr, clock), mSessionLink(mPeerManager)
 {
 }
 
-ProductSonvelImpl_Network::~ProductSonvelImpl_Network() = default;
+ProductSonvelImpl_Network::~ProductSonvelImpl_Network()
+{
+    DeleteObject(mTimes);
+    DeleteObject(mSessions);
+}
 
 EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorParam* param,
                                                  ActorResult* second) noexcept
@@ -44,6 +51,13 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
     AddActor(&mPeerManager, &mPeerManagerInit, &mPeerManagerStartup);
     AddActor(&mStats, nullptr, nullptr);
     AddActor(&mStreamPacker, nullptr, &mStreamPackerStartup);
+    if (!mTimes)
+        mTimes = NewObject<session::SessionTimeManager_Network>(&core, mClock);
+    if (!mSessions)
+        mSessions = NewObject<session::SessionManager_Network>(&core, mClock, mSessionLink);
+    if (!mTimes || !mSessions || core.AddHandler(mTimes, __FILE__, __LINE__).HasFailed() ||
+        core.AddHandler(mSessions, __FILE__, __LINE__).HasFailed())
+        return EResult::Failed;
     const EResult result = Init(&core, param, second);
     if (result.HasSucceeded())
     {
@@ -53,6 +67,8 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
         answer.streamPacker = &mStreamPacker;
         answer.banHandler = mBans.GetRefId();
         answer.statisticsHandler = mStats.GetRefId();
+        answer.sessionTimeHandler = mTimes->GetRefId();
+        answer.sessionHandler = mSessions->GetRefId();
     }
     return result;
 }
@@ -82,7 +98,20 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
     mStreamPackerStartup.peerChannelShare = parameters.peerChannelShare;
     mStreamPackerStartup.packingTimeSliceMs = parameters.packingTimeSliceMs;
     mStreamPackerStartup.abortPackingOnTimeSlice = parameters.abortPackingOnTimeSlice;
+    mMinimumRunIntervalMs = parameters.minimumSynchronizeIntervalMs;
+    mShuttingDown.store(false, std::memory_order_release);
     const EResult result = StartupAllActors();
+    if (result.HasFailed())
+        return result;
+    mSessions->Configure(parameters.deathRowDurationMs, parameters.sessionIdPoolSize);
+    mSessions->AttachCore(mCore, startup.main);
+    mSessions->SetTimeManager(mTimes);
+    mTimes->SetOwner(startup.main);
+    mTimes->SetMainHalf(mCore, startup.sessionTimeMainHandler);
+    mTimes->SetStatistics(&mStats);
+    if (mTimes->Startup(mPeerManager, *mSessions).HasFailed() ||
+        mSessions->AttachPeerManager(mPeerManager, *mInit.factory).HasFailed())
+        return EResult::Failed;
     // The peer manager answers once its socket is up (MarkModuleStarted).
     return result.HasFailed() ? result : EResult(EResult::OkAsync);
 }
@@ -97,8 +126,14 @@ void ProductSonvelImpl_Network::MarkModuleStarted() noexcept
 
 EResult ProductSonvelImpl_Network::OnUpdate(U32 flags) noexcept
 {
+    if (mShuttingDown.load(std::memory_order_acquire))
+        return EResult::Ok;
     const S32 state = mPeerManager.GetInitState();
     if (state != Actor::STARTING && state != Actor::STARTED)
+        return EResult::Ok;
+    if ((flags & 2) != 0 && mCore &&
+        !mPacer.BeginTimedRun(mCore, mClock.GetElapsedMilliseconds(),
+                              mCore->GetSettings().useNetworkThread != 0, mMinimumRunIntervalMs))
         return EResult::Ok;
     mBans.Update(flags);
     mPeerManager.ReceivePackets();
@@ -111,6 +146,13 @@ EResult ProductSonvelImpl_Network::OnUpdate(U32 flags) noexcept
         mStreamPacker.Run();
         mStats.PostFrameEnd(0.0f, 0.0f, 0, 0, 0, 0);
     }
+    if (mSessions)
+    {
+        mSessions->Update();
+        mSessions->UpdateDeathRow();
+    }
+    if (mTimes)
+        mTimes->Update();
     if (mStats.GetInitState() == Actor::STARTED)
         mStats.Update(flags);
     return EResult::Ok;
@@ -119,12 +161,24 @@ EResult ProductSonvelImpl_Network::OnUpdate(U32 flags) noexcept
 EResult ProductSonvelImpl_Network::OnShutdown() noexcept
 {
     mStarted = false;
+    if (mTimes)
+        mTimes->Shutdown();
+    if (mSessions)
+        mSessions->DetachPeerManager();
     return ShutdownAllActors();
 }
 
 EResult ProductSonvelImpl_Network::OnTeardown() noexcept
 {
     const EResult result = TeardownAllActors();
+    if (mCore && mTimes && mTimes->GetRefId() != -1)
+        mCore->RemoveHandler(mTimes);
+    if (mCore && mSessions && mSessions->GetRefId() != -1)
+        mCore->RemoveHandler(mSessions);
+    DeleteObject(mTimes);
+    mTimes = nullptr;
+    DeleteObject(mSessions);
+    mSessions = nullptr;
     if (mCore)
         mCore->UnregisterProductImplNetwork(this);
     mCore = nullptr;

@@ -2,21 +2,29 @@
 
 #include "nimbral/core/ProductImpl.hpp"
 #include "nimbral/packer/StreamPacketPort.hpp"
+#include "nimbral/product/NetworkUpdatePacer.hpp"
 #include "nimbral/packer/StreamPacker_Network.hpp"
 #include "nimbral/services/CBandwidthRegulator.hpp"
 #include "nimbral/services/StatsManager.hpp"
+#include "nimbral/session/PeerManagerSessionLink.hpp"
+#include "nimbral/session/SessionManager_Network.hpp"
+#include "nimbral/session/SessionTimeManager_Network.hpp"
 #include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/sonvel/ManagerParams.hpp"
 #include "nimbral/transport/BanManager_Network.hpp"
 #include "nimbral/transport/PeerManager_Network.hpp"
 #include "nimbral/transport/SecureKeyManager_Network.hpp"
 
+#include <atomic>
+
 namespace nimbral::sonvel
 {
 // The network thread's half of an engine: it makes the managers that run on the network thread
-// (the secure keys, the ban list, the peer manager, the statistics and the stream packer), starts
-// them with what its main half hands over, and on every network tick lets the peer manager receive
-// and update and the stream packer update and run its packing pass (one statistics frame). Its initialisation
+// (the secure keys, the ban list, the peer manager, the statistics, the stream packer, the session
+// manager and the session clocks), starts them with what its main half hands over, and on every
+// network tick lets the peer manager receive and update, the stream packer update and run its
+// packing pass (one statistics frame), the session manager sweep its death row and the session
+// clocks' requesters run. Its initialisation
 // answers the managers and handler ids the main half needs (ProductSonvelImplNetworkInitResult); its start-up
 // answers once the peer manager reports its socket up.
 //
@@ -43,6 +51,17 @@ public:
     BanManager_Network& GetBanManager() noexcept { return mBans; }
     StreamPacketPort& GetPort() noexcept { return mPort; }
     stats::StatsManager& GetStatistics() noexcept { return mStats; }
+    // Made by the start-up (the death row and the sessions' pools follow its parameters) and kept
+    // until teardown; null before.
+    session::SessionManager_Network* GetSessionManager() noexcept { return mSessions; }
+    // Set by the main half when it starts to shut down: the update does nothing from then on.
+    void SetShuttingDown(bool shuttingDown) noexcept
+    {
+        mShuttingDown.store(shuttingDown, std::memory_order_release);
+    }
+    const NetworkUpdatePacer& GetPacer() const noexcept { return mPacer; }
+    // Made by the initialisation and kept until teardown; null before.
+    session::SessionTimeManager_Network* GetSessionTimeManager() noexcept { return mTimes; }
 
 protected:
     EResult OnInit(ActorParam*, ActorResult*) noexcept override { return InitAllActors(); }
@@ -55,6 +74,8 @@ protected:
 private:
     CoreImplNetwork* mCore = nullptr;
     Engine* mEngine;
+    Timer mOwnClock;
+    const MillisecondClock& mClock;
     bool mBound = false;
     SecureKeyManager_Network mKeys;
     BanManager_Network mBans;
@@ -63,10 +84,17 @@ private:
     PeerManagerTrafficSource mTraffic;
     stats::StatsManager mStats;
     StreamPacker_Network mStreamPacker;
+    session::PeerManagerSessionLink mSessionLink;
+    session::SessionManager_Network* mSessions = nullptr;
+    session::SessionTimeManager_Network* mTimes = nullptr;
     ProductSonvelImplNetworkInitParams mInit;
     PeerManagerNetInitParams mPeerManagerInit;
     PeerManagerNetStartupParams mPeerManagerStartup;
     StreamPackerManagerNetStartupParams mStreamPackerStartup;
     bool mStarted = false;
+    std::atomic<bool> mShuttingDown{false};
+    NetworkUpdatePacer mPacer;
+    // The start-up's minimum interval between timed runs.
+    U32 mMinimumRunIntervalMs = 30;
 };
 } // namespace nimbral::sonvel

@@ -1,10 +1,21 @@
 #include "nimbral/product/ProductSonvelImpl_Main.hpp"
 
+#include "nimbral/controllers/GlobalController.hpp"
+#include "nimbral/controllers/ResultRelayer.hpp"
 #include "nimbral/core/Core.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/sonvel/EngineAccess.hpp"
+#include "nimbral/sonvel/EngineQueries.hpp"
+#include "nimbral/sonvel/GroupEvents.hpp"
+#include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/StatsEvents.hpp"
+#include "nimbral/sonvel/VoiceChatEvents.hpp"
+#include "nimbral/sonvel/SystemTime.hpp"
+#include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/testing/NumberedChannel.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/transport/EmulatorEvents.hpp"
+#include "nimbral/transport/PeerManagerEvents.hpp"
 
 #include "vorn/startup/StartUp.hpp"
 #include "vorn/system/CoreSystem.hpp"
@@ -41,11 +52,16 @@ protected:
         if (core.GetHolder().Invoke(&step, core.GetHolder().GetCoreHandlerRefId()).HasFailed())
             return false;
         for (int i = 0; i < 5000 && !condition(); ++i)
-        {
-            core.Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+            Pump(core);
         return condition();
+    }
+    // One main update, and one network update when the core has no network thread.
+    static void Pump(Core& core)
+    {
+        core.Update();
+        if (!core.GetHolder().GetMain().HasNetworkThread())
+            core.GetHolder().GetMain().UpdateNetwork(3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     Vorn::StartUp vorn;
@@ -79,6 +95,419 @@ TEST_F(ProductSonvelImplTest, EnginesMadeAfterTheHookHaveAProductHalfThatKnowsTh
     EXPECT_EQ(half->GetEngine(), engine);
     EXPECT_EQ(half->GetState(), ProductSonvelImpl_Main::STOPPED);
     DestroyEngineInstance();
+    DetachEngineThreadBinding();
+    core->Destroy();
+}
+
+// The entry functions' checks follow the engine's main half: nothing without the thread binding or
+// an engine, then not running until the network half's initialisation answers, started once the
+// start-up has, and back to nothing after teardown.
+TEST_F(ProductSonvelImplTest, EngineChecksFollowTheMainHalfThroughItsLife)
+{
+    S32 status = -1;
+    EXPECT_FALSE(EngineAccess::HasEngine());
+    EXPECT_EQ(EngineAccess::GetEngineStatus(status).GetCode(), EResult::EngineNotCreated);
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    CoreSettings settings;
+    settings.useNetworkThread = 1;
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    ASSERT_TRUE(AttachEngineThreadBinding().HasSucceeded());
+    EXPECT_FALSE(EngineAccess::HasEngine());
+    ProductSonvelImpl_Main::UseAsEngineHalf();
+    CreateEngineInstance(*core);
+    SetEngineHalfFactory(nullptr);
+    ASSERT_TRUE(EngineAccess::HasEngine());
+    auto* product = dynamic_cast<ProductSonvelImpl_Main*>(EngineAccess::GetMainHalf(*GetEngineInstance()));
+    ASSERT_NE(product, nullptr);
+    EXPECT_FALSE(EngineAccess::IsEngineRunning());
+    EXPECT_FALSE(EngineAccess::IsEngineStarted());
+    EXPECT_EQ(EngineAccess::CheckRunning().GetCode(), EResult::EngineNotCreated);
+    EXPECT_EQ(EngineAccess::CheckStarted().GetCode(), EResult::Failed);
+    ASSERT_EQ(EngineAccess::GetEngineStatus(status).GetCode(), EResult::Ok);
+    EXPECT_EQ(status, 2);
+
+    Testing::TestOwnerFactory owners;
+    const ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+    ASSERT_EQ(product->Configure(&record, &owners).GetCode(), EResult::Ok);
+    product->SetStatus(7);
+    ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_INIT,
+                     [&] { return product->GetState() != ProductSonvelImpl_Main::STARTING; }));
+    ASSERT_EQ(product->GetState(), ProductSonvelImpl_Main::RUNNING);
+    EXPECT_TRUE(EngineAccess::IsEngineRunning());
+    EXPECT_TRUE(EngineAccess::IsEngineStarted());
+    EXPECT_EQ(EngineAccess::CheckStarted().GetCode(), EResult::Ok);
+    ASSERT_EQ(EngineAccess::GetEngineStatus(status).GetCode(), EResult::Ok);
+    EXPECT_EQ(status, 7);
+
+    ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_SHUTDOWN,
+                     [&] { return product->GetInitState() == Actor::SHUT_DOWN; }));
+    ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_TEARDOWN,
+                     [&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }));
+    EXPECT_FALSE(EngineAccess::IsEngineRunning());
+    EXPECT_FALSE(EngineAccess::IsEngineStarted());
+    DestroyEngineInstance();
+    EXPECT_FALSE(EngineAccess::HasEngine());
+    DetachEngineThreadBinding();
+    core->Destroy();
+}
+
+// The session clocks of both halves are registered and linked: a public set given to the main
+// half reaches the network half, whose change comes back to the main half's copy; the session
+// manager follows the start-up's death row and pool size and makes the home session.
+TEST_F(ProductSonvelImplTest, SessionClocksAndManagerAreWiredAcrossTheThreads)
+{
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    CoreSettings settings;
+    settings.useNetworkThread = 1;
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    {
+        Testing::TestOwnerFactory owners;
+        ProductSonvelImpl_Main product;
+        ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        record.engineParameters.deathRowDurationMs = 7000;
+        record.engineParameters.sessionIdPoolSize = 12;
+        ASSERT_EQ(product.Configure(&record, &owners).GetCode(), EResult::Ok);
+        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_INIT,
+                         [&] { return product.GetState() != ProductSonvelImpl_Main::STARTING; }));
+        ASSERT_EQ(product.GetState(), ProductSonvelImpl_Main::RUNNING);
+        session::SessionTimeManager_Main* times = product.GetSessionTimeManager();
+        ASSERT_NE(times, nullptr);
+        ASSERT_NE(times->GetRefId(), -1);
+
+        time::inEvent::SetSessionTimeInMs set;
+        set.sessionRefId = 4;
+        set.systemTimeMs = 0;
+        set.sessionTimeMs = 123456;
+        ASSERT_TRUE(core->GetHolder().Invoke(&set, times->GetRefId()).HasSucceeded());
+        for (int i = 0; i < 5000 && !times->GetSessionTime(4); ++i)
+        {
+            core->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_NE(times->GetSessionTime(4), nullptr);
+        EXPECT_TRUE(times->GetSessionTime(4)->IsValid());
+
+        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_SHUTDOWN,
+                         [&] { return product.GetInitState() == Actor::SHUT_DOWN; }));
+        // Read once the network half has stopped updating.
+        session::SessionManager_Network* sessions = product.GetNetwork().GetSessionManager();
+        ASSERT_NE(sessions, nullptr);
+        EXPECT_EQ(sessions->GetDeathRowDuration(), 7000u);
+        EXPECT_EQ(sessions->GetPoolSize(), 12u);
+        // The home session came with the network.
+        EXPECT_EQ(sessions->GetHomeSessionRefId(), 0);
+        EXPECT_NE(sessions->FindSession(0), nullptr);
+        EXPECT_EQ(times->GetSessionTime(4), nullptr);
+        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_TEARDOWN,
+                         [&] { return product.GetState() == ProductSonvelImpl_Main::STOPPED; }));
+        EXPECT_EQ(product.GetSessionTimeManager(), nullptr);
+        EXPECT_EQ(product.GetNetwork().GetSessionManager(), nullptr);
+    }
+    core->Destroy();
+}
+
+// The engine's entry, reached through the core's dispatcher as the game's requests are: before
+// the start requests that need a started engine are refused and answered, clock events are taken;
+// once started each kind finds its owner or its refusal, and a forwarded request is answered from
+// the network side. The update counter line is written at calls 1 and 129 only.
+TEST_F(ProductSonvelImplTest, EngineEntryRoutesAndAnswersRequests)
+{
+    Testing::CapturedLog log;
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    settings.logOutput = log.output;
+    settings.defaultLogLevel = 3;
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    ASSERT_TRUE(AttachEngineThreadBinding().HasSucceeded());
+    ProductSonvelImpl_Main::UseAsEngineHalf();
+    CreateEngineInstance(*core);
+    SetEngineHalfFactory(nullptr);
+    {
+        Engine* engine = GetEngineInstance();
+        auto* product = dynamic_cast<ProductSonvelImpl_Main*>(engine->GetMainHalf());
+        ASSERT_NE(product, nullptr);
+        Testing::TestOwnerFactory owners;
+        const ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        ASSERT_EQ(product->Configure(&record, &owners).GetCode(), EResult::Ok);
+        Testing::RecordingHandler answers;
+        ASSERT_TRUE(core->GetHolder().GetMain().AddHandler(&answers).HasSucceeded());
+        // Posts the request as the game does and gives the result the requester got (0: none).
+        auto request = [&](Event& event, bool answered = true)
+        {
+            answers.Clear();
+            const EResult posted = engine->Post(event, answered ? answers.GetRefId() : -1, 7, 9);
+            for (int i = 0; i < 50 && answers.events.empty(); ++i)
+                Pump(*core);
+            S32 got = 0;
+            if (!answers.events.empty())
+            {
+                const auto& result = static_cast<const ResultEvent&>(*answers.events.back());
+                EXPECT_EQ(result.GetCookie(), MakeCookie(7, 9));
+                got = result.GetResult().GetCode();
+            }
+            return std::make_pair(posted.GetCode(), got);
+        };
+
+        core::internal::ProductImplMainStep init(PRODUCT_STEP_INIT, product);
+        ASSERT_TRUE(core->GetHolder().Invoke(&init, core->GetHolder().GetCoreHandlerRefId()).HasSucceeded());
+        ASSERT_EQ(product->GetState(), ProductSonvelImpl_Main::STARTING);
+        ASSERT_EQ(engine->GetRequestHandler(), product->GetRefId());
+        session::inEvent::AcceptJoinRequest join;
+        EXPECT_EQ(product->NetInvoke(join).GetCode(), EResult::EngineNotStarted);
+        EXPECT_TRUE(log.Contains("Engine::NetInvoke - Error while handling event - (Event "));
+        EXPECT_TRUE(log.Contains(")(State 2)"));
+        time::inEvent::SetSessionTimeInMs clock;
+        EXPECT_EQ(product->NetInvoke(clock).GetCode(), EResult::Ok);
+        EXPECT_EQ(request(join),
+                  std::make_pair(S32(EResult::EngineNotStarted), S32(EResult::EngineNotStarted)));
+        EXPECT_EQ(request(join, false), std::make_pair(S32(EResult::EngineNotStarted), 0));
+
+        for (int i = 0; i < 5000 && product->GetState() == ProductSonvelImpl_Main::STARTING; ++i)
+            Pump(*core);
+        ASSERT_EQ(product->GetState(), ProductSonvelImpl_Main::RUNNING);
+        group::inEvent::Create group;
+        voicechat::inEvent::CreateLocalChatter chatter;
+        ResultEvent result(EResult::Failed, 0);
+        session::outEvent::PeerConnected notice;
+        const struct
+        {
+            Event& event;
+            S32 posted;
+            S32 answered;
+        } cases[] = {
+            // No group manager outside group mode: the dispatcher refuses the forward.
+            {group, EResult::InvalidHandlerReferenceId, EResult::InvalidHandlerReferenceId},
+            {chatter, EResult::ModuleNotAvailable, EResult::ModuleNotAvailable},
+            {result, EResult::Ok, EResult::Ok},
+            {notice, EResult::NotImplemented, EResult::NotImplemented},
+        };
+        for (const auto& entry : cases)
+            EXPECT_EQ(request(entry.event), std::make_pair(entry.posted, entry.answered))
+                << entry.event.GetType().GetName();
+        // LAN discovery is off: refused with no answer.
+        lan::inEvent::DiscoverSession discover;
+        EXPECT_EQ(request(discover), std::make_pair(S32(EResult::Failed), 0));
+        // The statistics manager answers from the network side.
+        stats::inEvent::SetInterval interval;
+        EXPECT_EQ(request(interval), std::make_pair(S32(EResult::OkAsync), S32(EResult::Ok)));
+        engine::inEvent::EnableRegulatorEvent regulator;
+        regulator.enable = false;
+        EXPECT_EQ(request(regulator), std::make_pair(S32(EResult::Ok), S32(EResult::Ok)));
+        EXPECT_FALSE(product->GetStreamPackerCommon().GetRegulator().IsEnabled());
+        time::inFunc::GetSystemTimeInMsFunction now;
+        EXPECT_EQ(SonvelCallFunction(now).GetCode(), EResult::Ok);
+
+        // Session requests reach the network half's session manager: the home session holds
+        // reference id 0, so a created session gets 1; a kick for a missing session fails.
+        session::inEvent::Create create;
+        EXPECT_EQ(request(create), std::make_pair(S32(EResult::OkAsync), S32(EResult::Ok)));
+        ASSERT_FALSE(answers.events.empty());
+        ASSERT_TRUE(IsA<session::resultEvent::Create>(*answers.events.back()));
+        EXPECT_EQ(static_cast<const session::resultEvent::Create&>(*answers.events.back()).sessionRefId, 1);
+        session::inEvent::Kick kick;
+        kick.sessionRefId = 7;
+        EXPECT_EQ(request(kick), std::make_pair(S32(EResult::OkAsync), S32(EResult::Failed)));
+        EXPECT_TRUE(log.Contains("Could not find session (SessionRefId 7)."));
+        EXPECT_TRUE(
+            log.Contains("SessionManager_Network::OnKick - Session does not exist. (SessionRefId 7)."));
+
+        core->GetHolder().GetMain().RemoveHandler(&answers);
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_SHUTDOWN,
+                         [&] { return product->GetInitState() == Actor::SHUT_DOWN; }));
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_TEARDOWN,
+                         [&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }));
+    }
+    DestroyEngineInstance();
+    DetachEngineThreadBinding();
+    core->Destroy();
+}
+
+// A start request while the network side's peer manager reports that it could not start: the
+// next update answers the requester once with that failure, and later updates answer nothing.
+TEST_F(ProductSonvelImplTest, PeerManagerStartupFailureAnswersTheStartOnce)
+{
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    ASSERT_TRUE(AttachEngineThreadBinding().HasSucceeded());
+    ProductSonvelImpl_Main::UseAsEngineHalf();
+    CreateEngineInstance(*core);
+    SetEngineHalfFactory(nullptr);
+    {
+        auto* product = dynamic_cast<ProductSonvelImpl_Main*>(GetEngineInstance()->GetMainHalf());
+        ASSERT_NE(product, nullptr);
+        Testing::RecordingHandler answers;
+        ASSERT_TRUE(core->GetHolder().GetMain().AddHandler(&answers).HasSucceeded());
+        const ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        ASSERT_EQ(
+            SonvelStartEngine(record.engineParameters,
+                              *static_cast<const ApplicationDescriptor*>(record.applicationDescriptor.Get()),
+                              answers.GetRefId(), 3, 4)
+                .GetCode(),
+            EResult::OkAsync);
+        ASSERT_EQ(product->GetState(), ProductSonvelImpl_Main::STARTING);
+        peerManager::internal::StartupFailed failed;
+        failed.result = EResult::BindFailure;
+        EXPECT_EQ(product->NetInvoke(failed).GetCode(), EResult::Ok);
+        for (int i = 0; i < 3; ++i)
+            product->Update(0);
+        core->Update();
+        ASSERT_EQ(answers.Count<engine::resultEvent::Startup>(), 1u);
+        const auto& answer = static_cast<const ResultEvent&>(*answers.events.front());
+        EXPECT_EQ(answer.GetResult().GetCode(), EResult::BindFailure);
+        EXPECT_EQ(answer.GetCookie(), MakeCookie(3, 4));
+        core->GetHolder().GetMain().RemoveHandler(&answers);
+        // Let the start finish so that the steps can be undone.
+        for (int i = 0; i < 5000 && product->GetState() == ProductSonvelImpl_Main::STARTING; ++i)
+            Pump(*core);
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_SHUTDOWN,
+                         [&] { return product->GetInitState() == Actor::SHUT_DOWN; }));
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_TEARDOWN,
+                         [&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }));
+        EXPECT_EQ(answers.events.size(), 1u);
+    }
+    DestroyEngineInstance();
+    DetachEngineThreadBinding();
+    core->Destroy();
+}
+
+// The update counter line: at the first call (0) and at the 129th (128), none between.
+TEST_F(ProductSonvelImplTest, UpdateCounterLineEvery128Calls)
+{
+    Testing::CapturedLog log;
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    settings.logOutput = log.output;
+    settings.defaultLogLevel = 3;
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    {
+        Testing::TestOwnerFactory owners;
+        ProductSonvelImpl_Main product;
+        const ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        ASSERT_EQ(product.Configure(&record, &owners).GetCode(), EResult::Ok);
+        core::internal::ProductImplMainStep init(PRODUCT_STEP_INIT, &product);
+        ASSERT_TRUE(core->GetHolder().Invoke(&init, core->GetHolder().GetCoreHandlerRefId()).HasSucceeded());
+        log.lines.clear();
+        for (int call = 0; call < 200; ++call)
+            product.Update(0);
+        EXPECT_EQ(log.CountContaining("Engine::Update("), 2u);
+        EXPECT_TRUE(log.Contains("Engine::Update(0)"));
+        EXPECT_TRUE(log.Contains("Engine::Update(128)"));
+        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_SHUTDOWN,
+                         [&] { return product.GetInitState() == Actor::SHUT_DOWN; }));
+        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_TEARDOWN,
+                         [&] { return product.GetState() == ProductSonvelImpl_Main::STOPPED; }));
+    }
+    core->Destroy();
+}
+
+// The network update's timed runs: the first never warns (with its own thread it only starts the
+// interval), a gap of exactly 100 ms does not, 101 ms does; with its own thread a run 20 ms after
+// the last is counted and skipped, leaving the last run's time; the heartbeat line comes at runs 0
+// and 128.
+TEST(NetworkUpdatePacerTest, WatchdogPacingAndHeartbeat)
+{
+    Testing::CapturingLogContext log;
+    log.mLogger.SetGlobalLevel(3);
+    NetworkUpdatePacer pacer;
+    auto warnings = [&]
+    {
+        std::vector<std::string> found;
+        for (const auto& line : log.mLines)
+            if (line.text.rfind("NetworkUpdate has not run for ", 0) == 0)
+                found.push_back(line.text);
+        return found;
+    };
+    EXPECT_FALSE(pacer.BeginTimedRun(&log, 5000, true, 30));
+    EXPECT_EQ(pacer.GetLastRunMs(), 5000u);
+    EXPECT_TRUE(pacer.BeginTimedRun(&log, 5100, true, 30));
+    EXPECT_TRUE(warnings().empty());
+    EXPECT_TRUE(pacer.BeginTimedRun(&log, 5201, true, 30));
+    EXPECT_EQ(warnings(), std::vector<std::string>{"NetworkUpdate has not run for 101ms"});
+    EXPECT_FALSE(pacer.BeginTimedRun(&log, 5221, true, 30));
+    EXPECT_EQ(pacer.GetLastRunMs(), 5201u);
+    EXPECT_EQ(pacer.GetRunCount(), 4u);
+    // Driven from the caller's thread there is no pacing.
+    EXPECT_TRUE(pacer.BeginTimedRun(&log, 5222, false, 30));
+    for (U32 run = 5; run < 200; ++run)
+        pacer.BeginTimedRun(&log, 5222 + run, false, 30);
+    size_t heartbeats = 0;
+    for (const auto& line : log.mLines)
+        if (line.channel == "heartbeat")
+        {
+            ++heartbeats;
+            EXPECT_TRUE(line.text == "NetworkUpdate::Run (0)" || line.text == "NetworkUpdate::Run (128)")
+                << line.text;
+        }
+    EXPECT_EQ(heartbeats, 2u);
+}
+
+// The game's global controller starts and stops the real engine through the public functions, 20
+// times over one core with a network thread: each start is answered once after "Sonvel started",
+// a second init of the same engine fails, and nothing leaks (checked by the fixture).
+TEST_F(ProductSonvelImplTest, GlobalControllerStartsAndStopsTheEngineRepeatedly)
+{
+    Testing::CapturedLog log;
+    CoreSettings settings;
+    settings.useNetworkThread = 1;
+    settings.logOutput = log.output;
+    settings.defaultLogLevel = 3;
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    ProductSonvelImpl_Main::UseAsEngineHalf();
+    {
+        Vorn::List<ChannelLevelEntry> levels;
+        GlobalController global;
+        ResultRelayer relayer(*core);
+        ASSERT_EQ(global.Initialize(core, nullptr, 1, levels).GetCode(), EResult::Ok);
+        auto await = [&](auto done)
+        {
+            for (int i = 0; i < 5000 && !done(); ++i)
+            {
+                global.Update();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return done();
+        };
+        const ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        for (int round = 0; round < 20; ++round)
+        {
+            SCOPED_TRACE(round);
+            log.lines.clear();
+            engine::SEngineParamInit init;
+            ASSERT_GE(global.CreateEngine(relayer, core, init, nullptr, 1, levels).GetCode(), EResult::Ok);
+            ASSERT_TRUE(await([&] { return global.IsEngineInitialised(); }));
+            if (round == 0)
+            {
+                EXPECT_EQ(SonvelInitEngine(init, -1, 0, 0).GetCode(), EResult::Failed);
+            }
+            ASSERT_GE(global
+                          .StartEngine(
+                              relayer,
+                              *static_cast<const ApplicationDescriptor*>(record.applicationDescriptor.Get()),
+                              record.engineParameters)
+                          .GetCode(),
+                      EResult::Ok);
+            ASSERT_TRUE(await([&] { return global.IsEngineStarted(); }));
+            EXPECT_EQ(log.CountContaining("Sonvel started"), 1u);
+            ASSERT_GE(global.StopEngine(relayer).GetCode(), EResult::Ok);
+            ASSERT_TRUE(await([&] { return !global.IsEngineStarted(); }));
+            ASSERT_GE(global.DestroyEngine(relayer).GetCode(), EResult::Ok);
+            ASSERT_TRUE(await([&] { return global.GetCore() == nullptr; }));
+            EXPECT_EQ(GetEngineInstance(), nullptr);
+        }
+        EXPECT_EQ(global.Teardown().GetCode(), EResult::Ok);
+    }
+    SetEngineHalfFactory(nullptr);
     DetachEngineThreadBinding();
     core->Destroy();
 }

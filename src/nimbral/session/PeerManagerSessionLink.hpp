@@ -15,6 +15,11 @@ public:
     {
         return mPeers.DropPeer(peer, secureKey);
     }
+    // A session packet (peer packet type 5) holding the message as SerializeObject writes it.
+    EResult SendSessionMessage(const PeerDescriptor& peer, U64 secureKey, U32 sessionRefId,
+                               DataContainer& message) noexcept override;
+    EResult SendSessionMessageOnConnection(U16 connectionId, U32 sessionRefId,
+                                           DataContainer& message) noexcept override;
 
 private:
     PeerManager_Network& mPeers;

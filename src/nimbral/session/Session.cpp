@@ -4,7 +4,9 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/protocol/AddressMember.hpp"
+#include "nimbral/protocol/SessionTicketMessages.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
+#include "nimbral/sonvel/SessionProtocolEvents.hpp"
 
 #include <algorithm>
 
@@ -25,11 +27,128 @@ Session::Session(SessionManager& manager, U32 sessionRefId, const SessionDescrip
     const ByteVectorMember& id = descriptor.sessionId;
     info.sessionId = Vorn::String(reinterpret_cast<const char*>(id.GetData()), id.GetCount());
     info.name = descriptor.name.Get();
+    keys.PushBack(descriptor.secureKey.Get().value.Get());
 }
 
 Session::~Session()
 {
+    RemoveTicketRequests();
     DestroyPeers(nullptr);
+}
+
+template <class Request>
+Request* Session::AddTicketRequest(Vorn::Vector<Request*>& list, const PeerDescriptor& peer) noexcept
+{
+    if (FindTicketRequest(list, peer))
+        return nullptr;
+    auto* request = NewObject<Request>(peer);
+    if (!request)
+        return nullptr;
+    U32 id = 0;
+    if (ticketRequestIds.Take(id).GetCode() >= EResult::Ok)
+        request->id = id;
+    list.PushBack(request);
+    return request;
+}
+
+IncomingTicketRequest* Session::AddIncomingTicketRequest(const PeerDescriptor& peer) noexcept
+{
+    return AddTicketRequest(incomingTicketRequests, peer);
+}
+
+OutgoingTicketRequest* Session::AddOutgoingTicketRequest(const PeerDescriptor& peer) noexcept
+{
+    return AddTicketRequest(outgoingTicketRequests, peer);
+}
+
+namespace
+{
+template <class Request>
+void DestroyTicketRequests(Vorn::Vector<Request*>& list, IdPool& ids) noexcept
+{
+    for (Request* request : list)
+    {
+        // An id of 0 may stand for an empty pool; giving back a free id changes nothing.
+        ids.Return(request->id);
+        DeleteObject(request);
+    }
+    list.Clear();
+}
+} // namespace
+
+void Session::RemoveTicketRequests() noexcept
+{
+    DestroyTicketRequests(incomingTicketRequests, ticketRequestIds);
+    DestroyTicketRequests(outgoingTicketRequests, ticketRequestIds);
+}
+
+U64 Session::RequesterKey(const TicketRequest& request) const noexcept
+{
+    const SessionPeer* requester = FindSessionPeer(request.peer);
+    if (requester && requester->peerInfo)
+        return requester->peerInfo->secureKey.value.Get();
+    return descriptor.secureKey.Get().value.Get();
+}
+
+void Session::AnswerTicketRequest(IncomingTicketRequest& request, const char* reasonText,
+                                  const NameId& reasonId) noexcept
+{
+    const U64 key = RequesterKey(request);
+    SessionPeerLink& link = mManager.GetLink();
+    if (request.state == TicketRequest_Received)
+    {
+        if (!request.local)
+        {
+            SessionRefuseTicketRequestMessage refuse;
+            refuse.sessionRefId.Set(U32(request.peerSessionRefId));
+            refuse.reason.Set(reasonText ? reasonText : "");
+            refuse.reasonId.Set(reasonId);
+            link.SendSessionMessage(request.peer, key, info.sessionRefId, refuse);
+        }
+        else
+        {
+            Trace(
+                [&](Vorn::String& line)
+                {
+                    line << "(SRefId " << info.sessionRefId
+                         << ") Sending ReceiveRefuseTicketRequest (PeerSessionRefId "
+                         << request.peerSessionRefId << ")";
+                });
+            if (auto* event = NewObject<internal::inEvent::ReceiveRefuseTicketRequest>())
+            {
+                event->peer = request.peer;
+                event->text = Vorn::String(reasonText ? reasonText : "");
+                event->value = S32(reasonId.GetId());
+                event->sessionRefId = request.peerSessionRefId;
+                mManager.PostNetworkEvent(event);
+            }
+        }
+    }
+    if (request.state == TicketRequest_New || request.state == TicketRequest_Finished)
+        return;
+    if (!request.local)
+    {
+        SessionCloseTicketRequestMessage close;
+        close.sessionRefId.Set(U32(request.peerSessionRefId));
+        close.sessionId.Set(descriptor.sessionId.GetData(), descriptor.sessionId.GetCount());
+        link.SendSessionMessage(request.peer, key, info.sessionRefId, close);
+        return;
+    }
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "(SRefId " << info.sessionRefId
+                 << ") Sending ReceiveCloseTicketRequest (PeerSessionRefId " << request.peerSessionRefId
+                 << ")";
+        });
+    if (auto* event = NewObject<internal::inEvent::ReceiveCloseTicketRequest>())
+    {
+        event->peer = request.peer;
+        for (U32 i = 0; i < descriptor.sessionId.GetCount(); ++i)
+            event->sessionId.PushBack(descriptor.sessionId.GetData()[i]);
+        event->sessionRefId = request.peerSessionRefId;
+        mManager.PostNetworkEvent(event);
+    }
 }
 
 SessionPeer* Session::AddSessionPeer(S32 peerId, const PeerDescriptor& peer) noexcept
@@ -99,6 +218,19 @@ void Session::ExitSession(const char* reasonText, const NameId& reasonId) noexce
     TerminatePeerConnections();
 }
 
+EResult Session::OnReceiveMessage(const PeerDescriptor& source, U64, DataContainer& message) noexcept
+{
+    // The handlers of the message classes come with the join, ticket and migration protocols; until
+    // then a message is only traced.
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "(SRefId " << info.sessionRefId << ") Received " << message.GetType().GetName()
+                 << " (SourcePeerDescriptorId " << source.ToString() << ")";
+        });
+    return EResult(EResult::Ok);
+}
+
 void Session::TerminatePeerConnections() noexcept
 {
     Trace([&](Vorn::String& line)
@@ -115,6 +247,17 @@ EResult Session::Leave(const char* reasonText, const NameId& reasonId) noexcept
     Trace([&](Vorn::String& line)
           { line << "(SRefId " << info.sessionRefId << ") About to leave session."; });
     sessionState = SessionState_Leaving;
+    if (IsLocalHost())
+    {
+        while (!incomingTicketRequests.IsEmpty())
+        {
+            IncomingTicketRequest* request = incomingTicketRequests[0];
+            AnswerTicketRequest(*request, reasonText, reasonId);
+            incomingTicketRequests.Erase(incomingTicketRequests.begin());
+            ticketRequestIds.Return(request->id);
+            DeleteObject(request);
+        }
+    }
     leaving = true;
     mManager.NotifyInternalLeave(*this, reasonText, reasonId);
     return EResult(EResult::Ok);
@@ -136,6 +279,8 @@ void Session::Shutdown() noexcept
         mManager.DropPeer(host->connectionId, host->peerDescriptor, host->secureKey);
     }
     DestroyPeers("Shutdown");
+    RemoveTicketRequests();
+    keys.Clear();
 }
 
 S32 Session::GetHostPeerSessionRefId() const noexcept

@@ -3,6 +3,7 @@
 #include "nimbral/protocol/SessionDescriptor.hpp"
 #include "nimbral/session/IdPool.hpp"
 #include "nimbral/session/SessionPeer.hpp"
+#include "nimbral/session/TicketRequest.hpp"
 #include "vorn/containers/Vector.hpp"
 
 namespace nimbral::sonvel::session
@@ -65,11 +66,40 @@ public:
     // Drops the peer's shared record and destroys the session's record of it.
     void RemoveSessionPeer(S32 peerId, const char* reason) noexcept;
 
+    // A new request for the peer with an id from the session's pool; null when the list holds one
+    // for the same peer or no record can be made.
+    IncomingTicketRequest* AddIncomingTicketRequest(const PeerDescriptor& peer) noexcept;
+    OutgoingTicketRequest* AddOutgoingTicketRequest(const PeerDescriptor& peer) noexcept;
+    template <class Request>
+    static Request* FindTicketRequest(const Vorn::Vector<Request*>& list, const PeerDescriptor& peer) noexcept
+    {
+        for (Request* request : list)
+            if (request->peer.IsSamePeer(peer))
+                return request;
+        return nullptr;
+    }
+    template <class Request>
+    static Request* FindTicketRequest(const Vorn::Vector<Request*>& list, U32 id) noexcept
+    {
+        for (Request* request : list)
+            if (request->id == id)
+                return request;
+        return nullptr;
+    }
+    // Destroys every incoming and outgoing request; their ids go back to the pool.
+    void RemoveTicketRequests() noexcept;
+
+    // A session message from a peer of the session, for the duration of the call.
+    EResult OnReceiveMessage(const PeerDescriptor& source, U64 secureKey, DataContainer& message) noexcept;
+
     // Ends the session (a second exit only logs): state leaving, every other peer disconnected.
     void ExitSession(const char* reasonText, const NameId& reasonId) noexcept;
-    // The local user leaves; Ok. Nothing once the internal leave has been notified.
+    // The local user leaves; Ok. Nothing once the internal leave has been notified. A host first
+    // answers every incoming ticket request: a waiting one is refused, and every one but a new or
+    // finished one is closed (a just refused one too), then it is removed.
     EResult Leave(const char* reasonText, const NameId& reasonId) noexcept;
-    // Tears the session down: its host connection and every peer go back to the manager.
+    // Tears the session down: its host connection and every peer go back to the manager; the ticket
+    // requests and the keys go.
     void Shutdown() noexcept;
     void TerminatePeerConnections() noexcept;
 
@@ -162,11 +192,24 @@ public:
     IdPool ticketRequestIds;
     S32 migrationHostPeerId = -1;
     S32 sessionState = SessionState_Idle;
+    // The receiver of the session's out-events (-1: none).
+    S32 handlerRefId = -1;
+    Vorn::Vector<IncomingTicketRequest*> incomingTicketRequests;
+    Vorn::Vector<OutgoingTicketRequest*> outgoingTicketRequests;
+    // The session's secure keys: the descriptor's from the start, destroyed at shutdown.
+    Vorn::Vector<U64> keys;
 
 private:
     template <class Build>
     void Trace(Build build) const noexcept;
     void DestroyPeers(const char* reason) noexcept;
+    template <class Request>
+    Request* AddTicketRequest(Vorn::Vector<Request*>& list, const PeerDescriptor& peer) noexcept;
+    // The key the requester's connection is found by: its shared record's when it is a peer of the
+    // session with one, else the session's.
+    U64 RequesterKey(const TicketRequest& request) const noexcept;
+    void AnswerTicketRequest(IncomingTicketRequest& request, const char* reasonText,
+                             const NameId& reasonId) noexcept;
 
     SessionManager& mManager;
 };

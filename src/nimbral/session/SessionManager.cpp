@@ -35,11 +35,13 @@ Session* SessionManager::CreateSession(S32 sessionRefId, const SessionDescriptor
         return nullptr;
     if (sessionRefId != -1)
     {
-        // A caller's id leaves the pool so that the pool never hands it out twice.
+        // A caller's id leaves the pool so that the pool never hands it out twice; the other ids
+        // keep their order.
         U32 taken = 0;
         Vorn::Vector<U32> others;
-        while (!mSessionRefIds.Take(taken).HasFailed() && taken != id)
-            others.PushBack(taken);
+        while (!mSessionRefIds.Take(taken).HasFailed())
+            if (taken != id)
+                others.PushBack(taken);
         for (U32 other : others)
             mSessionRefIds.Return(other);
     }
@@ -168,4 +170,9 @@ EResult SessionManager::ExtendPeerDeathrow(const PeerDescriptor& peer, const Sec
 }
 
 void SessionManager::NotifyInternalLeave(Session&, const char*, const NameId&) noexcept {}
+
+void SessionManager::PostNetworkEvent(Event* event) noexcept
+{
+    Event::Destroy(event);
+}
 } // namespace nimbral::sonvel::session

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nimbral/base/Timer.hpp"
+#include "nimbral/events/Event.hpp"
 #include "nimbral/session/Session.hpp"
 #include "nimbral/session/SessionManager_Common.hpp"
 
@@ -42,7 +43,17 @@ public:
     virtual void NotifyInternalLeave(Session& session, const char* reasonText,
                                      const NameId& reasonId) noexcept;
 
+    // Takes an internal event for the network thread's session handling (the event is the
+    // manager's from then on; without a receiver it is destroyed).
+    virtual void PostNetworkEvent(Event* event) noexcept;
+
     U32 Now() const noexcept { return mClock.GetElapsedMilliseconds(); }
+    // Sessions created from now on get pools of this size.
+    void Configure(U32 deathRowMs, U32 poolSize) noexcept
+    {
+        mDeathRowMs = deathRowMs;
+        mPoolSize = poolSize;
+    }
     U32 GetDeathRowDuration() const noexcept { return mDeathRowMs; }
     U32 GetPoolSize() const noexcept { return mPoolSize; }
     SessionPeerLink& GetLink() const noexcept { return mLink; }

@@ -24,6 +24,17 @@ public:
     virtual ~SessionPeerLink() = default;
     virtual EResult DropPeer(U16 connectionId) noexcept = 0;
     virtual EResult DropPeer(const PeerDescriptor& peer, U64 secureKey) noexcept = 0;
+    // Sends a session message on the connection to the peer under the key, for the session's
+    // reference id; Failed, sending nothing, when there is no such connection.
+    virtual EResult SendSessionMessage(const PeerDescriptor&, U64, U32, DataContainer&) noexcept
+    {
+        return EResult::Failed;
+    }
+    // The same on a connection given by its id.
+    virtual EResult SendSessionMessageOnConnection(U16, U32, DataContainer&) noexcept
+    {
+        return EResult::Failed;
+    }
 };
 
 // The session manager's lists of shared peer records: the live peers, held by at least one

@@ -1,13 +1,46 @@
 #pragma once
 
 #include "nimbral/events/Event.hpp"
+#include "nimbral/events/Handler.hpp"
 #include "nimbral/session/SessionManager.hpp"
+#include "nimbral/transport/PeerManagerListener.hpp"
+
+namespace nimbral
+{
+class CoreImpl;
+class ObjectFactory;
+} // namespace nimbral
+
+namespace nimbral::sonvel
+{
+class EngineHalf;
+class PeerManager_Network;
+namespace session
+{
+class SessionTimeManager_Network;
+}
+} // namespace nimbral::sonvel
 
 namespace nimbral::sonvel::session
 {
 // The network thread's session manager: it takes the shared peer records for sessions, sweeps
 // the death row, and keeps which handlers receive which outgoing events.
-class SessionManager_Network : public SessionManager
+//
+// It receives the session messages of other peers (peer packets of type 5) and hands each to the
+// session it names, by session id or by reference id; a request to join, rejoin or get a ticket for
+// a session that does not exist here is refused through the home session, the session made for
+// the local peer once its descriptor is known.
+//
+// As the peer manager's listener it makes the home session when the network is up and marks
+// the records of gone peers; the other peer reports belong to the sessions' topology.
+//
+// Its event entry takes the game's session requests once the engine half it belongs to has
+// started: a creation gets a new session and its result; a request for a session that does not
+// exist is logged and Failed.
+class SessionManager_Network : public SessionManager,
+                               public PeerPacketHandler,
+                               public PeerManagerListener,
+                               public Handler
 {
 public:
     SessionManager_Network(LogContext* log, const MillisecondClock& clock, SessionPeerLink& link,
@@ -15,6 +48,7 @@ public:
         : SessionManager(log, clock, link, deathRowMs, poolSize)
     {
     }
+    ~SessionManager_Network() override { DetachPeerManager(); }
 
     // A session's hold on the peer: a live record counts one more hold; one on the death row comes
     // back live with one hold; otherwise a new record with one hold. Null only when no record can
@@ -25,6 +59,46 @@ public:
     // Expiry is compared across the wrap of the 32-bit millisecond clock.
     void UpdateDeathRow() noexcept;
 
+    // Registers for session packets with the peer manager and listens to it; messages are made
+    // with the factory.
+    EResult AttachPeerManager(PeerManager_Network& peers, ObjectFactory& factory) noexcept;
+    void DetachPeerManager() noexcept;
+    // One received session packet: Failed when it holds no session message; else Ok, the message
+    // handed to its session or, for a missing session, answered or logged.
+    EResult OnPacket(BasePacket* packet) noexcept override;
+
+    // A new home session (named "HomeSession") for the local peer, with the next free reference id;
+    // an earlier home session stays but is no longer the home session. Null when none can be made.
+    Session* OnLocalPeerDescriptorUpdate(const PeerDescriptor& local) noexcept;
+    S32 GetHomeSessionRefId() const noexcept { return mHomeSessionRefId; }
+
+    // Where results are posted, and the engine half whose start gates the events (null: always).
+    void AttachCore(CoreImpl* core, const EngineHalf* owner) noexcept
+    {
+        mCore = core;
+        mOwner = owner;
+    }
+    EResult OnEvent(Event& event) noexcept override;
+
+    void OnPeerDiscovered(U16, const PeerDescriptor&) noexcept override {}
+    // The peer's record, live or on the death row, is marked gone: it is never dropped again.
+    void OnPeerGone(U16 connectionId, const NameId& reason, const char* text) noexcept override;
+    void OnPeerReached(U16, const PeerDescriptor&) noexcept override {}
+    void OnPeerUnreachable(U16) noexcept override {}
+    void OnPeerInactivityRaised(U16) noexcept override {}
+    void OnPeerInactivityCleared(U16) noexcept override {}
+    void OnNetworkStarted(const PeerDescriptor& localPeer) noexcept override
+    {
+        OnLocalPeerDescriptorUpdate(localPeer);
+    }
+    void SetHomeSessionRefId(S32 sessionRefId) noexcept { mHomeSessionRefId = sessionRefId; }
+
+    // Removes every session that has finished (back to the idle state): its clock goes (when a
+    // clock manager is given), its reference id returns to the back of the pool, and it is shut
+    // down and destroyed.
+    void Update() noexcept;
+    void SetTimeManager(SessionTimeManager_Network* times) noexcept { mTimes = times; }
+
     // The start-up's handler (-1: none) hears of host migrations ending and descriptor updates.
     void RegisterStartupHandler(S32 handlerId) noexcept;
     // Appends the handler to the list of the event type.
@@ -33,6 +107,21 @@ public:
     EResult CollectEventHandlers(const Event& event, Vorn::Vector<S32>& handlers) const noexcept;
 
 private:
+    // Refuses or logs a message whose session does not exist here.
+    void AnswerMissingSession(DataContainer& message, const PeerDescriptor& sender, U64 secureKey,
+                              S32 sessionRefId) noexcept;
+
+    EResult OnCreate(Event& event) noexcept;
+    // The session of a forwarded request; null, with the handler's line, when it does not exist.
+    Session* FindForHandler(const char* handler, S32 sessionRefId) const noexcept;
+    void PostResult(Event* result, S32 replyTo) noexcept;
+
+    PeerManager_Network* mPeers = nullptr;
+    ObjectFactory* mFactory = nullptr;
+    CoreImpl* mCore = nullptr;
+    const EngineHalf* mOwner = nullptr;
+    SessionTimeManager_Network* mTimes = nullptr;
+    S32 mHomeSessionRefId = -1;
     struct Forwarding
     {
         U32 typeIndex;

@@ -6,12 +6,20 @@
 // time at which it was measured, so that both copies head for the same target.
 namespace nimbral::sonvel::session_time::internal::inEvent
 {
+// The base of the internal clock events.
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::session_time::internal::inEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
 class SetSessionTimeInMs : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(SetSessionTimeInMs,
                          "nimbral::sonvel::session_time::internal::inEvent::SetSessionTimeInMs", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 sessionRefId = 0;
     U32 systemTimeMs = 0;
     U32 sessionTimeMs = 0;
@@ -22,7 +30,7 @@ class RemoveSessionTime : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(RemoveSessionTime,
                          "nimbral::sonvel::session_time::internal::inEvent::RemoveSessionTime", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 sessionRefId = 0;
 };
 } // namespace nimbral::sonvel::session_time::internal::inEvent

@@ -6,6 +6,9 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/session/SessionManager.hpp"
+#include "nimbral/session/SessionTimeCommon.hpp"
+#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/SystemTime.hpp"
 #include "nimbral/transport/Packets.hpp"
 #include "nimbral/transport/PeerManager_Network.hpp"
 
@@ -105,12 +108,7 @@ U32 SessionTimeManager_Network::GetSessionTimeInMs(U32 sessionRefId) noexcept
     SessionClock* clock = GetSessionTime(sessionRefId);
     if (!clock)
     {
-        TimerLog(mLog, LOG_WARNING,
-                 [&](Vorn::String& line)
-                 {
-                     line << "[SRefId " << sessionRefId
-                          << "] - SessionTimeManager_Common::GetSessionTimeInMs - Timer not available.";
-                 });
+        time_common::LogTimerNotAvailable(mLog, sessionRefId);
         return 0;
     }
     return clock->GetTimeInMs(Now());
@@ -118,23 +116,29 @@ U32 SessionTimeManager_Network::GetSessionTimeInMs(U32 sessionRefId) noexcept
 
 EResult SessionTimeManager_Network::SetSessionTimeInMs(U32 sessionRefId, U32 sessionMs) noexcept
 {
-    const U32 now = Now();
+    session_time::internal::inEvent::SetSessionTimeInMs event;
+    event.sessionRefId = sessionRefId;
+    event.systemTimeMs = Now();
+    event.sessionTimeMs = sessionMs;
+    return OnSetSessionTimeInMs(event);
+}
+
+EResult SessionTimeManager_Network::OnSetSessionTimeInMs(
+    const session_time::internal::inEvent::SetSessionTimeInMs& event) noexcept
+{
     TimerLog(mLog, LOG_INFO,
              [&](Vorn::String& line)
              {
-                 line << "[SRefId " << sessionRefId
-                      << "] - SessionTimeManager_Network::OnSetSessionTimeInMs (SessionTimeInMs " << sessionMs
-                      << ")(SystemTimeInMs " << now << ")";
+                 line << "[SRefId " << event.sessionRefId
+                      << "] - SessionTimeManager_Network::OnSetSessionTimeInMs (SessionTimeInMs "
+                      << event.sessionTimeMs << ")(SystemTimeInMs " << event.systemTimeMs << ")";
              });
-    session_time::internal::inEvent::SetSessionTimeInMs event;
-    event.sessionRefId = sessionRefId;
-    event.systemTimeMs = now;
-    event.sessionTimeMs = sessionMs;
-    PostToMain(event);
-    SessionClock* clock = AddSessionTime(sessionRefId);
+    session_time::internal::inEvent::SetSessionTimeInMs copy = event;
+    PostToMain(copy);
+    SessionClock* clock = AddSessionTime(event.sessionRefId);
     if (!clock)
         return EResult(EResult::Failed);
-    clock->SetTime(now, sessionMs);
+    clock->SetTime(event.systemTimeMs, event.sessionTimeMs);
     return EResult(EResult::Ok);
 }
 
@@ -160,30 +164,86 @@ EResult SessionTimeManager_Network::RemoveSessionTime(U32 sessionRefId) noexcept
     session_time::internal::inEvent::RemoveSessionTime event;
     event.sessionRefId = sessionRefId;
     PostToMain(event);
-    if (sessionRefId >= TABLE_SIZE)
+    return OnRemoveSessionTime(sessionRefId);
+}
+
+EResult SessionTimeManager_Network::OnRemoveSessionTime(U32 sessionRefId) noexcept
+{
+    TimerLog(mLog, LOG_INFO,
+             [&](Vorn::String& line) {
+                 line << "[SRefId " << sessionRefId << "] - SessionTimeManager_Network::OnRemoveSessionTime ";
+             });
+    EResult result;
+    if (time_common::BeginRemoval(mLog, sessionRefId, sessionRefId < TABLE_SIZE && mTable[sessionRefId],
+                                  TABLE_SIZE, result))
+        Destroy(mTable[sessionRefId]);
+    return result;
+}
+
+namespace
+{
+constexpr const char* NETWORK_MANAGER = "SessionTimeManager_Network";
+} // namespace
+
+EResult SessionTimeManager_Network::OnEvent(Event& event) noexcept
+{
+    if (mOwner && !mOwner->IsStarted())
+        return EResult(EResult::Ok);
+    if (IsA<session_time::internal::inEvent::RemoveSessionTime>(event))
     {
-        TimerLog(mLog, LOG_INFO,
-                 [&](Vorn::String& line)
-                 {
-                     line << "[SRefId " << sessionRefId
-                          << "] - SessionTimeManager_Common::RemoveSessionTime - Invalid SessionRefId";
-                 });
-        return EResult(EResult::Failed);
+        time_common::LogInvoke(mLog, NETWORK_MANAGER, "netEvent.IsA<session_time::inEvent::RemoveTimer> ",
+                               &event, false);
+        return OnRemoveSessionTime(
+            static_cast<const session_time::internal::inEvent::RemoveSessionTime&>(event).sessionRefId);
     }
-    if (!mTable[sessionRefId])
+    if (IsA<time::inEvent::SetSessionTimeInMs>(event))
     {
-        TimerLog(mLog, LOG_WARNING,
-                 [&](Vorn::String& line) {
-                     line << "[SRefId " << sessionRefId
-                          << "] - SessionTimeManager_Common::RemoveSessionTime - Not found.";
-                 });
+        time_common::LogInvoke(mLog, NETWORK_MANAGER,
+                               "netEvent.IsA<session_time::inEvent::SetSessionTimeInMs> ", &event, false);
+        const auto& set = static_cast<const time::inEvent::SetSessionTimeInMs&>(event);
+        session_time::internal::inEvent::SetSessionTimeInMs internal;
+        internal.sessionRefId = set.sessionRefId;
+        internal.systemTimeMs = set.systemTimeMs;
+        internal.sessionTimeMs = set.sessionTimeMs;
+        return OnSetSessionTimeInMs(internal);
+    }
+    time_common::LogInvoke(mLog, NETWORK_MANAGER, "Not Implemented ", &event, false);
+    return EResult(EResult::NotImplemented);
+}
+
+EResult SessionTimeManager_Network::OnSyncEvent(const CallRecord&, void* data) noexcept
+{
+    auto* function = static_cast<Event*>(data);
+    if (!function)
+        return EResult(EResult::Failed);
+    if (IsA<time::inFunc::GetSystemTimeInMsFunction>(*function))
+    {
+        time_common::LogInvoke(mLog, NETWORK_MANAGER,
+                               "function.IsA<time::inFunc::GetSystemTimeInMs> && "
+                               "functionReturn.IsA<time::inFunc::GetSystemTimeInMsReturn> ",
+                               function, true);
+        TimerLog(mLog, LOG_INFO,
+                 [&](Vorn::String& line) { line << "SessionTimeManager_Network::OnGetSystemTimeInMs "; });
+        static_cast<time::inFunc::GetSystemTimeInMsFunction*>(function)->value = Now();
         return EResult(EResult::Ok);
     }
-    TimerLog(mLog, LOG_INFO,
-             [&](Vorn::String& line)
-             { line << "[SRefId " << sessionRefId << "] - SessionTimeManager_Common::RemoveSessionTime."; });
-    Destroy(mTable[sessionRefId]);
-    return EResult(EResult::Ok);
+    if (IsA<time::inFunc::GetSessionTimeInMs>(*function))
+    {
+        time_common::LogInvoke(mLog, NETWORK_MANAGER,
+                               "function.IsA<time::inFunc::GetSessionTimeInMs> && "
+                               "functionReturn.IsA<time::inFunc::GetSessionTimeInMsReturn> ",
+                               function, true);
+        auto& get = static_cast<time::inFunc::GetSessionTimeInMs&>(*function);
+        TimerLog(mLog, LOG_INFO,
+                 [&](Vorn::String& line) {
+                     line << "[SRefId " << get.sessionRefId
+                          << "] - SessionTimeManager_Network::OnGetSessionTimeInMs ";
+                 });
+        get.value = GetSessionTimeInMs(get.sessionRefId);
+        return EResult(EResult::Ok);
+    }
+    time_common::LogInvoke(mLog, NETWORK_MANAGER, "Not Implemented ", function, true);
+    return EResult(EResult::NotImplemented);
 }
 
 EResult SessionTimeManager_Network::PauseTimeRequests(U32 sessionRefId, bool paused) noexcept

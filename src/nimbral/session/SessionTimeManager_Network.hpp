@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nimbral/base/Timer.hpp"
+#include "nimbral/events/Handler.hpp"
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/session/SessionClock.hpp"
 #include "nimbral/session/SessionTimeRequester.hpp"
@@ -9,18 +10,22 @@
 namespace nimbral
 {
 class CoreImpl;
-class Event;
-class Handler;
 } // namespace nimbral
 
 namespace nimbral::sonvel
 {
+class EngineHalf;
 class PeerManager_Network;
 namespace stats
 {
 class StatsManager;
 }
 } // namespace nimbral::sonvel
+
+namespace nimbral::sonvel::session_time::internal::inEvent
+{
+class SetSessionTimeInMs;
+}
 
 namespace nimbral::sonvel::session
 {
@@ -32,7 +37,10 @@ class SessionManager;
 //   request flag           1 bit
 //   first value            packed: the request's send time, or the host's session time
 //   second value           packed, answers only: the request's send time sent back
-class SessionTimeManager_Network : public PeerPacketHandler
+//
+// Its event entry takes, once the owner has started, the internal remove and the public set; its
+// function entry answers the time functions.
+class SessionTimeManager_Network : public PeerPacketHandler, public Handler
 {
 public:
     static constexpr U32 TABLE_SIZE = 128;
@@ -58,6 +66,15 @@ public:
     EResult PauseTimeRequests(U32 sessionRefId, bool paused) noexcept;
 
     EResult OnPacket(BasePacket* packet) noexcept override;
+
+    // The engine half whose start gates the events (null: always taken).
+    void SetOwner(const EngineHalf* owner) noexcept { mOwner = owner; }
+    EResult OnEvent(Event& event) noexcept override;
+    EResult OnSyncEvent(const CallRecord& record, void* data) noexcept override;
+    // Tells the main half, then sets its own clock at the event's system time.
+    EResult OnSetSessionTimeInMs(const session_time::internal::inEvent::SetSessionTimeInMs& event) noexcept;
+    // Removes its own entry only.
+    EResult OnRemoveSessionTime(U32 sessionRefId) noexcept;
 
     // The request and the answer as they go on the wire.
     static bool WriteRequest(BitStream& stream, U32 hostSessionRefId, U32 sendTimeMs) noexcept;
@@ -95,6 +112,7 @@ private:
     PeerManager_Network* mPeers = nullptr;
     SessionManager* mSessions = nullptr;
     stats::StatsManager* mStats = nullptr;
+    const EngineHalf* mOwner = nullptr;
     CoreImpl* mCore = nullptr;
     S32 mMainHandler = -1;
     Handler* mDirectMain = nullptr;

@@ -2,6 +2,9 @@
 #include "nimbral/session/SessionManager_Network.hpp"
 #include "nimbral/session/SessionTimeManager_Main.hpp"
 #include "nimbral/session/SessionTimeManager_Network.hpp"
+#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/SystemTime.hpp"
+#include "nimbral/session/SessionTimeEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/transport/EmulatorEvents.hpp"
@@ -111,6 +114,76 @@ TEST(SessionTimeManagerTest, TablesAndTheMainThreadsCopies)
     EXPECT_EQ(main.GetSessionTimeInMs(3), 71000u);
     network.RemoveSessionTime(3);
     EXPECT_EQ(main.GetSessionTime(3), nullptr);
+}
+
+// An engine half that has or has not started.
+struct Owner : EngineHalf
+{
+    bool started = false;
+    bool IsStarted() const noexcept override { return started; }
+};
+
+// The event and function entries of both halves: nothing is taken before the owner starts but the
+// functions; a public set on the main thread reaches the network half, and through it both tables
+// with the set's own system time; other kinds are not implemented.
+TEST(SessionTimeManagerTest, EventAndFunctionEntries)
+{
+    ManualClock clock(5000);
+    SessionTimeManager_Network network(nullptr, clock);
+    SessionTimeManager_Main main(nullptr, clock);
+    Owner owner;
+    network.SetMainHalf(nullptr, -1, &main);
+    main.SetNetworkHalf(nullptr, -1, &network);
+    main.SetOwner(&owner);
+    network.SetOwner(&owner);
+
+    time::inEvent::SetSessionTimeInMs set;
+    set.sessionRefId = 5;
+    set.systemTimeMs = 4000;
+    set.sessionTimeMs = 20000;
+    EXPECT_EQ(main.OnEvent(set).GetCode(), EResult::Ok);
+    EXPECT_EQ(network.GetSessionTime(5), nullptr);
+
+    owner.started = true;
+    EXPECT_EQ(main.OnEvent(set).GetCode(), EResult::Ok);
+    // Measured 1000 ms before now: both read 21000.
+    EXPECT_EQ(network.GetSessionTimeInMs(5), 21000u);
+    EXPECT_EQ(main.GetSessionTimeInMs(5), 21000u);
+
+    time::inFunc::GetSessionTimeInMs session;
+    session.sessionRefId = 5;
+    time::inFunc::GetSystemTimeInMsFunction system;
+    const CallRecord record;
+    for (Handler* half : {static_cast<Handler*>(&main), static_cast<Handler*>(&network)})
+    {
+        owner.started = false;
+        session.value = 0;
+        system.value = 0;
+        EXPECT_EQ(half->OnSyncEvent(record, &session).GetCode(), EResult::Ok);
+        EXPECT_EQ(session.value, 21000u);
+        EXPECT_EQ(half->OnSyncEvent(record, &system).GetCode(), EResult::Ok);
+        EXPECT_EQ(system.value, 5000u);
+        owner.started = true;
+        EXPECT_EQ(half->OnSyncEvent(record, &set).GetCode(), EResult::NotImplemented);
+        session_time::internal::inEvent::RemoveSessionTime other;
+        EXPECT_EQ(half->OnSyncEvent(record, &other).GetCode(), EResult::NotImplemented);
+    }
+    // The network half does not take the internal set from outside; the main half takes no
+    // function as an event.
+    session_time::internal::inEvent::SetSessionTimeInMs internal;
+    EXPECT_EQ(network.OnEvent(internal).GetCode(), EResult::NotImplemented);
+    EXPECT_EQ(main.OnEvent(session).GetCode(), EResult::NotImplemented);
+
+    // A remove on the network half's entry leaves the main copy; on the main half, its own.
+    session_time::internal::inEvent::RemoveSessionTime remove;
+    remove.sessionRefId = 5;
+    EXPECT_EQ(network.OnEvent(remove).GetCode(), EResult::Ok);
+    EXPECT_EQ(network.GetSessionTime(5), nullptr);
+    EXPECT_NE(main.GetSessionTime(5), nullptr);
+    EXPECT_EQ(main.OnEvent(remove).GetCode(), EResult::Ok);
+    EXPECT_EQ(main.GetSessionTime(5), nullptr);
+    remove.sessionRefId = 128;
+    EXPECT_EQ(main.OnEvent(remove).GetCode(), EResult::Failed);
 }
 
 constexpr U64 kKey = 0x71AE0001u;

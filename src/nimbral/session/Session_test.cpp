@@ -1,6 +1,9 @@
 #include "nimbral/session/SessionManager_Main.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
 #include "nimbral/session/SessionTableParts.hpp"
+#include "nimbral/session/SessionTimeManager_Network.hpp"
+#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 
@@ -28,8 +31,19 @@ public:
         ++droppedByPeer;
         return EResult(EResult::Ok);
     }
+    EResult SendSessionMessage(const PeerDescriptor& peer, U64 secureKey, U32 sessionRefId,
+                               DataContainer& message) noexcept override
+    {
+        const std::string name = message.GetType().GetName();
+        sent.push_back(name.substr(name.rfind(':') + 1) + " to " +
+                       std::to_string(peer.address.Get().GetPort()) + " key " + std::to_string(secureKey) +
+                       " session " + std::to_string(sessionRefId) + " receiver " +
+                       std::to_string(static_cast<SessionRefIdBaseMessage&>(message).sessionRefId.Get()));
+        return EResult(EResult::Ok);
+    }
     std::vector<U16> dropped;
     int droppedByPeer = 0;
+    std::vector<std::string> sent;
 };
 
 using Peer = CopyableContainer<PeerDescriptor>;
@@ -214,6 +228,154 @@ TEST_F(SessionTest, ExitKeepsTheFirstReasonAndShutdownReleasesPeers)
     EXPECT_EQ(manager.GetLivePeers().count, 0u);
     EXPECT_EQ(manager.GetDeathRow().count, 2u);
     EXPECT_EQ(manager.CreateSession(-1, MakeDescriptor(2, 0))->GetSessionRefId(), 1u);
+}
+
+// Keeps the internal events and counts the internal leaves.
+class TicketManager : public SessionManager_Network
+{
+public:
+    using SessionManager_Network::SessionManager_Network;
+    ~TicketManager() override
+    {
+        for (Event* event : events)
+            Event::Destroy(event);
+    }
+    void PostNetworkEvent(Event* event) noexcept override { events.push_back(event); }
+    void NotifyInternalLeave(Session&, const char*, const NameId&) noexcept override { ++leaves; }
+    std::vector<Event*> events;
+    int leaves = 0;
+};
+
+// A leaving host answers its ticket requests front to back: a waiting one is refused and closed,
+// an accepted or distributed one only closed, a new or finished one neither; a remote requester
+// is reached under its own record's key when it is a peer of the session, else the session's; a
+// local one hears through internal events. A member's leave answers nothing; shutdown removes the
+// requests and gives their ids back.
+TEST_F(SessionTest, LeavingHostAnswersItsTicketRequests)
+{
+    TicketManager tickets(&log, clock, link);
+    Session* session = tickets.CreateSession(-1, MakeDescriptor(9, 500));
+    ASSERT_NE(session, nullptr);
+    session->info.localPeerId = session->info.hostPeerId = 0;
+    SessionPeer* member = session->AddSessionPeer(1, MakePeer("127.0.0.3", 4001, 1));
+    SecureKey memberKey;
+    memberKey.value.Set(77);
+    member->peerInfo = tickets.AddPeer(4, member->peerDescriptor, memberKey);
+
+    const struct
+    {
+        U16 port;
+        S32 state;
+        bool local;
+    } requests[] = {{4000, TicketRequest_New, false},         {4001, TicketRequest_Received, false},
+                    {4002, TicketRequest_Accepted, false},    {4003, TicketRequest_Finished, false},
+                    {4004, TicketRequest_Distributed, false}, {4005, TicketRequest_Received, true}};
+    for (const auto& entry : requests)
+    {
+        IncomingTicketRequest* request =
+            session->AddIncomingTicketRequest(MakePeer("127.0.0.3", entry.port, 1));
+        ASSERT_NE(request, nullptr);
+        request->state = entry.state;
+        request->local = entry.local;
+        request->peerSessionRefId = entry.port - 3990;
+    }
+    EXPECT_EQ(session->AddIncomingTicketRequest(MakePeer("127.0.0.3", 4000, 1)), nullptr);
+    EXPECT_EQ(session->incomingTicketRequests[5]->id, 5u);
+    ASSERT_NE(session->AddOutgoingTicketRequest(MakePeer("127.0.0.3", 4000, 1)), nullptr);
+    EXPECT_EQ(session->ticketRequestIds.Count(), 32u - 7u);
+
+    EXPECT_EQ(session->Leave("Leaving", NameId("USER_LEFT")).GetCode(), EResult::Ok);
+    const std::vector<std::string> expected = {
+        "SessionRefuseTicketRequestMessage to 4001 key 77 session 0 receiver 11",
+        "SessionCloseTicketRequestMessage to 4001 key 77 session 0 receiver 11",
+        "SessionCloseTicketRequestMessage to 4002 key 500 session 0 receiver 12",
+        "SessionCloseTicketRequestMessage to 4004 key 500 session 0 receiver 14"};
+    EXPECT_EQ(link.sent, expected);
+    ASSERT_EQ(tickets.events.size(), 2u);
+    const auto& refused =
+        static_cast<const internal::inEvent::ReceiveRefuseTicketRequest&>(*tickets.events[0]);
+    ASSERT_TRUE(IsA<internal::inEvent::ReceiveRefuseTicketRequest>(refused));
+    EXPECT_STREQ(refused.text.CStr(), "Leaving");
+    EXPECT_EQ(refused.sessionRefId, 15);
+    EXPECT_TRUE(refused.peer.IsSamePeer(MakePeer("127.0.0.3", 4005, 1)));
+    EXPECT_TRUE(IsA<internal::inEvent::ReceiveCloseTicketRequest>(*tickets.events[1]));
+    EXPECT_TRUE(Logged("(SRefId 0) Sending ReceiveRefuseTicketRequest (PeerSessionRefId 15)"));
+    EXPECT_TRUE(Logged("(SRefId 0) Sending ReceiveCloseTicketRequest (PeerSessionRefId 15)"));
+    EXPECT_TRUE(session->incomingTicketRequests.IsEmpty());
+    EXPECT_EQ(session->sessionState, SessionState_Leaving);
+    EXPECT_EQ(tickets.leaves, 1);
+    session->Leave("Again", NameId("USER_LEFT"));
+    EXPECT_EQ(tickets.leaves, 1);
+
+    // A member's leave leaves its requests to the shutdown.
+    Session* joined = tickets.CreateSession(-1, MakeDescriptor(10, 600));
+    joined->info.localPeerId = 1;
+    joined->info.hostPeerId = 0;
+    joined->AddIncomingTicketRequest(MakePeer("127.0.0.3", 4001, 1))->state = TicketRequest_Received;
+    link.sent.clear();
+    joined->Leave("Leaving", NameId("USER_LEFT"));
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_EQ(joined->incomingTicketRequests.Count(), 1u);
+    EXPECT_EQ(joined->keys.Count(), 1u);
+    joined->Shutdown();
+    EXPECT_TRUE(joined->incomingTicketRequests.IsEmpty());
+    EXPECT_TRUE(joined->keys.IsEmpty());
+    EXPECT_EQ(joined->ticketRequestIds.Count(), 32u);
+    EXPECT_TRUE(link.sent.empty());
+}
+
+// The session manager's event entry: nothing is taken before the engine half has started; then a
+// creation makes a session in session, a handler is set on an existing session only, and other
+// kinds are not implemented.
+TEST_F(SessionTest, EventEntryOfTheNetworkHalf)
+{
+    struct Owner : EngineHalf
+    {
+        bool started = false;
+        bool IsStarted() const noexcept override { return started; }
+    } owner;
+    manager.AttachCore(nullptr, &owner);
+    inEvent::Create create;
+    EXPECT_EQ(manager.OnEvent(create).GetCode(), EResult::Ok);
+    EXPECT_TRUE(manager.GetSessions().IsEmpty());
+    owner.started = true;
+    EXPECT_EQ(manager.OnEvent(create).GetCode(), EResult::OkAsync);
+    Session* created = manager.FindSession(0);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->sessionState, SessionState_InSession);
+
+    inEvent::SetSessionHandler handler;
+    handler.sessionRefId = 0;
+    handler.handlerRefId = 42;
+    EXPECT_EQ(manager.OnEvent(handler).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(created->handlerRefId, 42);
+    handler.sessionRefId = 3;
+    EXPECT_EQ(manager.OnEvent(handler).GetCode(), EResult::Failed);
+    EXPECT_TRUE(
+        Logged("SessionManager_Network::OnSetSessionHandler - Session does not exist. (SessionRefId 3)."));
+
+    internal::inEvent::LeaveReply other;
+    EXPECT_EQ(manager.OnEvent(other).GetCode(), EResult::NotImplemented);
+    EXPECT_TRUE(Logged("SessionManager_Network::NetInvoke - Unknown Event."));
+}
+
+// A session back in the idle state has finished: the update removes it and its clock, and its
+// reference id is handed out again only after every id ahead of it in the pool.
+TEST_F(SessionTest, UpdateRemovesFinishedSessions)
+{
+    SessionTimeManager_Network times(&log, clock);
+    manager.SetTimeManager(&times);
+    for (int i = 0; i < 3; ++i)
+        manager.CreateSession(-1, MakeDescriptor(U8(i), 0))->sessionState = SessionState_InSession;
+    times.AddSessionTime(1, true);
+    manager.FindSession(1)->sessionState = SessionState_Idle;
+    manager.Update();
+    EXPECT_EQ(manager.FindSession(1), nullptr);
+    EXPECT_NE(manager.FindSession(0), nullptr);
+    EXPECT_NE(manager.FindSession(2), nullptr);
+    EXPECT_EQ(times.GetSessionTime(1), nullptr);
+    EXPECT_TRUE(Logged("SessionManager_Network::Update - Removing session data (SessionRefId 1)"));
+    EXPECT_EQ(manager.CreateSession(-1, MakeDescriptor(9, 0))->GetSessionRefId(), 3u);
 }
 
 TEST(SessionPeerTest, StatusNames)

@@ -1,7 +1,14 @@
 #include "nimbral/simulation/SimulationCamera.hpp"
 
 #include "nimbral/base/TextUtil.hpp"
+#include "nimbral/core/CoreImpl.hpp"
+#include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/log/LogChannels.hpp"
+#include "nimbral/session/SessionTimeManager_Network.hpp"
+#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/ObjectEvents.hpp"
+
+#include <cstdint>
 
 #include <cmath>
 
@@ -29,6 +36,16 @@ void AppendVector(Vorn::String& line, const Float3& v) noexcept
 {
     line << v.x << "," << v.y << "," << v.z;
 }
+
+void InvokeLog(LogContext* log, const char* text, const void* object, bool function) noexcept
+{
+    CameraLog(log,
+              [&](Vorn::String& line)
+              {
+                  line << "SimulationCamera::NetInvoke - " << text << (function ? "(Function " : "(Event ")
+                       << U64(reinterpret_cast<uintptr_t>(object)) << ")";
+              });
+}
 } // namespace
 
 SimulationCamera::SimulationCamera(LogContext* log, const NameId& shape, S32 sessionRefId, S32 simulationId,
@@ -41,6 +58,102 @@ SimulationCamera::SimulationCamera(LogContext* log, const NameId& shape, S32 ses
 SimulationCamera::SimulationCamera(LogContext* log, S32 sessionRefId) noexcept
     : mLog(log), mSessionRefId(sessionRefId), mReplica(true)
 {
+}
+
+SimulationCamera::~SimulationCamera()
+{
+    if (mCore && GetRefId() != -1)
+        mCore->RemoveHandler(this);
+}
+
+EResult SimulationCamera::AttachCore(CoreImpl* core, S32 stateHandlerId) noexcept
+{
+    if (mCore)
+        return EResult::Failed;
+    mStateHandler = stateHandlerId;
+    if (!core)
+        return EResult::Ok;
+    const EResult added = core->AddHandler(this, __FILE__, __LINE__);
+    if (added.GetCode() >= EResult::Ok)
+        mCore = core;
+    return added;
+}
+
+U32 SimulationCamera::GetSessionTimeInMs() const noexcept
+{
+    return mTimes && mSessionRefId >= 0 ? mTimes->GetSessionTimeInMs(U32(mSessionRefId)) : 0;
+}
+
+EResult SimulationCamera::OnEvent(Event& event) noexcept
+{
+    if (mEngine && !mEngine->IsStarted())
+        return EResult::Ok;
+    if (IsA<object::ObjectEvent>(event))
+        InvokeLog(mLog, "netEvent.IsA<object::outEvent::Event> ", &event, false);
+    if (IsA<object::outEvent::ReadMemento>(event))
+    {
+        const auto& read = static_cast<const object::outEvent::ReadMemento&>(event);
+        if (!read.memento)
+            return EResult::Failed;
+        return OnReadMemento(*read.memento, read.timeMs, GetSessionTimeInMs());
+    }
+    if (IsA<object::outEvent::MasterBroadcast>(event) || IsA<object::outEvent::MasterUnicast>(event))
+    {
+        const DataContainer* message =
+            IsA<object::outEvent::MasterBroadcast>(event)
+                ? static_cast<const object::outEvent::MasterBroadcast&>(event).message
+                : static_cast<const object::outEvent::MasterUnicast&>(event).message;
+        return message ? OnObjectShape(*message) : EResult(EResult::NotImplemented);
+    }
+    if (IsA<object::outEvent::Ready>(event))
+        return OnReady();
+    if (IsA<object::outEvent::ReplicaResolved>(event))
+        return OnReplicaResolved(static_cast<const object::outEvent::ReplicaResolved&>(event).peer);
+    InvokeLog(mLog, "Not Implemented ", &event, false);
+    return EResult::Ok;
+}
+
+EResult SimulationCamera::OnSyncEvent(const CallRecord&, void* data) noexcept
+{
+    auto* function = static_cast<Event*>(data);
+    if (!function)
+        return EResult::Failed;
+    if (IsA<object::ObjectEvent>(*function))
+        InvokeLog(mLog, "netEvent.IsA<object::outEvent::Function> ", function, true);
+    if (IsA<object::outFunc::WriteMemento>(*function))
+    {
+        DataContainer* memento = static_cast<object::outFunc::WriteMemento*>(function)->container;
+        return memento ? OnWriteMemento(*memento) : EResult(EResult::Failed);
+    }
+    InvokeLog(mLog, "Not Implemented ", function, true);
+    return EResult::Ok;
+}
+
+EResult SimulationCamera::WriteCameraState() noexcept
+{
+    if (mStateHandler == -1 || !mCore)
+        return EResult::Failed;
+    simulation::outFunc::WriteCameraState function;
+    function.simulationId = mSimulationId;
+    function.sessionRefId = mSessionRefId;
+    function.state = &mWritten;
+    const CallRecord record;
+    mCore->CallHandler(nullptr, record, &function, mStateHandler);
+    return EResult::Ok;
+}
+
+EResult SimulationCamera::RegisterClasses(ObjectFactory& factory) noexcept
+{
+    const EResult memento = RegisterDefaultFactoryEntry<SimulationCameraMemento>(factory);
+    if (memento.GetCode() < EResult::Ok)
+        return memento;
+    return RegisterDefaultFactoryEntry<ObjectShapeMessage>(factory);
+}
+
+void SimulationCamera::UnregisterClasses(ObjectFactory& factory) noexcept
+{
+    factory.Unregister(GetFactoryTypeId<SimulationCameraMemento>());
+    factory.Unregister(GetFactoryTypeId<ObjectShapeMessage>());
 }
 
 F32 SimulationCamera::GetSimulationCompressionRatio(const BoundingSphere& object,
@@ -75,7 +188,8 @@ F32 SimulationCamera::GetSimulationCompressionRatio(const BoundingSphere& object
     if (distance2 <= optimal)
     {
         CameraLog(mLog,
-                  [](Vorn::String& line) {
+                  [](Vorn::String& line)
+                  {
                       line << "SimulationCamera::GetSimulationCompressionRatio: Inside optimal surrounding "
                               "sphere 1.0";
                   });
@@ -84,7 +198,8 @@ F32 SimulationCamera::GetSimulationCompressionRatio(const BoundingSphere& object
     if (distance2 >= (sphereMax > coneFar ? sphereMax : coneFar))
     {
         CameraLog(mLog,
-                  [](Vorn::String& line) {
+                  [](Vorn::String& line)
+                  {
                       line << "SimulationCamera::GetSimulationCompressionRatio: Outside max surrounding "
                               "sphere/cone 0.0";
                   });
@@ -179,6 +294,18 @@ EResult SimulationCamera::OnReplicaResolved(S32 peer) noexcept
 
 EResult SimulationCamera::OnReady() noexcept
 {
+    if (!mReplica && mCore && mStateHandler != -1)
+    {
+        auto* ready = NewObject<simulation::outEvent::CameraReady>();
+        if (ready)
+        {
+            ready->sessionRefId = mSessionRefId;
+            ready->simulationId = mSimulationId;
+            ready->SetCallerOwned(false);
+            ready->SetSender(mCore);
+            mCore->Invoke(ready, mStateHandler);
+        }
+    }
     mReady = true;
     return EResult::Ok;
 }

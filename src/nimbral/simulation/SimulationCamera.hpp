@@ -1,12 +1,25 @@
 #pragma once
 
+#include "nimbral/events/Handler.hpp"
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/motion/MotionMemento.hpp"
 #include "nimbral/simulation/SimulationCameraMemento.hpp"
 #include "vorn/containers/Map.hpp"
 
+namespace nimbral
+{
+class CoreImpl;
+class ObjectFactory;
+} // namespace nimbral
+
 namespace nimbral::sonvel
 {
+class EngineHalf;
+namespace session
+{
+class SessionTimeManager_Network;
+}
+
 // A camera's replicated state. The camera looks along its local +Y axis.
 struct CameraState
 {
@@ -37,6 +50,33 @@ struct BoundingSphere
     F32 radius = 0.0f;
 };
 
+namespace simulation::outEvent
+{
+// To the game's camera-state handler once its camera is ready.
+class CameraReady : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(CameraReady, "nimbral::sonvel::simulation::outEvent::CameraReady", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 sessionRefId = -1;
+    S32 simulationId = -1;
+};
+} // namespace simulation::outEvent
+
+namespace simulation::outFunc
+{
+// Called on the game's camera-state handler, which fills the state before it returns.
+class WriteCameraState : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(WriteCameraState, "nimbral::sonvel::simulation::outFunc::WriteCameraState", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 simulationId = -1;
+    S32 sessionRefId = -1;
+    sonvel::CameraState* state = nullptr;
+};
+} // namespace simulation::outFunc
+
 // Sends a camera's object-shape overrides: to every replica, or to one peer.
 class ObjectShapeSender
 {
@@ -50,7 +90,11 @@ public:
 // into the memento; each replica reads it and answers how relevant an object is to that remote
 // player, from 0 (do not send it to them) to 1 (full rate). Shape overrides pick another camera
 // shape for given types of object; a replica resolved late receives every override made before.
-class SimulationCamera
+//
+// As a handler it takes the replication's events about its object (ready, memento read, shape
+// messages, a replica resolved) and its memento-writing function; until the engine half it belongs
+// to has started it takes nothing.
+class SimulationCamera : public Handler
 {
 public:
     // The master.
@@ -58,6 +102,34 @@ public:
                      ObjectShapeSender* sender) noexcept;
     // A replica.
     SimulationCamera(LogContext* log, S32 sessionRefId) noexcept;
+    // Leaves the dispatcher it was added to.
+    ~SimulationCamera() override;
+
+    // Adds the camera to the core's dispatcher; the master's notices and state calls go to the
+    // state handler (-1: none).
+    EResult AttachCore(CoreImpl* core, S32 stateHandlerId) noexcept;
+    // The engine half whose start gates the events, and the clocks memento times are read on
+    // (either may be null: events always taken, no clock).
+    void SetOwner(const EngineHalf* engine, session::SessionTimeManager_Network* times) noexcept
+    {
+        mEngine = engine;
+        mTimes = times;
+    }
+    S32 GetSimulationId() const noexcept { return mSimulationId; }
+
+    // Events of other kinds are answered Ok without effect; a shape message of another class is
+    // NotImplemented, a memento of another class Failed.
+    EResult OnEvent(Event& event) noexcept override;
+    // The memento-writing function (the data is the function event).
+    EResult OnSyncEvent(const CallRecord& record, void* data) noexcept override;
+    // Master: asks the game's state handler for the state (Failed without one).
+    EResult WriteCameraState() noexcept;
+    // The session time the camera predicts with (0 without clocks).
+    U32 GetSessionTimeInMs() const noexcept;
+
+    // The camera's classes in the factory, and out again.
+    static EResult RegisterClasses(ObjectFactory& factory) noexcept;
+    static void UnregisterClasses(ObjectFactory& factory) noexcept;
 
     // In [0, 1]: 1 inside the optimal sphere, 0 beyond both the sphere and the cone, else the larger
     // of the sphere factor and the cone's distance and angle factors. The extended range pushes both
@@ -100,6 +172,10 @@ private:
     EResult SendObjectShape(S32 peer, const NameId& objectType, const NameId& shape) noexcept;
 
     LogContext* mLog;
+    CoreImpl* mCore = nullptr;
+    const EngineHalf* mEngine = nullptr;
+    session::SessionTimeManager_Network* mTimes = nullptr;
+    S32 mStateHandler = -1;
     CameraState mCurrent;
     CameraState mWritten;
     S32 mSimulationId = -1;

@@ -1,5 +1,14 @@
+#include "nimbral/core/Core.hpp"
+#include "nimbral/core/CoreImplMain.hpp"
+#include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/simulation/ObjectSimulationManager_Network.hpp"
+#include "nimbral/session/SessionTimeManager_Network.hpp"
+#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/stream/BitStream.hpp"
+#include "nimbral/testing/PeerManagerHost.hpp"
+
+#include "vorn/startup/StartUp.hpp"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +155,122 @@ TEST(SimulationCameraTest, PitchNearAQuarterTurnWritesNoRoll)
     SimulationCamera::QuaternionToAngles(q, back);
     EXPECT_EQ(back[0], 0.0f);
     EXPECT_NEAR(back[1], 1.5707964f, 0.01f);
+}
+
+// The game's camera-state handler: fills the state it is asked for and keeps the notices.
+class StateHandler : public Testing::RecordingHandler
+{
+public:
+    EResult OnSyncEvent(const CallRecord&, void* data) noexcept override
+    {
+        auto& write = *static_cast<simulation::outFunc::WriteCameraState*>(data);
+        calls.push_back(write.simulationId * 100 + write.sessionRefId);
+        write.state->position = {7.0f, 8.0f, 9.0f};
+        write.state->active = true;
+        return EResult::Ok;
+    }
+    std::vector<S32> calls;
+};
+
+struct Started : EngineHalf
+{
+    bool started = true;
+    bool IsStarted() const noexcept override { return started; }
+};
+
+// A master and a replica on one core, taking the replication's events: the master tells the game
+// once ready and asks it for the state; the replica reads the memento it is handed and predicts on
+// its session clock; wrong classes and unknown kinds get their answers; nothing is taken before the
+// engine half has started.
+TEST(SimulationCameraTest, EventsAndFunctionsOnACore)
+{
+    Vorn::StartUp vorn;
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    ASSERT_EQ(core->Startup(settings).GetCode(), EResult::Ok);
+    CoreImplMain& main = core->GetHolder().GetMain();
+    {
+        StateHandler game;
+        ASSERT_EQ(main.AddHandler(&game).GetCode(), EResult::Ok);
+        Started engine;
+        Testing::ManualClock clock(1000);
+        session::SessionTimeManager_Network times(nullptr, clock);
+        times.AddSessionTime(2, true);
+        times.SetSessionTimeInMs(2, 50000);
+
+        SimulationCamera master(nullptr, NameId("Default"), 2, 7, nullptr);
+        EXPECT_EQ(master.WriteCameraState().GetCode(), EResult::Failed);
+        ASSERT_EQ(master.AttachCore(&main, game.GetRefId()).GetCode(), EResult::Ok);
+        master.SetOwner(&engine, &times);
+        object::outEvent::Ready ready;
+        engine.started = false;
+        EXPECT_EQ(master.OnEvent(ready).GetCode(), EResult::Ok);
+        EXPECT_FALSE(master.IsReady());
+        engine.started = true;
+        EXPECT_EQ(master.OnEvent(ready).GetCode(), EResult::Ok);
+        EXPECT_TRUE(master.IsReady());
+        core->Update();
+        ASSERT_EQ(game.Count<simulation::outEvent::CameraReady>(), 1u);
+        const auto& notice = static_cast<const simulation::outEvent::CameraReady&>(*game.events.front());
+        EXPECT_EQ(notice.simulationId, 7);
+        EXPECT_EQ(notice.sessionRefId, 2);
+        EXPECT_EQ(master.WriteCameraState().GetCode(), EResult::Ok);
+        EXPECT_EQ(game.calls, std::vector<S32>{702});
+        master.ApplyWrittenState();
+
+        SimulationCameraMemento memento;
+        object::outFunc::WriteMemento write;
+        EXPECT_EQ(master.OnSyncEvent(CallRecord(), &write).GetCode(), EResult::Failed);
+        write.container = &memento;
+        EXPECT_EQ(master.OnSyncEvent(CallRecord(), &write).GetCode(), EResult::Ok);
+        object::outFunc::WriteSimulationInfo other;
+        EXPECT_EQ(master.OnSyncEvent(CallRecord(), &other).GetCode(), EResult::Ok);
+
+        // The replica moves at 10 units a second along x; 500 ms after the memento's stamp.
+        memento.velocity[0].Set(10.0f);
+        SimulationCamera replica(nullptr, 2);
+        ASSERT_EQ(replica.AttachCore(&main, -1).GetCode(), EResult::Ok);
+        replica.SetOwner(&engine, &times);
+        EXPECT_EQ(replica.OnEvent(ready).GetCode(), EResult::Ok);
+        core->Update();
+        EXPECT_EQ(game.events.size(), 1u);
+        object::outEvent::ReadMemento read;
+        EXPECT_EQ(replica.OnEvent(read).GetCode(), EResult::Failed);
+        ObjectShapeMessage shape;
+        read.memento = &shape;
+        EXPECT_EQ(replica.OnEvent(read).GetCode(), EResult::Failed);
+        read.memento = &memento;
+        read.timeMs = 49500;
+        EXPECT_EQ(replica.OnEvent(read).GetCode(), EResult::Ok);
+        EXPECT_NEAR(replica.GetState().position.y, 8.0f, 0.01f);
+        EXPECT_NEAR(replica.GetPredictedPosition().x, 7.0f + 5.0f, 0.02f);
+
+        shape.objectType.Set(NameId("Tank"));
+        shape.shape.Set(NameId("Narrow"));
+        object::outEvent::MasterUnicast unicast;
+        unicast.message = &memento;
+        EXPECT_EQ(replica.OnEvent(unicast).GetCode(), EResult::NotImplemented);
+        unicast.message = &shape;
+        EXPECT_EQ(replica.OnEvent(unicast).GetCode(), EResult::Ok);
+        EXPECT_EQ(replica.GetShapeForObjectType(NameId("Tank").GetId()), NameId("Narrow"));
+        object::outEvent::MasterGone gone;
+        EXPECT_EQ(replica.OnEvent(gone).GetCode(), EResult::Ok);
+        main.RemoveHandler(&game);
+    }
+    core->Destroy();
+}
+
+TEST(SimulationCameraTest, ClassesRegisterAndLeaveTheFactory)
+{
+    ObjectFactory factory;
+    ASSERT_EQ(SimulationCamera::RegisterClasses(factory).GetCode(), EResult::Ok);
+    EXPECT_TRUE(factory.HasEntry(GetFactoryTypeId<SimulationCameraMemento>()));
+    EXPECT_TRUE(factory.HasEntry(GetFactoryTypeId<ObjectShapeMessage>()));
+    SimulationCamera::UnregisterClasses(factory);
+    EXPECT_FALSE(factory.HasEntry(GetFactoryTypeId<SimulationCameraMemento>()));
+    EXPECT_FALSE(factory.HasEntry(GetFactoryTypeId<ObjectShapeMessage>()));
 }
 } // namespace
 } // namespace nimbral::sonvel

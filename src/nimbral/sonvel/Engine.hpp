@@ -73,6 +73,12 @@ class EngineHalf
 {
 public:
     virtual ~EngineHalf() = default;
+    // Set once the half's initialisation has completed, cleared at its teardown.
+    virtual bool IsInitialised() const noexcept { return false; }
+    // Whether the half has started and is running.
+    virtual bool IsStarted() const noexcept { return false; }
+    // The status value the half keeps while it runs.
+    virtual S32 GetStatus() const noexcept { return 0; }
 };
 using EngineHalfFactory = EngineHalf* (*)(Engine& engine) noexcept;
 // The maker of the main half of engines created from now on (null: engines have none).

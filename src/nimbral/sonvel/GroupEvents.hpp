@@ -61,11 +61,19 @@ public:
 
 namespace group::inEvent
 {
+// The base of the group module's requests.
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::group::inEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
 class Create : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Create, "nimbral::sonvel::group::inEvent::Create", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     GroupDescriptor descriptor;
     S32 groupHandlerRefId = -1;
 };
@@ -75,7 +83,7 @@ class GroupRequest : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(GroupRequest, "nimbral::sonvel::group::inEvent::GroupRequest", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 groupRefId = -1;
     S32 peer = -1;
     S32 requestId = -1;

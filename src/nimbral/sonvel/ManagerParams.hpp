@@ -292,6 +292,7 @@ public:
     S32 groupHandler = -1;
     S32 banHandler = -1;
     S32 statisticsHandler = -1;
+    S32 sessionTimeHandler = -1;
 };
 
 class ProductSonvelImplNetworkStartupParams : public ActorParam

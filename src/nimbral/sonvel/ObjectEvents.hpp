@@ -7,7 +7,8 @@
 namespace nimbral
 {
 class BitStream;
-}
+class DataContainer;
+} // namespace nimbral
 
 // The replication module's requests, results and notifications about one replicated object.
 namespace nimbral::sonvel::object
@@ -257,6 +258,8 @@ class MasterBroadcast : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(MasterBroadcast, "nimbral::sonvel::object::outEvent::MasterBroadcast", ObjectEvent)
     Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The message, when the receiver takes it as a container (null otherwise); the sender's.
+    const DataContainer* message = nullptr;
 };
 
 class MasterUnicast : public ObjectEvent
@@ -264,6 +267,8 @@ class MasterUnicast : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(MasterUnicast, "nimbral::sonvel::object::outEvent::MasterUnicast", ObjectEvent)
     Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The message, when the receiver takes it as a container (null otherwise); the sender's.
+    const DataContainer* message = nullptr;
 };
 
 class ReadMemento : public ObjectEvent
@@ -271,6 +276,10 @@ class ReadMemento : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(ReadMemento, "nimbral::sonvel::object::outEvent::ReadMemento", ObjectEvent)
     Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The memento read, when the receiver takes it as a container (null otherwise), and the session
+    // time in milliseconds it was stamped with.
+    const DataContainer* memento = nullptr;
+    U32 timeMs = 0;
 };
 
 class MasterRoleAcquired : public ObjectEvent
@@ -410,6 +419,8 @@ public:
     Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 memento = 0;
     BitStream* stream = nullptr;
+    // The memento to fill, when the receiver writes it as a container (null otherwise).
+    DataContainer* container = nullptr;
 };
 
 class WriteSimulationInfo : public ObjectEvent

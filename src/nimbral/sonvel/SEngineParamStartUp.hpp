@@ -111,6 +111,13 @@ public:
     U32 reservationIntervalMs = 100;
     S32 engineOutEventTarget = -1;
 
+    // Sessions: how long a peer no session holds any more keeps its connection, and the size of each
+    // session's pools of peer ids and ticket request ids.
+    U32 deathRowDurationMs = 5000;
+    U32 sessionIdPoolSize = 32;
+
+    // The shortest time between two timed runs of the network update when the network thread runs
+    // it on its own.
     U32 minimumSynchronizeIntervalMs = 30;
     U32 mementoHistory = 24;
 };

@@ -235,18 +235,26 @@ NIMBRAL_SONVEL_EVENT_KIND(AddPlayerRequestDenied,
 
 namespace lan::inEvent
 {
+// The base of the LAN discovery's requests.
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::lan::inEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
 class DiscoverSession : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(DiscoverSession, "nimbral::sonvel::lan::inEvent::DiscoverSession", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
 class SetDiscoveryHandler : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(SetDiscoveryHandler, "nimbral::sonvel::lan::inEvent::SetDiscoveryHandler", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 handlerRefId = -1;
 };
 

@@ -64,6 +64,17 @@ public:
     S32 value = -1;
 };
 
+// The host removes a peer from the session, with a reason.
+class Kick : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Kick, "nimbral::sonvel::session::inEvent::Kick", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    S32 peerId = -1;
+    Vorn::String reason;
+    NameId reasonId;
+};
+
 // The stream packer has prepared a discovered peer's streams.
 class PeerDiscoveredReply : public Event
 {

@@ -11,12 +11,20 @@ using PacketStatistics = PacketStats;
 
 namespace inEvent
 {
+// The base of the statistics module's requests.
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::stats::inEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
 // Makes the given handler the receiver of the statistics module's out-events.
 class SetStatsHandler : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(SetStatsHandler, "nimbral::sonvel::stats::inEvent::SetStatsHandler", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 handlerRefId = -1;
 };
 
@@ -25,7 +33,7 @@ class SetInterval : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(SetInterval, "nimbral::sonvel::stats::inEvent::SetInterval", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 interval = 0;
 };
 
@@ -34,7 +42,7 @@ class EnableDetailedStats : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(EnableDetailedStats, "nimbral::sonvel::stats::inEvent::EnableDetailedStats", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     bool enable = false;
 };
 
@@ -43,7 +51,7 @@ class SetFilter : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(SetFilter, "nimbral::sonvel::stats::inEvent::SetFilter", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 filter = 0;
 };
 

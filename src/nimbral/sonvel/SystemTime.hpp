@@ -2,14 +2,67 @@
 
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/base/Timer.hpp"
+#include "nimbral/events/Event.hpp"
 
 namespace nimbral::sonvel::time
 {
 // The clock the engine's system time reads instead of the core's (null: the core's own clock).
 void SetSystemClock(const MillisecondClock* clock) noexcept;
 
+namespace inEvent
+{
+// The base of the time requests.
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::time::inEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+// Sets a session's clock: the session time it had at the given system time. The session time
+// managers take it on either thread.
+class SetSessionTimeInMs : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SetSessionTimeInMs, "nimbral::sonvel::time::inEvent::SetSessionTimeInMs", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    U32 sessionRefId = 0;
+    U32 systemTimeMs = 0;
+    U32 sessionTimeMs = 0;
+};
+} // namespace inEvent
+
+// The time functions a session time manager answers at once (its OnSyncEvent): the function object
+// carries its answer.
 namespace inFunc
 {
+// The base of the time functions.
+class Function : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Function, "nimbral::sonvel::time::inFunc::Function", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+class GetSystemTimeInMs : public Function
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(GetSystemTimeInMs, "nimbral::sonvel::time::inFunc::GetSystemTimeInMs", Function)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    U32 value = 0;
+};
+// The free function of the same name hides the class; this name reaches it.
+using GetSystemTimeInMsFunction = class GetSystemTimeInMs;
+
+class GetSessionTimeInMs : public Function
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(GetSessionTimeInMs, "nimbral::sonvel::time::inFunc::GetSessionTimeInMs", Function)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    U32 sessionRefId = 0;
+    U32 value = 0;
+};
+
 // The engine's system time in milliseconds; EngineNotCreated without an engine, and then the time
 // is left as it was.
 EResult GetSystemTimeInMs(U32& time) noexcept;

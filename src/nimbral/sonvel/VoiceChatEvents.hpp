@@ -10,13 +10,21 @@ namespace nimbral::sonvel::voicechat
 {
 namespace inEvent
 {
+// The base of the voice chat's requests.
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::voicechat::inEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
 // The local chatter: three words for the voice engine, capture and playback device names (empty:
 // the defaults) and the handler of the chatter's notifications.
 class CreateLocalChatter : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(CreateLocalChatter, "nimbral::sonvel::voicechat::inEvent::CreateLocalChatter", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 words[3] = {0, 0, 0};
     Vorn::String captureDevice;
     Vorn::String playbackDevice;
@@ -28,7 +36,7 @@ class ChatterRequest : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(ChatterRequest, "nimbral::sonvel::voicechat::inEvent::ChatterRequest", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 chatterId = 0;
 };
 
@@ -37,7 +45,7 @@ class DeleteLocalChatter : public ChatterRequest
 public:
     NIMBRAL_DYNAMIC_TYPE(DeleteLocalChatter, "nimbral::sonvel::voicechat::inEvent::DeleteLocalChatter",
                          ChatterRequest)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
 class MoveLocalChatterToSession : public ChatterRequest
@@ -45,7 +53,7 @@ class MoveLocalChatterToSession : public ChatterRequest
 public:
     NIMBRAL_DYNAMIC_TYPE(MoveLocalChatterToSession,
                          "nimbral::sonvel::voicechat::inEvent::MoveLocalChatterToSession", ChatterRequest)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 sessionRefId = -1;
 };
 
@@ -53,7 +61,7 @@ class MuteLocalMic : public ChatterRequest
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(MuteLocalMic, "nimbral::sonvel::voicechat::inEvent::MuteLocalMic", ChatterRequest)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     bool mute = false;
 };
 
@@ -62,7 +70,7 @@ class MuteLocalSpeaker : public ChatterRequest
 public:
     NIMBRAL_DYNAMIC_TYPE(MuteLocalSpeaker, "nimbral::sonvel::voicechat::inEvent::MuteLocalSpeaker",
                          ChatterRequest)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     bool mute = false;
 };
 
@@ -70,7 +78,7 @@ class MuteRelation : public ChatterRequest
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(MuteRelation, "nimbral::sonvel::voicechat::inEvent::MuteRelation", ChatterRequest)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 otherChatterId = 0;
     bool mute = false;
 };
@@ -80,7 +88,7 @@ class SetPlaybackVolume : public ChatterRequest
 public:
     NIMBRAL_DYNAMIC_TYPE(SetPlaybackVolume, "nimbral::sonvel::voicechat::inEvent::SetPlaybackVolume",
                          ChatterRequest)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 volume = 0;
 };
 
@@ -89,7 +97,7 @@ class SetRelationGain : public ChatterRequest
 public:
     NIMBRAL_DYNAMIC_TYPE(SetRelationGain, "nimbral::sonvel::voicechat::inEvent::SetRelationGain",
                          ChatterRequest)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 otherChatterId = 0;
     F32 gain = 0.0f;
 };
@@ -99,7 +107,7 @@ class SetChatterEventHandler : public ChatterRequest
 public:
     NIMBRAL_DYNAMIC_TYPE(SetChatterEventHandler,
                          "nimbral::sonvel::voicechat::inEvent::SetChatterEventHandler", ChatterRequest)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 handlerRefId = -1;
 };
 
@@ -109,7 +117,7 @@ class SetChatterDiscoveryEventHandler : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(SetChatterDiscoveryEventHandler,
                          "nimbral::sonvel::voicechat::inEvent::SetChatterDiscoveryEventHandler", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 handlerRefId = -1;
 };
 
@@ -119,7 +127,7 @@ class EnableCounters : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(EnableCounters, "nimbral::sonvel::voicechat::inEvent::EnableCounters", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 period = 0;
     S32 destination = -1;
 };

@@ -1,4 +1,7 @@
+#include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/voice/AudioCapture.hpp"
+#include "nimbral/voice/VoiceEngineFactoryBase.hpp"
 #include "nimbral/voice/VoiceActivityDetector.hpp"
 #include "nimbral/voice/VoiceJitterBuffer.hpp"
 #include "nimbral/voice/VoiceMessageQueue.hpp"
@@ -6,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -213,6 +217,47 @@ TEST(AudioCaptureTest, TestDeviceDeliversARampEvery80Ms)
     clock.now += 80;
     EXPECT_EQ(capture.ReadSamples(block, 39), 0u);
     EXPECT_EQ(capture.ReadSamples(block, 40), 0u);
+}
+
+// A platform with a device called "Mic".
+class MicFactory : public VoiceEngineFactoryBase
+{
+public:
+    using VoiceEngineFactoryBase::VoiceEngineFactoryBase;
+
+protected:
+    AudioCapture* CreateCaptureDevice(const char* name) noexcept override
+    {
+        return name && std::string(name) == "Mic" ? NewObject<FailingCapture>(clock) : nullptr;
+    }
+    ManualClock clock;
+};
+
+// Four slots, each taken once; "Test" is the test device, other names the platform's; a released
+// slot is free again and a device left acquired is freed with the factory.
+TEST(VoiceEngineFactoryTest, SlotsAndTheTestDevice)
+{
+    ManualClock clock;
+    Testing::CapturingLogContext log;
+    log.mLogger.SetGlobalLevel(3);
+    MicFactory factory(&log, clock);
+    AudioCapture* test = factory.AcquireLocalAudioDevice(0, "Test");
+    ASSERT_NE(dynamic_cast<TestAudioCapture*>(test), nullptr);
+    ASSERT_EQ(log.mLines.size(), 1u);
+    EXPECT_EQ(log.mLines[0].text, "VoiceEngineFactoryBase::AcquireLocalAudioDevice() ***TEST***.");
+    EXPECT_EQ(factory.AcquireLocalAudioDevice(0, "Test"), nullptr);
+    EXPECT_EQ(factory.AcquireLocalAudioDevice(4, "Test"), nullptr);
+    EXPECT_EQ(factory.AcquireLocalAudioDevice(1, "Speaker"), nullptr);
+    EXPECT_EQ(factory.AcquireLocalAudioDevice(1, nullptr), nullptr);
+    AudioCapture* mic = factory.AcquireLocalAudioDevice(3, "Mic");
+    ASSERT_NE(mic, nullptr);
+    EXPECT_NE(dynamic_cast<FailingCapture*>(mic), nullptr);
+    test->Init(&log, {});
+    test->Startup();
+    EXPECT_EQ(factory.ReleaseLocalAudioDevice(0).GetCode(), EResult::Ok);
+    EXPECT_EQ(factory.ReleaseLocalAudioDevice(0).GetCode(), EResult::Failed);
+    EXPECT_EQ(factory.GetLocalAudioDevice(0), nullptr);
+    EXPECT_NE(factory.AcquireLocalAudioDevice(0, "Test"), nullptr);
 }
 } // namespace
 } // namespace nimbral::sonvel::voice

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "nimbral/log/Logger.hpp"
+
+namespace nimbral::sonvel
+{
+// The bookkeeping of the network half's timed runs: a warning when runs are more than 100 ms apart,
+// a heartbeat line every 128 runs, and, when the network thread runs the update on its own, no
+// run sooner than the minimum interval after the last one.
+class NetworkUpdatePacer
+{
+public:
+    static constexpr U32 WATCHDOG_MS = 100;
+
+    // Counts the run and answers whether it goes ahead; a run that goes ahead becomes the last.
+    bool BeginTimedRun(LogContext* log, U32 nowMs, bool ownThread, U32 minimumIntervalMs) noexcept;
+    U32 GetRunCount() const noexcept { return mRunCount; }
+    U32 GetLastRunMs() const noexcept { return mLastRunMs; }
+
+private:
+    // 0 before the first run.
+    U32 mLastRunMs = 0;
+    U32 mRunCount = 0;
+};
+} // namespace nimbral::sonvel

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "nimbral/protocol/PeerDescriptor.hpp"
+
+namespace nimbral::sonvel::session
+{
+enum ETicketRequestState : S32
+{
+    TicketRequest_New = 0,
+    // Received by the host, waiting for the application's answer.
+    TicketRequest_Received = 1,
+    // Sent by the requester, waiting for the host's answer.
+    TicketRequest_Sent = 2,
+    TicketRequest_Accepted = 3,
+    TicketRequest_Distributed = 5,
+    // Finished, waiting to be removed.
+    TicketRequest_Finished = 6,
+};
+
+// One ticket request a session keeps: the peer it is for, its state, its id from the session's pool
+// (0 when the pool had none) and the engine time at which it times out.
+class TicketRequest
+{
+public:
+    explicit TicketRequest(const PeerDescriptor& requester) noexcept { peer = requester; }
+    virtual ~TicketRequest() = default;
+    TicketRequest(const TicketRequest&) = delete;
+    TicketRequest& operator=(const TicketRequest&) = delete;
+
+    CopyableContainer<PeerDescriptor> peer;
+    S32 state = TicketRequest_New;
+    U32 id = 0;
+    U32 expiryMs = 0;
+    // The requester is the local peer itself.
+    bool local = false;
+};
+
+// A request the host received: the reference id under which the requester knows the session.
+class IncomingTicketRequest : public TicketRequest
+{
+public:
+    using TicketRequest::TicketRequest;
+    S32 peerSessionRefId = -1;
+    U32 joinCount = 0;
+};
+
+// A request this peer sent for a peer.
+class OutgoingTicketRequest : public TicketRequest
+{
+public:
+    using TicketRequest::TicketRequest;
+};
+} // namespace nimbral::sonvel::session
