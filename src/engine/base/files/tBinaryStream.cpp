@@ -52,6 +52,11 @@ bool tBinaryStream::fCanRead(u32 bytes) noexcept
 
 void tBinaryStream::fWrite(const void* source, u32 bytes) noexcept
 {
+    // An empty write may come with no buffer at all.
+    if (bytes == 0)
+    {
+        return;
+    }
     const u32 count = mWritten.fCount();
     const u32 capacity = mWritten.fCapacity();
     if (count + bytes > capacity)
