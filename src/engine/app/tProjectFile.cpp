@@ -403,6 +403,11 @@ void tEnumeratedType::fAddValue(std::string_view name, u32 position)
 tProjectFile& tProjectFile::fInstance()
 {
     static tProjectFile instance;
+    // Navigation reads its tiers and build values from here at every use.
+    static const bool navigationHooked =
+        (Pathfinding::fSetProjectNavMeshSettings(&instance.EngineConfig.PathfindingSettings.NavMeshSettings),
+         true);
+    (void)navigationHooked;
     return instance;
 }
 

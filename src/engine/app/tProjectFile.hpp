@@ -11,6 +11,7 @@
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tVector.hpp"
+#include "engine/nav/mesh/tNavMeshSettings.hpp"
 #include "engine/scene/render/RenderableLodSwitch.hpp"
 
 #include <string>
@@ -161,32 +162,6 @@ struct tAssetGenConfig
     u32 MaxMipCount = 0xFFFFFFFFu;
     u32 GenerateDebugShaders = 0;
     u32 GenerateDebugSwfs = 0;
-};
-
-// One agent class of navigation-mesh building; tier 0 is the smallest.
-struct tNavMeshTier
-{
-    f32 MaxAgentRadius = 1.0f;
-    f32 MaxAgentHeight = 1.0f;
-    f32 MaxClimbHeight = 1.0f;
-    // In degrees.
-    f32 MaxClimbSlope = 45.0f;
-};
-
-struct tNavMeshSettings
-{
-    f32 CellSize = 0.2f;
-    f32 CellHeight = 0.2f;
-    f32 RegionMinSize = 8.0f;
-    f32 RegionMergeSize = 20.0f;
-    f32 EdgeMaxLen = 12.0f;
-    f32 EdgeMaxError = 1.3f;
-    f32 VertsPerPoly = 6.0f;
-    f32 DetailSampleDist = 6.0f;
-    f32 DetailSampleMaxError = 1.0f;
-    u32 TileSize = 64;
-    u32 MonotonePartitioning = 0;
-    tNavMeshTier Tiers[3];
 };
 
 struct tPathfindingSettings

@@ -1,8 +1,9 @@
 #pragma once
 
 // Obstacles that level geometry (shape entities) cuts into the navigation meshes: a sphere or an
-// oriented box added to each of up to three mesh tiers, one handle per tier. Until navigation
-// meshes load there is nothing to cut, and every operation answers false.
+// oriented box added to each of the three mesh tiers, one handle per tier, through the
+// navigation-mesh manager. Until navigation meshes load there is nothing to cut, and every
+// operation answers false.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/math/tObb.hpp"
@@ -28,13 +29,13 @@ class tNavObstacleManager
 {
 public:
     static constexpr u32 cTierCount = 3;
-    // Flags of an obstacle: 0 blocks, this one only marks.
+    // Flags of an obstacle are the area id it gives the ground: 0 blocks, this one slows.
     static constexpr u32 cFlagSoft = 4;
 
     // Made on first use, never destroyed.
     static tNavObstacleManager& fInstance() noexcept;
 
-    // Each fills the handles (0 where a tier takes nothing) and answers whether any tier took it.
+    // Each fills the handles (0 where a tier took nothing) and answers whether every tier took it.
     bool fAddSphere(const tNavObstacleSphere& sphere, u32 flags, u32 (&handles)[cTierCount]) noexcept;
     bool fAddObb(const Math::tObbf& box, u32 flags, u32 (&handles)[cTierCount]) noexcept;
     // Sets the handles to 0.

@@ -2,7 +2,7 @@
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
-#include "engine/nav/tNavMeshSystem.hpp"
+#include "engine/nav/mesh/tNavMeshManager.hpp"
 #include "engine/scene/world/tRunListEvents.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
 #include "engine/math/tSphere.hpp"
@@ -282,7 +282,7 @@ void tSceneGraph::fTick(f32 step)
     fRunListST(cRunListMoveST, step);
     fRunList(cRunListEffectsMT, step);
     fRunListST(cRunListThinkST, step);
-    Pathfinding::tNavMeshSystem::fInstance().fUpdate(step, mPauseMask);
+    Pathfinding::tNavMeshManager::fInstance().fUpdate(step, mPauseMask);
     fRunListST(cRunListCameraST, step);
     fRunListST(cRunListPreRenderST, step);
     fRunList(cRunListPreRenderMT, step);

@@ -1,0 +1,673 @@
+#include "engine/nav/mesh/tNavMeshTileCache.hpp"
+
+#include <recastnavigation/DetourAlloc.h>
+#include <recastnavigation/DetourNavMeshBuilder.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Ekr::Pathfinding
+{
+namespace
+{
+constexpr u32 cSlotBits = 16;
+constexpr u32 cSlotMask = (1u << cSlotBits) - 1u;
+
+tNavTileRef fEncode(u32 salt, u32 slot) noexcept
+{
+    return (salt << cSlotBits) | slot;
+}
+
+u32 fNextSalt(u32 salt) noexcept
+{
+    salt = (salt + 1u) & 0xFFFFu;
+    return salt == 0 ? 1u : salt;
+}
+
+// The header size the layer writer puts before the compressed bytes.
+s32 fHeaderSize() noexcept
+{
+    return static_cast<s32>((sizeof(dtTileCacheLayerHeader) + 3u) & ~size_t(3u));
+}
+
+bool fHeaderIsSound(const dtTileCacheLayerHeader& h) noexcept
+{
+    return h.magic == DT_TILECACHE_MAGIC && h.version == DT_TILECACHE_VERSION && h.width > 0 &&
+           h.height > 0 && h.minx <= h.maxx && h.maxx < h.width && h.miny <= h.maxy && h.maxy < h.height &&
+           h.hmin <= h.hmax && h.tlayer >= 0 && h.tlayer < 256 && std::isfinite(h.bmin[0]) &&
+           std::isfinite(h.bmin[1]) && std::isfinite(h.bmin[2]) && std::isfinite(h.bmax[0]) &&
+           std::isfinite(h.bmax[1]) && std::isfinite(h.bmax[2]);
+}
+
+// Connections (the low four bits of a cell) that lead off the grid are dropped: the region pass
+// would step outside it. The high four bits mark the tile's border portals and stay.
+void fClampConnections(dtTileCacheLayer& layer) noexcept
+{
+    const s32 w = layer.header->width;
+    const s32 h = layer.header->height;
+    static constexpr s32 dx[4] = {-1, 0, 1, 0};
+    static constexpr s32 dz[4] = {0, 1, 0, -1};
+    for (s32 z = 0; z < h; ++z)
+    {
+        for (s32 x = 0; x < w; ++x)
+        {
+            u8& con = layer.cons[x + z * w];
+            for (s32 dir = 0; dir < 4; ++dir)
+            {
+                const s32 nx = x + dx[dir];
+                const s32 nz = z + dz[dir];
+                if (nx < 0 || nz < 0 || nx >= w || nz >= h)
+                {
+                    con = static_cast<u8>(con & ~(1u << dir));
+                }
+            }
+        }
+    }
+}
+} // namespace
+
+void tNavMeshObstacle::fBounds(f32* min, f32* max) const noexcept
+{
+    if (!mConvex)
+    {
+        min[0] = mPos[0] - mRadius;
+        min[1] = mPos[1];
+        min[2] = mPos[2] - mRadius;
+        max[0] = mPos[0] + mRadius;
+        max[1] = mPos[1] + mHeight;
+        max[2] = mPos[2] + mRadius;
+        return;
+    }
+    min[0] = max[0] = mPoints[0];
+    min[2] = max[2] = mPoints[1];
+    for (u32 i = 1; i < mPointCount; ++i)
+    {
+        min[0] = std::min(min[0], mPoints[i * 2]);
+        max[0] = std::max(max[0], mPoints[i * 2]);
+        min[2] = std::min(min[2], mPoints[i * 2 + 1]);
+        max[2] = std::max(max[2], mPoints[i * 2 + 1]);
+    }
+    min[1] = mPos[1];
+    max[1] = mPos[1] + mHeight;
+}
+
+tNavMeshTileCache::~tNavMeshTileCache()
+{
+    for (tNavMeshCompressedTile& tile : mTiles)
+    {
+        if (tile.mOwnsData)
+        {
+            dtFree(tile.mData);
+        }
+    }
+}
+
+dtStatus tNavMeshTileCache::fInit(const dtTileCacheParams& params, dtTileCacheAlloc* alloc,
+                                  dtTileCacheCompressor* compressor, dtTileCacheMeshProcess* process)
+{
+    if (alloc == nullptr || compressor == nullptr || params.maxTiles <= 0 ||
+        params.maxTiles > static_cast<s32>(cSlotMask) || params.maxObstacles < 0 ||
+        params.maxObstacles > static_cast<s32>(cSlotMask) || !(params.cs > 0.f) || !(params.ch > 0.f))
+    {
+        return DT_FAILURE | DT_INVALID_PARAM;
+    }
+    mParams = params;
+    mAlloc = alloc;
+    mCompressor = compressor;
+    mProcess = process;
+    mTiles.assign(static_cast<size_t>(params.maxTiles), tNavMeshCompressedTile{});
+    mFreeTiles = -1;
+    for (s32 i = params.maxTiles - 1; i >= 0; --i)
+    {
+        mTiles[static_cast<size_t>(i)].mNext = mFreeTiles;
+        mFreeTiles = i;
+    }
+    u32 buckets = 1;
+    while (buckets < static_cast<u32>(params.maxTiles) / 4u)
+    {
+        buckets <<= 1;
+    }
+    mBuckets.assign(buckets, -1);
+    mObstacles.assign(static_cast<size_t>(params.maxObstacles), tNavMeshObstacle{});
+    mFreeObstacles = -1;
+    for (s32 i = params.maxObstacles - 1; i >= 0; --i)
+    {
+        mObstacles[static_cast<size_t>(i)].mNextFree = mFreeObstacles;
+        mFreeObstacles = i;
+    }
+    mRequests.clear();
+    return DT_SUCCESS;
+}
+
+u32 tNavMeshTileCache::fHash(s32 tx, s32 ty) const noexcept
+{
+    const u32 h = static_cast<u32>(tx) * 0x8da6b343u + static_cast<u32>(ty) * 0xd8163841u;
+    return h & static_cast<u32>(mBuckets.size() - 1u);
+}
+
+tNavTileRef tNavMeshTileCache::fTileRef(s32 slot) const noexcept
+{
+    if (slot < 0 || slot >= fTileCount() || mTiles[static_cast<size_t>(slot)].mHeader == nullptr)
+    {
+        return 0;
+    }
+    return fEncode(mTiles[static_cast<size_t>(slot)].mSalt, static_cast<u32>(slot));
+}
+
+s32 tNavMeshTileCache::fSlotOf(tNavTileRef ref) const noexcept
+{
+    const u32 slot = ref & cSlotMask;
+    if (ref == 0 || slot >= mTiles.size())
+    {
+        return -1;
+    }
+    const tNavMeshCompressedTile& tile = mTiles[slot];
+    return tile.mHeader != nullptr && tile.mSalt == (ref >> cSlotBits) ? static_cast<s32>(slot) : -1;
+}
+
+const tNavMeshCompressedTile* tNavMeshTileCache::fTileByRef(tNavTileRef ref) const noexcept
+{
+    const s32 slot = fSlotOf(ref);
+    return slot < 0 ? nullptr : &mTiles[static_cast<size_t>(slot)];
+}
+
+dtStatus tNavMeshTileCache::fAddTile(u8* data, s32 dataSize, bool freeData, tNavTileRef* result)
+{
+    if (result != nullptr)
+    {
+        *result = 0;
+    }
+    if (data == nullptr || dataSize <= fHeaderSize() || mTiles.empty())
+    {
+        return DT_FAILURE | DT_INVALID_PARAM;
+    }
+    const auto* header = reinterpret_cast<const dtTileCacheLayerHeader*>(data);
+    if (!fHeaderIsSound(*header))
+    {
+        return DT_FAILURE | DT_WRONG_MAGIC;
+    }
+    tNavTileRef existing[cMaxLayersAt];
+    const s32 count = fTilesAt(header->tx, header->ty, existing, static_cast<s32>(cMaxLayersAt));
+    for (s32 i = 0; i < count; ++i)
+    {
+        if (fTileByRef(existing[i])->mHeader->tlayer == header->tlayer)
+        {
+            return DT_FAILURE | DT_ALREADY_OCCUPIED;
+        }
+    }
+    if (mFreeTiles < 0)
+    {
+        return DT_FAILURE | DT_OUT_OF_MEMORY;
+    }
+    const s32 slot = mFreeTiles;
+    tNavMeshCompressedTile& tile = mTiles[static_cast<size_t>(slot)];
+    mFreeTiles = tile.mNext;
+    tile.mHeader = header;
+    tile.mData = data;
+    tile.mDataSize = dataSize;
+    tile.mOwnsData = freeData;
+    const u32 bucket = fHash(header->tx, header->ty);
+    tile.mNext = mBuckets[bucket];
+    mBuckets[bucket] = slot;
+    if (result != nullptr)
+    {
+        *result = fEncode(tile.mSalt, static_cast<u32>(slot));
+    }
+    return DT_SUCCESS;
+}
+
+dtStatus tNavMeshTileCache::fRemoveTile(tNavTileRef ref)
+{
+    const s32 slot = fSlotOf(ref);
+    if (slot < 0)
+    {
+        return DT_FAILURE | DT_INVALID_PARAM;
+    }
+    tNavMeshCompressedTile& tile = mTiles[static_cast<size_t>(slot)];
+    const u32 bucket = fHash(tile.mHeader->tx, tile.mHeader->ty);
+    for (s32* link = &mBuckets[bucket]; *link >= 0; link = &mTiles[static_cast<size_t>(*link)].mNext)
+    {
+        if (*link == slot)
+        {
+            *link = tile.mNext;
+            break;
+        }
+    }
+    if (tile.mOwnsData)
+    {
+        dtFree(tile.mData);
+    }
+    tile.mHeader = nullptr;
+    tile.mData = nullptr;
+    tile.mDataSize = 0;
+    tile.mOwnsData = false;
+    tile.mSalt = fNextSalt(tile.mSalt);
+    tile.mNext = mFreeTiles;
+    mFreeTiles = slot;
+    return DT_SUCCESS;
+}
+
+s32 tNavMeshTileCache::fTilesAt(s32 tx, s32 ty, tNavTileRef* refs, s32 max) const noexcept
+{
+    if (mBuckets.empty())
+    {
+        return 0;
+    }
+    s32 count = 0;
+    for (s32 slot = mBuckets[fHash(tx, ty)]; slot >= 0; slot = mTiles[static_cast<size_t>(slot)].mNext)
+    {
+        const tNavMeshCompressedTile& tile = mTiles[static_cast<size_t>(slot)];
+        if (tile.mHeader->tx == tx && tile.mHeader->ty == ty && count < max)
+        {
+            refs[count++] = fEncode(tile.mSalt, static_cast<u32>(slot));
+        }
+    }
+    return count;
+}
+
+dtStatus tNavMeshTileCache::fBuildNavMeshTilesAt(s32 tx, s32 ty, dtNavMesh* mesh)
+{
+    tNavTileRef refs[cMaxLayersAt];
+    const s32 count = fTilesAt(tx, ty, refs, static_cast<s32>(cMaxLayersAt));
+    for (s32 i = 0; i < count; ++i)
+    {
+        const dtStatus status = fBuildNavMeshTile(refs[i], mesh);
+        if (dtStatusFailed(status) && !dtStatusDetail(status, DT_INVALID_PARAM))
+        {
+            return status;
+        }
+    }
+    return DT_SUCCESS;
+}
+
+void tNavMeshTileCache::fMarkObstacles(dtTileCacheLayer& layer, tNavTileRef ref) const noexcept
+{
+    const f32* orig = layer.header->bmin;
+    for (const tNavMeshObstacle& obstacle : mObstacles)
+    {
+        if (obstacle.mState != tNavObstacleState::cProcessing &&
+            obstacle.mState != tNavObstacleState::cProcessed)
+        {
+            continue;
+        }
+        if (std::find(obstacle.mTouched, obstacle.mTouched + obstacle.mTouchedCount, ref) ==
+            obstacle.mTouched + obstacle.mTouchedCount)
+        {
+            continue;
+        }
+        if (obstacle.mConvex)
+        {
+            fMarkConvexArea(layer, orig, mParams.cs, mParams.ch, obstacle.mPoints, obstacle.mPointCount,
+                            obstacle.mPos[1], obstacle.mPos[1] + obstacle.mHeight, obstacle.mArea);
+        }
+        else
+        {
+            dtMarkCylinderArea(layer, orig, mParams.cs, mParams.ch, obstacle.mPos, obstacle.mRadius,
+                               obstacle.mHeight, obstacle.mArea);
+        }
+    }
+}
+
+dtStatus tNavMeshTileCache::fBuildNavMeshTile(tNavTileRef ref, dtNavMesh* mesh)
+{
+    const s32 slot = fSlotOf(ref);
+    if (slot < 0 || mesh == nullptr)
+    {
+        return DT_FAILURE | DT_INVALID_PARAM;
+    }
+    const tNavMeshCompressedTile& tile = mTiles[static_cast<size_t>(slot)];
+    mAlloc->reset();
+    dtTileCacheLayer* layer = nullptr;
+    dtStatus status = dtDecompressTileCacheLayer(mAlloc, mCompressor, tile.mData, tile.mDataSize, &layer);
+    if (dtStatusFailed(status) || layer == nullptr)
+    {
+        return dtStatusFailed(status) ? status : DT_FAILURE;
+    }
+    fClampConnections(*layer);
+    const int walkableClimb = static_cast<int>(mParams.walkableClimb / mParams.ch);
+    fMarkObstacles(*layer, ref);
+
+    dtTileCacheContourSet* contours = nullptr;
+    dtTileCachePolyMesh* polys = nullptr;
+    const auto cleanUp = [&]()
+    {
+        dtFreeTileCachePolyMesh(mAlloc, polys);
+        dtFreeTileCacheContourSet(mAlloc, contours);
+        dtFreeTileCacheLayer(mAlloc, layer);
+    };
+    status = dtBuildTileCacheRegions(mAlloc, *layer, walkableClimb);
+    if (!dtStatusFailed(status))
+    {
+        contours = dtAllocTileCacheContourSet(mAlloc);
+        status = contours == nullptr ? DT_FAILURE | DT_OUT_OF_MEMORY
+                                     : dtBuildTileCacheContours(mAlloc, *layer, walkableClimb,
+                                                                mParams.maxSimplificationError, *contours);
+    }
+    if (!dtStatusFailed(status))
+    {
+        polys = dtAllocTileCachePolyMesh(mAlloc);
+        status = polys == nullptr ? DT_FAILURE | DT_OUT_OF_MEMORY
+                                  : dtBuildTileCachePolyMesh(mAlloc, *contours, *polys);
+    }
+    if (dtStatusFailed(status))
+    {
+        cleanUp();
+        return status;
+    }
+
+    const dtTileCacheLayerHeader& header = *tile.mHeader;
+    mesh->removeTile(mesh->getTileRefAt(header.tx, header.ty, header.tlayer), nullptr, nullptr);
+    if (polys->npolys == 0)
+    {
+        cleanUp();
+        return DT_SUCCESS;
+    }
+    dtNavMeshCreateParams params{};
+    params.verts = polys->verts;
+    params.vertCount = polys->nverts;
+    params.polys = polys->polys;
+    params.polyAreas = polys->areas;
+    params.polyFlags = polys->flags;
+    params.polyCount = polys->npolys;
+    params.nvp = DT_VERTS_PER_POLYGON;
+    params.walkableHeight = mParams.walkableHeight;
+    params.walkableRadius = mParams.walkableRadius;
+    params.walkableClimb = mParams.walkableClimb;
+    params.tileX = header.tx;
+    params.tileY = header.ty;
+    params.tileLayer = header.tlayer;
+    params.cs = mParams.cs;
+    params.ch = mParams.ch;
+    params.buildBvTree = false;
+    std::memcpy(params.bmin, header.bmin, sizeof(params.bmin));
+    std::memcpy(params.bmax, header.bmax, sizeof(params.bmax));
+    if (mProcess != nullptr)
+    {
+        mProcess->process(&params, polys->areas, polys->flags);
+    }
+    unsigned char* navData = nullptr;
+    int navDataSize = 0;
+    const bool created = dtCreateNavMeshData(&params, &navData, &navDataSize);
+    cleanUp();
+    if (!created)
+    {
+        return DT_FAILURE;
+    }
+    status = mesh->addTile(navData, navDataSize, DT_TILE_FREE_DATA, 0, nullptr);
+    if (dtStatusFailed(status))
+    {
+        dtFree(navData);
+    }
+    return status;
+}
+
+tNavObstacleRef tNavMeshTileCache::fObstacleRef(s32 index) const noexcept
+{
+    if (index < 0 || index >= fObstacleCount())
+    {
+        return 0;
+    }
+    return fEncode(mObstacles[static_cast<size_t>(index)].mSalt, static_cast<u32>(index));
+}
+
+tNavMeshObstacle* tNavMeshTileCache::fObstacleByRef(tNavObstacleRef ref) noexcept
+{
+    const u32 index = ref & cSlotMask;
+    if (ref == 0 || index >= mObstacles.size())
+    {
+        return nullptr;
+    }
+    tNavMeshObstacle& obstacle = mObstacles[index];
+    return obstacle.mSalt == (ref >> cSlotBits) && obstacle.mState != tNavObstacleState::cEmpty ? &obstacle
+                                                                                                : nullptr;
+}
+
+dtStatus tNavMeshTileCache::fNewObstacle(tNavMeshObstacle*& obstacle, tNavObstacleRef* result)
+{
+    if (mRequests.size() >= cMaxRequests)
+    {
+        return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+    }
+    if (mFreeObstacles < 0)
+    {
+        return DT_FAILURE | DT_OUT_OF_MEMORY;
+    }
+    const s32 index = mFreeObstacles;
+    obstacle = &mObstacles[static_cast<size_t>(index)];
+    mFreeObstacles = obstacle->mNextFree;
+    const u32 salt = obstacle->mSalt;
+    *obstacle = tNavMeshObstacle{};
+    obstacle->mSalt = salt;
+    obstacle->mState = tNavObstacleState::cProcessing;
+    const tNavObstacleRef ref = fEncode(salt, static_cast<u32>(index));
+    mRequests.push_back({true, ref});
+    if (result != nullptr)
+    {
+        *result = ref;
+    }
+    return DT_SUCCESS;
+}
+
+dtStatus tNavMeshTileCache::fAddCylinderObstacle(const f32* basePos, f32 radius, f32 height, u8 area,
+                                                 tNavObstacleRef* result)
+{
+    if (result != nullptr)
+    {
+        *result = 0;
+    }
+    tNavMeshObstacle* obstacle = nullptr;
+    const dtStatus status = fNewObstacle(obstacle, result);
+    if (dtStatusFailed(status))
+    {
+        return status;
+    }
+    std::memcpy(obstacle->mPos, basePos, sizeof(obstacle->mPos));
+    obstacle->mRadius = radius;
+    obstacle->mHeight = height;
+    obstacle->mArea = area;
+    return status;
+}
+
+dtStatus tNavMeshTileCache::fAddConvexObstacle(const f32* points, u32 count, f32 baseY, f32 height, u8 area,
+                                               tNavObstacleRef* result)
+{
+    if (result != nullptr)
+    {
+        *result = 0;
+    }
+    if (count < 3 || count > tNavMeshObstacle::cMaxPoints)
+    {
+        return DT_FAILURE | DT_INVALID_PARAM;
+    }
+    tNavMeshObstacle* obstacle = nullptr;
+    const dtStatus status = fNewObstacle(obstacle, result);
+    if (dtStatusFailed(status))
+    {
+        return status;
+    }
+    obstacle->mConvex = true;
+    for (u32 i = 0; i < count; ++i)
+    {
+        obstacle->mPoints[i * 2] = points[i * 3];
+        obstacle->mPoints[i * 2 + 1] = points[i * 3 + 2];
+    }
+    obstacle->mPointCount = count;
+    obstacle->mPos[0] = points[0];
+    obstacle->mPos[1] = baseY;
+    obstacle->mPos[2] = points[2];
+    obstacle->mHeight = height;
+    obstacle->mArea = area;
+    return status;
+}
+
+dtStatus tNavMeshTileCache::fRemoveObstacle(tNavObstacleRef ref)
+{
+    if (ref == 0)
+    {
+        return DT_SUCCESS;
+    }
+    if (mRequests.size() >= cMaxRequests)
+    {
+        return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+    }
+    if (fObstacleByRef(ref) == nullptr)
+    {
+        return DT_FAILURE | DT_INVALID_PARAM;
+    }
+    mRequests.push_back({false, ref});
+    return DT_SUCCESS;
+}
+
+void tNavMeshTileCache::fFindTouched(tNavMeshObstacle& obstacle) const noexcept
+{
+    f32 min[3];
+    f32 max[3];
+    obstacle.fBounds(min, max);
+    const f32 tileWidth = static_cast<f32>(mParams.width) * mParams.cs;
+    const f32 tileHeight = static_cast<f32>(mParams.height) * mParams.cs;
+    const s32 tx0 = static_cast<s32>(std::floor((min[0] - mParams.orig[0]) / tileWidth));
+    const s32 tx1 = static_cast<s32>(std::floor((max[0] - mParams.orig[0]) / tileWidth));
+    const s32 ty0 = static_cast<s32>(std::floor((min[2] - mParams.orig[2]) / tileHeight));
+    const s32 ty1 = static_cast<s32>(std::floor((max[2] - mParams.orig[2]) / tileHeight));
+    obstacle.mTouchedCount = 0;
+    for (s32 ty = ty0; ty <= ty1; ++ty)
+    {
+        for (s32 tx = tx0; tx <= tx1; ++tx)
+        {
+            tNavTileRef refs[cMaxLayersAt];
+            const s32 count = fTilesAt(tx, ty, refs, static_cast<s32>(cMaxLayersAt));
+            for (s32 i = 0; i < count && obstacle.mTouchedCount < tNavMeshObstacle::cMaxTouched; ++i)
+            {
+                const dtTileCacheLayerHeader& header = *fTileByRef(refs[i])->mHeader;
+                // Layers above or below the obstacle keep their ground.
+                if (header.bmin[1] > max[1] || header.bmax[1] < min[1])
+                {
+                    continue;
+                }
+                obstacle.mTouched[obstacle.mTouchedCount++] = refs[i];
+            }
+        }
+    }
+}
+
+dtStatus tNavMeshTileCache::fUpdate(f32, dtNavMesh* mesh, bool* upToDate)
+{
+    std::vector<tNavTileRef> rebuild;
+    const auto queue = [&rebuild](const tNavMeshObstacle& obstacle)
+    {
+        for (u32 i = 0; i < obstacle.mTouchedCount; ++i)
+        {
+            if (std::find(rebuild.begin(), rebuild.end(), obstacle.mTouched[i]) == rebuild.end())
+            {
+                rebuild.push_back(obstacle.mTouched[i]);
+            }
+        }
+    };
+    for (const tRequest& request : mRequests)
+    {
+        tNavMeshObstacle* obstacle = fObstacleByRef(request.mRef);
+        if (obstacle == nullptr)
+        {
+            continue;
+        }
+        if (request.mAdd)
+        {
+            fFindTouched(*obstacle);
+        }
+        else
+        {
+            obstacle->mState = tNavObstacleState::cRemoving;
+        }
+        queue(*obstacle);
+    }
+    mRequests.clear();
+
+    dtStatus result = DT_SUCCESS;
+    for (const tNavTileRef ref : rebuild)
+    {
+        const dtStatus status = fBuildNavMeshTile(ref, mesh);
+        if (dtStatusFailed(status))
+        {
+            result = status;
+        }
+    }
+    for (size_t i = 0; i < mObstacles.size(); ++i)
+    {
+        tNavMeshObstacle& obstacle = mObstacles[i];
+        if (obstacle.mState == tNavObstacleState::cProcessing)
+        {
+            obstacle.mState = tNavObstacleState::cProcessed;
+        }
+        else if (obstacle.mState == tNavObstacleState::cRemoving)
+        {
+            obstacle.mState = tNavObstacleState::cEmpty;
+            obstacle.mSalt = fNextSalt(obstacle.mSalt);
+            obstacle.mNextFree = mFreeObstacles;
+            mFreeObstacles = static_cast<s32>(i);
+        }
+    }
+    if (upToDate != nullptr)
+    {
+        *upToDate = true;
+    }
+    return result;
+}
+
+void fMarkConvexArea(dtTileCacheLayer& layer, const f32* orig, f32 cs, f32 ch, const f32* outline, u32 count,
+                     f32 minY, f32 maxY, u8 area) noexcept
+{
+    if (count < 3)
+    {
+        return;
+    }
+    const s32 w = layer.header->width;
+    const s32 h = layer.header->height;
+    const f32 ics = 1.f / cs;
+    f32 bmin[2] = {outline[0], outline[1]};
+    f32 bmax[2] = {outline[0], outline[1]};
+    for (u32 i = 1; i < count; ++i)
+    {
+        bmin[0] = std::min(bmin[0], outline[i * 2]);
+        bmax[0] = std::max(bmax[0], outline[i * 2]);
+        bmin[1] = std::min(bmin[1], outline[i * 2 + 1]);
+        bmax[1] = std::max(bmax[1], outline[i * 2 + 1]);
+    }
+    const s32 minx = std::max(0, static_cast<s32>(std::floor((bmin[0] - orig[0]) * ics)));
+    const s32 maxx = std::min(w - 1, static_cast<s32>(std::floor((bmax[0] - orig[0]) * ics)));
+    const s32 minz = std::max(0, static_cast<s32>(std::floor((bmin[1] - orig[2]) * ics)));
+    const s32 maxz = std::min(h - 1, static_cast<s32>(std::floor((bmax[1] - orig[2]) * ics)));
+    const f32 lowCell = std::floor((minY - orig[1]) / ch);
+    const f32 highCell = std::floor((maxY - orig[1]) / ch);
+    for (s32 z = minz; z <= maxz; ++z)
+    {
+        for (s32 x = minx; x <= maxx; ++x)
+        {
+            const f32 cellHeight = static_cast<f32>(layer.heights[x + z * w]);
+            if (cellHeight < lowCell || cellHeight > highCell)
+            {
+                continue;
+            }
+            // The cell's centre against the outline, by crossings.
+            const f32 px = orig[0] + (static_cast<f32>(x) + 0.5f) * cs;
+            const f32 pz = orig[2] + (static_cast<f32>(z) + 0.5f) * cs;
+            bool inside = false;
+            for (u32 i = 0, j = count - 1; i < count; j = i++)
+            {
+                const f32 xi = outline[i * 2];
+                const f32 zi = outline[i * 2 + 1];
+                const f32 xj = outline[j * 2];
+                const f32 zj = outline[j * 2 + 1];
+                if (((zi > pz) != (zj > pz)) && (px < (xj - xi) * (pz - zi) / (zj - zi) + xi))
+                {
+                    inside = !inside;
+                }
+            }
+            if (inside)
+            {
+                layer.areas[x + z * w] = area;
+            }
+        }
+    }
+}
+} // namespace Ekr::Pathfinding

@@ -1,0 +1,334 @@
+#include "engine/nav/mesh/tNavMeshTileSet.hpp"
+
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/text/Base64.hpp"
+#include "engine/nav/mesh/tNavMeshManager.hpp"
+#include "engine/xml/tNamedFieldSerializer.hpp"
+
+#include <recastnavigation/DetourAlloc.h>
+
+#include <charconv>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+
+namespace Ekr::Pathfinding
+{
+namespace
+{
+bool fHoldsTile(const tNavMeshCompressedTile& tile) noexcept
+{
+    return tile.mHeader != nullptr && tile.mDataSize != 0;
+}
+
+// Copies a tile's bytes into the library's memory and hands them to the tier: the cache owns
+// them from then on, and the tile is built into the mesh when the cache takes it.
+void fAddStoredTile(tNavMeshManager& manager, u32 tier, const u8* data, s32 size)
+{
+    auto* copy = static_cast<u8*>(dtAlloc(static_cast<size_t>(size), DT_ALLOC_PERM));
+    if (copy == nullptr)
+    {
+        return;
+    }
+    std::memcpy(copy, data, static_cast<size_t>(size));
+    tNavTileRef ref = 0;
+    if (dtStatusFailed(manager.fTileCache(tier)->fAddTile(copy, size, true, &ref)))
+    {
+        dtFree(copy);
+        return;
+    }
+    manager.fTileCache(tier)->fBuildNavMeshTile(ref, manager.fNavMesh(tier));
+}
+
+std::string fTileName(u32 tier, const char* kind, s32 slot)
+{
+    return "Tier_" + std::to_string(tier) + "_" + kind + std::to_string(slot);
+}
+
+// "Tier_<t>_tilehead<j>" or "Tier_<t>_tile<j>": the tier, whether it is the head, the slot.
+bool fParseTileName(const std::string& name, u32& tier, bool& head, s32& slot)
+{
+    static constexpr char prefix[] = "Tier_";
+    if (name.size() < 8 || name.compare(0, 5, prefix) != 0 || name[5] < '0' || name[5] > '2' ||
+        name[6] != '_')
+    {
+        return false;
+    }
+    tier = static_cast<u32>(name[5] - '0');
+    size_t digits = 0;
+    if (name.compare(7, 8, "tilehead") == 0)
+    {
+        head = true;
+        digits = 15;
+    }
+    else if (name.compare(7, 4, "tile") == 0)
+    {
+        head = false;
+        digits = 11;
+    }
+    else
+    {
+        return false;
+    }
+    if (digits >= name.size() || (name[digits] == '0' && name.size() > digits + 1))
+    {
+        return false;
+    }
+    const char* end = name.data() + name.size();
+    const std::from_chars_result result = std::from_chars(name.data() + digits, end, slot);
+    return result.ec == std::errc() && result.ptr == end && slot >= 0;
+}
+
+bool fCreateTiers(tNavMeshManager& manager, const tNavMeshSetHeader& header)
+{
+    for (u32 t = 0; t < cNumNavMeshTiers; ++t)
+    {
+        if (!manager.fCreateTierObjects(t, header))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void fReadHeader(const tNamedFieldReader& reader, tNavMeshSetHeader& header)
+{
+    reader.fRead("Magic", header.mMagic);
+    reader.fRead("Version", header.mVersion);
+    reader.fRead("NumTiles", header.mNumTiles);
+    Math::tVec3f orig(header.mOrig[0], header.mOrig[1], header.mOrig[2]);
+    reader.fRead("Orig", orig);
+    header.mOrig[0] = orig.x;
+    header.mOrig[1] = orig.y;
+    header.mOrig[2] = orig.z;
+    reader.fRead("TileWidth", header.mTileWidth);
+    reader.fRead("TileHeight", header.mTileHeight);
+    reader.fRead("MaxTiles", header.mMaxTiles);
+    reader.fRead("MaxPolys", header.mMaxPolys);
+    reader.fRead("CellSize", header.mCellSize);
+    reader.fRead("CellHeight", header.mCellHeight);
+    reader.fRead("WalkableHeight", header.mWalkableHeight, cNumNavMeshTiers);
+    reader.fRead("WalkableRadius", header.mWalkableRadius, cNumNavMeshTiers);
+    reader.fRead("WalkableClimb", header.mWalkableClimb, cNumNavMeshTiers);
+    reader.fRead("MaxSimplificationError", header.mMaxSimplificationError);
+}
+} // namespace
+
+void fFillSetHeader(const tNavMeshManager& manager, tNavMeshSetHeader& header)
+{
+    header.mMagic = cNavMeshSetMagic;
+    header.mVersion = cNavMeshSetVersion;
+    const tNavMeshTileCache* cache0 = manager.fTileCache(0);
+    if (cache0 == nullptr)
+    {
+        return;
+    }
+    const dtTileCacheParams& params = cache0->fParams();
+    std::memcpy(header.mOrig, params.orig, sizeof(header.mOrig));
+    header.mTileWidth = static_cast<u32>(params.width);
+    header.mTileHeight = static_cast<u32>(params.height);
+    header.mMaxTiles = params.maxTiles;
+    header.mCellSize = params.cs;
+    header.mCellHeight = params.ch;
+    header.mMaxSimplificationError = params.maxSimplificationError;
+    if (const dtNavMesh* mesh = manager.fNavMesh(0))
+    {
+        header.mMaxPolys = mesh->getParams()->maxPolys;
+    }
+    for (u32 t = 0; t < cNumNavMeshTiers; ++t)
+    {
+        const tNavMeshTileCache* cache = manager.fTileCache(t);
+        header.mWalkableHeight[t] = cache != nullptr ? cache->fParams().walkableHeight : 0.f;
+        header.mWalkableRadius[t] = cache != nullptr ? cache->fParams().walkableRadius : 0.f;
+        header.mWalkableClimb[t] = cache != nullptr ? cache->fParams().walkableClimb : 0.f;
+    }
+    header.mNumTiles = 0;
+    for (s32 i = 0; i < cache0->fTileCount(); ++i)
+    {
+        header.mNumTiles += fHoldsTile(cache0->fTile(i)) ? 1 : 0;
+    }
+}
+
+void fSaveTileSet(const tNavMeshManager& manager, tNamedFieldWriter& writer)
+{
+    tNavMeshSetHeader header{};
+    fFillSetHeader(manager, header);
+    writer.fBeginRecord("NavMeshSetHeader");
+    writer.fWrite("Magic", header.mMagic);
+    writer.fWrite("Version", header.mVersion);
+    writer.fWrite("NumTiles", header.mNumTiles);
+    writer.fWrite("Orig", Math::tVec3f(header.mOrig[0], header.mOrig[1], header.mOrig[2]));
+    writer.fWrite("TileWidth", header.mTileWidth);
+    writer.fWrite("TileHeight", header.mTileHeight);
+    writer.fWrite("MaxTiles", header.mMaxTiles);
+    writer.fWrite("MaxPolys", header.mMaxPolys);
+    writer.fWrite("CellSize", header.mCellSize);
+    writer.fWrite("CellHeight", header.mCellHeight);
+    writer.fWrite("WalkableHeight", header.mWalkableHeight, cNumNavMeshTiers);
+    writer.fWrite("WalkableRadius", header.mWalkableRadius, cNumNavMeshTiers);
+    writer.fWrite("WalkableClimb", header.mWalkableClimb, cNumNavMeshTiers);
+    writer.fWrite("MaxSimplificationError", header.mMaxSimplificationError);
+    writer.fEndRecord();
+    for (u32 t = 0; t < cNumNavMeshTiers; ++t)
+    {
+        const tNavMeshTileCache* cache = manager.fTileCache(t);
+        if (manager.fNavMesh(t) == nullptr || cache == nullptr)
+        {
+            continue;
+        }
+        for (s32 j = 0; j < cache->fTileCount(); ++j)
+        {
+            const tNavMeshCompressedTile& tile = cache->fTile(j);
+            if (!fHoldsTile(tile))
+            {
+                continue;
+            }
+            writer.fBeginRecord(fTileName(t, "tilehead", j).c_str());
+            writer.fWrite("TileRef", cache->fTileRef(j));
+            writer.fWrite("DataSize", tile.mDataSize);
+            writer.fEndRecord();
+            std::string text;
+            fBase64Encode(tile.mData, static_cast<u32>(tile.mDataSize), text, false);
+            writer.fWrite(fTileName(t, "tile", j).c_str(), text);
+        }
+    }
+}
+
+bool fLoadTileSet(tNavMeshManager& manager, const tNamedFieldReader& reader)
+{
+    manager.fFreeTiers();
+    tNavMeshSetHeader header{};
+    tNamedFieldReader headerReader = reader;
+    if (!headerReader.fBeginRecord("NavMeshSetHeader"))
+    {
+        return false;
+    }
+    fReadHeader(headerReader, header);
+    if (!header.fIsSound() || !fCreateTiers(manager, header))
+    {
+        manager.fFreeTiers();
+        return false;
+    }
+    // One pass over the archive's elements: each tier's heads and tiles by slot.
+    std::map<std::pair<u32, s32>, std::pair<tXmlNode, tXmlNode>> slots;
+    tXmlNodeArray children;
+    reader.fCurrent().fChildren(children);
+    for (const tXmlNode& child : children)
+    {
+        std::string name;
+        u32 tier = 0;
+        bool head = false;
+        s32 slot = 0;
+        if (!child.fName(name) || !fParseTileName(name, tier, head, slot) || slot >= header.mMaxTiles)
+        {
+            continue;
+        }
+        std::pair<tXmlNode, tXmlNode>& entry = slots[{tier, slot}];
+        tXmlNode& node = head ? entry.first : entry.second;
+        if (node.fIsNull())
+        {
+            node = child;
+        }
+    }
+    tGrowableArray<u8> bytes;
+    for (const auto& [key, nodes] : slots)
+    {
+        if (nodes.first.fIsNull() || nodes.second.fIsNull())
+        {
+            continue;
+        }
+        const tNamedFieldReader head(nodes.first);
+        u32 tileRef = 0;
+        s32 dataSize = 0;
+        head.fRead("TileRef", tileRef);
+        head.fRead("DataSize", dataSize);
+        if (tileRef == 0 || dataSize <= 0)
+        {
+            continue;
+        }
+        std::ostringstream text;
+        nodes.second.fWriteText(text);
+        const std::string encoded = text.str();
+        fBase64Decode(encoded.data(), static_cast<u32>(encoded.size()), bytes, false);
+        // A tile that brings fewer bytes than it claims would be read past its end.
+        if (bytes.fCount() < static_cast<u32>(dataSize))
+        {
+            continue;
+        }
+        fAddStoredTile(manager, key.first, bytes.fBegin(), dataSize);
+    }
+    return true;
+}
+
+bool fStoreToEntityDef(const tNavMeshManager& manager, tNavMeshStoredSet& out)
+{
+    out.mHeader = tNavMeshSetHeader{};
+    fFillSetHeader(manager, out.mHeader);
+    for (u32 t = 0; t < cNumNavMeshTiers; ++t)
+    {
+        const tNavMeshTileCache* cache = manager.fTileCache(t);
+        if (manager.fNavMesh(t) == nullptr || cache == nullptr)
+        {
+            return false;
+        }
+        std::vector<tNavMeshStoredTile>& tiles = out.mTiers[t];
+        tiles.assign(static_cast<size_t>(cache->fTileCount()), tNavMeshStoredTile{});
+        for (s32 j = 0; j < cache->fTileCount(); ++j)
+        {
+            const tNavMeshCompressedTile& tile = cache->fTile(j);
+            if (!fHoldsTile(tile))
+            {
+                continue;
+            }
+            tNavMeshStoredTile& stored = tiles[static_cast<size_t>(j)];
+            stored.mTileRef = cache->fTileRef(j);
+            stored.mDataSize = tile.mDataSize;
+            stored.mData.assign(tile.mData, tile.mData + tile.mDataSize);
+        }
+    }
+    return true;
+}
+
+bool fLoadFromTiles(tNavMeshManager& manager, const tNavMeshSetHeader& header,
+                    const std::vector<tNavMeshTileView> (&tiers)[cNumNavMeshTiers])
+{
+    manager.fFreeTiers();
+    if (!header.fIsSound())
+    {
+        return false;
+    }
+    for (u32 t = 0; t < cNumNavMeshTiers; ++t)
+    {
+        if (!manager.fCreateTierObjects(t, header))
+        {
+            return false;
+        }
+        for (const tNavMeshTileView& tile : tiers[t])
+        {
+            if (tile.mTileRef == 0 || tile.mDataSize <= 0 || tile.mData == nullptr ||
+                static_cast<u32>(tile.mDataSize) > tile.mDataCount)
+            {
+                continue;
+            }
+            fAddStoredTile(manager, t, tile.mData, tile.mDataSize);
+        }
+    }
+    return manager.fInitCrowd();
+}
+
+bool fLoadFromEntityDef(tNavMeshManager& manager, const tNavMeshStoredSet& set)
+{
+    std::vector<tNavMeshTileView> tiers[cNumNavMeshTiers];
+    for (u32 t = 0; t < cNumNavMeshTiers; ++t)
+    {
+        for (const tNavMeshStoredTile& tile : set.mTiers[t])
+        {
+            tiers[t].push_back(
+                {tile.mTileRef, tile.mDataSize, tile.mData.data(), static_cast<u32>(tile.mData.size())});
+        }
+    }
+    return fLoadFromTiles(manager, set.mHeader, tiers);
+}
+} // namespace Ekr::Pathfinding

@@ -1,0 +1,264 @@
+#include "engine/nav/mesh/tNavMeshTileSet.hpp"
+
+#include "engine/nav/mesh/tNavMeshTestLevel_test.hpp"
+#include "engine/xml/tNamedFieldSerializer.hpp"
+#include "engine/xml/tXml.hpp"
+
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace Ekr::Pathfinding
+{
+namespace
+{
+s32 fTileCount(u32 tier)
+{
+    const tNavMeshTileCache* cache = tNavMeshManager::fInstance().fTileCache(tier);
+    if (cache == nullptr)
+    {
+        return -1;
+    }
+    s32 count = 0;
+    for (s32 i = 0; i < cache->fTileCount(); ++i)
+    {
+        count += cache->fTile(i).mHeader != nullptr ? 1 : 0;
+    }
+    return count;
+}
+
+std::string fSaveText()
+{
+    tXmlWriter writer;
+    tNamedFieldWriter fields(writer.fCreateRoot("NavMeshSet"));
+    fSaveTileSet(tNavMeshManager::fInstance(), fields);
+    return writer.fText();
+}
+
+bool fLoadText(const std::string& text)
+{
+    tXmlReader reader;
+    if (!reader.fParse(text))
+    {
+        tNavMeshManager::fInstance().fFreeTiers();
+        return false;
+    }
+    return fLoadTileSet(tNavMeshManager::fInstance(), tNamedFieldReader(reader.fRoot()));
+}
+
+// The stored tiles of every tier in slot order, for comparing two loads.
+std::vector<std::vector<u8>> fTileBytes()
+{
+    tNavMeshStoredSet set;
+    EXPECT_TRUE(fStoreToEntityDef(tNavMeshManager::fInstance(), set));
+    std::vector<std::vector<u8>> bytes;
+    for (const std::vector<tNavMeshStoredTile>& tier : set.mTiers)
+    {
+        for (const tNavMeshStoredTile& tile : tier)
+        {
+            if (tile.mTileRef != 0)
+            {
+                bytes.push_back(tile.mData);
+            }
+        }
+    }
+    return bytes;
+}
+
+std::string fElementText(const std::string& xml, const std::string& name)
+{
+    const size_t open = xml.find("<" + name + ">");
+    const size_t close = xml.find("</" + name + ">");
+    if (open == std::string::npos || close == std::string::npos)
+    {
+        return std::string();
+    }
+    const size_t start = open + name.size() + 2;
+    return xml.substr(start, close - start);
+}
+} // namespace
+
+using NavMeshTileSet = NavTestLevel;
+
+TEST_F(NavMeshTileSet, TextFormRoundTrips)
+{
+    ASSERT_TRUE(fBuild());
+    const std::vector<std::vector<u8>> built = fTileBytes();
+    ASSERT_EQ(built.size(), 27u);
+    const std::string text = fSaveText();
+
+    EXPECT_EQ(fElementText(text, "Magic"), "1297302868");
+    EXPECT_EQ(fElementText(text, "NumTiles"), "9");
+    EXPECT_EQ(fElementText(text, "CellSize"), "0.3");
+    EXPECT_EQ(fElementText(text, "Orig"), "0 -1 0");
+    EXPECT_NE(text.find("<WalkableRadius>"), std::string::npos);
+    // Base64 breaks after the first group, then after every 57 bytes (76 characters); the
+    // document keeps the CR LF as character references.
+    const std::string tile = fElementText(text, "Tier_1_tile3");
+    const std::string crlf = "&#x0D;&#x0A;";
+    std::vector<size_t> lengths;
+    for (size_t from = 0, at; (at = tile.find(crlf, from)) != std::string::npos; from = at + crlf.size())
+    {
+        lengths.push_back(at - from);
+    }
+    ASSERT_GE(lengths.size(), 3u);
+    EXPECT_EQ(lengths[0], 4u);
+    EXPECT_EQ(lengths[1], 76u);
+    EXPECT_EQ(lengths[2], 76u);
+
+    tNavMeshManager::fInstance().fFreeTiers();
+    ASSERT_TRUE(fLoadText(text));
+    EXPECT_EQ(fTileBytes(), built);
+    for (u32 t = 0; t < 3; ++t)
+    {
+        EXPECT_TRUE(fOnMesh(t, Math::tVec3f(12.f, 0.f, 12.f))) << t;
+    }
+    // The text path leaves the crowd alone.
+    EXPECT_FALSE(tNavMeshManager::fInstance().fCrowd().fIsInitialised());
+}
+
+TEST_F(NavMeshTileSet, LevelFormRoundTripsAndStartsTheCrowd)
+{
+    ASSERT_TRUE(fBuild());
+    tNavMeshStoredSet set;
+    ASSERT_TRUE(fStoreToEntityDef(tNavMeshManager::fInstance(), set));
+    EXPECT_EQ(set.mHeader.mNumTiles, 9);
+    EXPECT_EQ(set.mTiers[2].size(), 64u);
+    const std::vector<std::vector<u8>> built = fTileBytes();
+    ASSERT_TRUE(fLoadFromEntityDef(tNavMeshManager::fInstance(), set));
+    EXPECT_EQ(fTileBytes(), built);
+    EXPECT_TRUE(tNavMeshManager::fInstance().fCrowd().fIsInitialised());
+}
+
+TEST_F(NavMeshTileSet, SlotsAboveTierZerosCountAreRestored)
+{
+    ASSERT_TRUE(fBuild());
+    // Tier 0 keeps four tiles in slots 5 to 8: NumTiles says 4, tier 1 has nine.
+    tNavMeshTileCache* cache = tNavMeshManager::fInstance().fTileCache(0);
+    for (s32 slot = 0; slot < 5; ++slot)
+    {
+        ASSERT_TRUE(dtStatusSucceed(cache->fRemoveTile(cache->fTileRef(slot))));
+    }
+    const std::string text = fSaveText();
+    EXPECT_EQ(fElementText(text, "NumTiles"), "4");
+    tNavMeshStoredSet set;
+    ASSERT_TRUE(fStoreToEntityDef(tNavMeshManager::fInstance(), set));
+
+    ASSERT_TRUE(fLoadText(text));
+    EXPECT_EQ(fTileCount(0), 4);
+    EXPECT_EQ(fTileCount(1), 9);
+    ASSERT_TRUE(fLoadFromEntityDef(tNavMeshManager::fInstance(), set));
+    EXPECT_EQ(fTileCount(0), 4);
+    EXPECT_EQ(fTileCount(2), 9);
+}
+
+TEST_F(NavMeshTileSet, StaleOrUnsoundHeadersLoadNothing)
+{
+    ASSERT_TRUE(fBuild());
+    tNavMeshStoredSet good;
+    ASSERT_TRUE(fStoreToEntityDef(tNavMeshManager::fInstance(), good));
+    const std::string text = fSaveText();
+    struct tCase
+    {
+        const char* mWhat;
+        void (*mBreak)(tNavMeshSetHeader&);
+    };
+    const tCase cases[] = {
+        {"magic", [](tNavMeshSetHeader& h) { h.mMagic = 0x5445534D; }},
+        {"version", [](tNavMeshSetHeader& h) { h.mVersion = 1; }},
+        {"tile budget", [](tNavMeshSetHeader& h) { h.mMaxTiles = 1 << 15; }},
+        {"bits", [](tNavMeshSetHeader& h) { h.mMaxPolys = 1 << 20; }},
+        {"cell size", [](tNavMeshSetHeader& h) { h.mCellSize = 0.f; }},
+        {"tile side", [](tNavMeshSetHeader& h) { h.mTileWidth = 4000; }},
+    };
+    for (const tCase& c : cases)
+    {
+        tNavMeshStoredSet set = good;
+        c.mBreak(set.mHeader);
+        ASSERT_TRUE(fLoadFromEntityDef(tNavMeshManager::fInstance(), good));
+        EXPECT_FALSE(fLoadFromEntityDef(tNavMeshManager::fInstance(), set)) << c.mWhat;
+        EXPECT_FALSE(tNavMeshManager::fInstance().fHasMesh()) << c.mWhat;
+    }
+    std::string wrongMagic = text;
+    wrongMagic.replace(wrongMagic.find("1297302868"), 10, "1297302869");
+    EXPECT_FALSE(fLoadText(wrongMagic));
+    EXPECT_FALSE(tNavMeshManager::fInstance().fHasMesh());
+    std::string wrongVersion = text;
+    wrongVersion.replace(wrongVersion.find("<Version>2<"), 11, "<Version>3<");
+    EXPECT_FALSE(fLoadText(wrongVersion));
+    EXPECT_FALSE(tNavMeshManager::fInstance().fHasMesh());
+}
+
+TEST_F(NavMeshTileSet, TilesThatLieAboutThemselvesAreSkipped)
+{
+    ASSERT_TRUE(fBuild());
+    tNavMeshStoredSet set;
+    ASSERT_TRUE(fStoreToEntityDef(tNavMeshManager::fInstance(), set));
+    std::vector<tNavMeshStoredTile>& tier0 = set.mTiers[0];
+    tier0[0].mTileRef = 0;                                            // empty slot with data present
+    tier0[1].mDataSize = static_cast<s32>(tier0[1].mData.size() + 1); // claims more than it has
+    tier0[2].mData.assign(tier0[2].mData.size(), 0x5A);               // not a layer
+    ASSERT_TRUE(fLoadFromEntityDef(tNavMeshManager::fInstance(), set));
+    EXPECT_EQ(fTileCount(0), 6);
+    EXPECT_EQ(fTileCount(1), 9);
+
+    // A Base64 tile shorter than its DataSize is refused; a longer one gives its first bytes.
+    ASSERT_TRUE(fBuild());
+    std::string text = fSaveText();
+    const std::string head = fElementText(text, "Tier_0_tilehead0");
+    const std::string size = fElementText(head, "DataSize");
+    const size_t at = text.find("<DataSize>" + size + "</DataSize>");
+    text.replace(at, size.size() + 21, "<DataSize>" + std::to_string(std::stoi(size) + 3) + "</DataSize>");
+    ASSERT_TRUE(fLoadText(text));
+    EXPECT_EQ(fTileCount(0), 8);
+}
+
+TEST_F(NavMeshTileSet, CorruptAndFuzzedSetsFailCleanly)
+{
+    ASSERT_TRUE(fBuild());
+    tNavMeshStoredSet good;
+    ASSERT_TRUE(fStoreToEntityDef(tNavMeshManager::fInstance(), good));
+    const std::string text = fSaveText();
+    std::mt19937 random(61);
+    for (int round = 0; round < 300; ++round)
+    {
+        tNavMeshStoredSet set = good;
+        const u32 tier = random() % 3;
+        std::vector<tNavMeshStoredTile>& tiles = set.mTiers[tier];
+        tNavMeshStoredTile& tile = tiles[random() % 9];
+        switch (random() % 4)
+        {
+            case 0: // flipped bytes anywhere in the layer, its header included
+                for (u32 flips = 1 + random() % 8; flips-- > 0;)
+                {
+                    tile.mData[random() % tile.mData.size()] ^= static_cast<u8>(1u << (random() % 8));
+                }
+                break;
+            case 1: // cut short, size adjusted to match
+                tile.mData.resize(random() % tile.mData.size());
+                tile.mDataSize = static_cast<s32>(tile.mData.size());
+                break;
+            case 2: // a lying size
+                tile.mDataSize = static_cast<s32>(random());
+                break;
+            default: // a header field scrambled
+                reinterpret_cast<u32*>(&set.mHeader)[2 + random() % 20] = static_cast<u32>(random());
+                break;
+        }
+        fLoadFromEntityDef(tNavMeshManager::fInstance(), set);
+        tNavMeshManager::fInstance().fUpdate(0.1f, 0);
+    }
+    for (int round = 0; round < 100; ++round)
+    {
+        std::string broken = text;
+        for (u32 flips = 1 + random() % 16; flips-- > 0;)
+        {
+            broken[random() % broken.size()] = static_cast<char>(' ' + random() % 95);
+        }
+        fLoadText(broken);
+    }
+    // Whatever came before, a sound set still loads.
+    ASSERT_TRUE(fLoadFromEntityDef(tNavMeshManager::fInstance(), good));
+    EXPECT_EQ(fTileCount(0), 9);
+}
+} // namespace Ekr::Pathfinding
