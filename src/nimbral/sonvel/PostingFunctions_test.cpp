@@ -3,6 +3,7 @@
 #include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/sonvel/QosEvents.hpp"
 #include "nimbral/sonvel/SessionEvents.hpp"
+#include "nimbral/sonvel/SystemTime.hpp"
 #include "nimbral/testing/RecordingEngine.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
@@ -456,11 +457,13 @@ TEST_F(PostingFunctionsTest, EachIsRefusedWithoutAnEngine)
 }
 
 // The entry functions against the engine's life: created, initialised, started. A refused call
-// posts nothing.
+// posts nothing and leaves its out value alone.
 TEST_F(PostingFunctionsTest, EngineStateDecidesWhichEntriesGetThrough)
 {
     constexpr S32 THROUGH = 1;
     Testing::RecordingEngine engine;
+    engine.sessionTimeMs = 4321;
+    U32 time = 77;
     const struct
     {
         const char* name;
@@ -477,6 +480,8 @@ TEST_F(PostingFunctionsTest, EngineStateDecidesWhichEntriesGetThrough)
         {"other request", [] { return sv::QOS::inEvent::PostSetQOSHandler(12, -1, 0, 0); }, THROUGH, THROUGH,
          THROUGH},
         {"stop", [] { return SonvelStopEngine(-1, 0, 0); }, -999971, THROUGH, THROUGH},
+        {"session time", [&] { return sv::time::inFunc::GetSessionTimeInMs(3, time); }, -999971, THROUGH,
+         THROUGH},
     };
     const struct
     {
@@ -496,18 +501,23 @@ TEST_F(PostingFunctionsTest, EngineStateDecidesWhichEntriesGetThrough)
         {
             SCOPED_TRACE(std::string(state.name) + ": " + row.name);
             engine.Forget();
+            time = 77;
             const S32 expected = state.Expected(row);
             const S32 answer = row.call().GetCode();
             engine.Pump();
             if (expected == THROUGH)
             {
-                // A request reaches the engine once.
+                // A request reaches the engine once; the function call brings the engine's answer.
                 EXPECT_GE(answer, EResult::Ok);
-                EXPECT_EQ(engine.Count(), 1u);
+                if (std::string(row.name) != "session time")
+                    EXPECT_EQ(engine.Count(), 1u);
+                else
+                    EXPECT_EQ(time, 4321u);
                 continue;
             }
             EXPECT_EQ(answer, expected);
             EXPECT_EQ(engine.Count(), 0u);
+            EXPECT_EQ(time, 77u);
         }
     }
 }

@@ -65,6 +65,8 @@ public:
                 sessionRefId;
         else if (IsA<sonvel::engine::inFunc::IsRunning>(function))
             static_cast<sonvel::engine::inFunc::IsRunning&>(function).running = running;
+        else if (IsA<sonvel::time::inFunc::GetSessionTimeInMsFunction>(function))
+            static_cast<sonvel::time::inFunc::GetSessionTimeInMsFunction&>(function).value = sessionTimeMs;
         else if (IsA<sonvel::lan::inFunc::GenerateSessionId>(function))
             static_cast<sonvel::lan::inFunc::GenerateSessionId&>(function).sessionId = generatedId.c_str();
         else
@@ -164,7 +166,8 @@ public:
     S32 sessionRefId = -1;
     bool running = false;
     std::string generatedId = "generated";
-    // The engine's system time.
+    // The engine's system time, and the time it answers for every session.
     U32 now = 0;
+    U32 sessionTimeMs = 0;
 };
 } // namespace nimbral::Testing
