@@ -12,6 +12,7 @@
 #include "engine/base/memory/tMemoryProviders.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/fx/tGameEffects.hpp"
+#include "engine/gfx/screen/GfxScriptExports.hpp"
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
 #include "engine/resource/depot/LoadFailureReport.hpp"
 #include "engine/resource/depot/tLoadInPlaceResourceBuffer.hpp"
@@ -377,6 +378,7 @@ void tGameAppBase::fStartupScript()
     fRegisterEngineFlashFunctions();
     fSetLocalUserScriptExporters();
     fRegisterSceneScriptExporters();
+    fRegisterGfxScriptExporters();
     fRegisterShapeScriptExporters();
     fRegisterVehicleScriptExporters();
     tUberBreakableLogic::fRegisterScriptExporter();

@@ -37,8 +37,7 @@ s32 tQuadListEntity::fSpatialSetIndex() const
 }
 
 void tQuadListEntity::fSetup(tDevice* device, const tTextureReference& texture, tResource* materialFile,
-                             const tGeometryBufferAllocator* vertices,
-                             const tGeometryBufferAllocator* indices)
+                             tGeometryBufferVRamAllocator* vertices, tIndexBufferVRamAllocator* indices)
 {
     fSetRenderBatch(nullptr);
     mGeometry.fResetDeviceObjects(vertices, indices);
@@ -102,12 +101,21 @@ void tQuadListEntity::fRebuildGeometry()
         fSetRenderBatch(nullptr);
         return;
     }
+    const tGeometryBufferVRamAllocator* const vertices = mGeometry.fVertexSlice().mAllocator.fGetRawPtr();
+    if (vertices != nullptr && vertices->fNumVerts() != 0 && vertices->fStride() != sizeof(tVertex))
+    {
+        // Copying would read past the quads' vertices.
+        fLogRaw(0, "Warning: quad list vertex allocator stride %u is not %u\n", vertices->fStride(),
+                static_cast<u32>(sizeof(tVertex)));
+        fSetRenderBatch(nullptr);
+        return;
+    }
     if (!mGeometry.fAllocateGeometry(mMaterial.fGetRawPtr(), 4 * quads, 6 * quads, 2 * quads))
     {
         fSetRenderBatch(nullptr);
         return;
     }
-    mGeometry.fCopyVertices(mVertices.fBegin(), 4 * quads * static_cast<u32>(sizeof(tVertex)));
+    mGeometry.fCopyVertices(mVertices.fBegin(), 4 * quads);
     tGrowableArray<u16> indices;
     indices.fSetCount(6 * quads);
     for (u32 q = 0; q < quads; ++q)

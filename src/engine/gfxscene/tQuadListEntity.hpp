@@ -2,10 +2,12 @@
 
 // A renderable that draws a list of textured quads built on the processor: the owner writes four
 // vertices per quad, each quad is drawn as two triangles with one material sampling one texture.
-// 16-bit indices reach 16,384 quads; a longer list draws nothing.
+// The geometry takes its ranges from the slice allocators it is set up with (vertices of the
+// position, colour and texture-coordinate format, 16-bit indices). 16-bit indices reach 16,384
+// quads; a longer list draws nothing.
 
 #include "engine/gfx/device/tDeviceResource.hpp"
-#include "engine/scene/render/tDynamicGeometry.hpp"
+#include "engine/gfx/allocators/tDynamicGeometry.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
 
 namespace Ekr::Gfx
@@ -35,7 +37,7 @@ public:
     void fRestoreDeviceObjects(tDevice&) override { fRebuildGeometry(); }
 
     void fSetup(tDevice* device, const tTextureReference& texture, tResource* materialFile,
-                const tGeometryBufferAllocator* vertices, const tGeometryBufferAllocator* indices);
+                tGeometryBufferVRamAllocator* vertices, tIndexBufferVRamAllocator* indices);
     void fSetMaterial(const tTextureReference& texture, tResource* materialFile);
     void fSetQuadCount(u32 count);
     u32 fQuadCount() const noexcept { return mQuadCount; }

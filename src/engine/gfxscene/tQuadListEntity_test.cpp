@@ -2,6 +2,7 @@
 
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/gfx/device/tDevice.hpp"
+#include "engine/gfx/formats/VertexFormats.hpp"
 #include "engine/scene/world/tSpatialTestEntity_test.hpp"
 
 #include <gtest/gtest.h>
@@ -24,27 +25,42 @@ protected:
     ~QuadListEntity() override
     {
         mSceneGraph.fRelease();
+        mQuads.fRelease();
+        mVertexAllocator.fRelease();
+        mIndexAllocator.fRelease();
+        mDevice.fRelease();
         tSceneGraph::fSetRenderedSets(-1, -1);
         tQuadListEntity::fSetQuadListGameTags(0);
     }
+    // Allocators of `maxVertices` vertices and twice as many indices.
     void fSetup(u32 maxVertices)
     {
-        mVertexAllocator.mMaxElements = maxVertices;
-        mIndexAllocator.mMaxElements = maxVertices * 2;
+        Platform::D3d11::fResetMachine();
+        mDevice = new tDevice();
+        mVertexAllocator = new tGeometryBufferVRamAllocator();
+        mVertexAllocator->fAllocate(*mDevice, VertexFormats::fPositionColorTexCoord(), maxVertices,
+                                    tVRamBuffer::cLockable);
+        mIndexAllocator = new tIndexBufferVRamAllocator();
+        mIndexAllocator->fAllocate(*mDevice, tIndexFormat::fMake(cIndexStorage16, cPrimitiveTriangleList),
+                                   maxVertices * 2, maxVertices * 2 / 3, tVRamBuffer::cLockable);
         tTextureReference texture;
         texture.fSetPlatformHandle(mHandle.fGetRawPtr());
         texture.fSetAddressModes(cAddressModeClamp);
-        mQuads->fSetup(nullptr, texture, nullptr, &mVertexAllocator, &mIndexAllocator);
+        mQuads->fSetup(nullptr, texture, nullptr, mVertexAllocator.fGetRawPtr(),
+                       mIndexAllocator.fGetRawPtr());
     }
+    // The indices the geometry wrote into its range of the index buffer.
     std::vector<u16> fIndices() const
     {
-        const tGrowableArray<u16>& indices = mQuads->fGeometry().fIndices();
-        return std::vector<u16>(indices.begin(), indices.end());
+        const tIndexBufferVRamAllocator::tSlice& slice = mQuads->fGeometry().fIndexSlice();
+        const auto* first = reinterpret_cast<const u16*>(mIndexAllocator->fPermaLockAddress()) + slice.mFirst;
+        return std::vector<u16>(first, first + slice.mCount);
     }
 
     tRefCounterPtr<tTexturePlatformHandle> mHandle{new tTexturePlatformHandle()};
-    tGeometryBufferAllocator mVertexAllocator;
-    tGeometryBufferAllocator mIndexAllocator;
+    tRefCounterPtr<tDevice> mDevice;
+    tRefCounterPtr<tGeometryBufferVRamAllocator> mVertexAllocator;
+    tRefCounterPtr<tIndexBufferVRamAllocator> mIndexAllocator;
     tRefCounterPtr<tQuadListEntity> mQuads;
 };
 } // namespace
@@ -69,28 +85,41 @@ TEST_F(QuadListEntity, GeometryIndicesBatchAndLimits)
     mQuads->fRebuildGeometry();
     EXPECT_FALSE(mQuads->fRenderBatch());
 
-    fSetup(1 << 20);
+    fSetup(1 << 16);
     const tRefCounterPtr<tRenderBatch> batch = mQuads->fRenderBatch();
     ASSERT_TRUE(batch);
     EXPECT_EQ(fIndices(), (std::vector<u16>{0, 3, 1, 1, 3, 2, 4, 7, 5, 5, 7, 6}));
-    EXPECT_EQ(mQuads->fGeometry().fBatch()->mPrimitiveCount, 4u);
+    const tRenderBatchDesc& desc = batch->fDesc();
+    EXPECT_EQ(desc.fPrimitiveCount(), 4u);
+    EXPECT_EQ(desc.mVertexCount, 8u);
+    EXPECT_EQ(desc.mVertexBuffer, mVertexAllocator.fGetRawPtr());
+    EXPECT_EQ(desc.mIndexBuffer, mIndexAllocator.fGetRawPtr());
     const tMaterial* material = batch->fMaterial();
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->mFlags & 0x2, 0x2u);
     EXPECT_EQ(material->mTexture.fPlatformHandle(), mHandle.fGetRawPtr());
     EXPECT_EQ(material->mTexture.fAddressU(), cAddressModeWrap);
+    // The second quad's third corner as written.
+    mQuads->fVertex(6).mU = 0.25f;
+    mQuads->fRebuildGeometry();
+    const auto* vertices = reinterpret_cast<const tQuadListEntity::tVertex*>(
+        mVertexAllocator->fPermaLockAddress() + mQuads->fGeometry().fVertexSlice().mFirst * 24);
+    EXPECT_EQ(vertices[6].mU, 0.25f);
 
     // No quads: an empty geometry.
     mQuads->fSetQuadCount(0);
     mQuads->fRebuildGeometry();
-    EXPECT_EQ(mQuads->fGeometry().fBatch()->mPrimitiveCount, 0u);
+    EXPECT_EQ(mQuads->fGeometry().fBatch()->fDesc().fPrimitiveCount(), 0u);
 
-    // 16,384 quads use every 16-bit index; one more would wrap and draws nothing.
+    // 16,384 quads use every 16-bit index; one more would wrap and draws nothing. (The
+    // allocators join the ranges given back at the frame's end.)
+    mVertexAllocator->fEndFrame();
+    mIndexAllocator->fEndFrame();
     mQuads->fSetQuadCount(tQuadListEntity::cMaxQuads);
     mQuads->fRebuildGeometry();
     ASSERT_TRUE(mQuads->fRenderBatch());
-    EXPECT_EQ(mQuads->fGeometry().fIndices()[6 * 16383 + 5], 65534);
-    EXPECT_EQ(mQuads->fGeometry().fIndices()[6 * 16383 + 1], 65535);
+    EXPECT_EQ(fIndices()[6 * 16383 + 5], 65534);
+    EXPECT_EQ(fIndices()[6 * 16383 + 1], 65535);
     {
         const tLogCapture log;
         mQuads->fSetQuadCount(tQuadListEntity::cMaxQuads + 1);
@@ -99,16 +128,30 @@ TEST_F(QuadListEntity, GeometryIndicesBatchAndLimits)
         EXPECT_NE(log.fText().find("16385 quads"), std::string::npos);
     }
 
-    // Room the allocators cannot give: no batch until a rebuild succeeds.
-    mVertexAllocator.mMaxElements = 7;
+    // Room the allocators cannot give: no batch, and no range held, until a rebuild succeeds.
     mQuads->fSetQuadCount(2);
     mQuads->fRebuildGeometry();
+    mVertexAllocator->fEndFrame();
+    // Everything the two quads do not hold; three quads then do not fit.
+    tGeometryBufferVRamAllocator::tSlice hog =
+        mVertexAllocator->fAllocSlice(mVertexAllocator->fNumVerts() - 8);
+    ASSERT_NE(hog.mCount, 0u);
+    mQuads->fSetQuadCount(3);
+    mQuads->fRebuildGeometry();
     EXPECT_FALSE(mQuads->fRenderBatch());
-    mVertexAllocator.mMaxElements = 8;
-    Platform::D3d11::fResetMachine();
-    tRefCounterPtr<tDevice> device(new tDevice());
-    mQuads->fRestoreDeviceObjects(*device);
+    EXPECT_EQ(mQuads->fGeometry().fVertexSlice().mCount, 0u);
+    EXPECT_EQ(mQuads->fGeometry().fIndexSlice().mCount, 0u);
+    mVertexAllocator->fFreeSlice(hog);
+    mVertexAllocator->fEndFrame();
+    mQuads->fRestoreDeviceObjects(*mDevice);
     EXPECT_TRUE(mQuads->fRenderBatch());
+
+    // Vertices of another size would be copied past the quads: refused.
+    tRefCounterPtr<tGeometryBufferVRamAllocator> other(new tGeometryBufferVRamAllocator());
+    other->fAllocate(*mDevice, VertexFormats::fPositionColor(), 64, tVRamBuffer::cLockable);
+    mQuads->fSetup(nullptr, tTextureReference(), nullptr, other.fGetRawPtr(), mIndexAllocator.fGetRawPtr());
+    EXPECT_FALSE(mQuads->fRenderBatch());
+    mQuads->fSetup(nullptr, tTextureReference(), nullptr, nullptr, nullptr);
 }
 
 TEST_F(QuadListEntity, SpawnTagsTheSubtreeAndFilesInTheAlternateSet)

@@ -410,6 +410,10 @@ struct tMachine
     bool mNoOutput = false;
     tResult mModeCountResult = cOk;
     std::vector<tModeDesc> mModes{tModeDesc{1280, 720}};
+    // The answers of swap-chain creation, of resizing its buffers and of full-screen changes.
+    tResult mSwapChainResult = cOk;
+    tResult mResizeBuffersResult = cOk;
+    tResult mFullscreenResult = cOk;
 };
 tMachine& fMachine() noexcept;
 // Restores the machine's answers, clears injected failures and puts the back end back to
@@ -766,10 +770,71 @@ class tOutput : public tObject
 public:
     tResult GetDisplayModeList(std::uint32_t format, std::uint32_t flags, std::uint32_t* count,
                                tModeDesc* modes);
+    // The listed mode of the wanted format nearest in size (then in refresh rate); the first
+    // listed wins a tie. Fails when no mode of that format is listed.
+    tResult FindClosestMatchingMode(const tModeDesc& wanted, tModeDesc* closest, tDevice* device);
+};
+
+constexpr std::uint32_t cUsageRenderTargetOutput = 0x20;
+constexpr std::uint32_t cSwapEffectDiscard = 0;
+constexpr std::uint32_t cSwapChainFlagAllowModeSwitch = 2;
+constexpr std::uint32_t cStandardMultisamplePattern = 0xFFFFFFFFu;
+
+struct tSwapChainDesc
+{
+    tModeDesc mBufferDesc;
+    tSampleDesc mSampleDesc;
+    std::uint32_t mBufferUsage = 0;
+    std::uint32_t mBufferCount = 0;
+    void* mOutputWindow = nullptr;
+    bool mWindowed = true;
+    std::uint32_t mSwapEffect = cSwapEffectDiscard;
+    std::uint32_t mFlags = 0;
+};
+
+// The chain of back buffers a window is presented from. Its buffer is a texture of the device
+// (an off-screen target on OpenGL that tests read back); presenting counts frames.
+class tSwapChain : public tObject
+{
+public:
+    tSwapChain(tDevice* device, const tSwapChainDesc& desc);
+    ~tSwapChain() override;
+
+    tResult Present(std::uint32_t syncInterval, std::uint32_t flags);
+    // The back buffer, with a reference for the caller.
+    tResult GetBuffer(std::uint32_t index, tTexture2D** buffer);
+    // New buffers of the size (0 keeps the count, the format and the flags when they are 0);
+    // fails, keeping the old buffers, when the machine says so or a buffer is still referenced
+    // elsewhere.
+    tResult ResizeBuffers(std::uint32_t count, std::uint32_t width, std::uint32_t height,
+                          std::uint32_t format, std::uint32_t flags);
+    // Asks the window to take the mode's size.
+    tResult ResizeTarget(const tModeDesc& mode);
+    tResult SetFullscreenState(bool fullScreen, tOutput* output);
+    tResult GetFullscreenState(bool* fullScreen, tOutput** output);
+    tResult GetDesc(tSwapChainDesc* desc) const;
+
+    std::uint32_t fPresentCount() const noexcept { return mPresents; }
+    // The mode the window was last asked to take.
+    const tModeDesc& fTargetMode() const noexcept { return mTarget; }
+
+private:
+    friend class tFactory;
+    tResult fMakeBuffer();
+
+    tDevice* mDevice = nullptr;
+    tSwapChainDesc mDesc;
+    tTexture2D* mBuffer = nullptr;
+    bool mFullScreen = false;
+    std::uint32_t mPresents = 0;
+    tModeDesc mTarget;
 };
 
 class tFactory : public tObject
 {
+public:
+    tResult CreateSwapChain(tDevice* device, const tSwapChainDesc& desc, tSwapChain** swapChain);
+    tResult MakeWindowAssociation(void* window, std::uint32_t flags);
 };
 
 class tAdapter : public tObject

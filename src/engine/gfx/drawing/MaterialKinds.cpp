@@ -1,18 +1,29 @@
 #include "engine/gfx/drawing/MaterialKinds.hpp"
 
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfx/constants/tMaterialConstantBlock.hpp"
+#include "engine/gfx/drawing/RenderBatchDrawing.hpp"
+#include "engine/gfx/formats/VertexFormats.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/materials/ShaderGlobals.hpp"
 #include "engine/math/tRect.hpp"
 #include "engine/scene/render/tPassContext.hpp"
 #include "engine/scene/render/tRenderInstance.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Ekr::Gfx
 {
 namespace
 {
+tDevVarBool gShadeShadows("Lod_ShadeShadows", true);
+tDevVarBool gTwoSidedOverride("Renderer_Shadows_DepthEps_PhongMaterialTwoSidedOverride", true);
+tDevVarFloat gTwoSidedX("Renderer_Shadows_DepthEps_PhongMaterialTwoSidedX", 0.001f);
+tDevVarFloat gTwoSidedY("Renderer_Shadows_DepthEps_PhongMaterialTwoSidedY", 0.001f);
+tDevVarFloat gTwoSidedZ("Renderer_Shadows_DepthEps_PhongMaterialTwoSidedZ", 0.001f);
+tDevVarFloat gTwoSidedW("Renderer_Shadows_DepthEps_PhongMaterialTwoSidedW", 0.001f);
+
 const tShaderConstant& fGlobal(const char* name)
 {
     return fShaderGlobalConstant(*fFindShaderGlobal(name));
@@ -58,20 +69,28 @@ void tFullBrightMaterial::fApplyForBatch(tDevice& device, const tPassContext& pa
 void tFullBrightMaterial::fDrawInstance(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
                                         const tRenderRecord& instance)
 {
-    const tTextSettings* const settings =
-        instance.mInstance != nullptr ? instance.mInstance->fTextSettings() : nullptr;
-    const bool scissor = settings != nullptr && settings->mScissor;
-    if (scissor)
-    {
-        const f32* r = settings->mScissorRect;
-        const Math::tRect rect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
-        device.fSetScissorRect(&rect);
-    }
-    fApply(device, pass, batch, instance);
-    if (scissor)
-    {
-        device.fSetScissorRect(nullptr);
-    }
+    fApplyScissored(device, pass, batch, instance);
+}
+
+const tVertexFormat* tSolidColorMaterial::fVertexFormat() const noexcept
+{
+    return &VertexFormats::fPositionColor();
+}
+
+const tVertexFormat* tParticleMaterial::fVertexFormat() const noexcept
+{
+    return &VertexFormats::fParticle();
+}
+
+const tVertexFormat* tFullBrightMaterial::fVertexFormat() const noexcept
+{
+    return &VertexFormats::fPositionColorTexCoord();
+}
+
+void tSolidColorMaterial::fDrawInstance(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
+                                        const tRenderRecord& instance)
+{
+    fApplyScissored(device, pass, batch, instance);
 }
 
 tShaderPair tPhongMaterial::fShaders(u32 passKind, u32 lightCount, bool casterOfKind1, tPassShaders lighting,
@@ -117,6 +136,29 @@ void tPhongMaterial::fApplyForBatch(tDevice& device, const tPassContext& pass, c
     block.fSetSamplerState(emissive, mEmissiveMap);
     block.fSetSamplerState(normal, mNormalMap);
     block.fSetVector4(surface, mSurface);
+    static const tShaderConstant& epsilon = fGlobal("gShadowMapEpsilon");
+    block.fSetVector4(epsilon, fShadowEpsilon(pass));
+}
+
+Math::tVec4f tPhongMaterial::fShadowEpsilon(const tPassContext& pass) const noexcept
+{
+    if ((mRenderState.mFlags & tRenderState::cNoCulling) != 0 && gTwoSidedOverride)
+    {
+        return Math::tVec4f(gTwoSidedX, gTwoSidedY, gTwoSidedZ, gTwoSidedW);
+    }
+    return pass.mShadowEpsilon;
+}
+
+void tPhongMaterial::fSetInstanceConstants(tMaterialConstantBlock& block, const tRenderRecord& instance) const
+{
+    u32 count = 0;
+    const Math::tMat3f* palette =
+        instance.mInstance != nullptr ? instance.mInstance->fSkinningPalette(count) : nullptr;
+    if (palette != nullptr && count != 0)
+    {
+        static const tShaderConstant& bones = fGlobal("gSkinningPalette");
+        block.fSetMatrix3x4Array(bones, palette, 0, count);
+    }
 }
 
 void tHeightFieldMaterial::fAtlasUvOffsets(u32 atlasX, Math::tVec4f (&offsets)[cAtlasOffsets]) noexcept
@@ -148,5 +190,114 @@ void tHeightFieldMaterial::fApplyForBatch(tDevice& device, const tPassContext& p
     Math::tVec4f offsets[cAtlasOffsets];
     fAtlasUvOffsets(static_cast<u32>(mAtlasCount.x), offsets);
     block.fSetVector4Array(atlasOffsets, offsets, 0, cAtlasOffsets);
+
+    static const tShaderConstant& dims = fGlobal("gWorldSpaceDims_TexturePixelDims");
+    static const tShaderConstant& damageIndex = fGlobal("gDamageMaterialIndex");
+    static const tShaderConstant& props = fGlobal("gTerrainMaterialProps");
+    static const tShaderConstant& props2 = fGlobal("gTerrainMaterialProps2");
+    block.fSetVector4(dims, fWorldAndTextureDims());
+    block.fSetVector4(damageIndex, Math::tVec4f(static_cast<f32>(mDamageLayerIndex), 0.0f, 0.0f, 0.0f));
+    std::vector<Math::tVec4f> first, second;
+    for (const tTerrainMaterial& material : mMaterialProps)
+    {
+        first.push_back(fMaterialProps(material));
+        second.push_back(fMaterialProps2(material));
+    }
+    const u32 count = static_cast<u32>(mMaterialProps.size());
+    block.fSetVector4Array(props, first.data(), 0, count);
+    block.fSetVector4Array(props2, second.data(), 0, count);
+
+    struct tMap
+    {
+        const char* mName;
+        const tTextureReference* mTexture;
+    };
+    static const tTextureReference cNone;
+    const tMap maps[] = {{"gMaskMap", &mMaskMap},
+                         {"gMtlIdsMap", &mMtlIdsMap},
+                         {"gMtlUVMap", &mMtlUVMap},
+                         {"gMtlColorMap", &mMtlColorMap},
+                         {"gMtlDamageMap", mDamageTexture != nullptr ? mDamageTexture : &cNone},
+                         {"gDiffuseMap", &mDiffuseMap},
+                         {"gDiffuseMap2DA", &mDiffuseMap},
+                         {"gDiffuseMap3D", &mDiffuseMap},
+                         {"gNormalMap", &mNormalMap},
+                         {"gNormalMap2DA", &mNormalMap},
+                         {"gNormalMap3D", &mNormalMap},
+                         {"gBlendMap", &mBlendMap},
+                         {"gBlendMap2DA", &mBlendMap},
+                         {"gBlendMap3D", &mBlendMap}};
+    for (const tMap& map : maps)
+    {
+        if (const tShaderGlobalRow* global = fFindShaderGlobal(map.mName))
+        {
+            block.fSetSamplerState(fShaderGlobalConstant(*global), *map.mTexture);
+        }
+    }
+}
+
+Math::tVec4f tHeightFieldMaterial::fWorldAndTextureDims() const noexcept
+{
+    const f32 widest = std::max({mSubDiffuseRectDims.x, mSubNormalRectDims.x, mSubBlendRectDims.x});
+    return Math::tVec4f(mWorldSpaceDims.x, mWorldSpaceDims.y, widest, mIDsRectDims.x);
+}
+
+Math::tVec4f tHeightFieldMaterial::fMaterialProps(const tTerrainMaterial& material) noexcept
+{
+    return Math::tVec4f(material.mTileFactor, material.mBlendSlope + 1.0f, 1.0f / material.mBlendSlope,
+                        material.mPullFactor);
+}
+
+Math::tVec4f tHeightFieldMaterial::fMaterialProps2(const tTerrainMaterial& material) noexcept
+{
+    return Math::tVec4f(material.mIndirection, material.mPullResponse, 0.0f, 0.0f);
+}
+u32 tShadeMaterial::fPassEntry(u32 passKind, bool depthPrepassTarget, bool blends) noexcept
+{
+    switch (passKind)
+    {
+        case 0:
+            return depthPrepassTarget ? 1 : 0;
+        case 1:
+        case 2:
+            return blends ? 4 : 3;
+        case 3:
+            return 4;
+        case 4:
+        case 5:
+            return 2;
+        default:
+            return 5;
+    }
+}
+
+void tShadeMaterial::fFeatureKey(const std::vector<u8>& base, const tShadeKeyInputs& inputs,
+                                 u8 (&key)[cKeySize]) noexcept
+{
+    for (u32 i = 0; i < cKeySize; ++i)
+    {
+        key[i] = i < base.size() ? base[i] : 0;
+    }
+    key[0] = 1;
+    key[1] = inputs.mInstanced ? 1 : 0;
+    key[2] = inputs.mSoftwareSkinning ? 0 : 1;
+    key[3] = inputs.mShadowCasterOfKind1 ? 1 : 0;
+    key[4] = static_cast<u8>(std::min<u32>(inputs.mLightCount, tPassContext::cMaxLights));
+    key[5] = gShadeShadows && (inputs.mSortByte & 0x02) != 0 && inputs.mShadowMap ? 1 : 0;
+    key[6] = (inputs.mSortByte & 0x20) != 0 ? 1 : 0;
+}
+
+void tShadeMaterial::fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch)
+{
+    tShadeKeyInputs inputs;
+    inputs.mInstanced = fBatchDrawnInstanced(batch, device);
+    inputs.mLightCount = pass.mLightCount;
+    inputs.mShadowMap = pass.mShadowMapResolution != 0;
+    inputs.mSortByte = batch.fDesc().fSortByte();
+    u8 key[cKeySize];
+    fFeatureKey(mBaseFeatures, inputs, key);
+    // No depth pre-pass target is made yet.
+    const u32 entry = fPassEntry(pass.mPassKind, false, fIsTransparentOrBlending());
+    fApplyPassEntry(entry, key, cKeySize, device, pass, batch);
 }
 } // namespace Ekr::Gfx

@@ -1,5 +1,8 @@
 #include "engine/gfx/drawing/tFileMaterial.hpp"
 
+#include "engine/math/tRect.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+
 #include "engine/gfx/constants/tMaterialConstantBlock.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/drawing/RenderBatchDrawing.hpp"
@@ -96,10 +99,16 @@ bool tFileMaterial::fBind(bool chosen, tShaderChoice vertex, tShaderChoice pixel
 bool tFileMaterial::fApplyDefault(const u8* values, u32 count, tDevice& device, const tPassContext& pass,
                                   const tRenderBatch& batch)
 {
+    return fApplyPassEntry(0, values, count, device, pass, batch);
+}
+
+bool tFileMaterial::fApplyPassEntry(u32 entry, const u8* values, u32 count, tDevice& device,
+                                    const tPassContext& pass, const tRenderBatch& batch)
+{
     lip::tMaterialFile* const file = fMaterialFile();
     tShaderChoice vertex, pixel;
-    const bool chosen = file != nullptr && file->mPasses.fCount() != 0 &&
-                        fSelectShaders(file->mPasses[0], values, count, vertex, pixel);
+    const bool chosen = file != nullptr && entry < file->mPasses.fCount() &&
+                        fSelectShaders(file->mPasses[entry], values, count, vertex, pixel);
     return fBind(chosen, vertex, pixel, device, pass, batch);
 }
 
@@ -127,8 +136,43 @@ void tFileMaterial::fApply(tDevice& device, const tPassContext& pass, const tRen
             fSetObjectConstants(*block, world, nullptr, *instance.mInstance, pass);
         }
     }
+    fSetInstanceConstants(*block, instance);
     fCommitConstantBuffers(*block);
     fDrawBatch(batch, device);
+}
+
+void tFileMaterial::fApplyScissored(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
+                                    const tRenderRecord& instance)
+{
+    const tTextSettings* const settings =
+        instance.mInstance != nullptr ? instance.mInstance->fTextSettings() : nullptr;
+    const bool scissor = settings != nullptr && settings->mScissor;
+    if (scissor)
+    {
+        const f32* r = settings->mScissorRect;
+        const Math::tRect rect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+        device.fSetScissorRect(&rect);
+    }
+    fApply(device, pass, batch, instance);
+    if (scissor)
+    {
+        device.fSetScissorRect(nullptr);
+    }
+}
+
+std::string tFileMaterial::fMaterialFileName() const
+{
+    if (mInMemoryFile != nullptr)
+    {
+        return "In Memory tMaterialFile";
+    }
+    return mMaterialFile ? std::string(mMaterialFile->fId().mPath.fView()) : std::string();
+}
+
+void tFileMaterial::fSetMaterialFileById(tResourceDepot& depot, const tFilePathPtr& path)
+{
+    const tResourcePtr file = depot.fQuery({Rtti::FixedId::tMaterialFile, path});
+    fSetMaterialFileResource(file.fGetRawPtr());
 }
 
 void tFileMaterial::fSetObjectConstants(tMaterialConstantBlock& block, const tShaderConstant& world,

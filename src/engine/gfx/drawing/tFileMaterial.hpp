@@ -14,6 +14,14 @@
 #include "engine/scene/render/tMaterial.hpp"
 #include "engine/scene/render/tShadeMaterialGlueValues.hpp"
 
+#include <string>
+
+namespace Ekr
+{
+class tResourceDepot;
+class tFilePathPtr;
+} // namespace Ekr
+
 namespace Ekr::lip
 {
 struct tMaterialFile;
@@ -59,6 +67,9 @@ public:
     // and runs its shared glue; false when nothing could be bound.
     bool fApplyDefault(const u8* values, u32 count, tDevice& device, const tPassContext& pass,
                        const tRenderBatch& batch);
+    // The same with the file's pass entry `entry`; false (nothing bound) when the file has none.
+    bool fApplyPassEntry(u32 entry, const u8* values, u32 count, tDevice& device, const tPassContext& pass,
+                         const tRenderBatch& batch);
     // Binds the file's pass of the vertex and pixel shaders (list, shader) likewise.
     bool fApplyShaders(u8 vertexList, u8 vertexShader, u8 pixelList, u8 pixelShader, tDevice& device,
                        const tPassContext& pass, const tRenderBatch& batch);
@@ -68,9 +79,23 @@ public:
     void fSetObjectConstants(tMaterialConstantBlock& block, const tShaderConstant& world,
                              const tShaderConstant* normal, const tRenderInstance& object,
                              const tPassContext& pass) const;
-    // The instance glue of the thread's bound pass, the constant buffers, then the draw.
+    // The instance glue of the thread's bound pass, the kind's own instance values
+    // (fSetInstanceConstants), the constant buffers, then the draw.
     void fApply(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
                 const tRenderRecord& instance);
+    // fApply inside the scissor rectangle of an object that draws text with one.
+    void fApplyScissored(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
+                         const tRenderRecord& instance);
+    // The held file's path text, "In Memory tMaterialFile" for a file made in memory, else empty.
+    std::string fMaterialFileName() const;
+    // Holds the material-file resource of the path from the depot.
+    void fSetMaterialFileById(tResourceDepot& depot, const tFilePathPtr& path);
+    // Values a kind writes for each instance after the glue, before the buffers are sent.
+    virtual void fSetInstanceConstants(tMaterialConstantBlock& block, const tRenderRecord& instance) const
+    {
+        (void)block;
+        (void)instance;
+    }
 
     // The values of the file's feature selection. The last one is set to 1 for an instanced
     // draw when the material supports instancing, so the file can pick its instancing shader.

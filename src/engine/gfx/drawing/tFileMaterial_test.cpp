@@ -40,7 +40,9 @@ TEST_F(FileMaterial, OwnsAnInMemoryFileAndLeavesARawOne)
         EXPECT_EQ(material->mFlags & 0x28, 0x28u);
         EXPECT_EQ(material->fMaterialFile(), file->fFile());
         EXPECT_NE(material->fConstantsForThread(), nullptr);
+        EXPECT_EQ(material->fMaterialFileName(), "In Memory tMaterialFile");
         material->fReleaseMaterialFile();
+        EXPECT_EQ(material->fMaterialFileName(), "");
         EXPECT_EQ(deleted, 1u);
         EXPECT_EQ(material->mFlags & 0x28, 0u);
         material->fSetInMemoryMaterialFile(new tCountedFile(*mDevice, image, deleted));

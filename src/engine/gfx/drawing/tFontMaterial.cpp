@@ -3,6 +3,7 @@
 #include "engine/gfx/constants/tMaterialConstantBlock.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/drawing/RenderBatchDrawing.hpp"
+#include "engine/gfx/formats/VertexFormats.hpp"
 #include "engine/gfx/materials/ShaderGlobals.hpp"
 #include "engine/gfx/materials/tMaterialFile.hpp"
 #include "engine/math/tRect.hpp"
@@ -12,6 +13,11 @@
 
 namespace Ekr::Gfx
 {
+const tVertexFormat* tFontMaterial::fVertexFormat() const noexcept
+{
+    return &VertexFormats::fPositionTexCoord();
+}
+
 tFontMaterial::tFontMaterial() noexcept
 {
     mRenderState = tRenderState{tRenderState::cColorWrites | tRenderState::cBlend | tRenderState::cNoCulling,

@@ -20,6 +20,8 @@ public:
     // The world matrix moved by (dx, dy, 0.00001) along its own axes.
     static Math::tMat3f fShadowMatrix(const Math::tMat3f& world, u8 dx, u8 dy) noexcept;
 
+    // Position and texture coordinates.
+    const tVertexFormat* fVertexFormat() const noexcept override;
     // Vertex shader mVsSlot and pixel shader mPsSlot of the file's first lists.
     void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override;
     void fDrawInstance(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,

@@ -80,5 +80,45 @@ TEST_F(MaterialFileResources, AFileTheChecksRefuseFailsItsLoad)
     EXPECT_FALSE(resource->fIsLoaded());
     EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles);
 }
+TEST_F(MaterialFileResources, EngineFilesLoadAndUnloadWithTheirShaders)
+{
+    const s32 liveObjects = Platform::D3d11::fLiveObjectCount();
+    {
+        const tResourcePtr resource = fLoad("phong.mtlb", fCompileEngineMaterial("phong.mtlml"));
+        ASSERT_TRUE(resource->fIsLoaded());
+        const auto* file = resource->fFileAs<lip::tMaterialFile>(Rtti::FixedId::tMaterialFile);
+        ASSERT_NE(file, nullptr);
+        tMaterialFileRuntime* runtime = fMaterialFileRuntime(*file);
+        ASSERT_NE(runtime, nullptr);
+        // Six lights in the colour pass.
+        ASSERT_NE(runtime->fPass({0, 12}, {1, 77}), nullptr);
+        EXPECT_GT(Platform::D3d11::fLiveObjectCount(), liveObjects);
+        resource->fUnload();
+    }
+    EXPECT_EQ(Platform::D3d11::fLiveObjectCount(), liveObjects) << "every device shader released";
+    EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles);
+}
+
+TEST_F(MaterialFileResources, MutatedEngineFilesFailCleanly)
+{
+    const std::vector<u8> bytes = fCompileEngineMaterial("fullbright.mtlml");
+    ASSERT_FALSE(bytes.empty());
+    const s32 liveObjects = Platform::D3d11::fLiveObjectCount();
+    u32 loaded = 0;
+    for (u32 seed = 1; seed <= 40; ++seed)
+    {
+        const std::string name = "mutated" + std::to_string(seed) + ".mtlb";
+        const tResourcePtr resource = fLoad(name.c_str(), lip::fMutatedCopy(bytes, seed));
+        if (resource->fIsLoaded())
+        {
+            ++loaded;
+            resource->fUnload();
+        }
+        EXPECT_EQ(Platform::D3d11::fLiveObjectCount(), liveObjects) << seed;
+        EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles) << seed;
+    }
+    // Some copies are refused (cut short, a pointer or class id broken).
+    EXPECT_LT(loaded, 40u);
+}
 } // namespace
 } // namespace Ekr::Gfx

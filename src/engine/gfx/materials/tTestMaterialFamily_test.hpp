@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,33 @@ inline std::vector<u8> fCompileTestMaterial(const std::string& source, std::stri
     {
         EXPECT_TRUE(compiled) << error;
     }
+    return compiled ? image : std::vector<u8>();
+}
+
+// Reads a file of the engine's material sources (data/shaders/engine).
+inline bool fReadEngineShaderSource(const std::string& name, std::string& text, std::string& error)
+{
+    std::ifstream file(std::string(GAV_SHADER_SOURCE_DIR) + "/engine/" + name, std::ios::binary);
+    if (!file)
+    {
+        error = "cannot read " + name;
+        return false;
+    }
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    text = bytes.str();
+    return true;
+}
+
+// The image of one of the engine's material sources ("phong.mtlml"); empty (and a failure)
+// when it does not compile.
+inline std::vector<u8> fCompileEngineMaterial(const std::string& name)
+{
+    std::string source, error;
+    std::vector<u8> image;
+    const bool compiled = fReadEngineShaderSource(name, source, error) &&
+                          Tools::fCompileMaterialSource(source, &fReadEngineShaderSource, image, error);
+    EXPECT_TRUE(compiled) << name << ": " << error;
     return compiled ? image : std::vector<u8>();
 }
 

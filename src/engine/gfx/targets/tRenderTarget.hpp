@@ -21,7 +21,7 @@ class tDevice;
 
 namespace Ekr::Gfx
 {
-class tRenderTarget : public tTextureHandleOwner, public tPooledObject<tRenderTarget, 32, 1, true>
+class tRenderTarget : public tTextureHandleOwner, public tPooledObject<tRenderTarget, 32, 2, true>
 {
 public:
     static constexpr const char* cPoolName = "tRenderTarget";

@@ -21,7 +21,7 @@ namespace Ekr::Gfx
 {
 class tRenderTargetScreen;
 
-class tRenderToTexture : public tThreadSafeRefCounter, public tPooledObject<tRenderToTexture, 32, 1, true>
+class tRenderToTexture : public tThreadSafeRefCounter, public tPooledObject<tRenderToTexture, 32, 2, true>
 {
 public:
     static constexpr const char* cPoolName = "tRenderToTexture";

@@ -71,7 +71,11 @@ void tCamera::fUpdateAll() noexcept
 
     mProjection = mLens.fBuildProjection();
     mWorldToProjection = mProjection * Math::tMat4f(mWorldToCamera);
+    fUpdateFrustum();
+}
 
+void tCamera::fUpdateFrustum() noexcept
+{
     const Math::tVec4f r0 = mWorldToProjection.mRow0;
     const Math::tVec4f r1 = mWorldToProjection.mRow1;
     const Math::tVec4f r2 = mWorldToProjection.mRow2;
@@ -86,6 +90,35 @@ void tCamera::fUpdateAll() noexcept
             mFrustum.mPlanes[i] = fPlane(planes[i] / n.fLength());
         }
     }
+}
+
+void tCamera::fSetUp(const Math::tVec3f& up) noexcept
+{
+    mTripod.mUp = fUnitOr(up, Math::tVec3f(0.0f, 1.0f, 0.0f));
+    fUpdateAll();
+}
+
+void tCamera::fSetFromMatrices(const Math::tMat3f& worldToCamera, const Math::tMat4f& projection) noexcept
+{
+    mWorldToCamera = worldToCamera;
+    mCameraToWorld = worldToCamera.fInverseRigid();
+    mTripod.mEye = Math::tVec3f(mCameraToWorld.mRow0.w, mCameraToWorld.mRow1.w, mCameraToWorld.mRow2.w);
+    mProjection = projection;
+    mWorldToProjection = mProjection * Math::tMat4f(mWorldToCamera);
+    fUpdateFrustum();
+}
+
+Math::tVec3f tCamera::fWorldToScreen(const Math::tVec3f& p) const noexcept
+{
+    const Math::tMat4f& m = mWorldToProjection;
+    const Math::tVec4f point(p.x, p.y, p.z, 1.0f);
+    const f32 w = m.mRow3.fDot(point);
+    if (Math::fAbs(w) < 0.001f)
+    {
+        return Math::tVec3f(0.0f, 0.0f, 0.0f);
+    }
+    return Math::tVec3f((m.mRow0.fDot(point) / w + 1.0f) * 0.5f,
+                        1.0f - (m.mRow1.fDot(point) / w + 1.0f) * 0.5f, m.mRow2.fDot(point) / w);
 }
 
 Math::tVec3f tCamera::fProject(const Math::tVec3f& world) const noexcept

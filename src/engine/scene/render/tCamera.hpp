@@ -55,6 +55,19 @@ public:
         fUpdateAll();
     }
     void fCopy(const tCamera& other) noexcept { *this = other; }
+    void fSetTripod(const tTripod& tripod) noexcept
+    {
+        mTripod = tripod;
+        fUpdateAll();
+    }
+    // The up vector normalised; (0, 1, 0) for none.
+    void fSetUp(const Math::tVec3f& up) noexcept;
+    // The view from matrices: the eye follows the world-to-camera matrix; the look-at point, the
+    // up vector and the lens stay as they were.
+    void fSetFromMatrices(const Math::tMat3f& worldToCamera, const Math::tMat4f& projection) noexcept;
+    // Screen coordinates (x and y from 0 to 1, y downwards; z the depth); (0, 0, 0) for a point on
+    // the camera's plane.
+    Math::tVec3f fWorldToScreen(const Math::tVec3f& world) const noexcept;
 
     // Normalised view coordinates: x and y from 0 to 1 across the view (y downwards), z the
     // depth, in [0, 1] between the near and far distances. Points behind the eye come out
@@ -71,6 +84,7 @@ public:
 
 private:
     void fUpdateAll() noexcept;
+    void fUpdateFrustum() noexcept;
 
     tLens mLens;
     tTripod mTripod;

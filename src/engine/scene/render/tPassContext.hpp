@@ -10,7 +10,10 @@
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tMatrix4.hpp"
 #include "engine/math/tVector.hpp"
+#include "engine/scene/render/tSceneLightingSettings.hpp"
 #include "engine/scene/render/tTextureReference.hpp"
+
+#include <cmath>
 
 namespace Ekr::Gfx
 {
@@ -67,7 +70,8 @@ struct tPassContext
     Math::tVec3f mFogColor{0.0f, 0.0f, 0.0f};
     Math::tVec4f mVerticalFogParams{0.0f, 0.0f, 0.0f, 0.0f};
     Math::tVec3f mVerticalFogColor{0.0f, 0.0f, 0.0f};
-    Math::tVec4f mFlatParticleColor{0.0f, 0.0f, 0.0f, 0.0f};
+    // The scene's flat particle colour when the context was made.
+    Math::tVec4f mFlatParticleColor = tSceneLightingSettings::fInstance().mFlatParticleColor;
     // The scene's running time (every frame step) and game time (only while not paused).
     f32 mRunningTime = 0.0f;
     f32 mGameTime = 0.0f;
@@ -92,6 +96,25 @@ struct tPassContext
     tCascade mCascades[cShadowLayers];
     u32 mCascadeCount = 0;
     tTextureReference mShadowMap;
+
+    // The rim light of the scene's settings: the direction it comes from, reversed and
+    // normalised ((0, 0, 1) for none), and its colour.
+    void fSetRimLightFromSettings() noexcept
+    {
+        const tSceneLightingSettings& settings = tSceneLightingSettings::fInstance();
+        const Math::tVec3f& d = settings.mRimLightDirection;
+        const f32 length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        mRimLight.mDirection = length > -0.000001f && length < 0.000001f
+                                   ? Math::tVec4f(0.0f, 0.0f, 1.0f, 0.0f)
+                                   : Math::tVec4f(-d.x / length, -d.y / length, -d.z / length, 0.0f);
+        const Math::tVec3f& c = settings.mRimLightColor;
+        mRimLight.mColor = Math::tVec4f(c.x, c.y, c.z, 0.0f);
+    }
+    // (near, far, 1 / far - 1 / near, 1 / near).
+    static Math::tVec4f fDepthConstants(f32 nearPlane, f32 farPlane) noexcept
+    {
+        return Math::tVec4f(nearPlane, farPlane, 1.0f / farPlane - 1.0f / nearPlane, 1.0f / nearPlane);
+    }
 
     // The textures a material falls back on, and the value handed to dynamic-vector queries.
     tTextureReference mDefaultTexture;

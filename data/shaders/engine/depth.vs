@@ -1,0 +1,7 @@
+// Places a vertex for a pass that only writes depth.
+layout(location = EKR_LOCATION_POSITION0) in vec3 aPosition;
+void main()
+{
+    const vec3 world = gModelPosToWorld * vec4(aPosition, 1.0);
+    gl_Position = gWorldToProjection * vec4(world, 1.0);
+}

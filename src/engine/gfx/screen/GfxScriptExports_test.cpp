@@ -1,0 +1,63 @@
+#include "engine/gfx/screen/GfxScriptExports.hpp"
+
+#include "engine/script/MathScriptApi.hpp"
+#include "engine/scene/render/tPassContext.hpp"
+#include "engine/script/tScriptTestVm_test.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Ekr
+{
+namespace
+{
+class GfxScript : public tScriptTestVm
+{
+protected:
+    void SetUp() override
+    {
+        tScriptTestVm::SetUp();
+        Math::fExportScriptInterface(fVm());
+        fExportGfxFunctions(fVm());
+    }
+    void TearDown() override
+    {
+        Gfx::tSceneLightingSettings::fInstance() = Gfx::tSceneLightingSettings();
+        tScriptTestVm::TearDown();
+    }
+};
+
+TEST_F(GfxScript, LightingSettingsAndCallsThatDoNothing)
+{
+    const Gfx::tPassContext before;
+    EXPECT_EQ(before.mFlatParticleColor, Math::tVec4f(1, 1, 1, 1));
+    ASSERT_TRUE(fRun("Gfx.SetFlatParticleColor(Math.Vec4.Construct(0.5, 0.25, 1, 1));"));
+    EXPECT_EQ(Gfx::tPassContext().mFlatParticleColor, Math::tVec4f(0.5f, 0.25f, 1, 1));
+    EXPECT_EQ(before.mFlatParticleColor, Math::tVec4f(1, 1, 1, 1)) << "made earlier, it keeps the old colour";
+
+    // The defaults: from (0, -0.3, -1) the rim light comes along (0, 0.3, 1) normalised.
+    Gfx::tPassContext pass;
+    pass.fSetRimLightFromSettings();
+    const f32 length = std::sqrt(0.09f + 1.0f);
+    EXPECT_NEAR(pass.mRimLight.mDirection.y, 0.3f / length, 1e-6f);
+    EXPECT_NEAR(pass.mRimLight.mDirection.z, 1.0f / length, 1e-6f);
+    EXPECT_EQ(pass.mRimLight.mColor, Math::tVec4f(2.5f, 2.0f, 1.5f, 0.0f));
+    ASSERT_TRUE(fRun("Gfx.SetRimLight(Math.Vec3.Construct(1, 2, 3), Math.Vec3.Construct(0, 0, 0));"));
+    pass.fSetRimLightFromSettings();
+    EXPECT_EQ(pass.mRimLight.mDirection, Math::tVec4f(0, 0, 1, 0)) << "no direction falls back";
+    EXPECT_EQ(pass.mRimLight.mColor, Math::tVec4f(1, 2, 3, 0));
+
+    const Gfx::tSceneLightingSettings saved = Gfx::tSceneLightingSettings::fInstance();
+    ASSERT_TRUE(fRun("Gfx.SetFog({}, {}); Gfx.SetVerticalFog(null, 1); Gfx.SetShadows(1, 2, 3, 4, 5, 6);"));
+    const Gfx::tSceneLightingSettings& now = Gfx::tSceneLightingSettings::fInstance();
+    EXPECT_EQ(now.mFlatParticleColor, saved.mFlatParticleColor);
+    EXPECT_EQ(now.mRimLightColor, saved.mRimLightColor);
+    EXPECT_EQ(now.mRimLightDirection, saved.mRimLightDirection);
+}
+
+TEST(PassContext, DepthConstants)
+{
+    EXPECT_EQ(Gfx::tPassContext::fDepthConstants(0.5f, 100.0f),
+              Math::tVec4f(0.5f, 100.0f, 0.01f - 2.0f, 2.0f));
+}
+} // namespace
+} // namespace Ekr

@@ -1,0 +1,284 @@
+#include "engine/gfx/screen/tScreen.hpp"
+
+#include "engine/base/debug/tLogCapture.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace Ekr::Gfx
+{
+namespace
+{
+namespace D3d = Platform::D3d11;
+namespace Gamma = Platform::DisplayGamma;
+
+D3d::tModeDesc fMode(u32 width, u32 height, u32 numerator, u32 denominator,
+                     u32 scaling = D3d::cScalingUnspecified)
+{
+    D3d::tModeDesc mode;
+    mode.mWidth = width;
+    mode.mHeight = height;
+    mode.mRefreshNumerator = numerator;
+    mode.mRefreshDenominator = denominator;
+    mode.mScaling = scaling;
+    return mode;
+}
+
+class ScreenWindow : public tRecordingDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        tRecordingDeviceTest::SetUp();
+        Gamma::fReset();
+    }
+    void TearDown() override
+    {
+        if (mScreen)
+        {
+            mScreen->fShutdown();
+            mScreen.fRelease();
+        }
+        Gamma::fReset();
+        tRecordingDeviceTest::TearDown();
+    }
+    void fMakeScreen(u32 width, u32 height, u32 shadowResolution = 16, u32 shadowLayers = 4)
+    {
+        tScreenCreateOpts options;
+        options.mWidth = width;
+        options.mHeight = height;
+        options.mShadowResolution = shadowResolution;
+        options.mShadowLayerCount = shadowLayers;
+        mScreen = new tScreen(mDevice.fGetRawPtr(), nullptr, options);
+        D3d::fClearRecordedCalls();
+    }
+    static void fHeard(void* user, u32 width, u32 height)
+    {
+        static_cast<std::vector<std::pair<u32, u32>>*>(user)->push_back({width, height});
+    }
+
+    tScreenPtr mScreen;
+};
+
+TEST(ScreenModes, ScoresPreferSixtyHertzUnscaled)
+{
+    EXPECT_EQ(tScreen::fModeScore(fMode(1920, 1080, 60000, 1001)), 1.0f) << "59.94 Hz rounds to 60";
+    EXPECT_EQ(tScreen::fModeScore(fMode(1920, 1080, 60, 1)), 1.0f);
+    EXPECT_EQ(tScreen::fModeScore(fMode(1920, 1080, 120, 1)), 2.0f);
+    EXPECT_EQ(tScreen::fModeScore(fMode(1920, 1080, 30, 1)), 2.0f);
+    EXPECT_EQ(tScreen::fModeScore(fMode(1920, 1080, 60, 1, D3d::cScalingStretched)), 4.0f);
+    EXPECT_NEAR(tScreen::fModeScore(fMode(1920, 1080, 60, 1, D3d::cScalingCentered)), 2.05f, 1e-6f);
+}
+
+TEST_F(ScreenWindow, DisplayModeChoice)
+{
+    D3d::fMachine().mModes = {fMode(1280, 720, 60, 1, D3d::cScalingStretched), fMode(1920, 1080, 60000, 1001),
+                              fMode(1920, 1080, 60, 1), fMode(1600, 900, 75, 1)};
+    D3d::tOutput* output = mDevice->fOutput();
+    ASSERT_NE(output, nullptr);
+    // Both exact modes score 1: the one listed first wins.
+    const D3d::tModeDesc exact = tScreen::fChooseDisplayMode(output, 1920, 1080, true);
+    EXPECT_EQ(exact.mRefreshNumerator, 60000u);
+    // No exact size: the output's closest match.
+    const D3d::tModeDesc closest = tScreen::fChooseDisplayMode(output, 1600, 901, true);
+    EXPECT_EQ(closest.mWidth, 1600u);
+    EXPECT_EQ(closest.mHeight, 900u);
+    // Windowed: the size as asked, no refresh rate.
+    const D3d::tModeDesc windowed = tScreen::fChooseDisplayMode(output, 800, 600, false);
+    EXPECT_EQ(windowed.mWidth, 800u);
+    EXPECT_EQ(windowed.mRefreshNumerator, 0u);
+    EXPECT_EQ(windowed.mRefreshDenominator, 1u);
+}
+
+TEST(ScreenGamma, RampsFromBrightness)
+{
+    const Gamma::tRamp half = tScreen::fGammaRamp(0.5f);
+    const Gamma::tRamp full = tScreen::fGammaRamp(1.0f);
+    const Gamma::tRamp none = tScreen::fGammaRamp(0.0f);
+    for (u32 i = 0; i < 256; ++i)
+    {
+        EXPECT_EQ(half[0][i], i * 255);
+        EXPECT_EQ(none[2][i], i * 128);
+    }
+    // 128 + 255 = 383 a step: entry 171 is 65,493, entry 172 would pass 65,535.
+    EXPECT_EQ(full[1][171], 65493);
+    EXPECT_EQ(full[1][172], 65535);
+    EXPECT_EQ(full[1][255], 65535);
+    EXPECT_EQ(tScreen::fGammaRamp(-1.0f)[0][255], 0) << "a falling ramp stays black";
+}
+
+TEST_F(ScreenWindow, GammaReachesTheDesktopUnlessIgnored)
+{
+    fMakeScreen(64, 32);
+    mScreen->fSetGamma(0.5f);
+    EXPECT_EQ(Gamma::fSetCount(), 0u) << "ignored by default";
+    const tScopedDevVar use("Renderer_Settings_IgnoreGamma", "false");
+    mScreen->fSetGamma(0.5f);
+    EXPECT_EQ(Gamma::fSetCount(), 1u);
+    EXPECT_EQ(Gamma::fDeviceGammaRamp()[0][2], 510);
+    Gamma::fInjectFailures(1);
+    mScreen->fSetGamma(0.0f);
+    EXPECT_EQ(Gamma::fDeviceGammaRamp()[0][2], 510) << "a refused ramp changes nothing";
+}
+
+TEST_F(ScreenWindow, ResizesFollowTheWindow)
+{
+    fMakeScreen(64, 32);
+    ASSERT_NE(mScreen->fSwapChain(), nullptr);
+    std::vector<std::pair<u32, u32>> first, second;
+    mScreen->fAddResizeHandler(&first, &fHeard);
+    mScreen->fAddResizeHandler(&second, &fHeard);
+
+    // The same size, and a minimised window, change nothing.
+    mScreen->fOnWindowResized(64, 32);
+    mScreen->fOnWindowResized(0, 0);
+    EXPECT_TRUE(fCalls("ResizeBuffers").empty());
+    EXPECT_EQ(mScreen->fBackBufferWidth(), 64u);
+    EXPECT_TRUE(first.empty());
+
+    mScreen->fOnWindowResized(48, 16);
+    ASSERT_EQ(fCalls("ResizeBuffers").size(), 1u);
+    EXPECT_EQ(fCalls("ResizeBuffers")[0], "ResizeBuffers 2 48 16");
+    EXPECT_EQ(first, (std::vector<std::pair<u32, u32>>{{48, 16}}));
+    EXPECT_EQ(second, first);
+    D3d::tTexture2D* buffer = nullptr;
+    ASSERT_EQ(mScreen->fSwapChain()->GetBuffer(0, &buffer), D3d::cOk);
+    EXPECT_EQ(buffer->GetDesc().mWidth, 48u);
+    buffer->Release();
+
+    // A refused resize is logged once and leaves the buffers; the handlers hear nothing.
+    D3d::fMachine().mResizeBuffersResult = D3d::cFail;
+    {
+        const tLogCapture log;
+        mScreen->fOnWindowResized(20, 20);
+        mScreen->fOnWindowResized(24, 24);
+        EXPECT_EQ(log.fText().find("back buffers"), log.fText().rfind("back buffers"));
+        EXPECT_NE(log.fText().find("back buffers"), std::string::npos);
+    }
+    EXPECT_EQ(first.size(), 1u);
+    D3d::fMachine().mResizeBuffersResult = D3d::cOk;
+
+    EXPECT_FALSE(mScreen->fRemoveResizeHandler(this));
+    EXPECT_TRUE(mScreen->fRemoveResizeHandler(&first));
+    mScreen->fOnWindowResized(50, 50);
+    EXPECT_EQ(first.size(), 1u);
+    EXPECT_EQ(second.size(), 2u);
+}
+
+TEST_F(ScreenWindow, MultisampleWaitsForWindowedMode)
+{
+    fMakeScreen(64, 32);
+    const tScopedDevVar samples("Renderer_Settings_MultiSample", "2");
+    mScreen->fSwapChain()->SetFullscreenState(true, nullptr);
+    mScreen->fOnWindowResized(64, 32);
+    ASSERT_TRUE(mScreen->fFullScreen());
+    mScreen->fRender({});
+    EXPECT_EQ(mScreen->fMultiSample(), 0u);
+    EXPECT_EQ(mScreen->fMakeSwapChainDesc().mSampleDesc.mCount, 1u);
+
+    mScreen->fSetDisplayMode(64, 32, false);
+    mScreen->fOnWindowResized(64, 32);
+    ASSERT_FALSE(mScreen->fFullScreen());
+    mScreen->fRender({});
+    EXPECT_EQ(mScreen->fMultiSample(), 2u);
+    const D3d::tSwapChainDesc desc = mScreen->fMakeSwapChainDesc();
+    EXPECT_EQ(desc.mSampleDesc.mCount, 4u);
+    EXPECT_EQ(desc.mSampleDesc.mQuality, D3d::cStandardMultisamplePattern);
+    EXPECT_EQ(mScreen->fSwapChain()->fPresentCount(), 2u) << "each frame presents the one before";
+}
+
+TEST_F(ScreenWindow, SizeTargetsFollowTheBackBuffer)
+{
+    fMakeScreen(64, 32);
+    ASSERT_NE(mScreen->fBackBufferTarget(), nullptr);
+    EXPECT_EQ(mScreen->fBackBufferTarget()->fWidth(), 64u);
+    ASSERT_NE(mScreen->fSceneTargets(), nullptr);
+    EXPECT_EQ(mScreen->fSceneTargets()->fColorTarget(0), mScreen->fBackBufferTarget());
+    EXPECT_EQ(mScreen->fSceneTargets()->fDepthTarget(), mScreen->fDepthTarget());
+    ASSERT_NE(mScreen->fDepthPrepassTargets(), nullptr);
+    EXPECT_EQ(mScreen->fDepthPrepassTargets()->fDepthTarget(), mScreen->fDepthTarget());
+    EXPECT_EQ(mScreen->fDepthPrepassTargets()->fColorTargetCount(), 0u);
+
+    mScreen->fOnWindowResized(40, 24);
+    EXPECT_EQ(mScreen->fBackBufferTarget()->fWidth(), 40u);
+    EXPECT_EQ(mScreen->fDepthTarget()->fHeight(), 24u);
+    EXPECT_EQ(mScreen->fSceneTargets()->fWidth(), 40u);
+}
+
+TEST_F(ScreenWindow, ShadowTargets)
+{
+    struct tCase
+    {
+        u32 mResolution;
+        u32 mLayers;
+        const char* mSimple;
+        u32 mSide;
+        u32 mExpectedLayers;
+    };
+    for (const tCase& c : {tCase{16, 3, "false", 16, 3}, tCase{0, 2, "false", 1, 2},
+                           tCase{8, 7, "false", 8, 4}, tCase{8, 7, "true", 8, 1}, tCase{8, 0, "false", 8, 1}})
+    {
+        SCOPED_TRACE(c.mLayers);
+        const tScopedDevVar simple("Renderer_Debug_SimpleShadows", c.mSimple);
+        fMakeScreen(32, 32, c.mResolution, c.mLayers);
+        for (u32 set = 0; set < tScreen::cShadowSetCount; ++set)
+        {
+            ASSERT_NE(mScreen->fShadowTargets(set), nullptr) << set;
+            EXPECT_EQ(mScreen->fShadowTargets(set)->fWidth(), c.mSide);
+            EXPECT_EQ(mScreen->fShadowTargets(set)->fHeight(), c.mSide);
+        }
+        EXPECT_EQ(mScreen->fShadowTargets(0)->fSliceCount(), c.mExpectedLayers);
+        EXPECT_EQ(mScreen->fShadowTargets(1)->fSliceCount(), 2u);
+        mScreen->fShutdown();
+        mScreen.fRelease();
+    }
+}
+
+TEST_F(ScreenWindow, TargetSetsComeFromPagesOfThirtyTwo)
+{
+    std::vector<tRenderToTexture::tPtr> sets;
+    tRefCounterPtr<tRenderTarget> depth(new tRenderTarget(*mDevice, 4, 4, 15, 1, tRenderTarget::cDepthFlag));
+    for (u32 i = 0; i < 65; ++i)
+    {
+        sets.push_back(tRenderToTexture::fCreateFromDepth(4, 4, depth.fGetRawPtr(), 0));
+    }
+    const tObjectPool& pool = tRenderToTexture::fPool();
+    EXPECT_EQ(pool.fObjectsPerPage(), 32u);
+    EXPECT_GE(pool.fPageCount(), 3u) << "65 sets need a third page";
+}
+
+TEST_F(ScreenWindow, TheFirstScreenMakesTheSharedBuffers)
+{
+    tDefaultAllocators& defaults = tDefaultAllocators::fInstance();
+    ASSERT_FALSE(defaults.mFontVerts);
+    fMakeScreen(32, 32);
+    ASSERT_TRUE(defaults.mFontVerts);
+    EXPECT_EQ(defaults.mIndices->fNumIndices(), 1572864u);
+    // A second screen uses them and leaves them to the first.
+    {
+        tScreenCreateOpts options;
+        tScreenPtr second(new tScreen(mDevice.fGetRawPtr(), nullptr, options));
+        second->fShutdown();
+    }
+    EXPECT_TRUE(defaults.mFontVerts);
+    mScreen->fShutdown();
+    EXPECT_FALSE(defaults.mFontVerts);
+    EXPECT_FALSE(defaults.mIndices);
+}
+
+TEST_F(ScreenWindow, AFailedSwapChainIsLoggedAndLeavesNone)
+{
+    D3d::fMachine().mSwapChainResult = D3d::cFail;
+    const tLogCapture log;
+    fMakeScreen(64, 32);
+    EXPECT_EQ(mScreen->fSwapChain(), nullptr);
+    EXPECT_NE(log.fText().find("swap chain"), std::string::npos);
+    mScreen->fOnWindowResized(10, 10);
+    mScreen->fRender({});
+}
+} // namespace
+} // namespace Ekr::Gfx
