@@ -202,6 +202,45 @@ bool tFuiDataStore::fExecute(const tDataStoreObject& object, const char* functio
     return true;
 }
 
+bool tFuiDataStore::fRequest(const tDataStoreObject& object, const char* function,
+                             tDataStoreResult::eKind kind, tFuiFunctionArgs args, tDataStoreResult& result)
+{
+    if (object.mClass == nullptr || object.mInstance == nullptr)
+    {
+        return false;
+    }
+    void* instance = object.mInstance;
+    const tDataStoreFunction* const found = object.mClass->fFindMember(tStringPtr(function), instance);
+    if (found == nullptr)
+    {
+        return false;
+    }
+    if (found->fKind() != kind)
+    {
+        fReportBadRequestType(function, fKindName(found->fKind()));
+        return false;
+    }
+    result = found->fExecute(instance, args);
+    return true;
+}
+
+const char* tFuiDataStore::fKindName(tDataStoreResult::eKind kind) noexcept
+{
+    switch (kind)
+    {
+        case tDataStoreResult::cInt:
+            return "Int";
+        case tDataStoreResult::cFloat:
+            return "Float";
+        case tDataStoreResult::cText:
+            return "String";
+        case tDataStoreResult::cObject:
+            return "Instance";
+        default:
+            return "Void";
+    }
+}
+
 bool tFuiDataStore::fExecute(std::string_view instance, const char* function, tFuiFunctionArgs args,
                              tDataStoreResult& result) const
 {

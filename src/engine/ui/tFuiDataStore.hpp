@@ -162,6 +162,13 @@ public:
     // The same on a named instance.
     bool fExecute(std::string_view instance, const char* function, tFuiFunctionArgs args,
                   tDataStoreResult& result) const;
+    // A call that asks for a result of one kind: a function of another kind is not called, and
+    // the refusal is reported naming the kind the function gives. False then, or when the
+    // object is null or has no such function.
+    static bool fRequest(const tDataStoreObject& object, const char* function, tDataStoreResult::eKind kind,
+                         tFuiFunctionArgs args, tDataStoreResult& result);
+    // The kind's name in reports: "Int", "Float", "String", "Instance", "Void".
+    static const char* fKindName(tDataStoreResult::eKind kind) noexcept;
 
 private:
     struct tInstance

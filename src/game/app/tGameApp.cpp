@@ -21,6 +21,7 @@
 #include "engine/user/tUserPlatformService.hpp"
 #include "engine/web/Digest.hpp"
 #include "engine/web/tHttpSystem.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"
@@ -240,6 +241,11 @@ tGameApp::tGameApp()
 
 tGameApp::~tGameApp()
 {
+    Ekr::tDataStoreObject self = Ekr::tFuiDataStore::fInstance().fFindInstance("gameApp");
+    if (self.mInstance == this)
+    {
+        Ekr::tFuiDataStore::fInstance().fUnregisterInstance("gameApp");
+    }
     fReleaseMainThreadNetworking();
     Ekr::tUser::fSetProfileFallback(nullptr);
     if (Ekr::Effects::tParticleEmissionScale::fInstalled() == &fCurrentEmissionScale)
@@ -856,6 +862,8 @@ void tGameApp::fTickApp()
     }
     fTickStreamingInstall();
     fCheckForPlayerJoin();
+    fLeaveStep();
+    fUpdateDebugOverlay();
     mSessionData->mPlatformLaunch.fAdvance();
     if (gContentPackagesEnable)
     {

@@ -18,6 +18,7 @@
 #include "engine/app/tGameAppBase.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/math/tAabb.hpp"
+#include "engine/math/tRect.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/resource/tables/tDataTableViewBase.hpp"
 #include "engine/resource/save/tSaveTask.hpp"
@@ -27,6 +28,7 @@
 #include "game/app/tGamePostEffects.hpp"
 #include "game/app/tDebrisRecord.hpp"
 #include "game/app/tLevelLoadState.hpp"
+#include "game/app/tRewindSave.hpp"
 #include "game/app/tTracerRecord.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tLevelLoadInfo.hpp"
@@ -411,6 +413,30 @@ public:
     // The canvas frame the save indicator goes into: the status layer, null before the screen.
     Ekr::tScriptInstanceRef<Ekr::Gui::tCanvasFrame> fSaveUIFrame();
 
+    // Rewind points ----------------------------------------------------------------------------
+    // One temporary save per wave of a level: "temp_save_" "mp_" for a co-op, versus or
+    // networked level, then "_", the wave and ".bin", in the save container below.
+    static std::string fRewindSaveName(Ekr::s32 wave, const tGameMode& mode);
+    static constexpr const char16_t* cRewindSaveTitle = u"QuickieSave";
+    // Writes the rewind point of a wave: not for a wave at or below the last point's, nor at all
+    // with `onlyIfNew` once a point exists; only in the development and campaign map types.
+    void fSaveRewindPoint(Ekr::s32 wave, bool onlyIfNew);
+    // Rewinds the user's level to a wave: a wave beyond the last point reloads the level.
+    void fRewind(const Ekr::tUser* user, Ekr::s32 wave);
+    // Reads a rewind save and makes its level the next one to load (the rewind point's wave
+    // as its highest, the briefing skipped); `out` receives the record. A save of another
+    // version, or one that does not read whole, is refused (false) and changes nothing.
+    bool fRestoreFromSave(tLevelLoadInfo& out, Ekr::tBinaryStream& reader);
+    // The save held for the level being loaded from it; null otherwise.
+    const tRewindSavePtr& fSaveGameBeingLoaded() const noexcept { return mSaveGameBeingLoaded; }
+    // The preview of a wave's rewind point; null for an index outside the list or a wave
+    // without a point.
+    tRewindPreview* fRewindPreview(Ekr::s32 index) const noexcept;
+    Ekr::u32 fRewindPreviewCount() const noexcept { return mRewindSaves.fCount(); }
+    // Once a level loaded from a rewind save has spawned: its level objects are put back and
+    // the save is released.
+    void fApplySaveGameBeingLoaded();
+
     // Players ----------------------------------------------------------------------------------
     tPlayer* fPlayer(Ekr::u32 index) const noexcept;
     void fAddPlayer(const tPlayerPtr& player) { mPlayers.fPushBack(player); }
@@ -419,6 +445,79 @@ public:
     tPlayer* fGetPlayerByUser(const Ekr::tUser* user) const noexcept;
     // One local user has joined as the front-end player: starts a level that waited for one.
     void fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user);
+    // Look-ups over the players, in list order: -1 or null when nothing matches.
+    Ekr::s32 fWhichPlayer(const Ekr::tUser* user) const noexcept;
+    Ekr::s32 fPlayerIndex(const tPlayer* player) const noexcept;
+    tPlayer* fPlayerByPlayerId(Ekr::s32 id) const noexcept;
+    tPlayer* fPlayerByCountry(const Ekr::tStringPtr& country) const noexcept;
+    // The first local player other than the front-end player; null with fewer than two players.
+    tPlayer* fSecondaryPlayer() const noexcept;
+    // Appends every player of the team, in order.
+    void fTeamPlayers(Ekr::s32 team, Ekr::tGrowableArray<tPlayer*>& out) const;
+    void fRemovePlayer(const tPlayer* player);
+    // Releases every player that is not a local user; the rest keep their order.
+    void fKeepOnlyLocalPlayers();
+
+    // One screen shared by the local players, one of whom controls it.
+    void fSetSingleScreenCoop(bool on);
+    bool fSingleScreenCoop() const noexcept { return mSingleScreenCoop != 0; }
+    // Clamped to the players there are.
+    void fSetSingleScreenControlIndex(Ekr::s32 index);
+    Ekr::s32 fSingleScreenControlIndex() const noexcept { return mSingleScreenControlIndex; }
+    tPlayer* fSingleScreenControlPlayer() const noexcept;
+
+    // Asks local player `index` (below 32) to leave; the leave step lets one go per frame, player
+    // 0 only once no save is pending (then every player is reset).
+    void fForcePlayerLeave(Ekr::u32 index);
+    Ekr::u32 fForceLeaveMask() const noexcept { return mForceLeaveMask; }
+    void fSetPlayerLeavingEnabled(Ekr::u32 value) noexcept { mPlayerLeavingEnabled = value; }
+    void fLeaveStep();
+    void fSetMaxLocalUsers(Ekr::u32 count) noexcept { mMaxLocalUsers = count; }
+    // Errors shown to the player whose user has the id: kinds 1 to 11, each with its message,
+    // its action and whether it may be cancelled; an unknown kind or user shows nothing.
+    enum : Ekr::u32
+    {
+        cErrorCouldNotSaveProfile = 1,
+        cErrorCouldNotLoadLevel = 2,
+        cErrorCouldNotLoadMenu = 3,
+        cErrorCorruptSave = 4,
+        cErrorMissingSave = 5,
+        cErrorProfileDeviceRemoved = 8,
+        cErrorDlcNotInstalled = 11,
+    };
+    tPlayer* fPlayerByUserId(Ekr::u64 userId) const noexcept;
+    void fShowError(Ekr::u32 kind, Ekr::u64 userId);
+    // Asks the UI script ("CanvasCreateModalDialogBox") for the dialog; a null user is the
+    // front-end player's.
+    void fCreateModalDialog(const char* message, bool canCancel, Ekr::tUser* user, Ekr::u32 kind,
+                            bool inLevel);
+    // The UI's answer: declining a profile-save error in a level hides the next ones until the
+    // level ends.
+    bool fErrorDialogConfirm(Ekr::u32 kind, Ekr::s32 choice, const Ekr::tUser* user);
+    bool fDismissedInLevel() const noexcept { return mDismissedInLevel != 0; }
+    // The players overlay: "GameApp Debug", then a line per player with its address, team,
+    // country and user; drawn once a frame while `Game_Stats_Render` is on.
+    void fDebugOverlayText(std::ostream& out) const;
+    void fUpdateDebugOverlay();
+
+    // Back to one front-end player with a fresh user; the players held before go.
+    void fResetPlayers();
+    // The Flash UI's class of the application, its instance "gameApp" (this application, until
+    // it goes) and the class of the players it hands out.
+    static constexpr const char* cDataStoreName = "class Gav::tGameApp";
+    static constexpr const char* cPlayerDataStoreName = "class Gav::tPlayer";
+    void fRegisterDataStore();
+
+    // The viewport rectangles for one or two local players from the screen's full rectangle:
+    // two share it at 0.5 along its second and fourth numbers, or along its first and third
+    // with `Game_SplitHorizontal`.
+    struct tViewportSplit
+    {
+        Ekr::Math::tRect mFirst;
+        Ekr::Math::tRect mSecond;
+    };
+    static tViewportSplit fSplitViewports(const Ekr::Math::tRect& full, bool horizontal) noexcept;
+    static bool fSplitHorizontal() noexcept;
 
     // The processors the sound engine's threads run on: the second, or the third once there are
     // two or more.
@@ -456,7 +555,6 @@ private:
     void fWaitForLocalUser();
     // The per-frame join check: a local user who presses start joins.
     void fCheckForPlayerJoin();
-    void fResetPlayers();
     // The content-package steps: the digest of a file of the user-data folder, and the mount
     // of a listed package.
     bool fContentFileMatches(const Ekr::tFilePathPtr& folder, const std::string& name, const Ekr::u8* digest);
@@ -478,6 +576,10 @@ private:
     Ekr::u32 mJoiningPlayerReady = 0;
     Ekr::u32 mLocalPlayerCount = 0;
     Ekr::u32 mMaxLocalUsers = 0;
+    Ekr::u32 mForceLeaveMask = 0;
+    Ekr::u32 mDismissedInLevel = 0;
+    Ekr::u32 mSingleScreenCoop = 0;
+    Ekr::s32 mSingleScreenControlIndex = 0;
     Ekr::u32 mPlayerLeavingEnabled = 0;
     Ekr::u32 mCheckForPlayerJoinInput = 0;
     Ekr::u32 mLevelSwitchPending = 0;
@@ -504,6 +606,8 @@ private:
     Ekr::tResourcePtr mDataTables[cDataTableCount];
     tLevelLoadInfo mCurrentLevelLoadInfo;
     tLevelLoadInfo mNextLevelLoadInfo;
+    Ekr::tGrowableArray<tRewindPreviewPtr> mRewindSaves;
+    tRewindSavePtr mSaveGameBeingLoaded;
     Ekr::s32 mCurrentDifficulty = 1;
     // Per team, which of its players decides its country; chosen at each level start.
     Ekr::s32 mThemePlayerPicks[cTeamCount] = {0, 0, 0};

@@ -91,20 +91,6 @@ namespace Gav
 {
 namespace
 {
-// The players of a team in the order of the player list.
-Ekr::tGrowableArray<tPlayer*> fTeamPlayers(const Ekr::tGrowableArray<tPlayerPtr>& players, Ekr::s32 team)
-{
-    Ekr::tGrowableArray<tPlayer*> members;
-    for (const tPlayerPtr& player : players)
-    {
-        if (player && player->fTeam() == team)
-        {
-            members.fPushBack(player.fGetRawPtr());
-        }
-    }
-    return members;
-}
-
 tPlayer* fPick(const Ekr::tGrowableArray<tPlayer*>& members, Ekr::s32 pick)
 {
     if (members.fCount() == 0)
@@ -127,7 +113,8 @@ tPlayer* tGameApp::fGetThemeControllingTeamPlayer(Ekr::s32 team) const
     {
         return nullptr;
     }
-    Ekr::tGrowableArray<tPlayer*> members = fTeamPlayers(mPlayers, team);
+    Ekr::tGrowableArray<tPlayer*> members;
+    fTeamPlayers(team, members);
     if (mCurrentLevelLoadInfo.mGameMode.fIsNetworked())
     {
         std::stable_sort(members.begin(), members.end(),
@@ -213,8 +200,9 @@ Ekr::u32 tGameApp::fTeamOfDraw(Ekr::f32 r) noexcept
 Ekr::tFilePathPtr tGameApp::fSwapEnvironmentPath(const Ekr::tFilePathPtr& path, Ekr::tRandom& random) const
 {
     const Ekr::u32 team = fTeamOfDraw(random.fFloatZeroToOne());
-    const tPlayer* player =
-        fPick(fTeamPlayers(mPlayers, static_cast<Ekr::s32>(team)), mThemePlayerPicks[team]);
+    Ekr::tGrowableArray<tPlayer*> members;
+    fTeamPlayers(static_cast<Ekr::s32>(team), members);
+    const tPlayer* player = fPick(members, mThemePlayerPicks[team]);
     if (player == nullptr)
     {
         return path;
@@ -399,6 +387,7 @@ void tGameApp::fStopLevel()
 {
     mLevelPhases.fPushBack("StopLevel");
     mLevelActive = 0;
+    mDismissedInLevel = 0;
 }
 
 bool tGameApp::fLoadLevelMap()
@@ -457,6 +446,7 @@ void tGameApp::fEndLevelSpawn()
     {
         mCurrentLevel->fPrepareLevel();
     }
+    fApplySaveGameBeingLoaded();
 }
 
 void tGameApp::fLevelReady()

@@ -1,7 +1,10 @@
 // What scripts reach of the application through "GameApp": the level requests, the timed
-// callbacks, the level's kept resources, the unit-table look-ups and the sound settings.
+// callbacks, the level's kept resources, the unit-table look-ups, the sound settings, the
+// players and rewinds.
 
 #include "game/app/tGameApp.hpp"
+
+#include "game/app/ScriptEventTables.hpp"
 
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTable.hpp"
@@ -113,11 +116,123 @@ void fScriptSetUnitUpgradeProgressionTable(tGameApp* app, const Ekr::tFilePathPt
 {
     app->fSetUnitUpgradeProgressionTable(path);
 }
+// Players: script holds each through its one instance, cut off when the player goes.
+tPlayer* fScriptFrontEndPlayer(tGameApp* app)
+{
+    return app->fFrontEndPlayer();
+}
+
+tPlayer* fScriptSecondaryPlayer(tGameApp* app)
+{
+    return app->fSecondaryPlayer();
+}
+
+Ekr::s32 fScriptPlayerCount(tGameApp* app)
+{
+    return static_cast<Ekr::s32>(app->fPlayers().fCount());
+}
+
+tPlayer* fScriptGetPlayer(tGameApp* app, Ekr::s32 index)
+{
+    return index < 0 ? nullptr : app->fPlayer(static_cast<Ekr::u32>(index));
+}
+
+Ekr::s32 fScriptWhichPlayer(tGameApp* app, Ekr::tUser* user)
+{
+    return app->fWhichPlayer(user);
+}
+
+tPlayer* fScriptGetPlayerByUser(tGameApp* app, Ekr::tUser* user)
+{
+    return app->fGetPlayerByUser(user);
+}
+
+void fScriptRewind(tGameApp* app, Ekr::tUser* user, Ekr::s32 wave)
+{
+    app->fRewind(user, wave);
+}
+
+Ekr::s32 fScriptHighestRewindableWaveIndex(tGameApp* app)
+{
+    return app->fCurrentLevelLoadInfo().mHighestRewindableWaveIndex;
+}
+
+Ekr::s32 fScriptSingleScreenCoopGet(tGameApp& app)
+{
+    return app.fSingleScreenCoop() ? 1 : 0;
+}
+
+void fScriptSingleScreenCoopSet(tGameApp& app, Ekr::s32 on)
+{
+    app.fSetSingleScreenCoop(on != 0);
+}
+
+Ekr::s32 fScriptSingleScreenControlIndexGet(tGameApp& app)
+{
+    return app.fSingleScreenControlIndex();
+}
+
+void fScriptSingleScreenControlIndexSet(tGameApp& app, Ekr::s32 index)
+{
+    app.fSetSingleScreenControlIndex(index);
+}
+
+// Null for an index without a preview.
+Ekr::tScriptObject fScriptRewindPreview(tGameApp* app, Ekr::s32 index)
+{
+    tRewindPreview* const preview = app->fRewindPreview(index);
+    return preview == nullptr ? Ekr::tScriptObject()
+                              : preview->fScriptInstance(Ekr::tScriptVm::fInstance().fVm());
+}
+
+Ekr::s32 fPreviewMoney(tRewindPreview* preview)
+{
+    return preview->mMoney;
+}
+
+Ekr::s32 fPreviewMoneyPlayer2(tRewindPreview* preview)
+{
+    return preview->mMoneyPlayer2;
+}
+
+Ekr::s32 fPreviewTickets(tRewindPreview* preview)
+{
+    return preview->mTickets;
+}
+
+Ekr::s32 fPreviewTurretCount(tRewindPreview* preview)
+{
+    return static_cast<Ekr::s32>(preview->mTurrets.fCount());
+}
+
+bool fScriptErrorDialogConfirm(tGameApp* app, Ekr::s32 kind, Ekr::s32 choice, Ekr::tUser* user)
+{
+    return app->fErrorDialogConfirm(static_cast<Ekr::u32>(kind), choice, user);
+}
+
+Ekr::tUser* fScriptPlayerUser(tPlayer* player)
+{
+    return player->fUserPtr();
+}
+
+Ekr::s32 fScriptPlayerTeam(tPlayer* player)
+{
+    return player->fTeam();
+}
 } // namespace
 
 void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     tGameAppBase::fExportScriptInterface(vm);
+    Ekr::tScriptClass<tPlayer, Ekr::tScriptNoConstructor<tPlayer>> player(vm.fVm());
+    player.fFunc("User", &fScriptPlayerUser).fFunc("Team", &fScriptPlayerTeam);
+    vm.fRootTable().fBind("Player", player);
+    Ekr::tScriptClass<tRewindPreview, Ekr::tScriptNoConstructor<tRewindPreview>> preview(vm.fVm());
+    preview.fProp("Money", &fPreviewMoney)
+        .fProp("MoneyPlayer2", &fPreviewMoneyPlayer2)
+        .fProp("Tickets", &fPreviewTickets)
+        .fProp("TurretCount", &fPreviewTurretCount);
+    vm.fRootTable().fBind("SaveGameRewindPreview", preview);
     Ekr::tScriptDerivedClass<tGameApp, Ekr::tGameAppBase, Ekr::tScriptNoConstructor<tGameApp>> app(vm.fVm());
     app.fSquirrelFunc("LoadLevel", &fScriptLoadLevel)
         .fSquirrelFunc("AddTimedCallback", &fScriptAddTimedCallback)
@@ -131,9 +246,26 @@ void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fFunc("AddLevelResource", &fScriptAddLevelResource)
         .fFunc("UnitWaveIconPath", &fScriptUnitWaveIconPath)
         .fFunc("UnitPurchaseText", &fScriptUnitPurchaseText)
-        .fFunc("SetUnitUpgradeProgressionTable", &fScriptSetUnitUpgradeProgressionTable);
+        .fFunc("SetUnitUpgradeProgressionTable", &fScriptSetUnitUpgradeProgressionTable)
+        .fFunc("FrontEndPlayer", &fScriptFrontEndPlayer)
+        .fFunc("SecondaryPlayer", &fScriptSecondaryPlayer)
+        .fFunc("PlayerCount", &fScriptPlayerCount)
+        .fFunc("GetPlayer", &fScriptGetPlayer)
+        .fFunc("WhichPlayer", &fScriptWhichPlayer)
+        .fFunc("GetPlayerByUser", &fScriptGetPlayerByUser)
+        .fFunc("Rewind", &fScriptRewind)
+        .fFunc("HighestRewindableWaveIndex", &fScriptHighestRewindableWaveIndex)
+        .fFunc("ErrorDialogConfirm", &fScriptErrorDialogConfirm)
+        .fFunc("RewindPreview", &fScriptRewindPreview)
+        .fProp("SingleScreenCoop", &fScriptSingleScreenCoopGet, &fScriptSingleScreenCoopSet)
+        .fProp("SingleScreenControlIndex", &fScriptSingleScreenControlIndexGet,
+               &fScriptSingleScreenControlIndexSet);
     vm.fRootTable().fBind("tGameApp", app);
     tLevelLogic::fExportScriptInterface(vm);
+    tClientStateChange::fExportScriptInterface(vm);
+    tLevelSelectStatus::fExportScriptInterface(vm);
+    tContextAnimEvent::fExportScriptInterface(vm);
     vm.fRootTable().fSetInstance("GameApp", this);
+    fRegisterDataStore();
 }
 } // namespace Gav

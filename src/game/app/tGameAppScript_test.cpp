@@ -2,6 +2,8 @@
 
 #include "engine/audio/tAudioSystem.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
+#include "platform/shell/Shell.hpp"
 #include "platform/sound/SoundEngine.hpp"
 
 namespace Gav
@@ -45,6 +47,125 @@ TEST_F(tGameAppScript, LevelRequestsAndTimedCallbacksReachTheApplication)
     ASSERT_TRUE(fRun("GameApp.loadFrontEnd();"));
     EXPECT_EQ(mApp.fFrontEndRequests(), before + 1);
     EXPECT_TRUE(mApp.fCheckForPlayerJoinInput());
+}
+
+// Players cross as their own instances; a kept one outliving its player fails its calls.
+TEST_F(tGameAppScript, PlayersAndTheControlIndex)
+{
+    mApp.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    mApp.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.PlayerCount()"), 2);
+    EXPECT_TRUE(fEval<bool>("GameApp.GetPlayer(GameApp.PlayerCount()) == null"));
+    EXPECT_TRUE(fEval<bool>("GameApp.GetPlayer(-1) == null"));
+    EXPECT_TRUE(fEval<bool>("GameApp.GetPlayer(0) == GameApp.FrontEndPlayer()"));
+    EXPECT_TRUE(fEval<bool>("GameApp.SecondaryPlayer() == GameApp.GetPlayer(1)"));
+    EXPECT_TRUE(fEval<bool>("GameApp.GetPlayerByUser(null) == null"));
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.WhichPlayer(null)"), -1);
+    EXPECT_FALSE(fRun("GameApp.PlayerCount = 3;"));
+
+    ASSERT_TRUE(fRun("GameApp.SingleScreenControlIndex = 5;"));
+    EXPECT_EQ(mApp.fSingleScreenControlIndex(), 1);
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.SingleScreenControlIndex"), 1);
+    ASSERT_TRUE(fRun("GameApp.SingleScreenCoop = 1;"));
+    EXPECT_EQ(mApp.fSingleScreenControlIndex(), 0);
+
+    EXPECT_TRUE(fEval<bool>("GameApp.RewindPreview(0) == null"));
+    tLevelLoadInfo campaign;
+    campaign.mMapType = tLevelLoadInfo::cFirstCampaignMapType;
+    mApp.fSetCurrentLevelLoadInfo(campaign);
+    mApp.fSaveRewindPoint(0, false);
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.RewindPreview(0).MoneyPlayer2"), 0) << "two players";
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.RewindPreview(0).TurretCount"), 0);
+    EXPECT_TRUE(fEval<bool>("GameApp.RewindPreview(1) == null")) << "the index equal to the count";
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.HighestRewindableWaveIndex()"), 0);
+    // A newer point for the wave replaces the preview: the kept one is cut off.
+    ASSERT_TRUE(fRun("::preview <- GameApp.RewindPreview(0);"));
+    mApp.fSetCurrentLevelLoadInfo(campaign);
+    mApp.fSaveRewindPoint(0, false);
+    EXPECT_FALSE(fRun("::preview.Tickets;"));
+
+    ASSERT_TRUE(fRun("::kept <- GameApp.GetPlayer(1);"));
+    EXPECT_EQ(fEval<Ekr::s32>("::kept.Team()"), -1);
+    mApp.fResetPlayers();
+    EXPECT_FALSE(fRun("::kept.Team();"));
+    EXPECT_NE(mLog.fText().find("'this' pointer is NULL!"), std::string::npos);
+}
+
+// The UI's "gameApp": typed requests, a wrong kind refused naming the member's kind, and a mask
+// bit out of range changing nothing.
+TEST_F(tGameAppScript, TheUIReachesTheApplicationAsGameApp)
+{
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    const Ekr::tDataStoreObject app = store.fFindInstance("gameApp");
+    ASSERT_EQ(app.mInstance, &mApp);
+    mApp.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    Ekr::tDataStoreResult result;
+    ASSERT_TRUE(store.fRequest(app, "playerCount", Ekr::tDataStoreResult::cInt, {}, result));
+    EXPECT_EQ(result.mInt, 1);
+    ASSERT_TRUE(store.fRequest(app, "player", Ekr::tDataStoreResult::cObject, {0}, result));
+    EXPECT_EQ(result.mObject.mInstance, mApp.fPlayer(0));
+    ASSERT_TRUE(store.fRequest(app, "player", Ekr::tDataStoreResult::cObject, {1}, result));
+    EXPECT_EQ(result.mObject.mInstance, nullptr);
+    ASSERT_TRUE(store.fRequest(app, "GetPlatformMaxLocalPlayers", Ekr::tDataStoreResult::cInt, {}, result));
+    EXPECT_EQ(result.mInt, 2);
+
+    EXPECT_FALSE(store.fRequest(app, "playerCount", Ekr::tDataStoreResult::cText, {}, result));
+    EXPECT_NE(mLog.fText().find("playerCount: the UI asked for a result of another kind than Int"),
+              std::string::npos)
+        << mLog.fText();
+
+    for (const Ekr::s32 bit : {32, 40, -1})
+    {
+        ASSERT_TRUE(store.fRequest(app, "ForcePlayerLeave", Ekr::tDataStoreResult::cInt, {bit}, result));
+        EXPECT_EQ(result.mInt, 0);
+        EXPECT_EQ(mApp.fForceLeaveMask(), 0u) << bit;
+    }
+    ASSERT_TRUE(store.fRequest(app, "ForcePlayerLeave", Ekr::tDataStoreResult::cInt, {31}, result));
+    EXPECT_EQ(mApp.fForceLeaveMask(), 0x80000000u);
+
+    // The platform client's page opens through the desktop (headless: recorded), then the game
+    // ends.
+    Platform::fClearShellRequests();
+    ASSERT_TRUE(store.fRequest(app, "webbrowserToOrvia", Ekr::tDataStoreResult::cNone, {}, result));
+    ASSERT_EQ(Platform::fShellRequests().size(), 1u);
+    EXPECT_EQ(Platform::fShellRequests()[0].rfind("https://", 0), 0u);
+    EXPECT_FALSE(mApp.fKeepRunning());
+}
+
+// Errors reach the UI script's dialog; a profile-save error dismissed in a level stays hidden
+// until the level ends, and a corrupt save loads the front end once.
+TEST_F(tGameAppScript, ErrorDialogsAndTheirActions)
+{
+    ASSERT_TRUE(fRun("::dialogs <- []; function CanvasCreateModalDialogBox(message, user, options, inLevel) {"
+                     " ::dialogs.append(message + \" \" + options.Value + \" \" + options.CanCancel + \" \" +"
+                     " inLevel); }"));
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    mApp.fJoinLocalPlayer(user);
+    tLevelLoadInfo level;
+    level.mMapType = 5;
+    level.mGameMode.mState = tGameMode::cStateNormal;
+    mApp.fSetCurrentLevelLoadInfo(level);
+    const Ekr::u64 id = user->fSteamId();
+
+    mApp.fShowError(tGameApp::cErrorCouldNotSaveProfile, id + 1);
+    mApp.fShowError(0, id);
+    mApp.fShowError(12, id);
+    EXPECT_EQ(fEval<Ekr::s32>("::dialogs.len()"), 0) << "no player of that user, unknown kinds";
+
+    mApp.fShowError(tGameApp::cErrorCouldNotSaveProfile, id);
+    EXPECT_EQ(fEval<std::string>("::dialogs.top()"), "error_couldntsaveprofile 1 true true");
+    EXPECT_TRUE(mApp.fErrorDialogConfirm(tGameApp::cErrorCouldNotSaveProfile, 0, user.fGetRawPtr()));
+    EXPECT_TRUE(mApp.fDismissedInLevel());
+    mApp.fShowError(tGameApp::cErrorCouldNotSaveProfile, id);
+    EXPECT_EQ(fEval<Ekr::s32>("::dialogs.len()"), 1);
+    mApp.fStopLevel();
+    mApp.fShowError(tGameApp::cErrorCouldNotSaveProfile, id);
+    EXPECT_EQ(fEval<Ekr::s32>("::dialogs.len()"), 2);
+
+    const Ekr::u32 before = mApp.fFrontEndRequests();
+    mApp.fShowError(tGameApp::cErrorCorruptSave, id);
+    EXPECT_EQ(mApp.fFrontEndRequests(), before + 1);
+    EXPECT_EQ(fEval<std::string>("::dialogs.top()"), "error_corruptsavefile 4 false false");
 }
 
 TEST_F(tGameAppScript, SoundSettingsReachTheAudioSystemWhenThereIsOne)

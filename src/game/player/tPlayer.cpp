@@ -15,6 +15,7 @@ tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
 
 tPlayer::~tPlayer()
 {
+    Ekr::fDetachScriptInstance(mScriptInstance);
     mAudioListener->fUnregisterAudioListener();
 }
 

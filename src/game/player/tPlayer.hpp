@@ -10,6 +10,8 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/scene/render/tCamera.hpp"
+#include "engine/script/ScriptStack.hpp"
+#include "engine/script/tScriptObject.hpp"
 #include "engine/user/tUser.hpp"
 
 namespace Gav
@@ -20,9 +22,21 @@ public:
     // The player's ear is made with it and joins the audio system's listeners when the player
     // has a user.
     explicit tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user = {});
+    // Script keeps the player only weakly: its instance is cut off when the player goes, and
+    // calls on it then fail instead of reaching a freed player.
     ~tPlayer() override;
     tPlayer(const tPlayer&) = delete;
     tPlayer& operator=(const tPlayer&) = delete;
+
+    // Pushes the one script instance of the player, made on first use in the VM.
+    void fPushScriptInstance(HSQUIRRELVM vm)
+    {
+        if (mScriptInstance.fIsNull() || !mScriptInstance.fIsLive() || mScriptInstance.fVm() != vm)
+        {
+            mScriptInstance = Ekr::fMakeScriptInstance<tPlayer>(vm, this);
+        }
+        sq_pushobject(vm, mScriptInstance.fGetObject());
+    }
 
     // May be null.
     Ekr::tUser* fUserPtr() const noexcept { return mUser.fGetRawPtr(); }
@@ -75,9 +89,32 @@ public:
     Ekr::u32 mContentUpdates = 0;
 
 private:
+    Ekr::tScriptObject mScriptInstance;
     Ekr::tRefCounterPtr<Ekr::tUser> mUser;
     Ekr::Gfx::tCamera mCamera;
     Ekr::tSoundListenerPtr mAudioListener;
 };
 using tPlayerPtr = Ekr::tRefCounterPtr<tPlayer>;
 } // namespace Gav
+
+// A player crosses into script as its one instance.
+template <>
+struct Ekr::tScriptStack<Gav::tPlayer*>
+{
+    using tHolder = Gav::tPlayer*;
+    static bool fRead(HSQUIRRELVM vm, SQInteger index, tHolder& holder) noexcept
+    {
+        holder = fScriptInstancePointer<Gav::tPlayer>(vm, index);
+        return true;
+    }
+    static Gav::tPlayer* fGet(tHolder& holder) noexcept { return holder; }
+    static void fPush(HSQUIRRELVM vm, Gav::tPlayer* value) noexcept
+    {
+        if (value == nullptr)
+        {
+            sq_pushnull(vm);
+            return;
+        }
+        value->fPushScriptInstance(vm);
+    }
+};

@@ -51,6 +51,14 @@ public:
 
     ~tGrowableArray() { fDeleteArray(); }
 
+    // Exchanges the two arrays' blocks, counts and capacities.
+    void fSwap(tGrowableArray& other) noexcept
+    {
+        std::swap(mItems, other.mItems);
+        std::swap(mCount, other.mCount);
+        std::swap(mCapacity, other.mCapacity);
+    }
+
     // Destroys every element and gives the block back.
     void fDeleteArray() noexcept
     {

@@ -347,3 +347,44 @@ TEST(BinaryStream, ArchiveHeaderIsPlatformThenVersionAndRefusesUnknownPlatforms)
     EXPECT_EQ(empty.mPlatform, cPlatformPcDx11) << "nothing read, nothing changed";
 }
 } // namespace Ekr
+
+namespace Ekr
+{
+namespace
+{
+// Copies the bytes and appends their exclusive-or, the way a checked seal grows a buffer by one.
+void fCopyWithCheckByte(const tGrowableArray<u8>& bytes, tGrowableArray<u8>& sealed)
+{
+    u8 check = 0;
+    for (u32 i = 0; i < bytes.fCount(); ++i)
+    {
+        sealed.fPushBack(static_cast<u8>(bytes[i] ^ 0xFF));
+        check ^= bytes[i];
+    }
+    sealed.fPushBack(check);
+}
+} // namespace
+
+TEST(BinaryStream, SealReplacesTheBytesKeepsTheFlagAndLaterWritesFollow)
+{
+    tBinaryStream stream;
+    const u8 bytes[3] = {0x01, 0x02, 0x04};
+    stream.fWrite(bytes, 3);
+    stream.fSetFailed();
+    stream.fSeal(&fCopyWithCheckByte);
+    EXPECT_TRUE(stream.fFailed());
+    const u8 more = 0x55;
+    stream.fWrite(&more, 1);
+    const std::vector<u8> written(stream.fBuffer().fBegin(),
+                                  stream.fBuffer().fBegin() + stream.fBuffer().fCount());
+    EXPECT_EQ(written, (std::vector<u8>{0xFE, 0xFD, 0xFB, 0x07, 0x55}));
+
+    // An empty stream with room reserved: its block goes and the sealed array's takes its place.
+    tBinaryStream empty;
+    ASSERT_TRUE(empty.fReserve(4096));
+    empty.fSeal(&fCopyWithCheckByte);
+    EXPECT_EQ(empty.fBuffer().fCount(), 1u);
+    EXPECT_EQ(empty.fBuffer()[0], 0);
+    EXPECT_LT(empty.fBuffer().fCapacity(), 4096u);
+}
+} // namespace Ekr

@@ -52,6 +52,11 @@ bool tBinaryStream::fCanRead(u32 bytes) noexcept
 
 void tBinaryStream::fWrite(const void* source, u32 bytes) noexcept
 {
+    // An empty write may come with no buffer at all.
+    if (bytes == 0)
+    {
+        return;
+    }
     const u32 count = mWritten.fCount();
     const u32 capacity = mWritten.fCapacity();
     if (count + bytes > capacity)
@@ -65,6 +70,14 @@ void tBinaryStream::fWrite(const void* source, u32 bytes) noexcept
     }
     mWritten.fSetCount(count + bytes, 0);
     std::memcpy(mWritten.fBegin() + count, source, bytes);
+}
+
+void tBinaryStream::fSeal(tSealRoutine seal)
+{
+    tGrowableArray<u8> sealed;
+    seal(mWritten, sealed);
+    mWritten.fSwap(sealed);
+    sealed.fDeleteArray();
 }
 
 void fWriteArchiveHeader(tBinaryStream& stream) noexcept

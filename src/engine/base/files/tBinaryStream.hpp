@@ -40,6 +40,13 @@ public:
     // by step; false when the heap gave no block.
     bool fReserve(u32 bytes) noexcept { return mWritten.fReserve(bytes); }
     const tGrowableArray<u8>& fBuffer() const noexcept { return mWritten; }
+    tGrowableArray<u8>& fBuffer() noexcept { return mWritten; }
+
+    // Writes the sealed form of `bytes` into `sealed` (which starts empty).
+    using tSealRoutine = void (*)(const tGrowableArray<u8>& bytes, tGrowableArray<u8>& sealed);
+    // Replaces the bytes written so far with their sealed form, made by `seal`, and gives the
+    // old block back; the failed flag stays as it is and later writes follow the sealed bytes.
+    void fSeal(tSealRoutine seal);
 
     u32 mMode;
     u32 mFailed = 0;

@@ -1,0 +1,175 @@
+// Errors the player must see: each kind has its message, the action it needs and whether the
+// dialog may be cancelled; the UI script shows the dialog and answers through
+// "ErrorDialogConfirm". And the players overlay of development builds.
+
+#include "game/app/tGameApp.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/script/tScriptFunction.hpp"
+#include "engine/script/tScriptTable.hpp"
+#include "engine/script/tScriptVm.hpp"
+
+#include <ostream>
+#include <sstream>
+
+namespace Gav
+{
+using namespace Ekr;
+
+namespace
+{
+struct tErrorKind
+{
+    const char* mMessage;
+    bool mCanCancel;
+    bool mInLevelMarkAllowed;
+};
+
+// By kind, from 1.
+constexpr tErrorKind cErrorKinds[] = {
+    {"error_couldntsaveprofile", true, true},
+    {"error_couldntloadlevel", false, false},
+    {"error_couldntloadmenu", false, false},
+    {"error_corruptsavefile", false, false},
+    {"error_missingsavefile", false, false},
+    {"error_couldntsavefile", false, true},
+    {"error_couldntsavefile", false, true},
+    {"error_profiledeviceremoved", true, true},
+    {"error_rewindlistdeviceremoved", false, true},
+    {"error_corruptdlc", false, true},
+    {"error_isntalleddlc", true, true},
+};
+constexpr u32 cErrorKindCount = sizeof(cErrorKinds) / sizeof(cErrorKinds[0]);
+
+tDevVarBool gStatsRender("Game_Stats_Render", false);
+} // namespace
+
+tPlayer* tGameApp::fPlayerByUserId(u64 userId) const noexcept
+{
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (player && player->fUserPtr() != nullptr && player->fUserPtr()->fSteamId() == userId)
+        {
+            return player.fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
+void tGameApp::fShowError(u32 kind, u64 userId)
+{
+    tPlayer* const player = fPlayerByUserId(userId);
+    if (player == nullptr || kind == 0 || kind > cErrorKindCount)
+    {
+        return;
+    }
+    const tErrorKind& row = cErrorKinds[kind - 1];
+    switch (kind)
+    {
+        case cErrorCouldNotSaveProfile:
+            if (mDismissedInLevel != 0)
+            {
+                return;
+            }
+            break;
+        case cErrorCouldNotLoadLevel:
+        case cErrorCorruptSave:
+        case cErrorMissingSave:
+            fLoadFrontEnd(0);
+            break;
+        case cErrorCouldNotLoadMenu:
+            fExitGame();
+            break;
+        default:
+            // Telling the level logic that saving failed, and forgetting the players' last
+            // rewind waves, wait for the level logic and the profile to carry them.
+            break;
+    }
+    const tGameMode& mode = mCurrentLevelLoadInfo.mGameMode;
+    const bool inLevel = row.mInLevelMarkAllowed && !mode.fIsFrontEnd() && !mode.fIsNetworked();
+    fCreateModalDialog(row.mMessage, row.mCanCancel, player->fUserPtr(), kind, inLevel);
+}
+
+void tGameApp::fCreateModalDialog(const char* message, bool canCancel, tUser* user, u32 kind, bool inLevel)
+{
+    tScriptVm& vm = tScriptVm::fInstance();
+    const tScriptFunction create(vm.fRootTable(), "CanvasCreateModalDialogBox");
+    if (create.fIsNull())
+    {
+        return;
+    }
+    if (user == nullptr && mFrontEndPlayer)
+    {
+        user = mFrontEndPlayer->fUserPtr();
+    }
+    HSQUIRRELVM sq = vm.fVm();
+    tScriptTable options(sq);
+    options.fSetInt("Value", static_cast<s32>(kind));
+    sq_pushobject(sq, options.fGetObject());
+    sq_pushstring(sq, "CanCancel", -1);
+    sq_pushbool(sq, canCancel ? SQTrue : SQFalse);
+    sq_newslot(sq, -3, SQFalse);
+    sq_pop(sq, 1);
+    create.fCall(message, user, static_cast<const tScriptObject&>(options), inLevel);
+}
+
+bool tGameApp::fErrorDialogConfirm(u32 kind, s32 choice, const tUser* user)
+{
+    if (user == nullptr || !user->fIsLocal())
+    {
+        return true;
+    }
+    if (kind == cErrorCouldNotSaveProfile || kind == cErrorProfileDeviceRemoved)
+    {
+        if (choice != 0)
+        {
+            if (kind == cErrorCouldNotSaveProfile)
+            {
+                if (tPlayer* const player = fGetPlayerByUser(user))
+                {
+                    player->fSaveProfile();
+                }
+            }
+        }
+        else if (mCurrentLevelLoadInfo.mMapType != 0)
+        {
+            mDismissedInLevel = 1;
+        }
+    }
+    else if (kind == cErrorDlcNotInstalled && choice != 0)
+    {
+        fExitGame();
+    }
+    return true;
+}
+
+void tGameApp::fDebugOverlayText(std::ostream& out) const
+{
+    out << "GameApp Debug\n";
+    for (u32 i = 0; i < mPlayers.fCount(); ++i)
+    {
+        const tPlayer* const player = mPlayers[i].fGetRawPtr();
+        out << "Player(" << i << ") " << static_cast<const void*>(player);
+        if (player != nullptr)
+        {
+            out << " Team: " << player->fTeam() << " Country: " << player->fCountry().fView();
+            if (const tUser* const user = player->fUserPtr())
+            {
+                out << "\n User: " << static_cast<const void*>(user) << " " << user->fGamerTag().fToCString();
+            }
+        }
+        out << "\n";
+    }
+}
+
+void tGameApp::fUpdateDebugOverlay()
+{
+    if (!gStatsRender)
+    {
+        return;
+    }
+    std::ostringstream text;
+    fDebugOverlayText(text);
+    fDrawDebugText(text.str().c_str(), 400.0f, 40.0f, Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+}
+} // namespace Gav

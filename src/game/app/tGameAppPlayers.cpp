@@ -1,0 +1,203 @@
+// The game application's players: look-ups over the list, leaving, the single-screen control
+// and the split of the screen between two local players.
+
+#include "game/app/tGameApp.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+
+#include <algorithm>
+
+namespace Gav
+{
+using namespace Ekr;
+
+namespace
+{
+tDevVarBool gSplitHorizontal("Game_SplitHorizontal", false);
+}
+
+s32 tGameApp::fWhichPlayer(const tUser* user) const noexcept
+{
+    for (u32 i = 0; i < mPlayers.fCount(); ++i)
+    {
+        if (mPlayers[i] && mPlayers[i]->fUserPtr() == user)
+        {
+            return static_cast<s32>(i);
+        }
+    }
+    return -1;
+}
+
+s32 tGameApp::fPlayerIndex(const tPlayer* player) const noexcept
+{
+    for (u32 i = 0; i < mPlayers.fCount(); ++i)
+    {
+        if (mPlayers[i].fGetRawPtr() == player)
+        {
+            return static_cast<s32>(i);
+        }
+    }
+    return -1;
+}
+
+tPlayer* tGameApp::fPlayerByPlayerId(s32 id) const noexcept
+{
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (player && player->fPlayerId() == id)
+        {
+            return player.fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
+tPlayer* tGameApp::fPlayerByCountry(const tStringPtr& country) const noexcept
+{
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (player && player->fCountry() == country)
+        {
+            return player.fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
+tPlayer* tGameApp::fSecondaryPlayer() const noexcept
+{
+    if (mPlayers.fCount() < 2)
+    {
+        return nullptr;
+    }
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (player && player != mFrontEndPlayer && player->fIsLocalUser())
+        {
+            return player.fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
+void tGameApp::fTeamPlayers(s32 team, tGrowableArray<tPlayer*>& out) const
+{
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (player && player->fTeam() == team)
+        {
+            out.fPushBack(player.fGetRawPtr());
+        }
+    }
+}
+
+void tGameApp::fRemovePlayer(const tPlayer* player)
+{
+    const s32 index = fPlayerIndex(player);
+    if (index >= 0)
+    {
+        mPlayers.fEraseOrdered(static_cast<u32>(index));
+    }
+}
+
+void tGameApp::fKeepOnlyLocalPlayers()
+{
+    u32 kept = 0;
+    for (u32 i = 0; i < mPlayers.fCount(); ++i)
+    {
+        if (mPlayers[i] && mPlayers[i]->fIsLocalUser())
+        {
+            if (kept != i)
+            {
+                mPlayers[kept] = mPlayers[i];
+            }
+            ++kept;
+        }
+    }
+    mPlayers.fSetCount(kept);
+}
+
+void tGameApp::fSetSingleScreenCoop(bool on)
+{
+    if (fSingleScreenCoop() != on)
+    {
+        mSingleScreenControlIndex = 0;
+    }
+    mSingleScreenCoop = on ? 1 : 0;
+}
+
+void tGameApp::fSetSingleScreenControlIndex(s32 index)
+{
+    // Compared unsigned: a negative index takes the last player.
+    const u32 last = mPlayers.fCount() - 1;
+    mSingleScreenControlIndex = static_cast<s32>(std::min(static_cast<u32>(index), last));
+}
+
+tPlayer* tGameApp::fSingleScreenControlPlayer() const noexcept
+{
+    tPlayer* const player = fPlayer(static_cast<u32>(mSingleScreenControlIndex));
+    return player != nullptr ? player : fPlayer(0);
+}
+
+void tGameApp::fForcePlayerLeave(u32 index)
+{
+    if (index < 32)
+    {
+        mForceLeaveMask |= 1u << index;
+    }
+}
+
+void tGameApp::fLeaveStep()
+{
+    for (s32 i = static_cast<s32>(mLocalPlayerCount) - 1; i >= 0; --i)
+    {
+        const u32 bit = 1u << i;
+        if ((mForceLeaveMask & bit) == 0)
+        {
+            continue;
+        }
+        // The front-end player's profile may be the one being saved.
+        if (i == 0 && mSessionData->mSaveUI)
+        {
+            continue;
+        }
+        if (i == 0)
+        {
+            fResetPlayers();
+            mForceLeaveMask = 0;
+        }
+        else
+        {
+            mForceLeaveMask &= ~bit;
+            if (static_cast<u32>(i) < mPlayers.fCount())
+            {
+                mPlayers.fEraseOrdered(static_cast<u32>(i));
+            }
+            --mLocalPlayerCount;
+        }
+        return;
+    }
+}
+
+tGameApp::tViewportSplit tGameApp::fSplitViewports(const Math::tRect& full, bool horizontal) noexcept
+{
+    // The rectangle's numbers in order: top, left, bottom, right.
+    tViewportSplit split{full, full};
+    if (horizontal)
+    {
+        split.mFirst.mBottom = 0.5f;
+        split.mSecond.mTop = 0.5f;
+    }
+    else
+    {
+        split.mFirst.mRight = 0.5f;
+        split.mSecond.mLeft = 0.5f;
+    }
+    return split;
+}
+
+bool tGameApp::fSplitHorizontal() noexcept
+{
+    return gSplitHorizontal;
+}
+} // namespace Gav

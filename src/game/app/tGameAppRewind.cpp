@@ -1,0 +1,177 @@
+// The game application's rewind points: writing one per wave, rewinding to one, and reading one
+// back as the next level to load.
+
+#include "game/app/tGameApp.hpp"
+
+#include "engine/base/files/tBinaryStream.hpp"
+
+namespace Gav
+{
+using namespace Ekr;
+
+namespace
+{
+// Rewind points exist in the development map type and the campaign's.
+constexpr s32 cDevelopmentMapType = 5;
+
+bool fMapTypeKeepsRewindPoints(s32 mapType) noexcept
+{
+    return mapType == cDevelopmentMapType || mapType >= tLevelLoadInfo::cFirstCampaignMapType;
+}
+
+constexpr const char* cDefaultLoadScript = "gui/scripts/loadscreens/default_level_load.nut";
+} // namespace
+
+std::string tGameApp::fRewindSaveName(s32 wave, const tGameMode& mode)
+{
+    std::string name = "temp_save_";
+    if (mode.fHas(tGameMode::cCoOp | tGameMode::cVersus | tGameMode::cNetworked))
+    {
+        name += "mp_";
+    }
+    name += "_";
+    name += std::to_string(wave);
+    name += ".bin";
+    return name;
+}
+
+void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
+{
+    tLevelLoadInfo& current = mCurrentLevelLoadInfo;
+    if (current.mHighestRewindableWaveIndex != -1 &&
+        (wave <= current.mHighestRewindableWaveIndex || onlyIfNew))
+    {
+        return;
+    }
+    if (!fMapTypeKeepsRewindPoints(current.mMapType))
+    {
+        return;
+    }
+    // The level logic's save flags would allow an automatic point; it has none yet, so only a
+    // point asked for outright is written.
+    const bool allowed = !onlyIfNew;
+    if (allowed)
+    {
+        current.mHighestRewindableWaveIndex = wave < 0 ? 0 : wave;
+    }
+
+    const tRewindSavePtr save(new tRewindSave);
+    tRewindSaveData& data = save->mData;
+    data.mWaveIndex = wave;
+    const tRewindPreviewPtr preview(new tRewindPreview);
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        tRewindPlayerState& state = *data.mPlayers.fPushBack(tRewindPlayerState());
+        if (player && player->fUserPtr() != nullptr)
+        {
+            const Gfx::tTripod& tripod = player->fCamera().fTripod();
+            state.mView[0] = tripod.mEye;
+            state.mView[1] = tripod.mLookAt;
+            state.mView[2] = tripod.mUp;
+        }
+    }
+    if (data.mPlayers.fCount() > 0)
+    {
+        preview->mMoney = static_cast<s32>(data.mPlayers[0].mMoney);
+        preview->mTickets = static_cast<s32>(data.mPlayers[0].mTickets);
+    }
+    preview->mMoneyPlayer2 = data.mPlayers.fCount() > 1 ? static_cast<s32>(data.mPlayers[1].mMoney) : -1;
+    static_cast<tLevelLoadInfo&>(data.mLevel) = current;
+
+    if (allowed)
+    {
+        tBinaryStream stream;
+        tPlayer* const frontEnd = fFrontEndPlayer();
+        if (fWriteRewindSave(stream, data) && frontEnd != nullptr)
+        {
+            tSaveGameEntry entry;
+            entry.mFileName = tStringPtr(fRewindSaveName(wave, current.mGameMode));
+            entry.mDisplayName = cRewindSaveTitle;
+            // The disk storage keeps one save folder for every user.
+            fQueueSaveTask(new tSaveStorageTask(tSaveUserPtr(), entry, stream.fBuffer()));
+        }
+    }
+
+    const u32 index = wave < 0 ? 0u : static_cast<u32>(wave);
+    if (mRewindSaves.fCount() < index + 1)
+    {
+        mRewindSaves.fSetCount(index + 1);
+    }
+    mRewindSaves[index] = preview;
+}
+
+void tGameApp::fRewind(const tUser* user, s32 wave)
+{
+    tPlayer* const player = fGetPlayerByUser(user);
+    const tGameMode& mode = mCurrentLevelLoadInfo.mGameMode;
+    if (wave > mCurrentLevelLoadInfo.mHighestRewindableWaveIndex)
+    {
+        fReloadCurrentLevel();
+        return;
+    }
+    if (mode.fIsNetworked() || player == nullptr)
+    {
+        return;
+    }
+    // Loading the level from the save goes through a level-load state that reads the save
+    // from storage and calls fRestoreFromSave; until that state exists the rewind stops here.
+}
+
+bool tGameApp::fRestoreFromSave(tLevelLoadInfo& out, tBinaryStream& reader)
+{
+    const tRewindSavePtr save(new tRewindSave);
+    fReadRewindSave(reader, *save);
+    if (reader.fFailed() || save->mData.mVersion != tRewindSaveData::cVersion)
+    {
+        // A corrupt save: the error's own action returns to the front end, never to a level
+        // made of the record's defaults.
+        if (mFrontEndPlayer && mFrontEndPlayer->fUserPtr() != nullptr)
+        {
+            fShowError(cErrorCorruptSave, mFrontEndPlayer->fUserPtr()->fSteamId());
+        }
+        return false;
+    }
+    mSaveGameBeingLoaded = save;
+    mNextLevelLoadInfo = save->mData.mLevel;
+    tLevelLoadInfo& next = mNextLevelLoadInfo;
+    if (next.mGameMode.mState == tGameMode::cStateInvalid)
+    {
+        next.mGameMode.mState = tGameMode::cStateNormal;
+    }
+    if (next.mLoadScript.fEmpty())
+    {
+        next.mLoadScript = tFilePathPtr(cDefaultLoadScript);
+    }
+    next.mHighestRewindableWaveIndex = save->mData.mWaveIndex;
+    next.mSkipBriefing = 1;
+    out = next;
+    return true;
+}
+
+tRewindPreview* tGameApp::fRewindPreview(s32 index) const noexcept
+{
+    if (index < 0 || static_cast<u32>(index) >= mRewindSaves.fCount())
+    {
+        return nullptr;
+    }
+    return mRewindSaves[static_cast<u32>(index)].fGetRawPtr();
+}
+
+void tGameApp::fApplySaveGameBeingLoaded()
+{
+    if (!mSaveGameBeingLoaded)
+    {
+        return;
+    }
+    const tRewindSavePtr save = mSaveGameBeingLoaded;
+    mSaveGameBeingLoaded = tRewindSavePtr();
+    const tGrowableArray<tRefCounterPtr<tRewindObject>>& objects = save->mData.mLevel.mObjectsB;
+    for (u32 i = 0; i < objects.fCount(); ++i)
+    {
+        if (objects[i] && objects[i]->mFlag == 0)
+        {
+            objects[i]->fApply();
+        }
+    }
+}
+} // namespace Gav

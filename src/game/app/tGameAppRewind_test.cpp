@@ -1,0 +1,148 @@
+#include "game/app/tGameApp.hpp"
+
+#include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/resource/save/SaveFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace Gav
+{
+namespace
+{
+TEST(tGameAppRewind, SaveNamesCarryTheWaveAndMarkSharedLevels)
+{
+    struct tCase
+    {
+        Ekr::s32 mWave;
+        Ekr::u8 mFlags;
+        const char* mName;
+    };
+    const tCase cases[] = {
+        {3, 0, "temp_save__3.bin"},
+        {12, tGameMode::cCoOp, "temp_save_mp__12.bin"},
+        {0, tGameMode::cVersus, "temp_save_mp__0.bin"},
+        {7, tGameMode::cNetworked | tGameMode::cSurvival, "temp_save_mp__7.bin"},
+        {7, tGameMode::cSurvival, "temp_save__7.bin"},
+    };
+    for (const tCase& c : cases)
+    {
+        tGameMode mode;
+        mode.mFlags = c.mFlags;
+        EXPECT_EQ(tGameApp::fRewindSaveName(c.mWave, mode), c.mName);
+    }
+}
+
+class tGameAppRewindStorage : public ::testing::Test, public Ekr::tTempFolder
+{
+protected:
+    tGameAppRewindStorage()
+    {
+        Platform::fSetDriveFolder(Platform::cRoamingAppDataDrive, mFolder + "/roaming");
+        mApp.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+        tLevelLoadInfo campaign;
+        campaign.mMapType = tLevelLoadInfo::cFirstCampaignMapType;
+        campaign.mLevelIndex = 2;
+        campaign.mGameMode.mState = tGameMode::cStateNormal;
+        campaign.mMapPath = Ekr::tFilePathPtr("levels/dev/dev.ekrb");
+        mApp.fSetCurrentLevelLoadInfo(campaign);
+    }
+    ~tGameAppRewindStorage() override
+    {
+        Ekr::fSetSaveTitle(Ekr::tFilePathPtr());
+        Platform::fSetDriveFolder(Platform::cRoamingAppDataDrive, "");
+    }
+
+    void fRunSaves()
+    {
+        for (int frame = 0; frame < 2000 && mApp.fSessionData().mSaveUI; ++frame)
+        {
+            mApp.fTickSaveUI(0.5f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(mApp.fSessionData().mSaveUI);
+    }
+
+    Ekr::tByteArray fReadSave(const char* name)
+    {
+        Ekr::tSaveGameReadRequest request;
+        EXPECT_TRUE(request.fStart(Ekr::tSaveUserPtr(), {0, Ekr::tStringPtr(name), u"QuickieSave"}));
+        for (int i = 0; i < 5000 && !request.fIsFinished(); ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Ekr::tByteArray bytes;
+        request.fTakeData(bytes);
+        return bytes;
+    }
+
+    tGameApp mApp;
+};
+
+// A point asked for outright is written and previewed; an automatic one for an earlier wave is
+// not; the written save reads back as the next level, at its wave with the briefing skipped,
+// and the level's spawn releases it.
+TEST_F(tGameAppRewindStorage, APointIsWrittenOnceAndRestoresThroughTheStorage)
+{
+    mApp.fSaveRewindPoint(3, false);
+    EXPECT_EQ(mApp.fCurrentLevelLoadInfo().mHighestRewindableWaveIndex, 3);
+    ASSERT_TRUE(mApp.fSessionData().mSaveUI);
+    ASSERT_EQ(mApp.fRewindPreviewCount(), 4u);
+    EXPECT_EQ(mApp.fRewindPreview(2), nullptr);
+    ASSERT_NE(mApp.fRewindPreview(3), nullptr);
+    EXPECT_EQ(mApp.fRewindPreview(4), nullptr) << "the index equal to the count";
+    EXPECT_EQ(mApp.fRewindPreview(3)->mMoneyPlayer2, -1) << "one player";
+    fRunSaves();
+
+    mApp.fSaveRewindPoint(1, true);
+    EXPECT_FALSE(mApp.fSessionData().mSaveUI) << "nothing written";
+    EXPECT_EQ(mApp.fCurrentLevelLoadInfo().mHighestRewindableWaveIndex, 3);
+    EXPECT_EQ(mApp.fRewindPreviewCount(), 4u);
+
+    Ekr::tByteArray bytes = fReadSave("temp_save__3.bin");
+    ASSERT_GT(bytes.fCount(), 2u);
+    EXPECT_EQ(bytes[0], 9);
+
+    // Another version reads as a corrupt save: refused, and the front end is asked for once.
+    Ekr::tByteArray older = bytes;
+    older[2] = 4;
+    tLevelLoadInfo out;
+    Ekr::tBinaryStream oldReader(older.fBegin(), older.fCount());
+    const Ekr::u32 frontEndRequests = mApp.fFrontEndRequests();
+    EXPECT_FALSE(mApp.fRestoreFromSave(out, oldReader));
+    EXPECT_EQ(mApp.fFrontEndRequests(), frontEndRequests + 1);
+    EXPECT_NE(mApp.fNextLevelLoadInfo().mMapType, tLevelLoadInfo::cFirstCampaignMapType);
+    EXPECT_FALSE(mApp.fSaveGameBeingLoaded());
+
+    Ekr::tBinaryStream reader(bytes.fBegin(), bytes.fCount());
+    ASSERT_TRUE(mApp.fRestoreFromSave(out, reader));
+    EXPECT_EQ(out.mMapType, tLevelLoadInfo::cFirstCampaignMapType);
+    EXPECT_EQ(out.mLevelIndex, 2);
+    EXPECT_EQ(out.mHighestRewindableWaveIndex, 3);
+    EXPECT_EQ(out.mSkipBriefing, 1u);
+    EXPECT_EQ(std::string(out.mMapPath.fView()),
+              std::string(Ekr::tFilePathPtr("levels/dev/dev.ekrb").fView()));
+    EXPECT_EQ(std::string(out.mLoadScript.fView()),
+              std::string(Ekr::tFilePathPtr("gui/scripts/loadscreens/default_level_load.nut").fView()));
+    EXPECT_EQ(mApp.fNextLevelLoadInfo().mHighestRewindableWaveIndex, 3);
+    ASSERT_TRUE(mApp.fSaveGameBeingLoaded());
+    EXPECT_EQ(mApp.fSaveGameBeingLoaded()->mData.mWaveIndex, 3);
+    mApp.fEndLevelSpawn();
+    EXPECT_FALSE(mApp.fSaveGameBeingLoaded());
+}
+
+TEST_F(tGameAppRewindStorage, AWaveBeyondTheLastPointReloadsTheLevel)
+{
+    mApp.fSaveRewindPoint(2, false);
+    fRunSaves();
+    EXPECT_FALSE(mApp.fLevelSwitchPending());
+    mApp.fRewind(nullptr, 4);
+    EXPECT_TRUE(mApp.fLevelSwitchPending());
+    EXPECT_EQ(mApp.fNextLevelLoadInfo().mMapType, tLevelLoadInfo::cFirstCampaignMapType);
+    EXPECT_EQ(mApp.fNextLevelLoadInfo().mHighestRewindableWaveIndex, -1);
+    EXPECT_EQ(mApp.fNextLevelLoadInfo().mSkipBriefing, 1u);
+}
+} // namespace
+} // namespace Gav
