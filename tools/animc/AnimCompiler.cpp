@@ -1,6 +1,8 @@
 #include "animc/AnimCompiler.hpp"
 
+#include "engine/anim/files/tAniMapFile.hpp"
 #include "engine/anim/files/tAnimPackFile.hpp"
+#include "engine/anim/files/tMotionMapFile.hpp"
 #include "engine/anim/files/tSkeletonFile.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <optional>
 
 namespace Ekr::Tools
@@ -52,7 +55,45 @@ const char* const cAnimSourceHelp =
     "                                    without keys gets one identity key. Positions are stored as\n"
     "                                    16 bits over the channel's range, rotations as 16 bits per\n"
     "                                    component, scales as 8 bits over the channel's range.\n"
-    "  event TIME TYPE [TAG]             a key-frame event of the animation at TIME seconds\n";
+    "  event TIME TYPE [TAG]             a key-frame event of the animation at TIME seconds\n"
+    "\n"
+    "Motion map (.momap, compiled to .momapb): one tree of nodes, the first node its root.\n"
+    "  motionmap                         the first directive\n"
+    "  stack                             opens a node that plays all its children stacked\n"
+    "  blend INPUT [digital] [oneshot] [in S] [outstart S] [out S] [a W] [b W] [timescale X]\n"
+    "        [threshold V]               opens a node blending its first two children under the\n"
+    "                                    named input (nodes naming one input share it); the first\n"
+    "                                    child is what a full input shows. A digital input is on\n"
+    "                                    above V (default 0) and moves its weight up in S seconds\n"
+    "                                    ('in', default 0.25) and down in 'out' (0.25); 'outstart'\n"
+    "                                    (0) is how long before a one-shot track's end it reports\n"
+    "                                    the end; input weights 'a' (0) and 'b' (1) map to blend\n"
+    "                                    positions 0 and 1; 'timescale' defaults to 1\n"
+    "  end                               closes the node last opened\n"
+    "  leaf NAME [group N [start] [end]] [timescale MIN MAX]\n"
+    "                                    a leaf playing what the anim map gives NAME, each track\n"
+    "                                    at a random time scale from MIN to MAX (1 1 unless given);\n"
+    "                                    leaves of random group N share one variant, drawn by the\n"
+    "                                    leaf marked 'start'\n"
+    "\n"
+    "Anim map (.animap, compiled to .animapb):\n"
+    "  animap                            the first directive\n"
+    "  context VALUE                     a context switching on the enumeration VALUE; contexts\n"
+    "                                    are numbered from 0 in listing order\n"
+    "  mapping LEAF                      starts what the motion-map leaf LEAF plays: candidates\n"
+    "                                    given directly are played whatever the contexts hold,\n"
+    "                                    unless a 'when' below yields candidates first\n"
+    "  when CONTEXT                      opens a switch on context number CONTEXT; candidates\n"
+    "                                    given directly are its default\n"
+    "  is VALUE                          opens, inside a 'when', the case of the context holding\n"
+    "                                    VALUE ('unset' for a context never set); inside it\n"
+    "                                    candidates and further 'when's as in a mapping\n"
+    "  end                               closes the 'when' or 'is' last opened\n"
+    "  anim PACK NAME [timescale X] [weight W]\n"
+    "                                    a candidate: animation NAME of the pack at PACK, its time\n"
+    "                                    scale (1) and its weight when one of several is drawn (1).\n"
+    "                                    The search takes the first case, in listing order, that\n"
+    "                                    yields candidates.\n";
 
 namespace
 {
@@ -66,8 +107,8 @@ using Math::tVec3f;
 using tLine = tSourceLine;
 using tParser = tSourceParser;
 
-// The path a resource of the skeleton is known by: normalised, its compiled extension.
-std::string fSkeletonResourcePath(const std::string& path)
+// The path a resource is known by: normalised, its compiled extension.
+std::string fCompiledResourcePath(const std::string& path)
 {
     const Ekr::tResourceId id = fResourceIdFromPath(tFilePathPtr(path));
     return std::string(id.fIsNull() ? tFilePathPtr(path).fView() : id.mPath.fView());
@@ -199,7 +240,7 @@ bool fCompileSkeleton(const std::vector<tLine>& lines, std::vector<u8>& image, s
                                                : parser.fFail(line, "a map needs a path and a bone count");
             }
             tSourceMap map;
-            map.mPath = fSkeletonResourcePath(line.mWords[1]);
+            map.mPath = fCompiledResourcePath(line.mWords[1]);
             map.mEntries.assign(*count, {tSkeletonMap::cNone, tSkeletonMap::cNone});
             maps.push_back(map);
         }
@@ -505,7 +546,7 @@ bool fCompilePack(const std::vector<tLine>& lines, std::vector<u8>& image, std::
             {
                 return parser.fFail(line, "'skeleton PATH' comes once, before the animations");
             }
-            skeleton = fSkeletonResourcePath(line.mWords[1]);
+            skeleton = fCompiledResourcePath(line.mWords[1]);
         }
         else if (directive == "anim")
         {
@@ -699,19 +740,490 @@ bool fCompilePack(const std::vector<tLine>& lines, std::vector<u8>& image, std::
     image = writer.fFinish();
     return true;
 }
+
+// ---- Motion maps ----
+
+struct tSourceTrack
+{
+    enum class tKind
+    {
+        cStack,
+        cBlend,
+        cLeaf
+    };
+    tKind mKind = tKind::cStack;
+    std::string mName;
+    // A leaf's settings.
+    f32 mTimeScaleMin = 1.0f;
+    f32 mTimeScaleMax = 1.0f;
+    u16 mRandomGroupIndex = tMotionMapFile::cNoRandomGroup;
+    u8 mRandomGroupStart = 0;
+    u8 mRandomGroupEnd = 0;
+    // A blend node's settings.
+    f32 mBlendInTime = 0.25f;
+    f32 mBlendOutStart = 0.0f;
+    f32 mBlendOutTime = 0.25f;
+    f32 mACurve = 0.0f;
+    f32 mBCurve = 1.0f;
+    f32 mTimeScale = 1.0f;
+    f32 mDigitalThreshold = 0.0f;
+    u8 mDigital = 0;
+    u8 mOneShot = 0;
+    std::vector<std::size_t> mChildren;
+};
+
+// The settings ("WORD NUMBER...", each number written where the setting says) and the flags
+// (single words setting a byte to 1) of a directive, from word `at` to the end of the line.
+struct tSetting
+{
+    const char* mWord;
+    std::vector<f32*> mValues;
+};
+struct tFlag
+{
+    const char* mWord;
+    u8* mValue;
+};
+
+bool fReadSettings(tParser& parser, const tLine& line, std::size_t at, const std::vector<tSetting>& settings,
+                   const std::vector<tFlag>& flags)
+{
+    for (std::size_t w = at; w < line.mWords.size(); ++w)
+    {
+        const std::string& word = line.mWords[w];
+        const auto setting = std::find_if(settings.begin(), settings.end(),
+                                          [&word](const tSetting& s) { return word == s.mWord; });
+        const auto flag =
+            std::find_if(flags.begin(), flags.end(), [&word](const tFlag& f) { return word == f.mWord; });
+        if (setting != settings.end())
+        {
+            for (f32* value : setting->mValues)
+            {
+                const std::optional<f32> number = parser.fNumber(line, ++w);
+                if (!number)
+                {
+                    return false;
+                }
+                *value = *number;
+            }
+        }
+        else if (flag != flags.end())
+        {
+            *flag->mValue = 1;
+        }
+        else
+        {
+            return parser.fFail(line, "'" + word + "' is no '" + line.mWords[0] + "' setting");
+        }
+    }
+    return true;
+}
+
+void fWriteTrack(ImageWriter& writer, u32 at, const std::vector<tSourceTrack>& tracks, std::size_t index)
+{
+    using tTrack = tMotionMapFile::tTrack;
+    const tSourceTrack& track = tracks[index];
+    if (track.mKind == tSourceTrack::tKind::cLeaf)
+    {
+        using tData = tMotionMapFile::tAnimTrackData;
+        const u32 data = writer.fRun<tData>();
+        writer.fPoint(at + offsetof(tTrack, mAnim), data);
+        writer.fWrite<f32>(data + offsetof(tData, mTimeScaleMin), track.mTimeScaleMin);
+        writer.fWrite<f32>(data + offsetof(tData, mTimeScaleMax), track.mTimeScaleMax);
+        writer.fWrite<u16>(data + offsetof(tData, mRandomGroupIndex), track.mRandomGroupIndex);
+        writer.fWrite<u8>(data + offsetof(tData, mRandomGroupStart), track.mRandomGroupStart);
+        writer.fWrite<u8>(data + offsetof(tData, mRandomGroupEnd), track.mRandomGroupEnd);
+        writer.fPoint(data + offsetof(tData, mName), writer.fStringEntry(track.mName));
+        return;
+    }
+    if (track.mKind == tSourceTrack::tKind::cBlend)
+    {
+        using tData = tMotionMapFile::tBlendTrackData;
+        const u32 data = writer.fRun<tData>();
+        writer.fPoint(at + offsetof(tTrack, mBlend), data);
+        writer.fWrite<f32>(data + offsetof(tData, mBlendInTime), track.mBlendInTime);
+        writer.fWrite<f32>(data + offsetof(tData, mBlendOutStart), track.mBlendOutStart);
+        writer.fWrite<f32>(data + offsetof(tData, mBlendOutTime), track.mBlendOutTime);
+        writer.fWrite<f32>(data + offsetof(tData, mACurve), track.mACurve);
+        writer.fWrite<f32>(data + offsetof(tData, mBCurve), track.mBCurve);
+        writer.fWrite<f32>(data + offsetof(tData, mTimeScale), track.mTimeScale);
+        writer.fWrite<f32>(data + offsetof(tData, mDigitalThresold), track.mDigitalThreshold);
+        writer.fWrite<u8>(data + offsetof(tData, mDigital), track.mDigital);
+        writer.fWrite<u8>(data + offsetof(tData, mOneShot), track.mOneShot);
+        writer.fPoint(data + offsetof(tData, mName), writer.fStringEntry(track.mName));
+    }
+    fWriteArray<Ptr<tTrack>>(writer, at + offsetof(tTrack, mChildren), track.mChildren,
+                             [&](u32 item, std::size_t child)
+                             {
+                                 const u32 node = writer.fRun<tTrack>();
+                                 writer.fPoint(item, node);
+                                 fWriteTrack(writer, node, tracks, child);
+                             });
+}
+
+bool fCompileMotionMap(const std::vector<tLine>& lines, std::vector<u8>& image, std::string& error)
+{
+    tParser parser(error);
+    std::vector<tSourceTrack> tracks;
+    std::vector<std::size_t> open;
+    u32 groups = 0;
+    for (std::size_t l = 1; l < lines.size(); ++l)
+    {
+        const tLine& line = lines[l];
+        const std::string& directive = line.mWords[0];
+        if (directive == "end")
+        {
+            if (line.mWords.size() != 1 || open.empty())
+            {
+                return parser.fFail(line, "'end' closes an open 'stack' or 'blend', alone on its line");
+            }
+            open.pop_back();
+            continue;
+        }
+        if (directive != "stack" && directive != "blend" && directive != "leaf")
+        {
+            return parser.fFail(line, "'" + directive + "' is no motion-map directive");
+        }
+        if (open.empty() && !tracks.empty())
+        {
+            return parser.fFail(line, "a motion map has one root node");
+        }
+        if (open.size() >= tMotionMapFile::cMaxDepth)
+        {
+            return parser.fFail(line,
+                                "nodes nest at most " + std::to_string(tMotionMapFile::cMaxDepth) + " deep");
+        }
+        tSourceTrack track;
+        if (directive == "stack")
+        {
+            if (line.mWords.size() != 1)
+            {
+                return parser.fFail(line, "'stack' stands alone on its line");
+            }
+        }
+        else if (line.mWords.size() < 2)
+        {
+            return parser.fFail(line, "'" + directive + "' needs a name");
+        }
+        else
+        {
+            track.mName = line.mWords[1];
+        }
+        if (directive == "blend")
+        {
+            track.mKind = tSourceTrack::tKind::cBlend;
+            tSourceTrack& blend = track;
+            if (!fReadSettings(parser, line, 2,
+                               {{"in", {&blend.mBlendInTime}},
+                                {"outstart", {&blend.mBlendOutStart}},
+                                {"out", {&blend.mBlendOutTime}},
+                                {"a", {&blend.mACurve}},
+                                {"b", {&blend.mBCurve}},
+                                {"timescale", {&blend.mTimeScale}},
+                                {"threshold", {&blend.mDigitalThreshold}}},
+                               {{"digital", &blend.mDigital}, {"oneshot", &blend.mOneShot}}))
+            {
+                return false;
+            }
+        }
+        else if (directive == "leaf")
+        {
+            track.mKind = tSourceTrack::tKind::cLeaf;
+            tSourceTrack& anim = track;
+            std::size_t w = 2;
+            if (w < line.mWords.size() && line.mWords[w] == "group")
+            {
+                const std::optional<u32> group =
+                    parser.fWhole(line, w + 1, tMotionMapFile::cNoRandomGroup - 1);
+                if (!group)
+                {
+                    return false;
+                }
+                anim.mRandomGroupIndex = static_cast<u16>(*group);
+                groups = std::max(groups, *group + 1);
+                w += 2;
+            }
+            if (!fReadSettings(parser, line, w, {{"timescale", {&anim.mTimeScaleMin, &anim.mTimeScaleMax}}},
+                               {{"start", &anim.mRandomGroupStart}, {"end", &anim.mRandomGroupEnd}}))
+            {
+                return false;
+            }
+            if ((anim.mRandomGroupStart != 0 || anim.mRandomGroupEnd != 0) &&
+                anim.mRandomGroupIndex == tMotionMapFile::cNoRandomGroup)
+            {
+                return parser.fFail(line, "'start' and 'end' belong to a leaf of a group");
+            }
+        }
+        const std::size_t index = tracks.size();
+        if (!open.empty())
+        {
+            tracks[open.back()].mChildren.push_back(index);
+        }
+        tracks.push_back(std::move(track));
+        if (directive != "leaf")
+        {
+            open.push_back(index);
+        }
+    }
+    if (!open.empty())
+    {
+        return parser.fFail(lines.back(), std::to_string(open.size()) + " node(s) left without 'end'");
+    }
+
+    ImageWriter writer;
+    writer.fRoot<tMotionMapFile>();
+    writer.fFileHeader(FixedId::tMotionMapFile, cMotionMapFileVersion);
+    u32 counts[3] = {};
+    for (const tSourceTrack& track : tracks)
+    {
+        ++counts[static_cast<int>(track.mKind)];
+    }
+    writer.fWrite<u32>(offsetof(tMotionMapFile, mNumStackTracks), counts[0]);
+    writer.fWrite<u32>(offsetof(tMotionMapFile, mNumBlendTracks), counts[1]);
+    writer.fWrite<u32>(offsetof(tMotionMapFile, mNumAnimTracks), counts[2]);
+    writer.fWrite<u32>(offsetof(tMotionMapFile, mNumRandomGroups), groups);
+    if (!tracks.empty())
+    {
+        const u32 root = writer.fRun<tMotionMapFile::tTrack>();
+        writer.fPoint(offsetof(tMotionMapFile, mRoot), root);
+        fWriteTrack(writer, root, tracks, 0);
+    }
+    image = writer.fFinish();
+    return true;
+}
+
+// ---- Anim maps ----
+
+struct tSourceSwitch
+{
+    u32 mIndex = 0;
+    std::vector<std::size_t> mBranches;
+    std::vector<std::size_t> mLeaves;
+};
+
+struct tSourceAnimRef
+{
+    std::string mPack;
+    std::string mName;
+    f32 mTimeScale = 1.0f;
+    f32 mWeight = 1.0f;
+};
+
+struct tSourceMapping
+{
+    std::string mName;
+    std::size_t mRoot = 0;
+    std::vector<u32> mContexts;
+};
+
+struct tAniMapWriter
+{
+    ImageWriter& mWriter;
+    const std::vector<tSourceSwitch>& mSwitches;
+    const std::vector<tSourceAnimRef>& mRefs;
+    std::map<std::string, u32> mPacks;
+
+    void fWriteSwitch(u32 at, std::size_t index)
+    {
+        using tSwitch = tAniMapFile::tContextSwitch;
+        using tRef = tAniMapFile::tAnimRef;
+        const tSourceSwitch& node = mSwitches[index];
+        mWriter.fWrite<u32>(at + offsetof(tSwitch, mIndex), node.mIndex);
+        fWriteArray<Ptr<tSwitch>>(mWriter, at + offsetof(tSwitch, mBranches), node.mBranches,
+                                  [this](u32 item, std::size_t branch)
+                                  {
+                                      const u32 child = mWriter.fRun<tSwitch>();
+                                      mWriter.fPoint(item, child);
+                                      fWriteSwitch(child, branch);
+                                  });
+        fWriteArray<Ptr<tRef>>(
+            mWriter, at + offsetof(tSwitch, mLeaves), node.mLeaves,
+            [this](u32 item, std::size_t leaf)
+            {
+                const tSourceAnimRef& source = mRefs[leaf];
+                const u32 ref = mWriter.fRun<tRef>();
+                mWriter.fPoint(item, ref);
+                auto pack = mPacks.find(source.mPack);
+                if (pack == mPacks.end())
+                {
+                    pack = mPacks
+                               .emplace(source.mPack,
+                                        mWriter.fResourcePtrEntry(FixedId::tAnimPackFile, source.mPack))
+                               .first;
+                }
+                mWriter.fPoint(ref + offsetof(tRef, mAnimPack), pack->second);
+                mWriter.fPoint(ref + offsetof(tRef, mAnimName), mWriter.fStringEntry(source.mName));
+                mWriter.fWrite<f32>(ref + offsetof(tRef, mTimeScale), source.mTimeScale);
+                mWriter.fWrite<f32>(ref + offsetof(tRef, mSelectionWeight), source.mWeight);
+            });
+    }
+};
+
+bool fCompileAniMap(const std::vector<tLine>& lines, std::vector<u8>& image, std::string& error)
+{
+    tParser parser(error);
+    std::vector<u32> contexts;
+    std::vector<tSourceMapping> mappings;
+    std::vector<tSourceSwitch> switches;
+    std::vector<tSourceAnimRef> refs;
+    // The open nodes of the current mapping: its root selector, then context and selector nodes
+    // alternating.
+    std::vector<std::size_t> open;
+    for (std::size_t l = 1; l < lines.size(); ++l)
+    {
+        const tLine& line = lines[l];
+        const std::string& directive = line.mWords[0];
+        const bool inContextNode = open.size() % 2 == 0;
+        if (directive == "context")
+        {
+            const std::optional<u32> value =
+                line.mWords.size() == 2 ? parser.fWhole(line, 1, 0xFFFFFFFF) : std::nullopt;
+            if (!value)
+            {
+                return line.mWords.size() == 2 ? false
+                                               : parser.fFail(line, "'context' takes an enumeration value");
+            }
+            contexts.push_back(*value);
+        }
+        else if (directive == "mapping")
+        {
+            if (line.mWords.size() != 2 || open.size() > 1)
+            {
+                return parser.fFail(line, "'mapping LEAF' comes when every 'when' and 'is' has its 'end'");
+            }
+            open.assign(1, switches.size());
+            switches.emplace_back();
+            mappings.push_back({line.mWords[1], open[0], {}});
+        }
+        else if (open.empty())
+        {
+            return parser.fFail(line, "'" + directive + "' belongs to a mapping");
+        }
+        else if (directive == "when" || directive == "is")
+        {
+            if ((directive == "when") == inContextNode)
+            {
+                return parser.fFail(line, directive == "when" ? "'when' opens under a mapping or an 'is'"
+                                                              : "'is' opens under a 'when'");
+            }
+            if (open.size() >= tAniMapFile::cMaxDepth)
+            {
+                return parser.fFail(line,
+                                    "nodes nest at most " + std::to_string(tAniMapFile::cMaxDepth) + " deep");
+            }
+            if (line.mWords.size() != 2)
+            {
+                return parser.fFail(line, "'" + directive + "' takes one value");
+            }
+            tSourceSwitch node;
+            if (directive == "is" && line.mWords[1] == "unset")
+            {
+                node.mIndex = 0xFFFFFFFF;
+            }
+            else
+            {
+                const std::optional<u32> value = parser.fWhole(line, 1, 0xFFFFFFFF);
+                if (!value)
+                {
+                    return false;
+                }
+                if (directive == "when" && *value >= contexts.size())
+                {
+                    return parser.fFail(line, "context " + std::to_string(*value) + " is not listed before");
+                }
+                node.mIndex = *value;
+            }
+            if (directive == "when")
+            {
+                std::vector<u32>& read = mappings.back().mContexts;
+                if (std::find(read.begin(), read.end(), node.mIndex) == read.end())
+                {
+                    read.push_back(node.mIndex);
+                }
+            }
+            switches[open.back()].mBranches.push_back(switches.size());
+            open.push_back(switches.size());
+            switches.push_back(node);
+        }
+        else if (directive == "end")
+        {
+            if (line.mWords.size() != 1 || open.size() < 2)
+            {
+                return parser.fFail(line, "'end' closes an open 'when' or 'is', alone on its line");
+            }
+            open.pop_back();
+        }
+        else if (directive == "anim")
+        {
+            if (line.mWords.size() < 3)
+            {
+                return parser.fFail(line, "'anim' needs a pack and a name");
+            }
+            tSourceAnimRef ref;
+            ref.mPack = fCompiledResourcePath(line.mWords[1]);
+            ref.mName = line.mWords[2];
+            if (!fReadSettings(parser, line, 3,
+                               {{"timescale", {&ref.mTimeScale}}, {"weight", {&ref.mWeight}}}, {}))
+            {
+                return false;
+            }
+            switches[open.back()].mLeaves.push_back(refs.size());
+            refs.push_back(ref);
+        }
+        else
+        {
+            return parser.fFail(line, "'" + directive + "' is no anim-map directive");
+        }
+    }
+    if (open.size() > 1)
+    {
+        return parser.fFail(lines.back(), std::to_string(open.size() - 1) + " node(s) left without 'end'");
+    }
+
+    ImageWriter writer;
+    writer.fRoot<tAniMapFile>();
+    writer.fFileHeader(FixedId::tAniMapFile, cAniMapFileVersion);
+    tAniMapWriter switchWriter{writer, switches, refs, {}};
+    fWriteArray<tAniMapFile::tMapping>(
+        writer, offsetof(tAniMapFile, mMappings), mappings,
+        [&](u32 at, const tSourceMapping& mapping)
+        {
+            using tMapping = tAniMapFile::tMapping;
+            writer.fPoint(at + offsetof(tMapping, mName), writer.fStringEntry(mapping.mName));
+            const u32 root = writer.fRun<tAniMapFile::tContextSwitch>();
+            writer.fPoint(at + offsetof(tMapping, mRoot), root);
+            switchWriter.fWriteSwitch(root, mapping.mRoot);
+            fWriteValues<u32>(writer, at + offsetof(tMapping, mContextsIndexed), mapping.mContexts);
+        });
+    fWriteValues<u32>(writer, offsetof(tAniMapFile, mContexts), contexts);
+    image = writer.fFinish();
+    return true;
+}
 } // namespace
 
 bool fCompileAnimSource(std::string_view source, std::vector<u8>& image, std::string& error)
 {
     const std::vector<tLine> lines = fSourceLines(source);
-    if (lines.empty() || lines[0].mWords.size() != 1 ||
-        (lines[0].mWords[0] != "skeleton" && lines[0].mWords[0] != "pack"))
+    const std::string first =
+        lines.empty() || lines[0].mWords.size() != 1 ? std::string() : lines[0].mWords[0];
+    if (first == "skeleton")
     {
-        error = std::to_string(lines.empty() ? 1 : lines[0].mNumber) +
-                ": the source starts with 'skeleton' or 'pack' alone on its line";
-        return false;
+        return fCompileSkeleton(lines, image, error);
     }
-    return lines[0].mWords[0] == "skeleton" ? fCompileSkeleton(lines, image, error)
-                                            : fCompilePack(lines, image, error);
+    if (first == "pack")
+    {
+        return fCompilePack(lines, image, error);
+    }
+    if (first == "motionmap")
+    {
+        return fCompileMotionMap(lines, image, error);
+    }
+    if (first == "animap")
+    {
+        return fCompileAniMap(lines, image, error);
+    }
+    error = std::to_string(lines.empty() ? 1 : lines[0].mNumber) +
+            ": the source starts with 'skeleton', 'pack', 'motionmap' or 'animap' alone on its line";
+    return false;
 }
 } // namespace Ekr::Tools

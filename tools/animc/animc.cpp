@@ -1,5 +1,6 @@
-// animc SOURCE [-o OUTPUT]: compiles a skeleton (".sklml" to ".sklb") or an animation pack
-// (".anipk" to ".anib"); the output defaults to the source path with its compiled extension.
+// animc SOURCE [-o OUTPUT]: compiles a skeleton (".sklml" to ".sklb"), an animation pack
+// (".anipk" to ".anib"), a motion map (".momap" to ".momapb") or an anim map (".animap" to
+// ".animapb"); the output defaults to the source path with its compiled extension.
 
 #include "animc/AnimCompiler.hpp"
 #include "lipwriter/ToolMain.hpp"

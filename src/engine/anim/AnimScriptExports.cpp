@@ -3,7 +3,9 @@
 #include "engine/anim/files/tAnimPackFile.hpp"
 #include "engine/anim/keyframe/tKeyFrameTrack.hpp"
 #include "engine/anim/keyframe/tTrackInput.hpp"
+#include "engine/anim/motionmap/tMotionMapTree.hpp"
 #include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
+#include "engine/anim/tracks/tOrientTrack.hpp"
 #include "engine/scene/events/LogicEventScriptExports.hpp"
 #include "engine/scene/files/tEntityDefProperties.hpp"
 #include "engine/scene/world/tAnimatable.hpp"
@@ -132,6 +134,51 @@ SQInteger fCheckedPush(HSQUIRRELVM vm, bool beforeTag)
     return 0;
 }
 
+// Every track of kind T (and kinds derived from it) removed from the stack, from the bottom;
+// then the new track on top.
+template <typename T>
+void fPushReplacing(tAnimatedSkeleton& skeleton, T* track)
+{
+    const tAnimTrackList& tracks = skeleton.fRootTrack().fChildren();
+    for (u32 i = 0; i < tracks.fCount();)
+    {
+        if (fTrackCast<T>(tracks[i].fGetRawPtr()) != nullptr)
+        {
+            skeleton.fRemoveTrack(i);
+        }
+        else
+        {
+            ++i;
+        }
+    }
+    skeleton.fPushTrack(track);
+}
+
+void fOrientPush(tOrientTrackDesc& desc, tAnimatedSkeleton* skeleton)
+{
+    if (skeleton != nullptr)
+    {
+        fPushReplacing(*skeleton, new tOrientTrack(desc));
+    }
+}
+
+void fOrientBasisPush(tOrientBasisTrackDesc& desc, tAnimatedSkeleton* skeleton)
+{
+    if (skeleton != nullptr)
+    {
+        fPushReplacing(*skeleton, new tOrientBasisTrack(desc));
+    }
+}
+
+// Rotate tracks already on the stack stay.
+void fRotatePush(tRotateTrackDesc& desc, tAnimatedSkeleton* skeleton)
+{
+    if (skeleton != nullptr)
+    {
+        skeleton->fPushTrack(new tRotateTrack(desc));
+    }
+}
+
 SQInteger fPush(HSQUIRRELVM vm)
 {
     return fCheckedPush(vm, false);
@@ -218,6 +265,33 @@ void fExportKeyFrameTrack(tScriptVm& vm)
         .fConst("ANIM_TRACK_RESUME_TIME", static_cast<s32>(ANIM_TRACK_RESUME_TIME));
 }
 
+void fExportRotateTrack(tScriptVm& vm)
+{
+    vm.fNamespace("Anim").fBind("RotateTrack", tScriptDerivedClass<tRotateTrackDesc, tAnimTrackDesc>(vm.fVm())
+                                                   .fVar("Yaw", &tRotateTrackDesc::mYaw)
+                                                   .fVar("Pitch", &tRotateTrackDesc::mPitch)
+                                                   .fVar("Roll", &tRotateTrackDesc::mRoll)
+                                                   .fFunc("Push", &fRotatePush));
+}
+
+void fExportOrientTrack(tScriptVm& vm)
+{
+    vm.fNamespace("Anim").fBind("OrientTrack", tScriptDerivedClass<tOrientTrackDesc, tAnimTrackDesc>(vm.fVm())
+                                                   .fVar("SourceVector", &tOrientTrackDesc::mSourceVector)
+                                                   .fVar("TargetVector", &tOrientTrackDesc::mTargetVector)
+                                                   .fVar("RotateSpeed", &tOrientTrackDesc::mRotateSpeed)
+                                                   .fVar("AlwaysSmooth", &tOrientTrackDesc::mAlwaysSmooth)
+                                                   .fFunc("Push", &fOrientPush));
+}
+
+void fExportOrientBasisTrack(tScriptVm& vm)
+{
+    vm.fNamespace("Anim").fBind("OrientBasisTrack",
+                                tScriptDerivedClass<tOrientBasisTrackDesc, tAnimTrackDesc>(vm.fVm())
+                                    .fVar("RotateSpeed", &tOrientBasisTrackDesc::mRotateSpeed)
+                                    .fFunc("Push", &fOrientBasisPush));
+}
+
 void fRegisterAnimation() noexcept
 {
     tScriptVm::fSetEngineExporter(tScriptVm::cExportKeyFrameAnim, &fExportKeyFrameAnim);
@@ -226,7 +300,11 @@ void fRegisterAnimation() noexcept
     tScriptVm::fSetEngineExporter(tScriptVm::cExportAnimTrackDesc, &fExportAnimTrackDesc);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportSkeleton, &fExportSkeleton);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportKeyFrameTrack, &fExportKeyFrameTrack);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportRotateTrack, &fExportRotateTrack);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportOrientTrack, &fExportOrientTrack);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportOrientBasisTrack, &fExportOrientBasisTrack);
     lip::fSetBoneAttachHook(&fAttachEntityToBone);
     tAnimatable::fSetSkeletonMaker(&fMakeSkeleton);
+    tAnimatable::fSetMotionMapBuilder(&fBuildMotionMapAt);
 }
 } // namespace Ekr::Anim

@@ -1,9 +1,10 @@
 #pragma once
 
-// The animation classes of script namespace "Anim" (rows 24 to 29 of the engine's registration):
+// The animation classes of script namespace "Anim" (rows 24 to 32 of the engine's registration):
 // "KeyFrameAnim", "PackFile", "TrackInput", "AnimTrackDesc", "Skeleton" with "KeyFrameEvent"
-// and "KeyFrameEventContext", and "KeyFrameTrack" with the ANIM_TRACK_ constants; and the
-// start-up registration that also installs the scene's bone-attach hook.
+// and "KeyFrameEventContext", "KeyFrameTrack" with the ANIM_TRACK_ constants, and the turning
+// tracks "RotateTrack", "OrientTrack" and "OrientBasisTrack"; and the start-up registration
+// that also installs the scene's bone-attach hook, skeleton maker and motion-map builder.
 
 namespace Ekr
 {
@@ -17,6 +18,9 @@ void fExportTrackInput(tScriptVm& vm);
 void fExportAnimTrackDesc(tScriptVm& vm);
 void fExportSkeleton(tScriptVm& vm);
 void fExportKeyFrameTrack(tScriptVm& vm);
+void fExportRotateTrack(tScriptVm& vm);
+void fExportOrientTrack(tScriptVm& vm);
+void fExportOrientBasisTrack(tScriptVm& vm);
 
 // Fills the VM's rows of the animation classes and installs the scene's bone-attach hook.
 // Start-up, main thread, before the VM registers.

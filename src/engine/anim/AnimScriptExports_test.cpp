@@ -3,6 +3,7 @@
 #include "engine/anim/AnimTestSupport_test.hpp"
 #include "engine/anim/keyframe/tKeyFrameTrack.hpp"
 #include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
+#include "engine/anim/tracks/tOrientTrack.hpp"
 #include "engine/scene/events/LogicEventScriptExports.hpp"
 #include "engine/scene/files/SceneScriptExports.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
@@ -104,6 +105,22 @@ TEST_F(AnimScript, PushesNeedASkeletonAnAnimationAndALoadedFile)
         << "one second from full weight";
     ASSERT_TRUE(fRun("skeleton.RemoveTracksWithTag(\"resumed\"); skeleton.ClearPostTracks();"));
     EXPECT_EQ(fTrackCount(), 1u);
+}
+
+TEST_F(AnimScript, TurningPushesReplaceOrientTracksAndStackRotateTracks)
+{
+    tAnimatedSkeleton* skeleton = mSkeleton.fGetRawPtr();
+    ASSERT_TRUE(fRun("local o = Anim.OrientTrack(); o.TargetVector = Math.Vec3(1, 0, 0); o.RotateSpeed = 2.0;"
+                     "o.Push(skeleton); o.Push(skeleton);"
+                     "local b = Anim.OrientBasisTrack(); b.Push(skeleton); b.Push(skeleton);"
+                     "local r = Anim.RotateTrack(); r.Yaw = 1.0; r.Push(skeleton); r.Push(skeleton);"));
+    const tAnimTrackList& tracks = skeleton->fRootTrack().fChildren();
+    ASSERT_EQ(tracks.fCount(), 4u) << "one orient, one orient-basis and two rotate tracks";
+    const tOrientTrack* orient = fTrackCast<tOrientTrack>(tracks[0].fGetRawPtr());
+    ASSERT_NE(orient, nullptr);
+    EXPECT_EQ(orient->fFlags(), static_cast<u32>(ANIM_TRACK_PARTIAL));
+    EXPECT_NE(fTrackCast<tOrientBasisTrack>(tracks[1].fGetRawPtr()), nullptr);
+    EXPECT_NE(fTrackCast<tRotateTrack>(tracks[3].fGetRawPtr()), nullptr);
 }
 
 TEST_F(AnimScript, KeyFrameEventContextsReadTheirTag)

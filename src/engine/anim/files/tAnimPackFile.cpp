@@ -26,18 +26,28 @@ const Anim::tNameIndex* tAnimPackFile::fAnimIndex() const noexcept
 
 s32 tAnimPackFile::fIndexOf(const tStringPtr& name) const noexcept
 {
+    return name.fNull() ? -1 : fIndexOf(name.fId());
+}
+
+s32 tAnimPackFile::fIndexOf(u32 nameId) const noexcept
+{
     const Anim::tNameIndex* index = fAnimIndex();
-    if (index == nullptr || name.fNull())
+    if (index == nullptr || nameId == 0)
     {
         return -1;
     }
-    const u32 found = index->fFind(name);
+    const u32 found = index->fFind(nameId);
     return found < mAnims.fCount() ? static_cast<s32>(found) : -1;
 }
 
 const tKeyFrameAnimation* tAnimPackFile::fFind(const tStringPtr& name) const noexcept
 {
-    const s32 index = fIndexOf(name);
+    return name.fNull() ? nullptr : fFind(name.fId());
+}
+
+const tKeyFrameAnimation* tAnimPackFile::fFind(u32 nameId) const noexcept
+{
+    const s32 index = fIndexOf(nameId);
     return index >= 0 ? &mAnims[static_cast<u32>(index)] : nullptr;
 }
 

@@ -43,8 +43,11 @@ struct tAnimPackFile
 
     // The animation of that name (of two with one name, the later one), or null.
     const tKeyFrameAnimation* fFind(const tStringPtr& name) const noexcept;
+    // The same by the name's interned id (0: none).
+    const tKeyFrameAnimation* fFind(u32 nameId) const noexcept;
     // Its position in mAnims, or -1.
     s32 fIndexOf(const tStringPtr& name) const noexcept;
+    s32 fIndexOf(u32 nameId) const noexcept;
     // The position of a record in mAnims, or -1 when the address is none of them.
     s32 fIndexOfAnim(const tKeyFrameAnimation* animation) const noexcept;
     // The estimated bytes of the pack: its index (8 bytes a bucket) and its animations; the

@@ -63,6 +63,22 @@ tScriptObject fLogicAnimatable(tLogic& logic)
 {
     return fInstanceOrNull(logic.fAnimatable());
 }
+tScriptObject fAnimatableMotionMap(tAnimatable& animatable)
+{
+    return animatable.fMotionMap();
+}
+void fAnimatableSetMotionMap(tAnimatable& animatable, const tScriptObject& motionMap)
+{
+    animatable.fSetMotionMap(motionMap);
+}
+void fAnimatableExecuteMotionState(tAnimatable& animatable, const char* name, const tScriptObject& parameters)
+{
+    animatable.fExecuteMotionState(tStringPtr(name), parameters);
+}
+void fAnimatableLoadMotionMap(tAnimatable& animatable, const char* motionMap, const char* aniMap)
+{
+    animatable.fLoadMotionMap(motionMap, aniMap);
+}
 // No physical component class exists yet: no logic has one to hand out.
 tScriptObject fLogicPhysical(tLogic&)
 {
@@ -290,9 +306,13 @@ tScriptObject fLogicScriptObject(tLogic* logic)
 
 void fExportLogic(tScriptVm& vm)
 {
-    // What "Animatable" hands out; its members come with the animation system.
+    // What "Animatable" hands out: instances come only from logics.
     vm.fRootTable().fBind("Animatable",
-                          tScriptClass<tAnimatable, tScriptNoConstructor<tAnimatable>>(vm.fVm()));
+                          tScriptClass<tAnimatable, tScriptNoConstructor<tAnimatable>>(vm.fVm())
+                              .fFunc("OnSpawn", &tAnimatable::fOnSpawn)
+                              .fProp("MotionMap", &fAnimatableMotionMap, &fAnimatableSetMotionMap)
+                              .fFunc("ExecuteMotionState", &fAnimatableExecuteMotionState)
+                              .fFunc("LoadMotionMap", &fAnimatableLoadMotionMap));
     vm.fRootTable().fBind("Logic", tScriptClass<tLogic, tScriptCountedAlloc<tLogic>>(vm.fVm())
                                        .fSquirrelFunc("IsValid", &fEntityIsValid)
                                        .fFunc("DebugTypeName", &fLogicDebugTypeName)

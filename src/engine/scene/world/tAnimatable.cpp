@@ -1,5 +1,7 @@
 #include "engine/scene/world/tAnimatable.hpp"
 
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/debug/ScriptCallStack.hpp"
 #include "engine/script/tScriptFunction.hpp"
 
 #include <ostream>
@@ -9,11 +11,62 @@ namespace Ekr
 namespace
 {
 tAnimatable::tSkeletonMaker gSkeletonMaker = nullptr;
+tAnimatable::tMotionMapBuilder gMotionMapBuilder = nullptr;
+
 } // namespace
 
 void tAnimatable::fSetSkeletonMaker(tSkeletonMaker maker) noexcept
 {
     gSkeletonMaker = maker;
+}
+
+void tAnimatable::fSetMotionMapBuilder(tMotionMapBuilder builder) noexcept
+{
+    gMotionMapBuilder = builder;
+}
+
+std::string tAnimatable::fCompiledMapPath(std::string_view path)
+{
+    std::string compiled(path);
+    if (compiled.empty() || compiled.back() != 'b')
+    {
+        compiled += 'b';
+    }
+    return compiled;
+}
+
+bool tAnimatable::fLoadMotionMap(std::string_view motionMapPath, std::string_view aniMapPath)
+{
+    const std::string motionMap = fCompiledMapPath(motionMapPath);
+    const std::string aniMap = fCompiledMapPath(aniMapPath);
+    tRefCounterPtr<Anim::tMotionMapInstance> built;
+    if (mSkeleton && gMotionMapBuilder != nullptr)
+    {
+        built = gMotionMapBuilder(motionMap, aniMap, *mSkeleton);
+    }
+    if (!built)
+    {
+        fLogRaw(LOG_GROUP_ANIMATION, "LoadMotionMap: no motion map from '%s' and '%s' (%s)\n",
+                motionMap.c_str(), aniMap.c_str(), mSkeleton ? "not loaded" : "no skeleton");
+        return false;
+    }
+    mMotionMapInstance = built;
+    return true;
+}
+
+bool tAnimatable::fExecuteMotionState(const tStringPtr& name, const tScriptObject& parameters)
+{
+    if (name.fNull())
+    {
+        return false;
+    }
+    const tScriptFunction state(mMotionMap, name.fCStr());
+    if (state.fIsNull())
+    {
+        fDumpScriptCallStack();
+    }
+    mMotionState = name;
+    return !state.fIsNull() && state.fCall(parameters);
 }
 
 tAnimatable::~tAnimatable() = default;
@@ -28,19 +81,12 @@ void tAnimatable::fOnDelete()
     mMotionMapInstance.fRelease();
 }
 
-bool tAnimatable::fExecuteMotionState(const tStringPtr& name, const tScriptObject& parameters)
-{
-    if (mMotionMap.fIsNull() || name.fNull())
-    {
-        return false;
-    }
-    const tScriptFunction state(mMotionMap, name.fCStr());
-    mMotionState = name;
-    return !state.fIsNull() && state.fCall(parameters);
-}
-
 void tAnimatable::fAnimate(f32 dt)
 {
+    if (mMotionMapInstance)
+    {
+        mMotionMapInstance->fTick(dt);
+    }
     if (mSkeleton)
     {
         mSkeleton->fAnimate(dt);

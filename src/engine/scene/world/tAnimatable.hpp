@@ -15,6 +15,8 @@
 #include "engine/script/tScriptObject.hpp"
 
 #include <iosfwd>
+#include <string>
+#include <string_view>
 
 namespace Ekr
 {
@@ -29,6 +31,15 @@ public:
     using tSkeletonMaker = tRefCounterPtr<tSceneSkeleton> (*)(const tResourcePtr& skeleton, tEntity& entity);
     // A null maker removes it.
     static void fSetSkeletonMaker(tSkeletonMaker maker) noexcept;
+    // Builds a motion-map instance on the skeleton from the motion-map and anim-map files of
+    // two compiled paths, which must be loaded already (the instance keeps both resources);
+    // null when it builds none. Installed by the animation system like the skeleton maker.
+    using tMotionMapBuilder = tRefCounterPtr<Anim::tMotionMapInstance> (*)(const std::string& motionMapPath,
+                                                                           const std::string& aniMapPath,
+                                                                           tSceneSkeleton& skeleton);
+    static void fSetMotionMapBuilder(tMotionMapBuilder builder) noexcept;
+    // The compiled path of a motion-map or anim-map path: "b" appended unless it ends with it.
+    static std::string fCompiledMapPath(std::string_view path);
 
     tAnimatable() noexcept = default;
     virtual ~tAnimatable();
@@ -38,8 +49,8 @@ public:
     // The owner's deletion: the skeleton is shut down and released, then the instance.
     virtual void fOnDelete();
     virtual void fOnSpawn() {}
-    // The owner's animate callback (possibly on a worker) and move callback (main thread), with
-    // the owner's frame time.
+    // The owner's animate callback (possibly on a worker: the instance ticks, then the skeleton)
+    // and move callback (main thread), with the owner's frame time.
     virtual void fAnimate(f32 dt);
     virtual void fMove(f32 dt);
     // "MoState: " and the motion state run last, then the skeleton's tracks.
@@ -63,12 +74,19 @@ public:
     void fSetTrackHistory(bool on);
     bool fTrackHistory() const noexcept { return mTrackHistory != 0; }
 
+    // "LoadMotionMap": a new motion-map instance from the two files (compiled paths taken as
+    // they are, source paths turned into them), which must be loaded already, on the skeleton,
+    // replacing the instance before (after the new one is built).
+    // Without both files, a skeleton or a builder nothing is built, the instance before is
+    // kept, a line is logged and the result is false.
+    bool fLoadMotionMap(std::string_view motionMapPath, std::string_view aniMapPath);
     const tScriptObject& fMotionMap() const noexcept { return mMotionMap; }
     void fSetMotionMap(const tScriptObject& motionMap) { mMotionMap = motionMap; }
     const tStringPtr& fMotionState() const noexcept { return mMotionState; }
-    // Runs the motion state of that name: the motion map's method, called on the map with the
-    // parameters as its one argument (null when none are given). A name the map does not know
-    // runs nothing; false then, or when the call fails.
+    // Runs the motion state of that name ("ExecuteMotionState"): the motion map's method, called
+    // on the map with the parameters as its one argument (null when none are given). The name
+    // becomes the motion state run last even when the map does not know it; that dumps the
+    // script call stack and runs nothing. False then, or when the call fails.
     bool fExecuteMotionState(const tStringPtr& name, const tScriptObject& parameters = tScriptObject());
     void fSetMotionState(const tStringPtr& name) { mMotionState = name; }
     Anim::tMotionMapInstance* fMotionMapInstance() const noexcept { return mMotionMapInstance.fGetRawPtr(); }
