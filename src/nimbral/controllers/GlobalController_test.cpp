@@ -1,5 +1,7 @@
 #include "nimbral/controllers/GlobalController.hpp"
 
+#include "nimbral/memory/AllocatorAccess.hpp"
+
 #include "vorn/testing/LeakChecked.hpp"
 
 #include <string>
@@ -21,6 +23,7 @@ public:
         if (IsA<sonvel::engine::inEvent::Startup>(event))
         {
             requests += "start" + tag + " ";
+            initialised = startAnswer >= EResult::Ok;
             sonvel::engine::resultEvent::Startup result(startAnswer, event.GetCookie());
             core->GetHolder().Invoke(&result, event.GetReplyTo());
             return EResult::OkAsync;
@@ -30,7 +33,10 @@ public:
         else if (IsA<sonvel::engine::inEvent::Stop>(event))
             requests += "stop" + tag + " ";
         else if (IsA<sonvel::engine::inEvent::Terminate>(event))
+        {
             requests += "terminate" + tag + " ";
+            initialised = false;
+        }
         else if (IsA<punch::inEvent::Start>(event))
             requests += "punch-start" + tag + " ";
         else if (IsA<punch::inEvent::Stop>(event))
@@ -43,6 +49,28 @@ public:
     std::string requests;
     S32 answer = EResult::Ok;
     S32 startAnswer = EResult::Ok;
+    // As the engine's main half reports it: from an accepted start to the terminate.
+    bool initialised = false;
+
+    // The main half of the engines made while a recorder is current.
+    class Half : public sonvel::EngineHalf
+    {
+    public:
+        explicit Half(const GlobalEngineRecorder& owner) noexcept : mOwner(owner) {}
+        bool IsInitialised() const noexcept override { return mOwner.initialised; }
+
+    private:
+        const GlobalEngineRecorder& mOwner;
+    };
+    static GlobalEngineRecorder*& Current()
+    {
+        static GlobalEngineRecorder* current = nullptr;
+        return current;
+    }
+    static sonvel::EngineHalf* MakeHalf(sonvel::Engine&) noexcept
+    {
+        return Current() ? NewObject<Half>(*Current()) : nullptr;
+    }
 };
 
 // A controller or an actor that writes its name and each life-cycle step into a shared log.
@@ -105,9 +133,13 @@ struct GlobalScope
         core->AddHandler(&engine, __FILE__, __LINE__);
         sonvel::SetEngineRequestHandler(engine.GetRefId());
         punch::SetClientRequestHandler(engine.GetRefId());
+        GlobalEngineRecorder::Current() = &engine;
+        sonvel::SetEngineHalfFactory(&GlobalEngineRecorder::MakeHalf);
     }
     ~GlobalScope()
     {
+        sonvel::SetEngineHalfFactory(nullptr);
+        GlobalEngineRecorder::Current() = nullptr;
         sonvel::SetEngineRequestHandler(-1);
         punch::SetClientRequestHandler(-1);
         SonvelDestroyEngine();

@@ -4,6 +4,7 @@
 #include "nimbral/controllers/ResultRelayer.hpp"
 #include "nimbral/core/Core.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/session/SessionTimeEvents.hpp"
 #include "nimbral/sonvel/EngineAccess.hpp"
 #include "nimbral/sonvel/EngineQueries.hpp"
 #include "nimbral/sonvel/GroupEvents.hpp"
@@ -205,6 +206,61 @@ TEST_F(ProductSonvelImplTest, SessionClocksAndManagerAreWiredAcrossTheThreads)
         EXPECT_EQ(product.GetSessionTimeManager(), nullptr);
         EXPECT_EQ(product.GetNetwork().GetSessionManager(), nullptr);
     }
+    core->Destroy();
+}
+
+// The game reads a session's time through the engine's entry: nothing before the engine has
+// initialised, then the main thread's copy of the clock at the engine's own time (0 for a session
+// without a clock).
+TEST_F(ProductSonvelImplTest, SessionTimeEntryReadsTheMainThreadsClock)
+{
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    ASSERT_TRUE(AttachEngineThreadBinding().HasSucceeded());
+    Testing::ManualClock clock(5000);
+    ProductSonvelImpl_Main::UseAsEngineHalf(&clock);
+    CreateEngineInstance(*core);
+    SetEngineHalfFactory(nullptr);
+    {
+        auto* product = dynamic_cast<ProductSonvelImpl_Main*>(GetEngineInstance()->GetMainHalf());
+        ASSERT_NE(product, nullptr);
+        U32 time = 1;
+        EXPECT_EQ(time::inFunc::GetSessionTimeInMs(3, time).GetCode(), EResult::EngineNotCreated);
+        EXPECT_EQ(time, 1u);
+
+        Testing::TestOwnerFactory owners;
+        const ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        ASSERT_EQ(product->Configure(&record, &owners).GetCode(), EResult::Ok);
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_INIT,
+                         [&] { return product->GetState() != ProductSonvelImpl_Main::STARTING; }));
+        ASSERT_EQ(product->GetState(), ProductSonvelImpl_Main::RUNNING);
+        // Session 3's clock read 70000 at system time 5000.
+        session_time::internal::inEvent::SetSessionTimeInMs set;
+        set.sessionRefId = 3;
+        set.systemTimeMs = 5000;
+        set.sessionTimeMs = 70000;
+        ASSERT_EQ(product->GetSessionTimeManager()->OnEvent(set).GetCode(), EResult::Ok);
+        EXPECT_EQ(time::inFunc::GetSessionTimeInMs(3, time).GetCode(), EResult::Ok);
+        EXPECT_EQ(time, 70000u);
+        clock.now = 5250;
+        EXPECT_EQ(time::inFunc::GetSessionTimeInMs(3, time).GetCode(), EResult::Ok);
+        EXPECT_EQ(time, 70250u);
+        EXPECT_EQ(time::inFunc::GetSessionTimeInMs(9, time).GetCode(), EResult::Ok);
+        EXPECT_EQ(time, 0u);
+
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_SHUTDOWN,
+                         [&] { return product->GetInitState() == Actor::SHUT_DOWN; }));
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_TEARDOWN,
+                         [&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }));
+        time = 1;
+        EXPECT_EQ(time::inFunc::GetSessionTimeInMs(3, time).GetCode(), EResult::EngineNotCreated);
+        EXPECT_EQ(time, 1u);
+    }
+    DestroyEngineInstance();
+    DetachEngineThreadBinding();
     core->Destroy();
 }
 

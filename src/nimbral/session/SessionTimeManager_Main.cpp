@@ -110,13 +110,13 @@ EResult SessionTimeManager_Main::OnSyncEvent(const CallRecord&, void* data) noex
             mClock.GetElapsedMilliseconds();
         return EResult::Ok;
     }
-    if (IsA<time::inFunc::GetSessionTimeInMs>(*function))
+    if (IsA<time::inFunc::GetSessionTimeInMsFunction>(*function))
     {
         time_common::LogInvoke(mLog, MAIN_MANAGER,
                                "function.IsA<time::inFunc::GetSessionTimeInMs> && "
                                "functionReturn.IsA<time::inFunc::GetSessionTimeInMsReturn> ",
                                function, true);
-        auto& get = static_cast<time::inFunc::GetSessionTimeInMs&>(*function);
+        auto& get = static_cast<time::inFunc::GetSessionTimeInMsFunction&>(*function);
         WriteLogLine(mLog, LogChannel(LOG_TIMER), LOG_INFO,
                      [&](Vorn::String& line) {
                          line << "[SRefId " << get.sessionRefId

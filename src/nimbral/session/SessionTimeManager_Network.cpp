@@ -227,13 +227,13 @@ EResult SessionTimeManager_Network::OnSyncEvent(const CallRecord&, void* data) n
         static_cast<time::inFunc::GetSystemTimeInMsFunction*>(function)->value = Now();
         return EResult(EResult::Ok);
     }
-    if (IsA<time::inFunc::GetSessionTimeInMs>(*function))
+    if (IsA<time::inFunc::GetSessionTimeInMsFunction>(*function))
     {
         time_common::LogInvoke(mLog, NETWORK_MANAGER,
                                "function.IsA<time::inFunc::GetSessionTimeInMs> && "
                                "functionReturn.IsA<time::inFunc::GetSessionTimeInMsReturn> ",
                                function, true);
-        auto& get = static_cast<time::inFunc::GetSessionTimeInMs&>(*function);
+        auto& get = static_cast<time::inFunc::GetSessionTimeInMsFunction&>(*function);
         TimerLog(mLog, LOG_INFO,
                  [&](Vorn::String& line) {
                      line << "[SRefId " << get.sessionRefId

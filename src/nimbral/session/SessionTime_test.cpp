@@ -150,7 +150,7 @@ TEST(SessionTimeManagerTest, EventAndFunctionEntries)
     EXPECT_EQ(network.GetSessionTimeInMs(5), 21000u);
     EXPECT_EQ(main.GetSessionTimeInMs(5), 21000u);
 
-    time::inFunc::GetSessionTimeInMs session;
+    time::inFunc::GetSessionTimeInMsFunction session;
     session.sessionRefId = 5;
     time::inFunc::GetSystemTimeInMsFunction system;
     const CallRecord record;

@@ -1,6 +1,7 @@
 #include "nimbral/sonvel/Engine.hpp"
 
 #include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/sonvel/EngineAccess.hpp"
 
 #include "vorn/system/CoreSystem.hpp"
 #include "vorn/threads/CriticalSection.hpp"
@@ -244,6 +245,10 @@ EResult SonvelStartEngine(const sonvel::engine::SEngineParamStartUp& parameters,
 
 EResult SonvelStopEngine(S32 replyTo, U32 tag, U32 userData) noexcept
 {
+    // Only an engine whose initialisation has completed has anything to stop.
+    const EResult running = sonvel::EngineAccess::CheckRunning();
+    if (running.HasFailed())
+        return running;
     sonvel::engine::inEvent::Stop request;
     return SonvelPostRequest(request, replyTo, tag, userData);
 }

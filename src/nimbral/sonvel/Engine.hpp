@@ -149,6 +149,7 @@ EResult SonvelInitEngine(const sonvel::engine::SEngineParamInit& parameters, S32
 EResult SonvelStartEngine(const sonvel::engine::SEngineParamStartUp& parameters,
                           const sonvel::ApplicationDescriptor& descriptor, S32 replyTo, U32 tag,
                           U32 userData) noexcept;
+// EngineNotCreated, posting nothing, until the engine's initialisation has completed.
 EResult SonvelStopEngine(S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult SonvelTerminateEngine(S32 replyTo, U32 tag, U32 userData) noexcept;
 // Destroys the engine at the current index; EngineNotCreated when there is none.

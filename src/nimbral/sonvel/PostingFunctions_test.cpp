@@ -3,6 +3,7 @@
 #include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/sonvel/QosEvents.hpp"
 #include "nimbral/sonvel/SessionEvents.hpp"
+#include "nimbral/sonvel/SystemTime.hpp"
 #include "nimbral/testing/RecordingEngine.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
@@ -35,6 +36,8 @@ struct PostingCase
     std::string type;
     std::function<EResult(S32 replyTo, U32 tag, U32 userData)> post;
     std::function<void(const Event&)> check;
+    // A session or player request, refused until the engine has started.
+    bool needsStartedEngine = false;
 };
 
 template <class T>
@@ -239,6 +242,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_TRUE(e.playerId == PostingPlayerId());
                              EXPECT_EQ(e.requestId, 21);
                          })});
+    for (PostingCase& c : cases)
+        c.needsStartedEngine = true;
 
     cases.push_back(
         {"DiscoverSession",
@@ -437,7 +442,9 @@ TEST_F(PostingFunctionsTest, DataOfAClassThatCannotBeCopiedIsRefusedUnposted)
     EXPECT_TRUE(engine.requests.empty());
 }
 
-TEST_F(PostingFunctionsTest, EachAnswersEngineNotCreatedWithoutAnEngine)
+// Without an engine the session and player requests are refused as for an engine that has not
+// started; the others answer that there is no engine.
+TEST_F(PostingFunctionsTest, EachIsRefusedWithoutAnEngine)
 {
     DefaultPlayer ada;
     ada.name.Set("Ada");
@@ -445,7 +452,73 @@ TEST_F(PostingFunctionsTest, EachAnswersEngineNotCreatedWithoutAnEngine)
     for (const PostingCase& c : PostingCases(ada))
     {
         SCOPED_TRACE(c.type);
-        EXPECT_EQ(c.post(-1, 0, 0).GetCode(), -999971);
+        EXPECT_EQ(c.post(-1, 0, 0).GetCode(), c.needsStartedEngine ? -1000000 : -999971);
+    }
+}
+
+// The entry functions against the engine's life: created, initialised, started. A refused call
+// posts nothing and leaves its out value alone.
+TEST_F(PostingFunctionsTest, EngineStateDecidesWhichEntriesGetThrough)
+{
+    constexpr S32 THROUGH = 1;
+    Testing::RecordingEngine engine;
+    engine.sessionTimeMs = 4321;
+    U32 time = 77;
+    const struct
+    {
+        const char* name;
+        std::function<EResult()> call;
+        S32 created;
+        S32 initialised;
+        S32 started;
+    } rows[] = {
+        {"session request",
+         [] { return sv::session::inEvent::PostCreate(sv::SessionDescriptor(), 12, 3, -1, 0, 0); }, -1000000,
+         -1000000, THROUGH},
+        {"player request", [] { return sv::player::inEvent::PostRemovePlayer(PostingPlayerId(), -1, 0, 0); },
+         -1000000, -1000000, THROUGH},
+        {"other request", [] { return sv::QOS::inEvent::PostSetQOSHandler(12, -1, 0, 0); }, THROUGH, THROUGH,
+         THROUGH},
+        {"stop", [] { return SonvelStopEngine(-1, 0, 0); }, -999971, THROUGH, THROUGH},
+        {"session time", [&] { return sv::time::inFunc::GetSessionTimeInMs(3, time); }, -999971, THROUGH,
+         THROUGH},
+    };
+    const struct
+    {
+        const char* name;
+        bool initialised;
+        bool started;
+        S32 Expected(const decltype(rows[0])& row) const
+        {
+            return started ? row.started : initialised ? row.initialised : row.created;
+        }
+    } states[] = {{"created", false, false}, {"initialised", true, false}, {"started", true, true}};
+    for (const auto& state : states)
+    {
+        engine.initialised = state.initialised;
+        engine.started = state.started;
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE(std::string(state.name) + ": " + row.name);
+            engine.Forget();
+            time = 77;
+            const S32 expected = state.Expected(row);
+            const S32 answer = row.call().GetCode();
+            engine.Pump();
+            if (expected == THROUGH)
+            {
+                // A request reaches the engine once; the function call brings the engine's answer.
+                EXPECT_GE(answer, EResult::Ok);
+                if (std::string(row.name) != "session time")
+                    EXPECT_EQ(engine.Count(), 1u);
+                else
+                    EXPECT_EQ(time, 4321u);
+                continue;
+            }
+            EXPECT_EQ(answer, expected);
+            EXPECT_EQ(engine.Count(), 0u);
+            EXPECT_EQ(time, 77u);
+        }
     }
 }
 } // namespace

@@ -1,11 +1,22 @@
 #include "nimbral/sonvel/SessionEvents.hpp"
 
 #include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/EngineAccess.hpp"
 
 namespace nimbral::sonvel
 {
 namespace
 {
+// The session and player requests only reach an engine that has started: before that they are
+// refused here, and nothing is posted.
+EResult PostToStartedEngine(Event& request, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    const EResult started = EngineAccess::CheckStarted();
+    if (started.HasFailed())
+        return started;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+
 template <class T>
 EResult PostSessionRequest(S32 sessionRefId, const Vorn::String& reason, S32 host, S32 replyTo, U32 tag,
                            U32 userData) noexcept
@@ -14,7 +25,7 @@ EResult PostSessionRequest(S32 sessionRefId, const Vorn::String& reason, S32 hos
     request.sessionRefId = sessionRefId;
     request.reason = reason;
     request.host = host;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, replyTo, tag, userData);
 }
 
 template <class T>
@@ -25,7 +36,7 @@ EResult PostPlayerData(const Vorn::Vector<U8>& playerId, const DataContainer& pl
     request.playerId = playerId;
     if (!request.data.SetCopy(player))
         return EResult::Failed;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, replyTo, tag, userData);
 }
 
 template <class T>
@@ -33,7 +44,7 @@ EResult PostTicketAnswer(const SessionKey& sessionKey, S32 replyTo, U32 tag, U32
 {
     T request;
     request.sessionKey = sessionKey;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, replyTo, tag, userData);
 }
 
 template <class T>
@@ -42,7 +53,7 @@ EResult PostFollowHostAnswer(S32 a, S32 b, S32 replyTo, U32 tag, U32 userData) n
     T request;
     request.a = a;
     request.b = b;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, replyTo, tag, userData);
 }
 } // namespace
 
@@ -53,7 +64,7 @@ EResult PostSetSessionHandler(S32 sessionRefId, S32 handlerRefId, S32 replyTo, U
     SetSessionHandler request;
     request.sessionRefId = sessionRefId;
     request.handlerRefId = handlerRefId;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, replyTo, tag, userData);
 }
 
 EResult PostCreate(const SessionDescriptor& descriptor, S32 sessionHandlerRefId, S32 hostId, S32 replyTo,
@@ -63,7 +74,7 @@ EResult PostCreate(const SessionDescriptor& descriptor, S32 sessionHandlerRefId,
     request.descriptor = descriptor;
     request.sessionHandlerRefId = sessionHandlerRefId;
     request.hostId = hostId;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, replyTo, tag, userData);
 }
 
 EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, const OwnedDataContainer& data, S32 replyTo,
@@ -73,7 +84,7 @@ EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, const OwnedDataC
     request.sessionRefId = sessionRefId;
     request.reason = reason;
     request.data = data;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, replyTo, tag, userData);
 }
 
 EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept
@@ -120,7 +131,7 @@ EResult PostRequestJoin(const IpAddress& target, const SessionKey& sessionKey, U
     request.sessionKey = sessionKey;
     request.playerCount = playerCount;
     request.attachmentFlags = attachmentFlags;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, replyTo, tag, userData);
 }
 
 EResult PostAcceptTicket(const SessionKey& sessionKey, S32 replyTo, U32 tag, U32 userData) noexcept
@@ -159,7 +170,7 @@ EResult PostRemovePlayer(const Vorn::Vector<U8>& playerId, S32 replyTo, U32 tag,
 {
     RemovePlayer request;
     request.playerId = playerId;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, replyTo, tag, userData);
 }
 
 EResult PostAcceptJoinRequest(S32 sessionRefId, S32 requestId, S32 handlerRefId, S32 replyTo, U32 tag,
@@ -169,7 +180,7 @@ EResult PostAcceptJoinRequest(S32 sessionRefId, S32 requestId, S32 handlerRefId,
     request.sessionRefId = sessionRefId;
     request.requestId = requestId;
     request.handlerRefId = handlerRefId;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, replyTo, tag, userData);
 }
 
 EResult PostAcceptAddPlayerRequest(S32 sessionRefId, const Vorn::Vector<U8>& playerId, S32 requestId,
@@ -179,7 +190,7 @@ EResult PostAcceptAddPlayerRequest(S32 sessionRefId, const Vorn::Vector<U8>& pla
     request.sessionRefId = sessionRefId;
     request.playerId = playerId;
     request.requestId = requestId;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, replyTo, tag, userData);
 }
 } // namespace player::inEvent
 

@@ -67,8 +67,8 @@ NIMBRAL_SONVEL_EVENT_KIND(HostElectAcknowledge, "nimbral::sonvel::session::inEve
 NIMBRAL_SONVEL_EVENT_KIND(Restart, "nimbral::sonvel::session::inEvent::Restart", SessionRequest)
 
 // Posting functions: each builds its request, posts it with `replyTo` as result handler and the
-// given tag and user data, and answers the posting's result (EngineNotCreated without an engine).
-// `handlerRefId` -1 clears a handler.
+// given tag and user data, and answers the posting's result. Failed, posting nothing, until the
+// engine has started. `handlerRefId` -1 clears a handler.
 EResult PostSetSessionHandler(S32 sessionRefId, S32 handlerRefId, S32 replyTo, U32 tag,
                               U32 userData) noexcept;
 EResult PostCreate(const SessionDescriptor& descriptor, S32 sessionHandlerRefId, S32 hostId, S32 replyTo,

@@ -1,6 +1,8 @@
 #include "nimbral/sonvel/SystemTime.hpp"
 
 #include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/EngineAccess.hpp"
+#include "nimbral/sonvel/EngineQueries.hpp"
 
 #include <atomic>
 
@@ -26,5 +28,19 @@ EResult inFunc::GetSystemTimeInMs(U32& time) noexcept
     else
         time = engine->GetCore().GetHolder().GetMain().GetClockMilliseconds();
     return EResult::Ok;
+}
+
+EResult inFunc::GetSessionTimeInMs(U32 sessionRefId, U32& time) noexcept
+{
+    // The main thread's clocks live from the engine's initialisation to its teardown.
+    const EResult running = EngineAccess::CheckRunning();
+    if (running.HasFailed())
+        return running;
+    GetSessionTimeInMsFunction function;
+    function.sessionRefId = sessionRefId;
+    const EResult result = SonvelCallFunction(function);
+    if (!result.HasFailed())
+        time = function.value;
+    return result;
 }
 } // namespace nimbral::sonvel::time

@@ -51,7 +51,7 @@ public:
     Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 value = 0;
 };
-// The free function of the same name hides the class; this name reaches it.
+// The free functions of the same names hide the classes; these names reach them.
 using GetSystemTimeInMsFunction = class GetSystemTimeInMs;
 
 class GetSessionTimeInMs : public Function
@@ -62,9 +62,14 @@ public:
     U32 sessionRefId = 0;
     U32 value = 0;
 };
+using GetSessionTimeInMsFunction = class GetSessionTimeInMs;
 
 // The engine's system time in milliseconds; EngineNotCreated without an engine, and then the time
 // is left as it was.
 EResult GetSystemTimeInMs(U32& time) noexcept;
+// The session's time in milliseconds as the main thread's copy of its clock reads it (0 for a
+// session without a clock). EngineNotCreated until the engine's initialisation has completed; the
+// time is written only when the answer is not a failure.
+EResult GetSessionTimeInMs(U32 sessionRefId, U32& time) noexcept;
 } // namespace inFunc
 } // namespace nimbral::sonvel::time

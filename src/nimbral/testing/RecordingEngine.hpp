@@ -5,6 +5,7 @@
 // type name with its tag and user data, keeps a copy of it, and answers the synchronous
 // functions with the values set here. A test may answer a request itself through `answer`.
 #include "nimbral/core/Core.hpp"
+#include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/sonvel/EngineQueries.hpp"
 #include "nimbral/sonvel/SystemTime.hpp"
 
@@ -24,7 +25,11 @@ public:
         core->Startup(settings);
         core->AddHandler(this, __FILE__, __LINE__);
         sonvel::SetEngineRequestHandler(GetRefId());
+        Building() = this;
+        sonvel::SetEngineHalfFactory(&MakeHalf);
         SonvelCreateEngine(core);
+        sonvel::SetEngineHalfFactory(nullptr);
+        Building() = nullptr;
         sonvel::time::SetSystemClock(this);
     }
     ~RecordingEngine() override
@@ -60,6 +65,8 @@ public:
                 sessionRefId;
         else if (IsA<sonvel::engine::inFunc::IsRunning>(function))
             static_cast<sonvel::engine::inFunc::IsRunning&>(function).running = running;
+        else if (IsA<sonvel::time::inFunc::GetSessionTimeInMsFunction>(function))
+            static_cast<sonvel::time::inFunc::GetSessionTimeInMsFunction&>(function).value = sessionTimeMs;
         else if (IsA<sonvel::lan::inFunc::GenerateSessionId>(function))
             static_cast<sonvel::lan::inFunc::GenerateSessionId&>(function).sessionId = generatedId.c_str();
         else
@@ -91,6 +98,10 @@ public:
     }
 
     U32 GetElapsedMilliseconds() const noexcept override { return now; }
+    // The engine's main half reports these; a fresh recording engine has started.
+    bool initialised = true;
+    bool started = true;
+
     Core& GetCore() { return *core; }
 
     // The requests kept so far as "Name replyTo/tag/userData", replyTo written as "self" when it is
@@ -124,6 +135,29 @@ public:
         requests.clear();
     }
 
+private:
+    // The engine's main half: the life-cycle state the test sets.
+    class Half : public sonvel::EngineHalf
+    {
+    public:
+        explicit Half(const RecordingEngine& owner) noexcept : mOwner(owner) {}
+        bool IsInitialised() const noexcept override { return mOwner.initialised; }
+        bool IsStarted() const noexcept override { return mOwner.started; }
+
+    private:
+        const RecordingEngine& mOwner;
+    };
+    static RecordingEngine*& Building()
+    {
+        static RecordingEngine* building = nullptr;
+        return building;
+    }
+    static sonvel::EngineHalf* MakeHalf(sonvel::Engine&) noexcept
+    {
+        return Building() ? NewObject<Half>(*Building()) : nullptr;
+    }
+
+public:
     Core* core;
     std::vector<std::string> requests;
     std::vector<Event*> copies;
@@ -132,7 +166,8 @@ public:
     S32 sessionRefId = -1;
     bool running = false;
     std::string generatedId = "generated";
-    // The engine's system time.
+    // The engine's system time, and the time it answers for every session.
     U32 now = 0;
+    U32 sessionTimeMs = 0;
 };
 } // namespace nimbral::Testing

@@ -11,6 +11,7 @@
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
 #include "nimbral/transport/Connection.hpp"
 #include "nimbral/transport/MainSocketHolder.hpp"
+#include "nimbral/transport/NatTraversal.hpp"
 #include "nimbral/transport/PeerManagerListener.hpp"
 #include "nimbral/transport/PeerProxy.hpp"
 #include "nimbral/transport/PingPeerManager.hpp"
@@ -96,6 +97,9 @@ public:
     void SetOwner(PeerManagerOwner* owner) noexcept { mOwner = owner; }
     void SetListener(PeerManagerListener* listener) noexcept { mListener = listener; }
     void SetSocketScheduler(SocketScheduler* scheduler) noexcept { mScheduler = scheduler; }
+    // The NAT traversal that finds peers' addresses (none: the secure key manager resolves them).
+    // It must outlive the manager's run.
+    void SetNatTraversal(NatTraversal* traversal) noexcept { mPunch = traversal; }
     // The sessions that ping replies list (none: no session).
     void SetHostedSessionSource(const HostedSessionSource* source) noexcept { mHostedSessions = source; }
 
@@ -261,6 +265,9 @@ private:
 
     // The protocol.
     void ManagePeerProtocol(Connection* connection, PeerProxy& proxy) noexcept;
+    // A resolving proxy takes the traversal's answer: the preferred address, else routing when its
+    // connection has a routing group, else the idle state.
+    void ManageNatResult(Connection* connection, PeerProxy& proxy) noexcept;
     void ManageConnectionConfirmation(PeerProxy& proxy) noexcept;
     void ReceivePacketWithoutProxy(const IpAddress& from, PeerProxy*& proxy, PeerPacket* packet,
                                    bool& accepted) noexcept;
@@ -354,6 +361,7 @@ private:
     const ApplicationDescriptor* mApplicationDescriptor = nullptr;
     U64 mApplicationId = 0;
     bool mNatTraversal = false;
+    NatTraversal* mPunch = nullptr;
     U32 mLastStatisticsTime = 0;
     bool mStatisticsReported = false;
     PeerDescriptor mLocalPeer;

@@ -27,6 +27,12 @@ void AppendPeer(Vorn::String& line, const PeerProxy& proxy) noexcept
     line << "PeerID(" << proxy.GetText() << ") ";
 }
 
+// An address a proxy can reach: an empty address or port stands for a failed resolution.
+bool IsReachableAddress(const IpAddress& address) noexcept
+{
+    return address.GetIPv4() != 0 && address.GetPort() != 0;
+}
+
 void AppendKey(Vorn::String& line, U64 key) noexcept
 {
     SecureKey secure;
@@ -123,7 +129,12 @@ PeerProxy* PeerManager_Network::CreatePeerProxy(const PeerDescriptor& peer, bool
         SetResolvedAddress(*proxy, *resolvedAddress);
         return proxy;
     }
-    (void)forceRouting; // without NAT traversal every address comes from the key manager
+    if (mPunch && !forceRouting)
+    {
+        // The proxy waits for the traversal's probe; ManagePeerProtocol takes its answer.
+        mPunch->StartProbePeer(peer);
+        return proxy;
+    }
     IpAddress address;
     SecureKey key;
     key.value.Set(secureKey);
@@ -169,7 +180,7 @@ void PeerManager_Network::ChangeState(PeerProxy& proxy, S32 state) noexcept
 void PeerManager_Network::SetResolvedAddress(PeerProxy& proxy, const IpAddress& address) noexcept
 {
     proxy.resolvedAddress = address;
-    proxy.resolvedAddressValid = address.GetIPv4() != 0 && address.GetPort() != 0;
+    proxy.resolvedAddressValid = IsReachableAddress(address);
     Log(LOG_PEERMANAGER, LOG_INFO,
         [&](Vorn::String& line)
         {
@@ -260,6 +271,8 @@ void PeerManager_Network::ManagePeerTimeout(Connection* connection, PeerProxy& p
                     prefix(line, "ManagePeerTimeout ");
                     line << "PeerProxy timed out while resolving address";
                 });
+            if (mPunch)
+                mPunch->StopProbePeer(proxy.descriptor);
             if (connection && connection->routingGroups.Count() == 0)
             {
                 Log(LOG_PEERMANAGER, LOG_INFO,
@@ -963,9 +976,62 @@ void PeerManager_Network::ManageConnectionConfirmation(PeerProxy& proxy) noexcep
     proxy.announced = true;
 }
 
+void PeerManager_Network::ManageNatResult(Connection* connection, PeerProxy& proxy) noexcept
+{
+    const auto prefix = [&](Vorn::String& line)
+    {
+        AppendLocal(line);
+        line << "ManagePeerProtocol ";
+        AppendPeer(line, proxy);
+    };
+    IpAddress address;
+    bool completed = false;
+    mPunch->GetPreferredAddress(address, proxy.descriptor, completed);
+    if (completed)
+    {
+        if (IsReachableAddress(address))
+            SetResolvedAddress(proxy, address);
+        else if (connection && connection->routingGroups.Count() == 0)
+        {
+            Log(LOG_PEERMANAGER, LOG_INFO,
+                [&](Vorn::String& line)
+                {
+                    prefix(line);
+                    line << "NAT Traversal failed and no route is set";
+                });
+            ChangeState(proxy, PeerProxyState_Idle);
+            return;
+        }
+        else
+        {
+            Log(LOG_PEERMANAGER, LOG_INFO,
+                [&](Vorn::String& line)
+                {
+                    prefix(line);
+                    line << "NAT Traversal failed, use routing to reach";
+                });
+            StartRouting(proxy);
+        }
+    }
+    if (proxy.state == PeerProxyState_Reaching)
+        Log(LOG_PEERMANAGER, LOG_INFO,
+            [&](Vorn::String& line)
+            {
+                prefix(line);
+                line << "Reached state";
+            });
+}
+
 void PeerManager_Network::ManagePeerProtocol(Connection* connection, PeerProxy& proxy) noexcept
 {
-    if (proxy.state == PeerProxyState_ResolvingAddress || proxy.state == PeerProxyState_Deleted)
+    if (proxy.state == PeerProxyState_ResolvingAddress)
+    {
+        // Nothing is sent until the traversal has found the peer's address.
+        if (mPunch)
+            ManageNatResult(connection, proxy);
+        return;
+    }
+    if (proxy.state == PeerProxyState_Deleted)
         return;
     if (proxy.state == PeerProxyState_Reaching)
         ManageConnectionConfirmation(proxy);

@@ -1,4 +1,5 @@
 #include "nimbral/cipher/XteaPacketCipher.hpp"
+#include "nimbral/punch/PunchTraversal.hpp"
 #include "nimbral/sonvel/QosEvents.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/transport/EmulatorEvents.hpp"
@@ -278,6 +279,89 @@ TEST_F(PeerManagerTest, ASilentPeerIsTriedDirectlyThenThroughGroupsThenDropped)
     EXPECT_EQ(listenerA.TimeOf("unreachable") - start, 10020u);
     EXPECT_EQ(removedAt - start, 11030u);
     EXPECT_LT(clock.now, start); // wrapped
+}
+
+// NAT traversal on A for the length of a test (taken away before the traversal goes).
+class NatTraversalOn
+{
+public:
+    explicit NatTraversalOn(PeerManager_Network& manager) : manager(manager)
+    {
+        manager.SetNatTraversal(&traversal);
+    }
+    ~NatTraversalOn() { manager.SetNatTraversal(nullptr); }
+    PeerManager_Network& manager;
+    punch::PunchTraversal traversal{nullptr};
+};
+
+// With NAT traversal a reached peer waits, sending nothing, until its probe has an answer; then it
+// is reached at the address the probe found.
+TEST_F(PeerManagerTest, AProbedPeerIsReachedOnlyOnceItsProbeHasTheAddress)
+{
+    StartBoth();
+    NatTraversalOn nat(A().Network());
+    ASSERT_EQ(A().Network().ReachPeer(B().Descriptor(), kProxyKey, kProxyGroup, false).GetCode(),
+              EResult::Ok);
+    ASSERT_NE(ProxyOf(A(), B()), nullptr);
+    for (int i = 0; i < 5; ++i)
+        Step(100);
+    EXPECT_EQ(ProxyOf(A(), B())->state, PeerProxyState_ResolvingAddress);
+    EXPECT_EQ(ProxyOf(B(), A()), nullptr);
+    EXPECT_TRUE(DrainTypes(B()).empty());
+
+    ASSERT_EQ(nat.traversal.CompleteProbe(B().Descriptor(), B().Descriptor().address.Get()).GetCode(),
+              EResult::Ok);
+    Step(1);
+    EXPECT_EQ(ProxyOf(A(), B())->state, PeerProxyState_Reaching);
+    EXPECT_TRUE(logA.Contains("Reached state"));
+    ASSERT_EQ(B().Network().ReachPeer(A().Descriptor(), kProxyKey, kProxyGroup, false).GetCode(),
+              EResult::Ok);
+    ASSERT_TRUE(RunUntil(3000, 1, [&] { return Connected(); }));
+    EXPECT_EQ(listenerA.calls, std::vector<std::string>({"reached"}));
+}
+
+// A probe that found no address, or a peer the traversal does not know: routing when the peer's
+// connection has a routing group, else the proxy idles.
+TEST_F(PeerManagerTest, AFailedProbeRoutesThroughAGroupOrIdles)
+{
+    StartBoth();
+    NatTraversalOn nat(A().Network());
+    const struct
+    {
+        U8 guid;
+        U32 group;
+        bool probeKnown;
+        S32 state;
+        bool routing;
+        const char* line;
+    } rows[] = {
+        {0x91, PeerManager_Network::NO_GROUP, true, PeerProxyState_Idle, false,
+         "NAT Traversal failed and no route is set"},
+        {0x92, kProxyGroup, true, PeerProxyState_Reaching, true,
+         "NAT Traversal failed, use routing to reach"},
+        {0x93, kProxyGroup, false, PeerProxyState_Reaching, true,
+         "NAT Traversal failed, use routing to reach"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(int(row.guid));
+        logA.lines.clear();
+        PeerDescriptor peer;
+        peer.address.Set(IpAddress("127.0.0.9", 7000));
+        peer.peerGuid.Set(&row.guid, 1);
+        ASSERT_EQ(A().Network().ReachPeer(peer, kProxyKey, row.group, false).GetCode(), EResult::Ok);
+        if (row.probeKnown)
+            ASSERT_EQ(nat.traversal.CompleteProbe(peer, IpAddress()).GetCode(), EResult::Ok);
+        else
+            nat.traversal.StopProbePeer(peer);
+        Step(1);
+        PeerProxy* proxy = A().Network().FindPeerProxy(peer, kProxyKey);
+        ASSERT_NE(proxy, nullptr);
+        EXPECT_EQ(proxy->state, row.state);
+        EXPECT_EQ(proxy->routing, row.routing);
+        EXPECT_TRUE(logA.Contains(row.line));
+        EXPECT_EQ(logA.Contains("Reached state"), row.state == PeerProxyState_Reaching);
+    }
 }
 
 TEST_F(PeerManagerTest, ASilentConnectedPeerTurnsInactiveThenGoes)
