@@ -6,8 +6,12 @@
 #include "engine/anim/motionmap/tMotionMapTree.hpp"
 #include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
 #include "engine/anim/tracks/tOrientTrack.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/scene/events/LogicEventScriptExports.hpp"
+#include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/files/tEntityDefProperties.hpp"
+#include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tAnimatable.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -179,6 +183,32 @@ void fRotatePush(tRotateTrackDesc& desc, tAnimatedSkeleton* skeleton)
     }
 }
 
+// "GetAnimPack": the pack of that name (".anib" appended when missing) when it is loaded; an
+// instance without a pack otherwise. It looks, never loads: packs come with the resources of
+// the object.
+tScriptObject fMotionMapGetAnimPack(tMotionMap&, const char* name)
+{
+    const lip::tAnimPackFile* pack = nullptr;
+    if (tResourceDepot* depot = fSceneDepot())
+    {
+        const tResourcePtr resource = depot->fQuery(fResourceIdFromPath(fCompiledPackPath(name)));
+        pack = fLoadedAnimPackFile(resource.fGetRawPtr());
+    }
+    return fMakeScriptInstance(fCurrentScriptVm(), const_cast<lip::tAnimPackFile*>(pack));
+}
+
+// "Stack": the skeleton, or an instance without one.
+tScriptObject fMotionMapStack(tMotionMap& motionMap)
+{
+    // The animation system makes every skeleton the scene holds.
+    return fMakeScriptInstance(fCurrentScriptVm(), static_cast<tAnimatedSkeleton*>(motionMap.fStack()));
+}
+
+tScriptObject fMotionMapLogic(tMotionMap& motionMap)
+{
+    return fAttachedLogicScriptObject(motionMap.fLogic());
+}
+
 SQInteger fPush(HSQUIRRELVM vm)
 {
     return fCheckedPush(vm, false);
@@ -292,6 +322,15 @@ void fExportOrientBasisTrack(tScriptVm& vm)
                                     .fFunc("Push", &fOrientBasisPush));
 }
 
+void fExportMotionMap(tScriptVm& vm)
+{
+    vm.fNamespace("Anim").fBind("MotionMap", tScriptClass<tMotionMap>(vm.fVm())
+                                                 .fFunc("GetAnimPack", &fMotionMapGetAnimPack)
+                                                 .fFunc("Stack", &fMotionMapStack)
+                                                 .fFunc("Logic", &fMotionMapLogic));
+    vm.fConstTable().fConst("ANIM_REACHED_END_ONE_SHOT", static_cast<s32>(cReachedEndOneShotEventType));
+}
+
 void fRegisterAnimation() noexcept
 {
     tScriptVm::fSetEngineExporter(tScriptVm::cExportKeyFrameAnim, &fExportKeyFrameAnim);
@@ -303,6 +342,7 @@ void fRegisterAnimation() noexcept
     tScriptVm::fSetEngineExporter(tScriptVm::cExportRotateTrack, &fExportRotateTrack);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportOrientTrack, &fExportOrientTrack);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportOrientBasisTrack, &fExportOrientBasisTrack);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportMotionMap, &fExportMotionMap);
     lip::fSetBoneAttachHook(&fAttachEntityToBone);
     tAnimatable::fSetSkeletonMaker(&fMakeSkeleton);
     tAnimatable::fSetMotionMapBuilder(&fBuildMotionMapAt);

@@ -5,7 +5,11 @@
 #include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
 #include "engine/anim/tracks/tOrientTrack.hpp"
 #include "engine/scene/events/LogicEventScriptExports.hpp"
+#include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/files/SceneScriptExports.hpp"
+#include "engine/scene/world/tAnimatable.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 
 #include <gtest/gtest.h>
@@ -139,6 +143,62 @@ TEST_F(AnimScript, KeyFrameEventContextsReadTheirTag)
     EXPECT_EQ(
         fEval<std::string>("Anim.KeyFrameEventContext.GetTag(Anim.KeyFrameEventContext.Convert(keyFrame))"),
         "footstep");
+}
+// A motion state class built on "Anim.MotionMap", wired to an owner and a skeleton by the
+// animatable that holds it, and cut off again when the animatable lets go.
+TEST_F(AnimScript, MotionMapsReachTheirAnimatablesSkeletonLogicAndPacks)
+{
+    fSetSceneDepot(&mDepot);
+    const tRefCounterPtr<tEntity> owner(new tEntity());
+    const tRefCounterPtr<tLogic> logic(new tLogic());
+    owner->fAcquireLogic(logic.fGetRawPtr());
+    ASSERT_TRUE(fRun("class Walker extends Anim.MotionMap {\n"
+                     "  function Idle(p) { ::seen <- Stack(); }\n"
+                     "}\n"
+                     "walker <- Walker(); seen <- null;"));
+    EXPECT_EQ(fEval<s32>("ANIM_REACHED_END_ONE_SHOT"), 524289);
+    // Unassigned: no logic, and a skeleton instance that cannot be used.
+    EXPECT_TRUE(fEval<bool>("walker.Logic() == null"));
+    EXPECT_FALSE(fRun("walker.Stack().HasTrackWithTag(\"a\");"));
+
+    {
+        tAnimatable animatable;
+        animatable.fSetOwnerLogic(logic.fGetRawPtr());
+        // Assigned before the skeleton exists: the skeleton reaches the map when it is set.
+        animatable.fSetMotionMap(fVm().fRootTable().fGetSlot("walker"));
+        tMotionMap* native = animatable.fMotionMapNative();
+        ASSERT_NE(native, nullptr);
+        EXPECT_EQ(native->fStack(), nullptr);
+        animatable.fSetSkeleton(mSkeleton.fGetRawPtr());
+        EXPECT_EQ(native->fStack(), mSkeleton.fGetRawPtr());
+        ASSERT_TRUE(fRun("attached <- walker.Logic();"));
+        EXPECT_EQ(fScriptInstancePointer<tLogic>(fVm().fRootTable().fGetSlot("attached")),
+                  logic.fGetRawPtr());
+
+        // A motion state reaches the native members through "this".
+        ASSERT_TRUE(animatable.fExecuteMotionState(tStringPtr("Idle")));
+        EXPECT_FALSE(fEval<bool>("seen.HasTrackWithTag(\"none\")")) << "a usable skeleton";
+
+        // Packs are looked up, never loaded; the suffix is added only when missing.
+        EXPECT_EQ(fEval<f32>("walker.GetAnimPack(\"units/moves\").Find(\"walk\").Length"), 2.0f);
+        EXPECT_TRUE(fEval<bool>("walker.GetAnimPack(\"units/moves.anib\").AnimExists(\"idle\")"));
+        EXPECT_FALSE(fRun("walker.GetAnimPack(\"units/absent\").AnimExists(\"idle\");"));
+
+        // A table is no motion map: the map before is cut off.
+        ASSERT_TRUE(fRun("plain <- {};"));
+        animatable.fSetMotionMap(fVm().fRootTable().fGetSlot("plain"));
+        EXPECT_EQ(animatable.fMotionMapNative(), nullptr);
+        EXPECT_TRUE(fEval<bool>("walker.Logic() == null"));
+        EXPECT_EQ(native->fStack(), nullptr);
+
+        // The owner's deletion cuts the current map off too.
+        ASSERT_TRUE(fRun("other <- Walker();"));
+        animatable.fSetMotionMap(fVm().fRootTable().fGetSlot("other"));
+        EXPECT_FALSE(fEval<bool>("other.Logic() == null"));
+        animatable.fOnDelete();
+        EXPECT_TRUE(fEval<bool>("other.Logic() == null"));
+    }
+    fSetSceneDepot(nullptr);
 }
 } // namespace
 } // namespace Ekr::Anim

@@ -27,6 +27,9 @@ struct tKeyFrameEvent
     u32 mType = 0;
 };
 
+// The event type scripts see as ANIM_REACHED_END_ONE_SHOT.
+inline constexpr u32 cReachedEndOneShotEventType = 0x80001;
+
 // The logic-event id of animation events: -1 until the game's start-up sets it (to 1).
 s32 fKeyFrameEventId() noexcept;
 void fSetKeyFrameEventId(s32 id) noexcept;

@@ -58,12 +58,7 @@ s32 fGoalActive(tGoal& goal)
 // one); null without one.
 tScriptObject fGoalLogic(tGoal& goal)
 {
-    tEntity* entity = goal.fOwner() != nullptr ? goal.fOwner()->fOwnerEntity() : nullptr;
-    if (entity != nullptr && entity->fLogicHolder().fHasScriptObject())
-    {
-        return entity->fLogicHolder().fScriptObject();
-    }
-    return fLogicScriptObject(entity != nullptr ? entity->fLogic() : nullptr);
+    return fAttachedLogicScriptObject(goal.fOwner());
 }
 
 // "AddPotentialGoal" and its kin: a reference to the script goal with the given multiplier.

@@ -304,6 +304,16 @@ tScriptObject fLogicScriptObject(tLogic* logic)
     return fInstanceOrNull(logic);
 }
 
+tScriptObject fAttachedLogicScriptObject(tLogic* owner)
+{
+    tEntity* entity = owner != nullptr ? owner->fOwnerEntity() : nullptr;
+    if (entity != nullptr && entity->fLogicHolder().fHasScriptObject())
+    {
+        return entity->fLogicHolder().fScriptObject();
+    }
+    return fLogicScriptObject(entity != nullptr ? entity->fLogic() : nullptr);
+}
+
 void fExportLogic(tScriptVm& vm)
 {
     // What "Animatable" hands out: instances come only from logics.

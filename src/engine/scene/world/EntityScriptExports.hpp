@@ -19,6 +19,9 @@ void fExportLogic(tScriptVm& vm);
 // "Logic" for other logics), or null.
 tScriptObject fEntityScriptObject(tEntity* entity);
 tScriptObject fLogicScriptObject(tLogic* logic);
+// The logic attached to the owner logic's entity as script sees it: the script instance that
+// holds it when there is one, else a new instance; null without an owner or a logic.
+tScriptObject fAttachedLogicScriptObject(tLogic* owner);
 
 // "Entity", "StateableEntity", "Gfx.RenderableEntity" (setters over a sub-tree), then
 // "EntityWeakPtr"; "Logic" is bound first. "SceneRefEntity" comes with the scene files, in a

@@ -2,6 +2,7 @@
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/debug/ScriptCallStack.hpp"
+#include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptFunction.hpp"
 
 #include <ostream>
@@ -69,10 +70,48 @@ bool tAnimatable::fExecuteMotionState(const tStringPtr& name, const tScriptObjec
     return !state.fIsNull() && state.fCall(parameters);
 }
 
-tAnimatable::~tAnimatable() = default;
+tAnimatable::~tAnimatable()
+{
+    fDetachMotionMap();
+}
+
+Anim::tMotionMap* tAnimatable::fMotionMapNative() const noexcept
+{
+    return fScriptInstancePointer<Anim::tMotionMap>(mMotionMap);
+}
+
+void tAnimatable::fDetachMotionMap() noexcept
+{
+    if (Anim::tMotionMap* native = fMotionMapNative())
+    {
+        native->fSetLogic(nullptr);
+        native->fSetStack(nullptr);
+    }
+}
+
+void tAnimatable::fSetMotionMap(const tScriptObject& motionMap)
+{
+    fDetachMotionMap();
+    mMotionMap = motionMap;
+    if (Anim::tMotionMap* native = fMotionMapNative())
+    {
+        native->fSetLogic(mOwnerLogic);
+        native->fSetStack(mSkeleton.fGetRawPtr());
+    }
+}
+
+void tAnimatable::fSetOwnerLogic(tLogic* logic) noexcept
+{
+    mOwnerLogic = logic;
+    if (Anim::tMotionMap* native = fMotionMapNative())
+    {
+        native->fSetLogic(logic);
+    }
+}
 
 void tAnimatable::fOnDelete()
 {
+    fDetachMotionMap();
     if (mSkeleton)
     {
         mSkeleton->fShutdown();
@@ -113,6 +152,10 @@ void tAnimatable::fDebugText(std::ostream& out) const
 void tAnimatable::fSetSkeleton(tSceneSkeleton* skeleton)
 {
     mSkeleton = skeleton;
+    if (Anim::tMotionMap* native = fMotionMapNative())
+    {
+        native->fSetStack(skeleton);
+    }
     if (mSkeleton)
     {
         mSkeleton->fSetRecordHistory(mTrackHistory != 0);

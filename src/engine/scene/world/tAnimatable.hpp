@@ -10,6 +10,7 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/MathForward.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
+#include "engine/scene/world/tMotionMap.hpp"
 #include "engine/scene/world/tMotionMapInstance.hpp"
 #include "engine/scene/world/tSceneSkeleton.hpp"
 #include "engine/script/tScriptObject.hpp"
@@ -81,7 +82,13 @@ public:
     // kept, a line is logged and the result is false.
     bool fLoadMotionMap(std::string_view motionMapPath, std::string_view aniMapPath);
     const tScriptObject& fMotionMap() const noexcept { return mMotionMap; }
-    void fSetMotionMap(const tScriptObject& motionMap) { mMotionMap = motionMap; }
+    // "MotionMap": the object whose methods are the motion states. When it has a native motion
+    // map part (an "Anim.MotionMap" or a script class derived from it) that part gets the owner
+    // logic and the skeleton, and keeps the skeleton as it changes; the object before is cut
+    // off from both.
+    void fSetMotionMap(const tScriptObject& motionMap);
+    // The native part of the motion map object, or null.
+    Anim::tMotionMap* fMotionMapNative() const noexcept;
     const tStringPtr& fMotionState() const noexcept { return mMotionState; }
     // Runs the motion state of that name ("ExecuteMotionState"): the motion map's method, called
     // on the map with the parameters as its one argument (null when none are given). The name
@@ -92,9 +99,12 @@ public:
     Anim::tMotionMapInstance* fMotionMapInstance() const noexcept { return mMotionMapInstance.fGetRawPtr(); }
     void fSetMotionMapInstance(Anim::tMotionMapInstance* instance) { mMotionMapInstance = instance; }
     tLogic* fOwnerLogic() const noexcept { return mOwnerLogic; }
-    void fSetOwnerLogic(tLogic* logic) noexcept { mOwnerLogic = logic; }
+    void fSetOwnerLogic(tLogic* logic) noexcept;
 
 private:
+    // Cuts the motion map object off the owner and the skeleton.
+    void fDetachMotionMap() noexcept;
+
     tScriptObject mMotionMap;
     tRefCounterPtr<tSceneSkeleton> mSkeleton;
     tLogic* mOwnerLogic = nullptr;
