@@ -34,5 +34,6 @@ void fRegisterSceneScriptExporters() noexcept
     tScriptVm::fSetEngineExporter(tScriptVm::cExportTextureReference, &fExportTextureReference);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportAIData, &fExportAIDataAndGoalDriven);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportGoal, &fExportGoals);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportScriptableGoal, &fExportMotionGoals);
 }
 } // namespace Ekr

@@ -4,6 +4,7 @@
 #include "engine/scene/goals/tEkrAIGoal.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/goals/tGoalDrivenLogic.hpp"
+#include "engine/scene/goals/tMotionGoals.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -70,6 +71,11 @@ void fCompositeAdd(tCompositeGoal& goal, const tScriptObject& other, f32 multipl
 void fCompositeSuspendAfterSubGoals(tCompositeGoal& goal)
 {
     goal.fSuspendAfterSubGoals(1);
+}
+
+void fMotionGoalSetMotionState(AI::tMotionGoal& goal, const char* name, const tScriptObject& parameters)
+{
+    goal.fSetMotionState(tStringPtr(name), parameters);
 }
 
 s32 fEkrClearAndPushGoal(tEkrAIGoal& goal, s32 level, const tScriptObject& other)
@@ -191,5 +197,21 @@ void fExportGoals(tScriptVm& vm)
         .fConst("EKRAIGOAL_EXIT_SUSPENDED", tEkrAIGoal::cExitSuspended)
         .fConst("EKRAIGOAL_EXIT_COMPLETED", tEkrAIGoal::cExitCompleted)
         .fConst("EKRAIGOAL_NO_TIMER_OVERRIDE", -1.f);
+}
+
+void fExportMotionGoals(tScriptVm& vm)
+{
+    HSQUIRRELVM sq = vm.fVm();
+    tScriptTable& ai = vm.fNamespace("AI");
+    ai.fBind("ScriptableGoal", tScriptDerivedClass<AI::tScriptableGoal, tGoal>(sq)
+                                   .fProp("ProcessFrequency", &AI::tScriptableGoal::fProcessFrequency,
+                                          &AI::tScriptableGoal::fSetProcessFrequency)
+                                   .fFunc("SetCompleted", &tGoal::fMarkAsComplete));
+    ai.fBind("MotionGoal", tScriptDerivedClass<AI::tMotionGoal, tGoal>(sq).fFunc("SetMotionState",
+                                                                                 &fMotionGoalSetMotionState));
+    ai.fBind("TimedMotionGoal",
+             tScriptDerivedClass<AI::tTimedMotionGoal, AI::tMotionGoal>(sq).fProp(
+                 "TimeToLive", &AI::tTimedMotionGoal::fTimeToLive, &AI::tTimedMotionGoal::fSetTimeToLive));
+    ai.fBind("OneShotMotionGoal", tScriptDerivedClass<AI::tOneShotMotionGoal, AI::tTimedMotionGoal>(sq));
 }
 } // namespace Ekr

@@ -12,4 +12,7 @@ class tScriptVm;
 // "GoalDriven", derived from "Logic"; "AI.AIData" is bound first.
 void fExportGoalDriven(tScriptVm& vm);
 void fExportGoals(tScriptVm& vm);
+// "ScriptableGoal", "MotionGoal", "TimedMotionGoal" and "OneShotMotionGoal" in the namespace
+// "AI"; "Goal" is bound first.
+void fExportMotionGoals(tScriptVm& vm);
 } // namespace Ekr

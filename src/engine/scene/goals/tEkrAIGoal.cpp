@@ -44,13 +44,6 @@ u32 tEkrAIGoal::fLevelOf(const tGoalRef& goal) noexcept
     return child != nullptr ? child->mLevel : 0u;
 }
 
-tLogic* tEkrAIGoal::fOwnerEntityLogic() const noexcept
-{
-    tLogic* owner = fOwner();
-    tEntity* entity = owner != nullptr ? owner->fOwnerEntity() : nullptr;
-    return entity != nullptr ? entity->fLogic() : nullptr;
-}
-
 tScriptFunction tEkrAIGoal::fMotionStateFunction()
 {
     tLogic* logic = fOwnerEntityLogic();

@@ -103,8 +103,6 @@ private:
 
     void fInsertChild(const tGoalRef& goal, u32 index);
     void fMarkNamedBelow(const tStringPtr& name, u32 flag);
-    // The logic attached to the owner's entity.
-    tLogic* fOwnerEntityLogic() const noexcept;
     // The motion-state function of the owner's animation, null when there is none.
     tScriptFunction fMotionStateFunction();
     static u32 fLevelOf(const tGoalRef& goal) noexcept;

@@ -1,5 +1,6 @@
 #include "engine/scene/goals/tGoal.hpp"
 
+#include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tLogic.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/script/tScriptFunction.hpp"
@@ -11,6 +12,12 @@ const tGoalClassToken tGoal::cClassToken{"AI::tGoal"};
 tGoal* tGoal::fQueryDerived(const tGoalClassToken& token)
 {
     return &token == &cClassToken ? this : nullptr;
+}
+
+tLogic* tGoal::fOwnerEntityLogic() const noexcept
+{
+    tEntity* entity = mOwner != nullptr ? mOwner->fOwnerEntity() : nullptr;
+    return entity != nullptr ? entity->fLogic() : nullptr;
 }
 
 tGoalRef::tGoalRef(tGoal* goal, f32 multiplier) noexcept : mGoal(goal), mMultiplier(multiplier)

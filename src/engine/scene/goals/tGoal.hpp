@@ -75,6 +75,8 @@ public:
     void fSetTriggerCheckFrequency(f32 seconds) noexcept { mTriggerCheckInterval = seconds; }
     f32& fTriggerTimer() noexcept { return mTriggerTimer; }
     tLogic* fOwner() const noexcept { return mOwner; }
+    // The logic attached to the owner's entity; null without either.
+    tLogic* fOwnerEntityLogic() const noexcept;
     s32 fMovementGoalType() const noexcept { return mMovementGoalType; }
     void fSetPathfindingMovementGoalType(s32 type) noexcept { mMovementGoalType = type; }
 
