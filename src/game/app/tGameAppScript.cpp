@@ -4,8 +4,10 @@
 
 #include "game/app/tGameApp.hpp"
 
-#include "game/app/ScriptEventTables.hpp"
+#include "game/app/GameScriptExport.hpp"
 
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/rtti/FixedClassIds.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTable.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -224,15 +226,34 @@ Ekr::s32 fScriptPlayerTeam(tPlayer* player)
 void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     tGameAppBase::fExportScriptInterface(vm);
+    // The game's flag enumerations for scripts; the application's resource list keeps the
+    // file. A missing or broken file is reported by the loading, and the export goes on.
+    Ekr::tResourcePtr flags;
+    fAddResource(flags,
+                 fCompiledResourceId(Ekr::Rtti::FixedId::tScriptFile, Ekr::tFilePathPtr(cGameFlagsScript)),
+                 true);
+    GameScriptExport::fRun(*this, vm);
+}
+
+void tGameApp::fExportPlayerScript(Ekr::tScriptVm& vm)
+{
     Ekr::tScriptClass<tPlayer, Ekr::tScriptNoConstructor<tPlayer>> player(vm.fVm());
     player.fFunc("User", &fScriptPlayerUser).fFunc("Team", &fScriptPlayerTeam);
     vm.fRootTable().fBind("Player", player);
+}
+
+void tGameApp::fExportRewindPreviewScript(Ekr::tScriptVm& vm)
+{
     Ekr::tScriptClass<tRewindPreview, Ekr::tScriptNoConstructor<tRewindPreview>> preview(vm.fVm());
     preview.fProp("Money", &fPreviewMoney)
         .fProp("MoneyPlayer2", &fPreviewMoneyPlayer2)
         .fProp("Tickets", &fPreviewTickets)
         .fProp("TurretCount", &fPreviewTurretCount);
     vm.fRootTable().fBind("SaveGameRewindPreview", preview);
+}
+
+void tGameApp::fExportGameAppScript(Ekr::tScriptVm& vm)
+{
     Ekr::tScriptDerivedClass<tGameApp, Ekr::tGameAppBase, Ekr::tScriptNoConstructor<tGameApp>> app(vm.fVm());
     app.fSquirrelFunc("LoadLevel", &fScriptLoadLevel)
         .fSquirrelFunc("AddTimedCallback", &fScriptAddTimedCallback)
@@ -261,10 +282,6 @@ void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fProp("SingleScreenControlIndex", &fScriptSingleScreenControlIndexGet,
                &fScriptSingleScreenControlIndexSet);
     vm.fRootTable().fBind("tGameApp", app);
-    tLevelLogic::fExportScriptInterface(vm);
-    tClientStateChange::fExportScriptInterface(vm);
-    tLevelSelectStatus::fExportScriptInterface(vm);
-    tContextAnimEvent::fExportScriptInterface(vm);
     vm.fRootTable().fSetInstance("GameApp", this);
     fRegisterDataStore();
 }
