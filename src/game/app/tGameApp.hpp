@@ -160,8 +160,8 @@ public:
     void fExportScriptInterface(Ekr::tScriptVm& vm) override;
     static constexpr const char* cGameFlagsScript = "gameflags.nut";
     // The script class "tGameApp" and its root value "GameApp" (the level requests, the timed
-    // callbacks, the kept resources, the unit look-ups and the sound settings), and the Flash
-    // UI's "gameApp".
+    // callbacks, the kept resources, the unit look-ups and the sound settings), the shared
+    // colours ("COLOR_CLEAN_WHITE" ...) and the Flash UI's "gameApp".
     void fExportGameAppScript(Ekr::tScriptVm& vm);
     // The script classes "Player" and "SaveGameRewindPreview".
     static void fExportPlayerScript(Ekr::tScriptVm& vm);

@@ -6,6 +6,7 @@
 
 #include "game/app/GameScriptExport.hpp"
 
+#include "engine/math/tVector.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "engine/script/tScriptClass.hpp"
@@ -221,6 +222,13 @@ Ekr::s32 fScriptPlayerTeam(tPlayer* player)
 {
     return player->fTeam();
 }
+
+// The UI's shared colours (red, green, blue, alpha). Scripts get instances that refer to this
+// storage, not copies: a script that changes a component changes it for every later reader.
+Ekr::Math::tVec4f gColorDirtyWhite(0.9f, 0.8f, 0.6f, 1.0f);
+Ekr::Math::tVec4f gColorCleanWhite(1.0f, 1.0f, 1.0f, 1.0f);
+Ekr::Math::tVec4f gColorLockedGreen(0.6f, 0.7f, 0.6f, 1.0f);
+Ekr::Math::tVec4f gColorSuspendedBlue(0.557f, 0.855f, 1.0f, 1.0f);
 } // namespace
 
 void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
@@ -282,7 +290,14 @@ void tGameApp::fExportGameAppScript(Ekr::tScriptVm& vm)
         .fProp("SingleScreenControlIndex", &fScriptSingleScreenControlIndexGet,
                &fScriptSingleScreenControlIndexSet);
     vm.fRootTable().fBind("tGameApp", app);
-    vm.fRootTable().fSetInstance("GameApp", this);
+    vm.fRootTable()
+        .fSetInstance("GameApp", this)
+        .fSetInstance("COLOR_DIRTY_WHITE", &gColorDirtyWhite)
+        .fSetInstance("COLOR_CLEAN_WHITE", &gColorCleanWhite)
+        .fSetInstance("COLOR_LOCKED_GREEN", &gColorLockedGreen)
+        .fSetInstance("COLOR_SUSPENDED_BLUE", &gColorSuspendedBlue);
+    // The font slots' constants ("FONT_FIXED_SMALL" ...) come from the engine's localisation
+    // export, which runs before the game's.
     fRegisterDataStore();
 }
 } // namespace Gav
