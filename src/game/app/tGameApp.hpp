@@ -155,9 +155,17 @@ public:
     Ekr::tResourcePtr fVehicleTable(const Ekr::tStringPtr& key) const;
     // The wheeled vehicles' small dust effect, one path for the preloads and the vehicles.
     static Ekr::tFilePathPtr fWheelDustSmallPath();
-    // The script class "tGameApp" and its root value "GameApp": the level requests, the timed
-    // callbacks, the kept resources, the unit look-ups and the sound settings.
+    // The game's script export: waits for the flag enumerations' script, then runs the game's
+    // registrations in their fixed order (GameScriptExport).
     void fExportScriptInterface(Ekr::tScriptVm& vm) override;
+    static constexpr const char* cGameFlagsScript = "gameflags.nut";
+    // The script class "tGameApp" and its root value "GameApp" (the level requests, the timed
+    // callbacks, the kept resources, the unit look-ups and the sound settings), the shared
+    // colours ("COLOR_CLEAN_WHITE" ...) and the Flash UI's "gameApp".
+    void fExportGameAppScript(Ekr::tScriptVm& vm);
+    // The script classes "Player" and "SaveGameRewindPreview".
+    static void fExportPlayerScript(Ekr::tScriptVm& vm);
+    static void fExportRewindPreviewScript(Ekr::tScriptVm& vm);
 
     // The players' share of the world's frame, after the scene graph's.
     void fTickWorld(Ekr::f32 frameTime) override;

@@ -4,8 +4,11 @@
 
 #include "game/app/tGameApp.hpp"
 
-#include "game/app/ScriptEventTables.hpp"
+#include "game/app/GameScriptExport.hpp"
 
+#include "engine/math/tVector.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/rtti/FixedClassIds.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTable.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -219,20 +222,46 @@ Ekr::s32 fScriptPlayerTeam(tPlayer* player)
 {
     return player->fTeam();
 }
+
+// The UI's shared colours (red, green, blue, alpha). Scripts get instances that refer to this
+// storage, not copies: a script that changes a component changes it for every later reader.
+Ekr::Math::tVec4f gColorDirtyWhite(0.9f, 0.8f, 0.6f, 1.0f);
+Ekr::Math::tVec4f gColorCleanWhite(1.0f, 1.0f, 1.0f, 1.0f);
+Ekr::Math::tVec4f gColorLockedGreen(0.6f, 0.7f, 0.6f, 1.0f);
+Ekr::Math::tVec4f gColorSuspendedBlue(0.557f, 0.855f, 1.0f, 1.0f);
 } // namespace
 
 void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     tGameAppBase::fExportScriptInterface(vm);
+    // The game's flag enumerations for scripts; the application's resource list keeps the
+    // file. A missing or broken file is reported by the loading, and the export goes on.
+    Ekr::tResourcePtr flags;
+    fAddResource(flags,
+                 fCompiledResourceId(Ekr::Rtti::FixedId::tScriptFile, Ekr::tFilePathPtr(cGameFlagsScript)),
+                 true);
+    GameScriptExport::fRun(*this, vm);
+}
+
+void tGameApp::fExportPlayerScript(Ekr::tScriptVm& vm)
+{
     Ekr::tScriptClass<tPlayer, Ekr::tScriptNoConstructor<tPlayer>> player(vm.fVm());
     player.fFunc("User", &fScriptPlayerUser).fFunc("Team", &fScriptPlayerTeam);
     vm.fRootTable().fBind("Player", player);
+}
+
+void tGameApp::fExportRewindPreviewScript(Ekr::tScriptVm& vm)
+{
     Ekr::tScriptClass<tRewindPreview, Ekr::tScriptNoConstructor<tRewindPreview>> preview(vm.fVm());
     preview.fProp("Money", &fPreviewMoney)
         .fProp("MoneyPlayer2", &fPreviewMoneyPlayer2)
         .fProp("Tickets", &fPreviewTickets)
         .fProp("TurretCount", &fPreviewTurretCount);
     vm.fRootTable().fBind("SaveGameRewindPreview", preview);
+}
+
+void tGameApp::fExportGameAppScript(Ekr::tScriptVm& vm)
+{
     Ekr::tScriptDerivedClass<tGameApp, Ekr::tGameAppBase, Ekr::tScriptNoConstructor<tGameApp>> app(vm.fVm());
     app.fSquirrelFunc("LoadLevel", &fScriptLoadLevel)
         .fSquirrelFunc("AddTimedCallback", &fScriptAddTimedCallback)
@@ -261,11 +290,14 @@ void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fProp("SingleScreenControlIndex", &fScriptSingleScreenControlIndexGet,
                &fScriptSingleScreenControlIndexSet);
     vm.fRootTable().fBind("tGameApp", app);
-    tLevelLogic::fExportScriptInterface(vm);
-    tClientStateChange::fExportScriptInterface(vm);
-    tLevelSelectStatus::fExportScriptInterface(vm);
-    tContextAnimEvent::fExportScriptInterface(vm);
-    vm.fRootTable().fSetInstance("GameApp", this);
+    vm.fRootTable()
+        .fSetInstance("GameApp", this)
+        .fSetInstance("COLOR_DIRTY_WHITE", &gColorDirtyWhite)
+        .fSetInstance("COLOR_CLEAN_WHITE", &gColorCleanWhite)
+        .fSetInstance("COLOR_LOCKED_GREEN", &gColorLockedGreen)
+        .fSetInstance("COLOR_SUSPENDED_BLUE", &gColorSuspendedBlue);
+    // The font slots' constants ("FONT_FIXED_SMALL" ...) come from the engine's localisation
+    // export, which runs before the game's.
     fRegisterDataStore();
 }
 } // namespace Gav

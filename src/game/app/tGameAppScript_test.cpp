@@ -1,6 +1,7 @@
 #include "game/app/tGameApp.hpp"
 
 #include "engine/audio/tAudioSystem.hpp"
+#include "engine/script/MathScriptApi.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "platform/shell/Shell.hpp"
@@ -18,6 +19,7 @@ protected:
         tScriptTestVm::SetUp();
         Ekr::tGameAppBase::fExportApplicationScript(fVm());
         Ekr::tGameAppBase::fExportGameAppBaseScript(fVm());
+        Ekr::Math::fExportScriptInterface(fVm());
         mApp.fExportScriptInterface(fVm());
     }
 
@@ -212,6 +214,34 @@ TEST_F(tGameAppScript, SoundSettingsReachTheAudioSystemWhenThereIsOne)
     Ekr::tAudioSystem::fInstance().fRelease();
     audio.fRelease();
     Sound::Test::fReset();
+}
+TEST_F(tGameAppScript, ColourConstantsReferToSharedStorage)
+{
+    const struct
+    {
+        const char* mName;
+        float mRgba[4];
+    } cases[] = {
+        {"COLOR_DIRTY_WHITE", {0.9f, 0.8f, 0.6f, 1.0f}},
+        {"COLOR_CLEAN_WHITE", {1.0f, 1.0f, 1.0f, 1.0f}},
+        {"COLOR_LOCKED_GREEN", {0.6f, 0.7f, 0.6f, 1.0f}},
+        {"COLOR_SUSPENDED_BLUE", {0.557f, 0.855f, 1.0f, 1.0f}},
+    };
+    for (const auto& colour : cases)
+    {
+        const std::string name = colour.mName;
+        EXPECT_TRUE(fEval<bool>(name + " instanceof Math.Vec4")) << name;
+        EXPECT_FLOAT_EQ(fEval<float>(name + ".x"), colour.mRgba[0]) << name;
+        EXPECT_FLOAT_EQ(fEval<float>(name + ".y"), colour.mRgba[1]) << name;
+        EXPECT_FLOAT_EQ(fEval<float>(name + ".z"), colour.mRgba[2]) << name;
+        EXPECT_FLOAT_EQ(fEval<float>(name + ".w"), colour.mRgba[3]) << name;
+    }
+
+    // A fresh registration makes new instances over the same storage: a script's change stays.
+    ASSERT_TRUE(fRun("COLOR_CLEAN_WHITE.y = 0.25;"));
+    mApp.fExportGameAppScript(fVm());
+    EXPECT_FLOAT_EQ(fEval<float>("COLOR_CLEAN_WHITE.y"), 0.25f);
+    ASSERT_TRUE(fRun("COLOR_CLEAN_WHITE.y = 1.0;"));
 }
 } // namespace
 } // namespace Gav

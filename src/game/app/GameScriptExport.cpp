@@ -1,0 +1,225 @@
+#include "game/app/GameScriptExport.hpp"
+
+#include "game/app/ScriptEventTables.hpp"
+#include "game/app/tGameApp.hpp"
+#include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelLogic.hpp"
+
+#include "engine/script/tScriptVm.hpp"
+
+#include <array>
+
+namespace Gav::GameScriptExport
+{
+namespace
+{
+void fExportGameFlags(tGameApp&, Ekr::tScriptVm& vm)
+{
+    GameFlags::fExportScriptInterface(vm);
+}
+
+void fExportApplication(tGameApp& app, Ekr::tScriptVm& vm)
+{
+    app.fExportGameAppScript(vm);
+}
+
+void fExportPlayers(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tGameApp::fExportPlayerScript(vm);
+}
+
+void fExportLevelLogic(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tLevelLogic::fExportScriptInterface(vm);
+}
+
+void fExportRewindPreview(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tGameApp::fExportRewindPreviewScript(vm);
+}
+
+void fExportContextAnimEvent(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tContextAnimEvent::fExportScriptInterface(vm);
+}
+
+void fExportClientStateChange(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tClientStateChange::fExportScriptInterface(vm);
+}
+
+void fExportLevelSelectStatus(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tLevelSelectStatus::fExportScriptInterface(vm);
+}
+
+// "AudioSource" and the Flash functions of the profiling scopes and the log are bound by the
+// engine's own start-up, before this export runs; their rows stay empty here.
+constexpr std::array<tRow, cRowCount> cRows = {{
+    // clang-format off
+    {"GameFlags", &fExportGameFlags}, // 1
+    {"tGameMode", nullptr}, // 2
+    {"GameAppSession", nullptr}, // 3
+    {"tGameApp, GameApp, GameAppSession, gameApp", &fExportApplication}, // 4
+    {"EarnedItemData, PlayerAction, Player", &fExportPlayers}, // 5
+    {"GameSessionStats", nullptr}, // 6
+    {"UnitLogic", nullptr}, // 7
+    {"AnimGoalLogic", nullptr}, // 8
+    {"", nullptr}, // 9
+    {"TutorialEvent, LevelLogic", &fExportLevelLogic}, // 10
+    {"TurretLogic", nullptr}, // 11
+    {"CharacterLogic", nullptr}, // 12
+    {"UserControllableCharacterLogic", nullptr}, // 13
+    {"VehicleLogic", nullptr}, // 14
+    {"VehiclePassengerLogic", nullptr}, // 15
+    {"WheeledVehicleLogic", nullptr}, // 16
+    {"AirborneLogic", nullptr}, // 17
+    {"HoverLogic", nullptr}, // 18
+    {"PathContext, UnitPath", nullptr}, // 19
+    {"ExplosionLogic", nullptr}, // 20
+    {"RainLogic", nullptr}, // 21
+    {"AreaDamageLogic, InstaKillAreaDamageLogic", nullptr}, // 22
+    {"RtsCursorLogic", nullptr}, // 23
+    {"WaypointLogic", nullptr}, // 24
+    {"GeneratorLogic", nullptr}, // 25
+    {"ProjectileLogic", nullptr}, // 26
+    {"LaserLogic", nullptr}, // 27
+    {"BulletLogic", nullptr}, // 28
+    {"ShellPhysics, ShellLogic", nullptr}, // 29
+    {"ScudMissile", nullptr}, // 30
+    {"SubMissile", nullptr}, // 31
+    {"RocketLogic, HallwayRocket", nullptr}, // 32
+    {"BreakableLogic, AnimatedBreakableLogic", nullptr}, // 33
+    {"GoalBoxLogic", nullptr}, // 34
+    {"LandMineLogic", nullptr}, // 35
+    {"PickupLogic", nullptr}, // 36
+    {"LightEffectLogic", nullptr}, // 37
+    {"BuildSiteLogic", nullptr}, // 38
+    {"TeleporterLogic", nullptr}, // 39
+    {"TimedSpawnLogic", nullptr}, // 40
+    {"ProximityLogic", nullptr}, // 41
+    {"DropLogic", nullptr}, // 42
+    {"", nullptr}, // 43
+    {"MobileTurretLogic", nullptr}, // 44
+    {"BatteryChargerLogic", nullptr}, // 45
+    {"EquipmentManagerItem, EquipmentManager", nullptr}, // 46
+    {"Cargo", nullptr}, // 47
+    {"CaptureZoneLogic, AnimFlagLogic", nullptr}, // 48
+    {"SimpleAnimLogic", nullptr}, // 49
+    {"SimpleGoalLogic", nullptr}, // 50
+    {"HeroBot", nullptr}, // 51
+    {"RTSCursorDisplay", nullptr}, // 52
+    {"PlayerNamePlateLogic", nullptr}, // 53
+    {"tBaseInGameMenu", nullptr}, // 54
+    {"tInGameMenu", nullptr}, // 55
+    {"LSPLeaderboard", nullptr}, // 56
+    {"hero-table row view", nullptr}, // 57
+    {"WaveList", nullptr}, // 58
+    {"Barrage", nullptr}, // 59
+    {"ArtilleryBarrage, WaveLaunchBarrage, UsableWaveLaunchBarrage, TargetedWaveLaunchBarrage, TargetedArtilleryBarrage", nullptr}, // 60
+    {"GamePostEffectsDataFilmGrain, GamePostEffectsData, PostEffects", nullptr}, // 61
+    {"SaveGameRewindPreviewTurret, SaveGameRewindPreview", &fExportRewindPreview}, // 62
+    {"ContextAnimEvent", &fExportContextAnimEvent}, // 63
+    {"Weapon", nullptr}, // 64
+    {"WeaponBank, WeaponStation", nullptr}, // 65
+    {"LevelLoadInfo", nullptr}, // 66
+    {"UserProfile", nullptr}, // 67
+    {"CoverLogic", nullptr}, // 68
+    {"UseUnitCamera", nullptr}, // 69
+    {"RTSCamera", nullptr}, // 70
+    {"FollowPathCamera", nullptr}, // 71
+    {"TiltShiftCamera", nullptr}, // 72
+    {"Gui.RadialMenu", nullptr}, // 73
+    {"Gui.SinglePlayerWaveList", nullptr}, // 74
+    {"Gui.VersusWaveList", nullptr}, // 75
+    {"Gui.EnemiesAliveList", nullptr}, // 76
+    {"Gui.BarrageUI", nullptr}, // 77
+    {"Gui.BombDropOverlay", nullptr}, // 78
+    {"Gui.RationTicketUI", nullptr}, // 79
+    {"Gui.ComboTimerUI", nullptr}, // 80
+    {"Gui.PowerPoolUI", nullptr}, // 81
+    {"Gui.FireworksUI", nullptr}, // 82
+    {"Gui.BatteryMeter", nullptr}, // 83
+    {"Gui.WeaponEffectData, Gui.WeaponUI", nullptr}, // 84
+    {"Gui.DialogBox", nullptr}, // 85
+    {"", nullptr}, // 86
+    {"WorldSpaceFloatingText", nullptr}, // 87
+    {"Gui.ScreenSpaceNotification", nullptr}, // 88
+    {"Gui.WaveLaunchArrowUI", nullptr}, // 89
+    {"Gui.ScreenSpaceHealthBarList", nullptr}, // 90
+    {"Gui.ScreenSpaceFxSystem", nullptr}, // 91
+    {"Gui.RtsCursorUI", nullptr}, // 92
+    {"Gui.FocalPrompt", nullptr}, // 93
+    {"", nullptr}, // 94
+    {"HoverTimer", nullptr}, // 95
+    {"Gui.OutOfBoundsIndicator", nullptr}, // 96
+    {"Gui.PointCaptureUI", nullptr}, // 97
+    {"Gui.AchievementBuyNotification", nullptr}, // 98
+    {"Gui.NetUI", nullptr}, // 99
+    {"Gui.t3DUI", nullptr}, // 100
+    {"ClientStateChange", &fExportClientStateChange}, // 101
+    {"LevelSelectStatus", &fExportLevelSelectStatus}, // 102
+    {"Anim.UnitPathTrack", nullptr}, // 103
+    {"Anim.UnitInterpolatePathTrack", nullptr}, // 104
+    {"Anim.UnitContextAlignTrack", nullptr}, // 105
+    {"Anim.TurretOrientTrack", nullptr}, // 106
+    {"Anim.PitchBlendTrack", nullptr}, // 107
+    {"Anim.PitchBlendMuzzleTrack", nullptr}, // 108
+    {"Anim.VehiclePassengerTrack, Anim.SprungMassRef", nullptr}, // 109
+    {"Anim.CharacterMoveTrackFPS", nullptr}, // 110
+    {"Anim.CharacterAimTrack", nullptr}, // 111
+    {"Anim.VelocityBlendTrack", nullptr}, // 112
+    {"Anim.AirborneAnimTrack", nullptr}, // 113
+    {"Anim.TankTreadAnimTrack", nullptr}, // 114
+    {"AudioSource", nullptr}, // 115
+    {"GameController", nullptr}, // 116
+    {"Flash class of tLobbyInfo", nullptr}, // 117
+    {"Flash class of the fly-in data", nullptr}, // 118
+    {"Flash class of the decorations", nullptr}, // 119
+    {"Flash class of the lobby actions", nullptr}, // 120
+    {"Flash class of the lobby player list", nullptr}, // 121
+    {"Flash class of the lobby state", nullptr}, // 122
+    {"Flash class of the co-op multiplayer data", nullptr}, // 123
+    {"Flash class of a level entry", nullptr}, // 124
+    {"Flash class of the weekly war service and the Flash instance WeeklyWarService", nullptr}, // 125
+    {"Flash class of tWeeklyWarMenuData", nullptr}, // 126
+    {"Flash class of tWeeklyWarMenuMissionData", nullptr}, // 127
+    {"Flash functions tFuiDataStore.*", nullptr}, // 128
+    {"Flash functions tScopedPixProfile.*", nullptr}, // 129
+    {"Flash functions Log.*", nullptr}, // 130
+    {"Flash classes of the store", nullptr}, // 131
+    {"Flash classes of tScoreTable", nullptr}, // 132
+    {"Flash class of the turret upgrades", nullptr}, // 133
+    {"Flash class of the unlocks", nullptr}, // 134
+    {"Flash class with HeroIndex", nullptr}, // 135
+    {"Flash class of the HUD leaderboard and the Flash instance HudLeaderboard", nullptr}, // 136
+    {"Flash class of the game data store and the Flash instance gameFuiDataStore", nullptr}, // 137
+    {"Flash class of tGameMode", nullptr}, // 138
+    {"Flash classes of the reflection descriptors", nullptr}, // 139
+    {"Flash class of the data tables", nullptr}, // 140
+    {"Flash class of the end-of-level menu", nullptr}, // 141
+    {"Flash class of the settings", nullptr}, // 142
+    // clang-format on
+}};
+} // namespace
+
+std::span<const tRow, cRowCount> fRows() noexcept
+{
+    return cRows;
+}
+
+void fRun(tGameApp& app, Ekr::tScriptVm& vm, const std::function<void(Ekr::u32 row)>& observer)
+{
+    for (Ekr::u32 row = 0; row < cRowCount; ++row)
+    {
+        if (cRows[row].mRegister != nullptr)
+        {
+            cRows[row].mRegister(app, vm);
+        }
+        if (observer)
+        {
+            observer(row);
+        }
+    }
+}
+} // namespace Gav::GameScriptExport
