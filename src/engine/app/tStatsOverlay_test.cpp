@@ -261,15 +261,16 @@ TEST(FrameTimePanel, FramesPerSecondOverWholePeriods)
         gPanelSeconds = frameStart;
         panel.fUpdate(0.0f, 0.0f);
     }
-    EXPECT_FLOAT_EQ(panel.fCounter().fFps(), 3.0f) << "three frames over the 1 s period";
-    EXPECT_NEAR(panel.fCounter().fLogicMs(), 500.0f / 3.0f, 0.1f) << "0.25 s twice, after each render step";
+    EXPECT_FLOAT_EQ(panel.fCounter().mFramesPerSecond, 3.0f) << "three frames over the 1 s period";
+    EXPECT_NEAR(panel.fCounter().mAverageWorkMs, 500.0f / 3.0f, 0.1f)
+        << "0.25 s twice, after each render step";
     EXPECT_EQ(panel.fCounter().fFrameCount(), 0u);
     gPanelSeconds = 1.95f;
     panel.fUpdate(0.0f, 0.0f);
     EXPECT_EQ(panel.fCounter().fFrameCount(), 1u) << "0.25 s carried over: the next period ends at 2.0 s";
     gPanelSeconds = 2.05f;
     panel.fUpdate(0.0f, 0.0f);
-    EXPECT_FLOAT_EQ(panel.fCounter().fFps(), 2.0f);
+    EXPECT_FLOAT_EQ(panel.fCounter().mFramesPerSecond, 2.0f);
 }
 } // namespace
 } // namespace Ekr
