@@ -12,13 +12,17 @@ tDynamicGeometry::~tDynamicGeometry()
 
 void tDynamicGeometry::fReleaseRanges()
 {
-    if (tGeometryBufferVRamAllocator* allocator = mVertexSlice.mAllocator.fGetRawPtr())
+    // An empty slice holds nothing to give back; freeing it would also let go of the allocator
+    // it was bound to before it ever took a range.
+    tGeometryBufferVRamAllocator* const vertices = mVertexSlice.mAllocator.fGetRawPtr();
+    if (vertices != nullptr && mVertexSlice.mCount != 0)
     {
-        allocator->fFreeSlice(mVertexSlice);
+        vertices->fFreeSlice(mVertexSlice);
     }
-    if (tIndexBufferVRamAllocator* allocator = mIndexSlice.mAllocator.fGetRawPtr())
+    tIndexBufferVRamAllocator* const indices = mIndexSlice.mAllocator.fGetRawPtr();
+    if (indices != nullptr && mIndexSlice.mCount != 0)
     {
-        allocator->fFreeSlice(mIndexSlice);
+        indices->fFreeSlice(mIndexSlice);
     }
     mBatch.fRelease();
 }

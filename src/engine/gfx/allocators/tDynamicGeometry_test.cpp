@@ -107,6 +107,14 @@ TEST_F(DynamicGeometry, FailedAllocationHoldsNoRange)
     EXPECT_EQ(mIndices->fBytesInUse(), 0u);
 }
 
+TEST_F(DynamicGeometry, LettingGoBeforeTheFirstRangeKeepsTheAllocators)
+{
+    tDynamicGeometry geometry;
+    geometry.fResetDeviceObjects(mVertices.fGetRawPtr(), mIndices.fGetRawPtr());
+    geometry.fReleaseRanges();
+    EXPECT_TRUE(geometry.fAllocateGeometry(mMaterial.fGetRawPtr(), 4, 6, 2));
+}
+
 TEST_F(DynamicGeometry, SortByteAndRebuilds)
 {
     tDynamicGeometry geometry(1);
