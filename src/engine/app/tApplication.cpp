@@ -12,6 +12,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/text/StringUtil.hpp"
+#include "engine/gfx/canvas/FontRecords.hpp"
 #include "engine/gfx/visibility/tBoundingSphereList.hpp"
 #include "engine/gfx/visibility/tVisibilitySetRegistry.hpp"
 #include "engine/input/tGamepad.hpp"
@@ -230,6 +231,7 @@ bool tApplication::fInit()
     // Stored classes whose files nothing else in the program names: without these calls the
     // linker leaves them out and their files are refused as being of unknown classes.
     fRegisterByteFileClasses();
+    Gui::fRegisterFontClasses();
     fRegisterTileEntityDefs();
     fRegisterNavMeshEntityDef();
     fRegisterShapeEntityDef();
