@@ -2,6 +2,8 @@
 
 #include "engine/math/Math.hpp"
 
+#include <cmath>
+
 namespace Ekr::Gfx
 {
 namespace
@@ -55,6 +57,77 @@ Math::tMat4f tLens::fBuildProjection() const noexcept
             break;
     }
     return m;
+}
+
+tLens tLens::fPerspective(f32 nearDistance, f32 farDistance, f32 aspect, f32 verticalAngle) noexcept
+{
+    tLens lens;
+    lens.mNear = nearDistance;
+    lens.mFar = farDistance;
+    // Extents are measured at the far distance.
+    lens.mTop = farDistance * std::tan(verticalAngle * 0.5f);
+    lens.mBottom = -lens.mTop;
+    lens.mRight = lens.mTop * aspect;
+    lens.mLeft = -lens.mRight;
+    lens.mFieldOfView = verticalAngle;
+    lens.mKind = cPerspective;
+    return lens;
+}
+
+void tLens::fSetPerspectiveAngle(f32 verticalAngle) noexcept
+{
+    if (mKind != cPerspective)
+    {
+        return;
+    }
+    const f32 height = fHeight();
+    const f32 aspect = height != 0.0f ? fWidth() / height : 1.0f;
+    *this = fPerspective(mNear, mFar, aspect, verticalAngle);
+}
+
+tTripod tTripod::fFromMatrix(const Math::tMat3f& m) noexcept
+{
+    tTripod tripod;
+    tripod.mEye = Math::tVec3f(m.mRow0.w, m.mRow1.w, m.mRow2.w);
+    tripod.mLookAt = tripod.mEye + Math::tVec3f(m.mRow0.z, m.mRow1.z, m.mRow2.z);
+    tripod.mUp = Math::tVec3f(m.mRow0.y, m.mRow1.y, m.mRow2.y);
+    return tripod;
+}
+
+tTripod tTripod::fBlendLinear(const tTripod& a, const tTripod& b, f32 f) noexcept
+{
+    tTripod tripod;
+    tripod.mEye = a.mEye + (b.mEye - a.mEye) * f;
+    tripod.mLookAt = a.mLookAt + (b.mLookAt - a.mLookAt) * f;
+    tripod.mUp = fUnitOr(a.mUp + (b.mUp - a.mUp) * f, Math::tVec3f(0.0f, 1.0f, 0.0f));
+    return tripod;
+}
+
+void tCamera::fSetEye(const Math::tVec3f& eye) noexcept
+{
+    mTripod.mEye = eye;
+    fUpdateAll();
+}
+
+void tCamera::fSetLookAt(const Math::tVec3f& lookAt) noexcept
+{
+    mTripod.mLookAt = lookAt;
+    fUpdateAll();
+}
+
+void tCamera::fTranslate(const Math::tVec3f& world) noexcept
+{
+    mTripod.mEye = mTripod.mEye + world;
+    mTripod.mLookAt = mTripod.mLookAt + world;
+    fUpdateAll();
+}
+
+void tCamera::fTranslateLocal(const Math::tVec3f& local) noexcept
+{
+    const Math::tVec3f x(mWorldToCamera.mRow0.x, mWorldToCamera.mRow0.y, mWorldToCamera.mRow0.z);
+    const Math::tVec3f y(mWorldToCamera.mRow1.x, mWorldToCamera.mRow1.y, mWorldToCamera.mRow1.z);
+    const Math::tVec3f z(mWorldToCamera.mRow2.x, mWorldToCamera.mRow2.y, mWorldToCamera.mRow2.z);
+    fTranslate(x * local.x + y * local.y + z * local.z);
 }
 
 void tCamera::fUpdateAll() noexcept

@@ -33,6 +33,14 @@ struct tLens
 
     // Depth comes out in [0, 1], 0 at the near distance; an unknown kind gives the identity.
     Math::tMat4f fBuildProjection() const noexcept;
+
+    f32 fWidth() const noexcept { return mRight - mLeft; }
+    f32 fHeight() const noexcept { return mTop - mBottom; }
+    // A symmetric perspective lens of a vertical angle (radians) and a width-to-height aspect.
+    static tLens fPerspective(f32 nearDistance, f32 farDistance, f32 aspect, f32 verticalAngle) noexcept;
+    // A perspective lens rebuilt with another angle, keeping its distances and aspect; other
+    // kinds are left as they are.
+    void fSetPerspectiveAngle(f32 verticalAngle) noexcept;
 };
 
 struct tTripod
@@ -40,6 +48,12 @@ struct tTripod
     Math::tVec3f mEye{0.0f, 0.0f, 0.0f};
     Math::tVec3f mLookAt{0.0f, 0.0f, 1.0f};
     Math::tVec3f mUp{0.0f, 1.0f, 0.0f};
+
+    // The view of a placement: eye at its translation, looking along its Z axis, up its Y axis.
+    static tTripod fFromMatrix(const Math::tMat3f& m) noexcept;
+    // Eye and look-at each moved a fraction f of the way from a to b; the up vector likewise,
+    // normalised.
+    static tTripod fBlendLinear(const tTripod& a, const tTripod& b, f32 f) noexcept;
 };
 
 class tCamera
@@ -60,8 +74,19 @@ public:
         mTripod = tripod;
         fUpdateAll();
     }
+    void fSetLens(const tLens& lens) noexcept
+    {
+        mLens = lens;
+        fUpdateAll();
+    }
     // The up vector normalised; (0, 1, 0) for none.
     void fSetUp(const Math::tVec3f& up) noexcept;
+    void fSetEye(const Math::tVec3f& eye) noexcept;
+    void fSetLookAt(const Math::tVec3f& lookAt) noexcept;
+    // Eye and look-at moved by a world vector.
+    void fTranslate(const Math::tVec3f& world) noexcept;
+    // Eye and look-at moved by a vector along the camera's own X, Y and Z axes.
+    void fTranslateLocal(const Math::tVec3f& local) noexcept;
     // The view from matrices: the eye follows the world-to-camera matrix; the look-at point, the
     // up vector and the lens stay as they were.
     void fSetFromMatrices(const Math::tMat3f& worldToCamera, const Math::tMat4f& projection) noexcept;
