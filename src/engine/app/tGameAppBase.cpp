@@ -209,9 +209,9 @@ tGameAppBase::~tGameAppBase()
 {
     // No line may reach the warnings once they are gone.
     fRemoveLogOutput(&fOnLogLine);
-    if (tDebugGeometry::fInstance() == &mCore->mDebugGeometry)
+    if (tDebugDraw::fInstance() == &mCore->mDebugGeometry)
     {
-        tDebugGeometry::fSetInstance(nullptr);
+        tDebugDraw::fSetInstance(nullptr);
     }
     if (tDevice::fInstance() == mCore->mDevice)
     {
@@ -443,7 +443,7 @@ void tGameAppBase::fCreateScreen()
         sceneGraph->fSetScreen(mCore->mScreen.fGetRawPtr());
     }
     mCore->mDebugGeometry.fSetup(&fResourceDepot(), mCore->mDevice.fGetRawPtr());
-    tDebugGeometry::fSetInstance(&mCore->mDebugGeometry);
+    tDebugDraw::fSetInstance(&mCore->mDebugGeometry);
 
     for (auto [resource, name] :
          {std::pair{&mPostEffectsMaterial, cPostEffectsMaterialName}, std::pair{&mDevFont, cDevFontName}})
@@ -882,9 +882,9 @@ void tGameAppBase::fShutdownApp()
     mWarningText.fRelease();
     mWatcherText.fRelease();
     core.mDebugGeometry.fClear();
-    if (tDebugGeometry::fInstance() == &core.mDebugGeometry)
+    if (tDebugDraw::fInstance() == &core.mDebugGeometry)
     {
-        tDebugGeometry::fSetInstance(nullptr);
+        tDebugDraw::fSetInstance(nullptr);
     }
     core.mDebugGeometry.fSetup(nullptr, nullptr);
     if (core.mScreen)

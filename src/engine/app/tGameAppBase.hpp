@@ -28,7 +28,7 @@
 #include "engine/gfx/screen/tScreen.hpp"
 #include "engine/resource/localisation/tLocResourceSources.hpp"
 #include "engine/resource/package/tFilePackage.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/script/tScriptObject.hpp"
 
 #include <iosfwd>
@@ -83,7 +83,7 @@ public:
     tCanvasLayer mStatusCanvas;
     tAudioSystemPtr mAudio;
     tAppStartupSettings mStartupSettings;
-    tDebugGeometry mDebugGeometry;
+    tDebugDraw mDebugGeometry;
     // Where the localisation manager finds its tables and fonts: the application's depot.
     std::unique_ptr<tLocResourceSources> mLocSources;
     // When the current fades end, in the application's total time.

@@ -256,7 +256,7 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
     EXPECT_EQ(app.fSceneGraph()->fScreen(), core.mScreen.fGetRawPtr());
     EXPECT_EQ(core.mScreen->fBackBufferWidth(), 1280u);
     EXPECT_EQ(core.mScreen->fViewportCount(), 1u);
-    EXPECT_EQ(tDebugGeometry::fInstance(), &core.mDebugGeometry);
+    EXPECT_EQ(tDebugDraw::fInstance(), &core.mDebugGeometry);
     EXPECT_EQ(fSceneDepot(), &app.fResourceDepot())
         << "entities spawn scene files from the application's depot";
     EXPECT_EQ(tUser::fLocalUsers().fCount(), 1u) << "the local user comes with the screen";
@@ -265,7 +265,7 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
     EXPECT_EQ(tLocMgr::fInstance().fLocalizationDirectory(), tFilePathPtr("loc/en"))
         << "a root without a Languages table falls back to English";
     // Debug text takes the localisation's fonts, slot by slot (none in this root).
-    const tDebugGeometry::tFontSource fonts = core.mDebugGeometry.fFontSource();
+    const tDebugDraw::tFontSource fonts = core.mDebugGeometry.fFontSource();
     ASSERT_NE(fonts, nullptr);
     for (s32 slot = 0; slot < FONT_COUNT; ++slot)
     {
@@ -329,7 +329,7 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
 
     app.fShutdown();
     EXPECT_FALSE(tDevice::fInstance());
-    EXPECT_EQ(tDebugGeometry::fInstance(), nullptr);
+    EXPECT_EQ(tDebugDraw::fInstance(), nullptr);
     EXPECT_FALSE(core.mScreen);
     EXPECT_EQ(tUser::fLocalUsers().fCount(), 0u);
     EXPECT_EQ(app.fSceneGraph(), nullptr);

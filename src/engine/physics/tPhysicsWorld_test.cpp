@@ -6,7 +6,7 @@
 #include "engine/physics/bodies/tRigidBody.hpp"
 #include "engine/physics/bodies/tTestSpace_test.hpp"
 #include "engine/physics/shapes/tBoxShape.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ bool fSameBits(const tMat3f& a, const tMat3f& b)
     return std::memcmp(&a, &b, sizeof(tMat3f)) == 0;
 }
 
-class tCountingGeometry final : public tDebugGeometry
+class tCountingGeometry final : public tDebugDraw
 {
 public:
     void fAddAabb(const Math::tAabbf&, const Math::tVec4f&) override { ++mCalls; }
@@ -106,7 +106,7 @@ TEST(PhysicsWorld, WithoutStepsNothingMovesButTheWorldStillDraws)
     tRefCounterPtr<tPhysicsWorld> world(new tPhysicsWorld());
     tRigidBody* box = fDropBox(*world, tVec3f(0.f, 3.f, 0.f));
     tCountingGeometry geometry;
-    tDebugGeometry::fSetInstance(&geometry);
+    tDebugDraw::fSetInstance(&geometry);
     {
         tScopedDevVar step("Physics_Step", "false");
         tScopedDevVar draw("Physics_Debug_RenderBodies", "true");
@@ -119,7 +119,7 @@ TEST(PhysicsWorld, WithoutStepsNothingMovesButTheWorldStillDraws)
         // Three updates, each the three axes and the box.
         EXPECT_EQ(geometry.mCalls, 12u);
     }
-    tDebugGeometry::fSetInstance(nullptr);
+    tDebugDraw::fSetInstance(nullptr);
     world->fUpdate(1.f / 30.f);
     EXPECT_LT(box->fTransform().fTranslation().y, 3.f);
 }

@@ -4,7 +4,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tAnimatable.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
@@ -563,7 +563,7 @@ void tAnimatedSkeleton::fDebugText(std::ostream& out) const
     }
 }
 
-void tAnimatedSkeleton::fDebugDraw(tDebugGeometry& geometry, const Math::tMat3f& world,
+void tAnimatedSkeleton::fDebugDraw(tDebugDraw& geometry, const Math::tMat3f& world,
                                    const Math::tVec4f& colour) const
 {
     const lip::tSkeletonFile* file = fSkeletonFile();

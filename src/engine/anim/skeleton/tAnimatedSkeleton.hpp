@@ -32,7 +32,7 @@
 namespace Ekr
 {
 class tAnimatable;
-class tDebugGeometry;
+class tDebugDraw;
 class tEntity;
 class tResource;
 
@@ -153,7 +153,7 @@ public:
     void fSetRandomSeed(u32 seed) noexcept { mRandom.fSetState(seed); }
 
     // The world-space bone frames: each bone's axes a quarter long and a line to each child.
-    void fDebugDraw(tDebugGeometry& geometry, const Math::tMat3f& world, const Math::tVec4f& colour) const;
+    void fDebugDraw(tDebugDraw& geometry, const Math::tMat3f& world, const Math::tVec4f& colour) const;
 
 private:
     struct tAttachment

@@ -4,7 +4,7 @@
 #include "engine/anim/files/tSkeletonFile.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tAnimatable.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
@@ -364,7 +364,7 @@ TEST_F(AnimatedSkeleton, AnAnimatableMakesItsSkeletonThroughTheAnimationSystem)
     EXPECT_EQ(owner->fRefCount(), 1) << "the skeleton let go of its owner";
 }
 
-class tLineCounter : public tDebugGeometry
+class tLineCounter : public tDebugDraw
 {
 public:
     void fAddLine(const tVec3f& from, const tVec3f& to, const Math::tVec4f&) override

@@ -5,7 +5,7 @@
 #include "engine/base/memory/tObjectPool.hpp"
 #include "engine/math/tSphere.hpp"
 #include "engine/nav/graph/NavGraphDevVars.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -623,7 +623,7 @@ void tBuiltNavGraph::fDebugText(std::string& out)
     }
 }
 
-void tBuiltNavGraph::fDebugRender(tDebugGeometry& geometry) const
+void tBuiltNavGraph::fDebugRender(tDebugDraw& geometry) const
 {
     const Math::tVec4f outlineColour(0.f, 1.f, 1.f, 1.f);
     const auto outline = [&](const tBuiltPathEdge& edge)
@@ -693,7 +693,7 @@ void tBuiltNavGraph::fDebugRender(tDebugGeometry& geometry) const
     }
 }
 
-void tBuiltNavGraph::fDebugRenderPath(tDebugGeometry& geometry, const tNavPathQuery& query,
+void tBuiltNavGraph::fDebugRenderPath(tDebugDraw& geometry, const tNavPathQuery& query,
                                       const Math::tVec4f& colour) const
 {
     const u32 count = query.mPoints.fCount();

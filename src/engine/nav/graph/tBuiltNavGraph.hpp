@@ -20,7 +20,7 @@
 
 namespace Ekr
 {
-class tDebugGeometry;
+class tDebugDraw;
 }
 
 namespace Ekr::AI
@@ -88,9 +88,8 @@ public:
     void fRunTests();
     // "BuiltNavGraph (<id>) <n> nodes <m> edges".
     void fDebugText(std::string& out);
-    void fDebugRender(tDebugGeometry& geometry) const;
-    void fDebugRenderPath(tDebugGeometry& geometry, const tNavPathQuery& query,
-                          const Math::tVec4f& colour) const;
+    void fDebugRender(tDebugDraw& geometry) const;
+    void fDebugRenderPath(tDebugDraw& geometry, const tNavPathQuery& query, const Math::tVec4f& colour) const;
 
     const std::vector<tBuiltPathNode>& fNodes() const noexcept { return mNodes; }
     const std::vector<tBuiltPathEdge>& fEdges() const noexcept { return mEdges; }

@@ -1,6 +1,6 @@
 #include "engine/nav/graph/tKdTree.hpp"
 
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -196,7 +196,7 @@ void fQueryNode(const tNode& node, const Math::tAabbf& box, tGrowableArray<u32>&
 }
 
 void fRenderNode(const tKdNode& node, const Math::tAabbf& box, const Math::tMat3f& transform,
-                 tDebugGeometry& geometry, s32 level, const Math::tVec4f& colour)
+                 tDebugDraw& geometry, s32 level, const Math::tVec4f& colour)
 {
     if (level == -1)
     {
@@ -273,7 +273,7 @@ void tKdTree::fQuery(tGrowableArray<u32>& out, const Math::tAabbf& query) const
         });
 }
 
-void tKdTree::fDebugRender(const Math::tMat3f& transform, tDebugGeometry& geometry, s32 level) const
+void tKdTree::fDebugRender(const Math::tMat3f& transform, tDebugDraw& geometry, s32 level) const
 {
     fRenderNode(mFirstSplit, mBounds, transform, geometry, level, Math::tVec4f(1.f, 0.f, 0.f, 0.25f));
 }

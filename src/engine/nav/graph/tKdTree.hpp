@@ -19,7 +19,7 @@
 
 namespace Ekr
 {
-class tDebugGeometry;
+class tDebugDraw;
 
 class tKdNode
 {
@@ -53,7 +53,7 @@ public:
     void fQuery(tGrowableArray<u32>& out, const Math::tAabbf& query) const;
     // Queues the node boxes `level` + 1 below the root under the transform: upper children
     // red, lower ones green.
-    void fDebugRender(const Math::tMat3f& transform, tDebugGeometry& geometry, s32 level) const;
+    void fDebugRender(const Math::tMat3f& transform, tDebugDraw& geometry, s32 level) const;
     void fClear() noexcept { mFirstSplit.fClear(); }
 
     const Math::tAabbf& fBounds() const noexcept { return mBounds; }

@@ -1,6 +1,6 @@
 #include "engine/nav/graph/tKdTree.hpp"
 
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +170,7 @@ TEST(KdTree, SmallAndDegenerateInputsStayLeaves)
 
 TEST(KdTree, DrawsTheNodeBoxesOfALevelUnderTheTransform)
 {
-    class tRecorder final : public tDebugGeometry
+    class tRecorder final : public tDebugDraw
     {
     public:
         void fAddShapeRenderable(const Math::tObbf& box, const Math::tVec4f& colour) override

@@ -5,7 +5,7 @@
 #include "engine/math/tSphere.hpp"
 #include "engine/nav/graph/NavGraphDevVars.hpp"
 #include "engine/nav/graph/tNavGraphOpenList.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 #include <cmath>
 #include <memory>
@@ -595,7 +595,7 @@ void tNavGraph::fRunTests()
     }
 }
 
-void tNavGraph::fDebugRender(tDebugGeometry& geometry) const
+void tNavGraph::fDebugRender(tDebugDraw& geometry) const
 {
     const Math::tVec4f footprintColour(1.f, 0.f, 1.f, 0.25f);
     const Math::tVec4f centreColour(0.f, 1.f, 1.f, 0.5f);
@@ -685,7 +685,7 @@ void tNavGraph::fDebugRender(tDebugGeometry& geometry) const
     }
 }
 
-void tNavGraph::fDebugRenderPath(tDebugGeometry& geometry, const tNavPathQuery& query) const
+void tNavGraph::fDebugRenderPath(tDebugDraw& geometry, const tNavPathQuery& query) const
 {
     const u32 count = query.mPoints.fCount();
     if (count == 0)

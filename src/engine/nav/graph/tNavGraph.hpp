@@ -16,7 +16,7 @@
 
 namespace Ekr
 {
-class tDebugGeometry;
+class tDebugDraw;
 
 // What the graph needs of a path point: its transforms (a 3x4 object-to-world matrix whose
 // translation is the point's position and whose X and Z columns span its footprint, and the
@@ -93,8 +93,8 @@ public:
     virtual void fSetRoot(tNavGraphPoint* root, u32 id);
     // Rebuilds the nodes and edges from the root; no root builds nothing.
     virtual void fGenerate();
-    virtual void fDebugRenderPath(tDebugGeometry& geometry, const tNavPathQuery& query) const;
-    virtual void fDebugRender(tDebugGeometry& geometry) const;
+    virtual void fDebugRenderPath(tDebugDraw& geometry, const tNavPathQuery& query) const;
+    virtual void fDebugRender(tDebugDraw& geometry) const;
     virtual void fFindPath(tNavPathQuery& query);
     virtual bool fIsWalkable(const Math::tVec3f& point) const;
     virtual u32 fId() const { return mNavGraphID; }

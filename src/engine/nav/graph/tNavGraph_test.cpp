@@ -2,7 +2,7 @@
 
 #include "engine/nav/graph/NavGraphDevVars.hpp"
 #include "engine/nav/graph/tNavGraphOpenList.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ public:
     s32 mRefs = 0;
 };
 
-class tRecorder final : public tDebugGeometry
+class tRecorder final : public tDebugDraw
 {
 public:
     void fAddShapeRenderable(const Math::tObbf&, const Math::tVec4f&) override { ++mShapes; }

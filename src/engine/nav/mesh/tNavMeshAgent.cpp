@@ -4,7 +4,7 @@
 #include "engine/nav/mesh/NavMeshDevVars.hpp"
 #include "engine/nav/mesh/tNavMeshDebugDraw.hpp"
 #include "engine/nav/mesh/tNavMeshManager.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 #include <recastnavigation/DetourDebugDraw.h>
 
@@ -341,7 +341,7 @@ void tNavMeshAgent::fUpdate(f32 dt, const Math::tVec3f& unitPosition, bool& outF
         }
     }
     mCrowd->fSetAgentMaxSpeed(mCrowdIndex, std::clamp(speed, 0.f, mSpeed));
-    tDebugGeometry* geometry = tNavMeshManager::fInstance().fDebugGeometry();
+    tDebugDraw* geometry = tNavMeshManager::fInstance().fDebugGeometry();
     if (NavMeshDevVars::gShowCrowdAgents && geometry != nullptr)
     {
         Math::tVec3f proxy;
@@ -395,7 +395,7 @@ bool tNavMeshAgent::fSpeedFactor(const Math::tVec3f& unitPosition, f32& out) con
     {
         out = desired > 0.f ? std::min(velocity.fLength() / desired, 1.f) : 0.f;
     }
-    tDebugGeometry* geometry = tNavMeshManager::fInstance().fDebugGeometry();
+    tDebugDraw* geometry = tNavMeshManager::fInstance().fDebugGeometry();
     if (NavMeshDevVars::gShowCrowdAgents && geometry != nullptr && mCrowd->fAgentPosition(mCrowdIndex, proxy))
     {
         Math::tVec3f toward = proxy - unitPosition;
@@ -411,7 +411,7 @@ bool tNavMeshAgent::fSpeedFactor(const Math::tVec3f& unitPosition, f32& out) con
     return true;
 }
 
-void tNavMeshAgent::fDebugRender(tDebugGeometry& geometry) const
+void tNavMeshAgent::fDebugRender(tDebugDraw& geometry) const
 {
     const tNavMeshManager& manager = tNavMeshManager::fInstance();
     const dtNavMesh* mesh = manager.fNavMesh(fTierForAgent(mRadius, mHeight));

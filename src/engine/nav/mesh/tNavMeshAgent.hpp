@@ -16,7 +16,7 @@
 
 namespace Ekr
 {
-class tDebugGeometry;
+class tDebugDraw;
 }
 
 namespace Ekr::Pathfinding
@@ -73,7 +73,7 @@ public:
     bool fSpeedFactor(const Math::tVec3f& unitPosition, f32& out) const;
     // The planned polygons (start, goal, the rest) and the corner path raised by 0.4; only for
     // an agent in the crowd, enabled, with a path on a loaded tier.
-    void fDebugRender(tDebugGeometry& geometry) const;
+    void fDebugRender(tDebugDraw& geometry) const;
 
     const Math::tVec3f& fStart() const noexcept { return mStart; }
     const Math::tVec3f& fGoal() const noexcept { return mGoal; }

@@ -165,13 +165,13 @@ TEST_F(NavMeshAgent, TheProxySlowsWhenItRunsAhead)
 }
 } // namespace Ekr::Pathfinding
 
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 namespace Ekr::Pathfinding
 {
 namespace
 {
-class tLineCount final : public tDebugGeometry
+class tLineCount final : public tDebugDraw
 {
 public:
     void fAddSphere(const Math::tSpheref&, const Math::tVec4f&) override { ++mSpheres; }

@@ -391,7 +391,7 @@ void tNavMeshBuilder::fUpdateTestPath()
     mTestAgent.fFindPath(mTestStart, mTestGoal, false);
 }
 
-void tNavMeshBuilder::fDebugRenderBounds(u32 tier, tDebugGeometry& geometry) const
+void tNavMeshBuilder::fDebugRenderBounds(u32 tier, tDebugDraw& geometry) const
 {
     if (tNavMeshManager::fInstance().fNavMesh(tier) == nullptr)
     {

@@ -21,7 +21,7 @@ struct rcCompactHeightfield;
 
 namespace Ekr
 {
-class tDebugGeometry;
+class tDebugDraw;
 }
 
 namespace Ekr::Pathfinding
@@ -90,7 +90,7 @@ public:
     void fSetTestGoal(u32 tier, const Math::tVec3f& point);
     void fUpdateTestPath();
     // The build bounds of a loaded tier as a wire box, then the test agent's drawing.
-    void fDebugRenderBounds(u32 tier, tDebugGeometry& geometry) const;
+    void fDebugRenderBounds(u32 tier, tDebugDraw& geometry) const;
     const tNavMeshAgent& fTestAgent() const noexcept { return mTestAgent; }
 
     const tNavMeshBuildSettings& fSettings() const noexcept { return mSettings; }

@@ -1,11 +1,11 @@
 #include "engine/nav/mesh/tNavMeshDebugDraw.hpp"
 
 #include "engine/math/tSphere.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 namespace Ekr::Pathfinding
 {
-tNavMeshDebugDraw::tNavMeshDebugDraw(tDebugGeometry& geometry, f32 opacity)
+tNavMeshDebugDraw::tNavMeshDebugDraw(tDebugDraw& geometry, f32 opacity)
     : mGeometry(geometry), mOpacity(opacity)
 {
     mVertices.reserve(cMaxVertices);

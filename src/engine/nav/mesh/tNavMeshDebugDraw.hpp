@@ -13,7 +13,7 @@
 
 namespace Ekr
 {
-class tDebugGeometry;
+class tDebugDraw;
 }
 
 namespace Ekr::Pathfinding
@@ -23,7 +23,7 @@ class tNavMeshDebugDraw final : public duDebugDraw
 public:
     static constexpr u32 cMaxVertices = 4096;
 
-    explicit tNavMeshDebugDraw(tDebugGeometry& geometry, f32 opacity = 1.f);
+    explicit tNavMeshDebugDraw(tDebugDraw& geometry, f32 opacity = 1.f);
 
     void depthMask(bool) override {}
     void texture(bool) override {}
@@ -46,7 +46,7 @@ private:
     };
     void fFlush();
 
-    tDebugGeometry& mGeometry;
+    tDebugDraw& mGeometry;
     f32 mOpacity;
     duDebugDrawPrimitives mPrimitive = DU_DRAW_LINES;
     f32 mSize = 1.f;

@@ -5,7 +5,7 @@
 #include "engine/nav/mesh/NavMeshDevVars.hpp"
 #include "engine/nav/mesh/tNavMeshDebugDraw.hpp"
 #include "engine/nav/mesh/tNavMeshSetHeader.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 #include <recastnavigation/DetourDebugDraw.h>
 
@@ -254,7 +254,7 @@ bool tNavMeshManager::fRemoveObstaclesAt(const Math::tVec3f& point)
     return true;
 }
 
-void tNavMeshManager::fDebugRenderTier(u32 tier, tDebugGeometry& geometry) const
+void tNavMeshManager::fDebugRenderTier(u32 tier, tDebugDraw& geometry) const
 {
     if (tier >= cNumNavMeshTiers || mNavMeshes[tier] == nullptr)
     {
@@ -298,7 +298,7 @@ void tNavMeshManager::fDebugRenderTier(u32 tier, tDebugGeometry& geometry) const
     }
 }
 
-void tNavMeshManager::fDebugRender(tDebugGeometry& geometry) const
+void tNavMeshManager::fDebugRender(tDebugDraw& geometry) const
 {
     const s32 tier = NavMeshDevVars::gRenderNavMesh;
     if (tier > 0)

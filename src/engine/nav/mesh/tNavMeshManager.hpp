@@ -20,7 +20,7 @@ class dtNavMeshQuery;
 
 namespace Ekr
 {
-class tDebugGeometry;
+class tDebugDraw;
 template <typename T>
 class tNeverDestroyed;
 } // namespace Ekr
@@ -98,12 +98,12 @@ public:
 
     // Draws a tier's mesh with its query's closed list, then its live obstacles; nothing for a
     // tier without a mesh.
-    void fDebugRenderTier(u32 tier, tDebugGeometry& geometry) const;
+    void fDebugRenderTier(u32 tier, tDebugDraw& geometry) const;
     // The tier NavMesh_RenderNavMesh names, if any.
-    void fDebugRender(tDebugGeometry& geometry) const;
+    void fDebugRender(tDebugDraw& geometry) const;
     // Where agents draw their crowd proxies when asked to; null draws nothing.
-    void fSetDebugGeometry(tDebugGeometry* geometry) noexcept { mDebugGeometry = geometry; }
-    tDebugGeometry* fDebugGeometry() const noexcept { return mDebugGeometry; }
+    void fSetDebugGeometry(tDebugDraw* geometry) noexcept { mDebugGeometry = geometry; }
+    tDebugDraw* fDebugGeometry() const noexcept { return mDebugGeometry; }
 
 private:
     friend class Ekr::tNeverDestroyed<tNavMeshManager>;
@@ -120,7 +120,7 @@ private:
     tNavMeshTileProcess mProcess;
     tNavMeshLinearAllocator mAllocator;
     tNavMeshTileCompressor mCompressor;
-    tDebugGeometry* mDebugGeometry = nullptr;
+    tDebugDraw* mDebugGeometry = nullptr;
     // Draw the off-mesh connections and the query's closed list.
     u8 mDebugDrawFlags = 3;
 };

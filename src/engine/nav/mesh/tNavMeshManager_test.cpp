@@ -147,13 +147,13 @@ TEST_F(NavMeshObstacles, RemoveAtAPointTakesTheObstaclesHoldingIt)
 
 #include "engine/nav/mesh/NavMeshDevVars.hpp"
 #include "engine/nav/mesh/tNavMeshDebugDraw.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 namespace Ekr::Pathfinding
 {
 namespace
 {
-class tCountingGeometry final : public tDebugGeometry
+class tCountingGeometry final : public tDebugDraw
 {
 public:
     void fAddShapeRenderable(const Math::tObbf&, const Math::tVec4f& colour) override

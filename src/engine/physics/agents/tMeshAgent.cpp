@@ -4,7 +4,7 @@
 #include "engine/physics/agents/ShapeMappings.hpp"
 #include "engine/physics/shapes/tRayShape.hpp"
 #include "engine/physics/support/tTriangleSupportMapping.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 #include <cmath>
 
@@ -55,7 +55,7 @@ void tMeshAgent::fUpdateTriangleCache(const Math::tAabbf& queryBox)
     }
     if (MeshAgentDevVars::gRenderTris)
     {
-        if (tDebugGeometry* geometry = tDebugGeometry::fInstance())
+        if (tDebugDraw* geometry = tDebugDraw::fInstance())
         {
             for (const Math::tTrianglef& triangle : mTriangles)
             {

@@ -5,7 +5,7 @@
 #include "engine/physics/bodies/tBody.hpp"
 #include "engine/physics/bodies/tPhysicsSpace.hpp"
 #include "engine/physics/bodies/tRigidBody.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 #include <initializer_list>
 
@@ -209,7 +209,7 @@ Math::tAabbf tIsland::fBounds() const
 
 void tIsland::fDebugDraw() const
 {
-    if (tDebugGeometry* geometry = tDebugGeometry::fInstance())
+    if (tDebugDraw* geometry = tDebugDraw::fInstance())
     {
         geometry->fAddAabb(fBounds(), fAsleep() ? Math::tVec4f(1.f, 0.f, 0.f, 0.25f) : mColour);
     }

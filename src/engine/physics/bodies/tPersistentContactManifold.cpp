@@ -4,7 +4,7 @@
 #include "engine/physics/bodies/BodyDevVars.hpp"
 #include "engine/physics/bodies/tIsland.hpp"
 #include "engine/physics/bodies/tRigidBody.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 #include <atomic>
 
@@ -81,7 +81,7 @@ u32 tPersistentContactManifold::fNextSerial() noexcept
 
 void tPersistentContactManifold::fDrawContact(const tNewContact& contact, const Math::tVec4f& colour)
 {
-    tDebugGeometry* geometry = tDebugGeometry::fInstance();
+    tDebugDraw* geometry = tDebugDraw::fInstance();
     if (geometry == nullptr)
     {
         return;

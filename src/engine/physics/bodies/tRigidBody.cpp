@@ -7,7 +7,7 @@
 #include "engine/physics/bodies/tPersistentContactManifold.hpp"
 #include "engine/physics/bodies/tRigidState.hpp"
 #include "engine/physics/queries/tNewContact.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 #include <atomic>
 #include <cmath>
@@ -88,7 +88,7 @@ Math::tVec3f tRigidBody::fVelocityAtPoint(const Math::tVec3f& point) const noexc
 
 void tRigidBody::fDebugDraw() const
 {
-    if (tDebugGeometry* geometry = tDebugGeometry::fInstance())
+    if (tDebugDraw* geometry = tDebugDraw::fInstance())
     {
         const Math::tVec3f origin = mTransform.fTranslation();
         geometry->fAddLine(origin, origin + mTransform.fXAxis() * 1.5f, Math::tVec4f(1.f, 0.f, 0.f, 1.f));

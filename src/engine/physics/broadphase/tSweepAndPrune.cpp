@@ -2,7 +2,7 @@
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/physics/broadphase/SweepDevVars.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -509,7 +509,7 @@ u32 tSweepAndPrune::fBucketIndex(const tSweepProxy& proxy, u32 endpoint) const n
 
 void tSweepAndPrune::fDebugDraw() const
 {
-    tDebugGeometry* geometry = tDebugGeometry::fInstance();
+    tDebugDraw* geometry = tDebugDraw::fInstance();
     if (geometry == nullptr)
     {
         return;

@@ -3,7 +3,7 @@
 #include "engine/math/tQuaternion.hpp"
 #include "engine/physics/bodies/tRigidBody.hpp"
 #include "engine/physics/joints/JointDevVars.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +50,7 @@ tPhysicsObject* tPinConstraint::fQueryClass(const tPhysicsObjectClassToken& toke
 
 void tPinConstraint::fDebugDraw(const tPhysicsSpace&) const
 {
-    tDebugGeometry* geometry = tDebugGeometry::fInstance();
+    tDebugDraw* geometry = tDebugDraw::fInstance();
     if (geometry == nullptr)
     {
         return;

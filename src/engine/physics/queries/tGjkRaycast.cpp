@@ -4,7 +4,7 @@
 #include "engine/math/tRandom.hpp"
 #include "engine/math/tSphere.hpp"
 #include "engine/physics/queries/GjkDevVars.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 namespace Ekr
 {
@@ -37,7 +37,7 @@ f32 tGjkRaycast::fPlaneHitFraction(const Math::tRayf& segment, const Math::tVec3
 {
     if (draw && GjkDevVars::gRaycastDraw)
     {
-        if (tDebugGeometry* geometry = tDebugGeometry::fInstance())
+        if (tDebugDraw* geometry = tDebugDraw::fInstance())
         {
             geometry->fAddPlane(normal, point, 2.f, colour);
         }
@@ -131,7 +131,7 @@ void tGjkRaycast::fSetHit(const Math::tVec3f& normal) noexcept
 
 void tGjkRaycast::fDrawStep(const Math::tVec3f& closest) const noexcept
 {
-    tDebugGeometry* geometry = tDebugGeometry::fInstance();
+    tDebugDraw* geometry = tDebugDraw::fInstance();
     if (geometry == nullptr)
     {
         return;

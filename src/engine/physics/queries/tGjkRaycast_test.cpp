@@ -6,7 +6,7 @@
 #include "engine/physics/support/tAabbSupportMapping.hpp"
 #include "engine/physics/support/tObbSupportMapping.hpp"
 #include "engine/physics/support/tSphereSupportMapping.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 #include <gtest/gtest.h>
 
@@ -164,11 +164,11 @@ TEST(GjkRaycast, ACastEndsWithinItsStepLimit)
     }
 }
 
-class tRecordingGeometry : public tDebugGeometry
+class tRecordingGeometry : public tDebugDraw
 {
 public:
-    tRecordingGeometry() { tDebugGeometry::fSetInstance(this); }
-    ~tRecordingGeometry() override { tDebugGeometry::fSetInstance(nullptr); }
+    tRecordingGeometry() { tDebugDraw::fSetInstance(this); }
+    ~tRecordingGeometry() override { tDebugDraw::fSetInstance(nullptr); }
 };
 
 TEST(GjkRaycast, DrawingShowsEachStepOnlyWhenSwitchedOnForTheCast)
@@ -185,7 +185,7 @@ TEST(GjkRaycast, DrawingShowsEachStepOnlyWhenSwitchedOnForTheCast)
     tGjkRaycast cast(box.fGetRawPtr(), segment);
     cast.fCast();
     ASSERT_TRUE(cast.fHit());
-    const tDebugGeometry::tCounts counts = geometry.fCounts();
+    const tDebugDraw::tCounts counts = geometry.fCounts();
     EXPECT_GT(counts.mPlanes, 0u);
     EXPECT_EQ(counts.mSpheres, counts.mPlanes);
     EXPECT_GT(counts.mLines, 0u);

@@ -1,6 +1,6 @@
 #include "engine/physics/shapes/tBoxShape.hpp"
 
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 namespace Ekr
 {
@@ -30,7 +30,7 @@ Math::tAabbf tBoxShape::fLocalBox() const noexcept
 
 void tBoxShape::fDebugDraw() const
 {
-    tDebugGeometry* geometry = tDebugGeometry::fInstance();
+    tDebugDraw* geometry = tDebugDraw::fInstance();
     if (geometry == nullptr)
     {
         return;

@@ -1,7 +1,7 @@
 #include "engine/physics/shapes/tCapsuleShape.hpp"
 
 #include "engine/physics/shapes/tCylinderShape.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 namespace Ekr
 {
@@ -31,7 +31,7 @@ Math::tAabbf tCapsuleShape::fLocalBox() const noexcept
 
 void tCapsuleShape::fDebugDraw() const
 {
-    tDebugGeometry* geometry = tDebugGeometry::fInstance();
+    tDebugDraw* geometry = tDebugDraw::fInstance();
     if (geometry == nullptr)
     {
         return;

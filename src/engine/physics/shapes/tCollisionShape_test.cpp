@@ -6,7 +6,7 @@
 #include "engine/physics/shapes/tSphereShape.hpp"
 
 #include "engine/math/tQuaternion.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +142,7 @@ TEST(CollisionShape, AHullShapeBoxesItsCornersThroughItsLocalMatrix)
                tVec3f(5.f + margin, margin, margin), "empty hull");
 }
 
-class tShapeDrawings final : public tDebugGeometry
+class tShapeDrawings final : public tDebugDraw
 {
 public:
     void fAddShapeRenderable(const Math::tObbf& box, const Math::tVec4f& colour) override
@@ -193,12 +193,12 @@ TEST(CollisionShape, WorldBoxesAndDrawingsFollowTheOwner)
     fExpectBox(base.fWorldBox(), tVec3f(0.f), tVec3f(0.f), "base");
 
     tShapeDrawings drawings;
-    tDebugGeometry::fSetInstance(&drawings);
+    tDebugDraw::fSetInstance(&drawings);
     box.fDebugDraw();
     sphere.fDebugDraw();
     ray.fDebugDraw();
     base.fDebugDraw();
-    tDebugGeometry::fSetInstance(nullptr);
+    tDebugDraw::fSetInstance(nullptr);
     ASSERT_EQ(drawings.mBoxes.size(), 1u);
     // Extents as made (the stored extent plus the margin) plus 0.0001, along the turned axes.
     EXPECT_TRUE(drawings.mBoxes[0].mExtents.fEqual(tVec3f(1.0001f, 0.5001f, 0.2501f), 1e-5f));

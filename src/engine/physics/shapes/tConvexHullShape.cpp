@@ -1,7 +1,7 @@
 #include "engine/physics/shapes/tConvexHullShape.hpp"
 
 #include "engine/math/tObb.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 namespace Ekr
 {
@@ -31,7 +31,7 @@ void tConvexHullShape::fRefreshBounds() noexcept
 
 void tConvexHullShape::fDebugDraw() const
 {
-    tDebugGeometry* geometry = tDebugGeometry::fInstance();
+    tDebugDraw* geometry = tDebugDraw::fInstance();
     if (geometry == nullptr || mVertices.fCount() == 0)
     {
         return;

@@ -3,7 +3,7 @@
 #include "engine/math/Math.hpp"
 #include "engine/math/tAxisAngle.hpp"
 #include "engine/math/tQuaternion.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 #include <cmath>
 
@@ -39,7 +39,7 @@ void tCylinderShape::fRefreshBounds() noexcept
 
 void tCylinderShape::fDebugDraw() const
 {
-    tDebugGeometry* geometry = tDebugGeometry::fInstance();
+    tDebugDraw* geometry = tDebugDraw::fInstance();
     if (geometry == nullptr)
     {
         return;

@@ -1,6 +1,6 @@
 #include "engine/physics/shapes/tRayShape.hpp"
 
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 namespace Ekr
 {
@@ -18,7 +18,7 @@ void tRayShape::fTransform(const Math::tMat3f& matrix) noexcept
 
 void tRayShape::fDebugDraw() const
 {
-    if (tDebugGeometry* geometry = tDebugGeometry::fInstance())
+    if (tDebugDraw* geometry = tDebugDraw::fInstance())
     {
         const Math::tMat3f& world = fOwnerWorldMatrix();
         const Math::tVec3f start = world.fXformPoint(mRay.mOrigin);

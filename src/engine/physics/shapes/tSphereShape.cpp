@@ -1,6 +1,6 @@
 #include "engine/physics/shapes/tSphereShape.hpp"
 
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 namespace Ekr
 {
@@ -29,7 +29,7 @@ Math::tAabbf tSphereShape::fWorldBox() const noexcept
 
 void tSphereShape::fDebugDraw() const
 {
-    if (tDebugGeometry* geometry = tDebugGeometry::fInstance())
+    if (tDebugDraw* geometry = tDebugDraw::fInstance())
     {
         geometry->fAddSphere(Math::tSpheref(fOwnerWorldMatrix().fXformPoint(mCenter), mMargin + 0.0001f),
                              cDebugColour);

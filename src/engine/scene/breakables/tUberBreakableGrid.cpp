@@ -3,7 +3,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/scene/breakables/tUberBreakableEffects.hpp"
 #include "engine/scene/breakables/tUberBreakableLogic.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
 
 namespace Ekr
@@ -384,7 +384,7 @@ bool tUberBreakableGrid::fStepDebugPiece()
 void tUberBreakableGrid::fDrawDebugPiece() const
 {
     tUberBreakablePiece* piece = fPiece(mDebugCursor);
-    tDebugGeometry* geometry = tDebugGeometry::fInstance();
+    tDebugDraw* geometry = tDebugDraw::fInstance();
     if (piece == nullptr || piece->fSceneGraph() == nullptr || geometry == nullptr)
     {
         return;

@@ -1,7 +1,7 @@
 #include "engine/scene/proximity/tProximityShape.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/proximity/tProximity.hpp"
 
 #include <algorithm>
@@ -105,7 +105,7 @@ void tProximityShape::fQuery(const tSceneGraph& sceneGraph, const tEntity* owner
 void tProximityShape::fDebugRender(const tSceneGraph&, const Math::tMat3f& transform,
                                    const tProximity& proximity) const
 {
-    tDebugGeometry* geometry = tDebugGeometry::fInstance();
+    tDebugDraw* geometry = tDebugDraw::fInstance();
     if (geometry == nullptr)
     {
         return;

@@ -2,7 +2,7 @@
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/math/tRandom.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tSpatialTestEntity_test.hpp"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ protected:
 
 constexpr u32 cColour = 2;
 
-class tRecordingDebugGeometry final : public tDebugGeometry
+class tRecordingDebugGeometry final : public tDebugDraw
 {
 public:
     void fAddAabb(const Math::tAabbf&, const Math::tVec4f& colour) override { fAdd('b', colour); }
@@ -310,7 +310,7 @@ TEST_F(Proximity, DeadEntitiesLeaveCountsIterationAndSightings)
 TEST_F(Proximity, DebugDrawingOfSearchedShapes)
 {
     tRecordingDebugGeometry geometry;
-    tDebugGeometry::fSetInstance(&geometry);
+    tDebugDraw::fSetInstance(&geometry);
     tProximity proximity;
     proximity.fAddAabb(fBox(0, 0, 0, 1, 1, 1));
     proximity.fAddSphere(Math::tSpheref(Math::tVec3f(0, 0, 0), 0.0f));
@@ -328,7 +328,7 @@ TEST_F(Proximity, DebugDrawingOfSearchedShapes)
     EXPECT_EQ(geometry.mKinds, "bobso");
     EXPECT_EQ(geometry.mColour, proximity.fDebugColor());
     EXPECT_EQ(geometry.mColour.w, 0.25f);
-    tDebugGeometry::fSetInstance(nullptr);
+    tDebugDraw::fSetInstance(nullptr);
 }
 
 // Proximities refreshed on four threads, budgeted and unbudgeted, while the main thread keeps

@@ -1,12 +1,12 @@
 #include "engine/scene/shapes/ShapeDebugDraw.hpp"
 
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 
 namespace Ekr::ShapeDebugDraw
 {
 void fAddAxes(const Math::tMat3f& matrix, f32 scale)
 {
-    tDebugGeometry* geometry = tDebugGeometry::fInstance();
+    tDebugDraw* geometry = tDebugDraw::fInstance();
     if (geometry == nullptr)
     {
         return;

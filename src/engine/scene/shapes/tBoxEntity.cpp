@@ -2,7 +2,7 @@
 
 #include "engine/math/ShapeTriangles.hpp"
 #include "engine/physics/support/tObbSupportMapping.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/shapes/ShapeDebugDraw.hpp"
 
 #include <cmath>
@@ -308,7 +308,7 @@ Math::tVec3f tBoxEntity::fPointInDirection(const Math::tVec3f& direction) const
 
 void tBoxEntity::fDebugDraw(const Math::tVec4f& colour, bool withAxes) const
 {
-    if (tDebugGeometry* geometry = tDebugGeometry::fInstance())
+    if (tDebugDraw* geometry = tDebugDraw::fInstance())
     {
         geometry->fAddShapeRenderable(mBox, colour);
     }

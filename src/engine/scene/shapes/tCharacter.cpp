@@ -1,6 +1,6 @@
 #include "engine/scene/shapes/tCharacter.hpp"
 
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/shapes/CharacterDevVars.hpp"
 #include "engine/scene/shapes/tCharacterStepQuery.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
@@ -84,7 +84,7 @@ bool tCharacter::fFindGround(tLogic& owner, const Math::tVec3f& feet, bool sweep
         probe.mExtent = cUp * (mRayDown + (falling ? 0.f : mRayExtra));
         if (CharacterDevVars::gRenderRay)
         {
-            if (tDebugGeometry* geometry = tDebugGeometry::fInstance())
+            if (tDebugDraw* geometry = tDebugDraw::fInstance())
             {
                 geometry->fAddLine(probe.mOrigin, probe.fEnd(), cWhite);
             }
@@ -240,7 +240,7 @@ void tCharacter::fResolveCollisions(tLogic&, f32, const Math::tSpheref& to, cons
             if (CharacterDevVars::gRenderCollision)
             {
                 shape->fDebugDraw(cHalfRed, false);
-                if (tDebugGeometry* geometry = tDebugGeometry::fInstance())
+                if (tDebugDraw* geometry = tDebugDraw::fInstance())
                 {
                     geometry->fAddLine(fPosition(), contact.mPoint, cHalfGreen);
                 }

@@ -6,7 +6,7 @@
 #include "engine/physics/bodies/tRigidBody.hpp"
 #include "engine/physics/shapes/tRayShape.hpp"
 #include "engine/physics/shapes/tSphereShape.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/shapes/CharacterDevVars.hpp"
 
 #include <algorithm>
@@ -241,7 +241,7 @@ void tCharacterProxy::fSolve(f32 step, f32)
     }
     if (CharacterDevVars::gDrawProjectedAnim)
     {
-        if (tDebugGeometry* geometry = tDebugGeometry::fInstance())
+        if (tDebugDraw* geometry = tDebugDraw::fInstance())
         {
             geometry->fAddLine(position, position + normal * 2.f, Math::tVec4f(1.f, 1.f, 0.f, 1.f));
             geometry->fAddLine(position, position + onGround * 2.f, Math::tVec4f(1.f, 0.f, 0.f, 1.f));
@@ -426,7 +426,7 @@ void tCharacterProxy::fDrawHitPlane(const tHitPlane& plane, f32 distance, const 
     {
         return;
     }
-    if (tDebugGeometry* geometry = tDebugGeometry::fInstance())
+    if (tDebugDraw* geometry = tDebugDraw::fInstance())
     {
         geometry->fAddPlane(plane.mNormal, mBody->fTransform().fTranslation() - plane.mNormal * distance,
                             10.f, colour);

@@ -9,7 +9,7 @@
 #include "engine/physics/support/tPointSupportMapping.hpp"
 #include "engine/physics/support/tSphereSupportMapping.hpp"
 #include "engine/physics/support/tStackSupportMapping.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/shapes/ShapeDebugDraw.hpp"
 #include "engine/scene/shapes/tShapeEntityDef.hpp"
 
@@ -199,7 +199,7 @@ Math::tVec3f tConvexHullEntity::fPointInDirection(const Math::tVec3f&) const
 
 void tConvexHullEntity::fDebugDraw(const Math::tVec4f& colour, bool withAxes) const
 {
-    tDebugGeometry* geometry = tDebugGeometry::fInstance();
+    tDebugDraw* geometry = tDebugDraw::fInstance();
     if (geometry != nullptr && fHasHull())
     {
         geometry->fAddShapeRenderable(Math::tObbf(tHullVertices(*mDef->mHull.get()).fBounds(), fGetMatrix()),

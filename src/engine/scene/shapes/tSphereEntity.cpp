@@ -2,7 +2,7 @@
 
 #include "engine/math/ShapeTriangles.hpp"
 #include "engine/physics/support/tSphereSupportMapping.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/shapes/ShapeDebugDraw.hpp"
 
 #include <cmath>
@@ -228,7 +228,7 @@ Math::tVec3f tSphereEntity::fPointInDirection(const Math::tVec3f& direction) con
 
 void tSphereEntity::fDebugDraw(const Math::tVec4f& colour, bool withAxes) const
 {
-    if (tDebugGeometry* geometry = tDebugGeometry::fInstance())
+    if (tDebugDraw* geometry = tDebugDraw::fInstance())
     {
         const Math::tMat3f& w = fGetMatrix();
         const f32 radius =

@@ -3,7 +3,7 @@
 #include "engine/math/Math.hpp"
 #include "engine/math/tQuaternion.hpp"
 #include "engine/math/tRay.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/vehicles/VehicleDevVars.hpp"
 #include "engine/scene/world/tEntityQueryFilter.hpp"
 #include "engine/scene/world/tLogic.hpp"
@@ -174,7 +174,7 @@ void tAirbornePhysics::fProbe(tLogic& owner, const tVec3f& oldVelocity, f32 dt)
         }
         if (VehicleDevVars::gAirborneDrawDebug)
         {
-            if (tDebugGeometry* geometry = tDebugGeometry::fInstance())
+            if (tDebugDraw* geometry = tDebugDraw::fInstance())
             {
                 geometry->fAddLine(ray.mOrigin, ray.mOrigin + ray.mExtent * 10.f,
                                    Math::tVec4f(1.f, 0.f, 0.f, 1.f));

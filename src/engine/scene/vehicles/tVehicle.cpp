@@ -4,7 +4,7 @@
 #include "engine/math/Math.hpp"
 #include "engine/math/tQuaternion.hpp"
 #include "engine/math/tSphere.hpp"
-#include "engine/scene/render/tDebugGeometry.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/vehicles/VehicleDevVars.hpp"
 #include "engine/scene/world/tEntityQueryFilter.hpp"
 #include "engine/scene/world/tLogic.hpp"
@@ -764,7 +764,7 @@ void tVehicle::fHeightLock(tLogic& owner)
 
 void tVehicle::fDrawDebug(tLogic&) const
 {
-    tDebugGeometry* geometry = tDebugGeometry::fInstance();
+    tDebugDraw* geometry = tDebugDraw::fInstance();
     if (!gDrawDebug || geometry == nullptr)
     {
         return;

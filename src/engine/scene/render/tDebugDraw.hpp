@@ -19,7 +19,7 @@ class tDevice;
 class tResource;
 class tResourceDepot;
 
-class tDebugGeometry
+class tDebugDraw
 {
 public:
     struct tCounts
@@ -31,10 +31,10 @@ public:
         u32 mPlanes = 0;
     };
 
-    tDebugGeometry() = default;
-    virtual ~tDebugGeometry() = default;
-    tDebugGeometry(const tDebugGeometry&) = delete;
-    tDebugGeometry& operator=(const tDebugGeometry&) = delete;
+    tDebugDraw() = default;
+    virtual ~tDebugDraw() = default;
+    tDebugDraw(const tDebugDraw&) = delete;
+    tDebugDraw& operator=(const tDebugDraw&) = delete;
 
     virtual void fAddAabb(const Math::tAabbf& box, const Math::tVec4f& colour);
     virtual void fAddShapeRenderable(const Math::tObbf& box, const Math::tVec4f& colour);
@@ -60,8 +60,8 @@ public:
     void fClear();
 
     // The installed debug geometry, or null.
-    static tDebugGeometry* fInstance() noexcept;
-    static void fSetInstance(tDebugGeometry* geometry) noexcept;
+    static tDebugDraw* fInstance() noexcept;
+    static void fSetInstance(tDebugDraw* geometry) noexcept;
 
 private:
     mutable tCriticalSection mLock;

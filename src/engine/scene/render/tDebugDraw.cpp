@@ -1,0 +1,84 @@
+#include "engine/scene/render/tDebugDraw.hpp"
+
+#include "engine/base/threads/tScopedLock.hpp"
+
+#include <atomic>
+
+namespace Ekr
+{
+namespace
+{
+std::atomic<tDebugDraw*> gInstance{nullptr};
+} // namespace
+
+tDebugDraw* tDebugDraw::fInstance() noexcept
+{
+    return gInstance.load(std::memory_order_acquire);
+}
+
+void tDebugDraw::fSetInstance(tDebugDraw* geometry) noexcept
+{
+    gInstance.store(geometry, std::memory_order_release);
+}
+
+void tDebugDraw::fSetup(tResourceDepot* depot, tDevice* device) noexcept
+{
+    tScopedLock lock(mLock);
+    mDepot = depot;
+    mDevice = device;
+}
+
+void tDebugDraw::fSetFontSource(tFontSource source) noexcept
+{
+    tScopedLock lock(mLock);
+    mFontSource = source;
+}
+
+tDebugDraw::tFontSource tDebugDraw::fFontSource() const noexcept
+{
+    tScopedLock lock(mLock);
+    return mFontSource;
+}
+
+void tDebugDraw::fAddAabb(const Math::tAabbf&, const Math::tVec4f&)
+{
+    tScopedLock lock(mLock);
+    ++mCounts.mBoxes;
+}
+
+void tDebugDraw::fAddShapeRenderable(const Math::tObbf&, const Math::tVec4f&)
+{
+    tScopedLock lock(mLock);
+    ++mCounts.mOrientedBoxes;
+}
+
+void tDebugDraw::fAddSphere(const Math::tSpheref&, const Math::tVec4f&)
+{
+    tScopedLock lock(mLock);
+    ++mCounts.mSpheres;
+}
+
+void tDebugDraw::fAddLine(const Math::tVec3f&, const Math::tVec3f&, const Math::tVec4f&)
+{
+    tScopedLock lock(mLock);
+    ++mCounts.mLines;
+}
+
+void tDebugDraw::fAddPlane(const Math::tVec3f&, const Math::tVec3f&, f32, const Math::tVec4f&)
+{
+    tScopedLock lock(mLock);
+    ++mCounts.mPlanes;
+}
+
+tDebugDraw::tCounts tDebugDraw::fCounts() const
+{
+    tScopedLock lock(mLock);
+    return mCounts;
+}
+
+void tDebugDraw::fClear()
+{
+    tScopedLock lock(mLock);
+    mCounts = tCounts();
+}
+} // namespace Ekr
