@@ -1,4 +1,4 @@
-#include "engine/scene/files/tCameraEntity.hpp"
+#include "engine/scene/world/tCameraEntity.hpp"
 
 namespace Ekr
 {
