@@ -9,6 +9,7 @@
 #include "engine/scene/files/tSceneGraphFile.hpp"
 #include "engine/scene/files/tSceneRefEntity.hpp"
 #include "engine/scene/shapes/tSceneNavMeshInput.hpp"
+#include "engine/scene/shapes/tShapeEntityDef.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSpawnContext.hpp"
 #include "lipwriter/ImageWriter.hpp"
@@ -102,6 +103,9 @@ bool fBakeNavMesh(std::string_view projectXml, std::string_view levelImage, std:
         return false;
     }
 
+    // The ground is made of shape entities: their definition's class must be known to load the
+    // level, whatever else the linker kept of the scene's shape layer.
+    fRegisterShapeEntityDef();
     lip::OwnedImage level(std::vector<u8>(levelImage.begin(), levelImage.end()));
     tPinList pins;
     if (fLoadInPlaceFile(level.fData(), level.fSize(), lip::cSceneGraphFileType, pins) !=
