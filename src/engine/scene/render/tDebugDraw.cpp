@@ -70,6 +70,49 @@ void tDebugDraw::fAddPlane(const Math::tVec3f&, const Math::tVec3f&, f32, const 
     ++mCounts.mPlanes;
 }
 
+void tDebugDraw::fAddRay(const Math::tRayf&, const Math::tVec4f&)
+{
+    tScopedLock lock(mLock);
+    ++mCounts.mLines;
+}
+
+void tDebugDraw::fAddTriangle(const Math::tTrianglef&, const Math::tVec4f&)
+{
+    tScopedLock lock(mLock);
+    mCounts.mLines += 3;
+}
+
+void tDebugDraw::fAddTriangleMesh(const Math::tTrianglef*, u32 count, const Math::tMat3f&,
+                                  const Math::tVec4f&)
+{
+    tScopedLock lock(mLock);
+    mCounts.mLines += 4 * count;
+}
+
+void tDebugDraw::fAddAxes(const Math::tMat3f&, f32, f32)
+{
+    tScopedLock lock(mLock);
+    mCounts.mLines += 3;
+}
+
+void tDebugDraw::fAddOrientedSphere(const Math::tSpheref&, const Math::tMat3f&, const Math::tVec4f&)
+{
+    tScopedLock lock(mLock);
+    ++mCounts.mSpheres;
+}
+
+void tDebugDraw::fAddCapsule(const Math::tCapsulef&, const Math::tVec4f&)
+{
+    tScopedLock lock(mLock);
+    ++mCounts.mOthers;
+}
+
+void tDebugDraw::fAddCylinder(const Math::tCylinderf&, const Math::tVec4f&)
+{
+    tScopedLock lock(mLock);
+    ++mCounts.mOthers;
+}
+
 tDebugDraw::tCounts tDebugDraw::fCounts() const
 {
     tScopedLock lock(mLock);

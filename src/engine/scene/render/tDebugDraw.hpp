@@ -1,16 +1,23 @@
 #pragma once
 
-// Where debug shapes go to be drawn this frame: boxes and spheres that any thread adds (run-list
-// workers draw too), kept under one lock until the renderer has drawn the frame and cleared
-// them. The application installs its debug geometry while its screen exists; with none
-// installed debug drawing does nothing. The adding members are virtual so that a test can
-// record what is drawn. Its text takes its fonts from a source the application installs.
+// Where debug lines and shapes go to be drawn this frame, from any thread (run-list workers
+// draw too). The scene, physics, navigation and animation draw through this interface; the
+// renderer's collector (tDebugGeometry) implements it, keeps what was added under its lock until
+// each viewport has drawn it, and is cleared once per scene-graph tick unless a pause is
+// requested. With nothing installed debug drawing does nothing; this base only counts what it
+// is given, so that a test can record what is drawn. Its text takes its fonts from a source the
+// application installs.
 
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/threads/tCriticalSection.hpp"
 #include "engine/math/tAabb.hpp"
+#include "engine/math/tCapsule.hpp"
+#include "engine/math/tCylinder.hpp"
+#include "engine/math/tMatrix3.hpp"
 #include "engine/math/tObb.hpp"
+#include "engine/math/tRay.hpp"
 #include "engine/math/tSphere.hpp"
+#include "engine/math/tTriangle.hpp"
 #include "engine/math/tVector.hpp"
 
 namespace Ekr
@@ -29,6 +36,7 @@ public:
         u32 mSpheres = 0;
         u32 mLines = 0;
         u32 mPlanes = 0;
+        u32 mOthers = 0;
     };
 
     tDebugDraw() = default;
@@ -40,10 +48,24 @@ public:
     virtual void fAddShapeRenderable(const Math::tObbf& box, const Math::tVec4f& colour);
     virtual void fAddSphere(const Math::tSpheref& sphere, const Math::tVec4f& colour);
     virtual void fAddLine(const Math::tVec3f& from, const Math::tVec3f& to, const Math::tVec4f& colour);
-    // A square patch of the half size centred on the point, facing along the normal, and a line
-    // from the point along the normal.
+    // A square of the half size centred on the point, in the plane of the normal, drawn as the
+    // edges of two triangles.
     virtual void fAddPlane(const Math::tVec3f& normal, const Math::tVec3f& point, f32 halfSize,
                            const Math::tVec4f& colour);
+    // A line from the ray's origin to its end.
+    virtual void fAddRay(const Math::tRayf& ray, const Math::tVec4f& colour);
+    // The three edges.
+    virtual void fAddTriangle(const Math::tTrianglef& triangle, const Math::tVec4f& colour);
+    // Each triangle carried by the matrix, with its normal as a green line of length 1 from its
+    // centroid.
+    virtual void fAddTriangleMesh(const Math::tTrianglef* triangles, u32 count, const Math::tMat3f& matrix,
+                                  const Math::tVec4f& colour);
+    // Red, green and blue lines along the matrix's first three columns from its translation.
+    virtual void fAddAxes(const Math::tMat3f& matrix, f32 length, f32 alpha);
+    virtual void fAddOrientedSphere(const Math::tSpheref& sphere, const Math::tMat3f& orientation,
+                                    const Math::tVec4f& colour);
+    virtual void fAddCapsule(const Math::tCapsulef& capsule, const Math::tVec4f& colour);
+    virtual void fAddCylinder(const Math::tCylinderf& cylinder, const Math::tVec4f& colour);
 
     // The depot and device to draw with; both null detach it from the renderer.
     void fSetup(tResourceDepot* depot, tDevice* device) noexcept;
@@ -57,7 +79,8 @@ public:
     tFontSource fFontSource() const noexcept;
 
     tCounts fCounts() const;
-    void fClear();
+    // Forgets what was added this frame.
+    virtual void fClear();
 
     // The installed debug geometry, or null.
     static tDebugDraw* fInstance() noexcept;
