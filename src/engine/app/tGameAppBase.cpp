@@ -443,6 +443,7 @@ void tGameAppBase::fCreateScreen()
         sceneGraph->fSetScreen(mCore->mScreen.fGetRawPtr());
     }
     mCore->mDebugGeometry.fSetup(&fResourceDepot(), mCore->mDevice.fGetRawPtr());
+    mCore->mDebugGeometry.fCreateDeviceResources(fResourceDepot(), *mCore->mDevice);
     tDebugDraw::fSetInstance(&mCore->mDebugGeometry);
 
     for (auto [resource, name] :
@@ -887,6 +888,7 @@ void tGameAppBase::fShutdownApp()
         tDebugDraw::fSetInstance(nullptr);
     }
     core.mDebugGeometry.fSetup(nullptr, nullptr);
+    core.mDebugGeometry.fReleaseDeviceResources();
     if (core.mScreen)
     {
         core.mScreen->fShutdown();

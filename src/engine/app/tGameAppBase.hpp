@@ -28,6 +28,7 @@
 #include "engine/gfx/screen/tScreen.hpp"
 #include "engine/resource/localisation/tLocResourceSources.hpp"
 #include "engine/resource/package/tFilePackage.hpp"
+#include "engine/gfxscene/tDebugGeometry.hpp"
 #include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/script/tScriptObject.hpp"
 
@@ -83,7 +84,8 @@ public:
     tCanvasLayer mStatusCanvas;
     tAudioSystemPtr mAudio;
     tAppStartupSettings mStartupSettings;
-    tDebugDraw mDebugGeometry;
+    // The collector of debug lines and shapes, installed while the screen exists.
+    Gfx::tDebugGeometry mDebugGeometry;
     // Where the localisation manager finds its tables and fonts: the application's depot.
     std::unique_ptr<tLocResourceSources> mLocSources;
     // When the current fades end, in the application's total time.

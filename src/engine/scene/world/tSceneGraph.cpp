@@ -3,6 +3,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/nav/mesh/tNavMeshManager.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tRunListEvents.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
 #include "engine/math/tSphere.hpp"
@@ -255,6 +256,15 @@ void tSceneGraph::fTick(f32 step)
     if (step > cMaxStep)
     {
         step = cMaxStep;
+    }
+    // What was drawn for debugging last frame goes, unless a pause is asked for: then it stays
+    // and keeps accumulating.
+    if (mPendingPauseMask == 0)
+    {
+        if (tDebugDraw* debug = tDebugDraw::fInstance())
+        {
+            debug->fClear();
+        }
     }
     fApplyPauseMask();
     mFrameTime = step;
