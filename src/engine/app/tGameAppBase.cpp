@@ -5,6 +5,7 @@
 #include "engine/app/tProjectFile.hpp"
 #include "engine/anim/AnimScriptExports.hpp"
 #include "engine/app/tStatsOverlay.hpp"
+#include "engine/camera/tFreeCamera.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/memory/tDebugWatcher.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -445,6 +446,15 @@ void tGameAppBase::fCreateScreen()
     mCore->mDebugGeometry.fSetup(&fResourceDepot(), mCore->mDevice.fGetRawPtr());
     mCore->mDebugGeometry.fCreateDeviceResources(fResourceDepot(), *mCore->mDevice);
     tDebugDraw::fSetInstance(&mCore->mDebugGeometry);
+    // The free camera's input lines go to the application's on-screen debug text.
+    tFreeCamera::fSetDebugTextSink(
+        [](f32 x, f32 y, const char* text, const Math::tVec4f& colour)
+        {
+            if (tGameAppBase* app = tGameAppBase::fInstance())
+            {
+                app->fDrawDebugText(text, x, y, colour);
+            }
+        });
 
     for (auto [resource, name] :
          {std::pair{&mPostEffectsMaterial, cPostEffectsMaterialName}, std::pair{&mDevFont, cDevFontName}})
@@ -889,6 +899,7 @@ void tGameAppBase::fShutdownApp()
     }
     core.mDebugGeometry.fSetup(nullptr, nullptr);
     core.mDebugGeometry.fReleaseDeviceResources();
+    tFreeCamera::fSetDebugTextSink(nullptr);
     if (core.mScreen)
     {
         core.mScreen->fShutdown();
