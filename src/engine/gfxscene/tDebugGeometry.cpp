@@ -225,6 +225,16 @@ void tDebugGeometry::fRender(const tViewport& viewport, tRenderableLists& lists)
             mLines->fAddToRenderLists(viewport, lists);
         }
     }
+    // The buffers are the collector's own: what was written into them (this frame's lines, a
+    // capsule's mesh) reaches the device now, not at the next frame's start.
+    if (mVertices)
+    {
+        mVertices->fSendPendingWrites();
+    }
+    if (mIndices)
+    {
+        mIndices->fSendPendingWrites();
+    }
     const Math::tFrustumf& frustum = viewport.fRenderCamera().fFrustum();
     for (const tRefCounterPtr<tDebugShapeRenderable>& shape : mShapes)
     {

@@ -1,0 +1,107 @@
+// Debug lines and a box drawn through a viewport's lists on the OpenGL back end with the
+// engine's solid-colour material, seen through an orthographic camera at z = -5 looking along +z
+// whose window spans -1 to 1: the projection mirrors x, so world (-x, y) is the target's
+// normalised point (x, y).
+
+#include "engine/gfxscene/tDebugGeometry.hpp"
+
+#include "engine/gfx/device/tGlDeviceTest_test.hpp"
+#include "engine/gfx/drawing/MaterialKinds.hpp"
+#include "engine/gfx/drawing/RenderListDrawing.hpp"
+#include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
+#include "engine/scene/render/tPassContext.hpp"
+#include "engine/scene/render/tViewport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace Ekr::Gfx
+{
+namespace
+{
+// The world x that shows at the centre of pixel column `c`.
+f32 fColumn(u32 c)
+{
+    return 1.0f - 2.0f * (static_cast<f32>(c) + 0.5f) / static_cast<f32>(tGlDeviceTest::cSize);
+}
+
+class GlDebugGeometry : public tGlDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        tGlDeviceTest::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        ASSERT_TRUE(mDevice->fCreateSystemResources());
+        mDevice->fBeginFrame();
+        mFile = std::make_unique<tPlacedMaterialFile>(fCompileEngineMaterial("solidcolor.mtlml"));
+        ASSERT_EQ(mFile->fResult(), lip::tLoadResult::cOk);
+        ASSERT_TRUE(fBuildMaterialFileRuntime(mFile->fFile(), *mDevice));
+        tRefCounterPtr<tSolidColorMaterial> material(new tSolidColorMaterial());
+        material->fSetMaterialFile(&mFile->fFile());
+        mGeometry = std::make_unique<tDebugGeometry>();
+        mGeometry->fCreateDeviceResources(*mDevice, material.fGetRawPtr());
+        tLens lens;
+        lens.mKind = tLens::cOrthographic;
+        lens.mNear = 0.0f;
+        lens.mFar = 10.0f;
+        lens.mLeft = lens.mBottom = -1.0f;
+        lens.mRight = lens.mTop = 1.0f;
+        tTripod tripod;
+        tripod.mEye = Math::tVec3f(0.0f, 0.0f, -5.0f);
+        const tCamera camera(lens, tripod);
+        mViewport->fSetCamera(camera);
+        mCameraMatrices.mWorldToProjection = camera.fWorldToProjection();
+        mPass.mCamera = &mCameraMatrices;
+        mPass.mRenderTargetDims = Math::tVec4f(64.0f, 64.0f, 1.0f / 64.0f, 1.0f / 64.0f);
+    }
+    void TearDown() override
+    {
+        mGeometry.reset();
+        if (mDevice)
+        {
+            mDevice->fSetBoundPass(nullptr);
+        }
+        mFile.reset();
+        tGlDeviceTest::TearDown();
+    }
+
+    std::unique_ptr<tPlacedMaterialFile> mFile;
+    std::unique_ptr<tDebugGeometry> mGeometry;
+    tRefCounterPtr<tViewport> mViewport{new tViewport(0, nullptr)};
+    tCameraMatrices mCameraMatrices;
+    tPassContext mPass;
+};
+
+TEST_F(GlDebugGeometry, LinesAndABoxGiveTheirColoursWhereTheyLie)
+{
+    // A red line down column 10, a blue one down column 50; a box over columns 32 to 47 tinted
+    // green.
+    mGeometry->fAddLine(Math::tVec3f(fColumn(10), -1.0f, 0.5f), Math::tVec3f(fColumn(10), 1.0f, 0.5f),
+                        Math::tVec4f(1.0f, 0.0f, 0.0f, 1.0f));
+    mGeometry->fAddLine(Math::tVec3f(fColumn(50), -1.0f, 0.5f), Math::tVec3f(fColumn(50), 1.0f, 0.5f),
+                        Math::tVec4f(0.0f, 0.0f, 1.0f, 1.0f));
+    mGeometry->fAddAabb(Math::tAabbf(Math::tVec3f(-0.5f, -0.5f, 0.4f), Math::tVec3f(0.0f, 0.5f, 0.6f)),
+                        Math::tVec4f(0.0f, 1.0f, 0.0f, 1.0f));
+
+    fBindTarget();
+    const f32 black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    mDevice->fImmediateContext()->ClearRenderTargetView(mTargetView.fGet(), black);
+    tRenderableLists lists;
+    mGeometry->fRender(*mViewport, lists);
+    lists.fSort();
+    fRenderAll(lists, *mDevice, mPass);
+
+    EXPECT_EQ(fPixel(nullptr, 10, 32), (std::vector<u8>{255, 0, 0, 255}));
+    EXPECT_EQ(fPixel(nullptr, 50, 32), (std::vector<u8>{0, 0, 255, 255}));
+    // The face towards the camera (-z) is lit at 0.5: 127.5 truncated to 127, times the tint.
+    EXPECT_EQ(fPixel(nullptr, 40, 32), (std::vector<u8>{0, 127, 0, 255}));
+    EXPECT_EQ(fPixel(nullptr, 40, 4), (std::vector<u8>{0, 0, 0, 0})) << "above the box";
+    EXPECT_EQ(fPixel(nullptr, 20, 32), (std::vector<u8>{0, 0, 0, 0})) << "between the lines";
+}
+} // namespace
+} // namespace Ekr::Gfx
