@@ -62,7 +62,7 @@ public:
     void fAddCylinder(const Math::tCylinderf& cylinder, const Math::tVec4f& colour) override;
 
     // Files the lines and every shape not wholly outside the viewport's frustum into its lists.
-    void fRender(const tViewport& viewport, tRenderableLists& lists);
+    void fRender(const tViewport& viewport, tRenderableLists& lists) override;
     // Lets the shapes go and empties the line list (keeping its room).
     void fClear() override;
 

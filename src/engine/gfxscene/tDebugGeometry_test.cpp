@@ -115,8 +115,10 @@ TEST_F(DebugGeometry, LinesAddedBetweenViewportsAppearOnlyInTheLater)
     mGeometry->fRender(*mViewport, first);
     mGeometry->fAddRay(Math::tRayf(Math::tVec3f(0.0f, 0.0f, 5.0f), Math::tVec3f(0.0f, 1.0f, 5.0f)),
                        Math::tVec4f(1, 1, 1, 1));
+    // The screen reaches it through the installed debug drawing.
+    tDebugDraw& installed = *mGeometry;
     tRecordingLists second;
-    mGeometry->fRender(*mViewport, second);
+    installed.fRender(*mViewport, second);
     EXPECT_EQ(fLinesDrawn(first), std::vector<u32>{2});
     EXPECT_EQ(fLinesDrawn(second), std::vector<u32>{4});
 }

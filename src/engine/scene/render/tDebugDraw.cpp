@@ -113,6 +113,8 @@ void tDebugDraw::fAddCylinder(const Math::tCylinderf&, const Math::tVec4f&)
     ++mCounts.mOthers;
 }
 
+void tDebugDraw::fRender(const Gfx::tViewport&, Gfx::tRenderableLists&) {}
+
 tDebugDraw::tCounts tDebugDraw::fCounts() const
 {
     tScopedLock lock(mLock);

@@ -20,6 +20,12 @@
 #include "engine/math/tTriangle.hpp"
 #include "engine/math/tVector.hpp"
 
+namespace Ekr::Gfx
+{
+class tRenderableLists;
+class tViewport;
+} // namespace Ekr::Gfx
+
 namespace Ekr
 {
 class tDevice;
@@ -81,6 +87,9 @@ public:
     tCounts fCounts() const;
     // Forgets what was added this frame.
     virtual void fClear();
+    // Files what was collected into a viewport's lists; the screen calls it for each viewport
+    // after the viewport's scene renderables. Nothing here.
+    virtual void fRender(const Gfx::tViewport& viewport, Gfx::tRenderableLists& lists);
 
     // The installed debug geometry, or null.
     static tDebugDraw* fInstance() noexcept;
