@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace Ekr::Gfx
 {
 namespace
@@ -72,6 +74,48 @@ TEST(Camera, FromMatricesKeepsLookAtAndUp)
     EXPECT_EQ(camera.fTripod().mLookAt, Math::tVec3f(0, 0, 7));
     EXPECT_EQ(camera.fTripod().mUp, Math::tVec3f(0, 1, 0));
     EXPECT_EQ(camera.fWorldToProjection().mRow0.w, -2.0f);
+}
+TEST(Camera, LocalMovesFollowTheCameraAxes)
+{
+    // Looking along -x from (0, 0, 0): the camera's X axis is up x forward = (0, 0, 1).
+    tTripod tripod;
+    tripod.mLookAt = Math::tVec3f(-1, 0, 0);
+    tCamera camera(tLens(), tripod);
+    camera.fTranslateLocal(Math::tVec3f(2, 3, 4));
+    EXPECT_NEAR(camera.fEye().x, -4.0f, 1e-6f);
+    EXPECT_NEAR(camera.fEye().y, 3.0f, 1e-6f);
+    EXPECT_NEAR(camera.fEye().z, 2.0f, 1e-6f);
+    EXPECT_NEAR(camera.fTripod().mLookAt.x, -5.0f, 1e-6f) << "the look-at moves with the eye";
+}
+
+TEST(Camera, PerspectiveLensesAndTripodBlends)
+{
+    tLens lens = tLens::fPerspective(0.5f, 100.0f, 2.0f, 1.0f);
+    EXPECT_NEAR(lens.mTop, 100.0f * std::tan(0.5f), 1e-4f) << "extents at the far distance";
+    EXPECT_NEAR(lens.mRight, 2.0f * lens.mTop, 1e-4f);
+    lens.fSetPerspectiveAngle(2.0f);
+    EXPECT_EQ(lens.mFieldOfView, 2.0f);
+    EXPECT_EQ(lens.mNear, 0.5f);
+    EXPECT_NEAR(lens.fWidth() / lens.fHeight(), 2.0f, 1e-5f);
+    tLens flat;
+    flat.mKind = tLens::cOrthographic;
+    flat.fSetPerspectiveAngle(2.0f);
+    EXPECT_EQ(flat.mFieldOfView, 0.0f) << "other kinds are left alone";
+
+    // A placement at (1, 2, 3) turned so that its Z axis is world x.
+    const Math::tMat3f placement(Math::tVec3f(0, 0, -1), Math::tVec3f(0, 1, 0), Math::tVec3f(1, 0, 0),
+                                 Math::tVec3f(1, 2, 3));
+    const tTripod to = tTripod::fFromMatrix(placement);
+    EXPECT_EQ(to.mEye, Math::tVec3f(1, 2, 3));
+    EXPECT_EQ(to.mLookAt, Math::tVec3f(2, 2, 3));
+    EXPECT_EQ(to.mUp, Math::tVec3f(0, 1, 0));
+    tTripod from;
+    from.mUp = Math::tVec3f(1, 0, 0);
+    const tTripod half = tTripod::fBlendLinear(from, to, 0.5f);
+    EXPECT_EQ(half.mEye, Math::tVec3f(0.5f, 1.0f, 1.5f));
+    EXPECT_EQ(half.mLookAt, Math::tVec3f(1.0f, 1.0f, 2.0f));
+    EXPECT_NEAR(half.mUp.x, std::sqrt(0.5f), 1e-6f) << "the up vector normalised";
+    EXPECT_EQ(tTripod::fBlendLinear(from, to, 1.0f).mEye, to.mEye);
 }
 } // namespace
 } // namespace Ekr::Gfx
