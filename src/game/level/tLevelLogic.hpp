@@ -200,6 +200,12 @@ public:
     Ekr::s32 fActive3DUI() const noexcept { return mActive3DUI; }
     void fSetSavedValue(Ekr::s32 value) noexcept { mSavedValue = value; }
     Ekr::s32 fSavedValue() const noexcept { return mSavedValue; }
+    // A quick load puts back the saved value and the platform price.
+    void fRestoreSavedValues(Ekr::s32 savedValue, Ekr::f32 platformPrice) noexcept
+    {
+        mSavedValue = savedValue;
+        mPlatformPrice = platformPrice;
+    }
     void fRequestExit() noexcept { mExitRequested = 1; }
     bool fExitRequested() const noexcept { return mExitRequested != 0; }
     void fSetDisableRewind(Ekr::s32 value) noexcept { mTutDisableRewind = value; }

@@ -4,6 +4,7 @@
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,17 @@ TEST_F(LevelLogic, TheLevelScriptMakesItAndItsSpawnStartsTheLevel)
     EXPECT_TRUE(level->fHandleLogicEvent(Ekr::tLogicEvent(tLevelLogic::cSurfaceSoundEvent)));
     EXPECT_TRUE(mSound.mCalls.empty());
     EXPECT_FALSE(level->fHandleLogicEvent(Ekr::tLogicEvent(5)));
+    // With a sound source that carries a surface type, the source's surface switch is set.
+    const auto source = fMakeEntity("source", {{tLevelLogic::cEnumSurfaceType, SURFACE_TYPE_DIRT}});
+    const auto silent = fMakeEntity("silent");
+    EXPECT_TRUE(level->fHandleLogicEvent(
+        Ekr::tLogicEvent(tLevelLogic::cSurfaceSoundEvent,
+                         new Ekr::tObjectEventContext(Ekr::fEntityScriptObject(silent.fGetRawPtr())))));
+    EXPECT_TRUE(mSound.mCalls.empty());
+    EXPECT_TRUE(level->fHandleLogicEvent(
+        Ekr::tLogicEvent(tLevelLogic::cSurfaceSoundEvent,
+                         new Ekr::tObjectEventContext(Ekr::fEntityScriptObject(source.fGetRawPtr())))));
+    EXPECT_EQ(mSound.mCalls, (std::vector<tSoundCall>{{tSoundCall::cSwitch, 0, 0, "SURFACE_TYPE=DIRT"}}));
     // A path camera's payload arrives as event 10 with the payload as its context.
     ASSERT_TRUE(fRun("payload <- { name = \"intro\" };"));
     level->fSendPathCameraEvent(fEval<Ekr::tScriptObject>("payload"));
