@@ -25,6 +25,21 @@ namespace
 {
 tDevVarBool gKillOnlyDamage("AAACheats_Kill_OnlyDamage", false);
 
+// The debug commands that kill the current player's enemies or friends (a non-null context).
+void fKillCommand(void* friendly, tDevVarCallbackArgs& args)
+{
+    if (tLevelLogic* level = tLevelLogic::fCurrent())
+    {
+        const tLevelLogic::tHost& host = tLevelLogic::fHost();
+        level->fKillTeamUnits(host.mPrimaryPlayerTeam ? host.mPrimaryPlayerTeam() : TEAM_0,
+                              friendly != nullptr);
+    }
+    args.mText = "Kill!";
+}
+u8 gFriendly = 1;
+tDevVarCallback gKillEnemyUnits("AAACheats_Kill_EnemyUnits", "Kill!", {nullptr, &fKillCommand});
+tDevVarCallback gKillFriendlyUnits("AAACheats_Kill_FriendlyUnits", "Kill!", {&gFriendly, &fKillCommand});
+
 constexpr s32 cNoTeam = -1;
 // The NAVMESHWAYPOINTCONTROL answer of a waypoint without a value, and the value path starts
 // take.

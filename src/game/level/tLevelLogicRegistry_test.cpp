@@ -4,6 +4,7 @@
 #include "game/level/tUnitLogic.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
 
 #include <gtest/gtest.h>
@@ -254,6 +255,33 @@ TEST_F(LevelRegistry, ABossDyingOutsideVersusDestroysTheEnemyArmy)
     }
     ASSERT_FALSE(mHud.mCalls.empty());
     EXPECT_EQ(mHud.mCalls.back().mPath, "tInGameRoot.fHideBossHealthBar");
+}
+
+TEST_F(LevelRegistry, TheKillCommandsOnlyHurtUnderTheDamageCheat)
+{
+    const auto friendInfantry = fMakeUnit("friend", 0, UNIT_TYPE_INFANTRY);
+    const auto friendTurret = fMakeUnit("turret", 0, UNIT_TYPE_TURRET);
+    const auto enemyInfantry = fMakeUnit("enemy", 1, UNIT_TYPE_INFANTRY);
+    const auto unit = [](const Ekr::tRefCounterPtr<Ekr::tEntity>& entity)
+    { return tUnitLogic::fFromEntity(entity.fGetRawPtr()); };
+    const auto command = [](const char* name)
+    {
+        Ekr::tDevVarBase* variable = Ekr::tDevMenu::fInstance().fFindVariable(name);
+        ASSERT_NE(variable, nullptr) << name;
+        variable->fSetFromText("");
+    };
+    {
+        Ekr::tScopedDevVar onlyDamage("AAACheats_Kill_OnlyDamage", "true");
+        command("AAACheats_Kill_FriendlyUnits");
+    }
+    EXPECT_FLOAT_EQ(unit(friendInfantry)->fHitPoints(), 60.0f) << "100 less 100 / 2.5";
+    EXPECT_EQ(unit(friendInfantry)->fLastDamageTeam(), 1) << "on behalf of the other team";
+    EXPECT_FALSE(unit(friendInfantry)->fIsDestroyed());
+    EXPECT_FLOAT_EQ(unit(friendTurret)->fHitPoints(), 100.0f) << "turrets are spared";
+    EXPECT_FLOAT_EQ(unit(enemyInfantry)->fHitPoints(), 100.0f);
+    command("AAACheats_Kill_EnemyUnits");
+    EXPECT_TRUE(unit(enemyInfantry)->fIsDestroyed());
+    EXPECT_FALSE(unit(friendInfantry)->fIsDestroyed());
 }
 
 TEST_F(LevelRegistry, DeletingTheLevelEmptiesEveryRegistry)

@@ -52,6 +52,7 @@ protected:
         host.mTickTimedCallbacks = [this](Ekr::f32 frameTime) { mTicked += frameTime; };
         host.mIsPaused = [this] { return mPaused; };
         host.mRandom = [this] { return mRandom; };
+        host.mClockMs = [this] { return mClockMs; };
         host.mPlayerCount = [this] { return mPlayerCount; };
         host.mPrimaryPlayerTeam = [] { return 0; };
         host.mStartingMoney = [this] { return mStartingMoney; };
@@ -94,6 +95,7 @@ protected:
     Ekr::s32 mMapType = 3;
     bool mPaused = false;
     Ekr::f32 mRandom = 0.0f;
+    Ekr::f64 mClockMs = 1000.0;
     Ekr::u32 mPlayerCount = 0;
     Ekr::s32 mStartingMoney = 0;
     std::map<Ekr::u32, Ekr::s32> mMoney;

@@ -34,6 +34,9 @@ TEST_F(LevelLogic, TheLevelScriptMakesItAndItsSpawnStartsTheLevel)
         EXPECT_NE(level->fRunListSlot(list), Ekr::tLogic::cNotInList) << list;
     }
     EXPECT_EQ(level->fRunListSlot(Ekr::cRunListMoveST), Ekr::tLogic::cNotInList);
+    // The time since the start runs on the level's clock.
+    mClockMs = 28000.5;
+    EXPECT_FLOAT_EQ(level->fTimeSinceStart(), 27000.5f);
 
     // Without a bounds object or volume the level keeps the default box.
     level->fApplyLevelBounds();
