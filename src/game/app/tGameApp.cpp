@@ -237,6 +237,7 @@ tGameApp::tGameApp()
     host.mLevelSpawned = [this](tLevelLogic& level) { mCurrentLevel = &level; };
     host.mTickTimedCallbacks = [this](Ekr::f32 frameTime) { fTickTimedCallbacks(frameTime); };
     host.mIsPaused = [this] { return fIsPaused(); };
+    host.mHasLevelDescription = [this] { return fLevelTable(cCurrentLevelTable) != nullptr; };
     host.mPlayerCount = [this] { return mPlayers.fCount(); };
     host.mPrimaryPlayerTeam = [this]
     { return mPlayers.fCount() != 0 && mPlayers[0] ? mPlayers[0]->fTeam() : 0; };

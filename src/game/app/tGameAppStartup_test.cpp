@@ -517,6 +517,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
               (std::map<std::string, std::string>{{"menu_crate", "levels\\props\\crate.ekrb"}}));
     ASSERT_TRUE(app.fCurrentLevel()) << "the front end has a level logic of its own";
     EXPECT_TRUE(app.fCurrentLevel()->fGameMode().fIsFrontEnd());
+    EXPECT_FALSE(app.fCurrentLevel()->mWaveManager) << "the front end has no wave table";
     const Ekr::u32 resources = app.fResourceDepot().fResourceCount();
     const Ekr::u32 entities = fEntities();
     EXPECT_EQ(entities, 2u);
@@ -560,6 +561,9 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     }
     EXPECT_EQ(level->fBoundsMin(), Ekr::Math::tVec3f(-24.0f, -1.0f, -24.0f));
     EXPECT_EQ(level->fBoundsMax(), Ekr::Math::tVec3f(24.0f, 0.0f, 24.0f));
+    ASSERT_TRUE(level->mWaveManager);
+    EXPECT_EQ(level->mWaveManager->fName(), Ekr::tStringPtr("LevelWaveManager"));
+    EXPECT_GT(level->mWaveManager->fUpdates(), 0u);
     ASSERT_EQ(level->fPhases().fCount(), 3u);
     EXPECT_STREQ(level->fPhases()[0], "PrepareLevel");
     EXPECT_STREQ(level->fPhases()[1], "ApplyLevelBounds");

@@ -102,6 +102,15 @@ tLevelLogic::tLevelLogic() : mPresentation(new tLevelPresentation)
     {
         mMapType = host.mMapType();
     }
+    if (mGameMode.fIsVersus())
+    {
+        mVersusWaveManager = new tWaveManager("VersusWaveManager", true);
+        mWaveManager = mVersusWaveManager;
+    }
+    else if (host.mHasLevelDescription && host.mHasLevelDescription())
+    {
+        mWaveManager = new tWaveManager("LevelWaveManager");
+    }
     mOffenseTime = gOffenseDefaultTime;
     // The mini-game map type.
     if (mMapType == 4)
@@ -189,6 +198,8 @@ void tLevelLogic::fOnSpawn()
 void tLevelLogic::fOnDelete()
 {
     fClearRegistries();
+    mWaveManager.fRelease();
+    mVersusWaveManager.fRelease();
     mDeferredCalls.fSetCount(0);
     mRootMenu = tScriptObject();
     mPresentation->mFinalUnit.fUnlink();
@@ -241,6 +252,10 @@ bool tLevelLogic::fHandleLogicEvent(const tLogicEvent& event)
 
 void tLevelLogic::fActST(f32 frameTime)
 {
+    if (mWaveManager)
+    {
+        mWaveManager->fUpdate(frameTime);
+    }
     const tHost& host = fHost();
     const bool paused = host.mIsPaused && host.mIsPaused();
     if (mMatchEnded == 0 && !paused && mLevelRunning != 0)
@@ -323,9 +338,9 @@ void tLevelLogic::fThinkST(f32 frameTime)
     if (mEndGameStopTimer >= 0.0f)
     {
         mEndGameStopTimer -= frameTime;
-        if (mEndGameStopTimer < 0.0f)
+        if (mEndGameStopTimer < 0.0f && mWaveManager)
         {
-            ++mWaveListPauses;
+            mWaveManager->fPauseAll();
         }
     }
     if (fHost().mTickTimedCallbacks)
@@ -411,6 +426,10 @@ void tLevelLogic::fEndPlay()
         fHost().mSetHudPlayer(0);
     }
     mBossHealthBarsOnHud = 0;
+    if (mWaveManager)
+    {
+        mWaveManager->fShutDown();
+    }
     mRootMenu = tScriptObject();
 }
 

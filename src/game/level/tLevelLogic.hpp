@@ -33,6 +33,7 @@
 #include "game/level/tGameMode.hpp"
 #include "game/level/tLevelPresentation.hpp"
 #include "game/level/tLevelServices.hpp"
+#include "game/level/tWaveManager.hpp"
 
 #include <functional>
 #include <map>
@@ -95,6 +96,8 @@ public:
         std::function<void(Ekr::f32)> mTickTimedCallbacks;
         // The simulation is paused.
         std::function<bool()> mIsPaused;
+        // A level description is loaded: the level gets a plain wave manager.
+        std::function<bool()> mHasLevelDescription;
         // The milliseconds of the level's clock; the high-resolution counter without it.
         std::function<Ekr::f64()> mClockMs;
         // A uniform draw in [0, 1).
@@ -340,14 +343,16 @@ public:
     Ekr::u32 mLeaveNotices = 0;
     Ekr::u32 mPlayerReleases = 0;
     Ekr::u32 mLevelWon = 0;
-    // How often the wave lists were paused by the end-game stop timer.
-    Ekr::u32 mWaveListPauses = 0;
 
     // Members of the level, in their order; the registries are private below.
     Ekr::s32 mExtraMode = 0;
     Ekr::tScriptObject mRootMenu;
     Ekr::s32 mDefeatedTeam = -1;
     Ekr::u32 mWavesEnabled = 0;
+    // The level's wave manager (null without a level description); in versus play the versus
+    // manager is the same object.
+    tWaveManagerPtr mWaveManager;
+    tWaveManagerPtr mVersusWaveManager;
     Ekr::u32 mBossHealthBarsOnHud = 0;
     Ekr::u32 mGoalHudMade = 0;
     Ekr::s32 mProgression = cProgressionPlaying;

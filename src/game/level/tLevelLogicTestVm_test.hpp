@@ -53,6 +53,7 @@ protected:
         host.mIsPaused = [this] { return mPaused; };
         host.mRandom = [this] { return mRandom; };
         host.mClockMs = [this] { return mClockMs; };
+        host.mHasLevelDescription = [] { return true; };
         host.mPlayerCount = [this] { return mPlayerCount; };
         host.mPrimaryPlayerTeam = [] { return 0; };
         host.mStartingMoney = [this] { return mStartingMoney; };

@@ -144,14 +144,16 @@ TEST_F(LevelLogic, PausedOnlyThinkRunsAndAPathCameraStopsTheLevelClock)
     mSceneGraph->fTick(0.5f);
     EXPECT_EQ(deferred, 1);
     EXPECT_EQ(mTicked, 0.5f);
-    EXPECT_EQ(level->mWaveListPauses, 0u);
+    ASSERT_TRUE(level->mWaveManager);
+    EXPECT_EQ(level->mWaveManager->fPauses(), 0u);
     mSceneGraph->fTick(0.25f);
     EXPECT_EQ(deferred, 11);
     EXPECT_EQ(mTicked, 0.75f);
-    EXPECT_EQ(level->mWaveListPauses, 1u) << "the stop timer ran out while paused";
+    EXPECT_EQ(level->mWaveManager->fPauses(), 1u) << "the stop timer ran out while paused";
+    EXPECT_EQ(level->mWaveManager->fUpdates(), 0u) << "paused, no ActST";
     mSceneGraph->fTick(0.25f);
     EXPECT_EQ(deferred, 11) << "each call runs once";
-    EXPECT_EQ(level->mWaveListPauses, 1u);
+    EXPECT_EQ(level->mWaveManager->fPauses(), 1u);
     EXPECT_EQ(level->mSurvivalTime, 0.0f);
 
     mPaused = false;
@@ -218,8 +220,12 @@ TEST_F(LevelLogic, BeginPlayPostsTheLevelSoundsAndPicksTheFirstOffensiveTeam)
         tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
         ASSERT_NE(level, nullptr);
         EXPECT_EQ(level->fPresentation().mRound.mOffensiveTeam, tVersusRoundState::cNoTeam);
+        ASSERT_TRUE(level->mVersusWaveManager) << "versus play has the versus wave manager";
+        EXPECT_EQ(level->mWaveManager, level->mVersusWaveManager);
         level->fBeginPlay();
         EXPECT_EQ(level->fPresentation().mRound.mOffensiveTeam, team) << r;
+        level->fEndPlay();
+        EXPECT_EQ(level->mWaveManager->fShutDowns(), 1u);
         fRun("level.OwnerEntity.Logic = null; level = null;");
     }
 }
