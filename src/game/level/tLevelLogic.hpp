@@ -236,6 +236,8 @@ public:
     // platforms of that size.
     bool fRegisterBuildSite(Ekr::tEntity* entity, Ekr::s32 size);
     Ekr::u32 fPlatformCount(Ekr::s32 size) const noexcept;
+    // The first platform of that name, large platforms searched first; null when none.
+    Ekr::tEntity* fPlatformNamed(const Ekr::tStringPtr& name) const noexcept;
     Ekr::tEntity* fFindBuildSiteAt(Ekr::s32 x, Ekr::s32 z) const noexcept;
 
     // Path starts of every kind: path, trench (and captain trench), exit generator, context,
@@ -318,6 +320,12 @@ public:
     void fKillTeamUnits(Ekr::s32 team, bool friendly);
     void fRegisterUnit(Ekr::tEntity* entity);
     void fUnregisterUnit(Ekr::tEntity* entity);
+    // Units a player can take over, with their placement at registration; found by name.
+    void fRegisterControllableUnit(Ekr::tEntity* entity);
+    void fUnregisterControllableUnit(Ekr::tEntity* entity);
+    Ekr::tEntity* fFindControllableUnit(const Ekr::tStringPtr& name) const noexcept;
+    // The placement the unit had when it registered; null for a unit not registered.
+    const Ekr::Math::tMat3f* fControllableUnitPlacement(Ekr::tEntity* entity) const noexcept;
     void fAddTurret(Ekr::tEntity* entity);
     void fRemoveTurret(Ekr::tEntity* entity);
     // Destroys the registered turrets of the team, newest first.
@@ -471,6 +479,12 @@ private:
     tEntityRefs mGoalBoxes;
     tEntityRefs mGenerators;
     tEntityRefs mCountedUnits;
+    struct tControllableUnit
+    {
+        tEntityRef mEntity;
+        Ekr::Math::tMat3f mObjectToWorld;
+    };
+    Ekr::tGrowableArray<tControllableUnit> mControllableUnits;
     tEntityRefs mSpecialObjects;
     tWeakList mAlive[cTeamCount][cUnitTypeCount];
     tWeakList mAllUnits;

@@ -262,6 +262,21 @@ u32 tLevelLogic::fPlatformCount(s32 size) const noexcept
     return size >= 0 && size <= 1 ? mPlatforms[size].fCount() : 0;
 }
 
+tEntity* tLevelLogic::fPlatformNamed(const tStringPtr& name) const noexcept
+{
+    for (const tEntityRefs* platforms : {&mPlatforms[1], &mPlatforms[0]})
+    {
+        for (u32 i = 0; i < platforms->fCount(); ++i)
+        {
+            if ((*platforms)[i]->fGetNameStr() == name)
+            {
+                return (*platforms)[i].fGetRawPtr();
+            }
+        }
+    }
+    return nullptr;
+}
+
 tEntity* tLevelLogic::fFindBuildSiteAt(s32 x, s32 z) const noexcept
 {
     tEntity* large = fEntityAt(mPlatforms[1], x, z);
@@ -764,6 +779,50 @@ void tLevelLogic::fUnregisterUnit(tEntity* entity)
     fRemove(mCountedUnits, entity);
 }
 
+void tLevelLogic::fRegisterControllableUnit(tEntity* entity)
+{
+    if (entity != nullptr && fControllableUnitPlacement(entity) == nullptr)
+    {
+        mControllableUnits.fPushBack({tEntityRef(entity), entity->fGetMatrix()});
+    }
+}
+
+void tLevelLogic::fUnregisterControllableUnit(tEntity* entity)
+{
+    for (u32 i = 0; i < mControllableUnits.fCount(); ++i)
+    {
+        if (mControllableUnits[i].mEntity.fGetRawPtr() == entity)
+        {
+            mControllableUnits.fEraseOrdered(i);
+            return;
+        }
+    }
+}
+
+tEntity* tLevelLogic::fFindControllableUnit(const tStringPtr& name) const noexcept
+{
+    for (u32 i = 0; i < mControllableUnits.fCount(); ++i)
+    {
+        if (mControllableUnits[i].mEntity->fGetNameStr() == name)
+        {
+            return mControllableUnits[i].mEntity.fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
+const Math::tMat3f* tLevelLogic::fControllableUnitPlacement(tEntity* entity) const noexcept
+{
+    for (u32 i = 0; i < mControllableUnits.fCount(); ++i)
+    {
+        if (mControllableUnits[i].mEntity.fGetRawPtr() == entity)
+        {
+            return &mControllableUnits[i].mObjectToWorld;
+        }
+    }
+    return nullptr;
+}
+
 void tLevelLogic::fAddTurret(tEntity* entity)
 {
     if (entity != nullptr)
@@ -833,6 +892,7 @@ void tLevelLogic::fClearRegistries()
     mGoalBoxes.fSetCount(0);
     mGenerators.fSetCount(0);
     mCountedUnits.fSetCount(0);
+    mControllableUnits.fSetCount(0);
     mSpecialObjects.fSetCount(0);
     mAllUnits.fSetCount(0);
     mArtillerySpawnPoints.fSetCount(0);

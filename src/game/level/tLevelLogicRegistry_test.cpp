@@ -137,6 +137,43 @@ TEST_F(LevelRegistry, TeamOrientationsHeroSpawnersGeneratorsAndNamedObjects)
     EXPECT_EQ(mLevel->fNamedObject(Ekr::tStringPtr("team1")), nullptr);
 }
 
+TEST_F(LevelRegistry, BuildSitesFileTheirPlatformsBySize)
+{
+    const Ekr::s32 buildSite = tLevelLogic::cEnumBuildSite;
+    const auto small = fMakeEntity("smallSite");
+    const auto large = fMakeEntity("largeSite");
+    // Children with a BUILD_SITE value are platforms and take the site's size; others are not.
+    const auto smallPad = fMakeEntity("pad", {{buildSite, BUILD_SITE_LARGE}}, {3.9f, 0.0f, -2.5f});
+    const auto decoration = fMakeEntity("pad");
+    const auto largePad = fMakeEntity("pad", {{buildSite, BUILD_SITE_SMALL}}, {3.2f, 0.0f, -2.1f});
+    smallPad->fReparent(small.fGetRawPtr());
+    decoration->fReparent(small.fGetRawPtr());
+    largePad->fReparent(large.fGetRawPtr());
+    EXPECT_TRUE(fCall("RegisterBuildSiteSmall", small.fGetRawPtr()));
+    EXPECT_TRUE(fCall("RegisterBuildSiteLarge", large.fGetRawPtr()));
+    EXPECT_EQ(mLevel->fPlatformCount(0), 1u);
+    EXPECT_EQ(mLevel->fPlatformCount(1), 1u);
+    EXPECT_EQ(smallPad->fQueryEnumValue(buildSite, -1), BUILD_SITE_SMALL);
+    EXPECT_EQ(largePad->fQueryEnumValue(buildSite, -1), BUILD_SITE_LARGE);
+    EXPECT_EQ(decoration->fQueryEnumValue(buildSite, -1), -1);
+    // Both platforms share a name and a cell: the large one is found first.
+    EXPECT_EQ(mLevel->fPlatformNamed(Ekr::tStringPtr("pad")), largePad.fGetRawPtr());
+    EXPECT_EQ(mLevel->fFindBuildSiteAt(3, -2), largePad.fGetRawPtr());
+    EXPECT_TRUE(fEval<bool>("level.BuildSiteNamed(\"nothing\") == null"));
+
+    // Controllable units keep the placement they registered with.
+    const auto tank = fMakeEntity("tank", {}, {1.0f, 2.0f, 3.0f});
+    mLevel->fRegisterControllableUnit(tank.fGetRawPtr());
+    mLevel->fRegisterControllableUnit(tank.fGetRawPtr());
+    tank->fMoveTo({7.0f, 0.0f, 0.0f});
+    EXPECT_EQ(mLevel->fFindControllableUnit(Ekr::tStringPtr("tank")), tank.fGetRawPtr());
+    ASSERT_NE(mLevel->fControllableUnitPlacement(tank.fGetRawPtr()), nullptr);
+    EXPECT_EQ(mLevel->fControllableUnitPlacement(tank.fGetRawPtr())->fTranslation(),
+              Ekr::Math::tVec3f(1.0f, 2.0f, 3.0f));
+    mLevel->fUnregisterControllableUnit(tank.fGetRawPtr());
+    EXPECT_EQ(mLevel->fFindControllableUnit(Ekr::tStringPtr("tank")), nullptr);
+}
+
 TEST_F(LevelRegistry, PathStartsTheirWaypointControlAndTrenchLengths)
 {
     using Ekr::tPathEntity;

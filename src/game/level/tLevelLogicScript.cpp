@@ -49,6 +49,13 @@ tScriptObject fScriptCameraPoint(tLevel* level, s32 index)
     return fEntityScriptObject(level->fCameraPoint(index));
 }
 
+// The build-site logic of the platform of that name, null when none.
+tScriptObject fScriptBuildSiteNamed(tLevel* level, const tStringPtr& name)
+{
+    tEntity* platform = level->fPlatformNamed(name);
+    return platform != nullptr ? fLogicScriptObject(platform->fLogic()) : tScriptObject();
+}
+
 tScriptObject fScriptNamedObject(tLevel* level, const tStringPtr& name)
 {
     return fEntityScriptObject(level->fNamedObject(name));
@@ -154,6 +161,7 @@ void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
                           .fFunc("RegisterCameraGround", &tLevel::fRegisterCameraGround)
                           .fFunc("RegisterBuildSiteSmall", &fScriptRegisterBuildSite<0>)
                           .fFunc("RegisterBuildSiteLarge", &fScriptRegisterBuildSite<1>)
+                          .fFunc("BuildSiteNamed", &fScriptBuildSiteNamed)
                           .fFunc("RegisterPathStart", &fRegisterPath<tLevel::cPathStart>)
                           .fFunc("UnregisterPathStart", &tLevel::fUnregisterPathStart)
                           .fFunc("RegisterTrenchStart", &fRegisterPath<tLevel::cTrenchStart>)
