@@ -252,3 +252,22 @@ TEST_F(LevelLogic, AScriptWithoutHooksAndTheCurrentPointerOfTwoLevels)
 }
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+TEST(LevelOutlets, KeepOnlyTheirLatestCalls)
+{
+    tLevelPostEffects outlet;
+    for (int i = 0; i < 5000; ++i)
+    {
+        outlet.fSetExposure(static_cast<Ekr::f32>(i));
+    }
+    EXPECT_LE(outlet.mExposures.size(), 1024u);
+    EXPECT_GE(outlet.mExposures.size(), 512u);
+    EXPECT_EQ(outlet.mExposures.back(), 4999.0f);
+    EXPECT_EQ(outlet.mExposures[outlet.mExposures.size() - 2], 4998.0f);
+}
+} // namespace
+} // namespace Gav
