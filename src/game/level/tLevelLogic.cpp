@@ -86,7 +86,7 @@ tLevelPostEffects& tLevelLogic::fPostEffects() noexcept
     return all.mHost.mPostEffects != nullptr ? *all.mHost.mPostEffects : all.mPostEffects;
 }
 
-tLevelLogic::tLevelLogic() : mPresentation(new tLevelPresentation)
+tLevelLogic::tLevelLogic() : mGoalDriven(new tGoalDrivenLogic), mPresentation(new tLevelPresentation)
 {
     gCurrent = this;
     for (Math::tMat3f& orientation : mTeamOrientations)
@@ -143,6 +143,10 @@ void tLevelLogic::fOnSpawn()
 {
     mStartMs = fClockMs();
     mStarted = 1;
+    if (tEntity* owner = fOwnerEntity(); owner != nullptr && mGoalDriven->fOwnerEntity() == nullptr)
+    {
+        owner->fAddExtraLogic(mGoalDriven.fGetRawPtr());
+    }
     fOnPause(0);
     mBoundsMin = Math::tVec3f(-500.0f, -100.0f, -500.0f);
     mBoundsMax = Math::tVec3f(500.0f, 100.0f, 500.0f);
@@ -421,6 +425,7 @@ void tLevelLogic::fStartVersusRound()
 void tLevelLogic::fEndPlay()
 {
     mPhases.fPushBack("EndPlay");
+    mGoalDriven->fClearGoals();
     if (fHost().mSetHudPlayer)
     {
         fHost().mSetHudPlayer(0);

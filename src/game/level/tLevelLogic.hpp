@@ -27,6 +27,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tVector.hpp"
+#include "engine/scene/goals/tGoalDrivenLogic.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tLogic.hpp"
 #include "engine/script/tScriptFunction.hpp"
@@ -354,6 +355,9 @@ public:
 
     // Members of the level, in their order; the registries are private below.
     Ekr::s32 mExtraMode = 0;
+    // The level's goal-driven AI, an extra logic of the owner entity; its goals are cleared
+    // when play ends.
+    Ekr::tRefCounterPtr<Ekr::tGoalDrivenLogic> mGoalDriven;
     Ekr::tScriptObject mRootMenu;
     Ekr::s32 mDefeatedTeam = -1;
     Ekr::u32 mWavesEnabled = 0;

@@ -81,6 +81,11 @@ tScriptObject fScriptGetRootMenu(tLevel* level)
     return level->mRootMenu;
 }
 
+tGoalDrivenLogic* fScriptGoalDriven(tLevel* level)
+{
+    return level->mGoalDriven.fGetRawPtr();
+}
+
 s32 fScriptMapType(tLevel* level)
 {
     return level->fMapType();
@@ -141,6 +146,7 @@ void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
                           .fVar("NeutralAudioTimer", &tLevel::mNeutralAudioTime)
                           .fVar("MiniGameTime", &tLevel::mMiniGameTime)
                           .fVar("MiniGameCurrentScore", &tLevel::mMiniGameScore)
+                          .fProp("GoalDriven", &fScriptGoalDriven)
                           .fProp("MapType", &fScriptMapType)
                           .fProp("IsOverTime", &fScriptIsOverTime)
                           .fProp("IsNonOverTimeGame", &fScriptIsNonOverTimeGame)

@@ -7,6 +7,8 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 
+#include "engine/scene/goals/GoalScriptExports.hpp"
+#include "engine/scene/goals/tAIData.hpp"
 #include "engine/scene/world/tEntityScriptTestVm_test.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
@@ -25,6 +27,8 @@ protected:
     {
         tEntityScriptTestVm::SetUp();
         GameFlags::fExportScriptInterface(fVm());
+        Ekr::AI::fExportAIData(fVm());
+        Ekr::fExportGoalDriven(fVm());
         tLevelLogic::fExportScriptInterface(fVm());
         mMode.mState = tGameMode::cStateNormal;
         fInstallHost();

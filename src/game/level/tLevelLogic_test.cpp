@@ -34,6 +34,10 @@ TEST_F(LevelLogic, TheLevelScriptMakesItAndItsSpawnStartsTheLevel)
         EXPECT_NE(level->fRunListSlot(list), Ekr::tLogic::cNotInList) << list;
     }
     EXPECT_EQ(level->fRunListSlot(Ekr::cRunListMoveST), Ekr::tLogic::cNotInList);
+    // The goal-driven AI rides on the level's entity, and script reaches it.
+    ASSERT_EQ(level->fOwnerEntity()->fExtraLogicCount(), 1u);
+    EXPECT_EQ(level->fOwnerEntity()->fExtraLogic(0), level->mGoalDriven.fGetRawPtr());
+    EXPECT_TRUE(fEval<bool>("level.GoalDriven != null"));
     // The time since the start runs on the level's clock.
     mClockMs = 28000.5;
     EXPECT_FLOAT_EQ(level->fTimeSinceStart(), 27000.5f);
