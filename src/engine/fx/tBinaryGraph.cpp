@@ -119,16 +119,21 @@ void fRegisterGraph() noexcept
 
 struct tBinaryGraphRegistrar
 {
-    tBinaryGraphRegistrar() noexcept
-    {
-        fRegisterGraph<lip::tBinaryF32Graph>();
-        fRegisterGraph<lip::tBinaryV2Graph>();
-        fRegisterGraph<lip::tBinaryV3Graph>();
-        fRegisterGraph<lip::tBinaryV4Graph>();
-    }
+    tBinaryGraphRegistrar() noexcept { fRegisterBinaryGraphs(); }
 } const cBinaryGraphRegistrar;
 } // namespace
 } // namespace Ekr::Rtti
+
+namespace Ekr
+{
+void fRegisterBinaryGraphs() noexcept
+{
+    Rtti::fRegisterGraph<lip::tBinaryF32Graph>();
+    Rtti::fRegisterGraph<lip::tBinaryV2Graph>();
+    Rtti::fRegisterGraph<lip::tBinaryV3Graph>();
+    Rtti::fRegisterGraph<lip::tBinaryV4Graph>();
+}
+} // namespace Ekr
 
 namespace Ekr::Effects
 {

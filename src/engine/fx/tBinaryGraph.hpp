@@ -259,6 +259,12 @@ static_assert(sizeof(tBinaryV3Graph) == Rtti::FixedSize::tBinaryV3Graph && sizeo
 static_assert(sizeof(tBinaryV4Graph) == Rtti::FixedSize::tBinaryV4Graph && sizeof(tBinaryV4Graph) == 72);
 } // namespace Ekr::lip
 
+namespace Ekr
+{
+// Adds the four stored graph classes to the class table (start-up; again does nothing).
+void fRegisterBinaryGraphs() noexcept;
+} // namespace Ekr
+
 EKR_RTTI_DECLARE(Ekr::lip::tRandomKey)
 EKR_RTTI_DECLARE(Ekr::lip::tBinaryGraph)
 EKR_RTTI_DECLARE(Ekr::lip::tBinaryVectorTemplateGraph<1>)

@@ -258,8 +258,8 @@ std::unique_ptr<tGraph> fBuild(tGraphValueType type, std::vector<tKey> keys, boo
 
 TEST(BinaryGraphs, BuildQuantisesBetweenTheKeysLimits)
 {
-    const auto graph = fBuild<tBinaryF32Graph>(tGraphValueType::cF32,
-                                               {fKey(0.0f, fScalar(0.0f)), fKey(1.0f, fScalar(10.0f))}, true, false);
+    const auto graph = fBuild<tBinaryF32Graph>(
+        tGraphValueType::cF32, {fKey(0.0f, fScalar(0.0f)), fKey(1.0f, fScalar(10.0f))}, true, false);
     EXPECT_EQ(graph->mKeys, (std::vector<u16>{0, 65535}));
     EXPECT_EQ(graph->mMin[0], 0.0f);
     EXPECT_EQ(graph->mMax[0], 10.0f);
@@ -270,8 +270,8 @@ TEST(BinaryGraphs, BuildQuantisesBetweenTheKeysLimits)
     // Three keys: the last point comes back exactly at t = 1, and t outside 0 .. 1 is held at
     // the ends (NaN at the start).
     const auto three = fBuild<tBinaryF32Graph>(
-        tGraphValueType::cF32, {fKey(0.0f, fScalar(2.0f)), fKey(0.5f, fScalar(-1.0f)), fKey(1.0f, fScalar(7.0f))},
-        true, false);
+        tGraphValueType::cF32,
+        {fKey(0.0f, fScalar(2.0f)), fKey(0.5f, fScalar(-1.0f)), fKey(1.0f, fScalar(7.0f))}, true, false);
     EXPECT_EQ(three->mKeys, (std::vector<u16>{24576, 0, 65535})) << "floor(3 / 8 x 65535 + 0.5)";
     EXPECT_EQ(three->fSample(random, 1.0f).x, 7.0f);
     EXPECT_EQ(three->fSample(random, 7.0f).x, 7.0f);
@@ -290,8 +290,8 @@ TEST(BinaryGraphs, OneKeyAndFlatGraphsAreFiniteConstants)
         EXPECT_EQ(one->fSample(random, t).x, 4.0f) << t;
     }
     const auto flat = fBuild<tBinaryV3Graph>(
-        tGraphValueType::cVec3, {fKey(0.0f, {1.0f, -2.0f, 3.0f, 0.0f}), fKey(1.0f, {1.0f, 5.0f, 3.0f, 0.0f})}, true,
-        false);
+        tGraphValueType::cVec3, {fKey(0.0f, {1.0f, -2.0f, 3.0f, 0.0f}), fKey(1.0f, {1.0f, 5.0f, 3.0f, 0.0f})},
+        true, false);
     const Math::tVec3f middle = flat->fSample(random, 0.5f);
     EXPECT_EQ(middle.x, 1.0f);
     EXPECT_EQ(middle.y, 1.5f);
@@ -305,22 +305,24 @@ TEST(BinaryGraphs, AStepGraphShowsKeyOneFromItsThreshold)
 {
     // Key 1's random low end is the time the step happens at.
     const auto step = fBuild<tBinaryF32Graph>(
-        tGraphValueType::cF32, {fKey(0.0f, fScalar(3.0f)), fKey(1.0f, fScalar(8.0f), {0.4f, 0.4f})}, false, false);
+        tGraphValueType::cF32, {fKey(0.0f, fScalar(3.0f)), fKey(1.0f, fScalar(8.0f), {0.4f, 0.4f})}, false,
+        false);
     tRandom random;
     const f32 threshold = fDequantize(65535, 0.0f, 0.4f);
     EXPECT_EQ(step->fSample(random, std::nextafter(threshold, 0.0f)).x, 0.0f);
     EXPECT_EQ(step->fSample(random, threshold).x, 8.0f);
     EXPECT_EQ(step->fSample(random, 1.0f).x, 8.0f);
-    const auto single = fBuild<tBinaryF32Graph>(tGraphValueType::cF32, {fKey(0.0f, fScalar(3.0f))}, false, false);
+    const auto single =
+        fBuild<tBinaryF32Graph>(tGraphValueType::cF32, {fKey(0.0f, fScalar(3.0f))}, false, false);
     EXPECT_EQ(single->fSample(random, 1.0f).x, 0.0f) << "a step needs two points";
 }
 
 TEST(BinaryGraphs, ChannelsShareOneRandomOffset)
 {
-    const auto graph = fBuild<tBinaryV2Graph>(
-        tGraphValueType::cVec2,
-        {fKey(0.0f, {1.0f, 10.0f, 0.0f, 0.0f}, {0.5f, 1.5f}), fKey(1.0f, {1.0f, 10.0f, 0.0f, 0.0f}, {0.5f, 1.5f})},
-        true, true);
+    const auto graph = fBuild<tBinaryV2Graph>(tGraphValueType::cVec2,
+                                              {fKey(0.0f, {1.0f, 10.0f, 0.0f, 0.0f}, {0.5f, 1.5f}),
+                                               fKey(1.0f, {1.0f, 10.0f, 0.0f, 0.0f}, {0.5f, 1.5f})},
+                                              true, true);
     tRandom random(77);
     tRandom expected(77);
     for (int i = 0; i < 4; ++i)
