@@ -5,6 +5,7 @@
 #include "engine/fx/tParticleAttractorDef.hpp"
 #include "engine/fx/tParticleSystemDef.hpp"
 #include "engine/resource/lip/tPinList.hpp"
+#include "animc/AnimCompiler.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,102 @@ TEST(FxFile, PathsSwapBetweenSourceAndCompiled)
     EXPECT_EQ(fFxSourcePath("effects\\spark.fxb"), "effects\\spark.fxml");
     EXPECT_EQ(fFxCompiledPath("effects\\spark.fxb"), "effects\\spark.fxb");
     EXPECT_EQ(fFxSourcePath("effects\\spark.momapb"), "effects\\spark.momapb");
+}
+// Three definitions: particles with an emission ramp and a random two-channel graph, an
+// attractor and a light.
+constexpr const char* cEffectSource = "effect\n"
+                                      "lifetime 2.5\n"
+                                      "randomstart\n"
+                                      "particles Sparks emitter 1 sort 3 localspace box 0 0 0 3 1 1\n"
+                                      "graph emission f32\n"
+                                      "key 0 0\n"
+                                      "key 1 10\n"
+                                      "graph particle v2 random\n"
+                                      "key 0 1 10 random 0.5 1.5\n"
+                                      "key 1 1 10 random 0.5 1.5\n"
+                                      "attractor Pull type 1 id 7 box -10 -10 -10 -9 -9 -9\n"
+                                      "light box 0 -5 0 0 0 0  # a glow below\n"
+                                      "graph graphs v3 step\n"
+                                      "key 0 1 0 0\n"
+                                      "key 1 0 1 0 random 0.25 0.25\n";
+
+TEST(FxFile, CompiledSourcesLoadWithTheirGraphs)
+{
+    std::vector<u8> bytes;
+    std::string error;
+    ASSERT_TRUE(Tools::fCompileAnimSource(cEffectSource, bytes, error)) << error;
+    const tLoadedFx fx(bytes);
+    ASSERT_EQ(fx.fResult(), tLoadResult::cOk);
+    EXPECT_EQ(fx->mLifetime, 2.5f);
+    EXPECT_EQ(fx->mFlags, tFxFile::cFlagRandomStart);
+    EXPECT_FALSE(fx->mBounds.fIsValid()) << "empty until the definitions grow it";
+    ASSERT_EQ(fx->mObjects.fCount(), 3u);
+
+    const tParticleSystemDef* particles = cast<tParticleSystemDef>(fx->mObjects[0].get());
+    ASSERT_NE(particles, nullptr);
+    EXPECT_EQ(particles->mParticleSystemName.get()->fStringId(), tStringPtr("Sparks").fId());
+    EXPECT_EQ(particles->mEmitterType, 1u);
+    EXPECT_EQ(particles->mSortMode, 3u);
+    EXPECT_EQ(particles->mLocalSpace, 1u);
+    EXPECT_EQ(std::memcmp(&particles->base.mObjectToLocal, &Math::tMat3f::cIdentity, 48), 0);
+    ASSERT_EQ(particles->mState.mEmissionGraphs.fCount(), 1u);
+    ASSERT_EQ(particles->mState.mPerParticleGraphs.fCount(), 1u);
+    EXPECT_EQ(particles->mState.mMeshGraphs.fCount(), 0u);
+    tRandom random(9);
+    const tBinaryF32Graph* ramp = cast<tBinaryF32Graph>(particles->mState.mEmissionGraphs[0].get());
+    ASSERT_NE(ramp, nullptr);
+    EXPECT_EQ(ramp->base.fSample(random, 0.5f).x, 5.0f);
+    const tBinaryV2Graph* pair = cast<tBinaryV2Graph>(particles->mState.mPerParticleGraphs[0].get());
+    ASSERT_NE(pair, nullptr);
+    const Math::tVec2f sample = pair->base.fSample(random, 0.3f);
+    EXPECT_EQ(sample.y - sample.x, 9.0f) << "one offset for both channels";
+    EXPECT_GE(sample.x, 1.5f);
+    EXPECT_LT(sample.x, 2.5f);
+
+    const tParticleAttractorDef* attractor = cast<tParticleAttractorDef>(fx->mObjects[1].get());
+    ASSERT_NE(attractor, nullptr);
+    EXPECT_EQ(attractor->mBinaryData.mType, 1u);
+    EXPECT_EQ(attractor->mBinaryData.mId, 7u);
+    EXPECT_EQ(attractor->mAttractorName.get()->fStringId(), tStringPtr("Pull").fId());
+
+    const tAnimatedLightDef* light = cast<tAnimatedLightDef>(fx->mObjects[2].get());
+    ASSERT_NE(light, nullptr);
+    ASSERT_EQ(light->mBinaryData.mGraphs.fCount(), 1u);
+    const tBinaryV3Graph* glow = cast<tBinaryV3Graph>(light->mBinaryData.mGraphs[0].get());
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->base.fSample(random, 0.2f).y, 0.0f) << "before the step";
+    EXPECT_EQ(glow->base.fSample(random, 0.25f).y, 1.0f) << "from the step on";
+
+    fFileOps(fx.fBase())->mOnSubResourcesDone(fx.fBase(), nullptr, true);
+    EXPECT_EQ(fx->mBounds.mMin, Math::tVec3f(0.0f, -5.0f, 0.0f));
+    EXPECT_EQ(fx->mBounds.mMax, Math::tVec3f(3.0f, 1.0f, 1.0f));
+}
+
+TEST(FxFile, FaultySourcesNameTheirLine)
+{
+    const struct
+    {
+        const char* mSource;
+        const char* mError;
+    } cases[] = {
+        {"effect\ngraph emission f32\n", "2: a graph belongs to a definition"},
+        {"effect\nlight\nkey 0 1\n", "3: a key belongs to a graph"},
+        {"effect\nparticles P\ngraph graphs f32\n",
+         "3: a particle system's graphs go to 'emission', 'particle' or 'mesh'"},
+        {"effect\nlight\ngraph graphs v5\n", "3: 'v5' is no graph type (f32, v2, v3 or v4)"},
+        {"effect\nlight\ngraph graphs v2\nkey 0.5 1\n", "4: 'key' needs a time and 2 value(s)"},
+        {"effect\nlight\ngraph graphs f32\nkey 1.5 1\n", "4: a key's time lies from 0 to 1"},
+        {"effect\nparticles P emitter 9\n", "2: 'emitter' takes a whole number from 0 to 5"},
+        {"effect\nlight\nlifetime 2\n", "3: 'lifetime' comes before the first definition"},
+        {"effect\nmesh M\n", "2: 'mesh' needs a name and a mesh path"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<u8> bytes;
+        std::string error;
+        EXPECT_FALSE(Tools::fCompileAnimSource(c.mSource, bytes, error)) << c.mSource;
+        EXPECT_EQ(error, c.mError);
+    }
 }
 } // namespace
 } // namespace Ekr
