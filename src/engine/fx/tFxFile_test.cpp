@@ -13,11 +13,10 @@
 #include <cstring>
 #include <vector>
 
-namespace Ekr
+namespace Ekr::lip
 {
 namespace
 {
-using namespace lip;
 
 // Where a fixture's fields lie, for the corruptions.
 struct tFxOffsets
@@ -295,4 +294,4 @@ TEST(FxFile, FaultySourcesNameTheirLine)
     }
 }
 } // namespace
-} // namespace Ekr
+} // namespace Ekr::lip

@@ -1,5 +1,7 @@
 #include "engine/fx/tFxSystem.hpp"
 
+#include "engine/fx/tPausedFx.hpp"
+
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
@@ -78,6 +80,10 @@ void tFxSystem::fExportScriptInterface(tScriptVm& vm)
                         .fFunc("SetLoop", &tFxSystem::fSetLoop)
                         .fFunc("Alive", &tFxSystem::fAlive)
                         .fFunc("Removeable", &tFxSystem::fRemoveable));
+    vm.fNamespace("Effects").fBind(
+        "PausedFx", tScriptDerivedClass<tPausedFx, tLogic, tScriptCountedAlloc<tPausedFx>>(vm.fVm())
+                        .fFunc("Pause", &tPausedFx::fPause)
+                        .fFunc("Reset", &tPausedFx::fReset));
 }
 
 void tFxSystem::fRegisterScriptExporter() noexcept
