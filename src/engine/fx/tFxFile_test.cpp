@@ -1,6 +1,7 @@
 #include "engine/fx/tFxFile.hpp"
 
 #include "engine/fx/tAnimatedLightDef.hpp"
+#include "engine/fx/tEffectRefEntityDef.hpp"
 #include "engine/fx/tMeshSystemDef.hpp"
 #include "engine/fx/tParticleAttractorDef.hpp"
 #include "engine/fx/tParticleSystemDef.hpp"
@@ -110,6 +111,31 @@ private:
     tPinList mPins;
     tLoadResult mResult = tLoadResult::cOk;
 };
+
+TEST(FxFile, EveryClassAnEffectHoldsIsRegisteredAsADefinition)
+{
+    const struct
+    {
+        const Rtti::tClassDescriptor& mClass;
+        Rtti::tClassId mId;
+        u32 mSize;
+    } classes[] = {
+        {Rtti::fDescriptorOf<tAnimatedLightDef>(), 0xbb7acd8e, 256},
+        {Rtti::fDescriptorOf<tMeshSystemDef>(), 0x02ae8074, 192},
+        {Rtti::fDescriptorOf<tParticleAttractorDef>(), 0x6d33c597, 228},
+        {Rtti::fDescriptorOf<tParticleSystemDef>(), 0x2d7450a8, 272},
+        {Rtti::fDescriptorOf<tEffectRefEntityDef>(), 0x7cf40c88, 200},
+    };
+    for (const auto& c : classes)
+    {
+        EXPECT_EQ(c.mClass.fClassId(), c.mId) << c.mClass.mName;
+        EXPECT_EQ(c.mClass.mSize, c.mSize) << c.mClass.mName;
+        EXPECT_TRUE(c.mClass.fIsA(Rtti::fDescriptorOf<tEntityDef>())) << c.mClass.mName;
+        EXPECT_NE(Rtti::fFindRecordClass(c.mId), nullptr) << c.mClass.mName;
+    }
+    EXPECT_EQ(Rtti::fDescriptorOf<tFxFile>().mSize, 136u);
+    EXPECT_NE(Rtti::fFindRecordClass(0x0d00a932), nullptr);
+}
 
 TEST(FxFile, LoadsWithItsDefinitionsAndGraphs)
 {
