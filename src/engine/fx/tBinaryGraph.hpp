@@ -201,6 +201,8 @@ struct tBinaryVectorTemplateGraph
 
     Effects::tBinaryGraphView<N> fView() const noexcept
     {
+        // The view reads the keys as one run of 16-bit values.
+        static_assert(sizeof(tKey) == 2 * N && alignof(tKey) == 2);
         Effects::tBinaryGraphView<N> view;
         view.mKeys = mKeyArray.fCount() != 0 ? &mKeyArray[0].mValues[0] : nullptr;
         view.mKeyCount = mKeyArray.fCount();
