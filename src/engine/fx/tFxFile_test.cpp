@@ -293,6 +293,73 @@ TEST(FxFile, CompiledSourcesLoadWithTheirGraphs)
     EXPECT_EQ(fx->mBounds.mMax, Math::tVec3f(3.0f, 1.0f, 1.0f));
 }
 
+// Samples every graph of a list at both ends and between.
+template <typename tGraphs>
+void fSampleAll(const tGraphs& graphs, tRandom& random)
+{
+    for (const Ptr<tBinaryGraph>& pointer : graphs)
+    {
+        const tBinaryGraph* graph = pointer.get();
+        for (const f32 t : {0.0f, 0.37f, 1.0f})
+        {
+            if (const auto* one = cast<tBinaryF32Graph>(graph))
+            {
+                one->base.fSample(random, t);
+            }
+            else if (const auto* two = cast<tBinaryV2Graph>(graph))
+            {
+                two->base.fSample(random, t);
+            }
+            else if (const auto* three = cast<tBinaryV3Graph>(graph))
+            {
+                three->base.fSample(random, t);
+            }
+            else if (const auto* four = cast<tBinaryV4Graph>(graph))
+            {
+                four->base.fSample(random, t);
+            }
+        }
+    }
+}
+
+// Mutated copies of a compiled effect are refused, or load and sample their graphs without
+// reading outside the image (key and random counts that disagree included).
+TEST(FxFile, MutatedFilesLoadOrAreRefusedCleanly)
+{
+    std::vector<u8> bytes;
+    std::string error;
+    ASSERT_TRUE(Tools::fCompileAnimSource(cEffectSource, bytes, error)) << error;
+    u32 loaded = 0;
+    for (u32 seed = 1; seed <= 300; ++seed)
+    {
+        const tLoadedFx fx(fMutatedCopy(bytes, seed));
+        if (fx.fResult() != tLoadResult::cOk)
+        {
+            continue;
+        }
+        ++loaded;
+        fFileOps(fx.fBase())->mOnSubResourcesDone(fx.fBase(), nullptr, true);
+        tRandom random(seed);
+        for (const Ptr<tEntityDef>& object : fx->mObjects)
+        {
+            if (const auto* particles = cast<tParticleSystemDef>(object.get()))
+            {
+                fSampleAll(particles->mState.mEmissionGraphs, random);
+                fSampleAll(particles->mState.mPerParticleGraphs, random);
+            }
+            else if (const auto* attractor = cast<tParticleAttractorDef>(object.get()))
+            {
+                fSampleAll(attractor->mBinaryData.mGraphs, random);
+            }
+            else if (const auto* light = cast<tAnimatedLightDef>(object.get()))
+            {
+                fSampleAll(light->mBinaryData.mGraphs, random);
+            }
+        }
+    }
+    EXPECT_GT(loaded, 0u) << "some mutations leave a loadable file";
+}
+
 TEST(FxFile, FaultySourcesNameTheirLine)
 {
     const struct
