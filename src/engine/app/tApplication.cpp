@@ -12,6 +12,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/text/StringUtil.hpp"
+#include "engine/fx/tFxFile.hpp"
 #include "engine/gfx/canvas/FontRecords.hpp"
 #include "engine/gfx/visibility/tBoundingSphereList.hpp"
 #include "engine/gfx/visibility/tVisibilitySetRegistry.hpp"
@@ -235,6 +236,7 @@ bool tApplication::fInit()
     fRegisterTileEntityDefs();
     fRegisterNavMeshEntityDef();
     fRegisterShapeEntityDef();
+    fRegisterFxFile();
     if (!fInitPlatform())
     {
         return false;
