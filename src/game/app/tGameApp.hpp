@@ -62,6 +62,9 @@ public:
     static constexpr const char* cHttpAgent = "Quorvel GameApp (pcdx11)";
     // The sound-engine event posted on the master source once audio runs.
     static constexpr Ekr::u32 cStartupSoundEvent = 0xAEC363DF;
+    // The sound-engine events of the script's pause and resume, on the main source.
+    static constexpr Ekr::u32 cPauseSoundEvent = 0xA25297CD;
+    static constexpr Ekr::u32 cResumeSoundEvent = 0x477900C7;
     // The session notice that carries an invitation to a second lobby.
     static constexpr Ekr::u32 cSecondInvitationNotice = 0x1000D;
     // Logic events offered to the current level.
@@ -225,6 +228,9 @@ public:
     static constexpr const char* cCampaignEndingLoadScript = "gui\\scripts\\loadscreens\\campaign_ending.nut";
     void fRequestLevelLoad(const tLevelLoadInfo& record);
     void fLoadLevel(Ekr::s32 mapType, Ekr::s32 row);
+    // The same, letting a script function change the record first: it gets a "LevelLoadInfo"
+    // that refers to the record and is cut off once the function returns.
+    void fLoadLevel(Ekr::s32 mapType, Ekr::s32 row, const Ekr::tScriptFunction& adjust);
     void fReloadCurrentLevel();
     // The campaign level the current one unlocks, asked for with the briefing skipped.
     void fLoadNextCampaignLevel();
@@ -261,6 +267,8 @@ public:
     bool fSpawningLevel() const noexcept { return mSpawningLevel != 0; }
     bool fLevelActive() const noexcept { return mLevelActive != 0; }
     bool fFrontEndShown() const noexcept { return mFrontEndShown != 0; }
+    // Whether the current level was started from a rewind save.
+    bool fFromSaveGame() const noexcept { return mFromSaveGame != 0; }
 
     // Flash UI roots and level preloads ---------------------------------------------------------
     // The movies of the UI and the resources the level and its players need, kept loaded while
@@ -626,6 +634,10 @@ private:
     Ekr::u32 mSpawningLevel = 0;
     Ekr::u32 mFrontEndShown = 0;
     Ekr::u32 mLevelNameReadyToRead = 0;
+    Ekr::u32 mFromSaveGame = 0;
+    // Kept for the front end's UI: its main menu's selection and the 3D UI's first state.
+    Ekr::s32 mMainMenuIndex = 0;
+    Ekr::s32 mInitial3DUIState = 0;
     Ekr::tGrowableArray<const char*> mLevelPhases;
     Ekr::tGrowableArray<tFlashRoot> mFlashRoots;
     Ekr::tResourcePtr mKeptTables[cKeptTableCount];

@@ -280,6 +280,20 @@ void tGameApp::fLoadLevel(Ekr::s32 mapType, Ekr::s32 row)
     fRequestLevelLoad(record);
 }
 
+void tGameApp::fLoadLevel(Ekr::s32 mapType, Ekr::s32 row, const Ekr::tScriptFunction& adjust)
+{
+    tLevelLoadInfo record;
+    fGetLevelLoadInfo(record, mapType, row);
+    if (!adjust.fIsNull() && adjust.fIsLive())
+    {
+        const Ekr::tScriptObject instance = Ekr::fMakeScriptInstance(adjust.fVm(), &record);
+        adjust.fCall(instance);
+        // The record lives on this stack: a script that kept the instance must not reach it.
+        Ekr::fDetachScriptInstance(instance);
+    }
+    fRequestLevelLoad(record);
+}
+
 void tGameApp::fReloadCurrentLevel()
 {
     mCurrentLevelLoadInfo.mHighestRewindableWaveIndex = -1;
@@ -430,6 +444,7 @@ void tGameApp::fStartLevel()
     }
     mCurrentLevel.fRelease();
     mDifficultyOverride = -1;
+    mFromSaveGame = mSaveGameBeingLoaded ? 1 : 0;
 }
 
 void tGameApp::fBeginLevelSpawn()

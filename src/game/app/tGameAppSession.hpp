@@ -8,6 +8,11 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 
+namespace Ekr
+{
+class tScriptVm;
+} // namespace Ekr
+
 namespace Gav
 {
 // What the session knows of the local users' state; counted, as players refer to it.
@@ -49,6 +54,15 @@ public:
     void fProcessGatheredInput();
     void fNotice(Ekr::u32 id, Ekr::u64 value) { mNotices.fPushBack(tNotice{id, value}); }
     void fCreateUserStatusRecord() { mUserStatus = new tUserStatusRecord; }
+    bool fLoadingLevel() const noexcept { return mLoadingLevel != 0; }
+    void fSetLoadingLevel(bool loading) noexcept { mLoadingLevel = loading ? 1 : 0; }
+
+    // What a front-end load does with a running session.
+    static constexpr Ekr::u32 cFrontEndLoadDestroySession = 0;
+    static constexpr Ekr::u32 cFrontEndLoadEndSession = 1;
+    // The script class "GameAppSession" and its two constants. The session keeps no user lists
+    // and runs no searches of its own yet: those members answer as a session without any.
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
     const Ekr::tRefCounterPtr<tUserStatusRecord>& fUserStatus() const noexcept { return mUserStatus; }
     const Ekr::tGrowableArray<tInputRecord>& fGatheredInput() const noexcept { return mGathered; }
@@ -60,6 +74,9 @@ public:
     Ekr::u32 mLevelSwitches = 0;
     Ekr::u32 mStatisticsSteps = 0;
     Ekr::s32 mLastStatisticsValue = 0;
+    Ekr::u32 mLoadingLevel = 0;
+    Ekr::u32 mFrontEndLoadBehavior = cFrontEndLoadDestroySession;
+    Ekr::u32 mIsQuickMatch = 0;
 
 private:
     Ekr::tRefCounterPtr<tUserStatusRecord> mUserStatus;

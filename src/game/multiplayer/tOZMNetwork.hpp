@@ -35,6 +35,11 @@ public:
     bool fIsStarted() const noexcept;
     bool fInSession() const noexcept { return false; }
     bool fIsConnected() const noexcept { return false; }
+    // Whether this machine hosts the game session: outside a session the game is its own.
+    bool fIsGameSessionHost() const noexcept { return !fInSession(); }
+    // The session state (0 while in none) and whether the game is played online.
+    Ekr::u32 fState() const noexcept { return 0; }
+    bool fIsOnline() const noexcept { return false; }
     Ekr::u32 fTicks() const noexcept { return mTicks; }
 
 private:
