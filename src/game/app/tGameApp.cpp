@@ -1,5 +1,7 @@
 #include "game/app/tGameApp.hpp"
 
+#include "engine/audio/tAudioSource.hpp"
+#include "engine/audio/tAudioSystem.hpp"
 #include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/app/tCmdLineOption.hpp"
@@ -462,6 +464,35 @@ void tGameApp::fStartAudio()
     if (audio->fStartup(settings) && !fAudioDisabled() && !gDisableMusic)
     {
         audio->fMasterSource()->fPostEvent(cStartupSoundEvent);
+    }
+}
+
+namespace
+{
+Ekr::tDevVarBool gDisable2DAudio("Perf_Audio_Disable2D", false);
+}
+
+void tGameApp::fAudioEvent(const char* event)
+{
+    if (!gDisable2DAudio && fAudio() && fAudio()->fGlobalSource())
+    {
+        fAudio()->fGlobalSource()->fAudioEvent(event);
+    }
+}
+
+void tGameApp::fMusicEvent(const char* event)
+{
+    if (!gDisable2DAudio && fAudio() && fAudio()->fMasterSource())
+    {
+        fAudio()->fMasterSource()->fAudioEvent(event);
+    }
+}
+
+void tGameApp::fSetAudioParam(const char* name, Ekr::f32 value)
+{
+    if (!gDisable2DAudio && fAudio() && fAudio()->fGlobalSource())
+    {
+        fAudio()->fGlobalSource()->fSetAudioParamByName(name, value);
     }
 }
 

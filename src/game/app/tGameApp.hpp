@@ -118,6 +118,11 @@ public:
     void fSetSfxVolume(Ekr::f32 volume);
     void fSetHUDVolume(Ekr::f32 volume);
     void fSetListeningMode(Ekr::u32 mode);
+    // The 2D sounds: named events on the main or the master source, and parameters on the main
+    // source; nothing while `Perf_Audio_Disable2D` is on or there is no audio system.
+    void fAudioEvent(const char* event);
+    void fMusicEvent(const char* event);
+    void fSetAudioParam(const char* name, Ekr::f32 value);
     void fCreatePostEffects() override;
     void fAfterPreloads() override;
     // What must be at hand before the front end or any level: the data tables and the
@@ -217,6 +222,10 @@ public:
     bool fIsFinalCampaignLevel() const;
     Ekr::tLocalizedString fCurrentLevelName() const;
     Ekr::tLocalizedString fCurrentLevelLoadText() const;
+    // Whether a local player's profile already holds a result of the record's level at its
+    // difficulty: the load screen then shows no story text. Profiles keep no level results
+    // yet, so no record passes.
+    bool fLevelLoadTextCheck(const tLevelLoadInfo& record) const;
     Ekr::s32 fCurrentLevelLoadTextPosition() const;
     Ekr::s32 fPickRandomLevel(Ekr::tRandom& random, Ekr::s32 mapType) const;
     const tLevelLoadInfo& fCurrentLevelLoadInfo() const noexcept { return mCurrentLevelLoadInfo; }
@@ -468,6 +477,13 @@ public:
     tPlayer* fPlayerByCountry(const Ekr::tStringPtr& country) const noexcept;
     // The first local player other than the front-end player; null with fewer than two players.
     tPlayer* fSecondaryPlayer() const noexcept;
+    // The user the front end listens to: the front-end player's once a local player joined,
+    // else the joining player's; null when neither.
+    Ekr::tUser* fFrontEndOrJoiningUser() const noexcept;
+    // The team of the first player with a local user; 0 when none.
+    Ekr::s32 fCurrentTeam() const noexcept;
+    // Leaves the online game and, unless a level switch is pending, returns to the front end.
+    void fExitOnlineGame();
     // Appends every player of the team, in order.
     void fTeamPlayers(Ekr::s32 team, Ekr::tGrowableArray<tPlayer*>& out) const;
     void fRemovePlayer(const tPlayer* player);
@@ -522,6 +538,10 @@ public:
     // it goes) and the class of the players it hands out.
     static constexpr const char* cDataStoreName = "class Gav::tGameApp";
     static constexpr const char* cPlayerDataStoreName = "class Gav::tPlayer";
+    // Classes of the objects it hands out whose members the UI does not call yet.
+    static constexpr const char* cLevelLogicDataStoreName = "class Gav::tLevelLogic";
+    static constexpr const char* cSessionDataStoreName = "class Gav::tGameAppSession";
+    static constexpr const char* cGraphicsSettingsDataStoreName = "class Gav::tAppGraphicsSettings";
     void fRegisterDataStore();
 
     // The viewport rectangles for one or two local players from the screen's full rectangle:

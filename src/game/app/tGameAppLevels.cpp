@@ -75,6 +75,11 @@ tLocalizedString tGameApp::fCurrentLevelLoadText() const
     return fLevelTables().fLevelLoadText(mCurrentLevelLoadInfo.mMapType, mCurrentLevelLoadInfo.mLevelIndex);
 }
 
+bool tGameApp::fLevelLoadTextCheck(const tLevelLoadInfo&) const
+{
+    return false;
+}
+
 s32 tGameApp::fCurrentLevelLoadTextPosition() const
 {
     return fLevelTables().fLevelLoadTextPosition(mCurrentLevelLoadInfo.mMapType,

@@ -52,6 +52,40 @@ tPlayer* tGameApp::fPlayerByPlayerId(s32 id) const noexcept
     return nullptr;
 }
 
+tUser* tGameApp::fFrontEndOrJoiningUser() const noexcept
+{
+    if (mLocalPlayerCount > 0 && mFrontEndPlayer)
+    {
+        return mFrontEndPlayer->fUserPtr();
+    }
+    return mJoiningPlayer ? mJoiningPlayer->fUserPtr() : nullptr;
+}
+
+// The network session's player list is the application's own while no session runs.
+s32 tGameApp::fCurrentTeam() const noexcept
+{
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (player && player->fIsLocalUser())
+        {
+            return player->fTeam();
+        }
+    }
+    return 0;
+}
+
+void tGameApp::fExitOnlineGame()
+{
+    if (mNetwork)
+    {
+        mNetwork->fLeaveOnlineGame();
+    }
+    if (mLevelSwitchPending == 0)
+    {
+        fLoadFrontEnd(0);
+    }
+}
+
 tPlayer* tGameApp::fPlayerByCountry(const tStringPtr& country) const noexcept
 {
     for (const tPlayerPtr& player : mPlayers)

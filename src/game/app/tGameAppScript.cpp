@@ -258,7 +258,6 @@ Ekr::tDevVarBool gDisableRewindMenu("Debug_UI_DisableRewindMenu", false);
 Ekr::tDevVarBool gDisableGamercardView("Debug_UI_DisableGamercardView", false);
 Ekr::tDevVarBool gDebugMainMenuEnabled("Debug_DebugMainMenuEnabled", false);
 Ekr::tDevVarBool gFastBootupScreens("Debug_FastBootupScreens", false);
-Ekr::tDevVarBool gDisable2DAudio("Perf_Audio_Disable2D", false);
 
 template <Ekr::tDevVarBool* Switch>
 Ekr::s32 fScriptSwitch(tGameApp*)
@@ -266,39 +265,19 @@ Ekr::s32 fScriptSwitch(tGameApp*)
     return *Switch ? 1 : 0;
 }
 
-// The 2D sounds: events on the main (global) source or the master source, and parameters on
-// the main source; nothing while `Perf_Audio_Disable2D` is on.
-Ekr::tAudioSource* fSource2D(tGameApp* app, bool master)
-{
-    if (gDisable2DAudio || !app->fAudio())
-    {
-        return nullptr;
-    }
-    return master ? app->fAudio()->fMasterSource().fGetRawPtr() : app->fAudio()->fGlobalSource().fGetRawPtr();
-}
-
 void fScriptAudioEvent(tGameApp* app, const char* event)
 {
-    if (Ekr::tAudioSource* const source = fSource2D(app, false))
-    {
-        source->fAudioEvent(event);
-    }
+    app->fAudioEvent(event);
 }
 
 void fScriptMusicEvent(tGameApp* app, const char* event)
 {
-    if (Ekr::tAudioSource* const source = fSource2D(app, true))
-    {
-        source->fAudioEvent(event);
-    }
+    app->fMusicEvent(event);
 }
 
 void fScriptSetAudioParam(tGameApp* app, const char* name, Ekr::f32 value)
 {
-    if (Ekr::tAudioSource* const source = fSource2D(app, false))
-    {
-        source->fSetAudioParamByName(name, value);
-    }
+    app->fSetAudioParam(name, value);
 }
 
 void fScriptClearInvite(tGameApp* app)

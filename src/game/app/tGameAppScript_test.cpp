@@ -136,6 +136,48 @@ TEST_F(tGameAppScript, TheUIReachesTheApplicationAsGameApp)
     EXPECT_FALSE(mApp.fKeepRunning());
 }
 
+// Variables of the UI: a request with an integer writes, one without reads; objects handed out
+// answer through their own classes.
+TEST_F(tGameAppScript, TheUIsVariablesObjectsAndOnlineExit)
+{
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    const Ekr::tDataStoreObject app = store.fFindInstance("gameApp");
+    Ekr::tDataStoreResult result;
+    for (const char* variable : {"LevelNameReadyToRead", "MainMenuIndex"})
+    {
+        ASSERT_TRUE(store.fRequest(app, variable, Ekr::tDataStoreResult::cInt, {3}, result)) << variable;
+        ASSERT_TRUE(store.fRequest(app, variable, Ekr::tDataStoreResult::cInt, {}, result)) << variable;
+        EXPECT_EQ(result.mInt, 3) << variable;
+    }
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.LevelNameReadyToRead"), 3) << "one member for both faces";
+
+    // The current mode itself: the UI's setter changes the current level's mode.
+    ASSERT_TRUE(store.fRequest(app, "currentGameMode", Ekr::tDataStoreResult::cObject, {}, result));
+    ASSERT_NE(result.mObject.mClass, nullptr);
+    const Ekr::tDataStoreObject mode = result.mObject;
+    ASSERT_TRUE(store.fRequest(mode, "AddCoOpFlag", Ekr::tDataStoreResult::cNone, {}, result));
+    EXPECT_TRUE(mApp.fCurrentLevelLoadInfo().mGameMode.fIsCoOp());
+    ASSERT_TRUE(store.fRequest(mode, "IsSplitScreen", Ekr::tDataStoreResult::cInt, {}, result));
+    EXPECT_EQ(result.mInt, 1);
+
+    // No local player and none joining: no user.
+    ASSERT_TRUE(store.fRequest(app, "frontEndOrJoiningUser", Ekr::tDataStoreResult::cObject, {}, result));
+    EXPECT_EQ(result.mObject.mInstance, nullptr);
+    mApp.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    ASSERT_TRUE(store.fRequest(app, "frontEndOrJoiningUser", Ekr::tDataStoreResult::cObject, {}, result));
+    EXPECT_EQ(result.mObject.mInstance, mApp.fFrontEndPlayer()->fUserPtr());
+
+    // Leaving an online game returns to the front end unless a level switch is already pending.
+    const Ekr::u32 before = mApp.fFrontEndRequests();
+    ASSERT_TRUE(store.fRequest(app, "exitOnlineGame", Ekr::tDataStoreResult::cInt, {}, result));
+    EXPECT_EQ(result.mInt, 1);
+    EXPECT_EQ(mApp.fFrontEndRequests(), before + 1);
+    ASSERT_TRUE(mApp.fLevelSwitchPending());
+    ASSERT_TRUE(store.fRequest(app, "exitOnlineGame", Ekr::tDataStoreResult::cInt, {}, result));
+    EXPECT_EQ(mApp.fFrontEndRequests(), before + 1);
+    mApp.fStartLevelLoadState();
+}
+
 // Errors reach the UI script's dialog; a profile-save error dismissed in a level stays hidden
 // until the level ends, and a corrupt save loads the front end once.
 TEST_F(tGameAppScript, ErrorDialogsAndTheirActions)
