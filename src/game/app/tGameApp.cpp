@@ -12,6 +12,8 @@
 #include "engine/fx/tParticle.hpp"
 #include "engine/fx/tParticleEmissionScale.hpp"
 #include "engine/input/tGamepad.hpp"
+#include "engine/input/tKeyboard.hpp"
+#include "engine/input/tMouse.hpp"
 #include "engine/physics/tDebrisManager.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/render/tRenderSettings.hpp"
@@ -619,14 +621,32 @@ void tGameApp::fCheckForPlayerJoin()
     {
         return;
     }
+    // The first user joins with any input; later users press start.
+    const bool first = mLocalPlayerCount == 0;
+    const auto joinSound = [this]
+    {
+        if (fAudio() && fAudio()->fMasterSource())
+        {
+            fAudio()->fMasterSource()->fPostEvent(cJoinSoundEvent);
+        }
+    };
     for (Ekr::tGamepad* const gamepad : Ekr::tGamepad::fAllGamepads())
     {
-        if (!gamepad->fConnected() || !gamepad->fButtonDown(Ekr::GAMEPAD_BUTTON_START))
+        if (!gamepad->fConnected())
         {
             continue;
         }
         // The pad's own user, else the first local user who has not joined, who takes the pad.
         Ekr::tRefCounterPtr<Ekr::tUser> user = Ekr::tUser::fFindByGamepad(gamepad);
+        if (user && fGetPlayerByUser(user.fGetRawPtr()) != nullptr)
+        {
+            continue;
+        }
+        const bool pressed = first ? gamepad->fIsActive() : gamepad->fButtonDown(Ekr::GAMEPAD_BUTTON_START);
+        if (!pressed)
+        {
+            continue;
+        }
         if (!user)
         {
             for (const Ekr::tRefCounterPtr<Ekr::tUser>& local : Ekr::tUser::fLocalUsers())
@@ -638,16 +658,39 @@ void tGameApp::fCheckForPlayerJoin()
                 }
             }
         }
-        if (!user || fGetPlayerByUser(user.fGetRawPtr()) != nullptr)
+        if (!user)
         {
             continue;
         }
+        joinSound();
         if (user->fGamepad() == nullptr)
         {
             user->fAcquireGamepad();
         }
         fJoinLocalPlayer(user);
         return;
+    }
+    if (!first || Ekr::tUser::fLocalUsers().fCount() == 0 || !Ekr::tUser::fLocalUsers()[0])
+    {
+        return;
+    }
+    // With no gamepad pressed, the keyboard or the mouse brings in the first user: a key that
+    // went down this frame (8 to 255; below are no keys) or a new mouse press.
+    bool pressed = false;
+    const Ekr::tKeyboard& keyboard = Ekr::tKeyboard::fInstance();
+    for (Ekr::u32 key = 8; key < 256 && !pressed; ++key)
+    {
+        pressed = keyboard.fButtonDown(key);
+    }
+    const Ekr::tMouse& mouse = Ekr::tMouse::fInstance();
+    for (Ekr::u32 button = 0; button < Ekr::MOUSE_BUTTON_COUNT && !pressed; ++button)
+    {
+        pressed = mouse.fButtonDown(button);
+    }
+    if (pressed)
+    {
+        joinSound();
+        fJoinLocalPlayer(Ekr::tUser::fLocalUsers()[0]);
     }
 }
 

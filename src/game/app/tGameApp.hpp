@@ -65,6 +65,8 @@ public:
     // The sound-engine events of the script's pause and resume, on the main source.
     static constexpr Ekr::u32 cPauseSoundEvent = 0xA25297CD;
     static constexpr Ekr::u32 cResumeSoundEvent = 0x477900C7;
+    // Posted on the master source when a user presses to join.
+    static constexpr Ekr::u32 cJoinSoundEvent = 0x43DEB037;
     // The session notice that carries an invitation to a second lobby.
     static constexpr Ekr::u32 cSecondInvitationNotice = 0x1000D;
     // Logic events offered to the current level.
@@ -468,6 +470,10 @@ public:
     const Ekr::tGrowableArray<tPlayerPtr>& fPlayers() const noexcept { return mPlayers; }
     tPlayer* fFrontEndPlayer() const noexcept { return mFrontEndPlayer.fGetRawPtr(); }
     tPlayer* fGetPlayerByUser(const Ekr::tUser* user) const noexcept;
+    // The per-frame join check, while the game looks for joining players and has room: the
+    // first user joins with any input on a gamepad, a key or a mouse button, later users with
+    // start on a gamepad of their own.
+    void fCheckForPlayerJoin();
     // One local user has joined as the front-end player: starts a level that waited for one.
     void fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user);
     // Look-ups over the players, in list order: -1 or null when nothing matches.
@@ -589,8 +595,6 @@ private:
     // One start-up or shutdown step, told in the "Client" log group.
     static void fLogStep(const char* phase, Ekr::u32 number, const char* what);
     void fWaitForLocalUser();
-    // The per-frame join check: a local user who presses start joins.
-    void fCheckForPlayerJoin();
     // The content-package steps: the digest of a file of the user-data folder, and the mount
     // of a listed package.
     bool fContentFileMatches(const Ekr::tFilePathPtr& folder, const std::string& name, const Ekr::u8* digest);

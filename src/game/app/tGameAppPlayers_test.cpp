@@ -1,5 +1,9 @@
 #include "game/app/tGameApp.hpp"
 
+#include "engine/input/tGamepad.hpp"
+#include "engine/input/tKeyboard.hpp"
+#include "engine/script/tScriptVm.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -116,6 +120,96 @@ TEST(tGameAppPlayers, TheDebugOverlayListsEachPlayer)
     EXPECT_NE(overlay.find(" User: "), std::string::npos);
     EXPECT_NE(overlay.find("Player(1) "), std::string::npos);
     EXPECT_NE(overlay.find(" Team: -1 Country: USA\n"), std::string::npos) << overlay;
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// The per-frame join check over the shared keyboard and gamepads made for the test.
+class tGameAppJoining : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Ekr::tUser::fLocalUserList().fSetCount(0);
+        mFirst = fLocalUser();
+        mSecond = fLocalUser();
+        Ekr::tUser::fLocalUserList().fPushBack(mFirst);
+        Ekr::tUser::fLocalUserList().fPushBack(mSecond);
+        fSetKey(0, false);
+        mApp.fExportGameAppScript(Ekr::tScriptVm::fInstance());
+        mApp.fLoadFrontEnd(0);
+    }
+    void TearDown() override
+    {
+        fSetKey(0, false);
+        Ekr::tUser::fLocalUserList().fSetCount(0);
+        mApp.fStartLevelLoadState();
+    }
+
+    static void fSetKey(Ekr::u32 key, bool down)
+    {
+        Ekr::tKeyStates states = {};
+        states.mDown[key] = down ? 1 : 0;
+        Ekr::tKeyboard::fInstance().fSetState(states);
+    }
+
+    static Ekr::tRefCounterPtr<Ekr::tGamepad> fPressedPad(Ekr::u32 buttons)
+    {
+        Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
+        pad->fSetConnected(true);
+        Ekr::tGamepadState state;
+        pad->fPushState(state);
+        state.mButtons = buttons;
+        pad->fPushState(state);
+        return pad;
+    }
+
+    tGameApp mApp;
+    Ekr::tRefCounterPtr<Ekr::tUser> mFirst;
+    Ekr::tRefCounterPtr<Ekr::tUser> mSecond;
+};
+
+TEST_F(tGameAppJoining, TheFirstUserJoinsWithAKeyThatWentDown)
+{
+    fSetKey(5, true);
+    mApp.fCheckForPlayerJoin();
+    EXPECT_EQ(mApp.fLocalPlayerCount(), 0u) << "below 8 there are no keys";
+    fSetKey('A', true);
+    mApp.fCheckForPlayerJoin();
+    ASSERT_EQ(mApp.fLocalPlayerCount(), 1u);
+    EXPECT_EQ(mApp.fFrontEndPlayer()->fUserPtr(), mFirst.fGetRawPtr());
+    // Once a user joined, a key brings in nobody else.
+    mApp.fSetMaxLocalUsers(2);
+    mApp.fCheckForPlayerJoin();
+    EXPECT_EQ(mApp.fLocalPlayerCount(), 1u);
+}
+
+TEST_F(tGameAppJoining, LaterUsersPressStartAndOnlyWhileThereIsRoom)
+{
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> first = fPressedPad(Ekr::GAMEPAD_BUTTON_A);
+    mApp.fCheckForPlayerJoin();
+    ASSERT_EQ(mApp.fLocalPlayerCount(), 1u) << "any input brings in the first user";
+
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> second = fPressedPad(Ekr::GAMEPAD_BUTTON_START);
+    mApp.fSetMaxLocalUsers(1);
+    mApp.fCheckForPlayerJoin();
+    EXPECT_EQ(mApp.fLocalPlayerCount(), 1u) << "one user allowed";
+
+    // Room for two: a pad without start brings in nobody, the start press the second user.
+    mApp.fSetMaxLocalUsers(2);
+    second->fPushState(second->fState(0));
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> other = fPressedPad(Ekr::GAMEPAD_BUTTON_A);
+    mApp.fCheckForPlayerJoin();
+    EXPECT_EQ(mApp.fLocalPlayerCount(), 1u) << "a later user needs start, pressed this frame";
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> start = fPressedPad(Ekr::GAMEPAD_BUTTON_START);
+    mApp.fCheckForPlayerJoin();
+    ASSERT_EQ(mApp.fLocalPlayerCount(), 2u);
+    EXPECT_EQ(mApp.fPlayer(1)->fUserPtr(), mSecond.fGetRawPtr());
+    Ekr::tUser::fLocalUserList().fSetCount(0);
 }
 } // namespace
 } // namespace Gav
