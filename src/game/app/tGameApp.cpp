@@ -342,6 +342,11 @@ void tGameApp::fStartup()
     tGameFuiDataStore::fInstance().fRegisterTextInputCallbacks();
 
     fLogStep("Start-up", 13, "screen-size handler");
+    if (fScreen())
+    {
+        fScreen()->fAddResizeHandler(this, [](void* app, Ekr::u32, Ekr::u32)
+                                     { static_cast<tGameApp*>(app)->fLayOutViewports(); });
+    }
     mScreenSizeHandlerAdded = 1;
 
     fLogStep("Start-up", 14, "peer time-outs");
@@ -703,6 +708,7 @@ void tGameApp::fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user)
         mFrontEndPlayer = player;
     }
     ++mLocalPlayerCount;
+    fLayOutViewports();
 }
 
 bool tGameApp::fUserDataFolderCanBeEmptied(std::string_view folder)
@@ -1205,6 +1211,10 @@ void tGameApp::fOnLoopEnded()
 void tGameApp::fShutdownApp()
 {
     fLogStep("Shutdown", 1, "screen-size handler");
+    if (fScreen())
+    {
+        fScreen()->fRemoveResizeHandler(this);
+    }
     mScreenSizeHandlerAdded = 0;
 
     fLogStep("Shutdown", 2, "level resource table");

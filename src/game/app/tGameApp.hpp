@@ -559,6 +559,10 @@ public:
         Ekr::Math::tRect mSecond;
     };
     static tViewportSplit fSplitViewports(const Ekr::Math::tRect& full, bool horizontal) noexcept;
+    // Gives the screen one viewport, or two for a second local player in a level, and binds the
+    // front-end player's user to the first and the secondary player's to the second. Redone
+    // when the screen's size changes, players join or leave, or single-screen co-op switches.
+    void fLayOutViewports();
     static bool fSplitHorizontal() noexcept;
 
     // The processors the sound engine's threads run on: the second, or the third once there are

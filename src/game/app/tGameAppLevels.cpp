@@ -450,6 +450,7 @@ void tGameApp::fStartLevel()
     mCurrentLevel.fRelease();
     mDifficultyOverride = -1;
     mFromSaveGame = mSaveGameBeingLoaded ? 1 : 0;
+    fLayOutViewports();
 }
 
 void tGameApp::fBeginLevelSpawn()

@@ -1,5 +1,6 @@
 #include "game/app/tGameApp.hpp"
 
+#include "engine/gfx/screen/tScreen.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -105,6 +106,36 @@ TEST(tGameAppPlayers, TwoViewportsHalveTheScreen)
     EXPECT_EQ(horizontal.mSecond.mTop, 0.5f);
     EXPECT_EQ(horizontal.mSecond.mLeft, 0.1f);
     EXPECT_FALSE(tGameApp::fSplitHorizontal());
+}
+
+// The layout on a screen: one viewport in the front end, a split one for two local players in a
+// level, one again on a shared screen; each player's user is bound to its own viewport.
+TEST(tGameAppPlayers, TheLayoutGivesTheSecondPlayerTheSecondViewport)
+{
+    tGameApp app;
+    app.fScreen() = new Ekr::Gfx::tScreen(nullptr, nullptr, Ekr::Gfx::tScreenCreateOpts());
+    tLevelLoadInfo level;
+    level.mGameMode.mState = tGameMode::cStateFrontEnd;
+    app.fSetCurrentLevelLoadInfo(level);
+    app.fJoinLocalPlayer(fLocalUser());
+    app.fJoinLocalPlayer(fLocalUser());
+    EXPECT_EQ(app.fScreen()->fViewportCount(), 1u) << "the front end";
+
+    level.mGameMode.mState = tGameMode::cStateNormal;
+    app.fSetCurrentLevelLoadInfo(level);
+    app.fLayOutViewports();
+    ASSERT_EQ(app.fScreen()->fViewportCount(), 2u);
+    EXPECT_EQ(app.fScreen()->fViewport(0)->fRect().mRight, 0.5f);
+    EXPECT_EQ(app.fScreen()->fViewport(0)->fRect().mBottom, 1.0f);
+    EXPECT_EQ(app.fScreen()->fViewport(1)->fRect().mLeft, 0.5f);
+    EXPECT_EQ(app.fScreen()->fViewport(1)->fRect().mRight, 1.0f);
+    EXPECT_EQ(app.fPlayer(0)->fUserPtr()->fViewportIndex(), 0);
+    EXPECT_EQ(app.fPlayer(1)->fUserPtr()->fViewportIndex(), 1);
+
+    app.fSetSingleScreenCoop(true);
+    EXPECT_EQ(app.fScreen()->fViewportCount(), 1u);
+    EXPECT_EQ(app.fScreen()->fViewport(0)->fRect().mRight, 1.0f);
+    app.fScreen().fRelease();
 }
 
 TEST(tGameAppPlayers, TheDebugOverlayListsEachPlayer)
