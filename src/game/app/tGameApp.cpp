@@ -914,6 +914,11 @@ void tGameApp::fTickApp()
         mSessionData->mSession.fOnLevelSwitch();
         fStartLevelLoadState();
     }
+    else
+    {
+        // A load that waits (for a save being read) goes on.
+        fTickLevelLoadState();
+    }
     // Before the first level has loaded the game stands in the front end.
     const bool frontEnd = mCurrentLevelLoadInfo.mMapType <= 0;
     if (mPostEffects)

@@ -246,6 +246,9 @@ public:
     // The campaign level the current one unlocks, asked for with the briefing skipped.
     void fLoadNextCampaignLevel();
     void fStartLevelLoadState();
+    // Replaces the level-load state (the old one is aborted); the tick runs it until it is done.
+    void fSetLevelLoadState(const tLevelLoadStatePtr& state);
+    void fTickLevelLoadState();
     void fCancelLevelLoadState();
     const tLevelLoadStatePtr& fLevelLoadState() const noexcept { return mLevelLoadState; }
     void fBeginLevelSwitch();
@@ -525,6 +528,8 @@ public:
     };
     tPlayer* fPlayerByUserId(Ekr::u64 userId) const noexcept;
     void fShowError(Ekr::u32 kind, Ekr::u64 userId);
+    // The error for the front-end player, when it has a user.
+    void fShowFrontEndError(Ekr::u32 kind);
     // Asks the UI script ("CanvasCreateModalDialogBox") for the dialog; a null user is the
     // front-end player's.
     void fCreateModalDialog(const char* message, bool canCancel, Ekr::tUser* user, Ekr::u32 kind,

@@ -162,6 +162,14 @@ void tGameApp::fDebugOverlayText(std::ostream& out) const
     }
 }
 
+void tGameApp::fShowFrontEndError(u32 kind)
+{
+    if (mFrontEndPlayer && mFrontEndPlayer->fUserPtr() != nullptr)
+    {
+        fShowError(kind, mFrontEndPlayer->fUserPtr()->fSteamId());
+    }
+}
+
 void tGameApp::fUpdateDebugOverlay()
 {
     if (!gStatsRender)

@@ -343,6 +343,28 @@ void tGameApp::fStartLevelLoadState()
     }
 }
 
+void tGameApp::fSetLevelLoadState(const tLevelLoadStatePtr& state)
+{
+    if (mLevelLoadState && mLevelLoadState != state)
+    {
+        mLevelLoadState->fAbort();
+    }
+    mLevelLoadState = state;
+}
+
+void tGameApp::fTickLevelLoadState()
+{
+    if (!mLevelLoadState)
+    {
+        return;
+    }
+    mLevelLoadState->fRun();
+    if (mLevelLoadState && (mLevelLoadState->fIsFinished() || mLevelLoadState->fIsAborted()))
+    {
+        mLevelLoadState.fRelease();
+    }
+}
+
 void tGameApp::fCancelLevelLoadState()
 {
     if (mLevelLoadState)

@@ -113,8 +113,10 @@ void tGameApp::fRewind(const tUser* user, s32 wave)
     {
         return;
     }
-    // Loading the level from the save goes through a level-load state that reads the save
-    // from storage and calls fRestoreFromSave; until that state exists the rewind stops here.
+    // The level loads from the wave's save: the load state reads it from the storage and
+    // makes its level the next one.
+    fSetLevelLoadState(tLevelLoadStatePtr(new tLevelLoadState(
+        *this, tSaveGameEntry{0, tStringPtr(fRewindSaveName(wave, mode)), cRewindSaveTitle})));
 }
 
 bool tGameApp::fRestoreFromSave(tLevelLoadInfo& out, tBinaryStream& reader)
@@ -125,10 +127,7 @@ bool tGameApp::fRestoreFromSave(tLevelLoadInfo& out, tBinaryStream& reader)
     {
         // A corrupt save: the error's own action returns to the front end, never to a level
         // made of the record's defaults.
-        if (mFrontEndPlayer && mFrontEndPlayer->fUserPtr() != nullptr)
-        {
-            fShowError(cErrorCorruptSave, mFrontEndPlayer->fUserPtr()->fSteamId());
-        }
+        fShowFrontEndError(cErrorCorruptSave);
         return false;
     }
     mSaveGameBeingLoaded = save;
