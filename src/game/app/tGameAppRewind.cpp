@@ -104,6 +104,14 @@ void tGameApp::fRewind(const tUser* user, s32 wave)
 {
     tPlayer* const player = fGetPlayerByUser(user);
     const tGameMode& mode = mCurrentLevelLoadInfo.mGameMode;
+    if (mode.fIsNetworked())
+    {
+        mSessionData->mSession.fRequestRewind(wave);
+        if (mNetwork && !mNetwork->fIsGameSessionHost())
+        {
+            return;
+        }
+    }
     if (wave > mCurrentLevelLoadInfo.mHighestRewindableWaveIndex)
     {
         fReloadCurrentLevel();
@@ -143,6 +151,7 @@ bool tGameApp::fRestoreFromSave(tLevelLoadInfo& out, tBinaryStream& reader)
     }
     next.mHighestRewindableWaveIndex = save->mData.mWaveIndex;
     next.mSkipBriefing = 1;
+    mSessionData->mSession.fOnSaveGameLoading();
     out = next;
     return true;
 }

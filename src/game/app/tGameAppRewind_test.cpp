@@ -145,6 +145,21 @@ TEST_F(tGameAppRewindStorage, AWaveBeyondTheLastPointReloadsTheLevel)
     EXPECT_EQ(mApp.fNextLevelLoadInfo().mSkipBriefing, 1u);
 }
 
+// In a networked level the session hears of the rewind; this machine (the host while no session
+// runs) loads no save of its own.
+TEST_F(tGameAppRewindStorage, ANetworkedRewindGoesToTheSession)
+{
+    tLevelLoadInfo level = mApp.fCurrentLevelLoadInfo();
+    level.mGameMode.fAdd(tGameMode::cNetworked);
+    level.mHighestRewindableWaveIndex = 3;
+    mApp.fSetCurrentLevelLoadInfo(level);
+    mApp.fRewind(mApp.fFrontEndPlayer()->fUserPtr(), 2);
+    EXPECT_EQ(mApp.fSessionData().mSession.mRewindRequests, 1u);
+    EXPECT_EQ(mApp.fSessionData().mSession.mLastRewindRequest, 2);
+    EXPECT_FALSE(mApp.fLevelLoadState());
+    EXPECT_FALSE(mApp.fLevelSwitchPending());
+}
+
 // Rewinding to a point loads the level from its save, read through the storage over the ticks
 // it takes; a wave whose save is missing shows the missing-save error and returns to the front
 // end.
@@ -162,6 +177,7 @@ TEST_F(tGameAppRewindStorage, ARewindLoadsTheLevelFromItsSave)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_FALSE(mApp.fLevelLoadState());
+    EXPECT_EQ(mApp.fSessionData().mSession.mSaveGameLoads, 1u);
     // The save's level was switched to, at its wave with the briefing skipped; the test tree has
     // no map, so the load then returned to the front end.
     const Ekr::tGrowableArray<const char*>& phases = mApp.fLevelPhases();

@@ -280,6 +280,18 @@ void fScriptSetAudioParam(tGameApp* app, const char* name, Ekr::f32 value)
     app->fSetAudioParam(name, value);
 }
 
+// With an invitation pending, the session joins its session and the invitation is used up.
+Ekr::s32 fScriptJoinInviteSession(tGameApp* app)
+{
+    if (!app->fPendingInvite())
+    {
+        return 0;
+    }
+    app->fSessionData().mSession.fJoinInviteSession(app->fInviteId());
+    app->fClearPendingInvite();
+    return 1;
+}
+
 void fScriptClearInvite(tGameApp* app)
 {
     app->fClearPendingInvite();
@@ -600,6 +612,7 @@ void tGameApp::fExportGameAppScript(Ekr::tScriptVm& vm)
         .fFunc("MusicEvent", &fScriptMusicEvent)
         .fFunc("SetAudioParam", &fScriptSetAudioParam)
         .fSquirrelFunc("ForEachPlayer", &fScriptForEachPlayer)
+        .fFunc("JoinInviteSession", &fScriptJoinInviteSession)
         .fFunc("ClearInvite", &fScriptClearInvite)
         .fFunc("GameAppSession", &fScriptGameAppSession)
         .fFunc("FromSaveGame", &fScriptFromSaveGame)

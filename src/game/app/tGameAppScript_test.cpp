@@ -345,6 +345,12 @@ TEST_F(tGameAppScript, RecordsUsersInvitesAndVariables)
     EXPECT_TRUE(fEval<bool>("GameApp.HasInvite()"));
     ASSERT_TRUE(fRun("GameApp.ClearInvite();"));
     EXPECT_FALSE(mApp.fPendingInvite());
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.JoinInviteSession()"), 0) << "no invitation";
+    mApp.fSetInviteId(77);
+    ASSERT_TRUE(mApp.fSetPendingInvite(0));
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.JoinInviteSession()"), 1);
+    EXPECT_EQ(mApp.fSessionData().mSession.mJoinedInvite, 77u);
+    EXPECT_FALSE(mApp.fPendingInvite()) << "used up";
 
     // Integer variables read and write the application's members.
     ASSERT_TRUE(fRun("GameApp.DifficultyOverride = 2; GameApp.CheckForPlayerJoinInput = 0;"

@@ -54,6 +54,21 @@ public:
     void fProcessGatheredInput();
     void fNotice(Ekr::u32 id, Ekr::u64 value) { mNotices.fPushBack(tNotice{id, value}); }
     void fCreateUserStatusRecord() { mUserStatus = new tUserStatusRecord; }
+    // A networked level's rewind goes to the session, which passes it to the other machines
+    // once sessions run.
+    void fRequestRewind(Ekr::s32 wave) noexcept
+    {
+        mLastRewindRequest = wave;
+        ++mRewindRequests;
+    }
+    // A level is about to load from a rewind save.
+    void fOnSaveGameLoading() noexcept { ++mSaveGameLoads; }
+    // Joins the session an invitation names (sessions and lobbies come later: it is counted).
+    void fJoinInviteSession(Ekr::u64 inviteId) noexcept
+    {
+        mJoinedInvite = inviteId;
+        ++mInviteJoins;
+    }
     bool fLoadingLevel() const noexcept { return mLoadingLevel != 0; }
     void fSetLoadingLevel(bool loading) noexcept { mLoadingLevel = loading ? 1 : 0; }
 
@@ -75,6 +90,11 @@ public:
     Ekr::u32 mStatisticsSteps = 0;
     Ekr::s32 mLastStatisticsValue = 0;
     Ekr::u32 mLoadingLevel = 0;
+    Ekr::u32 mRewindRequests = 0;
+    Ekr::s32 mLastRewindRequest = -1;
+    Ekr::u32 mSaveGameLoads = 0;
+    Ekr::u32 mInviteJoins = 0;
+    Ekr::u64 mJoinedInvite = 0;
     Ekr::u32 mFrontEndLoadBehavior = cFrontEndLoadDestroySession;
     Ekr::u32 mIsQuickMatch = 0;
 
