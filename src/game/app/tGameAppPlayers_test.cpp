@@ -1,6 +1,9 @@
 #include "game/app/tGameApp.hpp"
 
 #include "engine/gfx/screen/tScreen.hpp"
+#include "engine/base/debug/tLogCapture.hpp"
+#include "engine/script/MathScriptApi.hpp"
+#include "engine/script/tScriptFunction.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -131,6 +134,30 @@ TEST(tGameAppPlayers, TheLayoutGivesTheSecondPlayerTheSecondViewport)
     EXPECT_EQ(app.fScreen()->fViewport(1)->fRect().mRight, 1.0f);
     EXPECT_EQ(app.fPlayer(0)->fUserPtr()->fViewportIndex(), 0);
     EXPECT_EQ(app.fPlayer(1)->fUserPtr()->fViewportIndex(), 1);
+
+    // What the AC130 barrage's UI reads of a viewport's camera: a view along +x heads at pi/2.
+    Ekr::tScriptVm& vm = Ekr::tScriptVm::fInstance();
+    vm.fReset();
+    Ekr::tGameAppBase::fExportApplicationScript(vm);
+    Ekr::tGameAppBase::fExportGameAppBaseScript(vm);
+    Ekr::Math::fExportScriptInterface(vm);
+    app.fExportGameAppScript(vm);
+    Ekr::Gfx::tTripod tripod;
+    tripod.mEye = Ekr::Math::tVec3f(1.0f, 50.0f, 2.0f);
+    tripod.mLookAt = Ekr::Math::tVec3f(11.0f, 0.0f, 2.0f);
+    app.fScreen()->fViewport(1)->fSetCamera(Ekr::Gfx::tCamera(Ekr::Gfx::tLens(), tripod));
+    const Ekr::tLogCapture log;
+    // The heading in ten-thousandths, then the eye's height.
+    ASSERT_TRUE(vm.fCompileAndRun("function AcProbe(i) { local t = GameApp.AC130BarrageData(i);"
+                                  " return t == null ? -1 : (t.northAngle * 10000).tointeger() * 1000 +"
+                                  " t.position.y.tointeger(); }",
+                                  "probe.nut"));
+    Ekr::s32 value = 0;
+    EXPECT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "AcProbe").fEvaluate(value, 1)) << log.fText();
+    EXPECT_EQ(value, 15707 * 1000 + 50) << "atan2(1, 0) = 1.57079...";
+    ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "AcProbe").fEvaluate(value, 2));
+    EXPECT_EQ(value, -1) << "no third viewport";
+    vm.fReset();
 
     app.fSetSingleScreenCoop(true);
     EXPECT_EQ(app.fScreen()->fViewportCount(), 1u);

@@ -18,6 +18,8 @@
 #include "engine/script/tScriptTable.hpp"
 #include "engine/script/tScriptVm.hpp"
 
+#include <cmath>
+
 namespace Gav
 {
 namespace
@@ -300,6 +302,48 @@ void fScriptClearInvite(tGameApp* app)
 tGameAppSession* fScriptGameAppSession(tGameApp* app)
 {
     return &app->fSessionData().mSession;
+}
+
+// AC130BarrageData(viewport): a table of what the viewport's camera shows: "northAngle" (the
+// heading of the view on the ground plane, atan2 of its x over its z) and "position" (the
+// eye). No barrage carries data yet and no level counts down, so "barrageData", "progress" and
+// "timeLeft" are not set. Null for a viewport the screen does not have.
+SQInteger fScriptAC130BarrageData(HSQUIRRELVM vm)
+{
+    tGameApp* const app = tGameApp::fInstance();
+    Ekr::s32 index = 0;
+    if (app == nullptr || !fIntArg(vm, 2, index))
+    {
+        return sq_throwerror(vm, "AC130BarrageData takes a viewport index");
+    }
+    Ekr::Gfx::tScreen* const screen = app->fScreen().fGetRawPtr();
+    if (screen == nullptr || index < 0 || static_cast<Ekr::u32>(index) >= screen->fViewportCount())
+    {
+        sq_pushnull(vm);
+        return 1;
+    }
+    const Ekr::Gfx::tTripod& tripod = screen->fViewport(static_cast<Ekr::u32>(index))->fCamera().fTripod();
+    Ekr::f32 dx = tripod.mLookAt.x - tripod.mEye.x;
+    Ekr::f32 dz = tripod.mLookAt.z - tripod.mEye.z;
+    const Ekr::f32 length = std::sqrt(dx * dx + dz * dz);
+    if (std::fabs(length) <= 1e-6f)
+    {
+        dx = 0.0f;
+        dz = 1.0f;
+    }
+    else
+    {
+        dx /= length;
+        dz /= length;
+    }
+    sq_newtable(vm);
+    sq_pushstring(vm, "northAngle", -1);
+    sq_pushfloat(vm, std::atan2(dx, dz));
+    sq_newslot(vm, -3, SQFalse);
+    sq_pushstring(vm, "position", -1);
+    Ekr::fPushScriptCopy<Ekr::Math::tVec3f>(vm, tripod.mEye);
+    sq_newslot(vm, -3, SQFalse);
+    return 1;
 }
 
 Ekr::s32 fScriptFromSaveGame(tGameApp* app)
@@ -620,6 +664,7 @@ void tGameApp::fExportGameAppScript(Ekr::tScriptVm& vm)
         .fFunc("RewindMenuDisabled", &fScriptSwitch<&gDisableRewindMenu>)
         .fFunc("Rewind", &fScriptRewind)
         .fFunc("HighestRewindableWaveIndex", &fScriptHighestRewindableWaveIndex)
+        .fSquirrelFunc("AC130BarrageData", &fScriptAC130BarrageData)
         .fProp("SingleScreenCoop", &fScriptSingleScreenCoopGet, &fScriptSingleScreenCoopSet)
         .fProp("SingleScreenControlIndex", &fScriptSingleScreenControlIndexGet,
                &fScriptSingleScreenControlIndexSet)
