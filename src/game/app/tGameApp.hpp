@@ -542,6 +542,8 @@ public:
     // country and user; drawn once a frame while `Game_Stats_Render` is on.
     void fDebugOverlayText(std::ostream& out) const;
     void fUpdateDebugOverlay();
+    // The overlay's text on the status canvas; null until it was first shown.
+    static Ekr::Gui::tText* fDebugOverlay() noexcept;
 
     // Back to one front-end player with a fresh user; the players held before go.
     void fResetPlayers();

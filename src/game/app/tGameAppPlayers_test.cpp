@@ -2,6 +2,7 @@
 
 #include "engine/gfx/screen/tScreen.hpp"
 #include "engine/base/debug/tLogCapture.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/script/MathScriptApi.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/input/tGamepad.hpp"
@@ -178,6 +179,15 @@ TEST(tGameAppPlayers, TheDebugOverlayListsEachPlayer)
     EXPECT_NE(overlay.find(" User: "), std::string::npos);
     EXPECT_NE(overlay.find("Player(1) "), std::string::npos);
     EXPECT_NE(overlay.find(" Team: -1 Country: USA\n"), std::string::npos) << overlay;
+
+    // Shown only while `Game_Stats_Render` is on, as a text at (400, 40).
+    app.fUpdateDebugOverlay();
+    EXPECT_EQ(tGameApp::fDebugOverlay(), nullptr);
+    Ekr::tScopedDevVar render("Game_Stats_Render", "true");
+    app.fUpdateDebugOverlay();
+    ASSERT_NE(tGameApp::fDebugOverlay(), nullptr);
+    EXPECT_EQ(tGameApp::fDebugOverlay()->fText(), overlay);
+    EXPECT_EQ(tGameApp::fDebugOverlay()->fPosition(), Ekr::Math::tVec3f(400.0f, 40.0f, 0.0f));
 }
 } // namespace
 } // namespace Gav
