@@ -542,6 +542,8 @@ public:
     // country and user; drawn once a frame while `Game_Stats_Render` is on.
     void fDebugOverlayText(std::ostream& out) const;
     void fUpdateDebugOverlay();
+    // The application's debug text: the current level's lines, when a level runs.
+    void fDebugText(std::ostream& out) override;
     // The overlay's text on the status canvas; null until it was first shown.
     static Ekr::Gui::tText* fDebugOverlay() noexcept;
 

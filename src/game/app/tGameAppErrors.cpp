@@ -172,6 +172,14 @@ void tGameApp::fShowFrontEndError(u32 kind)
     }
 }
 
+void tGameApp::fDebugText(std::ostream& out)
+{
+    if (mCurrentLevel)
+    {
+        mCurrentLevel->fDebugText(out);
+    }
+}
+
 Ekr::Gui::tText* tGameApp::fDebugOverlay() noexcept
 {
     return gDebugOverlay != nullptr ? gDebugOverlay->fGetRawPtr() : nullptr;
