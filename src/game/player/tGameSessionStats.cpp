@@ -1,44 +1,111 @@
 #include "game/player/tGameSessionStats.hpp"
 
+#include "game/player/tAchievementListener.hpp"
+#include "game/player/tPlayer.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
+
 #include <algorithm>
 
 namespace Gav
 {
-tGameSessionStats::tGameSessionStats(Ekr::tUser* user, Ekr::tSteamServices* services)
-    : mUser(user), mClimbing(new Ekr::tPlayerClimbingDisplay(this, services))
+namespace
 {
-    fAddListener(mClimbing.fGetRawPtr());
+Ekr::tDevVarBool gSteamEnable("Gameplay_Stats_Steam_Enable", true);
+// The console platforms' sinks do nothing on this platform.
+Ekr::tDevVarBool gPs4Enable("Gameplay_Stats_PS4_Enable", true);
+Ekr::tDevVarBool gXb1Enable("Gameplay_Stats_XB1_Enable", true);
+Ekr::tDevVarBool gCheckEveryWeapon("Gameplay_Stats_CheckEveryWeaponEveryTime", false);
+
+struct tStatsTable
+{
+    Ekr::tResourcePtr mResource;
+    const Ekr::lip::tDataTable* mTable = nullptr;
+    Ekr::u32 mGeneration = 0;
+};
+tStatsTable gStatsTable;
+
+constexpr std::string_view cSessionPrefix = "Session+";
+
+void fScriptIncStat(tGameSessionStats* stats, const Ekr::tStringPtr& id, Ekr::f32 value)
+{
+    stats->fIncStat(id, value);
+}
+
+Ekr::f32 fScriptStat(tGameSessionStats* stats, const Ekr::tStringPtr& id)
+{
+    return stats->fStat(id);
+}
+} // namespace
+
+void tGameSessionStats::fSetSessionStatsTable(const Ekr::tResourcePtr& resource,
+                                              const Ekr::lip::tDataTable* table)
+{
+    gStatsTable.mResource = resource;
+    gStatsTable.mTable = table;
+    ++gStatsTable.mGeneration;
+}
+
+tGameSessionStats::tGameSessionStats(tPlayer* player, Ekr::tSteamServices* services)
+    : mPlayer(player), mServices(services)
+{
+    fCreateListeners();
 }
 
 tGameSessionStats::~tGameSessionStats() = default;
 
-Ekr::f32 tGameSessionStats::fStat(const Ekr::tStringPtr& statId) const
+Ekr::tUser* tGameSessionStats::fUser() const
 {
-    const auto found = mStats.find(statId);
-    return found != mStats.end() ? found->second : 0.0f;
+    return mPlayer != nullptr ? mPlayer->fUserPtr() : nullptr;
 }
 
-void tGameSessionStats::fSetStat(const Ekr::tStringPtr& statId, Ekr::f32 value)
+Ekr::f32 tGameSessionStats::fEvaluatedValue(const Ekr::tStringPtr& key, Ekr::s32 argument, bool)
 {
-    Ekr::tStatChange change;
-    change.mStatId = statId;
-    change.mOldValue = fStat(statId);
-    change.mNewValue = value;
-    mStats[statId] = value;
+    return argument == 0 ? fAggStat(key, "Max") : argument == 1 ? fAggStat(key, "Sum") : 0.0f;
+}
+
+Ekr::f32 tGameSessionStats::fAggStat(const Ekr::tStringPtr& id, std::string_view aggregate) const
+{
+    if (aggregate.substr(0, cSessionPrefix.size()) == cSessionPrefix)
+    {
+        const Ekr::f32 longTerm = fAggStat(id, aggregate.substr(cSessionPrefix.size()));
+        return longTerm + (fIsFrozen() ? 0.0f : fStat(id));
+    }
+    if (aggregate == "Sum")
+    {
+        return mLongTerm != nullptr ? mLongTerm->fSum(id) : 0.0f;
+    }
+    if (aggregate == "HeroSum")
+    {
+        return mLongTerm != nullptr ? mLongTerm->fHeroValue(id) : 0.0f;
+    }
+    if (aggregate == "Max")
+    {
+        return fStat(id);
+    }
+    return 0.0f;
+}
+
+bool tGameSessionStats::fHasStat(const Ekr::tStringPtr& id) const
+{
+    return (mLongTerm != nullptr && mLongTerm->fHeroHas(id)) || tStatTable::fHasStat(id);
+}
+
+void tGameSessionStats::fNotifyChange(const tChange& change)
+{
+    tStatTable::fNotifyChange(change);
+    Ekr::tStatChange heard;
+    heard.mStatId = change.mKey;
+    heard.mOldValue = change.mOld;
+    heard.mNewValue = change.mNew;
     // A listener may remove itself while it hears the change.
     const std::vector<Ekr::tRefCounterPtr<Ekr::tSessionStatsListener>> listeners = mListeners;
     for (const Ekr::tRefCounterPtr<Ekr::tSessionStatsListener>& listener : listeners)
     {
-        listener->fOnStatChanged(change);
-    }
-}
-
-void tGameSessionStats::fResetStats()
-{
-    mStats.clear();
-    for (const Ekr::tSingleBoardClimbingInfoPtr& board : mClimbing->fBoards())
-    {
-        board->fInvalidate();
+        listener->fOnStatChanged(heard);
     }
 }
 
@@ -52,14 +119,58 @@ void tGameSessionStats::fAddListener(Ekr::tSessionStatsListener* listener)
 
 void tGameSessionStats::fRemoveListener(Ekr::tSessionStatsListener* listener)
 {
+    if (listener == mAchievements)
+    {
+        mAchievements = nullptr;
+    }
     mListeners.erase(std::remove_if(mListeners.begin(), mListeners.end(),
                                     [listener](const Ekr::tRefCounterPtr<Ekr::tSessionStatsListener>& held)
                                     { return held.fGetRawPtr() == listener; }),
                      mListeners.end());
 }
 
+void tGameSessionStats::fCreateListeners()
+{
+    mListeners.clear();
+    mAchievements = nullptr;
+    mTableResource = gStatsTable.mResource;
+    mTableGeneration = gStatsTable.mGeneration;
+    if (gSteamEnable)
+    {
+        mAchievements = new tAchievementListener(*this, gStatsTable.mTable);
+        fAddListener(mAchievements);
+    }
+    mClimbing = new Ekr::tPlayerClimbingDisplay(this, mServices);
+    fAddListener(mClimbing.fGetRawPtr());
+}
+
+void tGameSessionStats::fResetListeners()
+{
+    for (const Ekr::tSingleBoardClimbingInfoPtr& board : mClimbing->fBoards())
+    {
+        board->fInvalidate();
+    }
+}
+
+bool tGameSessionStats::fReloadIfChanged()
+{
+    if (mTableGeneration == gStatsTable.mGeneration)
+    {
+        return false;
+    }
+    fCreateListeners();
+    return true;
+}
+
 void tGameSessionStats::fTick()
 {
     mClimbing->fUpdate();
+}
+
+void tGameSessionStats::fExportScriptInterface(Ekr::tScriptVm& vm)
+{
+    Ekr::tScriptClass<tGameSessionStats, Ekr::tScriptNoConstructor<tGameSessionStats>> stats(vm.fVm());
+    stats.fFunc("IncStat", &fScriptIncStat).fFunc("Stat", &fScriptStat);
+    vm.fRootTable().fBind("GameSessionStats", stats);
 }
 } // namespace Gav
