@@ -165,9 +165,9 @@ void tPlayer::fOnEnterGameplay()
 void tPlayer::fTick(Ekr::f32 dt)
 {
     ++mTicks;
-    mControl->mCameraStack.fTick(dt);
     if (fIsLocalUser())
     {
+        fTickCameraPath(dt);
         Ekr::tUser* const user = fUserPtr();
         if (const Ekr::Gfx::tViewport* const viewport = user->fViewport())
         {

@@ -18,6 +18,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/math/tMatrix3.hpp"
 #include "engine/math/tRect.hpp"
 #include "engine/scene/render/tCamera.hpp"
 #include "engine/script/ScriptStack.hpp"
@@ -149,8 +150,41 @@ public:
     void fOnEnemyReachedGoal();
     Ekr::u32 fDamageEffectUpdates() const noexcept { return mDamageEffectUpdates; }
 
-    // Cameras -------------------------------------------------------------------------------
+    // Cameras (tPlayerCameras.cpp) -------------------------------------------------------
+    // The view when nothing else gives one: from (0, 15, 120) towards the origin.
+    static Ekr::Math::tMat3f fDefaultViewTransform() noexcept;
     tCameraControllerStack& fCameraStack() noexcept { return mControl->mCameraStack; }
+    Ekr::tCameraController* fTopCamera() const noexcept;
+    // Every controller deactivated and released.
+    void fClearCameraStack() { mControl->mCameraStack.fClear(); }
+    // Pushed on top and activated.
+    void fPushCamera(Ekr::tCameraController* controller);
+    void fPopCamera() { mControl->mCameraStack.fPop(); }
+    // Each starts from the given transform, else its usual place, and does nothing for a
+    // player without a viewport.
+    void fPushFreeCamera(const Ekr::Math::tMat3f* start);
+    void fPushRTSCamera(const Ekr::Math::tMat3f* start);
+    void fPushTiltShiftCamera();
+    void fPopTiltShiftCamera() { fPopCamera(); }
+    // Looks along the top camera's view at the target (the default view when null).
+    void fPushShellCamera(const Ekr::Math::tMat3f* target, Ekr::f32 duration = 5.0f);
+    // Flies the view from the current camera to the pose over the time.
+    void fPushFlyToCamera(const Ekr::Math::tMat3f& to, Ekr::f32 duration = 5.0f);
+    // A local player's viewport camera at the transform, with the RTS lens.
+    void fSetViewFromTransform(const Ekr::Math::tMat3f& transform);
+    // Perspective, near 0.1, far 2000, the viewport's aspect (1 without one), the field of view
+    // scaled for split-screen play.
+    Ekr::Gfx::tLens fMakeLens(Ekr::f32 fieldOfView) const;
+    static Ekr::f32 fRTSFovRadians();
+    static Ekr::f32 fTransitionFovRadians();
+    // The top RTS camera's input-frozen byte; 0 when the top is no RTS camera.
+    Ekr::u8 fRTSCameraInputFrozen() const noexcept;
+    // A camera path of the level by name: an unknown name changes nothing (the level hears
+    // that the path is over).
+    void fBeginCameraPath(const Ekr::tStringPtr& name, bool skippable);
+    void fTickCameraPath(Ekr::f32 dt);
+    void fStopCameraPath();
+    bool fCameraPathRunning() const noexcept { return mPathRunning != 0; }
     tPlayerControlData& fControlData() const noexcept { return *mControl; }
     // The camera the player sees the world through.
     Ekr::Gfx::tCamera& fCamera() noexcept { return mCamera; }
@@ -219,6 +253,9 @@ private:
     Ekr::u32 mLevelWon = 0;
     Ekr::u32 mNotAllowedToSaveStats = 0;
     Ekr::u32 mCameraPathEnabled = 1;
+    Ekr::u32 mPathRunning = 0;
+    Ekr::u32 mPathFinished = 0;
+    Ekr::tCameraControllerPtr mPathController;
     Ekr::u32 mDamageEffectUpdates = 0;
     Ekr::s32 mLastKillValue = 0;
     Ekr::f32 mTimeSaved = 0.0f;

@@ -9,8 +9,10 @@
 
 namespace Ekr
 {
+class tCameraController;
+class tStringPtr;
 class tUser;
-}
+} // namespace Ekr
 
 namespace Gav
 {
@@ -38,6 +40,15 @@ public:
     virtual tPlayer* fPrimaryPlayer() const { return nullptr; }
     // Whether a level is loaded (outside the loading phases).
     virtual bool fLevelLoaded() const { return false; }
+    // Local co-operative or versus play on one screen: the lens narrows.
+    virtual bool fIsLocalSplitScreen() const { return false; }
+    // The level's camera path of that name, or null when it has none (the level then hears
+    // that the path is over).
+    virtual Ekr::tCameraController* fMakeCameraPath(tPlayer&, const Ekr::tStringPtr&, bool) const
+    {
+        return nullptr;
+    }
+    virtual void fOnCameraPathOver(const Ekr::tStringPtr&) const {}
 };
 
 // The host's answers, or the defaults without one.
