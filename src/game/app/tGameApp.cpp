@@ -22,6 +22,7 @@
 #include "engine/web/Digest.hpp"
 #include "engine/web/tHttpSystem.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
+#include "game/app/tGameAppPlayerHost.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"
@@ -189,6 +190,7 @@ tGameApp::tGameApp()
     mMaxLocalUsers = static_cast<Ekr::u32>(gMaxLocalUsers.mValue);
     mSessionData = new tGameAppSessionData;
     gInstance = this;
+    fInstallPlayerHost(*this);
 
     Ekr::tFuiSettings& ui = fStartupSettings().mUi;
     ui.mRenderTargetHandles = static_cast<Ekr::u32>(gUiRenderTargetHandles.mValue);
@@ -241,6 +243,7 @@ tGameApp::tGameApp()
 
 tGameApp::~tGameApp()
 {
+    fRemovePlayerHost(*this);
     Ekr::tDataStoreObject self = Ekr::tFuiDataStore::fInstance().fFindInstance("gameApp");
     if (self.mInstance == this)
     {
