@@ -1,5 +1,7 @@
 #include "game/player/tGameSessionStats.hpp"
 
+#include "game/flags/GameFlags.hpp"
+#include "game/player/SessionStatIds.hpp"
 #include "game/player/tAchievementListener.hpp"
 #include "game/player/tPlayer.hpp"
 
@@ -165,6 +167,61 @@ bool tGameSessionStats::fReloadIfChanged()
 void tGameSessionStats::fTick()
 {
     mClimbing->fUpdate();
+}
+
+void tGameSessionStats::fOnBlindBoxPurchased()
+{
+    fIncStat(SessionStatIds::fBlindBoxesPurchased(), 1.0f);
+}
+
+void tGameSessionStats::fOnTurretBuilt()
+{
+    fIncStat(SessionStatIds::fTurretsBuilt(), 1.0f);
+}
+
+void tGameSessionStats::fOnTurretUpgraded(Ekr::u32 upgradeLevels)
+{
+    fIncStat(SessionStatIds::fTurretUpgradesUsed(), 1.0f);
+    if (upgradeLevels >= 3)
+    {
+        fIncStat(SessionStatIds::fTurretFullyUpgraded(), 1.0f);
+    }
+}
+
+void tGameSessionStats::fOnHitTaken()
+{
+    fIncStat(SessionStatIds::fHitsTaken(), 1.0f);
+}
+
+void tGameSessionStats::fOnHeroChosen()
+{
+    fIncStat(SessionStatIds::fHerosChosen(), 1.0f);
+}
+
+void tGameSessionStats::fOnTokens(Ekr::f32 amount, bool purchased)
+{
+    fIncStat(purchased ? SessionStatIds::fTokensPurchased() : SessionStatIds::fTokensEarned(), amount);
+}
+
+void tGameSessionStats::fOnUnitCrushed(Ekr::s32 victimUnitType)
+{
+    if (victimUnitType == UNIT_TYPE_TURRET)
+    {
+        fIncStat(SessionStatIds::fTurretsCrushedWithHeroVehicle(), 1.0f);
+    }
+}
+
+void tGameSessionStats::fOnVersusCall(const Ekr::tStringPtr& id, bool versus)
+{
+    if (!versus)
+    {
+        return;
+    }
+    fIncStat(id, 1.0f);
+    const Ekr::f32 least = std::min({fStat(SessionStatIds::fVersusBossesCalled()),
+                                     fStat(SessionStatIds::fBarragesPurchasedInVersus()),
+                                     fStat(SessionStatIds::fVersusVehiclesCalled())});
+    fSetStat(SessionStatIds::fVersusEverythingCalled(), least);
 }
 
 void tGameSessionStats::fExportScriptInterface(Ekr::tScriptVm& vm)

@@ -100,6 +100,21 @@ public:
     // Once a frame: the climbing display's update.
     void fTick();
 
+    // Gameplay events, each a few increments.
+    void fOnBlindBoxPurchased();
+    void fOnTurretBuilt();
+    // A bought upgrade of a turret that now has that many upgrade levels (0 to 3); the third
+    // makes it fully upgraded.
+    void fOnTurretUpgraded(Ekr::u32 upgradeLevels);
+    void fOnHitTaken();
+    void fOnHeroChosen();
+    void fOnTokens(Ekr::f32 amount, bool purchased);
+    // A unit run over by the player's vehicle; only turrets count.
+    void fOnUnitCrushed(Ekr::s32 victimUnitType);
+    // A vehicle, barrage or boss called in through the action bar: in versus play its
+    // statistic grows and "everything called" becomes the least of the three kinds.
+    void fOnVersusCall(const Ekr::tStringPtr& id, bool versus);
+
     // "GameSessionStats" with "IncStat" and "Stat".
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 

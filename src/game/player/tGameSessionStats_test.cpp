@@ -1,6 +1,7 @@
 #include "game/player/tGameSessionStats.hpp"
 
 #include "LoadedTable.hpp"
+#include "game/flags/GameFlags.hpp"
 #include "game/player/tAchievementListener.hpp"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,61 @@ TEST(GameSessionStats, SettingTheTableAgainRebuildsTheListenersOnce)
     EXPECT_TRUE(stats.fReloadIfChanged());
     EXPECT_NE(stats.fAchievements(), nullptr);
     EXPECT_FALSE(stats.fReloadIfChanged());
+}
+
+TEST(GameSessionStats, GameplayEventsBumpTheirStatistics)
+{
+    tGameSessionStats stats(nullptr);
+    stats.fOnBlindBoxPurchased();
+    stats.fOnTurretBuilt();
+    stats.fOnTurretUpgraded(2);
+    stats.fOnTurretUpgraded(3);
+    stats.fOnHitTaken();
+    stats.fOnHeroChosen();
+    stats.fOnTokens(5.0f, true);
+    stats.fOnTokens(2.0f, false);
+    stats.fOnUnitCrushed(UNIT_TYPE_INFANTRY);
+    stats.fOnUnitCrushed(UNIT_TYPE_TURRET);
+    const struct
+    {
+        const char* mId;
+        Ekr::f32 mValue;
+    } expected[] = {
+        {"SESSION_STATS_BLIND_BOXES_PURCHASED", 1.0f},
+        {"SESSION_STATS_TURRETS_BUILT", 1.0f},
+        {"SESSION_STATS_TURRET_UPGRADES_USED", 2.0f},
+        {"SESSION_STATS_TURRET_FULLY_UPGRADED", 1.0f},
+        {"SESSION_STATS_HITS_TAKEN", 1.0f},
+        {"SESSION_STATS_HEROS_CHOSEN", 1.0f},
+        {"SESSION_STATS_TOKENS_PURCHASED", 5.0f},
+        {"SESSION_STATS_TOKENS_EARNED", 2.0f},
+        {"SESSION_STATS_TURRETS_CRUSHED_WITH_HERO_VEHICLE", 1.0f},
+    };
+    for (const auto& e : expected)
+    {
+        EXPECT_EQ(stats.fStat(tStringPtr(e.mId)), e.mValue) << e.mId;
+    }
+}
+
+TEST(GameSessionStats, EverythingCalledInVersusIsTheLeastOfTheThreeKinds)
+{
+    tGameSessionStats stats(nullptr);
+    const tStringPtr bosses("SESSION_STATS_VERSUS_BOSSES_CALLED");
+    const tStringPtr barrages("SESSION_STATS_BARRAGES_PURCHASED_IN_VERSUS");
+    const tStringPtr vehicles("SESSION_STATS_VERSUS_VEHICLES_CALLED");
+    const tStringPtr everything("SESSION_STATS_VERSUS_EVERYTHING_CALLED");
+    stats.fOnVersusCall(bosses, false);
+    EXPECT_FALSE(stats.fHasStat(bosses)) << "outside versus play nothing counts";
+    stats.fOnVersusCall(bosses, true);
+    stats.fOnVersusCall(bosses, true);
+    stats.fOnVersusCall(barrages, true);
+    EXPECT_EQ(stats.fStat(everything), 0.0f);
+    stats.fOnVersusCall(vehicles, true);
+    EXPECT_EQ(stats.fStat(everything), 1.0f);
+    stats.fOnVersusCall(vehicles, true);
+    EXPECT_EQ(stats.fStat(everything), 1.0f);
+    stats.fOnVersusCall(barrages, true);
+    EXPECT_EQ(stats.fStat(everything), 2.0f);
 }
 } // namespace
 } // namespace Gav

@@ -23,7 +23,8 @@ Ekr::s32 fSaturatedSum(Ekr::s32 a, Ekr::s64 b) noexcept
 
 tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
     : mAudioListener(new Ekr::tSoundListener), mControl(new tPlayerControlData),
-      mSessionStats(new tGameSessionStats(this))
+      mSessionStats(new tGameSessionStats(this)), mStatsRecorder(new tPlayerStatsRecorder(*this)),
+      mPerkManager(new tPerkManager(*this))
 {
     if (user)
     {
@@ -200,6 +201,7 @@ void tPlayer::fResetForLevel()
 {
     fSetMoney(0);
     fNewSessionStats();
+    mStatsRecorder = new tPlayerStatsRecorder(*this);
     mLevelWon = 0;
     mNotAllowedToSaveStats = 0;
     mControl->mSelectedUnit = nullptr;
@@ -289,9 +291,9 @@ void tPlayer::fSubtractTickets(Ekr::s32 count)
     }
 }
 
-void tPlayer::fOnEnemyReachedGoal()
+void tPlayer::fOnEnemyReachedGoal(Ekr::s32 unitType)
 {
-    mSessionStats->fIncStat(SessionStatIds::fEnemiesReachedGoal(), 1.0f);
+    mStatsRecorder->fOnReachedGoal(unitType);
     fUpdateDamageEffect();
 }
 

@@ -11,6 +11,7 @@
 
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayerControlData.hpp"
+#include "game/player/tPlayerStatsRecorder.hpp"
 
 #include "engine/audio/tSoundListener.hpp"
 #include "engine/base/containers/tCallbackEvent.hpp"
@@ -126,6 +127,9 @@ public:
 
     // Statistics ----------------------------------------------------------------------------
     tGameSessionStats& fStats() const noexcept { return *mSessionStats; }
+    // Renewed with the statistics for every level.
+    tPlayerStatsRecorder& fStatsRecorder() const noexcept { return *mStatsRecorder; }
+    tPerkManager& fPerkManager() const noexcept { return *mPerkManager; }
     // The length of the unit's velocity times dt goes to the hero's or the vehicle's distance;
     // other unit types travel nothing.
     void fCountDistanceTraveled(Ekr::s32 unitType, const Ekr::Math::tVec3f& velocity, Ekr::f32 dt);
@@ -147,7 +151,8 @@ public:
     void fSubtractTickets(Ekr::s32 count);
     // Tickets follow from the statistics: nothing to store.
     void fSetTickets(Ekr::s32) noexcept {}
-    void fOnEnemyReachedGoal();
+    // An enemy unit of the type reached this player's goal.
+    void fOnEnemyReachedGoal(Ekr::s32 unitType);
     Ekr::u32 fDamageEffectUpdates() const noexcept { return mDamageEffectUpdates; }
 
     // Cameras (tPlayerCameras.cpp) -------------------------------------------------------
@@ -242,6 +247,8 @@ private:
     Ekr::tSoundListenerPtr mAudioListener;
     tPlayerControlDataPtr mControl;
     tGameSessionStatsPtr mSessionStats;
+    tPlayerStatsRecorderPtr mStatsRecorder;
+    tPerkManagerPtr mPerkManager;
     Ekr::Gfx::tCamera mCamera;
     tMoneyChanged mMoneyChanged;
     Ekr::tStringPtr mName;

@@ -1,3 +1,4 @@
+#include "game/flags/GameFlags.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
@@ -91,10 +92,14 @@ TEST(PlayerMoney, TicketsFollowTheGoalReachesAndAreSharedInCoOp)
     second->fSubtractTickets(25);
     EXPECT_EQ(second->fTickets(), -8) << "may go below zero";
     EXPECT_EQ(first->fTickets(), 17) << "alone outside co-operative play";
-    first->fOnEnemyReachedGoal();
+    first->fOnEnemyReachedGoal(UNIT_TYPE_INFANTRY);
     EXPECT_EQ(first->fTickets(), 16);
+    EXPECT_EQ(first->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_REACHED_TOY_BOX_INFANTRY")), 1.0f);
+    first->fOnEnemyReachedGoal(UNIT_TYPE_NONE);
+    EXPECT_EQ(first->fTickets(), 15) << "every reach costs a ticket";
+    EXPECT_FALSE(first->fStats().fHasStat(Ekr::tStringPtr("SESSION_STATS_REACHED_TOY_BOX_NONE")));
     tPlayerHost::fSet(nullptr);
-    EXPECT_EQ(first->fTickets(), -4) << "no host, no ticket allowance";
+    EXPECT_EQ(first->fTickets(), -5) << "no host, no ticket allowance";
 }
 } // namespace
 } // namespace Gav
