@@ -26,6 +26,7 @@ tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
       mSessionStats(new tGameSessionStats(this)), mStatsRecorder(new tPlayerStatsRecorder(*this)),
       mPerkManager(new tPerkManager(*this))
 {
+    fCreateAudioSource();
     if (user)
     {
         fSetUser(user.fGetRawPtr());
@@ -143,6 +144,7 @@ void tPlayer::fOnLevelStart()
     mLevelWon = 0;
     fResetForLevel();
     mSessionStats->fResetListeners();
+    fCreateAudioSource();
     mNotAllowedToSaveStats = 0;
 }
 
@@ -217,6 +219,17 @@ void tPlayer::fResetForLevel()
 void tPlayer::fNewSessionStats()
 {
     mSessionStats = new tGameSessionStats(this);
+}
+
+void tPlayer::fCreateAudioSource()
+{
+    if (!mAudioSource)
+    {
+        mAudioSource = new Ekr::tAudioSource("Player");
+    }
+    const bool heard = fUserPtr() != nullptr && fUserPtr()->fViewport() != nullptr;
+    const Ekr::s32 index = fLocalUserIndex();
+    mAudioSource->fSetActiveListeners(heard && index >= 0 && index < 32 ? 1u << index : 0u);
 }
 
 // Statistics ------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "game/player/tPlayerControlData.hpp"
 #include "game/player/tPlayerStatsRecorder.hpp"
 
+#include "engine/audio/tAudioSource.hpp"
 #include "engine/audio/tSoundListener.hpp"
 #include "engine/base/containers/tCallbackEvent.hpp"
 #include "engine/base/containers/tLockedList.hpp"
@@ -201,6 +202,10 @@ public:
 
     // Audio ---------------------------------------------------------------------------------
     Ekr::tSoundListener& fAudioListener() const noexcept { return *mAudioListener; }
+    // The player's sound source "Player", made once: heard by its user's listener (mask
+    // 1 << local user index) while the user has a viewport, else by none.
+    void fCreateAudioSource();
+    Ekr::tAudioSource* fAudioSource() const noexcept { return mAudioSource.fGetRawPtr(); }
 
     // The player's weak pointers, cleared when it goes.
     Ekr::tLockedList& fWeakList() noexcept { return mWeakList; }
@@ -249,6 +254,7 @@ private:
     tGameSessionStatsPtr mSessionStats;
     tPlayerStatsRecorderPtr mStatsRecorder;
     tPerkManagerPtr mPerkManager;
+    Ekr::tAudioSourcePtr mAudioSource;
     Ekr::Gfx::tCamera mCamera;
     tMoneyChanged mMoneyChanged;
     Ekr::tStringPtr mName;

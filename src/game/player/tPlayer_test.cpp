@@ -67,6 +67,17 @@ TEST_F(PlayerListener, APlayersEarJoinsTheListenersWhileItHasAUserAndFollowsItsC
     }
     EXPECT_EQ(mAudio->fListenerCount(), 0u) << "gone with its player";
 
+    // The player's own sound source is heard by its user's listener only while the user has a
+    // viewport.
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const tPlayerPtr withoutViewport(new tPlayer(user));
+    ASSERT_NE(withoutViewport->fAudioSource(), nullptr);
+    EXPECT_EQ(Probe::fActiveListeners(withoutViewport->fAudioSource()->fGameObjectId()), 0u);
+    user->fSetViewport(nullptr, viewport.fGetRawPtr());
+    withoutViewport->fOnLevelStart();
+    EXPECT_EQ(Probe::fActiveListeners(withoutViewport->fAudioSource()->fGameObjectId()), 1u);
+
     Probe::fClearCalls();
     nobody->fOnTick(1.0f / 60.0f);
     EXPECT_EQ(Probe::fCallCount(Probe::eCall::cSetListenerPosition), 0u) << "only local players listen";
