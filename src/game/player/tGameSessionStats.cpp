@@ -28,7 +28,12 @@ struct tStatsTable
     const Ekr::lip::tDataTable* mTable = nullptr;
     Ekr::u32 mGeneration = 0;
 };
-tStatsTable gStatsTable;
+// Never destroyed: a resource it holds is not released after the depot has gone.
+tStatsTable& fStatsTable()
+{
+    static tStatsTable* const table = new tStatsTable;
+    return *table;
+}
 
 constexpr std::string_view cSessionPrefix = "Session+";
 
@@ -46,9 +51,10 @@ Ekr::f32 fScriptStat(tGameSessionStats* stats, const Ekr::tStringPtr& id)
 void tGameSessionStats::fSetSessionStatsTable(const Ekr::tResourcePtr& resource,
                                               const Ekr::lip::tDataTable* table)
 {
-    gStatsTable.mResource = resource;
-    gStatsTable.mTable = table;
-    ++gStatsTable.mGeneration;
+    tStatsTable& held = fStatsTable();
+    held.mResource = resource;
+    held.mTable = table;
+    ++held.mGeneration;
 }
 
 tGameSessionStats::tGameSessionStats(tPlayer* player, Ekr::tSteamServices* services)
@@ -135,11 +141,12 @@ void tGameSessionStats::fCreateListeners()
 {
     mListeners.clear();
     mAchievements = nullptr;
-    mTableResource = gStatsTable.mResource;
-    mTableGeneration = gStatsTable.mGeneration;
+    const tStatsTable& held = fStatsTable();
+    mTableResource = held.mResource;
+    mTableGeneration = held.mGeneration;
     if (gSteamEnable)
     {
-        mAchievements = new tAchievementListener(*this, gStatsTable.mTable);
+        mAchievements = new tAchievementListener(*this, held.mTable);
         fAddListener(mAchievements);
     }
     mClimbing = new Ekr::tPlayerClimbingDisplay(this, mServices);
@@ -156,7 +163,7 @@ void tGameSessionStats::fResetListeners()
 
 bool tGameSessionStats::fReloadIfChanged()
 {
-    if (mTableGeneration == gStatsTable.mGeneration)
+    if (mTableGeneration == fStatsTable().mGeneration)
     {
         return false;
     }
