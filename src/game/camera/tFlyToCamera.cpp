@@ -19,6 +19,11 @@ void tFlyToCamera::fSetRayQuery(tRayQuery query) noexcept
     gRayQuery = query;
 }
 
+tFlyToCamera::tRayQuery tFlyToCamera::fRayQuery() noexcept
+{
+    return gRayQuery;
+}
+
 Ekr::u32 tFlyToCamera::fClassId() noexcept
 {
     static const Ekr::u32 id = fNewClassId();

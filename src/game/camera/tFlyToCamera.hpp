@@ -19,6 +19,7 @@ public:
                                Ekr::f32& hitParameter);
     // The scene's ray query; none set means no surface is ever met.
     static void fSetRayQuery(tRayQuery query) noexcept;
+    static tRayQuery fRayQuery() noexcept;
 
     static Ekr::u32 fClassId() noexcept;
 

@@ -7,7 +7,11 @@
 #include "game/camera/tFlyToCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 
+#include "engine/app/tGameAppBase.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/world/tRayHitQuery.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/tSpatialQueries.hpp"
 #include "engine/user/tFreeCamera.hpp"
 
 #include <cmath>
@@ -43,6 +47,31 @@ Ekr::Math::tMat3f fLookTransform(const Ekr::Math::tVec3f& eye, const Ekr::Math::
     const Ekr::Math::tVec3f x = fNormalised(fCross(Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f), z));
     const Ekr::Math::tVec3f y = fCross(z, x);
     return Ekr::Math::tMat3f(x, y, z, eye);
+}
+
+// The nearest hit of the segment among the running application's spatial sets.
+bool fSceneRayQuery(const Ekr::Math::tVec3f& origin, const Ekr::Math::tVec3f& delta, Ekr::f32& hit)
+{
+    const Ekr::tGameAppBase* const app = Ekr::tGameAppBase::fInstance();
+    const Ekr::tSceneGraph* const sceneGraph = app != nullptr ? app->fSceneGraph() : nullptr;
+    if (sceneGraph == nullptr)
+    {
+        return false;
+    }
+    Ekr::Math::tRayf ray;
+    ray.mOrigin = origin;
+    ray.mExtent = delta;
+    Ekr::tRayHitQuery query;
+    for (Ekr::u32 i = 0; i < sceneGraph->fSpatialSetCount(); ++i)
+    {
+        Ekr::fRaySearchSet(*sceneGraph, ray, query, i);
+    }
+    if (query.mHitEntity == nullptr || query.mHitFraction < 0.0f || query.mHitFraction > 1.0f)
+    {
+        return false;
+    }
+    hit = query.mHitFraction;
+    return true;
 }
 
 // The pose of a camera: its eye, looking at its look-at point.
@@ -170,6 +199,11 @@ void tPlayer::fPushFlyToCamera(const Ekr::Math::tMat3f& to, Ekr::f32 duration)
     if (user == nullptr || user->fViewport() == nullptr)
     {
         return;
+    }
+    // The flight looks at the scene's surfaces unless another query was set.
+    if (tFlyToCamera::fRayQuery() == nullptr)
+    {
+        tFlyToCamera::fSetRayQuery(&fSceneRayQuery);
     }
     fPushCamera(new tFlyToCamera(*user, fCameraTransform(user->fViewport()->fCamera()), to, duration));
 }

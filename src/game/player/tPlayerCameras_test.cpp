@@ -1,6 +1,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 
+#include "game/camera/tFlyToCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 
 #include "engine/user/tFreeCamera.hpp"
@@ -50,6 +51,15 @@ TEST_F(PlayerCameras, AFreeCameraOnAnEmptyStackStartsAtTheDefaultView)
     EXPECT_NEAR(look.z, -120.0f / length, 1e-5f);
     // The lens is the RTS lens: 60 degrees.
     EXPECT_NEAR(mViewport->fCamera().fLens().mFieldOfView, 60.0f * 3.14159265f / 180.0f, 1e-5f);
+
+    // A flight from the view in use to a pose 10 units higher is half-way after half its time,
+    // with no scene to look at.
+    Ekr::Math::tMat3f higher = tPlayer::fDefaultViewTransform();
+    higher.fSetTranslation(tVec3f(0.0f, 25.0f, 120.0f));
+    mPlayer->fPushFlyToCamera(higher, 4.0f);
+    EXPECT_NE(mPlayer->fTopCamera()->fCast<tFlyToCamera>(), nullptr);
+    mPlayer->fTick(2.0f);
+    EXPECT_NEAR(mViewport->fCamera().fTripod().mEye.y, 20.0f, 1e-4f);
 
     mPlayer->fClearCameraStack();
     EXPECT_TRUE(mPlayer->fCameraStack().fEmpty());
