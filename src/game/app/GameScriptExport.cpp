@@ -5,6 +5,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/camera/tTiltShiftCamera.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/objects/tSimpleAnimLogic.hpp"
 #include "game/player/tGameSessionStats.hpp"
 
 #include "engine/script/tScriptVm.hpp"
@@ -65,6 +66,11 @@ void fExportLevelSelectStatus(tGameApp&, Ekr::tScriptVm& vm)
     tLevelSelectStatus::fExportScriptInterface(vm);
 }
 
+void fExportSimpleAnimLogic(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tSimpleAnimLogic::fExportScriptInterface(vm);
+}
+
 // "AudioSource" and the Flash functions of the profiling scopes and the log are bound by the
 // engine's own start-up, before this export runs; their rows stay empty here.
 constexpr std::array<tRow, cRowCount> cRows = {{
@@ -117,7 +123,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"EquipmentManagerItem, EquipmentManager", nullptr}, // 46
     {"Cargo", nullptr}, // 47
     {"CaptureZoneLogic, AnimFlagLogic", nullptr}, // 48
-    {"SimpleAnimLogic", nullptr}, // 49
+    {"SimpleAnimLogic", &fExportSimpleAnimLogic}, // 49
     {"SimpleGoalLogic", nullptr}, // 50
     {"HeroBot", nullptr}, // 51
     {"RTSCursorDisplay", nullptr}, // 52
