@@ -244,6 +244,13 @@ tGameApp::tGameApp()
     host.mPrimaryPlayerTeam = [this]
     { return mPlayers.fCount() != 0 && mPlayers[0] ? mPlayers[0]->fTeam() : 0; };
     host.mStartingMoney = [this] { return mCurrentLevelLoadInfo.mMoney; };
+    host.mSetPlayerMoney = [this](Ekr::u32 player, Ekr::s32 money)
+    {
+        if (player < mPlayers.fCount() && mPlayers[player])
+        {
+            mPlayers[player]->fSetMoney(money);
+        }
+    };
     host.mVersusTimes = [this](Ekr::f32& matchTime, Ekr::f32& overtime)
     {
         matchTime = mCurrentLevelLoadInfo.mTime;
