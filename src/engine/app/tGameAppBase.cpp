@@ -6,7 +6,6 @@
 #include "engine/anim/AnimScriptExports.hpp"
 #include "engine/app/tEntityStatsProbe.hpp"
 #include "engine/app/tStatsOverlay.hpp"
-#include "engine/camera/tFreeCamera.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/memory/tDebugWatcher.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -35,6 +34,7 @@
 #include "engine/script/tScriptVm.hpp"
 #include "engine/ui/tFlashFunctionTable.hpp"
 #include "engine/user/LocalUserFrame.hpp"
+#include "engine/user/tFreeCamera.hpp"
 #include "engine/user/tUser.hpp"
 
 #include <chrono>

@@ -53,18 +53,18 @@ tCameraEntity* tCameraEntityController::fFindCameraEntity(tEntity& root, const t
     return nullptr;
 }
 
-Rtti::tClassId tCameraEntityController::fClassId() noexcept
+u32 tCameraEntityController::fClassId() noexcept
 {
-    static const Rtti::tClassId id = Rtti::fNewRunTimeClassId();
+    static const u32 id = fNewClassId();
     return id;
 }
 
-tCameraController* tCameraEntityController::fQueryDerived(Rtti::tClassId id)
+tCameraController* tCameraEntityController::fQueryDerived(u32 classId) noexcept
 {
-    return id == fClassId() ? this : tCameraController::fQueryDerived(id);
+    return classId == fClassId() ? this : tCameraController::fQueryDerived(classId);
 }
 
-bool tCameraEntityController::fIsFinished() const
+bool tCameraEntityController::fIsFinished()
 {
     return mLink.fIsNull();
 }

@@ -6,7 +6,7 @@
 // entity once the fraction reaches 1. The link to the entity is weak: once the entity is deleted
 // the controller does nothing more and reports itself finished.
 
-#include "engine/camera/tCameraController.hpp"
+#include "engine/user/tCameraController.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 
 namespace Ekr
@@ -29,10 +29,10 @@ public:
     // unless told not to, the same search depth-first in each child in order.
     static tCameraEntity* fFindCameraEntity(tEntity& root, const tStringPtr& name, bool noRecursion);
 
-    static Rtti::tClassId fClassId() noexcept;
-    tCameraController* fQueryDerived(Rtti::tClassId id) override;
+    static u32 fClassId() noexcept;
+    tCameraController* fQueryDerived(u32 classId) noexcept override;
     // True once the camera entity is gone, or the link was let go.
-    bool fIsFinished() const override;
+    bool fIsFinished() override;
     // While active and linked: the camera blended towards the entity by the progress, which then
     // grows by CameraEntityController_BlendRateGain per second.
     void fOnTick(f32 dt) override;

@@ -1,13 +1,16 @@
 #pragma once
 
 // The base of every camera controller: it decides, frame by frame, where the camera of one
-// viewport looks. It holds the viewport it drives, the users whose input it follows and its
-// active flag; the camera stack that owns it activates, ticks and removes it through the
-// virtual operations below. Controllers never activate themselves.
+// viewport looks. It holds the viewport it drives, the users whose input it follows, its active
+// flag and the camera shakes any code may add (weapons firing, effects), which a controller folds
+// into its camera each frame; the camera stack that owns it activates, ticks and removes it
+// through the virtual operations below. Controllers never activate themselves. Shakes draw from
+// the objective generator, which peers keep in step: main thread only.
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/math/tVector.hpp"
 #include "engine/scene/render/tViewport.hpp"
 
 #include <string>
@@ -15,6 +18,25 @@
 namespace Ekr
 {
 class tUser;
+
+class tCameraShake : public tRefCounter
+{
+public:
+    tCameraShake(const Math::tVec2f& amplitude, f32 duration) noexcept
+        : mAmplitude(amplitude), mTimeLeft(duration)
+    {
+    }
+
+    // One frame of the shake added into the offset (x and y along the camera's axes); false,
+    // adding nothing, once its time has run out.
+    bool fStep(f32 dt, Math::tVec3f& offset) noexcept;
+
+    Math::tVec2f mAmplitude;
+    f32 mTimeLeft;
+    Math::tVec2f mDirection{0.0f, 0.0f};
+    // Below 0 until the first step picks a direction.
+    f32 mTimeToChange = -1.0f;
+};
 
 class tCameraController : public tRefCounter
 {
@@ -59,9 +81,16 @@ public:
     bool fHasUser(const tUser* user) const noexcept;
     const tGrowableArray<tRefCounterPtr<tUser>>& fUsers() const noexcept { return mUsers; }
 
+    void fAddShake(const Math::tVec2f& amplitude, f32 duration);
+    u32 fShakeCount() const noexcept { return mShakes.fCount(); }
+    // Steps every shake and moves the camera by their summed offset along its own axes; shakes
+    // that ran out are dropped. Without shakes the camera is not touched.
+    void fUpdateShakes(f32 dt, Gfx::tCamera& camera);
+
 private:
     tRefCounterPtr<Gfx::tViewport> mViewport;
     tGrowableArray<tRefCounterPtr<tUser>> mUsers;
+    tGrowableArray<tRefCounterPtr<tCameraShake>> mShakes;
     bool mActive = false;
 };
 using tCameraControllerPtr = tRefCounterPtr<tCameraController>;

@@ -151,9 +151,6 @@ public:
 
     // Viewport and rectangles (top, left, bottom, right).
     void fSetViewport(const Gfx::tViewportScreen* screen, const Gfx::tViewport* viewport);
-    // The viewport whose camera the user's camera controllers write, null for none. The screen
-    // hands its viewports out read-only through its interface but owns them writable.
-    Gfx::tViewport* fViewport() const noexcept { return const_cast<Gfx::tViewport*>(mDevices->mViewport); }
     s32 fViewportIndex() const noexcept;
     // The viewport whose camera the user's camera controllers write; null without one.
     Gfx::tViewport* fViewport() const noexcept;

@@ -1,4 +1,4 @@
-#include "engine/camera/tFreeCamera.hpp"
+#include "engine/user/tFreeCamera.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/input/tGamepad.hpp"

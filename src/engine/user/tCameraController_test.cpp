@@ -1,4 +1,4 @@
-#include "engine/camera/tCameraController.hpp"
+#include "engine/user/tCameraController.hpp"
 
 #include "engine/math/tRandom.hpp"
 #include "engine/user/tUser.hpp"
@@ -33,15 +33,15 @@ TEST(CameraController, UsersAreKeptOnceEach)
     tRefCounterPtr<tUser> b(new tUser(true));
     controller.fAddUser(a.fGetRawPtr());
     controller.fAddUser(a.fGetRawPtr());
-    EXPECT_EQ(controller.fUserCount(), 1u);
+    EXPECT_EQ(controller.fUsers().fCount(), 1u);
     EXPECT_FALSE(controller.fRemoveUser(b.fGetRawPtr()));
-    EXPECT_EQ(controller.fUserCount(), 1u);
+    EXPECT_EQ(controller.fUsers().fCount(), 1u);
     controller.fAddUser(b.fGetRawPtr());
     EXPECT_TRUE(controller.fRemoveUser(a.fGetRawPtr()));
     EXPECT_FALSE(controller.fHasUser(a.fGetRawPtr()));
     EXPECT_TRUE(controller.fHasUser(b.fGetRawPtr()));
     controller.fClearUsers();
-    EXPECT_EQ(controller.fUserCount(), 0u);
+    EXPECT_EQ(controller.fUsers().fCount(), 0u);
 }
 
 TEST(CameraController, ShakeDrawsFromTheObjectiveGeneratorInOrder)
