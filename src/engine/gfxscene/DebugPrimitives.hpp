@@ -8,6 +8,7 @@
 // (a point lies outside a plane when normal . point + d > 0) and cast a ray at a box.
 
 #include "engine/gfx/allocators/tDeviceGeometry.hpp"
+#include "engine/gfxscene/tLineListEntity.hpp"
 #include "engine/math/tAabb.hpp"
 #include "engine/math/tFrustum.hpp"
 #include "engine/math/tRay.hpp"
@@ -17,12 +18,8 @@
 
 namespace Ekr::Gfx
 {
-// A position and a colour in memory order R, G, B, A.
-struct tDebugVertex
-{
-    f32 mX, mY, mZ;
-    u32 mColour;
-};
+// A position and a colour in memory order R, G, B, A: the line renderable's vertex.
+using tDebugVertex = tLineRenderable::tVertex;
 static_assert(sizeof(tDebugVertex) == 16);
 
 // Each channel as trunc(clamp(c x 255, 0, 255)), packed in memory order R, G, B, A.

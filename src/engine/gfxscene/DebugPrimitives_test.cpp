@@ -2,7 +2,7 @@
 
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/formats/VertexFormats.hpp"
-#include "engine/gfxscene/tLineRenderable.hpp"
+#include "engine/gfxscene/tDebugLineEntity.hpp"
 
 #include <gtest/gtest.h>
 
@@ -160,10 +160,10 @@ TEST(DebugPrimitives, FrustumTests)
     EXPECT_TRUE(cylinder.fTestFrustum(above));
 }
 
-class LineRenderable : public ::testing::Test
+class DebugLineEntity : public ::testing::Test
 {
 protected:
-    LineRenderable()
+    DebugLineEntity()
     {
         Platform::D3d11::fResetMachine();
         mDevice = new tDevice();
@@ -172,11 +172,10 @@ protected:
         mIndices = new tIndexBufferVRamAllocator();
         mIndices->fAllocate(*mDevice, tIndexFormat::fMake(cIndexStorage16, cPrimitiveTriangleList), 30, 10,
                             tVRamBuffer::cLockable);
-        mLines = new tLineRenderable();
-        mLines->fReset(mDevice.fGetRawPtr(), mMaterial.fGetRawPtr(), mVertices.fGetRawPtr(),
-                       mIndices.fGetRawPtr());
+        mLines = new tDebugLineEntity();
+        mLines->fReset(mMaterial.fGetRawPtr(), mVertices.fGetRawPtr(), mIndices.fGetRawPtr(), nullptr);
     }
-    ~LineRenderable() override
+    ~DebugLineEntity() override
     {
         mLines.fRelease();
         mVertices.fRelease();
@@ -186,7 +185,7 @@ protected:
     }
     std::vector<u16> fIndices() const
     {
-        const auto& slice = mLines->fGeometry().fIndexSlice();
+        const auto& slice = mLines->fLines().fGeometry().fIndexSlice();
         const auto* first = reinterpret_cast<const u16*>(mIndices->fPermaLockAddress()) + slice.mFirst;
         return std::vector<u16>(first, first + slice.mCount);
     }
@@ -195,11 +194,11 @@ protected:
     tRefCounterPtr<tDevice> mDevice;
     tRefCounterPtr<tGeometryBufferVRamAllocator> mVertices;
     tRefCounterPtr<tIndexBufferVRamAllocator> mIndices;
-    tRefCounterPtr<tLineRenderable> mLines;
+    tRefCounterPtr<tDebugLineEntity> mLines;
     tDebugVertex mPoints[20] = {};
 };
 
-TEST_F(LineRenderable, ListsPairPointsAndStripsVisitThemInOrder)
+TEST_F(DebugLineEntity, ListsPairPointsAndStripsVisitThemInOrder)
 {
     mLines->fSetLines(mPoints, 5, false);
     ASSERT_TRUE(mLines->fRenderBatch());

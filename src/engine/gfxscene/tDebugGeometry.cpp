@@ -22,7 +22,7 @@ Math::tVec3f fUnit(const Math::tVec3f& v) noexcept
 }
 } // namespace
 
-tDebugGeometry::tDebugGeometry() : mRenderState(cDefaultRenderState), mLines(new tLineRenderable()) {}
+tDebugGeometry::tDebugGeometry() : mRenderState(cDefaultRenderState), mLines(new tDebugLineEntity()) {}
 
 tDebugGeometry::~tDebugGeometry()
 {
@@ -33,7 +33,7 @@ void tDebugGeometry::fReleaseDeviceResources()
 {
     fClear();
     std::lock_guard<std::mutex> lock(mLock);
-    mLines = new tLineRenderable();
+    mLines = new tDebugLineEntity();
     mBox.fReset(nullptr, nullptr, nullptr, nullptr);
     mSphere.fReset(nullptr, nullptr, nullptr, nullptr);
     mCylinder.fReset(nullptr, nullptr, nullptr, nullptr);
@@ -83,8 +83,7 @@ void tDebugGeometry::fCreateDeviceResources(tDevice& device, tMaterial* material
     mBox.fBuild(1.0f);
     mSphere.fBuild(1.0f);
     mCylinder.fBuild(1.0f, 1.0f);
-    mLines->fSetRenderStateOverride(&mRenderState);
-    mLines->fReset(&device, material, mVertices.fGetRawPtr(), mIndices.fGetRawPtr());
+    mLines->fReset(material, mVertices.fGetRawPtr(), mIndices.fGetRawPtr(), &mRenderState);
 }
 
 // Lines ----------------------------------------------------------------------------------------
@@ -97,6 +96,7 @@ void tDebugGeometry::fAddLineLocked(const Math::tVec3f& from, const Math::tVec3f
 
 void tDebugGeometry::fAddLine(const Math::tVec3f& from, const Math::tVec3f& to, const Math::tVec4f& colour)
 {
+    tDebugDraw::fAddLine(from, to, colour);
     std::lock_guard<std::mutex> lock(mLock);
     fAddLineLocked(from, to, fPackDebugColour(colour));
 }
@@ -108,11 +108,14 @@ void tDebugGeometry::fAddPoint(const Math::tSegmentf& pair, const Math::tVec4f& 
 
 void tDebugGeometry::fAddRay(const Math::tRayf& ray, const Math::tVec4f& colour)
 {
-    fAddLine(ray.mOrigin, ray.mOrigin + ray.mExtent, colour);
+    tDebugDraw::fAddRay(ray, colour);
+    std::lock_guard<std::mutex> lock(mLock);
+    fAddLineLocked(ray.mOrigin, ray.mOrigin + ray.mExtent, fPackDebugColour(colour));
 }
 
 void tDebugGeometry::fAddTriangle(const Math::tTrianglef& triangle, const Math::tVec4f& colour)
 {
+    tDebugDraw::fAddTriangle(triangle, colour);
     std::lock_guard<std::mutex> lock(mLock);
     const u32 packed = fPackDebugColour(colour);
     fAddLineLocked(triangle.mA, triangle.mB, packed);
@@ -123,6 +126,7 @@ void tDebugGeometry::fAddTriangle(const Math::tTrianglef& triangle, const Math::
 void tDebugGeometry::fAddPlane(const Math::tVec3f& normal, const Math::tVec3f& centre, f32 halfSize,
                                const Math::tVec4f& colour)
 {
+    tDebugDraw::fAddPlane(normal, centre, halfSize, colour);
     // A normal along the up axis (either way) takes z as its second axis.
     const f32 along = Math::fAbs(normal.fDot(Math::tVec3f(0.0f, 1.0f, 0.0f)));
     const Math::tVec3f up = along > 0.99999f && along < 1.00001f ? Math::tVec3f(0.0f, 0.0f, 1.0f)
@@ -130,13 +134,21 @@ void tDebugGeometry::fAddPlane(const Math::tVec3f& normal, const Math::tVec3f& c
     const Math::tVec3f a = fUnit(normal.fCross(up)) * halfSize;
     const Math::tVec3f b = fUnit(normal.fCross(a)) * halfSize;
     const Math::tVec3f corners[4] = {centre - a - b, centre + a - b, centre + a + b, centre - a + b};
-    fAddTriangle(Math::tTrianglef(corners[0], corners[1], corners[2]), colour);
-    fAddTriangle(Math::tTrianglef(corners[0], corners[2], corners[3]), colour);
+    // Two triangles' edges.
+    std::lock_guard<std::mutex> lock(mLock);
+    const u32 packed = fPackDebugColour(colour);
+    for (const u32 first : {1u, 2u})
+    {
+        fAddLineLocked(corners[0], corners[first], packed);
+        fAddLineLocked(corners[first], corners[first + 1], packed);
+        fAddLineLocked(corners[first + 1], corners[0], packed);
+    }
 }
 
 void tDebugGeometry::fAddTriangleMesh(const Math::tTrianglef* triangles, u32 count,
                                       const Math::tMat3f& matrix, const Math::tVec4f& colour)
 {
+    tDebugDraw::fAddTriangleMesh(triangles, count, matrix, colour);
     std::lock_guard<std::mutex> lock(mLock);
     const u32 packed = fPackDebugColour(colour);
     const u32 green = fPackDebugColour(Math::tVec4f(0.0f, 1.0f, 0.0f, 0.5f));
@@ -159,6 +171,7 @@ void tDebugGeometry::fAddTriangleMesh(const Math::tTrianglef* triangles, u32 cou
 
 void tDebugGeometry::fAddAxes(const Math::tMat3f& matrix, f32 length, f32 alpha)
 {
+    tDebugDraw::fAddAxes(matrix, length, alpha);
     std::lock_guard<std::mutex> lock(mLock);
     const Math::tVec3f origin = matrix.fTranslation();
     const Math::tVec4f colours[3] = {
@@ -180,27 +193,32 @@ void tDebugGeometry::fAddShape(tDebugShapeRenderable* shape)
 
 void tDebugGeometry::fAddAabb(const Math::tAabbf& box, const Math::tVec4f& colour)
 {
+    tDebugDraw::fAddAabb(box, colour);
     fAddShape(new tDebugBoxRenderable(mBox.fBatch(), box, colour));
 }
 
 void tDebugGeometry::fAddShapeRenderable(const Math::tObbf& box, const Math::tVec4f& colour)
 {
+    tDebugDraw::fAddShapeRenderable(box, colour);
     fAddShape(new tDebugBoxRenderable(mBox.fBatch(), box, colour));
 }
 
 void tDebugGeometry::fAddSphere(const Math::tSpheref& sphere, const Math::tVec4f& colour)
 {
+    tDebugDraw::fAddSphere(sphere, colour);
     fAddShape(new tDebugSphereRenderable(mSphere.fBatch(), sphere, Math::tMat3f::cIdentity, colour));
 }
 
 void tDebugGeometry::fAddOrientedSphere(const Math::tSpheref& sphere, const Math::tMat3f& orientation,
                                         const Math::tVec4f& colour)
 {
+    tDebugDraw::fAddOrientedSphere(sphere, orientation, colour);
     fAddShape(new tDebugSphereRenderable(mSphere.fBatch(), sphere, orientation, colour));
 }
 
 void tDebugGeometry::fAddCapsule(const Math::tCapsulef& capsule, const Math::tVec4f& colour)
 {
+    tDebugDraw::fAddCapsule(capsule, colour);
     // Its own mesh takes ranges from the allocators the shared meshes use.
     std::lock_guard<std::mutex> lock(mLock);
     mShapes.fPushBack(tRefCounterPtr<tDebugShapeRenderable>(
@@ -209,6 +227,7 @@ void tDebugGeometry::fAddCapsule(const Math::tCapsulef& capsule, const Math::tVe
 
 void tDebugGeometry::fAddCylinder(const Math::tCylinderf& cylinder, const Math::tVec4f& colour)
 {
+    tDebugDraw::fAddCylinder(cylinder, colour);
     fAddShape(new tDebugCylinderRenderable(mCylinder.fBatch(), cylinder, colour));
 }
 
@@ -247,6 +266,7 @@ void tDebugGeometry::fRender(const tViewport& viewport, tRenderableLists& lists)
 
 void tDebugGeometry::fClear()
 {
+    tDebugDraw::fClear();
     std::lock_guard<std::mutex> lock(mLock);
     mShapes.fDeleteArray();
     mLineVertices.fSetCount(0);

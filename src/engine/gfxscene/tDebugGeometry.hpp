@@ -8,10 +8,11 @@
 // unless a pause is requested. One lock serialises the adders, the drawing and the clearing; it
 // is held while the GPU buffers are written. When the lines do not fit into the free part of the
 // 20,000-vertex buffer (the shared meshes keep their ranges in it), no lines are drawn that frame.
+// The interface's counts follow what was added, as they do for any debug drawing.
 
 #include "engine/gfxscene/DebugPrimitives.hpp"
 #include "engine/gfxscene/tDebugShapeRenderable.hpp"
-#include "engine/gfxscene/tLineRenderable.hpp"
+#include "engine/gfxscene/tDebugLineEntity.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/math/tSegment.hpp"
 #include "engine/scene/render/tDebugDraw.hpp"
@@ -69,7 +70,7 @@ public:
     // What is collected now.
     std::vector<tDebugVertex> fLineVertices() const;
     u32 fShapeCount() const;
-    const tLineRenderable& fLineRenderable() const noexcept { return *mLines; }
+    const tDebugLineEntity& fLineRenderable() const noexcept { return *mLines; }
     const tRenderState& fRenderState() const noexcept { return mRenderState; }
 
 private:
@@ -86,7 +87,7 @@ private:
     tDebugBox mBox;
     tDebugSphere mSphere;
     tDebugCylinder mCylinder;
-    tRefCounterPtr<tLineRenderable> mLines;
+    tRefCounterPtr<tDebugLineEntity> mLines;
     tGrowableArray<tDebugVertex> mLineVertices;
     tGrowableArray<tRefCounterPtr<tDebugShapeRenderable>> mShapes;
 };

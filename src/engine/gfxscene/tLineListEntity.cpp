@@ -24,7 +24,27 @@ void tLineRenderable::fReset(tResource* materialFile, tGeometryBufferVRamAllocat
     mMaterial->fSetMaterialFileResource(materialFile);
 }
 
+void tLineRenderable::fReset(tMaterial* material, tGeometryBufferVRamAllocator* vertices,
+                             tIndexBufferVRamAllocator* indices)
+{
+    mGeometry.fResetDeviceObjects(vertices, indices);
+    mMaterial = material;
+}
+
 bool tLineRenderable::fSetLines(const tLinePoint* points, u32 count, bool strip)
+{
+    tGrowableArray<tVertex> vertices;
+    vertices.fSetCount(count);
+    for (u32 i = 0; i < count; ++i)
+    {
+        vertices[i].mX = points[i].x;
+        vertices[i].mY = points[i].y;
+        vertices[i].mZ = points[i].z;
+    }
+    return fSetLines(vertices.fBegin(), count, strip);
+}
+
+bool tLineRenderable::fSetLines(const tVertex* vertices, u32 count, bool strip)
 {
     if (!strip)
     {
@@ -45,18 +65,15 @@ bool tLineRenderable::fSetLines(const tLinePoint* points, u32 count, bool strip)
     {
         return false;
     }
-    tGrowableArray<tVertex> vertices;
-    vertices.fSetCount(count);
+    // A list's point i is index i (segment j joins points 2j and 2j + 1); a strip runs through
+    // the points in order.
     tGrowableArray<u16> indices;
     indices.fSetCount(count);
     for (u32 i = 0; i < count; ++i)
     {
-        vertices[i].mX = points[i].x;
-        vertices[i].mY = points[i].y;
-        vertices[i].mZ = points[i].z;
         indices[i] = static_cast<u16>(i);
     }
-    mGeometry.fCopyVertices(vertices.fBegin(), count);
+    mGeometry.fCopyVertices(vertices, count);
     mGeometry.fCopyIndices(indices.fBegin(), count);
     return true;
 }

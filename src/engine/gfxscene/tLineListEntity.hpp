@@ -32,11 +32,21 @@ public:
     // Takes the material file and the allocators later lines are drawn from; earlier ranges go.
     void fReset(tResource* materialFile, tGeometryBufferVRamAllocator* vertices,
                 tIndexBufferVRamAllocator* indices);
+    // The same with a material made elsewhere.
+    void fReset(tMaterial* material, tGeometryBufferVRamAllocator* vertices,
+                tIndexBufferVRamAllocator* indices);
+    // Later batches draw with this state in place of the material's own (null for its own).
+    void fSetRenderStateOverride(const tRenderState* state) noexcept
+    {
+        mGeometry.fSetRenderStateOverride(state);
+    }
     // The lines of `count` points: a strip through them all, or one segment per pair (an odd
     // last point is left out). False, with nothing to draw, when the ranges cannot be had.
     // Index and vertex ranges come from allocators of 16-byte position-colour vertices and
     // 16-bit indices.
     bool fSetLines(const tLinePoint* points, u32 count, bool strip);
+    // The same for vertices with their own colours.
+    bool fSetLines(const tVertex* vertices, u32 count, bool strip);
     tRenderBatch* fBatch() const noexcept { return mGeometry.fBatch(); }
     const tDynamicGeometry& fGeometry() const noexcept { return mGeometry; }
     tMaterial* fMaterial() const noexcept { return mMaterial.fGetRawPtr(); }
