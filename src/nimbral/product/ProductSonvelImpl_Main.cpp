@@ -100,10 +100,17 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
         mState = FAILED;
         return EResult::Failed;
     }
+    if (mSessions.GetRefId() == -1 && core.AddHandler(&mSessions, __FILE__, __LINE__).HasFailed())
+    {
+        core.RemoveHandler(mTimes);
+        mState = FAILED;
+        return EResult::Failed;
+    }
     mTimes->SetOwner(this);
     if (GetRefId() == -1 && core.AddHandler(this, __FILE__, __LINE__).HasFailed())
     {
         core.RemoveHandler(mTimes);
+        core.RemoveHandler(&mSessions);
         mState = FAILED;
         return EResult::Failed;
     }
@@ -113,6 +120,7 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
     if (initialised.HasFailed())
     {
         core.RemoveHandler(mTimes);
+        core.RemoveHandler(&mSessions);
         if (!mEngine)
             core.RemoveHandler(this);
         mState = FAILED;
@@ -182,6 +190,8 @@ EResult ProductSonvelImpl_Main::OnProductImplNetworkStepResult(S32 kind, const E
             Teardown();
             if (mCore && mTimes && mTimes->GetRefId() != -1)
                 mCore->RemoveHandler(mTimes);
+            if (mCore && mSessions.GetRefId() != -1)
+                mCore->RemoveHandler(&mSessions);
             if (mCore && !mEngine && GetRefId() != -1)
                 mCore->RemoveHandler(this);
             DeleteObject(mTimes);
@@ -217,6 +227,8 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
         static_cast<const ApplicationDescriptor*>(mStartup.applicationDescriptor.Get());
     mNetworkStartup.streamPackerMainHandler = mStreamPacker.GetRefId();
     mNetworkStartup.peerManagerMainHandler = mPeerManager.GetRefId();
+    mSessions.Attach(mCore, mNetworkInitResult.sessionHandler, this);
+    mNetworkStartup.sessionMainHandler = mSessions.GetRefId();
     mNetworkStartup.main = this;
     mNetworkStartup.streamPacker = &mStreamPacker;
     mNetworkStartup.sessionTime = mTimes;
@@ -231,6 +243,7 @@ EResult ProductSonvelImpl_Main::OnShutdown() noexcept
 {
     if (mTimes)
         mTimes->RemoveAllSessionTimes();
+    mSessions.Clear();
     return ShutdownAllActors();
 }
 
@@ -444,9 +457,8 @@ EResult ProductSonvelImpl_Main::NetInvoke(Event& event) noexcept
     }
     if (IsSessionRequest(event))
     {
-        // The session manager's network half takes them directly.
         trace("event.IsA<session::inEvent::Event> ");
-        return Forward(event, mNetworkInitResult.sessionHandler);
+        return mSessions.NetInvoke(event);
     }
     if (IsA<ban::inEvent::Event>(event))
     {

@@ -4,6 +4,7 @@
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/packer/StreamPacker_Main.hpp"
 #include "nimbral/product/ProductSonvelImpl_Network.hpp"
+#include "nimbral/session/SessionManager_Main.hpp"
 #include "nimbral/session/SessionTimeManager_Main.hpp"
 #include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/transport/PeerManager_Main.hpp"
@@ -81,6 +82,8 @@ public:
     ObjectFactory& GetFactory() noexcept { return mFactory; }
     // The main thread's copies of the session clocks, from the init step to teardown; null outside.
     session::SessionTimeManager_Main* GetSessionTimeManager() noexcept { return mTimes; }
+    // The session requests' entry and the sessions' summaries on the main thread.
+    session::SessionManager_Main& GetSessionManager() noexcept { return mSessions; }
 
 protected:
     EResult OnInit(ActorParam*, ActorResult*) noexcept override { return InitAllActors(); }
@@ -124,6 +127,7 @@ private:
     ProductSonvelImplMainStartupParams mStartup;
     StreamElementFactory* mElements = nullptr;
     PeerManager_Main mPeerManager;
+    session::SessionManager_Main mSessions;
     StreamPacker_Common mCommon;
     StreamPacker_Main mStreamPacker;
     ProductSonvelImpl_Network mNetwork;

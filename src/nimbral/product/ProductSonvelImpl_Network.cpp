@@ -105,6 +105,11 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
         return result;
     mSessions->Configure(parameters.deathRowDurationMs, parameters.sessionIdPoolSize);
     mSessions->AttachCore(mCore, startup.main);
+    mSessions->SetMainHandlerId(startup.sessionMainHandler);
+    session::SessionManager::Observers observers;
+    observers.observer = startup.streamPackerMainHandler;
+    observers.chatterManager = startup.chatterHandler;
+    mSessions->SetObservers(observers);
     mSessions->SetTimeManager(mTimes);
     mTimes->SetOwner(startup.main);
     mTimes->SetMainHalf(mCore, startup.sessionTimeMainHandler);

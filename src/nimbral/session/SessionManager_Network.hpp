@@ -35,8 +35,11 @@ namespace nimbral::sonvel::session
 // the records of gone peers; the other peer reports belong to the sessions' topology.
 //
 // Its event entry takes the game's session requests once the engine half it belongs to has
-// started: a creation gets a new session and its result; a request for a session that does not
-// exist is logged and Failed.
+// started: a creation or a join gets a new session (a full pool of reference ids answers the
+// requester Failed); a ticket request for a session that does not exist gets a failed ticket
+// result; another request for a session that does not exist is logged and Failed. Its sessions
+// post their reports through it: to their receivers' dispatchers and, for the summaries, to the
+// main half.
 class SessionManager_Network : public SessionManager,
                                public PeerPacketHandler,
                                public PeerManagerListener,
@@ -70,7 +73,6 @@ public:
     // A new home session (named "HomeSession") for the local peer, with the next free reference id;
     // an earlier home session stays but is no longer the home session. Null when none can be made.
     Session* OnLocalPeerDescriptorUpdate(const PeerDescriptor& local) noexcept;
-    S32 GetHomeSessionRefId() const noexcept { return mHomeSessionRefId; }
 
     // Where results are posted, and the engine half whose start gates the events (null: always).
     void AttachCore(CoreImpl* core, const EngineHalf* owner) noexcept
@@ -91,7 +93,12 @@ public:
     {
         OnLocalPeerDescriptorUpdate(localPeer);
     }
-    void SetHomeSessionRefId(S32 sessionRefId) noexcept { mHomeSessionRefId = sessionRefId; }
+
+    void PostNetworkEvent(Event* event) noexcept override;
+    EResult Post(S32 handlerId, Event* event, S32 mode) noexcept override;
+    EResult PostToMain(S32 handlerId, Event* event) noexcept override;
+    void NotifyObservers(Event* event) noexcept override;
+    void SetSessionTime(U32 sessionRefId, U32 sessionMs) noexcept override;
 
     // Removes every session that has finished (back to the idle state): its clock goes (when a
     // clock manager is given), its reference id returns to the back of the pool, and it is shut
@@ -112,16 +119,18 @@ private:
                               S32 sessionRefId) noexcept;
 
     EResult OnCreate(Event& event) noexcept;
+    EResult OnRequestJoin(Event& event) noexcept;
+    EResult OnRequestTicket(Event& event) noexcept;
     // The session of a forwarded request; null, with the handler's line, when it does not exist.
     Session* FindForHandler(const char* handler, S32 sessionRefId) const noexcept;
-    void PostResult(Event* result, S32 replyTo) noexcept;
+    // The failed creation's result to the requester (-1: none).
+    void NotifyCreateFailed(S32 sessionRefId, S32 requester, U64 cookie) noexcept;
 
     PeerManager_Network* mPeers = nullptr;
     ObjectFactory* mFactory = nullptr;
     CoreImpl* mCore = nullptr;
     const EngineHalf* mOwner = nullptr;
     SessionTimeManager_Network* mTimes = nullptr;
-    S32 mHomeSessionRefId = -1;
     struct Forwarding
     {
         U32 typeIndex;

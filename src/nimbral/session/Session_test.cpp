@@ -354,7 +354,7 @@ TEST_F(SessionTest, EventEntryOfTheNetworkHalf)
     EXPECT_TRUE(
         Logged("SessionManager_Network::OnSetSessionHandler - Session does not exist. (SessionRefId 3)."));
 
-    internal::inEvent::LeaveReply other;
+    internal::inEvent::SessionDeleted other;
     EXPECT_EQ(manager.OnEvent(other).GetCode(), EResult::NotImplemented);
     EXPECT_TRUE(Logged("SessionManager_Network::NetInvoke - Unknown Event."));
 }
