@@ -364,6 +364,15 @@ TEST_F(ProductSonvelImplTest, EngineEntryRoutesAndAnswersRequests)
         ASSERT_FALSE(answers.events.empty());
         ASSERT_TRUE(IsA<session::resultEvent::Create>(*answers.events.back()));
         EXPECT_EQ(static_cast<const session::resultEvent::Create&>(*answers.events.back()).sessionRefId, 1);
+        // The main thread holds both sessions' summaries, which the network side posted.
+        session::SessionInfo summary;
+        for (int i = 0; i < 50 && !product->GetSessionManager().GetSessionInfo(summary, 1); ++i)
+            Pump(*core);
+        ASSERT_TRUE(product->GetSessionManager().GetSessionInfo(summary, 1));
+        EXPECT_EQ(summary.hostPeerId, 0);
+        EXPECT_EQ(summary.localPeerId, 0);
+        EXPECT_TRUE(product->GetSessionManager().GetSessionInfo(summary, 0));
+        EXPECT_TRUE(log.Contains("[[E_IN ]] (SRefId -1) session::Create (SessionGUID )"));
         session::inEvent::Kick kick;
         kick.sessionRefId = 7;
         EXPECT_EQ(request(kick), std::make_pair(S32(EResult::OkAsync), S32(EResult::Failed)));

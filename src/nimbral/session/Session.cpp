@@ -183,7 +183,8 @@ EResult Session::UpdateSessionDescriptor(const SessionDescriptor& next) noexcept
                                                 host ? host->GetConnectionId() : InvalidConnectionId);
         keys.PushBack(key);
     }
-    info.sessionId = Vorn::String(reinterpret_cast<const char*>(next.sessionId.GetData()), next.sessionId.GetCount());
+    info.sessionId =
+        Vorn::String(reinterpret_cast<const char*>(next.sessionId.GetData()), next.sessionId.GetCount());
     // The mesh flag stays the local one.
     const U32 mesh = descriptor.meshFlag.Get();
     descriptor.AssignFrom(next);
@@ -194,7 +195,8 @@ EResult Session::UpdateSessionDescriptor(const SessionDescriptor& next) noexcept
     return EResult(EResult::OkAsync);
 }
 
-EResult Session::OnReceiveChangeSessionDescriptor(const PeerDescriptor& sender, const SessionDescriptor& next) noexcept
+EResult Session::OnReceiveChangeSessionDescriptor(const PeerDescriptor& sender,
+                                                  const SessionDescriptor& next) noexcept
 {
     Trace(
         [&](Vorn::String& line)
@@ -239,15 +241,19 @@ EResult Session::EnterInSessionState(SessionPeer& local) noexcept
             message.hostPeerId.Set(U32(GetHostPeerId()));
             message.connectedPeerId.Set(U32(local.peerId));
             message.connectedPeerDescriptor.Set(local.peerDescriptor);
-            mManager.GetLink().SendSessionMessageOnConnection(peer->GetConnectionId(), info.sessionRefId, message);
+            mManager.GetLink().SendSessionMessageOnConnection(peer->GetConnectionId(), info.sessionRefId,
+                                                              message);
             NotifyPeerConnected(*peer);
         }
         else if (peer->sessionStatus == ESessionStatus_Joining)
             NotifyPeerDiscovered(*peer);
     }
     local.sessionStatus = ESessionStatus_Connected;
-    Trace([&](Vorn::String& line)
-          { line << "(SRefId " << info.sessionRefId << ") CheckSessionJoinStatus - Session is in InSessionState"; });
+    Trace(
+        [&](Vorn::String& line) {
+            line << "(SRefId " << info.sessionRefId
+                 << ") CheckSessionJoinStatus - Session is in InSessionState";
+        });
     return EResult(EResult::Ok);
 }
 

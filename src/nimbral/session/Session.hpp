@@ -26,7 +26,8 @@ struct SessionInfo
 };
 
 // Appends "(SessionId <hex bytes>)" (label "SessionGUID" when asked).
-void AppendSessionId(Vorn::String& line, const ByteVectorMember& sessionId, const char* label = "SessionId") noexcept;
+void AppendSessionId(Vorn::String& line, const ByteVectorMember& sessionId,
+                     const char* label = "SessionId") noexcept;
 
 enum ESessionState : S32
 {
@@ -113,7 +114,8 @@ public:
     EResult UpdateSessionDescriptor(const SessionDescriptor& next) noexcept;
     // A client takes in the descriptor its host sent; from anyone else, while leaving or seceding,
     // or during a migration it is ignored. Ok.
-    EResult OnReceiveChangeSessionDescriptor(const PeerDescriptor& sender, const SessionDescriptor& next) noexcept;
+    EResult OnReceiveChangeSessionDescriptor(const PeerDescriptor& sender,
+                                             const SessionDescriptor& next) noexcept;
     // The end of a successful join: every connected peer is discovered, told and reported
     // connected, joining ones only discovered; the local peer is connected. Ok.
     EResult EnterInSessionState(SessionPeer& local) noexcept;

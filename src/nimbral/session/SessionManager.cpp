@@ -191,8 +191,8 @@ void SessionManager::NotifyResult(S32 sessionRefId, const EResult& result, S32 r
     Trace(
         [&](Vorn::String& line)
         {
-            line << "[[E_OUT]] (SRefId " << sessionRefId << ") session::ResultEvent (Result " << EResult::NameOf(result.GetCode())
-                 << ")(Cookie " << cookie << ")";
+            line << "[[E_OUT]] (SRefId " << sessionRefId << ") session::ResultEvent (Result "
+                 << EResult::NameOf(result.GetCode()) << ")(Cookie " << cookie << ")";
         });
     if (requester == -1)
         return;

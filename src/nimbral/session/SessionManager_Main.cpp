@@ -102,7 +102,8 @@ void AppendDetail(Vorn::String& line, const Event& event, TraceKind kind) noexce
         }
         case TRACE_TARGET:
             if (IsA<inEvent::RequestTicketSessionRefId>(event))
-                line << " (SRefId " << static_cast<const inEvent::RequestTicketSessionRefId&>(event).targetSessionRefId
+                line << " (SRefId "
+                     << static_cast<const inEvent::RequestTicketSessionRefId&>(event).targetSessionRefId
                      << ")";
             else
             {
@@ -124,7 +125,8 @@ void AppendDetail(Vorn::String& line, const Event& event, TraceKind kind) noexce
             {
                 const SessionDescriptor& descriptor =
                     IsA<inEvent::Create>(event)
-                        ? static_cast<const SessionDescriptor&>(static_cast<const inEvent::Create&>(event).descriptor)
+                        ? static_cast<const SessionDescriptor&>(
+                              static_cast<const inEvent::Create&>(event).descriptor)
                         : static_cast<const SessionDescriptor&>(
                               static_cast<const inEvent::ChangeSessionDescriptor&>(event).descriptor);
                 line << " ";
@@ -180,8 +182,10 @@ EResult SessionManager_Main::NetInvoke(Event& event) noexcept
         {
             const auto& set = static_cast<const internal::inEvent::SetSessionInfo&>(event);
             WriteLogLine(mCore, LogChannel(LOG_SESSION), LOG_INFO,
-                         [&](Vorn::String& line)
-                         { line << "SessionManager_Main::OnSetSessionInfo (SessionRefId " << sessionRefId << ")"; });
+                         [&](Vorn::String& line) {
+                             line << "SessionManager_Main::OnSetSessionInfo (SessionRefId " << sessionRefId
+                                  << ")";
+                         });
             SessionInfo info;
             info.sessionRefId = U32(sessionRefId);
             info.hostPeerId = set.info.values[1];
@@ -195,8 +199,10 @@ EResult SessionManager_Main::NetInvoke(Event& event) noexcept
         if (internal)
         {
             WriteLogLine(mCore, LogChannel(LOG_SESSION), LOG_INFO,
-                         [&](Vorn::String& line)
-                         { line << "SessionManager_Main::OnRemoveSessionInfo (SessionRefId " << sessionRefId << ")"; });
+                         [&](Vorn::String& line) {
+                             line << "SessionManager_Main::OnRemoveSessionInfo (SessionRefId " << sessionRefId
+                                  << ")";
+                         });
             RemoveSessionInfo(U32(sessionRefId));
             return EResult::Ok;
         }

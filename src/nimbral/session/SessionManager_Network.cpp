@@ -367,8 +367,8 @@ void SessionManager_Network::NotifyCreateFailed(S32 sessionRefId, S32 requester,
     Trace(
         [&](Vorn::String& line)
         {
-            line << "[[E_OUT]] (SRefId " << sessionRefId << ") session::ResultEvent::Create Failed(Cookie " << cookie
-                 << ")";
+            line << "[[E_OUT]] (SRefId " << sessionRefId << ") session::ResultEvent::Create Failed(Cookie "
+                 << cookie << ")";
         });
     if (requester == -1)
         return;
@@ -443,11 +443,13 @@ EResult SessionManager_Network::OnRequestJoin(Event& event) noexcept
             [&](Vorn::String& line)
             {
                 line << "[[E_OUT]] (SRefId " << sessionRefId
-                     << ") session::resultEvent::RequestJoin Failed (Reason SessionManager_Network::OnRequestJoin "
+                     << ") session::resultEvent::RequestJoin Failed (Reason "
+                        "SessionManager_Network::OnRequestJoin "
                         "failed to create)(ReasonId UNKNOWN)";
             });
         if (event.GetReplyTo() != -1)
-            if (auto* result = NewObject<resultEvent::RequestJoin>(EResult(EResult::Failed), event.GetCookie()))
+            if (auto* result =
+                    NewObject<resultEvent::RequestJoin>(EResult(EResult::Failed), event.GetCookie()))
             {
                 result->sessionRefId = sessionRefId;
                 for (U32 i = 0; i < ticket.sessionId.GetCount(); ++i)
@@ -487,7 +489,8 @@ EResult SessionManager_Network::OnRequestTicket(Event& event) noexcept
         result->request.peer = byId.targetPeer;
     }
     else
-        result->request.secondValue = static_cast<const inEvent::RequestTicketSessionRefId&>(event).targetSessionRefId;
+        result->request.secondValue =
+            static_cast<const inEvent::RequestTicketSessionRefId&>(event).targetSessionRefId;
     Post(event.GetReplyTo(), result, 1);
     return EResult::OkAsync;
 }
@@ -548,7 +551,8 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
         InvokeLine(mLog, "netEvent.IsA<session::inEvent::ChangeSessionDescriptor> ", event);
         const auto& change = static_cast<const inEvent::ChangeSessionDescriptor&>(event);
         Session* session = FindForHandler("OnChangeSessionDescriptor", change.sessionRefId);
-        return session ? session->OnChangeSessionDescriptor(change.descriptor, event.GetReplyTo(), event.GetCookie())
+        return session ? session->OnChangeSessionDescriptor(change.descriptor, event.GetReplyTo(),
+                                                            event.GetCookie())
                        : EResult(EResult::Failed);
     }
     if (IsA<internal::inEvent::SendMessageA>(event))
@@ -568,8 +572,8 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
          "OnRefuseJoinRequest"},
         {inEvent::Kick::GetStaticType(), "netEvent.IsA<session::inEvent::Kick> ", "OnKick"},
         {inEvent::Secede::GetStaticType(), "netEvent.IsA<session::inEvent::Secede> ", "OnSecede"},
-        {internal::inEvent::LeaveReply::GetStaticType(), "netEvent.IsA<session::internal::inEvent::LeaveReply> ",
-         "OnLeaveReply"},
+        {internal::inEvent::LeaveReply::GetStaticType(),
+         "netEvent.IsA<session::internal::inEvent::LeaveReply> ", "OnLeaveReply"},
         {inEvent::Dissolve::GetStaticType(), "netEvent.IsA<session::inEvent::Dissolve> ", "OnDissolve"},
         {internal::inEvent::SynchronizeSessionTime::GetStaticType(),
          "netEvent.IsA<session::internal::inEvent::SynchronizeSessionTime> ", "OnSynchronizeSessionTime"},
@@ -577,23 +581,27 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
          "netEvent.IsA<session::internal::inEvent::HostMigrationStart> ", "OnHostMigrationStart"},
         {internal::inEvent::HostMigrationEnd::GetStaticType(),
          "netEvent.IsA<session::internal::inEvent::HostMigrationEnd> ", "OnHostMigrationEnd"},
-        {internal::inEvent::HostElected::GetStaticType(), "netEvent.IsA<session::internal::inEvent::HostElected> ",
-         "OnHostElected"},
-        {inEvent::TransferHost::GetStaticType(), "netEvent.IsA<session::inEvent::TransferHost> ", "OnTransferHost"},
-        {inEvent::PeerDiscoveredReply::GetStaticType(), "netEvent.IsA<session::inEvent::PeerDiscoveredReply> ",
-         "OnPeerDiscoveredReply"},
+        {internal::inEvent::HostElected::GetStaticType(),
+         "netEvent.IsA<session::internal::inEvent::HostElected> ", "OnHostElected"},
+        {inEvent::TransferHost::GetStaticType(), "netEvent.IsA<session::inEvent::TransferHost> ",
+         "OnTransferHost"},
+        {inEvent::PeerDiscoveredReply::GetStaticType(),
+         "netEvent.IsA<session::inEvent::PeerDiscoveredReply> ", "OnPeerDiscoveredReply"},
         {internal::inEvent::ReceiveAcceptTicketRequest::GetStaticType(),
-         "netEvent.IsA<session::internal::inEvent::ReceiveAcceptTicketRequest> ", "OnReceiveAcceptTicketRequest"},
+         "netEvent.IsA<session::internal::inEvent::ReceiveAcceptTicketRequest> ",
+         "OnReceiveAcceptTicketRequest"},
         {internal::inEvent::ReceiveRefuseTicketRequest::GetStaticType(),
-         "netEvent.IsA<session::internal::inEvent::ReceiveRefuseTicketRequest> ", "OnReceiveRefuseTicketRequest"},
+         "netEvent.IsA<session::internal::inEvent::ReceiveRefuseTicketRequest> ",
+         "OnReceiveRefuseTicketRequest"},
         {internal::inEvent::ReceiveCloseTicketRequest::GetStaticType(),
-         "netEvent.IsA<session::internal::inEvent::ReceiveCloseTicketRequest> ", "OnReceiveCloseTicketRequest"},
+         "netEvent.IsA<session::internal::inEvent::ReceiveCloseTicketRequest> ",
+         "OnReceiveCloseTicketRequest"},
         {internal::inEvent::ReceiveRemoveTicket::GetStaticType(),
          "netEvent.IsA<session::internal::inEvent::ReceiveRemoveTicket> ", "OnReceiveRemoveTicket"},
-        {inEvent::HostElectAcknowledge::GetStaticType(), "netEvent.IsA<session::inEvent::HostElectAcknowledge> ",
-         "HostElectAcknowledge"},
-        {inEvent::AcceptHostCandidacy::GetStaticType(), "netEvent.IsA<session::inEvent::AcceptHostCandidacy> ",
-         "OnAcceptHostCandidacy"},
+        {inEvent::HostElectAcknowledge::GetStaticType(),
+         "netEvent.IsA<session::inEvent::HostElectAcknowledge> ", "HostElectAcknowledge"},
+        {inEvent::AcceptHostCandidacy::GetStaticType(),
+         "netEvent.IsA<session::inEvent::AcceptHostCandidacy> ", "OnAcceptHostCandidacy"},
         {inEvent::Restart::GetStaticType(), "netEvent.IsA<session::inEvent::Restart> ", "OnRestart"},
     };
     for (const PendingOperation& operation : pending)

@@ -60,7 +60,8 @@ void Session::NotifyCreateSuccess(S32 requester, U64 cookie) noexcept
               { line << "(SRefId " << info.sessionRefId << ") Peer already notified CreatedSuccess "; });
         return;
     }
-    Trace([&](Vorn::String& line) { line << "(SRefId " << info.sessionRefId << ") Peer notify CreatedSuccess "; });
+    Trace([&](Vorn::String& line)
+          { line << "(SRefId " << info.sessionRefId << ") Peer notify CreatedSuccess "; });
     createdNotified = true;
     auto created = [&]() noexcept
     {
@@ -89,9 +90,8 @@ void Session::NotifyCreateSuccess(S32 requester, U64 cookie) noexcept
         {
             line << "resultEvent::Create ";
             AppendSessionId(line, descriptor.sessionId, "SessionGUID");
-            line << "(HostPeerDescriptor "
-                 << GetHostPeerDescriptor().ToString() << ")(HostPeerId " << GetHostPeerId() << ")(LocalPeerId "
-                 << info.localPeerId << ")";
+            line << "(HostPeerDescriptor " << GetHostPeerDescriptor().ToString() << ")(HostPeerId "
+                 << GetHostPeerId() << ")(LocalPeerId " << info.localPeerId << ")";
         });
     if (auto* result = NewObject<resultEvent::Create>(EResult(EResult::Ok), cookie))
     {
@@ -126,8 +126,8 @@ void Session::NotifySessionCreated() noexcept
     Trace(
         [&](Vorn::String& line)
         {
-            line << "(SRefId " << info.sessionRefId << ") Notify SessionCreated (JoinTimeInCycles " << joinTime
-                 << ")";
+            line << "(SRefId " << info.sessionRefId << ") Notify SessionCreated (JoinTimeInCycles "
+                 << joinTime << ")";
         });
     createdNotified = true;
     const struct
@@ -240,7 +240,8 @@ void Session::NotifyInternalLeave(const char* reasonText, const NameId& reasonId
     mManager.NotifyInternalLeave(*this, reasonText, reasonId);
 }
 
-void Session::NotifyHostElected(S32 newHostPeerId, S32 previousHostPeerId, const SessionDescriptor* next) noexcept
+void Session::NotifyHostElected(S32 newHostPeerId, S32 previousHostPeerId,
+                                const SessionDescriptor* next) noexcept
 {
     Trace([&](Vorn::String& line) { line << "(SRefId " << info.sessionRefId << ") Notify HostElected."; });
     auto elected = [&]() noexcept
@@ -259,8 +260,8 @@ void Session::NotifyHostElected(S32 newHostPeerId, S32 previousHostPeerId, const
     TraceOut(
         [&](Vorn::String& line)
         {
-            line << "outEvent::HostElected (PeerDescriptor " << GetHostPeerDescriptor().ToString() << ")(PeerId "
-                 << GetHostPeerId() << ")";
+            line << "outEvent::HostElected (PeerDescriptor " << GetHostPeerDescriptor().ToString()
+                 << ")(PeerId " << GetHostPeerId() << ")";
         });
     mManager.PostToMain(handlerRefId, elected());
 }
@@ -292,14 +293,17 @@ void Session::NotifyHostMigrationStart(const char* reasonText, const NameId& rea
         mManager.Post(lanManagerHandlerId, started(), 1);
     }
     TraceOut(
-        [&](Vorn::String& line)
-        { line << "outEvent::HostMigrationStart (Reason " << text << ")(ReasonId " << reasonId.GetId() << ")"; });
+        [&](Vorn::String& line) {
+            line << "outEvent::HostMigrationStart (Reason " << text << ")(ReasonId " << reasonId.GetId()
+                 << ")";
+        });
     mManager.PostToMain(handlerRefId, started());
 }
 
 void Session::NotifyHostMigrationEnd(S32 previousHostPeerId) noexcept
 {
-    Trace([&](Vorn::String& line) { line << "(SRefId " << info.sessionRefId << ") Notify HostMigrationEnd."; });
+    Trace([&](Vorn::String& line)
+          { line << "(SRefId " << info.sessionRefId << ") Notify HostMigrationEnd."; });
     auto ended = [&]() noexcept
     {
         auto* event = MakeNotification<outEvent::HostMigrationEnd>();
@@ -381,16 +385,19 @@ void Session::NotifySessionDescriptorUpdate(const SessionDescriptor& next) noexc
 
 void Session::NotifyPeerDiscovered(SessionPeer& peer) noexcept
 {
-    Trace([&](Vorn::String& line)
-          { line << "(SRefId " << info.sessionRefId << ") Notify PeerDiscovered (PeerId " << peer.peerId << ")"; });
+    Trace(
+        [&](Vorn::String& line) {
+            line << "(SRefId " << info.sessionRefId << ") Notify PeerDiscovered (PeerId " << peer.peerId
+                 << ")";
+        });
     if (sessionState == SessionState_InSession && !peer.discoveredReported)
     {
         peer.discoveredReported = true;
         TraceOut(
             [&](Vorn::String& line)
             {
-                line << "outEvent::PeerDiscovered (PeerDescriptor " << peer.peerDescriptor.ToString() << ")(PeerId "
-                     << peer.peerId << ")";
+                line << "outEvent::PeerDiscovered (PeerDescriptor " << peer.peerDescriptor.ToString()
+                     << ")(PeerId " << peer.peerId << ")";
             });
         if (auto* event = MakeNotification<outEvent::PeerDiscovered>())
         {
@@ -433,8 +440,11 @@ void Session::NotifyPeerDiscovered(SessionPeer& peer) noexcept
 
 void Session::NotifyPeerConnected(SessionPeer& peer) noexcept
 {
-    Trace([&](Vorn::String& line)
-          { line << "(SRefId " << info.sessionRefId << ") Notify PeerConnected (PeerId " << peer.peerId << ")"; });
+    Trace(
+        [&](Vorn::String& line) {
+            line << "(SRefId " << info.sessionRefId << ") Notify PeerConnected (PeerId " << peer.peerId
+                 << ")";
+        });
     if (peer.connectedNotified)
         return;
     peer.connectedNotified = true;
@@ -451,8 +461,8 @@ void Session::NotifyPeerConnected(SessionPeer& peer) noexcept
     TraceOut(
         [&](Vorn::String& line)
         {
-            line << "outEvent::PeerConnected (PeerDescriptor " << peer.peerDescriptor.ToString() << ")(PeerId "
-                 << peer.peerId << ")";
+            line << "outEvent::PeerConnected (PeerDescriptor " << peer.peerDescriptor.ToString()
+                 << ")(PeerId " << peer.peerId << ")";
         });
     mManager.PostToMain(handlerRefId, connected());
     TraceReceiver("Notify PeerConnected - PlayerManager");
@@ -466,8 +476,8 @@ void Session::NotifyPeerGone(S32 peerId, const PeerDescriptor& gone, const char*
     Trace(
         [&](Vorn::String& line)
         {
-            line << "(SRefId " << info.sessionRefId << ") Notify PeerGone (PeerId " << peerId << ")(Reason " << text
-                 << ")(ReasonId " << reasonId.GetId() << ")";
+            line << "(SRefId " << info.sessionRefId << ") Notify PeerGone (PeerId " << peerId << ")(Reason "
+                 << text << ")(ReasonId " << reasonId.GetId() << ")";
         });
     // Only a peer of the session's table can have been reported.
     SessionPeer* peer = FindSessionPeer(peerId);
@@ -489,9 +499,9 @@ void Session::NotifyPeerGone(S32 peerId, const PeerDescriptor& gone, const char*
     if (peer->joinRequestNotified)
     {
         TraceOut(
-            [&](Vorn::String& line)
-            {
-                line << "outEvent::PeerGone (PeerDescriptor " << gone.ToString() << ")(PeerId " << peerId << ")";
+            [&](Vorn::String& line) {
+                line << "outEvent::PeerGone (PeerDescriptor " << gone.ToString() << ")(PeerId " << peerId
+                     << ")";
             });
         mManager.PostToMain(handlerRefId, goneEvent());
     }
@@ -513,8 +523,11 @@ void Session::NotifyPeerGone(S32 peerId, const PeerDescriptor& gone, const char*
 
 void Session::NotifyPeerStreamOpen(SessionPeer& peer) noexcept
 {
-    Trace([&](Vorn::String& line)
-          { line << "(SRefId " << info.sessionRefId << ") Notify PeerStreamOpen (PeerId " << peer.peerId << ")"; });
+    Trace(
+        [&](Vorn::String& line) {
+            line << "(SRefId " << info.sessionRefId << ") Notify PeerStreamOpen (PeerId " << peer.peerId
+                 << ")";
+        });
     if (peer.streamOpenNotified)
         return;
     peer.streamOpenNotified = true;
@@ -532,8 +545,8 @@ void Session::NotifyPeerStreamOpen(SessionPeer& peer) noexcept
     TraceOut(
         [&](Vorn::String& line)
         {
-            line << "outEvent::PeerStreamOpen (PeerDescriptor " << peer.peerDescriptor.ToString() << ")(PeerId "
-                 << peer.peerId << ")";
+            line << "outEvent::PeerStreamOpen (PeerDescriptor " << peer.peerDescriptor.ToString()
+                 << ")(PeerId " << peer.peerId << ")";
         });
     mManager.PostToMain(handlerRefId, opened());
 }
