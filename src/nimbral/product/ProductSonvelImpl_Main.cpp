@@ -32,6 +32,7 @@ ProductSonvelImpl_Main::ProductSonvelImpl_Main(const MillisecondClock* clock, En
       mPeerManager(nullptr, &mFactory), mNetwork(clock, engine)
 {
     RegisterDefaultFactoryEntry<DefaultApplicationDescriptor>(mFactory);
+    OwnedDataContainer::FileClass<DefaultApplicationDescriptor>();
     RegisterSessionClasses(mFactory);
     RegisterSecureKeyClass(mFactory);
     RegisterPeerDescriptorClass(mFactory);
@@ -355,7 +356,11 @@ EResult ProductSonvelImpl_Main::OnLifeCycleRequest(Event& event) noexcept
             return EResult::Failed;
         ProductSonvelImplMainStartupParams record;
         record.engineParameters = start.parameters;
-        record.applicationDescriptor.Set(*start.descriptor);
+        // A copy of the descriptor's own class: a copy as the base class would travel under a type
+        // no peer can make, and no contact would ever be accepted. A class whose copy functions
+        // are not filed fails the start.
+        if (!record.applicationDescriptor.SetCopy(*start.descriptor))
+            return EResult::Failed;
         if (Configure(&record, mElements).HasFailed())
             return EResult::Failed;
         return RunStep(PRODUCT_STEP_INIT, event);

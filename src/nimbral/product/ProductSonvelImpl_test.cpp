@@ -23,6 +23,8 @@
 #include "vorn/system/Random.hpp"
 #include "vorn/testing/LeakChecked.hpp"
 
+#include "support/ChildProcess.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -804,6 +806,87 @@ TEST_F(ProductSonvelImplTest, TwoEnginesOfOneProcessExchangeMessagesThroughABadN
     DetachEngineThreadBinding();
     for (Core* core : cores)
         core->Destroy();
+}
+// A peer program in its own process, read line by line.
+class PeerProcess
+{
+public:
+    bool Start(const char* address)
+    {
+        TestSupport::tChildRun run;
+        run.mProgram = NIMBRAL_PEER_PROGRAM;
+        run.mArguments = {"--address", address};
+        run.mKeepOutput = true;
+        run.mTimeoutMs = 20000;
+        if (!mProcess.fStart(run) || mProcess.fFirstLine().rfind("ready ", 0) != 0)
+            return false;
+        // "ready <address>:<port> <guid>"
+        mPeer = mProcess.fFirstLine().substr(6);
+        return true;
+    }
+    void Send(const std::string& command) { EXPECT_TRUE(mProcess.fSendLine(command)) << command; }
+    // Reads lines until one holds the piece (10 s at most); every line read is kept.
+    bool Await(const std::string& piece)
+    {
+        for (const std::string& line : lines)
+            if (line.find(piece) != std::string::npos)
+                return true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::string line;
+        while (std::chrono::steady_clock::now() < deadline && mProcess.fReadLine(line, 1000))
+        {
+            lines.push_back(line);
+            if (line.find(piece) != std::string::npos)
+                return true;
+        }
+        std::string shown;
+        for (const std::string& kept : lines)
+            if (kept.rfind("log ", 0) != 0 || kept.find("session") != std::string::npos ||
+                kept.find("Session") != std::string::npos)
+                shown += kept + "\n";
+        ADD_FAILURE() << "not printed: " << piece << "; lines:\n" << shown;
+        return false;
+    }
+    // "<address>:<port> <guid>"
+    const std::string& Peer() const { return mPeer; }
+    std::vector<std::string> lines;
+
+private:
+    TestSupport::tServerProcess mProcess;
+    std::string mPeer;
+};
+
+// Two peer programs on 127.0.0.2 and .3: A's first created session takes reference id 1 after its
+// home session's 0 and its summary reaches A's main thread; a join request from A for a session id
+// B does not know is refused through B's home session, addressed to the joiner's reference id,
+// with "Session does not exist." and INVALID_SESSION_ID.
+TEST(PeerProgramTest, JoinRequestForAnUnknownSessionIsRefusedBetweenProcesses)
+{
+    PeerProcess a;
+    PeerProcess b;
+    ASSERT_TRUE(a.Start("127.0.0.2"));
+    ASSERT_TRUE(b.Start("127.0.0.3"));
+    a.Send("create first 0a0b");
+    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
+    EXPECT_TRUE(a.Await("resultEvent::Create 1 " + std::to_string(MakeCookie(1, 0)) + " 1"));
+    a.Send("info 1");
+    EXPECT_TRUE(a.Await("info 1 0 0"));
+    EXPECT_TRUE(a.Await("[[E_IN ]] (SRefId -1) session::Create (SessionGUID 0a0b)"));
+
+    a.Send("reach " + b.Peer());
+    b.Send("reach " + a.Peer());
+    a.Send("sendjoin " + b.Peer() + " c0ffee 0");
+    ASSERT_TRUE(a.Await("sent 1"));
+    EXPECT_TRUE(
+        b.Await("SessionManager_Network::OnPacketReceived - (SessionJoinRequest) Session does not exist "
+                "(SessionId c0ffee)"));
+    EXPECT_TRUE(a.Await("(SRefId 0) Received nimbral::sonvel::session::SessionJoinRefuseMessage"));
+    EXPECT_TRUE(a.Await("(Reason Session does not exist.)(ReasonId " +
+                        std::to_string(NameId("INVALID_SESSION_ID").GetId()) + ")"));
+    a.Send("quit");
+    b.Send("quit");
+    EXPECT_TRUE(a.Await("bye"));
+    EXPECT_TRUE(b.Await("bye"));
 }
 } // namespace
 } // namespace nimbral::sonvel

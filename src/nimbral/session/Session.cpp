@@ -5,6 +5,7 @@
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/protocol/AddressMember.hpp"
 #include "nimbral/protocol/SessionHostMigrationMessages.hpp"
+#include "nimbral/protocol/SessionJoinMessages.hpp"
 #include "nimbral/protocol/SessionPeerMessages.hpp"
 #include "nimbral/protocol/SessionTicketMessages.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
@@ -22,8 +23,9 @@ LogContext* Session::GetLogContext() const noexcept
 void AppendSessionId(Vorn::String& line, const ByteVectorMember& sessionId, const char* label) noexcept
 {
     line << "(" << label << " ";
+    // Two digits a byte, so that the text names one id only.
     for (U32 i = 0; i < sessionId.GetCount(); ++i)
-        line << Hex{sessionId.GetData()[i]};
+        line << (sessionId.GetData()[i] < 16 ? "0" : "") << Hex{sessionId.GetData()[i]};
     line << ")";
 }
 
@@ -454,6 +456,12 @@ EResult Session::OnReceiveMessage(const PeerDescriptor& source, U64, DataContain
         {
             line << "(SRefId " << info.sessionRefId << ") Received " << message.GetType().GetName()
                  << " (SourcePeerDescriptorId " << source.ToString() << ")";
+            if (IsA<SessionJoinRefuseMessage>(message))
+            {
+                const auto& refuse = static_cast<const SessionJoinRefuseMessage&>(message);
+                line << "(Reason " << refuse.reason.Get() << ")(ReasonId " << refuse.reasonId.Get().GetId()
+                     << ")";
+            }
         });
     return EResult(EResult::Ok);
 }

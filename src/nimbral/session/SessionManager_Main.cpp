@@ -110,7 +110,7 @@ void AppendDetail(Vorn::String& line, const Event& event, TraceKind kind) noexce
                 const auto& request = static_cast<const inEvent::RequestTicketSessionId&>(event);
                 line << " (PeerDescriptor " << request.targetPeer.ToString() << ")(SessionId ";
                 for (U8 byte : request.targetSessionId)
-                    line << Hex{byte};
+                    line << (byte < 16 ? "0" : "") << Hex{byte};
                 line << ")";
             }
             break;

@@ -175,7 +175,7 @@ TEST_F(SessionRoutingTest, RequestsForMissingSessionsAreRefusedThroughTheHomeSes
     EXPECT_TRUE(recorder->messages.empty());
     EXPECT_TRUE(
         Logged("SessionManager_Network::OnPacketReceived - (SessionJoinRequest) Session does not exist "
-               "(SessionId 98)"));
+               "(SessionId 0908)"));
 
     ASSERT_NE(sessions->OnLocalPeerDescriptorUpdate(a->Descriptor()), nullptr);
     EXPECT_EQ(sessions->GetHomeSessionRefId(), 0);

@@ -70,8 +70,8 @@ public:
 class ChangeSessionDescriptor : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(ChangeSessionDescriptor, "nimbral::sonvel::session::inEvent::ChangeSessionDescriptor",
-                         Event)
+    NIMBRAL_DYNAMIC_TYPE(ChangeSessionDescriptor,
+                         "nimbral::sonvel::session::inEvent::ChangeSessionDescriptor", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     CopyableContainer<SessionDescriptor> descriptor;
 };
