@@ -393,6 +393,59 @@ TEST_F(ProductSonvelImplTest, EngineEntryRoutesAndAnswersRequests)
     core->Destroy();
 }
 
+// A stop asked for while the engine's update drives its managers (here from an object element's
+// update, which runs once a session exists) is refused with NoShutdownDuringUpdate and leaves the
+// engine running; asked again outside the update it stops.
+TEST_F(ProductSonvelImplTest, StopDuringTheUpdateIsRefused)
+{
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    ASSERT_TRUE(AttachEngineThreadBinding().HasSucceeded());
+    ProductSonvelImpl_Main::UseAsEngineHalf();
+    CreateEngineInstance(*core);
+    SetEngineHalfFactory(nullptr);
+    {
+        Engine* engine = GetEngineInstance();
+        auto* product = dynamic_cast<ProductSonvelImpl_Main*>(engine->GetMainHalf());
+        ASSERT_NE(product, nullptr);
+        Testing::TestOwnerFactory owners;
+        S32 refused = 0;
+        owners.setup = [&](Testing::TestOwner& owner)
+        {
+            owner.onUpdate = [&]
+            {
+                if (refused == 0)
+                    refused = SonvelStopEngine(-1, 0, 0).GetCode();
+            };
+        };
+        const ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        ASSERT_EQ(product->Configure(&record, &owners).GetCode(), EResult::Ok);
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_INIT,
+                         [&] { return product->GetState() == ProductSonvelImpl_Main::RUNNING; }));
+        session::inEvent::Create create;
+        EXPECT_EQ(engine->Post(create, -1, 0, 0).GetCode(), EResult::OkAsync);
+        for (int i = 0; i < 500 && refused == 0; ++i)
+            Pump(*core);
+        EXPECT_EQ(refused, EResult::NoShutdownDuringUpdate);
+        EXPECT_EQ(product->GetState(), ProductSonvelImpl_Main::RUNNING);
+        owners.setup = nullptr;
+        for (auto& entry : owners.owners)
+            entry.second->onUpdate = nullptr;
+        ASSERT_GE(SonvelStopEngine(-1, 0, 0).GetCode(), EResult::Ok);
+        for (int i = 0; i < 5000 && product->GetInitState() != Actor::SHUT_DOWN; ++i)
+            Pump(*core);
+        EXPECT_EQ(product->GetInitState(), Actor::SHUT_DOWN);
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_TEARDOWN,
+                         [&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }));
+    }
+    DestroyEngineInstance();
+    DetachEngineThreadBinding();
+    core->Destroy();
+}
+
 // A start request while the network side's peer manager reports that it could not start: the
 // next update answers the requester once with that failure, and later updates answer nothing.
 TEST_F(ProductSonvelImplTest, PeerManagerStartupFailureAnswersTheStartOnce)

@@ -16,6 +16,7 @@
 #include "nimbral/core/Core.hpp"
 #include "nimbral/log/LogOutput.hpp"
 #include "nimbral/product/ProductSonvelImpl_Main.hpp"
+#include "nimbral/protocol/ProtocolClasses.hpp"
 #include "nimbral/protocol/SessionJoinMessages.hpp"
 #include "nimbral/session/PeerManagerSessionLink.hpp"
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
@@ -236,6 +237,7 @@ public:
             session::SessionJoinRequestMessage request;
             request.sessionId.Set(bytes.data(), U32(bytes.size()));
             request.peerSessionRefId.Set(U32(joiner));
+            request.protocolCrc.Set(ComputeProtocolCrc());
             PrintLine("sent " +
                       std::to_string(mLink.SendSessionMessage(peer, PROGRAM_KEY, 0, request).GetCode()));
             return true;
