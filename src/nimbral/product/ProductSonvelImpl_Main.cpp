@@ -94,6 +94,8 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
     AddActor(&mPeerManager, nullptr, &mPeerManagerStartup);
     AddActor(&mCommon, nullptr, &mCommonStartup);
     AddActor(&mStreamPacker, nullptr, &mStreamPackerStartup);
+    AddActor(&mLan, nullptr, nullptr);
+    AddActor(&mLatency, nullptr, nullptr);
     if (!mTimes)
         mTimes = NewObject<session::SessionTimeManager_Main>(&core, mClock);
     if (!mTimes || core.AddHandler(mTimes, __FILE__, __LINE__).HasFailed())
@@ -101,17 +103,23 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
         mState = FAILED;
         return EResult::Failed;
     }
-    if (mSessions.GetRefId() == -1 && core.AddHandler(&mSessions, __FILE__, __LINE__).HasFailed())
+    // In group mode there is no session manager.
+    if ((!IsGroupMode() && mSessions.GetRefId() == -1 &&
+         core.AddHandler(&mSessions, __FILE__, __LINE__).HasFailed()) ||
+        (mLan.GetRefId() == -1 && core.AddHandler(&mLan, __FILE__, __LINE__).HasFailed()))
     {
         core.RemoveHandler(mTimes);
+        core.RemoveHandler(&mSessions);
         mState = FAILED;
         return EResult::Failed;
     }
+    mLan.AttachLog(&core);
     mTimes->SetOwner(this);
     if (GetRefId() == -1 && core.AddHandler(this, __FILE__, __LINE__).HasFailed())
     {
         core.RemoveHandler(mTimes);
         core.RemoveHandler(&mSessions);
+        core.RemoveHandler(&mLan);
         mState = FAILED;
         return EResult::Failed;
     }
@@ -122,11 +130,13 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
     {
         core.RemoveHandler(mTimes);
         core.RemoveHandler(&mSessions);
+        core.RemoveHandler(&mLan);
         if (!mEngine)
             core.RemoveHandler(this);
         mState = FAILED;
         return initialised;
     }
+    mNetworkInit.settings = mInitParameters;
     mNetworkInit.factory = &mFactory;
     mNetworkInit.streamPacker = &mCommon;
     return PostStep(PRODUCT_STEP_INIT);
@@ -193,6 +203,8 @@ EResult ProductSonvelImpl_Main::OnProductImplNetworkStepResult(S32 kind, const E
                 mCore->RemoveHandler(mTimes);
             if (mCore && mSessions.GetRefId() != -1)
                 mCore->RemoveHandler(&mSessions);
+            if (mCore && mLan.GetRefId() != -1)
+                mCore->RemoveHandler(&mLan);
             if (mCore && !mEngine && GetRefId() != -1)
                 mCore->RemoveHandler(this);
             DeleteObject(mTimes);
@@ -220,6 +232,11 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
     mStreamPackerStartup.network = mNetworkInitResult.streamPacker;
     mStreamPackerStartup.port = &mNetwork.GetPort();
     mStreamPackerStartup.elements = mElements;
+    // LAN discovery needs the engine's sockets; without it both LAN managers stay out.
+    const engine::SEngineParamStartUp& parameters = mStartup.engineParameters;
+    if (parameters.lanEnabled && parameters.internetMode != 0)
+        return EResult::Failed;
+    SkipStartup(&mLan, !parameters.lanEnabled);
     const EResult started = StartupAllActors();
     if (started.HasFailed())
         return started;
@@ -229,7 +246,7 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
     mNetworkStartup.streamPackerMainHandler = mStreamPacker.GetRefId();
     mNetworkStartup.peerManagerMainHandler = mPeerManager.GetRefId();
     mSessions.Attach(mCore, mNetworkInitResult.sessionHandler, this);
-    mNetworkStartup.sessionMainHandler = mSessions.GetRefId();
+    mNetworkStartup.sessionMainHandler = IsGroupMode() ? -1 : mSessions.GetRefId();
     mNetworkStartup.main = this;
     mNetworkStartup.streamPacker = &mStreamPacker;
     mNetworkStartup.sessionTime = mTimes;
@@ -347,6 +364,7 @@ EResult ProductSonvelImpl_Main::OnLifeCycleRequest(Event& event) noexcept
         if (mInitRequested || mState != STOPPED)
             return EResult::Failed;
         mInitRequested = true;
+        mInitParameters = static_cast<const engine::inEvent::Init&>(event).parameters;
         return EResult::Ok;
     }
     if (IsA<engine::inEvent::Startup>(event))
@@ -440,8 +458,7 @@ EResult ProductSonvelImpl_Main::NetInvoke(Event& event) noexcept
             event.SetReplyTo(-1);
             return EResult::Failed;
         }
-        // No LAN discovery runs in this engine.
-        return EResult::ModuleNotAvailable;
+        return mLan.OnEvent(event);
     }
     if (IsA<QOS::inEvent::Event>(event) || IsA<peer::inEvent::Event>(event))
     {
@@ -463,7 +480,14 @@ EResult ProductSonvelImpl_Main::NetInvoke(Event& event) noexcept
     if (IsSessionRequest(event))
     {
         trace("event.IsA<session::inEvent::Event> ");
-        return mSessions.NetInvoke(event);
+        // Groups take the place of sessions in group mode.
+        return IsGroupMode() ? EResult(EResult::Failed) : mSessions.NetInvoke(event);
+    }
+    if (IsA<player::inEvent::RequestJoin>(event) || IsA<player::inEvent::PlayerRequest>(event))
+    {
+        trace("event.IsA<player::inEvent::Event> ");
+        // No player manager runs in this engine yet; in group mode there is none at all.
+        return IsGroupMode() ? EResult(EResult::Failed) : EResult(EResult::NotImplemented);
     }
     if (IsA<ban::inEvent::Event>(event))
     {

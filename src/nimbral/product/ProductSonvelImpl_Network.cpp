@@ -17,6 +17,7 @@ ProductSonvelImpl_Network::~ProductSonvelImpl_Network()
 {
     DeleteObject(mTimes);
     DeleteObject(mSessions);
+    DeleteObject(mGroups);
 }
 
 EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorParam* param,
@@ -51,13 +52,27 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
     AddActor(&mPeerManager, &mPeerManagerInit, &mPeerManagerStartup);
     AddActor(&mStats, nullptr, nullptr);
     AddActor(&mStreamPacker, nullptr, &mStreamPackerStartup);
+    AddActor(&mLan, nullptr, nullptr);
+    mLan.AttachLog(&core);
     if (!mTimes)
         mTimes = NewObject<session::SessionTimeManager_Network>(&core, mClock);
-    if (!mSessions)
+    // Group mode has a group manager and neither session nor player manager.
+    const bool groups = init.settings.groupMode;
+    if (groups && !mGroups)
+        mGroups = NewObject<GroupManager_Network>();
+    if (!groups && !mSessions)
         mSessions = NewObject<session::SessionManager_Network>(&core, mClock, mSessionLink);
-    if (!mTimes || !mSessions || core.AddHandler(mTimes, __FILE__, __LINE__).HasFailed() ||
-        core.AddHandler(mSessions, __FILE__, __LINE__).HasFailed())
+    if (!mTimes || (groups ? !mGroups : !mSessions) ||
+        core.AddHandler(mTimes, __FILE__, __LINE__).HasFailed() ||
+        (mSessions && core.AddHandler(mSessions, __FILE__, __LINE__).HasFailed()) ||
+        (mGroups && core.AddHandler(mGroups, __FILE__, __LINE__).HasFailed()) ||
+        core.AddHandler(&mLan, __FILE__, __LINE__).HasFailed())
         return EResult::Failed;
+    if (mGroups)
+    {
+        mGroups->AttachLog(&core);
+        AddActor(mGroups, nullptr, nullptr);
+    }
     const EResult result = Init(&core, param, second);
     if (result.HasSucceeded())
     {
@@ -68,7 +83,9 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
         answer.banHandler = mBans.GetRefId();
         answer.statisticsHandler = mStats.GetRefId();
         answer.sessionTimeHandler = mTimes->GetRefId();
-        answer.sessionHandler = mSessions->GetRefId();
+        answer.sessionHandler = mSessions ? mSessions->GetRefId() : -1;
+        answer.groupHandler = mGroups ? mGroups->GetRefId() : -1;
+        answer.lanHandler = mLan.GetRefId();
     }
     return result;
 }
@@ -100,9 +117,17 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
     mStreamPackerStartup.abortPackingOnTimeSlice = parameters.abortPackingOnTimeSlice;
     mMinimumRunIntervalMs = parameters.minimumSynchronizeIntervalMs;
     mShuttingDown.store(false, std::memory_order_release);
+    if (parameters.lanEnabled && parameters.internetMode != 0)
+        return EResult::Failed;
+    SkipStartup(&mLan, !parameters.lanEnabled);
     const EResult result = StartupAllActors();
     if (result.HasFailed())
         return result;
+    mTimes->SetOwner(startup.main);
+    mTimes->SetMainHalf(mCore, startup.sessionTimeMainHandler);
+    mTimes->SetStatistics(&mStats);
+    if (!mSessions)
+        return EResult::OkAsync;
     mSessions->Configure(parameters.deathRowDurationMs, parameters.sessionIdPoolSize);
     mSessions->AttachCore(mCore, startup.main);
     mSessions->SetMainHandlerId(startup.sessionMainHandler);
@@ -111,9 +136,6 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
     observers.chatterManager = startup.chatterHandler;
     mSessions->SetObservers(observers);
     mSessions->SetTimeManager(mTimes);
-    mTimes->SetOwner(startup.main);
-    mTimes->SetMainHalf(mCore, startup.sessionTimeMainHandler);
-    mTimes->SetStatistics(&mStats);
     if (mTimes->Startup(mPeerManager, *mSessions).HasFailed() ||
         mSessions->AttachPeerManager(mPeerManager, *mInit.factory).HasFailed())
         return EResult::Failed;
@@ -180,6 +202,14 @@ EResult ProductSonvelImpl_Network::OnTeardown() noexcept
         mCore->RemoveHandler(mTimes);
     if (mCore && mSessions && mSessions->GetRefId() != -1)
         mCore->RemoveHandler(mSessions);
+    if (mCore && mGroups && mGroups->GetRefId() != -1)
+        mCore->RemoveHandler(mGroups);
+    if (mCore && mLan.GetRefId() != -1)
+        mCore->RemoveHandler(&mLan);
+    if (mGroups)
+        RemoveActor(mGroups);
+    DeleteObject(mGroups);
+    mGroups = nullptr;
     DeleteObject(mTimes);
     mTimes = nullptr;
     DeleteObject(mSessions);

@@ -5,6 +5,8 @@
 #include "nimbral/product/NetworkUpdatePacer.hpp"
 #include "nimbral/packer/StreamPacker_Network.hpp"
 #include "nimbral/services/CBandwidthRegulator.hpp"
+#include "nimbral/services/GroupManager_Network.hpp"
+#include "nimbral/services/LanManager_Network.hpp"
 #include "nimbral/services/StatsManager.hpp"
 #include "nimbral/session/PeerManagerSessionLink.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
@@ -54,6 +56,8 @@ public:
     // Made by the start-up (the death row and the sessions' pools follow its parameters) and kept
     // until teardown; null before.
     session::SessionManager_Network* GetSessionManager() noexcept { return mSessions; }
+    // Made by the initialisation in group mode, in place of the session manager; null otherwise.
+    GroupManager_Network* GetGroupManager() noexcept { return mGroups; }
     // Set by the main half when it starts to shut down: the update does nothing from then on.
     void SetShuttingDown(bool shuttingDown) noexcept
     {
@@ -86,6 +90,8 @@ private:
     StreamPacker_Network mStreamPacker;
     session::PeerManagerSessionLink mSessionLink;
     session::SessionManager_Network* mSessions = nullptr;
+    GroupManager_Network* mGroups = nullptr;
+    LanManager_Network mLan;
     session::SessionTimeManager_Network* mTimes = nullptr;
     ProductSonvelImplNetworkInitParams mInit;
     PeerManagerNetInitParams mPeerManagerInit;

@@ -446,6 +446,94 @@ TEST_F(ProductSonvelImplTest, StopDuringTheUpdateIsRefused)
     core->Destroy();
 }
 
+// Group mode (from the game's init request) makes a group manager on the network side and neither
+// session manager: session and player requests are refused with Failed and answered, group
+// requests reach the group manager, which takes none yet. With LAN discovery on but a socket mode
+// other than 0 the start fails before any manager has started.
+TEST_F(ProductSonvelImplTest, GroupModeAndLanSwitch)
+{
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    ASSERT_TRUE(AttachEngineThreadBinding().HasSucceeded());
+    ProductSonvelImpl_Main::UseAsEngineHalf();
+    for (const bool lanFailure : {false, true})
+    {
+        SCOPED_TRACE(lanFailure);
+        CreateEngineInstance(*core);
+        Engine* engine = GetEngineInstance();
+        auto* product = dynamic_cast<ProductSonvelImpl_Main*>(engine->GetMainHalf());
+        ASSERT_NE(product, nullptr);
+        Testing::RecordingHandler answers;
+        ASSERT_TRUE(core->GetHolder().GetMain().AddHandler(&answers).HasSucceeded());
+        engine::SEngineParamInit init;
+        init.groupMode = !lanFailure;
+        ASSERT_EQ(SonvelInitEngine(init, -1, 0, 0).GetCode(), EResult::Ok);
+        ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        record.engineParameters.lanEnabled = lanFailure;
+        record.engineParameters.internetMode = lanFailure ? 1 : 0;
+        ASSERT_EQ(
+            SonvelStartEngine(record.engineParameters,
+                              *static_cast<const ApplicationDescriptor*>(record.applicationDescriptor.Get()),
+                              answers.GetRefId(), 1, 0)
+                .GetCode(),
+            EResult::OkAsync);
+        for (int i = 0; i < 5000 && answers.Count<engine::resultEvent::Startup>() == 0; ++i)
+            Pump(*core);
+        ASSERT_EQ(answers.Count<engine::resultEvent::Startup>(), 1u);
+        const auto& started = static_cast<const ResultEvent&>(*answers.events.front());
+        if (lanFailure)
+        {
+            EXPECT_EQ(started.GetResult().GetCode(), EResult::Failed);
+            EXPECT_NE(product->GetPeerManager().GetInitState(), Actor::STARTED);
+            EXPECT_NE(product->GetStreamPacker().GetInitState(), Actor::STARTED);
+        }
+        else
+        {
+            ASSERT_EQ(started.GetResult().GetCode(), EResult::Ok);
+            EXPECT_NE(product->GetNetwork().GetGroupManager(), nullptr);
+            EXPECT_EQ(product->GetNetwork().GetSessionManager(), nullptr);
+            EXPECT_EQ(product->GetSessionManager().GetRefId(), -1);
+            session::inEvent::Create create;
+            player::inEvent::RemovePlayer remove;
+            group::inEvent::Create group;
+            const struct
+            {
+                Event& event;
+                S32 posted;
+                S32 answered;
+            } cases[] = {
+                {create, EResult::Failed, EResult::Failed},
+                {remove, EResult::Failed, EResult::Failed},
+                {group, EResult::OkAsync, EResult::NotImplemented},
+            };
+            for (const auto& entry : cases)
+            {
+                answers.Clear();
+                EXPECT_EQ(engine->Post(entry.event, answers.GetRefId(), 2, 0).GetCode(), entry.posted)
+                    << entry.event.GetType().GetName();
+                for (int i = 0; i < 50 && answers.events.empty(); ++i)
+                    Pump(*core);
+                ASSERT_EQ(answers.events.size(), 1u) << entry.event.GetType().GetName();
+                EXPECT_EQ(static_cast<const ResultEvent&>(*answers.events[0]).GetResult().GetCode(),
+                          entry.answered)
+                    << entry.event.GetType().GetName();
+            }
+            ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_SHUTDOWN,
+                             [&] { return product->GetInitState() == Actor::SHUT_DOWN; }));
+        }
+        core->GetHolder().GetMain().RemoveHandler(&answers);
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_TEARDOWN,
+                         [&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }));
+        DestroyEngineInstance();
+    }
+    SetEngineHalfFactory(nullptr);
+    DetachEngineThreadBinding();
+    core->Destroy();
+}
+
 // A start request while the network side's peer manager reports that it could not start: the
 // next update answers the requester once with that failure, and later updates answer nothing.
 TEST_F(ProductSonvelImplTest, PeerManagerStartupFailureAnswersTheStartOnce)
