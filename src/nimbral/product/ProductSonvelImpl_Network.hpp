@@ -34,7 +34,14 @@ namespace nimbral::sonvel
 // instance, so that every lookup there finds this engine whatever the current index; the teardown
 // unbinds it. A core driven from the caller's thread is not bound: that thread picks its engine
 // with the current index.
-class ProductSonvelImpl_Network : public ProductImplNetwork, public PeerManagerOwner
+//
+// Its own entry (a handler of the network thread) routes what is invoked there to the network
+// manager that owns the kind: QoS, the emulator's and peer requests to the peer manager (QoS
+// refused without sockets), object, simulation and peer-channel requests to the stream packer,
+// session requests to the session manager (Failed in group mode), session-clock events to the
+// session clocks, time functions to the session clocks; player requests and anything else are
+// not implemented. The results go back unchanged; the dispatcher answers the requester.
+class ProductSonvelImpl_Network : public ProductImplNetwork, public PeerManagerOwner, public Handler
 {
 public:
     // The clock the managers read (their own when null), and the engine instance it belongs to.
@@ -45,6 +52,9 @@ public:
     // Refuses (Failed) an init record or result of another class; keeps the main half's record.
     EResult OnNetworkInit(CoreImplNetwork& core, ActorParam* param, ActorResult* second) noexcept override;
     bool IsModuleStarted() const noexcept override { return mStarted; }
+    EResult OnEvent(Event& event) noexcept override { return NetInvoke(event); }
+    EResult OnSyncEvent(const CallRecord& record, void* data) noexcept override;
+    EResult NetInvoke(Event& event) noexcept;
     bool IsSendAllowed() const noexcept override { return true; }
     void MarkModuleStarted() noexcept override;
 

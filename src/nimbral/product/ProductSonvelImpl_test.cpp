@@ -382,6 +382,18 @@ TEST_F(ProductSonvelImplTest, EngineEntryRoutesAndAnswersRequests)
         EXPECT_TRUE(
             log.Contains("SessionManager_Network::OnKick - Session does not exist. (SessionRefId 7)."));
 
+        // The network half's own entry (this core runs it on the main thread): session requests
+        // reach its session manager, player requests and other kinds are not implemented, time
+        // functions reach its session clocks.
+        ProductSonvelImpl_Network& network = product->GetNetwork();
+        EXPECT_NE(network.GetRefId(), -1);
+        player::inEvent::RemovePlayer remove;
+        EXPECT_EQ(network.NetInvoke(kick).GetCode(), EResult::Failed);
+        EXPECT_EQ(network.NetInvoke(remove).GetCode(), EResult::NotImplemented);
+        EXPECT_EQ(network.NetInvoke(result).GetCode(), EResult::NotImplemented);
+        time::inFunc::GetSystemTimeInMsFunction networkNow;
+        EXPECT_EQ(network.OnSyncEvent(CallRecord(), &networkNow).GetCode(), EResult::Ok);
+
         core->GetHolder().GetMain().RemoveHandler(&answers);
         ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_SHUTDOWN,
                          [&] { return product->GetInitState() == Actor::SHUT_DOWN; }));
