@@ -141,6 +141,16 @@ public:
                         const NameId& reasonId) noexcept;
     void NotifyPeerStreamOpen(SessionPeer& peer) noexcept;
 
+    // The peer manager's reports about a peer, handed on by the manager after it has brought its
+    // shared record up to date. They belong to the session's topology, which takes them up with
+    // the join protocol; until then they change nothing.
+    void OnPeerDiscovered(U16, const PeerDescriptor&, PeerInfo&) noexcept {}
+    void OnPeerReached(U16, const PeerDescriptor&, PeerInfo&) noexcept {}
+    void OnPeerGone(U16, const NameId&, const char*) noexcept {}
+    void OnPeerUnreachable(U16) noexcept {}
+    void OnPeerInactivityRaised(U16) noexcept {}
+    void OnPeerInactivityCleared(U16) noexcept {}
+
     // A session message from a peer of the session, for the duration of the call.
     EResult OnReceiveMessage(const PeerDescriptor& source, U64 secureKey, DataContainer& message) noexcept;
 

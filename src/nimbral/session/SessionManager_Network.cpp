@@ -11,6 +11,7 @@
 #include "nimbral/protocol/SessionTicketMessages.hpp"
 #include "nimbral/session/SessionTimeManager_Network.hpp"
 #include "nimbral/sonvel/SessionEvents.hpp"
+#include "nimbral/transport/Connection.hpp"
 #include "nimbral/transport/Packets.hpp"
 #include "nimbral/transport/PeerManager_Network.hpp"
 
@@ -249,13 +250,136 @@ void SessionManager_Network::AnswerMissingSession(DataContainer& message, const 
         });
 }
 
-void SessionManager_Network::OnPeerGone(U16 connectionId, const NameId&, const char*) noexcept
+PeerInfo* SessionManager_Network::TakePeerReport(U16 connectionId, const PeerDescriptor& peer,
+                                                 const char* operation) noexcept
 {
+    const Connection* connection = mPeers ? mPeers->FindConnection(connectionId) : nullptr;
+    if (!connection)
+        return nullptr;
+    PeerInfo* record = FindPeerInfo(mLivePeers, connectionId);
+    if (!record)
+    {
+        record = FindPeerInfo(mDeathRow, connectionId);
+        if (record)
+        {
+            RemovePeerInfo(mDeathRow, record, false);
+            AddPeerInfo(mLivePeers, record);
+        }
+        else
+        {
+            SecureKey key;
+            key.value.Set(connection->secureKey);
+            record = AddPeerInfo(mLivePeers, connectionId, peer, key);
+            if (!record)
+                return nullptr;
+        }
+        record->refCount = 0;
+        if (record->flags & PeerInfo::PEER_GONE)
+            Trace(
+                [&](Vorn::String& line)
+                {
+                    line << "SessionManager_Network::" << operation
+                         << " - Peer ConnectionId reset. (PeerDescriptorId "
+                         << record->peerDescriptor.ToString() << ")(ConnectionId " << record->connectionId
+                         << ")";
+                });
+    }
+    record->connectionStatus = EConnectionStatus_Connected;
+    record->connectionId = connectionId;
+    record->flags &= U8(~(PeerInfo::DROP_REQUESTED | PeerInfo::PEER_GONE));
+    record->refCount += S32(mSessions.Count());
+    return record;
+}
+
+void SessionManager_Network::OnPeerDiscovered(U16 connectionId, const PeerDescriptor& peer) noexcept
+{
+    PeerInfo* record = TakePeerReport(connectionId, peer, "OnPeerDiscovered");
+    if (!record)
+        return;
+    const U64 key = record->secureKey.value.Get();
+    for (const auto& entry : mSessions)
+    {
+        if (entry.second->GetSessionDescriptor().secureKey.Get().value.Get() == key)
+            entry.second->OnPeerDiscovered(connectionId, peer, *record);
+        else
+            --record->refCount;
+    }
+}
+
+void SessionManager_Network::OnPeerReached(U16 connectionId, const PeerDescriptor& peer) noexcept
+{
+    PeerInfo* record = TakePeerReport(connectionId, peer, "OnPeerReached");
+    if (!record)
+        return;
+    for (const auto& entry : mSessions)
+        entry.second->OnPeerReached(connectionId, peer, *record);
+}
+
+void SessionManager_Network::OnPeerGone(U16 connectionId, const NameId& reason, const char* text) noexcept
+{
+    // The peer manager may have let the connection go by the time it reports; the record still
+    // names the peer then.
+    const Connection* connection = mPeers ? mPeers->FindConnection(connectionId) : nullptr;
     PeerInfo* record = FindPeerInfo(mLivePeers, connectionId);
     if (!record)
         record = FindPeerInfo(mDeathRow, connectionId);
+    if (!record && !connection)
+        return;
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "SessionManager_Network::OnPeerGone" << (record ? ". " : " - Unknown Peer. ")
+                 << "(PeerDescriptorId " << (record ? record->peerDescriptor.ToString() : Vorn::String())
+                 << ")(ConnectionId " << connectionId << ")";
+        });
     if (record)
+    {
         record->flags |= PeerInfo::PEER_GONE;
+        record->connectionStatus = EConnectionStatus_Disconnected;
+    }
+    const U64 peerKey = connection ? connection->secureKey : record->secureKey.value.Get();
+    for (const auto& entry : mSessions)
+        for (U64 key : entry.second->keys)
+            if (key == peerKey)
+            {
+                entry.second->OnPeerGone(connectionId, reason, text);
+                break;
+            }
+}
+
+void SessionManager_Network::OnPeerUnreachable(U16 connectionId) noexcept
+{
+    PeerInfo* record = FindPeerInfo(mLivePeers, connectionId);
+    if (!record && !(mPeers && mPeers->FindConnection(connectionId)))
+        return;
+    if (record)
+    {
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "SessionManager_Network::OnPeerUnreachable. (PeerDescriptorId "
+                     << record->peerDescriptor.ToString() << ")(ConnectionId " << connectionId << ")";
+            });
+        record->connectionStatus = EConnectionStatus_Disconnected;
+    }
+    for (const auto& entry : mSessions)
+        entry.second->OnPeerUnreachable(connectionId);
+}
+
+void SessionManager_Network::OnPeerInactivityRaised(U16 connectionId) noexcept
+{
+    if (!mPeers || !mPeers->FindConnection(connectionId))
+        return;
+    for (const auto& entry : mSessions)
+        entry.second->OnPeerInactivityRaised(connectionId);
+}
+
+void SessionManager_Network::OnPeerInactivityCleared(U16 connectionId) noexcept
+{
+    if (!mPeers || !mPeers->FindConnection(connectionId))
+        return;
+    for (const auto& entry : mSessions)
+        entry.second->OnPeerInactivityCleared(connectionId);
 }
 
 void SessionManager_Network::Update() noexcept

@@ -82,13 +82,19 @@ public:
     }
     EResult OnEvent(Event& event) noexcept override;
 
-    void OnPeerDiscovered(U16, const PeerDescriptor&) noexcept override {}
-    // The peer's record, live or on the death row, is marked gone: it is never dropped again.
+    // The peer manager's peer reports, for peers it knows (others are ignored): the shared record
+    // follows the connection and the sessions concerned hear of it. A discovery or a reach brings
+    // the record (live, back from the death row, or new) to the connection with a clean state and
+    // counts one use per session of the peer's key (discovery) or per session (reach).
+    void OnPeerDiscovered(U16 connectionId, const PeerDescriptor& peer) noexcept override;
+    // The peer's record, live or on the death row, is marked gone: it is never dropped again. The
+    // sessions holding the peer's key hear of it.
     void OnPeerGone(U16 connectionId, const NameId& reason, const char* text) noexcept override;
-    void OnPeerReached(U16, const PeerDescriptor&) noexcept override {}
-    void OnPeerUnreachable(U16) noexcept override {}
-    void OnPeerInactivityRaised(U16) noexcept override {}
-    void OnPeerInactivityCleared(U16) noexcept override {}
+    void OnPeerReached(U16 connectionId, const PeerDescriptor& peer) noexcept override;
+    // A live record is marked disconnected; every session hears of it.
+    void OnPeerUnreachable(U16 connectionId) noexcept override;
+    void OnPeerInactivityRaised(U16 connectionId) noexcept override;
+    void OnPeerInactivityCleared(U16 connectionId) noexcept override;
     void OnNetworkStarted(const PeerDescriptor& localPeer) noexcept override
     {
         OnLocalPeerDescriptorUpdate(localPeer);
@@ -114,6 +120,9 @@ public:
     EResult CollectEventHandlers(const Event& event, Vorn::Vector<S32>& handlers) const noexcept;
 
 private:
+    // The discovery and the reach: the record brought to the connection, or null when the peer
+    // manager does not know it.
+    PeerInfo* TakePeerReport(U16 connectionId, const PeerDescriptor& peer, const char* operation) noexcept;
     // Refuses or logs a message whose session does not exist here.
     void AnswerMissingSession(DataContainer& message, const PeerDescriptor& sender, U64 secureKey,
                               S32 sessionRefId) noexcept;
