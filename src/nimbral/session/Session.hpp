@@ -7,6 +7,7 @@
 #include "nimbral/session/IdPool.hpp"
 #include "nimbral/session/SessionPeer.hpp"
 #include "nimbral/session/TicketRequest.hpp"
+#include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "vorn/containers/Vector.hpp"
 
 namespace nimbral::sonvel::session
@@ -140,6 +141,22 @@ public:
     void NotifyPeerGone(S32 peerId, const PeerDescriptor& peer, const char* reasonText,
                         const NameId& reasonId) noexcept;
     void NotifyPeerStreamOpen(SessionPeer& peer) noexcept;
+    // The join and ticket reports go to the player manager, which hands them on to the game.
+    // A join request first marks every peer its slots name as known to the game.
+    void NotifyJoinRequest(const ByteVectorMember& sessionId,
+                           const internal::outEvent::JoinPlayerRecord* slots, U32 count,
+                           const DataContainer* attachment) noexcept;
+    void NotifyJoinRequestMissingPlayers(const DataContainer* attachment,
+                                         const Vorn::Vector<OwnedDataContainer>& missing) noexcept;
+    void NotifyTicketRequest(const ByteVectorMember& sessionId, const PeerDescriptor& requester,
+                             S32 groupSize) noexcept;
+    void NotifyRemoveTicket(const ByteVectorMember& sessionId, const PeerDescriptor& requester,
+                            S32 groupSize) noexcept;
+    void NotifyRequestTicketClose(const PeerDescriptor& host, const ByteVectorMember& sessionId) noexcept;
+    void NotifyTicketReceived(const SessionTicket& ticket) noexcept;
+    // The ticket goes to the requester given, always queued.
+    void NotifyRequestTicketSuccess(const PeerDescriptor& host, const ByteVectorMember& sessionId,
+                                    const SessionTicket& ticket, S32 requester, U64 cookie) noexcept;
 
     // The peer manager's reports about a peer, handed on by the manager after it has brought its
     // shared record up to date. They belong to the session's topology, which takes them up with

@@ -550,4 +550,108 @@ void Session::NotifyPeerStreamOpen(SessionPeer& peer) noexcept
         });
     mManager.PostToMain(handlerRefId, opened());
 }
+void Session::NotifyJoinRequest(const ByteVectorMember& sessionId,
+                                const internal::outEvent::JoinPlayerRecord* slots, U32 count,
+                                const DataContainer* attachment) noexcept
+{
+    Trace([&](Vorn::String& line) { line << "(SRefId " << info.sessionRefId << ") Notify JoinRequest."; });
+    for (U32 i = 0; i < count; ++i)
+        if (SessionPeer* peer = FindSessionPeer(slots[i].peerId))
+            peer->joinRequestNotified = true;
+    TraceReceiver("Notify JoinRequest - Client.");
+    if (auto* event = NewObject<internal::outEvent::JoinRequestInternal>())
+    {
+        event->Setup(nullptr, S32(info.sessionRefId), KeyOf(sessionId), slots, count, attachment);
+        mManager.Post(playerManagerHandlerId, event, 1);
+    }
+}
+
+void Session::NotifyJoinRequestMissingPlayers(const DataContainer* attachment,
+                                              const Vorn::Vector<OwnedDataContainer>& missing) noexcept
+{
+    Trace([&](Vorn::String& line)
+          { line << "(SRefId " << info.sessionRefId << ") Notify JoinRequestMissingPlayers."; });
+    TraceReceiver("Notify JoinRequestMissingPlayers - Client.");
+    if (auto* event = NewObject<internal::outEvent::JoinRequestMissingPlayersInternal>())
+    {
+        event->sessionRefId = S32(info.sessionRefId);
+        if (attachment)
+            event->attachment.SetCopy(*attachment);
+        for (const OwnedDataContainer& player : missing)
+            event->missingPlayers.PushBack(player);
+        mManager.Post(playerManagerHandlerId, event, 1);
+    }
+}
+
+void Session::NotifyTicketRequest(const ByteVectorMember& sessionId, const PeerDescriptor& requester,
+                                  S32 groupSize) noexcept
+{
+    Trace([&](Vorn::String& line) { line << "(SRefId " << info.sessionRefId << ") Notify TicketRequest."; });
+    TraceReceiver("Notify TicketRequest - Client.");
+    if (auto* event = NewObject<internal::outEvent::TicketRequest>())
+    {
+        event->sessionRefId = S32(info.sessionRefId);
+        event->sessionId = KeyOf(sessionId);
+        event->requester = requester;
+        event->value = groupSize;
+        mManager.Post(playerManagerHandlerId, event, 1);
+    }
+}
+
+void Session::NotifyRemoveTicket(const ByteVectorMember& sessionId, const PeerDescriptor& requester,
+                                 S32 groupSize) noexcept
+{
+    Trace([&](Vorn::String& line) { line << "(SRefId " << info.sessionRefId << ") Notify RemoveTicket."; });
+    TraceReceiver("Notify RemoveTicket - Client.");
+    if (auto* event = NewObject<internal::outEvent::RemoveTicket>())
+    {
+        event->sessionRefId = S32(info.sessionRefId);
+        event->sessionId = KeyOf(sessionId);
+        event->peer = requester;
+        event->value = groupSize;
+        mManager.Post(playerManagerHandlerId, event, 1);
+    }
+}
+
+void Session::NotifyRequestTicketClose(const PeerDescriptor& host, const ByteVectorMember& sessionId) noexcept
+{
+    Trace([&](Vorn::String& line)
+          { line << "(SRefId " << info.sessionRefId << ") Notify RequestTicketClose."; });
+    TraceReceiver("Notify RequestTicketClose - Client.");
+    if (auto* event = NewObject<internal::outEvent::TicketRequestClose>())
+    {
+        event->sessionRefId = S32(info.sessionRefId);
+        event->sessionId = KeyOf(sessionId);
+        event->peer = host;
+        mManager.Post(playerManagerHandlerId, event, 1);
+    }
+}
+
+void Session::NotifyTicketReceived(const SessionTicket& ticket) noexcept
+{
+    Trace([&](Vorn::String& line) { line << "(SRefId " << info.sessionRefId << ") Notify TicketReceived."; });
+    TraceReceiver("Notify TicketReceived - Client.");
+    if (auto* event = NewObject<internal::outEvent::TicketReceived>())
+    {
+        event->sessionRefId = S32(info.sessionRefId);
+        event->ticket = ticket;
+        mManager.Post(playerManagerHandlerId, event, 1);
+    }
+}
+
+void Session::NotifyRequestTicketSuccess(const PeerDescriptor& host, const ByteVectorMember& sessionId,
+                                         const SessionTicket& ticket, S32 requester, U64 cookie) noexcept
+{
+    Trace([&](Vorn::String& line)
+          { line << "(SRefId " << info.sessionRefId << ") Notify RequestTicketSuccess."; });
+    TraceReceiver("Notify RequestTicketSuccess - Client.");
+    if (auto* result = NewObject<internal::resultEvent::RequestTicket>(EResult(EResult::Ok), cookie))
+    {
+        result->sessionRefId = S32(info.sessionRefId);
+        result->request.sessionId = KeyOf(sessionId);
+        result->request.peer = host;
+        result->request.ticket = ticket;
+        mManager.Post(requester, result, 0);
+    }
+}
 } // namespace nimbral::sonvel::session

@@ -734,6 +734,30 @@ TEST_F(NotificationTest, PeerReportsReachOnlyReceiversThatHeardOfThePeer)
     EXPECT_FALSE(late->discoveredNotified);
 }
 
+// The join and ticket reports go to the player manager (the ticket's success to its requester); a
+// join request makes the peers it names known to the game, which then hears of their departure
+// while the observers, never told of them, do not.
+TEST_F(NotificationTest, JoinAndTicketReportsGoToThePlayerManager)
+{
+    Session* session = Created(-1);
+    SessionPeer* joiner = session->AddSessionPeer(4, MakePeer("127.0.0.6", 4004, 4));
+    ASSERT_NE(joiner, nullptr);
+    internal::outEvent::JoinPlayerRecord slot;
+    slot.peerId = 4;
+    session->NotifyJoinRequest(session->GetSessionId(), &slot, 1, nullptr);
+    SessionTicket ticket;
+    session->NotifyTicketReceived(ticket);
+    session->NotifyRequestTicketSuccess(joiner->peerDescriptor, session->GetSessionId(), ticket, 60, 9);
+    EXPECT_EQ(posting.posts,
+              (Posts{"40 internal::outEvent::JoinRequestInternal", "40 internal::outEvent::TicketReceived",
+                     "60 internal::resultEvent::RequestTicket"}));
+    EXPECT_EQ(posting.Last<internal::resultEvent::RequestTicket>().GetCookie(), 9u);
+    EXPECT_TRUE(joiner->joinRequestNotified);
+    posting.Clear();
+    session->NotifyPeerGone(4, joiner->peerDescriptor, "Timeout", NameId("SESSION_JOIN_TIMED_OUT"));
+    EXPECT_EQ(posting.posts, (Posts{"main 50 outEvent::PeerGone"}));
+}
+
 // The game's Leave sets the leaving state even while joining and is given once; the internal leave
 // reaches the set receivers and the observer once; Deleted tells the observers without a
 // requester, once.
