@@ -24,6 +24,7 @@
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
 
 #include <atomic>
+#include <cstring>
 
 namespace nimbral::sonvel
 {
@@ -236,6 +237,13 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
     const engine::SEngineParamStartUp& parameters = mStartup.engineParameters;
     if (parameters.lanEnabled && parameters.internetMode != 0)
         return EResult::Failed;
+    // A name and short texts within their limits, else nothing starts.
+    if (parameters.name[0] == '\0')
+        return EResult::Failed;
+    for (const char* text : parameters.shortTexts)
+        if (strnlen(text, engine::SEngineParamStartUp::SHORT_TEXT_SIZE) >
+            engine::SEngineParamStartUp::SHORT_TEXT_LIMIT)
+            return EResult::Failed;
     SkipStartup(&mLan, !parameters.lanEnabled);
     const EResult started = StartupAllActors();
     if (started.HasFailed())

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace nimbral::sonvel
@@ -461,8 +462,9 @@ TEST_F(ProductSonvelImplTest, StopDuringTheUpdateIsRefused)
 // Group mode (from the game's init request) makes a group manager on the network side and neither
 // session manager: session and player requests are refused with Failed and answered, group
 // requests reach the group manager, which takes none yet. With LAN discovery on but a socket mode
-// other than 0 the start fails before any manager has started.
-TEST_F(ProductSonvelImplTest, GroupModeAndLanSwitch)
+// other than 0, a short text of 64 characters or an empty name the start fails before any manager
+// has started.
+TEST_F(ProductSonvelImplTest, GroupModeAndStartChecks)
 {
     CoreSettings settings;
     settings.useNetworkThread = 0;
@@ -471,9 +473,12 @@ TEST_F(ProductSonvelImplTest, GroupModeAndLanSwitch)
     ASSERT_TRUE(core->Startup(settings).HasSucceeded());
     ASSERT_TRUE(AttachEngineThreadBinding().HasSucceeded());
     ProductSonvelImpl_Main::UseAsEngineHalf();
-    for (const bool lanFailure : {false, true})
+    // 0: group mode; the start fails with 1: LAN on without sockets, 2: a short text of 64
+    // characters, 3: an empty name.
+    for (const int round : {0, 1, 2, 3})
     {
-        SCOPED_TRACE(lanFailure);
+        SCOPED_TRACE(round);
+        const bool lanFailure = round != 0;
         CreateEngineInstance(*core);
         Engine* engine = GetEngineInstance();
         auto* product = dynamic_cast<ProductSonvelImpl_Main*>(engine->GetMainHalf());
@@ -484,8 +489,14 @@ TEST_F(ProductSonvelImplTest, GroupModeAndLanSwitch)
         init.groupMode = !lanFailure;
         ASSERT_EQ(SonvelInitEngine(init, -1, 0, 0).GetCode(), EResult::Ok);
         ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
-        record.engineParameters.lanEnabled = lanFailure;
-        record.engineParameters.internetMode = lanFailure ? 1 : 0;
+        record.engineParameters.lanEnabled = round == 1;
+        record.engineParameters.internetMode = round == 1 ? 1 : 0;
+        // 63 characters pass, 64 do not.
+        std::memset(record.engineParameters.shortTexts[0], 'a', 63);
+        if (round == 2)
+            std::memset(record.engineParameters.shortTexts[1], 'b', 64);
+        if (round == 3)
+            record.engineParameters.name[0] = '\0';
         ASSERT_EQ(
             SonvelStartEngine(record.engineParameters,
                               *static_cast<const ApplicationDescriptor*>(record.applicationDescriptor.Get()),
