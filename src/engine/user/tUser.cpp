@@ -349,6 +349,12 @@ void tUser::fSetViewport(const Gfx::tViewportScreen* screen, const Gfx::tViewpor
     mDevices->mViewport = viewport;
 }
 
+Gfx::tViewport* tUser::fViewport() const noexcept
+{
+    // The screen owns its viewports and lets game code write their cameras.
+    return const_cast<Gfx::tViewport*>(mDevices->mViewport);
+}
+
 s32 tUser::fViewportIndex() const noexcept
 {
     return mDevices->mViewport != nullptr ? mDevices->mViewport->fIndex() : 0;

@@ -151,6 +151,11 @@ public:
     // Viewport and rectangles (top, left, bottom, right).
     void fSetViewport(const Gfx::tViewportScreen* screen, const Gfx::tViewport* viewport);
     s32 fViewportIndex() const noexcept;
+    // The viewport whose camera the user's camera controllers write; null without one.
+    Gfx::tViewport* fViewport() const noexcept;
+    // How many players are bound to the user.
+    s32 fBoundPlayerCount() const noexcept { return mBoundPlayerCount; }
+    void fAddBoundPlayer(s32 delta) noexcept { mBoundPlayerCount += delta; }
     bool fIsViewportVirtual() const noexcept;
     // In the 1280 x 720 layout space.
     Math::tRect fComputeViewportRect() const noexcept;
@@ -248,6 +253,7 @@ private:
     void fReadProfileFile(tProfileTask task, tRefCounterPtr<tUser>& held);
 
     s32 mIsGuest = 0;
+    s32 mBoundPlayerCount = 0;
     std::unique_ptr<tDebugMenu> mDevMenu;
     tUserInfo mInfo;
     s32 mProfileLockCount = 0;

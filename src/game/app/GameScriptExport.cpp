@@ -3,8 +3,10 @@
 #include "game/app/ScriptEventTables.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/camera/tTiltShiftCamera.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/objects/tSimpleAnimLogic.hpp"
+#include "game/player/tGameSessionStats.hpp"
 
 #include "engine/script/tScriptVm.hpp"
 
@@ -27,6 +29,16 @@ void fExportApplication(tGameApp& app, Ekr::tScriptVm& vm)
 void fExportPlayers(tGameApp&, Ekr::tScriptVm& vm)
 {
     tGameApp::fExportPlayerScript(vm);
+}
+
+void fExportGameSessionStats(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tGameSessionStats::fExportScriptInterface(vm);
+}
+
+void fExportTiltShiftCamera(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tTiltShiftCamera::fExportScriptInterface(vm);
 }
 
 void fExportLevelLogic(tGameApp&, Ekr::tScriptVm& vm)
@@ -68,7 +80,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"GameAppSession", nullptr}, // 3
     {"tGameApp, GameApp, GameAppSession, gameApp", &fExportApplication}, // 4
     {"EarnedItemData, PlayerAction, Player", &fExportPlayers}, // 5
-    {"GameSessionStats", nullptr}, // 6
+    {"GameSessionStats", &fExportGameSessionStats}, // 6
     {"UnitLogic", nullptr}, // 7
     {"AnimGoalLogic", nullptr}, // 8
     {"", nullptr}, // 9
@@ -134,7 +146,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"UseUnitCamera", nullptr}, // 69
     {"RTSCamera", nullptr}, // 70
     {"FollowPathCamera", nullptr}, // 71
-    {"TiltShiftCamera", nullptr}, // 72
+    {"TiltShiftCamera", &fExportTiltShiftCamera}, // 72
     {"Gui.RadialMenu", nullptr}, // 73
     {"Gui.SinglePlayerWaveList", nullptr}, // 74
     {"Gui.VersusWaveList", nullptr}, // 75

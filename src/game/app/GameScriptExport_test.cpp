@@ -192,11 +192,13 @@ TEST_F(GameScriptExportTest, RowsRunInTableOrderAndEachBindsItsNamesAtItsRow)
         {"tGameApp", 4},
         {"GameApp", 4},
         {"Player", 5},
+        {"GameSessionStats", 6},
         {"LevelLogic", 10},
         {"SaveGameRewindPreview", 62},
         {"ContextAnimEvent", 63},
         {"ClientStateChange", 101},
         {"LevelSelectStatus", 102},
+        {"TiltShiftCamera", 72},
     };
     for (const auto& [name, row] : rowOfName)
     {

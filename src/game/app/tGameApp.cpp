@@ -22,6 +22,7 @@
 #include "engine/web/Digest.hpp"
 #include "engine/web/tHttpSystem.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
+#include "game/app/tGameAppPlayerHost.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"
@@ -189,6 +190,7 @@ tGameApp::tGameApp()
     mMaxLocalUsers = static_cast<Ekr::u32>(gMaxLocalUsers.mValue);
     mSessionData = new tGameAppSessionData;
     gInstance = this;
+    fInstallPlayerHost(*this);
 
     Ekr::tFuiSettings& ui = fStartupSettings().mUi;
     ui.mRenderTargetHandles = static_cast<Ekr::u32>(gUiRenderTargetHandles.mValue);
@@ -236,11 +238,30 @@ tGameApp::tGameApp()
     host.mMapType = [this] { return mCurrentLevelLoadInfo.mMapType; };
     host.mLevelSpawned = [this](tLevelLogic& level) { mCurrentLevel = &level; };
     host.mTickTimedCallbacks = [this](Ekr::f32 frameTime) { fTickTimedCallbacks(frameTime); };
+    host.mIsPaused = [this] { return fIsPaused(); };
+    host.mHasLevelDescription = [this] { return fLevelTable(cCurrentLevelTable) != nullptr; };
+    host.mPlayerCount = [this] { return mPlayers.fCount(); };
+    host.mPrimaryPlayerTeam = [this]
+    { return mPlayers.fCount() != 0 && mPlayers[0] ? mPlayers[0]->fTeam() : 0; };
+    host.mStartingMoney = [this] { return mCurrentLevelLoadInfo.mMoney; };
+    host.mSetPlayerMoney = [this](Ekr::u32 player, Ekr::s32 money)
+    {
+        if (player < mPlayers.fCount() && mPlayers[player])
+        {
+            mPlayers[player]->fSetMoney(money);
+        }
+    };
+    host.mVersusTimes = [this](Ekr::f32& matchTime, Ekr::f32& overtime)
+    {
+        matchTime = mCurrentLevelLoadInfo.mTime;
+        overtime = mCurrentLevelLoadInfo.mOvertime;
+    };
     tLevelLogic::fSetHost(host);
 }
 
 tGameApp::~tGameApp()
 {
+    fRemovePlayerHost(*this);
     Ekr::tDataStoreObject self = Ekr::tFuiDataStore::fInstance().fFindInstance("gameApp");
     if (self.mInstance == this)
     {

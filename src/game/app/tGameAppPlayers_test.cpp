@@ -115,7 +115,8 @@ TEST(tGameAppPlayers, TheDebugOverlayListsEachPlayer)
     EXPECT_EQ(overlay.rfind("GameApp Debug\nPlayer(0) ", 0), 0u) << overlay;
     EXPECT_NE(overlay.find(" User: "), std::string::npos);
     EXPECT_NE(overlay.find("Player(1) "), std::string::npos);
-    EXPECT_NE(overlay.find(" Team: -1 Country: USA\n"), std::string::npos) << overlay;
+    // A player without a team is on team 2, none.
+    EXPECT_NE(overlay.find(" Team: 2 Country: USA\n"), std::string::npos) << overlay;
 }
 } // namespace
 } // namespace Gav

@@ -5,6 +5,7 @@
 #include "game/app/tGameApp.hpp"
 
 #include "game/app/GameScriptExport.hpp"
+#include "game/player/PlayerScript.hpp"
 
 #include "engine/math/tVector.hpp"
 #include "engine/resource/depot/tResource.hpp"
@@ -247,6 +248,7 @@ void tGameApp::fExportPlayerScript(Ekr::tScriptVm& vm)
 {
     Ekr::tScriptClass<tPlayer, Ekr::tScriptNoConstructor<tPlayer>> player(vm.fVm());
     player.fFunc("User", &fScriptPlayerUser).fFunc("Team", &fScriptPlayerTeam);
+    PlayerScript::fAddMembers(player);
     vm.fRootTable().fBind("Player", player);
 }
 

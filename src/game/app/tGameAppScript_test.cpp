@@ -87,7 +87,7 @@ TEST_F(tGameAppScript, PlayersAndTheControlIndex)
     EXPECT_FALSE(fRun("::preview.Tickets;"));
 
     ASSERT_TRUE(fRun("::kept <- GameApp.GetPlayer(1);"));
-    EXPECT_EQ(fEval<Ekr::s32>("::kept.Team()"), -1);
+    EXPECT_EQ(fEval<Ekr::s32>("::kept.Team()"), 2);
     mApp.fResetPlayers();
     EXPECT_FALSE(fRun("::kept.Team();"));
     EXPECT_NE(mLog.fText().find("'this' pointer is NULL!"), std::string::npos);
