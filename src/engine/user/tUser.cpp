@@ -144,7 +144,19 @@ void tUser::fConstruct()
     fResetInputFilterLevels();
 }
 
-tUser::~tUser() = default;
+tUser::~tUser()
+{
+    fDetachScriptInstance(mScriptInstance);
+}
+
+void tUser::fPushScriptInstance(HSQUIRRELVM vm)
+{
+    if (mScriptInstance.fIsNull() || !mScriptInstance.fIsLive() || mScriptInstance.fVm() != vm)
+    {
+        mScriptInstance = fMakeScriptInstance<tUser>(vm, this);
+    }
+    sq_pushobject(vm, mScriptInstance.fGetObject());
+}
 
 // Devices -------------------------------------------------------------------------------------
 
