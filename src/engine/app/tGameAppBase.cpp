@@ -712,6 +712,7 @@ void tGameAppBase::fRenderStep(f32 time)
             sceneGraph->fStartCoRender();
         }
     }
+    screen->fUpdateSceneCamera();
     screen->fRender(canvasTick);
     mFrameTimePanel.fEndFrame();
 }

@@ -14,22 +14,29 @@
 #include "engine/gfx/canvas/tCanvas.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
+#include "engine/gfx/drawing/tViewportRenderLists.hpp"
+#include "engine/gfx/screen/tCommandListRing.hpp"
+#include "engine/gfx/screen/tPostEffectManager.hpp"
+#include "engine/gfx/textures/tPlatformTexture.hpp"
 #include "engine/gfx/targets/tRenderTargetScreen.hpp"
 #include "engine/gfx/targets/tRenderToTexture.hpp"
 #include "engine/math/tRect.hpp"
+#include "engine/scene/render/tPassContext.hpp"
+#include "engine/scene/render/tRenderScene.hpp"
 #include "engine/scene/render/tSceneLightingTarget.hpp"
 #include "engine/scene/render/tViewport.hpp"
 #include "platform/gfx/BoundState.hpp"
 #include "platform/gfx/DisplayGamma.hpp"
 #include "platform/window/Window.hpp"
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace Ekr
 {
 class tResourceDepot;
-class tSceneGraph;
 
 namespace Gfx
 {
@@ -79,7 +86,7 @@ public:
     static constexpr f32 cSafeMarginX = 64.0f;
     static constexpr f32 cSafeMarginY = 36.0f;
 
-    tScreen(tDevice* device, tSceneGraph* sceneGraph, const tScreenCreateOpts& options);
+    tScreen(tDevice* device, tRenderScene* scene, const tScreenCreateOpts& options);
     ~tScreen() override;
 
     u32 fBackBufferWidth() const override { return mWidth; }
@@ -103,9 +110,81 @@ public:
     void fSetCapturing(bool capturing) noexcept { mCapturing = capturing ? 1 : 0; }
 
     void fPrepareFrame() noexcept { ++mPreparedFrames; }
-    // Renders one frame; `canvasTick`, when set, runs in the canvas pass before the canvases
-    // are drawn.
+    // Renders one frame: presents the last one, builds each drawn viewport's lists, records the
+    // shadow and pre-lighting jobs, draws the world passes with the post-effect stages between
+    // them, then the screen-space layer, and flushes. `canvasTick`, when set, runs on this
+    // thread while the world is recorded; without the world pass it is not run.
     void fRender(const std::function<void()>& canvasTick);
+    // The first step of a frame: the multisample setting, the device's frame, the present of
+    // the last frame, then the scene target set bound, its colour cleared. Returns 1.
+    u32 fBeginFrame();
+    // The last step: the render time, the queued lists executed, the flush, the end hooks.
+    void fEndFrame();
+    // The eye of the first viewport's render camera to the scene's eye-dependent groups.
+    void fUpdateSceneCamera();
+
+    // A viewport is drawn when it is not hidden and its rectangle has a width and a height.
+    static bool fIsDrawn(const tViewport& viewport) noexcept;
+    tViewportRenderLists& fViewportLists(u32 index) noexcept { return *mViewportLists[index]; }
+
+    // Screen-space items: an item without a render batch is dropped.
+    void fAddScreenSpaceItem(const tRenderRecord& item);
+    const tRenderList& fScreenSpaceList() const noexcept { return mScreenSpace; }
+    // The scene target set at the 16:9 safe pixel rectangle, the device's bindings forgotten.
+    void fBeginSafeAreaDrawing();
+    // Clears what is bound on the immediate context: every colour view with the colour (when
+    // this thread has a set bound), depth to 1 and stencil to the value.
+    void fClear(bool clearColour, bool clearDepth, const Math::tVec4f& colour, u8 stencil);
+    void fSetPixelViewport(u32 x, u32 y, u32 width, u32 height);
+    // The 16:9 safe area of the scene target set in pixels.
+    Math::tRect fComputeSafePixelRect() const noexcept;
+    const tCamera& fScreenCamera() const noexcept { return mScreenCamera; }
+
+    void fSetPostEffectManager(tPostEffectManager* manager);
+    tPostEffectManager* fPostEffectManager() const noexcept { return mPostEffects.fGetRawPtr(); }
+    // The post-effect stage of every drawn viewport whose sequence has passes in it.
+    void fRunStage(u32 stage);
+    bool fDeferredShadingActive() const noexcept;
+    void fSetDeferredShadingAllowed(bool allowed) noexcept { mDeferredAllowed = allowed; }
+
+    // Hooks: the frame's begin and end, the pre-lighting job (on the job's thread), and each
+    // drawn viewport after its alpha passes, with its target bound, its rectangle set and the
+    // pass context of the alpha passes (debug drawing per viewport goes there).
+    enum eFrameHook : u32
+    {
+        cHookBeginFrame,
+        cHookEndFrame,
+        cHookPreLighting,
+        cHookKindCount,
+    };
+    using tFrameHook = void (*)(void* user, tScreen& screen);
+    using tViewportHook = void (*)(void* user, tScreen& screen, const tViewport& viewport,
+                                   const tPassContext& pass);
+    void fAddFrameHook(eFrameHook kind, void* user, tFrameHook hook);
+    void fAddViewportHook(void* user, tViewportHook hook);
+    // Removes every hook of the user; false when it had none.
+    bool fRemoveHooks(void* user);
+
+    // Draw counts of the last frame: shadow maps, depth prepass, world, screen space.
+    const tRenderStats& fShadowStats() const noexcept { return mShadowStats; }
+    const tRenderStats& fDepthPrepassStats() const noexcept { return mDepthPrepassStats; }
+    const tRenderStats& fWorldStats() const noexcept { return mWorldStats; }
+    const tRenderStats& fScreenSpaceStats() const noexcept { return mScreenSpaceStats; }
+    // Seconds spent presenting and rendering the last frame.
+    f32 fPresentTime() const noexcept { return mPresentTime; }
+    f32 fRenderTime() const noexcept { return mRenderTime; }
+    bool fRenderingInProgress() const noexcept { return mRenderingInProgress; }
+
+    // The default textures: white, black, a 32 x 32 magenta and a CPU-writable white.
+    enum : u32
+    {
+        cWhiteTexture,
+        cBlackTexture,
+        cMagentaTexture,
+        cWritableWhiteTexture,
+        cDefaultTextureCount,
+    };
+    const tTextureReference& fDefaultTexture(u32 which) const noexcept { return mDefaultTextures[which]; }
     u32 fRenderedFrames() const noexcept { return mRenderedFrames; }
     u32 fPreparedFrames() const noexcept { return mPreparedFrames; }
 
@@ -177,8 +256,54 @@ public:
     u32 fMultiSample() const noexcept { return mMultiSample; }
 
 private:
+    struct tHook
+    {
+        u32 mKind;
+        void* mUser;
+        tFrameHook mFrame;
+        tViewportHook mViewport;
+    };
+
+    // A pass context for a viewport (or the whole target without one) drawn into a set.
+    void fFillPass(tPassContext& pass, tCameraMatrices& matrices, const tCamera& camera, u32 passKind,
+                   const tRenderToTexture* target, const Math::tRect& rect) const;
+    void fBindWithRect(tRenderToTexture* target, const Math::tRect& rect, bool readOnlyDepth);
+    void fClearBound(bool colour, bool depth);
+    void fRunFrameHooks(eFrameHook kind);
+    void fShadowJob();
+    void fDepthPrepass();
+    void fRenderWorld(const std::function<void()>& canvasTick);
+    void fPreLightingJob();
+    void fRenderScreenSpace();
+    // The target the viewport's lighting and alpha passes draw into.
+    tRenderToTexture* fViewportTarget(const tViewport& viewport) const;
+    void fMarker(const char* name) const;
+    void fCreateDefaultTextures();
+    void fResetViewportLists(u32 count);
+
     tRefCounterPtr<tDevice> mDevice;
-    tSceneGraph* mSceneGraph = nullptr;
+    tRenderScene* mScene = nullptr;
+    tPostEffectManagerPtr mPostEffects;
+    std::vector<std::unique_ptr<tViewportRenderLists>> mViewportLists;
+    // The world job's lists of each viewport for the frame being drawn.
+    std::vector<std::unique_ptr<tRenderableLists>> mFrameLists;
+    tRenderList mScreenSpace;
+    tCamera mScreenCamera;
+    std::unique_ptr<tCommandListRing> mCommandLists;
+    std::vector<tHook> mHooks;
+    tRenderStats mShadowStats;
+    tRenderStats mDepthPrepassStats;
+    tRenderStats mWorldStats;
+    tRenderStats mScreenSpaceStats;
+    f32 mPresentTime = 0.0f;
+    f32 mRenderTime = 0.0f;
+    std::chrono::steady_clock::time_point mRenderStart;
+    bool mRenderTimerRunning = false;
+    bool mRenderingInProgress = false;
+    bool mDeferredAllowed = true;
+    bool mDepthPrepassRan = false;
+    tPlatformTexturePtr mDefaultTextureObjects[cDefaultTextureCount];
+    tTextureReference mDefaultTextures[cDefaultTextureCount];
     tScreenCreateOpts mOptions;
     u32 mWidth = 0;
     u32 mHeight = 0;

@@ -79,6 +79,7 @@ public:
     const Math::tVec3f& fEye() const noexcept { return mTripod.mEye; }
     const Math::tMat3f& fWorldToCamera() const noexcept { return mWorldToCamera; }
     const Math::tMat3f& fCameraToWorld() const noexcept { return mCameraToWorld; }
+    const Math::tMat4f& fProjection() const noexcept { return mProjection; }
     const Math::tMat4f& fWorldToProjection() const noexcept { return mWorldToProjection; }
     const Math::tFrustum<f32>& fFrustum() const noexcept { return mFrustum; }
 

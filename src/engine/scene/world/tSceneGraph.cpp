@@ -3,6 +3,8 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/nav/mesh/tNavMeshManager.hpp"
+#include "engine/scene/render/tViewport.hpp"
+#include "engine/scene/world/tRenderableEntity.hpp"
 #include "engine/scene/world/tRunListEvents.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
 #include "engine/math/tSphere.hpp"
@@ -492,6 +494,91 @@ void tSceneGraph::fPrepareViewEntities(const Gfx::tCamera& camera)
         mViewEntities[i]->fPrepareForView(camera);
     }
 }
+void tSceneGraph::fUpdateEyeGroups(const Math::tVec3f& eye)
+{
+    if (!mVisibilitySets)
+    {
+        return;
+    }
+    mVisibilitySets->fUpdateForEye(eye,
+                                   [](const tEntity& volume, const Math::tVec3f& point)
+                                   {
+                                       const tSpatialEntity* spatial =
+                                           fLogicCast<tSpatialEntity>(const_cast<tEntity*>(&volume));
+                                       return spatial != nullptr && spatial->fContainsPoint(point);
+                                   });
+}
+
+namespace
+{
+// Whether the box lies wholly beyond one of the planes (normals out of the volume).
+bool fOutsideFrustum(const Math::tAabbf& box, const Math::tFrustum<f32>& frustum) noexcept
+{
+    for (const Math::tPlanef& plane : frustum.mPlanes)
+    {
+        const Math::tVec3f nearest(plane.a >= 0.0f ? box.mMin.x : box.mMax.x,
+                                   plane.b >= 0.0f ? box.mMin.y : box.mMax.y,
+                                   plane.c >= 0.0f ? box.mMin.z : box.mMax.z);
+        if (plane.a * nearest.x + plane.b * nearest.y + plane.c * nearest.z + plane.d > 0.0f)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void fAddVisible(const tDynamicQuadtreeNode& node, bool root, const Gfx::tViewport& viewport,
+                 const Math::tFrustum<f32>& frustum, Gfx::tRenderableLists& lists)
+{
+    // The root's own objects may lie outside its box: they are always tested.
+    const bool outside = fOutsideFrustum(node.mBox, frustum);
+    if (outside && !root)
+    {
+        return;
+    }
+    for (tSpatialObject* object : node.mObjects)
+    {
+        if (object->mOwner == nullptr || fOutsideFrustum(object->mWorldBox, frustum))
+        {
+            continue;
+        }
+        if (Gfx::tRenderableEntity* renderable = fLogicCast<Gfx::tRenderableEntity>(object->mOwner))
+        {
+            if (!renderable->fIsHidden())
+            {
+                renderable->fAddToRenderLists(viewport, lists);
+            }
+        }
+    }
+    if (outside)
+    {
+        return;
+    }
+    for (const tDynamicQuadtreeNode* child : node.mChildren)
+    {
+        if (child != nullptr)
+        {
+            fAddVisible(*child, false, viewport, frustum, lists);
+        }
+    }
+}
+} // namespace
+
+void tSceneGraph::fAddVisibleRenderables(const Gfx::tViewport& viewport, Gfx::tRenderableLists& lists)
+{
+    const Math::tFrustum<f32>& frustum = viewport.fRenderCamera().fFrustum();
+    for (u32 which = 0; which < 2; ++which)
+    {
+        const s32 index = fRenderedSet(which);
+        if (index < 0 || static_cast<u32>(index) >= mSpatialSets.fCount() ||
+            (which == 1 && index == fRenderedSet(0)))
+        {
+            continue;
+        }
+        fAddVisible(mSpatialSets[static_cast<u32>(index)]->fRoot(), true, viewport, frustum, lists);
+    }
+}
+
 // ---- Spatial sets ----
 
 namespace
