@@ -9,6 +9,8 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/math/tRect.hpp"
+#include "engine/math/tVector.hpp"
 
 namespace Ekr::Gfx
 {
@@ -54,6 +56,17 @@ public:
         (void)layer;
         (void)sets;
         return {};
+    }
+    // Renders a shadow layer's filter sequence with the screen camera over a window of the
+    // target (normalised), its passes given the filter scale and the layer's depth range.
+    virtual void fRenderShadowFilter(tScreen& screen, tRefCounter& sequence, const Math::tRect& window,
+                                     const Math::tVec2f& filterScale, const Math::tVec4f& depthRange)
+    {
+        (void)screen;
+        (void)sequence;
+        (void)window;
+        (void)filterScale;
+        (void)depthRange;
     }
     virtual void fOnScreenResized(u32 width, u32 height)
     {

@@ -7,6 +7,7 @@
 #include "engine/gfx/device/RenderStateApply.hpp"
 #include "engine/gfx/drawing/RenderListDrawing.hpp"
 #include "engine/gfx/drawing/tRenderListBuilder.hpp"
+#include "engine/gfx/screen/tShadowLayerTable.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -430,6 +431,10 @@ void tScreen::fCreateSizeTargets()
     mSceneTargets = tRenderToTexture::fCreateFromColor(mBackBuffer.fGetRawPtr(), mDepth.fGetRawPtr(), 0);
     mDepthPrepassTargets = tRenderToTexture::fCreateFromDepth(width, height, mDepth.fGetRawPtr(), 0);
     fCreateShadowTargets();
+    if (mPostEffects)
+    {
+        mPostEffects->fOnScreenResized(width, height);
+    }
 }
 
 void tScreen::fReleaseSizeTargets()
@@ -461,10 +466,70 @@ void tScreen::fCreateShadowTargets()
     mShadowTargets[2] = tRenderToTexture::fCreateDepthOnly(device, side, side, cShadowDepthFormat, 0);
     mShadowTargets[3] =
         tRenderToTexture::fCreateSingleColor(device, side, side, cShadowColourFormat, nullptr, 1, 0, false);
+    fRebuildShadowFilters();
+    tShadowLayerTable& table = tShadowLayerTable::fInstance();
+    std::copy(std::begin(mOptions.mShadowViewPlaneSizes), std::end(mOptions.mShadowViewPlaneSizes),
+              std::begin(table.mViewPlaneSizes));
+}
+
+void tScreen::fSetShadowSettings(u32 resolution, u32 layerCount, const f32 (&viewPlaneSizes)[4],
+                                 const f32 (&depthBiases)[4])
+{
+    mOptions.mShadowResolution = resolution;
+    mOptions.mShadowLayerCount = layerCount;
+    std::copy(std::begin(viewPlaneSizes), std::end(viewPlaneSizes),
+              std::begin(mOptions.mShadowViewPlaneSizes));
+    std::copy(std::begin(depthBiases), std::end(depthBiases), std::begin(mOptions.mShadowDepthBiases));
+}
+
+void tScreen::fRecreateShadowTargets()
+{
+    fReleaseShadowTargets();
+    fCreateShadowTargets();
+}
+
+void tScreen::fRebuildShadowFilters()
+{
+    mShadowFilters.clear();
+    if (!mPostEffects || !mShadowTargets[0])
+    {
+        return;
+    }
+    tRenderToTexture* const sets[3] = {mShadowTargets[0].fGetRawPtr(), mShadowTargets[2].fGetRawPtr(),
+                                       mShadowTargets[3].fGetRawPtr()};
+    const u32 layers = std::max<u32>(mShadowTargets[0]->fSliceCount(), 1);
+    for (u32 layer = 0; layer < layers; ++layer)
+    {
+        mShadowFilters.push_back(mPostEffects->fMakeShadowFilterSequence(layer, sets));
+    }
+}
+
+Math::tRect tScreen::fShadowLayerWindow(const Math::tVec2f& offset, f32 extent) noexcept
+{
+    Math::tRect window;
+    window.mTop = (1.0f - offset.y / extent) * 0.5f;
+    window.mLeft = (1.0f - offset.x / extent) * 0.5f;
+    window.mBottom = 1.0f - window.mTop;
+    window.mRight = 1.0f - window.mLeft;
+    return window;
+}
+
+void tScreen::fFilterShadowLayer(u32 layer, const Math::tVec2f& offset, f32 extent, f32 nearDepth,
+                                 f32 farDepth, f32 filterWidth)
+{
+    if (!mPostEffects || layer >= mShadowFilters.size() || !mShadowFilters[layer])
+    {
+        return;
+    }
+    const f32 scale = filterWidth / extent;
+    const f32 range = farDepth - nearDepth;
+    mPostEffects->fRenderShadowFilter(*this, *mShadowFilters[layer], fShadowLayerWindow(offset, extent),
+                                      Math::tVec2f(scale, scale), Math::tVec4f(range, range, range, range));
 }
 
 void tScreen::fReleaseShadowTargets()
 {
+    mShadowFilters.clear();
     for (tRenderToTexture::tPtr& set : mShadowTargets)
     {
         set.fRelease();
@@ -736,6 +801,7 @@ void tScreen::fBeginSafeAreaDrawing()
 void tScreen::fSetPostEffectManager(tPostEffectManager* manager)
 {
     mPostEffects = manager;
+    fRebuildShadowFilters();
 }
 
 bool tScreen::fDeferredShadingActive() const noexcept
@@ -762,7 +828,7 @@ u32 tScreen::fBeginFrame()
     if (mSwapChain)
     {
         // The previous frame goes to the window.
-        mSwapChain->Present(mSyncInterval, 0);
+        mSwapChain->Present(mOptions.mSyncInterval, 0);
     }
     mPresentTime = fSecondsSince(presentStart);
     mRenderStart = std::chrono::steady_clock::now();

@@ -55,6 +55,15 @@ struct tScreenCreateOpts
     u32 mShadowLayerCount = 4;
     // The side of the square shadow maps (0 is taken as 1).
     u32 mShadowResolution = 1024;
+    // Shadow maps are rendered; the graphics settings write it.
+    u32 mShadowsEnabled = 1;
+    // The extent covered by shadow layers 0 to 3, and their depth biases.
+    f32 mShadowViewPlaneSizes[4] = {50.0f, 150.0f, 200.0f, 450.0f};
+    f32 mShadowDepthBiases[4] = {0.55f, 2.0f, 3.0f, 4.0f};
+    // The first argument of every present; the graphics settings' vertical sync writes it.
+    u32 mSyncInterval = 1;
+    // Mip levels textures drop.
+    u32 mTextureDetail = 0;
     // The budgets of the shared geometry buffers.
     tDefaultAllocatorSizes mAllocatorSizes;
     Math::tVec4f mClearColour{0.0f, 0.0f, 0.0f, 0.0f};
@@ -103,6 +112,8 @@ public:
 
     Gui::tCanvasFrame& fRootCanvas() noexcept { return *mRootCanvas; }
     const tScreenCreateOpts& fOptions() const noexcept { return mOptions; }
+    // The graphics settings write the shadows flag and the sync interval here directly.
+    tScreenCreateOpts& fOptions() noexcept { return mOptions; }
     tDevice* fDevice() const noexcept override { return mDevice.fGetRawPtr(); }
 
     // Whether a frame capture is being recorded.
@@ -244,6 +255,18 @@ public:
     void fReleaseSizeTargets();
     void fCreateShadowTargets();
     void fReleaseShadowTargets();
+    void fSetShadowSettings(u32 resolution, u32 layerCount, const f32 (&viewPlaneSizes)[4],
+                            const f32 (&depthBiases)[4]);
+    void fRecreateShadowTargets();
+    // One filter sequence per layer of shadow set 0, made by the post-effect manager (none
+    // without one).
+    u32 fShadowFilterCount() const noexcept { return static_cast<u32>(mShadowFilters.size()); }
+    // The window of shadow layer i in texture space, from its offset and extent.
+    static Math::tRect fShadowLayerWindow(const Math::tVec2f& offset, f32 extent) noexcept;
+    // Lets the layer's filter sequence run over its window: its passes get the filter scale
+    // (filter width / extent) and the depth range (far - near). Nothing without a manager.
+    void fFilterShadowLayer(u32 layer, const Math::tVec2f& offset, f32 extent, f32 nearDepth, f32 farDepth,
+                            f32 filterWidth);
 
     tRenderTarget* fBackBufferTarget() const noexcept { return mBackBuffer.fGetRawPtr(); }
     tRenderTarget* fDepthTarget() const noexcept { return mDepth.fGetRawPtr(); }
@@ -302,6 +325,9 @@ private:
     bool mRenderingInProgress = false;
     bool mDeferredAllowed = true;
     bool mDepthPrepassRan = false;
+    void fRebuildShadowFilters();
+
+    std::vector<tRefCounterPtr<tRefCounter>> mShadowFilters;
     tPlatformTexturePtr mDefaultTextureObjects[cDefaultTextureCount];
     tTextureReference mDefaultTextures[cDefaultTextureCount];
     tScreenCreateOpts mOptions;
@@ -322,7 +348,6 @@ private:
     Platform::D3d11::tSwapChainDesc mSwapChainDesc;
     bool mFullScreen = false;
     u32 mMultiSample = 0;
-    u32 mSyncInterval = 0;
     bool mReportedSwapChainFailure = false;
     std::vector<tResizeHandler> mResizeHandlers;
     // This screen made the shared geometry buffers and loaded the engine materials, and lets
