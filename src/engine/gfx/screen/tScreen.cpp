@@ -232,6 +232,7 @@ void tScreen::fShutdown()
     }
     mPostEffects.fRelease();
     mHooks.clear();
+    mAgents.clear();
     fReleaseTargetSets();
     fReleaseDeviceObjects();
     mScene = nullptr;
@@ -880,6 +881,14 @@ void tScreen::fRender(const std::function<void()>& canvasTick)
     mShadowStats = tRenderStats();
     mDepthPrepassStats = tRenderStats();
     mWorldStats = tRenderStats();
+    mInFrame = true;
+    if (gRenderRttAgents)
+    {
+        for (const tRenderToTextureAgentPtr& agent : std::vector<tRenderToTextureAgentPtr>(mAgents))
+        {
+            fDrawAgent(*agent);
+        }
+    }
 
     if (mViewports.fCount() != 0 && mScene != nullptr)
     {
@@ -926,8 +935,75 @@ void tScreen::fRender(const std::function<void()>& canvasTick)
     {
         mScreenSpace.mRecords.fSetCount(0);
     }
+    mInFrame = false;
     fEndFrame();
     ++mRenderedFrames;
+}
+
+void tScreen::fAddRenderToTextureAgent(tRenderToTextureAgent* agent)
+{
+    if (agent != nullptr)
+    {
+        mAgents.push_back(tRenderToTextureAgentPtr(agent));
+    }
+}
+
+bool tScreen::fRemoveRenderToTextureAgent(tRenderToTextureAgent* agent)
+{
+    for (auto it = mAgents.begin(); it != mAgents.end(); ++it)
+    {
+        if (it->fGetRawPtr() == agent)
+        {
+            mAgents.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void tScreen::fRenderAgent(tRenderToTextureAgent& agent)
+{
+    if (mInFrame)
+    {
+        fDrawAgent(agent);
+        return;
+    }
+    fBeginFrame();
+    fDrawAgent(agent);
+    fEndFrame();
+}
+
+void tScreen::fDrawAgent(tRenderToTextureAgent& agent)
+{
+    tRenderToTexture* const target = agent.mTargets.fGetRawPtr();
+    if (target == nullptr || !mDevice)
+    {
+        return;
+    }
+    fMarker("RenderToTexture");
+    fBindWithRect(target, fFullRect(), false);
+    tRenderableLists lists;
+    agent.fGatherRenderables(lists);
+    lists.fSort();
+    tPassContext pass;
+    tCameraMatrices matrices;
+    fFillPass(pass, matrices, agent.mCamera, cPassDepth, target, fFullRect());
+    const tSceneLight* const light = agent.mLight;
+    pass.fSetLights(&light, light != nullptr ? 1 : 0, true, true);
+    fClearBound(false, true);
+    fRenderAll(lists, *mDevice, pass);
+    pass.mPassKind = cPassWorld;
+    fClear(true, false, agent.mClearColour, 0);
+    fRenderAll(lists, *mDevice, pass);
+    if (agent.mResolveTarget && agent.mResolveTarget->fColorTargetCount() != 0)
+    {
+        target->fResolveTo(*this, agent.mResolveTarget->fTexture(0).fPlatformHandle(), 0);
+    }
+    else
+    {
+        fSetCurrentTargetSet(nullptr);
+    }
+    mDevice->fImmediateContext()->OMSetRenderTargets(0, nullptr, nullptr);
 }
 
 void tScreen::fShadowJob()

@@ -17,6 +17,7 @@
 #include "engine/gfx/drawing/tViewportRenderLists.hpp"
 #include "engine/gfx/screen/tCommandListRing.hpp"
 #include "engine/gfx/screen/tPostEffectManager.hpp"
+#include "engine/gfx/screen/tRenderToTextureAgent.hpp"
 #include "engine/gfx/textures/tPlatformTexture.hpp"
 #include "engine/gfx/targets/tRenderTargetScreen.hpp"
 #include "engine/gfx/targets/tRenderToTexture.hpp"
@@ -157,6 +158,14 @@ public:
     void fRunStage(u32 stage);
     bool fDeferredShadingActive() const noexcept;
     void fSetDeferredShadingAllowed(bool allowed) noexcept { mDeferredAllowed = allowed; }
+
+    // Render-to-texture agents, drawn each frame in the order they were added (with
+    // "Renderer_Settings_RenderRttAgents").
+    void fAddRenderToTextureAgent(tRenderToTextureAgent* agent);
+    bool fRemoveRenderToTextureAgent(tRenderToTextureAgent* agent);
+    // Draws one agent now: pass 2 after a depth clear, then pass 0 after a colour clear, then
+    // the resolve. Outside a frame it begins and ends one around that.
+    void fRenderAgent(tRenderToTextureAgent& agent);
 
     // Hooks: the frame's begin and end, the pre-lighting job (on the job's thread), and each
     // drawn viewport after its alpha passes, with its target bound, its rectangle set and the
@@ -326,6 +335,10 @@ private:
     bool mDeferredAllowed = true;
     bool mDepthPrepassRan = false;
     void fRebuildShadowFilters();
+    void fDrawAgent(tRenderToTextureAgent& agent);
+
+    std::vector<tRenderToTextureAgentPtr> mAgents;
+    bool mInFrame = false;
 
     std::vector<tRefCounterPtr<tRefCounter>> mShadowFilters;
     tPlatformTexturePtr mDefaultTextureObjects[cDefaultTextureCount];

@@ -19,6 +19,10 @@ namespace
 {
 namespace D3d = Platform::D3d11;
 
+// The screen's back-buffer colour and depth formats.
+constexpr u32 cBackBufferFormatForTests = 6;
+constexpr u32 cDepthFormatForTests = 1037;
+
 // A scene that hands every viewport one record and remembers what the screen asked.
 class tRecordScene final : public tRenderScene
 {
@@ -258,6 +262,62 @@ TEST_F(ScreenFrame, SwitchedOffStepsAndTheSceneCamera)
     mScreen->fUpdateSceneCamera();
     ASSERT_EQ(mScene.mEyes.size(), 1u);
     EXPECT_EQ(mScene.mEyes[0], tripod.mEye);
+}
+
+// An agent that files one record per gathering.
+class tCountingAgent final : public tRenderToTextureAgent
+{
+public:
+    void fGatherRenderables(tRenderableLists& lists) override
+    {
+        ++mGathered;
+        lists.fAddInstance(tRenderRecord());
+    }
+    u32 mGathered = 0;
+};
+
+TEST_F(ScreenFrame, RenderToTextureAgentsDrawBeforeTheWorld)
+{
+    const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
+    tRefCounterPtr<tCountingAgent> agent(new tCountingAgent);
+    const u32 formats[1] = {cBackBufferFormatForTests};
+    agent->mTargets =
+        tRenderToTexture::fCreateColorAndDepth(*mDevice, 8, 8, formats, 1, cDepthFormatForTests, 1, 0, false);
+    ASSERT_TRUE(agent->mTargets);
+    agent->mClearColour = Math::tVec4f(0.25f, 0.5f, 0.75f, 1.0f);
+    mScreen->fAddRenderToTextureAgent(agent.fGetRawPtr());
+    fFrame();
+    std::vector<std::string> steps;
+    for (const std::string& call : D3d::fRecordedCalls())
+    {
+        for (const char* kind : {"Marker RenderToTexture", "ClearDepthStencilView",
+                                 "ClearRenderTargetView set 0.25", "Marker ShadowJob"})
+        {
+            if (call.find(kind) != std::string::npos)
+            {
+                steps.push_back(kind);
+            }
+        }
+    }
+    // Depth cleared before the first pass, colour before the second, all before the shadows.
+    ASSERT_GE(steps.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + 4),
+              (std::vector<std::string>{"Marker RenderToTexture", "ClearDepthStencilView",
+                                        "ClearRenderTargetView set 0.25", "Marker ShadowJob"}));
+    EXPECT_EQ(agent->mGathered, 1u);
+    {
+        const tScopedDevVar agents("Renderer_Settings_RenderRttAgents", "false");
+        fFrame();
+        EXPECT_EQ(agent->mGathered, 1u);
+    }
+    // On its own: a frame of its own around it.
+    D3d::fClearRecordedCalls();
+    mScreen->fRenderAgent(*agent);
+    EXPECT_EQ(agent->mGathered, 2u);
+    EXPECT_EQ(fCalls("Present").size(), 1u);
+    EXPECT_EQ(fCalls("immediate.Flush").size(), 1u);
+    EXPECT_TRUE(mScreen->fRemoveRenderToTextureAgent(agent.fGetRawPtr()));
+    EXPECT_FALSE(mScreen->fRemoveRenderToTextureAgent(agent.fGetRawPtr()));
 }
 
 TEST_F(ScreenFrame, ScreenSpaceItemsWithoutABatchAreDropped)
