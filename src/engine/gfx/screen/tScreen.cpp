@@ -901,7 +901,8 @@ void tScreen::fRender(const std::function<void()>& canvasTick)
     if (mScene != nullptr)
     {
         tListBuildOptions options;
-        options.mDeferred = fDeferredShadingActive();
+        // The frame draws forward until deferred shading has its lighting objects.
+        options.mDeferred = false;
         options.mDepthPrepass = static_cast<bool>(mDepthPrepassTargets);
         for (u32 i = 0; i < mViewports.fCount() && i < mViewportLists.size(); ++i)
         {
