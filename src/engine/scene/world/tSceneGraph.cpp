@@ -511,34 +511,18 @@ void tSceneGraph::fUpdateEyeGroups(const Math::tVec3f& eye)
 
 namespace
 {
-// Whether the box lies wholly beyond one of the planes (normals out of the volume).
-bool fOutsideFrustum(const Math::tAabbf& box, const Math::tFrustum<f32>& frustum) noexcept
-{
-    for (const Math::tPlanef& plane : frustum.mPlanes)
-    {
-        const Math::tVec3f nearest(plane.a >= 0.0f ? box.mMin.x : box.mMax.x,
-                                   plane.b >= 0.0f ? box.mMin.y : box.mMax.y,
-                                   plane.c >= 0.0f ? box.mMin.z : box.mMax.z);
-        if (plane.a * nearest.x + plane.b * nearest.y + plane.c * nearest.z + plane.d > 0.0f)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
 void fAddVisible(const tDynamicQuadtreeNode& node, bool root, const Gfx::tViewport& viewport,
                  const Math::tFrustum<f32>& frustum, Gfx::tRenderableLists& lists)
 {
     // The root's own objects may lie outside its box: they are always tested.
-    const bool outside = fOutsideFrustum(node.mBox, frustum);
+    const bool outside = !frustum.fIntersects(node.mBox);
     if (outside && !root)
     {
         return;
     }
     for (tSpatialObject* object : node.mObjects)
     {
-        if (object->mOwner == nullptr || fOutsideFrustum(object->mWorldBox, frustum))
+        if (object->mOwner == nullptr || !frustum.fIntersects(object->mWorldBox))
         {
             continue;
         }
