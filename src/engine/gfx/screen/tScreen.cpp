@@ -1204,6 +1204,10 @@ void tScreen::fRenderWorld(const std::function<void()>& canvasTick)
     {
         canvasTick();
     }
+    if (mRootCanvas && !mRootCanvas->fInvisible())
+    {
+        mRootCanvas->fDraw(*this);
+    }
     if (mCommandLists)
     {
         mCommandLists->fWait();

@@ -74,6 +74,7 @@ struct tScreenCreateOpts
 };
 
 class tScreen : public tThreadSafeRefCounter,
+                public Gui::tCanvasDrawTarget,
                 public tViewportScreen,
                 public tRenderTargetScreen,
                 public tSceneLightingTarget
@@ -140,7 +141,7 @@ public:
     tViewportRenderLists& fViewportLists(u32 index) noexcept { return *mViewportLists[index]; }
 
     // Screen-space items: an item without a render batch is dropped.
-    void fAddScreenSpaceItem(const tRenderRecord& item);
+    void fAddScreenSpaceItem(const tRenderRecord& item) override;
     const tRenderList& fScreenSpaceList() const noexcept { return mScreenSpace; }
     // The scene target set at the 16:9 safe pixel rectangle, the device's bindings forgotten.
     void fBeginSafeAreaDrawing();

@@ -238,8 +238,18 @@ TEST_F(ScreenFrame, SettingTheViewportCountGivesFreshEmptyRecords)
     EXPECT_EQ(mScene.mBuilt.back(), 0);
 }
 
+// Counts the frames it was asked to draw in.
+class tCountingCanvas final : public Gui::tCanvas
+{
+public:
+    void fDraw(Gui::tCanvasDrawTarget&) const override { ++mDrawn; }
+    mutable u32 mDrawn = 0;
+};
+
 TEST_F(ScreenFrame, SwitchedOffStepsAndTheSceneCamera)
 {
+    tRefCounterPtr<tCountingCanvas> canvas(new tCountingCanvas);
+    mScreen->fRootCanvas().fAddChild(canvas.fGetRawPtr());
     const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
     {
         const tScopedDevVar world("Renderer_Settings_RenderWorld", "false");
@@ -248,6 +258,7 @@ TEST_F(ScreenFrame, SwitchedOffStepsAndTheSceneCamera)
         D3d::fClearRecordedCalls();
         mScreen->fRender([&ticked] { ticked = true; });
         EXPECT_FALSE(ticked) << "without the world the canvas tick is not run";
+        EXPECT_EQ(canvas->mDrawn, 0u);
         EXPECT_TRUE(fCalls("immediate.Marker Alpha").empty());
         EXPECT_TRUE(fCalls("immediate.Marker ScreenSpace").empty());
         EXPECT_EQ(fCalls("immediate.Flush").size(), 1u);
@@ -255,6 +266,8 @@ TEST_F(ScreenFrame, SwitchedOffStepsAndTheSceneCamera)
     bool ticked = false;
     mScreen->fRender([&ticked] { ticked = true; });
     EXPECT_TRUE(ticked);
+    EXPECT_EQ(canvas->mDrawn, 1u) << "the root canvas draws once a frame";
+    mScreen->fRootCanvas().fRemoveChild(canvas.fGetRawPtr());
 
     tTripod tripod;
     tripod.mEye = Math::tVec3f(3.0f, 4.0f, 5.0f);
