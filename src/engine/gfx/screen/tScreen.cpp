@@ -94,6 +94,11 @@ tScreen::tScreen(tDevice* device, tRenderScene* scene, const tScreenCreateOpts& 
     mRootCanvas->fAddChild(new Gui::tCanvasFrame);
     fCreateDeviceObjects();
     fCreateDefaultTextures();
+    if (mDevice && mDevice->fUsable() && mDevice->fSysGeometry().fNumVerts() == 0)
+    {
+        // The unit quad that screen-space and full-screen passes draw with.
+        mDevice->fCreateSystemResources();
+    }
     tDefaultAllocators& defaults = tDefaultAllocators::fInstance();
     if (mDevice && mDevice->fUsable() && !defaults.mFontVerts)
     {
@@ -210,6 +215,10 @@ void tScreen::fShutdown()
     for (u32 i = 0; i < 2; ++i)
     {
         fBeginFrame();
+        if (mDevice)
+        {
+            mDevice->fRunFrameCallbacks();
+        }
         fEndFrame();
     }
     mCommandLists.reset();

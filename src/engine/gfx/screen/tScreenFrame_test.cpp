@@ -156,6 +156,35 @@ TEST_F(ScreenFrame, WithoutMultithreadingEverythingRunsInOrderOnTheImmediateCont
                                         "immediate.Marker ScreenSpace", "immediate.Flush"}));
 }
 
+TEST_F(ScreenFrame, TheDepthPrepassRunsBeforeTheWorldAndKeepsItsDepth)
+{
+    const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
+    const tScopedDevVar prepass("Renderer_Settings_RenderWorldDepthPrepass", "true");
+    D3d::fClearRecordedCalls();
+    mScreen->fRender({});
+    std::vector<std::string> steps;
+    for (const std::string& call : D3d::fRecordedCalls())
+    {
+        if (call.find(".Marker ") != std::string::npos)
+        {
+            steps.push_back(call.substr(call.find('.') + 1));
+        }
+        else if (call.find(".ClearDepthStencilView") != std::string::npos)
+        {
+            steps.push_back("ClearDepthStencilView");
+        }
+    }
+    // The shadow job clears its two depth layers; the prepass clears depth once, the world
+    // then leaves it (no depth clear between the pre-lighting job and the world passes).
+    EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + 7),
+              (std::vector<std::string>{"Marker ShadowJob", "ClearDepthStencilView", "ClearDepthStencilView",
+                                        "Marker DepthPrepass", "ClearDepthStencilView",
+                                        "Marker PreLightingJob", "Marker World 0 pass 0"}));
+    // Each drawn viewport's prepass set holds its opaque records.
+    EXPECT_EQ(mScreen->fViewportLists(0).mDepthPrepass.fList(tRenderableLists::cOpaque).mRecords.fCount(),
+              1u);
+}
+
 TEST_F(ScreenFrame, PostEffectStagesRunBetweenThePassesWithFirstAndLastViewport)
 {
     const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
