@@ -387,6 +387,38 @@ TEST(GameProgram, TheSampleTreeRunsFromTheFrontEndToTheDevLevelAndEnds)
     }
 }
 
+// The development level's windmill turns its sails once a second on its skeleton, and each turn
+// its animation's "creak" event, half a second in, reaches the windmill's entity and its simple
+// animated logic (which leaves it unhandled). Three seconds of level give three creaks, and a
+// second run of the program gives the same lines.
+TEST(GameProgram, TheDevLevelsWindmillCreaksTheSameInEveryRun)
+{
+    std::vector<std::string> runs;
+    for (int run = 0; run < 2; ++run)
+    {
+        const tGameTree tree;
+        fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+        tree.fWrite("anim.ini", "Debug_Anim_LogKeyFrameEvents = 1\n");
+        const TestSupport::tChildResult result =
+            tree.fRun({"GAVROLT_HEADLESS_FAST_FRAMES=1", "GAVROLT_HEADLESS_CLOSE_FRAMES=6000"});
+        EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+        std::string events;
+        std::istringstream lines(result.mErrors);
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (line.find("Key-frame event") != std::string::npos)
+            {
+                EXPECT_EQ(line, "Key-frame event 'creak' (type 7, 0.500 s) to 'dev_windmill': not handled");
+                events += line + "\n";
+            }
+        }
+        EXPECT_EQ(fLinesWith(events, {"creak"}), 3) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+        runs.push_back(events);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
 // On the build's sample sound banks the music is heard: SDL's disk driver writes what the audio
 // device plays into a file. The music is a looping 220 Hz tone of amplitude 6000.
 TEST(GameProgram, TheMusicIsHeardOnTheBuiltSoundBanks)

@@ -128,7 +128,7 @@ const tBadInput cBadInputs[] = {
      {"ok.tab"},
      0,
      2,
-     "ok.tab is not a .sklml, .anipk, .momap or .animap file"},
+     "ok.tab is not a .sklml, .anipk, .momap, .animap or .fxml file"},
     {"animc: a full disk", GAV_ANIMC, {"ok.sklml"}, 16, 2, "cannot write ok.sklb"},
     {"pakbuild: a file for the folder", GAV_PAKBUILD, {"ok.tab", "out.sacb"}, 0, 1, "ok.tab is not a folder"},
     {"pakbuild: no such folder", GAV_PAKBUILD, {"missing", "out.sacb"}, 0, 1, "missing is not a folder"},

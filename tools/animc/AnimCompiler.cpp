@@ -5,6 +5,11 @@
 #include "engine/anim/files/tMotionMapFile.hpp"
 #include "engine/anim/files/tSkeletonFile.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/fx/tAnimatedLightDef.hpp"
+#include "engine/fx/tFxFile.hpp"
+#include "engine/fx/tMeshSystemDef.hpp"
+#include "engine/fx/tParticleAttractorDef.hpp"
+#include "engine/fx/tParticleSystemDef.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "lipwriter/ImageWriter.hpp"
 #include "lipwriter/SourceLines.hpp"
@@ -93,7 +98,33 @@ const char* const cAnimSourceHelp =
     "                                    a candidate: animation NAME of the pack at PACK, its time\n"
     "                                    scale (1) and its weight when one of several is drawn (1).\n"
     "                                    The search takes the first case, in listing order, that\n"
-    "                                    yields candidates.\n";
+    "                                    yields candidates.\n"
+    "\n"
+    "Effect (.fxml, compiled to .fxb): definitions in spawn order, each with its graphs.\n"
+    "  effect                            the first directive\n"
+    "  lifetime SECONDS                  the length of one play-through (1 unless given)\n"
+    "  randomstart                       each play starts at a random point of the lifetime\n"
+    "  particles NAME [emitter N] [sort N] [localspace] [box X Y Z X Y Z]\n"
+    "                                    a particle system: its emitter shape (0 point, 1 sphere, 2 box,\n"
+    "                                    3 cone, 4 ring, 5 cylinder), its sort mode (2 oldest first,\n"
+    "                                    3 youngest first, 4 most opaque first, else none) and its box\n"
+    "                                    (minimum, then maximum; empty unless given)\n"
+    "  mesh NAME MESH [emitter N] [box X Y Z X Y Z]\n"
+    "                                    a mesh particle system drawing the mesh at MESH\n"
+    "  attractor NAME [type N] [id N] [box X Y Z X Y Z]\n"
+    "                                    a particle attractor: 0 attract, 1 repel, 2 constant force,\n"
+    "                                    3 plane\n"
+    "  light [box X Y Z X Y Z]           a light whose colour and radii follow its graphs\n"
+    "  graph LIST TYPE [step] [random]   starts a graph of the definition last started, appended to its\n"
+    "                                    list: a particle system's 'emission', 'particle' or 'mesh', the\n"
+    "                                    others' 'graphs'. TYPE is f32, v2, v3 or v4; 'step' makes a\n"
+    "                                    step (0 until the second key's random low end, then the\n"
+    "                                    second key), 'random' adds a random part of each key's range\n"
+    "  key TIME VALUE... [random LOW HIGH]\n"
+    "                                    a key of the graph last started: its time (0 to 1), one value\n"
+    "                                    per channel and its random range (0 0 unless given). The\n"
+    "                                    stored graph holds one point per key, key i of n taken at\n"
+    "                                    i / (n - 1) on the straight lines between the keys.\n";
 
 namespace
 {
@@ -1199,6 +1230,375 @@ bool fCompileAniMap(const std::vector<tLine>& lines, std::vector<u8>& image, std
     image = writer.fFinish();
     return true;
 }
+
+// ---- Effects ----
+
+struct tSourceFxGraph
+{
+    std::string mList;
+    Effects::tGraphValueType mType = Effects::tGraphValueType::cF32;
+    u8 mStep = 0;
+    u8 mRandom = 0;
+    std::vector<Effects::tKeyedSourceGraph::tKey> mKeys;
+};
+
+struct tSourceFxDef
+{
+    enum class tKind
+    {
+        cParticles,
+        cMesh,
+        cAttractor,
+        cLight,
+    };
+    tKind mKind = tKind::cParticles;
+    std::string mName;
+    std::string mMesh;
+    f32 mEmitter = 0.0f;
+    f32 mSort = 0.0f;
+    f32 mType = 0.0f;
+    f32 mId = 0.0f;
+    u8 mLocalSpace = 0;
+    // Empty unless given.
+    f32 mBox[6] = {1e10f, 1e10f, 1e10f, -1e10f, -1e10f, -1e10f};
+    std::vector<tSourceFxGraph> mGraphs;
+};
+
+// A setting read as a number that must be whole and at most `maximum`.
+bool fWholeSetting(tParser& parser, const tLine& line, f32 value, const char* what, u32 maximum)
+{
+    if (value < 0.0f || value > static_cast<f32>(maximum) || value != std::floor(value))
+    {
+        return parser.fFail(line, std::string("'") + what + "' takes a whole number from 0 to " +
+                                      std::to_string(maximum));
+    }
+    return true;
+}
+
+// The graph's record in the image, built from its keys the way the effect runtime builds
+// graphs from its editable ones; its offset.
+template <u32 N, typename tRecord>
+u32 fWriteVectorGraph(ImageWriter& writer, const Effects::tBinaryGraph& built)
+{
+    const auto& graph = static_cast<const Effects::tBinaryVectorGraph<N>&>(built);
+    const u32 at = writer.fRecords<tRecord>();
+    const u32 keys = graph.fKeyCount();
+    if (keys != 0)
+    {
+        const u32 run = writer.fArray<QuantizedVector<N>>(at + 32, keys);
+        const u32 random = writer.fArray<tRandomKey>(at + offsetof(lip::tBinaryGraph, mRandomKeys), keys);
+        for (u32 i = 0; i < keys; ++i)
+        {
+            for (u32 c = 0; c < N; ++c)
+            {
+                writer.fWrite<u16>(run + (i * N + c) * 2, graph.mKeys[i * N + c]);
+            }
+            writer.fWrite<u16>(random + i * 4, graph.mRandomKeys[2 * i]);
+            writer.fWrite<u16>(random + i * 4 + 2, graph.mRandomKeys[2 * i + 1]);
+        }
+    }
+    writer.fWrite<Math::tVec2f>(at + offsetof(lip::tBinaryGraph, mRandomMin), graph.mRandomMin);
+    writer.fWrite<Math::tVec2f>(at + offsetof(lip::tBinaryGraph, mRandomMax), graph.mRandomMax);
+    writer.fWrite<u16>(at + offsetof(lip::tBinaryGraph, mUseLerp), graph.mUseLerp);
+    writer.fWrite<u16>(at + offsetof(lip::tBinaryGraph, mUseRandom), graph.mUseRandom);
+    for (u32 c = 0; c < N; ++c)
+    {
+        writer.fWrite<f32>(at + 40 + 4 * c, graph.mMin[c]);
+        writer.fWrite<f32>(at + 40 + 4 * N + 4 * c, graph.mMax[c]);
+    }
+    return at;
+}
+
+u32 fWriteGraph(ImageWriter& writer, const tSourceFxGraph& source)
+{
+    auto* keyed =
+        new Effects::tKeyedSourceGraph(source.mType, source.mKeys, source.mStep == 0, source.mRandom != 0);
+    keyed->fAddRef();
+    keyed->fAddRef();
+    const std::unique_ptr<Effects::tBinaryGraph> graph = Effects::tBinaryGraph::fCreateForSource(keyed);
+    graph->fBuildFrom(*keyed);
+    keyed->fRelease();
+    switch (source.mType)
+    {
+        case Effects::tGraphValueType::cF32:
+            return fWriteVectorGraph<1, tBinaryF32Graph>(writer, *graph);
+        case Effects::tGraphValueType::cVec2:
+            return fWriteVectorGraph<2, tBinaryV2Graph>(writer, *graph);
+        case Effects::tGraphValueType::cVec3:
+            return fWriteVectorGraph<3, tBinaryV3Graph>(writer, *graph);
+        default:
+            return fWriteVectorGraph<4, tBinaryV4Graph>(writer, *graph);
+    }
+}
+
+// The definition's graphs of one list into the pointer array at `field`.
+void fWriteGraphList(ImageWriter& writer, u32 field, const tSourceFxDef& def, const char* list)
+{
+    std::vector<const tSourceFxGraph*> graphs;
+    for (const tSourceFxGraph& graph : def.mGraphs)
+    {
+        if (graph.mList == list)
+        {
+            graphs.push_back(&graph);
+        }
+    }
+    fWriteArray<Ptr<lip::tBinaryGraph>>(writer, field, graphs,
+                                        [&writer](u32 at, const tSourceFxGraph* graph)
+                                        { writer.fPoint(at, fWriteGraph(writer, *graph)); });
+}
+
+template <typename tRecord>
+u32 fWriteFxDefBase(ImageWriter& writer, const tSourceFxDef& def)
+{
+    const u32 at = writer.fRecords<tRecord>();
+    writer.fWrite<Math::tVec3f>(at + offsetof(tEntityDef, mBounds), {def.mBox[0], def.mBox[1], def.mBox[2]});
+    writer.fWrite<Math::tVec3f>(at + offsetof(tEntityDef, mBounds) + 12,
+                                {def.mBox[3], def.mBox[4], def.mBox[5]});
+    writer.fWrite<tMat3f>(at + offsetof(tEntityDef, mObjectToLocal), tMat3f::cIdentity);
+    writer.fWrite<tMat3f>(at + offsetof(tEntityDef, mLocalToObject), tMat3f::cIdentity);
+    return at;
+}
+
+u32 fWriteFxDef(ImageWriter& writer, const tSourceFxDef& def)
+{
+    switch (def.mKind)
+    {
+        case tSourceFxDef::tKind::cParticles:
+        {
+            using T = tParticleSystemDef;
+            const u32 at = fWriteFxDefBase<T>(writer, def);
+            writer.fPoint(at + offsetof(T, mParticleSystemName), writer.fStringEntry(def.mName));
+            const u32 state = at + offsetof(T, mState);
+            fWriteGraphList(writer, state + offsetof(tBinaryParticleSystemState, mEmissionGraphs), def,
+                            "emission");
+            fWriteGraphList(writer, state + offsetof(tBinaryParticleSystemState, mPerParticleGraphs), def,
+                            "particle");
+            fWriteGraphList(writer, state + offsetof(tBinaryParticleSystemState, mMeshGraphs), def, "mesh");
+            writer.fWrite<u32>(at + offsetof(T, mLocalSpace), def.mLocalSpace);
+            writer.fWrite<f32>(at + offsetof(T, mUpdateSpeedMultiplier), 1.0f);
+            writer.fWrite<f32>(at + offsetof(T, mLodFactor), 1.0f);
+            writer.fWrite<u8>(at + offsetof(T, mEmitterType), static_cast<u8>(def.mEmitter));
+            writer.fWrite<u8>(at + offsetof(T, mSortMode), static_cast<u8>(def.mSort));
+            return at;
+        }
+        case tSourceFxDef::tKind::cMesh:
+        {
+            using T = tMeshSystemDef;
+            const u32 at = fWriteFxDefBase<T>(writer, def);
+            const u32 data = writer.fRun<tBinaryFxMeshSystemData>();
+            writer.fPoint(at + offsetof(T, mBinaryData), data);
+            writer.fWrite<u8>(data + offsetof(tBinaryFxMeshSystemData, mEmitterType),
+                              static_cast<u8>(def.mEmitter));
+            fWriteGraphList(writer, data + offsetof(tBinaryFxMeshSystemData, mGraphs), def, "graphs");
+            writer.fPoint(at + offsetof(T, mFxMeshSystemName), writer.fStringEntry(def.mName));
+            writer.fPoint(at + offsetof(T, mMeshResourceFile), writer.fStringEntry(def.mMesh));
+            return at;
+        }
+        case tSourceFxDef::tKind::cAttractor:
+        {
+            using T = tParticleAttractorDef;
+            const u32 at = fWriteFxDefBase<T>(writer, def);
+            const u32 data = at + offsetof(T, mBinaryData);
+            writer.fWrite<u8>(data + offsetof(tBinaryAttractorData, mType), static_cast<u8>(def.mType));
+            writer.fWrite<u32>(data + offsetof(tBinaryAttractorData, mId), static_cast<u32>(def.mId));
+            fWriteGraphList(writer, data + offsetof(tBinaryAttractorData, mGraphs), def, "graphs");
+            writer.fWrite<u8>(at + offsetof(T, mType), static_cast<u8>(def.mType));
+            writer.fWrite<u32>(at + offsetof(T, mId), static_cast<u32>(def.mId));
+            writer.fPoint(at + offsetof(T, mAttractorName), writer.fStringEntry(def.mName));
+            return at;
+        }
+        default:
+        {
+            using T = tAnimatedLightDef;
+            const u32 at = fWriteFxDefBase<T>(writer, def);
+            fWriteGraphList(writer,
+                            at + offsetof(T, mBinaryData) + offsetof(tBinaryAnimatedLightData, mGraphs), def,
+                            "graphs");
+            return at;
+        }
+    }
+}
+
+bool fCompileFx(const std::vector<tLine>& lines, std::vector<u8>& image, std::string& error)
+{
+    tParser parser(error);
+    f32 lifetime = 1.0f;
+    u8 randomStart = 0;
+    std::vector<tSourceFxDef> defs;
+    for (std::size_t l = 1; l < lines.size(); ++l)
+    {
+        const tLine& line = lines[l];
+        const std::string& directive = line.mWords[0];
+        if (directive == "lifetime" || directive == "randomstart")
+        {
+            if (!defs.empty())
+            {
+                return parser.fFail(line, "'" + directive + "' comes before the first definition");
+            }
+            if (!fReadSettings(parser, line, 0, {{"lifetime", {&lifetime}}}, {{"randomstart", &randomStart}}))
+            {
+                return false;
+            }
+            continue;
+        }
+        if (directive == "particles" || directive == "mesh" || directive == "attractor" ||
+            directive == "light")
+        {
+            tSourceFxDef def;
+            std::size_t w = 1;
+            if (directive != "light")
+            {
+                if (line.mWords.size() < (directive == "mesh" ? 3u : 2u))
+                {
+                    return parser.fFail(line, directive == "mesh" ? "'mesh' needs a name and a mesh path"
+                                                                  : "'" + directive + "' needs a name");
+                }
+                def.mName = line.mWords[w++];
+            }
+            const std::vector<tSetting> box = {
+                {"box",
+                 {&def.mBox[0], &def.mBox[1], &def.mBox[2], &def.mBox[3], &def.mBox[4], &def.mBox[5]}}};
+            bool read = false;
+            if (directive == "particles")
+            {
+                def.mKind = tSourceFxDef::tKind::cParticles;
+                std::vector<tSetting> settings = box;
+                settings.push_back({"emitter", {&def.mEmitter}});
+                settings.push_back({"sort", {&def.mSort}});
+                read = fReadSettings(parser, line, w, settings, {{"localspace", &def.mLocalSpace}}) &&
+                       fWholeSetting(parser, line, def.mEmitter, "emitter", 5) &&
+                       fWholeSetting(parser, line, def.mSort, "sort", 255);
+            }
+            else if (directive == "mesh")
+            {
+                def.mKind = tSourceFxDef::tKind::cMesh;
+                def.mMesh = line.mWords[w++];
+                std::vector<tSetting> settings = box;
+                settings.push_back({"emitter", {&def.mEmitter}});
+                read = fReadSettings(parser, line, w, settings, {}) &&
+                       fWholeSetting(parser, line, def.mEmitter, "emitter", 4);
+            }
+            else if (directive == "attractor")
+            {
+                def.mKind = tSourceFxDef::tKind::cAttractor;
+                std::vector<tSetting> settings = box;
+                settings.push_back({"type", {&def.mType}});
+                settings.push_back({"id", {&def.mId}});
+                read = fReadSettings(parser, line, w, settings, {}) &&
+                       fWholeSetting(parser, line, def.mType, "type", 3) &&
+                       fWholeSetting(parser, line, def.mId, "id", 1u << 24);
+            }
+            else
+            {
+                def.mKind = tSourceFxDef::tKind::cLight;
+                read = fReadSettings(parser, line, w, box, {});
+            }
+            if (!read)
+            {
+                return false;
+            }
+            defs.push_back(std::move(def));
+            continue;
+        }
+        if (directive == "graph")
+        {
+            if (defs.empty())
+            {
+                return parser.fFail(line, "a graph belongs to a definition");
+            }
+            if (line.mWords.size() < 3)
+            {
+                return parser.fFail(line, "'graph' needs a list and a type");
+            }
+            tSourceFxDef& def = defs.back();
+            tSourceFxGraph graph;
+            graph.mList = line.mWords[1];
+            const bool particles = def.mKind == tSourceFxDef::tKind::cParticles;
+            if (particles ? graph.mList != "emission" && graph.mList != "particle" && graph.mList != "mesh"
+                          : graph.mList != "graphs")
+            {
+                return parser.fFail(
+                    line, particles ? "a particle system's graphs go to 'emission', 'particle' or 'mesh'"
+                                    : "this definition's graphs go to 'graphs'");
+            }
+            const std::string& type = line.mWords[2];
+            if (type == "f32")
+            {
+                graph.mType = Effects::tGraphValueType::cF32;
+            }
+            else if (type == "v2" || type == "v3" || type == "v4")
+            {
+                graph.mType = static_cast<Effects::tGraphValueType>(type[1] - '1');
+            }
+            else
+            {
+                return parser.fFail(line, "'" + type + "' is no graph type (f32, v2, v3 or v4)");
+            }
+            if (!fReadSettings(parser, line, 3, {}, {{"step", &graph.mStep}, {"random", &graph.mRandom}}))
+            {
+                return false;
+            }
+            def.mGraphs.push_back(std::move(graph));
+            continue;
+        }
+        if (directive == "key")
+        {
+            if (defs.empty() || defs.back().mGraphs.empty())
+            {
+                return parser.fFail(line, "a key belongs to a graph");
+            }
+            tSourceFxGraph& graph = defs.back().mGraphs.back();
+            const u32 channels = Effects::fGraphChannels(graph.mType);
+            Effects::tKeyedSourceGraph::tKey key;
+            if (line.mWords.size() < 2 + channels)
+            {
+                return parser.fFail(line, "'key' needs a time and " + std::to_string(channels) + " value(s)");
+            }
+            const std::optional<f32> time = parser.fNumber(line, 1);
+            if (!time)
+            {
+                return false;
+            }
+            if (*time < 0.0f || *time > 1.0f)
+            {
+                return parser.fFail(line, "a key's time lies from 0 to 1");
+            }
+            key.mTime = *time;
+            f32* value = &key.mValue.x;
+            for (u32 c = 0; c < channels; ++c)
+            {
+                const std::optional<f32> number = parser.fNumber(line, 2 + c);
+                if (!number)
+                {
+                    return false;
+                }
+                value[c] = *number;
+            }
+            if (!fReadSettings(parser, line, 2 + channels,
+                               {{"random", {&key.mRandomRange.x, &key.mRandomRange.y}}}, {}))
+            {
+                return false;
+            }
+            graph.mKeys.push_back(key);
+            continue;
+        }
+        return parser.fFail(line, "'" + directive + "' is no effect directive");
+    }
+
+    ImageWriter writer;
+    writer.fRoot<tFxFile>();
+    writer.fFileHeader(FixedId::tFxFile, cFxFileVersion);
+    writer.fWrite<f32>(offsetof(tFxFile, mLifetime), lifetime);
+    writer.fWrite<u32>(offsetof(tFxFile, mFlags), randomStart != 0 ? tFxFile::cFlagRandomStart : 0u);
+    // The stored box starts empty; loading grows it by the definitions'.
+    writer.fWrite<Math::tVec3f>(offsetof(tFxFile, mBounds), {1e10f, 1e10f, 1e10f});
+    writer.fWrite<Math::tVec3f>(offsetof(tFxFile, mBounds) + 12, {-1e10f, -1e10f, -1e10f});
+    fWriteArray<Ptr<tEntityDef>>(writer, offsetof(tFxFile, mObjects), defs,
+                                 [&writer](u32 at, const tSourceFxDef& def)
+                                 { writer.fPoint(at, fWriteFxDef(writer, def)); });
+    image = writer.fFinish();
+    return true;
+}
 } // namespace
 
 bool fCompileAnimSource(std::string_view source, std::vector<u8>& image, std::string& error)
@@ -1222,8 +1622,13 @@ bool fCompileAnimSource(std::string_view source, std::vector<u8>& image, std::st
     {
         return fCompileAniMap(lines, image, error);
     }
-    error = std::to_string(lines.empty() ? 1 : lines[0].mNumber) +
-            ": the source starts with 'skeleton', 'pack', 'motionmap' or 'animap' alone on its line";
+    if (first == "effect")
+    {
+        return fCompileFx(lines, image, error);
+    }
+    error =
+        std::to_string(lines.empty() ? 1 : lines[0].mNumber) +
+        ": the source starts with 'skeleton', 'pack', 'motionmap', 'animap' or 'effect' alone on its line";
     return false;
 }
 } // namespace Ekr::Tools

@@ -1,6 +1,7 @@
 // animc SOURCE [-o OUTPUT]: compiles a skeleton (".sklml" to ".sklb"), an animation pack
-// (".anipk" to ".anib"), a motion map (".momap" to ".momapb") or an anim map (".animap" to
-// ".animapb"); the output defaults to the source path with its compiled extension.
+// (".anipk" to ".anib"), a motion map (".momap" to ".momapb"), an anim map (".animap" to
+// ".animapb") or an effect (".fxml" to ".fxb"); the output defaults to the source path with its
+// compiled extension.
 
 #include "animc/AnimCompiler.hpp"
 #include "lipwriter/ToolMain.hpp"

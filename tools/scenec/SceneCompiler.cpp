@@ -36,6 +36,10 @@ const char* const cSceneSourceHelp =
     "                               exports run: creation, placement and second pass\n"
     "  create FUNCTION              the global function run at creation instead of the script\n"
     "                               file's creation export\n"
+    "  skeleton PATH                the skeleton (.sklml or .sklb; stored as .sklb) the scene's\n"
+    "                               animating logic animates\n"
+    "  load PATH...                 files of any resource type (source or compiled names; stored\n"
+    "                               compiled) that load with the scene, before it spawns\n"
     "  tags N...                    game tags (whole numbers)\n"
     "  enum TYPE VALUE              an enum value of the entity (may be given more than once)\n"
     "  bounds X0 Y0 Z0 X1 Y1 Z1     the box of the entity (zero unless given)\n"
@@ -54,6 +58,8 @@ struct tBlock
     std::string mName;
     std::string mScript;
     std::string mCreate;
+    std::string mSkeleton;
+    std::vector<Ekr::tResourceId> mLoads;
     std::vector<u32> mTags;
     std::vector<std::pair<u32, u32>> mEnums;
     std::optional<std::vector<f32>> mBounds;
@@ -103,6 +109,37 @@ bool fReadProperty(tSourceParser& parser, const tSourceLine& line, tBlock& block
         block.mScript = fCompiledPath(line.mWords[1], FixedId::tScriptFile);
         return !block.mScript.empty() ||
                parser.fFail(line, "'" + line.mWords[1] + "' is no script file (.nut or .nutb)");
+    }
+    if (word == "skeleton")
+    {
+        if (count != 2)
+        {
+            return parser.fFail(line, "'skeleton' takes one path");
+        }
+        if (!fOnce(!block.mSkeleton.empty()))
+        {
+            return false;
+        }
+        block.mSkeleton = fCompiledPath(line.mWords[1], FixedId::tSkeletonFile);
+        return !block.mSkeleton.empty() ||
+               parser.fFail(line, "'" + line.mWords[1] + "' is no skeleton file (.sklml or .sklb)");
+    }
+    if (word == "load")
+    {
+        if (count < 2)
+        {
+            return parser.fFail(line, "'load' takes at least one path");
+        }
+        for (std::size_t i = 1; i < count; ++i)
+        {
+            const Ekr::tResourceId id = fResourceIdFromPath(tFilePathPtr(line.mWords[i]));
+            if (id.fIsNull())
+            {
+                return parser.fFail(line, "'" + line.mWords[i] + "' is no resource file");
+            }
+            block.mLoads.push_back(id);
+        }
+        return true;
     }
     if (word == "tags")
     {
@@ -185,6 +222,16 @@ void fWriteProperties(ImageWriter& writer, u32 at, const tBlock& block)
     {
         writer.fPoint(at + offsetof(tEntityDefProperties, mOnEntityCreateOverride),
                       writer.fStringEntry(block.mCreate));
+    }
+    if (!block.mSkeleton.empty())
+    {
+        writer.fPoint(at + offsetof(tEntityDefProperties, mSkeletonFile),
+                      writer.fResourcePtrEntry(FixedId::tSkeletonFile, block.mSkeleton));
+    }
+    // Listed in the file's resource table only: they load with it.
+    for (const Ekr::tResourceId& id : block.mLoads)
+    {
+        writer.fResourcePtrEntry(id.mClassId, id.mPath.fView());
     }
     if (!block.mTags.empty())
     {

@@ -144,6 +144,27 @@ TEST(SceneCompiler, AnEmptySceneLoads)
     EXPECT_EQ(scene.mFile->mProperties.mName.get(), nullptr);
 }
 
+TEST(SceneCompiler, ASkeletonAndLoadedFilesJoinTheResourceTable)
+{
+    const tLoadedScene scene("scene\n"
+                             "skeleton props/mill.sklml\n"
+                             "load props/mill.momap props/mill.anib\n");
+    ASSERT_EQ(scene.mResult, lip::tLoadResult::cOk);
+    const lip::tLoadInPlaceResourcePtr* skeleton = scene.mFile->mProperties.mSkeletonFile.get();
+    ASSERT_NE(skeleton, nullptr);
+    EXPECT_EQ(skeleton->base.mClassId, Rtti::FixedId::tSkeletonFile);
+    EXPECT_EQ(skeleton->base.fPathId(), tFilePathPtr("props/mill.sklb").fId());
+    // The skeleton's entry, then each loaded file's, all compiled names: the depot loads them
+    // with the scene.
+    const auto& table = scene.mFile->base.mResourcePtrTable;
+    ASSERT_EQ(table.fCount(), 3u);
+    EXPECT_EQ(table[0].get(), skeleton);
+    EXPECT_EQ(table[1].get()->base.mClassId, Rtti::FixedId::tMotionMapFile);
+    EXPECT_EQ(table[1].get()->base.fPathId(), tFilePathPtr("props/mill.momapb").fId());
+    EXPECT_EQ(table[2].get()->base.mClassId, Rtti::FixedId::tAnimPackFile);
+    EXPECT_EQ(table[2].get()->base.fPathId(), tFilePathPtr("props/mill.anib").fId());
+}
+
 TEST(SceneCompiler, FaultsAreRefusedWithTheirLine)
 {
     const struct
@@ -168,6 +189,10 @@ TEST(SceneCompiler, FaultsAreRefusedWithTheirLine)
         {"scene\nbounds 0 2 0 1 1 1\n", "2: the box's lower corner lies above its upper one"},
         {"scene\nbounds 0 0 0 1 1 nan\n", "2: 'nan' is no number"},
         {"scene\nbox pos 1\n", "2: a number is missing"},
+        {"scene\nskeleton props/mill.anipk\n", "2: 'props/mill.anipk' is no skeleton file (.sklml or .sklb)"},
+        {"scene\nskeleton a.sklb\nskeleton a.sklb\n", "3: 'skeleton' given twice"},
+        {"scene\nload\n", "2: 'load' takes at least one path"},
+        {"scene\nload a.nutb mill.xyz\n", "2: 'mill.xyz' is no resource file"},
     };
     for (const auto& c : cases)
     {

@@ -17,7 +17,7 @@ TEST(AnimCompiler, FaultySourcesNameTheirLine)
         const char* mError;
     };
     const tCase cases[] = {
-        {"", "1: the source starts with 'skeleton', 'pack', 'motionmap' or 'animap' alone on its line"},
+        {"", "1: the source starts with 'skeleton', 'pack', 'motionmap', 'animap' or 'effect' alone on its line"},
         {"# rig\n\nskeleton\nbone a b\n", "4: the parent 'b' is not listed before"},
         {"skeleton\nbone a - pos 1 2\n", "2: a number is missing"},
         {"skeleton\nbone a - turn 1\n", "2: 'turn' is no part of a transform"},

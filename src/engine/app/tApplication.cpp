@@ -12,6 +12,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/text/StringUtil.hpp"
+#include "engine/fx/tFxFile.hpp"
 #include "engine/gfx/visibility/tBoundingSphereList.hpp"
 #include "engine/gfx/visibility/tVisibilitySetRegistry.hpp"
 #include "engine/input/tGamepad.hpp"
@@ -233,6 +234,7 @@ bool tApplication::fInit()
     fRegisterTileEntityDefs();
     fRegisterNavMeshEntityDef();
     fRegisterShapeEntityDef();
+    fRegisterFxFile();
     if (!fInitPlatform())
     {
         return false;

@@ -11,6 +11,7 @@
 #include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/memory/tMemoryProviders.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
+#include "engine/fx/tFxSystem.hpp"
 #include "engine/fx/tGameEffects.hpp"
 #include "engine/gfx/screen/GfxScriptExports.hpp"
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
@@ -382,6 +383,7 @@ void tGameAppBase::fStartupScript()
     fRegisterShapeScriptExporters();
     fRegisterVehicleScriptExporters();
     tUberBreakableLogic::fRegisterScriptExporter();
+    Effects::tFxSystem::fRegisterScriptExporter();
     Anim::fRegisterAnimation();
     vm.fRegisterEngineClasses();
     fExportScriptInterface(vm);

@@ -2,6 +2,9 @@
 
 #include "engine/rtti/tClassTable.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Ekr::Rtti
 {
 namespace FixedId = Rtti::FixedId;
@@ -116,13 +119,137 @@ void fRegisterGraph() noexcept
 
 struct tBinaryGraphRegistrar
 {
-    tBinaryGraphRegistrar() noexcept
-    {
-        fRegisterGraph<lip::tBinaryF32Graph>();
-        fRegisterGraph<lip::tBinaryV2Graph>();
-        fRegisterGraph<lip::tBinaryV3Graph>();
-        fRegisterGraph<lip::tBinaryV4Graph>();
-    }
+    tBinaryGraphRegistrar() noexcept { fRegisterBinaryGraphs(); }
 } const cBinaryGraphRegistrar;
 } // namespace
 } // namespace Ekr::Rtti
+
+namespace Ekr
+{
+void fRegisterBinaryGraphs() noexcept
+{
+    Rtti::fRegisterGraph<lip::tBinaryF32Graph>();
+    Rtti::fRegisterGraph<lip::tBinaryV2Graph>();
+    Rtti::fRegisterGraph<lip::tBinaryV3Graph>();
+    Rtti::fRegisterGraph<lip::tBinaryV4Graph>();
+}
+} // namespace Ekr
+
+namespace Ekr::Effects
+{
+u16 fQuantize(f32 value, f32 minimum, f32 maximum) noexcept
+{
+    const f32 range = maximum - minimum;
+    if (!(range > 0.0f))
+    {
+        return 0;
+    }
+    const f32 scaled = std::floor((value - minimum) / range * 65535.0f + 0.5f);
+    if (!(scaled > 0.0f))
+    {
+        return 0;
+    }
+    return scaled >= 65535.0f ? 65535 : static_cast<u16>(scaled);
+}
+
+std::unique_ptr<tBinaryGraph> tBinaryGraph::fCreateForSource(tSourceGraph* source)
+{
+    if (source == nullptr)
+    {
+        return nullptr;
+    }
+    std::unique_ptr<tBinaryGraph> graph;
+    switch (source->fValueType())
+    {
+        case tGraphValueType::cF32:
+            graph = std::make_unique<tBinaryF32Graph>();
+            break;
+        case tGraphValueType::cVec2:
+            graph = std::make_unique<tBinaryV2Graph>();
+            break;
+        case tGraphValueType::cVec3:
+            graph = std::make_unique<tBinaryV3Graph>();
+            break;
+        case tGraphValueType::cVec4:
+            graph = std::make_unique<tBinaryV4Graph>();
+            break;
+        default:
+            break;
+    }
+    source->fRelease();
+    return graph;
+}
+
+template <u32 N>
+void tBinaryVectorGraph<N>::fBuildFrom(const tSourceGraph& source)
+{
+    const u32 count = source.fKeyCount();
+    std::vector<Math::tVec4f> values(count);
+    std::vector<Math::tVec2f> ranges(count);
+    std::fill(mMin, mMin + N, 1e10f);
+    std::fill(mMax, mMax + N, -1e10f);
+    mRandomMin = {1e10f, 1e10f};
+    mRandomMax = {-1e10f, -1e10f};
+    for (u32 i = 0; i < count; ++i)
+    {
+        // A single key is sampled at the start rather than at 0 / 0.
+        const f32 t = count > 1 ? static_cast<f32>(i) / static_cast<f32>(count - 1) : 0.0f;
+        values[i] = source.fValueAt(t);
+        ranges[i] = source.fKeyRandomRange(i);
+        mRandomMin.x = std::min(mRandomMin.x, ranges[i].x);
+        mRandomMax.x = std::max(mRandomMax.x, ranges[i].x);
+        mRandomMin.y = std::min(mRandomMin.y, ranges[i].y);
+        mRandomMax.y = std::max(mRandomMax.y, ranges[i].y);
+        const f32* value = &values[i].x;
+        for (u32 c = 0; c < N; ++c)
+        {
+            mMin[c] = std::min(mMin[c], value[c]);
+            mMax[c] = std::max(mMax[c], value[c]);
+        }
+    }
+    if (count == 0)
+    {
+        // No keys: finite limits, so that nothing reads the build's starting values.
+        std::fill(mMin, mMin + N, 0.0f);
+        std::fill(mMax, mMax + N, 0.0f);
+        mRandomMin = {0.0f, 0.0f};
+        mRandomMax = {0.0f, 0.0f};
+    }
+    mKeys.assign(static_cast<std::size_t>(count) * N, 0);
+    mRandomKeys.assign(static_cast<std::size_t>(count) * 2, 0);
+    for (u32 i = 0; i < count; ++i)
+    {
+        const f32* value = &values[i].x;
+        for (u32 c = 0; c < N; ++c)
+        {
+            mKeys[i * N + c] = fQuantize(value[c], mMin[c], mMax[c]);
+        }
+        mRandomKeys[2 * i] = fQuantize(ranges[i].x, mRandomMin.x, mRandomMax.x);
+        mRandomKeys[2 * i + 1] = fQuantize(ranges[i].y, mRandomMin.y, mRandomMax.y);
+    }
+    mUseLerp = source.fUseLerp();
+    mUseRandom = source.fUseRandom();
+}
+
+template <u32 N>
+tBinaryGraphView<N> tBinaryVectorGraph<N>::fView() const noexcept
+{
+    tBinaryGraphView<N> view;
+    view.mKeys = mKeys.data();
+    view.mKeyCount = fKeyCount();
+    view.mRandomKeys = mRandomKeys.data();
+    view.mRandomKeyCount = static_cast<u32>(mRandomKeys.size() / 2);
+    view.mMin = mMin;
+    view.mMax = mMax;
+    view.mRandomMin = mRandomMin;
+    view.mRandomMax = mRandomMax;
+    view.mUseLerp = mUseLerp != 0;
+    view.mUseRandom = mUseRandom != 0;
+    return view;
+}
+
+template class tBinaryVectorGraph<1>;
+template class tBinaryVectorGraph<2>;
+template class tBinaryVectorGraph<3>;
+template class tBinaryVectorGraph<4>;
+} // namespace Ekr::Effects

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace Ekr::lip
@@ -212,5 +213,176 @@ TEST(BinaryGraphs, AGraphOfAnotherClassIsRefused)
             << std::hex << id;
     }
 }
+TEST(BinaryGraphs, StoredGraphsSampleWhereTheyLie)
+{
+    OwnedImage image(fBuildGraphs());
+    tPinList pins;
+    ASSERT_EQ(fFixupLoadInPlaceFile(image.fData(), image.fSize(), fDescriptorOf<tGraphHolder>(), pins),
+              tLoadResult::cOk);
+    const auto& holder = *reinterpret_cast<const tGraphHolder*>(image.fData());
+    const tBinaryF32Graph* single = cast<tBinaryF32Graph>(holder.mGraphs[0].get());
+    ASSERT_NE(single, nullptr);
+    tRandom random(5);
+    // Keys 10, -10 and 10 - 20 x 16384 / 65535 at t = 0, 0.5 and 1.
+    EXPECT_NEAR(single->base.fSample(random, 0.25f).x, 0.0f, 1e-5f);
+    EXPECT_EQ(single->base.fSample(random, 0.0f).x, 10.0f);
+    EXPECT_NEAR(single->base.fSample(random, 1.0f).x, 10.0f - 20.0f * 16384.0f / 65535.0f, 1e-5f);
+    EXPECT_EQ(random.fState(), 5u) << "no random flag, no draw";
+}
 } // namespace
 } // namespace Ekr::lip
+
+namespace Ekr::Effects
+{
+namespace
+{
+using tKey = tKeyedSourceGraph::tKey;
+
+tKey fKey(f32 time, Math::tVec4f value, Math::tVec2f range = {0.0f, 0.0f})
+{
+    return {time, value, range};
+}
+
+Math::tVec4f fScalar(f32 value)
+{
+    return {value, 0.0f, 0.0f, 0.0f};
+}
+
+template <typename tGraph>
+std::unique_ptr<tGraph> fBuild(tGraphValueType type, std::vector<tKey> keys, bool lerp, bool random)
+{
+    tGraph* graph = new tGraph();
+    graph->fBuildFrom(tKeyedSourceGraph(type, std::move(keys), lerp, random));
+    return std::unique_ptr<tGraph>(graph);
+}
+
+TEST(BinaryGraphs, BuildQuantisesBetweenTheKeysLimits)
+{
+    const auto graph = fBuild<tBinaryF32Graph>(
+        tGraphValueType::cF32, {fKey(0.0f, fScalar(0.0f)), fKey(1.0f, fScalar(10.0f))}, true, false);
+    EXPECT_EQ(graph->mKeys, (std::vector<u16>{0, 65535}));
+    EXPECT_EQ(graph->mMin[0], 0.0f);
+    EXPECT_EQ(graph->mMax[0], 10.0f);
+    EXPECT_EQ(graph->mUseLerp, 1u);
+    tRandom random;
+    EXPECT_EQ(graph->fSample(random, 0.5f).x, 5.0f);
+
+    // Three keys: the last point comes back exactly at t = 1, and t outside 0 .. 1 is held at
+    // the ends (NaN at the start).
+    const auto three = fBuild<tBinaryF32Graph>(
+        tGraphValueType::cF32,
+        {fKey(0.0f, fScalar(2.0f)), fKey(0.5f, fScalar(-1.0f)), fKey(1.0f, fScalar(7.0f))}, true, false);
+    EXPECT_EQ(three->mKeys, (std::vector<u16>{24576, 0, 65535})) << "floor(3 / 8 x 65535 + 0.5)";
+    EXPECT_EQ(three->fSample(random, 1.0f).x, 7.0f);
+    EXPECT_EQ(three->fSample(random, 7.0f).x, 7.0f);
+    EXPECT_EQ(three->fSample(random, -1.0f).x, three->fSample(random, 0.0f).x);
+    EXPECT_EQ(three->fSample(random, std::nanf("")).x, three->fSample(random, 0.0f).x);
+    EXPECT_NEAR(three->fSample(random, 0.75f).x, 3.0f, 1e-4f);
+}
+
+TEST(BinaryGraphs, OneKeyAndFlatGraphsAreFiniteConstants)
+{
+    tRandom random;
+    const auto one = fBuild<tBinaryF32Graph>(tGraphValueType::cF32, {fKey(0.3f, fScalar(4.0f))}, true, false);
+    ASSERT_EQ(one->fKeyCount(), 1u);
+    for (const f32 t : {0.0f, 0.5f, 1.0f})
+    {
+        EXPECT_EQ(one->fSample(random, t).x, 4.0f) << t;
+    }
+    const auto flat = fBuild<tBinaryV3Graph>(
+        tGraphValueType::cVec3, {fKey(0.0f, {1.0f, -2.0f, 3.0f, 0.0f}), fKey(1.0f, {1.0f, 5.0f, 3.0f, 0.0f})},
+        true, false);
+    const Math::tVec3f middle = flat->fSample(random, 0.5f);
+    EXPECT_EQ(middle.x, 1.0f);
+    EXPECT_EQ(middle.y, 1.5f);
+    EXPECT_EQ(middle.z, 3.0f);
+    const auto none = fBuild<tBinaryF32Graph>(tGraphValueType::cF32, {}, true, true);
+    EXPECT_EQ(none->fSample(random, 0.5f).x, 0.0f);
+    EXPECT_EQ(none->mMin[0], 0.0f);
+}
+
+TEST(BinaryGraphs, AStepGraphShowsKeyOneFromItsThreshold)
+{
+    // Key 1's random low end is the time the step happens at.
+    const auto step = fBuild<tBinaryF32Graph>(
+        tGraphValueType::cF32, {fKey(0.0f, fScalar(3.0f)), fKey(1.0f, fScalar(8.0f), {0.4f, 0.4f})}, false,
+        false);
+    tRandom random;
+    const f32 threshold = fDequantize(65535, 0.0f, 0.4f);
+    EXPECT_EQ(step->fSample(random, std::nextafter(threshold, 0.0f)).x, 0.0f);
+    EXPECT_EQ(step->fSample(random, threshold).x, 8.0f);
+    EXPECT_EQ(step->fSample(random, 1.0f).x, 8.0f);
+    const auto single =
+        fBuild<tBinaryF32Graph>(tGraphValueType::cF32, {fKey(0.0f, fScalar(3.0f))}, false, false);
+    EXPECT_EQ(single->fSample(random, 1.0f).x, 0.0f) << "a step needs two points";
+}
+
+TEST(BinaryGraphs, ChannelsShareOneRandomOffset)
+{
+    const auto graph = fBuild<tBinaryV2Graph>(tGraphValueType::cVec2,
+                                              {fKey(0.0f, {1.0f, 10.0f, 0.0f, 0.0f}, {0.5f, 1.5f}),
+                                               fKey(1.0f, {1.0f, 10.0f, 0.0f, 0.0f}, {0.5f, 1.5f})},
+                                              true, true);
+    tRandom random(77);
+    tRandom expected(77);
+    for (int i = 0; i < 4; ++i)
+    {
+        const f32 r = static_cast<f32>(expected.fNext()) / 4294967296.0f;
+        const f32 offset = 0.5f + (1.5f - 0.5f) * r;
+        const Math::tVec2f value = graph->fSample(random, 0.25f * static_cast<f32>(i));
+        EXPECT_EQ(value.x, 1.0f + offset);
+        EXPECT_EQ(value.y, 10.0f + offset);
+    }
+    EXPECT_EQ(random.fState(), expected.fState()) << "one draw per sample";
+}
+
+// A source whose only job is to be counted.
+class tCountedSource final : public tSourceGraph
+{
+public:
+    explicit tCountedSource(tGraphValueType type) : mType(type) {}
+    tGraphValueType fValueType() const override { return mType; }
+    u32 fKeyCount() const override { return 0; }
+    Math::tVec2f fKeyRandomRange(u32) const override { return {0.0f, 0.0f}; }
+    u16 fUseLerp() const override { return 0; }
+    u16 fUseRandom() const override { return 0; }
+    Math::tVec4f fValueAt(f32) const override { return {0.0f, 0.0f, 0.0f, 0.0f}; }
+
+private:
+    tGraphValueType mType;
+};
+
+TEST(BinaryGraphs, CreateForSourcePicksTheClassAndReleasesTheSource)
+{
+    const struct
+    {
+        tGraphValueType mType;
+        Rtti::tClassId mClass;
+    } cases[] = {{tGraphValueType::cF32, 0x5b53f92a},
+                 {tGraphValueType::cVec2, 0x8dbd85f6},
+                 {tGraphValueType::cVec3, 0x3c4f4a0b},
+                 {tGraphValueType::cVec4, 0x06c5803a},
+                 {tGraphValueType::cU32, 0}};
+    for (const auto& c : cases)
+    {
+        tCountedSource* source = new tCountedSource(c.mType);
+        source->fAddRef();
+        source->fAddRef();
+        const std::unique_ptr<tBinaryGraph> graph = tBinaryGraph::fCreateForSource(source);
+        EXPECT_EQ(source->fRefCount(), 1) << "the caller's reference is released";
+        source->fRelease();
+        if (c.mClass == 0)
+        {
+            EXPECT_EQ(graph, nullptr);
+            continue;
+        }
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(graph->fClassId(), c.mClass);
+        EXPECT_EQ(graph->fValueType(), c.mType);
+        tRandom random;
+        EXPECT_EQ(graph->fSampleF32(random, 0.5f), 0.0f) << "empty";
+    }
+    EXPECT_EQ(tBinaryGraph::fCreateForSource(nullptr), nullptr);
+}
+} // namespace
+} // namespace Ekr::Effects

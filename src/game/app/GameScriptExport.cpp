@@ -4,6 +4,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/objects/tSimpleAnimLogic.hpp"
 
 #include "engine/script/tScriptVm.hpp"
 
@@ -51,6 +52,11 @@ void fExportClientStateChange(tGameApp&, Ekr::tScriptVm& vm)
 void fExportLevelSelectStatus(tGameApp&, Ekr::tScriptVm& vm)
 {
     tLevelSelectStatus::fExportScriptInterface(vm);
+}
+
+void fExportSimpleAnimLogic(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tSimpleAnimLogic::fExportScriptInterface(vm);
 }
 
 // "AudioSource" and the Flash functions of the profiling scopes and the log are bound by the
@@ -105,7 +111,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"EquipmentManagerItem, EquipmentManager", nullptr}, // 46
     {"Cargo", nullptr}, // 47
     {"CaptureZoneLogic, AnimFlagLogic", nullptr}, // 48
-    {"SimpleAnimLogic", nullptr}, // 49
+    {"SimpleAnimLogic", &fExportSimpleAnimLogic}, // 49
     {"SimpleGoalLogic", nullptr}, // 50
     {"HeroBot", nullptr}, // 51
     {"RTSCursorDisplay", nullptr}, // 52

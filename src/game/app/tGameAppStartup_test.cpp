@@ -533,10 +533,11 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
               (std::map<std::string, std::string>{{"dev_crate", "levels\\props\\crate_vardia.ekrb"},
                                                   {"dev_ground", ""},
                                                   {"dev_navmesh", "levels\\dev\\dev_nav.ekrb"},
-                                                  {"dev_tower", "levels\\props\\tower.ekrb"}}));
-    // The crate, the tower, the ground and the navigation scene, whose definition handed the
-    // baked tiers to the navigation manager.
-    EXPECT_EQ(fEntities(), 5u);
+                                                  {"dev_tower", "levels\\props\\tower.ekrb"},
+                                                  {"dev_windmill", "levels\\dev\\windmill.ekrb"}}));
+    // The crate, the tower, the windmill, the ground and the navigation scene, whose definition
+    // handed the baked tiers to the navigation manager.
+    EXPECT_EQ(fEntities(), 6u);
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fHasMesh());
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fCrowd().fIsInitialised());
     const Ekr::lip::tDataTableFile* waves = app.fLevelTable(tGameApp::cCurrentLevelTable);

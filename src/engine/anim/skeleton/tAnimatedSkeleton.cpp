@@ -1,6 +1,7 @@
 #include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
 
 #include "engine/anim/files/tSkeletonFile.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -17,6 +18,8 @@ namespace
 {
 // Skips the evaluation of every skeleton: tracks still advance, poses and matrices stay.
 tDevVarBool gDisableEvaluation("AnimatedSkeleton_DisableEvaluation", false);
+// Logs every key-frame event as it is handed to a listener's entity.
+tDevVarBool gLogKeyFrameEvents("Debug_Anim_LogKeyFrameEvents", false);
 
 constexpr f32 cZeroDelta = 0.00001f;
 
@@ -234,7 +237,13 @@ void tAnimatedSkeleton::fDeliverEvents()
                 break;
             }
             const tLogicEvent logicEvent(static_cast<u32>(event.mEventId), new tKeyFrameEventContext(event));
-            entity->fHandleLogicEvent(logicEvent);
+            const bool handled = entity->fHandleLogicEvent(logicEvent);
+            if (gLogKeyFrameEvents)
+            {
+                fLogRaw(LOG_GROUP_ANIMATION, "Key-frame event '%s' (type %u, %.3f s) to '%s': %s\n",
+                        event.mTag.fCStr(), event.mType, static_cast<double>(event.mTime), entity->fGetName(),
+                        handled ? "handled" : "not handled");
+            }
         }
     }
     mDeliveringTo.fSetCount(0);

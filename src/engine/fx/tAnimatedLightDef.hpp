@@ -1,0 +1,42 @@
+#pragma once
+
+// The stored definition of one light of an effect file whose colour, intensity and radii
+// follow graphs over the effect's time. It extends the light definition of scene files, whose
+// own 68 bytes after the entity definition are carried here as plain words until that record
+// is read.
+
+#include "engine/fx/tBinaryGraph.hpp"
+#include "engine/scene/files/tEntityDef.hpp"
+
+namespace Ekr::lip
+{
+struct tBinaryAnimatedLightData
+{
+    // Colour (three channels), intensity, inner radius, outer radius.
+    Array<Ptr<tBinaryGraph>> mGraphs;
+    u32 mFlags;
+};
+
+struct tAnimatedLightDef
+{
+    tEntityDef base;
+    // The light definition's own part.
+    FixedArray<u32, 17> mLight;
+    tBinaryAnimatedLightData mBinaryData;
+};
+
+static_assert(sizeof(tBinaryAnimatedLightData) == 12 && offsetof(tBinaryAnimatedLightData, mFlags) == 8);
+static_assert(sizeof(tAnimatedLightDef) == Rtti::FixedSize::tAnimatedLightDef &&
+              alignof(tAnimatedLightDef) == 4);
+static_assert(offsetof(tAnimatedLightDef, mLight) == Rtti::FixedSize::tEntityDef &&
+              offsetof(tAnimatedLightDef, mBinaryData) == Rtti::FixedSize::tLightEntityDef);
+} // namespace Ekr::lip
+
+EKR_RTTI_DECLARE(Ekr::lip::tBinaryAnimatedLightData)
+EKR_RTTI_DECLARE(Ekr::lip::tAnimatedLightDef)
+
+namespace Ekr
+{
+// Adds the class to the class table (start-up; again does nothing).
+void fRegisterAnimatedLightDef() noexcept;
+} // namespace Ekr
