@@ -13,7 +13,7 @@ const tLogicClassToken tUnitLogic::cClassToken{"tUnitLogic"};
 
 tLogic* tUnitLogic::fQueryDerived(const tLogicClassToken& token)
 {
-    return &token == &cClassToken ? this : tLogic::fQueryDerived(token);
+    return &token == &cClassToken ? this : tLevelUnit::fQueryDerived(token);
 }
 
 tUnitLogic* tUnitLogic::fFromEntity(tEntity* entity) noexcept

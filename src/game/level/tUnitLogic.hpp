@@ -6,11 +6,11 @@
 // values unless they were set before the spawn.
 
 #include "engine/base/core/Types.hpp"
-#include "engine/scene/world/tLogic.hpp"
+#include "game/level/tLevelUnit.hpp"
 
 namespace Gav
 {
-class tUnitLogic : public Ekr::tLogic
+class tUnitLogic : public tLevelUnit
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -23,23 +23,23 @@ public:
     // The entity's unit logic (the attached logic or an extra one), null when it has none.
     static tUnitLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
 
-    Ekr::s32 fTeam() const noexcept { return mTeam; }
+    Ekr::s32 fTeam() const noexcept override { return mTeam; }
     void fSetTeam(Ekr::s32 team) noexcept { mTeam = team; }
-    Ekr::s32 fUnitType() const noexcept { return mUnitType; }
+    Ekr::s32 fUnitType() const noexcept override { return mUnitType; }
     void fSetUnitType(Ekr::s32 type) noexcept { mUnitType = type; }
 
-    Ekr::f32 fHitPoints() const noexcept { return mHitPoints; }
+    Ekr::f32 fHitPoints() const noexcept override { return mHitPoints; }
     void fSetHitPoints(Ekr::f32 hitPoints) noexcept { mHitPoints = hitPoints; }
     // Takes the damage on behalf of the team; a unit left without hit points is destroyed.
-    void fDealDamage(Ekr::f32 amount, Ekr::s32 fromTeam);
+    void fDealDamage(Ekr::f32 amount, Ekr::s32 fromTeam) override;
     // Deletes the owner entity (at the scene graph's next tick).
-    void fDestroy();
-    bool fIsDestroyed() const noexcept { return mDestroyed != 0; }
+    void fDestroy() override;
+    bool fIsDestroyed() const noexcept override { return mDestroyed != 0; }
     Ekr::s32 fLastDamageTeam() const noexcept { return mLastDamageTeam; }
 
     // The unit is a boss shown on the boss health bars.
-    bool fIsBossWithBar() const noexcept { return mBossWithBar != 0; }
-    void fSetBossWithBar(bool on) noexcept { mBossWithBar = on ? 1 : 0; }
+    bool fIsBossWithBar() const noexcept override { return mBossWithBar != 0; }
+    void fSetBossWithBar(bool on) noexcept override { mBossWithBar = on ? 1 : 0; }
 
 private:
     Ekr::s32 mTeam = cNoValue;
