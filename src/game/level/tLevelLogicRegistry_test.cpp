@@ -1,7 +1,7 @@
 #include "game/level/tLevelLogic.hpp"
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
-#include "game/level/tUnitLogic.hpp"
+#include "game/unit/tUnitLogic.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"

@@ -1,4 +1,4 @@
-#include "game/level/tUnitLogic.hpp"
+#include "game/unit/tUnitLogic.hpp"
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
