@@ -48,6 +48,8 @@ protected:
         unit->fSetUnitType(type);
         entity->fAcquireLogic(unit);
         entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        // No units table here: every unit gets 100 hit points.
+        unit->fSetHitPoints(100.0f);
         return entity;
     }
 

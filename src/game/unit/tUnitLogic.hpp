@@ -1,35 +1,124 @@
 #pragma once
 
-// The part of a unit that the level reads: its team, its unit type and its hit points, and how
-// it is destroyed or hurt. A unit joins the current level's alive lists when it spawns and
-// leaves them when it is deleted. Team and type come from the owner entity's TEAM and UNIT_TYPE
-// values unless they were set before the spawn.
+// The logic every unit of a level shares: its team and unit type, its identity (unit id and
+// country) and the row of its country's units table, its hit points by difficulty, and how it
+// is destroyed or hurt. A unit joins the current level's unit lists when it spawns and leaves
+// them when it is deleted.
 
 #include "engine/base/core/Types.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "game/level/tLevelUnit.hpp"
+
+#include <functional>
 
 namespace Gav
 {
+class tUnitTables;
+
 class tUnitLogic : public tLevelUnit
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
-    static constexpr Ekr::s32 cNoValue = -1;
+
+    // What a unit asks of the application. Every member may be empty: the unit then has no
+    // units table (no row), plays at difficulty 0 and a goal box keeps its hit points.
+    struct tHost
+    {
+        // The session's units file, one table per country.
+        std::function<const tUnitTables*()> mUnitTables;
+        // The game mode's difficulty and the session's override of it (-1: none).
+        std::function<Ekr::s32()> mDifficulty;
+        std::function<Ekr::s32()> mDifficultyOverride;
+        // The goal box's hit-point factor for the difficulty (0..4).
+        std::function<Ekr::u32(Ekr::s32)> mGoalBoxFactor;
+    };
+    static void fSetHost(const tHost& host);
+    static const tHost& fHost() noexcept;
+
+    // The run lists a unit is in while it is not paused.
+    static constexpr Ekr::u32 cRunLists[] = {0, 1, 8, 10};
+
+    // The units-table columns the unit reads.
+    static constexpr Ekr::s32 cColumnUnitType = 5;
+    static constexpr Ekr::s32 cColumnSellValue = 8;
+    static constexpr Ekr::s32 cColumnRepairCost = 9;
+    static constexpr Ekr::s32 cColumnDestroyValue = 11; // + difficulty
+    static constexpr Ekr::s32 cColumnDestroyValueVersus = 16;
+    static constexpr Ekr::s32 cColumnMaxHitPoints = 18; // + difficulty
+    static constexpr Ekr::s32 cColumnMaxHitPointsSelectable = 19;
+    static constexpr Ekr::s32 cColumnMaxHitPointsVersus = 23;
+    static constexpr Ekr::s32 cColumnRegeneration = 26;
+    static constexpr Ekr::s32 cColumnLocKey = 36;
+
+    // The entity values the unit reads, by enumeration id.
+    static constexpr Ekr::u32 cEnumDamageTransferMultiplier = 41;
+    static constexpr Ekr::u32 cEnumFriendlyFire = 99;
+    // The entity game tags the unit reads.
+    static constexpr Ekr::u32 cTagSelectable = 1u << 1;
+    static constexpr Ekr::u32 cTagDoesntTakeDamage = 1u << 25;
+
+    // How the unit came to be.
+    enum tCreationType : Ekr::s32
+    {
+        cCreationFromLevel = 0,
+        cCreationGhost = 1,
+        cCreationFromBuildSite = 2,
+        cCreationFromGenerator = 3,
+        cCreationDisplayPurposes = 4,
+    };
 
     tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fOnSpawn() override;
     void fOnDelete() override;
+    // A non-zero mask leaves the run lists ActST, AnimateMT, PreRenderST and CoRenderMT; 0 joins
+    // them.
+    void fOnPause(Ekr::u32 pauseMask) override;
 
     // The entity's unit logic (the attached logic or an extra one), null when it has none.
     static tUnitLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
 
     Ekr::s32 fTeam() const noexcept override { return mTeam; }
-    void fSetTeam(Ekr::s32 team) noexcept { mTeam = team; }
+    // Moves a spawned unit to the level's lists of the new team and sets the entity's TEAM.
+    void fSetTeam(Ekr::s32 team);
     Ekr::s32 fUnitType() const noexcept override { return mUnitType; }
-    void fSetUnitType(Ekr::s32 type) noexcept { mUnitType = type; }
+    // A type set before the spawn is kept; otherwise the spawn takes it from the unit's row.
+    void fSetUnitType(Ekr::s32 type) noexcept;
+
+    const Ekr::tStringPtr& fCountry() const noexcept { return mCountry; }
+    void fSetCountry(const Ekr::tStringPtr& country) { mCountry = country; }
+    const Ekr::tStringPtr& fUnitId() const noexcept { return mUnitId; }
+    // A localisation key that was the old unit id follows the new one.
+    void fSetUnitId(const Ekr::tStringPtr& unitId);
+    const Ekr::tStringPtr& fLocKey() const noexcept { return mLocKey; }
+    Ekr::s32 fCreationType() const noexcept { return mCreationType; }
+    void fSetCreationType(Ekr::s32 type) noexcept { mCreationType = type; }
+
+    // The entity's values and the unit's row, applied once (the spawn runs it).
+    void fApplyRowSettings();
+
+    // The difficulty the unit's columns are picked by: the override unless it is -1, else the
+    // game mode's; a value outside 0..4 counts as 0.
+    static Ekr::s32 fDifficulty();
+    // The maximum for the difficulty (the selectable column for a selectable unit, the versus
+    // column in versus play), times the hit-point modifier and, for the goal box, its factor.
+    Ekr::f32 fMaxHitPoints() const;
+    Ekr::f32 fUnitAttributeDestroyValue() const;
+    virtual Ekr::f32 fSellValue() const;
+    virtual Ekr::f32 fRepairCost() const;
 
     Ekr::f32 fHitPoints() const noexcept override { return mHitPoints; }
     void fSetHitPoints(Ekr::f32 hitPoints) noexcept { mHitPoints = hitPoints; }
+    Ekr::f32 fHitPointsModifier() const noexcept { return mHitPointsModifier; }
+    void fSetHitPointsModifier(Ekr::f32 modifier) noexcept { mHitPointsModifier = modifier; }
+    Ekr::f32 fDamageModifier() const noexcept { return mDamageModifier; }
+    Ekr::f32 fDamageTransferModifier() const noexcept { return mDamageTransferModifier; }
+    // 0 enabled, 1 disabled, 2 unset (counted as disabled).
+    Ekr::s32 fFriendlyFireValue() const noexcept { return mFriendlyFire; }
+    bool fFriendlyFire() const noexcept { return mFriendlyFire == 0; }
+    void fSetFriendlyFire(bool on) noexcept { mFriendlyFire = on ? 0 : 1; }
+    Ekr::f32 fRegenDelay() const noexcept { return mRegenDelay; }
+    Ekr::f32 fRegenRate() const noexcept { return mRegenRate; }
+
     // Takes the damage on behalf of the team; a unit left without hit points is destroyed.
     void fDealDamage(Ekr::f32 amount, Ekr::s32 fromTeam) override;
     // Deletes the owner entity (at the scene graph's next tick).
@@ -37,17 +126,34 @@ public:
     bool fIsDestroyed() const noexcept override { return mDestroyed != 0; }
     Ekr::s32 fLastDamageTeam() const noexcept { return mLastDamageTeam; }
 
-    // The unit is a boss shown on the boss health bars.
     bool fIsBossWithBar() const noexcept override { return mBossWithBar != 0; }
     void fSetBossWithBar(bool on) noexcept override { mBossWithBar = on ? 1 : 0; }
 
 private:
-    Ekr::s32 mTeam = cNoValue;
-    Ekr::s32 mUnitType = cNoValue;
-    Ekr::f32 mHitPoints = 100.0f;
-    Ekr::s32 mLastDamageTeam = cNoValue;
+    // The unit's row in its country's table, read through the host; 0 or empty when absent.
+    Ekr::f32 fRowFloat(Ekr::s32 column) const;
+    void fAddToLevel();
+    void fRemoveFromLevel();
+
+    Ekr::s32 mTeam = 2;
+    Ekr::s32 mUnitType = 0;
+    Ekr::s32 mCreationType = cCreationFromLevel;
+    Ekr::tStringPtr mCountry{"DEFAULT"};
+    Ekr::tStringPtr mUnitId{"NONE"};
+    Ekr::tStringPtr mLocKey{"NONE"};
+    Ekr::f32 mHitPoints = 10.0f;
+    Ekr::f32 mHitPointsModifier = 1.0f;
+    Ekr::f32 mDamageModifier = 1.0f;
+    Ekr::f32 mDamageTransferModifier = 1.0f;
+    Ekr::f32 mRegenDelay = 0.0f;
+    Ekr::f32 mRegenRate = 0.0f;
+    Ekr::s32 mFriendlyFire = 2;
+    Ekr::s32 mLastDamageTeam = -1;
     Ekr::u32 mDestroyed = 0;
     Ekr::u32 mBossWithBar = 0;
-    Ekr::u32 mInAliveLists = 0;
+    Ekr::u32 mInLevelLists = 0;
+    bool mSpawned = false;
+    bool mSettingsApplied = false;
+    bool mUnitTypeSet = false;
 };
 } // namespace Gav

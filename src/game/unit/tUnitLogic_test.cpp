@@ -1,0 +1,296 @@
+#include "game/unit/tUnitLogic.hpp"
+
+#include "game/level/tLevelLogicTestVm_test.hpp"
+#include "game/level/tUnitTables.hpp"
+
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "tablec/TableCompiler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::s32;
+using Ekr::tStringPtr;
+
+// The units table of the fixture: country "USA", columns 0..36. Columns 18-22 give the
+// difficulty's maximum (100 + 10 d), 23 the versus one; the tank has no localisation key.
+std::string fUnitsSource()
+{
+    std::string header = "row";
+    for (s32 c = 0; c <= 36; ++c)
+    {
+        const char* kind = c == 5 || c == 36 ? "s" : (c == 26 ? "v" : "n");
+        header += " | c" + std::to_string(c) + ":" + kind;
+    }
+    std::string soldier = "SOLDIER";
+    std::string tank = "TANK";
+    std::string box = "BOX";
+    for (s32 c = 0; c <= 36; ++c)
+    {
+        std::string cell;
+        if (c == 5)
+        {
+            cell = "INFANTRY";
+        }
+        else if (c == 8 || c == 9)
+        {
+            cell = std::to_string(c * 10);
+        }
+        else if (c >= 11 && c <= 16)
+        {
+            cell = std::to_string(c * 2);
+        }
+        else if (c >= 18 && c <= 22)
+        {
+            cell = std::to_string(100 + 10 * (c - 18));
+        }
+        else if (c == 23)
+        {
+            cell = "500";
+        }
+        else if (c == 26)
+        {
+            cell = "2, 5";
+        }
+        else if (c == 36)
+        {
+            cell = "LOC_SOLDIER";
+        }
+        soldier += " | " + cell;
+        tank += " | " + (c == 5 ? std::string("VEHICLE") : c == 36 ? std::string() : cell);
+        box += " | " + (c == 5 ? std::string("TOY_BOX") : c == 36 ? std::string() : cell);
+    }
+    return "[table USA]\n" + header + "\n" + soldier + "\n" + tank + "\n" + box + "\n";
+}
+
+class UnitLogic : public tLevelLogicTestVm, public Ekr::tTempFolder
+{
+protected:
+    void SetUp() override
+    {
+        tLevelLogicTestVm::SetUp();
+        Ekr::fSetFileReaderLevelCount(5);
+        mProvider = new Ekr::tFolderResourceProvider([](std::function<void()>) {});
+        mProvider->fSetRoot(Ekr::tFilePathPtr("data"));
+        mDepot.fAddProvider(Ekr::tResourceProviderPtr(mProvider.fGetRawPtr()));
+        std::vector<Ekr::u8> image;
+        std::string error;
+        ASSERT_TRUE(Ekr::Tools::fCompileTableSource(fUnitsSource(), image, error)) << error;
+        fWriteRaw("data/units.tab"
+                  "b",
+                  std::string(image.begin(), image.end()));
+        mTables.fSetFile(
+            mDepot.fQueryLoadBlock(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("units.tab")), this));
+        ASSERT_NE(mTables.fTable(tStringPtr("USA")), nullptr);
+        tUnitLogic::tHost host;
+        host.mUnitTables = [this] { return &mTables; };
+        host.mDifficulty = [this] { return mDifficulty; };
+        host.mDifficultyOverride = [this] { return mOverride; };
+        host.mGoalBoxFactor = [](s32 d) { return static_cast<Ekr::u32>(d + 2); };
+        tUnitLogic::fSetHost(host);
+    }
+    void TearDown() override
+    {
+        tUnitLogic::fSetHost(tUnitLogic::tHost());
+        mTables.fSetFile(Ekr::tResourcePtr());
+        tLevelLogicTestVm::TearDown();
+    }
+
+    struct tUnit
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> mEntity;
+        tUnitLogic* mLogic;
+    };
+    tUnit fSpawnUnit(const char* unitId, std::map<s32, s32> values = {}, Ekr::u32 tags = 0,
+                     const char* country = "USA")
+    {
+        tUnit unit{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
+        for (const auto& [type, value] : values)
+        {
+            unit.mEntity->fSetEnumValue(type, value);
+        }
+        unit.mEntity->fAddGameTags(tags);
+        unit.mLogic->fSetUnitId(tStringPtr(unitId));
+        unit.mLogic->fSetCountry(tStringPtr(country));
+        unit.mEntity->fAcquireLogic(unit.mLogic);
+        unit.mEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        return unit;
+    }
+
+    Ekr::tRefCounterPtr<Ekr::tFolderResourceProvider> mProvider;
+    Ekr::tResourceDepot mDepot;
+    tUnitTables mTables;
+    s32 mDifficulty = 0;
+    s32 mOverride = -1;
+};
+
+TEST_F(UnitLogic, RowGivesTypeAndMaximumByDifficultySelectionAndVersus)
+{
+    struct tCase
+    {
+        const char* mUnit;
+        s32 mDifficulty;
+        s32 mOverride;
+        bool mSelectable;
+        bool mVersus;
+        s32 mType;
+        f32 mMax;
+    };
+    const tCase cases[] = {
+        {"SOLDIER", 0, -1, false, false, UNIT_TYPE_INFANTRY, 100.0f},
+        {"SOLDIER", 3, -1, false, false, UNIT_TYPE_INFANTRY, 130.0f},
+        {"SOLDIER", 4, -1, false, false, UNIT_TYPE_INFANTRY, 140.0f},
+        {"SOLDIER", 4, 2, false, false, UNIT_TYPE_INFANTRY, 120.0f},
+        // Out of range counts as 0: -2 reads column 18, not the versus column.
+        {"SOLDIER", 4, -2, false, false, UNIT_TYPE_INFANTRY, 100.0f},
+        {"SOLDIER", 7, -1, false, false, UNIT_TYPE_INFANTRY, 100.0f},
+        {"SOLDIER", 4, -1, true, false, UNIT_TYPE_INFANTRY, 110.0f},
+        {"SOLDIER", 2, -1, true, true, UNIT_TYPE_INFANTRY, 500.0f},
+        {"TANK", 1, -1, false, false, UNIT_TYPE_VEHICLE, 110.0f},
+        // The goal box: times the factor of difficulty 1 (3).
+        {"BOX", 1, -1, false, false, UNIT_TYPE_TOY_BOX, 330.0f},
+        {"NOBODY", 2, -1, true, false, UNIT_TYPE_NONE, 0.0f},
+    };
+    for (const tCase& c : cases)
+    {
+        mMode = tGameMode();
+        mMode.mState = tGameMode::cStateNormal;
+        if (c.mVersus)
+        {
+            mMode.fAdd(tGameMode::cVersus);
+        }
+        ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+        mDifficulty = c.mDifficulty;
+        mOverride = c.mOverride;
+        const tUnit unit = fSpawnUnit(c.mUnit, {}, c.mSelectable ? tUnitLogic::cTagSelectable : 0);
+        const std::string label = std::string(c.mUnit) + " d" + std::to_string(c.mDifficulty) + " o" +
+                                  std::to_string(c.mOverride) + (c.mSelectable ? " sel" : "") +
+                                  (c.mVersus ? " vs" : "");
+        EXPECT_EQ(unit.mLogic->fUnitType(), c.mType) << label;
+        EXPECT_EQ(unit.mEntity->fQueryEnumValue(tLevelLogic::cEnumUnitType, -1), c.mType) << label;
+        EXPECT_FLOAT_EQ(unit.mLogic->fMaxHitPoints(), c.mMax) << label;
+        EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), c.mMax) << label;
+        unit.mEntity->fDelete();
+        mSceneGraph->fRootEntity().fClearChildren();
+    }
+}
+
+TEST_F(UnitLogic, RowValuesAndTheirAbsence)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    mDifficulty = 2;
+    const tUnit soldier = fSpawnUnit("SOLDIER");
+    EXPECT_FLOAT_EQ(soldier.mLogic->fSellValue(), 80.0f);
+    EXPECT_FLOAT_EQ(soldier.mLogic->fRepairCost(), 90.0f);
+    EXPECT_FLOAT_EQ(soldier.mLogic->fUnitAttributeDestroyValue(), 26.0f); // column 13
+    EXPECT_FLOAT_EQ(soldier.mLogic->fRegenDelay(), 2.0f);
+    EXPECT_FLOAT_EQ(soldier.mLogic->fRegenRate(), 5.0f);
+    EXPECT_EQ(soldier.mLogic->fLocKey(), tStringPtr("LOC_SOLDIER"));
+
+    const tUnit tank = fSpawnUnit("TANK");
+    EXPECT_EQ(tank.mLogic->fLocKey(), tStringPtr("TANK"));
+    tank.mLogic->fSetUnitId(tStringPtr("TANK2"));
+    EXPECT_EQ(tank.mLogic->fLocKey(), tStringPtr("TANK2"));
+    soldier.mLogic->fSetUnitId(tStringPtr("SOLDIER2"));
+    EXPECT_EQ(soldier.mLogic->fLocKey(), tStringPtr("LOC_SOLDIER"));
+
+    for (const tUnit& none : {fSpawnUnit("NOBODY"), fSpawnUnit("SOLDIER", {}, 0, "GB")})
+    {
+        EXPECT_EQ(none.mLogic->fUnitType(), UNIT_TYPE_NONE);
+        EXPECT_FLOAT_EQ(none.mLogic->fMaxHitPoints(), 0.0f);
+        EXPECT_FLOAT_EQ(none.mLogic->fSellValue(), 0.0f);
+        EXPECT_FLOAT_EQ(none.mLogic->fRepairCost(), 0.0f);
+        EXPECT_FLOAT_EQ(none.mLogic->fUnitAttributeDestroyValue(), 0.0f);
+    }
+}
+
+TEST_F(UnitLogic, EntityValuesApplyOnceAtTheFirstSpawn)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit unit = fSpawnUnit("SOLDIER",
+                                  {{tLevelLogic::cEnumTeam, TEAM_1},
+                                   {tUnitLogic::cEnumDamageTransferMultiplier, 9},
+                                   {tUnitLogic::cEnumFriendlyFire, 0}},
+                                  1u << 25);
+    EXPECT_EQ(unit.mLogic->fTeam(), TEAM_1);
+    EXPECT_FLOAT_EQ(unit.mLogic->fDamageTransferModifier(), 40.0f);
+    EXPECT_TRUE(unit.mLogic->fFriendlyFire());
+    EXPECT_FLOAT_EQ(unit.mLogic->fDamageModifier(), 0.0f);
+
+    // A second spawn re-applies nothing.
+    unit.mEntity->fSetEnumValue(tLevelLogic::cEnumTeam, TEAM_0);
+    unit.mEntity->fSetEnumValue(tUnitLogic::cEnumDamageTransferMultiplier, 0);
+    unit.mLogic->fSetUnitId(tStringPtr("TANK"));
+    unit.mLogic->fOnSpawn();
+    EXPECT_EQ(unit.mLogic->fTeam(), TEAM_1);
+    EXPECT_EQ(unit.mLogic->fUnitType(), UNIT_TYPE_INFANTRY);
+    EXPECT_FLOAT_EQ(unit.mLogic->fDamageTransferModifier(), 40.0f);
+
+    // No values: team none, friendly fire unset and off, transfer 1.
+    const tUnit plain = fSpawnUnit("SOLDIER");
+    EXPECT_EQ(plain.mLogic->fTeam(), TEAM_NONE);
+    EXPECT_EQ(plain.mLogic->fFriendlyFireValue(), 2);
+    EXPECT_FALSE(plain.mLogic->fFriendlyFire());
+    EXPECT_FLOAT_EQ(plain.mLogic->fDamageTransferModifier(), 1.0f);
+}
+
+TEST_F(UnitLogic, RunListsAndLevelListsFollowSpawnPauseDeleteAndTeam)
+{
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const auto inRunLists = [&]
+    {
+        std::vector<Ekr::u32> lists;
+        for (Ekr::u32 i = 0; i < Ekr::cRunListCount; ++i)
+        {
+            if (unit.mLogic->fRunListSlot(i) != Ekr::tLogic::cNotInList)
+            {
+                lists.push_back(i);
+            }
+        }
+        return lists;
+    };
+    EXPECT_EQ(inRunLists(), (std::vector<Ekr::u32>{0, 1, 8, 10}));
+    EXPECT_EQ(level->fAliveList(TEAM_0, UNIT_TYPE_INFANTRY).fCount(), 1u);
+
+    unit.mLogic->fOnPause(1);
+    EXPECT_TRUE(inRunLists().empty());
+    unit.mLogic->fOnPause(0);
+    EXPECT_EQ(inRunLists(), (std::vector<Ekr::u32>{0, 1, 8, 10}));
+
+    unit.mLogic->fSetTeam(TEAM_1);
+    EXPECT_EQ(level->fAliveList(TEAM_0, UNIT_TYPE_INFANTRY).fCount(), 0u);
+    EXPECT_EQ(level->fAliveList(TEAM_1, UNIT_TYPE_INFANTRY).fCount(), 1u);
+    EXPECT_EQ(unit.mEntity->fQueryEnumValue(tLevelLogic::cEnumTeam, -1), TEAM_1);
+
+    // Display-only units stay out of the level's lists.
+    tUnit display{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
+    display.mLogic->fSetUnitId(tStringPtr("SOLDIER"));
+    display.mLogic->fSetCountry(tStringPtr("USA"));
+    display.mLogic->fSetTeam(TEAM_1);
+    display.mLogic->fSetCreationType(tUnitLogic::cCreationDisplayPurposes);
+    display.mEntity->fAcquireLogic(display.mLogic);
+    display.mEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    EXPECT_EQ(level->fAliveList(TEAM_1, UNIT_TYPE_INFANTRY).fCount(), 1u);
+
+    const Ekr::tRefCounterPtr<tUnitLogic> keep(unit.mLogic);
+    unit.mEntity->fDelete();
+    mSceneGraph->fTick(0.0f);
+    EXPECT_EQ(unit.mLogic->fHitPoints(), 0.0f);
+    EXPECT_TRUE(inRunLists().empty());
+    EXPECT_EQ(level->fAliveList(TEAM_1, UNIT_TYPE_INFANTRY).fCount(), 0u);
+}
+} // namespace
+} // namespace Gav
