@@ -236,31 +236,4 @@ void tUnitLogic::fOnDelete()
     tLevelUnit::fOnDelete();
 }
 
-void tUnitLogic::fDealDamage(f32 amount, s32 fromTeam)
-{
-    if (mDestroyed != 0)
-    {
-        return;
-    }
-    mLastDamageTeam = fromTeam;
-    mHitPoints -= amount;
-    if (mHitPoints <= 0.0f)
-    {
-        mHitPoints = 0.0f;
-        fDestroy();
-    }
-}
-
-void tUnitLogic::fDestroy()
-{
-    if (mDestroyed != 0)
-    {
-        return;
-    }
-    mDestroyed = 1;
-    if (tEntity* owner = fOwnerEntity())
-    {
-        owner->fDelete();
-    }
-}
 } // namespace Gav

@@ -8,6 +8,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "game/level/tLevelUnit.hpp"
+#include "game/unit/tHitRecord.hpp"
 
 #include <functional>
 
@@ -31,6 +32,11 @@ public:
         std::function<Ekr::s32()> mDifficultyOverride;
         // The goal box's hit-point factor for the difficulty (0..4).
         std::function<Ekr::u32(Ekr::s32)> mGoalBoxFactor;
+        // Kill credit for every player of the killing team, and the loss for every player of
+        // the unit's team.
+        std::function<void(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 amount, tUnitLogic& unit)>
+            mKillCredit;
+        std::function<void(Ekr::s32 team, tUnitLogic& unit, Ekr::tEntity* attacker)> mUnitLost;
     };
     static void fSetHost(const tHost& host);
     static const tHost& fHost() noexcept;
@@ -53,6 +59,7 @@ public:
     // The entity values the unit reads, by enumeration id.
     static constexpr Ekr::u32 cEnumDamageTransferMultiplier = 41;
     static constexpr Ekr::u32 cEnumFriendlyFire = 99;
+    static constexpr Ekr::u32 cEnumLinkedHitPoints = 19;
     // The entity game tags the unit reads.
     static constexpr Ekr::u32 cTagSelectable = 1u << 1;
     static constexpr Ekr::u32 cTagDoesntTakeDamage = 1u << 25;
@@ -119,12 +126,53 @@ public:
     Ekr::f32 fRegenDelay() const noexcept { return mRegenDelay; }
     Ekr::f32 fRegenRate() const noexcept { return mRegenRate; }
 
-    // Takes the damage on behalf of the team; a unit left without hit points is destroyed.
+    // The hit route. Every external hit enters through fReceiveHit, which answers the damage
+    // done: the hit must affect the unit (a neutral source, friendly fire, or another team),
+    // the unit must be alive unless the hit is forced, and the hit must count. A linked child
+    // hands the hit to its hit-point parent by its LINKED_HITPOINTS value.
+    Ekr::f32 fReceiveHit(const tHitRecord& hit);
+    // The damage of the hit for this unit at the scale; applied unless query only.
+    Ekr::f32 fTakeHit(Ekr::f32 scale, const tHitRecord& hit, bool queryOnly);
+    // Takes the amount off the hit points (stages, floor, kill); false when the unit took
+    // nothing.
+    bool fApplyHitPoints(Ekr::f32 amount, const tHitRecord& hit, tDamageResult& result, bool childTransfer);
+    // After-effects of an applied hit.
+    virtual void fApplyDamage(const tHitRecord& hit, const tDamageResult& result);
+    // A hit from the team affects the unit.
+    bool fAffectedBy(Ekr::s32 team) const noexcept;
+    virtual bool fTakesDamage() const noexcept { return mTakesDamage; }
+    void fSetTakesDamage(bool on) noexcept { mTakesDamage = on; }
+    virtual bool fIsAliveAndDamageable() const noexcept;
+    // Hit points over the maximum, 0..1; 0 when the maximum is 0.
+    Ekr::f32 fHealthPercent() const;
+    Ekr::f32 fHitPointsMinPercent() const noexcept { return mHitPointsMinPercent; }
+    void fSetHitPointsMinPercent(Ekr::f32 percent) noexcept { mHitPointsMinPercent = percent; }
+    Ekr::u32 fStageCount() const noexcept { return mStageCount; }
+    void fSetStageCount(Ekr::u32 count) noexcept { mStageCount = count > 0 ? count : 1; }
+    // The stage of a health fraction (0 at full health, at most count - 1) and where in its
+    // band the fraction lies, in [0, 1).
+    static Ekr::u32 fStageIndex(Ekr::f32 fraction, Ekr::u32 count) noexcept;
+    static Ekr::f32 fStageFraction(Ekr::f32 fraction, Ekr::u32 count) noexcept;
+
+    // Links the unit's hits to the parent (null unlinks).
+    void fSetHitPointParent(tUnitLogic* parent);
+    tUnitLogic* fHitPointParent() const noexcept;
+
+    // Takes the damage on behalf of the team through the hit route.
     void fDealDamage(Ekr::f32 amount, Ekr::s32 fromTeam) override;
-    // Deletes the owner entity (at the scene graph's next tick).
-    void fDestroy() override;
-    bool fIsDestroyed() const noexcept override { return mDestroyed != 0; }
+    // Kills the unit with a hit of 100 times its hit points from a neutral source; forced
+    // kills also reach dead and ghost units.
+    void fDestroy() override { fDestroy(true); }
+    void fDestroy(bool forced);
+    void fDestroySilently();
+    void fDestroyByTeam(Ekr::s32 team);
+    // The kill handling ran (once).
+    bool fIsDestroyed() const noexcept override { return mRemoved; }
+    bool fNoDestroyEffects() const noexcept { return mNoDestroyEffects; }
+    bool fKilledEnemy() const noexcept { return mKilledEnemy; }
+    Ekr::s32 fKillerPlayer() const noexcept { return mKillerPlayer; }
     Ekr::s32 fLastDamageTeam() const noexcept { return mLastDamageTeam; }
+    Ekr::f32 fRegenTimer() const noexcept { return mRegenTimer; }
 
     bool fIsBossWithBar() const noexcept override { return mBossWithBar != 0; }
     void fSetBossWithBar(bool on) noexcept override { mBossWithBar = on ? 1 : 0; }
@@ -134,6 +182,8 @@ private:
     Ekr::f32 fRowFloat(Ekr::s32 column) const;
     void fAddToLevel();
     void fRemoveFromLevel();
+    void fOnKilled(const tHitRecord& hit, Ekr::f32 amount);
+    void fDeliverKillingHit(tHitRecord& hit);
 
     Ekr::s32 mTeam = 2;
     Ekr::s32 mUnitType = 0;
@@ -148,8 +198,16 @@ private:
     Ekr::f32 mRegenDelay = 0.0f;
     Ekr::f32 mRegenRate = 0.0f;
     Ekr::s32 mFriendlyFire = 2;
+    Ekr::f32 mHitPointsMinPercent = 0.0f;
+    Ekr::f32 mRegenTimer = 0.0f;
+    Ekr::u32 mStageCount = 1;
     Ekr::s32 mLastDamageTeam = -1;
-    Ekr::u32 mDestroyed = 0;
+    Ekr::s32 mKillerPlayer = -1;
+    Ekr::tEntityWeakPtr mHitPointParent;
+    bool mTakesDamage = true;
+    bool mRemoved = false;
+    bool mNoDestroyEffects = false;
+    bool mKilledEnemy = false;
     Ekr::u32 mBossWithBar = 0;
     Ekr::u32 mInLevelLists = 0;
     bool mSpawned = false;

@@ -8,10 +8,12 @@
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/scene/events/tLogicEvent.hpp"
 #include "tablec/TableCompiler.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -291,6 +293,187 @@ TEST_F(UnitLogic, RunListsAndLevelListsFollowSpawnPauseDeleteAndTeam)
     EXPECT_EQ(unit.mLogic->fHitPoints(), 0.0f);
     EXPECT_TRUE(inRunLists().empty());
     EXPECT_EQ(level->fAliveList(TEAM_1, UNIT_TYPE_INFANTRY).fCount(), 0u);
+}
+// A hit of the amount from the team, with its source attached.
+tHitRecord fHit(f32 amount, s32 team, bool forced = false)
+{
+    tHitRecord hit;
+    tDamageSource source;
+    source.mTeam = team;
+    hit.fSetSource(source);
+    hit.mAmount = amount;
+    hit.mForced = forced;
+    return hit;
+}
+
+TEST_F(UnitLogic, StagesStopAHitOneHitPointBelowTheNextBand)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    // The soldier's maximum is 100 at difficulty 0.
+    struct tCase
+    {
+        f32 mBefore;
+        f32 mHit;
+        f32 mAfter;
+    };
+    // At 80 the band fraction is 0.2; 70 would be 0.8 of the next band down: stop at 75 - 1.
+    // At 100 (0.996) a hit of 60 ends at 0.6 of its band: no stop.
+    for (const tCase& c :
+         {tCase{80.0f, 10.0f, 74.0f}, tCase{100.0f, 60.0f, 40.0f}, tCase{80.0f, 4.0f, 76.0f}})
+    {
+        const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+        unit.mLogic->fSetStageCount(4);
+        unit.mLogic->fSetHitPoints(c.mBefore);
+        unit.mLogic->fReceiveHit(fHit(c.mHit, TEAM_1));
+        EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), c.mAfter) << c.mBefore << " - " << c.mHit;
+    }
+}
+
+TEST_F(UnitLogic, TeamsFriendlyFireFloorsAndForcedHits)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    struct tCase
+    {
+        s32 mFriendly; // entity FRIENDLYFIRE value, 2 none
+        s32 mTeam;     // of the hit
+        bool mHurts;
+    };
+    const tCase cases[] = {{2, TEAM_NONE, true}, {2, TEAM_1, true}, {2, TEAM_0, false},
+                           {1, TEAM_0, false},   {0, TEAM_0, true}, {0, TEAM_NONE, true}};
+    for (const tCase& c : cases)
+    {
+        std::map<s32, s32> values{{tLevelLogic::cEnumTeam, TEAM_0}};
+        if (c.mFriendly != 2)
+        {
+            values[tUnitLogic::cEnumFriendlyFire] = c.mFriendly;
+        }
+        const tUnit unit = fSpawnUnit("SOLDIER", values);
+        EXPECT_FLOAT_EQ(unit.mLogic->fReceiveHit(fHit(10.0f, c.mTeam)), c.mHurts ? 10.0f : 0.0f)
+            << c.mFriendly << " " << c.mTeam;
+        EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), c.mHurts ? 90.0f : 100.0f)
+            << c.mFriendly << " " << c.mTeam;
+    }
+
+    // A hit without an attached source or explicit damage does nothing.
+    const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    tHitRecord bare;
+    bare.mSource.mTeam = TEAM_1;
+    bare.mAmount = 10.0f;
+    EXPECT_FLOAT_EQ(unit.mLogic->fReceiveHit(bare), 0.0f);
+    bare.mExplicit = 1;
+    bare.mExplicitDamage = 5.0f;
+    EXPECT_FLOAT_EQ(unit.mLogic->fReceiveHit(bare), 5.0f);
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 95.0f);
+
+    // The floor holds against ordinary hits, not against forced ones.
+    unit.mLogic->fSetHitPointsMinPercent(0.5f);
+    unit.mLogic->fReceiveHit(fHit(80.0f, TEAM_1));
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 50.0f);
+    unit.mLogic->fReceiveHit(fHit(30.0f, TEAM_1, true));
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 20.0f);
+}
+
+// Records the logic events its entity gets.
+class tEventRecorder : public Ekr::tLogic
+{
+public:
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
+    {
+        mEvents.push_back(event.mId);
+        return false;
+    }
+    std::vector<Ekr::u32> mEvents;
+};
+
+TEST_F(UnitLogic, AKillIsHandledOnceAndCredited)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    std::vector<std::pair<s32, f32>> credits;
+    std::vector<s32> losses;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mKillCredit = [&](s32 team, const tHitRecord&, f32 amount, tUnitLogic&)
+    { credits.emplace_back(team, amount); };
+    host.mUnitLost = [&](s32 team, tUnitLogic&, Ekr::tEntity*) { losses.push_back(team); };
+    tUnitLogic::fSetHost(host);
+
+    const tUnit attacker = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_1}});
+    const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    tEventRecorder* recorder = new tEventRecorder();
+    unit.mEntity->fAddExtraLogic(recorder);
+    const Ekr::tRefCounterPtr<tUnitLogic> keep(unit.mLogic);
+    tHitRecord hit = fHit(150.0f, TEAM_1);
+    hit.mSource.mAttacker.fReset(attacker.mEntity.fGetRawPtr());
+    hit.mSource.mAttackerPlayer = 3;
+    hit.mNoDestroyEffects = true;
+    unit.mLogic->fReceiveHit(hit);
+    unit.mLogic->fReceiveHit(fHit(10.0f, TEAM_1, true));
+    unit.mLogic->fDestroy();
+
+    EXPECT_TRUE(unit.mLogic->fIsDestroyed());
+    EXPECT_TRUE(unit.mLogic->fNoDestroyEffects());
+    EXPECT_TRUE(attacker.mLogic->fKilledEnemy());
+    EXPECT_EQ(unit.mLogic->fKillerPlayer(), 3);
+    EXPECT_EQ(credits, (std::vector<std::pair<s32, f32>>{{TEAM_1, 150.0f}}));
+    EXPECT_EQ(losses, (std::vector<s32>{TEAM_0}));
+    EXPECT_EQ(
+        std::count(recorder->mEvents.begin(), recorder->mEvents.end(), Ekr::u32(GAME_EVENT_UNIT_DESTROYED)),
+        1);
+    // Infantry reports each hit that lands.
+    EXPECT_EQ(
+        std::count(recorder->mEvents.begin(), recorder->mEvents.end(), Ekr::u32(GAME_EVENT_UNIT_DAMAGED)), 3);
+}
+
+TEST_F(UnitLogic, LinkedChildrenHandTheirHitsToTheParent)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    struct tCase
+    {
+        s32 mLink;
+        f32 mChild;
+        f32 mParent;
+    };
+    const tCase cases[] = {{LINKED_HITPOINTS_TRANSFER, 100.0f, 90.0f},
+                           {LINKED_HITPOINTS_DIRECT, 90.0f, 90.0f},
+                           {LINKED_HITPOINTS_ON_DESTROYED, 90.0f, 100.0f}};
+    for (const tCase& c : cases)
+    {
+        const tUnit parent = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+        const tUnit child = fSpawnUnit(
+            "SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}, {tUnitLogic::cEnumLinkedHitPoints, c.mLink}});
+        parent.mLogic->fSetHitPoints(100.0f);
+        child.mLogic->fSetHitPointParent(parent.mLogic);
+        child.mLogic->fReceiveHit(fHit(10.0f, TEAM_1));
+        EXPECT_FLOAT_EQ(child.mLogic->fHitPoints(), c.mChild) << c.mLink;
+        EXPECT_FLOAT_EQ(parent.mLogic->fHitPoints(), c.mParent) << c.mLink;
+    }
+    // On destruction the parent takes the child's maximum times the transfer share.
+    const tUnit parent = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tUnit child =
+        fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0},
+                               {tUnitLogic::cEnumLinkedHitPoints, LINKED_HITPOINTS_ON_DESTROYED},
+                               {tUnitLogic::cEnumDamageTransferMultiplier, 1}});
+    parent.mLogic->fSetHitPoints(500.0f);
+    child.mLogic->fSetHitPointParent(parent.mLogic);
+    child.mLogic->fReceiveHit(fHit(200.0f, TEAM_1));
+    EXPECT_FLOAT_EQ(parent.mLogic->fHitPoints(), 450.0f);
+}
+
+TEST_F(UnitLogic, HitRecordCopiesKeepTheirOwnCountsAndLinks)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit attacker = fSpawnUnit("TANK");
+    tHitRecordPtr first(new tHitRecord(fHit(5.0f, TEAM_1)));
+    first->mSource.mAttacker.fReset(attacker.mEntity.fGetRawPtr());
+    tHitRecordPtr second(new tHitRecord(*first));
+    tHitRecordPtr third(new tHitRecord());
+    *third = *second;
+    EXPECT_EQ(first->fRefCount(), 1);
+    EXPECT_EQ(second->fRefCount(), 1);
+    EXPECT_EQ(third->fRefCount(), 1);
+    EXPECT_EQ(third->mSource.mAttacker.fGetEntity(), attacker.mEntity.fGetRawPtr());
+    first.fRelease();
+    EXPECT_EQ(second->mSource.mAttacker.fGetEntity(), attacker.mEntity.fGetRawPtr());
+    EXPECT_TRUE(third->fCounts());
 }
 } // namespace
 } // namespace Gav
