@@ -37,6 +37,10 @@ public:
         std::function<void(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 amount, tUnitLogic& unit)>
             mKillCredit;
         std::function<void(Ekr::s32 team, tUnitLogic& unit, Ekr::tEntity* attacker)> mUnitLost;
+        // The level's time scale of units (1 without it).
+        std::function<Ekr::f32()> mLevelUnitTimeScale;
+        // A uniform draw in [0, 1) of the game's deterministic generator (0 without it).
+        std::function<Ekr::f32()> mRandom;
     };
     static void fSetHost(const tHost& host);
     static const tHost& fHost() noexcept;
@@ -174,6 +178,38 @@ public:
     Ekr::s32 fLastDamageTeam() const noexcept { return mLastDamageTeam; }
     Ekr::f32 fRegenTimer() const noexcept { return mRegenTimer; }
 
+    // The per-frame update. ActST scales the frame time, counts the target cooldown, the
+    // regeneration and the timed removal down and draws random AI targeting; AnimateMT runs
+    // the fade-in; CoRenderMT blends the throttle. They touch only the unit's own state.
+    void fActST(Ekr::f32 frameTime) override;
+    void fAnimateMT(Ekr::f32 frameTime) override;
+    void fCoRenderMT(Ekr::f32 frameTime) override;
+
+    // The player who directly controls the unit, -1 for none.
+    Ekr::s32 fControllingPlayer() const noexcept { return mControllingPlayer; }
+    void fSetControllingPlayer(Ekr::s32 player) noexcept { mControllingPlayer = player; }
+    Ekr::f32 fTimeScale() const noexcept { return mTimeScale; }
+    // Ignored while the time scale is disabled.
+    void fSetTimeScale(Ekr::f32 scale) noexcept;
+    bool fDisableTimeScale() const noexcept { return mDisableTimeScale; }
+    // Disabling also resets the time scale to 1.
+    void fSetDisableTimeScale(bool on) noexcept;
+    Ekr::f32 fLevelTimeScale() const noexcept { return mLevelTimeScale; }
+    Ekr::f32 fTargetCooldown() const noexcept { return mTargetCooldown; }
+    void fSetTargetCooldown(Ekr::f32 seconds) noexcept { mTargetCooldown = seconds; }
+    void fSetRegeneration(Ekr::f32 delay, Ekr::f32 rate) noexcept;
+    // Stored only when min <= max.
+    void fSetRandomTargetingTime(Ekr::f32 min, Ekr::f32 max) noexcept;
+    void fSetRandomTargetingChance(Ekr::f32 chance) noexcept { mRandomTargetChance = chance; }
+    bool fTargetingEnabled() const noexcept { return mTargetingEnabled != 0; }
+    void fSetForceAIFire(bool on) noexcept { mForceAIFire = on; }
+    // Deletes the unit after the seconds of scaled time; it takes no damage meanwhile.
+    void fStartFadeOut(Ekr::f32 seconds) noexcept;
+    void fStartFadeIn(Ekr::f32 seconds) noexcept;
+    Ekr::f32 fFadeInLeft() const noexcept { return mFadeInLeft; }
+    Ekr::f32 fThrottle() const noexcept { return mThrottle; }
+    void fSetThrottleOverride(Ekr::f32 throttle) noexcept { mThrottleOverride = throttle; }
+
     bool fIsBossWithBar() const noexcept override { return mBossWithBar != 0; }
     void fSetBossWithBar(bool on) noexcept override { mBossWithBar = on ? 1 : 0; }
 
@@ -204,6 +240,25 @@ private:
     Ekr::s32 mLastDamageTeam = -1;
     Ekr::s32 mKillerPlayer = -1;
     Ekr::tEntityWeakPtr mHitPointParent;
+    Ekr::f32 mTimeScale = 1.0f;
+    Ekr::f32 mLevelTimeScale = 1.0f;
+    Ekr::f32 mTargetCooldown = 0.0f;
+    Ekr::f32 mRandomTargetMin = 0.0f;
+    Ekr::f32 mRandomTargetMax = 0.0f;
+    Ekr::f32 mRandomTargetTimer = 0.0f;
+    Ekr::f32 mRandomTargetChance = 0.5f;
+    Ekr::s32 mTargetingEnabled = 1;
+    Ekr::f32 mLifetime = 0.0f;
+    Ekr::f32 mLifetimeLeft = 0.0f;
+    Ekr::f32 mFadeIn = 0.0f;
+    Ekr::f32 mFadeInLeft = 0.0f;
+    Ekr::f32 mThrottle = 1.0f;
+    Ekr::f32 mPathThrottle = 1.0f;
+    Ekr::f32 mThrottleOverride = -1.0f;
+    Ekr::f32 mThrottleBlend = 0.2f;
+    Ekr::s32 mControllingPlayer = -1;
+    bool mDisableTimeScale = false;
+    bool mForceAIFire = false;
     bool mTakesDamage = true;
     bool mRemoved = false;
     bool mNoDestroyEffects = false;

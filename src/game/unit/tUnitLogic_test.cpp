@@ -475,5 +475,109 @@ TEST_F(UnitLogic, HitRecordCopiesKeepTheirOwnCountsAndLinks)
     EXPECT_EQ(second->mSource.mAttacker.fGetEntity(), attacker.mEntity.fGetRawPtr());
     EXPECT_TRUE(third->fCounts());
 }
+TEST_F(UnitLogic, ControlledUnitsRunAtScaleOneAndDrawNoTargeting)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    Ekr::u32 draws = 0;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mLevelUnitTimeScale = [] { return 0.5f; };
+    host.mRandom = [&draws]
+    {
+        ++draws;
+        return 0.25f;
+    };
+    tUnitLogic::fSetHost(host);
+    const tUnit free = fSpawnUnit("TANK");
+    const tUnit driven = fSpawnUnit("TANK");
+    driven.mLogic->fSetControllingPlayer(0);
+    for (const tUnit* unit : {&free, &driven})
+    {
+        unit->mLogic->fSetTargetCooldown(10.0f);
+        unit->mLogic->fSetTimeScale(2.0f);
+        unit->mLogic->fSetRandomTargetingTime(1.0f, 3.0f);
+        // The first frame runs at the level scale of the frame before (1).
+        unit->mLogic->fActST(1.0f);
+        unit->mLogic->fActST(1.0f);
+    }
+    EXPECT_FLOAT_EQ(free.mLogic->fTargetCooldown(), 10.0f - 2.0f - 1.0f);
+    EXPECT_FLOAT_EQ(driven.mLogic->fTargetCooldown(), 10.0f - 2.0f - 2.0f);
+    // Only the free unit drew (r and r2 at its first frame; its timer of 1.5 then runs).
+    EXPECT_EQ(draws, 2u);
+
+    // Disabling the time scale resets it and refuses new ones.
+    free.mLogic->fSetDisableTimeScale(true);
+    EXPECT_FLOAT_EQ(free.mLogic->fTimeScale(), 1.0f);
+    free.mLogic->fSetTimeScale(3.0f);
+    EXPECT_FLOAT_EQ(free.mLogic->fTimeScale(), 1.0f);
+}
+
+TEST_F(UnitLogic, RandomTargetingWithChanceZeroIsOffAtEveryDraw)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    f32 draw = 0.0f;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mRandom = [&draw] { return draw; };
+    tUnitLogic::fSetHost(host);
+    const tUnit unit = fSpawnUnit("TANK");
+    unit.mLogic->fSetRandomTargetingTime(0.0f, 0.1f);
+    unit.mLogic->fSetRandomTargetingTime(1.0f, 0.5f); // refused: min above max
+    unit.mLogic->fSetRandomTargetingChance(0.0f);
+    for (f32 r : {0.0f, 0.5f, 0.99f})
+    {
+        draw = r;
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            unit.mLogic->fActST(0.1f);
+            EXPECT_FALSE(unit.mLogic->fTargetingEnabled()) << r;
+        }
+    }
+    unit.mLogic->fSetRandomTargetingChance(0.5f);
+    draw = 0.5f;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        unit.mLogic->fActST(0.1f);
+    }
+    EXPECT_TRUE(unit.mLogic->fTargetingEnabled());
+}
+
+TEST_F(UnitLogic, RegenerationWaitsForItsTimerAndAHitRestartsIt)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    // The soldier's row: 2 s delay, 5 hit points a second, maximum 100.
+    const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    unit.mLogic->fReceiveHit(fHit(50.0f, TEAM_1));
+    EXPECT_FLOAT_EQ(unit.mLogic->fRegenTimer(), 2.0f);
+    unit.mLogic->fActST(1.5f);
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 50.0f);
+    unit.mLogic->fReceiveHit(fHit(10.0f, TEAM_1));
+    unit.mLogic->fActST(1.5f);
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 40.0f);
+    unit.mLogic->fActST(1.0f);
+    // The timer reached 0 within this frame: the whole frame regenerates.
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 45.0f);
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        unit.mLogic->fActST(1.0f);
+    }
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 100.0f);
+}
+
+TEST_F(UnitLogic, ATimedRemovalDeletesAfterItsScaledTimeAndTakesNoDamage)
+{
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const Ekr::tRefCounterPtr<tUnitLogic> keep(unit.mLogic);
+    unit.mLogic->fSetTimeScale(0.5f);
+    unit.mLogic->fStartFadeOut(0.5f);
+    EXPECT_FLOAT_EQ(unit.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 0.0f);
+    unit.mLogic->fActST(0.6f);
+    mSceneGraph->fTick(0.0f);
+    EXPECT_EQ(level->fAliveList(TEAM_0, UNIT_TYPE_INFANTRY).fCount(), 1u);
+    unit.mLogic->fActST(0.4f);
+    mSceneGraph->fTick(0.0f);
+    EXPECT_EQ(level->fAliveList(TEAM_0, UNIT_TYPE_INFANTRY).fCount(), 0u);
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 0.0f);
+}
 } // namespace
 } // namespace Gav
