@@ -67,9 +67,9 @@ f32 tUnitLogic::fReceiveHit(const tHitRecord& hit)
         if (link == LINKED_HITPOINTS_DIRECT || link == LINKED_HITPOINTS_DIRECT_AND_ON_DESTROYED ||
             link == LINKED_HITPOINTS_TRANSFER || link == LINKED_HITPOINTS_TRANSFER_ONLY_DIRECT)
         {
-            tHitRecord handed(*copy);
-            handed.mAmount = copy->mAmount;
-            parent->fReceiveHit(handed);
+            // The copy keeps its resolved amount: the parent's own scaling comes from its
+            // modifiers, as no weapon is there to resolve it again.
+            parent->fReceiveHit(*copy);
             if (link == LINKED_HITPOINTS_TRANSFER || link == LINKED_HITPOINTS_TRANSFER_ONLY_DIRECT)
             {
                 return 0.0f;
@@ -170,6 +170,11 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
             mKillerPlayer = hit.mSource.mAttackerPlayer;
         }
         fOnKilled(hit, amount);
+    }
+    if (firstKill)
+    {
+        // Only the killing hit hands the child's share to its parent; forced hits on the dead
+        // child hand nothing more.
         tUnitLogic* parent = fHitPointParent();
         const s32 link = owner != nullptr ? owner->fQueryEnumValue(cEnumLinkedHitPoints, -1) : -1;
         if (parent != nullptr && !parent->mRemoved &&

@@ -68,7 +68,8 @@ void tUnitLogic::fActST(f32 frameTime)
     mLevelTimeScale = controlled ? 1.0f : (host.mLevelUnitTimeScale ? host.mLevelUnitTimeScale() : 1.0f);
     mTargetCooldown = std::max(0.0f, mTargetCooldown - t);
 
-    if (mRegenRate != 0.0f)
+    // A killed unit waits for its deletion without coming back.
+    if (mRegenRate != 0.0f && !mRemoved)
     {
         mRegenTimer = std::max(0.0f, mRegenTimer - t);
         if (mRegenTimer == 0.0f)

@@ -456,6 +456,9 @@ TEST_F(UnitLogic, LinkedChildrenHandTheirHitsToTheParent)
     child.mLogic->fSetHitPointParent(parent.mLogic);
     child.mLogic->fReceiveHit(fHit(200.0f, TEAM_1));
     EXPECT_FLOAT_EQ(parent.mLogic->fHitPoints(), 450.0f);
+    // Only the killing hit hands the share on.
+    child.mLogic->fReceiveHit(fHit(10.0f, TEAM_1, true));
+    EXPECT_FLOAT_EQ(parent.mLogic->fHitPoints(), 450.0f);
 }
 
 TEST_F(UnitLogic, HitRecordCopiesKeepTheirOwnCountsAndLinks)
@@ -560,6 +563,12 @@ TEST_F(UnitLogic, RegenerationWaitsForItsTimerAndAHitRestartsIt)
         unit.mLogic->fActST(1.0f);
     }
     EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 100.0f);
+
+    // A killed unit does not regenerate while it waits for its deletion.
+    const Ekr::tRefCounterPtr<tUnitLogic> keep(unit.mLogic);
+    unit.mLogic->fReceiveHit(fHit(500.0f, TEAM_1));
+    unit.mLogic->fActST(5.0f);
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 0.0f);
 }
 
 TEST_F(UnitLogic, ATimedRemovalDeletesAfterItsScaledTimeAndTakesNoDamage)
