@@ -1,7 +1,6 @@
 #include "engine/anim/ik/tCharacterLegTargets.hpp"
 
 #include "engine/anim/ik/IKDevVars.hpp"
-#include "engine/anim/ik/tIKTrack.hpp"
 #include "engine/scene/render/tDebugGeometry.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tEntityQueryFilter.hpp"
@@ -89,7 +88,7 @@ Math::tMat3f tCharacterLegTargets::fGroundFrame(const Math::tMat3f& world, const
 
 void tCharacterLegTargets::fStoreGroundTarget(u32 leg, const Math::tMat3f& frame) noexcept
 {
-    mGroundTarget[leg] = Anim::fDecompose(frame);
+    mGroundTarget[leg] = Math::tPRSXformf::fFromMatrix(frame);
     if (mTargetBlend[leg].mValue < 0.1f)
     {
         mSmoothedTarget[leg] = mGroundTarget[leg];
@@ -186,7 +185,7 @@ void tCharacterLegTargets::fComputeTarget(tIKCallbackArgs& args)
     mTargetBlend[leg].fStep(args.mHasTarget != 0 ? 1.0f : 0.0f, dt);
 
     mSmoothedTarget[leg] = Math::tPRSXformf::fBlendSlerp(mSmoothedTarget[leg], mGroundTarget[leg], 0.5f);
-    const Math::tPRSXformf animated = Anim::fDecompose(world * args.mTarget);
+    const Math::tPRSXformf animated = Math::tPRSXformf::fFromMatrix(world * args.mTarget);
     const Math::tPRSXformf blended =
         Math::tPRSXformf::fBlendSlerp(animated, mSmoothedTarget[leg], mTargetBlend[leg].mValue);
     Math::tMat3f final;

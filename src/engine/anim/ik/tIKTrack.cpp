@@ -37,19 +37,6 @@ bool fPushTrack(const tIKAnimTrackDesc& desc, tAnimatedSkeleton& skeleton)
 }
 } // namespace
 
-Math::tPRSXformf fDecompose(const Math::tMat3f& matrix) noexcept
-{
-    Math::tPRSXformf pose = Math::tPRSXformf::cIdentity;
-    pose.mPosition = matrix.fTranslation();
-    pose.mScale = matrix.fScale();
-    Math::tMat3f rotation = matrix;
-    rotation.fScaleLocal(Math::tVec3f(pose.mScale.x != 0.0f ? 1.0f / pose.mScale.x : 1.0f,
-                                      pose.mScale.y != 0.0f ? 1.0f / pose.mScale.y : 1.0f,
-                                      pose.mScale.z != 0.0f ? 1.0f / pose.mScale.z : 1.0f));
-    pose.mRotation = IK::fUnitRotation(rotation);
-    return pose;
-}
-
 // tIKTrack ---------------------------------------------------------------------------------------
 
 tIKTrack::tIKTrack(const tIKAnimTrackDesc& desc)
@@ -235,7 +222,8 @@ void tIKSolverTrack<tSolver>::fApplyPose(tAnimatedSkeleton& skeleton)
         {
             continue;
         }
-        mAnimatedPose[k] = fDecompose(parentOf(k).fInverse() * matrices[static_cast<u32>(mBones[k])]);
+        mAnimatedPose[k] =
+            Math::tPRSXformf::fFromMatrix(parentOf(k).fInverse() * matrices[static_cast<u32>(mBones[k])]);
         mIKPose[k] = mAnimatedPose[k];
     }
     const tGrowableArray<IK::tJoint>& joints = mSolver.fJoints();

@@ -147,9 +147,5 @@ public:
     // descriptor lacks its animation or owner or the skeleton its file.
     static bool fPush(const tIKAnimTrackDesc& desc, tAnimatedSkeleton& skeleton);
 };
-
-// Position, rotation and scale of an affine matrix: scale the lengths of the axes, rotation the
-// unit quaternion of the axes divided by them.
-Math::tPRSXformf fDecompose(const Math::tMat3f& matrix) noexcept;
 } // namespace Anim
 } // namespace Ekr
