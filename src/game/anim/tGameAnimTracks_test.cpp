@@ -1,0 +1,156 @@
+#include "engine/anim/AnimTestSupport_test.hpp"
+#include "engine/anim/files/tAnimPackFile.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "game/anim/tAirborneAnimTrack.hpp"
+#include "game/anim/tPitchBlendTrack.hpp"
+#include "game/objects/tAirborneLogic.hpp"
+#include "game/objects/tTurretLogic.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Gav
+{
+namespace
+{
+using namespace Ekr;
+
+class GameAnimTracks : public ::testing::Test, public AnimTest::tAnimDepot
+{
+protected:
+    GameAnimTracks()
+    {
+        fWriteSource("units/rig.sklb", "skeleton\nbone root -\nbone arm root pos 0 1 0\n");
+        fWriteSource("units/moves.anib", "pack\nskeleton units/rig.sklml\n"
+                                         "anim a length 1\nbone 1\nanim b length 1\nbone 1\n"
+                                         "anim c length 1\nbone 1\nanim d length 1\nbone 1\n");
+        mRig = fLoad("units/rig.sklb");
+        mMoves = fLoad("units/moves.anib");
+        EXPECT_TRUE(mRig->fIsLoaded() && mMoves->fIsLoaded());
+        mSkeleton = new Anim::tAnimatedSkeleton(mRig, nullptr);
+    }
+    ~GameAnimTracks() override { mSkeleton->fShutdown(); }
+
+    const lip::tKeyFrameAnimation* fAnim(const char* name) const
+    {
+        return fLoadedAnimPackFile(mMoves.fGetRawPtr())->fFind(tStringPtr(name));
+    }
+    static f32 fScale(Anim::tBlendTrack& track, u32 child) { return track.fChildren()[child]->fBlendScale(); }
+
+    tResourcePtr mRig;
+    tResourcePtr mMoves;
+    tRefCounterPtr<Anim::tAnimatedSkeleton> mSkeleton;
+};
+
+TEST_F(GameAnimTracks, AirborneBlendsSpeedAndSmoothedRoll)
+{
+    tRefCounterPtr<tAirborneLogic> aircraft(new tAirborneLogic());
+    Physics::tAirborneDescription flight;
+    flight.mMinSpeed = 10.0f;
+    flight.mMaxSpeed = 30.0f;
+    aircraft->fPhysics().fSetDescription(flight);
+    aircraft->fPhysics().mSpeed = 25.0f;
+
+    tAirborneAnimTrackDesc desc;
+    desc.mFastLeftAnim = fAnim("a");
+    desc.mFastRightAnim = fAnim("b");
+    desc.mSlowLeftAnim = fAnim("c");
+    desc.mSlowRightAnim = fAnim("d");
+    EXPECT_EQ(tAirborneAnimTrack::fPush(desc, *mSkeleton), nullptr) << "no aircraft";
+    desc.mAirborne = aircraft.fGetRawPtr();
+
+    // A full right roll: the spring closes 0.2 of the gap per 1/30 s step; a 1/60 s step closes
+    // 0.1 of it. Rolls beyond full count as full.
+    struct tCase
+    {
+        f32 mRoll;
+        f32 mDt;
+        f32 mExpected[3];
+    };
+    for (const tCase& c :
+         {tCase{1.0f, 1.0f / 30.0f, {0.2f, 0.36f, 0.488f}}, tCase{2.0f, 1.0f / 30.0f, {0.2f, 0.36f, 0.488f}},
+          tCase{-3.0f, 1.0f / 30.0f, {0.0f, 0.0f, 0.0f}}, tCase{1.0f, 1.0f / 60.0f, {0.1f, 0.19f, 0.271f}}})
+    {
+        Physics::tAirborneInput input;
+        input.mRoll = c.mRoll;
+        aircraft->fPhysics().fSetInput(input);
+        tAirborneAnimTrack* track = tAirborneAnimTrack::fPush(desc, *mSkeleton);
+        ASSERT_NE(track, nullptr);
+        for (const f32 expected : c.mExpected)
+        {
+            track->fStep(*mSkeleton, c.mDt, 0, 1.0f);
+            EXPECT_NEAR(track->fRoll(), expected, 1e-5f) << c.mRoll;
+        }
+        // Speed 25 of 10..30 is fraction 0.75; the four weights add up to 1.
+        const f32 v = track->fRoll();
+        EXPECT_NEAR(fScale(*track, 0), (1.0f - v) * 0.75f, 1e-5f);
+        EXPECT_NEAR(fScale(*track, 1), v * 0.75f, 1e-5f);
+        EXPECT_NEAR(fScale(*track, 3), v * 0.25f, 1e-5f);
+        EXPECT_NEAR(fScale(*track, 0) + fScale(*track, 1) + fScale(*track, 2) + fScale(*track, 3), 1.0f,
+                    1e-5f);
+    }
+
+    // Equal speed limits: fraction 0, the slow animations alone.
+    flight.mMaxSpeed = flight.mMinSpeed;
+    aircraft->fPhysics().fSetDescription(flight);
+    tAirborneAnimTrack* level = tAirborneAnimTrack::fPush(desc, *mSkeleton);
+    level->fStep(*mSkeleton, 1.0f / 30.0f, 0, 1.0f);
+    EXPECT_EQ(fScale(*level, 0), 0.0f);
+    EXPECT_EQ(fScale(*level, 1), 0.0f);
+    EXPECT_NEAR(fScale(*level, 2) + fScale(*level, 3), 1.0f, 1e-6f);
+
+    const u32 before = mSkeleton->fRootTrack().fChildren().fCount();
+    desc.mSlowRightAnim = nullptr;
+    EXPECT_EQ(tAirborneAnimTrack::fPush(desc, *mSkeleton), nullptr) << "a missing animation";
+    EXPECT_EQ(mSkeleton->fRootTrack().fChildren().fCount(), before);
+}
+
+TEST_F(GameAnimTracks, PitchBlendsFollowTheWeaponsPitch)
+{
+    tWeapon weapon;
+    weapon.mAngleLimitA = -10.0f;
+    weapon.mAngleLimitB = 30.0f;
+    weapon.mPitch = 20.0f;
+    tRefCounterPtr<tTurretLogic> turret(new tTurretLogic());
+    turret->mFirstWeapon = &weapon;
+    tPitchBlendTrackDesc turretDesc;
+    turretDesc.mLowAnim = fAnim("a");
+    turretDesc.mHighAnim = fAnim("b");
+    turretDesc.mTurret = turret.fGetRawPtr();
+    tPitchBlendTrack* pitch = tPitchBlendTrack::fPush(turretDesc, *mSkeleton);
+    ASSERT_NE(pitch, nullptr);
+    pitch->fStep(*mSkeleton, 1.0f / 30.0f, 0, 1.0f);
+    EXPECT_FLOAT_EQ(fScale(*pitch, 0), 0.25f);
+    EXPECT_FLOAT_EQ(fScale(*pitch, 1), 0.75f);
+
+    // The muzzle track with the default range -90..90, and with both angles equal.
+    tPitchBlendMuzzleTrackDesc muzzleDesc;
+    muzzleDesc.mLowAnim = fAnim("a");
+    muzzleDesc.mHighAnim = fAnim("b");
+    muzzleDesc.mWeapon = &weapon;
+    muzzleDesc.mTimeScale = 3.0f;
+    tPitchBlendMuzzleTrack* muzzle = tPitchBlendMuzzleTrack::fPush(muzzleDesc, *mSkeleton);
+    ASSERT_NE(muzzle, nullptr);
+    EXPECT_EQ(muzzle->fTimeScale(), 1.0f);
+    EXPECT_EQ(muzzle->fChildren()[0]->fTimeScale(), 1.0f);
+    muzzleDesc.mLowAngle = 0.0f;
+    muzzleDesc.mHighAngle = 0.0f;
+    tPitchBlendMuzzleTrack* flat = tPitchBlendMuzzleTrack::fPush(muzzleDesc, *mSkeleton);
+    struct tCase
+    {
+        f32 mPitch, mHigh, mFlatHigh;
+    };
+    for (const tCase& c : {tCase{0.0f, 0.5f, 1.0f}, tCase{120.0f, 1.0f, 1.0f}, tCase{-120.0f, 0.0f, 0.0f}})
+    {
+        weapon.mPitch = c.mPitch;
+        muzzle->fStep(*mSkeleton, 1.0f / 30.0f, 0, 1.0f);
+        flat->fStep(*mSkeleton, 1.0f / 30.0f, 0, 1.0f);
+        EXPECT_FLOAT_EQ(fScale(*muzzle, 1), c.mHigh) << c.mPitch;
+        EXPECT_FLOAT_EQ(fScale(*muzzle, 0), 1.0f - c.mHigh) << c.mPitch;
+        EXPECT_FLOAT_EQ(fScale(*flat, 1), c.mFlatHigh) << c.mPitch;
+    }
+    muzzleDesc.mWeapon = nullptr;
+    EXPECT_EQ(tPitchBlendMuzzleTrack::fPush(muzzleDesc, *mSkeleton), nullptr);
+}
+} // namespace
+} // namespace Gav
