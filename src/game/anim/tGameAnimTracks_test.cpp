@@ -4,8 +4,10 @@
 #include "engine/resource/depot/tResource.hpp"
 #include "game/anim/tAirborneAnimTrack.hpp"
 #include "game/anim/tPitchBlendTrack.hpp"
+#include "game/anim/tTankTreadAnimTrack.hpp"
 #include "game/objects/tAirborneLogic.hpp"
 #include "game/objects/tTurretLogic.hpp"
+#include "game/objects/tWheeledVehicleLogic.hpp"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,60 @@ TEST_F(GameAnimTracks, PitchBlendsFollowTheWeaponsPitch)
     }
     muzzleDesc.mWeapon = nullptr;
     EXPECT_EQ(tPitchBlendMuzzleTrack::fPush(muzzleDesc, *mSkeleton), nullptr);
+}
+TEST_F(GameAnimTracks, TreadsPlayOneSecondPerWheelRevolution)
+{
+    tRefCounterPtr<tWheeledVehicleLogic> tank(new tWheeledVehicleLogic());
+    Physics::tVehicleDescription body;
+    body.mWheels.fSetCount(2);
+    ASSERT_TRUE(tank->fDrivePhysics().fSetDescription(body));
+    tTankTreadAnimTrackDesc desc;
+    desc.mLeftAnim = fAnim("a");
+    desc.mRightAnim = fAnim("b");
+    desc.mVehicle = tank.fGetRawPtr();
+    tTankTreadAnimTrack* treads = tTankTreadAnimTrack::fPush(desc, *mSkeleton);
+    ASSERT_NE(treads, nullptr);
+    EXPECT_EQ(treads->fFlags(), static_cast<u32>(Anim::ANIM_TRACK_PARTIAL | Anim::ANIM_TRACK_DIRECT_EVAL));
+    EXPECT_EQ(treads->fChildren()[0]->fFlags(), static_cast<u32>(Anim::ANIM_TRACK_PARTIAL));
+
+    const f32 pi = 3.14159265f;
+    struct tCase
+    {
+        f32 mSpin, mScale;
+    };
+    for (const tCase& c :
+         {tCase{2.0f * pi, 1.0f}, tCase{pi, 0.5f}, tCase{-2.0f * pi, -1.0f}, tCase{0.0f, 0.0f}})
+    {
+        tank->fDrivePhysics().fWheels()[0].mSpinRate = c.mSpin;
+        tank->fDrivePhysics().fWheels()[1].mSpinRate = 2.0f * c.mSpin;
+        treads->fStep(*mSkeleton, 1.0f / 60.0f, 0, 1.0f);
+        EXPECT_NEAR(treads->fChildren()[0]->fTimeScale(), c.mScale, 1e-5f);
+        EXPECT_NEAR(treads->fChildren()[1]->fTimeScale(), 2.0f * c.mScale, 1e-5f);
+        EXPECT_EQ(treads->fChildren()[0]->fBlendScale(), 1.0f);
+    }
+
+    // A vehicle with one wheel: the right tread stands still.
+    body.mWheels.fSetCount(1);
+    ASSERT_TRUE(tank->fDrivePhysics().fSetDescription(body));
+    tank->fDrivePhysics().fWheels()[0].mSpinRate = pi;
+    treads->fStep(*mSkeleton, 1.0f / 30.0f, 0, 1.0f);
+    EXPECT_NEAR(treads->fChildren()[0]->fTimeScale(), 0.5f, 1e-5f);
+    EXPECT_EQ(treads->fChildren()[1]->fTimeScale(), 0.0f);
+
+    desc.mVehicle = nullptr;
+    EXPECT_EQ(tTankTreadAnimTrack::fPush(desc, *mSkeleton), nullptr);
+
+    // The turret's velocity fraction is 1: the high animation alone.
+    tRefCounterPtr<tTurretLogic> turret(new tTurretLogic());
+    tVelocityBlendTrackDesc velocity;
+    velocity.mLowAnim = fAnim("c");
+    velocity.mHighAnim = fAnim("d");
+    velocity.mTurret = turret.fGetRawPtr();
+    tVelocityBlendTrack* blend = tVelocityBlendTrack::fPush(velocity, *mSkeleton);
+    ASSERT_NE(blend, nullptr);
+    blend->fStep(*mSkeleton, 1.0f / 30.0f, 0, 1.0f);
+    EXPECT_EQ(fScale(*blend, 0), 0.0f);
+    EXPECT_EQ(fScale(*blend, 1), 1.0f);
 }
 } // namespace
 } // namespace Gav
