@@ -5,11 +5,18 @@
 #include "game/anim/tAirborneAnimTrack.hpp"
 #include "game/anim/tPitchBlendTrack.hpp"
 #include "game/anim/tTankTreadAnimTrack.hpp"
+#include "game/anim/tTurretOrientTrack.hpp"
+#include "game/anim/tUnitPathTrack.hpp"
+#include "engine/anim/tracks/tPose.hpp"
+#include "engine/scene/shapes/tStandard.hpp"
+#include "game/objects/tUnitPath.hpp"
 #include "game/objects/tAirborneLogic.hpp"
 #include "game/objects/tTurretLogic.hpp"
 #include "game/objects/tWheeledVehicleLogic.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace Gav
 {
@@ -207,6 +214,147 @@ TEST_F(GameAnimTracks, TreadsPlayOneSecondPerWheelRevolution)
     blend->fStep(*mSkeleton, 1.0f / 30.0f, 0, 1.0f);
     EXPECT_EQ(fScale(*blend, 0), 0.0f);
     EXPECT_EQ(fScale(*blend, 1), 1.0f);
+}
+TEST_F(GameAnimTracks, TurretOrientTurnsSmoothlyAndReplacesItsPredecessor)
+{
+    tRefCounterPtr<tEntity> mount(new tEntity());
+    tRefCounterPtr<tTurretLogic> turret(new tTurretLogic());
+    turret->fSetOwnerEntity(mount.fGetRawPtr());
+    turret->mTableTurnRate = 2.0f;
+    turret->mDesiredAimDirection = Math::tVec3f(1.0f, 0.0f, 0.0f);
+    tTurretOrientTrackDesc desc;
+    desc.mTurret = turret.fGetRawPtr();
+    desc.mTag = tStringPtr("mine");
+    tTurretOrientTrack* first = tTurretOrientTrack::fPush(desc, *mSkeleton);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->fTag(), tTurretOrientTrack::fTag());
+
+    // Speed 2 at 1/60 s: 1/30 of the remaining quarter turn, to the right (positive), even
+    // though it is far above the snap angle.
+    const f32 quarter = 1.5707964f;
+    first->fStep(*mSkeleton, 1.0f / 60.0f, 0, 1.0f);
+    EXPECT_NEAR(first->fAngle(), quarter / 30.0f, 1e-6f);
+    // Within five degrees it still turns a share only.
+    turret->mDesiredAimDirection = Math::tVec3f(std::sin(0.05f), 0.0f, std::cos(0.05f));
+    first->fStep(*mSkeleton, 1.0f / 60.0f, 0, 1.0f);
+    EXPECT_NEAR(first->fAngle(), 0.05f / 30.0f, 1e-6f);
+    // Under a local player's control the last turn stays.
+    turret->mLocallyControlled = true;
+    turret->mDesiredAimDirection = Math::tVec3f(-1.0f, 0.0f, 0.0f);
+    first->fStep(*mSkeleton, 1.0f / 60.0f, 0, 1.0f);
+    EXPECT_NEAR(first->fAngle(), 0.05f / 30.0f, 1e-6f);
+
+    // A second push blends the first out over 0.125 s.
+    EXPECT_EQ(first->fBlendOutRate(), 0.0f);
+    tTurretOrientTrack* second = tTurretOrientTrack::fPush(desc, *mSkeleton);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FLOAT_EQ(first->fBlendOutRate(), -8.0f);
+    EXPECT_EQ(second->fBlendOutRate(), 0.0f);
+
+    desc.mTurret = nullptr;
+    EXPECT_EQ(tTurretOrientTrack::fPush(desc, *mSkeleton), nullptr);
+}
+
+// The standard physics of a unit, falling or not.
+class tUnitBody : public tLogic
+{
+public:
+    tPhysical* fPhysical() override { return &mStandard; }
+    Physics::tStandard mStandard;
+};
+
+TEST_F(GameAnimTracks, UnitPathTracksTurnTowardsTheGoalAndReportAlignment)
+{
+    tRefCounterPtr<tEntity> unit(new tEntity());
+    tRefCounterPtr<tUnitBody> body(new tUnitBody());
+    unit->fAcquireLogic(body.fGetRawPtr());
+    tUnitPath path;
+    path.mOwner = unit.fGetRawPtr();
+    tUnitPathTrackDesc desc;
+    desc.mUnitPath = &path;
+    desc.mFireEventWhenAligned = true;
+
+    // Goal 10 away: speed 1 at 1/60 s turns 1/60 of the angle, aligned below 1.2 rad.
+    struct tCase
+    {
+        f32 mAngle;
+        bool mAligned;
+    };
+    for (const tCase& c : {tCase{1.19f, true}, tCase{1.21f, false}, tCase{-1.0f, true}})
+    {
+        path.mGoalPoint = Math::tVec3f(10.0f * std::sin(c.mAngle), 0.0f, 10.0f * std::cos(c.mAngle));
+        tUnitPathTrack* track = tUnitPathTrack::fPush(desc, *mSkeleton);
+        ASSERT_NE(track, nullptr);
+        EXPECT_EQ(mSkeleton->fRootTrack().fChildren().fCount(), 1u) << "the earlier one went";
+        const u32 before = mSkeleton->fEvents().fCount();
+        track->fStep(*mSkeleton, 1.0f / 60.0f, 0, 1.0f);
+        EXPECT_NEAR(track->fAngle(), c.mAngle / 60.0f, 1e-5f);
+        ASSERT_EQ(mSkeleton->fEvents().fCount(), before + (c.mAligned ? 1u : 0u)) << c.mAngle;
+        if (c.mAligned)
+        {
+            EXPECT_EQ(mSkeleton->fEvents()[before].mEventId, GAME_EVENT_UNIT_ALIGNED);
+            EXPECT_EQ(mSkeleton->fEvents()[before].mType, 0xFFFFFFFFu);
+        }
+    }
+
+    // Falling: no turn, no event; the last angle stays.
+    tUnitPathTrack* track = tUnitPathTrack::fPush(desc, *mSkeleton);
+    track->fStep(*mSkeleton, 1.0f / 60.0f, 0, 1.0f);
+    const f32 angle = track->fAngle();
+    body->mStandard.fSetFlag(Physics::tStandard::STANDARD_PHYSICS_FALLING);
+    path.mGoalPoint = Math::tVec3f(10.0f, 0.0f, 0.0f);
+    const u32 before = mSkeleton->fEvents().fCount();
+    track->fStep(*mSkeleton, 1.0f / 60.0f, 0, 1.0f);
+    EXPECT_EQ(track->fAngle(), angle);
+    EXPECT_EQ(mSkeleton->fEvents().fCount(), before);
+    body->mStandard.fClearFlag(Physics::tStandard::STANDARD_PHYSICS_FALLING);
+
+    // The context align track faces the path's facing vector and reports by default; its push
+    // removes the unit path track.
+    tUnitContextAlignTrackDesc align;
+    align.mUnitPath = &path;
+    path.mFacing = Math::tVec3f(0.0f, 0.0f, 5.0f);
+    tUnitContextAlignTrack* context = tUnitContextAlignTrack::fPush(align, *mSkeleton);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(mSkeleton->fRootTrack().fChildren().fCount(), 1u);
+    context->fStep(*mSkeleton, 1.0f / 60.0f, 0, 1.0f);
+    EXPECT_EQ(context->fAngle(), 0.0f);
+    EXPECT_EQ(mSkeleton->fEvents().fCount(), before + 1);
+    unit->fAcquireLogic(nullptr);
+}
+
+TEST_F(GameAnimTracks, InterpolationSpendsTheRootMotionAlongThePath)
+{
+    // A path along +Z from the origin, 10 long; the unit stands 1 to its side, facing +Z.
+    tRefCounterPtr<tEntity> unit(new tEntity());
+    unit->fMoveTo(Math::tVec3f(1.0f, 0.0f, 2.0f));
+    tUnitPath path;
+    path.mOwner = unit.fGetRawPtr();
+    path.mCurrent.mLength = 10.0f;
+    tUnitInterpolatePathTrackDesc desc;
+    desc.mUnitPath = &path;
+    desc.mBlendIn = 0.0f;
+    tUnitInterpolatePathTrack* track = tUnitInterpolatePathTrack::fPush(desc, *mSkeleton);
+    ASSERT_NE(track, nullptr);
+    track->fAdvance(*mSkeleton, 1.0f / 30.0f, 1.0f);
+
+    // The animation moves 0.5 (sideways, even): the unit goes 0.5 along the path and keeps its
+    // side offset the first time, then loses a quarter of it each evaluation.
+    const Math::tVec3f expected[] = {Math::tVec3f(0.0f, 0.0f, 0.5f), Math::tVec3f(-0.25f, 0.0f, 0.5f),
+                                     Math::tVec3f(-0.4375f, 0.0f, 0.5f)};
+    f32 offset = 1.0f;
+    for (const Math::tVec3f& e : expected)
+    {
+        Anim::tPose pose;
+        pose.mRoot.mPosition = Math::tVec3f(0.5f, 0.0f, 0.0f);
+        f32 accumulated = 0.0f;
+        track->fEvaluate(pose, *mSkeleton, 1.0f, accumulated);
+        EXPECT_NEAR(pose.mRoot.mPosition.x, e.x, 1e-5f);
+        EXPECT_NEAR(pose.mRoot.mPosition.z, e.z, 1e-5f);
+        EXPECT_NEAR(track->fOffset().x, offset, 1e-5f);
+        offset *= 0.75f;
+    }
+    EXPECT_FLOAT_EQ(path.fDistanceTolerance(), 0.05f);
 }
 } // namespace
 } // namespace Gav
