@@ -7,4 +7,6 @@ Ekr::tDevVarFloat gOrientationAlignedThreshold("Anim_OrientationAlignedThreshold
 Ekr::tDevVarFloat gContextDistTolerance("Debug_ContextAnims_DistTolerance", 0.05f);
 Ekr::tDevVarFloat gContextFinalLerp("Debug_ContextAnims_FinalLerpVal", 0.25f);
 Ekr::tDevVarBool gRenderInterpPaths("Debug_ContextAnims_RenderInterpPaths", false);
+Ekr::tDevVarFloat gFPSIdleBlendSpring("Gameplay_Character_UserControlFPS_IdleBlendSpring", 0.2f);
+Ekr::tDevVarFloat gFPSSprintBlendSpring("Gameplay_Character_UserControlFPS_SprintBlendSpring", 0.8f);
 } // namespace Gav::GameAnimDevVars

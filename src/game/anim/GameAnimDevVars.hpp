@@ -15,4 +15,7 @@ extern Ekr::tDevVarFloat gOrientationAlignedThreshold;
 extern Ekr::tDevVarFloat gContextDistTolerance;
 extern Ekr::tDevVarFloat gContextFinalLerp;
 extern Ekr::tDevVarBool gRenderInterpPaths;
+// The rates of the first-person move track's move and sprint springs.
+extern Ekr::tDevVarFloat gFPSIdleBlendSpring;
+extern Ekr::tDevVarFloat gFPSSprintBlendSpring;
 } // namespace Gav::GameAnimDevVars

@@ -3,6 +3,8 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "game/anim/tAirborneAnimTrack.hpp"
+#include "game/anim/tCharacterMoveTrackFPS.hpp"
+#include "game/objects/tUserControllableCharacterLogic.hpp"
 #include "game/anim/tPitchBlendTrack.hpp"
 #include "game/anim/tTankTreadAnimTrack.hpp"
 #include "game/anim/tTurretOrientTrack.hpp"
@@ -355,6 +357,82 @@ TEST_F(GameAnimTracks, InterpolationSpendsTheRootMotionAlongThePath)
         offset *= 0.75f;
     }
     EXPECT_FLOAT_EQ(path.fDistanceTolerance(), 0.05f);
+}
+TEST_F(GameAnimTracks, FirstPersonMovePlaysTheInput)
+{
+    tRefCounterPtr<tUserControllableCharacterLogic> soldier(new tUserControllableCharacterLogic());
+    tCharacterMoveTrackFPSDesc desc;
+    for (const lip::tKeyFrameAnimation** anim :
+         {&desc.mRunForwardAnim, &desc.mRunBackwardAnim, &desc.mRunLeftAnim, &desc.mRunRightAnim,
+          &desc.mRunLeftBackAnim, &desc.mRunRightBackAnim, &desc.mIdleAimUpAnim, &desc.mIdleAimDownAnim,
+          &desc.mRunAimUpAnim, &desc.mRunAimDownAnim, &desc.mIdleAnim, &desc.mSprintAnim})
+        *anim = fAnim("a");
+    EXPECT_EQ(tCharacterMoveTrackFPS::fPush(desc, *mSkeleton), nullptr) << "no character";
+    desc.mCharacter = soldier.fGetRawPtr();
+    using T = tCharacterMoveTrackFPS;
+    T* track = T::fPush(desc, *mSkeleton);
+    ASSERT_NE(track, nullptr);
+
+    // Half input straight ahead: the straight runs play at half speed.
+    soldier->mMoveInputMagnitude = 0.5f;
+    soldier->mLocalMoveDirection = Math::tVec3f(0.0f, 0.0f, 1.0f);
+    track->fStep(*mSkeleton, 1.0f / 30.0f, 0, 1.0f);
+    EXPECT_FLOAT_EQ(track->fChildren()[T::cRunForward]->fTimeScale(), 0.5f);
+    EXPECT_FLOAT_EQ(track->fChildren()[T::cRunLeft]->fTimeScale(), 0.5f);
+    EXPECT_EQ(track->fChildren()[T::cIdle]->fTimeScale(), 1.0f);
+    // The move spring closed 0.2 of the way: run 0.2, idle 0.8.
+    EXPECT_NEAR(track->fScale(T::cRunForward), 0.2f, 1e-6f);
+    EXPECT_NEAR(track->fScale(T::cIdle), 0.8f, 1e-6f);
+
+    // Forward-left at 45 degrees: 0.707 of the run each.
+    soldier->mLocalMoveDirection = Math::tVec3f(1.0f, 0.0f, 1.0f);
+    track->fStep(*mSkeleton, 1.0f / 30.0f, 0, 1.0f);
+    const f32 run = 0.36f;
+    EXPECT_NEAR(track->fScale(T::cRunForward), 0.70710678f * run, 1e-5f);
+    EXPECT_NEAR(track->fScale(T::cRunLeft), 0.70710678f * run, 1e-5f);
+    EXPECT_EQ(track->fScale(T::cRunRight), 0.0f);
+
+    // Straight back: the back blend goes 0.2, 0.36, 0.488 whatever the step.
+    soldier->mLocalMoveDirection = Math::tVec3f(-1.0f, 0.0f, -1.0f);
+    for (const f32 expected : {0.2f, 0.36f, 0.488f})
+    {
+        track->fStep(*mSkeleton, 1.0f / 60.0f, 0, 1.0f);
+        EXPECT_NEAR(track->fBackBlend(), expected, 1e-5f);
+    }
+    EXPECT_NEAR(track->fScale(T::cRunRightBack) / track->fScale(T::cRunBackward), 0.488f, 1e-4f);
+
+    // A re-push continues the stride and the springs.
+    const f32 stride = track->fChildren()[T::cRunForward]->fTime();
+    EXPECT_GT(stride, 0.0f);
+    T* again = T::fPush(desc, *mSkeleton);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FLOAT_EQ(again->fChildren()[T::cRunForward]->fTime(), stride);
+    EXPECT_FLOAT_EQ(again->fChildren()[T::cRunAimUp]->fTime(), stride);
+    EXPECT_EQ(again->fChildren()[T::cSprint]->fTime(), 0.0f);
+    EXPECT_EQ(again->fBackBlend(), track->fBackBlend());
+
+    // The aim track: aim pitch -1 is all high, and one per skeleton.
+    tCharacterAimTrackDesc aim;
+    aim.mHighAnim = fAnim("b");
+    aim.mLowAnim = fAnim("c");
+    aim.mCharacter = soldier.fGetRawPtr();
+    tCharacterAimTrack* aiming = tCharacterAimTrack::fPush(aim, *mSkeleton);
+    ASSERT_NE(aiming, nullptr);
+    EXPECT_EQ(tCharacterAimTrack::fPush(aim, *mSkeleton), nullptr);
+    soldier->mAimPitch = -1.0f;
+    soldier->mAimBlend = 0.5f;
+    aiming->fStep(*mSkeleton, 1.0f / 30.0f, 0, 1.0f);
+    EXPECT_EQ(fScale(*aiming, 0), 1.0f);
+    EXPECT_EQ(fScale(*aiming, 1), 0.0f);
+    EXPECT_EQ(aiming->fBlendScale(), 0.5f);
+
+    // The soldier's leg targets come on first use and are planted while it stands.
+    IK::tCharacterLegTargets& legs = soldier->fIKLegs();
+    EXPECT_EQ(&soldier->fIKLegs(), &legs);
+    soldier->fUpdateLegs(0.01f);
+    EXPECT_TRUE(legs.fEnabled());
+    soldier->fUpdateLegs(1.0f);
+    EXPECT_FALSE(legs.fEnabled());
 }
 } // namespace
 } // namespace Gav
