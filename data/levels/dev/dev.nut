@@ -1,7 +1,24 @@
-// The development level's script: three seconds into the level it ends the game.
+// The development level's script: its level logic registers the level's objects when it spawns,
+// and three seconds into the level it ends the game.
 //@standard 0 OnDevLevelCreate
+
+class DevLevelLogic extends LevelLogic
+{
+    function OnSpawn()
+    {
+        ::LevelLogic.OnSpawn.call(this)
+        local level = OwnerEntity
+        RegisterNamedObject(level.FirstChildWithName("dev_crate"))
+        RegisterNamedObject(level.FirstChildWithName("dev_tower"))
+        local ground = level.FirstChildWithName("dev_ground")
+        RegisterNamedObject(ground)
+        RegisterCameraBox(ground)
+        RegisterLevelBoundsVolume(ground)
+    }
+}
 
 function OnDevLevelCreate(entity)
 {
+    entity.Logic = DevLevelLogic()
     GameApp.AddTimedCallback(3.0, function() { Application.ExitGame(0) })
 }

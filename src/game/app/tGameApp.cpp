@@ -236,6 +236,17 @@ tGameApp::tGameApp()
     host.mMapType = [this] { return mCurrentLevelLoadInfo.mMapType; };
     host.mLevelSpawned = [this](tLevelLogic& level) { mCurrentLevel = &level; };
     host.mTickTimedCallbacks = [this](Ekr::f32 frameTime) { fTickTimedCallbacks(frameTime); };
+    host.mIsPaused = [this] { return fIsPaused(); };
+    host.mHasLevelDescription = [this] { return fLevelTable(cCurrentLevelTable) != nullptr; };
+    host.mPlayerCount = [this] { return mPlayers.fCount(); };
+    host.mPrimaryPlayerTeam = [this]
+    { return mPlayers.fCount() != 0 && mPlayers[0] ? mPlayers[0]->fTeam() : 0; };
+    host.mStartingMoney = [this] { return mCurrentLevelLoadInfo.mMoney; };
+    host.mVersusTimes = [this](Ekr::f32& matchTime, Ekr::f32& overtime)
+    {
+        matchTime = mCurrentLevelLoadInfo.mTime;
+        overtime = mCurrentLevelLoadInfo.mOvertime;
+    };
     tLevelLogic::fSetHost(host);
 }
 

@@ -515,6 +515,9 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     EXPECT_EQ(app.fLevelEntity()->fGetNameStr(), Ekr::tStringPtr("frontend"));
     EXPECT_EQ(fPlacedScenes(app.fLevelEntity()),
               (std::map<std::string, std::string>{{"menu_crate", "levels\\props\\crate.ekrb"}}));
+    ASSERT_TRUE(app.fCurrentLevel()) << "the front end has a level logic of its own";
+    EXPECT_TRUE(app.fCurrentLevel()->fGameMode().fIsFrontEnd());
+    EXPECT_FALSE(app.fCurrentLevel()->mWaveManager) << "the front end has no wave table";
     const Ekr::u32 resources = app.fResourceDepot().fResourceCount();
     const Ekr::u32 entities = fEntities();
     EXPECT_EQ(entities, 2u);
@@ -540,6 +543,32 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     EXPECT_EQ(fEntities(), 6u);
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fHasMesh());
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fCrowd().fIsInitialised());
+    // The level script's logic is the current level: it registered the level's objects when it
+    // spawned, took its bounds from the ground (a cube of half size 24 x 0.5 x 24 at y -0.5) and
+    // ran the level's phases in order.
+    const tLevelLogicPtr& level = app.fCurrentLevel();
+    ASSERT_TRUE(level);
+    EXPECT_EQ(tLevelLogic::fCurrent(), level.fGetRawPtr());
+    const Ekr::tEntity* ground =
+        app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("dev_ground"), false);
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(level->fNamedObject(Ekr::tStringPtr("dev_ground")), ground);
+    EXPECT_EQ(level->fNamedObject(Ekr::tStringPtr("dev_tower")),
+              app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("dev_tower"), false));
+    EXPECT_NE(level->fNamedObject(Ekr::tStringPtr("dev_crate")), nullptr);
+    for (Ekr::u32 team = 0; team < 3; ++team)
+    {
+        EXPECT_EQ(level->fCameraBox(team), ground) << team;
+    }
+    EXPECT_EQ(level->fBoundsMin(), Ekr::Math::tVec3f(-24.0f, -1.0f, -24.0f));
+    EXPECT_EQ(level->fBoundsMax(), Ekr::Math::tVec3f(24.0f, 0.0f, 24.0f));
+    ASSERT_TRUE(level->mWaveManager);
+    EXPECT_EQ(level->mWaveManager->fName(), Ekr::tStringPtr("LevelWaveManager"));
+    EXPECT_GT(level->mWaveManager->fUpdates(), 0u);
+    ASSERT_EQ(level->fPhases().fCount(), 3u);
+    EXPECT_STREQ(level->fPhases()[0], "PrepareLevel");
+    EXPECT_STREQ(level->fPhases()[1], "ApplyLevelBounds");
+    EXPECT_STREQ(level->fPhases()[2], "BeginPlay");
     const Ekr::lip::tDataTableFile* waves = app.fLevelTable(tGameApp::cCurrentLevelTable);
     ASSERT_NE(waves, nullptr);
     EXPECT_NE(waves->fFindTable(Ekr::tStringPtr("METADATA")), nullptr);

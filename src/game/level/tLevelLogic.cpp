@@ -1,12 +1,17 @@
 #include "game/level/tLevelLogic.hpp"
 
-#include "engine/base/core/tNeverDestroyed.hpp"
-#include "engine/scene/world/tEntity.hpp"
-#include "engine/scene/events/tLogicEvent.hpp"
-#include "engine/script/tScriptClass.hpp"
-#include "engine/script/tScriptTable.hpp"
-#include "engine/script/tScriptVm.hpp"
+#include "game/flags/GameFlags.hpp"
+#include "game/level/tTutorialEvent.hpp"
 
+#include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/math/tRandom.hpp"
+#include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/script/ScriptStack.hpp"
+
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace Gav
@@ -18,10 +23,35 @@ tLevelLogic* tLevelLogic::gCurrent = nullptr;
 
 namespace
 {
-tLevelLogic::tHost& fHost()
+tDevVarS32 gMinimumStartingMoney("AAACheats_MinimumStartingMoney", 0);
+tDevVarS32 gMinimumStartingMoneyPlayer0("AAACheats_MinimumStartingMoneyPlayer0", 0);
+tDevVarFloat gOffenseDefaultTime("Gameplay_Offense_DefaultTime", 300.0f);
+tDevVarFloat gNukeStateDuration("Gameplay_Audio_NukeStateDuration", 5.0f);
+tDevVarFloat gNukeExposureMax("Renderer_PostEffects_Nuke_ExposureMax", 1.0f);
+
+struct tHostAndOutlets
 {
-    static tNeverDestroyed<tLevelLogic::tHost> host;
+    tLevelLogic::tHost mHost;
+    tLevelSound mSound;
+    tLevelHud mHud;
+    tLevelPostEffects mPostEffects;
+};
+
+tHostAndOutlets& fHostAndOutlets()
+{
+    static tNeverDestroyed<tHostAndOutlets> host;
     return host.fGet();
+}
+
+f64 fClockMs()
+{
+    const tLevelLogic::tHost& host = tLevelLogic::fHost();
+    if (host.mClockMs)
+    {
+        return host.mClockMs();
+    }
+    static const Time::tStamp base = Time::fGetStamp();
+    return static_cast<f64>(Time::fStampDeltaMs(base, Time::fGetStamp()));
 }
 
 constexpr u32 cActiveRunLists[] = {cRunListActST, cRunListThinkST, cRunListCoRenderMT};
@@ -30,12 +60,39 @@ constexpr u32 cPausedRunLists[] = {cRunListActST, cRunListCoRenderMT};
 
 void tLevelLogic::fSetHost(const tHost& host)
 {
-    fHost() = host;
+    fHostAndOutlets().mHost = host;
 }
 
-tLevelLogic::tLevelLogic()
+const tLevelLogic::tHost& tLevelLogic::fHost() noexcept
+{
+    return fHostAndOutlets().mHost;
+}
+
+tLevelSound& tLevelLogic::fSound() noexcept
+{
+    tHostAndOutlets& all = fHostAndOutlets();
+    return all.mHost.mSound != nullptr ? *all.mHost.mSound : all.mSound;
+}
+
+tLevelHud& tLevelLogic::fHud() noexcept
+{
+    tHostAndOutlets& all = fHostAndOutlets();
+    return all.mHost.mHud != nullptr ? *all.mHost.mHud : all.mHud;
+}
+
+tLevelPostEffects& tLevelLogic::fPostEffects() noexcept
+{
+    tHostAndOutlets& all = fHostAndOutlets();
+    return all.mHost.mPostEffects != nullptr ? *all.mHost.mPostEffects : all.mPostEffects;
+}
+
+tLevelLogic::tLevelLogic() : mGoalDriven(new tGoalDrivenLogic), mPresentation(new tLevelPresentation)
 {
     gCurrent = this;
+    for (Math::tMat3f& orientation : mTeamOrientations)
+    {
+        orientation = Math::tMat3f::cIdentity;
+    }
     const tHost& host = fHost();
     if (host.mGameMode)
     {
@@ -45,6 +102,23 @@ tLevelLogic::tLevelLogic()
     {
         mMapType = host.mMapType();
     }
+    if (mGameMode.fIsVersus())
+    {
+        mVersusWaveManager = new tWaveManager("VersusWaveManager", true);
+        mWaveManager = mVersusWaveManager;
+    }
+    else if (host.mHasLevelDescription && host.mHasLevelDescription())
+    {
+        mWaveManager = new tWaveManager("LevelWaveManager");
+    }
+    mOffenseTime = gOffenseDefaultTime;
+    // The mini-game map type.
+    if (mMapType == 4)
+    {
+        mTutAllowSpeedBonus = 1;
+    }
+    mPresentation->mFlyInService.mGameModeState = mGameMode.mState;
+    mPresentation->mFlyInService.mGameModeFlags = mGameMode.mFlags;
 }
 
 tLevelLogic::~tLevelLogic()
@@ -67,21 +141,76 @@ tLogic* tLevelLogic::fQueryDerived(const tLogicClassToken& token)
 
 void tLevelLogic::fOnSpawn()
 {
-    mStartStamp = Time::fGetStamp();
+    mStartMs = fClockMs();
+    mStarted = 1;
+    if (tEntity* owner = fOwnerEntity(); owner != nullptr && mGoalDriven->fOwnerEntity() == nullptr)
+    {
+        owner->fAddExtraLogic(mGoalDriven.fGetRawPtr());
+    }
     fOnPause(0);
     mBoundsMin = Math::tVec3f(-500.0f, -100.0f, -500.0f);
     mBoundsMax = Math::tVec3f(500.0f, 100.0f, 500.0f);
     mBoundsDiagonal = (mBoundsMax - mBoundsMin).fLength();
     fCallScriptHook("SetAtmosphere");
-    if (fHost().mLevelSpawned)
+
+    // Starting money: the level's amount, raised to the cheats' minimums; the second cheat
+    // counts for player 0 only.
+    const tHost& host = fHost();
+    const s32 base = host.mStartingMoney ? host.mStartingMoney() : 0;
+    const u32 players = host.mPlayerCount ? host.mPlayerCount() : 0;
+    for (u32 i = 0; i < players; ++i)
     {
-        fHost().mLevelSpawned(*this);
+        if (host.mResetPlayerForLevel)
+        {
+            host.mResetPlayerForLevel(i);
+        }
+        s32 money = std::max(base, gMinimumStartingMoney.fValue());
+        if (i == 0)
+        {
+            money = std::max(money, gMinimumStartingMoneyPlayer0.fValue());
+        }
+        if (host.mSetPlayerMoney)
+        {
+            host.mSetPlayerMoney(i, std::max(money, 0));
+        }
+    }
+
+    fHud().fCall(0, "tInGameRoot.fTimer_Hide");
+    if (mGameMode.fIsVersus())
+    {
+        mLevelRunning = 0;
+        if (host.mVersusTimes)
+        {
+            host.mVersusTimes(mToyBoxTimerLimit, mToyBoxOvertime);
+        }
+    }
+    // The front-end records of the local player slots.
+    for (u32 i = 0; i < std::min<u32>(players, 2); ++i)
+    {
+        mPresentation->mFrontEnd[i].fRefreshPlayerDisplay(fOwnerEntity(), static_cast<s32>(i));
+    }
+    if (mGameMode.fIsCoOp() || mGameMode.fIsVersus())
+    {
+        fHud().fCall(-1, "tInGameRoot.fSetIsVisibleLeaderboard", "false");
+    }
+    if (host.mLevelSpawned)
+    {
+        host.mLevelSpawned(*this);
     }
 }
 
 void tLevelLogic::fOnDelete()
 {
+    fClearRegistries();
+    mWaveManager.fRelease();
+    mVersusWaveManager.fRelease();
     mDeferredCalls.fSetCount(0);
+    mRootMenu = tScriptObject();
+    mPresentation->mFinalUnit.fUnlink();
+    for (tFrontEnd3DDisplay& display : mPresentation->mFrontEnd)
+    {
+        display.mOwner.fUnlink();
+    }
     tLogic::fOnDelete();
 }
 
@@ -101,10 +230,104 @@ bool tLevelLogic::fHandleLogicEvent(const tLogicEvent& event)
 {
     if (event.mId == cSurfaceSoundEvent)
     {
+        // The context names the sound source's entity and carries the surface type on it.
+        const tObjectEventContext* context = event.fContextAs<tObjectEventContext>();
+        tEntity* source = context != nullptr ? fScriptInstancePointer<tEntity>(context->mValue) : nullptr;
+        const s32 surface = source != nullptr ? source->fQueryEnumValue(cEnumSurfaceType, -1) : -1;
+        if (surface != -1)
+        {
+            fSound().fSetSwitch(*source, "SURFACE_TYPE",
+                                SURFACE_TYPEEnumToValueString(static_cast<u32>(surface)));
+        }
         return true;
     }
-    fCallScriptHook("HandleLogicEventScript", event.mId, event.mContext.fScriptObject());
+    tScriptObject context = event.mContext.fScriptObject();
+    if (context.fIsNull())
+    {
+        // A tutorial event fired natively reaches the script as an instance of its own.
+        if (tTutorialEvent* tutorial = event.fContextAs<tTutorialEvent>())
+        {
+            context = tTutorialEvent::fMakeOwnedInstance(fCurrentScriptVm(), new tTutorialEvent(*tutorial));
+        }
+    }
+    fCallScriptHook("HandleLogicEventScript", event.mId, context);
     return false;
+}
+
+void tLevelLogic::fActST(f32 frameTime)
+{
+    if (mWaveManager)
+    {
+        mWaveManager->fUpdate(frameTime);
+    }
+    const tHost& host = fHost();
+    const bool paused = host.mIsPaused && host.mIsPaused();
+    if (mMatchEnded == 0 && !paused && mLevelRunning != 0)
+    {
+        if (mGameMode.fIsSurvival())
+        {
+            mSurvivalTime += frameTime;
+        }
+        if (mGameMode.fIsVersus() && mToyBoxTimerLimit >= 0.0f)
+        {
+            mToyBoxTimerElapsed += frameTime;
+        }
+    }
+    tLevelPresentation& presentation = *mPresentation;
+    if (presentation.mEndGameBeginTimer > 0.0f)
+    {
+        presentation.mEndGameBeginTimer -= frameTime;
+    }
+    if (presentation.mEndGameScreenTimer > 0.0f)
+    {
+        presentation.mEndGameScreenTimer -= frameTime;
+        if (presentation.mEndGameScreenTimer <= 0.0f)
+        {
+            mUnitTimeMultiplier = 0.001f;
+        }
+    }
+    if (mIntroTimer > 0.0f)
+    {
+        mIntroTimer -= frameTime;
+        if (mIntroTimer <= 0.0f)
+        {
+            mProgression = cProgressionPlaying;
+        }
+    }
+    if (mPlayersNeedUpdate != 0)
+    {
+        mPlayersNeedUpdate = 0;
+        fHud().fCall(-1, "tInGameRoot.fUpdateUnitDisplay");
+    }
+    if (mNukeTimer > 0.0f)
+    {
+        mNukeTimer -= frameTime;
+        if (mNukeTimer <= 0.0f)
+        {
+            if (!mGameMode.fIsFrontEnd())
+            {
+                fSound().fSetState(cSoundFrontEndGroup, cSoundStateInPlay);
+            }
+            fPostEffects().fSetExposure(1.0f);
+        }
+        else
+        {
+            const f32 duration = gNukeStateDuration;
+            const f32 boost = duration > 0.0f ? mNukeTimer / duration * gNukeExposureMax.fValue() : 0.0f;
+            fPostEffects().fSetExposure(1.0f + boost);
+        }
+    }
+    if (mTurretMenuChanged != 0)
+    {
+        --mTurretMenuChanged;
+    }
+    if (mGameMode.fIsFrontEnd())
+    {
+        for (tFrontEnd3DDisplay& display : presentation.mFrontEnd)
+        {
+            display.fUpdate(frameTime);
+        }
+    }
 }
 
 void tLevelLogic::fThinkST(f32 frameTime)
@@ -119,6 +342,10 @@ void tLevelLogic::fThinkST(f32 frameTime)
     if (mEndGameStopTimer >= 0.0f)
     {
         mEndGameStopTimer -= frameTime;
+        if (mEndGameStopTimer < 0.0f && mWaveManager)
+        {
+            mWaveManager->fPauseAll();
+        }
     }
     if (fHost().mTickTimedCallbacks)
     {
@@ -126,21 +353,138 @@ void tLevelLogic::fThinkST(f32 frameTime)
     }
 }
 
-void tLevelLogic::fBeginPlay() noexcept
+void tLevelLogic::fPrepareLevel()
 {
-    ++mPlayBegun;
-    mNukeTimer = -1.0f;
-    mLevelStarted = 1;
+    mPhases.fPushBack("PrepareLevel");
+    if (!mGameMode.fIsFrontEnd() && (mGameMode.fIsSinglePlayer() || mGameMode.fIsCoOp()))
+    {
+        mGoalHudMade = 1;
+    }
+    mBossHealthBarsOnHud = 1;
+    if (fHost().mRefillLevelPlayers)
+    {
+        fHost().mRefillLevelPlayers(!mGameMode.fIsFrontEnd());
+    }
 }
 
-void tLevelLogic::fEndPlay() noexcept
+void tLevelLogic::fApplyLevelBounds()
 {
-    ++mPlayEnded;
+    mPhases.fPushBack("ApplyLevelBounds");
+    tEntity* volume = mLevelBoundsVolume.fGetEntity();
+    if (volume == nullptr)
+    {
+        return;
+    }
+    const Math::tAabbf box = volume->fCombinedWorldSpaceBox();
+    if (box.mMin.x > box.mMax.x)
+    {
+        return;
+    }
+    mBoundsMin = box.mMin;
+    mBoundsMax = box.mMax;
+    mBoundsDiagonal = (mBoundsMax - mBoundsMin).fLength();
+}
+
+void tLevelLogic::fBeginPlay()
+{
+    mPhases.fPushBack("BeginPlay");
+    tLevelSound& sound = fSound();
+    sound.fPostEvent(cSoundLevelStartA);
+    sound.fPostEvent(cSoundLevelStartB);
+    sound.fSetState(cSoundFrontEndGroup, mGameMode.fIsFrontEnd() ? cSoundStateFrontEnd : cSoundStateInPlay);
+    mNukeTimer = -1.0f;
+
+    fPreparePathStarts();
+    for (u32 team = 0; team < cTeamCount; ++team)
+    {
+        if (!mBombDropperBoxes[team])
+        {
+            mBombDropperBoxes[team] = mCameraBoxes[team];
+        }
+    }
+    mLevelStarted = 1;
+    if (fHost().mSetHudPlayer)
+    {
+        fHost().mSetHudPlayer(0);
+    }
+    if (mGameMode.fHas(tGameMode::cRoundBased) &&
+        (!mGameMode.fIsNetworked() || (fHost().mIsSessionHost && fHost().mIsSessionHost())))
+    {
+        fStartVersusRound();
+    }
+}
+
+void tLevelLogic::fStartVersusRound()
+{
+    const f32 r = fHost().mRandom ? fHost().mRandom() : tRandom::fObjectiveRand().fFloatZeroToOne();
+    // Rounded to the nearer of 0 and 1, slightly biased towards 0.
+    const s32 pick = static_cast<s32>(std::floor(r * 1.98f - 0.49f + 0.5f));
+    mPresentation->mRound.fStart(pick == 1 ? 1 : 0);
+}
+
+void tLevelLogic::fEndPlay()
+{
+    mPhases.fPushBack("EndPlay");
+    mGoalDriven->fClearGoals();
+    if (fHost().mSetHudPlayer)
+    {
+        fHost().mSetHudPlayer(0);
+    }
+    mBossHealthBarsOnHud = 0;
+    if (mWaveManager)
+    {
+        mWaveManager->fShutDown();
+    }
+    mRootMenu = tScriptObject();
+}
+
+void tLevelLogic::fPathCameraStarted()
+{
+    mLevelRunning = 0;
+    if (fHost().mSetCinematic)
+    {
+        fHost().mSetCinematic(true);
+    }
+}
+
+void tLevelLogic::fOnPathCameraFinished(const tStringPtr& name)
+{
+    if (fHost().mSetCinematic)
+    {
+        fHost().mSetCinematic(false);
+    }
+    mLevelRunning = 1;
+    if (mPathCameraDone == 0)
+    {
+        mPathCameraDone = 1;
+        if (fHost().mSetVoiceRelations)
+        {
+            fHost().mSetVoiceRelations(0, 0);
+            fHost().mSetVoiceRelations(1, 1);
+        }
+    }
+    fCallScriptHook("OnPathCameraFinished", name);
+}
+
+void tLevelLogic::fSendPathCameraEvent(const tScriptObject& payload)
+{
+    if (tEntity* owner = fOwnerEntity())
+    {
+        tLogicEvent event(cPathCameraEvent);
+        event.mContext = tScriptInstanceRef<tEventContext>(payload, nullptr);
+        owner->fHandleLogicEvent(event);
+    }
 }
 
 f32 tLevelLogic::fTimeSinceStart() const noexcept
 {
-    return mStartStamp == 0 ? 0.0f : Time::fStampDeltaMs(mStartStamp, Time::fGetStamp());
+    return mStarted == 0 ? 0.0f : static_cast<f32>(fClockMs() - mStartMs);
+}
+
+tFrontEnd3DDisplay& tLevelLogic::fPlayerState(s32 index) noexcept
+{
+    const s32 slot = index == -1 ? mActive3DUI : index;
+    return mPresentation->mFrontEnd[slot == 1 ? 1 : 0];
 }
 
 tScriptFunction tLevelLogic::fScriptHook(const char* name) const
@@ -151,14 +495,5 @@ tScriptFunction tLevelLogic::fScriptHook(const char* name) const
         return tScriptFunction();
     }
     return tScriptFunction(owner->fLogicHolder().fScriptObject(), name);
-}
-
-void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
-{
-    vm.fRootTable().fBind("LevelLogic",
-                          tScriptDerivedClass<tLevelLogic, tLogic, tScriptCountedAlloc<tLevelLogic>>(vm.fVm())
-                              .fVar("DefeatedTeam", &tLevelLogic::mDefeatedTeam)
-                              .fVar("WavesEnabled", &tLevelLogic::mWavesEnabled)
-                              .fVar("GroundHeight", &tLevelLogic::mGroundHeight));
 }
 } // namespace Gav

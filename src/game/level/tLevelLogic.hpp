@@ -3,44 +3,89 @@
 // The logic of the running level. Every level file carries one entity whose logic is a level
 // logic: the level script is an instance of the script class "LevelLogic" (or a class derived
 // from it), and constructing that instance makes the native object, which the instance owns.
-// One level logic is current at a time.
+// One level logic is current at a time: the constructor makes it current and only its own
+// destruction clears the pointer.
 //
 // Spawned, it takes its start time, joins the run lists ActST, ThinkST and CoRenderMT, sets
-// the default level bounds and calls the script's "SetAtmosphere". On ThinkST it runs the calls
-// queued for it and advances the application's timed callbacks. The application calls the
-// level phases' steps on it (prepare, bounds, begin play, end play) and hands it the level's
-// logic events, which reach the script's "HandleLogicEventScript". A hook the script does not
-// define is skipped.
+// the default level bounds, calls the script's "SetAtmosphere" and gives the players their
+// starting money. Each frame ActST runs the level's timers and ThinkST the calls queued for it,
+// the end-game stop timer and the application's timed callbacks; paused, only ThinkST runs.
+// The application calls the level phases' steps on it (prepare, bounds, begin play, end play)
+// and hands it the level's logic events, which reach the script's "HandleLogicEventScript". A
+// hook the script does not define is skipped.
 //
-// The level logic reaches the application only through the host functions the application
-// installs.
+// The level script registers the level's objects with it (tLevelLogicRegistry.cpp): camera
+// boxes and points, build sites, path starts, named objects, goal boxes, generators, spawn and
+// launch points. Units keep its alive lists by team and unit type. Tutorial levels switch
+// player actions off through its switches and hear tutorial events as logic event 32.
+//
+// The level reaches the application only through the host the application installs, and the
+// sound, HUD and post effects through the outlets of tLevelServices.hpp.
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Time.hpp"
 #include "engine/base/core/Types.hpp"
+#include "engine/math/tMatrix3.hpp"
 #include "engine/math/tVector.hpp"
+#include "engine/scene/goals/tGoalDrivenLogic.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tLogic.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "game/level/tGameMode.hpp"
+#include "game/level/tLevelPresentation.hpp"
+#include "game/level/tLevelServices.hpp"
+#include "game/level/tWaveManager.hpp"
 
 #include <functional>
+#include <map>
 
 namespace Ekr
 {
+class tEntity;
+class tPathEntity;
 class tScriptVm;
-}
+} // namespace Ekr
 
 namespace Gav
 {
+class tTutorialEvent;
+class tUnitLogic;
+
 class tLevelLogic : public Ekr::tLogic
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
     // The logic event that only carries a surface sound; it never reaches the script.
     static constexpr Ekr::u32 cSurfaceSoundEvent = 39;
+    // The logic event of a path camera's payload.
+    static constexpr Ekr::u32 cPathCameraEvent = 10;
     static constexpr Ekr::s32 cProgressionPlaying = 1;
 
-    // What the level asks of the application.
+    // Ids of the game flag enumerations the level reads on entities.
+    static constexpr Ekr::s32 cEnumTeam = 1;
+    static constexpr Ekr::s32 cEnumUnitType = 2;
+    static constexpr Ekr::s32 cEnumBuildSite = 5;
+    static constexpr Ekr::s32 cEnumSpecialLevelObject = 11;
+    static constexpr Ekr::s32 cEnumSurfaceType = 26;
+    static constexpr Ekr::s32 cEnumPlatformType = 53;
+    static constexpr Ekr::s32 cEnumPlayerId = 60;
+    static constexpr Ekr::s32 cEnumNavMeshWaypointControl = 79;
+
+    static constexpr Ekr::u32 cTeamCount = 3;
+    static constexpr Ekr::u32 cUnitTypeCount = 15;
+    static constexpr Ekr::u32 cHeroSpawnerCount = 8;
+    // The game tag of camera boxes, blockers and grounds and everything below them.
+    static constexpr Ekr::u32 cCameraGameTag = 4;
+
+    // The sound ids the level posts.
+    static constexpr Ekr::u32 cSoundLevelStartA = 2569313388u;
+    static constexpr Ekr::u32 cSoundLevelStartB = 278617630u;
+    static constexpr Ekr::u32 cSoundFrontEndGroup = 56066024u;
+    static constexpr Ekr::u32 cSoundStateInPlay = 670611050u;
+    static constexpr Ekr::u32 cSoundStateFrontEnd = 4212191649u;
+
+    // What the level asks of the application. Every member may be empty: the level then does
+    // without (no players, no money, nothing paused, a random draw of 0).
     struct tHost
     {
         // The game mode and map type of the level being played.
@@ -50,9 +95,46 @@ public:
         std::function<void(tLevelLogic&)> mLevelSpawned;
         // Advances the application's timed callbacks by the frame time.
         std::function<void(Ekr::f32)> mTickTimedCallbacks;
+        // The simulation is paused.
+        std::function<bool()> mIsPaused;
+        // A level description is loaded: the level gets a plain wave manager.
+        std::function<bool()> mHasLevelDescription;
+        // The milliseconds of the level's clock; the high-resolution counter without it.
+        std::function<Ekr::f64()> mClockMs;
+        // A uniform draw in [0, 1).
+        std::function<Ekr::f32()> mRandom;
+        // The versus match time and overtime length of the level.
+        std::function<void(Ekr::f32& matchTime, Ekr::f32& overtime)> mVersusTimes;
+        // This machine hosts the networked session.
+        std::function<bool()> mIsSessionHost;
+
+        // Players: the count of the application's player list, the team of the primary player,
+        // the level's starting money, and the per-player calls of the level's start.
+        std::function<Ekr::u32()> mPlayerCount;
+        std::function<Ekr::s32()> mPrimaryPlayerTeam;
+        std::function<Ekr::s32()> mStartingMoney;
+        std::function<void(Ekr::u32)> mResetPlayerForLevel;
+        std::function<void(Ekr::u32, Ekr::s32)> mSetPlayerMoney;
+        // Points the application's HUD at the player index.
+        std::function<void(Ekr::u32)> mSetHudPlayer;
+        // Empties the application's level players and, in a level, fills it with its players.
+        std::function<void(bool)> mRefillLevelPlayers;
+        // The path camera switched the cinematic flags on or off.
+        std::function<void(bool)> mSetCinematic;
+        // The voice relations of the session, (0, 0) then (1, 1) after the first path camera.
+        std::function<void(Ekr::s32, Ekr::s32)> mSetVoiceRelations;
+
+        // The outlets; the level's own recorders stand in for those not given.
+        tLevelSound* mSound = nullptr;
+        tLevelHud* mHud = nullptr;
+        tLevelPostEffects* mPostEffects = nullptr;
     };
     // Installed by the application; an empty host answers nothing.
     static void fSetHost(const tHost& host);
+    static const tHost& fHost() noexcept;
+    tLevelSound& fSound() noexcept;
+    tLevelHud& fHud() noexcept;
+    tLevelPostEffects& fPostEffects() noexcept;
 
     tLevelLogic();
     ~tLevelLogic() override;
@@ -64,28 +146,37 @@ public:
 
     tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fOnSpawn() override;
+    // Empties every registry and list the level holds, then leaves the run lists.
     void fOnDelete() override;
     // Paused, only ThinkST runs; resumed, ActST, ThinkST and CoRenderMT.
     void fOnPause(Ekr::u32 pauseMask) override;
     bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override;
+    void fActST(Ekr::f32 frameTime) override;
     void fThinkST(Ekr::f32 frameTime) override;
 
-    // The steps of the level phases.
+    // The steps of the level phases, each recorded by name in the order called.
+    const Ekr::tGrowableArray<const char*>& fPhases() const noexcept { return mPhases; }
     // The level is about to be left for another one.
     void fOnLevelLeave() noexcept { ++mLeaveNotices; }
     // Lets go of what it holds for the players before they are set up for the next level.
     void fReleasePlayers() noexcept { ++mPlayerReleases; }
     // After loading, before play.
-    void fPrepareLevel() noexcept { ++mPrepares; }
-    // When the gameplay state begins: the bounds of the level's bounds object, when it has one.
-    void fApplyLevelBounds() noexcept { ++mBoundsApplied; }
+    void fPrepareLevel();
+    // When the gameplay state begins: the box of the registered level-bounds volume.
+    void fApplyLevelBounds();
     // Play begins.
-    void fBeginPlay() noexcept;
+    void fBeginPlay();
     // The level is unloaded.
-    void fEndPlay() noexcept;
+    void fEndPlay();
 
     bool fIsLevelWon() const noexcept { return mLevelWon != 0; }
     void fSetLevelWon(bool won) noexcept { mLevelWon = won ? 1 : 0; }
+
+    // Path cameras, from the player that plays them.
+    void fPathCameraStarted();
+    void fOnPathCameraFinished(const Ekr::tStringPtr& name);
+    // The owner entity gets logic event 10 with the payload as its context.
+    void fSendPathCameraEvent(const Ekr::tScriptObject& payload);
 
     // Runs the call at the next ThinkST, after the calls queued before it.
     void fDeferCall(std::function<void()> call) { mDeferredCalls.fPushBack(std::move(call)); }
@@ -106,35 +197,315 @@ public:
     // Milliseconds since the spawn; 0 before it.
     Ekr::f32 fTimeSinceStart() const noexcept;
     bool fLevelStarted() const noexcept { return mLevelStarted != 0; }
+    tLevelPresentation& fPresentation() noexcept { return *mPresentation; }
+    // The front-end record of a local player slot: -1 is the active one, above 1 record 0.
+    tFrontEnd3DDisplay& fPlayerState(Ekr::s32 index) noexcept;
+    void fSetActive3DUI(Ekr::s32 index) noexcept { mActive3DUI = index; }
+    Ekr::s32 fActive3DUI() const noexcept { return mActive3DUI; }
+    void fSetSavedValue(Ekr::s32 value) noexcept { mSavedValue = value; }
+    Ekr::s32 fSavedValue() const noexcept { return mSavedValue; }
+    // A quick load puts back the saved value and the platform price.
+    void fRestoreSavedValues(Ekr::s32 savedValue, Ekr::f32 platformPrice) noexcept
+    {
+        mSavedValue = savedValue;
+        mPlatformPrice = platformPrice;
+    }
+    void fRequestExit() noexcept { mExitRequested = 1; }
+    bool fExitRequested() const noexcept { return mExitRequested != 0; }
+    void fSetDisableRewind(Ekr::s32 value) noexcept { mTutDisableRewind = value; }
 
-    // The script class "LevelLogic", derived from "Logic".
+    // Registry of level objects (tLevelLogicRegistry.cpp). Entities come from script as
+    // entities; an argument of the wrong native type is ignored and the call answers 0.
+    bool fRegisterCameraPoint(Ekr::tEntity* entity);
+    Ekr::u32 fCameraPointCount() const noexcept { return mCameraPoints.fCount(); }
+    Ekr::tEntity* fCameraPoint(Ekr::s32 index) const noexcept;
+    bool fRegisterCameraBox(Ekr::tEntity* entity);
+    bool fRegisterBombDropperBox(Ekr::tEntity* entity);
+    bool fRegisterAirSpace(Ekr::tEntity* entity);
+    bool fRegisterTiltShiftCameraBox(Ekr::tEntity* entity);
+    bool fRegisterCameraBlocker(Ekr::tEntity* entity);
+    bool fRegisterCameraGround(Ekr::tEntity* entity);
+    Ekr::tEntity* fCameraBox(Ekr::u32 team) const noexcept;
+    Ekr::tEntity* fBombDropperBox(Ekr::u32 team) const noexcept;
+    Ekr::tEntity* fAirSpace(Ekr::u32 team) const noexcept;
+    Ekr::tEntity* fTiltShiftCameraBox() const noexcept { return mTiltShiftCameraBox.fGetRawPtr(); }
+    bool fSetTeamOrientation(Ekr::tEntity* entity);
+    // The team's orientation, null while none was set.
+    const Ekr::Math::tMat3f* fTeamOrientation(Ekr::u32 team) const noexcept;
+
+    // Build sites: the site is filed by size (0 small, 1 large), its BUILD_SITE children as
+    // platforms of that size.
+    bool fRegisterBuildSite(Ekr::tEntity* entity, Ekr::s32 size);
+    Ekr::u32 fPlatformCount(Ekr::s32 size) const noexcept;
+    // The first platform of that name, large platforms searched first; null when none.
+    Ekr::tEntity* fPlatformNamed(const Ekr::tStringPtr& name) const noexcept;
+    Ekr::tEntity* fFindBuildSiteAt(Ekr::s32 x, Ekr::s32 z) const noexcept;
+
+    // Path starts of every kind: path, trench (and captain trench), exit generator, context,
+    // flight and camera paths.
+    enum tPathKind : Ekr::u32
+    {
+        cPathStart,
+        cTrenchStart,
+        cExitGenStart,
+        cContextPathStart,
+        cFlightPathStart,
+        cCameraPathStart,
+        cPathKindCount
+    };
+    bool fRegisterPathStart(Ekr::tEntity* entity, tPathKind kind);
+    bool fUnregisterPathStart(Ekr::tEntity* entity);
+    Ekr::u32 fPathStartCount(tPathKind kind) const noexcept { return mPathStarts[kind].fCount(); }
+    Ekr::tPathEntity* fPathStart(tPathKind kind, Ekr::u32 index) const noexcept;
+    // The length of the trench start's path, measured once; -1 for an index out of range.
+    Ekr::f32 fTrenchLength(Ekr::u32 index);
+    // Waypoints known by name (the waypoint code adds them).
+    void fAddPathPoint(Ekr::tPathEntity* point);
+    Ekr::tPathEntity* fNamedPathPoint(const Ekr::tStringPtr& name) const noexcept;
+    // Sizes the per-start flags and walks each start's tree (from fBeginPlay).
+    void fPreparePathStarts();
+    bool fPathStartValid(Ekr::u32 index) const noexcept;
+    bool fPathStartFlagged(Ekr::u32 index) const noexcept;
+
+    bool fRegisterNamedObject(Ekr::tEntity* entity);
+    Ekr::tEntity* fNamedObject(const Ekr::tStringPtr& name) const noexcept;
+
+    bool fRegisterGenerator(Ekr::tEntity* entity);
+    bool fUnregisterGenerator(Ekr::tEntity* entity);
+    Ekr::u32 fGeneratorCount() const noexcept { return mGenerators.fCount(); }
+    // The generator whose position, truncated in x and z, is the cell.
+    Ekr::tEntity* fFindGeneratorAt(Ekr::s32 x, Ekr::s32 z) const noexcept;
+
+    bool fRegisterGoalBox(Ekr::tEntity* entity);
+    Ekr::tEntity* fGoalBoxEntity(Ekr::u32 index) const noexcept;
+    Ekr::tEntity* fGoalBoxOfTeam(Ekr::s32 team) const noexcept;
+    Ekr::u32 fGoalBoxCount() const noexcept { return mGoalBoxes.fCount(); }
+
+    bool fRegisterHeroSpawner(Ekr::tEntity* entity);
+    Ekr::tEntity* fHeroSpawner(Ekr::u32 index) const noexcept;
+
+    bool fAddArtilleryBarragePoint(Ekr::tEntity* entity);
+    bool fAddBarrageDropPoint(Ekr::tEntity* entity);
+    bool fAddArtillerySpawnPoint(Ekr::tEntity* entity);
+    Ekr::tEntity* fFindArtillerySpawnPoint(const Ekr::tStringPtr& name) const noexcept;
+    bool fRegisterToyBoxAlarm(Ekr::tEntity* entity);
+    bool fRegisterObjectivePoint(Ekr::tEntity* entity);
+    bool fRegisterVehicleLaunchPoint(Ekr::tEntity* entity);
+    // The launch point nearest to the reference point among those of no team or of the team
+    // (its local unit disc in x-z counts as distance 0); null without one. The matrix, when
+    // asked for, is the winner's object to world.
+    Ekr::tEntity* fNearestLaunchPoint(Ekr::s32 team, const Ekr::Math::tVec3f& reference,
+                                      Ekr::Math::tMat3f* objectToWorld = nullptr) const;
+    bool fRegisterTriggerVolume(Ekr::tEntity* entity);
+    // Keeps the first volume; answers the registered one.
+    Ekr::tEntity* fRegisterLevelBoundsVolume(Ekr::tEntity* entity);
+    bool fRegisterBossSpawnPoint(Ekr::tEntity* entity);
+    Ekr::tEntity* fBossSpawnPoint(const Ekr::tStringPtr& name, Ekr::s32 team) const;
+    bool fRegisterPlayerSpawn(Ekr::tEntity* entity);
+    Ekr::u32 fPlayerSpawnCount() const noexcept { return mPlayerSpawns.fCount(); }
+
+    // Breakables the application lists.
+    void fAddBreakable(Ekr::tEntity* entity);
+    bool fHasBreakable(Ekr::tEntity* entity) const noexcept;
+
+    // Units.
+    void fAddToAliveLists(tUnitLogic& unit);
+    void fRemoveFromAliveLists(tUnitLogic& unit);
+    // The live units of a team (0..2) and unit type (0..14), and every live unit of a type
+    // other than 0; deleted units read null until they leave.
+    const Ekr::tGrowableArray<Ekr::tEntityWeakPtr>& fAliveList(Ekr::u32 team, Ekr::u32 type) const noexcept;
+    const Ekr::tGrowableArray<Ekr::tEntityWeakPtr>& fAllUnits() const noexcept { return mAllUnits; }
+    Ekr::u32 fSpecialObjectCount() const noexcept { return mSpecialObjects.fCount(); }
+    // Destroys (or, under the cheat, hurts) the heroes, infantry, vehicles, aircraft and bosses
+    // of the team (friendly) or of every other team.
+    void fKillTeamUnits(Ekr::s32 team, bool friendly);
+    void fRegisterUnit(Ekr::tEntity* entity);
+    void fUnregisterUnit(Ekr::tEntity* entity);
+    // Units a player can take over, with their placement at registration; found by name.
+    void fRegisterControllableUnit(Ekr::tEntity* entity);
+    void fUnregisterControllableUnit(Ekr::tEntity* entity);
+    Ekr::tEntity* fFindControllableUnit(const Ekr::tStringPtr& name) const noexcept;
+    // The placement the unit had when it registered; null for a unit not registered.
+    const Ekr::Math::tMat3f* fControllableUnitPlacement(Ekr::tEntity* entity) const noexcept;
+    void fAddTurret(Ekr::tEntity* entity);
+    void fRemoveTurret(Ekr::tEntity* entity);
+    // Destroys the registered turrets of the team, newest first.
+    void fDestroyTurretsByTeam(Ekr::s32 team);
+
+    // Tutorial (tLevelLogicTutorial.cpp).
+    // The level hands the event to its owner entity as logic event 32.
+    void fReceiveTutorialEvent(const tTutorialEvent& event);
+    void fHandleTutorialEvent(Ekr::s32 kind);
+    void fHandleTutorialEventObj(tTutorialEvent* event);
+    // Fires the suspend event (24) with the value when it differs from the last one.
+    void fSetTutorialPause(Ekr::s32 paused);
+    void fFireBarrageActivated();
+    void fFireBarrageEnded();
+    bool fTurretMenuChanged() const noexcept { return mTurretMenuChanged != 0; }
+    // Tutorials may be skipped (a development aid).
+    static bool fAllowDebugSkip() noexcept;
+
+    // The script class "LevelLogic", derived from "Logic", and "TutorialEvent".
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
     // How often the phases' steps were called.
     Ekr::u32 mLeaveNotices = 0;
     Ekr::u32 mPlayerReleases = 0;
-    Ekr::u32 mPrepares = 0;
-    Ekr::u32 mBoundsApplied = 0;
-    Ekr::u32 mPlayBegun = 0;
-    Ekr::u32 mPlayEnded = 0;
     Ekr::u32 mLevelWon = 0;
 
+    // Members of the level, in their order; the registries are private below.
+    Ekr::s32 mExtraMode = 0;
+    // The level's goal-driven AI, an extra logic of the owner entity; its goals are cleared
+    // when play ends.
+    Ekr::tRefCounterPtr<Ekr::tGoalDrivenLogic> mGoalDriven;
+    Ekr::tScriptObject mRootMenu;
     Ekr::s32 mDefeatedTeam = -1;
     Ekr::u32 mWavesEnabled = 0;
+    // The level's wave manager (null without a level description); in versus play the versus
+    // manager is the same object.
+    tWaveManagerPtr mWaveManager;
+    tWaveManagerPtr mVersusWaveManager;
+    Ekr::u32 mBossHealthBarsOnHud = 0;
+    Ekr::u32 mGoalHudMade = 0;
     Ekr::s32 mProgression = cProgressionPlaying;
     Ekr::u8 mMatchEnded = 0;
     Ekr::f32 mGroundHeight = 0.0f;
+    Ekr::s32 mBuildSiteMode = -1;
+
+    // Tutorial switches, in their order.
+    Ekr::tStringPtr mTutOnlyPlaceThisUnit{""};
+    Ekr::s32 mTutDisablePlaceSmallUnits = 0;
+    Ekr::s32 mTutDisablePlaceLargeUnits = 0;
+    Ekr::s32 mTutDisableDepleteTurretHealth = 0;
+    Ekr::s32 mTutDisableSell = 0;
+    Ekr::s32 mTutDisableRepair = 0;
+    Ekr::s32 mTutDisableUpgrade = 0;
+    Ekr::s32 mTutDisableUse = 0;
+    // Frames left in which the turret menus were changed by a switch.
+    Ekr::s32 mTurretMenuChanged = 0;
+    Ekr::s32 mTutFreeUpgrades = 0;
+    Ekr::s32 mTutDisableOvercharge = 0;
+    Ekr::s32 mTutForceWeaponOvercharge = 0;
+    Ekr::s32 mTutHideKillHoverText = 0;
+    Ekr::s32 mTutDisableBarrage = 0;
+    Ekr::s32 mTutDisableVehicleRespawn = 0;
+    Ekr::s32 mTutEnablePlatformLocking = 0;
+    Ekr::s32 mTutDisableLaunchArrows = 0;
+    Ekr::s32 mTutLockPlaceMenuUpUntilBuild = 0;
+    Ekr::s32 mTutLockSelectionMenuUpUntilUse = 0;
+    Ekr::s32 mTutDisableRewind = 0;
+    Ekr::s32 mTutAllowCoopTurrets = 0;
+    Ekr::s32 mTutDisablePlaceMenu = 0;
+    Ekr::s32 mTutDisableSelectionMenu = 0;
+    Ekr::s32 mTutDisableVehicleInput = 0;
+    Ekr::s32 mTutDisableRandomPickups = 0;
+    Ekr::s32 mTutSaveFirstWave = 0;
+    Ekr::s32 mTutContinuousCombo = 0;
+    Ekr::s32 mTutDisablePropMoney = 0;
+    Ekr::s32 mDisableOverkills = 0;
+    Ekr::s32 mUseMinigameScoring = 0;
+    Ekr::s32 mTutDisableQuickSwitch = 0;
+    Ekr::s32 mTutLightUpOnlyTutorialPlatforms = 0;
+    Ekr::s32 mTutAlwaysShowUnitControls = 0;
+    Ekr::s32 mTutDisableBonusHoverText = 0;
+    Ekr::s32 mTutDisableComboText = 0;
+    Ekr::s32 mTutDisableRTSRings = 0;
+    Ekr::s32 mTutAllowSpeedBonus = 0;
+    Ekr::s32 mTutAllyLaunchArrows = 0;
+
     Ekr::s32 mLevelRunning = 1;
+    Ekr::s32 mPathCameraDone = 0;
+    Ekr::s32 mExitRequested = 0;
+    Ekr::f32 mPlatformPrice = 20.0f;
+    Ekr::f32 mSurvivalTime = 0.0f;
+    Ekr::f32 mOffenseTime = 300.0f;
+    Ekr::f32 mUnitTimeMultiplier = 1.0f;
+    Ekr::s32 mOvertimeStarted = 0;
+    Ekr::f32 mToyBoxTimerLimit = 0.0f;
+    Ekr::f32 mToyBoxTimerElapsed = 0.0f;
+    Ekr::f32 mToyBoxOvertime = 0.0f;
     Ekr::f32 mNukeTimer = -1.0f;
+    Ekr::f32 mIntroTimer = -1.0f;
+    Ekr::f32 mNeutralAudioTime = -1.0f;
+    Ekr::s32 mTutorialPause = 0;
+    Ekr::f32 mMiniGameTime = 0.0f;
+    Ekr::f32 mMiniGameScore = 0.0f;
+    Ekr::s32 mSavedValue = 0;
     // Seconds until the wave lists are paused after the match end; below 0 while none runs.
     Ekr::f32 mEndGameStopTimer = -1.0f;
+    Ekr::s32 mPlayersNeedUpdate = 0;
+    Ekr::s32 mActive3DUI = 0;
 
 private:
+    using tEntityRef = Ekr::tRefCounterPtr<Ekr::tEntity>;
+    using tEntityRefs = Ekr::tGrowableArray<tEntityRef>;
+    using tWeakList = Ekr::tGrowableArray<Ekr::tEntityWeakPtr>;
+    // An entity filed under a name; the name is held so that its id stays its own.
+    struct tNamedEntity
+    {
+        Ekr::tStringPtr mName;
+        Ekr::tEntityWeakPtr mEntity;
+    };
+    using tNamedEntities = std::map<Ekr::u32, tNamedEntity>;
+
     // The script instance's function of that name: the owner entity's script instance, null
     // when the entity has none.
     Ekr::tScriptFunction fScriptHook(const char* name) const;
+    // Files the entity in the team slots of its TEAM value (every slot without one).
+    bool fRegisterTeamSlotted(tEntityRef (&slots)[cTeamCount], Ekr::tEntity* entity);
+    void fClearRegistries();
+    void fStartVersusRound();
 
     static tLevelLogic* gCurrent;
+
+    tEntityRefs mPlayerSpawns;
+
+    // Camera registries.
+    tEntityRef mCameraBoxes[cTeamCount];
+    tEntityRef mTiltShiftCameraBox;
+    tEntityRef mBombDropperBoxes[cTeamCount];
+    Ekr::Math::tMat3f mTeamOrientations[cTeamCount];
+    Ekr::s32 mTeamOrientationSet[cTeamCount] = {0, 0, 0};
+    tEntityRefs mCameraPoints;
+    tEntityRefs mCameraBlockers;
+    tEntityRefs mCameraGrounds;
+
+    // Object registries.
+    tEntityRefs mBuildSites[2];
+    tEntityRefs mPlatforms[2];
+    tEntityRefs mPathStarts[cPathKindCount];
+    Ekr::tGrowableArray<Ekr::s32> mPathStartValid;
+    Ekr::tGrowableArray<Ekr::s32> mPathStartFlagged;
+    Ekr::tGrowableArray<Ekr::f32> mTrenchLengths;
+    tEntityRefs mPathPoints;
+    tNamedEntities mNamedObjects;
+    tEntityRef mHeroSpawners[cHeroSpawnerCount];
+    tEntityRefs mGoalBoxes;
+    tEntityRefs mGenerators;
+    tEntityRefs mCountedUnits;
+    struct tControllableUnit
+    {
+        tEntityRef mEntity;
+        Ekr::Math::tMat3f mObjectToWorld;
+    };
+    Ekr::tGrowableArray<tControllableUnit> mControllableUnits;
+    tEntityRefs mSpecialObjects;
+    tWeakList mAlive[cTeamCount][cUnitTypeCount];
+    tWeakList mAllUnits;
+
+    // Barrage and point registries.
+    tEntityRefs mArtilleryBarragePoints[cTeamCount];
+    tEntityRefs mBarrageDropPoints[cTeamCount];
+    tEntityRefs mArtillerySpawnPoints;
+    tEntityRefs mToyBoxAlarms[cTeamCount];
+    tEntityRef mAirSpaces[cTeamCount];
+    tEntityRefs mBreakables;
+    tEntityRefs mObjectivePoints;
+    tEntityRefs mVehicleLaunchPoints;
+    tEntityRefs mTurrets;
+    tEntityRefs mTriggerVolumes;
+    Ekr::tEntityWeakPtr mLevelBoundsVolume;
+    tNamedEntities mBossSpawnPoints;
 
     Ekr::Math::tVec3f mBoundsMin{0.0f, 0.0f, 0.0f};
     Ekr::Math::tVec3f mBoundsMax{0.0f, 0.0f, 0.0f};
@@ -142,8 +513,11 @@ private:
     Ekr::u8 mLevelStarted = 0;
     tGameMode mGameMode;
     Ekr::s32 mMapType = -1;
-    Ekr::Time::tStamp mStartStamp = 0;
+    Ekr::f64 mStartMs = 0.0;
+    Ekr::u32 mStarted = 0;
     Ekr::tGrowableArray<std::function<void()>> mDeferredCalls;
+    tLevelPresentationPtr mPresentation;
+    Ekr::tGrowableArray<const char*> mPhases;
 };
 using tLevelLogicPtr = Ekr::tRefCounterPtr<tLevelLogic>;
 } // namespace Gav

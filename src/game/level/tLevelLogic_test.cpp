@@ -1,8 +1,11 @@
 #include "game/level/tLevelLogic.hpp"
 
+#include "game/level/tLevelLogicTestVm_test.hpp"
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
-#include "engine/scene/world/tEntityScriptTestVm_test.hpp"
-#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/EntityScriptExports.hpp"
+#include "engine/scene/world/tSpatialEntity.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,87 +16,117 @@ namespace Gav
 {
 namespace
 {
-// A level script that records its hooks, on an entity of a scene graph, with a host that
-// records what the level asks of the application.
-class LevelLogic : public Ekr::tEntityScriptTestVm
-{
-protected:
-    void SetUp() override
-    {
-        tEntityScriptTestVm::SetUp();
-        tLevelLogic::fExportScriptInterface(fVm());
-        tLevelLogic::tHost host;
-        host.mGameMode = []
-        {
-            tGameMode mode;
-            mode.mState = tGameMode::cStateNormal;
-            mode.fAdd(tGameMode::cSurvival);
-            return mode;
-        };
-        host.mMapType = [] { return 3; };
-        host.mLevelSpawned = [this](tLevelLogic& level) { mSpawned.push_back(&level); };
-        host.mTickTimedCallbacks = [this](Ekr::f32 frameTime) { mTicked += frameTime; };
-        tLevelLogic::fSetHost(host);
-        ASSERT_TRUE(fRun("events <- [];"
-                         "class DevLevel extends LevelLogic {"
-                         "  function SetAtmosphere() { ::atmosphere <- DefeatedTeam; }"
-                         "  function HandleLogicEventScript(id, context) { ::events.append(id); }"
-                         "}"));
-    }
-    void TearDown() override
-    {
-        fRun("level <- null; plain <- null;");
-        mSceneGraph->fRootEntity().fClearChildren();
-        tLevelLogic::fSetHost(tLevelLogic::tHost());
-        tEntityScriptTestVm::TearDown();
-    }
-
-    // An entity below the root whose logic the script makes.
-    tLevelLogic* fSpawnLevel(const char* name, const char* make)
-    {
-        Ekr::tRefCounterPtr<Ekr::tEntity> entity = fEntityScriptNamed(name, &mSceneGraph->fRootEntity());
-        fVm().fRootTable().fSetInstance("entity", entity.fGetRawPtr());
-        EXPECT_TRUE(fRun(std::string(name) + " <- " + make + "; entity.Logic = " + name + ";"));
-        return tLevelLogic::fFromEntity(entity.fGetRawPtr());
-    }
-
-    std::vector<tLevelLogic*> mSpawned;
-    Ekr::f32 mTicked = 0.0f;
-    Ekr::tRefCounterPtr<Ekr::tSceneGraph> mSceneGraph{new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0))};
-};
+using LevelLogic = tLevelLogicTestVm;
+using tSoundCall = tLevelSound::tCall;
 
 TEST_F(LevelLogic, TheLevelScriptMakesItAndItsSpawnStartsTheLevel)
 {
+    mMode.fAdd(tGameMode::cSurvival);
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(tLevelLogic::fCurrent(), level);
     EXPECT_EQ(mSpawned, std::vector<tLevelLogic*>{level}) << "the application is told once";
     EXPECT_TRUE(level->fGameMode().fIsSurvival()) << "the application's game mode, copied";
     EXPECT_EQ(level->fMapType(), 3);
-    EXPECT_EQ(fEval<int>("atmosphere"), -1) << "SetAtmosphere ran";
+    EXPECT_EQ(fEval<int>("atmospheres"), 1) << "SetAtmosphere ran once";
     for (const Ekr::u32 list : {Ekr::cRunListActST, Ekr::cRunListThinkST, Ekr::cRunListCoRenderMT})
     {
         EXPECT_NE(level->fRunListSlot(list), Ekr::tLogic::cNotInList) << list;
     }
     EXPECT_EQ(level->fRunListSlot(Ekr::cRunListMoveST), Ekr::tLogic::cNotInList);
-    EXPECT_EQ(level->fBoundsMin().x, -500.0f);
-    EXPECT_EQ(level->fBoundsMax().y, 100.0f);
+    // The goal-driven AI rides on the level's entity, and script reaches it.
+    ASSERT_EQ(level->fOwnerEntity()->fExtraLogicCount(), 1u);
+    EXPECT_EQ(level->fOwnerEntity()->fExtraLogic(0), level->mGoalDriven.fGetRawPtr());
+    EXPECT_TRUE(fEval<bool>("level.GoalDriven != null"));
+    // The time since the start runs on the level's clock.
+    mClockMs = 28000.5;
+    EXPECT_FLOAT_EQ(level->fTimeSinceStart(), 27000.5f);
+
+    // Without a bounds object or volume the level keeps the default box.
+    level->fApplyLevelBounds();
+    EXPECT_EQ(level->fBoundsMin(), Ekr::Math::tVec3f(-500.0f, -100.0f, -500.0f));
+    EXPECT_EQ(level->fBoundsMax(), Ekr::Math::tVec3f(500.0f, 100.0f, 500.0f));
     EXPECT_NEAR(level->fBoundsDiagonal(), std::sqrt(1000.0f * 1000.0f * 2.0f + 200.0f * 200.0f), 0.01f);
 
-    // Event 39 is handled without the script; others reach it and are not handled.
+    // Event 39 is handled without the script, even with no sound source; others reach it and
+    // are not handled.
     EXPECT_TRUE(level->fHandleLogicEvent(Ekr::tLogicEvent(tLevelLogic::cSurfaceSoundEvent)));
+    EXPECT_TRUE(mSound.mCalls.empty());
     EXPECT_FALSE(level->fHandleLogicEvent(Ekr::tLogicEvent(5)));
-    EXPECT_EQ(fEval<int>("events.len()"), 1);
+    // With a sound source that carries a surface type, the source's surface switch is set.
+    const auto source = fMakeEntity("source", {{tLevelLogic::cEnumSurfaceType, SURFACE_TYPE_DIRT}});
+    const auto silent = fMakeEntity("silent");
+    EXPECT_TRUE(level->fHandleLogicEvent(
+        Ekr::tLogicEvent(tLevelLogic::cSurfaceSoundEvent,
+                         new Ekr::tObjectEventContext(Ekr::fEntityScriptObject(silent.fGetRawPtr())))));
+    EXPECT_TRUE(mSound.mCalls.empty());
+    EXPECT_TRUE(level->fHandleLogicEvent(
+        Ekr::tLogicEvent(tLevelLogic::cSurfaceSoundEvent,
+                         new Ekr::tObjectEventContext(Ekr::fEntityScriptObject(source.fGetRawPtr())))));
+    EXPECT_EQ(mSound.mCalls, (std::vector<tSoundCall>{{tSoundCall::cSwitch, 0, 0, "SURFACE_TYPE=DIRT"}}));
+    // A path camera's payload arrives as event 10 with the payload as its context.
+    ASSERT_TRUE(fRun("payload <- { name = \"intro\" };"));
+    level->fSendPathCameraEvent(fEval<Ekr::tScriptObject>("payload"));
+    EXPECT_EQ(fEval<int>("events.len()"), 2);
     EXPECT_EQ(fEval<int>("events[0]"), 5);
-
-    // The phases' steps.
-    level->fBeginPlay();
-    EXPECT_TRUE(level->fLevelStarted());
-    EXPECT_EQ(level->mNukeTimer, -1.0f);
+    EXPECT_EQ(fEval<int>("events[1]"), 10);
+    EXPECT_EQ(fEval<std::string>("contexts[1].name"), "intro");
 }
 
-TEST_F(LevelLogic, ThinkRunsDeferredCallsAndTheTimedCallbacksAlsoWhilePaused)
+TEST_F(LevelLogic, TheBoundsComeFromTheFirstBoundsVolume)
 {
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    const Ekr::tRefCounterPtr<Ekr::tSpatialEntity> first(
+        new Ekr::tSpatialEntity(Ekr::Math::tAabbf({-10.0f, -1.0f, -20.0f}, {10.0f, 5.0f, 20.0f}), 0));
+    const Ekr::tRefCounterPtr<Ekr::tSpatialEntity> second(
+        new Ekr::tSpatialEntity(Ekr::Math::tAabbf({-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f}), 0));
+    first->fSetName(Ekr::tStringPtr("first"));
+    first->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    second->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    fVm().fRootTable().fSetInstance("first", static_cast<Ekr::tEntity*>(first.fGetRawPtr()));
+    fVm().fRootTable().fSetInstance("second", static_cast<Ekr::tEntity*>(second.fGetRawPtr()));
+    ASSERT_TRUE(fRun("kept <- level.RegisterLevelBoundsVolume(first);"
+                     "keptAgain <- level.RegisterLevelBoundsVolume(second);"));
+    EXPECT_EQ(fEval<std::string>("kept.GetName()"), "first");
+    EXPECT_EQ(fEval<std::string>("keptAgain.GetName()"), "first") << "the first volume stays";
+    level->fApplyLevelBounds();
+    EXPECT_EQ(level->fBoundsMin(), Ekr::Math::tVec3f(-10.0f, -1.0f, -20.0f));
+    EXPECT_EQ(level->fBoundsMax(), Ekr::Math::tVec3f(10.0f, 5.0f, 20.0f));
+    EXPECT_NEAR(level->fBoundsDiagonal(), std::sqrt(20.0f * 20.0f + 6.0f * 6.0f + 40.0f * 40.0f), 1e-3f);
+}
+
+TEST_F(LevelLogic, StartingMoneyHonoursTheCheatsAndNeverGoesNegative)
+{
+    struct tCase
+    {
+        Ekr::s32 mLevelAmount;
+        const char* mMinimum;
+        const char* mMinimumPlayer0;
+        Ekr::s32 mPlayer0;
+        Ekr::s32 mPlayer1;
+    };
+    const tCase cases[] = {
+        {500, "0", "0", 500, 500},     {500, "800", "0", 800, 800}, {500, "0", "900", 900, 500},
+        {500, "700", "600", 700, 700}, {-50, "0", "0", 0, 0},
+    };
+    mPlayerCount = 2;
+    for (const tCase& c : cases)
+    {
+        Ekr::tScopedDevVar minimum("AAACheats_MinimumStartingMoney", c.mMinimum);
+        Ekr::tScopedDevVar minimum0("AAACheats_MinimumStartingMoneyPlayer0", c.mMinimumPlayer0);
+        mStartingMoney = c.mLevelAmount;
+        mMoney.clear();
+        ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+        EXPECT_EQ(mMoney[0], c.mPlayer0) << c.mLevelAmount << " " << c.mMinimum << " " << c.mMinimumPlayer0;
+        EXPECT_EQ(mMoney[1], c.mPlayer1) << c.mLevelAmount << " " << c.mMinimum << " " << c.mMinimumPlayer0;
+        fRun("level.OwnerEntity.Logic = null; level = null;");
+    }
+}
+
+TEST_F(LevelLogic, PausedOnlyThinkRunsAndAPathCameraStopsTheLevelClock)
+{
+    mMode.fAdd(tGameMode::cSurvival);
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
     ASSERT_NE(level, nullptr);
     int deferred = 0;
@@ -104,8 +137,10 @@ TEST_F(LevelLogic, ThinkRunsDeferredCallsAndTheTimedCallbacksAlsoWhilePaused)
             // Queued from a deferred call: the next frame's.
             level->fDeferCall([&] { deferred += 10; });
         });
+    level->mEndGameStopTimer = 0.6f;
 
     // Paused, the level leaves ActST and CoRenderMT but keeps thinking.
+    mPaused = true;
     level->fOnPause(1);
     EXPECT_EQ(level->fRunListSlot(Ekr::cRunListActST), Ekr::tLogic::cNotInList);
     EXPECT_EQ(level->fRunListSlot(Ekr::cRunListCoRenderMT), Ekr::tLogic::cNotInList);
@@ -113,14 +148,90 @@ TEST_F(LevelLogic, ThinkRunsDeferredCallsAndTheTimedCallbacksAlsoWhilePaused)
     mSceneGraph->fTick(0.5f);
     EXPECT_EQ(deferred, 1);
     EXPECT_EQ(mTicked, 0.5f);
+    ASSERT_TRUE(level->mWaveManager);
+    EXPECT_EQ(level->mWaveManager->fPauses(), 0u);
     mSceneGraph->fTick(0.25f);
     EXPECT_EQ(deferred, 11);
     EXPECT_EQ(mTicked, 0.75f);
+    EXPECT_EQ(level->mWaveManager->fPauses(), 1u) << "the stop timer ran out while paused";
+    EXPECT_EQ(level->mWaveManager->fUpdates(), 0u) << "paused, no ActST";
     mSceneGraph->fTick(0.25f);
     EXPECT_EQ(deferred, 11) << "each call runs once";
+    EXPECT_EQ(level->mWaveManager->fPauses(), 1u);
+    EXPECT_EQ(level->mSurvivalTime, 0.0f);
 
+    mPaused = false;
     level->fOnPause(0);
     EXPECT_NE(level->fRunListSlot(Ekr::cRunListActST), Ekr::tLogic::cNotInList);
+    mSceneGraph->fTick(0.5f);
+    EXPECT_EQ(level->mSurvivalTime, 0.5f);
+
+    // While a path camera plays the survival time stands still.
+    level->fPathCameraStarted();
+    mSceneGraph->fTick(0.5f);
+    EXPECT_EQ(level->mSurvivalTime, 0.5f);
+    level->fOnPathCameraFinished(Ekr::tStringPtr("intro"));
+    mSceneGraph->fTick(0.25f);
+    EXPECT_EQ(level->mSurvivalTime, 0.75f);
+}
+
+TEST_F(LevelLogic, FrontEndRecordsFollowTheActive3DUI)
+{
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    tLevelPresentation& presentation = level->fPresentation();
+    EXPECT_EQ(&level->fPlayerState(-1), &presentation.mFrontEnd[0]);
+    ASSERT_TRUE(fRun("level.SetActive3DUI(1);"));
+    EXPECT_EQ(fEval<int>("level.Active3DUI"), 1);
+    EXPECT_EQ(&level->fPlayerState(-1), &presentation.mFrontEnd[1]);
+    EXPECT_EQ(&level->fPlayerState(1), &presentation.mFrontEnd[1]);
+    EXPECT_EQ(&level->fPlayerState(5), &presentation.mFrontEnd[0]);
+}
+
+TEST_F(LevelLogic, BeginPlayPostsTheLevelSoundsAndPicksTheFirstOffensiveTeam)
+{
+    struct tCase
+    {
+        Ekr::u8 mState;
+        Ekr::u32 mExpectedState;
+    };
+    for (const tCase& c : {tCase{tGameMode::cStateNormal, tLevelLogic::cSoundStateInPlay},
+                           tCase{tGameMode::cStateFrontEnd, tLevelLogic::cSoundStateFrontEnd}})
+    {
+        mMode = tGameMode();
+        mMode.mState = c.mState;
+        mSound.mCalls.clear();
+        tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+        ASSERT_NE(level, nullptr);
+        level->fBeginPlay();
+        const std::vector<tSoundCall> expected = {
+            {tSoundCall::cEvent, 2569313388u, 0, {}},
+            {tSoundCall::cEvent, 278617630u, 0, {}},
+            {tSoundCall::cState, 56066024u, c.mExpectedState, {}},
+        };
+        EXPECT_EQ(mSound.mCalls, expected) << int(c.mState);
+        EXPECT_TRUE(level->fLevelStarted());
+        fRun("level.OwnerEntity.Logic = null; level = null;");
+    }
+
+    // Round-based play starts its first round with a random offensive team.
+    for (const auto& [r, team] : {std::pair{0.25f, 0}, std::pair{0.75f, 1}})
+    {
+        mMode = tGameMode();
+        mMode.mState = tGameMode::cStateNormal;
+        mMode.fAdd(tGameMode::cVersus | tGameMode::cRoundBased);
+        mRandom = r;
+        tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->fPresentation().mRound.mOffensiveTeam, tVersusRoundState::cNoTeam);
+        ASSERT_TRUE(level->mVersusWaveManager) << "versus play has the versus wave manager";
+        EXPECT_EQ(level->mWaveManager, level->mVersusWaveManager);
+        level->fBeginPlay();
+        EXPECT_EQ(level->fPresentation().mRound.mOffensiveTeam, team) << r;
+        level->fEndPlay();
+        EXPECT_EQ(level->mWaveManager->fShutDowns(), 1u);
+        fRun("level.OwnerEntity.Logic = null; level = null;");
+    }
 }
 
 TEST_F(LevelLogic, AScriptWithoutHooksAndTheCurrentPointerOfTwoLevels)
@@ -139,6 +250,28 @@ TEST_F(LevelLogic, AScriptWithoutHooksAndTheCurrentPointerOfTwoLevels)
     ASSERT_TRUE(fRun("level.OwnerEntity.Logic = null; level = null;"));
     EXPECT_EQ(Ekr::tLogic::fLiveCount(), live - 1) << "the first level logic is gone";
     EXPECT_EQ(tLevelLogic::fCurrent(), plain);
+    // Its own destruction clears it.
+    ASSERT_TRUE(fRun("plain.OwnerEntity.Logic = null; plain = null;"));
+    EXPECT_EQ(tLevelLogic::fCurrent(), nullptr);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+TEST(LevelOutlets, KeepOnlyTheirLatestCalls)
+{
+    tLevelPostEffects outlet;
+    for (int i = 0; i < 5000; ++i)
+    {
+        outlet.fSetExposure(static_cast<Ekr::f32>(i));
+    }
+    EXPECT_LE(outlet.mExposures.size(), 1024u);
+    EXPECT_GE(outlet.mExposures.size(), 512u);
+    EXPECT_EQ(outlet.mExposures.back(), 4999.0f);
+    EXPECT_EQ(outlet.mExposures[outlet.mExposures.size() - 2], 4998.0f);
 }
 } // namespace
 } // namespace Gav

@@ -1,0 +1,907 @@
+// The registry of the level's objects: what the level script hands the level logic at start-up,
+// what units report while they live, and the queries over both.
+
+#include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/level/tUnitLogic.hpp"
+
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/world/EntityScriptExports.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tPathEntity.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+using namespace Ekr;
+
+namespace
+{
+tDevVarBool gKillOnlyDamage("AAACheats_Kill_OnlyDamage", false);
+
+// The debug commands that kill the current player's enemies or friends (a non-null context).
+void fKillCommand(void* friendly, tDevVarCallbackArgs& args)
+{
+    if (tLevelLogic* level = tLevelLogic::fCurrent())
+    {
+        const tLevelLogic::tHost& host = tLevelLogic::fHost();
+        level->fKillTeamUnits(host.mPrimaryPlayerTeam ? host.mPrimaryPlayerTeam() : TEAM_0,
+                              friendly != nullptr);
+    }
+    args.mText = "Kill!";
+}
+u8 gFriendly = 1;
+tDevVarCallback gKillEnemyUnits("AAACheats_Kill_EnemyUnits", "Kill!", {nullptr, &fKillCommand});
+tDevVarCallback gKillFriendlyUnits("AAACheats_Kill_FriendlyUnits", "Kill!", {&gFriendly, &fKillCommand});
+
+constexpr s32 cNoTeam = -1;
+// The NAVMESHWAYPOINTCONTROL answer of a waypoint without a value, and the value path starts
+// take.
+constexpr s32 cNoWaypointControl = 2;
+constexpr s32 cNoPathFindToPoint = 1;
+// Waypoint game tags: a flagged path, and a path that must reach a goal box to be valid.
+constexpr u32 cFlaggedPathTag = 0x80;
+constexpr u32 cGoalPathTag = 0x20000;
+
+template <typename tRefs>
+bool fContains(const tRefs& refs, const tEntity* entity)
+{
+    for (u32 i = 0; i < refs.fCount(); ++i)
+    {
+        if (refs[i].fGetRawPtr() == entity)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+template <typename tRefs>
+void fRemove(tRefs& refs, const tEntity* entity)
+{
+    for (u32 i = 0; i < refs.fCount(); ++i)
+    {
+        if (refs[i].fGetRawPtr() == entity)
+        {
+            refs.fEraseOrdered(i);
+            return;
+        }
+    }
+}
+
+// Removes the entity's pointer and every pointer whose entity is gone.
+void fRemoveWeak(tGrowableArray<tEntityWeakPtr>& list, const tEntity* entity)
+{
+    for (u32 i = list.fCount(); i-- > 0;)
+    {
+        const tLogic* target = list[i].fGet();
+        if (target == nullptr || target == entity)
+        {
+            list.fEraseOrdered(i);
+        }
+    }
+}
+
+tEntity* fEntityAt(const tGrowableArray<tRefCounterPtr<tEntity>>& refs, s32 x, s32 z)
+{
+    for (u32 i = 0; i < refs.fCount(); ++i)
+    {
+        const Math::tVec3f position = refs[i]->fGetPosition();
+        if (static_cast<s32>(position.x) == x && static_cast<s32>(position.z) == z)
+        {
+            return refs[i].fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
+// Appends the entity; false for no entity.
+bool fAppend(tGrowableArray<tRefCounterPtr<tEntity>>& refs, tEntity* entity)
+{
+    if (entity == nullptr)
+    {
+        return false;
+    }
+    refs.fPushBack(tRefCounterPtr<tEntity>(entity));
+    return true;
+}
+
+// Appends the entity to the list of its TEAM value (TEAM_NONE without one).
+bool fAppendByTeam(tGrowableArray<tRefCounterPtr<tEntity>> (&lists)[tLevelLogic::cTeamCount], tEntity* entity)
+{
+    const s32 team = entity != nullptr ? entity->fQueryEnumValue(tLevelLogic::cEnumTeam, TEAM_NONE) : -1;
+    return team >= 0 && team < static_cast<s32>(tLevelLogic::cTeamCount) && fAppend(lists[team], entity);
+}
+
+bool fIsKillableType(s32 type)
+{
+    return type == UNIT_TYPE_HERO || type == UNIT_TYPE_INFANTRY || type == UNIT_TYPE_VEHICLE ||
+           type == UNIT_TYPE_AIR || type == UNIT_TYPE_BOSS;
+}
+} // namespace
+
+// Cameras -------------------------------------------------------------------------------------
+
+bool tLevelLogic::fRegisterCameraPoint(tEntity* entity)
+{
+    return fAppend(mCameraPoints, entity);
+}
+
+tEntity* tLevelLogic::fCameraPoint(s32 index) const noexcept
+{
+    return index >= 0 && static_cast<u32>(index) < mCameraPoints.fCount() ? mCameraPoints[index].fGetRawPtr()
+                                                                          : nullptr;
+}
+
+bool tLevelLogic::fRegisterTeamSlotted(tEntityRef (&slots)[cTeamCount], tEntity* entity)
+{
+    if (entity == nullptr)
+    {
+        return false;
+    }
+    entity->fAddGameTagsRecursive(cCameraGameTag);
+    const s32 team = entity->fQueryEnumValue(cEnumTeam, cNoTeam);
+    for (u32 slot = 0; slot < cTeamCount; ++slot)
+    {
+        if ((team == cNoTeam || team == static_cast<s32>(slot)) && slots[slot].fGetRawPtr() != entity)
+        {
+            slots[slot] = tEntityRef(entity);
+        }
+    }
+    return true;
+}
+
+bool tLevelLogic::fRegisterCameraBox(tEntity* entity)
+{
+    return fRegisterTeamSlotted(mCameraBoxes, entity);
+}
+
+bool tLevelLogic::fRegisterBombDropperBox(tEntity* entity)
+{
+    return fRegisterTeamSlotted(mBombDropperBoxes, entity);
+}
+
+bool tLevelLogic::fRegisterAirSpace(tEntity* entity)
+{
+    return fRegisterTeamSlotted(mAirSpaces, entity);
+}
+
+bool tLevelLogic::fRegisterTiltShiftCameraBox(tEntity* entity)
+{
+    if (entity == nullptr)
+    {
+        return false;
+    }
+    mTiltShiftCameraBox = tEntityRef(entity);
+    return true;
+}
+
+bool tLevelLogic::fRegisterCameraBlocker(tEntity* entity)
+{
+    if (entity != nullptr)
+    {
+        entity->fAddGameTagsRecursive(cCameraGameTag);
+    }
+    return fAppend(mCameraBlockers, entity);
+}
+
+bool tLevelLogic::fRegisterCameraGround(tEntity* entity)
+{
+    if (entity != nullptr)
+    {
+        entity->fAddGameTagsRecursive(cCameraGameTag);
+    }
+    return fAppend(mCameraGrounds, entity);
+}
+
+tEntity* tLevelLogic::fCameraBox(u32 team) const noexcept
+{
+    return team < cTeamCount ? mCameraBoxes[team].fGetRawPtr() : nullptr;
+}
+
+tEntity* tLevelLogic::fBombDropperBox(u32 team) const noexcept
+{
+    return team < cTeamCount ? mBombDropperBoxes[team].fGetRawPtr() : nullptr;
+}
+
+tEntity* tLevelLogic::fAirSpace(u32 team) const noexcept
+{
+    return team < cTeamCount ? mAirSpaces[team].fGetRawPtr() : nullptr;
+}
+
+bool tLevelLogic::fSetTeamOrientation(tEntity* entity)
+{
+    if (entity == nullptr)
+    {
+        return false;
+    }
+    const s32 team = entity->fQueryEnumValue(cEnumTeam, 3);
+    if (team < 0 || team >= static_cast<s32>(cTeamCount))
+    {
+        return false;
+    }
+    mTeamOrientations[team] = entity->fGetMatrix();
+    mTeamOrientationSet[team] = 1;
+    return true;
+}
+
+const Math::tMat3f* tLevelLogic::fTeamOrientation(u32 team) const noexcept
+{
+    return team < cTeamCount && mTeamOrientationSet[team] != 0 ? &mTeamOrientations[team] : nullptr;
+}
+
+// Build sites ---------------------------------------------------------------------------------
+
+bool tLevelLogic::fRegisterBuildSite(tEntity* entity, s32 size)
+{
+    if (entity == nullptr || size < 0 || size > 1)
+    {
+        return false;
+    }
+    mBuildSites[size].fPushBack(tEntityRef(entity));
+    entity->fForEachChild(
+        [&](tEntity& child)
+        {
+            if (child.fQueryEnumValue(cEnumBuildSite, -1) != -1)
+            {
+                mPlatforms[size].fPushBack(tEntityRef(&child));
+                child.fSetEnumValue(cEnumBuildSite, size);
+            }
+        });
+    return true;
+}
+
+u32 tLevelLogic::fPlatformCount(s32 size) const noexcept
+{
+    return size >= 0 && size <= 1 ? mPlatforms[size].fCount() : 0;
+}
+
+tEntity* tLevelLogic::fPlatformNamed(const tStringPtr& name) const noexcept
+{
+    for (const tEntityRefs* platforms : {&mPlatforms[1], &mPlatforms[0]})
+    {
+        for (u32 i = 0; i < platforms->fCount(); ++i)
+        {
+            if ((*platforms)[i]->fGetNameStr() == name)
+            {
+                return (*platforms)[i].fGetRawPtr();
+            }
+        }
+    }
+    return nullptr;
+}
+
+tEntity* tLevelLogic::fFindBuildSiteAt(s32 x, s32 z) const noexcept
+{
+    tEntity* large = fEntityAt(mPlatforms[1], x, z);
+    return large != nullptr ? large : fEntityAt(mPlatforms[0], x, z);
+}
+
+// Path starts ---------------------------------------------------------------------------------
+
+bool tLevelLogic::fRegisterPathStart(tEntity* entity, tPathKind kind)
+{
+    tPathEntity* waypoint = fLogicCast<tPathEntity>(entity);
+    if (waypoint == nullptr || kind >= cPathKindCount)
+    {
+        return false;
+    }
+    const s32 control = waypoint->fQueryEnumValue(cEnumNavMeshWaypointControl, cNoWaypointControl);
+    if (kind == cPathStart || kind == cTrenchStart)
+    {
+        if (control == cNoWaypointControl)
+        {
+            waypoint->fSetEnumValue(cEnumNavMeshWaypointControl, cNoPathFindToPoint);
+        }
+    }
+    else if (kind == cExitGenStart && control != cNoWaypointControl)
+    {
+        waypoint->fSetEnumValue(cEnumNavMeshWaypointControl, cNoPathFindToPoint);
+    }
+    mPathStarts[kind].fPushBack(tEntityRef(waypoint));
+    if (kind == cTrenchStart)
+    {
+        mTrenchLengths.fPushBack(-1.0f);
+    }
+    return true;
+}
+
+bool tLevelLogic::fUnregisterPathStart(tEntity* entity)
+{
+    if (fLogicCast<tPathEntity>(entity) == nullptr || !fContains(mPathStarts[cPathStart], entity))
+    {
+        return false;
+    }
+    fRemove(mPathStarts[cPathStart], entity);
+    return true;
+}
+
+tPathEntity* tLevelLogic::fPathStart(tPathKind kind, u32 index) const noexcept
+{
+    return kind < cPathKindCount && index < mPathStarts[kind].fCount()
+               ? static_cast<tPathEntity*>(mPathStarts[kind][index].fGetRawPtr())
+               : nullptr;
+}
+
+f32 tLevelLogic::fTrenchLength(u32 index)
+{
+    if (index >= mTrenchLengths.fCount())
+    {
+        return -1.0f;
+    }
+    if (mTrenchLengths[index] < 0.0f)
+    {
+        // Along the first next waypoint of each; a path that comes back on itself ends where it
+        // closes.
+        f32 length = 0.0f;
+        std::vector<const tPathEntity*> visited;
+        const tPathEntity* point = fPathStart(cTrenchStart, index);
+        while (point != nullptr)
+        {
+            visited.push_back(point);
+            const tPathEntity* next = point->fNextPoint(0);
+            if (next == nullptr || std::find(visited.begin(), visited.end(), next) != visited.end())
+            {
+                break;
+            }
+            length += (next->fGetPosition() - point->fGetPosition()).fLength();
+            point = next;
+        }
+        mTrenchLengths[index] = length;
+    }
+    return mTrenchLengths[index];
+}
+
+void tLevelLogic::fAddPathPoint(tPathEntity* point)
+{
+    if (point != nullptr)
+    {
+        mPathPoints.fPushBack(tEntityRef(point));
+    }
+}
+
+tPathEntity* tLevelLogic::fNamedPathPoint(const tStringPtr& name) const noexcept
+{
+    for (u32 i = 0; i < mPathPoints.fCount(); ++i)
+    {
+        if (mPathPoints[i]->fGetNameStr() == name)
+        {
+            return static_cast<tPathEntity*>(mPathPoints[i].fGetRawPtr());
+        }
+    }
+    return nullptr;
+}
+
+void tLevelLogic::fPreparePathStarts()
+{
+    const u32 count = mPathStarts[cPathStart].fCount();
+    mPathStartValid.fSetCount(count);
+    mPathStartFlagged.fSetCount(count);
+    for (u32 i = 0; i < count; ++i)
+    {
+        const tPathEntity* start = fPathStart(cPathStart, i);
+        // Depth first over the waypoint tree; each waypoint once. A path reaches its goal when
+        // it ends inside a goal box's volume, which the goal boxes judge once they exist.
+        s32 flagged = 0;
+        std::vector<const tPathEntity*> stack{start};
+        std::vector<const tPathEntity*> seen;
+        while (!stack.empty())
+        {
+            const tPathEntity* point = stack.back();
+            stack.pop_back();
+            if (std::find(seen.begin(), seen.end(), point) != seen.end())
+            {
+                continue;
+            }
+            seen.push_back(point);
+            if (point->fHasAnyGameTag(cFlaggedPathTag))
+            {
+                flagged = 1;
+            }
+            for (u32 n = point->fNextPointCount(); n-- > 0;)
+            {
+                if (const tPathEntity* next = point->fNextPoint(n))
+                {
+                    stack.push_back(next);
+                }
+            }
+        }
+        mPathStartFlagged[i] = flagged;
+        mPathStartValid[i] = start->fHasAnyGameTag(cGoalPathTag) ? 0 : 1;
+    }
+}
+
+bool tLevelLogic::fPathStartValid(u32 index) const noexcept
+{
+    return index < mPathStartValid.fCount() && mPathStartValid[index] != 0;
+}
+
+bool tLevelLogic::fPathStartFlagged(u32 index) const noexcept
+{
+    return index < mPathStartFlagged.fCount() && mPathStartFlagged[index] != 0;
+}
+
+// Named objects, generators, goal boxes, spawners ------------------------------------------------
+
+bool tLevelLogic::fRegisterNamedObject(tEntity* entity)
+{
+    if (entity == nullptr || entity->fGetNameStr().fEmpty())
+    {
+        return false;
+    }
+    tNamedEntity& named = mNamedObjects[entity->fGetNameStr().fId()];
+    named.mName = entity->fGetNameStr();
+    named.mEntity.fReset(entity);
+    return true;
+}
+
+tEntity* tLevelLogic::fNamedObject(const tStringPtr& name) const noexcept
+{
+    const auto found = mNamedObjects.find(name.fId());
+    return found != mNamedObjects.end() && !name.fNull() ? found->second.mEntity.fGetEntity() : nullptr;
+}
+
+bool tLevelLogic::fRegisterGenerator(tEntity* entity)
+{
+    if (entity == nullptr)
+    {
+        return false;
+    }
+    if (fContains(mGenerators, entity))
+    {
+        return true;
+    }
+    // The network names a generator by its position truncated in x and z; two generators on
+    // one cell cannot be told apart there.
+    const Math::tVec3f position = entity->fGetPosition();
+    if (tEntity* other = fEntityAt(mGenerators, static_cast<s32>(position.x), static_cast<s32>(position.z)))
+    {
+        fLogRaw(0, "Warning: level data: generators %s and %s share the cell (%d, %d)\n", other->fGetName(),
+                entity->fGetName(), static_cast<int>(static_cast<s32>(position.x)),
+                static_cast<int>(static_cast<s32>(position.z)));
+    }
+    mGenerators.fPushBack(tEntityRef(entity));
+    return true;
+}
+
+bool tLevelLogic::fUnregisterGenerator(tEntity* entity)
+{
+    if (!fContains(mGenerators, entity))
+    {
+        return false;
+    }
+    fRemove(mGenerators, entity);
+    return true;
+}
+
+tEntity* tLevelLogic::fFindGeneratorAt(s32 x, s32 z) const noexcept
+{
+    return fEntityAt(mGenerators, x, z);
+}
+
+bool tLevelLogic::fRegisterGoalBox(tEntity* entity)
+{
+    return fAppend(mGoalBoxes, entity);
+}
+
+tEntity* tLevelLogic::fGoalBoxEntity(u32 index) const noexcept
+{
+    return index < mGoalBoxes.fCount() ? mGoalBoxes[index].fGetRawPtr() : nullptr;
+}
+
+tEntity* tLevelLogic::fGoalBoxOfTeam(s32 team) const noexcept
+{
+    for (u32 i = 0; i < mGoalBoxes.fCount(); ++i)
+    {
+        const tUnitLogic* unit = tUnitLogic::fFromEntity(mGoalBoxes[i].fGetRawPtr());
+        if (unit != nullptr && unit->fTeam() == team)
+        {
+            return mGoalBoxes[i].fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
+bool tLevelLogic::fRegisterHeroSpawner(tEntity* entity)
+{
+    if (entity == nullptr)
+    {
+        return false;
+    }
+    const s32 player = entity->fQueryEnumValue(cEnumPlayerId, -1);
+    if (player < 0 || player >= static_cast<s32>(cHeroSpawnerCount))
+    {
+        return false;
+    }
+    mHeroSpawners[player] = tEntityRef(entity);
+    return true;
+}
+
+tEntity* tLevelLogic::fHeroSpawner(u32 index) const noexcept
+{
+    return index < cHeroSpawnerCount ? mHeroSpawners[index].fGetRawPtr() : nullptr;
+}
+
+// Barrage and launch points -------------------------------------------------------------------
+
+bool tLevelLogic::fAddArtilleryBarragePoint(tEntity* entity)
+{
+    return fAppendByTeam(mArtilleryBarragePoints, entity);
+}
+
+bool tLevelLogic::fAddBarrageDropPoint(tEntity* entity)
+{
+    return fAppendByTeam(mBarrageDropPoints, entity);
+}
+
+bool tLevelLogic::fAddArtillerySpawnPoint(tEntity* entity)
+{
+    return fAppend(mArtillerySpawnPoints, entity);
+}
+
+tEntity* tLevelLogic::fFindArtillerySpawnPoint(const tStringPtr& name) const noexcept
+{
+    for (u32 i = 0; i < mArtillerySpawnPoints.fCount(); ++i)
+    {
+        if (mArtillerySpawnPoints[i]->fGetNameStr() == name)
+        {
+            return mArtillerySpawnPoints[i].fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
+bool tLevelLogic::fRegisterToyBoxAlarm(tEntity* entity)
+{
+    return fAppendByTeam(mToyBoxAlarms, entity);
+}
+
+bool tLevelLogic::fRegisterObjectivePoint(tEntity* entity)
+{
+    return fAppend(mObjectivePoints, entity);
+}
+
+bool tLevelLogic::fRegisterVehicleLaunchPoint(tEntity* entity)
+{
+    return fAppend(mVehicleLaunchPoints, entity);
+}
+
+tEntity* tLevelLogic::fNearestLaunchPoint(s32 team, const Math::tVec3f& reference,
+                                          Math::tMat3f* objectToWorld) const
+{
+    tEntity* best = nullptr;
+    f32 bestDistance = std::numeric_limits<f32>::max();
+    for (u32 i = 0; i < mVehicleLaunchPoints.fCount(); ++i)
+    {
+        tEntity* point = mVehicleLaunchPoints[i].fGetRawPtr();
+        const s32 pointTeam = point->fQueryEnumValue(cEnumTeam, -1);
+        if (pointTeam != -1 && pointTeam != team)
+        {
+            continue;
+        }
+        // The reference in the point's frame, pulled onto the unit circle of its x-z plane
+        // when outside the unit disc.
+        Math::tVec3f local = point->fWorldToObject().fXformPoint(reference);
+        local.y = 0.0f;
+        const f32 radius = std::sqrt(local.x * local.x + local.z * local.z);
+        if (radius > 1.0f)
+        {
+            local.x /= radius;
+            local.z /= radius;
+        }
+        const Math::tVec3f projected = point->fGetMatrix().fXformPoint(local);
+        const f32 dx = projected.x - reference.x;
+        const f32 dz = projected.z - reference.z;
+        const f32 distance = radius > 1.0f ? dx * dx + dz * dz : 0.0f;
+        if (distance < bestDistance)
+        {
+            bestDistance = distance;
+            best = point;
+        }
+    }
+    if (best != nullptr && objectToWorld != nullptr)
+    {
+        *objectToWorld = best->fGetMatrix();
+    }
+    return best;
+}
+
+bool tLevelLogic::fRegisterTriggerVolume(tEntity* entity)
+{
+    return fAppend(mTriggerVolumes, entity);
+}
+
+tEntity* tLevelLogic::fRegisterLevelBoundsVolume(tEntity* entity)
+{
+    if (mLevelBoundsVolume.fIsNull() && entity != nullptr)
+    {
+        mLevelBoundsVolume.fReset(entity);
+    }
+    return mLevelBoundsVolume.fGetEntity();
+}
+
+bool tLevelLogic::fRegisterBossSpawnPoint(tEntity* entity)
+{
+    if (entity == nullptr)
+    {
+        return false;
+    }
+    const s32 team = entity->fQueryEnumValue(cEnumTeam, TEAM_0);
+    const std::string key =
+        std::string(entity->fGetName()) + "_" + TEAMEnumToString(static_cast<u32>(team)).fCStr();
+    const tStringPtr name(key);
+    tNamedEntity& named = mBossSpawnPoints[name.fId()];
+    named.mName = name;
+    named.mEntity.fReset(entity);
+    return true;
+}
+
+tEntity* tLevelLogic::fBossSpawnPoint(const tStringPtr& name, s32 team) const
+{
+    if (team != TEAM_0 && team != TEAM_1)
+    {
+        return nullptr;
+    }
+    const tStringPtr key(std::string(name.fCStr()) + "_" + TEAMEnumToString(static_cast<u32>(team)).fCStr());
+    const auto found = mBossSpawnPoints.find(key.fId());
+    return found != mBossSpawnPoints.end() ? found->second.mEntity.fGetEntity() : nullptr;
+}
+
+bool tLevelLogic::fRegisterPlayerSpawn(tEntity* entity)
+{
+    if (entity == nullptr)
+    {
+        return false;
+    }
+    mPlayerSpawns.fPushBack(tEntityRef(entity));
+    mExtraMode = 1;
+    return true;
+}
+
+void tLevelLogic::fAddBreakable(tEntity* entity)
+{
+    if (entity != nullptr && !fContains(mBreakables, entity))
+    {
+        mBreakables.fPushBack(tEntityRef(entity));
+    }
+}
+
+bool tLevelLogic::fHasBreakable(tEntity* entity) const noexcept
+{
+    return fContains(mBreakables, entity);
+}
+
+// Units ---------------------------------------------------------------------------------------
+
+const tGrowableArray<tEntityWeakPtr>& tLevelLogic::fAliveList(u32 team, u32 type) const noexcept
+{
+    static const tGrowableArray<tEntityWeakPtr> empty;
+    return team < cTeamCount && type < cUnitTypeCount ? mAlive[team][type] : empty;
+}
+
+void tLevelLogic::fAddToAliveLists(tUnitLogic& unit)
+{
+    tEntity* entity = unit.fOwnerEntity();
+    const s32 team = unit.fTeam();
+    const s32 type = unit.fUnitType();
+    if (entity == nullptr || team < 0 || team >= static_cast<s32>(cTeamCount) || type < 0 ||
+        type >= static_cast<s32>(cUnitTypeCount))
+    {
+        return;
+    }
+    mAlive[team][type].fPushBack(tEntityWeakPtr(entity));
+    if (type != UNIT_TYPE_NONE)
+    {
+        mAllUnits.fPushBack(tEntityWeakPtr(entity));
+    }
+    const s32 special = entity->fQueryEnumValue(cEnumSpecialLevelObject, 2);
+    if (special == SPECIAL_LEVEL_OBJECT_DEFAULT)
+    {
+        mSpecialObjects.fPushBack(tEntityRef(entity));
+        fCallScriptHook("OnRegisterSpecialLevelObject", fEntityScriptObject(entity));
+    }
+    else if (special == SPECIAL_LEVEL_OBJECT_BOSS)
+    {
+        mSpecialObjects.fPushBack(tEntityRef(entity));
+        fCallScriptHook("OnRegisterBoss", fEntityScriptObject(entity));
+        unit.fSetBossWithBar(true);
+    }
+}
+
+void tLevelLogic::fRemoveFromAliveLists(tUnitLogic& unit)
+{
+    tEntity* entity = unit.fOwnerEntity();
+    const s32 team = unit.fTeam();
+    const s32 type = unit.fUnitType();
+    if (team >= 0 && team < static_cast<s32>(cTeamCount) && type >= 0 &&
+        type < static_cast<s32>(cUnitTypeCount))
+    {
+        fRemoveWeak(mAlive[team][type], entity);
+    }
+    fRemoveWeak(mAllUnits, entity);
+    if (entity != nullptr && entity->fQueryEnumValue(cEnumSpecialLevelObject, 2) == SPECIAL_LEVEL_OBJECT_BOSS)
+    {
+        fHud().fCall(-1, "tInGameRoot.fHideBossHealthBar");
+        unit.fSetBossWithBar(false);
+        if (!mGameMode.fIsVersus())
+        {
+            const s32 primaryTeam = fHost().mPrimaryPlayerTeam ? fHost().mPrimaryPlayerTeam() : TEAM_0;
+            fKillTeamUnits(primaryTeam, false);
+        }
+    }
+}
+
+void tLevelLogic::fKillTeamUnits(s32 team, bool friendly)
+{
+    // Gathered first: a destroyed unit leaves the lists.
+    std::vector<tUnitLogic*> victims;
+    for (u32 i = 0; i < mAllUnits.fCount(); ++i)
+    {
+        tUnitLogic* unit = tUnitLogic::fFromEntity(mAllUnits[i].fGetEntity());
+        if (unit == nullptr || unit->fIsDestroyed() || !fIsKillableType(unit->fUnitType()))
+        {
+            continue;
+        }
+        if ((unit->fTeam() == team) == friendly)
+        {
+            victims.push_back(unit);
+        }
+    }
+    for (tUnitLogic* unit : victims)
+    {
+        if (gKillOnlyDamage)
+        {
+            unit->fDealDamage(unit->fHitPoints() / 2.5f, unit->fTeam() == TEAM_0 ? TEAM_1 : TEAM_0);
+        }
+        else
+        {
+            unit->fDestroy();
+        }
+    }
+}
+
+void tLevelLogic::fRegisterUnit(tEntity* entity)
+{
+    if (entity != nullptr && !fContains(mCountedUnits, entity))
+    {
+        mCountedUnits.fPushBack(tEntityRef(entity));
+    }
+}
+
+void tLevelLogic::fUnregisterUnit(tEntity* entity)
+{
+    fRemove(mCountedUnits, entity);
+}
+
+void tLevelLogic::fRegisterControllableUnit(tEntity* entity)
+{
+    if (entity != nullptr && fControllableUnitPlacement(entity) == nullptr)
+    {
+        mControllableUnits.fPushBack({tEntityRef(entity), entity->fGetMatrix()});
+    }
+}
+
+void tLevelLogic::fUnregisterControllableUnit(tEntity* entity)
+{
+    for (u32 i = 0; i < mControllableUnits.fCount(); ++i)
+    {
+        if (mControllableUnits[i].mEntity.fGetRawPtr() == entity)
+        {
+            mControllableUnits.fEraseOrdered(i);
+            return;
+        }
+    }
+}
+
+tEntity* tLevelLogic::fFindControllableUnit(const tStringPtr& name) const noexcept
+{
+    for (u32 i = 0; i < mControllableUnits.fCount(); ++i)
+    {
+        if (mControllableUnits[i].mEntity->fGetNameStr() == name)
+        {
+            return mControllableUnits[i].mEntity.fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
+const Math::tMat3f* tLevelLogic::fControllableUnitPlacement(tEntity* entity) const noexcept
+{
+    for (u32 i = 0; i < mControllableUnits.fCount(); ++i)
+    {
+        if (mControllableUnits[i].mEntity.fGetRawPtr() == entity)
+        {
+            return &mControllableUnits[i].mObjectToWorld;
+        }
+    }
+    return nullptr;
+}
+
+void tLevelLogic::fAddTurret(tEntity* entity)
+{
+    if (entity != nullptr)
+    {
+        mTurrets.fPushBack(tEntityRef(entity));
+    }
+}
+
+void tLevelLogic::fRemoveTurret(tEntity* entity)
+{
+    fRemove(mTurrets, entity);
+}
+
+void tLevelLogic::fDestroyTurretsByTeam(s32 team)
+{
+    for (u32 i = mTurrets.fCount(); i-- > 0;)
+    {
+        tUnitLogic* unit = tUnitLogic::fFromEntity(mTurrets[i].fGetRawPtr());
+        if (unit != nullptr && unit->fTeam() == team)
+        {
+            unit->fDestroy();
+        }
+    }
+}
+
+// Tear-down -------------------------------------------------------------------------------------
+
+void tLevelLogic::fClearRegistries()
+{
+    mPlayerSpawns.fSetCount(0);
+    for (u32 team = 0; team < cTeamCount; ++team)
+    {
+        mCameraBoxes[team].fRelease();
+        mBombDropperBoxes[team].fRelease();
+        mAirSpaces[team].fRelease();
+        mTeamOrientationSet[team] = 0;
+        mArtilleryBarragePoints[team].fSetCount(0);
+        mBarrageDropPoints[team].fSetCount(0);
+        mToyBoxAlarms[team].fSetCount(0);
+        for (tWeakList& list : mAlive[team])
+        {
+            list.fSetCount(0);
+        }
+    }
+    mTiltShiftCameraBox.fRelease();
+    mCameraPoints.fSetCount(0);
+    mCameraBlockers.fSetCount(0);
+    mCameraGrounds.fSetCount(0);
+    for (u32 size = 0; size < 2; ++size)
+    {
+        mBuildSites[size].fSetCount(0);
+        mPlatforms[size].fSetCount(0);
+    }
+    for (tEntityRefs& starts : mPathStarts)
+    {
+        starts.fSetCount(0);
+    }
+    mPathStartValid.fSetCount(0);
+    mPathStartFlagged.fSetCount(0);
+    mTrenchLengths.fSetCount(0);
+    mPathPoints.fSetCount(0);
+    mNamedObjects.clear();
+    for (tEntityRef& spawner : mHeroSpawners)
+    {
+        spawner.fRelease();
+    }
+    mGoalBoxes.fSetCount(0);
+    mGenerators.fSetCount(0);
+    mCountedUnits.fSetCount(0);
+    mControllableUnits.fSetCount(0);
+    mSpecialObjects.fSetCount(0);
+    mAllUnits.fSetCount(0);
+    mArtillerySpawnPoints.fSetCount(0);
+    mBreakables.fSetCount(0);
+    mObjectivePoints.fSetCount(0);
+    mVehicleLaunchPoints.fSetCount(0);
+    mTurrets.fSetCount(0);
+    mTriggerVolumes.fSetCount(0);
+    mLevelBoundsVolume.fUnlink();
+    mBossSpawnPoints.clear();
+}
+} // namespace Gav

@@ -1,0 +1,339 @@
+#include "game/level/tLevelLogic.hpp"
+
+#include "game/level/tLevelLogicTestVm_test.hpp"
+#include "game/level/tUnitLogic.hpp"
+
+#include "engine/base/debug/tLogCapture.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/scene/world/tPathEntity.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Gav
+{
+namespace
+{
+class LevelRegistry : public tLevelLogicTestVm
+{
+protected:
+    void SetUp() override
+    {
+        tLevelLogicTestVm::SetUp();
+        mLevel = fSpawnLevel("level", "DevLevel()");
+        ASSERT_NE(mLevel, nullptr);
+    }
+
+    // Hands the entity to script as "arg" and runs the call on the level; the call's answer.
+    template <typename R = bool>
+    R fCall(const char* call, Ekr::tEntity* entity)
+    {
+        fVm().fRootTable().fSetInstance("arg", entity);
+        return fEval<R>(std::string("level.") + call + "(arg)");
+    }
+
+    // A unit entity with its team and unit type, spawned below the root.
+    Ekr::tRefCounterPtr<Ekr::tEntity> fMakeUnit(const char* name, Ekr::s32 team, Ekr::s32 type,
+                                                std::map<Ekr::s32, Ekr::s32> values = {})
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fSetName(Ekr::tStringPtr(name));
+        for (const auto& [enumType, value] : values)
+        {
+            entity->fSetEnumValue(enumType, value);
+        }
+        tUnitLogic* unit = new tUnitLogic();
+        unit->fSetTeam(team);
+        unit->fSetUnitType(type);
+        entity->fAcquireLogic(unit);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        return entity;
+    }
+
+    tLevelLogic* mLevel = nullptr;
+};
+
+TEST_F(LevelRegistry, CameraBoxesFillTheSlotsOfTheirTeam)
+{
+    struct tCase
+    {
+        Ekr::s32 mTeam; // -1: no TEAM value
+        bool mSlots[3];
+    };
+    for (const tCase& c : {tCase{-1, {true, true, true}}, tCase{TEAM_NONE, {false, false, true}},
+                           tCase{TEAM_1, {false, true, false}}})
+    {
+        std::map<Ekr::s32, Ekr::s32> values;
+        if (c.mTeam != -1)
+        {
+            values[tLevelLogic::cEnumTeam] = c.mTeam;
+        }
+        const auto box = fMakeEntity("box", values);
+        const auto child = fMakeEntity("child");
+        child->fReparent(box.fGetRawPtr());
+        EXPECT_TRUE(fCall("RegisterCameraBox", box.fGetRawPtr())) << c.mTeam;
+        for (Ekr::u32 slot = 0; slot < 3; ++slot)
+        {
+            EXPECT_EQ(mLevel->fCameraBox(slot) == box.fGetRawPtr(), c.mSlots[slot])
+                << c.mTeam << " slot " << slot;
+        }
+        EXPECT_TRUE(child->fHasAnyGameTag(tLevelLogic::cCameraGameTag)) << "tagged below the box too";
+    }
+    // A script value that is no entity is refused.
+    EXPECT_FALSE(fEval<bool>("level.RegisterCameraBox(5)"));
+}
+
+TEST_F(LevelRegistry, TeamOrientationsHeroSpawnersGeneratorsAndNamedObjects)
+{
+    // Without a TEAM value the orientation changes nothing.
+    const auto noTeam = fMakeEntity("noTeam", {}, {1.0f, 2.0f, 3.0f});
+    EXPECT_FALSE(fCall("SetTeamOrientation", noTeam.fGetRawPtr()));
+    for (Ekr::u32 team = 0; team < 3; ++team)
+    {
+        EXPECT_EQ(mLevel->fTeamOrientation(team), nullptr);
+    }
+    const auto team1 = fMakeEntity("team1", {{tLevelLogic::cEnumTeam, TEAM_1}}, {4.0f, 5.0f, 6.0f});
+    EXPECT_TRUE(fCall("SetTeamOrientation", team1.fGetRawPtr()));
+    ASSERT_NE(mLevel->fTeamOrientation(1), nullptr);
+    EXPECT_EQ(mLevel->fTeamOrientation(1)->fTranslation(), Ekr::Math::tVec3f(4.0f, 5.0f, 6.0f));
+
+    // Hero spawners: PLAYER_ID 8 (or none) is ignored.
+    const auto spawner8 = fMakeEntity("s8", {{tLevelLogic::cEnumPlayerId, 8}});
+    const auto spawner3 = fMakeEntity("s3", {{tLevelLogic::cEnumPlayerId, 3}});
+    const auto spawnerNone = fMakeEntity("sNone");
+    EXPECT_FALSE(fCall("RegisterHeroSpawner", spawner8.fGetRawPtr()));
+    EXPECT_FALSE(fCall("RegisterHeroSpawner", spawnerNone.fGetRawPtr()));
+    EXPECT_TRUE(fCall("RegisterHeroSpawner", spawner3.fGetRawPtr()));
+    EXPECT_EQ(mLevel->fHeroSpawner(3), spawner3.fGetRawPtr());
+    EXPECT_EQ(mLevel->fHeroSpawner(8), nullptr);
+
+    // A generator registered twice is kept once; a second generator on the same cell is kept
+    // but named in a warning.
+    const auto generator = fMakeEntity("GenA", {}, {10.7f, 0.0f, -3.2f});
+    const auto sameCell = fMakeEntity("GenB", {}, {10.1f, 4.0f, -3.9f});
+    {
+        Ekr::tLogCapture capture;
+        EXPECT_TRUE(fCall("RegisterGenerator", generator.fGetRawPtr()));
+        EXPECT_TRUE(fCall("RegisterGenerator", generator.fGetRawPtr()));
+        EXPECT_EQ(mLevel->fGeneratorCount(), 1u);
+        EXPECT_EQ(capture.fText(), "");
+        EXPECT_TRUE(fCall("RegisterGenerator", sameCell.fGetRawPtr()));
+        EXPECT_NE(capture.fText().find("GenA and GenB"), std::string::npos) << capture.fText();
+    }
+    EXPECT_EQ(mLevel->fGeneratorCount(), 2u);
+    EXPECT_EQ(mLevel->fFindGeneratorAt(10, -3), generator.fGetRawPtr()) << "truncated toward zero";
+
+    // Named objects: an unnamed entity is refused; an unknown name gives null.
+    const auto unnamed = fMakeEntity(nullptr);
+    const auto emptyName = fMakeEntity("");
+    EXPECT_FALSE(fCall("RegisterNamedObject", unnamed.fGetRawPtr()));
+    EXPECT_FALSE(fCall("RegisterNamedObject", emptyName.fGetRawPtr()));
+    EXPECT_TRUE(fCall("RegisterNamedObject", team1.fGetRawPtr()));
+    EXPECT_EQ(fEval<std::string>("level.NamedObject(\"team1\").GetName()"), "team1");
+    EXPECT_TRUE(fEval<bool>("level.NamedObject(\"nobody\") == null"));
+    // A named object that is deleted reads null.
+    team1->fDeleteImmediate();
+    EXPECT_EQ(mLevel->fNamedObject(Ekr::tStringPtr("team1")), nullptr);
+}
+
+TEST_F(LevelRegistry, BuildSitesFileTheirPlatformsBySize)
+{
+    const Ekr::s32 buildSite = tLevelLogic::cEnumBuildSite;
+    const auto small = fMakeEntity("smallSite");
+    const auto large = fMakeEntity("largeSite");
+    // Children with a BUILD_SITE value are platforms and take the site's size; others are not.
+    const auto smallPad = fMakeEntity("pad", {{buildSite, BUILD_SITE_LARGE}}, {3.9f, 0.0f, -2.5f});
+    const auto decoration = fMakeEntity("pad");
+    const auto largePad = fMakeEntity("pad", {{buildSite, BUILD_SITE_SMALL}}, {3.2f, 0.0f, -2.1f});
+    smallPad->fReparent(small.fGetRawPtr());
+    decoration->fReparent(small.fGetRawPtr());
+    largePad->fReparent(large.fGetRawPtr());
+    EXPECT_TRUE(fCall("RegisterBuildSiteSmall", small.fGetRawPtr()));
+    EXPECT_TRUE(fCall("RegisterBuildSiteLarge", large.fGetRawPtr()));
+    EXPECT_EQ(mLevel->fPlatformCount(0), 1u);
+    EXPECT_EQ(mLevel->fPlatformCount(1), 1u);
+    EXPECT_EQ(smallPad->fQueryEnumValue(buildSite, -1), BUILD_SITE_SMALL);
+    EXPECT_EQ(largePad->fQueryEnumValue(buildSite, -1), BUILD_SITE_LARGE);
+    EXPECT_EQ(decoration->fQueryEnumValue(buildSite, -1), -1);
+    // Both platforms share a name and a cell: the large one is found first.
+    EXPECT_EQ(mLevel->fPlatformNamed(Ekr::tStringPtr("pad")), largePad.fGetRawPtr());
+    EXPECT_EQ(mLevel->fFindBuildSiteAt(3, -2), largePad.fGetRawPtr());
+    EXPECT_TRUE(fEval<bool>("level.BuildSiteNamed(\"nothing\") == null"));
+
+    // Controllable units keep the placement they registered with.
+    const auto tank = fMakeEntity("tank", {}, {1.0f, 2.0f, 3.0f});
+    mLevel->fRegisterControllableUnit(tank.fGetRawPtr());
+    mLevel->fRegisterControllableUnit(tank.fGetRawPtr());
+    tank->fMoveTo({7.0f, 0.0f, 0.0f});
+    EXPECT_EQ(mLevel->fFindControllableUnit(Ekr::tStringPtr("tank")), tank.fGetRawPtr());
+    ASSERT_NE(mLevel->fControllableUnitPlacement(tank.fGetRawPtr()), nullptr);
+    EXPECT_EQ(mLevel->fControllableUnitPlacement(tank.fGetRawPtr())->fTranslation(),
+              Ekr::Math::tVec3f(1.0f, 2.0f, 3.0f));
+    mLevel->fUnregisterControllableUnit(tank.fGetRawPtr());
+    EXPECT_EQ(mLevel->fFindControllableUnit(Ekr::tStringPtr("tank")), nullptr);
+}
+
+TEST_F(LevelRegistry, PathStartsTheirWaypointControlAndTrenchLengths)
+{
+    using Ekr::tPathEntity;
+    const Ekr::s32 control = tLevelLogic::cEnumNavMeshWaypointControl;
+    const auto bare = fMakeEntity<tPathEntity>("bare");
+    const auto bareExit = fMakeEntity<tPathEntity>("bareExit");
+    const auto setExit = fMakeEntity<tPathEntity>("setExit", {{control, 0}});
+    const auto setPath = fMakeEntity<tPathEntity>("setPath", {{control, 0}});
+    EXPECT_TRUE(fCall("RegisterPathStart", bare.fGetRawPtr()));
+    EXPECT_EQ(bare->fQueryEnumValue(control, 2), 1) << "a path start without a value gets 1";
+    EXPECT_TRUE(fCall("RegisterPathStart", setPath.fGetRawPtr()));
+    EXPECT_EQ(setPath->fQueryEnumValue(control, 2), 0) << "a path start keeps its value";
+    EXPECT_TRUE(fCall("RegisterExitGenStart", bareExit.fGetRawPtr()));
+    EXPECT_EQ(bareExit->fQueryEnumValue(control, 2), 2) << "an exit start without a value keeps none";
+    EXPECT_TRUE(fCall("RegisterExitGenStart", setExit.fGetRawPtr()));
+    EXPECT_EQ(setExit->fQueryEnumValue(control, 2), 1);
+    // A plain entity is no waypoint.
+    const auto plain = fMakeEntity("plain");
+    EXPECT_FALSE(fCall("RegisterPathStart", plain.fGetRawPtr()));
+    EXPECT_EQ(mLevel->fPathStartCount(tLevelLogic::cPathStart), 2u);
+    EXPECT_TRUE(fCall("UnregisterPathStart", bare.fGetRawPtr()));
+    EXPECT_EQ(mLevel->fPathStartCount(tLevelLogic::cPathStart), 1u);
+
+    // A trench of three points, 3-4-5 and 0-0-12 apart: 5 + 12, measured once.
+    const auto a = fMakeEntity<tPathEntity>("a", {}, {0.0f, 0.0f, 0.0f});
+    const auto b = fMakeEntity<tPathEntity>("b", {}, {3.0f, 4.0f, 0.0f});
+    const auto c = fMakeEntity<tPathEntity>("c", {}, {3.0f, 4.0f, 12.0f});
+    a->fLinkNext(*b);
+    b->fLinkNext(*c);
+    EXPECT_TRUE(fCall("RegisterTrenchStart", a.fGetRawPtr()));
+    EXPECT_FLOAT_EQ(mLevel->fTrenchLength(0), 17.0f);
+    c->fMoveTo({3.0f, 4.0f, 100.0f});
+    EXPECT_FLOAT_EQ(mLevel->fTrenchLength(0), 17.0f) << "the cached length";
+    EXPECT_EQ(mLevel->fTrenchLength(1), -1.0f);
+    // A trench that loops back on itself ends where it closes.
+    const auto loop = fMakeEntity<tPathEntity>("loop", {}, {0.0f, 0.0f, 0.0f});
+    const auto back = fMakeEntity<tPathEntity>("back", {}, {2.0f, 0.0f, 0.0f});
+    loop->fLinkNext(*back);
+    back->fLinkNext(*loop);
+    EXPECT_TRUE(fCall("RegisterCaptainTrenchStart", loop.fGetRawPtr()));
+    EXPECT_FLOAT_EQ(mLevel->fTrenchLength(1), 2.0f);
+}
+
+TEST_F(LevelRegistry, LaunchPointsByTeam)
+{
+    Ekr::Math::tMat3f matrix = Ekr::Math::tMat3f::cIdentity;
+    EXPECT_EQ(mLevel->fNearestLaunchPoint(0, {0.0f, 0.0f, 0.0f}, &matrix), nullptr);
+    const auto enemy = fMakeEntity("enemy", {{tLevelLogic::cEnumTeam, TEAM_1}}, {1.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(fCall("RegisterVehicleLaunchPoint", enemy.fGetRawPtr()));
+    EXPECT_EQ(mLevel->fNearestLaunchPoint(0, {0.0f, 0.0f, 0.0f}, &matrix), nullptr)
+        << "only the other team's";
+    const auto far = fMakeEntity("far", {{tLevelLogic::cEnumTeam, TEAM_0}}, {20.0f, 0.0f, 0.0f});
+    const auto nearAny = fMakeEntity("nearAny", {}, {-6.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(fCall("RegisterVehicleLaunchPoint", far.fGetRawPtr()));
+    EXPECT_TRUE(fCall("RegisterVehicleLaunchPoint", nearAny.fGetRawPtr()));
+    // From the origin: the far point's disc edge is 19 away, the team-less one's 5.
+    EXPECT_EQ(mLevel->fNearestLaunchPoint(0, {0.0f, 0.0f, 0.0f}, &matrix), nearAny.fGetRawPtr());
+    EXPECT_EQ(matrix.fTranslation(), Ekr::Math::tVec3f(-6.0f, 0.0f, 0.0f));
+    // Inside a point's unit disc the distance is 0.
+    EXPECT_EQ(mLevel->fNearestLaunchPoint(0, {19.5f, 3.0f, 0.5f}), far.fGetRawPtr());
+}
+
+TEST_F(LevelRegistry, AliveListsByTeamAndType)
+{
+    const auto infantry = fMakeUnit("infantry", 1, UNIT_TYPE_INFANTRY);
+    const auto none = fMakeUnit("none", 1, UNIT_TYPE_NONE);
+    EXPECT_EQ(mLevel->fAliveList(1, UNIT_TYPE_INFANTRY).fCount(), 1u);
+    EXPECT_EQ(mLevel->fAliveList(1, UNIT_TYPE_INFANTRY)[0].fGetEntity(), infantry.fGetRawPtr());
+    EXPECT_EQ(mLevel->fAliveList(1, UNIT_TYPE_NONE).fCount(), 1u);
+    ASSERT_EQ(mLevel->fAllUnits().fCount(), 1u) << "type 0 stays out of the typed list";
+    EXPECT_EQ(mLevel->fAllUnits()[0].fGetEntity(), infantry.fGetRawPtr());
+
+    // A weak pointer kept elsewhere reads null once the unit is deleted, and the unit leaves
+    // both lists.
+    const Ekr::tEntityWeakPtr kept = mLevel->fAliveList(1, UNIT_TYPE_INFANTRY)[0];
+    infantry->fDeleteImmediate();
+    EXPECT_EQ(kept.fGet(), nullptr);
+    EXPECT_EQ(mLevel->fAliveList(1, UNIT_TYPE_INFANTRY).fCount(), 0u);
+    EXPECT_EQ(mLevel->fAllUnits().fCount(), 0u);
+}
+
+TEST_F(LevelRegistry, ABossDyingOutsideVersusDestroysTheEnemyArmy)
+{
+    ASSERT_TRUE(
+        fRun("bosses <- 0;"
+             "class BossLevel extends LevelLogic { function OnRegisterBoss(unit) { ::bosses += 1; } }"));
+    mLevel = fSpawnLevel("bossLevel", "BossLevel()");
+    ASSERT_EQ(tLevelLogic::fCurrent(), mLevel);
+    const Ekr::s32 special = tLevelLogic::cEnumSpecialLevelObject;
+    const auto boss = fMakeUnit("boss", 1, UNIT_TYPE_BOSS, {{special, SPECIAL_LEVEL_OBJECT_BOSS}});
+    EXPECT_EQ(fEval<int>("bosses"), 1);
+    EXPECT_EQ(mLevel->fSpecialObjectCount(), 1u);
+    EXPECT_TRUE(tUnitLogic::fFromEntity(boss.fGetRawPtr())->fIsBossWithBar());
+
+    struct tVictim
+    {
+        Ekr::s32 mTeam;
+        Ekr::s32 mType;
+        bool mDestroyed;
+    };
+    const tVictim victims[] = {
+        {1, UNIT_TYPE_HERO, true},    {1, UNIT_TYPE_INFANTRY, true},  {1, UNIT_TYPE_VEHICLE, true},
+        {1, UNIT_TYPE_AIR, true},     {1, UNIT_TYPE_BOSS, true},      {1, UNIT_TYPE_TURRET, false},
+        {1, UNIT_TYPE_PICKUP, false}, {0, UNIT_TYPE_INFANTRY, false}, {2, UNIT_TYPE_INFANTRY, true},
+    };
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> units;
+    for (const tVictim& victim : victims)
+    {
+        units.push_back(fMakeUnit("unit", victim.mTeam, victim.mType));
+    }
+    boss->fDeleteImmediate();
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        EXPECT_EQ(tUnitLogic::fFromEntity(units[i].fGetRawPtr())->fIsDestroyed(), victims[i].mDestroyed)
+            << "team " << victims[i].mTeam << " type " << victims[i].mType;
+    }
+    ASSERT_FALSE(mHud.mCalls.empty());
+    EXPECT_EQ(mHud.mCalls.back().mPath, "tInGameRoot.fHideBossHealthBar");
+}
+
+TEST_F(LevelRegistry, TheKillCommandsOnlyHurtUnderTheDamageCheat)
+{
+    const auto friendInfantry = fMakeUnit("friend", 0, UNIT_TYPE_INFANTRY);
+    const auto friendTurret = fMakeUnit("turret", 0, UNIT_TYPE_TURRET);
+    const auto enemyInfantry = fMakeUnit("enemy", 1, UNIT_TYPE_INFANTRY);
+    const auto unit = [](const Ekr::tRefCounterPtr<Ekr::tEntity>& entity)
+    { return tUnitLogic::fFromEntity(entity.fGetRawPtr()); };
+    const auto command = [](const char* name)
+    {
+        Ekr::tDevVarBase* variable = Ekr::tDevMenu::fInstance().fFindVariable(name);
+        ASSERT_NE(variable, nullptr) << name;
+        variable->fSetFromText("");
+    };
+    {
+        Ekr::tScopedDevVar onlyDamage("AAACheats_Kill_OnlyDamage", "true");
+        command("AAACheats_Kill_FriendlyUnits");
+    }
+    EXPECT_FLOAT_EQ(unit(friendInfantry)->fHitPoints(), 60.0f) << "100 less 100 / 2.5";
+    EXPECT_EQ(unit(friendInfantry)->fLastDamageTeam(), 1) << "on behalf of the other team";
+    EXPECT_FALSE(unit(friendInfantry)->fIsDestroyed());
+    EXPECT_FLOAT_EQ(unit(friendTurret)->fHitPoints(), 100.0f) << "turrets are spared";
+    EXPECT_FLOAT_EQ(unit(enemyInfantry)->fHitPoints(), 100.0f);
+    command("AAACheats_Kill_EnemyUnits");
+    EXPECT_TRUE(unit(enemyInfantry)->fIsDestroyed());
+    EXPECT_FALSE(unit(friendInfantry)->fIsDestroyed());
+}
+
+TEST_F(LevelRegistry, DeletingTheLevelEmptiesEveryRegistry)
+{
+    const auto box = fMakeEntity("box");
+    const Ekr::s32 before = box->fRefCount();
+    EXPECT_TRUE(fCall("RegisterCameraBox", box.fGetRawPtr()));
+    EXPECT_TRUE(fCall("RegisterGoalBox", box.fGetRawPtr()));
+    EXPECT_TRUE(fCall("RegisterPlayerSpawn", box.fGetRawPtr()));
+    EXPECT_EQ(fEval<int>("level.ExtraMode"), 1);
+    EXPECT_GT(box->fRefCount(), before);
+    mLevel->fOwnerEntity()->fDeleteImmediate();
+    EXPECT_EQ(box->fRefCount(), before);
+    EXPECT_EQ(mLevel->fGoalBoxCount(), 0u);
+    EXPECT_EQ(mLevel->fCameraBox(0), nullptr);
+}
+} // namespace
+} // namespace Gav

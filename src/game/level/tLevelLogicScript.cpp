@@ -1,0 +1,245 @@
+// The script face of the level logic: the class "LevelLogic" with the level's variables, its
+// registration calls and its tutorial switches, and the class "TutorialEvent".
+
+#include "game/level/tLevelLogic.hpp"
+#include "game/level/tTutorialEvent.hpp"
+
+#include "engine/scene/world/EntityScriptExports.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tPathEntity.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptTable.hpp"
+#include "engine/script/tScriptVm.hpp"
+
+namespace Gav
+{
+using namespace Ekr;
+
+namespace
+{
+using tLevel = tLevelLogic;
+
+// A switch of the turret menus: setting it marks the menus changed for two frames.
+template <s32 tLevel::*tSwitch>
+s32 fGetTurretSwitch(tLevel* level)
+{
+    return level->*tSwitch;
+}
+template <s32 tLevel::*tSwitch>
+void fSetTurretSwitch(tLevel* level, s32 value)
+{
+    level->*tSwitch = value;
+    level->mTurretMenuChanged = 2;
+}
+
+template <tLevel::tPathKind tKind>
+bool fRegisterPath(tLevel* level, tEntity* waypoint)
+{
+    return level->fRegisterPathStart(waypoint, tKind);
+}
+
+template <s32 tSize>
+bool fScriptRegisterBuildSite(tLevel* level, tEntity* entity)
+{
+    return level->fRegisterBuildSite(entity, tSize);
+}
+
+tScriptObject fScriptCameraPoint(tLevel* level, s32 index)
+{
+    return fEntityScriptObject(level->fCameraPoint(index));
+}
+
+// The build-site logic of the platform of that name, null when none.
+tScriptObject fScriptBuildSiteNamed(tLevel* level, const tStringPtr& name)
+{
+    tEntity* platform = level->fPlatformNamed(name);
+    return platform != nullptr ? fLogicScriptObject(platform->fLogic()) : tScriptObject();
+}
+
+tScriptObject fScriptNamedObject(tLevel* level, const tStringPtr& name)
+{
+    return fEntityScriptObject(level->fNamedObject(name));
+}
+
+tScriptObject fScriptNamedPathPoint(tLevel* level, const tStringPtr& name)
+{
+    return fEntityScriptObject(level->fNamedPathPoint(name));
+}
+
+tScriptObject fScriptRegisterLevelBoundsVolume(tLevel* level, tEntity* entity)
+{
+    return fEntityScriptObject(level->fRegisterLevelBoundsVolume(entity));
+}
+
+void fScriptSetRootMenu(tLevel* level, const tScriptObject& menu)
+{
+    level->mRootMenu = menu;
+}
+
+tScriptObject fScriptGetRootMenu(tLevel* level)
+{
+    return level->mRootMenu;
+}
+
+tGoalDrivenLogic* fScriptGoalDriven(tLevel* level)
+{
+    return level->mGoalDriven.fGetRawPtr();
+}
+
+s32 fScriptMapType(tLevel* level)
+{
+    return level->fMapType();
+}
+
+bool fScriptIsOverTime(tLevel* level)
+{
+    return level->mToyBoxTimerElapsed >= level->mToyBoxTimerLimit;
+}
+
+bool fScriptIsNonOverTimeGame(tLevel* level)
+{
+    return level->mToyBoxTimerLimit < 0.0f;
+}
+
+bool fScriptTurretMenuChanged(tLevel* level)
+{
+    return level->fTurretMenuChanged();
+}
+
+void fScriptSetActive3DUI(tLevel* level, s32 index)
+{
+    level->fSetActive3DUI(index);
+}
+
+s32 fScriptActive3DUI(tLevel* level)
+{
+    return level->fActive3DUI();
+}
+
+bool fRegisterBreakableUnitForSync(tLevel*, tEntity* entity)
+{
+    // Handed to the network's action node in online play; nothing is kept here.
+    return entity != nullptr;
+}
+
+void fDestroyTurretsByTeamIndex(tLevel* level, s32 team)
+{
+    level->fDestroyTurretsByTeam(team);
+}
+} // namespace
+
+void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
+{
+    tTutorialEvent::fExportScriptInterface(vm);
+    vm.fRootTable().fBind(
+        "LevelLogic", tScriptDerivedClass<tLevel, tLogic, tScriptCountedAlloc<tLevel>>(vm.fVm())
+                          // Variables of the level.
+                          .fVar("DefeatedTeam", &tLevel::mDefeatedTeam)
+                          .fVar("WavesEnabled", &tLevel::mWavesEnabled)
+                          .fVar("GroundHeight", &tLevel::mGroundHeight)
+                          .fVar("ExtraMode", &tLevel::mExtraMode)
+                          .fVar("MatchEnded", &tLevel::mMatchEnded)
+                          .fVar("PlatformPrice", &tLevel::mPlatformPrice)
+                          .fVar("SurvivalLevelTime", &tLevel::mSurvivalTime)
+                          .fVar("OffenseLevelTime", &tLevel::mOffenseTime)
+                          .fVar("TutUnitTimeMultiplier", &tLevel::mUnitTimeMultiplier)
+                          .fVar("NeutralAudioTimer", &tLevel::mNeutralAudioTime)
+                          .fVar("MiniGameTime", &tLevel::mMiniGameTime)
+                          .fVar("MiniGameCurrentScore", &tLevel::mMiniGameScore)
+                          .fProp("GoalDriven", &fScriptGoalDriven)
+                          .fProp("MapType", &fScriptMapType)
+                          .fProp("IsOverTime", &fScriptIsOverTime)
+                          .fProp("IsNonOverTimeGame", &fScriptIsNonOverTimeGame)
+                          .fProp("Active3DUI", &fScriptActive3DUI)
+                          .fFunc("SetActive3DUI", &fScriptSetActive3DUI)
+                          .fFunc("SetRootMenu", &fScriptSetRootMenu)
+                          .fFunc("GetRootMenu", &fScriptGetRootMenu)
+                          // Registration of the level's objects.
+                          .fFunc("RegisterCameraPoint", &tLevel::fRegisterCameraPoint)
+                          .fFunc("CameraPointCount", &tLevel::fCameraPointCount)
+                          .fFunc("GetCameraPoint", &fScriptCameraPoint)
+                          .fFunc("SetCameraBox", &tLevel::fRegisterCameraBox)
+                          .fFunc("RegisterCameraBox", &tLevel::fRegisterCameraBox)
+                          .fFunc("RegisterBombDropperBox", &tLevel::fRegisterBombDropperBox)
+                          .fFunc("RegisterAirSpace", &tLevel::fRegisterAirSpace)
+                          .fFunc("RegisterTiltShiftCameraBox", &tLevel::fRegisterTiltShiftCameraBox)
+                          .fFunc("RegisterCameraBlocker", &tLevel::fRegisterCameraBlocker)
+                          .fFunc("RegisterCameraGround", &tLevel::fRegisterCameraGround)
+                          .fFunc("RegisterBuildSiteSmall", &fScriptRegisterBuildSite<0>)
+                          .fFunc("RegisterBuildSiteLarge", &fScriptRegisterBuildSite<1>)
+                          .fFunc("BuildSiteNamed", &fScriptBuildSiteNamed)
+                          .fFunc("RegisterPathStart", &fRegisterPath<tLevel::cPathStart>)
+                          .fFunc("UnregisterPathStart", &tLevel::fUnregisterPathStart)
+                          .fFunc("RegisterTrenchStart", &fRegisterPath<tLevel::cTrenchStart>)
+                          .fFunc("RegisterCaptainTrenchStart", &fRegisterPath<tLevel::cTrenchStart>)
+                          .fFunc("RegisterExitGenStart", &fRegisterPath<tLevel::cExitGenStart>)
+                          .fFunc("RegisterContextPathStart", &fRegisterPath<tLevel::cContextPathStart>)
+                          .fFunc("RegisterFlightPathStart", &fRegisterPath<tLevel::cFlightPathStart>)
+                          .fFunc("RegisterCameraPathStart", &fRegisterPath<tLevel::cCameraPathStart>)
+                          .fFunc("NamedPathPoint", &fScriptNamedPathPoint)
+                          .fFunc("RegisterNamedObject", &tLevel::fRegisterNamedObject)
+                          .fFunc("NamedObject", &fScriptNamedObject)
+                          .fFunc("RegisterGenerator", &tLevel::fRegisterGenerator)
+                          .fFunc("RegisterBreakableUnitForSync", &fRegisterBreakableUnitForSync)
+                          .fFunc("RegisterGoalBox", &tLevel::fRegisterGoalBox)
+                          .fFunc("RegisterHeroSpawner", &tLevel::fRegisterHeroSpawner)
+                          .fFunc("SetTeamOrientation", &tLevel::fSetTeamOrientation)
+                          .fFunc("AddArtilleryBarragePt", &tLevel::fAddArtilleryBarragePoint)
+                          .fFunc("AddBarrageDropPt", &tLevel::fAddBarrageDropPoint)
+                          .fFunc("AddArtilleryBarrageSpawnPt", &tLevel::fAddArtillerySpawnPoint)
+                          .fFunc("RegisterToyBoxAlarm", &tLevel::fRegisterToyBoxAlarm)
+                          .fFunc("RegisterObjectivePoint", &tLevel::fRegisterObjectivePoint)
+                          .fFunc("RegisterVehicleLaunchPoint", &tLevel::fRegisterVehicleLaunchPoint)
+                          .fFunc("RegisterTriggerVolume", &tLevel::fRegisterTriggerVolume)
+                          .fFunc("RegisterLevelBoundsVolume", &fScriptRegisterLevelBoundsVolume)
+                          .fFunc("RegisterBossSpawnPt", &tLevel::fRegisterBossSpawnPoint)
+                          .fFunc("RegisterPlayerSpawn", &tLevel::fRegisterPlayerSpawn)
+                          .fFunc("DestroyTurretsByTeamIndex", &fDestroyTurretsByTeamIndex)
+                          // Tutorial events and switches.
+                          .fFunc("HandleTutorialEvent", &tLevel::fHandleTutorialEvent)
+                          .fFunc("HandleTutorialEventObj", &tLevel::fHandleTutorialEventObj)
+                          .fStaticFunc("AllowDebugSkip", &tLevel::fAllowDebugSkip)
+                          .fVar("TutOnlyPlaceThisUnit", &tLevel::mTutOnlyPlaceThisUnit)
+                          .fVar("TutDisablePlaceSmallUnits", &tLevel::mTutDisablePlaceSmallUnits)
+                          .fVar("TutDisablePlaceLargeUnits", &tLevel::mTutDisablePlaceLargeUnits)
+                          .fVar("TutDisableDepleteTurretHealth", &tLevel::mTutDisableDepleteTurretHealth)
+                          .fProp("TutDisableSell", &fGetTurretSwitch<&tLevel::mTutDisableSell>,
+                                 &fSetTurretSwitch<&tLevel::mTutDisableSell>)
+                          .fProp("TutDisableRepair", &fGetTurretSwitch<&tLevel::mTutDisableRepair>,
+                                 &fSetTurretSwitch<&tLevel::mTutDisableRepair>)
+                          .fProp("TutDisableUpgrade", &fGetTurretSwitch<&tLevel::mTutDisableUpgrade>,
+                                 &fSetTurretSwitch<&tLevel::mTutDisableUpgrade>)
+                          .fProp("TutDisableUse", &fGetTurretSwitch<&tLevel::mTutDisableUse>,
+                                 &fSetTurretSwitch<&tLevel::mTutDisableUse>)
+                          .fProp("TurretMenuChanged", &fScriptTurretMenuChanged)
+                          .fVar("TutFreeUpgrades", &tLevel::mTutFreeUpgrades)
+                          .fVar("TutDisableOvercharge", &tLevel::mTutDisableOvercharge)
+                          .fVar("TutForceWeaponOvercharge", &tLevel::mTutForceWeaponOvercharge)
+                          .fVar("TutHideKillHoverText", &tLevel::mTutHideKillHoverText)
+                          .fVar("TutDisableBarrage", &tLevel::mTutDisableBarrage)
+                          .fVar("TutDisableVehicleRespawn", &tLevel::mTutDisableVehicleRespawn)
+                          .fVar("TutEnablePlatformLocking", &tLevel::mTutEnablePlatformLocking)
+                          .fVar("TutDisableLaunchArrows", &tLevel::mTutDisableLaunchArrows)
+                          .fVar("TutLockPlaceMenuUpUntilBuild", &tLevel::mTutLockPlaceMenuUpUntilBuild)
+                          .fVar("TutLockSelectionMenuUpUntilUse", &tLevel::mTutLockSelectionMenuUpUntilUse)
+                          .fVar("TutDisableRewind", &tLevel::mTutDisableRewind)
+                          .fVar("TutAllowCoopTurrets", &tLevel::mTutAllowCoopTurrets)
+                          .fVar("TutDisablePlaceMenu", &tLevel::mTutDisablePlaceMenu)
+                          .fVar("TutDisableSelectionMenu", &tLevel::mTutDisableSelectionMenu)
+                          .fVar("TutDisableVehicleInput", &tLevel::mTutDisableVehicleInput)
+                          .fVar("TutDisableRandomPickups", &tLevel::mTutDisableRandomPickups)
+                          .fVar("TutSaveFirstWave", &tLevel::mTutSaveFirstWave)
+                          .fVar("TutContinuousCombo", &tLevel::mTutContinuousCombo)
+                          .fVar("TutDisablePropMoney", &tLevel::mTutDisablePropMoney)
+                          .fVar("DisableOverkills", &tLevel::mDisableOverkills)
+                          .fVar("UseMinigameScoring", &tLevel::mUseMinigameScoring)
+                          .fVar("TutDisableQuickSwitch", &tLevel::mTutDisableQuickSwitch)
+                          .fVar("TutLightUpOnlyTutorialPlatforms", &tLevel::mTutLightUpOnlyTutorialPlatforms)
+                          .fVar("TutAlwaysShowUnitControls", &tLevel::mTutAlwaysShowUnitControls)
+                          .fVar("TutDisableBonusHoverText", &tLevel::mTutDisableBonusHoverText)
+                          .fVar("TutDisableComboText", &tLevel::mTutDisableComboText)
+                          .fVar("TutDisableRTSRings", &tLevel::mTutDisableRTSRings)
+                          .fVar("TutAllowSpeedBonus", &tLevel::mTutAllowSpeedBonus)
+                          .fVar("TutAllyLaunchArrows", &tLevel::mTutAllyLaunchArrows));
+}
+} // namespace Gav
