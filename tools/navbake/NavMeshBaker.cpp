@@ -9,6 +9,7 @@
 #include "engine/scene/files/tSceneGraphFile.hpp"
 #include "engine/scene/files/tSceneRefEntity.hpp"
 #include "engine/scene/shapes/tSceneNavMeshInput.hpp"
+#include "engine/scene/shapes/tShapeEntityDef.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSpawnContext.hpp"
 #include "lipwriter/ImageWriter.hpp"
@@ -89,6 +90,9 @@ Math::tAabbf fGatheredBox(const Pathfinding::tNavMeshInput& input)
 bool fBakeNavMesh(std::string_view projectXml, std::string_view levelImage, std::vector<u8>& image,
                   std::string& error)
 {
+    // The ground is read from the level's shape entities: their records must be known to the
+    // loader whatever else this program links.
+    fRegisterShapeEntityDef();
     tProjectFile& project = tProjectFile::fInstance();
     project.fReset();
     if (!project.fLoad(projectXml))

@@ -145,6 +145,7 @@ public:
     void fSetMessageSink(std::unique_ptr<tAppMessageSink> sink);
     const tGrowableArray<tOptionFilePtr>& fOptionsFiles() const noexcept { return mOptionsFiles; }
     const tRefCounterPtr<tPendingInvite>& fPendingInvite() const noexcept { return mPendingInvite; }
+    void fClearPendingInvite() noexcept { mPendingInvite.fRelease(); }
     // The invitation id a new pending invite copies; the lobby of "connect_lobby" after start-up.
     u64 fInviteId() const noexcept { return mInviteId; }
     void fSetInviteId(u64 id) noexcept { mInviteId = id; }

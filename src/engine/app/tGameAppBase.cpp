@@ -4,6 +4,7 @@
 #include "engine/app/tCmdLineOption.hpp"
 #include "engine/app/tProjectFile.hpp"
 #include "engine/anim/AnimScriptExports.hpp"
+#include "engine/app/tEntityStatsProbe.hpp"
 #include "engine/app/tStatsOverlay.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/memory/tDebugWatcher.hpp"
@@ -796,6 +797,7 @@ void tGameAppBase::fUpdateDevTexts()
         mWatcherText->fSetPosition(
             Math::tVec3f(width - safe.mLeft - tStatsOverlay::cWatcherWrapWidth, safe.mTop, 0.0f));
     }
+    tEntityStatsProbe::fDrawOverlay();
 }
 
 void tGameAppBase::fTickUi(f32 time)

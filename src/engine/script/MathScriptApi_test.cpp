@@ -170,6 +170,15 @@ TEST_F(MathScriptApi, VectorResultsAreNewValuesAndInPlaceMembersChangeTheirRecei
     EXPECT_FLOAT_EQ(fEval<f32>("v.y"), 0.8f);
     EXPECT_FLOAT_EQ(fEval<f32>("n.x"), 7.f);
     EXPECT_FLOAT_EQ(fEval<f32>("tiny.x"), 1e-7f);
+    // Vec3 alike: within a millionth of zero the vector stays.
+    ASSERT_TRUE(fRun("zero <- Math.Vec3.Construct(0, 0, 0).Normalize()\n"
+                     "small <- Math.Vec3.Construct(0.0000005, 0, 0).Normalize()\n"
+                     "unit <- Math.Vec3.Construct(3, 0, 4).Normalize()\n"));
+    EXPECT_EQ(fEval<f32>("zero.x"), 0.f);
+    EXPECT_FLOAT_EQ(fEval<f32>("small.x"), 0.0000005f);
+    EXPECT_FLOAT_EQ(fEval<f32>("unit.x"), 0.6f);
+    EXPECT_EQ(fEval<f32>("unit.y"), 0.f);
+    EXPECT_FLOAT_EQ(fEval<f32>("unit.z"), 0.8f);
 
     // Vec3 values made by script live in the vector pool until the VM collects them.
     const s32 live = tVec3f::fPool().fLiveCount();

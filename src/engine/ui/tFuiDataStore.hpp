@@ -50,6 +50,8 @@ public:
         const tFuiArgument* const arg = fNext();
         return arg != nullptr && arg->mIsText ? arg->mText : std::string();
     }
+    // Whether an integer argument comes next: a request that writes a value carries one.
+    bool fHasNextInt() const noexcept { return mNext < mArgs.size() && !mArgs[mNext].mIsText; }
 
 private:
     const tFuiArgument* fNext() noexcept { return mNext < mArgs.size() ? &mArgs[mNext++] : nullptr; }

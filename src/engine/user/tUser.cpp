@@ -144,7 +144,19 @@ void tUser::fConstruct()
     fResetInputFilterLevels();
 }
 
-tUser::~tUser() = default;
+tUser::~tUser()
+{
+    fDetachScriptInstance(mScriptInstance);
+}
+
+void tUser::fPushScriptInstance(HSQUIRRELVM vm)
+{
+    if (mScriptInstance.fIsNull() || !mScriptInstance.fIsLive() || mScriptInstance.fVm() != vm)
+    {
+        mScriptInstance = fMakeScriptInstance<tUser>(vm, this);
+    }
+    sq_pushobject(vm, mScriptInstance.fGetObject());
+}
 
 // Devices -------------------------------------------------------------------------------------
 
@@ -347,6 +359,12 @@ void tUser::fSetViewport(const Gfx::tViewportScreen* screen, const Gfx::tViewpor
 {
     mDevices->mScreen = screen;
     mDevices->mViewport = viewport;
+}
+
+Gfx::tViewport* tUser::fViewport() const noexcept
+{
+    // The screen owns its viewports and lets game code write their cameras.
+    return const_cast<Gfx::tViewport*>(mDevices->mViewport);
 }
 
 s32 tUser::fViewportIndex() const noexcept

@@ -21,6 +21,7 @@
 #include "engine/input/tTouchDevice.hpp"
 #include "engine/math/tRect.hpp"
 #include "engine/scene/render/tViewport.hpp"
+#include "engine/script/ScriptStack.hpp"
 #include "engine/user/tCloudProfileStore.hpp"
 #include "engine/user/tDataValue.hpp"
 #include "engine/user/tDebugMenu.hpp"
@@ -151,6 +152,11 @@ public:
     // Viewport and rectangles (top, left, bottom, right).
     void fSetViewport(const Gfx::tViewportScreen* screen, const Gfx::tViewport* viewport);
     s32 fViewportIndex() const noexcept;
+    // The viewport whose camera the user's camera controllers write; null without one.
+    Gfx::tViewport* fViewport() const noexcept;
+    // How many players are bound to the user.
+    s32 fBoundPlayerCount() const noexcept { return mBoundPlayerCount; }
+    void fAddBoundPlayer(s32 delta) noexcept { mBoundPlayerCount += delta; }
     bool fIsViewportVirtual() const noexcept;
     // In the 1280 x 720 layout space.
     Math::tRect fComputeViewportRect() const noexcept;
@@ -235,6 +241,10 @@ public:
     // constants; and the users' classes and the "Users" instance of the UI's data store.
     static void fExportScriptInterface(tScriptVm& vm);
     static void fRegisterDataStore();
+    // Pushes the user's one script instance, made on first use in the VM. Script holds the
+    // user weakly: the instance is cut off when the user goes, and calls on a kept one then
+    // fail instead of reaching a freed user.
+    void fPushScriptInstance(HSQUIRRELVM vm);
 
     // The list itself, for the platform part and for tests.
     static tGrowableArray<tRefCounterPtr<tUser>>& fLocalUserList() noexcept;
@@ -248,6 +258,8 @@ private:
     void fReadProfileFile(tProfileTask task, tRefCounterPtr<tUser>& held);
 
     s32 mIsGuest = 0;
+    tScriptObject mScriptInstance;
+    s32 mBoundPlayerCount = 0;
     std::unique_ptr<tDebugMenu> mDevMenu;
     tUserInfo mInfo;
     s32 mProfileLockCount = 0;
@@ -260,5 +272,26 @@ private:
     std::vector<u8> mProfileData;
     s32 mProfileLoaded = 0;
     tRefCounterPtr<tUserDevices> mDevices;
+};
+// A user crosses into script as its one instance; a null user as null.
+template <>
+struct tScriptStack<tUser*>
+{
+    using tHolder = tUser*;
+    static bool fRead(HSQUIRRELVM vm, SQInteger index, tHolder& holder) noexcept
+    {
+        holder = fScriptInstancePointer<tUser>(vm, index);
+        return true;
+    }
+    static tUser* fGet(tHolder& holder) noexcept { return holder; }
+    static void fPush(HSQUIRRELVM vm, tUser* value) noexcept
+    {
+        if (value == nullptr)
+        {
+            sq_pushnull(vm);
+            return;
+        }
+        value->fPushScriptInstance(vm);
+    }
 };
 } // namespace Ekr

@@ -1,10 +1,13 @@
 #include "game/app/GameScriptExport.hpp"
 
+#include "game/app/LevelScriptExports.hpp"
 #include "game/app/ScriptEventTables.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/camera/tTiltShiftCamera.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/objects/tSimpleAnimLogic.hpp"
+#include "game/player/tGameSessionStats.hpp"
 
 #include "engine/script/tScriptVm.hpp"
 
@@ -19,6 +22,16 @@ void fExportGameFlags(tGameApp&, Ekr::tScriptVm& vm)
     GameFlags::fExportScriptInterface(vm);
 }
 
+void fExportGameMode(tGameApp&, Ekr::tScriptVm& vm)
+{
+    LevelScriptExports::fExportGameModeScript(vm);
+}
+
+void fExportSession(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tGameAppSession::fExportScriptInterface(vm);
+}
+
 void fExportApplication(tGameApp& app, Ekr::tScriptVm& vm)
 {
     app.fExportGameAppScript(vm);
@@ -29,6 +42,16 @@ void fExportPlayers(tGameApp&, Ekr::tScriptVm& vm)
     tGameApp::fExportPlayerScript(vm);
 }
 
+void fExportGameSessionStats(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tGameSessionStats::fExportScriptInterface(vm);
+}
+
+void fExportTiltShiftCamera(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tTiltShiftCamera::fExportScriptInterface(vm);
+}
+
 void fExportLevelLogic(tGameApp&, Ekr::tScriptVm& vm)
 {
     tLevelLogic::fExportScriptInterface(vm);
@@ -37,6 +60,16 @@ void fExportLevelLogic(tGameApp&, Ekr::tScriptVm& vm)
 void fExportRewindPreview(tGameApp&, Ekr::tScriptVm& vm)
 {
     tGameApp::fExportRewindPreviewScript(vm);
+}
+
+void fExportLevelLoadInfo(tGameApp&, Ekr::tScriptVm& vm)
+{
+    LevelScriptExports::fExportLevelLoadInfoScript(vm);
+}
+
+void fExportGameModeFui(tGameApp&, Ekr::tScriptVm&)
+{
+    LevelScriptExports::fExportGameModeFui();
 }
 
 void fExportContextAnimEvent(tGameApp&, Ekr::tScriptVm& vm)
@@ -64,11 +97,11 @@ void fExportSimpleAnimLogic(tGameApp&, Ekr::tScriptVm& vm)
 constexpr std::array<tRow, cRowCount> cRows = {{
     // clang-format off
     {"GameFlags", &fExportGameFlags}, // 1
-    {"tGameMode", nullptr}, // 2
-    {"GameAppSession", nullptr}, // 3
+    {"tGameMode", &fExportGameMode}, // 2
+    {"GameAppSession", &fExportSession}, // 3
     {"tGameApp, GameApp, GameAppSession, gameApp", &fExportApplication}, // 4
     {"EarnedItemData, PlayerAction, Player", &fExportPlayers}, // 5
-    {"GameSessionStats", nullptr}, // 6
+    {"GameSessionStats", &fExportGameSessionStats}, // 6
     {"UnitLogic", nullptr}, // 7
     {"AnimGoalLogic", nullptr}, // 8
     {"", nullptr}, // 9
@@ -128,13 +161,13 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"ContextAnimEvent", &fExportContextAnimEvent}, // 63
     {"Weapon", nullptr}, // 64
     {"WeaponBank, WeaponStation", nullptr}, // 65
-    {"LevelLoadInfo", nullptr}, // 66
+    {"LevelLoadInfo", &fExportLevelLoadInfo}, // 66
     {"UserProfile", nullptr}, // 67
     {"CoverLogic", nullptr}, // 68
     {"UseUnitCamera", nullptr}, // 69
     {"RTSCamera", nullptr}, // 70
     {"FollowPathCamera", nullptr}, // 71
-    {"TiltShiftCamera", nullptr}, // 72
+    {"TiltShiftCamera", &fExportTiltShiftCamera}, // 72
     {"Gui.RadialMenu", nullptr}, // 73
     {"Gui.SinglePlayerWaveList", nullptr}, // 74
     {"Gui.VersusWaveList", nullptr}, // 75
@@ -200,7 +233,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Flash class with HeroIndex", nullptr}, // 135
     {"Flash class of the HUD leaderboard and the Flash instance HudLeaderboard", nullptr}, // 136
     {"Flash class of the game data store and the Flash instance gameFuiDataStore", nullptr}, // 137
-    {"Flash class of tGameMode", nullptr}, // 138
+    {"Flash class of tGameMode", &fExportGameModeFui}, // 138
     {"Flash classes of the reflection descriptors", nullptr}, // 139
     {"Flash class of the data tables", nullptr}, // 140
     {"Flash class of the end-of-level menu", nullptr}, // 141

@@ -189,14 +189,19 @@ TEST_F(GameScriptExportTest, RowsRunInTableOrderAndEachBindsItsNamesAtItsRow)
     // The names the game already has, with the 1-based row that must bind them.
     const std::map<std::string, Ekr::u32> rowOfName = {
         {"GameFlags", 1},
+        {"tGameMode", 2},
+        {"GameAppSession", 3},
         {"tGameApp", 4},
         {"GameApp", 4},
         {"Player", 5},
+        {"GameSessionStats", 6},
         {"LevelLogic", 10},
         {"SaveGameRewindPreview", 62},
         {"ContextAnimEvent", 63},
+        {"LevelLoadInfo", 66},
         {"ClientStateChange", 101},
         {"LevelSelectStatus", 102},
+        {"TiltShiftCamera", 72},
     };
     for (const auto& [name, row] : rowOfName)
     {

@@ -1,5 +1,7 @@
 #include "game/app/tGameApp.hpp"
 
+#include "engine/audio/tAudioSource.hpp"
+#include "engine/audio/tAudioSystem.hpp"
 #include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/app/tCmdLineOption.hpp"
@@ -10,6 +12,8 @@
 #include "engine/fx/tParticle.hpp"
 #include "engine/fx/tParticleEmissionScale.hpp"
 #include "engine/input/tGamepad.hpp"
+#include "engine/input/tKeyboard.hpp"
+#include "engine/input/tMouse.hpp"
 #include "engine/physics/tDebrisManager.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/render/tRenderSettings.hpp"
@@ -22,6 +26,7 @@
 #include "engine/web/Digest.hpp"
 #include "engine/web/tHttpSystem.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
+#include "game/app/tGameAppPlayerHost.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"
@@ -189,6 +194,7 @@ tGameApp::tGameApp()
     mMaxLocalUsers = static_cast<Ekr::u32>(gMaxLocalUsers.mValue);
     mSessionData = new tGameAppSessionData;
     gInstance = this;
+    fInstallPlayerHost(*this);
 
     Ekr::tFuiSettings& ui = fStartupSettings().mUi;
     ui.mRenderTargetHandles = static_cast<Ekr::u32>(gUiRenderTargetHandles.mValue);
@@ -242,6 +248,13 @@ tGameApp::tGameApp()
     host.mPrimaryPlayerTeam = [this]
     { return mPlayers.fCount() != 0 && mPlayers[0] ? mPlayers[0]->fTeam() : 0; };
     host.mStartingMoney = [this] { return mCurrentLevelLoadInfo.mMoney; };
+    host.mSetPlayerMoney = [this](Ekr::u32 player, Ekr::s32 money)
+    {
+        if (player < mPlayers.fCount() && mPlayers[player])
+        {
+            mPlayers[player]->fSetMoney(money);
+        }
+    };
     host.mVersusTimes = [this](Ekr::f32& matchTime, Ekr::f32& overtime)
     {
         matchTime = mCurrentLevelLoadInfo.mTime;
@@ -252,6 +265,7 @@ tGameApp::tGameApp()
 
 tGameApp::~tGameApp()
 {
+    fRemovePlayerHost(*this);
     Ekr::tDataStoreObject self = Ekr::tFuiDataStore::fInstance().fFindInstance("gameApp");
     if (self.mInstance == this)
     {
@@ -349,6 +363,11 @@ void tGameApp::fStartup()
     tGameFuiDataStore::fInstance().fRegisterTextInputCallbacks();
 
     fLogStep("Start-up", 13, "screen-size handler");
+    if (fScreen())
+    {
+        fScreen()->fAddResizeHandler(this, [](void* app, Ekr::u32, Ekr::u32)
+                                     { static_cast<tGameApp*>(app)->fLayOutViewports(); });
+    }
     mScreenSizeHandlerAdded = 1;
 
     fLogStep("Start-up", 14, "peer time-outs");
@@ -476,6 +495,35 @@ void tGameApp::fStartAudio()
     }
 }
 
+namespace
+{
+Ekr::tDevVarBool gDisable2DAudio("Perf_Audio_Disable2D", false);
+}
+
+void tGameApp::fAudioEvent(const char* event)
+{
+    if (!gDisable2DAudio && fAudio() && fAudio()->fGlobalSource())
+    {
+        fAudio()->fGlobalSource()->fAudioEvent(event);
+    }
+}
+
+void tGameApp::fMusicEvent(const char* event)
+{
+    if (!gDisable2DAudio && fAudio() && fAudio()->fMasterSource())
+    {
+        fAudio()->fMasterSource()->fAudioEvent(event);
+    }
+}
+
+void tGameApp::fSetAudioParam(const char* name, Ekr::f32 value)
+{
+    if (!gDisable2DAudio && fAudio() && fAudio()->fGlobalSource())
+    {
+        fAudio()->fGlobalSource()->fSetAudioParamByName(name, value);
+    }
+}
+
 void tGameApp::fSetMusicVolume(Ekr::f32 volume)
 {
     if (fAudio())
@@ -599,14 +647,32 @@ void tGameApp::fCheckForPlayerJoin()
     {
         return;
     }
+    // The first user joins with any input; later users press start.
+    const bool first = mLocalPlayerCount == 0;
+    const auto joinSound = [this]
+    {
+        if (fAudio() && fAudio()->fMasterSource())
+        {
+            fAudio()->fMasterSource()->fPostEvent(cJoinSoundEvent);
+        }
+    };
     for (Ekr::tGamepad* const gamepad : Ekr::tGamepad::fAllGamepads())
     {
-        if (!gamepad->fConnected() || !gamepad->fButtonDown(Ekr::GAMEPAD_BUTTON_START))
+        if (!gamepad->fConnected())
         {
             continue;
         }
         // The pad's own user, else the first local user who has not joined, who takes the pad.
         Ekr::tRefCounterPtr<Ekr::tUser> user = Ekr::tUser::fFindByGamepad(gamepad);
+        if (user && fGetPlayerByUser(user.fGetRawPtr()) != nullptr)
+        {
+            continue;
+        }
+        const bool pressed = first ? gamepad->fIsActive() : gamepad->fButtonDown(Ekr::GAMEPAD_BUTTON_START);
+        if (!pressed)
+        {
+            continue;
+        }
         if (!user)
         {
             for (const Ekr::tRefCounterPtr<Ekr::tUser>& local : Ekr::tUser::fLocalUsers())
@@ -618,16 +684,39 @@ void tGameApp::fCheckForPlayerJoin()
                 }
             }
         }
-        if (!user || fGetPlayerByUser(user.fGetRawPtr()) != nullptr)
+        if (!user)
         {
             continue;
         }
+        joinSound();
         if (user->fGamepad() == nullptr)
         {
             user->fAcquireGamepad();
         }
         fJoinLocalPlayer(user);
         return;
+    }
+    if (!first || Ekr::tUser::fLocalUsers().fCount() == 0 || !Ekr::tUser::fLocalUsers()[0])
+    {
+        return;
+    }
+    // With no gamepad pressed, the keyboard or the mouse brings in the first user: a key that
+    // went down this frame (8 to 255; below are no keys) or a new mouse press.
+    bool pressed = false;
+    const Ekr::tKeyboard& keyboard = Ekr::tKeyboard::fInstance();
+    for (Ekr::u32 key = 8; key < 256 && !pressed; ++key)
+    {
+        pressed = keyboard.fButtonDown(key);
+    }
+    const Ekr::tMouse& mouse = Ekr::tMouse::fInstance();
+    for (Ekr::u32 button = 0; button < Ekr::MOUSE_BUTTON_COUNT && !pressed; ++button)
+    {
+        pressed = mouse.fButtonDown(button);
+    }
+    if (pressed)
+    {
+        joinSound();
+        fJoinLocalPlayer(Ekr::tUser::fLocalUsers()[0]);
     }
 }
 
@@ -640,6 +729,7 @@ void tGameApp::fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user)
         mFrontEndPlayer = player;
     }
     ++mLocalPlayerCount;
+    fLayOutViewports();
 }
 
 bool tGameApp::fUserDataFolderCanBeEmptied(std::string_view folder)
@@ -844,6 +934,11 @@ void tGameApp::fTickApp()
         mLevelSwitchPending = 0;
         mSessionData->mSession.fOnLevelSwitch();
         fStartLevelLoadState();
+    }
+    else
+    {
+        // A load that waits (for a save being read) goes on.
+        fTickLevelLoadState();
     }
     // Before the first level has loaded the game stands in the front end.
     const bool frontEnd = mCurrentLevelLoadInfo.mMapType <= 0;
@@ -1142,6 +1237,10 @@ void tGameApp::fOnLoopEnded()
 void tGameApp::fShutdownApp()
 {
     fLogStep("Shutdown", 1, "screen-size handler");
+    if (fScreen())
+    {
+        fScreen()->fRemoveResizeHandler(this);
+    }
     mScreenSizeHandlerAdded = 0;
 
     fLogStep("Shutdown", 2, "level resource table");

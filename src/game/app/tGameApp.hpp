@@ -62,6 +62,11 @@ public:
     static constexpr const char* cHttpAgent = "Quorvel GameApp (pcdx11)";
     // The sound-engine event posted on the master source once audio runs.
     static constexpr Ekr::u32 cStartupSoundEvent = 0xAEC363DF;
+    // The sound-engine events of the script's pause and resume, on the main source.
+    static constexpr Ekr::u32 cPauseSoundEvent = 0xA25297CD;
+    static constexpr Ekr::u32 cResumeSoundEvent = 0x477900C7;
+    // Posted on the master source when a user presses to join.
+    static constexpr Ekr::u32 cJoinSoundEvent = 0x43DEB037;
     // The session notice that carries an invitation to a second lobby.
     static constexpr Ekr::u32 cSecondInvitationNotice = 0x1000D;
     // Logic events offered to the current level.
@@ -115,6 +120,11 @@ public:
     void fSetSfxVolume(Ekr::f32 volume);
     void fSetHUDVolume(Ekr::f32 volume);
     void fSetListeningMode(Ekr::u32 mode);
+    // The 2D sounds: named events on the main or the master source, and parameters on the main
+    // source; nothing while `Perf_Audio_Disable2D` is on or there is no audio system.
+    void fAudioEvent(const char* event);
+    void fMusicEvent(const char* event);
+    void fSetAudioParam(const char* name, Ekr::f32 value);
     void fCreatePostEffects() override;
     void fAfterPreloads() override;
     // What must be at hand before the front end or any level: the data tables and the
@@ -214,6 +224,10 @@ public:
     bool fIsFinalCampaignLevel() const;
     Ekr::tLocalizedString fCurrentLevelName() const;
     Ekr::tLocalizedString fCurrentLevelLoadText() const;
+    // Whether a local player's profile already holds a result of the record's level at its
+    // difficulty: the load screen then shows no story text. Profiles keep no level results
+    // yet, so no record passes.
+    bool fLevelLoadTextCheck(const tLevelLoadInfo& record) const;
     Ekr::s32 fCurrentLevelLoadTextPosition() const;
     Ekr::s32 fPickRandomLevel(Ekr::tRandom& random, Ekr::s32 mapType) const;
     const tLevelLoadInfo& fCurrentLevelLoadInfo() const noexcept { return mCurrentLevelLoadInfo; }
@@ -225,10 +239,16 @@ public:
     static constexpr const char* cCampaignEndingLoadScript = "gui\\scripts\\loadscreens\\campaign_ending.nut";
     void fRequestLevelLoad(const tLevelLoadInfo& record);
     void fLoadLevel(Ekr::s32 mapType, Ekr::s32 row);
+    // The same, letting a script function change the record first: it gets a "LevelLoadInfo"
+    // that refers to the record and is cut off once the function returns.
+    void fLoadLevel(Ekr::s32 mapType, Ekr::s32 row, const Ekr::tScriptFunction& adjust);
     void fReloadCurrentLevel();
     // The campaign level the current one unlocks, asked for with the briefing skipped.
     void fLoadNextCampaignLevel();
     void fStartLevelLoadState();
+    // Replaces the level-load state (the old one is aborted); the tick runs it until it is done.
+    void fSetLevelLoadState(const tLevelLoadStatePtr& state);
+    void fTickLevelLoadState();
     void fCancelLevelLoadState();
     const tLevelLoadStatePtr& fLevelLoadState() const noexcept { return mLevelLoadState; }
     void fBeginLevelSwitch();
@@ -261,6 +281,8 @@ public:
     bool fSpawningLevel() const noexcept { return mSpawningLevel != 0; }
     bool fLevelActive() const noexcept { return mLevelActive != 0; }
     bool fFrontEndShown() const noexcept { return mFrontEndShown != 0; }
+    // Whether the current level was started from a rewind save.
+    bool fFromSaveGame() const noexcept { return mFromSaveGame != 0; }
 
     // Flash UI roots and level preloads ---------------------------------------------------------
     // The movies of the UI and the resources the level and its players need, kept loaded while
@@ -451,6 +473,10 @@ public:
     const Ekr::tGrowableArray<tPlayerPtr>& fPlayers() const noexcept { return mPlayers; }
     tPlayer* fFrontEndPlayer() const noexcept { return mFrontEndPlayer.fGetRawPtr(); }
     tPlayer* fGetPlayerByUser(const Ekr::tUser* user) const noexcept;
+    // The per-frame join check, while the game looks for joining players and has room: the
+    // first user joins with any input on a gamepad, a key or a mouse button, later users with
+    // start on a gamepad of their own.
+    void fCheckForPlayerJoin();
     // One local user has joined as the front-end player: starts a level that waited for one.
     void fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user);
     // Look-ups over the players, in list order: -1 or null when nothing matches.
@@ -460,6 +486,13 @@ public:
     tPlayer* fPlayerByCountry(const Ekr::tStringPtr& country) const noexcept;
     // The first local player other than the front-end player; null with fewer than two players.
     tPlayer* fSecondaryPlayer() const noexcept;
+    // The user the front end listens to: the front-end player's once a local player joined,
+    // else the joining player's; null when neither.
+    Ekr::tUser* fFrontEndOrJoiningUser() const noexcept;
+    // The team of the first player with a local user; 0 when none.
+    Ekr::s32 fCurrentTeam() const noexcept;
+    // Leaves the online game and, unless a level switch is pending, returns to the front end.
+    void fExitOnlineGame();
     // Appends every player of the team, in order.
     void fTeamPlayers(Ekr::s32 team, Ekr::tGrowableArray<tPlayer*>& out) const;
     void fRemovePlayer(const tPlayer* player);
@@ -495,6 +528,8 @@ public:
     };
     tPlayer* fPlayerByUserId(Ekr::u64 userId) const noexcept;
     void fShowError(Ekr::u32 kind, Ekr::u64 userId);
+    // The error for the front-end player, when it has a user.
+    void fShowFrontEndError(Ekr::u32 kind);
     // Asks the UI script ("CanvasCreateModalDialogBox") for the dialog; a null user is the
     // front-end player's.
     void fCreateModalDialog(const char* message, bool canCancel, Ekr::tUser* user, Ekr::u32 kind,
@@ -507,6 +542,10 @@ public:
     // country and user; drawn once a frame while `Game_Stats_Render` is on.
     void fDebugOverlayText(std::ostream& out) const;
     void fUpdateDebugOverlay();
+    // The application's debug text: the current level's lines, when a level runs.
+    void fDebugText(std::ostream& out) override;
+    // The overlay's text on the status canvas; null until it was first shown.
+    static Ekr::Gui::tText* fDebugOverlay() noexcept;
 
     // Back to one front-end player with a fresh user; the players held before go.
     void fResetPlayers();
@@ -514,6 +553,10 @@ public:
     // it goes) and the class of the players it hands out.
     static constexpr const char* cDataStoreName = "class Gav::tGameApp";
     static constexpr const char* cPlayerDataStoreName = "class Gav::tPlayer";
+    // Classes of the objects it hands out whose members the UI does not call yet.
+    static constexpr const char* cLevelLogicDataStoreName = "class Gav::tLevelLogic";
+    static constexpr const char* cSessionDataStoreName = "class Gav::tGameAppSession";
+    static constexpr const char* cGraphicsSettingsDataStoreName = "class Gav::tAppGraphicsSettings";
     void fRegisterDataStore();
 
     // The viewport rectangles for one or two local players from the screen's full rectangle:
@@ -525,6 +568,10 @@ public:
         Ekr::Math::tRect mSecond;
     };
     static tViewportSplit fSplitViewports(const Ekr::Math::tRect& full, bool horizontal) noexcept;
+    // Gives the screen one viewport, or two for a second local player in a level, and binds the
+    // front-end player's user to the first and the secondary player's to the second. Redone
+    // when the screen's size changes, players join or leave, or single-screen co-op switches.
+    void fLayOutViewports();
     static bool fSplitHorizontal() noexcept;
 
     // The processors the sound engine's threads run on: the second, or the third once there are
@@ -561,8 +608,6 @@ private:
     // One start-up or shutdown step, told in the "Client" log group.
     static void fLogStep(const char* phase, Ekr::u32 number, const char* what);
     void fWaitForLocalUser();
-    // The per-frame join check: a local user who presses start joins.
-    void fCheckForPlayerJoin();
     // The content-package steps: the digest of a file of the user-data folder, and the mount
     // of a listed package.
     bool fContentFileMatches(const Ekr::tFilePathPtr& folder, const std::string& name, const Ekr::u8* digest);
@@ -626,6 +671,10 @@ private:
     Ekr::u32 mSpawningLevel = 0;
     Ekr::u32 mFrontEndShown = 0;
     Ekr::u32 mLevelNameReadyToRead = 0;
+    Ekr::u32 mFromSaveGame = 0;
+    // Kept for the front end's UI: its main menu's selection and the 3D UI's first state.
+    Ekr::s32 mMainMenuIndex = 0;
+    Ekr::s32 mInitial3DUIState = 0;
     Ekr::tGrowableArray<const char*> mLevelPhases;
     Ekr::tGrowableArray<tFlashRoot> mFlashRoots;
     Ekr::tResourcePtr mKeptTables[cKeptTableCount];

@@ -18,6 +18,8 @@ using namespace Ekr;
 
 namespace
 {
+Ekr::Gui::tTextPtr* gDebugOverlay = nullptr;
+
 struct tErrorKind
 {
     const char* mMessage;
@@ -162,14 +164,48 @@ void tGameApp::fDebugOverlayText(std::ostream& out) const
     }
 }
 
+void tGameApp::fShowFrontEndError(u32 kind)
+{
+    if (mFrontEndPlayer && mFrontEndPlayer->fUserPtr() != nullptr)
+    {
+        fShowError(kind, mFrontEndPlayer->fUserPtr()->fSteamId());
+    }
+}
+
+void tGameApp::fDebugText(std::ostream& out)
+{
+    if (mCurrentLevel)
+    {
+        mCurrentLevel->fDebugText(out);
+    }
+}
+
+Ekr::Gui::tText* tGameApp::fDebugOverlay() noexcept
+{
+    return gDebugOverlay != nullptr ? gDebugOverlay->fGetRawPtr() : nullptr;
+}
+
 void tGameApp::fUpdateDebugOverlay()
 {
     if (!gStatsRender)
     {
         return;
     }
+    // Made on first use and kept for the life of the process, on the status canvas.
+    if (gDebugOverlay == nullptr)
+    {
+        gDebugOverlay = new Ekr::Gui::tTextPtr(new Ekr::Gui::tText);
+        (*gDebugOverlay)->fSetFont(fDevFont());
+        if (fCore().mStatusCanvas.mCanvas)
+        {
+            fCore().mStatusCanvas.mCanvas->fAddChild(gDebugOverlay->fGetRawPtr());
+        }
+    }
     std::ostringstream text;
     fDebugOverlayText(text);
-    fDrawDebugText(text.str().c_str(), 400.0f, 40.0f, Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    Ekr::Gui::tText& overlay = **gDebugOverlay;
+    overlay.fSetText(text.str(), 400.0f);
+    overlay.fSetPosition(Math::tVec3f(400.0f, 40.0f, 0.0f));
+    overlay.fSetRgba(Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
 }
 } // namespace Gav

@@ -5,7 +5,10 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/os/OsUtil.hpp"
+#include "engine/ui/DataTableFuiExports.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
+#include "game/app/LevelScriptExports.hpp"
+#include "game/online/Orvia.hpp"
 
 namespace Gav
 {
@@ -37,6 +40,24 @@ tDataStoreObject fPlayerObject(tPlayer* player)
     return object;
 }
 
+// An object of a registered class; an unregistered class gives the object without a class, and
+// a null object the null object.
+tDataStoreObject fObject(void* instance, const char* typeName)
+{
+    tDataStoreObject object;
+    if (instance != nullptr)
+    {
+        object.mInstance = instance;
+        object.mClass = tFuiDataStore::fInstance().fFindClass(typeName);
+    }
+    return object;
+}
+
+tLocalizedString fPathText(const tFilePathPtr& path)
+{
+    return tLocalizedString::fFromCString(path.fCStr());
+}
+
 tDataStoreFunction fInt(const char* name, s32 (*function)(tGameApp&, tFuiFunctionArgs&))
 {
     return {name, tIntFunction([function](void* app, tFuiFunctionArgs& args)
@@ -53,6 +74,8 @@ void tGameApp::fRegisterDataStore()
 {
     tFuiDataStore& store = tFuiDataStore::fInstance();
     store.fRegisterClass(cPlayerDataStoreName);
+    store.fRegisterClass(cLevelLogicDataStoreName);
+    store.fRegisterClass(cSessionDataStoreName);
     store.fRegisterClass(cDataStoreName)
         .fAddFunction(fInt("playerCount", [](tGameApp& app, tFuiFunctionArgs&)
                            { return static_cast<s32>(app.fPlayers().fCount()); }))
@@ -64,6 +87,17 @@ void tGameApp::fRegisterDataStore()
                                              index < 0 ? nullptr
                                                        : fApp(app).fPlayer(static_cast<u32>(index)));
                                      })})
+        .fAddFunction(
+            {"frontEndOrJoiningUser",
+             tObjectFunction([](void* app, tFuiFunctionArgs&)
+                             { return fObject(fApp(app).fFrontEndOrJoiningUser(), "class Ekr::tUser"); })})
+        .fAddFunction({"currentLevel", tObjectFunction(
+                                           [](void* app, tFuiFunctionArgs&) {
+                                               return fObject(fApp(app).fCurrentLevel().fGetRawPtr(),
+                                                              cLevelLogicDataStoreName);
+                                           })})
+        .fAddFunction(
+            fInt("currentTeam", [](tGameApp& app, tFuiFunctionArgs&) { return app.fCurrentTeam(); }))
         .fAddFunction(fInt("reloadCurrentLevel",
                            [](tGameApp& app, tFuiFunctionArgs&)
                            {
@@ -76,21 +110,87 @@ void tGameApp::fRegisterDataStore()
                                app.fLoadFrontEnd(0);
                                return 0;
                            }))
-        .fAddFunction(fInt("GetCurrentLevelIndex", [](tGameApp& app, tFuiFunctionArgs&)
-                           { return app.fCurrentLevelLoadInfo().mLevelIndex; }))
+        .fAddFunction(fInt("setNetworkEnabled",
+                           [](tGameApp& app, tFuiFunctionArgs& args)
+                           {
+                               if (args.fNextInt() != 0 && app.fNetwork() &&
+                                   !app.fNetwork()->fNetworkingEnabled())
+                               {
+                                   app.fNetwork()->fEnableNetworking();
+                               }
+                               return 0;
+                           }))
+        .fAddFunction({"UnitWaveIconPath", tTextFunction(
+                                               [](void* app, tFuiFunctionArgs& args)
+                                               {
+                                                   const tStringPtr unit(args.fNextString());
+                                                   const tStringPtr table(args.fNextString());
+                                                   return fPathText(fApp(app).fUnitWaveIconPath(unit, table));
+                                               })})
         .fAddFunction({"GetCurrentLevelName", tTextFunction([](void* app, tFuiFunctionArgs&)
                                                             { return fApp(app).fCurrentLevelName(); })})
+        .fAddFunction({"GetCurrentLevelLoadText", tTextFunction(
+                                                      [](void* app, tFuiFunctionArgs&)
+                                                      {
+                                                          return fApp(app).fLevelLoadTextCheck(
+                                                                     fApp(app).fCurrentLevelLoadInfo())
+                                                                     ? tLocalizedString()
+                                                                     : fApp(app).fCurrentLevelLoadText();
+                                                      })})
+        .fAddFunction(fInt("GetCurrentLevelIndex", [](tGameApp& app, tFuiFunctionArgs&)
+                           { return app.fCurrentLevelLoadInfo().mLevelIndex; }))
+        .fAddFunction(fInt("GetCurrentLevelLoadTextPosition", [](tGameApp& app, tFuiFunctionArgs&)
+                           { return app.fCurrentLevelLoadTextPosition(); }))
+        .fAddFunction({"GetNextLevelLoadBackground",
+                       tTextFunction(
+                           [](void* app, tFuiFunctionArgs&)
+                           {
+                               const tLevelLoadInfo& next = fApp(app).fNextLevelLoadInfo();
+                               return fPathText(fApp(app).fLevelLoadTextCheck(next)
+                                                    ? next.mLoadingBackground
+                                                    : next.mLoadingStoryBackground);
+                           })})
+        .fAddFunction(
+            {"gameAppSession",
+             tObjectFunction([](void* app, tFuiFunctionArgs&)
+                             { return fObject(&fApp(app).fSessionData().mSession, cSessionDataStoreName); })})
+        .fAddFunction(fInt("LevelNameReadyToRead",
+                           [](tGameApp& app, tFuiFunctionArgs& args)
+                           {
+                               if (args.fHasNextInt())
+                               {
+                                   app.mLevelNameReadyToRead = static_cast<u32>(args.fNextInt());
+                               }
+                               return static_cast<s32>(app.mLevelNameReadyToRead);
+                           }))
+        .fAddFunction(fInt("MainMenuIndex",
+                           [](tGameApp& app, tFuiFunctionArgs& args)
+                           {
+                               if (args.fHasNextInt())
+                               {
+                                   app.mMainMenuIndex = args.fNextInt();
+                               }
+                               return app.mMainMenuIndex;
+                           }))
         .fAddFunction(fInt("GetPlatformId", [](tGameApp&, tFuiFunctionArgs&) { return 0; }))
         .fAddFunction(fInt("isOnlineMode", [](tGameApp& app, tFuiFunctionArgs&)
                            { return app.fCurrentLevelLoadInfo().mGameMode.fIsNetworked() ? 1 : 0; }))
         .fAddFunction(fInt("IsSplitScreen", [](tGameApp& app, tFuiFunctionArgs&)
                            { return app.fLocalPlayerCount() > 1 ? 1 : 0; }))
+        // Profiles keep no platform account yet: nothing can mismatch.
+        .fAddFunction(fInt("HasNonMatchingOrviaId", [](tGameApp&, tFuiFunctionArgs&) { return 0; }))
         .fAddFunction(fInt("showHUDTimer",
                            [](tGameApp& app, tFuiFunctionArgs&) {
                                return app.fCurrentLevelLoadInfo().mGameMode.fHas(tGameMode::cVersus |
                                                                                  tGameMode::cSurvival)
                                           ? 1
                                           : 0;
+                           }))
+        .fAddFunction(fInt("exitOnlineGame",
+                           [](tGameApp& app, tFuiFunctionArgs&)
+                           {
+                               app.fExitOnlineGame();
+                               return 1;
                            }))
         .fAddFunction(
             {"exitGame", tVoidFunction([](void* app, tFuiFunctionArgs&) { fApp(app).fExitGame(); })})
@@ -100,6 +200,8 @@ void tGameApp::fRegisterDataStore()
                                                     OsUtil::fOpenUrl(gOrviaWebAddress.mValue.fCStr());
                                                     fApp(app).fExitGame();
                                                 })})
+        .fAddFunction(fInt("DisplayOrviaPCInstallFail",
+                           [](tGameApp&, tFuiFunctionArgs&) { return Online::fOrviaIsRunning() ? 0 : 1; }))
         .fAddFunction(fInt("GetNumLocalPlayers", [](tGameApp& app, tFuiFunctionArgs&)
                            { return static_cast<s32>(app.fLocalPlayerCount()); }))
         .fAddFunction(fInt("GetPlatformMaxLocalPlayers", [](tGameApp&, tFuiFunctionArgs&) { return 2; }))
@@ -123,6 +225,8 @@ void tGameApp::fRegisterDataStore()
                        tTextFunction([](void* app, tFuiFunctionArgs&) { return fApp(app).fProductName(); })})
         .fAddFunction({"GetProductVersion", tTextFunction([](void* app, tFuiFunctionArgs&)
                                                           { return fApp(app).fProductVersion(); })})
+        .fAddFunction({"AudioEvent", tVoidFunction([](void* app, tFuiFunctionArgs& args)
+                                                   { fApp(app).fAudioEvent(args.fNextString().c_str()); })})
         .fAddFunction(
             {"GetThemeControllingTeamPlayer",
              tObjectFunction(
@@ -130,7 +234,32 @@ void tGameApp::fRegisterDataStore()
                  { return fPlayerObject(fApp(app).fGetThemeControllingTeamPlayer(args.fNextInt())); })})
         .fAddFunction(fInt("IsFinalCampaignLevel", [](tGameApp& app, tFuiFunctionArgs&)
                            { return app.fIsFinalCampaignLevel() ? 1 : 0; }))
+        .fAddFunction({"GetMultiplayerCustomizeTableView",
+                       tObjectFunction(
+                           [](void* app, tFuiFunctionArgs&) {
+                               return fObject(fApp(app).fRowView(cMultiplayerCustomizeView).fGetRawPtr(),
+                                              cDataTableViewFuiName);
+                           })})
+        .fAddFunction({"currentGameMode", tObjectFunction(
+                                              [](void* app, tFuiFunctionArgs&)
+                                              {
+                                                  // The record's own mode: the UI's setters change the
+                                                  // current level's.
+                                                  return fObject(&fApp(app).mCurrentLevelLoadInfo.mGameMode,
+                                                                 LevelScriptExports::cGameModeDataStoreName);
+                                              })})
+        .fAddFunction({"ProfileGraphicsSettingsForScript",
+                       tObjectFunction(
+                           [](void* app, tFuiFunctionArgs&) {
+                               return fObject(&fApp(app).fSessionData().mGraphicsSettings,
+                                              cGraphicsSettingsDataStoreName);
+                           })})
         .fAddFunction(fInt("DevMenuDefined", [](tGameApp&, tFuiFunctionArgs&) { return 1; }))
+        .fAddFunction(
+            {"SetInitial3DUIState", tVoidFunction([](void* app, tFuiFunctionArgs& args)
+                                                  { fApp(app).mInitial3DUIState = args.fNextInt(); })})
+        .fAddFunction(
+            fInt("IsPaused", [](tGameApp& app, tFuiFunctionArgs&) { return app.fIsPaused() ? 1 : 0; }))
         .fAddFunction(fNothing("ShowPlatformStoreIcon"))
         .fAddFunction(fNothing("HidePlatformStoreIcon"))
         .fAddFunction(fNothing("ShowInternetDisconnectedError"))

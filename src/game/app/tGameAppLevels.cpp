@@ -75,6 +75,11 @@ tLocalizedString tGameApp::fCurrentLevelLoadText() const
     return fLevelTables().fLevelLoadText(mCurrentLevelLoadInfo.mMapType, mCurrentLevelLoadInfo.mLevelIndex);
 }
 
+bool tGameApp::fLevelLoadTextCheck(const tLevelLoadInfo&) const
+{
+    return false;
+}
+
 s32 tGameApp::fCurrentLevelLoadTextPosition() const
 {
     return fLevelTables().fLevelLoadTextPosition(mCurrentLevelLoadInfo.mMapType,
@@ -280,6 +285,20 @@ void tGameApp::fLoadLevel(Ekr::s32 mapType, Ekr::s32 row)
     fRequestLevelLoad(record);
 }
 
+void tGameApp::fLoadLevel(Ekr::s32 mapType, Ekr::s32 row, const Ekr::tScriptFunction& adjust)
+{
+    tLevelLoadInfo record;
+    fGetLevelLoadInfo(record, mapType, row);
+    if (!adjust.fIsNull() && adjust.fIsLive())
+    {
+        const Ekr::tScriptObject instance = Ekr::fMakeScriptInstance(adjust.fVm(), &record);
+        adjust.fCall(instance);
+        // The record lives on this stack: a script that kept the instance must not reach it.
+        Ekr::fDetachScriptInstance(instance);
+    }
+    fRequestLevelLoad(record);
+}
+
 void tGameApp::fReloadCurrentLevel()
 {
     mCurrentLevelLoadInfo.mHighestRewindableWaveIndex = -1;
@@ -319,6 +338,28 @@ void tGameApp::fStartLevelLoadState()
     }
     mLevelLoadState->fRun();
     if (mLevelLoadState->fIsFinished())
+    {
+        mLevelLoadState.fRelease();
+    }
+}
+
+void tGameApp::fSetLevelLoadState(const tLevelLoadStatePtr& state)
+{
+    if (mLevelLoadState && mLevelLoadState != state)
+    {
+        mLevelLoadState->fAbort();
+    }
+    mLevelLoadState = state;
+}
+
+void tGameApp::fTickLevelLoadState()
+{
+    if (!mLevelLoadState)
+    {
+        return;
+    }
+    mLevelLoadState->fRun();
+    if (mLevelLoadState && (mLevelLoadState->fIsFinished() || mLevelLoadState->fIsAborted()))
     {
         mLevelLoadState.fRelease();
     }
@@ -430,6 +471,8 @@ void tGameApp::fStartLevel()
     }
     mCurrentLevel.fRelease();
     mDifficultyOverride = -1;
+    mFromSaveGame = mSaveGameBeingLoaded ? 1 : 0;
+    fLayOutViewports();
 }
 
 void tGameApp::fBeginLevelSpawn()

@@ -4,6 +4,7 @@
 #include "game/app/tGameApp.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
 
 #include <algorithm>
 
@@ -50,6 +51,40 @@ tPlayer* tGameApp::fPlayerByPlayerId(s32 id) const noexcept
         }
     }
     return nullptr;
+}
+
+tUser* tGameApp::fFrontEndOrJoiningUser() const noexcept
+{
+    if (mLocalPlayerCount > 0 && mFrontEndPlayer)
+    {
+        return mFrontEndPlayer->fUserPtr();
+    }
+    return mJoiningPlayer ? mJoiningPlayer->fUserPtr() : nullptr;
+}
+
+// The network session's player list is the application's own while no session runs.
+s32 tGameApp::fCurrentTeam() const noexcept
+{
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (player && player->fIsLocalUser())
+        {
+            return player->fTeam();
+        }
+    }
+    return 0;
+}
+
+void tGameApp::fExitOnlineGame()
+{
+    if (mNetwork)
+    {
+        mNetwork->fLeaveOnlineGame();
+    }
+    if (mLevelSwitchPending == 0)
+    {
+        fLoadFrontEnd(0);
+    }
 }
 
 tPlayer* tGameApp::fPlayerByCountry(const tStringPtr& country) const noexcept
@@ -124,6 +159,7 @@ void tGameApp::fSetSingleScreenCoop(bool on)
         mSingleScreenControlIndex = 0;
     }
     mSingleScreenCoop = on ? 1 : 0;
+    fLayOutViewports();
 }
 
 void tGameApp::fSetSingleScreenControlIndex(s32 index)
@@ -175,6 +211,7 @@ void tGameApp::fLeaveStep()
             }
             --mLocalPlayerCount;
         }
+        fLayOutViewports();
         return;
     }
 }
@@ -194,6 +231,43 @@ tGameApp::tViewportSplit tGameApp::fSplitViewports(const Math::tRect& full, bool
         split.mSecond.mLeft = 0.5f;
     }
     return split;
+}
+
+void tGameApp::fLayOutViewports()
+{
+    Gfx::tScreen* const screen = fScreen().fGetRawPtr();
+    if (screen == nullptr)
+    {
+        return;
+    }
+    // A second viewport only in a level, for a second local player, without a shared screen.
+    tPlayer* const secondary =
+        !mCurrentLevelLoadInfo.mGameMode.fIsFrontEnd() && mLocalPlayerCount >= 2 && !fSingleScreenCoop()
+            ? fSecondaryPlayer()
+            : nullptr;
+    const u32 count = secondary != nullptr ? 2 : 1;
+    if (screen->fViewportCount() != count)
+    {
+        fSetupViewports(count, count, true);
+    }
+    // Viewport rectangles are fractions of the screen.
+    Math::tRect full;
+    full.mBottom = 1.0f;
+    full.mRight = 1.0f;
+    const tViewportSplit split = fSplitViewports(full, fSplitHorizontal());
+    screen->fViewport(0)->fSetRect(secondary != nullptr ? split.mFirst : full);
+    if (mFrontEndPlayer && mFrontEndPlayer->fUserPtr() != nullptr)
+    {
+        mFrontEndPlayer->fUserPtr()->fSetViewport(screen, screen->fViewport(0));
+    }
+    if (secondary != nullptr)
+    {
+        screen->fViewport(1)->fSetRect(split.mSecond);
+        if (secondary->fUserPtr() != nullptr)
+        {
+            secondary->fUserPtr()->fSetViewport(screen, screen->fViewport(1));
+        }
+    }
 }
 
 bool tGameApp::fSplitHorizontal() noexcept

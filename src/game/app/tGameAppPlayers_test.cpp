@@ -1,5 +1,14 @@
 #include "game/app/tGameApp.hpp"
 
+#include "engine/gfx/screen/tScreen.hpp"
+#include "engine/base/debug/tLogCapture.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/script/MathScriptApi.hpp"
+#include "engine/script/tScriptFunction.hpp"
+#include "engine/input/tGamepad.hpp"
+#include "engine/input/tKeyboard.hpp"
+#include "engine/script/tScriptVm.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -103,6 +112,60 @@ TEST(tGameAppPlayers, TwoViewportsHalveTheScreen)
     EXPECT_FALSE(tGameApp::fSplitHorizontal());
 }
 
+// The layout on a screen: one viewport in the front end, a split one for two local players in a
+// level, one again on a shared screen; each player's user is bound to its own viewport.
+TEST(tGameAppPlayers, TheLayoutGivesTheSecondPlayerTheSecondViewport)
+{
+    tGameApp app;
+    app.fScreen() = new Ekr::Gfx::tScreen(nullptr, nullptr, Ekr::Gfx::tScreenCreateOpts());
+    tLevelLoadInfo level;
+    level.mGameMode.mState = tGameMode::cStateFrontEnd;
+    app.fSetCurrentLevelLoadInfo(level);
+    app.fJoinLocalPlayer(fLocalUser());
+    app.fJoinLocalPlayer(fLocalUser());
+    EXPECT_EQ(app.fScreen()->fViewportCount(), 1u) << "the front end";
+
+    level.mGameMode.mState = tGameMode::cStateNormal;
+    app.fSetCurrentLevelLoadInfo(level);
+    app.fLayOutViewports();
+    ASSERT_EQ(app.fScreen()->fViewportCount(), 2u);
+    EXPECT_EQ(app.fScreen()->fViewport(0)->fRect().mRight, 0.5f);
+    EXPECT_EQ(app.fScreen()->fViewport(0)->fRect().mBottom, 1.0f);
+    EXPECT_EQ(app.fScreen()->fViewport(1)->fRect().mLeft, 0.5f);
+    EXPECT_EQ(app.fScreen()->fViewport(1)->fRect().mRight, 1.0f);
+    EXPECT_EQ(app.fPlayer(0)->fUserPtr()->fViewportIndex(), 0);
+    EXPECT_EQ(app.fPlayer(1)->fUserPtr()->fViewportIndex(), 1);
+
+    // What the AC130 barrage's UI reads of a viewport's camera: a view along +x heads at pi/2.
+    Ekr::tScriptVm& vm = Ekr::tScriptVm::fInstance();
+    vm.fReset();
+    Ekr::tGameAppBase::fExportApplicationScript(vm);
+    Ekr::tGameAppBase::fExportGameAppBaseScript(vm);
+    Ekr::Math::fExportScriptInterface(vm);
+    app.fExportGameAppScript(vm);
+    Ekr::Gfx::tTripod tripod;
+    tripod.mEye = Ekr::Math::tVec3f(1.0f, 50.0f, 2.0f);
+    tripod.mLookAt = Ekr::Math::tVec3f(11.0f, 0.0f, 2.0f);
+    app.fScreen()->fViewport(1)->fSetCamera(Ekr::Gfx::tCamera(Ekr::Gfx::tLens(), tripod));
+    const Ekr::tLogCapture log;
+    // The heading in ten-thousandths, then the eye's height.
+    ASSERT_TRUE(vm.fCompileAndRun("function AcProbe(i) { local t = GameApp.AC130BarrageData(i);"
+                                  " return t == null ? -1 : (t.northAngle * 10000).tointeger() * 1000 +"
+                                  " t.position.y.tointeger(); }",
+                                  "probe.nut"));
+    Ekr::s32 value = 0;
+    EXPECT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "AcProbe").fEvaluate(value, 1)) << log.fText();
+    EXPECT_EQ(value, 15707 * 1000 + 50) << "atan2(1, 0) = 1.57079...";
+    ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "AcProbe").fEvaluate(value, 2));
+    EXPECT_EQ(value, -1) << "no third viewport";
+    vm.fReset();
+
+    app.fSetSingleScreenCoop(true);
+    EXPECT_EQ(app.fScreen()->fViewportCount(), 1u);
+    EXPECT_EQ(app.fScreen()->fViewport(0)->fRect().mRight, 1.0f);
+    app.fScreen().fRelease();
+}
+
 TEST(tGameAppPlayers, TheDebugOverlayListsEachPlayer)
 {
     tGameApp app;
@@ -115,7 +178,107 @@ TEST(tGameAppPlayers, TheDebugOverlayListsEachPlayer)
     EXPECT_EQ(overlay.rfind("GameApp Debug\nPlayer(0) ", 0), 0u) << overlay;
     EXPECT_NE(overlay.find(" User: "), std::string::npos);
     EXPECT_NE(overlay.find("Player(1) "), std::string::npos);
-    EXPECT_NE(overlay.find(" Team: -1 Country: USA\n"), std::string::npos) << overlay;
+    // A player without a team is on team 2, none.
+    EXPECT_NE(overlay.find(" Team: 2 Country: USA\n"), std::string::npos) << overlay;
+
+    // Shown only while `Game_Stats_Render` is on, as a text at (400, 40).
+    app.fUpdateDebugOverlay();
+    EXPECT_EQ(tGameApp::fDebugOverlay(), nullptr);
+    Ekr::tScopedDevVar render("Game_Stats_Render", "true");
+    app.fUpdateDebugOverlay();
+    ASSERT_NE(tGameApp::fDebugOverlay(), nullptr);
+    EXPECT_EQ(tGameApp::fDebugOverlay()->fText(), overlay);
+    EXPECT_EQ(tGameApp::fDebugOverlay()->fPosition(), Ekr::Math::tVec3f(400.0f, 40.0f, 0.0f));
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// The per-frame join check over the shared keyboard and gamepads made for the test.
+class tGameAppJoining : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Ekr::tUser::fLocalUserList().fSetCount(0);
+        mFirst = fLocalUser();
+        mSecond = fLocalUser();
+        Ekr::tUser::fLocalUserList().fPushBack(mFirst);
+        Ekr::tUser::fLocalUserList().fPushBack(mSecond);
+        fSetKey(0, false);
+        mApp.fExportGameAppScript(Ekr::tScriptVm::fInstance());
+        mApp.fLoadFrontEnd(0);
+    }
+    void TearDown() override
+    {
+        fSetKey(0, false);
+        Ekr::tUser::fLocalUserList().fSetCount(0);
+        mApp.fStartLevelLoadState();
+    }
+
+    static void fSetKey(Ekr::u32 key, bool down)
+    {
+        Ekr::tKeyStates states = {};
+        states.mDown[key] = down ? 1 : 0;
+        Ekr::tKeyboard::fInstance().fSetState(states);
+    }
+
+    static Ekr::tRefCounterPtr<Ekr::tGamepad> fPressedPad(Ekr::u32 buttons)
+    {
+        Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
+        pad->fSetConnected(true);
+        Ekr::tGamepadState state;
+        pad->fPushState(state);
+        state.mButtons = buttons;
+        pad->fPushState(state);
+        return pad;
+    }
+
+    tGameApp mApp;
+    Ekr::tRefCounterPtr<Ekr::tUser> mFirst;
+    Ekr::tRefCounterPtr<Ekr::tUser> mSecond;
+};
+
+TEST_F(tGameAppJoining, TheFirstUserJoinsWithAKeyThatWentDown)
+{
+    fSetKey(5, true);
+    mApp.fCheckForPlayerJoin();
+    EXPECT_EQ(mApp.fLocalPlayerCount(), 0u) << "below 8 there are no keys";
+    fSetKey('A', true);
+    mApp.fCheckForPlayerJoin();
+    ASSERT_EQ(mApp.fLocalPlayerCount(), 1u);
+    EXPECT_EQ(mApp.fFrontEndPlayer()->fUserPtr(), mFirst.fGetRawPtr());
+    // Once a user joined, a key brings in nobody else.
+    mApp.fSetMaxLocalUsers(2);
+    mApp.fCheckForPlayerJoin();
+    EXPECT_EQ(mApp.fLocalPlayerCount(), 1u);
+}
+
+TEST_F(tGameAppJoining, LaterUsersPressStartAndOnlyWhileThereIsRoom)
+{
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> first = fPressedPad(Ekr::GAMEPAD_BUTTON_A);
+    mApp.fCheckForPlayerJoin();
+    ASSERT_EQ(mApp.fLocalPlayerCount(), 1u) << "any input brings in the first user";
+
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> second = fPressedPad(Ekr::GAMEPAD_BUTTON_START);
+    mApp.fSetMaxLocalUsers(1);
+    mApp.fCheckForPlayerJoin();
+    EXPECT_EQ(mApp.fLocalPlayerCount(), 1u) << "one user allowed";
+
+    // Room for two: a pad without start brings in nobody, the start press the second user.
+    mApp.fSetMaxLocalUsers(2);
+    second->fPushState(second->fState(0));
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> other = fPressedPad(Ekr::GAMEPAD_BUTTON_A);
+    mApp.fCheckForPlayerJoin();
+    EXPECT_EQ(mApp.fLocalPlayerCount(), 1u) << "a later user needs start, pressed this frame";
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> start = fPressedPad(Ekr::GAMEPAD_BUTTON_START);
+    mApp.fCheckForPlayerJoin();
+    ASSERT_EQ(mApp.fLocalPlayerCount(), 2u);
+    EXPECT_EQ(mApp.fPlayer(1)->fUserPtr(), mSecond.fGetRawPtr());
+    Ekr::tUser::fLocalUserList().fSetCount(0);
 }
 } // namespace
 } // namespace Gav

@@ -104,6 +104,14 @@ void tGameApp::fRewind(const tUser* user, s32 wave)
 {
     tPlayer* const player = fGetPlayerByUser(user);
     const tGameMode& mode = mCurrentLevelLoadInfo.mGameMode;
+    if (mode.fIsNetworked())
+    {
+        mSessionData->mSession.fRequestRewind(wave);
+        if (mNetwork && !mNetwork->fIsGameSessionHost())
+        {
+            return;
+        }
+    }
     if (wave > mCurrentLevelLoadInfo.mHighestRewindableWaveIndex)
     {
         fReloadCurrentLevel();
@@ -113,8 +121,10 @@ void tGameApp::fRewind(const tUser* user, s32 wave)
     {
         return;
     }
-    // Loading the level from the save goes through a level-load state that reads the save
-    // from storage and calls fRestoreFromSave; until that state exists the rewind stops here.
+    // The level loads from the wave's save: the load state reads it from the storage and
+    // makes its level the next one.
+    fSetLevelLoadState(tLevelLoadStatePtr(new tLevelLoadState(
+        *this, tSaveGameEntry{0, tStringPtr(fRewindSaveName(wave, mode)), cRewindSaveTitle})));
 }
 
 bool tGameApp::fRestoreFromSave(tLevelLoadInfo& out, tBinaryStream& reader)
@@ -125,10 +135,7 @@ bool tGameApp::fRestoreFromSave(tLevelLoadInfo& out, tBinaryStream& reader)
     {
         // A corrupt save: the error's own action returns to the front end, never to a level
         // made of the record's defaults.
-        if (mFrontEndPlayer && mFrontEndPlayer->fUserPtr() != nullptr)
-        {
-            fShowError(cErrorCorruptSave, mFrontEndPlayer->fUserPtr()->fSteamId());
-        }
+        fShowFrontEndError(cErrorCorruptSave);
         return false;
     }
     mSaveGameBeingLoaded = save;
@@ -144,6 +151,7 @@ bool tGameApp::fRestoreFromSave(tLevelLoadInfo& out, tBinaryStream& reader)
     }
     next.mHighestRewindableWaveIndex = save->mData.mWaveIndex;
     next.mSkipBriefing = 1;
+    mSessionData->mSession.fOnSaveGameLoading();
     out = next;
     return true;
 }

@@ -144,5 +144,61 @@ TEST_F(tGameAppRewindStorage, AWaveBeyondTheLastPointReloadsTheLevel)
     EXPECT_EQ(mApp.fNextLevelLoadInfo().mHighestRewindableWaveIndex, -1);
     EXPECT_EQ(mApp.fNextLevelLoadInfo().mSkipBriefing, 1u);
 }
+
+// In a networked level the session hears of the rewind; this machine (the host while no session
+// runs) loads no save of its own.
+TEST_F(tGameAppRewindStorage, ANetworkedRewindGoesToTheSession)
+{
+    tLevelLoadInfo level = mApp.fCurrentLevelLoadInfo();
+    level.mGameMode.fAdd(tGameMode::cNetworked);
+    level.mHighestRewindableWaveIndex = 3;
+    mApp.fSetCurrentLevelLoadInfo(level);
+    mApp.fRewind(mApp.fFrontEndPlayer()->fUserPtr(), 2);
+    EXPECT_EQ(mApp.fSessionData().mSession.mRewindRequests, 1u);
+    EXPECT_EQ(mApp.fSessionData().mSession.mLastRewindRequest, 2);
+    EXPECT_FALSE(mApp.fLevelLoadState());
+    EXPECT_FALSE(mApp.fLevelSwitchPending());
+}
+
+// Rewinding to a point loads the level from its save, read through the storage over the ticks
+// it takes; a wave whose save is missing shows the missing-save error and returns to the front
+// end.
+TEST_F(tGameAppRewindStorage, ARewindLoadsTheLevelFromItsSave)
+{
+    mApp.fSaveRewindPoint(3, false);
+    fRunSaves();
+    Ekr::tUser* const user = mApp.fFrontEndPlayer()->fUserPtr();
+    mApp.fRewind(user, 3);
+    ASSERT_TRUE(mApp.fLevelLoadState());
+    EXPECT_TRUE(mApp.fLevelLoadState()->fLoadsFromSave());
+    for (int frame = 0; frame < 5000 && mApp.fLevelLoadState(); ++frame)
+    {
+        mApp.fTickLevelLoadState();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(mApp.fLevelLoadState());
+    EXPECT_EQ(mApp.fSessionData().mSession.mSaveGameLoads, 1u);
+    // The save's level was switched to, at its wave with the briefing skipped; the test tree has
+    // no map, so the load then returned to the front end.
+    const Ekr::tGrowableArray<const char*>& phases = mApp.fLevelPhases();
+    ASSERT_GT(phases.fCount(), 0u);
+    EXPECT_STREQ(phases[0], "BeginLevelSwitch");
+    EXPECT_EQ(mApp.fCurrentLevelLoadInfo().mLevelIndex, 2);
+    EXPECT_EQ(mApp.fCurrentLevelLoadInfo().mHighestRewindableWaveIndex, 3);
+    EXPECT_EQ(mApp.fCurrentLevelLoadInfo().mSkipBriefing, 1u);
+
+    // Wave 1 has no save.
+    tLevelLoadInfo campaign = mApp.fCurrentLevelLoadInfo();
+    mApp.fSetCurrentLevelLoadInfo(campaign);
+    const Ekr::u32 frontEndRequests = mApp.fFrontEndRequests();
+    mApp.fRewind(user, 1);
+    for (int frame = 0; frame < 5000 && mApp.fLevelLoadState(); ++frame)
+    {
+        mApp.fTickLevelLoadState();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(mApp.fFrontEndRequests(), frontEndRequests + 1);
+    mApp.fStartLevelLoadState();
+}
 } // namespace
 } // namespace Gav

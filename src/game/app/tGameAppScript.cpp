@@ -5,13 +5,21 @@
 #include "game/app/tGameApp.hpp"
 
 #include "game/app/GameScriptExport.hpp"
+#include "game/player/PlayerScript.hpp"
 
+#include "engine/audio/tAudioSource.hpp"
+#include "engine/audio/tAudioSystem.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
+#include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTable.hpp"
 #include "engine/script/tScriptVm.hpp"
+
+#include <cmath>
 
 namespace Gav
 {
@@ -29,7 +37,7 @@ bool fIntArg(HSQUIRRELVM vm, SQInteger index, Ekr::s32& value)
 }
 
 // LoadLevel(map type, row[, function(record)]): the function may change the record before it is
-// requested.
+// requested; it runs with the application's instance as its environment.
 SQInteger fScriptLoadLevel(HSQUIRRELVM vm)
 {
     tGameApp* app = tGameApp::fInstance();
@@ -39,12 +47,21 @@ SQInteger fScriptLoadLevel(HSQUIRRELVM vm)
     {
         return sq_throwerror(vm, "LoadLevel takes a map type and a row");
     }
-    app->fLoadLevel(mapType, row);
+    Ekr::tScriptFunction adjust;
+    if (sq_gettop(vm) >= 4 && (sq_gettype(vm, 4) == OT_CLOSURE || sq_gettype(vm, 4) == OT_NATIVECLOSURE))
+    {
+        HSQOBJECT environment;
+        HSQOBJECT closure;
+        sq_getstackobj(vm, 1, &environment);
+        sq_getstackobj(vm, 4, &closure);
+        adjust = Ekr::tScriptFunction(vm, environment, closure);
+    }
+    app->fLoadLevel(mapType, row, adjust);
     return 0;
 }
 
-// AddTimedCallback(seconds, function[, pausable]).
-SQInteger fScriptAddTimedCallback(HSQUIRRELVM vm)
+// AddTimedCallback(seconds, function[, pausable]) and AddPausableTimedCallback(seconds, function).
+SQInteger fAddTimedCallback(HSQUIRRELVM vm, bool alwaysPausable)
 {
     tGameApp* app = tGameApp::fInstance();
     SQFloat seconds = 0.0f;
@@ -56,14 +73,349 @@ SQInteger fScriptAddTimedCallback(HSQUIRRELVM vm)
     {
         return sq_throwerror(vm, "AddTimedCallback takes a time and a function");
     }
-    SQBool pausable = SQFalse;
-    if (sq_gettop(vm) >= 4)
+    SQBool pausable = alwaysPausable ? SQTrue : SQFalse;
+    if (!alwaysPausable && sq_gettop(vm) >= 4)
     {
         sq_getbool(vm, 4, &pausable);
     }
     app->fAddTimedCallback(static_cast<Ekr::f32>(seconds), Ekr::tScriptFunction(vm, environment, closure),
                            pausable != SQFalse);
     return 0;
+}
+
+SQInteger fScriptAddTimedCallback(HSQUIRRELVM vm)
+{
+    return fAddTimedCallback(vm, false);
+}
+
+SQInteger fScriptAddPausableTimedCallback(HSQUIRRELVM vm)
+{
+    return fAddTimedCallback(vm, true);
+}
+
+// ForEachPlayer(f, v): f(player, v) for every player, in list order.
+SQInteger fScriptForEachPlayer(HSQUIRRELVM vm)
+{
+    tGameApp* app = tGameApp::fInstance();
+    if (app == nullptr || sq_gettop(vm) < 2 ||
+        (sq_gettype(vm, 2) != OT_CLOSURE && sq_gettype(vm, 2) != OT_NATIVECLOSURE))
+    {
+        return sq_throwerror(vm, "ForEachPlayer takes a function");
+    }
+    HSQOBJECT environment;
+    HSQOBJECT closure;
+    sq_getstackobj(vm, 1, &environment);
+    sq_getstackobj(vm, 2, &closure);
+    const Ekr::tScriptFunction function(vm, environment, closure);
+    const Ekr::tScriptObject value =
+        sq_gettop(vm) >= 3 ? Ekr::tScriptObject(vm, SQInteger{3}) : Ekr::tScriptObject();
+    // A player the function removes must not end the walk early or skip another: the list is
+    // walked over the players held when it started.
+    const Ekr::tGrowableArray<tPlayerPtr> players = app->fPlayers();
+    for (const tPlayerPtr& player : players)
+    {
+        function.fCall(player.fGetRawPtr(), value);
+    }
+    return 0;
+}
+
+tGameMode fScriptGameMode(tGameApp* app)
+{
+    return app->fCurrentLevelLoadInfo().mGameMode;
+}
+
+// The level script's instance, held by the level's entity.
+Ekr::tScriptObject fScriptCurrentLevelGet(tGameApp& app)
+{
+    const Ekr::tEntity* const owner = app.fCurrentLevel() ? app.fCurrentLevel()->fOwnerEntity() : nullptr;
+    return owner != nullptr ? owner->fLogicHolder().fScriptObject() : Ekr::tScriptObject();
+}
+
+// The native level logic behind the script object becomes the current level; anything else
+// leaves no current level.
+void fScriptCurrentLevelSet(tGameApp& app, const Ekr::tScriptObject& level)
+{
+    app.fSetCurrentLevel(tLevelLogicPtr(Ekr::fScriptInstancePointer<tLevelLogic>(level)));
+}
+
+Ekr::s32 fScriptSpawningCurrentLevel(tGameApp* app)
+{
+    return app->fSpawningLevel() ? 1 : 0;
+}
+
+bool fScriptHasInvite(tGameApp* app)
+{
+    return static_cast<bool>(app->fPendingInvite());
+}
+
+bool fScriptSetPlayerLocalUser(tGameApp*, Ekr::s32, Ekr::s32)
+{
+    return false;
+}
+
+Ekr::tUser* fScriptGetLocalUser(tGameApp*, Ekr::s32 index)
+{
+    const auto& users = Ekr::tUser::fLocalUsers();
+    return index >= 0 && static_cast<Ekr::u32>(index) < users.fCount()
+               ? users[static_cast<Ekr::u32>(index)].fGetRawPtr()
+               : nullptr;
+}
+
+Ekr::s32 fScriptLocalUserCount(tGameApp*)
+{
+    return static_cast<Ekr::s32>(Ekr::tUser::fLocalUsers().fCount());
+}
+
+Ekr::s32 fScriptWhichUser(tGameApp*, Ekr::tUser* user)
+{
+    const auto& users = Ekr::tUser::fLocalUsers();
+    for (Ekr::u32 index = 0; user != nullptr && index < users.fCount(); ++index)
+    {
+        if (users[index].fGetRawPtr() == user)
+        {
+            return static_cast<Ekr::s32>(index);
+        }
+    }
+    return -1;
+}
+
+Ekr::s32 fScriptGetDifficulty(tGameApp* app)
+{
+    return app->fCurrentLevelLoadInfo().mDifficulty;
+}
+
+Ekr::s32 fScriptGetChallengeMode(tGameApp* app)
+{
+    return app->fCurrentLevelLoadInfo().mChallengeMode;
+}
+
+// The game's pause: the scene graph, the sound of pausing or resuming, the engine's pause.
+// Players have no in-game menus yet, so no menu hears of it.
+void fScriptPause(tGameApp* app, bool pause, const Ekr::tScriptObject&)
+{
+    app->fPause(pause);
+    if (app->fAudio() && app->fAudio()->fGlobalSource())
+    {
+        app->fAudio()->fGlobalSource()->fPostEvent(pause ? tGameApp::cPauseSoundEvent
+                                                         : tGameApp::cResumeSoundEvent);
+    }
+}
+
+bool fScriptPaused(tGameApp* app)
+{
+    return app->fIsPaused();
+}
+
+Ekr::tLocalizedString fScriptCurrentLevelDisplayName(tGameApp* app)
+{
+    return app->fCurrentLevelLoadInfo().mMapDisplayName;
+}
+
+Ekr::s32 fScriptNumLevelsInTable(tGameApp* app, Ekr::s32 mapType)
+{
+    return static_cast<Ekr::s32>(app->fNumLevelsInTable(mapType));
+}
+
+// No hero carries a reward list yet: no campaign reads as complete.
+Ekr::s32 fScriptIsCampaignComplete(tGameApp*, Ekr::s32, tPlayer*)
+{
+    return 0;
+}
+
+Ekr::tStringPtr fScriptLevelNameInTable(tGameApp* app, Ekr::s32 mapType, Ekr::s32 row)
+{
+    return app->fLevelNameInTable(mapType, row);
+}
+
+tLevelLoadInfo fScriptGetLevelLoadInfo(tGameApp* app, Ekr::s32 mapType, Ekr::s32 row)
+{
+    tLevelLoadInfo record;
+    app->fGetLevelLoadInfo(record, mapType, row);
+    return record;
+}
+
+tLevelLoadInfo fScriptCurrentLevelLoadInfo(tGameApp* app)
+{
+    return app->fCurrentLevelLoadInfo();
+}
+
+tLevelLoadInfo fScriptNextLevelLoadInfo(tGameApp* app)
+{
+    return app->fNextLevelLoadInfo();
+}
+
+constexpr Ekr::s32 cDebugMapType = 5;
+
+Ekr::s32 fScriptDebugLevelCount(tGameApp* app)
+{
+    return static_cast<Ekr::s32>(app->fNumLevelsInTable(cDebugMapType));
+}
+
+Ekr::tStringPtr fScriptDebugLevelName(tGameApp* app, Ekr::s32 row)
+{
+    return app->fLevelNameInTable(cDebugMapType, row);
+}
+
+Ekr::tDevVarBool gCantLose("AAACheats_CantLose", false);
+Ekr::tDevVarBool gDisableRewindMenu("Debug_UI_DisableRewindMenu", false);
+Ekr::tDevVarBool gDisableGamercardView("Debug_UI_DisableGamercardView", false);
+Ekr::tDevVarBool gDebugMainMenuEnabled("Debug_DebugMainMenuEnabled", false);
+Ekr::tDevVarBool gFastBootupScreens("Debug_FastBootupScreens", false);
+
+template <Ekr::tDevVarBool* Switch>
+Ekr::s32 fScriptSwitch(tGameApp*)
+{
+    return *Switch ? 1 : 0;
+}
+
+void fScriptAudioEvent(tGameApp* app, const char* event)
+{
+    app->fAudioEvent(event);
+}
+
+void fScriptMusicEvent(tGameApp* app, const char* event)
+{
+    app->fMusicEvent(event);
+}
+
+void fScriptSetAudioParam(tGameApp* app, const char* name, Ekr::f32 value)
+{
+    app->fSetAudioParam(name, value);
+}
+
+// With an invitation pending, the session joins its session and the invitation is used up.
+Ekr::s32 fScriptJoinInviteSession(tGameApp* app)
+{
+    if (!app->fPendingInvite())
+    {
+        return 0;
+    }
+    app->fSessionData().mSession.fJoinInviteSession(app->fInviteId());
+    app->fClearPendingInvite();
+    return 1;
+}
+
+void fScriptClearInvite(tGameApp* app)
+{
+    app->fClearPendingInvite();
+}
+
+tGameAppSession* fScriptGameAppSession(tGameApp* app)
+{
+    return &app->fSessionData().mSession;
+}
+
+// AC130BarrageData(viewport): a table of what the viewport's camera shows: "northAngle" (the
+// heading of the view on the ground plane, atan2 of its x over its z) and "position" (the
+// eye). No barrage carries data yet and no level counts down, so "barrageData", "progress" and
+// "timeLeft" are not set. Null for a viewport the screen does not have.
+SQInteger fScriptAC130BarrageData(HSQUIRRELVM vm)
+{
+    tGameApp* const app = tGameApp::fInstance();
+    Ekr::s32 index = 0;
+    if (app == nullptr || !fIntArg(vm, 2, index))
+    {
+        return sq_throwerror(vm, "AC130BarrageData takes a viewport index");
+    }
+    Ekr::Gfx::tScreen* const screen = app->fScreen().fGetRawPtr();
+    if (screen == nullptr || index < 0 || static_cast<Ekr::u32>(index) >= screen->fViewportCount())
+    {
+        sq_pushnull(vm);
+        return 1;
+    }
+    const Ekr::Gfx::tTripod& tripod = screen->fViewport(static_cast<Ekr::u32>(index))->fCamera().fTripod();
+    Ekr::f32 dx = tripod.mLookAt.x - tripod.mEye.x;
+    Ekr::f32 dz = tripod.mLookAt.z - tripod.mEye.z;
+    const Ekr::f32 length = std::sqrt(dx * dx + dz * dz);
+    if (std::fabs(length) <= 1e-6f)
+    {
+        dx = 0.0f;
+        dz = 1.0f;
+    }
+    else
+    {
+        dx /= length;
+        dz /= length;
+    }
+    sq_newtable(vm);
+    sq_pushstring(vm, "northAngle", -1);
+    sq_pushfloat(vm, std::atan2(dx, dz));
+    sq_newslot(vm, -3, SQFalse);
+    sq_pushstring(vm, "position", -1);
+    Ekr::fPushScriptCopy<Ekr::Math::tVec3f>(vm, tripod.mEye);
+    sq_newslot(vm, -3, SQFalse);
+    return 1;
+}
+
+Ekr::s32 fScriptFromSaveGame(tGameApp* app)
+{
+    return app->fFromSaveGame() ? 1 : 0;
+}
+
+void fScriptSetBrightness(tGameApp* app, Ekr::f32 brightness)
+{
+    if (app->fScreen())
+    {
+        app->fScreen()->fSetGamma(brightness);
+    }
+}
+
+Ekr::Math::tRect fScriptComputeScreenSafeRect(tGameApp*)
+{
+    return Ekr::Gfx::tScreen::fComputeSafeRect();
+}
+
+// Without a screen the rectangle is empty.
+Ekr::Math::tRect fScriptComputeScreenUnsafeRect(tGameApp* app)
+{
+    return app->fScreen() ? app->fScreen()->fComputeUnsafeRect() : Ekr::Math::tRect();
+}
+
+// A local user's machine hosts when it hosts the session; a remote user's when it does not.
+bool fScriptIsUserHost(tGameApp* app, Ekr::tUser* user)
+{
+    const bool host = !app->fNetwork() || app->fNetwork()->fIsGameSessionHost();
+    return user != nullptr && user->fIsLocal() ? host : !host;
+}
+
+// Rewinds are for the development and campaign map types; no level logic locks them yet.
+bool fScriptRewindEnabled(tGameApp* app)
+{
+    const tLevelLogicPtr& level = app->fCurrentLevel();
+    return level && static_cast<Ekr::u32>(level->fMapType()) >=
+                        static_cast<Ekr::u32>(tLevelLoadInfo::cFirstCampaignMapType);
+}
+
+Ekr::s32 fScriptOneManArmy(tGameApp* app)
+{
+    const tLevelLoadInfo& record = app->fCurrentLevelLoadInfo();
+    return record.mMapType == 3 && record.mChallengeMode == 4 ? 1 : 0;
+}
+
+Ekr::s32 fScriptGetPlatformId(tGameApp*)
+{
+    return 0;
+}
+
+Ekr::s32 fScriptIsCampaign(Ekr::s32 mapType)
+{
+    return static_cast<Ekr::u32>(mapType) >= static_cast<Ekr::u32>(tLevelLoadInfo::cFirstCampaignMapType) ? 1
+                                                                                                          : 0;
+}
+
+Ekr::tLocalizedString fScriptGetProductName(tGameApp* app)
+{
+    return app->fProductName();
+}
+
+Ekr::tLocalizedString fScriptGetProductVersion(tGameApp* app)
+{
+    return app->fProductVersion();
+}
+
+Ekr::s32 fScriptGetNumLocalPlayers(tGameApp* app)
+{
+    return static_cast<Ekr::s32>(app->fLocalPlayerCount());
 }
 
 void fScriptLoadFrontEnd(tGameApp* app)
@@ -247,6 +599,7 @@ void tGameApp::fExportPlayerScript(Ekr::tScriptVm& vm)
 {
     Ekr::tScriptClass<tPlayer, Ekr::tScriptNoConstructor<tPlayer>> player(vm.fVm());
     player.fFunc("User", &fScriptPlayerUser).fFunc("Team", &fScriptPlayerTeam);
+    PlayerScript::fAddMembers(player);
     vm.fRootTable().fBind("Player", player);
 }
 
@@ -262,36 +615,90 @@ void tGameApp::fExportRewindPreviewScript(Ekr::tScriptVm& vm)
 
 void tGameApp::fExportGameAppScript(Ekr::tScriptVm& vm)
 {
+    // The members in the order scripts have always seen them, then the lower-case forms the
+    // front end's scripts call.
     Ekr::tScriptDerivedClass<tGameApp, Ekr::tGameAppBase, Ekr::tScriptNoConstructor<tGameApp>> app(vm.fVm());
-    app.fSquirrelFunc("LoadLevel", &fScriptLoadLevel)
-        .fSquirrelFunc("AddTimedCallback", &fScriptAddTimedCallback)
-        .fFunc("loadFrontEnd", &fScriptLoadFrontEnd)
+    app.fFunc("GameMode", &fScriptGameMode)
+        .fProp("CurrentLevel", &fScriptCurrentLevelGet, &fScriptCurrentLevelSet)
+        .fFunc("SpawningCurrentLevel", &fScriptSpawningCurrentLevel)
+        .fFunc("FrontEndPlayer", &fScriptFrontEndPlayer)
+        .fFunc("SecondaryPlayer", &fScriptSecondaryPlayer)
+        .fFunc("PlayerCount", &fScriptPlayerCount)
+        .fFunc("HasInvite", &fScriptHasInvite)
+        .fFunc("GetPlayer", &fScriptGetPlayer)
+        .fFunc("SetPlayerLocalUser", &fScriptSetPlayerLocalUser)
+        .fFunc("GetLocalUser", &fScriptGetLocalUser)
+        .fFunc("LocalUserCount", &fScriptLocalUserCount)
+        .fFunc("WhichUser", &fScriptWhichUser)
+        .fFunc("WhichPlayer", &fScriptWhichPlayer)
+        .fFunc("GetPlayerByUser", &fScriptGetPlayerByUser)
+        .fSquirrelFunc("LoadLevel", &fScriptLoadLevel)
+        .fFunc("GetDifficulty", &fScriptGetDifficulty)
+        .fFunc("GetChallengeMode", &fScriptGetChallengeMode)
         .fFunc("ReloadCurrentLevel", &fScriptReloadCurrentLevel)
-        .fFunc("reloadCurrentLevel", &fScriptReloadCurrentLevel)
+        .fFunc("LoadFrontEnd", &fScriptLoadFrontEnd)
+        .fFunc("Pause", &fScriptPause)
+        .fFunc("Paused", &fScriptPaused)
+        .fFunc("CurrentLevelDisplayName", &fScriptCurrentLevelDisplayName)
+        .fFunc("NumLevelsInTable", &fScriptNumLevelsInTable)
+        .fFunc("IsCampaignComplete", &fScriptIsCampaignComplete)
+        .fFunc("LevelNameInTable", &fScriptLevelNameInTable)
+        .fFunc("GetLevelLoadInfo", &fScriptGetLevelLoadInfo)
+        .fFunc("CurrentLevelLoadInfo", &fScriptCurrentLevelLoadInfo)
+        .fFunc("NextLevelLoadInfo", &fScriptNextLevelLoadInfo)
+        .fFunc("DebugLevelCount", &fScriptDebugLevelCount)
+        .fFunc("DebugLevelName", &fScriptDebugLevelName)
+        .fFunc("UnitWaveIconPath", &fScriptUnitWaveIconPath)
+        .fFunc("UnitPurchaseText", &fScriptUnitPurchaseText)
+        .fFunc("SetUnitUpgradeProgressionTable", &fScriptSetUnitUpgradeProgressionTable)
+        .fFunc("AAACantLose", &fScriptSwitch<&gCantLose>)
+        .fSquirrelFunc("AddTimedCallback", &fScriptAddTimedCallback)
+        .fSquirrelFunc("AddPausableTimedCallback", &fScriptAddPausableTimedCallback)
+        .fFunc("AudioEvent", &fScriptAudioEvent)
+        .fFunc("MusicEvent", &fScriptMusicEvent)
+        .fFunc("SetAudioParam", &fScriptSetAudioParam)
+        .fSquirrelFunc("ForEachPlayer", &fScriptForEachPlayer)
+        .fFunc("JoinInviteSession", &fScriptJoinInviteSession)
+        .fFunc("ClearInvite", &fScriptClearInvite)
+        .fFunc("GameAppSession", &fScriptGameAppSession)
+        .fFunc("FromSaveGame", &fScriptFromSaveGame)
+        .fFunc("RewindPreview", &fScriptRewindPreview)
+        .fFunc("RewindMenuDisabled", &fScriptSwitch<&gDisableRewindMenu>)
+        .fFunc("Rewind", &fScriptRewind)
+        .fFunc("HighestRewindableWaveIndex", &fScriptHighestRewindableWaveIndex)
+        .fSquirrelFunc("AC130BarrageData", &fScriptAC130BarrageData)
+        .fProp("SingleScreenCoop", &fScriptSingleScreenCoopGet, &fScriptSingleScreenCoopSet)
+        .fProp("SingleScreenControlIndex", &fScriptSingleScreenControlIndexGet,
+               &fScriptSingleScreenControlIndexSet)
+        .fFunc("SetBrightness", &fScriptSetBrightness)
         .fFunc("SetMusicVolume", &fScriptSetMusicVolume)
         .fFunc("SetSfxVolume", &fScriptSetSfxVolume)
         .fFunc("SetHUDVolume", &fScriptSetHUDVolume)
         .fFunc("SetListeningMode", &fScriptSetListeningMode)
-        .fFunc("AddLevelResource", &fScriptAddLevelResource)
-        .fFunc("UnitWaveIconPath", &fScriptUnitWaveIconPath)
-        .fFunc("UnitPurchaseText", &fScriptUnitPurchaseText)
-        .fFunc("SetUnitUpgradeProgressionTable", &fScriptSetUnitUpgradeProgressionTable)
-        .fFunc("FrontEndPlayer", &fScriptFrontEndPlayer)
-        .fFunc("SecondaryPlayer", &fScriptSecondaryPlayer)
-        .fFunc("PlayerCount", &fScriptPlayerCount)
-        .fFunc("GetPlayer", &fScriptGetPlayer)
-        .fFunc("WhichPlayer", &fScriptWhichPlayer)
-        .fFunc("GetPlayerByUser", &fScriptGetPlayerByUser)
-        .fFunc("Rewind", &fScriptRewind)
-        .fFunc("HighestRewindableWaveIndex", &fScriptHighestRewindableWaveIndex)
+        .fFunc("ComputeScreenSafeRect", &fScriptComputeScreenSafeRect)
+        .fFunc("ComputeScreenUnsafeRect", &fScriptComputeScreenUnsafeRect)
+        .fFunc("GamercardViewDisabled", &fScriptSwitch<&gDisableGamercardView>)
+        .fFunc("DebugMainMenuEnabled", &fScriptSwitch<&gDebugMainMenuEnabled>)
+        .fFunc("DebugFastBootupScreens", &fScriptSwitch<&gFastBootupScreens>)
         .fFunc("ErrorDialogConfirm", &fScriptErrorDialogConfirm)
-        .fFunc("RewindPreview", &fScriptRewindPreview)
-        .fProp("SingleScreenCoop", &fScriptSingleScreenCoopGet, &fScriptSingleScreenCoopSet)
-        .fProp("SingleScreenControlIndex", &fScriptSingleScreenControlIndexGet,
-               &fScriptSingleScreenControlIndexSet);
+        .fVar("LevelNameReadyToRead", &tGameApp::mLevelNameReadyToRead)
+        .fFunc("IsUserHost", &fScriptIsUserHost)
+        .fFunc("RewindEnabled", &fScriptRewindEnabled)
+        .fFunc("OneManArmy", &fScriptOneManArmy)
+        .fVar("DifficultyOverride", &tGameApp::mDifficultyOverride)
+        .fFunc("GetPlatformId", &fScriptGetPlatformId)
+        .fStaticFunc("IsCampaign", &fScriptIsCampaign)
+        .fFunc("GetProductName", &fScriptGetProductName)
+        .fFunc("GetProductVersion", &fScriptGetProductVersion)
+        .fFunc("GetNumLocalPlayers", &fScriptGetNumLocalPlayers)
+        .fVar("CheckForPlayerJoinInput", &tGameApp::mCheckForPlayerJoinInput)
+        .fFunc("AddLevelResource", &fScriptAddLevelResource)
+        .fFunc("loadFrontEnd", &fScriptLoadFrontEnd)
+        .fFunc("reloadCurrentLevel", &fScriptReloadCurrentLevel);
     vm.fRootTable().fBind("tGameApp", app);
     vm.fRootTable()
         .fSetInstance("GameApp", this)
+        .fSetInstance("GameAppSession", &mSessionData->mSession)
         .fSetInstance("COLOR_DIRTY_WHITE", &gColorDirtyWhite)
         .fSetInstance("COLOR_CLEAN_WHITE", &gColorCleanWhite)
         .fSetInstance("COLOR_LOCKED_GREEN", &gColorLockedGreen)

@@ -1,6 +1,7 @@
 #include "game/app/tGameApp.hpp"
 
 #include "engine/audio/tAudioSystem.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/script/MathScriptApi.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
@@ -19,6 +20,7 @@ protected:
         tScriptTestVm::SetUp();
         Ekr::tGameAppBase::fExportApplicationScript(fVm());
         Ekr::tGameAppBase::fExportGameAppBaseScript(fVm());
+        Ekr::tUser::fExportScriptInterface(fVm());
         Ekr::Math::fExportScriptInterface(fVm());
         mApp.fExportScriptInterface(fVm());
     }
@@ -87,7 +89,7 @@ TEST_F(tGameAppScript, PlayersAndTheControlIndex)
     EXPECT_FALSE(fRun("::preview.Tickets;"));
 
     ASSERT_TRUE(fRun("::kept <- GameApp.GetPlayer(1);"));
-    EXPECT_EQ(fEval<Ekr::s32>("::kept.Team()"), -1);
+    EXPECT_EQ(fEval<Ekr::s32>("::kept.Team()"), 2);
     mApp.fResetPlayers();
     EXPECT_FALSE(fRun("::kept.Team();"));
     EXPECT_NE(mLog.fText().find("'this' pointer is NULL!"), std::string::npos);
@@ -132,6 +134,48 @@ TEST_F(tGameAppScript, TheUIReachesTheApplicationAsGameApp)
     ASSERT_EQ(Platform::fShellRequests().size(), 1u);
     EXPECT_EQ(Platform::fShellRequests()[0].rfind("https://", 0), 0u);
     EXPECT_FALSE(mApp.fKeepRunning());
+}
+
+// Variables of the UI: a request with an integer writes, one without reads; objects handed out
+// answer through their own classes.
+TEST_F(tGameAppScript, TheUIsVariablesObjectsAndOnlineExit)
+{
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    const Ekr::tDataStoreObject app = store.fFindInstance("gameApp");
+    Ekr::tDataStoreResult result;
+    for (const char* variable : {"LevelNameReadyToRead", "MainMenuIndex"})
+    {
+        ASSERT_TRUE(store.fRequest(app, variable, Ekr::tDataStoreResult::cInt, {3}, result)) << variable;
+        ASSERT_TRUE(store.fRequest(app, variable, Ekr::tDataStoreResult::cInt, {}, result)) << variable;
+        EXPECT_EQ(result.mInt, 3) << variable;
+    }
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.LevelNameReadyToRead"), 3) << "one member for both faces";
+
+    // The current mode itself: the UI's setter changes the current level's mode.
+    ASSERT_TRUE(store.fRequest(app, "currentGameMode", Ekr::tDataStoreResult::cObject, {}, result));
+    ASSERT_NE(result.mObject.mClass, nullptr);
+    const Ekr::tDataStoreObject mode = result.mObject;
+    ASSERT_TRUE(store.fRequest(mode, "AddCoOpFlag", Ekr::tDataStoreResult::cNone, {}, result));
+    EXPECT_TRUE(mApp.fCurrentLevelLoadInfo().mGameMode.fIsCoOp());
+    ASSERT_TRUE(store.fRequest(mode, "IsSplitScreen", Ekr::tDataStoreResult::cInt, {}, result));
+    EXPECT_EQ(result.mInt, 1);
+
+    // No local player and none joining: no user.
+    ASSERT_TRUE(store.fRequest(app, "frontEndOrJoiningUser", Ekr::tDataStoreResult::cObject, {}, result));
+    EXPECT_EQ(result.mObject.mInstance, nullptr);
+    mApp.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    ASSERT_TRUE(store.fRequest(app, "frontEndOrJoiningUser", Ekr::tDataStoreResult::cObject, {}, result));
+    EXPECT_EQ(result.mObject.mInstance, mApp.fFrontEndPlayer()->fUserPtr());
+
+    // Leaving an online game returns to the front end unless a level switch is already pending.
+    const Ekr::u32 before = mApp.fFrontEndRequests();
+    ASSERT_TRUE(store.fRequest(app, "exitOnlineGame", Ekr::tDataStoreResult::cInt, {}, result));
+    EXPECT_EQ(result.mInt, 1);
+    EXPECT_EQ(mApp.fFrontEndRequests(), before + 1);
+    ASSERT_TRUE(mApp.fLevelSwitchPending());
+    ASSERT_TRUE(store.fRequest(app, "exitOnlineGame", Ekr::tDataStoreResult::cInt, {}, result));
+    EXPECT_EQ(mApp.fFrontEndRequests(), before + 1);
+    mApp.fStartLevelLoadState();
 }
 
 // Errors reach the UI script's dialog; a profile-save error dismissed in a level stays hidden
@@ -207,6 +251,40 @@ TEST_F(tGameAppScript, SoundSettingsReachTheAudioSystemWhenThereIsOne)
         ASSERT_TRUE(fRun(mode.mCall));
         EXPECT_EQ(audio->fListeningMode(), mode.mMode) << mode.mCall;
     }
+    // 2D sounds: AudioEvent and MusicEvent post the named event, nothing while
+    // `Perf_Audio_Disable2D` is on.
+    Sound::Test::fClearCalls();
+    ASSERT_TRUE(fRun("GameApp.AudioEvent(\"Play_UI_Click\"); GameApp.MusicEvent(\"Play_Music\");"));
+    std::vector<Ekr::u64> posted;
+    for (const Sound::Test::tCall& call : Sound::Test::fCalls())
+    {
+        if (call.mCall == Sound::Test::eCall::cPostEvent)
+        {
+            posted.push_back(call.mA);
+        }
+    }
+    EXPECT_EQ(posted, (std::vector<Ekr::u64>{Sound::fIdFromString("Play_UI_Click"),
+                                             Sound::fIdFromString("Play_Music")}));
+    {
+        Ekr::tScopedDevVar disable2D("Perf_Audio_Disable2D", "true");
+        Sound::Test::fClearCalls();
+        ASSERT_TRUE(fRun("GameApp.AudioEvent(\"Play_UI_Click\"); GameApp.SetAudioParam(\"Volume\", 2.0);"));
+        EXPECT_EQ(Sound::Test::fCallCount(Sound::Test::eCall::cPostEvent), 0u);
+        EXPECT_EQ(Sound::Test::fCallCount(Sound::Test::eCall::cSetRtpcValue), 0u);
+    }
+    // Pausing and resuming post their two events on the main source.
+    Sound::Test::fClearCalls();
+    ASSERT_TRUE(fRun("GameApp.Pause(true, null); GameApp.Pause(false, null);"));
+    posted.clear();
+    for (const Sound::Test::tCall& call : Sound::Test::fCalls())
+    {
+        if (call.mCall == Sound::Test::eCall::cPostEvent)
+        {
+            posted.push_back(call.mA);
+        }
+    }
+    EXPECT_EQ(posted, (std::vector<Ekr::u64>{0xA25297CD, 0x477900C7}));
+
     EXPECT_FALSE(fRun("GameApp.SetMusicVolume.call(null, 0.5);"));
     EXPECT_NE(mLog.fText().find("'this' pointer is NULL!"), std::string::npos);
 
@@ -215,6 +293,107 @@ TEST_F(tGameAppScript, SoundSettingsReachTheAudioSystemWhenThereIsOne)
     audio.fRelease();
     Sound::Test::fReset();
 }
+// The members that read the level records, the users, the invite and the application's variables.
+TEST_F(tGameAppScript, RecordsUsersInvitesAndVariables)
+{
+    mApp.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    mApp.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    // A player's user that is not in the local-user list.
+    ASSERT_TRUE(fEval<bool>("GameApp.GetPlayer(0).User() != null"));
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.WhichUser(GameApp.GetPlayer(0).User())"), -1)
+        << "not in the local list";
+    // Script holds users weakly, as it holds players: one instance per user, cut off when the
+    // user goes.
+    EXPECT_TRUE(fEval<bool>("GameApp.GetPlayer(0).User() == GameApp.FrontEndPlayer().User()"));
+    {
+        Ekr::tRefCounterPtr<Ekr::tUser> gone(new Ekr::tUser(false));
+        mApp.fAddPlayer(tPlayerPtr(new tPlayer(gone)));
+        ASSERT_TRUE(fRun("::goneUser <- GameApp.GetPlayer(2).User();"));
+        mApp.fRemovePlayer(mApp.fPlayer(2));
+    }
+    EXPECT_FALSE(fRun("::goneUser.IsLocal();"));
+    EXPECT_NE(mLog.fText().find("'this' pointer is NULL!"), std::string::npos);
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.WhichUser(null)"), -1);
+    EXPECT_TRUE(fEval<bool>("GameApp.GetLocalUser(GameApp.LocalUserCount()) == null"));
+    EXPECT_FALSE(fEval<bool>("GameApp.SetPlayerLocalUser(0, 1)"));
+
+    // ForEachPlayer calls the function with each player and the value, in list order.
+    ASSERT_TRUE(
+        fRun("::seen <- []; GameApp.ForEachPlayer(function(player, value) {"
+             " ::seen.append((player == GameApp.GetPlayer(1) ? 1 : player == GameApp.GetPlayer(0) ? 0 : 9)"
+             " * 10 + value); }, 3);"));
+    EXPECT_EQ(fEval<std::string>("::seen[0] + \",\" + ::seen[1]"), "3,13");
+
+    tLevelLoadInfo record;
+    record.mMapType = 3;
+    record.mChallengeMode = 4;
+    mApp.fSetCurrentLevelLoadInfo(record);
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.OneManArmy()"), 1);
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.GetChallengeMode()"), 4);
+    // Map types taken unsigned: a negative one counts as a campaign.
+    EXPECT_EQ(
+        fEval<std::string>("\"\" + tGameApp.IsCampaign(6) + GameApp.IsCampaign(7) + GameApp.IsCampaign(-1)"),
+        "011");
+    EXPECT_FALSE(fEval<bool>("GameApp.RewindEnabled()")) << "no level logic";
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.FromSaveGame()"), 0);
+    EXPECT_TRUE(fEval<bool>("GameApp.CurrentLevel == null"));
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.NumLevelsInTable(5)"), 0) << "no level tables";
+    EXPECT_EQ(fEval<std::string>("GameApp.DebugLevelName(0)"), "");
+
+    EXPECT_FALSE(fEval<bool>("GameApp.HasInvite()"));
+    ASSERT_TRUE(mApp.fSetPendingInvite(0));
+    EXPECT_TRUE(fEval<bool>("GameApp.HasInvite()"));
+    ASSERT_TRUE(fRun("GameApp.ClearInvite();"));
+    EXPECT_FALSE(mApp.fPendingInvite());
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.JoinInviteSession()"), 0) << "no invitation";
+    mApp.fSetInviteId(77);
+    ASSERT_TRUE(mApp.fSetPendingInvite(0));
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.JoinInviteSession()"), 1);
+    EXPECT_EQ(mApp.fSessionData().mSession.mJoinedInvite, 77u);
+    EXPECT_FALSE(mApp.fPendingInvite()) << "used up";
+
+    // Integer variables read and write the application's members.
+    ASSERT_TRUE(fRun("GameApp.DifficultyOverride = 2; GameApp.CheckForPlayerJoinInput = 0;"
+                     " GameApp.LevelNameReadyToRead = 1;"));
+    EXPECT_EQ(mApp.fDifficultyOverride(), 2);
+    EXPECT_FALSE(mApp.fCheckForPlayerJoinInput());
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.LevelNameReadyToRead"), 1);
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.GetPlatformId()"), 0);
+    ASSERT_TRUE(fRun("GameApp.LoadFrontEnd();"));
+    EXPECT_TRUE(mApp.fCheckForPlayerJoinInput());
+}
+
+// The session as scripts see it: no user lists and no searches of its own, this machine hosting
+// while there is no network session.
+TEST_F(tGameAppScript, TheSessionObject)
+{
+    mApp.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    mApp.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    EXPECT_EQ(fEval<Ekr::s32>("GameAppSession.LocalUserCount()"), -1);
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.GameAppSession().RemoteUserCount()"), -1);
+    EXPECT_EQ(fEval<Ekr::s32>("GameAppSession.FirstJoinableSession()"), -1);
+    EXPECT_TRUE(fEval<bool>("GameAppSession.IsHost()"));
+    EXPECT_TRUE(fEval<bool>("GameAppSession.HostPlayer() == GameApp.FrontEndPlayer()"));
+    EXPECT_TRUE(fEval<bool>("GameAppSession.ClientPlayer() == GameApp.SecondaryPlayer()"));
+    EXPECT_TRUE(fEval<bool>("GameAppSession.LocalUser(0) == null"));
+    // A local user's machine hosts; a remote user's host is elsewhere.
+    EXPECT_TRUE(fEval<bool>("GameApp.IsUserHost(GameApp.GetPlayer(0).User())"));
+    Ekr::tUserInfo remote;
+    remote.mIsLocal = 0;
+    mApp.fAddPlayer(tPlayerPtr(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(remote)))));
+    EXPECT_FALSE(fEval<bool>("GameApp.IsUserHost(GameApp.GetPlayer(2).User())"));
+
+    EXPECT_FALSE(fEval<bool>("GameAppSession.LoadingLevel()"));
+    mApp.fSessionData().mSession.fSetLoadingLevel(true);
+    EXPECT_TRUE(fEval<bool>("GameAppSession.LoadingLevel()"));
+    ASSERT_TRUE(fRun("GameAppSession.IsQuickMatch = true;"
+                     " GameAppSession.SetFrontEndLoadBehavior(FRONTEND_LOAD_BEHAVIOR_END_SESSION);"
+                     " GameAppSession.SendClientStateChange(ClientStateChange());"));
+    EXPECT_EQ(mApp.fSessionData().mSession.mIsQuickMatch, 1u);
+    EXPECT_EQ(mApp.fSessionData().mSession.mFrontEndLoadBehavior, 1u);
+    EXPECT_EQ(fEval<Ekr::s32>("GameAppSession.LEADERBOARD_MINIGAME_SCORE_ID()"), 2);
+}
+
 TEST_F(tGameAppScript, ColourConstantsReferToSharedStorage)
 {
     const struct

@@ -1,7 +1,15 @@
 #include "game/app/tGameAppSession.hpp"
 
+#include "game/app/tGameApp.hpp"
+
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptTable.hpp"
+#include "engine/script/tScriptVm.hpp"
+
 namespace Gav
 {
+using namespace Ekr;
+
 void tGameAppSession::fProcessGatheredInput()
 {
     for (const tInputRecord& record : mGathered)
@@ -9,5 +17,143 @@ void tGameAppSession::fProcessGatheredInput()
         mProcessed.fPushBack(record);
     }
     mGathered.fSetCount(0);
+}
+
+namespace
+{
+tOZMNetwork* fNetwork()
+{
+    tGameApp* const app = tGameApp::fInstance();
+    return app != nullptr ? app->fNetwork().fGetRawPtr() : nullptr;
+}
+
+bool fIsHost(tGameAppSession*)
+{
+    const tOZMNetwork* const network = fNetwork();
+    return network == nullptr || network->fIsGameSessionHost();
+}
+
+// The session keeps no user lists: both counts read as all bits set.
+s32 fNoCount(tGameAppSession*)
+{
+    return -1;
+}
+
+bool fIsOnline(tGameAppSession*)
+{
+    const tOZMNetwork* const network = fNetwork();
+    return network != nullptr && network->fIsOnline();
+}
+
+bool fIsInactive(tGameAppSession*)
+{
+    const tOZMNetwork* const network = fNetwork();
+    return network != nullptr && network->fState() != 0;
+}
+
+bool fNoSearch(tGameAppSession*)
+{
+    return false;
+}
+
+bool fNoSessionAt(tGameAppSession*, s32)
+{
+    return false;
+}
+
+void fNothing(tGameAppSession*) {}
+
+void fNothingWith(tGameAppSession*, const tScriptObject&) {}
+
+void fNothingWith3(tGameAppSession*, const tScriptObject&, const tScriptObject&, const tScriptObject&) {}
+
+tUser* fNoUser(tGameAppSession*, s32)
+{
+    return nullptr;
+}
+
+void fSetFrontEndLoadBehavior(tGameAppSession* session, u32 behaviour)
+{
+    session->mFrontEndLoadBehavior = behaviour;
+}
+
+bool fScriptLoadingLevel(tGameAppSession* session)
+{
+    return session->fLoadingLevel();
+}
+
+bool fIsQuickMatchGet(tGameAppSession* session)
+{
+    return session->mIsQuickMatch != 0;
+}
+
+void fIsQuickMatchSet(tGameAppSession* session, bool on)
+{
+    session->mIsQuickMatch = on ? 1 : 0;
+}
+
+s32 fMinigameScoreId(tGameAppSession*)
+{
+    return 2;
+}
+
+// The host's player is the primary one; the other side's is the secondary player.
+tPlayer* fHostPlayer(tGameAppSession* session)
+{
+    tGameApp* const app = tGameApp::fInstance();
+    if (app == nullptr)
+    {
+        return nullptr;
+    }
+    return fIsHost(session) ? app->fFrontEndPlayer() : app->fSecondaryPlayer();
+}
+
+tPlayer* fClientPlayer(tGameAppSession* session)
+{
+    tGameApp* const app = tGameApp::fInstance();
+    if (app == nullptr)
+    {
+        return nullptr;
+    }
+    return fIsHost(session) ? app->fSecondaryPlayer() : app->fFrontEndPlayer();
+}
+} // namespace
+
+void tGameAppSession::fExportScriptInterface(tScriptVm& vm)
+{
+    tScriptClass<tGameAppSession, tScriptNoConstructor<tGameAppSession>> binder(vm.fVm());
+    binder.fFunc("IsHost", &fIsHost)
+        .fFunc("LocalUserCount", &fNoCount)
+        .fFunc("RemoteUserCount", &fNoCount)
+        .fFunc("GameType", &fNoCount)
+        .fFunc("IsOnline", &fIsOnline)
+        .fFunc("IsInactive", &fIsInactive)
+        .fFunc("BeginGameSearch", &fNoSearch)
+        .fFunc("FirstJoinableSession", &fNoCount)
+        .fFunc("JoinRemoteSessionFromSearchIndex", &fNoSessionAt)
+        .fFunc("CancelGameSearch", &fNothing)
+        .fFunc("StartQuickMatchMap", &fNothingWith3)
+        .fFunc("StartMap", &fNothingWith3)
+        .fFunc("RestartMap", &fNothing)
+        .fFunc("StartNextMap", &fNothing)
+        .fFunc("LocalUser", &fNoUser)
+        .fFunc("RemoteUser", &fNoUser)
+        .fFunc("FlushLeaderboards", &fNothing)
+        .fFunc("AddLocalUserToSession", &fNothingWith)
+        .fFunc("AddLocalZombieToSession", &fNothingWith)
+        .fFunc("RemoveLocalUserFromSession", &fNothingWith)
+        .fFunc("SendClientStateChange", &fNothingWith)
+        .fFunc("SendLevelSelectStatus", &fNothingWith)
+        .fFunc("SetFrontEndLoadBehavior", &fSetFrontEndLoadBehavior)
+        .fFunc("LoadingLevel", &fScriptLoadingLevel)
+        .fProp("IsQuickMatch", &fIsQuickMatchGet, &fIsQuickMatchSet)
+        .fFunc("LEADERBOARD_MINIGAME_SCORE_ID", &fMinigameScoreId)
+        .fFunc("HostPlayer", &fHostPlayer)
+        .fFunc("ClientPlayer", &fClientPlayer)
+        .fFunc("WriteLossForOtherPlayer", &fNothing);
+    vm.fRootTable().fBind("GameAppSession", binder);
+    vm.fConstTable()
+        .fSetInt("FRONTEND_LOAD_BEHAVIOR_DESTROY_SESSION", static_cast<s32>(cFrontEndLoadDestroySession))
+        .fSetInt("FRONTEND_LOAD_BEHAVIOR_END_SESSION", static_cast<s32>(cFrontEndLoadEndSession));
 }
 } // namespace Gav

@@ -8,6 +8,11 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 
+namespace Ekr
+{
+class tScriptVm;
+} // namespace Ekr
+
 namespace Gav
 {
 // What the session knows of the local users' state; counted, as players refer to it.
@@ -49,6 +54,30 @@ public:
     void fProcessGatheredInput();
     void fNotice(Ekr::u32 id, Ekr::u64 value) { mNotices.fPushBack(tNotice{id, value}); }
     void fCreateUserStatusRecord() { mUserStatus = new tUserStatusRecord; }
+    // A networked level's rewind goes to the session, which passes it to the other machines
+    // once sessions run.
+    void fRequestRewind(Ekr::s32 wave) noexcept
+    {
+        mLastRewindRequest = wave;
+        ++mRewindRequests;
+    }
+    // A level is about to load from a rewind save.
+    void fOnSaveGameLoading() noexcept { ++mSaveGameLoads; }
+    // Joins the session an invitation names (sessions and lobbies come later: it is counted).
+    void fJoinInviteSession(Ekr::u64 inviteId) noexcept
+    {
+        mJoinedInvite = inviteId;
+        ++mInviteJoins;
+    }
+    bool fLoadingLevel() const noexcept { return mLoadingLevel != 0; }
+    void fSetLoadingLevel(bool loading) noexcept { mLoadingLevel = loading ? 1 : 0; }
+
+    // What a front-end load does with a running session.
+    static constexpr Ekr::u32 cFrontEndLoadDestroySession = 0;
+    static constexpr Ekr::u32 cFrontEndLoadEndSession = 1;
+    // The script class "GameAppSession" and its two constants. The session keeps no user lists
+    // and runs no searches of its own yet: those members answer as a session without any.
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
     const Ekr::tRefCounterPtr<tUserStatusRecord>& fUserStatus() const noexcept { return mUserStatus; }
     const Ekr::tGrowableArray<tInputRecord>& fGatheredInput() const noexcept { return mGathered; }
@@ -60,6 +89,14 @@ public:
     Ekr::u32 mLevelSwitches = 0;
     Ekr::u32 mStatisticsSteps = 0;
     Ekr::s32 mLastStatisticsValue = 0;
+    Ekr::u32 mLoadingLevel = 0;
+    Ekr::u32 mRewindRequests = 0;
+    Ekr::s32 mLastRewindRequest = -1;
+    Ekr::u32 mSaveGameLoads = 0;
+    Ekr::u32 mInviteJoins = 0;
+    Ekr::u64 mJoinedInvite = 0;
+    Ekr::u32 mFrontEndLoadBehavior = cFrontEndLoadDestroySession;
+    Ekr::u32 mIsQuickMatch = 0;
 
 private:
     Ekr::tRefCounterPtr<tUserStatusRecord> mUserStatus;

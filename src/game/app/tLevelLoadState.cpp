@@ -1,6 +1,7 @@
 #include "game/app/tLevelLoadState.hpp"
 
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/files/tBinaryStream.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/app/tGameApp.hpp"
@@ -9,9 +10,53 @@
 
 namespace Gav
 {
+tLevelLoadState::tLevelLoadState(tGameApp& app, const Ekr::tSaveGameEntry& save)
+    : mApp(app), mSave(save), mSaveRead(new Ekr::tSaveGameReadRequest)
+{
+}
+
+// The read request waits for its worker.
+tLevelLoadState::~tLevelLoadState() = default;
+
+bool tLevelLoadState::fReadSave()
+{
+    if (mSaveReadStarted == 0)
+    {
+        mSaveReadStarted = 1;
+        // The disk storage keeps one save folder for every user.
+        mSaveRead->fStart(Ekr::tSaveUserPtr(), mSave);
+    }
+    if (!mSaveRead->fIsFinished())
+    {
+        return false;
+    }
+    Ekr::tByteArray bytes;
+    const bool read = mSaveRead->fStatus() != Ekr::tSaveGameStorageRequest::cFailed;
+    mSaveRead->fTakeData(bytes);
+    mSaveRead.reset();
+    if (!read || bytes.fCount() == 0)
+    {
+        mAborted = 1;
+        mApp.fShowFrontEndError(tGameApp::cErrorMissingSave);
+        return false;
+    }
+    Ekr::tBinaryStream reader(bytes.fBegin(), bytes.fCount());
+    tLevelLoadInfo record;
+    if (!mApp.fRestoreFromSave(record, reader))
+    {
+        mAborted = 1;
+        return false;
+    }
+    return true;
+}
+
 void tLevelLoadState::fRun()
 {
     if (mFinished != 0 || mAborted != 0)
+    {
+        return;
+    }
+    if (mSaveRead && !fReadSave())
     {
         return;
     }

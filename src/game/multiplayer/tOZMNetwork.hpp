@@ -35,11 +35,24 @@ public:
     bool fIsStarted() const noexcept;
     bool fInSession() const noexcept { return false; }
     bool fIsConnected() const noexcept { return false; }
+    // Whether this machine hosts the game session: outside a session the game is its own.
+    bool fIsGameSessionHost() const noexcept { return !fInSession(); }
+    // The session state (0 while in none) and whether the game is played online.
+    Ekr::u32 fState() const noexcept { return 0; }
+    bool fIsOnline() const noexcept { return false; }
+    // Networking is switched on once, by the UI before an online game; leaving an online game
+    // leaves its session (none yet).
+    void fEnableNetworking() noexcept { mNetworkingEnabled = 1; }
+    bool fNetworkingEnabled() const noexcept { return mNetworkingEnabled != 0; }
+    void fLeaveOnlineGame() noexcept { ++mOnlineGamesLeft; }
+    Ekr::u32 fOnlineGamesLeft() const noexcept { return mOnlineGamesLeft; }
     Ekr::u32 fTicks() const noexcept { return mTicks; }
 
 private:
     nimbral::Core* mCore = nullptr;
     Ekr::u32 mTicks = 0;
+    Ekr::u32 mNetworkingEnabled = 0;
+    Ekr::u32 mOnlineGamesLeft = 0;
 };
 using tOZMNetworkPtr = Ekr::tRefCounterPtr<tOZMNetwork>;
 } // namespace Gav

@@ -1,44 +1,119 @@
 #include "game/player/tGameSessionStats.hpp"
 
+#include "game/flags/GameFlags.hpp"
+#include "game/player/SessionStatIds.hpp"
+#include "game/player/tAchievementListener.hpp"
+#include "game/player/tPlayer.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
+
 #include <algorithm>
 
 namespace Gav
 {
-tGameSessionStats::tGameSessionStats(Ekr::tUser* user, Ekr::tSteamServices* services)
-    : mUser(user), mClimbing(new Ekr::tPlayerClimbingDisplay(this, services))
+namespace
 {
-    fAddListener(mClimbing.fGetRawPtr());
+Ekr::tDevVarBool gSteamEnable("Gameplay_Stats_Steam_Enable", true);
+// The console platforms' sinks do nothing on this platform.
+Ekr::tDevVarBool gPs4Enable("Gameplay_Stats_PS4_Enable", true);
+Ekr::tDevVarBool gXb1Enable("Gameplay_Stats_XB1_Enable", true);
+Ekr::tDevVarBool gCheckEveryWeapon("Gameplay_Stats_CheckEveryWeaponEveryTime", false);
+
+struct tStatsTable
+{
+    Ekr::tResourcePtr mResource;
+    const Ekr::lip::tDataTable* mTable = nullptr;
+    Ekr::u32 mGeneration = 0;
+};
+// Never destroyed: a resource it holds is not released after the depot has gone.
+tStatsTable& fStatsTable()
+{
+    static tStatsTable* const table = new tStatsTable;
+    return *table;
+}
+
+constexpr std::string_view cSessionPrefix = "Session+";
+
+void fScriptIncStat(tGameSessionStats* stats, const Ekr::tStringPtr& id, Ekr::f32 value)
+{
+    stats->fIncStat(id, value);
+}
+
+Ekr::f32 fScriptStat(tGameSessionStats* stats, const Ekr::tStringPtr& id)
+{
+    return stats->fStat(id);
+}
+} // namespace
+
+void tGameSessionStats::fSetSessionStatsTable(const Ekr::tResourcePtr& resource,
+                                              const Ekr::lip::tDataTable* table)
+{
+    tStatsTable& held = fStatsTable();
+    held.mResource = resource;
+    held.mTable = table;
+    ++held.mGeneration;
+}
+
+tGameSessionStats::tGameSessionStats(tPlayer* player, Ekr::tSteamServices* services)
+    : mPlayer(player), mServices(services)
+{
+    fCreateListeners();
 }
 
 tGameSessionStats::~tGameSessionStats() = default;
 
-Ekr::f32 tGameSessionStats::fStat(const Ekr::tStringPtr& statId) const
+Ekr::tUser* tGameSessionStats::fUser() const
 {
-    const auto found = mStats.find(statId);
-    return found != mStats.end() ? found->second : 0.0f;
+    return mPlayer != nullptr ? mPlayer->fUserPtr() : nullptr;
 }
 
-void tGameSessionStats::fSetStat(const Ekr::tStringPtr& statId, Ekr::f32 value)
+Ekr::f32 tGameSessionStats::fEvaluatedValue(const Ekr::tStringPtr& key, Ekr::s32 argument, bool)
 {
-    Ekr::tStatChange change;
-    change.mStatId = statId;
-    change.mOldValue = fStat(statId);
-    change.mNewValue = value;
-    mStats[statId] = value;
+    return argument == 0 ? fAggStat(key, "Max") : argument == 1 ? fAggStat(key, "Sum") : 0.0f;
+}
+
+Ekr::f32 tGameSessionStats::fAggStat(const Ekr::tStringPtr& id, std::string_view aggregate) const
+{
+    if (aggregate.substr(0, cSessionPrefix.size()) == cSessionPrefix)
+    {
+        const Ekr::f32 longTerm = fAggStat(id, aggregate.substr(cSessionPrefix.size()));
+        return longTerm + (fIsFrozen() ? 0.0f : fStat(id));
+    }
+    if (aggregate == "Sum")
+    {
+        return mLongTerm != nullptr ? mLongTerm->fSum(id) : 0.0f;
+    }
+    if (aggregate == "HeroSum")
+    {
+        return mLongTerm != nullptr ? mLongTerm->fHeroValue(id) : 0.0f;
+    }
+    if (aggregate == "Max")
+    {
+        return fStat(id);
+    }
+    return 0.0f;
+}
+
+bool tGameSessionStats::fHasStat(const Ekr::tStringPtr& id) const
+{
+    return (mLongTerm != nullptr && mLongTerm->fHeroHas(id)) || tStatTable::fHasStat(id);
+}
+
+void tGameSessionStats::fNotifyChange(const tChange& change)
+{
+    tStatTable::fNotifyChange(change);
+    Ekr::tStatChange heard;
+    heard.mStatId = change.mKey;
+    heard.mOldValue = change.mOld;
+    heard.mNewValue = change.mNew;
     // A listener may remove itself while it hears the change.
     const std::vector<Ekr::tRefCounterPtr<Ekr::tSessionStatsListener>> listeners = mListeners;
     for (const Ekr::tRefCounterPtr<Ekr::tSessionStatsListener>& listener : listeners)
     {
-        listener->fOnStatChanged(change);
-    }
-}
-
-void tGameSessionStats::fResetStats()
-{
-    mStats.clear();
-    for (const Ekr::tSingleBoardClimbingInfoPtr& board : mClimbing->fBoards())
-    {
-        board->fInvalidate();
+        listener->fOnStatChanged(heard);
     }
 }
 
@@ -52,14 +127,114 @@ void tGameSessionStats::fAddListener(Ekr::tSessionStatsListener* listener)
 
 void tGameSessionStats::fRemoveListener(Ekr::tSessionStatsListener* listener)
 {
+    if (listener == mAchievements)
+    {
+        mAchievements = nullptr;
+    }
     mListeners.erase(std::remove_if(mListeners.begin(), mListeners.end(),
                                     [listener](const Ekr::tRefCounterPtr<Ekr::tSessionStatsListener>& held)
                                     { return held.fGetRawPtr() == listener; }),
                      mListeners.end());
 }
 
+void tGameSessionStats::fCreateListeners()
+{
+    mListeners.clear();
+    mAchievements = nullptr;
+    const tStatsTable& held = fStatsTable();
+    mTableResource = held.mResource;
+    mTableGeneration = held.mGeneration;
+    if (gSteamEnable)
+    {
+        mAchievements = new tAchievementListener(*this, held.mTable);
+        fAddListener(mAchievements);
+    }
+    mClimbing = new Ekr::tPlayerClimbingDisplay(this, mServices);
+    fAddListener(mClimbing.fGetRawPtr());
+}
+
+void tGameSessionStats::fResetListeners()
+{
+    for (const Ekr::tSingleBoardClimbingInfoPtr& board : mClimbing->fBoards())
+    {
+        board->fInvalidate();
+    }
+}
+
+bool tGameSessionStats::fReloadIfChanged()
+{
+    if (mTableGeneration == fStatsTable().mGeneration)
+    {
+        return false;
+    }
+    fCreateListeners();
+    return true;
+}
+
 void tGameSessionStats::fTick()
 {
     mClimbing->fUpdate();
+}
+
+void tGameSessionStats::fOnBlindBoxPurchased()
+{
+    fIncStat(SessionStatIds::fBlindBoxesPurchased(), 1.0f);
+}
+
+void tGameSessionStats::fOnTurretBuilt()
+{
+    fIncStat(SessionStatIds::fTurretsBuilt(), 1.0f);
+}
+
+void tGameSessionStats::fOnTurretUpgraded(Ekr::u32 upgradeLevels)
+{
+    fIncStat(SessionStatIds::fTurretUpgradesUsed(), 1.0f);
+    if (upgradeLevels >= 3)
+    {
+        fIncStat(SessionStatIds::fTurretFullyUpgraded(), 1.0f);
+    }
+}
+
+void tGameSessionStats::fOnHitTaken()
+{
+    fIncStat(SessionStatIds::fHitsTaken(), 1.0f);
+}
+
+void tGameSessionStats::fOnHeroChosen()
+{
+    fIncStat(SessionStatIds::fHerosChosen(), 1.0f);
+}
+
+void tGameSessionStats::fOnTokens(Ekr::f32 amount, bool purchased)
+{
+    fIncStat(purchased ? SessionStatIds::fTokensPurchased() : SessionStatIds::fTokensEarned(), amount);
+}
+
+void tGameSessionStats::fOnUnitCrushed(Ekr::s32 victimUnitType)
+{
+    if (victimUnitType == UNIT_TYPE_TURRET)
+    {
+        fIncStat(SessionStatIds::fTurretsCrushedWithHeroVehicle(), 1.0f);
+    }
+}
+
+void tGameSessionStats::fOnVersusCall(const Ekr::tStringPtr& id, bool versus)
+{
+    if (!versus)
+    {
+        return;
+    }
+    fIncStat(id, 1.0f);
+    const Ekr::f32 least = std::min({fStat(SessionStatIds::fVersusBossesCalled()),
+                                     fStat(SessionStatIds::fBarragesPurchasedInVersus()),
+                                     fStat(SessionStatIds::fVersusVehiclesCalled())});
+    fSetStat(SessionStatIds::fVersusEverythingCalled(), least);
+}
+
+void tGameSessionStats::fExportScriptInterface(Ekr::tScriptVm& vm)
+{
+    Ekr::tScriptClass<tGameSessionStats, Ekr::tScriptNoConstructor<tGameSessionStats>> stats(vm.fVm());
+    stats.fFunc("IncStat", &fScriptIncStat).fFunc("Stat", &fScriptStat);
+    vm.fRootTable().fBind("GameSessionStats", stats);
 }
 } // namespace Gav

@@ -1,56 +1,133 @@
 #pragma once
 
-// A player's statistics for the session: named values that the game raises as the player plays.
-// Each change is told to the listeners, among them the player's climbing display, which this
-// object makes; resetting the statistics also invalidates the display's boards so that they
-// read their rows afresh.
+// A player's statistics for one level: named values that gameplay code raises as the player
+// plays, each change told to the listeners (the platform achievements, the climbing display of
+// the leaderboards, and any other). Aggregate reads combine this level's values with the
+// long-term values the profile keeps per hero. A new object is made for every level; while
+// frozen, updates are dropped and "Session+" reads leave this level's values out.
 
 #include "engine/app/steam/tPlayerClimbingDisplay.hpp"
 #include "engine/app/steam/tSessionStatsListener.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/scene/goals/tStatTable.hpp"
 #include "engine/user/tUser.hpp"
 
-#include <unordered_map>
+#include <string_view>
 #include <vector>
+
+namespace Ekr
+{
+class tScriptVm;
+namespace lip
+{
+struct tDataTable;
+}
+} // namespace Ekr
 
 namespace Gav
 {
-class tGameSessionStats : public Ekr::tSessionStats
+class tPlayer;
+class tAchievementListener;
+
+// The long-term values of the statistics, kept per hero by the player's profile.
+class tLongTermStats
 {
 public:
-    // For the user (may be null); the display reads through the given Steam services (the
-    // game's own when null).
-    explicit tGameSessionStats(Ekr::tUser* user, Ekr::tSteamServices* services = nullptr);
+    virtual ~tLongTermStats() = default;
+    // Over every hero record.
+    virtual Ekr::f32 fSum(const Ekr::tStringPtr& id) const = 0;
+    // The current hero's record.
+    virtual Ekr::f32 fHeroValue(const Ekr::tStringPtr& id) const = 0;
+    virtual bool fHeroHas(const Ekr::tStringPtr& id) const = 0;
+};
+
+class tGameSessionStats : public Ekr::tStatTable, public Ekr::tSessionStats
+{
+public:
+    // The statistics that the table's "SessionStat" rows turn into achievements, with the
+    // resource that holds the table (kept while the table is in use). Setting it again counts
+    // as a reload: every statistics object rebuilds its listeners at its next check.
+    static void fSetSessionStatsTable(const Ekr::tResourcePtr& resource, const Ekr::lip::tDataTable* table);
+
+    // For the player (null for none); the climbing display reads through the given Steam
+    // services (the game's own when null).
+    explicit tGameSessionStats(tPlayer* player, Ekr::tSteamServices* services = nullptr);
     ~tGameSessionStats() override;
     tGameSessionStats(const tGameSessionStats&) = delete;
     tGameSessionStats& operator=(const tGameSessionStats&) = delete;
 
-    Ekr::tUser* fUser() const override { return mUser.fGetRawPtr(); }
+    tPlayer* fPlayer() const noexcept { return mPlayer; }
+    Ekr::tUser* fUser() const override;
+    void* fOwner() override { return mPlayer; }
+    // The aggregate argument picks "Max" (0) or "Sum" (1); other values read 0.
+    Ekr::f32 fEvaluatedValue(const Ekr::tStringPtr& key, Ekr::s32 argument, bool flag) override;
 
-    // Sets a statistic and tells every listener of the change.
-    void fSetStat(const Ekr::tStringPtr& statId, Ekr::f32 value);
-    void fAddToStat(const Ekr::tStringPtr& statId, Ekr::f32 amount)
-    {
-        fSetStat(statId, fStat(statId) + amount);
-    }
-    Ekr::f32 fStat(const Ekr::tStringPtr& statId) const;
-    // Forgets every value and makes the climbing boards read again.
-    void fResetStats();
+    void fSetStat(const Ekr::tStringPtr& id, Ekr::f32 value) { fUpdate(id, cUpdateSet, value); }
+    void fIncStat(const Ekr::tStringPtr& id, Ekr::f32 value) { fUpdate(id, cUpdateAdd, value); }
+    void fAddStat(const Ekr::tStringPtr& id, Ekr::f32 value) { fUpdate(id, cUpdateAdd, value); }
+    void fMaxStat(const Ekr::tStringPtr& id, Ekr::f32 value) { fUpdate(id, cUpdateMax, value); }
+    // This level's value; 0 for a statistic never updated.
+    Ekr::f32 fStat(const Ekr::tStringPtr& id) const { return fStatValue(id); }
+    // "Sum" (every hero's long-term value), "HeroSum" (the current hero's), "Max" (this
+    // level's) or "Session+" followed by one of these (that plus this level's value unless
+    // frozen); anything else reads 0.
+    Ekr::f32 fAggStat(const Ekr::tStringPtr& id, std::string_view aggregate) const;
+    bool fHasStat(const Ekr::tStringPtr& id) const override;
+    bool fIsFrozen() const noexcept { return mFrozen != 0; }
+    void fSetFrozen(bool frozen) noexcept { mFrozen = frozen ? 1 : 0; }
+    bool fRefuseUpdate(const Ekr::tStringPtr&) override { return fIsFrozen(); }
+    void fNotifyChange(const tChange& change) override;
 
+    // Not owned; null reads no long-term values.
+    void fSetLongTermStats(const tLongTermStats* values) noexcept { mLongTerm = values; }
+
+    // Listeners held by the statistics, told after the table's own.
+    using tStatTable::fAddListener;
+    using tStatTable::fRemoveListener;
     void fAddListener(Ekr::tSessionStatsListener* listener);
     void fRemoveListener(Ekr::tSessionStatsListener* listener);
+    // Empties the listeners and builds them again: the achievements (while
+    // Gameplay_Stats_Steam_Enable is on) and a new climbing display.
+    void fCreateListeners();
+    // Makes every leaderboard the climbing display tracks read its rows afresh.
+    void fResetListeners();
+    // Rebuilds the listeners when the statistics table was set again since they were built.
+    bool fReloadIfChanged();
     Ekr::tPlayerClimbingDisplay& fClimbingDisplay() noexcept { return *mClimbing; }
+    // Null while achievements are off.
+    tAchievementListener* fAchievements() const noexcept { return mAchievements; }
     // Once a frame: the climbing display's update.
     void fTick();
 
+    // Gameplay events, each a few increments.
+    void fOnBlindBoxPurchased();
+    void fOnTurretBuilt();
+    // A bought upgrade of a turret that now has that many upgrade levels (0 to 3); the third
+    // makes it fully upgraded.
+    void fOnTurretUpgraded(Ekr::u32 upgradeLevels);
+    void fOnHitTaken();
+    void fOnHeroChosen();
+    void fOnTokens(Ekr::f32 amount, bool purchased);
+    // A unit run over by the player's vehicle; only turrets count.
+    void fOnUnitCrushed(Ekr::s32 victimUnitType);
+    // A vehicle, barrage or boss called in through the action bar: in versus play its
+    // statistic grows and "everything called" becomes the least of the three kinds.
+    void fOnVersusCall(const Ekr::tStringPtr& id, bool versus);
+
+    // "GameSessionStats" with "IncStat" and "Stat".
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
+
 private:
-    struct tNameHash
-    {
-        std::size_t operator()(const Ekr::tStringPtr& name) const noexcept { return name.fId(); }
-    };
-    Ekr::tRefCounterPtr<Ekr::tUser> mUser;
-    std::unordered_map<Ekr::tStringPtr, Ekr::f32, tNameHash> mStats;
+    tPlayer* mPlayer;
+    Ekr::tSteamServices* mServices;
+    const tLongTermStats* mLongTerm = nullptr;
     std::vector<Ekr::tRefCounterPtr<Ekr::tSessionStatsListener>> mListeners;
     Ekr::tPlayerClimbingDisplayPtr mClimbing;
+    tAchievementListener* mAchievements = nullptr;
+    Ekr::tResourcePtr mTableResource;
+    Ekr::u32 mTableGeneration = 0;
+    Ekr::u32 mFrozen = 0;
 };
+using tGameSessionStatsPtr = Ekr::tRefCounterPtr<tGameSessionStats>;
 } // namespace Gav

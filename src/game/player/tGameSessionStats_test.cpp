@@ -1,13 +1,20 @@
 #include "game/player/tGameSessionStats.hpp"
 
+#include "LoadedTable.hpp"
+#include "game/flags/GameFlags.hpp"
+#include "game/player/tAchievementListener.hpp"
+
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 namespace Gav
 {
 namespace
 {
+using Ekr::tStringPtr;
+
 class tRecordingListener : public Ekr::tSessionStatsListener
 {
 public:
@@ -16,34 +23,190 @@ public:
     std::vector<Ekr::tStatChange> mChanges;
 };
 
-TEST(GameSessionStats, ListenersHearEveryChangeWithItsOldValue)
+// Long-term values: every hero's sum and the current hero's own.
+class tFixedLongTerm : public tLongTermStats
+{
+public:
+    Ekr::f32 fSum(const tStringPtr& id) const override { return fFind(mSums, id); }
+    Ekr::f32 fHeroValue(const tStringPtr& id) const override { return fFind(mHero, id); }
+    bool fHeroHas(const tStringPtr& id) const override { return mHero.count(id.fId()) != 0; }
+    std::map<Ekr::u32, Ekr::f32> mSums;
+    std::map<Ekr::u32, Ekr::f32> mHero;
+
+private:
+    static Ekr::f32 fFind(const std::map<Ekr::u32, Ekr::f32>& values, const tStringPtr& id)
+    {
+        const auto found = values.find(id.fId());
+        return found != values.end() ? found->second : 0.0f;
+    }
+};
+
+TEST(GameSessionStats, UpdateKindsSetKeepTheMaximumOrAdd)
 {
     tGameSessionStats stats(nullptr);
     EXPECT_EQ(stats.fUser(), nullptr);
     const Ekr::tRefCounterPtr<tRecordingListener> listener(new tRecordingListener(&stats));
     stats.fAddListener(listener.fGetRawPtr());
-    const Ekr::tStringPtr kills("Kills");
-    stats.fSetStat(kills, 3.0f);
-    stats.fAddToStat(kills, 2.0f);
-    ASSERT_EQ(listener->mChanges.size(), 2u);
-    EXPECT_EQ(listener->mChanges[1].mStatId, kills);
-    EXPECT_EQ(listener->mChanges[1].mOldValue, 3.0f);
-    EXPECT_EQ(listener->mChanges[1].mNewValue, 5.0f);
+    const tStringPtr id("SESSION_STATS_KILLS");
+    EXPECT_EQ(stats.fStat(id), 0.0f) << "never updated";
+    stats.fSetStat(id, 5.0f);
+    stats.fMaxStat(id, 3.0f);
+    EXPECT_EQ(stats.fStat(id), 5.0f);
+    stats.fIncStat(id, 2.0f);
+    EXPECT_EQ(stats.fStat(id), 7.0f);
+    // Kind 2 keeps the smaller value.
+    stats.fUpdate(id, Ekr::tStatTable::cUpdateMin, 1.0f);
+    EXPECT_EQ(stats.fStat(id), 1.0f);
+    ASSERT_EQ(listener->mChanges.size(), 4u);
+    EXPECT_EQ(listener->mChanges[2].mOldValue, 5.0f);
+    EXPECT_EQ(listener->mChanges[2].mNewValue, 7.0f);
 
-    stats.fResetStats();
-    EXPECT_EQ(stats.fStat(kills), 0.0f);
     stats.fRemoveListener(listener.fGetRawPtr());
-    stats.fSetStat(kills, 1.0f);
-    EXPECT_EQ(listener->mChanges.size(), 2u);
+    stats.fSetStat(id, 1.0f);
+    EXPECT_EQ(listener->mChanges.size(), 4u);
 }
 
-TEST(GameSessionStats, ResettingInvalidatesTheClimbingBoards)
+TEST(GameSessionStats, AggregatesCombineTheLevelWithTheLongTermValues)
 {
     tGameSessionStats stats(nullptr);
-    stats.fClimbingDisplay().fSetBoards({Ekr::tStringPtr("Waves")});
-    stats.fResetStats();
+    tFixedLongTerm longTerm;
+    const tStringPtr id("SESSION_STATS_TURRETS_BUILT");
+    longTerm.mSums[id.fId()] = 10.0f;
+    longTerm.mHero[id.fId()] = 4.0f;
+    stats.fSetLongTermStats(&longTerm);
+    stats.fSetStat(id, 3.0f);
+    const struct
+    {
+        const char* mAggregate;
+        Ekr::f32 mValue;
+    } cases[] = {
+        {"Sum", 10.0f},
+        {"HeroSum", 4.0f},
+        {"Max", 3.0f},
+        {"Session+Sum", 13.0f},
+        {"Session+HeroSum", 7.0f},
+        {"Session+Max", 6.0f},
+        {"Average", 0.0f},
+        {"", 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(stats.fAggStat(id, c.mAggregate), c.mValue) << c.mAggregate;
+    }
+
+    // Frozen: updates are dropped, and the session part reads nothing.
+    stats.fSetFrozen(true);
+    stats.fIncStat(id, 100.0f);
+    EXPECT_EQ(stats.fStat(id), 3.0f);
+    EXPECT_EQ(stats.fAggStat(id, "Session+Sum"), stats.fAggStat(id, "Sum"));
+}
+
+TEST(GameSessionStats, ResettingTheListenersInvalidatesTheClimbingBoards)
+{
+    tGameSessionStats stats(nullptr);
+    stats.fClimbingDisplay().fSetBoards({tStringPtr("Waves")});
+    stats.fResetListeners();
     EXPECT_EQ(stats.fClimbingDisplay().fBoards()[0]->fRefreshTime(), Ekr::Time::fEpoch());
     EXPECT_TRUE(stats.fClimbingDisplay().fBoards()[0]->fIsStale());
+}
+
+// A threshold reached under the row's aggregate unlocks the row's achievement; every change of
+// a listed statistic stores the platform's statistics.
+TEST(GameSessionStats, AChangeReachingTheThresholdUnlocksTheAchievement)
+{
+    const Ekr::Testing::tLoadedTable table(R"(
+[table SessionStat]
+row                          | AwardAggregation:s | AwardThreshold:n | SteamAchievementID:s
+SESSION_STATS_TURRETS_BUILT  | Session+Max        | 5                | ACH_BUILDER
+SESSION_STATS_KILLS          | Max                | 1                |
+)");
+    ASSERT_TRUE(table.fOk()) << table.fError();
+    tGameSessionStats::fSetSessionStatsTable({}, table.fFile().fFindTable(tStringPtr("SessionStat")));
+    {
+        tGameSessionStats stats(nullptr);
+        tAchievementListener* const sink = stats.fAchievements();
+        ASSERT_NE(sink, nullptr);
+        const tStringPtr built("SESSION_STATS_TURRETS_BUILT");
+        // "Session+Max" reads twice the raw value: 2 x 2 stays below 5, 2 x 3 reaches it.
+        stats.fSetStat(built, 2.0f);
+        EXPECT_TRUE(sink->fUnlocked().empty());
+        stats.fIncStat(built, 0.5f);
+        ASSERT_EQ(sink->fUnlocked().size(), 1u) << "5 is not above 2 x 2.5";
+        EXPECT_EQ(sink->fUnlocked()[0], tStringPtr("ACH_BUILDER"));
+        EXPECT_EQ(sink->fStoreCount(), 2u);
+
+        stats.fSetStat(tStringPtr("SESSION_STATS_KILLS"), 9.0f);
+        EXPECT_EQ(sink->fUnlocked().size(), 1u) << "an empty id unlocks nothing";
+        EXPECT_EQ(sink->fStoreCount(), 3u) << "but stores";
+        stats.fSetStat(tStringPtr("SESSION_STATS_SCORE"), 9.0f);
+        EXPECT_EQ(sink->fStoreCount(), 3u) << "a statistic without a row does nothing";
+    }
+    tGameSessionStats::fSetSessionStatsTable({}, nullptr);
+}
+
+TEST(GameSessionStats, SettingTheTableAgainRebuildsTheListenersOnce)
+{
+    tGameSessionStats stats(nullptr);
+    EXPECT_FALSE(stats.fReloadIfChanged());
+    tGameSessionStats::fSetSessionStatsTable({}, nullptr);
+    EXPECT_TRUE(stats.fReloadIfChanged());
+    EXPECT_NE(stats.fAchievements(), nullptr);
+    EXPECT_FALSE(stats.fReloadIfChanged());
+}
+
+TEST(GameSessionStats, GameplayEventsBumpTheirStatistics)
+{
+    tGameSessionStats stats(nullptr);
+    stats.fOnBlindBoxPurchased();
+    stats.fOnTurretBuilt();
+    stats.fOnTurretUpgraded(2);
+    stats.fOnTurretUpgraded(3);
+    stats.fOnHitTaken();
+    stats.fOnHeroChosen();
+    stats.fOnTokens(5.0f, true);
+    stats.fOnTokens(2.0f, false);
+    stats.fOnUnitCrushed(UNIT_TYPE_INFANTRY);
+    stats.fOnUnitCrushed(UNIT_TYPE_TURRET);
+    const struct
+    {
+        const char* mId;
+        Ekr::f32 mValue;
+    } expected[] = {
+        {"SESSION_STATS_BLIND_BOXES_PURCHASED", 1.0f},
+        {"SESSION_STATS_TURRETS_BUILT", 1.0f},
+        {"SESSION_STATS_TURRET_UPGRADES_USED", 2.0f},
+        {"SESSION_STATS_TURRET_FULLY_UPGRADED", 1.0f},
+        {"SESSION_STATS_HITS_TAKEN", 1.0f},
+        {"SESSION_STATS_HEROS_CHOSEN", 1.0f},
+        {"SESSION_STATS_TOKENS_PURCHASED", 5.0f},
+        {"SESSION_STATS_TOKENS_EARNED", 2.0f},
+        {"SESSION_STATS_TURRETS_CRUSHED_WITH_HERO_VEHICLE", 1.0f},
+    };
+    for (const auto& e : expected)
+    {
+        EXPECT_EQ(stats.fStat(tStringPtr(e.mId)), e.mValue) << e.mId;
+    }
+}
+
+TEST(GameSessionStats, EverythingCalledInVersusIsTheLeastOfTheThreeKinds)
+{
+    tGameSessionStats stats(nullptr);
+    const tStringPtr bosses("SESSION_STATS_VERSUS_BOSSES_CALLED");
+    const tStringPtr barrages("SESSION_STATS_BARRAGES_PURCHASED_IN_VERSUS");
+    const tStringPtr vehicles("SESSION_STATS_VERSUS_VEHICLES_CALLED");
+    const tStringPtr everything("SESSION_STATS_VERSUS_EVERYTHING_CALLED");
+    stats.fOnVersusCall(bosses, false);
+    EXPECT_FALSE(stats.fHasStat(bosses)) << "outside versus play nothing counts";
+    stats.fOnVersusCall(bosses, true);
+    stats.fOnVersusCall(bosses, true);
+    stats.fOnVersusCall(barrages, true);
+    EXPECT_EQ(stats.fStat(everything), 0.0f);
+    stats.fOnVersusCall(vehicles, true);
+    EXPECT_EQ(stats.fStat(everything), 1.0f);
+    stats.fOnVersusCall(vehicles, true);
+    EXPECT_EQ(stats.fStat(everything), 1.0f);
+    stats.fOnVersusCall(barrages, true);
+    EXPECT_EQ(stats.fStat(everything), 2.0f);
 }
 } // namespace
 } // namespace Gav

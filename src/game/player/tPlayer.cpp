@@ -1,37 +1,326 @@
 #include "game/player/tPlayer.hpp"
 
+#include "game/flags/GameFlags.hpp"
+#include "game/player/SessionStatIds.hpp"
+#include "game/player/tPlayerHost.hpp"
+
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Gav
 {
-tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
-    : mUser(std::move(user)), mAudioListener(new Ekr::tSoundListener)
+namespace
 {
-    if (mUser)
+// Sums of money stay inside the signed 32-bit range.
+Ekr::s32 fSaturatedSum(Ekr::s32 a, Ekr::s64 b) noexcept
+{
+    const Ekr::s64 sum = static_cast<Ekr::s64>(a) + b;
+    return static_cast<Ekr::s32>(std::clamp<Ekr::s64>(sum, std::numeric_limits<Ekr::s32>::min(),
+                                                      std::numeric_limits<Ekr::s32>::max()));
+}
+} // namespace
+
+tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
+    : mAudioListener(new Ekr::tSoundListener), mControl(new tPlayerControlData),
+      mSessionStats(new tGameSessionStats(this)), mStatsRecorder(new tPlayerStatsRecorder(*this)),
+      mPerkManager(new tPerkManager(*this))
+{
+    fCreateAudioSource();
+    if (user)
     {
-        mAudioListener->fRegisterAudioListener();
+        fSetUser(user.fGetRawPtr());
     }
 }
 
 tPlayer::~tPlayer()
 {
+    fUnbindUser();
+    mControl->mUser.fRelease();
     Ekr::fDetachScriptInstance(mScriptInstance);
+    // Weak pointers read null from here on.
+    mWeakList.fClear();
+    mControl->mCameraStack.fClear();
+}
+
+// Binding ---------------------------------------------------------------------------------------
+
+void tPlayer::fUnbindUser()
+{
+    Ekr::tUser* const old = fUserPtr();
+    if (old == nullptr)
+    {
+        return;
+    }
+    old->fAddBoundPlayer(-1);
+    mControl->mNotificationWords[0] = mControl->mNotificationWords[1] = 0;
+    for (tPlayerControlData::tUserListener& delegate : mControl->mServiceDelegates)
+    {
+        delegate.fDisconnectAll();
+    }
+    mControl->mStorageStateDelegate.fDisconnectAll();
     mAudioListener->fUnregisterAudioListener();
 }
 
-void tPlayer::fOnTick(Ekr::f32)
+void tPlayer::fBindUser(Ekr::tUser* user)
+{
+    mControl->mUser = user;
+    if (user == nullptr)
+    {
+        return;
+    }
+    user->fAddBoundPlayer(1);
+    mAudioListener->fRegisterAudioListener();
+    // The user's online services (web backend, clans, platform rewards) are not bound yet:
+    // their clients do not exist, so the delegates stay unconnected.
+}
+
+void tPlayer::fSetUser(Ekr::tUser* user)
+{
+    // Held across the unbinding, which releases the old user.
+    const Ekr::tRefCounterPtr<Ekr::tUser> keep(user);
+    mUserBound = 1;
+    fUnbindUser();
+    fBindUser(user);
+    if (user != nullptr && user->fSignedIn())
+    {
+        mName = Ekr::tStringPtr(user->fGamerTag().fToCString().c_str());
+    }
+    fResetForLevel();
+    mSessionStats->fResetListeners();
+}
+
+Ekr::s32 tPlayer::fLocalUserIndex() const
+{
+    return fUserPtr() != nullptr ? fPlayerHost().fLocalUserIndex(fUserPtr()) : 0;
+}
+
+std::string tPlayer::fHudLayerName() const
+{
+    return fUserPtr() != nullptr ? "viewport" + std::to_string(fUserPtr()->fViewportIndex()) : std::string();
+}
+
+Ekr::Math::tRect tPlayer::fComputeViewportRect() const
+{
+    return fUserPtr() != nullptr ? fUserPtr()->fComputeViewportRect() : Ekr::Math::tRect();
+}
+
+Ekr::Math::tRect tPlayer::fComputeViewportSafeRect() const
+{
+    return fUserPtr() != nullptr ? fUserPtr()->fComputeViewportSafeRect() : Ekr::Math::tRect();
+}
+
+tPlayerViewInfo tPlayer::fViewInfo(const void*) const
+{
+    tPlayerViewInfo info;
+    if (!fIsLocalUser() || mControl->mCameraStack.fEmpty())
+    {
+        return info;
+    }
+    info.mCamera = mControl->mCameraStack[mControl->mCameraStack.fCount() - 1];
+    info.mUser = fUserPtr();
+    // Without a unit under control the view is about the top camera's eye.
+    if (const Ekr::Gfx::tViewport* const viewport = info.mCamera->fViewport())
+    {
+        info.mFocus = viewport->fCamera().fEye();
+    }
+    return info;
+}
+
+void tPlayer::fDebugPrint(std::ostream& out) const
+{
+    out << " Team: " << mTeam << " Country: " << mCountry.fView();
+    if (const Ekr::tUser* const user = fUserPtr())
+    {
+        out << "\n User: " << static_cast<const void*>(user) << " " << user->fGamerTag().fToCString();
+    }
+}
+
+// Level hooks -----------------------------------------------------------------------------------
+
+void tPlayer::fOnLevelStart()
+{
+    mInGameplay = 0;
+    mLevelWon = 0;
+    fResetForLevel();
+    mSessionStats->fResetListeners();
+    fCreateAudioSource();
+    mNotAllowedToSaveStats = 0;
+}
+
+void tPlayer::fOnLevelSpawned()
+{
+    for (const Ekr::tStringPtr* id :
+         {&SessionStatIds::fTurretsLost(), &SessionStatIds::fWaveUnitsLost(),
+          &SessionStatIds::fTurretsDestroyed(), &SessionStatIds::fWaveUnitsDestroyed()})
+    {
+        mSessionStats->fSetStat(*id, 0.0f);
+    }
+}
+
+void tPlayer::fOnLevelReady() {}
+
+void tPlayer::fOnEnterGameplay()
+{
+    mInGameplay = 1;
+}
+
+void tPlayer::fTick(Ekr::f32 dt)
 {
     ++mTicks;
     if (fIsLocalUser())
     {
-        const Ekr::s32 viewport = mUser->fViewportIndex();
+        fTickCameraPath(dt);
+        Ekr::tUser* const user = fUserPtr();
+        if (const Ekr::Gfx::tViewport* const viewport = user->fViewport())
+        {
+            mCamera.fCopy(viewport->fCamera());
+        }
+        const Ekr::s32 viewportIndex = user->fViewportIndex();
         mAudioListener->fSetAudioListener(mCamera.fCameraToWorld(),
-                                          static_cast<Ekr::u32>(std::max(viewport, 0)));
+                                          static_cast<Ekr::u32>(std::max(viewportIndex, 0)));
     }
+    mSessionStats->fReloadIfChanged();
+    mSessionStats->fTick();
+}
+
+void tPlayer::fOnLeaveGameplay()
+{
+    mControl->mCameraStack.fClear();
+    mControl->mSelectedUnit = nullptr;
+}
+
+void tPlayer::fOnLevelEnd()
+{
+    mInGameplay = 0;
+    fResetForLevel();
+    mControl->fResetFocusEvents();
+    mCameraPathEnabled = 1;
+    mLevelWon = 0;
 }
 
 void tPlayer::fResetForLevel()
 {
+    fSetMoney(0);
+    fNewSessionStats();
+    mStatsRecorder = new tPlayerStatsRecorder(*this);
+    mLevelWon = 0;
+    mNotAllowedToSaveStats = 0;
+    mControl->mSelectedUnit = nullptr;
+    mTimeSaved = 0.0f;
+    mLastKillValue = 0;
+    mCameraPathEnabled = 1;
+    mControl->mPendingOffensiveWaves.fDeleteArray();
+    mTiltShiftDisable = 0;
+    mControl->fResetFocusEvents();
     mAudioListener->fClearAudioZones();
+}
+
+void tPlayer::fNewSessionStats()
+{
+    mSessionStats = new tGameSessionStats(this);
+}
+
+void tPlayer::fCreateAudioSource()
+{
+    if (!mAudioSource)
+    {
+        mAudioSource = new Ekr::tAudioSource("Player");
+    }
+    const bool heard = fUserPtr() != nullptr && fUserPtr()->fViewport() != nullptr;
+    const Ekr::s32 index = fLocalUserIndex();
+    mAudioSource->fSetActiveListeners(heard && index >= 0 && index < 32 ? 1u << index : 0u);
+}
+
+// Statistics ------------------------------------------------------------------------------------
+
+void tPlayer::fCountDistanceTraveled(Ekr::s32 unitType, const Ekr::Math::tVec3f& velocity, Ekr::f32 dt)
+{
+    const Ekr::f32 distance =
+        std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z) * dt;
+    if (unitType == UNIT_TYPE_VEHICLE)
+    {
+        mSessionStats->fIncStat(SessionStatIds::fDistanceTraveledVehicle(), distance);
+    }
+    else if (unitType == UNIT_TYPE_HERO)
+    {
+        mSessionStats->fIncStat(SessionStatIds::fDistanceTraveledHero(), distance);
+    }
+}
+
+// Money and tickets -----------------------------------------------------------------------------
+
+void tPlayer::fSetMoney(Ekr::s32 amount)
+{
+    mMoney = amount;
+    mMoneyChanged.fFire(this);
+}
+
+void tPlayer::fAddInGameMoney(Ekr::s32 amount)
+{
+    fSetMoneyClamped(fSaturatedSum(mMoney, amount));
+    mSessionStats->fIncStat(SessionStatIds::fMoneyEarned(), static_cast<Ekr::f32>(amount));
+}
+
+void tPlayer::fSpendMoney(Ekr::s32 amount)
+{
+    fSetMoneyClamped(fSaturatedSum(mMoney, -static_cast<Ekr::s64>(amount)));
+    mSessionStats->fIncStat(SessionStatIds::fMoneySpent(), static_cast<Ekr::f32>(amount));
+}
+
+bool tPlayer::fAttemptPurchase(Ekr::s32 cost, bool force)
+{
+    if (!force && cost > mMoney)
+    {
+        return false;
+    }
+    fSpendMoney(cost);
+    return true;
+}
+
+Ekr::s32 tPlayer::fTickets() const
+{
+    const Ekr::f32 reached = mSessionStats->fStat(SessionStatIds::fEnemiesReachedGoal());
+    // Toward zero, saturated.
+    const Ekr::f64 whole = std::trunc(static_cast<Ekr::f64>(reached));
+    const Ekr::s64 count =
+        std::isnan(whole) ? 0 : static_cast<Ekr::s64>(std::clamp(whole, -2147483648.0, 2147483647.0));
+    return fSaturatedSum(fPlayerHost().fTicketCount(), -count);
+}
+
+void tPlayer::fSubtractTickets(Ekr::s32 count)
+{
+    mSessionStats->fIncStat(SessionStatIds::fEnemiesReachedGoal(), static_cast<Ekr::f32>(count));
+    fUpdateDamageEffect();
+    const tPlayerHost& host = fPlayerHost();
+    if (host.fIsCoOp())
+    {
+        if (tPlayer* const other = host.fOtherLocalPlayer(this))
+        {
+            other->mSessionStats->fIncStat(SessionStatIds::fEnemiesReachedGoal(),
+                                           static_cast<Ekr::f32>(count));
+            other->fUpdateDamageEffect();
+        }
+    }
+}
+
+void tPlayer::fOnEnemyReachedGoal(Ekr::s32 unitType)
+{
+    mStatsRecorder->fOnReachedGoal(unitType);
+    fUpdateDamageEffect();
+}
+
+// Cameras ---------------------------------------------------------------------------------------
+
+void tPlayer::fSetDisableTiltShift(bool disable) noexcept
+{
+    if (disable)
+    {
+        ++mTiltShiftDisable;
+    }
+    else if (mTiltShiftDisable != 0)
+    {
+        --mTiltShiftDisable;
+    }
 }
 } // namespace Gav

@@ -1,29 +1,64 @@
 #pragma once
 
-// A player of the session, local or remote: its user, its camera, its ear (the sound listener
-// that follows the camera) and its per-frame share of the game. Heroes, money, statistics
-// records and the player's UI come later; until then the application's calls on them are
-// counted.
+// A player of the level, local or remote: one per local user and per remote participant. It
+// ties a user (none for a remote player or a bot) to what the game keeps per player during a
+// level: team, money, tickets, the session statistics, the camera stack in its control data,
+// its ear (the sound listener that follows its camera) and its script view. The game
+// application makes the players, binds each to its user, calls the level hooks in the order of
+// a level's life (start, spawned, ready, enter gameplay, a tick every frame, leave gameplay,
+// end) and ticks every player once per frame. Heroes, the profile, the HUD, units and the
+// online services come later; until then the application's calls on them are counted.
 
+#include "game/player/tGameSessionStats.hpp"
+#include "game/player/tPlayerControlData.hpp"
+#include "game/player/tPlayerStatsRecorder.hpp"
+
+#include "engine/audio/tAudioSource.hpp"
 #include "engine/audio/tSoundListener.hpp"
+#include "engine/base/containers/tCallbackEvent.hpp"
+#include "engine/base/containers/tLockedList.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/math/tMatrix3.hpp"
+#include "engine/math/tRect.hpp"
 #include "engine/scene/render/tCamera.hpp"
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptObject.hpp"
 #include "engine/user/tUser.hpp"
 
+#include <ostream>
+#include <string>
+
 namespace Gav
 {
+class tPlayer;
+
+// What a view of the player gives the renderer and the audio: the top camera controller, the
+// user, the point the view is about and whether the asked entity is the player's unit.
+struct tPlayerViewInfo
+{
+    Ekr::tCameraController* mCamera = nullptr;
+    Ekr::tUser* mUser = nullptr;
+    Ekr::Math::tVec3f mFocus{0.0f, 0.0f, 0.0f};
+    Ekr::u32 mIsCurrentUnit = 0;
+};
+
 class tPlayer : public Ekr::tRefCounter
 {
 public:
-    // The player's ear is made with it and joins the audio system's listeners when the player
-    // has a user.
+    static constexpr Ekr::s32 cTeamNone = 2;
+    using tMoneyChanged = Ekr::tCallbackEvent<tPlayer*>;
+
+    // The enemy of a team: 0 and 1 face each other, anything else has none (2).
+    static constexpr Ekr::s32 fEnemyTeam(Ekr::s32 team) noexcept
+    {
+        return team == 0 ? 1 : team == 1 ? 0 : cTeamNone;
+    }
+
+    // Bound to the user when one is given (its ear then joins the audio system's listeners).
     explicit tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user = {});
-    // Script keeps the player only weakly: its instance is cut off when the player goes, and
-    // calls on it then fail instead of reaching a freed player.
+    // Unbinds the user; script keeps the player only weakly, and weak pointers read null.
     ~tPlayer() override;
     tPlayer(const tPlayer&) = delete;
     tPlayer& operator=(const tPlayer&) = delete;
@@ -38,18 +73,144 @@ public:
         sq_pushobject(vm, mScriptInstance.fGetObject());
     }
 
+    // Binding -------------------------------------------------------------------------------
+    // Unbinds the current user (even when it is the same one), binds the new one (null for
+    // none), then resets the player for a level.
+    void fSetUser(Ekr::tUser* user);
     // May be null.
-    Ekr::tUser* fUserPtr() const noexcept { return mUser.fGetRawPtr(); }
-    bool fIsLocalUser() const noexcept { return mUser && mUser->fIsLocal(); }
+    Ekr::tUser* fUserPtr() const noexcept { return mControl->mUser.fGetRawPtr(); }
+    Ekr::tUser* fUser() const noexcept { return fUserPtr(); }
+    bool fIsLocalUser() const noexcept { return fUserPtr() != nullptr && fUserPtr()->fIsLocal(); }
+    // The user's index among the local users; 0 without a user or when it is not local.
+    Ekr::s32 fLocalUserIndex() const;
+    // "viewport" and the user's viewport index; "" without a user.
+    std::string fHudLayerName() const;
+    // The user's viewport rectangle and safe rectangle; zero without a user.
+    Ekr::Math::tRect fComputeViewportRect() const;
+    Ekr::Math::tRect fComputeViewportSafeRect() const;
+    tPlayerViewInfo fViewInfo(const void* entity) const;
+    // " Team: <team> Country: <country>", then the user on a line of its own.
+    void fDebugPrint(std::ostream& out) const;
+
+    // Level hooks ---------------------------------------------------------------------------
+    void fOnLevelStart();
+    void fOnLevelSpawned();
+    void fOnLevelReady();
+    void fOnEnterGameplay();
+    // Every frame: the camera stack, the ear, the statistics.
+    void fTick(Ekr::f32 dt);
+    void fOnTick(Ekr::f32 dt) { fTick(dt); }
+    void fOnLeaveGameplay();
+    void fOnLevelEnd();
+    // Money to 0, fresh statistics, the per-level state cleared; the ear leaves its zones.
+    void fResetForLevel();
+    void fNewSessionStats();
+    bool fInGameplay() const noexcept { return mInGameplay != 0; }
+
+    // Team and identity ---------------------------------------------------------------------
+    Ekr::s32 fTeam() const noexcept { return mTeam; }
+    void fSetTeam(Ekr::s32 team) noexcept
+    {
+        mTeam = team;
+        mEnemyTeam = fEnemyTeam(team);
+    }
+    Ekr::s32 fEnemyTeamOf() const noexcept { return mEnemyTeam; }
+    bool fIsEnemyTeam(Ekr::s32 team) const noexcept { return team == mEnemyTeam; }
+    Ekr::s32 fPlayerId() const noexcept { return mPlayerId; }
+    void fSetPlayerId(Ekr::s32 id) noexcept { mPlayerId = id; }
+    Ekr::s32 fNetSlotIndex() const noexcept { return mNetSlotIndex; }
+    const Ekr::tStringPtr& fName() const noexcept { return mName; }
+    Ekr::s32 fVictorious() const noexcept { return mVictorious; }
+    void fSetVictorious(Ekr::s32 victorious) noexcept { mVictorious = victorious; }
+    // The country of the player's current hero; empty before a hero is chosen.
+    const Ekr::tStringPtr& fCountry() const noexcept { return mCountry; }
+    void fSetCountry(const Ekr::tStringPtr& country) { mCountry = country; }
+
+    // Statistics ----------------------------------------------------------------------------
+    tGameSessionStats& fStats() const noexcept { return *mSessionStats; }
+    // Renewed with the statistics for every level.
+    tPlayerStatsRecorder& fStatsRecorder() const noexcept { return *mStatsRecorder; }
+    tPerkManager& fPerkManager() const noexcept { return *mPerkManager; }
+    // The length of the unit's velocity times dt goes to the hero's or the vehicle's distance;
+    // other unit types travel nothing.
+    void fCountDistanceTraveled(Ekr::s32 unitType, const Ekr::Math::tVec3f& velocity, Ekr::f32 dt);
+
+    // Money and tickets ---------------------------------------------------------------------
+    Ekr::s32 fMoney() const noexcept { return mMoney; }
+    // Stores the amount as it is, updates the money display and fires the money event.
+    void fSetMoney(Ekr::s32 amount);
+    void fSetMoneyClamped(Ekr::s32 amount) { fSetMoney(amount > 0 ? amount : 0); }
+    void fAddInGameMoney(Ekr::s32 amount);
+    void fSpendMoney(Ekr::s32 amount);
+    // False, changing nothing, when not forced and the cost is above the money.
+    bool fAttemptPurchase(Ekr::s32 cost, bool force);
+    bool fCanAfford(Ekr::s32 cost) const noexcept { return mMoney >= cost; }
+    tMoneyChanged& fMoneyChanged() noexcept { return mMoneyChanged; }
+    // The level's ticket count less the enemies that reached the goal; may be negative.
+    Ekr::s32 fTickets() const;
+    // In co-operative play the first other local player loses them too.
+    void fSubtractTickets(Ekr::s32 count);
+    // Tickets follow from the statistics: nothing to store.
+    void fSetTickets(Ekr::s32) noexcept {}
+    // An enemy unit of the type reached this player's goal.
+    void fOnEnemyReachedGoal(Ekr::s32 unitType);
+    Ekr::u32 fDamageEffectUpdates() const noexcept { return mDamageEffectUpdates; }
+
+    // Cameras (tPlayerCameras.cpp) -------------------------------------------------------
+    // The view when nothing else gives one: from (0, 15, 120) towards the origin.
+    static Ekr::Math::tMat3f fDefaultViewTransform() noexcept;
+    tCameraControllerStack& fCameraStack() noexcept { return mControl->mCameraStack; }
+    Ekr::tCameraController* fTopCamera() const noexcept;
+    // Every controller deactivated and released.
+    void fClearCameraStack() { mControl->mCameraStack.fClear(); }
+    // Pushed on top and activated.
+    void fPushCamera(Ekr::tCameraController* controller);
+    void fPopCamera() { mControl->mCameraStack.fPop(); }
+    // Each starts from the given transform, else its usual place, and does nothing for a
+    // player without a viewport.
+    void fPushFreeCamera(const Ekr::Math::tMat3f* start);
+    void fPushRTSCamera(const Ekr::Math::tMat3f* start);
+    void fPushTiltShiftCamera();
+    void fPopTiltShiftCamera() { fPopCamera(); }
+    // Looks along the top camera's view at the target (the default view when null).
+    void fPushShellCamera(const Ekr::Math::tMat3f* target, Ekr::f32 duration = 5.0f);
+    // Flies the view from the current camera to the pose over the time.
+    void fPushFlyToCamera(const Ekr::Math::tMat3f& to, Ekr::f32 duration = 5.0f);
+    // A local player's viewport camera at the transform, with the RTS lens.
+    void fSetViewFromTransform(const Ekr::Math::tMat3f& transform);
+    // Perspective, near 0.1, far 2000, the viewport's aspect (1 without one), the field of view
+    // scaled for split-screen play.
+    Ekr::Gfx::tLens fMakeLens(Ekr::f32 fieldOfView) const;
+    static Ekr::f32 fRTSFovRadians();
+    static Ekr::f32 fTransitionFovRadians();
+    // The top RTS camera's input-frozen byte; 0 when the top is no RTS camera.
+    Ekr::u8 fRTSCameraInputFrozen() const noexcept;
+    // A camera path of the level by name: an unknown name changes nothing (the level hears
+    // that the path is over).
+    void fBeginCameraPath(const Ekr::tStringPtr& name, bool skippable);
+    void fTickCameraPath(Ekr::f32 dt);
+    void fStopCameraPath();
+    bool fCameraPathRunning() const noexcept { return mPathRunning != 0; }
+    tPlayerControlData& fControlData() const noexcept { return *mControl; }
     // The camera the player sees the world through.
     Ekr::Gfx::tCamera& fCamera() noexcept { return mCamera; }
     const Ekr::Gfx::tCamera& fCamera() const noexcept { return mCamera; }
+    Ekr::u32 fTiltShiftDisableCount() const noexcept { return mTiltShiftDisable; }
+    bool fDisableTiltShift() const noexcept { return mTiltShiftDisable != 0; }
+    // True adds one reason, false removes one (never below 0).
+    void fSetDisableTiltShift(bool disable) noexcept;
 
-    // A local player's ear follows its camera, as the listener of its user's viewport.
-    void fOnTick(Ekr::f32 frameTime);
-    // Before a new level: the player is in no audio zone.
-    void fResetForLevel();
+    // Audio ---------------------------------------------------------------------------------
     Ekr::tSoundListener& fAudioListener() const noexcept { return *mAudioListener; }
+    // The player's sound source "Player", made once: heard by its user's listener (mask
+    // 1 << local user index) while the user has a viewport, else by none.
+    void fCreateAudioSource();
+    Ekr::tAudioSource* fAudioSource() const noexcept { return mAudioSource.fGetRawPtr(); }
+
+    // The player's weak pointers, cleared when it goes.
+    Ekr::tLockedList& fWeakList() noexcept { return mWeakList; }
+
+    // Counted until their parts exist ------------------------------------------------------
     void fRefreshPlatformStatus() noexcept { ++mPlatformRefreshes; }
     // The player's UI data provider, when it has one, refreshes its data.
     bool fHasUIProvider() const noexcept { return mHasUIProvider != 0; }
@@ -58,16 +219,6 @@ public:
     void fStartNewSessionStats() noexcept { ++mNewSessionStats; }
     // Starts bringing the content packages the player's profile lists up to date.
     void fStartContentPackageUpdate() noexcept { ++mContentUpdates; }
-
-    // The country of the player's current hero; empty before a hero is chosen.
-    const Ekr::tStringPtr& fCountry() const noexcept { return mCountry; }
-    void fSetCountry(const Ekr::tStringPtr& country) { mCountry = country; }
-    // The team the player plays for (-1 before one is given), its id among the level's players
-    // and its slot in the network session.
-    Ekr::s32 fTeam() const noexcept { return mTeam; }
-    Ekr::s32 fPlayerId() const noexcept { return mPlayerId; }
-    Ekr::u32 fNetSlotIndex() const noexcept { return mNetSlotIndex; }
-
     void fSaveProfile() noexcept { ++mProfileSaves; }
     // Whether the player's profile records the campaign as finished.
     bool fCampaignFinished() const noexcept { return mCampaignFinished != 0; }
@@ -77,9 +228,12 @@ public:
     Ekr::u32 mCampaignFinished = 0;
     // The campaign row the profile's level progress has reached.
     Ekr::s32 mCampaignProgress = -1;
-    Ekr::s32 mTeam = -1;
-    Ekr::s32 mPlayerId = 0;
-    Ekr::u32 mNetSlotIndex = 0;
+    Ekr::s32 mTeam = cTeamNone;
+    Ekr::s32 mEnemyTeam = cTeamNone;
+    // The player's index among the level's local players, -1 before one is given.
+    Ekr::s32 mPlayerId = -1;
+    // The player's slot in the networked session, -1 outside one.
+    Ekr::s32 mNetSlotIndex = -1;
     Ekr::u32 mHasUIProvider = 0;
     Ekr::u32 mTicks = 0;
     Ekr::u32 mPlatformRefreshes = 0;
@@ -89,10 +243,35 @@ public:
     Ekr::u32 mContentUpdates = 0;
 
 private:
+    void fUnbindUser();
+    void fBindUser(Ekr::tUser* user);
+    void fUpdateDamageEffect() noexcept { ++mDamageEffectUpdates; }
+
+    Ekr::tLockedList mWeakList;
     Ekr::tScriptObject mScriptInstance;
-    Ekr::tRefCounterPtr<Ekr::tUser> mUser;
-    Ekr::Gfx::tCamera mCamera;
     Ekr::tSoundListenerPtr mAudioListener;
+    tPlayerControlDataPtr mControl;
+    tGameSessionStatsPtr mSessionStats;
+    tPlayerStatsRecorderPtr mStatsRecorder;
+    tPerkManagerPtr mPerkManager;
+    Ekr::tAudioSourcePtr mAudioSource;
+    Ekr::Gfx::tCamera mCamera;
+    tMoneyChanged mMoneyChanged;
+    Ekr::tStringPtr mName;
+    Ekr::s32 mMoney = 0;
+    Ekr::s32 mVictorious = 0;
+    Ekr::u32 mInGameplay = 0;
+    Ekr::u32 mUserBound = 0;
+    Ekr::u32 mTiltShiftDisable = 0;
+    Ekr::u32 mLevelWon = 0;
+    Ekr::u32 mNotAllowedToSaveStats = 0;
+    Ekr::u32 mCameraPathEnabled = 1;
+    Ekr::u32 mPathRunning = 0;
+    Ekr::u32 mPathFinished = 0;
+    Ekr::tCameraControllerPtr mPathController;
+    Ekr::u32 mDamageEffectUpdates = 0;
+    Ekr::s32 mLastKillValue = 0;
+    Ekr::f32 mTimeSaved = 0.0f;
 };
 using tPlayerPtr = Ekr::tRefCounterPtr<tPlayer>;
 } // namespace Gav

@@ -1,9 +1,15 @@
 #include "game/player/tPlayer.hpp"
 
+#include "game/flags/GameFlags.hpp"
+#include "game/player/SessionStatIds.hpp"
+#include "game/player/tPlayerHost.hpp"
+
 #include "engine/audio/tAudioSystem.hpp"
 #include "platform/sound/SoundEngine.hpp"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace Gav
 {
@@ -61,9 +67,145 @@ TEST_F(PlayerListener, APlayersEarJoinsTheListenersWhileItHasAUserAndFollowsItsC
     }
     EXPECT_EQ(mAudio->fListenerCount(), 0u) << "gone with its player";
 
+    // The player's own sound source is heard by its user's listener only while the user has a
+    // viewport.
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const tPlayerPtr withoutViewport(new tPlayer(user));
+    ASSERT_NE(withoutViewport->fAudioSource(), nullptr);
+    EXPECT_EQ(Probe::fActiveListeners(withoutViewport->fAudioSource()->fGameObjectId()), 0u);
+    user->fSetViewport(nullptr, viewport.fGetRawPtr());
+    withoutViewport->fOnLevelStart();
+    EXPECT_EQ(Probe::fActiveListeners(withoutViewport->fAudioSource()->fGameObjectId()), 1u);
+
     Probe::fClearCalls();
     nobody->fOnTick(1.0f / 60.0f);
     EXPECT_EQ(Probe::fCallCount(Probe::eCall::cSetListenerPosition), 0u) << "only local players listen";
+}
+
+TEST(Player, EnemyTeams)
+{
+    const Ekr::s32 cases[][2] = {{0, 1}, {1, 0}, {2, 2}, {7, 2}, {-1, 2}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(tPlayer::fEnemyTeam(c[0]), c[1]) << c[0];
+    }
+    const tPlayerPtr player(new tPlayer);
+    player->fSetTeam(1);
+    EXPECT_EQ(player->fEnemyTeamOf(), 0);
+    EXPECT_TRUE(player->fIsEnemyTeam(0));
+    EXPECT_FALSE(player->fIsEnemyTeam(1));
+}
+
+TEST(Player, ANewPlayerWithoutAUserHasDefaultsAndNoView)
+{
+    const tPlayerPtr player(new tPlayer);
+    EXPECT_EQ(player->fMoney(), 0);
+    EXPECT_EQ(player->fTeam(), 2);
+    EXPECT_EQ(player->fEnemyTeamOf(), 2);
+    EXPECT_EQ(player->fPlayerId(), -1);
+    EXPECT_EQ(player->fNetSlotIndex(), -1);
+    EXPECT_EQ(player->fStats().fPlayer(), player.fGetRawPtr());
+    EXPECT_FALSE(player->fIsLocalUser());
+    EXPECT_EQ(player->fHudLayerName(), "");
+    EXPECT_EQ(player->fLocalUserIndex(), 0);
+    for (const Ekr::Math::tRect& rect : {player->fComputeViewportRect(), player->fComputeViewportSafeRect()})
+    {
+        EXPECT_EQ(rect.mTop, 0.0f);
+        EXPECT_EQ(rect.mLeft, 0.0f);
+        EXPECT_EQ(rect.mBottom, 0.0f);
+        EXPECT_EQ(rect.mRight, 0.0f);
+    }
+    const tPlayerViewInfo view = player->fViewInfo(nullptr);
+    EXPECT_EQ(view.mCamera, nullptr);
+    EXPECT_EQ(view.mUser, nullptr);
+    EXPECT_EQ(view.mFocus.x, 0.0f);
+    EXPECT_EQ(view.mFocus.y, 0.0f);
+    EXPECT_EQ(view.mFocus.z, 0.0f);
+    EXPECT_EQ(view.mIsCurrentUnit, 0u);
+    std::ostringstream text;
+    player->fDebugPrint(text);
+    EXPECT_EQ(text.str(), " Team: 2 Country: ");
+}
+
+TEST(Player, BindingTheSameUserAgainUnbindsAndRebinds)
+{
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const tPlayerPtr player(new tPlayer(user));
+    EXPECT_EQ(user->fBoundPlayerCount(), 1);
+    EXPECT_EQ(player->fHudLayerName(), "viewport0");
+    player->fAddInGameMoney(40);
+    const tGameSessionStatsPtr before(&player->fStats());
+    player->fSetUser(user.fGetRawPtr());
+    EXPECT_EQ(user->fBoundPlayerCount(), 1) << "unbound, then bound again";
+    EXPECT_EQ(player->fUserPtr(), user.fGetRawPtr());
+    EXPECT_EQ(player->fMoney(), 0) << "reset for a level";
+    EXPECT_NE(&player->fStats(), before.fGetRawPtr());
+
+    player->fSetUser(nullptr);
+    EXPECT_EQ(user->fBoundPlayerCount(), 0);
+    EXPECT_EQ(player->fUserPtr(), nullptr);
+    {
+        const tPlayerPtr bound(new tPlayer(user));
+        EXPECT_EQ(user->fBoundPlayerCount(), 1);
+    }
+    EXPECT_EQ(user->fBoundPlayerCount(), 0) << "a player that goes unbinds";
+}
+
+// Records every change with its value, in order.
+class tStatLog : public Ekr::tStatTable::tListener
+{
+public:
+    void fOnStatChanged(const Ekr::tStatTable::tChange& change) override { mChanges.push_back(change); }
+    std::vector<Ekr::tStatTable::tChange> mChanges;
+};
+
+TEST(Player, LevelHooksRunInTheirOrderAndTheSpawnZeroesTheLossCounts)
+{
+    const tPlayerPtr player(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    player->fAddInGameMoney(10);
+    player->fOnLevelStart();
+    EXPECT_EQ(player->fMoney(), 0);
+    EXPECT_FALSE(player->fInGameplay());
+
+    tStatLog log;
+    player->fStats().fAddListener(&log);
+    const tGameSessionStatsPtr spawned(&player->fStats());
+    player->fOnLevelSpawned();
+    const Ekr::tStringPtr expected[] = {SessionStatIds::fTurretsLost(), SessionStatIds::fWaveUnitsLost(),
+                                        SessionStatIds::fTurretsDestroyed(),
+                                        SessionStatIds::fWaveUnitsDestroyed()};
+    ASSERT_EQ(log.mChanges.size(), 4u);
+    for (Ekr::u32 i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(log.mChanges[i].mKey, expected[i]);
+        EXPECT_EQ(log.mChanges[i].mKind, Ekr::tStatTable::cUpdateSet);
+        EXPECT_EQ(log.mChanges[i].mNew, 0.0f);
+        EXPECT_TRUE(player->fStats().fHasStat(expected[i]));
+    }
+    player->fOnLevelReady();
+    player->fOnEnterGameplay();
+    EXPECT_TRUE(player->fInGameplay());
+    player->fTick(1.0f / 60.0f);
+    player->fOnLeaveGameplay();
+    player->fOnLevelEnd();
+    EXPECT_FALSE(player->fInGameplay());
+    EXPECT_NE(&player->fStats(), spawned.fGetRawPtr()) << "the level's end replaces the statistics";
+    spawned->fRemoveListener(&log);
+}
+
+TEST(Player, OnlyHeroesAndVehiclesCountTheirDistance)
+{
+    const tPlayerPtr player(new tPlayer);
+    const Ekr::Math::tVec3f velocity(3.0f, 0.0f, 4.0f);
+    player->fCountDistanceTraveled(UNIT_TYPE_TURRET, velocity, 2.0f);
+    player->fCountDistanceTraveled(UNIT_TYPE_INFANTRY, velocity, 2.0f);
+    EXPECT_EQ(player->fStats().fStat(SessionStatIds::fDistanceTraveledHero()), 0.0f);
+    EXPECT_EQ(player->fStats().fStat(SessionStatIds::fDistanceTraveledVehicle()), 0.0f);
+    player->fCountDistanceTraveled(UNIT_TYPE_VEHICLE, velocity, 2.0f);
+    player->fCountDistanceTraveled(UNIT_TYPE_HERO, velocity, 0.5f);
+    EXPECT_EQ(player->fStats().fStat(SessionStatIds::fDistanceTraveledVehicle()), 10.0f);
+    EXPECT_EQ(player->fStats().fStat(SessionStatIds::fDistanceTraveledHero()), 2.5f);
 }
 } // namespace
 } // namespace Gav

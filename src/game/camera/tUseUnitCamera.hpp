@@ -1,0 +1,73 @@
+#pragma once
+
+// The base of the game's camera controllers: the camera of a unit the player uses, and the
+// base the RTS and shell cameras build on. This form keeps the player it serves and the
+// depth of field it hands to the viewport's post effects; the blend, the steady placement and
+// collision come later.
+
+#include "engine/math/tMatrix3.hpp"
+#include "engine/user/tCameraController.hpp"
+
+namespace Gav
+{
+class tPlayer;
+
+class tUseUnitCamera : public Ekr::tCameraController
+{
+public:
+    static Ekr::u32 fClassId() noexcept;
+
+    // Drives the viewport of the player's user; the player is not owned.
+    tUseUnitCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player);
+
+    Ekr::tCameraController* fQueryDerived(Ekr::u32 classId) noexcept override;
+    void fOnTick(Ekr::f32) override {}
+    // The four depth-of-field values: focal distance, focal width, near and far blur lengths.
+    virtual void fDepthOfField(Ekr::f32 (&out)[4]) const;
+
+    tPlayer* fPlayer() const noexcept { return mPlayer; }
+
+private:
+    tPlayer* mPlayer;
+};
+
+// The top-down camera for building and targeting, with or without the tilt-shift view.
+class tRTSCamera : public tUseUnitCamera
+{
+public:
+    static Ekr::u32 fClassId() noexcept;
+
+    tRTSCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, bool tiltShift);
+
+    Ekr::tCameraController* fQueryDerived(Ekr::u32 classId) noexcept override;
+    void fDepthOfField(Ekr::f32 (&out)[4]) const override;
+
+    bool fTiltShift() const noexcept { return mTiltShift; }
+    // While set the camera ignores its user's input.
+    Ekr::u8 mInputFrozen = 0;
+
+private:
+    bool mTiltShift;
+};
+
+// Follows a fired shell from a start pose to a target pose over a time.
+class tShellCamera : public tUseUnitCamera
+{
+public:
+    static Ekr::u32 fClassId() noexcept;
+
+    tShellCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, const Ekr::Math::tMat3f& start,
+                 const Ekr::Math::tMat3f& target, Ekr::f32 duration);
+
+    Ekr::tCameraController* fQueryDerived(Ekr::u32 classId) noexcept override;
+
+    const Ekr::Math::tMat3f& fStart() const noexcept { return mStart; }
+    const Ekr::Math::tMat3f& fTarget() const noexcept { return mTarget; }
+    Ekr::f32 fDuration() const noexcept { return mDuration; }
+
+private:
+    Ekr::Math::tMat3f mStart;
+    Ekr::Math::tMat3f mTarget;
+    Ekr::f32 mDuration;
+};
+} // namespace Gav

@@ -1,0 +1,95 @@
+#include "game/player/PlayerScript.hpp"
+
+#include "engine/scene/world/tEntity.hpp"
+
+namespace Gav::PlayerScript
+{
+namespace
+{
+// The entity's pose, or null for no entity.
+const Ekr::Math::tMat3f* fPose(const Ekr::tEntity* entity)
+{
+    return entity != nullptr ? &entity->fGetMatrix() : nullptr;
+}
+
+Ekr::s32 fEnemyTeam(tPlayer*, Ekr::s32 team)
+{
+    return tPlayer::fEnemyTeam(team);
+}
+Ekr::s32 fMoney(tPlayer* player)
+{
+    return player->fMoney();
+}
+void fAddInGameMoney(tPlayer* player, Ekr::s32 amount)
+{
+    player->fAddInGameMoney(amount);
+}
+bool fAttemptPurchase(tPlayer* player, Ekr::s32 cost, bool force)
+{
+    return player->fAttemptPurchase(cost, force);
+}
+Ekr::s32 fTickets(tPlayer* player)
+{
+    return player->fTickets();
+}
+void fSubtractTickets(tPlayer* player, Ekr::s32 count)
+{
+    player->fSubtractTickets(count);
+}
+tGameSessionStats* fStats(tPlayer* player)
+{
+    return &player->fStats();
+}
+void fClearCameraStack(tPlayer* player)
+{
+    player->fClearCameraStack();
+}
+void fPushFreeCamera(tPlayer* player, Ekr::tEntity* entity)
+{
+    player->fPushFreeCamera(fPose(entity));
+}
+void fPushRTSCamera(tPlayer* player, Ekr::tEntity* entity)
+{
+    player->fPushRTSCamera(fPose(entity));
+}
+void fPushTiltShiftCamera(tPlayer* player)
+{
+    player->fPushTiltShiftCamera();
+}
+void fPopTiltShiftCamera(tPlayer* player)
+{
+    player->fPopTiltShiftCamera();
+}
+void fDisableTiltShift(tPlayer* player, bool disable)
+{
+    player->fSetDisableTiltShift(disable);
+}
+void fBeginCameraPath(tPlayer* player, const Ekr::tStringPtr& name, bool skippable)
+{
+    player->fBeginCameraPath(name, skippable);
+}
+// The HUD shows money, tickets and the mini-map by itself.
+void fShowNothing(tPlayer*, bool) {}
+} // namespace
+
+void fAddMembers(tPlayerClass& player)
+{
+    player.fFunc("EnemyTeam", &fEnemyTeam)
+        .fFunc("Money", &fMoney)
+        .fFunc("AddInGameMoney", &fAddInGameMoney)
+        .fFunc("AttemptPurchase", &fAttemptPurchase)
+        .fFunc("Tickets", &fTickets)
+        .fFunc("SubtractTickets", &fSubtractTickets)
+        .fFunc("ShowMoney", &fShowNothing)
+        .fFunc("ShowTickets", &fShowNothing)
+        .fFunc("ShowMiniMap", &fShowNothing)
+        .fFunc("Stats", &fStats)
+        .fFunc("ClearCameraStack", &fClearCameraStack)
+        .fFunc("PushFreeCamera", &fPushFreeCamera)
+        .fFunc("PushRTSCamera", &fPushRTSCamera)
+        .fFunc("PushTiltShiftCamera", &fPushTiltShiftCamera)
+        .fFunc("PopTiltShiftCamera", &fPopTiltShiftCamera)
+        .fFunc("DisableTiltShift", &fDisableTiltShift)
+        .fFunc("BeginCameraPath", &fBeginCameraPath);
+}
+} // namespace Gav::PlayerScript

@@ -1,0 +1,47 @@
+#include "game/player/PlayerScript.hpp"
+
+#include "engine/base/debug/tLogCapture.hpp"
+#include "engine/script/tScriptFunction.hpp"
+#include "engine/script/tScriptVm.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Gav
+{
+namespace
+{
+// Scripts reach a player's money, tickets, statistics and teams through "Player".
+TEST(PlayerScript, MoneyStatisticsAndTeamsFromScript)
+{
+    Ekr::tLogCapture log;
+    Ekr::tScriptVm& vm = Ekr::tScriptVm::fInstance();
+    vm.fReset();
+    {
+        PlayerScript::tPlayerClass player(vm.fVm());
+        PlayerScript::fAddMembers(player);
+        vm.fRootTable().fBind("Player", player);
+        tGameSessionStats::fExportScriptInterface(vm);
+        ASSERT_TRUE(vm.fCompileAndRun(R"(
+function Run(p)
+{
+    p.AddInGameMoney(30);
+    if (p.AttemptPurchase(50, false)) return -1;
+    if (!p.AttemptPurchase(10, false)) return -2;
+    p.Stats().IncStat("SESSION_STATS_KILLS", 2.5);
+    p.ShowMoney(false);
+    return p.Money() * 1000 + p.Stats().Stat("SESSION_STATS_MONEY_SPENT") * 10 + p.EnemyTeam(0)
+        + p.Stats().Stat("SESSION_STATS_KILLS") * 100;
+}
+)",
+                                      "player.nut"));
+        const tPlayerPtr subject(new tPlayer);
+        Ekr::f32 result = 0.0f;
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Run").fEvaluate(result, subject.fGetRawPtr()));
+        // Money 20, 10 spent, enemy of team 0 is 1, 2.5 kills.
+        EXPECT_EQ(result, 20000.0f + 100.0f + 1.0f + 250.0f);
+        EXPECT_EQ(subject->fMoney(), 20);
+    }
+    vm.fReset();
+}
+} // namespace
+} // namespace Gav

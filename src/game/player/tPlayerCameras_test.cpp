@@ -1,0 +1,113 @@
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+
+#include "game/camera/tFlyToCamera.hpp"
+#include "game/camera/tUseUnitCamera.hpp"
+
+#include "engine/user/tFreeCamera.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::Math::tVec3f;
+
+// A local player whose user has a viewport (no screen: the 1280 x 720 layout).
+class PlayerCameras : public ::testing::Test
+{
+protected:
+    PlayerCameras()
+    {
+        mUser->fSetViewport(nullptr, mViewport.fGetRawPtr());
+        mPlayer = new tPlayer(mUser);
+    }
+
+    Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> mViewport{new Ekr::Gfx::tViewport(0, nullptr)};
+    Ekr::tRefCounterPtr<Ekr::tUser> mUser{new Ekr::tUser(false)};
+    tPlayerPtr mPlayer;
+};
+
+TEST_F(PlayerCameras, AFreeCameraOnAnEmptyStackStartsAtTheDefaultView)
+{
+    mPlayer->fPushFreeCamera(nullptr);
+    ASSERT_EQ(mPlayer->fCameraStack().fCount(), 1u);
+    Ekr::tCameraController* const top = mPlayer->fTopCamera();
+    EXPECT_NE(top->fCast<Ekr::tFreeCamera>(), nullptr);
+    EXPECT_TRUE(top->fHasUser(mUser.fGetRawPtr()));
+    mPlayer->fTick(1.0f / 60.0f);
+    const Ekr::Gfx::tTripod& tripod = mViewport->fCamera().fTripod();
+    EXPECT_NEAR(tripod.mEye.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(tripod.mEye.y, 15.0f, 1e-5f);
+    EXPECT_NEAR(tripod.mEye.z, 120.0f, 1e-5f);
+    // Facing the origin: the look-at point lies on the line from the eye to (0, 0, 0).
+    const Ekr::f32 length = std::sqrt(14625.0f);
+    const tVec3f look = tripod.mLookAt - tripod.mEye;
+    EXPECT_NEAR(look.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(look.y, -15.0f / length, 1e-5f);
+    EXPECT_NEAR(look.z, -120.0f / length, 1e-5f);
+    // The lens is the RTS lens: 60 degrees.
+    EXPECT_NEAR(mViewport->fCamera().fLens().mFieldOfView, 60.0f * 3.14159265f / 180.0f, 1e-5f);
+
+    // A flight from the view in use to a pose 10 units higher is half-way after half its time,
+    // with no scene to look at.
+    Ekr::Math::tMat3f higher = tPlayer::fDefaultViewTransform();
+    higher.fSetTranslation(tVec3f(0.0f, 25.0f, 120.0f));
+    mPlayer->fPushFlyToCamera(higher, 4.0f);
+    EXPECT_NE(mPlayer->fTopCamera()->fCast<tFlyToCamera>(), nullptr);
+    mPlayer->fTick(2.0f);
+    EXPECT_NEAR(mViewport->fCamera().fTripod().mEye.y, 20.0f, 1e-4f);
+
+    mPlayer->fClearCameraStack();
+    EXPECT_TRUE(mPlayer->fCameraStack().fEmpty());
+}
+
+TEST_F(PlayerCameras, AnUnknownPathChangesNothingAndTheTiltShiftCountStopsAtZero)
+{
+    mPlayer->fPushRTSCamera(nullptr);
+    mPlayer->fBeginCameraPath(Ekr::tStringPtr("nowhere"), true);
+    EXPECT_EQ(mPlayer->fCameraStack().fCount(), 1u);
+    EXPECT_EQ(mPlayer->fTiltShiftDisableCount(), 0u);
+    EXPECT_FALSE(mPlayer->fCameraPathRunning());
+
+    mPlayer->fSetDisableTiltShift(true);
+    mPlayer->fStopCameraPath();
+    mPlayer->fStopCameraPath();
+    EXPECT_EQ(mPlayer->fTiltShiftDisableCount(), 0u);
+    EXPECT_FALSE(mPlayer->fDisableTiltShift());
+}
+
+TEST_F(PlayerCameras, TheRtsCameraAnswersItsInputFreezeOnlyOnTop)
+{
+    EXPECT_EQ(mPlayer->fRTSCameraInputFrozen(), 0u) << "no cameras";
+    mPlayer->fPushRTSCamera(nullptr);
+    tRTSCamera* const rts = mPlayer->fTopCamera()->fCast<tRTSCamera>();
+    ASSERT_NE(rts, nullptr);
+    EXPECT_FALSE(rts->fTiltShift());
+    rts->mInputFrozen = 1;
+    EXPECT_EQ(mPlayer->fRTSCameraInputFrozen(), 1u);
+    mPlayer->fPushTiltShiftCamera();
+    ASSERT_NE(mPlayer->fTopCamera()->fCast<tRTSCamera>(), nullptr);
+    EXPECT_TRUE(mPlayer->fTopCamera()->fCast<tRTSCamera>()->fTiltShift());
+    EXPECT_EQ(mPlayer->fRTSCameraInputFrozen(), 0u);
+    mPlayer->fPopTiltShiftCamera();
+    EXPECT_EQ(mPlayer->fRTSCameraInputFrozen(), 1u);
+    mPlayer->fPushShellCamera(nullptr);
+    EXPECT_EQ(mPlayer->fRTSCameraInputFrozen(), 0u) << "a shell camera is no RTS camera";
+    EXPECT_NE(mPlayer->fTopCamera()->fCast<tUseUnitCamera>(), nullptr);
+}
+
+TEST(PlayerCamerasWithoutUser, NothingIsPushedForAPlayerWithoutAViewport)
+{
+    const tPlayerPtr player(new tPlayer);
+    player->fPushFreeCamera(nullptr);
+    player->fPushRTSCamera(nullptr);
+    player->fPushShellCamera(nullptr);
+    EXPECT_TRUE(player->fCameraStack().fEmpty());
+    EXPECT_EQ(player->fMakeLens(1.0f).mFieldOfView, 1.0f);
+}
+} // namespace
+} // namespace Gav

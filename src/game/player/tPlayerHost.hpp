@@ -1,0 +1,56 @@
+#pragma once
+
+// What a player asks of the game application that owns it: the game mode, the level's ticket
+// count, the other local players and the local users. The application installs its answers
+// when it starts; without a host a player sees a single-player game in the front end with no
+// tickets and no other players.
+
+#include "engine/base/core/Types.hpp"
+
+namespace Ekr
+{
+class tCameraController;
+class tStringPtr;
+class tUser;
+} // namespace Ekr
+
+namespace Gav
+{
+class tPlayer;
+
+class tPlayerHost
+{
+public:
+    // The host players ask; null removes it.
+    static void fSet(tPlayerHost* host) noexcept;
+    static tPlayerHost* fGet() noexcept;
+
+    virtual ~tPlayerHost() = default;
+
+    // The level's game mode: co-operative play, and the front end.
+    virtual bool fIsCoOp() const { return false; }
+    virtual bool fIsFrontEnd() const { return true; }
+    // The level's ticket allowance.
+    virtual Ekr::s32 fTicketCount() const { return 0; }
+    // The first local player other than the given one, or null.
+    virtual tPlayer* fOtherLocalPlayer(const tPlayer*) const { return nullptr; }
+    // The user's index among the local users; 0 when not found.
+    virtual Ekr::s32 fLocalUserIndex(const Ekr::tUser* user) const;
+    // The player the application treats as its primary one, or null.
+    virtual tPlayer* fPrimaryPlayer() const { return nullptr; }
+    // Whether a level is loaded (outside the loading phases).
+    virtual bool fLevelLoaded() const { return false; }
+    // Local co-operative or versus play on one screen: the lens narrows.
+    virtual bool fIsLocalSplitScreen() const { return false; }
+    // The level's camera path of that name, or null when it has none (the level then hears
+    // that the path is over).
+    virtual Ekr::tCameraController* fMakeCameraPath(tPlayer&, const Ekr::tStringPtr&, bool) const
+    {
+        return nullptr;
+    }
+    virtual void fOnCameraPathOver(const Ekr::tStringPtr&) const {}
+};
+
+// The host's answers, or the defaults without one.
+const tPlayerHost& fPlayerHost() noexcept;
+} // namespace Gav

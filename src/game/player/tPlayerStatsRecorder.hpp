@@ -1,0 +1,47 @@
+#pragma once
+
+// Turns a player's gameplay events into increments of its session statistics: enemies that
+// reach the goal (counted per unit type as well) and overcharges. Kills are not counted here
+// yet. Made anew with every level's statistics.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/text/tStringPtr.hpp"
+
+namespace Gav
+{
+class tPlayer;
+
+class tPlayerStatsRecorder : public Ekr::tRefCounter
+{
+public:
+    // Records for the player's statistics; the player is not owned.
+    explicit tPlayerStatsRecorder(tPlayer& owner) noexcept : mOwner(owner) {}
+
+    // An enemy unit of the type reached the goal.
+    void fOnReachedGoal(Ekr::s32 unitType);
+    void fOnOverchargeStarted();
+    void fOnOverchargeFrame(Ekr::f32 dt);
+    void fOnOverchargeEnded() {}
+
+    // The statistic of a family for a unit type ("SESSION_STATS_REACHED_TOY_BOX_" followed by
+    // the type's name); empty for the types without one (none and the two placeholders).
+    static Ekr::tStringPtr fPerTypeStat(const char* prefix, Ekr::s32 unitType);
+
+private:
+    tPlayer& mOwner;
+};
+using tPlayerStatsRecorderPtr = Ekr::tRefCounterPtr<tPlayerStatsRecorder>;
+
+// The player's perks: none are applied yet.
+class tPerkManager : public Ekr::tRefCounter
+{
+public:
+    explicit tPerkManager(tPlayer& owner) noexcept : mOwner(owner) {}
+    tPlayer& fOwner() const noexcept { return mOwner; }
+
+private:
+    tPlayer& mOwner;
+};
+using tPerkManagerPtr = Ekr::tRefCounterPtr<tPerkManager>;
+} // namespace Gav
