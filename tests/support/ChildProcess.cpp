@@ -246,7 +246,10 @@ bool tServerProcess::fStart(const tChildRun& run)
     {
         mFirstLine.push_back(c);
     }
-    fClose(output[0]);
+    if (run.mKeepOutput)
+        mOutput = output[0];
+    else
+        fClose(output[0]);
     if (c != '\n')
     {
         fStop();
@@ -255,9 +258,62 @@ bool tServerProcess::fStart(const tChildRun& run)
     return true;
 }
 
+bool tServerProcess::fSendLine(const std::string& line)
+{
+    if (mInput < 0)
+    {
+        return false;
+    }
+    const std::string text = line + "\n";
+    size_t written = 0;
+    while (written < text.size())
+    {
+        const ssize_t count = ::write(mInput, text.data() + written, text.size() - written);
+        if (count <= 0)
+        {
+            return false;
+        }
+        written += size_t(count);
+    }
+    return true;
+}
+
+bool tServerProcess::fReadLine(std::string& line, int timeoutMs)
+{
+    const auto deadline = tClock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;)
+    {
+        const size_t end = mPending.find('\n');
+        if (end != std::string::npos)
+        {
+            line = mPending.substr(0, end);
+            mPending.erase(0, end + 1);
+            return true;
+        }
+        if (mOutput < 0)
+        {
+            return false;
+        }
+        pollfd readable{mOutput, POLLIN, 0};
+        if (::poll(&readable, 1, fMsUntil(deadline)) != 1)
+        {
+            return false;
+        }
+        char buffer[4096];
+        const ssize_t count = ::read(mOutput, buffer, sizeof(buffer));
+        if (count <= 0)
+        {
+            return false;
+        }
+        mPending.append(buffer, size_t(count));
+    }
+}
+
 int tServerProcess::fStop()
 {
     fClose(mInput);
+    fClose(mOutput);
+    mPending.clear();
     if (mPid <= 0)
     {
         return -1;

@@ -33,6 +33,9 @@ struct tChildRun
     std::function<void(pid_t)> mWhileRunning;
     // How long the program may run (a server: how long it may take to print its first line).
     int mTimeoutMs = 30000;
+    // A server whose further output the test reads (fReadLine); otherwise its standard output is
+    // closed after the first line.
+    bool mKeepOutput = false;
 };
 
 struct tChildResult
@@ -69,6 +72,12 @@ public:
     // That line, without its line end.
     const std::string& fFirstLine() const noexcept { return mFirstLine; }
     bool fRunning() const noexcept { return mPid > 0; }
+    // Writes the line and a line end to its input; false when it cannot be written.
+    bool fSendLine(const std::string& line);
+    // The next line it prints, without its line end, when one comes within the time (only with
+    // mKeepOutput); false at its end of output or when the time is up.
+    bool fReadLine(std::string& line, int timeoutMs);
+    pid_t fPid() const noexcept { return mPid; }
     // Closes its input and ends it (SIGTERM, then SIGKILL after ten seconds), and waits for it;
     // its wait status, or -1 when none was running.
     int fStop();
@@ -76,6 +85,9 @@ public:
 private:
     pid_t mPid = 0;
     int mInput = -1;
+    int mOutput = -1;
+    // Bytes read past the last line handed out.
+    std::string mPending;
     std::string mFirstLine;
 };
 } // namespace TestSupport

@@ -248,6 +248,11 @@ bool tApplication::fInit()
     tPhysicsWorld::fRegisterWithSceneGraphs();
     Gfx::tBoundingSphereList::fRegisterWithSceneGraphs();
     Gfx::tVisibilitySetRegistry::fRegisterWithSceneGraphs();
+    // The renderer draws from two spatial sets of its own (the second for alternate
+    // renderables), taken once per process.
+    static const s32 cRenderedSets[2] = {tSceneGraph::fNewSpatialSetIndex(),
+                                         tSceneGraph::fNewSpatialSetIndex()};
+    tSceneGraph::fSetRenderedSets(cRenderedSets[0], cRenderedSets[1]);
     mSceneGraphHolder->mSceneGraph = new tSceneGraph();
     tSceneGraph::fSetApplicationSceneGraph(fSceneGraph());
 

@@ -715,6 +715,7 @@ void tGameAppBase::fRenderStep(f32 time)
             sceneGraph->fStartCoRender();
         }
     }
+    screen->fUpdateSceneCamera();
     screen->fRender(canvasTick);
     mFrameTimePanel.fEndFrame();
 }

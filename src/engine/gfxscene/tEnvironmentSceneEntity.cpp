@@ -2,14 +2,80 @@
 
 #include "engine/scene/files/tSceneGraphFile.hpp"
 #include "engine/scene/render/tSceneLightingSettings.hpp"
+#include "engine/scene/world/tSpawnContext.hpp"
 
 namespace Ekr::Gfx
 {
 const tLogicClassToken tEnvironmentSceneEntity::cClassToken{"tEnvironmentSceneEntity"};
 
+tEnvironmentSceneEntity::tEnvironmentSceneEntity(const tResourcePtr& sceneResource, bool spawnOnLoad)
+    : tSceneRefEntity(sceneResource), mSpawnOnLoad(spawnOnLoad)
+{
+    if (tResource* resource = sceneResource.fGetRawPtr())
+    {
+        if (!resource->fIsLoaded() && !resource->fIsLoading())
+        {
+            resource->fLoadDefault(this);
+        }
+        resource->fCallWhenLoaded(mLoaded);
+    }
+}
+
+tEnvironmentSceneEntity::~tEnvironmentSceneEntity()
+{
+    mLoaded.fDetachAll();
+    mClearingChildren = 1;
+    fClearChildren();
+    mClearingChildren = 0;
+}
+
 tLogic* tEnvironmentSceneEntity::fQueryDerived(const tLogicClassToken& token)
 {
     return &token == &cClassToken ? this : tSceneRefEntity::fQueryDerived(token);
+}
+
+void tEnvironmentSceneEntity::fOnEmptyNest()
+{
+    if (mClearingChildren == 0)
+    {
+        tSceneRefEntity::fOnEmptyNest();
+    }
+}
+
+void tEnvironmentSceneEntity::fLoaded(void* object, tResource&, u32 success)
+{
+    static_cast<tEnvironmentSceneEntity*>(object)->fOnSceneLoaded(success != 0);
+}
+
+void tEnvironmentSceneEntity::fOnSceneLoaded(bool success)
+{
+    mClearingChildren = 1;
+    fClearChildren();
+    mClearingChildren = 0;
+    if (success && mSpawnOnLoad && fSceneGraph() != nullptr && fSceneFile() != nullptr)
+    {
+        fSpawnContents(tSpawnContext(), nullptr);
+    }
+}
+
+void tEnvironmentSceneEntity::fApplyGlobalSettings() const
+{
+    const lip::tSceneGraphFile* scene = fSceneFile();
+    if (const lip::tSceneGraphDefaultWind* block = scene != nullptr ? scene->mDefaultWind.get() : nullptr)
+    {
+        fApplyGlobalBlock(*block);
+    }
+}
+
+void tEnvironmentSceneEntity::fApplyGlobalBlock(const lip::tSceneGraphDefaultWind& block)
+{
+    tSceneLightingSettings::tWind& wind = tSceneLightingSettings::fInstance().mWind;
+    wind.mDirection = block.mWindDirection;
+    wind.mStrength = block.mWindStrength;
+    wind.mCounterWave = block.mCounterWave;
+    wind.mWavePeriods = block.mWavePeriods;
+    wind.mTurbulenceStrength = block.mTurbulenceStrength;
+    wind.mTurbulencePeriod = block.mTurbulencePeriod;
 }
 
 void tEnvironmentSceneEntity::fApplyEnvironment(tSceneLightingTarget& target) const

@@ -91,5 +91,56 @@ TEST(EnvironmentSceneEntity, AnUnloadedSceneAppliesNothing)
     EXPECT_TRUE(lighting.mCalls.empty());
     EXPECT_EQ(entity->fQueryDerived(tEnvironmentSceneEntity::cClassToken), entity.fGetRawPtr());
 }
+
+TEST(EnvironmentSceneEntity, TheGlobalBlockIsTheScenesWind)
+{
+    lip::ImageWriter writer;
+    const u32 at = writer.fRoot<lip::tSceneGraphDefaultWind>();
+    for (u32 offset = 0; offset < 36; offset += 4)
+    {
+        writer.fWrite<f32>(at + offset, static_cast<f32>(offset + 1));
+    }
+    const lip::OwnedImage image(writer.fFinish());
+    tEnvironmentSceneEntity::fApplyGlobalBlock(
+        *reinterpret_cast<const lip::tSceneGraphDefaultWind*>(image.fData()));
+    const tSceneLightingSettings::tWind& wind = tSceneLightingSettings::fInstance().mWind;
+    EXPECT_EQ(wind.mDirection, Math::tVec2f(1, 5));
+    EXPECT_EQ(wind.mStrength, 9.0f);
+    EXPECT_EQ(wind.mCounterWave, 13.0f);
+    EXPECT_EQ(wind.mWavePeriods, Math::tVec3f(17, 21, 25));
+    EXPECT_EQ(wind.mTurbulenceStrength, 29.0f);
+    EXPECT_EQ(wind.mTurbulencePeriod, 33.0f);
+    tSceneLightingSettings::fInstance() = tSceneLightingSettings();
+
+    // Without a loaded scene nothing changes.
+    tRefCounterPtr<tEnvironmentSceneEntity> entity(new tEnvironmentSceneEntity(tResourcePtr()));
+    entity->fApplyGlobalSettings();
+    EXPECT_EQ(tSceneLightingSettings::fInstance().mWind.mStrength, 0.0f);
+}
+
+// A child that notes whether its parent was clearing its children when it went.
+class tWatchingChild final : public tEntity
+{
+public:
+    tWatchingChild(const tEnvironmentSceneEntity& parent, std::vector<bool>& seen)
+        : mParent(parent), mSeen(seen)
+    {
+    }
+    ~tWatchingChild() override { mSeen.push_back(mParent.fIsClearingChildren()); }
+    const tEnvironmentSceneEntity& mParent;
+    std::vector<bool>& mSeen;
+};
+
+TEST(EnvironmentSceneEntity, ALoadClearsTheChildrenUnderItsFlag)
+{
+    tRefCounterPtr<tEnvironmentSceneEntity> entity(new tEnvironmentSceneEntity(tResourcePtr()));
+    std::vector<bool> seen;
+    entity->fAddChild(new tWatchingChild(*entity, seen));
+    entity->fAddChild(new tWatchingChild(*entity, seen));
+    entity->fOnSceneLoaded(true);
+    EXPECT_EQ(seen, (std::vector<bool>{true, true}));
+    EXPECT_EQ(entity->fChildCount(), 0u);
+    EXPECT_FALSE(entity->fIsClearingChildren());
+}
 } // namespace
 } // namespace Ekr::Gfx

@@ -466,6 +466,9 @@ void tGameApp::fDisplaySettings(Ekr::Gfx::tScreenCreateOpts& options)
         options.mHeight = settings.mHeight;
         options.mFullScreen = settings.mFullScreen != 0 || Platform::Steam::fInBigPictureMode() ? 1 : 0;
     }
+    const tAppGraphicsSettings& settings = mSessionData->mGraphicsSettings;
+    options.mSyncInterval = settings.mVSync;
+    options.mShadowsEnabled = settings.mShadowQuality != 0 ? 1 : 0;
     options.mFlags = 1;
 }
 

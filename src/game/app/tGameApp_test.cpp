@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace Gav
 {
 namespace
@@ -210,6 +212,16 @@ TEST(tGameApp, DisplaySettingsComeFromTheGraphicsSettings)
     app.fDisplaySettings(options);
     EXPECT_EQ(options.mFullScreen, 1u);
     Platform::Steam::Test::fReset();
+
+    // Vertical sync is the present's interval; shadows are on for any quality but off.
+    for (const auto& [vsync, quality, shadows] : {std::tuple{0u, 0, 0u}, std::tuple{1u, 2, 1u}})
+    {
+        settings.mVSync = vsync;
+        settings.mShadowQuality = quality;
+        app.fDisplaySettings(options);
+        EXPECT_EQ(options.mSyncInterval, vsync);
+        EXPECT_EQ(options.mShadowsEnabled, shadows);
+    }
 }
 
 TEST(tGameApp, TheSoundEngineRunsOnTheSecondOrThirdProcessor)

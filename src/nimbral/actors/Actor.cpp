@@ -99,10 +99,10 @@ void ParentActor::RemoveActor(Actor* child) noexcept
         }
 }
 
-void ParentActor::SkipStartup(Actor* child) noexcept
+void ParentActor::SkipStartup(Actor* child, bool skip) noexcept
 {
     if (Entry* entry = FindEntry(child))
-        entry->skipStartup = true;
+        entry->skipStartup = skip;
 }
 
 void ParentActor::SetStartupParam(Actor* child, ActorParam* param) noexcept

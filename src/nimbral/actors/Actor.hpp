@@ -108,7 +108,8 @@ public:
     // Nothing changes when the child is already in the list.
     void AddActor(Actor* child, ActorParam* initParam, ActorParam* startupParam) noexcept;
     void RemoveActor(Actor* child) noexcept;
-    void SkipStartup(Actor* child) noexcept;
+    // The child is left out of (or, with skip clear, back in) the start-ups that follow.
+    void SkipStartup(Actor* child, bool skip = true) noexcept;
     void SetStartupParam(Actor* child, ActorParam* param) noexcept;
 
     EResult InitAllActors() noexcept;

@@ -24,6 +24,7 @@
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
 
 #include <atomic>
+#include <cstring>
 
 namespace nimbral::sonvel
 {
@@ -32,6 +33,7 @@ ProductSonvelImpl_Main::ProductSonvelImpl_Main(const MillisecondClock* clock, En
       mPeerManager(nullptr, &mFactory), mNetwork(clock, engine)
 {
     RegisterDefaultFactoryEntry<DefaultApplicationDescriptor>(mFactory);
+    OwnedDataContainer::FileClass<DefaultApplicationDescriptor>();
     RegisterSessionClasses(mFactory);
     RegisterSecureKeyClass(mFactory);
     RegisterPeerDescriptorClass(mFactory);
@@ -93,6 +95,8 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
     AddActor(&mPeerManager, nullptr, &mPeerManagerStartup);
     AddActor(&mCommon, nullptr, &mCommonStartup);
     AddActor(&mStreamPacker, nullptr, &mStreamPackerStartup);
+    AddActor(&mLan, nullptr, nullptr);
+    AddActor(&mLatency, nullptr, nullptr);
     if (!mTimes)
         mTimes = NewObject<session::SessionTimeManager_Main>(&core, mClock);
     if (!mTimes || core.AddHandler(mTimes, __FILE__, __LINE__).HasFailed())
@@ -100,10 +104,23 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
         mState = FAILED;
         return EResult::Failed;
     }
+    // In group mode there is no session manager.
+    if ((!IsGroupMode() && mSessions.GetRefId() == -1 &&
+         core.AddHandler(&mSessions, __FILE__, __LINE__).HasFailed()) ||
+        (mLan.GetRefId() == -1 && core.AddHandler(&mLan, __FILE__, __LINE__).HasFailed()))
+    {
+        core.RemoveHandler(mTimes);
+        core.RemoveHandler(&mSessions);
+        mState = FAILED;
+        return EResult::Failed;
+    }
+    mLan.AttachLog(&core);
     mTimes->SetOwner(this);
     if (GetRefId() == -1 && core.AddHandler(this, __FILE__, __LINE__).HasFailed())
     {
         core.RemoveHandler(mTimes);
+        core.RemoveHandler(&mSessions);
+        core.RemoveHandler(&mLan);
         mState = FAILED;
         return EResult::Failed;
     }
@@ -113,11 +130,14 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
     if (initialised.HasFailed())
     {
         core.RemoveHandler(mTimes);
+        core.RemoveHandler(&mSessions);
+        core.RemoveHandler(&mLan);
         if (!mEngine)
             core.RemoveHandler(this);
         mState = FAILED;
         return initialised;
     }
+    mNetworkInit.settings = mInitParameters;
     mNetworkInit.factory = &mFactory;
     mNetworkInit.streamPacker = &mCommon;
     return PostStep(PRODUCT_STEP_INIT);
@@ -182,6 +202,10 @@ EResult ProductSonvelImpl_Main::OnProductImplNetworkStepResult(S32 kind, const E
             Teardown();
             if (mCore && mTimes && mTimes->GetRefId() != -1)
                 mCore->RemoveHandler(mTimes);
+            if (mCore && mSessions.GetRefId() != -1)
+                mCore->RemoveHandler(&mSessions);
+            if (mCore && mLan.GetRefId() != -1)
+                mCore->RemoveHandler(&mLan);
             if (mCore && !mEngine && GetRefId() != -1)
                 mCore->RemoveHandler(this);
             DeleteObject(mTimes);
@@ -209,6 +233,18 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
     mStreamPackerStartup.network = mNetworkInitResult.streamPacker;
     mStreamPackerStartup.port = &mNetwork.GetPort();
     mStreamPackerStartup.elements = mElements;
+    // LAN discovery needs the engine's sockets; without it both LAN managers stay out.
+    const engine::SEngineParamStartUp& parameters = mStartup.engineParameters;
+    if (parameters.lanEnabled && parameters.internetMode != 0)
+        return EResult::Failed;
+    // A name and short texts within their limits, else nothing starts.
+    if (parameters.name[0] == '\0')
+        return EResult::Failed;
+    for (const char* text : parameters.shortTexts)
+        if (strnlen(text, engine::SEngineParamStartUp::SHORT_TEXT_SIZE) >
+            engine::SEngineParamStartUp::SHORT_TEXT_LIMIT)
+            return EResult::Failed;
+    SkipStartup(&mLan, !parameters.lanEnabled);
     const EResult started = StartupAllActors();
     if (started.HasFailed())
         return started;
@@ -217,6 +253,8 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
         static_cast<const ApplicationDescriptor*>(mStartup.applicationDescriptor.Get());
     mNetworkStartup.streamPackerMainHandler = mStreamPacker.GetRefId();
     mNetworkStartup.peerManagerMainHandler = mPeerManager.GetRefId();
+    mSessions.Attach(mCore, mNetworkInitResult.sessionHandler, this);
+    mNetworkStartup.sessionMainHandler = IsGroupMode() ? -1 : mSessions.GetRefId();
     mNetworkStartup.main = this;
     mNetworkStartup.streamPacker = &mStreamPacker;
     mNetworkStartup.sessionTime = mTimes;
@@ -231,6 +269,7 @@ EResult ProductSonvelImpl_Main::OnShutdown() noexcept
 {
     if (mTimes)
         mTimes->RemoveAllSessionTimes();
+    mSessions.Clear();
     return ShutdownAllActors();
 }
 
@@ -333,6 +372,7 @@ EResult ProductSonvelImpl_Main::OnLifeCycleRequest(Event& event) noexcept
         if (mInitRequested || mState != STOPPED)
             return EResult::Failed;
         mInitRequested = true;
+        mInitParameters = static_cast<const engine::inEvent::Init&>(event).parameters;
         return EResult::Ok;
     }
     if (IsA<engine::inEvent::Startup>(event))
@@ -342,7 +382,11 @@ EResult ProductSonvelImpl_Main::OnLifeCycleRequest(Event& event) noexcept
             return EResult::Failed;
         ProductSonvelImplMainStartupParams record;
         record.engineParameters = start.parameters;
-        record.applicationDescriptor.Set(*start.descriptor);
+        // A copy of the descriptor's own class: a copy as the base class would travel under a type
+        // no peer can make, and no contact would ever be accepted. A class whose copy functions
+        // are not filed fails the start.
+        if (!record.applicationDescriptor.SetCopy(*start.descriptor))
+            return EResult::Failed;
         if (Configure(&record, mElements).HasFailed())
             return EResult::Failed;
         return RunStep(PRODUCT_STEP_INIT, event);
@@ -422,8 +466,7 @@ EResult ProductSonvelImpl_Main::NetInvoke(Event& event) noexcept
             event.SetReplyTo(-1);
             return EResult::Failed;
         }
-        // No LAN discovery runs in this engine.
-        return EResult::ModuleNotAvailable;
+        return mLan.OnEvent(event);
     }
     if (IsA<QOS::inEvent::Event>(event) || IsA<peer::inEvent::Event>(event))
     {
@@ -444,9 +487,15 @@ EResult ProductSonvelImpl_Main::NetInvoke(Event& event) noexcept
     }
     if (IsSessionRequest(event))
     {
-        // The session manager's network half takes them directly.
         trace("event.IsA<session::inEvent::Event> ");
-        return Forward(event, mNetworkInitResult.sessionHandler);
+        // Groups take the place of sessions in group mode.
+        return IsGroupMode() ? EResult(EResult::Failed) : mSessions.NetInvoke(event);
+    }
+    if (IsA<player::inEvent::RequestJoin>(event) || IsA<player::inEvent::PlayerRequest>(event))
+    {
+        trace("event.IsA<player::inEvent::Event> ");
+        // No player manager runs in this engine yet; in group mode there is none at all.
+        return IsGroupMode() ? EResult(EResult::Failed) : EResult(EResult::NotImplemented);
     }
     if (IsA<ban::inEvent::Event>(event))
     {

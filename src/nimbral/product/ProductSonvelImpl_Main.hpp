@@ -4,6 +4,9 @@
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/packer/StreamPacker_Main.hpp"
 #include "nimbral/product/ProductSonvelImpl_Network.hpp"
+#include "nimbral/services/LanManager_Main.hpp"
+#include "nimbral/services/LatencyManager_Main.hpp"
+#include "nimbral/session/SessionManager_Main.hpp"
 #include "nimbral/session/SessionTimeManager_Main.hpp"
 #include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/transport/PeerManager_Main.hpp"
@@ -81,6 +84,11 @@ public:
     ObjectFactory& GetFactory() noexcept { return mFactory; }
     // The main thread's copies of the session clocks, from the init step to teardown; null outside.
     session::SessionTimeManager_Main* GetSessionTimeManager() noexcept { return mTimes; }
+    // The session requests' entry and the sessions' summaries on the main thread.
+    session::SessionManager_Main& GetSessionManager() noexcept { return mSessions; }
+    LanManager_Main& GetLanManager() noexcept { return mLan; }
+    // Set by the game's init request: groups instead of sessions.
+    bool IsGroupMode() const noexcept { return mInitParameters.groupMode; }
 
 protected:
     EResult OnInit(ActorParam*, ActorResult*) noexcept override { return InitAllActors(); }
@@ -123,7 +131,11 @@ private:
     ObjectFactory mFactory;
     ProductSonvelImplMainStartupParams mStartup;
     StreamElementFactory* mElements = nullptr;
+    engine::SEngineParamInit mInitParameters;
     PeerManager_Main mPeerManager;
+    session::SessionManager_Main mSessions;
+    LanManager_Main mLan;
+    LatencyManager_Main mLatency;
     StreamPacker_Common mCommon;
     StreamPacker_Main mStreamPacker;
     ProductSonvelImpl_Network mNetwork;

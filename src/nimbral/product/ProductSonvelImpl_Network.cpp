@@ -3,6 +3,15 @@
 #include "nimbral/core/CoreImplNetwork.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/product/ProductSonvelImpl_Main.hpp"
+#include "nimbral/session/SessionTimeEvents.hpp"
+#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/PeerChannel.hpp"
+#include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/SimulationEvents.hpp"
+#include "nimbral/transport/EmulatorEvents.hpp"
+#include "nimbral/transport/PeerManagerEvents.hpp"
+
+#include <cstdint>
 
 namespace nimbral::sonvel
 {
@@ -17,6 +26,7 @@ ProductSonvelImpl_Network::~ProductSonvelImpl_Network()
 {
     DeleteObject(mTimes);
     DeleteObject(mSessions);
+    DeleteObject(mGroups);
 }
 
 EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorParam* param,
@@ -51,13 +61,28 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
     AddActor(&mPeerManager, &mPeerManagerInit, &mPeerManagerStartup);
     AddActor(&mStats, nullptr, nullptr);
     AddActor(&mStreamPacker, nullptr, &mStreamPackerStartup);
+    AddActor(&mLan, nullptr, nullptr);
+    mLan.AttachLog(&core);
     if (!mTimes)
         mTimes = NewObject<session::SessionTimeManager_Network>(&core, mClock);
-    if (!mSessions)
+    // Group mode has a group manager and neither session nor player manager.
+    const bool groups = init.settings.groupMode;
+    if (groups && !mGroups)
+        mGroups = NewObject<GroupManager_Network>();
+    if (!groups && !mSessions)
         mSessions = NewObject<session::SessionManager_Network>(&core, mClock, mSessionLink);
-    if (!mTimes || !mSessions || core.AddHandler(mTimes, __FILE__, __LINE__).HasFailed() ||
-        core.AddHandler(mSessions, __FILE__, __LINE__).HasFailed())
+    if (!mTimes || (groups ? !mGroups : !mSessions) ||
+        core.AddHandler(mTimes, __FILE__, __LINE__).HasFailed() ||
+        (mSessions && core.AddHandler(mSessions, __FILE__, __LINE__).HasFailed()) ||
+        (mGroups && core.AddHandler(mGroups, __FILE__, __LINE__).HasFailed()) ||
+        core.AddHandler(&mLan, __FILE__, __LINE__).HasFailed() ||
+        (GetRefId() == -1 && core.AddHandler(this, __FILE__, __LINE__).HasFailed()))
         return EResult::Failed;
+    if (mGroups)
+    {
+        mGroups->AttachLog(&core);
+        AddActor(mGroups, nullptr, nullptr);
+    }
     const EResult result = Init(&core, param, second);
     if (result.HasSucceeded())
     {
@@ -68,7 +93,9 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
         answer.banHandler = mBans.GetRefId();
         answer.statisticsHandler = mStats.GetRefId();
         answer.sessionTimeHandler = mTimes->GetRefId();
-        answer.sessionHandler = mSessions->GetRefId();
+        answer.sessionHandler = mSessions ? mSessions->GetRefId() : -1;
+        answer.groupHandler = mGroups ? mGroups->GetRefId() : -1;
+        answer.lanHandler = mLan.GetRefId();
     }
     return result;
 }
@@ -100,15 +127,25 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
     mStreamPackerStartup.abortPackingOnTimeSlice = parameters.abortPackingOnTimeSlice;
     mMinimumRunIntervalMs = parameters.minimumSynchronizeIntervalMs;
     mShuttingDown.store(false, std::memory_order_release);
+    if (parameters.lanEnabled && parameters.internetMode != 0)
+        return EResult::Failed;
+    SkipStartup(&mLan, !parameters.lanEnabled);
     const EResult result = StartupAllActors();
     if (result.HasFailed())
         return result;
-    mSessions->Configure(parameters.deathRowDurationMs, parameters.sessionIdPoolSize);
-    mSessions->AttachCore(mCore, startup.main);
-    mSessions->SetTimeManager(mTimes);
     mTimes->SetOwner(startup.main);
     mTimes->SetMainHalf(mCore, startup.sessionTimeMainHandler);
     mTimes->SetStatistics(&mStats);
+    if (!mSessions)
+        return EResult::OkAsync;
+    mSessions->Configure(parameters.deathRowDurationMs, parameters.sessionIdPoolSize);
+    mSessions->AttachCore(mCore, startup.main);
+    mSessions->SetMainHandlerId(startup.sessionMainHandler);
+    session::SessionManager::Observers observers;
+    observers.observer = startup.streamPackerMainHandler;
+    observers.chatterManager = startup.chatterHandler;
+    mSessions->SetObservers(observers);
+    mSessions->SetTimeManager(mTimes);
     if (mTimes->Startup(mPeerManager, *mSessions).HasFailed() ||
         mSessions->AttachPeerManager(mPeerManager, *mInit.factory).HasFailed())
         return EResult::Failed;
@@ -175,6 +212,16 @@ EResult ProductSonvelImpl_Network::OnTeardown() noexcept
         mCore->RemoveHandler(mTimes);
     if (mCore && mSessions && mSessions->GetRefId() != -1)
         mCore->RemoveHandler(mSessions);
+    if (mCore && mGroups && mGroups->GetRefId() != -1)
+        mCore->RemoveHandler(mGroups);
+    if (mCore && mLan.GetRefId() != -1)
+        mCore->RemoveHandler(&mLan);
+    if (mCore && GetRefId() != -1)
+        mCore->RemoveHandler(this);
+    if (mGroups)
+        RemoveActor(mGroups);
+    DeleteObject(mGroups);
+    mGroups = nullptr;
     DeleteObject(mTimes);
     mTimes = nullptr;
     DeleteObject(mSessions);
@@ -186,5 +233,77 @@ EResult ProductSonvelImpl_Network::OnTeardown() noexcept
         BindEngineToThread(nullptr);
     mBound = false;
     return result;
+}
+namespace
+{
+void NetworkLine(LogContext* log, const char* text, const void* object, bool function) noexcept
+{
+    WriteLogLine(log, LogChannel(LOG_NETINVOKE), LOG_INFO,
+                 [&](Vorn::String& line)
+                 {
+                     line << "Engine::NetInvoke - " << text << (function ? "(Function " : "(Event ")
+                          << U64(reinterpret_cast<uintptr_t>(object)) << ")";
+                 });
+}
+} // namespace
+
+EResult ProductSonvelImpl_Network::NetInvoke(Event& event) noexcept
+{
+    auto trace = [&](const char* text) { NetworkLine(mCore, text, &event, false); };
+    if (IsA<QOS::inEvent::Event>(event))
+    {
+        trace("event.IsA<QOS::inEvent::Event> ");
+        const bool sockets =
+            !mPeerManagerStartup.engineParameters || mPeerManagerStartup.engineParameters->internetMode != 2;
+        return sockets ? mPeerManager.OnEvent(event) : EResult(EResult::ModuleNotAvailable);
+    }
+    if (IsA<object::inEvent::Event>(event) || IsA<simulation::inEvent::Event>(event))
+    {
+        trace("event.IsA<object::inEvent::Event> || event.IsA<objectObserver::inEvent::Event> || "
+              "event.IsA<simulation::inEvent::Event> ");
+        return mStreamPacker.OnEvent(event);
+    }
+    if (IsA<peerChannel::inEvent::Event>(event))
+    {
+        trace("event.IsA<peerChannel::inEvent::Event> ");
+        return mStreamPacker.OnEvent(event);
+    }
+    if (IsA<session::inEvent::Event>(event) || IsA<session::inEvent::Create>(event) ||
+        IsA<session::inEvent::SetSessionHandler>(event) || IsA<session::inEvent::SessionRequest>(event))
+    {
+        trace("event.IsA<session::inEvent::Event> ");
+        return mSessions ? mSessions->OnEvent(event) : EResult(EResult::Failed);
+    }
+    if (IsA<player::inEvent::RequestJoin>(event) || IsA<player::inEvent::PlayerRequest>(event))
+    {
+        trace("event.IsA<player::inEvent::Event> ");
+        return mGroups ? EResult(EResult::Failed) : EResult(EResult::NotImplemented);
+    }
+    if (IsA<session_time::internal::inEvent::Event>(event))
+    {
+        trace("event.IsA<session_time::inEvent::Event> ");
+        return mTimes ? mTimes->OnEvent(event) : EResult(EResult::ModuleNotAvailable);
+    }
+    if (IsA<emulator::inEvent::Event>(event))
+    {
+        trace("event.IsA<emulator::inEvent::Event> ");
+        return mPeerManager.OnEvent(event);
+    }
+    return EResult::NotImplemented;
+}
+
+EResult ProductSonvelImpl_Network::OnSyncEvent(const CallRecord& record, void* data) noexcept
+{
+    auto* function = static_cast<Event*>(data);
+    if (!function)
+        return EResult::Failed;
+    if (IsA<time::inFunc::Function>(*function))
+    {
+        NetworkLine(
+            mCore, "function.IsA<time::inFunc::Function> && functionReturn.IsA<time::inFunc::FunctionReturn>",
+            function, true);
+        return mTimes ? mTimes->OnSyncEvent(record, data) : EResult(EResult::ModuleNotAvailable);
+    }
+    return EResult::NotImplemented;
 }
 } // namespace nimbral::sonvel

@@ -5,6 +5,8 @@
 #include "nimbral/product/NetworkUpdatePacer.hpp"
 #include "nimbral/packer/StreamPacker_Network.hpp"
 #include "nimbral/services/CBandwidthRegulator.hpp"
+#include "nimbral/services/GroupManager_Network.hpp"
+#include "nimbral/services/LanManager_Network.hpp"
 #include "nimbral/services/StatsManager.hpp"
 #include "nimbral/session/PeerManagerSessionLink.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
@@ -32,7 +34,14 @@ namespace nimbral::sonvel
 // instance, so that every lookup there finds this engine whatever the current index; the teardown
 // unbinds it. A core driven from the caller's thread is not bound: that thread picks its engine
 // with the current index.
-class ProductSonvelImpl_Network : public ProductImplNetwork, public PeerManagerOwner
+//
+// Its own entry (a handler of the network thread) routes what is invoked there to the network
+// manager that owns the kind: QoS, the emulator's and peer requests to the peer manager (QoS
+// refused without sockets), object, simulation and peer-channel requests to the stream packer,
+// session requests to the session manager (Failed in group mode), session-clock events to the
+// session clocks, time functions to the session clocks; player requests and anything else are
+// not implemented. The results go back unchanged; the dispatcher answers the requester.
+class ProductSonvelImpl_Network : public ProductImplNetwork, public PeerManagerOwner, public Handler
 {
 public:
     // The clock the managers read (their own when null), and the engine instance it belongs to.
@@ -43,6 +52,9 @@ public:
     // Refuses (Failed) an init record or result of another class; keeps the main half's record.
     EResult OnNetworkInit(CoreImplNetwork& core, ActorParam* param, ActorResult* second) noexcept override;
     bool IsModuleStarted() const noexcept override { return mStarted; }
+    EResult OnEvent(Event& event) noexcept override { return NetInvoke(event); }
+    EResult OnSyncEvent(const CallRecord& record, void* data) noexcept override;
+    EResult NetInvoke(Event& event) noexcept;
     bool IsSendAllowed() const noexcept override { return true; }
     void MarkModuleStarted() noexcept override;
 
@@ -54,6 +66,8 @@ public:
     // Made by the start-up (the death row and the sessions' pools follow its parameters) and kept
     // until teardown; null before.
     session::SessionManager_Network* GetSessionManager() noexcept { return mSessions; }
+    // Made by the initialisation in group mode, in place of the session manager; null otherwise.
+    GroupManager_Network* GetGroupManager() noexcept { return mGroups; }
     // Set by the main half when it starts to shut down: the update does nothing from then on.
     void SetShuttingDown(bool shuttingDown) noexcept
     {
@@ -86,6 +100,8 @@ private:
     StreamPacker_Network mStreamPacker;
     session::PeerManagerSessionLink mSessionLink;
     session::SessionManager_Network* mSessions = nullptr;
+    GroupManager_Network* mGroups = nullptr;
+    LanManager_Network mLan;
     session::SessionTimeManager_Network* mTimes = nullptr;
     ProductSonvelImplNetworkInitParams mInit;
     PeerManagerNetInitParams mPeerManagerInit;

@@ -23,9 +23,12 @@
 #include "vorn/system/Random.hpp"
 #include "vorn/testing/LeakChecked.hpp"
 
+#include "support/ChildProcess.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace nimbral::sonvel
@@ -364,12 +367,33 @@ TEST_F(ProductSonvelImplTest, EngineEntryRoutesAndAnswersRequests)
         ASSERT_FALSE(answers.events.empty());
         ASSERT_TRUE(IsA<session::resultEvent::Create>(*answers.events.back()));
         EXPECT_EQ(static_cast<const session::resultEvent::Create&>(*answers.events.back()).sessionRefId, 1);
+        // The main thread holds both sessions' summaries, which the network side posted.
+        session::SessionInfo summary;
+        for (int i = 0; i < 50 && !product->GetSessionManager().GetSessionInfo(summary, 1); ++i)
+            Pump(*core);
+        ASSERT_TRUE(product->GetSessionManager().GetSessionInfo(summary, 1));
+        EXPECT_EQ(summary.hostPeerId, 0);
+        EXPECT_EQ(summary.localPeerId, 0);
+        EXPECT_TRUE(product->GetSessionManager().GetSessionInfo(summary, 0));
+        EXPECT_TRUE(log.Contains("[[E_IN ]] (SRefId -1) session::Create (SessionGUID )"));
         session::inEvent::Kick kick;
         kick.sessionRefId = 7;
         EXPECT_EQ(request(kick), std::make_pair(S32(EResult::OkAsync), S32(EResult::Failed)));
         EXPECT_TRUE(log.Contains("Could not find session (SessionRefId 7)."));
         EXPECT_TRUE(
             log.Contains("SessionManager_Network::OnKick - Session does not exist. (SessionRefId 7)."));
+
+        // The network half's own entry (this core runs it on the main thread): session requests
+        // reach its session manager, player requests and other kinds are not implemented, time
+        // functions reach its session clocks.
+        ProductSonvelImpl_Network& network = product->GetNetwork();
+        EXPECT_NE(network.GetRefId(), -1);
+        player::inEvent::RemovePlayer remove;
+        EXPECT_EQ(network.NetInvoke(kick).GetCode(), EResult::Failed);
+        EXPECT_EQ(network.NetInvoke(remove).GetCode(), EResult::NotImplemented);
+        EXPECT_EQ(network.NetInvoke(result).GetCode(), EResult::NotImplemented);
+        time::inFunc::GetSystemTimeInMsFunction networkNow;
+        EXPECT_EQ(network.OnSyncEvent(CallRecord(), &networkNow).GetCode(), EResult::Ok);
 
         core->GetHolder().GetMain().RemoveHandler(&answers);
         ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_SHUTDOWN,
@@ -378,6 +402,157 @@ TEST_F(ProductSonvelImplTest, EngineEntryRoutesAndAnswersRequests)
                          [&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }));
     }
     DestroyEngineInstance();
+    DetachEngineThreadBinding();
+    core->Destroy();
+}
+
+// A stop asked for while the engine's update drives its managers (here from an object element's
+// update, which runs once a session exists) is refused with NoShutdownDuringUpdate and leaves the
+// engine running; asked again outside the update it stops.
+TEST_F(ProductSonvelImplTest, StopDuringTheUpdateIsRefused)
+{
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    ASSERT_TRUE(AttachEngineThreadBinding().HasSucceeded());
+    ProductSonvelImpl_Main::UseAsEngineHalf();
+    CreateEngineInstance(*core);
+    SetEngineHalfFactory(nullptr);
+    {
+        Engine* engine = GetEngineInstance();
+        auto* product = dynamic_cast<ProductSonvelImpl_Main*>(engine->GetMainHalf());
+        ASSERT_NE(product, nullptr);
+        Testing::TestOwnerFactory owners;
+        S32 refused = 0;
+        owners.setup = [&](Testing::TestOwner& owner)
+        {
+            owner.onUpdate = [&]
+            {
+                if (refused == 0)
+                    refused = SonvelStopEngine(-1, 0, 0).GetCode();
+            };
+        };
+        const ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        ASSERT_EQ(product->Configure(&record, &owners).GetCode(), EResult::Ok);
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_INIT,
+                         [&] { return product->GetState() == ProductSonvelImpl_Main::RUNNING; }));
+        session::inEvent::Create create;
+        EXPECT_EQ(engine->Post(create, -1, 0, 0).GetCode(), EResult::OkAsync);
+        for (int i = 0; i < 500 && refused == 0; ++i)
+            Pump(*core);
+        EXPECT_EQ(refused, EResult::NoShutdownDuringUpdate);
+        EXPECT_EQ(product->GetState(), ProductSonvelImpl_Main::RUNNING);
+        owners.setup = nullptr;
+        for (auto& entry : owners.owners)
+            entry.second->onUpdate = nullptr;
+        ASSERT_GE(SonvelStopEngine(-1, 0, 0).GetCode(), EResult::Ok);
+        for (int i = 0; i < 5000 && product->GetInitState() != Actor::SHUT_DOWN; ++i)
+            Pump(*core);
+        EXPECT_EQ(product->GetInitState(), Actor::SHUT_DOWN);
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_TEARDOWN,
+                         [&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }));
+    }
+    DestroyEngineInstance();
+    DetachEngineThreadBinding();
+    core->Destroy();
+}
+
+// Group mode (from the game's init request) makes a group manager on the network side and neither
+// session manager: session and player requests are refused with Failed and answered, group
+// requests reach the group manager, which takes none yet. With LAN discovery on but a socket mode
+// other than 0, a short text of 64 characters or an empty name the start fails before any manager
+// has started.
+TEST_F(ProductSonvelImplTest, GroupModeAndStartChecks)
+{
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    ASSERT_TRUE(AttachEngineThreadBinding().HasSucceeded());
+    ProductSonvelImpl_Main::UseAsEngineHalf();
+    // 0: group mode; the start fails with 1: LAN on without sockets, 2: a short text of 64
+    // characters, 3: an empty name.
+    for (const int round : {0, 1, 2, 3})
+    {
+        SCOPED_TRACE(round);
+        const bool lanFailure = round != 0;
+        CreateEngineInstance(*core);
+        Engine* engine = GetEngineInstance();
+        auto* product = dynamic_cast<ProductSonvelImpl_Main*>(engine->GetMainHalf());
+        ASSERT_NE(product, nullptr);
+        Testing::RecordingHandler answers;
+        ASSERT_TRUE(core->GetHolder().GetMain().AddHandler(&answers).HasSucceeded());
+        engine::SEngineParamInit init;
+        init.groupMode = !lanFailure;
+        ASSERT_EQ(SonvelInitEngine(init, -1, 0, 0).GetCode(), EResult::Ok);
+        ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        record.engineParameters.lanEnabled = round == 1;
+        record.engineParameters.internetMode = round == 1 ? 1 : 0;
+        // 63 characters pass, 64 do not.
+        std::memset(record.engineParameters.shortTexts[0], 'a', 63);
+        if (round == 2)
+            std::memset(record.engineParameters.shortTexts[1], 'b', 64);
+        if (round == 3)
+            record.engineParameters.name[0] = '\0';
+        ASSERT_EQ(
+            SonvelStartEngine(record.engineParameters,
+                              *static_cast<const ApplicationDescriptor*>(record.applicationDescriptor.Get()),
+                              answers.GetRefId(), 1, 0)
+                .GetCode(),
+            EResult::OkAsync);
+        for (int i = 0; i < 5000 && answers.Count<engine::resultEvent::Startup>() == 0; ++i)
+            Pump(*core);
+        ASSERT_EQ(answers.Count<engine::resultEvent::Startup>(), 1u);
+        const auto& started = static_cast<const ResultEvent&>(*answers.events.front());
+        if (lanFailure)
+        {
+            EXPECT_EQ(started.GetResult().GetCode(), EResult::Failed);
+            EXPECT_NE(product->GetPeerManager().GetInitState(), Actor::STARTED);
+            EXPECT_NE(product->GetStreamPacker().GetInitState(), Actor::STARTED);
+        }
+        else
+        {
+            ASSERT_EQ(started.GetResult().GetCode(), EResult::Ok);
+            EXPECT_NE(product->GetNetwork().GetGroupManager(), nullptr);
+            EXPECT_EQ(product->GetNetwork().GetSessionManager(), nullptr);
+            EXPECT_EQ(product->GetSessionManager().GetRefId(), -1);
+            session::inEvent::Create create;
+            player::inEvent::RemovePlayer remove;
+            group::inEvent::Create group;
+            const struct
+            {
+                Event& event;
+                S32 posted;
+                S32 answered;
+            } cases[] = {
+                {create, EResult::Failed, EResult::Failed},
+                {remove, EResult::Failed, EResult::Failed},
+                {group, EResult::OkAsync, EResult::NotImplemented},
+            };
+            for (const auto& entry : cases)
+            {
+                answers.Clear();
+                EXPECT_EQ(engine->Post(entry.event, answers.GetRefId(), 2, 0).GetCode(), entry.posted)
+                    << entry.event.GetType().GetName();
+                for (int i = 0; i < 50 && answers.events.empty(); ++i)
+                    Pump(*core);
+                ASSERT_EQ(answers.events.size(), 1u) << entry.event.GetType().GetName();
+                EXPECT_EQ(static_cast<const ResultEvent&>(*answers.events[0]).GetResult().GetCode(),
+                          entry.answered)
+                    << entry.event.GetType().GetName();
+            }
+            ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_SHUTDOWN,
+                             [&] { return product->GetInitState() == Actor::SHUT_DOWN; }));
+        }
+        core->GetHolder().GetMain().RemoveHandler(&answers);
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_TEARDOWN,
+                         [&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }));
+        DestroyEngineInstance();
+    }
+    SetEngineHalfFactory(nullptr);
     DetachEngineThreadBinding();
     core->Destroy();
 }
@@ -795,6 +970,87 @@ TEST_F(ProductSonvelImplTest, TwoEnginesOfOneProcessExchangeMessagesThroughABadN
     DetachEngineThreadBinding();
     for (Core* core : cores)
         core->Destroy();
+}
+// A peer program in its own process, read line by line.
+class PeerProcess
+{
+public:
+    bool Start(const char* address)
+    {
+        TestSupport::tChildRun run;
+        run.mProgram = NIMBRAL_PEER_PROGRAM;
+        run.mArguments = {"--address", address};
+        run.mKeepOutput = true;
+        run.mTimeoutMs = 20000;
+        if (!mProcess.fStart(run) || mProcess.fFirstLine().rfind("ready ", 0) != 0)
+            return false;
+        // "ready <address>:<port> <guid>"
+        mPeer = mProcess.fFirstLine().substr(6);
+        return true;
+    }
+    void Send(const std::string& command) { EXPECT_TRUE(mProcess.fSendLine(command)) << command; }
+    // Reads lines until one holds the piece (10 s at most); every line read is kept.
+    bool Await(const std::string& piece)
+    {
+        for (const std::string& line : lines)
+            if (line.find(piece) != std::string::npos)
+                return true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::string line;
+        while (std::chrono::steady_clock::now() < deadline && mProcess.fReadLine(line, 1000))
+        {
+            lines.push_back(line);
+            if (line.find(piece) != std::string::npos)
+                return true;
+        }
+        std::string shown;
+        for (const std::string& kept : lines)
+            if (kept.rfind("log ", 0) != 0 || kept.find("session") != std::string::npos ||
+                kept.find("Session") != std::string::npos)
+                shown += kept + "\n";
+        ADD_FAILURE() << "not printed: " << piece << "; lines:\n" << shown;
+        return false;
+    }
+    // "<address>:<port> <guid>"
+    const std::string& Peer() const { return mPeer; }
+    std::vector<std::string> lines;
+
+private:
+    TestSupport::tServerProcess mProcess;
+    std::string mPeer;
+};
+
+// Two peer programs on 127.0.0.2 and .3: A's first created session takes reference id 1 after its
+// home session's 0 and its summary reaches A's main thread; a join request from A for a session id
+// B does not know is refused through B's home session, addressed to the joiner's reference id,
+// with "Session does not exist." and INVALID_SESSION_ID.
+TEST(PeerProgramTest, JoinRequestForAnUnknownSessionIsRefusedBetweenProcesses)
+{
+    PeerProcess a;
+    PeerProcess b;
+    ASSERT_TRUE(a.Start("127.0.0.2"));
+    ASSERT_TRUE(b.Start("127.0.0.3"));
+    a.Send("create first 0a0b");
+    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
+    EXPECT_TRUE(a.Await("resultEvent::Create 1 " + std::to_string(MakeCookie(1, 0)) + " 1"));
+    a.Send("info 1");
+    EXPECT_TRUE(a.Await("info 1 0 0"));
+    EXPECT_TRUE(a.Await("[[E_IN ]] (SRefId -1) session::Create (SessionGUID 0a0b)"));
+
+    a.Send("reach " + b.Peer());
+    b.Send("reach " + a.Peer());
+    a.Send("sendjoin " + b.Peer() + " c0ffee 0");
+    ASSERT_TRUE(a.Await("sent 1"));
+    EXPECT_TRUE(
+        b.Await("SessionManager_Network::OnPacketReceived - (SessionJoinRequest) Session does not exist "
+                "(SessionId c0ffee)"));
+    EXPECT_TRUE(a.Await("(SRefId 0) Received nimbral::sonvel::session::SessionJoinRefuseMessage"));
+    EXPECT_TRUE(a.Await("(Reason Session does not exist.)(ReasonId " +
+                        std::to_string(NameId("INVALID_SESSION_ID").GetId()) + ")"));
+    a.Send("quit");
+    b.Send("quit");
+    EXPECT_TRUE(a.Await("bye"));
+    EXPECT_TRUE(b.Await("bye"));
 }
 } // namespace
 } // namespace nimbral::sonvel

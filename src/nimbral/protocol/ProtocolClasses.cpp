@@ -1,5 +1,8 @@
 #include "nimbral/protocol/ProtocolClasses.hpp"
 
+#include "nimbral/base/Crc.hpp"
+#include "nimbral/stream/BitStream.hpp"
+
 #include "nimbral/protocol/PlayerAttachments.hpp"
 #include "nimbral/protocol/PlayerMessages.hpp"
 #include "nimbral/protocol/SessionHostMigrationMessages.hpp"
@@ -8,10 +11,25 @@
 #include "nimbral/protocol/SessionTableMessage.hpp"
 #include "nimbral/protocol/SessionTicketMessages.hpp"
 
+#include <cstring>
+
 namespace nimbral::sonvel
 {
 namespace
 {
+template <class T>
+U32 UpdateClassChecksum(U32 running) noexcept
+{
+    const char* name = T::GetStaticType().GetName();
+    running = UpdateCrc(running, name, std::strlen(name) + 1);
+    T instance;
+    U8 buffer[1024] = {};
+    BitStream stream(sizeof(buffer), buffer);
+    if (SerializeDataContainer(instance, stream).HasSucceeded())
+        running = UpdateCrc(running, buffer, (stream.GetWritePosition() + 7) / 8);
+    return running;
+}
+
 template <class... T>
 struct ProtocolClassList
 {
@@ -30,6 +48,12 @@ struct ProtocolClassList
     static void Unregister(ObjectFactory& factory) noexcept
     {
         (factory.Unregister(GetFactoryTypeId<T>()), ...);
+    }
+    // Continues the CRC with each class's name, a 0 byte and its default instance's member bits.
+    static U32 UpdateChecksum(U32 running) noexcept
+    {
+        ((running = UpdateClassChecksum<T>(running)), ...);
+        return running;
     }
     static void AddTypes(const DynamicType** types) noexcept
     {
@@ -118,6 +142,12 @@ EResult RegisterSecureKeyClass(ObjectFactory& factory) noexcept
 EResult RegisterPeerDescriptorClass(ObjectFactory& factory) noexcept
 {
     return ProtocolClassList<PeerDescriptor>::Register(factory);
+}
+
+U32 ComputeProtocolCrc() noexcept
+{
+    static const U32 crc = PlayerClassList::UpdateChecksum(SessionClassList::UpdateChecksum(0));
+    return crc;
 }
 
 const DynamicType* const* GetProtocolClasses(U32& count) noexcept

@@ -19,6 +19,11 @@ void UnregisterPlayerClasses(ObjectFactory& factory) noexcept;
 EResult RegisterSecureKeyClass(ObjectFactory& factory) noexcept;
 EResult RegisterPeerDescriptorClass(ObjectFactory& factory) noexcept;
 
+// The protocol's checksum, carried by join requests: CRC-32 over every session and player class
+// in registration order, each as its type name, a 0 byte and the bytes its members write for a
+// default instance. Builds whose messages differ in a name or a member differ in it.
+U32 ComputeProtocolCrc() noexcept;
+
 // Every class above, in that order.
 const DynamicType* const* GetProtocolClasses(U32& count) noexcept;
 // The start-up check over every type name of the protocol, bases included; the clashing names

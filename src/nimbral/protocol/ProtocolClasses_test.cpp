@@ -279,6 +279,32 @@ TEST_F(ProtocolClassesTest, EveryClassRoundTripsOffItsDefaults)
     Destroy(read);
 }
 
+// The protocol checksum is zlib's CRC-32 over the session and player classes (every protocol class
+// but the key and the peer descriptor), each as its name, a 0 byte and the bytes a fresh instance
+// writes; the key and the peer descriptor do not count.
+TEST_F(ProtocolClassesTest, ProtocolChecksumCoversTheSessionAndPlayerClasses)
+{
+    U32 count = 0;
+    const DynamicType* const* types = sonvel::GetProtocolClasses(count);
+    ASSERT_GT(count, 2u);
+    EXPECT_EQ(types[count - 2], &sonvel::SecureKey::GetStaticType());
+    EXPECT_EQ(types[count - 1], &sonvel::PeerDescriptor::GetStaticType());
+    uLong expected = crc32(0, nullptr, 0);
+    for (U32 i = 0; i + 2 < count; ++i)
+    {
+        const char* name = types[i]->GetName();
+        expected = crc32(expected, reinterpret_cast<const Bytef*>(name), uInt(std::strlen(name) + 1));
+        DataContainer* fresh = mProtocol->Create(*types[i]);
+        ASSERT_NE(fresh, nullptr) << name;
+        U8 buffer[1024] = {};
+        BitStream stream(sizeof(buffer), buffer);
+        ASSERT_EQ(SerializeDataContainer(*fresh, stream).GetCode(), EResult::Ok) << name;
+        expected = crc32(expected, buffer, uInt((stream.GetWritePosition() + 7) / 8));
+        Destroy(fresh);
+    }
+    EXPECT_EQ(sonvel::ComputeProtocolCrc(), U32(expected));
+}
+
 TEST_F(ProtocolClassesTest, CopiesMarkExactlyTheChangedMembers)
 {
     for (const DynamicType* type : ProtocolFactory::Classes())

@@ -28,6 +28,18 @@ EResult IdPool::Return(U32 id) noexcept
     return EResult(mFree.PushBack(id) ? EResult::Ok : EResult::Failed);
 }
 
+EResult IdPool::Remove(U32 id) noexcept
+{
+    std::lock_guard lock(mLock);
+    for (U32 i = 0; i < mFree.Count(); ++i)
+        if (mFree[i] == id)
+        {
+            mFree.EraseAt(i);
+            return EResult(EResult::Ok);
+        }
+    return EResult(EResult::Failed);
+}
+
 U32 IdPool::Count() const noexcept
 {
     std::lock_guard lock(mLock);

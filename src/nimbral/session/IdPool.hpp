@@ -19,6 +19,9 @@ public:
     EResult Take(U32& id) noexcept;
     // Failed, changing nothing, for an id that is already free.
     EResult Return(U32 id) noexcept;
+    // Takes the given id out of the free ids, the others keeping their order; Failed when it is
+    // not free.
+    EResult Remove(U32 id) noexcept;
     U32 Count() const noexcept;
     // The number of ids the pool was made with; Size() - Count() are in use.
     U32 Size() const noexcept { return mSize; }

@@ -20,6 +20,10 @@ public:
                                DataContainer& message) noexcept override;
     EResult SendSessionMessageOnConnection(U16 connectionId, U32 sessionRefId,
                                            DataContainer& message) noexcept override;
+    EResult SetRoutingConnection(U32 routingGroup, U16 connectionId) noexcept override
+    {
+        return mPeers.SetRoutingConnection(routingGroup, connectionId);
+    }
 
 private:
     PeerManager_Network& mPeers;

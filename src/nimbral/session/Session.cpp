@@ -4,6 +4,9 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/protocol/AddressMember.hpp"
+#include "nimbral/protocol/SessionHostMigrationMessages.hpp"
+#include "nimbral/protocol/SessionJoinMessages.hpp"
+#include "nimbral/protocol/SessionPeerMessages.hpp"
 #include "nimbral/protocol/SessionTicketMessages.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
@@ -12,10 +15,18 @@
 
 namespace nimbral::sonvel::session
 {
-template <class Build>
-void Session::Trace(Build build) const noexcept
+LogContext* Session::GetLogContext() const noexcept
 {
-    WriteLogLine(mManager.GetLogContext(), LogChannel(LOG_SESSION), LOG_INFO, build);
+    return mManager.GetLogContext();
+}
+
+void AppendSessionId(Vorn::String& line, const ByteVectorMember& sessionId, const char* label) noexcept
+{
+    line << "(" << label << " ";
+    // Two digits a byte, so that the text names one id only.
+    for (U32 i = 0; i < sessionId.GetCount(); ++i)
+        line << (sessionId.GetData()[i] < 16 ? "0" : "") << Hex{sessionId.GetData()[i]};
+    line << ")";
 }
 
 Session::Session(SessionManager& manager, U32 sessionRefId, const SessionDescriptor& source,
@@ -28,6 +39,224 @@ Session::Session(SessionManager& manager, U32 sessionRefId, const SessionDescrip
     info.sessionId = Vorn::String(reinterpret_cast<const char*>(id.GetData()), id.GetCount());
     info.name = descriptor.name.Get();
     keys.PushBack(descriptor.secureKey.Get().value.Get());
+    const SessionManager::Observers& observers = manager.GetObservers();
+    observerHandlerId = observers.observer;
+    lanManagerHandlerId = observers.lanManager;
+    chatterManagerHandlerId = observers.chatterManager;
+    playerManagerHandlerId = observers.playerManager;
+}
+
+void Session::PostSessionInfo() noexcept
+{
+    auto* event = NewObject<internal::inEvent::SetSessionInfo>();
+    if (!event)
+        return;
+    event->sessionRefId = S32(info.sessionRefId);
+    event->info.values[0] = S32(info.sessionRefId);
+    event->info.values[1] = GetHostPeerId();
+    event->info.values[2] = info.localPeerId;
+    event->info.values[3] = S32(descriptor.meshFlag.Get());
+    for (U32 i = 0; i < descriptor.sessionId.GetCount(); ++i)
+        event->info.firstSessionId.PushBack(descriptor.sessionId.GetData()[i]);
+    mManager.Post(mManager.GetMainHandlerId(), event, 1);
+}
+
+EResult Session::OnCreate(U32 sessionTimeMs, S32 requester, U64 cookie) noexcept
+{
+    Trace([&](Vorn::String& line) { line << "(SRefId " << info.sessionRefId << ") Session create."; });
+    sessionState = SessionState_InSession;
+    info.localPeerId = 0;
+    info.hostPeerId = 0;
+    peerIds.Remove(0);
+    migrationHostPeerId = -1;
+    SessionPeer* local = AddSessionPeer(0, mManager.GetLocalPeer());
+    if (local)
+    {
+        local->joinTime = 0;
+        local->peerSessionRefId = S32(info.sessionRefId);
+        local->sessionStatus = ESessionStatus_Connected;
+        if (PeerInfo* record = AttachPeerInfo(*local, LocalConnectionId))
+        {
+            record->flags &= U8(~PeerInfo::PEER_GONE);
+            record->connectionStatus = EConnectionStatus_Connected;
+        }
+    }
+    hostDescriptor = mManager.GetLocalPeer();
+    mManager.SetSessionTime(info.sessionRefId, sessionTimeMs);
+    PostSessionInfo();
+    if (S32(info.sessionRefId) == mManager.GetHomeSessionRefId())
+    {
+        Trace([&](Vorn::String& line)
+              { line << "Home session created. (SessionRefId " << info.sessionRefId << ")"; });
+        // The home session reports nothing else; its creation counts as reported.
+        createdNotified = true;
+        if (playerManagerHandlerId != -1)
+            if (auto* event = NewObject<internal::inEvent::SessionCreated>())
+            {
+                event->sessionRefId = S32(info.sessionRefId);
+                event->descriptor = descriptor;
+                mManager.Post(playerManagerHandlerId, event, 1);
+            }
+    }
+    else
+        NotifyCreateSuccess(requester, cookie);
+    return EResult(EResult::OkAsync);
+}
+
+EResult Session::OnRequestJoin(const SessionTicket& ticket, S32 requester, U64 cookie) noexcept
+{
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "(SRefId " << info.sessionRefId << ") Request join (PeerDescriptor "
+                 << ticket.peerDescriptor.Get().ToString() << ")";
+            AppendSessionId(line, ticket.sessionId);
+        });
+    sessionState = SessionState_Joining;
+    joinTicket = ticket;
+    hostDescriptor = ticket.peerDescriptor.Get();
+    pendingResultHandlerId = requester;
+    pendingResultCookie = cookie;
+    return EResult(EResult::OkAsync);
+}
+
+EResult Session::OnSetSessionHandler(S32 handlerId, S32 requester, U64 cookie) noexcept
+{
+    handlerRefId = handlerId;
+    mManager.NotifyResult(S32(info.sessionRefId), EResult(EResult::Ok), requester, cookie);
+    return EResult(EResult::OkAsync);
+}
+
+EResult Session::OnChangeSessionDescriptor(const SessionDescriptor& next, S32 requester, U64 cookie) noexcept
+{
+    EResult result(EResult::Failed);
+    if (sessionState != SessionState_InSession || migrating)
+    {
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "(SRefId " << info.sessionRefId << ") Ignored OnChangeSessionDescriptor "
+                     << (migrating && sessionState == SessionState_InSession ? "while in migration "
+                                                                             : "while not in session ");
+                AppendSessionId(line, next.sessionId);
+            });
+    }
+    else
+    {
+        Trace([&](Vorn::String& line)
+              { line << "(SRefId " << info.sessionRefId << ") OnChangeSessionDescriptor"; });
+        const EResult updated = UpdateSessionDescriptor(next);
+        if (updated.HasFailed())
+            return updated;
+        if (IsLocalHost())
+        {
+            SessionChangeSessionDescriptorMessage message;
+            message.sessionDescriptor.Set(&next);
+            for (const auto& entry : peers)
+            {
+                SessionPeer* peer = entry.second;
+                if (entry.first == info.localPeerId || peer->sessionStatus != ESessionStatus_Connected ||
+                    !peer->IsConnectionUp())
+                    continue;
+                message.sessionRefId.Set(U32(peer->peerSessionRefId));
+                mManager.GetLink().SendSessionMessageOnConnection(peer->GetConnectionId(), info.sessionRefId,
+                                                                  message);
+            }
+        }
+        result = EResult(EResult::Ok);
+    }
+    mManager.NotifyResult(S32(info.sessionRefId), result, requester, cookie);
+    return EResult(EResult::OkAsync);
+}
+
+EResult Session::UpdateSessionDescriptor(const SessionDescriptor& next) noexcept
+{
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "(SRefId " << info.sessionRefId << ") UpdateSessionDescriptor ";
+            AppendSessionId(line, next.sessionId);
+        });
+    const U64 key = next.secureKey.Get().value.Get();
+    if (key != descriptor.secureKey.Get().value.Get())
+    {
+        const SessionPeer* host = FindSessionPeer(GetHostPeerId());
+        mManager.GetLink().SetRoutingConnection(info.sessionRefId,
+                                                host ? host->GetConnectionId() : InvalidConnectionId);
+        keys.PushBack(key);
+    }
+    info.sessionId =
+        Vorn::String(reinterpret_cast<const char*>(next.sessionId.GetData()), next.sessionId.GetCount());
+    // The mesh flag stays the local one.
+    const U32 mesh = descriptor.meshFlag.Get();
+    descriptor.AssignFrom(next);
+    if (descriptor.meshFlag.Get() != mesh)
+        descriptor.meshFlag.Set(mesh);
+    PostSessionInfo();
+    NotifyInternalSessionDescriptorUpdate(descriptor);
+    return EResult(EResult::OkAsync);
+}
+
+EResult Session::OnReceiveChangeSessionDescriptor(const PeerDescriptor& sender,
+                                                  const SessionDescriptor& next) noexcept
+{
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "[[M_IN ]] (SRefId " << info.sessionRefId << ") session::ChangeSessionDescriptor "
+                 << sender.ToString();
+        });
+    const char* ignored = nullptr;
+    if (sessionState == SessionState_Leaving || !GetHostPeerDescriptor().IsSamePeer(sender) || seceding)
+        ignored = "Ignored ChangeSessionDescriptor message ";
+    else if (migrating)
+        ignored = "Ignored ChangeSessionDescriptor message while in migration ";
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "(SRefId " << info.sessionRefId << ") "
+                 << (ignored ? ignored : "Received ChangeSessionDescriptor message ")
+                 << "(SourcePeerDescriptorId " << sender.ToString() << ")";
+        });
+    if (ignored)
+        return EResult(EResult::Ok);
+    const EResult updated = UpdateSessionDescriptor(next);
+    if (updated.HasFailed())
+        return updated;
+    NotifySessionDescriptorUpdate(next);
+    return EResult(EResult::Ok);
+}
+
+EResult Session::EnterInSessionState(SessionPeer& local) noexcept
+{
+    sessionState = SessionState_InSession;
+    for (const auto& entry : peers)
+    {
+        SessionPeer* peer = entry.second;
+        if (peer == &local)
+            continue;
+        if (peer->sessionStatus == ESessionStatus_Connected)
+        {
+            NotifyPeerDiscovered(*peer);
+            SessionPeerConnectedMessage message;
+            message.sessionRefId.Set(U32(peer->peerSessionRefId));
+            message.hostPeerId.Set(U32(GetHostPeerId()));
+            message.connectedPeerId.Set(U32(local.peerId));
+            message.connectedPeerDescriptor.Set(local.peerDescriptor);
+            mManager.GetLink().SendSessionMessageOnConnection(peer->GetConnectionId(), info.sessionRefId,
+                                                              message);
+            NotifyPeerConnected(*peer);
+        }
+        else if (peer->sessionStatus == ESessionStatus_Joining)
+            NotifyPeerDiscovered(*peer);
+    }
+    local.sessionStatus = ESessionStatus_Connected;
+    Trace(
+        [&](Vorn::String& line) {
+            line << "(SRefId " << info.sessionRefId
+                 << ") CheckSessionJoinStatus - Session is in InSessionState";
+        });
+    return EResult(EResult::Ok);
 }
 
 Session::~Session()
@@ -227,6 +456,12 @@ EResult Session::OnReceiveMessage(const PeerDescriptor& source, U64, DataContain
         {
             line << "(SRefId " << info.sessionRefId << ") Received " << message.GetType().GetName()
                  << " (SourcePeerDescriptorId " << source.ToString() << ")";
+            if (IsA<SessionJoinRefuseMessage>(message))
+            {
+                const auto& refuse = static_cast<const SessionJoinRefuseMessage&>(message);
+                line << "(Reason " << refuse.reason.Get() << ")(ReasonId " << refuse.reasonId.Get().GetId()
+                     << ")";
+            }
         });
     return EResult(EResult::Ok);
 }
@@ -258,8 +493,7 @@ EResult Session::Leave(const char* reasonText, const NameId& reasonId) noexcept
             DeleteObject(request);
         }
     }
-    leaving = true;
-    mManager.NotifyInternalLeave(*this, reasonText, reasonId);
+    NotifyInternalLeave(reasonText, reasonId);
     return EResult(EResult::Ok);
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "nimbral/log/LogChannels.hpp"
+#include "nimbral/log/Logger.hpp"
 #include "nimbral/protocol/SessionDescriptor.hpp"
+#include "nimbral/protocol/SessionTicket.hpp"
 #include "nimbral/session/IdPool.hpp"
 #include "nimbral/session/SessionPeer.hpp"
 #include "nimbral/session/TicketRequest.hpp"
+#include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "vorn/containers/Vector.hpp"
 
 namespace nimbral::sonvel::session
@@ -16,10 +20,15 @@ struct SessionInfo
     U32 sessionRefId = 0xFFFFFFFF;
     S32 hostPeerId = -1;
     S32 localPeerId = -1;
-    S32 creatorId = -1;
+    // The descriptor's mesh flag where the record is posted; -1 in the session's own record.
+    S32 descriptorFlag = -1;
     Vorn::String sessionId;
     Vorn::String name;
 };
+
+// Appends "(SessionId <hex bytes>)" (label "SessionGUID" when asked).
+void AppendSessionId(Vorn::String& line, const ByteVectorMember& sessionId,
+                     const char* label = "SessionId") noexcept;
 
 enum ESessionState : S32
 {
@@ -88,6 +97,76 @@ public:
     }
     // Destroys every incoming and outgoing request; their ids go back to the pool.
     void RemoveTicketRequests() noexcept;
+
+    // The creator's side: the local peer becomes PeerId 0 and host, the session's clock starts at
+    // the given time, the main half gets the summary and the creation is reported (the home session
+    // tells only the player manager). Ok_Async.
+    EResult OnCreate(U32 sessionTimeMs, S32 requester, U64 cookie) noexcept;
+    // The joiner's side: the session waits in the joining state with the ticket and the requester,
+    // whom the join exchange answers. Ok_Async.
+    EResult OnRequestJoin(const SessionTicket& ticket, S32 requester, U64 cookie) noexcept;
+    // The game's handler becomes the receiver of the out-events; the requester gets Ok. Ok_Async.
+    EResult OnSetSessionHandler(S32 handlerId, S32 requester, U64 cookie) noexcept;
+    // The game's change of the descriptor: refused (Failed, to the requester too) outside the
+    // in-session state or during a migration; a host sends it to every connected peer. Ok_Async.
+    EResult OnChangeSessionDescriptor(const SessionDescriptor& next, S32 requester, U64 cookie) noexcept;
+    // Takes the descriptor in, keeping the local mesh flag; a new key is added to the keys and the
+    // session routed again through its host. Ok_Async.
+    EResult UpdateSessionDescriptor(const SessionDescriptor& next) noexcept;
+    // A client takes in the descriptor its host sent; from anyone else, while leaving or seceding,
+    // or during a migration it is ignored. Ok.
+    EResult OnReceiveChangeSessionDescriptor(const PeerDescriptor& sender,
+                                             const SessionDescriptor& next) noexcept;
+    // The end of a successful join: every connected peer is discovered, told and reported
+    // connected, joining ones only discovered; the local peer is connected. Ok.
+    EResult EnterInSessionState(SessionPeer& local) noexcept;
+    // Posts the summary (with the descriptor's mesh flag) to the main half.
+    void PostSessionInfo() noexcept;
+
+    // The session's reports, each to its receivers in a fixed order; the guarded ones at most once.
+    void NotifyCreateSuccess(S32 requester, U64 cookie) noexcept;
+    void NotifySessionCreated() noexcept;
+    void NotifyDeleted(S32 requester, U64 cookie) noexcept;
+    // Sets the leaving state.
+    void NotifyLeave(const char* reasonText, const NameId& reasonId) noexcept;
+    void NotifyInternalLeave(const char* reasonText, const NameId& reasonId) noexcept;
+    void NotifyHostElected(S32 newHostPeerId, S32 previousHostPeerId, const SessionDescriptor* next) noexcept;
+    void NotifyHostMigrationStart(const char* reasonText, const NameId& reasonId) noexcept;
+    void NotifyHostMigrationEnd(S32 previousHostPeerId) noexcept;
+    void NotifyInternalSessionDescriptorUpdate(const SessionDescriptor& next) noexcept;
+    void NotifySessionDescriptorUpdate(const SessionDescriptor& next) noexcept;
+    void NotifyPeerDiscovered(SessionPeer& peer) noexcept;
+    void NotifyPeerConnected(SessionPeer& peer) noexcept;
+    // Only receivers that heard of the peer hear of its departure.
+    void NotifyPeerGone(S32 peerId, const PeerDescriptor& peer, const char* reasonText,
+                        const NameId& reasonId) noexcept;
+    void NotifyPeerStreamOpen(SessionPeer& peer) noexcept;
+    // The join and ticket reports go to the player manager, which hands them on to the game.
+    // A join request first marks every peer its slots name as known to the game.
+    void NotifyJoinRequest(const ByteVectorMember& sessionId,
+                           const internal::outEvent::JoinPlayerRecord* slots, U32 count,
+                           const DataContainer* attachment) noexcept;
+    void NotifyJoinRequestMissingPlayers(const DataContainer* attachment,
+                                         const Vorn::Vector<OwnedDataContainer>& missing) noexcept;
+    void NotifyTicketRequest(const ByteVectorMember& sessionId, const PeerDescriptor& requester,
+                             S32 groupSize) noexcept;
+    void NotifyRemoveTicket(const ByteVectorMember& sessionId, const PeerDescriptor& requester,
+                            S32 groupSize) noexcept;
+    void NotifyRequestTicketClose(const PeerDescriptor& host, const ByteVectorMember& sessionId) noexcept;
+    void NotifyTicketReceived(const SessionTicket& ticket) noexcept;
+    // The ticket goes to the requester given, always queued.
+    void NotifyRequestTicketSuccess(const PeerDescriptor& host, const ByteVectorMember& sessionId,
+                                    const SessionTicket& ticket, S32 requester, U64 cookie) noexcept;
+
+    // The peer manager's reports about a peer, handed on by the manager after it has brought its
+    // shared record up to date. They belong to the session's topology, which takes them up with
+    // the join protocol; until then they change nothing.
+    void OnPeerDiscovered(U16, const PeerDescriptor&, PeerInfo&) noexcept {}
+    void OnPeerReached(U16, const PeerDescriptor&, PeerInfo&) noexcept {}
+    void OnPeerGone(U16, const NameId&, const char*) noexcept {}
+    void OnPeerUnreachable(U16) noexcept {}
+    void OnPeerInactivityRaised(U16) noexcept {}
+    void OnPeerInactivityCleared(U16) noexcept {}
 
     // A session message from a peer of the session, for the duration of the call.
     EResult OnReceiveMessage(const PeerDescriptor& source, U64 secureKey, DataContainer& message) noexcept;
@@ -174,6 +253,22 @@ public:
     bool migrating = false;
     // Set once the internal leave has been notified.
     bool leaving = false;
+    // Set while a secede runs.
+    bool seceding = false;
+    // Creation or join reported (CreateSuccess or SessionCreated: one or the other), deletion
+    // reported, the game's Leave reported.
+    bool createdNotified = false;
+    bool deletedNotified = false;
+    bool leaveNotified = false;
+    // The receivers of the session's reports (-1: none), taken from the manager at creation.
+    S32 observerHandlerId = -1;
+    S32 lanManagerHandlerId = -1;
+    S32 chatterManagerHandlerId = -1;
+    S32 playerManagerHandlerId = -1;
+    // The ticket a joining session joins with, and where the join's result goes.
+    CopyableContainer<SessionTicket> joinTicket;
+    S32 pendingResultHandlerId = -1;
+    U64 pendingResultCookie = ~0ull;
     bool exited = false;
     // Set while the host is discovered or reached.
     bool hostReached = false;
@@ -201,7 +296,19 @@ public:
 
 private:
     template <class Build>
-    void Trace(Build build) const noexcept;
+    void Trace(Build build) const noexcept
+    {
+        WriteLogLine(GetLogContext(), LogChannel(LOG_SESSION), LOG_INFO, build);
+    }
+    LogContext* GetLogContext() const noexcept;
+    // A line at level 4 naming one receiver of a report.
+    void TraceReceiver(const char* text) const noexcept;
+    // The game's handler's trace: "[[E_OUT]] (SRefId <n>) session::<what>".
+    template <class Build>
+    void TraceOut(Build build) const noexcept;
+    // A notification about this session with the summary's ids filled.
+    template <class T>
+    T* MakeNotification() const noexcept;
     void DestroyPeers(const char* reason) noexcept;
     template <class Request>
     Request* AddTicketRequest(Vorn::Vector<Request*>& list, const PeerDescriptor& peer) noexcept;

@@ -3,6 +3,7 @@
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/sonvel/SessionEvents.hpp"
 
 namespace nimbral::sonvel::session
 {
@@ -33,18 +34,10 @@ Session* SessionManager::CreateSession(S32 sessionRefId, const SessionDescriptor
         return nullptr;
     if (id >= SESSION_REF_COUNT || mSessions.Contains(S32(id)))
         return nullptr;
+    // A caller's id leaves the pool so that the pool never hands it out twice; the other ids
+    // keep their order.
     if (sessionRefId != -1)
-    {
-        // A caller's id leaves the pool so that the pool never hands it out twice; the other ids
-        // keep their order.
-        U32 taken = 0;
-        Vorn::Vector<U32> others;
-        while (!mSessionRefIds.Take(taken).HasFailed())
-            if (taken != id)
-                others.PushBack(taken);
-        for (U32 other : others)
-            mSessionRefIds.Return(other);
-    }
+        mSessionRefIds.Remove(id);
     auto* session = NewObject<Session>(*this, id, descriptor, mPoolSize);
     if (!session)
     {
@@ -88,10 +81,9 @@ Session* SessionManager::FindSession(const ByteVectorMember& sessionId) const no
     Trace(
         [&](Vorn::String& line)
         {
-            line << "Could not find session (SessionId ";
-            for (U32 i = 0; i < sessionId.GetCount(); ++i)
-                line << Hex{sessionId.GetData()[i]};
-            line << ").";
+            line << "Could not find session ";
+            AppendSessionId(line, sessionId);
+            line << ".";
         });
     return nullptr;
 }
@@ -174,5 +166,40 @@ void SessionManager::NotifyInternalLeave(Session&, const char*, const NameId&) n
 void SessionManager::PostNetworkEvent(Event* event) noexcept
 {
     Event::Destroy(event);
+}
+
+EResult SessionManager::Post(S32, Event* event, S32) noexcept
+{
+    Event::Destroy(event);
+    return EResult(EResult::Failed);
+}
+
+EResult SessionManager::PostToMain(S32 handlerId, Event* event) noexcept
+{
+    return Post(handlerId, event, 1);
+}
+
+void SessionManager::NotifyObservers(Event* event) noexcept
+{
+    Event::Destroy(event);
+}
+
+void SessionManager::SetSessionTime(U32, U32) noexcept {}
+
+void SessionManager::NotifyResult(S32 sessionRefId, const EResult& result, S32 requester, U64 cookie) noexcept
+{
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "[[E_OUT]] (SRefId " << sessionRefId << ") session::ResultEvent (Result "
+                 << EResult::NameOf(result.GetCode()) << ")(Cookie " << cookie << ")";
+        });
+    if (requester == -1)
+        return;
+    if (auto* answer = NewObject<ResultEvent>(result, cookie))
+    {
+        answer->sessionRefId = sessionRefId;
+        Post(requester, answer, 1);
+    }
 }
 } // namespace nimbral::sonvel::session

@@ -47,6 +47,39 @@ public:
     // manager's from then on; without a receiver it is destroyed).
     virtual void PostNetworkEvent(Event* event) noexcept;
 
+    // Hands a notification to the handler's dispatcher, which owns it from then on: mode 1 may
+    // deliver at once when the handler lives on this thread, mode 0 always queues. -1 answers
+    // InvalidHandlerReferenceId; without a dispatcher the event is destroyed and Failed answered.
+    virtual EResult Post(S32 handlerId, Event* event, S32 mode) noexcept;
+    // The same through the main thread's dispatcher (delivered at once only on the main thread).
+    virtual EResult PostToMain(S32 handlerId, Event* event) noexcept;
+    // Posts the out-event to every handler registered for its class (a copy to each but the last);
+    // with none it is destroyed.
+    virtual void NotifyObservers(Event* event) noexcept;
+    // The generic result of a session operation: traced, and posted to the requester unless -1.
+    void NotifyResult(S32 sessionRefId, const EResult& result, S32 requester, U64 cookie) noexcept;
+    // Sets the session's clock; nothing without a clock manager.
+    virtual void SetSessionTime(U32 sessionRefId, U32 sessionMs) noexcept;
+
+    // The receivers every new session reports to: the observer (the stream packer's main half),
+    // the LAN manager, the chatter manager and the player manager (-1: none).
+    struct Observers
+    {
+        S32 observer = -1;
+        S32 lanManager = -1;
+        S32 chatterManager = -1;
+        S32 playerManager = -1;
+    };
+    void SetObservers(const Observers& observers) noexcept { mObservers = observers; }
+    const Observers& GetObservers() const noexcept { return mObservers; }
+    // The main half's handler, which keeps the sessions' summaries (-1: none).
+    void SetMainHandlerId(S32 handlerId) noexcept { mMainHandlerId = handlerId; }
+    S32 GetMainHandlerId() const noexcept { return mMainHandlerId; }
+    S32 GetHomeSessionRefId() const noexcept { return mHomeSessionRefId; }
+    void SetHomeSessionRefId(S32 sessionRefId) noexcept { mHomeSessionRefId = sessionRefId; }
+    // The local peer as the peer manager last reported it.
+    const PeerDescriptor& GetLocalPeer() const noexcept { return mLocalPeer; }
+
     U32 Now() const noexcept { return mClock.GetElapsedMilliseconds(); }
     // Sessions created from now on get pools of this size.
     void Configure(U32 deathRowMs, U32 poolSize) noexcept
@@ -72,5 +105,9 @@ protected:
     Vorn::Map<S32, Session*> mSessions;
     IdPool mSessionRefIds{SESSION_REF_COUNT};
     S32 mCurrentSession = -1;
+    S32 mHomeSessionRefId = -1;
+    S32 mMainHandlerId = -1;
+    Observers mObservers;
+    CopyableContainer<PeerDescriptor> mLocalPeer;
 };
 } // namespace nimbral::sonvel::session

@@ -35,6 +35,8 @@ public:
     {
         return EResult::Failed;
     }
+    // Routes the routing group (a session's reference id) through the connection.
+    virtual EResult SetRoutingConnection(U32, U16) noexcept { return EResult::Failed; }
 };
 
 // The session manager's lists of shared peer records: the live peers, held by at least one

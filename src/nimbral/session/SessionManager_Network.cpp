@@ -11,6 +11,7 @@
 #include "nimbral/protocol/SessionTicketMessages.hpp"
 #include "nimbral/session/SessionTimeManager_Network.hpp"
 #include "nimbral/sonvel/SessionEvents.hpp"
+#include "nimbral/transport/Connection.hpp"
 #include "nimbral/transport/Packets.hpp"
 #include "nimbral/transport/PeerManager_Network.hpp"
 
@@ -141,17 +142,6 @@ void SessionManager_Network::DetachPeerManager() noexcept
     mFactory = nullptr;
 }
 
-namespace
-{
-void AppendSessionId(Vorn::String& line, const ByteVectorMember& sessionId) noexcept
-{
-    line << "(SessionId ";
-    for (U32 i = 0; i < sessionId.GetCount(); ++i)
-        line << Hex{sessionId.GetData()[i]};
-    line << ")";
-}
-} // namespace
-
 EResult SessionManager_Network::OnPacket(BasePacket* packet) noexcept
 {
     if (!packet)
@@ -260,13 +250,136 @@ void SessionManager_Network::AnswerMissingSession(DataContainer& message, const 
         });
 }
 
-void SessionManager_Network::OnPeerGone(U16 connectionId, const NameId&, const char*) noexcept
+PeerInfo* SessionManager_Network::TakePeerReport(U16 connectionId, const PeerDescriptor& peer,
+                                                 const char* operation) noexcept
 {
+    const Connection* connection = mPeers ? mPeers->FindConnection(connectionId) : nullptr;
+    if (!connection)
+        return nullptr;
+    PeerInfo* record = FindPeerInfo(mLivePeers, connectionId);
+    if (!record)
+    {
+        record = FindPeerInfo(mDeathRow, connectionId);
+        if (record)
+        {
+            RemovePeerInfo(mDeathRow, record, false);
+            AddPeerInfo(mLivePeers, record);
+        }
+        else
+        {
+            SecureKey key;
+            key.value.Set(connection->secureKey);
+            record = AddPeerInfo(mLivePeers, connectionId, peer, key);
+            if (!record)
+                return nullptr;
+        }
+        record->refCount = 0;
+        if (record->flags & PeerInfo::PEER_GONE)
+            Trace(
+                [&](Vorn::String& line)
+                {
+                    line << "SessionManager_Network::" << operation
+                         << " - Peer ConnectionId reset. (PeerDescriptorId "
+                         << record->peerDescriptor.ToString() << ")(ConnectionId " << record->connectionId
+                         << ")";
+                });
+    }
+    record->connectionStatus = EConnectionStatus_Connected;
+    record->connectionId = connectionId;
+    record->flags &= U8(~(PeerInfo::DROP_REQUESTED | PeerInfo::PEER_GONE));
+    record->refCount += S32(mSessions.Count());
+    return record;
+}
+
+void SessionManager_Network::OnPeerDiscovered(U16 connectionId, const PeerDescriptor& peer) noexcept
+{
+    PeerInfo* record = TakePeerReport(connectionId, peer, "OnPeerDiscovered");
+    if (!record)
+        return;
+    const U64 key = record->secureKey.value.Get();
+    for (const auto& entry : mSessions)
+    {
+        if (entry.second->GetSessionDescriptor().secureKey.Get().value.Get() == key)
+            entry.second->OnPeerDiscovered(connectionId, peer, *record);
+        else
+            --record->refCount;
+    }
+}
+
+void SessionManager_Network::OnPeerReached(U16 connectionId, const PeerDescriptor& peer) noexcept
+{
+    PeerInfo* record = TakePeerReport(connectionId, peer, "OnPeerReached");
+    if (!record)
+        return;
+    for (const auto& entry : mSessions)
+        entry.second->OnPeerReached(connectionId, peer, *record);
+}
+
+void SessionManager_Network::OnPeerGone(U16 connectionId, const NameId& reason, const char* text) noexcept
+{
+    // The peer manager may have let the connection go by the time it reports; the record still
+    // names the peer then.
+    const Connection* connection = mPeers ? mPeers->FindConnection(connectionId) : nullptr;
     PeerInfo* record = FindPeerInfo(mLivePeers, connectionId);
     if (!record)
         record = FindPeerInfo(mDeathRow, connectionId);
+    if (!record && !connection)
+        return;
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "SessionManager_Network::OnPeerGone" << (record ? ". " : " - Unknown Peer. ")
+                 << "(PeerDescriptorId " << (record ? record->peerDescriptor.ToString() : Vorn::String())
+                 << ")(ConnectionId " << connectionId << ")";
+        });
     if (record)
+    {
         record->flags |= PeerInfo::PEER_GONE;
+        record->connectionStatus = EConnectionStatus_Disconnected;
+    }
+    const U64 peerKey = connection ? connection->secureKey : record->secureKey.value.Get();
+    for (const auto& entry : mSessions)
+        for (U64 key : entry.second->keys)
+            if (key == peerKey)
+            {
+                entry.second->OnPeerGone(connectionId, reason, text);
+                break;
+            }
+}
+
+void SessionManager_Network::OnPeerUnreachable(U16 connectionId) noexcept
+{
+    PeerInfo* record = FindPeerInfo(mLivePeers, connectionId);
+    if (!record && !(mPeers && mPeers->FindConnection(connectionId)))
+        return;
+    if (record)
+    {
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "SessionManager_Network::OnPeerUnreachable. (PeerDescriptorId "
+                     << record->peerDescriptor.ToString() << ")(ConnectionId " << connectionId << ")";
+            });
+        record->connectionStatus = EConnectionStatus_Disconnected;
+    }
+    for (const auto& entry : mSessions)
+        entry.second->OnPeerUnreachable(connectionId);
+}
+
+void SessionManager_Network::OnPeerInactivityRaised(U16 connectionId) noexcept
+{
+    if (!mPeers || !mPeers->FindConnection(connectionId))
+        return;
+    for (const auto& entry : mSessions)
+        entry.second->OnPeerInactivityRaised(connectionId);
+}
+
+void SessionManager_Network::OnPeerInactivityCleared(U16 connectionId) noexcept
+{
+    if (!mPeers || !mPeers->FindConnection(connectionId))
+        return;
+    for (const auto& entry : mSessions)
+        entry.second->OnPeerInactivityCleared(connectionId);
 }
 
 void SessionManager_Network::Update() noexcept
@@ -282,6 +395,11 @@ void SessionManager_Network::Update() noexcept
                 line << "SessionManager_Network::Update - Removing session data (SessionRefId "
                      << sessionRefId << ")";
             });
+        if (auto* removed = NewObject<internal::inEvent::RemoveSessionInfo>())
+        {
+            removed->sessionRefId = sessionRefId;
+            Post(mMainHandlerId, removed, 1);
+        }
         if (mTimes)
             mTimes->RemoveSessionTime(U32(sessionRefId));
         DestroySession(sessionRefId);
@@ -296,6 +414,7 @@ Session* SessionManager_Network::OnLocalPeerDescriptorUpdate(const PeerDescripto
             line << "SessionManager_Network::OnLocalPeerDescriptorUpdate - (PeerDescriptor "
                  << local.ToString() << ").";
         });
+    mLocalPeer = local;
     SessionDescriptor descriptor;
     descriptor.name.Set("HomeSession");
     Session* home = CreateSession(-1, descriptor);
@@ -303,12 +422,85 @@ Session* SessionManager_Network::OnLocalPeerDescriptorUpdate(const PeerDescripto
     {
         Trace([&](Vorn::String& line)
               { line << "SessionManager_Network::OnCreate - Session create failed. (SessionRefId -1)."; });
+        NotifyCreateFailed(-1, -1, ~0ull);
         return nullptr;
     }
+    // Known as the home session before it reports its creation.
     mHomeSessionRefId = S32(home->GetSessionRefId());
-    // A session this peer creates is in session from the start.
-    home->sessionState = SessionState_InSession;
+    home->OnCreate(0, -1, ~0ull);
     return home;
+}
+
+void SessionManager_Network::PostNetworkEvent(Event* event) noexcept
+{
+    Post(GetRefId(), event, 0);
+}
+
+EResult SessionManager_Network::Post(S32 handlerId, Event* event, S32 mode) noexcept
+{
+    if (!event)
+        return EResult(EResult::Failed);
+    if (!mCore)
+    {
+        Event::Destroy(event);
+        return EResult(EResult::Failed);
+    }
+    event->SetCallerOwned(false);
+    event->SetSender(mCore);
+    return mCore->TrySync(mCore, event, handlerId, mode);
+}
+
+EResult SessionManager_Network::PostToMain(S32 handlerId, Event* event) noexcept
+{
+    if (!event)
+        return EResult(EResult::Failed);
+    if (!mCore)
+    {
+        Event::Destroy(event);
+        return EResult(EResult::Failed);
+    }
+    event->SetCallerOwned(false);
+    event->SetSender(mCore);
+    return mCore->TrySync(mCore, event, handlerId);
+}
+
+void SessionManager_Network::NotifyObservers(Event* event) noexcept
+{
+    if (!event)
+        return;
+    Vorn::Vector<S32> handlers;
+    CollectEventHandlers(*event, handlers);
+    if (handlers.IsEmpty())
+    {
+        Event::Destroy(event);
+        return;
+    }
+    for (U32 i = 0; i + 1 < handlers.Count(); ++i)
+        Post(handlers[i], event->Clone(), 1);
+    Post(handlers[handlers.Count() - 1], event, 1);
+}
+
+void SessionManager_Network::SetSessionTime(U32 sessionRefId, U32 sessionMs) noexcept
+{
+    if (mTimes)
+        mTimes->SetSessionTimeInMs(sessionRefId, sessionMs);
+}
+
+void SessionManager_Network::NotifyCreateFailed(S32 sessionRefId, S32 requester, U64 cookie) noexcept
+{
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "[[E_OUT]] (SRefId " << sessionRefId << ") session::ResultEvent::Create Failed(Cookie "
+                 << cookie << ")";
+        });
+    if (requester == -1)
+        return;
+    if (auto* result = NewObject<resultEvent::Create>(EResult(EResult::Failed), cookie))
+    {
+        result->sessionRefId = sessionRefId;
+        Post(requester, result, 1);
+    }
 }
 
 namespace
@@ -323,20 +515,6 @@ void InvokeLine(LogContext* log, const char* text, const Event& event) noexcept
                  });
 }
 } // namespace
-
-void SessionManager_Network::PostResult(Event* result, S32 replyTo) noexcept
-{
-    if (!result)
-        return;
-    if (!mCore || replyTo == -1)
-    {
-        Event::Destroy(result);
-        return;
-    }
-    result->SetCallerOwned(false);
-    result->SetSender(mCore);
-    mCore->Invoke(result, replyTo);
-}
 
 Session* SessionManager_Network::FindForHandler(const char* handler, S32 sessionRefId) const noexcept
 {
@@ -355,21 +533,104 @@ EResult SessionManager_Network::OnCreate(Event& event) noexcept
 {
     const auto& create = static_cast<const inEvent::Create&>(event);
     Session* session = CreateSession(-1, create.descriptor);
-    auto* result =
-        NewObject<resultEvent::Create>(EResult(session ? EResult::Ok : EResult::Failed), event.GetCookie());
     if (!session)
+    {
+        // An empty pool or a failed creation: the requester hears Failed.
         Trace([](Vorn::String& line)
               { line << "SessionManager_Network::OnCreate - Session create failed. (SessionRefId -1)."; });
-    else
-    {
-        // A session this peer creates is in session from the start.
-        session->sessionState = SessionState_InSession;
-        if (result)
-            result->sessionRefId = S32(session->GetSessionRefId());
+        NotifyCreateFailed(-1, event.GetReplyTo(), event.GetCookie());
+        return EResult::OkAsync;
     }
-    PostResult(result, event.GetReplyTo());
+    session->handlerRefId = create.sessionHandlerRefId;
+    return session->OnCreate(0, event.GetReplyTo(), event.GetCookie());
+}
+
+EResult SessionManager_Network::OnRequestJoin(Event& event) noexcept
+{
+    const auto& request = static_cast<const inEvent::RequestJoin&>(event);
+    const SessionTicket& ticket = request.ticket;
+    SessionDescriptor descriptor;
+    descriptor.sessionId.Set(ticket.sessionId.GetData(), ticket.sessionId.GetCount());
+    descriptor.secureKey.Set(ticket.secureKey.Get());
+    // A join always takes a new reference id, whatever the request names.
+    Session* session = CreateSession(-1, descriptor);
+    const S32 sessionRefId = -1;
+    if (!session)
+    {
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "SessionManager_Network::OnRequestJoin - Session create failed. (SessionRefId "
+                     << sessionRefId << ").";
+            });
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "[[E_OUT]] (SRefId " << sessionRefId
+                     << ") session::resultEvent::RequestJoin Failed (Reason "
+                        "SessionManager_Network::OnRequestJoin "
+                        "failed to create)(ReasonId UNKNOWN)";
+            });
+        if (event.GetReplyTo() != -1)
+            if (auto* result =
+                    NewObject<resultEvent::RequestJoin>(EResult(EResult::Failed), event.GetCookie()))
+            {
+                result->sessionRefId = sessionRefId;
+                for (U32 i = 0; i < ticket.sessionId.GetCount(); ++i)
+                    result->sessionKey.PushBack(ticket.sessionId.GetData()[i]);
+                Post(event.GetReplyTo(), result, 1);
+            }
+        return EResult::OkAsync;
+    }
+    session->handlerRefId = request.sessionHandlerRefId;
+    return session->OnRequestJoin(ticket, event.GetReplyTo(), event.GetCookie());
+}
+
+EResult SessionManager_Network::OnRequestTicket(Event& event) noexcept
+{
+    const auto& request = static_cast<const inEvent::Event&>(event);
+    if (FindSession(request.sessionRefId))
+        // The ticket exchange belongs to the join protocol, which is not here yet.
+        return EResult::NotImplemented;
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "SessionManager_Network::OnRequestTicket - Session does not exist. (SessionRefId "
+                 << request.sessionRefId << ").";
+        });
+    if (event.GetReplyTo() == -1)
+        return EResult::OkAsync;
+    auto* result =
+        NewObject<internal::resultEvent::RequestTicket>(EResult(EResult::Failed), event.GetCookie());
+    if (!result)
+        return EResult::OkAsync;
+    result->sessionRefId = request.sessionRefId;
+    result->request.value = S32(NameId("UNKNOWN").GetId());
+    if (IsA<inEvent::RequestTicketSessionId>(event))
+    {
+        const auto& byId = static_cast<const inEvent::RequestTicketSessionId&>(event);
+        result->request.sessionId = byId.targetSessionId;
+        result->request.peer = byId.targetPeer;
+    }
+    else
+        result->request.secondValue =
+            static_cast<const inEvent::RequestTicketSessionRefId&>(event).targetSessionRefId;
+    Post(event.GetReplyTo(), result, 1);
     return EResult::OkAsync;
 }
+
+namespace
+{
+// The requests that name their session by reference id and whose session operations come with the
+// join, ticket, leave and migration protocols: the handler name their missing session is logged
+// under, and their trace name.
+struct PendingOperation
+{
+    const DynamicType& type;
+    const char* trace;
+    const char* handler;
+};
+} // namespace
 
 EResult SessionManager_Network::OnEvent(Event& event) noexcept
 {
@@ -385,22 +646,8 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
         InvokeLine(mLog, "netEvent.IsA<session::inEvent::SetSessionHandler> ", event);
         const auto& set = static_cast<const inEvent::SetSessionHandler&>(event);
         Session* session = FindForHandler("OnSetSessionHandler", set.sessionRefId);
-        if (!session)
-            return EResult::Failed;
-        session->handlerRefId = set.handlerRefId;
-        auto* result = NewObject<ResultEvent>(EResult(EResult::Ok), event.GetCookie());
-        if (result)
-            result->sessionRefId = set.sessionRefId;
-        PostResult(result, event.GetReplyTo());
-        return EResult::OkAsync;
-    }
-    if (IsA<inEvent::Kick>(event))
-    {
-        InvokeLine(mLog, "netEvent.IsA<session::inEvent::Kick> ", event);
-        const auto& kick = static_cast<const inEvent::Kick&>(event);
-        // Kicking belongs to the session's topology, which is not here yet.
-        return FindForHandler("OnKick", kick.sessionRefId) ? EResult(EResult::NotImplemented)
-                                                           : EResult(EResult::Failed);
+        return session ? session->OnSetSessionHandler(set.handlerRefId, event.GetReplyTo(), event.GetCookie())
+                       : EResult(EResult::Failed);
     }
     if (IsA<inEvent::Leave>(event))
     {
@@ -408,6 +655,29 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
         const auto& leave = static_cast<const inEvent::Leave&>(event);
         Session* session = FindForHandler("OnLeave", leave.sessionRefId);
         return session ? session->Leave(leave.reason.CStr(), NameId()) : EResult(EResult::Failed);
+    }
+    if (IsA<inEvent::RequestTicketSessionId>(event) || IsA<inEvent::RequestTicketSessionRefId>(event))
+    {
+        InvokeLine(mLog,
+                   IsA<inEvent::RequestTicketSessionId>(event)
+                       ? "netEvent.IsA<session::inEvent::RequestTicketSessionId> "
+                       : "netEvent.IsA<session::inEvent::RequestTicketSessionRefId> ",
+                   event);
+        return OnRequestTicket(event);
+    }
+    if (IsA<inEvent::RequestJoin>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::inEvent::RequestJoin> ", event);
+        return OnRequestJoin(event);
+    }
+    if (IsA<inEvent::ChangeSessionDescriptor>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::inEvent::ChangeSessionDescriptor> ", event);
+        const auto& change = static_cast<const inEvent::ChangeSessionDescriptor&>(event);
+        Session* session = FindForHandler("OnChangeSessionDescriptor", change.sessionRefId);
+        return session ? session->OnChangeSessionDescriptor(change.descriptor, event.GetReplyTo(),
+                                                            event.GetCookie())
+                       : EResult(EResult::Failed);
     }
     if (IsA<internal::inEvent::SendMessageA>(event))
     {
@@ -418,6 +688,57 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
             return EResult::Failed;
         return mLink.SendSessionMessageOnConnection(U16(send.connectionId), session->GetSessionRefId(),
                                                     *send.message.Get());
+    }
+    static const PendingOperation pending[] = {
+        {inEvent::AcceptJoinRequest::GetStaticType(), "netEvent.IsA<session::inEvent::AcceptJoinRequest> ",
+         "OnAcceptJoinRequest"},
+        {inEvent::RefuseJoinRequest::GetStaticType(), "netEvent.IsA<session::inEvent::RefuseJoinRequest> ",
+         "OnRefuseJoinRequest"},
+        {inEvent::Kick::GetStaticType(), "netEvent.IsA<session::inEvent::Kick> ", "OnKick"},
+        {inEvent::Secede::GetStaticType(), "netEvent.IsA<session::inEvent::Secede> ", "OnSecede"},
+        {internal::inEvent::LeaveReply::GetStaticType(),
+         "netEvent.IsA<session::internal::inEvent::LeaveReply> ", "OnLeaveReply"},
+        {inEvent::Dissolve::GetStaticType(), "netEvent.IsA<session::inEvent::Dissolve> ", "OnDissolve"},
+        {internal::inEvent::SynchronizeSessionTime::GetStaticType(),
+         "netEvent.IsA<session::internal::inEvent::SynchronizeSessionTime> ", "OnSynchronizeSessionTime"},
+        {internal::inEvent::HostMigrationStart::GetStaticType(),
+         "netEvent.IsA<session::internal::inEvent::HostMigrationStart> ", "OnHostMigrationStart"},
+        {internal::inEvent::HostMigrationEnd::GetStaticType(),
+         "netEvent.IsA<session::internal::inEvent::HostMigrationEnd> ", "OnHostMigrationEnd"},
+        {internal::inEvent::HostElected::GetStaticType(),
+         "netEvent.IsA<session::internal::inEvent::HostElected> ", "OnHostElected"},
+        {inEvent::TransferHost::GetStaticType(), "netEvent.IsA<session::inEvent::TransferHost> ",
+         "OnTransferHost"},
+        {inEvent::PeerDiscoveredReply::GetStaticType(),
+         "netEvent.IsA<session::inEvent::PeerDiscoveredReply> ", "OnPeerDiscoveredReply"},
+        {internal::inEvent::ReceiveAcceptTicketRequest::GetStaticType(),
+         "netEvent.IsA<session::internal::inEvent::ReceiveAcceptTicketRequest> ",
+         "OnReceiveAcceptTicketRequest"},
+        {internal::inEvent::ReceiveRefuseTicketRequest::GetStaticType(),
+         "netEvent.IsA<session::internal::inEvent::ReceiveRefuseTicketRequest> ",
+         "OnReceiveRefuseTicketRequest"},
+        {internal::inEvent::ReceiveCloseTicketRequest::GetStaticType(),
+         "netEvent.IsA<session::internal::inEvent::ReceiveCloseTicketRequest> ",
+         "OnReceiveCloseTicketRequest"},
+        {internal::inEvent::ReceiveRemoveTicket::GetStaticType(),
+         "netEvent.IsA<session::internal::inEvent::ReceiveRemoveTicket> ", "OnReceiveRemoveTicket"},
+        {inEvent::HostElectAcknowledge::GetStaticType(),
+         "netEvent.IsA<session::inEvent::HostElectAcknowledge> ", "HostElectAcknowledge"},
+        {inEvent::AcceptHostCandidacy::GetStaticType(),
+         "netEvent.IsA<session::inEvent::AcceptHostCandidacy> ", "OnAcceptHostCandidacy"},
+        {inEvent::Restart::GetStaticType(), "netEvent.IsA<session::inEvent::Restart> ", "OnRestart"},
+    };
+    for (const PendingOperation& operation : pending)
+    {
+        if (!event.GetType().Contains(operation.type))
+            continue;
+        InvokeLine(mLog, operation.trace, event);
+        const S32 sessionRefId = IsA<inEvent::SessionRequest>(event)
+                                     ? static_cast<const inEvent::SessionRequest&>(event).sessionRefId
+                                     : static_cast<const inEvent::Event&>(event).sessionRefId;
+        // The session's side of these comes with the protocols that are not here yet.
+        return FindForHandler(operation.handler, sessionRefId) ? EResult(EResult::NotImplemented)
+                                                               : EResult(EResult::Failed);
     }
     WriteLogLine(mLog, LogChannel(LOG_NETINVOKE), LOG_INFO,
                  [](Vorn::String& line) { line << "SessionManager_Network::NetInvoke - Unknown Event."; });

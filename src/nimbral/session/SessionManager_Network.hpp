@@ -35,8 +35,11 @@ namespace nimbral::sonvel::session
 // the records of gone peers; the other peer reports belong to the sessions' topology.
 //
 // Its event entry takes the game's session requests once the engine half it belongs to has
-// started: a creation gets a new session and its result; a request for a session that does not
-// exist is logged and Failed.
+// started: a creation or a join gets a new session (a full pool of reference ids answers the
+// requester Failed); a ticket request for a session that does not exist gets a failed ticket
+// result; another request for a session that does not exist is logged and Failed. Its sessions
+// post their reports through it: to their receivers' dispatchers and, for the summaries, to the
+// main half.
 class SessionManager_Network : public SessionManager,
                                public PeerPacketHandler,
                                public PeerManagerListener,
@@ -70,7 +73,6 @@ public:
     // A new home session (named "HomeSession") for the local peer, with the next free reference id;
     // an earlier home session stays but is no longer the home session. Null when none can be made.
     Session* OnLocalPeerDescriptorUpdate(const PeerDescriptor& local) noexcept;
-    S32 GetHomeSessionRefId() const noexcept { return mHomeSessionRefId; }
 
     // Where results are posted, and the engine half whose start gates the events (null: always).
     void AttachCore(CoreImpl* core, const EngineHalf* owner) noexcept
@@ -80,18 +82,29 @@ public:
     }
     EResult OnEvent(Event& event) noexcept override;
 
-    void OnPeerDiscovered(U16, const PeerDescriptor&) noexcept override {}
-    // The peer's record, live or on the death row, is marked gone: it is never dropped again.
+    // The peer manager's peer reports, for peers it knows (others are ignored): the shared record
+    // follows the connection and the sessions concerned hear of it. A discovery or a reach brings
+    // the record (live, back from the death row, or new) to the connection with a clean state and
+    // counts one use per session of the peer's key (discovery) or per session (reach).
+    void OnPeerDiscovered(U16 connectionId, const PeerDescriptor& peer) noexcept override;
+    // The peer's record, live or on the death row, is marked gone: it is never dropped again. The
+    // sessions holding the peer's key hear of it.
     void OnPeerGone(U16 connectionId, const NameId& reason, const char* text) noexcept override;
-    void OnPeerReached(U16, const PeerDescriptor&) noexcept override {}
-    void OnPeerUnreachable(U16) noexcept override {}
-    void OnPeerInactivityRaised(U16) noexcept override {}
-    void OnPeerInactivityCleared(U16) noexcept override {}
+    void OnPeerReached(U16 connectionId, const PeerDescriptor& peer) noexcept override;
+    // A live record is marked disconnected; every session hears of it.
+    void OnPeerUnreachable(U16 connectionId) noexcept override;
+    void OnPeerInactivityRaised(U16 connectionId) noexcept override;
+    void OnPeerInactivityCleared(U16 connectionId) noexcept override;
     void OnNetworkStarted(const PeerDescriptor& localPeer) noexcept override
     {
         OnLocalPeerDescriptorUpdate(localPeer);
     }
-    void SetHomeSessionRefId(S32 sessionRefId) noexcept { mHomeSessionRefId = sessionRefId; }
+
+    void PostNetworkEvent(Event* event) noexcept override;
+    EResult Post(S32 handlerId, Event* event, S32 mode) noexcept override;
+    EResult PostToMain(S32 handlerId, Event* event) noexcept override;
+    void NotifyObservers(Event* event) noexcept override;
+    void SetSessionTime(U32 sessionRefId, U32 sessionMs) noexcept override;
 
     // Removes every session that has finished (back to the idle state): its clock goes (when a
     // clock manager is given), its reference id returns to the back of the pool, and it is shut
@@ -107,21 +120,26 @@ public:
     EResult CollectEventHandlers(const Event& event, Vorn::Vector<S32>& handlers) const noexcept;
 
 private:
+    // The discovery and the reach: the record brought to the connection, or null when the peer
+    // manager does not know it.
+    PeerInfo* TakePeerReport(U16 connectionId, const PeerDescriptor& peer, const char* operation) noexcept;
     // Refuses or logs a message whose session does not exist here.
     void AnswerMissingSession(DataContainer& message, const PeerDescriptor& sender, U64 secureKey,
                               S32 sessionRefId) noexcept;
 
     EResult OnCreate(Event& event) noexcept;
+    EResult OnRequestJoin(Event& event) noexcept;
+    EResult OnRequestTicket(Event& event) noexcept;
     // The session of a forwarded request; null, with the handler's line, when it does not exist.
     Session* FindForHandler(const char* handler, S32 sessionRefId) const noexcept;
-    void PostResult(Event* result, S32 replyTo) noexcept;
+    // The failed creation's result to the requester (-1: none).
+    void NotifyCreateFailed(S32 sessionRefId, S32 requester, U64 cookie) noexcept;
 
     PeerManager_Network* mPeers = nullptr;
     ObjectFactory* mFactory = nullptr;
     CoreImpl* mCore = nullptr;
     const EngineHalf* mOwner = nullptr;
     SessionTimeManager_Network* mTimes = nullptr;
-    S32 mHomeSessionRefId = -1;
     struct Forwarding
     {
         U32 typeIndex;

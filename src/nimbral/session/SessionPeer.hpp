@@ -60,6 +60,14 @@ public:
     U8 flags2 = 0;
     // The peers this one reaches directly.
     Vorn::Set<S32> links;
+    // What the session reported of the peer: its discovery to the observer and to the game, its
+    // connection, whether the game knows it (by a join request or its connection; cleared when
+    // its departure is reported) and its open stream.
+    bool discoveredNotified = false;
+    bool discoveredReported = false;
+    bool connectedNotified = false;
+    bool joinRequestNotified = false;
+    bool streamOpenNotified = false;
 };
 
 using SessionPeerMap = Vorn::Map<S32, SessionPeer*>;

@@ -175,7 +175,7 @@ TEST_F(SessionRoutingTest, RequestsForMissingSessionsAreRefusedThroughTheHomeSes
     EXPECT_TRUE(recorder->messages.empty());
     EXPECT_TRUE(
         Logged("SessionManager_Network::OnPacketReceived - (SessionJoinRequest) Session does not exist "
-               "(SessionId 98)"));
+               "(SessionId 0908)"));
 
     ASSERT_NE(sessions->OnLocalPeerDescriptorUpdate(a->Descriptor()), nullptr);
     EXPECT_EQ(sessions->GetHomeSessionRefId(), 0);
@@ -263,6 +263,54 @@ TEST_F(SessionRoutingTest, HostilePacketsAreRefusedWithoutHarm)
     SendMessage(join);
     EXPECT_EQ(recorder->messages,
               std::vector<std::string>{"SessionJoinRefuseMessage 3 'Session does not exist.' 1"});
+}
+
+// The peer manager's reports keep A's shared record of B in step with A's connection: with three
+// sessions of which one holds B's key, a discovery counts one use and a reach three more; a gone
+// report marks the record, and a later discovery of the live record clears the mark without the
+// reset line; an unreachable report marks the live record; reports about connections the peer
+// manager does not know change nothing.
+TEST_F(SessionRoutingTest, PeerReportsKeepTheSharedRecordInStep)
+{
+    const U16 connection = a->Network().GetConnectionId(b->Descriptor(), kRoutingKey);
+    ASSERT_NE(connection, PeerManager_Network::NO_CONNECTION);
+    sessions->OnPeerReached(connection, b->Descriptor());
+    PeerInfo* record = SessionManager_Common::FindPeerInfo(sessions->GetLivePeers(), connection);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->refCount, 0);
+    EXPECT_TRUE(record->IsConnected());
+    EXPECT_EQ(record->secureKey.value.Get(), kRoutingKey);
+
+    for (const U64 key : {kRoutingKey, kRoutingKey + 1, kRoutingKey + 2})
+    {
+        SessionDescriptor descriptor;
+        descriptor.secureKey.Get().value.Set(key);
+        ASSERT_NE(sessions->CreateSession(-1, descriptor), nullptr);
+    }
+    sessions->OnPeerDiscovered(connection, b->Descriptor());
+    EXPECT_EQ(record->refCount, 1);
+    sessions->OnPeerReached(connection, b->Descriptor());
+    EXPECT_EQ(record->refCount, 4);
+
+    sessions->OnPeerGone(connection, NameId("DROP"), "");
+    EXPECT_TRUE(Logged("SessionManager_Network::OnPeerGone. (PeerDescriptorId " +
+                       std::string(b->Descriptor().ToString().CStr())));
+    EXPECT_NE(record->flags & PeerInfo::PEER_GONE, 0);
+    EXPECT_FALSE(record->IsConnected());
+    sessions->OnPeerDiscovered(connection, b->Descriptor());
+    EXPECT_EQ(record->flags, 0);
+    EXPECT_TRUE(record->IsConnected());
+    EXPECT_EQ(record->refCount, 5);
+    EXPECT_FALSE(Logged("Peer ConnectionId reset."));
+
+    sessions->OnPeerUnreachable(connection);
+    EXPECT_FALSE(record->IsConnected());
+    const U32 live = sessions->GetLivePeers().count;
+    sessions->OnPeerDiscovered(999, b->Descriptor());
+    sessions->OnPeerReached(999, b->Descriptor());
+    sessions->OnPeerUnreachable(999);
+    EXPECT_EQ(sessions->GetLivePeers().count, live);
+    EXPECT_FALSE(record->IsConnected());
 }
 } // namespace
 } // namespace nimbral::sonvel::session

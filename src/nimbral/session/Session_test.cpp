@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace nimbral::sonvel::session
@@ -39,6 +42,14 @@ public:
                        std::to_string(peer.address.Get().GetPort()) + " key " + std::to_string(secureKey) +
                        " session " + std::to_string(sessionRefId) + " receiver " +
                        std::to_string(static_cast<SessionRefIdBaseMessage&>(message).sessionRefId.Get()));
+        return EResult(EResult::Ok);
+    }
+    EResult SendSessionMessageOnConnection(U16 connectionId, U32 sessionRefId,
+                                           DataContainer& message) noexcept override
+    {
+        const std::string name = message.GetType().GetName();
+        sent.push_back(name.substr(name.rfind(':') + 1) + " on " + std::to_string(connectionId) +
+                       " session " + std::to_string(sessionRefId));
         return EResult(EResult::Ok);
     }
     std::vector<U16> dropped;
@@ -354,7 +365,7 @@ TEST_F(SessionTest, EventEntryOfTheNetworkHalf)
     EXPECT_TRUE(
         Logged("SessionManager_Network::OnSetSessionHandler - Session does not exist. (SessionRefId 3)."));
 
-    internal::inEvent::LeaveReply other;
+    internal::inEvent::SessionDeleted other;
     EXPECT_EQ(manager.OnEvent(other).GetCode(), EResult::NotImplemented);
     EXPECT_TRUE(Logged("SessionManager_Network::NetInvoke - Unknown Event."));
 }
@@ -564,6 +575,385 @@ TEST(SessionTablePartsTest, CompleteWhenTheFirstPartsCountHasArrived)
     EXPECT_EQ(ids, (std::vector<U32>{20, 21, 0, 1, 10, 11}));
     parts.Clear();
     EXPECT_FALSE(parts.IsComplete());
+}
+// Keeps what the sessions post as "<handler> <class>" lines ("main" marks the main thread's
+// dispatcher, "self" the manager's own handler) with the events themselves.
+class PostingManager : public SessionManager_Network
+{
+public:
+    using SessionManager_Network::SessionManager_Network;
+    ~PostingManager() override { Clear(); }
+    EResult Post(S32 handlerId, Event* event, S32) noexcept override
+    {
+        Record(std::to_string(handlerId), event);
+        return EResult(EResult::Ok);
+    }
+    EResult PostToMain(S32 handlerId, Event* event) noexcept override
+    {
+        Record("main " + std::to_string(handlerId), event);
+        return EResult(EResult::Ok);
+    }
+    void PostNetworkEvent(Event* event) noexcept override { Record("self", event); }
+    void Clear()
+    {
+        for (Event* event : events)
+            Event::Destroy(event);
+        events.clear();
+        posts.clear();
+    }
+    template <class T>
+    const T& Last() const
+    {
+        EXPECT_TRUE(!events.empty() && IsA<T>(*events.back()));
+        return static_cast<const T&>(*events.back());
+    }
+    std::vector<std::string> posts;
+    std::vector<Event*> events;
+
+private:
+    void Record(const std::string& target, Event* event)
+    {
+        const std::string name = event->GetType().GetName();
+        posts.push_back(target + " " + name.substr(name.find("session::") + 9));
+        events.push_back(event);
+    }
+};
+
+// Observer 10, no LAN manager, chatter manager 30, player manager 40, main half 70; the game's
+// handler is 50 and requesters are 60.
+class NotificationTest : public SessionTest
+{
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        SessionManager::Observers observers;
+        observers.observer = 10;
+        observers.chatterManager = 30;
+        observers.playerManager = 40;
+        posting.SetObservers(observers);
+        posting.SetMainHandlerId(70);
+    }
+    // A session this peer created, with the game's handler set and the posts of its creation
+    // forgotten.
+    Session* Created(S32 sessionRefId, U8 id = 5, U64 key = 0)
+    {
+        Session* session = posting.CreateSession(sessionRefId, MakeDescriptor(id, key));
+        EXPECT_NE(session, nullptr);
+        session->OnCreate(0, -1, 0);
+        session->handlerRefId = 50;
+        posting.Clear();
+        return session;
+    }
+    using Posts = std::vector<std::string>;
+    PostingManager posting{&log, clock, link};
+};
+
+// The creator's side: the local peer becomes host with PeerId 0, the main half gets the summary,
+// the receivers hear of the creation in their order and the requester gets its result; a later
+// SessionCreated reports nothing (one flag for both). The home session tells only the player
+// manager.
+TEST_F(NotificationTest, CreationIsReportedOnceAndTheHomeSessionTellsOnlyThePlayerManager)
+{
+    Session* session = posting.CreateSession(-1, MakeDescriptor(5, 0));
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->OnCreate(1234, 60, 0x77).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(posting.posts,
+              (Posts{"70 internal::inEvent::SetSessionInfo", "10 internal::inEvent::SessionCreated",
+                     "30 internal::inEvent::SessionCreated", "main 60 resultEvent::Create",
+                     "40 internal::inEvent::SessionCreated"}));
+    const auto& summary = static_cast<const internal::inEvent::SetSessionInfo&>(*posting.events[0]);
+    EXPECT_EQ(summary.sessionRefId, 0);
+    EXPECT_EQ(summary.info.values[1], 0);
+    EXPECT_EQ(summary.info.values[2], 0);
+    EXPECT_EQ(summary.info.values[3], 1);
+    const auto& result = static_cast<const resultEvent::Create&>(*posting.events[3]);
+    EXPECT_EQ(result.GetResult().GetCode(), EResult::Ok);
+    EXPECT_EQ(result.GetCookie(), 0x77u);
+    EXPECT_EQ(result.sessionRefId, 0);
+    EXPECT_EQ(session->sessionState, SessionState_InSession);
+    EXPECT_TRUE(session->IsLocalHost());
+    SessionPeer* local = session->FindSessionPeer(0);
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(local->sessionStatus, ESessionStatus_Connected);
+    EXPECT_EQ(local->GetConnectionId(), LocalConnectionId);
+    EXPECT_EQ(session->peerIds.Count(), 31u);
+
+    posting.Clear();
+    session->NotifySessionCreated();
+    EXPECT_TRUE(posting.posts.empty());
+
+    posting.SetHomeSessionRefId(1);
+    Session* home = posting.CreateSession(1, MakeDescriptor(6, 0));
+    ASSERT_NE(home, nullptr);
+    home->OnCreate(0, 60, 1);
+    EXPECT_EQ(posting.posts,
+              (Posts{"70 internal::inEvent::SetSessionInfo", "40 internal::inEvent::SessionCreated"}));
+    EXPECT_TRUE(Logged("Home session created. (SessionRefId 1)"));
+}
+
+// Peer reports: PeerConnected gives one set of events however often it is asked for; a peer only
+// discovered (the observer told, the game not) leaves without the game hearing of it; a second
+// PeerGone reaches nobody; during a migration the session answers a discovery itself.
+TEST_F(NotificationTest, PeerReportsReachOnlyReceiversThatHeardOfThePeer)
+{
+    Session* session = Created(-1);
+    SessionPeer* connected = session->AddSessionPeer(1, MakePeer("127.0.0.3", 4001, 1));
+    SessionPeer* discovered = session->AddSessionPeer(2, MakePeer("127.0.0.4", 4002, 2));
+    SessionPeer* late = session->AddSessionPeer(3, MakePeer("127.0.0.5", 4003, 3));
+    ASSERT_TRUE(connected && discovered && late);
+
+    session->NotifyPeerConnected(*connected);
+    session->NotifyPeerConnected(*connected);
+    EXPECT_EQ(posting.posts, (Posts{"10 outEvent::PeerConnected", "main 50 outEvent::PeerConnected",
+                                    "40 outEvent::PeerConnected"}));
+    posting.Clear();
+
+    session->NotifyPeerDiscovered(*discovered);
+    EXPECT_EQ(posting.posts,
+              (Posts{"main 50 outEvent::PeerDiscovered", "10 internal::inEvent::PeerDiscovered"}));
+    posting.Clear();
+    session->NotifyPeerGone(2, discovered->peerDescriptor, "Lost", NameId("DROP"));
+    EXPECT_EQ(posting.posts, (Posts{"10 outEvent::PeerGone", "40 outEvent::PeerGone"}));
+    posting.Clear();
+    session->NotifyPeerGone(2, discovered->peerDescriptor, "Lost", NameId("DROP"));
+    EXPECT_TRUE(posting.posts.empty());
+
+    session->NotifyPeerGone(1, connected->peerDescriptor, "Lost", NameId("DROP"));
+    EXPECT_EQ(posting.posts,
+              (Posts{"main 50 outEvent::PeerGone", "10 outEvent::PeerGone", "40 outEvent::PeerGone"}));
+    // The game learns that the peer had been reported connected.
+    EXPECT_EQ(static_cast<const outEvent::Notification&>(*posting.events[0]).b, 1);
+    EXPECT_EQ(static_cast<const outEvent::Notification&>(*posting.events[0]).peerId, 1);
+    posting.Clear();
+
+    session->migrating = true;
+    session->NotifyPeerDiscovered(*late);
+    EXPECT_EQ(posting.posts,
+              (Posts{"main 50 outEvent::PeerDiscovered", "self inEvent::PeerDiscoveredReply"}));
+    EXPECT_FALSE(late->discoveredNotified);
+}
+
+// The join and ticket reports go to the player manager (the ticket's success to its requester); a
+// join request makes the peers it names known to the game, which then hears of their departure
+// while the observers, never told of them, do not.
+TEST_F(NotificationTest, JoinAndTicketReportsGoToThePlayerManager)
+{
+    Session* session = Created(-1);
+    SessionPeer* joiner = session->AddSessionPeer(4, MakePeer("127.0.0.6", 4004, 4));
+    ASSERT_NE(joiner, nullptr);
+    internal::outEvent::JoinPlayerRecord slot;
+    slot.peerId = 4;
+    session->NotifyJoinRequest(session->GetSessionId(), &slot, 1, nullptr);
+    SessionTicket ticket;
+    session->NotifyTicketReceived(ticket);
+    session->NotifyRequestTicketSuccess(joiner->peerDescriptor, session->GetSessionId(), ticket, 60, 9);
+    EXPECT_EQ(posting.posts,
+              (Posts{"40 internal::outEvent::JoinRequestInternal", "40 internal::outEvent::TicketReceived",
+                     "60 internal::resultEvent::RequestTicket"}));
+    EXPECT_EQ(posting.Last<internal::resultEvent::RequestTicket>().GetCookie(), 9u);
+    EXPECT_TRUE(joiner->joinRequestNotified);
+    posting.Clear();
+    session->NotifyPeerGone(4, joiner->peerDescriptor, "Timeout", NameId("SESSION_JOIN_TIMED_OUT"));
+    EXPECT_EQ(posting.posts, (Posts{"main 50 outEvent::PeerGone"}));
+}
+
+// The game's Leave sets the leaving state even while joining and is given once; the internal leave
+// reaches the set receivers and the observer once; Deleted tells the observers without a
+// requester, once.
+TEST_F(NotificationTest, LeaveAndDeletedAreGivenOnce)
+{
+    Session* session = Created(-1);
+    session->sessionState = SessionState_Joining;
+    session->NotifyLeave("Kicked", NameId("KICKED"));
+    session->NotifyLeave("Kicked", NameId("KICKED"));
+    EXPECT_EQ(session->sessionState, SessionState_Leaving);
+    EXPECT_EQ(posting.posts, (Posts{"main 50 outEvent::Leave"}));
+    posting.Clear();
+
+    session->NotifyInternalLeave("Bye", NameId("LEAVING"));
+    session->NotifyInternalLeave("Bye", NameId("LEAVING"));
+    EXPECT_EQ(posting.posts, (Posts{"30 internal::outEvent::Leave", "40 internal::outEvent::Leave",
+                                    "10 internal::outEvent::Leave"}));
+    EXPECT_TRUE(Logged("Already notify internal leave."));
+    posting.Clear();
+
+    session->NotifyDeleted(-1, 0);
+    session->NotifyDeleted(-1, 0);
+    EXPECT_EQ(posting.posts,
+              (Posts{"10 internal::inEvent::SessionDeleted", "30 internal::inEvent::SessionDeleted",
+                     "40 internal::inEvent::SessionDeleted"}));
+}
+
+// Descriptor changes: a change of the game's fields keeps the key list, a new key adds one entry,
+// the local mesh flag stays; a host sends the change to its connected peers, a client changes only
+// its own; outside the in-session state or during a migration the requester gets Failed and
+// nothing changes.
+TEST_F(NotificationTest, DescriptorChanges)
+{
+    Session* host = Created(-1, 5, 100);
+    SessionPeer* member = host->AddSessionPeer(1, MakePeer("127.0.0.3", 4001, 1));
+    ASSERT_NE(member, nullptr);
+    member->sessionStatus = ESessionStatus_Connected;
+    member->peerSessionRefId = 9;
+    member->peerInfo = posting.AddPeer(4, member->peerDescriptor, key);
+    member->peerInfo->connectionStatus = EConnectionStatus_Connected;
+
+    SessionDescriptor next = MakeDescriptor(5, 100);
+    const U8 data = 42;
+    next.applicationData.Set(&data, 1);
+    next.meshFlag.Set(0);
+    EXPECT_EQ(host->OnChangeSessionDescriptor(next, 60, 3).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(host->keys.Count(), 1u);
+    EXPECT_EQ(host->GetSessionDescriptor().applicationData.GetCount(), 1u);
+    EXPECT_EQ(host->GetSessionDescriptor().meshFlag.Get(), 1u);
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"SessionChangeSessionDescriptorMessage on 4 session 0"}));
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Ok);
+    EXPECT_NE(std::find(posting.posts.begin(), posting.posts.end(), "10 outEvent::SessionDescriptorUpdate"),
+              posting.posts.end());
+
+    next.secureKey.Get().value.Set(200);
+    host->OnChangeSessionDescriptor(next, 60, 3);
+    EXPECT_EQ(host->keys.Count(), 2u);
+
+    link.sent.clear();
+    Session* client = Created(-1, 6, 100);
+    client->info.localPeerId = 1;
+    host->migrating = false;
+    client->OnChangeSessionDescriptor(next, 60, 3);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Ok);
+    EXPECT_TRUE(link.sent.empty());
+
+    host->migrating = true;
+    const U32 keys = host->keys.Count();
+    next.secureKey.Get().value.Set(300);
+    posting.Clear();
+    host->OnChangeSessionDescriptor(next, 60, 3);
+    EXPECT_EQ(posting.posts, (Posts{"60 ResultEvent"}));
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Failed);
+    EXPECT_EQ(host->keys.Count(), keys);
+    EXPECT_TRUE(Logged("Ignored OnChangeSessionDescriptor while in migration"));
+    host->migrating = false;
+    host->sessionState = SessionState_Joining;
+    host->OnChangeSessionDescriptor(next, 60, 3);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Failed);
+    EXPECT_TRUE(Logged("Ignored OnChangeSessionDescriptor while not in session"));
+}
+
+// The manager's creations: a full pool of reference ids answers Create and RequestJoin Failed; a
+// join takes the next free id whatever the request names and waits in the joining state; a ticket
+// request for a missing session gets a failed ticket result with reason id UNKNOWN.
+TEST_F(NotificationTest, CreationsFromTheEventEntry)
+{
+    for (U32 i = 0; i < SessionManager::SESSION_REF_COUNT; ++i)
+        ASSERT_NE(posting.CreateSession(-1, MakeDescriptor(U8(i), 0)), nullptr);
+    inEvent::Create create;
+    create.SetReplyTo(60);
+    create.SetCookie(8);
+    EXPECT_EQ(posting.OnEvent(create).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(posting.posts, (Posts{"60 resultEvent::Create"}));
+    EXPECT_EQ(posting.Last<resultEvent::Create>().GetResult().GetCode(), EResult::Failed);
+    EXPECT_EQ(posting.Last<resultEvent::Create>().GetCookie(), 8u);
+
+    inEvent::RequestJoin join;
+    join.SetReplyTo(60);
+    join.sessionRefId = 99;
+    const U8 target = 0xAB;
+    join.ticket.sessionId.Set(&target, 1);
+    EXPECT_EQ(posting.OnEvent(join).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(posting.Last<resultEvent::RequestJoin>().GetResult().GetCode(), EResult::Failed);
+    EXPECT_TRUE(Logged("SessionManager_Network::OnRequestJoin - Session create failed. (SessionRefId -1)."));
+
+    ASSERT_EQ(posting.DestroySession(5).GetCode(), EResult::Ok);
+    posting.Clear();
+    EXPECT_EQ(posting.OnEvent(join).GetCode(), EResult::OkAsync);
+    Session* joining = posting.FindSession(5);
+    ASSERT_NE(joining, nullptr);
+    EXPECT_EQ(joining->sessionState, SessionState_Joining);
+    EXPECT_EQ(joining->GetSessionId().GetCount(), 1u);
+    EXPECT_EQ(joining->pendingResultHandlerId, 60);
+    EXPECT_TRUE(posting.posts.empty());
+
+    inEvent::RequestTicketSessionRefId ticket;
+    ticket.SetReplyTo(60);
+    ticket.sessionRefId = 200;
+    ticket.targetSessionRefId = 3;
+    EXPECT_EQ(posting.OnEvent(ticket).GetCode(), EResult::OkAsync);
+    const auto& refused = posting.Last<internal::resultEvent::RequestTicket>();
+    EXPECT_EQ(refused.GetResult().GetCode(), EResult::Failed);
+    EXPECT_EQ(refused.request.value, S32(NameId("UNKNOWN").GetId()));
+    EXPECT_STREQ(refused.request.text.CStr(), "");
+    EXPECT_TRUE(
+        Logged("SessionManager_Network::OnRequestTicket - Session does not exist. (SessionRefId 200)."));
+}
+
+// The main half's entry: until its engine half has started only summaries are taken; a second
+// summary for a session overwrites the first; removing an unknown one answers Ok; an unknown kind
+// is not implemented; a request with no network half to go to is not forwarded.
+TEST_F(SessionTest, MainHalfEntryTakesSummariesAndForwardsRequests)
+{
+    struct Owner : EngineHalf
+    {
+        bool started = false;
+        bool IsStarted() const noexcept override { return started; }
+    } owner;
+    SessionManager_Main main;
+    main.Attach(nullptr, -1, &owner);
+    internal::inEvent::SetSessionInfo summary;
+    summary.sessionRefId = 2;
+    summary.info.values[1] = 4;
+    EXPECT_EQ(main.NetInvoke(summary).GetCode(), EResult::Ok);
+    inEvent::Kick kick;
+    kick.sessionRefId = 2;
+    EXPECT_EQ(main.NetInvoke(kick).GetCode(), EResult::Ok);
+    EXPECT_FALSE(Logged("session::Kick"));
+
+    owner.started = true;
+    summary.info.values[1] = 6;
+    main.NetInvoke(summary);
+    SessionInfo copy;
+    ASSERT_TRUE(main.GetSessionInfo(copy, 2));
+    EXPECT_EQ(copy.hostPeerId, 6);
+    internal::inEvent::RemoveSessionInfo removal;
+    removal.sessionRefId = 3;
+    EXPECT_EQ(main.NetInvoke(removal).GetCode(), EResult::Ok);
+    EXPECT_TRUE(main.GetSessionInfo(copy, 2));
+    internal::inEvent::SessionDeleted other;
+    EXPECT_EQ(main.NetInvoke(other).GetCode(), EResult::NotImplemented);
+    EXPECT_EQ(main.NetInvoke(kick).GetCode(), EResult::Failed);
+    removal.sessionRefId = 2;
+    main.NetInvoke(removal);
+    EXPECT_FALSE(main.GetSessionInfo(copy, 2));
+}
+
+// Summaries are read on one thread while the entry writes them on another: every record read is
+// whole (its host and local ids were written together).
+TEST(SessionManagerMainTest, SummariesReadWhileWritten)
+{
+    SessionManager_Main main;
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread reader(
+        [&]
+        {
+            SessionInfo copy;
+            while (!done.load(std::memory_order_acquire))
+                if (main.GetSessionInfo(copy, 1) && copy.hostPeerId != copy.localPeerId)
+                    torn.fetch_add(1);
+        });
+    for (S32 i = 0; i < 20000; ++i)
+    {
+        SessionInfo info;
+        info.sessionRefId = 1;
+        info.hostPeerId = info.localPeerId = i;
+        info.sessionId = Vorn::String("0123456789abcdef");
+        main.SetSessionInfo(info);
+        if (i % 7 == 0)
+            main.RemoveSessionInfo(1);
+    }
+    done.store(true, std::memory_order_release);
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
 }
 } // namespace
 } // namespace nimbral::sonvel::session

@@ -16,6 +16,15 @@ public:
     static constexpr U32 KEY_BLOCK_SIZE = 64;
     static constexpr U32 BIND_ADDRESS_SIZE = 64;
     static constexpr U32 CIPHER_KEY_SIZE = 128;
+    static constexpr U32 NAME_SIZE = 256;
+    static constexpr U32 SHORT_TEXT_SIZE = 128;
+    // The longest a short text may be.
+    static constexpr U32 SHORT_TEXT_LIMIT = 63;
+
+    // The application's name; a start with an empty name fails.
+    char name[NAME_SIZE] = "Sonvel";
+    // Two short texts of the application's; a start with one of 64 characters or more fails.
+    char shortTexts[2][SHORT_TEXT_SIZE] = {};
 
     // The main socket's port.
     U16 localPort = 3074;

@@ -62,6 +62,43 @@ public:
     CopyableContainer<SecureKey> secureKey;
     void* pointer = nullptr;
     S32 value = -1;
+    // The receiver of the joined session's out-events (-1: none).
+    S32 sessionHandlerRefId = -1;
+};
+
+// The game changes its session's descriptor; the clone keeps the routing.
+class ChangeSessionDescriptor : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(ChangeSessionDescriptor,
+                         "nimbral::sonvel::session::inEvent::ChangeSessionDescriptor", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    CopyableContainer<SessionDescriptor> descriptor;
+};
+
+// The session's host asks another session's host for a ticket, by that session's id and host;
+// the clone keeps the routing.
+class RequestTicketSessionId : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RequestTicketSessionId, "nimbral::sonvel::session::inEvent::RequestTicketSessionId",
+                         Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    SessionKey targetSessionId;
+    CopyableContainer<PeerDescriptor> targetPeer;
+    OwnedDataContainer attachment;
+    OwnedDataContainer userData;
+};
+
+// The same for a session of this process, by its reference id.
+class RequestTicketSessionRefId : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RequestTicketSessionRefId,
+                         "nimbral::sonvel::session::inEvent::RequestTicketSessionRefId", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 targetSessionRefId = -1;
+    OwnedDataContainer userData;
 };
 
 // The host removes a peer from the session, with a reason.

@@ -96,6 +96,8 @@ public:
     EResult Update() noexcept override
     {
         ++updates;
+        if (onUpdate)
+            onUpdate();
         return EResult::Ok;
     }
 
@@ -110,6 +112,8 @@ public:
     U32 readShort = 0;
     U32 readMore = 0;
     std::function<void()> onSerialize;
+    // Called by each update of the element.
+    std::function<void()> onUpdate;
     int serializeCalls = 0;
     int reserveCalls = 0;
     U32 lastOffered = 0;

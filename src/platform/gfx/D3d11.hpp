@@ -749,6 +749,9 @@ public:
     virtual void GenerateMips(tShaderResourceView* view) = 0;
     virtual void ClearState() = 0;
     virtual void Flush() = 0;
+    // A named point in the command stream for debugging tools (the recording back end records
+    // it; OpenGL ignores it).
+    virtual void SetMarker(const char* name) { (void)name; }
     // Deferred contexts only: the commands since the last finish; the context starts afresh.
     virtual tResult FinishCommandList(std::int32_t restoreDeferredState, tCommandList** list) = 0;
     // Immediate context only.

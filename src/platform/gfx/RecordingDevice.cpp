@@ -313,6 +313,10 @@ public:
         mState = tBoundState();
     }
     void Flush() override { fRecord("Flush"); }
+    void SetMarker(const char* name) override
+    {
+        fRecord(std::string("Marker ") + (name != nullptr ? name : ""));
+    }
     tResult FinishCommandList(std::int32_t restoreDeferredState, tCommandList** list) override
     {
         fRecord("FinishCommandList " + std::to_string(restoreDeferredState));

@@ -54,6 +54,18 @@ void tCanvasFrame::fClearChildren() noexcept
     mChildren.fSetCount(0);
 }
 
+void tCanvasFrame::fDraw(tCanvasDrawTarget& target) const
+{
+    for (u32 i = 0; i < mChildren.fCount(); ++i)
+    {
+        const tCanvas* child = mChildren[i].fNative();
+        if (child != nullptr && !child->fInvisible())
+        {
+            child->fDraw(target);
+        }
+    }
+}
+
 void tCanvasFrame::fTick(f32 time)
 {
     if (fPaused())

@@ -10,6 +10,7 @@
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/gfx/canvas/tCanvasDrawTarget.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/script/tScriptInstanceRef.hpp"
@@ -45,6 +46,9 @@ public:
     virtual void fTick(f32 time);
     // The time this canvas has been advanced by.
     f32 fTickedTime() const noexcept { return mTickedTime; }
+    // Adds the canvas's draw items to the target; a frame draws its visible children in order.
+    // A hidden canvas is not asked.
+    virtual void fDraw(tCanvasDrawTarget& target) const { (void)target; }
 
     // Asks the canvas's frame to drop it at the frame's next tick.
     void fMarkForRemoval() noexcept { mRemove = 1; }
@@ -87,6 +91,7 @@ public:
 
     // Drops the children marked for removal, then ticks the others.
     void fTick(f32 time) override;
+    void fDraw(tCanvasDrawTarget& target) const override;
 
 private:
     tGrowableArray<tCanvasRef> mChildren;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace Ekr::Gui
 {
 namespace
@@ -54,6 +56,56 @@ TEST(CanvasFrame, AMarkedChildLeavesAtTheNextTickUnticked)
     EXPECT_EQ(marked->fParent(), nullptr);
     EXPECT_FLOAT_EQ(marked->fTickedTime(), 0.5f);
     EXPECT_FLOAT_EQ(kept->fTickedTime(), 0.75f);
+}
+
+// Adds one item whose sort value is its depth.
+class tItemCanvas final : public tCanvas
+{
+public:
+    void fDraw(tCanvasDrawTarget& target) const override
+    {
+        Gfx::tRenderRecord item;
+        item.mSortDistance = fZPos();
+        target.fAddScreenSpaceItem(item);
+    }
+};
+
+class tItems final : public tCanvasDrawTarget
+{
+public:
+    void fAddScreenSpaceItem(const Gfx::tRenderRecord& item) override
+    {
+        mDepths.push_back(item.mSortDistance);
+    }
+    std::vector<f32> mDepths;
+};
+
+TEST(CanvasFrame, DrawingWalksTheVisibleTreeInOrder)
+{
+    tCanvasFramePtr root(new tCanvasFrame);
+    tCanvasFrame* inner = new tCanvasFrame;
+    tCanvas* hidden = new tItemCanvas;
+    hidden->fSetZPos(9.0f);
+    hidden->fSetInvisible(true);
+    for (f32 depth : {1.0f, 2.0f})
+    {
+        tCanvas* item = new tItemCanvas;
+        item->fSetZPos(depth);
+        (depth == 1.0f ? root.fGetRawPtr() : inner)->fAddChild(item);
+    }
+    root->fAddChild(inner);
+    inner->fAddChild(hidden);
+    tCanvas* last = new tItemCanvas;
+    last->fSetZPos(3.0f);
+    root->fAddChild(last);
+    tItems items;
+    root->fDraw(items);
+    EXPECT_EQ(items.mDepths, (std::vector<f32>{1.0f, 2.0f, 3.0f}));
+    // A hidden frame hides its children.
+    inner->fSetInvisible(true);
+    items.mDepths.clear();
+    root->fDraw(items);
+    EXPECT_EQ(items.mDepths, (std::vector<f32>{1.0f, 3.0f}));
 }
 } // namespace
 } // namespace Ekr::Gui

@@ -246,13 +246,7 @@ void fWriteShadowSplits(const tGlueApply& a, const tShaderConstant& c)
 
 void fWriteShadowDepthRanges(const tGlueApply& a, const tShaderConstant& c)
 {
-    f32 ranges[tPassContext::cShadowLayers] = {};
-    const u32 count = std::min(a.mContext.mCascadeCount, tPassContext::cShadowLayers);
-    for (u32 i = 0; i < count; ++i)
-    {
-        ranges[i] = a.mContext.mCascades[i].mFar - a.mContext.mCascades[i].mNear;
-    }
-    a.mBlock.fSetVector4(c, tVec4f(ranges[0], ranges[1], ranges[2], ranges[3]));
+    a.mBlock.fSetVector4(c, a.mContext.fCascadeDepthRanges());
 }
 
 void fWriteShadowMap(const tGlueApply& a, const tShaderConstant& c)

@@ -59,5 +59,53 @@ TEST(PassContext, DepthConstants)
     EXPECT_EQ(Gfx::tPassContext::fDepthConstants(0.5f, 100.0f),
               Math::tVec4f(0.5f, 100.0f, 0.01f - 2.0f, 2.0f));
 }
+
+// A light that writes its index and the eye it was given.
+class tEyeLight final : public Gfx::tSceneLight
+{
+public:
+    explicit tEyeLight(f32 index) : mIndex(index) {}
+    void fWriteLight(Gfx::tLightParams& slot, const Math::tVec3f& eye) const override
+    {
+        slot.mPosition = Math::tVec4f(eye.x, eye.y, eye.z, mIndex);
+    }
+    f32 mIndex;
+};
+
+TEST(PassContext, LightsAreWrittenRelativeToTheEyeAndReset)
+{
+    const tEyeLight lights[7] = {tEyeLight(0), tEyeLight(1), tEyeLight(2), tEyeLight(3),
+                                 tEyeLight(4), tEyeLight(5), tEyeLight(6)};
+    const Gfx::tSceneLight* list[7] = {&lights[0], &lights[1], &lights[2], &lights[3],
+                                       &lights[4], &lights[5], &lights[6]};
+    Gfx::tCameraMatrices camera;
+    camera.mEye = Math::tVec3f(1, 2, 3);
+    Gfx::tPassContext pass;
+    pass.mCamera = &camera;
+    pass.fSetLights(list, 2, true, true);
+    EXPECT_EQ(pass.mLightCount, 2u);
+    EXPECT_EQ(pass.mLights[1].mPosition, Math::tVec4f(1, 2, 3, 1));
+    EXPECT_NE(pass.mRimLight.mColor, Math::tVec4f(0, 0, 0, 0)) << "the rim light comes with the lights";
+    // Without the eye the origin; more than six lights fill the six slots.
+    pass.fSetLights(list, 7, false, true);
+    EXPECT_EQ(pass.mLightCount, 6u);
+    EXPECT_EQ(pass.mLights[5].mPosition, Math::tVec4f(0, 0, 0, 5));
+    // A reset with no lights leaves none and no rim light.
+    pass.fSetLights(list, 0, true, true);
+    EXPECT_EQ(pass.mLightCount, 0u);
+    EXPECT_EQ(pass.mRimLight.mColor, Math::tVec4f(0, 0, 0, 0));
+    EXPECT_EQ(pass.mLights[0].mPosition, Math::tVec4f(0, 0, 0, 0));
+}
+
+TEST(PassContext, CascadeDepthRanges)
+{
+    Gfx::tPassContext pass;
+    EXPECT_EQ(pass.fCascadeDepthRanges(), Math::tVec4f(0, 0, 0, 0)) << "no cascades";
+    pass.mCascades[0] = {1.0f, 4.0f};
+    pass.mCascades[1] = {4.0f, 10.0f};
+    pass.mCascades[2] = {10.0f, 50.0f};
+    pass.mCascadeCount = 2;
+    EXPECT_EQ(pass.fCascadeDepthRanges(), Math::tVec4f(3, 6, 0, 0));
+}
 } // namespace
 } // namespace Ekr

@@ -4,6 +4,10 @@
 #include "engine/gfx/allocators/tIndexBufferVRamAllocator.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/gfx/device/RenderStateApply.hpp"
+#include "engine/gfx/drawing/RenderListDrawing.hpp"
+#include "engine/gfx/drawing/tRenderListBuilder.hpp"
+#include "engine/gfx/screen/tShadowLayerTable.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +21,40 @@ namespace D3d = Platform::D3d11;
 tDevVarU32 gMultiSample("Renderer_Settings_MultiSample", 0, 0, 2);
 tDevVarBool gIgnoreGamma("Renderer_Settings_IgnoreGamma", true);
 tDevVarBool gSimpleShadows("Renderer_Debug_SimpleShadows", false);
+tDevVarBool gRenderRttAgents("Renderer_Settings_RenderRttAgents", true);
+tDevVarBool gRenderShadowmaps("Renderer_Settings_RenderShadowmaps", true);
+tDevVarBool gRenderDepthPrepass("Renderer_Settings_RenderWorldDepthPrepass", false);
+tDevVarBool gRenderWorld("Renderer_Settings_RenderWorld", true);
+tDevVarBool gRenderPostEffects("Renderer_Settings_RenderPostEffects", true);
+tDevVarBool gRenderScreenSpace("Renderer_Settings_RenderScreenSpace", true);
+tDevVarBool gMultithreading("Renderer_Settings_EnableMultithreading", true);
+tDevVarBool gDeferred("Renderer_Deferred", true);
+tDevVarS32 gFillMode("Renderer_FillMode", 0, 0, 2);
+tDevVarBool gDrawBoundingVolumes("Debug_SceneGraph_BVH_Render", false);
+tDevVarBool gBoundingVolumeObjectsOnly("Debug_SceneGraph_BVH_RenderObjectsOnly", true);
+tDevVarS32 gBoundingVolumeLevel("Debug_SceneGraph_BVH_RenderLevel", -1, -1, 16);
+tDevVarBool gDrawKdTrees("Debug_SceneGraph_BVH_RenderKDTrees", false);
+tDevVarS32 gKdTreeLevel("Debug_SceneGraph_BVH_RenderKDTreeLevel", -1, -1, 16);
+
+// The pass numbers the screen draws with.
+constexpr u32 cPassWorld = 0;
+constexpr u32 cPassDepth = 2;
+constexpr u32 cPassDepthVariants = 3;
+
+const Math::tVec4f cClearBlack(0.0f, 0.0f, 0.0f, 0.0f);
+
+Math::tRect fFullRect() noexcept
+{
+    Math::tRect rect;
+    rect.mBottom = 1.0f;
+    rect.mRight = 1.0f;
+    return rect;
+}
+
+f32 fSecondsSince(std::chrono::steady_clock::time_point start) noexcept
+{
+    return std::chrono::duration<f32>(std::chrono::steady_clock::now() - start).count();
+}
 
 // The target formats the screen asks for: colour, depth with stencil, the shadow maps' single
 // channel and their depth.
@@ -33,13 +71,34 @@ u32 fSampleCount(u32 level) noexcept
 }
 } // namespace
 
-tScreen::tScreen(tDevice* device, tSceneGraph* sceneGraph, const tScreenCreateOpts& options)
-    : mDevice(device), mSceneGraph(sceneGraph), mOptions(options), mWidth(options.mWidth),
-      mHeight(options.mHeight), mRootCanvas(new Gui::tCanvasFrame), mFullScreen(options.mFullScreen != 0)
+tScreen::tScreen(tDevice* device, tRenderScene* scene, const tScreenCreateOpts& options)
+    : mDevice(device), mScene(scene), mOptions(options), mWidth(options.mWidth), mHeight(options.mHeight),
+      mRootCanvas(new Gui::tCanvasFrame), mFullScreen(options.mFullScreen != 0)
 {
+    mScreenSpace.mRecords.fReserve(128);
+    if (mDevice)
+    {
+        mCommandLists = std::make_unique<tCommandListRing>(*mDevice);
+    }
+    // The 2-D layer's fixed 1280 x 720 space.
+    tLens lens;
+    lens.mNear = 0.0f;
+    lens.mFar = 1.0f;
+    lens.mLeft = 0.0f;
+    lens.mRight = tViewport::cVirtualWidth;
+    lens.mBottom = tViewport::cVirtualHeight;
+    lens.mTop = 0.0f;
+    lens.mKind = tLens::cScreenOrthographic;
+    mScreenCamera.fSet(lens, tTripod());
     // The root holds a second frame of its own from the start.
     mRootCanvas->fAddChild(new Gui::tCanvasFrame);
     fCreateDeviceObjects();
+    fCreateDefaultTextures();
+    if (mDevice && mDevice->fUsable() && mDevice->fSysGeometry().fNumVerts() == 0)
+    {
+        // The unit quad that screen-space and full-screen passes draw with.
+        mDevice->fCreateSystemResources();
+    }
     tDefaultAllocators& defaults = tDefaultAllocators::fInstance();
     if (mDevice && mDevice->fUsable() && !defaults.mFontVerts)
     {
@@ -55,6 +114,7 @@ tScreen::tScreen(tDevice* device, tSceneGraph* sceneGraph, const tScreenCreateOp
 
 tScreen::~tScreen()
 {
+    mCommandLists.reset();
     fReleaseDefaults();
     fReleaseDeviceObjects();
     fReleaseTargetSets();
@@ -75,6 +135,26 @@ void tScreen::fReleaseDefaults()
     }
 }
 
+void tScreen::fCreateDefaultTextures()
+{
+    if (!mDevice || !mDevice->fUsable())
+    {
+        return;
+    }
+    const Math::tVec4f colours[cDefaultTextureCount] = {
+        Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f), Math::tVec4f(0.0f, 0.0f, 0.0f, 1.0f),
+        Math::tVec4f(1.0f, 0.0f, 1.0f, 1.0f), Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f)};
+    const u32 sizes[cDefaultTextureCount] = {1, 1, 32, 1};
+    for (u32 i = 0; i < cDefaultTextureCount; ++i)
+    {
+        mDefaultTextureObjects[i] = fCreateSolidColorTexture(*mDevice, sizes[i], sizes[i], colours[i], 0);
+        if (mDefaultTextureObjects[i])
+        {
+            mDefaultTextures[i].fSetPlatformHandle(mDefaultTextureObjects[i]->fHandle());
+        }
+    }
+}
+
 void tScreen::fSetViewportCount(u32 count)
 {
     if (mViewports.fCount() > count)
@@ -85,6 +165,17 @@ void tScreen::fSetViewportCount(u32 count)
     {
         mViewports.fPushBack(
             tRefCounterPtr<tViewport>(new tViewport(static_cast<s32>(mViewports.fCount()), this)));
+    }
+    fResetViewportLists(count);
+}
+
+void tScreen::fResetViewportLists(u32 count)
+{
+    // Fresh records on every call, also for an unchanged count.
+    mViewportLists.clear();
+    for (u32 i = 0; i < count; ++i)
+    {
+        mViewportLists.push_back(std::make_unique<tViewportRenderLists>());
     }
 }
 
@@ -106,42 +197,54 @@ Math::tRect tScreen::fComputeSafeRect() noexcept
     return rect;
 }
 
-void tScreen::fRender(const std::function<void()>& canvasTick)
+Math::tRect tScreen::fComputeSafePixelRect() const noexcept
 {
-    fApplyMultiSampleSetting();
-    if (mSwapChain)
-    {
-        // The previous frame goes to the window.
-        mSwapChain->Present(mSyncInterval, 0);
-    }
-    if (mDevice)
-    {
-        mDevice->fBeginFrame();
-        mDevice->fRunFrameCallbacks();
-    }
-    // The ranges written since the last frame reach the GPU before anything is drawn.
-    fBeginFrameAllAllocators();
-    fBeginFrameAllIndexAllocators();
-    if (canvasTick)
-    {
-        canvasTick();
-    }
-    fEndFrameAllAllocators();
-    fEndFrameAllIndexAllocators();
-    ++mRenderedFrames;
+    const f32 width = mSceneTargets ? static_cast<f32>(mSceneTargets->fWidth()) : static_cast<f32>(mWidth);
+    const f32 height = mSceneTargets ? static_cast<f32>(mSceneTargets->fHeight()) : static_cast<f32>(mHeight);
+    Math::tRect rect = tViewport::fSafeAreaForAspect(width, height);
+    rect.mTop *= height;
+    rect.mBottom *= height;
+    rect.mLeft *= width;
+    rect.mRight *= width;
+    return rect;
 }
 
 void tScreen::fShutdown()
 {
+    // Two blank frames leave nothing of the game on the window.
+    for (u32 i = 0; i < 2; ++i)
+    {
+        fBeginFrame();
+        if (mDevice)
+        {
+            mDevice->fRunFrameCallbacks();
+        }
+        fEndFrame();
+    }
+    mCommandLists.reset();
+    fReleaseDefaults();
+    for (tPlatformTexturePtr& texture : mDefaultTextureObjects)
+    {
+        texture.fRelease();
+    }
+    for (tTextureReference& texture : mDefaultTextures)
+    {
+        texture = tTextureReference();
+    }
     mViewports.fSetCount(0);
+    mViewportLists.clear();
+    mFrameLists.clear();
+    mScreenSpace.mRecords.fSetCount(0);
     if (mRootCanvas)
     {
         mRootCanvas->fClearChildren();
     }
+    mPostEffects.fRelease();
+    mHooks.clear();
+    mAgents.clear();
     fReleaseTargetSets();
-    fReleaseDefaults();
     fReleaseDeviceObjects();
-    mSceneGraph = nullptr;
+    mScene = nullptr;
     mDevice.fRelease();
 }
 
@@ -338,6 +441,10 @@ void tScreen::fCreateSizeTargets()
     mSceneTargets = tRenderToTexture::fCreateFromColor(mBackBuffer.fGetRawPtr(), mDepth.fGetRawPtr(), 0);
     mDepthPrepassTargets = tRenderToTexture::fCreateFromDepth(width, height, mDepth.fGetRawPtr(), 0);
     fCreateShadowTargets();
+    if (mPostEffects)
+    {
+        mPostEffects->fOnScreenResized(width, height);
+    }
 }
 
 void tScreen::fReleaseSizeTargets()
@@ -369,10 +476,70 @@ void tScreen::fCreateShadowTargets()
     mShadowTargets[2] = tRenderToTexture::fCreateDepthOnly(device, side, side, cShadowDepthFormat, 0);
     mShadowTargets[3] =
         tRenderToTexture::fCreateSingleColor(device, side, side, cShadowColourFormat, nullptr, 1, 0, false);
+    fRebuildShadowFilters();
+    tShadowLayerTable& table = tShadowLayerTable::fInstance();
+    std::copy(std::begin(mOptions.mShadowViewPlaneSizes), std::end(mOptions.mShadowViewPlaneSizes),
+              std::begin(table.mViewPlaneSizes));
+}
+
+void tScreen::fSetShadowSettings(u32 resolution, u32 layerCount, const f32 (&viewPlaneSizes)[4],
+                                 const f32 (&depthBiases)[4])
+{
+    mOptions.mShadowResolution = resolution;
+    mOptions.mShadowLayerCount = layerCount;
+    std::copy(std::begin(viewPlaneSizes), std::end(viewPlaneSizes),
+              std::begin(mOptions.mShadowViewPlaneSizes));
+    std::copy(std::begin(depthBiases), std::end(depthBiases), std::begin(mOptions.mShadowDepthBiases));
+}
+
+void tScreen::fRecreateShadowTargets()
+{
+    fReleaseShadowTargets();
+    fCreateShadowTargets();
+}
+
+void tScreen::fRebuildShadowFilters()
+{
+    mShadowFilters.clear();
+    if (!mPostEffects || !mShadowTargets[0])
+    {
+        return;
+    }
+    tRenderToTexture* const sets[3] = {mShadowTargets[0].fGetRawPtr(), mShadowTargets[2].fGetRawPtr(),
+                                       mShadowTargets[3].fGetRawPtr()};
+    const u32 layers = std::max<u32>(mShadowTargets[0]->fSliceCount(), 1);
+    for (u32 layer = 0; layer < layers; ++layer)
+    {
+        mShadowFilters.push_back(mPostEffects->fMakeShadowFilterSequence(layer, sets));
+    }
+}
+
+Math::tRect tScreen::fShadowLayerWindow(const Math::tVec2f& offset, f32 extent) noexcept
+{
+    Math::tRect window;
+    window.mTop = (1.0f - offset.y / extent) * 0.5f;
+    window.mLeft = (1.0f - offset.x / extent) * 0.5f;
+    window.mBottom = 1.0f - window.mTop;
+    window.mRight = 1.0f - window.mLeft;
+    return window;
+}
+
+void tScreen::fFilterShadowLayer(u32 layer, const Math::tVec2f& offset, f32 extent, f32 nearDepth,
+                                 f32 farDepth, f32 filterWidth)
+{
+    if (!mPostEffects || layer >= mShadowFilters.size() || !mShadowFilters[layer])
+    {
+        return;
+    }
+    const f32 scale = filterWidth / extent;
+    const f32 range = farDepth - nearDepth;
+    mPostEffects->fRenderShadowFilter(*this, *mShadowFilters[layer], fShadowLayerWindow(offset, extent),
+                                      Math::tVec2f(scale, scale), Math::tVec4f(range, range, range, range));
 }
 
 void tScreen::fReleaseShadowTargets()
 {
+    mShadowFilters.clear();
     for (tRenderToTexture::tPtr& set : mShadowTargets)
     {
         set.fRelease();
@@ -479,5 +646,665 @@ void tScreen::fApplyMultiSampleSetting()
     }
     mMultiSample = gMultiSample.fValue();
     fSetDisplayMode(mWidth, mHeight, false);
+}
+
+// The frame --------------------------------------------------------------------------------------
+
+bool tScreen::fIsDrawn(const tViewport& viewport) noexcept
+{
+    const Math::tRect& rect = viewport.fRect();
+    return !viewport.fIsHidden() && rect.mBottom - rect.mTop > 0.0f && rect.mRight - rect.mLeft > 0.0f;
+}
+
+void tScreen::fMarker(const char* name) const
+{
+    Platform::D3d11::tDeviceContext* const context = mDevice ? mDevice->fContextForThread() : nullptr;
+    if (context != nullptr)
+    {
+        context->SetMarker(name);
+    }
+}
+
+void tScreen::fFillPass(tPassContext& pass, tCameraMatrices& matrices, const tCamera& camera, u32 passKind,
+                        const tRenderToTexture* target, const Math::tRect& rect) const
+{
+    const tLens& lens = camera.fLens();
+    matrices.mNear = lens.mNear;
+    matrices.mFar = lens.mFar;
+    matrices.mEye = camera.fEye();
+    matrices.mViewToWorld = camera.fCameraToWorld();
+    matrices.mWorldToView = camera.fWorldToCamera();
+    matrices.mViewToProjection = camera.fProjection();
+    matrices.mWorldToProjection = camera.fWorldToProjection();
+    pass.mCamera = &matrices;
+    pass.mPassKind = passKind;
+    // Debug fill modes: 1 wireframe, 2 wireframe over the solid pass.
+    if (gFillMode.mValue == 1)
+    {
+        pass.mFillOverride = tRenderState::cFillWireframe;
+    }
+    else if (gFillMode.mValue == 2)
+    {
+        pass.mFillOverride = tRenderState::cFillWireframeOverlay;
+    }
+    const f32 width = target != nullptr && target->fWidth() != 0 ? static_cast<f32>(target->fWidth()) : 1.0f;
+    const f32 height =
+        target != nullptr && target->fHeight() != 0 ? static_cast<f32>(target->fHeight()) : 1.0f;
+    pass.mRenderTargetDims = Math::tVec4f(width, height, 1.0f / width, 1.0f / height);
+    pass.mViewportTLBR = Math::tVec4f(rect.mTop, rect.mLeft, rect.mBottom, rect.mRight);
+    pass.fSetRimLightFromSettings();
+    pass.mDefaultTexture = mDefaultTextures[cWhiteTexture];
+}
+
+void tScreen::fBindWithRect(tRenderToTexture* target, const Math::tRect& rect, bool readOnlyDepth)
+{
+    if (target == nullptr)
+    {
+        return;
+    }
+    target->fApply(*this, 0, readOnlyDepth);
+    target->fSetViewport(*this, rect.mLeft, rect.mTop, rect.mRight, rect.mBottom);
+}
+
+void tScreen::fClearBound(bool colour, bool depth)
+{
+    fClear(colour, depth, cClearBlack, 0);
+}
+
+void tScreen::fClear(bool clearColour, bool clearDepth, const Math::tVec4f& colour, u8 stencil)
+{
+    Platform::D3d11::tDeviceContext* const context = mDevice ? mDevice->fContextForThread() : nullptr;
+    if (context == nullptr)
+    {
+        return;
+    }
+    // Copies: clearing must not depend on the bound state it reads.
+    const Platform::D3d11::tBoundState& bound = context->fBoundState();
+    std::vector<Platform::D3d11::tRef<Platform::D3d11::tRenderTargetView>> views(
+        std::begin(bound.mRenderTargets), std::end(bound.mRenderTargets));
+    const Platform::D3d11::tRef<Platform::D3d11::tDepthStencilView> depth = bound.mDepthTarget;
+    if (clearColour && fCurrentTargetSet() != nullptr)
+    {
+        const float rgba[4] = {colour.x, colour.y, colour.z, colour.w};
+        for (const auto& view : views)
+        {
+            if (view)
+            {
+                context->ClearRenderTargetView(view.fGet(), rgba);
+            }
+        }
+    }
+    if (clearDepth && depth)
+    {
+        context->ClearDepthStencilView(
+            depth.fGet(), Platform::D3d11::cClearDepth | Platform::D3d11::cClearStencil, 1.0f, stencil);
+    }
+}
+
+void tScreen::fSetPixelViewport(u32 x, u32 y, u32 width, u32 height)
+{
+    if (mDevice && mDevice->fImmediateContext() != nullptr)
+    {
+        const Platform::D3d11::tViewport viewport{static_cast<f32>(x),
+                                                  static_cast<f32>(y),
+                                                  static_cast<f32>(width),
+                                                  static_cast<f32>(height),
+                                                  0.0f,
+                                                  1.0f};
+        mDevice->fImmediateContext()->RSSetViewports(1, &viewport);
+    }
+}
+
+void tScreen::fAddFrameHook(eFrameHook kind, void* user, tFrameHook hook)
+{
+    mHooks.push_back(tHook{kind, user, hook, nullptr});
+}
+
+void tScreen::fAddViewportHook(void* user, tViewportHook hook)
+{
+    mHooks.push_back(tHook{cHookKindCount, user, nullptr, hook});
+}
+
+bool tScreen::fRemoveHooks(void* user)
+{
+    const std::size_t before = mHooks.size();
+    std::erase_if(mHooks, [user](const tHook& hook) { return hook.mUser == user; });
+    return mHooks.size() != before;
+}
+
+void tScreen::fRunFrameHooks(eFrameHook kind)
+{
+    for (const tHook& hook : std::vector<tHook>(mHooks))
+    {
+        if (hook.mKind == kind && hook.mFrame != nullptr)
+        {
+            hook.mFrame(hook.mUser, *this);
+        }
+    }
+}
+
+void tScreen::fAddScreenSpaceItem(const tRenderRecord& item)
+{
+    if (item.mBatch)
+    {
+        mScreenSpace.mRecords.fPushBack(item);
+    }
+}
+
+void tScreen::fBeginSafeAreaDrawing()
+{
+    if (!mSceneTargets)
+    {
+        return;
+    }
+    mSceneTargets->fApply(*this, 0, false);
+    const Math::tRect safe = fComputeSafePixelRect();
+    tRenderTargetScreen::fSetViewport(safe.mLeft, safe.mTop, safe.mRight - safe.mLeft,
+                                      safe.mBottom - safe.mTop);
+    if (mDevice)
+    {
+        mDevice->fSetStateInvalid(1);
+        mDevice->fSetBoundPass(nullptr);
+    }
+}
+
+void tScreen::fSetPostEffectManager(tPostEffectManager* manager)
+{
+    mPostEffects = manager;
+    fRebuildShadowFilters();
+}
+
+bool tScreen::fDeferredShadingActive() const noexcept
+{
+    return mDeferredAllowed && gDeferred;
+}
+
+void tScreen::fUpdateSceneCamera()
+{
+    if (mViewports.fCount() != 0 && mScene != nullptr)
+    {
+        mScene->fUpdateEyeGroups(mViewports[0]->fRenderCamera().fEye());
+    }
+}
+
+u32 tScreen::fBeginFrame()
+{
+    fApplyMultiSampleSetting();
+    if (mDevice)
+    {
+        mDevice->fBeginFrame();
+    }
+    const auto presentStart = std::chrono::steady_clock::now();
+    if (mSwapChain)
+    {
+        // The previous frame goes to the window.
+        mSwapChain->Present(mOptions.mSyncInterval, 0);
+    }
+    mPresentTime = fSecondsSince(presentStart);
+    mRenderStart = std::chrono::steady_clock::now();
+    mRenderTimerRunning = true;
+    // The ranges written since the last frame reach the GPU before anything is drawn.
+    fBeginFrameAllAllocators();
+    fBeginFrameAllIndexAllocators();
+    if (mSceneTargets)
+    {
+        fBindWithRect(mSceneTargets.fGetRawPtr(), fFullRect(), false);
+        fClearBound(true, false);
+    }
+    return 1;
+}
+
+void tScreen::fEndFrame()
+{
+    if (mRenderTimerRunning)
+    {
+        mRenderTime = fSecondsSince(mRenderStart);
+        mRenderTimerRunning = false;
+    }
+    if (mCommandLists)
+    {
+        // Jobs of a frame that drew no world still reach the device.
+        mCommandLists->fWait();
+    }
+    fEndFrameAllAllocators();
+    fEndFrameAllIndexAllocators();
+    if (mDevice && mDevice->fImmediateContext() != nullptr)
+    {
+        mDevice->fImmediateContext()->Flush();
+    }
+    fRunFrameHooks(cHookEndFrame);
+    if (mCommandLists)
+    {
+        mCommandLists->fFreeSlots();
+    }
+}
+
+void tScreen::fRender(const std::function<void()>& canvasTick)
+{
+    fBeginFrame();
+    if (mDevice)
+    {
+        mDevice->fRunFrameCallbacks();
+    }
+    fRunFrameHooks(cHookBeginFrame);
+    mShadowStats = tRenderStats();
+    mDepthPrepassStats = tRenderStats();
+    mWorldStats = tRenderStats();
+    mInFrame = true;
+    if (gRenderRttAgents)
+    {
+        for (const tRenderToTextureAgentPtr& agent : std::vector<tRenderToTextureAgentPtr>(mAgents))
+        {
+            fDrawAgent(*agent);
+        }
+    }
+
+    if (mViewports.fCount() != 0 && mScene != nullptr)
+    {
+        mScene->fPrepareForCamera(mViewports[0]->fRenderCamera());
+    }
+    for (const std::unique_ptr<tViewportRenderLists>& record : mViewportLists)
+    {
+        record->fReset();
+    }
+    if (mScene != nullptr)
+    {
+        tListBuildOptions options;
+        // The frame draws forward until deferred shading has its lighting objects.
+        options.mDeferred = false;
+        options.mDepthPrepass = static_cast<bool>(mDepthPrepassTargets);
+        for (u32 i = 0; i < mViewports.fCount() && i < mViewportLists.size(); ++i)
+        {
+            if (!mViewports[i]->fIsHidden())
+            {
+                fBuildViewportLists(*mScene, *mViewports[i], *mViewportLists[i], options);
+            }
+        }
+    }
+
+    mRenderingInProgress = true;
+    if (mCommandLists)
+    {
+        mCommandLists->fSubmit([this] { fShadowJob(); }, gMultithreading);
+    }
+    mDepthPrepassRan = false;
+    if (gRenderDepthPrepass)
+    {
+        fDepthPrepass();
+    }
+    if (gRenderWorld)
+    {
+        fRenderWorld(canvasTick);
+    }
+    mRenderingInProgress = false;
+    if (gRenderScreenSpace)
+    {
+        fRenderScreenSpace();
+    }
+    else
+    {
+        mScreenSpace.mRecords.fSetCount(0);
+    }
+    mInFrame = false;
+    fEndFrame();
+    ++mRenderedFrames;
+}
+
+void tScreen::fAddRenderToTextureAgent(tRenderToTextureAgent* agent)
+{
+    if (agent != nullptr)
+    {
+        mAgents.push_back(tRenderToTextureAgentPtr(agent));
+    }
+}
+
+bool tScreen::fRemoveRenderToTextureAgent(tRenderToTextureAgent* agent)
+{
+    for (auto it = mAgents.begin(); it != mAgents.end(); ++it)
+    {
+        if (it->fGetRawPtr() == agent)
+        {
+            mAgents.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void tScreen::fRenderAgent(tRenderToTextureAgent& agent)
+{
+    if (mInFrame)
+    {
+        fDrawAgent(agent);
+        return;
+    }
+    fBeginFrame();
+    fDrawAgent(agent);
+    fEndFrame();
+}
+
+void tScreen::fDrawAgent(tRenderToTextureAgent& agent)
+{
+    tRenderToTexture* const target = agent.mTargets.fGetRawPtr();
+    if (target == nullptr || !mDevice)
+    {
+        return;
+    }
+    fMarker("RenderToTexture");
+    fBindWithRect(target, fFullRect(), false);
+    tRenderableLists lists;
+    agent.fGatherRenderables(lists);
+    lists.fSort();
+    tPassContext pass;
+    tCameraMatrices matrices;
+    fFillPass(pass, matrices, agent.mCamera, cPassDepth, target, fFullRect());
+    const tSceneLight* const light = agent.mLight;
+    pass.fSetLights(&light, light != nullptr ? 1 : 0, true, true);
+    fClearBound(false, true);
+    fRenderAll(lists, *mDevice, pass);
+    pass.mPassKind = cPassWorld;
+    fClear(true, false, agent.mClearColour, 0);
+    fRenderAll(lists, *mDevice, pass);
+    if (agent.mResolveTarget && agent.mResolveTarget->fColorTargetCount() != 0)
+    {
+        target->fResolveTo(*this, agent.mResolveTarget->fTexture(0).fPlatformHandle(), 0);
+    }
+    else
+    {
+        fSetCurrentTargetSet(nullptr);
+    }
+    mDevice->fImmediateContext()->OMSetRenderTargets(0, nullptr, nullptr);
+}
+
+void tScreen::fShadowJob()
+{
+    fMarker("ShadowJob");
+    // Every layer of every shadow set starts cleared.
+    if (tRenderToTexture* set = mShadowTargets[0].fGetRawPtr())
+    {
+        for (u32 layer = 0; layer < std::max<u32>(set->fSliceCount(), 1); ++layer)
+        {
+            set->fApply(*this, layer, false);
+            set->fSetViewport(*this, 0.0f, 0.0f, 1.0f, 1.0f);
+            fClearBound(true, false);
+        }
+    }
+    if (tRenderToTexture* set = mShadowTargets[1].fGetRawPtr())
+    {
+        for (u32 layer = 0; layer < std::max<u32>(set->fSliceCount(), 1); ++layer)
+        {
+            set->fApply(*this, layer, false);
+            fClearBound(false, true);
+        }
+    }
+    if (tRenderToTexture* set = mShadowTargets[2].fGetRawPtr())
+    {
+        set->fApplySingle(*this, 0);
+        set->fSetViewport(*this, 0.0f, 0.0f, 1.0f, 1.0f);
+    }
+    if (tRenderToTexture* set = mShadowTargets[3].fGetRawPtr())
+    {
+        set->fApply(*this, 0, false);
+        set->fSetViewport(*this, 0.0f, 0.0f, 1.0f, 1.0f);
+        fClearBound(true, false);
+    }
+    // No shadow casters yet: the lights bring them.
+    fSetCurrentTargetSet(nullptr);
+}
+
+void tScreen::fDepthPrepass()
+{
+    tRenderToTexture* const target = mDepthPrepassTargets.fGetRawPtr();
+    if (target == nullptr || !mDevice)
+    {
+        return;
+    }
+    fMarker("DepthPrepass");
+    fBindWithRect(target, fFullRect(), false);
+    fClearBound(false, true);
+    for (u32 i = 0; i < mViewports.fCount() && i < mViewportLists.size(); ++i)
+    {
+        const tViewport& viewport = *mViewports[i];
+        if (!fIsDrawn(viewport))
+        {
+            continue;
+        }
+        target->fSetViewport(*this, viewport.fRect().mLeft, viewport.fRect().mTop, viewport.fRect().mRight,
+                             viewport.fRect().mBottom);
+        tPassContext pass;
+        tCameraMatrices matrices;
+        fFillPass(pass, matrices, viewport.fRenderCamera(), cPassDepth, target, viewport.fRect());
+        tRenderableLists& lists = mViewportLists[i]->mDepthPrepass;
+        fRenderAll(lists, *mDevice, pass);
+        mDepthPrepassStats.fAdd(lists.fTotals());
+    }
+    mDepthPrepassRan = true;
+}
+
+tRenderToTexture* tScreen::fViewportTarget(const tViewport& viewport) const
+{
+    if (mPostEffects && gRenderPostEffects)
+    {
+        if (tRenderToTexture* target = mPostEffects->fSequenceTarget(viewport.fName()))
+        {
+            return target;
+        }
+    }
+    return mSceneTargets.fGetRawPtr();
+}
+
+void tScreen::fRunStage(u32 stage)
+{
+    if (!mPostEffects)
+    {
+        return;
+    }
+    s32 first = -1;
+    s32 last = -1;
+    for (u32 i = 0; i < mViewports.fCount(); ++i)
+    {
+        const tViewport& viewport = *mViewports[i];
+        if (fIsDrawn(viewport) && mPostEffects->fHasPasses(viewport.fName(), stage))
+        {
+            first = first < 0 ? static_cast<s32>(i) : first;
+            last = static_cast<s32>(i);
+        }
+    }
+    if (first < 0)
+    {
+        return;
+    }
+    // The sequences bind their own targets.
+    if (Platform::D3d11::tDeviceContext* context = mDevice ? mDevice->fContextForThread() : nullptr)
+    {
+        context->OMSetRenderTargets(0, nullptr, nullptr);
+    }
+    fSetCurrentTargetSet(nullptr);
+    for (u32 i = 0; i < mViewports.fCount(); ++i)
+    {
+        const tViewport& viewport = *mViewports[i];
+        if (fIsDrawn(viewport) && mPostEffects->fHasPasses(viewport.fName(), stage))
+        {
+            const std::string marker =
+                std::string("Stage ") + tPostEffectManager::fStageName(stage) + " " + std::to_string(i);
+            fMarker(marker.c_str());
+            mPostEffects->fRunStage(*this, viewport, stage, static_cast<s32>(i) == first,
+                                    static_cast<s32>(i) == last);
+        }
+    }
+}
+
+void tScreen::fPreLightingJob()
+{
+    fMarker("PreLightingJob");
+    fRunFrameHooks(cHookPreLighting);
+    if (mScene != nullptr)
+    {
+        tSceneDebugDrawing drawing;
+        drawing.mBoundingVolumes = gDrawBoundingVolumes && !mScene->fIsLocked();
+        drawing.mObjectsOnly = gBoundingVolumeObjectsOnly;
+        drawing.mBoundingVolumeLevel = gBoundingVolumeLevel.mValue;
+        drawing.mKdTrees = gDrawKdTrees;
+        drawing.mKdTreeLevel = gKdTreeLevel.mValue;
+        if (drawing.mBoundingVolumes || drawing.mKdTrees)
+        {
+            mScene->fDrawDebug(drawing);
+        }
+    }
+    tRenderToTexture* const target = mSceneTargets.fGetRawPtr();
+    if (target == nullptr || !mDevice)
+    {
+        return;
+    }
+    fBindWithRect(target, fFullRect(), false);
+    fClearBound(true, !mDepthPrepassRan);
+    for (u32 i = 0; i < mViewports.fCount() && i < mFrameLists.size(); ++i)
+    {
+        if (fIsDrawn(*mViewports[i]) && mScene != nullptr)
+        {
+            mScene->fAddGroupRenderables(*mViewports[i], *mFrameLists[i]);
+            mFrameLists[i]->fSort();
+        }
+    }
+    // The G-buffer pass: the world's opaque instances. Deferred shading has no G-buffer until
+    // the lights bring their lighting objects, so it draws the forward pass.
+    for (u32 i = 0; i < mViewports.fCount() && i < mViewportLists.size(); ++i)
+    {
+        const tViewport& viewport = *mViewports[i];
+        if (!fIsDrawn(viewport))
+        {
+            continue;
+        }
+        target->fSetViewport(*this, viewport.fRect().mLeft, viewport.fRect().mTop, viewport.fRect().mRight,
+                             viewport.fRect().mBottom);
+        tPassContext pass;
+        tCameraMatrices matrices;
+        fFillPass(pass, matrices, viewport.fRenderCamera(), cPassWorld, target, viewport.fRect());
+        const std::string marker = "World " + std::to_string(i) + " pass " + std::to_string(pass.mPassKind);
+        fMarker(marker.c_str());
+        tRenderList& list = mViewportLists[i]->mLists.fList(tRenderableLists::cOpaque);
+        tRenderList& frameList = mFrameLists[i]->fList(tRenderableLists::cOpaque);
+        fRenderList(list, *mDevice, pass);
+        fRenderList(frameList, *mDevice, pass);
+    }
+    if (gRenderPostEffects)
+    {
+        fRunStage(tPostEffectManager::cPreLightingStage);
+    }
+    fSetCurrentTargetSet(nullptr);
+}
+
+void tScreen::fRenderWorld(const std::function<void()>& canvasTick)
+{
+    mFrameLists.clear();
+    for (u32 i = 0; i < mViewports.fCount(); ++i)
+    {
+        mFrameLists.push_back(std::make_unique<tRenderableLists>());
+    }
+    if (mCommandLists)
+    {
+        mCommandLists->fSubmit([this] { fPreLightingJob(); }, gMultithreading);
+    }
+    else
+    {
+        fPreLightingJob();
+    }
+    if (canvasTick)
+    {
+        canvasTick();
+    }
+    if (mRootCanvas && !mRootCanvas->fInvisible())
+    {
+        mRootCanvas->fDraw(*this);
+    }
+    if (mCommandLists)
+    {
+        mCommandLists->fWait();
+    }
+    tRenderToTexture* const sceneTarget = mSceneTargets.fGetRawPtr();
+    if (sceneTarget != nullptr && mDevice)
+    {
+        fBindWithRect(sceneTarget, fFullRect(), false);
+        // Lit opaque instances of their own list: forward shading draws them in the alpha
+        // stage's target below.
+        if (gRenderPostEffects)
+        {
+            fRunStage(tPostEffectManager::cPreAlphaStage);
+        }
+        for (u32 i = 0; i < mViewports.fCount() && i < mViewportLists.size(); ++i)
+        {
+            const tViewport& viewport = *mViewports[i];
+            if (!fIsDrawn(viewport))
+            {
+                continue;
+            }
+            tRenderToTexture* const target = fViewportTarget(viewport);
+            fBindWithRect(target, viewport.fRect(), false);
+            tPassContext pass;
+            tCameraMatrices matrices;
+            fFillPass(pass, matrices, viewport.fRenderCamera(), cPassWorld, target, viewport.fRect());
+            tRenderableLists& lists = mViewportLists[i]->mLists;
+            tRenderableLists& frameLists = *mFrameLists[i];
+            const std::string index = std::to_string(i);
+            fMarker(("Alpha " + index + " pass 0").c_str());
+            fRenderList(lists.fList(tRenderableLists::cBlended), *mDevice, pass);
+            fRenderList(frameLists.fList(tRenderableLists::cBlended), *mDevice, pass);
+            RenderStateApply::fSetColorWriteMask(*mDevice, false);
+            tPassContext depthPass = pass;
+            depthPass.mPassKind = cPassDepthVariants;
+            fMarker(("Alpha " + index + " pass 3").c_str());
+            fRenderList(lists.fList(tRenderableLists::cDepthVariants), *mDevice, depthPass);
+            fRenderList(frameLists.fList(tRenderableLists::cDepthVariants), *mDevice, depthPass);
+            RenderStateApply::fSetColorWriteMask(*mDevice, true);
+            fMarker(("Alpha " + index + " pass 0").c_str());
+            fRenderList(lists.fList(tRenderableLists::cBlendedWithDepth), *mDevice, pass);
+            fRenderList(frameLists.fList(tRenderableLists::cBlendedWithDepth), *mDevice, pass);
+            for (const tHook& hook : std::vector<tHook>(mHooks))
+            {
+                if (hook.mViewport != nullptr)
+                {
+                    hook.mViewport(hook.mUser, *this, viewport, pass);
+                }
+            }
+            mWorldStats.fAdd(lists.fTotals());
+            mWorldStats.fAdd(frameLists.fTotals());
+        }
+        if (gRenderPostEffects)
+        {
+            fRunStage(tPostEffectManager::cPostAlphaStage);
+        }
+    }
+    mFrameLists.clear();
+}
+
+void tScreen::fRenderScreenSpace()
+{
+    if (!mSceneTargets || !mDevice)
+    {
+        mScreenSpace.mRecords.fSetCount(0);
+        return;
+    }
+    fMarker("ScreenSpace");
+    fBeginSafeAreaDrawing();
+    fClearBound(false, true);
+    std::stable_sort(mScreenSpace.mRecords.fBegin(), mScreenSpace.mRecords.fEnd(),
+                     [](const tRenderRecord& a, const tRenderRecord& b)
+                     { return a.mSortDistance > b.mSortDistance; });
+    tPassContext pass;
+    tCameraMatrices matrices;
+    const Math::tRect safe = fComputeSafePixelRect();
+    const f32 width = static_cast<f32>(std::max<u32>(mSceneTargets->fWidth(), 1));
+    const f32 height = static_cast<f32>(std::max<u32>(mSceneTargets->fHeight(), 1));
+    Math::tRect rect;
+    rect.mTop = safe.mTop / height;
+    rect.mLeft = safe.mLeft / width;
+    rect.mBottom = safe.mBottom / height;
+    rect.mRight = safe.mRight / width;
+    fFillPass(pass, matrices, mScreenCamera, cPassWorld, mSceneTargets.fGetRawPtr(), rect);
+    mScreenSpace.mStats = tRenderStats();
+    // The Flash UI draws nothing yet: the list is drawn.
+    fRenderList(mScreenSpace, *mDevice, pass);
+    mScreenSpaceStats = mScreenSpace.mStats;
+    mScreenSpace.mRecords.fSetCount(0);
 }
 } // namespace Ekr::Gfx

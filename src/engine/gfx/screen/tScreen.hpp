@@ -14,22 +14,30 @@
 #include "engine/gfx/canvas/tCanvas.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
+#include "engine/gfx/drawing/tViewportRenderLists.hpp"
+#include "engine/gfx/screen/tCommandListRing.hpp"
+#include "engine/gfx/screen/tPostEffectManager.hpp"
+#include "engine/gfx/screen/tRenderToTextureAgent.hpp"
+#include "engine/gfx/textures/tPlatformTexture.hpp"
 #include "engine/gfx/targets/tRenderTargetScreen.hpp"
 #include "engine/gfx/targets/tRenderToTexture.hpp"
 #include "engine/math/tRect.hpp"
+#include "engine/scene/render/tPassContext.hpp"
+#include "engine/scene/render/tRenderScene.hpp"
 #include "engine/scene/render/tSceneLightingTarget.hpp"
 #include "engine/scene/render/tViewport.hpp"
 #include "platform/gfx/BoundState.hpp"
 #include "platform/gfx/DisplayGamma.hpp"
 #include "platform/window/Window.hpp"
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace Ekr
 {
 class tResourceDepot;
-class tSceneGraph;
 
 namespace Gfx
 {
@@ -48,6 +56,15 @@ struct tScreenCreateOpts
     u32 mShadowLayerCount = 4;
     // The side of the square shadow maps (0 is taken as 1).
     u32 mShadowResolution = 1024;
+    // Shadow maps are rendered; the graphics settings write it.
+    u32 mShadowsEnabled = 1;
+    // The extent covered by shadow layers 0 to 3, and their depth biases.
+    f32 mShadowViewPlaneSizes[4] = {50.0f, 150.0f, 200.0f, 450.0f};
+    f32 mShadowDepthBiases[4] = {0.55f, 2.0f, 3.0f, 4.0f};
+    // The first argument of every present; the graphics settings' vertical sync writes it.
+    u32 mSyncInterval = 1;
+    // Mip levels textures drop.
+    u32 mTextureDetail = 0;
     // The budgets of the shared geometry buffers.
     tDefaultAllocatorSizes mAllocatorSizes;
     Math::tVec4f mClearColour{0.0f, 0.0f, 0.0f, 0.0f};
@@ -57,6 +74,7 @@ struct tScreenCreateOpts
 };
 
 class tScreen : public tThreadSafeRefCounter,
+                public Gui::tCanvasDrawTarget,
                 public tViewportScreen,
                 public tRenderTargetScreen,
                 public tSceneLightingTarget
@@ -79,7 +97,7 @@ public:
     static constexpr f32 cSafeMarginX = 64.0f;
     static constexpr f32 cSafeMarginY = 36.0f;
 
-    tScreen(tDevice* device, tSceneGraph* sceneGraph, const tScreenCreateOpts& options);
+    tScreen(tDevice* device, tRenderScene* scene, const tScreenCreateOpts& options);
     ~tScreen() override;
 
     u32 fBackBufferWidth() const override { return mWidth; }
@@ -96,6 +114,8 @@ public:
 
     Gui::tCanvasFrame& fRootCanvas() noexcept { return *mRootCanvas; }
     const tScreenCreateOpts& fOptions() const noexcept { return mOptions; }
+    // The graphics settings write the shadows flag and the sync interval here directly.
+    tScreenCreateOpts& fOptions() noexcept { return mOptions; }
     tDevice* fDevice() const noexcept override { return mDevice.fGetRawPtr(); }
 
     // Whether a frame capture is being recorded.
@@ -103,9 +123,89 @@ public:
     void fSetCapturing(bool capturing) noexcept { mCapturing = capturing ? 1 : 0; }
 
     void fPrepareFrame() noexcept { ++mPreparedFrames; }
-    // Renders one frame; `canvasTick`, when set, runs in the canvas pass before the canvases
-    // are drawn.
+    // Renders one frame: presents the last one, builds each drawn viewport's lists, records the
+    // shadow and pre-lighting jobs, draws the world passes with the post-effect stages between
+    // them, then the screen-space layer, and flushes. `canvasTick`, when set, runs on this
+    // thread while the world is recorded; without the world pass it is not run.
     void fRender(const std::function<void()>& canvasTick);
+    // The first step of a frame: the multisample setting, the device's frame, the present of
+    // the last frame, then the scene target set bound, its colour cleared. Returns 1.
+    u32 fBeginFrame();
+    // The last step: the render time, the queued lists executed, the flush, the end hooks.
+    void fEndFrame();
+    // The eye of the first viewport's render camera to the scene's eye-dependent groups.
+    void fUpdateSceneCamera();
+
+    // A viewport is drawn when it is not hidden and its rectangle has a width and a height.
+    static bool fIsDrawn(const tViewport& viewport) noexcept;
+    tViewportRenderLists& fViewportLists(u32 index) noexcept { return *mViewportLists[index]; }
+
+    // Screen-space items: an item without a render batch is dropped.
+    void fAddScreenSpaceItem(const tRenderRecord& item) override;
+    const tRenderList& fScreenSpaceList() const noexcept { return mScreenSpace; }
+    // The scene target set at the 16:9 safe pixel rectangle, the device's bindings forgotten.
+    void fBeginSafeAreaDrawing();
+    // Clears what is bound on the immediate context: every colour view with the colour (when
+    // this thread has a set bound), depth to 1 and stencil to the value.
+    void fClear(bool clearColour, bool clearDepth, const Math::tVec4f& colour, u8 stencil);
+    void fSetPixelViewport(u32 x, u32 y, u32 width, u32 height);
+    // The 16:9 safe area of the scene target set in pixels.
+    Math::tRect fComputeSafePixelRect() const noexcept;
+    const tCamera& fScreenCamera() const noexcept { return mScreenCamera; }
+
+    void fSetPostEffectManager(tPostEffectManager* manager);
+    tPostEffectManager* fPostEffectManager() const noexcept { return mPostEffects.fGetRawPtr(); }
+    // The post-effect stage of every drawn viewport whose sequence has passes in it.
+    void fRunStage(u32 stage);
+    bool fDeferredShadingActive() const noexcept;
+    void fSetDeferredShadingAllowed(bool allowed) noexcept { mDeferredAllowed = allowed; }
+
+    // Render-to-texture agents, drawn each frame in the order they were added (with
+    // "Renderer_Settings_RenderRttAgents").
+    void fAddRenderToTextureAgent(tRenderToTextureAgent* agent);
+    bool fRemoveRenderToTextureAgent(tRenderToTextureAgent* agent);
+    // Draws one agent now: pass 2 after a depth clear, then pass 0 after a colour clear, then
+    // the resolve. Outside a frame it begins and ends one around that.
+    void fRenderAgent(tRenderToTextureAgent& agent);
+
+    // Hooks: the frame's begin and end, the pre-lighting job (on the job's thread), and each
+    // drawn viewport after its alpha passes, with its target bound, its rectangle set and the
+    // pass context of the alpha passes (debug drawing per viewport goes there).
+    enum eFrameHook : u32
+    {
+        cHookBeginFrame,
+        cHookEndFrame,
+        cHookPreLighting,
+        cHookKindCount,
+    };
+    using tFrameHook = void (*)(void* user, tScreen& screen);
+    using tViewportHook = void (*)(void* user, tScreen& screen, const tViewport& viewport,
+                                   const tPassContext& pass);
+    void fAddFrameHook(eFrameHook kind, void* user, tFrameHook hook);
+    void fAddViewportHook(void* user, tViewportHook hook);
+    // Removes every hook of the user; false when it had none.
+    bool fRemoveHooks(void* user);
+
+    // Draw counts of the last frame: shadow maps, depth prepass, world, screen space.
+    const tRenderStats& fShadowStats() const noexcept { return mShadowStats; }
+    const tRenderStats& fDepthPrepassStats() const noexcept { return mDepthPrepassStats; }
+    const tRenderStats& fWorldStats() const noexcept { return mWorldStats; }
+    const tRenderStats& fScreenSpaceStats() const noexcept { return mScreenSpaceStats; }
+    // Seconds spent presenting and rendering the last frame.
+    f32 fPresentTime() const noexcept { return mPresentTime; }
+    f32 fRenderTime() const noexcept { return mRenderTime; }
+    bool fRenderingInProgress() const noexcept { return mRenderingInProgress; }
+
+    // The default textures: white, black, a 32 x 32 magenta and a CPU-writable white.
+    enum : u32
+    {
+        cWhiteTexture,
+        cBlackTexture,
+        cMagentaTexture,
+        cWritableWhiteTexture,
+        cDefaultTextureCount,
+    };
+    const tTextureReference& fDefaultTexture(u32 which) const noexcept { return mDefaultTextures[which]; }
     u32 fRenderedFrames() const noexcept { return mRenderedFrames; }
     u32 fPreparedFrames() const noexcept { return mPreparedFrames; }
 
@@ -165,6 +265,18 @@ public:
     void fReleaseSizeTargets();
     void fCreateShadowTargets();
     void fReleaseShadowTargets();
+    void fSetShadowSettings(u32 resolution, u32 layerCount, const f32 (&viewPlaneSizes)[4],
+                            const f32 (&depthBiases)[4]);
+    void fRecreateShadowTargets();
+    // One filter sequence per layer of shadow set 0, made by the post-effect manager (none
+    // without one).
+    u32 fShadowFilterCount() const noexcept { return static_cast<u32>(mShadowFilters.size()); }
+    // The window of shadow layer i in texture space, from its offset and extent.
+    static Math::tRect fShadowLayerWindow(const Math::tVec2f& offset, f32 extent) noexcept;
+    // Lets the layer's filter sequence run over its window: its passes get the filter scale
+    // (filter width / extent) and the depth range (far - near). Nothing without a manager.
+    void fFilterShadowLayer(u32 layer, const Math::tVec2f& offset, f32 extent, f32 nearDepth, f32 farDepth,
+                            f32 filterWidth);
 
     tRenderTarget* fBackBufferTarget() const noexcept { return mBackBuffer.fGetRawPtr(); }
     tRenderTarget* fDepthTarget() const noexcept { return mDepth.fGetRawPtr(); }
@@ -177,8 +289,61 @@ public:
     u32 fMultiSample() const noexcept { return mMultiSample; }
 
 private:
+    struct tHook
+    {
+        u32 mKind;
+        void* mUser;
+        tFrameHook mFrame;
+        tViewportHook mViewport;
+    };
+
+    // A pass context for a viewport (or the whole target without one) drawn into a set.
+    void fFillPass(tPassContext& pass, tCameraMatrices& matrices, const tCamera& camera, u32 passKind,
+                   const tRenderToTexture* target, const Math::tRect& rect) const;
+    void fBindWithRect(tRenderToTexture* target, const Math::tRect& rect, bool readOnlyDepth);
+    void fClearBound(bool colour, bool depth);
+    void fRunFrameHooks(eFrameHook kind);
+    void fShadowJob();
+    void fDepthPrepass();
+    void fRenderWorld(const std::function<void()>& canvasTick);
+    void fPreLightingJob();
+    void fRenderScreenSpace();
+    // The target the viewport's lighting and alpha passes draw into.
+    tRenderToTexture* fViewportTarget(const tViewport& viewport) const;
+    void fMarker(const char* name) const;
+    void fCreateDefaultTextures();
+    void fResetViewportLists(u32 count);
+
     tRefCounterPtr<tDevice> mDevice;
-    tSceneGraph* mSceneGraph = nullptr;
+    tRenderScene* mScene = nullptr;
+    tPostEffectManagerPtr mPostEffects;
+    std::vector<std::unique_ptr<tViewportRenderLists>> mViewportLists;
+    // The world job's lists of each viewport for the frame being drawn.
+    std::vector<std::unique_ptr<tRenderableLists>> mFrameLists;
+    tRenderList mScreenSpace;
+    tCamera mScreenCamera;
+    std::unique_ptr<tCommandListRing> mCommandLists;
+    std::vector<tHook> mHooks;
+    tRenderStats mShadowStats;
+    tRenderStats mDepthPrepassStats;
+    tRenderStats mWorldStats;
+    tRenderStats mScreenSpaceStats;
+    f32 mPresentTime = 0.0f;
+    f32 mRenderTime = 0.0f;
+    std::chrono::steady_clock::time_point mRenderStart;
+    bool mRenderTimerRunning = false;
+    bool mRenderingInProgress = false;
+    bool mDeferredAllowed = true;
+    bool mDepthPrepassRan = false;
+    void fRebuildShadowFilters();
+    void fDrawAgent(tRenderToTextureAgent& agent);
+
+    std::vector<tRenderToTextureAgentPtr> mAgents;
+    bool mInFrame = false;
+
+    std::vector<tRefCounterPtr<tRefCounter>> mShadowFilters;
+    tPlatformTexturePtr mDefaultTextureObjects[cDefaultTextureCount];
+    tTextureReference mDefaultTextures[cDefaultTextureCount];
     tScreenCreateOpts mOptions;
     u32 mWidth = 0;
     u32 mHeight = 0;
@@ -197,7 +362,6 @@ private:
     Platform::D3d11::tSwapChainDesc mSwapChainDesc;
     bool mFullScreen = false;
     u32 mMultiSample = 0;
-    u32 mSyncInterval = 0;
     bool mReportedSwapChainFailure = false;
     std::vector<tResizeHandler> mResizeHandlers;
     // This screen made the shared geometry buffers and loaded the engine materials, and lets

@@ -3,6 +3,7 @@
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
+#include "engine/gfx/screen/tShadowLayerTable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,78 @@ TEST_F(ScreenWindow, ShadowTargets)
         mScreen->fShutdown();
         mScreen.fRelease();
     }
+}
+
+// Remembers the filter sequences it made and the filters it was asked to render.
+class tFilterPostEffects final : public tPostEffectManager
+{
+public:
+    bool fHasPasses(const tStringPtr&, u32) const override { return false; }
+    void fRunStage(tScreen&, const tViewport&, u32, bool, bool) override {}
+    tRefCounterPtr<tRefCounter> fMakeShadowFilterSequence(u32 layer,
+                                                          tRenderToTexture* const (&sets)[3]) override
+    {
+        mLayers.push_back(layer);
+        mSets = {sets[0], sets[1], sets[2]};
+        return tRefCounterPtr<tRefCounter>(new tRefCounter);
+    }
+    void fRenderShadowFilter(tScreen&, tRefCounter&, const Math::tRect& window, const Math::tVec2f& scale,
+                             const Math::tVec4f& range) override
+    {
+        mWindow = window;
+        mScale = scale;
+        mRange = range;
+        ++mRendered;
+    }
+    std::vector<u32> mLayers;
+    std::vector<tRenderToTexture*> mSets;
+    Math::tRect mWindow;
+    Math::tVec2f mScale{0.0f, 0.0f};
+    Math::tVec4f mRange{0.0f, 0.0f, 0.0f, 0.0f};
+    u32 mRendered = 0;
+};
+
+TEST_F(ScreenWindow, ShadowSettingsAndFilterSequences)
+{
+    fMakeScreen(32, 32, 8, 3);
+    EXPECT_EQ(mScreen->fShadowFilterCount(), 0u) << "no manager, no sequences";
+    mScreen->fFilterShadowLayer(0, Math::tVec2f(2, -4), 8, 1, 5, 2);
+
+    tRefCounterPtr<tFilterPostEffects> manager(new tFilterPostEffects);
+    mScreen->fSetPostEffectManager(manager.fGetRawPtr());
+    EXPECT_EQ(manager->mLayers, (std::vector<u32>{0, 1, 2}));
+    EXPECT_EQ(manager->mSets,
+              (std::vector<tRenderToTexture*>{mScreen->fShadowTargets(0), mScreen->fShadowTargets(2),
+                                              mScreen->fShadowTargets(3)}));
+    // Offset (2, -4) of an extent of 8: top (1 + 0.5) / 2, left (1 - 0.25) / 2.
+    mScreen->fFilterShadowLayer(1, Math::tVec2f(2, -4), 8, 1, 5, 2);
+    ASSERT_EQ(manager->mRendered, 1u);
+    EXPECT_EQ(manager->mWindow.mTop, 0.75f);
+    EXPECT_EQ(manager->mWindow.mLeft, 0.375f);
+    EXPECT_EQ(manager->mWindow.mBottom, 0.25f);
+    EXPECT_EQ(manager->mWindow.mRight, 0.625f);
+    EXPECT_EQ(manager->mScale, Math::tVec2f(0.25f, 0.25f));
+    EXPECT_EQ(manager->mRange, Math::tVec4f(4, 4, 4, 4));
+    mScreen->fFilterShadowLayer(3, Math::tVec2f(0, 0), 8, 1, 5, 2);
+    EXPECT_EQ(manager->mRendered, 1u) << "a layer beyond the sequences is not filtered";
+
+    // New settings take effect when the shadow targets are made again; the view-plane sizes
+    // reach the layer table and its dev variables, the depth biases stay.
+    const f32 sizes[4] = {1, 2, 3, 4};
+    const f32 biases[4] = {9, 9, 9, 9};
+    const f32 oldBias = tShadowLayerTable::fInstance().mDepthBiases[0];
+    const tScopedDevVar keepSize("Renderer_Shadows_2_ViewPlaneSize", "200");
+    mScreen->fSetShadowSettings(4, 7, sizes, biases);
+    EXPECT_EQ(mScreen->fShadowTargets(0)->fWidth(), 8u);
+    manager->mLayers.clear();
+    mScreen->fRecreateShadowTargets();
+    EXPECT_EQ(mScreen->fShadowTargets(0)->fWidth(), 4u);
+    EXPECT_EQ(mScreen->fShadowTargets(0)->fSliceCount(), 4u);
+    EXPECT_EQ(manager->mLayers, (std::vector<u32>{0, 1, 2, 3}));
+    EXPECT_EQ(tShadowLayerTable::fInstance().mViewPlaneSizes[2], 3.0f);
+    EXPECT_EQ(tShadowLayerTable::fInstance().mDepthBiases[0], oldBias);
+    mScreen->fSetPostEffectManager(nullptr);
+    EXPECT_EQ(mScreen->fShadowFilterCount(), 0u);
 }
 
 TEST_F(ScreenWindow, TargetSetsComeFromPagesOfThirtyTwo)

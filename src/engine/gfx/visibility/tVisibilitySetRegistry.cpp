@@ -1,5 +1,7 @@
 #include "engine/gfx/visibility/tVisibilitySetRegistry.hpp"
 
+#include "engine/math/tVector.hpp"
+
 namespace Ekr::Gfx
 {
 tVisibilitySetRegistry::tSet* tVisibilitySetRegistry::fFindOrAddSet(const tStringPtr& name)
@@ -65,6 +67,28 @@ void tVisibilitySetRegistry::fSetGroupVisible(const tStringPtr& name, bool visib
     for (tVisibilityGroupMember* member : set->mGroupMembers)
     {
         member->fSetGroupHidden(!visible);
+    }
+}
+
+void tVisibilitySetRegistry::fUpdateForEye(const Math::tVec3f& eye, tContainsEye contains)
+{
+    for (u32 i = 0; i < mSets.fCount(); ++i)
+    {
+        const tSet& set = mSets[i];
+        if (set.mMembers.fCount() == 0 || contains == nullptr)
+        {
+            continue;
+        }
+        bool on = false;
+        for (const tMember& member : set.mMembers)
+        {
+            if (member.mEntity != nullptr && contains(*member.mEntity, eye) != member.mInvert)
+            {
+                on = true;
+                break;
+            }
+        }
+        fSetGroupVisible(set.mName, on);
     }
 }
 

@@ -31,6 +31,7 @@ public:
     void fRemoveGroupMember(tVisibilityGroupMember& member, const tVisibilitySetRef& groups) override;
     void fSetGroupVisible(const tStringPtr& name, bool visible) override;
     void fClearSets() override { mSets.fSetCount(0); }
+    void fUpdateForEye(const Math::tVector3<f32>& eye, tContainsEye contains) override;
 
     u32 fSetCount() const noexcept { return mSets.fCount(); }
     // Null when no set has the name.

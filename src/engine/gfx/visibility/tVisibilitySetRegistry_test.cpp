@@ -4,6 +4,7 @@
 #include "engine/math/tSphere.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/tSpatialEntity.hpp"
 #include "engine/scene/world/tSpawnContext.hpp"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,37 @@ TEST(VisibilitySetRegistry, ASceneGraphOwnsOneAndALevelClearDropsItsSets)
     EXPECT_EQ(spheres->fFind(7)->mSphere.mRadius, 2.0f);
     spheres->fRemove(7);
     EXPECT_EQ(spheres->fCount(), 0u);
+}
+
+TEST(VisibilitySetRegistry, VolumeSetsFollowTheEyeOfTheScene)
+{
+    tVisibilitySetRegistry::fRegisterWithSceneGraphs();
+    tRefCounterPtr<tSceneGraph> sceneGraph(new tSceneGraph(new tLogicThreadPool(0)));
+    fSetSceneGraphSystemMakers(tSceneGraphSystemMakers());
+    auto* sets = static_cast<tVisibilitySetRegistry*>(sceneGraph->fVisibilitySets());
+    ASSERT_NE(sets, nullptr);
+
+    // A room from -1 to 1 on every axis: "inside" shows while the eye is in it, "outside"
+    // (inverted) while it is not, and "scripted", without volumes, stays as a script left it.
+    tRefCounterPtr<tSpatialEntity> room(new tSpatialEntity());
+    room->fSetWorldSpaceBox(Math::tAabbf(Math::tVec3f(-1, -1, -1), Math::tVec3f(1, 1, 1)));
+    sets->fAddEntity(tStringPtr("inside"), room.fGetRawPtr(), false);
+    sets->fAddEntity(tStringPtr("outside"), room.fGetRawPtr(), true);
+    sets->fSetGroupVisible(tStringPtr("scripted"), false);
+    struct tCase
+    {
+        Math::tVec3f mEye;
+        bool mInside;
+    };
+    for (const tCase& c : {tCase{Math::tVec3f(0, 0, 0), true}, tCase{Math::tVec3f(0, 5, 0), false},
+                           tCase{Math::tVec3f(1, 1, 1), true}})
+    {
+        sceneGraph->fUpdateEyeGroups(c.mEye);
+        EXPECT_EQ(sets->fFindSet(tStringPtr("inside"))->mVisible, c.mInside) << c.mEye.y;
+        EXPECT_EQ(sets->fFindSet(tStringPtr("outside"))->mVisible, !c.mInside) << c.mEye.y;
+        EXPECT_FALSE(sets->fFindSet(tStringPtr("scripted"))->mVisible);
+    }
+    sceneGraph->fClear();
 }
 } // namespace
 } // namespace Ekr::Gfx

@@ -2,6 +2,9 @@
 
 #include "engine/math/Math.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Ekr::Gfx
 {
 namespace
@@ -55,6 +58,153 @@ Math::tMat4f tLens::fBuildProjection() const noexcept
             break;
     }
     return m;
+}
+
+f32 tLens::fNearRadius() const noexcept
+{
+    const f32 k = mNear / mFar;
+    const f32 w = fWidth() * k;
+    const f32 h = fHeight() * k;
+    return 0.5f * std::sqrt(w * w + h * h);
+}
+
+void tLens::fCorners(const Math::tMat3f& cameraToWorld, Math::tVec3f (&corners)[8]) const noexcept
+{
+    const Math::tVec3f x = cameraToWorld.fXAxis();
+    const Math::tVec3f y = cameraToWorld.fYAxis();
+    const Math::tVec3f z = cameraToWorld.fZAxis();
+    const Math::tVec3f t = cameraToWorld.fTranslation();
+    const f32 distances[2] = {mFar, mNear};
+    const f32 scales[2] = {1.0f, mNear / mFar};
+    for (u32 group = 0; group < 2; ++group)
+    {
+        const Math::tVec3f centre = t + z * distances[group];
+        const Math::tVec3f halfX = x * (fWidth() * 0.5f * scales[group]);
+        const Math::tVec3f halfY = y * (fHeight() * 0.5f * scales[group]);
+        corners[group * 4 + 0] = centre + halfY - halfX;
+        corners[group * 4 + 1] = centre + halfY + halfX;
+        corners[group * 4 + 2] = centre - halfY - halfX;
+        corners[group * 4 + 3] = centre - halfY + halfX;
+    }
+}
+
+Math::tAabbf tLens::fCornersBox(const Math::tMat3f& cameraToWorld) const noexcept
+{
+    Math::tVec3f corners[8];
+    fCorners(cameraToWorld, corners);
+    Math::tAabbf box(corners[0], corners[0]);
+    for (const Math::tVec3f& corner : corners)
+    {
+        box.mMin = Math::tVec3f(std::min(box.mMin.x, corner.x), std::min(box.mMin.y, corner.y),
+                                std::min(box.mMin.z, corner.z));
+        box.mMax = Math::tVec3f(std::max(box.mMax.x, corner.x), std::max(box.mMax.y, corner.y),
+                                std::max(box.mMax.z, corner.z));
+    }
+    return box;
+}
+
+tTripod tTripod::fFromMatrix(const Math::tMat3f& m) noexcept
+{
+    tTripod tripod;
+    tripod.mEye = m.fTranslation();
+    tripod.mLookAt = tripod.mEye + m.fZAxis();
+    tripod.mUp = m.fYAxis();
+    return tripod;
+}
+
+Math::tMat3f tTripod::fCameraToWorld() const noexcept
+{
+    Math::tMat3f m = Math::tMat3f::cIdentity;
+    m.fSetOrientation(fUnitOr(mLookAt - mEye, Math::tVec3f(0.0f, 0.0f, 1.0f)),
+                      fUnitOr(mUp, Math::tVec3f(1.0f, 0.0f, 0.0f)));
+    m.fSetTranslation(mEye);
+    return m;
+}
+
+void tTripod::fFrameBox(const Math::tAabbf& box) noexcept
+{
+    const Math::tVec3f direction = fUnitOr(mEye - mLookAt, Math::tVec3f(0.0f, 0.0f, 1.0f));
+    const Math::tVec3f centre = box.fComputeCenter();
+    const Math::tVec3f corner(direction.x >= 0.0f ? box.mMax.x : box.mMin.x,
+                              direction.y >= 0.0f ? box.mMax.y : box.mMin.y,
+                              direction.z >= 0.0f ? box.mMax.z : box.mMin.z);
+    const Math::tVec3f size = box.fComputeDiagonal();
+    const f32 largest = std::max(size.x, std::max(size.y, size.z));
+    const f32 distance = largest - (centre - corner).fDot(direction);
+    mLookAt = centre;
+    mEye = centre + direction * distance;
+}
+
+namespace
+{
+Math::tVec3f fLerp(const Math::tVec3f& a, const Math::tVec3f& b, f32 f) noexcept
+{
+    return a + (b - a) * f;
+}
+
+Math::tVec3f fBlendUp(const tTripod& a, const tTripod& b, f32 f) noexcept
+{
+    return fUnitOr(fLerp(a.mUp, b.mUp, f), Math::tVec3f(0.0f, 1.0f, 0.0f));
+}
+
+// The lerped view direction (normalised) and distance.
+void fBlendView(const tTripod& a, const tTripod& b, f32 f, Math::tVec3f& direction, f32& distance) noexcept
+{
+    const Math::tVec3f toA = a.mLookAt - a.mEye;
+    const Math::tVec3f toB = b.mLookAt - b.mEye;
+    const Math::tVec3f unitA = fUnitOr(toA, Math::tVec3f(0.0f, 0.0f, 1.0f));
+    const Math::tVec3f unitB = fUnitOr(toB, Math::tVec3f(0.0f, 0.0f, 1.0f));
+    direction = fUnitOr(fLerp(unitA, unitB, f), Math::tVec3f(0.0f, 0.0f, 1.0f));
+    distance = toA.fLength() + (toB.fLength() - toA.fLength()) * f;
+}
+} // namespace
+
+tTripod tTripod::fBlendAroundEye(const tTripod& a, const tTripod& b, f32 f) noexcept
+{
+    tTripod tripod;
+    Math::tVec3f direction;
+    f32 distance = 0.0f;
+    fBlendView(a, b, f, direction, distance);
+    tripod.mEye = fLerp(a.mEye, b.mEye, f);
+    tripod.mLookAt = tripod.mEye + direction * distance;
+    tripod.mUp = fBlendUp(a, b, f);
+    return tripod;
+}
+
+tTripod tTripod::fBlendAroundLookAt(const tTripod& a, const tTripod& b, f32 f) noexcept
+{
+    tTripod tripod;
+    Math::tVec3f direction;
+    f32 distance = 0.0f;
+    fBlendView(a, b, f, direction, distance);
+    tripod.mLookAt = fLerp(a.mLookAt, b.mLookAt, f);
+    tripod.mEye = tripod.mLookAt - direction * distance;
+    tripod.mUp = fBlendUp(a, b, f);
+    return tripod;
+}
+
+tTripod tTripod::fBlendLinear(const tTripod& a, const tTripod& b, f32 f) noexcept
+{
+    tTripod tripod;
+    tripod.mEye = fLerp(a.mEye, b.mEye, f);
+    tripod.mLookAt = fLerp(a.mLookAt, b.mLookAt, f);
+    tripod.mUp = fBlendUp(a, b, f);
+    return tripod;
+}
+
+void tCamera::fTranslate(const Math::tVec3f& offset) noexcept
+{
+    mTripod.mEye += offset;
+    mTripod.mLookAt += offset;
+    fUpdateAll();
+}
+
+void tCamera::fTranslateLocal(const Math::tVec3f& offset) noexcept
+{
+    const Math::tVec3f x(mWorldToCamera.mRow0.x, mWorldToCamera.mRow0.y, mWorldToCamera.mRow0.z);
+    const Math::tVec3f y(mWorldToCamera.mRow1.x, mWorldToCamera.mRow1.y, mWorldToCamera.mRow1.z);
+    const Math::tVec3f z(mWorldToCamera.mRow2.x, mWorldToCamera.mRow2.y, mWorldToCamera.mRow2.z);
+    fTranslate(x * offset.x + y * offset.y + z * offset.z);
 }
 
 void tCamera::fUpdateAll() noexcept

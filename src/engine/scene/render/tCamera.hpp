@@ -5,6 +5,7 @@
 // renderable entities need is here: building, copying and projecting points.
 
 #include "engine/base/core/Types.hpp"
+#include "engine/math/tAabb.hpp"
 #include "engine/math/tFrustum.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tMatrix4.hpp"
@@ -33,6 +34,16 @@ struct tLens
 
     // Depth comes out in [0, 1], 0 at the near distance; an unknown kind gives the identity.
     Math::tMat4f fBuildProjection() const noexcept;
+
+    f32 fWidth() const noexcept { return mRight - mLeft; }
+    f32 fHeight() const noexcept { return mTop - mBottom; }
+    f32 fAspect() const noexcept { return fWidth() / fHeight(); }
+    // Half the diagonal of the rectangle at the near distance.
+    f32 fNearRadius() const noexcept;
+    // The frustum's corners placed by a camera-to-world matrix: the four at the far distance,
+    // then the four at the near one, each group (+Y -X), (+Y +X), (-Y -X), (-Y +X).
+    void fCorners(const Math::tMat3f& cameraToWorld, Math::tVec3f (&corners)[8]) const noexcept;
+    Math::tAabbf fCornersBox(const Math::tMat3f& cameraToWorld) const noexcept;
 };
 
 struct tTripod
@@ -40,6 +51,21 @@ struct tTripod
     Math::tVec3f mEye{0.0f, 0.0f, 0.0f};
     Math::tVec3f mLookAt{0.0f, 0.0f, 1.0f};
     Math::tVec3f mUp{0.0f, 1.0f, 0.0f};
+
+    // The eye at the translation, looking along the Z column with the Y column up.
+    static tTripod fFromMatrix(const Math::tMat3f& m) noexcept;
+    // At the eye, Z towards the look-at point ((0, 0, 1) for none), X from the up vector.
+    Math::tMat3f fCameraToWorld() const noexcept;
+    // Keeps the direction from the look-at point to the eye and the up vector; looks at the
+    // box's centre from far enough to take in its largest side.
+    void fFrameBox(const Math::tAabbf& box) noexcept;
+
+    // Blends from a to b by f, the up vector lerped and normalised in each. Around the eye: the
+    // eyes, the view directions and the distances to the look-at points lerped; around the
+    // look-at point the same from the lerped look-at points; linear: eyes and look-at points.
+    static tTripod fBlendAroundEye(const tTripod& a, const tTripod& b, f32 f) noexcept;
+    static tTripod fBlendAroundLookAt(const tTripod& a, const tTripod& b, f32 f) noexcept;
+    static tTripod fBlendLinear(const tTripod& a, const tTripod& b, f32 f) noexcept;
 };
 
 class tCamera
@@ -60,6 +86,28 @@ public:
         mTripod = tripod;
         fUpdateAll();
     }
+    void fSetLens(const tLens& lens) noexcept
+    {
+        mLens = lens;
+        fUpdateAll();
+    }
+    void fSetTripodAndLens(const tTripod& tripod, const tLens& lens) noexcept { fSet(lens, tripod); }
+    void fSetEye(const Math::tVec3f& eye) noexcept
+    {
+        mTripod.mEye = eye;
+        fUpdateAll();
+    }
+    void fSetLookAt(const Math::tVec3f& lookAt) noexcept
+    {
+        mTripod.mLookAt = lookAt;
+        fUpdateAll();
+    }
+    // Moves the eye and the look-at point.
+    void fTranslate(const Math::tVec3f& offset) noexcept;
+    // The same along the camera's own axes.
+    void fTranslateLocal(const Math::tVec3f& offset) noexcept;
+    // The box around the frustum's corners in the world.
+    Math::tAabbf fWorldFrustumBox() const noexcept { return mLens.fCornersBox(mCameraToWorld); }
     // The up vector normalised; (0, 1, 0) for none.
     void fSetUp(const Math::tVec3f& up) noexcept;
     // The view from matrices: the eye follows the world-to-camera matrix; the look-at point, the
@@ -79,6 +127,7 @@ public:
     const Math::tVec3f& fEye() const noexcept { return mTripod.mEye; }
     const Math::tMat3f& fWorldToCamera() const noexcept { return mWorldToCamera; }
     const Math::tMat3f& fCameraToWorld() const noexcept { return mCameraToWorld; }
+    const Math::tMat4f& fProjection() const noexcept { return mProjection; }
     const Math::tMat4f& fWorldToProjection() const noexcept { return mWorldToProjection; }
     const Math::tFrustum<f32>& fFrustum() const noexcept { return mFrustum; }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace Ekr::Gfx
 {
 namespace
@@ -72,6 +74,123 @@ TEST(Camera, FromMatricesKeepsLookAtAndUp)
     EXPECT_EQ(camera.fTripod().mLookAt, Math::tVec3f(0, 0, 7));
     EXPECT_EQ(camera.fTripod().mUp, Math::tVec3f(0, 1, 0));
     EXPECT_EQ(camera.fWorldToProjection().mRow0.w, -2.0f);
+}
+
+::testing::AssertionResult fNear(const Math::tVec3f& value, const Math::tVec3f& expected)
+{
+    if ((value - expected).fLength() <= 1e-4f)
+    {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "(" << value.x << ", " << value.y << ", " << value.z << ") is not (" << expected.x << ", "
+           << expected.y << ", " << expected.z << ")";
+}
+
+TEST(Camera, FrustumCornersAndLensMeasures)
+{
+    tLens lens;
+    lens.mNear = 1.0f;
+    lens.mFar = 10.0f;
+    lens.mLeft = -4.0f;
+    lens.mRight = 4.0f;
+    lens.mBottom = -2.0f;
+    lens.mTop = 2.0f;
+    EXPECT_EQ(lens.fWidth(), 8.0f);
+    EXPECT_EQ(lens.fHeight(), 4.0f);
+    EXPECT_EQ(lens.fAspect(), 2.0f);
+    // Half the diagonal of the 0.8 x 0.4 near rectangle.
+    EXPECT_NEAR(lens.fNearRadius(), 0.4472136f, 1e-6f);
+
+    // Eye at (1, 0, 0) looking along +Z: X, Y and Z are the world's axes.
+    tTripod tripod;
+    tripod.mEye = Math::tVec3f(1, 0, 0);
+    tripod.mLookAt = Math::tVec3f(1, 0, 5);
+    const tCamera camera(lens, tripod);
+    Math::tVec3f corners[8];
+    lens.fCorners(camera.fCameraToWorld(), corners);
+    const Math::tVec3f expected[8] = {{-3, 2, 10},     {5, 2, 10},      {-3, -2, 10},     {5, -2, 10},
+                                      {0.6f, 0.2f, 1}, {1.4f, 0.2f, 1}, {0.6f, -0.2f, 1}, {1.4f, -0.2f, 1}};
+    for (u32 i = 0; i < 8; ++i)
+    {
+        EXPECT_TRUE(fNear(corners[i], expected[i])) << i;
+    }
+    const Math::tAabbf box = camera.fWorldFrustumBox();
+    EXPECT_TRUE(fNear(box.mMin, Math::tVec3f(-3, -2, 1)));
+    EXPECT_TRUE(fNear(box.mMax, Math::tVec3f(5, 2, 10)));
+}
+
+TEST(Camera, TripodMatricesAndFramingABox)
+{
+    struct tCase
+    {
+        Math::tVec3f mEye, mLookAt, mUp, mX, mZ;
+    };
+    const tCase cases[] = {
+        {{1, 2, 3}, {1, 2, 8}, {0, 3, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{1, 2, 3}, {1, 2, 3}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, // looking at its eye
+        {{0, 0, 0}, {0, 5, 0}, {0, 1, 0}, {1, 0, 0}, {0, 1, 0}}, // up along the view
+        {{0, 0, 0}, {4, 0, 0}, {0, 1, 0}, {0, 0, -1}, {1, 0, 0}},
+    };
+    for (const tCase& c : cases)
+    {
+        const tTripod tripod{c.mEye, c.mLookAt, c.mUp};
+        const Math::tMat3f m = tripod.fCameraToWorld();
+        EXPECT_TRUE(fNear(m.fXAxis(), c.mX));
+        EXPECT_TRUE(fNear(m.fZAxis(), c.mZ));
+        EXPECT_TRUE(fNear(m.fTranslation(), c.mEye));
+        const tTripod back = tTripod::fFromMatrix(m);
+        EXPECT_TRUE(fNear(back.mEye, c.mEye));
+        EXPECT_TRUE(fNear(back.mLookAt, c.mEye + c.mZ));
+    }
+
+    // Seen from -Z: the corner nearest the eye is (2, 4, 0), 3 in front of the centre along the
+    // view; the largest side is 6, so the eye stands 9 from the centre.
+    tTripod tripod;
+    tripod.mEye = Math::tVec3f(0, 0, -10);
+    tripod.mLookAt = Math::tVec3f(0, 0, 0);
+    tripod.fFrameBox(Math::tAabbf(Math::tVec3f(0, 0, 0), Math::tVec3f(2, 4, 6)));
+    EXPECT_TRUE(fNear(tripod.mLookAt, Math::tVec3f(1, 2, 3)));
+    EXPECT_TRUE(fNear(tripod.mEye, Math::tVec3f(1, 2, -6)));
+    EXPECT_TRUE(fNear(tripod.mUp, Math::tVec3f(0, 1, 0)));
+}
+
+TEST(Camera, TripodBlendsHalfway)
+{
+    // A looks 10 along +Z from the origin, B 20 along +Y from (10, 0, 0) with X up.
+    const tTripod a{{0, 0, 0}, {0, 0, 10}, {0, 1, 0}};
+    const tTripod b{{10, 0, 0}, {10, 20, 0}, {1, 0, 0}};
+    // Halfway: the directions give (0, 1, 1) / sqrt 2, the distance 15, the up (1, 1, 0) / sqrt 2.
+    const f32 r = 15.0f / std::sqrt(2.0f);
+    const Math::tVec3f up(1.0f / std::sqrt(2.0f), 1.0f / std::sqrt(2.0f), 0.0f);
+    const tTripod eye = tTripod::fBlendAroundEye(a, b, 0.5f);
+    EXPECT_TRUE(fNear(eye.mEye, Math::tVec3f(5, 0, 0)));
+    EXPECT_TRUE(fNear(eye.mLookAt, Math::tVec3f(5, r, r)));
+    EXPECT_TRUE(fNear(eye.mUp, up));
+    const tTripod lookAt = tTripod::fBlendAroundLookAt(a, b, 0.5f);
+    EXPECT_TRUE(fNear(lookAt.mLookAt, Math::tVec3f(5, 10, 5)));
+    EXPECT_TRUE(fNear(lookAt.mEye, Math::tVec3f(5, 10 - r, 5 - r)));
+    EXPECT_TRUE(fNear(lookAt.mUp, up));
+    const tTripod linear = tTripod::fBlendLinear(a, b, 0.5f);
+    EXPECT_TRUE(fNear(linear.mEye, Math::tVec3f(5, 0, 0)));
+    EXPECT_TRUE(fNear(linear.mLookAt, Math::tVec3f(5, 10, 5)));
+    // The ends are the tripods themselves.
+    EXPECT_TRUE(fNear(tTripod::fBlendAroundEye(a, b, 1.0f).mLookAt, b.mLookAt));
+    EXPECT_TRUE(fNear(tTripod::fBlendAroundLookAt(a, b, 0.0f).mEye, a.mEye));
+}
+
+TEST(Camera, TranslateAlongTheCameraAxes)
+{
+    // Looking along +X with Y up: the camera's X is -Z.
+    tCamera camera;
+    camera.fSetTripod(tTripod{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    camera.fTranslateLocal(Math::tVec3f(1, 2, 3));
+    EXPECT_TRUE(fNear(camera.fEye(), Math::tVec3f(3, 2, -1)));
+    EXPECT_TRUE(fNear(camera.fTripod().mLookAt, Math::tVec3f(4, 2, -1)));
+    EXPECT_TRUE(fNear(Math::tVec3f(camera.fWorldToCamera().mRow0.w, camera.fWorldToCamera().mRow1.w,
+                                   camera.fWorldToCamera().mRow2.w),
+                      Math::tVec3f(-1, -2, -3)))
+        << "the view moved with the eye";
 }
 } // namespace
 } // namespace Ekr::Gfx

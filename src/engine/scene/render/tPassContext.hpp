@@ -10,6 +10,7 @@
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tMatrix4.hpp"
 #include "engine/math/tVector.hpp"
+#include "engine/scene/render/tRenderScene.hpp"
 #include "engine/scene/render/tSceneLightingSettings.hpp"
 #include "engine/scene/render/tTextureReference.hpp"
 
@@ -109,6 +110,50 @@ struct tPassContext
                                    : Math::tVec4f(-d.x / length, -d.y / length, -d.z / length, 0.0f);
         const Math::tVec3f& c = settings.mRimLightColor;
         mRimLight.mColor = Math::tVec4f(c.x, c.y, c.z, 0.0f);
+    }
+    // No lights, no rim light.
+    void fResetLights() noexcept
+    {
+        mLightCount = 0;
+        mRimLight = tRimLightParams();
+        for (tLightParams& light : mLights)
+        {
+            light = tLightParams();
+        }
+    }
+    // The lights of a range (reset first when asked): each writes itself into the next slot
+    // relative to the camera's eye (the origin without one or when `useEye` is off), at most
+    // six; then the rim light of the settings.
+    void fSetLights(const tSceneLight* const* lights, u32 count, bool useEye, bool reset)
+    {
+        if (reset)
+        {
+            fResetLights();
+        }
+        if (count == 0)
+        {
+            return;
+        }
+        const Math::tVec3f eye =
+            useEye && mCamera != nullptr ? mCamera->mEye : Math::tVec3f(0.0f, 0.0f, 0.0f);
+        mLightCount = count < cMaxLights ? count : cMaxLights;
+        for (u32 i = 0; i < mLightCount; ++i)
+        {
+            mLights[i] = tLightParams();
+            lights[i]->fWriteLight(mLights[i], eye);
+        }
+        fSetRimLightFromSettings();
+    }
+    // Component i: the depth range of cascade i (end minus start) for the cascades there are.
+    Math::tVec4f fCascadeDepthRanges() const noexcept
+    {
+        f32 ranges[cShadowLayers] = {};
+        const u32 count = mCascadeCount < cShadowLayers ? mCascadeCount : cShadowLayers;
+        for (u32 i = 0; i < count; ++i)
+        {
+            ranges[i] = mCascades[i].mFar - mCascades[i].mNear;
+        }
+        return Math::tVec4f(ranges[0], ranges[1], ranges[2], ranges[3]);
     }
     // (near, far, 1 / far - 1 / near, 1 / near).
     static Math::tVec4f fDepthConstants(f32 nearPlane, f32 farPlane) noexcept

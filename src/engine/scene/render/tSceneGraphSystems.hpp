@@ -66,6 +66,15 @@ public:
     virtual void fSetGroupVisible(const tStringPtr& name, bool visible) = 0;
     // A level clear drops every set.
     virtual void fClearSets() = 0;
+    // Whether a set's volume holds an eye point.
+    using tContainsEye = bool (*)(const tEntity& volume, const Math::tVector3<f32>& eye);
+    // The eye-dependent groups: every set with volumes is shown when one of them holds the eye
+    // (an inverted one when it does not), else hidden; sets without volumes stay as they are.
+    virtual void fUpdateForEye(const Math::tVector3<f32>& eye, tContainsEye contains)
+    {
+        (void)eye;
+        (void)contains;
+    }
 };
 
 struct tSceneGraphSystemMakers

@@ -18,6 +18,17 @@ struct tSceneLightingSettings
     Math::tVec3f mAnimatedLightColor{1.0f, 1.0f, 1.0f};
     Math::tVec4f mParticleColor{1.0f, 1.0f, 1.0f, 1.0f};
     Math::tVec4f mTrailTint{1.0f, 1.0f, 1.0f, 1.0f};
+    // The scene's global block: the wind that ground cover and foliage sway in.
+    struct tWind
+    {
+        Math::tVec2f mDirection{0.0f, 0.0f};
+        f32 mStrength = 0.0f;
+        f32 mCounterWave = 0.0f;
+        Math::tVec3f mWavePeriods{0.0f, 0.0f, 0.0f};
+        f32 mTurbulenceStrength = 0.0f;
+        f32 mTurbulencePeriod = 0.0f;
+    };
+    tWind mWind;
 
     // The one record, with its defaults until changed.
     static tSceneLightingSettings& fInstance() noexcept;

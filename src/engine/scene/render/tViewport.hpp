@@ -74,6 +74,9 @@ public:
     const Math::tRect& fRect() const noexcept { return mRect; }
     s32 fIndex() const noexcept { return mIndex; }
     bool fIsVirtual() const noexcept { return mVirtual != 0; }
+    // A hidden viewport is not drawn (its lists are kept).
+    bool fIsHidden() const noexcept { return mHidden != 0; }
+    void fSetHidden(bool hidden) noexcept { mHidden = hidden ? 1 : 0; }
     void fSetVirtual(bool isVirtual) noexcept { mVirtual = isVirtual ? 1 : 0; }
     const tStringPtr& fName() const noexcept { return mName; }
     void fSetName(const tStringPtr& name) { mName = name; }
@@ -88,6 +91,7 @@ private:
     Math::tRect mRect{fFullRect()};
     s32 mIndex;
     s32 mVirtual = 0;
+    s32 mHidden = 0;
     const tViewportScreen* mScreen;
 
     static constexpr Math::tRect fFullRect() noexcept

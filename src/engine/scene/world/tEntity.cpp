@@ -1,6 +1,7 @@
 #include "engine/scene/world/tEntity.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/scene/world/SpawnOrientation.hpp"
 #include "engine/scene/world/tAnimatable.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
@@ -471,12 +472,13 @@ tEntity* tEntity::fSpawnChildImmediate(const tFilePathPtr& path)
 
 // The two directions orient the subtree's orientable render entities, which no entity kind
 // here is yet.
-tEntity* tEntity::fSpawnChildAt(const tFilePathPtr& path, const Math::tVec3f& position, const Math::tVec3f&,
-                                const Math::tVec3f&)
+tEntity* tEntity::fSpawnChildAt(const tFilePathPtr& path, const Math::tVec3f& position,
+                                const Math::tVec3f& forward, const Math::tVec3f& up)
 {
     tEntity* entity = fSpawnChild(path);
     if (entity != nullptr)
     {
+        fOrientSpawned(*entity, forward, up);
         entity->fMoveTo(position);
     }
     return entity;

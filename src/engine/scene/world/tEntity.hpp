@@ -162,7 +162,8 @@ public:
     tEntity* fSpawnChildFromProxy(const tFilePathPtr& path, tEntity* proxy, bool bindToSkeleton);
     // Attached and spawned at once.
     tEntity* fSpawnChildImmediate(const tFilePathPtr& path);
-    // `fSpawnChild`, then moved to the position.
+    // `fSpawnChild`, its effect systems turned by the two directions (`fOrientSpawned`), then
+    // moved to the position.
     tEntity* fSpawnChildAt(const tFilePathPtr& path, const Math::tVec3f& position,
                            const Math::tVec3f& forward, const Math::tVec3f& up);
 

@@ -333,4 +333,29 @@ TEST_F(RenderableEntity, SortDistanceAndTransparentVariant)
     EXPECT_EQ(lists.mRecords[3].mBatch.fGetRawPtr(), batch.fGetRawPtr());
     EXPECT_NEAR(lists.mRecords[3].mSortDistance, 9.51f, 1e-4f);
 }
+
+TEST_F(RenderableEntity, TheSceneHandsOutTheRenderablesInAViewportsFrustum)
+{
+    // The eye 10 behind the origin looking along +z, 90 degrees wide.
+    tTripod tripod;
+    tripod.mEye = Math::tVec3f(0, 0, -10);
+    tripod.mLookAt = Math::tVec3f(0, 0, 0);
+    const tNoScreen screen;
+    tViewport viewport(0, &screen);
+    viewport.fSetCamera(tCamera(tLens(), tripod));
+
+    tRenderableEntity* ahead = fSpawnRenderable();
+    tRenderableEntity* alternate = fSpawnRenderable();
+    alternate->fMoveTo(Math::tVec3f(0, 0, 5));
+    alternate->fSetFlags(tRenderableEntity::cFlagAlternateSet, true);
+    fSpawnRenderable()->fMoveTo(Math::tVec3f(0, 0, -50));
+    fSpawnRenderable()->fMoveTo(Math::tVec3f(500, 0, 0));
+    fSpawnRenderable()->fSetFlags(tRenderableEntity::cFlagInvisible, true);
+
+    tRecordingLists lists;
+    mSceneGraph->fAddVisibleRenderables(viewport, lists);
+    ASSERT_EQ(lists.mRecords.size(), 2u);
+    EXPECT_EQ(lists.mRecords[0].mInstance, static_cast<tRenderInstance*>(ahead));
+    EXPECT_EQ(lists.mRecords[1].mInstance, static_cast<tRenderInstance*>(alternate));
+}
 } // namespace Ekr::Gfx

@@ -3,6 +3,8 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/nav/mesh/tNavMeshManager.hpp"
+#include "engine/scene/render/tViewport.hpp"
+#include "engine/scene/world/tRenderableEntity.hpp"
 #include "engine/scene/world/tRunListEvents.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
 #include "engine/math/tSphere.hpp"
@@ -492,6 +494,75 @@ void tSceneGraph::fPrepareViewEntities(const Gfx::tCamera& camera)
         mViewEntities[i]->fPrepareForView(camera);
     }
 }
+void tSceneGraph::fUpdateEyeGroups(const Math::tVec3f& eye)
+{
+    if (!mVisibilitySets)
+    {
+        return;
+    }
+    mVisibilitySets->fUpdateForEye(eye,
+                                   [](const tEntity& volume, const Math::tVec3f& point)
+                                   {
+                                       const tSpatialEntity* spatial =
+                                           fLogicCast<tSpatialEntity>(const_cast<tEntity*>(&volume));
+                                       return spatial != nullptr && spatial->fContainsPoint(point);
+                                   });
+}
+
+namespace
+{
+void fAddVisible(const tDynamicQuadtreeNode& node, bool root, const Gfx::tViewport& viewport,
+                 const Math::tFrustum<f32>& frustum, Gfx::tRenderableLists& lists)
+{
+    // The root's own objects may lie outside its box: they are always tested.
+    const bool outside = !frustum.fIntersects(node.mBox);
+    if (outside && !root)
+    {
+        return;
+    }
+    for (tSpatialObject* object : node.mObjects)
+    {
+        if (object->mOwner == nullptr || !frustum.fIntersects(object->mWorldBox))
+        {
+            continue;
+        }
+        if (Gfx::tRenderableEntity* renderable = fLogicCast<Gfx::tRenderableEntity>(object->mOwner))
+        {
+            if (!renderable->fIsHidden())
+            {
+                renderable->fAddToRenderLists(viewport, lists);
+            }
+        }
+    }
+    if (outside)
+    {
+        return;
+    }
+    for (const tDynamicQuadtreeNode* child : node.mChildren)
+    {
+        if (child != nullptr)
+        {
+            fAddVisible(*child, false, viewport, frustum, lists);
+        }
+    }
+}
+} // namespace
+
+void tSceneGraph::fAddVisibleRenderables(const Gfx::tViewport& viewport, Gfx::tRenderableLists& lists)
+{
+    const Math::tFrustum<f32>& frustum = viewport.fRenderCamera().fFrustum();
+    for (u32 which = 0; which < 2; ++which)
+    {
+        const s32 index = fRenderedSet(which);
+        if (index < 0 || static_cast<u32>(index) >= mSpatialSets.fCount() ||
+            (which == 1 && index == fRenderedSet(0)))
+        {
+            continue;
+        }
+        fAddVisible(mSpatialSets[static_cast<u32>(index)]->fRoot(), true, viewport, frustum, lists);
+    }
+}
+
 // ---- Spatial sets ----
 
 namespace

@@ -16,6 +16,7 @@
 #include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/render/tRenderScene.hpp"
 #include "engine/scene/render/tSceneGraphSystems.hpp"
 #include "engine/scene/spatial/tSpatialSet.hpp"
 
@@ -43,7 +44,7 @@ protected:
     ~tViewEntity() = default;
 };
 
-class tSceneGraph : public tRefCounter
+class tSceneGraph : public tRefCounter, public Gfx::tRenderScene
 {
 public:
     // A tick never advances by more than this.
@@ -110,6 +111,13 @@ public:
     void fAddViewEntity(tViewEntity* entity);
     void fRemoveViewEntity(tViewEntity* entity);
     void fPrepareViewEntities(const Gfx::tCamera& camera);
+
+    // What the screen reads ------------------------------------------------------------------
+    // The visibility sets with volumes follow the eye.
+    void fUpdateEyeGroups(const Math::tVec3f& eye) override;
+    void fPrepareForCamera(const Gfx::tCamera& camera) override { fPrepareViewEntities(camera); }
+    // The renderables of the two drawn sets whose boxes the render camera's frustum touches.
+    void fAddVisibleRenderables(const Gfx::tViewport& viewport, Gfx::tRenderableLists& lists) override;
 
     // Pause: a requested mask becomes current at the start of the next tick.
     void fSetPauseMask(u16 mask) noexcept { mPendingPauseMask = mask; }

@@ -54,6 +54,8 @@ public:
     virtual bool fIntersectsBox(const Math::tAabbf& box) const;
     // Planes with normals pointing out of the volume.
     virtual bool fIntersectsFrustum(const tFrustumPlanes& planes) const;
+    // Whether the entity's volume holds the point; the base tests its world box.
+    virtual bool fContainsPoint(const Math::tVec3f& point) const { return mWorldSpaceBox.fContains(point); }
 
     void fSetObjectSpaceBox(const Math::tAabbf& box);
     void fSetWorldSpaceBox(const Math::tAabbf& box);

@@ -1,0 +1,26 @@
+#include "engine/gfx/drawing/tRenderListBuilder.hpp"
+
+#include "engine/gfx/drawing/tViewportRenderLists.hpp"
+#include "engine/scene/render/tViewport.hpp"
+
+namespace Ekr::Gfx
+{
+void fBuildViewportLists(tRenderScene& scene, const tViewport& viewport, tViewportRenderLists& record,
+                         const tListBuildOptions& options)
+{
+    scene.fGatherLights(viewport, record.mLights);
+    scene.fAddVisibleRenderables(viewport, record.mLists);
+    if (options.mDepthPrepass)
+    {
+        // The opaque instances lay down depth first.
+        const tRenderList& opaque = record.mLists.fList(tRenderableLists::cOpaque);
+        tRenderList& prepass = record.mDepthPrepass.fList(tRenderableLists::cOpaque);
+        for (const tRenderRecord& item : opaque.mRecords)
+        {
+            prepass.mRecords.fPushBack(item);
+        }
+    }
+    record.mLists.fSort();
+    record.mDepthPrepass.fSort();
+}
+} // namespace Ekr::Gfx

@@ -1,0 +1,23 @@
+#pragma once
+
+// The renderer's list builder: it fills a viewport's render lists from the scene for one frame.
+// It gathers the lights the viewport sees and files the scene's visible renderables into the
+// seven lists; with a depth-prepass target their opaque instances also go into the
+// depth-prepass set. Instances are filed unlit: lighting them is the light gathering's work.
+
+namespace Ekr::Gfx
+{
+class tRenderScene;
+class tViewport;
+class tViewportRenderLists;
+
+struct tListBuildOptions
+{
+    // The G-buffer passes draw the lists (deferred shading).
+    bool mDeferred = false;
+    bool mDepthPrepass = false;
+};
+
+void fBuildViewportLists(tRenderScene& scene, const tViewport& viewport, tViewportRenderLists& record,
+                         const tListBuildOptions& options);
+} // namespace Ekr::Gfx

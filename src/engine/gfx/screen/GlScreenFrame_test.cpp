@@ -1,0 +1,219 @@
+// Whole frames of the screen on the OpenGL back end, read back from the swap chain's buffer: a
+// two-viewport split whose scene hands each viewport a world quad filling it, and a
+// screen-space quad over part of the screen. The quads are the system quad placed by their
+// world matrix in the target's normalised space, coloured by their tint.
+
+#include "engine/gfx/screen/tScreen.hpp"
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/gfx/device/tGlDeviceTest_test.hpp"
+#include "engine/gfx/drawing/tFileMaterial.hpp"
+#include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace Ekr::Gfx
+{
+namespace
+{
+namespace D3d = Platform::D3d11;
+
+const std::map<std::string, std::string> cShaders = {
+    {"placed.vs", R"(
+layout(location = EKR_LOCATION_POSITION0) in vec3 aPosition;
+void main()
+{
+    const vec3 world = gModelPosToWorld * vec4(aPosition, 1.0);
+    gl_Position = vec4(world.xy * 2.0 - 1.0, 0.0, 1.0);
+}
+)"},
+    {"tint.ps", R"(
+layout(location = 0) out vec4 oColour;
+void main() { oColour = gInstanceTint; }
+)"},
+};
+
+const char* const cFamily = R"(
+list
+shader vertex placed.vs uses gModelPosToWorld
+glue tVsGlueModelPosToWorld gModelPosToWorld
+list
+shader pixel tint.ps uses gInstanceTint
+pass
+feature 0 0 1 0 1 1
+)";
+
+// Hands viewport i the quad of object i.
+class tQuadScene final : public tRenderScene
+{
+public:
+    void fUpdateEyeGroups(const Math::tVec3f&) override {}
+    void fPrepareForCamera(const tCamera&) override {}
+    void fAddVisibleRenderables(const tViewport& viewport, tRenderableLists& lists) override
+    {
+        tRenderRecord record;
+        record.mInstance = mObjects[static_cast<u32>(viewport.fIndex())];
+        record.mBatch = mBatch;
+        lists.fAddInstance(record);
+    }
+
+    tRenderInstance* mObjects[2] = {};
+    tRefCounterPtr<tRenderBatch> mBatch;
+};
+
+class GlScreenFrame : public tGlDeviceTest
+{
+protected:
+    // A 16:9 back buffer: its safe area is all of it.
+    static constexpr u32 cWidth = 64;
+    static constexpr u32 cHeight = 36;
+
+    void SetUp() override
+    {
+        tGlDeviceTest::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        ASSERT_TRUE(mDevice->fCreateSystemResources());
+        std::vector<u8> image;
+        std::string error;
+        ASSERT_TRUE(Tools::fCompileMaterialSource(
+            cFamily,
+            [](const std::string& name, std::string& text, std::string&)
+            {
+                text = cShaders.at(name);
+                return true;
+            },
+            image, error))
+            << error;
+        mFile = std::make_unique<tPlacedMaterialFile>(image);
+        ASSERT_EQ(mFile->fResult(), lip::tLoadResult::cOk);
+        ASSERT_TRUE(fBuildMaterialFileRuntime(mFile->fFile(), *mDevice));
+        mMaterial = new tFileMaterial();
+        mMaterial->fSetMaterialFile(&mFile->fFile());
+        mMaterial->mRenderState =
+            tRenderState{tRenderState::cColorWrites | tRenderState::cNoCulling, 0, 0x10, 0, 0};
+        mMaterial->mFeatureCount = 1;
+
+        const tGeometryBufferVRam& quad = mDevice->fSysGeometry();
+        tRenderBatchDesc desc;
+        desc.mState = &mMaterial->mRenderState;
+        desc.mMaterial = mMaterial.fGetRawPtr();
+        desc.mVertexFormat = &quad.fFormat();
+        desc.mVertexBuffer = &quad;
+        desc.mIndexBuffer = &mDevice->fSysIndices();
+        desc.mVertexCount = 4;
+        desc.fSetPrimitives(2, cPrimitiveTriangleList);
+        mScene.mBatch = tRenderBatch::fFindOrCreate(desc);
+
+        // Each world quad fills its viewport; the screen-space quad covers the right quarter.
+        mWorld[0].mTint = Math::tVec4f(1.0f, 0.0f, 0.0f, 1.0f);
+        mWorld[1].mTint = Math::tVec4f(0.0f, 1.0f, 0.0f, 1.0f);
+        mScene.mObjects[0] = &mWorld[0];
+        mScene.mObjects[1] = &mWorld[1];
+        mQuarter.mRow0 = Math::tVec4f(0.25f, 0.0f, 0.0f, 0.75f);
+        mOverlay.mWorldMatrix = &mQuarter;
+        mOverlay.mTint = Math::tVec4f(0.0f, 0.0f, 1.0f, 1.0f);
+
+        tScreenCreateOpts options;
+        options.mWidth = cWidth;
+        options.mHeight = cHeight;
+        options.mShadowResolution = 4;
+        mScreen = new tScreen(mDevice.fGetRawPtr(), &mScene, options);
+        ASSERT_NE(mScreen->fSwapChain(), nullptr);
+        mScreen->fSetViewportCount(2);
+        Math::tRect left;
+        left.mBottom = 1.0f;
+        left.mRight = 0.5f;
+        Math::tRect right = left;
+        right.mLeft = 0.5f;
+        right.mRight = 1.0f;
+        mScreen->fViewport(0)->fSetRect(left);
+        mScreen->fViewport(1)->fSetRect(right);
+    }
+    void TearDown() override
+    {
+        if (mScreen)
+        {
+            mScreen->fShutdown();
+            mScreen.fRelease();
+        }
+        mScene.mBatch.fRelease();
+        mMaterial.fRelease();
+        if (mDevice)
+        {
+            mDevice->fSetBoundPass(nullptr);
+        }
+        mFile.reset();
+        tGlDeviceTest::TearDown();
+    }
+
+    // One frame with the overlay in the screen-space list; the back buffer's bytes.
+    std::vector<u8> fFrame()
+    {
+        tRenderRecord item;
+        item.mInstance = &mOverlay;
+        item.mBatch = mScene.mBatch;
+        mScreen->fAddScreenSpaceItem(item);
+        mScreen->fRender({});
+        D3d::tTexture2D* buffer = nullptr;
+        if (mScreen->fSwapChain()->GetBuffer(0, &buffer) != D3d::cOk || buffer == nullptr)
+        {
+            return {};
+        }
+        std::vector<u8> bytes;
+        u32 pitch = 0;
+        mDevice->fImmediateContext()->ReadBack(buffer, 0, &bytes, &pitch);
+        buffer->Release();
+        return bytes;
+    }
+    static std::vector<u8> fAt(const std::vector<u8>& bytes, u32 x, u32 y)
+    {
+        const std::size_t at = (static_cast<std::size_t>(y) * cWidth + x) * 4;
+        return at + 4 <= bytes.size() ? std::vector<u8>(bytes.begin() + at, bytes.begin() + at + 4)
+                                      : std::vector<u8>();
+    }
+
+    std::unique_ptr<tPlacedMaterialFile> mFile;
+    tRefCounterPtr<tFileMaterial> mMaterial;
+    tQuadScene mScene;
+    tRenderInstance mWorld[2];
+    tRenderInstance mOverlay;
+    Math::tMat3f mQuarter = Math::tMat3f::cIdentity;
+    tScreenPtr mScreen;
+};
+
+TEST_F(GlScreenFrame, EachViewportShowsItsWorldQuadUnderTheScreenSpaceLayer)
+{
+    const std::vector<u8> bytes = fFrame();
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(cWidth) * cHeight * 4);
+    // Left half red, right half green up to x 48, the right quarter blue; every row alike.
+    for (u32 y : {0u, cHeight / 2, cHeight - 1})
+    {
+        EXPECT_TRUE(fNear(fAt(bytes, 0, y), {255, 0, 0, 255})) << y;
+        EXPECT_TRUE(fNear(fAt(bytes, 31, y), {255, 0, 0, 255})) << y;
+        EXPECT_TRUE(fNear(fAt(bytes, 32, y), {0, 255, 0, 255})) << y;
+        EXPECT_TRUE(fNear(fAt(bytes, 47, y), {0, 255, 0, 255})) << y;
+        EXPECT_TRUE(fNear(fAt(bytes, 48, y), {0, 0, 255, 255})) << y;
+        EXPECT_TRUE(fNear(fAt(bytes, 63, y), {0, 0, 255, 255})) << y;
+    }
+    // A hidden viewport leaves its half at the frame's clear colour.
+    mScreen->fViewport(1)->fSetHidden(true);
+    const std::vector<u8> hidden = fFrame();
+    EXPECT_TRUE(fNear(fAt(hidden, 0, 10), {255, 0, 0, 255}));
+    EXPECT_TRUE(fNear(fAt(hidden, 40, 10), {0, 0, 0, 0}));
+    EXPECT_TRUE(fNear(fAt(hidden, 56, 10), {0, 0, 255, 255}));
+}
+
+TEST_F(GlScreenFrame, MultithreadingOffGivesTheSamePixels)
+{
+    const std::vector<u8> threaded = fFrame();
+    ASSERT_FALSE(threaded.empty());
+    const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
+    EXPECT_EQ(fFrame(), threaded);
+}
+} // namespace
+} // namespace Ekr::Gfx

@@ -1,0 +1,371 @@
+// The frame's order of passes on the recording back end: the screen marks each job and pass in
+// the command stream of the context that records it, so the record shows what ran where and
+// in which order.
+
+#include "engine/gfx/screen/tScreen.hpp"
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
+#include "engine/scene/render/tViewport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Ekr::Gfx
+{
+namespace
+{
+namespace D3d = Platform::D3d11;
+
+// The screen's back-buffer colour and depth formats.
+constexpr u32 cBackBufferFormatForTests = 6;
+constexpr u32 cDepthFormatForTests = 1037;
+
+// A scene that hands every viewport one record and remembers what the screen asked.
+class tRecordScene final : public tRenderScene
+{
+public:
+    void fUpdateEyeGroups(const Math::tVec3f& eye) override { mEyes.push_back(eye); }
+    void fPrepareForCamera(const tCamera& camera) override { mCameraEyes.push_back(camera.fEye()); }
+    void fAddVisibleRenderables(const tViewport& viewport, tRenderableLists& lists) override
+    {
+        mBuilt.push_back(viewport.fIndex());
+        lists.fAddInstance(tRenderRecord());
+    }
+
+    std::vector<Math::tVec3f> mEyes;
+    std::vector<Math::tVec3f> mCameraEyes;
+    std::vector<s32> mBuilt;
+};
+
+// A manager whose named sequence has passes in every stage.
+class tRecordPostEffects final : public tPostEffectManager
+{
+public:
+    bool fHasPasses(const tStringPtr& sequence, u32) const override
+    {
+        return sequence == tStringPtr("gameCam");
+    }
+    void fRunStage(tScreen&, const tViewport& viewport, u32 stage, bool first, bool last) override
+    {
+        mRuns.push_back(std::to_string(stage) + ":" + std::to_string(viewport.fIndex()) + (first ? "F" : "") +
+                        (last ? "L" : ""));
+    }
+    std::vector<std::string> mRuns;
+};
+
+class ScreenFrame : public tRecordingDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        tRecordingDeviceTest::SetUp();
+        tScreenCreateOpts options;
+        options.mWidth = 1280;
+        options.mHeight = 720;
+        options.mShadowResolution = 4;
+        mScreen = new tScreen(mDevice.fGetRawPtr(), &mScene, options);
+        mScreen->fSetViewportCount(2);
+        mScreen->fViewport(0)->fSetRect(fRect(0.0f, 0.5f));
+        mScreen->fViewport(1)->fSetRect(fRect(0.5f, 1.0f));
+    }
+    void TearDown() override
+    {
+        mScreen->fShutdown();
+        mScreen.fRelease();
+        tRecordingDeviceTest::TearDown();
+    }
+    static Math::tRect fRect(f32 left, f32 right)
+    {
+        Math::tRect rect;
+        rect.mLeft = left;
+        rect.mRight = right;
+        rect.mBottom = 1.0f;
+        return rect;
+    }
+    // One frame; the record's marks, executions, finishes and flushes by context.
+    std::vector<std::string> fFrame()
+    {
+        D3d::fClearRecordedCalls();
+        mScreen->fRender({});
+        std::vector<std::string> lines;
+        for (const std::string& call : D3d::fRecordedCalls())
+        {
+            for (const char* kind : {".Marker ", ".ExecuteCommandList", ".FinishCommandList", ".Flush"})
+            {
+                if (call.find(kind) != std::string::npos)
+                {
+                    lines.push_back(call);
+                }
+            }
+        }
+        return lines;
+    }
+    // The lines of one context, without its prefix.
+    static std::vector<std::string> fOf(const std::vector<std::string>& lines, const std::string& context)
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : lines)
+        {
+            if (line.rfind(context + ".", 0) == 0)
+            {
+                found.push_back(line.substr(context.size() + 1));
+            }
+        }
+        return found;
+    }
+
+    tRecordScene mScene;
+    tScreenPtr mScreen;
+};
+
+TEST_F(ScreenFrame, JobsOnDeferredContextsThenAlphaPassesScreenSpaceAndFlush)
+{
+    const std::vector<std::string> lines = fFrame();
+    // The two jobs take the two deferred contexts, in submission order.
+    EXPECT_EQ(fOf(lines, "deferred0"), (std::vector<std::string>{"Marker ShadowJob", "FinishCommandList 0"}));
+    EXPECT_EQ(fOf(lines, "deferred1"),
+              (std::vector<std::string>{"Marker PreLightingJob", "Marker World 0 pass 0",
+                                        "Marker World 1 pass 0", "FinishCommandList 0"}));
+    EXPECT_EQ(fOf(lines, "immediate"),
+              (std::vector<std::string>{
+                  "ExecuteCommandList set 0", "ExecuteCommandList set 0", "Marker Alpha 0 pass 0",
+                  "Marker Alpha 0 pass 3", "Marker Alpha 0 pass 0", "Marker Alpha 1 pass 0",
+                  "Marker Alpha 1 pass 3", "Marker Alpha 1 pass 0", "Marker ScreenSpace", "Flush"}));
+    // Both lists were finished before the main thread executed them.
+    const auto at = [&lines](const std::string& line)
+    { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+    EXPECT_LT(at("deferred1.FinishCommandList 0"), at("immediate.Marker Alpha 0 pass 0"));
+    EXPECT_EQ(mScene.mBuilt, (std::vector<s32>{0, 1}));
+    EXPECT_EQ(mScene.mCameraEyes.size(), 1u) << "the first viewport's camera, once a frame";
+    EXPECT_EQ(mScreen->fRenderedFrames(), 1u);
+}
+
+TEST_F(ScreenFrame, WithoutMultithreadingEverythingRunsInOrderOnTheImmediateContext)
+{
+    const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
+    const std::vector<std::string> lines = fFrame();
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"immediate.Marker ShadowJob", "immediate.Marker PreLightingJob",
+                                        "immediate.Marker World 0 pass 0", "immediate.Marker World 1 pass 0",
+                                        "immediate.Marker Alpha 0 pass 0", "immediate.Marker Alpha 0 pass 3",
+                                        "immediate.Marker Alpha 0 pass 0", "immediate.Marker Alpha 1 pass 0",
+                                        "immediate.Marker Alpha 1 pass 3", "immediate.Marker Alpha 1 pass 0",
+                                        "immediate.Marker ScreenSpace", "immediate.Flush"}));
+}
+
+TEST_F(ScreenFrame, TheDepthPrepassRunsBeforeTheWorldAndKeepsItsDepth)
+{
+    const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
+    const tScopedDevVar prepass("Renderer_Settings_RenderWorldDepthPrepass", "true");
+    D3d::fClearRecordedCalls();
+    mScreen->fRender({});
+    std::vector<std::string> steps;
+    for (const std::string& call : D3d::fRecordedCalls())
+    {
+        if (call.find(".Marker ") != std::string::npos)
+        {
+            steps.push_back(call.substr(call.find('.') + 1));
+        }
+        else if (call.find(".ClearDepthStencilView") != std::string::npos)
+        {
+            steps.push_back("ClearDepthStencilView");
+        }
+    }
+    // The shadow job clears its two depth layers; the prepass clears depth once, the world
+    // then leaves it (no depth clear between the pre-lighting job and the world passes).
+    EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + 7),
+              (std::vector<std::string>{"Marker ShadowJob", "ClearDepthStencilView", "ClearDepthStencilView",
+                                        "Marker DepthPrepass", "ClearDepthStencilView",
+                                        "Marker PreLightingJob", "Marker World 0 pass 0"}));
+    // Each drawn viewport's prepass set holds its opaque records.
+    EXPECT_EQ(mScreen->fViewportLists(0).mDepthPrepass.fList(tRenderableLists::cOpaque).mRecords.fCount(),
+              1u);
+}
+
+TEST_F(ScreenFrame, PostEffectStagesRunBetweenThePassesWithFirstAndLastViewport)
+{
+    const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
+    tRefCounterPtr<tRecordPostEffects> manager(new tRecordPostEffects);
+    mScreen->fSetPostEffectManager(manager.fGetRawPtr());
+    mScreen->fViewport(0)->fSetName(tStringPtr("gameCam"));
+    mScreen->fViewport(1)->fSetName(tStringPtr("gameCam"));
+    const std::vector<std::string> lines = fFrame();
+    const std::vector<std::string> marks(lines.begin(), lines.end());
+    EXPECT_EQ(
+        marks,
+        (std::vector<std::string>{
+            "immediate.Marker ShadowJob", "immediate.Marker PreLightingJob",
+            "immediate.Marker World 0 pass 0", "immediate.Marker World 1 pass 0",
+            "immediate.Marker Stage cPreLightingSequence 0", "immediate.Marker Stage cPreLightingSequence 1",
+            "immediate.Marker Stage cPreAlphaSequence 0", "immediate.Marker Stage cPreAlphaSequence 1",
+            "immediate.Marker Alpha 0 pass 0", "immediate.Marker Alpha 0 pass 3",
+            "immediate.Marker Alpha 0 pass 0", "immediate.Marker Alpha 1 pass 0",
+            "immediate.Marker Alpha 1 pass 3", "immediate.Marker Alpha 1 pass 0",
+            "immediate.Marker Stage cPostAlphaSequence 0", "immediate.Marker Stage cPostAlphaSequence 1",
+            "immediate.Marker ScreenSpace", "immediate.Flush"}));
+    EXPECT_EQ(manager->mRuns, (std::vector<std::string>{"0:0F", "0:1L", "1:0F", "1:1L", "2:0F", "2:1L"}));
+
+    // Only the second viewport has a sequence: it is both the first and the last.
+    manager->mRuns.clear();
+    mScreen->fViewport(0)->fSetName(tStringPtr());
+    fFrame();
+    EXPECT_EQ(manager->mRuns, (std::vector<std::string>{"0:1FL", "1:1FL", "2:1FL"}));
+    mScreen->fSetPostEffectManager(nullptr);
+}
+
+TEST_F(ScreenFrame, HiddenAndEmptyViewportsAreSkippedButKeepTheirRecords)
+{
+    const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
+    struct tCase
+    {
+        const char* mName;
+        bool mHidden;
+        Math::tRect mRect;
+        std::vector<s32> mBuilt;
+    };
+    Math::tRect noWidth = fRect(0.5f, 0.5f);
+    Math::tRect noHeight = fRect(0.5f, 1.0f);
+    noHeight.mBottom = 0.0f;
+    const tCase cases[] = {{"hidden", true, fRect(0.5f, 1.0f), {0}},
+                           {"no width", false, noWidth, {0, 1}},
+                           {"no height", false, noHeight, {0, 1}}};
+    for (const tCase& c : cases)
+    {
+        mScene.mBuilt.clear();
+        mScreen->fViewport(1)->fSetHidden(c.mHidden);
+        mScreen->fViewport(1)->fSetRect(c.mRect);
+        const std::vector<std::string> lines = fFrame();
+        for (const std::string& line : lines)
+        {
+            EXPECT_EQ(line.find(" 1 pass"), std::string::npos) << c.mName << ": " << line;
+        }
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "immediate.Marker Alpha 0 pass 3"), lines.end())
+            << c.mName;
+        EXPECT_EQ(mScene.mBuilt, c.mBuilt) << c.mName;
+        // The skipped viewport's record stays, filled only when the viewport is not hidden.
+        EXPECT_EQ(mScreen->fViewportLists(1).mLists.fList(tRenderableLists::cOpaque).mRecords.fCount(),
+                  c.mHidden ? 0u : 1u)
+            << c.mName;
+    }
+}
+
+TEST_F(ScreenFrame, SettingTheViewportCountGivesFreshEmptyRecords)
+{
+    fFrame();
+    tViewport* const first = mScreen->fViewport(0);
+    ASSERT_FALSE(mScreen->fViewportLists(0).fIsEmpty());
+    mScreen->fSetViewportCount(2);
+    EXPECT_EQ(mScreen->fViewport(0), first) << "the viewports stay";
+    EXPECT_TRUE(mScreen->fViewportLists(0).fIsEmpty());
+    EXPECT_TRUE(mScreen->fViewportLists(1).fIsEmpty());
+    mScreen->fSetViewportCount(1);
+    EXPECT_EQ(mScreen->fViewportCount(), 1u);
+    const std::vector<std::string> lines = fFrame();
+    EXPECT_EQ(mScene.mBuilt.back(), 0);
+}
+
+// Counts the frames it was asked to draw in.
+class tCountingCanvas final : public Gui::tCanvas
+{
+public:
+    void fDraw(Gui::tCanvasDrawTarget&) const override { ++mDrawn; }
+    mutable u32 mDrawn = 0;
+};
+
+TEST_F(ScreenFrame, SwitchedOffStepsAndTheSceneCamera)
+{
+    tRefCounterPtr<tCountingCanvas> canvas(new tCountingCanvas);
+    mScreen->fRootCanvas().fAddChild(canvas.fGetRawPtr());
+    const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
+    {
+        const tScopedDevVar world("Renderer_Settings_RenderWorld", "false");
+        const tScopedDevVar screenSpace("Renderer_Settings_RenderScreenSpace", "false");
+        bool ticked = false;
+        D3d::fClearRecordedCalls();
+        mScreen->fRender([&ticked] { ticked = true; });
+        EXPECT_FALSE(ticked) << "without the world the canvas tick is not run";
+        EXPECT_EQ(canvas->mDrawn, 0u);
+        EXPECT_TRUE(fCalls("immediate.Marker Alpha").empty());
+        EXPECT_TRUE(fCalls("immediate.Marker ScreenSpace").empty());
+        EXPECT_EQ(fCalls("immediate.Flush").size(), 1u);
+    }
+    bool ticked = false;
+    mScreen->fRender([&ticked] { ticked = true; });
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(canvas->mDrawn, 1u) << "the root canvas draws once a frame";
+    mScreen->fRootCanvas().fRemoveChild(canvas.fGetRawPtr());
+
+    tTripod tripod;
+    tripod.mEye = Math::tVec3f(3.0f, 4.0f, 5.0f);
+    mScreen->fViewport(0)->fSetCamera(tCamera(tLens(), tripod));
+    mScreen->fUpdateSceneCamera();
+    ASSERT_EQ(mScene.mEyes.size(), 1u);
+    EXPECT_EQ(mScene.mEyes[0], tripod.mEye);
+}
+
+// An agent that files one record per gathering.
+class tCountingAgent final : public tRenderToTextureAgent
+{
+public:
+    void fGatherRenderables(tRenderableLists& lists) override
+    {
+        ++mGathered;
+        lists.fAddInstance(tRenderRecord());
+    }
+    u32 mGathered = 0;
+};
+
+TEST_F(ScreenFrame, RenderToTextureAgentsDrawBeforeTheWorld)
+{
+    const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
+    tRefCounterPtr<tCountingAgent> agent(new tCountingAgent);
+    const u32 formats[1] = {cBackBufferFormatForTests};
+    agent->mTargets =
+        tRenderToTexture::fCreateColorAndDepth(*mDevice, 8, 8, formats, 1, cDepthFormatForTests, 1, 0, false);
+    ASSERT_TRUE(agent->mTargets);
+    agent->mClearColour = Math::tVec4f(0.25f, 0.5f, 0.75f, 1.0f);
+    mScreen->fAddRenderToTextureAgent(agent.fGetRawPtr());
+    fFrame();
+    std::vector<std::string> steps;
+    for (const std::string& call : D3d::fRecordedCalls())
+    {
+        for (const char* kind : {"Marker RenderToTexture", "ClearDepthStencilView",
+                                 "ClearRenderTargetView set 0.25", "Marker ShadowJob"})
+        {
+            if (call.find(kind) != std::string::npos)
+            {
+                steps.push_back(kind);
+            }
+        }
+    }
+    // Depth cleared before the first pass, colour before the second, all before the shadows.
+    ASSERT_GE(steps.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + 4),
+              (std::vector<std::string>{"Marker RenderToTexture", "ClearDepthStencilView",
+                                        "ClearRenderTargetView set 0.25", "Marker ShadowJob"}));
+    EXPECT_EQ(agent->mGathered, 1u);
+    {
+        const tScopedDevVar agents("Renderer_Settings_RenderRttAgents", "false");
+        fFrame();
+        EXPECT_EQ(agent->mGathered, 1u);
+    }
+    // On its own: a frame of its own around it.
+    D3d::fClearRecordedCalls();
+    mScreen->fRenderAgent(*agent);
+    EXPECT_EQ(agent->mGathered, 2u);
+    EXPECT_EQ(fCalls("Present").size(), 1u);
+    EXPECT_EQ(fCalls("immediate.Flush").size(), 1u);
+    EXPECT_TRUE(mScreen->fRemoveRenderToTextureAgent(agent.fGetRawPtr()));
+    EXPECT_FALSE(mScreen->fRemoveRenderToTextureAgent(agent.fGetRawPtr()));
+}
+
+TEST_F(ScreenFrame, ScreenSpaceItemsWithoutABatchAreDropped)
+{
+    mScreen->fAddScreenSpaceItem(tRenderRecord());
+    EXPECT_EQ(mScreen->fScreenSpaceList().mRecords.fCount(), 0u);
+}
+} // namespace
+} // namespace Ekr::Gfx

@@ -1,0 +1,73 @@
+#pragma once
+
+// What the screen reads of the scene it draws, declared here so that the renderer never needs
+// the scene graph itself: the eye-dependent groups, the objects that follow the first view's
+// camera, the lights and renderables of a view, and the debug drawings of the scene's trees.
+// The scene graph implements it; tests hand the screen scenes of their own.
+
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/math/tVector.hpp"
+
+namespace Ekr::Gfx
+{
+class tCamera;
+class tRenderableLists;
+class tViewport;
+struct tLightParams;
+
+// A light as the renderer sees it: it writes itself into a light slot relative to an eye.
+class tSceneLight
+{
+public:
+    virtual void fWriteLight(tLightParams& slot, const Math::tVec3f& eye) const = 0;
+    virtual bool fCastsShadows() const { return false; }
+
+protected:
+    ~tSceneLight() = default;
+};
+
+// The debug drawings of the scene's trees that the pre-lighting job asks for; a level of -1
+// draws every level.
+struct tSceneDebugDrawing
+{
+    bool mBoundingVolumes = false;
+    bool mObjectsOnly = true;
+    s32 mBoundingVolumeLevel = -1;
+    bool mKdTrees = false;
+    s32 mKdTreeLevel = -1;
+    // The navigation-mesh drawing mode, -1 for none.
+    s32 mNavMeshMode = -1;
+};
+
+class tRenderScene
+{
+public:
+    // The eye of the first viewport's render camera: each eye-dependent group switches itself
+    // on when one of its volumes holds the eye (an inverted volume when it does not).
+    virtual void fUpdateEyeGroups(const Math::tVec3f& eye) = 0;
+    // Once per frame, the first viewport's render camera for the objects that follow it.
+    virtual void fPrepareForCamera(const tCamera& camera) = 0;
+    // The lights the viewport's render camera sees.
+    virtual void fGatherLights(const tViewport& viewport, tGrowableArray<const tSceneLight*>& lights)
+    {
+        (void)viewport;
+        (void)lights;
+    }
+    // The renderables of the scene's drawn spatial sets that the viewport's render camera sees,
+    // filed into the lists.
+    virtual void fAddVisibleRenderables(const tViewport& viewport, tRenderableLists& lists) = 0;
+    // The render instances the scene's renderable groups hand out for the viewport.
+    virtual void fAddGroupRenderables(const tViewport& viewport, tRenderableLists& lists)
+    {
+        (void)viewport;
+        (void)lists;
+    }
+    // Whether the scene's trees may not be walked now (their drawing is skipped).
+    virtual bool fIsLocked() const { return false; }
+    virtual void fDrawDebug(const tSceneDebugDrawing& drawing) { (void)drawing; }
+
+protected:
+    ~tRenderScene() = default;
+};
+} // namespace Ekr::Gfx

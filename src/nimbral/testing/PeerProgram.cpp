@@ -1,0 +1,366 @@
+// nimbral_peer: one engine on one address, driven by commands on standard input, for tests that
+// run peers in separate processes. It prints one line per thing that happens, flushed at once:
+//
+//   ready <address>:<port> <guid>          once the engine has started (the first line)
+//   result <class> <code> <cookie> <srefid>  a result event that reached the program
+//   event <class> <srefid> <peer id> <host peer id> <reason>   any other event
+//   log <text>                             a line of the engine's log
+//   info <srefid> <host peer id> <local peer id> | info <srefid> none
+//   reach <code> | sent <code> | error <text> | bye
+//
+// Commands, one a line: "create <name> <session id hex>", "info <srefid>", "reach <address>:<port>
+// <guid>", "sendjoin <address>:<port> <guid> <session id hex> <joiner srefid>" (a join request
+// for that session id, sent once the connection is up) and "quit"; the end of the input quits too.
+// Arguments: --address <ip> (required), --guid <byte> (default: the address's last number),
+// --log-level <0-4> (default 3).
+#include "nimbral/core/Core.hpp"
+#include "nimbral/log/LogOutput.hpp"
+#include "nimbral/product/ProductSonvelImpl_Main.hpp"
+#include "nimbral/protocol/ProtocolClasses.hpp"
+#include "nimbral/protocol/SessionJoinMessages.hpp"
+#include "nimbral/session/PeerManagerSessionLink.hpp"
+#include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
+#include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/transport/PeerProxy.hpp"
+
+#include "vorn/startup/StartUp.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using namespace nimbral;
+using namespace nimbral::sonvel;
+
+// The routing key both sides of a "reach" use.
+constexpr U64 PROGRAM_KEY = 0x5E55100u;
+
+void PrintLine(const std::string& line)
+{
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+std::string OneLine(const char* text)
+{
+    std::string line = text ? text : "";
+    for (char& c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return line;
+}
+
+// Log lines go to standard error until the "ready" line has been printed.
+bool gReady = false;
+
+void PrintLog(const LogRecord& record, void*)
+{
+    if (gReady)
+        PrintLine("log " + OneLine(record.text.CStr()));
+    else
+        std::fprintf(stderr, "%s\n", record.text.CStr());
+}
+
+// Prints every event that reaches it.
+class EventPrinter : public Handler
+{
+public:
+    EResult OnEvent(Event& event) noexcept override
+    {
+        // The start's own answer comes before the "ready" line.
+        if (!gReady)
+            return EResult::Ok;
+        std::ostringstream line;
+        if (IsA<ResultEvent>(event))
+        {
+            const auto& result = static_cast<const ResultEvent&>(event);
+            S32 sessionRefId = -1;
+            if (IsA<session::ResultEvent>(event))
+                sessionRefId = static_cast<const session::ResultEvent&>(event).sessionRefId;
+            line << "result " << event.GetType().GetName() << " " << result.GetResult().GetCode() << " "
+                 << result.GetCookie() << " " << sessionRefId;
+        }
+        else if (IsA<session::outEvent::Notification>(event))
+        {
+            const auto& notice = static_cast<const session::outEvent::Notification&>(event);
+            line << "event " << event.GetType().GetName() << " " << notice.sessionRefId << " "
+                 << notice.peerId << " " << notice.host << " " << OneLine(notice.reason.CStr());
+        }
+        else
+            line << "event " << event.GetType().GetName();
+        PrintLine(line.str());
+        return EResult::Ok;
+    }
+};
+
+bool ParseHex(const std::string& text, std::vector<U8>& bytes)
+{
+    bytes.clear();
+    if (text.size() % 2 != 0)
+        return false;
+    for (size_t i = 0; i < text.size(); i += 2)
+    {
+        char* end = nullptr;
+        const std::string pair = text.substr(i, 2);
+        const unsigned long value = std::strtoul(pair.c_str(), &end, 16);
+        if (!end || *end != '\0')
+            return false;
+        bytes.push_back(U8(value));
+    }
+    return true;
+}
+
+// "<ip>:<port>" and a guid byte as a peer descriptor; false when either does not read.
+bool ParsePeer(const std::string& address, const std::string& guid, CopyableContainer<PeerDescriptor>& peer)
+{
+    const size_t colon = address.rfind(':');
+    if (colon == std::string::npos)
+        return false;
+    const unsigned long port = std::strtoul(address.c_str() + colon + 1, nullptr, 10);
+    const unsigned long id = std::strtoul(guid.c_str(), nullptr, 10);
+    if (port == 0 || port > 0xFFFF || id > 0xFF)
+        return false;
+    IpAddress ip;
+    ip.SetAddressText(address.substr(0, colon).c_str(), U16(port));
+    const U8 guidByte = U8(id);
+    peer.address.Set(ip);
+    peer.peerGuid.Set(&guidByte, 1);
+    return true;
+}
+
+class PeerProgram
+{
+public:
+    PeerProgram(Core& core, ProductSonvelImpl_Main& product) noexcept
+        : mCore(core), mProduct(product), mLink(product.GetNetwork().GetPeerManager())
+    {
+    }
+
+    // One main and one network update.
+    void Pump()
+    {
+        mCore.Update();
+        mCore.GetHolder().GetMain().UpdateNetwork(3);
+    }
+
+    // Pumps until the condition holds or the time is up.
+    template <class Condition>
+    bool PumpUntil(Condition condition, int milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (!condition() && std::chrono::steady_clock::now() < end)
+        {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return condition();
+    }
+
+    // False for "quit".
+    bool Run(const std::string& command, S32 printer)
+    {
+        std::istringstream words(command);
+        std::string verb;
+        words >> verb;
+        if (verb.empty())
+            return true;
+        if (verb == "quit")
+            return false;
+        if (verb == "create")
+        {
+            std::string name, id;
+            words >> name >> id;
+            std::vector<U8> bytes;
+            if (!ParseHex(id, bytes))
+                return Error("session id");
+            session::inEvent::Create create;
+            create.descriptor.name.Set(name.c_str());
+            create.descriptor.sessionId.Set(bytes.data(), U32(bytes.size()));
+            create.sessionHandlerRefId = printer;
+            Engine* engine = GetEngineInstance();
+            if (!engine)
+                return Error("no engine");
+            engine->Post(create, printer, ++mTag, 0);
+            return true;
+        }
+        if (verb == "info")
+        {
+            U32 sessionRefId = 0;
+            words >> sessionRefId;
+            session::SessionInfo info;
+            std::ostringstream line;
+            line << "info " << sessionRefId;
+            if (mProduct.GetSessionManager().GetSessionInfo(info, sessionRefId))
+                line << " " << info.hostPeerId << " " << info.localPeerId;
+            else
+                line << " none";
+            PrintLine(line.str());
+            return true;
+        }
+        if (verb == "reach" || verb == "sendjoin")
+        {
+            std::string address, guid;
+            words >> address >> guid;
+            CopyableContainer<PeerDescriptor> peer;
+            if (!ParsePeer(address, guid, peer))
+                return Error("peer");
+            PeerManager_Network& peers = mProduct.GetNetwork().GetPeerManager();
+            if (verb == "reach")
+            {
+                PrintLine("reach " + std::to_string(peers.ReachPeer(peer, PROGRAM_KEY, 1, false).GetCode()));
+                return true;
+            }
+            std::string id;
+            S32 joiner = 0;
+            words >> id >> joiner;
+            std::vector<U8> bytes;
+            if (!ParseHex(id, bytes))
+                return Error("session id");
+            PumpUntil(
+                [&]
+                {
+                    const PeerProxy* proxy = peers.FindPeerProxy(peer, PROGRAM_KEY);
+                    return proxy && proxy->state == PeerProxyState_Connected;
+                },
+                5000);
+            session::SessionJoinRequestMessage request;
+            request.sessionId.Set(bytes.data(), U32(bytes.size()));
+            request.peerSessionRefId.Set(U32(joiner));
+            request.protocolCrc.Set(ComputeProtocolCrc());
+            PrintLine("sent " +
+                      std::to_string(mLink.SendSessionMessage(peer, PROGRAM_KEY, 0, request).GetCode()));
+            return true;
+        }
+        return Error("unknown command " + verb);
+    }
+
+private:
+    bool Error(const std::string& text)
+    {
+        PrintLine("error " + text);
+        return true;
+    }
+
+    Core& mCore;
+    ProductSonvelImpl_Main& mProduct;
+    session::PeerManagerSessionLink mLink;
+    U32 mTag = 0;
+};
+
+int RunProgram(const std::string& address, U8 guid, S32 logLevel)
+{
+    Vorn::StartUp vorn;
+    LogOutput* output = CreateCallbackOutput(&PrintLog, nullptr);
+    Core* core = CreateCore();
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    settings.logOutput = output;
+    settings.defaultLogLevel = logLevel;
+    if (!core || core->Startup(settings).HasFailed() || AttachEngineThreadBinding().HasFailed())
+    {
+        PrintLine("error core");
+        return 1;
+    }
+    ProductSonvelImpl_Main::UseAsEngineHalf();
+    CreateEngineInstance(*core);
+    SetEngineHalfFactory(nullptr);
+    int status = 0;
+    {
+        auto* product = dynamic_cast<ProductSonvelImpl_Main*>(GetEngineInstance()->GetMainHalf());
+        EventPrinter printer;
+        core->GetHolder().GetMain().AddHandler(&printer);
+        PeerProgram program(*core, *product);
+        engine::SEngineParamStartUp parameters;
+        std::strncpy(parameters.bindAddress, address.c_str(), sizeof(parameters.bindAddress) - 1);
+        parameters.useBindAddress = true;
+        parameters.localPort = 0;
+        parameters.key[0] = guid;
+        parameters.keyLength = 1;
+        parameters.regulatorEnabled = false;
+        DefaultApplicationDescriptor descriptor;
+        descriptor.applicationId.Set(0x0102030405060708ull);
+        SonvelStartEngine(parameters, descriptor, printer.GetRefId(), 0, 0);
+        if (!program.PumpUntil([&] { return product->GetState() == ProductSonvelImpl_Main::RUNNING; }, 10000))
+        {
+            PrintLine("error start");
+            status = 1;
+        }
+        else
+        {
+            const PeerDescriptor& local = product->GetNetwork().GetPeerManager().GetLocalPeerDescriptor();
+            PrintLine("ready " + std::string(local.address.Get().ToString().CStr()) + " " +
+                      std::to_string(unsigned(guid)));
+            gReady = true;
+            std::string pending;
+            bool running = true;
+            while (running)
+            {
+                pollfd input{0, POLLIN, 0};
+                if (::poll(&input, 1, 1) == 1)
+                {
+                    char buffer[512];
+                    const ssize_t got = ::read(0, buffer, sizeof(buffer));
+                    if (got <= 0)
+                        running = false;
+                    else
+                        pending.append(buffer, size_t(got));
+                }
+                size_t end;
+                while (running && (end = pending.find('\n')) != std::string::npos)
+                {
+                    running = program.Run(pending.substr(0, end), printer.GetRefId());
+                    pending.erase(0, end + 1);
+                }
+                program.Pump();
+            }
+            SonvelStopEngine(-1, 0, 0);
+            program.PumpUntil([&] { return product->GetInitState() == Actor::SHUT_DOWN; }, 5000);
+            SonvelTerminateEngine(-1, 0, 0);
+            program.PumpUntil([&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }, 5000);
+        }
+        core->GetHolder().GetMain().RemoveHandler(&printer);
+    }
+    DestroyEngineInstance();
+    DetachEngineThreadBinding();
+    core->Destroy();
+    output->Release();
+    PrintLine("bye");
+    return status;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string address;
+    int guid = -1;
+    int level = 3;
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        const std::string option = argv[i];
+        if (option == "--address")
+            address = argv[i + 1];
+        else if (option == "--guid")
+            guid = std::atoi(argv[i + 1]);
+        else if (option == "--log-level")
+            level = std::atoi(argv[i + 1]);
+    }
+    if (address.empty() || guid > 255 || level < 0 || level > 4)
+    {
+        std::fprintf(stderr, "usage: nimbral_peer --address <ip> [--guid <0-255>] [--log-level <0-4>]\n");
+        return 2;
+    }
+    if (guid < 0)
+        guid = std::atoi(address.c_str() + address.rfind('.') + 1);
+    return RunProgram(address, U8(guid), level);
+}
