@@ -64,6 +64,17 @@ void tDebugGeometry::fAddLine(const Math::tVec3f&, const Math::tVec3f&, const Ma
     ++mCounts.mLines;
 }
 
+void tDebugGeometry::fAddAxes(const Math::tMat3f& matrix, f32 length, f32 alpha)
+{
+    const Math::tVec3f origin = matrix.fTranslation();
+    for (int i = 0; i < 3; ++i)
+    {
+        Math::tVec4f colour(0.f, 0.f, 0.f, alpha);
+        colour[i] = 1.f;
+        fAddLine(origin, origin + matrix.fColumn(i) * length, colour);
+    }
+}
+
 void tDebugGeometry::fAddPlane(const Math::tVec3f&, const Math::tVec3f&, f32, const Math::tVec4f&)
 {
     tScopedLock lock(mLock);

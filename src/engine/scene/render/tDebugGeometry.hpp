@@ -9,6 +9,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/threads/tCriticalSection.hpp"
 #include "engine/math/tAabb.hpp"
+#include "engine/math/tMatrix3.hpp"
 #include "engine/math/tObb.hpp"
 #include "engine/math/tSphere.hpp"
 #include "engine/math/tVector.hpp"
@@ -44,6 +45,8 @@ public:
     // from the point along the normal.
     virtual void fAddPlane(const Math::tVec3f& normal, const Math::tVec3f& point, f32 halfSize,
                            const Math::tVec4f& colour);
+    // The three axes of the matrix as red, green and blue lines of the length, from its origin.
+    void fAddAxes(const Math::tMat3f& matrix, f32 length, f32 alpha);
 
     // The depot and device to draw with; both null detach it from the renderer.
     void fSetup(tResourceDepot* depot, tDevice* device) noexcept;

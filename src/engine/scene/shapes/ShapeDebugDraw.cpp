@@ -6,17 +6,9 @@ namespace Ekr::ShapeDebugDraw
 {
 void fAddAxes(const Math::tMat3f& matrix, f32 scale)
 {
-    tDebugGeometry* geometry = tDebugGeometry::fInstance();
-    if (geometry == nullptr)
+    if (tDebugGeometry* geometry = tDebugGeometry::fInstance())
     {
-        return;
-    }
-    static const Math::tVec4f cColours[3] = {
-        {1.f, 0.f, 0.f, 1.f}, {0.f, 1.f, 0.f, 1.f}, {0.f, 0.f, 1.f, 1.f}};
-    const Math::tVec3f origin = matrix.fTranslation();
-    for (int i = 0; i < 3; ++i)
-    {
-        geometry->fAddLine(origin, origin + matrix.fColumn(i) * scale, cColours[i]);
+        geometry->fAddAxes(matrix, scale, 1.f);
     }
 }
 } // namespace Ekr::ShapeDebugDraw
