@@ -49,9 +49,12 @@ const char* const cAnimSourceHelp =
     "                                    starts an animation: its loop length, its one-shot length\n"
     "                                    (the loop length unless given), its source frame rate (30\n"
     "                                    unless given); 'partial' when it drives only some bones\n"
-    "  bone INDEX [name NAME] [parent INDEX] [additive]\n"
+    "  bone INDEX [name NAME] [parent INDEX] [additive] [ik PRIORITY]\n"
+    "       [limits ORDER MINX MINY MINZ MAXX MAXY MAXZ]\n"
     "                                    starts the channel of the skeleton's bone INDEX; an additive\n"
-    "                                    bone plays as the change from its first key\n"
+    "                                    bone plays as the change from its first key; 'ik' gives its\n"
+    "                                    IK priority (0 unless given), 'limits' its IK rotation limits\n"
+    "                                    in radians with their Euler order code (all 0 unless given)\n"
     "  root                              starts the animation's reference-frame channel (the motion\n"
     "                                    of the whole character)\n"
     "  pos FRAME X Y Z | rot FRAME X Y Z W | scale FRAME X Y Z\n"
@@ -396,6 +399,9 @@ struct tSourceChannel
     std::string mName;
     u16 mParent = tKeyFrameAnimation::tBone::cNoParent;
     bool mAdditive = false;
+    u16 mIKPriority = 0;
+    u32 mIKOrder = 0;
+    f32 mIKLimits[6] = {};
     std::vector<tKey<3>> mPositions;
     std::vector<tKey<4>> mRotations;
     std::vector<tKey<3>> mScales;
@@ -508,6 +514,12 @@ void fWriteChannel(ImageWriter& writer, u32 at, tSourceChannel channel)
         writer.fPoint(at + offsetof(tBone, mName), writer.fStringEntry(channel.mName));
     }
     writer.fWrite<u16>(at + offsetof(tBone, mParentMasterBoneIndex), channel.mParent);
+    writer.fWrite<u16>(at + offsetof(tBone, mIKPriority), channel.mIKPriority);
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        writer.fWrite<f32>(at + offsetof(tBone, mIKAxisLimits) + 4 * i, channel.mIKLimits[i]);
+    }
+    writer.fWrite<u32>(at + offsetof(tBone, mIKAxisLimitsOrder), channel.mIKOrder);
     f32 pMin, pMax, sMin, sMax;
     fRange(channel.mPositions, pMin, pMax);
     fRange(channel.mScales, sMin, sMax);
@@ -678,6 +690,33 @@ bool fCompilePack(const std::vector<tLine>& lines, std::vector<u8>& image, std::
                 else if (word == "additive")
                 {
                     bone.mAdditive = true;
+                }
+                else if (word == "ik")
+                {
+                    const std::optional<u32> priority = parser.fWhole(line, ++w, 0xFFFF);
+                    if (!priority)
+                    {
+                        return false;
+                    }
+                    bone.mIKPriority = static_cast<u16>(*priority);
+                }
+                else if (word == "limits")
+                {
+                    const std::optional<u32> order = parser.fWhole(line, ++w, 11);
+                    if (!order)
+                    {
+                        return false;
+                    }
+                    bone.mIKOrder = *order;
+                    for (f32& limit : bone.mIKLimits)
+                    {
+                        const std::optional<f32> value = parser.fNumber(line, ++w);
+                        if (!value)
+                        {
+                            return false;
+                        }
+                        limit = *value;
+                    }
                 }
                 else
                 {

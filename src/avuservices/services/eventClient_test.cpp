@@ -457,12 +457,20 @@ TEST_F(EventService, PushesFromTwoThreadsDuringSendsAndPops)
     }
     for (std::thread& pusher : pushers)
         pusher.join();
-    ASSERT_TRUE(pumpUntil([&] { return !queue(0).isSending(); }));
-    pops.push_back(events().popEvents());
+    // The client takes one pop at a time and refuses (7) a pop while another waits for a send to
+    // end; a refused pop takes nothing. The last pop comes once every earlier one has ended, so
+    // that it takes what is left.
     size_t popped = 0;
     for (AsyncResult<PoppedEvents>& pop : pops)
         if (pumped(pop).hasSucceeded())
             popped += pop.getResult().events.size();
+        else
+            EXPECT_EQ(pop.getError().code, 7) << text(pop.getError().message);
+    ASSERT_TRUE(pumpUntil([&] { return !queue(0).isSending(); }));
+    const AsyncResult<PoppedEvents> last = pumped(events().popEvents());
+    ASSERT_TRUE(last.hasSucceeded()) << text(last.getError().message);
+    popped += last.getResult().events.size();
+    EXPECT_TRUE(queue(0).getWaiting().empty());
     size_t sent = 0;
     for (const FakeRequest& post : posts())
         sent += PostedBatch(post.body).events().size();

@@ -31,6 +31,21 @@ struct tPRSXform
         m.fSetTranslation(mPosition);
     }
 
+    // The decomposition of an affine matrix: position the translation, scale the lengths of the
+    // axes, rotation the unit quaternion of the axes divided by them (the identity when it has no
+    // length). A matrix with shear comes out approximate.
+    static tPRSXform fFromMatrix(const tMatrix3<t>& m) noexcept
+    {
+        tPRSXform r = cIdentity;
+        r.mPosition = m.fTranslation();
+        r.mScale = m.fScale();
+        tMatrix3<t> axes = m;
+        axes.fScaleLocal(tVector3<t>(fInverseOf(r.mScale.x), fInverseOf(r.mScale.y), fInverseOf(r.mScale.z)));
+        r.mRotation = tQuaternion<t>(axes);
+        r.mRotation.fNormalizeSafe(tQuaternion<t>::cIdentity);
+        return r;
+    }
+
     // The transform raised to the power w: translation times w, each scale to the power w, the
     // rotation kept.
     tPRSXform& fScaleBy(t w) noexcept
@@ -81,6 +96,7 @@ struct tPRSXform
     }
 
 private:
+    static t fInverseOf(t v) noexcept { return v != t(0) ? t(1) / v : t(1); }
     static tVector3<t> fPow(const tVector3<t>& v, t e) noexcept
     {
         return tVector3<t>(std::pow(v.x, e), std::pow(v.y, e), std::pow(v.z, e));

@@ -49,7 +49,7 @@ class tScriptVm;
 namespace Gav
 {
 class tTutorialEvent;
-class tUnitLogic;
+class tLevelUnit;
 
 class tLevelLogic : public Ekr::tLogic
 {
@@ -309,8 +309,8 @@ public:
     bool fHasBreakable(Ekr::tEntity* entity) const noexcept;
 
     // Units.
-    void fAddToAliveLists(tUnitLogic& unit);
-    void fRemoveFromAliveLists(tUnitLogic& unit);
+    void fAddToAliveLists(tLevelUnit& unit);
+    void fRemoveFromAliveLists(tLevelUnit& unit);
     // The live units of a team (0..2) and unit type (0..14), and every live unit of a type
     // other than 0; deleted units read null until they leave.
     const Ekr::tGrowableArray<Ekr::tEntityWeakPtr>& fAliveList(Ekr::u32 team, Ekr::u32 type) const noexcept;

@@ -3,7 +3,7 @@
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
-#include "game/level/tUnitLogic.hpp"
+#include "game/level/tLevelUnit.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -499,7 +499,7 @@ tEntity* tLevelLogic::fGoalBoxOfTeam(s32 team) const noexcept
 {
     for (u32 i = 0; i < mGoalBoxes.fCount(); ++i)
     {
-        const tUnitLogic* unit = tUnitLogic::fFromEntity(mGoalBoxes[i].fGetRawPtr());
+        const tLevelUnit* unit = tLevelUnit::fFromEntity(mGoalBoxes[i].fGetRawPtr());
         if (unit != nullptr && unit->fTeam() == team)
         {
             return mGoalBoxes[i].fGetRawPtr();
@@ -685,7 +685,7 @@ const tGrowableArray<tEntityWeakPtr>& tLevelLogic::fAliveList(u32 team, u32 type
     return team < cTeamCount && type < cUnitTypeCount ? mAlive[team][type] : empty;
 }
 
-void tLevelLogic::fAddToAliveLists(tUnitLogic& unit)
+void tLevelLogic::fAddToAliveLists(tLevelUnit& unit)
 {
     tEntity* entity = unit.fOwnerEntity();
     const s32 team = unit.fTeam();
@@ -714,7 +714,7 @@ void tLevelLogic::fAddToAliveLists(tUnitLogic& unit)
     }
 }
 
-void tLevelLogic::fRemoveFromAliveLists(tUnitLogic& unit)
+void tLevelLogic::fRemoveFromAliveLists(tLevelUnit& unit)
 {
     tEntity* entity = unit.fOwnerEntity();
     const s32 team = unit.fTeam();
@@ -740,10 +740,10 @@ void tLevelLogic::fRemoveFromAliveLists(tUnitLogic& unit)
 void tLevelLogic::fKillTeamUnits(s32 team, bool friendly)
 {
     // Gathered first: a destroyed unit leaves the lists.
-    std::vector<tUnitLogic*> victims;
+    std::vector<tLevelUnit*> victims;
     for (u32 i = 0; i < mAllUnits.fCount(); ++i)
     {
-        tUnitLogic* unit = tUnitLogic::fFromEntity(mAllUnits[i].fGetEntity());
+        tLevelUnit* unit = tLevelUnit::fFromEntity(mAllUnits[i].fGetEntity());
         if (unit == nullptr || unit->fIsDestroyed() || !fIsKillableType(unit->fUnitType()))
         {
             continue;
@@ -753,7 +753,7 @@ void tLevelLogic::fKillTeamUnits(s32 team, bool friendly)
             victims.push_back(unit);
         }
     }
-    for (tUnitLogic* unit : victims)
+    for (tLevelUnit* unit : victims)
     {
         if (gKillOnlyDamage)
         {
@@ -840,7 +840,7 @@ void tLevelLogic::fDestroyTurretsByTeam(s32 team)
 {
     for (u32 i = mTurrets.fCount(); i-- > 0;)
     {
-        tUnitLogic* unit = tUnitLogic::fFromEntity(mTurrets[i].fGetRawPtr());
+        tLevelUnit* unit = tLevelUnit::fFromEntity(mTurrets[i].fGetRawPtr());
         if (unit != nullptr && unit->fTeam() == team)
         {
             unit->fDestroy();

@@ -1,7 +1,7 @@
 #include "game/level/tLevelLogic.hpp"
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
-#include "game/level/tUnitLogic.hpp"
+#include "game/unit/tUnitLogic.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
@@ -48,6 +48,8 @@ protected:
         unit->fSetUnitType(type);
         entity->fAcquireLogic(unit);
         entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        // No units table here: every unit gets 100 hit points.
+        unit->fSetHitPoints(100.0f);
         return entity;
     }
 

@@ -76,6 +76,13 @@ s32 tUnitTables::fInt(const tStringPtr& unitId, const tStringPtr& tableName, s32
     return value;
 }
 
+f32 tUnitTables::fFloat(const tStringPtr& unitId, const tStringPtr& tableName, s32 column) const
+{
+    f32 value = 0.0f;
+    fRead(unitId, tableName, column, value);
+    return value;
+}
+
 Math::tVec2f tUnitTables::fPair(const tStringPtr& unitId, const tStringPtr& tableName, s32 column) const
 {
     Math::tVec2f value(0.0f, 0.0f);

@@ -42,6 +42,8 @@ public:
     // The cell as a 32-bit integer (a number truncated, a game enumerator's value); 0 when
     // anything is missing.
     Ekr::s32 fInt(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& tableName, Ekr::s32 column) const;
+    // The cell as a float (a number or a whole number); 0 when anything is missing.
+    Ekr::f32 fFloat(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& tableName, Ekr::s32 column) const;
     // The cell's first two words (a vector cell's x and y); zeros when anything is missing.
     Ekr::Math::tVec2f fPair(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& tableName,
                             Ekr::s32 column) const;

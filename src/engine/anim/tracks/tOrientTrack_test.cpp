@@ -2,6 +2,7 @@
 
 #include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
 #include "engine/anim/tracks/tPose.hpp"
+#include "engine/resource/depot/tResource.hpp"
 
 #include <gtest/gtest.h>
 

@@ -96,6 +96,9 @@ public:
     const tRagDollBodySet& fBodySet() const noexcept { return mSet; }
     bool fCapturing() const noexcept { return mCapturing != 0; }
     f32 fPushTime() const noexcept { return mPushTime; }
+    // Set while an animation track poses the character from the bodies.
+    bool fPosedByTrack() const noexcept { return mPosedByTrack; }
+    void fSetPosedByTrack(bool on) noexcept { mPosedByTrack = on; }
 
 private:
     void fRestCheck(f32 step);
@@ -108,6 +111,7 @@ private:
     f32 mPushFalloff = 0.f;
     Math::tVec3f mPushVelocity{0.f};
     s32 mCapturing = 0;
+    bool mPosedByTrack = false;
     tGrowableArray<Math::tMat3f> mSnapshot;
     // Angular speed squared, linear speed squared, rest time.
     f32 mRest[3];

@@ -92,6 +92,11 @@ public:
     const tAirborneDescription& fDescription() const noexcept { return mDescription; }
     const tAirborneInput& fInput() const noexcept { return mInput; }
     f32 fSpeed() const noexcept { return mSpeed; }
+    // The roll input within -1..1.
+    f32 fClampedRoll() const noexcept
+    {
+        return mInput.mRoll > 1.f ? 1.f : mInput.mRoll < -1.f ? -1.f : mInput.mRoll;
+    }
 
     // 0, or +1 / -1 while a roll manoeuvre runs.
     s32 mManoeuvre = 0;

@@ -129,3 +129,51 @@ TEST(CollidingRigidBody, ClearingKeepsThePreviousListAndReleasesTheOwners)
     EXPECT_EQ(owner->fRefCount(), 1);
 }
 } // namespace Ekr::Physics
+
+namespace Ekr::Physics
+{
+namespace
+{
+TEST(Contact, CopiesCountTheShapeAndEmptyingAListReleasesIt)
+{
+    const tRefCounterPtr<tLogic> shape(new tLogic());
+    const tRefCounterPtr<tLogic> other(new tLogic());
+    const s32 base = shape->fRefCount();
+
+    const tContact none;
+    EXPECT_EQ(none.mId, tContact::cNoId);
+    EXPECT_EQ(none.mNormal, tVec3f(1.f, 0.f, 0.f));
+    EXPECT_EQ(none.mOwner.fGetRawPtr(), nullptr);
+    const tContact noneCopy = none;
+    EXPECT_EQ(noneCopy.mOwner.fGetRawPtr(), nullptr);
+
+    // A pointer-sized value survives whole.
+    const uintptr_t wide = uintptr_t(0x123456789abcdef0ull);
+    tContact touch(tVec3f(1.f, 2.f, 3.f), wide, tVec3f(0.f, 1.f, 0.f), 0.25f, shape.fGetRawPtr());
+    EXPECT_EQ(touch.mId, wide);
+    EXPECT_EQ(touch.mVelocity, tVec3f(0.f, 0.f, 0.f));
+    EXPECT_EQ(touch.mBody, nullptr);
+    EXPECT_EQ(shape->fRefCount(), base + 1);
+    {
+        tContact copy = touch;
+        EXPECT_EQ(shape->fRefCount(), base + 2);
+        copy = touch;
+        EXPECT_EQ(shape->fRefCount(), base + 2) << "the same shape keeps its count";
+        copy = tContact(tVec3f(0.f, 0.f, 0.f), 1, tVec3f(1.f, 0.f, 0.f), 0.f, other.fGetRawPtr());
+        EXPECT_EQ(shape->fRefCount(), base + 1);
+    }
+    EXPECT_EQ(other->fRefCount(), 1);
+
+    tContactList list;
+    list.fPushBack(touch);
+    list.fPushBack(none);
+    list.fPushBack(touch);
+    tContactList previous = list;
+    EXPECT_EQ(shape->fRefCount(), base + 5);
+    list.fSetCount(0);
+    EXPECT_EQ(shape->fRefCount(), base + 3);
+    previous.fSetCount(0);
+    EXPECT_EQ(shape->fRefCount(), base + 1);
+}
+} // namespace
+} // namespace Ekr::Physics

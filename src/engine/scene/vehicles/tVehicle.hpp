@@ -194,6 +194,7 @@ public:
     void fDrawDebug(tLogic& owner) const;
 
     const tGrowableArray<tVehicleWheel>& fWheels() const noexcept { return mWheels; }
+    tGrowableArray<tVehicleWheel>& fWheels() noexcept { return mWheels; }
     f32 fContactFraction() const noexcept { return mContactFraction; }
     const tVehicleAxle& fAxle(u32 which) const noexcept { return mAxles[which]; }
     f32 fTrackOffset(u32 side) const noexcept { return mTrackOffsets[side]; }

@@ -1,0 +1,77 @@
+#include "game/anim/tTurretOrientTrack.hpp"
+
+#include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
+#include "game/objects/tTurretLogic.hpp"
+
+namespace Gav
+{
+namespace
+{
+Ekr::Anim::tOrientTrackDesc fTurretSettings(const tTurretOrientTrackDesc& desc)
+{
+    Ekr::Anim::tOrientTrackDesc settings = desc;
+    settings.mRotateSpeed = desc.mTurret != nullptr ? desc.mTurret->fTableTurnRate() : 0.0f;
+    settings.mTag = tTurretOrientTrack::fTag();
+    return settings;
+}
+} // namespace
+
+tTurretOrientTrack::tTurretOrientTrack(const tTurretOrientTrackDesc& desc)
+    : tOrientTrack(fTurretSettings(desc)), mTurret(desc.mTurret)
+{
+}
+
+const Ekr::tStringPtr& tTurretOrientTrack::fTag()
+{
+    static const Ekr::tStringPtr tag("TurretOrientTrackTag");
+    return tag;
+}
+
+Ekr::Rtti::tClassId tTurretOrientTrack::fClassId() noexcept
+{
+    static const Ekr::Rtti::tClassId id = Ekr::Rtti::fNewRunTimeClassId();
+    return id;
+}
+
+Ekr::Anim::tAnimTrack* tTurretOrientTrack::fQueryDerived(Ekr::Rtti::tClassId id) noexcept
+{
+    return id == fClassId() ? this : tOrientTrack::fQueryDerived(id);
+}
+
+tTurretOrientTrack* tTurretOrientTrack::fPush(const tTurretOrientTrackDesc& desc,
+                                              Ekr::Anim::tAnimatedSkeleton& skeleton)
+{
+    if (desc.mTurret == nullptr)
+    {
+        return nullptr;
+    }
+    const Ekr::Anim::tAnimTrackList& children = skeleton.fRootTrack().fChildren();
+    for (Ekr::u32 i = 0; i < children.fCount(); ++i)
+    {
+        if (children[i]->fTag() == fTag())
+        {
+            children[i]->fBeginBlendOut(cReplaceBlendOut);
+        }
+    }
+    const Ekr::tRefCounterPtr<tTurretOrientTrack> track(new tTurretOrientTrack(desc));
+    skeleton.fPushTrack(track.fGetRawPtr());
+    return track.fGetRawPtr();
+}
+
+void tTurretOrientTrack::fStep(Ekr::Anim::tAnimatedSkeleton& skeleton, Ekr::f32 dt, Ekr::s32 wrap,
+                               Ekr::f32 parentWeight)
+{
+    if (mTurret->fLocallyControlled())
+    {
+        return;
+    }
+    const Ekr::tEntity* entity = mTurret->fOwnerEntity();
+    const Ekr::Math::tVec3f forward =
+        entity != nullptr ? entity->fGetMatrix().fZAxis() : Ekr::Math::tVec3f(0.0f, 0.0f, 1.0f);
+    Ekr::Anim::tOrientTrackDesc& orient = fOrient();
+    orient.mSourceVector = mTurret->fToAimFrame(forward);
+    orient.mTargetVector = mTurret->fDesiredAimDirection();
+    orient.mAlwaysSmooth = 1;
+    tOrientTrack::fStep(skeleton, dt, wrap, parentWeight);
+}
+} // namespace Gav

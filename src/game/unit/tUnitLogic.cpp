@@ -1,0 +1,239 @@
+#include "game/unit/tUnitLogic.hpp"
+
+#include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/level/tUnitTables.hpp"
+
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/scene/world/tEntity.hpp"
+
+#include <iterator>
+
+namespace Gav
+{
+using namespace Ekr;
+
+namespace
+{
+tUnitLogic::tHost gHost;
+
+// The share of the maximum hit points handed to the hit-point parent, by the entity's
+// DAMAGE_TRANSFER_MULTIPLIER value (its last value, "FIFTY", gives 40).
+constexpr f32 cDamageTransfer[] = {0.1f, 0.5f, 1.0f, 2.0f, 3.0f, 5.0f, 10.0f, 20.0f, 30.0f, 40.0f};
+
+bool fIsVersus()
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    return level != nullptr && level->fGameMode().fIsVersus();
+}
+} // namespace
+
+const tLogicClassToken tUnitLogic::cClassToken{"tUnitLogic"};
+
+void tUnitLogic::fSetHost(const tHost& host)
+{
+    gHost = host;
+}
+
+const tUnitLogic::tHost& tUnitLogic::fHost() noexcept
+{
+    return gHost;
+}
+
+tLogic* tUnitLogic::fQueryDerived(const tLogicClassToken& token)
+{
+    return &token == &cClassToken ? this : tLevelUnit::fQueryDerived(token);
+}
+
+tUnitLogic* tUnitLogic::fFromEntity(tEntity* entity) noexcept
+{
+    return static_cast<tUnitLogic*>(fLogicCast<tUnitLogic>(tLevelUnit::fFromEntity(entity)));
+}
+
+// Identity ------------------------------------------------------------------------------------
+
+void tUnitLogic::fSetTeam(s32 team)
+{
+    if (!mSpawned)
+    {
+        mTeam = team;
+        return;
+    }
+    fRemoveFromLevel();
+    mTeam = team;
+    if (tEntity* owner = fOwnerEntity())
+    {
+        owner->fSetEnumValue(tLevelLogic::cEnumTeam, team);
+    }
+    fAddToLevel();
+}
+
+void tUnitLogic::fSetUnitType(s32 type) noexcept
+{
+    mUnitType = type;
+    mUnitTypeSet = true;
+}
+
+void tUnitLogic::fSetUnitId(const tStringPtr& unitId)
+{
+    if (mLocKey == mUnitId)
+    {
+        mLocKey = unitId;
+    }
+    mUnitId = unitId;
+}
+
+s32 tUnitLogic::fDifficulty()
+{
+    const s32 override = gHost.mDifficultyOverride ? gHost.mDifficultyOverride() : -1;
+    const s32 d = override != -1 ? override : (gHost.mDifficulty ? gHost.mDifficulty() : 0);
+    return d >= DIFFICULTY_CASUAL && d <= DIFFICULTY_GENERAL ? d : DIFFICULTY_CASUAL;
+}
+
+f32 tUnitLogic::fRowFloat(s32 column) const
+{
+    const tUnitTables* tables = gHost.mUnitTables ? gHost.mUnitTables() : nullptr;
+    return tables != nullptr ? tables->fFloat(mUnitId, mCountry, column) : 0.0f;
+}
+
+f32 tUnitLogic::fMaxHitPoints() const
+{
+    const s32 d = fDifficulty();
+    const tEntity* owner = fOwnerEntity();
+    s32 column = cColumnMaxHitPoints + d;
+    if (fIsVersus())
+    {
+        column = cColumnMaxHitPointsVersus;
+    }
+    else if (owner != nullptr && owner->fHasAnyGameTag(cTagSelectable))
+    {
+        column = cColumnMaxHitPointsSelectable;
+    }
+    f32 value = fRowFloat(column);
+    if (mUnitType == UNIT_TYPE_TOY_BOX && gHost.mGoalBoxFactor)
+    {
+        value *= static_cast<f32>(gHost.mGoalBoxFactor(d));
+    }
+    return value * mHitPointsModifier;
+}
+
+f32 tUnitLogic::fUnitAttributeDestroyValue() const
+{
+    return fRowFloat(fIsVersus() ? cColumnDestroyValueVersus : cColumnDestroyValue + fDifficulty());
+}
+
+f32 tUnitLogic::fSellValue() const
+{
+    return fRowFloat(cColumnSellValue);
+}
+
+f32 tUnitLogic::fRepairCost() const
+{
+    return fRowFloat(cColumnRepairCost);
+}
+
+void tUnitLogic::fApplyRowSettings()
+{
+    if (mSettingsApplied)
+    {
+        return;
+    }
+    mSettingsApplied = true;
+    tEntity* owner = fOwnerEntity();
+    if (owner != nullptr && mTeam == TEAM_NONE)
+    {
+        const s32 team = owner->fQueryEnumValue(tLevelLogic::cEnumTeam, TEAM_NONE + 1);
+        if (team >= 0 && team <= TEAM_NONE)
+        {
+            mTeam = team;
+        }
+    }
+    const tUnitTables* tables = gHost.mUnitTables ? gHost.mUnitTables() : nullptr;
+    const bool hasRow = tables != nullptr && tables->fRow(mUnitId, mCountry) >= 0;
+    const tStringPtr locKey = hasRow ? tables->fString(mUnitId, mCountry, cColumnLocKey) : tStringPtr();
+    mLocKey = locKey.fEmpty() ? mUnitId : locKey;
+    if (!mUnitTypeSet)
+    {
+        // A type the game does not know counts as none.
+        const s32 type =
+            hasRow ? UNIT_TYPEValueStringToEnum(tables->fString(mUnitId, mCountry, cColumnUnitType)) : 0;
+        mUnitType = type > 0 ? type : UNIT_TYPE_NONE;
+    }
+    if (owner != nullptr)
+    {
+        owner->fSetEnumValue(tLevelLogic::cEnumUnitType, mUnitType);
+        const s32 transfer = owner->fQueryEnumValue(cEnumDamageTransferMultiplier, -1);
+        if (transfer >= 0 && transfer < static_cast<s32>(std::size(cDamageTransfer)))
+        {
+            mDamageTransferModifier = cDamageTransfer[transfer];
+        }
+        const s32 friendly = owner->fQueryEnumValue(cEnumFriendlyFire, 2);
+        if (friendly != 2)
+        {
+            mFriendlyFire = friendly;
+        }
+    }
+}
+
+// Life ----------------------------------------------------------------------------------------
+
+void tUnitLogic::fAddToLevel()
+{
+    if (mCreationType == cCreationDisplayPurposes || mInLevelLists != 0)
+    {
+        return;
+    }
+    if (tLevelLogic* level = tLevelLogic::fCurrent())
+    {
+        level->fAddToAliveLists(*this);
+        mInLevelLists = 1;
+    }
+}
+
+void tUnitLogic::fRemoveFromLevel()
+{
+    if (mInLevelLists == 0)
+    {
+        return;
+    }
+    mInLevelLists = 0;
+    if (tLevelLogic* level = tLevelLogic::fCurrent())
+    {
+        level->fRemoveFromAliveLists(*this);
+    }
+}
+
+void tUnitLogic::fOnPause(u32 pauseMask)
+{
+    fRunListsInsertOrRemove(cRunLists, static_cast<u32>(std::size(cRunLists)), pauseMask != 0);
+}
+
+void tUnitLogic::fOnSpawn()
+{
+    mSpawned = true;
+    fOnPause(0);
+    tLevelUnit::fOnSpawn();
+    fApplyRowSettings();
+    fAddToLevel();
+    mHitPoints = fMaxHitPoints();
+    const tEntity* owner = fOwnerEntity();
+    if (owner != nullptr && owner->fHasAnyGameTag(cTagDoesntTakeDamage))
+    {
+        mDamageModifier = 0.0f;
+    }
+    if (const tUnitTables* tables = gHost.mUnitTables ? gHost.mUnitTables() : nullptr)
+    {
+        const Math::tVec2f regen = tables->fPair(mUnitId, mCountry, cColumnRegeneration);
+        mRegenDelay = regen.x;
+        mRegenRate = regen.y;
+    }
+}
+
+void tUnitLogic::fOnDelete()
+{
+    mHitPoints = 0.0f;
+    fRemoveFromLevel();
+    tLevelUnit::fOnDelete();
+}
+
+} // namespace Gav

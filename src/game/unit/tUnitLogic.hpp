@@ -1,0 +1,272 @@
+#pragma once
+
+// The logic every unit of a level shares: its team and unit type, its identity (unit id and
+// country) and the row of its country's units table, its hit points by difficulty, and how it
+// is destroyed or hurt. A unit joins the current level's unit lists when it spawns and leaves
+// them when it is deleted.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/text/tStringPtr.hpp"
+#include "game/level/tLevelUnit.hpp"
+#include "game/unit/tHitRecord.hpp"
+
+#include <functional>
+
+namespace Gav
+{
+class tUnitTables;
+
+class tUnitLogic : public tLevelUnit
+{
+public:
+    static const Ekr::tLogicClassToken cClassToken;
+
+    // What a unit asks of the application. Every member may be empty: the unit then has no
+    // units table (no row), plays at difficulty 0 and a goal box keeps its hit points.
+    struct tHost
+    {
+        // The session's units file, one table per country.
+        std::function<const tUnitTables*()> mUnitTables;
+        // The game mode's difficulty and the session's override of it (-1: none).
+        std::function<Ekr::s32()> mDifficulty;
+        std::function<Ekr::s32()> mDifficultyOverride;
+        // The goal box's hit-point factor for the difficulty (0..4).
+        std::function<Ekr::u32(Ekr::s32)> mGoalBoxFactor;
+        // Kill credit for every player of the killing team, and the loss for every player of
+        // the unit's team.
+        std::function<void(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 amount, tUnitLogic& unit)>
+            mKillCredit;
+        std::function<void(Ekr::s32 team, tUnitLogic& unit, Ekr::tEntity* attacker)> mUnitLost;
+        // The level's time scale of units (1 without it).
+        std::function<Ekr::f32()> mLevelUnitTimeScale;
+        // A uniform draw in [0, 1) of the game's deterministic generator (0 without it).
+        std::function<Ekr::f32()> mRandom;
+    };
+    static void fSetHost(const tHost& host);
+    static const tHost& fHost() noexcept;
+
+    // The run lists a unit is in while it is not paused.
+    static constexpr Ekr::u32 cRunLists[] = {0, 1, 8, 10};
+
+    // The units-table columns the unit reads.
+    static constexpr Ekr::s32 cColumnUnitType = 5;
+    static constexpr Ekr::s32 cColumnSellValue = 8;
+    static constexpr Ekr::s32 cColumnRepairCost = 9;
+    static constexpr Ekr::s32 cColumnDestroyValue = 11; // + difficulty
+    static constexpr Ekr::s32 cColumnDestroyValueVersus = 16;
+    static constexpr Ekr::s32 cColumnMaxHitPoints = 18; // + difficulty
+    static constexpr Ekr::s32 cColumnMaxHitPointsSelectable = 19;
+    static constexpr Ekr::s32 cColumnMaxHitPointsVersus = 23;
+    static constexpr Ekr::s32 cColumnRegeneration = 26;
+    static constexpr Ekr::s32 cColumnLocKey = 36;
+
+    // The entity values the unit reads, by enumeration id.
+    static constexpr Ekr::u32 cEnumDamageTransferMultiplier = 41;
+    static constexpr Ekr::u32 cEnumFriendlyFire = 99;
+    static constexpr Ekr::u32 cEnumLinkedHitPoints = 19;
+    // The entity game tags the unit reads.
+    static constexpr Ekr::u32 cTagSelectable = 1u << 1;
+    static constexpr Ekr::u32 cTagDoesntTakeDamage = 1u << 25;
+
+    // How the unit came to be.
+    enum tCreationType : Ekr::s32
+    {
+        cCreationFromLevel = 0,
+        cCreationGhost = 1,
+        cCreationFromBuildSite = 2,
+        cCreationFromGenerator = 3,
+        cCreationDisplayPurposes = 4,
+    };
+
+    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
+    void fOnSpawn() override;
+    void fOnDelete() override;
+    // A non-zero mask leaves the run lists ActST, AnimateMT, PreRenderST and CoRenderMT; 0 joins
+    // them.
+    void fOnPause(Ekr::u32 pauseMask) override;
+
+    // The entity's unit logic (the attached logic or an extra one), null when it has none.
+    static tUnitLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
+
+    Ekr::s32 fTeam() const noexcept override { return mTeam; }
+    // Moves a spawned unit to the level's lists of the new team and sets the entity's TEAM.
+    void fSetTeam(Ekr::s32 team);
+    Ekr::s32 fUnitType() const noexcept override { return mUnitType; }
+    // A type set before the spawn is kept; otherwise the spawn takes it from the unit's row.
+    void fSetUnitType(Ekr::s32 type) noexcept;
+
+    const Ekr::tStringPtr& fCountry() const noexcept { return mCountry; }
+    void fSetCountry(const Ekr::tStringPtr& country) { mCountry = country; }
+    const Ekr::tStringPtr& fUnitId() const noexcept { return mUnitId; }
+    // A localisation key that was the old unit id follows the new one.
+    void fSetUnitId(const Ekr::tStringPtr& unitId);
+    const Ekr::tStringPtr& fLocKey() const noexcept { return mLocKey; }
+    Ekr::s32 fCreationType() const noexcept { return mCreationType; }
+    void fSetCreationType(Ekr::s32 type) noexcept { mCreationType = type; }
+
+    // The entity's values and the unit's row, applied once (the spawn runs it).
+    void fApplyRowSettings();
+
+    // The difficulty the unit's columns are picked by: the override unless it is -1, else the
+    // game mode's; a value outside 0..4 counts as 0.
+    static Ekr::s32 fDifficulty();
+    // The maximum for the difficulty (the selectable column for a selectable unit, the versus
+    // column in versus play), times the hit-point modifier and, for the goal box, its factor.
+    Ekr::f32 fMaxHitPoints() const;
+    Ekr::f32 fUnitAttributeDestroyValue() const;
+    virtual Ekr::f32 fSellValue() const;
+    virtual Ekr::f32 fRepairCost() const;
+
+    Ekr::f32 fHitPoints() const noexcept override { return mHitPoints; }
+    void fSetHitPoints(Ekr::f32 hitPoints) noexcept { mHitPoints = hitPoints; }
+    Ekr::f32 fHitPointsModifier() const noexcept { return mHitPointsModifier; }
+    void fSetHitPointsModifier(Ekr::f32 modifier) noexcept { mHitPointsModifier = modifier; }
+    Ekr::f32 fDamageModifier() const noexcept { return mDamageModifier; }
+    Ekr::f32 fDamageTransferModifier() const noexcept { return mDamageTransferModifier; }
+    // 0 enabled, 1 disabled, 2 unset (counted as disabled).
+    Ekr::s32 fFriendlyFireValue() const noexcept { return mFriendlyFire; }
+    bool fFriendlyFire() const noexcept { return mFriendlyFire == 0; }
+    void fSetFriendlyFire(bool on) noexcept { mFriendlyFire = on ? 0 : 1; }
+    Ekr::f32 fRegenDelay() const noexcept { return mRegenDelay; }
+    Ekr::f32 fRegenRate() const noexcept { return mRegenRate; }
+
+    // The hit route. Every external hit enters through fReceiveHit, which answers the damage
+    // done: the hit must affect the unit (a neutral source, friendly fire, or another team),
+    // the unit must be alive unless the hit is forced, and the hit must count. A linked child
+    // hands the hit to its hit-point parent by its LINKED_HITPOINTS value.
+    Ekr::f32 fReceiveHit(const tHitRecord& hit);
+    // The damage of the hit for this unit at the scale; applied unless query only.
+    Ekr::f32 fTakeHit(Ekr::f32 scale, const tHitRecord& hit, bool queryOnly);
+    // Takes the amount off the hit points (stages, floor, kill); false when the unit took
+    // nothing.
+    bool fApplyHitPoints(Ekr::f32 amount, const tHitRecord& hit, tDamageResult& result, bool childTransfer);
+    // After-effects of an applied hit.
+    virtual void fApplyDamage(const tHitRecord& hit, const tDamageResult& result);
+    // A hit from the team affects the unit.
+    bool fAffectedBy(Ekr::s32 team) const noexcept;
+    virtual bool fTakesDamage() const noexcept { return mTakesDamage; }
+    void fSetTakesDamage(bool on) noexcept { mTakesDamage = on; }
+    virtual bool fIsAliveAndDamageable() const noexcept;
+    // Hit points over the maximum, 0..1; 0 when the maximum is 0.
+    Ekr::f32 fHealthPercent() const;
+    Ekr::f32 fHitPointsMinPercent() const noexcept { return mHitPointsMinPercent; }
+    void fSetHitPointsMinPercent(Ekr::f32 percent) noexcept { mHitPointsMinPercent = percent; }
+    Ekr::u32 fStageCount() const noexcept { return mStageCount; }
+    void fSetStageCount(Ekr::u32 count) noexcept { mStageCount = count > 0 ? count : 1; }
+    // The stage of a health fraction (0 at full health, at most count - 1) and where in its
+    // band the fraction lies, in [0, 1).
+    static Ekr::u32 fStageIndex(Ekr::f32 fraction, Ekr::u32 count) noexcept;
+    static Ekr::f32 fStageFraction(Ekr::f32 fraction, Ekr::u32 count) noexcept;
+
+    // Links the unit's hits to the parent (null unlinks).
+    void fSetHitPointParent(tUnitLogic* parent);
+    tUnitLogic* fHitPointParent() const noexcept;
+
+    // Takes the damage on behalf of the team through the hit route.
+    void fDealDamage(Ekr::f32 amount, Ekr::s32 fromTeam) override;
+    // Kills the unit with a hit of 100 times its hit points from a neutral source; forced
+    // kills also reach dead and ghost units.
+    void fDestroy() override { fDestroy(true); }
+    void fDestroy(bool forced);
+    void fDestroySilently();
+    void fDestroyByTeam(Ekr::s32 team);
+    // The kill handling ran (once).
+    bool fIsDestroyed() const noexcept override { return mRemoved; }
+    bool fNoDestroyEffects() const noexcept { return mNoDestroyEffects; }
+    bool fKilledEnemy() const noexcept { return mKilledEnemy; }
+    Ekr::s32 fKillerPlayer() const noexcept { return mKillerPlayer; }
+    Ekr::s32 fLastDamageTeam() const noexcept { return mLastDamageTeam; }
+    Ekr::f32 fRegenTimer() const noexcept { return mRegenTimer; }
+
+    // The per-frame update. ActST scales the frame time, counts the target cooldown, the
+    // regeneration and the timed removal down and draws random AI targeting; AnimateMT runs
+    // the fade-in; CoRenderMT blends the throttle. They touch only the unit's own state.
+    void fActST(Ekr::f32 frameTime) override;
+    void fAnimateMT(Ekr::f32 frameTime) override;
+    void fCoRenderMT(Ekr::f32 frameTime) override;
+
+    // The player who directly controls the unit, -1 for none.
+    Ekr::s32 fControllingPlayer() const noexcept { return mControllingPlayer; }
+    void fSetControllingPlayer(Ekr::s32 player) noexcept { mControllingPlayer = player; }
+    Ekr::f32 fTimeScale() const noexcept { return mTimeScale; }
+    // Ignored while the time scale is disabled.
+    void fSetTimeScale(Ekr::f32 scale) noexcept;
+    bool fDisableTimeScale() const noexcept { return mDisableTimeScale; }
+    // Disabling also resets the time scale to 1.
+    void fSetDisableTimeScale(bool on) noexcept;
+    Ekr::f32 fLevelTimeScale() const noexcept { return mLevelTimeScale; }
+    Ekr::f32 fTargetCooldown() const noexcept { return mTargetCooldown; }
+    void fSetTargetCooldown(Ekr::f32 seconds) noexcept { mTargetCooldown = seconds; }
+    void fSetRegeneration(Ekr::f32 delay, Ekr::f32 rate) noexcept;
+    // Stored only when min <= max.
+    void fSetRandomTargetingTime(Ekr::f32 min, Ekr::f32 max) noexcept;
+    void fSetRandomTargetingChance(Ekr::f32 chance) noexcept { mRandomTargetChance = chance; }
+    bool fTargetingEnabled() const noexcept { return mTargetingEnabled != 0; }
+    void fSetForceAIFire(bool on) noexcept { mForceAIFire = on; }
+    // Deletes the unit after the seconds of scaled time; it takes no damage meanwhile.
+    void fStartFadeOut(Ekr::f32 seconds) noexcept;
+    void fStartFadeIn(Ekr::f32 seconds) noexcept;
+    Ekr::f32 fFadeInLeft() const noexcept { return mFadeInLeft; }
+    Ekr::f32 fThrottle() const noexcept { return mThrottle; }
+    void fSetThrottleOverride(Ekr::f32 throttle) noexcept { mThrottleOverride = throttle; }
+
+    bool fIsBossWithBar() const noexcept override { return mBossWithBar != 0; }
+    void fSetBossWithBar(bool on) noexcept override { mBossWithBar = on ? 1 : 0; }
+
+private:
+    // The unit's row in its country's table, read through the host; 0 or empty when absent.
+    Ekr::f32 fRowFloat(Ekr::s32 column) const;
+    void fAddToLevel();
+    void fRemoveFromLevel();
+    void fOnKilled(const tHitRecord& hit, Ekr::f32 amount);
+    void fDeliverKillingHit(tHitRecord& hit);
+
+    Ekr::s32 mTeam = 2;
+    Ekr::s32 mUnitType = 0;
+    Ekr::s32 mCreationType = cCreationFromLevel;
+    Ekr::tStringPtr mCountry{"DEFAULT"};
+    Ekr::tStringPtr mUnitId{"NONE"};
+    Ekr::tStringPtr mLocKey{"NONE"};
+    Ekr::f32 mHitPoints = 10.0f;
+    Ekr::f32 mHitPointsModifier = 1.0f;
+    Ekr::f32 mDamageModifier = 1.0f;
+    Ekr::f32 mDamageTransferModifier = 1.0f;
+    Ekr::f32 mRegenDelay = 0.0f;
+    Ekr::f32 mRegenRate = 0.0f;
+    Ekr::s32 mFriendlyFire = 2;
+    Ekr::f32 mHitPointsMinPercent = 0.0f;
+    Ekr::f32 mRegenTimer = 0.0f;
+    Ekr::u32 mStageCount = 1;
+    Ekr::s32 mLastDamageTeam = -1;
+    Ekr::s32 mKillerPlayer = -1;
+    Ekr::tEntityWeakPtr mHitPointParent;
+    Ekr::f32 mTimeScale = 1.0f;
+    Ekr::f32 mLevelTimeScale = 1.0f;
+    Ekr::f32 mTargetCooldown = 0.0f;
+    Ekr::f32 mRandomTargetMin = 0.0f;
+    Ekr::f32 mRandomTargetMax = 0.0f;
+    Ekr::f32 mRandomTargetTimer = 0.0f;
+    Ekr::f32 mRandomTargetChance = 0.5f;
+    Ekr::s32 mTargetingEnabled = 1;
+    Ekr::f32 mLifetime = 0.0f;
+    Ekr::f32 mLifetimeLeft = 0.0f;
+    Ekr::f32 mFadeIn = 0.0f;
+    Ekr::f32 mFadeInLeft = 0.0f;
+    Ekr::f32 mThrottle = 1.0f;
+    Ekr::f32 mPathThrottle = 1.0f;
+    Ekr::f32 mThrottleOverride = -1.0f;
+    Ekr::f32 mThrottleBlend = 0.2f;
+    Ekr::s32 mControllingPlayer = -1;
+    bool mDisableTimeScale = false;
+    bool mForceAIFire = false;
+    bool mTakesDamage = true;
+    bool mRemoved = false;
+    bool mNoDestroyEffects = false;
+    bool mKilledEnemy = false;
+    Ekr::u32 mBossWithBar = 0;
+    Ekr::u32 mInLevelLists = 0;
+    bool mSpawned = false;
+    bool mSettingsApplied = false;
+    bool mUnitTypeSet = false;
+};
+} // namespace Gav

@@ -1,0 +1,283 @@
+// The unit's hit route: who a hit affects, how much it does, stages, floors, kills and credit.
+
+#include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/unit/tUnitLogic.hpp"
+
+#include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Gav
+{
+using namespace Ekr;
+
+u32 tUnitLogic::fStageIndex(f32 fraction, u32 count) noexcept
+{
+    const f32 lost = std::clamp(1.0f - fraction, 0.0f, 1.0f);
+    return std::min(static_cast<u32>(std::floor(static_cast<f32>(count) * lost)), count - 1);
+}
+
+f32 tUnitLogic::fStageFraction(f32 fraction, u32 count) noexcept
+{
+    const f32 scaled = static_cast<f32>(count) * std::min(fraction, 0.999f);
+    return scaled - std::floor(scaled);
+}
+
+bool tUnitLogic::fAffectedBy(s32 team) const noexcept
+{
+    return team == TEAM_NONE || mFriendlyFire == 0 || team != mTeam;
+}
+
+bool tUnitLogic::fIsAliveAndDamageable() const noexcept
+{
+    return fTakesDamage() && mHitPoints > 0.0f && mCreationType != cCreationGhost;
+}
+
+f32 tUnitLogic::fHealthPercent() const
+{
+    const f32 max = fMaxHitPoints();
+    return max > 0.0f ? std::clamp(mHitPoints / max, 0.0f, 1.0f) : 0.0f;
+}
+
+void tUnitLogic::fSetHitPointParent(tUnitLogic* parent)
+{
+    mHitPointParent.fReset(parent);
+}
+
+tUnitLogic* tUnitLogic::fHitPointParent() const noexcept
+{
+    return static_cast<tUnitLogic*>(mHitPointParent.fGet());
+}
+
+f32 tUnitLogic::fReceiveHit(const tHitRecord& hit)
+{
+    tHitRecordPtr copy(new tHitRecord(hit));
+    if (!fAffectedBy(copy->mSource.mTeam) || (!copy->mForced && !fIsAliveAndDamageable()) || !copy->fCounts())
+    {
+        return 0.0f;
+    }
+    if (tUnitLogic* parent = fHitPointParent())
+    {
+        const tEntity* owner = fOwnerEntity();
+        const s32 link = owner != nullptr ? owner->fQueryEnumValue(cEnumLinkedHitPoints, -1) : -1;
+        if (link == LINKED_HITPOINTS_DIRECT || link == LINKED_HITPOINTS_DIRECT_AND_ON_DESTROYED ||
+            link == LINKED_HITPOINTS_TRANSFER || link == LINKED_HITPOINTS_TRANSFER_ONLY_DIRECT)
+        {
+            // The copy keeps its resolved amount: the parent's own scaling comes from its
+            // modifiers, as no weapon is there to resolve it again.
+            parent->fReceiveHit(*copy);
+            if (link == LINKED_HITPOINTS_TRANSFER || link == LINKED_HITPOINTS_TRANSFER_ONLY_DIRECT)
+            {
+                return 0.0f;
+            }
+        }
+    }
+    return fTakeHit(1.0f, *copy, false);
+}
+
+f32 tUnitLogic::fTakeHit(f32 scale, const tHitRecord& hit, bool queryOnly)
+{
+    f32 factor = scale;
+    tDamageResult result;
+    result.mPush = hit.mImpulse;
+    const tEntity* owner = fOwnerEntity();
+    if (hit.mDamageType == DAMAGE_TYPE_EXPLOSION && owner != nullptr)
+    {
+        const Math::tVec3f offset = hit.mPosition - owner->fGetPosition();
+        const f32 distance = offset.fLength();
+        const Math::tVec3f direction = distance < 1e-6f ? Math::tVec3f(0.0f, 1.0f, 0.0f) : offset / distance;
+        const f32 x = hit.mRadius > 0.0f ? std::clamp(distance / hit.mRadius, 0.0f, 1.0f) : 1.0f;
+        result.mFalloff = (1.0f - x * x) * (1.0f - hit.mMinFalloff) + hit.mMinFalloff;
+        result.mDirection = direction;
+        result.mPush = direction * (-result.mFalloff * 20.0f);
+        result.mPush.y = std::fabs(result.mPush.y);
+    }
+    else if (hit.mDamageType == DAMAGE_TYPE_DOT)
+    {
+        factor = fSceneGraph() != nullptr ? fSceneGraph()->fFrameTime() : 0.0f;
+    }
+    f32 damage = hit.mAmount * factor * result.mFalloff;
+    if (!hit.mForced)
+    {
+        damage *= mDamageModifier;
+    }
+    if (hit.mExplicit != 0)
+    {
+        damage = hit.mExplicitDamage;
+    }
+    if (queryOnly)
+    {
+        return damage;
+    }
+    if (!fApplyHitPoints(damage, hit, result, false))
+    {
+        return 0.0f;
+    }
+    fApplyDamage(hit, result);
+    return damage;
+}
+
+bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResult& result, bool childTransfer)
+{
+    if (!hit.mForced && !fIsAliveAndDamageable())
+    {
+        return false;
+    }
+    static_cast<void>(childTransfer);
+    const f32 max = fMaxHitPoints();
+    const auto fraction = [&](f32 hitPoints)
+    { return max > 0.0f ? std::clamp(hitPoints / max, 0.0f, 1.0f) : 0.0f; };
+    const f32 before = fraction(mHitPoints);
+    result.mBefore = before;
+    const u32 stages = mStageCount;
+    if (stages > 1)
+    {
+        // A hit that enters another stage band stops one hit point below the band's top.
+        const f32 trial = fraction(mHitPoints - amount);
+        if (fStageFraction(trial, stages) > fStageFraction(before, stages))
+        {
+            amount = mHitPoints -
+                     max * static_cast<f32>(stages - fStageIndex(trial, stages)) / static_cast<f32>(stages) +
+                     1.0f;
+        }
+    }
+    mHitPoints -= amount;
+    if (!hit.mForced && max > 0.0f && mHitPoints / max < mHitPointsMinPercent)
+    {
+        mHitPoints = mHitPointsMinPercent * max;
+    }
+    mLastDamageTeam = hit.mSource.mTeam;
+    tEntity* owner = fOwnerEntity();
+    if (owner != nullptr && mUnitType == UNIT_TYPE_INFANTRY)
+    {
+        owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_UNIT_DAMAGED));
+    }
+    const bool dead = mHitPoints <= 0.0f;
+    // UNIT_DESTROYED and what follows it happen once, for the hit that kills.
+    const bool firstKill = dead && !mRemoved;
+    if (dead && owner != nullptr)
+    {
+        owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_UNIT_ZERO_HIT_POINTS));
+    }
+    if (dead)
+    {
+        if (hit.mSource.mAttackerPlayer >= 0)
+        {
+            mKillerPlayer = hit.mSource.mAttackerPlayer;
+        }
+        fOnKilled(hit, amount);
+    }
+    if (firstKill)
+    {
+        // Only the killing hit hands the child's share to its parent; forced hits on the dead
+        // child hand nothing more.
+        tUnitLogic* parent = fHitPointParent();
+        const s32 link = owner != nullptr ? owner->fQueryEnumValue(cEnumLinkedHitPoints, -1) : -1;
+        if (parent != nullptr && !parent->mRemoved &&
+            (link == LINKED_HITPOINTS_ON_DESTROYED || link == LINKED_HITPOINTS_DIRECT_AND_ON_DESTROYED))
+        {
+            tDamageResult parentResult;
+            parent->fApplyHitPoints(max * mDamageTransferModifier * (hit.mForced ? 1.0f : mDamageModifier),
+                                    hit, parentResult, true);
+        }
+    }
+    result.mKilled = dead;
+    result.mAfter = fraction(mHitPoints);
+    if (firstKill)
+    {
+        mNoDestroyEffects = mNoDestroyEffects || hit.mNoDestroyEffects;
+        if (tUnitLogic* attacker = tUnitLogic::fFromEntity(hit.mSource.mAttacker.fGetEntity()))
+        {
+            if (attacker->mTeam != mTeam && attacker->mTeam != TEAM_NONE)
+            {
+                attacker->mKilledEnemy = true;
+            }
+        }
+        if (owner != nullptr)
+        {
+            owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_UNIT_DESTROYED));
+            // Until damage states remove it, a killed unit's entity is deleted.
+            owner->fDelete();
+        }
+    }
+    return true;
+}
+
+void tUnitLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& result)
+{
+    static_cast<void>(hit);
+    if (result.mAfter != result.mBefore)
+    {
+        mRegenTimer = mRegenDelay;
+    }
+}
+
+void tUnitLogic::fOnKilled(const tHitRecord& hit, f32 amount)
+{
+    if (mRemoved)
+    {
+        return;
+    }
+    mRemoved = true;
+    const tHost& host = fHost();
+    if (host.mKillCredit)
+    {
+        host.mKillCredit(hit.mSource.mTeam, hit, amount, *this);
+    }
+    if (host.mUnitLost)
+    {
+        host.mUnitLost(mTeam, *this, hit.mSource.mAttacker.fGetEntity());
+    }
+}
+
+// Kills ----------------------------------------------------------------------------------------
+
+void tUnitLogic::fDeliverKillingHit(tHitRecord& hit)
+{
+    tDamageSource source;
+    source.mTeam = hit.mSource.mTeam;
+    source.mAttacker = hit.mSource.mAttacker;
+    source.mAttackerPlayer = hit.mSource.mAttackerPlayer;
+    hit.fSetSource(source);
+    hit.mDamageType = DAMAGE_TYPE_NONE;
+    hit.mAmount = std::max(100.0f * mHitPoints, 0.0f);
+    fReceiveHit(hit);
+}
+
+void tUnitLogic::fDestroy(bool forced)
+{
+    tHitRecord hit;
+    hit.mSource.mTeam = TEAM_NONE;
+    hit.mForced = forced;
+    fDeliverKillingHit(hit);
+}
+
+void tUnitLogic::fDestroySilently()
+{
+    tHitRecord hit;
+    hit.mSource.mTeam = TEAM_NONE;
+    hit.mNoDestroyEffects = true;
+    fDeliverKillingHit(hit);
+}
+
+void tUnitLogic::fDestroyByTeam(s32 team)
+{
+    tHitRecord hit;
+    hit.mSource.mTeam = team;
+    fDeliverKillingHit(hit);
+}
+
+void tUnitLogic::fDealDamage(f32 amount, s32 fromTeam)
+{
+    tHitRecord hit;
+    tDamageSource source;
+    source.mTeam = fromTeam;
+    hit.fSetSource(source);
+    hit.mAmount = amount;
+    fReceiveHit(hit);
+}
+} // namespace Gav

@@ -1,0 +1,134 @@
+// The unit's per-frame update: time scaling, cooldowns, regeneration, random AI targeting,
+// timed removal, the fade-in and the throttle.
+
+#include "game/unit/tUnitLogic.hpp"
+
+#include "engine/scene/world/tEntity.hpp"
+
+#include <algorithm>
+
+namespace Gav
+{
+using namespace Ekr;
+
+void tUnitLogic::fSetTimeScale(f32 scale) noexcept
+{
+    if (!mDisableTimeScale)
+    {
+        mTimeScale = scale;
+    }
+}
+
+void tUnitLogic::fSetDisableTimeScale(bool on) noexcept
+{
+    mDisableTimeScale = on;
+    if (on)
+    {
+        mTimeScale = 1.0f;
+    }
+}
+
+void tUnitLogic::fSetRegeneration(f32 delay, f32 rate) noexcept
+{
+    mRegenDelay = delay;
+    mRegenRate = rate;
+}
+
+void tUnitLogic::fSetRandomTargetingTime(f32 min, f32 max) noexcept
+{
+    if (min <= max)
+    {
+        mRandomTargetMin = min;
+        mRandomTargetMax = max;
+    }
+}
+
+void tUnitLogic::fStartFadeOut(f32 seconds) noexcept
+{
+    if (seconds > 0.0f)
+    {
+        mTakesDamage = false;
+        mLifetime = mLifetimeLeft = seconds;
+    }
+}
+
+void tUnitLogic::fStartFadeIn(f32 seconds) noexcept
+{
+    if (seconds > -1.0f)
+    {
+        mFadeIn = mFadeInLeft = seconds;
+    }
+}
+
+void tUnitLogic::fActST(f32 frameTime)
+{
+    const tHost& host = fHost();
+    const f32 t = mTimeScale * mLevelTimeScale * frameTime;
+    const bool controlled = mControllingPlayer >= 0;
+    mLevelTimeScale = controlled ? 1.0f : (host.mLevelUnitTimeScale ? host.mLevelUnitTimeScale() : 1.0f);
+    mTargetCooldown = std::max(0.0f, mTargetCooldown - t);
+
+    // A killed unit waits for its deletion without coming back.
+    if (mRegenRate != 0.0f && !mRemoved)
+    {
+        mRegenTimer = std::max(0.0f, mRegenTimer - t);
+        if (mRegenTimer == 0.0f)
+        {
+            mHitPoints = std::min(fMaxHitPoints(), mHitPoints + mRegenRate * t);
+        }
+    }
+
+    if (!controlled)
+    {
+        if (mForceAIFire)
+        {
+            mTargetingEnabled = 1;
+        }
+        else if (mRandomTargetMax > 0.0f)
+        {
+            if (mRandomTargetTimer > 0.0f)
+            {
+                mRandomTargetTimer -= t;
+            }
+            else
+            {
+                const f32 r = host.mRandom ? host.mRandom() : 0.0f;
+                const f32 r2 = host.mRandom ? host.mRandom() : 0.0f;
+                mRandomTargetTimer = mRandomTargetMin + r * (mRandomTargetMax - mRandomTargetMin);
+                mTargetingEnabled = mRandomTargetChance != 0.0f && mRandomTargetChance >= r2 ? 1 : 0;
+            }
+        }
+    }
+
+    if (mLifetime > 0.0f)
+    {
+        mLifetimeLeft = std::max(0.0f, mLifetimeLeft - t);
+        if (mLifetimeLeft == 0.0f)
+        {
+            mLifetime = 0.0f;
+            if (tEntity* owner = fOwnerEntity())
+            {
+                owner->fDelete();
+            }
+        }
+    }
+}
+
+void tUnitLogic::fAnimateMT(f32 frameTime)
+{
+    if (mFadeIn > 0.0f)
+    {
+        mFadeInLeft = std::max(-1.0f, mFadeInLeft - frameTime);
+        if (mFadeInLeft == -1.0f)
+        {
+            mFadeIn = 0.0f;
+        }
+    }
+}
+
+void tUnitLogic::fCoRenderMT(f32)
+{
+    const f32 target = mThrottleOverride >= 0.0f ? mThrottleOverride : mPathThrottle;
+    mThrottle += (target - mThrottle) * std::clamp(mThrottleBlend, 0.0f, 1.0f);
+}
+} // namespace Gav

@@ -1,0 +1,592 @@
+#include "game/unit/tUnitLogic.hpp"
+
+#include "game/level/tLevelLogicTestVm_test.hpp"
+#include "game/level/tUnitTables.hpp"
+
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/scene/events/tLogicEvent.hpp"
+#include "tablec/TableCompiler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::s32;
+using Ekr::tStringPtr;
+
+// The units table of the fixture: country "USA", columns 0..36. Columns 18-22 give the
+// difficulty's maximum (100 + 10 d), 23 the versus one; the tank has no localisation key.
+std::string fUnitsSource()
+{
+    std::string header = "row";
+    for (s32 c = 0; c <= 36; ++c)
+    {
+        const char* kind = c == 5 || c == 36 ? "s" : (c == 26 ? "v" : "n");
+        header += " | c" + std::to_string(c) + ":" + kind;
+    }
+    std::string soldier = "SOLDIER";
+    std::string tank = "TANK";
+    std::string box = "BOX";
+    for (s32 c = 0; c <= 36; ++c)
+    {
+        std::string cell;
+        if (c == 5)
+        {
+            cell = "INFANTRY";
+        }
+        else if (c == 8 || c == 9)
+        {
+            cell = std::to_string(c * 10);
+        }
+        else if (c >= 11 && c <= 16)
+        {
+            cell = std::to_string(c * 2);
+        }
+        else if (c >= 18 && c <= 22)
+        {
+            cell = std::to_string(100 + 10 * (c - 18));
+        }
+        else if (c == 23)
+        {
+            cell = "500";
+        }
+        else if (c == 26)
+        {
+            cell = "2, 5";
+        }
+        else if (c == 36)
+        {
+            cell = "LOC_SOLDIER";
+        }
+        soldier += " | " + cell;
+        tank += " | " + (c == 5 ? std::string("VEHICLE") : c == 36 ? std::string() : cell);
+        box += " | " + (c == 5 ? std::string("TOY_BOX") : c == 36 ? std::string() : cell);
+    }
+    return "[table USA]\n" + header + "\n" + soldier + "\n" + tank + "\n" + box + "\n";
+}
+
+class UnitLogic : public tLevelLogicTestVm, public Ekr::tTempFolder
+{
+protected:
+    void SetUp() override
+    {
+        tLevelLogicTestVm::SetUp();
+        Ekr::fSetFileReaderLevelCount(5);
+        mProvider = new Ekr::tFolderResourceProvider([](std::function<void()>) {});
+        mProvider->fSetRoot(Ekr::tFilePathPtr("data"));
+        mDepot.fAddProvider(Ekr::tResourceProviderPtr(mProvider.fGetRawPtr()));
+        std::vector<Ekr::u8> image;
+        std::string error;
+        ASSERT_TRUE(Ekr::Tools::fCompileTableSource(fUnitsSource(), image, error)) << error;
+        fWriteRaw("data/units.tab"
+                  "b",
+                  std::string(image.begin(), image.end()));
+        mTables.fSetFile(
+            mDepot.fQueryLoadBlock(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("units.tab")), this));
+        ASSERT_NE(mTables.fTable(tStringPtr("USA")), nullptr);
+        tUnitLogic::tHost host;
+        host.mUnitTables = [this] { return &mTables; };
+        host.mDifficulty = [this] { return mDifficulty; };
+        host.mDifficultyOverride = [this] { return mOverride; };
+        host.mGoalBoxFactor = [](s32 d) { return static_cast<Ekr::u32>(d + 2); };
+        tUnitLogic::fSetHost(host);
+    }
+    void TearDown() override
+    {
+        tUnitLogic::fSetHost(tUnitLogic::tHost());
+        mTables.fSetFile(Ekr::tResourcePtr());
+        tLevelLogicTestVm::TearDown();
+    }
+
+    struct tUnit
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> mEntity;
+        tUnitLogic* mLogic;
+    };
+    tUnit fSpawnUnit(const char* unitId, std::map<s32, s32> values = {}, Ekr::u32 tags = 0,
+                     const char* country = "USA")
+    {
+        tUnit unit{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
+        for (const auto& [type, value] : values)
+        {
+            unit.mEntity->fSetEnumValue(type, value);
+        }
+        unit.mEntity->fAddGameTags(tags);
+        unit.mLogic->fSetUnitId(tStringPtr(unitId));
+        unit.mLogic->fSetCountry(tStringPtr(country));
+        unit.mEntity->fAcquireLogic(unit.mLogic);
+        unit.mEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        return unit;
+    }
+
+    Ekr::tRefCounterPtr<Ekr::tFolderResourceProvider> mProvider;
+    Ekr::tResourceDepot mDepot;
+    tUnitTables mTables;
+    s32 mDifficulty = 0;
+    s32 mOverride = -1;
+};
+
+TEST_F(UnitLogic, RowGivesTypeAndMaximumByDifficultySelectionAndVersus)
+{
+    struct tCase
+    {
+        const char* mUnit;
+        s32 mDifficulty;
+        s32 mOverride;
+        bool mSelectable;
+        bool mVersus;
+        s32 mType;
+        f32 mMax;
+    };
+    const tCase cases[] = {
+        {"SOLDIER", 0, -1, false, false, UNIT_TYPE_INFANTRY, 100.0f},
+        {"SOLDIER", 3, -1, false, false, UNIT_TYPE_INFANTRY, 130.0f},
+        {"SOLDIER", 4, -1, false, false, UNIT_TYPE_INFANTRY, 140.0f},
+        {"SOLDIER", 4, 2, false, false, UNIT_TYPE_INFANTRY, 120.0f},
+        // Out of range counts as 0: -2 reads column 18, not the versus column.
+        {"SOLDIER", 4, -2, false, false, UNIT_TYPE_INFANTRY, 100.0f},
+        {"SOLDIER", 7, -1, false, false, UNIT_TYPE_INFANTRY, 100.0f},
+        {"SOLDIER", 4, -1, true, false, UNIT_TYPE_INFANTRY, 110.0f},
+        {"SOLDIER", 2, -1, true, true, UNIT_TYPE_INFANTRY, 500.0f},
+        {"TANK", 1, -1, false, false, UNIT_TYPE_VEHICLE, 110.0f},
+        // The goal box: times the factor of difficulty 1 (3).
+        {"BOX", 1, -1, false, false, UNIT_TYPE_TOY_BOX, 330.0f},
+        {"NOBODY", 2, -1, true, false, UNIT_TYPE_NONE, 0.0f},
+    };
+    for (const tCase& c : cases)
+    {
+        mMode = tGameMode();
+        mMode.mState = tGameMode::cStateNormal;
+        if (c.mVersus)
+        {
+            mMode.fAdd(tGameMode::cVersus);
+        }
+        ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+        mDifficulty = c.mDifficulty;
+        mOverride = c.mOverride;
+        const tUnit unit = fSpawnUnit(c.mUnit, {}, c.mSelectable ? tUnitLogic::cTagSelectable : 0);
+        const std::string label = std::string(c.mUnit) + " d" + std::to_string(c.mDifficulty) + " o" +
+                                  std::to_string(c.mOverride) + (c.mSelectable ? " sel" : "") +
+                                  (c.mVersus ? " vs" : "");
+        EXPECT_EQ(unit.mLogic->fUnitType(), c.mType) << label;
+        EXPECT_EQ(unit.mEntity->fQueryEnumValue(tLevelLogic::cEnumUnitType, -1), c.mType) << label;
+        EXPECT_FLOAT_EQ(unit.mLogic->fMaxHitPoints(), c.mMax) << label;
+        EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), c.mMax) << label;
+        unit.mEntity->fDelete();
+        mSceneGraph->fRootEntity().fClearChildren();
+    }
+}
+
+TEST_F(UnitLogic, RowValuesAndTheirAbsence)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    mDifficulty = 2;
+    const tUnit soldier = fSpawnUnit("SOLDIER");
+    EXPECT_FLOAT_EQ(soldier.mLogic->fSellValue(), 80.0f);
+    EXPECT_FLOAT_EQ(soldier.mLogic->fRepairCost(), 90.0f);
+    EXPECT_FLOAT_EQ(soldier.mLogic->fUnitAttributeDestroyValue(), 26.0f); // column 13
+    EXPECT_FLOAT_EQ(soldier.mLogic->fRegenDelay(), 2.0f);
+    EXPECT_FLOAT_EQ(soldier.mLogic->fRegenRate(), 5.0f);
+    EXPECT_EQ(soldier.mLogic->fLocKey(), tStringPtr("LOC_SOLDIER"));
+
+    const tUnit tank = fSpawnUnit("TANK");
+    EXPECT_EQ(tank.mLogic->fLocKey(), tStringPtr("TANK"));
+    tank.mLogic->fSetUnitId(tStringPtr("TANK2"));
+    EXPECT_EQ(tank.mLogic->fLocKey(), tStringPtr("TANK2"));
+    soldier.mLogic->fSetUnitId(tStringPtr("SOLDIER2"));
+    EXPECT_EQ(soldier.mLogic->fLocKey(), tStringPtr("LOC_SOLDIER"));
+
+    for (const tUnit& none : {fSpawnUnit("NOBODY"), fSpawnUnit("SOLDIER", {}, 0, "GB")})
+    {
+        EXPECT_EQ(none.mLogic->fUnitType(), UNIT_TYPE_NONE);
+        EXPECT_FLOAT_EQ(none.mLogic->fMaxHitPoints(), 0.0f);
+        EXPECT_FLOAT_EQ(none.mLogic->fSellValue(), 0.0f);
+        EXPECT_FLOAT_EQ(none.mLogic->fRepairCost(), 0.0f);
+        EXPECT_FLOAT_EQ(none.mLogic->fUnitAttributeDestroyValue(), 0.0f);
+    }
+}
+
+TEST_F(UnitLogic, EntityValuesApplyOnceAtTheFirstSpawn)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit unit = fSpawnUnit("SOLDIER",
+                                  {{tLevelLogic::cEnumTeam, TEAM_1},
+                                   {tUnitLogic::cEnumDamageTransferMultiplier, 9},
+                                   {tUnitLogic::cEnumFriendlyFire, 0}},
+                                  1u << 25);
+    EXPECT_EQ(unit.mLogic->fTeam(), TEAM_1);
+    EXPECT_FLOAT_EQ(unit.mLogic->fDamageTransferModifier(), 40.0f);
+    EXPECT_TRUE(unit.mLogic->fFriendlyFire());
+    EXPECT_FLOAT_EQ(unit.mLogic->fDamageModifier(), 0.0f);
+
+    // A second spawn re-applies nothing.
+    unit.mEntity->fSetEnumValue(tLevelLogic::cEnumTeam, TEAM_0);
+    unit.mEntity->fSetEnumValue(tUnitLogic::cEnumDamageTransferMultiplier, 0);
+    unit.mLogic->fSetUnitId(tStringPtr("TANK"));
+    unit.mLogic->fOnSpawn();
+    EXPECT_EQ(unit.mLogic->fTeam(), TEAM_1);
+    EXPECT_EQ(unit.mLogic->fUnitType(), UNIT_TYPE_INFANTRY);
+    EXPECT_FLOAT_EQ(unit.mLogic->fDamageTransferModifier(), 40.0f);
+
+    // No values: team none, friendly fire unset and off, transfer 1.
+    const tUnit plain = fSpawnUnit("SOLDIER");
+    EXPECT_EQ(plain.mLogic->fTeam(), TEAM_NONE);
+    EXPECT_EQ(plain.mLogic->fFriendlyFireValue(), 2);
+    EXPECT_FALSE(plain.mLogic->fFriendlyFire());
+    EXPECT_FLOAT_EQ(plain.mLogic->fDamageTransferModifier(), 1.0f);
+}
+
+TEST_F(UnitLogic, RunListsAndLevelListsFollowSpawnPauseDeleteAndTeam)
+{
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const auto inRunLists = [&]
+    {
+        std::vector<Ekr::u32> lists;
+        for (Ekr::u32 i = 0; i < Ekr::cRunListCount; ++i)
+        {
+            if (unit.mLogic->fRunListSlot(i) != Ekr::tLogic::cNotInList)
+            {
+                lists.push_back(i);
+            }
+        }
+        return lists;
+    };
+    EXPECT_EQ(inRunLists(), (std::vector<Ekr::u32>{0, 1, 8, 10}));
+    EXPECT_EQ(level->fAliveList(TEAM_0, UNIT_TYPE_INFANTRY).fCount(), 1u);
+
+    unit.mLogic->fOnPause(1);
+    EXPECT_TRUE(inRunLists().empty());
+    unit.mLogic->fOnPause(0);
+    EXPECT_EQ(inRunLists(), (std::vector<Ekr::u32>{0, 1, 8, 10}));
+
+    unit.mLogic->fSetTeam(TEAM_1);
+    EXPECT_EQ(level->fAliveList(TEAM_0, UNIT_TYPE_INFANTRY).fCount(), 0u);
+    EXPECT_EQ(level->fAliveList(TEAM_1, UNIT_TYPE_INFANTRY).fCount(), 1u);
+    EXPECT_EQ(unit.mEntity->fQueryEnumValue(tLevelLogic::cEnumTeam, -1), TEAM_1);
+
+    // Display-only units stay out of the level's lists.
+    tUnit display{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
+    display.mLogic->fSetUnitId(tStringPtr("SOLDIER"));
+    display.mLogic->fSetCountry(tStringPtr("USA"));
+    display.mLogic->fSetTeam(TEAM_1);
+    display.mLogic->fSetCreationType(tUnitLogic::cCreationDisplayPurposes);
+    display.mEntity->fAcquireLogic(display.mLogic);
+    display.mEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    EXPECT_EQ(level->fAliveList(TEAM_1, UNIT_TYPE_INFANTRY).fCount(), 1u);
+
+    const Ekr::tRefCounterPtr<tUnitLogic> keep(unit.mLogic);
+    unit.mEntity->fDelete();
+    mSceneGraph->fTick(0.0f);
+    EXPECT_EQ(unit.mLogic->fHitPoints(), 0.0f);
+    EXPECT_TRUE(inRunLists().empty());
+    EXPECT_EQ(level->fAliveList(TEAM_1, UNIT_TYPE_INFANTRY).fCount(), 0u);
+}
+// A hit of the amount from the team, with its source attached.
+tHitRecord fHit(f32 amount, s32 team, bool forced = false)
+{
+    tHitRecord hit;
+    tDamageSource source;
+    source.mTeam = team;
+    hit.fSetSource(source);
+    hit.mAmount = amount;
+    hit.mForced = forced;
+    return hit;
+}
+
+TEST_F(UnitLogic, StagesStopAHitOneHitPointBelowTheNextBand)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    // The soldier's maximum is 100 at difficulty 0.
+    struct tCase
+    {
+        f32 mBefore;
+        f32 mHit;
+        f32 mAfter;
+    };
+    // At 80 the band fraction is 0.2; 70 would be 0.8 of the next band down: stop at 75 - 1.
+    // At 100 (0.996) a hit of 60 ends at 0.6 of its band: no stop.
+    for (const tCase& c :
+         {tCase{80.0f, 10.0f, 74.0f}, tCase{100.0f, 60.0f, 40.0f}, tCase{80.0f, 4.0f, 76.0f}})
+    {
+        const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+        unit.mLogic->fSetStageCount(4);
+        unit.mLogic->fSetHitPoints(c.mBefore);
+        unit.mLogic->fReceiveHit(fHit(c.mHit, TEAM_1));
+        EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), c.mAfter) << c.mBefore << " - " << c.mHit;
+    }
+}
+
+TEST_F(UnitLogic, TeamsFriendlyFireFloorsAndForcedHits)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    struct tCase
+    {
+        s32 mFriendly; // entity FRIENDLYFIRE value, 2 none
+        s32 mTeam;     // of the hit
+        bool mHurts;
+    };
+    const tCase cases[] = {{2, TEAM_NONE, true}, {2, TEAM_1, true}, {2, TEAM_0, false},
+                           {1, TEAM_0, false},   {0, TEAM_0, true}, {0, TEAM_NONE, true}};
+    for (const tCase& c : cases)
+    {
+        std::map<s32, s32> values{{tLevelLogic::cEnumTeam, TEAM_0}};
+        if (c.mFriendly != 2)
+        {
+            values[tUnitLogic::cEnumFriendlyFire] = c.mFriendly;
+        }
+        const tUnit unit = fSpawnUnit("SOLDIER", values);
+        EXPECT_FLOAT_EQ(unit.mLogic->fReceiveHit(fHit(10.0f, c.mTeam)), c.mHurts ? 10.0f : 0.0f)
+            << c.mFriendly << " " << c.mTeam;
+        EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), c.mHurts ? 90.0f : 100.0f)
+            << c.mFriendly << " " << c.mTeam;
+    }
+
+    // A hit without an attached source or explicit damage does nothing.
+    const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    tHitRecord bare;
+    bare.mSource.mTeam = TEAM_1;
+    bare.mAmount = 10.0f;
+    EXPECT_FLOAT_EQ(unit.mLogic->fReceiveHit(bare), 0.0f);
+    bare.mExplicit = 1;
+    bare.mExplicitDamage = 5.0f;
+    EXPECT_FLOAT_EQ(unit.mLogic->fReceiveHit(bare), 5.0f);
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 95.0f);
+
+    // The floor holds against ordinary hits, not against forced ones.
+    unit.mLogic->fSetHitPointsMinPercent(0.5f);
+    unit.mLogic->fReceiveHit(fHit(80.0f, TEAM_1));
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 50.0f);
+    unit.mLogic->fReceiveHit(fHit(30.0f, TEAM_1, true));
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 20.0f);
+}
+
+// Records the logic events its entity gets.
+class tEventRecorder : public Ekr::tLogic
+{
+public:
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
+    {
+        mEvents.push_back(event.mId);
+        return false;
+    }
+    std::vector<Ekr::u32> mEvents;
+};
+
+TEST_F(UnitLogic, AKillIsHandledOnceAndCredited)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    std::vector<std::pair<s32, f32>> credits;
+    std::vector<s32> losses;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mKillCredit = [&](s32 team, const tHitRecord&, f32 amount, tUnitLogic&)
+    { credits.emplace_back(team, amount); };
+    host.mUnitLost = [&](s32 team, tUnitLogic&, Ekr::tEntity*) { losses.push_back(team); };
+    tUnitLogic::fSetHost(host);
+
+    const tUnit attacker = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_1}});
+    const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    tEventRecorder* recorder = new tEventRecorder();
+    unit.mEntity->fAddExtraLogic(recorder);
+    const Ekr::tRefCounterPtr<tUnitLogic> keep(unit.mLogic);
+    tHitRecord hit = fHit(150.0f, TEAM_1);
+    hit.mSource.mAttacker.fReset(attacker.mEntity.fGetRawPtr());
+    hit.mSource.mAttackerPlayer = 3;
+    hit.mNoDestroyEffects = true;
+    unit.mLogic->fReceiveHit(hit);
+    unit.mLogic->fReceiveHit(fHit(10.0f, TEAM_1, true));
+    unit.mLogic->fDestroy();
+
+    EXPECT_TRUE(unit.mLogic->fIsDestroyed());
+    EXPECT_TRUE(unit.mLogic->fNoDestroyEffects());
+    EXPECT_TRUE(attacker.mLogic->fKilledEnemy());
+    EXPECT_EQ(unit.mLogic->fKillerPlayer(), 3);
+    EXPECT_EQ(credits, (std::vector<std::pair<s32, f32>>{{TEAM_1, 150.0f}}));
+    EXPECT_EQ(losses, (std::vector<s32>{TEAM_0}));
+    EXPECT_EQ(
+        std::count(recorder->mEvents.begin(), recorder->mEvents.end(), Ekr::u32(GAME_EVENT_UNIT_DESTROYED)),
+        1);
+    // Infantry reports each hit that lands.
+    EXPECT_EQ(
+        std::count(recorder->mEvents.begin(), recorder->mEvents.end(), Ekr::u32(GAME_EVENT_UNIT_DAMAGED)), 3);
+}
+
+TEST_F(UnitLogic, LinkedChildrenHandTheirHitsToTheParent)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    struct tCase
+    {
+        s32 mLink;
+        f32 mChild;
+        f32 mParent;
+    };
+    const tCase cases[] = {{LINKED_HITPOINTS_TRANSFER, 100.0f, 90.0f},
+                           {LINKED_HITPOINTS_DIRECT, 90.0f, 90.0f},
+                           {LINKED_HITPOINTS_ON_DESTROYED, 90.0f, 100.0f}};
+    for (const tCase& c : cases)
+    {
+        const tUnit parent = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+        const tUnit child = fSpawnUnit(
+            "SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}, {tUnitLogic::cEnumLinkedHitPoints, c.mLink}});
+        parent.mLogic->fSetHitPoints(100.0f);
+        child.mLogic->fSetHitPointParent(parent.mLogic);
+        child.mLogic->fReceiveHit(fHit(10.0f, TEAM_1));
+        EXPECT_FLOAT_EQ(child.mLogic->fHitPoints(), c.mChild) << c.mLink;
+        EXPECT_FLOAT_EQ(parent.mLogic->fHitPoints(), c.mParent) << c.mLink;
+    }
+    // On destruction the parent takes the child's maximum times the transfer share.
+    const tUnit parent = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tUnit child =
+        fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0},
+                               {tUnitLogic::cEnumLinkedHitPoints, LINKED_HITPOINTS_ON_DESTROYED},
+                               {tUnitLogic::cEnumDamageTransferMultiplier, 1}});
+    parent.mLogic->fSetHitPoints(500.0f);
+    child.mLogic->fSetHitPointParent(parent.mLogic);
+    child.mLogic->fReceiveHit(fHit(200.0f, TEAM_1));
+    EXPECT_FLOAT_EQ(parent.mLogic->fHitPoints(), 450.0f);
+    // Only the killing hit hands the share on.
+    child.mLogic->fReceiveHit(fHit(10.0f, TEAM_1, true));
+    EXPECT_FLOAT_EQ(parent.mLogic->fHitPoints(), 450.0f);
+}
+
+TEST_F(UnitLogic, HitRecordCopiesKeepTheirOwnCountsAndLinks)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit attacker = fSpawnUnit("TANK");
+    tHitRecordPtr first(new tHitRecord(fHit(5.0f, TEAM_1)));
+    first->mSource.mAttacker.fReset(attacker.mEntity.fGetRawPtr());
+    tHitRecordPtr second(new tHitRecord(*first));
+    tHitRecordPtr third(new tHitRecord());
+    *third = *second;
+    EXPECT_EQ(first->fRefCount(), 1);
+    EXPECT_EQ(second->fRefCount(), 1);
+    EXPECT_EQ(third->fRefCount(), 1);
+    EXPECT_EQ(third->mSource.mAttacker.fGetEntity(), attacker.mEntity.fGetRawPtr());
+    first.fRelease();
+    EXPECT_EQ(second->mSource.mAttacker.fGetEntity(), attacker.mEntity.fGetRawPtr());
+    EXPECT_TRUE(third->fCounts());
+}
+TEST_F(UnitLogic, ControlledUnitsRunAtScaleOneAndDrawNoTargeting)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    Ekr::u32 draws = 0;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mLevelUnitTimeScale = [] { return 0.5f; };
+    host.mRandom = [&draws]
+    {
+        ++draws;
+        return 0.25f;
+    };
+    tUnitLogic::fSetHost(host);
+    const tUnit free = fSpawnUnit("TANK");
+    const tUnit driven = fSpawnUnit("TANK");
+    driven.mLogic->fSetControllingPlayer(0);
+    for (const tUnit* unit : {&free, &driven})
+    {
+        unit->mLogic->fSetTargetCooldown(10.0f);
+        unit->mLogic->fSetTimeScale(2.0f);
+        unit->mLogic->fSetRandomTargetingTime(1.0f, 3.0f);
+        // The first frame runs at the level scale of the frame before (1).
+        unit->mLogic->fActST(1.0f);
+        unit->mLogic->fActST(1.0f);
+    }
+    EXPECT_FLOAT_EQ(free.mLogic->fTargetCooldown(), 10.0f - 2.0f - 1.0f);
+    EXPECT_FLOAT_EQ(driven.mLogic->fTargetCooldown(), 10.0f - 2.0f - 2.0f);
+    // Only the free unit drew (r and r2 at its first frame; its timer of 1.5 then runs).
+    EXPECT_EQ(draws, 2u);
+
+    // Disabling the time scale resets it and refuses new ones.
+    free.mLogic->fSetDisableTimeScale(true);
+    EXPECT_FLOAT_EQ(free.mLogic->fTimeScale(), 1.0f);
+    free.mLogic->fSetTimeScale(3.0f);
+    EXPECT_FLOAT_EQ(free.mLogic->fTimeScale(), 1.0f);
+}
+
+TEST_F(UnitLogic, RandomTargetingWithChanceZeroIsOffAtEveryDraw)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    f32 draw = 0.0f;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mRandom = [&draw] { return draw; };
+    tUnitLogic::fSetHost(host);
+    const tUnit unit = fSpawnUnit("TANK");
+    unit.mLogic->fSetRandomTargetingTime(0.0f, 0.1f);
+    unit.mLogic->fSetRandomTargetingTime(1.0f, 0.5f); // refused: min above max
+    unit.mLogic->fSetRandomTargetingChance(0.0f);
+    for (f32 r : {0.0f, 0.5f, 0.99f})
+    {
+        draw = r;
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            unit.mLogic->fActST(0.1f);
+            EXPECT_FALSE(unit.mLogic->fTargetingEnabled()) << r;
+        }
+    }
+    unit.mLogic->fSetRandomTargetingChance(0.5f);
+    draw = 0.5f;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        unit.mLogic->fActST(0.1f);
+    }
+    EXPECT_TRUE(unit.mLogic->fTargetingEnabled());
+}
+
+TEST_F(UnitLogic, RegenerationWaitsForItsTimerAndAHitRestartsIt)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    // The soldier's row: 2 s delay, 5 hit points a second, maximum 100.
+    const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    unit.mLogic->fReceiveHit(fHit(50.0f, TEAM_1));
+    EXPECT_FLOAT_EQ(unit.mLogic->fRegenTimer(), 2.0f);
+    unit.mLogic->fActST(1.5f);
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 50.0f);
+    unit.mLogic->fReceiveHit(fHit(10.0f, TEAM_1));
+    unit.mLogic->fActST(1.5f);
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 40.0f);
+    unit.mLogic->fActST(1.0f);
+    // The timer reached 0 within this frame: the whole frame regenerates.
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 45.0f);
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        unit.mLogic->fActST(1.0f);
+    }
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 100.0f);
+
+    // A killed unit does not regenerate while it waits for its deletion.
+    const Ekr::tRefCounterPtr<tUnitLogic> keep(unit.mLogic);
+    unit.mLogic->fReceiveHit(fHit(500.0f, TEAM_1));
+    unit.mLogic->fActST(5.0f);
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 0.0f);
+}
+
+TEST_F(UnitLogic, ATimedRemovalDeletesAfterItsScaledTimeAndTakesNoDamage)
+{
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const Ekr::tRefCounterPtr<tUnitLogic> keep(unit.mLogic);
+    unit.mLogic->fSetTimeScale(0.5f);
+    unit.mLogic->fStartFadeOut(0.5f);
+    EXPECT_FLOAT_EQ(unit.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 0.0f);
+    unit.mLogic->fActST(0.6f);
+    mSceneGraph->fTick(0.0f);
+    EXPECT_EQ(level->fAliveList(TEAM_0, UNIT_TYPE_INFANTRY).fCount(), 1u);
+    unit.mLogic->fActST(0.4f);
+    mSceneGraph->fTick(0.0f);
+    EXPECT_EQ(level->fAliveList(TEAM_0, UNIT_TYPE_INFANTRY).fCount(), 0u);
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 0.0f);
+}
+} // namespace
+} // namespace Gav
