@@ -1,5 +1,6 @@
 #include "engine/scene/world/tRenderableEntity.hpp"
 
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tSpatialTestEntity_test.hpp"
 #include "engine/scene/world/tSpawnContext.hpp"
@@ -357,5 +358,35 @@ TEST_F(RenderableEntity, TheSceneHandsOutTheRenderablesInAViewportsFrustum)
     ASSERT_EQ(lists.mRecords.size(), 2u);
     EXPECT_EQ(lists.mRecords[0].mInstance, static_cast<tRenderInstance*>(ahead));
     EXPECT_EQ(lists.mRecords[1].mInstance, static_cast<tRenderInstance*>(alternate));
+}
+
+// The screen asks the scene for its group renderables once per drawn viewport; the debug lines and
+// shapes gathered since the last tick go into that viewport's lists.
+TEST_F(RenderableEntity, TheSceneHandsTheDebugDrawingEachViewportsLists)
+{
+    struct tRecordingDebugDraw final : tDebugDraw
+    {
+        void fRender(const tViewport& viewport, tRenderableLists& lists) override
+        {
+            mCalls.emplace_back(&viewport, &lists);
+        }
+        std::vector<std::pair<const tViewport*, const tRenderableLists*>> mCalls;
+    };
+    const tNoScreen screen;
+    tViewport first(0, &screen);
+    tViewport second(1, &screen);
+    tRecordingLists lists;
+
+    mSceneGraph->fAddGroupRenderables(first, lists); // nothing installed: nothing to do
+    tRecordingDebugDraw debug;
+    tDebugDraw* const previous = tDebugDraw::fInstance();
+    tDebugDraw::fSetInstance(&debug);
+    mSceneGraph->fAddGroupRenderables(first, lists);
+    mSceneGraph->fAddGroupRenderables(second, lists);
+    tDebugDraw::fSetInstance(previous);
+    ASSERT_EQ(debug.mCalls.size(), 2u);
+    EXPECT_EQ(debug.mCalls[0].first, &first);
+    EXPECT_EQ(debug.mCalls[1].first, &second);
+    EXPECT_EQ(debug.mCalls[1].second, &lists);
 }
 } // namespace Ekr::Gfx

@@ -558,6 +558,14 @@ void fAddVisible(const tDynamicQuadtreeNode& node, bool root, const Gfx::tViewpo
 }
 } // namespace
 
+void tSceneGraph::fAddGroupRenderables(const Gfx::tViewport& viewport, Gfx::tRenderableLists& lists)
+{
+    if (tDebugDraw* debug = tDebugDraw::fInstance())
+    {
+        debug->fRender(viewport, lists);
+    }
+}
+
 void tSceneGraph::fAddVisibleRenderables(const Gfx::tViewport& viewport, Gfx::tRenderableLists& lists)
 {
     const Math::tFrustum<f32>& frustum = viewport.fRenderCamera().fFrustum();

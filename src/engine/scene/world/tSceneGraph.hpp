@@ -118,6 +118,8 @@ public:
     void fPrepareForCamera(const Gfx::tCamera& camera) override { fPrepareViewEntities(camera); }
     // The renderables of the two drawn sets whose boxes the render camera's frustum touches.
     void fAddVisibleRenderables(const Gfx::tViewport& viewport, Gfx::tRenderableLists& lists) override;
+    // The debug lines and shapes gathered since the last tick, for the viewport.
+    void fAddGroupRenderables(const Gfx::tViewport& viewport, Gfx::tRenderableLists& lists) override;
 
     // Pause: a requested mask becomes current at the start of the next tick.
     void fSetPauseMask(u16 mask) noexcept { mPendingPauseMask = mask; }
