@@ -31,12 +31,6 @@ class GlDebugGeometry : public tGlDeviceTest
 protected:
     void SetUp() override
     {
-#if defined(__SANITIZE_ADDRESS__)
-        // In this program LeakSanitizer's exit-time scan crashes on the dynamic TLS record the
-        // loaded Mesa driver leaves behind ("Tracer caught signal 11"), whatever the test did;
-        // the pixels are checked in the other presets.
-        GTEST_SKIP() << "Mesa's dynamic TLS breaks the leak scan at exit";
-#endif
         tGlDeviceTest::SetUp();
         if (HasFatalFailure())
         {
