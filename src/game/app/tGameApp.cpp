@@ -32,6 +32,8 @@
 #include "game/online/OnlineServices.hpp"
 #include "game/online/Orvia.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/player/tGameSessionStats.hpp"
+#include "game/player/tHeroTable.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/steam/SteamClient.hpp"
 
@@ -958,6 +960,7 @@ void tGameApp::fTickApp()
     Ekr::tDebrisManager::fInstance().fTick(frameTime);
     mSessionData->mSession.fOnTick(frameTime);
     mSessionData->mUserStorage.fAdvance();
+    mSessionData->mLeaderboardWrites.fTick();
     if (mSessionData->mSaveUI)
     {
         fTickSaveUI(frameTime);
@@ -979,6 +982,8 @@ void tGameApp::fTickApp()
         fSyncContentPackages();
         fReloadChangedTables();
     }
+    // After any reload, so that no reader keeps a table that was replaced.
+    fSharePlayerTables();
 }
 
 void tGameApp::fTickUserStorage()
@@ -1101,6 +1106,7 @@ void tGameApp::fOnLocalUsersChanged()
 {
     mSessionData->mSession.fOnLocalUsersChanged();
     mSessionData->mUserStorage.fDropUnfinished();
+    mSessionData->mLeaderboardWrites.fOnUsersChanged();
 }
 
 void tGameApp::fOnSystemUiChange(bool)
@@ -1284,7 +1290,17 @@ void tGameApp::fShutdownApp()
     fLogStep("Shutdown", 10, "engine shutdown");
     // Pending saves finish before the engine's parts go.
     mSessionData->mSaveUI.fRelease();
-    // The preloaded tables go before the depot does.
+    // The preloaded tables go before the depot does, and nothing reads them after.
+    if (mSharedSessionStats != nullptr)
+    {
+        tGameSessionStats::fSetSessionStatsTable({}, nullptr);
+        mSharedSessionStats = nullptr;
+    }
+    if (mSharedHeroTable != nullptr)
+    {
+        tHeroTable::fInstance().fSetTable(nullptr);
+        mSharedHeroTable = nullptr;
+    }
     for (Ekr::tResourcePtr& table : mDataTables)
     {
         table.fRelease();

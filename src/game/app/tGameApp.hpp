@@ -388,6 +388,10 @@ public:
     // Reloads every held table whose file changed on disk and rebuilds what was built from it;
     // true when anything was reloaded.
     bool fReloadChangedTables();
+    // Hands the loaded statistics table to the players' session statistics and the hero table
+    // to the hero accessors, each again whenever its table was (re)loaded; a table not loaded
+    // yet is handed once it is.
+    void fSharePlayerTables();
     // The store's box entities and a new catalogue of the heroes' store resources.
     void fRebuildStore();
 
@@ -688,6 +692,9 @@ private:
     };
     Ekr::tGrowableArray<tVehicleTable> mVehicleTables;
     Ekr::tGrowableArray<tTracerRecordPtr> mTracerTable;
+    // The tables last handed by fSharePlayerTables.
+    const Ekr::lip::tDataTable* mSharedSessionStats = nullptr;
+    const Ekr::lip::tDataTable* mSharedHeroTable = nullptr;
     tDebrisRecord mDebrisRecords[cDebrisRecordCount];
 };
 } // namespace Gav

@@ -253,6 +253,7 @@ void tGameApp::fPreload()
     fRequest(mKeptTables[cEffectsMapTable], fTableId("datatables\\effectsmap.tab"), tMode::cDepotWait);
     fRequest(mKeptTables[cEffectsTable], fTableId("datatables\\effects.tab"), tMode::cDepotWait);
     fRequest(mKeptTables[cHerosTable], fTableId("datatables\\heros.tab"), tMode::cDepotWait);
+    fSharePlayerTables();
 
     for (u32 index = 0; index < std::size(cUiScripts); ++index)
     {

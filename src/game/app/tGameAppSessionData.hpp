@@ -2,8 +2,9 @@
 
 // What the game application keeps for the length of a session, in one counted holder: the game
 // session, the primary player's storage request, the mounted content's values, the platform's
-// launch information, the graphics settings, the save indicator and the streaming install's
-// progress. It knows its application, and through a callback asks it to rebuild its store.
+// launch information, the graphics settings, the save indicator, the streaming install's
+// progress and the leaderboard writes waiting for their upload. It knows its application, and
+// through a callback asks it to rebuild its store.
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
@@ -15,6 +16,7 @@
 #include "game/app/tSaveUI.hpp"
 #include "game/app/tUserStorageRequestHolder.hpp"
 #include "game/level/tUnitTables.hpp"
+#include "game/player/tLeaderboardWriteQueue.hpp"
 
 #include <functional>
 
@@ -61,6 +63,8 @@ public:
     Ekr::tResourcePtr mCharacterPropTables;
     // The heroes' store resources, loaded together.
     Ekr::tRefCounterPtr<Ekr::tResourceLoadGroup> mStoreCatalogue;
+    // The local players' leaderboard results waiting for their upload; ticked every frame.
+    tLeaderboardWriteQueue mLeaderboardWrites;
     tGameApp* mOwner = nullptr;
     std::function<void()> mRebuildStore;
 };

@@ -11,6 +11,8 @@
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"
 #include "game/online/Orvia.hpp"
+#include "game/player/tAchievementListener.hpp"
+#include "game/player/tGameSessionStats.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/gfx/D3d11.hpp"
 #include "platform/kernel/ProgramFolder.hpp"
@@ -527,6 +529,19 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // is served the frame after.
     fFrames(118);
     EXPECT_EQ(app.fCurrentLevelLoadInfo().mMapType, 0);
+    // The statistics table has loaded in the background and reached the session statistics:
+    // its turrets-built row awards its achievement at 10 under "Session+Max", which reads twice
+    // this level's value without a profile behind it.
+    {
+        const Ekr::tStringPtr built("SESSION_STATS_TURRETS_BUILT");
+        tGameSessionStats stats(nullptr);
+        ASSERT_NE(stats.fAchievements(), nullptr);
+        stats.fSetStat(built, 4.0f);
+        EXPECT_TRUE(stats.fAchievements()->fUnlocked().empty()) << "8 is below 10";
+        stats.fIncStat(built, 1.0f);
+        ASSERT_EQ(stats.fAchievements()->fUnlocked().size(), 1u);
+        EXPECT_EQ(stats.fAchievements()->fUnlocked()[0], Ekr::tStringPtr("ACH_TURRETS_BUILT_10"));
+    }
     fFrames(3);
     ASSERT_EQ(app.fCurrentLevelLoadInfo().mMapType, 5);
     EXPECT_EQ(app.fCurrentLevelLoadInfo().mRowName, Ekr::tStringPtr("dev_level"));
@@ -598,6 +613,10 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     fFrames(10);
     EXPECT_FALSE(app.fKeepRunning());
     app.fShutdown();
+    // Shutdown took the table back before the depot went.
+    tGameSessionStats stats(nullptr);
+    stats.fSetStat(Ekr::tStringPtr("SESSION_STATS_TURRETS_BUILT"), 100.0f);
+    EXPECT_TRUE(stats.fAchievements()->fUnlocked().empty());
 }
 } // namespace
 } // namespace Gav

@@ -11,6 +11,8 @@
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/player/tGameSessionStats.hpp"
+#include "game/player/tHeroTable.hpp"
 
 #include <string>
 
@@ -255,6 +257,30 @@ bool tGameApp::fReloadChangedTables()
         fRebuildDebrisRecords();
     }
     return reloaded;
+}
+
+void tGameApp::fSharePlayerTables()
+{
+    // The statistics table loads in the background: it is left alone until it has loaded.
+    const tResourcePtr& stats = mKeptTables[cSessionStatsTable];
+    const lip::tDataTableFile* statsFile =
+        stats && stats->fIsLoaded() ? stats->fFileAs<lip::tDataTableFile>(Rtti::FixedId::tDataTableFile)
+                                    : nullptr;
+    const lip::tDataTable* statsTable =
+        statsFile != nullptr ? statsFile->fFindTable(tStringPtr("SessionStat")) : nullptr;
+    if (statsTable != mSharedSessionStats)
+    {
+        mSharedSessionStats = statsTable;
+        tGameSessionStats::fSetSessionStatsTable(statsTable != nullptr ? stats : tResourcePtr(), statsTable);
+    }
+    const tResourcePtr& heroes = mKeptTables[cHerosTable];
+    const lip::tDataTable* heroTable =
+        heroes && heroes->fIsLoaded() ? fFirstTable(fKeptTable(cHerosTable)) : nullptr;
+    if (heroTable != mSharedHeroTable)
+    {
+        mSharedHeroTable = heroTable;
+        tHeroTable::fInstance().fSetTable(heroTable);
+    }
 }
 
 void tGameApp::fRebuildStore()

@@ -2,11 +2,15 @@
 
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptVm.hpp"
+#include "engine/user/tUser.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/online/OnlineServices.hpp"
 #include "game/online/Orvia.hpp"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace Gav
 {
@@ -129,6 +133,61 @@ TEST(tGameAppTick, TheStreamingInstallCallsItsCallbacksOnceAtCompletion)
     EXPECT_FALSE(data.mStreamingInstall);
     EXPECT_EQ(data.mInstallCallbacks.fCount(), 0u);
     EXPECT_EQ(app.fStreamingInstallPercent(), 100) << "no install runs";
+}
+
+// The boards of every batch the leaderboard queue's sessions hand to the platform.
+std::vector<std::vector<std::string>> gLeaderboardBatches;
+
+bool fRecordLeaderboardBatch(const Ekr::tLeaderboardBatch& batch)
+{
+    std::vector<std::string> boards;
+    for (const Ekr::tLeaderboardWritePtr& write : batch)
+    {
+        boards.emplace_back(write->mBoardName.fView());
+    }
+    gLeaderboardBatches.push_back(boards);
+    return true;
+}
+
+// The application's frames carry an upload of the leaderboard queue through to its end; a
+// change of the local users that signed the uploading user out ends the upload and drops the
+// user's writes.
+TEST(tGameAppTick, TheFramesDriveTheLeaderboardQueueAndAUserChangeReachesIt)
+{
+    gLeaderboardBatches.clear();
+    tGameApp app;
+    tLeaderboardWriteQueue& queue = app.fSessionData().mLeaderboardWrites;
+    queue.fSetWriter(&fRecordLeaderboardBatch);
+    Ekr::tUserInfo info;
+    info.mSignInState = 4;
+    info.mUserId = 7;
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(info));
+    Ekr::tLeaderboardWriteDesc record;
+    record.mBoardName = Ekr::tStringPtr("Waves");
+    Ekr::tLeaderboardValue value;
+    value.mValue.fSetS32(12);
+    record.mValues.push_back(value);
+
+    queue.fEnqueue(user.fGetRawPtr(), &record, 1);
+    ASSERT_TRUE(queue.fStartUpload(user.fGetRawPtr()));
+    for (Ekr::u32 frame = 0; frame < 20 && !queue.fIsIdle(); ++frame)
+    {
+        fFrame(app);
+    }
+    EXPECT_TRUE(queue.fIsIdle());
+    EXPECT_EQ(gLeaderboardBatches, (std::vector<std::vector<std::string>>{{"Waves"}}));
+    EXPECT_EQ(queue.fCount(), 0u);
+
+    queue.fEnqueue(user.fGetRawPtr(), &record, 1);
+    ASSERT_TRUE(queue.fStartUpload(user.fGetRawPtr()));
+    fFrame(app);
+    ASSERT_FALSE(queue.fIsIdle());
+    // The platform layer changes a user's sign-in state in place.
+    const_cast<Ekr::tUserInfo&>(user->fInfo()).mSignInState = 0;
+    app.fOnLocalUsersChanged();
+    EXPECT_TRUE(queue.fIsIdle());
+    EXPECT_EQ(queue.fCount(), 0u);
+    EXPECT_EQ(gLeaderboardBatches.size(), 1u) << "the signed-out user's write never went";
 }
 
 // Script functions counting their calls in the root table.
