@@ -2,6 +2,9 @@
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/player/tAchievementListener.hpp"
+#include "game/player/tGameSessionStats.hpp"
+#include "game/player/tHeroTable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +187,53 @@ TEST_F(GameAppTables, ComboValuesAndTheStoreCatalogue)
     {
         catalogue->fResource(i)->fBlockUntilLoaded();
     }
+}
+// The statistics table reaches the players' statistics and the hero table the hero accessors;
+// a replaced file is handed again, and a table that went is taken back.
+TEST_F(GameAppTables, TheStatisticsAndHeroTablesAreHandedOnAndFollowTheirFiles)
+{
+    const tStringPtr kills("SESSION_STATS_KILLS");
+    mApp.fSetKeptTable(tGameApp::cSessionStatsTable,
+                       fTable("datatables/sessionstats.tab", "[table Other]\n"
+                                                             "row | x:n\n"
+                                                             "[table SessionStat]\n"
+                                                             "row | AwardAggregation:s | AwardThreshold:n | "
+                                                             "SteamAchievementID:s\n"
+                                                             "SESSION_STATS_KILLS | Max | 3 | ACH_KILLS\n"));
+    mApp.fSetKeptTable(tGameApp::cHerosTable,
+                       fTable("datatables/heros.tab", "[table Heros]\n"
+                                                      "row | RoundBasedHitpointModifier:n\n"
+                                                      "a | 0.5\n"));
+    mApp.fSharePlayerTables();
+    {
+        tGameSessionStats stats(nullptr);
+        stats.fSetStat(kills, 2.0f);
+        EXPECT_TRUE(stats.fAchievements()->fUnlocked().empty());
+        stats.fSetStat(kills, 3.0f);
+        ASSERT_EQ(stats.fAchievements()->fUnlocked().size(), 1u) << "the named table, not the first";
+        EXPECT_EQ(stats.fAchievements()->fUnlocked()[0], tStringPtr("ACH_KILLS"));
+    }
+    tHeroTable& heroes = tHeroTable::fInstance();
+    EXPECT_EQ(heroes.fRowCount(), 1u);
+    EXPECT_EQ(heroes.fRoundBasedHitpointModifier(0), 0.5f);
+
+    mApp.fSetKeptTable(tGameApp::cHerosTable,
+                       fTable("datatables/heros2.tab", "[table Heros]\n"
+                                                       "row | RoundBasedHitpointModifier:n\n"
+                                                       "a | 2\n"
+                                                       "b | 3\n"));
+    mApp.fSetKeptTable(tGameApp::cSessionStatsTable, {});
+    mApp.fSharePlayerTables();
+    EXPECT_EQ(heroes.fRowCount(), 2u);
+    EXPECT_EQ(heroes.fRoundBasedHitpointModifier(1), 3.0f);
+    {
+        tGameSessionStats stats(nullptr);
+        stats.fSetStat(kills, 9.0f);
+        EXPECT_TRUE(stats.fAchievements()->fUnlocked().empty()) << "no table, no achievement";
+    }
+    mApp.fSetKeptTable(tGameApp::cHerosTable, {});
+    mApp.fSharePlayerTables();
+    EXPECT_EQ(heroes.fTable(), nullptr);
 }
 } // namespace
 } // namespace Gav
