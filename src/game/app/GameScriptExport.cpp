@@ -8,6 +8,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/objects/tSimpleAnimLogic.hpp"
 #include "game/player/tGameSessionStats.hpp"
+#include "game/unit/tUnitLogic.hpp"
 
 #include "engine/script/tScriptVm.hpp"
 
@@ -45,6 +46,11 @@ void fExportPlayers(tGameApp&, Ekr::tScriptVm& vm)
 void fExportGameSessionStats(tGameApp&, Ekr::tScriptVm& vm)
 {
     tGameSessionStats::fExportScriptInterface(vm);
+}
+
+void fExportUnitLogic(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tUnitLogic::fExportScriptInterface(vm);
 }
 
 void fExportTiltShiftCamera(tGameApp&, Ekr::tScriptVm& vm)
@@ -102,7 +108,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"tGameApp, GameApp, GameAppSession, gameApp", &fExportApplication}, // 4
     {"EarnedItemData, PlayerAction, Player", &fExportPlayers}, // 5
     {"GameSessionStats", &fExportGameSessionStats}, // 6
-    {"UnitLogic", nullptr}, // 7
+    {"UnitLogic", &fExportUnitLogic}, // 7
     {"AnimGoalLogic", nullptr}, // 8
     {"", nullptr}, // 9
     {"TutorialEvent, LevelLogic", &fExportLevelLogic}, // 10

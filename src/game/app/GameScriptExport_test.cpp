@@ -195,6 +195,7 @@ TEST_F(GameScriptExportTest, RowsRunInTableOrderAndEachBindsItsNamesAtItsRow)
         {"GameApp", 4},
         {"Player", 5},
         {"GameSessionStats", 6},
+        {"UnitLogic", 7},
         {"LevelLogic", 10},
         {"SaveGameRewindPreview", 62},
         {"ContextAnimEvent", 63},

@@ -10,7 +10,14 @@
 #include "game/level/tLevelUnit.hpp"
 #include "game/unit/tHitRecord.hpp"
 
+#include "engine/script/ScriptStack.hpp"
+
 #include <functional>
+
+namespace Ekr
+{
+class tScriptVm;
+}
 
 namespace Gav
 {
@@ -78,6 +85,21 @@ public:
         cCreationDisplayPurposes = 4,
     };
 
+    tUnitLogic() noexcept = default;
+    // Cuts the script instance off the unit.
+    ~tUnitLogic() override;
+
+    // The script class "UnitLogic" (derived from "Logic") and its CREATIONTYPE constants.
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
+    // Pushes the unit's one script instance, made on first use in the VM. Script holds the unit
+    // weakly: the instance takes no count and is cut off when the unit is deleted, so calls on
+    // a kept instance raise "'this' pointer is NULL!" instead of reaching a freed unit.
+    void fPushScriptInstance(HSQUIRRELVM vm);
+    // Makes a script-made instance of "UnitLogic" or of a script class derived from it (which
+    // script makes without a unit) the unit's instance. False, and nothing changes, for any
+    // other value or an instance that already stands for a unit.
+    bool fBindScriptInstance(const Ekr::tScriptObject& instance);
+
     tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fOnSpawn() override;
     void fOnDelete() override;
@@ -122,7 +144,9 @@ public:
     Ekr::f32 fHitPointsModifier() const noexcept { return mHitPointsModifier; }
     void fSetHitPointsModifier(Ekr::f32 modifier) noexcept { mHitPointsModifier = modifier; }
     Ekr::f32 fDamageModifier() const noexcept { return mDamageModifier; }
+    void fSetDamageModifier(Ekr::f32 modifier) noexcept { mDamageModifier = modifier; }
     Ekr::f32 fDamageTransferModifier() const noexcept { return mDamageTransferModifier; }
+    void fSetDamageTransferModifier(Ekr::f32 modifier) noexcept { mDamageTransferModifier = modifier; }
     // 0 enabled, 1 disabled, 2 unset (counted as disabled).
     Ekr::s32 fFriendlyFireValue() const noexcept { return mFriendlyFire; }
     bool fFriendlyFire() const noexcept { return mFriendlyFire == 0; }
@@ -221,6 +245,7 @@ private:
     void fOnKilled(const tHitRecord& hit, Ekr::f32 amount);
     void fDeliverKillingHit(tHitRecord& hit);
 
+    Ekr::tScriptObject mScriptInstance;
     Ekr::s32 mTeam = 2;
     Ekr::s32 mUnitType = 0;
     Ekr::s32 mCreationType = cCreationFromLevel;
@@ -270,3 +295,25 @@ private:
     bool mUnitTypeSet = false;
 };
 } // namespace Gav
+
+// A unit crosses into script as its one instance; a null unit as null.
+template <>
+struct Ekr::tScriptStack<Gav::tUnitLogic*>
+{
+    using tHolder = Gav::tUnitLogic*;
+    static bool fRead(HSQUIRRELVM vm, SQInteger index, tHolder& holder) noexcept
+    {
+        holder = fScriptInstancePointer<Gav::tUnitLogic>(vm, index);
+        return true;
+    }
+    static Gav::tUnitLogic* fGet(tHolder& holder) noexcept { return holder; }
+    static void fPush(HSQUIRRELVM vm, Gav::tUnitLogic* value) noexcept
+    {
+        if (value == nullptr)
+        {
+            sq_pushnull(vm);
+            return;
+        }
+        value->fPushScriptInstance(vm);
+    }
+};

@@ -9,6 +9,7 @@
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "tablec/TableCompiler.hpp"
 
 #include <gtest/gtest.h>
@@ -587,6 +588,178 @@ TEST_F(UnitLogic, ATimedRemovalDeletesAfterItsScaledTimeAndTakesNoDamage)
     mSceneGraph->fTick(0.0f);
     EXPECT_EQ(level->fAliveList(TEAM_0, UNIT_TYPE_INFANTRY).fCount(), 0u);
     EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 0.0f);
+}
+
+// The script class over units: the fixture exports it and hands script a unit under a name.
+class UnitLogicScript : public UnitLogic
+{
+protected:
+    void SetUp() override
+    {
+        UnitLogic::SetUp();
+        tUnitLogic::fExportScriptInterface(fVm());
+    }
+    void TearDown() override
+    {
+        fRun("unit <- null; again <- null; kept <- null; sentry <- null;");
+        UnitLogic::TearDown();
+    }
+
+    void fSetUnit(const char* name, tUnitLogic* logic)
+    {
+        HSQUIRRELVM vm = fSq();
+        sq_pushobject(vm, fVm().fRootTable().fGetObject());
+        sq_pushstring(vm, name, -1);
+        Ekr::tScriptStack<tUnitLogic*>::fPush(vm, logic);
+        sq_newslot(vm, -3, SQFalse);
+        sq_pop(vm, 1);
+    }
+    // Deletes the unit's entity and lets it go; the unit is freed with it.
+    void fDeleteUnit(tUnit& unit)
+    {
+        const Ekr::tEntityWeakPtr watch(unit.mLogic);
+        unit.mEntity->fDelete();
+        mSceneGraph->fRootEntity().fClearChildren();
+        unit.mEntity.fRelease();
+        unit.mLogic = nullptr;
+        ASSERT_TRUE(watch.fIsNull()) << "the unit outlived its entity";
+    }
+    // A kept instance's methods raise the null error. Its properties fail too, but through the
+    // "_get"/"_set" metamethods, whose error the VM reports as a missing index.
+    bool fRaisesNull(const std::string& source)
+    {
+        mLog.fClear();
+        const bool failed = !fRun(source);
+        const bool raised = mLog.fText().find("'this' pointer is NULL!") != std::string::npos;
+        EXPECT_TRUE(failed && raised) << source << "\n" << mLog.fText();
+        return failed && raised;
+    }
+};
+
+TEST_F(UnitLogicScript, MembersReadAndWriteTheUnit)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    mDifficulty = 2;
+    const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    fSetUnit("unit", unit.mLogic);
+
+    // Row values of difficulty 2 (see the fixture table): maximum column 20, destroy value
+    // column 13, sell value column 8 and repair cost column 9.
+    EXPECT_EQ(fEval<s32>("unit.Team"), TEAM_0);
+    EXPECT_EQ(fEval<s32>("unit.UnitType"), UNIT_TYPE_INFANTRY);
+    EXPECT_EQ(fEval<std::string>("unit.UnitID + \"/\" + unit.Country"), "SOLDIER/USA");
+    EXPECT_FLOAT_EQ(fEval<f32>("unit.MaxHitPoints"), 120.0f);
+    EXPECT_FLOAT_EQ(fEval<f32>("unit.HitPoints"), 120.0f);
+    EXPECT_EQ(fEval<s32>("unit.UnitAttributeDestroyValue"), 26);
+    EXPECT_EQ(fEval<s32>("unit.SellValue"), 80);
+    EXPECT_EQ(fEval<s32>("unit.RepairCost"), 90);
+    EXPECT_EQ(fEval<s32>("CREATIONTYPE_GHOST * 10 + CREATIONTYPE_DISPLAYPURPOSES"), 14);
+
+    // Hit points are stored as given; the floor is clamped to 0..1.
+    ASSERT_TRUE(fRun("unit.HitPoints = 30; unit.HitPointsMinPercent = 1.5;"));
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 30.0f);
+    EXPECT_FLOAT_EQ(fEval<f32>("unit.HealthPercent"), 0.25f);
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPointsMinPercent(), 1.0f);
+    ASSERT_TRUE(fRun("unit.HitPointsMinPercent = -2; unit.HitPoints = 500;"));
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPointsMinPercent(), 0.0f);
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 500.0f);
+
+    // Friendly fire reads 1 only while it is on: unset reads 0, and the stored flag is the
+    // negation of the written one.
+    EXPECT_EQ(fEval<s32>("unit.FriendlyFire"), 0);
+    ASSERT_TRUE(fRun("unit.FriendlyFire = 1;"));
+    EXPECT_EQ(unit.mLogic->fFriendlyFireValue(), 0);
+    EXPECT_EQ(fEval<s32>("unit.FriendlyFire"), 1);
+    ASSERT_TRUE(fRun("unit.FriendlyFire = 0;"));
+    EXPECT_EQ(unit.mLogic->fFriendlyFireValue(), 1);
+    EXPECT_EQ(fEval<s32>("unit.FriendlyFire"), 0);
+
+    // Disabling the time scale resets it to 1 at once; enabling leaves it alone.
+    unit.mLogic->fSetTimeScale(3.0f);
+    ASSERT_TRUE(fRun("unit.DisableTimeScale = 0;"));
+    EXPECT_FLOAT_EQ(unit.mLogic->fTimeScale(), 3.0f);
+    ASSERT_TRUE(fRun("unit.DisableTimeScale = 1;"));
+    EXPECT_FLOAT_EQ(unit.mLogic->fTimeScale(), 1.0f);
+    EXPECT_EQ(fEval<s32>("unit.DisableTimeScale"), 1);
+
+    // A write to a name the class does not have, or to a read-only one, fails and changes
+    // nothing.
+    for (const char* write : {"unit.Bogus = 1;", "unit.MaxHitPoints = 1;"})
+    {
+        EXPECT_FALSE(fRun(write)) << write;
+    }
+    EXPECT_FLOAT_EQ(unit.mLogic->fMaxHitPoints(), 120.0f);
+
+    // The team moves the unit; Destroy kills it through the hit route.
+    ASSERT_TRUE(fRun("unit.Team = 1; unit.HitPoints = 40; unit.Destroy();"));
+    EXPECT_EQ(unit.mLogic->fTeam(), TEAM_1);
+    EXPECT_EQ(unit.mEntity->fQueryEnumValue(tLevelLogic::cEnumTeam, -1), TEAM_1);
+    EXPECT_TRUE(unit.mLogic->fIsDestroyed());
+}
+
+TEST_F(UnitLogicScript, OneInstancePerUnitAndAKeptOneFailsAfterTheUnitIsDeleted)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    tUnit unit = fSpawnUnit("SOLDIER");
+    fSetUnit("kept", unit.mLogic);
+    fSetUnit("again", unit.mLogic);
+    EXPECT_TRUE(fEval<bool>("kept == again"));
+    EXPECT_TRUE(fEval<bool>("kept instanceof UnitLogic && kept instanceof Logic"));
+    // The instance takes no count: deleting the entity frees the unit.
+    fDeleteUnit(unit);
+    for (const char* call : {"kept.Destroy();", "again.ForceDestroy();", "kept.SetCountry(\"USA\");",
+                             "kept.SetRandomlyEnabledTargettingChance(0.5);"})
+    {
+        EXPECT_TRUE(fRaisesNull(call)) << call;
+    }
+    for (const char* access : {"kept.HitPoints;", "kept.HitPoints = 3;", "again.Team;"})
+    {
+        EXPECT_FALSE(fRun(access)) << access;
+    }
+    // Made from script, the class has no unit either.
+    EXPECT_TRUE(fRaisesNull("UnitLogic().Destroy();"));
+}
+
+TEST_F(UnitLogicScript, AScriptDerivedClassStandsForTheUnitItIsBoundTo)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    ASSERT_TRUE(fRun("class Sentry extends UnitLogic {"
+                     "  function Hurt(amount) { HitPoints -= amount; return HitPoints; }"
+                     "  function Kill() { ForceDestroy(); }"
+                     "}"
+                     "sentry <- Sentry(); other <- Sentry(); notUnit <- DevLevel();"));
+    EXPECT_TRUE(fRaisesNull("sentry.Kill();"));
+    EXPECT_FALSE(fRun("sentry.Hurt(1);"));
+
+    tUnit unit = fSpawnUnit("SOLDIER");
+    tUnit second = fSpawnUnit("TANK");
+    Ekr::tScriptObject sentry;
+    Ekr::tScriptObject other;
+    Ekr::tScriptObject notUnit;
+    ASSERT_TRUE(fVm().fRootTable().fGetOwnSlot("sentry", sentry));
+    ASSERT_TRUE(fVm().fRootTable().fGetOwnSlot("other", other));
+    ASSERT_TRUE(fVm().fRootTable().fGetOwnSlot("notUnit", notUnit));
+    EXPECT_FALSE(unit.mLogic->fBindScriptInstance(notUnit));
+    EXPECT_FALSE(unit.mLogic->fBindScriptInstance(Ekr::tScriptObject()));
+    ASSERT_TRUE(unit.mLogic->fBindScriptInstance(sentry));
+    // An instance that stands for a unit is not taken by another.
+    EXPECT_FALSE(second.mLogic->fBindScriptInstance(sentry));
+    EXPECT_TRUE(second.mLogic->fBindScriptInstance(other));
+
+    // Members of the class and of the script both reach the unit (maximum 100 at difficulty 0).
+    EXPECT_FLOAT_EQ(fEval<f32>("sentry.Hurt(5)"), 95.0f);
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 95.0f);
+    // Native code hands script the same instance.
+    fSetUnit("again", unit.mLogic);
+    EXPECT_TRUE(fEval<bool>("again == sentry && again instanceof Sentry"));
+
+    EXPECT_FLOAT_EQ(fEval<f32>("other.Hurt(10)"), 90.0f);
+
+    fDeleteUnit(unit);
+    EXPECT_TRUE(fRaisesNull("sentry.Kill();"));
+    EXPECT_TRUE(fRaisesNull("again.Destroy();"));
+    EXPECT_FALSE(fRun("sentry.Hurt(1);"));
+    fRun("other <- null; notUnit <- null;");
 }
 } // namespace
 } // namespace Gav
