@@ -128,7 +128,8 @@ struct tScriptStack
     static void fPush(HSQUIRRELVM vm, const T& value) noexcept { fPushScriptCopy<T>(vm, value); }
 };
 
-// Bound classes: by pointer.
+// Bound classes: by pointer. An object that keeps its own script instance (players, users,
+// units: one instance each, cut off when the object goes) crosses as that instance, null as null.
 template <typename T>
 struct tScriptStack<T*>
 {
@@ -139,7 +140,22 @@ struct tScriptStack<T*>
         return true;
     }
     static T* fGet(tHolder& holder) noexcept { return holder; }
-    static void fPush(HSQUIRRELVM vm, T* value) noexcept { fPushScriptInstance<T>(vm, value); }
+    static void fPush(HSQUIRRELVM vm, T* value) noexcept
+    {
+        if constexpr (requires(T * object) { object->fPushScriptInstance(vm); })
+        {
+            if (value == nullptr)
+            {
+                sq_pushnull(vm);
+                return;
+            }
+            value->fPushScriptInstance(vm);
+        }
+        else
+        {
+            fPushScriptInstance<T>(vm, value);
+        }
+    }
 };
 
 template <>

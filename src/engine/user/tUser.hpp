@@ -273,25 +273,4 @@ private:
     s32 mProfileLoaded = 0;
     tRefCounterPtr<tUserDevices> mDevices;
 };
-// A user crosses into script as its one instance; a null user as null.
-template <>
-struct tScriptStack<tUser*>
-{
-    using tHolder = tUser*;
-    static bool fRead(HSQUIRRELVM vm, SQInteger index, tHolder& holder) noexcept
-    {
-        holder = fScriptInstancePointer<tUser>(vm, index);
-        return true;
-    }
-    static tUser* fGet(tHolder& holder) noexcept { return holder; }
-    static void fPush(HSQUIRRELVM vm, tUser* value) noexcept
-    {
-        if (value == nullptr)
-        {
-            sq_pushnull(vm);
-            return;
-        }
-        value->fPushScriptInstance(vm);
-    }
-};
 } // namespace Ekr

@@ -275,25 +275,3 @@ private:
 };
 using tPlayerPtr = Ekr::tRefCounterPtr<tPlayer>;
 } // namespace Gav
-
-// A player crosses into script as its one instance.
-template <>
-struct Ekr::tScriptStack<Gav::tPlayer*>
-{
-    using tHolder = Gav::tPlayer*;
-    static bool fRead(HSQUIRRELVM vm, SQInteger index, tHolder& holder) noexcept
-    {
-        holder = fScriptInstancePointer<Gav::tPlayer>(vm, index);
-        return true;
-    }
-    static Gav::tPlayer* fGet(tHolder& holder) noexcept { return holder; }
-    static void fPush(HSQUIRRELVM vm, Gav::tPlayer* value) noexcept
-    {
-        if (value == nullptr)
-        {
-            sq_pushnull(vm);
-            return;
-        }
-        value->fPushScriptInstance(vm);
-    }
-};

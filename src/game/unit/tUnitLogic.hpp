@@ -295,25 +295,3 @@ private:
     bool mUnitTypeSet = false;
 };
 } // namespace Gav
-
-// A unit crosses into script as its one instance; a null unit as null.
-template <>
-struct Ekr::tScriptStack<Gav::tUnitLogic*>
-{
-    using tHolder = Gav::tUnitLogic*;
-    static bool fRead(HSQUIRRELVM vm, SQInteger index, tHolder& holder) noexcept
-    {
-        holder = fScriptInstancePointer<Gav::tUnitLogic>(vm, index);
-        return true;
-    }
-    static Gav::tUnitLogic* fGet(tHolder& holder) noexcept { return holder; }
-    static void fPush(HSQUIRRELVM vm, Gav::tUnitLogic* value) noexcept
-    {
-        if (value == nullptr)
-        {
-            sq_pushnull(vm);
-            return;
-        }
-        value->fPushScriptInstance(vm);
-    }
-};
