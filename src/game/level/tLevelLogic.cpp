@@ -175,6 +175,14 @@ void tLevelLogic::fOnSpawn()
         }
     }
 
+    // The level's trigger volumes; those registered before now are routed now.
+    mTriggerHandler = tTriggerVolumeSetPtr(new tTriggerVolumeSet(fOwnerEntity()));
+    for (u32 i = 0; i < mTriggerVolumes.fCount(); ++i)
+    {
+        fRouteTriggerVolume(mTriggerVolumes[i].fGetRawPtr());
+    }
+    mTriggerVolumes.fSetCount(0);
+
     fHud().fCall(0, "tInGameRoot.fTimer_Hide");
     if (mGameMode.fIsVersus())
     {
@@ -259,6 +267,10 @@ void tLevelLogic::fActST(f32 frameTime)
     if (mWaveManager)
     {
         mWaveManager->fUpdate(frameTime);
+    }
+    if (mTriggerHandler)
+    {
+        mTriggerHandler->fActST();
     }
     const tHost& host = fHost();
     const bool paused = host.mIsPaused && host.mIsPaused();
@@ -350,6 +362,14 @@ void tLevelLogic::fThinkST(f32 frameTime)
     if (fHost().mTickTimedCallbacks)
     {
         fHost().mTickTimedCallbacks(frameTime);
+    }
+}
+
+void tLevelLogic::fCoRenderMT(f32 frameTime)
+{
+    if (mTriggerHandler)
+    {
+        mTriggerHandler->fStep(frameTime);
     }
 }
 

@@ -34,6 +34,7 @@
 #include "game/level/tGameMode.hpp"
 #include "game/level/tLevelPresentation.hpp"
 #include "game/level/tLevelServices.hpp"
+#include "game/level/tTriggerVolumeSet.hpp"
 #include "game/level/tWaveManager.hpp"
 
 #include <functional>
@@ -153,6 +154,8 @@ public:
     bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override;
     void fActST(Ekr::f32 frameTime) override;
     void fThinkST(Ekr::f32 frameTime) override;
+    // Steps the trigger volumes of the level.
+    void fCoRenderMT(Ekr::f32 frameTime) override;
 
     // The steps of the level phases, each recorded by name in the order called.
     const Ekr::tGrowableArray<const char*>& fPhases() const noexcept { return mPhases; }
@@ -276,10 +279,19 @@ public:
     // The generator whose position, truncated in x and z, is the cell.
     Ekr::tEntity* fFindGeneratorAt(Ekr::s32 x, Ekr::s32 z) const noexcept;
 
+    // Appends the goal box and tells its goal box, when it has one, that it is registered.
     bool fRegisterGoalBox(Ekr::tEntity* entity);
     Ekr::tEntity* fGoalBoxEntity(Ekr::u32 index) const noexcept;
     Ekr::tEntity* fGoalBoxOfTeam(Ekr::s32 team) const noexcept;
     Ekr::u32 fGoalBoxCount() const noexcept { return mGoalBoxes.fCount(); }
+    // The goal box's hit points changed: every other goal box of its team takes them.
+    void fShareGoalBoxHitPoints(Ekr::tEntity* damaged);
+    // Over the goal boxes of the team: the largest hit points rounded up (0 without one), the
+    // mean health fraction (0 without one or once the goal box that ended the match is among
+    // them), and the first one's maximum rounded up (100 without one).
+    Ekr::f32 fToyBoxHitPoints(Ekr::s32 team) const;
+    Ekr::f32 fToyBoxHealthPercent(Ekr::s32 team) const;
+    Ekr::f32 fMaxToyBoxHitPoints(Ekr::s32 team) const;
 
     bool fRegisterHeroSpawner(Ekr::tEntity* entity);
     Ekr::tEntity* fHeroSpawner(Ekr::u32 index) const noexcept;
@@ -296,7 +308,10 @@ public:
     // asked for, is the winner's object to world.
     Ekr::tEntity* fNearestLaunchPoint(Ekr::s32 team, const Ekr::Math::tVec3f& reference,
                                       Ekr::Math::tMat3f* objectToWorld = nullptr) const;
+    // A volume inside a unit (its entity or an ancestor's) goes to that unit, any other to the
+    // level's trigger volumes; before the level has spawned it waits.
     bool fRegisterTriggerVolume(Ekr::tEntity* entity);
+    tTriggerVolumeSet* fTriggerVolumes() const noexcept { return mTriggerHandler.fGetRawPtr(); }
     // Keeps the first volume; answers the registered one.
     Ekr::tEntity* fRegisterLevelBoundsVolume(Ekr::tEntity* entity);
     bool fRegisterBossSpawnPoint(Ekr::tEntity* entity);
@@ -454,6 +469,13 @@ private:
     // Files the entity in the team slots of its TEAM value (every slot without one).
     bool fRegisterTeamSlotted(tEntityRef (&slots)[cTeamCount], Ekr::tEntity* entity);
     void fClearRegistries();
+    // Hands the path's end to the first goal box whose zone holds it; false when none does.
+    bool fHandPathEndToGoalBox(Ekr::tPathEntity* end);
+    // Calls the function with each registered goal box of the team until it answers false.
+    template <typename tFunction>
+    void fForEachGoalBoxOfTeam(Ekr::s32 team, tFunction&& function) const;
+    // Hands the volume to the unit carrying it or to the level's set.
+    void fRouteTriggerVolume(Ekr::tEntity* volume);
     void fStartVersusRound();
 
     static tLevelLogic* gCurrent;
@@ -504,6 +526,7 @@ private:
     tEntityRefs mVehicleLaunchPoints;
     tEntityRefs mTurrets;
     tEntityRefs mTriggerVolumes;
+    tTriggerVolumeSetPtr mTriggerHandler;
     Ekr::tEntityWeakPtr mLevelBoundsVolume;
     tNamedEntities mBossSpawnPoints;
 

@@ -2,6 +2,7 @@
 // what units report while they live, and the queries over both.
 
 #include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelGoalBox.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tLevelUnit.hpp"
 
@@ -386,12 +387,13 @@ void tLevelLogic::fPreparePathStarts()
     for (u32 i = 0; i < count; ++i)
     {
         const tPathEntity* start = fPathStart(cPathStart, i);
-        // Depth first over the waypoint tree; each waypoint once. A path reaches its goal when
-        // it ends inside a goal box's volume, which the goal boxes judge once they exist.
+        // Depth first over the waypoint tree, each waypoint once, until a path ends inside a
+        // goal box: the first such goal box, in registration order, takes the end.
         s32 flagged = 0;
+        bool reachesGoal = false;
         std::vector<const tPathEntity*> stack{start};
         std::vector<const tPathEntity*> seen;
-        while (!stack.empty())
+        while (!stack.empty() && !reachesGoal)
         {
             const tPathEntity* point = stack.back();
             stack.pop_back();
@@ -404,6 +406,11 @@ void tLevelLogic::fPreparePathStarts()
             {
                 flagged = 1;
             }
+            if (point->fNextPointCount() == 0)
+            {
+                reachesGoal = fHandPathEndToGoalBox(const_cast<tPathEntity*>(point));
+                continue;
+            }
             for (u32 n = point->fNextPointCount(); n-- > 0;)
             {
                 if (const tPathEntity* next = point->fNextPoint(n))
@@ -413,8 +420,23 @@ void tLevelLogic::fPreparePathStarts()
             }
         }
         mPathStartFlagged[i] = flagged;
-        mPathStartValid[i] = start->fHasAnyGameTag(cGoalPathTag) ? 0 : 1;
+        mPathStartValid[i] = reachesGoal || !start->fHasAnyGameTag(cGoalPathTag) ? 1 : 0;
     }
+}
+
+bool tLevelLogic::fHandPathEndToGoalBox(tPathEntity* end)
+{
+    const Math::tVec3f position = end->fGetPosition();
+    for (u32 i = 0; i < mGoalBoxes.fCount(); ++i)
+    {
+        tLevelGoalBox* goalBox = tLevelGoalBox::fFromEntity(mGoalBoxes[i].fGetRawPtr());
+        if (goalBox != nullptr && goalBox->fZoneContains(position))
+        {
+            goalBox->fAddPathPoint(end);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool tLevelLogic::fPathStartValid(u32 index) const noexcept
@@ -487,7 +509,92 @@ tEntity* tLevelLogic::fFindGeneratorAt(s32 x, s32 z) const noexcept
 
 bool tLevelLogic::fRegisterGoalBox(tEntity* entity)
 {
-    return fAppend(mGoalBoxes, entity);
+    if (!fAppend(mGoalBoxes, entity))
+    {
+        return false;
+    }
+    if (tLevelGoalBox* goalBox = tLevelGoalBox::fFromEntity(entity))
+    {
+        goalBox->fOnRegistered();
+    }
+    return true;
+}
+
+void tLevelLogic::fShareGoalBoxHitPoints(tEntity* damaged)
+{
+    const tLevelUnit* unit = tLevelUnit::fFromEntity(damaged);
+    tLevelGoalBox* source = tLevelGoalBox::fFromEntity(damaged);
+    if (unit == nullptr || source == nullptr)
+    {
+        return;
+    }
+    const f32 hitPoints = source->fGoalBoxHitPoints();
+    for (u32 i = 0; i < mGoalBoxes.fCount(); ++i)
+    {
+        tEntity* other = mGoalBoxes[i].fGetRawPtr();
+        const tLevelUnit* otherUnit = tLevelUnit::fFromEntity(other);
+        tLevelGoalBox* goalBox = tLevelGoalBox::fFromEntity(other);
+        if (other != damaged && goalBox != nullptr && otherUnit->fTeam() == unit->fTeam())
+        {
+            goalBox->fTakeTeamHitPoints(hitPoints);
+        }
+    }
+}
+
+template <typename tFunction>
+void tLevelLogic::fForEachGoalBoxOfTeam(s32 team, tFunction&& function) const
+{
+    for (u32 i = 0; i < mGoalBoxes.fCount(); ++i)
+    {
+        tEntity* entity = mGoalBoxes[i].fGetRawPtr();
+        const tLevelUnit* unit = tLevelUnit::fFromEntity(entity);
+        tLevelGoalBox* goalBox = tLevelGoalBox::fFromEntity(entity);
+        if (goalBox != nullptr && unit->fTeam() == team && !function(*entity, *goalBox))
+        {
+            return;
+        }
+    }
+}
+
+f32 tLevelLogic::fToyBoxHitPoints(s32 team) const
+{
+    f32 most = 0.0f;
+    fForEachGoalBoxOfTeam(team,
+                          [&](tEntity&, tLevelGoalBox& goalBox)
+                          {
+                              most = std::max(most, std::ceil(goalBox.fGoalBoxHitPoints()));
+                              return true;
+                          });
+    return most;
+}
+
+f32 tLevelLogic::fToyBoxHealthPercent(s32 team) const
+{
+    const tEntity* finalUnit = mPresentation->mFinalUnit.fGetEntity();
+    f32 sum = 0.0f;
+    u32 count = 0;
+    bool ended = false;
+    fForEachGoalBoxOfTeam(team,
+                          [&](tEntity& entity, tLevelGoalBox& goalBox)
+                          {
+                              ended = ended || &entity == finalUnit;
+                              sum += goalBox.fGoalBoxHealthFraction();
+                              ++count;
+                              return true;
+                          });
+    return count == 0 || ended ? 0.0f : sum / static_cast<f32>(count);
+}
+
+f32 tLevelLogic::fMaxToyBoxHitPoints(s32 team) const
+{
+    f32 most = 100.0f;
+    fForEachGoalBoxOfTeam(team,
+                          [&](tEntity&, tLevelGoalBox& goalBox)
+                          {
+                              most = std::ceil(goalBox.fGoalBoxMaxHitPoints());
+                              return false;
+                          });
+    return most;
 }
 
 tEntity* tLevelLogic::fGoalBoxEntity(u32 index) const noexcept
@@ -614,7 +721,32 @@ tEntity* tLevelLogic::fNearestLaunchPoint(s32 team, const Math::tVec3f& referenc
 
 bool tLevelLogic::fRegisterTriggerVolume(tEntity* entity)
 {
+    if (entity == nullptr)
+    {
+        return false;
+    }
+    if (mTriggerHandler)
+    {
+        fRouteTriggerVolume(entity);
+        return true;
+    }
     return fAppend(mTriggerVolumes, entity);
+}
+
+void tLevelLogic::fRouteTriggerVolume(tEntity* volume)
+{
+    for (tEntity* carrier = volume; carrier != nullptr; carrier = carrier->fParent())
+    {
+        if (tLevelUnit* unit = tLevelUnit::fFromEntity(carrier))
+        {
+            unit->fAddTriggerVolume(volume);
+            return;
+        }
+    }
+    if (mTriggerHandler)
+    {
+        mTriggerHandler->fAddVolume(volume);
+    }
 }
 
 tEntity* tLevelLogic::fRegisterLevelBoundsVolume(tEntity* entity)
@@ -901,6 +1033,7 @@ void tLevelLogic::fClearRegistries()
     mVehicleLaunchPoints.fSetCount(0);
     mTurrets.fSetCount(0);
     mTriggerVolumes.fSetCount(0);
+    mTriggerHandler.fRelease();
     mLevelBoundsVolume.fUnlink();
     mBossSpawnPoints.clear();
 }

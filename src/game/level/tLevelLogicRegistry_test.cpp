@@ -337,5 +337,46 @@ TEST_F(LevelRegistry, DeletingTheLevelEmptiesEveryRegistry)
     EXPECT_EQ(mLevel->fGoalBoxCount(), 0u);
     EXPECT_EQ(mLevel->fCameraBox(0), nullptr);
 }
+
+TEST_F(LevelRegistry, TriggerVolumesGoToTheUnitCarryingThemOrToTheLevel)
+{
+    const auto unit = fMakeUnit("tank", TEAM_0, UNIT_TYPE_VEHICLE);
+    const auto inUnit = fMakeEntity("inUnit");
+    const auto belowThat = fMakeEntity("belowThat");
+    inUnit->fReparent(unit.fGetRawPtr());
+    belowThat->fReparent(inUnit.fGetRawPtr());
+    const auto loose = fMakeEntity("loose");
+    // A level made natively: volumes registered before it spawns wait for its set.
+    tLevelLogic* early = new tLevelLogic();
+    EXPECT_TRUE(early->fRegisterTriggerVolume(loose.fGetRawPtr()));
+    EXPECT_TRUE(early->fRegisterTriggerVolume(belowThat.fGetRawPtr()));
+    EXPECT_FALSE(early->fRegisterTriggerVolume(nullptr));
+    EXPECT_EQ(early->fTriggerVolumes(), nullptr);
+
+    Ekr::tRefCounterPtr<Ekr::tEntity> owner(new Ekr::tEntity());
+    owner->fAcquireLogic(early);
+    owner->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    ASSERT_NE(early->fTriggerVolumes(), nullptr);
+    EXPECT_EQ(early->fTriggerVolumes()->fOwner(), owner.fGetRawPtr());
+    ASSERT_EQ(early->fTriggerVolumes()->fVolumeCount(), 1u);
+    EXPECT_EQ(early->fTriggerVolumes()->fVolume(0), loose.fGetRawPtr());
+    const tLevelUnit* tank = tLevelUnit::fFromEntity(unit.fGetRawPtr());
+    ASSERT_EQ(tank->fTriggerVolumeCount(), 1u);
+    EXPECT_EQ(tank->fTriggerVolume(0), belowThat.fGetRawPtr());
+
+    // Once spawned, a volume goes straight to its place; the set steps on the co-render list.
+    EXPECT_TRUE(fCall("RegisterTriggerVolume", inUnit.fGetRawPtr()));
+    EXPECT_EQ(tank->fTriggerVolumeCount(), 2u);
+    EXPECT_EQ(mLevel->fTriggerVolumes()->fVolumeCount(), 0u);
+    early->fCoRenderMT(0.25f);
+    EXPECT_EQ(early->fTriggerVolumes()->fSteppedTime(), 0.25f);
+
+    // A set whose owner is gone drops its volumes.
+    tTriggerVolumeSetPtr set(early->fTriggerVolumes());
+    owner->fDeleteImmediate();
+    owner.fRelease();
+    set->fActST();
+    EXPECT_EQ(set->fVolumeCount(), 0u);
+}
 } // namespace
 } // namespace Gav
