@@ -39,12 +39,14 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace Ekr
 {
 class tEntity;
 class tPathEntity;
 class tScriptVm;
+class tUser;
 } // namespace Ekr
 
 namespace Gav
@@ -61,6 +63,8 @@ public:
     // The logic event of a path camera's payload.
     static constexpr Ekr::u32 cPathCameraEvent = 10;
     static constexpr Ekr::s32 cProgressionPlaying = 1;
+    // Map types from the default campaign on are recorded in the profile.
+    static constexpr Ekr::s32 cMapTypeCampaign = 7;
 
     // Ids of the game flag enumerations the level reads on entities.
     static constexpr Ekr::s32 cEnumTeam = 1;
@@ -124,11 +128,29 @@ public:
         std::function<void(bool)> mSetCinematic;
         // The voice relations of the session, (0, 0) then (1, 1) after the first path camera.
         std::function<void(Ekr::s32, Ekr::s32)> mSetVoiceRelations;
+        // Online play: the generator joins (true) or leaves (false) the action node of its
+        // owner player, or else of the host player, and the network state hears of it.
+        std::function<void(Ekr::tEntity& generator, bool joins)> mOnlineGenerator;
+        // The action node of the player in the network slot tracks the unit, as a turret or
+        // else as a vehicle.
+        std::function<void(Ekr::s32 slot, Ekr::tEntity& unit, bool turret)> mTrackControllableUnit;
+        // The indices of the local players in the application's player list.
+        std::function<std::vector<Ekr::u32>()> mLocalPlayers;
+        // The player spawns the floating text; its entity, null when none was made.
+        std::function<Ekr::tEntity*(Ekr::u32 player, const tLevelText& text)> mSpawnPlayerText;
+        // Loads the level's environment scene and attaches it under the owner entity; the
+        // scene's entity, null when the level names none.
+        std::function<Ekr::tEntity*(Ekr::tEntity& owner)> mLoadEnvironmentScene;
+        // The level's number and the game mode's sub-index (-1 for none).
+        std::function<void(Ekr::s32& levelNumber, Ekr::s32& subIndex)> mLevelIdentity;
+        // The match ends with the reason and outcome (the offense countdown ran out).
+        std::function<void(Ekr::s32 reason, Ekr::s32 outcome)> mEndMatch;
 
         // The outlets; the level's own recorders stand in for those not given.
         tLevelSound* mSound = nullptr;
         tLevelHud* mHud = nullptr;
         tLevelPostEffects* mPostEffects = nullptr;
+        tLevelProfile* mProfile = nullptr;
     };
     // Installed by the application; an empty host answers nothing.
     static void fSetHost(const tHost& host);
@@ -136,6 +158,7 @@ public:
     tLevelSound& fSound() noexcept;
     tLevelHud& fHud() noexcept;
     tLevelPostEffects& fPostEffects() noexcept;
+    tLevelProfile& fProfile() noexcept;
 
     tLevelLogic();
     ~tLevelLogic() override;
@@ -191,6 +214,11 @@ public:
         const Ekr::tScriptFunction hook = fScriptHook(name);
         return !hook.fIsNull() && hook.fCall(args...);
     }
+
+    // Every local player spawns the floating text; the texts made are appended to the list.
+    void
+    fSpawnTextForLocalPlayers(const tLevelText& text,
+                              Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tEntity>>* made = nullptr) const;
 
     const tGameMode& fGameMode() const noexcept { return mGameMode; }
     Ekr::s32 fMapType() const noexcept { return mMapType; }
@@ -336,7 +364,11 @@ public:
     void fKillTeamUnits(Ekr::s32 team, bool friendly);
     void fRegisterUnit(Ekr::tEntity* entity);
     void fUnregisterUnit(Ekr::tEntity* entity);
-    // Units a player can take over, with their placement at registration; found by name.
+    // Hands the user to every counted unit; the second skips the build sites.
+    void fSetUnitsViewer(Ekr::tUser* user);
+    void fSetUnitsUser(Ekr::tUser* user);
+    // Units a player can take over, with their placement at registration; found by name. The
+    // player whose network slot is the unit's PLAYER_ID (0..7) has its action node track it.
     void fRegisterControllableUnit(Ekr::tEntity* entity);
     void fUnregisterControllableUnit(Ekr::tEntity* entity);
     Ekr::tEntity* fFindControllableUnit(const Ekr::tStringPtr& name) const noexcept;
@@ -477,6 +509,11 @@ private:
     // Hands the volume to the unit carrying it or to the level's set.
     void fRouteTriggerVolume(Ekr::tEntity* volume);
     void fStartVersusRound();
+    // The level's bounds become the entity's box (nothing for no entity or an empty box).
+    void fTakeBounds(Ekr::tEntity* entity);
+    // Counts the offense time down: the HUD timer shows each new whole second, and the match
+    // ends at 0.
+    void fOffenseCountdown(Ekr::f32 frameTime);
 
     static tLevelLogic* gCurrent;
 

@@ -489,6 +489,10 @@ bool tLevelLogic::fRegisterGenerator(tEntity* entity)
                 static_cast<int>(static_cast<s32>(position.z)));
     }
     mGenerators.fPushBack(tEntityRef(entity));
+    if (mGameMode.fIsNetworked() && fHost().mOnlineGenerator)
+    {
+        fHost().mOnlineGenerator(*entity, true);
+    }
     return true;
 }
 
@@ -499,6 +503,10 @@ bool tLevelLogic::fUnregisterGenerator(tEntity* entity)
         return false;
     }
     fRemove(mGenerators, entity);
+    if (mGameMode.fIsNetworked() && fHost().mOnlineGenerator)
+    {
+        fHost().mOnlineGenerator(*entity, false);
+    }
     return true;
 }
 
@@ -911,11 +919,47 @@ void tLevelLogic::fUnregisterUnit(tEntity* entity)
     fRemove(mCountedUnits, entity);
 }
 
+void tLevelLogic::fSetUnitsViewer(tUser* user)
+{
+    for (u32 i = 0; i < mCountedUnits.fCount(); ++i)
+    {
+        if (tLevelUnit* unit = tLevelUnit::fFromEntity(mCountedUnits[i].fGetRawPtr()))
+        {
+            unit->fSetViewer(user);
+        }
+    }
+}
+
+void tLevelLogic::fSetUnitsUser(tUser* user)
+{
+    for (u32 i = 0; i < mCountedUnits.fCount(); ++i)
+    {
+        tEntity* entity = mCountedUnits[i].fGetRawPtr();
+        if (fContains(mBuildSites[0], entity) || fContains(mBuildSites[1], entity) ||
+            fContains(mPlatforms[0], entity) || fContains(mPlatforms[1], entity))
+        {
+            continue;
+        }
+        if (tLevelUnit* unit = tLevelUnit::fFromEntity(entity))
+        {
+            unit->fSetUser(user);
+        }
+    }
+}
+
 void tLevelLogic::fRegisterControllableUnit(tEntity* entity)
 {
-    if (entity != nullptr && fControllableUnitPlacement(entity) == nullptr)
+    if (entity == nullptr || fControllableUnitPlacement(entity) != nullptr)
     {
-        mControllableUnits.fPushBack({tEntityRef(entity), entity->fGetMatrix()});
+        return;
+    }
+    mControllableUnits.fPushBack({tEntityRef(entity), entity->fGetMatrix()});
+    const s32 slot = entity->fQueryEnumValue(cEnumPlayerId, -1);
+    if (slot >= 0 && slot <= 7 && fHost().mTrackControllableUnit)
+    {
+        const tLevelUnit* unit = tLevelUnit::fFromEntity(entity);
+        fHost().mTrackControllableUnit(slot, *entity,
+                                       unit != nullptr && unit->fUnitType() == UNIT_TYPE_TURRET);
     }
 }
 

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace Gav
 {
@@ -377,6 +379,92 @@ TEST_F(LevelRegistry, TriggerVolumesGoToTheUnitCarryingThemOrToTheLevel)
     owner.fRelease();
     set->fActST();
     EXPECT_EQ(set->fVolumeCount(), 0u);
+}
+// A unit that counts the users handed to it.
+class tUserCountingUnit : public tUnitLogic
+{
+public:
+    void fSetViewer(Ekr::tUser*) override { ++mViewers; }
+    void fSetUser(Ekr::tUser*) override { ++mUsers; }
+    int mViewers = 0;
+    int mUsers = 0;
+};
+
+TEST_F(LevelRegistry, TheNetworkAndThePlayersHearOfGeneratorsUnitsAndTexts)
+{
+    std::vector<std::pair<Ekr::tEntity*, bool>> generators;
+    std::vector<std::tuple<Ekr::s32, Ekr::tEntity*, bool>> tracked;
+    std::vector<Ekr::u32> textPlayers;
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    host.mOnlineGenerator = [&](Ekr::tEntity& generator, bool joins)
+    { generators.emplace_back(&generator, joins); };
+    host.mTrackControllableUnit = [&](Ekr::s32 slot, Ekr::tEntity& unit, bool turret)
+    { tracked.emplace_back(slot, &unit, turret); };
+    host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0, 2}; };
+    const auto text = fMakeEntity("text");
+    host.mSpawnPlayerText = [&](Ekr::u32 player, const tLevelText& spawned) -> Ekr::tEntity*
+    {
+        EXPECT_EQ(spawned.mText, "+50");
+        textPlayers.push_back(player);
+        return player == 0 ? text.fGetRawPtr() : nullptr;
+    };
+    tLevelLogic::fSetHost(host);
+
+    // Offline the network hears nothing; online it hears each registration once.
+    const auto generator = fMakeEntity("generator");
+    EXPECT_TRUE(mLevel->fRegisterGenerator(generator.fGetRawPtr()));
+    EXPECT_TRUE(generators.empty());
+    mMode.fAdd(tGameMode::cNetworked);
+    tLevelLogic* online = fSpawnLevel("online", "DevLevel()");
+    ASSERT_NE(online, nullptr);
+    EXPECT_TRUE(online->fRegisterGenerator(generator.fGetRawPtr()));
+    EXPECT_TRUE(online->fRegisterGenerator(generator.fGetRawPtr()));
+    EXPECT_TRUE(online->fUnregisterGenerator(generator.fGetRawPtr()));
+    EXPECT_FALSE(online->fUnregisterGenerator(generator.fGetRawPtr()));
+    EXPECT_EQ(generators, (std::vector<std::pair<Ekr::tEntity*, bool>>{{generator.fGetRawPtr(), true},
+                                                                       {generator.fGetRawPtr(), false}}));
+
+    // Controllable units are tracked by the player of their PLAYER_ID slot (0..7).
+    const auto turret = fMakeUnit("turret", TEAM_0, UNIT_TYPE_TURRET, {{tLevelLogic::cEnumPlayerId, 7}});
+    const auto tank = fMakeUnit("tank", TEAM_0, UNIT_TYPE_VEHICLE, {{tLevelLogic::cEnumPlayerId, 0}});
+    const auto far = fMakeUnit("far", TEAM_0, UNIT_TYPE_VEHICLE, {{tLevelLogic::cEnumPlayerId, 8}});
+    const auto none = fMakeUnit("none", TEAM_0, UNIT_TYPE_VEHICLE);
+    for (const auto& unit : {turret, tank, far, none, tank})
+    {
+        mLevel->fRegisterControllableUnit(unit.fGetRawPtr());
+    }
+    EXPECT_EQ(tracked, (std::vector<std::tuple<Ekr::s32, Ekr::tEntity*, bool>>{
+                           {7, turret.fGetRawPtr(), true}, {0, tank.fGetRawPtr(), false}}));
+
+    // Users reach every counted unit; the acting user skips build sites.
+    Ekr::tRefCounterPtr<Ekr::tEntity> site(new Ekr::tEntity());
+    tUserCountingUnit* siteUnit = new tUserCountingUnit();
+    site->fAcquireLogic(siteUnit);
+    site->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    Ekr::tRefCounterPtr<Ekr::tEntity> soldier(new Ekr::tEntity());
+    tUserCountingUnit* soldierUnit = new tUserCountingUnit();
+    soldier->fAcquireLogic(soldierUnit);
+    soldier->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    ASSERT_TRUE(mLevel->fRegisterBuildSite(site.fGetRawPtr(), 0));
+    mLevel->fRegisterUnit(site.fGetRawPtr());
+    mLevel->fRegisterUnit(soldier.fGetRawPtr());
+    mLevel->fSetUnitsViewer(nullptr);
+    mLevel->fSetUnitsUser(nullptr);
+    EXPECT_EQ(siteUnit->mViewers, 1);
+    EXPECT_EQ(siteUnit->mUsers, 0);
+    EXPECT_EQ(soldierUnit->mViewers, 1);
+    EXPECT_EQ(soldierUnit->mUsers, 1);
+
+    // Every local player spawns the text; the texts made are listed.
+    Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tEntity>> made;
+    tLevelText floating;
+    floating.mText = "+50";
+    mLevel->fSpawnTextForLocalPlayers(floating, &made);
+    mLevel->fSpawnTextForLocalPlayers(floating);
+    EXPECT_EQ(textPlayers, (std::vector<Ekr::u32>{0, 2, 0, 2}));
+    ASSERT_EQ(made.fCount(), 1u);
+    EXPECT_EQ(made[0].fGetRawPtr(), text.fGetRawPtr());
+    fRun("online.OwnerEntity.Logic = null; online = null;");
 }
 } // namespace
 } // namespace Gav
