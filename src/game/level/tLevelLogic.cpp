@@ -323,6 +323,7 @@ void tLevelLogic::fActST(f32 frameTime)
         mPlayersNeedUpdate = 0;
         fHud().fCall(-1, "tInGameRoot.fUpdateUnitDisplay");
     }
+    fDrawLaunchPoints();
     if (mNukeTimer > 0.0f)
     {
         mNukeTimer -= frameTime;
@@ -356,6 +357,7 @@ void tLevelLogic::fActST(f32 frameTime)
 
 void tLevelLogic::fThinkST(f32 frameTime)
 {
+    fDrawPaths();
     // Taken first: a call may queue another, which waits for the next frame.
     tGrowableArray<std::function<void()>> calls;
     std::swap(calls, mDeferredCalls);

@@ -143,6 +143,8 @@ public:
         std::function<Ekr::tEntity*(Ekr::tEntity& owner)> mLoadEnvironmentScene;
         // The level's number and the game mode's sub-index (-1 for none).
         std::function<void(Ekr::s32& levelNumber, Ekr::s32& subIndex)> mLevelIdentity;
+        // The world position of the primary player's open radial menu; false while none is open.
+        std::function<bool(Ekr::Math::tVec3f&)> mRadialMenuPosition;
         // The match ends with the reason and outcome (the offense countdown ran out).
         std::function<void(Ekr::s32 reason, Ekr::s32 outcome)> mEndMatch;
 
@@ -335,7 +337,8 @@ public:
     // (its local unit disc in x-z counts as distance 0); null without one. The matrix, when
     // asked for, is the winner's object to world.
     Ekr::tEntity* fNearestLaunchPoint(Ekr::s32 team, const Ekr::Math::tVec3f& reference,
-                                      Ekr::Math::tMat3f* objectToWorld = nullptr) const;
+                                      Ekr::Math::tMat3f* objectToWorld = nullptr,
+                                      Ekr::Math::tVec3f* projected = nullptr) const;
     // A volume inside a unit (its entity or an ancestor's) goes to that unit, any other to the
     // level's trigger volumes; before the level has spawned it waits.
     bool fRegisterTriggerVolume(Ekr::tEntity* entity);
@@ -511,6 +514,10 @@ private:
     void fStartVersusRound();
     // The level's bounds become the entity's box (nothing for no entity or an empty box).
     void fTakeBounds(Ekr::tEntity* entity);
+    // Debug drawing (tLevelLogicDebugDraw.cpp): the vehicle launch points, the primary player's
+    // nearest one highlighted; the waypoints and links of every path start.
+    void fDrawLaunchPoints() const;
+    void fDrawPaths() const;
     // Counts the offense time down: the HUD timer shows each new whole second, and the match
     // ends at 0.
     void fOffenseCountdown(Ekr::f32 frameTime);

@@ -688,9 +688,10 @@ bool tLevelLogic::fRegisterVehicleLaunchPoint(tEntity* entity)
 }
 
 tEntity* tLevelLogic::fNearestLaunchPoint(s32 team, const Math::tVec3f& reference,
-                                          Math::tMat3f* objectToWorld) const
+                                          Math::tMat3f* objectToWorld, Math::tVec3f* projectedOut) const
 {
     tEntity* best = nullptr;
+    Math::tVec3f bestProjected = reference;
     f32 bestDistance = std::numeric_limits<f32>::max();
     for (u32 i = 0; i < mVehicleLaunchPoints.fCount(); ++i)
     {
@@ -718,11 +719,16 @@ tEntity* tLevelLogic::fNearestLaunchPoint(s32 team, const Math::tVec3f& referenc
         {
             bestDistance = distance;
             best = point;
+            bestProjected = radius > 1.0f ? projected : reference;
         }
     }
     if (best != nullptr && objectToWorld != nullptr)
     {
         *objectToWorld = best->fGetMatrix();
+    }
+    if (best != nullptr && projectedOut != nullptr)
+    {
+        *projectedOut = bestProjected;
     }
     return best;
 }

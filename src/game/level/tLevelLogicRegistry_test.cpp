@@ -5,6 +5,7 @@
 
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
 
 #include <gtest/gtest.h>
@@ -465,6 +466,85 @@ TEST_F(LevelRegistry, TheNetworkAndThePlayersHearOfGeneratorsUnitsAndTexts)
     ASSERT_EQ(made.fCount(), 1u);
     EXPECT_EQ(made[0].fGetRawPtr(), text.fGetRawPtr());
     fRun("online.OwnerEntity.Logic = null; online = null;");
+}
+// Records the shapes drawn, with their colours.
+class tRecordingDraw : public Ekr::tDebugDraw
+{
+public:
+    void fAddShapeRenderable(const Ekr::Math::tObbf& box, const Ekr::Math::tVec4f& colour) override
+    {
+        mBoxes.emplace_back(box.mCenter, colour);
+    }
+    void fAddSphere(const Ekr::Math::tSpheref& sphere, const Ekr::Math::tVec4f& colour) override
+    {
+        mSpheres.emplace_back(sphere.mCenter, colour);
+    }
+    void fAddLine(const Ekr::Math::tVec3f& from, const Ekr::Math::tVec3f& to,
+                  const Ekr::Math::tVec4f&) override
+    {
+        mLines.emplace_back(from, to);
+    }
+    std::vector<std::pair<Ekr::Math::tVec3f, Ekr::Math::tVec4f>> mBoxes;
+    std::vector<std::pair<Ekr::Math::tVec3f, Ekr::Math::tVec4f>> mSpheres;
+    std::vector<std::pair<Ekr::Math::tVec3f, Ekr::Math::tVec3f>> mLines;
+};
+
+TEST_F(LevelRegistry, DebugDrawingShowsLaunchPointsAndEveryPathOnce)
+{
+    tRecordingDraw draw;
+    Ekr::tDebugDraw::fSetInstance(&draw);
+    Ekr::Math::tVec3f menu(0.0f, 0.0f, 0.0f);
+    bool menuOpen = true;
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    host.mRadialMenuPosition = [&](Ekr::Math::tVec3f& at)
+    {
+        at = menu;
+        return menuOpen;
+    };
+    tLevelLogic::fSetHost(host);
+    const auto enemy = fMakeEntity("enemy", {{tLevelLogic::cEnumTeam, TEAM_1}}, {1.0f, 0.0f, 0.0f});
+    const auto mine = fMakeEntity("mine", {}, {-6.0f, 0.0f, 0.0f});
+    mLevel->fRegisterVehicleLaunchPoint(enemy.fGetRawPtr());
+    mLevel->fRegisterVehicleLaunchPoint(mine.fGetRawPtr());
+    const Ekr::Math::tVec4f red(1.0f, 0.0f, 0.0f, 0.3f);
+    const Ekr::Math::tVec4f green(0.0f, 1.0f, 0.0f, 0.3f);
+    {
+        Ekr::tScopedDevVar on("Gameplay_LaunchBox_RenderPoints", "1");
+        mLevel->fActST(0.0f);
+        menuOpen = false;
+        mLevel->fActST(0.0f);
+    }
+    mLevel->fActST(0.0f); // switched off
+    using tShapes = std::vector<std::pair<Ekr::Math::tVec3f, Ekr::Math::tVec4f>>;
+    // The team-less point is the primary player's nearest: its disc edge (-5, 0, 0) is marked.
+    EXPECT_EQ(draw.mBoxes, (tShapes{{{1.0f, 0.0f, 0.0f}, red},
+                                    {{-6.0f, 0.0f, 0.0f}, green},
+                                    {{1.0f, 0.0f, 0.0f}, red},
+                                    {{-6.0f, 0.0f, 0.0f}, red}}));
+    EXPECT_EQ(draw.mSpheres, (tShapes{{{-5.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.8f, 1.0f}}}));
+
+    // A path start whose path loops back, and an exit start joining it: each waypoint once.
+    draw.mSpheres.clear();
+    const auto a = fMakeEntity<Ekr::tPathEntity>("a", {}, {0.0f, 0.0f, 0.0f});
+    const auto b = fMakeEntity<Ekr::tPathEntity>("b", {}, {1.0f, 0.0f, 0.0f});
+    const auto c = fMakeEntity<Ekr::tPathEntity>("c", {}, {2.0f, 0.0f, 0.0f});
+    a->fLinkNext(*b);
+    b->fLinkNext(*c);
+    c->fLinkNext(*a);
+    mLevel->fRegisterPathStart(a.fGetRawPtr(), tLevelLogic::cPathStart);
+    mLevel->fRegisterPathStart(c.fGetRawPtr(), tLevelLogic::cExitGenStart);
+    mLevel->fRegisterPathStart(b.fGetRawPtr(), tLevelLogic::cFlightPathStart); // not drawn
+    {
+        Ekr::tScopedDevVar on("Debug_Paths_Render", "true");
+        mLevel->fThinkST(0.0f);
+    }
+    EXPECT_EQ(draw.mSpheres.size(), 3u);
+    EXPECT_EQ(draw.mLines.size(), 3u);
+    for (const auto& [centre, colour] : draw.mSpheres)
+    {
+        EXPECT_EQ(colour, Ekr::Math::tVec4f(1.0f, 0.54f, 0.24f, 0.1f)) << centre.x;
+    }
+    Ekr::tDebugDraw::fSetInstance(nullptr);
 }
 } // namespace
 } // namespace Gav
