@@ -273,6 +273,11 @@ public:
     // The first platform of that name, large platforms searched first; null when none.
     Ekr::tEntity* fPlatformNamed(const Ekr::tStringPtr& name) const noexcept;
     Ekr::tEntity* fFindBuildSiteAt(Ekr::s32 x, Ekr::s32 z) const noexcept;
+    // The placement menu's mode: in single-player and co-op play a free platform is
+    // highlighted when the mode fits its size (small 0, large 0 or 1) and, while
+    // "TutLightUpOnlyTutorialPlatforms" is on, only a tutorial platform; the same mode again
+    // changes nothing.
+    void fSetBuildSitesMode(Ekr::s32 mode);
 
     // Path starts of every kind: path, trench (and captain trench), exit generator, context,
     // flight and camera paths.

@@ -2,6 +2,7 @@
 // what units report while they live, and the queries over both.
 
 #include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelBuildSite.hpp"
 #include "game/level/tLevelGoalBox.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tLevelUnit.hpp"
@@ -282,6 +283,33 @@ tEntity* tLevelLogic::fFindBuildSiteAt(s32 x, s32 z) const noexcept
 {
     tEntity* large = fEntityAt(mPlatforms[1], x, z);
     return large != nullptr ? large : fEntityAt(mPlatforms[0], x, z);
+}
+
+void tLevelLogic::fSetBuildSitesMode(s32 mode)
+{
+    if (mode == mBuildSiteMode || !(mGameMode.fIsSinglePlayer() || mGameMode.fIsCoOp()))
+    {
+        return;
+    }
+    for (s32 size = 0; size < 2; ++size)
+    {
+        const bool modeFits = size == 0 ? mode == 0 : mode == 0 || mode == 1;
+        for (u32 i = 0; i < mPlatforms[size].fCount(); ++i)
+        {
+            tEntity* platform = mPlatforms[size][i].fGetRawPtr();
+            tLevelBuildSite* site = tLevelBuildSite::fFromEntity(platform);
+            if (site == nullptr)
+            {
+                continue;
+            }
+            const bool tutorialFits =
+                mTutLightUpOnlyTutorialPlatforms == 0 ||
+                platform->fQueryEnumValue(cEnumPlatformType, -1) == PLATFORM_TYPE_TUTORIAL;
+            site->fSetHighlighted(site->fIsFree() && tutorialFits && modeFits);
+            site->fRefreshLook();
+        }
+    }
+    mBuildSiteMode = mode;
 }
 
 // Path starts ---------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "game/level/tLevelUnit.hpp"
 
+#include "game/level/tLevelBuildSite.hpp"
 #include "game/level/tLevelGoalBox.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
@@ -47,5 +48,11 @@ tLevelGoalBox* tLevelGoalBox::fFromEntity(tEntity* entity) noexcept
 {
     tLevelUnit* unit = tLevelUnit::fFromEntity(entity);
     return unit != nullptr ? unit->fGoalBox() : nullptr;
+}
+
+tLevelBuildSite* tLevelBuildSite::fFromEntity(tEntity* entity) noexcept
+{
+    tLevelUnit* unit = tLevelUnit::fFromEntity(entity);
+    return unit != nullptr ? unit->fBuildSite() : nullptr;
 }
 } // namespace Gav

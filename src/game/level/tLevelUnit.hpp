@@ -16,6 +16,7 @@ class tUser;
 
 namespace Gav
 {
+class tLevelBuildSite;
 class tLevelGoalBox;
 
 class tLevelUnit : public Ekr::tLogic
@@ -41,6 +42,8 @@ public:
     virtual void fSetBossWithBar(bool on) noexcept = 0;
     // The unit's goal-box face; null for every unit that is no goal box.
     virtual tLevelGoalBox* fGoalBox() noexcept { return nullptr; }
+    // The unit's build-site face; null for every unit that is no build site.
+    virtual tLevelBuildSite* fBuildSite() noexcept { return nullptr; }
     // A trigger volume registered inside the unit, held weakly.
     virtual void fAddTriggerVolume(Ekr::tEntity* volume);
     Ekr::u32 fTriggerVolumeCount() const noexcept { return mTriggerVolumes.fCount(); }
