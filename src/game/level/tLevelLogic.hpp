@@ -400,8 +400,14 @@ public:
     // Tutorials may be skipped (a development aid).
     static bool fAllowDebugSkip() noexcept;
 
-    // The script class "LevelLogic", derived from "Logic", and "TutorialEvent".
+    // The script class "LevelLogic", derived from "Logic", and "TutorialEvent"; then the UI's
+    // functions.
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
+    // The level's functions for the UI (tLevelLogicFlash.cpp), on the data-store class of the
+    // level.
+    static void fExportFlashInterface();
+    static constexpr const char* cDataStoreName = "class Gav::tLevelLogic";
+    static constexpr const char* cFlyInServiceDataStoreName = "struct Gav::tLevelPresentation::tFlyInService";
 
     // How often the phases' steps were called.
     Ekr::u32 mLeaveNotices = 0;

@@ -131,6 +131,7 @@ void fDestroyTurretsByTeamIndex(tLevel* level, s32 team)
 void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
 {
     tTutorialEvent::fExportScriptInterface(vm);
+    fExportFlashInterface();
     vm.fRootTable().fBind(
         "LevelLogic", tScriptDerivedClass<tLevel, tLogic, tScriptCountedAlloc<tLevel>>(vm.fVm())
                           // Variables of the level.

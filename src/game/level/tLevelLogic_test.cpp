@@ -6,6 +6,7 @@
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
 
 #include <gtest/gtest.h>
 
@@ -370,6 +371,22 @@ TEST_F(LevelLogic, CampaignLevelsAreRecordedInTheProfile)
         EXPECT_EQ(profile.mLevels, c.mExpected) << c.mMapType << " " << c.mCoOp;
         fRun("level.OwnerEntity.Logic = null; level = null;");
     }
+}
+TEST_F(LevelLogic, TheUIReachesTheFlyInServiceParticlesAndBarrageSwitch)
+{
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    const Ekr::tDataStoreObject object{level, store.fFindClass(tLevelLogic::cDataStoreName)};
+    Ekr::tDataStoreResult result;
+    ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(object, "FlyInService", {}, result));
+    EXPECT_EQ(result.mObject.mInstance, &level->fPresentation().mFlyInService);
+    EXPECT_EQ(result.mObject.mClass, store.fFindClass(tLevelLogic::cFlyInServiceDataStoreName));
+    ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(object, "SetVictoryParticlesVisible", {1}, result));
+    EXPECT_EQ(level->fPresentation().mVictoryParticlesVisible, 1u);
+    ASSERT_TRUE(fRun("level.TutDisableBarrage = 1;"));
+    ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(object, "DisableBarrage", {}, result));
+    EXPECT_EQ(result.mInt, 1);
 }
 } // namespace
 } // namespace Gav

@@ -3,6 +3,7 @@
 #include "game/level/tLevelLogicTestVm_test.hpp"
 
 #include "engine/scene/shapes/tBoxEntity.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,15 @@ TEST_F(GoalBox, ATeamsGoalBoxesShareHitPointsAndTheQueriesReadThem)
     mate->fSetHitPoints(40.5f);
     EXPECT_EQ(mLevel->fToyBoxHitPoints(TEAM_0), 62.0f); // the largest, rounded up
     EXPECT_EQ(mLevel->fToyBoxHitPoints(TEAM_1), 100.0f);
+
+    // The UI asks the same through the level's data-store class.
+    const Ekr::tDataStoreObject level{
+        mLevel, Ekr::tFuiDataStore::fInstance().fFindClass(tLevelLogic::cDataStoreName)};
+    Ekr::tDataStoreResult result;
+    ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(level, "GetToyBoxHitPoints", {TEAM_0}, result));
+    EXPECT_EQ(result.mInt, 62);
+    ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(level, "GetMaxToyBoxHitPoints", {TEAM_NONE}, result));
+    EXPECT_EQ(result.mInt, 100);
 }
 } // namespace
 } // namespace Gav
