@@ -306,6 +306,10 @@ public:
     bool fPathStartFlagged(Ekr::u32 index) const noexcept;
 
     bool fRegisterNamedObject(Ekr::tEntity* entity);
+    // Spawns the entity's scene definition again under its parent, files the new entity under
+    // its name in place of the old one and deletes the old; the new entity, null for an entity
+    // that was not placed from a scene definition.
+    Ekr::tEntity* fRespawnEntity(Ekr::tEntity* entity);
     Ekr::tEntity* fNamedObject(const Ekr::tStringPtr& name) const noexcept;
 
     bool fRegisterGenerator(Ekr::tEntity* entity);

@@ -9,9 +9,11 @@
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/files/tEntityDef.hpp"
 #include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
+#include "engine/scene/world/tSpawnContext.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -495,6 +497,36 @@ tEntity* tLevelLogic::fNamedObject(const tStringPtr& name) const noexcept
 {
     const auto found = mNamedObjects.find(name.fId());
     return found != mNamedObjects.end() && !name.fNull() ? found->second.mEntity.fGetEntity() : nullptr;
+}
+
+tEntity* tLevelLogic::fRespawnEntity(tEntity* entity)
+{
+    tEntity* parent = entity != nullptr ? entity->fParent() : nullptr;
+    const tProxySpawnData* spawnData = entity != nullptr ? entity->fProxySpawnData() : nullptr;
+    if (parent == nullptr || spawnData == nullptr || spawnData->mDefinition == nullptr)
+    {
+        return nullptr;
+    }
+    // The definition places what it makes under a holder outside the scene graph that stands
+    // where the parent stands, so that the new entity exists at once; it then joins the parent.
+    const tRefCounterPtr<tEntity> holder(new tEntity());
+    holder->fMoveToXForm(parent->fGetMatrix());
+    const tSpawnContext context;
+    Ekr::fSpawn(*spawnData->mDefinition,
+                tSpawnRequest{holder.fGetRawPtr(), &context, spawnData->mImage.fGetRawPtr()});
+    if (holder->fChildCount() == 0)
+    {
+        return nullptr;
+    }
+    const tRefCounterPtr<tEntity> made(holder->fChild(0));
+    made->fAttachAndSpawn(parent);
+    if (!entity->fGetNameStr().fEmpty())
+    {
+        mNamedObjects.erase(entity->fGetNameStr().fId());
+    }
+    fRegisterNamedObject(made.fGetRawPtr());
+    entity->fDelete();
+    return made.fGetRawPtr();
 }
 
 bool tLevelLogic::fRegisterGenerator(tEntity* entity)

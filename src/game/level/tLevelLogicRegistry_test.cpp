@@ -6,6 +6,7 @@
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/render/tDebugDraw.hpp"
+#include "engine/scene/shapes/tShapeTestScene_test.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
 
 #include <gtest/gtest.h>
@@ -545,6 +546,51 @@ TEST_F(LevelRegistry, DebugDrawingShowsLaunchPointsAndEveryPathOnce)
         EXPECT_EQ(colour, Ekr::Math::tVec4f(1.0f, 0.54f, 0.24f, 0.1f)) << centre.x;
     }
     Ekr::tDebugDraw::fSetInstance(nullptr);
+}
+TEST_F(LevelRegistry, RespawningPlacesTheSceneDefinitionAgainUnderTheParent)
+{
+    Ekr::fRegisterShapeEntityDef();
+    Ekr::Math::tMat3f placement = Ekr::Math::tMat3f::cIdentity;
+    placement.fSetTranslation(Ekr::Math::tVec3f(3.0f, 0.0f, 0.0f));
+    Ekr::lip::OwnedImage image(Ekr::ShapeTest::fShapeSceneImage(
+                                   {Ekr::ShapeTest::tDefSpec(Ekr::SHAPE_ENTITY_BOX, 0xFFFF, 0, placement)})
+                                   .mBytes);
+    Ekr::tPinList pins;
+    ASSERT_EQ(Ekr::fLoadInPlaceFile(image.fData(), image.fSize(), Ekr::lip::cSceneGraphFileType, pins),
+              Ekr::lip::tLoadResult::cOk);
+    const auto& scene = *reinterpret_cast<const Ekr::lip::tSceneGraphFile*>(image.fData());
+    const auto parent = fMakeEntity("parent", {}, {10.0f, 0.0f, 0.0f});
+    const Ekr::tSpawnContext context;
+    Ekr::fSpawn(*scene.mObjects[0].get(), Ekr::tSpawnRequest{parent.fGetRawPtr(), &context, nullptr});
+    mSceneGraph->fTick(1.0f / 30.0f);
+    ASSERT_EQ(parent->fChildCount(), 1u);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> old(parent->fChild(0));
+    EXPECT_EQ(old->fGetPosition(), Ekr::Math::tVec3f(13.0f, 0.0f, 0.0f));
+    old->fSetName(Ekr::tStringPtr("crate"));
+    ASSERT_TRUE(fCall("RegisterNamedObject", old.fGetRawPtr()));
+    old->fMoveTo(Ekr::Math::tVec3f(50.0f, 0.0f, 0.0f)); // knocked away
+
+    fVm().fRootTable().fSetInstance("arg", old.fGetRawPtr());
+    ASSERT_TRUE(fRun("made <- level.RespawnEntity(arg);"));
+    Ekr::tEntity* made = Ekr::fScriptInstancePointer<Ekr::tEntity>(fVm().fRootTable().fGetSlot("made"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, old.fGetRawPtr());
+    EXPECT_NE(Ekr::fLogicCast<Ekr::tShapeEntity>(made), nullptr);
+    EXPECT_EQ(made->fParent(), parent.fGetRawPtr());
+    EXPECT_EQ(made->fGetPosition(), Ekr::Math::tVec3f(13.0f, 0.0f, 0.0f)) << "placed as the scene placed it";
+    EXPECT_TRUE(old->fIsDeletedOrQueued());
+    // The definition names nothing: the old name is gone and the new entity is not filed.
+    EXPECT_EQ(mLevel->fNamedObject(Ekr::tStringPtr("crate")), nullptr);
+
+    // An entity the scene did not place, and no entity, respawn nothing.
+    const auto plain = fMakeEntity("plain");
+    EXPECT_EQ(mLevel->fRespawnEntity(plain.fGetRawPtr()), nullptr);
+    EXPECT_FALSE(plain->fIsDeletedOrQueued());
+    EXPECT_EQ(mLevel->fRespawnEntity(nullptr), nullptr);
+    fRun("made <- null;");
+    mSceneGraph->fRootEntity().fClearChildren();
+    mSceneGraph->fTick(1.0f / 30.0f);
+    Ekr::fUnloadInPlaceFile(const_cast<Ekr::lip::tSceneGraphFile&>(scene).base, pins);
 }
 } // namespace
 } // namespace Gav

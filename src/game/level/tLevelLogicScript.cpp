@@ -66,6 +66,11 @@ tScriptObject fScriptNamedPathPoint(tLevel* level, const tStringPtr& name)
     return fEntityScriptObject(level->fNamedPathPoint(name));
 }
 
+tScriptObject fScriptRespawnEntity(tLevel* level, tEntity* entity)
+{
+    return fEntityScriptObject(level->fRespawnEntity(entity));
+}
+
 tScriptObject fScriptRegisterLevelBoundsVolume(tLevel* level, tEntity* entity)
 {
     return fEntityScriptObject(level->fRegisterLevelBoundsVolume(entity));
@@ -195,6 +200,7 @@ void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
                           .fFunc("RegisterLevelBoundsVolume", &fScriptRegisterLevelBoundsVolume)
                           .fFunc("RegisterBossSpawnPt", &tLevel::fRegisterBossSpawnPoint)
                           .fFunc("RegisterPlayerSpawn", &tLevel::fRegisterPlayerSpawn)
+                          .fFunc("RespawnEntity", &fScriptRespawnEntity)
                           .fFunc("DestroyTurretsByTeamIndex", &fDestroyTurretsByTeamIndex)
                           // Tutorial events and switches.
                           .fFunc("HandleTutorialEvent", &tLevel::fHandleTutorialEvent)
