@@ -426,6 +426,11 @@ void tLevelLogic::fCoRenderMT(f32 frameTime)
 void tLevelLogic::fPrepareLevel()
 {
     mPhases.fPushBack("PrepareLevel");
+    const tHost& host = fHost();
+    if (host.mReplicaActive && host.mReplicaRegister && host.mReplicaActive())
+    {
+        fRegisterWithReplica(host.mReplicaRegister);
+    }
     if (mGameMode.fIsOffense())
     {
         fHud().fCall(0, "tInGameRoot.fTimer_Show",
@@ -436,9 +441,9 @@ void tLevelLogic::fPrepareLevel()
         mGoalHudMade = 1;
     }
     mBossHealthBarsOnHud = 1;
-    if (fHost().mRefillLevelPlayers)
+    if (host.mRefillLevelPlayers)
     {
-        fHost().mRefillLevelPlayers(!mGameMode.fIsFrontEnd());
+        host.mRefillLevelPlayers(!mGameMode.fIsFrontEnd());
     }
 }
 
@@ -512,6 +517,23 @@ void tLevelLogic::fBeginPlay()
         (!mGameMode.fIsNetworked() || (fHost().mIsSessionHost && fHost().mIsSessionHost())))
     {
         fStartVersusRound();
+    }
+}
+
+void tLevelLogic::fQuitMatch()
+{
+    if (mMatchEnded != 0 || mMapType == 0)
+    {
+        return;
+    }
+    const tHost& host = fHost();
+    if (host.mEndMatch)
+    {
+        host.mEndMatch(1, 2);
+    }
+    if (host.mSaveProfiles)
+    {
+        host.mSaveProfiles();
     }
 }
 

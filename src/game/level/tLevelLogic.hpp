@@ -143,6 +143,13 @@ public:
         std::function<Ekr::tEntity*(Ekr::tEntity& owner)> mLoadEnvironmentScene;
         // The level's number and the game mode's sub-index (-1 for none).
         std::function<void(Ekr::s32& levelNumber, Ekr::s32& subIndex)> mLevelIdentity;
+        // The network manager's action node synchronises the breakable unit.
+        std::function<void(Ekr::tEntity& unit)> mSyncBreakableUnit;
+        // The level's network replica is active, and registers the logic of the entity.
+        std::function<bool()> mReplicaActive;
+        std::function<void(Ekr::tEntity& entity)> mReplicaRegister;
+        // Saves every player's profile.
+        std::function<void()> mSaveProfiles;
         // The world position of the primary player's open radial menu; false while none is open.
         std::function<bool(Ekr::Math::tVec3f&)> mRadialMenuPosition;
         // The match ends with the reason and outcome (the offense countdown ran out).
@@ -194,6 +201,9 @@ public:
     void fApplyLevelBounds();
     // Play begins.
     void fBeginPlay();
+    // The player leaves a level in play: a match not yet ended, outside the front end, ends as
+    // quit and every player's profile is saved.
+    void fQuitMatch();
     // The level is unloaded.
     void fEndPlay();
 
@@ -305,6 +315,10 @@ public:
     bool fPathStartValid(Ekr::u32 index) const noexcept;
     bool fPathStartFlagged(Ekr::u32 index) const noexcept;
 
+    // A platform of the build site was bought: the script's "PlatformPurchased" hears it.
+    void fOnPlatformPurchased(Ekr::tEntity* site);
+    // Hands the unit to the network for synchronisation; nothing is kept.
+    bool fRegisterBreakableUnitForSync(Ekr::tEntity* entity);
     bool fRegisterNamedObject(Ekr::tEntity* entity);
     // Spawns the entity's scene definition again under its parent, files the new entity under
     // its name in place of the old one and deletes the old; the new entity, null for an entity
@@ -524,6 +538,8 @@ private:
     // Calls the function with each registered goal box of the team until it answers false.
     template <typename tFunction>
     void fForEachGoalBoxOfTeam(Ekr::s32 team, tFunction&& function) const;
+    // Registers the goal boxes, then the large and the small platforms, with the replica.
+    void fRegisterWithReplica(const std::function<void(Ekr::tEntity&)>& registerEntity) const;
     // Hands the volume to the unit carrying it or to the level's set.
     void fRouteTriggerVolume(Ekr::tEntity* volume);
     void fStartVersusRound();

@@ -314,6 +314,17 @@ void tLevelLogic::fSetBuildSitesMode(s32 mode)
     mBuildSiteMode = mode;
 }
 
+void tLevelLogic::fRegisterWithReplica(const std::function<void(tEntity&)>& registerEntity) const
+{
+    for (const tEntityRefs* entities : {&mGoalBoxes, &mPlatforms[1], &mPlatforms[0]})
+    {
+        for (u32 i = 0; i < entities->fCount(); ++i)
+        {
+            registerEntity(*(*entities)[i]);
+        }
+    }
+}
+
 // Path starts ---------------------------------------------------------------------------------
 
 bool tLevelLogic::fRegisterPathStart(tEntity* entity, tPathKind kind)
@@ -497,6 +508,27 @@ tEntity* tLevelLogic::fNamedObject(const tStringPtr& name) const noexcept
 {
     const auto found = mNamedObjects.find(name.fId());
     return found != mNamedObjects.end() && !name.fNull() ? found->second.mEntity.fGetEntity() : nullptr;
+}
+
+void tLevelLogic::fOnPlatformPurchased(tEntity* site)
+{
+    if (site != nullptr)
+    {
+        fCallScriptHook("PlatformPurchased", fEntityScriptObject(site));
+    }
+}
+
+bool tLevelLogic::fRegisterBreakableUnitForSync(tEntity* entity)
+{
+    if (tLevelUnit::fFromEntity(entity) == nullptr)
+    {
+        return false;
+    }
+    if (fHost().mSyncBreakableUnit)
+    {
+        fHost().mSyncBreakableUnit(*entity);
+    }
+    return true;
 }
 
 tEntity* tLevelLogic::fRespawnEntity(tEntity* entity)

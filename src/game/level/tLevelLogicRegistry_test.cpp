@@ -592,5 +592,61 @@ TEST_F(LevelRegistry, RespawningPlacesTheSceneDefinitionAgainUnderTheParent)
     mSceneGraph->fTick(1.0f / 30.0f);
     Ekr::fUnloadInPlaceFile(const_cast<Ekr::lip::tSceneGraphFile&>(scene).base, pins);
 }
+TEST_F(LevelRegistry, TheReplicaTheQuitAndThePurchaseHooks)
+{
+    std::vector<std::string> replica;
+    bool active = false;
+    std::vector<std::pair<Ekr::s32, Ekr::s32>> ends;
+    int saves = 0;
+    std::vector<Ekr::tEntity*> synced;
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    host.mReplicaActive = [&] { return active; };
+    host.mReplicaRegister = [&](Ekr::tEntity& entity) { replica.push_back(entity.fGetName()); };
+    host.mEndMatch = [&](Ekr::s32 reason, Ekr::s32 outcome) { ends.emplace_back(reason, outcome); };
+    host.mSaveProfiles = [&] { ++saves; };
+    host.mSyncBreakableUnit = [&](Ekr::tEntity& unit) { synced.push_back(&unit); };
+    tLevelLogic::fSetHost(host);
+
+    // Goal boxes, then large platforms, then small ones, whatever the registration order.
+    const auto small = fMakeEntity("smallSite");
+    const auto smallPad = fMakeEntity("smallPad", {{tLevelLogic::cEnumBuildSite, 0}});
+    smallPad->fReparent(small.fGetRawPtr());
+    const auto large = fMakeEntity("largeSite");
+    const auto largePad = fMakeEntity("largePad", {{tLevelLogic::cEnumBuildSite, 0}});
+    largePad->fReparent(large.fGetRawPtr());
+    const auto goal = fMakeEntity("goal");
+    ASSERT_TRUE(mLevel->fRegisterBuildSite(small.fGetRawPtr(), 0));
+    ASSERT_TRUE(mLevel->fRegisterBuildSite(large.fGetRawPtr(), 1));
+    ASSERT_TRUE(mLevel->fRegisterGoalBox(goal.fGetRawPtr()));
+    mLevel->fPrepareLevel();
+    EXPECT_TRUE(replica.empty()) << "offline the replica is not active";
+    active = true;
+    mLevel->fPrepareLevel();
+    EXPECT_EQ(replica, (std::vector<std::string>{"goal", "largePad", "smallPad"}));
+
+    // Quitting ends the match as quit and saves the profiles, once the match has not ended.
+    mLevel->fQuitMatch();
+    mLevel->mMatchEnded = 1;
+    mLevel->fQuitMatch();
+    EXPECT_EQ(ends, (std::vector<std::pair<Ekr::s32, Ekr::s32>>{{1, 2}}));
+    EXPECT_EQ(saves, 1);
+
+    // Only a unit is handed to the network.
+    const auto breakable = fMakeUnit("breakable", TEAM_NONE, UNIT_TYPE_LIGHT_PROP);
+    const auto plain = fMakeEntity("plain");
+    EXPECT_TRUE(fCall("RegisterBreakableUnitForSync", breakable.fGetRawPtr()));
+    EXPECT_FALSE(fCall("RegisterBreakableUnitForSync", plain.fGetRawPtr()));
+    EXPECT_EQ(synced, std::vector<Ekr::tEntity*>{breakable.fGetRawPtr()});
+
+    // A bought platform reaches the script.
+    ASSERT_TRUE(fRun("class ShopLevel extends DevLevel { function PlatformPurchased(site) {"
+                     " ::bought <- site.GetName(); } }"));
+    tLevelLogic* shop = fSpawnLevel("shop", "ShopLevel()");
+    ASSERT_NE(shop, nullptr);
+    shop->fOnPlatformPurchased(smallPad.fGetRawPtr());
+    EXPECT_EQ(fEval<std::string>("bought"), "smallPad");
+    mLevel->fOnPlatformPurchased(smallPad.fGetRawPtr()); // a script without the hook
+    fRun("shop.OwnerEntity.Logic = null; shop = null;");
+}
 } // namespace
 } // namespace Gav

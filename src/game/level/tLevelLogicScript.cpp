@@ -121,12 +121,6 @@ s32 fScriptActive3DUI(tLevel* level)
     return level->fActive3DUI();
 }
 
-bool fRegisterBreakableUnitForSync(tLevel*, tEntity* entity)
-{
-    // Handed to the network's action node in online play; nothing is kept here.
-    return entity != nullptr;
-}
-
 void fDestroyTurretsByTeamIndex(tLevel* level, s32 team)
 {
     level->fDestroyTurretsByTeam(team);
@@ -186,7 +180,7 @@ void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
                           .fFunc("RegisterNamedObject", &tLevel::fRegisterNamedObject)
                           .fFunc("NamedObject", &fScriptNamedObject)
                           .fFunc("RegisterGenerator", &tLevel::fRegisterGenerator)
-                          .fFunc("RegisterBreakableUnitForSync", &fRegisterBreakableUnitForSync)
+                          .fFunc("RegisterBreakableUnitForSync", &tLevel::fRegisterBreakableUnitForSync)
                           .fFunc("RegisterGoalBox", &tLevel::fRegisterGoalBox)
                           .fFunc("RegisterHeroSpawner", &tLevel::fRegisterHeroSpawner)
                           .fFunc("SetTeamOrientation", &tLevel::fSetTeamOrientation)
