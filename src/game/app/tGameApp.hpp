@@ -557,8 +557,9 @@ public:
     // it goes) and the class of the players it hands out.
     static constexpr const char* cDataStoreName = "class Gav::tGameApp";
     static constexpr const char* cPlayerDataStoreName = "class Gav::tPlayer";
-    // Classes of the objects it hands out whose members the UI does not call yet.
-    static constexpr const char* cLevelLogicDataStoreName = "class Gav::tLevelLogic";
+    // The level's class (its members are the level's own), and classes of the objects it hands
+    // out whose members the UI does not call yet.
+    static constexpr const char* cLevelLogicDataStoreName = tLevelLogic::cDataStoreName;
     static constexpr const char* cSessionDataStoreName = "class Gav::tGameAppSession";
     static constexpr const char* cGraphicsSettingsDataStoreName = "class Gav::tAppGraphicsSettings";
     void fRegisterDataStore();
