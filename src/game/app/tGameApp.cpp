@@ -262,6 +262,12 @@ tGameApp::tGameApp()
         matchTime = mCurrentLevelLoadInfo.mTime;
         overtime = mCurrentLevelLoadInfo.mOvertime;
     };
+    // The level's environment scene, loaded at once below the level's entity.
+    host.mLoadEnvironmentScene = [this](Ekr::tEntity& owner) -> Ekr::tEntity*
+    {
+        const Ekr::tFilePathPtr& path = mCurrentLevelLoadInfo.mEnvironmentPath;
+        return path.fEmpty() ? nullptr : owner.fSpawnChildImmediate(path);
+    };
     tLevelLogic::fSetHost(host);
 }
 
