@@ -16,8 +16,12 @@
 //
 // The level script registers the level's objects with it (tLevelLogicRegistry.cpp): camera
 // boxes and points, build sites, path starts, named objects, goal boxes, generators, spawn and
-// launch points. Units keep its alive lists by team and unit type. Tutorial levels switch
-// player actions off through its switches and hear tutorial events as logic event 32.
+// launch points. Units keep its alive lists by team and unit type. When play begins each path
+// ending in a goal box's zone is handed to that goal box. Trigger volumes go to the unit carrying
+// them or to the level's own set. Tutorial levels switch player actions off through its switches
+// and hear tutorial events as logic event 32. The UI calls a few of its functions through the
+// data store (tLevelLogicFlash.cpp), and it can draw its launch points and paths for debugging
+// (tLevelLogicDebugDraw.cpp).
 //
 // The level reaches the application only through the host the application installs, and the
 // sound, HUD and post effects through the outlets of tLevelServices.hpp.
