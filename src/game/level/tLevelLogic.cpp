@@ -520,6 +520,19 @@ void tLevelLogic::fBeginPlay()
     }
 }
 
+void tLevelLogic::fOnWaveLaunched(const tWaveLaunch& wave)
+{
+    if (mGameMode.fIsSinglePlayer())
+    {
+        const bool finalWave = !wave.mListLoops && wave.mCountedWaves == wave.mCountedBefore + 1;
+        const u32 message =
+            finalWave ? ON_SCREEN_MESSAGE_MESSAGE_FINAL_WAVE : ON_SCREEN_MESSAGE_WAVES_LAUNCHED;
+        fHud().fCall(0, "tInGameRoot.fShowOnScreenMessage",
+                     ON_SCREEN_MESSAGEEnumToValueString(message).fCStr());
+    }
+    mPlayersNeedUpdate = 1;
+}
+
 void tLevelLogic::fQuitMatch()
 {
     if (mMatchEnded != 0 || mMapType == 0)

@@ -220,6 +220,19 @@ public:
     // The owner entity gets logic event 10 with the payload as its context.
     void fSendPathCameraEvent(const Ekr::tScriptObject& payload);
 
+    // What a launched wave tells the level: whether its list loops, how many waves of the list
+    // count and how many count up to the launched one.
+    struct tWaveLaunch
+    {
+        bool mListLoops = false;
+        Ekr::u32 mCountedWaves = 0;
+        Ekr::u32 mCountedBefore = 0;
+    };
+    // The wave spawns' handlers: in single-player play a launch announces the final wave or
+    // that waves were launched; either makes the next frame refresh the players' unit display.
+    void fOnWaveLaunched(const tWaveLaunch& wave);
+    void fOnWaveKilled() noexcept { mPlayersNeedUpdate = 1; }
+
     // Runs the call at the next ThinkST, after the calls queued before it.
     void fDeferCall(std::function<void()> call) { mDeferredCalls.fPushBack(std::move(call)); }
     // Calls the level script's function of that name; false when the script has none or there

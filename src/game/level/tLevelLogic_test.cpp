@@ -388,5 +388,40 @@ TEST_F(LevelLogic, TheUIReachesTheFlyInServiceParticlesAndBarrageSwitch)
     ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(object, "DisableBarrage", {}, result));
     EXPECT_EQ(result.mInt, 1);
 }
+TEST_F(LevelLogic, ALaunchedWaveAnnouncesTheFinalWaveInSinglePlayerPlay)
+{
+    struct tCase
+    {
+        bool mCoOp;
+        tLevelLogic::tWaveLaunch mWave;
+        const char* mMessage; // null: none
+    };
+    for (const tCase& c :
+         {tCase{false, {false, 5, 4}, "MESSAGE_FINAL_WAVE"}, tCase{false, {false, 5, 3}, "WAVES_LAUNCHED"},
+          tCase{false, {true, 5, 4}, "WAVES_LAUNCHED"}, tCase{true, {false, 5, 4}, nullptr}})
+    {
+        mMode = tGameMode();
+        mMode.mState = tGameMode::cStateNormal;
+        if (c.mCoOp)
+        {
+            mMode.fAdd(tGameMode::cCoOp);
+        }
+        tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+        ASSERT_NE(level, nullptr);
+        mHud.mCalls.clear();
+        level->fOnWaveLaunched(c.mWave);
+        std::vector<tLevelHud::tCall> expected;
+        if (c.mMessage != nullptr)
+        {
+            expected.push_back({0, "tInGameRoot.fShowOnScreenMessage", c.mMessage});
+        }
+        EXPECT_EQ(mHud.mCalls, expected) << c.mWave.mCountedBefore << c.mWave.mListLoops << c.mCoOp;
+        level->fActST(0.0f);
+        EXPECT_EQ(mHud.mCalls.back().mPath, "tInGameRoot.fUpdateUnitDisplay") << "the next frame refreshes";
+        level->fOnWaveKilled();
+        EXPECT_EQ(level->mPlayersNeedUpdate, 1);
+        fRun("level.OwnerEntity.Logic = null; level = null;");
+    }
+}
 } // namespace
 } // namespace Gav
