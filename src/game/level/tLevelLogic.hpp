@@ -152,6 +152,8 @@ public:
         // The level's network replica is active, and registers the logic of the entity.
         std::function<bool()> mReplicaActive;
         std::function<void(Ekr::tEntity& entity)> mReplicaRegister;
+        // The current player's selected unit, null for none.
+        std::function<Ekr::tEntity*()> mSelectedUnit;
         // Saves every player's profile.
         std::function<void()> mSaveProfiles;
         // The world position of the primary player's open radial menu; false while none is open.

@@ -44,6 +44,31 @@ u8 gFriendly = 1;
 tDevVarCallback gKillEnemyUnits("AAACheats_Kill_EnemyUnits", "Kill!", {nullptr, &fKillCommand});
 tDevVarCallback gKillFriendlyUnits("AAACheats_Kill_FriendlyUnits", "Kill!", {&gFriendly, &fKillCommand});
 
+// Destroys (or, under the damage cheat, hurts) the unit.
+void fKillUnit(tLevelUnit& unit)
+{
+    if (gKillOnlyDamage)
+    {
+        unit.fDealDamage(unit.fHitPoints() / 2.5f, unit.fTeam() == TEAM_0 ? TEAM_1 : TEAM_0);
+    }
+    else
+    {
+        unit.fDestroy();
+    }
+}
+
+// The debug command that kills the current player's selected unit.
+void fKillSelectedCommand(void*, tDevVarCallbackArgs& args)
+{
+    const tLevelLogic::tHost& host = tLevelLogic::fHost();
+    if (tLevelUnit* unit = tLevelUnit::fFromEntity(host.mSelectedUnit ? host.mSelectedUnit() : nullptr))
+    {
+        fKillUnit(*unit);
+    }
+    args.mText = "Kill!";
+}
+tDevVarCallback gKillSelectedUnit("AAACheats_Kill_ASelectedUnit", "Kill!", {nullptr, &fKillSelectedCommand});
+
 constexpr s32 cNoTeam = -1;
 // The NAVMESHWAYPOINTCONTROL answer of a waypoint without a value, and the value path starts
 // take.
@@ -993,14 +1018,7 @@ void tLevelLogic::fKillTeamUnits(s32 team, bool friendly)
     }
     for (tLevelUnit* unit : victims)
     {
-        if (gKillOnlyDamage)
-        {
-            unit->fDealDamage(unit->fHitPoints() / 2.5f, unit->fTeam() == TEAM_0 ? TEAM_1 : TEAM_0);
-        }
-        else
-        {
-            unit->fDestroy();
-        }
+        fKillUnit(*unit);
     }
 }
 

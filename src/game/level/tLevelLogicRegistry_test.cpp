@@ -325,6 +325,19 @@ TEST_F(LevelRegistry, TheKillCommandsOnlyHurtUnderTheDamageCheat)
     command("AAACheats_Kill_EnemyUnits");
     EXPECT_TRUE(unit(enemyInfantry)->fIsDestroyed());
     EXPECT_FALSE(unit(friendInfantry)->fIsDestroyed());
+
+    // The selected unit, whatever its type; nothing without a selection.
+    command("AAACheats_Kill_ASelectedUnit");
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    host.mSelectedUnit = [&] { return friendTurret.fGetRawPtr(); };
+    tLevelLogic::fSetHost(host);
+    {
+        Ekr::tScopedDevVar onlyDamage("AAACheats_Kill_OnlyDamage", "true");
+        command("AAACheats_Kill_ASelectedUnit");
+    }
+    EXPECT_FLOAT_EQ(unit(friendTurret)->fHitPoints(), 60.0f);
+    command("AAACheats_Kill_ASelectedUnit");
+    EXPECT_TRUE(unit(friendTurret)->fIsDestroyed());
 }
 
 TEST_F(LevelRegistry, DeletingTheLevelEmptiesEveryRegistry)
