@@ -1,6 +1,7 @@
 #include "game/objects/ObjectScriptExports.hpp"
 
 #include "game/objects/tAirborneLogic.hpp"
+#include "game/objects/tCharacterLogic.hpp"
 #include "game/objects/tTurretLogic.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/objects/tUserControllableCharacterLogic.hpp"
@@ -28,6 +29,21 @@ Ekr::tScriptObject fIKLegs(tUserControllableCharacterLogic& character)
     sq_pop(vm, 1);
     return legs;
 }
+
+tUnitPath& fCharacterUnitPath(tCharacterLogic& character)
+{
+    return character.fUnitPath();
+}
+
+bool fSprinting(tUserControllableCharacterLogic& character)
+{
+    return character.fSprinting();
+}
+
+Ekr::f32 fDistanceTolerance(tUnitPath& path)
+{
+    return path.fDistanceTolerance();
+}
 } // namespace
 
 void fExportTurretLogic(Ekr::tScriptVm& vm)
@@ -37,12 +53,21 @@ void fExportTurretLogic(Ekr::tScriptVm& vm)
         tScriptDerivedClass<tTurretLogic, tLogic, tScriptNoConstructor<tTurretLogic>>(vm.fVm()));
 }
 
+void fExportCharacterLogic(Ekr::tScriptVm& vm)
+{
+    vm.fRootTable().fBind(
+        "CharacterLogic",
+        tScriptDerivedClass<tCharacterLogic, tLogic, tScriptNoConstructor<tCharacterLogic>>(vm.fVm()).fProp(
+            "UnitPath", &fCharacterUnitPath));
+}
+
 void fExportUserControllableCharacterLogic(Ekr::tScriptVm& vm)
 {
     vm.fRootTable().fBind("UserControllableCharacterLogic",
-                          tScriptDerivedClass<tUserControllableCharacterLogic, tLogic,
+                          tScriptDerivedClass<tUserControllableCharacterLogic, tCharacterLogic,
                                               tScriptNoConstructor<tUserControllableCharacterLogic>>(vm.fVm())
-                              .fProp("IKLegs", &fIKLegs));
+                              .fProp("IKLegs", &fIKLegs)
+                              .fProp("Sprinting", &fSprinting));
 }
 
 void fExportWheeledVehicleLogic(Ekr::tScriptVm& vm)
@@ -63,7 +88,8 @@ void fExportAirborneLogic(Ekr::tScriptVm& vm)
 void fExportUnitPath(Ekr::tScriptVm& vm)
 {
     vm.fRootTable().fBind("UnitPath",
-                          Ekr::tScriptClass<tUnitPath, tScriptNoConstructor<tUnitPath>>(vm.fVm()));
+                          Ekr::tScriptClass<tUnitPath, tScriptNoConstructor<tUnitPath>>(vm.fVm()).fProp(
+                              "DistanceTolerance", &fDistanceTolerance, &tUnitPath::fSetDistanceTolerance));
 }
 
 void fExportWeapon(Ekr::tScriptVm& vm)
