@@ -46,7 +46,7 @@ protected:
         fVm().fRegisterEngineClasses();
         // The game's rows, in their order.
         for (void (*exporter)(tScriptVm&) :
-             {&ObjectScriptExports::fExportTurretLogic,
+             {&ObjectScriptExports::fExportTurretLogic, &ObjectScriptExports::fExportCharacterLogic,
               &ObjectScriptExports::fExportUserControllableCharacterLogic,
               &ObjectScriptExports::fExportWheeledVehicleLogic, &ObjectScriptExports::fExportAirborneLogic,
               &ObjectScriptExports::fExportUnitPath, &ObjectScriptExports::fExportWeapon,
@@ -296,6 +296,27 @@ TEST_F(GameAnimScript, TheSoldiersLegTargetsAreMadeOnceAndHeldByTheirInstances)
     // Handed to an IK track as its target callback.
     ASSERT_TRUE(fRun("d <- Anim.IKLimbTrack(); d.TargetCallback = soldier.IKLegs;"));
     EXPECT_TRUE(fEval<bool>("d.TargetCallback instanceof IK.IKCallback"));
+}
+
+TEST_F(GameAnimScript, ASpawnedSoldierWalksItsOwnUnitPath)
+{
+    mSoldier->mSprinting = true;
+    EXPECT_TRUE(fEval<bool>("soldier.Sprinting && soldier instanceof CharacterLogic"));
+    ASSERT_TRUE(fRun("soldier.UnitPath.DistanceTolerance = 2.5;"));
+    EXPECT_EQ(mSoldier->fUnitPath().fDistanceTolerance(), 2.5f);
+    const std::string push =
+        "local d = Anim.UnitPathTrack(); d.UnitPath = soldier.UnitPath; d.Push(skeleton);";
+    // Before its spawn nobody follows the path.
+    EXPECT_EQ(fErrorOf(push),
+              "Squirrel Error?: UnitPathTrack push: the description has no UnitPath with a unit");
+    const tRefCounterPtr<tEntity> body(new tEntity());
+    body->fAcquireLogic(mSoldier.fGetRawPtr());
+    mSoldier->fOnSpawn();
+    EXPECT_EQ(mSoldier->fUnitPath().fOwnerEntity(), body.fGetRawPtr());
+    ASSERT_TRUE(fRun(push));
+    EXPECT_NE(Anim::fTrackCast<tUnitPathTrack>(fTop()), nullptr);
+    mSoldier->fOnDelete();
+    EXPECT_EQ(mSoldier->fUnitPath().fOwnerEntity(), nullptr);
 }
 } // namespace
 } // namespace Gav
