@@ -122,7 +122,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"", nullptr}, // 9
     {"TutorialEvent, LevelLogic", &fExportLevelLogic}, // 10
     {"TurretLogic", &fExportClass<ObjectScriptExports::fExportTurretLogic>}, // 11
-    {"CharacterLogic", nullptr}, // 12
+    {"CharacterLogic", &fExportClass<ObjectScriptExports::fExportCharacterLogic>}, // 12
     {"UserControllableCharacterLogic", &fExportClass<ObjectScriptExports::fExportUserControllableCharacterLogic>}, // 13
     {"VehicleLogic", nullptr}, // 14
     {"VehiclePassengerLogic", nullptr}, // 15

@@ -198,6 +198,7 @@ TEST_F(GameScriptExportTest, RowsRunInTableOrderAndEachBindsItsNamesAtItsRow)
         {"UnitLogic", 7},
         {"LevelLogic", 10},
         {"TurretLogic", 11},
+        {"CharacterLogic", 12},
         {"UserControllableCharacterLogic", 13},
         {"WheeledVehicleLogic", 16},
         {"AirborneLogic", 17},
