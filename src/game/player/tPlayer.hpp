@@ -119,6 +119,9 @@ public:
     Ekr::s32 fPlayerId() const noexcept { return mPlayerId; }
     void fSetPlayerId(Ekr::s32 id) noexcept { mPlayerId = id; }
     Ekr::s32 fNetSlotIndex() const noexcept { return mNetSlotIndex; }
+    // The player's id in the networked session, -1 outside one.
+    Ekr::s32 fNetId() const noexcept { return mNetId; }
+    void fSetNetId(Ekr::s32 id) noexcept { mNetId = id; }
     const Ekr::tStringPtr& fName() const noexcept { return mName; }
     Ekr::s32 fVictorious() const noexcept { return mVictorious; }
     void fSetVictorious(Ekr::s32 victorious) noexcept { mVictorious = victorious; }
@@ -234,6 +237,7 @@ public:
     Ekr::s32 mPlayerId = -1;
     // The player's slot in the networked session, -1 outside one.
     Ekr::s32 mNetSlotIndex = -1;
+    Ekr::s32 mNetId = -1;
     Ekr::u32 mHasUIProvider = 0;
     Ekr::u32 mTicks = 0;
     Ekr::u32 mPlatformRefreshes = 0;
