@@ -487,6 +487,10 @@ public:
     Ekr::s32 fWhichPlayer(const Ekr::tUser* user) const noexcept;
     Ekr::s32 fPlayerIndex(const tPlayer* player) const noexcept;
     tPlayer* fPlayerByPlayerId(Ekr::s32 id) const noexcept;
+    // By network id; -1 is no player's.
+    tPlayer* fPlayerByNetId(Ekr::s32 netId) const noexcept;
+    // The network id in a networked level, else the player id.
+    tPlayer* fPlayerById(Ekr::s32 id) const noexcept;
     tPlayer* fPlayerByCountry(const Ekr::tStringPtr& country) const noexcept;
     // The first local player other than the front-end player; null with fewer than two players.
     tPlayer* fSecondaryPlayer() const noexcept;

@@ -53,6 +53,27 @@ tPlayer* tGameApp::fPlayerByPlayerId(s32 id) const noexcept
     return nullptr;
 }
 
+tPlayer* tGameApp::fPlayerByNetId(s32 netId) const noexcept
+{
+    if (netId == -1)
+    {
+        return nullptr;
+    }
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (player && player->fNetId() == netId)
+        {
+            return player.fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
+tPlayer* tGameApp::fPlayerById(s32 id) const noexcept
+{
+    return mCurrentLevelLoadInfo.mGameMode.fIsNetworked() ? fPlayerByNetId(id) : fPlayerByPlayerId(id);
+}
+
 tUser* tGameApp::fFrontEndOrJoiningUser() const noexcept
 {
     if (mLocalPlayerCount > 0 && mFrontEndPlayer)
