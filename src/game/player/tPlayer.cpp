@@ -24,7 +24,7 @@ Ekr::s32 fSaturatedSum(Ekr::s32 a, Ekr::s64 b) noexcept
 tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
     : mAudioListener(new Ekr::tSoundListener), mControl(new tPlayerControlData),
       mSessionStats(new tGameSessionStats(this)), mStatsRecorder(new tPlayerStatsRecorder(*this)),
-      mPerkManager(new tPerkManager(*this))
+      mPerkManager(new tPerkManager(*this)), mGameController(new tGameController(&mControl->mUser))
 {
     fCreateAudioSource();
     if (user)

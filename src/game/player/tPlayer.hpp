@@ -9,6 +9,7 @@
 // end) and ticks every player once per frame. Heroes, the profile, the HUD, units and the
 // online services come later; until then the application's calls on them are counted.
 
+#include "game/controls/tGameController.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayerControlData.hpp"
 #include "game/player/tPlayerStatsRecorder.hpp"
@@ -195,6 +196,8 @@ public:
     void fStopCameraPath();
     bool fCameraPathRunning() const noexcept { return mPathRunning != 0; }
     tPlayerControlData& fControlData() const noexcept { return *mControl; }
+    // The controller reading the player's current user.
+    tGameController& fGameController() const noexcept { return *mGameController; }
     // The camera the player sees the world through.
     Ekr::Gfx::tCamera& fCamera() noexcept { return mCamera; }
     const Ekr::Gfx::tCamera& fCamera() const noexcept { return mCamera; }
@@ -258,6 +261,7 @@ private:
     tGameSessionStatsPtr mSessionStats;
     tPlayerStatsRecorderPtr mStatsRecorder;
     tPerkManagerPtr mPerkManager;
+    tGameControllerPtr mGameController;
     Ekr::tAudioSourcePtr mAudioSource;
     Ekr::Gfx::tCamera mCamera;
     tMoneyChanged mMoneyChanged;
