@@ -492,6 +492,17 @@ public:
     // The network id in a networked level, else the player id.
     tPlayer* fPlayerById(Ekr::s32 id) const noexcept;
     tPlayer* fPlayerByCountry(const Ekr::tStringPtr& country) const noexcept;
+    // Game controls pressed this frame, with the bindings of the UI row of the default
+    // controller: a gamepad button or key that went down, or a mouse button pressed. The first
+    // local user (or, with `playersOnly`, the user of one of the first local-player-count players)
+    // on whose devices the action is pressed; null when none.
+    Ekr::tUser* fFindWithGameControlPressed(Ekr::s32 action, bool playersOnly) const;
+    // Whether the action is pressed on any gamepad, the shared keyboard or the mouse.
+    static bool fIsLocalGamepadButtonDown(Ekr::s32 action);
+    // The first player whose controller reports the action down in a control profile at an input
+    // filter level; with `localOnly`, only players with a local user.
+    tPlayer* fAnyPlayerWithButtonDown(bool localOnly, Ekr::u32 profile, Ekr::u32 action,
+                                      Ekr::s32 level) const;
     // The first local player other than the front-end player; null with fewer than two players.
     tPlayer* fSecondaryPlayer() const noexcept;
     // The user the front end listens to: the front-end player's once a local player joined,

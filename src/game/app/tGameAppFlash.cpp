@@ -260,6 +260,12 @@ void tGameApp::fRegisterDataStore()
                                                   { fApp(app).mInitial3DUIState = args.fNextInt(); })})
         .fAddFunction(
             fInt("IsPaused", [](tGameApp& app, tFuiFunctionArgs&) { return app.fIsPaused() ? 1 : 0; }))
+        .fAddFunction({"FindLocalPlayerWithGameControlPressed",
+                       tObjectFunction(
+                           [](void* app, tFuiFunctionArgs& args) {
+                               return fObject(fApp(app).fFindWithGameControlPressed(args.fNextInt(), true),
+                                              "class Ekr::tUser");
+                           })})
         .fAddFunction(fNothing("ShowPlatformStoreIcon"))
         .fAddFunction(fNothing("HidePlatformStoreIcon"))
         .fAddFunction(fNothing("ShowInternetDisconnectedError"))
