@@ -5,6 +5,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/camera/tTiltShiftCamera.hpp"
+#include "game/controls/tGameController.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/objects/tSimpleAnimLogic.hpp"
 #include "game/player/tGameSessionStats.hpp"
@@ -51,6 +52,11 @@ void fExportGameSessionStats(tGameApp&, Ekr::tScriptVm& vm)
 void fExportUnitLogic(tGameApp&, Ekr::tScriptVm& vm)
 {
     tUnitLogic::fExportScriptInterface(vm);
+}
+
+void fExportGameController(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tGameController::fExportScriptInterface(vm);
 }
 
 void fExportTiltShiftCamera(tGameApp&, Ekr::tScriptVm& vm)
@@ -217,7 +223,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Anim.AirborneAnimTrack", nullptr}, // 113
     {"Anim.TankTreadAnimTrack", nullptr}, // 114
     {"AudioSource", nullptr}, // 115
-    {"GameController", nullptr}, // 116
+    {"GameController", &fExportGameController}, // 116
     {"Flash class of tLobbyInfo", nullptr}, // 117
     {"Flash class of the fly-in data", nullptr}, // 118
     {"Flash class of the decorations", nullptr}, // 119

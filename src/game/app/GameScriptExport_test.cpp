@@ -203,6 +203,7 @@ TEST_F(GameScriptExportTest, RowsRunInTableOrderAndEachBindsItsNamesAtItsRow)
         {"ClientStateChange", 101},
         {"LevelSelectStatus", 102},
         {"TiltShiftCamera", 72},
+        {"GameController", 116},
     };
     for (const auto& [name, row] : rowOfName)
     {

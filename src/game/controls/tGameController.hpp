@@ -19,6 +19,11 @@
 
 #include <array>
 
+namespace Ekr
+{
+class tScriptVm;
+}
+
 namespace Gav
 {
 // One control profile's bindings and mouse settings.
@@ -100,6 +105,8 @@ public:
     static tGameController& fDefaultGameController() noexcept;
     // Where the default bindings are loaded into; marks them loaded.
     static tGameController& fLoadDefaultGameController() noexcept;
+    // The script class "GameController" and the GAMECONTROLLER_MODE_ constants.
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
     // The UI's event code of an action.
     static constexpr Ekr::s32 fEventInputCode(Ekr::s32 action) noexcept { return action + 256; }
 

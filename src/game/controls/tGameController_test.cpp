@@ -2,6 +2,8 @@
 
 #include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"
+#include "engine/script/ScriptStack.hpp"
+#include "engine/script/tScriptTestVm_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +134,47 @@ TEST(tGameControllerStatics, DefaultIsNullUntilLoaded)
     EXPECT_EQ(&tGameController::fDefaultGameController(), &defaults);
     EXPECT_EQ(tGameController::fEventInputCode(0), 256);
     EXPECT_EQ(tGameController::fEventInputCode(69), 325);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+class tGameControllerScript : public Ekr::tScriptTestVm
+{
+protected:
+    void SetUp() override
+    {
+        tScriptTestVm::SetUp();
+        tGameController::fExportScriptInterface(fVm());
+    }
+};
+
+// Either argument count reaches the same query; out-of-range arguments read unbound codes.
+TEST_F(tGameControllerScript, ScriptsAskTheControllerForActionsAndBindings)
+{
+    Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    Ekr::tRefCounterPtr<Ekr::tKeyboard> keyboard(new Ekr::tKeyboard);
+    user->fBindKeyboard(keyboard.fGetRawPtr());
+    Ekr::tKeyStates states = {};
+    states.mDown['J'] = 1;
+    keyboard->fSetState(states);
+    tGameController controller(&user, tGameController::cModeKeyboardMouse);
+    fVm().fRootTable().fBind("ctl", Ekr::fMakeScriptInstance(fSq(), &controller));
+
+    EXPECT_EQ(fEval<Ekr::s32>("ctl.SetKeyboardBinding(0, 35, 74)"), 1);
+    EXPECT_EQ(fEval<Ekr::s32>("ctl.SetKeyboardBinding(7, 35, 74)"), 0);
+    EXPECT_EQ(fEval<Ekr::s32>("ctl.GetKeyboardBinding(0, 35)"), 'J');
+    EXPECT_EQ(fEval<Ekr::s32>("ctl.ButtonHeld(0, 35)"), 1);
+    EXPECT_EQ(fEval<Ekr::s32>("ctl.ButtonHeld(0, 35, 0)"), 1);
+    EXPECT_EQ(fEval<Ekr::s32>("ctl.ButtonDown(0, 35, 0)"), 1);
+    EXPECT_EQ(fEval<Ekr::s32>("ctl.ButtonUp(0, 35)"), 0);
+    EXPECT_EQ(fEval<Ekr::s32>("ctl.GetMode()"), fEval<Ekr::s32>("GAMECONTROLLER_MODE_KEYBOARDMOUSE"));
+    EXPECT_EQ(fEval<Ekr::s32>("ctl.GetMouseBinding(-1, 0)"), 3);
+    EXPECT_EQ(fEval<Ekr::s32>("GameController.NullGameController().ButtonHeld(0, 35)"), 0);
+    EXPECT_EQ(fEval<Ekr::s32>("GAMECONTROLLER_MODE_GAMEPAD"), 0);
 }
 } // namespace
 } // namespace Gav
