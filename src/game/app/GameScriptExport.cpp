@@ -2,6 +2,7 @@
 
 #include "game/app/LevelScriptExports.hpp"
 #include "game/app/ScriptEventTables.hpp"
+#include "game/app/tGameFuiDataStore.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/camera/tTiltShiftCamera.hpp"
@@ -52,6 +53,11 @@ void fExportGameSessionStats(tGameApp&, Ekr::tScriptVm& vm)
 void fExportUnitLogic(tGameApp&, Ekr::tScriptVm& vm)
 {
     tUnitLogic::fExportScriptInterface(vm);
+}
+
+void fExportGameFuiDataStore(tGameApp&, Ekr::tScriptVm&)
+{
+    tGameFuiDataStore::fInstance().fExportFuiInterface();
 }
 
 void fExportGameController(tGameApp&, Ekr::tScriptVm& vm)
@@ -244,7 +250,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Flash class of the unlocks", nullptr}, // 134
     {"Flash class with HeroIndex", nullptr}, // 135
     {"Flash class of the HUD leaderboard and the Flash instance HudLeaderboard", nullptr}, // 136
-    {"Flash class of the game data store and the Flash instance gameFuiDataStore", nullptr}, // 137
+    {"Flash class of the game data store and the Flash instance gameFuiDataStore", &fExportGameFuiDataStore}, // 137
     {"Flash class of tGameMode", &fExportGameModeFui}, // 138
     {"Flash classes of the reflection descriptors", nullptr}, // 139
     {"Flash class of the data tables", nullptr}, // 140

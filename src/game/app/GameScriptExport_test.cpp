@@ -210,6 +210,8 @@ TEST_F(GameScriptExportTest, RowsRunInTableOrderAndEachBindsItsNamesAtItsRow)
         ASSERT_FALSE(fBound(name.c_str())) << name << " is bound before the export";
     }
 
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    store.fUnregisterInstance("gameFuiDataStore");
     std::vector<std::string> ran;
     GameScriptExport::fRun(
         mApp, fVm(),
@@ -223,10 +225,23 @@ TEST_F(GameScriptExportTest, RowsRunInTableOrderAndEachBindsItsNamesAtItsRow)
             const bool uiInstance =
                 Ekr::tFuiDataStore::fInstance().fFindInstance("gameApp").mInstance != nullptr;
             EXPECT_EQ(uiInstance, row + 1 >= 4) << "\"gameApp\" after row " << row + 1;
+            EXPECT_EQ(store.fFindInstance("gameFuiDataStore").mInstance != nullptr, row + 1 >= 137)
+                << "\"gameFuiDataStore\" after row " << row + 1;
         });
 
     const std::vector<std::string> expected(std::begin(cExpectedRows), std::end(cExpectedRows));
     EXPECT_EQ(ran, expected);
+
+    // No level menus yet: no end-game menu; closing the pause menu answers nothing.
+    const Ekr::tDataStoreObject gameStore = store.fFindInstance("gameFuiDataStore");
+    Ekr::tDataStoreResult result;
+    ASSERT_TRUE(store.fRequest(gameStore, "endGameMenu", Ekr::tDataStoreResult::cObject, {}, result));
+    EXPECT_EQ(result.mObject.mInstance, nullptr);
+    EXPECT_TRUE(store.fRequest(gameStore, "closePauseMenu", Ekr::tDataStoreResult::cNone, {}, result));
+    EXPECT_FALSE(store.fRequest(gameStore, "closePauseMenu", Ekr::tDataStoreResult::cInt, {}, result));
+    EXPECT_NE(mLog.fText().find("closePauseMenu: the UI asked for a result of another kind than Void"),
+              std::string::npos)
+        << mLog.fText();
 }
 
 class GameScriptExportOnRoot : public tGameAppOnRoot
