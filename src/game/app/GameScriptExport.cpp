@@ -2,6 +2,7 @@
 
 #include "game/app/LevelScriptExports.hpp"
 #include "game/app/ScriptEventTables.hpp"
+#include "game/app/tCreditsTable.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/flags/GameFlags.hpp"
@@ -53,6 +54,11 @@ void fExportGameSessionStats(tGameApp&, Ekr::tScriptVm& vm)
 void fExportUnitLogic(tGameApp&, Ekr::tScriptVm& vm)
 {
     tUnitLogic::fExportScriptInterface(vm);
+}
+
+void fExportCreditsTable(tGameApp&, Ekr::tScriptVm&)
+{
+    tCreditsTable::fExportFuiInterface();
 }
 
 void fExportGameFuiDataStore(tGameApp&, Ekr::tScriptVm&)
@@ -253,7 +259,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Flash class of the game data store and the Flash instance gameFuiDataStore", &fExportGameFuiDataStore}, // 137
     {"Flash class of tGameMode", &fExportGameModeFui}, // 138
     {"Flash classes of the reflection descriptors", nullptr}, // 139
-    {"Flash class of the data tables", nullptr}, // 140
+    {"Flash class of the data tables", &fExportCreditsTable}, // 140
     {"Flash class of the end-of-level menu", nullptr}, // 141
     {"Flash class of the settings", nullptr}, // 142
     // clang-format on

@@ -27,6 +27,7 @@
 #include "engine/web/tHttpSystem.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "game/app/tGameAppPlayerHost.hpp"
+#include "game/app/tCreditsTable.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"
@@ -1305,6 +1306,7 @@ void tGameApp::fShutdownApp()
     {
         table.fRelease();
     }
+    tCreditsTable::fInstance().fRelease();
     for (Ekr::tResourcePtr& table : mKeptTables)
     {
         table.fRelease();
