@@ -14,6 +14,7 @@
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/script/tScriptVm.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
 
 #include <array>
 
@@ -54,6 +55,11 @@ void fExportGameSessionStats(tGameApp&, Ekr::tScriptVm& vm)
 void fExportUnitLogic(tGameApp&, Ekr::tScriptVm& vm)
 {
     tUnitLogic::fExportScriptInterface(vm);
+}
+
+void fExportDataStoreRequests(tGameApp&, Ekr::tScriptVm&)
+{
+    Ekr::tFuiDataStore::fRegisterNativeFunctions();
 }
 
 void fExportCreditsTable(tGameApp&, Ekr::tScriptVm&)
@@ -247,7 +253,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Flash class of the weekly war service and the Flash instance WeeklyWarService", nullptr}, // 125
     {"Flash class of tWeeklyWarMenuData", nullptr}, // 126
     {"Flash class of tWeeklyWarMenuMissionData", nullptr}, // 127
-    {"Flash functions tFuiDataStore.*", nullptr}, // 128
+    {"Flash functions tFuiDataStore.*", &fExportDataStoreRequests}, // 128
     {"Flash functions tScopedPixProfile.*", nullptr}, // 129
     {"Flash functions Log.*", nullptr}, // 130
     {"Flash classes of the store", nullptr}, // 131

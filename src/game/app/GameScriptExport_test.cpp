@@ -5,6 +5,7 @@
 
 #include "engine/rtti/FixedClassIds.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
+#include "engine/ui/tFlashFunctionTable.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 
 #include <gtest/gtest.h>
@@ -227,6 +228,10 @@ TEST_F(GameScriptExportTest, RowsRunInTableOrderAndEachBindsItsNamesAtItsRow)
             EXPECT_EQ(uiInstance, row + 1 >= 4) << "\"gameApp\" after row " << row + 1;
             EXPECT_EQ(store.fFindInstance("gameFuiDataStore").mInstance != nullptr, row + 1 >= 137)
                 << "\"gameFuiDataStore\" after row " << row + 1;
+            if (row + 1 >= 128)
+            {
+                EXPECT_TRUE(Ekr::fFlashFunctionTable().fContains("tFuiDataStore.fInstRequestInstance"));
+            }
         });
 
     const std::vector<std::string> expected(std::begin(cExpectedRows), std::end(cExpectedRows));
