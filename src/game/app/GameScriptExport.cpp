@@ -4,6 +4,7 @@
 #include "game/app/ScriptEventTables.hpp"
 #include "game/app/tCreditsTable.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
+#include "game/app/tLobbyInfo.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/camera/tTiltShiftCamera.hpp"
@@ -55,6 +56,11 @@ void fExportGameSessionStats(tGameApp&, Ekr::tScriptVm& vm)
 void fExportUnitLogic(tGameApp&, Ekr::tScriptVm& vm)
 {
     tUnitLogic::fExportScriptInterface(vm);
+}
+
+void fExportLobbyInfo(tGameApp&, Ekr::tScriptVm&)
+{
+    tLobbyInfo::fExportFuiInterface();
 }
 
 void fExportDataStoreRequests(tGameApp&, Ekr::tScriptVm&)
@@ -242,7 +248,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Anim.TankTreadAnimTrack", nullptr}, // 114
     {"AudioSource", nullptr}, // 115
     {"GameController", &fExportGameController}, // 116
-    {"Flash class of tLobbyInfo", nullptr}, // 117
+    {"Flash class of tLobbyInfo", &fExportLobbyInfo}, // 117
     {"Flash class of the fly-in data", nullptr}, // 118
     {"Flash class of the decorations", nullptr}, // 119
     {"Flash class of the lobby actions", nullptr}, // 120

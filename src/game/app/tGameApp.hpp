@@ -251,6 +251,8 @@ public:
     void fTickLevelLoadState();
     void fCancelLevelLoadState();
     const tLevelLoadStatePtr& fLevelLoadState() const noexcept { return mLevelLoadState; }
+    // The load screen of the level load under way; null otherwise.
+    tLoadScreen* fLoadScreen() const noexcept;
     void fBeginLevelSwitch();
     void fStopLevel();
     // Loads the current level's map and holds it; a map that does not load sends the game back
@@ -603,6 +605,9 @@ public:
 
     // Accessors --------------------------------------------------------------------------------
     tGameAppSessionData& fSessionData() noexcept { return *mSessionData; }
+    // The lobby record the UI shows: the first in session mode 4, else the second.
+    tLobbyInfo& fLobbyInfo() noexcept;
+    tLobbyInfo& fSecondLobbyInfo() noexcept { return mSessionData->mLobbyInfos[1]; }
     const tOZMNetworkPtr& fNetwork() const noexcept { return mNetwork; }
     const tGamePostEffectsPtr& fPostEffects() const noexcept { return mPostEffects; }
     const Ekr::tLocalizedString& fProductName() const noexcept { return mProductName; }

@@ -7,6 +7,7 @@
 #include "engine/script/MathScriptApi.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
+#include "game/app/tLobbyInfo.hpp"
 #include "game/controls/tGameController.hpp"
 #include "platform/shell/Shell.hpp"
 #include "platform/sound/SoundEngine.hpp"
@@ -509,6 +510,52 @@ TEST_F(tGameAppScript, GameControlsPressedByUsersAndPlayers)
 
     defaults.fClearGameControlsBindings();
     Ekr::tUser::fLocalUserList().fSetCount(0);
+}
+// Outside a lobby session the UI's lobby is the second record; no load screen exists yet.
+TEST_F(tGameAppScript, TheUIsLobbyRecordAndLoadScreen)
+{
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    const Ekr::tDataStoreObject app = store.fFindInstance("gameApp");
+    Ekr::tDataStoreResult result;
+    tLobbyInfo& lobby = mApp.fSessionData().mLobbyInfos[1];
+    lobby.mSlots[0].mSlotIndex = 0;
+    lobby.mSlots[2].mSlotIndex = 5;
+    ASSERT_TRUE(store.fRequest(app, "lobbyInfo", Ekr::tDataStoreResult::cObject, {}, result));
+    ASSERT_EQ(result.mObject.mInstance, &lobby);
+    EXPECT_EQ(&mApp.fSecondLobbyInfo(), &lobby);
+    const Ekr::tDataStoreObject shown = result.mObject;
+    ASSERT_TRUE(store.fRequest(shown, "PlayerCount", Ekr::tDataStoreResult::cInt, {}, result));
+    EXPECT_EQ(result.mInt, 2);
+    ASSERT_TRUE(store.fRequest(shown, "LevelData", Ekr::tDataStoreResult::cObject, {}, result));
+    EXPECT_EQ(result.mObject.mInstance, nullptr);
+
+    ASSERT_TRUE(store.fRequest(app, "GetLoadScreen", Ekr::tDataStoreResult::cObject, {}, result));
+    EXPECT_EQ(result.mObject.mInstance, nullptr);
+}
+
+TEST(tLobbyInfo, EverySlotInUseMustBeSet)
+{
+    struct tCase
+    {
+        Ekr::s32 mIndex[4];
+        Ekr::s32 mFlag[4];
+        bool mAllSet;
+    };
+    const tCase cases[] = {
+        {{-1, -1, -1, -1}, {0, 0, 0, 0}, true}, {{0, -1, -1, -1}, {0, 0, 0, 0}, false},
+        {{0, -1, 3, -1}, {1, 0, 1, 0}, true},   {{0, -1, 3, -1}, {1, 0, 0, 0}, false},
+        {{-1, -1, -1, 2}, {0, 0, 0, 7}, true},
+    };
+    for (const tCase& c : cases)
+    {
+        tLobbyInfo lobby;
+        for (Ekr::u32 i = 0; i < tLobbyInfo::cSlotCount; ++i)
+        {
+            lobby.mSlots[i] = {c.mIndex[i], c.mFlag[i]};
+        }
+        EXPECT_EQ(lobby.fAllSlotsSet(), c.mAllSet)
+            << c.mIndex[0] << c.mIndex[1] << c.mIndex[2] << c.mIndex[3];
+    }
 }
 } // namespace
 } // namespace Gav
