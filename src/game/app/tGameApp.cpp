@@ -11,6 +11,7 @@
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/fx/tParticle.hpp"
 #include "engine/fx/tParticleEmissionScale.hpp"
+#include "engine/gfxscene/tLineListEntity.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"
 #include "engine/input/tMouse.hpp"
@@ -220,6 +221,8 @@ tGameApp::tGameApp()
     // Shape entities whose navigation-modifier value (enumeration kind 78) is 1 block the
     // navigation meshes, 2 mark them.
     Ekr::tShapeEntity::fSetObstacleEnum(78, 1, 2);
+    // Line lists (the cursor's rings and legs) carry game tag 4, as do their children.
+    Ekr::Gfx::tLineListEntity::fSetLineListGameTags(4);
     Ekr::Effects::tParticleEmissionScale::fInstall(&fCurrentEmissionScale);
     Ekr::tRenderSettings::fSetVisibilityTest([this](const Ekr::Math::tAabbf& box)
                                              { return fLocalCameraSees(box); });
