@@ -49,10 +49,12 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
     }
     // The level logic's save flags would allow an automatic point; it has none yet, so only a
     // point asked for outright is written.
-    const bool allowed = !onlyIfNew;
+    bool allowed = !onlyIfNew;
     if (allowed)
     {
         current.mHighestRewindableWaveIndex = wave < 0 ? 0 : wave;
+        // In a networked level only the host writes the save.
+        allowed = !current.mGameMode.fIsNetworked() || !mNetwork || mNetwork->fIsGameSessionHost();
     }
 
     const tRewindSavePtr save(new tRewindSave);
