@@ -33,7 +33,7 @@
 #include "game/online/Orvia.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tGameSessionStats.hpp"
-#include "game/player/tHeroTable.hpp"
+#include "game/uidata/tHeroTable.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/steam/SteamClient.hpp"
 
