@@ -1,4 +1,4 @@
-#include "game/player/tProfileSaveTask.hpp"
+#include "game/profile/tProfileSaveTask.hpp"
 
 #include "engine/base/workers/tWorkerJob.hpp"
 #include "engine/base/workers/tWorkerJobPool.hpp"

@@ -1,4 +1,4 @@
-#include "game/player/tProfileSaveTask.hpp"
+#include "game/profile/tProfileSaveTask.hpp"
 
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "platform/steam/SteamUser.hpp"
