@@ -26,6 +26,7 @@
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptObject.hpp"
 #include "engine/user/tUser.hpp"
+#include "game/profile/tPlayerProfile.hpp"
 
 #include <ostream>
 #include <string>
@@ -219,11 +220,20 @@ public:
     void fStartNewSessionStats() noexcept { ++mNewSessionStats; }
     // Starts bringing the content packages the player's profile lists up to date.
     void fStartContentPackageUpdate() noexcept { ++mContentUpdates; }
-    void fSaveProfile() noexcept { ++mProfileSaves; }
+    // The user profile, loaded from the user's storage (a refused one is replaced by a saved
+    // default) and saved through the game's save queue.
+    tPlayerProfile& fProfile() noexcept { return mProfile; }
+    bool fLoadProfile() { return mProfile.fLoadOrResetProfile(fUser()); }
+    void fSaveProfile()
+    {
+        ++mProfileSaves;
+        mProfile.fSaveProfile(fUser());
+    }
     // Whether the player's profile records the campaign as finished.
     bool fCampaignFinished() const noexcept { return mCampaignFinished != 0; }
 
     Ekr::tStringPtr mCountry;
+    tPlayerProfile mProfile;
     Ekr::u32 mProfileSaves = 0;
     Ekr::u32 mCampaignFinished = 0;
     // The campaign row the profile's level progress has reached.
