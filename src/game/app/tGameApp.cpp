@@ -33,6 +33,7 @@
 #include "game/online/Orvia.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tGameSessionStats.hpp"
+#include "game/profile/tPlayerProfile.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/steam/SteamClient.hpp"
@@ -197,6 +198,7 @@ tGameApp::tGameApp()
     mSessionData = new tGameAppSessionData;
     gInstance = this;
     fInstallPlayerHost(*this);
+    tPlayerProfile::fSetSaveQueue([this](Ekr::tSaveTask* task) { fQueueSaveTask(task); });
 
     Ekr::tFuiSettings& ui = fStartupSettings().mUi;
     ui.mRenderTargetHandles = static_cast<Ekr::u32>(gUiRenderTargetHandles.mValue);
@@ -267,6 +269,7 @@ tGameApp::tGameApp()
 
 tGameApp::~tGameApp()
 {
+    tPlayerProfile::fSetSaveQueue({});
     fRemovePlayerHost(*this);
     Ekr::tDataStoreObject self = Ekr::tFuiDataStore::fInstance().fFindInstance("gameApp");
     if (self.mInstance == this)
