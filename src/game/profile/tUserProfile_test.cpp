@@ -268,6 +268,58 @@ TEST(UserProfileArchive, HeroRecordsAndWeeklyWarEntries)
     EXPECT_EQ(other.fGameVar(fKey("Tutorial")), -3);
 }
 
+// Statistics dates are stored as 64-bit seconds since 1970 and broken down as UTC when read;
+// the date of a statistic never recorded is the last second of 2999.
+TEST(UserProfileArchive, StatisticDatesRoundTripAsUtc)
+{
+    tStatRecord never;
+    never.mMark = Ekr::Time::tDateTime::fFromSeconds(86400 * 365 + 3661, true); // 1971-01-01 01:01:01
+    Ekr::tBinaryStream out;
+    out.mVersion = 24;
+    tArchiveWriter writer(out);
+    never.fArchive(writer);
+    ASSERT_EQ(out.fBuffer().fCount(), 24u);
+    Ekr::s64 stored = 0;
+    std::memcpy(&stored, out.fBuffer().fBegin(), 8);
+    EXPECT_EQ(stored, 32503679999); // independently: calendar.timegm((2999, 12, 31, 23, 59, 59))
+
+    tStatRecord read;
+    read.mLastUpdate = Ekr::Time::tDateTime::fFromSeconds(5, true);
+    Ekr::tBinaryStream in(out.fBuffer().fBegin(), out.fBuffer().fCount());
+    in.mVersion = 24;
+    tArchiveReader reader(in);
+    read.fArchive(reader);
+    ASSERT_FALSE(in.fFailed());
+    const Ekr::Time::tDateTime& last = read.mLastUpdate;
+    EXPECT_EQ(last.fSeconds(), 32503679999);
+    const std::array<s32, 6> fields = {last.fYear() + 1900, last.fMonth() + 1, last.fDay(),
+                                       last.fHour(),        last.fMinute(),    last.fSecond()};
+    EXPECT_EQ(fields, (std::array<s32, 6>{2999, 12, 31, 23, 59, 59}));
+    EXPECT_EQ(read.mMark.fYear() + 1900, 1971);
+    EXPECT_EQ(read.mMark.fHour(), 1);
+}
+
+// An archive written on a platform of the other byte order has its values swapped on reading;
+// bytes are never swapped.
+TEST(UserProfileArchive, ValuesOfTheOtherByteOrderAreSwapped)
+{
+    ASSERT_TRUE(Ekr::fPlatformByteOrdersDiffer(Ekr::cPlatformXbox360, Ekr::cCurrentPlatform));
+    const std::vector<u8> bytes = {0, 0, 0, 5, 0x12, 0x34, 1, 2, 3, 4};
+    Ekr::tBinaryStream in(bytes.data(), static_cast<u32>(bytes.size()));
+    in.mPlatform = Ekr::cPlatformXbox360;
+    tArchiveReader reader(in);
+    u32 word = 0;
+    Ekr::u16 half = 0;
+    std::array<u8, 4> raw{};
+    reader.fU32(word);
+    reader.fU16(half);
+    reader.fBytes(raw.data(), 4);
+    EXPECT_FALSE(in.fFailed());
+    EXPECT_EQ(word, 5u);
+    EXPECT_EQ(half, 0x1234);
+    EXPECT_EQ(raw, (std::array<u8, 4>{1, 2, 3, 4}));
+}
+
 TEST(UserProfileArchive, VersionTexts)
 {
     struct tCase
