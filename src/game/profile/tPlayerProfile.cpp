@@ -87,7 +87,7 @@ bool tPlayerProfile::fCanSaveProfile(const Ekr::tUser* user, bool grantingReward
 bool tPlayerProfile::fSaveProfile(Ekr::tUser* user, Ekr::tSaveTask::tObserver* completion,
                                   bool grantingRewards)
 {
-    if (!fCanSaveProfile(user, grantingRewards) || !fQueue())
+    if (!fCanSaveProfile(user, grantingRewards || mGrantingRewards) || !fQueue())
     {
         return false;
     }
@@ -100,6 +100,36 @@ bool tPlayerProfile::fSaveProfile(Ekr::tUser* user, Ekr::tSaveTask::tObserver* c
     }
     fQueue()(task.fGetRawPtr());
     return true;
+}
+
+tPlayerProfile::tAppliedSettings tPlayerProfile::fAppliedSettings() const noexcept
+{
+    const tProfileSettings& settings = mProfile->fCommittedSettings();
+    tAppliedSettings applied;
+    applied.mMusicVolume = settings.mMusicVolume * 0.01f;
+    applied.mSfxVolume = settings.mSfxVolume * 0.01f;
+    applied.mBrightness = settings.mBrightness * 0.01f;
+    applied.mListeningMode = settings.mListeningMode;
+    applied.mStorageDeviceId = mProfile->mStorageDeviceId;
+    return applied;
+}
+
+void tPlayerProfile::fGrantPendingLevelUpRewards(Ekr::tUser* user, const std::function<void()>& grantBlindBox)
+{
+    const Ekr::u32 pending = mProfile->mPendingLevelUpRewards;
+    if (pending == 0)
+    {
+        return;
+    }
+    // Each box saves the profile on its own; those saves would be overtaken by the one below.
+    mGrantingRewards = true;
+    for (Ekr::u32 i = 0; i < pending && grantBlindBox; ++i)
+    {
+        grantBlindBox();
+    }
+    mGrantingRewards = false;
+    mProfile->mPendingLevelUpRewards = 0;
+    fSaveProfile(user);
 }
 
 bool tPlayerProfile::fSelectHero(const Ekr::tStringPtr& key, const std::function<void()>& storeStats)

@@ -47,6 +47,22 @@ public:
     bool fSaveProfile(Ekr::tUser* user, Ekr::tSaveTask::tObserver* completion = nullptr,
                       bool grantingRewards = false);
 
+    // What the game applies of the committed settings: volumes and brightness as fractions.
+    struct tAppliedSettings
+    {
+        Ekr::f32 mMusicVolume = 1.0f;
+        Ekr::f32 mSfxVolume = 1.0f;
+        Ekr::f32 mBrightness = 0.3f;
+        Ekr::u8 mListeningMode = 1;
+        Ekr::u8 mStorageDeviceId = 0;
+    };
+    tAppliedSettings fAppliedSettings() const noexcept;
+
+    // Grants the blind box of every pending level-up (`grantBlindBox` once each, while no save
+    // may start), clears the count and saves. Nothing without pending level-ups.
+    void fGrantPendingLevelUpRewards(Ekr::tUser* user, const std::function<void()>& grantBlindBox);
+    bool fGrantingRewards() const noexcept { return mGrantingRewards; }
+
     // Heroes ----------------------------------------------------------------------------------
     // A change of hero: the session's statistics go into the old hero's record first (through
     // `storeStats`), then the new key is selected. The current key changes nothing. False when
@@ -61,5 +77,6 @@ public:
 
 private:
     tUserProfilePtr mProfile;
+    bool mGrantingRewards = false;
 };
 } // namespace Gav

@@ -180,6 +180,37 @@ TEST_F(PlayerProfile, SelectingTheCurrentHeroDoesNothing)
     EXPECT_EQ(player.fCurrentHeroRecord()->fStat(Ekr::tStringPtr("kills"))->mBest, 4.0f);
 }
 
+TEST_F(PlayerProfile, PendingLevelUpRewardsAreGrantedOnceAndSaved)
+{
+    Ekr::tRefCounterPtr<Ekr::tUser> user = fLocalUser(Ekr::SIGN_IN_ONLINE);
+    tPlayerProfile player;
+    u32 boxes = 0;
+    player.fGrantPendingLevelUpRewards(user.fGetRawPtr(), [&] { ++boxes; });
+    EXPECT_EQ(boxes, 0u);
+    EXPECT_EQ(mQueued, 0u);
+
+    player.fProfile().mPendingLevelUpRewards = 3;
+    // A box's own save is refused while the boxes are granted.
+    player.fGrantPendingLevelUpRewards(user.fGetRawPtr(),
+                                       [&]
+                                       {
+                                           ++boxes;
+                                           EXPECT_FALSE(player.fSaveProfile(user.fGetRawPtr()));
+                                       });
+    EXPECT_EQ(boxes, 3u);
+    EXPECT_EQ(player.fProfile().mPendingLevelUpRewards, 0u);
+    EXPECT_EQ(mQueued, 1u);
+    EXPECT_FALSE(player.fGrantingRewards());
+
+    player.fProfile().fSettings() = {0, 80, 25, 100, 45, 2};
+    player.fProfile().fCommitSettings();
+    const tPlayerProfile::tAppliedSettings applied = player.fAppliedSettings();
+    EXPECT_FLOAT_EQ(applied.mMusicVolume, 0.8f);
+    EXPECT_FLOAT_EQ(applied.mSfxVolume, 0.25f);
+    EXPECT_FLOAT_EQ(applied.mBrightness, 0.45f);
+    EXPECT_EQ(applied.mListeningMode, 2);
+}
+
 // The saving half of the restart test: runs only when the loading half starts it as a program
 // of its own.
 TEST_F(PlayerProfile, RestartSavingRun)
