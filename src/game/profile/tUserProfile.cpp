@@ -86,6 +86,31 @@ tHeroRecord* tUserProfile::fHeroRecord(const Ekr::tStringPtr& key) const
     return found != mHeroRecords.end() ? found->second.fGetRawPtr() : nullptr;
 }
 
+Ekr::f32 tUserProfile::fStatSum(const Ekr::tStringPtr& id) const
+{
+    Ekr::f32 sum = 0.0f;
+    for (const auto& [key, record] : mHeroRecords)
+    {
+        if (record)
+        {
+            sum += record->fStatTotal(id);
+        }
+    }
+    return sum;
+}
+
+Ekr::f32 tUserProfile::fHeroStat(const Ekr::tStringPtr& id) const
+{
+    const tHeroRecord* const record = fSelectedHeroRecord();
+    return record != nullptr ? record->fStatTotal(id) : 0.0f;
+}
+
+bool tUserProfile::fHeroHasStat(const Ekr::tStringPtr& id) const
+{
+    const tHeroRecord* const record = fSelectedHeroRecord();
+    return record != nullptr && record->fStat(id) != nullptr;
+}
+
 tHeroRecord& tUserProfile::fAddHeroRecord(const Ekr::tStringPtr& key)
 {
     tHeroRecordPtr& record = mHeroRecords[key];

@@ -181,6 +181,12 @@ public:
     void fSetSelectedHeroKey(const Ekr::tStringPtr& key) noexcept { mSelectedHeroKey = key; }
     tHeroRecord* fSelectedHeroRecord() const { return fHeroRecord(mSelectedHeroKey); }
 
+    // Long-term statistics: the total of a statistic over every hero's record, and the selected
+    // hero's total and whether its record holds the statistic at all.
+    Ekr::f32 fStatSum(const Ekr::tStringPtr& id) const;
+    Ekr::f32 fHeroStat(const Ekr::tStringPtr& id) const;
+    bool fHeroHasStat(const Ekr::tStringPtr& id) const;
+
     // The stored fields, in stored order, for the archive's version.
     template <typename tArchive>
     void fArchive(tArchive& archive);

@@ -320,6 +320,31 @@ TEST(UserProfileArchive, ValuesOfTheOtherByteOrderAreSwapped)
     EXPECT_EQ(raw, (std::array<u8, 4>{1, 2, 3, 4}));
 }
 
+TEST(UserProfile, TokensGameVariablesAndLongTermStatistics)
+{
+    tUserProfile profile;
+    profile.fAddTokens(10);
+    EXPECT_FALSE(profile.fSpendTokens(11));
+    EXPECT_EQ(profile.fTokens(), 10u);
+    EXPECT_TRUE(profile.fSpendTokens(10));
+    profile.fAddTokens(-5);
+    EXPECT_EQ(profile.fTokens(), 0u) << "never below 0";
+
+    profile.fSetSetting(tUserProfile::SETTINGS_TURRETSSOUTHPAW, true);
+    EXPECT_EQ(profile.fCommittedSettings().mFlags, 1u << 3);
+    profile.fSettings().mMusicVolume = 5;
+    profile.fRevertSettings();
+    EXPECT_EQ(profile.fSettings().mMusicVolume, 100);
+
+    profile.fAddHeroRecord(fKey("a")).fAddStat(fKey("kills"), 3.0f);
+    profile.fAddHeroRecord(fKey("b")).fAddStat(fKey("kills"), 4.5f);
+    profile.fSetSelectedHeroKey(fKey("b"));
+    EXPECT_EQ(profile.fStatSum(fKey("kills")), 7.5f);
+    EXPECT_EQ(profile.fHeroStat(fKey("kills")), 4.5f);
+    EXPECT_TRUE(profile.fHeroHasStat(fKey("kills")));
+    EXPECT_FALSE(profile.fHeroHasStat(fKey("deaths")));
+}
+
 TEST(UserProfileArchive, VersionTexts)
 {
     struct tCase
