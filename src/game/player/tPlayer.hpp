@@ -223,7 +223,7 @@ public:
     // The user profile, loaded from the user's storage (a refused one is replaced by a saved
     // default) and saved through the game's save queue.
     tPlayerProfile& fProfile() noexcept { return mProfile; }
-    bool fLoadProfile() { return mProfile.fLoadOrResetProfile(fUser()); }
+    bool fLoadOrResetProfile() { return mProfile.fLoadOrResetProfile(fUser()); }
     void fSaveProfile()
     {
         ++mProfileSaves;
