@@ -960,7 +960,11 @@ void tGameApp::fTickApp()
     Ekr::tDebrisManager::fInstance().fTick(frameTime);
     mSessionData->mSession.fOnTick(frameTime);
     mSessionData->mUserStorage.fAdvance();
-    mSessionData->mLeaderboardWrites.fTick();
+    // Nothing queues the local players' results yet; whatever is queued uploads for the
+    // primary player's user while a level is loaded.
+    tPlayer* const primary = fPlayer(0);
+    mSessionData->mLeaderboardWrites.fOnFrame(fIsCurrentLevelLoaded(),
+                                              primary != nullptr ? primary->fUserPtr() : nullptr, nullptr);
     if (mSessionData->mSaveUI)
     {
         fTickSaveUI(frameTime);
