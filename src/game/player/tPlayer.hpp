@@ -230,6 +230,13 @@ public:
     void fBeginCameraPath(const Ekr::tStringPtr& name, bool skippable);
     void fTickCameraPath(Ekr::f32 dt);
     void fStopCameraPath();
+    // The path controller's end: the level hears that the path is over and, outside
+    // round-based play, the next camera step stops the path.
+    void fOnCameraPathEnded(const Ekr::tStringPtr& name);
+    // With either debug input (bits 5 and 6) a player with a user and cameras pops the free
+    // camera on top or pushes one.
+    static constexpr Ekr::u32 cFreeCameraInputs = 64u | 32u;
+    void fToggleFreeCamera(Ekr::u32 debugInputs);
     bool fCameraPathRunning() const noexcept { return mPathRunning != 0; }
     tPlayerControlData& fControlData() const noexcept { return *mControl; }
     // The camera the player sees the world through.

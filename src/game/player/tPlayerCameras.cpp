@@ -294,6 +294,32 @@ void tPlayer::fTickCameraPath(Ekr::f32 dt)
     }
 }
 
+void tPlayer::fOnCameraPathEnded(const Ekr::tStringPtr& name)
+{
+    const tPlayerHost& host = fPlayerHost();
+    host.fOnCameraPathOver(name);
+    if (!host.fIsRoundBased())
+    {
+        mPathFinished = 1;
+    }
+}
+
+void tPlayer::fToggleFreeCamera(Ekr::u32 debugInputs)
+{
+    if (fUserPtr() == nullptr || mControl->mCameraStack.fEmpty() || (debugInputs & cFreeCameraInputs) == 0)
+    {
+        return;
+    }
+    if (fTopCamera()->fCast<Ekr::tFreeCamera>() != nullptr)
+    {
+        fPopCamera();
+    }
+    else
+    {
+        fPushFreeCamera(nullptr);
+    }
+}
+
 void tPlayer::fStopCameraPath()
 {
     mPathFinished = 0;

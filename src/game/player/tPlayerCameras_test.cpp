@@ -56,6 +56,23 @@ TEST_F(PlayerCameras, TheFrontEndCameraHoldsTheViewAndTheEntityCameraNeedsAnEnti
     EXPECT_EQ(remote->fCameraStack().fCount(), 0u) << "no user, no viewport";
 }
 
+// Either debug input swaps a free camera in and out on top of the others; nothing happens
+// without cameras or without the inputs.
+TEST_F(PlayerCameras, TheDebugInputsToggleTheFreeCamera)
+{
+    mPlayer->fToggleFreeCamera(tPlayer::cFreeCameraInputs);
+    EXPECT_EQ(mPlayer->fCameraStack().fCount(), 0u) << "no cameras";
+    mPlayer->fPushRTSCamera(nullptr);
+    mPlayer->fToggleFreeCamera(1u | 16u | 128u);
+    EXPECT_EQ(mPlayer->fCameraStack().fCount(), 1u) << "other inputs";
+    mPlayer->fToggleFreeCamera(32u);
+    ASSERT_EQ(mPlayer->fCameraStack().fCount(), 2u);
+    EXPECT_NE(mPlayer->fTopCamera()->fCast<Ekr::tFreeCamera>(), nullptr);
+    mPlayer->fToggleFreeCamera(64u);
+    ASSERT_EQ(mPlayer->fCameraStack().fCount(), 1u);
+    EXPECT_NE(mPlayer->fTopCamera()->fCast<tRTSCamera>(), nullptr);
+}
+
 TEST_F(PlayerCameras, AFreeCameraOnAnEmptyStackStartsAtTheDefaultView)
 {
     mPlayer->fPushFreeCamera(nullptr);

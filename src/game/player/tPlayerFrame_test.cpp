@@ -50,7 +50,12 @@ public:
         return mPath.fGetRawPtr();
     }
 
+    void fOnCameraPathOver(const Ekr::tStringPtr& name) const override { mPathsOver.push_back(name); }
+    bool fIsRoundBased() const override { return mRoundBased; }
+
     Ekr::tCameraControllerPtr mPath;
+    mutable std::vector<Ekr::tStringPtr> mPathsOver;
+    bool mRoundBased = false;
     Ekr::tRefCounterPtr<Ekr::tSceneGraph> mScene{new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0))};
     bool mFrontEnd = false;
     bool mPauseMenu = false;
@@ -166,6 +171,32 @@ TEST_F(PlayerFrame, ARunningCameraPathWaitsWhileTheSceneIsPaused)
     EXPECT_EQ(path->mTicks, 2u);
     mPlayer->fStopCameraPath();
     EXPECT_EQ(mPlayer->fCameraStack().fCount(), 0u);
+}
+
+// A path that ends is stopped at the next camera step outside round-based play; in round-based
+// play it stays until stopped.
+TEST_F(PlayerFrame, AnEndedCameraPathStopsAtTheNextCameraStep)
+{
+    Ekr::tSceneGraph& scene = *mHost.mScene;
+    const Ekr::tStringPtr intro("intro");
+    mHost.mPath = new tCountingCamera;
+    mPlayer->fOnLevelSpawned();
+    for (const bool roundBased : {true, false})
+    {
+        mHost.mRoundBased = roundBased;
+        mHost.mPathsOver.clear();
+        mPlayer->fBeginCameraPath(intro, true);
+        ASSERT_TRUE(mPlayer->fCameraPathRunning());
+        EXPECT_EQ(mPlayer->fTiltShiftDisableCount(), 1u);
+        mPlayer->fOnCameraPathEnded(intro);
+        ASSERT_EQ(mHost.mPathsOver.size(), 1u);
+        EXPECT_EQ(mHost.mPathsOver[0], intro);
+        scene.fTick(0.1f);
+        EXPECT_EQ(mPlayer->fCameraPathRunning(), roundBased) << roundBased;
+        EXPECT_EQ(mPlayer->fCameraStack().fCount(), roundBased ? 1u : 0u) << roundBased;
+        mPlayer->fStopCameraPath();
+        EXPECT_EQ(mPlayer->fTiltShiftDisableCount(), 0u);
+    }
 }
 
 // The scene's pause stills the user's rumble; so does the profile's no-rumble option, paused

@@ -55,6 +55,8 @@ public:
         return nullptr;
     }
     virtual void fOnCameraPathOver(const Ekr::tStringPtr&) const {}
+    // Round-based play (rounds of waves): a camera path that ends leaves the view to the round.
+    virtual bool fIsRoundBased() const { return false; }
     // The scene graph players join while a level runs; null when there is none.
     virtual Ekr::tSceneGraph* fSceneGraph() const { return nullptr; }
     // Whether the pause handling shows a menu on that viewport.
