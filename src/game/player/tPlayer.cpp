@@ -97,6 +97,8 @@ void tPlayer::fBindUser(Ekr::tUser* user)
         return;
     }
     user->fAddBoundPlayer(1);
+    // A player has a user or a bot, never both.
+    mBot.fRelease();
     mAudioListener->fRegisterAudioListener();
     // The user's online services (web backend, clans, platform rewards) are not bound yet:
     // their clients do not exist, so the delegates stay unconnected.
@@ -161,6 +163,10 @@ void tPlayer::fDebugPrint(std::ostream& out) const
     {
         out << "\n User: " << static_cast<const void*>(user) << " " << user->fGamerTag().fToCString();
     }
+    else if (mBot)
+    {
+        mBot->fDebugText(out);
+    }
 }
 
 // Level hooks -----------------------------------------------------------------------------------
@@ -194,6 +200,18 @@ void tPlayer::fOnLevelSpawned()
           &SessionStatIds::fTurretsDestroyed(), &SessionStatIds::fWaveUnitsDestroyed()})
     {
         mSessionStats->fSetStat(*id, 0.0f);
+    }
+    if (mWantsBot != 0)
+    {
+        fCreatePlayerBot();
+    }
+}
+
+void tPlayer::fCreatePlayerBot()
+{
+    if (fUserPtr() == nullptr)
+    {
+        mBot = new tPlayerBot(*this);
     }
 }
 
@@ -253,6 +271,10 @@ void tPlayer::fTick(Ekr::f32 dt)
             }
         }
     }
+    if (mBot)
+    {
+        mBot->fTick(dt);
+    }
     if (mMenuEventPending != 0)
     {
         mMenuEventPending = 0;
@@ -311,6 +333,7 @@ void tPlayer::fOnLevelEnd()
     mControl->fResetFocusEvents();
     mCameraPathEnabled = 1;
     mLevelWon = 0;
+    mBot.fRelease();
 }
 
 void tPlayer::fResetForLevel()

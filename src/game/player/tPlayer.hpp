@@ -13,6 +13,7 @@
 // then the application's calls on them are counted.
 
 #include "game/player/tGameSessionStats.hpp"
+#include "game/player/tPlayerBot.hpp"
 #include "game/player/tPlayerControlData.hpp"
 #include "game/player/tPlayerStatsRecorder.hpp"
 
@@ -254,6 +255,13 @@ public:
     void fCreateAudioSource();
     Ekr::tAudioSource* fAudioSource() const noexcept { return mAudioSource.fGetRawPtr(); }
 
+    // Bot -----------------------------------------------------------------------------------
+    // Whether the level's start gives a player without a user a bot.
+    void fSetWantsBot(bool wants) noexcept { mWantsBot = wants ? 1 : 0; }
+    // A new bot for a player without a user (a player with one keeps none).
+    void fCreatePlayerBot();
+    tPlayerBot* fPlayerBot() const noexcept { return mBot.fGetRawPtr(); }
+
     // The player's weak pointers, cleared when it goes.
     Ekr::tLockedList& fWeakList() noexcept { return fWeakPointers(); }
 
@@ -330,6 +338,8 @@ private:
     Ekr::u32 mPausedView = 0;
     Ekr::u32 mMenuEventPending = 0;
     Ekr::tStringPtr mPostEffectSequence;
+    Ekr::u32 mWantsBot = 0;
+    tPlayerBotPtr mBot;
     Ekr::s32 mLastKillValue = 0;
     Ekr::f32 mTimeSaved = 0.0f;
 };

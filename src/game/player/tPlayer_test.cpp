@@ -194,6 +194,34 @@ TEST(Player, LevelHooksRunInTheirOrderAndTheSpawnZeroesTheLossCounts)
     spawned->fRemoveListener(&log);
 }
 
+// A player that wants a bot gets one at the spawn only without a user; the bot ticks with the
+// player, adds nothing to its debug print and goes at the level's end or when a user binds.
+TEST(Player, OnlyAPlayerWithoutAUserGetsTheBotItWants)
+{
+    const tPlayerPtr remote(new tPlayer);
+    remote->fOnLevelSpawned();
+    EXPECT_EQ(remote->fPlayerBot(), nullptr) << "not wanted";
+    remote->fSetWantsBot(true);
+    remote->fOnLevelSpawned();
+    ASSERT_NE(remote->fPlayerBot(), nullptr);
+    EXPECT_EQ(&remote->fPlayerBot()->fPlayer(), remote.fGetRawPtr());
+    remote->fTick(0.1f);
+    EXPECT_EQ(remote->fPlayerBot()->fTicks(), 1u);
+    std::ostringstream text;
+    remote->fDebugPrint(text);
+    EXPECT_EQ(text.str(), " Team: 2 Country: ");
+    remote->fOnLevelEnd();
+    EXPECT_EQ(remote->fPlayerBot(), nullptr);
+
+    remote->fOnLevelSpawned();
+    ASSERT_NE(remote->fPlayerBot(), nullptr);
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    remote->fSetUser(user.fGetRawPtr());
+    EXPECT_EQ(remote->fPlayerBot(), nullptr) << "a user or a bot, never both";
+    remote->fOnLevelSpawned();
+    EXPECT_EQ(remote->fPlayerBot(), nullptr);
+}
+
 TEST(Player, OnlyHeroesAndVehiclesCountTheirDistance)
 {
     const tPlayerPtr player(new tPlayer);
