@@ -1,11 +1,13 @@
 #include "game/player/tPlayer.hpp"
 
+#include "game/camera/tUseUnitCamera.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/input/tGamepad.hpp"
+#include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
 #include <algorithm>
@@ -139,7 +141,7 @@ Ekr::Math::tRect tPlayer::fComputeViewportSafeRect() const
     return fUserPtr() != nullptr ? fUserPtr()->fComputeViewportSafeRect() : Ekr::Math::tRect();
 }
 
-tPlayerViewInfo tPlayer::fViewInfo(const void*) const
+tPlayerViewInfo tPlayer::fViewInfo(const void* entity) const
 {
     tPlayerViewInfo info;
     if (!fIsLocalUser() || mControl->mCameraStack.fEmpty())
@@ -148,11 +150,17 @@ tPlayerViewInfo tPlayer::fViewInfo(const void*) const
     }
     info.mCamera = mControl->mCameraStack[mControl->mCameraStack.fCount() - 1];
     info.mUser = fUserPtr();
-    // Without a unit under control the view is about the top camera's eye.
-    if (const Ekr::Gfx::tViewport* const viewport = info.mCamera->fViewport())
+    const Ekr::tEntity* const unit = mCurrentUnit != nullptr ? mCurrentUnit->fOwnerEntity() : nullptr;
+    if (unit != nullptr && info.mCamera->fCast<tShellCamera>() == nullptr)
     {
+        info.mFocus = unit->fGetPosition();
+    }
+    else if (const Ekr::Gfx::tViewport* const viewport = info.mCamera->fViewport())
+    {
+        // Without a unit under control the view is about the top camera's eye.
         info.mFocus = viewport->fCamera().fEye();
     }
+    info.mIsCurrentUnit = unit != nullptr && entity == unit ? 1u : 0u;
     return info;
 }
 
@@ -343,6 +351,7 @@ void tPlayer::fResetForLevel()
     mStatsRecorder = new tPlayerStatsRecorder(*this);
     mLevelWon = 0;
     mNotAllowedToSaveStats = 0;
+    mCurrentUnit = nullptr;
     mControl->mSelectedUnit = nullptr;
     mTimeSaved = 0.0f;
     mLastKillValue = 0;

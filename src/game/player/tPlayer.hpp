@@ -101,7 +101,11 @@ public:
     // The user's viewport rectangle and safe rectangle; zero without a user.
     Ekr::Math::tRect fComputeViewportRect() const;
     Ekr::Math::tRect fComputeViewportSafeRect() const;
+    // About the current unit, unless the top camera rides a shell; else about the top camera.
     tPlayerViewInfo fViewInfo(const void* entity) const;
+    // The unit logic the player controls; null when none. Forgotten at every level reset.
+    Ekr::tLogic* fCurrentUnitLogic() const noexcept { return mCurrentUnit; }
+    void fSetCurrentUnitLogic(Ekr::tLogic* unit) noexcept { mCurrentUnit = unit; }
     // " Team: <team> Country: <country>", then the user on a line of its own.
     void fDebugPrint(std::ostream& out) const;
 
@@ -338,6 +342,7 @@ private:
     Ekr::u32 mPausedView = 0;
     Ekr::u32 mMenuEventPending = 0;
     Ekr::tStringPtr mPostEffectSequence;
+    Ekr::tLogic* mCurrentUnit = nullptr;
     Ekr::u32 mWantsBot = 0;
     tPlayerBotPtr mBot;
     Ekr::s32 mLastKillValue = 0;

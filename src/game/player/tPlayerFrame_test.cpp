@@ -9,6 +9,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/input/tGamepad.hpp"
+#include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,43 @@ TEST_F(PlayerFrame, TheSpawnedPlayerRunsInTheSceneGraphUntilItLeavesGameplay)
     EXPECT_FALSE(scene.fIsLiveLogic(gone));
     EXPECT_EQ(scene.fRunListArray(Ekr::cRunListActST).fCount(), actCount);
     scene.fTick(0.1f);
+}
+
+// The view is about the controlled unit unless a shell camera is on top; the asked entity is
+// flagged when it is the unit's.
+TEST_F(PlayerFrame, TheViewFollowsTheCurrentUnitUnlessAShellCameraRides)
+{
+    const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fMoveToXForm(
+        Ekr::Math::tMat3f(Ekr::Math::tVec3f(1.0f, 0.0f, 0.0f), Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f),
+                          Ekr::Math::tVec3f(0.0f, 0.0f, 1.0f), Ekr::Math::tVec3f(5.0f, 0.0f, 7.0f)));
+    const Ekr::tRefCounterPtr<Ekr::tLogic> unit(new Ekr::tLogic());
+    unit->fSetOwnerEntity(entity.fGetRawPtr());
+    const Ekr::tRefCounterPtr<Ekr::tEntity> other(new Ekr::tEntity());
+
+    mPlayer->fPushRTSCamera(nullptr);
+    const Ekr::Math::tVec3f eye = mViewport->fCamera().fEye();
+    mPlayer->fSetCurrentUnitLogic(unit.fGetRawPtr());
+    tPlayerViewInfo view = mPlayer->fViewInfo(entity.fGetRawPtr());
+    EXPECT_EQ(view.mCamera, mPlayer->fTopCamera());
+    EXPECT_EQ(view.mUser, mUser.fGetRawPtr());
+    EXPECT_EQ(view.mFocus.x, 5.0f);
+    EXPECT_EQ(view.mFocus.z, 7.0f);
+    EXPECT_EQ(view.mIsCurrentUnit, 1u);
+    EXPECT_EQ(mPlayer->fViewInfo(other.fGetRawPtr()).mIsCurrentUnit, 0u);
+
+    mPlayer->fPushShellCamera(nullptr);
+    view = mPlayer->fViewInfo(entity.fGetRawPtr());
+    EXPECT_EQ(view.mFocus.x, eye.x);
+    EXPECT_EQ(view.mFocus.z, eye.z);
+    EXPECT_EQ(view.mIsCurrentUnit, 1u);
+
+    mPlayer->fPopCamera();
+    mPlayer->fResetForLevel();
+    EXPECT_EQ(mPlayer->fCurrentUnitLogic(), nullptr);
+    view = mPlayer->fViewInfo(entity.fGetRawPtr());
+    EXPECT_EQ(view.mFocus.z, eye.z);
+    EXPECT_EQ(view.mIsCurrentUnit, 0u);
 }
 
 // A running camera path waits out a pause of the scene; other cameras do not.
