@@ -113,12 +113,18 @@ void tPlayer::fSetUser(Ekr::tUser* user)
     mUserBound = 1;
     fUnbindUser();
     fBindUser(user);
+    fRefreshDisplayName();
+    fResetForLevel();
+    mSessionStats->fResetListeners();
+}
+
+void tPlayer::fRefreshDisplayName()
+{
+    const Ekr::tUser* const user = fUserPtr();
     if (user != nullptr && user->fSignedIn())
     {
         mName = Ekr::tStringPtr(user->fGamerTag().fToCString().c_str());
     }
-    fResetForLevel();
-    mSessionStats->fResetListeners();
 }
 
 Ekr::s32 tPlayer::fLocalUserIndex() const

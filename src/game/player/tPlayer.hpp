@@ -159,6 +159,9 @@ public:
     void fSetPlayerId(Ekr::s32 id) noexcept { mPlayerId = id; }
     Ekr::s32 fNetSlotIndex() const noexcept { return mNetSlotIndex; }
     const Ekr::tStringPtr& fName() const noexcept { return mName; }
+    // The user's name becomes the display name while the user is signed in; otherwise the
+    // name stays.
+    void fRefreshDisplayName();
     Ekr::s32 fVictorious() const noexcept { return mVictorious; }
     void fSetVictorious(Ekr::s32 victorious) noexcept { mVictorious = victorious; }
     // The country of the player's current hero; empty before a hero is chosen.

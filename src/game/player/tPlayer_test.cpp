@@ -222,6 +222,24 @@ TEST(Player, OnlyAPlayerWithoutAUserGetsTheBotItWants)
     EXPECT_EQ(remote->fPlayerBot(), nullptr);
 }
 
+// The display name follows a signed-in user and stays when the user is not signed in.
+TEST(Player, TheDisplayNameComesFromASignedInUser)
+{
+    Ekr::tUserInfo info;
+    info.mIsLocal = 1;
+    info.mSignInState = Ekr::SIGN_IN_OFFLINE;
+    info.mName = Ekr::tLocalizedString::fFromCString("Alma");
+    const Ekr::tRefCounterPtr<Ekr::tUser> alma(new Ekr::tUser(info));
+    info.mSignInState = Ekr::SIGN_IN_NONE;
+    info.mName = Ekr::tLocalizedString::fFromCString("Nobody");
+    const Ekr::tRefCounterPtr<Ekr::tUser> out(new Ekr::tUser(info));
+
+    const tPlayerPtr player(new tPlayer(alma));
+    EXPECT_EQ(player->fName(), Ekr::tStringPtr("Alma"));
+    player->fSetUser(out.fGetRawPtr());
+    EXPECT_EQ(player->fName(), Ekr::tStringPtr("Alma")) << "not signed in";
+}
+
 TEST(Player, OnlyHeroesAndVehiclesCountTheirDistance)
 {
     const tPlayerPtr player(new tPlayer);
