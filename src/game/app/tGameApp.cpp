@@ -242,7 +242,14 @@ tGameApp::tGameApp()
     tLevelLogic::tHost host;
     host.mGameMode = [this] { return mCurrentLevelLoadInfo.mGameMode; };
     host.mMapType = [this] { return mCurrentLevelLoadInfo.mMapType; };
-    host.mLevelSpawned = [this](tLevelLogic& level) { mCurrentLevel = &level; };
+    host.mLevelSpawned = [this](tLevelLogic& level)
+    {
+        mCurrentLevel = &level;
+        for (const tPlayerPtr& player : mPlayers)
+        {
+            player->fOnLevelSpawned();
+        }
+    };
     host.mTickTimedCallbacks = [this](Ekr::f32 frameTime) { fTickTimedCallbacks(frameTime); };
     host.mIsPaused = [this] { return fIsPaused(); };
     host.mHasLevelDescription = [this] { return fLevelTable(cCurrentLevelTable) != nullptr; };
