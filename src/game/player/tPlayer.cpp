@@ -333,7 +333,8 @@ void tPlayer::fOnLeaderboardWriteDone(const Ekr::Time::tDateTime& dueTime)
 void tPlayer::fOnLeaveGameplay()
 {
     mControl->mCameraStack.fClear();
-    fStopCameraPath();
+    mPathController.fRelease();
+    mCurrentUnit = nullptr;
     mControl->mSelectedUnit = nullptr;
     fRunListRemove(Ekr::cRunListCameraST);
     fRunListRemove(Ekr::cRunListActST);

@@ -136,7 +136,13 @@ TEST_F(PlayerFrame, TheSpawnedPlayerRunsInTheSceneGraphUntilItLeavesGameplay)
     mPlayer->fOnLevelSpawned();
     EXPECT_EQ(scene.fRunListArray(Ekr::cRunListCameraST).fCount(), cameraCount + 1);
 
+    // Leaving gameplay forgets the unit and keeps the other reasons to disable tilt-shift.
+    const Ekr::tRefCounterPtr<Ekr::tLogic> unit(new Ekr::tLogic());
+    mPlayer->fSetCurrentUnitLogic(unit.fGetRawPtr());
+    mPlayer->fSetDisableTiltShift(true);
     mPlayer->fOnLeaveGameplay();
+    EXPECT_EQ(mPlayer->fCurrentUnitLogic(), nullptr);
+    EXPECT_EQ(mPlayer->fTiltShiftDisableCount(), 1u);
     EXPECT_EQ(mPlayer->fSceneGraph(), nullptr);
     EXPECT_FALSE(scene.fIsLiveLogic(mPlayer.fGetRawPtr()));
     EXPECT_FALSE(fInList(*mPlayer, Ekr::cRunListActST));
