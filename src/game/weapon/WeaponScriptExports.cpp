@@ -1,0 +1,22 @@
+#include "game/weapon/WeaponScriptExports.hpp"
+
+#include "game/weapon/tWeaponOverrides.hpp"
+
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
+
+namespace Gav::WeaponScriptExports
+{
+using namespace Ekr;
+
+void fExportWeaponOverrides(tScriptVm& vm)
+{
+    // Script writes store the multiplier as given; only the upgrade rows clamp it.
+    vm.fRootTable().fBind("WeaponOverrides",
+                          tScriptClass<tWeaponOverrides, tScriptNoConstructor<tWeaponOverrides>>(vm.fVm())
+                              .fVar("ReloadMultiplier", &tWeaponOverrides::mReloadMultiplier)
+                              .fVar("EnableScope", &tWeaponOverrides::mEnableScope)
+                              .fFunc("SetDamageMod", &tWeaponOverrides::fSetDamageMod)
+                              .fFunc("DamageMod", &tWeaponOverrides::fDamageMod));
+}
+} // namespace Gav::WeaponScriptExports

@@ -1,0 +1,14 @@
+#pragma once
+
+// The weapon's script classes: "Weapon" and the "WeaponOverrides" it reaches through
+// "Overrides".
+
+namespace Ekr
+{
+class tScriptVm;
+}
+
+namespace Gav::WeaponScriptExports
+{
+void fExportWeaponOverrides(Ekr::tScriptVm& vm);
+} // namespace Gav::WeaponScriptExports
