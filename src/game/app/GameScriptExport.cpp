@@ -15,6 +15,7 @@
 #include "game/objects/tSimpleAnimLogic.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/weapon/WeaponScriptExports.hpp"
 
 #include "engine/script/tScriptVm.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
@@ -204,7 +205,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"GamePostEffectsDataFilmGrain, GamePostEffectsData, PostEffects", nullptr}, // 61
     {"SaveGameRewindPreviewTurret, SaveGameRewindPreview", &fExportRewindPreview}, // 62
     {"ContextAnimEvent", &fExportContextAnimEvent}, // 63
-    {"Weapon", &fExportClass<ObjectScriptExports::fExportWeapon>}, // 64
+    {"Weapon", &fExportClass<WeaponScriptExports::fExportWeapon>}, // 64
     {"WeaponBank, WeaponStation", nullptr}, // 65
     {"LevelLoadInfo", &fExportLevelLoadInfo}, // 66
     {"UserProfile", nullptr}, // 67

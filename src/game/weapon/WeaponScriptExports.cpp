@@ -1,6 +1,6 @@
 #include "game/weapon/WeaponScriptExports.hpp"
 
-#include "game/weapon/tWeaponOverrides.hpp"
+#include "game/weapon/tWeapon.hpp"
 
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -18,5 +18,10 @@ void fExportWeaponOverrides(tScriptVm& vm)
                               .fVar("EnableScope", &tWeaponOverrides::mEnableScope)
                               .fFunc("SetDamageMod", &tWeaponOverrides::fSetDamageMod)
                               .fFunc("DamageMod", &tWeaponOverrides::fDamageMod));
+}
+
+void fExportWeapon(tScriptVm& vm)
+{
+    vm.fRootTable().fBind("Weapon", tScriptClass<tWeapon, tScriptNoConstructor<tWeapon>>(vm.fVm()));
 }
 } // namespace Gav::WeaponScriptExports

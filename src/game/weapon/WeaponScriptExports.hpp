@@ -11,4 +11,5 @@ class tScriptVm;
 namespace Gav::WeaponScriptExports
 {
 void fExportWeaponOverrides(Ekr::tScriptVm& vm);
+void fExportWeapon(Ekr::tScriptVm& vm);
 } // namespace Gav::WeaponScriptExports
