@@ -373,6 +373,33 @@ void tWeapon::fReleasePlayer()
     mInstance->mPlayer.fUnlink();
 }
 
+void tWeapon::fSpawnReloadEffect(s32 muzzle)
+{
+    if (fHooks().mSpawnReloadEffect)
+    {
+        fHooks().mSpawnReloadEffect(*this, muzzle);
+    }
+}
+
+tEntity* tWeapon::fSetTurretEntity(tEntity* entity)
+{
+    mInstance->mParams.mTurretEntity.fReset(entity);
+    return entity;
+}
+
+tEntity* tWeapon::fSetTurretEntityNamed(const tStringPtr& name)
+{
+    const tEntity* owner = mInstance->mParams.mOwnerEntity.fGetEntity();
+    tEntity* found = owner != nullptr && !name.fEmpty() ? owner->fFirstChildWithName(name, true) : nullptr;
+    return found != nullptr ? fSetTurretEntity(found) : nullptr;
+}
+
+tEntity* tWeapon::fSetAnimatedEntity(tEntity* entity)
+{
+    mInstance->mParams.mAnimatedEntity.fReset(entity);
+    return entity;
+}
+
 void tWeapon::fAddPlayerShotStat(const tStringPtr& name)
 {
     if (!name.fEmpty())

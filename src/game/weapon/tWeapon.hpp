@@ -21,6 +21,7 @@
 
 namespace Ekr
 {
+class tEntity;
 class tDevVarBool;
 class tDevVarFloat;
 } // namespace Ekr
@@ -40,12 +41,14 @@ struct tWeaponInstance : Ekr::tThreadSafeRefCounter
 };
 
 // The shot side of a weapon, filled in by the shot code: taking one shot at a target, spawning
-// one beam per muzzle for a continuous weapon (true when they run). Without hooks a shot uses
-// its rounds and spawns nothing.
+// one beam per muzzle for a continuous weapon (true when they run), the reload effect. Without hooks a shot
+// uses its rounds and spawns nothing.
 struct tWeaponShotHooks
 {
     std::function<void(tWeapon&, tScreenTarget*)> mFire;
     std::function<bool(tWeapon&)> mSpawnBeams;
+    // The reload effect at one muzzle (script "SpawnReloadEffect").
+    std::function<void(tWeapon&, Ekr::s32 muzzle)> mSpawnReloadEffect;
 };
 
 class tWeapon : public Ekr::tThreadSafeRefCounter
@@ -119,6 +122,7 @@ public:
     // The best target of the last search; taken over by the next update.
     void fSetCandidateTarget(Ekr::tLogic* target) { mCandidateTarget.fReset(target); }
     void fSetAITargetOverride(Ekr::tLogic* target) { mAITargetOverride.fReset(target); }
+    Ekr::tLogic* fAITargetOverride() const noexcept { return mAITargetOverride.fGet(); }
     bool fHasAITargetOverride() const noexcept { return !mAITargetOverride.fIsNull(); }
     void fSetAimDistance(Ekr::f32 distance) noexcept { mAimDistance = distance; }
 
@@ -172,6 +176,14 @@ public:
     // The damage factor the charge gives every shot.
     Ekr::f32 fChargeFactor() const noexcept;
 
+    // Entities of the parameters.
+    Ekr::tEntity* fTurretEntity() const noexcept { return mInstance->mParams.mTurretEntity.fGetEntity(); }
+    Ekr::tEntity* fSetTurretEntity(Ekr::tEntity* entity);
+    // Looks the name up anywhere below the owning unit's entity; null (keeping the old turret)
+    // when nothing has it.
+    Ekr::tEntity* fSetTurretEntityNamed(const Ekr::tStringPtr& name);
+    Ekr::tEntity* fSetAnimatedEntity(Ekr::tEntity* entity);
+
     // Script members.
     void fSetUseUI() noexcept { mInstance->mParams.mUseUI = 1; }
     void fAddPlayerShotStat(const Ekr::tStringPtr& name);
@@ -185,6 +197,7 @@ public:
     Ekr::u32 fBeamCount() const noexcept { return static_cast<Ekr::u32>(mBeams.size()); }
     // Beams the shot hook spawned for the running fire.
     void fAddBeam(Ekr::tLogic* beam) { mBeams.emplace_back(beam); }
+    void fSpawnReloadEffect(Ekr::s32 muzzle);
 
 private:
     bool fDoesOwnTargeting() const noexcept;

@@ -4,6 +4,7 @@
 // Copied into the weapon's instance record when the weapon is made.
 
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
 
 namespace Gav
 {
@@ -13,6 +14,12 @@ struct tWeaponCreateParams
 {
     // The muzzles in attach order; their entities come with the weapon's shots.
     Ekr::u32 mMuzzleCount = 1;
+    // The owning unit's entity, below which named entities are looked up.
+    Ekr::tEntityWeakPtr mOwnerEntity;
+    // The rotating turret entity, whose forward axis is the weapon's horizontal reference.
+    Ekr::tEntityWeakPtr mTurretEntity;
+    // The entity whose animation takes the recoil track.
+    Ekr::tEntityWeakPtr mAnimatedEntity;
     // The first weapon of the bank, for every later weapon of it; targeting may come from it.
     Ekr::tRefCounterPtr<tWeapon> mParentWeapon;
     // Unlimited ammunition for a player's weapon, faster continuous fire.
