@@ -107,10 +107,13 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
     // In group mode there is no session manager.
     if ((!IsGroupMode() && mSessions.GetRefId() == -1 &&
          core.AddHandler(&mSessions, __FILE__, __LINE__).HasFailed()) ||
+        (!IsGroupMode() && mPlayers.GetRefId() == -1 &&
+         core.AddHandler(&mPlayers, __FILE__, __LINE__).HasFailed()) ||
         (mLan.GetRefId() == -1 && core.AddHandler(&mLan, __FILE__, __LINE__).HasFailed()))
     {
         core.RemoveHandler(mTimes);
         core.RemoveHandler(&mSessions);
+        core.RemoveHandler(&mPlayers);
         mState = FAILED;
         return EResult::Failed;
     }
@@ -120,6 +123,7 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
     {
         core.RemoveHandler(mTimes);
         core.RemoveHandler(&mSessions);
+        core.RemoveHandler(&mPlayers);
         core.RemoveHandler(&mLan);
         mState = FAILED;
         return EResult::Failed;
@@ -131,6 +135,7 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
     {
         core.RemoveHandler(mTimes);
         core.RemoveHandler(&mSessions);
+        core.RemoveHandler(&mPlayers);
         core.RemoveHandler(&mLan);
         if (!mEngine)
             core.RemoveHandler(this);
@@ -204,6 +209,8 @@ EResult ProductSonvelImpl_Main::OnProductImplNetworkStepResult(S32 kind, const E
                 mCore->RemoveHandler(mTimes);
             if (mCore && mSessions.GetRefId() != -1)
                 mCore->RemoveHandler(&mSessions);
+            if (mCore && mPlayers.GetRefId() != -1)
+                mCore->RemoveHandler(&mPlayers);
             if (mCore && mLan.GetRefId() != -1)
                 mCore->RemoveHandler(&mLan);
             if (mCore && !mEngine && GetRefId() != -1)
@@ -255,6 +262,7 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
     mNetworkStartup.peerManagerMainHandler = mPeerManager.GetRefId();
     mSessions.Attach(mCore, mNetworkInitResult.sessionHandler, this);
     mNetworkStartup.sessionMainHandler = IsGroupMode() ? -1 : mSessions.GetRefId();
+    mPlayers.Attach(mCore, mNetworkInitResult.playerHandler, this);
     mNetworkStartup.main = this;
     mNetworkStartup.streamPacker = &mStreamPacker;
     mNetworkStartup.sessionTime = mTimes;
@@ -270,6 +278,7 @@ EResult ProductSonvelImpl_Main::OnShutdown() noexcept
     if (mTimes)
         mTimes->RemoveAllSessionTimes();
     mSessions.Clear();
+    mPlayers.Detach();
     return ShutdownAllActors();
 }
 
@@ -312,16 +321,7 @@ bool NeedsStartedEngine(const Event& event) noexcept
 
 EResult ProductSonvelImpl_Main::Forward(const Event& event, S32 handlerId) noexcept
 {
-    if (!mCore)
-        return EResult::Failed;
-    Event* copy = event.Clone();
-    if (!copy)
-        return EResult::Failed;
-    copy->SetReplyTo(event.GetReplyTo());
-    copy->SetCookie(event.GetCookie());
-    copy->SetCallerOwned(false);
-    copy->SetSender(mCore);
-    return mCore->Invoke(copy, handlerId);
+    return mCore ? mCore->InvokeCopy(event, handlerId) : EResult(EResult::Failed);
 }
 
 EResult ProductSonvelImpl_Main::RunStep(S32 kind, const Event& request) noexcept
@@ -494,8 +494,8 @@ EResult ProductSonvelImpl_Main::NetInvoke(Event& event) noexcept
     if (IsA<player::inEvent::RequestJoin>(event) || IsA<player::inEvent::PlayerRequest>(event))
     {
         trace("event.IsA<player::inEvent::Event> ");
-        // No player manager runs in this engine yet; in group mode there is none at all.
-        return IsGroupMode() ? EResult(EResult::Failed) : EResult(EResult::NotImplemented);
+        // Groups take the place of sessions and their players in group mode.
+        return IsGroupMode() ? EResult(EResult::Failed) : mPlayers.NetInvoke(event);
     }
     if (IsA<ban::inEvent::Event>(event))
     {

@@ -39,16 +39,7 @@ EResult SessionManager_Main::Clear() noexcept
 
 EResult SessionManager_Main::Forward(const Event& event) noexcept
 {
-    if (!mCore)
-        return EResult::Failed;
-    Event* copy = event.Clone();
-    if (!copy)
-        return EResult::Failed;
-    copy->SetReplyTo(event.GetReplyTo());
-    copy->SetCookie(event.GetCookie());
-    copy->SetCallerOwned(false);
-    copy->SetSender(mCore);
-    return mCore->Invoke(copy, mNetworkHandlerId);
+    return mCore ? mCore->InvokeCopy(event, mNetworkHandlerId) : EResult(EResult::Failed);
 }
 
 namespace

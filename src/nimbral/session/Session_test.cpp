@@ -1,3 +1,4 @@
+#include "nimbral/session/PlayerManager_Main.hpp"
 #include "nimbral/session/SessionManager_Main.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
 #include "nimbral/session/SessionTableParts.hpp"
@@ -924,6 +925,27 @@ TEST_F(SessionTest, MainHalfEntryTakesSummariesAndForwardsRequests)
     removal.sessionRefId = 2;
     main.NetInvoke(removal);
     EXPECT_FALSE(main.GetSessionInfo(copy, 2));
+}
+
+// The player manager's main half: until its engine half has started every event is answered Ok
+// and dropped; then player requests are traced and forwarded (Failed with no core to forward
+// through) and other kinds are not implemented.
+TEST_F(SessionTest, PlayerManagerMainHalfEntry)
+{
+    struct Owner : EngineHalf
+    {
+        bool started = false;
+        bool IsStarted() const noexcept override { return started; }
+    } owner;
+    player::PlayerManager_Main main;
+    main.Attach(nullptr, -1, &owner);
+    player::inEvent::AcceptTicket accept;
+    inEvent::Kick kick;
+    EXPECT_EQ(main.NetInvoke(accept).GetCode(), EResult::Ok);
+    EXPECT_EQ(main.NetInvoke(kick).GetCode(), EResult::Ok);
+    owner.started = true;
+    EXPECT_EQ(main.NetInvoke(accept).GetCode(), EResult::Failed);
+    EXPECT_EQ(main.NetInvoke(kick).GetCode(), EResult::NotImplemented);
 }
 
 // Summaries are read on one thread while the entry writes them on another: every record read is

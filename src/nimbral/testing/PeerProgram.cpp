@@ -12,7 +12,9 @@
 // <guid>", "sendjoin <address>:<port> <guid> <session id hex> <joiner srefid>" (a join request
 // for that session id, sent once the connection is up) and "quit"; the end of the input quits too.
 // Arguments: --address <ip> (required), --guid <byte> (default: the address's last number),
-// --log-level <0-4> (default 3).
+// --log-level <0-4> (default 3), --silence-ms <ms> (how long a connected peer may stay silent
+// before it is given up; default the engine's) and --death-row-ms <ms> (how long a gone peer's
+// record is kept; default the engine's).
 #include "nimbral/core/Core.hpp"
 #include "nimbral/log/LogOutput.hpp"
 #include "nimbral/product/ProductSonvelImpl_Main.hpp"
@@ -258,8 +260,21 @@ private:
     U32 mTag = 0;
 };
 
-int RunProgram(const std::string& address, U8 guid, S32 logLevel)
+struct Options
 {
+    std::string address;
+    U8 guid = 0;
+    S32 logLevel = 3;
+    // 0: the engine's default.
+    U32 silenceMs = 0;
+    U32 deathRowMs = 0;
+};
+
+int RunProgram(const Options& options)
+{
+    const std::string& address = options.address;
+    const U8 guid = options.guid;
+    const S32 logLevel = options.logLevel;
     Vorn::StartUp vorn;
     LogOutput* output = CreateCallbackOutput(&PrintLog, nullptr);
     Core* core = CreateCore();
@@ -288,6 +303,10 @@ int RunProgram(const std::string& address, U8 guid, S32 logLevel)
         parameters.key[0] = guid;
         parameters.keyLength = 1;
         parameters.regulatorEnabled = false;
+        if (options.silenceMs)
+            parameters.peerConnectedTimeoutMs = options.silenceMs;
+        if (options.deathRowMs)
+            parameters.deathRowDurationMs = options.deathRowMs;
         DefaultApplicationDescriptor descriptor;
         descriptor.applicationId.Set(0x0102030405060708ull);
         SonvelStartEngine(parameters, descriptor, printer.GetRefId(), 0, 0);
@@ -342,7 +361,8 @@ int RunProgram(const std::string& address, U8 guid, S32 logLevel)
 
 int main(int argc, char** argv)
 {
-    std::string address;
+    Options options;
+    std::string& address = options.address;
     int guid = -1;
     int level = 3;
     for (int i = 1; i + 1 < argc; i += 2)
@@ -354,13 +374,20 @@ int main(int argc, char** argv)
             guid = std::atoi(argv[i + 1]);
         else if (option == "--log-level")
             level = std::atoi(argv[i + 1]);
+        else if (option == "--silence-ms")
+            options.silenceMs = U32(std::strtoul(argv[i + 1], nullptr, 10));
+        else if (option == "--death-row-ms")
+            options.deathRowMs = U32(std::strtoul(argv[i + 1], nullptr, 10));
     }
     if (address.empty() || guid > 255 || level < 0 || level > 4)
     {
-        std::fprintf(stderr, "usage: nimbral_peer --address <ip> [--guid <0-255>] [--log-level <0-4>]\n");
+        std::fprintf(stderr, "usage: nimbral_peer --address <ip> [--guid <0-255>] [--log-level <0-4>] "
+                             "[--silence-ms <ms>] [--death-row-ms <ms>]\n");
         return 2;
     }
     if (guid < 0)
         guid = std::atoi(address.c_str() + address.rfind('.') + 1);
-    return RunProgram(address, U8(guid), level);
+    options.guid = U8(guid);
+    options.logLevel = level;
+    return RunProgram(options);
 }
