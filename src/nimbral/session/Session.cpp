@@ -149,20 +149,7 @@ EResult Session::OnChangeSessionDescriptor(const SessionDescriptor& next, S32 re
         if (updated.HasFailed())
             return updated;
         if (IsLocalHost())
-        {
-            SessionChangeSessionDescriptorMessage message;
-            message.sessionDescriptor.Set(&next);
-            for (const auto& entry : peers)
-            {
-                SessionPeer* peer = entry.second;
-                if (entry.first == info.localPeerId || peer->sessionStatus != ESessionStatus_Connected ||
-                    !peer->IsConnectionUp())
-                    continue;
-                message.sessionRefId.Set(U32(peer->peerSessionRefId));
-                mManager.GetLink().SendSessionMessageOnConnection(peer->GetConnectionId(), info.sessionRefId,
-                                                                  message);
-            }
-        }
+            BroadcastChangeSessionDescriptorMessage(next);
         result = EResult(EResult::Ok);
     }
     mManager.NotifyResult(S32(info.sessionRefId), result, requester, cookie);
@@ -238,13 +225,7 @@ EResult Session::EnterInSessionState(SessionPeer& local) noexcept
         if (peer->sessionStatus == ESessionStatus_Connected)
         {
             NotifyPeerDiscovered(*peer);
-            SessionPeerConnectedMessage message;
-            message.sessionRefId.Set(U32(peer->peerSessionRefId));
-            message.hostPeerId.Set(U32(GetHostPeerId()));
-            message.connectedPeerId.Set(U32(local.peerId));
-            message.connectedPeerDescriptor.Set(local.peerDescriptor);
-            mManager.GetLink().SendSessionMessageOnConnection(peer->GetConnectionId(), info.sessionRefId,
-                                                              message);
+            SendPeerConnectedMessage(peer->GetConnectionId(), peer->peerSessionRefId, local);
             NotifyPeerConnected(*peer);
         }
         else if (peer->sessionStatus == ESessionStatus_Joining)
@@ -449,8 +430,23 @@ void Session::ExitSession(const char* reasonText, const NameId& reasonId) noexce
 
 EResult Session::OnReceiveMessage(const PeerDescriptor& source, U64, DataContainer& message) noexcept
 {
-    // The handlers of the message classes come with the join, ticket and migration protocols; until
-    // then a message is only traced.
+    if (IsA<SessionPeerConnectedMessage>(message))
+        return OnReceivePeerConnectedMessage(source,
+                                             static_cast<const SessionPeerConnectedMessage&>(message));
+    if (IsA<SessionPeerGoneMessage>(message))
+        return OnReceivePeerGoneMessage(source, static_cast<const SessionPeerGoneMessage&>(message));
+    if (IsA<SessionPeerUnreachableMessage>(message))
+        return OnReceivePeerUnreachableMessage(source,
+                                               static_cast<const SessionPeerUnreachableMessage&>(message));
+    if (IsA<SessionLocalTopologyMessage>(message))
+        return OnReceiveLocalTopologyMessage(source,
+                                             static_cast<const SessionLocalTopologyMessage&>(message));
+    if (IsA<SessionLeaveMessage>(message))
+        return OnReceiveLeaveMessage(source, static_cast<const SessionLeaveMessage&>(message));
+    if (IsA<SessionDissolveMessage>(message))
+        return OnReceiveDissolveMessage(source, static_cast<const SessionDissolveMessage&>(message));
+    // The other classes' handlers come with the join, ticket and migration protocols; until then a
+    // message is only traced.
     Trace(
         [&](Vorn::String& line)
         {

@@ -7,6 +7,8 @@
 #include "nimbral/session/IdPool.hpp"
 #include "nimbral/session/SessionPeer.hpp"
 #include "nimbral/session/TicketRequest.hpp"
+#include "nimbral/protocol/SessionJoinMessages.hpp"
+#include "nimbral/protocol/SessionPeerMessages.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "vorn/containers/Vector.hpp"
 
@@ -158,6 +160,79 @@ public:
     void NotifyRequestTicketSuccess(const PeerDescriptor& host, const ByteVectorMember& sessionId,
                                     const SessionTicket& ticket, S32 requester, U64 cookie) noexcept;
 
+    // The links between the session's peers, as the peers report them. UpdatePeerLinks folds a
+    // peer's report (a bitmap: word i, bit 31 - j set links PeerId 32 i + j) into the records:
+    // the peer leaves every other record's links, then it and each reported peer the session holds
+    // link each other. AddLink is false, changing nothing, when the first peer is not held or
+    // already links the second.
+    bool AddLink(S32 from, S32 to) noexcept;
+    bool AddSymmetricLink(S32 a, S32 b) noexcept;
+    void UpdatePeerLinks(S32 peerId, const Vorn::Vector<U32>& words) noexcept;
+
+    // Sends a session message to the peer on the connection; the link's result.
+    EResult SendMessage(U16 connectionId, DataContainer& message) noexcept;
+    // The topology messages, each to one peer on the connection, addressed to the receiver's own
+    // reference id for the session (-1 when unknown).
+    EResult SendPeerConnectedMessage(U16 connectionId, S32 targetSessionRefId,
+                                     const SessionPeer& peer) noexcept;
+    EResult SendPeerGoneMessage(U16 connectionId, S32 targetSessionRefId, const SessionPeer& gone,
+                                const char* reasonText, const NameId& reasonId, bool relay) noexcept;
+    EResult SendPeerUnreachableMessage(U16 connectionId, S32 targetSessionRefId, const SessionPeer& peer,
+                                       const char* reasonText, const NameId& reasonId) noexcept;
+    EResult SendReachPeerMessage(U16 connectionId, S32 targetSessionRefId) noexcept;
+    EResult SendLocalTopologyMessage(U16 connectionId, const SessionPeer& local) noexcept;
+    EResult SendPeerJoiningMessage(U16 connectionId, S32 targetSessionRefId,
+                                   const SessionPeer& joining) noexcept;
+    EResult SendPeerStreamOpenMessage(U16 connectionId, S32 targetSessionRefId) noexcept;
+
+    // The broadcasts: one message to each peer but the local one (and the one the message is
+    // about) whose connection is up and whose status is among the message's recipients. A failed
+    // send does not stop the walk; each answers Ok.
+    EResult BroadcastChangeSessionDescriptorMessage(const SessionDescriptor& next) noexcept;
+    EResult BroadcastDissolveMessage(const char* reasonText, const NameId& reasonId) noexcept;
+    EResult BroadcastLeaveMessage(const char* reasonText, const NameId& reasonId) noexcept;
+    EResult BroadcastPeerConnectedMessage(const SessionPeer& connected) noexcept;
+    EResult BroadcastPeerGoneMessage(const SessionPeer& gone, const char* reasonText, const NameId& reasonId,
+                                     bool relay) noexcept;
+    EResult BroadcastPeerJoiningMessage(const SessionPeer& joining) noexcept;
+    EResult BroadcastPeerStreamOpenMessage() noexcept;
+
+    // What peers tell the session about the mesh. Each answers Ok unless it says otherwise.
+    // Failed when the connected peer is unknown.
+    EResult OnReceivePeerConnectedMessage(const PeerDescriptor& sender,
+                                          const SessionPeerConnectedMessage& message) noexcept;
+    EResult OnReceivePeerGoneMessage(const PeerDescriptor& sender,
+                                     const SessionPeerGoneMessage& message) noexcept;
+    // The host only: of two peers that cannot reach each other the one that joined later goes.
+    EResult OnReceivePeerUnreachableMessage(const PeerDescriptor& sender,
+                                            const SessionPeerUnreachableMessage& message) noexcept;
+    // Failed when the reporting peer is unknown or the local peer is already connected.
+    EResult OnReceiveLocalTopologyMessage(const PeerDescriptor& sender,
+                                          const SessionLocalTopologyMessage& message) noexcept;
+    EResult OnReceiveLeaveMessage(const PeerDescriptor& sender, const SessionLeaveMessage& message) noexcept;
+    EResult OnReceiveDissolveMessage(const PeerDescriptor& sender,
+                                     const SessionDissolveMessage& message) noexcept;
+
+    // The session's answer to a lost peer (remove: also take it out of the session): a lost host
+    // ends a join or starts a migration; a client reports another lost peer to the host, which
+    // kicks it. Ok.
+    EResult OnPeerDisconnected(const PeerDescriptor& peer, const NameId& reasonId, const char* reasonText,
+                               bool remove) noexcept;
+    // Takes the peer out of the table; with drop also lets its connection go and destroys it.
+    void RemovePeer(S32 peerId, bool drop) noexcept;
+    // The host removes a peer: it is told, the others are told, it goes. The result goes to the
+    // requester; Ok_Async.
+    EResult OnKick(S32 peerId, const char* reasonText, const NameId& reasonId, S32 requester,
+                   U64 cookie) noexcept;
+    // A joining session enters the session once every peer answered discovery, the host's Ready
+    // came and no peer waits for a connection. Ok.
+    EResult CheckSessionJoinStatus() noexcept;
+    // The join's outcome to its requester; a success is reported once.
+    void NotifyRequestJoinFailed(const PeerDescriptor& host, const ByteVectorMember& sessionId,
+                                 const char* reasonText, const NameId& reasonId, S32 requester,
+                                 U64 cookie) noexcept;
+    void NotifyRequestJoinSuccess(S32 requester, U64 cookie) noexcept;
+
     // The peer manager's reports about a peer, handed on by the manager after it has brought its
     // shared record up to date. They belong to the session's topology, which takes them up with
     // the join protocol; until then they change nothing.
@@ -251,6 +326,13 @@ public:
 
     // Set while a migration has chosen a new host.
     bool migrating = false;
+    // Set when a PeerGone about the local peer arrived.
+    bool kicked = false;
+    // The join's success was reported.
+    bool joinResultNotified = false;
+    // A migration elected its host, and the election was acknowledged.
+    bool hostElected = false;
+    bool hostElectAcknowledged = false;
     // Set once the internal leave has been notified.
     bool leaving = false;
     // Set while a secede runs.
@@ -295,6 +377,19 @@ public:
     Vorn::Vector<U64> keys;
 
 private:
+    // The peers a broadcast reaches, by status bit (1 << ESessionStatus).
+    template <class Send>
+    void Broadcast(const char* what, U32 statuses, S32 subjectPeerId, bool skipLines, Send send) noexcept;
+    // A protocol trace line on the migration channel, the local peer acting.
+    void Narrate(S32 kind, S32 objectPeerId, const char* text,
+                 const PeerDescriptor* counterpart) const noexcept;
+    // "(SRefId <n>) <text> (PeerId <id>) (SourcePeerDescriptorId <sender>)".
+    void TraceAbout(const char* text, S32 peerId, const PeerDescriptor& sender) const noexcept;
+    // Lets the session's hold on a peer's connection go (none: by peer and the session's key).
+    void DropConnection(const PeerInfo* record, const PeerDescriptor& peer) noexcept;
+    // The join's failure: reported to its requester, who is then forgotten, and the session exited.
+    void FailJoin(const char* reasonText, const NameId& reasonId) noexcept;
+
     template <class Build>
     void Trace(Build build) const noexcept
     {

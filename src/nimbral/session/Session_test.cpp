@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -51,11 +52,15 @@ public:
         const std::string name = message.GetType().GetName();
         sent.push_back(name.substr(name.rfind(':') + 1) + " on " + std::to_string(connectionId) +
                        " session " + std::to_string(sessionRefId));
+        routed.push_back(name.substr(name.rfind(':') + 1) + " " + std::to_string(connectionId) + ">" +
+                         std::to_string(static_cast<SessionRefIdBaseMessage&>(message).sessionRefId.Get()));
         return EResult(EResult::Ok);
     }
     std::vector<U16> dropped;
     int droppedByPeer = 0;
     std::vector<std::string> sent;
+    // "<class> <connection id>><receiver's reference id>" for each message sent on a connection.
+    std::vector<std::string> routed;
 };
 
 using Peer = CopyableContainer<PeerDescriptor>;
@@ -976,6 +981,294 @@ TEST(SessionManagerMainTest, SummariesReadWhileWritten)
     done.store(true, std::memory_order_release);
     reader.join();
     EXPECT_EQ(torn.load(), 0);
+}
+
+// A session with peers placed by hand: each peer PeerId n has the descriptor 127.0.0.3:4000+n,
+// reference id 20+n for the session and, unless told otherwise, a connection 10+n that is up.
+class TopologyTest : public NotificationTest
+{
+protected:
+    SessionPeer* Place(Session* session, S32 peerId, S32 status, U64 joinTime = 0, bool connected = true,
+                       bool withConnection = true)
+    {
+        SessionPeer* peer =
+            session->AddSessionPeer(peerId, MakePeer("127.0.0.3", U16(4000 + peerId), U8(peerId)));
+        EXPECT_NE(peer, nullptr);
+        peer->sessionStatus = status;
+        peer->peerSessionRefId = 20 + peerId;
+        peer->joinTime = joinTime;
+        if (withConnection)
+        {
+            peer->peerInfo = posting.AddPeer(U16(10 + peerId), peer->peerDescriptor, key);
+            peer->peerInfo->connectionStatus =
+                connected ? EConnectionStatus_Connected : EConnectionStatus_Disconnected;
+        }
+        return peer;
+    }
+    // A client's session: local PeerId 1, the host PeerId 0 connected on 10.
+    Session* Client()
+    {
+        Session* session = Created(-1, 6, 0);
+        session->RemovePeer(0, false);
+        session->info.localPeerId = 1;
+        session->info.hostPeerId = 0;
+        SessionPeer* local = Place(session, 1, ESessionStatus_Connected, 5, true, false);
+        local->peerDescriptor = posting.GetLocalPeer();
+        Place(session, 0, ESessionStatus_Connected, 0);
+        session->hostDescriptor = MakePeer("127.0.0.3", 4000, 0);
+        session->hostConnectionId = 10;
+        return session;
+    }
+    static std::vector<S32> Links(const SessionPeer* peer)
+    {
+        std::vector<S32> ids;
+        for (S32 id : peer->links)
+            ids.push_back(id);
+        return ids;
+    }
+    static Vorn::Vector<U32> Words(std::initializer_list<U32> words)
+    {
+        Vorn::Vector<U32> out;
+        for (U32 word : words)
+            out.PushBack(word);
+        return out;
+    }
+    using Routes = std::vector<std::string>;
+};
+
+// Reported link sets are bitmaps, word 0's top bit PeerId 0: 0x80000000 links 0, word 1 = 1
+// links 63. A report takes the reporter out of every other peer's links first and links only
+// peers the session holds; its own earlier links stay. AddSymmetricLink completes a one-way link
+// and answers false.
+TEST_F(TopologyTest, ReportedLinksFoldIntoThePeerRecords)
+{
+    Session* session = Created(-1);
+    for (S32 id : {1, 2, 63})
+        Place(session, id, ESessionStatus_Connected);
+    session->UpdatePeerLinks(1, Words({0x80000000u}));
+    EXPECT_EQ(Links(session->FindSessionPeer(1)), (std::vector<S32>{0}));
+    EXPECT_EQ(Links(session->FindSessionPeer(0)), (std::vector<S32>{1}));
+    // Word 0 bit 29 names PeerId 2; bit 27 names PeerId 4, which the session does not hold.
+    session->UpdatePeerLinks(1, Words({0x20000000u | 0x08000000u, 1u}));
+    EXPECT_EQ(Links(session->FindSessionPeer(1)), (std::vector<S32>{0, 2, 63}));
+    EXPECT_TRUE(Links(session->FindSessionPeer(0)).empty());
+    EXPECT_EQ(Links(session->FindSessionPeer(2)), (std::vector<S32>{1}));
+    EXPECT_EQ(Links(session->FindSessionPeer(63)), (std::vector<S32>{1}));
+    session->UpdatePeerLinks(1, Words({}));
+    EXPECT_TRUE(Links(session->FindSessionPeer(2)).empty());
+    EXPECT_TRUE(Links(session->FindSessionPeer(63)).empty());
+
+    EXPECT_TRUE(session->AddLink(2, 63));
+    EXPECT_FALSE(session->AddSymmetricLink(2, 63));
+    EXPECT_EQ(Links(session->FindSessionPeer(63)), (std::vector<S32>{2}));
+    EXPECT_FALSE(session->AddLink(5, 2));
+}
+
+// Who each broadcast reaches: peers 1 to 7 hold the statuses 0 to 6 with their connections up,
+// peer 8 is connected in the session but its connection is down. The messages about one peer
+// skip that peer (here peer 3, status Joining).
+TEST_F(TopologyTest, BroadcastRecipientsByStatus)
+{
+    Session* session = Created(-1);
+    for (S32 status = 0; status <= 6; ++status)
+        Place(session, status + 1, status);
+    Place(session, 8, ESessionStatus_Connected, 0, false);
+    const SessionPeer& joining = *session->FindSessionPeer(3);
+    const NameId reason("KICKED");
+    const struct
+    {
+        const char* name;
+        std::function<void()> run;
+        Routes expected;
+    } cases[] = {
+        {"PeerConnected",
+         [&] { session->BroadcastPeerConnectedMessage(joining); },
+         {"SessionPeerConnectedMessage 14>24"}},
+        {"PeerGone",
+         [&] { session->BroadcastPeerGoneMessage(joining, "r", reason, false); },
+         {"SessionPeerGoneMessage 12>22", "SessionPeerGoneMessage 14>24"}},
+        {"PeerJoining",
+         [&] { session->BroadcastPeerJoiningMessage(joining); },
+         {"SessionPeerJoiningMessage 12>22", "SessionPeerJoiningMessage 14>24"}},
+        {"Leave",
+         [&] { session->BroadcastLeaveMessage("r", reason); },
+         {"SessionLeaveMessage 12>22", "SessionLeaveMessage 13>23", "SessionLeaveMessage 14>24",
+          "SessionLeaveMessage 17>27"}},
+        {"Dissolve",
+         [&] { session->BroadcastDissolveMessage("r", reason); },
+         {"SessionDissolveMessage 12>22", "SessionDissolveMessage 13>23", "SessionDissolveMessage 14>24",
+          "SessionDissolveMessage 17>27"}},
+        {"PeerStreamOpen",
+         [&] { session->BroadcastPeerStreamOpenMessage(); },
+         {"SessionPeerStreamOpenMessage 14>24"}},
+        {"ChangeSessionDescriptor",
+         [&] { session->BroadcastChangeSessionDescriptorMessage(session->GetSessionDescriptor()); },
+         {"SessionChangeSessionDescriptorMessage 14>24"}},
+    };
+    for (const auto& entry : cases)
+    {
+        link.routed.clear();
+        entry.run();
+        EXPECT_EQ(link.routed, entry.expected) << entry.name;
+    }
+    EXPECT_TRUE(Logged("(SRefId 0) Skipped peer from broadcast (PeerId 8)(ConnectionStatus "
+                       "EConnectionStatus_Disconnected)(SessionStatus ESessionStatus_Connected)."));
+    EXPECT_TRUE(
+        Logged("(SRefId 0) Skipped peer from broadcast (PeerId 7)(ConnectionStatus "
+               "EConnectionStatus_Connected)(SessionStatus ESessionStatus_HostMigration).(ConnectionId 17)"));
+}
+
+// The host settles an unreachable report: from the peer that joined later (or at the same time)
+// it changes nothing; from the older one the accused is told with relay, the other members are
+// told (mesh flag 1), the game hears PeerGone and the accused's record goes. A client ignores
+// such reports.
+TEST_F(TopologyTest, UnreachableReportRemovesTheYoungerPeerOnly)
+{
+    Session* host = Created(-1);
+    Place(host, 1, ESessionStatus_Connected, 10);
+    Place(host, 2, ESessionStatus_Connected, 20);
+    Place(host, 3, ESessionStatus_Connected, 20);
+    SessionPeerUnreachableMessage report;
+    report.unreachablePeerId.Set(1);
+    EXPECT_EQ(
+        host->OnReceivePeerUnreachableMessage(host->FindSessionPeer(2)->peerDescriptor, report).GetCode(),
+        EResult::Ok);
+    report.unreachablePeerId.Set(2);
+    host->OnReceivePeerUnreachableMessage(host->FindSessionPeer(3)->peerDescriptor, report);
+    EXPECT_TRUE(link.routed.empty());
+    EXPECT_EQ(host->GetPeers().Count(), 4u);
+
+    host->FindSessionPeer(2)->discoveredNotified = true;
+    host->OnReceivePeerUnreachableMessage(host->FindSessionPeer(1)->peerDescriptor, report);
+    EXPECT_EQ(link.routed, (Routes{"SessionPeerGoneMessage 12>22", "SessionPeerGoneMessage 11>21",
+                                   "SessionPeerGoneMessage 13>23"}));
+    EXPECT_EQ(host->FindSessionPeer(2), nullptr);
+    EXPECT_EQ(posting.posts, (Posts{"10 outEvent::PeerGone", "40 outEvent::PeerGone"}));
+    EXPECT_EQ(link.dropped.size() + U32(posting.GetDeathRow().count), 1u);
+
+    Session* client = Client();
+    link.routed.clear();
+    Place(client, 2, ESessionStatus_Connected, 20);
+    report.unreachablePeerId.Set(2);
+    client->OnReceivePeerUnreachableMessage(client->FindSessionPeer(0)->peerDescriptor, report);
+    EXPECT_NE(client->FindSessionPeer(2), nullptr);
+    EXPECT_TRUE(Logged("(SRefId 1) Ignored PeerUnreachable message (PeerId 2)"));
+}
+
+// A client told it is gone: it tells the others (relay off) and leaves; a second notice only logs
+// "Already kicked." and sends nothing. Notices naming another host are ignored, and so is a
+// PeerConnected naming another host; with the right host the peer becomes Connected.
+TEST_F(TopologyTest, PeerGoneAndPeerConnectedMessagesOnAClient)
+{
+    Session* client = Client();
+    Place(client, 2, ESessionStatus_Joining, 20);
+    const PeerDescriptor& host = client->FindSessionPeer(0)->peerDescriptor;
+
+    SessionPeerConnectedMessage connected;
+    connected.connectedPeerDescriptor.Set(client->FindSessionPeer(2)->peerDescriptor);
+    connected.connectedPeerId.Set(2);
+    connected.hostPeerId.Set(3);
+    EXPECT_EQ(client->OnReceivePeerConnectedMessage(host, connected).GetCode(), EResult::Ok);
+    EXPECT_EQ(client->FindSessionPeer(2)->sessionStatus, ESessionStatus_Joining);
+    EXPECT_TRUE(Logged("Ignored PeerConnected message. Host mismatch. (PeerId 2)(SourceHostPeerId 3)"));
+    connected.hostPeerId.Set(0);
+    client->OnReceivePeerConnectedMessage(host, connected);
+    EXPECT_EQ(client->FindSessionPeer(2)->sessionStatus, ESessionStatus_Connected);
+    EXPECT_TRUE(client->FindSessionPeer(2)->connectedAnnounced);
+    connected.connectedPeerDescriptor.Set(MakePeer("127.0.0.9", 1, 9));
+    EXPECT_EQ(client->OnReceivePeerConnectedMessage(host, connected).GetCode(), EResult::Failed);
+
+    SessionPeerGoneMessage gone;
+    gone.leftPeerId.Set(1);
+    gone.hostPeerId.Set(5);
+    gone.reason.Set("Kicked");
+    gone.reasonId.Set(NameId("KICKED"));
+    client->OnReceivePeerGoneMessage(host, gone);
+    EXPECT_FALSE(client->kicked);
+    EXPECT_TRUE(Logged("Ignored PeerGone message. Host mismatch. (PeerId 1)(SourceHostPeerId 5)"));
+    gone.hostPeerId.Set(0);
+    posting.Clear();
+    link.routed.clear();
+    client->OnReceivePeerGoneMessage(host, gone);
+    EXPECT_TRUE(client->kicked);
+    EXPECT_EQ(link.routed, (Routes{"SessionPeerGoneMessage 10>20", "SessionPeerGoneMessage 12>22"}));
+    EXPECT_EQ(posting.posts, (Posts{"main 50 outEvent::Leave"}));
+    EXPECT_TRUE(Logged(") Kicked. Leaving session.(Reason Kicked)"));
+
+    // Leaving now: the second notice is logged as ignored; in session it is "Already kicked.".
+    client->sessionState = SessionState_InSession;
+    link.routed.clear();
+    posting.Clear();
+    client->OnReceivePeerGoneMessage(host, gone);
+    EXPECT_TRUE(Logged("Ignored PeerGone message. Already kicked. (PeerId 1)(SourceHostPeerId 0)"));
+    EXPECT_TRUE(link.routed.empty());
+    EXPECT_TRUE(posting.posts.empty());
+}
+
+// A PeerGone about another member: relayed to it once when asked (and it is connected), then the
+// member is removed and the game told; without relay nothing is passed on.
+TEST_F(TopologyTest, PeerGoneAboutAnotherMemberIsRelayedOnlyWhenAsked)
+{
+    Session* client = Client();
+    SessionPeer* other = Place(client, 2, ESessionStatus_Connected, 20);
+    other->joinRequestNotified = true;
+    const PeerDescriptor& host = client->FindSessionPeer(0)->peerDescriptor;
+    SessionPeerGoneMessage gone;
+    gone.leftPeerId.Set(2);
+    gone.hostPeerId.Set(0);
+    gone.notifyGonePeer.Set(true);
+    client->OnReceivePeerGoneMessage(host, gone);
+    EXPECT_EQ(link.routed, (Routes{"SessionPeerGoneMessage 12>22"}));
+    EXPECT_EQ(client->FindSessionPeer(2), nullptr);
+    EXPECT_EQ(posting.posts, (Posts{"main 50 outEvent::PeerGone"}));
+
+    Place(client, 3, ESessionStatus_Connected, 30);
+    link.routed.clear();
+    gone.leftPeerId.Set(3);
+    gone.notifyGonePeer.Set(false);
+    client->OnReceivePeerGoneMessage(host, gone);
+    EXPECT_TRUE(link.routed.empty());
+    EXPECT_EQ(client->FindSessionPeer(3), nullptr);
+}
+
+// The host's kick: refused while leaving, on a client, for oneself and for an unknown peer; a peer
+// whose connection is down is told nothing but still leaves every other peer's table.
+TEST_F(TopologyTest, KickResultsAndAPeerWithoutConnection)
+{
+    Session* host = Created(-1);
+    Place(host, 1, ESessionStatus_Connected, 10, false);
+    Place(host, 2, ESessionStatus_Connected, 20);
+    const NameId reason("KICKED");
+    const auto kick = [&](Session* session, S32 peerId)
+    {
+        posting.Clear();
+        EXPECT_EQ(session->OnKick(peerId, "Bye", reason, 60, 8).GetCode(), EResult::OkAsync);
+        return posting.Last<ResultEvent>().GetResult().GetCode();
+    };
+    EXPECT_EQ(kick(host, 0), EResult::NeighboursOnly);
+    EXPECT_EQ(kick(host, 7), EResult::Failed);
+    EXPECT_EQ(kick(host, 1), EResult::Ok);
+    EXPECT_EQ(link.routed, (Routes{"SessionPeerGoneMessage 12>22"}));
+    EXPECT_EQ(host->FindSessionPeer(1), nullptr);
+    EXPECT_TRUE(Logged("(SRefId 0) Kicked peer is not connected. (PeerId 1)"));
+    EXPECT_EQ(kick(Client(), 0), EResult::PeerIsNotHost);
+    host->sessionState = SessionState_Leaving;
+    EXPECT_EQ(kick(host, 2), EResult::LeavingOrMigrating);
+}
+
+// A Dissolve message counts only from the host: the game is told the session was left.
+TEST_F(TopologyTest, DissolveMessageFromTheHostOnly)
+{
+    Session* client = Client();
+    Place(client, 2, ESessionStatus_Connected, 20);
+    SessionDissolveMessage dissolve;
+    dissolve.reason.Set("Over");
+    client->OnReceiveDissolveMessage(client->FindSessionPeer(2)->peerDescriptor, dissolve);
+    EXPECT_TRUE(posting.posts.empty());
+    EXPECT_TRUE(Logged("Ignored Dissolve message (SourcePeerDescriptorId "));
+    client->OnReceiveDissolveMessage(client->FindSessionPeer(0)->peerDescriptor, dissolve);
+    EXPECT_EQ(posting.posts, (Posts{"main 50 outEvent::Leave"}));
+    EXPECT_EQ(client->sessionState, SessionState_Leaving);
 }
 } // namespace
 } // namespace nimbral::sonvel::session
