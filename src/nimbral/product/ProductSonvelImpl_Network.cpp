@@ -144,6 +144,8 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
     if (!mSessions)
         return EResult::OkAsync;
     mSessions->Configure(parameters.deathRowDurationMs, parameters.sessionIdPoolSize);
+    mSessions->SetJoinTimeout(parameters.sessionJoinTimeoutMs);
+    mSessions->SetTimeoutsEnabled(parameters.sessionTimeoutsEnabled);
     mSessions->AttachCore(mCore, startup.main);
     mSessions->SetMainHandlerId(startup.sessionMainHandler);
     session::SessionManager::Observers observers;

@@ -1074,7 +1074,8 @@ TEST(PeerProgramTest, JoinRequestForAnUnknownSessionIsRefusedBetweenProcesses)
     EXPECT_TRUE(
         b.Await("SessionManager_Network::OnPacketReceived - (SessionJoinRequest) Session does not exist "
                 "(SessionId c0ffee)"));
-    EXPECT_TRUE(a.Await("(SRefId 0) Received nimbral::sonvel::session::SessionJoinRefuseMessage"));
+    // A's home session, which joins nothing, only logs the refusal.
+    EXPECT_TRUE(a.Await("(SRefId 0) Ignored JoinRefuse message (SourcePeerDescriptorId "));
     EXPECT_TRUE(a.Await("(Reason Session does not exist.)(ReasonId " +
                         std::to_string(NameId("INVALID_SESSION_ID").GetId()) + ")"));
     a.Send("quit");

@@ -2,6 +2,7 @@
 
 #include "nimbral/session/SessionManager_Common.hpp"
 #include "nimbral/transport/PeerManager_Network.hpp"
+#include "nimbral/transport/PeerProxy.hpp"
 
 namespace nimbral::sonvel::session
 {
@@ -23,6 +24,16 @@ public:
     EResult SetRoutingConnection(U32 routingGroup, U16 connectionId) noexcept override
     {
         return mPeers.SetRoutingConnection(routingGroup, connectionId);
+    }
+    EResult ReachPeer(const PeerDescriptor& peer, U64 secureKey, U32 routingGroup,
+                      bool forceRouting) noexcept override
+    {
+        return mPeers.ReachPeer(peer, secureKey, routingGroup, forceRouting);
+    }
+    U16 FindConnectionId(const PeerDescriptor& peer, U64 secureKey) const noexcept override
+    {
+        const PeerProxy* proxy = mPeers.FindPeerProxy(peer, secureKey);
+        return proxy ? proxy->localConnectionId : U16(0xFFFF);
     }
 
 private:

@@ -105,18 +105,43 @@ EResult Session::OnCreate(U32 sessionTimeMs, S32 requester, U64 cookie) noexcept
 
 EResult Session::OnRequestJoin(const SessionTicket& ticket, S32 requester, U64 cookie) noexcept
 {
+    static const NameId unknown("UNKNOWN");
+    if (sessionState == SessionState_Leaving || migrating)
+    {
+        Trace(
+            [&](Vorn::String& line) {
+                line << "(SRefId " << info.sessionRefId
+                     << ") Ignored RequestJoin. Leaving or host migraation.";
+            });
+        NotifyRequestJoinFailed(ticket.peerDescriptor.Get(), ticket.sessionId,
+                                "Session::OnRequestJoin on leave or host migration", unknown, requester,
+                                cookie);
+        return EResult(EResult::OkAsync);
+    }
+    pendingResultHandlerId = requester;
+    pendingResultCookie = cookie;
+    if (ticket.peerDescriptor.Get().IsSamePeer(mManager.GetLocalPeer()))
+    {
+        Trace([&](Vorn::String& line)
+              { line << "(SRefId " << info.sessionRefId << ") Received RequestJoin for ourself. Ignored."; });
+        NotifyRequestJoinFailed(ticket.peerDescriptor.Get(), ticket.sessionId,
+                                "Session::OnRequestJoin received RequestJoin for ourself", unknown, requester,
+                                cookie);
+        return EResult(EResult::OkAsync);
+    }
     Trace(
         [&](Vorn::String& line)
         {
-            line << "(SRefId " << info.sessionRefId << ") Request join (PeerDescriptor "
-                 << ticket.peerDescriptor.Get().ToString() << ")";
+            line << "(SRefId " << info.sessionRefId << ") Joining session ";
             AppendSessionId(line, ticket.sessionId);
+            line << "(PeerDescriptorId " << ticket.peerDescriptor.Get().ToString() << ")";
         });
     sessionState = SessionState_Joining;
     joinTicket = ticket;
     hostDescriptor = ticket.peerDescriptor.Get();
-    pendingResultHandlerId = requester;
-    pendingResultCookie = cookie;
+    RenewJoinDeadline();
+    const CopyableContainer<PeerDescriptor> host = hostDescriptor;
+    ReachPeer(host, ticket.secureKey.Get().value.Get(), -1);
     return EResult(EResult::OkAsync);
 }
 
@@ -428,7 +453,8 @@ void Session::ExitSession(const char* reasonText, const NameId& reasonId) noexce
     TerminatePeerConnections();
 }
 
-EResult Session::OnReceiveMessage(const PeerDescriptor& source, U64, DataContainer& message) noexcept
+EResult Session::OnReceiveMessage(const PeerDescriptor& source, U64 secureKey,
+                                  DataContainer& message) noexcept
 {
     if (IsA<SessionPeerConnectedMessage>(message))
         return OnReceivePeerConnectedMessage(source,
@@ -445,19 +471,26 @@ EResult Session::OnReceiveMessage(const PeerDescriptor& source, U64, DataContain
         return OnReceiveLeaveMessage(source, static_cast<const SessionLeaveMessage&>(message));
     if (IsA<SessionDissolveMessage>(message))
         return OnReceiveDissolveMessage(source, static_cast<const SessionDissolveMessage&>(message));
-    // The other classes' handlers come with the join, ticket and migration protocols; until then a
-    // message is only traced.
+    if (IsA<SessionJoinRequestMessage>(message))
+        return OnReceiveJoinRequestMessage(source, secureKey,
+                                           static_cast<const SessionJoinRequestMessage&>(message));
+    if (IsA<SessionJoinAcceptMessage>(message))
+        return OnReceiveJoinAcceptMessage(source, static_cast<const SessionJoinAcceptMessage&>(message));
+    if (IsA<SessionJoinRefuseMessage>(message))
+        return OnReceiveJoinRefuseMessage(source, static_cast<const SessionJoinRefuseMessage&>(message));
+    if (IsA<SessionReadyMessage>(message))
+        return OnReceiveReadyMessage(source);
+    if (IsA<SessionConnectedMessage>(message))
+        return OnReceiveConnectedMessage(source);
+    if (IsA<SessionPeerJoiningMessage>(message))
+        return OnReceivePeerJoiningMessage(source, static_cast<const SessionPeerJoiningMessage&>(message));
+    // The other classes' handlers come with the ticket, table and migration protocols; until then
+    // a message is only traced.
     Trace(
         [&](Vorn::String& line)
         {
             line << "(SRefId " << info.sessionRefId << ") Received " << message.GetType().GetName()
                  << " (SourcePeerDescriptorId " << source.ToString() << ")";
-            if (IsA<SessionJoinRefuseMessage>(message))
-            {
-                const auto& refuse = static_cast<const SessionJoinRefuseMessage&>(message);
-                line << "(Reason " << refuse.reason.Get() << ")(ReasonId " << refuse.reasonId.Get().GetId()
-                     << ")";
-            }
         });
     return EResult(EResult::Ok);
 }

@@ -9,6 +9,7 @@
 #include "nimbral/session/TicketRequest.hpp"
 #include "nimbral/protocol/SessionJoinMessages.hpp"
 #include "nimbral/protocol/SessionPeerMessages.hpp"
+#include "nimbral/sonvel/OwnedDataContainer.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "vorn/containers/Vector.hpp"
 
@@ -233,15 +234,59 @@ public:
                                  U64 cookie) noexcept;
     void NotifyRequestJoinSuccess(S32 requester, U64 cookie) noexcept;
 
+    // The join. The joiner reaches the host, sends its request once the connection is up, takes
+    // the host's acceptance in and becomes ready; the host checks each request (its role and state,
+    // the protocol checksum, the peer limit, a ticket of its own that it accepted for this session
+    // and key), files the joiner under the ticket, tells the game when the ticket's group is
+    // complete, and accepts or refuses on the game's word.
+    EResult SendJoinRequestMessage(U16 connectionId) noexcept;
+    EResult SendJoinAcceptMessage(U16 connectionId, S32 targetSessionRefId, S32 peerId,
+                                  U64 joinTime) noexcept;
+    EResult SendJoinRefuseMessage(U16 connectionId, S32 targetSessionRefId, const char* reasonText,
+                                  const NameId& reasonId) noexcept;
+    EResult SendReadyMessage(U16 connectionId, S32 targetSessionRefId) noexcept;
+    EResult OnReceiveJoinRequestMessage(const PeerDescriptor& sender, U64 secureKey,
+                                        const SessionJoinRequestMessage& message) noexcept;
+    EResult OnAcceptJoinRequest(S32 peerId, S32 requester, U64 cookie) noexcept;
+    EResult OnRefuseJoinRequest(S32 peerId, const char* reasonText, const NameId& reasonId, S32 requester,
+                                U64 cookie) noexcept;
+    EResult OnReceiveJoinAcceptMessage(const PeerDescriptor& sender,
+                                       const SessionJoinAcceptMessage& message) noexcept;
+    EResult OnReceiveJoinRefuseMessage(const PeerDescriptor& sender,
+                                       const SessionJoinRefuseMessage& message) noexcept;
+    EResult OnReceiveReadyMessage(const PeerDescriptor& sender) noexcept;
+    EResult OnReceivePeerJoiningMessage(const PeerDescriptor& sender,
+                                        const SessionPeerJoiningMessage& message) noexcept;
+    EResult OnReceiveConnectedMessage(const PeerDescriptor& sender) noexcept;
+    // The join fails when this engine time passes (wrap-safe).
+    void RenewJoinDeadline() noexcept;
+
     // The peer manager's reports about a peer, handed on by the manager after it has brought its
-    // shared record up to date. They belong to the session's topology, which takes them up with
-    // the join protocol; until then they change nothing.
-    void OnPeerDiscovered(U16, const PeerDescriptor&, PeerInfo&) noexcept {}
-    void OnPeerReached(U16, const PeerDescriptor&, PeerInfo&) noexcept {}
-    void OnPeerGone(U16, const NameId&, const char*) noexcept {}
-    void OnPeerUnreachable(U16) noexcept {}
-    void OnPeerInactivityRaised(U16) noexcept {}
-    void OnPeerInactivityCleared(U16) noexcept {}
+    // shared record up to date. A connection that comes up is held by the session (the manager
+    // counted the hold): a joiner meeting its host sends its request, a peer the session waits for
+    // becomes Connected, any other connection is let go at once.
+    void OnPeerDiscovered(U16 connectionId, const PeerDescriptor& peer, PeerInfo& record) noexcept;
+    void OnPeerReached(U16 connectionId, const PeerDescriptor& peer, PeerInfo& record) noexcept;
+    void OnPeerConnected(U16 connectionId, const PeerDescriptor& peer, PeerInfo& record,
+                         bool discovered) noexcept;
+    void OnPeerGone(U16 connectionId, const PeerDescriptor& peer, const NameId& reasonId,
+                    const char* reasonText) noexcept;
+    void OnPeerUnreachable(U16 connectionId, const PeerDescriptor& peer) noexcept;
+    void OnPeerInactivityRaised(U16 connectionId) noexcept;
+    void OnPeerInactivityCleared(U16 connectionId) noexcept;
+    // The game handled a peer's discovery: the host tells a joining peer it is ready, a client
+    // reaches it.
+    EResult OnPeerDiscoveredReply(S32 peerId) noexcept;
+    // Makes sure a connection to the peer exists: one that is up counts as reached at once.
+    EResult ReachPeer(const PeerDescriptor& peer, U64 secureKey, S32 targetSessionRefId) noexcept;
+
+    // The game's leave, the stream side's reply that lets the peers be told, the host's dissolve.
+    EResult OnLeave(const char* reasonText, const NameId& reasonId, S32 requester, U64 cookie) noexcept;
+    EResult OnLeaveReply(const char* reasonText, const NameId& reasonId) noexcept;
+    EResult OnDissolve(const char* reasonText, const NameId& reasonId, S32 requester, U64 cookie) noexcept;
+    // The session's part of the network update: a left session closes (state idle), a join whose
+    // deadline passed fails. Deadlines compare wrap-safe; equal to now is not yet passed.
+    void Update(bool timeoutsEnabled) noexcept;
 
     // A session message from a peer of the session, for the duration of the call.
     EResult OnReceiveMessage(const PeerDescriptor& source, U64 secureKey, DataContainer& message) noexcept;
@@ -326,6 +371,14 @@ public:
 
     // Set while a migration has chosen a new host.
     bool migrating = false;
+    // Where the result of the game's leave or dissolve goes, when the session is deleted.
+    S32 leaveResultHandlerId = -1;
+    U64 leaveResultCookie = ~0ull;
+    // Engine time after which a join fails, and the last join time this host gave out.
+    U32 joinDeadline = 0;
+    U64 lastJoinTime = 0;
+    // What the joiner sends with its request.
+    OwnedDataContainer joinAttachment;
     // Set when a PeerGone about the local peer arrived.
     bool kicked = false;
     // The join's success was reported.

@@ -87,6 +87,12 @@ public:
         mDeathRowMs = deathRowMs;
         mPoolSize = poolSize;
     }
+    // How long a join may take before it fails.
+    void SetJoinTimeout(U32 milliseconds) noexcept { mJoinTimeoutMs = milliseconds; }
+    U32 GetJoinTimeout() const noexcept { return mJoinTimeoutMs; }
+    // The session's clock in milliseconds (the engine clock where there is none); join times are
+    // stamped with it.
+    virtual U32 GetSessionTimeMs(U32 sessionRefId) noexcept;
     U32 GetDeathRowDuration() const noexcept { return mDeathRowMs; }
     U32 GetPoolSize() const noexcept { return mPoolSize; }
     SessionPeerLink& GetLink() const noexcept { return mLink; }
@@ -102,6 +108,7 @@ protected:
     SessionPeerLink& mLink;
     U32 mDeathRowMs;
     U32 mPoolSize;
+    U32 mJoinTimeoutMs = 15000;
     Vorn::Map<S32, Session*> mSessions;
     IdPool mSessionRefIds{SESSION_REF_COUNT};
     S32 mCurrentSession = -1;

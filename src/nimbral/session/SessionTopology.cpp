@@ -820,4 +820,232 @@ EResult Session::CheckSessionJoinStatus() noexcept
     EnterInSessionState(*local);
     return EResult(EResult::Ok);
 }
+
+void Session::OnPeerDiscovered(U16 connectionId, const PeerDescriptor& peer, PeerInfo& record) noexcept
+{
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "(SRefId " << info.sessionRefId << ") OnPeerDiscovered (ConnectionId " << connectionId
+                 << ") (PeerDescriptorId " << peer.ToString() << ").";
+        });
+    if (IsHostDescriptor(peer))
+        hostReached = true;
+    OnPeerConnected(connectionId, peer, record, true);
+}
+
+void Session::OnPeerReached(U16 connectionId, const PeerDescriptor& peer, PeerInfo& record) noexcept
+{
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "(SRefId " << info.sessionRefId << ") OnPeerReached (ConnectionId " << connectionId
+                 << ") (PeerDescriptorId " << peer.ToString() << ").";
+        });
+    if (IsHostDescriptor(peer))
+        hostReached = true;
+    OnPeerConnected(connectionId, peer, record, false);
+}
+
+void Session::OnPeerConnected(U16 connectionId, const PeerDescriptor& peer, PeerInfo& record,
+                              bool discovered) noexcept
+{
+    if (sessionState == SessionState_Leaving)
+    {
+        DropConnection(&record, peer);
+        return;
+    }
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "(SRefId " << info.sessionRefId << ") OnPeerConnected (PeerDescriptorId "
+                 << peer.ToString() << ")";
+        });
+    if (sessionState == SessionState_Joining && IsHostDescriptor(peer))
+    {
+        // The joiner talks to its host only over the connection it opened itself.
+        if (discovered)
+        {
+            DropConnection(&record, peer);
+            return;
+        }
+        if (hostConnectionPeer)
+            DropConnection(hostConnectionPeer, peer);
+        hostConnectionPeer = &record;
+        hostConnectionId = connectionId;
+        SendJoinRequestMessage(connectionId);
+        RenewJoinDeadline();
+        return;
+    }
+    SessionPeer* member = FindSessionPeer(peer);
+    if (!member)
+    {
+        DropConnection(&record, peer);
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "(SRefId " << info.sessionRefId << ") OnPeerConnected WARN - Using ConnectionId "
+                     << connectionId << " to drop peer (PeerDescriptorId " << peer.ToString() << ")";
+            });
+        return;
+    }
+    // The session holds the record once.
+    const auto attach = [&]
+    {
+        if (member->peerInfo == &record)
+            mManager.DropPeer(connectionId, record.peerDescriptor, record.secureKey);
+        else
+        {
+            if (member->peerInfo)
+                DropConnection(member->peerInfo, member->peerDescriptor);
+            member->peerInfo = &record;
+        }
+    };
+    if (member->sessionStatus == ESessionStatus_WaitForPeerConnect)
+    {
+        Trace(
+            [&](Vorn::String& line) {
+                line << "(SRefId " << info.sessionRefId << ") Connected from (PeerId " << member->peerId
+                     << ")";
+            });
+        attach();
+        NotifyPeerDiscovered(*member);
+        member->sessionStatus = ESessionStatus_Connected;
+    }
+    else if (member->sessionStatus == ESessionStatus_Joining)
+    {
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "(SRefId " << info.sessionRefId << ") Connected to (PeerId " << member->peerId
+                     << ") (ConnectionId " << connectionId << ")";
+            });
+        attach();
+        member->sessionStatus = ESessionStatus_Connected;
+        if (member->connectedAnnounced)
+            NotifyPeerConnected(*member);
+    }
+    else
+    {
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "(SRefId " << info.sessionRefId << ") Unknown connection with peer (PeerDescriptorId "
+                     << peer.ToString() << (discovered ? "(Discovered))" : "(Reached))");
+            });
+        DropConnection(&record, peer);
+    }
+    RenewJoinDeadline();
+}
+
+void Session::OnPeerGone(U16 connectionId, const PeerDescriptor& peer, const NameId& reasonId,
+                         const char* reasonText) noexcept
+{
+    Trace(
+        [&](Vorn::String& line) {
+            line << "(SRefId " << info.sessionRefId << ") OnPeerGone (ConnectionId " << connectionId << ").";
+        });
+    SessionPeer* member = FindSessionPeerByConnectionId(connectionId);
+    if (!member)
+        member = FindSessionPeer(peer);
+    if (member)
+        member->sessionStatus = ESessionStatus_Disconnected;
+    if (connectionId == GetHostConnectionId())
+        hostReached = false;
+    OnPeerDisconnected(peer, reasonId, reasonText, false);
+}
+
+void Session::OnPeerUnreachable(U16, const PeerDescriptor& peer) noexcept
+{
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "(SRefId " << info.sessionRefId << ") OnPeerUnreachable (PeerDescriptorId "
+                 << peer.ToString() << ").";
+        });
+    if (SessionPeer* member = FindSessionPeer(peer))
+        member->sessionStatus = ESessionStatus_Disconnected;
+    if (IsHostDescriptor(peer))
+        hostReached = false;
+    OnPeerDisconnected(peer, ConnectionFailed(), "Unreachable", false);
+}
+
+void Session::OnPeerInactivityRaised(U16 connectionId) noexcept
+{
+    if (SessionPeer* member = FindSessionPeerByConnectionId(connectionId))
+        member->flags2 |= SessionPeer::INACTIVE;
+}
+
+void Session::OnPeerInactivityCleared(U16 connectionId) noexcept
+{
+    if (SessionPeer* member = FindSessionPeerByConnectionId(connectionId))
+        member->flags2 &= U8(~SessionPeer::INACTIVE);
+}
+
+EResult Session::OnPeerDiscoveredReply(S32 peerId) noexcept
+{
+    SessionPeer* peer = FindSessionPeer(peerId);
+    if (sessionState == SessionState_Leaving || !peer)
+        return EResult(EResult::Ok);
+    Trace([&](Vorn::String& line)
+          { line << "(SRefId " << info.sessionRefId << ") PeerDiscoveredReply (PeerId " << peerId << ")."; });
+    peer->flags1 |= SessionPeer::DISCOVERED_REPLY;
+    if (peer->sessionStatus == ESessionStatus_Joining)
+    {
+        if (IsLocalHost())
+        {
+            SendReadyMessage(peer->GetConnectionId(), peer->peerSessionRefId);
+            return EResult(EResult::Ok);
+        }
+        peer->removed = false;
+        Narrate(Trace_Sends, peerId, "reach peer", &static_cast<const PeerDescriptor&>(peer->peerDescriptor));
+        const CopyableContainer<PeerDescriptor> target = peer->peerDescriptor;
+        if (ReachPeer(target, descriptor.secureKey.Get().value.Get(), peer->peerSessionRefId).GetCode() !=
+            EResult::Ok)
+            OnPeerDisconnected(target, ConnectionFailed(), "Unreachable", false);
+        return EResult(EResult::Ok);
+    }
+    RenewJoinDeadline();
+    return CheckSessionJoinStatus();
+}
+
+EResult Session::ReachPeer(const PeerDescriptor& peer, U64 secureKey, S32 targetSessionRefId) noexcept
+{
+    SecureKey key;
+    key.value.Set(secureKey);
+    const U16 connectionId = mManager.GetLink().FindConnectionId(peer, secureKey);
+    PeerInfo* record = connectionId != InvalidConnectionId
+                           ? static_cast<SessionManager_Network&>(mManager).AddPeer(connectionId, peer, key)
+                           : nullptr;
+    if (record && record->IsConnected())
+    {
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "(SRefId " << info.sessionRefId << ") Already reached peer (SourcePeerDescriptorId "
+                     << peer.ToString() << ")";
+            });
+        if (targetSessionRefId != -1)
+            SendReachPeerMessage(record->connectionId, targetSessionRefId);
+        OnPeerReached(record->connectionId, peer, *record);
+        return EResult(EResult::Ok);
+    }
+    if (record)
+        mManager.DropPeer(connectionId, peer, key);
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "(SRefId " << info.sessionRefId << ") Trying to reach peer (SourcePeerDescriptorId "
+                 << peer.ToString() << ")";
+        });
+    const EResult reached = mManager.GetLink().ReachPeer(peer, secureKey, info.sessionRefId, false);
+    if (reached.HasFailed())
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "(SRefId " << info.sessionRefId << ") Failed to reach peer (Error "
+                     << reached.GetErrorName() << ") (SourcePeerDescriptorId " << peer.ToString() << ")";
+            });
+    return reached;
+}
 } // namespace nimbral::sonvel::session

@@ -1,3 +1,4 @@
+#include "nimbral/protocol/ProtocolClasses.hpp"
 #include "nimbral/session/PlayerManager_Main.hpp"
 #include "nimbral/session/SessionManager_Main.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
@@ -7,6 +8,7 @@
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
+#include "nimbral/testing/ProtocolFactory.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,15 +54,32 @@ public:
         const std::string name = message.GetType().GetName();
         sent.push_back(name.substr(name.rfind(':') + 1) + " on " + std::to_string(connectionId) +
                        " session " + std::to_string(sessionRefId));
-        routed.push_back(name.substr(name.rfind(':') + 1) + " " + std::to_string(connectionId) + ">" +
-                         std::to_string(static_cast<SessionRefIdBaseMessage&>(message).sessionRefId.Get()));
+        std::string line = name.substr(name.rfind(':') + 1) + " " + std::to_string(connectionId) + ">" +
+                           std::to_string(static_cast<SessionRefIdBaseMessage&>(message).sessionRefId.Get());
+        if (IsA<SessionJoinRefuseMessage>(message))
+        {
+            const auto& refuse = static_cast<const SessionJoinRefuseMessage&>(message);
+            const char* reasonId = refuse.reasonId.Get().GetText();
+            line += std::string(" '") + refuse.reason.Get().CStr() + "' " + (reasonId ? reasonId : "");
+        }
+        routed.push_back(line);
         return EResult(EResult::Ok);
     }
+    EResult ReachPeer(const PeerDescriptor& peer, U64, U32, bool) noexcept override
+    {
+        reached.push_back(peer.address.Get().GetPort());
+        return EResult(EResult::Ok);
+    }
+    U16 FindConnectionId(const PeerDescriptor&, U64) const noexcept override { return connection; }
     std::vector<U16> dropped;
     int droppedByPeer = 0;
     std::vector<std::string> sent;
-    // "<class> <connection id>><receiver's reference id>" for each message sent on a connection.
+    // "<class> <connection id>><receiver's reference id>" for each message sent on a connection (a
+    // join refusal adds its reason and reason id).
     std::vector<std::string> routed;
+    // The ports of the peers asked to be reached, and the connection every peer is found on.
+    std::vector<U16> reached;
+    U16 connection = InvalidConnectionId;
 };
 
 using Peer = CopyableContainer<PeerDescriptor>;
@@ -866,6 +885,7 @@ TEST_F(NotificationTest, CreationsFromTheEventEntry)
     join.sessionRefId = 99;
     const U8 target = 0xAB;
     join.ticket.sessionId.Set(&target, 1);
+    join.ticket.peerDescriptor.Set(MakePeer("127.0.0.9", 5000, 9));
     EXPECT_EQ(posting.OnEvent(join).GetCode(), EResult::OkAsync);
     EXPECT_EQ(posting.Last<resultEvent::RequestJoin>().GetResult().GetCode(), EResult::Failed);
     EXPECT_TRUE(Logged("SessionManager_Network::OnRequestJoin - Session create failed. (SessionRefId -1)."));
@@ -1269,6 +1289,295 @@ TEST_F(TopologyTest, DissolveMessageFromTheHostOnly)
     client->OnReceiveDissolveMessage(client->FindSessionPeer(0)->peerDescriptor, dissolve);
     EXPECT_EQ(posting.posts, (Posts{"main 50 outEvent::Leave"}));
     EXPECT_EQ(client->sessionState, SessionState_Leaving);
+}
+
+// The host's checks of a join request, in their order: a client or a leaving host refuses with no
+// text; another protocol checksum is refused at once with VERSION_MISMATCH; a full session is
+// refused; the ticket must be one the host accepted, for this session and under its key. The joiner
+// comes on connection 30 and knows the session as 9.
+class JoinTest : public TopologyTest
+{
+protected:
+    void SetUp() override
+    {
+        TopologyTest::SetUp();
+        link.connection = 30;
+    }
+    // Descriptors inside messages are made by the protocol's factory.
+    Testing::ProtocolFactory protocol;
+    // The host's session 5 under key 100, with an accepted ticket request 3 for a group.
+    Session* Host(U32 groupSize = 1)
+    {
+        Session* host = Created(-1, 5, 100);
+        IncomingTicketRequest* request = host->AddIncomingTicketRequest(MakePeer("127.0.0.7", 7000, 70));
+        EXPECT_NE(request, nullptr);
+        request->id = 3;
+        request->state = TicketRequest_Accepted;
+        request->groupSize = groupSize;
+        request->expiryMs = clock.now + 60000;
+        return host;
+    }
+    // A join request with the ticket of that request id, session id and key.
+    struct Request : SessionJoinRequestMessage
+    {
+        explicit Request(U32 requestId = 3, U8 id = 5, U64 key = 100, U32 crcDelta = 0)
+        {
+            sessionId.Set(&id, 1);
+            peerSessionRefId.Set(9);
+            protocolCrc.Set(ComputeProtocolCrc() + crcDelta);
+            SessionTicket granted;
+            granted.sessionId.Set(&id, 1);
+            granted.firstId.Set(requestId);
+            granted.secureKey.Get().value.Set(key);
+            ticket.Set(granted);
+        }
+    };
+};
+
+TEST_F(JoinTest, HostChecksEachJoinRequest)
+{
+    const Peer joiner = MakePeer("127.0.0.8", 8000, 8);
+    const std::string invalid = "SessionJoinRefuseMessage 30>9 'Invalid ticket.' INVALID_TICKET";
+    const struct
+    {
+        const char* name;
+        U32 requestId;
+        U8 sessionId;
+        U64 key;
+        U32 crcDelta;
+        std::string answer;
+    } cases[] = {
+        {"other protocol", 3, 5, 100, 1, "SessionJoinRefuseMessage 30>9 '' VERSION_MISMATCH"},
+        {"unknown ticket request", 6, 5, 100, 0, invalid},
+        {"ticket request not accepted", 4, 5, 100, 0, invalid},
+        {"other session", 3, 6, 100, 0, invalid},
+        {"other key", 3, 5, 101, 0, invalid},
+    };
+    for (const auto& entry : cases)
+    {
+        Session* host = Host();
+        IncomingTicketRequest* pending = host->AddIncomingTicketRequest(MakePeer("127.0.0.6", 6000, 60));
+        pending->id = 4;
+        pending->state = TicketRequest_Received;
+        link.routed.clear();
+        const Request request(entry.requestId, entry.sessionId, entry.key, entry.crcDelta);
+        EXPECT_EQ(host->OnReceiveJoinRequestMessage(joiner, 100, request).GetCode(), EResult::Ok)
+            << entry.name;
+        EXPECT_EQ(link.routed, Routes{entry.answer}) << entry.name;
+        EXPECT_EQ(host->GetPeers().Count(), 1u) << entry.name;
+    }
+
+    Session* full = Host();
+    for (U32 id = 0; full->peerIds.Take(id).HasSucceeded();)
+    {
+    }
+    link.routed.clear();
+    full->OnReceiveJoinRequestMessage(joiner, 100, Request());
+    EXPECT_EQ(link.routed,
+              Routes{"SessionJoinRefuseMessage 30>9 'Maximum number of peers reached.' REFUSED"});
+
+    Session* client = Client();
+    link.routed.clear();
+    client->OnReceiveJoinRequestMessage(joiner, 100, Request());
+    EXPECT_EQ(link.routed, Routes{"SessionJoinRefuseMessage 30>9 '' REFUSED"});
+
+    // Admitted: the joiner is a peer in status JoinRequest under the next free id, on its
+    // connection, and the game hears of the request (a group of one).
+    Session* host = Host();
+    link.routed.clear();
+    posting.Clear();
+    host->OnReceiveJoinRequestMessage(joiner, 100, Request());
+    EXPECT_TRUE(link.routed.empty());
+    const SessionPeer* admitted = host->FindSessionPeer(joiner);
+    ASSERT_NE(admitted, nullptr);
+    EXPECT_EQ(admitted->sessionStatus, ESessionStatus_JoinRequest);
+    EXPECT_EQ(admitted->peerSessionRefId, 9);
+    EXPECT_EQ(admitted->GetConnectionId(), 30);
+    EXPECT_EQ(posting.posts, (Posts{"40 internal::outEvent::JoinRequestInternal"}));
+    EXPECT_EQ(Session::FindTicketRequest(host->incomingTicketRequests, 3u), nullptr);
+}
+
+// A ticket for three peers: the game hears of the group once, when the third joins.
+TEST_F(JoinTest, GroupTicketNotifiesAtItsLastPeer)
+{
+    Session* host = Host(3);
+    for (U8 n = 1; n <= 3; ++n)
+    {
+        posting.Clear();
+        host->OnReceiveJoinRequestMessage(MakePeer("127.0.0.8", U16(8000 + n), n), 100, Request());
+        EXPECT_EQ(posting.posts.size(), n == 3 ? 1u : 0u) << int(n);
+    }
+    EXPECT_EQ(host->GetPeers().Count(), 4u);
+}
+
+// The game's answer: an accepted peer gets JoinAccept with a join time above the last one given
+// (two accepts at one clock reading still differ); a refused one gets JoinRefuse and its id returns.
+TEST_F(JoinTest, AcceptAndRefuse)
+{
+    Session* host = Host(2);
+    const Peer first = MakePeer("127.0.0.8", 8001, 1);
+    const Peer second = MakePeer("127.0.0.8", 8002, 2);
+    host->OnReceiveJoinRequestMessage(first, 100, Request());
+    host->OnReceiveJoinRequestMessage(second, 100, Request());
+    SessionPeer* one = host->FindSessionPeer(first);
+    SessionPeer* two = host->FindSessionPeer(second);
+    ASSERT_TRUE(one && two);
+    link.routed.clear();
+    posting.Clear();
+    EXPECT_EQ(host->OnAcceptJoinRequest(one->peerId, 60, 1).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(host->OnAcceptJoinRequest(two->peerId, 60, 2).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(one->sessionStatus, ESessionStatus_JoinAccept);
+    EXPECT_GT(two->joinTime, one->joinTime);
+    EXPECT_EQ(link.routed, (Routes{"SessionJoinAcceptMessage 30>9", "SessionJoinAcceptMessage 30>9"}));
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Ok);
+
+    const S32 refusedId = two->peerId;
+    const U32 free = host->peerIds.Count();
+    link.routed.clear();
+    host->OnRefuseJoinRequest(refusedId, "No room", NameId("REFUSED"), 60, 3);
+    EXPECT_EQ(link.routed, Routes{"SessionJoinRefuseMessage 30>9 'No room' REFUSED"});
+    EXPECT_EQ(host->FindSessionPeer(refusedId), nullptr);
+    EXPECT_EQ(host->peerIds.Count(), free + 1);
+    posting.Clear();
+    host->OnAcceptJoinRequest(refusedId, 60, 4);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Failed);
+}
+
+// The joiner: it reaches the host and waits; the host's acceptance enters the host (Connected) and
+// itself (JoinAccept) with the ids and join times the host gave; a refusal from anyone but the host
+// is ignored, the host's fails the join with its reason and ends the session.
+TEST_F(JoinTest, JoinerTakesTheAcceptanceOrTheRefusal)
+{
+    const Peer host = MakePeer("127.0.0.7", 7000, 70);
+    SessionTicket ticket;
+    const U8 id = 5;
+    ticket.sessionId.Set(&id, 1);
+    ticket.peerDescriptor.Set(host);
+    ticket.secureKey.Get().value.Set(100);
+    const auto joining = [&]
+    {
+        Session* session = posting.CreateSession(-1, SessionDescriptor());
+        EXPECT_EQ(session->OnRequestJoin(ticket, 60, 11).GetCode(), EResult::OkAsync);
+        return session;
+    };
+    Session* session = joining();
+    EXPECT_EQ(session->sessionState, SessionState_Joining);
+    EXPECT_EQ(link.reached, std::vector<U16>{7000});
+
+    SessionJoinAcceptMessage accept;
+    accept.sessionRefId.Set(session->GetSessionRefId());
+    SessionDescriptor offered = MakeDescriptor(5, 100);
+    accept.sessionDescriptor.Set(&offered);
+    accept.hostPeerId.Set(0);
+    accept.peerId.Set(4);
+    accept.hostSessionRefId.Set(2);
+    accept.hostJoinTime.Set(1);
+    accept.joinTime.Set(40);
+    accept.hostPeerDescriptor.Set(host);
+    EXPECT_EQ(session->OnReceiveJoinAcceptMessage(host, accept).GetCode(), EResult::Ok);
+    EXPECT_EQ(session->GetLocalPeerId(), 4);
+    ASSERT_NE(session->FindSessionPeer(0), nullptr);
+    EXPECT_EQ(session->FindSessionPeer(0)->sessionStatus, ESessionStatus_Connected);
+    EXPECT_EQ(session->FindSessionPeer(0)->peerSessionRefId, 2);
+    ASSERT_NE(session->FindSessionPeer(4), nullptr);
+    EXPECT_EQ(session->FindSessionPeer(4)->sessionStatus, ESessionStatus_JoinAccept);
+    EXPECT_EQ(session->FindSessionPeer(4)->joinTime, 40u);
+    EXPECT_EQ(session->sessionState, SessionState_Joining);
+
+    Session* refused = joining();
+    SessionJoinRefuseMessage refuse;
+    refuse.reason.Set("Maximum number of peers reached.");
+    refuse.reasonId.Set(NameId("REFUSED"));
+    posting.Clear();
+    refused->OnReceiveJoinRefuseMessage(MakePeer("127.0.0.9", 9000, 90), refuse);
+    EXPECT_EQ(refused->sessionState, SessionState_Joining);
+    refused->OnReceiveJoinRefuseMessage(host, refuse);
+    EXPECT_EQ(refused->sessionState, SessionState_Leaving);
+    const auto& result = posting.Last<resultEvent::RequestJoin>();
+    EXPECT_EQ(result.GetResult().GetCode(), EResult::Failed);
+    EXPECT_EQ(result.GetCookie(), 11u);
+    EXPECT_STREQ(result.reason.CStr(), "Maximum number of peers reached.");
+    EXPECT_EQ(result.reasonId.GetId(), NameId("REFUSED").GetId());
+    EXPECT_EQ(refused->pendingResultHandlerId, -1);
+}
+
+// The join deadline, on the manager's clock: equal to now it has not passed, a millisecond later
+// it has (also where the clock wraps); the join then fails once with CONNECTION_TIMED_OUT. With
+// time-outs off nothing fires. A left session closes at its next update and the leave's requester
+// gets its result there.
+TEST_F(JoinTest, JoinDeadlineAndTheClosingOfALeftSession)
+{
+    const Peer host = MakePeer("127.0.0.7", 7000, 70);
+    SessionTicket ticket;
+    ticket.peerDescriptor.Set(host);
+    for (const U32 start : {1000u, 0xFFFFF000u})
+    {
+        clock.now = start;
+        Session* session = posting.CreateSession(-1, SessionDescriptor());
+        session->OnRequestJoin(ticket, 60, 1);
+        const U32 deadline = start + 15000;
+        EXPECT_EQ(session->joinDeadline, deadline);
+        posting.Clear();
+        clock.now = deadline + 5;
+        session->Update(false);
+        EXPECT_EQ(session->sessionState, SessionState_Joining);
+        clock.now = deadline;
+        session->Update(true);
+        EXPECT_EQ(session->sessionState, SessionState_Joining) << start;
+        EXPECT_TRUE(posting.posts.empty());
+        clock.now = deadline + 1;
+        session->Update(true);
+        EXPECT_EQ(session->sessionState, SessionState_Leaving) << start;
+        ASSERT_EQ(posting.posts.size(), 1u);
+        EXPECT_EQ(posting.Last<resultEvent::RequestJoin>().reasonId.GetId(),
+                  NameId("CONNECTION_TIMED_OUT").GetId());
+        session->Update(true);
+        EXPECT_EQ(session->sessionState, SessionState_Idle);
+        posting.DestroySession(S32(session->GetSessionRefId()));
+    }
+
+    Session* left = Created(-1);
+    left->createdNotified = true;
+    left->OnLeave("Bye", NameId(), 60, 21);
+    left->OnLeaveReply("Bye", NameId());
+    EXPECT_EQ(left->sessionState, SessionState_Leaving);
+    posting.Clear();
+    left->Update(true);
+    EXPECT_EQ(left->sessionState, SessionState_Idle);
+    const auto answer = std::find(posting.posts.begin(), posting.posts.end(), "60 ResultEvent");
+    ASSERT_NE(answer, posting.posts.end());
+    EXPECT_EQ(posting.events[size_t(answer - posting.posts.begin())]->GetCookie(), 21u);
+}
+
+// Leaving: a second Leave only answers Ok with "Already leaving."; the stream side's reply tells
+// the members (joining, connected and migrating ones) once. A client's Dissolve is refused and sends
+// nothing; the host's tells every member before it leaves.
+TEST_F(TopologyTest, LeaveAndDissolve)
+{
+    Session* host = Created(-1);
+    Place(host, 1, ESessionStatus_Connected);
+    Place(host, 2, ESessionStatus_Joining);
+    EXPECT_EQ(host->OnLeave("Bye", NameId(), 60, 1).GetCode(), EResult::OkAsync);
+    posting.Clear();
+    EXPECT_EQ(host->OnLeave("Bye", NameId(), 60, 2).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(posting.posts, (Posts{"60 ResultEvent"}));
+    EXPECT_TRUE(Logged("Session::OnLeave - Already leaving.(ResultCookie 2)."));
+    EXPECT_TRUE(link.routed.empty());
+    host->OnLeaveReply("Bye", NameId());
+    EXPECT_EQ(link.routed, (Routes{"SessionLeaveMessage 11>21", "SessionLeaveMessage 12>22"}));
+
+    Session* client = Client();
+    link.routed.clear();
+    EXPECT_EQ(client->OnDissolve("Over", NameId(), 60, 3).GetCode(), EResult::Failed);
+    EXPECT_TRUE(link.routed.empty());
+    EXPECT_EQ(client->sessionState, SessionState_InSession);
+
+    Session* dissolving = Created(-1);
+    Place(dissolving, 1, ESessionStatus_Connected);
+    link.routed.clear();
+    EXPECT_EQ(dissolving->OnDissolve("Over", NameId(), 60, 4).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(link.routed, (Routes{"SessionDissolveMessage 11>21"}));
+    EXPECT_EQ(dissolving->sessionState, SessionState_Leaving);
 }
 } // namespace
 } // namespace nimbral::sonvel::session

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nimbral/protocol/PeerDescriptor.hpp"
+#include "vorn/containers/Vector.hpp"
 
 namespace nimbral::sonvel::session
 {
@@ -42,6 +43,9 @@ public:
     using TicketRequest::TicketRequest;
     S32 peerSessionRefId = -1;
     U32 joinCount = 0;
+    // How many peers the ticket admits, and those that joined with it so far.
+    U32 groupSize = 1;
+    Vorn::Vector<S32> joinedPeerIds;
 };
 
 // A request this peer sent for a peer.
