@@ -219,7 +219,7 @@ EResult Session::OnReceiveChangeSessionDescriptor(const PeerDescriptor& sender,
                  << sender.ToString();
         });
     const char* ignored = nullptr;
-    if (sessionState == SessionState_Leaving || !GetHostPeerDescriptor().IsSamePeer(sender) || seceding)
+    if (!TakesHostMessage(sender))
         ignored = "Ignored ChangeSessionDescriptor message ";
     else if (migrating)
         ignored = "Ignored ChangeSessionDescriptor message while in migration ";

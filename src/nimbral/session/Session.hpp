@@ -337,6 +337,13 @@ public:
         return info.localPeerId != -1 && info.localPeerId == GetHostPeerId();
     }
     bool IsPeerConnected(const PeerDescriptor& peer) const noexcept;
+    // A message only the host sends counts: the session is not leaving or seceding and the sender
+    // is the current host.
+    bool TakesHostMessage(const PeerDescriptor& sender) const noexcept
+    {
+        return sessionState != SessionState_Leaving && !seceding &&
+               GetHostPeerDescriptor().IsSamePeer(sender);
+    }
     bool IsPeerIdConnected(S32 peerId) const noexcept;
     bool IsConnectionIdConnected(U16 connectionId) const noexcept;
     static bool JoinedBefore(const SessionPeer& a, const SessionPeer& b) noexcept

@@ -317,8 +317,7 @@ EResult Session::OnReceiveJoinAcceptMessage(const PeerDescriptor& sender,
             line << "[[M_IN ]] (SRefId " << info.sessionRefId << ") session::JoinAccept (PeerDescriptorId "
                  << sender.ToString() << ")";
         });
-    if (sessionState == SessionState_Leaving || !GetHostPeerDescriptor().IsSamePeer(sender) || seceding ||
-        sessionState != SessionState_Joining)
+    if (!TakesHostMessage(sender) || sessionState != SessionState_Joining)
     {
         Trace(
             [&](Vorn::String& line)
@@ -379,8 +378,7 @@ EResult Session::OnReceiveJoinAcceptMessage(const PeerDescriptor& sender,
 EResult Session::OnReceiveJoinRefuseMessage(const PeerDescriptor& sender,
                                             const SessionJoinRefuseMessage& message) noexcept
 {
-    const bool ignored =
-        sessionState == SessionState_Leaving || !GetHostPeerDescriptor().IsSamePeer(sender) || seceding;
+    const bool ignored = !TakesHostMessage(sender);
     Trace(
         [&](Vorn::String& line)
         {
@@ -446,8 +444,7 @@ EResult Session::OnReceivePeerJoiningMessage(const PeerDescriptor& sender,
                                              const SessionPeerJoiningMessage& message) noexcept
 {
     const S32 peerId = S32(message.joiningPeerId.Get());
-    const bool ignored =
-        sessionState == SessionState_Leaving || !GetHostPeerDescriptor().IsSamePeer(sender) || seceding;
+    const bool ignored = !TakesHostMessage(sender);
     Trace(
         [&](Vorn::String& line)
         {

@@ -564,8 +564,7 @@ EResult Session::OnReceiveDissolveMessage(const PeerDescriptor& sender,
             line << "[[M_IN ]] (SRefId " << info.sessionRefId << ") session::Dissolve (PeerDescriptorId "
                  << sender.ToString() << ")";
         });
-    const bool ignored =
-        sessionState == SessionState_Leaving || !GetHostPeerDescriptor().IsSamePeer(sender) || seceding;
+    const bool ignored = !TakesHostMessage(sender);
     Trace(
         [&](Vorn::String& line)
         {
