@@ -38,6 +38,7 @@ public:
         ModuleNotAvailable = -999965,
         ModuleOnlyInSession = -999964,
         InvalidSessionReferenceId = -999954,
+        InvalidTicketGroup = -999953,
         AudioHardwareError = -999950,
     };
 

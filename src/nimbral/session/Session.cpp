@@ -279,9 +279,14 @@ Request* Session::AddTicketRequest(Vorn::Vector<Request*>& list, const PeerDescr
     auto* request = NewObject<Request>(peer);
     if (!request)
         return nullptr;
+    // No record without an id of its own: ids tell the requests apart.
     U32 id = 0;
-    if (ticketRequestIds.Take(id).GetCode() >= EResult::Ok)
-        request->id = id;
+    if (ticketRequestIds.Take(id).HasFailed())
+    {
+        DeleteObject(request);
+        return nullptr;
+    }
+    request->id = id;
     list.PushBack(request);
     return request;
 }
@@ -303,7 +308,6 @@ void DestroyTicketRequests(Vorn::Vector<Request*>& list, IdPool& ids) noexcept
 {
     for (Request* request : list)
     {
-        // An id of 0 may stand for an empty pool; giving back a free id changes nothing.
         ids.Return(request->id);
         DeleteObject(request);
     }
@@ -314,7 +318,8 @@ void DestroyTicketRequests(Vorn::Vector<Request*>& list, IdPool& ids) noexcept
 void Session::RemoveTicketRequests() noexcept
 {
     DestroyTicketRequests(incomingTicketRequests, ticketRequestIds);
-    DestroyTicketRequests(outgoingTicketRequests, ticketRequestIds);
+    while (!outgoingTicketRequests.IsEmpty())
+        DropOutgoingTicketRequest(outgoingTicketRequests[0]);
 }
 
 U64 Session::RequesterKey(const TicketRequest& request) const noexcept
@@ -482,6 +487,21 @@ EResult Session::OnReceiveMessage(const PeerDescriptor& source, U64 secureKey,
         return OnReceiveReadyMessage(source);
     if (IsA<SessionConnectedMessage>(message))
         return OnReceiveConnectedMessage(source);
+    if (IsA<SessionTicketRequestMessage>(message))
+        return OnReceiveTicketRequestMessage(source, secureKey,
+                                             static_cast<const SessionTicketRequestMessage&>(message));
+    if (IsA<SessionAcceptTicketRequestMessage>(message))
+        return OnReceiveAcceptTicketRequestMessage(
+            source, static_cast<const SessionAcceptTicketRequestMessage&>(message));
+    if (IsA<SessionRefuseTicketRequestMessage>(message))
+        return OnReceiveRefuseTicketRequestMessage(
+            source, static_cast<const SessionRefuseTicketRequestMessage&>(message));
+    if (IsA<SessionCloseTicketRequestMessage>(message))
+        return OnReceiveCloseTicketRequestMessage(
+            source, static_cast<const SessionCloseTicketRequestMessage&>(message));
+    if (IsA<SessionRemoveTicketMessage>(message))
+        return OnReceiveRemoveTicketMessage(source, secureKey,
+                                            static_cast<const SessionRemoveTicketMessage&>(message));
     if (IsA<SessionPeerJoiningMessage>(message))
         return OnReceivePeerJoiningMessage(source, static_cast<const SessionPeerJoiningMessage&>(message));
     // The other classes' handlers come with the ticket, table and migration protocols; until then

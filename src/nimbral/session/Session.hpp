@@ -9,7 +9,9 @@
 #include "nimbral/session/TicketRequest.hpp"
 #include "nimbral/protocol/SessionJoinMessages.hpp"
 #include "nimbral/protocol/SessionPeerMessages.hpp"
+#include "nimbral/protocol/SessionTicketMessages.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
+#include "nimbral/sonvel/SessionEvents.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "vorn/containers/Vector.hpp"
 
@@ -234,6 +236,29 @@ public:
                                  U64 cookie) noexcept;
     void NotifyRequestJoinSuccess(S32 requester, U64 cookie) noexcept;
 
+    // Tickets. The requesting host asks the destination's host for a ticket for its group; the
+    // destination's game accepts, the ticket comes back (the requester's own copy marked), and the
+    // destination closes the request once the group is in or its ticket ran out. Requests and
+    // acceptances come from hosts only; an empty id pool refuses without filing anything.
+    EResult OnRequestTicket(const PeerDescriptor& host, const SessionKey& sessionId, U64 secureKey,
+                            S32 requester, U64 cookie) noexcept;
+    EResult OnReceiveTicketRequestMessage(const PeerDescriptor& sender, U64 secureKey,
+                                          const SessionTicketRequestMessage& message) noexcept;
+    EResult OnAcceptTicketRequest(const PeerDescriptor& requester, S32 resultHandler, U64 cookie) noexcept;
+    EResult OnReceiveAcceptTicketRequestMessage(const PeerDescriptor& sender,
+                                                const SessionAcceptTicketRequestMessage& message) noexcept;
+    EResult OnReceiveRefuseTicketRequestMessage(const PeerDescriptor& sender,
+                                                const SessionRefuseTicketRequestMessage& message) noexcept;
+    EResult OnReceiveCloseTicketRequestMessage(const PeerDescriptor& sender,
+                                               const SessionCloseTicketRequestMessage& message) noexcept;
+    EResult OnReceiveRemoveTicketMessage(const PeerDescriptor& sender, U64 secureKey,
+                                         const SessionRemoveTicketMessage& message) noexcept;
+    void NotifyRequestTicketFailed(const PeerDescriptor& host, const ByteVectorMember& sessionId,
+                                   const EResult& result, const char* reasonText, const NameId& reasonId,
+                                   S32 requester, U64 cookie) noexcept;
+    // The requests' deadlines (the host's part of the update).
+    void UpdateTickets(U32 now) noexcept;
+
     // The join. The joiner reaches the host, sends its request once the connection is up, takes
     // the host's acceptance in and becomes ready; the host checks each request (its role and state,
     // the protocol checksum, the peer limit, a ticket of its own that it accepted for this session
@@ -447,6 +472,17 @@ private:
     void TraceAbout(const char* text, S32 peerId, const PeerDescriptor& sender) const noexcept;
     // Lets the session's hold on a peer's connection go (none: by peer and the session's key).
     void DropConnection(const PeerInfo* record, const PeerDescriptor& peer) noexcept;
+    // A connection to (or the loss of) the destination of a ticket request this session sent;
+    // false when no request waits for it.
+    bool OnTicketPeerConnected(U16 connectionId, const PeerDescriptor& peer, PeerInfo& record) noexcept;
+    bool OnTicketPeerDisconnected(const PeerDescriptor& peer, const NameId& reasonId,
+                                  const char* reasonText) noexcept;
+    void FailOutgoingTicketRequest(OutgoingTicketRequest* request, const EResult& result,
+                                   const char* reasonText, const NameId& reasonId) noexcept;
+    void DropOutgoingTicketRequest(OutgoingTicketRequest* request) noexcept;
+    void DropIncomingTicketRequest(IncomingTicketRequest* request) noexcept;
+    // The game hears of the peers that joined with the request's ticket.
+    void NotifyJoinRequestFor(const IncomingTicketRequest& request, const DataContainer* attachment) noexcept;
     // The join's failure: reported to its requester, who is then forgotten, and the session exited.
     void FailJoin(const char* reasonText, const NameId& reasonId) noexcept;
 

@@ -31,6 +31,22 @@ const NameId& ReasonId(const char* name) noexcept
 }
 } // namespace
 
+void Session::NotifyJoinRequestFor(const IncomingTicketRequest& request,
+                                   const DataContainer* attachment) noexcept
+{
+    Vorn::Vector<internal::outEvent::JoinPlayerRecord> slots;
+    for (S32 id : request.joinedPeerIds)
+        if (const SessionPeer* joined = FindSessionPeer(id))
+        {
+            internal::outEvent::JoinPlayerRecord slot;
+            slot.peerId = id;
+            slot.value = joined->peerSessionRefId;
+            slot.peer = joined->peerDescriptor;
+            slots.PushBack(slot);
+        }
+    NotifyJoinRequest(descriptor.sessionId, slots.Data(), slots.Count(), attachment);
+}
+
 void Session::RenewJoinDeadline() noexcept
 {
     joinDeadline = mManager.Now() + mManager.GetJoinTimeout();
@@ -193,26 +209,10 @@ EResult Session::OnReceiveJoinRequestMessage(const PeerDescriptor& sender, U64 s
     ++request->joinCount;
     if (request->joinCount >= request->groupSize || S32(mManager.Now() - request->expiryMs) >= 0)
     {
-        Vorn::Vector<internal::outEvent::JoinPlayerRecord> slots;
-        for (S32 id : request->joinedPeerIds)
-            if (const SessionPeer* joined = FindSessionPeer(id))
-            {
-                internal::outEvent::JoinPlayerRecord slot;
-                slot.peerId = id;
-                slot.value = joined->peerSessionRefId;
-                slot.peer = joined->peerDescriptor;
-                slots.PushBack(slot);
-            }
-        NotifyJoinRequest(descriptor.sessionId, slots.Data(), slots.Count(), message.joinAttachment.Get());
-        request->state = TicketRequest_Finished;
-        for (U32 i = 0; i < incomingTicketRequests.Count(); ++i)
-            if (incomingTicketRequests[i] == request)
-            {
-                incomingTicketRequests.Erase(incomingTicketRequests.begin() + i);
-                break;
-            }
-        ticketRequestIds.Return(request->id);
-        DeleteObject(request);
+        NotifyJoinRequestFor(*request, message.joinAttachment.Get());
+        // The requesting host hears that its request is done.
+        AnswerTicketRequest(*request, "", NameId());
+        DropIncomingTicketRequest(request);
     }
     return EResult(EResult::Ok);
 }

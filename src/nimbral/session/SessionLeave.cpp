@@ -91,5 +91,7 @@ void Session::Update(bool timeoutsEnabled) noexcept
         static const NameId timedOut("CONNECTION_TIMED_OUT");
         FailJoin("Connection timeout", timedOut);
     }
+    else if (sessionState != SessionState_Joining)
+        UpdateTickets(now);
 }
 } // namespace nimbral::sonvel::session

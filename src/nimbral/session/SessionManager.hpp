@@ -87,6 +87,9 @@ public:
         mDeathRowMs = deathRowMs;
         mPoolSize = poolSize;
     }
+    // How long a destination host keeps an accepted ticket for its group.
+    void SetTicketTimeout(U32 milliseconds) noexcept { mTicketTimeoutMs = milliseconds; }
+    U32 GetTicketTimeout() const noexcept { return mTicketTimeoutMs; }
     // How long a join may take before it fails.
     void SetJoinTimeout(U32 milliseconds) noexcept { mJoinTimeoutMs = milliseconds; }
     U32 GetJoinTimeout() const noexcept { return mJoinTimeoutMs; }
@@ -109,6 +112,7 @@ protected:
     U32 mDeathRowMs;
     U32 mPoolSize;
     U32 mJoinTimeoutMs = 15000;
+    U32 mTicketTimeoutMs = 7000;
     Vorn::Map<S32, Session*> mSessions;
     IdPool mSessionRefIds{SESSION_REF_COUNT};
     S32 mCurrentSession = -1;

@@ -608,9 +608,15 @@ EResult SessionManager_Network::OnRequestJoin(Event& event) noexcept
 EResult SessionManager_Network::OnRequestTicket(Event& event) noexcept
 {
     const auto& request = static_cast<const inEvent::Event&>(event);
-    if (FindSession(request.sessionRefId))
-        // The ticket exchange belongs to the join protocol, which is not here yet.
-        return EResult::NotImplemented;
+    if (Session* session = FindSession(request.sessionRefId))
+    {
+        if (!IsA<inEvent::RequestTicketSessionId>(event))
+            // Tickets between two sessions of this process are not here yet.
+            return EResult::NotImplemented;
+        const auto& byId = static_cast<const inEvent::RequestTicketSessionId&>(event);
+        return session->OnRequestTicket(byId.targetPeer, byId.targetSessionId, byId.targetSecureKey,
+                                        event.GetReplyTo(), event.GetCookie());
+    }
     Trace(
         [&](Vorn::String& line)
         {
@@ -712,6 +718,15 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
         static const NameId refused("REFUSED");
         return session->OnRefuseJoinRequest(static_cast<const inEvent::RefuseJoinRequest&>(event).peerId, "",
                                             refused, event.GetReplyTo(), event.GetCookie());
+    }
+    if (IsA<inEvent::AcceptTicketRequest>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::inEvent::AcceptTicketRequest> ", event);
+        const auto& accept = static_cast<const inEvent::AcceptTicketRequest&>(event);
+        Session* session = FindForHandler("OnAcceptTicketRequest", accept.sessionRefId);
+        return session
+                   ? session->OnAcceptTicketRequest(accept.requester, event.GetReplyTo(), event.GetCookie())
+                   : EResult(EResult::Failed);
     }
     if (IsA<inEvent::Kick>(event))
     {

@@ -592,6 +592,7 @@ void Session::FailJoin(const char* reasonText, const NameId& reasonId) noexcept
 EResult Session::OnPeerDisconnected(const PeerDescriptor& lost, const NameId& reasonId,
                                     const char* reasonText, bool remove) noexcept
 {
+    OnTicketPeerDisconnected(lost, reasonId, reasonText);
     SessionPeer* peer = FindSessionPeer(lost);
     if (!peer)
     {
@@ -876,6 +877,8 @@ void Session::OnPeerConnected(U16 connectionId, const PeerDescriptor& peer, Peer
         RenewJoinDeadline();
         return;
     }
+    if (OnTicketPeerConnected(connectionId, peer, record))
+        return;
     SessionPeer* member = FindSessionPeer(peer);
     if (!member)
     {

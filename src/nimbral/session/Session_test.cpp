@@ -28,6 +28,13 @@ using Testing::ManualClock;
 class RecordingLink : public SessionPeerLink
 {
 public:
+    // The receiver's reference id a message carries ("-" for those addressed by session id).
+    static std::string Receiver(DataContainer& message)
+    {
+        if (!IsA<SessionRefIdBaseMessage>(message))
+            return "-";
+        return std::to_string(static_cast<SessionRefIdBaseMessage&>(message).sessionRefId.Get());
+    }
     EResult DropPeer(U16 connectionId) noexcept override
     {
         dropped.push_back(connectionId);
@@ -44,8 +51,7 @@ public:
         const std::string name = message.GetType().GetName();
         sent.push_back(name.substr(name.rfind(':') + 1) + " to " +
                        std::to_string(peer.address.Get().GetPort()) + " key " + std::to_string(secureKey) +
-                       " session " + std::to_string(sessionRefId) + " receiver " +
-                       std::to_string(static_cast<SessionRefIdBaseMessage&>(message).sessionRefId.Get()));
+                       " session " + std::to_string(sessionRefId) + " receiver " + Receiver(message));
         return EResult(EResult::Ok);
     }
     EResult SendSessionMessageOnConnection(U16 connectionId, U32 sessionRefId,
@@ -54,8 +60,8 @@ public:
         const std::string name = message.GetType().GetName();
         sent.push_back(name.substr(name.rfind(':') + 1) + " on " + std::to_string(connectionId) +
                        " session " + std::to_string(sessionRefId));
-        std::string line = name.substr(name.rfind(':') + 1) + " " + std::to_string(connectionId) + ">" +
-                           std::to_string(static_cast<SessionRefIdBaseMessage&>(message).sessionRefId.Get());
+        std::string line =
+            name.substr(name.rfind(':') + 1) + " " + std::to_string(connectionId) + ">" + Receiver(message);
         if (IsA<SessionJoinRefuseMessage>(message))
         {
             const auto& refuse = static_cast<const SessionJoinRefuseMessage&>(message);
@@ -1578,6 +1584,145 @@ TEST_F(TopologyTest, LeaveAndDissolve)
     EXPECT_EQ(dissolving->OnDissolve("Over", NameId(), 60, 4).GetCode(), EResult::OkAsync);
     EXPECT_EQ(link.routed, (Routes{"SessionDissolveMessage 11>21"}));
     EXPECT_EQ(dissolving->sessionState, SessionState_Leaving);
+}
+
+// Tickets, both hosts in one manager (the requester R's session 6 alone with its host, the
+// destination D's session 5 under key 100, D's host at 127.0.0.7:7000), on the manager's clock.
+class TicketTest : public JoinTest
+{
+protected:
+    const Peer destination = MakePeer("127.0.0.7", 7000, 70);
+    const Peer requesterHost = MakePeer("127.0.0.8", 8000, 80);
+    static SessionKey Id(U8 id)
+    {
+        SessionKey key;
+        key.PushBack(id);
+        return key;
+    }
+    template <class T>
+    std::vector<const T*> Results() const
+    {
+        std::vector<const T*> found;
+        for (const Event* event : posting.events)
+            if (IsA<T>(*event))
+                found.push_back(static_cast<const T*>(event));
+        return found;
+    }
+};
+
+// R's side: the host alone forms a group of one and reaches D; a second request to D fails at once
+// with TICKET_PENDING and leaves the first alone; once the connection is up the request goes out
+// and, never answered, fails after the join time-out with SESSION_JOIN_TIMED_OUT while D is sent a
+// RemoveTicket. A client may not ask.
+TEST_F(TicketTest, RequestPendingAndTimeOut)
+{
+    Session* r = Created(-1, 6, 0);
+    EXPECT_EQ(r->OnRequestTicket(destination, Id(5), 100, 60, 1).GetCode(), EResult::OkAsync);
+    ASSERT_EQ(r->outgoingTicketRequests.Count(), 1u);
+    EXPECT_EQ(r->outgoingTicketRequests[0]->groupSize, 1u);
+    EXPECT_EQ(link.reached, std::vector<U16>{7000});
+    posting.Clear();
+    r->OnRequestTicket(destination, Id(5), 100, 60, 2);
+    const auto failed = Results<internal::resultEvent::RequestTicket>();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0]->GetResult().GetCode(), EResult::Failed);
+    EXPECT_EQ(failed[0]->GetCookie(), 2u);
+    EXPECT_EQ(failed[0]->reasonId.GetId(), NameId("TICKET_PENDING").GetId());
+    EXPECT_EQ(r->outgoingTicketRequests.Count(), 1u);
+
+    PeerInfo* record = posting.AddPeer(30, destination, key);
+    record->connectionStatus = EConnectionStatus_Connected;
+    link.routed.clear();
+    r->OnPeerReached(30, destination, *record);
+    // Addressed by the destination's session id: the receiver column means nothing here.
+    ASSERT_EQ(link.routed.size(), 1u);
+    EXPECT_EQ(link.routed[0].rfind("SessionTicketRequestMessage 30>", 0), 0u);
+    EXPECT_EQ(r->outgoingTicketRequests[0]->state, TicketRequest_Pending);
+
+    posting.Clear();
+    link.sent.clear();
+    const U32 deadline = clock.now + 15000;
+    clock.now = deadline;
+    r->Update(true);
+    EXPECT_EQ(r->outgoingTicketRequests.Count(), 1u);
+    clock.now = deadline + 1;
+    r->Update(true);
+    EXPECT_TRUE(r->outgoingTicketRequests.IsEmpty());
+    const auto timedOut = Results<internal::resultEvent::RequestTicket>();
+    ASSERT_EQ(timedOut.size(), 1u);
+    EXPECT_EQ(timedOut[0]->reasonId.GetId(), NameId("SESSION_JOIN_TIMED_OUT").GetId());
+    ASSERT_EQ(link.sent.size(), 1u);
+    EXPECT_EQ(link.sent[0].rfind("SessionRemoveTicketMessage to 7000 key 100 ", 0), 0u);
+
+    posting.Clear();
+    Client()->OnRequestTicket(destination, Id(5), 100, 60, 3);
+    EXPECT_EQ(Results<internal::resultEvent::RequestTicket>().at(0)->reasonId.GetId(),
+              NameId("UNKNOWN").GetId());
+}
+
+// D's side: a request is filed and the game told; a second from the same host is refused with
+// TICKET_PENDING; with every request id in use a request is refused with REFUSED and nothing is
+// filed. The game's acceptance sends the ticket (this session, its key, D's host, the request id);
+// back on R only the requester's own copy is marked as such.
+TEST_F(TicketTest, DestinationFilesAcceptsAndTheOwnCopy)
+{
+    Session* d = Created(-1, 5, 100);
+    SessionTicketRequestMessage request;
+    const U8 id = 5;
+    request.sessionId.Set(&id, 1);
+    request.peerSessionRefId.Set(6);
+    request.groupSize.Set(2);
+    posting.Clear();
+    d->OnReceiveTicketRequestMessage(requesterHost, 0, request);
+    ASSERT_EQ(d->incomingTicketRequests.Count(), 1u);
+    EXPECT_EQ(d->incomingTicketRequests[0]->groupSize, 2u);
+    EXPECT_EQ(posting.posts, (Posts{"40 internal::outEvent::TicketRequest"}));
+    link.sent.clear();
+    d->OnReceiveTicketRequestMessage(requesterHost, 0, request);
+    EXPECT_EQ(link.sent, (std::vector<std::string>{
+                             "SessionRefuseTicketRequestMessage to 8000 key 0 session 0 receiver 6"}));
+    EXPECT_EQ(d->incomingTicketRequests.Count(), 1u);
+
+    Session* full = Created(-1, 7, 100);
+    for (U32 taken = 0; full->ticketRequestIds.Take(taken).HasSucceeded();)
+    {
+    }
+    link.sent.clear();
+    full->OnReceiveTicketRequestMessage(requesterHost, 0, request);
+    EXPECT_TRUE(full->incomingTicketRequests.IsEmpty());
+    ASSERT_EQ(link.sent.size(), 1u);
+    EXPECT_EQ(link.sent[0].rfind("SessionRefuseTicketRequestMessage", 0), 0u);
+
+    const U32 requestId = d->incomingTicketRequests[0]->id;
+    posting.Clear();
+    link.sent.clear();
+    EXPECT_EQ(d->OnAcceptTicketRequest(requesterHost, 60, 4).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Ok);
+    EXPECT_EQ(d->incomingTicketRequests[0]->state, TicketRequest_Accepted);
+    EXPECT_EQ(link.sent, (std::vector<std::string>{
+                             "SessionAcceptTicketRequestMessage to 8000 key 100 session 0 receiver 6"}));
+
+    // R takes the ticket D sent.
+    Session* r = Created(-1, 6, 0);
+    r->OnRequestTicket(destination, Id(5), 100, 60, 5);
+    PeerInfo* record = posting.AddPeer(30, destination, key);
+    record->connectionStatus = EConnectionStatus_Connected;
+    r->OnPeerReached(30, destination, *record);
+    SessionAcceptTicketRequestMessage accepted;
+    SessionTicket& ticket = accepted.ticket.Get();
+    ticket.sessionId.Set(&id, 1);
+    ticket.peerDescriptor.Set(destination);
+    ticket.firstId.Set(requestId);
+    ticket.secureKey.Get().value.Set(100);
+    posting.Clear();
+    r->OnReceiveAcceptTicketRequestMessage(destination, accepted);
+    const auto success = Results<internal::resultEvent::RequestTicket>();
+    ASSERT_EQ(success.size(), 1u);
+    EXPECT_EQ(success[0]->GetResult().GetCode(), EResult::Ok);
+    EXPECT_TRUE(success[0]->request.ticket.flag.Get());
+    EXPECT_EQ(success[0]->request.ticket.firstId.Get(), requestId);
+    EXPECT_FALSE(r->outgoingTicketRequests[0]->ticket.flag.Get());
+    EXPECT_EQ(r->outgoingTicketRequests[0]->state, TicketRequest_Accepted);
 }
 } // namespace
 } // namespace nimbral::sonvel::session
