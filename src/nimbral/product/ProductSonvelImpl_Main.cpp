@@ -37,6 +37,10 @@ ProductSonvelImpl_Main::ProductSonvelImpl_Main(const MillisecondClock* clock, En
     RegisterSessionClasses(mFactory);
     RegisterSecureKeyClass(mFactory);
     RegisterPeerDescriptorClass(mFactory);
+    // Messages that hold a container by type (a session descriptor in a join acceptance) make it
+    // through the engine's factory.
+    if (mEngine)
+        RegisterSessionClasses(mEngine->GetFactory());
     // The engine's requests reach this half from the start, its life-cycle requests included.
     if (mEngine &&
         mEngine->GetCore().GetHolder().GetMain().AddHandler(this, __FILE__, __LINE__).HasSucceeded())
@@ -60,6 +64,8 @@ void ProductSonvelImpl_Main::UseAsEngineHalf(const MillisecondClock* clock) noex
 
 ProductSonvelImpl_Main::~ProductSonvelImpl_Main()
 {
+    if (mEngine)
+        UnregisterSessionClasses(mEngine->GetFactory());
     if (mEngine && GetRefId() != -1)
         mEngine->GetCore().GetHolder().GetMain().RemoveHandler(this);
     DeleteObject(mTimes);

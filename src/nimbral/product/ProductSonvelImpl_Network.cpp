@@ -192,6 +192,7 @@ EResult ProductSonvelImpl_Network::OnUpdate(U32 flags) noexcept
     }
     if (mSessions)
     {
+        mSessionLink.Flush();
         mSessions->Update();
         mSessions->UpdateDeathRow();
     }

@@ -1114,5 +1114,48 @@ TEST(PeerProgramTest, KilledPeerIsReportedGoneOnceByEachOfItsPeers)
     EXPECT_TRUE(a.Await("bye"));
     EXPECT_TRUE(b.Await("bye"));
 }
+
+// Two peer programs over UDP: A creates session 0c0d; B's home session asks A for a ticket, A's
+// game accepts, B gets the ticket (its own copy) and joins with it; A admits the request (its
+// ticket, session and key check out), closes the ticket towards B and, on its game's word, accepts
+// B as PeerId 1; B takes the acceptance in: A is its host, PeerId 0.
+TEST(PeerProgramTest, TicketAndJoinBetweenProcesses)
+{
+    PeerProcess a;
+    PeerProcess b;
+    ASSERT_TRUE(a.Start("127.0.0.2"));
+    ASSERT_TRUE(b.Start("127.0.0.3"));
+    a.Send("create shared 0c0d");
+    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
+
+    b.Send("requestticket " + a.Peer() + " 0c0d");
+    ASSERT_TRUE(a.Await("(SRefId 1) Received TicketRequest message (PeerDescriptorId "));
+    a.Send("acceptticket 1 " + b.Peer());
+    ASSERT_TRUE(a.Await("(SRefId 1) Accepting ticket request (PeerDescriptorId "));
+    ASSERT_TRUE(b.Await("result nimbral::sonvel::session::internal::resultEvent::RequestTicket 1 "));
+
+    b.Send("join");
+    ASSERT_TRUE(a.Await("(SRefId 1) Received JoinRequest message (ConnectionId "));
+    EXPECT_TRUE(a.Await("(SRefId 1) Notify JoinRequest."));
+    EXPECT_TRUE(b.Await("(SRefId 0) Received CloseTicketRequest (PeerId -1)"));
+    a.Send("acceptjoin 1 1");
+    ASSERT_TRUE(a.Await("(SRefId 1) Accept peer join (PeerId 1)"));
+    EXPECT_TRUE(a.Await("[[M_OUT]] (SRefId 1) session::JoinAccept (ConnectionId "));
+    ASSERT_TRUE(b.Await("[[M_IN ]] (SRefId 1) session::JoinAccept (PeerDescriptorId "));
+    // The summary reaches B's main thread a little later.
+    bool joined = false;
+    for (int attempt = 0; attempt < 50 && !joined; ++attempt)
+    {
+        b.Send("info 1");
+        joined = b.Count("info 1 0 1", 100) > 0;
+    }
+    EXPECT_TRUE(joined);
+    for (const std::string& line : a.lines)
+        EXPECT_EQ(line.find("Invalid ticket."), std::string::npos) << line;
+    a.Send("quit");
+    b.Send("quit");
+    EXPECT_TRUE(a.Await("bye"));
+    EXPECT_TRUE(b.Await("bye"));
+}
 } // namespace
 } // namespace nimbral::sonvel

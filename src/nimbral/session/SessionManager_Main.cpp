@@ -146,6 +146,7 @@ EResult SessionManager_Main::NetInvoke(Event& event) noexcept
         {inEvent::Dissolve::GetStaticType(), "Dissolve", TRACE_NAME},
         {inEvent::RequestTicketSessionId::GetStaticType(), "RequestTicketSessionId", TRACE_TARGET},
         {inEvent::RequestTicketSessionRefId::GetStaticType(), "RequestTicketSessionRefId", TRACE_TARGET},
+        {inEvent::AcceptTicketRequest::GetStaticType(), "AcceptTicketRequest", TRACE_NAME},
         {internal::inEvent::SetSessionInfo::GetStaticType(), "SetSessionInfo", TRACE_NONE},
         {internal::inEvent::RemoveSessionInfo::GetStaticType(), "RemoveSessionInfo", TRACE_NONE},
         {inEvent::ChangeSessionDescriptor::GetStaticType(), "ChangeSessionDescriptor", TRACE_DESCRIPTOR},

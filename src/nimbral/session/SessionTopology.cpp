@@ -93,7 +93,16 @@ void Session::TraceAbout(const char* text, S32 peerId, const PeerDescriptor& sen
 
 EResult Session::SendMessage(U16 connectionId, DataContainer& message) noexcept
 {
-    return mManager.GetLink().SendSessionMessageOnConnection(connectionId, info.sessionRefId, message);
+    const EResult sent =
+        mManager.GetLink().SendSessionMessageOnConnection(connectionId, info.sessionRefId, message);
+    if (sent.HasFailed())
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "(SRefId " << info.sessionRefId << ") Failed to send " << message.GetType().GetName()
+                     << " (ConnectionId " << connectionId << ")(Error " << sent.GetErrorName() << ")";
+            });
+    return sent;
 }
 
 namespace

@@ -10,7 +10,11 @@
 //
 // Commands, one a line: "create <name> <session id hex>", "info <srefid>", "reach <address>:<port>
 // <guid>", "sendjoin <address>:<port> <guid> <session id hex> <joiner srefid>" (a join request
-// for that session id, sent once the connection is up) and "quit"; the end of the input quits too.
+// for that session id, sent once the connection is up), "requestticket <address>:<port> <guid>
+// <session id hex>" (the home session asks that host for a ticket to the session; the ticket that
+// comes back is kept), "acceptticket <srefid> <address>:<port> <guid>" (accepts that host's ticket
+// request), "join" (joins with the kept ticket), "acceptjoin <srefid> <peer id>" and "quit"; the
+// end of the input quits too. Sessions are made under key 0.
 // Arguments: --address <ip> (required), --guid <byte> (default: the address's last number),
 // --log-level <0-4> (default 3), --silence-ms <ms> (how long a connected peer may stay silent
 // before it is given up; default the engine's) and --death-row-ms <ms> (how long a gone peer's
@@ -65,6 +69,8 @@ std::string OneLine(const char* text)
 
 // Log lines go to standard error until the "ready" line has been printed.
 bool gReady = false;
+// The last ticket a ticket request brought.
+CopyableContainer<SessionTicket> gTicket;
 
 void PrintLog(const LogRecord& record, void*)
 {
@@ -92,6 +98,10 @@ public:
                 sessionRefId = static_cast<const session::ResultEvent&>(event).sessionRefId;
             line << "result " << event.GetType().GetName() << " " << result.GetResult().GetCode() << " "
                  << result.GetCookie() << " " << sessionRefId;
+            if (IsA<session::internal::resultEvent::RequestTicket>(event) &&
+                result.GetResult().HasSucceeded())
+                gTicket =
+                    static_cast<const session::internal::resultEvent::RequestTicket&>(event).request.ticket;
         }
         else if (IsA<session::outEvent::Notification>(event))
         {
@@ -179,6 +189,7 @@ public:
             return true;
         if (verb == "quit")
             return false;
+        Engine* engine = GetEngineInstance();
         if (verb == "create")
         {
             std::string name, id;
@@ -190,7 +201,6 @@ public:
             create.descriptor.name.Set(name.c_str());
             create.descriptor.sessionId.Set(bytes.data(), U32(bytes.size()));
             create.sessionHandlerRefId = printer;
-            Engine* engine = GetEngineInstance();
             if (!engine)
                 return Error("no engine");
             engine->Post(create, printer, ++mTag, 0);
@@ -208,6 +218,53 @@ public:
             else
                 line << " none";
             PrintLine(line.str());
+            return true;
+        }
+        if (verb == "requestticket" || verb == "acceptticket")
+        {
+            std::string address, guid, id;
+            S32 sessionRefId = 0;
+            if (verb == "acceptticket")
+                words >> sessionRefId;
+            words >> address >> guid >> id;
+            CopyableContainer<PeerDescriptor> peer;
+            std::vector<U8> bytes;
+            if (!engine || !ParsePeer(address, guid, peer) ||
+                (verb == "requestticket" && !ParseHex(id, bytes)))
+                return Error("arguments");
+            if (verb == "acceptticket")
+            {
+                session::inEvent::AcceptTicketRequest accept;
+                accept.sessionRefId = sessionRefId;
+                accept.requester = peer;
+                engine->Post(accept, printer, ++mTag, 0);
+                return true;
+            }
+            session::inEvent::RequestTicketSessionId request;
+            request.sessionRefId = 0;
+            request.targetPeer = peer;
+            for (U8 byte : bytes)
+                request.targetSessionId.PushBack(byte);
+            engine->Post(request, printer, ++mTag, 0);
+            return true;
+        }
+        if (verb == "join")
+        {
+            if (!engine)
+                return Error("no engine");
+            session::inEvent::RequestJoin join;
+            join.ticket = gTicket;
+            join.sessionHandlerRefId = printer;
+            engine->Post(join, printer, ++mTag, 0);
+            return true;
+        }
+        if (verb == "acceptjoin")
+        {
+            session::inEvent::AcceptJoinRequest accept;
+            words >> accept.sessionRefId >> accept.peerId;
+            if (!engine)
+                return Error("no engine");
+            engine->Post(accept, printer, ++mTag, 0);
             return true;
         }
         if (verb == "reach" || verb == "sendjoin")
