@@ -1118,7 +1118,7 @@ TEST(PeerProgramTest, KilledPeerIsReportedGoneOnceByEachOfItsPeers)
 // Two peer programs over UDP: A creates session 0c0d; B's home session asks A for a ticket, A's
 // game accepts, B gets the ticket (its own copy) and joins with it; A admits the request (its
 // ticket, session and key check out), closes the ticket towards B and, on its game's word, accepts
-// B as PeerId 1; B takes the acceptance in: A is its host, PeerId 0.
+// B as PeerId 1; B takes the acceptance and the session table in: A is its host, PeerId 0.
 TEST(PeerProgramTest, TicketAndJoinBetweenProcesses)
 {
     PeerProcess a;
@@ -1142,6 +1142,9 @@ TEST(PeerProgramTest, TicketAndJoinBetweenProcesses)
     ASSERT_TRUE(a.Await("(SRefId 1) Accept peer join (PeerId 1)"));
     EXPECT_TRUE(a.Await("[[M_OUT]] (SRefId 1) session::JoinAccept (ConnectionId "));
     ASSERT_TRUE(b.Await("[[M_IN ]] (SRefId 1) session::JoinAccept (PeerDescriptorId "));
+    // The table of A and B, one part.
+    EXPECT_TRUE(b.Await("(SRefId 1) Received SessionTable message (Version 1) (Part 1/1)"));
+    EXPECT_TRUE(b.Await("(SRefId 1) Completed session table (Version 1)"));
     // The summary reaches B's main thread a little later.
     bool joined = false;
     for (int attempt = 0; attempt < 50 && !joined; ++attempt)

@@ -269,6 +269,7 @@ Session::~Session()
 {
     RemoveTicketRequests();
     DestroyPeers(nullptr);
+    DeleteObject(sessionTable);
 }
 
 template <class Request>
@@ -502,6 +503,8 @@ EResult Session::OnReceiveMessage(const PeerDescriptor& source, U64 secureKey,
     if (IsA<SessionRemoveTicketMessage>(message))
         return OnReceiveRemoveTicketMessage(source, secureKey,
                                             static_cast<const SessionRemoveTicketMessage&>(message));
+    if (IsA<SessionTableMessage>(message))
+        return OnReceiveSessionTableMessage(source, static_cast<const SessionTableMessage&>(message));
     if (IsA<SessionPeerJoiningMessage>(message))
         return OnReceivePeerJoiningMessage(source, static_cast<const SessionPeerJoiningMessage&>(message));
     // The other classes' handlers come with the ticket, table and migration protocols; until then
@@ -563,6 +566,8 @@ void Session::Shutdown() noexcept
     }
     DestroyPeers("Shutdown");
     RemoveTicketRequests();
+    if (sessionTable)
+        sessionTable->Clear();
     keys.Clear();
 }
 

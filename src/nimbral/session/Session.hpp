@@ -6,6 +6,7 @@
 #include "nimbral/protocol/SessionTicket.hpp"
 #include "nimbral/session/IdPool.hpp"
 #include "nimbral/session/SessionPeer.hpp"
+#include "nimbral/session/SessionTableParts.hpp"
 #include "nimbral/session/TicketRequest.hpp"
 #include "nimbral/protocol/SessionJoinMessages.hpp"
 #include "nimbral/protocol/SessionPeerMessages.hpp"
@@ -259,6 +260,18 @@ public:
     // The requests' deadlines (the host's part of the update).
     void UpdateTickets(U32 now) noexcept;
 
+    // The session table. The host builds it (a new version each time) and sends its parts to an
+    // accepted joiner (with a mesh flag of 0, a table of the host and the joiner alone); the
+    // joiner collects the parts from its host and, once it has them all, enters every listed
+    // peer to wait for it and asks for the session clock.
+    void UpdateSessionTable() noexcept;
+    EResult SendSessionTableMessage(U16 connectionId, S32 targetSessionRefId) noexcept;
+    EResult OnReceiveSessionTableMessage(const PeerDescriptor& sender,
+                                         const SessionTableMessage& message) noexcept;
+    void UpdatePeerList() noexcept;
+    // Null when no factory makes table parts.
+    SessionTableParts* GetSessionTable() noexcept;
+
     // The join. The joiner reaches the host, sends its request once the connection is up, takes
     // the host's acceptance in and becomes ready; the host checks each request (its role and state,
     // the protocol checksum, the peer limit, a ticket of its own that it accepted for this session
@@ -406,6 +419,8 @@ public:
     // Where the result of the game's leave or dissolve goes, when the session is deleted.
     S32 leaveResultHandlerId = -1;
     U64 leaveResultCookie = ~0ull;
+    // The table's parts (built or received), made on first use.
+    SessionTableParts* sessionTable = nullptr;
     // Engine time after which a join fails, and the last join time this host gave out.
     U32 joinDeadline = 0;
     U64 lastJoinTime = 0;

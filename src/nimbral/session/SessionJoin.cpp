@@ -267,14 +267,18 @@ EResult Session::OnAcceptJoinRequest(S32 peerId, S32 requester, U64 cookie) noex
                          << (migrating ? "rejoin (PeerId " : "join (PeerId ") << peerId << ")(Time in cycles "
                          << peer->joinTime << ")";
                 });
+            if (descriptor.meshFlag.Get() == 1)
+                UpdateSessionTable();
             if (peer->IsConnectionUp())
             {
-                Narrate(Trace_Sends, peerId, "join accept",
-                        &static_cast<const PeerDescriptor&>(peer->peerDescriptor));
+                const PeerDescriptor& joiner = peer->peerDescriptor;
+                Narrate(Trace_Sends, peerId, "join accept", &joiner);
                 const EResult sent = SendJoinAcceptMessage(peer->GetConnectionId(), peer->peerSessionRefId,
                                                            peerId, peer->joinTime);
                 if (sent.HasFailed())
                     return sent;
+                Narrate(Trace_Sends, peerId, "session table", &joiner);
+                SendSessionTableMessage(peer->GetConnectionId(), peer->peerSessionRefId);
             }
         }
     }

@@ -677,6 +677,9 @@ protected:
         return session;
     }
     using Posts = std::vector<std::string>;
+    // Containers held by type (descriptors in messages, table parts) are made by the protocol's
+    // factory, which outlives the sessions.
+    Testing::ProtocolFactory protocol;
     PostingManager posting{&log, clock, link};
 };
 
@@ -1309,8 +1312,7 @@ protected:
         TopologyTest::SetUp();
         link.connection = 30;
     }
-    // Descriptors inside messages are made by the protocol's factory.
-    Testing::ProtocolFactory protocol;
+
     // The host's session 5 under key 100, with an accepted ticket request 3 for a group.
     Session* Host(U32 groupSize = 1)
     {
@@ -1434,7 +1436,11 @@ TEST_F(JoinTest, AcceptAndRefuse)
     EXPECT_EQ(host->OnAcceptJoinRequest(two->peerId, 60, 2).GetCode(), EResult::OkAsync);
     EXPECT_EQ(one->sessionStatus, ESessionStatus_JoinAccept);
     EXPECT_GT(two->joinTime, one->joinTime);
-    EXPECT_EQ(link.routed, (Routes{"SessionJoinAcceptMessage 30>9", "SessionJoinAcceptMessage 30>9"}));
+    // Each acceptance sends the table as it then is: the host and the first joiner (one part), then
+    // the host and both joiners (two parts).
+    EXPECT_EQ(link.routed, (Routes{"SessionJoinAcceptMessage 30>9", "SessionTableMessage 30>9",
+                                   "SessionJoinAcceptMessage 30>9", "SessionTableMessage 30>9",
+                                   "SessionTableMessage 30>9"}));
     EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Ok);
 
     const S32 refusedId = two->peerId;
@@ -1723,6 +1729,86 @@ TEST_F(TicketTest, DestinationFilesAcceptsAndTheOwnCopy)
     EXPECT_EQ(success[0]->request.ticket.firstId.Get(), requestId);
     EXPECT_FALSE(r->outgoingTicketRequests[0]->ticket.flag.Get());
     EXPECT_EQ(r->outgoingTicketRequests[0]->state, TicketRequest_Accepted);
+}
+
+// The table in parts of two: 1 to 5 listed peers give 1; 2; 2+1; 2+2; 2+2+1 entries. Peers in
+// other statuses are left out, and with none listed the version still grows and no part is made.
+TEST_F(JoinTest, SessionTableIsCutIntoPartsOfTwo)
+{
+    Session* host = Created(-1, 5, 100);
+    const std::vector<std::vector<U32>> expected = {{1}, {2}, {2, 1}, {2, 2}, {2, 2, 1}};
+    host->FindSessionPeer(0)->sessionStatus = ESessionStatus_WaitForPeerConnect;
+    SessionTableParts* table = host->GetSessionTable();
+    ASSERT_NE(table, nullptr);
+    host->UpdateSessionTable();
+    EXPECT_TRUE(table->GetParts().IsEmpty());
+    EXPECT_EQ(table->GetBuiltVersion(), 1u);
+    EXPECT_TRUE(Logged("Updated session table (Version -1)"));
+    Place(host, 9, ESessionStatus_Disconnected);
+    const S32 statuses[] = {ESessionStatus_Connected, ESessionStatus_JoinAccept, ESessionStatus_Joining,
+                            ESessionStatus_Connected, ESessionStatus_Connected};
+    for (U32 listed = 1; listed <= 5; ++listed)
+    {
+        Place(host, S32(listed), statuses[listed - 1]);
+        host->UpdateSessionTable();
+        std::vector<U32> sizes;
+        std::vector<U32> ids;
+        for (const SessionTableMessage* part : table->GetParts())
+        {
+            sizes.push_back(part->entries.GetCount());
+            EXPECT_EQ(part->partCount.Get(), expected[listed - 1].size());
+            EXPECT_EQ(part->version.Get(), listed + 1);
+        }
+        table->ForEachEntry([&](const SessionTableEntry& entry) { ids.push_back(entry.peerId.Get()); });
+        EXPECT_EQ(sizes, expected[listed - 1]) << listed;
+        EXPECT_EQ(ids.size(), listed);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), 9u), 0);
+    }
+}
+
+// A joiner collects its host's parts in any order; a newer version replaces what it holds and a
+// late part of the older one is refused. The complete table enters every listed peer to wait for
+// it, the host Connected, and asks for the session clock.
+TEST_F(JoinTest, JoinerCollectsAndAppliesTheTable)
+{
+    Session* host = Created(-1, 5, 100);
+    for (S32 id = 1; id <= 4; ++id)
+        Place(host, id, ESessionStatus_Connected, U64(10 * id));
+    host->UpdateSessionTable();
+    host->UpdateSessionTable();
+    // The host and four peers: three parts, version 2.
+    const auto& parts = host->GetSessionTable()->GetParts();
+    ASSERT_EQ(parts.Count(), 3u);
+
+    Session* joiner = Client();
+    joiner->sessionState = SessionState_Joining;
+    SessionTableParts* table = joiner->GetSessionTable();
+    SessionTableMessage older;
+    older.AssignFrom(*parts[0]);
+    older.version.Set(1);
+    EXPECT_TRUE(table->AddPart(older));
+    const PeerDescriptor& from = joiner->FindSessionPeer(0)->peerDescriptor;
+    posting.Clear();
+    joiner->OnReceiveSessionTableMessage(from, *parts[1]);
+    EXPECT_EQ(table->Count(), 1u);
+    EXPECT_FALSE(table->AddPart(older));
+    joiner->OnReceiveSessionTableMessage(MakePeer("127.0.0.9", 9, 9), *parts[0]);
+    EXPECT_FALSE(table->IsComplete());
+    joiner->OnReceiveSessionTableMessage(from, *parts[2]);
+    EXPECT_FALSE(table->IsComplete());
+    EXPECT_TRUE(posting.posts.empty());
+    joiner->OnReceiveSessionTableMessage(from, *parts[0]);
+    EXPECT_TRUE(table->IsComplete());
+    EXPECT_EQ(table->GetVersion(), 2u);
+    EXPECT_EQ(posting.posts, (Posts{"self internal::inEvent::SynchronizeSessionTime"}));
+    for (S32 id = 2; id <= 4; ++id)
+    {
+        ASSERT_NE(joiner->FindSessionPeer(id), nullptr) << id;
+        EXPECT_EQ(joiner->FindSessionPeer(id)->sessionStatus, ESessionStatus_WaitForPeerConnect);
+        EXPECT_EQ(joiner->FindSessionPeer(id)->joinTime, U64(10 * id));
+        EXPECT_EQ(joiner->FindSessionPeer(id)->peerSessionRefId, 20 + id);
+    }
+    EXPECT_EQ(joiner->FindSessionPeer(0)->sessionStatus, ESessionStatus_Connected);
 }
 } // namespace
 } // namespace nimbral::sonvel::session
