@@ -269,6 +269,9 @@ public:
     EResult OnReceiveSessionTableMessage(const PeerDescriptor& sender,
                                          const SessionTableMessage& message) noexcept;
     void UpdatePeerList() noexcept;
+    // The joiner waits (asking again at every round) until its session clock follows the host's,
+    // then reports its creation, tells the host it is ready and reports the peers it knows. Ok_Async.
+    EResult OnSynchronizeSessionTime() noexcept;
     // Null when no factory makes table parts.
     SessionTableParts* GetSessionTable() noexcept;
 

@@ -374,6 +374,7 @@ EResult Session::OnReceiveJoinAcceptMessage(const PeerDescriptor& sender,
             record->connectionStatus = EConnectionStatus_Connected;
     }
     joinAttachment.Reset();
+    mManager.FollowSessionTime(info.sessionRefId);
     RenewJoinDeadline();
     PostSessionInfo();
     return EResult(EResult::Ok);

@@ -60,6 +60,10 @@ public:
     void NotifyResult(S32 sessionRefId, const EResult& result, S32 requester, U64 cookie) noexcept;
     // Sets the session's clock; nothing without a clock manager.
     virtual void SetSessionTime(U32 sessionRefId, U32 sessionMs) noexcept;
+    // A joined session's clock, which follows its host's; whether it has caught up (true without
+    // a clock manager).
+    virtual void FollowSessionTime(U32) noexcept {}
+    virtual bool IsSessionTimeSynchronized(U32) noexcept { return true; }
 
     // The receivers every new session reports to: the observer (the stream packer's main half),
     // the LAN manager, the chatter manager and the player manager (-1: none).

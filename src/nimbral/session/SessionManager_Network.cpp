@@ -505,6 +505,18 @@ U32 SessionManager_Network::GetSessionTimeMs(U32 sessionRefId) noexcept
     return mTimes && mTimes->GetSessionTime(sessionRefId) ? mTimes->GetSessionTimeInMs(sessionRefId) : Now();
 }
 
+void SessionManager_Network::FollowSessionTime(U32 sessionRefId) noexcept
+{
+    if (mTimes)
+        mTimes->AddSessionTime(sessionRefId);
+}
+
+bool SessionManager_Network::IsSessionTimeSynchronized(U32 sessionRefId) noexcept
+{
+    const SessionTimeRequester* requester = mTimes ? mTimes->GetRequester(sessionRefId) : nullptr;
+    return !mTimes || (requester && requester->IsSynchronised());
+}
+
 void SessionManager_Network::NotifyCreateFailed(S32 sessionRefId, S32 requester, U64 cookie) noexcept
 {
     Trace(
@@ -719,6 +731,13 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
         return session->OnRefuseJoinRequest(static_cast<const inEvent::RefuseJoinRequest&>(event).peerId, "",
                                             refused, event.GetReplyTo(), event.GetCookie());
     }
+    if (IsA<internal::inEvent::SynchronizeSessionTime>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::internal::inEvent::SynchronizeSessionTime> ", event);
+        const auto& synchronize = static_cast<const internal::inEvent::SynchronizeSessionTime&>(event);
+        Session* session = FindForHandler("OnSynchronizeSessionTime", synchronize.sessionRefId);
+        return session ? session->OnSynchronizeSessionTime() : EResult(EResult::Failed);
+    }
     if (IsA<inEvent::AcceptTicketRequest>(event))
     {
         InvokeLine(mLog, "netEvent.IsA<session::inEvent::AcceptTicketRequest> ", event);
@@ -779,8 +798,6 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
     }
     static const PendingOperation pending[] = {
         {inEvent::Secede::GetStaticType(), "netEvent.IsA<session::inEvent::Secede> ", "OnSecede"},
-        {internal::inEvent::SynchronizeSessionTime::GetStaticType(),
-         "netEvent.IsA<session::internal::inEvent::SynchronizeSessionTime> ", "OnSynchronizeSessionTime"},
         {internal::inEvent::HostMigrationStart::GetStaticType(),
          "netEvent.IsA<session::internal::inEvent::HostMigrationStart> ", "OnHostMigrationStart"},
         {internal::inEvent::HostMigrationEnd::GetStaticType(),

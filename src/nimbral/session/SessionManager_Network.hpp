@@ -106,6 +106,8 @@ public:
     void NotifyObservers(Event* event) noexcept override;
     void SetSessionTime(U32 sessionRefId, U32 sessionMs) noexcept override;
     U32 GetSessionTimeMs(U32 sessionRefId) noexcept override;
+    void FollowSessionTime(U32 sessionRefId) noexcept override;
+    bool IsSessionTimeSynchronized(U32 sessionRefId) noexcept override;
 
     // Removes every session that has finished (back to the idle state): its clock goes (when a
     // clock manager is given), its reference id returns to the back of the pool, and it is shut

@@ -159,4 +159,49 @@ void Session::UpdatePeerList() noexcept
             host->peerInfo->connectionStatus = EConnectionStatus_Connected;
     }
 }
+
+EResult Session::OnSynchronizeSessionTime() noexcept
+{
+    if (sessionState == SessionState_Leaving)
+        return EResult(EResult::OkAsync);
+    Trace([&](Vorn::String& line)
+          { line << "(SRefId " << info.sessionRefId << ") Synchronize session time."; });
+    if (!migrating && !mManager.IsSessionTimeSynchronized(info.sessionRefId))
+    {
+        if (auto* again = NewObject<internal::inEvent::SynchronizeSessionTime>())
+        {
+            again->sessionRefId = S32(info.sessionRefId);
+            mManager.PostNetworkEvent(again);
+        }
+        RenewJoinDeadline();
+        return EResult(EResult::OkAsync);
+    }
+    Trace([&](Vorn::String& line)
+          { line << "(SRefId " << info.sessionRefId << ") Session time is synchronized."; });
+    SessionPeer* host = FindSessionPeer(GetHostPeerId());
+    if (!host || !host->IsConnectionUp())
+        return EResult(EResult::OkAsync);
+    if (!migrating)
+        NotifySessionCreated();
+    SendReadyMessage(host->GetConnectionId(), host->peerSessionRefId);
+    for (const auto& entry : peers)
+    {
+        SessionPeer& peer = *entry.second;
+        if (entry.first == info.localPeerId)
+            continue;
+        const char* text = &peer == host                                    ? "Host already connected"
+                           : peer.sessionStatus == ESessionStatus_Connected ? "Peer already connected"
+                                                                            : "Peer waiting for connection";
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "(SRefId " << info.sessionRefId << ") " << text << " (PeerId " << entry.first
+                     << ")(Peer SessionRefId " << peer.peerSessionRefId << ")";
+            });
+        if (&peer == host || peer.sessionStatus == ESessionStatus_Connected)
+            NotifyPeerDiscovered(peer);
+    }
+    RenewJoinDeadline();
+    return EResult(EResult::OkAsync);
+}
 } // namespace nimbral::sonvel::session

@@ -1810,5 +1810,30 @@ TEST_F(JoinTest, JoinerCollectsAndAppliesTheTable)
     }
     EXPECT_EQ(joiner->FindSessionPeer(0)->sessionStatus, ESessionStatus_Connected);
 }
+
+// Once the joiner's clock follows the host's (no clock manager here: at once), it reports its
+// creation, tells the host it is ready and reports the peers it already knows; a peer still
+// waiting for its connection is only logged. A leaving session ignores the step.
+TEST_F(JoinTest, ClockSynchronisedJoinerTellsTheHostItIsReady)
+{
+    Session* joiner = Client();
+    joiner->sessionState = SessionState_Joining;
+    Place(joiner, 2, ESessionStatus_Connected, 20);
+    Place(joiner, 3, ESessionStatus_WaitForPeerConnect, 30);
+    link.routed.clear();
+    posting.Clear();
+    EXPECT_EQ(joiner->OnSynchronizeSessionTime().GetCode(), EResult::OkAsync);
+    EXPECT_EQ(link.routed, Routes{"SessionReadyMessage 10>20"});
+    EXPECT_TRUE(joiner->createdNotified);
+    EXPECT_TRUE(joiner->FindSessionPeer(0)->discoveredNotified);
+    EXPECT_TRUE(joiner->FindSessionPeer(2)->discoveredNotified);
+    EXPECT_FALSE(joiner->FindSessionPeer(3)->discoveredNotified);
+    EXPECT_TRUE(Logged("Peer waiting for connection (PeerId 3)(Peer SessionRefId 23)"));
+
+    joiner->sessionState = SessionState_Leaving;
+    link.routed.clear();
+    joiner->OnSynchronizeSessionTime();
+    EXPECT_TRUE(link.routed.empty());
+}
 } // namespace
 } // namespace nimbral::sonvel::session
