@@ -1038,7 +1038,7 @@ protected:
     Session* Client()
     {
         Session* session = Created(-1, 6, 0);
-        session->RemovePeer(0, false);
+        session->RemovePeer(0, true);
         session->info.localPeerId = 1;
         session->info.hostPeerId = 0;
         SessionPeer* local = Place(session, 1, ESessionStatus_Connected, 5, true, false);
