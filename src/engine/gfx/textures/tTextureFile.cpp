@@ -81,7 +81,7 @@ void fUploadMip(tTextureFileRuntime& runtime, const lip::tTextureFile& file, u32
 // the budget is spent; the loader calls back when the reads issued here are in.
 void fStreamPass(lip::tTextureFile& file, tResource& resource, tExplicitResourceLoader& loader);
 
-void fOnStreamedReadsDone(void* user, tResource& resource)
+void fOnTextureReadsDone(void* user, tResource& resource)
 {
     const tResourceLoader* loader = resource.fLoader();
     auto* file = static_cast<lip::tTextureFile*>(user);
@@ -104,7 +104,7 @@ void fStreamPass(lip::tTextureFile& file, tResource& resource, tExplicitResource
     {
         return;
     }
-    loader.fSetCompletion(&file, &fOnStreamedReadsDone);
+    loader.fSetCompletion(&file, &fOnTextureReadsDone);
     if (!runtime->mStaging)
     {
         runtime->mStaging = new tTextureStagingData(file.mImages.fCount());
@@ -184,7 +184,7 @@ const tTextureFile* fResolveTexture(const tResource& resource)
     return file != nullptr ? fTextureFileView(*file) : nullptr;
 }
 
-void fRegisterAll()
+void fRegisterTextureFileRecords()
 {
     Rtti::fRegisterRecordClass(Rtti::FixedId::tTextureFile,
                                fFileRecordClass<lip::tTextureFile>(&cTextureFileOps));
@@ -206,7 +206,7 @@ struct tTextureFileRegistrar
 void fRegisterTextureFileClasses() noexcept
 {
     static std::once_flag once;
-    std::call_once(once, &fRegisterAll);
+    std::call_once(once, &fRegisterTextureFileRecords);
 }
 
 u32 fTextureMipDropLimit(u32 width, u32 height) noexcept
