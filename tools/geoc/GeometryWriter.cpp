@@ -222,7 +222,17 @@ bool fReadObj(std::string_view text, tObjMesh& out, std::string& error)
                     const Math::tVec3f n = key.n != 0 ? normals[key.n - 1] : Math::tVec3f(0.f, 1.f, 0.f);
                     const Math::tVec3f t = key.t != 0 ? uvs[key.t - 1] : Math::tVec3f(0.f, 0.f, 0.f);
                     out.mPositions.push_back(p);
-                    out.mVertices.insert(out.mVertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, t.x, 1.f - t.y});
+                    const f32 front[6] = {p.x, p.y, p.z, n.x, n.y, n.z};
+                    const u32 white = 0xFFFFFFFFu;
+                    const f32 uv[2] = {t.x, 1.f - t.y};
+                    const u8* parts[3] = {reinterpret_cast<const u8*>(front),
+                                          reinterpret_cast<const u8*>(&white),
+                                          reinterpret_cast<const u8*>(uv)};
+                    const std::size_t sizes[3] = {sizeof(front), sizeof(white), sizeof(uv)};
+                    for (int part = 0; part < 3; ++part)
+                    {
+                        out.mVertices.insert(out.mVertices.end(), parts[part], parts[part] + sizes[part]);
+                    }
                 }
                 corners.push_back(index);
             }
@@ -244,6 +254,7 @@ std::vector<Gfx::tVertexElement> fObjVertexElements()
 {
     return {Gfx::tVertexElement(Gfx::cSemanticPosition, Gfx::cFormatFloat3),
             Gfx::tVertexElement(Gfx::cSemanticNormal, Gfx::cFormatFloat3),
+            Gfx::tVertexElement(Gfx::cSemanticColor, Gfx::cFormatColor),
             Gfx::tVertexElement(Gfx::cSemanticTexCoord, Gfx::cFormatFloat2)};
 }
 
@@ -253,8 +264,7 @@ tGeometrySource fGeometryFromObj(const tObjMesh& mesh)
     tGeometryVertexBuffer& vertices = source.mVertexBuffers.emplace_back();
     vertices.mElements = fObjVertexElements();
     vertices.mNumVerts = mesh.fVertexCount();
-    vertices.mBytes.resize(mesh.mVertices.size() * sizeof(f32));
-    std::memcpy(vertices.mBytes.data(), mesh.mVertices.data(), vertices.mBytes.size());
+    vertices.mBytes = mesh.mVertices;
 
     tGeometryIndexList& list = source.mIndexLists.emplace_back();
     const bool small = mesh.fVertexCount() <= 0x10000;

@@ -60,22 +60,24 @@ struct tGeometrySource
 
 std::vector<u8> fWriteGeometryFile(const tGeometrySource& source);
 
-// A triangulated mesh: interleaved vertices of position, normal and texture coordinate (eight
-// floats), and the triangles' indices.
+// A triangulated mesh: interleaved vertices of position, normal, colour (opaque white) and
+// texture coordinate, their positions alone, and the triangles' indices.
 struct tObjMesh
 {
+    static constexpr u32 cVertexSize = 36;
+
     std::vector<Math::tVec3f> mPositions;
-    std::vector<f32> mVertices;
+    std::vector<u8> mVertices;
     std::vector<u32> mIndices;
 
-    u32 fVertexCount() const noexcept { return static_cast<u32>(mVertices.size() / 8); }
+    u32 fVertexCount() const noexcept { return static_cast<u32>(mVertices.size() / cVertexSize); }
 };
 
 // Reads "v", "vt", "vn" and "f" lines (polygons are fanned, negative indices count from the
 // end); other lines are skipped. False with the line's number for a broken line or an index
 // out of range.
 bool fReadObj(std::string_view text, tObjMesh& out, std::string& error);
-// The vertex elements of an OBJ mesh's vertices: position, normal, texture coordinate.
+// The vertex elements of an OBJ mesh's vertices: position, normal, colour, texture coordinate.
 std::vector<Gfx::tVertexElement> fObjVertexElements();
 // One vertex buffer, one index list (16-bit when the vertices allow), one group with one
 // level of one window over every triangle.
