@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace Ekr::Gfx
 {
 namespace
@@ -229,6 +231,80 @@ TEST_F(MeshEntities, RaysAndTrianglesUseTheSubMeshInWorldSpace)
     const tVec3f axes[3] = {tVec3f(1, 0, 0), tVec3f(0, 1, 0), tVec3f(0, 0, 0)};
     mesh->fCollectTrianglesInObb(Math::tObbf(tVec3f(0.5f, 0.5f, 5.0f), axes, tVec3f(0.1f, 0.1f, 3.0f)), flat);
     EXPECT_EQ(flat.fCount(), 2u);
+}
+} // namespace
+} // namespace Ekr::Gfx
+
+namespace Ekr::Gfx
+{
+namespace
+{
+// Sub-meshes whose soup or tree lies about its sizes never spawn; mutated images never crash.
+TEST_F(MeshEntities, BrokenSubMeshesDoNotSpawn)
+{
+    const std::vector<u8> good = fMeshImage(1, 1, 0);
+    const lip::tSceneGraphFile* file = fLoad(good);
+    ASSERT_NE(file, nullptr);
+    const auto& def = reinterpret_cast<const lip::tMeshEntityDef&>(*file->mObjects[0].get());
+    const lip::tSubMesh& sub = def.mMesh.get()->mSubMeshes[0];
+    const auto offsetOf = [&](const void* at)
+    { return static_cast<u32>(reinterpret_cast<const u8*>(at) - mImage.fData()); };
+    const u32 triangle = offsetOf(&sub.mTriangles[1]);
+    const u32 item = offsetOf(&sub.mPolySoupKDTree.mFirstSplit.mItems[1]);
+    fUnloadInPlaceFile(*reinterpret_cast<lip::tLoadInPlaceFileBase*>(mImage.fData()), mPins);
+    mImage = lip::OwnedImage();
+
+    const struct
+    {
+        const char* mWhat;
+        u32 mOffset;
+        u32 mValue;
+    } cases[] = {
+        {"a vertex index past the soup", triangle + 4, 4},
+        {"a huge vertex index", triangle, 0xFFFFFFFFu},
+        {"a tree item past the triangles", item, 2},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<u8> bytes = good;
+        std::memcpy(bytes.data() + c.mOffset, &c.mValue, 4);
+        const lip::tSceneGraphFile* broken = fLoad(bytes);
+        ASSERT_NE(broken, nullptr) << c.mWhat;
+        fSpawnSceneObjects(*broken, *mRoot, tSpawnContext(), nullptr);
+        EXPECT_EQ(mRoot->fChildCount(), 0u) << c.mWhat;
+        fUnloadInPlaceFile(*reinterpret_cast<lip::tLoadInPlaceFileBase*>(mImage.fData()), mPins);
+        mImage = lip::OwnedImage();
+    }
+
+    // Fixed-seed mutations: refused at load, or spawned and queried without harm.
+    for (u32 seed = 1; seed <= 300; ++seed)
+    {
+        mImage = lip::OwnedImage(lip::fMutatedCopy(good, seed));
+        tLoadInPlaceFileType type;
+        type.mFileType = Rtti::FixedId::tSceneGraphFile;
+        type.mMinVersion = type.mMaxVersion = lip::cSceneGraphFileVersion;
+        type.mRoot = &Rtti::fDescriptorOf<lip::tSceneGraphFile>;
+        if (fLoadInPlaceFile(mImage.fData(), mImage.fSize(), type, mPins) == lip::tLoadResult::cOk)
+        {
+            tRefCounterPtr<tEntity> parent(new tEntity());
+            fSpawnSceneObjects(*reinterpret_cast<const lip::tSceneGraphFile*>(mImage.fData()), *parent,
+                               tSpawnContext(), nullptr);
+            for (u32 i = 0; i < parent->fChildCount(); ++i)
+            {
+                if (auto* mesh = fLogicCast<tMeshEntity>(parent->fChild(i)))
+                {
+                    tRayCastHit hit;
+                    mesh->fRayCast(Math::tRayf(tVec3f(0.5f, 0.5f, -1.0f), tVec3f(0.5f, 0.5f, 1.0f)), hit);
+                    tGrowableArray<Math::tTrianglef> all;
+                    mesh->fCollectTrianglesInBox(Math::tAabbf(tVec3f(-9, -9, -9), tVec3f(9, 9, 9)), all);
+                }
+            }
+            parent.fRelease();
+            fUnloadInPlaceFile(*reinterpret_cast<lip::tLoadInPlaceFileBase*>(mImage.fData()), mPins);
+        }
+        mPins.fReleaseAll();
+        mImage = lip::OwnedImage();
+    }
 }
 } // namespace
 } // namespace Ekr::Gfx
