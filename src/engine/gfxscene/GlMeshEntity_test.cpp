@@ -22,7 +22,9 @@
 #include "engine/scene/files/tSceneGraphFile.hpp"
 #include "engine/scene/render/tPassContext.hpp"
 #include "engine/scene/render/tViewport.hpp"
+#include "engine/resource/package/tFilePackageResourceProvider.hpp"
 #include "geoc/GeometryWriter.hpp"
+#include "pakbuild/PackageBuilder.hpp"
 #include "scenec/SceneCompiler.hpp"
 #include "texc/TextureWriter.hpp"
 
@@ -78,9 +80,11 @@ protected:
         tGlDeviceTest::TearDown();
     }
 
+    // Written loose below "data", and kept for a package.
     void fWriteImage(const std::string& path, const std::vector<u8>& bytes)
     {
         fWriteRaw("data/" + path, std::string(bytes.begin(), bytes.end()));
+        mFiles.push_back({path, bytes, 0});
     }
 
     // The crate's files, compiled from the sample tree's sources.
@@ -114,6 +118,7 @@ protected:
     tRefCounterPtr<tFolderResourceProvider> mProvider;
     std::unique_ptr<tResourceDepot> mDepot;
     u32 mLiveHandles = 0;
+    std::vector<pak::tSourceFile> mFiles;
 };
 
 TEST_F(GlMeshEntity, TheSampleCrateShowsItsTextureWhereItLies)
@@ -197,6 +202,47 @@ TEST_F(GlMeshEntity, TheSampleCrateShowsItsTextureWhereItLies)
     scene.fRelease();
     mDepot.reset();
     EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles) << "device objects of the files released";
+}
+
+// The same files from an uncompressed package, whose texture mips and geometry stream from the
+// entries' places inside it.
+TEST_F(GlMeshEntity, TheSampleCrateLoadsFromAPackage)
+{
+    std::string error;
+    const std::vector<u8> package = pak::fBuildPackage(mFiles, {}, error);
+    ASSERT_FALSE(package.empty()) << error;
+    fWriteRaw("packed/res.sacb", std::string(package.begin(), package.end()));
+    tResourceDepot depot;
+    tRefCounterPtr<tFilePackageResourceProvider> packages(new tFilePackageResourceProvider());
+    depot.fAddProvider(tResourceProviderPtr(packages.fGetRawPtr()));
+    tRefCounterPtr<tFolderResourceProvider> folder(new tFolderResourceProvider([](std::function<void()>) {}));
+    folder->fSetRoot(tFilePathPtr("packed"));
+    depot.fAddProvider(tResourceProviderPtr(folder.fGetRawPtr()));
+    std::string failure;
+    ASSERT_TRUE(fOpenPackage(depot, *packages, tFilePathPtr(""), tFilePathPtr("res.sacb"), false, &failure))
+        << failure;
+
+    tResourcePtr texture =
+        depot.fQuery({Rtti::FixedId::tTextureFile, tFilePathPtr("levels\\props\\crate_d.pngb")});
+    texture->fLoadDefault(nullptr);
+    texture->fBlockUntilLoaded();
+    ASSERT_TRUE(texture->fIsLoaded()) << fLoadFailureReason(texture.fGetRawPtr());
+    const auto* file = texture->fFileAs<lip::tTextureFile>(Rtti::FixedId::tTextureFile);
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(fTextureFileHandle(*file), nullptr);
+    // Mip 0 (8 x 8, four bytes a texel, rows top first): texel (0, 0) is brown, (0, 4) orange;
+    // the file holds B, G, R, A.
+    const std::vector<u8> mip0 = fPixel(fTextureFileHandle(*file)->fResource(), 0, 0);
+    EXPECT_EQ(mip0, (std::vector<u8>{16, 48, 96, 255}));
+    EXPECT_EQ(fPixel(fTextureFileHandle(*file)->fResource(), 0, 4), (std::vector<u8>{32, 128, 224, 255}));
+
+    tResourcePtr scene =
+        depot.fQuery({Rtti::FixedId::tSceneGraphFile, tFilePathPtr("levels\\props\\crate.ekrb")});
+    scene->fLoadDefault(nullptr);
+    scene->fBlockUntilLoaded();
+    ASSERT_TRUE(scene->fIsLoaded()) << fLoadFailureReason(scene.fGetRawPtr());
+    texture->fUnload();
+    scene->fUnload();
 }
 } // namespace
 } // namespace Ekr::Gfx

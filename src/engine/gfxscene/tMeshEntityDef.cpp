@@ -107,7 +107,6 @@ void fMeshSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
     const tSpawnContext none;
     const tSpawnContext combined =
         fCombine(request.mContext != nullptr ? *request.mContext : none, def.mProperties.mCreationFlags);
-    const bool collision = (combined.mCreateFlags & 2u) != 0 && (combined.mCreateFlags & 4u) == 0;
     for (const lip::tSubMesh& subMesh : mesh->mSubMeshes)
     {
         if (!fSubMeshFits(subMesh, geometry))
@@ -130,10 +129,6 @@ void fMeshSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
         if (!entity->fRenderBatch())
         {
             entity->fUpdateRenderBatch(1.0f, true, true);
-        }
-        if (collision && (meshDef.mStateMask & 1) != 0)
-        {
-            entity->fMakeCollisionShape();
         }
     }
 }

@@ -202,7 +202,8 @@ bool fLoadBuffer(tPointer& pointer, tNative& native, lip::tGeometryFile& file, t
     if (u8* locked = native.fLock(); locked != nullptr && buffer.mBufferSize != 0)
     {
         tAsyncFilePtr read = streaming->fIssueRead();
-        read->fRead({locked, buffer.mBufferSize, 0, buffer.mBufferSize, buffer.mBufferOffset, 0},
+        read->fRead({locked, buffer.mBufferSize, 0, buffer.mBufferSize,
+                     read->fBaseOffset() + buffer.mBufferOffset, 0},
                     resource->fLoadPriority());
         buffer.mState = lip::cBufferReadIssued;
         return --budget != 0;

@@ -139,7 +139,8 @@ void fStreamPass(lip::tTextureFile& file, tResource& resource, tExplicitResource
                     continue;
                 }
                 tAsyncFilePtr read = loader.fIssueRead();
-                read->fRead({staging, mip.mBufferSize, 0, mip.mBufferSize, mip.mBufferOffset, 0},
+                read->fRead({staging, mip.mBufferSize, 0, mip.mBufferSize,
+                             read->fBaseOffset() + mip.mBufferOffset, 0},
                             resource.fLoadPriority());
                 mip.mState = lip::cSurfaceReadIssued;
                 if (--budget == 0)

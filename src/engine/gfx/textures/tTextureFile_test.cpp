@@ -357,3 +357,36 @@ TEST(TextureSettings, NamesAndSettingsLinesPickUsageAndFormat)
 }
 } // namespace
 } // namespace Ekr::Gfx
+
+namespace Ekr::Gfx
+{
+namespace
+{
+TEST_F(TextureFiles, UnloadingWhileMipsStreamLeavesNothingBehind)
+{
+    const std::vector<u8> bytes = Tools::fWriteTextureFile(fSource(0, 0, 5, 512, 512, 10, 4));
+    fWriteRaw("data/cancelled.texb", std::string(bytes.begin(), bytes.end()));
+    tResourcePtr resource = mDepot.fQuery({Rtti::FixedId::tTextureFile, tFilePathPtr("cancelled.texb")});
+    resource->fLoadDefault(nullptr);
+    bool unloaded = false;
+    ASSERT_TRUE(fEventually(
+        [&]
+        {
+            mDepot.fUpdateLoads();
+            const tResourceLoader* loader = resource->fLoader();
+            const auto* streaming = loader != nullptr ? static_cast<const tExplicitResourceLoader*>(
+                                                            loader->fIsA(tExplicitResourceLoader::fClassId()))
+                                                      : nullptr;
+            if (!unloaded && streaming != nullptr &&
+                streaming->fState() >= tExplicitResourceLoader::cPartsPending)
+            {
+                resource->fUnload();
+                unloaded = true;
+            }
+            return unloaded && !resource->fIsLoading();
+        }));
+    EXPECT_FALSE(resource->fIsLoaded());
+    EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles);
+}
+} // namespace
+} // namespace Ekr::Gfx
