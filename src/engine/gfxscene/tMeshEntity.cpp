@@ -300,6 +300,89 @@ tRefCounterPtr<tCollisionShape> tMeshEntity::fMakeCollisionShape()
     return tRefCounterPtr<tCollisionShape>(new (std::nothrow) tMeshShape(*this));
 }
 
+u32 tMeshStateSwitch::fMask() const noexcept
+{
+    if (mRangeMode != 0)
+    {
+        u32 mask = 0;
+        for (u32 bit = mFirstState; bit + 1 <= mState && bit < 32; ++bit)
+        {
+            mask |= 1u << bit;
+        }
+        return mask;
+    }
+    return mState > 0 && mState <= 32 ? 1u << (mState - 1) : 0u;
+}
+
+bool tMeshStateSwitch::fVisit(tEntity& entity, bool fallback)
+{
+    if (mSkipLogicEntities != 0 && entity.fLogic() != nullptr)
+    {
+        return false;
+    }
+    const bool skipped = (entity.fGameTags() & mSkipTagMask) != 0;
+    tMeshEntity* mesh = fLogicCast<tMeshEntity>(&entity);
+    if (mesh == nullptr)
+    {
+        if (skipped)
+        {
+            return false;
+        }
+        if (!fallback)
+        {
+            if (auto* stateable = fLogicCast<tStateableEntity>(&entity))
+            {
+                stateable->fStateMaskEnable(mState);
+            }
+        }
+        return true;
+    }
+    if (skipped || !mesh->fStateSwitchingEnabled())
+    {
+        return true;
+    }
+    const u16 mask = mesh->fDef().mStateMask;
+    if (fallback)
+    {
+        if ((mask & 1) != 0)
+        {
+            mCollected.fPushBack(tRefCounterPtr<tMeshEntity>(mesh));
+        }
+        return true;
+    }
+    if (mesh->fDef().mStateType == 0)
+    {
+        mHighest = std::max(mHighest, fHighestBit(mask));
+        mesh->fStateMaskEnable(mState);
+    }
+    else if (mNoCollect == 0 && (mask & fMask()) != 0)
+    {
+        mCollected.fPushBack(tRefCounterPtr<tMeshEntity>(mesh));
+    }
+    return true;
+}
+
+void tMeshStateSwitch::fWalk(tEntity& entity, bool fallback, bool root)
+{
+    if (!fVisit(entity, fallback) && !root)
+    {
+        return;
+    }
+    for (u32 i = 0; i < entity.fChildCount(); ++i)
+    {
+        fWalk(*entity.fChild(i), fallback, false);
+    }
+}
+
+void tMeshStateSwitch::fApply(tEntity& root)
+{
+    fWalk(root, false, true);
+    if (mNoCollect == 0 && mAllowFallback != 0 && mHighest == 0 && mCollected.fCount() == 0)
+    {
+        fWalk(root, true, true);
+    }
+}
+
 void fCountMeshStates(tEntity& root, s32& highest, s32& highestPiece)
 {
     highest = -1;

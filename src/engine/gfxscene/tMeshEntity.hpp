@@ -112,6 +112,41 @@ private:
     bool mLastKeep = true;
 };
 
+// Switches a model between damage states and collects the pieces that break off: state meshes
+// show or hide by the state, pieces of the states switched to are collected (and, when
+// nothing else happened, the state-0 meshes as a fallback).
+class tMeshStateSwitch
+{
+public:
+    tMeshStateSwitch(u16 firstState, u16 state, u16 noCollect, u8 allowFallback, u32 skipTagMask,
+                     u16 skipLogicEntities) noexcept
+        : mFirstState(firstState), mState(state), mNoCollect(noCollect), mAllowFallback(allowFallback),
+          mSkipTagMask(skipTagMask), mSkipLogicEntities(skipLogicEntities)
+    {
+    }
+
+    // Bits first to state - 1 rather than the state's own bit.
+    u16 mRangeMode = 0;
+
+    void fApply(tEntity& root);
+    const tGrowableArray<tRefCounterPtr<tMeshEntity>>& fCollected() const noexcept { return mCollected; }
+    s32 fHighestState() const noexcept { return mHighest; }
+
+private:
+    u32 fMask() const noexcept;
+    bool fVisit(tEntity& entity, bool fallback);
+    void fWalk(tEntity& entity, bool fallback, bool root);
+
+    u16 mFirstState;
+    u16 mState;
+    u16 mNoCollect;
+    u8 mAllowFallback;
+    u32 mSkipTagMask;
+    u16 mSkipLogicEntities;
+    s32 mHighest = -1;
+    tGrowableArray<tRefCounterPtr<tMeshEntity>> mCollected;
+};
+
 // The highest state bit over the mesh entities below the root (not the root itself): state
 // meshes raise `highest`, pieces `highestPiece`; -1 when none.
 void fCountMeshStates(tEntity& root, s32& highest, s32& highestPiece);

@@ -308,3 +308,60 @@ TEST_F(MeshEntities, BrokenSubMeshesDoNotSpawn)
 }
 } // namespace
 } // namespace Ekr::Gfx
+
+namespace Ekr::Gfx
+{
+namespace
+{
+TEST_F(MeshEntities, SwitchingCollectsThePiecesOfTheState)
+{
+    const lip::tSceneGraphFile* file = fLoad(fMeshImage(1, 0x0002, 1));
+    ASSERT_NE(file, nullptr);
+    fSpawnSceneObjects(*file, *mRoot, tSpawnContext(), nullptr);
+    tMeshEntity* piece = fMesh(0);
+    ASSERT_NE(piece, nullptr);
+    EXPECT_TRUE(piece->fIsHidden()) << "pieces start hidden";
+
+    tMeshStateSwitch toOne(0, 1, 0, 0, 0, 0);
+    toOne.fApply(*mRoot);
+    EXPECT_EQ(toOne.fCollected().fCount(), 0u) << "state 1 switches bit 0";
+
+    tMeshStateSwitch toTwo(0, 2, 0, 0, 0, 0);
+    toTwo.fApply(*mRoot);
+    ASSERT_EQ(toTwo.fCollected().fCount(), 1u);
+    EXPECT_EQ(toTwo.fCollected()[0].fGetRawPtr(), piece);
+    EXPECT_TRUE(piece->fIsHidden()) << "never shown by the switch";
+
+    tMeshStateSwitch noCollect(0, 2, 1, 0, 0, 0);
+    noCollect.fApply(*mRoot);
+    EXPECT_EQ(noCollect.fCollected().fCount(), 0u);
+    // Range mode: bits 0 to state - 1.
+    tMeshStateSwitch range(0, 2, 0, 0, 0, 0);
+    range.mRangeMode = 1;
+    range.fApply(*mRoot);
+    EXPECT_EQ(range.fCollected().fCount(), 1u);
+}
+
+TEST_F(MeshEntities, SwitchingFallsBackToTheFirstStateMeshes)
+{
+    const lip::tSceneGraphFile* file = fLoad(fMeshImage(2, 0x0001, 0));
+    ASSERT_NE(file, nullptr);
+    fSpawnSceneObjects(*file, *mRoot, tSpawnContext(), nullptr);
+    tMeshStateSwitch withFallback(0, 1, 0, 1, 0, 0);
+    withFallback.fApply(*mRoot);
+    EXPECT_EQ(withFallback.fHighestState(), 0);
+    EXPECT_EQ(withFallback.fCollected().fCount(), 2u);
+    EXPECT_TRUE(fMesh(0)->fIsHidden()) << "state 1 hides a state-0 mesh";
+
+    tMeshStateSwitch withoutFallback(0, 1, 0, 0, 0, 0);
+    withoutFallback.fApply(*mRoot);
+    EXPECT_EQ(withoutFallback.fCollected().fCount(), 0u);
+    // Switching disabled: nothing changes and nothing is collected.
+    fSetMeshStateSwitching(*mRoot, false);
+    tMeshStateSwitch back(0, 0, 0, 1, 0, 0);
+    back.fApply(*mRoot);
+    EXPECT_TRUE(fMesh(1)->fIsHidden());
+    EXPECT_EQ(back.fCollected().fCount(), 0u);
+}
+} // namespace
+} // namespace Ekr::Gfx
