@@ -1,5 +1,7 @@
 #include "engine/gfxscene/tMeshEntity.hpp"
 
+#include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
+#include "engine/anim/skeleton/tSkinMap.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/device/tGeometryBufferVRam.hpp"
@@ -174,6 +176,31 @@ void tMeshEntity::fUpdateRenderBatch(f32 fade, bool castShadow, bool keep)
     }
     mBatch = tRenderBatch::fFindOrCreate(desc);
     fSetRenderBatch(mBatch.fGetRawPtr());
+}
+
+tAnimatable* tMeshEntity::fBindToSkeleton(tSceneSkeleton* skeleton)
+{
+    const lip::tMesh* mesh = mDef->mMesh.get();
+    const lip::tSkin* skin = mesh != nullptr ? mesh->mSkin.get() : nullptr;
+    auto* animated = dynamic_cast<Anim::tAnimatedSkeleton*>(skeleton);
+    if (skin == nullptr || animated == nullptr)
+    {
+        mSkin.reset();
+    }
+    else
+    {
+        std::vector<tStringPtr> bones;
+        bones.reserve(skin->mInfluences.fCount());
+        for (const lip::tSkinInfluence& influence : skin->mInfluences)
+        {
+            const lip::tLoadInPlaceStringPtr* name = influence.mName.get();
+            bones.push_back(name != nullptr ? tStringPtr(tStringPtr::fShareId(name->fStringId()))
+                                            : tStringPtr());
+        }
+        const Anim::tSkinMap map(animated, bones.data(), static_cast<u32>(bones.size()));
+        mSkin = std::make_unique<tSkinPalette>(map, static_cast<u32>(bones.size()));
+    }
+    return tRenderableEntity::fBindToSkeleton(skeleton);
 }
 
 void tMeshEntity::fSetSkinPalette(std::unique_ptr<tSkinPalette> palette)

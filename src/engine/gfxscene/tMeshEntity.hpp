@@ -68,6 +68,9 @@ public:
     f32 mLodNear = 0.0f;
     f32 mLodFar = 0.0f;
 
+    // A skinned mesh maps its bones to the skeleton's (an animated skeleton; any other drops the
+    // palette), then the children bind.
+    tAnimatable* fBindToSkeleton(tSceneSkeleton* skeleton) override;
     // Binds a skin palette (null drops it).
     void fSetSkinPalette(std::unique_ptr<tSkinPalette> palette);
     tSkinPalette* fSkinPalette() const noexcept { return mSkin.get(); }
@@ -80,8 +83,8 @@ public:
     // fraction are written, the rest of the hit left as it was.
     void fRayCast(const Math::tRayf& ray, tRayCastHit& hit) override;
     // World-space triangles: all of them, those whose boxes meet a world box, or an oriented box.
-    void fCollectTriangles(tGrowableArray<Math::tTrianglef>& out);
-    void fCollectTrianglesInBox(const Math::tAabbf& box, tGrowableArray<Math::tTrianglef>& out);
+    void fCollectTriangles(tGrowableArray<Math::tTrianglef>& out) override;
+    void fCollectTrianglesInBox(const Math::tAabbf& box, tGrowableArray<Math::tTrianglef>& out) override;
     void fCollectTrianglesInObb(const Math::tObbf& box, tGrowableArray<Math::tTrianglef>& out);
 
     Math::tAabbf fTriangleSourceBox() override { return fWorldSpaceBox(); }

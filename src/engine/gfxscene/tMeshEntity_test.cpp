@@ -4,6 +4,8 @@
 
 #include "engine/gfxscene/tMeshEntity.hpp"
 
+#include "engine/anim/AnimTestSupport_test.hpp"
+#include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfx/materials/MaterialRecords.hpp"
@@ -14,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace Ekr::Gfx
 {
@@ -23,7 +27,8 @@ using Math::tVec3f;
 
 // A definition of a mesh whose sub-mesh i is a unit square in the plane z = i facing -z (its
 // triangles' e1 x e2 points along -z), with the state mask and kind given.
-std::vector<u8> fMeshImage(u32 subMeshes, u16 stateMask, u8 stateType)
+std::vector<u8> fMeshImage(u32 subMeshes, u16 stateMask, u8 stateType,
+                           const std::vector<std::string>& bones = {})
 {
     lip::ImageWriter writer;
     writer.fRoot<lip::tSceneGraphFile>();
@@ -40,6 +45,16 @@ std::vector<u8> fMeshImage(u32 subMeshes, u16 stateMask, u8 stateType)
     writer.fWrite<u8>(def + offsetof(lip::tMeshEntityDef, mStateType), stateType);
     const u32 mesh = writer.fRun<lip::tMesh>(1);
     writer.fPoint(def + offsetof(lip::tMeshEntityDef, mMesh), mesh);
+    if (!bones.empty())
+    {
+        const u32 skin = writer.fRun<lip::tSkin>(1);
+        writer.fPoint(mesh + offsetof(lip::tMesh, mSkin), skin);
+        const u32 influences = writer.fArray<lip::tSkinInfluence>(skin, static_cast<u32>(bones.size()));
+        for (u32 b = 0; b < bones.size(); ++b)
+        {
+            writer.fPoint(influences + 4 * b, writer.fStringEntry(bones[b]));
+        }
+    }
     const u32 subs = writer.fArray<lip::tSubMesh>(mesh + offsetof(lip::tMesh, mSubMeshes), subMeshes);
     for (u32 s = 0; s < subMeshes; ++s)
     {
@@ -362,6 +377,43 @@ TEST_F(MeshEntities, SwitchingFallsBackToTheFirstStateMeshes)
     back.fApply(*mRoot);
     EXPECT_TRUE(fMesh(1)->fIsHidden());
     EXPECT_EQ(back.fCollected().fCount(), 0u);
+}
+} // namespace
+} // namespace Ekr::Gfx
+
+namespace Ekr::Gfx
+{
+namespace
+{
+class MeshSkins : public MeshEntities, public AnimTest::tAnimDepot
+{
+};
+
+// A skinned mesh maps its bones (head, root) to the chain skeleton's (root, spine, head); any
+// other skeleton, or a mesh without a skin, has no palette.
+TEST_F(MeshSkins, BindingASkeletonMapsTheSkinsBones)
+{
+    fWriteSource("units/chain.sklb", AnimTest::cChainSkeleton);
+    tRefCounterPtr<Anim::tAnimatedSkeleton> skeleton(
+        new Anim::tAnimatedSkeleton(AnimTest::tAnimDepot::fLoad("units/chain.sklb"), nullptr));
+    skeleton->fAnimate(0.1f);
+    const lip::tSceneGraphFile* file = MeshEntities::fLoad(fMeshImage(1, 1, 0, {"head", "root"}));
+    ASSERT_NE(file, nullptr);
+    fSpawnSceneObjects(*file, *mRoot, tSpawnContext(), nullptr);
+    tMeshEntity* mesh = fMesh(0);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->fSkinPalette(), nullptr);
+    mRoot->fBindToSkeleton(skeleton.fGetRawPtr());
+    ASSERT_NE(mesh->fSkinPalette(), nullptr);
+    EXPECT_TRUE(mesh->fSkinPalette()->fIsValid());
+    EXPECT_EQ(mesh->fSkinPalette()->fRemap(), (std::vector<s32>{2, 0}));
+    u32 count = 0;
+    ASSERT_NE(mesh->fSkinningPalette(count), nullptr);
+    EXPECT_EQ(count, 2u);
+    mRoot->fBindToSkeleton(nullptr);
+    EXPECT_EQ(mesh->fSkinPalette(), nullptr);
+    mRoot.fRelease();
+    skeleton->fShutdown();
 }
 } // namespace
 } // namespace Ekr::Gfx
