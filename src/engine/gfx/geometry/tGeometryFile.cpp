@@ -413,11 +413,6 @@ const u8* fGeometryVertexData(const lip::tGeometryFile& file, u32 index, u64 loa
     return reinterpret_cast<const u8*>(&file) + buffer.mBufferOffset;
 }
 
-f32 fBytesToKilobytes(u64 bytes) noexcept
-{
-    return static_cast<f32>(bytes) / 1024.f;
-}
-
 u64 fGeometryMemoryStats(const lip::tGeometryFile& file, std::string& out)
 {
     u64 vertices = 0, verticesResident = 0, indices = 0, indicesResident = 0;

@@ -11,6 +11,7 @@
 // of detail window against its index list are checked before anything reaches the device.
 
 #include "engine/gfx/geometry/GeometryFileRecords.hpp"
+#include "engine/gfx/textures/tTextureFile.hpp"
 
 #include <string>
 
@@ -52,6 +53,4 @@ const u8* fGeometryVertexData(const lip::tGeometryFile& file, u32 index, u64 loa
 u64 fGeometryMemoryStats(const lip::tGeometryFile& file, std::string& out);
 // Index bytes of every level but the last of each group.
 u64 fGeometryLodIndexBytes(const lip::tGeometryFile& file) noexcept;
-// Bytes in kilobytes.
-f32 fBytesToKilobytes(u64 bytes) noexcept;
 } // namespace Ekr::Gfx

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <mutex>
 
 namespace Ekr::Gfx
@@ -372,6 +373,31 @@ bool fCheckTextureFile(const lip::tTextureFile& file, u64 availableBytes, bool w
         }
     }
     return true;
+}
+
+f32 fBytesToKilobytes(u64 bytes) noexcept
+{
+    return static_cast<f32>(bytes) / 1024.f;
+}
+
+u64 fTextureStatsLine(const lip::tTextureFile& file, std::string& out)
+{
+    u64 video = 0;
+    for (u32 i = 0; i < file.mImages.fCount(); ++i)
+    {
+        for (const lip::tTextureSurfacePointer& mip : file.mImages[i].mMipMapBuffers)
+        {
+            video += mip.mBufferSize;
+        }
+    }
+    const u64 main = file.mHeaderSize;
+    const f64 kilobytes = static_cast<f64>(fBytesToKilobytes(video));
+    char line[160];
+    std::snprintf(line, sizeof(line), "Total - %.2f MB Main - %.2f KB Vid - %.2f / %.2f KB",
+                  static_cast<f64>(static_cast<f32>(main + video) / 1048576.f),
+                  static_cast<f64>(fBytesToKilobytes(main)), kilobytes, kilobytes);
+    out = line;
+    return video;
 }
 
 tTexturePlatformHandle* fTextureFileHandle(const lip::tTextureFile& file) noexcept

@@ -14,6 +14,7 @@
 #include "engine/gfx/textures/tTextureStagingData.hpp"
 #include "engine/scene/render/tTextureReference.hpp"
 
+#include <string>
 #include <string_view>
 
 namespace Ekr
@@ -65,6 +66,12 @@ u64 fTextureMipBytes(u32 format, u32 width, u32 height, u32 level) noexcept;
 // range inside `availableBytes` (the whole file) or past the header (a streamed file, whose
 // pixels are read later: `wholeFile` false).
 bool fCheckTextureFile(const lip::tTextureFile& file, u64 availableBytes, bool wholeFile) noexcept;
+
+// Bytes in kilobytes, as the memory statistics print them.
+f32 fBytesToKilobytes(u64 bytes) noexcept;
+// The memory line of a texture ("Total - 0.38 MB Main - 256.00 KB Vid - 128.00 / 128.00 KB"):
+// main memory is the header kept, video memory every mip of every image; returns the latter.
+u64 fTextureStatsLine(const lip::tTextureFile& file, std::string& out);
 
 // The device texture of a loaded file; null before its load hook ran or after the unload.
 tTexturePlatformHandle* fTextureFileHandle(const lip::tTextureFile& file) noexcept;

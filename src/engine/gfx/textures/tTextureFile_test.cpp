@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -195,6 +196,21 @@ TEST_F(TextureFiles, UsageShapesTheDeviceTextureAndItsSampler)
     EXPECT_EQ(fTextureFileView(*lookup)->mSamplerValue, 1.f) << "1024 halves once above 512";
     fOnTextureFileUnloaded(*lookup);
     fUnloadInPlaceFile(lookup->base, mPins);
+}
+
+TEST_F(TextureFiles, StatsLineCountsEveryMipAsVideoMemory)
+{
+    // 8 x 8 of 8888 with four mips: 256 + 64 + 16 + 4 bytes.
+    lip::tTextureFile* file = fLoadWhole(Tools::fWriteTextureFile(fSource(0, 0, 0, 8, 8, 4, 1)));
+    ASSERT_NE(file, nullptr);
+    std::string line;
+    EXPECT_EQ(fTextureStatsLine(*file, line), 340u);
+    char expected[128];
+    std::snprintf(expected, sizeof(expected), "Total - 0.00 MB Main - %.2f KB Vid - 0.33 / 0.33 KB",
+                  file->mHeaderSize / 1024.0);
+    EXPECT_EQ(line, expected);
+    fOnTextureFileUnloaded(*file);
+    fUnloadInPlaceFile(file->base, mPins);
 }
 
 TEST_F(TextureFiles, MipBiasIsTheDetailCappedAt512)
