@@ -242,7 +242,14 @@ tGameApp::tGameApp()
     tLevelLogic::tHost host;
     host.mGameMode = [this] { return mCurrentLevelLoadInfo.mGameMode; };
     host.mMapType = [this] { return mCurrentLevelLoadInfo.mMapType; };
-    host.mLevelSpawned = [this](tLevelLogic& level) { mCurrentLevel = &level; };
+    host.mLevelSpawned = [this](tLevelLogic& level)
+    {
+        mCurrentLevel = &level;
+        for (const tPlayerPtr& player : mPlayers)
+        {
+            player->fOnLevelSpawned();
+        }
+    };
     host.mTickTimedCallbacks = [this](Ekr::f32 frameTime) { fTickTimedCallbacks(frameTime); };
     host.mIsPaused = [this] { return fIsPaused(); };
     host.mHasLevelDescription = [this] { return fLevelTable(cCurrentLevelTable) != nullptr; };
@@ -960,7 +967,11 @@ void tGameApp::fTickApp()
     Ekr::tDebrisManager::fInstance().fTick(frameTime);
     mSessionData->mSession.fOnTick(frameTime);
     mSessionData->mUserStorage.fAdvance();
-    mSessionData->mLeaderboardWrites.fTick();
+    // Nothing queues the local players' results yet; whatever is queued uploads for the
+    // primary player's user while a level is loaded.
+    tPlayer* const primary = fPlayer(0);
+    mSessionData->mLeaderboardWrites.fOnFrame(fIsCurrentLevelLoaded(),
+                                              primary != nullptr ? primary->fUserPtr() : nullptr, nullptr);
     if (mSessionData->mSaveUI)
     {
         fTickSaveUI(frameTime);
