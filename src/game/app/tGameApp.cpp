@@ -11,6 +11,7 @@
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/fx/tParticle.hpp"
 #include "engine/fx/tParticleEmissionScale.hpp"
+#include "engine/gfxscene/tLineListEntity.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"
 #include "engine/input/tMouse.hpp"
@@ -27,13 +28,15 @@
 #include "engine/web/tHttpSystem.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "game/app/tGameAppPlayerHost.hpp"
+#include "game/app/tCreditsTable.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"
 #include "game/online/Orvia.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tGameSessionStats.hpp"
-#include "game/player/tHeroTable.hpp"
+#include "game/profile/tPlayerProfile.hpp"
+#include "game/uidata/tHeroTable.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/steam/SteamClient.hpp"
 
@@ -197,6 +200,7 @@ tGameApp::tGameApp()
     mSessionData = new tGameAppSessionData;
     gInstance = this;
     fInstallPlayerHost(*this);
+    tPlayerProfile::fSetSaveQueue([this](Ekr::tSaveTask* task) { fQueueSaveTask(task); });
 
     Ekr::tFuiSettings& ui = fStartupSettings().mUi;
     ui.mRenderTargetHandles = static_cast<Ekr::u32>(gUiRenderTargetHandles.mValue);
@@ -219,6 +223,8 @@ tGameApp::tGameApp()
     // Shape entities whose navigation-modifier value (enumeration kind 78) is 1 block the
     // navigation meshes, 2 mark them.
     Ekr::tShapeEntity::fSetObstacleEnum(78, 1, 2);
+    // Line lists (the cursor's rings and legs) carry game tag 4, as do their children.
+    Ekr::Gfx::tLineListEntity::fSetLineListGameTags(4);
     Ekr::Effects::tParticleEmissionScale::fInstall(&fCurrentEmissionScale);
     Ekr::tRenderSettings::fSetVisibilityTest([this](const Ekr::Math::tAabbf& box)
                                              { return fLocalCameraSees(box); });
@@ -269,11 +275,18 @@ tGameApp::tGameApp()
         matchTime = mCurrentLevelLoadInfo.mTime;
         overtime = mCurrentLevelLoadInfo.mOvertime;
     };
+    // The level's environment scene, loaded at once below the level's entity.
+    host.mLoadEnvironmentScene = [this](Ekr::tEntity& owner) -> Ekr::tEntity*
+    {
+        const Ekr::tFilePathPtr& path = mCurrentLevelLoadInfo.mEnvironmentPath;
+        return path.fEmpty() ? nullptr : owner.fSpawnChildImmediate(path);
+    };
     tLevelLogic::fSetHost(host);
 }
 
 tGameApp::~tGameApp()
 {
+    tPlayerProfile::fSetSaveQueue({});
     fRemovePlayerHost(*this);
     Ekr::tDataStoreObject self = Ekr::tFuiDataStore::fInstance().fFindInstance("gameApp");
     if (self.mInstance == this)
@@ -1316,6 +1329,7 @@ void tGameApp::fShutdownApp()
     {
         table.fRelease();
     }
+    tCreditsTable::fInstance().fRelease();
     for (Ekr::tResourcePtr& table : mKeptTables)
     {
         table.fRelease();

@@ -12,6 +12,7 @@
 // user's rumble. Heroes, the profile, the HUD, units and the online services come later; until
 // then the application's calls on them are counted.
 
+#include "game/controls/tGameController.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayerBot.hpp"
 #include "game/player/tPlayerControlData.hpp"
@@ -33,6 +34,7 @@
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptObject.hpp"
 #include "engine/user/tUser.hpp"
+#include "game/profile/tPlayerProfile.hpp"
 
 #include <ostream>
 #include <string>
@@ -247,6 +249,8 @@ public:
     void fToggleFreeCamera(Ekr::u32 debugInputs);
     bool fCameraPathRunning() const noexcept { return mPathRunning != 0; }
     tPlayerControlData& fControlData() const noexcept { return *mControl; }
+    // The controller reading the player's current user.
+    tGameController& fGameController() const noexcept { return *mGameController; }
     // The camera the player sees the world through.
     Ekr::Gfx::tCamera& fCamera() noexcept { return mCamera; }
     const Ekr::Gfx::tCamera& fCamera() const noexcept { return mCamera; }
@@ -281,7 +285,15 @@ public:
     void fStartNewSessionStats() noexcept { ++mNewSessionStats; }
     // Starts bringing the content packages the player's profile lists up to date.
     void fStartContentPackageUpdate() noexcept { ++mContentUpdates; }
-    void fSaveProfile() noexcept { ++mProfileSaves; }
+    // The user profile, loaded from the user's storage (a refused one is replaced by a saved
+    // default) and saved through the game's save queue.
+    tPlayerProfile& fProfile() noexcept { return mProfile; }
+    bool fLoadOrResetProfile() { return mProfile.fLoadOrResetProfile(fUser()); }
+    void fSaveProfile()
+    {
+        ++mProfileSaves;
+        mProfile.fSaveProfile(fUser());
+    }
     // Whether the player's profile records the campaign as finished.
     bool fCampaignFinished() const noexcept { return mCampaignFinished != 0; }
     // The profile's option flags; this one turns the gamepad's rumble off.
@@ -296,6 +308,7 @@ public:
     Ekr::tGrowableArray<Ekr::Time::tDateTime> mLeaderboardWritesDone;
 
     Ekr::tStringPtr mCountry;
+    tPlayerProfile mProfile;
     Ekr::u32 mProfileSaves = 0;
     Ekr::u32 mCampaignFinished = 0;
     // The campaign row the profile's level progress has reached.
@@ -325,6 +338,7 @@ private:
     tGameSessionStatsPtr mSessionStats;
     tPlayerStatsRecorderPtr mStatsRecorder;
     tPerkManagerPtr mPerkManager;
+    tGameControllerPtr mGameController;
     Ekr::tAudioSourcePtr mAudioSource;
     Ekr::Gfx::tCamera mCamera;
     tMoneyChanged mMoneyChanged;
