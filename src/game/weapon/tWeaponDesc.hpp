@@ -44,6 +44,13 @@ public:
     // table.
     void fReadRow(const Ekr::lip::tDataTable& table, Ekr::s32 row, tWeaponDescTable& descs);
 
+    // Drops the links to other rows (columns 56 and 63), which may lead back to this one.
+    void fReleaseLinks() noexcept
+    {
+        mChargedDesc.fRelease();
+        mAfterEffectDesc.fRelease();
+    }
+
     // Calls the visitor with every file the descriptor names, the UI script first.
     void fForEachFile(const std::function<void(const Ekr::tFilePathPtr&)>& visitor) const;
 

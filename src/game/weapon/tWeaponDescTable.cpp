@@ -25,6 +25,11 @@ tDevVarBool& tWeaponDescTable::fApplyTableVar()
     return gApplyTable;
 }
 
+tWeaponDescTable::~tWeaponDescTable()
+{
+    fLoadTable(nullptr);
+}
+
 void tWeaponDescTable::fLoad(const tResourcePtr& file)
 {
     mFile = file;
@@ -51,8 +56,17 @@ void tWeaponDescTable::fLoad(const tResourcePtr& file)
 void tWeaponDescTable::fLoadTable(const lip::tDataTable* table)
 {
     mTable = table;
-    // Surplus slots give their descriptors up; weapons that hold one keep it alive.
-    mCache.resize(table != nullptr ? table->fRowCount() : 0);
+    // Surplus slots give their descriptors up; weapons that hold one keep it alive. Their links
+    // go first: rows may link each other in a ring that would otherwise never be freed.
+    const std::size_t rows = table != nullptr ? table->fRowCount() : 0;
+    for (std::size_t slot = rows; slot < mCache.size(); ++slot)
+    {
+        if (mCache[slot])
+        {
+            mCache[slot]->fReleaseLinks();
+        }
+    }
+    mCache.resize(rows);
     mReading.assign(mCache.size(), false);
     for (u32 row = 0; row < mCache.size(); ++row)
     {

@@ -25,6 +25,12 @@ public:
     // The row index of a tracer name in the tracer table, -1 when it has none.
     using tTracerLookup = std::function<Ekr::s32(const Ekr::tStringPtr&)>;
 
+    tWeaponDescTable() = default;
+    // Breaks the links between rows, so that rows linking each other are freed.
+    ~tWeaponDescTable();
+    tWeaponDescTable(const tWeaponDescTable&) = delete;
+    tWeaponDescTable& operator=(const tWeaponDescTable&) = delete;
+
     static tWeaponDescTable& fInstance();
     // Makes every look-up re-read its row, so edits of a loaded table take effect at once.
     static Ekr::tDevVarBool& fApplyTableVar();
