@@ -238,7 +238,7 @@ void tMeshEntity::fUpdateSoftwareSkin()
     }
     const tGeometryBufferVRam* source =
         mGeometry->mGeometryPointers[index].mVRamBuffer.mDeviceResource.fGet();
-    if (source == nullptr)
+    if (source == nullptr || source == mSkinRefused)
     {
         return;
     }
@@ -257,10 +257,20 @@ void tMeshEntity::fUpdateSoftwareSkin()
     const lip::tGeometryBufferPointer& stored = mGeometry->mGeometryPointers[index].base;
     const u8* data =
         fGeometryVertexData(*mGeometry, index, static_cast<u64>(stored.mBufferOffset) + stored.mBufferSize);
-    if (mSkin->fSkinVertices(*mSkinned, data, stored.mBufferSize))
+    if (!mSkin->fSkinVertices(*mSkinned, data, stored.mBufferSize))
     {
-        mSkinned->fUnlockAll();
+        // Vertices skinning cannot read (the palette logged why), or a source short of them: the
+        // mesh keeps drawing its own vertices, and they are not tried again.
+        mSkinRefused = source;
+        if (mSkinned->fLocked())
+        {
+            mSkinned->fUnlockAll();
+        }
+        mSkinned.reset();
+        fUpdateRenderBatch(mLastFade < 0.0f ? 1.0f : mLastFade, mLastCastShadow, mLastKeep);
+        return;
     }
+    mSkinned->fUnlockAll();
     if (!mBatch || mBatch->fDesc().mVertexBuffer != mSkinned.get())
     {
         fUpdateRenderBatch(mLastFade < 0.0f ? 1.0f : mLastFade, mLastCastShadow, mLastKeep);

@@ -76,6 +76,7 @@ public:
     tSkinPalette* fSkinPalette() const noexcept { return mSkin.get(); }
     const Math::tMat3f* fSkinningPalette(u32& count) const override;
     // Skins a copy of the vertices on the CPU when the device asks for it, else drops the copy.
+    // Vertices skinning cannot read are drawn as they are, and logged once.
     void fUpdateSoftwareSkin();
     const tGeometryBufferVRam* fSkinnedVertices() const noexcept { return mSkinned.get(); }
 
@@ -107,6 +108,8 @@ private:
     tPolySoupKdTree mTree;
     std::unique_ptr<tSkinPalette> mSkin;
     std::unique_ptr<tGeometryBufferVRam> mSkinned;
+    // The file buffer whose vertices could not be skinned.
+    const tGeometryBufferVRam* mSkinRefused = nullptr;
     tRefCounterPtr<tRenderBatch> mBatch;
     u32 mSwitchingEnabled = 1;
     f32 mLastLodDistance = -1.0f;
