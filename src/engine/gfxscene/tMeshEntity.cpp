@@ -7,8 +7,11 @@
 #include "engine/gfx/device/tGeometryBufferVRam.hpp"
 #include "engine/gfx/device/tIndexBufferVRam.hpp"
 #include "engine/gfx/geometry/tGeometryFile.hpp"
+#include "engine/physics/bodies/tPhysicsSpace.hpp"
+#include "engine/physics/bodies/tBody.hpp"
 #include "engine/physics/shapes/tTriangleSourceShape.hpp"
 #include "engine/scene/render/tRenderBatch.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -94,6 +97,39 @@ tMeshEntity::~tMeshEntity()
 tLogic* tMeshEntity::fQueryDerived(const tLogicClassToken& token)
 {
     return &token == &cClassToken ? this : tRenderableEntity::fQueryDerived(token);
+}
+
+void tMeshEntity::fOnSpawn()
+{
+    if (mCollisionWanted && !mCollision)
+    {
+        tSceneGraph* sceneGraph = fSceneGraph();
+        auto* space =
+            sceneGraph != nullptr ? dynamic_cast<tPhysicsSpace*>(sceneGraph->fPhysicsWorld()) : nullptr;
+        tStaticBody* body = space != nullptr ? space->fWorldBody() : nullptr;
+        if (body != nullptr)
+        {
+            mCollision = fMakeCollisionShape();
+        }
+        if (mCollision)
+        {
+            mCollision->fSetUserObject(this);
+            body->fAddShape(mCollision.fGetRawPtr());
+        }
+    }
+    tRenderableEntity::fOnSpawn();
+}
+
+void tMeshEntity::fOnDelete()
+{
+    if (mCollision)
+    {
+        tBody::fRemoveFromOwner(mCollision.fGetRawPtr());
+        mCollision->fSetUserObject(nullptr);
+        mCollision.fRelease();
+    }
+    mSkin.reset();
+    tRenderableEntity::fOnDelete();
 }
 
 void tMeshEntity::fStateMaskEnable(s32 state)

@@ -47,6 +47,12 @@ public:
 
     tLogic* fQueryDerived(const tLogicClassToken& token) override;
     const tProxySpawnData* fProxySpawnData() const override { return &mSpawnData; }
+    // Adds the static collision object, when one is wanted, to the scene graph's physics world,
+    // then the renderable's spawn.
+    void fOnSpawn() override;
+    // Takes the collision object out of the physics world and drops it and the skin palette,
+    // then the renderable's delete.
+    void fOnDelete() override;
 
     const lip::tMeshEntityDef& fDef() const noexcept { return *mDef; }
     const lip::tSubMesh& fSubMesh() const noexcept { return *mSubMesh; }
@@ -96,6 +102,9 @@ public:
     tThreadSafeRefCounter& fTriangleSourceObject() noexcept override { return *this; }
     // The mesh collision shape over this entity.
     tRefCounterPtr<tCollisionShape> fMakeCollisionShape();
+    // Whether the entity makes its static collision object when it spawns.
+    void fSetCollisionWanted(bool wanted) noexcept { mCollisionWanted = wanted; }
+    tCollisionShape* fCollision() const noexcept { return mCollision.fGetRawPtr(); }
 
     const tPolySoupKdTree& fKdTree() const noexcept { return mTree; }
 
@@ -111,6 +120,9 @@ private:
     // The file buffer whose vertices could not be skinned.
     const tGeometryBufferVRam* mSkinRefused = nullptr;
     tRefCounterPtr<tRenderBatch> mBatch;
+    // Made at spawn, when wanted, and released at delete: it holds the entity in turn.
+    tRefCounterPtr<tCollisionShape> mCollision;
+    bool mCollisionWanted = false;
     u32 mSwitchingEnabled = 1;
     f32 mLastLodDistance = -1.0f;
     f32 mLastFade = -1.0f;

@@ -13,9 +13,13 @@
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/geometry/tGeometryFile.hpp"
 #include "engine/gfx/materials/MaterialRecords.hpp"
+#include "engine/physics/bodies/tBody.hpp"
+#include "engine/physics/shapes/tTriangleSourceShape.hpp"
+#include "engine/physics/tPhysicsWorld.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/scene/files/tSceneGraphFile.hpp"
 #include "engine/scene/render/tRenderBatch.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "geoc/GeometryWriter.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
@@ -586,6 +590,81 @@ TEST_F(MeshSoftwareSkinning, AFormatWithoutBlendElementsKeepsTheFileVertices)
     EXPECT_EQ(mEntity->fSkinnedVertices(), nullptr);
     ASSERT_TRUE(mEntity->fRenderBatch());
     EXPECT_EQ(fDrawnVertices(), fFileVertices());
+}
+} // namespace
+} // namespace Ekr::Gfx
+
+namespace Ekr::Gfx
+{
+namespace
+{
+// Mesh entities spawned into a scene graph with a physics world.
+class MeshCollision : public MeshEntities
+{
+protected:
+    void SetUp() override
+    {
+        tPhysicsWorld::fRegisterWithSceneGraphs();
+        mSceneGraph = tRefCounterPtr<tSceneGraph>(new tSceneGraph());
+        fSetSceneGraphSystemMakers(tSceneGraphSystemMakers());
+    }
+    void TearDown() override
+    {
+        mSceneGraph->fClear();
+        MeshEntities::TearDown();
+    }
+    tStaticBody& fWorldBody() const
+    {
+        return *static_cast<tPhysicsWorld*>(mSceneGraph->fPhysicsWorld())->fWorldBody();
+    }
+
+    tRefCounterPtr<tSceneGraph> mSceneGraph;
+};
+
+// Create flag 0x2 asks for the static collision object, 0x4 refuses it, and only a mesh of
+// state 0 (mask bit 0) has one; it joins the world's static body at spawn and leaves at delete.
+TEST_F(MeshCollision, StateZeroMeshesAskingForCollisionJoinTheWorldBody)
+{
+    struct tCase
+    {
+        u16 mCreateFlags;
+        u16 mStateMask;
+        bool mCollides;
+    };
+    const tCase cases[] = {{0x2, 1, true}, {0x0, 1, false}, {0x6, 1, false}, {0x2, 2, false}, {0xA, 3, true}};
+    for (const tCase& c : cases)
+    {
+        const lip::tSceneGraphFile* file = fLoad(fMeshImage(1, c.mStateMask, 0));
+        ASSERT_NE(file, nullptr);
+        tSpawnContext context;
+        context.mCreateFlags = c.mCreateFlags;
+        tEntity& root = mSceneGraph->fRootEntity();
+        fSpawnSceneObjects(*file, root, context, nullptr);
+        mSceneGraph->fTick(1.f / 30.f);
+        ASSERT_EQ(root.fChildCount(), 1u);
+        tMeshEntity* mesh = fLogicCast<tMeshEntity>(root.fChild(0));
+        ASSERT_NE(mesh, nullptr);
+        if (c.mCollides)
+        {
+            ASSERT_NE(mesh->fCollision(), nullptr) << c.mCreateFlags;
+            ASSERT_EQ(fWorldBody().fShapes().fCount(), 1u);
+            EXPECT_EQ(fWorldBody().fShapes()[0].fGetRawPtr(), mesh->fCollision());
+            EXPECT_EQ(mesh->fCollision()->fKind(), tCollisionShape::cShapeMesh);
+            const auto* shape = static_cast<const tTriangleSourceShape*>(mesh->fCollision());
+            EXPECT_EQ(shape->fSource(), static_cast<tTriangleSource*>(mesh));
+        }
+        else
+        {
+            EXPECT_EQ(mesh->fCollision(), nullptr) << c.mCreateFlags << " " << c.mStateMask;
+            EXPECT_EQ(fWorldBody().fShapes().fCount(), 0u);
+        }
+        mesh->fDelete();
+        mSceneGraph->fTick(1.f / 30.f);
+        EXPECT_EQ(root.fChildCount(), 0u);
+        EXPECT_EQ(fWorldBody().fShapes().fCount(), 0u) << "taken out at delete";
+        fUnloadInPlaceFile(*reinterpret_cast<lip::tLoadInPlaceFileBase*>(mImage.fData()), mPins);
+        mImage = lip::OwnedImage();
+    }
 }
 } // namespace
 } // namespace Ekr::Gfx
