@@ -498,15 +498,7 @@ protected:
                 buffer.mBytes.insert(buffer.mBytes.end(), blend, blend + 8);
             }
         }
-        Tools::tGeometryIndexList& list = source.mIndexLists.emplace_back();
-        list.mNumIndices = 6;
-        list.mNumPrimitives = 2;
-        list.mMaxValue = 3;
-        for (const u16 index : {0, 2, 1, 0, 3, 2})
-        {
-            list.mBytes.push_back(static_cast<u8>(index));
-            list.mBytes.push_back(0);
-        }
+        source.mIndexLists.push_back(Tools::fTriangleList({0, 2, 1, 0, 3, 2}, 4));
         source.mGroups.emplace_back().mLods.push_back({{0, 2, 4}});
         mGeometry = fPlaceFile<lip::tGeometryFile>(
             Tools::fWriteGeometryFile(source), Rtti::FixedId::tGeometryFile, lip::cGeometryFileVersion,

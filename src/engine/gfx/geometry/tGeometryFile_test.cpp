@@ -32,15 +32,7 @@ Tools::tGeometrySource fSource(u32 vertexBuffers, u32 lists, const std::vector<u
     }
     for (u32 i = 0; i < lists; ++i)
     {
-        Tools::tGeometryIndexList& list = source.mIndexLists.emplace_back();
-        list.mNumIndices = 6;
-        list.mNumPrimitives = 2;
-        list.mMaxValue = 3;
-        for (const u16 index : {0, 1, 2, 2, 1, 3})
-        {
-            list.mBytes.push_back(static_cast<u8>(index));
-            list.mBytes.push_back(0);
-        }
+        source.mIndexLists.push_back(Tools::fTriangleList({0, 1, 2, 2, 1, 3}, 4));
     }
     if (!levels.empty())
     {
