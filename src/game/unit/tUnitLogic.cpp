@@ -216,6 +216,7 @@ void tUnitLogic::fOnSpawn()
     fApplyRowSettings();
     fAddToLevel();
     mHitPoints = fMaxHitPoints();
+    fSetUpDamageStates();
     const tEntity* owner = fOwnerEntity();
     if (owner != nullptr && owner->fHasAnyGameTag(cTagDoesntTakeDamage))
     {

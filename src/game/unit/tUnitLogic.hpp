@@ -5,7 +5,9 @@
 // is destroyed or hurt. A unit joins the current level's unit lists when it spawns and leaves
 // them when it is deleted.
 
+#include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "game/level/tLevelUnit.hpp"
 #include "game/unit/tHitRecord.hpp"
@@ -22,6 +24,7 @@ class tScriptVm;
 namespace Gav
 {
 class tUnitTables;
+struct tDebrisSettings;
 
 class tUnitLogic : public tLevelUnit
 {
@@ -48,6 +51,12 @@ public:
         std::function<Ekr::f32()> mLevelUnitTimeScale;
         // A uniform draw in [0, 1) of the game's deterministic generator (0 without it).
         std::function<Ekr::f32()> mRandom;
+        // Plays the named game effect at a point of the entity, scaled; the effect entity or null.
+        std::function<Ekr::tEntity*(const Ekr::tStringPtr& name, Ekr::tEntity& at,
+                                    const Ekr::Math::tVec3f& point, Ekr::f32 scale)>
+            mSpawnEffect;
+        // The game's debris table: the settings of a debris type, null for none.
+        std::function<const tDebrisSettings*(Ekr::s32 debrisType)> mDebrisSettings;
     };
     static void fSetHost(const tHost& host);
     static const tHost& fHost() noexcept;
@@ -66,11 +75,14 @@ public:
     static constexpr Ekr::s32 cColumnMaxHitPointsVersus = 23;
     static constexpr Ekr::s32 cColumnRegeneration = 26;
     static constexpr Ekr::s32 cColumnLocKey = 36;
+    static constexpr Ekr::s32 cColumnDestroyExplosion = 42;
 
     // The entity values the unit reads, by enumeration id.
     static constexpr Ekr::u32 cEnumDamageTransferMultiplier = 41;
     static constexpr Ekr::u32 cEnumFriendlyFire = 99;
     static constexpr Ekr::u32 cEnumLinkedHitPoints = 19;
+    static constexpr Ekr::u32 cEnumDebrisType = 14;
+    static constexpr Ekr::u32 cEnumDebrisBehavior = 54;
     // The entity game tags the unit reads.
     static constexpr Ekr::u32 cTagSelectable = 1u << 1;
     static constexpr Ekr::u32 cTagDoesntTakeDamage = 1u << 25;
@@ -234,6 +246,63 @@ public:
     Ekr::f32 fThrottle() const noexcept { return mThrottle; }
     void fSetThrottleOverride(Ekr::f32 throttle) noexcept { mThrottleOverride = throttle; }
 
+    // Damage states (intact, damaged, wrecked; a single-state breakable is replaced by a puff).
+    // The range is read from the entity tree at spawn; infantry has none.
+    static constexpr Ekr::s32 cNoStateOverride = 255;
+    static constexpr Ekr::u32 cCharacterParts = 6;
+    void fSetUpDamageStates();
+    // The state a hit leads to: the current one under an override, else the state of the health
+    // fraction after the hit between the first and the last state.
+    virtual Ekr::s32 fDamageStateForHit(const tHitRecord& hit, const tDamageResult& result) const;
+    // Steps one state at a time to the hit's state; a breakable that reaches its destroy state is
+    // replaced by the puff effect.
+    void fUpdateDamageState(const tHitRecord& hit, const tDamageResult& result);
+    // One state change with debris: the pieces that break off fly with the push, some trailing
+    // fire. Nothing without a level.
+    void fChangeDamageState(Ekr::s32 state, const Ekr::Math::tVec3f& push);
+    // A state change that throws no debris.
+    void fSetDamageState(Ekr::s32 state);
+    virtual void fOnDamageStateChanged();
+    // Stores the override (255 none) and, unless kept, switches to it at once.
+    void fSetStateOverride(Ekr::s32 state, bool keep);
+    // Re-runs the state update for the current health.
+    void fReapplyChangeState();
+    Ekr::s32 fDamageState() const noexcept { return mDamageState; }
+    Ekr::s32 fFirstDamageState() const noexcept { return mFirstDamageState; }
+    Ekr::s32 fLastDamageState() const noexcept { return mLastDamageState; }
+    Ekr::s32 fDestroyState() const noexcept { return mDestroyState; }
+    bool fNoDamageStates() const noexcept { return mNoDamageStates; }
+    bool fUsesDamageStates() const noexcept { return mUsesDamageStates; }
+    void fSetUsesDamageStates(bool on) noexcept { mUsesDamageStates = on; }
+    void fSetDestroyAtLastState(bool on) noexcept { mDestroyAtLastState = on; }
+    // 0 gas, 1 fire, 2 stun, 3 none.
+    Ekr::s32 fPersistentBehaviour() const noexcept { return mPersistentBehaviour; }
+    void fSetPersistentBehaviour(Ekr::s32 behaviour) noexcept { mPersistentBehaviour = behaviour; }
+    const Ekr::tStringPtr& fDestroyedEffect() const noexcept { return mDestroyedEffect; }
+    void fSetDestroyedEffect(const Ekr::tStringPtr& effect) { mDestroyedEffect = effect; }
+    void fSetAlternateDebrisMesh(const Ekr::tFilePathPtr& mesh) { mAltDebrisMesh = mesh; }
+    void fSetAlternateDebrisMeshParent(const Ekr::tStringPtr& name) { mAltDebrisParentName = name; }
+    // The explosion named by the row's column 42, on behalf of the killer player or the unit;
+    // null for an empty column or without an entity.
+    Ekr::tEntity* fSpawnDestroyExplosion();
+    // Breaks the alternate debris mesh into its parts: some parts with an effect, or all of
+    // them without; nothing after a kill without destroy effects. The parts made.
+    Ekr::u32 fExplodeIntoParts();
+    Ekr::u32 fExplodeIntoAllParts();
+    // The parts of m to make when `wanted` are wanted, in index order: part k is taken when a
+    // draw in 0..m-k-1 falls below the parts still wanted, so exactly min(wanted, m) are taken.
+    static Ekr::tGrowableArray<Ekr::u32> fChooseParts(Ekr::u32 wanted, Ekr::u32 m);
+    // A whole number in lo..hi from the game's deterministic generator, each end drawn about as
+    // often as the others.
+    static Ekr::s32 fRandomInt(Ekr::s32 lo, Ekr::s32 hi);
+
+    // The unit's extra mode; writing one also sets the program-wide last extra mode.
+    Ekr::s32 fExtraMode() const noexcept { return mExtraMode; }
+    void fSetExtraMode(Ekr::s32 mode) noexcept;
+    static Ekr::s32 fLastExtraMode() noexcept;
+    // Column 7 of the row truncated, 0 when the row has no column 7.
+    Ekr::s32 fAttributeSize() const;
+
     bool fIsBossWithBar() const noexcept override { return mBossWithBar != 0; }
     void fSetBossWithBar(bool on) noexcept override { mBossWithBar = on ? 1 : 0; }
 
@@ -243,6 +312,9 @@ private:
     void fAddToLevel();
     void fRemoveFromLevel();
     void fOnKilled(const tHitRecord& hit, Ekr::f32 amount);
+    void fOnDestroyedInScene();
+    void fThrowDebris(const Ekr::tGrowableArray<Ekr::tEntity*>& pieces, const Ekr::Math::tVec3f& push);
+    Ekr::u32 fMakeParts(Ekr::u32 wanted, bool all);
     void fDeliverKillingHit(tHitRecord& hit);
 
     Ekr::tScriptObject mScriptInstance;
@@ -289,6 +361,19 @@ private:
     bool mNoDestroyEffects = false;
     bool mKilledEnemy = false;
     Ekr::u32 mBossWithBar = 0;
+    Ekr::s32 mFirstDamageState = 0;
+    Ekr::s32 mLastDamageState = 0;
+    Ekr::s32 mDestroyState = 0;
+    Ekr::s32 mDamageState = 0;
+    Ekr::s32 mStateOverride = cNoStateOverride;
+    Ekr::s32 mPersistentBehaviour = 3;
+    Ekr::s32 mExtraMode = 0;
+    Ekr::tStringPtr mDestroyedEffect;
+    Ekr::tFilePathPtr mAltDebrisMesh;
+    Ekr::tStringPtr mAltDebrisParentName;
+    bool mNoDamageStates = false;
+    bool mDestroyAtLastState = false;
+    bool mUsesDamageStates = true;
     Ekr::u32 mInLevelLists = 0;
     bool mSpawned = false;
     bool mSettingsApplied = false;

@@ -200,9 +200,16 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
         if (owner != nullptr)
         {
             owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_UNIT_DESTROYED));
-            // Until damage states remove it, a killed unit's entity is deleted.
-            owner->fDelete();
         }
+    }
+    if (mUsesDamageStates)
+    {
+        fUpdateDamageState(hit, result);
+    }
+    // The destruction's effects come once, with the kill, not with later forced hits.
+    if (firstKill)
+    {
+        fOnDestroyedInScene();
     }
     return true;
 }

@@ -10,6 +10,10 @@
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "engine/scene/world/tStateableEntity.hpp"
+#include "game/unit/tDebrisLogic.hpp"
+#include "game/unit/tEntityStateChange.hpp"
+#include "game/unit/tExplosionLogic.hpp"
 #include "tablec/TableCompiler.hpp"
 
 #include <gtest/gtest.h>
@@ -25,21 +29,23 @@ namespace
 using Ekr::f32;
 using Ekr::s32;
 using Ekr::tStringPtr;
+using Ekr::u32;
 
-// The units table of the fixture: country "USA", columns 0..36. Columns 18-22 give the
-// difficulty's maximum (100 + 10 d), 23 the versus one; the tank has no localisation key.
+// The units table of the fixture: country "USA", columns 0..42. Columns 18-22 give the
+// difficulty's maximum (100 + 10 d), 23 the versus one; the tank has no localisation key and
+// is the one with a destruction explosion (column 42).
 std::string fUnitsSource()
 {
     std::string header = "row";
-    for (s32 c = 0; c <= 36; ++c)
+    for (s32 c = 0; c <= 42; ++c)
     {
-        const char* kind = c == 5 || c == 36 ? "s" : (c == 26 ? "v" : "n");
+        const char* kind = c == 5 || c == 36 || c == 42 ? "s" : (c == 26 ? "v" : "n");
         header += " | c" + std::to_string(c) + ":" + kind;
     }
     std::string soldier = "SOLDIER";
     std::string tank = "TANK";
     std::string box = "BOX";
-    for (s32 c = 0; c <= 36; ++c)
+    for (s32 c = 0; c <= 42; ++c)
     {
         std::string cell;
         if (c == 5)
@@ -71,7 +77,10 @@ std::string fUnitsSource()
             cell = "LOC_SOLDIER";
         }
         soldier += " | " + cell;
-        tank += " | " + (c == 5 ? std::string("VEHICLE") : c == 36 ? std::string() : cell);
+        tank += " | " + (c == 5    ? std::string("VEHICLE")
+                         : c == 36 ? std::string()
+                         : c == 42 ? "TANK_BLAST"
+                                   : cell);
         box += " | " + (c == 5 ? std::string("TOY_BOX") : c == 36 ? std::string() : cell);
     }
     return "[table USA]\n" + header + "\n" + soldier + "\n" + tank + "\n" + box + "\n";
@@ -116,9 +125,13 @@ protected:
         tUnitLogic* mLogic;
     };
     tUnit fSpawnUnit(const char* unitId, std::map<s32, s32> values = {}, Ekr::u32 tags = 0,
-                     const char* country = "USA")
+                     const char* country = "USA", const std::function<void(Ekr::tEntity&)>& build = {})
     {
         tUnit unit{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
+        if (build)
+        {
+            build(*unit.mEntity);
+        }
         for (const auto& [type, value] : values)
         {
             unit.mEntity->fSetEnumValue(type, value);
@@ -588,6 +601,231 @@ TEST_F(UnitLogic, ATimedRemovalDeletesAfterItsScaledTimeAndTakesNoDamage)
     mSceneGraph->fTick(0.0f);
     EXPECT_EQ(level->fAliveList(TEAM_0, UNIT_TYPE_INFANTRY).fCount(), 0u);
     EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 0.0f);
+}
+
+// Damage states and destruction -----------------------------------------------------------------
+
+// Adds a stateable child showing the states of the mask.
+Ekr::tStateableEntity* fAddStateChild(Ekr::tEntity& parent, Ekr::u16 mask, Ekr::u32 tags = 0)
+{
+    Ekr::tStateableEntity* child = new Ekr::tStateableEntity(mask);
+    child->fAddGameTags(tags);
+    parent.fAddChild(child);
+    return child;
+}
+
+// Scene files spawned through the entities: each is recorded and made as an empty entity, or
+// for the mesh path as ten stateable parts, part k showing state k.
+std::vector<std::string> gSpawnedScenes;
+const char* const cPartsMesh = "parts.ekrml";
+
+Ekr::tEntity* fMakeScene(Ekr::tEntity& parent, const Ekr::tFilePathPtr& path)
+{
+    gSpawnedScenes.emplace_back(path.fCStr());
+    Ekr::tEntity* scene = new Ekr::tEntity();
+    if (gSpawnedScenes.back() == cPartsMesh)
+    {
+        for (Ekr::u16 k = 0; k < 10; ++k)
+        {
+            fAddStateChild(*scene, static_cast<Ekr::u16>(1u << k));
+        }
+    }
+    scene->fAttachAndSpawn(&parent);
+    return scene;
+}
+
+class UnitDestruction : public UnitLogic
+{
+protected:
+    void SetUp() override
+    {
+        UnitLogic::SetUp();
+        gSpawnedScenes.clear();
+        Ekr::tEntity::tSceneFileSpawning spawning;
+        spawning.mSpawnChildFromProxy = [](Ekr::tEntity& parent, const Ekr::tFilePathPtr& path, Ekr::tEntity*,
+                                           bool) { return fMakeScene(parent, path); };
+        spawning.mSpawnChildImmediate = &fMakeScene;
+        Ekr::tEntity::fSetSceneFileSpawning(spawning);
+        tUnitLogic::tHost host = tUnitLogic::fHost();
+        host.mRandom = [this] { return mDraw; };
+        host.mSpawnEffect = [this](const tStringPtr& name, Ekr::tEntity&, const Ekr::Math::tVec3f&, f32 scale)
+        {
+            mEffects.emplace_back(name.fCStr(), scale);
+            return nullptr;
+        };
+        host.mDebrisSettings = [this](s32) { return &mDebris; };
+        tUnitLogic::fSetHost(host);
+    }
+    void TearDown() override
+    {
+        Ekr::tEntity::fSetSceneFileSpawning(Ekr::tEntity::tSceneFileSpawning());
+        UnitLogic::TearDown();
+    }
+
+    static bool fIsDebris(Ekr::tEntity* entity)
+    {
+        return Ekr::fLogicCast<tDebrisLogic>(entity->fLogic()) != nullptr;
+    }
+    static u32 fDebrisCount(Ekr::tEntity& root)
+    {
+        u32 count = 0;
+        root.fForEachChild([&](Ekr::tEntity& child) { count += fIsDebris(&child) ? 1 : 0; });
+        return count;
+    }
+
+    f32 mDraw = 0.0f;
+    tDebrisSettings mDebris;
+    std::vector<std::pair<std::string, f32>> mEffects;
+};
+
+TEST_F(UnitDestruction, ASingleStateBreakableIsReplacedByThePuffAtZeroHitPoints)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit unit = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "USA",
+                                  [](Ekr::tEntity& e) { fAddStateChild(e, 0x1); });
+    // The highest state is 0 and the only one: state 1 destroys it.
+    EXPECT_TRUE(unit.mLogic->fNoDamageStates());
+    EXPECT_EQ(unit.mLogic->fDestroyState(), 1);
+    unit.mLogic->fReceiveHit(fHit(60.0f, TEAM_1));
+    EXPECT_EQ(unit.mLogic->fDamageState(), 0);
+    EXPECT_FALSE(unit.mEntity->fIsDeletedOrQueued());
+
+    unit.mLogic->fReceiveHit(fHit(60.0f, TEAM_1));
+    EXPECT_EQ(unit.mLogic->fDamageState(), 1);
+    EXPECT_TRUE(unit.mEntity->fIsDeletedOrQueued());
+    EXPECT_EQ(gSpawnedScenes, std::vector<std::string>{
+                                  Ekr::tFilePathPtr("Effects/Entities/misc/breakablepuff.ekrml").fCStr()});
+}
+
+TEST_F(UnitDestruction, StatesFollowHealthUnlessOverridden)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const auto threeStates = [](Ekr::tEntity& e)
+    {
+        fAddStateChild(e, 0x1);
+        fAddStateChild(e, 0x2);
+        fAddStateChild(e, 0x4);
+    };
+    const tUnit tank = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "USA", threeStates);
+    tEventRecorder* recorder = new tEventRecorder();
+    tank.mEntity->fAddExtraLogic(recorder);
+    EXPECT_FALSE(tank.mLogic->fNoDamageStates());
+    EXPECT_EQ(tank.mLogic->fLastDamageState(), 2);
+    // 100 hit points: at 40 the state is int(0.6 * 2) = 1; a kill reaches 2 and keeps the wreck.
+    tank.mLogic->fReceiveHit(fHit(60.0f, TEAM_1));
+    EXPECT_EQ(tank.mLogic->fDamageState(), 1);
+    EXPECT_EQ(std::count(recorder->mEvents.begin(), recorder->mEvents.end(), GAME_EVENT_UNIT_STATE_CHANGED),
+              1);
+    tank.mLogic->fReceiveHit(fHit(60.0f, TEAM_1));
+    EXPECT_EQ(tank.mLogic->fDamageState(), 2);
+    EXPECT_FALSE(tank.mEntity->fIsDeletedOrQueued());
+
+    const tUnit held = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "USA", threeStates);
+    held.mLogic->fSetStateOverride(1, false);
+    EXPECT_EQ(held.mLogic->fDamageState(), 1);
+    held.mLogic->fReceiveHit(fHit(10.0f, TEAM_1));
+    EXPECT_EQ(held.mLogic->fDamageState(), 1);
+    held.mLogic->fReceiveHit(fHit(200.0f, TEAM_1));
+    EXPECT_EQ(held.mLogic->fDamageState(), 1);
+    held.mLogic->fReapplyChangeState();
+    EXPECT_EQ(held.mLogic->fDamageState(), 1);
+}
+
+TEST_F(UnitDestruction, AKillThrowsDebrisTrailsAndTheExplosionUnlessWithoutEffects)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    // Seven debris pieces that show only the intact state; the unit burns.
+    const auto pieces = [](Ekr::tEntity& e)
+    {
+        fAddStateChild(e, 0x2);
+        for (int i = 0; i < 7; ++i)
+        {
+            fAddStateChild(e, 0x1, Gav::tEntityStateChange::cTagSpawnAsDebris);
+        }
+    };
+    for (const bool silent : {false, true})
+    {
+        mEffects.clear();
+        const tUnit tank = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "USA", pieces);
+        tank.mLogic->fSetPersistentBehaviour(PERSISTENT_EFFECT_BEHAVIOR_FIRE);
+        tank.mLogic->fSetDestroyedEffect(tStringPtr("BigBang"));
+        Ekr::tEntity& level = *tLevelLogic::fCurrent()->fOwnerEntity();
+        const u32 debrisBefore = fDebrisCount(level);
+        if (silent)
+        {
+            tank.mLogic->fDestroySilently();
+        }
+        else
+        {
+            tank.mLogic->fDestroy();
+        }
+        mSceneGraph->fTick(0.0f);
+        EXPECT_EQ(tank.mLogic->fDamageState(), 1) << silent;
+        u32 explosions = 0;
+        tank.mEntity->fForEachChild(
+            [&](Ekr::tEntity& child)
+            {
+                if (const tExplosionLogic* blast = Ekr::fLogicCast<tExplosionLogic>(child.fLogic()))
+                {
+                    ++explosions;
+                    EXPECT_EQ(blast->fWeaponId(), tStringPtr("TANK_BLAST"));
+                    EXPECT_EQ(blast->fSource().mTeam, TEAM_0);
+                    EXPECT_EQ(blast->fSource().mAttacker.fGetEntity(), tank.mEntity.fGetRawPtr());
+                }
+            });
+        if (silent)
+        {
+            EXPECT_EQ(fDebrisCount(level), debrisBefore);
+            EXPECT_EQ(explosions, 0u);
+            // The destroyed effect still plays.
+            EXPECT_EQ(mEffects, (std::vector<std::pair<std::string, f32>>{{"BigBang", 1.0f}}));
+        }
+        else
+        {
+            EXPECT_EQ(fDebrisCount(level), debrisBefore + 7);
+            EXPECT_EQ(explosions, 1u);
+            // Every draw is 0: the threshold 90 falls by 17 per trail, 5 trails until it reaches 5;
+            // then the destroyed effect.
+            ASSERT_EQ(mEffects.size(), 6u);
+            EXPECT_EQ(std::count_if(mEffects.begin(), mEffects.end(),
+                                    [](const auto& e) { return e.first == "DebrisFireTrail"; }),
+                      5);
+            EXPECT_EQ(mEffects.back().first, "BigBang");
+        }
+    }
+}
+
+TEST_F(UnitDestruction, PartsAreChosenToExactlyTheNumberWanted)
+{
+    // A fixed generator: a u32 LCG.
+    Ekr::u32 seed = 12345;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mRandom = [&seed]
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<f32>(seed >> 8) / 16777216.0f;
+    };
+    tUnitLogic::fSetHost(host);
+    for (const auto& [wanted, m, chosen] :
+         {std::tuple{6u, 10u, 6u}, {10u, 10u, 10u}, {14u, 10u, 10u}, {0u, 10u, 0u}})
+    {
+        const Ekr::tGrowableArray<Ekr::u32> parts = tUnitLogic::fChooseParts(wanted, m);
+        EXPECT_EQ(parts.fCount(), chosen) << wanted << " of " << m;
+    }
+
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    Ekr::tEntity& level = *tLevelLogic::fCurrent()->fOwnerEntity();
+    const tUnit soldier = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    soldier.mLogic->fSetAlternateDebrisMesh(Ekr::tFilePathPtr(cPartsMesh));
+    EXPECT_EQ(soldier.mLogic->fExplodeIntoParts(), 6u);
+    EXPECT_EQ(fDebrisCount(level), 6u);
+    EXPECT_EQ(mEffects.size(), 1u);
+    EXPECT_EQ(soldier.mLogic->fExplodeIntoAllParts(), 10u);
+    EXPECT_EQ(fDebrisCount(level), 16u);
+
+    soldier.mLogic->fDestroySilently();
+    EXPECT_EQ(soldier.mLogic->fExplodeIntoParts(), 0u);
+    EXPECT_EQ(soldier.mLogic->fExplodeIntoAllParts(), 0u);
 }
 
 // The script class over units: the fixture exports it and hands script a unit under a name.
