@@ -66,6 +66,8 @@ public:
     // Skips the alive test, the damage modifier and the hit-point floor.
     bool mForced = false;
     bool mStacking = false;
+    // Area damage the unit takes even when it already holds a persistent hit of its kind.
+    bool mAreaOverride = false;
     bool mSourceSet[2] = {false, false};
 };
 using tHitRecordPtr = Ekr::tRefCounterPtr<tHitRecord>;

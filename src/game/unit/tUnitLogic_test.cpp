@@ -11,6 +11,7 @@
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tStateableEntity.hpp"
+#include "game/unit/tDamageDealerEntity.hpp"
 #include "game/unit/tDebrisLogic.hpp"
 #include "game/unit/tEntityStateChange.hpp"
 #include "game/unit/tExplosionLogic.hpp"
@@ -601,6 +602,53 @@ TEST_F(UnitLogic, ATimedRemovalDeletesAfterItsScaledTimeAndTakesNoDamage)
     mSceneGraph->fTick(0.0f);
     EXPECT_EQ(level->fAliveList(TEAM_0, UNIT_TYPE_INFANTRY).fCount(), 0u);
     EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 0.0f);
+}
+
+TEST_F(UnitLogic, ADealerHitsEachUnitHandedOverOnceAFrame)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit twice = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tUnit parent = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tUnit child = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    child.mLogic->fSetHitPointParent(parent.mLogic);
+    const tUnit dead = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    dead.mLogic->fSetHitPoints(0.0f);
+    const tUnit gone = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    Ekr::tRefCounterPtr<Ekr::tEntity> prop(new Ekr::tEntity());
+    prop->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+
+    Ekr::tRefCounterPtr<tDamageDealerEntity> dealer = tDamageDealerEntity::fCreate(fHit(10.0f, TEAM_1), 1);
+    dealer->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    Ekr::tEntity* effect = new Ekr::tEntity();
+    effect->fAttachAndSpawn(dealer.fGetRawPtr());
+    EXPECT_NE(dealer->fRunListSlot(0), Ekr::tLogic::cNotInList);
+
+    // Two volumes hand the same units over; the child and its parent count as one.
+    for (int volume = 0; volume < 2; ++volume)
+    {
+        for (Ekr::tEntity* e :
+             {twice.mEntity.fGetRawPtr(), parent.mEntity.fGetRawPtr(), child.mEntity.fGetRawPtr(),
+              dead.mEntity.fGetRawPtr(), gone.mEntity.fGetRawPtr(), prop.fGetRawPtr()})
+        {
+            dealer->fAddTarget(e);
+        }
+    }
+    EXPECT_EQ(dealer->fTargetCount(), 6u);
+    gone.mEntity->fDeleteImmediate();
+    dealer->fActST(0.016f);
+
+    EXPECT_FLOAT_EQ(twice.mLogic->fHitPoints(), 90.0f);
+    EXPECT_FLOAT_EQ(parent.mLogic->fHitPoints(), 90.0f);
+    EXPECT_FLOAT_EQ(child.mLogic->fHitPoints(), 100.0f);
+    EXPECT_FLOAT_EQ(dead.mLogic->fHitPoints(), 0.0f);
+    EXPECT_EQ(dealer->fTargetCount(), 0u);
+    // Nothing is carried to the next frame.
+    dealer->fActST(0.016f);
+    EXPECT_FLOAT_EQ(twice.mLogic->fHitPoints(), 90.0f);
+
+    // The dealer goes when its last effect does.
+    effect->fDeleteImmediate();
+    EXPECT_TRUE(dealer->fIsDeletedOrQueued());
 }
 
 // Damage states and destruction -----------------------------------------------------------------
