@@ -5,6 +5,7 @@
 #include "game/level/tUnitTables.hpp"
 
 #include "engine/resource/depot/tResource.hpp"
+#include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include <iterator>
@@ -173,6 +174,36 @@ void tUnitLogic::fApplyRowSettings()
             mFriendlyFire = friendly;
         }
     }
+}
+
+void tUnitLogic::fSetPickup(s32 pickup)
+{
+    mPickup = pickup;
+    if (tEntity* owner = fOwnerEntity())
+    {
+        owner->fSetEnumValue(cEnumPickups, pickup);
+    }
+}
+
+void tUnitLogic::fSetInAlarmZone(s32 in)
+{
+    const bool entering = mInAlarmZone == 0 && in != 0;
+    mInAlarmZone = in != 0 ? 1 : 0;
+    tEntity* owner = fOwnerEntity();
+    if (entering && owner != nullptr)
+    {
+        owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_REAPPLY_MOTION_STATE));
+    }
+}
+
+void tUnitLogic::fResetHitPoints()
+{
+    mHitPoints = fMaxHitPoints();
+}
+
+bool tUnitLogic::fIsRegeneratingHealth() const
+{
+    return mRegenRate > 0.0f && mRegenTimer <= 0.0f && fHealthPercent() < 0.99f;
 }
 
 // Life ----------------------------------------------------------------------------------------

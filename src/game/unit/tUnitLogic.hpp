@@ -13,8 +13,12 @@
 #include "game/unit/tHitRecord.hpp"
 
 #include "engine/script/ScriptStack.hpp"
+#include "engine/script/tScriptFunction.hpp"
 
+#include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace Ekr
 {
@@ -55,6 +59,10 @@ public:
         std::function<Ekr::tEntity*(const Ekr::tStringPtr& name, Ekr::tEntity& at,
                                     const Ekr::Math::tVec3f& point, Ekr::f32 scale)>
             mSpawnEffect;
+        // The level's boss bar follows a boss unit: its stage fraction, 1.0 marking a stage.
+        std::function<void(tUnitLogic& unit, Ekr::f32 value)> mBossBar;
+        // Every local player is shown that a boss entered the stage.
+        std::function<void(tUnitLogic& unit, Ekr::u32 stage)> mBossStageNotice;
         // The game's debris table: the settings of a debris type, null for none.
         std::function<const tDebrisSettings*(Ekr::s32 debrisType)> mDebrisSettings;
     };
@@ -82,9 +90,11 @@ public:
     static constexpr Ekr::u32 cEnumFriendlyFire = 99;
     static constexpr Ekr::u32 cEnumLinkedHitPoints = 19;
     static constexpr Ekr::u32 cEnumDebrisType = 14;
+    static constexpr Ekr::u32 cEnumPickups = 44;
     static constexpr Ekr::u32 cEnumDebrisBehavior = 54;
     // The entity game tags the unit reads.
     static constexpr Ekr::u32 cTagSelectable = 1u << 1;
+    static constexpr Ekr::u32 cTagDontStopBullets = 1u << 12;
     static constexpr Ekr::u32 cTagDoesntTakeDamage = 1u << 25;
 
     // How the unit came to be.
@@ -303,6 +313,34 @@ public:
     // Column 7 of the row truncated, 0 when the row has no column 7.
     Ekr::s32 fAttributeSize() const;
 
+    // The pickup the unit carries (-1 none), also the entity's PICKUPS value.
+    Ekr::s32 fPickup() const noexcept { return mPickup; }
+    void fSetPickup(Ekr::s32 pickup);
+    // Entering an alarm zone asks the entity to re-apply its motion state.
+    Ekr::s32 fInAlarmZone() const noexcept { return mInAlarmZone; }
+    void fSetInAlarmZone(Ekr::s32 in);
+    Ekr::f32 fMovementSpeedModifier() const noexcept { return mMovementSpeedModifier; }
+
+    // Hit points back to the maximum.
+    void fResetHitPoints();
+    // The persistent hit's behaviour (0 gas, 1 fire, 2 stun), -1 none.
+    Ekr::s32 fPersistentKind() const noexcept { return mPersistentKind; }
+    // Regenerating: a positive rate, the delay run out and the health below 0.99.
+    bool fIsRegeneratingHealth() const;
+
+    // Level events of the unit: 0 died, 1 reached an enemy goal, 3 at or below 0 hit points.
+    // Script functions registered for an event run with the unit's script instance as `this`
+    // and the entity's logic as their argument, in registration order.
+    static constexpr Ekr::s32 cLevelEventCount = 5;
+    static constexpr Ekr::s32 cLevelEventDied = 0;
+    static constexpr Ekr::s32 cLevelEventReachedGoal = 1;
+    static constexpr Ekr::s32 cLevelEventZeroHitPoints = 3;
+    // False, and nothing is stored, for an event outside 0..4 or a value that is not a function.
+    bool fRegisterForLevelEvent(Ekr::s32 event, const Ekr::tScriptObject& function);
+    void fFireLevelEvent(Ekr::s32 event);
+    // The script instance's "OnTick" and "OnStageChanged", looked up when it is bound.
+    const Ekr::tScriptFunction& fOnTickFunction() const noexcept { return mOnTick; }
+
     bool fIsBossWithBar() const noexcept override { return mBossWithBar != 0; }
     void fSetBossWithBar(bool on) noexcept override { mBossWithBar = on ? 1 : 0; }
 
@@ -318,6 +356,22 @@ private:
     void fDeliverKillingHit(tHitRecord& hit);
 
     Ekr::tScriptObject mScriptInstance;
+    Ekr::tScriptFunction mOnTick;
+    Ekr::tScriptFunction mOnStageChanged;
+    std::unique_ptr<std::array<std::vector<Ekr::tScriptFunction>, cLevelEventCount>> mLevelEvents;
+    // Script-facing values the unit keeps for other parts of the game.
+    Ekr::f32 mOutwardDamageModifier = 1.0f;
+    Ekr::f32 mChildDamageTintBlend = 1.0f;
+    Ekr::f32 mThrottleScale = 1.0f;
+    Ekr::f32 mMovementSpeedModifier = 1.0f;
+    Ekr::s32 mFirstWaveLaunch = 0;
+    Ekr::s32 mInAlarmZone = 0;
+    Ekr::s32 mUseDeliveryBoxSpawnAnimation = 0;
+    Ekr::s32 mUseCargoSpawnAnimation = 0;
+    Ekr::tStringPtr mCargoSpawnAnimation;
+    Ekr::s32 mPickup = -1;
+    Ekr::s32 mPersistentKind = -1;
+    bool mUseDefaultEndTransition = false;
     Ekr::s32 mTeam = 2;
     Ekr::s32 mUnitType = 0;
     Ekr::s32 mCreationType = cCreationFromLevel;

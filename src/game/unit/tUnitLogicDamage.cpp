@@ -159,9 +159,13 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
     const bool dead = mHitPoints <= 0.0f;
     // UNIT_DESTROYED and what follows it happen once, for the hit that kills.
     const bool firstKill = dead && !mRemoved;
-    if (dead && owner != nullptr)
+    if (dead)
     {
-        owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_UNIT_ZERO_HIT_POINTS));
+        fFireLevelEvent(cLevelEventZeroHitPoints);
+        if (owner != nullptr)
+        {
+            owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_UNIT_ZERO_HIT_POINTS));
+        }
     }
     if (dead)
     {
@@ -187,6 +191,28 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
     }
     result.mKilled = dead;
     result.mAfter = fraction(mHitPoints);
+    const tHost& host = fHost();
+    if (mBossWithBar != 0 && tLevelLogic::fCurrent() != nullptr && host.mBossBar)
+    {
+        const f32 stageAfter = fStageFraction(result.mAfter, stages);
+        host.mBossBar(*this, stageAfter > fStageFraction(before, stages) ? 0.0f : stageAfter);
+    }
+    if (!mOnStageChanged.fIsNull() && stages > 1)
+    {
+        const u32 last = fStageIndex(result.mAfter, stages);
+        for (u32 stage = fStageIndex(before, stages) + 1; stage <= last; ++stage)
+        {
+            if (mUnitType == UNIT_TYPE_BOSS && host.mBossStageNotice)
+            {
+                host.mBossStageNotice(*this, stage);
+            }
+            if (mBossWithBar != 0 && tLevelLogic::fCurrent() != nullptr && host.mBossBar)
+            {
+                host.mBossBar(*this, 1.0f);
+            }
+            mOnStageChanged.fCall(static_cast<s32>(stage));
+        }
+    }
     if (firstKill)
     {
         mNoDestroyEffects = mNoDestroyEffects || hit.mNoDestroyEffects;
@@ -230,6 +256,7 @@ void tUnitLogic::fOnKilled(const tHitRecord& hit, f32 amount)
         return;
     }
     mRemoved = true;
+    fFireLevelEvent(cLevelEventDied);
     const tHost& host = fHost();
     if (host.mKillCredit)
     {

@@ -100,6 +100,11 @@ void tUnitLogic::fActST(f32 frameTime)
         }
     }
 
+    if (!mOnTick.fIsNull())
+    {
+        mOnTick.fCall(t);
+    }
+
     if (mLifetime > 0.0f)
     {
         mLifetimeLeft = std::max(0.0f, mLifetimeLeft - t);

@@ -11,6 +11,7 @@
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tStateableEntity.hpp"
+#include "engine/script/BaseScriptExports.hpp"
 #include "game/unit/tDamageDealerEntity.hpp"
 #include "game/unit/tDebrisLogic.hpp"
 #include "game/unit/tEntityStateChange.hpp"
@@ -84,7 +85,12 @@ std::string fUnitsSource()
                                    : cell);
         box += " | " + (c == 5 ? std::string("TOY_BOX") : c == 36 ? std::string() : cell);
     }
-    return "[table USA]\n" + header + "\n" + soldier + "\n" + tank + "\n" + box + "\n";
+    // Two short tables: "SHORT" rows end at column 6, "LONG" rows at column 7.
+    return "[table USA]\n" + header + "\n" + soldier + "\n" + tank + "\n" + box + "\n" +
+           "[table SHORT]\nrow | c0:n | c1:n | c2:n | c3:n | c4:n | c5:s | c6:n\n"
+           "SOLDIER | | | | | | INFANTRY | 6\n" +
+           "[table LONG]\nrow | c0:n | c1:n | c2:n | c3:n | c4:n | c5:s | c6:n | c7:n\n"
+           "SOLDIER | | | | | | INFANTRY | 6 | 3.75\n";
 }
 
 class UnitLogic : public tLevelLogicTestVm, public Ekr::tTempFolder
@@ -883,11 +889,12 @@ protected:
     void SetUp() override
     {
         UnitLogic::SetUp();
+        Ekr::fExportLocString(fVm());
         tUnitLogic::fExportScriptInterface(fVm());
     }
     void TearDown() override
     {
-        fRun("unit <- null; again <- null; kept <- null; sentry <- null;");
+        fRun("unit <- null; again <- null; kept <- null; sentry <- null; heard <- null;");
         UnitLogic::TearDown();
     }
 
@@ -1046,6 +1053,87 @@ TEST_F(UnitLogicScript, AScriptDerivedClassStandsForTheUnitItIsBoundTo)
     EXPECT_TRUE(fRaisesNull("again.Destroy();"));
     EXPECT_FALSE(fRun("sentry.Hurt(1);"));
     fRun("other <- null; notUnit <- null;");
+}
+// What the script heard, joined by commas.
+const char* const cJoined = "function Joined() { local s = \"\"; foreach (i, v in heard) {"
+                            " if (i > 0) s += \",\"; s += v; } return s; }";
+
+TEST_F(UnitLogicScript, ExtraModeRowSizeLocNamesAndLevelEvents)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit first = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "SHORT");
+    const tUnit second = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "LONG");
+    fSetUnit("unit", first.mLogic);
+    fSetUnit("again", second.mLogic);
+
+    // The extra mode written on any unit becomes the program-wide one.
+    ASSERT_TRUE(fRun("unit.ExtraMode = 3;"));
+    EXPECT_EQ(tUnitLogic::fLastExtraMode(), 3);
+    ASSERT_TRUE(fRun("again.ExtraMode = 5;"));
+    EXPECT_EQ(tUnitLogic::fLastExtraMode(), 5);
+    EXPECT_EQ(fEval<s32>("unit.ExtraMode"), 3);
+    fRun("again.ExtraMode = 0;");
+
+    // Column 7: missing in a 7-column row, 3.75 truncated in an 8-column one.
+    EXPECT_EQ(fEval<s32>("unit.AttributeSize"), 0);
+    EXPECT_EQ(fEval<s32>("again.AttributeSize"), 3);
+    EXPECT_TRUE(fEval<bool>("UnitLogic.UnitLocName(\"USA\", \"SOLDIER\").ToCString() == "
+                            "unit.UnitLocName(\"USSR\", \"SOLDIER\").ToCString()"));
+
+    // Level events: functions run for their own event, with the unit's logic, once per firing.
+    ASSERT_TRUE(fRun(cJoined));
+    ASSERT_TRUE(
+        fRun("heard <- [];"
+             "unit.RegisterForLevelEvent(0, function(logic) { heard.append(\"died\" + logic.UnitID); });"
+             "unit.RegisterForLevelEvent(3, function(logic) { heard.append(\"zero\"); });"
+             "unit.FireLevelEvent(2); again.FireLevelEvent(0);"));
+    EXPECT_EQ(fEval<s32>("heard.len()"), 0);
+    first.mLogic->fDestroy();
+    first.mLogic->fDestroy();
+    EXPECT_EQ(fEval<std::string>("Joined()"), "zero,diedSOLDIER,zero");
+
+    // Script-set damage-state and debris values reach the unit.
+    ASSERT_TRUE(fRun("again.UsesDamageStates = 0; again.Pickup = 2; again.ThrottleScale = 0.5;"));
+    EXPECT_FALSE(second.mLogic->fUsesDamageStates());
+    EXPECT_EQ(second.mEntity->fQueryEnumValue(tUnitLogic::cEnumPickups, -1), 2);
+    EXPECT_FLOAT_EQ(fEval<f32>("again.ThrottleScale"), 0.5f);
+    EXPECT_FALSE(fRun("again.UnitID = \"X\";"));
+}
+
+TEST_F(UnitLogicScript, ABoundClassHearsTicksAndStages)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    ASSERT_TRUE(fRun(cJoined));
+    ASSERT_TRUE(fRun("heard <- [];"
+                     "class Boss extends UnitLogic {"
+                     "  function OnTick(t) { heard.append(\"tick\"); }"
+                     "  function OnStageChanged(stage) { heard.append(\"stage\" + stage); }"
+                     "}"
+                     "sentry <- Boss();"));
+    tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    Ekr::tScriptObject boss;
+    ASSERT_TRUE(fVm().fRootTable().fGetOwnSlot("sentry", boss));
+    ASSERT_TRUE(unit.mLogic->fBindScriptInstance(boss));
+    std::vector<f32> bar;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mBossBar = [&bar](tUnitLogic&, f32 value) { bar.push_back(value); };
+    tUnitLogic::fSetHost(host);
+    unit.mLogic->fSetBossWithBar(true);
+    unit.mLogic->fSetStageCount(4);
+
+    unit.mLogic->fActST(0.1f);
+    // 100 to 40 crosses from stage 0 into stage 2: stages 1 and 2 are announced. Stage 2's band
+    // is 25..50, so the unit stops at 50 - 1 = 49 only when it enters from above 50 within one hit:
+    // the stop applies when the fraction within the band grows, which 0.996 -> 0.4 (0.6 of its
+    // band) does not.
+    unit.mLogic->fReceiveHit(fHit(60.0f, TEAM_1));
+    EXPECT_EQ(fEval<std::string>("Joined()"), "tick,stage1,stage2");
+    // The bar gets the stage fraction after the hit (0.6), then 1.0 for each stage entered.
+    ASSERT_EQ(bar.size(), 3u);
+    EXPECT_NEAR(bar[0], 0.6f, 1e-5f);
+    EXPECT_FLOAT_EQ(bar[1], 1.0f);
+    EXPECT_FLOAT_EQ(bar[2], 1.0f);
+    fDeleteUnit(unit);
 }
 } // namespace
 } // namespace Gav
