@@ -98,7 +98,7 @@ void fScriptSetUsesDamageStates(tUnitLogic& unit, s32 on)
 }
 s32 fScriptPersistentDamageActive(tUnitLogic& unit)
 {
-    return unit.fPersistentKind() != -1 ? 1 : 0;
+    return unit.fPersistentBehaviour() < 3 ? 1 : 0;
 }
 s32 fScriptIsRegeneratingHealth(tUnitLogic& unit)
 {
@@ -110,6 +110,10 @@ void fScriptDontStopBullets(tUnitLogic& unit)
     {
         owner->fAddGameTagsRecursive(tUnitLogic::cTagDontStopBullets);
     }
+}
+void fScriptSetFireEffect(tUnitLogic& unit, s32 slot, const Ekr::tStringPtr& effect)
+{
+    unit.fSetFireEffect(slot, effect);
 }
 void fScriptRegisterForLevelEvent(tUnitLogic& unit, s32 event, const Ekr::tScriptObject& function)
 {
@@ -165,6 +169,7 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fFunc("SetAlternateDebrisMesh", &tUnitLogic::fSetAlternateDebrisMesh)
         .fFunc("SetAlternateDebrisMeshParent", &tUnitLogic::fSetAlternateDebrisMeshParent)
         .fFunc("SetDestroyedEffect", &tUnitLogic::fSetDestroyedEffect)
+        .fFunc("SetFireEffect", &fScriptSetFireEffect)
         .fProp("HitPoints", &tUnitLogic::fHitPoints, &tUnitLogic::fSetHitPoints)
         .fProp("MaxHitPoints", &tUnitLogic::fMaxHitPoints)
         .fProp("HealthPercent", &tUnitLogic::fHealthPercent)

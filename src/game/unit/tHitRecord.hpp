@@ -8,6 +8,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "game/unit/tWeaponDesc.hpp"
 
 #include <limits>
 
@@ -57,6 +58,8 @@ public:
     Ekr::f32 mExplicitDamage = 0.0f;
     Ekr::s32 mDamageType = 0;
     Ekr::f32 mMultiplier = 1.0f;
+    // The weapon the hit comes from, null for hits of no weapon; counted.
+    tWeaponDescPtr mWeapon;
     tDamageSource mSource;
     // The damage for the target once resolved.
     Ekr::f32 mAmount = 0.0f;

@@ -63,6 +63,10 @@ public:
         std::function<void(tUnitLogic& unit, Ekr::f32 value)> mBossBar;
         // Every local player is shown that a boss entered the stage.
         std::function<void(tUnitLogic& unit, Ekr::u32 stage)> mBossStageNotice;
+        // Shows a text floating above the unit: a localisation key or, unlocalised, the text.
+        std::function<void(tUnitLogic& unit, const Ekr::tStringPtr& text, bool localized,
+                           const Ekr::Math::tVec4f& colour, Ekr::f32 fontSize)>
+            mFloatingText;
         // The game's debris table: the settings of a debris type, null for none.
         std::function<const tDebrisSettings*(Ekr::s32 debrisType)> mDebrisSettings;
     };
@@ -321,6 +325,28 @@ public:
     void fSetInAlarmZone(Ekr::s32 in);
     Ekr::f32 fMovementSpeedModifier() const noexcept { return mMovementSpeedModifier; }
 
+    // Persistent effects: gas, fire or stun a hit leaves on the unit, hurting it every frame
+    // until its time runs out.
+    static constexpr Ekr::f32 cImmuneFontSize = 0.4f;
+    static constexpr Ekr::f32 cRegenFontSize = 0.35f;
+    static constexpr Ekr::f32 cFloatingTextInterval = 4.0f;
+    // The behaviour a hit leaves: its weapon's after-effect's, else its weapon's own; -1 none.
+    static Ekr::s32 fPersistentBehaviourOf(const tHitRecord& hit) noexcept;
+    // Starts the visual of the behaviour (0..2) for the seconds; false when one already runs
+    // (its time is still renewed) or the behaviour is none.
+    bool fStartPersistentEffect(Ekr::s32 behaviour, Ekr::f32 seconds);
+    // The visual of persistent effect 0 (gas), 1 (fire) or 2 (stun); empty clears it. False for
+    // another slot.
+    bool fSetFireEffect(Ekr::s32 slot, const Ekr::tStringPtr& effect);
+    Ekr::f32 fPersistentTime() const noexcept { return mPersistentTime; }
+    const tHitRecord* fPersistentHit() const noexcept { return mPersistentHit.fGetRawPtr(); }
+    // Shows the text unless the same text showed within the interval; whether it showed.
+    bool fShowFloatingText(const Ekr::tStringPtr& text, bool localized, const Ekr::Math::tVec4f& colour,
+                           Ekr::f32 fontSize, Ekr::f32 interval);
+    // The damage of the hit for this unit when it carries no amount: its weapon's damage for the
+    // difficulty or versus play, scaled for the unit; 0 without a weapon.
+    Ekr::f32 fResolveAmount(const tHitRecord& hit) const;
+
     // Hit points back to the maximum.
     void fResetHitPoints();
     // The persistent hit's behaviour (0 gas, 1 fire, 2 stun), -1 none.
@@ -351,6 +377,7 @@ private:
     void fRemoveFromLevel();
     void fOnKilled(const tHitRecord& hit, Ekr::f32 amount);
     void fOnDestroyedInScene();
+    void fTickPersistentEffect(Ekr::f32 t);
     void fThrowDebris(const Ekr::tGrowableArray<Ekr::tEntity*>& pieces, const Ekr::Math::tVec3f& push);
     Ekr::u32 fMakeParts(Ekr::u32 wanted, bool all);
     void fDeliverKillingHit(tHitRecord& hit);
@@ -371,6 +398,12 @@ private:
     Ekr::tStringPtr mCargoSpawnAnimation;
     Ekr::s32 mPickup = -1;
     Ekr::s32 mPersistentKind = -1;
+    Ekr::f32 mPersistentTime = 10.0f;
+    tHitRecordPtr mPersistentHit;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mPersistentEffectEntity;
+    Ekr::tStringPtr mFireEffects[3];
+    std::vector<std::pair<Ekr::tStringPtr, Ekr::f32>> mTimedTexts;
+    bool mApplyingPersistentHit = false;
     bool mUseDefaultEndTransition = false;
     Ekr::s32 mTeam = 2;
     Ekr::s32 mUnitType = 0;

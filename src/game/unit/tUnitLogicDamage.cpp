@@ -56,6 +56,7 @@ tUnitLogic* tUnitLogic::fHitPointParent() const noexcept
 f32 tUnitLogic::fReceiveHit(const tHitRecord& hit)
 {
     tHitRecordPtr copy(new tHitRecord(hit));
+    copy->mAmount = fResolveAmount(hit);
     if (!fAffectedBy(copy->mSource.mTeam) || (!copy->mForced && !fIsAliveAndDamageable()) || !copy->fCounts())
     {
         return 0.0f;
@@ -67,9 +68,14 @@ f32 tUnitLogic::fReceiveHit(const tHitRecord& hit)
         if (link == LINKED_HITPOINTS_DIRECT || link == LINKED_HITPOINTS_DIRECT_AND_ON_DESTROYED ||
             link == LINKED_HITPOINTS_TRANSFER || link == LINKED_HITPOINTS_TRANSFER_ONLY_DIRECT)
         {
-            // The copy keeps its resolved amount: the parent's own scaling comes from its
-            // modifiers, as no weapon is there to resolve it again.
-            parent->fReceiveHit(*copy);
+            // A weapon's hit is resolved again for the parent; a hit of no weapon keeps its
+            // amount, which nothing could resolve again.
+            tHitRecordPtr handed(new tHitRecord(*copy));
+            if (handed->mWeapon)
+            {
+                handed->mAmount = 0.0f;
+            }
+            parent->fReceiveHit(*handed);
             if (link == LINKED_HITPOINTS_TRANSFER || link == LINKED_HITPOINTS_TRANSFER_ONLY_DIRECT)
             {
                 return 0.0f;
@@ -95,6 +101,15 @@ f32 tUnitLogic::fTakeHit(f32 scale, const tHitRecord& hit, bool queryOnly)
         result.mDirection = direction;
         result.mPush = direction * (-result.mFalloff * 20.0f);
         result.mPush.y = std::fabs(result.mPush.y);
+    }
+    else if (hit.mDamageType == DAMAGE_TYPE_AREA)
+    {
+        // An area does not add to a persistent hit of its own kind unless it stacks.
+        if (!hit.mStacking && mPersistentHit &&
+            fPersistentBehaviourOf(*mPersistentHit) == fPersistentBehaviourOf(hit))
+        {
+            factor = 0.0f;
+        }
     }
     else if (hit.mDamageType == DAMAGE_TYPE_DOT)
     {
@@ -238,15 +253,6 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
         fOnDestroyedInScene();
     }
     return true;
-}
-
-void tUnitLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& result)
-{
-    static_cast<void>(hit);
-    if (result.mAfter != result.mBefore)
-    {
-        mRegenTimer = mRegenDelay;
-    }
 }
 
 void tUnitLogic::fOnKilled(const tHitRecord& hit, f32 amount)

@@ -6,6 +6,7 @@
 #include "engine/scene/world/tEntity.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace Gav
 {
@@ -74,7 +75,14 @@ void tUnitLogic::fActST(f32 frameTime)
         mRegenTimer = std::max(0.0f, mRegenTimer - t);
         if (mRegenTimer == 0.0f)
         {
-            mHitPoints = std::min(fMaxHitPoints(), mHitPoints + mRegenRate * t);
+            const f32 regenerated = std::min(fMaxHitPoints(), mHitPoints + mRegenRate * t);
+            if (regenerated != mHitPoints)
+            {
+                fShowFloatingText(tStringPtr("+" + std::to_string(static_cast<s32>(mRegenRate))), false,
+                                  Math::tVec4f(0.0f, 1.0f, 0.0f, 1.0f), cRegenFontSize,
+                                  cFloatingTextInterval);
+                mHitPoints = regenerated;
+            }
         }
     }
 
@@ -97,6 +105,17 @@ void tUnitLogic::fActST(f32 frameTime)
                 mRandomTargetTimer = mRandomTargetMin + r * (mRandomTargetMax - mRandomTargetMin);
                 mTargetingEnabled = mRandomTargetChance != 0.0f && mRandomTargetChance >= r2 ? 1 : 0;
             }
+        }
+    }
+
+    fTickPersistentEffect(t);
+
+    for (size_t i = mTimedTexts.size(); i-- > 0;)
+    {
+        mTimedTexts[i].second -= t;
+        if (mTimedTexts[i].second <= 0.0f)
+        {
+            mTimedTexts.erase(mTimedTexts.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
 

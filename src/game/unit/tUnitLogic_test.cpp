@@ -498,6 +498,21 @@ TEST_F(UnitLogic, HitRecordCopiesKeepTheirOwnCountsAndLinks)
     first.fRelease();
     EXPECT_EQ(second->mSource.mAttacker.fGetEntity(), attacker.mEntity.fGetRawPtr());
     EXPECT_TRUE(third->fCounts());
+
+    // The weapon is shared by count: each copy holds one, each release gives one back.
+    tWeaponDescPtr weapon(new tWeaponDesc());
+    second->mWeapon = weapon;
+    *third = *second;
+    {
+        const tHitRecord copy(*third);
+        EXPECT_EQ(weapon->fRefCount(), 4);
+    }
+    EXPECT_EQ(weapon->fRefCount(), 3);
+    *third = *third;
+    EXPECT_EQ(weapon->fRefCount(), 3);
+    second.fRelease();
+    third->mWeapon = tWeaponDescPtr();
+    EXPECT_EQ(weapon->fRefCount(), 1);
 }
 TEST_F(UnitLogic, ControlledUnitsRunAtScaleOneAndDrawNoTargeting)
 {
@@ -608,6 +623,81 @@ TEST_F(UnitLogic, ATimedRemovalDeletesAfterItsScaledTimeAndTakesNoDamage)
     mSceneGraph->fTick(0.0f);
     EXPECT_EQ(level->fAliveList(TEAM_0, UNIT_TYPE_INFANTRY).fCount(), 0u);
     EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 0.0f);
+}
+
+TEST_F(UnitLogic, PersistentEffectsTickAndEndAndImmunityShowsOncePerInterval)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    std::vector<std::string> effects;
+    std::vector<std::pair<std::string, f32>> texts;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mSpawnEffect = [&effects](const tStringPtr& name, Ekr::tEntity&, const Ekr::Math::tVec3f&, f32)
+    {
+        effects.emplace_back(name.fCStr());
+        return nullptr;
+    };
+    host.mFloatingText = [&texts](tUnitLogic&, const tStringPtr& text, bool, const Ekr::Math::tVec4f& colour,
+                                  f32) { texts.emplace_back(text.fCStr(), colour.x); };
+    tUnitLogic::fSetHost(host);
+
+    // Gas and fire: 10 a second for 1 s after a hit of 5, in steps of 0.25 s.
+    for (const s32 kind : {PERSISTENT_EFFECT_BEHAVIOR_GAS, PERSISTENT_EFFECT_BEHAVIOR_FIRE})
+    {
+        effects.clear();
+        tWeaponDescPtr weapon(new tWeaponDesc());
+        weapon->mAfterEffectKind = kind;
+        weapon->mAfterEffectTime = 1.0f;
+        for (f32& damage : weapon->mDifficultyDamage)
+        {
+            damage = 10.0f;
+        }
+        const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+        unit.mLogic->fSetFireEffect(0, tStringPtr("Gassed"));
+        unit.mLogic->fSetFireEffect(1, tStringPtr("Burning"));
+        EXPECT_FALSE(unit.mLogic->fSetFireEffect(3, tStringPtr("Nothing")));
+        tHitRecord hit = fHit(5.0f, TEAM_1);
+        hit.mWeapon = weapon;
+        unit.mLogic->fReceiveHit(hit);
+        EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 95.0f) << kind;
+        EXPECT_EQ(unit.mLogic->fPersistentBehaviour(), kind);
+        EXPECT_EQ(effects, std::vector<std::string>{kind == 0 ? "Gassed" : "Burning"});
+        // A second hit of the same kind starts nothing new.
+        unit.mLogic->fReceiveHit(hit);
+        EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 90.0f) << kind;
+        EXPECT_EQ(effects.size(), 1u);
+
+        for (int step = 0; step < 4; ++step)
+        {
+            mSceneGraph->fTick(0.25f);
+        }
+        EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 80.0f) << kind;
+        EXPECT_EQ(unit.mLogic->fPersistentBehaviour(), 3);
+        EXPECT_EQ(unit.mLogic->fPersistentKind(), -1);
+        EXPECT_EQ(unit.mLogic->fPersistentHit(), nullptr);
+        mSceneGraph->fTick(0.25f);
+        EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 80.0f) << kind;
+        unit.mEntity->fDelete();
+        mSceneGraph->fTick(0.0f);
+    }
+
+    // Fire that infantry is immune to: the text shows once within 4 s, red, and nothing burns.
+    tWeaponDescPtr flame(new tWeaponDesc());
+    flame->mAfterEffectKind = PERSISTENT_EFFECT_BEHAVIOR_FIRE;
+    flame->mAfterEffectTime = 3.0f;
+    flame->mUnitTypeDamage[UNIT_TYPE_INFANTRY] = 0.0f;
+    const tUnit immune = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    immune.mLogic->fSetRegeneration(0.0f, 0.0f);
+    tHitRecord hit = fHit(5.0f, TEAM_1);
+    hit.mWeapon = flame;
+    texts.clear();
+    immune.mLogic->fReceiveHit(hit);
+    immune.mLogic->fActST(3.9f);
+    immune.mLogic->fReceiveHit(hit);
+    EXPECT_EQ(texts, (std::vector<std::pair<std::string, f32>>{{"Effect_Immune", 1.0f}}));
+    EXPECT_EQ(immune.mLogic->fPersistentBehaviour(), 3);
+    immune.mLogic->fActST(0.2f);
+    immune.mLogic->fReceiveHit(hit);
+    EXPECT_EQ(texts.size(), 2u);
 }
 
 TEST_F(UnitLogic, ADealerHitsEachUnitHandedOverOnceAFrame)
