@@ -11,6 +11,7 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "game/level/tLevelUnit.hpp"
 #include "game/unit/tHitRecord.hpp"
+#include "game/unit/tNetSyncComponent.hpp"
 
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptFunction.hpp"
@@ -185,6 +186,23 @@ public:
     // the unit must be alive unless the hit is forced, and the hit must count. A linked child
     // hands the hit to its hit-point parent by its LINKED_HITPOINTS value.
     Ekr::f32 fReceiveHit(const tHitRecord& hit);
+    // The route after the hand-over to the replicated hit points: the checks above, the
+    // parent link, then the hit taken.
+    Ekr::f32 fReceiveHitWithOption(const tHitRecord& hit);
+    // The replicated hit points: the unit's own component, else that of its nearest hit-point
+    // parent; null when none has one. Destroying, expiring, regenerating and persistent damage
+    // run only where it is absent or the authority.
+    void fSetHitPointComponent(const Ekr::tRefCounterPtr<tHitPointSyncComponent>& component)
+    {
+        mHitPointSync = component;
+    }
+    tHitPointSyncComponent* fLinkedHitPointComponent() const noexcept;
+    bool fHitPointsAuthoritative() const noexcept;
+    void fSetStateEvents(const Ekr::tRefCounterPtr<tStateEventSyncComponent>& component)
+    {
+        mStateEvents = component;
+    }
+    tStateEventSyncComponent* fStateEvents() const noexcept { return mStateEvents.fGetRawPtr(); }
     // The damage of the hit for this unit at the scale; applied unless query only.
     Ekr::f32 fTakeHit(Ekr::f32 scale, const tHitRecord& hit, bool queryOnly);
     // Takes the amount off the hit points (stages, floor, kill); false when the unit took
@@ -404,6 +422,8 @@ private:
     Ekr::tStringPtr mFireEffects[3];
     std::vector<std::pair<Ekr::tStringPtr, Ekr::f32>> mTimedTexts;
     bool mApplyingPersistentHit = false;
+    Ekr::tRefCounterPtr<tHitPointSyncComponent> mHitPointSync;
+    Ekr::tRefCounterPtr<tStateEventSyncComponent> mStateEvents;
     bool mUseDefaultEndTransition = false;
     Ekr::s32 mTeam = 2;
     Ekr::s32 mUnitType = 0;

@@ -53,10 +53,40 @@ tUnitLogic* tUnitLogic::fHitPointParent() const noexcept
     return static_cast<tUnitLogic*>(mHitPointParent.fGet());
 }
 
+tHitPointSyncComponent* tUnitLogic::fLinkedHitPointComponent() const noexcept
+{
+    // Bounded: a chain of parents that loops back ends the search.
+    const tUnitLogic* unit = this;
+    for (u32 depth = 0; unit != nullptr && depth < 64; ++depth, unit = unit->fHitPointParent())
+    {
+        if (unit->mHitPointSync)
+        {
+            return unit->mHitPointSync.fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
+bool tUnitLogic::fHitPointsAuthoritative() const noexcept
+{
+    const tHitPointSyncComponent* component = fLinkedHitPointComponent();
+    return component == nullptr || component->fIsAuthority();
+}
+
 f32 tUnitLogic::fReceiveHit(const tHitRecord& hit)
 {
     tHitRecordPtr copy(new tHitRecord(hit));
     copy->mAmount = fResolveAmount(hit);
+    if (tHitPointSyncComponent* component = fLinkedHitPointComponent())
+    {
+        return component->fHandOver(*this, *copy);
+    }
+    return fReceiveHitWithOption(*copy);
+}
+
+f32 tUnitLogic::fReceiveHitWithOption(const tHitRecord& hit)
+{
+    const tHitRecordPtr copy(new tHitRecord(hit));
     if (!fAffectedBy(copy->mSource.mTeam) || (!copy->mForced && !fIsAliveAndDamageable()) || !copy->fCounts())
     {
         return 0.0f;
@@ -123,6 +153,12 @@ f32 tUnitLogic::fTakeHit(f32 scale, const tHitRecord& hit, bool queryOnly)
     if (hit.mExplicit != 0)
     {
         damage = hit.mExplicitDamage;
+    }
+    // The authority's exact kill must not round into a survivor on the copies.
+    const tHitPointSyncComponent* component = fLinkedHitPointComponent();
+    if (component != nullptr && component->fIsAuthority() && std::fabs(damage - mHitPoints) < 0.001f)
+    {
+        damage += 1.0f;
     }
     if (queryOnly)
     {
@@ -278,6 +314,10 @@ void tUnitLogic::fOnKilled(const tHitRecord& hit, f32 amount)
 
 void tUnitLogic::fDeliverKillingHit(tHitRecord& hit)
 {
+    if (!fHitPointsAuthoritative())
+    {
+        return;
+    }
     tDamageSource source;
     source.mTeam = hit.mSource.mTeam;
     source.mAttacker = hit.mSource.mAttacker;

@@ -259,6 +259,7 @@ tEntity* tUnitLogic::fSpawnDestroyExplosion()
         // The killer player's team: the team of the hit that killed.
         source.mTeam = mLastDamageTeam;
     }
+    source.mRemote = mStateEvents && !mStateEvents->fIsAuthority() ? 1 : 0;
     tRefCounterPtr<tEntity> blast(new tEntity());
     tExplosionLogic* explosion = new tExplosionLogic();
     explosion->fSetUp(source, weapon);

@@ -182,7 +182,7 @@ void tUnitLogic::fTickPersistentEffect(f32 t)
         return;
     }
     mPersistentTime -= t;
-    if (mPersistentHit)
+    if (mPersistentHit && fHitPointsAuthoritative())
     {
         // Kept alive across the delivery, which may end the effect.
         const tHitRecordPtr hit = mPersistentHit;

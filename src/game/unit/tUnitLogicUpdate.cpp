@@ -70,7 +70,7 @@ void tUnitLogic::fActST(f32 frameTime)
     mTargetCooldown = std::max(0.0f, mTargetCooldown - t);
 
     // A killed unit waits for its deletion without coming back.
-    if (mRegenRate != 0.0f && !mRemoved)
+    if (mRegenRate != 0.0f && !mRemoved && fHitPointsAuthoritative())
     {
         mRegenTimer = std::max(0.0f, mRegenTimer - t);
         if (mRegenTimer == 0.0f)
@@ -81,6 +81,10 @@ void tUnitLogic::fActST(f32 frameTime)
                 fShowFloatingText(tStringPtr("+" + std::to_string(static_cast<s32>(mRegenRate))), false,
                                   Math::tVec4f(0.0f, 1.0f, 0.0f, 1.0f), cRegenFontSize,
                                   cFloatingTextInterval);
+                if (mHitPointSync && mHitPointSync->fIsAuthority())
+                {
+                    mHitPointSync->fRecordGain(regenerated - mHitPoints);
+                }
                 mHitPoints = regenerated;
             }
         }
@@ -130,11 +134,17 @@ void tUnitLogic::fActST(f32 frameTime)
         if (mLifetimeLeft == 0.0f)
         {
             mLifetime = 0.0f;
-            if (tEntity* owner = fOwnerEntity())
+            tEntity* owner = fOwnerEntity();
+            if (owner != nullptr && fHitPointsAuthoritative())
             {
                 owner->fDelete();
             }
         }
+    }
+
+    if (mHitPointSync)
+    {
+        mHitPointSync->fApplyQueuedHits();
     }
 }
 

@@ -16,6 +16,7 @@
 #include "game/unit/tDebrisLogic.hpp"
 #include "game/unit/tEntityStateChange.hpp"
 #include "game/unit/tExplosionLogic.hpp"
+#include "game/unit/tNetSyncComponent.hpp"
 #include "tablec/TableCompiler.hpp"
 
 #include <gtest/gtest.h>
@@ -698,6 +699,40 @@ TEST_F(UnitLogic, PersistentEffectsTickAndEndAndImmunityShowsOncePerInterval)
     immune.mLogic->fActST(0.2f);
     immune.mLogic->fReceiveHit(hit);
     EXPECT_EQ(texts.size(), 2u);
+}
+
+TEST_F(UnitLogic, ReplicatedHitPointsApplyAtTheAuthorityAndQueueOnCopies)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit owned = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const Ekr::tRefCounterPtr<tHitPointSyncComponent> authority(new tHitPointSyncComponent(true));
+    owned.mLogic->fSetHitPointComponent(authority);
+    EXPECT_FLOAT_EQ(owned.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 10.0f);
+    EXPECT_FLOAT_EQ(owned.mLogic->fHitPoints(), 90.0f);
+    EXPECT_FLOAT_EQ(authority->fRecordedDelta(), -10.0f);
+    // An exact kill is made a clear one, so that no copy rounds it into a survivor.
+    EXPECT_FLOAT_EQ(owned.mLogic->fReceiveHit(fHit(90.0f, TEAM_1)), 91.0f);
+    EXPECT_TRUE(owned.mLogic->fIsDestroyed());
+
+    // A copy: hits wait for the frame; it neither kills, regenerates nor expires on its own.
+    const tUnit copy = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tUnit child = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    child.mLogic->fSetHitPointParent(copy.mLogic);
+    const Ekr::tRefCounterPtr<tHitPointSyncComponent> remote(new tHitPointSyncComponent(false));
+    copy.mLogic->fSetHitPointComponent(remote);
+    EXPECT_EQ(child.mLogic->fLinkedHitPointComponent(), remote.fGetRawPtr());
+    EXPECT_FLOAT_EQ(copy.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 0.0f);
+    EXPECT_FLOAT_EQ(copy.mLogic->fHitPoints(), 100.0f);
+    copy.mLogic->fDestroy();
+    EXPECT_FALSE(copy.mLogic->fIsDestroyed());
+    copy.mLogic->fSetRegeneration(0.0f, 50.0f);
+    copy.mLogic->fStartFadeOut(0.5f);
+    copy.mLogic->fSetTakesDamage(true);
+    copy.mLogic->fActST(1.0f);
+    EXPECT_FLOAT_EQ(copy.mLogic->fHitPoints(), 90.0f);
+    EXPECT_EQ(remote->fQueuedHitCount(), 0u);
+    EXPECT_FALSE(copy.mEntity->fIsDeletedOrQueued());
+    EXPECT_FLOAT_EQ(remote->fRecordedDelta(), 0.0f);
 }
 
 TEST_F(UnitLogic, ADealerHitsEachUnitHandedOverOnceAFrame)
