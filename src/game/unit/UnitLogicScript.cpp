@@ -111,6 +111,14 @@ void fScriptDontStopBullets(tUnitLogic& unit)
         owner->fAddGameTagsRecursive(tUnitLogic::cTagDontStopBullets);
     }
 }
+s32 fScriptWeaponStationCount(tUnitLogic& unit)
+{
+    return static_cast<s32>(unit.fWeaponStationCount());
+}
+void fScriptSetShouldUpdateCrusherVolumes(tUnitLogic& unit, s32 on)
+{
+    unit.fSetCrusherEnabled(on != 0);
+}
 void fScriptSetFireEffect(tUnitLogic& unit, s32 slot, const Ekr::tStringPtr& effect)
 {
     unit.fSetFireEffect(slot, effect);
@@ -179,6 +187,7 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fVar("OutwardDamageModifier", &tUnitLogic::mOutwardDamageModifier)
         .fProp("HitPointsMinPercent", &tUnitLogic::fHitPointsMinPercent, &fScriptSetHitPointsMinPercent)
         .fVar("UseDefaultEndTransition", &tUnitLogic::mUseDefaultEndTransition)
+        .fProp("WeaponStationCount", &fScriptWeaponStationCount)
         .fFunc("RegisterForLevelEvent", &fScriptRegisterForLevelEvent)
         .fFunc("FireLevelEvent", &tUnitLogic::fFireLevelEvent)
         .fProp("TakesDamage", &fScriptTakesDamage, &fScriptSetTakesDamage)
@@ -210,6 +219,7 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fFunc("MovementSpeedModifier", &tUnitLogic::fMovementSpeedModifier)
         .fFunc("PersistentDamageActive", &fScriptPersistentDamageActive)
         .fFunc("IsRegeneratingHealth", &fScriptIsRegeneratingHealth)
+        .fFunc("SetShouldUpdateCrusherVolumes", &fScriptSetShouldUpdateCrusherVolumes)
         .fProp("FriendlyFire", &fScriptFriendlyFire, &fScriptSetFriendlyFire)
         .fProp("StageCount", &fScriptStageCount, &fScriptSetStageCount)
         .fVar("ThrottleScale", &tUnitLogic::mThrottleScale);

@@ -206,6 +206,24 @@ bool tUnitLogic::fIsRegeneratingHealth() const
     return mRegenRate > 0.0f && mRegenTimer <= 0.0f && fHealthPercent() < 0.99f;
 }
 
+tWeaponStation& tUnitLogic::fWeaponStation(u32 index)
+{
+    while (index >= mWeaponStations.fCount())
+    {
+        mWeaponStations.fPushBack(tWeaponStationPtr(new tWeaponStation(this)));
+    }
+    return *mWeaponStations[index];
+}
+
+tWeaponStation& tUnitLogic::fCrusherStation()
+{
+    if (!mCrusher)
+    {
+        mCrusher = tWeaponStationPtr(new tWeaponStation(this));
+    }
+    return *mCrusher;
+}
+
 // Life ----------------------------------------------------------------------------------------
 
 void tUnitLogic::fAddToLevel()
@@ -248,6 +266,10 @@ void tUnitLogic::fOnSpawn()
     fAddToLevel();
     mHitPoints = fMaxHitPoints();
     fSetUpDamageStates();
+    if (!mStats)
+    {
+        mStats = tPerkEffectStatePtr(new tPerkEffectState());
+    }
     const tEntity* owner = fOwnerEntity();
     if (owner != nullptr && owner->fHasAnyGameTag(cTagDoesntTakeDamage))
     {
@@ -264,6 +286,14 @@ void tUnitLogic::fOnSpawn()
 void tUnitLogic::fOnDelete()
 {
     mHitPoints = 0.0f;
+    for (u32 i = 0; i < mWeaponStations.fCount(); ++i)
+    {
+        mWeaponStations[i]->fClearBanks();
+    }
+    if (mCrusher)
+    {
+        mCrusher->fClearBanks();
+    }
     fRemoveFromLevel();
     tLevelUnit::fOnDelete();
 }

@@ -12,6 +12,8 @@
 #include "game/level/tLevelUnit.hpp"
 #include "game/unit/tHitRecord.hpp"
 #include "game/unit/tNetSyncComponent.hpp"
+#include "game/unit/tPerkEffectState.hpp"
+#include "game/unit/tWeaponStation.hpp"
 
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptFunction.hpp"
@@ -365,6 +367,20 @@ public:
     // difficulty or versus play, scaled for the unit; 0 without a weapon.
     Ekr::f32 fResolveAmount(const tHitRecord& hit) const;
 
+    // The weapon stations, made as the array grows; a station that does not exist reads null.
+    tWeaponStation& fWeaponStation(Ekr::u32 index);
+    tWeaponStation* fWeaponStationPtr(Ekr::u32 index) const noexcept
+    {
+        return index < mWeaponStations.fCount() ? mWeaponStations[index].fGetRawPtr() : nullptr;
+    }
+    Ekr::u32 fWeaponStationCount() const noexcept { return mWeaponStations.fCount(); }
+    // The station of the crusher weapon, made on first use; whether crush targets are gathered.
+    tWeaponStation& fCrusherStation();
+    bool fCrusherEnabled() const noexcept { return mCrusherEnabled; }
+    void fSetCrusherEnabled(bool on) noexcept { mCrusherEnabled = on; }
+    // The perk effects on the unit, made at the spawn.
+    tPerkEffectState* fPerkState() const noexcept { return mStats.fGetRawPtr(); }
+
     // Hit points back to the maximum.
     void fResetHitPoints();
     // The persistent hit's behaviour (0 gas, 1 fire, 2 stun), -1 none.
@@ -396,6 +412,7 @@ private:
     void fOnKilled(const tHitRecord& hit, Ekr::f32 amount);
     void fOnDestroyedInScene();
     void fTickPersistentEffect(Ekr::f32 t);
+    void fHoldTriggers(bool held);
     void fThrowDebris(const Ekr::tGrowableArray<Ekr::tEntity*>& pieces, const Ekr::Math::tVec3f& push);
     Ekr::u32 fMakeParts(Ekr::u32 wanted, bool all);
     void fDeliverKillingHit(tHitRecord& hit);
@@ -423,6 +440,10 @@ private:
     std::vector<std::pair<Ekr::tStringPtr, Ekr::f32>> mTimedTexts;
     bool mApplyingPersistentHit = false;
     Ekr::tRefCounterPtr<tHitPointSyncComponent> mHitPointSync;
+    Ekr::tGrowableArray<tWeaponStationPtr> mWeaponStations;
+    tWeaponStationPtr mCrusher;
+    tPerkEffectStatePtr mStats;
+    bool mCrusherEnabled = false;
     Ekr::tRefCounterPtr<tStateEventSyncComponent> mStateEvents;
     bool mUseDefaultEndTransition = false;
     Ekr::s32 mTeam = 2;

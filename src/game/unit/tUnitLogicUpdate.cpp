@@ -61,6 +61,14 @@ void tUnitLogic::fStartFadeIn(f32 seconds) noexcept
     }
 }
 
+void tUnitLogic::fHoldTriggers(bool held)
+{
+    for (u32 i = 0; i < mWeaponStations.fCount(); ++i)
+    {
+        mWeaponStations[i]->fSetTriggerHeld(held);
+    }
+}
+
 void tUnitLogic::fActST(f32 frameTime)
 {
     const tHost& host = fHost();
@@ -95,6 +103,7 @@ void tUnitLogic::fActST(f32 frameTime)
         if (mForceAIFire)
         {
             mTargetingEnabled = 1;
+            fHoldTriggers(true);
         }
         else if (mRandomTargetMax > 0.0f)
         {
@@ -109,6 +118,7 @@ void tUnitLogic::fActST(f32 frameTime)
                 mRandomTargetTimer = mRandomTargetMin + r * (mRandomTargetMax - mRandomTargetMin);
                 mTargetingEnabled = mRandomTargetChance != 0.0f && mRandomTargetChance >= r2 ? 1 : 0;
             }
+            fHoldTriggers(mTargetingEnabled != 0);
         }
     }
 
@@ -160,9 +170,13 @@ void tUnitLogic::fAnimateMT(f32 frameTime)
     }
 }
 
-void tUnitLogic::fCoRenderMT(f32)
+void tUnitLogic::fCoRenderMT(f32 frameTime)
 {
     const f32 target = mThrottleOverride >= 0.0f ? mThrottleOverride : mPathThrottle;
     mThrottle += (target - mThrottle) * std::clamp(mThrottleBlend, 0.0f, 1.0f);
+    for (u32 i = 0; i < mWeaponStations.fCount(); ++i)
+    {
+        mWeaponStations[i]->fTick(frameTime);
+    }
 }
 } // namespace Gav

@@ -559,6 +559,10 @@ TEST_F(UnitLogic, RandomTargetingWithChanceZeroIsOffAtEveryDraw)
     host.mRandom = [&draw] { return draw; };
     tUnitLogic::fSetHost(host);
     const tUnit unit = fSpawnUnit("TANK");
+    // The stations' triggers follow the targeting, banks made later included.
+    tWeaponStation& station = unit.mLogic->fWeaponStation(1);
+    station.fEnsureBank(1);
+    EXPECT_EQ(unit.mLogic->fWeaponStationCount(), 2u);
     unit.mLogic->fSetRandomTargetingTime(0.0f, 0.1f);
     unit.mLogic->fSetRandomTargetingTime(1.0f, 0.5f); // refused: min above max
     unit.mLogic->fSetRandomTargetingChance(0.0f);
@@ -569,6 +573,7 @@ TEST_F(UnitLogic, RandomTargetingWithChanceZeroIsOffAtEveryDraw)
         {
             unit.mLogic->fActST(0.1f);
             EXPECT_FALSE(unit.mLogic->fTargetingEnabled()) << r;
+            EXPECT_FALSE(station.fBankPtr(1)->fTriggerHeld()) << r;
         }
     }
     unit.mLogic->fSetRandomTargetingChance(0.5f);
@@ -578,6 +583,35 @@ TEST_F(UnitLogic, RandomTargetingWithChanceZeroIsOffAtEveryDraw)
         unit.mLogic->fActST(0.1f);
     }
     EXPECT_TRUE(unit.mLogic->fTargetingEnabled());
+    EXPECT_TRUE(station.fBankPtr(0)->fTriggerHeld());
+    EXPECT_TRUE(station.fEnsureBank(2).fTriggerHeld());
+    EXPECT_EQ(station.fBankPtr(2)->fOwner(), unit.mLogic);
+
+    // Deleting the unit clears its stations' banks.
+    const tWeaponStationPtr kept(&station);
+    unit.mEntity->fDeleteImmediate();
+    EXPECT_EQ(kept->fBankCount(), 0u);
+    EXPECT_EQ(kept->fOwner(), nullptr);
+}
+
+TEST(PerkEffectState, TimedEffectsRevertOnceAndDisruptionsNest)
+{
+    tPerkEffectState state;
+    std::vector<int> reverted;
+    state.fAddTimedEffect(0.5f, [&] { reverted.push_back(1); });
+    state.fAddTimedEffect(0.25f, [&] { reverted.push_back(2); });
+    state.fTick(0.25f);
+    EXPECT_EQ(reverted, std::vector<int>{2});
+    state.fTick(0.25f);
+    state.fTick(1.0f);
+    EXPECT_EQ(reverted, (std::vector<int>{2, 1}));
+    EXPECT_EQ(state.fTimedEffectCount(), 0u);
+
+    EXPECT_TRUE(state.fBeginDisruption());
+    EXPECT_FALSE(state.fBeginDisruption());
+    EXPECT_FALSE(state.fEndDisruption());
+    EXPECT_TRUE(state.fEndDisruption());
+    EXPECT_FALSE(state.fEndDisruption());
 }
 
 TEST_F(UnitLogic, RegenerationWaitsForItsTimerAndAHitRestartsIt)
