@@ -157,10 +157,24 @@ Ekr::tEntity* fScriptSpawnReplace(Ekr::tEntity* entity, const Ekr::tFilePathPtr&
     }
     return replacement;
 }
+// An instance of a script class derived from "UnitLogic" that script made (and so carries no
+// unit) gets a new unit when it is given to an entity as its logic.
+Ekr::tLogic* fBackUnitInstance(const Ekr::tScriptObject& instance)
+{
+    // Uncounted until the holder takes it.
+    tUnitLogic* unit = new tUnitLogic();
+    if (!unit->fBindScriptInstance(instance))
+    {
+        delete unit;
+        return nullptr;
+    }
+    return unit;
+}
 } // namespace
 
 void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
+    Ekr::tLogicHolder::fSetScriptLogicBacker(&fBackUnitInstance);
     Ekr::tScriptDerivedClass<tUnitLogic, Ekr::tLogic, Ekr::tScriptNoConstructor<tUnitLogic>> unit(vm.fVm());
     // In the registration order the game's scripts were written against; members of parts not
     // built yet are left out and join in their place.

@@ -1209,6 +1209,24 @@ TEST_F(UnitLogicScript, AScriptDerivedClassStandsForTheUnitItIsBoundTo)
 
     fDeleteUnit(unit);
     EXPECT_TRUE(fRaisesNull("sentry.Kill();"));
+
+    // Given to an entity as its logic, a script-made instance gets a unit of its own.
+    Ekr::tRefCounterPtr<Ekr::tEntity> post(new Ekr::tEntity());
+    post->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    fVm().fRootTable().fSetInstance("post", post.fGetRawPtr());
+    ASSERT_TRUE(fRun("post.Logic = Sentry(); post.Logic.SetUnitID(\"TANK\");"));
+    tUnitLogic* backed = tUnitLogic::fFromEntity(post.fGetRawPtr());
+    ASSERT_NE(backed, nullptr);
+    EXPECT_TRUE(fEval<bool>("post.Logic instanceof Sentry"));
+    EXPECT_EQ(backed->fUnitId(), tStringPtr("TANK"));
+    backed->fSetHitPoints(50.0f);
+    EXPECT_FLOAT_EQ(fEval<f32>("post.Logic.Hurt(5)"), 45.0f);
+    ASSERT_TRUE(fRun("kept <- post.Logic;"));
+    post->fDelete();
+    mSceneGraph->fRootEntity().fClearChildren();
+    post.fRelease();
+    EXPECT_TRUE(fRaisesNull("kept.Kill();"));
+    fRun("post <- null;");
     EXPECT_TRUE(fRaisesNull("again.Destroy();"));
     EXPECT_FALSE(fRun("sentry.Hurt(1);"));
     fRun("other <- null; notUnit <- null;");
