@@ -252,6 +252,39 @@ void tUnitLogic::fRemoveFromLevel()
     }
 }
 
+void tUnitLogic::fAddToAliveList()
+{
+    fApplyRowSettings();
+    tLevelLogic* level = tLevelLogic::fCurrent();
+    if (level != nullptr && !mInAliveList)
+    {
+        level->fCountAlive(mLocKey, mCountry, mTeam, mWaveListLooping, true);
+        mInAliveList = true;
+    }
+}
+
+void tUnitLogic::fRemoveFromAliveList()
+{
+    if (!mInAliveList)
+    {
+        return;
+    }
+    mInAliveList = false;
+    if (tLevelLogic* level = tLevelLogic::fCurrent())
+    {
+        level->fCountAlive(mLocKey, mCountry, mTeam, mWaveListLooping, false);
+    }
+}
+
+bool tUnitLogic::fHandleLogicEvent(const tLogicEvent& event)
+{
+    if (event.mId == GAME_EVENT_UNIT_DESTROYED)
+    {
+        fRemoveFromAliveList();
+    }
+    return tLevelUnit::fHandleLogicEvent(event);
+}
+
 void tUnitLogic::fOnPause(u32 pauseMask)
 {
     fRunListsInsertOrRemove(cRunLists, static_cast<u32>(std::size(cRunLists)), pauseMask != 0);
@@ -295,6 +328,7 @@ void tUnitLogic::fOnDelete()
         mCrusher->fClearBanks();
     }
     fRemoveFromLevel();
+    fRemoveFromAliveList();
     tLevelUnit::fOnDelete();
 }
 

@@ -136,6 +136,17 @@ public:
     // them.
     void fOnPause(Ekr::u32 pauseMask) override;
 
+    // A destroyed unit leaves the level's alive counts.
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override;
+
+    // The level's count of living units by localisation key, country and team: the entity and
+    // row settings are applied first; each is counted once.
+    void fAddToAliveList();
+    void fRemoveFromAliveList();
+    bool fInAliveList() const noexcept { return mInAliveList; }
+    // Whether the wave list that spawned the unit loops (false without one).
+    void fSetWaveListLooping(bool looping) noexcept { mWaveListLooping = looping; }
+
     // The entity's unit logic (the attached logic or an extra one), null when it has none.
     static tUnitLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
 
@@ -444,6 +455,8 @@ private:
     tWeaponStationPtr mCrusher;
     tPerkEffectStatePtr mStats;
     bool mCrusherEnabled = false;
+    bool mInAliveList = false;
+    bool mWaveListLooping = false;
     Ekr::tRefCounterPtr<tStateEventSyncComponent> mStateEvents;
     bool mUseDefaultEndTransition = false;
     Ekr::s32 mTeam = 2;

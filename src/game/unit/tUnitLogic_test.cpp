@@ -769,6 +769,38 @@ TEST_F(UnitLogic, ReplicatedHitPointsApplyAtTheAuthorityAndQueueOnCopies)
     EXPECT_FLOAT_EQ(remote->fRecordedDelta(), 0.0f);
 }
 
+TEST_F(UnitLogic, AliveCountsFollowLocKeyCountryAndTeamUntilDestroyedOrDeleted)
+{
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    const tStringPtr soldierKey("LOC_SOLDIER");
+    const tStringPtr usa("USA");
+    const tUnit first = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tUnit second = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tUnit enemy = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_1}});
+    const tUnit looping = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    looping.mLogic->fSetWaveListLooping(true);
+    // Spawning alone does not count; adding counts once.
+    EXPECT_EQ(level->fAliveCount(soldierKey, usa, TEAM_0, false), 0u);
+    for (const tUnit* unit : {&first, &second, &second, &enemy, &looping})
+    {
+        unit->mLogic->fAddToAliveList();
+    }
+    EXPECT_EQ(level->fAliveCount(soldierKey, usa, TEAM_0, false), 2u);
+    EXPECT_EQ(level->fAliveCount(soldierKey, usa, TEAM_1, false), 1u);
+    EXPECT_EQ(level->fAliveCount(soldierKey, usa, TEAM_0, true), 1u);
+    EXPECT_EQ(level->fAliveCount(soldierKey, tStringPtr("USSR"), TEAM_0, false), 0u);
+
+    first.mLogic->fDestroy();
+    EXPECT_FALSE(first.mLogic->fInAliveList());
+    EXPECT_EQ(level->fAliveCount(soldierKey, usa, TEAM_0, false), 1u);
+    second.mEntity->fDeleteImmediate();
+    EXPECT_EQ(level->fAliveCount(soldierKey, usa, TEAM_0, false), 0u);
+    // Removing twice lowers nothing more.
+    first.mLogic->fRemoveFromAliveList();
+    EXPECT_EQ(level->fAliveCount(soldierKey, usa, TEAM_1, false), 1u);
+}
+
 TEST_F(UnitLogic, ADealerHitsEachUnitHandedOverOnceAFrame)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
