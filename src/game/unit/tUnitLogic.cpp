@@ -111,9 +111,17 @@ f32 tUnitLogic::fMaxHitPoints() const
         column = cColumnMaxHitPointsSelectable;
     }
     f32 value = fRowFloat(column);
-    if (mUnitType == UNIT_TYPE_TOY_BOX && gHost.mGoalBoxFactor)
+    if (mUnitType == UNIT_TYPE_TOY_BOX)
     {
-        value *= static_cast<f32>(gHost.mGoalBoxFactor(d));
+        if (gHost.mGoalBoxFactor)
+        {
+            value *= static_cast<f32>(gHost.mGoalBoxFactor(d));
+        }
+        const f32 percent = gHost.mGoalBoxLobbyPercent ? gHost.mGoalBoxLobbyPercent() : -1.0f;
+        if (percent >= 0.0f)
+        {
+            value *= percent / 100.0f;
+        }
     }
     return value * mHitPointsModifier;
 }

@@ -49,6 +49,9 @@ public:
         std::function<Ekr::s32()> mDifficultyOverride;
         // The goal box's hit-point factor for the difficulty (0..4).
         std::function<Ekr::u32(Ekr::s32)> mGoalBoxFactor;
+        // The percentage of the goal box's hit points the lobby's level data asks for; negative
+        // when it asks for none.
+        std::function<Ekr::f32()> mGoalBoxLobbyPercent;
         // Kill credit for every player of the killing team, and the loss for every player of
         // the unit's team.
         std::function<void(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 amount, tUnitLogic& unit)>

@@ -170,6 +170,7 @@ TEST_F(UnitLogic, RowGivesTypeAndMaximumByDifficultySelectionAndVersus)
         bool mVersus;
         s32 mType;
         f32 mMax;
+        f32 mLobbyPercent = -1.0f;
     };
     const tCase cases[] = {
         {"SOLDIER", 0, -1, false, false, UNIT_TYPE_INFANTRY, 100.0f},
@@ -182,8 +183,9 @@ TEST_F(UnitLogic, RowGivesTypeAndMaximumByDifficultySelectionAndVersus)
         {"SOLDIER", 4, -1, true, false, UNIT_TYPE_INFANTRY, 110.0f},
         {"SOLDIER", 2, -1, true, true, UNIT_TYPE_INFANTRY, 500.0f},
         {"TANK", 1, -1, false, false, UNIT_TYPE_VEHICLE, 110.0f},
-        // The goal box: times the factor of difficulty 1 (3).
+        // The goal box: times the factor of difficulty 1 (3), then the lobby's 40 % (-1 none).
         {"BOX", 1, -1, false, false, UNIT_TYPE_TOY_BOX, 330.0f},
+        {"BOX", 1, -1, false, false, UNIT_TYPE_TOY_BOX, 132.0f, 40.0f},
         {"NOBODY", 2, -1, true, false, UNIT_TYPE_NONE, 0.0f},
     };
     for (const tCase& c : cases)
@@ -197,6 +199,9 @@ TEST_F(UnitLogic, RowGivesTypeAndMaximumByDifficultySelectionAndVersus)
         ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
         mDifficulty = c.mDifficulty;
         mOverride = c.mOverride;
+        tUnitLogic::tHost host = tUnitLogic::fHost();
+        host.mGoalBoxLobbyPercent = [percent = c.mLobbyPercent] { return percent; };
+        tUnitLogic::fSetHost(host);
         const tUnit unit = fSpawnUnit(c.mUnit, {}, c.mSelectable ? tUnitLogic::cTagSelectable : 0);
         const std::string label = std::string(c.mUnit) + " d" + std::to_string(c.mDifficulty) + " o" +
                                   std::to_string(c.mOverride) + (c.mSelectable ? " sel" : "") +
