@@ -34,6 +34,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tHeroTable.hpp"
+#include "game/unit/tUnitLogic.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/steam/SteamClient.hpp"
 
@@ -263,6 +264,12 @@ tGameApp::tGameApp()
         overtime = mCurrentLevelLoadInfo.mOvertime;
     };
     tLevelLogic::fSetHost(host);
+
+    tUnitLogic::tHost unitHost;
+    unitHost.mUnitTables = [this] { return &mSessionData->mUnitTables; };
+    unitHost.mDifficulty = [this] { return mCurrentDifficulty; };
+    unitHost.mDifficultyOverride = [this] { return mDifficultyOverride; };
+    tUnitLogic::fSetHost(unitHost);
 }
 
 tGameApp::~tGameApp()
@@ -283,6 +290,7 @@ tGameApp::~tGameApp()
     {
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
         tLevelLogic::fSetHost(tLevelLogic::tHost());
+        tUnitLogic::fSetHost(tUnitLogic::tHost());
     }
     mCurrentLevel.fRelease();
     mLevelEntity.fRelease();
