@@ -10,6 +10,7 @@
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tStateableEntity.hpp"
 #include "engine/script/BaseScriptExports.hpp"
 #include "game/unit/tDamageDealerEntity.hpp"
@@ -804,6 +805,48 @@ TEST_F(UnitLogic, AliveCountsFollowLocKeyCountryAndTeamUntilDestroyedOrDeleted)
     // Removing twice lowers nothing more.
     first.mLogic->fRemoveFromAliveList();
     EXPECT_EQ(level->fAliveCount(soldierKey, usa, TEAM_1, false), 1u);
+}
+
+TEST_F(UnitLogic, ThreeHundredUnitsUpdateOnFourWorkers)
+{
+    // The worker lists (AnimateMT, CoRenderMT) run on four workers while the main thread hits
+    // the units between frames; the tsan build checks that they share nothing.
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    Ekr::tRefCounterPtr<Ekr::tSceneGraph> graph(new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(4)));
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> entities;
+    std::vector<tUnitLogic*> units;
+    for (int i = 0; i < 300; ++i)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        tUnitLogic* unit = new tUnitLogic();
+        unit->fSetUnitId(tStringPtr(i % 2 == 0 ? "SOLDIER" : "TANK"));
+        unit->fSetCountry(tStringPtr("USA"));
+        entity->fAcquireLogic(unit);
+        entity->fAttachAndSpawn(&graph->fRootEntity());
+        unit->fStartFadeIn(0.2f);
+        unit->fSetThrottleOverride(0.0f);
+        unit->fWeaponStation(0).fEnsureBank(1);
+        entities.push_back(entity);
+        units.push_back(unit);
+    }
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        graph->fTick(1.0f / 30.0f);
+        graph->fStartCoRender();
+        graph->fJoinCoRender();
+        for (size_t i = static_cast<size_t>(frame) % 3; i < units.size(); i += 3)
+        {
+            units[i]->fReceiveHit(fHit(1.0f, TEAM_1));
+        }
+    }
+    for (tUnitLogic* unit : units)
+    {
+        // 1 s of frames: the fade-in of 0.2 s counts on to -0.8 (it stops at -1).
+        EXPECT_NEAR(unit->fFadeInLeft(), -0.8f, 1e-4f);
+        EXPECT_LT(unit->fThrottle(), 0.01f);
+        EXPECT_FLOAT_EQ(unit->fHitPoints(), 90.0f);
+    }
+    graph->fClear();
 }
 
 TEST_F(UnitLogic, ADealerHitsEachUnitHandedOverOnceAFrame)
