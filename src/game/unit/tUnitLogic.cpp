@@ -290,6 +290,18 @@ bool tUnitLogic::fHandleLogicEvent(const tLogicEvent& event)
     {
         fRemoveFromAliveList();
     }
+    else if (event.mId == GAME_EVENT_REACHED_GOAL_BOX)
+    {
+        if (!mReachedGoal)
+        {
+            fReachedEnemyGoal();
+        }
+        else
+        {
+            fStartFadeOut(cReachedGoalFadeTime);
+        }
+        return true;
+    }
     return tLevelUnit::fHandleLogicEvent(event);
 }
 

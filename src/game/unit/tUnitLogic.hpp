@@ -73,6 +73,9 @@ public:
         std::function<void(tUnitLogic& unit, const Ekr::tStringPtr& text, bool localized,
                            const Ekr::Math::tVec4f& colour, Ekr::f32 fontSize)>
             mFloatingText;
+        // The goal box takes a unit that reached it; every player of the team hears of it.
+        std::function<void(Ekr::tEntity& goalBox, tUnitLogic& unit)> mGoalBoxTakesUnit;
+        std::function<void(Ekr::s32 team, tUnitLogic& unit)> mReachedGoal;
         // The game's debris table: the settings of a debris type, null for none.
         std::function<const tDebrisSettings*(Ekr::s32 debrisType)> mDebrisSettings;
     };
@@ -344,6 +347,13 @@ public:
     // often as the others.
     static Ekr::s32 fRandomInt(Ekr::s32 lo, Ekr::s32 hi);
 
+    // The unit reached an enemy goal box: the first goal box of another team takes it, level
+    // event 1 and tutorial event UNIT_REACHED_GOAL fire, the goal effect plays and the unit fades
+    // out over cReachedGoalFadeTime.
+    static constexpr Ekr::f32 cReachedGoalFadeTime = 0.5f;
+    void fReachedEnemyGoal();
+    bool fReachedGoal() const noexcept { return mReachedGoal; }
+
     // The unit's extra mode; writing one also sets the program-wide last extra mode.
     Ekr::s32 fExtraMode() const noexcept { return mExtraMode; }
     void fSetExtraMode(Ekr::s32 mode) noexcept;
@@ -459,6 +469,7 @@ private:
     tPerkEffectStatePtr mStats;
     bool mCrusherEnabled = false;
     bool mInAliveList = false;
+    bool mReachedGoal = false;
     bool mWaveListLooping = false;
     Ekr::tRefCounterPtr<tStateEventSyncComponent> mStateEvents;
     bool mUseDefaultEndTransition = false;

@@ -2,6 +2,7 @@
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/tTutorialEvent.hpp"
 #include "game/level/tUnitTables.hpp"
 #include "game/unit/tDebrisLogic.hpp"
 #include "game/unit/tEntityStateChange.hpp"
@@ -28,6 +29,7 @@ const tFilePathPtr cBreakablePuff("Effects/Entities/misc/breakablepuff.ekrml");
 const tStringPtr cAirWreckageFireTrail("AirWreckageFireTrail");
 const tStringPtr cDebrisFireTrail("DebrisFireTrail");
 const tStringPtr cSoldierExploded("SoldierExploded");
+const tStringPtr cToyboxGoalReached("toybox_goal_reached");
 std::atomic<s32> gLastExtraMode{0};
 
 tEntity* fLevelEntity()
@@ -356,6 +358,46 @@ u32 tUnitLogic::fMakeParts(u32 wanted, bool all)
         mesh->fDelete();
     }
     return parts.fCount();
+}
+
+// Goals ---------------------------------------------------------------------------------------
+
+void tUnitLogic::fReachedEnemyGoal()
+{
+    mReachedGoal = true;
+    const tHost& host = fHost();
+    tEntity* owner = fOwnerEntity();
+    if (const tLevelLogic* level = tLevelLogic::fCurrent())
+    {
+        for (u32 i = 0; i < level->fGoalBoxCount(); ++i)
+        {
+            tEntity* box = level->fGoalBoxEntity(i);
+            const tLevelUnit* boxUnit = tLevelUnit::fFromEntity(box);
+            const s32 team = boxUnit != nullptr ? boxUnit->fTeam()
+                                                : box->fQueryEnumValue(tLevelLogic::cEnumTeam, TEAM_NONE);
+            if (team != mTeam)
+            {
+                if (host.mGoalBoxTakesUnit)
+                {
+                    host.mGoalBoxTakesUnit(*box, *this);
+                }
+                break;
+            }
+        }
+    }
+    if (host.mReachedGoal)
+    {
+        host.mReachedGoal(mTeam, *this);
+    }
+    fFireLevelEvent(cLevelEventReachedGoal);
+    if (owner != nullptr)
+    {
+        tTutorialEvent event = tTutorialEvent::fConstruct(TUTORIAL_EVENT_UNIT_REACHED_GOAL, -1);
+        event.fSetEntity(owner);
+        tTutorialEvent::fFire(event);
+        fSpawnEffect(cToyboxGoalReached, *owner, owner->fGetPosition(), 1.0f);
+    }
+    fStartFadeOut(cReachedGoalFadeTime);
 }
 
 // Script values -------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/tTutorialEvent.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
@@ -172,7 +173,16 @@ void tUnitLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& result
         persistent->mWeapon = weapon->mAfterEffectDesc;
     }
     mPersistentHit = persistent;
-    fStartPersistentEffect(behaviour, duration);
+    tEntity* owner = fOwnerEntity();
+    if (fStartPersistentEffect(behaviour, duration) && behaviour == PERSISTENT_EFFECT_BEHAVIOR_FIRE &&
+        hit.mSource.mAttacker.fGetEntity() != nullptr && owner != nullptr)
+    {
+        tTutorialEvent event = tTutorialEvent::fConstruct(TUTORIAL_EVENT_UNIT_IGNITED, -1);
+        event.mCurrentUnitId = mUnitId;
+        event.mEventUnitType = mUnitType;
+        event.fSetEntity(owner);
+        tTutorialEvent::fFire(event);
+    }
 }
 
 void tUnitLogic::fTickPersistentEffect(f32 t)

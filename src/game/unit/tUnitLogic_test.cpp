@@ -849,6 +849,41 @@ TEST_F(UnitLogic, ThreeHundredUnitsUpdateOnFourWorkers)
     graph->fClear();
 }
 
+TEST_F(UnitLogic, AUnitReachingAnEnemyGoalIsTakenAndFadesOut)
+{
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    const tUnit ownBox = fSpawnUnit("BOX", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tUnit enemyBox = fSpawnUnit("BOX", {{tLevelLogic::cEnumTeam, TEAM_1}});
+    ASSERT_TRUE(level->fRegisterGoalBox(ownBox.mEntity.fGetRawPtr()));
+    ASSERT_TRUE(level->fRegisterGoalBox(enemyBox.mEntity.fGetRawPtr()));
+    std::vector<Ekr::tEntity*> taken;
+    std::vector<std::string> effects;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mGoalBoxTakesUnit = [&taken](Ekr::tEntity& box, tUnitLogic&) { taken.push_back(&box); };
+    host.mSpawnEffect = [&effects](const tStringPtr& name, Ekr::tEntity&, const Ekr::Math::tVec3f&, f32)
+    {
+        effects.emplace_back(name.fCStr());
+        return nullptr;
+    };
+    tUnitLogic::fSetHost(host);
+
+    const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    EXPECT_TRUE(unit.mEntity->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_REACHED_GOAL_BOX)));
+    EXPECT_TRUE(unit.mLogic->fReachedGoal());
+    EXPECT_EQ(taken, std::vector<Ekr::tEntity*>{enemyBox.mEntity.fGetRawPtr()});
+    EXPECT_EQ(effects, std::vector<std::string>{"toybox_goal_reached"});
+    // A second arrival only fades it again.
+    EXPECT_TRUE(unit.mEntity->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_REACHED_GOAL_BOX)));
+    EXPECT_EQ(taken.size(), 1u);
+    // It takes no damage while it fades, and is gone after 0.5 s.
+    EXPECT_FLOAT_EQ(unit.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 0.0f);
+    unit.mLogic->fActST(0.25f);
+    EXPECT_FALSE(unit.mEntity->fIsDeletedOrQueued());
+    unit.mLogic->fActST(0.25f);
+    EXPECT_TRUE(unit.mEntity->fIsDeletedOrQueued());
+}
+
 TEST_F(UnitLogic, ADealerHitsEachUnitHandedOverOnceAFrame)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
