@@ -119,6 +119,38 @@ void fScriptSetShouldUpdateCrusherVolumes(tUnitLogic& unit, s32 on)
 {
     unit.fSetCrusherEnabled(on != 0);
 }
+s32 fScriptEnableSelection(tUnitLogic& unit)
+{
+    return unit.fSelectionEnabled() ? 1 : 0;
+}
+void fScriptSetEnableSelection(tUnitLogic& unit, s32 on)
+{
+    unit.fSetSelectable(on != 0);
+}
+s32 fScriptUnderUserControl(tUnitLogic& unit)
+{
+    return unit.fControllingPlayer() >= 0 ? 1 : 0;
+}
+Ekr::tFilePathPtr fScriptUnitTypeIconPath(tUnitLogic& unit)
+{
+    return unit.fRowPath(tUnitLogic::cColumnUnitTypeIcon);
+}
+Ekr::tFilePathPtr fScriptUnitStrategyCamIconPath(tUnitLogic& unit)
+{
+    return unit.fRowPath(tUnitLogic::cColumnStrategyCamIcon);
+}
+Ekr::tFilePathPtr fScriptUnitStrategyCamIconTintPath(tUnitLogic& unit)
+{
+    return unit.fRowPath(tUnitLogic::cColumnStrategyCamIconTint);
+}
+s32 fScriptHitpointLinkedChildrenCount(tUnitLogic& unit)
+{
+    return static_cast<s32>(unit.fHitpointLinkedChildrenCount());
+}
+Ekr::tEntity* fScriptHitpointLinkedChild(tUnitLogic& unit, s32 index)
+{
+    return index >= 0 ? unit.fHitpointLinkedChild(static_cast<Ekr::u32>(index)) : nullptr;
+}
 void fScriptSetFireEffect(tUnitLogic& unit, s32 slot, const Ekr::tStringPtr& effect)
 {
     unit.fSetFireEffect(slot, effect);
@@ -186,6 +218,9 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fProp("UnitID", &tUnitLogic::fUnitId)
         .fProp("Country", &tUnitLogic::fCountry)
         .fProp("UnitType", &tUnitLogic::fUnitType)
+        .fProp("UnitTypeIconPath", &fScriptUnitTypeIconPath)
+        .fProp("UnitStrategyCamIconPath", &fScriptUnitStrategyCamIconPath)
+        .fProp("UnitStrategyCamIconTintPath", &fScriptUnitStrategyCamIconTintPath)
         .fFunc("ReachedEnemyGoal", &tUnitLogic::fReachedEnemyGoal)
         .fFunc("ExplodeIntoParts", &fScriptExplodeIntoParts)
         .fFunc("ExplodeIntoAllParts", &fScriptExplodeIntoAllParts)
@@ -193,6 +228,8 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fFunc("SetAlternateDebrisMeshParent", &tUnitLogic::fSetAlternateDebrisMeshParent)
         .fFunc("SetDestroyedEffect", &tUnitLogic::fSetDestroyedEffect)
         .fFunc("SetFireEffect", &fScriptSetFireEffect)
+        .fProp("EnableSelection", &fScriptEnableSelection, &fScriptSetEnableSelection)
+        .fProp("UnderUserControl", &fScriptUnderUserControl)
         .fProp("HitPoints", &tUnitLogic::fHitPoints, &tUnitLogic::fSetHitPoints)
         .fProp("MaxHitPoints", &tUnitLogic::fMaxHitPoints)
         .fProp("HealthPercent", &tUnitLogic::fHealthPercent)
@@ -204,8 +241,11 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fVar("UseDefaultEndTransition", &tUnitLogic::mUseDefaultEndTransition)
         .fProp("WeaponStationCount", &fScriptWeaponStationCount)
         .fFunc("RegisterForLevelEvent", &fScriptRegisterForLevelEvent)
+        .fFunc("FindHitpointLinkedChildren", &tUnitLogic::fFindHitpointLinkedChildren)
         .fFunc("FireLevelEvent", &tUnitLogic::fFireLevelEvent)
         .fProp("TakesDamage", &fScriptTakesDamage, &fScriptSetTakesDamage)
+        .fFunc("HitpointLinkedChildrenCount", &fScriptHitpointLinkedChildrenCount)
+        .fFunc("HitpointLinkedChild", &fScriptHitpointLinkedChild)
         .fVar("FirstWaveLaunch", &tUnitLogic::mFirstWaveLaunch)
         .fStaticFunc("SpawnReplace", &fScriptSpawnReplace)
         .fProp("ExtraMode", &tUnitLogic::fExtraMode, &tUnitLogic::fSetExtraMode)
@@ -229,6 +269,7 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fStaticFunc("UnitLocName", &fScriptUnitLocName)
         .fStaticFunc("UnitLocClass", &fScriptUnitLocClass)
         .fProp("InAlarmZone", &tUnitLogic::fInAlarmZone, &tUnitLogic::fSetInAlarmZone)
+        .fFunc("VocDeath", &tUnitLogic::fVocDeath)
         .fProp("UsesDamageStates", &fScriptUsesDamageStates, &fScriptSetUsesDamageStates)
         .fFunc("SetRandomlyEnabledTargettingTime", &tUnitLogic::fSetRandomTargetingTime)
         .fFunc("SetRandomlyEnabledTargettingChance", &tUnitLogic::fSetRandomTargetingChance)

@@ -232,6 +232,67 @@ tWeaponStation& tUnitLogic::fCrusherStation()
     return *mCrusher;
 }
 
+void tUnitLogic::fFindHitpointLinkedChildren()
+{
+    tEntity* owner = fOwnerEntity();
+    if (owner == nullptr)
+    {
+        return;
+    }
+    for (u32 i = 0; i < owner->fChildCount(); ++i)
+    {
+        tEntity* child = owner->fChild(i);
+        for (u32 depth = 0; child != nullptr && child->fProxySpawnData() != nullptr && depth < 16; ++depth)
+        {
+            child = child->fChildCount() != 0 ? child->fChild(0) : nullptr;
+        }
+        tUnitLogic* unit = fFromEntity(child);
+        if (unit == nullptr || unit == this || child->fQueryEnumValue(cEnumLinkedHitPoints, -1) < 0)
+        {
+            continue;
+        }
+        unit->fSetHitPointParent(this);
+        if (mLinkedChildren.empty())
+        {
+            mLinkedChildren.resize(cLinkedChildLists);
+        }
+        const s32 weapon = child->fQueryEnumValue(cEnumWeaponIndex, -1);
+        const u32 list = weapon >= 0 && weapon < static_cast<s32>(cLinkedChildLists) - 1
+                             ? static_cast<u32>(weapon)
+                             : cLinkedChildLists - 1;
+        mLinkedChildren[list].emplace_back();
+        mLinkedChildren[list].back().fReset(child);
+        mAllLinkedChildren.emplace_back();
+        mAllLinkedChildren.back().fReset(child);
+    }
+}
+
+tEntity* tUnitLogic::fHitpointLinkedChild(u32 index) const noexcept
+{
+    return index < mAllLinkedChildren.size() ? mAllLinkedChildren[index].fGetEntity() : nullptr;
+}
+
+void tUnitLogic::fVocDeath()
+{
+    tEntity* owner = fOwnerEntity();
+    if (owner != nullptr && gHost.mTakeDeathVoice && gHost.mTakeDeathVoice() && gHost.mSpawnEffect)
+    {
+        gHost.mSpawnEffect(tStringPtr("Voc_Death"), *owner, owner->fGetPosition(), 1.0f);
+    }
+}
+
+bool tUnitLogic::fSelectionEnabled() const noexcept
+{
+    const tEntity* owner = fOwnerEntity();
+    return mSelectionEnabled && owner != nullptr && owner->fHasAnyGameTag(cTagSelectable);
+}
+
+tFilePathPtr tUnitLogic::fRowPath(s32 column) const
+{
+    const tUnitTables* tables = gHost.mUnitTables ? gHost.mUnitTables() : nullptr;
+    return tables != nullptr ? tables->fPath(mUnitId, mCountry, column) : tFilePathPtr();
+}
+
 // Life ----------------------------------------------------------------------------------------
 
 void tUnitLogic::fAddToLevel()
@@ -349,6 +410,18 @@ void tUnitLogic::fOnDelete()
     }
     fRemoveFromLevel();
     fRemoveFromAliveList();
+    // The linked children credit themselves again; this unit, as a child, leaves its parent.
+    for (const tEntityWeakPtr& child : mAllLinkedChildren)
+    {
+        if (tUnitLogic* unit = fFromEntity(child.fGetEntity());
+            unit != nullptr && unit->fHitPointParent() == this)
+        {
+            unit->fSetHitPointParent(nullptr);
+        }
+    }
+    mLinkedChildren.clear();
+    mAllLinkedChildren.clear();
+    mHitPointParent.fDetach();
     tLevelUnit::fOnDelete();
 }
 

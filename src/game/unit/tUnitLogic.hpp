@@ -76,6 +76,8 @@ public:
         // The goal box takes a unit that reached it; every player of the team hears of it.
         std::function<void(Ekr::tEntity& goalBox, tUnitLogic& unit)> mGoalBoxTakesUnit;
         std::function<void(Ekr::s32 team, tUnitLogic& unit)> mReachedGoal;
+        // The game's count of death cries: whether one more may be heard (counting it).
+        std::function<bool()> mTakeDeathVoice;
         // The game's debris table: the settings of a debris type, null for none.
         std::function<const tDebrisSettings*(Ekr::s32 debrisType)> mDebrisSettings;
     };
@@ -245,6 +247,23 @@ public:
     static Ekr::u32 fStageIndex(Ekr::f32 fraction, Ekr::u32 count) noexcept;
     static Ekr::f32 fStageFraction(Ekr::f32 fraction, Ekr::u32 count) noexcept;
 
+    // Makes every direct child entity of the unit (a proxy replaced by what it wraps) that has
+    // a LINKED_HITPOINTS value and a unit logic a hit-point child of this unit, listed by its
+    // WEAPON_INDEX value (26 without one) and all together. Children found earlier stay listed.
+    static constexpr Ekr::u32 cEnumWeaponIndex = 23;
+    static constexpr Ekr::u32 cLinkedChildLists = 27;
+    void fFindHitpointLinkedChildren();
+    Ekr::u32 fHitpointLinkedChildrenCount() const noexcept
+    {
+        return static_cast<Ekr::u32>(mAllLinkedChildren.size());
+    }
+    // Null for an index out of range or a child gone.
+    Ekr::tEntity* fHitpointLinkedChild(Ekr::u32 index) const noexcept;
+    Ekr::u32 fLinkedChildCount(Ekr::u32 list) const noexcept
+    {
+        return list < mLinkedChildren.size() ? static_cast<Ekr::u32>(mLinkedChildren[list].size()) : 0;
+    }
+
     // Links the unit's hits to the parent (null unlinks).
     void fSetHitPointParent(tUnitLogic* parent);
     tUnitLogic* fHitPointParent() const noexcept;
@@ -346,6 +365,18 @@ public:
     // A whole number in lo..hi from the game's deterministic generator, each end drawn about as
     // often as the others.
     static Ekr::s32 fRandomInt(Ekr::s32 lo, Ekr::s32 hi);
+
+    // The death cry, while the game's count of death cries allows another.
+    void fVocDeath();
+    // Selectable: the entity is tagged selectable and selection is on.
+    bool fSelectionEnabled() const noexcept;
+    void fSetSelectable(bool on) noexcept { mSelectionEnabled = on; }
+    // The icons of the unit's row: unit type (column 4), strategy camera icon and its tint (58,
+    // 59); empty without them.
+    static constexpr Ekr::s32 cColumnUnitTypeIcon = 4;
+    static constexpr Ekr::s32 cColumnStrategyCamIcon = 58;
+    static constexpr Ekr::s32 cColumnStrategyCamIconTint = 59;
+    Ekr::tFilePathPtr fRowPath(Ekr::s32 column) const;
 
     // The unit reached an enemy goal box: the first goal box of another team takes it, level
     // event 1 and tutorial event UNIT_REACHED_GOAL fire, the goal effect plays and the unit fades
@@ -470,6 +501,9 @@ private:
     bool mCrusherEnabled = false;
     bool mInAliveList = false;
     bool mReachedGoal = false;
+    bool mSelectionEnabled = true;
+    std::vector<std::vector<Ekr::tEntityWeakPtr>> mLinkedChildren;
+    std::vector<Ekr::tEntityWeakPtr> mAllLinkedChildren;
     bool mWaveListLooping = false;
     Ekr::tRefCounterPtr<tStateEventSyncComponent> mStateEvents;
     bool mUseDefaultEndTransition = false;

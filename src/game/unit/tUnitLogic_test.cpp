@@ -884,6 +884,75 @@ TEST_F(UnitLogic, AUnitReachingAnEnemyGoalIsTakenAndFadesOut)
     EXPECT_TRUE(unit.mEntity->fIsDeletedOrQueued());
 }
 
+TEST_F(UnitLogic, LinkedChildrenAreFoundByTheirValuesAndLetGoWithTheParent)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    std::vector<tUnitLogic*> children;
+    const auto build = [&children](Ekr::tEntity& e)
+    {
+        // A linked turret on weapon index 2, a linked one without an index, an unlinked unit
+        // and a plain entity.
+        for (const s32 weapon : {2, -1, -2})
+        {
+            Ekr::tEntity* child = new Ekr::tEntity();
+            if (weapon != -2)
+            {
+                child->fSetEnumValue(tUnitLogic::cEnumLinkedHitPoints, LINKED_HITPOINTS_TRANSFER);
+            }
+            if (weapon >= 0)
+            {
+                child->fSetEnumValue(tUnitLogic::cEnumWeaponIndex, weapon);
+            }
+            child->fSetEnumValue(tLevelLogic::cEnumTeam, TEAM_0);
+            tUnitLogic* unit = new tUnitLogic();
+            unit->fSetUnitId(tStringPtr("SOLDIER"));
+            unit->fSetCountry(tStringPtr("USA"));
+            child->fAcquireLogic(unit);
+            e.fAddChild(child);
+            children.push_back(unit);
+        }
+        e.fAddChild(new Ekr::tEntity());
+    };
+    const tUnit tank = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "USA", build);
+    tank.mLogic->fFindHitpointLinkedChildren();
+    ASSERT_EQ(tank.mLogic->fHitpointLinkedChildrenCount(), 2u);
+    EXPECT_EQ(tank.mLogic->fHitpointLinkedChild(0), children[0]->fOwnerEntity());
+    EXPECT_EQ(tank.mLogic->fHitpointLinkedChild(2), nullptr);
+    EXPECT_EQ(tank.mLogic->fLinkedChildCount(2), 1u);
+    EXPECT_EQ(tank.mLogic->fLinkedChildCount(26), 1u);
+    EXPECT_EQ(children[2]->fHitPointParent(), nullptr);
+    // A transfer child hands its hits on.
+    children[0]->fReceiveHit(fHit(30.0f, TEAM_1));
+    EXPECT_FLOAT_EQ(tank.mLogic->fHitPoints(), 70.0f);
+    EXPECT_FLOAT_EQ(children[0]->fHitPoints(), 100.0f);
+
+    // Death cries: three while the game allows them.
+    u32 cries = 0;
+    std::vector<std::string> effects;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mTakeDeathVoice = [&cries] { return cries < 3 ? (++cries, true) : false; };
+    host.mSpawnEffect = [&effects](const tStringPtr& name, Ekr::tEntity&, const Ekr::Math::tVec3f&, f32)
+    {
+        effects.emplace_back(name.fCStr());
+        return nullptr;
+    };
+    tUnitLogic::fSetHost(host);
+    for (tUnitLogic* child : children)
+    {
+        child->fVocDeath();
+        child->fVocDeath();
+    }
+    EXPECT_EQ(effects, std::vector<std::string>(3, "Voc_Death"));
+
+    // The children stay when the parent goes, no longer linked.
+    const Ekr::tRefCounterPtr<tUnitLogic> first(children[0]);
+    Ekr::tRefCounterPtr<Ekr::tEntity> firstEntity(children[0]->fOwnerEntity());
+    firstEntity->fReparent(&mSceneGraph->fRootEntity());
+    tank.mEntity->fDeleteImmediate();
+    EXPECT_EQ(first->fHitPointParent(), nullptr);
+    EXPECT_FLOAT_EQ(first->fReceiveHit(fHit(30.0f, TEAM_1)), 30.0f);
+}
+
 TEST_F(UnitLogic, ADealerHitsEachUnitHandedOverOnceAFrame)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
