@@ -4,10 +4,12 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tUnitTables.hpp"
 
+#include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
+#include <algorithm>
 #include <iterator>
 
 namespace Gav
@@ -347,7 +349,14 @@ void tUnitLogic::fRemoveFromAliveList()
 
 bool tUnitLogic::fHandleLogicEvent(const tLogicEvent& event)
 {
-    if (event.mId == GAME_EVENT_UNIT_DESTROYED)
+    if (event.mId == GAME_EVENT_ANIMATION)
+    {
+        if (const tKeyFrameEventContext* context = event.fContextAs<tKeyFrameEventContext>())
+        {
+            return fHandleKeyFrameEvent(context->mValue);
+        }
+    }
+    else if (event.mId == GAME_EVENT_UNIT_DESTROYED)
     {
         fRemoveFromAliveList();
     }
@@ -364,6 +373,37 @@ bool tUnitLogic::fHandleLogicEvent(const tLogicEvent& event)
         return true;
     }
     return tLevelUnit::fHandleLogicEvent(event);
+}
+
+bool tUnitLogic::fHandleKeyFrameEvent(const Anim::tKeyFrameEvent& keyFrame)
+{
+    tEntity* owner = fOwnerEntity();
+    switch (keyFrame.mType)
+    {
+        case cKeyFrameEffect:
+            if (owner != nullptr && gHost.mSpawnEffect)
+            {
+                gHost.mSpawnEffect(keyFrame.mTag, *owner, owner->fGetPosition(), 1.0f);
+            }
+            return true;
+        case cKeyFrameChangeState:
+            if (mStateOverride != cNoStateOverride)
+            {
+                fChangeDamageState(mStateOverride, Math::tVec3f(0.0f, 0.0f, 0.0f));
+                return false;
+            }
+            if (mDamageState != mFirstDamageState)
+            {
+                return false;
+            }
+            mFirstDamageState = std::min(mFirstDamageState + 1, mLastDamageState);
+            fReapplyChangeState();
+            return true;
+        case cKeyFrameRealDeath:
+            return owner != nullptr && owner->fLogicHolder().fCallScript("RealDeath");
+        default:
+            return false;
+    }
 }
 
 void tUnitLogic::fOnPause(u32 pauseMask)

@@ -26,7 +26,11 @@
 namespace Ekr
 {
 class tScriptVm;
+namespace Anim
+{
+struct tKeyFrameEvent;
 }
+} // namespace Ekr
 
 namespace Gav
 {
@@ -144,8 +148,17 @@ public:
     // them.
     void fOnPause(Ekr::u32 pauseMask) override;
 
-    // A destroyed unit leaves the level's alive counts.
+    // A destroyed unit leaves the level's alive counts; a unit at a goal box reaches it; the
+    // animations' key-frame events play effects, step damage states and end a death.
     bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override;
+    // Key-frame event kinds.
+    static constexpr Ekr::u32 cKeyFrameEffect = 1;
+    static constexpr Ekr::u32 cKeyFrameChangeState = 9;
+    static constexpr Ekr::u32 cKeyFrameRealDeath = 10;
+    // Effect: plays the tag's effect (handled). Change state: under an override, switches to it
+    // (unhandled); else, while the state is the first one, moves the first state one up (at
+    // most the last) and re-applies the state (handled). Real death: the script's "RealDeath".
+    bool fHandleKeyFrameEvent(const Ekr::Anim::tKeyFrameEvent& keyFrame);
 
     // The level's count of living units by localisation key, country and team: the entity and
     // row settings are applied first; each is counted once.

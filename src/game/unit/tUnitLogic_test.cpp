@@ -3,6 +3,7 @@
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tUnitTables.hpp"
 
+#include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
@@ -1190,6 +1191,47 @@ TEST_F(UnitDestruction, AKillThrowsDebrisTrailsAndTheExplosionUnlessWithoutEffec
             EXPECT_EQ(mEffects.back().first, "BigBang");
         }
     }
+}
+
+TEST_F(UnitDestruction, KeyFrameEventsStepTheFirstStatePlayEffectsAndHonourOverrides)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const auto threeStates = [](Ekr::tEntity& e)
+    {
+        fAddStateChild(e, 0x1);
+        fAddStateChild(e, 0x2);
+        fAddStateChild(e, 0x4);
+    };
+    const tUnit tank = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "USA", threeStates);
+    const auto send = [&tank](Ekr::u32 kind, const char* tag = "")
+    {
+        Ekr::Anim::tKeyFrameEvent keyFrame;
+        keyFrame.mType = kind;
+        keyFrame.mTag = tStringPtr(tag);
+        return tank.mEntity->fHandleLogicEvent(
+            Ekr::tLogicEvent(GAME_EVENT_ANIMATION, new Ekr::tKeyFrameEventContext(keyFrame)));
+    };
+    // At full health each change moves the first state, and with it the state, one up, to the
+    // last (2) at most.
+    for (const s32 expected : {1, 2, 2})
+    {
+        EXPECT_TRUE(send(tUnitLogic::cKeyFrameChangeState));
+        EXPECT_EQ(tank.mLogic->fFirstDamageState(), expected);
+        EXPECT_EQ(tank.mLogic->fDamageState(), expected);
+    }
+    // Under an override the state switches to it and the event counts as unhandled; without one,
+    // a state other than the first changes nothing.
+    tank.mLogic->fSetStateOverride(0, true);
+    EXPECT_FALSE(send(tUnitLogic::cKeyFrameChangeState));
+    EXPECT_EQ(tank.mLogic->fDamageState(), 0);
+    tank.mLogic->fSetStateOverride(tUnitLogic::cNoStateOverride, true);
+    EXPECT_FALSE(send(tUnitLogic::cKeyFrameChangeState));
+    EXPECT_EQ(tank.mLogic->fFirstDamageState(), 2);
+
+    EXPECT_TRUE(send(tUnitLogic::cKeyFrameEffect, "Sparks"));
+    EXPECT_EQ(mEffects, (std::vector<std::pair<std::string, f32>>{{"Sparks", 1.0f}}));
+    EXPECT_FALSE(send(tUnitLogic::cKeyFrameRealDeath));
+    EXPECT_FALSE(send(13));
 }
 
 TEST_F(UnitDestruction, PartsAreChosenToExactlyTheNumberWanted)
