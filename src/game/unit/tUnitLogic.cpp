@@ -1,3 +1,4 @@
+#include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include "game/flags/GameFlags.hpp"
@@ -368,7 +369,7 @@ bool tUnitLogic::fHandleLogicEvent(const tLogicEvent& event)
         }
         else
         {
-            fStartFadeOut(cReachedGoalFadeTime);
+            fStartFadeOut(UnitDevVars::gReachedGoalFadeTime.mValue);
         }
         return true;
     }

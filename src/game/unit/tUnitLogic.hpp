@@ -82,6 +82,8 @@ public:
         std::function<void(Ekr::s32 team, tUnitLogic& unit)> mReachedGoal;
         // The game's count of death cries: whether one more may be heard (counting it).
         std::function<bool()> mTakeDeathVoice;
+        // The team of the game's main player.
+        std::function<Ekr::s32()> mMainPlayerTeam;
         // The game's debris table: the settings of a debris type, null for none.
         std::function<const tDebrisSettings*(Ekr::s32 debrisType)> mDebrisSettings;
     };
@@ -242,6 +244,9 @@ public:
     // Takes the amount off the hit points (stages, floor, kill); false when the unit took
     // nothing.
     bool fApplyHitPoints(Ekr::f32 amount, const tHitRecord& hit, tDamageResult& result, bool childTransfer);
+    // A hit that would kill is taken over by a derived unit (a hero ejecting, say): true and
+    // the unit takes nothing.
+    virtual bool fInterceptLethalDamage(const tHitRecord&, Ekr::f32) { return false; }
     // After-effects of an applied hit.
     virtual void fApplyDamage(const tHitRecord& hit, const tDamageResult& result);
     // A hit from the team affects the unit.
@@ -332,7 +337,6 @@ public:
     // Damage states (intact, damaged, wrecked; a single-state breakable is replaced by a puff).
     // The range is read from the entity tree at spawn; infantry has none.
     static constexpr Ekr::s32 cNoStateOverride = 255;
-    static constexpr Ekr::u32 cCharacterParts = 6;
     void fSetUpDamageStates();
     // The state a hit leads to: the current one under an override, else the state of the health
     // fraction after the hit between the first and the last state.
@@ -393,8 +397,7 @@ public:
 
     // The unit reached an enemy goal box: the first goal box of another team takes it, level
     // event 1 and tutorial event UNIT_REACHED_GOAL fire, the goal effect plays and the unit fades
-    // out over cReachedGoalFadeTime.
-    static constexpr Ekr::f32 cReachedGoalFadeTime = 0.5f;
+    // out over "Gameplay_Units_ReachedGoalBoxFadeTimeS".
     void fReachedEnemyGoal();
     bool fReachedGoal() const noexcept { return mReachedGoal; }
 
@@ -415,9 +418,6 @@ public:
 
     // Persistent effects: gas, fire or stun a hit leaves on the unit, hurting it every frame
     // until its time runs out.
-    static constexpr Ekr::f32 cImmuneFontSize = 0.4f;
-    static constexpr Ekr::f32 cRegenFontSize = 0.35f;
-    static constexpr Ekr::f32 cFloatingTextInterval = 4.0f;
     // The behaviour a hit leaves: its weapon's after-effect's, else its weapon's own; -1 none.
     static Ekr::s32 fPersistentBehaviourOf(const tHitRecord& hit) noexcept;
     // Starts the visual of the behaviour (0..2) for the seconds; false when one already runs

@@ -2,6 +2,7 @@
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -117,7 +118,13 @@ f32 tUnitLogic::fReceiveHitWithOption(const tHitRecord& hit)
 
 f32 tUnitLogic::fTakeHit(f32 scale, const tHitRecord& hit, bool queryOnly)
 {
-    f32 factor = scale;
+    const tHost& host = fHost();
+    if (UnitDevVars::gInvincibleHero && mUnitType == UNIT_TYPE_HERO && host.mMainPlayerTeam &&
+        host.mMainPlayerTeam() == mTeam)
+    {
+        return 0.0f;
+    }
+    f32 factor = UnitDevVars::gDamageTimes.mValue * scale;
     tDamageResult result;
     result.mPush = hit.mImpulse;
     const tEntity* owner = fOwnerEntity();
@@ -160,7 +167,7 @@ f32 tUnitLogic::fTakeHit(f32 scale, const tHitRecord& hit, bool queryOnly)
     {
         damage += 1.0f;
     }
-    if (queryOnly)
+    if (queryOnly || (damage >= mHitPoints && fInterceptLethalDamage(hit, damage)))
     {
         return damage;
     }

@@ -7,6 +7,7 @@
 #include "game/unit/tDebrisLogic.hpp"
 #include "game/unit/tEntityStateChange.hpp"
 #include "game/unit/tExplosionLogic.hpp"
+#include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/resource/depot/tResource.hpp"
@@ -293,7 +294,7 @@ u32 tUnitLogic::fExplodeIntoParts()
         return 0;
     }
     fSpawnEffect(cSoldierExploded, *owner, owner->fGetPosition(), 1.0f);
-    return fMakeParts(cCharacterParts, false);
+    return fMakeParts(static_cast<u32>(std::max(0, UnitDevVars::gInnerParts.mValue)), false);
 }
 
 u32 tUnitLogic::fExplodeIntoAllParts()
@@ -397,7 +398,7 @@ void tUnitLogic::fReachedEnemyGoal()
         tTutorialEvent::fFire(event);
         fSpawnEffect(cToyboxGoalReached, *owner, owner->fGetPosition(), 1.0f);
     }
-    fStartFadeOut(cReachedGoalFadeTime);
+    fStartFadeOut(UnitDevVars::gReachedGoalFadeTime.mValue);
 }
 
 // Script values -------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tTutorialEvent.hpp"
+#include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
@@ -156,7 +157,7 @@ void tUnitLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& result
         const bool fire = behaviour == PERSISTENT_EFFECT_BEHAVIOR_FIRE;
         fShowFloatingText(cEffectImmune, true,
                           fire ? Math::tVec4f(1.0f, 0.0f, 0.0f, 1.0f) : Math::tVec4f(0.0f, 1.0f, 0.0f, 1.0f),
-                          cImmuneFontSize, cFloatingTextInterval);
+                          UnitDevVars::gImmuneFontSize.mValue, UnitDevVars::gNoSpamInterval.mValue);
         return;
     }
     if (behaviour == mPersistentKind)

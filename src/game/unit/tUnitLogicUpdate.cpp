@@ -1,6 +1,7 @@
 // The unit's per-frame update: time scaling, cooldowns, regeneration, random AI targeting,
 // timed removal, the fade-in and the throttle.
 
+#include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
@@ -87,8 +88,8 @@ void tUnitLogic::fActST(f32 frameTime)
             if (regenerated != mHitPoints)
             {
                 fShowFloatingText(tStringPtr("+" + std::to_string(static_cast<s32>(mRegenRate))), false,
-                                  Math::tVec4f(0.0f, 1.0f, 0.0f, 1.0f), cRegenFontSize,
-                                  cFloatingTextInterval);
+                                  Math::tVec4f(0.0f, 1.0f, 0.0f, 1.0f), UnitDevVars::gRegenFontSize.mValue,
+                                  UnitDevVars::gNoSpamInterval.mValue);
                 if (mHitPointSync && mHitPointSync->fIsAuthority())
                 {
                     mHitPointSync->fRecordGain(regenerated - mHitPoints);
@@ -116,7 +117,10 @@ void tUnitLogic::fActST(f32 frameTime)
                 const f32 r = host.mRandom ? host.mRandom() : 0.0f;
                 const f32 r2 = host.mRandom ? host.mRandom() : 0.0f;
                 mRandomTargetTimer = mRandomTargetMin + r * (mRandomTargetMax - mRandomTargetMin);
-                mTargetingEnabled = mRandomTargetChance != 0.0f && mRandomTargetChance >= r2 ? 1 : 0;
+                mTargetingEnabled = (mRandomTargetChance != 0.0f && mRandomTargetChance >= r2) ||
+                                            UnitDevVars::gAlwaysAcquireTarget
+                                        ? 1
+                                        : 0;
             }
             fHoldTriggers(mTargetingEnabled != 0);
         }

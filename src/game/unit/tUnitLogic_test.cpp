@@ -14,6 +14,7 @@
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tStateableEntity.hpp"
 #include "engine/script/BaseScriptExports.hpp"
+#include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tDamageDealerEntity.hpp"
 #include "game/unit/tDebrisLogic.hpp"
 #include "game/unit/tEntityStateChange.hpp"
@@ -952,6 +953,28 @@ TEST_F(UnitLogic, LinkedChildrenAreFoundByTheirValuesAndLetGoWithTheParent)
     tank.mEntity->fDeleteImmediate();
     EXPECT_EQ(first->fHitPointParent(), nullptr);
     EXPECT_FLOAT_EQ(first->fReceiveHit(fHit(30.0f, TEAM_1)), 30.0f);
+}
+
+TEST_F(UnitLogic, CheatsScaleDamageAndShieldTheMainTeamsHeroes)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mMainPlayerTeam = [] { return TEAM_0; };
+    tUnitLogic::fSetHost(host);
+    const tUnit soldier = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tUnit hero = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    hero.mLogic->fSetUnitType(UNIT_TYPE_HERO);
+    const tUnit enemyHero = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_1}});
+    enemyHero.mLogic->fSetUnitType(UNIT_TYPE_HERO);
+
+    UnitDevVars::gDamageTimes.mValue = 2.0f;
+    EXPECT_FLOAT_EQ(soldier.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 20.0f);
+    UnitDevVars::gDamageTimes.mValue = 1.0f;
+    UnitDevVars::gInvincibleHero.fSetItemFromText(0, "true");
+    EXPECT_FLOAT_EQ(hero.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 0.0f);
+    EXPECT_FLOAT_EQ(enemyHero.mLogic->fReceiveHit(fHit(10.0f, TEAM_0)), 10.0f);
+    UnitDevVars::gInvincibleHero.fSetItemFromText(0, "false");
+    EXPECT_FLOAT_EQ(hero.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 10.0f);
 }
 
 TEST_F(UnitLogic, ADealerHitsEachUnitHandedOverOnceAFrame)
