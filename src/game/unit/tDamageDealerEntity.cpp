@@ -99,6 +99,10 @@ void tDamageDealerEntity::fActST(f32)
         }
         tHitRecord hit(mHitRecord);
         hit.mSourceSet[0] = hit.mSourceSet[1] = true;
+        if (hit.mWeapon)
+        {
+            hit.mDamageType = hit.mWeapon->mDamageType;
+        }
         hit.mPosition = target->fGetPosition();
         hit.mAreaOverride = mAreaOverride != 0;
         unit->fReceiveHit(hit);

@@ -179,6 +179,12 @@ void tUnitLogic::fApplyRowSettings()
         {
             mDamageTransferModifier = cDamageTransfer[transfer];
         }
+        const s32 fire = owner->fQueryEnumValue(cEnumFireEffectOverride, -1);
+        if (fire >= 0)
+        {
+            mFireEffects[PERSISTENT_EFFECT_BEHAVIOR_FIRE] =
+                FIREEFFECTOVERRIDEEnumToValueString(static_cast<u32>(fire));
+        }
         const s32 friendly = owner->fQueryEnumValue(cEnumFriendlyFire, 2);
         if (friendly != 2)
         {
@@ -432,9 +438,35 @@ void tUnitLogic::fOnSpawn()
     }
     if (const tUnitTables* tables = gHost.mUnitTables ? gHost.mUnitTables() : nullptr)
     {
+        // The persistent-effect visuals of the row: fire, gas, stun.
+        const s32 slots[] = {PERSISTENT_EFFECT_BEHAVIOR_FIRE, PERSISTENT_EFFECT_BEHAVIOR_GAS,
+                             PERSISTENT_EFFECT_BEHAVIOR_STUN};
+        for (s32 i = 0; i < 3; ++i)
+        {
+            const tStringPtr effect = tables->fString(mUnitId, mCountry, cColumnPersistentEffects + i);
+            if (!effect.fEmpty())
+            {
+                mFireEffects[slots[i]] = effect;
+            }
+        }
         const Math::tVec2f regen = tables->fPair(mUnitId, mCountry, cColumnRegeneration);
         mRegenDelay = regen.x;
         mRegenRate = regen.y;
+    }
+    const bool selectable = owner != nullptr && owner->fHasAnyGameTag(cTagSelectable);
+    for (u32 i = 0; i < mWeaponStations.fCount(); ++i)
+    {
+        mWeaponStations[i]->fRefresh(selectable);
+    }
+    if (mUnitType == UNIT_TYPE_BOSS && gHost.mBossStageNotice)
+    {
+        gHost.mBossStageNotice(*this, 0);
+    }
+    // A script class of the entity's logic may tick and hear stages.
+    if (owner != nullptr && owner->fLogic() == this && owner->fLogicHolder().fHasScriptObject())
+    {
+        mOnTick = tScriptFunction(owner->fLogicHolder().fScriptObject(), "OnTick");
+        mOnStageChanged = tScriptFunction(owner->fLogicHolder().fScriptObject(), "OnStageChanged");
     }
 }
 
@@ -463,6 +495,12 @@ void tUnitLogic::fOnDelete()
     mLinkedChildren.clear();
     mAllLinkedChildren.clear();
     mHitPointParent.fDetach();
+    mPersistentHit.fRelease();
+    mPersistentEffectEntity.fRelease();
+    mLevelEvents.reset();
+    mStats.fRelease();
+    mOnTick.fRelease();
+    mOnStageChanged.fRelease();
     tLevelUnit::fOnDelete();
 }
 

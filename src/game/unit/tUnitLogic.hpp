@@ -105,6 +105,8 @@ public:
     static constexpr Ekr::s32 cColumnRegeneration = 26;
     static constexpr Ekr::s32 cColumnLocKey = 36;
     static constexpr Ekr::s32 cColumnDestroyExplosion = 42;
+    // Fire, gas and stun visuals.
+    static constexpr Ekr::s32 cColumnPersistentEffects = 55;
 
     // The entity values the unit reads, by enumeration id.
     static constexpr Ekr::u32 cEnumDamageTransferMultiplier = 41;
@@ -112,6 +114,7 @@ public:
     static constexpr Ekr::u32 cEnumLinkedHitPoints = 19;
     static constexpr Ekr::u32 cEnumDebrisType = 14;
     static constexpr Ekr::u32 cEnumPickups = 44;
+    static constexpr Ekr::u32 cEnumFireEffectOverride = 49;
     static constexpr Ekr::u32 cEnumDebrisBehavior = 54;
     // The entity game tags the unit reads.
     static constexpr Ekr::u32 cTagSelectable = 1u << 1;
@@ -426,6 +429,7 @@ public:
     // The visual of persistent effect 0 (gas), 1 (fire) or 2 (stun); empty clears it. False for
     // another slot.
     bool fSetFireEffect(Ekr::s32 slot, const Ekr::tStringPtr& effect);
+    const Ekr::tStringPtr& fFireEffect(Ekr::s32 slot) const noexcept { return mFireEffects[slot]; }
     Ekr::f32 fPersistentTime() const noexcept { return mPersistentTime; }
     const tHitRecord* fPersistentHit() const noexcept { return mPersistentHit.fGetRawPtr(); }
     // Shows the text unless the same text showed within the interval; whether it showed.

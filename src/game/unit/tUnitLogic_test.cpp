@@ -250,12 +250,18 @@ TEST_F(UnitLogic, RowValuesAndTheirAbsence)
 TEST_F(UnitLogic, EntityValuesApplyOnceAtTheFirstSpawn)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
-    const tUnit unit = fSpawnUnit("SOLDIER",
-                                  {{tLevelLogic::cEnumTeam, TEAM_1},
-                                   {tUnitLogic::cEnumDamageTransferMultiplier, 9},
-                                   {tUnitLogic::cEnumFriendlyFire, 0}},
-                                  1u << 25);
+    const tUnit unit =
+        fSpawnUnit("SOLDIER",
+                   {{tLevelLogic::cEnumTeam, TEAM_1},
+                    {tUnitLogic::cEnumDamageTransferMultiplier, 9},
+                    {tUnitLogic::cEnumFriendlyFire, 0},
+                    {tUnitLogic::cEnumFireEffectOverride, FIREEFFECTOVERRIDE_BASIC_FIRE_LIGHT_SMOKE}},
+                   1u << 25);
     EXPECT_EQ(unit.mLogic->fTeam(), TEAM_1);
+    // The burning visual is the override's value string.
+    EXPECT_EQ(unit.mLogic->fFireEffect(PERSISTENT_EFFECT_BEHAVIOR_FIRE),
+              FIREEFFECTOVERRIDEEnumToValueString(FIREEFFECTOVERRIDE_BASIC_FIRE_LIGHT_SMOKE));
+    EXPECT_FALSE(unit.mLogic->fFireEffect(PERSISTENT_EFFECT_BEHAVIOR_FIRE).fEmpty());
     EXPECT_FLOAT_EQ(unit.mLogic->fDamageTransferModifier(), 40.0f);
     EXPECT_TRUE(unit.mLogic->fFriendlyFire());
     EXPECT_FLOAT_EQ(unit.mLogic->fDamageModifier(), 0.0f);
@@ -275,6 +281,7 @@ TEST_F(UnitLogic, EntityValuesApplyOnceAtTheFirstSpawn)
     EXPECT_EQ(plain.mLogic->fFriendlyFireValue(), 2);
     EXPECT_FALSE(plain.mLogic->fFriendlyFire());
     EXPECT_FLOAT_EQ(plain.mLogic->fDamageTransferModifier(), 1.0f);
+    EXPECT_TRUE(plain.mLogic->fFireEffect(PERSISTENT_EFFECT_BEHAVIOR_FIRE).fEmpty());
 }
 
 TEST_F(UnitLogic, RunListsAndLevelListsFollowSpawnPauseDeleteAndTeam)
