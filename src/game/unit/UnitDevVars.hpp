@@ -17,4 +17,6 @@ extern Ekr::tDevVarFloat gRegenFontSize;
 extern Ekr::tDevVarFloat gNoSpamInterval;
 extern Ekr::tDevVarFloat gReachedGoalFadeTime;
 extern Ekr::tDevVarS32 gInnerParts;
+// No damaged sound on state changes.
+extern Ekr::tDevVarBool gDisableDamagedAudio;
 } // namespace Gav::UnitDevVars

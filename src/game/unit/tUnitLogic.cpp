@@ -472,6 +472,10 @@ void tUnitLogic::fOnSpawn()
 
 void tUnitLogic::fOnDelete()
 {
+    if (!fIsCharacter())
+    {
+        fPostAudioEvent(cAudioRemoved);
+    }
     mHitPoints = 0.0f;
     for (u32 i = 0; i < mWeaponStations.fCount(); ++i)
     {

@@ -82,6 +82,8 @@ public:
         std::function<void(Ekr::s32 team, tUnitLogic& unit)> mReachedGoal;
         // The game's count of death cries: whether one more may be heard (counting it).
         std::function<bool()> mTakeDeathVoice;
+        // Posts a sound-engine event on the unit's audio source.
+        std::function<void(tUnitLogic& unit, Ekr::u32 eventId)> mPostAudioEvent;
         // The team of the game's main player.
         std::function<Ekr::s32()> mMainPlayerTeam;
         // The game's debris table: the settings of a debris type, null for none.
@@ -336,6 +338,15 @@ public:
     Ekr::f32 fFadeInLeft() const noexcept { return mFadeInLeft; }
     Ekr::f32 fThrottle() const noexcept { return mThrottle; }
     void fSetThrottleOverride(Ekr::f32 throttle) noexcept { mThrottleOverride = throttle; }
+
+    // Sound-engine events of the unit: damaged (a state change), destroyed and removed (not
+    // for characters).
+    static constexpr Ekr::u32 cAudioDamaged = 0x32674F89;
+    static constexpr Ekr::u32 cAudioDestroyed = 0x23F0A400;
+    static constexpr Ekr::u32 cAudioRemoved = 0xFF9DEF78;
+    // Infantry and heroes are characters.
+    bool fIsCharacter() const noexcept;
+    void fPostAudioEvent(Ekr::u32 eventId);
 
     // Damage states (intact, damaged, wrecked; a single-state breakable is replaced by a puff).
     // The range is read from the entity tree at spawn; infantry has none.

@@ -196,8 +196,25 @@ void tUnitLogic::fSetDamageState(s32 state)
     fOnDamageStateChanged();
 }
 
+bool tUnitLogic::fIsCharacter() const noexcept
+{
+    return mUnitType == UNIT_TYPE_INFANTRY || mUnitType == UNIT_TYPE_HERO;
+}
+
+void tUnitLogic::fPostAudioEvent(u32 eventId)
+{
+    if (fHost().mPostAudioEvent)
+    {
+        fHost().mPostAudioEvent(*this, eventId);
+    }
+}
+
 void tUnitLogic::fOnDamageStateChanged()
 {
+    if (!UnitDevVars::gDisableDamagedAudio)
+    {
+        fPostAudioEvent(cAudioDamaged);
+    }
     if (tEntity* owner = fOwnerEntity())
     {
         owner->fHandleLogicEvent(
@@ -229,6 +246,10 @@ void tUnitLogic::fOnDestroyedInScene()
     if (owner == nullptr || fSceneGraph() == nullptr)
     {
         return;
+    }
+    if (!fIsCharacter())
+    {
+        fPostAudioEvent(cAudioDestroyed);
     }
     if (!mNoDestroyEffects)
     {

@@ -1082,6 +1082,7 @@ protected:
             return nullptr;
         };
         host.mDebrisSettings = [this](s32) { return &mDebris; };
+        host.mPostAudioEvent = [this](tUnitLogic&, Ekr::u32 id) { mAudio.push_back(id); };
         tUnitLogic::fSetHost(host);
     }
     void TearDown() override
@@ -1104,6 +1105,7 @@ protected:
     f32 mDraw = 0.0f;
     tDebrisSettings mDebris;
     std::vector<std::pair<std::string, f32>> mEffects;
+    std::vector<Ekr::u32> mAudio;
 };
 
 TEST_F(UnitDestruction, ASingleStateBreakableIsReplacedByThePuffAtZeroHitPoints)
@@ -1121,6 +1123,8 @@ TEST_F(UnitDestruction, ASingleStateBreakableIsReplacedByThePuffAtZeroHitPoints)
     unit.mLogic->fReceiveHit(fHit(60.0f, TEAM_1));
     EXPECT_EQ(unit.mLogic->fDamageState(), 1);
     EXPECT_TRUE(unit.mEntity->fIsDeletedOrQueued());
+    // Damaged (the state change), then destroyed.
+    EXPECT_EQ(mAudio, (std::vector<Ekr::u32>{0x32674F89, 0x23F0A400}));
     EXPECT_EQ(gSpawnedScenes, std::vector<std::string>{
                                   Ekr::tFilePathPtr("Effects/Entities/misc/breakablepuff.ekrml").fCStr()});
 }
