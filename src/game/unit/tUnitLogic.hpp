@@ -11,7 +11,8 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "game/level/tLevelUnit.hpp"
 #include "game/unit/tHitRecord.hpp"
-#include "game/unit/tNetSyncComponent.hpp"
+#include "game/unit/tHitPointSyncComponent.hpp"
+#include "game/unit/tStateEventSyncComponent.hpp"
 #include "game/unit/tPerkEffectState.hpp"
 #include "game/unit/tWeaponStation.hpp"
 

@@ -19,7 +19,8 @@
 #include "game/unit/tDebrisLogic.hpp"
 #include "game/unit/tEntityStateChange.hpp"
 #include "game/unit/tExplosionLogic.hpp"
-#include "game/unit/tNetSyncComponent.hpp"
+#include "game/unit/tHitPointSyncComponent.hpp"
+#include "game/unit/tStateEventSyncComponent.hpp"
 #include "tablec/TableCompiler.hpp"
 
 #include <gtest/gtest.h>

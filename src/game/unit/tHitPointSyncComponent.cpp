@@ -1,4 +1,4 @@
-#include "game/unit/tNetSyncComponent.hpp"
+#include "game/unit/tHitPointSyncComponent.hpp"
 
 #include "game/unit/tUnitLogic.hpp"
 
