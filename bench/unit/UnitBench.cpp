@@ -26,19 +26,14 @@ using Gav::tUnitLogic;
 constexpr u32 cUnitCount = 1000;
 constexpr f32 cFrame = 1.0f / 60.0f;
 
-u32 gSeed = 1;
-f32 fDraw()
-{
-    gSeed = gSeed * 1664525u + 1013904223u;
-    return static_cast<f32>(gSeed >> 8) / 16777216.0f;
-}
+tRandom gRandom(1);
 
 struct tScene
 {
     explicit tScene(s32 workers) : mSceneGraph(new tSceneGraph(new tLogicThreadPool(workers)))
     {
         tUnitLogic::tHost host;
-        host.mRandom = &fDraw;
+        host.mRandom = []() -> tRandom& { return gRandom; };
         tUnitLogic::fSetHost(host);
         for (u32 i = 0; i < cUnitCount; ++i)
         {
@@ -102,8 +97,8 @@ void fStep(tTimers& u, f32 dt)
     }
     else
     {
-        const f32 r = fDraw();
-        const f32 r2 = fDraw();
+        const f32 r = gRandom.fFloatZeroToOne();
+        const f32 r2 = gRandom.fFloatZeroToOne();
         u.mRandomTimer = u.mRandomMin + r * (u.mRandomMax - u.mRandomMin);
         u.mTargeting = u.mChance != 0.0f && u.mChance >= r2 ? 1 : 0;
     }

@@ -9,6 +9,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/math/tRandom.hpp"
 #include "game/level/tLevelUnit.hpp"
 #include "game/unit/tHitRecord.hpp"
 #include "game/unit/tHitPointSyncComponent.hpp"
@@ -64,8 +65,9 @@ public:
         std::function<void(Ekr::s32 team, tUnitLogic& unit, Ekr::tEntity* attacker)> mUnitLost;
         // The level's time scale of units (1 without it).
         std::function<Ekr::f32()> mLevelUnitTimeScale;
-        // A uniform draw in [0, 1) of the game's deterministic generator (0 without it).
-        std::function<Ekr::f32()> mRandom;
+        // The game's deterministic generator, which the sync checks see; the engine's objective
+        // generator without it.
+        std::function<Ekr::tRandom&()> mRandom;
         // Plays the named game effect at a point of the entity, scaled; the effect entity or null.
         std::function<Ekr::tEntity*(const Ekr::tStringPtr& name, Ekr::tEntity& at,
                                     const Ekr::Math::tVec3f& point, Ekr::f32 scale)>
@@ -394,9 +396,8 @@ public:
     // The parts of m to make when `wanted` are wanted, in index order: part k is taken when a
     // draw in 0..m-k-1 falls below the parts still wanted, so exactly min(wanted, m) are taken.
     static Ekr::tGrowableArray<Ekr::u32> fChooseParts(Ekr::u32 wanted, Ekr::u32 m);
-    // A whole number in lo..hi from the game's deterministic generator, each end drawn about as
-    // often as the others.
-    static Ekr::s32 fRandomInt(Ekr::s32 lo, Ekr::s32 hi);
+    // The generator of draws that change play (targeting, debris, trails).
+    static Ekr::tRandom& fRandom();
 
     // The death cry, while the game's count of death cries allows another.
     void fVocDeath();

@@ -46,12 +46,10 @@ tEntity* fSpawnEffect(const tStringPtr& name, tEntity& at, const Math::tVec3f& p
 }
 } // namespace
 
-s32 tUnitLogic::fRandomInt(s32 lo, s32 hi)
+tRandom& tUnitLogic::fRandom()
 {
     const tHost& host = fHost();
-    const f32 r = host.mRandom ? host.mRandom() : 0.0f;
-    const f32 value = (static_cast<f32>(lo) - 0.49f) + r * (static_cast<f32>(hi - lo) + 0.98f);
-    return std::clamp(static_cast<s32>(std::lround(value)), lo, hi);
+    return host.mRandom ? host.mRandom() : tRandom::fObjectiveRand();
 }
 
 // States --------------------------------------------------------------------------------------
@@ -158,7 +156,7 @@ void tUnitLogic::fThrowDebris(const tGrowableArray<tEntity*>& pieces, const Math
         const Math::tVec3f centre = (box.mMin + box.mMax) * 0.5f;
         if (type == DEBRIS_TYPE_AIRPLANE_WRECKAGE)
         {
-            if (diagonal > 5.0f && fRandomInt(0, 100) > 50)
+            if (diagonal > 5.0f && fRandom().fInt(0, 100) > 50)
             {
                 fSpawnEffect(cAirWreckageFireTrail, piece, centre, diagonal / 25.0f);
             }
@@ -170,7 +168,7 @@ void tUnitLogic::fThrowDebris(const tGrowableArray<tEntity*>& pieces, const Math
             {
                 break;
             }
-            if (fRandomInt(0, 100) < threshold)
+            if (fRandom().fInt(0, 100) < threshold)
             {
                 fSpawnEffect(cDebrisFireTrail, piece, centre, diagonal);
                 threshold -= 17;
@@ -298,7 +296,7 @@ tGrowableArray<u32> tUnitLogic::fChooseParts(u32 wanted, u32 m)
     tGrowableArray<u32> parts;
     for (u32 k = 0; k < m && wanted > 0; ++k)
     {
-        if (fRandomInt(0, static_cast<s32>(m - k - 1)) < static_cast<s32>(wanted))
+        if (fRandom().fInt(0, static_cast<s32>(m - k - 1)) < static_cast<s32>(wanted))
         {
             parts.fPushBack(k);
             --wanted;

@@ -114,8 +114,9 @@ void tUnitLogic::fActST(f32 frameTime)
             }
             else
             {
-                const f32 r = host.mRandom ? host.mRandom() : 0.0f;
-                const f32 r2 = host.mRandom ? host.mRandom() : 0.0f;
+                tRandom& random = fRandom();
+                const f32 r = random.fFloatZeroToOne();
+                const f32 r2 = random.fFloatZeroToOne();
                 mRandomTargetTimer = mRandomTargetMin + r * (mRandomTargetMax - mRandomTargetMin);
                 mTargetingEnabled = (mRandomTargetChance != 0.0f && mRandomTargetChance >= r2) ||
                                             UnitDevVars::gAlwaysAcquireTarget

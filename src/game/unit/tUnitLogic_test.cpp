@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -534,14 +535,10 @@ TEST_F(UnitLogic, HitRecordCopiesKeepTheirOwnCountsAndLinks)
 TEST_F(UnitLogic, ControlledUnitsRunAtScaleOneAndDrawNoTargeting)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
-    Ekr::u32 draws = 0;
+    Ekr::tRandom random(7);
     tUnitLogic::tHost host = tUnitLogic::fHost();
     host.mLevelUnitTimeScale = [] { return 0.5f; };
-    host.mRandom = [&draws]
-    {
-        ++draws;
-        return 0.25f;
-    };
+    host.mRandom = [&random]() -> Ekr::tRandom& { return random; };
     tUnitLogic::fSetHost(host);
     const tUnit free = fSpawnUnit("TANK");
     const tUnit driven = fSpawnUnit("TANK");
@@ -557,8 +554,11 @@ TEST_F(UnitLogic, ControlledUnitsRunAtScaleOneAndDrawNoTargeting)
     }
     EXPECT_FLOAT_EQ(free.mLogic->fTargetCooldown(), 10.0f - 2.0f - 1.0f);
     EXPECT_FLOAT_EQ(driven.mLogic->fTargetCooldown(), 10.0f - 2.0f - 2.0f);
-    // Only the free unit drew (r and r2 at its first frame; its timer of 1.5 then runs).
-    EXPECT_EQ(draws, 2u);
+    // Only the free unit drew: r and r2 at its first frame; its timer of at least 1 then runs.
+    Ekr::tRandom twice(7);
+    twice.fNext();
+    twice.fNext();
+    EXPECT_EQ(random.fState(), twice.fState());
 
     // Disabling the time scale resets it and refuses new ones.
     free.mLogic->fSetDisableTimeScale(true);
@@ -570,10 +570,6 @@ TEST_F(UnitLogic, ControlledUnitsRunAtScaleOneAndDrawNoTargeting)
 TEST_F(UnitLogic, RandomTargetingWithChanceZeroIsOffAtEveryDraw)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
-    f32 draw = 0.0f;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
-    host.mRandom = [&draw] { return draw; };
-    tUnitLogic::fSetHost(host);
     const tUnit unit = fSpawnUnit("TANK");
     // The stations' triggers follow the targeting, banks made later included.
     tWeaponStation& station = unit.mLogic->fWeaponStation(1);
@@ -582,18 +578,14 @@ TEST_F(UnitLogic, RandomTargetingWithChanceZeroIsOffAtEveryDraw)
     unit.mLogic->fSetRandomTargetingTime(0.0f, 0.1f);
     unit.mLogic->fSetRandomTargetingTime(1.0f, 0.5f); // refused: min above max
     unit.mLogic->fSetRandomTargetingChance(0.0f);
-    for (f32 r : {0.0f, 0.5f, 0.99f})
+    for (int frame = 0; frame < 40; ++frame)
     {
-        draw = r;
-        for (int frame = 0; frame < 4; ++frame)
-        {
-            unit.mLogic->fActST(0.1f);
-            EXPECT_FALSE(unit.mLogic->fTargetingEnabled()) << r;
-            EXPECT_FALSE(station.fBankPtr(1)->fTriggerHeld()) << r;
-        }
+        unit.mLogic->fActST(0.1f);
+        EXPECT_FALSE(unit.mLogic->fTargetingEnabled()) << frame;
+        EXPECT_FALSE(station.fBankPtr(1)->fTriggerHeld()) << frame;
     }
-    unit.mLogic->fSetRandomTargetingChance(0.5f);
-    draw = 0.5f;
+    // Chance 1 enables it at the next draw, whatever is drawn.
+    unit.mLogic->fSetRandomTargetingChance(1.0f);
     for (int frame = 0; frame < 4; ++frame)
     {
         unit.mLogic->fActST(0.1f);
@@ -1066,6 +1058,29 @@ Ekr::tEntity* fMakeScene(Ekr::tEntity& parent, const Ekr::tFilePathPtr& path)
 class UnitDestruction : public UnitLogic
 {
 protected:
+    static constexpr Ekr::u32 cSeed = 2024;
+
+    // The fire trails of that many burning pieces for the fixture's seed, worked out apart from
+    // the generator class: the LCG x' = 1103515245 x + 12345, a draw in [0, 1) from the low 23
+    // bits of x', a whole number in 0..100 as the draw spread over [-0.49, 100.49] and rounded.
+    static s32 fExpectedTrails(u32 pieces)
+    {
+        u32 state = cSeed;
+        s32 threshold = 90;
+        s32 trails = 0;
+        for (u32 i = 0; i < pieces && threshold > 5; ++i)
+        {
+            state = state * 1103515245u + 12345u;
+            const double r = static_cast<double>(state & 0x7FFFFFu) / 8388608.0;
+            if (std::lround(-0.49 + r * 100.98) < threshold)
+            {
+                ++trails;
+                threshold -= 17;
+            }
+        }
+        return trails;
+    }
+
     void SetUp() override
     {
         UnitLogic::SetUp();
@@ -1076,7 +1091,7 @@ protected:
         spawning.mSpawnChildImmediate = &fMakeScene;
         Ekr::tEntity::fSetSceneFileSpawning(spawning);
         tUnitLogic::tHost host = tUnitLogic::fHost();
-        host.mRandom = [this] { return mDraw; };
+        host.mRandom = [this]() -> Ekr::tRandom& { return mRandom; };
         host.mSpawnEffect = [this](const tStringPtr& name, Ekr::tEntity&, const Ekr::Math::tVec3f&, f32 scale)
         {
             mEffects.emplace_back(name.fCStr(), scale);
@@ -1103,7 +1118,7 @@ protected:
         return count;
     }
 
-    f32 mDraw = 0.0f;
+    Ekr::tRandom mRandom{cSeed};
     tDebrisSettings mDebris;
     std::vector<std::pair<std::string, f32>> mEffects;
     std::vector<Ekr::u32> mAudio;
@@ -1217,12 +1232,11 @@ TEST_F(UnitDestruction, AKillThrowsDebrisTrailsAndTheExplosionUnlessWithoutEffec
         {
             EXPECT_EQ(fDebrisCount(level), debrisBefore + 7);
             EXPECT_EQ(explosions, 1u);
-            // Every draw is 0: the threshold 90 falls by 17 per trail, 5 trails until it reaches 5;
-            // then the destroyed effect.
-            ASSERT_EQ(mEffects.size(), 6u);
+            // Each of the 7 pieces, while the threshold (90, less 17 a trail) is above 5, trails
+            // when its draw in 0..100 falls below it; then the destroyed effect.
             EXPECT_EQ(std::count_if(mEffects.begin(), mEffects.end(),
                                     [](const auto& e) { return e.first == "DebrisFireTrail"; }),
-                      5);
+                      fExpectedTrails(7));
             EXPECT_EQ(mEffects.back().first, "BigBang");
         }
     }
@@ -1271,15 +1285,6 @@ TEST_F(UnitDestruction, KeyFrameEventsStepTheFirstStatePlayEffectsAndHonourOverr
 
 TEST_F(UnitDestruction, PartsAreChosenToExactlyTheNumberWanted)
 {
-    // A fixed generator: a u32 LCG.
-    Ekr::u32 seed = 12345;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
-    host.mRandom = [&seed]
-    {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<f32>(seed >> 8) / 16777216.0f;
-    };
-    tUnitLogic::fSetHost(host);
     for (const auto& [wanted, m, chosen] :
          {std::tuple{6u, 10u, 6u}, {10u, 10u, 10u}, {14u, 10u, 10u}, {0u, 10u, 0u}})
     {
