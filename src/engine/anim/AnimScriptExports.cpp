@@ -1,10 +1,13 @@
 #include "engine/anim/AnimScriptExports.hpp"
 
 #include "engine/anim/files/tAnimPackFile.hpp"
+#include "engine/anim/ik/tCharacterLegTargets.hpp"
+#include "engine/anim/ik/tIKTrack.hpp"
 #include "engine/anim/keyframe/tKeyFrameTrack.hpp"
 #include "engine/anim/keyframe/tTrackInput.hpp"
 #include "engine/anim/motionmap/tMotionMapTree.hpp"
 #include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
+#include "engine/anim/skeleton/tRagDollAnimTrack.hpp"
 #include "engine/anim/tracks/tOrientTrack.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
@@ -15,6 +18,8 @@
 #include "engine/scene/world/tAnimatable.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
+
+#include <string>
 
 namespace Ekr::Anim
 {
@@ -214,6 +219,107 @@ SQInteger fPush(HSQUIRRELVM vm)
     return fCheckedPush(vm, false);
 }
 
+// The skeleton argument of a post-track push (slot 2), or null with the script error raised:
+// none given, an instance of another class, or a skeleton whose file has not loaded.
+tAnimatedSkeleton* fPostTrackSkeleton(HSQUIRRELVM vm, const char* className)
+{
+    tAnimatedSkeleton* skeleton =
+        sq_gettop(vm) >= 2 ? fScriptInstancePointer<tAnimatedSkeleton>(vm, 2) : nullptr;
+    if (skeleton == nullptr)
+    {
+        sq_throwerror(vm, (std::string(className) + " push: no skeleton given").c_str());
+        return nullptr;
+    }
+    if (skeleton->fSkeletonFile() == nullptr)
+    {
+        sq_throwerror(vm,
+                      (std::string(className) + " push: the skeleton has no loaded skeleton file").c_str());
+        return nullptr;
+    }
+    return skeleton;
+}
+
+// "Push" of the solver tracks: the descriptor must name its animation and owner.
+template <typename tDesc, typename tTrack>
+SQInteger fIKPush(HSQUIRRELVM vm, const char* className)
+{
+    tDesc* desc = fScriptThis<tDesc>(vm);
+    if (desc == nullptr)
+    {
+        return SQ_ERROR;
+    }
+    tAnimatedSkeleton* skeleton = fPostTrackSkeleton(vm, className);
+    if (skeleton == nullptr)
+    {
+        return SQ_ERROR;
+    }
+    if (desc->mAnim == nullptr || desc->mOwner == nullptr)
+    {
+        return sq_throwerror(vm, (std::string(className) + " push: the description has no " +
+                                  (desc->mAnim == nullptr ? "animation" : "owner"))
+                                     .c_str());
+    }
+    tTrack::fPush(*desc, *skeleton);
+    return 0;
+}
+
+SQInteger fIKCCDPush(HSQUIRRELVM vm)
+{
+    return fIKPush<tIKCCDTrackDesc, tIKCCDTrack>(vm, "IKCCDTrack");
+}
+
+SQInteger fIKLimbPush(HSQUIRRELVM vm)
+{
+    return fIKPush<tIKLimbTrackDesc, tIKLimbTrack>(vm, "IKLimbTrack");
+}
+
+// "IKTrack.Remove"(skeleton, channel, group): the removed track (the later of several), held by
+// the instance until script lets it go; null when none matched or without a skeleton.
+SQInteger fIKTrackRemove(HSQUIRRELVM vm)
+{
+    tAnimatedSkeleton* skeleton =
+        sq_gettop(vm) >= 2 ? fScriptInstancePointer<tAnimatedSkeleton>(vm, 2) : nullptr;
+    if (skeleton == nullptr)
+    {
+        return sq_throwerror(vm, "IKTrack.Remove: no skeleton given");
+    }
+    SQInteger channel = 0;
+    SQInteger group = 0;
+    if (sq_gettop(vm) < 4 || SQ_FAILED(sq_getinteger(vm, 3, &channel)) ||
+        SQ_FAILED(sq_getinteger(vm, 4, &group)))
+    {
+        return sq_throwerror(vm, "IKTrack.Remove: a channel and a group are expected");
+    }
+    const tAnimTrackPtr removed =
+        tIKTrack::fRemove(*skeleton, static_cast<s32>(channel), static_cast<s32>(group));
+    fPushCountedScriptInstance(vm, fTrackCast<tIKTrack>(removed.fGetRawPtr()));
+    return 1;
+}
+
+// "Push" of "RagDollAnimTrack": the description must name its doll and entity. The pushed
+// track replaces any rag-doll track the skeleton has.
+SQInteger fRagDollPush(HSQUIRRELVM vm)
+{
+    tRagDollAnimTrackDesc* desc = fScriptThis<tRagDollAnimTrackDesc>(vm);
+    if (desc == nullptr)
+    {
+        return SQ_ERROR;
+    }
+    tAnimatedSkeleton* skeleton = fPostTrackSkeleton(vm, "RagDollAnimTrack");
+    if (skeleton == nullptr)
+    {
+        return SQ_ERROR;
+    }
+    if (desc->mDoll == nullptr || desc->mEntity == nullptr)
+    {
+        return sq_throwerror(vm, desc->mDoll == nullptr
+                                     ? "RagDollAnimTrack push: the description has no doll"
+                                     : "RagDollAnimTrack push: the description has no entity");
+    }
+    tRagDollAnimTrack::fPush(*desc, *skeleton);
+    return 0;
+}
+
 SQInteger fPushBeforeTag(HSQUIRRELVM vm)
 {
     return fCheckedPush(vm, true);
@@ -331,6 +437,59 @@ void fExportMotionMap(tScriptVm& vm)
     vm.fConstTable().fConst("ANIM_REACHED_END_ONE_SHOT", static_cast<s32>(cReachedEndOneShotEventType));
 }
 
+void fExportIK(tScriptVm& vm)
+{
+    using namespace IK;
+    HSQUIRRELVM sq = vm.fVm();
+    tScriptTable& ik = vm.fNamespace("IK");
+    ik.fBind("IKCallbackArgs", tScriptClass<tIKCallbackArgs, tScriptNoConstructor<tIKCallbackArgs>>(sq));
+    ik.fBind("IKCallback", tScriptClass<tIKCallback, tScriptNoConstructor<tIKCallback>>(sq));
+    ik.fBind(
+        "CharacterLegTargets",
+        tScriptDerivedClass<tCharacterLegTargets, tIKCallback, tScriptNoConstructor<tCharacterLegTargets>>(sq)
+            .fVar("RayLength", &tCharacterLegTargets::mRayLength)
+            .fVar("ExtraRay", &tCharacterLegTargets::mExtraRay)
+            .fVar("FootHeight", &tCharacterLegTargets::mFootHeight));
+    vm.fConstTable()
+        .fConst("IK_CHANNEL_LEFT_FOOT", tCharacterLegTargets::cLeftFoot)
+        .fConst("IK_CHANNEL_RIGHT_FOOT", tCharacterLegTargets::cRightFoot);
+}
+
+void fExportIKTracks(tScriptVm& vm)
+{
+    HSQUIRRELVM sq = vm.fVm();
+    tScriptTable& anim = vm.fNamespace("Anim");
+    anim.fBind("IKTrack", tScriptClass<tIKTrack, tScriptNoConstructor<tIKTrack>>(sq).fSquirrelFunc(
+                              "Remove", &fIKTrackRemove));
+    // A bare "IKAnimTrack" carries no descriptor: it is the base of the two below.
+    anim.fBind(
+        "IKAnimTrack",
+        tScriptDerivedClass<tIKAnimTrackDesc, tAnimTrackDesc, tScriptNoConstructor<tIKAnimTrackDesc>>(sq)
+            .fVar("Anim", &tIKAnimTrackDesc::mAnim)
+            .fVar("Owner", &tIKAnimTrackDesc::mOwner)
+            .fVar("TargetCallback", &tIKAnimTrackDesc::mTargetCallback)
+            .fVar("TargetChannel", &tIKAnimTrackDesc::mTargetChannel)
+            .fVar("TargetGroup", &tIKAnimTrackDesc::mTargetGroup)
+            .fVar("IKBlendIn", &tIKAnimTrackDesc::mIKBlendIn)
+            .fVar("IKBlendOut", &tIKAnimTrackDesc::mIKBlendOut)
+            .fVar("IKBlendInCoolDown", &tIKAnimTrackDesc::mIKBlendInCoolDown)
+            .fVar("Reuse", &tIKAnimTrackDesc::mReuse));
+    anim.fBind("IKCCDTrack",
+               tScriptDerivedClass<tIKCCDTrackDesc, tIKAnimTrackDesc>(sq).fSquirrelFunc("Push", &fIKCCDPush));
+    anim.fBind("IKLimbTrack", tScriptDerivedClass<tIKLimbTrackDesc, tIKAnimTrackDesc>(sq).fSquirrelFunc(
+                                  "Push", &fIKLimbPush));
+}
+
+// The limits have no script class: scripts hand over the doll and the entity only.
+void fExportRagDollAnimTrack(tScriptVm& vm)
+{
+    vm.fNamespace("Anim").fBind("RagDollAnimTrack",
+                                tScriptDerivedClass<tRagDollAnimTrackDesc, tAnimTrackDesc>(vm.fVm())
+                                    .fVar("Doll", &tRagDollAnimTrackDesc::mDoll)
+                                    .fVar("Entity", &tRagDollAnimTrackDesc::mEntity)
+                                    .fSquirrelFunc("Push", &fRagDollPush));
+}
+
 void fRegisterAnimation() noexcept
 {
     tScriptVm::fSetEngineExporter(tScriptVm::cExportKeyFrameAnim, &fExportKeyFrameAnim);
@@ -342,7 +501,10 @@ void fRegisterAnimation() noexcept
     tScriptVm::fSetEngineExporter(tScriptVm::cExportRotateTrack, &fExportRotateTrack);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportOrientTrack, &fExportOrientTrack);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportOrientBasisTrack, &fExportOrientBasisTrack);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportIK, &fExportIK);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportIKTracks, &fExportIKTracks);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportMotionMap, &fExportMotionMap);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportRagDollAnimTrack, &fExportRagDollAnimTrack);
     lip::fSetBoneAttachHook(&fAttachEntityToBone);
     tAnimatable::fSetSkeletonMaker(&fMakeSkeleton);
     tAnimatable::fSetMotionMapBuilder(&fBuildMotionMapAt);

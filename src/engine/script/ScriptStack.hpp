@@ -88,6 +88,26 @@ tScriptObject fMakeScriptInstance(HSQUIRRELVM vm, T* object) noexcept
     return instance;
 }
 
+// Pushes a new instance of T's class that holds one count on the object (a counted T: one with
+// fAddRef and fRelease) and drops it when the VM releases the instance; null for a null object.
+template <typename T>
+void fPushCountedScriptInstance(HSQUIRRELVM vm, T* object) noexcept
+{
+    if (object == nullptr || !fScriptClassData<T>().fIsMade())
+    {
+        sq_pushnull(vm);
+        return;
+    }
+    fPushScriptInstance<T>(vm, object);
+    object->fAddRef();
+    sq_setreleasehook(vm, -1,
+                      [](SQUserPointer pointer, SQInteger) -> SQInteger
+                      {
+                          static_cast<T*>(pointer)->fRelease();
+                          return 1;
+                      });
+}
+
 // Cuts an instance off its native object, for an object that dies while script may still
 // hold the instance: bound member calls on it then raise "'this' pointer is NULL!".
 inline void fDetachScriptInstance(const tScriptObject& instance) noexcept

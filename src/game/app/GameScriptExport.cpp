@@ -1,11 +1,13 @@
 #include "game/app/GameScriptExport.hpp"
 
+#include "game/anim/GameAnimScriptExports.hpp"
 #include "game/app/LevelScriptExports.hpp"
 #include "game/app/ScriptEventTables.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/camera/tTiltShiftCamera.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/objects/ObjectScriptExports.hpp"
 #include "game/objects/tSimpleAnimLogic.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -98,6 +100,13 @@ void fExportSimpleAnimLogic(tGameApp&, Ekr::tScriptVm& vm)
     tSimpleAnimLogic::fExportScriptInterface(vm);
 }
 
+// The objects the game's animation tracks drive, and those tracks.
+template <void (*fExport)(Ekr::tScriptVm&)>
+void fExportClass(tGameApp&, Ekr::tScriptVm& vm)
+{
+    fExport(vm);
+}
+
 // "AudioSource" and the Flash functions of the profiling scopes and the log are bound by the
 // engine's own start-up, before this export runs; their rows stay empty here.
 constexpr std::array<tRow, cRowCount> cRows = {{
@@ -112,15 +121,15 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"AnimGoalLogic", nullptr}, // 8
     {"", nullptr}, // 9
     {"TutorialEvent, LevelLogic", &fExportLevelLogic}, // 10
-    {"TurretLogic", nullptr}, // 11
-    {"CharacterLogic", nullptr}, // 12
-    {"UserControllableCharacterLogic", nullptr}, // 13
+    {"TurretLogic", &fExportClass<ObjectScriptExports::fExportTurretLogic>}, // 11
+    {"CharacterLogic", &fExportClass<ObjectScriptExports::fExportCharacterLogic>}, // 12
+    {"UserControllableCharacterLogic", &fExportClass<ObjectScriptExports::fExportUserControllableCharacterLogic>}, // 13
     {"VehicleLogic", nullptr}, // 14
     {"VehiclePassengerLogic", nullptr}, // 15
-    {"WheeledVehicleLogic", nullptr}, // 16
-    {"AirborneLogic", nullptr}, // 17
+    {"WheeledVehicleLogic", &fExportClass<ObjectScriptExports::fExportWheeledVehicleLogic>}, // 16
+    {"AirborneLogic", &fExportClass<ObjectScriptExports::fExportAirborneLogic>}, // 17
     {"HoverLogic", nullptr}, // 18
-    {"PathContext, UnitPath", nullptr}, // 19
+    {"PathContext, UnitPath", &fExportClass<ObjectScriptExports::fExportUnitPath>}, // 19
     {"ExplosionLogic", nullptr}, // 20
     {"RainLogic", nullptr}, // 21
     {"AreaDamageLogic, InstaKillAreaDamageLogic", nullptr}, // 22
@@ -165,7 +174,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"GamePostEffectsDataFilmGrain, GamePostEffectsData, PostEffects", nullptr}, // 61
     {"SaveGameRewindPreviewTurret, SaveGameRewindPreview", &fExportRewindPreview}, // 62
     {"ContextAnimEvent", &fExportContextAnimEvent}, // 63
-    {"Weapon", nullptr}, // 64
+    {"Weapon", &fExportClass<ObjectScriptExports::fExportWeapon>}, // 64
     {"WeaponBank, WeaponStation", nullptr}, // 65
     {"LevelLoadInfo", &fExportLevelLoadInfo}, // 66
     {"UserProfile", nullptr}, // 67
@@ -204,18 +213,18 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Gui.t3DUI", nullptr}, // 100
     {"ClientStateChange", &fExportClientStateChange}, // 101
     {"LevelSelectStatus", &fExportLevelSelectStatus}, // 102
-    {"Anim.UnitPathTrack", nullptr}, // 103
-    {"Anim.UnitInterpolatePathTrack", nullptr}, // 104
-    {"Anim.UnitContextAlignTrack", nullptr}, // 105
-    {"Anim.TurretOrientTrack", nullptr}, // 106
-    {"Anim.PitchBlendTrack", nullptr}, // 107
-    {"Anim.PitchBlendMuzzleTrack", nullptr}, // 108
+    {"Anim.UnitPathTrack", &fExportClass<GameAnimScriptExports::fExportUnitPathTrack>}, // 103
+    {"Anim.UnitInterpolatePathTrack", &fExportClass<GameAnimScriptExports::fExportUnitInterpolatePathTrack>}, // 104
+    {"Anim.UnitContextAlignTrack", &fExportClass<GameAnimScriptExports::fExportUnitContextAlignTrack>}, // 105
+    {"Anim.TurretOrientTrack", &fExportClass<GameAnimScriptExports::fExportTurretOrientTrack>}, // 106
+    {"Anim.PitchBlendTrack", &fExportClass<GameAnimScriptExports::fExportPitchBlendTrack>}, // 107
+    {"Anim.PitchBlendMuzzleTrack", &fExportClass<GameAnimScriptExports::fExportPitchBlendMuzzleTrack>}, // 108
     {"Anim.VehiclePassengerTrack, Anim.SprungMassRef", nullptr}, // 109
-    {"Anim.CharacterMoveTrackFPS", nullptr}, // 110
-    {"Anim.CharacterAimTrack", nullptr}, // 111
-    {"Anim.VelocityBlendTrack", nullptr}, // 112
-    {"Anim.AirborneAnimTrack", nullptr}, // 113
-    {"Anim.TankTreadAnimTrack", nullptr}, // 114
+    {"Anim.CharacterMoveTrackFPS", &fExportClass<GameAnimScriptExports::fExportCharacterMoveTrackFPS>}, // 110
+    {"Anim.CharacterAimTrack", &fExportClass<GameAnimScriptExports::fExportCharacterAimTrack>}, // 111
+    {"Anim.VelocityBlendTrack", &fExportClass<GameAnimScriptExports::fExportVelocityBlendTrack>}, // 112
+    {"Anim.AirborneAnimTrack", &fExportClass<GameAnimScriptExports::fExportAirborneAnimTrack>}, // 113
+    {"Anim.TankTreadAnimTrack", &fExportClass<GameAnimScriptExports::fExportTankTreadAnimTrack>}, // 114
     {"AudioSource", nullptr}, // 115
     {"GameController", nullptr}, // 116
     {"Flash class of tLobbyInfo", nullptr}, // 117

@@ -6,11 +6,11 @@
 // up to 1 fully down), and its leg targets, made on first use ("IKLegs").
 
 #include "engine/anim/ik/tCharacterLegTargets.hpp"
-#include "engine/scene/world/tLogic.hpp"
+#include "game/objects/tCharacterLogic.hpp"
 
 namespace Gav
 {
-class tUserControllableCharacterLogic : public Ekr::tLogic
+class tUserControllableCharacterLogic : public tCharacterLogic
 {
 public:
     Ekr::f32 fMoveInputMagnitude() const noexcept { return mMoveInputMagnitude; }

@@ -57,6 +57,15 @@ public:
     bool mReuse = true;
 };
 
+// The descriptors script makes for each solver ("IKCCDTrack", "IKLimbTrack"): the same fields,
+// told apart by their type.
+class tIKCCDTrackDesc final : public tIKAnimTrackDesc
+{
+};
+class tIKLimbTrackDesc final : public tIKAnimTrackDesc
+{
+};
+
 // What every IK track is: its channel and group.
 class tIKTrack : public tAnimTrack
 {

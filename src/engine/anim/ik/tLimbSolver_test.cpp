@@ -10,7 +10,7 @@ namespace Ekr::IK
 {
 namespace
 {
-Math::tQuatf fTurn(const Math::tVec3f& axis, f32 angle)
+Math::tQuatf fLimbTurn(const Math::tVec3f& axis, f32 angle)
 {
     return Math::tQuatf(Math::tAxisAngle<f32>(axis, angle));
 }
@@ -82,7 +82,7 @@ TEST(LimbSolver, AssignsHipKneeAndAnkleAndMeasuresTheReach)
 TEST(LimbSolver, MeetsReachableTargetsExactly)
 {
     // Targets within reach on both sides, with a turned orientation the ankle must take.
-    const Math::tQuatf turned = fTurn(Math::tVec3f(0.3f, 0.5f, 0.1f).fNormalize(), 0.7f);
+    const Math::tQuatf turned = fLimbTurn(Math::tVec3f(0.3f, 0.5f, 0.1f).fNormalize(), 0.7f);
     for (const Math::tVec3f& at :
          {Math::tVec3f(0.0f, 1.0f, 1.0f), Math::tVec3f(0.5f, -0.8f, 0.3f), Math::tVec3f(-1.2f, 0.2f, -0.4f)})
     {
@@ -108,7 +108,7 @@ TEST(LimbSolver, StraightensAtFullReachAndAimsBeyondIt)
     fExpectNear(fJointAt(leg, 1), Math::tVec3f(0.0f, 1.0f, 0.0f), 1e-3f);
     fExpectNear(fJointAt(leg, 2), Math::tVec3f(0.0f, 2.0f, 0.0f), 1e-3f);
 
-    const Math::tQuatf turned = fTurn(Math::tVec3f(0.0f, 0.0f, 1.0f), 0.4f);
+    const Math::tQuatf turned = fLimbTurn(Math::tVec3f(0.0f, 0.0f, 1.0f), 0.4f);
     const Math::tMat3f far(turned, Math::tVec3f(3.0f, 0.0f, 0.0f));
     EXPECT_EQ(leg.fSolve(Math::tMat3f::cIdentity, far), tLimbSolver::cOutOfReach);
     fExpectNear(fJointAt(leg, 1), Math::tVec3f(1.0f, 0.0f, 0.0f));

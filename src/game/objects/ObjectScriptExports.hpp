@@ -1,0 +1,24 @@
+#pragma once
+
+// The script classes of the gameplay objects that the game's animation tracks drive: "TurretLogic",
+// "CharacterLogic" (its "UnitPath"), "UserControllableCharacterLogic" (its leg targets, "IKLegs",
+// and "Sprinting"), "WheeledVehicleLogic",
+// "AirborneLogic", "UnitPath" ("DistanceTolerance") and "Weapon". Script cannot make them; the game hands its
+// objects to script as instances of these classes, and the track descriptions take them back.
+
+namespace Ekr
+{
+class tScriptVm;
+} // namespace Ekr
+
+namespace Gav::ObjectScriptExports
+{
+void fExportTurretLogic(Ekr::tScriptVm& vm);
+// "CharacterLogic" before the soldier's class, which derives from it.
+void fExportCharacterLogic(Ekr::tScriptVm& vm);
+void fExportUserControllableCharacterLogic(Ekr::tScriptVm& vm);
+void fExportWheeledVehicleLogic(Ekr::tScriptVm& vm);
+void fExportAirborneLogic(Ekr::tScriptVm& vm);
+void fExportUnitPath(Ekr::tScriptVm& vm);
+void fExportWeapon(Ekr::tScriptVm& vm);
+} // namespace Gav::ObjectScriptExports
