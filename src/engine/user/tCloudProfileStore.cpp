@@ -1,20 +1,11 @@
 #include "engine/user/tCloudProfileStore.hpp"
 
+#include "engine/base/files/ProfileSeal.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 #include "platform/steam/SteamUser.hpp"
 
 namespace Ekr
 {
-u8 fXorChecksum(const u8* bytes, u32 length, u8 start) noexcept
-{
-    u8 sum = start;
-    for (u32 i = 0; i < length; ++i)
-    {
-        sum ^= bytes[i];
-    }
-    return sum;
-}
-
 bool tCloudProfileStore::fRead(std::vector<u8>& buffer)
 {
     tScopedLock lock(mLock);
@@ -34,14 +25,14 @@ bool tCloudProfileStore::fRead(std::vector<u8>& buffer)
     }
     const u8 check = buffer.back();
     buffer.pop_back();
-    return fXorChecksum(buffer.data(), static_cast<u32>(buffer.size()), check) == 0;
+    return fXorFold(buffer.data(), static_cast<u32>(buffer.size()), check) == 0;
 }
 
 bool tCloudProfileStore::fWrite(const u8* bytes, u32 length)
 {
     tScopedLock lock(mLock);
     std::vector<u8> file(bytes, bytes + length);
-    file.push_back(fXorChecksum(bytes, length));
+    file.push_back(fXorFold(bytes, length, 0));
     return Platform::Steam::fFileWrite(cFileName, file.data(), static_cast<s32>(file.size()));
 }
 } // namespace Ekr

@@ -12,9 +12,6 @@
 
 namespace Ekr
 {
-// The exclusive-or of the bytes, starting from `start`.
-u8 fXorChecksum(const u8* bytes, u32 length, u8 start = 0) noexcept;
-
 class tCloudProfileStore : public tThreadSafeRefCounter
 {
 public:

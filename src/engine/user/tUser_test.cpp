@@ -433,7 +433,9 @@ TEST(tCloudProfileStoreFile, CheckByte)
     const u8 bytes[] = {0x0F, 0xF0, 0x33};
     ASSERT_TRUE(store.fWrite(bytes, 3));
     EXPECT_EQ(Platform::Steam::fGetFileSize("profile"), 4);
-    EXPECT_EQ(fXorChecksum(bytes, 3), 0x0F ^ 0xF0 ^ 0x33);
+    std::vector<u8> stored;
+    ASSERT_TRUE(store.fRead(stored));
+    EXPECT_EQ(stored, (std::vector<u8>{0x0F, 0xF0, 0x33}));
     EXPECT_FALSE(Platform::Steam::fFileWrite("../profile", bytes, 3));
     EXPECT_FALSE(Platform::Steam::fFileExists("sub/profile"));
     Platform::Steam::fSetRemoteStorageFolder("");

@@ -33,7 +33,8 @@
 #include "game/online/Orvia.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tGameSessionStats.hpp"
-#include "game/player/tHeroTable.hpp"
+#include "game/profile/tPlayerProfile.hpp"
+#include "game/uidata/tHeroTable.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/steam/SteamClient.hpp"
@@ -198,6 +199,7 @@ tGameApp::tGameApp()
     mSessionData = new tGameAppSessionData;
     gInstance = this;
     fInstallPlayerHost(*this);
+    tPlayerProfile::fSetSaveQueue([this](Ekr::tSaveTask* task) { fQueueSaveTask(task); });
 
     Ekr::tFuiSettings& ui = fStartupSettings().mUi;
     ui.mRenderTargetHandles = static_cast<Ekr::u32>(gUiRenderTargetHandles.mValue);
@@ -243,7 +245,14 @@ tGameApp::tGameApp()
     tLevelLogic::tHost host;
     host.mGameMode = [this] { return mCurrentLevelLoadInfo.mGameMode; };
     host.mMapType = [this] { return mCurrentLevelLoadInfo.mMapType; };
-    host.mLevelSpawned = [this](tLevelLogic& level) { mCurrentLevel = &level; };
+    host.mLevelSpawned = [this](tLevelLogic& level)
+    {
+        mCurrentLevel = &level;
+        for (const tPlayerPtr& player : mPlayers)
+        {
+            player->fOnLevelSpawned();
+        }
+    };
     host.mTickTimedCallbacks = [this](Ekr::f32 frameTime) { fTickTimedCallbacks(frameTime); };
     host.mIsPaused = [this] { return fIsPaused(); };
     host.mHasLevelDescription = [this] { return fLevelTable(cCurrentLevelTable) != nullptr; };
@@ -274,6 +283,7 @@ tGameApp::tGameApp()
 
 tGameApp::~tGameApp()
 {
+    tPlayerProfile::fSetSaveQueue({});
     fRemovePlayerHost(*this);
     Ekr::tDataStoreObject self = Ekr::tFuiDataStore::fInstance().fFindInstance("gameApp");
     if (self.mInstance == this)
@@ -968,7 +978,11 @@ void tGameApp::fTickApp()
     Ekr::tDebrisManager::fInstance().fTick(frameTime);
     mSessionData->mSession.fOnTick(frameTime);
     mSessionData->mUserStorage.fAdvance();
-    mSessionData->mLeaderboardWrites.fTick();
+    // Nothing queues the local players' results yet; whatever is queued uploads for the
+    // primary player's user while a level is loaded.
+    tPlayer* const primary = fPlayer(0);
+    mSessionData->mLeaderboardWrites.fOnFrame(fIsCurrentLevelLoaded(),
+                                              primary != nullptr ? primary->fUserPtr() : nullptr, nullptr);
     if (mSessionData->mSaveUI)
     {
         fTickSaveUI(frameTime);

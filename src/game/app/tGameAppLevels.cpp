@@ -19,6 +19,18 @@ namespace Gav
 {
 using namespace Ekr;
 
+namespace
+{
+// Runs one of the level hooks on every player, in list order.
+void fRunPlayerHook(const tGrowableArray<tPlayerPtr>& players, void (tPlayer::*hook)())
+{
+    for (const tPlayerPtr& player : players)
+    {
+        ((*player).*hook)();
+    }
+}
+} // namespace
+
 const lip::tDataTableFile* tGameApp::fLevelTable(u32 index) const
 {
     if (index >= cDataTableCount || !mDataTables[index])
@@ -399,6 +411,7 @@ void tGameApp::fBeginLevelSwitch()
 
 void tGameApp::fUnloadLevel()
 {
+    fRunPlayerHook(mPlayers, &tPlayer::fOnLeaveGameplay);
     if (mCurrentLevel)
     {
         mCurrentLevel->fEndPlay();
@@ -429,6 +442,7 @@ void tGameApp::fStopLevel()
     mLevelPhases.fPushBack("StopLevel");
     mLevelActive = 0;
     mDismissedInLevel = 0;
+    fRunPlayerHook(mPlayers, &tPlayer::fOnLevelEnd);
 }
 
 bool tGameApp::fLoadLevelMap()
@@ -473,6 +487,7 @@ void tGameApp::fStartLevel()
     mDifficultyOverride = -1;
     mFromSaveGame = mSaveGameBeingLoaded ? 1 : 0;
     fLayOutViewports();
+    fRunPlayerHook(mPlayers, &tPlayer::fOnLevelStart);
 }
 
 void tGameApp::fBeginLevelSpawn()
@@ -504,6 +519,7 @@ void tGameApp::fLevelReady()
         mFrontEndShown = 1;
     }
     mLevelNameReadyToRead = 0;
+    fRunPlayerHook(mPlayers, &tPlayer::fOnLevelReady);
 }
 
 void tGameApp::fBeginSimulation()
@@ -515,5 +531,6 @@ void tGameApp::fBeginSimulation()
     {
         mCurrentLevel->fBeginPlay();
     }
+    fRunPlayerHook(mPlayers, &tPlayer::fOnEnterGameplay);
 }
 } // namespace Gav

@@ -29,6 +29,8 @@ public:
         return nullptr;
     }
     tPlayer* fPrimaryPlayer() const override { return mApp.fPlayer(0); }
+    tPlayer* fPlayerByUser(const Ekr::tUser* user) const override { return mApp.fGetPlayerByUser(user); }
+    Ekr::tSceneGraph* fSceneGraph() const override { return mApp.fSceneGraph(); }
     const tGameApp& fApp() const noexcept { return mApp; }
 
 private:

@@ -12,7 +12,7 @@
 #include "engine/rtti/FixedClassIds.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tGameSessionStats.hpp"
-#include "game/player/tHeroTable.hpp"
+#include "game/uidata/tHeroTable.hpp"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tAchievementListener.hpp"
 #include "game/player/tGameSessionStats.hpp"
-#include "game/player/tHeroTable.hpp"
+#include "game/uidata/tHeroTable.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "game/player/PlayerTableAccessors.hpp"
 
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 
 namespace Gav::PlayerTableAccessors
@@ -52,5 +53,44 @@ std::optional<Ekr::s32> fReadItemValue(const Ekr::lip::tDataTable& table, Ekr::u
         return std::nullopt;
     }
     return table.fReadInt(static_cast<Ekr::s32>(row), static_cast<Ekr::s32>(column));
+}
+
+Ekr::f32 fReadUnitFloat(const Ekr::lip::tDataTable& table, const Ekr::tStringPtr& unitRow, Ekr::u32 column)
+{
+    const Ekr::s32 row = table.fRowIndex(unitRow);
+    if (row < 0 || column >= table.fColCount())
+    {
+        return 0.0f;
+    }
+    return table.fReadFloat(row, static_cast<Ekr::s32>(column));
+}
+
+std::optional<Ekr::s32> fReadUnitValue(const Ekr::lip::tDataTable& table, const Ekr::tStringPtr& unitRow,
+                                       Ekr::u32 column)
+{
+    const Ekr::s32 row = table.fRowIndex(unitRow);
+    if (row < 0)
+    {
+        return std::nullopt;
+    }
+    return fReadItemValue(table, static_cast<Ekr::u32>(row), column);
+}
+
+Ekr::s32 fBuildSiteRadialRow(const Ekr::lip::tDataTable& turrets, Ekr::s32 group)
+{
+    if (turrets.fColCount() <= cBuildSiteGroupColumn)
+    {
+        return -1;
+    }
+    for (Ekr::u32 row = 0; row < turrets.fRowCount(); ++row)
+    {
+        const Ekr::s32 at = static_cast<Ekr::s32>(row);
+        if (turrets.fReadInt(at, static_cast<Ekr::s32>(cBuildSiteGroupColumn)) == group &&
+            turrets.fReadString(at, static_cast<Ekr::s32>(cBuildSiteUpgradeColumn)).fEmpty())
+        {
+            return at;
+        }
+    }
+    return -1;
 }
 } // namespace Gav::PlayerTableAccessors

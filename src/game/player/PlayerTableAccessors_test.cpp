@@ -1,5 +1,5 @@
 #include "game/player/PlayerTableAccessors.hpp"
-#include "game/player/tHeroTable.hpp"
+#include "game/uidata/tHeroTable.hpp"
 
 #include "LoadedTable.hpp"
 

@@ -231,6 +231,109 @@ void tGameSessionStats::fOnVersusCall(const Ekr::tStringPtr& id, bool versus)
     fSetStat(SessionStatIds::fVersusEverythingCalled(), least);
 }
 
+namespace
+{
+std::vector<tWeaponUsageTable>& fUsageTables()
+{
+    static std::vector<tWeaponUsageTable>* const tables = new std::vector<tWeaponUsageTable>;
+    return *tables;
+}
+
+// False when a row's usage statistic reads 0; rows without one count as used.
+bool fRowUsed(const tGameSessionStats& stats, const Ekr::lip::tDataTable& sheet, Ekr::s32 row,
+              Ekr::s32 column)
+{
+    const Ekr::tStringPtr id = sheet.fReadString(row, column);
+    return id.fEmpty() || stats.fAggStat(id, "Session+Sum") != 0.0f;
+}
+} // namespace
+
+void tGameSessionStats::fOnWeaponFired(const Ekr::tStringPtr& weaponStat, const Ekr::tStringPtr* usageStats,
+                                       Ekr::u32 count)
+{
+    fIncStat(SessionStatIds::fAmmoExpended(), 1.0f);
+    if (!weaponStat.fEmpty())
+    {
+        fIncStat(weaponStat, 1.0f);
+    }
+    bool check = gCheckEveryWeapon;
+    for (Ekr::u32 i = 0; i < count; ++i)
+    {
+        if (!check && fAggStat(usageStats[i], "Session+Sum") == 0.0f)
+        {
+            check = true;
+        }
+        fIncStat(usageStats[i], 1.0f);
+    }
+    if (check)
+    {
+        fCheckUsedEverything();
+    }
+}
+
+void tGameSessionStats::fSetWeaponUsageTables(std::vector<tWeaponUsageTable> tables)
+{
+    fUsageTables() = std::move(tables);
+}
+
+bool tGameSessionStats::fCheckUsedEverything()
+{
+    const std::vector<tWeaponUsageTable>& tables = fUsageTables();
+    if (tables.empty())
+    {
+        return false;
+    }
+    // Weapons first, then the turrets, vehicles and heroes.
+    for (const tWeaponUsageTable& table : tables)
+    {
+        const Ekr::lip::tDataTable* const sheet = table.mFile != nullptr ? table.mFile->fTable(6) : nullptr;
+        if (table.mSkip || sheet == nullptr)
+        {
+            continue;
+        }
+        for (Ekr::u32 row = 0; row < sheet->fRowCount(); ++row)
+        {
+            if (!fRowUsed(*this, *sheet, static_cast<Ekr::s32>(row), 16))
+            {
+                return false;
+            }
+        }
+    }
+    for (const tWeaponUsageTable& table : tables)
+    {
+        for (Ekr::s32 index = 3; index <= 5 && !table.mSkip && table.mFile != nullptr; ++index)
+        {
+            const Ekr::lip::tDataTable* const sheet = table.mFile->fTable(index);
+            if (sheet == nullptr)
+            {
+                continue;
+            }
+            const bool hasMode = sheet->fColumn(6) != nullptr;
+            for (Ekr::u32 row = 0; row < sheet->fRowCount(); ++row)
+            {
+                const Ekr::s32 at = static_cast<Ekr::s32>(row);
+                if ((!hasMode || sheet->fReadFloat(at, 6) >= 0.0f) && !fRowUsed(*this, *sheet, at, 14))
+                {
+                    return false;
+                }
+            }
+        }
+    }
+    fSetStat(SessionStatIds::fUsedEveryTurretAndWeapon(), 1.0f);
+    return true;
+}
+
+void tGameSessionStats::fRecountToySets(const tToySetCounts& counts, Ekr::u32 heroRows, Ekr::u32 coreHeroes)
+{
+    fSetStat(SessionStatIds::fToySetsPartiallyUnlocked(), static_cast<Ekr::f32>(counts.mPartial));
+    fSetStat(SessionStatIds::fCoreToySetsPartiallyUnlocked(), static_cast<Ekr::f32>(counts.mCorePartial));
+    fSetStat(SessionStatIds::fToySetsFullyUnlocked(), static_cast<Ekr::f32>(counts.mFull));
+    fSetStat(SessionStatIds::fCoreToySetsFullyUnlocked(), static_cast<Ekr::f32>(counts.mCoreFull));
+    fSetStat(SessionStatIds::fToysUnlocked(), static_cast<Ekr::f32>(counts.mItems));
+    fSetStat(SessionStatIds::fAllCoreToySetsFullyUnlocked(), coreHeroes == counts.mCoreFull ? 1.0f : 0.0f);
+    fSetStat(SessionStatIds::fAllToySetsFullyUnlocked(), heroRows == counts.mFull ? 1.0f : 0.0f);
+}
+
 void tGameSessionStats::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     Ekr::tScriptClass<tGameSessionStats, Ekr::tScriptNoConstructor<tGameSessionStats>> stats(vm.fVm());

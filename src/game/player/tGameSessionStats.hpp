@@ -22,7 +22,8 @@ class tScriptVm;
 namespace lip
 {
 struct tDataTable;
-}
+struct tDataTableFile;
+} // namespace lip
 } // namespace Ekr
 
 namespace Gav
@@ -40,6 +41,25 @@ public:
     // The current hero's record.
     virtual Ekr::f32 fHeroValue(const Ekr::tStringPtr& id) const = 0;
     virtual bool fHeroHas(const Ekr::tStringPtr& id) const = 0;
+};
+
+// The toy sets of the profile's hero records: sets fully unlocked, sets partly unlocked (not
+// fully, at least one item), each of all heroes and of core heroes, and the unlocked items.
+struct tToySetCounts
+{
+    Ekr::u32 mFull = 0;
+    Ekr::u32 mCoreFull = 0;
+    Ekr::u32 mPartial = 0;
+    Ekr::u32 mCorePartial = 0;
+    Ekr::u32 mItems = 0;
+};
+
+// A unit table file whose weapons count towards "used every turret and weapon"; the tables of
+// heroes that are not core are skipped.
+struct tWeaponUsageTable
+{
+    const Ekr::lip::tDataTableFile* mFile = nullptr;
+    bool mSkip = false;
 };
 
 class tGameSessionStats : public Ekr::tStatTable, public Ekr::tSessionStats
@@ -114,6 +134,21 @@ public:
     // A vehicle, barrage or boss called in through the action bar: in versus play its
     // statistic grows and "everything called" becomes the least of the three kinds.
     void fOnVersusCall(const Ekr::tStringPtr& id, bool versus);
+
+    // A shot of a weapon the player holds: one more round of ammunition and one more of the
+    // weapon's own statistic (when it names one) and of each of its usage statistics. The first
+    // use of a usage statistic in the session (or every shot, while
+    // Gameplay_Stats_CheckEveryWeaponEveryTime is on) checks whether everything was used.
+    void fOnWeaponFired(const Ekr::tStringPtr& weaponStat, const Ekr::tStringPtr* usageStats, Ekr::u32 count);
+    // The unit tables whose usage statistics the check reads; none makes the check do nothing.
+    static void fSetWeaponUsageTables(std::vector<tWeaponUsageTable> tables);
+    // "Used every turret and weapon" becomes 1 when every usage statistic the unit tables name
+    // reads non-zero under "Session+Sum": column 16 of sheet 6, and column 14 of sheets 3 to 5
+    // in the rows whose column 6 is at least 0 or missing. True when it was set.
+    bool fCheckUsedEverything();
+    // The toy-set statistics from the profile's counts, the hero table's rows and how many of
+    // those are core heroes.
+    void fRecountToySets(const tToySetCounts& counts, Ekr::u32 heroRows, Ekr::u32 coreHeroes);
 
     // "GameSessionStats" with "IncStat" and "Stat".
     static void fExportScriptInterface(Ekr::tScriptVm& vm);

@@ -2,11 +2,16 @@
 
 #include "LoadedTable.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/player/SessionStatIds.hpp"
 #include "game/player/tAchievementListener.hpp"
+
+#include "engine/base/devvars/tDevMenu.hpp"
+#include "engine/base/devvars/tDevVarBase.hpp"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace Gav
@@ -207,6 +212,114 @@ TEST(GameSessionStats, EverythingCalledInVersusIsTheLeastOfTheThreeKinds)
     EXPECT_EQ(stats.fStat(everything), 1.0f);
     stats.fOnVersusCall(barrages, true);
     EXPECT_EQ(stats.fStat(everything), 2.0f);
+}
+// A unit table file of seven sheets; `rows` holds for each sheet its rows as (name, column 6,
+// usage id); column 6 is left out of a sheet when its rows give no value for it.
+std::string fUnitTableSource(const std::vector<std::vector<std::vector<std::string>>>& sheets)
+{
+    std::string text;
+    for (std::size_t index = 0; index < 7; ++index)
+    {
+        text += "[table Sheet" + std::to_string(index) + "]\nrow";
+        for (int column = 0; column < 17; ++column)
+        {
+            text += " | C" + std::to_string(column) + (column == 6 ? ":n" : ":s");
+        }
+        text += "\n";
+        const std::vector<std::vector<std::string>> rows =
+            index < sheets.size() ? sheets[index] : std::vector<std::vector<std::string>>();
+        for (const std::vector<std::string>& row : rows)
+        {
+            text += row[0];
+            for (int column = 0; column < 17; ++column)
+            {
+                const std::string cell = column == 6                  ? row[1]
+                                         : column == 16 && index == 6 ? row[2]
+                                         : column == 14 && index != 6 ? row[2]
+                                                                      : std::string();
+                text += " | " + cell;
+            }
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+// Weapon fire counts its statistics and, on the first use of a usage statistic, checks whether
+// every weapon (sheet 6) and every turret, vehicle and hero (sheets 3 to 5, rows with column 6
+// at least 0) has been used; the tables of heroes that are not core do not count.
+TEST(GameSessionStats, WeaponFireChecksThatEveryWeaponAndTurretWasUsed)
+{
+    const tStringPtr rifle("SESSION_STATS_USED_RIFLE");
+    const tStringPtr mortar("SESSION_STATS_USED_MORTAR");
+    const tStringPtr own("SESSION_STATS_RIFLE_SHOTS");
+    const tStringPtr& everything = SessionStatIds::fUsedEveryTurretAndWeapon();
+    const Ekr::Testing::tLoadedTable core(fUnitTableSource(
+        {{},
+         {},
+         {},
+         {{"Mortar", "0", "SESSION_STATS_USED_MORTAR"}, {"Hidden", "-1", "SESSION_STATS_USED_HIDDEN"}},
+         {{"Plain", "2", ""}},
+         {},
+         {{"Rifle", "", "SESSION_STATS_USED_RIFLE"}}}));
+    ASSERT_TRUE(core.fOk()) << core.fError();
+    const Ekr::Testing::tLoadedTable extra(
+        fUnitTableSource({{}, {}, {}, {}, {}, {}, {{"Laser", "", "SESSION_STATS_USED_LASER"}}}));
+    ASSERT_TRUE(extra.fOk()) << extra.fError();
+
+    tGameSessionStats stats(nullptr);
+    stats.fOnWeaponFired(own, &rifle, 1);
+    EXPECT_EQ(stats.fStat(SessionStatIds::fAmmoExpended()), 1.0f);
+    EXPECT_EQ(stats.fStat(own), 1.0f);
+    EXPECT_EQ(stats.fStat(rifle), 1.0f);
+    EXPECT_EQ(stats.fStat(everything), 0.0f) << "no tables, no check";
+
+    tGameSessionStats::fSetWeaponUsageTables({{&core.fFile(), false}, {&extra.fFile(), true}});
+    stats.fOnWeaponFired(tStringPtr(), &mortar, 1);
+    EXPECT_EQ(stats.fStat(SessionStatIds::fAmmoExpended()), 2.0f);
+    EXPECT_EQ(stats.fStat(own), 1.0f) << "a weapon without a statistic of its own";
+    EXPECT_EQ(stats.fStat(everything), 1.0f) << "the hidden row and the skipped table do not count";
+
+    // A usage statistic already non-zero does not check again, unless every shot checks.
+    stats.fSetStat(everything, 0.0f);
+    stats.fOnWeaponFired(own, &rifle, 1);
+    EXPECT_EQ(stats.fStat(everything), 0.0f);
+    Ekr::tDevVarBase* const everyTime =
+        Ekr::tDevMenu::fInstance().fFindVariable("Gameplay_Stats_CheckEveryWeaponEveryTime");
+    ASSERT_NE(everyTime, nullptr);
+    everyTime->fSetItemFromText(0, "true");
+    stats.fOnWeaponFired(own, &rifle, 1);
+    everyTime->fSetItemFromText(0, "false");
+    EXPECT_EQ(stats.fStat(everything), 1.0f);
+
+    // An unused row ends the check.
+    tGameSessionStats fresh(nullptr);
+    fresh.fOnWeaponFired(own, &rifle, 1);
+    EXPECT_FALSE(fresh.fCheckUsedEverything()) << "the mortar was never used";
+    EXPECT_EQ(fresh.fStat(everything), 0.0f);
+    tGameSessionStats::fSetWeaponUsageTables({});
+}
+
+TEST(GameSessionStats, ToySetCountsBecomeStatistics)
+{
+    tGameSessionStats stats(nullptr);
+    tToySetCounts counts;
+    counts.mFull = 3;
+    counts.mCoreFull = 2;
+    counts.mPartial = 4;
+    counts.mCorePartial = 1;
+    counts.mItems = 17;
+    stats.fRecountToySets(counts, 3, 2);
+    EXPECT_EQ(stats.fStat(SessionStatIds::fToySetsFullyUnlocked()), 3.0f);
+    EXPECT_EQ(stats.fStat(SessionStatIds::fCoreToySetsFullyUnlocked()), 2.0f);
+    EXPECT_EQ(stats.fStat(SessionStatIds::fToySetsPartiallyUnlocked()), 4.0f);
+    EXPECT_EQ(stats.fStat(SessionStatIds::fCoreToySetsPartiallyUnlocked()), 1.0f);
+    EXPECT_EQ(stats.fStat(SessionStatIds::fToysUnlocked()), 17.0f);
+    EXPECT_EQ(stats.fStat(SessionStatIds::fAllToySetsFullyUnlocked()), 1.0f);
+    EXPECT_EQ(stats.fStat(SessionStatIds::fAllCoreToySetsFullyUnlocked()), 1.0f);
+    stats.fRecountToySets(counts, 4, 3);
+    EXPECT_EQ(stats.fStat(SessionStatIds::fAllToySetsFullyUnlocked()), 0.0f);
+    EXPECT_EQ(stats.fStat(SessionStatIds::fAllCoreToySetsFullyUnlocked()), 0.0f);
 }
 } // namespace
 } // namespace Gav

@@ -91,6 +91,21 @@ void tLeaderboardWriteQueue::fTick()
     }
 }
 
+bool tLeaderboardWriteQueue::fOnFrame(bool uploadsAllowed, Ekr::tUser* primaryUser,
+                                      const tQueueLocalWrites& queueLocalWrites)
+{
+    fTick();
+    if (!uploadsAllowed || !fIsIdle())
+    {
+        return false;
+    }
+    if (queueLocalWrites)
+    {
+        queueLocalWrites(*this);
+    }
+    return mCount > 0 && fStartUpload(primaryUser);
+}
+
 void tLeaderboardWriteQueue::fOnUsersChanged()
 {
     if (!mUser || mUser->fSignedInOnline())

@@ -12,6 +12,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/user/tUser.hpp"
 
+#include <functional>
 #include <vector>
 
 namespace Gav
@@ -39,6 +40,11 @@ public:
     bool fStartUpload(Ekr::tUser* user);
     // Moves the session on (a time step of 0).
     void fTick();
+    using tQueueLocalWrites = std::function<void(tLeaderboardWriteQueue&)>;
+    // The application's frame: the tick; then, when uploads are allowed and none runs, the
+    // local players' writes are queued and, with anything queued, an upload starts for the
+    // primary user. True when one started.
+    bool fOnFrame(bool uploadsAllowed, Ekr::tUser* primaryUser, const tQueueLocalWrites& queueLocalWrites);
     // When the uploading user is no longer signed in online, the upload ends and that user's
     // writes are dropped; other users' writes stay queued.
     void fOnUsersChanged();

@@ -139,6 +139,41 @@ TEST_F(LeaderboardWriteQueue, NoUploadWhileEmptyRunningOrWithoutAUser)
     EXPECT_FALSE(mQueue.fStartUpload(mFirst.fGetRawPtr())) << "empty again";
 }
 
+// The application's frame asks for the local players' writes only while uploads are allowed
+// and none runs, and starts an upload for the primary user once something is queued.
+TEST_F(LeaderboardWriteQueue, TheFrameQueuesTheLocalWritesAndUploadsWhenIdleAndAllowed)
+{
+    Ekr::u32 asked = 0;
+    const Ekr::tLeaderboardWriteDesc a = fRecord("A");
+    const tLeaderboardWriteQueue::tQueueLocalWrites queueOne = [&](tLeaderboardWriteQueue& queue)
+    {
+        ++asked;
+        queue.fEnqueue(mSecond.fGetRawPtr(), &a, 1);
+    };
+    const tLeaderboardWriteQueue::tQueueLocalWrites queueNothing = [&](tLeaderboardWriteQueue&) { ++asked; };
+
+    EXPECT_FALSE(mQueue.fOnFrame(false, mFirst.fGetRawPtr(), queueOne));
+    EXPECT_EQ(asked, 0u) << "not allowed";
+    EXPECT_FALSE(mQueue.fOnFrame(true, mFirst.fGetRawPtr(), queueNothing));
+    EXPECT_EQ(asked, 1u);
+    EXPECT_FALSE(mQueue.fOnFrame(true, mFirst.fGetRawPtr(), nullptr)) << "nothing queued";
+    EXPECT_FALSE(mQueue.fOnFrame(true, nullptr, queueOne)) << "no primary user";
+    EXPECT_EQ(mQueue.fCount(), 1u);
+
+    ASSERT_TRUE(mQueue.fOnFrame(true, mFirst.fGetRawPtr(), queueOne));
+    EXPECT_EQ(asked, 3u);
+    Ekr::u32 frames = 0;
+    while (!mQueue.fIsIdle() && frames < 100)
+    {
+        EXPECT_EQ(asked, 3u) << "never asked while the upload runs";
+        EXPECT_FALSE(mQueue.fOnFrame(true, mFirst.fGetRawPtr(), queueNothing));
+        ++frames;
+    }
+    EXPECT_EQ(asked, 4u) << "asked again in the frame the upload ended";
+    const std::vector<std::vector<std::string>> expected = {{"A", "A"}};
+    EXPECT_EQ(gBatches, expected) << "one user's two writes in one batch";
+}
+
 TEST_F(LeaderboardWriteQueue, AUserWhoGoesOfflineLosesOnlyTheirOwnWrites)
 {
     const Ekr::tLeaderboardWriteDesc a = fRecord("A");

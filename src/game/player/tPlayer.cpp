@@ -1,12 +1,19 @@
 #include "game/player/tPlayer.hpp"
 
+#include "game/camera/tUseUnitCamera.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayerHost.hpp"
 
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/input/tGamepad.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace Gav
 {
@@ -19,7 +26,23 @@ Ekr::s32 fSaturatedSum(Ekr::s32 a, Ekr::s64 b) noexcept
     return static_cast<Ekr::s32>(std::clamp<Ekr::s64>(sum, std::numeric_limits<Ekr::s32>::min(),
                                                       std::numeric_limits<Ekr::s32>::max()));
 }
+
+Ekr::tDevVarFloat gFeedRefreshTime("Player_AvuFeedRefreshTime", 900.0f);
+Ekr::tDevVarBool gFakeActions("Orvia_Actions_DoFake", false);
+Ekr::tDevVarStringPtr gFakeActionId("Orvia_Actions_FakeId", Ekr::tStringPtr());
+Ekr::tDevVarBool gGameCamEffects("Renderer_PostEffects_GameCam_Enable", true);
+Ekr::tDevVarBool gPauseCamEffects("Renderer_PostEffects_PauseCam_Enable", true);
+Ekr::tDevVarBool gFilmGrainOverride("Renderer_PostEffects_FilmGrain_OverrideOn", false);
+Ekr::tDevVarBool gFrontEndFilmGrain("FrontEnd_UseFilmGrain", false);
+
+// The name of a viewport's post-effect sequence: the stem and the viewport's index.
+Ekr::tStringPtr fSequenceName(const char* stem, Ekr::s32 viewportIndex)
+{
+    return Ekr::tStringPtr((stem + std::to_string(std::max(viewportIndex, 0))).c_str());
+}
 } // namespace
+
+const Ekr::tLogicClassToken tPlayer::cClassToken{"tPlayer"};
 
 tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
     : mAudioListener(new Ekr::tSoundListener), mControl(new tPlayerControlData),
@@ -37,10 +60,16 @@ tPlayer::~tPlayer()
 {
     fUnbindUser();
     mControl->mUser.fRelease();
+    fDeleteFromSceneGraph();
     Ekr::fDetachScriptInstance(mScriptInstance);
     // Weak pointers read null from here on.
-    mWeakList.fClear();
+    fWeakListClear();
     mControl->mCameraStack.fClear();
+}
+
+Ekr::tLogic* tPlayer::fQueryDerived(const Ekr::tLogicClassToken& token)
+{
+    return &token == &cClassToken ? this : tLogic::fQueryDerived(token);
 }
 
 // Binding ---------------------------------------------------------------------------------------
@@ -70,6 +99,8 @@ void tPlayer::fBindUser(Ekr::tUser* user)
         return;
     }
     user->fAddBoundPlayer(1);
+    // A player has a user or a bot, never both.
+    mBot.fRelease();
     mAudioListener->fRegisterAudioListener();
     // The user's online services (web backend, clans, platform rewards) are not bound yet:
     // their clients do not exist, so the delegates stay unconnected.
@@ -82,12 +113,18 @@ void tPlayer::fSetUser(Ekr::tUser* user)
     mUserBound = 1;
     fUnbindUser();
     fBindUser(user);
+    fRefreshDisplayName();
+    fResetForLevel();
+    mSessionStats->fResetListeners();
+}
+
+void tPlayer::fRefreshDisplayName()
+{
+    const Ekr::tUser* const user = fUserPtr();
     if (user != nullptr && user->fSignedIn())
     {
         mName = Ekr::tStringPtr(user->fGamerTag().fToCString().c_str());
     }
-    fResetForLevel();
-    mSessionStats->fResetListeners();
 }
 
 Ekr::s32 tPlayer::fLocalUserIndex() const
@@ -110,7 +147,7 @@ Ekr::Math::tRect tPlayer::fComputeViewportSafeRect() const
     return fUserPtr() != nullptr ? fUserPtr()->fComputeViewportSafeRect() : Ekr::Math::tRect();
 }
 
-tPlayerViewInfo tPlayer::fViewInfo(const void*) const
+tPlayerViewInfo tPlayer::fViewInfo(const void* entity) const
 {
     tPlayerViewInfo info;
     if (!fIsLocalUser() || mControl->mCameraStack.fEmpty())
@@ -119,11 +156,17 @@ tPlayerViewInfo tPlayer::fViewInfo(const void*) const
     }
     info.mCamera = mControl->mCameraStack[mControl->mCameraStack.fCount() - 1];
     info.mUser = fUserPtr();
-    // Without a unit under control the view is about the top camera's eye.
-    if (const Ekr::Gfx::tViewport* const viewport = info.mCamera->fViewport())
+    const Ekr::tEntity* const unit = mCurrentUnit != nullptr ? mCurrentUnit->fOwnerEntity() : nullptr;
+    if (unit != nullptr && info.mCamera->fCast<tShellCamera>() == nullptr)
     {
+        info.mFocus = unit->fGetPosition();
+    }
+    else if (const Ekr::Gfx::tViewport* const viewport = info.mCamera->fViewport())
+    {
+        // Without a unit under control the view is about the top camera's eye.
         info.mFocus = viewport->fCamera().fEye();
     }
+    info.mIsCurrentUnit = unit != nullptr && entity == unit ? 1u : 0u;
     return info;
 }
 
@@ -133,6 +176,10 @@ void tPlayer::fDebugPrint(std::ostream& out) const
     if (const Ekr::tUser* const user = fUserPtr())
     {
         out << "\n User: " << static_cast<const void*>(user) << " " << user->fGamerTag().fToCString();
+    }
+    else if (mBot)
+    {
+        mBot->fDebugText(out);
     }
 }
 
@@ -150,11 +197,35 @@ void tPlayer::fOnLevelStart()
 
 void tPlayer::fOnLevelSpawned()
 {
+    if (Ekr::tSceneGraph* const scene = fPlayerHost().fSceneGraph())
+    {
+        // A player spawned again leaves its old place first.
+        fDeleteFromSceneGraph();
+        fSpawn(*scene);
+        fRunListInsert(Ekr::cRunListActST);
+        if (fUserPtr() != nullptr)
+        {
+            fRunListInsert(Ekr::cRunListCameraST);
+        }
+    }
+    fOnPauseChanged(0);
     for (const Ekr::tStringPtr* id :
          {&SessionStatIds::fTurretsLost(), &SessionStatIds::fWaveUnitsLost(),
           &SessionStatIds::fTurretsDestroyed(), &SessionStatIds::fWaveUnitsDestroyed()})
     {
         mSessionStats->fSetStat(*id, 0.0f);
+    }
+    if (mWantsBot != 0)
+    {
+        fCreatePlayerBot();
+    }
+}
+
+void tPlayer::fCreatePlayerBot()
+{
+    if (fUserPtr() == nullptr)
+    {
+        mBot = new tPlayerBot(*this);
     }
 }
 
@@ -163,14 +234,32 @@ void tPlayer::fOnLevelReady() {}
 void tPlayer::fOnEnterGameplay()
 {
     mInGameplay = 1;
+    if (fPlayerHost().fLevelLoaded())
+    {
+        fReactivateRTSCameras();
+    }
 }
 
 void tPlayer::fTick(Ekr::f32 dt)
 {
     ++mTicks;
+    if (mInGameplay == 0)
+    {
+        // The first frame back in the front end refreshes the feed at once.
+        mControl->mLastFeedRefresh = -gFeedRefreshTime.mValue;
+    }
+    if (gFakeActions)
+    {
+        fCompletePlatformAction(gFakeActionId.mValue);
+        gFakeActions.mValue = 0;
+    }
     if (fIsLocalUser())
     {
-        fTickCameraPath(dt);
+        // Outside a scene graph's camera list the cameras move with the player's tick.
+        if (fRunListSlot(Ekr::cRunListCameraST) == cNotInList)
+        {
+            fTickCameraPath(dt);
+        }
         Ekr::tUser* const user = fUserPtr();
         if (const Ekr::Gfx::tViewport* const viewport = user->fViewport())
         {
@@ -179,15 +268,77 @@ void tPlayer::fTick(Ekr::f32 dt)
         const Ekr::s32 viewportIndex = user->fViewportIndex();
         mAudioListener->fSetAudioListener(mCamera.fCameraToWorld(),
                                           static_cast<Ekr::u32>(std::max(viewportIndex, 0)));
+        if (user->fViewport() != nullptr)
+        {
+            const tPlayerHost& host = fPlayerHost();
+            const bool pauseLook = mPausedView != 0 || host.fPauseMenuOnViewport(viewportIndex) ||
+                                   gFilmGrainOverride || (gFrontEndFilmGrain && host.fIsFrontEnd());
+            if (pauseLook)
+            {
+                mPostEffectSequence = gPauseCamEffects ? fSequenceName("postEffectFilmGrain", viewportIndex)
+                                                       : Ekr::tStringPtr();
+            }
+            else
+            {
+                mPostEffectSequence =
+                    gGameCamEffects ? fSequenceName("postEffectGameCam", viewportIndex) : Ekr::tStringPtr();
+            }
+        }
+    }
+    if (mBot)
+    {
+        mBot->fTick(dt);
+    }
+    if (mMenuEventPending != 0)
+    {
+        mMenuEventPending = 0;
+        ++mMenuEvents;
     }
     mSessionStats->fReloadIfChanged();
     mSessionStats->fTick();
 }
 
+void tPlayer::fCameraST(Ekr::f32 dt)
+{
+    if (fIsLocalUser())
+    {
+        fTickCameraPath(dt);
+    }
+}
+
+void tPlayer::fOnPauseChanged(Ekr::u32 paused)
+{
+    if (Ekr::tUser* const user = fUserPtr())
+    {
+        if (Ekr::tGamepad* const gamepad = user->fGamepad())
+        {
+            gamepad->fRumble().fSetPaused(paused != 0 || (mProfileOptionFlags & cOptionNoRumble) != 0);
+        }
+    }
+}
+
+void tPlayer::fCompletePlatformAction(const Ekr::tStringPtr& id)
+{
+    if (!id.fEmpty())
+    {
+        mCompletedActions.fPushBack(id);
+    }
+}
+
+void tPlayer::fOnLeaderboardWriteDone(const Ekr::Time::tDateTime& dueTime)
+{
+    mLeaderboardWritesDone.fPushBack(dueTime);
+}
+
 void tPlayer::fOnLeaveGameplay()
 {
     mControl->mCameraStack.fClear();
+    mPathController.fRelease();
+    mCurrentUnit = nullptr;
     mControl->mSelectedUnit = nullptr;
+    fRunListRemove(Ekr::cRunListCameraST);
+    fRunListRemove(Ekr::cRunListActST);
+    fDeleteFromSceneGraph();
 }
 
 void tPlayer::fOnLevelEnd()
@@ -197,6 +348,7 @@ void tPlayer::fOnLevelEnd()
     mControl->fResetFocusEvents();
     mCameraPathEnabled = 1;
     mLevelWon = 0;
+    mBot.fRelease();
 }
 
 void tPlayer::fResetForLevel()
@@ -206,13 +358,18 @@ void tPlayer::fResetForLevel()
     mStatsRecorder = new tPlayerStatsRecorder(*this);
     mLevelWon = 0;
     mNotAllowedToSaveStats = 0;
+    mCurrentUnit = nullptr;
     mControl->mSelectedUnit = nullptr;
     mTimeSaved = 0.0f;
     mLastKillValue = 0;
     mCameraPathEnabled = 1;
+    mPausedView = 0;
+    mQuickSwitchDisabled = 0;
     mControl->mPendingOffensiveWaves.fDeleteArray();
     mTiltShiftDisable = 0;
     mControl->fResetFocusEvents();
+    mPathRunning = 0;
+    mPathFinished = 0;
     mAudioListener->fClearAudioZones();
 }
 

@@ -6,29 +6,42 @@
 // its ear (the sound listener that follows its camera) and its script view. The game
 // application makes the players, binds each to its user, calls the level hooks in the order of
 // a level's life (start, spawned, ready, enter gameplay, a tick every frame, leave gameplay,
-// end) and ticks every player once per frame. Heroes, the profile, the HUD, units and the
-// online services come later; until then the application's calls on them are counted.
+// end) and ticks every player once per frame. Between the spawn and leaving gameplay the
+// player is a logic of the level's scene graph: its act list clears the per-frame flags, its
+// camera list (local players only) runs the camera path, and a pause of the scene stills its
+// user's rumble. Heroes, the profile, the HUD, units and the online services come later; until
+// then the application's calls on them are counted.
 
 #include "game/player/tGameSessionStats.hpp"
+#include "game/player/tPlayerBot.hpp"
 #include "game/player/tPlayerControlData.hpp"
 #include "game/player/tPlayerStatsRecorder.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/audio/tSoundListener.hpp"
 #include "engine/base/containers/tCallbackEvent.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/containers/tLockedList.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/localisation/tDateTime.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tRect.hpp"
 #include "engine/scene/render/tCamera.hpp"
+#include "engine/scene/world/tLogic.hpp"
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptObject.hpp"
 #include "engine/user/tUser.hpp"
+#include "game/profile/tPlayerProfile.hpp"
 
 #include <ostream>
 #include <string>
+
+namespace Ekr
+{
+class tCameraEntity;
+}
 
 namespace Gav
 {
@@ -44,9 +57,10 @@ struct tPlayerViewInfo
     Ekr::u32 mIsCurrentUnit = 0;
 };
 
-class tPlayer : public Ekr::tRefCounter
+class tPlayer : public Ekr::tLogic
 {
 public:
+    static const Ekr::tLogicClassToken cClassToken;
     static constexpr Ekr::s32 cTeamNone = 2;
     using tMoneyChanged = Ekr::tCallbackEvent<tPlayer*>;
 
@@ -88,7 +102,11 @@ public:
     // The user's viewport rectangle and safe rectangle; zero without a user.
     Ekr::Math::tRect fComputeViewportRect() const;
     Ekr::Math::tRect fComputeViewportSafeRect() const;
+    // About the current unit, unless the top camera rides a shell; else about the top camera.
     tPlayerViewInfo fViewInfo(const void* entity) const;
+    // The unit logic the player controls; null when none. Forgotten at every level reset.
+    Ekr::tLogic* fCurrentUnitLogic() const noexcept { return mCurrentUnit; }
+    void fSetCurrentUnitLogic(Ekr::tLogic* unit) noexcept { mCurrentUnit = unit; }
     // " Team: <team> Country: <country>", then the user on a line of its own.
     void fDebugPrint(std::ostream& out) const;
 
@@ -107,6 +125,28 @@ public:
     void fNewSessionStats();
     bool fInGameplay() const noexcept { return mInGameplay != 0; }
 
+    // Scene graph ---------------------------------------------------------------------------
+    Ekr::tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
+    // The scene's pause reaches the player here.
+    void fOnPause(Ekr::u32 pauseMask) override { fOnPauseChanged(pauseMask); }
+    // The user's gamepad stops rumbling while paused or while the profile asks for no rumble.
+    void fOnPauseChanged(Ekr::u32 paused);
+    // Act list: the quick-switch block lasts until the next frame.
+    void fActST(Ekr::f32) override { mQuickSwitchDisabled = 0; }
+    // Camera list: a local player's cameras and camera path.
+    void fCameraST(Ekr::f32 dt) override;
+    bool fQuickSwitchDisabled() const noexcept { return mQuickSwitchDisabled != 0; }
+    void fSetQuickSwitchDisabled(bool disabled) noexcept { mQuickSwitchDisabled = disabled ? 1 : 0; }
+    // The paused view shows the world through the pause camera's post effects.
+    void fSetPausedView(bool paused) noexcept { mPausedView = paused ? 1 : 0; }
+    // The in-game menu hears a menu event at the next tick.
+    void fSetMenuEventPending() noexcept { mMenuEventPending = 1; }
+    // The post-effect sequence the local player's viewport renders, chosen every tick: the
+    // pause camera's ("postEffectFilmGrain<viewport>") for a paused view, a pause menu on the
+    // viewport, the film-grain override or the film grain of the front end, else the game
+    // camera's ("postEffectGameCam<viewport>"); empty while that camera's effects are off.
+    const Ekr::tStringPtr& fPostEffectSequence() const noexcept { return mPostEffectSequence; }
+
     // Team and identity ---------------------------------------------------------------------
     Ekr::s32 fTeam() const noexcept { return mTeam; }
     void fSetTeam(Ekr::s32 team) noexcept
@@ -120,6 +160,9 @@ public:
     void fSetPlayerId(Ekr::s32 id) noexcept { mPlayerId = id; }
     Ekr::s32 fNetSlotIndex() const noexcept { return mNetSlotIndex; }
     const Ekr::tStringPtr& fName() const noexcept { return mName; }
+    // The user's name becomes the display name while the user is signed in; otherwise the
+    // name stays.
+    void fRefreshDisplayName();
     Ekr::s32 fVictorious() const noexcept { return mVictorious; }
     void fSetVictorious(Ekr::s32 victorious) noexcept { mVictorious = victorious; }
     // The country of the player's current hero; empty before a hero is chosen.
@@ -170,6 +213,10 @@ public:
     // player without a viewport.
     void fPushFreeCamera(const Ekr::Math::tMat3f* start);
     void fPushRTSCamera(const Ekr::Math::tMat3f* start);
+    void fPushFrontEndCamera(const Ekr::Math::tMat3f* start);
+    // Blends the view onto the level's camera entity; nothing without a user, viewport or
+    // camera.
+    void fPushCameraEntityController(Ekr::tCameraEntity* camera);
     void fPushTiltShiftCamera();
     void fPopTiltShiftCamera() { fPopCamera(); }
     // Looks along the top camera's view at the target (the default view when null).
@@ -185,11 +232,20 @@ public:
     static Ekr::f32 fTransitionFovRadians();
     // The top RTS camera's input-frozen byte; 0 when the top is no RTS camera.
     Ekr::u8 fRTSCameraInputFrozen() const noexcept;
+    // Every RTS camera on the stack becomes active again (entering gameplay).
+    void fReactivateRTSCameras();
     // A camera path of the level by name: an unknown name changes nothing (the level hears
     // that the path is over).
     void fBeginCameraPath(const Ekr::tStringPtr& name, bool skippable);
     void fTickCameraPath(Ekr::f32 dt);
     void fStopCameraPath();
+    // The path controller's end: the level hears that the path is over and, outside
+    // round-based play, the next camera step stops the path.
+    void fOnCameraPathEnded(const Ekr::tStringPtr& name);
+    // With either debug input (bits 5 and 6) a player with a user and cameras pops the free
+    // camera on top or pushes one.
+    static constexpr Ekr::u32 cFreeCameraInputs = 64u | 32u;
+    void fToggleFreeCamera(Ekr::u32 debugInputs);
     bool fCameraPathRunning() const noexcept { return mPathRunning != 0; }
     tPlayerControlData& fControlData() const noexcept { return *mControl; }
     // The camera the player sees the world through.
@@ -207,8 +263,15 @@ public:
     void fCreateAudioSource();
     Ekr::tAudioSource* fAudioSource() const noexcept { return mAudioSource.fGetRawPtr(); }
 
+    // Bot -----------------------------------------------------------------------------------
+    // Whether the level's start gives a player without a user a bot.
+    void fSetWantsBot(bool wants) noexcept { mWantsBot = wants ? 1 : 0; }
+    // A new bot for a player without a user (a player with one keeps none).
+    void fCreatePlayerBot();
+    tPlayerBot* fPlayerBot() const noexcept { return mBot.fGetRawPtr(); }
+
     // The player's weak pointers, cleared when it goes.
-    Ekr::tLockedList& fWeakList() noexcept { return mWeakList; }
+    Ekr::tLockedList& fWeakList() noexcept { return fWeakPointers(); }
 
     // Counted until their parts exist ------------------------------------------------------
     void fRefreshPlatformStatus() noexcept { ++mPlatformRefreshes; }
@@ -219,11 +282,30 @@ public:
     void fStartNewSessionStats() noexcept { ++mNewSessionStats; }
     // Starts bringing the content packages the player's profile lists up to date.
     void fStartContentPackageUpdate() noexcept { ++mContentUpdates; }
-    void fSaveProfile() noexcept { ++mProfileSaves; }
+    // The user profile, loaded from the user's storage (a refused one is replaced by a saved
+    // default) and saved through the game's save queue.
+    tPlayerProfile& fProfile() noexcept { return mProfile; }
+    bool fLoadOrResetProfile() { return mProfile.fLoadOrResetProfile(fUser()); }
+    void fSaveProfile()
+    {
+        ++mProfileSaves;
+        mProfile.fSaveProfile(fUser());
+    }
     // Whether the player's profile records the campaign as finished.
     bool fCampaignFinished() const noexcept { return mCampaignFinished != 0; }
+    // The profile's option flags; this one turns the gamepad's rumble off.
+    static constexpr Ekr::u32 cOptionNoRumble = 1u << 12;
+    Ekr::u32 mProfileOptionFlags = 0;
+    // Platform actions completed for the player, and the in-game menu's events.
+    void fCompletePlatformAction(const Ekr::tStringPtr& id);
+    Ekr::tGrowableArray<Ekr::tStringPtr> mCompletedActions;
+    Ekr::u32 mMenuEvents = 0;
+    // Leaderboard writes of the player's user that reached the platform, with their times.
+    void fOnLeaderboardWriteDone(const Ekr::Time::tDateTime& dueTime);
+    Ekr::tGrowableArray<Ekr::Time::tDateTime> mLeaderboardWritesDone;
 
     Ekr::tStringPtr mCountry;
+    tPlayerProfile mProfile;
     Ekr::u32 mProfileSaves = 0;
     Ekr::u32 mCampaignFinished = 0;
     // The campaign row the profile's level progress has reached.
@@ -247,7 +329,6 @@ private:
     void fBindUser(Ekr::tUser* user);
     void fUpdateDamageEffect() noexcept { ++mDamageEffectUpdates; }
 
-    Ekr::tLockedList mWeakList;
     Ekr::tScriptObject mScriptInstance;
     Ekr::tSoundListenerPtr mAudioListener;
     tPlayerControlDataPtr mControl;
@@ -270,6 +351,13 @@ private:
     Ekr::u32 mPathFinished = 0;
     Ekr::tCameraControllerPtr mPathController;
     Ekr::u32 mDamageEffectUpdates = 0;
+    Ekr::u32 mQuickSwitchDisabled = 0;
+    Ekr::u32 mPausedView = 0;
+    Ekr::u32 mMenuEventPending = 0;
+    Ekr::tStringPtr mPostEffectSequence;
+    Ekr::tLogic* mCurrentUnit = nullptr;
+    Ekr::u32 mWantsBot = 0;
+    tPlayerBotPtr mBot;
     Ekr::s32 mLastKillValue = 0;
     Ekr::f32 mTimeSaved = 0.0f;
 };

@@ -5,10 +5,12 @@
 #include "game/player/tPlayerHost.hpp"
 
 #include "game/camera/tFlyToCamera.hpp"
+#include "game/camera/tFrontEndCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 
 #include "engine/app/tGameAppBase.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/camera/tCameraEntityController.hpp"
 #include "engine/scene/world/tRayHitQuery.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSpatialQueries.hpp"
@@ -170,6 +172,27 @@ void tPlayer::fPushRTSCamera(const Ekr::Math::tMat3f* start)
     fPushCamera(new tRTSCamera(user->fViewport(), this, false));
 }
 
+void tPlayer::fPushFrontEndCamera(const Ekr::Math::tMat3f* start)
+{
+    Ekr::tUser* const user = fUserPtr();
+    if (user == nullptr || user->fViewport() == nullptr)
+    {
+        return;
+    }
+    fSetViewFromTransform(start != nullptr ? *start : fDefaultViewTransform());
+    fPushCamera(new tFrontEndCamera(user->fViewport(), this, user));
+}
+
+void tPlayer::fPushCameraEntityController(Ekr::tCameraEntity* camera)
+{
+    Ekr::tUser* const user = fUserPtr();
+    if (camera == nullptr || user == nullptr || user->fViewport() == nullptr)
+    {
+        return;
+    }
+    fPushCamera(new Ekr::tCameraEntityController(user->fViewport(), *camera));
+}
+
 void tPlayer::fPushTiltShiftCamera()
 {
     Ekr::tUser* const user = fUserPtr();
@@ -215,6 +238,18 @@ Ekr::u8 tPlayer::fRTSCameraInputFrozen() const noexcept
     return rts != nullptr ? rts->mInputFrozen : 0;
 }
 
+void tPlayer::fReactivateRTSCameras()
+{
+    tCameraControllerStack& stack = mControl->mCameraStack;
+    for (Ekr::u32 i = 0; i < stack.fCount(); ++i)
+    {
+        if (tRTSCamera* const rts = stack[i]->fCast<tRTSCamera>())
+        {
+            rts->fSetActive(true);
+        }
+    }
+}
+
 void tPlayer::fBeginCameraPath(const Ekr::tStringPtr& name, bool skippable)
 {
     const tPlayerHost& host = fPlayerHost();
@@ -241,7 +276,9 @@ void tPlayer::fBeginCameraPath(const Ekr::tStringPtr& name, bool skippable)
 
 void tPlayer::fTickCameraPath(Ekr::f32 dt)
 {
-    if (mCameraPathEnabled == 0)
+    // A running path waits out a pause of the scene.
+    const bool paused = fSceneGraph() != nullptr && fSceneGraph()->fIsPaused();
+    if (mCameraPathEnabled == 0 || (mPathRunning != 0 && paused))
     {
         return;
     }
@@ -254,6 +291,32 @@ void tPlayer::fTickCameraPath(Ekr::f32 dt)
     if (mPathFinished != 0)
     {
         fStopCameraPath();
+    }
+}
+
+void tPlayer::fOnCameraPathEnded(const Ekr::tStringPtr& name)
+{
+    const tPlayerHost& host = fPlayerHost();
+    host.fOnCameraPathOver(name);
+    if (!host.fIsRoundBased())
+    {
+        mPathFinished = 1;
+    }
+}
+
+void tPlayer::fToggleFreeCamera(Ekr::u32 debugInputs)
+{
+    if (fUserPtr() == nullptr || mControl->mCameraStack.fEmpty() || (debugInputs & cFreeCameraInputs) == 0)
+    {
+        return;
+    }
+    if (fTopCamera()->fCast<Ekr::tFreeCamera>() != nullptr)
+    {
+        fPopCamera();
+    }
+    else
+    {
+        fPushFreeCamera(nullptr);
     }
 }
 

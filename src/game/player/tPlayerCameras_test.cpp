@@ -2,6 +2,7 @@
 #include "game/player/tPlayerHost.hpp"
 
 #include "game/camera/tFlyToCamera.hpp"
+#include "game/camera/tFrontEndCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 
 #include "engine/user/tFreeCamera.hpp"
@@ -30,6 +31,47 @@ protected:
     Ekr::tRefCounterPtr<Ekr::tUser> mUser{new Ekr::tUser(false)};
     tPlayerPtr mPlayer;
 };
+
+// The front-end camera starts at the default view unless given a start, serves the user and
+// moves nothing; without a camera entity no controller is pushed.
+TEST_F(PlayerCameras, TheFrontEndCameraHoldsTheViewAndTheEntityCameraNeedsAnEntity)
+{
+    mPlayer->fPushFrontEndCamera(nullptr);
+    ASSERT_EQ(mPlayer->fCameraStack().fCount(), 1u);
+    tFrontEndCamera* const frontEnd = mPlayer->fTopCamera()->fCast<tFrontEndCamera>();
+    ASSERT_NE(frontEnd, nullptr);
+    EXPECT_EQ(frontEnd->fPlayer(), mPlayer.fGetRawPtr());
+    EXPECT_TRUE(frontEnd->fHasUser(mUser.fGetRawPtr()));
+    EXPECT_TRUE(frontEnd->fIsActive());
+    const Ekr::Gfx::tTripod& tripod = mViewport->fCamera().fTripod();
+    EXPECT_NEAR(tripod.mEye.y, 15.0f, 1e-4f);
+    EXPECT_NEAR(tripod.mEye.z, 120.0f, 1e-4f);
+    mPlayer->fTickCameraPath(1.0f);
+    EXPECT_NEAR(mViewport->fCamera().fTripod().mEye.z, 120.0f, 1e-4f);
+
+    mPlayer->fPushCameraEntityController(nullptr);
+    EXPECT_EQ(mPlayer->fCameraStack().fCount(), 1u);
+    const tPlayerPtr remote(new tPlayer);
+    remote->fPushFrontEndCamera(nullptr);
+    EXPECT_EQ(remote->fCameraStack().fCount(), 0u) << "no user, no viewport";
+}
+
+// Either debug input swaps a free camera in and out on top of the others; nothing happens
+// without cameras or without the inputs.
+TEST_F(PlayerCameras, TheDebugInputsToggleTheFreeCamera)
+{
+    mPlayer->fToggleFreeCamera(tPlayer::cFreeCameraInputs);
+    EXPECT_EQ(mPlayer->fCameraStack().fCount(), 0u) << "no cameras";
+    mPlayer->fPushRTSCamera(nullptr);
+    mPlayer->fToggleFreeCamera(1u | 16u | 128u);
+    EXPECT_EQ(mPlayer->fCameraStack().fCount(), 1u) << "other inputs";
+    mPlayer->fToggleFreeCamera(32u);
+    ASSERT_EQ(mPlayer->fCameraStack().fCount(), 2u);
+    EXPECT_NE(mPlayer->fTopCamera()->fCast<Ekr::tFreeCamera>(), nullptr);
+    mPlayer->fToggleFreeCamera(64u);
+    ASSERT_EQ(mPlayer->fCameraStack().fCount(), 1u);
+    EXPECT_NE(mPlayer->fTopCamera()->fCast<tRTSCamera>(), nullptr);
+}
 
 TEST_F(PlayerCameras, AFreeCameraOnAnEmptyStackStartsAtTheDefaultView)
 {

@@ -83,6 +83,8 @@ public:
     // The focus-event queue back to its defaults: every event, head, tail and count.
     void fResetFocusEvents();
 
+    // The application time of the last news-feed refresh, in seconds.
+    Ekr::f32 mLastFeedRefresh = 0.0f;
     Ekr::u32 mWebConnectedWhenChosen = 0;
     Ekr::u32 mWebHostChosen = 0;
     Ekr::tRefCounterPtr<Ekr::tRefCounter> mHeld;

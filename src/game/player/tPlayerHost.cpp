@@ -1,5 +1,8 @@
 #include "game/player/tPlayerHost.hpp"
 
+#include "game/player/tPlayer.hpp"
+
+#include "engine/app/tOnlineSession.hpp"
 #include "engine/user/tUser.hpp"
 
 namespace Gav
@@ -17,6 +20,23 @@ const tDefaultHost gDefaultHost;
 void tPlayerHost::fSet(tPlayerHost* host) noexcept
 {
     gHost = host;
+    // Finished leaderboard writes reach the players while a host can find them.
+    if (host != nullptr)
+    {
+        Ekr::fSetLeaderboardWriteCallback(&fOnLeaderboardWriteDone);
+    }
+    else if (Ekr::fLeaderboardWriteCallback() == &fOnLeaderboardWriteDone)
+    {
+        Ekr::fSetLeaderboardWriteCallback(nullptr);
+    }
+}
+
+void fOnLeaderboardWriteDone(Ekr::tUser* user, const Ekr::Time::tDateTime& dueTime)
+{
+    if (tPlayer* const player = fPlayerHost().fPlayerByUser(user))
+    {
+        player->fOnLeaderboardWriteDone(dueTime);
+    }
 }
 
 tPlayerHost* tPlayerHost::fGet() noexcept

@@ -1,15 +1,20 @@
 #pragma once
 
 // What a player asks of the game application that owns it: the game mode, the level's ticket
-// count, the other local players and the local users. The application installs its answers
-// when it starts; without a host a player sees a single-player game in the front end with no
-// tickets and no other players.
+// count, the other local players, the local users and the scene graph of the level. The
+// application installs its answers when it starts; without a host a player sees a
+// single-player game in the front end with no tickets, no other players and no scene graph.
 
 #include "engine/base/core/Types.hpp"
 
 namespace Ekr
 {
+namespace Time
+{
+class tDateTime;
+}
 class tCameraController;
+class tSceneGraph;
 class tStringPtr;
 class tUser;
 } // namespace Ekr
@@ -21,7 +26,8 @@ class tPlayer;
 class tPlayerHost
 {
 public:
-    // The host players ask; null removes it.
+    // The host players ask; null removes it. While a host is set, the leaderboard writes that
+    // reach the platform are handed to the players of their users.
     static void fSet(tPlayerHost* host) noexcept;
     static tPlayerHost* fGet() noexcept;
 
@@ -49,8 +55,20 @@ public:
         return nullptr;
     }
     virtual void fOnCameraPathOver(const Ekr::tStringPtr&) const {}
+    // Round-based play (rounds of waves): a camera path that ends leaves the view to the round.
+    virtual bool fIsRoundBased() const { return false; }
+    // The scene graph players join while a level runs; null when there is none.
+    virtual Ekr::tSceneGraph* fSceneGraph() const { return nullptr; }
+    // Whether the pause handling shows a menu on that viewport.
+    virtual bool fPauseMenuOnViewport(Ekr::s32) const { return false; }
+    // The player bound to the user, or null.
+    virtual tPlayer* fPlayerByUser(const Ekr::tUser*) const { return nullptr; }
 };
 
 // The host's answers, or the defaults without one.
 const tPlayerHost& fPlayerHost() noexcept;
+
+// A leaderboard write of the user reached the platform: its player, when there is one, hears
+// the write's due time.
+void fOnLeaderboardWriteDone(Ekr::tUser* user, const Ekr::Time::tDateTime& dueTime);
 } // namespace Gav

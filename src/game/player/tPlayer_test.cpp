@@ -194,6 +194,52 @@ TEST(Player, LevelHooksRunInTheirOrderAndTheSpawnZeroesTheLossCounts)
     spawned->fRemoveListener(&log);
 }
 
+// A player that wants a bot gets one at the spawn only without a user; the bot ticks with the
+// player, adds nothing to its debug print and goes at the level's end or when a user binds.
+TEST(Player, OnlyAPlayerWithoutAUserGetsTheBotItWants)
+{
+    const tPlayerPtr remote(new tPlayer);
+    remote->fOnLevelSpawned();
+    EXPECT_EQ(remote->fPlayerBot(), nullptr) << "not wanted";
+    remote->fSetWantsBot(true);
+    remote->fOnLevelSpawned();
+    ASSERT_NE(remote->fPlayerBot(), nullptr);
+    EXPECT_EQ(&remote->fPlayerBot()->fPlayer(), remote.fGetRawPtr());
+    remote->fTick(0.1f);
+    EXPECT_EQ(remote->fPlayerBot()->fTicks(), 1u);
+    std::ostringstream text;
+    remote->fDebugPrint(text);
+    EXPECT_EQ(text.str(), " Team: 2 Country: ");
+    remote->fOnLevelEnd();
+    EXPECT_EQ(remote->fPlayerBot(), nullptr);
+
+    remote->fOnLevelSpawned();
+    ASSERT_NE(remote->fPlayerBot(), nullptr);
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    remote->fSetUser(user.fGetRawPtr());
+    EXPECT_EQ(remote->fPlayerBot(), nullptr) << "a user or a bot, never both";
+    remote->fOnLevelSpawned();
+    EXPECT_EQ(remote->fPlayerBot(), nullptr);
+}
+
+// The display name follows a signed-in user and stays when the user is not signed in.
+TEST(Player, TheDisplayNameComesFromASignedInUser)
+{
+    Ekr::tUserInfo info;
+    info.mIsLocal = 1;
+    info.mSignInState = Ekr::SIGN_IN_OFFLINE;
+    info.mName = Ekr::tLocalizedString::fFromCString("Alma");
+    const Ekr::tRefCounterPtr<Ekr::tUser> alma(new Ekr::tUser(info));
+    info.mSignInState = Ekr::SIGN_IN_NONE;
+    info.mName = Ekr::tLocalizedString::fFromCString("Nobody");
+    const Ekr::tRefCounterPtr<Ekr::tUser> out(new Ekr::tUser(info));
+
+    const tPlayerPtr player(new tPlayer(alma));
+    EXPECT_EQ(player->fName(), Ekr::tStringPtr("Alma"));
+    player->fSetUser(out.fGetRawPtr());
+    EXPECT_EQ(player->fName(), Ekr::tStringPtr("Alma")) << "not signed in";
+}
+
 TEST(Player, OnlyHeroesAndVehiclesCountTheirDistance)
 {
     const tPlayerPtr player(new tPlayer);

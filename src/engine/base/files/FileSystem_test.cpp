@@ -352,17 +352,6 @@ namespace Ekr
 {
 namespace
 {
-// Copies the bytes and appends their exclusive-or, the way a checked seal grows a buffer by one.
-void fCopyWithCheckByte(const tGrowableArray<u8>& bytes, tGrowableArray<u8>& sealed)
-{
-    u8 check = 0;
-    for (u32 i = 0; i < bytes.fCount(); ++i)
-    {
-        sealed.fPushBack(static_cast<u8>(bytes[i] ^ 0xFF));
-        check ^= bytes[i];
-    }
-    sealed.fPushBack(check);
-}
 } // namespace
 
 TEST(BinaryStream, SealReplacesTheBytesKeepsTheFlagAndLaterWritesFollow)
@@ -371,20 +360,35 @@ TEST(BinaryStream, SealReplacesTheBytesKeepsTheFlagAndLaterWritesFollow)
     const u8 bytes[3] = {0x01, 0x02, 0x04};
     stream.fWrite(bytes, 3);
     stream.fSetFailed();
-    stream.fSeal(&fCopyWithCheckByte);
+    stream.fSeal();
     EXPECT_TRUE(stream.fFailed());
+    ASSERT_EQ(stream.fBuffer().fCount(), 4u);
+    tBinaryStream reader;
+    ASSERT_TRUE(reader.fUnsealInput(stream.fBuffer().fBegin(), 4));
+    EXPECT_TRUE(reader.fIsReading());
+    u8 read[3] = {};
+    reader.fRead(read, 3);
+    EXPECT_FALSE(reader.fFailed());
+    EXPECT_EQ(std::vector<u8>(read, read + 3), std::vector<u8>(bytes, bytes + 3));
+    EXPECT_EQ(reader.fBytesLeft(), 0u);
+
     const u8 more = 0x55;
     stream.fWrite(&more, 1);
-    const std::vector<u8> written(stream.fBuffer().fBegin(),
-                                  stream.fBuffer().fBegin() + stream.fBuffer().fCount());
-    EXPECT_EQ(written, (std::vector<u8>{0xFE, 0xFD, 0xFB, 0x07, 0x55}));
+    EXPECT_EQ(stream.fBuffer().fCount(), 5u);
+    EXPECT_EQ(stream.fBuffer()[4], 0x55);
 
-    // An empty stream with room reserved: its block goes and the sealed array's takes its place.
+    // An empty stream with room reserved: its block goes and the sealed byte takes its place;
+    // unsealed, it holds nothing to read.
     tBinaryStream empty;
     ASSERT_TRUE(empty.fReserve(4096));
-    empty.fSeal(&fCopyWithCheckByte);
+    empty.fSeal();
     EXPECT_EQ(empty.fBuffer().fCount(), 1u);
-    EXPECT_EQ(empty.fBuffer()[0], 0);
     EXPECT_LT(empty.fBuffer().fCapacity(), 4096u);
+    EXPECT_FALSE(reader.fUnsealInput(empty.fBuffer().fBegin(), 1));
+    EXPECT_EQ(reader.fBytesLeft(), 0u);
+    // A damaged seal reads as nothing.
+    u8 damaged[4] = {stream.fBuffer()[0], stream.fBuffer()[1], stream.fBuffer()[2], stream.fBuffer()[3]};
+    damaged[2] ^= 0x10;
+    EXPECT_FALSE(reader.fUnsealInput(damaged, 4));
 }
 } // namespace Ekr

@@ -1,5 +1,7 @@
 #include "engine/base/files/tBinaryStream.hpp"
 
+#include "engine/base/files/ProfileSeal.hpp"
+
 #include <algorithm>
 #include <cstring>
 
@@ -72,12 +74,30 @@ void tBinaryStream::fWrite(const void* source, u32 bytes) noexcept
     std::memcpy(mWritten.fBegin() + count, source, bytes);
 }
 
-void tBinaryStream::fSeal(tSealRoutine seal)
+void tBinaryStream::fSeal()
 {
     tGrowableArray<u8> sealed;
-    seal(mWritten, sealed);
+    fSealProfile(mWritten, sealed);
     mWritten.fSwap(sealed);
     sealed.fDeleteArray();
+}
+
+bool tBinaryStream::fUnsealInput(const void* data, u32 size)
+{
+    tGrowableArray<u8> copy;
+    if (size > 0)
+    {
+        const u8* const bytes = static_cast<const u8*>(data);
+        copy.fInsert(0, bytes, bytes + size);
+    }
+    tGrowableArray<u8> unsealed;
+    fUnsealProfile(copy, unsealed);
+    mWritten.fSwap(unsealed);
+    mMode = 1;
+    mData = mWritten.fBegin();
+    mSize = mWritten.fCount();
+    mCursor = 0;
+    return mSize > 0;
 }
 
 void fWriteArchiveHeader(tBinaryStream& stream) noexcept

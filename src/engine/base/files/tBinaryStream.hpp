@@ -42,11 +42,13 @@ public:
     const tGrowableArray<u8>& fBuffer() const noexcept { return mWritten; }
     tGrowableArray<u8>& fBuffer() noexcept { return mWritten; }
 
-    // Writes the sealed form of `bytes` into `sealed` (which starts empty).
-    using tSealRoutine = void (*)(const tGrowableArray<u8>& bytes, tGrowableArray<u8>& sealed);
-    // Replaces the bytes written so far with their sealed form, made by `seal`, and gives the
-    // old block back; the failed flag stays as it is and later writes follow the sealed bytes.
-    void fSeal(tSealRoutine seal);
+    // Replaces the bytes written so far with their sealed form (the profile seal) and frees the
+    // old block; the failed flag stays as it is and later writes follow the sealed bytes.
+    void fSeal();
+    // Makes this a reading stream over the bytes sealed in `data`, unsealed into a buffer of the
+    // stream's own (the caller's bytes are not kept); false, with nothing to read, when the seal
+    // holds no bytes or its check fails.
+    bool fUnsealInput(const void* data, u32 size);
 
     u32 mMode;
     u32 mFailed = 0;

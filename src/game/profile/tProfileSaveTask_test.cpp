@@ -1,6 +1,7 @@
-#include "game/player/tProfileSaveTask.hpp"
+#include "game/profile/tProfileSaveTask.hpp"
 
 #include "engine/base/files/tTempFolder_test.hpp"
+#include "game/profile/ProfileStorage.hpp"
 #include "platform/steam/SteamUser.hpp"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,19 @@ TEST_F(ProfileSaveTask, AWriteThatCannotHappenEndsFailed)
     Ekr::tRefCounterPtr<tProfileSaveTask> storeless = fTask(remote.fGetRawPtr(), {1});
     fRun(*storeless);
     EXPECT_TRUE(storeless->fFailed());
+}
+
+// An empty archive still makes a blob, {0, 11}, which a load refuses for its length.
+TEST_F(ProfileSaveTask, AnEmptyArchiveWritesAnEmptyBlob)
+{
+    Ekr::tRefCounterPtr<tProfileSaveTask> task = fTask(mUser.fGetRawPtr(), {});
+    fRun(*task);
+    EXPECT_FALSE(task->fFailed());
+    EXPECT_EQ(fCloudFile(), (std::vector<Ekr::u8>{0, 0, 0, 0, 11, 0, 0, 0, 11}));
+    std::vector<Ekr::u8> read;
+    ASSERT_TRUE(mUser->fCloudProfileStore()->fRead(read));
+    tUserProfile profile;
+    EXPECT_FALSE(fLoadProfileBlob(read.data(), static_cast<Ekr::u32>(read.size()), profile));
 }
 
 // Several saves in flight at once, each polled from this thread while the workers write.

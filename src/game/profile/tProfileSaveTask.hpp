@@ -1,8 +1,8 @@
 #pragma once
 
 // The save of the user profile: a save task whose work runs on one of the engine's workers.
-// The work wraps the profile archive in a block (the archive's length, the word 11, the archive)
-// and stores it through the user's profile store, which adds the check byte and writes Steam's
+// The work frames the sealed profile archive as the profile blob (ProfileStorage.hpp) and
+// stores it through the user's profile store, which adds the check byte and writes Steam's
 // "profile" file. A user without a store, a refused write, or work that a shutting-down worker
 // pool throws away unrun, all end the task failed; the task always ends.
 
@@ -15,9 +15,6 @@ namespace Gav
 class tProfileSaveTask : public Ekr::tSaveTask
 {
 public:
-    // The word between the length and the archive in the stored block.
-    static constexpr Ekr::u32 cBlockWord = 11;
-
     // Takes the archive's bytes over (the caller's array is left empty).
     tProfileSaveTask(Ekr::tUser* user, Ekr::tByteArray& archive);
     ~tProfileSaveTask() override;

@@ -1,4 +1,4 @@
-#include "game/player/tHeroTable.hpp"
+#include "game/uidata/tHeroTable.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
 

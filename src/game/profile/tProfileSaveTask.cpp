@@ -1,4 +1,6 @@
-#include "game/player/tProfileSaveTask.hpp"
+#include "game/profile/tProfileSaveTask.hpp"
+
+#include "game/profile/ProfileStorage.hpp"
 
 #include "engine/base/workers/tWorkerJob.hpp"
 #include "engine/base/workers/tWorkerJobPool.hpp"
@@ -25,9 +27,7 @@ public:
         if (mStore)
         {
             Ekr::tByteArray block;
-            fAppendWord(block, mArchive.fCount());
-            fAppendWord(block, cBlockWord);
-            block.fInsert(block.fCount(), mArchive.fBegin(), mArchive.fBegin() + mArchive.fCount());
+            fFrameProfileBlob(mArchive.fBegin(), mArchive.fCount(), block);
             const Ekr::tRefCounterPtr<Ekr::tCloudProfileWriter> writer(new Ekr::tCloudProfileWriter(*mStore));
             stored = writer->fWrite(block.fBegin(), block.fCount());
         }
@@ -44,15 +44,6 @@ public:
     bool fFailed() const noexcept { return mFailed.load(std::memory_order_relaxed) != 0; }
 
 private:
-    // Little-endian, as the block is stored.
-    static void fAppendWord(Ekr::tByteArray& block, Ekr::u32 word)
-    {
-        for (Ekr::u32 shift = 0; shift < 32; shift += 8)
-        {
-            block.fPushBack(static_cast<Ekr::u8>(word >> shift));
-        }
-    }
-
     const Ekr::tRefCounterPtr<Ekr::tCloudProfileStore> mStore;
     Ekr::tByteArray mArchive;
     std::atomic<Ekr::u32> mFinished{0};

@@ -1,0 +1,65 @@
+// The application runs the players' level hooks over a level's life: the level's spawn puts
+// every player into the scene graph, the start of play puts them in gameplay, and unloading
+// the level takes them out again.
+
+#include "game/app/tGameApp.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/player/tPlayer.hpp"
+
+#include "engine/app/tGameAppBase.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/scene/world/tEntityScriptTestVm_test.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Gav
+{
+namespace
+{
+using PlayerHooks = Ekr::tEntityScriptTestVm;
+
+TEST_F(PlayerHooks, PlayersJoinTheSceneGraphWithTheLevelAndLeaveWithIt)
+{
+    tGameApp app;
+    Ekr::tGameAppBase::fExportApplicationScript(fVm());
+    Ekr::tGameAppBase::fExportGameAppBaseScript(fVm());
+    app.fExportScriptInterface(fVm());
+    app.fSceneGraphRef() = new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0));
+    Ekr::tSceneGraph& scene = *app.fSceneGraph();
+    const tPlayerPtr local(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    const tPlayerPtr remote(new tPlayer);
+    app.fAddPlayer(local);
+    app.fAddPlayer(remote);
+    local->fAddInGameMoney(30);
+
+    app.fStartLevel();
+    EXPECT_EQ(local->fMoney(), 0) << "the level's start resets the players";
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity = fEntityScriptNamed("level", &scene.fRootEntity());
+    fVm().fRootTable().fSetInstance("entity", entity.fGetRawPtr());
+    ASSERT_TRUE(fRun("level <- LevelLogic(); entity.Logic = level;"));
+    ASSERT_NE(app.fCurrentLevel(), nullptr);
+    for (const tPlayerPtr& player : {local, remote})
+    {
+        EXPECT_TRUE(scene.fIsLiveLogic(player.fGetRawPtr()));
+        EXPECT_NE(player->fRunListSlot(Ekr::cRunListActST), Ekr::tLogic::cNotInList);
+    }
+    EXPECT_NE(local->fRunListSlot(Ekr::cRunListCameraST), Ekr::tLogic::cNotInList);
+    EXPECT_EQ(remote->fRunListSlot(Ekr::cRunListCameraST), Ekr::tLogic::cNotInList);
+
+    app.fBeginSimulation();
+    EXPECT_TRUE(local->fInGameplay());
+    app.fUnloadLevel();
+    app.fStopLevel();
+    EXPECT_FALSE(local->fInGameplay());
+    for (const tPlayerPtr& player : {local, remote})
+    {
+        EXPECT_FALSE(scene.fIsLiveLogic(player.fGetRawPtr()));
+        EXPECT_EQ(player->fSceneGraph(), nullptr);
+    }
+
+    ASSERT_TRUE(fRun("level = null;"));
+    scene.fRootEntity().fClearChildren();
+}
+} // namespace
+} // namespace Gav

@@ -1,0 +1,366 @@
+// The player as a logic of the level's scene graph, its per-frame work and the leaderboard
+// writes that come back to it.
+
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+
+#include "engine/app/tOnlineSession.hpp"
+#include "engine/base/devvars/tDevMenu.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/input/tGamepad.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+// Answers a scene graph, a level and the players of users, and whether a pause menu covers
+// the viewport.
+class tFrameHost final : public tPlayerHost
+{
+public:
+    tFrameHost() { tPlayerHost::fSet(this); }
+    ~tFrameHost() override { tPlayerHost::fSet(nullptr); }
+    tFrameHost(const tFrameHost&) = delete;
+    tFrameHost& operator=(const tFrameHost&) = delete;
+
+    Ekr::tSceneGraph* fSceneGraph() const override { return mScene.fGetRawPtr(); }
+    bool fIsFrontEnd() const override { return mFrontEnd; }
+    bool fPauseMenuOnViewport(Ekr::s32) const override { return mPauseMenu; }
+    tPlayer* fPlayerByUser(const Ekr::tUser* user) const override
+    {
+        for (tPlayer* player : mPlayers)
+        {
+            if (player->fUserPtr() == user)
+            {
+                return player;
+            }
+        }
+        return nullptr;
+    }
+
+    Ekr::tCameraController* fMakeCameraPath(tPlayer&, const Ekr::tStringPtr&, bool) const override
+    {
+        return mPath.fGetRawPtr();
+    }
+
+    void fOnCameraPathOver(const Ekr::tStringPtr& name) const override { mPathsOver.push_back(name); }
+    bool fIsRoundBased() const override { return mRoundBased; }
+
+    Ekr::tCameraControllerPtr mPath;
+    mutable std::vector<Ekr::tStringPtr> mPathsOver;
+    bool mRoundBased = false;
+    Ekr::tRefCounterPtr<Ekr::tSceneGraph> mScene{new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0))};
+    bool mFrontEnd = false;
+    bool mPauseMenu = false;
+    std::vector<tPlayer*> mPlayers;
+};
+
+// Counts its ticks.
+class tCountingCamera final : public Ekr::tCameraController
+{
+public:
+    tCountingCamera() : tCameraController(nullptr) {}
+    void fOnTick(Ekr::f32) override { ++mTicks; }
+    Ekr::u32 mTicks = 0;
+};
+
+void fSetDevVar(const char* name, const char* value)
+{
+    Ekr::tDevVarBase* const variable = Ekr::tDevMenu::fInstance().fFindVariable(name);
+    ASSERT_NE(variable, nullptr) << name;
+    variable->fSetItemFromText(0, value);
+}
+
+class PlayerFrame : public ::testing::Test
+{
+protected:
+    PlayerFrame()
+    {
+        mUser->fSetViewport(nullptr, mViewport.fGetRawPtr());
+        EXPECT_TRUE(mUser->fBindGamepad(mPad.fGetRawPtr()));
+        mPlayer = new tPlayer(mUser);
+        mHost.mPlayers.push_back(mPlayer.fGetRawPtr());
+    }
+    ~PlayerFrame() override { mUser->fBindGamepad(nullptr); }
+
+    bool fInList(const tPlayer& player, Ekr::u32 list) const
+    {
+        return player.fRunListSlot(list) != Ekr::tLogic::cNotInList;
+    }
+
+    tFrameHost mHost;
+    Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> mViewport{new Ekr::Gfx::tViewport(0, nullptr)};
+    Ekr::tRefCounterPtr<Ekr::tUser> mUser{new Ekr::tUser(false)};
+    Ekr::tRefCounterPtr<Ekr::tGamepad> mPad{new Ekr::tGamepad(mUser.fGetRawPtr(), 2)};
+    tPlayerPtr mPlayer;
+};
+
+// Spawned with the level, a player with a user joins the act and camera lists, one without
+// only the act list; the camera list then moves the cameras instead of the player's tick, and
+// leaving gameplay takes the player out of the scene graph.
+TEST_F(PlayerFrame, TheSpawnedPlayerRunsInTheSceneGraphUntilItLeavesGameplay)
+{
+    Ekr::tSceneGraph& scene = *mHost.mScene;
+    // The scene's own logics.
+    const Ekr::u32 actCount = scene.fRunListArray(Ekr::cRunListActST).fCount();
+    const Ekr::u32 cameraCount = scene.fRunListArray(Ekr::cRunListCameraST).fCount();
+    const Ekr::tRefCounterPtr<tCountingCamera> camera(new tCountingCamera);
+    mPlayer->fPushCamera(camera.fGetRawPtr());
+    mPlayer->fTick(0.1f);
+    EXPECT_EQ(camera->mTicks, 1u) << "outside a scene graph the tick moves the cameras";
+
+    mPlayer->fOnLevelSpawned();
+    EXPECT_TRUE(scene.fIsLiveLogic(mPlayer.fGetRawPtr()));
+    EXPECT_TRUE(fInList(*mPlayer, Ekr::cRunListActST));
+    EXPECT_TRUE(fInList(*mPlayer, Ekr::cRunListCameraST));
+    const tPlayerPtr remote(new tPlayer);
+    remote->fOnLevelSpawned();
+    EXPECT_TRUE(fInList(*remote, Ekr::cRunListActST));
+    EXPECT_FALSE(fInList(*remote, Ekr::cRunListCameraST));
+
+    mPlayer->fSetQuickSwitchDisabled(true);
+    mPlayer->fTick(0.1f);
+    scene.fTick(0.1f);
+    EXPECT_EQ(camera->mTicks, 2u) << "one move per frame, from the camera list";
+    EXPECT_FALSE(mPlayer->fQuickSwitchDisabled()) << "the act list clears it";
+
+    // Spawning again keeps one place in each list.
+    mPlayer->fOnLevelSpawned();
+    EXPECT_EQ(scene.fRunListArray(Ekr::cRunListCameraST).fCount(), cameraCount + 1);
+
+    // Leaving gameplay forgets the unit and keeps the other reasons to disable tilt-shift.
+    const Ekr::tRefCounterPtr<Ekr::tLogic> unit(new Ekr::tLogic());
+    mPlayer->fSetCurrentUnitLogic(unit.fGetRawPtr());
+    mPlayer->fSetDisableTiltShift(true);
+    mPlayer->fOnLeaveGameplay();
+    EXPECT_EQ(mPlayer->fCurrentUnitLogic(), nullptr);
+    EXPECT_EQ(mPlayer->fTiltShiftDisableCount(), 1u);
+    EXPECT_EQ(mPlayer->fSceneGraph(), nullptr);
+    EXPECT_FALSE(scene.fIsLiveLogic(mPlayer.fGetRawPtr()));
+    EXPECT_FALSE(fInList(*mPlayer, Ekr::cRunListActST));
+    EXPECT_EQ(mPlayer->fCameraStack().fCount(), 0u);
+
+    // A player that goes while spawned leaves nothing behind in the scene graph.
+    const tPlayer* const gone = remote.fGetRawPtr();
+    const_cast<tPlayerPtr&>(remote).fRelease();
+    EXPECT_FALSE(scene.fIsLiveLogic(gone));
+    EXPECT_EQ(scene.fRunListArray(Ekr::cRunListActST).fCount(), actCount);
+    scene.fTick(0.1f);
+}
+
+// The view is about the controlled unit unless a shell camera is on top; the asked entity is
+// flagged when it is the unit's.
+TEST_F(PlayerFrame, TheViewFollowsTheCurrentUnitUnlessAShellCameraRides)
+{
+    const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fMoveToXForm(
+        Ekr::Math::tMat3f(Ekr::Math::tVec3f(1.0f, 0.0f, 0.0f), Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f),
+                          Ekr::Math::tVec3f(0.0f, 0.0f, 1.0f), Ekr::Math::tVec3f(5.0f, 0.0f, 7.0f)));
+    const Ekr::tRefCounterPtr<Ekr::tLogic> unit(new Ekr::tLogic());
+    unit->fSetOwnerEntity(entity.fGetRawPtr());
+    const Ekr::tRefCounterPtr<Ekr::tEntity> other(new Ekr::tEntity());
+
+    mPlayer->fPushRTSCamera(nullptr);
+    const Ekr::Math::tVec3f eye = mViewport->fCamera().fEye();
+    mPlayer->fSetCurrentUnitLogic(unit.fGetRawPtr());
+    tPlayerViewInfo view = mPlayer->fViewInfo(entity.fGetRawPtr());
+    EXPECT_EQ(view.mCamera, mPlayer->fTopCamera());
+    EXPECT_EQ(view.mUser, mUser.fGetRawPtr());
+    EXPECT_EQ(view.mFocus.x, 5.0f);
+    EXPECT_EQ(view.mFocus.z, 7.0f);
+    EXPECT_EQ(view.mIsCurrentUnit, 1u);
+    EXPECT_EQ(mPlayer->fViewInfo(other.fGetRawPtr()).mIsCurrentUnit, 0u);
+
+    mPlayer->fPushShellCamera(nullptr);
+    view = mPlayer->fViewInfo(entity.fGetRawPtr());
+    EXPECT_EQ(view.mFocus.x, eye.x);
+    EXPECT_EQ(view.mFocus.z, eye.z);
+    EXPECT_EQ(view.mIsCurrentUnit, 1u);
+
+    mPlayer->fPopCamera();
+    mPlayer->fResetForLevel();
+    EXPECT_EQ(mPlayer->fCurrentUnitLogic(), nullptr);
+    view = mPlayer->fViewInfo(entity.fGetRawPtr());
+    EXPECT_EQ(view.mFocus.z, eye.z);
+    EXPECT_EQ(view.mIsCurrentUnit, 0u);
+}
+
+// A running camera path waits out a pause of the scene; other cameras do not.
+TEST_F(PlayerFrame, ARunningCameraPathWaitsWhileTheSceneIsPaused)
+{
+    Ekr::tSceneGraph& scene = *mHost.mScene;
+    const Ekr::tRefCounterPtr<tCountingCamera> path(new tCountingCamera);
+    mPlayer->fOnLevelSpawned();
+    scene.fSetPauseMask(1);
+    mPlayer->fPushCamera(path.fGetRawPtr());
+    scene.fTick(0.1f);
+    EXPECT_EQ(path->mTicks, 1u) << "no path runs";
+    mPlayer->fPopCamera();
+
+    mHost.mPath = path.fGetRawPtr();
+    mPlayer->fBeginCameraPath(Ekr::tStringPtr("intro"), true);
+    ASSERT_TRUE(mPlayer->fCameraPathRunning());
+    scene.fTick(0.1f);
+    EXPECT_EQ(path->mTicks, 1u);
+    scene.fSetPauseMask(0);
+    scene.fTick(0.1f);
+    EXPECT_EQ(path->mTicks, 2u);
+    mPlayer->fStopCameraPath();
+    EXPECT_EQ(mPlayer->fCameraStack().fCount(), 0u);
+}
+
+// A path that ends is stopped at the next camera step outside round-based play; in round-based
+// play it stays until stopped.
+TEST_F(PlayerFrame, AnEndedCameraPathStopsAtTheNextCameraStep)
+{
+    Ekr::tSceneGraph& scene = *mHost.mScene;
+    const Ekr::tStringPtr intro("intro");
+    mHost.mPath = new tCountingCamera;
+    mPlayer->fOnLevelSpawned();
+    for (const bool roundBased : {true, false})
+    {
+        mHost.mRoundBased = roundBased;
+        mHost.mPathsOver.clear();
+        mPlayer->fBeginCameraPath(intro, true);
+        ASSERT_TRUE(mPlayer->fCameraPathRunning());
+        EXPECT_EQ(mPlayer->fTiltShiftDisableCount(), 1u);
+        mPlayer->fOnCameraPathEnded(intro);
+        ASSERT_EQ(mHost.mPathsOver.size(), 1u);
+        EXPECT_EQ(mHost.mPathsOver[0], intro);
+        scene.fTick(0.1f);
+        EXPECT_EQ(mPlayer->fCameraPathRunning(), roundBased) << roundBased;
+        EXPECT_EQ(mPlayer->fCameraStack().fCount(), roundBased ? 1u : 0u) << roundBased;
+        mPlayer->fStopCameraPath();
+        EXPECT_EQ(mPlayer->fTiltShiftDisableCount(), 0u);
+    }
+}
+
+// The scene's pause stills the user's rumble; so does the profile's no-rumble option, paused
+// or not.
+TEST_F(PlayerFrame, APauseOrTheProfileStillsTheRumble)
+{
+    Ekr::tSceneGraph& scene = *mHost.mScene;
+    mPlayer->fOnLevelSpawned();
+    EXPECT_FALSE(mPad->fRumble().fIsPaused());
+    scene.fSetPauseMask(1);
+    scene.fTick(0.1f);
+    EXPECT_TRUE(mPad->fRumble().fIsPaused());
+    scene.fSetPauseMask(0);
+    scene.fTick(0.1f);
+    EXPECT_FALSE(mPad->fRumble().fIsPaused());
+    mPlayer->mProfileOptionFlags = 1u << 12;
+    mPlayer->fOnPauseChanged(0);
+    EXPECT_TRUE(mPad->fRumble().fIsPaused());
+    mPlayer->mProfileOptionFlags = 1u << 11;
+    mPlayer->fOnPauseChanged(0);
+    EXPECT_FALSE(mPad->fRumble().fIsPaused());
+}
+
+// The viewport's post-effect sequence, chosen every tick.
+TEST_F(PlayerFrame, TheViewportsPostEffectSequenceFollowsThePauseLook)
+{
+    const struct
+    {
+        bool mPausedView, mPauseMenu, mOverride, mFrontEndGrain, mFrontEnd, mGameCam, mPauseCam;
+        const char* mExpected;
+    } cases[] = {
+        {false, false, false, false, false, true, true, "postEffectGameCam0"},
+        {true, false, false, false, false, true, true, "postEffectFilmGrain0"},
+        {false, true, false, false, false, true, true, "postEffectFilmGrain0"},
+        {false, false, true, false, false, true, true, "postEffectFilmGrain0"},
+        {false, false, false, true, true, true, true, "postEffectFilmGrain0"},
+        // The front end's film grain only in the front end, and only when asked for.
+        {false, false, false, true, false, true, true, "postEffectGameCam0"},
+        {false, false, false, false, true, true, true, "postEffectGameCam0"},
+        // A camera whose effects are off renders none.
+        {false, false, false, false, false, false, true, ""},
+        {true, false, false, false, false, true, false, ""},
+    };
+    for (const auto& c : cases)
+    {
+        mPlayer->fSetPausedView(c.mPausedView);
+        mHost.mPauseMenu = c.mPauseMenu;
+        mHost.mFrontEnd = c.mFrontEnd;
+        fSetDevVar("Renderer_PostEffects_FilmGrain_OverrideOn", c.mOverride ? "true" : "false");
+        fSetDevVar("FrontEnd_UseFilmGrain", c.mFrontEndGrain ? "true" : "false");
+        fSetDevVar("Renderer_PostEffects_GameCam_Enable", c.mGameCam ? "true" : "false");
+        fSetDevVar("Renderer_PostEffects_PauseCam_Enable", c.mPauseCam ? "true" : "false");
+        mPlayer->fTick(0.1f);
+        EXPECT_EQ(std::string(mPlayer->fPostEffectSequence().fView()), c.mExpected)
+            << c.mPausedView << c.mPauseMenu << c.mOverride << c.mFrontEndGrain << c.mFrontEnd << c.mGameCam
+            << c.mPauseCam;
+    }
+    fSetDevVar("Renderer_PostEffects_GameCam_Enable", "true");
+    fSetDevVar("Renderer_PostEffects_PauseCam_Enable", "true");
+    fSetDevVar("FrontEnd_UseFilmGrain", "false");
+    fSetDevVar("Renderer_PostEffects_FilmGrain_OverrideOn", "false");
+
+    // A level reset clears the paused view.
+    mPlayer->fSetPausedView(true);
+    mPlayer->fResetForLevel();
+    mHost.mPauseMenu = false;
+    mPlayer->fTick(0.1f);
+    EXPECT_EQ(std::string(mPlayer->fPostEffectSequence().fView()), "postEffectGameCam0");
+}
+
+// Outside gameplay the feed refresh time goes back so that the next refresh comes at once; a
+// fake platform action completes once; a pending menu event goes out once.
+TEST_F(PlayerFrame, TheTickResetsTheFeedTimeAndRunsOneShotRequests)
+{
+    mPlayer->fControlData().mLastFeedRefresh = 50.0f;
+    mPlayer->fOnEnterGameplay();
+    mPlayer->fTick(0.1f);
+    EXPECT_EQ(mPlayer->fControlData().mLastFeedRefresh, 50.0f) << "kept during gameplay";
+    mPlayer->fOnLevelEnd();
+    mPlayer->fTick(0.1f);
+    EXPECT_EQ(mPlayer->fControlData().mLastFeedRefresh, -900.0f);
+
+    fSetDevVar("Orvia_Actions_FakeId", "ACTION_7");
+    fSetDevVar("Orvia_Actions_DoFake", "true");
+    mPlayer->fSetMenuEventPending();
+    mPlayer->fTick(0.1f);
+    mPlayer->fTick(0.1f);
+    ASSERT_EQ(mPlayer->mCompletedActions.fCount(), 1u);
+    EXPECT_EQ(mPlayer->mCompletedActions[0], Ekr::tStringPtr("ACTION_7"));
+    EXPECT_EQ(mPlayer->mMenuEvents, 1u);
+    EXPECT_FALSE(
+        *static_cast<Ekr::tDevVarBool*>(Ekr::tDevMenu::fInstance().fFindVariable("Orvia_Actions_DoFake")));
+
+    // An empty id completes nothing.
+    fSetDevVar("Orvia_Actions_FakeId", "");
+    fSetDevVar("Orvia_Actions_DoFake", "true");
+    mPlayer->fTick(0.1f);
+    EXPECT_EQ(mPlayer->mCompletedActions.fCount(), 1u);
+}
+
+// While a host is installed, a finished leaderboard write reaches the player of its user;
+// writes of users without a player go nowhere; without a host nothing is installed.
+TEST(PlayerLeaderboardWrites, AFinishedWriteReachesThePlayerOfItsUser)
+{
+    const Ekr::Time::tDateTime due(2024, 3, 9, 18, 30, 0);
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::tUser> stranger(new Ekr::tUser(false));
+    const tPlayerPtr player(new tPlayer(user));
+    {
+        tFrameHost host;
+        host.mPlayers.push_back(player.fGetRawPtr());
+        const Ekr::tLeaderboardWriteCallback callback = Ekr::fLeaderboardWriteCallback();
+        ASSERT_NE(callback, nullptr);
+        callback(user.fGetRawPtr(), due);
+        callback(stranger.fGetRawPtr(), due);
+        callback(nullptr, due);
+        ASSERT_EQ(player->mLeaderboardWritesDone.fCount(), 1u);
+        EXPECT_EQ(player->mLeaderboardWritesDone[0].fSeconds(), due.fSeconds());
+    }
+    EXPECT_EQ(Ekr::fLeaderboardWriteCallback(), nullptr);
+}
+} // namespace
+} // namespace Gav

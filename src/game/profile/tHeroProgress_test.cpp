@@ -1,0 +1,138 @@
+#include "game/profile/tHeroProgress.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::u32;
+
+Ekr::tStringPtr fId(const char* text)
+{
+    return Ekr::tStringPtr(text);
+}
+
+class tRecordingHost : public tHeroProgress::tHost
+{
+public:
+    tUserProfile* fProfile() override { return mProfile.fGetRawPtr(); }
+    void fIncStat(const char* id, Ekr::f32 amount) override
+    {
+        mStats.push_back(std::string(id) + " " + std::to_string(amount));
+    }
+    void fOnTokens(Ekr::f32 amount, bool purchased) override { mTokens.push_back({amount, purchased}); }
+    void fShowLevelUp(const std::string&, u32 level) override { mLevelUps.push_back(level); }
+    void fSaveProfile() override { ++mSaves; }
+    Ekr::s32 fItemRow(const Ekr::tStringPtr&, const Ekr::tStringPtr&, const Ekr::tStringPtr&) override
+    {
+        return 6;
+    }
+
+    tUserProfilePtr mProfile{new tUserProfile};
+    std::vector<std::string> mStats;
+    std::vector<std::pair<Ekr::f32, bool>> mTokens;
+    std::vector<u32> mLevelUps;
+    u32 mSaves = 0;
+};
+
+class HeroProgress : public ::testing::Test
+{
+protected:
+    HeroProgress()
+    {
+        mHost.mProfile->fSetSelectedHeroKey(fId("hero"));
+        tHeroRecord& hero = mHost.mProfile->fAddHeroRecord(fId("hero"));
+        // Levels 2, 3 and 4 at 100, 200 and 300 points, granting 5, 7 and 11 tokens.
+        hero.fConfig().fSetLevels({100, 200, 300}, {5, 7, 11});
+        hero.fConfig().fSetCategoryIndex(fId("e1"), 1);
+        mHost.mProfile->fAddTokens(20);
+    }
+
+    tHeroRecord& fHero() { return *mHost.mProfile->fHeroRecord(fId("hero")); }
+
+    tRecordingHost mHost;
+    tProfileEventLog mEvents;
+    tHeroProgress mProgress{mHost, &mEvents};
+};
+
+TEST_F(HeroProgress, ExperienceAndLevelUps)
+{
+    mProgress.fAddHeroXP(0);
+    mProgress.fAddHeroXP(50);
+    EXPECT_TRUE(mEvents.fEvents().empty());
+    EXPECT_TRUE(mHost.mTokens.empty());
+    EXPECT_EQ(mHost.mProfile->mPendingLevelUpRewards, 0u);
+    EXPECT_EQ(mHost.mProfile->fTokens(), 20u);
+
+    // 50 + 200 points: levels 2 and 3 at once, their tokens in one addition.
+    mProgress.fAddHeroXP(200);
+    EXPECT_EQ(fHero().fConfig().fLevel(), 3u);
+    EXPECT_EQ(mHost.mProfile->mPendingLevelUpRewards, 2u);
+    EXPECT_EQ(mHost.mProfile->fTokens(), 20u + 5u + 7u);
+    ASSERT_EQ(mHost.mTokens.size(), 1u);
+    EXPECT_EQ(mHost.mTokens[0], (std::pair<Ekr::f32, bool>{12.0f, true}));
+    EXPECT_EQ(mHost.mLevelUps, std::vector<u32>{3});
+    EXPECT_EQ(mEvents.fEvents(),
+              std::vector<std::string>{"feed Hero SocialFeed_LevelUp HeroName=hero LevelNumber=3"});
+}
+
+TEST_F(HeroProgress, PurchasesSpendTokensOrCancel)
+{
+    // Too few tokens: nothing unlocked, counted or saved, and the wallet event is cancelled.
+    EXPECT_FALSE(mProgress.fPurchaseUnlock(21, fId("hero"), fId("e1"), fId("goggles")));
+    EXPECT_FALSE(fHero().fIsItemUnlocked(fId("e1"), fId("goggles")));
+    EXPECT_TRUE(mHost.mStats.empty());
+    EXPECT_EQ(mHost.mSaves, 0u);
+    EXPECT_EQ(mHost.mProfile->fTokens(), 20u);
+    ASSERT_EQ(mEvents.fEvents().size(), 2u);
+    EXPECT_EQ(mEvents.fEvents()[0].rfind("wallet open 1 Vector_Purchase Location_Store 1", 0), 0u);
+    EXPECT_EQ(mEvents.fEvents()[1], "wallet cancel 1");
+
+    // Enough: spent, counted, unlocked, equipped in its empty slot, saved, committed.
+    mEvents.fClear();
+    EXPECT_TRUE(mProgress.fPurchaseUnlock(20, fId("hero"), fId("e1"), fId("goggles")));
+    EXPECT_EQ(mHost.mProfile->fTokens(), 0u);
+    EXPECT_TRUE(fHero().fIsItemUnlocked(fId("e1"), fId("goggles")));
+    EXPECT_EQ(fHero().fConfig().fEquipment(1), 6);
+    EXPECT_EQ(mHost.mStats, std::vector<std::string>{"SESSION_STATS_DIRECT_UNLOCKS_PURCHASED 1.000000"});
+    EXPECT_EQ(mHost.mSaves, 1u);
+    ASSERT_EQ(mEvents.fEvents().size(), 3u);
+    EXPECT_EQ(mEvents.fEvents()[1], "item WalletItemType_HeroUnlock hero_e1_goggles");
+    EXPECT_EQ(mEvents.fEvents()[2], "wallet commit 2");
+
+    // Already unlocked, or a hero without a record: refused before any event.
+    mEvents.fClear();
+    EXPECT_FALSE(mProgress.fPurchaseUnlock(0, fId("hero"), fId("e1"), fId("goggles")));
+    EXPECT_FALSE(mProgress.fPurchaseUnlock(0, fId("nobody"), fId("e1"), fId("goggles")));
+    EXPECT_TRUE(mEvents.fEvents().empty());
+}
+
+TEST_F(HeroProgress, OffersOfTheLevel)
+{
+    struct tCase
+    {
+        Ekr::s32 kind;
+        const char* category;
+    };
+    for (const tCase c : {tCase{1, "v"}, tCase{2, "t0"}, tCase{3, "w"}})
+    {
+        EXPECT_TRUE(mProgress.fPurchaseUnlockFor({c.kind, 1, fId("item")})) << c.kind;
+        EXPECT_TRUE(fHero().fIsItemUnlocked(fId(c.category), fId("item"))) << c.kind;
+    }
+    for (const Ekr::s32 kind : {0, 4, -1})
+    {
+        EXPECT_FALSE(mProgress.fPurchaseUnlockFor({kind, 0, fId("other")})) << kind;
+    }
+    EXPECT_EQ(mHost.mProfile->fTokens(), 17u);
+
+    // A free unlock spends nothing.
+    mProgress.fUnlockHeroItem(fId("hero"), fId("p0"), fId("perk"));
+    EXPECT_TRUE(fHero().fIsItemUnlocked(fId("p0"), fId("perk")));
+    EXPECT_EQ(mHost.mProfile->fTokens(), 17u);
+}
+} // namespace
+} // namespace Gav

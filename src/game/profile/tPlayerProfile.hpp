@@ -1,0 +1,82 @@
+#pragma once
+
+// A local player's hold on its user profile: loading it from the user's stored blob, resetting
+// it, saving it through the game's save queue, the hero selection and the statistics copied into
+// the selected hero's record. The profile object is replaced, never edited in place, by a reset
+// or a load; a save never blocks, it queues a task; a refused save is not retried (every save
+// writes the whole profile, so the next allowed save carries every change).
+
+#include "engine/resource/save/tSaveTask.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/profile/tUserProfile.hpp"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace Gav
+{
+class tPlayerProfile
+{
+public:
+    // Where saves go: the game application's save queue. Without one a save is refused.
+    using tSaveQueue = std::function<void(Ekr::tSaveTask* task)>;
+    static void fSetSaveQueue(tSaveQueue queue);
+    // The application's saving switch.
+    static void fSetSavingEnabled(bool enabled) noexcept;
+
+    tPlayerProfile();
+
+    tUserProfile& fProfile() const noexcept { return *mProfile; }
+    const tUserProfilePtr& fProfilePtr() const noexcept { return mProfile; }
+    void fSetProfile(tUserProfilePtr profile);
+
+    // A new default profile replaces the held one.
+    void fResetProfile();
+    // A new default profile, then the user's stored blob read into it. False, with the new
+    // default kept, without a user, without stored bytes, or when the blob is refused.
+    bool fLoadProfile(Ekr::tUser* user);
+    // Loads; when that fails, resets and saves the default at once. False when the load failed.
+    bool fLoadOrResetProfile(Ekr::tUser* user);
+
+    // Saving is on, the user is a local user who is signed in and no guest, and no rewards
+    // are being granted.
+    bool fCanSaveProfile(const Ekr::tUser* user, bool grantingRewards = false) const;
+    // Queues a save of the whole profile; `completion` (optional) hears when it has ended.
+    // False, and nothing queued, when saving is not allowed.
+    bool fSaveProfile(Ekr::tUser* user, Ekr::tSaveTask::tObserver* completion = nullptr,
+                      bool grantingRewards = false);
+
+    // What the game applies of the committed settings: volumes and brightness as fractions.
+    struct tAppliedSettings
+    {
+        Ekr::f32 mMusicVolume = 1.0f;
+        Ekr::f32 mSfxVolume = 1.0f;
+        Ekr::f32 mBrightness = 0.3f;
+        Ekr::u8 mListeningMode = 1;
+        Ekr::u8 mStorageDeviceId = 0;
+    };
+    tAppliedSettings fAppliedSettings() const noexcept;
+
+    // Grants the blind box of every pending level-up (`grantBlindBox` once each, while no save
+    // may start), clears the count and saves. Nothing without pending level-ups.
+    void fGrantPendingLevelUpRewards(Ekr::tUser* user, const std::function<void()>& grantBlindBox);
+    bool fGrantingRewards() const noexcept { return mGrantingRewards; }
+
+    // Heroes ----------------------------------------------------------------------------------
+    // A change of hero: the session's statistics go into the old hero's record first (through
+    // `storeStats`), then the new key is selected. The current key changes nothing. False when
+    // nothing changed.
+    bool fSelectHero(const Ekr::tStringPtr& key, const std::function<void()>& storeStats = {});
+    // The selected hero's record and configuration; null without one.
+    tHeroRecord* fCurrentHeroRecord() const { return mProfile->fSelectedHeroRecord(); }
+    tHeroConfigInfo* fCurrentHeroConfig() const;
+    // Each (statistic, session value) pair into the current hero's record: its total grows by the
+    // value, its best becomes the larger, its time is now.
+    void fStoreStatsInHeroRecord(const std::vector<std::pair<Ekr::tStringPtr, Ekr::f32>>& sessionValues);
+
+private:
+    tUserProfilePtr mProfile;
+    bool mGrantingRewards = false;
+};
+} // namespace Gav

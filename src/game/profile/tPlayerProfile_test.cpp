@@ -1,0 +1,279 @@
+#include "game/profile/tPlayerProfile.hpp"
+
+#include "engine/base/files/tTempFolder_test.hpp"
+#include "game/profile/ProfileStorage.hpp"
+#include "platform/steam/SteamUser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace Gav
+{
+namespace
+{
+using Ekr::u32;
+using Ekr::u8;
+
+// The variable that tells the saving half of the restart test where to save.
+constexpr const char* cRestartFolderVariable = "GAV_PROFILE_RESTART_FOLDER";
+
+Ekr::tRefCounterPtr<Ekr::tUser> fLocalUser(Ekr::s32 signInState)
+{
+    Ekr::tUserInfo info;
+    info.mIsLocal = 1;
+    info.mSignInState = signInState;
+    return Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info));
+}
+
+std::vector<u8> fArchiveBytes(tUserProfile& profile)
+{
+    Ekr::tBinaryStream stream;
+    fWriteProfileArchive(stream, profile, cProfileArchiveVersion);
+    return std::vector<u8>(stream.fBuffer().fBegin(), stream.fBuffer().fBegin() + stream.fBuffer().fCount());
+}
+
+// The profile the restart test saves in one run and expects in the next.
+void fFillRestartProfile(tUserProfile& profile)
+{
+    profile.fAddTokens(321);
+    profile.fSettings().mMusicVolume = 15;
+    profile.fCommitSettings();
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("hero_restart"));
+    tHeroRecord& hero = profile.fAddHeroRecord(Ekr::tStringPtr("hero_restart"));
+    hero.fConfig().fAddXP(900);
+    hero.fUnlockItem(Ekr::tStringPtr("w"), Ekr::tStringPtr("wave_3"));
+    hero.fAddStat(Ekr::tStringPtr("kills"), 12.0f);
+    profile.fSetGameVar(Ekr::tStringPtr("Intro"), 1);
+}
+
+// Saves run at once, on the queue's call, to their end.
+class PlayerProfile : public ::testing::Test, public Ekr::tTempFolder
+{
+protected:
+    PlayerProfile()
+    {
+        Platform::Steam::fSetRemoteStorageFolder(mFolder + "/steam");
+        tPlayerProfile::fSetSaveQueue(
+            [this](Ekr::tSaveTask* task)
+            {
+                ++mQueued;
+                Ekr::tSaveTaskPtr held(task);
+                task->fStartOrFail();
+                task->fWait(true);
+                EXPECT_FALSE(task->fFailed());
+            });
+    }
+    ~PlayerProfile() override
+    {
+        tPlayerProfile::fSetSaveQueue({});
+        Platform::Steam::fSetRemoteStorageFolder("");
+    }
+
+    // The user's cache filled from storage, as the sign-in does.
+    static void fReadStoredProfile(Ekr::tUser& user)
+    {
+        Ekr::tUser::fQueueProfileTask(&user, {});
+        for (u32 spins = 0; !user.fProfileLoaded() && spins < 100000; ++spins)
+        {
+            std::this_thread::yield();
+        }
+        ASSERT_TRUE(user.fProfileLoaded());
+    }
+
+    u32 mQueued = 0;
+};
+
+TEST_F(PlayerProfile, OnlySignedInLocalNonGuestsSave)
+{
+    tPlayerProfile player;
+    struct tCase
+    {
+        Ekr::s32 signInState;
+        bool saves;
+    };
+    for (const tCase c : {tCase{0, false}, tCase{1, false}, tCase{2, false}, tCase{3, true}, tCase{4, true}})
+    {
+        Ekr::tRefCounterPtr<Ekr::tUser> user = fLocalUser(c.signInState);
+        mQueued = 0;
+        EXPECT_EQ(player.fSaveProfile(user.fGetRawPtr()), c.saves) << c.signInState;
+        EXPECT_EQ(mQueued, c.saves ? 1u : 0u) << c.signInState;
+    }
+    Ekr::tRefCounterPtr<Ekr::tUser> user = fLocalUser(Ekr::SIGN_IN_ONLINE);
+    mQueued = 0;
+    EXPECT_FALSE(player.fSaveProfile(user.fGetRawPtr(), nullptr, true)) << "granting rewards";
+    EXPECT_FALSE(player.fSaveProfile(nullptr));
+    tPlayerProfile::fSetSavingEnabled(false);
+    EXPECT_FALSE(player.fSaveProfile(user.fGetRawPtr()));
+    tPlayerProfile::fSetSavingEnabled(true);
+    EXPECT_EQ(mQueued, 0u);
+}
+
+// A stored blob with the wrong format word is refused; the player gets a default profile and
+// saves it over the refused one at once. The abandon switch ignores a sound profile likewise.
+TEST_F(PlayerProfile, ARefusedStoredProfileIsReplacedByASavedDefault)
+{
+    Ekr::tRefCounterPtr<Ekr::tUser> user = fLocalUser(Ekr::SIGN_IN_OFFLINE);
+    tUserProfile stored;
+    fFillRestartProfile(stored);
+    Ekr::tByteArray sealed;
+    ASSERT_TRUE(fSealedProfile(stored, sealed));
+    Ekr::tByteArray blob;
+    fFrameProfileBlob(sealed.fBegin(), sealed.fCount(), blob);
+    blob[4] = 10;
+    ASSERT_TRUE(user->fCloudProfileStore()->fWrite(blob.fBegin(), blob.fCount()));
+    fReadStoredProfile(*user);
+
+    tPlayerProfile player;
+    player.fProfile().fAddTokens(5);
+    EXPECT_FALSE(player.fLoadOrResetProfile(user.fGetRawPtr()));
+    tUserProfile fresh;
+    EXPECT_EQ(fArchiveBytes(player.fProfile()), fArchiveBytes(fresh));
+    EXPECT_EQ(mQueued, 1u);
+
+    // The file now holds the default profile, framed with word 11.
+    std::vector<u8> file;
+    ASSERT_TRUE(user->fCloudProfileStore()->fRead(file));
+    ASSERT_GE(file.size(), 8u);
+    EXPECT_EQ(file[4], 11);
+    tUserProfile reread;
+    ASSERT_TRUE(fLoadProfileBlob(file.data(), static_cast<u32>(file.size()), reread));
+    EXPECT_EQ(fArchiveBytes(reread), fArchiveBytes(fresh));
+
+    // With the abandon switch, even the sound stored profile is ignored.
+    // (A new user, so that its cache is filled afresh.)
+    blob[4] = 11;
+    ASSERT_TRUE(user->fCloudProfileStore()->fWrite(blob.fBegin(), blob.fCount()));
+    Ekr::tRefCounterPtr<Ekr::tUser> next = fLocalUser(Ekr::SIGN_IN_OFFLINE);
+    fReadStoredProfile(*next);
+    gProfileForceAbandon.mValue = 1;
+    EXPECT_FALSE(player.fLoadProfile(next.fGetRawPtr()));
+    gProfileForceAbandon.mValue = 0;
+    EXPECT_EQ(player.fProfile().fTokens(), 0u);
+    EXPECT_TRUE(player.fLoadProfile(next.fGetRawPtr()));
+    EXPECT_EQ(player.fProfile().fTokens(), 321u);
+    EXPECT_FALSE(player.fLoadProfile(nullptr));
+}
+
+TEST_F(PlayerProfile, SelectingTheCurrentHeroDoesNothing)
+{
+    tPlayerProfile player;
+    u32 stores = 0;
+    EXPECT_TRUE(player.fSelectHero(Ekr::tStringPtr("hero_a"), [&] { ++stores; }));
+    EXPECT_EQ(stores, 1u);
+    EXPECT_FALSE(player.fSelectHero(Ekr::tStringPtr("hero_a"), [&] { ++stores; }));
+    EXPECT_EQ(stores, 1u);
+    EXPECT_EQ(player.fProfile().fSelectedHeroKey().fView(), "hero_a");
+
+    // The session's values go into the selected hero's record.
+    player.fProfile().fAddHeroRecord(Ekr::tStringPtr("hero_a"));
+    player.fStoreStatsInHeroRecord({{Ekr::tStringPtr("kills"), 4.0f}, {Ekr::tStringPtr("kills"), 2.0f}});
+    EXPECT_EQ(player.fCurrentHeroRecord()->fStatTotal(Ekr::tStringPtr("kills")), 6.0f);
+    EXPECT_EQ(player.fCurrentHeroRecord()->fStat(Ekr::tStringPtr("kills"))->mBest, 4.0f);
+}
+
+TEST_F(PlayerProfile, PendingLevelUpRewardsAreGrantedOnceAndSaved)
+{
+    Ekr::tRefCounterPtr<Ekr::tUser> user = fLocalUser(Ekr::SIGN_IN_ONLINE);
+    tPlayerProfile player;
+    u32 boxes = 0;
+    player.fGrantPendingLevelUpRewards(user.fGetRawPtr(), [&] { ++boxes; });
+    EXPECT_EQ(boxes, 0u);
+    EXPECT_EQ(mQueued, 0u);
+
+    player.fProfile().mPendingLevelUpRewards = 3;
+    // A box's own save is refused while the boxes are granted.
+    player.fGrantPendingLevelUpRewards(user.fGetRawPtr(),
+                                       [&]
+                                       {
+                                           ++boxes;
+                                           EXPECT_FALSE(player.fSaveProfile(user.fGetRawPtr()));
+                                       });
+    EXPECT_EQ(boxes, 3u);
+    EXPECT_EQ(player.fProfile().mPendingLevelUpRewards, 0u);
+    EXPECT_EQ(mQueued, 1u);
+    EXPECT_FALSE(player.fGrantingRewards());
+
+    player.fProfile().fSettings() = {0, 80, 25, 100, 45, 2};
+    player.fProfile().fCommitSettings();
+    const tPlayerProfile::tAppliedSettings applied = player.fAppliedSettings();
+    EXPECT_FLOAT_EQ(applied.mMusicVolume, 0.8f);
+    EXPECT_FLOAT_EQ(applied.mSfxVolume, 0.25f);
+    EXPECT_FLOAT_EQ(applied.mBrightness, 0.45f);
+    EXPECT_EQ(applied.mListeningMode, 2);
+}
+
+// The saving half of the restart test: runs only when the loading half starts it as a program
+// of its own.
+TEST_F(PlayerProfile, RestartSavingRun)
+{
+    const char* const folder = std::getenv(cRestartFolderVariable);
+    if (folder == nullptr)
+    {
+        GTEST_SKIP() << "run by PlayerProfile.AProfileSavedSurvivesARestart";
+    }
+    Platform::Steam::fSetRemoteStorageFolder(folder);
+    Ekr::tRefCounterPtr<Ekr::tUser> user = fLocalUser(Ekr::SIGN_IN_ONLINE);
+    tPlayerProfile player;
+    fFillRestartProfile(player.fProfile());
+    ASSERT_TRUE(player.fSaveProfile(user.fGetRawPtr()));
+    EXPECT_EQ(mQueued, 1u);
+}
+
+// One run of the program saves the profile and ends; the next reads it back from the same
+// storage.
+TEST_F(PlayerProfile, AProfileSavedSurvivesARestart)
+{
+    if (std::getenv(cRestartFolderVariable) != nullptr)
+    {
+        GTEST_SKIP();
+    }
+    const std::string folder = mFolder + "/restart";
+    const std::string variable = std::string(cRestartFolderVariable) + "=" + folder;
+    std::vector<std::string> arguments = {"/proc/self/exe", "--gtest_filter=PlayerProfile.RestartSavingRun"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+    {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = {variable};
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        environment.emplace_back(*entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+    {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv.data(), envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    Platform::Steam::fSetRemoteStorageFolder(folder);
+    Ekr::tRefCounterPtr<Ekr::tUser> user = fLocalUser(Ekr::SIGN_IN_ONLINE);
+    fReadStoredProfile(*user);
+    tPlayerProfile player;
+    ASSERT_TRUE(player.fLoadProfile(user.fGetRawPtr()));
+    tUserProfile expected;
+    fFillRestartProfile(expected);
+    EXPECT_EQ(fArchiveBytes(player.fProfile()), fArchiveBytes(expected));
+    EXPECT_EQ(player.fProfile().fTokens(), 321u);
+    EXPECT_TRUE(
+        player.fCurrentHeroRecord()->fIsItemUnlocked(Ekr::tStringPtr("w"), Ekr::tStringPtr("wave_3")));
+}
+} // namespace
+} // namespace Gav

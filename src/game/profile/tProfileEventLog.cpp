@@ -1,0 +1,33 @@
+#include "game/profile/tProfileEventLog.hpp"
+
+namespace Gav
+{
+Ekr::u32 tProfileEventLog::fOpenWalletTransaction(const std::string& vector, const std::string& location,
+                                                  Ekr::s32 value, Ekr::f32 sessionTime)
+{
+    const Ekr::u32 id = mNextTransaction++;
+    mEvents.push_back("wallet open " + std::to_string(id) + " " + vector + " " + location + " " +
+                      std::to_string(value) + " " + std::to_string(sessionTime));
+    return id;
+}
+
+void tProfileEventLog::fCommitWalletTransaction(Ekr::u32 id)
+{
+    mEvents.push_back("wallet commit " + std::to_string(id));
+}
+
+void tProfileEventLog::fCancelWalletTransaction(Ekr::u32 id)
+{
+    mEvents.push_back("wallet cancel " + std::to_string(id));
+}
+
+void tProfileEventLog::fPostItem(const std::string& type, const std::string& id)
+{
+    mEvents.push_back("item " + type + " " + id);
+}
+
+void tProfileEventLog::fPostSocialFeed(const std::string& tag, const std::string& text)
+{
+    mEvents.push_back("feed " + tag + " " + text);
+}
+} // namespace Gav

@@ -1,0 +1,343 @@
+#pragma once
+
+// A local player's long-term progress: settings, heroes with their records, tokens, rewards,
+// offers seen, the content manifest and named game variables. It is kept as a versioned archive
+// (see ProfileArchiveIO.hpp): every field is visited by one list, `fArchive`, in stored order,
+// each gated by the archive's version, so that the writer and the reader cannot disagree.
+
+#include "engine/base/core/tRefCounter.hpp"
+#include "game/uidata/ProfileArchive.hpp"
+#include "game/uidata/tHeroRecord.hpp"
+#include "game/uidata/tTableProgress.hpp"
+
+#include <array>
+#include <vector>
+
+namespace Gav
+{
+// Up to four numbers, "3.1" or "1.2.0.7"; -1 for a part that is absent.
+struct tVersionText
+{
+    std::array<Ekr::s32, 4> mParts{-1, -1, -1, -1};
+
+    // The first number when it is not negative, then "." and each further part that is not.
+    std::string fText() const;
+    // A text whose first two numbers parse and are not negative gives the numbers read; any
+    // other text gives -1 for every part.
+    static tVersionText fParse(std::string_view text);
+
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        if constexpr (tArchive::cReading)
+        {
+            Ekr::tStringPtr text;
+            archive.fText(text);
+            if (archive.fOk())
+            {
+                *this = fParse(text.fView());
+            }
+        }
+        else
+        {
+            archive.fTextView(fText());
+        }
+    }
+    bool operator==(const tVersionText&) const = default;
+};
+
+struct tContentFile
+{
+    Ekr::tFilePathPtr mPath;
+    std::array<Ekr::u8, 16> mDigest{};
+};
+
+// The content packages last received from the web backend.
+struct tContentManifest
+{
+    tVersionText mVersion;
+    std::vector<tContentFile> mFiles;
+    tVersionText mManifestVersion;
+
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        mVersion.fArchive(archive);
+        fArchiveList(archive, mFiles,
+                     [&](tContentFile& file)
+                     {
+                         archive.fPath(file.mPath);
+                         archive.fBytes(file.mDigest.data(), 16);
+                     });
+        if (archive.fVersion() > 11)
+        {
+            mManifestVersion.fArchive(archive);
+        }
+    }
+};
+
+struct tPlatformReward
+{
+    Ekr::u32 mRedeemed = 0;
+    Ekr::tStringPtr mId;
+};
+
+// Platform actions and rewards already taken into the game, and the account they belong to.
+struct tPlatformRewardRecord
+{
+    std::vector<Ekr::tStringPtr> mCompletedActions;
+    std::vector<tPlatformReward> mRewards;
+    Ekr::tStringPtr mAccountId;
+
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        fArchiveList(archive, mCompletedActions, [&](Ekr::tStringPtr& id) { archive.fText(id); });
+        if (archive.fVersion() > 7)
+        {
+            fArchiveList(archive, mRewards,
+                         [&](tPlatformReward& reward)
+                         {
+                             archive.fU32(reward.mRedeemed);
+                             archive.fText(reward.mId);
+                         });
+        }
+        if (archive.fVersion() > 22)
+        {
+            archive.fText(mAccountId);
+        }
+    }
+};
+
+// The block the settings screen edits; the profile keeps a committed copy and a working copy.
+struct tProfileSettings
+{
+    Ekr::u32 mFlags = 0;
+    Ekr::u8 mMusicVolume = 100;
+    Ekr::u8 mSfxVolume = 100;
+    Ekr::u8 mHudVolume = 100;
+    Ekr::u8 mBrightness = 30;
+    Ekr::u8 mListeningMode = 1;
+
+    bool operator==(const tProfileSettings&) const = default;
+};
+
+class tUserProfile : public Ekr::tRefCounter
+{
+public:
+    // Bits of the settings flags.
+    enum eSetting : Ekr::u32
+    {
+        SETTINGS_CAMERAINVERSION = 0,
+        SETTINGS_CAMERASOUTHPAW = 1,
+        SETTINGS_TURRETSINVERSION = 2,
+        SETTINGS_TURRETSSOUTHPAW = 3,
+        SETTINGS_SHELLCAMINVERSION = 4,
+        SETTINGS_SHELLCAMSOUTHPAW = 5,
+        SETTINGS_PLANESINVERSION = 6,
+        SETTINGS_PLANESSOUTHPAW = 7,
+        SETTINGS_VEHICLESINVERSION = 8,
+        SETTINGS_VEHICLESSOUTHPAW = 9,
+        SETTINGS_CHARACTERINVERSION = 10,
+        SETTINGS_CHARACTERSOUTHPAW = 11,
+        SETTINGS_DISABLE_CONTROLLER_VIBE = 12,
+    };
+
+    // A new profile holds one weekly war entry per mission key given, each following the table
+    // file given (null keeps every entry).
+    explicit tUserProfile(const std::vector<Ekr::tStringPtr>& weeklyWarMissions = {},
+                          const Ekr::lip::tDataTableFile* weeklyWarTable = nullptr);
+
+    // Settings ---------------------------------------------------------------------------------
+    const tProfileSettings& fCommittedSettings() const noexcept { return mCommittedSettings; }
+    tProfileSettings& fSettings() noexcept { return mSettings; }
+    bool fSetting(eSetting bit) const noexcept { return (mCommittedSettings.mFlags >> bit & 1u) != 0; }
+    void fSetSetting(eSetting bit, bool on) noexcept;
+    // The working copy becomes the committed block (the one stored and applied).
+    void fCommitSettings() noexcept { mCommittedSettings = mSettings; }
+    // The working copy goes back to the committed block.
+    void fRevertSettings() noexcept { mSettings = mCommittedSettings; }
+
+    // Tokens -----------------------------------------------------------------------------------
+    Ekr::u32 fTokens() const noexcept { return mSilverTokens; }
+    Ekr::u32 fOriginalTokens() const noexcept { return mOriginalSilverTokens; }
+    // Adds tokens (saturating); a negative amount takes them away, never below 0.
+    void fAddTokens(Ekr::s32 amount) noexcept;
+    // Spends the cost when the profile holds it; false (nothing spent) otherwise.
+    bool fSpendTokens(Ekr::u32 cost) noexcept;
+
+    // Game variables ---------------------------------------------------------------------------
+    // 0 for a variable never set.
+    Ekr::s32 fGameVar(const Ekr::tStringPtr& name) const;
+    void fSetGameVar(const Ekr::tStringPtr& name, Ekr::s32 value) { mGameVars[name] = value; }
+
+    // Heroes -----------------------------------------------------------------------------------
+    // Null for a hero without a record.
+    tHeroRecord* fHeroRecord(const Ekr::tStringPtr& key) const;
+    // The record of the hero, made when absent.
+    tHeroRecord& fAddHeroRecord(const Ekr::tStringPtr& key);
+    tTextMap<tHeroRecordPtr>& fHeroRecords() noexcept { return mHeroRecords; }
+    const Ekr::tStringPtr& fSelectedHeroKey() const noexcept { return mSelectedHeroKey; }
+    void fSetSelectedHeroKey(const Ekr::tStringPtr& key) noexcept { mSelectedHeroKey = key; }
+    tHeroRecord* fSelectedHeroRecord() const { return fHeroRecord(mSelectedHeroKey); }
+
+    // Long-term statistics: the total of a statistic over every hero's record, and the selected
+    // hero's total and whether its record holds the statistic at all.
+    Ekr::f32 fStatSum(const Ekr::tStringPtr& id) const;
+    Ekr::f32 fHeroStat(const Ekr::tStringPtr& id) const;
+    bool fHeroHasStat(const Ekr::tStringPtr& id) const;
+
+    // The stored fields, in stored order, for the archive's version.
+    template <typename tArchive>
+    void fArchive(tArchive& archive);
+
+    Ekr::u8 mLastPlayedRewindLevel = 0;
+    Ekr::u8 mLastPlayedRewindWave = 0;
+    Ekr::u8 mStorageDeviceId = 0;
+    Ekr::u32 mOriginalSilverTokens = 0;
+    Ekr::u32 mSilverTokens = 0;
+    std::array<Ekr::u32, 2> mReserved{};
+    Ekr::u32 mPendingLevelUpRewards = 0;
+    Ekr::tStringPtr mBackendServer;
+    Ekr::tStringPtr mSelectedHeroKey;
+    tTextMap<tHeroRecordPtr> mHeroRecords;
+    tTextMap<tTableProgress> mWeeklyWarProgress;
+    std::vector<Ekr::u64> mStoreTransactions;
+    tContentManifest mContentManifest;
+    tPlatformRewardRecord mPlatformRewards;
+    std::vector<Ekr::tStringPtr> mSeenOffers;
+    tTextMap<Ekr::s32> mGameVars;
+
+private:
+    tProfileSettings mCommittedSettings;
+    tProfileSettings mSettings;
+    const Ekr::lip::tDataTableFile* mWeeklyWarTable;
+};
+using tUserProfilePtr = Ekr::tRefCounterPtr<tUserProfile>;
+
+template <typename tArchive>
+void tUserProfile::fArchive(tArchive& archive)
+{
+    const Ekr::u8 version = archive.fVersion();
+    tProfileSettings& settings = mCommittedSettings;
+    archive.fU32(settings.mFlags);
+    archive.fU8(settings.mMusicVolume);
+    archive.fU8(settings.mSfxVolume);
+    if (version > 9)
+    {
+        archive.fU8(settings.mHudVolume);
+    }
+    archive.fU8(settings.mBrightness);
+    if (version > 8)
+    {
+        archive.fU8(settings.mListeningMode);
+    }
+    if constexpr (tArchive::cReading)
+    {
+        mSettings = mCommittedSettings;
+    }
+    if (version > 21)
+    {
+        archive.fText(mBackendServer);
+    }
+    archive.fU8(mLastPlayedRewindLevel);
+    archive.fU8(mLastPlayedRewindWave);
+    if (version <= 8)
+    {
+        Ekr::u8 dropped = 0;
+        archive.fU8(dropped);
+    }
+    archive.fU8(mStorageDeviceId);
+    archive.fU32(mOriginalSilverTokens);
+    archive.fU32(mSilverTokens);
+    archive.fU32(mReserved[0]);
+    archive.fU32(mReserved[1]);
+    if (version >= 20)
+    {
+        archive.fU32(mPendingLevelUpRewards);
+    }
+    if (version > 15)
+    {
+        archive.fText(mSelectedHeroKey);
+    }
+    fArchiveMap(archive, mHeroRecords,
+                [&](const Ekr::tStringPtr&, tHeroRecordPtr& record)
+                {
+                    Ekr::u32 present = record ? 1 : 0;
+                    archive.fU32(present);
+                    if constexpr (tArchive::cReading)
+                    {
+                        if (!archive.fOk())
+                        {
+                            return;
+                        }
+                        record = present != 0 ? tHeroRecordPtr(new tHeroRecord) : tHeroRecordPtr();
+                    }
+                    if (record)
+                    {
+                        record->fArchive(archive);
+                    }
+                });
+    if constexpr (tArchive::cReading)
+    {
+        // A hero stored without a record has none.
+        std::erase_if(mHeroRecords, [](const auto& entry) { return !entry.second; });
+    }
+    if (version > 18)
+    {
+        if constexpr (tArchive::cReading)
+        {
+            // Missions the profile does not follow are read into a record that is dropped; the
+            // count is not checked, every entry fails on its own when the bytes run out.
+            Ekr::u32 count = 0;
+            archive.fUncheckedCount(count);
+            for (Ekr::u32 i = 0; i < count && archive.fOk(); ++i)
+            {
+                Ekr::tStringPtr key;
+                archive.fText(key);
+                if (!archive.fOk())
+                {
+                    break;
+                }
+                const auto found = mWeeklyWarProgress.find(key);
+                if (found != mWeeklyWarProgress.end())
+                {
+                    found->second.fArchive(archive);
+                }
+                else
+                {
+                    tTableProgress dropped;
+                    dropped.fArchive(archive);
+                }
+            }
+        }
+        else
+        {
+            fArchiveMap(archive, mWeeklyWarProgress,
+                        [&](const Ekr::tStringPtr&, tTableProgress& progress)
+                        { progress.fArchive(archive); });
+        }
+    }
+    if (version > 1)
+    {
+        fArchiveList(archive, mStoreTransactions, [&](Ekr::u64& id) { archive.fU64(id); });
+    }
+    if (version > 3)
+    {
+        mContentManifest.fArchive(archive);
+    }
+    if (version > 6)
+    {
+        mPlatformRewards.fArchive(archive);
+    }
+    if (version > 10)
+    {
+        fArchiveList(archive, mSeenOffers, [&](Ekr::tStringPtr& offer) { archive.fText(offer); });
+    }
+    if (version > 13)
+    {
+        fArchiveMap(archive, mGameVars,
+                    [&](const Ekr::tStringPtr&, Ekr::s32& value) { archive.fS32(value); });
+    }
+}
+} // namespace Gav

@@ -1,0 +1,124 @@
+#pragma once
+
+// A hero as its player has set it up: the perks and equipment in its three slots each, its
+// experience, and the hero-table row it belongs to. The experience needed for each level and
+// the tokens each level grants come from the hero's data; until that data is given the hero
+// stays at level 1 and levels grant nothing.
+
+#include "engine/base/core/tRefCounter.hpp"
+#include "game/uidata/ProfileArchive.hpp"
+
+#include <array>
+#include <vector>
+
+namespace Gav
+{
+class tHeroConfigInfo : public Ekr::tRefCounter
+{
+public:
+    static constexpr Ekr::s32 cEmptySlot = -1;
+
+    tHeroConfigInfo() noexcept { mPerks.fill(cEmptySlot), mEquipment.fill(cEmptySlot); }
+
+    // The hero's row in the hero table, with its key; -1 and the null key for none.
+    void fSetRow(Ekr::s32 row, const Ekr::tStringPtr& key) noexcept
+    {
+        mRow = row;
+        mHeroKey = key;
+    }
+    Ekr::s32 fRow() const noexcept { return mRow; }
+    const Ekr::tStringPtr& fHeroKey() const noexcept { return mHeroKey; }
+
+    // Experience -----------------------------------------------------------------------------
+    // Entry i: the experience that reaches level i + 2. Entry i of the rewards: the tokens
+    // granted on reaching level i + 2.
+    void fSetLevels(std::vector<Ekr::u32> thresholds, std::vector<Ekr::s32> tokenRewards)
+    {
+        mThresholds = std::move(thresholds);
+        mTokenRewards = std::move(tokenRewards);
+    }
+    Ekr::u32 fXP() const noexcept { return mXP; }
+    // 1 and up.
+    Ekr::u32 fLevel() const noexcept;
+    // Adds experience; the level then reached.
+    Ekr::u32 fAddXP(Ekr::u32 points) noexcept;
+    // The tokens a level grants; 0 for level 1 and levels beyond the data.
+    Ekr::s32 fTokenReward(Ekr::u32 level) const noexcept;
+    // The level the hero started the current level at (0 is kept as 1).
+    Ekr::u32 fStartLevel() const noexcept { return mStartLevel; }
+    // A level starting: the experience goes back to the value it had when the level began.
+    void fRestoreStartXP() noexcept { mXP = mStartXP; }
+    // A level beginning: its experience and level become the ones a restart goes back to.
+    void fMarkLevelStart() noexcept
+    {
+        mStartXP = mXP;
+        mStartLevel = fLevel();
+    }
+
+    // Items ----------------------------------------------------------------------------------
+    // Slots 0 to 2 by category index; 3 and 4 select the hero's vehicle and turret rows.
+    void fSetCategoryIndex(const Ekr::tStringPtr& category, Ekr::s32 index) { mCategories[category] = index; }
+    // -1 for a category the hero's data does not place.
+    Ekr::s32 fCategoryIndex(const Ekr::tStringPtr& category) const;
+    // Whether the slot of that category index is still empty.
+    bool fWantsEquip(Ekr::s32 categoryIndex) const noexcept;
+    void fEquip(Ekr::s32 categoryIndex, Ekr::s32 row) noexcept;
+    Ekr::s32 fEquipment(Ekr::u32 slot) const noexcept { return slot < 3 ? mEquipment[slot] : cEmptySlot; }
+    Ekr::s32 fSelection(Ekr::u32 which) const noexcept { return which < 2 ? mSelections[which] : cEmptySlot; }
+    Ekr::s32 fPerk(Ekr::u32 slot) const noexcept { return slot < 3 ? mPerks[slot] : cEmptySlot; }
+    void fSetPerk(Ekr::u32 slot, Ekr::s32 row) noexcept
+    {
+        if (slot < 3)
+        {
+            mPerks[slot] = row;
+        }
+    }
+
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        for (Ekr::s32& perk : mPerks)
+        {
+            archive.fS32(perk);
+        }
+        for (Ekr::s32& item : mEquipment)
+        {
+            archive.fS32(item);
+        }
+        archive.fU32(mXP);
+        archive.fU32(mStartXP);
+        archive.fU32(mStartLevel);
+        if (archive.fOk() && mStartLevel == 0)
+        {
+            mStartLevel = 1;
+        }
+        Ekr::tStringPtr key = mHeroKey;
+        archive.fText(key);
+        if constexpr (tArchive::cReading)
+        {
+            if (archive.fOk())
+            {
+                fTakeStoredKey(key);
+            }
+        }
+    }
+
+private:
+    // A stored key that differs from the current row's moves the configuration to the hero
+    // table's row of that key, when the table has one.
+    void fTakeStoredKey(const Ekr::tStringPtr& key);
+
+    std::array<Ekr::s32, 3> mPerks{};
+    std::array<Ekr::s32, 3> mEquipment{};
+    std::array<Ekr::s32, 2> mSelections{cEmptySlot, cEmptySlot};
+    Ekr::u32 mXP = 0;
+    Ekr::u32 mStartXP = 0;
+    Ekr::u32 mStartLevel = 1;
+    Ekr::s32 mRow = -1;
+    Ekr::tStringPtr mHeroKey;
+    std::vector<Ekr::u32> mThresholds;
+    std::vector<Ekr::s32> mTokenRewards;
+    tTextMap<Ekr::s32> mCategories;
+};
+using tHeroConfigInfoPtr = Ekr::tRefCounterPtr<tHeroConfigInfo>;
+} // namespace Gav
