@@ -21,40 +21,75 @@ void fFlashBreakPoint()
 }
 } // namespace
 
-void tFlashFunctionTable::fRegister(std::string_view name, tFunction function)
+tFlashFunctionTable::tEntry& tFlashFunctionTable::fEntry(std::string_view name)
 {
     for (tEntry& entry : mEntries)
     {
         if (entry.mName == name)
         {
-            entry.mFunction = function;
-            return;
+            return entry;
         }
     }
-    mEntries.push_back({std::string(name), function});
+    mEntries.push_back({std::string(name)});
+    return mEntries.back();
 }
 
-tFlashFunctionTable::tFunction tFlashFunctionTable::fFind(std::string_view name) const
+const tFlashFunctionTable::tEntry* tFlashFunctionTable::fFindEntry(std::string_view name) const
 {
     for (const tEntry& entry : mEntries)
     {
         if (entry.mName == name)
         {
-            return entry.mFunction;
+            return &entry;
         }
     }
     return nullptr;
 }
 
-bool tFlashFunctionTable::fCall(std::string_view name) const
+void tFlashFunctionTable::fRegister(std::string_view name, tFunction function)
 {
-    const tFunction function = fFind(name);
-    if (function == nullptr)
+    tEntry& entry = fEntry(name);
+    entry.mFunction = function;
+    entry.mWithArgs = nullptr;
+}
+
+void tFlashFunctionTable::fRegister(std::string_view name, tArgsFunction function)
+{
+    tEntry& entry = fEntry(name);
+    entry.mFunction = nullptr;
+    entry.mWithArgs = function;
+}
+
+tFlashFunctionTable::tFunction tFlashFunctionTable::fFind(std::string_view name) const
+{
+    const tEntry* const entry = fFindEntry(name);
+    return entry != nullptr ? entry->mFunction : nullptr;
+}
+
+bool tFlashFunctionTable::fContains(std::string_view name) const
+{
+    const tEntry* const entry = fFindEntry(name);
+    return entry != nullptr && (entry->mFunction != nullptr || entry->mWithArgs != nullptr);
+}
+
+bool tFlashFunctionTable::fCall(std::string_view name, tFuiFunctionArgs args) const
+{
+    const tEntry* const entry = fFindEntry(name);
+    if (entry == nullptr)
     {
         return false;
     }
-    function();
-    return true;
+    if (entry->mWithArgs != nullptr)
+    {
+        entry->mWithArgs(args);
+        return true;
+    }
+    if (entry->mFunction != nullptr)
+    {
+        entry->mFunction();
+        return true;
+    }
+    return false;
 }
 
 tFlashFunctionTable& fFlashFunctionTable()
@@ -64,6 +99,11 @@ tFlashFunctionTable& fFlashFunctionTable()
 }
 
 void fRegisterFlashFunction(std::string_view name, tFlashFunctionTable::tFunction function)
+{
+    fFlashFunctionTable().fRegister(name, function);
+}
+
+void fRegisterFlashFunction(std::string_view name, tFlashFunctionTable::tArgsFunction function)
 {
     fFlashFunctionTable().fRegister(name, function);
 }

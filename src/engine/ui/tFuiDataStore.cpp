@@ -5,10 +5,13 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/text/tEnumNames.hpp"
+#include "engine/ui/tFlashFunctionTable.hpp"
 
 #include <string>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 namespace Ekr
 {
@@ -245,5 +248,184 @@ bool tFuiDataStore::fExecute(std::string_view instance, const char* function, tF
                              tDataStoreResult& result) const
 {
     return fExecute(fFindInstance(instance), function, args, result);
+}
+const char* tFuiDataStore::fResultKindName(u32 kind) noexcept
+{
+    static const char* const names[] = {"String", "LString", "Int", "Float", "Ptr", "Instance"};
+    return kind < std::size(names) ? names[kind] : "Void";
+}
+
+u32 tFuiDataStore::fAddressHi(const void* address) noexcept
+{
+    return static_cast<u32>(reinterpret_cast<std::uintptr_t>(address) >> 32);
+}
+
+u32 tFuiDataStore::fAddressLo(const void* address) noexcept
+{
+    return static_cast<u32>(reinterpret_cast<std::uintptr_t>(address));
+}
+
+void tFuiDataStore::fBeginRequest(u32 kind, const char* member) noexcept
+{
+    mRequestedKind = kind;
+    mAnswered = 0;
+    mRequestMember = member != nullptr ? member : "";
+}
+
+bool tFuiDataStore::fAccept(u32 kind, const char* word)
+{
+    if (mRequestedKind != kind)
+    {
+        fReportBadRequestType(mRequestMember.c_str(), word);
+        return false;
+    }
+    mAnswered = 1;
+    return true;
+}
+
+bool tFuiDataStore::fSetStringResult(std::string_view text)
+{
+    if (!fAccept(cRequestString, "String"))
+    {
+        return false;
+    }
+    mStringResult.assign(text);
+    return true;
+}
+
+bool tFuiDataStore::fSetLStringResult(const tLocalizedString& text)
+{
+    if (!fAccept(cRequestString, "String"))
+    {
+        return false;
+    }
+    mRequestedKind = cRequestLString;
+    mLStringResult = text;
+    return true;
+}
+
+bool tFuiDataStore::fSetIntResult(s32 value)
+{
+    if (!fAccept(cRequestInt, "Int"))
+    {
+        return false;
+    }
+    mIntResult = value;
+    return true;
+}
+
+bool tFuiDataStore::fSetFloatResult(f32 value)
+{
+    if (!fAccept(cRequestFloat, "Float"))
+    {
+        return false;
+    }
+    mFloatResult = value;
+    return true;
+}
+
+bool tFuiDataStore::fSetPtrResult(const void* pointer)
+{
+    if (!fAccept(cRequestPtr, "Ptr"))
+    {
+        return false;
+    }
+    mPtrResult = pointer;
+    return true;
+}
+
+bool tFuiDataStore::fSetInstanceResult(const tDataStoreObject& object)
+{
+    if (!fAccept(cRequestInstance, "Instance"))
+    {
+        return false;
+    }
+    // A null object, or one without a class, goes as the null pair.
+    mInstanceResult = object.mInstance != nullptr && object.mClass != nullptr ? object : tDataStoreObject();
+    return true;
+}
+
+bool tFuiDataStore::fSetVoidResult()
+{
+    return fAccept(cRequestVoid, "Void");
+}
+
+bool tFuiDataStore::fIsRegisteredClass(const tDataStoreClass* candidate) const noexcept
+{
+    return candidate != nullptr && std::any_of(mClasses.begin(), mClasses.end(),
+                                               [&](const auto& known) { return known.get() == candidate; });
+}
+
+void tFuiDataStore::fGlobalInstanceRequest(tFuiFunctionArgs& args)
+{
+    const std::string name = args.fNextString();
+    fBeginRequest(cRequestInstance, "tFuiDataStore.fGlobalInstance");
+    fSetInstanceResult(fFindInstance(name));
+}
+
+void tFuiDataStore::fInstRequest(u32 kind, tFuiFunctionArgs& args)
+{
+    fBeginRequest(kind);
+    const auto address = [&args]
+    {
+        const u64 hi = static_cast<u32>(args.fNextInt());
+        const u64 lo = static_cast<u32>(args.fNextInt());
+        return static_cast<std::uintptr_t>(hi << 32 | lo);
+    };
+    void* instance = reinterpret_cast<void*>(address());
+    const auto* const provider = reinterpret_cast<const tDataStoreClass*>(address());
+    if (instance == nullptr)
+    {
+        return;
+    }
+    // The class must be one this store made: the movie's numbers are never taken on trust.
+    if (!fIsRegisteredClass(provider))
+    {
+        return;
+    }
+    const std::string member = args.fNextString();
+    mRequestMember = member;
+    const tDataStoreFunction* const found = provider->fFindMember(tStringPtr(member), instance);
+    if (found == nullptr)
+    {
+        return;
+    }
+    const tDataStoreResult result = found->fExecute(instance, args);
+    switch (result.mKind)
+    {
+        case tDataStoreResult::cInt:
+            fSetIntResult(result.mInt);
+            break;
+        case tDataStoreResult::cFloat:
+            fSetFloatResult(result.mFloat);
+            break;
+        case tDataStoreResult::cText:
+            fSetLStringResult(result.mText);
+            break;
+        case tDataStoreResult::cObject:
+            fSetInstanceResult(result.mObject);
+            break;
+        case tDataStoreResult::cNone:
+            fSetVoidResult();
+            break;
+    }
+}
+
+void tFuiDataStore::fRegisterNativeFunctions()
+{
+    fRegisterFlashFunction("tFuiDataStore.fGlobalInstance",
+                           [](tFuiFunctionArgs& args) { fInstance().fGlobalInstanceRequest(args); });
+    fRegisterFlashFunction("tFuiDataStore.fInstRequestString",
+                           [](tFuiFunctionArgs& args) { fInstance().fInstRequest(cRequestString, args); });
+    fRegisterFlashFunction("tFuiDataStore.fInstRequestInt",
+                           [](tFuiFunctionArgs& args) { fInstance().fInstRequest(cRequestInt, args); });
+    fRegisterFlashFunction("tFuiDataStore.fInstRequestFloat",
+                           [](tFuiFunctionArgs& args) { fInstance().fInstRequest(cRequestFloat, args); });
+    fRegisterFlashFunction("tFuiDataStore.fInstRequestPtr",
+                           [](tFuiFunctionArgs& args) { fInstance().fInstRequest(cRequestPtr, args); });
+    fRegisterFlashFunction("tFuiDataStore.fInstRequestInstance",
+                           [](tFuiFunctionArgs& args) { fInstance().fInstRequest(cRequestInstance, args); });
+    fRegisterFlashFunction("tFuiDataStore.fInstRequestVoid",
+                           [](tFuiFunctionArgs& args) { fInstance().fInstRequest(cRequestVoid, args); });
 }
 } // namespace Ekr

@@ -50,6 +50,13 @@ public:
         const tFuiArgument* const arg = fNext();
         return arg != nullptr && arg->mIsText ? arg->mText : std::string();
     }
+    // The next text, valid while the arguments live; "" when missing or a number.
+    const char* fNextCString() noexcept
+    {
+        const tFuiArgument* const arg = fNext();
+        return arg != nullptr && arg->mIsText ? arg->mText.c_str() : "";
+    }
+    tStringPtr fNextStringPtr() { return tStringPtr(fNextCString()); }
     // Whether an integer argument comes next: a request that writes a value carries one.
     bool fHasNextInt() const noexcept { return mNext < mArgs.size() && !mArgs[mNext].mIsText; }
 
@@ -172,7 +179,62 @@ public:
     // The kind's name in reports: "Int", "Float", "String", "Instance", "Void".
     static const char* fKindName(tDataStoreResult::eKind kind) noexcept;
 
+    // Requests of the movies ------------------------------------------------------------------
+    // A movie asks for a named global instance, or for a member of an object it was given, in
+    // one of these kinds; the answer waits in the store's result fields. An object travels to
+    // the movies as two address pairs (its own and its class's), each split into its upper and
+    // lower 32 bits.
+    enum eRequestKind : u32
+    {
+        cRequestString,
+        cRequestLString,
+        cRequestInt,
+        cRequestFloat,
+        cRequestPtr,
+        cRequestInstance,
+        cRequestVoid,
+        cNoRequest,
+    };
+    // "String", "LString", "Int", "Float", "Ptr", "Instance"; "Void" for any other value.
+    static const char* fResultKindName(u32 kind) noexcept;
+    static u32 fAddressHi(const void* address) noexcept;
+    static u32 fAddressLo(const void* address) noexcept;
+
+    // Starts a request: nothing is answered yet.
+    void fBeginRequest(u32 kind, const char* member = "tFuiDataStore") noexcept;
+    u32 fRequestedKind() const noexcept { return mRequestedKind; }
+    bool fAnswered() const noexcept { return mAnswered != 0; }
+    // Each answers the pending request when it is of the setter's kind (the UTF-16 setter
+    // answers a String request, which becomes an LString one); otherwise it is refused (false)
+    // and reported naming the kind of the answer.
+    bool fSetStringResult(std::string_view text);
+    bool fSetLStringResult(const tLocalizedString& text);
+    bool fSetIntResult(s32 value);
+    bool fSetFloatResult(f32 value);
+    bool fSetPtrResult(const void* pointer);
+    bool fSetInstanceResult(const tDataStoreObject& object);
+    bool fSetVoidResult();
+    const std::string& fStringResult() const noexcept { return mStringResult; }
+    const tLocalizedString& fLStringResult() const noexcept { return mLStringResult; }
+    s32 fIntResult() const noexcept { return mIntResult; }
+    f32 fFloatResult() const noexcept { return mFloatResult; }
+    const void* fPtrResult() const noexcept { return mPtrResult; }
+    const tDataStoreObject& fInstanceResult() const noexcept { return mInstanceResult; }
+
+    // "tFuiDataStore.fGlobalInstance"(name): the global instance of the name, or the null object.
+    void fGlobalInstanceRequest(tFuiFunctionArgs& args);
+    // "tFuiDataStore.fInstRequest..."(address hi, lo, class hi, lo, member, the member's
+    // arguments): calls the member on the object. An address of 0, a class the store did not
+    // register or a missing member calls nothing.
+    void fInstRequest(u32 kind, tFuiFunctionArgs& args);
+    // Registers the functions above with the Flash function table, one per kind.
+    static void fRegisterNativeFunctions();
+
 private:
+    // Whether the class is one of this store's.
+    bool fIsRegisteredClass(const tDataStoreClass* candidate) const noexcept;
+    bool fAccept(u32 kind, const char* word);
+
     struct tInstance
     {
         std::string mName;
@@ -180,5 +242,15 @@ private:
     };
     std::vector<std::unique_ptr<tDataStoreClass>> mClasses;
     std::vector<tInstance> mInstances;
+
+    u32 mRequestedKind = cNoRequest;
+    u32 mAnswered = 0;
+    std::string mRequestMember;
+    std::string mStringResult;
+    tLocalizedString mLStringResult;
+    s32 mIntResult = 0;
+    f32 mFloatResult = 0.0f;
+    const void* mPtrResult = nullptr;
+    tDataStoreObject mInstanceResult;
 };
 } // namespace Ekr

@@ -3,9 +3,13 @@
 #include "game/anim/GameAnimScriptExports.hpp"
 #include "game/app/LevelScriptExports.hpp"
 #include "game/app/ScriptEventTables.hpp"
+#include "game/app/tCreditsTable.hpp"
+#include "game/app/tGameFuiDataStore.hpp"
+#include "game/app/tLobbyInfo.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/camera/tTiltShiftCamera.hpp"
+#include "game/controls/tGameController.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/objects/ObjectScriptExports.hpp"
 #include "game/objects/tSimpleAnimLogic.hpp"
@@ -13,6 +17,7 @@
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/script/tScriptVm.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
 
 #include <array>
 
@@ -53,6 +58,31 @@ void fExportGameSessionStats(tGameApp&, Ekr::tScriptVm& vm)
 void fExportUnitLogic(tGameApp&, Ekr::tScriptVm& vm)
 {
     tUnitLogic::fExportScriptInterface(vm);
+}
+
+void fExportLobbyInfo(tGameApp&, Ekr::tScriptVm&)
+{
+    tLobbyInfo::fExportFuiInterface();
+}
+
+void fExportDataStoreRequests(tGameApp&, Ekr::tScriptVm&)
+{
+    Ekr::tFuiDataStore::fRegisterNativeFunctions();
+}
+
+void fExportCreditsTable(tGameApp&, Ekr::tScriptVm&)
+{
+    tCreditsTable::fExportFuiInterface();
+}
+
+void fExportGameFuiDataStore(tGameApp&, Ekr::tScriptVm&)
+{
+    tGameFuiDataStore::fInstance().fExportFuiInterface();
+}
+
+void fExportGameController(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tGameController::fExportScriptInterface(vm);
 }
 
 void fExportTiltShiftCamera(tGameApp&, Ekr::tScriptVm& vm)
@@ -226,8 +256,8 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Anim.AirborneAnimTrack", &fExportClass<GameAnimScriptExports::fExportAirborneAnimTrack>}, // 113
     {"Anim.TankTreadAnimTrack", &fExportClass<GameAnimScriptExports::fExportTankTreadAnimTrack>}, // 114
     {"AudioSource", nullptr}, // 115
-    {"GameController", nullptr}, // 116
-    {"Flash class of tLobbyInfo", nullptr}, // 117
+    {"GameController", &fExportGameController}, // 116
+    {"Flash class of tLobbyInfo", &fExportLobbyInfo}, // 117
     {"Flash class of the fly-in data", nullptr}, // 118
     {"Flash class of the decorations", nullptr}, // 119
     {"Flash class of the lobby actions", nullptr}, // 120
@@ -238,7 +268,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Flash class of the weekly war service and the Flash instance WeeklyWarService", nullptr}, // 125
     {"Flash class of tWeeklyWarMenuData", nullptr}, // 126
     {"Flash class of tWeeklyWarMenuMissionData", nullptr}, // 127
-    {"Flash functions tFuiDataStore.*", nullptr}, // 128
+    {"Flash functions tFuiDataStore.*", &fExportDataStoreRequests}, // 128
     {"Flash functions tScopedPixProfile.*", nullptr}, // 129
     {"Flash functions Log.*", nullptr}, // 130
     {"Flash classes of the store", nullptr}, // 131
@@ -247,10 +277,10 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Flash class of the unlocks", nullptr}, // 134
     {"Flash class with HeroIndex", nullptr}, // 135
     {"Flash class of the HUD leaderboard and the Flash instance HudLeaderboard", nullptr}, // 136
-    {"Flash class of the game data store and the Flash instance gameFuiDataStore", nullptr}, // 137
+    {"Flash class of the game data store and the Flash instance gameFuiDataStore", &fExportGameFuiDataStore}, // 137
     {"Flash class of tGameMode", &fExportGameModeFui}, // 138
     {"Flash classes of the reflection descriptors", nullptr}, // 139
-    {"Flash class of the data tables", nullptr}, // 140
+    {"Flash class of the data tables", &fExportCreditsTable}, // 140
     {"Flash class of the end-of-level menu", nullptr}, // 141
     {"Flash class of the settings", nullptr}, // 142
     // clang-format on

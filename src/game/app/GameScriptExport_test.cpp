@@ -5,6 +5,7 @@
 
 #include "engine/rtti/FixedClassIds.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
+#include "engine/ui/tFlashFunctionTable.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 
 #include <gtest/gtest.h>
@@ -210,12 +211,15 @@ TEST_F(GameScriptExportTest, RowsRunInTableOrderAndEachBindsItsNamesAtItsRow)
         {"ClientStateChange", 101},
         {"LevelSelectStatus", 102},
         {"TiltShiftCamera", 72},
+        {"GameController", 116},
     };
     for (const auto& [name, row] : rowOfName)
     {
         ASSERT_FALSE(fBound(name.c_str())) << name << " is bound before the export";
     }
 
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    store.fUnregisterInstance("gameFuiDataStore");
     std::vector<std::string> ran;
     GameScriptExport::fRun(
         mApp, fVm(),
@@ -229,10 +233,27 @@ TEST_F(GameScriptExportTest, RowsRunInTableOrderAndEachBindsItsNamesAtItsRow)
             const bool uiInstance =
                 Ekr::tFuiDataStore::fInstance().fFindInstance("gameApp").mInstance != nullptr;
             EXPECT_EQ(uiInstance, row + 1 >= 4) << "\"gameApp\" after row " << row + 1;
+            EXPECT_EQ(store.fFindInstance("gameFuiDataStore").mInstance != nullptr, row + 1 >= 137)
+                << "\"gameFuiDataStore\" after row " << row + 1;
+            if (row + 1 >= 128)
+            {
+                EXPECT_TRUE(Ekr::fFlashFunctionTable().fContains("tFuiDataStore.fInstRequestInstance"));
+            }
         });
 
     const std::vector<std::string> expected(std::begin(cExpectedRows), std::end(cExpectedRows));
     EXPECT_EQ(ran, expected);
+
+    // No level menus yet: no end-game menu; closing the pause menu answers nothing.
+    const Ekr::tDataStoreObject gameStore = store.fFindInstance("gameFuiDataStore");
+    Ekr::tDataStoreResult result;
+    ASSERT_TRUE(store.fRequest(gameStore, "endGameMenu", Ekr::tDataStoreResult::cObject, {}, result));
+    EXPECT_EQ(result.mObject.mInstance, nullptr);
+    EXPECT_TRUE(store.fRequest(gameStore, "closePauseMenu", Ekr::tDataStoreResult::cNone, {}, result));
+    EXPECT_FALSE(store.fRequest(gameStore, "closePauseMenu", Ekr::tDataStoreResult::cInt, {}, result));
+    EXPECT_NE(mLog.fText().find("closePauseMenu: the UI asked for a result of another kind than Void"),
+              std::string::npos)
+        << mLog.fText();
 }
 
 class GameScriptExportOnRoot : public tGameAppOnRoot

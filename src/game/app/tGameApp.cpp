@@ -11,6 +11,7 @@
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/fx/tParticle.hpp"
 #include "engine/fx/tParticleEmissionScale.hpp"
+#include "engine/gfxscene/tLineListEntity.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"
 #include "engine/input/tMouse.hpp"
@@ -27,6 +28,7 @@
 #include "engine/web/tHttpSystem.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "game/app/tGameAppPlayerHost.hpp"
+#include "game/app/tCreditsTable.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"
@@ -222,6 +224,8 @@ tGameApp::tGameApp()
     // Shape entities whose navigation-modifier value (enumeration kind 78) is 1 block the
     // navigation meshes, 2 mark them.
     Ekr::tShapeEntity::fSetObstacleEnum(78, 1, 2);
+    // Line lists (the cursor's rings and legs) carry game tag 4, as do their children.
+    Ekr::Gfx::tLineListEntity::fSetLineListGameTags(4);
     Ekr::Effects::tParticleEmissionScale::fInstall(&fCurrentEmissionScale);
     Ekr::tRenderSettings::fSetVisibilityTest([this](const Ekr::Math::tAabbf& box)
                                              { return fLocalCameraSees(box); });
@@ -271,6 +275,12 @@ tGameApp::tGameApp()
     {
         matchTime = mCurrentLevelLoadInfo.mTime;
         overtime = mCurrentLevelLoadInfo.mOvertime;
+    };
+    // The level's environment scene, loaded at once below the level's entity.
+    host.mLoadEnvironmentScene = [this](Ekr::tEntity& owner) -> Ekr::tEntity*
+    {
+        const Ekr::tFilePathPtr& path = mCurrentLevelLoadInfo.mEnvironmentPath;
+        return path.fEmpty() ? nullptr : owner.fSpawnChildImmediate(path);
     };
     tLevelLogic::fSetHost(host);
 
@@ -1327,6 +1337,7 @@ void tGameApp::fShutdownApp()
     {
         table.fRelease();
     }
+    tCreditsTable::fInstance().fRelease();
     for (Ekr::tResourcePtr& table : mKeptTables)
     {
         table.fRelease();

@@ -251,6 +251,8 @@ public:
     void fTickLevelLoadState();
     void fCancelLevelLoadState();
     const tLevelLoadStatePtr& fLevelLoadState() const noexcept { return mLevelLoadState; }
+    // The load screen of the level load under way; null otherwise.
+    tLoadScreen* fLoadScreen() const noexcept;
     void fBeginLevelSwitch();
     void fStopLevel();
     // Loads the current level's map and holds it; a map that does not load sends the game back
@@ -487,7 +489,22 @@ public:
     Ekr::s32 fWhichPlayer(const Ekr::tUser* user) const noexcept;
     Ekr::s32 fPlayerIndex(const tPlayer* player) const noexcept;
     tPlayer* fPlayerByPlayerId(Ekr::s32 id) const noexcept;
+    // By network id; -1 is no player's.
+    tPlayer* fPlayerByNetId(Ekr::s32 netId) const noexcept;
+    // The network id in a networked level, else the player id.
+    tPlayer* fPlayerById(Ekr::s32 id) const noexcept;
     tPlayer* fPlayerByCountry(const Ekr::tStringPtr& country) const noexcept;
+    // Game controls pressed this frame, with the bindings of the UI row of the default
+    // controller: a gamepad button or key that went down, or a mouse button pressed. The first
+    // local user (or, with `playersOnly`, the user of one of the first local-player-count players)
+    // on whose devices the action is pressed; null when none.
+    Ekr::tUser* fFindWithGameControlPressed(Ekr::s32 action, bool playersOnly) const;
+    // Whether the action is pressed on any gamepad, the shared keyboard or the mouse.
+    static bool fIsLocalGamepadButtonDown(Ekr::s32 action);
+    // The first player whose controller reports the action down in a control profile at an input
+    // filter level; with `localOnly`, only players with a local user.
+    tPlayer* fAnyPlayerWithButtonDown(bool localOnly, Ekr::u32 profile, Ekr::u32 action,
+                                      Ekr::s32 level) const;
     // The first local player other than the front-end player; null with fewer than two players.
     tPlayer* fSecondaryPlayer() const noexcept;
     // The user the front end listens to: the front-end player's once a local player joined,
@@ -557,8 +574,9 @@ public:
     // it goes) and the class of the players it hands out.
     static constexpr const char* cDataStoreName = "class Gav::tGameApp";
     static constexpr const char* cPlayerDataStoreName = "class Gav::tPlayer";
-    // Classes of the objects it hands out whose members the UI does not call yet.
-    static constexpr const char* cLevelLogicDataStoreName = "class Gav::tLevelLogic";
+    // The level's class (its members are the level's own), and classes of the objects it hands
+    // out whose members the UI does not call yet.
+    static constexpr const char* cLevelLogicDataStoreName = tLevelLogic::cDataStoreName;
     static constexpr const char* cSessionDataStoreName = "class Gav::tGameAppSession";
     static constexpr const char* cGraphicsSettingsDataStoreName = "class Gav::tAppGraphicsSettings";
     void fRegisterDataStore();
@@ -588,6 +606,9 @@ public:
 
     // Accessors --------------------------------------------------------------------------------
     tGameAppSessionData& fSessionData() noexcept { return *mSessionData; }
+    // The lobby record the UI shows: the first in session mode 4, else the second.
+    tLobbyInfo& fLobbyInfo() noexcept;
+    tLobbyInfo& fSecondLobbyInfo() noexcept { return mSessionData->mLobbyInfos[1]; }
     const tOZMNetworkPtr& fNetwork() const noexcept { return mNetwork; }
     const tGamePostEffectsPtr& fPostEffects() const noexcept { return mPostEffects; }
     const Ekr::tLocalizedString& fProductName() const noexcept { return mProductName; }

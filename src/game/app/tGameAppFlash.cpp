@@ -70,6 +70,16 @@ tDataStoreFunction fNothing(const char* name)
 }
 } // namespace
 
+tLobbyInfo& tGameApp::fLobbyInfo() noexcept
+{
+    return mSessionData->mLobbyInfos[mNetwork && mNetwork->fSessionMode() == 4 ? 0 : 1];
+}
+
+tLoadScreen* tGameApp::fLoadScreen() const noexcept
+{
+    return mLevelLoadState ? mLevelLoadState->fLoadScreen() : nullptr;
+}
+
 void tGameApp::fRegisterDataStore()
 {
     tFuiDataStore& store = tFuiDataStore::fInstance();
@@ -127,6 +137,11 @@ void tGameApp::fRegisterDataStore()
                                                    const tStringPtr table(args.fNextString());
                                                    return fPathText(fApp(app).fUnitWaveIconPath(unit, table));
                                                })})
+        .fAddFunction({"GetLoadScreen", tObjectFunction(
+                                            [](void* app, tFuiFunctionArgs&) {
+                                                return fObject(fApp(app).fLoadScreen(),
+                                                               tLevelLoadState::cLoadScreenDataStoreName);
+                                            })})
         .fAddFunction({"GetCurrentLevelName", tTextFunction([](void* app, tFuiFunctionArgs&)
                                                             { return fApp(app).fCurrentLevelName(); })})
         .fAddFunction({"GetCurrentLevelLoadText", tTextFunction(
@@ -154,6 +169,10 @@ void tGameApp::fRegisterDataStore()
             {"gameAppSession",
              tObjectFunction([](void* app, tFuiFunctionArgs&)
                              { return fObject(&fApp(app).fSessionData().mSession, cSessionDataStoreName); })})
+        .fAddFunction(
+            {"lobbyInfo",
+             tObjectFunction([](void* app, tFuiFunctionArgs&)
+                             { return fObject(&fApp(app).fLobbyInfo(), tLobbyInfo::cDataStoreName); })})
         .fAddFunction(fInt("LevelNameReadyToRead",
                            [](tGameApp& app, tFuiFunctionArgs& args)
                            {
@@ -260,6 +279,12 @@ void tGameApp::fRegisterDataStore()
                                                   { fApp(app).mInitial3DUIState = args.fNextInt(); })})
         .fAddFunction(
             fInt("IsPaused", [](tGameApp& app, tFuiFunctionArgs&) { return app.fIsPaused() ? 1 : 0; }))
+        .fAddFunction({"FindLocalPlayerWithGameControlPressed",
+                       tObjectFunction(
+                           [](void* app, tFuiFunctionArgs& args) {
+                               return fObject(fApp(app).fFindWithGameControlPressed(args.fNextInt(), true),
+                                              "class Ekr::tUser");
+                           })})
         .fAddFunction(fNothing("ShowPlatformStoreIcon"))
         .fAddFunction(fNothing("HidePlatformStoreIcon"))
         .fAddFunction(fNothing("ShowInternetDisconnectedError"))

@@ -5,6 +5,10 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
+#include "engine/input/tGamepad.hpp"
+#include "engine/input/tKeyboard.hpp"
+#include "engine/input/tMouse.hpp"
+#include "game/controls/tGameController.hpp"
 
 #include <algorithm>
 
@@ -51,6 +55,27 @@ tPlayer* tGameApp::fPlayerByPlayerId(s32 id) const noexcept
         }
     }
     return nullptr;
+}
+
+tPlayer* tGameApp::fPlayerByNetId(s32 netId) const noexcept
+{
+    if (netId == -1)
+    {
+        return nullptr;
+    }
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (player && player->fNetId() == netId)
+        {
+            return player.fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
+tPlayer* tGameApp::fPlayerById(s32 id) const noexcept
+{
+    return mCurrentLevelLoadInfo.mGameMode.fIsNetworked() ? fPlayerByNetId(id) : fPlayerByPlayerId(id);
 }
 
 tUser* tGameApp::fFrontEndOrJoiningUser() const noexcept
@@ -214,6 +239,90 @@ void tGameApp::fLeaveStep()
         fLayOutViewports();
         return;
     }
+}
+
+namespace
+{
+// An action's bindings in the UI row of the default controller.
+struct tUIBindings
+{
+    explicit tUIBindings(s32 action) noexcept
+    {
+        const tGameController& controller = tGameController::fDefaultGameController();
+        const u32 row = tGameController::cProfileUI;
+        const u32 index = static_cast<u32>(action);
+        mGamepad = static_cast<u32>(controller.fGetGamepadBinding(row, index));
+        mKey = controller.fGetKeyboardBinding(row, index);
+        mMouse = controller.fGetMouseBinding(row, index);
+    }
+
+    bool fPressed(const tGamepad& gamepad, const tKeyboard& keyboard, const tMouse& mouse) const noexcept
+    {
+        return (mGamepad != 0 && gamepad.fButtonDown(mGamepad)) ||
+               (mKey != tGameController::cNoKey && keyboard.fButtonDown(static_cast<u32>(mKey))) ||
+               (mMouse != tGameController::cNoMouseButton && mouse.fButtonDown(static_cast<u32>(mMouse)));
+    }
+
+    u32 mGamepad = 0;
+    s32 mKey = 0;
+    s32 mMouse = 0;
+};
+
+bool fUserPressed(const tUIBindings& bindings, const tUser* user) noexcept
+{
+    return user != nullptr && bindings.fPressed(user->fRawGamepad(), user->fRawKeyboard(), user->fRawMouse());
+}
+} // namespace
+
+tUser* tGameApp::fFindWithGameControlPressed(s32 action, bool playersOnly) const
+{
+    const tUIBindings bindings(action);
+    if (playersOnly)
+    {
+        for (u32 i = 0; i < mLocalPlayerCount && i < mPlayers.fCount(); ++i)
+        {
+            tUser* const user = mPlayers[i] ? mPlayers[i]->fUserPtr() : nullptr;
+            if (fUserPressed(bindings, user))
+            {
+                return user;
+            }
+        }
+        return nullptr;
+    }
+    for (const tRefCounterPtr<tUser>& user : tUser::fLocalUsers())
+    {
+        if (fUserPressed(bindings, user.fGetRawPtr()))
+        {
+            return user.fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
+bool tGameApp::fIsLocalGamepadButtonDown(s32 action)
+{
+    const tUIBindings bindings(action);
+    for (const tGamepad* const gamepad : tGamepad::fAllGamepads())
+    {
+        if (bindings.fPressed(*gamepad, tKeyboard::fNull(), tMouse::fNull()))
+        {
+            return true;
+        }
+    }
+    return bindings.fPressed(tGamepad::fNull(), tKeyboard::fInstance(), tMouse::fInstance());
+}
+
+tPlayer* tGameApp::fAnyPlayerWithButtonDown(bool localOnly, u32 profile, u32 action, s32 level) const
+{
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (player && (!localOnly || player->fIsLocalUser()) &&
+            player->fGameController().fButtonDown(profile, action, level))
+        {
+            return player.fGetRawPtr();
+        }
+    }
+    return nullptr;
 }
 
 tGameApp::tViewportSplit tGameApp::fSplitViewports(const Math::tRect& full, bool horizontal) noexcept

@@ -58,6 +58,28 @@ TEST(tGameAppPlayers, LookUpsSecondaryPlayerAndTheControlIndex)
     EXPECT_EQ(app.fSingleScreenControlIndex(), 1);
 }
 
+// Net ids are looked up only in a networked level; -1 is nobody's, even a player's unset id.
+TEST(tGameAppPlayers, ByIdIsTheNetIdInANetworkedLevel)
+{
+    tGameApp app;
+    const tPlayerPtr first(new tPlayer(fRemoteUser()));
+    const tPlayerPtr second(new tPlayer(fRemoteUser()));
+    first->fSetPlayerId(7);
+    second->fSetPlayerId(3);
+    second->fSetNetId(7);
+    app.fAddPlayer(first);
+    app.fAddPlayer(second);
+    EXPECT_EQ(app.fPlayerByNetId(-1), nullptr) << "the first player's net id is -1";
+    EXPECT_EQ(app.fPlayerByNetId(7), second.fGetRawPtr());
+    EXPECT_EQ(app.fPlayerById(7), first.fGetRawPtr()) << "not networked: the player id";
+    tLevelLoadInfo networked;
+    networked.mGameMode.fAdd(tGameMode::cNetworked);
+    app.fSetCurrentLevelLoadInfo(networked);
+    EXPECT_EQ(app.fPlayerById(7), second.fGetRawPtr());
+    EXPECT_EQ(app.fPlayerById(3), nullptr);
+    EXPECT_EQ(app.fPlayerById(-1), nullptr);
+}
+
 // Player 1 leaves at once; player 0 waits for the save queue and then resets every player.
 TEST(tGameAppPlayers, ForcedLeavesOnePerFramePlayerZeroAfterSaving)
 {

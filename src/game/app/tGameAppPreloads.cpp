@@ -2,6 +2,7 @@
 // once at start-up and kept for the application's life.
 
 #include "game/app/tGameApp.hpp"
+#include "game/app/tCreditsTable.hpp"
 
 #include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -322,7 +323,8 @@ void tGameApp::fPreload()
     fRequest(mKeptTables[cMessagesTable], fTableId("datatables\\messages.tab"), tMode::cListWait);
     if (const tResourcePtr& credits = mKeptTables[cCreditsTable])
     {
-        credits->fBlockUntilLoaded();
+        // The credits screen reads the table as soon as it is loaded.
+        tCreditsTable::fInstance().fPublish(credits);
     }
     for (const char* icon : cMapPreviewIcons)
     {

@@ -49,10 +49,12 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
     }
     // The level logic's save flags would allow an automatic point; it has none yet, so only a
     // point asked for outright is written.
-    const bool allowed = !onlyIfNew;
+    bool allowed = !onlyIfNew;
     if (allowed)
     {
         current.mHighestRewindableWaveIndex = wave < 0 ? 0 : wave;
+        // In a networked level only the host writes the save.
+        allowed = !current.mGameMode.fIsNetworked() || !mNetwork || mNetwork->fIsGameSessionHost();
     }
 
     const tRewindSavePtr save(new tRewindSave);
@@ -62,6 +64,11 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
     for (const tPlayerPtr& player : mPlayers)
     {
         tRewindPlayerState& state = *data.mPlayers.fPushBack(tRewindPlayerState());
+        if (player)
+        {
+            state.mMoney = static_cast<u32>(player->fMoney());
+            state.mTickets = static_cast<u32>(player->fTickets());
+        }
         if (player && player->fUserPtr() != nullptr)
         {
             const Gfx::tTripod& tripod = player->fCamera().fTripod();
@@ -173,6 +180,15 @@ void tGameApp::fApplySaveGameBeingLoaded()
     }
     const tRewindSavePtr save = mSaveGameBeingLoaded;
     mSaveGameBeingLoaded = tRewindSavePtr();
+    // Each player, in order, gets back its money; tickets follow from the statistics.
+    const tGrowableArray<tRewindPlayerState>& players = save->mData.mPlayers;
+    for (u32 i = 0; i < players.fCount() && i < mPlayers.fCount(); ++i)
+    {
+        if (mPlayers[i])
+        {
+            mPlayers[i]->fSetMoney(static_cast<s32>(players[i].mMoney));
+        }
+    }
     const tGrowableArray<tRefCounterPtr<tRewindObject>>& objects = save->mData.mLevel.mObjectsB;
     for (u32 i = 0; i < objects.fCount(); ++i)
     {

@@ -86,6 +86,8 @@ protected:
 // and the level's spawn releases it.
 TEST_F(tGameAppRewindStorage, APointIsWrittenOnceAndRestoresThroughTheStorage)
 {
+    mApp.fPlayer(0)->fSetMoney(750);
+    mApp.fPlayer(0)->fSubtractTickets(2);
     mApp.fSaveRewindPoint(3, false);
     EXPECT_EQ(mApp.fCurrentLevelLoadInfo().mHighestRewindableWaveIndex, 3);
     ASSERT_TRUE(mApp.fSessionData().mSaveUI);
@@ -94,6 +96,8 @@ TEST_F(tGameAppRewindStorage, APointIsWrittenOnceAndRestoresThroughTheStorage)
     ASSERT_NE(mApp.fRewindPreview(3), nullptr);
     EXPECT_EQ(mApp.fRewindPreview(4), nullptr) << "the index equal to the count";
     EXPECT_EQ(mApp.fRewindPreview(3)->mMoneyPlayer2, -1) << "one player";
+    EXPECT_EQ(mApp.fRewindPreview(3)->mMoney, 750);
+    EXPECT_EQ(mApp.fRewindPreview(3)->mTickets, -2) << "no tickets given, two lost";
     fRunSaves();
 
     mApp.fSaveRewindPoint(1, true);
@@ -129,8 +133,12 @@ TEST_F(tGameAppRewindStorage, APointIsWrittenOnceAndRestoresThroughTheStorage)
     EXPECT_EQ(mApp.fNextLevelLoadInfo().mHighestRewindableWaveIndex, 3);
     ASSERT_TRUE(mApp.fSaveGameBeingLoaded());
     EXPECT_EQ(mApp.fSaveGameBeingLoaded()->mData.mWaveIndex, 3);
+    ASSERT_EQ(mApp.fSaveGameBeingLoaded()->mData.mPlayers.fCount(), 1u);
+    EXPECT_EQ(mApp.fSaveGameBeingLoaded()->mData.mPlayers[0].mTickets, 0xFFFFFFFEu);
+    mApp.fPlayer(0)->fSetMoney(10);
     mApp.fEndLevelSpawn();
     EXPECT_FALSE(mApp.fSaveGameBeingLoaded());
+    EXPECT_EQ(mApp.fPlayer(0)->fMoney(), 750) << "the saved money is back";
 }
 
 TEST_F(tGameAppRewindStorage, AWaveBeyondTheLastPointReloadsTheLevel)

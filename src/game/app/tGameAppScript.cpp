@@ -161,6 +161,25 @@ Ekr::tUser* fScriptGetLocalUser(tGameApp*, Ekr::s32 index)
                : nullptr;
 }
 
+// The player whose controller reports `button` down in control profile `a` at input filter
+// level `b`.
+tPlayer* fScriptAnyPlayerWithButtonDown(tGameApp* app, Ekr::s32 localOnly, Ekr::s32 a, Ekr::s32 b,
+                                        Ekr::s32 button)
+{
+    return app->fAnyPlayerWithButtonDown(localOnly != 0, static_cast<Ekr::u32>(a),
+                                         static_cast<Ekr::u32>(button), b);
+}
+
+Ekr::tUser* fScriptFindLocalUserWithGameControlPressed(tGameApp* app, Ekr::s32 action)
+{
+    return app->fFindWithGameControlPressed(action, false);
+}
+
+Ekr::s32 fScriptIsLocalGamepadButtonDown(tGameApp*, Ekr::s32 action)
+{
+    return tGameApp::fIsLocalGamepadButtonDown(action) ? 1 : 0;
+}
+
 Ekr::s32 fScriptLocalUserCount(tGameApp*)
 {
     return static_cast<Ekr::s32>(Ekr::tUser::fLocalUsers().fCount());
@@ -636,6 +655,9 @@ void tGameApp::fExportGameAppScript(Ekr::tScriptVm& vm)
         .fFunc("GetDifficulty", &fScriptGetDifficulty)
         .fFunc("GetChallengeMode", &fScriptGetChallengeMode)
         .fFunc("ReloadCurrentLevel", &fScriptReloadCurrentLevel)
+        .fFunc("AnyPlayerWithButtonDown", &fScriptAnyPlayerWithButtonDown)
+        .fFunc("FindLocalUserWithGameControlPressed", &fScriptFindLocalUserWithGameControlPressed)
+        .fFunc("IsLocalGamepadButtonDown", &fScriptIsLocalGamepadButtonDown)
         .fFunc("LoadFrontEnd", &fScriptLoadFrontEnd)
         .fFunc("Pause", &fScriptPause)
         .fFunc("Paused", &fScriptPaused)

@@ -2,9 +2,13 @@
 
 #include "engine/audio/tAudioSystem.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/input/tGamepad.hpp"
+#include "engine/input/tKeyboard.hpp"
 #include "engine/script/MathScriptApi.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
+#include "game/app/tLobbyInfo.hpp"
+#include "game/controls/tGameController.hpp"
 #include "platform/shell/Shell.hpp"
 #include "platform/sound/SoundEngine.hpp"
 
@@ -421,6 +425,137 @@ TEST_F(tGameAppScript, ColourConstantsReferToSharedStorage)
     mApp.fExportGameAppScript(fVm());
     EXPECT_FLOAT_EQ(fEval<float>("COLOR_CLEAN_WHITE.y"), 0.25f);
     ASSERT_TRUE(fRun("COLOR_CLEAN_WHITE.y = 1.0;"));
+}
+// A user with a keyboard of its own on which one key went down this frame (0 for none).
+Ekr::tRefCounterPtr<Ekr::tUser> fUserPressing(bool local, Ekr::u32 key,
+                                              Ekr::tRefCounterPtr<Ekr::tKeyboard>& keyboard)
+{
+    Ekr::tRefCounterPtr<Ekr::tUser> user(local ? new Ekr::tUser(false) : new Ekr::tUser(Ekr::tUserInfo()));
+    keyboard = new Ekr::tKeyboard;
+    Ekr::tKeyStates states = {};
+    states.mDown[key] = key != 0 ? 1 : 0;
+    keyboard->fSetState(states);
+    user->fBindKeyboard(keyboard.fGetRawPtr());
+    return user;
+}
+
+// The control look-ups read the UI row of the default bindings over the users' own devices, the
+// shared devices, or the players' controllers.
+TEST_F(tGameAppScript, GameControlsPressedByUsersAndPlayers)
+{
+    constexpr Ekr::s32 cAccept = 0;
+    constexpr Ekr::u32 cReturn = 13;
+    tGameController& defaults = tGameController::fLoadDefaultGameController();
+    defaults.fSetKeyboardBinding(tGameController::cProfileUI, cAccept, cReturn);
+    defaults.fSetGamepadBinding(tGameController::cProfileUI, cAccept, Ekr::GAMEPAD_BUTTON_A);
+    Ekr::tRefCounterPtr<Ekr::tKeyboard> idleKeys;
+    Ekr::tRefCounterPtr<Ekr::tKeyboard> pressedKeys;
+    Ekr::tRefCounterPtr<Ekr::tKeyboard> remoteKeys;
+    const Ekr::tRefCounterPtr<Ekr::tUser> idle = fUserPressing(true, 0, idleKeys);
+    const Ekr::tRefCounterPtr<Ekr::tUser> pressing = fUserPressing(true, cReturn, pressedKeys);
+    Ekr::tUser::fLocalUserList().fSetCount(0);
+    Ekr::tUser::fLocalUserList().fPushBack(idle);
+    Ekr::tUser::fLocalUserList().fPushBack(pressing);
+    EXPECT_TRUE(fEval<bool>("GameApp.FindLocalUserWithGameControlPressed(0) == GameApp.GetLocalUser(1)"));
+    EXPECT_TRUE(fEval<bool>("GameApp.FindLocalUserWithGameControlPressed(1) == null")) << "nothing bound";
+    EXPECT_TRUE(fEval<bool>("GameApp.FindLocalUserWithGameControlPressed(70) == null")) << "no such action";
+
+    // The UI's form looks at the users of the local players only: the pressing user as a
+    // remote player's does not count, as the first local player's it does.
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    const Ekr::tDataStoreObject app = store.fFindInstance("gameApp");
+    Ekr::tDataStoreResult result;
+    mApp.fAddPlayer(tPlayerPtr(new tPlayer(pressing)));
+    ASSERT_TRUE(store.fRequest(app, "FindLocalPlayerWithGameControlPressed", Ekr::tDataStoreResult::cObject,
+                               {cAccept}, result));
+    EXPECT_EQ(result.mObject.mInstance, nullptr) << "no local player yet";
+    mApp.fResetPlayers();
+    mApp.fJoinLocalPlayer(idle);
+    mApp.fJoinLocalPlayer(pressing);
+    ASSERT_TRUE(store.fRequest(app, "FindLocalPlayerWithGameControlPressed", Ekr::tDataStoreResult::cObject,
+                               {cAccept}, result));
+    EXPECT_EQ(result.mObject.mInstance, pressing.fGetRawPtr());
+
+    // The shared devices: a gamepad of the engine's list, or the shared keyboard.
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.IsLocalGamepadButtonDown(0)"), 0);
+    {
+        Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
+        Ekr::tGamepadState state;
+        pad->fPushState(state);
+        state.mButtons = Ekr::GAMEPAD_BUTTON_A;
+        pad->fPushState(state);
+        EXPECT_EQ(fEval<Ekr::s32>("GameApp.IsLocalGamepadButtonDown(0)"), 1);
+        pad->fPushState(state);
+        EXPECT_EQ(fEval<Ekr::s32>("GameApp.IsLocalGamepadButtonDown(0)"), 0) << "held, not new";
+    }
+
+    // AnyPlayerWithButtonDown(localOnly, profile, level, action) asks each player's controller.
+    constexpr Ekr::u32 cJump = 24;
+    const tPlayerPtr remote(new tPlayer(fUserPressing(false, 'J', remoteKeys)));
+    mApp.fAddPlayer(remote);
+    for (tPlayer* player : {mApp.fPlayer(1), remote.fGetRawPtr()})
+    {
+        player->fGameController().fSetMode(tGameController::cModeKeyboardMouse);
+        player->fGameController().fSetKeyboardBinding(0, cJump, 'J');
+    }
+    EXPECT_TRUE(fEval<bool>("GameApp.AnyPlayerWithButtonDown(1, 0, 0, 24) == null"));
+    EXPECT_TRUE(fEval<bool>("GameApp.AnyPlayerWithButtonDown(0, 0, 0, 24) == GameApp.GetPlayer(2)"));
+    Ekr::tKeyStates states = {};
+    states.mDown['J'] = 1;
+    pressedKeys->fSetState(states);
+    EXPECT_TRUE(fEval<bool>("GameApp.AnyPlayerWithButtonDown(1, 0, 0, 24) == GameApp.GetPlayer(1)"));
+    EXPECT_TRUE(fEval<bool>("GameApp.AnyPlayerWithButtonDown(0, 0, 0, 24) == GameApp.GetPlayer(1)"))
+        << "list order";
+    EXPECT_TRUE(fEval<bool>("GameApp.AnyPlayerWithButtonDown(1, 1, 0, 24) == null")) << "another profile";
+
+    defaults.fClearGameControlsBindings();
+    Ekr::tUser::fLocalUserList().fSetCount(0);
+}
+// Outside a lobby session the UI's lobby is the second record; no load screen exists yet.
+TEST_F(tGameAppScript, TheUIsLobbyRecordAndLoadScreen)
+{
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    const Ekr::tDataStoreObject app = store.fFindInstance("gameApp");
+    Ekr::tDataStoreResult result;
+    tLobbyInfo& lobby = mApp.fSessionData().mLobbyInfos[1];
+    lobby.mSlots[0].mSlotIndex = 0;
+    lobby.mSlots[2].mSlotIndex = 5;
+    ASSERT_TRUE(store.fRequest(app, "lobbyInfo", Ekr::tDataStoreResult::cObject, {}, result));
+    ASSERT_EQ(result.mObject.mInstance, &lobby);
+    EXPECT_EQ(&mApp.fSecondLobbyInfo(), &lobby);
+    const Ekr::tDataStoreObject shown = result.mObject;
+    ASSERT_TRUE(store.fRequest(shown, "PlayerCount", Ekr::tDataStoreResult::cInt, {}, result));
+    EXPECT_EQ(result.mInt, 2);
+    ASSERT_TRUE(store.fRequest(shown, "LevelData", Ekr::tDataStoreResult::cObject, {}, result));
+    EXPECT_EQ(result.mObject.mInstance, nullptr);
+
+    ASSERT_TRUE(store.fRequest(app, "GetLoadScreen", Ekr::tDataStoreResult::cObject, {}, result));
+    EXPECT_EQ(result.mObject.mInstance, nullptr);
+}
+
+TEST(tLobbyInfo, EverySlotInUseMustBeSet)
+{
+    struct tCase
+    {
+        Ekr::s32 mIndex[4];
+        Ekr::s32 mFlag[4];
+        bool mAllSet;
+    };
+    const tCase cases[] = {
+        {{-1, -1, -1, -1}, {0, 0, 0, 0}, true}, {{0, -1, -1, -1}, {0, 0, 0, 0}, false},
+        {{0, -1, 3, -1}, {1, 0, 1, 0}, true},   {{0, -1, 3, -1}, {1, 0, 0, 0}, false},
+        {{-1, -1, -1, 2}, {0, 0, 0, 7}, true},
+    };
+    for (const tCase& c : cases)
+    {
+        tLobbyInfo lobby;
+        for (Ekr::u32 i = 0; i < tLobbyInfo::cSlotCount; ++i)
+        {
+            lobby.mSlots[i] = {c.mIndex[i], c.mFlag[i]};
+        }
+        EXPECT_EQ(lobby.fAllSlotsSet(), c.mAllSet)
+            << c.mIndex[0] << c.mIndex[1] << c.mIndex[2] << c.mIndex[3];
+    }
 }
 } // namespace
 } // namespace Gav

@@ -12,6 +12,7 @@
 #include "engine/resource/depot/tResourceLoadGroup.hpp"
 #include "game/app/tAppGraphicsSettings.hpp"
 #include "game/app/tGameAppSession.hpp"
+#include "game/app/tLobbyInfo.hpp"
 #include "game/app/tPlatformLaunch.hpp"
 #include "game/app/tSaveUI.hpp"
 #include "game/app/tUserStorageRequestHolder.hpp"
@@ -48,6 +49,8 @@ public:
     Ekr::s32 mContentValues[4] = {-1, -1, -1, -1};
     tPlatformLaunch mPlatformLaunch;
     tAppGraphicsSettings mGraphicsSettings;
+    // The lobby records numbered 1 to 3.
+    tLobbyInfo mLobbyInfos[3];
     // The save queue and its indicator while saves are pending; null otherwise.
     Gui::tSaveUIPtr mSaveUI;
     Ekr::tRefCounterPtr<tStreamingInstallProgress> mStreamingInstall;

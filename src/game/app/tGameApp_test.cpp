@@ -5,6 +5,7 @@
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/fx/tParticleEmissionScale.hpp"
+#include "engine/gfxscene/tLineListEntity.hpp"
 #include "engine/rtti/tClassTable.hpp"
 #include "engine/scene/render/tRenderSettings.hpp"
 #include "platform/steam/SteamClient.hpp"
@@ -92,6 +93,16 @@ TEST(tGameApp, SetsTheUiLimitsAndStartValues)
     app.fAddPlayer(tPlayerPtr(new tPlayer));
     EXPECT_NE(app.fPlayer(0), nullptr);
     EXPECT_EQ(app.fPlayer(1), nullptr) << "index equal to the count";
+}
+
+// A spawned line list carries the game's line-list tag.
+TEST(tGameApp, LineListsSpawnWithTheGamesTag)
+{
+    tGameApp app;
+    Ekr::tRefCounterPtr<Ekr::Gfx::tLineListEntity> lines(new Ekr::Gfx::tLineListEntity());
+    EXPECT_FALSE(lines->fHasAnyGameTag(4));
+    lines->fOnSpawn();
+    EXPECT_EQ(lines->fGameTags(), 4u);
 }
 
 // The class query answers for the game's class and each of its bases, by identity.

@@ -21,6 +21,14 @@ public:
     // The script object of the root movie; null while there is none.
     Ekr::tScriptObject fRootMovieScript() const { return {}; }
     void fRegisterTextInputCallbacks();
+    // The in-level menus; none exist yet, so there is no end-game menu and nothing to close.
+    void* fEndGameMenu() const noexcept { return nullptr; }
+    void fClosePauseMenu() noexcept {}
+    // The UI class of the store ("endGameMenu", "closePauseMenu") and its instance
+    // "gameFuiDataStore".
+    static constexpr const char* cDataStoreName = "class Gav::tGameFuiDataStore";
+    static constexpr const char* cEndGameMenuDataStoreName = "class Gav::tEndGameMenu";
+    void fExportFuiInterface();
     const std::vector<std::string>& fCallbackNames() const noexcept { return mCallbackNames; }
 
     Ekr::u32 mTicks = 0;

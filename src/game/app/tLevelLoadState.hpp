@@ -16,6 +16,7 @@
 namespace Gav
 {
 class tGameApp;
+class tLoadScreen;
 
 class tLevelLoadState : public Ekr::tRefCounter
 {
@@ -33,6 +34,10 @@ public:
     bool fIsFinished() const noexcept { return mFinished != 0; }
     void fAbort() noexcept { mAborted = 1; }
     bool fIsAborted() const noexcept { return mAborted != 0; }
+    // The screen shown while the level loads: none until load screens come with the front-end
+    // screens.
+    static constexpr const char* cLoadScreenDataStoreName = "class Gav::tLoadScreen";
+    tLoadScreen* fLoadScreen() const noexcept { return mLoadScreen; }
 
 private:
     void fLogLoaded(Ekr::u32 firstPhase) const;
@@ -45,6 +50,7 @@ private:
     Ekr::tSaveGameEntry mSave;
     std::unique_ptr<Ekr::tSaveGameReadRequest> mSaveRead;
     Ekr::u32 mSaveReadStarted = 0;
+    tLoadScreen* mLoadScreen = nullptr;
 };
 using tLevelLoadStatePtr = Ekr::tRefCounterPtr<tLevelLoadState>;
 } // namespace Gav

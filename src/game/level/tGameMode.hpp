@@ -18,6 +18,7 @@ struct tGameMode
     static constexpr Ekr::u8 cVersus = 0x02;
     static constexpr Ekr::u8 cNetworked = 0x04;
     static constexpr Ekr::u8 cSurvival = 0x08;
+    static constexpr Ekr::u8 cOffense = 0x10;
     static constexpr Ekr::u8 cCustomise = 0x40;
     static constexpr Ekr::u8 cRoundBased = 0x80;
 
@@ -33,6 +34,7 @@ struct tGameMode
     bool fIsVersus() const noexcept { return fHas(cVersus); }
     bool fIsNetworked() const noexcept { return fHas(cNetworked); }
     bool fIsSurvival() const noexcept { return fHas(cSurvival); }
+    bool fIsOffense() const noexcept { return fHas(cOffense); }
     bool fIsSinglePlayer() const noexcept { return !fHas(cCoOp | cVersus | cNetworked); }
     bool fIsSplitScreen() const noexcept { return fHas(cCoOp | cVersus | cNetworked) && !fIsNetworked(); }
     bool fIsLocal() const noexcept { return !fIsNetworked(); }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace Gav
@@ -35,6 +36,7 @@ struct tHostAndOutlets
     tLevelSound mSound;
     tLevelHud mHud;
     tLevelPostEffects mPostEffects;
+    tLevelProfile mProfile;
 };
 
 tHostAndOutlets& fHostAndOutlets()
@@ -84,6 +86,12 @@ tLevelPostEffects& tLevelLogic::fPostEffects() noexcept
 {
     tHostAndOutlets& all = fHostAndOutlets();
     return all.mHost.mPostEffects != nullptr ? *all.mHost.mPostEffects : all.mPostEffects;
+}
+
+tLevelProfile& tLevelLogic::fProfile() noexcept
+{
+    tHostAndOutlets& all = fHostAndOutlets();
+    return all.mHost.mProfile != nullptr ? *all.mHost.mProfile : all.mProfile;
 }
 
 tLevelLogic::tLevelLogic() : mGoalDriven(new tGoalDrivenLogic), mPresentation(new tLevelPresentation)
@@ -175,6 +183,14 @@ void tLevelLogic::fOnSpawn()
         }
     }
 
+    // The level's trigger volumes; those registered before now are routed now.
+    mTriggerHandler = tTriggerVolumeSetPtr(new tTriggerVolumeSet(fOwnerEntity()));
+    for (u32 i = 0; i < mTriggerVolumes.fCount(); ++i)
+    {
+        fRouteTriggerVolume(mTriggerVolumes[i].fGetRawPtr());
+    }
+    mTriggerVolumes.fSetCount(0);
+
     fHud().fCall(0, "tInGameRoot.fTimer_Hide");
     if (mGameMode.fIsVersus())
     {
@@ -260,6 +276,10 @@ void tLevelLogic::fActST(f32 frameTime)
     {
         mWaveManager->fUpdate(frameTime);
     }
+    if (mTriggerHandler)
+    {
+        mTriggerHandler->fActST();
+    }
     const tHost& host = fHost();
     const bool paused = host.mIsPaused && host.mIsPaused();
     if (mMatchEnded == 0 && !paused && mLevelRunning != 0)
@@ -286,6 +306,10 @@ void tLevelLogic::fActST(f32 frameTime)
             mUnitTimeMultiplier = 0.001f;
         }
     }
+    if (mMatchEnded == 0 && mGameMode.fIsOffense())
+    {
+        fOffenseCountdown(frameTime);
+    }
     if (mIntroTimer > 0.0f)
     {
         mIntroTimer -= frameTime;
@@ -299,6 +323,7 @@ void tLevelLogic::fActST(f32 frameTime)
         mPlayersNeedUpdate = 0;
         fHud().fCall(-1, "tInGameRoot.fUpdateUnitDisplay");
     }
+    fDrawLaunchPoints();
     if (mNukeTimer > 0.0f)
     {
         mNukeTimer -= frameTime;
@@ -332,6 +357,7 @@ void tLevelLogic::fActST(f32 frameTime)
 
 void tLevelLogic::fThinkST(f32 frameTime)
 {
+    fDrawPaths();
     // Taken first: a call may queue another, which waits for the next frame.
     tGrowableArray<std::function<void()>> calls;
     std::swap(calls, mDeferredCalls);
@@ -353,29 +379,92 @@ void tLevelLogic::fThinkST(f32 frameTime)
     }
 }
 
+void tLevelLogic::fOffenseCountdown(f32 frameTime)
+{
+    const f32 previous = mOffenseTime;
+    mOffenseTime = std::max(mOffenseTime - frameTime, 0.0f);
+    const f32 second = std::floor(mOffenseTime);
+    if (mOffenseTime > 0.0f)
+    {
+        if (second != std::floor(previous))
+        {
+            fHud().fCall(0, "tInGameRoot.fTimer_Show", std::to_string(static_cast<s32>(second)));
+        }
+    }
+    else if (previous > 0.0f && fHost().mEndMatch)
+    {
+        fHost().mEndMatch(0, 2);
+    }
+}
+
+void tLevelLogic::fSpawnTextForLocalPlayers(const tLevelText& text,
+                                            tGrowableArray<tRefCounterPtr<tEntity>>* made) const
+{
+    const tHost& host = fHost();
+    if (!host.mLocalPlayers || !host.mSpawnPlayerText)
+    {
+        return;
+    }
+    for (const u32 player : host.mLocalPlayers())
+    {
+        tEntity* spawned = host.mSpawnPlayerText(player, text);
+        if (spawned != nullptr && made != nullptr)
+        {
+            made->fPushBack(tRefCounterPtr<tEntity>(spawned));
+        }
+    }
+}
+
+void tLevelLogic::fCoRenderMT(f32 frameTime)
+{
+    if (mTriggerHandler)
+    {
+        mTriggerHandler->fStep(frameTime);
+    }
+}
+
 void tLevelLogic::fPrepareLevel()
 {
     mPhases.fPushBack("PrepareLevel");
+    const tHost& host = fHost();
+    if (host.mReplicaActive && host.mReplicaRegister && host.mReplicaActive())
+    {
+        fRegisterWithReplica(host.mReplicaRegister);
+    }
+    if (mGameMode.fIsOffense())
+    {
+        fHud().fCall(0, "tInGameRoot.fTimer_Show",
+                     std::to_string(static_cast<s32>(std::floor(mOffenseTime))));
+    }
     if (!mGameMode.fIsFrontEnd() && (mGameMode.fIsSinglePlayer() || mGameMode.fIsCoOp()))
     {
         mGoalHudMade = 1;
     }
     mBossHealthBarsOnHud = 1;
-    if (fHost().mRefillLevelPlayers)
+    if (host.mRefillLevelPlayers)
     {
-        fHost().mRefillLevelPlayers(!mGameMode.fIsFrontEnd());
+        host.mRefillLevelPlayers(!mGameMode.fIsFrontEnd());
     }
 }
 
 void tLevelLogic::fApplyLevelBounds()
 {
     mPhases.fPushBack("ApplyLevelBounds");
-    tEntity* volume = mLevelBoundsVolume.fGetEntity();
-    if (volume == nullptr)
+    tEntity* owner = fOwnerEntity();
+    if (owner != nullptr && fHost().mLoadEnvironmentScene)
+    {
+        fTakeBounds(fHost().mLoadEnvironmentScene(*owner));
+    }
+    fTakeBounds(mLevelBoundsVolume.fGetEntity());
+}
+
+void tLevelLogic::fTakeBounds(tEntity* entity)
+{
+    if (entity == nullptr)
     {
         return;
     }
-    const Math::tAabbf box = volume->fCombinedWorldSpaceBox();
+    const Math::tAabbf box = entity->fCombinedWorldSpaceBox();
     if (box.mMin.x > box.mMax.x)
     {
         return;
@@ -403,14 +492,61 @@ void tLevelLogic::fBeginPlay()
         }
     }
     mLevelStarted = 1;
-    if (fHost().mSetHudPlayer)
+    const tHost& host = fHost();
+    if (host.mSetHudPlayer)
     {
-        fHost().mSetHudPlayer(0);
+        host.mSetHudPlayer(0);
+    }
+    // Campaign levels are recorded in the primary player's profile.
+    if (mMapType >= cMapTypeCampaign && !mGameMode.fIsCoOp())
+    {
+        s32 levelNumber = 0;
+        s32 subIndex = -1;
+        if (host.mLevelIdentity)
+        {
+            host.mLevelIdentity(levelNumber, subIndex);
+        }
+        fProfile().fRecordLevel(levelNumber, subIndex == -1 ? 0 : subIndex);
+    }
+    if (mGameMode.fIsOffense() && host.mVersusTimes)
+    {
+        f32 overtime = 0.0f;
+        host.mVersusTimes(mOffenseTime, overtime);
     }
     if (mGameMode.fHas(tGameMode::cRoundBased) &&
         (!mGameMode.fIsNetworked() || (fHost().mIsSessionHost && fHost().mIsSessionHost())))
     {
         fStartVersusRound();
+    }
+}
+
+void tLevelLogic::fOnWaveLaunched(const tWaveLaunch& wave)
+{
+    if (mGameMode.fIsSinglePlayer())
+    {
+        const bool finalWave = !wave.mListLoops && wave.mCountedWaves == wave.mCountedBefore + 1;
+        const u32 message =
+            finalWave ? ON_SCREEN_MESSAGE_MESSAGE_FINAL_WAVE : ON_SCREEN_MESSAGE_WAVES_LAUNCHED;
+        fHud().fCall(0, "tInGameRoot.fShowOnScreenMessage",
+                     ON_SCREEN_MESSAGEEnumToValueString(message).fCStr());
+    }
+    mPlayersNeedUpdate = 1;
+}
+
+void tLevelLogic::fQuitMatch()
+{
+    if (mMatchEnded != 0 || mMapType == 0)
+    {
+        return;
+    }
+    const tHost& host = fHost();
+    if (host.mEndMatch)
+    {
+        host.mEndMatch(1, 2);
+    }
+    if (host.mSaveProfiles)
+    {
+        host.mSaveProfiles();
     }
 }
 

@@ -16,8 +16,12 @@
 //
 // The level script registers the level's objects with it (tLevelLogicRegistry.cpp): camera
 // boxes and points, build sites, path starts, named objects, goal boxes, generators, spawn and
-// launch points. Units keep its alive lists by team and unit type. Tutorial levels switch
-// player actions off through its switches and hear tutorial events as logic event 32.
+// launch points. Units keep its alive lists by team and unit type. When play begins each path
+// ending in a goal box's zone is handed to that goal box. Trigger volumes go to the unit carrying
+// them or to the level's own set. Tutorial levels switch player actions off through its switches
+// and hear tutorial events as logic event 32. The UI calls a few of its functions through the
+// data store (tLevelLogicFlash.cpp), and it can draw its launch points and paths for debugging
+// (tLevelLogicDebugDraw.cpp).
 //
 // The level reaches the application only through the host the application installs, and the
 // sound, HUD and post effects through the outlets of tLevelServices.hpp.
@@ -34,18 +38,21 @@
 #include "game/level/tGameMode.hpp"
 #include "game/level/tLevelPresentation.hpp"
 #include "game/level/tLevelServices.hpp"
+#include "game/level/tTriggerVolumeSet.hpp"
 #include "game/level/tWaveManager.hpp"
 
 #include <functional>
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace Ekr
 {
 class tEntity;
 class tPathEntity;
 class tScriptVm;
+class tUser;
 } // namespace Ekr
 
 namespace Gav
@@ -62,6 +69,8 @@ public:
     // The logic event of a path camera's payload.
     static constexpr Ekr::u32 cPathCameraEvent = 10;
     static constexpr Ekr::s32 cProgressionPlaying = 1;
+    // Map types from the default campaign on are recorded in the profile.
+    static constexpr Ekr::s32 cMapTypeCampaign = 7;
 
     // Ids of the game flag enumerations the level reads on entities.
     static constexpr Ekr::s32 cEnumTeam = 1;
@@ -125,11 +134,40 @@ public:
         std::function<void(bool)> mSetCinematic;
         // The voice relations of the session, (0, 0) then (1, 1) after the first path camera.
         std::function<void(Ekr::s32, Ekr::s32)> mSetVoiceRelations;
+        // Online play: the generator joins (true) or leaves (false) the action node of its
+        // owner player, or else of the host player, and the network state hears of it.
+        std::function<void(Ekr::tEntity& generator, bool joins)> mOnlineGenerator;
+        // The action node of the player in the network slot tracks the unit, as a turret or
+        // else as a vehicle.
+        std::function<void(Ekr::s32 slot, Ekr::tEntity& unit, bool turret)> mTrackControllableUnit;
+        // The indices of the local players in the application's player list.
+        std::function<std::vector<Ekr::u32>()> mLocalPlayers;
+        // The player spawns the floating text; its entity, null when none was made.
+        std::function<Ekr::tEntity*(Ekr::u32 player, const tLevelText& text)> mSpawnPlayerText;
+        // Loads the level's environment scene and attaches it under the owner entity; the
+        // scene's entity, null when the level names none.
+        std::function<Ekr::tEntity*(Ekr::tEntity& owner)> mLoadEnvironmentScene;
+        // The level's number and the game mode's sub-index (-1 for none).
+        std::function<void(Ekr::s32& levelNumber, Ekr::s32& subIndex)> mLevelIdentity;
+        // The network manager's action node synchronises the breakable unit.
+        std::function<void(Ekr::tEntity& unit)> mSyncBreakableUnit;
+        // The level's network replica is active, and registers the logic of the entity.
+        std::function<bool()> mReplicaActive;
+        std::function<void(Ekr::tEntity& entity)> mReplicaRegister;
+        // The current player's selected unit, null for none.
+        std::function<Ekr::tEntity*()> mSelectedUnit;
+        // Saves every player's profile.
+        std::function<void()> mSaveProfiles;
+        // The world position of the primary player's open radial menu; false while none is open.
+        std::function<bool(Ekr::Math::tVec3f&)> mRadialMenuPosition;
+        // The match ends with the reason and outcome (the offense countdown ran out).
+        std::function<void(Ekr::s32 reason, Ekr::s32 outcome)> mEndMatch;
 
         // The outlets; the level's own recorders stand in for those not given.
         tLevelSound* mSound = nullptr;
         tLevelHud* mHud = nullptr;
         tLevelPostEffects* mPostEffects = nullptr;
+        tLevelProfile* mProfile = nullptr;
     };
     // Installed by the application; an empty host answers nothing.
     static void fSetHost(const tHost& host);
@@ -137,6 +175,7 @@ public:
     tLevelSound& fSound() noexcept;
     tLevelHud& fHud() noexcept;
     tLevelPostEffects& fPostEffects() noexcept;
+    tLevelProfile& fProfile() noexcept;
 
     tLevelLogic();
     ~tLevelLogic() override;
@@ -155,6 +194,8 @@ public:
     bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override;
     void fActST(Ekr::f32 frameTime) override;
     void fThinkST(Ekr::f32 frameTime) override;
+    // Steps the trigger volumes of the level.
+    void fCoRenderMT(Ekr::f32 frameTime) override;
 
     // The steps of the level phases, each recorded by name in the order called.
     const Ekr::tGrowableArray<const char*>& fPhases() const noexcept { return mPhases; }
@@ -168,6 +209,9 @@ public:
     void fApplyLevelBounds();
     // Play begins.
     void fBeginPlay();
+    // The player leaves a level in play: a match not yet ended, outside the front end, ends as
+    // quit and every player's profile is saved.
+    void fQuitMatch();
     // The level is unloaded.
     void fEndPlay();
 
@@ -180,6 +224,19 @@ public:
     // The owner entity gets logic event 10 with the payload as its context.
     void fSendPathCameraEvent(const Ekr::tScriptObject& payload);
 
+    // What a launched wave tells the level: whether its list loops, how many waves of the list
+    // count and how many count up to the launched one.
+    struct tWaveLaunch
+    {
+        bool mListLoops = false;
+        Ekr::u32 mCountedWaves = 0;
+        Ekr::u32 mCountedBefore = 0;
+    };
+    // The wave spawns' handlers: in single-player play a launch announces the final wave or
+    // that waves were launched; either makes the next frame refresh the players' unit display.
+    void fOnWaveLaunched(const tWaveLaunch& wave);
+    void fOnWaveKilled() noexcept { mPlayersNeedUpdate = 1; }
+
     // Runs the call at the next ThinkST, after the calls queued before it.
     void fDeferCall(std::function<void()> call) { mDeferredCalls.fPushBack(std::move(call)); }
     // Calls the level script's function of that name; false when the script has none or there
@@ -190,6 +247,11 @@ public:
         const Ekr::tScriptFunction hook = fScriptHook(name);
         return !hook.fIsNull() && hook.fCall(args...);
     }
+
+    // Every local player spawns the floating text; the texts made are appended to the list.
+    void
+    fSpawnTextForLocalPlayers(const tLevelText& text,
+                              Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tEntity>>* made = nullptr) const;
 
     const tGameMode& fGameMode() const noexcept { return mGameMode; }
     Ekr::s32 fMapType() const noexcept { return mMapType; }
@@ -242,6 +304,11 @@ public:
     // The first platform of that name, large platforms searched first; null when none.
     Ekr::tEntity* fPlatformNamed(const Ekr::tStringPtr& name) const noexcept;
     Ekr::tEntity* fFindBuildSiteAt(Ekr::s32 x, Ekr::s32 z) const noexcept;
+    // The placement menu's mode: in single-player and co-op play a free platform is
+    // highlighted when the mode fits its size (small 0, large 0 or 1) and, while
+    // "TutLightUpOnlyTutorialPlatforms" is on, only a tutorial platform; the same mode again
+    // changes nothing.
+    void fSetBuildSitesMode(Ekr::s32 mode);
 
     // Path starts of every kind: path, trench (and captain trench), exit generator, context,
     // flight and camera paths.
@@ -269,7 +336,15 @@ public:
     bool fPathStartValid(Ekr::u32 index) const noexcept;
     bool fPathStartFlagged(Ekr::u32 index) const noexcept;
 
+    // A platform of the build site was bought: the script's "PlatformPurchased" hears it.
+    void fOnPlatformPurchased(Ekr::tEntity* site);
+    // Hands the unit to the network for synchronisation; nothing is kept.
+    bool fRegisterBreakableUnitForSync(Ekr::tEntity* entity);
     bool fRegisterNamedObject(Ekr::tEntity* entity);
+    // Spawns the entity's scene definition again under its parent, files the new entity under
+    // its name in place of the old one and deletes the old; the new entity, null for an entity
+    // that was not placed from a scene definition.
+    Ekr::tEntity* fRespawnEntity(Ekr::tEntity* entity);
     Ekr::tEntity* fNamedObject(const Ekr::tStringPtr& name) const noexcept;
 
     bool fRegisterGenerator(Ekr::tEntity* entity);
@@ -278,10 +353,19 @@ public:
     // The generator whose position, truncated in x and z, is the cell.
     Ekr::tEntity* fFindGeneratorAt(Ekr::s32 x, Ekr::s32 z) const noexcept;
 
+    // Appends the goal box and tells its goal box, when it has one, that it is registered.
     bool fRegisterGoalBox(Ekr::tEntity* entity);
     Ekr::tEntity* fGoalBoxEntity(Ekr::u32 index) const noexcept;
     Ekr::tEntity* fGoalBoxOfTeam(Ekr::s32 team) const noexcept;
     Ekr::u32 fGoalBoxCount() const noexcept { return mGoalBoxes.fCount(); }
+    // The goal box's hit points changed: every other goal box of its team takes them.
+    void fShareGoalBoxHitPoints(Ekr::tEntity* damaged);
+    // Over the goal boxes of the team: the largest hit points rounded up (0 without one), the
+    // mean health fraction (0 without one or once the goal box that ended the match is among
+    // them), and the first one's maximum rounded up (100 without one).
+    Ekr::f32 fToyBoxHitPoints(Ekr::s32 team) const;
+    Ekr::f32 fToyBoxHealthPercent(Ekr::s32 team) const;
+    Ekr::f32 fMaxToyBoxHitPoints(Ekr::s32 team) const;
 
     bool fRegisterHeroSpawner(Ekr::tEntity* entity);
     Ekr::tEntity* fHeroSpawner(Ekr::u32 index) const noexcept;
@@ -297,8 +381,12 @@ public:
     // (its local unit disc in x-z counts as distance 0); null without one. The matrix, when
     // asked for, is the winner's object to world.
     Ekr::tEntity* fNearestLaunchPoint(Ekr::s32 team, const Ekr::Math::tVec3f& reference,
-                                      Ekr::Math::tMat3f* objectToWorld = nullptr) const;
+                                      Ekr::Math::tMat3f* objectToWorld = nullptr,
+                                      Ekr::Math::tVec3f* projected = nullptr) const;
+    // A volume inside a unit (its entity or an ancestor's) goes to that unit, any other to the
+    // level's trigger volumes; before the level has spawned it waits.
     bool fRegisterTriggerVolume(Ekr::tEntity* entity);
+    tTriggerVolumeSet* fTriggerVolumes() const noexcept { return mTriggerHandler.fGetRawPtr(); }
     // Keeps the first volume; answers the registered one.
     Ekr::tEntity* fRegisterLevelBoundsVolume(Ekr::tEntity* entity);
     bool fRegisterBossSpawnPoint(Ekr::tEntity* entity);
@@ -329,7 +417,11 @@ public:
     void fKillTeamUnits(Ekr::s32 team, bool friendly);
     void fRegisterUnit(Ekr::tEntity* entity);
     void fUnregisterUnit(Ekr::tEntity* entity);
-    // Units a player can take over, with their placement at registration; found by name.
+    // Hands the user to every counted unit; the second skips the build sites.
+    void fSetUnitsViewer(Ekr::tUser* user);
+    void fSetUnitsUser(Ekr::tUser* user);
+    // Units a player can take over, with their placement at registration; found by name. The
+    // player whose network slot is the unit's PLAYER_ID (0..7) has its action node track it.
     void fRegisterControllableUnit(Ekr::tEntity* entity);
     void fUnregisterControllableUnit(Ekr::tEntity* entity);
     Ekr::tEntity* fFindControllableUnit(const Ekr::tStringPtr& name) const noexcept;
@@ -353,8 +445,14 @@ public:
     // Tutorials may be skipped (a development aid).
     static bool fAllowDebugSkip() noexcept;
 
-    // The script class "LevelLogic", derived from "Logic", and "TutorialEvent".
+    // The script class "LevelLogic", derived from "Logic", and "TutorialEvent"; then the UI's
+    // functions.
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
+    // The level's functions for the UI (tLevelLogicFlash.cpp), on the data-store class of the
+    // level.
+    static void fExportFlashInterface();
+    static constexpr const char* cDataStoreName = "class Gav::tLevelLogic";
+    static constexpr const char* cFlyInServiceDataStoreName = "struct Gav::tLevelPresentation::tFlyInService";
 
     // How often the phases' steps were called.
     Ekr::u32 mLeaveNotices = 0;
@@ -462,7 +560,25 @@ private:
     // Files the entity in the team slots of its TEAM value (every slot without one).
     bool fRegisterTeamSlotted(tEntityRef (&slots)[cTeamCount], Ekr::tEntity* entity);
     void fClearRegistries();
+    // Hands the path's end to the first goal box whose zone holds it; false when none does.
+    bool fHandPathEndToGoalBox(Ekr::tPathEntity* end);
+    // Calls the function with each registered goal box of the team until it answers false.
+    template <typename tFunction>
+    void fForEachGoalBoxOfTeam(Ekr::s32 team, tFunction&& function) const;
+    // Registers the goal boxes, then the large and the small platforms, with the replica.
+    void fRegisterWithReplica(const std::function<void(Ekr::tEntity&)>& registerEntity) const;
+    // Hands the volume to the unit carrying it or to the level's set.
+    void fRouteTriggerVolume(Ekr::tEntity* volume);
     void fStartVersusRound();
+    // The level's bounds become the entity's box (nothing for no entity or an empty box).
+    void fTakeBounds(Ekr::tEntity* entity);
+    // Debug drawing (tLevelLogicDebugDraw.cpp): the vehicle launch points, the primary player's
+    // nearest one highlighted; the waypoints and links of every path start.
+    void fDrawLaunchPoints() const;
+    void fDrawPaths() const;
+    // Counts the offense time down: the HUD timer shows each new whole second, and the match
+    // ends at 0.
+    void fOffenseCountdown(Ekr::f32 frameTime);
 
     static tLevelLogic* gCurrent;
 
@@ -513,6 +629,7 @@ private:
     tEntityRefs mVehicleLaunchPoints;
     tEntityRefs mTurrets;
     tEntityRefs mTriggerVolumes;
+    tTriggerVolumeSetPtr mTriggerHandler;
     Ekr::tEntityWeakPtr mLevelBoundsVolume;
     tNamedEntities mBossSpawnPoints;
 

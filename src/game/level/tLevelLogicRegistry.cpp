@@ -2,14 +2,18 @@
 // what units report while they live, and the queries over both.
 
 #include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelBuildSite.hpp"
+#include "game/level/tLevelGoalBox.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tLevelUnit.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/files/tEntityDef.hpp"
 #include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
+#include "engine/scene/world/tSpawnContext.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +43,31 @@ void fKillCommand(void* friendly, tDevVarCallbackArgs& args)
 u8 gFriendly = 1;
 tDevVarCallback gKillEnemyUnits("AAACheats_Kill_EnemyUnits", "Kill!", {nullptr, &fKillCommand});
 tDevVarCallback gKillFriendlyUnits("AAACheats_Kill_FriendlyUnits", "Kill!", {&gFriendly, &fKillCommand});
+
+// Destroys (or, under the damage cheat, hurts) the unit.
+void fKillUnit(tLevelUnit& unit)
+{
+    if (gKillOnlyDamage)
+    {
+        unit.fDealDamage(unit.fHitPoints() / 2.5f, unit.fTeam() == TEAM_0 ? TEAM_1 : TEAM_0);
+    }
+    else
+    {
+        unit.fDestroy();
+    }
+}
+
+// The debug command that kills the current player's selected unit.
+void fKillSelectedCommand(void*, tDevVarCallbackArgs& args)
+{
+    const tLevelLogic::tHost& host = tLevelLogic::fHost();
+    if (tLevelUnit* unit = tLevelUnit::fFromEntity(host.mSelectedUnit ? host.mSelectedUnit() : nullptr))
+    {
+        fKillUnit(*unit);
+    }
+    args.mText = "Kill!";
+}
+tDevVarCallback gKillSelectedUnit("AAACheats_Kill_ASelectedUnit", "Kill!", {nullptr, &fKillSelectedCommand});
 
 constexpr s32 cNoTeam = -1;
 // The NAVMESHWAYPOINTCONTROL answer of a waypoint without a value, and the value path starts
@@ -283,6 +312,44 @@ tEntity* tLevelLogic::fFindBuildSiteAt(s32 x, s32 z) const noexcept
     return large != nullptr ? large : fEntityAt(mPlatforms[0], x, z);
 }
 
+void tLevelLogic::fSetBuildSitesMode(s32 mode)
+{
+    if (mode == mBuildSiteMode || !(mGameMode.fIsSinglePlayer() || mGameMode.fIsCoOp()))
+    {
+        return;
+    }
+    for (s32 size = 0; size < 2; ++size)
+    {
+        const bool modeFits = size == 0 ? mode == 0 : mode == 0 || mode == 1;
+        for (u32 i = 0; i < mPlatforms[size].fCount(); ++i)
+        {
+            tEntity* platform = mPlatforms[size][i].fGetRawPtr();
+            tLevelBuildSite* site = tLevelBuildSite::fFromEntity(platform);
+            if (site == nullptr)
+            {
+                continue;
+            }
+            const bool tutorialFits =
+                mTutLightUpOnlyTutorialPlatforms == 0 ||
+                platform->fQueryEnumValue(cEnumPlatformType, -1) == PLATFORM_TYPE_TUTORIAL;
+            site->fSetHighlighted(site->fIsFree() && tutorialFits && modeFits);
+            site->fRefreshLook();
+        }
+    }
+    mBuildSiteMode = mode;
+}
+
+void tLevelLogic::fRegisterWithReplica(const std::function<void(tEntity&)>& registerEntity) const
+{
+    for (const tEntityRefs* entities : {&mGoalBoxes, &mPlatforms[1], &mPlatforms[0]})
+    {
+        for (u32 i = 0; i < entities->fCount(); ++i)
+        {
+            registerEntity(*(*entities)[i]);
+        }
+    }
+}
+
 // Path starts ---------------------------------------------------------------------------------
 
 bool tLevelLogic::fRegisterPathStart(tEntity* entity, tPathKind kind)
@@ -386,12 +453,13 @@ void tLevelLogic::fPreparePathStarts()
     for (u32 i = 0; i < count; ++i)
     {
         const tPathEntity* start = fPathStart(cPathStart, i);
-        // Depth first over the waypoint tree; each waypoint once. A path reaches its goal when
-        // it ends inside a goal box's volume, which the goal boxes judge once they exist.
+        // Depth first over the waypoint tree, each waypoint once, until a path ends inside a
+        // goal box: the first such goal box, in registration order, takes the end.
         s32 flagged = 0;
+        bool reachesGoal = false;
         std::vector<const tPathEntity*> stack{start};
         std::vector<const tPathEntity*> seen;
-        while (!stack.empty())
+        while (!stack.empty() && !reachesGoal)
         {
             const tPathEntity* point = stack.back();
             stack.pop_back();
@@ -404,6 +472,11 @@ void tLevelLogic::fPreparePathStarts()
             {
                 flagged = 1;
             }
+            if (point->fNextPointCount() == 0)
+            {
+                reachesGoal = fHandPathEndToGoalBox(const_cast<tPathEntity*>(point));
+                continue;
+            }
             for (u32 n = point->fNextPointCount(); n-- > 0;)
             {
                 if (const tPathEntity* next = point->fNextPoint(n))
@@ -413,8 +486,23 @@ void tLevelLogic::fPreparePathStarts()
             }
         }
         mPathStartFlagged[i] = flagged;
-        mPathStartValid[i] = start->fHasAnyGameTag(cGoalPathTag) ? 0 : 1;
+        mPathStartValid[i] = reachesGoal || !start->fHasAnyGameTag(cGoalPathTag) ? 1 : 0;
     }
+}
+
+bool tLevelLogic::fHandPathEndToGoalBox(tPathEntity* end)
+{
+    const Math::tVec3f position = end->fGetPosition();
+    for (u32 i = 0; i < mGoalBoxes.fCount(); ++i)
+    {
+        tLevelGoalBox* goalBox = tLevelGoalBox::fFromEntity(mGoalBoxes[i].fGetRawPtr());
+        if (goalBox != nullptr && goalBox->fZoneContains(position))
+        {
+            goalBox->fAddPathPoint(end);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool tLevelLogic::fPathStartValid(u32 index) const noexcept
@@ -447,6 +535,57 @@ tEntity* tLevelLogic::fNamedObject(const tStringPtr& name) const noexcept
     return found != mNamedObjects.end() && !name.fNull() ? found->second.mEntity.fGetEntity() : nullptr;
 }
 
+void tLevelLogic::fOnPlatformPurchased(tEntity* site)
+{
+    if (site != nullptr)
+    {
+        fCallScriptHook("PlatformPurchased", fEntityScriptObject(site));
+    }
+}
+
+bool tLevelLogic::fRegisterBreakableUnitForSync(tEntity* entity)
+{
+    if (tLevelUnit::fFromEntity(entity) == nullptr)
+    {
+        return false;
+    }
+    if (fHost().mSyncBreakableUnit)
+    {
+        fHost().mSyncBreakableUnit(*entity);
+    }
+    return true;
+}
+
+tEntity* tLevelLogic::fRespawnEntity(tEntity* entity)
+{
+    tEntity* parent = entity != nullptr ? entity->fParent() : nullptr;
+    const tProxySpawnData* spawnData = entity != nullptr ? entity->fProxySpawnData() : nullptr;
+    if (parent == nullptr || spawnData == nullptr || spawnData->mDefinition == nullptr)
+    {
+        return nullptr;
+    }
+    // The definition places what it makes under a holder outside the scene graph that stands
+    // where the parent stands, so that the new entity exists at once; it then joins the parent.
+    const tRefCounterPtr<tEntity> holder(new tEntity());
+    holder->fMoveToXForm(parent->fGetMatrix());
+    const tSpawnContext context;
+    Ekr::fSpawn(*spawnData->mDefinition,
+                tSpawnRequest{holder.fGetRawPtr(), &context, spawnData->mImage.fGetRawPtr()});
+    if (holder->fChildCount() == 0)
+    {
+        return nullptr;
+    }
+    const tRefCounterPtr<tEntity> made(holder->fChild(0));
+    made->fAttachAndSpawn(parent);
+    if (!entity->fGetNameStr().fEmpty())
+    {
+        mNamedObjects.erase(entity->fGetNameStr().fId());
+    }
+    fRegisterNamedObject(made.fGetRawPtr());
+    entity->fDelete();
+    return made.fGetRawPtr();
+}
+
 bool tLevelLogic::fRegisterGenerator(tEntity* entity)
 {
     if (entity == nullptr)
@@ -467,6 +606,10 @@ bool tLevelLogic::fRegisterGenerator(tEntity* entity)
                 static_cast<int>(static_cast<s32>(position.z)));
     }
     mGenerators.fPushBack(tEntityRef(entity));
+    if (mGameMode.fIsNetworked() && fHost().mOnlineGenerator)
+    {
+        fHost().mOnlineGenerator(*entity, true);
+    }
     return true;
 }
 
@@ -477,6 +620,10 @@ bool tLevelLogic::fUnregisterGenerator(tEntity* entity)
         return false;
     }
     fRemove(mGenerators, entity);
+    if (mGameMode.fIsNetworked() && fHost().mOnlineGenerator)
+    {
+        fHost().mOnlineGenerator(*entity, false);
+    }
     return true;
 }
 
@@ -487,7 +634,92 @@ tEntity* tLevelLogic::fFindGeneratorAt(s32 x, s32 z) const noexcept
 
 bool tLevelLogic::fRegisterGoalBox(tEntity* entity)
 {
-    return fAppend(mGoalBoxes, entity);
+    if (!fAppend(mGoalBoxes, entity))
+    {
+        return false;
+    }
+    if (tLevelGoalBox* goalBox = tLevelGoalBox::fFromEntity(entity))
+    {
+        goalBox->fOnRegistered();
+    }
+    return true;
+}
+
+void tLevelLogic::fShareGoalBoxHitPoints(tEntity* damaged)
+{
+    const tLevelUnit* unit = tLevelUnit::fFromEntity(damaged);
+    tLevelGoalBox* source = tLevelGoalBox::fFromEntity(damaged);
+    if (unit == nullptr || source == nullptr)
+    {
+        return;
+    }
+    const f32 hitPoints = source->fGoalBoxHitPoints();
+    for (u32 i = 0; i < mGoalBoxes.fCount(); ++i)
+    {
+        tEntity* other = mGoalBoxes[i].fGetRawPtr();
+        const tLevelUnit* otherUnit = tLevelUnit::fFromEntity(other);
+        tLevelGoalBox* goalBox = tLevelGoalBox::fFromEntity(other);
+        if (other != damaged && goalBox != nullptr && otherUnit->fTeam() == unit->fTeam())
+        {
+            goalBox->fTakeTeamHitPoints(hitPoints);
+        }
+    }
+}
+
+template <typename tFunction>
+void tLevelLogic::fForEachGoalBoxOfTeam(s32 team, tFunction&& function) const
+{
+    for (u32 i = 0; i < mGoalBoxes.fCount(); ++i)
+    {
+        tEntity* entity = mGoalBoxes[i].fGetRawPtr();
+        const tLevelUnit* unit = tLevelUnit::fFromEntity(entity);
+        tLevelGoalBox* goalBox = tLevelGoalBox::fFromEntity(entity);
+        if (goalBox != nullptr && unit->fTeam() == team && !function(*entity, *goalBox))
+        {
+            return;
+        }
+    }
+}
+
+f32 tLevelLogic::fToyBoxHitPoints(s32 team) const
+{
+    f32 most = 0.0f;
+    fForEachGoalBoxOfTeam(team,
+                          [&](tEntity&, tLevelGoalBox& goalBox)
+                          {
+                              most = std::max(most, std::ceil(goalBox.fGoalBoxHitPoints()));
+                              return true;
+                          });
+    return most;
+}
+
+f32 tLevelLogic::fToyBoxHealthPercent(s32 team) const
+{
+    const tEntity* finalUnit = mPresentation->mFinalUnit.fGetEntity();
+    f32 sum = 0.0f;
+    u32 count = 0;
+    bool ended = false;
+    fForEachGoalBoxOfTeam(team,
+                          [&](tEntity& entity, tLevelGoalBox& goalBox)
+                          {
+                              ended = ended || &entity == finalUnit;
+                              sum += goalBox.fGoalBoxHealthFraction();
+                              ++count;
+                              return true;
+                          });
+    return count == 0 || ended ? 0.0f : sum / static_cast<f32>(count);
+}
+
+f32 tLevelLogic::fMaxToyBoxHitPoints(s32 team) const
+{
+    f32 most = 100.0f;
+    fForEachGoalBoxOfTeam(team,
+                          [&](tEntity&, tLevelGoalBox& goalBox)
+                          {
+                              most = std::ceil(goalBox.fGoalBoxMaxHitPoints());
+                              return false;
+                          });
+    return most;
 }
 
 tEntity* tLevelLogic::fGoalBoxEntity(u32 index) const noexcept
@@ -573,9 +805,10 @@ bool tLevelLogic::fRegisterVehicleLaunchPoint(tEntity* entity)
 }
 
 tEntity* tLevelLogic::fNearestLaunchPoint(s32 team, const Math::tVec3f& reference,
-                                          Math::tMat3f* objectToWorld) const
+                                          Math::tMat3f* objectToWorld, Math::tVec3f* projectedOut) const
 {
     tEntity* best = nullptr;
+    Math::tVec3f bestProjected = reference;
     f32 bestDistance = std::numeric_limits<f32>::max();
     for (u32 i = 0; i < mVehicleLaunchPoints.fCount(); ++i)
     {
@@ -603,18 +836,48 @@ tEntity* tLevelLogic::fNearestLaunchPoint(s32 team, const Math::tVec3f& referenc
         {
             bestDistance = distance;
             best = point;
+            bestProjected = radius > 1.0f ? projected : reference;
         }
     }
     if (best != nullptr && objectToWorld != nullptr)
     {
         *objectToWorld = best->fGetMatrix();
     }
+    if (best != nullptr && projectedOut != nullptr)
+    {
+        *projectedOut = bestProjected;
+    }
     return best;
 }
 
 bool tLevelLogic::fRegisterTriggerVolume(tEntity* entity)
 {
+    if (entity == nullptr)
+    {
+        return false;
+    }
+    if (mTriggerHandler)
+    {
+        fRouteTriggerVolume(entity);
+        return true;
+    }
     return fAppend(mTriggerVolumes, entity);
+}
+
+void tLevelLogic::fRouteTriggerVolume(tEntity* volume)
+{
+    for (tEntity* carrier = volume; carrier != nullptr; carrier = carrier->fParent())
+    {
+        if (tLevelUnit* unit = tLevelUnit::fFromEntity(carrier))
+        {
+            unit->fAddTriggerVolume(volume);
+            return;
+        }
+    }
+    if (mTriggerHandler)
+    {
+        mTriggerHandler->fAddVolume(volume);
+    }
 }
 
 tEntity* tLevelLogic::fRegisterLevelBoundsVolume(tEntity* entity)
@@ -774,14 +1037,7 @@ void tLevelLogic::fKillTeamUnits(s32 team, bool friendly)
     }
     for (tLevelUnit* unit : victims)
     {
-        if (gKillOnlyDamage)
-        {
-            unit->fDealDamage(unit->fHitPoints() / 2.5f, unit->fTeam() == TEAM_0 ? TEAM_1 : TEAM_0);
-        }
-        else
-        {
-            unit->fDestroy();
-        }
+        fKillUnit(*unit);
     }
 }
 
@@ -798,11 +1054,47 @@ void tLevelLogic::fUnregisterUnit(tEntity* entity)
     fRemove(mCountedUnits, entity);
 }
 
+void tLevelLogic::fSetUnitsViewer(tUser* user)
+{
+    for (u32 i = 0; i < mCountedUnits.fCount(); ++i)
+    {
+        if (tLevelUnit* unit = tLevelUnit::fFromEntity(mCountedUnits[i].fGetRawPtr()))
+        {
+            unit->fSetViewer(user);
+        }
+    }
+}
+
+void tLevelLogic::fSetUnitsUser(tUser* user)
+{
+    for (u32 i = 0; i < mCountedUnits.fCount(); ++i)
+    {
+        tEntity* entity = mCountedUnits[i].fGetRawPtr();
+        if (fContains(mBuildSites[0], entity) || fContains(mBuildSites[1], entity) ||
+            fContains(mPlatforms[0], entity) || fContains(mPlatforms[1], entity))
+        {
+            continue;
+        }
+        if (tLevelUnit* unit = tLevelUnit::fFromEntity(entity))
+        {
+            unit->fSetUser(user);
+        }
+    }
+}
+
 void tLevelLogic::fRegisterControllableUnit(tEntity* entity)
 {
-    if (entity != nullptr && fControllableUnitPlacement(entity) == nullptr)
+    if (entity == nullptr || fControllableUnitPlacement(entity) != nullptr)
     {
-        mControllableUnits.fPushBack({tEntityRef(entity), entity->fGetMatrix()});
+        return;
+    }
+    mControllableUnits.fPushBack({tEntityRef(entity), entity->fGetMatrix()});
+    const s32 slot = entity->fQueryEnumValue(cEnumPlayerId, -1);
+    if (slot >= 0 && slot <= 7 && fHost().mTrackControllableUnit)
+    {
+        const tLevelUnit* unit = tLevelUnit::fFromEntity(entity);
+        fHost().mTrackControllableUnit(slot, *entity,
+                                       unit != nullptr && unit->fUnitType() == UNIT_TYPE_TURRET);
     }
 }
 
@@ -920,6 +1212,7 @@ void tLevelLogic::fClearRegistries()
     mVehicleLaunchPoints.fSetCount(0);
     mTurrets.fSetCount(0);
     mTriggerVolumes.fSetCount(0);
+    mTriggerHandler.fRelease();
     mLevelBoundsVolume.fUnlink();
     mBossSpawnPoints.clear();
 }

@@ -5,11 +5,15 @@
 
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
+#include "engine/scene/shapes/tShapeTestScene_test.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace Gav
 {
@@ -321,6 +325,19 @@ TEST_F(LevelRegistry, TheKillCommandsOnlyHurtUnderTheDamageCheat)
     command("AAACheats_Kill_EnemyUnits");
     EXPECT_TRUE(unit(enemyInfantry)->fIsDestroyed());
     EXPECT_FALSE(unit(friendInfantry)->fIsDestroyed());
+
+    // The selected unit, whatever its type; nothing without a selection.
+    command("AAACheats_Kill_ASelectedUnit");
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    host.mSelectedUnit = [&] { return friendTurret.fGetRawPtr(); };
+    tLevelLogic::fSetHost(host);
+    {
+        Ekr::tScopedDevVar onlyDamage("AAACheats_Kill_OnlyDamage", "true");
+        command("AAACheats_Kill_ASelectedUnit");
+    }
+    EXPECT_FLOAT_EQ(unit(friendTurret)->fHitPoints(), 60.0f);
+    command("AAACheats_Kill_ASelectedUnit");
+    EXPECT_TRUE(unit(friendTurret)->fIsDestroyed());
 }
 
 TEST_F(LevelRegistry, DeletingTheLevelEmptiesEveryRegistry)
@@ -336,6 +353,313 @@ TEST_F(LevelRegistry, DeletingTheLevelEmptiesEveryRegistry)
     EXPECT_EQ(box->fRefCount(), before);
     EXPECT_EQ(mLevel->fGoalBoxCount(), 0u);
     EXPECT_EQ(mLevel->fCameraBox(0), nullptr);
+}
+
+TEST_F(LevelRegistry, TriggerVolumesGoToTheUnitCarryingThemOrToTheLevel)
+{
+    const auto unit = fMakeUnit("tank", TEAM_0, UNIT_TYPE_VEHICLE);
+    const auto inUnit = fMakeEntity("inUnit");
+    const auto belowThat = fMakeEntity("belowThat");
+    inUnit->fReparent(unit.fGetRawPtr());
+    belowThat->fReparent(inUnit.fGetRawPtr());
+    const auto loose = fMakeEntity("loose");
+    // A level made natively: volumes registered before it spawns wait for its set.
+    tLevelLogic* early = new tLevelLogic();
+    EXPECT_TRUE(early->fRegisterTriggerVolume(loose.fGetRawPtr()));
+    EXPECT_TRUE(early->fRegisterTriggerVolume(belowThat.fGetRawPtr()));
+    EXPECT_FALSE(early->fRegisterTriggerVolume(nullptr));
+    EXPECT_EQ(early->fTriggerVolumes(), nullptr);
+
+    Ekr::tRefCounterPtr<Ekr::tEntity> owner(new Ekr::tEntity());
+    owner->fAcquireLogic(early);
+    owner->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    ASSERT_NE(early->fTriggerVolumes(), nullptr);
+    EXPECT_EQ(early->fTriggerVolumes()->fOwner(), owner.fGetRawPtr());
+    ASSERT_EQ(early->fTriggerVolumes()->fVolumeCount(), 1u);
+    EXPECT_EQ(early->fTriggerVolumes()->fVolume(0), loose.fGetRawPtr());
+    const tLevelUnit* tank = tLevelUnit::fFromEntity(unit.fGetRawPtr());
+    ASSERT_EQ(tank->fTriggerVolumeCount(), 1u);
+    EXPECT_EQ(tank->fTriggerVolume(0), belowThat.fGetRawPtr());
+
+    // Once spawned, a volume goes straight to its place; the set steps on the co-render list.
+    EXPECT_TRUE(fCall("RegisterTriggerVolume", inUnit.fGetRawPtr()));
+    EXPECT_EQ(tank->fTriggerVolumeCount(), 2u);
+    EXPECT_EQ(mLevel->fTriggerVolumes()->fVolumeCount(), 0u);
+    early->fCoRenderMT(0.25f);
+    EXPECT_EQ(early->fTriggerVolumes()->fSteppedTime(), 0.25f);
+
+    // A set whose owner is gone drops its volumes.
+    tTriggerVolumeSetPtr set(early->fTriggerVolumes());
+    owner->fDeleteImmediate();
+    owner.fRelease();
+    set->fActST();
+    EXPECT_EQ(set->fVolumeCount(), 0u);
+}
+// A unit that counts the users handed to it.
+class tUserCountingUnit : public tUnitLogic
+{
+public:
+    void fSetViewer(Ekr::tUser*) override { ++mViewers; }
+    void fSetUser(Ekr::tUser*) override { ++mUsers; }
+    int mViewers = 0;
+    int mUsers = 0;
+};
+
+TEST_F(LevelRegistry, TheNetworkAndThePlayersHearOfGeneratorsUnitsAndTexts)
+{
+    std::vector<std::pair<Ekr::tEntity*, bool>> generators;
+    std::vector<std::tuple<Ekr::s32, Ekr::tEntity*, bool>> tracked;
+    std::vector<Ekr::u32> textPlayers;
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    host.mOnlineGenerator = [&](Ekr::tEntity& generator, bool joins)
+    { generators.emplace_back(&generator, joins); };
+    host.mTrackControllableUnit = [&](Ekr::s32 slot, Ekr::tEntity& unit, bool turret)
+    { tracked.emplace_back(slot, &unit, turret); };
+    host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0, 2}; };
+    const auto text = fMakeEntity("text");
+    host.mSpawnPlayerText = [&](Ekr::u32 player, const tLevelText& spawned) -> Ekr::tEntity*
+    {
+        EXPECT_EQ(spawned.mText, "+50");
+        textPlayers.push_back(player);
+        return player == 0 ? text.fGetRawPtr() : nullptr;
+    };
+    tLevelLogic::fSetHost(host);
+
+    // Offline the network hears nothing; online it hears each registration once.
+    const auto generator = fMakeEntity("generator");
+    EXPECT_TRUE(mLevel->fRegisterGenerator(generator.fGetRawPtr()));
+    EXPECT_TRUE(generators.empty());
+    mMode.fAdd(tGameMode::cNetworked);
+    tLevelLogic* online = fSpawnLevel("online", "DevLevel()");
+    ASSERT_NE(online, nullptr);
+    EXPECT_TRUE(online->fRegisterGenerator(generator.fGetRawPtr()));
+    EXPECT_TRUE(online->fRegisterGenerator(generator.fGetRawPtr()));
+    EXPECT_TRUE(online->fUnregisterGenerator(generator.fGetRawPtr()));
+    EXPECT_FALSE(online->fUnregisterGenerator(generator.fGetRawPtr()));
+    EXPECT_EQ(generators, (std::vector<std::pair<Ekr::tEntity*, bool>>{{generator.fGetRawPtr(), true},
+                                                                       {generator.fGetRawPtr(), false}}));
+
+    // Controllable units are tracked by the player of their PLAYER_ID slot (0..7).
+    const auto turret = fMakeUnit("turret", TEAM_0, UNIT_TYPE_TURRET, {{tLevelLogic::cEnumPlayerId, 7}});
+    const auto tank = fMakeUnit("tank", TEAM_0, UNIT_TYPE_VEHICLE, {{tLevelLogic::cEnumPlayerId, 0}});
+    const auto far = fMakeUnit("far", TEAM_0, UNIT_TYPE_VEHICLE, {{tLevelLogic::cEnumPlayerId, 8}});
+    const auto none = fMakeUnit("none", TEAM_0, UNIT_TYPE_VEHICLE);
+    for (const auto& unit : {turret, tank, far, none, tank})
+    {
+        mLevel->fRegisterControllableUnit(unit.fGetRawPtr());
+    }
+    EXPECT_EQ(tracked, (std::vector<std::tuple<Ekr::s32, Ekr::tEntity*, bool>>{
+                           {7, turret.fGetRawPtr(), true}, {0, tank.fGetRawPtr(), false}}));
+
+    // Users reach every counted unit; the acting user skips build sites.
+    Ekr::tRefCounterPtr<Ekr::tEntity> site(new Ekr::tEntity());
+    tUserCountingUnit* siteUnit = new tUserCountingUnit();
+    site->fAcquireLogic(siteUnit);
+    site->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    Ekr::tRefCounterPtr<Ekr::tEntity> soldier(new Ekr::tEntity());
+    tUserCountingUnit* soldierUnit = new tUserCountingUnit();
+    soldier->fAcquireLogic(soldierUnit);
+    soldier->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    ASSERT_TRUE(mLevel->fRegisterBuildSite(site.fGetRawPtr(), 0));
+    mLevel->fRegisterUnit(site.fGetRawPtr());
+    mLevel->fRegisterUnit(soldier.fGetRawPtr());
+    mLevel->fSetUnitsViewer(nullptr);
+    mLevel->fSetUnitsUser(nullptr);
+    EXPECT_EQ(siteUnit->mViewers, 1);
+    EXPECT_EQ(siteUnit->mUsers, 0);
+    EXPECT_EQ(soldierUnit->mViewers, 1);
+    EXPECT_EQ(soldierUnit->mUsers, 1);
+
+    // Every local player spawns the text; the texts made are listed.
+    Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tEntity>> made;
+    tLevelText floating;
+    floating.mText = "+50";
+    mLevel->fSpawnTextForLocalPlayers(floating, &made);
+    mLevel->fSpawnTextForLocalPlayers(floating);
+    EXPECT_EQ(textPlayers, (std::vector<Ekr::u32>{0, 2, 0, 2}));
+    ASSERT_EQ(made.fCount(), 1u);
+    EXPECT_EQ(made[0].fGetRawPtr(), text.fGetRawPtr());
+    fRun("online.OwnerEntity.Logic = null; online = null;");
+}
+// Records the shapes drawn, with their colours.
+class tRecordingDraw : public Ekr::tDebugDraw
+{
+public:
+    void fAddShapeRenderable(const Ekr::Math::tObbf& box, const Ekr::Math::tVec4f& colour) override
+    {
+        mBoxes.emplace_back(box.mCenter, colour);
+    }
+    void fAddSphere(const Ekr::Math::tSpheref& sphere, const Ekr::Math::tVec4f& colour) override
+    {
+        mSpheres.emplace_back(sphere.mCenter, colour);
+    }
+    void fAddLine(const Ekr::Math::tVec3f& from, const Ekr::Math::tVec3f& to,
+                  const Ekr::Math::tVec4f&) override
+    {
+        mLines.emplace_back(from, to);
+    }
+    std::vector<std::pair<Ekr::Math::tVec3f, Ekr::Math::tVec4f>> mBoxes;
+    std::vector<std::pair<Ekr::Math::tVec3f, Ekr::Math::tVec4f>> mSpheres;
+    std::vector<std::pair<Ekr::Math::tVec3f, Ekr::Math::tVec3f>> mLines;
+};
+
+TEST_F(LevelRegistry, DebugDrawingShowsLaunchPointsAndEveryPathOnce)
+{
+    tRecordingDraw draw;
+    Ekr::tDebugDraw::fSetInstance(&draw);
+    Ekr::Math::tVec3f menu(0.0f, 0.0f, 0.0f);
+    bool menuOpen = true;
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    host.mRadialMenuPosition = [&](Ekr::Math::tVec3f& at)
+    {
+        at = menu;
+        return menuOpen;
+    };
+    tLevelLogic::fSetHost(host);
+    const auto enemy = fMakeEntity("enemy", {{tLevelLogic::cEnumTeam, TEAM_1}}, {1.0f, 0.0f, 0.0f});
+    const auto mine = fMakeEntity("mine", {}, {-6.0f, 0.0f, 0.0f});
+    mLevel->fRegisterVehicleLaunchPoint(enemy.fGetRawPtr());
+    mLevel->fRegisterVehicleLaunchPoint(mine.fGetRawPtr());
+    const Ekr::Math::tVec4f red(1.0f, 0.0f, 0.0f, 0.3f);
+    const Ekr::Math::tVec4f green(0.0f, 1.0f, 0.0f, 0.3f);
+    {
+        Ekr::tScopedDevVar on("Gameplay_LaunchBox_RenderPoints", "1");
+        mLevel->fActST(0.0f);
+        menuOpen = false;
+        mLevel->fActST(0.0f);
+    }
+    mLevel->fActST(0.0f); // switched off
+    using tShapes = std::vector<std::pair<Ekr::Math::tVec3f, Ekr::Math::tVec4f>>;
+    // The team-less point is the primary player's nearest: its disc edge (-5, 0, 0) is marked.
+    EXPECT_EQ(draw.mBoxes, (tShapes{{{1.0f, 0.0f, 0.0f}, red},
+                                    {{-6.0f, 0.0f, 0.0f}, green},
+                                    {{1.0f, 0.0f, 0.0f}, red},
+                                    {{-6.0f, 0.0f, 0.0f}, red}}));
+    EXPECT_EQ(draw.mSpheres, (tShapes{{{-5.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.8f, 1.0f}}}));
+
+    // A path start whose path loops back, and an exit start joining it: each waypoint once.
+    draw.mSpheres.clear();
+    const auto a = fMakeEntity<Ekr::tPathEntity>("a", {}, {0.0f, 0.0f, 0.0f});
+    const auto b = fMakeEntity<Ekr::tPathEntity>("b", {}, {1.0f, 0.0f, 0.0f});
+    const auto c = fMakeEntity<Ekr::tPathEntity>("c", {}, {2.0f, 0.0f, 0.0f});
+    a->fLinkNext(*b);
+    b->fLinkNext(*c);
+    c->fLinkNext(*a);
+    mLevel->fRegisterPathStart(a.fGetRawPtr(), tLevelLogic::cPathStart);
+    mLevel->fRegisterPathStart(c.fGetRawPtr(), tLevelLogic::cExitGenStart);
+    mLevel->fRegisterPathStart(b.fGetRawPtr(), tLevelLogic::cFlightPathStart); // not drawn
+    {
+        Ekr::tScopedDevVar on("Debug_Paths_Render", "true");
+        mLevel->fThinkST(0.0f);
+    }
+    EXPECT_EQ(draw.mSpheres.size(), 3u);
+    EXPECT_EQ(draw.mLines.size(), 3u);
+    for (const auto& [centre, colour] : draw.mSpheres)
+    {
+        EXPECT_EQ(colour, Ekr::Math::tVec4f(1.0f, 0.54f, 0.24f, 0.1f)) << centre.x;
+    }
+    Ekr::tDebugDraw::fSetInstance(nullptr);
+}
+TEST_F(LevelRegistry, RespawningPlacesTheSceneDefinitionAgainUnderTheParent)
+{
+    Ekr::fRegisterShapeEntityDef();
+    Ekr::Math::tMat3f placement = Ekr::Math::tMat3f::cIdentity;
+    placement.fSetTranslation(Ekr::Math::tVec3f(3.0f, 0.0f, 0.0f));
+    Ekr::lip::OwnedImage image(Ekr::ShapeTest::fShapeSceneImage(
+                                   {Ekr::ShapeTest::tDefSpec(Ekr::SHAPE_ENTITY_BOX, 0xFFFF, 0, placement)})
+                                   .mBytes);
+    Ekr::tPinList pins;
+    ASSERT_EQ(Ekr::fLoadInPlaceFile(image.fData(), image.fSize(), Ekr::lip::cSceneGraphFileType, pins),
+              Ekr::lip::tLoadResult::cOk);
+    const auto& scene = *reinterpret_cast<const Ekr::lip::tSceneGraphFile*>(image.fData());
+    const auto parent = fMakeEntity("parent", {}, {10.0f, 0.0f, 0.0f});
+    const Ekr::tSpawnContext context;
+    Ekr::fSpawn(*scene.mObjects[0].get(), Ekr::tSpawnRequest{parent.fGetRawPtr(), &context, nullptr});
+    mSceneGraph->fTick(1.0f / 30.0f);
+    ASSERT_EQ(parent->fChildCount(), 1u);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> old(parent->fChild(0));
+    EXPECT_EQ(old->fGetPosition(), Ekr::Math::tVec3f(13.0f, 0.0f, 0.0f));
+    old->fSetName(Ekr::tStringPtr("crate"));
+    ASSERT_TRUE(fCall("RegisterNamedObject", old.fGetRawPtr()));
+    old->fMoveTo(Ekr::Math::tVec3f(50.0f, 0.0f, 0.0f)); // knocked away
+
+    fVm().fRootTable().fSetInstance("arg", old.fGetRawPtr());
+    ASSERT_TRUE(fRun("made <- level.RespawnEntity(arg);"));
+    Ekr::tEntity* made = Ekr::fScriptInstancePointer<Ekr::tEntity>(fVm().fRootTable().fGetSlot("made"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, old.fGetRawPtr());
+    EXPECT_NE(Ekr::fLogicCast<Ekr::tShapeEntity>(made), nullptr);
+    EXPECT_EQ(made->fParent(), parent.fGetRawPtr());
+    EXPECT_EQ(made->fGetPosition(), Ekr::Math::tVec3f(13.0f, 0.0f, 0.0f)) << "placed as the scene placed it";
+    EXPECT_TRUE(old->fIsDeletedOrQueued());
+    // The definition names nothing: the old name is gone and the new entity is not filed.
+    EXPECT_EQ(mLevel->fNamedObject(Ekr::tStringPtr("crate")), nullptr);
+
+    // An entity the scene did not place, and no entity, respawn nothing.
+    const auto plain = fMakeEntity("plain");
+    EXPECT_EQ(mLevel->fRespawnEntity(plain.fGetRawPtr()), nullptr);
+    EXPECT_FALSE(plain->fIsDeletedOrQueued());
+    EXPECT_EQ(mLevel->fRespawnEntity(nullptr), nullptr);
+    fRun("made <- null;");
+    mSceneGraph->fRootEntity().fClearChildren();
+    mSceneGraph->fTick(1.0f / 30.0f);
+    Ekr::fUnloadInPlaceFile(const_cast<Ekr::lip::tSceneGraphFile&>(scene).base, pins);
+}
+TEST_F(LevelRegistry, TheReplicaTheQuitAndThePurchaseHooks)
+{
+    std::vector<std::string> replica;
+    bool active = false;
+    std::vector<std::pair<Ekr::s32, Ekr::s32>> ends;
+    int saves = 0;
+    std::vector<Ekr::tEntity*> synced;
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    host.mReplicaActive = [&] { return active; };
+    host.mReplicaRegister = [&](Ekr::tEntity& entity) { replica.push_back(entity.fGetName()); };
+    host.mEndMatch = [&](Ekr::s32 reason, Ekr::s32 outcome) { ends.emplace_back(reason, outcome); };
+    host.mSaveProfiles = [&] { ++saves; };
+    host.mSyncBreakableUnit = [&](Ekr::tEntity& unit) { synced.push_back(&unit); };
+    tLevelLogic::fSetHost(host);
+
+    // Goal boxes, then large platforms, then small ones, whatever the registration order.
+    const auto small = fMakeEntity("smallSite");
+    const auto smallPad = fMakeEntity("smallPad", {{tLevelLogic::cEnumBuildSite, 0}});
+    smallPad->fReparent(small.fGetRawPtr());
+    const auto large = fMakeEntity("largeSite");
+    const auto largePad = fMakeEntity("largePad", {{tLevelLogic::cEnumBuildSite, 0}});
+    largePad->fReparent(large.fGetRawPtr());
+    const auto goal = fMakeEntity("goal");
+    ASSERT_TRUE(mLevel->fRegisterBuildSite(small.fGetRawPtr(), 0));
+    ASSERT_TRUE(mLevel->fRegisterBuildSite(large.fGetRawPtr(), 1));
+    ASSERT_TRUE(mLevel->fRegisterGoalBox(goal.fGetRawPtr()));
+    mLevel->fPrepareLevel();
+    EXPECT_TRUE(replica.empty()) << "offline the replica is not active";
+    active = true;
+    mLevel->fPrepareLevel();
+    EXPECT_EQ(replica, (std::vector<std::string>{"goal", "largePad", "smallPad"}));
+
+    // Quitting ends the match as quit and saves the profiles, once the match has not ended.
+    mLevel->fQuitMatch();
+    mLevel->mMatchEnded = 1;
+    mLevel->fQuitMatch();
+    EXPECT_EQ(ends, (std::vector<std::pair<Ekr::s32, Ekr::s32>>{{1, 2}}));
+    EXPECT_EQ(saves, 1);
+
+    // Only a unit is handed to the network.
+    const auto breakable = fMakeUnit("breakable", TEAM_NONE, UNIT_TYPE_LIGHT_PROP);
+    const auto plain = fMakeEntity("plain");
+    EXPECT_TRUE(fCall("RegisterBreakableUnitForSync", breakable.fGetRawPtr()));
+    EXPECT_FALSE(fCall("RegisterBreakableUnitForSync", plain.fGetRawPtr()));
+    EXPECT_EQ(synced, std::vector<Ekr::tEntity*>{breakable.fGetRawPtr()});
+
+    // A bought platform reaches the script.
+    ASSERT_TRUE(fRun("class ShopLevel extends DevLevel { function PlatformPurchased(site) {"
+                     " ::bought <- site.GetName(); } }"));
+    tLevelLogic* shop = fSpawnLevel("shop", "ShopLevel()");
+    ASSERT_NE(shop, nullptr);
+    shop->fOnPlatformPurchased(smallPad.fGetRawPtr());
+    EXPECT_EQ(fEval<std::string>("bought"), "smallPad");
+    mLevel->fOnPlatformPurchased(smallPad.fGetRawPtr()); // a script without the hook
+    fRun("shop.OwnerEntity.Logic = null; shop = null;");
 }
 } // namespace
 } // namespace Gav

@@ -66,6 +66,11 @@ tScriptObject fScriptNamedPathPoint(tLevel* level, const tStringPtr& name)
     return fEntityScriptObject(level->fNamedPathPoint(name));
 }
 
+tScriptObject fScriptRespawnEntity(tLevel* level, tEntity* entity)
+{
+    return fEntityScriptObject(level->fRespawnEntity(entity));
+}
+
 tScriptObject fScriptRegisterLevelBoundsVolume(tLevel* level, tEntity* entity)
 {
     return fEntityScriptObject(level->fRegisterLevelBoundsVolume(entity));
@@ -116,12 +121,6 @@ s32 fScriptActive3DUI(tLevel* level)
     return level->fActive3DUI();
 }
 
-bool fRegisterBreakableUnitForSync(tLevel*, tEntity* entity)
-{
-    // Handed to the network's action node in online play; nothing is kept here.
-    return entity != nullptr;
-}
-
 void fDestroyTurretsByTeamIndex(tLevel* level, s32 team)
 {
     level->fDestroyTurretsByTeam(team);
@@ -131,6 +130,7 @@ void fDestroyTurretsByTeamIndex(tLevel* level, s32 team)
 void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
 {
     tTutorialEvent::fExportScriptInterface(vm);
+    fExportFlashInterface();
     vm.fRootTable().fBind(
         "LevelLogic", tScriptDerivedClass<tLevel, tLogic, tScriptCountedAlloc<tLevel>>(vm.fVm())
                           // Variables of the level.
@@ -180,7 +180,7 @@ void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
                           .fFunc("RegisterNamedObject", &tLevel::fRegisterNamedObject)
                           .fFunc("NamedObject", &fScriptNamedObject)
                           .fFunc("RegisterGenerator", &tLevel::fRegisterGenerator)
-                          .fFunc("RegisterBreakableUnitForSync", &fRegisterBreakableUnitForSync)
+                          .fFunc("RegisterBreakableUnitForSync", &tLevel::fRegisterBreakableUnitForSync)
                           .fFunc("RegisterGoalBox", &tLevel::fRegisterGoalBox)
                           .fFunc("RegisterHeroSpawner", &tLevel::fRegisterHeroSpawner)
                           .fFunc("SetTeamOrientation", &tLevel::fSetTeamOrientation)
@@ -194,6 +194,7 @@ void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
                           .fFunc("RegisterLevelBoundsVolume", &fScriptRegisterLevelBoundsVolume)
                           .fFunc("RegisterBossSpawnPt", &tLevel::fRegisterBossSpawnPoint)
                           .fFunc("RegisterPlayerSpawn", &tLevel::fRegisterPlayerSpawn)
+                          .fFunc("RespawnEntity", &fScriptRespawnEntity)
                           .fFunc("DestroyTurretsByTeamIndex", &fDestroyTurretsByTeamIndex)
                           // Tutorial events and switches.
                           .fFunc("HandleTutorialEvent", &tLevel::fHandleTutorialEvent)

@@ -6,6 +6,7 @@
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,155 @@ TEST(LevelOutlets, KeepOnlyTheirLatestCalls)
     EXPECT_GE(outlet.mExposures.size(), 512u);
     EXPECT_EQ(outlet.mExposures.back(), 4999.0f);
     EXPECT_EQ(outlet.mExposures[outlet.mExposures.size() - 2], 4998.0f);
+}
+TEST_F(LevelLogic, TheEnvironmentSceneGivesTheBoundsUnlessAVolumeIsRegistered)
+{
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    Ekr::tEntity* sceneOwner = nullptr;
+    host.mLoadEnvironmentScene = [&](Ekr::tEntity& owner)
+    {
+        sceneOwner = &owner;
+        Ekr::tRefCounterPtr<Ekr::tSpatialEntity> scene(
+            new Ekr::tSpatialEntity(Ekr::Math::tAabbf({-30.0f, -2.0f, -40.0f}, {30.0f, 8.0f, 40.0f}), 0));
+        scene->fAttachAndSpawn(&owner);
+        return static_cast<Ekr::tEntity*>(scene.fGetRawPtr());
+    };
+    tLevelLogic::fSetHost(host);
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    level->fApplyLevelBounds();
+    EXPECT_EQ(sceneOwner, level->fOwnerEntity());
+    EXPECT_EQ(level->fBoundsMin(), Ekr::Math::tVec3f(-30.0f, -2.0f, -40.0f));
+    EXPECT_EQ(level->fBoundsMax(), Ekr::Math::tVec3f(30.0f, 8.0f, 40.0f));
+
+    const Ekr::tRefCounterPtr<Ekr::tSpatialEntity> volume(
+        new Ekr::tSpatialEntity(Ekr::Math::tAabbf({-5.0f, 0.0f, -5.0f}, {5.0f, 1.0f, 5.0f}), 0));
+    volume->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    level->fRegisterLevelBoundsVolume(volume.fGetRawPtr());
+    level->fApplyLevelBounds();
+    EXPECT_EQ(level->fBoundsMin(), Ekr::Math::tVec3f(-5.0f, 0.0f, -5.0f));
+    EXPECT_EQ(level->fBoundsMax(), Ekr::Math::tVec3f(5.0f, 1.0f, 5.0f));
+}
+
+TEST_F(LevelLogic, TheOffenseClockShowsWholeSecondsAndEndsTheMatchOnce)
+{
+    mMode.fAdd(tGameMode::cOffense);
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    host.mVersusTimes = [](Ekr::f32& matchTime, Ekr::f32& overtime)
+    {
+        matchTime = 2.5f;
+        overtime = 9.0f;
+    };
+    std::vector<std::pair<Ekr::s32, Ekr::s32>> ends;
+    host.mEndMatch = [&](Ekr::s32 reason, Ekr::s32 outcome) { ends.emplace_back(reason, outcome); };
+    tLevelLogic::fSetHost(host);
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    mHud.mCalls.clear();
+    level->fPrepareLevel();
+    EXPECT_EQ(mHud.mCalls, (std::vector<tLevelHud::tCall>{{0, "tInGameRoot.fTimer_Show", "300"}}));
+    level->fBeginPlay();
+    EXPECT_EQ(level->mOffenseTime, 2.5f);
+
+    mHud.mCalls.clear();
+    for (const Ekr::f32 dt : {0.4f, 0.4f, 0.5f, 1.5f, 0.1f})
+    {
+        level->fActST(dt);
+    }
+    // 2.1 and 1.2 stay within their second; 1.7 enters second 1; 0 ends the match instead.
+    EXPECT_EQ(mHud.mCalls, (std::vector<tLevelHud::tCall>{{0, "tInGameRoot.fTimer_Show", "1"}}));
+    EXPECT_EQ(level->mOffenseTime, 0.0f);
+    EXPECT_EQ(ends, (std::vector<std::pair<Ekr::s32, Ekr::s32>>{{0, 2}}));
+}
+
+TEST_F(LevelLogic, CampaignLevelsAreRecordedInTheProfile)
+{
+    struct tCase
+    {
+        Ekr::s32 mMapType;
+        bool mCoOp;
+        Ekr::s32 mSubIndex;
+        std::vector<tLevelProfile::tLevelRecord> mExpected;
+    };
+    tLevelProfile profile;
+    Ekr::s32 subIndex = -1;
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    host.mProfile = &profile;
+    host.mLevelIdentity = [&](Ekr::s32& levelNumber, Ekr::s32& sub)
+    {
+        levelNumber = 12;
+        sub = subIndex;
+    };
+    tLevelLogic::fSetHost(host);
+    for (const tCase& c : {tCase{7, false, -1, {{12, 0}}}, tCase{8, false, 3, {{12, 3}}},
+                           tCase{6, false, 3, {}}, tCase{7, true, 3, {}}})
+    {
+        mMapType = c.mMapType;
+        mMode = tGameMode();
+        mMode.mState = tGameMode::cStateNormal;
+        if (c.mCoOp)
+        {
+            mMode.fAdd(tGameMode::cCoOp);
+        }
+        subIndex = c.mSubIndex;
+        profile.mLevels.clear();
+        tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+        ASSERT_NE(level, nullptr);
+        level->fBeginPlay();
+        EXPECT_EQ(profile.mLevels, c.mExpected) << c.mMapType << " " << c.mCoOp;
+        fRun("level.OwnerEntity.Logic = null; level = null;");
+    }
+}
+TEST_F(LevelLogic, TheUIReachesTheFlyInServiceParticlesAndBarrageSwitch)
+{
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    const Ekr::tDataStoreObject object{level, store.fFindClass(tLevelLogic::cDataStoreName)};
+    Ekr::tDataStoreResult result;
+    ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(object, "FlyInService", {}, result));
+    EXPECT_EQ(result.mObject.mInstance, &level->fPresentation().mFlyInService);
+    EXPECT_EQ(result.mObject.mClass, store.fFindClass(tLevelLogic::cFlyInServiceDataStoreName));
+    ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(object, "SetVictoryParticlesVisible", {1}, result));
+    EXPECT_EQ(level->fPresentation().mVictoryParticlesVisible, 1u);
+    ASSERT_TRUE(fRun("level.TutDisableBarrage = 1;"));
+    ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(object, "DisableBarrage", {}, result));
+    EXPECT_EQ(result.mInt, 1);
+}
+TEST_F(LevelLogic, ALaunchedWaveAnnouncesTheFinalWaveInSinglePlayerPlay)
+{
+    struct tCase
+    {
+        bool mCoOp;
+        tLevelLogic::tWaveLaunch mWave;
+        const char* mMessage; // null: none
+    };
+    for (const tCase& c :
+         {tCase{false, {false, 5, 4}, "MESSAGE_FINAL_WAVE"}, tCase{false, {false, 5, 3}, "WAVES_LAUNCHED"},
+          tCase{false, {true, 5, 4}, "WAVES_LAUNCHED"}, tCase{true, {false, 5, 4}, nullptr}})
+    {
+        mMode = tGameMode();
+        mMode.mState = tGameMode::cStateNormal;
+        if (c.mCoOp)
+        {
+            mMode.fAdd(tGameMode::cCoOp);
+        }
+        tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+        ASSERT_NE(level, nullptr);
+        mHud.mCalls.clear();
+        level->fOnWaveLaunched(c.mWave);
+        std::vector<tLevelHud::tCall> expected;
+        if (c.mMessage != nullptr)
+        {
+            expected.push_back({0, "tInGameRoot.fShowOnScreenMessage", c.mMessage});
+        }
+        EXPECT_EQ(mHud.mCalls, expected) << c.mWave.mCountedBefore << c.mWave.mListLoops << c.mCoOp;
+        level->fActST(0.0f);
+        EXPECT_EQ(mHud.mCalls.back().mPath, "tInGameRoot.fUpdateUnitDisplay") << "the next frame refreshes";
+        level->fOnWaveKilled();
+        EXPECT_EQ(level->mPlayersNeedUpdate, 1);
+        fRun("level.OwnerEntity.Logic = null; level = null;");
+    }
 }
 } // namespace
 } // namespace Gav

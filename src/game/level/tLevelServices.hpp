@@ -1,14 +1,15 @@
 #pragma once
 
-// The three outlets the level speaks through while the sound, HUD and post-effect parts of the
-// game are not wired to it: sound events and states by id (and the surface switch of a sound
-// source), movie functions of the players' HUDs by path, and the exposure boost of the players'
-// viewports. Each records what it is asked, in order, keeping the latest calls only (a level
-// that runs for hours must not grow them without end); the parts that own the real outlets
-// derive from these and install themselves on the level's host.
+// The outlets the level speaks through while the sound, HUD, post-effect and profile parts of
+// the game are not wired to it: sound events and states by id (and the surface switch of a sound
+// source), movie functions of the players' HUDs by path, the exposure boost of the players'
+// viewports and the levels recorded in the primary player's profile. Each records what it is asked, in order,
+// keeping the latest calls only (a level that runs for hours must not grow them without end); the parts that
+// own the real outlets derive from these and install themselves on the level's host.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/math/tVector.hpp"
 
 #include <cstddef>
 #include <string>
@@ -87,6 +88,38 @@ public:
     }
 
     std::vector<tCall> mCalls;
+};
+
+// The floating text a player spawns in the world.
+struct tLevelText
+{
+    std::string mText;
+    Ekr::Math::tVec3f mPosition{0.0f, 0.0f, 0.0f};
+    Ekr::Math::tVec4f mColour{1.0f, 1.0f, 1.0f, 1.0f};
+    Ekr::f32 mScale = 1.0f;
+    // Seconds; 0 or less never expires.
+    Ekr::f32 mLifetime = 0.0f;
+    bool mFlyOff = false;
+};
+
+// The primary player's profile as the level writes it: the campaign levels played.
+class tLevelProfile
+{
+public:
+    struct tLevelRecord
+    {
+        Ekr::s32 mLevelNumber;
+        Ekr::s32 mSubIndex;
+        bool operator==(const tLevelRecord&) const = default;
+    };
+
+    virtual ~tLevelProfile() = default;
+    virtual void fRecordLevel(Ekr::s32 levelNumber, Ekr::s32 subIndex)
+    {
+        fRecordCall(mLevels, tLevelRecord{levelNumber, subIndex});
+    }
+
+    std::vector<tLevelRecord> mLevels;
 };
 
 class tLevelPostEffects

@@ -1,5 +1,8 @@
 #include "game/level/tLevelUnit.hpp"
 
+#include "game/level/tLevelBuildSite.hpp"
+#include "game/level/tLevelGoalBox.hpp"
+
 #include "engine/scene/world/tEntity.hpp"
 
 namespace Gav
@@ -31,5 +34,25 @@ tLevelUnit* tLevelUnit::fFromEntity(tEntity* entity) noexcept
         }
     }
     return nullptr;
+}
+
+void tLevelUnit::fAddTriggerVolume(tEntity* volume)
+{
+    if (volume != nullptr)
+    {
+        mTriggerVolumes.fPushBack(tEntityWeakPtr(volume));
+    }
+}
+
+tLevelGoalBox* tLevelGoalBox::fFromEntity(tEntity* entity) noexcept
+{
+    tLevelUnit* unit = tLevelUnit::fFromEntity(entity);
+    return unit != nullptr ? unit->fGoalBox() : nullptr;
+}
+
+tLevelBuildSite* tLevelBuildSite::fFromEntity(tEntity* entity) noexcept
+{
+    tLevelUnit* unit = tLevelUnit::fFromEntity(entity);
+    return unit != nullptr ? unit->fBuildSite() : nullptr;
 }
 } // namespace Gav

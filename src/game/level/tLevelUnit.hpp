@@ -4,11 +4,21 @@
 // destroyed, and to be hurt or destroyed. The unit logic of the unit library answers it; the
 // level finds it on an entity through the logic class query.
 
+#include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tLogic.hpp"
+
+namespace Ekr
+{
+class tUser;
+}
 
 namespace Gav
 {
+class tLevelBuildSite;
+class tLevelGoalBox;
+
 class tLevelUnit : public Ekr::tLogic
 {
 public:
@@ -30,5 +40,23 @@ public:
     // The unit is a boss shown on the boss health bars.
     virtual bool fIsBossWithBar() const noexcept = 0;
     virtual void fSetBossWithBar(bool on) noexcept = 0;
+    // The unit's goal-box face; null for every unit that is no goal box.
+    virtual tLevelGoalBox* fGoalBox() noexcept { return nullptr; }
+    // The unit's build-site face; null for every unit that is no build site.
+    virtual tLevelBuildSite* fBuildSite() noexcept { return nullptr; }
+    // A trigger volume registered inside the unit, held weakly.
+    virtual void fAddTriggerVolume(Ekr::tEntity* volume);
+    Ekr::u32 fTriggerVolumeCount() const noexcept { return mTriggerVolumes.fCount(); }
+    Ekr::tEntity* fTriggerVolume(Ekr::u32 index) const noexcept
+    {
+        return index < mTriggerVolumes.fCount() ? mTriggerVolumes[index].fGetEntity() : nullptr;
+    }
+    // The user the unit shows itself to, and the user that acts through it (null for none).
+    // The unit's own logic keeps them; a unit without one ignores them.
+    virtual void fSetViewer(Ekr::tUser*) {}
+    virtual void fSetUser(Ekr::tUser*) {}
+
+private:
+    Ekr::tGrowableArray<Ekr::tEntityWeakPtr> mTriggerVolumes;
 };
 } // namespace Gav

@@ -39,6 +39,9 @@ public:
     bool fIsGameSessionHost() const noexcept { return !fInSession(); }
     // The session state (0 while in none) and whether the game is played online.
     Ekr::u32 fState() const noexcept { return 0; }
+    // The kind of session the lobby runs (4 for the one whose lobby is the first record); 0
+    // while in none.
+    Ekr::u32 fSessionMode() const noexcept { return 0; }
     bool fIsOnline() const noexcept { return false; }
     // Networking is switched on once, by the UI before an online game; leaving an online game
     // leaves its session (none yet).

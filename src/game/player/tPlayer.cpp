@@ -47,7 +47,7 @@ const Ekr::tLogicClassToken tPlayer::cClassToken{"tPlayer"};
 tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
     : mAudioListener(new Ekr::tSoundListener), mControl(new tPlayerControlData),
       mSessionStats(new tGameSessionStats(this)), mStatsRecorder(new tPlayerStatsRecorder(*this)),
-      mPerkManager(new tPerkManager(*this))
+      mPerkManager(new tPerkManager(*this)), mGameController(new tGameController(&mControl->mUser))
 {
     fCreateAudioSource();
     if (user)

@@ -12,6 +12,7 @@
 // user's rumble. Heroes, the profile, the HUD, units and the online services come later; until
 // then the application's calls on them are counted.
 
+#include "game/controls/tGameController.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayerBot.hpp"
 #include "game/player/tPlayerControlData.hpp"
@@ -248,6 +249,8 @@ public:
     void fToggleFreeCamera(Ekr::u32 debugInputs);
     bool fCameraPathRunning() const noexcept { return mPathRunning != 0; }
     tPlayerControlData& fControlData() const noexcept { return *mControl; }
+    // The controller reading the player's current user.
+    tGameController& fGameController() const noexcept { return *mGameController; }
     // The camera the player sees the world through.
     Ekr::Gfx::tCamera& fCamera() noexcept { return mCamera; }
     const Ekr::Gfx::tCamera& fCamera() const noexcept { return mCamera; }
@@ -335,6 +338,7 @@ private:
     tGameSessionStatsPtr mSessionStats;
     tPlayerStatsRecorderPtr mStatsRecorder;
     tPerkManagerPtr mPerkManager;
+    tGameControllerPtr mGameController;
     Ekr::tAudioSourcePtr mAudioSource;
     Ekr::Gfx::tCamera mCamera;
     tMoneyChanged mMoneyChanged;

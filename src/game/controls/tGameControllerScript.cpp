@@ -1,0 +1,91 @@
+// The script class "GameController": scripts reach a player's controller through the player and
+// ask it for actions and bindings; flags come back as 0 and 1.
+
+#include "game/controls/tGameController.hpp"
+
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
+
+namespace Gav
+{
+using namespace Ekr;
+
+namespace
+{
+u32 fIndex(s32 value) noexcept
+{
+    // A negative profile or action reads as out of range.
+    return static_cast<u32>(value);
+}
+
+s32 fHeld(tGameController& controller, s32 profile, s32 action)
+{
+    return controller.fButtonHeld(fIndex(profile), fIndex(action)) ? 1 : 0;
+}
+s32 fHeldAt(tGameController& controller, s32 profile, s32 action, s32 level)
+{
+    return controller.fButtonHeld(fIndex(profile), fIndex(action), level) ? 1 : 0;
+}
+s32 fDown(tGameController& controller, s32 profile, s32 action)
+{
+    return controller.fButtonDown(fIndex(profile), fIndex(action)) ? 1 : 0;
+}
+s32 fDownAt(tGameController& controller, s32 profile, s32 action, s32 level)
+{
+    return controller.fButtonDown(fIndex(profile), fIndex(action), level) ? 1 : 0;
+}
+s32 fUp(tGameController& controller, s32 profile, s32 action)
+{
+    return controller.fButtonUp(fIndex(profile), fIndex(action)) ? 1 : 0;
+}
+s32 fUpAt(tGameController& controller, s32 profile, s32 action, s32 level)
+{
+    return controller.fButtonUp(fIndex(profile), fIndex(action), level) ? 1 : 0;
+}
+tGameController* fScriptNull()
+{
+    return &tGameController::fNullGameController();
+}
+s32 fScriptSetKeyboardBinding(tGameController& controller, s32 profile, s32 action, s32 key)
+{
+    return controller.fSetKeyboardBinding(fIndex(profile), fIndex(action), key) ? 1 : 0;
+}
+s32 fScriptGetKeyboardBinding(tGameController& controller, s32 profile, s32 action)
+{
+    return controller.fGetKeyboardBinding(fIndex(profile), fIndex(action));
+}
+s32 fScriptGetMouseBinding(tGameController& controller, s32 profile, s32 action)
+{
+    return controller.fGetMouseBinding(fIndex(profile), fIndex(action));
+}
+s32 fScriptGetGamepadBinding(tGameController& controller, s32 profile, s32 action)
+{
+    return controller.fGetGamepadBinding(fIndex(profile), fIndex(action));
+}
+s32 fScriptGetMode(tGameController& controller)
+{
+    return controller.fGetMode();
+}
+} // namespace
+
+void tGameController::fExportScriptInterface(tScriptVm& vm)
+{
+    tScriptClass<tGameController, tScriptNoConstructor<tGameController>> binder(vm.fVm());
+    binder.fOverload("ButtonHeld", &fHeld, 2)
+        .fOverload("ButtonHeld", &fHeldAt, 3)
+        .fOverload("ButtonDown", &fDown, 2)
+        .fOverload("ButtonDown", &fDownAt, 3)
+        .fOverload("ButtonUp", &fUp, 2)
+        .fOverload("ButtonUp", &fUpAt, 3)
+        .fStaticFunc("NullGameController", &fScriptNull)
+        .fFunc("SetKeyboardBinding", &fScriptSetKeyboardBinding)
+        .fFunc("GetKeyboardBinding", &fScriptGetKeyboardBinding)
+        .fFunc("GetMouseBinding", &fScriptGetMouseBinding)
+        .fFunc("GetGamepadBinding", &fScriptGetGamepadBinding)
+        .fFunc("GetMode", &fScriptGetMode);
+    vm.fRootTable().fBind("GameController", binder);
+    vm.fConstTable()
+        .fSetInt("GAMECONTROLLER_MODE_KEYBOARDMOUSE", cModeKeyboardMouse)
+        .fSetInt("GAMECONTROLLER_MODE_GAMEPAD", cModeGamepad);
+}
+} // namespace Gav

@@ -1,0 +1,37 @@
+#include "game/objects/tBuildSiteLogic.hpp"
+
+#include "engine/scene/world/tEntity.hpp"
+
+namespace Gav
+{
+using namespace Ekr;
+
+const tLogicClassToken tBuildSiteLogic::cClassToken{"tBuildSiteLogic"};
+
+tLogic* tBuildSiteLogic::fQueryDerived(const tLogicClassToken& token)
+{
+    return &token == &cClassToken ? this : tUnitLogic::fQueryDerived(token);
+}
+
+tBuildSiteLogic* tBuildSiteLogic::fFromEntity(tEntity* entity) noexcept
+{
+    return static_cast<tBuildSiteLogic*>(fLogicCast<tBuildSiteLogic>(tLevelUnit::fFromEntity(entity)));
+}
+
+void tBuildSiteLogic::fOnDelete()
+{
+    mTurret.fUnlink();
+    tUnitLogic::fOnDelete();
+}
+
+bool tBuildSiteLogic::fIsFree() const
+{
+    return mTurret.fGetEntity() == nullptr && mBuildingPlayer < 0;
+}
+
+void tBuildSiteLogic::fSetTurret(tEntity* turret)
+{
+    mTurret.fReset(turret);
+    mBuildingPlayer = -1;
+}
+} // namespace Gav
