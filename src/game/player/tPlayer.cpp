@@ -49,6 +49,8 @@ tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
       mSessionStats(new tGameSessionStats(this)), mStatsRecorder(new tPlayerStatsRecorder(*this)),
       mPerkManager(new tPerkManager(*this)), mGameController(new tGameController(&mControl->mUser))
 {
+    mHeroHost.reset(new tPlayerHeroHost(*this));
+    mSessionStats->fSetLongTermStats(&mLongTermStats);
     fCreateAudioSource();
     if (user)
     {
@@ -114,8 +116,10 @@ void tPlayer::fSetUser(Ekr::tUser* user)
     fUnbindUser();
     fBindUser(user);
     fRefreshDisplayName();
+    fLoadAndApplyProfile();
     fResetForLevel();
     mSessionStats->fResetListeners();
+    fGrantPendingLevelUpRewards();
 }
 
 void tPlayer::fRefreshDisplayName()
@@ -193,6 +197,10 @@ void tPlayer::fOnLevelStart()
     mSessionStats->fResetListeners();
     fCreateAudioSource();
     mNotAllowedToSaveStats = 0;
+    if (fPlayerHost().fIsFrontEnd())
+    {
+        fGrantPendingLevelUpRewards();
+    }
 }
 
 void tPlayer::fOnLevelSpawned()
@@ -229,7 +237,20 @@ void tPlayer::fCreatePlayerBot()
     }
 }
 
-void tPlayer::fOnLevelReady() {}
+void tPlayer::fOnLevelReady()
+{
+    if (!fIsLocalUser() || !fPlayerHost().fLevelLoaded())
+    {
+        return;
+    }
+    // A restarted level gives back what the hero and the profile gained in the failed try.
+    if (tHeroConfigInfo* const config = mProfile.fCurrentHeroConfig())
+    {
+        config->fRestoreStartXP();
+    }
+    tUserProfile& profile = mProfile.fProfile();
+    profile.mSilverTokens = profile.mOriginalSilverTokens;
+}
 
 void tPlayer::fOnEnterGameplay()
 {
@@ -312,7 +333,8 @@ void tPlayer::fOnPauseChanged(Ekr::u32 paused)
     {
         if (Ekr::tGamepad* const gamepad = user->fGamepad())
         {
-            gamepad->fRumble().fSetPaused(paused != 0 || (mProfileOptionFlags & cOptionNoRumble) != 0);
+            gamepad->fRumble().fSetPaused(
+                paused != 0 || mProfile.fProfile().fSetting(tUserProfile::SETTINGS_DISABLE_CONTROLLER_VIBE));
         }
     }
 }
@@ -376,6 +398,7 @@ void tPlayer::fResetForLevel()
 void tPlayer::fNewSessionStats()
 {
     mSessionStats = new tGameSessionStats(this);
+    mSessionStats->fSetLongTermStats(&mLongTermStats);
 }
 
 void tPlayer::fCreateAudioSource()

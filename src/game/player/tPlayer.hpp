@@ -9,8 +9,8 @@
 // end) and ticks every player once per frame. Between the spawn and leaving gameplay the
 // player is a logic of the level's scene graph: its act list clears the per-frame flags, its
 // camera list (local players only) runs the camera path, and a pause of the scene stills its
-// user's rumble. Heroes, the profile, the HUD, units and the online services come later; until
-// then the application's calls on them are counted.
+// user's rumble. Binding a user loads its profile. The HUD, units and the online services come
+// later; until then the application's calls on them are counted.
 
 #include "game/controls/tGameController.hpp"
 #include "game/player/tGameSessionStats.hpp"
@@ -34,8 +34,11 @@
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptObject.hpp"
 #include "engine/user/tUser.hpp"
+#include "game/player/tPlayerHeroHost.hpp"
+#include "game/player/tProfileLongTermStats.hpp"
 #include "game/profile/tPlayerProfile.hpp"
 
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -285,20 +288,33 @@ public:
     void fStartNewSessionStats() noexcept { ++mNewSessionStats; }
     // Starts bringing the content packages the player's profile lists up to date.
     void fStartContentPackageUpdate() noexcept { ++mContentUpdates; }
-    // The user profile, loaded from the user's storage (a refused one is replaced by a saved
-    // default) and saved through the game's save queue.
+    // Profile (tPlayerUserProfile.cpp) ------------------------------------------------------
+    // The user profile, loaded from the user's storage when a user is bound (a refused one is
+    // replaced by a saved default) and saved through the game's save queue.
     tPlayerProfile& fProfile() noexcept { return mProfile; }
+    tUserProfile* fGetUserProfile() const noexcept { return &mProfile.fProfile(); }
+    // Null puts a new default profile in its place.
+    void fSetUserProfile(tUserProfilePtr profile) { mProfile.fSetProfile(std::move(profile)); }
     bool fLoadOrResetProfile() { return mProfile.fLoadOrResetProfile(fUser()); }
-    void fSaveProfile()
-    {
-        ++mProfileSaves;
-        mProfile.fSaveProfile(fUser());
-    }
+    // A new default profile, its settings applied.
+    void fResetProfile();
+    bool fLoadProfile() { return mProfile.fLoadProfile(fUser()); }
+    // For a player whose user has a viewport: the stored profile, or a saved default when it is
+    // refused, then its settings applied.
+    void fLoadAndApplyProfile();
+    void fResetAndSaveProfile();
+    bool fCanSaveProfile() const;
+    // False, and nothing queued, when saving is not allowed.
+    bool fSaveProfile(Ekr::tSaveTask::tObserver* completion = nullptr);
+    // The profile's volumes, brightness and listening mode go to the game when this is the
+    // primary player's user; then the display name is refreshed.
+    void fApplyProfileSettings();
+    // For a local player: one blind box per pending level-up, then the count cleared and saved.
+    void fGrantPendingLevelUpRewards();
+    tHeroProgress& fHeroProgress() noexcept { return mHeroHost->fProgress(); }
+    tPlayerHeroHost& fHeroHost() noexcept { return *mHeroHost; }
     // Whether the player's profile records the campaign as finished.
     bool fCampaignFinished() const noexcept { return mCampaignFinished != 0; }
-    // The profile's option flags; this one turns the gamepad's rumble off.
-    static constexpr Ekr::u32 cOptionNoRumble = 1u << 12;
-    Ekr::u32 mProfileOptionFlags = 0;
     // Platform actions completed for the player, and the in-game menu's events.
     void fCompletePlatformAction(const Ekr::tStringPtr& id);
     Ekr::tGrowableArray<Ekr::tStringPtr> mCompletedActions;
@@ -309,6 +325,8 @@ public:
 
     Ekr::tStringPtr mCountry;
     tPlayerProfile mProfile;
+    std::unique_ptr<tPlayerHeroHost> mHeroHost;
+    tProfileLongTermStats mLongTermStats{mProfile};
     Ekr::u32 mProfileSaves = 0;
     Ekr::u32 mCampaignFinished = 0;
     // The campaign row the profile's level progress has reached.

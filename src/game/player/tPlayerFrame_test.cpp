@@ -256,10 +256,11 @@ TEST_F(PlayerFrame, APauseOrTheProfileStillsTheRumble)
     scene.fSetPauseMask(0);
     scene.fTick(0.1f);
     EXPECT_FALSE(mPad->fRumble().fIsPaused());
-    mPlayer->mProfileOptionFlags = 1u << 12;
+    mPlayer->fGetUserProfile()->fSetSetting(tUserProfile::SETTINGS_DISABLE_CONTROLLER_VIBE, true);
     mPlayer->fOnPauseChanged(0);
     EXPECT_TRUE(mPad->fRumble().fIsPaused());
-    mPlayer->mProfileOptionFlags = 1u << 11;
+    mPlayer->fGetUserProfile()->fSetSetting(tUserProfile::SETTINGS_DISABLE_CONTROLLER_VIBE, false);
+    mPlayer->fGetUserProfile()->fSetSetting(tUserProfile::SETTINGS_CHARACTERSOUTHPAW, true);
     mPlayer->fOnPauseChanged(0);
     EXPECT_FALSE(mPad->fRumble().fIsPaused());
 }

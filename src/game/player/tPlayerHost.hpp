@@ -63,6 +63,12 @@ public:
     virtual bool fPauseMenuOnViewport(Ekr::s32) const { return false; }
     // The player bound to the user, or null.
     virtual tPlayer* fPlayerByUser(const Ekr::tUser*) const { return nullptr; }
+    // A profile's settings for the game: music and sound-effect volumes and brightness as
+    // fractions, the listening mode (0 to 2).
+    virtual void fApplyProfileSettings(Ekr::f32 /*music*/, Ekr::f32 /*sfx*/, Ekr::f32 /*brightness*/,
+                                       Ekr::u32 /*listeningMode*/) const
+    {
+    }
 };
 
 // The host's answers, or the defaults without one.

@@ -1,0 +1,227 @@
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+
+#include "engine/base/files/tTempFolder_test.hpp"
+#include "game/profile/ProfileStorage.hpp"
+#include "platform/steam/SteamUser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::u32;
+
+// Hears the settings a profile hands the game, and says whether a level is loaded.
+class tProfileHost final : public tPlayerHost
+{
+public:
+    tProfileHost() { tPlayerHost::fSet(this); }
+    ~tProfileHost() override { tPlayerHost::fSet(nullptr); }
+    tProfileHost(const tProfileHost&) = delete;
+    tProfileHost& operator=(const tProfileHost&) = delete;
+
+    struct tApplied
+    {
+        f32 mMusic, mSfx, mBrightness;
+        u32 mListeningMode;
+    };
+    void fApplyProfileSettings(f32 music, f32 sfx, f32 brightness, u32 listeningMode) const override
+    {
+        mApplied.push_back({music, sfx, brightness, listeningMode});
+    }
+    bool fIsFrontEnd() const override { return mFrontEnd; }
+    bool fLevelLoaded() const override { return mLevelLoaded; }
+    tPlayer* fPrimaryPlayer() const override { return mPrimary; }
+
+    mutable std::vector<tApplied> mApplied;
+    bool mFrontEnd = true;
+    bool mLevelLoaded = false;
+    tPlayer* mPrimary = nullptr;
+};
+
+// A local user with a viewport whose stored profile the tests choose; saves run at once.
+class PlayerUserProfile : public ::testing::Test, public Ekr::tTempFolder
+{
+protected:
+    PlayerUserProfile()
+    {
+        Platform::Steam::fSetRemoteStorageFolder(mFolder + "/steam");
+        tPlayerProfile::fSetSaveQueue(
+            [this](Ekr::tSaveTask* task)
+            {
+                ++mSaves;
+                Ekr::tSaveTaskPtr held(task);
+                task->fStartOrFail();
+                task->fWait(true);
+            });
+    }
+    ~PlayerUserProfile() override
+    {
+        tPlayerProfile::fSetSaveQueue({});
+        Platform::Steam::fSetRemoteStorageFolder("");
+    }
+
+    // A signed-in local user whose cache holds the stored profile (or nothing).
+    Ekr::tRefCounterPtr<Ekr::tUser> fUserWithStoredProfile(tUserProfile* stored, bool withViewport = true)
+    {
+        Ekr::tUserInfo info;
+        info.mIsLocal = 1;
+        info.mSignInState = Ekr::SIGN_IN_ONLINE;
+        Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(info));
+        if (stored != nullptr)
+        {
+            Ekr::tByteArray sealed;
+            EXPECT_TRUE(fSealedProfile(*stored, sealed));
+            Ekr::tByteArray blob;
+            fFrameProfileBlob(sealed.fBegin(), sealed.fCount(), blob);
+            EXPECT_TRUE(user->fCloudProfileStore()->fWrite(blob.fBegin(), blob.fCount()));
+        }
+        Ekr::tUser::fQueueProfileTask(user.fGetRawPtr(), {});
+        for (u32 spins = 0; !user->fProfileLoaded() && spins < 100000; ++spins)
+        {
+            std::this_thread::yield();
+        }
+        EXPECT_TRUE(user->fProfileLoaded());
+        if (withViewport)
+        {
+            user->fSetViewport(nullptr, mViewport.fGetRawPtr());
+        }
+        return user;
+    }
+
+    tProfileHost mHost;
+    Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> mViewport{new Ekr::Gfx::tViewport(0, nullptr)};
+    u32 mSaves = 0;
+};
+
+// Binding the user loads its stored profile, hands its settings to the game (percent as
+// fractions) and grants the pending level-ups' blind boxes, saving once after them.
+TEST_F(PlayerUserProfile, BindingAUserLoadsAppliesAndGrantsItsProfile)
+{
+    tUserProfile stored;
+    stored.fSettings().mMusicVolume = 15;
+    stored.fSettings().mSfxVolume = 40;
+    stored.fSettings().mBrightness = 55;
+    stored.fSettings().mListeningMode = 2;
+    stored.fCommitSettings();
+    stored.fAddTokens(77);
+    stored.mPendingLevelUpRewards = 2;
+    const Ekr::tRefCounterPtr<Ekr::tUser> user = fUserWithStoredProfile(&stored);
+
+    const tPlayerPtr player(new tPlayer(user));
+    EXPECT_EQ(player->fGetUserProfile()->fTokens(), 77u);
+    ASSERT_EQ(mHost.mApplied.size(), 1u);
+    EXPECT_FLOAT_EQ(mHost.mApplied[0].mMusic, 0.15f);
+    EXPECT_FLOAT_EQ(mHost.mApplied[0].mSfx, 0.40f);
+    EXPECT_FLOAT_EQ(mHost.mApplied[0].mBrightness, 0.55f);
+    EXPECT_EQ(mHost.mApplied[0].mListeningMode, 2u);
+    EXPECT_EQ(player->fHeroHost().mBlindBoxesGranted, 2u);
+    EXPECT_EQ(player->fGetUserProfile()->mPendingLevelUpRewards, 0u);
+    EXPECT_EQ(mSaves, 1u);
+
+    // Settings reach the game only from the primary player's user.
+    const tPlayerPtr other(new tPlayer);
+    mHost.mPrimary = other.fGetRawPtr();
+    player->fApplyProfileSettings();
+    EXPECT_EQ(mHost.mApplied.size(), 1u);
+    mHost.mPrimary = player.fGetRawPtr();
+    player->fApplyProfileSettings();
+    EXPECT_EQ(mHost.mApplied.size(), 2u);
+}
+
+// Nothing stored: a default profile is saved at once. A user without a viewport loads nothing.
+TEST_F(PlayerUserProfile, AMissingProfileIsReplacedByASavedDefaultAndViewportlessUsersLoadNothing)
+{
+    const tPlayerPtr player(new tPlayer(fUserWithStoredProfile(nullptr)));
+    EXPECT_EQ(mSaves, 1u);
+    // The reset applies the default's settings, and the load applies them once more.
+    ASSERT_FALSE(mHost.mApplied.empty());
+    EXPECT_FLOAT_EQ(mHost.mApplied.back().mBrightness, 0.30f);
+    EXPECT_EQ(mHost.mApplied.back().mListeningMode, 1u);
+
+    tUserProfile stored;
+    stored.fAddTokens(9);
+    const tPlayerPtr blind(new tPlayer(fUserWithStoredProfile(&stored, false)));
+    EXPECT_EQ(blind->fGetUserProfile()->fTokens(), 0u);
+    EXPECT_EQ(mSaves, 1u);
+}
+
+// The session statistics read the profile's long-term values through the player, also after
+// the profile was replaced.
+TEST_F(PlayerUserProfile, SessionStatisticsReadTheCurrentProfilesLongTermValues)
+{
+    const tPlayerPtr player(new tPlayer);
+    const Ekr::tStringPtr kills("SESSION_STATS_TEST_KILLS");
+    tUserProfilePtr profile(new tUserProfile);
+    profile->fAddHeroRecord(Ekr::tStringPtr("hero_a")).fAddStat(kills, 4.0f);
+    profile->fAddHeroRecord(Ekr::tStringPtr("hero_b")).fAddStat(kills, 6.0f);
+    profile->fSetSelectedHeroKey(Ekr::tStringPtr("hero_a"));
+    player->fSetUserProfile(profile);
+    player->fStats().fIncStat(kills, 1.0f);
+    EXPECT_FLOAT_EQ(player->fStats().fAggStat(kills, "Sum"), 10.0f);
+    EXPECT_FLOAT_EQ(player->fStats().fAggStat(kills, "HeroSum"), 4.0f);
+    EXPECT_FLOAT_EQ(player->fStats().fAggStat(kills, "Session+Sum"), 11.0f);
+    EXPECT_TRUE(player->fStats().fHasStat(kills));
+
+    // A new level's statistics read the profile too; a profile put back to default has none.
+    player->fNewSessionStats();
+    EXPECT_FLOAT_EQ(player->fStats().fAggStat(kills, "Sum"), 10.0f);
+    player->fSetUserProfile({});
+    EXPECT_FLOAT_EQ(player->fStats().fAggStat(kills, "Sum"), 0.0f);
+}
+
+// Levels gained through the player: the tokens count as purchased in the session statistics,
+// the HUD hears the level-up, and a purchase counts a direct unlock.
+TEST_F(PlayerUserProfile, HeroProgressReachesTheSessionStatisticsAndTheHud)
+{
+    const tPlayerPtr player(new tPlayer);
+    tUserProfile& profile = *player->fGetUserProfile();
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("hero_a"));
+    tHeroRecord& hero = profile.fAddHeroRecord(Ekr::tStringPtr("hero_a"));
+    hero.fConfig().fSetLevels({100, 250}, {5, 7});
+
+    player->fHeroProgress().fAddHeroXP(300);
+    EXPECT_EQ(profile.fTokens(), 12u);
+    EXPECT_FLOAT_EQ(player->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_TOKENS_PURCHASED")), 12.0f);
+    EXPECT_EQ(profile.mPendingLevelUpRewards, 2u);
+    ASSERT_EQ(player->fHeroHost().mLevelUpMessages.size(), 1u);
+    EXPECT_EQ(player->fHeroHost().mLevelUpMessages[0].mHeroName, "hero_a");
+    EXPECT_EQ(player->fHeroHost().mLevelUpMessages[0].mLevel, 3u);
+
+    EXPECT_TRUE(player->fHeroProgress().fPurchaseUnlock(10, Ekr::tStringPtr("hero_a"), Ekr::tStringPtr("w"),
+                                                        Ekr::tStringPtr("wave_1")));
+    EXPECT_EQ(profile.fTokens(), 2u);
+    EXPECT_FLOAT_EQ(player->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_DIRECT_UNLOCKS_PURCHASED")), 1.0f);
+    EXPECT_EQ(player->fHeroHost().mHeroDataChanges, 1u);
+}
+
+// A local player's level start in a loaded level takes back the experience and tokens gained
+// since the level began; outside a loaded level nothing changes.
+TEST_F(PlayerUserProfile, LevelReadyRestoresStartExperienceAndTokens)
+{
+    const tPlayerPtr player(new tPlayer(fUserWithStoredProfile(nullptr)));
+    tUserProfile& profile = *player->fGetUserProfile();
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("hero_a"));
+    tHeroConfigInfo& config = profile.fAddHeroRecord(Ekr::tStringPtr("hero_a")).fConfig();
+    config.fAddXP(40);
+    config.fMarkLevelStart();
+    profile.mOriginalSilverTokens = 3;
+    config.fAddXP(25);
+    profile.mSilverTokens = 8;
+
+    player->fOnLevelReady();
+    EXPECT_EQ(config.fXP(), 65u);
+    EXPECT_EQ(profile.mSilverTokens, 8u);
+    mHost.mLevelLoaded = true;
+    player->fOnLevelReady();
+    EXPECT_EQ(config.fXP(), 40u);
+    EXPECT_EQ(profile.mSilverTokens, 3u);
+}
+} // namespace
+} // namespace Gav
