@@ -573,6 +573,14 @@ void tGameApp::fSetHUDVolume(Ekr::f32 volume)
     }
 }
 
+void tGameApp::fSetBrightness(Ekr::f32 brightness)
+{
+    if (fScreen())
+    {
+        fScreen()->fSetGamma(brightness);
+    }
+}
+
 void tGameApp::fSetListeningMode(Ekr::u32 mode)
 {
     if (fAudio() && mode < 3)
