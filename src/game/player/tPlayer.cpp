@@ -315,6 +315,7 @@ void tPlayer::fTick(Ekr::f32 dt)
         mMenuEventPending = 0;
         ++mMenuEvents;
     }
+    fTickSaveDevice();
     mSessionStats->fReloadIfChanged();
     mSessionStats->fTick();
 }
@@ -370,6 +371,8 @@ void tPlayer::fOnLevelEnd()
     mControl->fResetFocusEvents();
     mCameraPathEnabled = 1;
     mLevelWon = 0;
+    mSaveDeviceChecked = 0;
+    mDoesntWantRewind = 0;
     mBot.fRelease();
 }
 

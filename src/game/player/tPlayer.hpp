@@ -313,6 +313,22 @@ public:
     void fGrantPendingLevelUpRewards();
     tHeroProgress& fHeroProgress() noexcept { return mHeroHost->fProgress(); }
     tPlayerHeroHost& fHeroHost() noexcept { return *mHeroHost; }
+    // The device the profile is saved to. This platform has one per local user (its cloud
+    // store): a choice ends at the next step with device 0, or with none for a user without
+    // storage. The chooser's word is its state: 0 idle, 2 choosing.
+    static constexpr Ekr::u32 cSaveDeviceChoosing = 2;
+    bool fNeedsToChooseSaveDevice();
+    void fChooseSaveDeviceId(Ekr::s32 argument);
+    bool fDidChooseSaveDeviceId() const noexcept;
+    // Every frame: a choice that ended reports whether a device was chosen and stores it.
+    void fTickSaveDevice();
+    // A chosen device without room for a save is given up, once, so that one is asked for again.
+    void fCheckSaveDevice();
+    // Until the script variables exist: what "StorageDeviceSelectionCallback" heard (1 a device
+    // was chosen, 0 none), "DoesntWantRewind" and the device-check word.
+    Ekr::tGrowableArray<Ekr::u32> mDeviceSelections;
+    Ekr::u32 mDoesntWantRewind = 0;
+    Ekr::u32 mSaveDeviceChecked = 0;
     // Whether the player's profile records the campaign as finished.
     bool fCampaignFinished() const noexcept { return mCampaignFinished != 0; }
     // Platform actions completed for the player, and the in-game menu's events.

@@ -68,3 +68,79 @@ void tPlayer::fGrantPendingLevelUpRewards()
     mProfile.fGrantPendingLevelUpRewards(fUserPtr(), [this] { ++mHeroHost->mBlindBoxesGranted; });
 }
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// Whether the device has room for a save of that size: the cloud store sets no quota.
+bool fDeviceHasRoom(Ekr::u32 /*deviceId*/, Ekr::u32 /*bytes*/) noexcept
+{
+    return true;
+}
+} // namespace
+
+bool tPlayer::fNeedsToChooseSaveDevice()
+{
+    tPlayerControlData::tSaveDeviceChooser& chooser = mControl->mSaveDevice;
+    if (chooser.mDeviceId == tPlayerControlData::cNoDevice)
+    {
+        chooser.mDeviceId = mProfile.fProfile().mStorageDeviceId;
+    }
+    return chooser.mDeviceId == tPlayerControlData::cNoDevice;
+}
+
+void tPlayer::fChooseSaveDeviceId(Ekr::s32 /*argument*/)
+{
+    mDoesntWantRewind = 0;
+    mControl->mSaveDevice.mWord = cSaveDeviceChoosing;
+}
+
+bool tPlayer::fDidChooseSaveDeviceId() const noexcept
+{
+    return mControl->mSaveDevice.mDeviceId != tPlayerControlData::cNoDevice;
+}
+
+void tPlayer::fTickSaveDevice()
+{
+    tPlayerControlData::tSaveDeviceChooser& chooser = mControl->mSaveDevice;
+    if (chooser.mWord != cSaveDeviceChoosing)
+    {
+        return;
+    }
+    // The choice ends at once: the user's own storage, when it has one.
+    chooser.mWord = 0;
+    Ekr::tUser* const user = fUserPtr();
+    const bool chosen = user != nullptr && user->fCloudProfileStore();
+    chooser.mDeviceId = chosen ? 0u : tPlayerControlData::cNoDevice;
+    mDeviceSelections.fPushBack(chosen ? 1u : 0u);
+    if (!chosen)
+    {
+        mDoesntWantRewind = 1;
+        return;
+    }
+    if (fIsLocalUser())
+    {
+        mProfile.fProfile().mStorageDeviceId = static_cast<Ekr::u8>(chooser.mDeviceId & 0xFFu);
+        mSaveDeviceChecked = 0;
+        fSaveProfile();
+    }
+}
+
+void tPlayer::fCheckSaveDevice()
+{
+    const Ekr::tUser* const user = fUserPtr();
+    tPlayerControlData::tSaveDeviceChooser& chooser = mControl->mSaveDevice;
+    if (user == nullptr || !user->fSignedIn() || user->fViewport() == nullptr ||
+        chooser.mDeviceId == tPlayerControlData::cNoDevice)
+    {
+        return;
+    }
+    if (!fDeviceHasRoom(chooser.mDeviceId, chooser.mSpaceRequired) && mSaveDeviceChecked == 0)
+    {
+        chooser.mDeviceId = tPlayerControlData::cNoDevice;
+        chooser.mWord = 0;
+        mSaveDeviceChecked = 1;
+    }
+}
+} // namespace Gav

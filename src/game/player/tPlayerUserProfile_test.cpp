@@ -223,5 +223,36 @@ TEST_F(PlayerUserProfile, LevelReadyRestoresStartExperienceAndTokens)
     EXPECT_EQ(config.fXP(), 40u);
     EXPECT_EQ(profile.mSilverTokens, 3u);
 }
+// The stored device is the chooser's until a choice ends: the user's storage becomes device 0
+// in the profile, which is saved; a player without storage is told that none was chosen.
+TEST_F(PlayerUserProfile, AChoiceOfSaveDeviceEndsAtTheNextTickAndIsStored)
+{
+    tUserProfile stored;
+    stored.mStorageDeviceId = 5;
+    const tPlayerPtr player(new tPlayer(fUserWithStoredProfile(&stored)));
+    EXPECT_TRUE(player->fDidChooseSaveDeviceId());
+    EXPECT_FALSE(player->fNeedsToChooseSaveDevice());
+    const u32 saves = mSaves;
+
+    player->fTick(0.0f);
+    EXPECT_EQ(player->mDeviceSelections.fCount(), 0u);
+    player->fChooseSaveDeviceId(0);
+    player->fTick(0.0f);
+    ASSERT_EQ(player->mDeviceSelections.fCount(), 1u);
+    EXPECT_EQ(player->mDeviceSelections[0], 1u);
+    EXPECT_EQ(player->fGetUserProfile()->mStorageDeviceId, 0);
+    EXPECT_EQ(mSaves, saves + 1);
+    player->fTick(0.0f);
+    EXPECT_EQ(player->mDeviceSelections.fCount(), 1u);
+
+    const tPlayerPtr remote(new tPlayer);
+    remote->fChooseSaveDeviceId(0);
+    remote->fTick(0.0f);
+    ASSERT_EQ(remote->mDeviceSelections.fCount(), 1u);
+    EXPECT_EQ(remote->mDeviceSelections[0], 0u);
+    EXPECT_EQ(remote->mDoesntWantRewind, 1u);
+    EXPECT_FALSE(remote->fDidChooseSaveDeviceId());
+    EXPECT_EQ(mSaves, saves + 1);
+}
 } // namespace
 } // namespace Gav
