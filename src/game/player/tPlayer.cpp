@@ -50,6 +50,7 @@ tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
       mPerkManager(new tPerkManager(*this)), mGameController(new tGameController(&mControl->mUser))
 {
     mHeroHost.reset(new tPlayerHeroHost(*this));
+    mSaveStorageState.fBind<&tPlayer::fOnSaveStorageState>(this);
     mSessionStats->fSetLongTermStats(&mLongTermStats);
     fCreateAudioSource();
     if (user)

@@ -329,6 +329,16 @@ public:
     Ekr::tGrowableArray<Ekr::u32> mDeviceSelections;
     Ekr::u32 mDoesntWantRewind = 0;
     Ekr::u32 mSaveDeviceChecked = 0;
+    // The end of a profile save that a content update started finishes the update: done when
+    // the save succeeded. A save that cannot start fails the update at once.
+    void fOnSaveStorageState(Ekr::tSaveTask* task);
+    void fSaveProfileForContentUpdate();
+    Ekr::tSaveTask::tObserver mSaveStorageState;
+    // Until content updates exist: how each one ended (1 done, 0 failed).
+    Ekr::tGrowableArray<Ekr::u32> mContentUpdatesFinished;
+    // A boss stage's message in the in-game menu (message 57), for a local player whose user
+    // has an online identity.
+    void fShowBossStageNumber(const Ekr::tStringPtr& text, Ekr::s32 stage);
     // Whether the player's profile records the campaign as finished.
     bool fCampaignFinished() const noexcept { return mCampaignFinished != 0; }
     // Platform actions completed for the player, and the in-game menu's events.

@@ -1,6 +1,7 @@
 #include "game/player/tPlayerHeroHost.hpp"
 
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
 
 namespace Gav
 {
@@ -27,5 +28,15 @@ void tPlayerHeroHost::fShowLevelUp(const std::string& heroName, Ekr::u32 level)
 void tPlayerHeroHost::fSaveProfile()
 {
     mPlayer.fSaveProfile();
+}
+
+Ekr::u32 tPlayerHeroHost::fMedalXP(Ekr::s32 medal)
+{
+    return fPlayerHost().fMedalXP(medal);
+}
+
+Ekr::s32 tPlayerHeroHost::fMedalTokens(Ekr::s32 medal)
+{
+    return fPlayerHost().fMedalTokens(medal);
 }
 } // namespace Gav

@@ -39,6 +39,16 @@ public:
     void fRecountToySets() override { ++mToySetRecounts; }
     void fMarkHeroDataChanged() override { ++mHeroDataChanges; }
     void fSaveProfile() override;
+    Ekr::u32 fMedalXP(Ekr::s32 medal) override;
+    Ekr::s32 fMedalTokens(Ekr::s32 medal) override;
+
+    // A message of the in-game menu: its number and its texts (keys and values, not localised).
+    struct tMenuMessage
+    {
+        Ekr::u32 mId = 0;
+        std::vector<std::string> mTexts;
+    };
+    std::vector<tMenuMessage> mMenuMessages;
 
     // What the in-game menu was asked to show, in order.
     std::vector<tLevelUpMessage> mLevelUpMessages;

@@ -63,6 +63,9 @@ public:
     virtual bool fPauseMenuOnViewport(Ekr::s32) const { return false; }
     // The player bound to the user, or null.
     virtual tPlayer* fPlayerByUser(const Ekr::tUser*) const { return nullptr; }
+    // The experience and the tokens a medal (0 none to 4 platinum) is worth.
+    virtual Ekr::u32 fMedalXP(Ekr::s32 /*medal*/) const { return 0; }
+    virtual Ekr::s32 fMedalTokens(Ekr::s32 /*medal*/) const { return 0; }
     // A profile's settings for the game: music and sound-effect volumes and brightness as
     // fractions, the listening mode (0 to 2).
     virtual void fApplyProfileSettings(Ekr::f32 /*music*/, Ekr::f32 /*sfx*/, Ekr::f32 /*brightness*/,

@@ -144,3 +144,30 @@ void tPlayer::fCheckSaveDevice()
     }
 }
 } // namespace Gav
+
+namespace Gav
+{
+void tPlayer::fOnSaveStorageState(Ekr::tSaveTask* task)
+{
+    mContentUpdatesFinished.fPushBack(task != nullptr && task->fFinished() && !task->fFailed() ? 1u : 0u);
+}
+
+void tPlayer::fSaveProfileForContentUpdate()
+{
+    if (!fSaveProfile(&mSaveStorageState))
+    {
+        mContentUpdatesFinished.fPushBack(0u);
+    }
+}
+
+void tPlayer::fShowBossStageNumber(const Ekr::tStringPtr& text, Ekr::s32 stage)
+{
+    const Ekr::tUser* const user = fUserPtr();
+    if (!fIsLocalUser() || user->fInfo().mUserId == 0)
+    {
+        return;
+    }
+    mHeroHost->mMenuMessages.push_back(
+        {57u, {std::string(text.fView()), "Boss_Stage_Number number=" + std::to_string(stage + 1)}});
+}
+} // namespace Gav

@@ -59,6 +59,11 @@ protected:
                 Ekr::tSaveTaskPtr held(task);
                 task->fStartOrFail();
                 task->fWait(true);
+                if (task->fHasEnded())
+                {
+                    task->fOnFinished();
+                    task->mOnFinished.fFire(task);
+                }
             });
     }
     ~PlayerUserProfile() override
@@ -253,6 +258,45 @@ TEST_F(PlayerUserProfile, AChoiceOfSaveDeviceEndsAtTheNextTickAndIsStored)
     EXPECT_EQ(remote->mDoesntWantRewind, 1u);
     EXPECT_FALSE(remote->fDidChooseSaveDeviceId());
     EXPECT_EQ(mSaves, saves + 1);
+}
+// A content update's save reports how it ended: done for a written profile, failed for a save
+// that could not start.
+TEST_F(PlayerUserProfile, AContentUpdatesSaveFinishesTheUpdate)
+{
+    const tPlayerPtr player(new tPlayer(fUserWithStoredProfile(nullptr)));
+    player->fSaveProfileForContentUpdate();
+    ASSERT_EQ(player->mContentUpdatesFinished.fCount(), 1u);
+    EXPECT_EQ(player->mContentUpdatesFinished[0], 1u);
+
+    tPlayerProfile::fSetSavingEnabled(false);
+    player->fSaveProfileForContentUpdate();
+    tPlayerProfile::fSetSavingEnabled(true);
+    ASSERT_EQ(player->mContentUpdatesFinished.fCount(), 2u);
+    EXPECT_EQ(player->mContentUpdatesFinished[1], 0u);
+}
+
+// Only a local player whose user has an online identity shows a boss stage, counted from 1.
+TEST_F(PlayerUserProfile, BossStagesShowForOnlineLocalPlayers)
+{
+    const Ekr::tStringPtr text("Boss_Stage_Title");
+    const tPlayerPtr remote(new tPlayer);
+    remote->fShowBossStageNumber(text, 0);
+    EXPECT_TRUE(remote->fHeroHost().mMenuMessages.empty());
+
+    Ekr::tUserInfo info;
+    info.mIsLocal = 1;
+    info.mSignInState = Ekr::SIGN_IN_ONLINE;
+    const tPlayerPtr offline(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
+    offline->fShowBossStageNumber(text, 0);
+    EXPECT_TRUE(offline->fHeroHost().mMenuMessages.empty());
+
+    info.mUserId = 76561198000000001ull;
+    const tPlayerPtr online(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
+    online->fShowBossStageNumber(text, 2);
+    ASSERT_EQ(online->fHeroHost().mMenuMessages.size(), 1u);
+    EXPECT_EQ(online->fHeroHost().mMenuMessages[0].mId, 57u);
+    EXPECT_EQ(online->fHeroHost().mMenuMessages[0].mTexts,
+              (std::vector<std::string>{"Boss_Stage_Title", "Boss_Stage_Number number=3"}));
 }
 } // namespace
 } // namespace Gav
