@@ -57,6 +57,11 @@ void tGameSessionStats::fSetSessionStatsTable(const Ekr::tResourcePtr& resource,
     ++held.mGeneration;
 }
 
+const Ekr::lip::tDataTable* tGameSessionStats::fSessionStatsTable() noexcept
+{
+    return fStatsTable().mTable;
+}
+
 tGameSessionStats::tGameSessionStats(tPlayer* player, Ekr::tSteamServices* services)
     : mPlayer(player), mServices(services)
 {

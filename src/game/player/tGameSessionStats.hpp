@@ -69,6 +69,8 @@ public:
     // resource that holds the table (kept while the table is in use). Setting it again counts
     // as a reload: every statistics object rebuilds its listeners at its next check.
     static void fSetSessionStatsTable(const Ekr::tResourcePtr& resource, const Ekr::lip::tDataTable* table);
+    // The table last set; null when none is.
+    static const Ekr::lip::tDataTable* fSessionStatsTable() noexcept;
 
     // For the player (null for none); the climbing display reads through the given Steam
     // services (the game's own when null).
