@@ -284,7 +284,9 @@ public:
     // The player's UI data provider, when it has one, refreshes its data.
     bool fHasUIProvider() const noexcept { return mHasUIProvider != 0; }
     void fRefreshUIProvider() noexcept { ++mUIRefreshes; }
-    void fStoreStatsInCurrentHero() noexcept { ++mStatsStores; }
+    // The session's values of the statistics table's rows whose column 5 is 0 go into the
+    // selected hero's record.
+    void fStoreStatsInCurrentHero();
     void fStartNewSessionStats() noexcept { ++mNewSessionStats; }
     // Starts bringing the content packages the player's profile lists up to date.
     void fStartContentPackageUpdate() noexcept { ++mContentUpdates; }
@@ -311,6 +313,9 @@ public:
     void fApplyProfileSettings();
     // For a local player: one blind box per pending level-up, then the count cleared and saved.
     void fGrantPendingLevelUpRewards();
+    // A change of hero: a local player first stores the session's statistics in the old hero's
+    // record; then the player is reset for a level. The current key changes nothing.
+    void fSelectHero(const Ekr::tStringPtr& key);
     tHeroProgress& fHeroProgress() noexcept { return mHeroHost->fProgress(); }
     tPlayerHeroHost& fHeroHost() noexcept { return *mHeroHost; }
     // The device the profile is saved to. This platform has one per local user (its cloud

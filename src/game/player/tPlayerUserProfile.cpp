@@ -4,6 +4,11 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 
+#include "engine/resource/tables/tDataTableFile.hpp"
+
+#include <utility>
+#include <vector>
+
 namespace Gav
 {
 void tPlayer::fResetProfile()
@@ -169,5 +174,52 @@ void tPlayer::fShowBossStageNumber(const Ekr::tStringPtr& text, Ekr::s32 stage)
     }
     mHeroHost->mMenuMessages.push_back(
         {57u, {std::string(text.fView()), "Boss_Stage_Number number=" + std::to_string(stage + 1)}});
+}
+} // namespace Gav
+
+namespace Gav
+{
+void tPlayer::fStoreStatsInCurrentHero()
+{
+    ++mStatsStores;
+    const Ekr::lip::tDataTable* const table = tGameSessionStats::fSessionStatsTable();
+    if (table == nullptr)
+    {
+        return;
+    }
+    // Rows with a value in column 5 are kept only for the session.
+    constexpr Ekr::s32 cSessionOnlyColumn = 5;
+    const Ekr::tStatTable::tValues& held = mSessionStats->fStatValues();
+    std::vector<std::pair<Ekr::tStringPtr, Ekr::f32>> values;
+    for (Ekr::u32 row = 0; row < table->fRowCount(); ++row)
+    {
+        if (table->fReadFloat(static_cast<Ekr::s32>(row), cSessionOnlyColumn) != 0.0f)
+        {
+            continue;
+        }
+        const Ekr::tStringPtr id = table->fRowName(row);
+        const auto found = held.find(id);
+        if (found != held.end())
+        {
+            values.emplace_back(id, found->second);
+        }
+    }
+    mProfile.fStoreStatsInHeroRecord(values);
+}
+
+void tPlayer::fSelectHero(const Ekr::tStringPtr& key)
+{
+    const bool local = fIsLocalUser();
+    if (mProfile.fSelectHero(key,
+                             [&]
+                             {
+                                 if (local)
+                                 {
+                                     fStoreStatsInCurrentHero();
+                                 }
+                             }))
+    {
+        fResetForLevel();
+    }
 }
 } // namespace Gav

@@ -1,6 +1,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 
+#include "LoadedTable.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "game/profile/ProfileStorage.hpp"
 #include "platform/steam/SteamUser.hpp"
@@ -297,6 +298,38 @@ TEST_F(PlayerUserProfile, BossStagesShowForOnlineLocalPlayers)
     EXPECT_EQ(online->fHeroHost().mMenuMessages[0].mId, 57u);
     EXPECT_EQ(online->fHeroHost().mMenuMessages[0].mTexts,
               (std::vector<std::string>{"Boss_Stage_Title", "Boss_Stage_Number number=3"}));
+}
+// Changing hero stores the session's values in the old hero's record: only the rows with 0 in
+// column 5 that the session holds. The current hero changes nothing.
+TEST_F(PlayerUserProfile, ChangingHeroStoresTheSessionInTheOldHero)
+{
+    const Ekr::Testing::tLoadedTable table(R"(
+[table SessionStat]
+row                | A:n | B:n | C:n | D:n | E:n | SessionOnly:n
+SESSION_STATS_KEPT | 0   | 0   | 0   | 0   | 0   | 0
+SESSION_STATS_ONLY | 0   | 0   | 0   | 0   | 0   | 1
+SESSION_STATS_NONE | 0   | 0   | 0   | 0   | 0   | 0
+)");
+    ASSERT_TRUE(table.fOk()) << table.fError();
+    tGameSessionStats::fSetSessionStatsTable({}, table.fFile().fFindTable(Ekr::tStringPtr("SessionStat")));
+    const tPlayerPtr player(new tPlayer(fUserWithStoredProfile(nullptr)));
+    tUserProfile& profile = *player->fGetUserProfile();
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("hero_a"));
+    tHeroRecord& hero = profile.fAddHeroRecord(Ekr::tStringPtr("hero_a"));
+    player->fStats().fIncStat(Ekr::tStringPtr("SESSION_STATS_KEPT"), 3.0f);
+    player->fStats().fIncStat(Ekr::tStringPtr("SESSION_STATS_ONLY"), 4.0f);
+
+    player->fSelectHero(Ekr::tStringPtr("hero_a"));
+    EXPECT_EQ(hero.fStat(Ekr::tStringPtr("SESSION_STATS_KEPT")), nullptr);
+
+    player->fSelectHero(Ekr::tStringPtr("hero_b"));
+    EXPECT_EQ(profile.fSelectedHeroKey().fView(), "hero_b");
+    EXPECT_FLOAT_EQ(hero.fStatTotal(Ekr::tStringPtr("SESSION_STATS_KEPT")), 3.0f);
+    EXPECT_EQ(hero.fStat(Ekr::tStringPtr("SESSION_STATS_ONLY")), nullptr);
+    EXPECT_EQ(hero.fStat(Ekr::tStringPtr("SESSION_STATS_NONE")), nullptr);
+    // The player starts the new hero with fresh statistics.
+    EXPECT_FLOAT_EQ(player->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_KEPT")), 0.0f);
+    tGameSessionStats::fSetSessionStatsTable({}, nullptr);
 }
 } // namespace
 } // namespace Gav
