@@ -295,6 +295,7 @@ void tPlayer::fTick(Ekr::f32 dt)
         ++mMenuEvents;
     }
     mSessionStats->fReloadIfChanged();
+    mSessionStats->fTickCombos(dt);
     mSessionStats->fTick();
 }
 
@@ -362,6 +363,7 @@ void tPlayer::fResetForLevel()
     mControl->mSelectedUnit = nullptr;
     mTimeSaved = 0.0f;
     mLastKillValue = 0;
+    mSpeedBonuses.fDeleteArray();
     mCameraPathEnabled = 1;
     mPausedView = 0;
     mQuickSwitchDisabled = 0;

@@ -179,6 +179,38 @@ public:
     // other unit types travel nothing.
     void fCountDistanceTraveled(Ekr::s32 unitType, const Ekr::Math::tVec3f& velocity, Ekr::f32 dt);
 
+    // Kills and combos (tPlayerKills.cpp) --------------------------------------------------
+    // A kill the player took part in: wave kills, the combo, the kill's value (times the combo
+    // count when its text showed) as money shared between the players, kill rewards, the
+    // statistics and the kill event.
+    void fOnKill(const tKillContext& context, Ekr::s32 damageKind, tKillVictim& victim, bool silent,
+                 Ekr::u32 playerCount);
+    // The first combo's window ran out.
+    void fOnComboEnded();
+    // The current unit's overcharge: the first combo filled to the unit's overcharge count for
+    // 10 s and the meter at 1.
+    void fGiveOverCharge();
+    void fCancelOverCharge();
+    // The meter full (2) with the first combo at twice the kills per level.
+    void fGiveBarrage(bool fillMeter);
+    bool fCanOvercharge(Ekr::s32 currentUnitType) const
+    {
+        return mSessionStats->fCanOvercharge(currentUnitType);
+    }
+    Ekr::s32 fLastKillValue() const noexcept { return mLastKillValue; }
+    // Seconds until the action meter starts to drain again.
+    Ekr::f32 fActionMeterDepletion() const noexcept { return mActionMeterDepletion; }
+    // The speed bonuses of the level: each kill's value with its multiplier.
+    struct tSpeedBonus
+    {
+        Ekr::s32 mValue = 0;
+        Ekr::s32 mBonus = 0;
+    };
+    const Ekr::tGrowableArray<tSpeedBonus>& fSpeedBonuses() const noexcept { return mSpeedBonuses; }
+    // What the overcharge meter was last told: the combo count it shows, and its resets.
+    Ekr::u32 mOverchargeMeterCount = 0;
+    Ekr::u32 mOverchargeMeterResets = 0;
+
     // Money and tickets ---------------------------------------------------------------------
     Ekr::s32 fMoney() const noexcept { return mMoney; }
     // Stores the amount as it is, updates the money display and fires the money event.
@@ -364,6 +396,9 @@ private:
     tPlayerBotPtr mBot;
     Ekr::s32 mLastKillValue = 0;
     Ekr::f32 mTimeSaved = 0.0f;
+    Ekr::tGrowableArray<tSpeedBonus> mSpeedBonuses;
+    Ekr::f32 mActionMeterDepletion = 0.0f;
+    Ekr::f32 mActionMeterAccumulator = 0.0f;
 };
 using tPlayerPtr = Ekr::tRefCounterPtr<tPlayer>;
 } // namespace Gav
