@@ -27,6 +27,12 @@ public:
 
     tPlayer* fPlayer() const noexcept { return mPlayer; }
 
+    // How the camera updates: bit 0 follows the player's focus event; the end of a camera path
+    // sets bits 1 and 2 (blend back from the path) and clears bit 0.
+    static constexpr Ekr::u32 cFollowFocus = 1u << 0;
+    static constexpr Ekr::u32 cAfterPath = (1u << 1) | (1u << 2);
+    Ekr::u32 mUpdateFlags = 0;
+
 private:
     tPlayer* mPlayer;
 };

@@ -68,6 +68,14 @@ void fBeginCameraPath(tPlayer* player, const Ekr::tStringPtr& name, bool skippab
 {
     player->fBeginCameraPath(name, skippable);
 }
+void fUnstickPathCameraFromNode(tPlayer* player)
+{
+    player->fUnstickPathCameraFromNode();
+}
+void fUnstickFocus(tPlayer* player)
+{
+    player->fUnstickFocus();
+}
 // The HUD shows money, tickets and the mini-map by itself.
 void fShowNothing(tPlayer*, bool) {}
 } // namespace
@@ -90,6 +98,8 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("PushTiltShiftCamera", &fPushTiltShiftCamera)
         .fFunc("PopTiltShiftCamera", &fPopTiltShiftCamera)
         .fFunc("DisableTiltShift", &fDisableTiltShift)
-        .fFunc("BeginCameraPath", &fBeginCameraPath);
+        .fFunc("BeginCameraPath", &fBeginCameraPath)
+        .fFunc("UnstickPathCameraFromNode", &fUnstickPathCameraFromNode)
+        .fFunc("UnstickFocus", &fUnstickFocus);
 }
 } // namespace Gav::PlayerScript

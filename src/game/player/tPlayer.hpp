@@ -280,6 +280,13 @@ public:
     static constexpr Ekr::u32 cFreeCameraInputs = 64u | 32u;
     void fToggleFreeCamera(Ekr::u32 debugInputs);
     bool fCameraPathRunning() const noexcept { return mPathRunning != 0; }
+    // The held camera path lets its camera go on from the node it waits at.
+    void fUnstickPathCameraFromNode();
+    // A focus that has run out lets the top camera stop following it.
+    void fUnstickFocus();
+    // In versus play a finished path waits until this input of the UI controls (accept) is
+    // released.
+    static constexpr Ekr::u32 cSkipAction = 0;
     tPlayerControlData& fControlData() const noexcept { return *mControl; }
     // The controller reading the player's current user.
     tGameController& fGameController() const noexcept { return *mGameController; }

@@ -92,6 +92,10 @@ public:
     tActionMenu mActionMenu;
     tActionMeter mActionMeter;
     tFocusEvent mFocusEvent;
+    // Whether a focus event is current, and the seconds its focus has left (below 0 once run
+    // out while the camera still follows it).
+    Ekr::u32 mHasCurrentFocus = 0;
+    Ekr::f32 mFocusTimer = 0.0f;
     tFocusEvent mFocusQueue[cFocusQueueSize];
     Ekr::u32 mFocusHead = 0;
     Ekr::u32 mFocusTail = 0;
