@@ -5,6 +5,7 @@
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayerHost.hpp"
 
+#include "engine/audio/tAudioSystem.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -271,6 +272,12 @@ void tPlayer::fTick(Ekr::f32 dt)
         if (user->fViewport() != nullptr)
         {
             const tPlayerHost& host = fPlayerHost();
+            Ekr::f32 reference = 0.0f;
+            const Ekr::tAudioSystemPtr& audio = Ekr::tAudioSystem::fInstance();
+            if (audio && host.fLevelReferenceHeight(reference))
+            {
+                audio->fSetParam(cCameraHeightParam, mCamera.fEye().y - reference);
+            }
             const bool pauseLook = mPausedView != 0 || host.fPauseMenuOnViewport(viewportIndex) ||
                                    gFilmGrainOverride || (gFrontEndFilmGrain && host.fIsFrontEnd());
             if (pauseLook)
@@ -348,7 +355,19 @@ void tPlayer::fOnLevelEnd()
     fResetForLevel();
     mControl->fResetFocusEvents();
     mCameraPathEnabled = 1;
+    if (fIsLocalUser())
+    {
+        fPlayerHost().fOnViewportGone(fUserPtr()->fViewportIndex());
+    }
     mLevelWon = 0;
+    if (const Ekr::tAudioSystemPtr& audio = Ekr::tAudioSystem::fInstance())
+    {
+        audio->fSetStateById(audio->fIdFromName(Ekr::tStringPtr(cLevelEndStateGroup)), 0);
+    }
+    if (mAudioSource)
+    {
+        mAudioSource->fAudioEvent(cLevelEndEvent);
+    }
     mBot.fRelease();
 }
 

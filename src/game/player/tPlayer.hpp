@@ -304,6 +304,12 @@ public:
     // 1 << local user index) while the user has a viewport, else by none.
     void fCreateAudioSource();
     Ekr::tAudioSource* fAudioSource() const noexcept { return mAudioSource.fGetRawPtr(); }
+    // The sound engine hears the camera's height above the level's reference height through
+    // this parameter; at the level's end this state group goes back to state 0 and the event
+    // is posted on the player's sound source.
+    static constexpr const char* cCameraHeightParam = "Player_Camera_Height";
+    static constexpr const char* cLevelEndStateGroup = "Player_Level_State";
+    static constexpr const char* cLevelEndEvent = "Stop_Player_Level";
 
     // Bot -----------------------------------------------------------------------------------
     // Whether the level's start gives a player without a user a bot.

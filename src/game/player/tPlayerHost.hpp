@@ -64,6 +64,10 @@ public:
     virtual Ekr::tSceneGraph* fSceneGraph() const { return nullptr; }
     // Whether the pause handling shows a menu on that viewport.
     virtual bool fPauseMenuOnViewport(Ekr::s32) const { return false; }
+    // The height the level measures its camera heights from; false without a level logic.
+    virtual bool fLevelReferenceHeight(Ekr::f32&) const { return false; }
+    // The pause handling forgets the viewport of a local player whose level has ended.
+    virtual void fOnViewportGone(Ekr::s32) const {}
     // The player bound to the user, or null.
     virtual tPlayer* fPlayerByUser(const Ekr::tUser*) const { return nullptr; }
 
