@@ -210,6 +210,10 @@ void tPlayer::fOnLevelSpawned()
         }
     }
     fOnPauseChanged(0);
+    if (fPlayerHost().fLevelLoaded() && fUserPtr() != nullptr)
+    {
+        fBuildWaveLists();
+    }
     for (const Ekr::tStringPtr* id :
          {&SessionStatIds::fTurretsLost(), &SessionStatIds::fWaveUnitsLost(),
           &SessionStatIds::fTurretsDestroyed(), &SessionStatIds::fWaveUnitsDestroyed()})
@@ -246,8 +250,17 @@ void tPlayer::fTick(Ekr::f32 dt)
     ++mTicks;
     if (mInGameplay == 0)
     {
+        if (fSceneGraph() == nullptr || !fSceneGraph()->fIsPaused())
+        {
+            fApplyPendingLock();
+        }
         // The first frame back in the front end refreshes the feed at once.
         mControl->mLastFeedRefresh = -gFeedRefreshTime.mValue;
+    }
+    else
+    {
+        fApplyPendingLock();
+        fLaunchOffensiveWaves();
     }
     if (gFakeActions)
     {
@@ -387,6 +400,12 @@ void tPlayer::fResetForLevel()
     mPausedView = 0;
     mQuickSwitchDisabled = 0;
     mControl->mPendingOffensiveWaves.fDeleteArray();
+    mActiveOffensiveWaves.fDeleteArray();
+    mWaveLists.clear();
+    mPendingLock = 0;
+    mPendingLockEntity.fRelease();
+    mLockedIn = 0;
+    mDPadSwitchAllowed = 0;
     mTiltShiftDisable = 0;
     mControl->fResetFocusEvents();
     mPathRunning = 0;

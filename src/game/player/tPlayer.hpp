@@ -38,6 +38,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace Ekr
 {
@@ -210,6 +211,60 @@ public:
     // What the overcharge meter was last told: the combo count it shows, and its resets.
     Ekr::u32 mOverchargeMeterCount = 0;
     Ekr::u32 mOverchargeMeterResets = 0;
+
+    // Waves (tPlayerWaves.cpp) -------------------------------------------------------------
+    // One of the player's wave lists: whether it may launch, the steps of progress applied to
+    // it, the unit types its waves hold, what one step adds (to the first wave's upgrade, and to
+    // each of its units' three upgrades) and its icon.
+    struct tWaveListEntry
+    {
+        Ekr::s32 mLaunchable = 0;
+        Ekr::s32 mProgress = 0;
+        tWaveListPtr mList;
+        Ekr::u32 mUnitTypeMask = 0;
+        Ekr::s32 mUpgradeStep = 0;
+        Ekr::f32 mUnitUpgradeSteps[3] = {0.0f, 0.0f, 0.0f};
+        Ekr::tStringPtr mIcon;
+    };
+    // What the authority sends of an entry.
+    struct tWaveListProgress
+    {
+        Ekr::u32 mLaunchable = 0;
+        Ekr::u32 mProgress = 0;
+    };
+    const std::vector<tWaveListEntry>& fWaveLists() const noexcept { return mWaveLists; }
+    // One entry per row of the current hero's wave sheet: the row's wave list, launchable when
+    // unlocked, the steps from columns 7 to 10 and the icon from column 3.
+    void fBuildWaveLists();
+    // Each entry takes the launchable flag and is stepped up to the received progress.
+    void fApplyWaveListProgress(const std::vector<tWaveListProgress>& received);
+    // A wave list ready to launch waits in the queue; a launched wave's record is active until
+    // it finishes.
+    void fQueueOffensiveWave(tWaveList* list);
+    void fAddOffensiveWave(tWaveSpawnRecord* record);
+    Ekr::u32 fActiveOffensiveWaveCount() const noexcept { return mActiveOffensiveWaves.fCount(); }
+    Ekr::u32 fPendingOffensiveWaveCount() const noexcept { return mControl->mPendingOffensiveWaves.fCount(); }
+    // Finished waves leave; queued lists launch while fewer than Gameplay_Waves_MaxOffensive
+    // are active.
+    void fLaunchOffensiveWaves();
+
+    // Lock-in (tPlayerWaves.cpp) ----------------------------------------------------------
+    // The level's unit of that name, unless it is the current unit's, becomes the pending lock
+    // (the player leaves its unit for it); either way the player is locked in. Null for no unit.
+    Ekr::tLogic* fLockInUnit(const Ekr::tStringPtr& name);
+    void fLockInUnitDirect(Ekr::tEntity* unit);
+    void fLockInCurrentUnit() noexcept { mLockedIn = 1, mDPadSwitchAllowed = 0; }
+    void fAllowDPadSwitch() noexcept { mDPadSwitchAllowed = 1; }
+    bool fIsLockedIn() const noexcept { return mLockedIn != 0; }
+    bool fDPadSwitchAllowed() const noexcept { return mDPadSwitchAllowed != 0; }
+    // Clears the lock; popping cameras makes the topmost unit camera that is no RTS or shell
+    // camera exit and clears the selection.
+    void fUnlockFromUnit(bool popCameras);
+    // Without a current unit, a pending unit with hit points left is used; the lock is dropped.
+    void fApplyPendingLock();
+    bool fHasPendingLock() const noexcept { return mPendingLock != 0; }
+    // The sound a unit entry plays on the player's source.
+    static constexpr const char* cUnitEntryEvent = "Play_Unit_Enter";
 
     // Money and tickets ---------------------------------------------------------------------
     Ekr::s32 fMoney() const noexcept { return mMoney; }
@@ -412,6 +467,12 @@ private:
     Ekr::tGrowableArray<tSpeedBonus> mSpeedBonuses;
     Ekr::f32 mActionMeterDepletion = 0.0f;
     Ekr::f32 mActionMeterAccumulator = 0.0f;
+    std::vector<tWaveListEntry> mWaveLists;
+    Ekr::tGrowableArray<tWaveSpawnRecordPtr> mActiveOffensiveWaves;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mPendingLockEntity;
+    Ekr::u32 mPendingLock = 0;
+    Ekr::u32 mLockedIn = 0;
+    Ekr::u32 mDPadSwitchAllowed = 0;
 };
 using tPlayerPtr = Ekr::tRefCounterPtr<tPlayer>;
 } // namespace Gav

@@ -7,6 +7,7 @@
 // holds it for its whole life. Teardown runs in the reverse order of the members.
 
 #include "game/camera/tCameraControllerStack.hpp"
+#include "game/level/tWaveList.hpp"
 
 #include "engine/base/containers/tCallbackEvent.hpp"
 #include "engine/base/core/Types.hpp"
@@ -101,7 +102,8 @@ public:
     Ekr::u32 mFocusTail = 0;
     Ekr::u32 mFocusCount = 0;
     tSaveDeviceChooser mSaveDevice;
-    Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tRefCounter>> mPendingOffensiveWaves;
+    // Offensive wave lists waiting for room to launch, oldest first.
+    Ekr::tGrowableArray<tWaveListPtr> mPendingOffensiveWaves;
     Ekr::tRefCounterPtr<Ekr::tUser> mUser;
     tUserListener mStorageStateDelegate;
     Ekr::tRefCounterPtr<Ekr::tRefCounter> mHeroResourceBatch;

@@ -5,6 +5,7 @@
 // application installs its answers when it starts; without a host a player sees a
 // single-player game in the front end with no tickets, no other players and no scene graph.
 
+#include "game/level/tWaveList.hpp"
 #include "game/player/tPlayerKill.hpp"
 
 #include "engine/base/core/Types.hpp"
@@ -16,7 +17,12 @@ namespace Time
 class tDateTime;
 }
 class tCameraController;
+class tEntity;
 class tLogic;
+namespace lip
+{
+struct tDataTable;
+}
 class tSceneGraph;
 class tStringPtr;
 class tUser;
@@ -68,6 +74,14 @@ public:
     virtual bool fLevelReferenceHeight(Ekr::f32&) const { return false; }
     // The pause handling forgets the viewport of a local player whose level has ended.
     virtual void fOnViewportGone(Ekr::s32) const {}
+    // Units and waves: the level's controllable unit of that name (null for none); a unit the
+    // player is asked to use; the current hero's wave sheet with the wave list its row makes for
+    // the player, and whether the player's profile has that wave unlocked.
+    virtual Ekr::tEntity* fFindControllableUnit(const Ekr::tStringPtr&) const { return nullptr; }
+    virtual void fUseUnit(tPlayer&, Ekr::tEntity&) const {}
+    virtual const Ekr::lip::tDataTable* fHeroWaveSheet(const tPlayer&) const { return nullptr; }
+    virtual tWaveListPtr fMakeWaveList(tPlayer&, Ekr::s32) const { return {}; }
+    virtual bool fWaveUnlocked(const tPlayer&, const Ekr::tStringPtr&) const { return true; }
     // The player bound to the user, or null.
     virtual tPlayer* fPlayerByUser(const Ekr::tUser*) const { return nullptr; }
 
