@@ -980,11 +980,13 @@ void tGameApp::fTickApp()
     Ekr::tDebrisManager::fInstance().fTick(frameTime);
     mSessionData->mSession.fOnTick(frameTime);
     mSessionData->mUserStorage.fAdvance();
-    // Nothing queues the local players' results yet; whatever is queued uploads for the
-    // primary player's user while a level is loaded.
+    // The players' ranking records are queued and upload for the primary player's user while a
+    // level is loaded.
     tPlayer* const primary = fPlayer(0);
-    mSessionData->mLeaderboardWrites.fOnFrame(fIsCurrentLevelLoaded(),
-                                              primary != nullptr ? primary->fUserPtr() : nullptr, nullptr);
+    tRankingWriter& rankings = mSessionData->mRankingWriter;
+    mSessionData->mLeaderboardWrites.fOnFrame(
+        fIsCurrentLevelLoaded(), primary != nullptr ? primary->fUserPtr() : nullptr,
+        [&rankings](tLeaderboardWriteQueue& queue) { rankings.fQueueLocalWrites(queue); });
     if (mSessionData->mSaveUI)
     {
         fTickSaveUI(frameTime);
