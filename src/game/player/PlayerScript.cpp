@@ -76,6 +76,30 @@ void fUnstickFocus(tPlayer* player)
 {
     player->fUnstickFocus();
 }
+void fGiveOverCharge(tPlayer* player)
+{
+    player->fGiveOverCharge();
+}
+void fCancelOverCharge(tPlayer* player)
+{
+    player->fCancelOverCharge();
+}
+void fGiveBarrage(tPlayer* player, bool fillMeter)
+{
+    player->fGiveBarrage(fillMeter);
+}
+void fLockInCurrentUnit(tPlayer* player)
+{
+    player->fLockInCurrentUnit();
+}
+void fUnlockFromUnit(tPlayer* player, bool popCameras)
+{
+    player->fUnlockFromUnit(popCameras);
+}
+void fAllowDPadSwitch(tPlayer* player)
+{
+    player->fAllowDPadSwitch();
+}
 // The HUD shows money, tickets and the mini-map by itself.
 void fShowNothing(tPlayer*, bool) {}
 } // namespace
@@ -100,6 +124,12 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("DisableTiltShift", &fDisableTiltShift)
         .fFunc("BeginCameraPath", &fBeginCameraPath)
         .fFunc("UnstickPathCameraFromNode", &fUnstickPathCameraFromNode)
-        .fFunc("UnstickFocus", &fUnstickFocus);
+        .fFunc("UnstickFocus", &fUnstickFocus)
+        .fFunc("GiveOverCharge", &fGiveOverCharge)
+        .fFunc("CancelOverCharge", &fCancelOverCharge)
+        .fFunc("GiveBarrage", &fGiveBarrage)
+        .fFunc("LockInCurrentUnit", &fLockInCurrentUnit)
+        .fFunc("UnlockFromUnit", &fUnlockFromUnit)
+        .fFunc("AllowDPadSwitch", &fAllowDPadSwitch);
 }
 } // namespace Gav::PlayerScript
