@@ -1327,6 +1327,11 @@ void tGameApp::fShutdownApp()
         tHeroTable::fInstance().fSetTable(nullptr);
         mSharedHeroTable = nullptr;
     }
+    if (mSharedCombos[0] != nullptr || mSharedCombos[1] != nullptr)
+    {
+        tGameSessionStats::fSetComboTables(nullptr, nullptr);
+        mSharedCombos[0] = mSharedCombos[1] = nullptr;
+    }
     for (Ekr::tResourcePtr& table : mDataTables)
     {
         table.fRelease();
