@@ -222,10 +222,15 @@ tComboKillResult tGameSessionStats::fOnComboKill(const tKillVictim& victim, bool
     result.mHandled = true;
     if (counts)
     {
-        const bool idle = !(combo.mTimer > 0.0f);
-        const Ekr::Math::tVec2f anchor =
-            idle && mPlayer->fUserPtr() != nullptr && victim.mScreenAnchor != nullptr ? *victim.mScreenAnchor
-                                                                                      : cDefaultAnchor;
+        // A combo that starts anchors its text where the victim shows in the player's view.
+        Ekr::Math::tVec2f anchor = cDefaultAnchor;
+        const Ekr::tUser* const user = mPlayer->fUserPtr();
+        const Ekr::Gfx::tViewport* const viewport = user != nullptr ? user->fViewport() : nullptr;
+        if (!(combo.mTimer > 0.0f) && viewport != nullptr)
+        {
+            const Ekr::Math::tVec3f screen = viewport->fProject(victim.mPosition);
+            anchor = {screen.x, screen.y};
+        }
         combo.fAddToCombo(static_cast<Ekr::u32>(std::max(victim.mComboKills, 0.0f)), anchor);
     }
     const bool grouped = host.fGroupedCombos();

@@ -21,8 +21,6 @@ struct tKillVictim
     Ekr::s32 mType = 0;
     Ekr::tStringPtr mName;
     Ekr::Math::tVec3f mPosition{0.0f, 0.0f, 0.0f};
-    // Where the unit shows in the killer's viewport; null uses the combo's own anchor.
-    const Ekr::Math::tVec2f* mScreenAnchor = nullptr;
     // The number the unit's combo tag selects from the game's tag table, -1 without the tag.
     Ekr::s32 mTagNumber = -1;
     // The kills the unit counts for towards a combo (its table row).
