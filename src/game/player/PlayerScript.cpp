@@ -96,6 +96,14 @@ void fUnlockFromUnit(tPlayer* player, bool popCameras)
 {
     player->fUnlockFromUnit(popCameras);
 }
+Ekr::s32 fLastKillValue(tPlayer& player)
+{
+    return player.fLastKillValue();
+}
+void fSetLastKillValue(tPlayer& player, Ekr::s32 value)
+{
+    player.fSetLastKillValue(value);
+}
 void fAllowDPadSwitch(tPlayer* player)
 {
     player->fAllowDPadSwitch();
@@ -130,6 +138,7 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("GiveBarrage", &fGiveBarrage)
         .fFunc("LockInCurrentUnit", &fLockInCurrentUnit)
         .fFunc("UnlockFromUnit", &fUnlockFromUnit)
-        .fFunc("AllowDPadSwitch", &fAllowDPadSwitch);
+        .fFunc("AllowDPadSwitch", &fAllowDPadSwitch)
+        .fProp("LastKillValue", &fLastKillValue, &fSetLastKillValue);
 }
 } // namespace Gav::PlayerScript

@@ -34,6 +34,7 @@ function Run(p)
     p.GiveBarrage(true);
     p.CancelOverCharge();
     p.GiveOverCharge();
+    p.LastKillValue = p.LastKillValue + 12;
     return p.Money() * 1000 + p.Stats().Stat("SESSION_STATS_MONEY_SPENT") * 10 + p.EnemyTeam(0)
         + p.Stats().Stat("SESSION_STATS_KILLS") * 100;
 }
@@ -45,6 +46,7 @@ function Run(p)
         // Money 20, 10 spent, enemy of team 0 is 1, 2.5 kills.
         EXPECT_EQ(result, 20000.0f + 100.0f + 1.0f + 250.0f);
         EXPECT_EQ(subject->fMoney(), 20);
+        EXPECT_EQ(subject->fLastKillValue(), 12);
         EXPECT_TRUE(subject->fIsLockedIn());
         EXPECT_FALSE(subject->fDPadSwitchAllowed()) << "locking in takes the d-pad switch away";
         ASSERT_TRUE(vm.fCompileAndRun("function Unlock(p) { p.UnlockFromUnit(false); }", "unlock.nut"));

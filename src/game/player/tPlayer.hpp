@@ -199,6 +199,7 @@ public:
         return mSessionStats->fCanOvercharge(currentUnitType);
     }
     Ekr::s32 fLastKillValue() const noexcept { return mLastKillValue; }
+    void fSetLastKillValue(Ekr::s32 value) noexcept { mLastKillValue = value; }
     // Seconds until the action meter starts to drain again.
     Ekr::f32 fActionMeterDepletion() const noexcept { return mActionMeterDepletion; }
     // The speed bonuses of the level: each kill's value with its multiplier.
