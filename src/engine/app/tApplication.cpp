@@ -25,6 +25,8 @@
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/resource/lip/tByteFile.hpp"
 #include "engine/scene/files/tNavMeshEntityDef.hpp"
+#include "engine/gfxscene/MeshRecords.hpp"
+#include "engine/gfx/textures/tTextureFile.hpp"
 #include "engine/scene/files/tTileEntityDef.hpp"
 #include "engine/scene/render/tCamera.hpp"
 #include "engine/scene/shapes/tShapeEntityDef.hpp"
@@ -236,6 +238,8 @@ bool tApplication::fInit()
     fRegisterTileEntityDefs();
     fRegisterNavMeshEntityDef();
     fRegisterShapeEntityDef();
+    fRegisterMeshEntityDef();
+    Gfx::fRegisterTextureFileClasses();
     fRegisterFxFile();
     if (!fInitPlatform())
     {
@@ -482,6 +486,9 @@ void tApplication::fShutdown()
     }
     if (tSceneGraph* const sceneGraph = fSceneGraph())
     {
+        // The co-render list of the last frame may still run on the workers: it must be over
+        // before the game lets go of the logics in it.
+        sceneGraph->fJoinCoRender();
         sceneGraph->fBeginFrame();
     }
     mAppResources.fClear();

@@ -15,6 +15,7 @@
 #include "engine/fx/tFxSystem.hpp"
 #include "engine/fx/tGameEffects.hpp"
 #include "engine/gfx/screen/GfxScriptExports.hpp"
+#include "engine/gfxscene/MeshScriptExports.hpp"
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
 #include "engine/resource/depot/LoadFailureReport.hpp"
 #include "engine/resource/depot/tLoadInPlaceResourceBuffer.hpp"
@@ -382,6 +383,7 @@ void tGameAppBase::fStartupScript()
     fSetLocalUserScriptExporters();
     fRegisterSceneScriptExporters();
     fRegisterGfxScriptExporters();
+    fRegisterMeshScriptExporters();
     fRegisterShapeScriptExporters();
     fRegisterVehicleScriptExporters();
     tUberBreakableLogic::fRegisterScriptExporter();
