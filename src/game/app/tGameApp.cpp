@@ -996,11 +996,13 @@ void tGameApp::fTickApp()
     Ekr::tDebrisManager::fInstance().fTick(frameTime);
     mSessionData->mSession.fOnTick(frameTime);
     mSessionData->mUserStorage.fAdvance();
-    // Nothing queues the local players' results yet; whatever is queued uploads for the
-    // primary player's user while a level is loaded.
+    // The players' ranking records are queued and upload for the primary player's user while a
+    // level is loaded.
     tPlayer* const primary = fPlayer(0);
-    mSessionData->mLeaderboardWrites.fOnFrame(fIsCurrentLevelLoaded(),
-                                              primary != nullptr ? primary->fUserPtr() : nullptr, nullptr);
+    tRankingWriter& rankings = mSessionData->mRankingWriter;
+    mSessionData->mLeaderboardWrites.fOnFrame(
+        fIsCurrentLevelLoaded(), primary != nullptr ? primary->fUserPtr() : nullptr,
+        [&rankings](tLeaderboardWriteQueue& queue) { rankings.fQueueLocalWrites(queue); });
     if (mSessionData->mSaveUI)
     {
         fTickSaveUI(frameTime);
@@ -1340,6 +1342,11 @@ void tGameApp::fShutdownApp()
     {
         tHeroTable::fInstance().fSetTable(nullptr);
         mSharedHeroTable = nullptr;
+    }
+    if (mSharedCombos[0] != nullptr || mSharedCombos[1] != nullptr)
+    {
+        tGameSessionStats::fSetComboTables(nullptr, nullptr);
+        mSharedCombos[0] = mSharedCombos[1] = nullptr;
     }
     for (Ekr::tResourcePtr& table : mDataTables)
     {

@@ -718,6 +718,7 @@ private:
     // The tables last handed by fSharePlayerTables.
     const Ekr::lip::tDataTable* mSharedSessionStats = nullptr;
     const Ekr::lip::tDataTable* mSharedHeroTable = nullptr;
+    const Ekr::lip::tDataTable* mSharedCombos[2] = {nullptr, nullptr};
     tDebrisRecord mDebrisRecords[cDebrisRecordCount];
 };
 } // namespace Gav

@@ -66,6 +66,7 @@ tGameSessionStats::tGameSessionStats(tPlayer* player, Ekr::tSteamServices* servi
     : mPlayer(player), mServices(services)
 {
     fCreateListeners();
+    fBuildCombos();
 }
 
 tGameSessionStats::~tGameSessionStats() = default;

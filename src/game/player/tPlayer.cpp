@@ -5,6 +5,7 @@
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayerHost.hpp"
 
+#include "engine/audio/tAudioSystem.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -218,6 +219,10 @@ void tPlayer::fOnLevelSpawned()
         }
     }
     fOnPauseChanged(0);
+    if (fPlayerHost().fLevelLoaded() && fUserPtr() != nullptr)
+    {
+        fBuildWaveLists();
+    }
     for (const Ekr::tStringPtr* id :
          {&SessionStatIds::fTurretsLost(), &SessionStatIds::fWaveUnitsLost(),
           &SessionStatIds::fTurretsDestroyed(), &SessionStatIds::fWaveUnitsDestroyed()})
@@ -267,8 +272,17 @@ void tPlayer::fTick(Ekr::f32 dt)
     ++mTicks;
     if (mInGameplay == 0)
     {
+        if (fSceneGraph() == nullptr || !fSceneGraph()->fIsPaused())
+        {
+            fApplyPendingLock();
+        }
         // The first frame back in the front end refreshes the feed at once.
         mControl->mLastFeedRefresh = -gFeedRefreshTime.mValue;
+    }
+    else
+    {
+        fApplyPendingLock();
+        fLaunchOffensiveWaves();
     }
     if (gFakeActions)
     {
@@ -293,6 +307,12 @@ void tPlayer::fTick(Ekr::f32 dt)
         if (user->fViewport() != nullptr)
         {
             const tPlayerHost& host = fPlayerHost();
+            Ekr::f32 reference = 0.0f;
+            const Ekr::tAudioSystemPtr& audio = Ekr::tAudioSystem::fInstance();
+            if (audio && host.fLevelReferenceHeight(reference))
+            {
+                audio->fSetParam(cCameraHeightParam, mCamera.fEye().y - reference);
+            }
             const bool pauseLook = mPausedView != 0 || host.fPauseMenuOnViewport(viewportIndex) ||
                                    gFilmGrainOverride || (gFrontEndFilmGrain && host.fIsFrontEnd());
             if (pauseLook)
@@ -318,6 +338,7 @@ void tPlayer::fTick(Ekr::f32 dt)
     }
     fTickSaveDevice();
     mSessionStats->fReloadIfChanged();
+    mSessionStats->fTickCombos(dt);
     mSessionStats->fTick();
 }
 
@@ -371,9 +392,21 @@ void tPlayer::fOnLevelEnd()
     fResetForLevel();
     mControl->fResetFocusEvents();
     mCameraPathEnabled = 1;
+    if (fIsLocalUser())
+    {
+        fPlayerHost().fOnViewportGone(fUserPtr()->fViewportIndex());
+    }
     mLevelWon = 0;
     mSaveDeviceChecked = 0;
     mDoesntWantRewind = 0;
+    if (const Ekr::tAudioSystemPtr& audio = Ekr::tAudioSystem::fInstance())
+    {
+        audio->fSetStateById(audio->fIdFromName(Ekr::tStringPtr(cLevelEndStateGroup)), 0);
+    }
+    if (mAudioSource)
+    {
+        mAudioSource->fAudioEvent(cLevelEndEvent);
+    }
     mBot.fRelease();
 }
 
@@ -388,10 +421,17 @@ void tPlayer::fResetForLevel()
     mControl->mSelectedUnit = nullptr;
     mTimeSaved = 0.0f;
     mLastKillValue = 0;
+    mSpeedBonuses.fDeleteArray();
     mCameraPathEnabled = 1;
     mPausedView = 0;
     mQuickSwitchDisabled = 0;
     mControl->mPendingOffensiveWaves.fDeleteArray();
+    mActiveOffensiveWaves.fDeleteArray();
+    mWaveLists.clear();
+    mPendingLock = 0;
+    mPendingLockEntity.fRelease();
+    mLockedIn = 0;
+    mDPadSwitchAllowed = 0;
     mTiltShiftDisable = 0;
     mControl->fResetFocusEvents();
     mPathRunning = 0;
