@@ -43,6 +43,10 @@ Ekr::f32 fDistanceTolerance(tUnitPath& path)
 {
     return path.fDistanceTolerance();
 }
+Ekr::Math::tVec3f fTargetPosition(tUnitPath& path)
+{
+    return path.fTargetPosition();
+}
 } // namespace
 
 void fExportTurretLogic(Ekr::tScriptVm& vm)
@@ -86,8 +90,9 @@ void fExportAirborneLogic(Ekr::tScriptVm& vm)
 
 void fExportUnitPath(Ekr::tScriptVm& vm)
 {
-    vm.fRootTable().fBind("UnitPath",
-                          Ekr::tScriptClass<tUnitPath, tScriptNoConstructor<tUnitPath>>(vm.fVm()).fProp(
-                              "DistanceTolerance", &fDistanceTolerance, &tUnitPath::fSetDistanceTolerance));
+    vm.fRootTable().fBind(
+        "UnitPath", Ekr::tScriptClass<tUnitPath, tScriptNoConstructor<tUnitPath>>(vm.fVm())
+                        .fProp("DistanceTolerance", &fDistanceTolerance, &tUnitPath::fSetDistanceTolerance)
+                        .fProp("TargetPosition", &fTargetPosition));
 }
 } // namespace Gav::ObjectScriptExports
