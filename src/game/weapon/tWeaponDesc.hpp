@@ -169,4 +169,5 @@ private:
     // Limits arcing weapons to the pitch their projectile can reach both ranges with.
     void fCheckPitch();
 };
+using tWeaponDescPtr = Ekr::tRefCounterPtr<tWeaponDesc>;
 } // namespace Gav
