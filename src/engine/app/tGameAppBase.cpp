@@ -730,6 +730,13 @@ void tGameAppBase::fRenderStep(f32 time)
     }
     screen->fUpdateSceneCamera();
     screen->fRender(canvasTick);
+    // The co-render list overlaps the rendering only. Whatever runs between here and the next
+    // scene tick (the game's level switches, deferred releases, shutdown, callers between
+    // frames) may delete the logics it visits or change the list under the workers.
+    if (tSceneGraph* const sceneGraph = fSceneGraph())
+    {
+        sceneGraph->fJoinCoRender();
+    }
     mFrameTimePanel.fEndFrame();
 }
 

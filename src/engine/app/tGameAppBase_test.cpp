@@ -9,6 +9,7 @@
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/tSceneTestLogics_test.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
 #include "engine/user/tUser.hpp"
@@ -18,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Ekr
@@ -78,6 +82,36 @@ TEST(tGameAppBase, FrameTimeIsClampedScaledAndFixedWhileCapturing)
     app.fStep(0.02f);
     EXPECT_EQ(app.fSceneGraph()->fFrameTime(), 0.0f);
     EXPECT_EQ(app.mWorldTime, 0.0f);
+}
+
+// The workers' co-render list is over when the frame that started it returns: what the game does
+// between frames (a level switch, a release, its shutdown) may delete the logics it visits.
+TEST(tGameAppBase, TheCoRenderListEndsWithItsFrame)
+{
+    tTestGameApp app;
+    app.fSetCapturing(false);
+    tSceneGraph& sceneGraph = *app.fSceneGraph();
+    tRefCounterPtr<SceneTest::tRecordingLogic> logic(new SceneTest::tRecordingLogic("slow", nullptr));
+    logic->fSpawn(sceneGraph);
+    logic->fRunListInsert(cRunListCoRenderMT);
+    std::atomic<u32> finished{0};
+    logic->mOnRun = [&finished](u32 list)
+    {
+        if (list == cRunListCoRenderMT)
+        {
+            // Long enough for a list left running to be caught after the frame.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            finished.fetch_add(1);
+        }
+    };
+    for (u32 frame = 1; frame <= 3; ++frame)
+    {
+        app.fStep(1.0f / 60.0f);
+        EXPECT_EQ(finished.load(), frame);
+        EXPECT_FALSE(sceneGraph.fWorkers().fHasPendingList()) << frame;
+    }
+    logic->mOnRun = nullptr;
+    logic->fDeleteFromSceneGraph();
 }
 
 TEST(tGameAppBase, WarningLinesAreGatheredAgedAndBounded)
