@@ -360,6 +360,47 @@ TEST_F(RenderableEntity, TheSceneHandsOutTheRenderablesInAViewportsFrustum)
     EXPECT_EQ(lists.mRecords[1].mInstance, static_cast<tRenderInstance*>(alternate));
 }
 
+// A renderable marked to choose its level of detail refreshes its batch for each view's eye as
+// the view gathers it, before the batch is filed; an unmarked one keeps its batch.
+TEST_F(RenderableEntity, AMarkedRenderableChoosesItsDetailAsTheViewGathersIt)
+{
+    class tLodRenderable final : public tRenderableEntity
+    {
+    public:
+        using tRenderableEntity::tRenderableEntity;
+        void fUpdateLod(const Math::tVec3f& eye) override
+        {
+            mEyes.push_back(eye);
+            fSetRenderBatch(mNext.fGetRawPtr());
+        }
+        std::vector<Math::tVec3f> mEyes;
+        tRefCounterPtr<tRenderBatch> mNext;
+    };
+    const tRefCounterPtr<tRenderBatch> batch = tRenderBatch::fCreate(tRenderBatchDesc());
+    tRefCounterPtr<tLodRenderable> entity(new tLodRenderable(nullptr, fBox(-1, -1, -1, 1, 1, 1)));
+    entity->mNext = batch;
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+
+    tTripod tripod;
+    tripod.mEye = Math::tVec3f(0, 0, -10);
+    tripod.mLookAt = Math::tVec3f(0, 0, 0);
+    const tNoScreen screen;
+    tViewport viewport(0, &screen);
+    viewport.fSetCamera(tCamera(tLens(), tripod));
+    tRecordingLists lists;
+    mSceneGraph->fAddVisibleRenderables(viewport, lists);
+    EXPECT_TRUE(entity->mEyes.empty());
+    ASSERT_EQ(lists.mRecords.size(), 1u);
+    EXPECT_EQ(lists.mRecords[0].mBatch.fGetRawPtr(), nullptr);
+
+    entity->fSetFlags(tRenderableEntity::cFlagPartition40, true);
+    mSceneGraph->fAddVisibleRenderables(viewport, lists);
+    ASSERT_EQ(entity->mEyes.size(), 1u);
+    EXPECT_EQ(entity->mEyes[0], Math::tVec3f(0, 0, -10));
+    ASSERT_EQ(lists.mRecords.size(), 2u);
+    EXPECT_EQ(lists.mRecords[1].mBatch.fGetRawPtr(), batch.fGetRawPtr());
+}
+
 // The screen asks the scene for its group renderables once per drawn viewport; the debug lines and
 // shapes gathered since the last tick go into that viewport's lists.
 TEST_F(RenderableEntity, TheSceneHandsTheDebugDrawingEachViewportsLists)
