@@ -63,16 +63,15 @@ public:
     bool fStateSwitchingEnabled() const noexcept { return mSwitchingEnabled != 0; }
     void fSetStateSwitchingEnabled(bool enabled) noexcept { mSwitchingEnabled = enabled ? 1 : 0; }
 
-    // Picks the level of detail from the distance between the eye and the world box and
-    // rebuilds the render batch when it moved by more than the threshold.
-    void fUpdateLod(const Math::tVec3f& eye);
+    // Picks the level of detail from the distance between the eye and the world box, between
+    // the renderable's medium and far distance overrides (the dev defaults where 0), and
+    // rebuilds the render batch when it moved by more than the threshold or there is none.
+    void fUpdateLod(const Math::tVec3f& eye) override;
     f32 fLastLodDistance() const noexcept { return mLastLodDistance; }
     f32 fLastFade() const noexcept { return mLastFade; }
     // The batch of the index window at `fade` (0 coarsest, 1 finest), on the skinned copy of
     // the vertices when there is one.
     void fUpdateRenderBatch(f32 fade, bool castShadow, bool keep);
-    f32 mLodNear = 0.0f;
-    f32 mLodFar = 0.0f;
 
     // A skinned mesh maps its bones to the skeleton's (an animated skeleton; any other drops the
     // palette), then the children bind.

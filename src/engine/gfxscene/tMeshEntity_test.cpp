@@ -209,6 +209,13 @@ TEST_F(MeshEntities, FadeFollowsTheDistanceToTheBox)
         EXPECT_EQ(mesh->fLastFade(), 0.5f) << "every pass resubmits at " << d;
     }
     force->fSetItemFromText(0, "0");
+
+    // A scene's distance overrides replace the defaults: 60 between near 10 and far 110 is half.
+    mesh->mLodMediumOverride = 10.0f;
+    mesh->mLodFarOverride = 110.0f;
+    mesh->fUpdateLod(tVec3f(61.0f, 0.5f, 0.0f));
+    EXPECT_EQ(mesh->fLastLodDistance(), 60.0f);
+    EXPECT_FLOAT_EQ(mesh->fLastFade(), 0.5f);
 }
 
 TEST_F(MeshEntities, RaysAndTrianglesUseTheSubMeshInWorldSpace)
