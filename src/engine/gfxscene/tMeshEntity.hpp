@@ -7,6 +7,7 @@
 // for a mesh collision shape. Its definition and sub-mesh lie in the scene file that spawned
 // it, whose resource the entity holds.
 
+#include "engine/base/memory/tPooledObject.hpp"
 #include "engine/gfx/geometry/GeometryFileRecords.hpp"
 #include "engine/gfxscene/MeshRecords.hpp"
 #include "engine/gfxscene/tPolySoupKdTree.hpp"
@@ -27,10 +28,16 @@ namespace Ekr::Gfx
 {
 class tGeometryBufferVRam;
 
-class tMeshEntity : public tRenderableEntity, public tTriangleSource
+// Entities come from a pool of their own; a failed allocation gives null (no exception).
+class tMeshEntity : public tRenderableEntity,
+                    public tTriangleSource,
+                    public tPooledObject<tMeshEntity, 2048, 23, true>
 {
 public:
     static const tLogicClassToken cClassToken;
+    static constexpr const char* cPoolName = "tMeshEntity";
+    using tPooledObject::operator new;
+    using tPooledObject::operator delete;
 
     // Render flags of the renderable used here.
     enum : u32

@@ -119,7 +119,7 @@ void fMeshSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
                       request.mResource != nullptr ? request.mResource->fGetPath().fCStr() : "a scene");
             continue;
         }
-        tRefCounterPtr<Gfx::tMeshEntity> entity(new (std::nothrow) Gfx::tMeshEntity(
+        tRefCounterPtr<Gfx::tMeshEntity> entity(new Gfx::tMeshEntity(
             meshDef, subMesh, geometry, request.mResource, fSharedMaterial(subMesh.mMaterial.get(), depot)));
         if (!entity)
         {
