@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace Ekr::Gfx
@@ -361,7 +362,8 @@ TEST_F(RenderableEntity, TheSceneHandsOutTheRenderablesInAViewportsFrustum)
 }
 
 // A renderable marked to choose its level of detail refreshes its batch for each view's eye as
-// the view gathers it, before the batch is filed; an unmarked one keeps its batch.
+// the view gathers it, before the batch is filed; an unmarked one keeps its batch. Every gathered
+// renderable then updates its CPU skinning.
 TEST_F(RenderableEntity, AMarkedRenderableChoosesItsDetailAsTheViewGathersIt)
 {
     class tLodRenderable final : public tRenderableEntity
@@ -371,9 +373,12 @@ TEST_F(RenderableEntity, AMarkedRenderableChoosesItsDetailAsTheViewGathersIt)
         void fUpdateLod(const Math::tVec3f& eye) override
         {
             mEyes.push_back(eye);
+            mCalls += 'l';
             fSetRenderBatch(mNext.fGetRawPtr());
         }
+        void fUpdateSoftwareSkin() override { mCalls += 's'; }
         std::vector<Math::tVec3f> mEyes;
+        std::string mCalls;
         tRefCounterPtr<tRenderBatch> mNext;
     };
     const tRefCounterPtr<tRenderBatch> batch = tRenderBatch::fCreate(tRenderBatchDesc());
@@ -399,6 +404,7 @@ TEST_F(RenderableEntity, AMarkedRenderableChoosesItsDetailAsTheViewGathersIt)
     EXPECT_EQ(entity->mEyes[0], Math::tVec3f(0, 0, -10));
     ASSERT_EQ(lists.mRecords.size(), 2u);
     EXPECT_EQ(lists.mRecords[1].mBatch.fGetRawPtr(), batch.fGetRawPtr());
+    EXPECT_EQ(entity->mCalls, "sls");
 }
 
 // The screen asks the scene for its group renderables once per drawn viewport; the debug lines and
