@@ -89,7 +89,7 @@ public:
     const Math::tMat3f* fSkinningPalette(u32& count) const override;
     // Skins a copy of the vertices on the CPU when the device asks for it, else drops the copy.
     // Vertices skinning cannot read are drawn as they are, and logged once.
-    void fUpdateSoftwareSkin();
+    void fUpdateSoftwareSkin() override;
     const tGeometryBufferVRam* fSkinnedVertices() const noexcept { return mSkinned.get(); }
 
     // The segment (origin and full delta, world space): on a hit the world normal and the
