@@ -774,7 +774,22 @@ TEST_F(ProductSonvelImplTest, SessionStepsOnTheMainThreadMeetPassesOnTheNetworkT
         StreamPacker_Main& packer = product.GetStreamPacker();
         PeerDescriptor peer;
         peer.address.Set(IpAddress("127.0.0.3", 4000));
-        for (S32 round = 0; round < 200; ++round)
+        // The network half packs at most once per synchronize interval, and a pass counts
+        // only when it finds a session with streams: a few hundred rounds give it a handful of
+        // chances, so the rounds go on (5 s at most) until one pass has met the main thread's steps.
+        // The pass number is read under the engine lock the packing pass holds.
+        CoreImplMain& main = core->GetHolder().GetMain();
+        const auto passes = [&]
+        {
+            main.Lock();
+            const U32 number = product.GetNetwork().GetStreamPacker().GetPassNumber();
+            main.Unlock();
+            return number;
+        };
+        const auto started = std::chrono::steady_clock::now();
+        for (S32 round = 0; round < 200 || (passes() == 0 && std::chrono::steady_clock::now() - started <
+                                                                 std::chrono::seconds(5));
+             ++round)
         {
             session::internal::inEvent::SessionCreated created;
             created.sessionRefId = round % 4;
