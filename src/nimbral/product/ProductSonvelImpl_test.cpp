@@ -1133,7 +1133,8 @@ TEST(PeerProgramTest, KilledPeerIsReportedGoneOnceByEachOfItsPeers)
 // Two peer programs over UDP: A creates session 0c0d; B's home session asks A for a ticket, A's
 // game accepts, B gets the ticket (its own copy) and joins with it; A admits the request (its
 // ticket, session and key check out), closes the ticket towards B and, on its game's word, accepts
-// B as PeerId 1; B takes the acceptance and the session table in: A is its host, PeerId 0.
+// B as PeerId 1; B takes the acceptance and the session table in: A is its host, PeerId 0. Once
+// each side's streams are ready and the Ready messages have crossed, the join completes.
 TEST(PeerProgramTest, TicketAndJoinBetweenProcesses)
 {
     PeerProcess a;
@@ -1168,6 +1169,13 @@ TEST(PeerProgramTest, TicketAndJoinBetweenProcesses)
         joined = b.Count("info 1 0 1", 100) > 0;
     }
     EXPECT_TRUE(joined);
+    // The streams are ready on both sides and each has the other's Ready: the join completes once
+    // for B's game, and each game sees the other peer connected.
+    const std::string joinResult = "result nimbral::sonvel::session::resultEvent::RequestJoin 1 ";
+    EXPECT_TRUE(b.Await(joinResult));
+    EXPECT_TRUE(b.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 0 0 "));
+    EXPECT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
+    EXPECT_EQ(b.Count(joinResult, 500), 1u);
     for (const std::string& line : a.lines)
         EXPECT_EQ(line.find("Invalid ticket."), std::string::npos) << line;
     a.Send("quit");

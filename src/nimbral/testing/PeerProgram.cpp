@@ -14,7 +14,8 @@
 // <session id hex>" (the home session asks that host for a ticket to the session; the ticket that
 // comes back is kept), "acceptticket <srefid> <address>:<port> <guid>" (accepts that host's ticket
 // request), "join" (joins with the kept ticket), "acceptjoin <srefid> <peer id>" and "quit"; the
-// end of the input quits too. Sessions are made under key 0.
+// end of the input quits too. Sessions are made under key 0. Each session gets quiet stream
+// elements (they send nothing), so the stream side answers the sessions as in a game.
 // Arguments: --address <ip> (required), --guid <byte> (default: the address's last number),
 // --log-level <0-4> (default 3), --silence-ms <ms> (how long a connected peer may stay silent
 // before it is given up; default the engine's) and --death-row-ms <ms> (how long a gone peer's
@@ -27,6 +28,7 @@
 #include "nimbral/session/PeerManagerSessionLink.hpp"
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/testing/StreamPackerRig.hpp"
 #include "nimbral/transport/PeerProxy.hpp"
 
 #include "vorn/startup/StartUp.hpp"
@@ -344,6 +346,8 @@ int RunProgram(const Options& options)
         PrintLine("error core");
         return 1;
     }
+    // Outlives the engine: the stream packer's halves make and destroy their elements through it.
+    Testing::TestOwnerFactory elements;
     ProductSonvelImpl_Main::UseAsEngineHalf();
     CreateEngineInstance(*core);
     SetEngineHalfFactory(nullptr);
@@ -366,6 +370,11 @@ int RunProgram(const Options& options)
             parameters.deathRowDurationMs = options.deathRowMs;
         DefaultApplicationDescriptor descriptor;
         descriptor.applicationId.Set(0x0102030405060708ull);
+        // The start keeps the elements this configuration names.
+        ProductSonvelImplMainStartupParams record;
+        record.engineParameters = parameters;
+        record.applicationDescriptor.Set(descriptor);
+        product->Configure(&record, &elements);
         SonvelStartEngine(parameters, descriptor, printer.GetRefId(), 0, 0);
         if (!program.PumpUntil([&] { return product->GetState() == ProductSonvelImpl_Main::RUNNING; }, 10000))
         {
