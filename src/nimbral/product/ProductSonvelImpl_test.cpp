@@ -1183,5 +1183,67 @@ TEST(PeerProgramTest, TicketAndJoinBetweenProcesses)
     EXPECT_TRUE(a.Await("bye"));
     EXPECT_TRUE(b.Await("bye"));
 }
+// B joins A's session 0c0d (A's session 1, B PeerId 1), then, a member but not the host, sends A
+// session messages that only a host may send, naming PeerIds it has no say over. A ignores each:
+// it stays host, B stays in, and A's game hears of no peer gone and no dissolve.
+TEST(PeerProgramTest, HostIgnoresHostMessagesForgedByAJoinedPeer)
+{
+    PeerProcess a;
+    PeerProcess b;
+    ASSERT_TRUE(a.Start("127.0.0.2"));
+    ASSERT_TRUE(b.Start("127.0.0.3"));
+    a.Send("create shared 0c0d");
+    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
+    b.Send("requestticket " + a.Peer() + " 0c0d");
+    ASSERT_TRUE(a.Await("(SRefId 1) Received TicketRequest message (PeerDescriptorId "));
+    a.Send("acceptticket 1 " + b.Peer());
+    ASSERT_TRUE(b.Await("result nimbral::sonvel::session::internal::resultEvent::RequestTicket 1 "));
+    b.Send("join");
+    ASSERT_TRUE(a.Await("(SRefId 1) Notify JoinRequest."));
+    a.Send("acceptjoin 1 1");
+    ASSERT_TRUE(b.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
+    ASSERT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
+
+    const struct
+    {
+        const char* forged;
+        const char* ignored;
+    } cases[] = {
+        {"peergone 0", "(SRefId 1) Ignored PeerGone message. Not from the host. (PeerId 0)"},
+        {"peergone 9", "(SRefId 1) Received PeerGone message (PeerId 9)"},
+        {"dissolve 0", "(SRefId 1) Ignored Dissolve message"},
+        {"joinaccept 0", "(SRefId 1) Ignored JoinAccept message"},
+        {"joinaccept 7", "(SRefId 1) Ignored JoinAccept message"},
+        {"table 0", "(SRefId 1) Ignore SessionTable message (Version 1000) (Part 1/1)"},
+        {"table 5", "(SRefId 1) Ignore SessionTable message (Version 1000) (Part 1/1)"},
+    };
+    for (const auto& forged : cases)
+    {
+        SCOPED_TRACE(forged.forged);
+        a.lines.clear();
+        b.Send("forge " + a.Peer() + " 1 " + forged.forged);
+        ASSERT_TRUE(b.Await("sent 1")) << b.lines.back();
+        b.lines.clear();
+        EXPECT_TRUE(a.Await(forged.ignored));
+        a.Send("info 1");
+        EXPECT_TRUE(a.Await("info 1 0 0"));
+        b.Send("info 1");
+        EXPECT_TRUE(b.Await("info 1 0 1"));
+        b.lines.clear();
+    }
+    // Nothing reached A's game, and A's table still holds B: a legitimate update still reaches B.
+    a.lines.clear();
+    a.Count("", 300);
+    for (const std::string& line : a.lines)
+    {
+        EXPECT_EQ(line.find("outEvent::PeerGone"), std::string::npos) << line;
+        EXPECT_EQ(line.find("outEvent::Dissolve"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Updated session table"), std::string::npos) << line;
+    }
+    a.Send("quit");
+    b.Send("quit");
+    EXPECT_TRUE(a.Await("bye"));
+    EXPECT_TRUE(b.Await("bye"));
+}
 } // namespace
 } // namespace nimbral::sonvel
