@@ -14,7 +14,9 @@
 #include "game/objects/ObjectScriptExports.hpp"
 #include "game/objects/tSimpleAnimLogic.hpp"
 #include "game/player/tGameSessionStats.hpp"
+#include "game/profile/UserProfileScript.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/weapon/WeaponScriptExports.hpp"
 
 #include "engine/script/tScriptVm.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
@@ -48,6 +50,11 @@ void fExportApplication(tGameApp& app, Ekr::tScriptVm& vm)
 void fExportPlayers(tGameApp&, Ekr::tScriptVm& vm)
 {
     tGameApp::fExportPlayerScript(vm);
+}
+
+void fExportUserProfile(tGameApp&, Ekr::tScriptVm& vm)
+{
+    UserProfileScript::fExportScriptInterface(vm);
 }
 
 void fExportGameSessionStats(tGameApp&, Ekr::tScriptVm& vm)
@@ -204,10 +211,10 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"GamePostEffectsDataFilmGrain, GamePostEffectsData, PostEffects", nullptr}, // 61
     {"SaveGameRewindPreviewTurret, SaveGameRewindPreview", &fExportRewindPreview}, // 62
     {"ContextAnimEvent", &fExportContextAnimEvent}, // 63
-    {"Weapon", &fExportClass<ObjectScriptExports::fExportWeapon>}, // 64
+    {"Weapon", &fExportClass<WeaponScriptExports::fExportWeapon>}, // 64
     {"WeaponBank, WeaponStation", nullptr}, // 65
     {"LevelLoadInfo", &fExportLevelLoadInfo}, // 66
-    {"UserProfile", nullptr}, // 67
+    {"UserProfile", &fExportUserProfile}, // 67
     {"CoverLogic", nullptr}, // 68
     {"UseUnitCamera", nullptr}, // 69
     {"RTSCamera", nullptr}, // 70

@@ -5,7 +5,6 @@
 #include "game/objects/tTurretLogic.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/objects/tUserControllableCharacterLogic.hpp"
-#include "game/objects/tWeapon.hpp"
 #include "game/objects/tWheeledVehicleLogic.hpp"
 
 #include "engine/script/tScriptClass.hpp"
@@ -43,6 +42,10 @@ bool fSprinting(tUserControllableCharacterLogic& character)
 Ekr::f32 fDistanceTolerance(tUnitPath& path)
 {
     return path.fDistanceTolerance();
+}
+Ekr::Math::tVec3f fTargetPosition(tUnitPath& path)
+{
+    return path.fTargetPosition();
 }
 } // namespace
 
@@ -87,13 +90,9 @@ void fExportAirborneLogic(Ekr::tScriptVm& vm)
 
 void fExportUnitPath(Ekr::tScriptVm& vm)
 {
-    vm.fRootTable().fBind("UnitPath",
-                          Ekr::tScriptClass<tUnitPath, tScriptNoConstructor<tUnitPath>>(vm.fVm()).fProp(
-                              "DistanceTolerance", &fDistanceTolerance, &tUnitPath::fSetDistanceTolerance));
-}
-
-void fExportWeapon(Ekr::tScriptVm& vm)
-{
-    vm.fRootTable().fBind("Weapon", Ekr::tScriptClass<tWeapon, tScriptNoConstructor<tWeapon>>(vm.fVm()));
+    vm.fRootTable().fBind(
+        "UnitPath", Ekr::tScriptClass<tUnitPath, tScriptNoConstructor<tUnitPath>>(vm.fVm())
+                        .fProp("DistanceTolerance", &fDistanceTolerance, &tUnitPath::fSetDistanceTolerance)
+                        .fProp("TargetPosition", &fTargetPosition));
 }
 } // namespace Gav::ObjectScriptExports
