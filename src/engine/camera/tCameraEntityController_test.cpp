@@ -1,7 +1,7 @@
 #include "engine/camera/tCameraEntityController.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
-#include "engine/scene/world/tCameraEntity.hpp"
+#include "engine/scene/files/tCameraEntity.hpp"
 
 #include <gtest/gtest.h>
 

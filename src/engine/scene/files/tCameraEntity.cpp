@@ -1,4 +1,4 @@
-#include "engine/scene/world/tCameraEntity.hpp"
+#include "engine/scene/files/tCameraEntity.hpp"
 
 namespace Ekr
 {
