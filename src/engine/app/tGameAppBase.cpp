@@ -14,6 +14,8 @@
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/fx/tFxSystem.hpp"
 #include "engine/fx/tGameEffects.hpp"
+#include "engine/gfx/canvas/tFont.hpp"
+#include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/gfx/screen/GfxScriptExports.hpp"
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
 #include "engine/resource/depot/LoadFailureReport.hpp"
@@ -459,8 +461,8 @@ void tGameAppBase::fCreateScreen()
             }
         });
 
-    for (auto [resource, name] :
-         {std::pair{&mPostEffectsMaterial, cPostEffectsMaterialName}, std::pair{&mDevFont, cDevFontName}})
+    for (auto [resource, name] : {std::pair{&mPostEffectsMaterial, cPostEffectsMaterialName},
+                                  std::pair{&mDevFont, Gui::cDevFontPath}})
     {
         const tResourceId id = fResourceIdFromPath(tFilePathPtr(name));
         fAddResource(*resource, id, true);
@@ -842,11 +844,15 @@ void tGameAppBase::fStartLocalisation()
     // Debug text is drawn in the localised fonts.
     mCore->mDebugGeometry.fSetFontSource([](s32 slot) -> const tFontResourcePtr&
                                          { return tLocMgr::fInstance().fFontForIndex(slot); });
+    // So are texts that take their font by index.
+    Gfx::tDefaultAllocators::fInstance().mFontProvider = [](s32 index) -> tResourcePtr
+    { return tLocMgr::fInstance().fFontForIndex(index); };
 }
 
 void tGameAppBase::fStopLocalisation() noexcept
 {
     mCore->mDebugGeometry.fSetFontSource(nullptr);
+    Gfx::tDefaultAllocators::fInstance().mFontProvider = nullptr;
     if (!mCore->mLocSources)
     {
         return;
