@@ -24,6 +24,7 @@
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/resource/lip/tByteFile.hpp"
+#include "engine/scene/files/tCameraEntity.hpp"
 #include "engine/scene/files/tNavMeshEntityDef.hpp"
 #include "engine/scene/files/tTileEntityDef.hpp"
 #include "engine/scene/render/tCamera.hpp"
@@ -234,6 +235,7 @@ bool tApplication::fInit()
     fRegisterByteFileClasses();
     Gui::fRegisterFontClasses();
     fRegisterTileEntityDefs();
+    fRegisterCameraEntityDef();
     fRegisterNavMeshEntityDef();
     fRegisterShapeEntityDef();
     fRegisterFxFile();
