@@ -1,5 +1,6 @@
 #include "game/player/PlayerScript.hpp"
 
+#include "engine/scene/files/tCameraEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 namespace Gav::PlayerScript
@@ -52,6 +53,12 @@ void fPushRTSCamera(tPlayer* player, Ekr::tEntity* entity)
 {
     player->fPushRTSCamera(fPose(entity));
 }
+// The option's meaning is open; it changes nothing.
+void fPushCameraEntityController(tPlayer* player, Ekr::tEntity* camera, Ekr::s32)
+{
+    player->fPushCameraEntityController(camera != nullptr ? Ekr::fLogicCast<Ekr::tCameraEntity>(camera)
+                                                          : nullptr);
+}
 void fPushTiltShiftCamera(tPlayer* player)
 {
     player->fPushTiltShiftCamera();
@@ -87,6 +94,7 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("ClearCameraStack", &fClearCameraStack)
         .fFunc("PushFreeCamera", &fPushFreeCamera)
         .fFunc("PushRTSCamera", &fPushRTSCamera)
+        .fFunc("PushCameraEntityController", &fPushCameraEntityController)
         .fFunc("PushTiltShiftCamera", &fPushTiltShiftCamera)
         .fFunc("PopTiltShiftCamera", &fPopTiltShiftCamera)
         .fFunc("DisableTiltShift", &fDisableTiltShift)
