@@ -195,6 +195,11 @@ void fScriptFadeToBlack(tGameAppBase* app, f32 seconds)
 {
     app->fFadeToBlack(seconds);
 }
+// The localised font of a slot.
+const tFontResourcePtr& fLocalisedFont(s32 slot)
+{
+    return tLocMgr::fInstance().fFontForIndex(slot);
+}
 } // namespace
 
 tGameAppBase* tGameAppBase::gInstance = nullptr;
@@ -841,12 +846,9 @@ void tGameAppBase::fStartLocalisation()
     loc.fSetSources(mCore->mLocSources.get());
     loc.fLoadStringTables();
     loc.fLoadFonts();
-    // Debug text is drawn in the localised fonts.
-    mCore->mDebugGeometry.fSetFontSource([](s32 slot) -> const tFontResourcePtr&
-                                         { return tLocMgr::fInstance().fFontForIndex(slot); });
-    // So are texts that take their font by index.
-    Gfx::tDefaultAllocators::fInstance().mFontProvider = [](s32 index) -> tResourcePtr
-    { return tLocMgr::fInstance().fFontForIndex(index); };
+    // Debug text, and texts that take their font by index, are drawn in the localised fonts.
+    mCore->mDebugGeometry.fSetFontSource(&fLocalisedFont);
+    Gfx::tDefaultAllocators::fInstance().mFontProvider = &fLocalisedFont;
 }
 
 void tGameAppBase::fStopLocalisation() noexcept
