@@ -24,9 +24,10 @@ struct tGlyphSpec
     std::vector<lip::tFontGlyphKerning> mKerning = {};
 };
 
-// The image of a font file with the glyphs, a default glyph of that advance and no pages.
+// The image of a font file with the glyphs, a default glyph of that advance and, when the slot is
+// not 0, one page whose font material uses that vertex-shader slot.
 inline std::vector<u8> fFontImage(const std::vector<tGlyphSpec>& glyphs, s16 defaultAdvance,
-                                  u16 lineHeight = 16)
+                                  u16 lineHeight = 16, u16 pageVsSlot = 0)
 {
     fRegisterFontClasses();
     lip::ImageWriter writer;
@@ -63,6 +64,13 @@ inline std::vector<u8> fFontImage(const std::vector<tGlyphSpec>& glyphs, s16 def
         write(items + i * static_cast<u32>(sizeof(lip::tFontGlyph)), glyphs[i]);
     }
     write(root + offsetof(lip::tFont, mDefaultGlyph), {u'?', defaultAdvance, 200, 5});
+    if (pageVsSlot != 0)
+    {
+        const u32 pages = writer.fArray<lip::tFontPage>(root + offsetof(lip::tFont, mPages), 1);
+        const u32 material = writer.fRecords<lip::tFontMaterial>(1);
+        writer.fWrite<u16>(material + offsetof(lip::tFontMaterial, mVsSlot), pageVsSlot);
+        writer.fPoint(pages + offsetof(lip::tFontPage, mMaterial), material);
+    }
     return writer.fFinish();
 }
 

@@ -86,6 +86,8 @@ namespace
 {
 void fRegisterFontClassesOnce() noexcept
 {
+    // The pages hold font materials.
+    Gfx::fRegisterMaterialRecordClasses();
     Rtti::fRegisterRecordClass(Rtti::FixedId::tFont, fFileRecordClass<lip::tFont>(&fFontFileOps()));
     fRegisterLoadInPlaceResourceType(Rtti::FixedId::tFont,
                                      {Rtti::FixedId::tFont, lip::cFontFileVersion, lip::cFontFileVersion,

@@ -6,6 +6,7 @@
 #include "engine/gfx/canvas/FontFixture_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
+#include "engine/gfx/drawing/tFontMaterial.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/lip/tHandleTable.hpp"
@@ -200,8 +201,9 @@ TEST_F(TextGeometry, EmptyTextKeepsTheCommittedQuads)
     EXPECT_EQ(text.fGeometry().fBatch(), nullptr) << "a new font lets the ranges go";
 }
 // Fonts through the resource depot: a text set by path or by index draws nothing until the file
-// has loaded, then lays out in its glyphs; the room the file keeps for the glyph map is not
-// trusted (a file with bytes there loads alike); the font goes with the unload.
+// has loaded, then lays out in its glyphs with its first page's material; the room the file
+// keeps for the glyph map is not trusted (a file with bytes there loads alike); the font goes
+// with the unload.
 class TextGeometryFonts : public TextGeometry, public tTempFolder
 {
 protected:
@@ -229,7 +231,7 @@ protected:
 
 TEST_F(TextGeometryFonts, TextsTakeTheirFontFromTheDepot)
 {
-    std::vector<u8> image = Gui::fFontImage(fGlyphs(), 3);
+    std::vector<u8> image = Gui::fFontImage(fGlyphs(), 3, 16, 7);
     std::memset(image.data() + offsetof(lip::tFont, mGlyphMap), 0xA5, 48);
     fWriteRaw("data/gui/font/_devfont.fntb", std::string(image.begin(), image.end()));
 
@@ -269,6 +271,10 @@ TEST_F(TextGeometryFonts, TextsTakeTheirFontFromTheDepot)
         EXPECT_EQ(text->fWidth(), 22.0f);
         ASSERT_EQ(tTextGeometry::fScratch().mVertices.fCount(), 8u);
         EXPECT_EQ(tTextGeometry::fScratch().mVertices.fBegin()[0].mX, -11.0f);
+        ASSERT_NE(text->fGeometry().fBatch(), nullptr);
+        const auto* page = dynamic_cast<const tFontMaterial*>(text->fGeometry().fBatch()->fMaterial());
+        ASSERT_NE(page, nullptr) << "drawn with the page's font material";
+        EXPECT_EQ(page->mVsSlot, 7);
     }
     EXPECT_EQ(byPath.fFont()->fGlyph(u'Z').mId, u'@') << "the at sign stands in";
 
