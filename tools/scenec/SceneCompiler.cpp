@@ -3,12 +3,19 @@
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
+#include "engine/gfx/formats/tVertexFormat.hpp"
+#include "engine/gfx/materials/MaterialRecords.hpp"
+#include "engine/gfxscene/MeshRecords.hpp"
+#include "engine/gfxscene/tPolySoupKdTree.hpp"
 #include "engine/scene/files/tSceneGraphFile.hpp"
+#include "engine/scene/render/tRenderState.hpp"
+#include "geoc/GeometryWriter.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/shapes/tShapeEntityDef.hpp"
 #include "lipwriter/ImageWriter.hpp"
 #include "lipwriter/SourceLines.hpp"
 
+#include <memory>
 #include <optional>
 
 namespace Ekr::Tools
@@ -24,6 +31,9 @@ const char* const cSceneSourceHelp =
     "                               .ekrml or .ekrb name; stored as .ekrb) below the scene's root,\n"
     "                               moved by the transform. What follows, up to the next 'place',\n"
     "                               describes that object. Objects spawn in listing order.\n"
+    "  mesh PATH.obj [transform]    an object of the scene: a mesh, the triangles of the OBJ file at\n"
+    "                               PATH drawn from the geometry file beside it (PATH with .geob,\n"
+    "                               which geoc writes), full-bright, coloured by its 'texture'\n"
     "  box [transform]              an object of the scene: a box shape entity, the cube from -1\n"
     "                               to 1 on each axis moved by the transform (its scale gives the\n"
     "                               half sizes); its 'bounds' are that cube unless given. Tagged\n"
@@ -42,7 +52,12 @@ const char* const cSceneSourceHelp =
     "                               compiled) that load with the scene, before it spawns\n"
     "  tags N...                    game tags (whole numbers)\n"
     "  enum TYPE VALUE              an enum value of the entity (may be given more than once)\n"
-    "  bounds X0 Y0 Z0 X1 Y1 Z1     the box of the entity (zero unless given)\n"
+    "  bounds X0 Y0 Z0 X1 Y1 Z1     the box of the entity (zero unless given; a mesh's own box)\n"
+    "Of a mesh only:\n"
+    "  texture PATH                 the colour map (an image with a usage suffix, as rock_d.png)\n"
+    "  states MASK                  the damage states it shows in, bit s for state s (1 unless given)\n"
+    "  piece                        a piece collected when its state is left, not a state mesh\n"
+    "  sort OFFSET                  the camera depth offset its transparent draws sort by\n"
     "\n"
     "A transform is any of 'pos X Y Z', 'rot X Y Z W' (a unit quaternion, W last) and\n"
     "'scale X Y Z', in that order; what is left out is the identity.\n";
@@ -51,6 +66,7 @@ namespace
 {
 using namespace lip;
 namespace FixedId = Rtti::FixedId;
+using Ekr::tKdNode;
 
 struct tBlock
 {
@@ -63,9 +79,15 @@ struct tBlock
     std::vector<u32> mTags;
     std::vector<std::pair<u32, u32>> mEnums;
     std::optional<std::vector<f32>> mBounds;
-    // Objects only: the scene file placed, or a box.
+    // Objects only: the scene file placed, a box, or a mesh with its mesh properties.
     std::string mPlace;
     bool mBox = false;
+    std::string mMesh;
+    std::string mTexture;
+    u16 mStates = 1;
+    u8 mStateType = 0;
+    f32 mSort = 0.0f;
+    std::shared_ptr<tObjMesh> mObj;
     Math::tMat3f mPlacement = Math::tMat3f::cIdentity;
 };
 
@@ -204,6 +226,42 @@ bool fReadProperty(tSourceParser& parser, const tSourceLine& line, tBlock& block
         block.mBounds = std::move(values);
         return true;
     }
+    if (!block.mMesh.empty() && (word == "texture" || word == "states" || word == "piece" || word == "sort"))
+    {
+        if (word == "texture")
+        {
+            if (count != 2)
+            {
+                return parser.fFail(line, "'texture' takes one path");
+            }
+            block.mTexture = fCompiledPath(line.mWords[1], FixedId::tTextureFile);
+            return !block.mTexture.empty() ||
+                   parser.fFail(line,
+                                "'" + line.mWords[1] + "' is no texture (an image with a usage suffix)");
+        }
+        if (word == "states")
+        {
+            const std::optional<u32> mask = count == 2 ? parser.fWhole(line, 1, 0xFFFFu) : std::nullopt;
+            if (!mask)
+            {
+                return count == 2 ? false : parser.fFail(line, "'states' takes one mask");
+            }
+            block.mStates = static_cast<u16>(*mask);
+            return true;
+        }
+        if (word == "piece")
+        {
+            block.mStateType = 1;
+            return count == 1 || parser.fFail(line, "'piece' takes nothing");
+        }
+        const std::optional<f32> offset = count == 2 ? parser.fNumber(line, 1) : std::nullopt;
+        if (!offset)
+        {
+            return count == 2 ? false : parser.fFail(line, "'sort' takes one number");
+        }
+        block.mSort = *offset;
+        return true;
+    }
     return parser.fFail(line, "'" + word + "' is no directive of a scene");
 }
 
@@ -264,9 +322,117 @@ void fWriteBounds(ImageWriter& writer, u32 at, const tBlock& block)
         }
     }
 }
+
+void fWriteKdNode(ImageWriter& writer, u32 at, const tKdNode& node)
+{
+    const bool split = node.mChildren[0] != nullptr || node.mChildren[1] != nullptr;
+    writer.fWrite<u32>(at + offsetof(tPolySoupKdNode, mAxis),
+                       split ? node.mAxis : Gfx::tPolySoupKdTree::cAxisNone);
+    writer.fWrite<f32>(at + offsetof(tPolySoupKdNode, mSplitPosition), split ? node.mSplitPosition : 0.0f);
+    if (node.mItems.fCount() != 0)
+    {
+        const u32 items = writer.fArray<u32>(at + offsetof(tPolySoupKdNode, mItems), node.mItems.fCount());
+        for (u32 i = 0; i < node.mItems.fCount(); ++i)
+        {
+            writer.fWrite<u32>(items + 4 * i, node.mItems[i]);
+        }
+    }
+    for (u32 i = 0; i < 2; ++i)
+    {
+        if (const tKdNode* child = node.mChildren[i].get())
+        {
+            const u32 stored = writer.fRun<tPolySoupKdNode>(1);
+            writer.fPoint(at + 4 * i, stored);
+            fWriteKdNode(writer, stored, *child);
+        }
+    }
+}
+
+// The mesh of one OBJ file: one sub-mesh over the geometry file's buffer 0, full-bright.
+void fWriteMesh(ImageWriter& writer, u32 def, const tBlock& object)
+{
+    const tObjMesh& obj = *object.mObj;
+    Math::tAabbf bounds;
+    bounds.fInvalidate();
+    for (const Math::tVec3f& p : obj.mPositions)
+    {
+        bounds.fGrow(p);
+    }
+    const u32 mesh = writer.fRun<tMesh>(1);
+    writer.fPoint(def + offsetof(tMeshEntityDef, mMesh), mesh);
+    writer.fWrite<Math::tAabbf>(mesh + offsetof(tMesh, mBounds), bounds);
+    const std::string geometry =
+        fCompiledPath(object.mMesh.substr(0, object.mMesh.size() - 4) + ".geob", FixedId::tGeometryFile);
+    writer.fPoint(mesh + offsetof(tMesh, mGeometryFile),
+                  writer.fResourcePtrEntry(FixedId::tGeometryFile, geometry));
+    const u32 sub = writer.fArray<tSubMesh>(mesh + offsetof(tMesh, mSubMeshes), 1);
+    writer.fWrite<Math::tAabbf>(sub + offsetof(tSubMesh, mBounds), bounds);
+
+    const u32 vertexCount = static_cast<u32>(obj.mPositions.size());
+    const u32 vertices = writer.fArray<Math::tVec3f>(sub + offsetof(tSubMesh, mVertices), vertexCount);
+    for (u32 i = 0; i < vertexCount; ++i)
+    {
+        writer.fWrite<Math::tVec3f>(vertices + 12 * i, obj.mPositions[i]);
+    }
+    const u32 triangleCount = static_cast<u32>(obj.mIndices.size() / 3);
+    std::vector<tPolySoupTriangle> triangles(triangleCount);
+    const u32 stored = writer.fArray<tPolySoupTriangle>(sub + offsetof(tSubMesh, mTriangles), triangleCount);
+    for (u32 i = 0; i < triangleCount; ++i)
+    {
+        for (u32 k = 0; k < 3; ++k)
+        {
+            triangles[i].mIndices[k] = obj.mIndices[3 * i + k];
+            writer.fWrite<u32>(stored + 16 * i + 4 * k, obj.mIndices[3 * i + k]);
+        }
+    }
+    Gfx::tPolySoupKdTree tree;
+    tree.fBuild({obj.mPositions.data(), vertexCount, triangles.data(), triangleCount});
+    const u32 kd = sub + offsetof(tSubMesh, mPolySoupKDTree);
+    writer.fWrite<Math::tAabbf>(kd + offsetof(lip::tPolySoupKdTree, mBounds), tree.fBounds());
+    fWriteKdNode(writer, kd + offsetof(lip::tPolySoupKdTree, mFirstSplit), tree.fBuiltTree().fRoot());
+
+    const u32 material = writer.fRecords<tFullBrightMaterial>(1);
+    writer.fPoint(sub + offsetof(tSubMesh, mMaterial), material);
+    writer.fPoint(
+        material + offsetof(tMaterial, mMaterialFile),
+        writer.fResourcePtrEntry(FixedId::tMaterialFile,
+                                 fCompiledPath("shaders/engine/fullbright.mtlb", FixedId::tMaterialFile)));
+    if (!object.mTexture.empty())
+    {
+        writer.fPoint(material + offsetof(tFullBrightMaterial, mColorMap) +
+                          offsetof(lip::tTextureReference, mLip),
+                      writer.fResourcePtrEntry(FixedId::tTextureFile, object.mTexture));
+    }
+    // Opaque: colour writes, depth test and depth writes, back faces culled.
+    writer.fWrite<u32>(material + offsetof(tMaterial, mRenderState) + offsetof(lip::tRenderState, mFlags),
+                       Gfx::tRenderState::cColorWrites | Gfx::tRenderState::cDepthTest |
+                           Gfx::tRenderState::cDepthWrites);
+    writer.fWrite<u16>(material + offsetof(tFullBrightMaterial, mShaderSlotVS), 0);
+    writer.fWrite<u16>(material + offsetof(tFullBrightMaterial, mShaderSlotPS), 1);
+
+    const std::vector<Gfx::tVertexElement> elements = fObjVertexElements();
+    const Gfx::tVertexFormat format(elements.data(), static_cast<u32>(elements.size()));
+    const u32 vram = writer.fRun<tVertexFormatVRam>(1);
+    writer.fPoint(sub + offsetof(tSubMesh, mVertexFormat), vram);
+    const u32 items =
+        writer.fArray<lip::tVertexElement>(vram + offsetof(tVertexFormatVRam, base), format.fCount());
+    for (u32 i = 0; i < format.fCount(); ++i)
+    {
+        writer.fWrite(items + 8 * i, format[i]);
+    }
+
+    writer.fWrite<u16>(def + offsetof(tMeshEntityDef, mStateMask), object.mStates);
+    writer.fWrite<u8>(def + offsetof(tMeshEntityDef, mStateType), object.mStateType);
+    writer.fWrite<f32>(def + offsetof(tMeshEntityDef, mSortOffset), object.mSort);
+    if (!object.mBounds)
+    {
+        writer.fWrite<Math::tAabbf>(def + offsetof(tEntityDef, mBounds), bounds);
+    }
+}
 } // namespace
 
-bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::string& error)
+bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::string& error,
+                         const tReadSceneFile& read)
 {
     const std::vector<tSourceLine> lines = fSourceLines(source);
     tSourceParser parser(error);
@@ -298,6 +464,39 @@ bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::s
             {
                 return parser.fFail(line, "'" + line.mWords[1] + "' is no scene file (.ekrml or .ekrb)");
             }
+            Math::tPRSXformf xform;
+            bool given = false;
+            if (!parser.fTransform(line, 2, xform, given))
+            {
+                return false;
+            }
+            object.mPlacement = Math::tMat3f(xform);
+            objects.push_back(std::move(object));
+            continue;
+        }
+        if (line.mWords[0] == "mesh")
+        {
+            tBlock object;
+            object.mLine = line.mNumber;
+            const std::string path = line.mWords.size() >= 2 ? line.mWords[1] : std::string();
+            if (path.size() < 5 || path.compare(path.size() - 4, 4, ".obj") != 0 || path[0] == '/' ||
+                path[0] == '\\' || path.find("..") != std::string::npos ||
+                path.find(':') != std::string::npos)
+            {
+                return parser.fFail(line, "'mesh' takes the path of an OBJ file below the game root");
+            }
+            std::string text;
+            std::string why;
+            if (!read || !read(path, text, why))
+            {
+                return parser.fFail(line, "'" + path + "' cannot be read" + (why.empty() ? "" : ": " + why));
+            }
+            object.mObj = std::make_shared<tObjMesh>();
+            if (!fReadObj(text, *object.mObj, why))
+            {
+                return parser.fFail(line, path + ": " + why);
+            }
+            object.mMesh = path;
             Math::tPRSXformf xform;
             bool given = false;
             if (!parser.fTransform(line, 2, xform, given))
@@ -351,14 +550,20 @@ bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::s
         for (std::size_t i = 0; i < objects.size(); ++i)
         {
             const tBlock& object = objects[i];
-            const u32 def =
-                object.mBox ? writer.fRecords<tShapeEntityDef>(1) : writer.fRecords<tSceneRefEntityDef>(1);
+            const u32 def = object.mBox             ? writer.fRecords<tShapeEntityDef>(1)
+                            : !object.mMesh.empty() ? writer.fRecords<tMeshEntityDef>(1)
+                                                    : writer.fRecords<tSceneRefEntityDef>(1);
             writer.fPoint(pointers + static_cast<u32>(4 * i), def);
             fWriteProperties(writer, def + offsetof(tEntityDef, mProperties), object);
             fWriteBounds(writer, def + offsetof(tEntityDef, mBounds), object);
             writer.fWrite<Math::tMat3f>(def + offsetof(tEntityDef, mObjectToLocal), object.mPlacement);
             writer.fWrite<Math::tMat3f>(def + offsetof(tEntityDef, mLocalToObject),
                                         object.mPlacement.fInverse());
+            if (!object.mMesh.empty())
+            {
+                fWriteMesh(writer, def, object);
+                continue;
+            }
             if (object.mBox)
             {
                 writer.fWrite<u8>(def + offsetof(tShapeEntityDef, mShapeType), SHAPE_ENTITY_BOX);

@@ -6,6 +6,7 @@
 #include "engine/base/core/Types.hpp"
 #include "lipwriter/CompileFile.hpp"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,14 @@ namespace Ekr::Tools
 {
 extern const char* const cSceneSourceHelp;
 
-// The scene file's image, or false with a message naming the line of the first fault.
-bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::string& error);
+// Reads a file the scene names by its path from the game root ("levels/props/crate.obj"): its
+// text, or false with the reason.
+using tReadSceneFile = std::function<bool(const std::string& path, std::string& text, std::string& error)>;
+
+// The scene file's image, or false with a message naming the line of the first fault. Mesh
+// objects read their OBJ source through `read` (a scene with meshes fails without one).
+bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::string& error,
+                         const tReadSceneFile& read = {});
 
 inline constexpr tSourceKind cSceneSourceKinds[] = {{".ekrml", ".ekrb"}};
 } // namespace Ekr::Tools

@@ -1,8 +1,11 @@
 // scenec SOURCE [-o OUTPUT]: compiles a scene (".ekrml" to ".ekrb"); the output defaults to the
-// source path with the compiled extension.
+// source path with the compiled extension. Files the scene names by their game-root paths (the
+// OBJ files of its meshes) are found below the nearest folder above the source that holds them.
 
 #include "lipwriter/ToolMain.hpp"
 #include "scenec/SceneCompiler.hpp"
+
+#include <filesystem>
 
 int main(int argc, char** argv)
 {
@@ -10,6 +13,30 @@ int main(int argc, char** argv)
         argc, argv,
         {"scenec", "SOURCE.ekrml [-o OUTPUT.ekrb]", Ekr::Tools::cSceneSourceHelp,
          Ekr::Tools::cSceneSourceKinds,
-         [](const std::string&, const std::string& source, std::vector<Ekr::u8>& image, std::string& error)
-         { return Ekr::Tools::fCompileSceneSource(source, image, error); }});
+         [](const std::string& path, const std::string& source, std::vector<Ekr::u8>& image,
+            std::string& error)
+         {
+             const Ekr::Tools::tReadSceneFile read =
+                 [&](const std::string& name, std::string& text, std::string& why)
+             {
+                 // The compiler only hands over relative paths without "..".
+                 std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
+                 for (;;)
+                 {
+                     const std::filesystem::path candidate = folder / name;
+                     std::error_code code;
+                     if (std::filesystem::is_regular_file(candidate, code))
+                     {
+                         return Ekr::Tools::fReadSourceFile(candidate.string(), text, why);
+                     }
+                     if (!folder.has_parent_path() || folder.parent_path() == folder)
+                     {
+                         why = "no folder above the source holds it";
+                         return false;
+                     }
+                     folder = folder.parent_path();
+                 }
+             };
+             return Ekr::Tools::fCompileSceneSource(source, image, error, read);
+         }});
 }

@@ -26,6 +26,8 @@
 #include "engine/resource/lip/tByteFile.hpp"
 #include "engine/scene/files/tCameraEntity.hpp"
 #include "engine/scene/files/tNavMeshEntityDef.hpp"
+#include "engine/gfxscene/MeshRecords.hpp"
+#include "engine/gfx/textures/tTextureFile.hpp"
 #include "engine/scene/files/tTileEntityDef.hpp"
 #include "engine/scene/render/tCamera.hpp"
 #include "engine/scene/shapes/tShapeEntityDef.hpp"
@@ -238,6 +240,8 @@ bool tApplication::fInit()
     fRegisterCameraEntityDef();
     fRegisterNavMeshEntityDef();
     fRegisterShapeEntityDef();
+    fRegisterMeshEntityDef();
+    Gfx::fRegisterTextureFileClasses();
     fRegisterFxFile();
     if (!fInitPlatform())
     {

@@ -522,7 +522,8 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     EXPECT_FALSE(app.fCurrentLevel()->mWaveManager) << "the front end has no wave table";
     const Ekr::u32 resources = app.fResourceDepot().fResourceCount();
     const Ekr::u32 entities = fEntities();
-    EXPECT_EQ(entities, 2u);
+    // The level, the crate and the crate's mesh.
+    EXPECT_EQ(entities, 3u);
     EXPECT_EQ(app.fLevelTable(tGameApp::cCurrentLevelTable), nullptr);
 
     // Just short of two seconds the front end still runs; the request comes at two seconds and
@@ -553,9 +554,9 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_navmesh", "levels\\dev\\dev_nav.ekrb"},
                                                   {"dev_tower", "levels\\props\\tower.ekrb"},
                                                   {"dev_windmill", "levels\\dev\\windmill.ekrb"}}));
-    // The crate, the tower, the windmill, the ground and the navigation scene, whose definition
-    // handed the baked tiers to the navigation manager.
-    EXPECT_EQ(fEntities(), 6u);
+    // The crate with its mesh, the tower, the windmill, the ground and the navigation scene, whose
+    // definition handed the baked tiers to the navigation manager.
+    EXPECT_EQ(fEntities(), 7u);
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fHasMesh());
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fCrowd().fIsInitialised());
     // The level script's logic is the current level: it registered the level's objects when it

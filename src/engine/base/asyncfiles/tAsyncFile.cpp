@@ -69,7 +69,9 @@ tAsyncFilePtr tAsyncFile::fOpen(const tFilePathPtr& path, u32 priority, tAsyncFi
 tAsyncFilePtr tAsyncFile::fCreateRead(tAsyncFile& file, u64 offset)
 {
     tAsyncFilePtr request(new tAsyncFile(*file.mQueue, file.mPath));
-    request->mParent = &file;
+    // A request made from another request reads through the same opened file (a package
+    // entry's parts read through the package).
+    request->mParent = file.mParent ? file.mParent : tAsyncFilePtr(&file);
     request->mSize = file.mSize;
     request->mBaseOffset = offset;
     request->fSetState(cOpened);

@@ -6,6 +6,13 @@
 // pointers are slots, zero in a file and at load.
 
 #include "engine/resource/lip/lip.hpp"
+#include "engine/rtti/tDescribe.hpp"
+
+namespace Ekr::Gfx
+{
+class tGeometryBufferVRam;
+class tIndexBufferVRam;
+} // namespace Ekr::Gfx
 
 namespace Ekr::lip
 {
@@ -33,7 +40,8 @@ struct tVertexFormatVRam
 };
 
 // A vertex buffer. The first word holds the class id; the platform handle, the device
-// resource and the lock address are run-time words.
+// resource and the lock address are run-time words. A loaded geometry file keeps the native
+// buffer built from the record in the device-resource slot.
 struct tGeometryBufferVRam
 {
     u32 mClassId;
@@ -43,7 +51,7 @@ struct tGeometryBufferVRam
     u32 mNumInstances;
     u32 mAllocFlags;
     Slot<void> mPlatformHandle;
-    Slot<void> mDeviceResource;
+    Slot<Gfx::tGeometryBufferVRam> mDeviceResource;
     Slot<void> mPermaLockAddress;
     u32 mStride;
 };
@@ -65,7 +73,8 @@ struct tIndexBufferVRam
     u32 mNumIndiciesPerInstance;
     u32 mAllocFlags;
     Slot<void> mPlatformHandle;
-    Slot<void> mDeviceResource;
+    // The native buffer of a loaded geometry file.
+    Slot<Gfx::tIndexBufferVRam> mDeviceResource;
     Slot<void> mPermaLockAddress;
 };
 
@@ -96,3 +105,7 @@ static_assert(offsetof(tIndexBufferVRam, mFormat) == 4 && offsetof(tIndexBufferV
               offsetof(tIndexBufferVRam, mDeviceResource) == 32 &&
               offsetof(tIndexBufferVRam, mPermaLockAddress) == 36);
 } // namespace Ekr::lip
+
+// Described with the material records, which embed vertex formats too.
+EKR_RTTI_DECLARE(Ekr::lip::tVertexElement)
+EKR_RTTI_DECLARE(Ekr::lip::tVertexFormat)

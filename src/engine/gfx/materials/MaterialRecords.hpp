@@ -335,8 +335,6 @@ namespace Ekr::Gfx
 void fRegisterMaterialRecordClasses() noexcept;
 } // namespace Ekr::Gfx
 
-EKR_RTTI_DECLARE(Ekr::lip::tVertexElement)
-EKR_RTTI_DECLARE(Ekr::lip::tVertexFormat)
 EKR_RTTI_DECLARE(Ekr::lip::tRenderState)
 EKR_RTTI_DECLARE(Ekr::lip::tTextureReference)
 EKR_RTTI_DECLARE(Ekr::lip::tMaterial)

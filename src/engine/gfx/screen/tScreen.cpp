@@ -8,6 +8,7 @@
 #include "engine/gfx/drawing/RenderListDrawing.hpp"
 #include "engine/gfx/drawing/tRenderListBuilder.hpp"
 #include "engine/gfx/screen/tShadowLayerTable.hpp"
+#include "engine/gfx/textures/tTextureFile.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +77,8 @@ tScreen::tScreen(tDevice* device, tRenderScene* scene, const tScreenCreateOpts& 
       mRootCanvas(new Gui::tCanvasFrame), mFullScreen(options.mFullScreen != 0)
 {
     mScreenSpace.mRecords.fReserve(128);
+    // Texture files take their mip bias from the detail the screen was made with.
+    fSetTextureDetail(options.mTextureDetail);
     if (mDevice)
     {
         mCommandLists = std::make_unique<tCommandListRing>(*mDevice);

@@ -69,6 +69,15 @@ void tTextureStagingData::fUploadStaged(tDevice& device, const tTexturePlatformH
     entry.mBytes = 0;
 }
 
+void tTextureStagingData::fFree(u32 face, u32 level) noexcept
+{
+    if (face < mFaces.size() && level < mFaces[face].size())
+    {
+        mFaces[face][level].mBuffer.reset();
+        mFaces[face][level].mBytes = 0;
+    }
+}
+
 void fUploadTextureLevel(tDevice& device, const tTexturePlatformHandle& texture, u32 formatCode, u32 face,
                          u32 level, const void* data, u32 bytes)
 {

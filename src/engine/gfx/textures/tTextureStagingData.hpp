@@ -35,6 +35,8 @@ public:
     // Uploads the level's buffer into the texture (of engine format `formatCode`) and frees it.
     void fUploadStaged(tDevice& device, const tTexturePlatformHandle& texture, u32 formatCode, u32 face,
                        u32 level);
+    // Frees the level's buffer without uploading it.
+    void fFree(u32 face, u32 level) noexcept;
 
 private:
     struct tEntry

@@ -140,11 +140,12 @@ s32 tExplicitResourceLoader::fUpdateParts()
         }
         ++finished;
     }
-    // An unload during the part reads ends the load once no read is pending any more.
+    // An unload during the part reads ends the load once no read is pending any more. The
+    // header was accepted by then: the resource lets its type release what the hook made before
+    // it frees the data.
     if (fCancelRequested())
     {
         fReleaseParts();
-        fFreeBuffer();
         return cCancelled;
     }
     if (finished == mParts.fCount())

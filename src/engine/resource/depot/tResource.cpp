@@ -390,6 +390,15 @@ s32 tResource::fFinishLoad(s32 result)
     }
     else if (mBuffer)
     {
+        // A file whose hook accepted its header before later parts were cancelled or failed
+        // (a streamed texture) made its side objects: they go before the data does.
+        const tResourceTypeRecord* type = fFindResourceType(mId.mClassId);
+        if (mHookAccepted != 0 && mBuffer->fData() != nullptr && type != nullptr &&
+            type->fOnUnload != nullptr)
+        {
+            type->fOnUnload(*this, *mBuffer);
+        }
+        mHookAccepted = 0;
         mBuffer->fFree();
         mBuffer.fRelease();
     }

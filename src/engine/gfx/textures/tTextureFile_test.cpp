@@ -1,0 +1,408 @@
+// Texture files: the header checks, the device texture a loaded file makes (whole or streamed),
+// the sampler its usage implies, and the names and settings lines that pick usage and format.
+
+#include "engine/gfx/textures/tTextureFile.hpp"
+
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/base/threads/tEventually_test.hpp"
+#include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
+#include "engine/gfx/textures/TextureFormats.hpp"
+#include "engine/resource/depot/tExplicitResourceLoader.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/resource/lip/tHandleTable.hpp"
+#include "engine/resource/lip/tPinList.hpp"
+#include "lipwriter/ImageWriter.hpp"
+#include "platform/gfx/D3d11.hpp"
+#include "texc/TextureWriter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+namespace Ekr::Gfx
+{
+namespace
+{
+namespace D3d = Platform::D3d11;
+
+// A texture of `images` images, each with a full list of mips of the format, every byte of
+// image i mip j holding i * 16 + j.
+Tools::tTextureSource fSource(u32 type, u32 semantic, u32 format, u32 width, u32 height, u32 mips, u32 images)
+{
+    Tools::tTextureSource source;
+    source.mType = type;
+    source.mSemantic = semantic;
+    source.mFormat = format;
+    source.mWidth = width;
+    source.mHeight = height;
+    source.mMipCount = mips;
+    source.mIsAtlas = images > 1 && type == 0;
+    source.mImages.resize(images);
+    for (u32 i = 0; i < images; ++i)
+    {
+        for (u32 j = 0; j < mips; ++j)
+        {
+            source.mImages[i].emplace_back(fTextureMipBytes(format, width, height, j),
+                                           static_cast<u8>(i * 16 + j));
+        }
+    }
+    return source;
+}
+
+class TextureFiles : public tRecordingDeviceTest, public tTempFolder
+{
+protected:
+    void SetUp() override
+    {
+        tRecordingDeviceTest::SetUp();
+        fSetFileReaderLevelCount(5);
+        fRegisterTextureFileClasses();
+        tDevice::fInstance() = mDevice;
+        mProvider = new tFolderResourceProvider([](std::function<void()>) {});
+        mProvider->fSetRoot(tFilePathPtr("data"));
+        mDepot.fAddProvider(tResourceProviderPtr(mProvider.fGetRawPtr()));
+        mLiveHandles = tHandleTable::fInstance().fLiveCount();
+    }
+    void TearDown() override
+    {
+        fSetTextureDetail(0);
+        tDevice::fInstance().fRelease();
+        tRecordingDeviceTest::TearDown();
+    }
+
+    // Loads an image in place as the standard loader would hand it over, and runs the hook.
+    lip::tTextureFile* fLoadWhole(const std::vector<u8>& bytes)
+    {
+        mImage = lip::OwnedImage(bytes);
+        tLoadInPlaceFileType type;
+        type.mFileType = Rtti::FixedId::tTextureFile;
+        type.mMinVersion = type.mMaxVersion = lip::cTextureFileVersion;
+        type.mRoot = &Rtti::fDescriptorOf<lip::tTextureFile>;
+        if (fLoadInPlaceFile(mImage.fData(), mImage.fSize(), type, mPins) != lip::tLoadResult::cOk)
+        {
+            return nullptr;
+        }
+        auto* file = reinterpret_cast<lip::tTextureFile*>(mImage.fData());
+        return fOnTextureFileLoaded(*file, nullptr, mImage.fSize()) ? file : nullptr;
+    }
+
+    // Writes the file, loads it through the depot and pumps until the load ended; `pass` sees
+    // the file after every pump.
+    template <typename tPass>
+    tResourcePtr fLoad(const char* name, const std::vector<u8>& bytes, tPass pass)
+    {
+        fWriteRaw(std::string("data/") + name, std::string(bytes.begin(), bytes.end()));
+        tResourcePtr resource = mDepot.fQuery({Rtti::FixedId::tTextureFile, tFilePathPtr(name)});
+        resource->fLoadDefault(nullptr);
+        EXPECT_TRUE(fEventually(
+            [&]
+            {
+                mDepot.fUpdateLoads();
+                // While parts stream, the header has been placed and its hook has run.
+                const tResourceLoader* loader = resource->fLoader();
+                const auto* streaming = loader != nullptr
+                                            ? static_cast<const tExplicitResourceLoader*>(
+                                                  loader->fIsA(tExplicitResourceLoader::fClassId()))
+                                            : nullptr;
+                if (streaming != nullptr && streaming->fState() >= tExplicitResourceLoader::cPartsPending)
+                {
+                    pass(*reinterpret_cast<const lip::tTextureFile*>(resource->fBuffer()->fData()));
+                }
+                return !resource->fIsLoading();
+            }));
+        return resource;
+    }
+
+    static const D3d::tTexture2DDesc& fDesc(const tTexturePlatformHandle* handle)
+    {
+        return static_cast<D3d::tTexture2D*>(handle->fResource())->GetDesc();
+    }
+
+    tRefCounterPtr<tFolderResourceProvider> mProvider;
+    tResourceDepot mDepot;
+    u32 mLiveHandles = 0;
+    lip::OwnedImage mImage;
+    tPinList mPins;
+};
+
+TEST_F(TextureFiles, CubeFacesUploadIntoTheirSubresources)
+{
+    const u32 mips = 3;
+    lip::tTextureFile* file = fLoadWhole(Tools::fWriteTextureFile(fSource(1, 6, 0, 4, 4, mips, 6)));
+    ASSERT_NE(file, nullptr);
+    const tTexturePlatformHandle* handle = fTextureFileHandle(*file);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(fDesc(handle).mArraySize, 6u);
+    EXPECT_NE(fDesc(handle).mMiscFlags & D3d::cMiscTextureCube, 0u);
+    std::set<std::string> uploads;
+    for (const std::string& call : fCalls("immediate.UpdateSubresource "))
+    {
+        uploads.insert(call.substr(0, call.find(" whole")));
+    }
+    std::set<std::string> expected;
+    for (u32 face = 0; face < 6; ++face)
+    {
+        for (u32 mip = 0; mip < mips; ++mip)
+        {
+            expected.insert("immediate.UpdateSubresource " + std::to_string(mip + face * mips));
+        }
+    }
+    EXPECT_EQ(uploads, expected);
+    for (const lip::tTextureSurfacePointer& mip : file->mImages[5].mMipMapBuffers)
+    {
+        EXPECT_EQ(mip.mState, lip::cSurfaceResident);
+    }
+    fOnTextureFileUnloaded(*file);
+    EXPECT_EQ(fTextureFileHandle(*file), nullptr);
+    EXPECT_EQ(file->mImages[0].mMipMapBuffers[0].mState, lip::cSurfaceNotLoaded);
+    fUnloadInPlaceFile(file->base, mPins);
+}
+
+TEST_F(TextureFiles, UsageShapesTheDeviceTextureAndItsSampler)
+{
+    // A 2 x 2 block-compressed texture is made 4 x 4.
+    lip::tTextureFile* small = fLoadWhole(Tools::fWriteTextureFile(fSource(0, 0, 1, 2, 2, 2, 1)));
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(fDesc(fTextureFileHandle(*small)).mWidth, 4u);
+    EXPECT_EQ(fDesc(fTextureFileHandle(*small)).mHeight, 4u);
+    fOnTextureFileUnloaded(*small);
+    fUnloadInPlaceFile(small->base, mPins);
+
+    // Letter x: a one-mip render target that receives no pixels.
+    D3d::fClearRecordedCalls();
+    Tools::tTextureSource target = fSource(0, 9, 0, 8, 8, 1, 1);
+    target.mImages[0][0].clear();
+    lip::tTextureFile* rt = fLoadWhole(Tools::fWriteTextureFile(target));
+    ASSERT_NE(rt, nullptr);
+    EXPECT_EQ(fDesc(fTextureFileHandle(*rt)).mMipLevels, 1u);
+    EXPECT_NE(fDesc(fTextureFileHandle(*rt)).mBindFlags & D3d::cBindRenderTarget, 0u);
+    EXPECT_TRUE(fCalls("immediate.UpdateSubresource").empty());
+    fOnTextureFileUnloaded(*rt);
+    fUnloadInPlaceFile(rt->base, mPins);
+
+    // Letter g: point sampling, clamped, never dropped; an ordinary texture drops by the detail.
+    fSetTextureDetail(3);
+    lip::tTextureFile* lookup = fLoadWhole(Tools::fWriteTextureFile(fSource(0, 3, 0, 1024, 1024, 1, 1)));
+    ASSERT_NE(lookup, nullptr);
+    const tTextureFile* view = fTextureFileView(*lookup);
+    EXPECT_EQ(view->mFilterMode, 2);
+    EXPECT_EQ(view->mAddressMode, cAddressModeClamp);
+    EXPECT_EQ(view->mSamplerValue, 0.f);
+    lookup->mSemantic = 0;
+    EXPECT_EQ(fTextureFileView(*lookup)->mSamplerValue, 1.f) << "1024 halves once above 512";
+    fOnTextureFileUnloaded(*lookup);
+    fUnloadInPlaceFile(lookup->base, mPins);
+}
+
+TEST_F(TextureFiles, StatsLineCountsEveryMipAsVideoMemory)
+{
+    // 8 x 8 of 8888 with four mips: 256 + 64 + 16 + 4 bytes.
+    lip::tTextureFile* file = fLoadWhole(Tools::fWriteTextureFile(fSource(0, 0, 0, 8, 8, 4, 1)));
+    ASSERT_NE(file, nullptr);
+    std::string line;
+    EXPECT_EQ(fTextureStatsLine(*file, line), 340u);
+    char expected[128];
+    std::snprintf(expected, sizeof(expected), "Total - 0.00 MB Main - %.2f KB Vid - 0.33 / 0.33 KB",
+                  file->mHeaderSize / 1024.0);
+    EXPECT_EQ(line, expected);
+    fOnTextureFileUnloaded(*file);
+    fUnloadInPlaceFile(file->base, mPins);
+}
+
+TEST_F(TextureFiles, MipBiasIsTheDetailCappedAt512)
+{
+    struct tCase
+    {
+        u32 mWidth, mHeight, mDetail;
+        f32 mBias;
+    };
+    const tCase cases[] = {
+        {1024, 512, 3, 0.f}, {2048, 2048, 3, 2.f}, {2048, 2048, 1, 1.f}, {512, 4096, 5, 0.f}};
+    for (const tCase& c : cases)
+    {
+        Tools::tTextureSource source = fSource(0, 0, 5, 4, 4, 1, 1);
+        lip::tTextureFile* file = fLoadWhole(Tools::fWriteTextureFile(source));
+        ASSERT_NE(file, nullptr);
+        file->mWidth = static_cast<u16>(c.mWidth);
+        file->mHeight = static_cast<u16>(c.mHeight);
+        EXPECT_EQ(fTextureMipLodBias(*file, c.mDetail), c.mBias) << c.mWidth << " x " << c.mHeight;
+        fOnTextureFileUnloaded(*file);
+        fUnloadInPlaceFile(file->base, mPins);
+    }
+}
+
+TEST_F(TextureFiles, BrokenHeadersAndRangesAreRefused)
+{
+    const std::vector<u8> good = Tools::fWriteTextureFile(fSource(0, 0, 0, 8, 8, 4, 1));
+    ASSERT_NE(fLoadWhole(good), nullptr);
+    fOnTextureFileUnloaded(*reinterpret_cast<lip::tTextureFile*>(mImage.fData()));
+    fUnloadInPlaceFile(reinterpret_cast<lip::tTextureFile*>(mImage.fData())->base, mPins);
+
+    const u32 images = [&]
+    {
+        u32 word;
+        std::memcpy(&word, good.data() + offsetof(lip::tTextureFile, mImages), 4);
+        return (word & ~lip::cOwnerBit) - 4;
+    }();
+    u32 mips;
+    std::memcpy(&mips, good.data() + images, 4);
+    mips = (mips & ~lip::cOwnerBit) - 4;
+    struct tCase
+    {
+        const char* mWhat;
+        u64 mOffset;
+        u32 mSize;
+        u32 mValue;
+    };
+    const tCase cases[] = {
+        {"type 2", offsetof(lip::tTextureFile, mType), 1, 2},
+        {"format 4", offsetof(lip::tTextureFile, mFormat), 1, 4},
+        {"format 6", offsetof(lip::tTextureFile, mFormat), 1, 6},
+        {"usage 11", offsetof(lip::tTextureFile, mSemantic), 1, 11},
+        {"width 0", offsetof(lip::tTextureFile, mWidth), 2, 0},
+        {"5 mips of 8 x 8", offsetof(lip::tTextureFile, mMipMapCount), 2, 5},
+        {"3 mips against 4 surfaces", offsetof(lip::tTextureFile, mMipMapCount), 2, 3},
+        {"header past the file", offsetof(lip::tTextureFile, mHeaderSize), 4, 1u << 30},
+        {"mip inside the header", mips + offsetof(lip::tTextureSurfacePointer, mBufferOffset), 4, 16},
+        {"mip past the end", mips + offsetof(lip::tTextureSurfacePointer, mBufferOffset), 4,
+         static_cast<u32>(good.size()) - 16},
+        {"mip offset wrapping", mips + offsetof(lip::tTextureSurfacePointer, mBufferOffset), 4, 0xFFFFFFF0u},
+        {"mip of the wrong size", mips + offsetof(lip::tTextureSurfacePointer, mBufferSize), 4, 255},
+    };
+    for (const tCase& c : cases)
+    {
+        std::vector<u8> bytes = good;
+        std::memcpy(bytes.data() + c.mOffset, &c.mValue, c.mSize);
+        EXPECT_EQ(fLoadWhole(bytes), nullptr) << c.mWhat;
+        if (mImage.fData() != nullptr)
+        {
+            auto* file = reinterpret_cast<lip::tTextureFile*>(mImage.fData());
+            if (file->base.base.mClassId == Rtti::FixedId::tTextureFile)
+            {
+                fOnTextureFileUnloaded(*file);
+            }
+        }
+        mPins.fReleaseAll();
+    }
+    // Fixed-seed mutations never crash and never leave a device texture behind a refusal.
+    for (u32 seed = 1; seed <= 300; ++seed)
+    {
+        const std::vector<u8> bytes = lip::fMutatedCopy(good, seed);
+        if (lip::tTextureFile* file = fLoadWhole(bytes))
+        {
+            fOnTextureFileUnloaded(*file);
+        }
+        mPins.fReleaseAll();
+    }
+    mImage = lip::OwnedImage();
+    EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles);
+}
+
+TEST_F(TextureFiles, StreamingReadsFifteenMipsAPass)
+{
+    // Four atlas slices of ten mips: 40 reads, the last mip of slice 3 of size 0 read nowhere.
+    Tools::tTextureSource source = fSource(0, 0, 5, 512, 512, 10, 4);
+    source.mImages[3][9].clear();
+    std::vector<u32> issued;
+    const tResourcePtr resource =
+        fLoad("atlas.texb", Tools::fWriteTextureFile(source),
+              [&](const lip::tTextureFile& file)
+              {
+                  u32 count = 0;
+                  for (u32 i = 0; i < file.mImages.fCount(); ++i)
+                  {
+                      for (const lip::tTextureSurfacePointer& mip : file.mImages[i].mMipMapBuffers)
+                      {
+                          count += mip.mState != lip::cSurfaceNotLoaded ? 1 : 0;
+                      }
+                  }
+                  if (issued.empty() || issued.back() != count)
+                  {
+                      issued.push_back(count);
+                  }
+              });
+    ASSERT_TRUE(resource->fIsLoaded());
+    EXPECT_EQ(issued, (std::vector<u32>{15, 30, 40}));
+    EXPECT_EQ(resource->fBuffer()->fSize(),
+              reinterpret_cast<const lip::tTextureFile*>(resource->fBuffer()->fData())->mHeaderSize)
+        << "only the header is kept in memory";
+    EXPECT_EQ(fCalls("immediate.UpdateSubresource").size(), 39u);
+    // Slice 2, mip 3: subresource 3 + 2 x 10, 64 x 64 bytes of 0x23.
+    const auto* file = resource->fFileAs<lip::tTextureFile>(Rtti::FixedId::tTextureFile);
+    ASSERT_NE(file, nullptr);
+    auto* texture = static_cast<D3d::tTexture2D*>(fTextureFileHandle(*file)->fResource());
+    const std::vector<u8> expected(64 * 64, 0x23);
+    EXPECT_EQ(texture->fStorage(23), expected);
+
+    resource->fUnload();
+    EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles);
+}
+
+TEST(TextureSettings, NamesAndSettingsLinesPickUsageAndFormat)
+{
+    struct tCase
+    {
+        const char* mPath;
+        const char* mSettings;
+        bool mOk;
+        u32 mType, mUsage, mFormat;
+    };
+    const tCase cases[] = {
+        {"art\\foo_d.png", "foo_d.png = dxt5", true, 0, 0, 3},
+        {"art\\foo_d.png", "bar.png = 8888\nFOO_D.PNG =   88\n", true, 0, 0, 8},
+        {"art\\foo_d.png", "foo_d.png = dxt", false, 0, 0, 1},
+        {"art\\foo_d.png", "foo_d.png dxt5", false, 0, 0, 1},
+        {"art\\foo_d.png", "", false, 0, 0, 1},
+        {"art\\sky_R.dds", "sky_r.dds = dxt1", true, 1, 6, 1},
+        {"art\\foo.png", "foo.png = dxt5", false, 2, 12, 0x402},
+        {"art\\foo_q.png", "foo_q.png = dxt5", false, 2, 12, 0x402},
+        {"foo_d.png", "foo_d.png = dxt5", false, 2, 12, 0x402},
+    };
+    for (const tCase& c : cases)
+    {
+        u32 type = 99, usage = 99, format = 99;
+        EXPECT_EQ(fTextureSettingsFromPath(c.mPath, c.mSettings, type, usage, format), c.mOk) << c.mPath;
+        EXPECT_EQ(type, c.mType) << c.mPath;
+        EXPECT_EQ(usage, c.mUsage) << c.mPath;
+        EXPECT_EQ(format, c.mFormat) << c.mPath << " / " << c.mSettings;
+    }
+}
+} // namespace
+} // namespace Ekr::Gfx
+
+namespace Ekr::Gfx
+{
+namespace
+{
+TEST_F(TextureFiles, UnloadingWhileMipsStreamLeavesNothingBehind)
+{
+    const std::vector<u8> bytes = Tools::fWriteTextureFile(fSource(0, 0, 5, 512, 512, 10, 4));
+    fWriteRaw("data/cancelled.texb", std::string(bytes.begin(), bytes.end()));
+    tResourcePtr resource = mDepot.fQuery({Rtti::FixedId::tTextureFile, tFilePathPtr("cancelled.texb")});
+    resource->fLoadDefault(nullptr);
+    bool unloaded = false;
+    ASSERT_TRUE(fEventually(
+        [&]
+        {
+            mDepot.fUpdateLoads();
+            const tResourceLoader* loader = resource->fLoader();
+            const auto* streaming = loader != nullptr ? static_cast<const tExplicitResourceLoader*>(
+                                                            loader->fIsA(tExplicitResourceLoader::fClassId()))
+                                                      : nullptr;
+            if (!unloaded && streaming != nullptr &&
+                streaming->fState() >= tExplicitResourceLoader::cPartsPending)
+            {
+                resource->fUnload();
+                unloaded = true;
+            }
+            return unloaded && !resource->fIsLoading();
+        }));
+    EXPECT_FALSE(resource->fIsLoaded());
+    EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles);
+}
+} // namespace
+} // namespace Ekr::Gfx
