@@ -258,20 +258,14 @@ std::vector<Gfx::tVertexElement> fObjVertexElements()
             Gfx::tVertexElement(Gfx::cSemanticTexCoord, Gfx::cFormatFloat2)};
 }
 
-tGeometrySource fGeometryFromObj(const tObjMesh& mesh)
+tGeometryIndexList fTriangleList(const std::vector<u32>& indices, u32 vertexCount)
 {
-    tGeometrySource source;
-    tGeometryVertexBuffer& vertices = source.mVertexBuffers.emplace_back();
-    vertices.mElements = fObjVertexElements();
-    vertices.mNumVerts = mesh.fVertexCount();
-    vertices.mBytes = mesh.mVertices;
-
-    tGeometryIndexList& list = source.mIndexLists.emplace_back();
-    const bool small = mesh.fVertexCount() <= 0x10000;
+    tGeometryIndexList list;
+    const bool small = vertexCount <= 0x10000;
     list.mStorageType = small ? 0 : 1;
-    list.mNumIndices = static_cast<u32>(mesh.mIndices.size());
+    list.mNumIndices = static_cast<u32>(indices.size());
     list.mNumPrimitives = list.mNumIndices / 3;
-    for (const u32 index : mesh.mIndices)
+    for (const u32 index : indices)
     {
         list.mMaxValue = std::max(list.mMaxValue, index);
         if (small)
@@ -286,6 +280,19 @@ tGeometrySource fGeometryFromObj(const tObjMesh& mesh)
                                reinterpret_cast<const u8*>(&index) + 4);
         }
     }
+    return list;
+}
+
+tGeometrySource fGeometryFromObj(const tObjMesh& mesh)
+{
+    tGeometrySource source;
+    tGeometryVertexBuffer& vertices = source.mVertexBuffers.emplace_back();
+    vertices.mElements = fObjVertexElements();
+    vertices.mNumVerts = mesh.fVertexCount();
+    vertices.mBytes = mesh.mVertices;
+
+    const tGeometryIndexList& list =
+        source.mIndexLists.emplace_back(fTriangleList(mesh.mIndices, mesh.fVertexCount()));
     tGeometryLodGroup& group = source.mGroups.emplace_back();
     group.mLods.push_back({tGeometryWindow{0, static_cast<u16>(std::min<u32>(list.mNumPrimitives, 0xFFFF)),
                                            static_cast<u16>(std::min<u32>(mesh.fVertexCount(), 0xFFFF))}});

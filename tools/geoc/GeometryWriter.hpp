@@ -59,6 +59,8 @@ struct tGeometrySource
 };
 
 std::vector<u8> fWriteGeometryFile(const tGeometrySource& source);
+// A triangle list of the indices over `vertexCount` vertices: 16-bit when the vertices allow.
+tGeometryIndexList fTriangleList(const std::vector<u32>& indices, u32 vertexCount);
 
 // A triangulated mesh: interleaved vertices of position, normal, colour (opaque white) and
 // texture coordinate, their positions alone, and the triangles' indices.

@@ -488,6 +488,9 @@ void tApplication::fShutdown()
     }
     if (tSceneGraph* const sceneGraph = fSceneGraph())
     {
+        // The co-render list of the last frame may still run on the workers: it must be over
+        // before the game lets go of the logics in it.
+        sceneGraph->fJoinCoRender();
         sceneGraph->fBeginFrame();
     }
     mAppResources.fClear();

@@ -1,16 +1,14 @@
 // Debug lines and a box drawn through a viewport's lists on the OpenGL back end with the
-// engine's solid-colour material, seen through an orthographic camera at z = -5 looking along +z
-// whose window spans -1 to 1: the projection mirrors x, so world (-x, y) is the target's
-// normalised point (x, y).
+// engine's solid-colour material, seen through the fixture's orthographic camera at z = -5
+// looking along +z whose window spans -1 to 1: the projection mirrors x, so world (-x, y) is the
+// target's normalised point (x, y).
 
 #include "engine/gfxscene/tDebugGeometry.hpp"
 
-#include "engine/gfx/device/tGlDeviceTest_test.hpp"
+#include "engine/gfx/device/tGlFrameTest_test.hpp"
 #include "engine/gfx/drawing/MaterialKinds.hpp"
 #include "engine/gfx/drawing/RenderListDrawing.hpp"
 #include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
-#include "engine/scene/render/tPassContext.hpp"
-#include "engine/scene/render/tViewport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +21,19 @@ namespace
 // The world x that shows at the centre of pixel column `c`.
 f32 fColumn(u32 c)
 {
-    return 1.0f - 2.0f * (static_cast<f32>(c) + 0.5f) / static_cast<f32>(tGlDeviceTest::cSize);
+    return 1.0f - 2.0f * (static_cast<f32>(c) + 0.5f) / static_cast<f32>(tGlFrameTest::cSize);
 }
 
-class GlDebugGeometry : public tGlDeviceTest
+class GlDebugGeometry : public tGlFrameTest
 {
 protected:
     void SetUp() override
     {
-        tGlDeviceTest::SetUp();
+        tGlFrameTest::SetUp();
         if (HasFatalFailure())
         {
             return;
         }
-        ASSERT_TRUE(mDevice->fCreateSystemResources());
-        mDevice->fBeginFrame();
         mFile = std::make_unique<tPlacedMaterialFile>(fCompileEngineMaterial("solidcolor.mtlml"));
         ASSERT_EQ(mFile->fResult(), lip::tLoadResult::cOk);
         ASSERT_TRUE(fBuildMaterialFileRuntime(mFile->fFile(), *mDevice));
@@ -45,36 +41,17 @@ protected:
         material->fSetMaterialFile(&mFile->fFile());
         mGeometry = std::make_unique<tDebugGeometry>();
         mGeometry->fCreateDeviceResources(*mDevice, material.fGetRawPtr());
-        tLens lens;
-        lens.mKind = tLens::cOrthographic;
-        lens.mNear = 0.0f;
-        lens.mFar = 10.0f;
-        lens.mLeft = lens.mBottom = -1.0f;
-        lens.mRight = lens.mTop = 1.0f;
-        tTripod tripod;
-        tripod.mEye = Math::tVec3f(0.0f, 0.0f, -5.0f);
-        const tCamera camera(lens, tripod);
-        mViewport->fSetCamera(camera);
-        mCameraMatrices.mWorldToProjection = camera.fWorldToProjection();
-        mPass.mCamera = &mCameraMatrices;
-        mPass.mRenderTargetDims = Math::tVec4f(64.0f, 64.0f, 1.0f / 64.0f, 1.0f / 64.0f);
+        fLookAlongZ(0.0f);
     }
     void TearDown() override
     {
         mGeometry.reset();
-        if (mDevice)
-        {
-            mDevice->fSetBoundPass(nullptr);
-        }
         mFile.reset();
-        tGlDeviceTest::TearDown();
+        tGlFrameTest::TearDown();
     }
 
     std::unique_ptr<tPlacedMaterialFile> mFile;
     std::unique_ptr<tDebugGeometry> mGeometry;
-    tRefCounterPtr<tViewport> mViewport{new tViewport(0, nullptr)};
-    tCameraMatrices mCameraMatrices;
-    tPassContext mPass;
 };
 
 TEST_F(GlDebugGeometry, LinesAndABoxGiveTheirColoursWhereTheyLie)

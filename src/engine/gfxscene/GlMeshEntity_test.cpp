@@ -6,9 +6,8 @@
 
 #include "engine/gfxscene/tMeshEntity.hpp"
 
-#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
-#include "engine/base/files/tTempFolder_test.hpp"
-#include "engine/gfx/device/tGlDeviceTest_test.hpp"
+#include "engine/gfx/device/tDeviceFileTest_test.hpp"
+#include "engine/gfx/device/tGlFrameTest_test.hpp"
 #include "engine/gfx/drawing/RenderListDrawing.hpp"
 #include "engine/scene/render/tRenderBatch.hpp"
 #include "engine/gfx/geometry/tGeometryFile.hpp"
@@ -16,12 +15,7 @@
 #include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
 #include "engine/gfx/textures/tTextureFile.hpp"
 #include "engine/resource/depot/LoadFailureReport.hpp"
-#include "engine/resource/depot/tFolderResourceProvider.hpp"
-#include "engine/resource/depot/tResourceDepot.hpp"
-#include "engine/resource/lip/tHandleTable.hpp"
 #include "engine/scene/files/tSceneGraphFile.hpp"
-#include "engine/scene/render/tPassContext.hpp"
-#include "engine/scene/render/tViewport.hpp"
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
 #include "geoc/GeometryWriter.hpp"
 #include "pakbuild/PackageBuilder.hpp"
@@ -45,39 +39,20 @@ std::string fSampleFile(const std::string& relative)
     return text.str();
 }
 
-class GlMeshEntity : public tGlDeviceTest, public tTempFolder
+class GlMeshEntity : public tDeviceFileTest<tGlFrameTest>
 {
 protected:
     void SetUp() override
     {
-        tGlDeviceTest::SetUp();
+        tDeviceFileTest::SetUp();
         if (HasFatalFailure())
         {
             return;
         }
-        ASSERT_TRUE(mDevice->fCreateSystemResources());
-        mDevice->fBeginFrame();
-        tDevice::fInstance() = mDevice;
-        fSetFileReaderLevelCount(5);
         fRegisterMeshEntityDef();
         fRegisterTextureFileClasses();
         fRegisterMaterialFileClasses();
-        mLiveHandles = tHandleTable::fInstance().fLiveCount();
         fCompileSample();
-        mProvider = new tFolderResourceProvider([](std::function<void()>) {});
-        mProvider->fSetRoot(tFilePathPtr("data"));
-        mDepot = std::make_unique<tResourceDepot>();
-        mDepot->fAddProvider(tResourceProviderPtr(mProvider.fGetRawPtr()));
-    }
-    void TearDown() override
-    {
-        mDepot.reset();
-        if (mDevice)
-        {
-            mDevice->fSetBoundPass(nullptr);
-        }
-        tDevice::fInstance().fRelease();
-        tGlDeviceTest::TearDown();
     }
 
     // Written loose below "data", and kept for a package.
@@ -115,9 +90,6 @@ protected:
         fWriteImage("shaders/engine/fullbright.mtlb", fCompileEngineMaterial("fullbright.mtlml"));
     }
 
-    tRefCounterPtr<tFolderResourceProvider> mProvider;
-    std::unique_ptr<tResourceDepot> mDepot;
-    u32 mLiveHandles = 0;
     std::vector<pak::tSourceFile> mFiles;
 };
 
@@ -142,31 +114,14 @@ TEST_F(GlMeshEntity, TheSampleCrateShowsItsTextureWhereItLies)
         ASSERT_TRUE(mesh->fRenderBatch()) << "full detail at spawn";
         EXPECT_EQ(mesh->fRenderBatch()->fDesc().fPrimitiveCount(), 12u);
 
-        tLens lens;
-        lens.mKind = tLens::cOrthographic;
-        lens.mNear = 0.0f;
-        lens.mFar = 10.0f;
-        lens.mLeft = lens.mBottom = -1.0f;
-        lens.mRight = lens.mTop = 1.0f;
-        tTripod tripod;
-        tripod.mEye = Math::tVec3f(0.0f, 0.5f, -5.0f);
-        tripod.mLookAt = Math::tVec3f(0.0f, 0.5f, 0.0f);
-        const tCamera camera(lens, tripod);
-        tRefCounterPtr<tViewport> viewport(new tViewport(0, nullptr));
-        viewport->fSetCamera(camera);
-        tCameraMatrices matrices;
-        matrices.mWorldToProjection = camera.fWorldToProjection();
-        tPassContext pass;
-        pass.mCamera = &matrices;
-        pass.mRenderTargetDims = Math::tVec4f(64.0f, 64.0f, 1.0f / 64.0f, 1.0f / 64.0f);
-
+        fLookAlongZ(0.5f);
         fBindTarget();
         const f32 clear[4] = {0.0f, 0.0f, 1.0f, 1.0f};
         mDevice->fImmediateContext()->ClearRenderTargetView(mTargetView.fGet(), clear);
         tRenderableLists lists;
-        mesh->fAddToRenderLists(*viewport, lists);
+        mesh->fAddToRenderLists(*mViewport, lists);
         lists.fSort();
-        fRenderAll(lists, *mDevice, pass);
+        fRenderAll(lists, *mDevice, mPass);
 
         // The front face (z = -0.5) covers columns and rows 16 to 47. Its corner at world x 0.5,
         // y 0 (left, bottom on the target) has texture coordinates (0, 1): texel column 0, row 7,

@@ -7,8 +7,11 @@
 #include "engine/gfx/device/tGeometryBufferVRam.hpp"
 #include "engine/gfx/device/tIndexBufferVRam.hpp"
 #include "engine/gfx/geometry/tGeometryFile.hpp"
+#include "engine/physics/bodies/tPhysicsSpace.hpp"
+#include "engine/physics/bodies/tBody.hpp"
 #include "engine/physics/shapes/tTriangleSourceShape.hpp"
 #include "engine/scene/render/tRenderBatch.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -94,6 +97,39 @@ tMeshEntity::~tMeshEntity()
 tLogic* tMeshEntity::fQueryDerived(const tLogicClassToken& token)
 {
     return &token == &cClassToken ? this : tRenderableEntity::fQueryDerived(token);
+}
+
+void tMeshEntity::fOnSpawn()
+{
+    if (mCollisionWanted && !mCollision)
+    {
+        tSceneGraph* sceneGraph = fSceneGraph();
+        auto* space =
+            sceneGraph != nullptr ? dynamic_cast<tPhysicsSpace*>(sceneGraph->fPhysicsWorld()) : nullptr;
+        tStaticBody* body = space != nullptr ? space->fWorldBody() : nullptr;
+        if (body != nullptr)
+        {
+            mCollision = fMakeCollisionShape();
+        }
+        if (mCollision)
+        {
+            mCollision->fSetUserObject(this);
+            body->fAddShape(mCollision.fGetRawPtr());
+        }
+    }
+    tRenderableEntity::fOnSpawn();
+}
+
+void tMeshEntity::fOnDelete()
+{
+    if (mCollision)
+    {
+        tBody::fRemoveFromOwner(mCollision.fGetRawPtr());
+        mCollision->fSetUserObject(nullptr);
+        mCollision.fRelease();
+    }
+    mSkin.reset();
+    tRenderableEntity::fOnDelete();
 }
 
 void tMeshEntity::fStateMaskEnable(s32 state)
@@ -238,7 +274,7 @@ void tMeshEntity::fUpdateSoftwareSkin()
     }
     const tGeometryBufferVRam* source =
         mGeometry->mGeometryPointers[index].mVRamBuffer.mDeviceResource.fGet();
-    if (source == nullptr)
+    if (source == nullptr || source == mSkinRefused)
     {
         return;
     }
@@ -257,10 +293,20 @@ void tMeshEntity::fUpdateSoftwareSkin()
     const lip::tGeometryBufferPointer& stored = mGeometry->mGeometryPointers[index].base;
     const u8* data =
         fGeometryVertexData(*mGeometry, index, static_cast<u64>(stored.mBufferOffset) + stored.mBufferSize);
-    if (mSkin->fSkinVertices(*mSkinned, data, stored.mBufferSize))
+    if (!mSkin->fSkinVertices(*mSkinned, data, stored.mBufferSize))
     {
-        mSkinned->fUnlockAll();
+        // Vertices skinning cannot read (the palette logged why), or a source short of them: the
+        // mesh keeps drawing its own vertices, and they are not tried again.
+        mSkinRefused = source;
+        if (mSkinned->fLocked())
+        {
+            mSkinned->fUnlockAll();
+        }
+        mSkinned.reset();
+        fUpdateRenderBatch(mLastFade < 0.0f ? 1.0f : mLastFade, mLastCastShadow, mLastKeep);
+        return;
     }
+    mSkinned->fUnlockAll();
     if (!mBatch || mBatch->fDesc().mVertexBuffer != mSkinned.get())
     {
         fUpdateRenderBatch(mLastFade < 0.0f ? 1.0f : mLastFade, mLastCastShadow, mLastKeep);

@@ -47,6 +47,12 @@ public:
 
     tLogic* fQueryDerived(const tLogicClassToken& token) override;
     const tProxySpawnData* fProxySpawnData() const override { return &mSpawnData; }
+    // Adds the static collision object, when one is wanted, to the scene graph's physics world,
+    // then the renderable's spawn.
+    void fOnSpawn() override;
+    // Takes the collision object out of the physics world and drops it and the skin palette,
+    // then the renderable's delete.
+    void fOnDelete() override;
 
     const lip::tMeshEntityDef& fDef() const noexcept { return *mDef; }
     const lip::tSubMesh& fSubMesh() const noexcept { return *mSubMesh; }
@@ -76,6 +82,7 @@ public:
     tSkinPalette* fSkinPalette() const noexcept { return mSkin.get(); }
     const Math::tMat3f* fSkinningPalette(u32& count) const override;
     // Skins a copy of the vertices on the CPU when the device asks for it, else drops the copy.
+    // Vertices skinning cannot read are drawn as they are, and logged once.
     void fUpdateSoftwareSkin();
     const tGeometryBufferVRam* fSkinnedVertices() const noexcept { return mSkinned.get(); }
 
@@ -95,6 +102,9 @@ public:
     tThreadSafeRefCounter& fTriangleSourceObject() noexcept override { return *this; }
     // The mesh collision shape over this entity.
     tRefCounterPtr<tCollisionShape> fMakeCollisionShape();
+    // Whether the entity makes its static collision object when it spawns.
+    void fSetCollisionWanted(bool wanted) noexcept { mCollisionWanted = wanted; }
+    tCollisionShape* fCollision() const noexcept { return mCollision.fGetRawPtr(); }
 
     const tPolySoupKdTree& fKdTree() const noexcept { return mTree; }
 
@@ -107,7 +117,12 @@ private:
     tPolySoupKdTree mTree;
     std::unique_ptr<tSkinPalette> mSkin;
     std::unique_ptr<tGeometryBufferVRam> mSkinned;
+    // The file buffer whose vertices could not be skinned.
+    const tGeometryBufferVRam* mSkinRefused = nullptr;
     tRefCounterPtr<tRenderBatch> mBatch;
+    // Made at spawn, when wanted, and released at delete: it holds the entity in turn.
+    tRefCounterPtr<tCollisionShape> mCollision;
+    bool mCollisionWanted = false;
     u32 mSwitchingEnabled = 1;
     f32 mLastLodDistance = -1.0f;
     f32 mLastFade = -1.0f;

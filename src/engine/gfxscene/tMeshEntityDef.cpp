@@ -107,6 +107,9 @@ void fMeshSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
     const tSpawnContext none;
     const tSpawnContext combined =
         fCombine(request.mContext != nullptr ? *request.mContext : none, def.mProperties.mCreationFlags);
+    // Create flag 0x2 asks for static collision and 0x4 refuses it; only state-0 meshes collide.
+    const bool collision = (combined.mCreateFlags & 0x2) != 0 && (combined.mCreateFlags & 0x4) == 0 &&
+                           (meshDef.mStateMask & 1) != 0;
     for (const lip::tSubMesh& subMesh : mesh->mSubMeshes)
     {
         if (!fSubMeshFits(subMesh, geometry))
@@ -122,6 +125,7 @@ void fMeshSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
         {
             continue;
         }
+        entity->fSetCollisionWanted(collision);
         def.mProperties.fApplyAndAttach(*entity, *request.mParent, combined);
         fPrepareRenderable(def, *entity);
         // Nothing runs a level-of-detail pass over marked renderables yet: they start at full

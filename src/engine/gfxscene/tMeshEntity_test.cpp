@@ -8,9 +8,19 @@
 #include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/gfx/device/tDeviceFileTest_test.hpp"
+#include "engine/gfx/device/tGeometryBufferVRam.hpp"
+#include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
+#include "engine/gfx/geometry/tGeometryFile.hpp"
 #include "engine/gfx/materials/MaterialRecords.hpp"
+#include "engine/physics/bodies/tBody.hpp"
+#include "engine/physics/shapes/tTriangleSourceShape.hpp"
+#include "engine/physics/tPhysicsWorld.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/scene/files/tSceneGraphFile.hpp"
+#include "engine/scene/render/tRenderBatch.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "geoc/GeometryWriter.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
 #include <gtest/gtest.h>
@@ -414,6 +424,239 @@ TEST_F(MeshSkins, BindingASkeletonMapsTheSkinsBones)
     EXPECT_EQ(mesh->fSkinPalette(), nullptr);
     mRoot.fRelease();
     skeleton->fShutdown();
+}
+} // namespace
+} // namespace Ekr::Gfx
+
+namespace Ekr::Gfx
+{
+namespace
+{
+// Software skinning of a mesh entity on the recording device: the unit square's
+// four vertices in a geometry file, drawn through a batch; bone 1 moves by (5, 0, 0).
+class MeshSoftwareSkinning : public tDeviceFileTest<tRecordingDeviceTest>
+{
+protected:
+    void SetUp() override
+    {
+        tDeviceFileTest::SetUp();
+        fRegisterMeshEntityDef();
+        const std::vector<u8> scene = fMeshImage(1, 1, 0);
+        mScene = lip::OwnedImage(scene);
+        ASSERT_EQ(fLoadInPlaceFile(mScene.fData(), mScene.fSize(), lip::cSceneGraphFileType, mScenePins),
+                  lip::tLoadResult::cOk);
+        mMatrices.fResize(2);
+        mMatrices[0] = Math::tMat3f::cIdentity;
+        mMatrices[1] = Math::tMat3f::cIdentity;
+        mMatrices[1](0, 3) = 5.0f;
+        mSwitch = tDevMenu::fInstance().fFindVariable("Renderer_Settings_SoftwareSkinning");
+        ASSERT_NE(mSwitch, nullptr);
+    }
+    void TearDown() override
+    {
+        if (mSwitch != nullptr)
+        {
+            mSwitch->fSetItemFromText(0, "false");
+        }
+        mEntity.fRelease();
+        if (mGeometry != nullptr)
+        {
+            fOnGeometryFileUnloaded(*mGeometry);
+            fUnloadInPlaceFile(mGeometry->base, mPins);
+        }
+        if (mScene.fData() != nullptr)
+        {
+            fUnloadInPlaceFile(*reinterpret_cast<lip::tLoadInPlaceFileBase*>(mScene.fData()), mScenePins);
+        }
+        tDeviceFileTest::TearDown();
+    }
+
+    // The square's corners with their normal and tangent; vertex 0 weighs fully on bone 1, the
+    // others on bone 0. `skinned` false leaves out the weights and indices.
+    void fMakeEntity(bool skinned)
+    {
+        Tools::tGeometrySource source;
+        Tools::tGeometryVertexBuffer& buffer = source.mVertexBuffers.emplace_back();
+        buffer.mElements = {tVertexElement(cSemanticPosition, cFormatFloat3),
+                            tVertexElement(cSemanticNormal, cFormatFloat3),
+                            tVertexElement(cSemanticTangent, cFormatFloat3)};
+        if (skinned)
+        {
+            buffer.mElements.push_back(tVertexElement(cSemanticBlendWeight, cFormatUByte4Norm));
+            buffer.mElements.push_back(tVertexElement(cSemanticBlendIndices, cFormatUByte4));
+        }
+        buffer.mNumVerts = 4;
+        const f32 corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (u32 v = 0; v < 4; ++v)
+        {
+            const f32 floats[9] = {corners[v][0], corners[v][1], 0, 0, 0, -1, 1, 0, 0};
+            const auto* bytes = reinterpret_cast<const u8*>(floats);
+            buffer.mBytes.insert(buffer.mBytes.end(), bytes, bytes + sizeof(floats));
+            if (skinned)
+            {
+                const u8 blend[8] = {255, 0, 0, 0, static_cast<u8>(v == 0 ? 1 : 0), 0, 0, 0};
+                buffer.mBytes.insert(buffer.mBytes.end(), blend, blend + 8);
+            }
+        }
+        source.mIndexLists.push_back(Tools::fTriangleList({0, 2, 1, 0, 3, 2}, 4));
+        source.mGroups.emplace_back().mLods.push_back({{0, 2, 4}});
+        mGeometry = fPlaceFile<lip::tGeometryFile>(
+            Tools::fWriteGeometryFile(source), Rtti::FixedId::tGeometryFile, lip::cGeometryFileVersion,
+            [](lip::tGeometryFile& file, u64 size) { return fOnGeometryFileLoaded(file, nullptr, size); });
+        ASSERT_NE(mGeometry, nullptr);
+        const auto& file = *reinterpret_cast<const lip::tSceneGraphFile*>(mScene.fData());
+        const auto& def = reinterpret_cast<const lip::tMeshEntityDef&>(*file.mObjects[0].get());
+        mEntity = new tMeshEntity(def, def.mMesh.get()->mSubMeshes[0], mGeometry, nullptr, nullptr);
+        mEntity->fUpdateRenderBatch(1.0f, true, true);
+        ASSERT_TRUE(mEntity->fRenderBatch());
+        mEntity->fSetSkinPalette(std::make_unique<tSkinPalette>(mMatrices, std::vector<s32>{0, 1}));
+    }
+    const tGeometryBufferVRam* fFileVertices() const { return fGeometryVertexBuffer(*mGeometry, 0); }
+    const tGeometryBufferVRam* fDrawnVertices() const
+    {
+        return mEntity->fRenderBatch()->fDesc().mVertexBuffer;
+    }
+    // The position of vertex `v` of a buffer, read back from the device.
+    Math::tVec3f fPosition(const tGeometryBufferVRam& buffer, u32 v)
+    {
+        std::vector<u8> bytes;
+        u32 pitch = 0;
+        EXPECT_EQ(
+            mDevice->fImmediateContext()->ReadBack(buffer.fPlatformHandle()->mBuffer, 0, &bytes, &pitch),
+            Platform::D3d11::cOk);
+        const u32 at = v * buffer.fStride();
+        if (bytes.size() < at + 12)
+        {
+            return Math::tVec3f(-1, -1, -1);
+        }
+        f32 p[3];
+        std::memcpy(p, bytes.data() + at, 12);
+        return Math::tVec3f(p[0], p[1], p[2]);
+    }
+
+    lip::OwnedImage mScene;
+    tPinList mScenePins;
+    lip::tGeometryFile* mGeometry = nullptr;
+    tDynamicArray<Math::tMat3f> mMatrices;
+    tDevVarBase* mSwitch = nullptr;
+    tRefCounterPtr<tMeshEntity> mEntity;
+};
+
+TEST_F(MeshSoftwareSkinning, TheBatchDrawsASkinnedCopyWhileSoftwareSkinningIsOn)
+{
+    fMakeEntity(true);
+    // Off: the file's own vertices, no copy.
+    mEntity->fUpdateSoftwareSkin();
+    EXPECT_EQ(mEntity->fSkinnedVertices(), nullptr);
+    EXPECT_EQ(fDrawnVertices(), fFileVertices());
+
+    mSwitch->fSetItemFromText(0, "true");
+    mEntity->fUpdateSoftwareSkin();
+    const tGeometryBufferVRam* copy = mEntity->fSkinnedVertices();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, fFileVertices());
+    EXPECT_EQ(fDrawnVertices(), copy);
+    EXPECT_EQ(fPosition(*copy, 0), Math::tVec3f(5, 0, 0)) << "moved by bone 1";
+    EXPECT_EQ(fPosition(*copy, 2), Math::tVec3f(1, 1, 0)) << "bone 0 is the identity";
+    EXPECT_EQ(fPosition(*fFileVertices(), 0), Math::tVec3f(0, 0, 0)) << "the file's vertices stay";
+
+    // A moved bone reaches the same copy at the next update.
+    mMatrices[1](0, 3) = -2.0f;
+    mEntity->fUpdateSoftwareSkin();
+    EXPECT_EQ(mEntity->fSkinnedVertices(), copy);
+    EXPECT_EQ(fPosition(*copy, 0), Math::tVec3f(-2, 0, 0));
+
+    mSwitch->fSetItemFromText(0, "false");
+    mEntity->fUpdateSoftwareSkin();
+    EXPECT_EQ(mEntity->fSkinnedVertices(), nullptr);
+    EXPECT_EQ(fDrawnVertices(), fFileVertices());
+}
+
+// Vertices without weights and bone indices cannot be skinned: the mesh keeps drawing its own.
+TEST_F(MeshSoftwareSkinning, AFormatWithoutBlendElementsKeepsTheFileVertices)
+{
+    fMakeEntity(false);
+    mSwitch->fSetItemFromText(0, "true");
+    mEntity->fUpdateSoftwareSkin();
+    mEntity->fUpdateSoftwareSkin();
+    EXPECT_EQ(mEntity->fSkinnedVertices(), nullptr);
+    ASSERT_TRUE(mEntity->fRenderBatch());
+    EXPECT_EQ(fDrawnVertices(), fFileVertices());
+}
+} // namespace
+} // namespace Ekr::Gfx
+
+namespace Ekr::Gfx
+{
+namespace
+{
+// Mesh entities spawned into a scene graph with a physics world.
+class MeshCollision : public MeshEntities
+{
+protected:
+    void SetUp() override
+    {
+        tPhysicsWorld::fRegisterWithSceneGraphs();
+        mSceneGraph = tRefCounterPtr<tSceneGraph>(new tSceneGraph());
+        fSetSceneGraphSystemMakers(tSceneGraphSystemMakers());
+    }
+    void TearDown() override
+    {
+        mSceneGraph->fClear();
+        MeshEntities::TearDown();
+    }
+    tStaticBody& fWorldBody() const
+    {
+        return *static_cast<tPhysicsWorld*>(mSceneGraph->fPhysicsWorld())->fWorldBody();
+    }
+
+    tRefCounterPtr<tSceneGraph> mSceneGraph;
+};
+
+// Create flag 0x2 asks for the static collision object, 0x4 refuses it, and only a mesh of
+// state 0 (mask bit 0) has one; it joins the world's static body at spawn and leaves at delete.
+TEST_F(MeshCollision, StateZeroMeshesAskingForCollisionJoinTheWorldBody)
+{
+    struct tCase
+    {
+        u16 mCreateFlags;
+        u16 mStateMask;
+        bool mCollides;
+    };
+    const tCase cases[] = {{0x2, 1, true}, {0x0, 1, false}, {0x6, 1, false}, {0x2, 2, false}, {0xA, 3, true}};
+    for (const tCase& c : cases)
+    {
+        const lip::tSceneGraphFile* file = fLoad(fMeshImage(1, c.mStateMask, 0));
+        ASSERT_NE(file, nullptr);
+        tSpawnContext context;
+        context.mCreateFlags = c.mCreateFlags;
+        tEntity& root = mSceneGraph->fRootEntity();
+        fSpawnSceneObjects(*file, root, context, nullptr);
+        mSceneGraph->fTick(1.f / 30.f);
+        ASSERT_EQ(root.fChildCount(), 1u);
+        tMeshEntity* mesh = fLogicCast<tMeshEntity>(root.fChild(0));
+        ASSERT_NE(mesh, nullptr);
+        if (c.mCollides)
+        {
+            ASSERT_NE(mesh->fCollision(), nullptr) << c.mCreateFlags;
+            ASSERT_EQ(fWorldBody().fShapes().fCount(), 1u);
+            EXPECT_EQ(fWorldBody().fShapes()[0].fGetRawPtr(), mesh->fCollision());
+            EXPECT_EQ(mesh->fCollision()->fKind(), tCollisionShape::cShapeMesh);
+            const auto* shape = static_cast<const tTriangleSourceShape*>(mesh->fCollision());
+            EXPECT_EQ(shape->fSource(), static_cast<tTriangleSource*>(mesh));
+        }
+        else
+        {
+            EXPECT_EQ(mesh->fCollision(), nullptr) << c.mCreateFlags << " " << c.mStateMask;
+            EXPECT_EQ(fWorldBody().fShapes().fCount(), 0u);
+        }
+        mesh->fDelete();
+        mSceneGraph->fTick(1.f / 30.f);
+        EXPECT_EQ(root.fChildCount(), 0u);
+        EXPECT_EQ(fWorldBody().fShapes().fCount(), 0u) << "taken out at delete";
+        fUnloadInPlaceFile(*reinterpret_cast<lip::tLoadInPlaceFileBase*>(mImage.fData()), mPins);
+        mImage = lip::OwnedImage();
+    }
 }
 } // namespace
 } // namespace Ekr::Gfx

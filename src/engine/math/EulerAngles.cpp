@@ -1,5 +1,6 @@
 #include "engine/math/EulerAngles.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Ekr::Math
@@ -117,5 +118,15 @@ tVec3f fEulerFromQuat(const tQuatf& rotation, u32 order) noexcept
 tQuatf fQuatFromEuler(const tVec3f& angles, u32 order) noexcept
 {
     return tQuatf(fMatrixFromEuler(angles, order));
+}
+
+tQuatf fClampEuler(const tQuatf& rotation, u32 order, const tVec3f& minimum, const tVec3f& maximum) noexcept
+{
+    tVec3f angles = fEulerFromQuat(rotation, order);
+    for (int k = 0; k < 3; ++k)
+    {
+        angles[k] = std::max(std::min(angles[k], maximum[k]), minimum[k]);
+    }
+    return fQuatFromEuler(angles, order);
 }
 } // namespace Ekr::Math

@@ -18,4 +18,7 @@ tMat3f fMatrixFromEuler(const tVec3f& angles, u32 order) noexcept;
 tVec3f fEulerFromMatrix(const tMat3f& rotation, u32 order, f32 threshold) noexcept;
 tVec3f fEulerFromQuat(const tQuatf& rotation, u32 order) noexcept;
 tQuatf fQuatFromEuler(const tVec3f& angles, u32 order) noexcept;
+// The rotation with each of its angles in that order clamped into [minimum, maximum]: the
+// smaller of the angle and the maximum, then the larger of that and the minimum.
+tQuatf fClampEuler(const tQuatf& rotation, u32 order, const tVec3f& minimum, const tVec3f& maximum) noexcept;
 } // namespace Ekr::Math

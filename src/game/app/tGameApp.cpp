@@ -37,6 +37,7 @@
 #include "game/player/tGameSessionStats.hpp"
 #include "game/profile/tPlayerProfile.hpp"
 #include "game/uidata/tHeroTable.hpp"
+#include "game/unit/tUnitLogic.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/steam/SteamClient.hpp"
 
@@ -282,6 +283,12 @@ tGameApp::tGameApp()
         return path.fEmpty() ? nullptr : owner.fSpawnChildImmediate(path);
     };
     tLevelLogic::fSetHost(host);
+
+    tUnitLogic::tHost unitHost;
+    unitHost.mUnitTables = [this] { return &mSessionData->mUnitTables; };
+    unitHost.mDifficulty = [this] { return mCurrentDifficulty; };
+    unitHost.mDifficultyOverride = [this] { return mDifficultyOverride; };
+    tUnitLogic::fSetHost(unitHost);
 }
 
 tGameApp::~tGameApp()
@@ -303,6 +310,7 @@ tGameApp::~tGameApp()
     {
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
         tLevelLogic::fSetHost(tLevelLogic::tHost());
+        tUnitLogic::fSetHost(tUnitLogic::tHost());
     }
     mCurrentLevel.fRelease();
     mLevelEntity.fRelease();

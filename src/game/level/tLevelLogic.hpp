@@ -43,6 +43,8 @@
 
 #include <functional>
 #include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace Ekr
@@ -404,6 +406,12 @@ public:
     const Ekr::tGrowableArray<Ekr::tEntityWeakPtr>& fAliveList(Ekr::u32 team, Ekr::u32 type) const noexcept;
     const Ekr::tGrowableArray<Ekr::tEntityWeakPtr>& fAllUnits() const noexcept { return mAllUnits; }
     Ekr::u32 fSpecialObjectCount() const noexcept { return mSpecialObjects.fCount(); }
+    // Living units by localisation key, country, team and whether their wave list loops; a unit
+    // with an empty key is not counted, and a count never goes below 0.
+    void fCountAlive(const Ekr::tStringPtr& locKey, const Ekr::tStringPtr& country, Ekr::s32 team,
+                     bool looping, bool alive);
+    Ekr::u32 fAliveCount(const Ekr::tStringPtr& locKey, const Ekr::tStringPtr& country, Ekr::s32 team,
+                         bool looping) const;
     // Destroys (or, under the cheat, hurts) the heroes, infantry, vehicles, aircraft and bosses
     // of the team (friendly) or of every other team.
     void fKillTeamUnits(Ekr::s32 team, bool friendly);
@@ -608,6 +616,7 @@ private:
     tEntityRefs mSpecialObjects;
     tWeakList mAlive[cTeamCount][cUnitTypeCount];
     tWeakList mAllUnits;
+    std::map<std::tuple<std::string, std::string, Ekr::s32, bool>, Ekr::u32> mAliveCounts;
 
     // Barrage and point registries.
     tEntityRefs mArtilleryBarragePoints[cTeamCount];

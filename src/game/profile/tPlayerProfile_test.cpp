@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -82,9 +83,11 @@ protected:
     static void fReadStoredProfile(Ekr::tUser& user)
     {
         Ekr::tUser::fQueueProfileTask(&user, {});
-        for (u32 spins = 0; !user.fProfileLoaded() && spins < 100000; ++spins)
+        // The read runs on a worker; a busy machine can keep it waiting for a while.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!user.fProfileLoaded() && std::chrono::steady_clock::now() < deadline)
         {
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_TRUE(user.fProfileLoaded());
     }

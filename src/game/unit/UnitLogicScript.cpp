@@ -3,6 +3,9 @@
 
 #include "game/unit/tUnitLogic.hpp"
 
+#include "engine/base/localisation/tLocMgr.hpp"
+#include "engine/base/localisation/tLocalizedString.hpp"
+#include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
@@ -73,37 +76,210 @@ void fScriptSetStageCount(tUnitLogic& unit, s32 count)
 {
     unit.fSetStageCount(count > 0 ? static_cast<Ekr::u32>(count) : 1u);
 }
+void fScriptExplodeIntoParts(tUnitLogic& unit)
+{
+    unit.fExplodeIntoParts();
+}
+void fScriptExplodeIntoAllParts(tUnitLogic& unit)
+{
+    unit.fExplodeIntoAllParts();
+}
+void fScriptSetStateOverride(tUnitLogic& unit, s32 state, s32 keep)
+{
+    unit.fSetStateOverride(state, keep != 0);
+}
+s32 fScriptUsesDamageStates(tUnitLogic& unit)
+{
+    return unit.fUsesDamageStates() ? 1 : 0;
+}
+void fScriptSetUsesDamageStates(tUnitLogic& unit, s32 on)
+{
+    unit.fSetUsesDamageStates(on != 0);
+}
+s32 fScriptPersistentDamageActive(tUnitLogic& unit)
+{
+    return unit.fPersistentBehaviour() < 3 ? 1 : 0;
+}
+s32 fScriptIsRegeneratingHealth(tUnitLogic& unit)
+{
+    return unit.fIsRegeneratingHealth() ? 1 : 0;
+}
+void fScriptDontStopBullets(tUnitLogic& unit)
+{
+    if (Ekr::tEntity* owner = unit.fOwnerEntity())
+    {
+        owner->fAddGameTagsRecursive(tUnitLogic::cTagDontStopBullets);
+    }
+}
+s32 fScriptWeaponStationCount(tUnitLogic& unit)
+{
+    return static_cast<s32>(unit.fWeaponStationCount());
+}
+void fScriptSetShouldUpdateCrusherVolumes(tUnitLogic& unit, s32 on)
+{
+    unit.fSetCrusherEnabled(on != 0);
+}
+s32 fScriptEnableSelection(tUnitLogic& unit)
+{
+    return unit.fSelectionEnabled() ? 1 : 0;
+}
+void fScriptSetEnableSelection(tUnitLogic& unit, s32 on)
+{
+    unit.fSetSelectable(on != 0);
+}
+s32 fScriptUnderUserControl(tUnitLogic& unit)
+{
+    return unit.fControllingPlayer() >= 0 ? 1 : 0;
+}
+Ekr::tFilePathPtr fScriptUnitTypeIconPath(tUnitLogic& unit)
+{
+    return unit.fRowPath(tUnitLogic::cColumnUnitTypeIcon);
+}
+Ekr::tFilePathPtr fScriptUnitStrategyCamIconPath(tUnitLogic& unit)
+{
+    return unit.fRowPath(tUnitLogic::cColumnStrategyCamIcon);
+}
+Ekr::tFilePathPtr fScriptUnitStrategyCamIconTintPath(tUnitLogic& unit)
+{
+    return unit.fRowPath(tUnitLogic::cColumnStrategyCamIconTint);
+}
+s32 fScriptHitpointLinkedChildrenCount(tUnitLogic& unit)
+{
+    return static_cast<s32>(unit.fHitpointLinkedChildrenCount());
+}
+Ekr::tEntity* fScriptHitpointLinkedChild(tUnitLogic& unit, s32 index)
+{
+    return index >= 0 ? unit.fHitpointLinkedChild(static_cast<Ekr::u32>(index)) : nullptr;
+}
+void fScriptSetFireEffect(tUnitLogic& unit, s32 slot, const Ekr::tStringPtr& effect)
+{
+    unit.fSetFireEffect(slot, effect);
+}
+void fScriptRegisterForLevelEvent(tUnitLogic& unit, s32 event, const Ekr::tScriptObject& function)
+{
+    unit.fRegisterForLevelEvent(event, function);
+}
+// The unit's localisation texts: the country is not used.
+Ekr::tLocalizedString fScriptUnitLocName(const char*, const Ekr::tStringPtr& unitId)
+{
+    return Ekr::tLocMgr::fInstance().fLocString(unitId);
+}
+Ekr::tLocalizedString fScriptUnitLocClass(const char*, const Ekr::tStringPtr& unitId)
+{
+    return Ekr::tLocMgr::fInstance().fLocString(Ekr::tStringPtr(std::string(unitId.fCStr()) + "_Class"));
+}
+// Under a proxy parent the new scene replaces the entity, taking its name; otherwise it is
+// spawned below the entity, which stays.
+Ekr::tEntity* fScriptSpawnReplace(Ekr::tEntity* entity, const Ekr::tFilePathPtr& path)
+{
+    if (entity == nullptr)
+    {
+        return nullptr;
+    }
+    Ekr::tEntity* parent = entity->fParent();
+    if (parent == nullptr || parent->fProxySpawnData() == nullptr)
+    {
+        return entity->fSpawnChild(path);
+    }
+    Ekr::tEntity* replacement = parent->fSpawnChild(path);
+    if (replacement != nullptr)
+    {
+        replacement->fSetName(entity->fGetNameStr());
+        entity->fDelete();
+    }
+    return replacement;
+}
+// An instance of a script class derived from "UnitLogic" that script made (and so carries no
+// unit) gets a new unit when it is given to an entity as its logic.
+Ekr::tLogic* fBackUnitInstance(const Ekr::tScriptObject& instance)
+{
+    // Uncounted until the holder takes it.
+    tUnitLogic* unit = new tUnitLogic();
+    if (!unit->fBindScriptInstance(instance))
+    {
+        delete unit;
+        return nullptr;
+    }
+    return unit;
+}
 } // namespace
 
 void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
+    Ekr::tLogicHolder::fSetScriptLogicBacker(&fBackUnitInstance);
     Ekr::tScriptDerivedClass<tUnitLogic, Ekr::tLogic, Ekr::tScriptNoConstructor<tUnitLogic>> unit(vm.fVm());
+    // In the registration order the game's scripts were written against; members of parts not
+    // built yet are left out and join in their place.
     unit.fProp("CreationType", &tUnitLogic::fCreationType, &tUnitLogic::fSetCreationType)
+        .fProp("AttributeSize", &tUnitLogic::fAttributeSize)
         .fProp("Team", &tUnitLogic::fTeam, &tUnitLogic::fSetTeam)
         .fFunc("SetUnitID", &tUnitLogic::fSetUnitId)
         .fFunc("SetCountry", &tUnitLogic::fSetCountry)
         .fProp("UnitID", &tUnitLogic::fUnitId)
         .fProp("Country", &tUnitLogic::fCountry)
         .fProp("UnitType", &tUnitLogic::fUnitType)
+        .fProp("UnitTypeIconPath", &fScriptUnitTypeIconPath)
+        .fProp("UnitStrategyCamIconPath", &fScriptUnitStrategyCamIconPath)
+        .fProp("UnitStrategyCamIconTintPath", &fScriptUnitStrategyCamIconTintPath)
+        .fFunc("ReachedEnemyGoal", &tUnitLogic::fReachedEnemyGoal)
+        .fFunc("ExplodeIntoParts", &fScriptExplodeIntoParts)
+        .fFunc("ExplodeIntoAllParts", &fScriptExplodeIntoAllParts)
+        .fFunc("SetAlternateDebrisMesh", &tUnitLogic::fSetAlternateDebrisMesh)
+        .fFunc("SetAlternateDebrisMeshParent", &tUnitLogic::fSetAlternateDebrisMeshParent)
+        .fFunc("SetDestroyedEffect", &tUnitLogic::fSetDestroyedEffect)
+        .fFunc("SetFireEffect", &fScriptSetFireEffect)
+        .fProp("EnableSelection", &fScriptEnableSelection, &fScriptSetEnableSelection)
+        .fProp("UnderUserControl", &fScriptUnderUserControl)
         .fProp("HitPoints", &tUnitLogic::fHitPoints, &tUnitLogic::fSetHitPoints)
         .fProp("MaxHitPoints", &tUnitLogic::fMaxHitPoints)
         .fProp("HealthPercent", &tUnitLogic::fHealthPercent)
-        .fProp("DamageModifier", &tUnitLogic::fDamageModifier, &tUnitLogic::fSetDamageModifier)
-        .fProp("HitPointsModifier", &tUnitLogic::fHitPointsModifier, &tUnitLogic::fSetHitPointsModifier)
+        .fFunc("ResetHitPoints", &tUnitLogic::fResetHitPoints)
+        .fVar("DamageModifier", &tUnitLogic::mDamageModifier)
+        .fVar("HitPointsModifier", &tUnitLogic::mHitPointsModifier)
+        .fVar("OutwardDamageModifier", &tUnitLogic::mOutwardDamageModifier)
         .fProp("HitPointsMinPercent", &tUnitLogic::fHitPointsMinPercent, &fScriptSetHitPointsMinPercent)
+        .fVar("UseDefaultEndTransition", &tUnitLogic::mUseDefaultEndTransition)
+        .fProp("WeaponStationCount", &fScriptWeaponStationCount)
+        .fFunc("RegisterForLevelEvent", &fScriptRegisterForLevelEvent)
+        .fFunc("FindHitpointLinkedChildren", &tUnitLogic::fFindHitpointLinkedChildren)
+        .fFunc("FireLevelEvent", &tUnitLogic::fFireLevelEvent)
         .fProp("TakesDamage", &fScriptTakesDamage, &fScriptSetTakesDamage)
+        .fFunc("HitpointLinkedChildrenCount", &fScriptHitpointLinkedChildrenCount)
+        .fFunc("HitpointLinkedChild", &fScriptHitpointLinkedChild)
+        .fVar("FirstWaveLaunch", &tUnitLogic::mFirstWaveLaunch)
+        .fStaticFunc("SpawnReplace", &fScriptSpawnReplace)
+        .fProp("ExtraMode", &tUnitLogic::fExtraMode, &tUnitLogic::fSetExtraMode)
+        .fProp("CurrentPersistentEffect", &tUnitLogic::fPersistentKind)
         .fProp("UnitAttributeDestroyValue", &fScriptUnitAttributeDestroyValue)
+        .fFunc("DontStopBullets", &fScriptDontStopBullets)
         .fOverload("Destroy", &fScriptDestroy, 0)
         .fFunc("ForceDestroy", &fScriptForceDestroy)
+        .fVar("UseDeliveryBoxSpawnAnimation", &tUnitLogic::mUseDeliveryBoxSpawnAnimation)
+        .fVar("UseCargoSpawnAnimation", &tUnitLogic::mUseCargoSpawnAnimation)
+        .fVar("CargoSpawnAnimation", &tUnitLogic::mCargoSpawnAnimation)
         .fProp("RepairCost", &fScriptRepairCost)
         .fProp("SellValue", &fScriptSellValue)
-        .fProp("DamageTransferModifier", &tUnitLogic::fDamageTransferModifier,
-               &tUnitLogic::fSetDamageTransferModifier)
+        .fVar("ChildDamageTintBlend", &tUnitLogic::mChildDamageTintBlend)
+        .fVar("DamageTransferModifier", &tUnitLogic::mDamageTransferModifier)
+        .fFunc("RemoveFromAliveList", &tUnitLogic::fRemoveFromAliveList)
+        .fFunc("SetStateOverride", &fScriptSetStateOverride)
+        .fFunc("ReapplyChangeState", &tUnitLogic::fReapplyChangeState)
+        .fProp("Pickup", &tUnitLogic::fPickup, &tUnitLogic::fSetPickup)
         .fProp("DisableTimeScale", &fScriptDisableTimeScale, &fScriptSetDisableTimeScale)
+        .fStaticFunc("UnitLocName", &fScriptUnitLocName)
+        .fStaticFunc("UnitLocClass", &fScriptUnitLocClass)
+        .fProp("InAlarmZone", &tUnitLogic::fInAlarmZone, &tUnitLogic::fSetInAlarmZone)
+        .fFunc("VocDeath", &tUnitLogic::fVocDeath)
+        .fProp("UsesDamageStates", &fScriptUsesDamageStates, &fScriptSetUsesDamageStates)
         .fFunc("SetRandomlyEnabledTargettingTime", &tUnitLogic::fSetRandomTargetingTime)
         .fFunc("SetRandomlyEnabledTargettingChance", &tUnitLogic::fSetRandomTargetingChance)
+        .fFunc("MovementSpeedModifier", &tUnitLogic::fMovementSpeedModifier)
+        .fFunc("PersistentDamageActive", &fScriptPersistentDamageActive)
+        .fFunc("IsRegeneratingHealth", &fScriptIsRegeneratingHealth)
+        .fFunc("SetShouldUpdateCrusherVolumes", &fScriptSetShouldUpdateCrusherVolumes)
         .fProp("FriendlyFire", &fScriptFriendlyFire, &fScriptSetFriendlyFire)
-        .fProp("StageCount", &fScriptStageCount, &fScriptSetStageCount);
+        .fProp("StageCount", &fScriptStageCount, &fScriptSetStageCount)
+        .fVar("ThrottleScale", &tUnitLogic::mThrottleScale);
     vm.fRootTable().fBind("UnitLogic", unit);
     vm.fConstTable()
         .fSetInt("CREATIONTYPE_FROMLEVEL", cCreationFromLevel)
@@ -143,6 +319,8 @@ bool tUnitLogic::fBindScriptInstance(const Ekr::tScriptObject& instance)
         sq_setinstanceup(vm, -1, this);
         Ekr::fDetachScriptInstance(mScriptInstance);
         mScriptInstance = instance;
+        mOnTick = Ekr::tScriptFunction(instance, "OnTick");
+        mOnStageChanged = Ekr::tScriptFunction(instance, "OnStageChanged");
     }
     sq_pop(vm, 1);
     return bound;
@@ -151,5 +329,46 @@ bool tUnitLogic::fBindScriptInstance(const Ekr::tScriptObject& instance)
 tUnitLogic::~tUnitLogic()
 {
     Ekr::fDetachScriptInstance(mScriptInstance);
+}
+} // namespace Gav
+
+namespace Gav
+{
+bool tUnitLogic::fRegisterForLevelEvent(Ekr::s32 event, const Ekr::tScriptObject& function)
+{
+    const SQObjectType type = function.fGetObjectCopy()._type;
+    if (event < 0 || event >= cLevelEventCount || (type != OT_CLOSURE && type != OT_NATIVECLOSURE))
+    {
+        return false;
+    }
+    if (!mLevelEvents)
+    {
+        mLevelEvents = std::make_unique<std::array<std::vector<Ekr::tScriptFunction>, cLevelEventCount>>();
+    }
+    (*mLevelEvents)[event].emplace_back(function.fVm(), mScriptInstance.fGetObject(), function.fGetObject());
+    return true;
+}
+
+void tUnitLogic::fFireLevelEvent(Ekr::s32 event)
+{
+    if (!mLevelEvents || event < 0 || event >= cLevelEventCount)
+    {
+        return;
+    }
+    Ekr::tEntity* owner = fOwnerEntity();
+    Ekr::tLogic* logic = owner != nullptr ? owner->fLogic() : nullptr;
+    // A copy: a function may register more.
+    const std::vector<Ekr::tScriptFunction> functions = (*mLevelEvents)[event];
+    for (const Ekr::tScriptFunction& function : functions)
+    {
+        if (logic == this)
+        {
+            function.fCall(this);
+        }
+        else
+        {
+            function.fCall(logic);
+        }
+    }
 }
 } // namespace Gav

@@ -8,6 +8,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "game/unit/tWeaponDesc.hpp"
 
 #include <limits>
 
@@ -57,6 +58,8 @@ public:
     Ekr::f32 mExplicitDamage = 0.0f;
     Ekr::s32 mDamageType = 0;
     Ekr::f32 mMultiplier = 1.0f;
+    // The weapon the hit comes from, null for hits of no weapon; counted.
+    tWeaponDescPtr mWeapon;
     tDamageSource mSource;
     // The damage for the target once resolved.
     Ekr::f32 mAmount = 0.0f;
@@ -66,6 +69,8 @@ public:
     // Skips the alive test, the damage modifier and the hit-point floor.
     bool mForced = false;
     bool mStacking = false;
+    // Area damage the unit takes even when it already holds a persistent hit of its kind.
+    bool mAreaOverride = false;
     bool mSourceSet[2] = {false, false};
 };
 using tHitRecordPtr = Ekr::tRefCounterPtr<tHitRecord>;

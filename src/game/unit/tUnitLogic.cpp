@@ -1,12 +1,16 @@
+#include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tUnitTables.hpp"
 
+#include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/resource/depot/tResource.hpp"
+#include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
+#include <algorithm>
 #include <iterator>
 
 namespace Gav
@@ -110,9 +114,17 @@ f32 tUnitLogic::fMaxHitPoints() const
         column = cColumnMaxHitPointsSelectable;
     }
     f32 value = fRowFloat(column);
-    if (mUnitType == UNIT_TYPE_TOY_BOX && gHost.mGoalBoxFactor)
+    if (mUnitType == UNIT_TYPE_TOY_BOX)
     {
-        value *= static_cast<f32>(gHost.mGoalBoxFactor(d));
+        if (gHost.mGoalBoxFactor)
+        {
+            value *= static_cast<f32>(gHost.mGoalBoxFactor(d));
+        }
+        const f32 percent = gHost.mGoalBoxLobbyPercent ? gHost.mGoalBoxLobbyPercent() : -1.0f;
+        if (percent >= 0.0f)
+        {
+            value *= percent / 100.0f;
+        }
     }
     return value * mHitPointsModifier;
 }
@@ -167,12 +179,127 @@ void tUnitLogic::fApplyRowSettings()
         {
             mDamageTransferModifier = cDamageTransfer[transfer];
         }
+        const s32 fire = owner->fQueryEnumValue(cEnumFireEffectOverride, -1);
+        if (fire >= 0)
+        {
+            mFireEffects[PERSISTENT_EFFECT_BEHAVIOR_FIRE] =
+                FIREEFFECTOVERRIDEEnumToValueString(static_cast<u32>(fire));
+        }
         const s32 friendly = owner->fQueryEnumValue(cEnumFriendlyFire, 2);
         if (friendly != 2)
         {
             mFriendlyFire = friendly;
         }
     }
+}
+
+void tUnitLogic::fSetPickup(s32 pickup)
+{
+    mPickup = pickup;
+    if (tEntity* owner = fOwnerEntity())
+    {
+        owner->fSetEnumValue(cEnumPickups, pickup);
+    }
+}
+
+void tUnitLogic::fSetInAlarmZone(s32 in)
+{
+    const bool entering = mInAlarmZone == 0 && in != 0;
+    mInAlarmZone = in != 0 ? 1 : 0;
+    tEntity* owner = fOwnerEntity();
+    if (entering && owner != nullptr)
+    {
+        owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_REAPPLY_MOTION_STATE));
+    }
+}
+
+void tUnitLogic::fResetHitPoints()
+{
+    mHitPoints = fMaxHitPoints();
+}
+
+bool tUnitLogic::fIsRegeneratingHealth() const
+{
+    return mRegenRate > 0.0f && mRegenTimer <= 0.0f && fHealthPercent() < 0.99f;
+}
+
+tWeaponStation& tUnitLogic::fWeaponStation(u32 index)
+{
+    while (index >= mWeaponStations.fCount())
+    {
+        mWeaponStations.fPushBack(tWeaponStationPtr(new tWeaponStation(this)));
+    }
+    return *mWeaponStations[index];
+}
+
+tWeaponStation& tUnitLogic::fCrusherStation()
+{
+    if (!mCrusher)
+    {
+        mCrusher = tWeaponStationPtr(new tWeaponStation(this));
+    }
+    return *mCrusher;
+}
+
+void tUnitLogic::fFindHitpointLinkedChildren()
+{
+    tEntity* owner = fOwnerEntity();
+    if (owner == nullptr)
+    {
+        return;
+    }
+    for (u32 i = 0; i < owner->fChildCount(); ++i)
+    {
+        tEntity* child = owner->fChild(i);
+        for (u32 depth = 0; child != nullptr && child->fProxySpawnData() != nullptr && depth < 16; ++depth)
+        {
+            child = child->fChildCount() != 0 ? child->fChild(0) : nullptr;
+        }
+        tUnitLogic* unit = fFromEntity(child);
+        if (unit == nullptr || unit == this || child->fQueryEnumValue(cEnumLinkedHitPoints, -1) < 0)
+        {
+            continue;
+        }
+        unit->fSetHitPointParent(this);
+        if (mLinkedChildren.empty())
+        {
+            mLinkedChildren.resize(cLinkedChildLists);
+        }
+        const s32 weapon = child->fQueryEnumValue(cEnumWeaponIndex, -1);
+        const u32 list = weapon >= 0 && weapon < static_cast<s32>(cLinkedChildLists) - 1
+                             ? static_cast<u32>(weapon)
+                             : cLinkedChildLists - 1;
+        mLinkedChildren[list].emplace_back();
+        mLinkedChildren[list].back().fReset(child);
+        mAllLinkedChildren.emplace_back();
+        mAllLinkedChildren.back().fReset(child);
+    }
+}
+
+tEntity* tUnitLogic::fHitpointLinkedChild(u32 index) const noexcept
+{
+    return index < mAllLinkedChildren.size() ? mAllLinkedChildren[index].fGetEntity() : nullptr;
+}
+
+void tUnitLogic::fVocDeath()
+{
+    tEntity* owner = fOwnerEntity();
+    if (owner != nullptr && gHost.mTakeDeathVoice && gHost.mTakeDeathVoice() && gHost.mSpawnEffect)
+    {
+        gHost.mSpawnEffect(tStringPtr("Voc_Death"), *owner, owner->fGetPosition(), 1.0f);
+    }
+}
+
+bool tUnitLogic::fSelectionEnabled() const noexcept
+{
+    const tEntity* owner = fOwnerEntity();
+    return mSelectionEnabled && owner != nullptr && owner->fHasAnyGameTag(cTagSelectable);
+}
+
+tFilePathPtr tUnitLogic::fRowPath(s32 column) const
+{
+    const tUnitTables* tables = gHost.mUnitTables ? gHost.mUnitTables() : nullptr;
+    return tables != nullptr ? tables->fPath(mUnitId, mCountry, column) : tFilePathPtr();
 }
 
 // Life ----------------------------------------------------------------------------------------
@@ -203,6 +330,89 @@ void tUnitLogic::fRemoveFromLevel()
     }
 }
 
+void tUnitLogic::fAddToAliveList()
+{
+    fApplyRowSettings();
+    tLevelLogic* level = tLevelLogic::fCurrent();
+    if (level != nullptr && !mInAliveList)
+    {
+        level->fCountAlive(mLocKey, mCountry, mTeam, mWaveListLooping, true);
+        mInAliveList = true;
+    }
+}
+
+void tUnitLogic::fRemoveFromAliveList()
+{
+    if (!mInAliveList)
+    {
+        return;
+    }
+    mInAliveList = false;
+    if (tLevelLogic* level = tLevelLogic::fCurrent())
+    {
+        level->fCountAlive(mLocKey, mCountry, mTeam, mWaveListLooping, false);
+    }
+}
+
+bool tUnitLogic::fHandleLogicEvent(const tLogicEvent& event)
+{
+    if (event.mId == GAME_EVENT_ANIMATION)
+    {
+        if (const tKeyFrameEventContext* context = event.fContextAs<tKeyFrameEventContext>())
+        {
+            return fHandleKeyFrameEvent(context->mValue);
+        }
+    }
+    else if (event.mId == GAME_EVENT_UNIT_DESTROYED)
+    {
+        fRemoveFromAliveList();
+    }
+    else if (event.mId == GAME_EVENT_REACHED_GOAL_BOX)
+    {
+        if (!mReachedGoal)
+        {
+            fReachedEnemyGoal();
+        }
+        else
+        {
+            fStartFadeOut(UnitDevVars::gReachedGoalFadeTime.mValue);
+        }
+        return true;
+    }
+    return tLevelUnit::fHandleLogicEvent(event);
+}
+
+bool tUnitLogic::fHandleKeyFrameEvent(const Anim::tKeyFrameEvent& keyFrame)
+{
+    tEntity* owner = fOwnerEntity();
+    switch (keyFrame.mType)
+    {
+        case cKeyFrameEffect:
+            if (owner != nullptr && gHost.mSpawnEffect)
+            {
+                gHost.mSpawnEffect(keyFrame.mTag, *owner, owner->fGetPosition(), 1.0f);
+            }
+            return true;
+        case cKeyFrameChangeState:
+            if (mStateOverride != cNoStateOverride)
+            {
+                fChangeDamageState(mStateOverride, Math::tVec3f(0.0f, 0.0f, 0.0f));
+                return false;
+            }
+            if (mDamageState != mFirstDamageState)
+            {
+                return false;
+            }
+            mFirstDamageState = std::min(mFirstDamageState + 1, mLastDamageState);
+            fReapplyChangeState();
+            return true;
+        case cKeyFrameRealDeath:
+            return owner != nullptr && owner->fLogicHolder().fCallScript("RealDeath");
+        default:
+            return false;
+    }
+}
+
 void tUnitLogic::fOnPause(u32 pauseMask)
 {
     fRunListsInsertOrRemove(cRunLists, static_cast<u32>(std::size(cRunLists)), pauseMask != 0);
@@ -216,6 +426,11 @@ void tUnitLogic::fOnSpawn()
     fApplyRowSettings();
     fAddToLevel();
     mHitPoints = fMaxHitPoints();
+    fSetUpDamageStates();
+    if (!mStats)
+    {
+        mStats = tPerkEffectStatePtr(new tPerkEffectState());
+    }
     const tEntity* owner = fOwnerEntity();
     if (owner != nullptr && owner->fHasAnyGameTag(cTagDoesntTakeDamage))
     {
@@ -223,16 +438,73 @@ void tUnitLogic::fOnSpawn()
     }
     if (const tUnitTables* tables = gHost.mUnitTables ? gHost.mUnitTables() : nullptr)
     {
+        // The persistent-effect visuals of the row: fire, gas, stun.
+        const s32 slots[] = {PERSISTENT_EFFECT_BEHAVIOR_FIRE, PERSISTENT_EFFECT_BEHAVIOR_GAS,
+                             PERSISTENT_EFFECT_BEHAVIOR_STUN};
+        for (s32 i = 0; i < 3; ++i)
+        {
+            const tStringPtr effect = tables->fString(mUnitId, mCountry, cColumnPersistentEffects + i);
+            if (!effect.fEmpty())
+            {
+                mFireEffects[slots[i]] = effect;
+            }
+        }
         const Math::tVec2f regen = tables->fPair(mUnitId, mCountry, cColumnRegeneration);
         mRegenDelay = regen.x;
         mRegenRate = regen.y;
+    }
+    const bool selectable = owner != nullptr && owner->fHasAnyGameTag(cTagSelectable);
+    for (u32 i = 0; i < mWeaponStations.fCount(); ++i)
+    {
+        mWeaponStations[i]->fRefresh(selectable);
+    }
+    if (mUnitType == UNIT_TYPE_BOSS && gHost.mBossStageNotice)
+    {
+        gHost.mBossStageNotice(*this, 0);
+    }
+    // A script class of the entity's logic may tick and hear stages.
+    if (owner != nullptr && owner->fLogic() == this && owner->fLogicHolder().fHasScriptObject())
+    {
+        mOnTick = tScriptFunction(owner->fLogicHolder().fScriptObject(), "OnTick");
+        mOnStageChanged = tScriptFunction(owner->fLogicHolder().fScriptObject(), "OnStageChanged");
     }
 }
 
 void tUnitLogic::fOnDelete()
 {
+    if (!fIsCharacter())
+    {
+        fPostAudioEvent(cAudioRemoved);
+    }
     mHitPoints = 0.0f;
+    for (u32 i = 0; i < mWeaponStations.fCount(); ++i)
+    {
+        mWeaponStations[i]->fClearBanks();
+    }
+    if (mCrusher)
+    {
+        mCrusher->fClearBanks();
+    }
     fRemoveFromLevel();
+    fRemoveFromAliveList();
+    // The linked children credit themselves again; this unit, as a child, leaves its parent.
+    for (const tEntityWeakPtr& child : mAllLinkedChildren)
+    {
+        if (tUnitLogic* unit = fFromEntity(child.fGetEntity());
+            unit != nullptr && unit->fHitPointParent() == this)
+        {
+            unit->fSetHitPointParent(nullptr);
+        }
+    }
+    mLinkedChildren.clear();
+    mAllLinkedChildren.clear();
+    mHitPointParent.fDetach();
+    mPersistentHit.fRelease();
+    mPersistentEffectEntity.fRelease();
+    mLevelEvents.reset();
+    mStats.fRelease();
+    mOnTick.fRelease();
+    mOnStageChanged.fRelease();
     tLevelUnit::fOnDelete();
 }
 

@@ -5,23 +5,39 @@
 // is destroyed or hurt. A unit joins the current level's unit lists when it spawns and leaves
 // them when it is deleted.
 
+#include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/math/tRandom.hpp"
 #include "game/level/tLevelUnit.hpp"
 #include "game/unit/tHitRecord.hpp"
+#include "game/unit/tHitPointSyncComponent.hpp"
+#include "game/unit/tStateEventSyncComponent.hpp"
+#include "game/unit/tPerkEffectState.hpp"
+#include "game/unit/tWeaponStation.hpp"
 
 #include "engine/script/ScriptStack.hpp"
+#include "engine/script/tScriptFunction.hpp"
 
+#include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace Ekr
 {
 class tScriptVm;
+namespace Anim
+{
+struct tKeyFrameEvent;
 }
+} // namespace Ekr
 
 namespace Gav
 {
 class tUnitTables;
+struct tDebrisSettings;
 
 class tUnitLogic : public tLevelUnit
 {
@@ -39,6 +55,9 @@ public:
         std::function<Ekr::s32()> mDifficultyOverride;
         // The goal box's hit-point factor for the difficulty (0..4).
         std::function<Ekr::u32(Ekr::s32)> mGoalBoxFactor;
+        // The percentage of the goal box's hit points the lobby's level data asks for; negative
+        // when it asks for none.
+        std::function<Ekr::f32()> mGoalBoxLobbyPercent;
         // Kill credit for every player of the killing team, and the loss for every player of
         // the unit's team.
         std::function<void(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 amount, tUnitLogic& unit)>
@@ -46,8 +65,32 @@ public:
         std::function<void(Ekr::s32 team, tUnitLogic& unit, Ekr::tEntity* attacker)> mUnitLost;
         // The level's time scale of units (1 without it).
         std::function<Ekr::f32()> mLevelUnitTimeScale;
-        // A uniform draw in [0, 1) of the game's deterministic generator (0 without it).
-        std::function<Ekr::f32()> mRandom;
+        // The game's deterministic generator, which the sync checks see; the engine's objective
+        // generator without it.
+        std::function<Ekr::tRandom&()> mRandom;
+        // Plays the named game effect at a point of the entity, scaled; the effect entity or null.
+        std::function<Ekr::tEntity*(const Ekr::tStringPtr& name, Ekr::tEntity& at,
+                                    const Ekr::Math::tVec3f& point, Ekr::f32 scale)>
+            mSpawnEffect;
+        // The level's boss bar follows a boss unit: its stage fraction, 1.0 marking a stage.
+        std::function<void(tUnitLogic& unit, Ekr::f32 value)> mBossBar;
+        // Every local player is shown that a boss entered the stage.
+        std::function<void(tUnitLogic& unit, Ekr::u32 stage)> mBossStageNotice;
+        // Shows a text floating above the unit: a localisation key or, unlocalised, the text.
+        std::function<void(tUnitLogic& unit, const Ekr::tStringPtr& text, bool localized,
+                           const Ekr::Math::tVec4f& colour, Ekr::f32 fontSize)>
+            mFloatingText;
+        // The goal box takes a unit that reached it; every player of the team hears of it.
+        std::function<void(Ekr::tEntity& goalBox, tUnitLogic& unit)> mGoalBoxTakesUnit;
+        std::function<void(Ekr::s32 team, tUnitLogic& unit)> mReachedGoal;
+        // The game's count of death cries: whether one more may be heard (counting it).
+        std::function<bool()> mTakeDeathVoice;
+        // Posts a sound-engine event on the unit's audio source.
+        std::function<void(tUnitLogic& unit, Ekr::u32 eventId)> mPostAudioEvent;
+        // The team of the game's main player.
+        std::function<Ekr::s32()> mMainPlayerTeam;
+        // The game's debris table: the settings of a debris type, null for none.
+        std::function<const tDebrisSettings*(Ekr::s32 debrisType)> mDebrisSettings;
     };
     static void fSetHost(const tHost& host);
     static const tHost& fHost() noexcept;
@@ -66,13 +109,21 @@ public:
     static constexpr Ekr::s32 cColumnMaxHitPointsVersus = 23;
     static constexpr Ekr::s32 cColumnRegeneration = 26;
     static constexpr Ekr::s32 cColumnLocKey = 36;
+    static constexpr Ekr::s32 cColumnDestroyExplosion = 42;
+    // Fire, gas and stun visuals.
+    static constexpr Ekr::s32 cColumnPersistentEffects = 55;
 
     // The entity values the unit reads, by enumeration id.
     static constexpr Ekr::u32 cEnumDamageTransferMultiplier = 41;
     static constexpr Ekr::u32 cEnumFriendlyFire = 99;
     static constexpr Ekr::u32 cEnumLinkedHitPoints = 19;
+    static constexpr Ekr::u32 cEnumDebrisType = 14;
+    static constexpr Ekr::u32 cEnumPickups = 44;
+    static constexpr Ekr::u32 cEnumFireEffectOverride = 49;
+    static constexpr Ekr::u32 cEnumDebrisBehavior = 54;
     // The entity game tags the unit reads.
     static constexpr Ekr::u32 cTagSelectable = 1u << 1;
+    static constexpr Ekr::u32 cTagDontStopBullets = 1u << 12;
     static constexpr Ekr::u32 cTagDoesntTakeDamage = 1u << 25;
 
     // How the unit came to be.
@@ -106,6 +157,26 @@ public:
     // A non-zero mask leaves the run lists ActST, AnimateMT, PreRenderST and CoRenderMT; 0 joins
     // them.
     void fOnPause(Ekr::u32 pauseMask) override;
+
+    // A destroyed unit leaves the level's alive counts; a unit at a goal box reaches it; the
+    // animations' key-frame events play effects, step damage states and end a death.
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override;
+    // Key-frame event kinds.
+    static constexpr Ekr::u32 cKeyFrameEffect = 1;
+    static constexpr Ekr::u32 cKeyFrameChangeState = 9;
+    static constexpr Ekr::u32 cKeyFrameRealDeath = 10;
+    // Effect: plays the tag's effect (handled). Change state: under an override, switches to it
+    // (unhandled); else, while the state is the first one, moves the first state one up (at
+    // most the last) and re-applies the state (handled). Real death: the script's "RealDeath".
+    bool fHandleKeyFrameEvent(const Ekr::Anim::tKeyFrameEvent& keyFrame);
+
+    // The level's count of living units by localisation key, country and team: the entity and
+    // row settings are applied first; each is counted once.
+    void fAddToAliveList();
+    void fRemoveFromAliveList();
+    bool fInAliveList() const noexcept { return mInAliveList; }
+    // Whether the wave list that spawned the unit loops (false without one).
+    void fSetWaveListLooping(bool looping) noexcept { mWaveListLooping = looping; }
 
     // The entity's unit logic (the attached logic or an extra one), null when it has none.
     static tUnitLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
@@ -159,11 +230,31 @@ public:
     // the unit must be alive unless the hit is forced, and the hit must count. A linked child
     // hands the hit to its hit-point parent by its LINKED_HITPOINTS value.
     Ekr::f32 fReceiveHit(const tHitRecord& hit);
+    // The route after the hand-over to the replicated hit points: the checks above, the
+    // parent link, then the hit taken.
+    Ekr::f32 fReceiveHitWithOption(const tHitRecord& hit);
+    // The replicated hit points: the unit's own component, else that of its nearest hit-point
+    // parent; null when none has one. Destroying, expiring, regenerating and persistent damage
+    // run only where it is absent or the authority.
+    void fSetHitPointComponent(const Ekr::tRefCounterPtr<tHitPointSyncComponent>& component)
+    {
+        mHitPointSync = component;
+    }
+    tHitPointSyncComponent* fLinkedHitPointComponent() const noexcept;
+    bool fHitPointsAuthoritative() const noexcept;
+    void fSetStateEvents(const Ekr::tRefCounterPtr<tStateEventSyncComponent>& component)
+    {
+        mStateEvents = component;
+    }
+    tStateEventSyncComponent* fStateEvents() const noexcept { return mStateEvents.fGetRawPtr(); }
     // The damage of the hit for this unit at the scale; applied unless query only.
     Ekr::f32 fTakeHit(Ekr::f32 scale, const tHitRecord& hit, bool queryOnly);
     // Takes the amount off the hit points (stages, floor, kill); false when the unit took
     // nothing.
     bool fApplyHitPoints(Ekr::f32 amount, const tHitRecord& hit, tDamageResult& result, bool childTransfer);
+    // A hit that would kill is taken over by a derived unit (a hero ejecting, say): true and
+    // the unit takes nothing.
+    virtual bool fInterceptLethalDamage(const tHitRecord&, Ekr::f32) { return false; }
     // After-effects of an applied hit.
     virtual void fApplyDamage(const tHitRecord& hit, const tDamageResult& result);
     // A hit from the team affects the unit.
@@ -181,6 +272,23 @@ public:
     // band the fraction lies, in [0, 1).
     static Ekr::u32 fStageIndex(Ekr::f32 fraction, Ekr::u32 count) noexcept;
     static Ekr::f32 fStageFraction(Ekr::f32 fraction, Ekr::u32 count) noexcept;
+
+    // Makes every direct child entity of the unit (a proxy replaced by what it wraps) that has
+    // a LINKED_HITPOINTS value and a unit logic a hit-point child of this unit, listed by its
+    // WEAPON_INDEX value (26 without one) and all together. Children found earlier stay listed.
+    static constexpr Ekr::u32 cEnumWeaponIndex = 23;
+    static constexpr Ekr::u32 cLinkedChildLists = 27;
+    void fFindHitpointLinkedChildren();
+    Ekr::u32 fHitpointLinkedChildrenCount() const noexcept
+    {
+        return static_cast<Ekr::u32>(mAllLinkedChildren.size());
+    }
+    // Null for an index out of range or a child gone.
+    Ekr::tEntity* fHitpointLinkedChild(Ekr::u32 index) const noexcept;
+    Ekr::u32 fLinkedChildCount(Ekr::u32 list) const noexcept
+    {
+        return list < mLinkedChildren.size() ? static_cast<Ekr::u32>(mLinkedChildren[list].size()) : 0;
+    }
 
     // Links the unit's hits to the parent (null unlinks).
     void fSetHitPointParent(tUnitLogic* parent);
@@ -234,6 +342,150 @@ public:
     Ekr::f32 fThrottle() const noexcept { return mThrottle; }
     void fSetThrottleOverride(Ekr::f32 throttle) noexcept { mThrottleOverride = throttle; }
 
+    // Sound-engine events of the unit: damaged (a state change), destroyed and removed (not
+    // for characters).
+    static constexpr Ekr::u32 cAudioDamaged = 0x32674F89;
+    static constexpr Ekr::u32 cAudioDestroyed = 0x23F0A400;
+    static constexpr Ekr::u32 cAudioRemoved = 0xFF9DEF78;
+    // Infantry and heroes are characters.
+    bool fIsCharacter() const noexcept;
+    void fPostAudioEvent(Ekr::u32 eventId);
+
+    // Damage states (intact, damaged, wrecked; a single-state breakable is replaced by a puff).
+    // The range is read from the entity tree at spawn; infantry has none.
+    static constexpr Ekr::s32 cNoStateOverride = 255;
+    void fSetUpDamageStates();
+    // The state a hit leads to: the current one under an override, else the state of the health
+    // fraction after the hit between the first and the last state.
+    virtual Ekr::s32 fDamageStateForHit(const tHitRecord& hit, const tDamageResult& result) const;
+    // Steps one state at a time to the hit's state; a breakable that reaches its destroy state is
+    // replaced by the puff effect.
+    void fUpdateDamageState(const tHitRecord& hit, const tDamageResult& result);
+    // One state change with debris: the pieces that break off fly with the push, some trailing
+    // fire. Nothing without a level.
+    void fChangeDamageState(Ekr::s32 state, const Ekr::Math::tVec3f& push);
+    // A state change that throws no debris.
+    void fSetDamageState(Ekr::s32 state);
+    virtual void fOnDamageStateChanged();
+    // Stores the override (255 none) and, unless kept, switches to it at once.
+    void fSetStateOverride(Ekr::s32 state, bool keep);
+    // Re-runs the state update for the current health.
+    void fReapplyChangeState();
+    Ekr::s32 fDamageState() const noexcept { return mDamageState; }
+    Ekr::s32 fFirstDamageState() const noexcept { return mFirstDamageState; }
+    Ekr::s32 fLastDamageState() const noexcept { return mLastDamageState; }
+    Ekr::s32 fDestroyState() const noexcept { return mDestroyState; }
+    bool fNoDamageStates() const noexcept { return mNoDamageStates; }
+    bool fUsesDamageStates() const noexcept { return mUsesDamageStates; }
+    void fSetUsesDamageStates(bool on) noexcept { mUsesDamageStates = on; }
+    void fSetDestroyAtLastState(bool on) noexcept { mDestroyAtLastState = on; }
+    // 0 gas, 1 fire, 2 stun, 3 none.
+    Ekr::s32 fPersistentBehaviour() const noexcept { return mPersistentBehaviour; }
+    void fSetPersistentBehaviour(Ekr::s32 behaviour) noexcept { mPersistentBehaviour = behaviour; }
+    const Ekr::tStringPtr& fDestroyedEffect() const noexcept { return mDestroyedEffect; }
+    void fSetDestroyedEffect(const Ekr::tStringPtr& effect) { mDestroyedEffect = effect; }
+    void fSetAlternateDebrisMesh(const Ekr::tFilePathPtr& mesh) { mAltDebrisMesh = mesh; }
+    void fSetAlternateDebrisMeshParent(const Ekr::tStringPtr& name) { mAltDebrisParentName = name; }
+    // The explosion named by the row's column 42, on behalf of the killer player or the unit;
+    // null for an empty column or without an entity.
+    Ekr::tEntity* fSpawnDestroyExplosion();
+    // Breaks the alternate debris mesh into its parts: some parts with an effect, or all of
+    // them without; nothing after a kill without destroy effects. The parts made.
+    Ekr::u32 fExplodeIntoParts();
+    Ekr::u32 fExplodeIntoAllParts();
+    // The parts of m to make when `wanted` are wanted, in index order: part k is taken when a
+    // draw in 0..m-k-1 falls below the parts still wanted, so exactly min(wanted, m) are taken.
+    static Ekr::tGrowableArray<Ekr::u32> fChooseParts(Ekr::u32 wanted, Ekr::u32 m);
+    // The generator of draws that change play (targeting, debris, trails).
+    static Ekr::tRandom& fRandom();
+
+    // The death cry, while the game's count of death cries allows another.
+    void fVocDeath();
+    // Selectable: the entity is tagged selectable and selection is on.
+    bool fSelectionEnabled() const noexcept;
+    void fSetSelectable(bool on) noexcept { mSelectionEnabled = on; }
+    // The icons of the unit's row: unit type (column 4), strategy camera icon and its tint (58,
+    // 59); empty without them.
+    static constexpr Ekr::s32 cColumnUnitTypeIcon = 4;
+    static constexpr Ekr::s32 cColumnStrategyCamIcon = 58;
+    static constexpr Ekr::s32 cColumnStrategyCamIconTint = 59;
+    Ekr::tFilePathPtr fRowPath(Ekr::s32 column) const;
+
+    // The unit reached an enemy goal box: the first goal box of another team takes it, level
+    // event 1 and tutorial event UNIT_REACHED_GOAL fire, the goal effect plays and the unit fades
+    // out over "Gameplay_Units_ReachedGoalBoxFadeTimeS".
+    void fReachedEnemyGoal();
+    bool fReachedGoal() const noexcept { return mReachedGoal; }
+
+    // The unit's extra mode; writing one also sets the program-wide last extra mode.
+    Ekr::s32 fExtraMode() const noexcept { return mExtraMode; }
+    void fSetExtraMode(Ekr::s32 mode) noexcept;
+    static Ekr::s32 fLastExtraMode() noexcept;
+    // Column 7 of the row truncated, 0 when the row has no column 7.
+    Ekr::s32 fAttributeSize() const;
+
+    // The pickup the unit carries (-1 none), also the entity's PICKUPS value.
+    Ekr::s32 fPickup() const noexcept { return mPickup; }
+    void fSetPickup(Ekr::s32 pickup);
+    // Entering an alarm zone asks the entity to re-apply its motion state.
+    Ekr::s32 fInAlarmZone() const noexcept { return mInAlarmZone; }
+    void fSetInAlarmZone(Ekr::s32 in);
+    Ekr::f32 fMovementSpeedModifier() const noexcept { return mMovementSpeedModifier; }
+
+    // Persistent effects: gas, fire or stun a hit leaves on the unit, hurting it every frame
+    // until its time runs out.
+    // The behaviour a hit leaves: its weapon's after-effect's, else its weapon's own; -1 none.
+    static Ekr::s32 fPersistentBehaviourOf(const tHitRecord& hit) noexcept;
+    // Starts the visual of the behaviour (0..2) for the seconds; false when one already runs
+    // (its time is still renewed) or the behaviour is none.
+    bool fStartPersistentEffect(Ekr::s32 behaviour, Ekr::f32 seconds);
+    // The visual of persistent effect 0 (gas), 1 (fire) or 2 (stun); empty clears it. False for
+    // another slot.
+    bool fSetFireEffect(Ekr::s32 slot, const Ekr::tStringPtr& effect);
+    const Ekr::tStringPtr& fFireEffect(Ekr::s32 slot) const noexcept { return mFireEffects[slot]; }
+    Ekr::f32 fPersistentTime() const noexcept { return mPersistentTime; }
+    const tHitRecord* fPersistentHit() const noexcept { return mPersistentHit.fGetRawPtr(); }
+    // Shows the text unless the same text showed within the interval; whether it showed.
+    bool fShowFloatingText(const Ekr::tStringPtr& text, bool localized, const Ekr::Math::tVec4f& colour,
+                           Ekr::f32 fontSize, Ekr::f32 interval);
+    // The damage of the hit for this unit when it carries no amount: its weapon's damage for the
+    // difficulty or versus play, scaled for the unit; 0 without a weapon.
+    Ekr::f32 fResolveAmount(const tHitRecord& hit) const;
+
+    // The weapon stations, made as the array grows; a station that does not exist reads null.
+    tWeaponStation& fWeaponStation(Ekr::u32 index);
+    tWeaponStation* fWeaponStationPtr(Ekr::u32 index) const noexcept
+    {
+        return index < mWeaponStations.fCount() ? mWeaponStations[index].fGetRawPtr() : nullptr;
+    }
+    Ekr::u32 fWeaponStationCount() const noexcept { return mWeaponStations.fCount(); }
+    // The station of the crusher weapon, made on first use; whether crush targets are gathered.
+    tWeaponStation& fCrusherStation();
+    bool fCrusherEnabled() const noexcept { return mCrusherEnabled; }
+    void fSetCrusherEnabled(bool on) noexcept { mCrusherEnabled = on; }
+    // The perk effects on the unit, made at the spawn.
+    tPerkEffectState* fPerkState() const noexcept { return mStats.fGetRawPtr(); }
+
+    // Hit points back to the maximum.
+    void fResetHitPoints();
+    // The persistent hit's behaviour (0 gas, 1 fire, 2 stun), -1 none.
+    Ekr::s32 fPersistentKind() const noexcept { return mPersistentKind; }
+    // Regenerating: a positive rate, the delay run out and the health below 0.99.
+    bool fIsRegeneratingHealth() const;
+
+    // Level events of the unit: 0 died, 1 reached an enemy goal, 3 at or below 0 hit points.
+    // Script functions registered for an event run with the unit's script instance as `this`
+    // and the entity's logic as their argument, in registration order.
+    static constexpr Ekr::s32 cLevelEventCount = 5;
+    static constexpr Ekr::s32 cLevelEventDied = 0;
+    static constexpr Ekr::s32 cLevelEventReachedGoal = 1;
+    static constexpr Ekr::s32 cLevelEventZeroHitPoints = 3;
+    // False, and nothing is stored, for an event outside 0..4 or a value that is not a function.
+    bool fRegisterForLevelEvent(Ekr::s32 event, const Ekr::tScriptObject& function);
+    void fFireLevelEvent(Ekr::s32 event);
+    // The script instance's "OnTick" and "OnStageChanged", looked up when it is bound.
+    const Ekr::tScriptFunction& fOnTickFunction() const noexcept { return mOnTick; }
+
     bool fIsBossWithBar() const noexcept override { return mBossWithBar != 0; }
     void fSetBossWithBar(bool on) noexcept override { mBossWithBar = on ? 1 : 0; }
 
@@ -243,9 +495,48 @@ private:
     void fAddToLevel();
     void fRemoveFromLevel();
     void fOnKilled(const tHitRecord& hit, Ekr::f32 amount);
+    void fOnDestroyedInScene();
+    void fTickPersistentEffect(Ekr::f32 t);
+    void fHoldTriggers(bool held);
+    void fThrowDebris(const Ekr::tGrowableArray<Ekr::tEntity*>& pieces, const Ekr::Math::tVec3f& push);
+    Ekr::u32 fMakeParts(Ekr::u32 wanted, bool all);
     void fDeliverKillingHit(tHitRecord& hit);
 
     Ekr::tScriptObject mScriptInstance;
+    Ekr::tScriptFunction mOnTick;
+    Ekr::tScriptFunction mOnStageChanged;
+    std::unique_ptr<std::array<std::vector<Ekr::tScriptFunction>, cLevelEventCount>> mLevelEvents;
+    // Script-facing values the unit keeps for other parts of the game.
+    Ekr::f32 mOutwardDamageModifier = 1.0f;
+    Ekr::f32 mChildDamageTintBlend = 1.0f;
+    Ekr::f32 mThrottleScale = 1.0f;
+    Ekr::f32 mMovementSpeedModifier = 1.0f;
+    Ekr::s32 mFirstWaveLaunch = 0;
+    Ekr::s32 mInAlarmZone = 0;
+    Ekr::s32 mUseDeliveryBoxSpawnAnimation = 0;
+    Ekr::s32 mUseCargoSpawnAnimation = 0;
+    Ekr::tStringPtr mCargoSpawnAnimation;
+    Ekr::s32 mPickup = -1;
+    Ekr::s32 mPersistentKind = -1;
+    Ekr::f32 mPersistentTime = 10.0f;
+    tHitRecordPtr mPersistentHit;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mPersistentEffectEntity;
+    Ekr::tStringPtr mFireEffects[3];
+    std::vector<std::pair<Ekr::tStringPtr, Ekr::f32>> mTimedTexts;
+    bool mApplyingPersistentHit = false;
+    Ekr::tRefCounterPtr<tHitPointSyncComponent> mHitPointSync;
+    Ekr::tGrowableArray<tWeaponStationPtr> mWeaponStations;
+    tWeaponStationPtr mCrusher;
+    tPerkEffectStatePtr mStats;
+    bool mCrusherEnabled = false;
+    bool mInAliveList = false;
+    bool mReachedGoal = false;
+    bool mSelectionEnabled = true;
+    std::vector<std::vector<Ekr::tEntityWeakPtr>> mLinkedChildren;
+    std::vector<Ekr::tEntityWeakPtr> mAllLinkedChildren;
+    bool mWaveListLooping = false;
+    Ekr::tRefCounterPtr<tStateEventSyncComponent> mStateEvents;
+    bool mUseDefaultEndTransition = false;
     Ekr::s32 mTeam = 2;
     Ekr::s32 mUnitType = 0;
     Ekr::s32 mCreationType = cCreationFromLevel;
@@ -289,6 +580,19 @@ private:
     bool mNoDestroyEffects = false;
     bool mKilledEnemy = false;
     Ekr::u32 mBossWithBar = 0;
+    Ekr::s32 mFirstDamageState = 0;
+    Ekr::s32 mLastDamageState = 0;
+    Ekr::s32 mDestroyState = 0;
+    Ekr::s32 mDamageState = 0;
+    Ekr::s32 mStateOverride = cNoStateOverride;
+    Ekr::s32 mPersistentBehaviour = 3;
+    Ekr::s32 mExtraMode = 0;
+    Ekr::tStringPtr mDestroyedEffect;
+    Ekr::tFilePathPtr mAltDebrisMesh;
+    Ekr::tStringPtr mAltDebrisParentName;
+    bool mNoDamageStates = false;
+    bool mDestroyAtLastState = false;
+    bool mUsesDamageStates = true;
     Ekr::u32 mInLevelLists = 0;
     bool mSpawned = false;
     bool mSettingsApplied = false;

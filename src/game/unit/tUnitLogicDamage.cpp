@@ -2,6 +2,7 @@
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -53,9 +54,40 @@ tUnitLogic* tUnitLogic::fHitPointParent() const noexcept
     return static_cast<tUnitLogic*>(mHitPointParent.fGet());
 }
 
+tHitPointSyncComponent* tUnitLogic::fLinkedHitPointComponent() const noexcept
+{
+    // Bounded: a chain of parents that loops back ends the search.
+    const tUnitLogic* unit = this;
+    for (u32 depth = 0; unit != nullptr && depth < 64; ++depth, unit = unit->fHitPointParent())
+    {
+        if (unit->mHitPointSync)
+        {
+            return unit->mHitPointSync.fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
+bool tUnitLogic::fHitPointsAuthoritative() const noexcept
+{
+    const tHitPointSyncComponent* component = fLinkedHitPointComponent();
+    return component == nullptr || component->fIsAuthority();
+}
+
 f32 tUnitLogic::fReceiveHit(const tHitRecord& hit)
 {
     tHitRecordPtr copy(new tHitRecord(hit));
+    copy->mAmount = fResolveAmount(hit);
+    if (tHitPointSyncComponent* component = fLinkedHitPointComponent())
+    {
+        return component->fHandOver(*this, *copy);
+    }
+    return fReceiveHitWithOption(*copy);
+}
+
+f32 tUnitLogic::fReceiveHitWithOption(const tHitRecord& hit)
+{
+    const tHitRecordPtr copy(new tHitRecord(hit));
     if (!fAffectedBy(copy->mSource.mTeam) || (!copy->mForced && !fIsAliveAndDamageable()) || !copy->fCounts())
     {
         return 0.0f;
@@ -67,9 +99,14 @@ f32 tUnitLogic::fReceiveHit(const tHitRecord& hit)
         if (link == LINKED_HITPOINTS_DIRECT || link == LINKED_HITPOINTS_DIRECT_AND_ON_DESTROYED ||
             link == LINKED_HITPOINTS_TRANSFER || link == LINKED_HITPOINTS_TRANSFER_ONLY_DIRECT)
         {
-            // The copy keeps its resolved amount: the parent's own scaling comes from its
-            // modifiers, as no weapon is there to resolve it again.
-            parent->fReceiveHit(*copy);
+            // A weapon's hit is resolved again for the parent; a hit of no weapon keeps its
+            // amount, which nothing could resolve again.
+            tHitRecordPtr handed(new tHitRecord(*copy));
+            if (handed->mWeapon)
+            {
+                handed->mAmount = 0.0f;
+            }
+            parent->fReceiveHit(*handed);
             if (link == LINKED_HITPOINTS_TRANSFER || link == LINKED_HITPOINTS_TRANSFER_ONLY_DIRECT)
             {
                 return 0.0f;
@@ -81,7 +118,13 @@ f32 tUnitLogic::fReceiveHit(const tHitRecord& hit)
 
 f32 tUnitLogic::fTakeHit(f32 scale, const tHitRecord& hit, bool queryOnly)
 {
-    f32 factor = scale;
+    const tHost& host = fHost();
+    if (UnitDevVars::gInvincibleHero && mUnitType == UNIT_TYPE_HERO && host.mMainPlayerTeam &&
+        host.mMainPlayerTeam() == mTeam)
+    {
+        return 0.0f;
+    }
+    f32 factor = UnitDevVars::gDamageTimes.mValue * scale;
     tDamageResult result;
     result.mPush = hit.mImpulse;
     const tEntity* owner = fOwnerEntity();
@@ -96,6 +139,15 @@ f32 tUnitLogic::fTakeHit(f32 scale, const tHitRecord& hit, bool queryOnly)
         result.mPush = direction * (-result.mFalloff * 20.0f);
         result.mPush.y = std::fabs(result.mPush.y);
     }
+    else if (hit.mDamageType == DAMAGE_TYPE_AREA)
+    {
+        // An area does not add to a persistent hit of its own kind unless it stacks.
+        if (!hit.mStacking && mPersistentHit &&
+            fPersistentBehaviourOf(*mPersistentHit) == fPersistentBehaviourOf(hit))
+        {
+            factor = 0.0f;
+        }
+    }
     else if (hit.mDamageType == DAMAGE_TYPE_DOT)
     {
         factor = fSceneGraph() != nullptr ? fSceneGraph()->fFrameTime() : 0.0f;
@@ -109,7 +161,13 @@ f32 tUnitLogic::fTakeHit(f32 scale, const tHitRecord& hit, bool queryOnly)
     {
         damage = hit.mExplicitDamage;
     }
-    if (queryOnly)
+    // The authority's exact kill must not round into a survivor on the copies.
+    const tHitPointSyncComponent* component = fLinkedHitPointComponent();
+    if (component != nullptr && component->fIsAuthority() && std::fabs(damage - mHitPoints) < 0.001f)
+    {
+        damage += 1.0f;
+    }
+    if (queryOnly || (damage >= mHitPoints && fInterceptLethalDamage(hit, damage)))
     {
         return damage;
     }
@@ -159,9 +217,13 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
     const bool dead = mHitPoints <= 0.0f;
     // UNIT_DESTROYED and what follows it happen once, for the hit that kills.
     const bool firstKill = dead && !mRemoved;
-    if (dead && owner != nullptr)
+    if (dead)
     {
-        owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_UNIT_ZERO_HIT_POINTS));
+        fFireLevelEvent(cLevelEventZeroHitPoints);
+        if (owner != nullptr)
+        {
+            owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_UNIT_ZERO_HIT_POINTS));
+        }
     }
     if (dead)
     {
@@ -187,6 +249,28 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
     }
     result.mKilled = dead;
     result.mAfter = fraction(mHitPoints);
+    const tHost& host = fHost();
+    if (mBossWithBar != 0 && tLevelLogic::fCurrent() != nullptr && host.mBossBar)
+    {
+        const f32 stageAfter = fStageFraction(result.mAfter, stages);
+        host.mBossBar(*this, stageAfter > fStageFraction(before, stages) ? 0.0f : stageAfter);
+    }
+    if (!mOnStageChanged.fIsNull() && stages > 1)
+    {
+        const u32 last = fStageIndex(result.mAfter, stages);
+        for (u32 stage = fStageIndex(before, stages) + 1; stage <= last; ++stage)
+        {
+            if (mUnitType == UNIT_TYPE_BOSS && host.mBossStageNotice)
+            {
+                host.mBossStageNotice(*this, stage);
+            }
+            if (mBossWithBar != 0 && tLevelLogic::fCurrent() != nullptr && host.mBossBar)
+            {
+                host.mBossBar(*this, 1.0f);
+            }
+            mOnStageChanged.fCall(static_cast<s32>(stage));
+        }
+    }
     if (firstKill)
     {
         mNoDestroyEffects = mNoDestroyEffects || hit.mNoDestroyEffects;
@@ -200,20 +284,18 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
         if (owner != nullptr)
         {
             owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_UNIT_DESTROYED));
-            // Until damage states remove it, a killed unit's entity is deleted.
-            owner->fDelete();
         }
     }
-    return true;
-}
-
-void tUnitLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& result)
-{
-    static_cast<void>(hit);
-    if (result.mAfter != result.mBefore)
+    if (mUsesDamageStates)
     {
-        mRegenTimer = mRegenDelay;
+        fUpdateDamageState(hit, result);
     }
+    // The destruction's effects come once, with the kill, not with later forced hits.
+    if (firstKill)
+    {
+        fOnDestroyedInScene();
+    }
+    return true;
 }
 
 void tUnitLogic::fOnKilled(const tHitRecord& hit, f32 amount)
@@ -223,6 +305,7 @@ void tUnitLogic::fOnKilled(const tHitRecord& hit, f32 amount)
         return;
     }
     mRemoved = true;
+    fFireLevelEvent(cLevelEventDied);
     const tHost& host = fHost();
     if (host.mKillCredit)
     {
@@ -238,6 +321,10 @@ void tUnitLogic::fOnKilled(const tHitRecord& hit, f32 amount)
 
 void tUnitLogic::fDeliverKillingHit(tHitRecord& hit)
 {
+    if (!fHitPointsAuthoritative())
+    {
+        return;
+    }
     tDamageSource source;
     source.mTeam = hit.mSource.mTeam;
     source.mAttacker = hit.mSource.mAttacker;

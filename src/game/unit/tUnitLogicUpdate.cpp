@@ -1,11 +1,13 @@
 // The unit's per-frame update: time scaling, cooldowns, regeneration, random AI targeting,
 // timed removal, the fade-in and the throttle.
 
+#include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace Gav
 {
@@ -60,6 +62,14 @@ void tUnitLogic::fStartFadeIn(f32 seconds) noexcept
     }
 }
 
+void tUnitLogic::fHoldTriggers(bool held)
+{
+    for (u32 i = 0; i < mWeaponStations.fCount(); ++i)
+    {
+        mWeaponStations[i]->fSetTriggerHeld(held);
+    }
+}
+
 void tUnitLogic::fActST(f32 frameTime)
 {
     const tHost& host = fHost();
@@ -69,12 +79,23 @@ void tUnitLogic::fActST(f32 frameTime)
     mTargetCooldown = std::max(0.0f, mTargetCooldown - t);
 
     // A killed unit waits for its deletion without coming back.
-    if (mRegenRate != 0.0f && !mRemoved)
+    if (mRegenRate != 0.0f && !mRemoved && fHitPointsAuthoritative())
     {
         mRegenTimer = std::max(0.0f, mRegenTimer - t);
         if (mRegenTimer == 0.0f)
         {
-            mHitPoints = std::min(fMaxHitPoints(), mHitPoints + mRegenRate * t);
+            const f32 regenerated = std::min(fMaxHitPoints(), mHitPoints + mRegenRate * t);
+            if (regenerated != mHitPoints)
+            {
+                fShowFloatingText(tStringPtr("+" + std::to_string(static_cast<s32>(mRegenRate))), false,
+                                  Math::tVec4f(0.0f, 1.0f, 0.0f, 1.0f), UnitDevVars::gRegenFontSize.mValue,
+                                  UnitDevVars::gNoSpamInterval.mValue);
+                if (mHitPointSync && mHitPointSync->fIsAuthority())
+                {
+                    mHitPointSync->fRecordGain(regenerated - mHitPoints);
+                }
+                mHitPoints = regenerated;
+            }
         }
     }
 
@@ -83,6 +104,7 @@ void tUnitLogic::fActST(f32 frameTime)
         if (mForceAIFire)
         {
             mTargetingEnabled = 1;
+            fHoldTriggers(true);
         }
         else if (mRandomTargetMax > 0.0f)
         {
@@ -92,12 +114,33 @@ void tUnitLogic::fActST(f32 frameTime)
             }
             else
             {
-                const f32 r = host.mRandom ? host.mRandom() : 0.0f;
-                const f32 r2 = host.mRandom ? host.mRandom() : 0.0f;
+                tRandom& random = fRandom();
+                const f32 r = random.fFloatZeroToOne();
+                const f32 r2 = random.fFloatZeroToOne();
                 mRandomTargetTimer = mRandomTargetMin + r * (mRandomTargetMax - mRandomTargetMin);
-                mTargetingEnabled = mRandomTargetChance != 0.0f && mRandomTargetChance >= r2 ? 1 : 0;
+                mTargetingEnabled = (mRandomTargetChance != 0.0f && mRandomTargetChance >= r2) ||
+                                            UnitDevVars::gAlwaysAcquireTarget
+                                        ? 1
+                                        : 0;
             }
+            fHoldTriggers(mTargetingEnabled != 0);
         }
+    }
+
+    fTickPersistentEffect(t);
+
+    for (size_t i = mTimedTexts.size(); i-- > 0;)
+    {
+        mTimedTexts[i].second -= t;
+        if (mTimedTexts[i].second <= 0.0f)
+        {
+            mTimedTexts.erase(mTimedTexts.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+
+    if (!mOnTick.fIsNull())
+    {
+        mOnTick.fCall(t);
     }
 
     if (mLifetime > 0.0f)
@@ -106,11 +149,17 @@ void tUnitLogic::fActST(f32 frameTime)
         if (mLifetimeLeft == 0.0f)
         {
             mLifetime = 0.0f;
-            if (tEntity* owner = fOwnerEntity())
+            tEntity* owner = fOwnerEntity();
+            if (owner != nullptr && fHitPointsAuthoritative())
             {
                 owner->fDelete();
             }
         }
+    }
+
+    if (mHitPointSync)
+    {
+        mHitPointSync->fApplyQueuedHits();
     }
 }
 
@@ -126,9 +175,13 @@ void tUnitLogic::fAnimateMT(f32 frameTime)
     }
 }
 
-void tUnitLogic::fCoRenderMT(f32)
+void tUnitLogic::fCoRenderMT(f32 frameTime)
 {
     const f32 target = mThrottleOverride >= 0.0f ? mThrottleOverride : mPathThrottle;
     mThrottle += (target - mThrottle) * std::clamp(mThrottleBlend, 0.0f, 1.0f);
+    for (u32 i = 0; i < mWeaponStations.fCount(); ++i)
+    {
+        mWeaponStations[i]->fTick(frameTime);
+    }
 }
 } // namespace Gav

@@ -3,6 +3,7 @@
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tUnitTables.hpp"
 
+#include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
@@ -10,11 +11,22 @@
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/tStateableEntity.hpp"
+#include "engine/script/BaseScriptExports.hpp"
+#include "game/unit/UnitDevVars.hpp"
+#include "game/unit/tDamageDealerEntity.hpp"
+#include "game/unit/tDebrisLogic.hpp"
+#include "game/unit/tEntityStateChange.hpp"
+#include "game/unit/tExplosionLogic.hpp"
+#include "game/unit/tHitPointSyncComponent.hpp"
+#include "game/unit/tStateEventSyncComponent.hpp"
 #include "tablec/TableCompiler.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -25,21 +37,23 @@ namespace
 using Ekr::f32;
 using Ekr::s32;
 using Ekr::tStringPtr;
+using Ekr::u32;
 
-// The units table of the fixture: country "USA", columns 0..36. Columns 18-22 give the
-// difficulty's maximum (100 + 10 d), 23 the versus one; the tank has no localisation key.
+// The units table of the fixture: country "USA", columns 0..42. Columns 18-22 give the
+// difficulty's maximum (100 + 10 d), 23 the versus one; the tank has no localisation key and
+// is the one with a destruction explosion (column 42).
 std::string fUnitsSource()
 {
     std::string header = "row";
-    for (s32 c = 0; c <= 36; ++c)
+    for (s32 c = 0; c <= 42; ++c)
     {
-        const char* kind = c == 5 || c == 36 ? "s" : (c == 26 ? "v" : "n");
+        const char* kind = c == 5 || c == 36 || c == 42 ? "s" : (c == 26 ? "v" : "n");
         header += " | c" + std::to_string(c) + ":" + kind;
     }
     std::string soldier = "SOLDIER";
     std::string tank = "TANK";
     std::string box = "BOX";
-    for (s32 c = 0; c <= 36; ++c)
+    for (s32 c = 0; c <= 42; ++c)
     {
         std::string cell;
         if (c == 5)
@@ -71,10 +85,18 @@ std::string fUnitsSource()
             cell = "LOC_SOLDIER";
         }
         soldier += " | " + cell;
-        tank += " | " + (c == 5 ? std::string("VEHICLE") : c == 36 ? std::string() : cell);
+        tank += " | " + (c == 5    ? std::string("VEHICLE")
+                         : c == 36 ? std::string()
+                         : c == 42 ? "TANK_BLAST"
+                                   : cell);
         box += " | " + (c == 5 ? std::string("TOY_BOX") : c == 36 ? std::string() : cell);
     }
-    return "[table USA]\n" + header + "\n" + soldier + "\n" + tank + "\n" + box + "\n";
+    // Two short tables: "SHORT" rows end at column 6, "LONG" rows at column 7.
+    return "[table USA]\n" + header + "\n" + soldier + "\n" + tank + "\n" + box + "\n" +
+           "[table SHORT]\nrow | c0:n | c1:n | c2:n | c3:n | c4:n | c5:s | c6:n\n"
+           "SOLDIER | | | | | | INFANTRY | 6\n" +
+           "[table LONG]\nrow | c0:n | c1:n | c2:n | c3:n | c4:n | c5:s | c6:n | c7:n\n"
+           "SOLDIER | | | | | | INFANTRY | 6 | 3.75\n";
 }
 
 class UnitLogic : public tLevelLogicTestVm, public Ekr::tTempFolder
@@ -116,9 +138,13 @@ protected:
         tUnitLogic* mLogic;
     };
     tUnit fSpawnUnit(const char* unitId, std::map<s32, s32> values = {}, Ekr::u32 tags = 0,
-                     const char* country = "USA")
+                     const char* country = "USA", const std::function<void(Ekr::tEntity&)>& build = {})
     {
         tUnit unit{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
+        if (build)
+        {
+            build(*unit.mEntity);
+        }
         for (const auto& [type, value] : values)
         {
             unit.mEntity->fSetEnumValue(type, value);
@@ -149,6 +175,7 @@ TEST_F(UnitLogic, RowGivesTypeAndMaximumByDifficultySelectionAndVersus)
         bool mVersus;
         s32 mType;
         f32 mMax;
+        f32 mLobbyPercent = -1.0f;
     };
     const tCase cases[] = {
         {"SOLDIER", 0, -1, false, false, UNIT_TYPE_INFANTRY, 100.0f},
@@ -161,8 +188,9 @@ TEST_F(UnitLogic, RowGivesTypeAndMaximumByDifficultySelectionAndVersus)
         {"SOLDIER", 4, -1, true, false, UNIT_TYPE_INFANTRY, 110.0f},
         {"SOLDIER", 2, -1, true, true, UNIT_TYPE_INFANTRY, 500.0f},
         {"TANK", 1, -1, false, false, UNIT_TYPE_VEHICLE, 110.0f},
-        // The goal box: times the factor of difficulty 1 (3).
+        // The goal box: times the factor of difficulty 1 (3), then the lobby's 40 % (-1 none).
         {"BOX", 1, -1, false, false, UNIT_TYPE_TOY_BOX, 330.0f},
+        {"BOX", 1, -1, false, false, UNIT_TYPE_TOY_BOX, 132.0f, 40.0f},
         {"NOBODY", 2, -1, true, false, UNIT_TYPE_NONE, 0.0f},
     };
     for (const tCase& c : cases)
@@ -176,6 +204,9 @@ TEST_F(UnitLogic, RowGivesTypeAndMaximumByDifficultySelectionAndVersus)
         ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
         mDifficulty = c.mDifficulty;
         mOverride = c.mOverride;
+        tUnitLogic::tHost host = tUnitLogic::fHost();
+        host.mGoalBoxLobbyPercent = [percent = c.mLobbyPercent] { return percent; };
+        tUnitLogic::fSetHost(host);
         const tUnit unit = fSpawnUnit(c.mUnit, {}, c.mSelectable ? tUnitLogic::cTagSelectable : 0);
         const std::string label = std::string(c.mUnit) + " d" + std::to_string(c.mDifficulty) + " o" +
                                   std::to_string(c.mOverride) + (c.mSelectable ? " sel" : "") +
@@ -221,12 +252,18 @@ TEST_F(UnitLogic, RowValuesAndTheirAbsence)
 TEST_F(UnitLogic, EntityValuesApplyOnceAtTheFirstSpawn)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
-    const tUnit unit = fSpawnUnit("SOLDIER",
-                                  {{tLevelLogic::cEnumTeam, TEAM_1},
-                                   {tUnitLogic::cEnumDamageTransferMultiplier, 9},
-                                   {tUnitLogic::cEnumFriendlyFire, 0}},
-                                  1u << 25);
+    const tUnit unit =
+        fSpawnUnit("SOLDIER",
+                   {{tLevelLogic::cEnumTeam, TEAM_1},
+                    {tUnitLogic::cEnumDamageTransferMultiplier, 9},
+                    {tUnitLogic::cEnumFriendlyFire, 0},
+                    {tUnitLogic::cEnumFireEffectOverride, FIREEFFECTOVERRIDE_BASIC_FIRE_LIGHT_SMOKE}},
+                   1u << 25);
     EXPECT_EQ(unit.mLogic->fTeam(), TEAM_1);
+    // The burning visual is the override's value string.
+    EXPECT_EQ(unit.mLogic->fFireEffect(PERSISTENT_EFFECT_BEHAVIOR_FIRE),
+              FIREEFFECTOVERRIDEEnumToValueString(FIREEFFECTOVERRIDE_BASIC_FIRE_LIGHT_SMOKE));
+    EXPECT_FALSE(unit.mLogic->fFireEffect(PERSISTENT_EFFECT_BEHAVIOR_FIRE).fEmpty());
     EXPECT_FLOAT_EQ(unit.mLogic->fDamageTransferModifier(), 40.0f);
     EXPECT_TRUE(unit.mLogic->fFriendlyFire());
     EXPECT_FLOAT_EQ(unit.mLogic->fDamageModifier(), 0.0f);
@@ -246,6 +283,7 @@ TEST_F(UnitLogic, EntityValuesApplyOnceAtTheFirstSpawn)
     EXPECT_EQ(plain.mLogic->fFriendlyFireValue(), 2);
     EXPECT_FALSE(plain.mLogic->fFriendlyFire());
     EXPECT_FLOAT_EQ(plain.mLogic->fDamageTransferModifier(), 1.0f);
+    EXPECT_TRUE(plain.mLogic->fFireEffect(PERSISTENT_EFFECT_BEHAVIOR_FIRE).fEmpty());
 }
 
 TEST_F(UnitLogic, RunListsAndLevelListsFollowSpawnPauseDeleteAndTeam)
@@ -478,18 +516,29 @@ TEST_F(UnitLogic, HitRecordCopiesKeepTheirOwnCountsAndLinks)
     first.fRelease();
     EXPECT_EQ(second->mSource.mAttacker.fGetEntity(), attacker.mEntity.fGetRawPtr());
     EXPECT_TRUE(third->fCounts());
+
+    // The weapon is shared by count: each copy holds one, each release gives one back.
+    tWeaponDescPtr weapon(new tWeaponDesc());
+    second->mWeapon = weapon;
+    *third = *second;
+    {
+        const tHitRecord copy(*third);
+        EXPECT_EQ(weapon->fRefCount(), 4);
+    }
+    EXPECT_EQ(weapon->fRefCount(), 3);
+    *third = *third;
+    EXPECT_EQ(weapon->fRefCount(), 3);
+    second.fRelease();
+    third->mWeapon = tWeaponDescPtr();
+    EXPECT_EQ(weapon->fRefCount(), 1);
 }
 TEST_F(UnitLogic, ControlledUnitsRunAtScaleOneAndDrawNoTargeting)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
-    Ekr::u32 draws = 0;
+    Ekr::tRandom random(7);
     tUnitLogic::tHost host = tUnitLogic::fHost();
     host.mLevelUnitTimeScale = [] { return 0.5f; };
-    host.mRandom = [&draws]
-    {
-        ++draws;
-        return 0.25f;
-    };
+    host.mRandom = [&random]() -> Ekr::tRandom& { return random; };
     tUnitLogic::fSetHost(host);
     const tUnit free = fSpawnUnit("TANK");
     const tUnit driven = fSpawnUnit("TANK");
@@ -505,8 +554,11 @@ TEST_F(UnitLogic, ControlledUnitsRunAtScaleOneAndDrawNoTargeting)
     }
     EXPECT_FLOAT_EQ(free.mLogic->fTargetCooldown(), 10.0f - 2.0f - 1.0f);
     EXPECT_FLOAT_EQ(driven.mLogic->fTargetCooldown(), 10.0f - 2.0f - 2.0f);
-    // Only the free unit drew (r and r2 at its first frame; its timer of 1.5 then runs).
-    EXPECT_EQ(draws, 2u);
+    // Only the free unit drew: r and r2 at its first frame; its timer of at least 1 then runs.
+    Ekr::tRandom twice(7);
+    twice.fNext();
+    twice.fNext();
+    EXPECT_EQ(random.fState(), twice.fState());
 
     // Disabling the time scale resets it and refuses new ones.
     free.mLogic->fSetDisableTimeScale(true);
@@ -518,30 +570,56 @@ TEST_F(UnitLogic, ControlledUnitsRunAtScaleOneAndDrawNoTargeting)
 TEST_F(UnitLogic, RandomTargetingWithChanceZeroIsOffAtEveryDraw)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
-    f32 draw = 0.0f;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
-    host.mRandom = [&draw] { return draw; };
-    tUnitLogic::fSetHost(host);
     const tUnit unit = fSpawnUnit("TANK");
+    // The stations' triggers follow the targeting, banks made later included.
+    tWeaponStation& station = unit.mLogic->fWeaponStation(1);
+    station.fEnsureBank(1);
+    EXPECT_EQ(unit.mLogic->fWeaponStationCount(), 2u);
     unit.mLogic->fSetRandomTargetingTime(0.0f, 0.1f);
     unit.mLogic->fSetRandomTargetingTime(1.0f, 0.5f); // refused: min above max
     unit.mLogic->fSetRandomTargetingChance(0.0f);
-    for (f32 r : {0.0f, 0.5f, 0.99f})
+    for (int frame = 0; frame < 40; ++frame)
     {
-        draw = r;
-        for (int frame = 0; frame < 4; ++frame)
-        {
-            unit.mLogic->fActST(0.1f);
-            EXPECT_FALSE(unit.mLogic->fTargetingEnabled()) << r;
-        }
+        unit.mLogic->fActST(0.1f);
+        EXPECT_FALSE(unit.mLogic->fTargetingEnabled()) << frame;
+        EXPECT_FALSE(station.fBankPtr(1)->fTriggerHeld()) << frame;
     }
-    unit.mLogic->fSetRandomTargetingChance(0.5f);
-    draw = 0.5f;
+    // Chance 1 enables it at the next draw, whatever is drawn.
+    unit.mLogic->fSetRandomTargetingChance(1.0f);
     for (int frame = 0; frame < 4; ++frame)
     {
         unit.mLogic->fActST(0.1f);
     }
     EXPECT_TRUE(unit.mLogic->fTargetingEnabled());
+    EXPECT_TRUE(station.fBankPtr(0)->fTriggerHeld());
+    EXPECT_TRUE(station.fEnsureBank(2).fTriggerHeld());
+    EXPECT_EQ(station.fBankPtr(2)->fOwner(), unit.mLogic);
+
+    // Deleting the unit clears its stations' banks.
+    const tWeaponStationPtr kept(&station);
+    unit.mEntity->fDeleteImmediate();
+    EXPECT_EQ(kept->fBankCount(), 0u);
+    EXPECT_EQ(kept->fOwner(), nullptr);
+}
+
+TEST(PerkEffectState, TimedEffectsRevertOnceAndDisruptionsNest)
+{
+    tPerkEffectState state;
+    std::vector<int> reverted;
+    state.fAddTimedEffect(0.5f, [&] { reverted.push_back(1); });
+    state.fAddTimedEffect(0.25f, [&] { reverted.push_back(2); });
+    state.fTick(0.25f);
+    EXPECT_EQ(reverted, std::vector<int>{2});
+    state.fTick(0.25f);
+    state.fTick(1.0f);
+    EXPECT_EQ(reverted, (std::vector<int>{2, 1}));
+    EXPECT_EQ(state.fTimedEffectCount(), 0u);
+
+    EXPECT_TRUE(state.fBeginDisruption());
+    EXPECT_FALSE(state.fBeginDisruption());
+    EXPECT_FALSE(state.fEndDisruption());
+    EXPECT_TRUE(state.fEndDisruption());
+    EXPECT_FALSE(state.fEndDisruption());
 }
 
 TEST_F(UnitLogic, RegenerationWaitsForItsTimerAndAHitRestartsIt)
@@ -590,6 +668,645 @@ TEST_F(UnitLogic, ATimedRemovalDeletesAfterItsScaledTimeAndTakesNoDamage)
     EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 0.0f);
 }
 
+TEST_F(UnitLogic, PersistentEffectsTickAndEndAndImmunityShowsOncePerInterval)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    std::vector<std::string> effects;
+    std::vector<std::pair<std::string, f32>> texts;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mSpawnEffect = [&effects](const tStringPtr& name, Ekr::tEntity&, const Ekr::Math::tVec3f&, f32)
+    {
+        effects.emplace_back(name.fCStr());
+        return nullptr;
+    };
+    host.mFloatingText = [&texts](tUnitLogic&, const tStringPtr& text, bool, const Ekr::Math::tVec4f& colour,
+                                  f32) { texts.emplace_back(text.fCStr(), colour.x); };
+    tUnitLogic::fSetHost(host);
+
+    // Gas and fire: 10 a second for 1 s after a hit of 5, in steps of 0.25 s.
+    for (const s32 kind : {PERSISTENT_EFFECT_BEHAVIOR_GAS, PERSISTENT_EFFECT_BEHAVIOR_FIRE})
+    {
+        effects.clear();
+        tWeaponDescPtr weapon(new tWeaponDesc());
+        weapon->mAfterEffectKind = kind;
+        weapon->mAfterEffectTime = 1.0f;
+        for (f32& damage : weapon->mDifficultyDamage)
+        {
+            damage = 10.0f;
+        }
+        const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+        unit.mLogic->fSetFireEffect(0, tStringPtr("Gassed"));
+        unit.mLogic->fSetFireEffect(1, tStringPtr("Burning"));
+        EXPECT_FALSE(unit.mLogic->fSetFireEffect(3, tStringPtr("Nothing")));
+        tHitRecord hit = fHit(5.0f, TEAM_1);
+        hit.mWeapon = weapon;
+        unit.mLogic->fReceiveHit(hit);
+        EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 95.0f) << kind;
+        EXPECT_EQ(unit.mLogic->fPersistentBehaviour(), kind);
+        EXPECT_EQ(effects, std::vector<std::string>{kind == 0 ? "Gassed" : "Burning"});
+        // A second hit of the same kind starts nothing new.
+        unit.mLogic->fReceiveHit(hit);
+        EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 90.0f) << kind;
+        EXPECT_EQ(effects.size(), 1u);
+
+        for (int step = 0; step < 4; ++step)
+        {
+            mSceneGraph->fTick(0.25f);
+        }
+        EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 80.0f) << kind;
+        EXPECT_EQ(unit.mLogic->fPersistentBehaviour(), 3);
+        EXPECT_EQ(unit.mLogic->fPersistentKind(), -1);
+        EXPECT_EQ(unit.mLogic->fPersistentHit(), nullptr);
+        mSceneGraph->fTick(0.25f);
+        EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 80.0f) << kind;
+        unit.mEntity->fDelete();
+        mSceneGraph->fTick(0.0f);
+    }
+
+    // Fire that infantry is immune to: the text shows once within 4 s, red, and nothing burns.
+    tWeaponDescPtr flame(new tWeaponDesc());
+    flame->mAfterEffectKind = PERSISTENT_EFFECT_BEHAVIOR_FIRE;
+    flame->mAfterEffectTime = 3.0f;
+    flame->mUnitTypeDamage[UNIT_TYPE_INFANTRY] = 0.0f;
+    const tUnit immune = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    immune.mLogic->fSetRegeneration(0.0f, 0.0f);
+    tHitRecord hit = fHit(5.0f, TEAM_1);
+    hit.mWeapon = flame;
+    texts.clear();
+    immune.mLogic->fReceiveHit(hit);
+    immune.mLogic->fActST(3.9f);
+    immune.mLogic->fReceiveHit(hit);
+    EXPECT_EQ(texts, (std::vector<std::pair<std::string, f32>>{{"Effect_Immune", 1.0f}}));
+    EXPECT_EQ(immune.mLogic->fPersistentBehaviour(), 3);
+    immune.mLogic->fActST(0.2f);
+    immune.mLogic->fReceiveHit(hit);
+    EXPECT_EQ(texts.size(), 2u);
+}
+
+TEST_F(UnitLogic, ReplicatedHitPointsApplyAtTheAuthorityAndQueueOnCopies)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit owned = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const Ekr::tRefCounterPtr<tHitPointSyncComponent> authority(new tHitPointSyncComponent(true));
+    owned.mLogic->fSetHitPointComponent(authority);
+    EXPECT_FLOAT_EQ(owned.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 10.0f);
+    EXPECT_FLOAT_EQ(owned.mLogic->fHitPoints(), 90.0f);
+    EXPECT_FLOAT_EQ(authority->fRecordedDelta(), -10.0f);
+    // An exact kill is made a clear one, so that no copy rounds it into a survivor.
+    EXPECT_FLOAT_EQ(owned.mLogic->fReceiveHit(fHit(90.0f, TEAM_1)), 91.0f);
+    EXPECT_TRUE(owned.mLogic->fIsDestroyed());
+
+    // A copy: hits wait for the frame; it neither kills, regenerates nor expires on its own.
+    const tUnit copy = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tUnit child = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    child.mLogic->fSetHitPointParent(copy.mLogic);
+    const Ekr::tRefCounterPtr<tHitPointSyncComponent> remote(new tHitPointSyncComponent(false));
+    copy.mLogic->fSetHitPointComponent(remote);
+    EXPECT_EQ(child.mLogic->fLinkedHitPointComponent(), remote.fGetRawPtr());
+    EXPECT_FLOAT_EQ(copy.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 0.0f);
+    EXPECT_FLOAT_EQ(copy.mLogic->fHitPoints(), 100.0f);
+    copy.mLogic->fDestroy();
+    EXPECT_FALSE(copy.mLogic->fIsDestroyed());
+    copy.mLogic->fSetRegeneration(0.0f, 50.0f);
+    copy.mLogic->fStartFadeOut(0.5f);
+    copy.mLogic->fSetTakesDamage(true);
+    copy.mLogic->fActST(1.0f);
+    EXPECT_FLOAT_EQ(copy.mLogic->fHitPoints(), 90.0f);
+    EXPECT_EQ(remote->fQueuedHitCount(), 0u);
+    EXPECT_FALSE(copy.mEntity->fIsDeletedOrQueued());
+    EXPECT_FLOAT_EQ(remote->fRecordedDelta(), 0.0f);
+}
+
+TEST_F(UnitLogic, AliveCountsFollowLocKeyCountryAndTeamUntilDestroyedOrDeleted)
+{
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    const tStringPtr soldierKey("LOC_SOLDIER");
+    const tStringPtr usa("USA");
+    const tUnit first = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tUnit second = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tUnit enemy = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_1}});
+    const tUnit looping = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    looping.mLogic->fSetWaveListLooping(true);
+    // Spawning alone does not count; adding counts once.
+    EXPECT_EQ(level->fAliveCount(soldierKey, usa, TEAM_0, false), 0u);
+    for (const tUnit* unit : {&first, &second, &second, &enemy, &looping})
+    {
+        unit->mLogic->fAddToAliveList();
+    }
+    EXPECT_EQ(level->fAliveCount(soldierKey, usa, TEAM_0, false), 2u);
+    EXPECT_EQ(level->fAliveCount(soldierKey, usa, TEAM_1, false), 1u);
+    EXPECT_EQ(level->fAliveCount(soldierKey, usa, TEAM_0, true), 1u);
+    EXPECT_EQ(level->fAliveCount(soldierKey, tStringPtr("USSR"), TEAM_0, false), 0u);
+
+    first.mLogic->fDestroy();
+    EXPECT_FALSE(first.mLogic->fInAliveList());
+    EXPECT_EQ(level->fAliveCount(soldierKey, usa, TEAM_0, false), 1u);
+    second.mEntity->fDeleteImmediate();
+    EXPECT_EQ(level->fAliveCount(soldierKey, usa, TEAM_0, false), 0u);
+    // Removing twice lowers nothing more.
+    first.mLogic->fRemoveFromAliveList();
+    EXPECT_EQ(level->fAliveCount(soldierKey, usa, TEAM_1, false), 1u);
+}
+
+TEST_F(UnitLogic, ThreeHundredUnitsUpdateOnFourWorkers)
+{
+    // The worker lists (AnimateMT, CoRenderMT) run on four workers while the main thread hits
+    // the units between frames; the tsan build checks that they share nothing.
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    Ekr::tRefCounterPtr<Ekr::tSceneGraph> graph(new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(4)));
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> entities;
+    std::vector<tUnitLogic*> units;
+    for (int i = 0; i < 300; ++i)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        tUnitLogic* unit = new tUnitLogic();
+        unit->fSetUnitId(tStringPtr(i % 2 == 0 ? "SOLDIER" : "TANK"));
+        unit->fSetCountry(tStringPtr("USA"));
+        entity->fAcquireLogic(unit);
+        entity->fAttachAndSpawn(&graph->fRootEntity());
+        unit->fStartFadeIn(0.2f);
+        unit->fSetThrottleOverride(0.0f);
+        unit->fWeaponStation(0).fEnsureBank(1);
+        entities.push_back(entity);
+        units.push_back(unit);
+    }
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        graph->fTick(1.0f / 30.0f);
+        graph->fStartCoRender();
+        graph->fJoinCoRender();
+        for (size_t i = static_cast<size_t>(frame) % 3; i < units.size(); i += 3)
+        {
+            units[i]->fReceiveHit(fHit(1.0f, TEAM_1));
+        }
+    }
+    for (tUnitLogic* unit : units)
+    {
+        // 1 s of frames: the fade-in of 0.2 s counts on to -0.8 (it stops at -1).
+        EXPECT_NEAR(unit->fFadeInLeft(), -0.8f, 1e-4f);
+        EXPECT_LT(unit->fThrottle(), 0.01f);
+        EXPECT_FLOAT_EQ(unit->fHitPoints(), 90.0f);
+    }
+    graph->fClear();
+}
+
+TEST_F(UnitLogic, AUnitReachingAnEnemyGoalIsTakenAndFadesOut)
+{
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    const tUnit ownBox = fSpawnUnit("BOX", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tUnit enemyBox = fSpawnUnit("BOX", {{tLevelLogic::cEnumTeam, TEAM_1}});
+    ASSERT_TRUE(level->fRegisterGoalBox(ownBox.mEntity.fGetRawPtr()));
+    ASSERT_TRUE(level->fRegisterGoalBox(enemyBox.mEntity.fGetRawPtr()));
+    std::vector<Ekr::tEntity*> taken;
+    std::vector<std::string> effects;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mGoalBoxTakesUnit = [&taken](Ekr::tEntity& box, tUnitLogic&) { taken.push_back(&box); };
+    host.mSpawnEffect = [&effects](const tStringPtr& name, Ekr::tEntity&, const Ekr::Math::tVec3f&, f32)
+    {
+        effects.emplace_back(name.fCStr());
+        return nullptr;
+    };
+    tUnitLogic::fSetHost(host);
+
+    const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    EXPECT_TRUE(unit.mEntity->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_REACHED_GOAL_BOX)));
+    EXPECT_TRUE(unit.mLogic->fReachedGoal());
+    EXPECT_EQ(taken, std::vector<Ekr::tEntity*>{enemyBox.mEntity.fGetRawPtr()});
+    EXPECT_EQ(effects, std::vector<std::string>{"toybox_goal_reached"});
+    // A second arrival only fades it again.
+    EXPECT_TRUE(unit.mEntity->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_REACHED_GOAL_BOX)));
+    EXPECT_EQ(taken.size(), 1u);
+    // It takes no damage while it fades, and is gone after 0.5 s.
+    EXPECT_FLOAT_EQ(unit.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 0.0f);
+    unit.mLogic->fActST(0.25f);
+    EXPECT_FALSE(unit.mEntity->fIsDeletedOrQueued());
+    unit.mLogic->fActST(0.25f);
+    EXPECT_TRUE(unit.mEntity->fIsDeletedOrQueued());
+}
+
+TEST_F(UnitLogic, LinkedChildrenAreFoundByTheirValuesAndLetGoWithTheParent)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    std::vector<tUnitLogic*> children;
+    const auto build = [&children](Ekr::tEntity& e)
+    {
+        // A linked turret on weapon index 2, a linked one without an index, an unlinked unit
+        // and a plain entity.
+        for (const s32 weapon : {2, -1, -2})
+        {
+            Ekr::tEntity* child = new Ekr::tEntity();
+            if (weapon != -2)
+            {
+                child->fSetEnumValue(tUnitLogic::cEnumLinkedHitPoints, LINKED_HITPOINTS_TRANSFER);
+            }
+            if (weapon >= 0)
+            {
+                child->fSetEnumValue(tUnitLogic::cEnumWeaponIndex, weapon);
+            }
+            child->fSetEnumValue(tLevelLogic::cEnumTeam, TEAM_0);
+            tUnitLogic* unit = new tUnitLogic();
+            unit->fSetUnitId(tStringPtr("SOLDIER"));
+            unit->fSetCountry(tStringPtr("USA"));
+            child->fAcquireLogic(unit);
+            e.fAddChild(child);
+            children.push_back(unit);
+        }
+        e.fAddChild(new Ekr::tEntity());
+    };
+    const tUnit tank = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "USA", build);
+    tank.mLogic->fFindHitpointLinkedChildren();
+    ASSERT_EQ(tank.mLogic->fHitpointLinkedChildrenCount(), 2u);
+    EXPECT_EQ(tank.mLogic->fHitpointLinkedChild(0), children[0]->fOwnerEntity());
+    EXPECT_EQ(tank.mLogic->fHitpointLinkedChild(2), nullptr);
+    EXPECT_EQ(tank.mLogic->fLinkedChildCount(2), 1u);
+    EXPECT_EQ(tank.mLogic->fLinkedChildCount(26), 1u);
+    EXPECT_EQ(children[2]->fHitPointParent(), nullptr);
+    // A transfer child hands its hits on.
+    children[0]->fReceiveHit(fHit(30.0f, TEAM_1));
+    EXPECT_FLOAT_EQ(tank.mLogic->fHitPoints(), 70.0f);
+    EXPECT_FLOAT_EQ(children[0]->fHitPoints(), 100.0f);
+
+    // Death cries: three while the game allows them.
+    u32 cries = 0;
+    std::vector<std::string> effects;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mTakeDeathVoice = [&cries] { return cries < 3 ? (++cries, true) : false; };
+    host.mSpawnEffect = [&effects](const tStringPtr& name, Ekr::tEntity&, const Ekr::Math::tVec3f&, f32)
+    {
+        effects.emplace_back(name.fCStr());
+        return nullptr;
+    };
+    tUnitLogic::fSetHost(host);
+    for (tUnitLogic* child : children)
+    {
+        child->fVocDeath();
+        child->fVocDeath();
+    }
+    EXPECT_EQ(effects, std::vector<std::string>(3, "Voc_Death"));
+
+    // The children stay when the parent goes, no longer linked.
+    const Ekr::tRefCounterPtr<tUnitLogic> first(children[0]);
+    Ekr::tRefCounterPtr<Ekr::tEntity> firstEntity(children[0]->fOwnerEntity());
+    firstEntity->fReparent(&mSceneGraph->fRootEntity());
+    tank.mEntity->fDeleteImmediate();
+    EXPECT_EQ(first->fHitPointParent(), nullptr);
+    EXPECT_FLOAT_EQ(first->fReceiveHit(fHit(30.0f, TEAM_1)), 30.0f);
+}
+
+TEST_F(UnitLogic, CheatsScaleDamageAndShieldTheMainTeamsHeroes)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mMainPlayerTeam = [] { return TEAM_0; };
+    tUnitLogic::fSetHost(host);
+    const tUnit soldier = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tUnit hero = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    hero.mLogic->fSetUnitType(UNIT_TYPE_HERO);
+    const tUnit enemyHero = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_1}});
+    enemyHero.mLogic->fSetUnitType(UNIT_TYPE_HERO);
+
+    UnitDevVars::gDamageTimes.mValue = 2.0f;
+    EXPECT_FLOAT_EQ(soldier.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 20.0f);
+    UnitDevVars::gDamageTimes.mValue = 1.0f;
+    UnitDevVars::gInvincibleHero.fSetItemFromText(0, "true");
+    EXPECT_FLOAT_EQ(hero.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 0.0f);
+    EXPECT_FLOAT_EQ(enemyHero.mLogic->fReceiveHit(fHit(10.0f, TEAM_0)), 10.0f);
+    UnitDevVars::gInvincibleHero.fSetItemFromText(0, "false");
+    EXPECT_FLOAT_EQ(hero.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 10.0f);
+}
+
+TEST_F(UnitLogic, ADealerHitsEachUnitHandedOverOnceAFrame)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit twice = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tUnit parent = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tUnit child = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    child.mLogic->fSetHitPointParent(parent.mLogic);
+    const tUnit dead = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    dead.mLogic->fSetHitPoints(0.0f);
+    const tUnit gone = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    Ekr::tRefCounterPtr<Ekr::tEntity> prop(new Ekr::tEntity());
+    prop->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+
+    Ekr::tRefCounterPtr<tDamageDealerEntity> dealer = tDamageDealerEntity::fCreate(fHit(10.0f, TEAM_1), 1);
+    dealer->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    Ekr::tEntity* effect = new Ekr::tEntity();
+    effect->fAttachAndSpawn(dealer.fGetRawPtr());
+    EXPECT_NE(dealer->fRunListSlot(0), Ekr::tLogic::cNotInList);
+
+    // Two volumes hand the same units over; the child and its parent count as one.
+    for (int volume = 0; volume < 2; ++volume)
+    {
+        for (Ekr::tEntity* e :
+             {twice.mEntity.fGetRawPtr(), parent.mEntity.fGetRawPtr(), child.mEntity.fGetRawPtr(),
+              dead.mEntity.fGetRawPtr(), gone.mEntity.fGetRawPtr(), prop.fGetRawPtr()})
+        {
+            dealer->fAddTarget(e);
+        }
+    }
+    EXPECT_EQ(dealer->fTargetCount(), 6u);
+    gone.mEntity->fDeleteImmediate();
+    dealer->fActST(0.016f);
+
+    EXPECT_FLOAT_EQ(twice.mLogic->fHitPoints(), 90.0f);
+    EXPECT_FLOAT_EQ(parent.mLogic->fHitPoints(), 90.0f);
+    EXPECT_FLOAT_EQ(child.mLogic->fHitPoints(), 100.0f);
+    EXPECT_FLOAT_EQ(dead.mLogic->fHitPoints(), 0.0f);
+    EXPECT_EQ(dealer->fTargetCount(), 0u);
+    // Nothing is carried to the next frame.
+    dealer->fActST(0.016f);
+    EXPECT_FLOAT_EQ(twice.mLogic->fHitPoints(), 90.0f);
+
+    // The dealer goes when its last effect does.
+    effect->fDeleteImmediate();
+    EXPECT_TRUE(dealer->fIsDeletedOrQueued());
+}
+
+// Damage states and destruction -----------------------------------------------------------------
+
+// Adds a stateable child showing the states of the mask.
+Ekr::tStateableEntity* fAddStateChild(Ekr::tEntity& parent, Ekr::u16 mask, Ekr::u32 tags = 0)
+{
+    Ekr::tStateableEntity* child = new Ekr::tStateableEntity(mask);
+    child->fAddGameTags(tags);
+    parent.fAddChild(child);
+    return child;
+}
+
+// Scene files spawned through the entities: each is recorded and made as an empty entity, or
+// for the mesh path as ten stateable parts, part k showing state k.
+std::vector<std::string> gSpawnedScenes;
+const char* const cPartsMesh = "parts.ekrml";
+
+Ekr::tEntity* fMakeScene(Ekr::tEntity& parent, const Ekr::tFilePathPtr& path)
+{
+    gSpawnedScenes.emplace_back(path.fCStr());
+    Ekr::tEntity* scene = new Ekr::tEntity();
+    if (gSpawnedScenes.back() == cPartsMesh)
+    {
+        for (Ekr::u16 k = 0; k < 10; ++k)
+        {
+            fAddStateChild(*scene, static_cast<Ekr::u16>(1u << k));
+        }
+    }
+    scene->fAttachAndSpawn(&parent);
+    return scene;
+}
+
+class UnitDestruction : public UnitLogic
+{
+protected:
+    static constexpr Ekr::u32 cSeed = 2024;
+
+    // The fire trails of that many burning pieces for the fixture's seed, worked out apart from
+    // the generator class: the LCG x' = 1103515245 x + 12345, a draw in [0, 1) from the low 23
+    // bits of x', a whole number in 0..100 as the draw spread over [-0.49, 100.49] and rounded.
+    static s32 fExpectedTrails(u32 pieces)
+    {
+        u32 state = cSeed;
+        s32 threshold = 90;
+        s32 trails = 0;
+        for (u32 i = 0; i < pieces && threshold > 5; ++i)
+        {
+            state = state * 1103515245u + 12345u;
+            const double r = static_cast<double>(state & 0x7FFFFFu) / 8388608.0;
+            if (std::lround(-0.49 + r * 100.98) < threshold)
+            {
+                ++trails;
+                threshold -= 17;
+            }
+        }
+        return trails;
+    }
+
+    void SetUp() override
+    {
+        UnitLogic::SetUp();
+        gSpawnedScenes.clear();
+        Ekr::tEntity::tSceneFileSpawning spawning;
+        spawning.mSpawnChildFromProxy = [](Ekr::tEntity& parent, const Ekr::tFilePathPtr& path, Ekr::tEntity*,
+                                           bool) { return fMakeScene(parent, path); };
+        spawning.mSpawnChildImmediate = &fMakeScene;
+        Ekr::tEntity::fSetSceneFileSpawning(spawning);
+        tUnitLogic::tHost host = tUnitLogic::fHost();
+        host.mRandom = [this]() -> Ekr::tRandom& { return mRandom; };
+        host.mSpawnEffect = [this](const tStringPtr& name, Ekr::tEntity&, const Ekr::Math::tVec3f&, f32 scale)
+        {
+            mEffects.emplace_back(name.fCStr(), scale);
+            return nullptr;
+        };
+        host.mDebrisSettings = [this](s32) { return &mDebris; };
+        host.mPostAudioEvent = [this](tUnitLogic&, Ekr::u32 id) { mAudio.push_back(id); };
+        tUnitLogic::fSetHost(host);
+    }
+    void TearDown() override
+    {
+        Ekr::tEntity::fSetSceneFileSpawning(Ekr::tEntity::tSceneFileSpawning());
+        UnitLogic::TearDown();
+    }
+
+    static bool fIsDebris(Ekr::tEntity* entity)
+    {
+        return Ekr::fLogicCast<tDebrisLogic>(entity->fLogic()) != nullptr;
+    }
+    static u32 fDebrisCount(Ekr::tEntity& root)
+    {
+        u32 count = 0;
+        root.fForEachChild([&](Ekr::tEntity& child) { count += fIsDebris(&child) ? 1 : 0; });
+        return count;
+    }
+
+    Ekr::tRandom mRandom{cSeed};
+    tDebrisSettings mDebris;
+    std::vector<std::pair<std::string, f32>> mEffects;
+    std::vector<Ekr::u32> mAudio;
+};
+
+TEST_F(UnitDestruction, ASingleStateBreakableIsReplacedByThePuffAtZeroHitPoints)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit unit = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "USA",
+                                  [](Ekr::tEntity& e) { fAddStateChild(e, 0x1); });
+    // The highest state is 0 and the only one: state 1 destroys it.
+    EXPECT_TRUE(unit.mLogic->fNoDamageStates());
+    EXPECT_EQ(unit.mLogic->fDestroyState(), 1);
+    unit.mLogic->fReceiveHit(fHit(60.0f, TEAM_1));
+    EXPECT_EQ(unit.mLogic->fDamageState(), 0);
+    EXPECT_FALSE(unit.mEntity->fIsDeletedOrQueued());
+
+    unit.mLogic->fReceiveHit(fHit(60.0f, TEAM_1));
+    EXPECT_EQ(unit.mLogic->fDamageState(), 1);
+    EXPECT_TRUE(unit.mEntity->fIsDeletedOrQueued());
+    // Damaged (the state change), then destroyed.
+    EXPECT_EQ(mAudio, (std::vector<Ekr::u32>{0x32674F89, 0x23F0A400}));
+    EXPECT_EQ(gSpawnedScenes, std::vector<std::string>{
+                                  Ekr::tFilePathPtr("Effects/Entities/misc/breakablepuff.ekrml").fCStr()});
+}
+
+TEST_F(UnitDestruction, StatesFollowHealthUnlessOverridden)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const auto threeStates = [](Ekr::tEntity& e)
+    {
+        fAddStateChild(e, 0x1);
+        fAddStateChild(e, 0x2);
+        fAddStateChild(e, 0x4);
+    };
+    const tUnit tank = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "USA", threeStates);
+    tEventRecorder* recorder = new tEventRecorder();
+    tank.mEntity->fAddExtraLogic(recorder);
+    EXPECT_FALSE(tank.mLogic->fNoDamageStates());
+    EXPECT_EQ(tank.mLogic->fLastDamageState(), 2);
+    // 100 hit points: at 40 the state is int(0.6 * 2) = 1; a kill reaches 2 and keeps the wreck.
+    tank.mLogic->fReceiveHit(fHit(60.0f, TEAM_1));
+    EXPECT_EQ(tank.mLogic->fDamageState(), 1);
+    EXPECT_EQ(std::count(recorder->mEvents.begin(), recorder->mEvents.end(), GAME_EVENT_UNIT_STATE_CHANGED),
+              1);
+    tank.mLogic->fReceiveHit(fHit(60.0f, TEAM_1));
+    EXPECT_EQ(tank.mLogic->fDamageState(), 2);
+    EXPECT_FALSE(tank.mEntity->fIsDeletedOrQueued());
+
+    const tUnit held = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "USA", threeStates);
+    held.mLogic->fSetStateOverride(1, false);
+    EXPECT_EQ(held.mLogic->fDamageState(), 1);
+    held.mLogic->fReceiveHit(fHit(10.0f, TEAM_1));
+    EXPECT_EQ(held.mLogic->fDamageState(), 1);
+    held.mLogic->fReceiveHit(fHit(200.0f, TEAM_1));
+    EXPECT_EQ(held.mLogic->fDamageState(), 1);
+    held.mLogic->fReapplyChangeState();
+    EXPECT_EQ(held.mLogic->fDamageState(), 1);
+}
+
+TEST_F(UnitDestruction, AKillThrowsDebrisTrailsAndTheExplosionUnlessWithoutEffects)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    // Seven debris pieces that show only the intact state; the unit burns.
+    const auto pieces = [](Ekr::tEntity& e)
+    {
+        fAddStateChild(e, 0x2);
+        for (int i = 0; i < 7; ++i)
+        {
+            fAddStateChild(e, 0x1, Gav::tEntityStateChange::cTagSpawnAsDebris);
+        }
+    };
+    for (const bool silent : {false, true})
+    {
+        mEffects.clear();
+        const tUnit tank = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "USA", pieces);
+        tank.mLogic->fSetPersistentBehaviour(PERSISTENT_EFFECT_BEHAVIOR_FIRE);
+        tank.mLogic->fSetDestroyedEffect(tStringPtr("BigBang"));
+        Ekr::tEntity& level = *tLevelLogic::fCurrent()->fOwnerEntity();
+        const u32 debrisBefore = fDebrisCount(level);
+        if (silent)
+        {
+            tank.mLogic->fDestroySilently();
+        }
+        else
+        {
+            tank.mLogic->fDestroy();
+        }
+        mSceneGraph->fTick(0.0f);
+        EXPECT_EQ(tank.mLogic->fDamageState(), 1) << silent;
+        u32 explosions = 0;
+        tank.mEntity->fForEachChild(
+            [&](Ekr::tEntity& child)
+            {
+                if (const tExplosionLogic* blast = Ekr::fLogicCast<tExplosionLogic>(child.fLogic()))
+                {
+                    ++explosions;
+                    EXPECT_EQ(blast->fWeaponId(), tStringPtr("TANK_BLAST"));
+                    EXPECT_EQ(blast->fSource().mTeam, TEAM_0);
+                    EXPECT_EQ(blast->fSource().mAttacker.fGetEntity(), tank.mEntity.fGetRawPtr());
+                }
+            });
+        if (silent)
+        {
+            EXPECT_EQ(fDebrisCount(level), debrisBefore);
+            EXPECT_EQ(explosions, 0u);
+            // The destroyed effect still plays.
+            EXPECT_EQ(mEffects, (std::vector<std::pair<std::string, f32>>{{"BigBang", 1.0f}}));
+        }
+        else
+        {
+            EXPECT_EQ(fDebrisCount(level), debrisBefore + 7);
+            EXPECT_EQ(explosions, 1u);
+            // Each of the 7 pieces, while the threshold (90, less 17 a trail) is above 5, trails
+            // when its draw in 0..100 falls below it; then the destroyed effect.
+            EXPECT_EQ(std::count_if(mEffects.begin(), mEffects.end(),
+                                    [](const auto& e) { return e.first == "DebrisFireTrail"; }),
+                      fExpectedTrails(7));
+            EXPECT_EQ(mEffects.back().first, "BigBang");
+        }
+    }
+}
+
+TEST_F(UnitDestruction, KeyFrameEventsStepTheFirstStatePlayEffectsAndHonourOverrides)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const auto threeStates = [](Ekr::tEntity& e)
+    {
+        fAddStateChild(e, 0x1);
+        fAddStateChild(e, 0x2);
+        fAddStateChild(e, 0x4);
+    };
+    const tUnit tank = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "USA", threeStates);
+    const auto send = [&tank](Ekr::u32 kind, const char* tag = "")
+    {
+        Ekr::Anim::tKeyFrameEvent keyFrame;
+        keyFrame.mType = kind;
+        keyFrame.mTag = tStringPtr(tag);
+        return tank.mEntity->fHandleLogicEvent(
+            Ekr::tLogicEvent(GAME_EVENT_ANIMATION, new Ekr::tKeyFrameEventContext(keyFrame)));
+    };
+    // At full health each change moves the first state, and with it the state, one up, to the
+    // last (2) at most.
+    for (const s32 expected : {1, 2, 2})
+    {
+        EXPECT_TRUE(send(tUnitLogic::cKeyFrameChangeState));
+        EXPECT_EQ(tank.mLogic->fFirstDamageState(), expected);
+        EXPECT_EQ(tank.mLogic->fDamageState(), expected);
+    }
+    // Under an override the state switches to it and the event counts as unhandled; without one,
+    // a state other than the first changes nothing.
+    tank.mLogic->fSetStateOverride(0, true);
+    EXPECT_FALSE(send(tUnitLogic::cKeyFrameChangeState));
+    EXPECT_EQ(tank.mLogic->fDamageState(), 0);
+    tank.mLogic->fSetStateOverride(tUnitLogic::cNoStateOverride, true);
+    EXPECT_FALSE(send(tUnitLogic::cKeyFrameChangeState));
+    EXPECT_EQ(tank.mLogic->fFirstDamageState(), 2);
+
+    EXPECT_TRUE(send(tUnitLogic::cKeyFrameEffect, "Sparks"));
+    EXPECT_EQ(mEffects, (std::vector<std::pair<std::string, f32>>{{"Sparks", 1.0f}}));
+    EXPECT_FALSE(send(tUnitLogic::cKeyFrameRealDeath));
+    EXPECT_FALSE(send(13));
+}
+
+TEST_F(UnitDestruction, PartsAreChosenToExactlyTheNumberWanted)
+{
+    for (const auto& [wanted, m, chosen] :
+         {std::tuple{6u, 10u, 6u}, {10u, 10u, 10u}, {14u, 10u, 10u}, {0u, 10u, 0u}})
+    {
+        const Ekr::tGrowableArray<Ekr::u32> parts = tUnitLogic::fChooseParts(wanted, m);
+        EXPECT_EQ(parts.fCount(), chosen) << wanted << " of " << m;
+    }
+
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    Ekr::tEntity& level = *tLevelLogic::fCurrent()->fOwnerEntity();
+    const tUnit soldier = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    soldier.mLogic->fSetAlternateDebrisMesh(Ekr::tFilePathPtr(cPartsMesh));
+    EXPECT_EQ(soldier.mLogic->fExplodeIntoParts(), 6u);
+    EXPECT_EQ(fDebrisCount(level), 6u);
+    EXPECT_EQ(mEffects.size(), 1u);
+    EXPECT_EQ(soldier.mLogic->fExplodeIntoAllParts(), 10u);
+    EXPECT_EQ(fDebrisCount(level), 16u);
+
+    soldier.mLogic->fDestroySilently();
+    EXPECT_EQ(soldier.mLogic->fExplodeIntoParts(), 0u);
+    EXPECT_EQ(soldier.mLogic->fExplodeIntoAllParts(), 0u);
+}
+
 // The script class over units: the fixture exports it and hands script a unit under a name.
 class UnitLogicScript : public UnitLogic
 {
@@ -597,11 +1314,12 @@ protected:
     void SetUp() override
     {
         UnitLogic::SetUp();
+        Ekr::fExportLocString(fVm());
         tUnitLogic::fExportScriptInterface(fVm());
     }
     void TearDown() override
     {
-        fRun("unit <- null; again <- null; kept <- null; sentry <- null;");
+        fRun("unit <- null; again <- null; kept <- null; sentry <- null; heard <- null;");
         UnitLogic::TearDown();
     }
 
@@ -757,9 +1475,108 @@ TEST_F(UnitLogicScript, AScriptDerivedClassStandsForTheUnitItIsBoundTo)
 
     fDeleteUnit(unit);
     EXPECT_TRUE(fRaisesNull("sentry.Kill();"));
+
+    // Given to an entity as its logic, a script-made instance gets a unit of its own.
+    Ekr::tRefCounterPtr<Ekr::tEntity> post(new Ekr::tEntity());
+    post->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    fVm().fRootTable().fSetInstance("post", post.fGetRawPtr());
+    ASSERT_TRUE(fRun("post.Logic = Sentry(); post.Logic.SetUnitID(\"TANK\");"));
+    tUnitLogic* backed = tUnitLogic::fFromEntity(post.fGetRawPtr());
+    ASSERT_NE(backed, nullptr);
+    EXPECT_TRUE(fEval<bool>("post.Logic instanceof Sentry"));
+    EXPECT_EQ(backed->fUnitId(), tStringPtr("TANK"));
+    backed->fSetHitPoints(50.0f);
+    EXPECT_FLOAT_EQ(fEval<f32>("post.Logic.Hurt(5)"), 45.0f);
+    ASSERT_TRUE(fRun("kept <- post.Logic;"));
+    post->fDelete();
+    mSceneGraph->fRootEntity().fClearChildren();
+    post.fRelease();
+    EXPECT_TRUE(fRaisesNull("kept.Kill();"));
+    fRun("post <- null;");
     EXPECT_TRUE(fRaisesNull("again.Destroy();"));
     EXPECT_FALSE(fRun("sentry.Hurt(1);"));
     fRun("other <- null; notUnit <- null;");
+}
+// What the script heard, joined by commas.
+const char* const cJoined = "function Joined() { local s = \"\"; foreach (i, v in heard) {"
+                            " if (i > 0) s += \",\"; s += v; } return s; }";
+
+TEST_F(UnitLogicScript, ExtraModeRowSizeLocNamesAndLevelEvents)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit first = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "SHORT");
+    const tUnit second = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "LONG");
+    fSetUnit("unit", first.mLogic);
+    fSetUnit("again", second.mLogic);
+
+    // The extra mode written on any unit becomes the program-wide one.
+    ASSERT_TRUE(fRun("unit.ExtraMode = 3;"));
+    EXPECT_EQ(tUnitLogic::fLastExtraMode(), 3);
+    ASSERT_TRUE(fRun("again.ExtraMode = 5;"));
+    EXPECT_EQ(tUnitLogic::fLastExtraMode(), 5);
+    EXPECT_EQ(fEval<s32>("unit.ExtraMode"), 3);
+    fRun("again.ExtraMode = 0;");
+
+    // Column 7: missing in a 7-column row, 3.75 truncated in an 8-column one.
+    EXPECT_EQ(fEval<s32>("unit.AttributeSize"), 0);
+    EXPECT_EQ(fEval<s32>("again.AttributeSize"), 3);
+    EXPECT_TRUE(fEval<bool>("UnitLogic.UnitLocName(\"USA\", \"SOLDIER\").ToCString() == "
+                            "unit.UnitLocName(\"USSR\", \"SOLDIER\").ToCString()"));
+
+    // Level events: functions run for their own event, with the unit's logic, once per firing.
+    ASSERT_TRUE(fRun(cJoined));
+    ASSERT_TRUE(
+        fRun("heard <- [];"
+             "unit.RegisterForLevelEvent(0, function(logic) { heard.append(\"died\" + logic.UnitID); });"
+             "unit.RegisterForLevelEvent(3, function(logic) { heard.append(\"zero\"); });"
+             "unit.FireLevelEvent(2); again.FireLevelEvent(0);"));
+    EXPECT_EQ(fEval<s32>("heard.len()"), 0);
+    first.mLogic->fDestroy();
+    first.mLogic->fDestroy();
+    EXPECT_EQ(fEval<std::string>("Joined()"), "zero,diedSOLDIER,zero");
+
+    // Script-set damage-state and debris values reach the unit.
+    ASSERT_TRUE(fRun("again.UsesDamageStates = 0; again.Pickup = 2; again.ThrottleScale = 0.5;"));
+    EXPECT_FALSE(second.mLogic->fUsesDamageStates());
+    EXPECT_EQ(second.mEntity->fQueryEnumValue(tUnitLogic::cEnumPickups, -1), 2);
+    EXPECT_FLOAT_EQ(fEval<f32>("again.ThrottleScale"), 0.5f);
+    EXPECT_FALSE(fRun("again.UnitID = \"X\";"));
+}
+
+TEST_F(UnitLogicScript, ABoundClassHearsTicksAndStages)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    ASSERT_TRUE(fRun(cJoined));
+    ASSERT_TRUE(fRun("heard <- [];"
+                     "class Boss extends UnitLogic {"
+                     "  function OnTick(t) { heard.append(\"tick\"); }"
+                     "  function OnStageChanged(stage) { heard.append(\"stage\" + stage); }"
+                     "}"
+                     "sentry <- Boss();"));
+    tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    Ekr::tScriptObject boss;
+    ASSERT_TRUE(fVm().fRootTable().fGetOwnSlot("sentry", boss));
+    ASSERT_TRUE(unit.mLogic->fBindScriptInstance(boss));
+    std::vector<f32> bar;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mBossBar = [&bar](tUnitLogic&, f32 value) { bar.push_back(value); };
+    tUnitLogic::fSetHost(host);
+    unit.mLogic->fSetBossWithBar(true);
+    unit.mLogic->fSetStageCount(4);
+
+    unit.mLogic->fActST(0.1f);
+    // 100 to 40 crosses from stage 0 into stage 2: stages 1 and 2 are announced. Stage 2's band
+    // is 25..50, so the unit stops at 50 - 1 = 49 only when it enters from above 50 within one hit:
+    // the stop applies when the fraction within the band grows, which 0.996 -> 0.4 (0.6 of its
+    // band) does not.
+    unit.mLogic->fReceiveHit(fHit(60.0f, TEAM_1));
+    EXPECT_EQ(fEval<std::string>("Joined()"), "tick,stage1,stage2");
+    // The bar gets the stage fraction after the hit (0.6), then 1.0 for each stage entered.
+    ASSERT_EQ(bar.size(), 3u);
+    EXPECT_NEAR(bar[0], 0.6f, 1e-5f);
+    EXPECT_FLOAT_EQ(bar[1], 1.0f);
+    EXPECT_FLOAT_EQ(bar[2], 1.0f);
+    fDeleteUnit(unit);
 }
 } // namespace
 } // namespace Gav

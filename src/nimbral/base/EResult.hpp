@@ -23,6 +23,9 @@ public:
         HandlerAlreadyRemoved = -999996,
         UnexpectedInitState = -999995,
         ResultEventNotAvailable = -999994,
+        LeavingOrMigrating = -999993,
+        PeerIsNotHost = -999992,
+        NeighboursOnly = -999991,
         StreamReadError = -999985,
         MessageNotSent = -999980,
         BindFailure = -999977,
@@ -35,6 +38,7 @@ public:
         ModuleNotAvailable = -999965,
         ModuleOnlyInSession = -999964,
         InvalidSessionReferenceId = -999954,
+        InvalidTicketGroup = -999953,
         AudioHardwareError = -999950,
     };
 

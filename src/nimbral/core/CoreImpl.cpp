@@ -65,6 +65,18 @@ EResult CoreImpl::Invoke(Event* event, S32 target) noexcept
     return TrySync(this, event, target, 1);
 }
 
+EResult CoreImpl::InvokeCopy(const Event& event, S32 target) noexcept
+{
+    Event* copy = event.Clone();
+    if (!copy)
+        return EResult::Failed;
+    copy->SetReplyTo(event.GetReplyTo());
+    copy->SetCookie(event.GetCookie());
+    copy->SetCallerOwned(false);
+    copy->SetSender(this);
+    return Invoke(copy, target);
+}
+
 EResult CoreImpl::TrySync(LogContext* sender, Event* event, S32 target, S32 mode) noexcept
 {
     if (!HasDispatcher())

@@ -53,6 +53,9 @@ public:
     EResult RemoveHandler(S32 id) noexcept;
     // Delivers at once to a handler of this thread, else queues.
     EResult Invoke(Event* event, S32 target) noexcept;
+    // Hands a copy of the event, keeping its requester and cookie, to the target, so that the
+    // target's answer goes where the original's would have.
+    EResult InvokeCopy(const Event& event, S32 target) noexcept;
     EResult TrySync(LogContext* sender, Event* event, S32 target, S32 mode) noexcept;
     // The main thread's dispatcher, delivering at once when the sender is on the main thread.
     EResult TrySync(LogContext* sender, Event* event, S32 target) noexcept;

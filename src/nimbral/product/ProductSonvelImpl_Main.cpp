@@ -37,6 +37,10 @@ ProductSonvelImpl_Main::ProductSonvelImpl_Main(const MillisecondClock* clock, En
     RegisterSessionClasses(mFactory);
     RegisterSecureKeyClass(mFactory);
     RegisterPeerDescriptorClass(mFactory);
+    // Messages that hold a container by type (a session descriptor in a join acceptance) make it
+    // through the engine's factory.
+    if (mEngine)
+        RegisterSessionClasses(mEngine->GetFactory());
     // The engine's requests reach this half from the start, its life-cycle requests included.
     if (mEngine &&
         mEngine->GetCore().GetHolder().GetMain().AddHandler(this, __FILE__, __LINE__).HasSucceeded())
@@ -60,6 +64,8 @@ void ProductSonvelImpl_Main::UseAsEngineHalf(const MillisecondClock* clock) noex
 
 ProductSonvelImpl_Main::~ProductSonvelImpl_Main()
 {
+    if (mEngine)
+        UnregisterSessionClasses(mEngine->GetFactory());
     if (mEngine && GetRefId() != -1)
         mEngine->GetCore().GetHolder().GetMain().RemoveHandler(this);
     DeleteObject(mTimes);
@@ -107,10 +113,13 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
     // In group mode there is no session manager.
     if ((!IsGroupMode() && mSessions.GetRefId() == -1 &&
          core.AddHandler(&mSessions, __FILE__, __LINE__).HasFailed()) ||
+        (!IsGroupMode() && mPlayers.GetRefId() == -1 &&
+         core.AddHandler(&mPlayers, __FILE__, __LINE__).HasFailed()) ||
         (mLan.GetRefId() == -1 && core.AddHandler(&mLan, __FILE__, __LINE__).HasFailed()))
     {
         core.RemoveHandler(mTimes);
         core.RemoveHandler(&mSessions);
+        core.RemoveHandler(&mPlayers);
         mState = FAILED;
         return EResult::Failed;
     }
@@ -120,6 +129,7 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
     {
         core.RemoveHandler(mTimes);
         core.RemoveHandler(&mSessions);
+        core.RemoveHandler(&mPlayers);
         core.RemoveHandler(&mLan);
         mState = FAILED;
         return EResult::Failed;
@@ -131,6 +141,7 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
     {
         core.RemoveHandler(mTimes);
         core.RemoveHandler(&mSessions);
+        core.RemoveHandler(&mPlayers);
         core.RemoveHandler(&mLan);
         if (!mEngine)
             core.RemoveHandler(this);
@@ -204,6 +215,8 @@ EResult ProductSonvelImpl_Main::OnProductImplNetworkStepResult(S32 kind, const E
                 mCore->RemoveHandler(mTimes);
             if (mCore && mSessions.GetRefId() != -1)
                 mCore->RemoveHandler(&mSessions);
+            if (mCore && mPlayers.GetRefId() != -1)
+                mCore->RemoveHandler(&mPlayers);
             if (mCore && mLan.GetRefId() != -1)
                 mCore->RemoveHandler(&mLan);
             if (mCore && !mEngine && GetRefId() != -1)
@@ -255,6 +268,7 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
     mNetworkStartup.peerManagerMainHandler = mPeerManager.GetRefId();
     mSessions.Attach(mCore, mNetworkInitResult.sessionHandler, this);
     mNetworkStartup.sessionMainHandler = IsGroupMode() ? -1 : mSessions.GetRefId();
+    mPlayers.Attach(mCore, mNetworkInitResult.playerHandler, this);
     mNetworkStartup.main = this;
     mNetworkStartup.streamPacker = &mStreamPacker;
     mNetworkStartup.sessionTime = mTimes;
@@ -270,6 +284,7 @@ EResult ProductSonvelImpl_Main::OnShutdown() noexcept
     if (mTimes)
         mTimes->RemoveAllSessionTimes();
     mSessions.Clear();
+    mPlayers.Detach();
     return ShutdownAllActors();
 }
 
@@ -312,16 +327,7 @@ bool NeedsStartedEngine(const Event& event) noexcept
 
 EResult ProductSonvelImpl_Main::Forward(const Event& event, S32 handlerId) noexcept
 {
-    if (!mCore)
-        return EResult::Failed;
-    Event* copy = event.Clone();
-    if (!copy)
-        return EResult::Failed;
-    copy->SetReplyTo(event.GetReplyTo());
-    copy->SetCookie(event.GetCookie());
-    copy->SetCallerOwned(false);
-    copy->SetSender(mCore);
-    return mCore->Invoke(copy, handlerId);
+    return mCore ? mCore->InvokeCopy(event, handlerId) : EResult(EResult::Failed);
 }
 
 EResult ProductSonvelImpl_Main::RunStep(S32 kind, const Event& request) noexcept
@@ -494,8 +500,8 @@ EResult ProductSonvelImpl_Main::NetInvoke(Event& event) noexcept
     if (IsA<player::inEvent::RequestJoin>(event) || IsA<player::inEvent::PlayerRequest>(event))
     {
         trace("event.IsA<player::inEvent::Event> ");
-        // No player manager runs in this engine yet; in group mode there is none at all.
-        return IsGroupMode() ? EResult(EResult::Failed) : EResult(EResult::NotImplemented);
+        // Groups take the place of sessions and their players in group mode.
+        return IsGroupMode() ? EResult(EResult::Failed) : mPlayers.NetInvoke(event);
     }
     if (IsA<ban::inEvent::Event>(event))
     {

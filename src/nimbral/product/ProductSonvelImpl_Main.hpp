@@ -6,6 +6,7 @@
 #include "nimbral/product/ProductSonvelImpl_Network.hpp"
 #include "nimbral/services/LanManager_Main.hpp"
 #include "nimbral/services/LatencyManager_Main.hpp"
+#include "nimbral/session/PlayerManager_Main.hpp"
 #include "nimbral/session/SessionManager_Main.hpp"
 #include "nimbral/session/SessionTimeManager_Main.hpp"
 #include "nimbral/sonvel/Engine.hpp"
@@ -86,6 +87,8 @@ public:
     session::SessionTimeManager_Main* GetSessionTimeManager() noexcept { return mTimes; }
     // The session requests' entry and the sessions' summaries on the main thread.
     session::SessionManager_Main& GetSessionManager() noexcept { return mSessions; }
+    // The player requests' entry on the main thread.
+    player::PlayerManager_Main& GetPlayerManager() noexcept { return mPlayers; }
     LanManager_Main& GetLanManager() noexcept { return mLan; }
     // Set by the game's init request: groups instead of sessions.
     bool IsGroupMode() const noexcept { return mInitParameters.groupMode; }
@@ -134,6 +137,7 @@ private:
     engine::SEngineParamInit mInitParameters;
     PeerManager_Main mPeerManager;
     session::SessionManager_Main mSessions;
+    player::PlayerManager_Main mPlayers;
     LanManager_Main mLan;
     LatencyManager_Main mLatency;
     StreamPacker_Common mCommon;

@@ -26,6 +26,7 @@ ProductSonvelImpl_Network::~ProductSonvelImpl_Network()
 {
     DeleteObject(mTimes);
     DeleteObject(mSessions);
+    DeleteObject(mPlayers);
     DeleteObject(mGroups);
 }
 
@@ -71,9 +72,12 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
         mGroups = NewObject<GroupManager_Network>();
     if (!groups && !mSessions)
         mSessions = NewObject<session::SessionManager_Network>(&core, mClock, mSessionLink);
-    if (!mTimes || (groups ? !mGroups : !mSessions) ||
+    if (!groups && !mPlayers)
+        mPlayers = NewObject<player::PlayerManager_Network>(&core);
+    if (!mTimes || (groups ? !mGroups : !mSessions || !mPlayers) ||
         core.AddHandler(mTimes, __FILE__, __LINE__).HasFailed() ||
         (mSessions && core.AddHandler(mSessions, __FILE__, __LINE__).HasFailed()) ||
+        (mPlayers && core.AddHandler(mPlayers, __FILE__, __LINE__).HasFailed()) ||
         (mGroups && core.AddHandler(mGroups, __FILE__, __LINE__).HasFailed()) ||
         core.AddHandler(&mLan, __FILE__, __LINE__).HasFailed() ||
         (GetRefId() == -1 && core.AddHandler(this, __FILE__, __LINE__).HasFailed()))
@@ -94,6 +98,7 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
         answer.statisticsHandler = mStats.GetRefId();
         answer.sessionTimeHandler = mTimes->GetRefId();
         answer.sessionHandler = mSessions ? mSessions->GetRefId() : -1;
+        answer.playerHandler = mPlayers ? mPlayers->GetRefId() : -1;
         answer.groupHandler = mGroups ? mGroups->GetRefId() : -1;
         answer.lanHandler = mLan.GetRefId();
     }
@@ -139,6 +144,8 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
     if (!mSessions)
         return EResult::OkAsync;
     mSessions->Configure(parameters.deathRowDurationMs, parameters.sessionIdPoolSize);
+    mSessions->SetJoinTimeout(parameters.sessionJoinTimeoutMs);
+    mSessions->SetTimeoutsEnabled(parameters.sessionTimeoutsEnabled);
     mSessions->AttachCore(mCore, startup.main);
     mSessions->SetMainHandlerId(startup.sessionMainHandler);
     session::SessionManager::Observers observers;
@@ -185,6 +192,7 @@ EResult ProductSonvelImpl_Network::OnUpdate(U32 flags) noexcept
     }
     if (mSessions)
     {
+        mSessionLink.Flush();
         mSessions->Update();
         mSessions->UpdateDeathRow();
     }
@@ -212,6 +220,8 @@ EResult ProductSonvelImpl_Network::OnTeardown() noexcept
         mCore->RemoveHandler(mTimes);
     if (mCore && mSessions && mSessions->GetRefId() != -1)
         mCore->RemoveHandler(mSessions);
+    if (mCore && mPlayers && mPlayers->GetRefId() != -1)
+        mCore->RemoveHandler(mPlayers);
     if (mCore && mGroups && mGroups->GetRefId() != -1)
         mCore->RemoveHandler(mGroups);
     if (mCore && mLan.GetRefId() != -1)
@@ -226,6 +236,8 @@ EResult ProductSonvelImpl_Network::OnTeardown() noexcept
     mTimes = nullptr;
     DeleteObject(mSessions);
     mSessions = nullptr;
+    DeleteObject(mPlayers);
+    mPlayers = nullptr;
     if (mCore)
         mCore->UnregisterProductImplNetwork(this);
     mCore = nullptr;

@@ -9,6 +9,7 @@
 #include "nimbral/services/LanManager_Network.hpp"
 #include "nimbral/services/StatsManager.hpp"
 #include "nimbral/session/PeerManagerSessionLink.hpp"
+#include "nimbral/session/PlayerManager_Network.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
 #include "nimbral/session/SessionTimeManager_Network.hpp"
 #include "nimbral/sonvel/Engine.hpp"
@@ -100,6 +101,7 @@ private:
     StreamPacker_Network mStreamPacker;
     session::PeerManagerSessionLink mSessionLink;
     session::SessionManager_Network* mSessions = nullptr;
+    player::PlayerManager_Network* mPlayers = nullptr;
     GroupManager_Network* mGroups = nullptr;
     LanManager_Network mLan;
     session::SessionTimeManager_Network* mTimes = nullptr;

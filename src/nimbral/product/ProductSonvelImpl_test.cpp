@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -382,6 +383,15 @@ TEST_F(ProductSonvelImplTest, EngineEntryRoutesAndAnswersRequests)
         EXPECT_TRUE(log.Contains("Could not find session (SessionRefId 7)."));
         EXPECT_TRUE(
             log.Contains("SessionManager_Network::OnKick - Session does not exist. (SessionRefId 7)."));
+
+        // Player requests go through the main thread's player manager to the network side's,
+        // which keeps no players yet.
+        player::inEvent::RemovePlayer removal;
+        EXPECT_EQ(request(removal), std::make_pair(S32(EResult::OkAsync), S32(EResult::NotImplemented)));
+        EXPECT_TRUE(
+            log.Contains("PlayerManager_Main::NetInvoke - netEvent.IsA<player::inEvent::RemovePlayer> "
+                         "(Event "));
+        EXPECT_TRUE(log.Contains("PlayerManager_Network::NetInvoke - Not Implemented (Event "));
 
         // The network half's own entry (this core runs it on the main thread): session requests
         // reach its session manager, player requests and other kinds are not implemented, time
@@ -975,11 +985,12 @@ TEST_F(ProductSonvelImplTest, TwoEnginesOfOneProcessExchangeMessagesThroughABadN
 class PeerProcess
 {
 public:
-    bool Start(const char* address)
+    bool Start(const char* address, const std::vector<std::string>& options = {})
     {
         TestSupport::tChildRun run;
         run.mProgram = NIMBRAL_PEER_PROGRAM;
         run.mArguments = {"--address", address};
+        run.mArguments.insert(run.mArguments.end(), options.begin(), options.end());
         run.mKeepOutput = true;
         run.mTimeoutMs = 20000;
         if (!mProcess.fStart(run) || mProcess.fFirstLine().rfind("ready ", 0) != 0)
@@ -1010,6 +1021,25 @@ public:
                 shown += kept + "\n";
         ADD_FAILURE() << "not printed: " << piece << "; lines:\n" << shown;
         return false;
+    }
+    // Reads what comes within the time and counts the lines, read now or before, holding the piece.
+    size_t Count(const std::string& piece, int milliseconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        std::string line;
+        while (std::chrono::steady_clock::now() < deadline)
+            if (mProcess.fReadLine(line, 100))
+                lines.push_back(line);
+        size_t count = 0;
+        for (const std::string& kept : lines)
+            count += kept.find(piece) != std::string::npos;
+        return count;
+    }
+    // Ends the program at once, as a crash would.
+    void Kill()
+    {
+        ::kill(mProcess.fPid(), SIGKILL);
+        mProcess.fStop();
     }
     // "<address>:<port> <guid>"
     const std::string& Peer() const { return mPeer; }
@@ -1044,9 +1074,87 @@ TEST(PeerProgramTest, JoinRequestForAnUnknownSessionIsRefusedBetweenProcesses)
     EXPECT_TRUE(
         b.Await("SessionManager_Network::OnPacketReceived - (SessionJoinRequest) Session does not exist "
                 "(SessionId c0ffee)"));
-    EXPECT_TRUE(a.Await("(SRefId 0) Received nimbral::sonvel::session::SessionJoinRefuseMessage"));
+    // A's home session, which joins nothing, only logs the refusal.
+    EXPECT_TRUE(a.Await("(SRefId 0) Ignored JoinRefuse message (SourcePeerDescriptorId "));
     EXPECT_TRUE(a.Await("(Reason Session does not exist.)(ReasonId " +
                         std::to_string(NameId("INVALID_SESSION_ID").GetId()) + ")"));
+    a.Send("quit");
+    b.Send("quit");
+    EXPECT_TRUE(a.Await("bye"));
+    EXPECT_TRUE(b.Await("bye"));
+}
+
+// Three peer programs: A and B each connect to C, which is then killed without a word. A and B
+// each report C gone once, after the silence they allow a connected peer (lowered to 1 s here).
+TEST(PeerProgramTest, KilledPeerIsReportedGoneOnceByEachOfItsPeers)
+{
+    const std::vector<std::string> quick = {"--silence-ms", "1000"};
+    PeerProcess a;
+    PeerProcess b;
+    PeerProcess c;
+    ASSERT_TRUE(a.Start("127.0.0.2", quick));
+    ASSERT_TRUE(b.Start("127.0.0.3", quick));
+    ASSERT_TRUE(c.Start("127.0.0.4", quick));
+    for (PeerProcess* peer : {&a, &b})
+    {
+        peer->Send("reach " + c.Peer());
+        c.Send("reach " + peer->Peer());
+    }
+    ASSERT_TRUE(a.Await(") over ConnectionId("));
+    ASSERT_TRUE(b.Await(") over ConnectionId("));
+    c.Kill();
+    const std::string gone = "SessionManager_Network::OnPeerGone. (PeerDescriptorId ";
+    ASSERT_TRUE(a.Await(gone));
+    ASSERT_TRUE(b.Await(gone));
+    // Twice the allowed silence more: no second report.
+    EXPECT_EQ(a.Count(gone, 2000), 1u);
+    EXPECT_EQ(b.Count(gone, 0), 1u);
+    a.Send("quit");
+    b.Send("quit");
+    EXPECT_TRUE(a.Await("bye"));
+    EXPECT_TRUE(b.Await("bye"));
+}
+
+// Two peer programs over UDP: A creates session 0c0d; B's home session asks A for a ticket, A's
+// game accepts, B gets the ticket (its own copy) and joins with it; A admits the request (its
+// ticket, session and key check out), closes the ticket towards B and, on its game's word, accepts
+// B as PeerId 1; B takes the acceptance and the session table in: A is its host, PeerId 0.
+TEST(PeerProgramTest, TicketAndJoinBetweenProcesses)
+{
+    PeerProcess a;
+    PeerProcess b;
+    ASSERT_TRUE(a.Start("127.0.0.2"));
+    ASSERT_TRUE(b.Start("127.0.0.3"));
+    a.Send("create shared 0c0d");
+    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
+
+    b.Send("requestticket " + a.Peer() + " 0c0d");
+    ASSERT_TRUE(a.Await("(SRefId 1) Received TicketRequest message (PeerDescriptorId "));
+    a.Send("acceptticket 1 " + b.Peer());
+    ASSERT_TRUE(a.Await("(SRefId 1) Accepting ticket request (PeerDescriptorId "));
+    ASSERT_TRUE(b.Await("result nimbral::sonvel::session::internal::resultEvent::RequestTicket 1 "));
+
+    b.Send("join");
+    ASSERT_TRUE(a.Await("(SRefId 1) Received JoinRequest message (ConnectionId "));
+    EXPECT_TRUE(a.Await("(SRefId 1) Notify JoinRequest."));
+    EXPECT_TRUE(b.Await("(SRefId 0) Received CloseTicketRequest (PeerId -1)"));
+    a.Send("acceptjoin 1 1");
+    ASSERT_TRUE(a.Await("(SRefId 1) Accept peer join (PeerId 1)"));
+    EXPECT_TRUE(a.Await("[[M_OUT]] (SRefId 1) session::JoinAccept (ConnectionId "));
+    ASSERT_TRUE(b.Await("[[M_IN ]] (SRefId 1) session::JoinAccept (PeerDescriptorId "));
+    // The table of A and B, one part.
+    EXPECT_TRUE(b.Await("(SRefId 1) Received SessionTable message (Version 1) (Part 1/1)"));
+    EXPECT_TRUE(b.Await("(SRefId 1) Completed session table (Version 1)"));
+    // The summary reaches B's main thread a little later.
+    bool joined = false;
+    for (int attempt = 0; attempt < 50 && !joined; ++attempt)
+    {
+        b.Send("info 1");
+        joined = b.Count("info 1 0 1", 100) > 0;
+    }
+    EXPECT_TRUE(joined);
+    for (const std::string& line : a.lines)
+        EXPECT_EQ(line.find("Invalid ticket."), std::string::npos) << line;
     a.Send("quit");
     b.Send("quit");
     EXPECT_TRUE(a.Await("bye"));

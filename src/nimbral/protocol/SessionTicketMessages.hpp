@@ -14,10 +14,11 @@ public:
     NIMBRAL_DYNAMIC_TYPE(SessionTicketRequestMessage, "nimbral::sonvel::session::SessionTicketRequestMessage",
                          SessionIdBaseMessage)
 
-    auto Members() noexcept { return std::tie(peerSessionRefId, requestId, requestAttachment); }
+    auto Members() noexcept { return std::tie(peerSessionRefId, groupSize, requestAttachment); }
 
     CompressedUInt32Member peerSessionRefId{nullptr};
-    CompressedUInt32Member requestId{nullptr};
+    // How many peers the requester's group has.
+    CompressedUInt32Member groupSize{nullptr};
     ContainerRefMember requestAttachment{nullptr, SessionTicketRequestAttachment::GetStaticType()};
 };
 

@@ -1,10 +1,17 @@
 #include "nimbral/session/PeerManagerSessionLink.hpp"
 
 #include "nimbral/data/ObjectFactory.hpp"
+#include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/transport/Packets.hpp"
 
 namespace nimbral::sonvel::session
 {
+namespace
+{
+// The most a session message takes.
+constexpr U32 MAX_HELD_BYTES = 1400;
+} // namespace
+
 EResult PeerManagerSessionLink::SendSessionMessage(const PeerDescriptor& peer, U64 secureKey,
                                                    U32 sessionRefId, DataContainer& message) noexcept
 {
@@ -16,15 +23,57 @@ EResult PeerManagerSessionLink::SendSessionMessageOnConnection(U16 connection, U
 {
     if (connection == PeerManager_Network::NO_CONNECTION || !mPeers.FindConnection(connection))
         return EResult::Failed;
-    PeerPacket* packet = nullptr;
-    if (!mPeers.GetPacket(EPacketType_SessionMessage, connection, sessionRefId, packet) || !packet)
+    if (mPeers.IsInListenerCallback())
+    {
+        // Written now, sent at the next flush.
+        auto* bits = NewObject<BitStream>(MAX_HELD_BYTES);
+        if (!bits || SerializeObject(message, *bits).GetCode() < EResult::Ok)
+        {
+            DeleteObject(bits);
+            return EResult::Failed;
+        }
+        mHeld.PushBack(Held{connection, sessionRefId, bits});
+        return EResult::Ok;
+    }
+    // What was held back goes first, so that a connection's messages keep their order.
+    Flush();
+    BitStream bits{MAX_HELD_BYTES};
+    if (SerializeObject(message, bits).GetCode() < EResult::Ok)
         return EResult::Failed;
-    if (SerializeObject(message, packet->stream).GetCode() < EResult::Ok)
+    return Send(connection, sessionRefId, bits);
+}
+
+EResult PeerManagerSessionLink::Send(U16 connection, U32 routingGroup, const BitStream& bits) noexcept
+{
+    if (!mPeers.FindConnection(connection))
+        return EResult::Failed;
+    PeerPacket* packet = nullptr;
+    if (!mPeers.GetPacket(EPacketType_SessionMessage, connection, routingGroup, packet) || !packet)
+        return EResult::Failed;
+    if (!packet->stream.WriteBitStream(bits))
     {
         BasePacket* base = packet;
         mPeers.ReleasePacket(base);
         return EResult::Failed;
     }
-    return mPeers.SendPacket(nullptr, packet, sessionRefId);
+    return mPeers.SendPacket(nullptr, packet, routingGroup);
+}
+
+void PeerManagerSessionLink::Flush() noexcept
+{
+    if (mPeers.IsInListenerCallback())
+        return;
+    for (const Held& held : mHeld)
+    {
+        Send(held.connection, held.routingGroup, *held.bits);
+        DeleteObject(held.bits);
+    }
+    mHeld.Clear();
+}
+
+PeerManagerSessionLink::~PeerManagerSessionLink()
+{
+    for (const Held& held : mHeld)
+        DeleteObject(held.bits);
 }
 } // namespace nimbral::sonvel::session

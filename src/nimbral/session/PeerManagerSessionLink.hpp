@@ -2,6 +2,9 @@
 
 #include "nimbral/session/SessionManager_Common.hpp"
 #include "nimbral/transport/PeerManager_Network.hpp"
+#include "nimbral/transport/PeerProxy.hpp"
+#include "nimbral/stream/BitStream.hpp"
+#include "vorn/containers/Vector.hpp"
 
 namespace nimbral::sonvel::session
 {
@@ -24,8 +27,31 @@ public:
     {
         return mPeers.SetRoutingConnection(routingGroup, connectionId);
     }
+    EResult ReachPeer(const PeerDescriptor& peer, U64 secureKey, U32 routingGroup,
+                      bool forceRouting) noexcept override
+    {
+        return mPeers.ReachPeer(peer, secureKey, routingGroup, forceRouting);
+    }
+    U16 FindConnectionId(const PeerDescriptor& peer, U64 secureKey) const noexcept override
+    {
+        const PeerProxy* proxy = mPeers.FindPeerProxy(peer, secureKey);
+        return proxy ? proxy->localConnectionId : U16(0xFFFF);
+    }
+
+    // Sends what was held back while a peer report ran (the peer manager takes no packets then).
+    void Flush() noexcept;
+    ~PeerManagerSessionLink() override;
 
 private:
+    struct Held
+    {
+        U16 connection;
+        U32 routingGroup;
+        BitStream* bits;
+    };
+    EResult Send(U16 connection, U32 routingGroup, const BitStream& bits) noexcept;
+
     PeerManager_Network& mPeers;
+    Vorn::Vector<Held> mHeld;
 };
 } // namespace nimbral::sonvel::session

@@ -105,18 +105,43 @@ EResult Session::OnCreate(U32 sessionTimeMs, S32 requester, U64 cookie) noexcept
 
 EResult Session::OnRequestJoin(const SessionTicket& ticket, S32 requester, U64 cookie) noexcept
 {
+    static const NameId unknown("UNKNOWN");
+    if (sessionState == SessionState_Leaving || migrating)
+    {
+        Trace(
+            [&](Vorn::String& line) {
+                line << "(SRefId " << info.sessionRefId
+                     << ") Ignored RequestJoin. Leaving or host migraation.";
+            });
+        NotifyRequestJoinFailed(ticket.peerDescriptor.Get(), ticket.sessionId,
+                                "Session::OnRequestJoin on leave or host migration", unknown, requester,
+                                cookie);
+        return EResult(EResult::OkAsync);
+    }
+    pendingResultHandlerId = requester;
+    pendingResultCookie = cookie;
+    if (ticket.peerDescriptor.Get().IsSamePeer(mManager.GetLocalPeer()))
+    {
+        Trace([&](Vorn::String& line)
+              { line << "(SRefId " << info.sessionRefId << ") Received RequestJoin for ourself. Ignored."; });
+        NotifyRequestJoinFailed(ticket.peerDescriptor.Get(), ticket.sessionId,
+                                "Session::OnRequestJoin received RequestJoin for ourself", unknown, requester,
+                                cookie);
+        return EResult(EResult::OkAsync);
+    }
     Trace(
         [&](Vorn::String& line)
         {
-            line << "(SRefId " << info.sessionRefId << ") Request join (PeerDescriptor "
-                 << ticket.peerDescriptor.Get().ToString() << ")";
+            line << "(SRefId " << info.sessionRefId << ") Joining session ";
             AppendSessionId(line, ticket.sessionId);
+            line << "(PeerDescriptorId " << ticket.peerDescriptor.Get().ToString() << ")";
         });
     sessionState = SessionState_Joining;
     joinTicket = ticket;
     hostDescriptor = ticket.peerDescriptor.Get();
-    pendingResultHandlerId = requester;
-    pendingResultCookie = cookie;
+    RenewJoinDeadline();
+    const CopyableContainer<PeerDescriptor> host = hostDescriptor;
+    ReachPeer(host, ticket.secureKey.Get().value.Get(), -1);
     return EResult(EResult::OkAsync);
 }
 
@@ -149,20 +174,7 @@ EResult Session::OnChangeSessionDescriptor(const SessionDescriptor& next, S32 re
         if (updated.HasFailed())
             return updated;
         if (IsLocalHost())
-        {
-            SessionChangeSessionDescriptorMessage message;
-            message.sessionDescriptor.Set(&next);
-            for (const auto& entry : peers)
-            {
-                SessionPeer* peer = entry.second;
-                if (entry.first == info.localPeerId || peer->sessionStatus != ESessionStatus_Connected ||
-                    !peer->IsConnectionUp())
-                    continue;
-                message.sessionRefId.Set(U32(peer->peerSessionRefId));
-                mManager.GetLink().SendSessionMessageOnConnection(peer->GetConnectionId(), info.sessionRefId,
-                                                                  message);
-            }
-        }
+            BroadcastChangeSessionDescriptorMessage(next);
         result = EResult(EResult::Ok);
     }
     mManager.NotifyResult(S32(info.sessionRefId), result, requester, cookie);
@@ -207,7 +219,7 @@ EResult Session::OnReceiveChangeSessionDescriptor(const PeerDescriptor& sender,
                  << sender.ToString();
         });
     const char* ignored = nullptr;
-    if (sessionState == SessionState_Leaving || !GetHostPeerDescriptor().IsSamePeer(sender) || seceding)
+    if (!TakesHostMessage(sender))
         ignored = "Ignored ChangeSessionDescriptor message ";
     else if (migrating)
         ignored = "Ignored ChangeSessionDescriptor message while in migration ";
@@ -238,13 +250,7 @@ EResult Session::EnterInSessionState(SessionPeer& local) noexcept
         if (peer->sessionStatus == ESessionStatus_Connected)
         {
             NotifyPeerDiscovered(*peer);
-            SessionPeerConnectedMessage message;
-            message.sessionRefId.Set(U32(peer->peerSessionRefId));
-            message.hostPeerId.Set(U32(GetHostPeerId()));
-            message.connectedPeerId.Set(U32(local.peerId));
-            message.connectedPeerDescriptor.Set(local.peerDescriptor);
-            mManager.GetLink().SendSessionMessageOnConnection(peer->GetConnectionId(), info.sessionRefId,
-                                                              message);
+            SendPeerConnectedMessage(peer->GetConnectionId(), peer->peerSessionRefId, local);
             NotifyPeerConnected(*peer);
         }
         else if (peer->sessionStatus == ESessionStatus_Joining)
@@ -263,6 +269,7 @@ Session::~Session()
 {
     RemoveTicketRequests();
     DestroyPeers(nullptr);
+    DeleteObject(sessionTable);
 }
 
 template <class Request>
@@ -273,9 +280,14 @@ Request* Session::AddTicketRequest(Vorn::Vector<Request*>& list, const PeerDescr
     auto* request = NewObject<Request>(peer);
     if (!request)
         return nullptr;
+    // No record without an id of its own: ids tell the requests apart.
     U32 id = 0;
-    if (ticketRequestIds.Take(id).GetCode() >= EResult::Ok)
-        request->id = id;
+    if (ticketRequestIds.Take(id).HasFailed())
+    {
+        DeleteObject(request);
+        return nullptr;
+    }
+    request->id = id;
     list.PushBack(request);
     return request;
 }
@@ -297,7 +309,6 @@ void DestroyTicketRequests(Vorn::Vector<Request*>& list, IdPool& ids) noexcept
 {
     for (Request* request : list)
     {
-        // An id of 0 may stand for an empty pool; giving back a free id changes nothing.
         ids.Return(request->id);
         DeleteObject(request);
     }
@@ -308,7 +319,8 @@ void DestroyTicketRequests(Vorn::Vector<Request*>& list, IdPool& ids) noexcept
 void Session::RemoveTicketRequests() noexcept
 {
     DestroyTicketRequests(incomingTicketRequests, ticketRequestIds);
-    DestroyTicketRequests(outgoingTicketRequests, ticketRequestIds);
+    while (!outgoingTicketRequests.IsEmpty())
+        DropOutgoingTicketRequest(outgoingTicketRequests[0]);
 }
 
 U64 Session::RequesterKey(const TicketRequest& request) const noexcept
@@ -447,21 +459,61 @@ void Session::ExitSession(const char* reasonText, const NameId& reasonId) noexce
     TerminatePeerConnections();
 }
 
-EResult Session::OnReceiveMessage(const PeerDescriptor& source, U64, DataContainer& message) noexcept
+EResult Session::OnReceiveMessage(const PeerDescriptor& source, U64 secureKey,
+                                  DataContainer& message) noexcept
 {
-    // The handlers of the message classes come with the join, ticket and migration protocols; until
-    // then a message is only traced.
+    if (IsA<SessionPeerConnectedMessage>(message))
+        return OnReceivePeerConnectedMessage(source,
+                                             static_cast<const SessionPeerConnectedMessage&>(message));
+    if (IsA<SessionPeerGoneMessage>(message))
+        return OnReceivePeerGoneMessage(source, static_cast<const SessionPeerGoneMessage&>(message));
+    if (IsA<SessionPeerUnreachableMessage>(message))
+        return OnReceivePeerUnreachableMessage(source,
+                                               static_cast<const SessionPeerUnreachableMessage&>(message));
+    if (IsA<SessionLocalTopologyMessage>(message))
+        return OnReceiveLocalTopologyMessage(source,
+                                             static_cast<const SessionLocalTopologyMessage&>(message));
+    if (IsA<SessionLeaveMessage>(message))
+        return OnReceiveLeaveMessage(source, static_cast<const SessionLeaveMessage&>(message));
+    if (IsA<SessionDissolveMessage>(message))
+        return OnReceiveDissolveMessage(source, static_cast<const SessionDissolveMessage&>(message));
+    if (IsA<SessionJoinRequestMessage>(message))
+        return OnReceiveJoinRequestMessage(source, secureKey,
+                                           static_cast<const SessionJoinRequestMessage&>(message));
+    if (IsA<SessionJoinAcceptMessage>(message))
+        return OnReceiveJoinAcceptMessage(source, static_cast<const SessionJoinAcceptMessage&>(message));
+    if (IsA<SessionJoinRefuseMessage>(message))
+        return OnReceiveJoinRefuseMessage(source, static_cast<const SessionJoinRefuseMessage&>(message));
+    if (IsA<SessionReadyMessage>(message))
+        return OnReceiveReadyMessage(source);
+    if (IsA<SessionConnectedMessage>(message))
+        return OnReceiveConnectedMessage(source);
+    if (IsA<SessionTicketRequestMessage>(message))
+        return OnReceiveTicketRequestMessage(source, secureKey,
+                                             static_cast<const SessionTicketRequestMessage&>(message));
+    if (IsA<SessionAcceptTicketRequestMessage>(message))
+        return OnReceiveAcceptTicketRequestMessage(
+            source, static_cast<const SessionAcceptTicketRequestMessage&>(message));
+    if (IsA<SessionRefuseTicketRequestMessage>(message))
+        return OnReceiveRefuseTicketRequestMessage(
+            source, static_cast<const SessionRefuseTicketRequestMessage&>(message));
+    if (IsA<SessionCloseTicketRequestMessage>(message))
+        return OnReceiveCloseTicketRequestMessage(
+            source, static_cast<const SessionCloseTicketRequestMessage&>(message));
+    if (IsA<SessionRemoveTicketMessage>(message))
+        return OnReceiveRemoveTicketMessage(source, secureKey,
+                                            static_cast<const SessionRemoveTicketMessage&>(message));
+    if (IsA<SessionTableMessage>(message))
+        return OnReceiveSessionTableMessage(source, static_cast<const SessionTableMessage&>(message));
+    if (IsA<SessionPeerJoiningMessage>(message))
+        return OnReceivePeerJoiningMessage(source, static_cast<const SessionPeerJoiningMessage&>(message));
+    // The other classes' handlers come with the ticket, table and migration protocols; until then
+    // a message is only traced.
     Trace(
         [&](Vorn::String& line)
         {
             line << "(SRefId " << info.sessionRefId << ") Received " << message.GetType().GetName()
                  << " (SourcePeerDescriptorId " << source.ToString() << ")";
-            if (IsA<SessionJoinRefuseMessage>(message))
-            {
-                const auto& refuse = static_cast<const SessionJoinRefuseMessage&>(message);
-                line << "(Reason " << refuse.reason.Get() << ")(ReasonId " << refuse.reasonId.Get().GetId()
-                     << ")";
-            }
         });
     return EResult(EResult::Ok);
 }
@@ -514,6 +566,8 @@ void Session::Shutdown() noexcept
     }
     DestroyPeers("Shutdown");
     RemoveTicketRequests();
+    if (sessionTable)
+        sessionTable->Clear();
     keys.Clear();
 }
 

@@ -6,7 +6,13 @@
 #include "nimbral/protocol/SessionTicket.hpp"
 #include "nimbral/session/IdPool.hpp"
 #include "nimbral/session/SessionPeer.hpp"
+#include "nimbral/session/SessionTableParts.hpp"
 #include "nimbral/session/TicketRequest.hpp"
+#include "nimbral/protocol/SessionJoinMessages.hpp"
+#include "nimbral/protocol/SessionPeerMessages.hpp"
+#include "nimbral/protocol/SessionTicketMessages.hpp"
+#include "nimbral/sonvel/OwnedDataContainer.hpp"
+#include "nimbral/sonvel/SessionEvents.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "vorn/containers/Vector.hpp"
 
@@ -158,15 +164,170 @@ public:
     void NotifyRequestTicketSuccess(const PeerDescriptor& host, const ByteVectorMember& sessionId,
                                     const SessionTicket& ticket, S32 requester, U64 cookie) noexcept;
 
+    // The links between the session's peers, as the peers report them. UpdatePeerLinks folds a
+    // peer's report (a bitmap: word i, bit 31 - j set links PeerId 32 i + j) into the records:
+    // the peer leaves every other record's links, then it and each reported peer the session holds
+    // link each other. AddLink is false, changing nothing, when the first peer is not held or
+    // already links the second.
+    bool AddLink(S32 from, S32 to) noexcept;
+    bool AddSymmetricLink(S32 a, S32 b) noexcept;
+    void UpdatePeerLinks(S32 peerId, const Vorn::Vector<U32>& words) noexcept;
+
+    // Sends a session message to the peer on the connection; the link's result.
+    EResult SendMessage(U16 connectionId, DataContainer& message) noexcept;
+    // The topology messages, each to one peer on the connection, addressed to the receiver's own
+    // reference id for the session (-1 when unknown).
+    EResult SendPeerConnectedMessage(U16 connectionId, S32 targetSessionRefId,
+                                     const SessionPeer& peer) noexcept;
+    EResult SendPeerGoneMessage(U16 connectionId, S32 targetSessionRefId, const SessionPeer& gone,
+                                const char* reasonText, const NameId& reasonId, bool relay) noexcept;
+    EResult SendPeerUnreachableMessage(U16 connectionId, S32 targetSessionRefId, const SessionPeer& peer,
+                                       const char* reasonText, const NameId& reasonId) noexcept;
+    EResult SendReachPeerMessage(U16 connectionId, S32 targetSessionRefId) noexcept;
+    EResult SendLocalTopologyMessage(U16 connectionId, const SessionPeer& local) noexcept;
+    EResult SendPeerJoiningMessage(U16 connectionId, S32 targetSessionRefId,
+                                   const SessionPeer& joining) noexcept;
+    EResult SendPeerStreamOpenMessage(U16 connectionId, S32 targetSessionRefId) noexcept;
+
+    // The broadcasts: one message to each peer but the local one (and the one the message is
+    // about) whose connection is up and whose status is among the message's recipients. A failed
+    // send does not stop the walk; each answers Ok.
+    EResult BroadcastChangeSessionDescriptorMessage(const SessionDescriptor& next) noexcept;
+    EResult BroadcastDissolveMessage(const char* reasonText, const NameId& reasonId) noexcept;
+    EResult BroadcastLeaveMessage(const char* reasonText, const NameId& reasonId) noexcept;
+    EResult BroadcastPeerConnectedMessage(const SessionPeer& connected) noexcept;
+    EResult BroadcastPeerGoneMessage(const SessionPeer& gone, const char* reasonText, const NameId& reasonId,
+                                     bool relay) noexcept;
+    EResult BroadcastPeerJoiningMessage(const SessionPeer& joining) noexcept;
+    EResult BroadcastPeerStreamOpenMessage() noexcept;
+
+    // What peers tell the session about the mesh. Each answers Ok unless it says otherwise.
+    // Failed when the connected peer is unknown.
+    EResult OnReceivePeerConnectedMessage(const PeerDescriptor& sender,
+                                          const SessionPeerConnectedMessage& message) noexcept;
+    EResult OnReceivePeerGoneMessage(const PeerDescriptor& sender,
+                                     const SessionPeerGoneMessage& message) noexcept;
+    // The host only: of two peers that cannot reach each other the one that joined later goes.
+    EResult OnReceivePeerUnreachableMessage(const PeerDescriptor& sender,
+                                            const SessionPeerUnreachableMessage& message) noexcept;
+    // Failed when the reporting peer is unknown or the local peer is already connected.
+    EResult OnReceiveLocalTopologyMessage(const PeerDescriptor& sender,
+                                          const SessionLocalTopologyMessage& message) noexcept;
+    EResult OnReceiveLeaveMessage(const PeerDescriptor& sender, const SessionLeaveMessage& message) noexcept;
+    EResult OnReceiveDissolveMessage(const PeerDescriptor& sender,
+                                     const SessionDissolveMessage& message) noexcept;
+
+    // The session's answer to a lost peer (remove: also take it out of the session): a lost host
+    // ends a join or starts a migration; a client reports another lost peer to the host, which
+    // kicks it. Ok.
+    EResult OnPeerDisconnected(const PeerDescriptor& peer, const NameId& reasonId, const char* reasonText,
+                               bool remove) noexcept;
+    // Takes the peer out of the table; with drop also lets its connection go and destroys it.
+    void RemovePeer(S32 peerId, bool drop) noexcept;
+    // The host removes a peer: it is told, the others are told, it goes. The result goes to the
+    // requester; Ok_Async.
+    EResult OnKick(S32 peerId, const char* reasonText, const NameId& reasonId, S32 requester,
+                   U64 cookie) noexcept;
+    // A joining session enters the session once every peer answered discovery, the host's Ready
+    // came and no peer waits for a connection. Ok.
+    EResult CheckSessionJoinStatus() noexcept;
+    // The join's outcome to its requester; a success is reported once.
+    void NotifyRequestJoinFailed(const PeerDescriptor& host, const ByteVectorMember& sessionId,
+                                 const char* reasonText, const NameId& reasonId, S32 requester,
+                                 U64 cookie) noexcept;
+    void NotifyRequestJoinSuccess(S32 requester, U64 cookie) noexcept;
+
+    // Tickets. The requesting host asks the destination's host for a ticket for its group; the
+    // destination's game accepts, the ticket comes back (the requester's own copy marked), and the
+    // destination closes the request once the group is in or its ticket ran out. Requests and
+    // acceptances come from hosts only; an empty id pool refuses without filing anything.
+    EResult OnRequestTicket(const PeerDescriptor& host, const SessionKey& sessionId, U64 secureKey,
+                            S32 requester, U64 cookie) noexcept;
+    EResult OnReceiveTicketRequestMessage(const PeerDescriptor& sender, U64 secureKey,
+                                          const SessionTicketRequestMessage& message) noexcept;
+    EResult OnAcceptTicketRequest(const PeerDescriptor& requester, S32 resultHandler, U64 cookie) noexcept;
+    EResult OnReceiveAcceptTicketRequestMessage(const PeerDescriptor& sender,
+                                                const SessionAcceptTicketRequestMessage& message) noexcept;
+    EResult OnReceiveRefuseTicketRequestMessage(const PeerDescriptor& sender,
+                                                const SessionRefuseTicketRequestMessage& message) noexcept;
+    EResult OnReceiveCloseTicketRequestMessage(const PeerDescriptor& sender,
+                                               const SessionCloseTicketRequestMessage& message) noexcept;
+    EResult OnReceiveRemoveTicketMessage(const PeerDescriptor& sender, U64 secureKey,
+                                         const SessionRemoveTicketMessage& message) noexcept;
+    void NotifyRequestTicketFailed(const PeerDescriptor& host, const ByteVectorMember& sessionId,
+                                   const EResult& result, const char* reasonText, const NameId& reasonId,
+                                   S32 requester, U64 cookie) noexcept;
+    // The requests' deadlines (the host's part of the update).
+    void UpdateTickets(U32 now) noexcept;
+
+    // The session table. The host builds it (a new version each time) and sends its parts to an
+    // accepted joiner (with a mesh flag of 0, a table of the host and the joiner alone); the
+    // joiner collects the parts from its host and, once it has them all, enters every listed
+    // peer to wait for it and asks for the session clock.
+    void UpdateSessionTable() noexcept;
+    EResult SendSessionTableMessage(U16 connectionId, S32 targetSessionRefId) noexcept;
+    EResult OnReceiveSessionTableMessage(const PeerDescriptor& sender,
+                                         const SessionTableMessage& message) noexcept;
+    void UpdatePeerList() noexcept;
+    // The joiner waits (asking again at every round) until its session clock follows the host's,
+    // then reports its creation, tells the host it is ready and reports the peers it knows. Ok_Async.
+    EResult OnSynchronizeSessionTime() noexcept;
+    // Null when no factory makes table parts.
+    SessionTableParts* GetSessionTable() noexcept;
+
+    // The join. The joiner reaches the host, sends its request once the connection is up, takes
+    // the host's acceptance in and becomes ready; the host checks each request (its role and state,
+    // the protocol checksum, the peer limit, a ticket of its own that it accepted for this session
+    // and key), files the joiner under the ticket, tells the game when the ticket's group is
+    // complete, and accepts or refuses on the game's word.
+    EResult SendJoinRequestMessage(U16 connectionId) noexcept;
+    EResult SendJoinAcceptMessage(U16 connectionId, S32 targetSessionRefId, S32 peerId,
+                                  U64 joinTime) noexcept;
+    EResult SendJoinRefuseMessage(U16 connectionId, S32 targetSessionRefId, const char* reasonText,
+                                  const NameId& reasonId) noexcept;
+    EResult SendReadyMessage(U16 connectionId, S32 targetSessionRefId) noexcept;
+    EResult OnReceiveJoinRequestMessage(const PeerDescriptor& sender, U64 secureKey,
+                                        const SessionJoinRequestMessage& message) noexcept;
+    EResult OnAcceptJoinRequest(S32 peerId, S32 requester, U64 cookie) noexcept;
+    EResult OnRefuseJoinRequest(S32 peerId, const char* reasonText, const NameId& reasonId, S32 requester,
+                                U64 cookie) noexcept;
+    EResult OnReceiveJoinAcceptMessage(const PeerDescriptor& sender,
+                                       const SessionJoinAcceptMessage& message) noexcept;
+    EResult OnReceiveJoinRefuseMessage(const PeerDescriptor& sender,
+                                       const SessionJoinRefuseMessage& message) noexcept;
+    EResult OnReceiveReadyMessage(const PeerDescriptor& sender) noexcept;
+    EResult OnReceivePeerJoiningMessage(const PeerDescriptor& sender,
+                                        const SessionPeerJoiningMessage& message) noexcept;
+    EResult OnReceiveConnectedMessage(const PeerDescriptor& sender) noexcept;
+    // The join fails when this engine time passes (wrap-safe).
+    void RenewJoinDeadline() noexcept;
+
     // The peer manager's reports about a peer, handed on by the manager after it has brought its
-    // shared record up to date. They belong to the session's topology, which takes them up with
-    // the join protocol; until then they change nothing.
-    void OnPeerDiscovered(U16, const PeerDescriptor&, PeerInfo&) noexcept {}
-    void OnPeerReached(U16, const PeerDescriptor&, PeerInfo&) noexcept {}
-    void OnPeerGone(U16, const NameId&, const char*) noexcept {}
-    void OnPeerUnreachable(U16) noexcept {}
-    void OnPeerInactivityRaised(U16) noexcept {}
-    void OnPeerInactivityCleared(U16) noexcept {}
+    // shared record up to date. A connection that comes up is held by the session (the manager
+    // counted the hold): a joiner meeting its host sends its request, a peer the session waits for
+    // becomes Connected, any other connection is let go at once.
+    void OnPeerDiscovered(U16 connectionId, const PeerDescriptor& peer, PeerInfo& record) noexcept;
+    void OnPeerReached(U16 connectionId, const PeerDescriptor& peer, PeerInfo& record) noexcept;
+    void OnPeerConnected(U16 connectionId, const PeerDescriptor& peer, PeerInfo& record,
+                         bool discovered) noexcept;
+    void OnPeerGone(U16 connectionId, const PeerDescriptor& peer, const NameId& reasonId,
+                    const char* reasonText) noexcept;
+    void OnPeerUnreachable(U16 connectionId, const PeerDescriptor& peer) noexcept;
+    void OnPeerInactivityRaised(U16 connectionId) noexcept;
+    void OnPeerInactivityCleared(U16 connectionId) noexcept;
+    // The game handled a peer's discovery: the host tells a joining peer it is ready, a client
+    // reaches it.
+    EResult OnPeerDiscoveredReply(S32 peerId) noexcept;
+    // Makes sure a connection to the peer exists: one that is up counts as reached at once.
+    EResult ReachPeer(const PeerDescriptor& peer, U64 secureKey, S32 targetSessionRefId) noexcept;
+
+    // The game's leave, the stream side's reply that lets the peers be told, the host's dissolve.
+    EResult OnLeave(const char* reasonText, const NameId& reasonId, S32 requester, U64 cookie) noexcept;
+    EResult OnLeaveReply(const char* reasonText, const NameId& reasonId) noexcept;
+    EResult OnDissolve(const char* reasonText, const NameId& reasonId, S32 requester, U64 cookie) noexcept;
+    // The session's part of the network update: a left session closes (state idle), a join whose
+    // deadline passed fails. Deadlines compare wrap-safe; equal to now is not yet passed.
+    void Update(bool timeoutsEnabled) noexcept;
 
     // A session message from a peer of the session, for the duration of the call.
     EResult OnReceiveMessage(const PeerDescriptor& source, U64 secureKey, DataContainer& message) noexcept;
@@ -217,6 +378,13 @@ public:
         return info.localPeerId != -1 && info.localPeerId == GetHostPeerId();
     }
     bool IsPeerConnected(const PeerDescriptor& peer) const noexcept;
+    // A message only the host sends counts: the session is not leaving or seceding and the sender
+    // is the current host.
+    bool TakesHostMessage(const PeerDescriptor& sender) const noexcept
+    {
+        return sessionState != SessionState_Leaving && !seceding &&
+               GetHostPeerDescriptor().IsSamePeer(sender);
+    }
     bool IsPeerIdConnected(S32 peerId) const noexcept;
     bool IsConnectionIdConnected(U16 connectionId) const noexcept;
     static bool JoinedBefore(const SessionPeer& a, const SessionPeer& b) noexcept
@@ -251,6 +419,23 @@ public:
 
     // Set while a migration has chosen a new host.
     bool migrating = false;
+    // Where the result of the game's leave or dissolve goes, when the session is deleted.
+    S32 leaveResultHandlerId = -1;
+    U64 leaveResultCookie = ~0ull;
+    // The table's parts (built or received), made on first use.
+    SessionTableParts* sessionTable = nullptr;
+    // Engine time after which a join fails, and the last join time this host gave out.
+    U32 joinDeadline = 0;
+    U64 lastJoinTime = 0;
+    // What the joiner sends with its request.
+    OwnedDataContainer joinAttachment;
+    // Set when a PeerGone about the local peer arrived.
+    bool kicked = false;
+    // The join's success was reported.
+    bool joinResultNotified = false;
+    // A migration elected its host, and the election was acknowledged.
+    bool hostElected = false;
+    bool hostElectAcknowledged = false;
     // Set once the internal leave has been notified.
     bool leaving = false;
     // Set while a secede runs.
@@ -295,6 +480,30 @@ public:
     Vorn::Vector<U64> keys;
 
 private:
+    // The peers a broadcast reaches, by status bit (1 << ESessionStatus).
+    template <class Send>
+    void Broadcast(const char* what, U32 statuses, S32 subjectPeerId, bool skipLines, Send send) noexcept;
+    // A protocol trace line on the migration channel, the local peer acting.
+    void Narrate(S32 kind, S32 objectPeerId, const char* text,
+                 const PeerDescriptor* counterpart) const noexcept;
+    // "(SRefId <n>) <text> (PeerId <id>) (SourcePeerDescriptorId <sender>)".
+    void TraceAbout(const char* text, S32 peerId, const PeerDescriptor& sender) const noexcept;
+    // Lets the session's hold on a peer's connection go (none: by peer and the session's key).
+    void DropConnection(const PeerInfo* record, const PeerDescriptor& peer) noexcept;
+    // A connection to (or the loss of) the destination of a ticket request this session sent;
+    // false when no request waits for it.
+    bool OnTicketPeerConnected(U16 connectionId, const PeerDescriptor& peer, PeerInfo& record) noexcept;
+    bool OnTicketPeerDisconnected(const PeerDescriptor& peer, const NameId& reasonId,
+                                  const char* reasonText) noexcept;
+    void FailOutgoingTicketRequest(OutgoingTicketRequest* request, const EResult& result,
+                                   const char* reasonText, const NameId& reasonId) noexcept;
+    void DropOutgoingTicketRequest(OutgoingTicketRequest* request) noexcept;
+    void DropIncomingTicketRequest(IncomingTicketRequest* request) noexcept;
+    // The game hears of the peers that joined with the request's ticket.
+    void NotifyJoinRequestFor(const IncomingTicketRequest& request, const DataContainer* attachment) noexcept;
+    // The join's failure: reported to its requester, who is then forgotten, and the session exited.
+    void FailJoin(const char* reasonText, const NameId& reasonId) noexcept;
+
     template <class Build>
     void Trace(Build build) const noexcept
     {

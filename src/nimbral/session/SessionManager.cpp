@@ -186,6 +186,11 @@ void SessionManager::NotifyObservers(Event* event) noexcept
 
 void SessionManager::SetSessionTime(U32, U32) noexcept {}
 
+U32 SessionManager::GetSessionTimeMs(U32) noexcept
+{
+    return Now();
+}
+
 void SessionManager::NotifyResult(S32 sessionRefId, const EResult& result, S32 requester, U64 cookie) noexcept
 {
     Trace(

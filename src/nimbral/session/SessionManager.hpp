@@ -60,6 +60,10 @@ public:
     void NotifyResult(S32 sessionRefId, const EResult& result, S32 requester, U64 cookie) noexcept;
     // Sets the session's clock; nothing without a clock manager.
     virtual void SetSessionTime(U32 sessionRefId, U32 sessionMs) noexcept;
+    // A joined session's clock, which follows its host's; whether it has caught up (true without
+    // a clock manager).
+    virtual void FollowSessionTime(U32) noexcept {}
+    virtual bool IsSessionTimeSynchronized(U32) noexcept { return true; }
 
     // The receivers every new session reports to: the observer (the stream packer's main half),
     // the LAN manager, the chatter manager and the player manager (-1: none).
@@ -87,6 +91,15 @@ public:
         mDeathRowMs = deathRowMs;
         mPoolSize = poolSize;
     }
+    // How long a destination host keeps an accepted ticket for its group.
+    void SetTicketTimeout(U32 milliseconds) noexcept { mTicketTimeoutMs = milliseconds; }
+    U32 GetTicketTimeout() const noexcept { return mTicketTimeoutMs; }
+    // How long a join may take before it fails.
+    void SetJoinTimeout(U32 milliseconds) noexcept { mJoinTimeoutMs = milliseconds; }
+    U32 GetJoinTimeout() const noexcept { return mJoinTimeoutMs; }
+    // The session's clock in milliseconds (the engine clock where there is none); join times are
+    // stamped with it.
+    virtual U32 GetSessionTimeMs(U32 sessionRefId) noexcept;
     U32 GetDeathRowDuration() const noexcept { return mDeathRowMs; }
     U32 GetPoolSize() const noexcept { return mPoolSize; }
     SessionPeerLink& GetLink() const noexcept { return mLink; }
@@ -102,6 +115,8 @@ protected:
     SessionPeerLink& mLink;
     U32 mDeathRowMs;
     U32 mPoolSize;
+    U32 mJoinTimeoutMs = 15000;
+    U32 mTicketTimeoutMs = 7000;
     Vorn::Map<S32, Session*> mSessions;
     IdPool mSessionRefIds{SESSION_REF_COUNT};
     S32 mCurrentSession = -1;

@@ -37,6 +37,11 @@ public:
     }
     // Routes the routing group (a session's reference id) through the connection.
     virtual EResult SetRoutingConnection(U32, U16) noexcept { return EResult::Failed; }
+    // Starts a connection attempt to the peer under the key, for the routing group (a session's
+    // reference id); its outcome comes back as a peer report.
+    virtual EResult ReachPeer(const PeerDescriptor&, U64, U32, bool) noexcept { return EResult::Failed; }
+    // The connection to the peer under the key; InvalidConnectionId when there is none.
+    virtual U16 FindConnectionId(const PeerDescriptor&, U64) const noexcept { return 0xFFFF; }
 };
 
 // The session manager's lists of shared peer records: the live peers, held by at least one

@@ -39,16 +39,7 @@ EResult SessionManager_Main::Clear() noexcept
 
 EResult SessionManager_Main::Forward(const Event& event) noexcept
 {
-    if (!mCore)
-        return EResult::Failed;
-    Event* copy = event.Clone();
-    if (!copy)
-        return EResult::Failed;
-    copy->SetReplyTo(event.GetReplyTo());
-    copy->SetCookie(event.GetCookie());
-    copy->SetCallerOwned(false);
-    copy->SetSender(mCore);
-    return mCore->Invoke(copy, mNetworkHandlerId);
+    return mCore ? mCore->InvokeCopy(event, mNetworkHandlerId) : EResult(EResult::Failed);
 }
 
 namespace
@@ -155,6 +146,7 @@ EResult SessionManager_Main::NetInvoke(Event& event) noexcept
         {inEvent::Dissolve::GetStaticType(), "Dissolve", TRACE_NAME},
         {inEvent::RequestTicketSessionId::GetStaticType(), "RequestTicketSessionId", TRACE_TARGET},
         {inEvent::RequestTicketSessionRefId::GetStaticType(), "RequestTicketSessionRefId", TRACE_TARGET},
+        {inEvent::AcceptTicketRequest::GetStaticType(), "AcceptTicketRequest", TRACE_NAME},
         {internal::inEvent::SetSessionInfo::GetStaticType(), "SetSessionInfo", TRACE_NONE},
         {internal::inEvent::RemoveSessionInfo::GetStaticType(), "RemoveSessionInfo", TRACE_NONE},
         {inEvent::ChangeSessionDescriptor::GetStaticType(), "ChangeSessionDescriptor", TRACE_DESCRIPTOR},

@@ -338,11 +338,16 @@ void SessionManager_Network::OnPeerGone(U16 connectionId, const NameId& reason, 
         record->connectionStatus = EConnectionStatus_Disconnected;
     }
     const U64 peerKey = connection ? connection->secureKey : record->secureKey.value.Get();
+    CopyableContainer<PeerDescriptor> gone;
+    if (record)
+        gone = record->peerDescriptor;
+    else if (connection->proxy)
+        gone = connection->proxy->descriptor;
     for (const auto& entry : mSessions)
         for (U64 key : entry.second->keys)
             if (key == peerKey)
             {
-                entry.second->OnPeerGone(connectionId, reason, text);
+                entry.second->OnPeerGone(connectionId, gone, reason, text);
                 break;
             }
 }
@@ -362,8 +367,14 @@ void SessionManager_Network::OnPeerUnreachable(U16 connectionId) noexcept
             });
         record->connectionStatus = EConnectionStatus_Disconnected;
     }
+    CopyableContainer<PeerDescriptor> lost;
+    if (record)
+        lost = record->peerDescriptor;
+    else if (const Connection* connection = mPeers->FindConnection(connectionId);
+             connection && connection->proxy)
+        lost = connection->proxy->descriptor;
     for (const auto& entry : mSessions)
-        entry.second->OnPeerUnreachable(connectionId);
+        entry.second->OnPeerUnreachable(connectionId, lost);
 }
 
 void SessionManager_Network::OnPeerInactivityRaised(U16 connectionId) noexcept
@@ -386,8 +397,11 @@ void SessionManager_Network::Update() noexcept
 {
     Vorn::Vector<S32> finished;
     for (const auto& entry : mSessions)
+    {
+        entry.second->Update(mTimeoutsEnabled);
         if (entry.second->sessionState == SessionState_Idle)
             finished.PushBack(entry.first);
+    }
     for (S32 sessionRefId : finished)
     {
         Trace(
@@ -484,6 +498,23 @@ void SessionManager_Network::SetSessionTime(U32 sessionRefId, U32 sessionMs) noe
 {
     if (mTimes)
         mTimes->SetSessionTimeInMs(sessionRefId, sessionMs);
+}
+
+U32 SessionManager_Network::GetSessionTimeMs(U32 sessionRefId) noexcept
+{
+    return mTimes && mTimes->GetSessionTime(sessionRefId) ? mTimes->GetSessionTimeInMs(sessionRefId) : Now();
+}
+
+void SessionManager_Network::FollowSessionTime(U32 sessionRefId) noexcept
+{
+    if (mTimes)
+        mTimes->AddSessionTime(sessionRefId);
+}
+
+bool SessionManager_Network::IsSessionTimeSynchronized(U32 sessionRefId) noexcept
+{
+    const SessionTimeRequester* requester = mTimes ? mTimes->GetRequester(sessionRefId) : nullptr;
+    return !mTimes || (requester && requester->IsSynchronised());
 }
 
 void SessionManager_Network::NotifyCreateFailed(S32 sessionRefId, S32 requester, U64 cookie) noexcept
@@ -589,9 +620,15 @@ EResult SessionManager_Network::OnRequestJoin(Event& event) noexcept
 EResult SessionManager_Network::OnRequestTicket(Event& event) noexcept
 {
     const auto& request = static_cast<const inEvent::Event&>(event);
-    if (FindSession(request.sessionRefId))
-        // The ticket exchange belongs to the join protocol, which is not here yet.
-        return EResult::NotImplemented;
+    if (Session* session = FindSession(request.sessionRefId))
+    {
+        if (!IsA<inEvent::RequestTicketSessionId>(event))
+            // Tickets between two sessions of this process are not here yet.
+            return EResult::NotImplemented;
+        const auto& byId = static_cast<const inEvent::RequestTicketSessionId&>(event);
+        return session->OnRequestTicket(byId.targetPeer, byId.targetSessionId, byId.targetSecureKey,
+                                        event.GetReplyTo(), event.GetCookie());
+    }
     Trace(
         [&](Vorn::String& line)
         {
@@ -654,7 +691,77 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
         InvokeLine(mLog, "netEvent.IsA<session::inEvent::Leave> ", event);
         const auto& leave = static_cast<const inEvent::Leave&>(event);
         Session* session = FindForHandler("OnLeave", leave.sessionRefId);
-        return session ? session->Leave(leave.reason.CStr(), NameId()) : EResult(EResult::Failed);
+        return session
+                   ? session->OnLeave(leave.reason.CStr(), NameId(), event.GetReplyTo(), event.GetCookie())
+                   : EResult(EResult::Failed);
+    }
+    if (IsA<inEvent::Dissolve>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::inEvent::Dissolve> ", event);
+        const auto& dissolve = static_cast<const inEvent::Dissolve&>(event);
+        Session* session = FindForHandler("OnDissolve", dissolve.sessionRefId);
+        return session ? session->OnDissolve(dissolve.reason.CStr(), NameId(), event.GetReplyTo(),
+                                             event.GetCookie())
+                       : EResult(EResult::Failed);
+    }
+    if (IsA<internal::inEvent::LeaveReply>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::internal::inEvent::LeaveReply> ", event);
+        const auto& reply = static_cast<const internal::inEvent::LeaveReply&>(event);
+        Session* session = FindForHandler("OnLeaveReply", reply.sessionRefId);
+        return session ? session->OnLeaveReply(reply.text.CStr(), NameId::FromId(U32(reply.value)))
+                       : EResult(EResult::Failed);
+    }
+    if (IsA<inEvent::AcceptJoinRequest>(event) || IsA<inEvent::RefuseJoinRequest>(event))
+    {
+        const bool accept = IsA<inEvent::AcceptJoinRequest>(event);
+        InvokeLine(mLog,
+                   accept ? "netEvent.IsA<session::inEvent::AcceptJoinRequest> "
+                          : "netEvent.IsA<session::inEvent::RefuseJoinRequest> ",
+                   event);
+        const auto& request = static_cast<const inEvent::Event&>(event);
+        Session* session =
+            FindForHandler(accept ? "OnAcceptJoinRequest" : "OnRefuseJoinRequest", request.sessionRefId);
+        if (!session)
+            return EResult::Failed;
+        if (accept)
+            return session->OnAcceptJoinRequest(static_cast<const inEvent::AcceptJoinRequest&>(event).peerId,
+                                                event.GetReplyTo(), event.GetCookie());
+        static const NameId refused("REFUSED");
+        return session->OnRefuseJoinRequest(static_cast<const inEvent::RefuseJoinRequest&>(event).peerId, "",
+                                            refused, event.GetReplyTo(), event.GetCookie());
+    }
+    if (IsA<internal::inEvent::SynchronizeSessionTime>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::internal::inEvent::SynchronizeSessionTime> ", event);
+        const auto& synchronize = static_cast<const internal::inEvent::SynchronizeSessionTime&>(event);
+        Session* session = FindForHandler("OnSynchronizeSessionTime", synchronize.sessionRefId);
+        return session ? session->OnSynchronizeSessionTime() : EResult(EResult::Failed);
+    }
+    if (IsA<inEvent::AcceptTicketRequest>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::inEvent::AcceptTicketRequest> ", event);
+        const auto& accept = static_cast<const inEvent::AcceptTicketRequest&>(event);
+        Session* session = FindForHandler("OnAcceptTicketRequest", accept.sessionRefId);
+        return session
+                   ? session->OnAcceptTicketRequest(accept.requester, event.GetReplyTo(), event.GetCookie())
+                   : EResult(EResult::Failed);
+    }
+    if (IsA<inEvent::Kick>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::inEvent::Kick> ", event);
+        const auto& kick = static_cast<const inEvent::Kick&>(event);
+        Session* session = FindForHandler("OnKick", kick.sessionRefId);
+        return session ? session->OnKick(kick.peerId, kick.reason.CStr(), kick.reasonId, event.GetReplyTo(),
+                                         event.GetCookie())
+                       : EResult(EResult::Failed);
+    }
+    if (IsA<inEvent::PeerDiscoveredReply>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::inEvent::PeerDiscoveredReply> ", event);
+        const auto& reply = static_cast<const inEvent::PeerDiscoveredReply&>(event);
+        Session* session = FindForHandler("OnPeerDiscoveredReply", reply.sessionRefId);
+        return session ? session->OnPeerDiscoveredReply(reply.peerId) : EResult(EResult::Failed);
     }
     if (IsA<inEvent::RequestTicketSessionId>(event) || IsA<inEvent::RequestTicketSessionRefId>(event))
     {
@@ -690,17 +797,7 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
                                                     *send.message.Get());
     }
     static const PendingOperation pending[] = {
-        {inEvent::AcceptJoinRequest::GetStaticType(), "netEvent.IsA<session::inEvent::AcceptJoinRequest> ",
-         "OnAcceptJoinRequest"},
-        {inEvent::RefuseJoinRequest::GetStaticType(), "netEvent.IsA<session::inEvent::RefuseJoinRequest> ",
-         "OnRefuseJoinRequest"},
-        {inEvent::Kick::GetStaticType(), "netEvent.IsA<session::inEvent::Kick> ", "OnKick"},
         {inEvent::Secede::GetStaticType(), "netEvent.IsA<session::inEvent::Secede> ", "OnSecede"},
-        {internal::inEvent::LeaveReply::GetStaticType(),
-         "netEvent.IsA<session::internal::inEvent::LeaveReply> ", "OnLeaveReply"},
-        {inEvent::Dissolve::GetStaticType(), "netEvent.IsA<session::inEvent::Dissolve> ", "OnDissolve"},
-        {internal::inEvent::SynchronizeSessionTime::GetStaticType(),
-         "netEvent.IsA<session::internal::inEvent::SynchronizeSessionTime> ", "OnSynchronizeSessionTime"},
         {internal::inEvent::HostMigrationStart::GetStaticType(),
          "netEvent.IsA<session::internal::inEvent::HostMigrationStart> ", "OnHostMigrationStart"},
         {internal::inEvent::HostMigrationEnd::GetStaticType(),
@@ -709,8 +806,6 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
          "netEvent.IsA<session::internal::inEvent::HostElected> ", "OnHostElected"},
         {inEvent::TransferHost::GetStaticType(), "netEvent.IsA<session::inEvent::TransferHost> ",
          "OnTransferHost"},
-        {inEvent::PeerDiscoveredReply::GetStaticType(),
-         "netEvent.IsA<session::inEvent::PeerDiscoveredReply> ", "OnPeerDiscoveredReply"},
         {internal::inEvent::ReceiveAcceptTicketRequest::GetStaticType(),
          "netEvent.IsA<session::internal::inEvent::ReceiveAcceptTicketRequest> ",
          "OnReceiveAcceptTicketRequest"},

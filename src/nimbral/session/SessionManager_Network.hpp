@@ -105,12 +105,17 @@ public:
     EResult PostToMain(S32 handlerId, Event* event) noexcept override;
     void NotifyObservers(Event* event) noexcept override;
     void SetSessionTime(U32 sessionRefId, U32 sessionMs) noexcept override;
+    U32 GetSessionTimeMs(U32 sessionRefId) noexcept override;
+    void FollowSessionTime(U32 sessionRefId) noexcept override;
+    bool IsSessionTimeSynchronized(U32 sessionRefId) noexcept override;
 
     // Removes every session that has finished (back to the idle state): its clock goes (when a
     // clock manager is given), its reference id returns to the back of the pool, and it is shut
     // down and destroyed.
     void Update() noexcept;
     void SetTimeManager(SessionTimeManager_Network* times) noexcept { mTimes = times; }
+    // With time-outs off no join (or later ticket) deadline fires.
+    void SetTimeoutsEnabled(bool enabled) noexcept { mTimeoutsEnabled = enabled; }
 
     // The start-up's handler (-1: none) hears of host migrations ending and descriptor updates.
     void RegisterStartupHandler(S32 handlerId) noexcept;
@@ -140,6 +145,7 @@ private:
     CoreImpl* mCore = nullptr;
     const EngineHalf* mOwner = nullptr;
     SessionTimeManager_Network* mTimes = nullptr;
+    bool mTimeoutsEnabled = true;
     struct Forwarding
     {
         U32 typeIndex;

@@ -654,4 +654,63 @@ void Session::NotifyRequestTicketSuccess(const PeerDescriptor& host, const ByteV
         mManager.Post(requester, result, 0);
     }
 }
+
+void Session::NotifyRequestJoinFailed(const PeerDescriptor& host, const ByteVectorMember& sessionId,
+                                      const char* reasonText, const NameId& reasonId, S32 requester,
+                                      U64 cookie) noexcept
+{
+    TraceOut(
+        [&](Vorn::String& line)
+        {
+            line << "ResultEvent::RequestJoin Failed (PeerDescriptor " << host.ToString() << ")";
+            AppendSessionId(line, sessionId);
+            line << "(Cookie " << cookie << ")(ReasonId " << reasonId.GetId() << ")(Reason " << reasonText
+                 << ")";
+        });
+    if (requester == -1)
+        return;
+    if (auto* result = NewObject<resultEvent::RequestJoin>(EResult(EResult::Failed), cookie))
+    {
+        result->sessionRefId = S32(info.sessionRefId);
+        result->sessionKey = KeyOf(sessionId);
+        result->reason = Vorn::String(reasonText ? reasonText : "");
+        result->reasonId = reasonId;
+        mManager.Post(requester, result, 1);
+    }
+}
+
+void Session::NotifyRequestJoinSuccess(S32 requester, U64 cookie) noexcept
+{
+    const SessionPeer* local = FindSessionPeer(info.localPeerId);
+    const U64 joinTime = local ? local->joinTime : 0;
+    if (joinResultNotified)
+    {
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "(SRefId " << info.sessionRefId
+                     << ") Peer already notify RequestJoinSuccess (JoinTimeInCycles " << joinTime << ")";
+            });
+        return;
+    }
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "(SRefId " << info.sessionRefId << ") Notify RequestJoinSuccess (JoinTimeInCycles "
+                 << joinTime << ")";
+        });
+    joinResultNotified = true;
+    if (requester == -1)
+        return;
+    if (auto* result = NewObject<resultEvent::RequestJoin>(EResult(EResult::Ok), cookie))
+    {
+        result->sessionRefId = S32(info.sessionRefId);
+        result->sessionKey = KeyOf(descriptor.sessionId);
+        result->descriptor.AssignFrom(descriptor);
+        result->host = GetHostPeerId();
+        result->localPeerId = info.localPeerId;
+        result->flags = descriptor.meshFlag.Get();
+        mManager.Post(requester, result, 1);
+    }
+}
 } // namespace nimbral::sonvel::session

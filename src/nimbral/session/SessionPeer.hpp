@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nimbral/base/NameId.hpp"
 #include "nimbral/session/PeerInfo.hpp"
 #include "nimbral/types/DynamicType.hpp"
 #include "vorn/containers/Map.hpp"
@@ -46,6 +47,13 @@ public:
     // A shared record whose connection is up.
     bool IsConnectionUp() const noexcept { return peerInfo && peerInfo->IsConnected(); }
     U16 GetConnectionId() const noexcept { return peerInfo ? peerInfo->connectionId : InvalidConnectionId; }
+    // True when the id was among the links.
+    bool RemoveLink(S32 id) noexcept
+    {
+        const bool had = links.Contains(id);
+        links.EraseKey(id);
+        return had;
+    }
 
     PeerInfo* peerInfo = nullptr;
     CopyableContainer<PeerDescriptor> peerDescriptor;
@@ -68,6 +76,14 @@ public:
     bool connectedNotified = false;
     bool joinRequestNotified = false;
     bool streamOpenNotified = false;
+    // The record is on its way out: its loss no longer concerns the host.
+    bool removed = false;
+    // A PeerConnected or PeerGone message about the peer has arrived.
+    bool connectedAnnounced = false;
+    bool goneAnnounced = false;
+    // A PeerGone that arrived during a migration, applied once the election is acknowledged.
+    Vorn::String pendingGoneReason;
+    NameId pendingGoneReasonId;
 };
 
 using SessionPeerMap = Vorn::Map<S32, SessionPeer*>;

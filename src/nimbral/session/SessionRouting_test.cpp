@@ -210,7 +210,7 @@ TEST_F(SessionRoutingTest, RequestsForMissingSessionsAreRefusedThroughTheHomeSes
                        "exist (SessionRefId 77)"));
     EXPECT_TRUE(Logged("SessionManager_Network::OnPacketReceived - Session does not exist (SessionId )"
                        "(SessionRefId 50)(Message type nimbral::sonvel::session::SessionBaseMessage)"));
-    EXPECT_TRUE(Logged("(SRefId 1) Received nimbral::sonvel::session::SessionReadyMessage"));
+    EXPECT_TRUE(Logged("(SRefId 1) Ignored Ready message (SourcePeerDescriptorId "));
 
     // A second local descriptor makes a second home session; the first stays.
     ASSERT_NE(sessions->OnLocalPeerDescriptorUpdate(a->Descriptor()), nullptr);
@@ -281,16 +281,27 @@ TEST_F(SessionRoutingTest, PeerReportsKeepTheSharedRecordInStep)
     EXPECT_TRUE(record->IsConnected());
     EXPECT_EQ(record->secureKey.value.Get(), kRoutingKey);
 
+    // Three sessions, one under the peer's key, which waits for the peer to connect.
+    Session* waiting = nullptr;
     for (const U64 key : {kRoutingKey, kRoutingKey + 1, kRoutingKey + 2})
     {
         SessionDescriptor descriptor;
         descriptor.secureKey.Get().value.Set(key);
-        ASSERT_NE(sessions->CreateSession(-1, descriptor), nullptr);
+        Session* session = sessions->CreateSession(-1, descriptor);
+        ASSERT_NE(session, nullptr);
+        waiting = waiting ? waiting : session;
     }
+    SessionPeer* member = waiting->AddSessionPeer(1, b->Descriptor());
+    ASSERT_NE(member, nullptr);
+    member->sessionStatus = ESessionStatus_WaitForPeerConnect;
+    // A discovery reaches the sessions under the peer's key only: the waiting one holds the record.
     sessions->OnPeerDiscovered(connection, b->Descriptor());
     EXPECT_EQ(record->refCount, 1);
+    EXPECT_EQ(member->peerInfo, record);
+    EXPECT_EQ(member->sessionStatus, ESessionStatus_Connected);
+    // A reach reaches every session; none waits for it, so each lets its hold go.
     sessions->OnPeerReached(connection, b->Descriptor());
-    EXPECT_EQ(record->refCount, 4);
+    EXPECT_EQ(record->refCount, 1);
 
     sessions->OnPeerGone(connection, NameId("DROP"), "");
     EXPECT_TRUE(Logged("SessionManager_Network::OnPeerGone. (PeerDescriptorId " +
@@ -300,7 +311,7 @@ TEST_F(SessionRoutingTest, PeerReportsKeepTheSharedRecordInStep)
     sessions->OnPeerDiscovered(connection, b->Descriptor());
     EXPECT_EQ(record->flags, 0);
     EXPECT_TRUE(record->IsConnected());
-    EXPECT_EQ(record->refCount, 5);
+    EXPECT_EQ(record->refCount, 1);
     EXPECT_FALSE(Logged("Peer ConnectionId reset."));
 
     sessions->OnPeerUnreachable(connection);

@@ -2,6 +2,7 @@
 
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/protocol/SessionTableMessage.hpp"
+#include "nimbral/session/SessionPeer.hpp"
 #include "vorn/containers/Vector.hpp"
 
 namespace nimbral::sonvel::session
@@ -20,6 +21,15 @@ public:
 
     // Takes the part over.
     void Add(SessionTableMessage* part) noexcept;
+    // The host's side: a new version from the peers that are accepted, joining or connected, in
+    // PeerId order, two to a part (the last part holds the rest). The version grows with every
+    // build, also when no peer is listed and no part is made. Answers the version built.
+    U32 Build(const SessionPeerMap& peers) noexcept;
+    // The receiver's side: keeps a copy of the part. A part older than the parts held is refused
+    // (false); a newer one replaces them.
+    bool AddPart(const SessionTableMessage& part) noexcept;
+    const Vorn::Vector<SessionTableMessage*>& GetParts() const noexcept { return mParts; }
+    U32 GetBuiltVersion() const noexcept { return mBuiltVersion; }
     // At least one part, and as many as the first part counts, in whatever order they came.
     bool IsComplete() const noexcept;
     // The first part's version once complete, else NO_VERSION.
@@ -40,5 +50,6 @@ public:
 private:
     ObjectFactory& mFactory;
     Vorn::Vector<SessionTableMessage*> mParts;
+    U32 mBuiltVersion = 0;
 };
 } // namespace nimbral::sonvel::session

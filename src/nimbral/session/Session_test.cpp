@@ -1,3 +1,5 @@
+#include "nimbral/protocol/ProtocolClasses.hpp"
+#include "nimbral/session/PlayerManager_Main.hpp"
 #include "nimbral/session/SessionManager_Main.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
 #include "nimbral/session/SessionTableParts.hpp"
@@ -6,10 +8,12 @@
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
+#include "nimbral/testing/ProtocolFactory.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -24,6 +28,13 @@ using Testing::ManualClock;
 class RecordingLink : public SessionPeerLink
 {
 public:
+    // The receiver's reference id a message carries ("-" for those addressed by session id).
+    static std::string Receiver(DataContainer& message)
+    {
+        if (!IsA<SessionRefIdBaseMessage>(message))
+            return "-";
+        return std::to_string(static_cast<SessionRefIdBaseMessage&>(message).sessionRefId.Get());
+    }
     EResult DropPeer(U16 connectionId) noexcept override
     {
         dropped.push_back(connectionId);
@@ -40,8 +51,7 @@ public:
         const std::string name = message.GetType().GetName();
         sent.push_back(name.substr(name.rfind(':') + 1) + " to " +
                        std::to_string(peer.address.Get().GetPort()) + " key " + std::to_string(secureKey) +
-                       " session " + std::to_string(sessionRefId) + " receiver " +
-                       std::to_string(static_cast<SessionRefIdBaseMessage&>(message).sessionRefId.Get()));
+                       " session " + std::to_string(sessionRefId) + " receiver " + Receiver(message));
         return EResult(EResult::Ok);
     }
     EResult SendSessionMessageOnConnection(U16 connectionId, U32 sessionRefId,
@@ -50,11 +60,32 @@ public:
         const std::string name = message.GetType().GetName();
         sent.push_back(name.substr(name.rfind(':') + 1) + " on " + std::to_string(connectionId) +
                        " session " + std::to_string(sessionRefId));
+        std::string line =
+            name.substr(name.rfind(':') + 1) + " " + std::to_string(connectionId) + ">" + Receiver(message);
+        if (IsA<SessionJoinRefuseMessage>(message))
+        {
+            const auto& refuse = static_cast<const SessionJoinRefuseMessage&>(message);
+            const char* reasonId = refuse.reasonId.Get().GetText();
+            line += std::string(" '") + refuse.reason.Get().CStr() + "' " + (reasonId ? reasonId : "");
+        }
+        routed.push_back(line);
         return EResult(EResult::Ok);
     }
+    EResult ReachPeer(const PeerDescriptor& peer, U64, U32, bool) noexcept override
+    {
+        reached.push_back(peer.address.Get().GetPort());
+        return EResult(EResult::Ok);
+    }
+    U16 FindConnectionId(const PeerDescriptor&, U64) const noexcept override { return connection; }
     std::vector<U16> dropped;
     int droppedByPeer = 0;
     std::vector<std::string> sent;
+    // "<class> <connection id>><receiver's reference id>" for each message sent on a connection (a
+    // join refusal adds its reason and reason id).
+    std::vector<std::string> routed;
+    // The ports of the peers asked to be reached, and the connection every peer is found on.
+    std::vector<U16> reached;
+    U16 connection = InvalidConnectionId;
 };
 
 using Peer = CopyableContainer<PeerDescriptor>;
@@ -646,6 +677,9 @@ protected:
         return session;
     }
     using Posts = std::vector<std::string>;
+    // Containers held by type (descriptors in messages, table parts) are made by the protocol's
+    // factory, which outlives the sessions.
+    Testing::ProtocolFactory protocol;
     PostingManager posting{&log, clock, link};
 };
 
@@ -860,6 +894,7 @@ TEST_F(NotificationTest, CreationsFromTheEventEntry)
     join.sessionRefId = 99;
     const U8 target = 0xAB;
     join.ticket.sessionId.Set(&target, 1);
+    join.ticket.peerDescriptor.Set(MakePeer("127.0.0.9", 5000, 9));
     EXPECT_EQ(posting.OnEvent(join).GetCode(), EResult::OkAsync);
     EXPECT_EQ(posting.Last<resultEvent::RequestJoin>().GetResult().GetCode(), EResult::Failed);
     EXPECT_TRUE(Logged("SessionManager_Network::OnRequestJoin - Session create failed. (SessionRefId -1)."));
@@ -926,6 +961,27 @@ TEST_F(SessionTest, MainHalfEntryTakesSummariesAndForwardsRequests)
     EXPECT_FALSE(main.GetSessionInfo(copy, 2));
 }
 
+// The player manager's main half: until its engine half has started every event is answered Ok
+// and dropped; then player requests are traced and forwarded (Failed with no core to forward
+// through) and other kinds are not implemented.
+TEST_F(SessionTest, PlayerManagerMainHalfEntry)
+{
+    struct Owner : EngineHalf
+    {
+        bool started = false;
+        bool IsStarted() const noexcept override { return started; }
+    } owner;
+    player::PlayerManager_Main main;
+    main.Attach(nullptr, -1, &owner);
+    player::inEvent::AcceptTicket accept;
+    inEvent::Kick kick;
+    EXPECT_EQ(main.NetInvoke(accept).GetCode(), EResult::Ok);
+    EXPECT_EQ(main.NetInvoke(kick).GetCode(), EResult::Ok);
+    owner.started = true;
+    EXPECT_EQ(main.NetInvoke(accept).GetCode(), EResult::Failed);
+    EXPECT_EQ(main.NetInvoke(kick).GetCode(), EResult::NotImplemented);
+}
+
 // Summaries are read on one thread while the entry writes them on another: every record read is
 // whole (its host and local ids were written together).
 TEST(SessionManagerMainTest, SummariesReadWhileWritten)
@@ -954,6 +1010,830 @@ TEST(SessionManagerMainTest, SummariesReadWhileWritten)
     done.store(true, std::memory_order_release);
     reader.join();
     EXPECT_EQ(torn.load(), 0);
+}
+
+// A session with peers placed by hand: each peer PeerId n has the descriptor 127.0.0.3:4000+n,
+// reference id 20+n for the session and, unless told otherwise, a connection 10+n that is up.
+class TopologyTest : public NotificationTest
+{
+protected:
+    SessionPeer* Place(Session* session, S32 peerId, S32 status, U64 joinTime = 0, bool connected = true,
+                       bool withConnection = true)
+    {
+        SessionPeer* peer =
+            session->AddSessionPeer(peerId, MakePeer("127.0.0.3", U16(4000 + peerId), U8(peerId)));
+        EXPECT_NE(peer, nullptr);
+        peer->sessionStatus = status;
+        peer->peerSessionRefId = 20 + peerId;
+        peer->joinTime = joinTime;
+        if (withConnection)
+        {
+            peer->peerInfo = posting.AddPeer(U16(10 + peerId), peer->peerDescriptor, key);
+            peer->peerInfo->connectionStatus =
+                connected ? EConnectionStatus_Connected : EConnectionStatus_Disconnected;
+        }
+        return peer;
+    }
+    // A client's session: local PeerId 1, the host PeerId 0 connected on 10.
+    Session* Client()
+    {
+        Session* session = Created(-1, 6, 0);
+        session->RemovePeer(0, true);
+        session->info.localPeerId = 1;
+        session->info.hostPeerId = 0;
+        SessionPeer* local = Place(session, 1, ESessionStatus_Connected, 5, true, false);
+        local->peerDescriptor = posting.GetLocalPeer();
+        Place(session, 0, ESessionStatus_Connected, 0);
+        session->hostDescriptor = MakePeer("127.0.0.3", 4000, 0);
+        session->hostConnectionId = 10;
+        return session;
+    }
+    static std::vector<S32> Links(const SessionPeer* peer)
+    {
+        std::vector<S32> ids;
+        for (S32 id : peer->links)
+            ids.push_back(id);
+        return ids;
+    }
+    static Vorn::Vector<U32> Words(std::initializer_list<U32> words)
+    {
+        Vorn::Vector<U32> out;
+        for (U32 word : words)
+            out.PushBack(word);
+        return out;
+    }
+    using Routes = std::vector<std::string>;
+};
+
+// Reported link sets are bitmaps, word 0's top bit PeerId 0: 0x80000000 links 0, word 1 = 1
+// links 63. A report takes the reporter out of every other peer's links first and links only
+// peers the session holds; its own earlier links stay. AddSymmetricLink completes a one-way link
+// and answers false.
+TEST_F(TopologyTest, ReportedLinksFoldIntoThePeerRecords)
+{
+    Session* session = Created(-1);
+    for (S32 id : {1, 2, 63})
+        Place(session, id, ESessionStatus_Connected);
+    session->UpdatePeerLinks(1, Words({0x80000000u}));
+    EXPECT_EQ(Links(session->FindSessionPeer(1)), (std::vector<S32>{0}));
+    EXPECT_EQ(Links(session->FindSessionPeer(0)), (std::vector<S32>{1}));
+    // Word 0 bit 29 names PeerId 2; bit 27 names PeerId 4, which the session does not hold.
+    session->UpdatePeerLinks(1, Words({0x20000000u | 0x08000000u, 1u}));
+    EXPECT_EQ(Links(session->FindSessionPeer(1)), (std::vector<S32>{0, 2, 63}));
+    EXPECT_TRUE(Links(session->FindSessionPeer(0)).empty());
+    EXPECT_EQ(Links(session->FindSessionPeer(2)), (std::vector<S32>{1}));
+    EXPECT_EQ(Links(session->FindSessionPeer(63)), (std::vector<S32>{1}));
+    session->UpdatePeerLinks(1, Words({}));
+    EXPECT_TRUE(Links(session->FindSessionPeer(2)).empty());
+    EXPECT_TRUE(Links(session->FindSessionPeer(63)).empty());
+
+    EXPECT_TRUE(session->AddLink(2, 63));
+    EXPECT_FALSE(session->AddSymmetricLink(2, 63));
+    EXPECT_EQ(Links(session->FindSessionPeer(63)), (std::vector<S32>{2}));
+    EXPECT_FALSE(session->AddLink(5, 2));
+}
+
+// Who each broadcast reaches: peers 1 to 7 hold the statuses 0 to 6 with their connections up,
+// peer 8 is connected in the session but its connection is down. The messages about one peer
+// skip that peer (here peer 3, status Joining).
+TEST_F(TopologyTest, BroadcastRecipientsByStatus)
+{
+    Session* session = Created(-1);
+    for (S32 status = 0; status <= 6; ++status)
+        Place(session, status + 1, status);
+    Place(session, 8, ESessionStatus_Connected, 0, false);
+    const SessionPeer& joining = *session->FindSessionPeer(3);
+    const NameId reason("KICKED");
+    const struct
+    {
+        const char* name;
+        std::function<void()> run;
+        Routes expected;
+    } cases[] = {
+        {"PeerConnected",
+         [&] { session->BroadcastPeerConnectedMessage(joining); },
+         {"SessionPeerConnectedMessage 14>24"}},
+        {"PeerGone",
+         [&] { session->BroadcastPeerGoneMessage(joining, "r", reason, false); },
+         {"SessionPeerGoneMessage 12>22", "SessionPeerGoneMessage 14>24"}},
+        {"PeerJoining",
+         [&] { session->BroadcastPeerJoiningMessage(joining); },
+         {"SessionPeerJoiningMessage 12>22", "SessionPeerJoiningMessage 14>24"}},
+        {"Leave",
+         [&] { session->BroadcastLeaveMessage("r", reason); },
+         {"SessionLeaveMessage 12>22", "SessionLeaveMessage 13>23", "SessionLeaveMessage 14>24",
+          "SessionLeaveMessage 17>27"}},
+        {"Dissolve",
+         [&] { session->BroadcastDissolveMessage("r", reason); },
+         {"SessionDissolveMessage 12>22", "SessionDissolveMessage 13>23", "SessionDissolveMessage 14>24",
+          "SessionDissolveMessage 17>27"}},
+        {"PeerStreamOpen",
+         [&] { session->BroadcastPeerStreamOpenMessage(); },
+         {"SessionPeerStreamOpenMessage 14>24"}},
+        {"ChangeSessionDescriptor",
+         [&] { session->BroadcastChangeSessionDescriptorMessage(session->GetSessionDescriptor()); },
+         {"SessionChangeSessionDescriptorMessage 14>24"}},
+    };
+    for (const auto& entry : cases)
+    {
+        link.routed.clear();
+        entry.run();
+        EXPECT_EQ(link.routed, entry.expected) << entry.name;
+    }
+    EXPECT_TRUE(Logged("(SRefId 0) Skipped peer from broadcast (PeerId 8)(ConnectionStatus "
+                       "EConnectionStatus_Disconnected)(SessionStatus ESessionStatus_Connected)."));
+    EXPECT_TRUE(
+        Logged("(SRefId 0) Skipped peer from broadcast (PeerId 7)(ConnectionStatus "
+               "EConnectionStatus_Connected)(SessionStatus ESessionStatus_HostMigration).(ConnectionId 17)"));
+}
+
+// The host settles an unreachable report: from the peer that joined later (or at the same time)
+// it changes nothing; from the older one the accused is told with relay, the other members are
+// told (mesh flag 1), the game hears PeerGone and the accused's record goes. A client ignores
+// such reports.
+TEST_F(TopologyTest, UnreachableReportRemovesTheYoungerPeerOnly)
+{
+    Session* host = Created(-1);
+    Place(host, 1, ESessionStatus_Connected, 10);
+    Place(host, 2, ESessionStatus_Connected, 20);
+    Place(host, 3, ESessionStatus_Connected, 20);
+    SessionPeerUnreachableMessage report;
+    report.unreachablePeerId.Set(1);
+    EXPECT_EQ(
+        host->OnReceivePeerUnreachableMessage(host->FindSessionPeer(2)->peerDescriptor, report).GetCode(),
+        EResult::Ok);
+    report.unreachablePeerId.Set(2);
+    host->OnReceivePeerUnreachableMessage(host->FindSessionPeer(3)->peerDescriptor, report);
+    EXPECT_TRUE(link.routed.empty());
+    EXPECT_EQ(host->GetPeers().Count(), 4u);
+
+    host->FindSessionPeer(2)->discoveredNotified = true;
+    host->OnReceivePeerUnreachableMessage(host->FindSessionPeer(1)->peerDescriptor, report);
+    EXPECT_EQ(link.routed, (Routes{"SessionPeerGoneMessage 12>22", "SessionPeerGoneMessage 11>21",
+                                   "SessionPeerGoneMessage 13>23"}));
+    EXPECT_EQ(host->FindSessionPeer(2), nullptr);
+    EXPECT_EQ(posting.posts, (Posts{"10 outEvent::PeerGone", "40 outEvent::PeerGone"}));
+    EXPECT_EQ(link.dropped.size() + U32(posting.GetDeathRow().count), 1u);
+
+    Session* client = Client();
+    link.routed.clear();
+    Place(client, 2, ESessionStatus_Connected, 20);
+    report.unreachablePeerId.Set(2);
+    client->OnReceivePeerUnreachableMessage(client->FindSessionPeer(0)->peerDescriptor, report);
+    EXPECT_NE(client->FindSessionPeer(2), nullptr);
+    EXPECT_TRUE(Logged("(SRefId 1) Ignored PeerUnreachable message (PeerId 2)"));
+}
+
+// A client told it is gone: it tells the others (relay off) and leaves; a second notice only logs
+// "Already kicked." and sends nothing. Notices naming another host are ignored, and so is a
+// PeerConnected naming another host; with the right host the peer becomes Connected.
+TEST_F(TopologyTest, PeerGoneAndPeerConnectedMessagesOnAClient)
+{
+    Session* client = Client();
+    Place(client, 2, ESessionStatus_Joining, 20);
+    const PeerDescriptor& host = client->FindSessionPeer(0)->peerDescriptor;
+
+    SessionPeerConnectedMessage connected;
+    connected.connectedPeerDescriptor.Set(client->FindSessionPeer(2)->peerDescriptor);
+    connected.connectedPeerId.Set(2);
+    connected.hostPeerId.Set(3);
+    EXPECT_EQ(client->OnReceivePeerConnectedMessage(host, connected).GetCode(), EResult::Ok);
+    EXPECT_EQ(client->FindSessionPeer(2)->sessionStatus, ESessionStatus_Joining);
+    EXPECT_TRUE(Logged("Ignored PeerConnected message. Host mismatch. (PeerId 2)(SourceHostPeerId 3)"));
+    connected.hostPeerId.Set(0);
+    client->OnReceivePeerConnectedMessage(host, connected);
+    EXPECT_EQ(client->FindSessionPeer(2)->sessionStatus, ESessionStatus_Connected);
+    EXPECT_TRUE(client->FindSessionPeer(2)->connectedAnnounced);
+    connected.connectedPeerDescriptor.Set(MakePeer("127.0.0.9", 1, 9));
+    EXPECT_EQ(client->OnReceivePeerConnectedMessage(host, connected).GetCode(), EResult::Failed);
+
+    SessionPeerGoneMessage gone;
+    gone.leftPeerId.Set(1);
+    gone.hostPeerId.Set(5);
+    gone.reason.Set("Kicked");
+    gone.reasonId.Set(NameId("KICKED"));
+    client->OnReceivePeerGoneMessage(host, gone);
+    EXPECT_FALSE(client->kicked);
+    EXPECT_TRUE(Logged("Ignored PeerGone message. Host mismatch. (PeerId 1)(SourceHostPeerId 5)"));
+    gone.hostPeerId.Set(0);
+    posting.Clear();
+    link.routed.clear();
+    client->OnReceivePeerGoneMessage(host, gone);
+    EXPECT_TRUE(client->kicked);
+    EXPECT_EQ(link.routed, (Routes{"SessionPeerGoneMessage 10>20", "SessionPeerGoneMessage 12>22"}));
+    EXPECT_EQ(posting.posts, (Posts{"main 50 outEvent::Leave"}));
+    EXPECT_TRUE(Logged(") Kicked. Leaving session.(Reason Kicked)"));
+
+    // Leaving now: the second notice is logged as ignored; in session it is "Already kicked.".
+    client->sessionState = SessionState_InSession;
+    link.routed.clear();
+    posting.Clear();
+    client->OnReceivePeerGoneMessage(host, gone);
+    EXPECT_TRUE(Logged("Ignored PeerGone message. Already kicked. (PeerId 1)(SourceHostPeerId 0)"));
+    EXPECT_TRUE(link.routed.empty());
+    EXPECT_TRUE(posting.posts.empty());
+}
+
+// A PeerGone about another member: relayed to it once when asked (and it is connected), then the
+// member is removed and the game told; without relay nothing is passed on.
+TEST_F(TopologyTest, PeerGoneAboutAnotherMemberIsRelayedOnlyWhenAsked)
+{
+    Session* client = Client();
+    SessionPeer* other = Place(client, 2, ESessionStatus_Connected, 20);
+    other->joinRequestNotified = true;
+    const PeerDescriptor& host = client->FindSessionPeer(0)->peerDescriptor;
+    SessionPeerGoneMessage gone;
+    gone.leftPeerId.Set(2);
+    gone.hostPeerId.Set(0);
+    gone.notifyGonePeer.Set(true);
+    client->OnReceivePeerGoneMessage(host, gone);
+    EXPECT_EQ(link.routed, (Routes{"SessionPeerGoneMessage 12>22"}));
+    EXPECT_EQ(client->FindSessionPeer(2), nullptr);
+    EXPECT_EQ(posting.posts, (Posts{"main 50 outEvent::PeerGone"}));
+
+    Place(client, 3, ESessionStatus_Connected, 30);
+    link.routed.clear();
+    gone.leftPeerId.Set(3);
+    gone.notifyGonePeer.Set(false);
+    client->OnReceivePeerGoneMessage(host, gone);
+    EXPECT_TRUE(link.routed.empty());
+    EXPECT_EQ(client->FindSessionPeer(3), nullptr);
+}
+
+// The host's kick: refused while leaving, on a client, for oneself and for an unknown peer; a peer
+// whose connection is down is told nothing but still leaves every other peer's table.
+TEST_F(TopologyTest, KickResultsAndAPeerWithoutConnection)
+{
+    Session* host = Created(-1);
+    Place(host, 1, ESessionStatus_Connected, 10, false);
+    Place(host, 2, ESessionStatus_Connected, 20);
+    const NameId reason("KICKED");
+    const auto kick = [&](Session* session, S32 peerId)
+    {
+        posting.Clear();
+        EXPECT_EQ(session->OnKick(peerId, "Bye", reason, 60, 8).GetCode(), EResult::OkAsync);
+        return posting.Last<ResultEvent>().GetResult().GetCode();
+    };
+    EXPECT_EQ(kick(host, 0), EResult::NeighboursOnly);
+    EXPECT_EQ(kick(host, 7), EResult::Failed);
+    EXPECT_EQ(kick(host, 1), EResult::Ok);
+    EXPECT_EQ(link.routed, (Routes{"SessionPeerGoneMessage 12>22"}));
+    EXPECT_EQ(host->FindSessionPeer(1), nullptr);
+    EXPECT_TRUE(Logged("(SRefId 0) Kicked peer is not connected. (PeerId 1)"));
+    EXPECT_EQ(kick(Client(), 0), EResult::PeerIsNotHost);
+    host->sessionState = SessionState_Leaving;
+    EXPECT_EQ(kick(host, 2), EResult::LeavingOrMigrating);
+}
+
+// A Dissolve message counts only from the host: the game is told the session was left.
+TEST_F(TopologyTest, DissolveMessageFromTheHostOnly)
+{
+    Session* client = Client();
+    Place(client, 2, ESessionStatus_Connected, 20);
+    SessionDissolveMessage dissolve;
+    dissolve.reason.Set("Over");
+    client->OnReceiveDissolveMessage(client->FindSessionPeer(2)->peerDescriptor, dissolve);
+    EXPECT_TRUE(posting.posts.empty());
+    EXPECT_TRUE(Logged("Ignored Dissolve message (SourcePeerDescriptorId "));
+    client->OnReceiveDissolveMessage(client->FindSessionPeer(0)->peerDescriptor, dissolve);
+    EXPECT_EQ(posting.posts, (Posts{"main 50 outEvent::Leave"}));
+    EXPECT_EQ(client->sessionState, SessionState_Leaving);
+}
+
+// The host's checks of a join request, in their order: a client or a leaving host refuses with no
+// text; another protocol checksum is refused at once with VERSION_MISMATCH; a full session is
+// refused; the ticket must be one the host accepted, for this session and under its key. The joiner
+// comes on connection 30 and knows the session as 9.
+class JoinTest : public TopologyTest
+{
+protected:
+    void SetUp() override
+    {
+        TopologyTest::SetUp();
+        link.connection = 30;
+    }
+
+    // The host's session 5 under key 100, with an accepted ticket request 3 for a group.
+    Session* Host(U32 groupSize = 1)
+    {
+        Session* host = Created(-1, 5, 100);
+        IncomingTicketRequest* request = host->AddIncomingTicketRequest(MakePeer("127.0.0.7", 7000, 70));
+        EXPECT_NE(request, nullptr);
+        request->id = 3;
+        request->state = TicketRequest_Accepted;
+        request->groupSize = groupSize;
+        request->expiryMs = clock.now + 60000;
+        return host;
+    }
+    // A join request with the ticket of that request id, session id and key.
+    struct Request : SessionJoinRequestMessage
+    {
+        explicit Request(U32 requestId = 3, U8 id = 5, U64 key = 100, U32 crcDelta = 0)
+        {
+            sessionId.Set(&id, 1);
+            peerSessionRefId.Set(9);
+            protocolCrc.Set(ComputeProtocolCrc() + crcDelta);
+            SessionTicket granted;
+            granted.sessionId.Set(&id, 1);
+            granted.firstId.Set(requestId);
+            granted.secureKey.Get().value.Set(key);
+            ticket.Set(granted);
+        }
+    };
+};
+
+TEST_F(JoinTest, HostChecksEachJoinRequest)
+{
+    const Peer joiner = MakePeer("127.0.0.8", 8000, 8);
+    const std::string invalid = "SessionJoinRefuseMessage 30>9 'Invalid ticket.' INVALID_TICKET";
+    const struct
+    {
+        const char* name;
+        U32 requestId;
+        U8 sessionId;
+        U64 key;
+        U32 crcDelta;
+        std::string answer;
+    } cases[] = {
+        {"other protocol", 3, 5, 100, 1, "SessionJoinRefuseMessage 30>9 '' VERSION_MISMATCH"},
+        {"unknown ticket request", 6, 5, 100, 0, invalid},
+        {"ticket request not accepted", 4, 5, 100, 0, invalid},
+        {"other session", 3, 6, 100, 0, invalid},
+        {"other key", 3, 5, 101, 0, invalid},
+    };
+    for (const auto& entry : cases)
+    {
+        Session* host = Host();
+        IncomingTicketRequest* pending = host->AddIncomingTicketRequest(MakePeer("127.0.0.6", 6000, 60));
+        pending->id = 4;
+        pending->state = TicketRequest_Received;
+        link.routed.clear();
+        const Request request(entry.requestId, entry.sessionId, entry.key, entry.crcDelta);
+        EXPECT_EQ(host->OnReceiveJoinRequestMessage(joiner, 100, request).GetCode(), EResult::Ok)
+            << entry.name;
+        EXPECT_EQ(link.routed, Routes{entry.answer}) << entry.name;
+        EXPECT_EQ(host->GetPeers().Count(), 1u) << entry.name;
+    }
+
+    Session* full = Host();
+    for (U32 id = 0; full->peerIds.Take(id).HasSucceeded();)
+    {
+    }
+    link.routed.clear();
+    full->OnReceiveJoinRequestMessage(joiner, 100, Request());
+    EXPECT_EQ(link.routed,
+              Routes{"SessionJoinRefuseMessage 30>9 'Maximum number of peers reached.' REFUSED"});
+
+    Session* client = Client();
+    link.routed.clear();
+    client->OnReceiveJoinRequestMessage(joiner, 100, Request());
+    EXPECT_EQ(link.routed, Routes{"SessionJoinRefuseMessage 30>9 '' REFUSED"});
+
+    // Admitted: the joiner is a peer in status JoinRequest under the next free id, on its
+    // connection, and the game hears of the request (a group of one).
+    Session* host = Host();
+    link.routed.clear();
+    posting.Clear();
+    host->OnReceiveJoinRequestMessage(joiner, 100, Request());
+    EXPECT_TRUE(link.routed.empty());
+    const SessionPeer* admitted = host->FindSessionPeer(joiner);
+    ASSERT_NE(admitted, nullptr);
+    EXPECT_EQ(admitted->sessionStatus, ESessionStatus_JoinRequest);
+    EXPECT_EQ(admitted->peerSessionRefId, 9);
+    EXPECT_EQ(admitted->GetConnectionId(), 30);
+    EXPECT_EQ(posting.posts, (Posts{"40 internal::outEvent::JoinRequestInternal"}));
+    EXPECT_EQ(Session::FindTicketRequest(host->incomingTicketRequests, 3u), nullptr);
+}
+
+// A ticket for three peers: the game hears of the group once, when the third joins.
+TEST_F(JoinTest, GroupTicketNotifiesAtItsLastPeer)
+{
+    Session* host = Host(3);
+    for (U8 n = 1; n <= 3; ++n)
+    {
+        posting.Clear();
+        host->OnReceiveJoinRequestMessage(MakePeer("127.0.0.8", U16(8000 + n), n), 100, Request());
+        EXPECT_EQ(posting.posts.size(), n == 3 ? 1u : 0u) << int(n);
+    }
+    EXPECT_EQ(host->GetPeers().Count(), 4u);
+}
+
+// The game's answer: an accepted peer gets JoinAccept with a join time above the last one given
+// (two accepts at one clock reading still differ); a refused one gets JoinRefuse and its id returns.
+TEST_F(JoinTest, AcceptAndRefuse)
+{
+    Session* host = Host(2);
+    const Peer first = MakePeer("127.0.0.8", 8001, 1);
+    const Peer second = MakePeer("127.0.0.8", 8002, 2);
+    host->OnReceiveJoinRequestMessage(first, 100, Request());
+    host->OnReceiveJoinRequestMessage(second, 100, Request());
+    SessionPeer* one = host->FindSessionPeer(first);
+    SessionPeer* two = host->FindSessionPeer(second);
+    ASSERT_TRUE(one && two);
+    link.routed.clear();
+    posting.Clear();
+    EXPECT_EQ(host->OnAcceptJoinRequest(one->peerId, 60, 1).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(host->OnAcceptJoinRequest(two->peerId, 60, 2).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(one->sessionStatus, ESessionStatus_JoinAccept);
+    EXPECT_GT(two->joinTime, one->joinTime);
+    // Each acceptance sends the table as it then is: the host and the first joiner (one part), then
+    // the host and both joiners (two parts).
+    EXPECT_EQ(link.routed, (Routes{"SessionJoinAcceptMessage 30>9", "SessionTableMessage 30>9",
+                                   "SessionJoinAcceptMessage 30>9", "SessionTableMessage 30>9",
+                                   "SessionTableMessage 30>9"}));
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Ok);
+
+    const S32 refusedId = two->peerId;
+    const U32 free = host->peerIds.Count();
+    link.routed.clear();
+    host->OnRefuseJoinRequest(refusedId, "No room", NameId("REFUSED"), 60, 3);
+    EXPECT_EQ(link.routed, Routes{"SessionJoinRefuseMessage 30>9 'No room' REFUSED"});
+    EXPECT_EQ(host->FindSessionPeer(refusedId), nullptr);
+    EXPECT_EQ(host->peerIds.Count(), free + 1);
+    posting.Clear();
+    host->OnAcceptJoinRequest(refusedId, 60, 4);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Failed);
+}
+
+// The joiner: it reaches the host and waits; the host's acceptance enters the host (Connected) and
+// itself (JoinAccept) with the ids and join times the host gave; a refusal from anyone but the host
+// is ignored, the host's fails the join with its reason and ends the session.
+TEST_F(JoinTest, JoinerTakesTheAcceptanceOrTheRefusal)
+{
+    const Peer host = MakePeer("127.0.0.7", 7000, 70);
+    SessionTicket ticket;
+    const U8 id = 5;
+    ticket.sessionId.Set(&id, 1);
+    ticket.peerDescriptor.Set(host);
+    ticket.secureKey.Get().value.Set(100);
+    const auto joining = [&]
+    {
+        Session* session = posting.CreateSession(-1, SessionDescriptor());
+        EXPECT_EQ(session->OnRequestJoin(ticket, 60, 11).GetCode(), EResult::OkAsync);
+        return session;
+    };
+    Session* session = joining();
+    EXPECT_EQ(session->sessionState, SessionState_Joining);
+    EXPECT_EQ(link.reached, std::vector<U16>{7000});
+
+    SessionJoinAcceptMessage accept;
+    accept.sessionRefId.Set(session->GetSessionRefId());
+    SessionDescriptor offered = MakeDescriptor(5, 100);
+    accept.sessionDescriptor.Set(&offered);
+    accept.hostPeerId.Set(0);
+    accept.peerId.Set(4);
+    accept.hostSessionRefId.Set(2);
+    accept.hostJoinTime.Set(1);
+    accept.joinTime.Set(40);
+    accept.hostPeerDescriptor.Set(host);
+    EXPECT_EQ(session->OnReceiveJoinAcceptMessage(host, accept).GetCode(), EResult::Ok);
+    EXPECT_EQ(session->GetLocalPeerId(), 4);
+    ASSERT_NE(session->FindSessionPeer(0), nullptr);
+    EXPECT_EQ(session->FindSessionPeer(0)->sessionStatus, ESessionStatus_Connected);
+    EXPECT_EQ(session->FindSessionPeer(0)->peerSessionRefId, 2);
+    ASSERT_NE(session->FindSessionPeer(4), nullptr);
+    EXPECT_EQ(session->FindSessionPeer(4)->sessionStatus, ESessionStatus_JoinAccept);
+    EXPECT_EQ(session->FindSessionPeer(4)->joinTime, 40u);
+    EXPECT_EQ(session->sessionState, SessionState_Joining);
+
+    Session* refused = joining();
+    SessionJoinRefuseMessage refuse;
+    refuse.reason.Set("Maximum number of peers reached.");
+    refuse.reasonId.Set(NameId("REFUSED"));
+    posting.Clear();
+    refused->OnReceiveJoinRefuseMessage(MakePeer("127.0.0.9", 9000, 90), refuse);
+    EXPECT_EQ(refused->sessionState, SessionState_Joining);
+    refused->OnReceiveJoinRefuseMessage(host, refuse);
+    EXPECT_EQ(refused->sessionState, SessionState_Leaving);
+    const auto& result = posting.Last<resultEvent::RequestJoin>();
+    EXPECT_EQ(result.GetResult().GetCode(), EResult::Failed);
+    EXPECT_EQ(result.GetCookie(), 11u);
+    EXPECT_STREQ(result.reason.CStr(), "Maximum number of peers reached.");
+    EXPECT_EQ(result.reasonId.GetId(), NameId("REFUSED").GetId());
+    EXPECT_EQ(refused->pendingResultHandlerId, -1);
+}
+
+// The join deadline, on the manager's clock: equal to now it has not passed, a millisecond later
+// it has (also where the clock wraps); the join then fails once with CONNECTION_TIMED_OUT. With
+// time-outs off nothing fires. A left session closes at its next update and the leave's requester
+// gets its result there.
+TEST_F(JoinTest, JoinDeadlineAndTheClosingOfALeftSession)
+{
+    const Peer host = MakePeer("127.0.0.7", 7000, 70);
+    SessionTicket ticket;
+    ticket.peerDescriptor.Set(host);
+    for (const U32 start : {1000u, 0xFFFFF000u})
+    {
+        clock.now = start;
+        Session* session = posting.CreateSession(-1, SessionDescriptor());
+        session->OnRequestJoin(ticket, 60, 1);
+        const U32 deadline = start + 15000;
+        EXPECT_EQ(session->joinDeadline, deadline);
+        posting.Clear();
+        clock.now = deadline + 5;
+        session->Update(false);
+        EXPECT_EQ(session->sessionState, SessionState_Joining);
+        clock.now = deadline;
+        session->Update(true);
+        EXPECT_EQ(session->sessionState, SessionState_Joining) << start;
+        EXPECT_TRUE(posting.posts.empty());
+        clock.now = deadline + 1;
+        session->Update(true);
+        EXPECT_EQ(session->sessionState, SessionState_Leaving) << start;
+        ASSERT_EQ(posting.posts.size(), 1u);
+        EXPECT_EQ(posting.Last<resultEvent::RequestJoin>().reasonId.GetId(),
+                  NameId("CONNECTION_TIMED_OUT").GetId());
+        session->Update(true);
+        EXPECT_EQ(session->sessionState, SessionState_Idle);
+        posting.DestroySession(S32(session->GetSessionRefId()));
+    }
+
+    Session* left = Created(-1);
+    left->createdNotified = true;
+    left->OnLeave("Bye", NameId(), 60, 21);
+    left->OnLeaveReply("Bye", NameId());
+    EXPECT_EQ(left->sessionState, SessionState_Leaving);
+    posting.Clear();
+    left->Update(true);
+    EXPECT_EQ(left->sessionState, SessionState_Idle);
+    const auto answer = std::find(posting.posts.begin(), posting.posts.end(), "60 ResultEvent");
+    ASSERT_NE(answer, posting.posts.end());
+    EXPECT_EQ(posting.events[size_t(answer - posting.posts.begin())]->GetCookie(), 21u);
+}
+
+// Leaving: a second Leave only answers Ok with "Already leaving."; the stream side's reply tells
+// the members (joining, connected and migrating ones) once. A client's Dissolve is refused and sends
+// nothing; the host's tells every member before it leaves.
+TEST_F(TopologyTest, LeaveAndDissolve)
+{
+    Session* host = Created(-1);
+    Place(host, 1, ESessionStatus_Connected);
+    Place(host, 2, ESessionStatus_Joining);
+    EXPECT_EQ(host->OnLeave("Bye", NameId(), 60, 1).GetCode(), EResult::OkAsync);
+    posting.Clear();
+    EXPECT_EQ(host->OnLeave("Bye", NameId(), 60, 2).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(posting.posts, (Posts{"60 ResultEvent"}));
+    EXPECT_TRUE(Logged("Session::OnLeave - Already leaving.(ResultCookie 2)."));
+    EXPECT_TRUE(link.routed.empty());
+    host->OnLeaveReply("Bye", NameId());
+    EXPECT_EQ(link.routed, (Routes{"SessionLeaveMessage 11>21", "SessionLeaveMessage 12>22"}));
+
+    Session* client = Client();
+    link.routed.clear();
+    EXPECT_EQ(client->OnDissolve("Over", NameId(), 60, 3).GetCode(), EResult::Failed);
+    EXPECT_TRUE(link.routed.empty());
+    EXPECT_EQ(client->sessionState, SessionState_InSession);
+
+    Session* dissolving = Created(-1);
+    Place(dissolving, 1, ESessionStatus_Connected);
+    link.routed.clear();
+    EXPECT_EQ(dissolving->OnDissolve("Over", NameId(), 60, 4).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(link.routed, (Routes{"SessionDissolveMessage 11>21"}));
+    EXPECT_EQ(dissolving->sessionState, SessionState_Leaving);
+}
+
+// Tickets, both hosts in one manager (the requester R's session 6 alone with its host, the
+// destination D's session 5 under key 100, D's host at 127.0.0.7:7000), on the manager's clock.
+class TicketTest : public JoinTest
+{
+protected:
+    const Peer destination = MakePeer("127.0.0.7", 7000, 70);
+    const Peer requesterHost = MakePeer("127.0.0.8", 8000, 80);
+    static SessionKey Id(U8 id)
+    {
+        SessionKey key;
+        key.PushBack(id);
+        return key;
+    }
+    template <class T>
+    std::vector<const T*> Results() const
+    {
+        std::vector<const T*> found;
+        for (const Event* event : posting.events)
+            if (IsA<T>(*event))
+                found.push_back(static_cast<const T*>(event));
+        return found;
+    }
+};
+
+// R's side: the host alone forms a group of one and reaches D; a second request to D fails at once
+// with TICKET_PENDING and leaves the first alone; once the connection is up the request goes out
+// and, never answered, fails after the join time-out with SESSION_JOIN_TIMED_OUT while D is sent a
+// RemoveTicket. A client may not ask.
+TEST_F(TicketTest, RequestPendingAndTimeOut)
+{
+    Session* r = Created(-1, 6, 0);
+    EXPECT_EQ(r->OnRequestTicket(destination, Id(5), 100, 60, 1).GetCode(), EResult::OkAsync);
+    ASSERT_EQ(r->outgoingTicketRequests.Count(), 1u);
+    EXPECT_EQ(r->outgoingTicketRequests[0]->groupSize, 1u);
+    EXPECT_EQ(link.reached, std::vector<U16>{7000});
+    posting.Clear();
+    r->OnRequestTicket(destination, Id(5), 100, 60, 2);
+    const auto failed = Results<internal::resultEvent::RequestTicket>();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0]->GetResult().GetCode(), EResult::Failed);
+    EXPECT_EQ(failed[0]->GetCookie(), 2u);
+    EXPECT_EQ(failed[0]->reasonId.GetId(), NameId("TICKET_PENDING").GetId());
+    EXPECT_EQ(r->outgoingTicketRequests.Count(), 1u);
+
+    PeerInfo* record = posting.AddPeer(30, destination, key);
+    record->connectionStatus = EConnectionStatus_Connected;
+    link.routed.clear();
+    r->OnPeerReached(30, destination, *record);
+    // Addressed by the destination's session id: the receiver column means nothing here.
+    ASSERT_EQ(link.routed.size(), 1u);
+    EXPECT_EQ(link.routed[0].rfind("SessionTicketRequestMessage 30>", 0), 0u);
+    EXPECT_EQ(r->outgoingTicketRequests[0]->state, TicketRequest_Pending);
+
+    posting.Clear();
+    link.sent.clear();
+    const U32 deadline = clock.now + 15000;
+    clock.now = deadline;
+    r->Update(true);
+    EXPECT_EQ(r->outgoingTicketRequests.Count(), 1u);
+    clock.now = deadline + 1;
+    r->Update(true);
+    EXPECT_TRUE(r->outgoingTicketRequests.IsEmpty());
+    const auto timedOut = Results<internal::resultEvent::RequestTicket>();
+    ASSERT_EQ(timedOut.size(), 1u);
+    EXPECT_EQ(timedOut[0]->reasonId.GetId(), NameId("SESSION_JOIN_TIMED_OUT").GetId());
+    ASSERT_EQ(link.sent.size(), 1u);
+    EXPECT_EQ(link.sent[0].rfind("SessionRemoveTicketMessage to 7000 key 100 ", 0), 0u);
+
+    posting.Clear();
+    Client()->OnRequestTicket(destination, Id(5), 100, 60, 3);
+    EXPECT_EQ(Results<internal::resultEvent::RequestTicket>().at(0)->reasonId.GetId(),
+              NameId("UNKNOWN").GetId());
+}
+
+// D's side: a request is filed and the game told; a second from the same host is refused with
+// TICKET_PENDING; with every request id in use a request is refused with REFUSED and nothing is
+// filed. The game's acceptance sends the ticket (this session, its key, D's host, the request id);
+// back on R only the requester's own copy is marked as such.
+TEST_F(TicketTest, DestinationFilesAcceptsAndTheOwnCopy)
+{
+    Session* d = Created(-1, 5, 100);
+    SessionTicketRequestMessage request;
+    const U8 id = 5;
+    request.sessionId.Set(&id, 1);
+    request.peerSessionRefId.Set(6);
+    request.groupSize.Set(2);
+    posting.Clear();
+    d->OnReceiveTicketRequestMessage(requesterHost, 0, request);
+    ASSERT_EQ(d->incomingTicketRequests.Count(), 1u);
+    EXPECT_EQ(d->incomingTicketRequests[0]->groupSize, 2u);
+    EXPECT_EQ(posting.posts, (Posts{"40 internal::outEvent::TicketRequest"}));
+    link.sent.clear();
+    d->OnReceiveTicketRequestMessage(requesterHost, 0, request);
+    EXPECT_EQ(link.sent, (std::vector<std::string>{
+                             "SessionRefuseTicketRequestMessage to 8000 key 0 session 0 receiver 6"}));
+    EXPECT_EQ(d->incomingTicketRequests.Count(), 1u);
+
+    Session* full = Created(-1, 7, 100);
+    for (U32 taken = 0; full->ticketRequestIds.Take(taken).HasSucceeded();)
+    {
+    }
+    link.sent.clear();
+    full->OnReceiveTicketRequestMessage(requesterHost, 0, request);
+    EXPECT_TRUE(full->incomingTicketRequests.IsEmpty());
+    ASSERT_EQ(link.sent.size(), 1u);
+    EXPECT_EQ(link.sent[0].rfind("SessionRefuseTicketRequestMessage", 0), 0u);
+
+    const U32 requestId = d->incomingTicketRequests[0]->id;
+    posting.Clear();
+    link.sent.clear();
+    EXPECT_EQ(d->OnAcceptTicketRequest(requesterHost, 60, 4).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Ok);
+    EXPECT_EQ(d->incomingTicketRequests[0]->state, TicketRequest_Accepted);
+    EXPECT_EQ(link.sent, (std::vector<std::string>{
+                             "SessionAcceptTicketRequestMessage to 8000 key 100 session 0 receiver 6"}));
+
+    // R takes the ticket D sent.
+    Session* r = Created(-1, 6, 0);
+    r->OnRequestTicket(destination, Id(5), 100, 60, 5);
+    PeerInfo* record = posting.AddPeer(30, destination, key);
+    record->connectionStatus = EConnectionStatus_Connected;
+    r->OnPeerReached(30, destination, *record);
+    SessionAcceptTicketRequestMessage accepted;
+    SessionTicket& ticket = accepted.ticket.Get();
+    ticket.sessionId.Set(&id, 1);
+    ticket.peerDescriptor.Set(destination);
+    ticket.firstId.Set(requestId);
+    ticket.secureKey.Get().value.Set(100);
+    posting.Clear();
+    r->OnReceiveAcceptTicketRequestMessage(destination, accepted);
+    const auto success = Results<internal::resultEvent::RequestTicket>();
+    ASSERT_EQ(success.size(), 1u);
+    EXPECT_EQ(success[0]->GetResult().GetCode(), EResult::Ok);
+    EXPECT_TRUE(success[0]->request.ticket.flag.Get());
+    EXPECT_EQ(success[0]->request.ticket.firstId.Get(), requestId);
+    EXPECT_FALSE(r->outgoingTicketRequests[0]->ticket.flag.Get());
+    EXPECT_EQ(r->outgoingTicketRequests[0]->state, TicketRequest_Accepted);
+}
+
+// The table in parts of two: 1 to 5 listed peers give 1; 2; 2+1; 2+2; 2+2+1 entries. Peers in
+// other statuses are left out, and with none listed the version still grows and no part is made.
+TEST_F(JoinTest, SessionTableIsCutIntoPartsOfTwo)
+{
+    Session* host = Created(-1, 5, 100);
+    const std::vector<std::vector<U32>> expected = {{1}, {2}, {2, 1}, {2, 2}, {2, 2, 1}};
+    host->FindSessionPeer(0)->sessionStatus = ESessionStatus_WaitForPeerConnect;
+    SessionTableParts* table = host->GetSessionTable();
+    ASSERT_NE(table, nullptr);
+    host->UpdateSessionTable();
+    EXPECT_TRUE(table->GetParts().IsEmpty());
+    EXPECT_EQ(table->GetBuiltVersion(), 1u);
+    EXPECT_TRUE(Logged("Updated session table (Version -1)"));
+    Place(host, 9, ESessionStatus_Disconnected);
+    const S32 statuses[] = {ESessionStatus_Connected, ESessionStatus_JoinAccept, ESessionStatus_Joining,
+                            ESessionStatus_Connected, ESessionStatus_Connected};
+    for (U32 listed = 1; listed <= 5; ++listed)
+    {
+        Place(host, S32(listed), statuses[listed - 1]);
+        host->UpdateSessionTable();
+        std::vector<U32> sizes;
+        std::vector<U32> ids;
+        for (const SessionTableMessage* part : table->GetParts())
+        {
+            sizes.push_back(part->entries.GetCount());
+            EXPECT_EQ(part->partCount.Get(), expected[listed - 1].size());
+            EXPECT_EQ(part->version.Get(), listed + 1);
+        }
+        table->ForEachEntry([&](const SessionTableEntry& entry) { ids.push_back(entry.peerId.Get()); });
+        EXPECT_EQ(sizes, expected[listed - 1]) << listed;
+        EXPECT_EQ(ids.size(), listed);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), 9u), 0);
+    }
+}
+
+// A joiner collects its host's parts in any order; a newer version replaces what it holds and a
+// late part of the older one is refused. The complete table enters every listed peer to wait for
+// it, the host Connected, and asks for the session clock.
+TEST_F(JoinTest, JoinerCollectsAndAppliesTheTable)
+{
+    Session* host = Created(-1, 5, 100);
+    for (S32 id = 1; id <= 4; ++id)
+        Place(host, id, ESessionStatus_Connected, U64(10 * id));
+    host->UpdateSessionTable();
+    host->UpdateSessionTable();
+    // The host and four peers: three parts, version 2.
+    const auto& parts = host->GetSessionTable()->GetParts();
+    ASSERT_EQ(parts.Count(), 3u);
+
+    Session* joiner = Client();
+    joiner->sessionState = SessionState_Joining;
+    SessionTableParts* table = joiner->GetSessionTable();
+    SessionTableMessage older;
+    older.AssignFrom(*parts[0]);
+    older.version.Set(1);
+    EXPECT_TRUE(table->AddPart(older));
+    const PeerDescriptor& from = joiner->FindSessionPeer(0)->peerDescriptor;
+    posting.Clear();
+    joiner->OnReceiveSessionTableMessage(from, *parts[1]);
+    EXPECT_EQ(table->Count(), 1u);
+    EXPECT_FALSE(table->AddPart(older));
+    joiner->OnReceiveSessionTableMessage(MakePeer("127.0.0.9", 9, 9), *parts[0]);
+    EXPECT_FALSE(table->IsComplete());
+    joiner->OnReceiveSessionTableMessage(from, *parts[2]);
+    EXPECT_FALSE(table->IsComplete());
+    EXPECT_TRUE(posting.posts.empty());
+    joiner->OnReceiveSessionTableMessage(from, *parts[0]);
+    EXPECT_TRUE(table->IsComplete());
+    EXPECT_EQ(table->GetVersion(), 2u);
+    EXPECT_EQ(posting.posts, (Posts{"self internal::inEvent::SynchronizeSessionTime"}));
+    for (S32 id = 2; id <= 4; ++id)
+    {
+        ASSERT_NE(joiner->FindSessionPeer(id), nullptr) << id;
+        EXPECT_EQ(joiner->FindSessionPeer(id)->sessionStatus, ESessionStatus_WaitForPeerConnect);
+        EXPECT_EQ(joiner->FindSessionPeer(id)->joinTime, U64(10 * id));
+        EXPECT_EQ(joiner->FindSessionPeer(id)->peerSessionRefId, 20 + id);
+    }
+    EXPECT_EQ(joiner->FindSessionPeer(0)->sessionStatus, ESessionStatus_Connected);
+}
+
+// Once the joiner's clock follows the host's (no clock manager here: at once), it reports its
+// creation, tells the host it is ready and reports the peers it already knows; a peer still
+// waiting for its connection is only logged. A leaving session ignores the step.
+TEST_F(JoinTest, ClockSynchronisedJoinerTellsTheHostItIsReady)
+{
+    Session* joiner = Client();
+    joiner->sessionState = SessionState_Joining;
+    Place(joiner, 2, ESessionStatus_Connected, 20);
+    Place(joiner, 3, ESessionStatus_WaitForPeerConnect, 30);
+    link.routed.clear();
+    posting.Clear();
+    EXPECT_EQ(joiner->OnSynchronizeSessionTime().GetCode(), EResult::OkAsync);
+    EXPECT_EQ(link.routed, Routes{"SessionReadyMessage 10>20"});
+    EXPECT_TRUE(joiner->createdNotified);
+    EXPECT_TRUE(joiner->FindSessionPeer(0)->discoveredNotified);
+    EXPECT_TRUE(joiner->FindSessionPeer(2)->discoveredNotified);
+    EXPECT_FALSE(joiner->FindSessionPeer(3)->discoveredNotified);
+    EXPECT_TRUE(Logged("Peer waiting for connection (PeerId 3)(Peer SessionRefId 23)"));
+
+    joiner->sessionState = SessionState_Leaving;
+    link.routed.clear();
+    joiner->OnSynchronizeSessionTime();
+    EXPECT_TRUE(link.routed.empty());
 }
 } // namespace
 } // namespace nimbral::sonvel::session

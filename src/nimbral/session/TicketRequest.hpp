@@ -1,6 +1,9 @@
 #pragma once
 
 #include "nimbral/protocol/PeerDescriptor.hpp"
+#include "nimbral/protocol/SessionTicket.hpp"
+#include "nimbral/session/PeerInfo.hpp"
+#include "vorn/containers/Vector.hpp"
 
 namespace nimbral::sonvel::session
 {
@@ -12,6 +15,8 @@ enum ETicketRequestState : S32
     // Sent by the requester, waiting for the host's answer.
     TicketRequest_Sent = 2,
     TicketRequest_Accepted = 3,
+    // Sent by the requester over a connection that is up, waiting for the host's answer.
+    TicketRequest_Pending = 4,
     TicketRequest_Distributed = 5,
     // Finished, waiting to be removed.
     TicketRequest_Finished = 6,
@@ -42,12 +47,25 @@ public:
     using TicketRequest::TicketRequest;
     S32 peerSessionRefId = -1;
     U32 joinCount = 0;
+    // How many peers the ticket admits, and those that joined with it so far.
+    U32 groupSize = 1;
+    Vorn::Vector<S32> joinedPeerIds;
 };
 
-// A request this peer sent for a peer.
+// A request this peer sent, as the host of its session, to the host of another session (peer):
+// the destination's session id and key, the group it asks for, where the outcome goes, and the
+// ticket once the destination accepted.
 class OutgoingTicketRequest : public TicketRequest
 {
 public:
     using TicketRequest::TicketRequest;
+    CopyableContainer<SessionTicket> ticket;
+    U64 secureKey = 0;
+    U32 groupSize = 0;
+    Vorn::Vector<S32> members;
+    S32 requester = -1;
+    U64 cookie = ~0ull;
+    // The connection to the destination, held while the request lives (null until it is up).
+    PeerInfo* peerInfo = nullptr;
 };
 } // namespace nimbral::sonvel::session

@@ -124,6 +124,9 @@ public:
     // session's pools of peer ids and ticket request ids.
     U32 deathRowDurationMs = 5000;
     U32 sessionIdPoolSize = 32;
+    // How long a join may take, and whether session deadlines (the join's) fire at all.
+    U32 sessionJoinTimeoutMs = 15000;
+    bool sessionTimeoutsEnabled = true;
 
     // The shortest time between two timed runs of the network update when the network thread runs
     // it on its own.

@@ -166,6 +166,10 @@ public:
     SessionDescriptor descriptor;
     // The added player's data.
     OwnedDataContainer player;
+    // Why a join failed; the joined session's local peer when it succeeded.
+    Vorn::String reason;
+    NameId reasonId;
+    S32 localPeerId = -1;
 };
 } // namespace session
 

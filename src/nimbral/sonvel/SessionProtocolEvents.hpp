@@ -88,6 +88,18 @@ public:
     CopyableContainer<PeerDescriptor> targetPeer;
     OwnedDataContainer attachment;
     OwnedDataContainer userData;
+    // The destination session's key, as the game learnt it with the session's descriptor: the
+    // connection to its host is made under it.
+    U64 targetSecureKey = 0;
+};
+
+// The host's game accepts the ticket request a host of another session sent (by that host).
+class AcceptTicketRequest : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(AcceptTicketRequest, "nimbral::sonvel::session::inEvent::AcceptTicketRequest", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    CopyableContainer<PeerDescriptor> requester;
 };
 
 // The same for a session of this process, by its reference id.

@@ -10,9 +10,15 @@
 //
 // Commands, one a line: "create <name> <session id hex>", "info <srefid>", "reach <address>:<port>
 // <guid>", "sendjoin <address>:<port> <guid> <session id hex> <joiner srefid>" (a join request
-// for that session id, sent once the connection is up) and "quit"; the end of the input quits too.
+// for that session id, sent once the connection is up), "requestticket <address>:<port> <guid>
+// <session id hex>" (the home session asks that host for a ticket to the session; the ticket that
+// comes back is kept), "acceptticket <srefid> <address>:<port> <guid>" (accepts that host's ticket
+// request), "join" (joins with the kept ticket), "acceptjoin <srefid> <peer id>" and "quit"; the
+// end of the input quits too. Sessions are made under key 0.
 // Arguments: --address <ip> (required), --guid <byte> (default: the address's last number),
-// --log-level <0-4> (default 3).
+// --log-level <0-4> (default 3), --silence-ms <ms> (how long a connected peer may stay silent
+// before it is given up; default the engine's) and --death-row-ms <ms> (how long a gone peer's
+// record is kept; default the engine's).
 #include "nimbral/core/Core.hpp"
 #include "nimbral/log/LogOutput.hpp"
 #include "nimbral/product/ProductSonvelImpl_Main.hpp"
@@ -63,6 +69,8 @@ std::string OneLine(const char* text)
 
 // Log lines go to standard error until the "ready" line has been printed.
 bool gReady = false;
+// The last ticket a ticket request brought.
+CopyableContainer<SessionTicket> gTicket;
 
 void PrintLog(const LogRecord& record, void*)
 {
@@ -90,6 +98,10 @@ public:
                 sessionRefId = static_cast<const session::ResultEvent&>(event).sessionRefId;
             line << "result " << event.GetType().GetName() << " " << result.GetResult().GetCode() << " "
                  << result.GetCookie() << " " << sessionRefId;
+            if (IsA<session::internal::resultEvent::RequestTicket>(event) &&
+                result.GetResult().HasSucceeded())
+                gTicket =
+                    static_cast<const session::internal::resultEvent::RequestTicket&>(event).request.ticket;
         }
         else if (IsA<session::outEvent::Notification>(event))
         {
@@ -177,6 +189,7 @@ public:
             return true;
         if (verb == "quit")
             return false;
+        Engine* engine = GetEngineInstance();
         if (verb == "create")
         {
             std::string name, id;
@@ -188,7 +201,6 @@ public:
             create.descriptor.name.Set(name.c_str());
             create.descriptor.sessionId.Set(bytes.data(), U32(bytes.size()));
             create.sessionHandlerRefId = printer;
-            Engine* engine = GetEngineInstance();
             if (!engine)
                 return Error("no engine");
             engine->Post(create, printer, ++mTag, 0);
@@ -206,6 +218,53 @@ public:
             else
                 line << " none";
             PrintLine(line.str());
+            return true;
+        }
+        if (verb == "requestticket" || verb == "acceptticket")
+        {
+            std::string address, guid, id;
+            S32 sessionRefId = 0;
+            if (verb == "acceptticket")
+                words >> sessionRefId;
+            words >> address >> guid >> id;
+            CopyableContainer<PeerDescriptor> peer;
+            std::vector<U8> bytes;
+            if (!engine || !ParsePeer(address, guid, peer) ||
+                (verb == "requestticket" && !ParseHex(id, bytes)))
+                return Error("arguments");
+            if (verb == "acceptticket")
+            {
+                session::inEvent::AcceptTicketRequest accept;
+                accept.sessionRefId = sessionRefId;
+                accept.requester = peer;
+                engine->Post(accept, printer, ++mTag, 0);
+                return true;
+            }
+            session::inEvent::RequestTicketSessionId request;
+            request.sessionRefId = 0;
+            request.targetPeer = peer;
+            for (U8 byte : bytes)
+                request.targetSessionId.PushBack(byte);
+            engine->Post(request, printer, ++mTag, 0);
+            return true;
+        }
+        if (verb == "join")
+        {
+            if (!engine)
+                return Error("no engine");
+            session::inEvent::RequestJoin join;
+            join.ticket = gTicket;
+            join.sessionHandlerRefId = printer;
+            engine->Post(join, printer, ++mTag, 0);
+            return true;
+        }
+        if (verb == "acceptjoin")
+        {
+            session::inEvent::AcceptJoinRequest accept;
+            words >> accept.sessionRefId >> accept.peerId;
+            if (!engine)
+                return Error("no engine");
+            engine->Post(accept, printer, ++mTag, 0);
             return true;
         }
         if (verb == "reach" || verb == "sendjoin")
@@ -258,8 +317,21 @@ private:
     U32 mTag = 0;
 };
 
-int RunProgram(const std::string& address, U8 guid, S32 logLevel)
+struct Options
 {
+    std::string address;
+    U8 guid = 0;
+    S32 logLevel = 3;
+    // 0: the engine's default.
+    U32 silenceMs = 0;
+    U32 deathRowMs = 0;
+};
+
+int RunProgram(const Options& options)
+{
+    const std::string& address = options.address;
+    const U8 guid = options.guid;
+    const S32 logLevel = options.logLevel;
     Vorn::StartUp vorn;
     LogOutput* output = CreateCallbackOutput(&PrintLog, nullptr);
     Core* core = CreateCore();
@@ -288,6 +360,10 @@ int RunProgram(const std::string& address, U8 guid, S32 logLevel)
         parameters.key[0] = guid;
         parameters.keyLength = 1;
         parameters.regulatorEnabled = false;
+        if (options.silenceMs)
+            parameters.peerConnectedTimeoutMs = options.silenceMs;
+        if (options.deathRowMs)
+            parameters.deathRowDurationMs = options.deathRowMs;
         DefaultApplicationDescriptor descriptor;
         descriptor.applicationId.Set(0x0102030405060708ull);
         SonvelStartEngine(parameters, descriptor, printer.GetRefId(), 0, 0);
@@ -342,7 +418,8 @@ int RunProgram(const std::string& address, U8 guid, S32 logLevel)
 
 int main(int argc, char** argv)
 {
-    std::string address;
+    Options options;
+    std::string& address = options.address;
     int guid = -1;
     int level = 3;
     for (int i = 1; i + 1 < argc; i += 2)
@@ -354,13 +431,20 @@ int main(int argc, char** argv)
             guid = std::atoi(argv[i + 1]);
         else if (option == "--log-level")
             level = std::atoi(argv[i + 1]);
+        else if (option == "--silence-ms")
+            options.silenceMs = U32(std::strtoul(argv[i + 1], nullptr, 10));
+        else if (option == "--death-row-ms")
+            options.deathRowMs = U32(std::strtoul(argv[i + 1], nullptr, 10));
     }
     if (address.empty() || guid > 255 || level < 0 || level > 4)
     {
-        std::fprintf(stderr, "usage: nimbral_peer --address <ip> [--guid <0-255>] [--log-level <0-4>]\n");
+        std::fprintf(stderr, "usage: nimbral_peer --address <ip> [--guid <0-255>] [--log-level <0-4>] "
+                             "[--silence-ms <ms>] [--death-row-ms <ms>]\n");
         return 2;
     }
     if (guid < 0)
         guid = std::atoi(address.c_str() + address.rfind('.') + 1);
-    return RunProgram(address, U8(guid), level);
+    options.guid = U8(guid);
+    options.logLevel = level;
+    return RunProgram(options);
 }

@@ -125,6 +125,8 @@ public:
     void DestroyUserData(DataContainer* data) noexcept;
 
     // Peers.
+    // Set while a listener report runs: packets cannot be taken then.
+    bool IsInListenerCallback() const noexcept { return mListenerCallback; }
     EResult ReachPeer(const PeerDescriptor& peer, U64 secureKey, U32 routingGroup,
                       bool forceRouting) noexcept;
     EResult DropPeer(U16 connectionId) noexcept;

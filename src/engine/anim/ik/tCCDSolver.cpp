@@ -82,12 +82,8 @@ void tCCDSolver::fApplyLimits(tJoint& joint) const noexcept
     }
     // Limited balls, fixed joints and hinges without the hinge clamp: the turned rotation,
     // clamped per angle in the joint's limit order.
-    Math::tVec3f angles = Math::fEulerFromQuat(joint.mSolvedRotation, joint.mLimitOrder);
-    for (int k = 0; k < 3; ++k)
-    {
-        angles[k] = std::max(std::min(angles[k], joint.mMaxLimits[k]), joint.mMinLimits[k]);
-    }
-    joint.mSolvedRotation = Math::fQuatFromEuler(angles, joint.mLimitOrder);
+    joint.mSolvedRotation =
+        Math::fClampEuler(joint.mSolvedRotation, joint.mLimitOrder, joint.mMinLimits, joint.mMaxLimits);
 }
 
 s32 tCCDSolver::fSolve(const Math::tMat3f& parent, const Math::tMat3f& target, const tLogic* owner)

@@ -4,6 +4,7 @@
 #include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
 #include "engine/physics/bodies/tRigidBody.hpp"
 #include "engine/physics/joints/JointDevVars.hpp"
+#include "engine/physics/joints/tRagDollJoint.hpp"
 
 namespace Ekr::Anim
 {
@@ -14,6 +15,12 @@ Math::tMat3f fMatrixOf(const Math::tPRSXformf& transform) noexcept
     Math::tMat3f m;
     transform.fToMatrix(m);
     return m;
+}
+
+// The rotation of a frame, its axes' scale taken out.
+Math::tQuatf fRotationOf(const Math::tMat3f& m) noexcept
+{
+    return Math::tPRSXformf::fFromMatrix(m).mRotation;
 }
 } // namespace
 
@@ -157,6 +164,7 @@ void tRagDollAnimTrack::fApplyToSkeleton(tAnimatedSkeleton& skeleton)
         const s32 parent = file->mMasterBoneList[i].mParent;
         return parent >= 0 && static_cast<u32>(parent) < count ? parent : -1;
     };
+    fSetJointTargets(matrices);
     // Bone 0 is the root: it keeps its object-space frame, the others their offset from the
     // parent.
     for (u32 i = count; i-- > 0;)
@@ -181,6 +189,36 @@ void tRagDollAnimTrack::fApplyToSkeleton(tAnimatedSkeleton& skeleton)
         {
             matrices[i] = matrices[static_cast<u32>(parent)] * fMatrixOf(mBoneTransforms[i]);
         }
+    }
+}
+
+void tRagDollAnimTrack::fSetJointTargets(const tDynamicArray<Math::tMat3f>& matrices)
+{
+    const tGrowableArray<tRagDollBone>& bodies = mDoll->fBodySet().mBones;
+    const u32 count = matrices.fCount();
+    for (u32 i = 0; i < count; ++i)
+    {
+        const s32 body = mBodyOfBone[i];
+        if (body < 0)
+        {
+            continue;
+        }
+        const tRagDollBone& child = bodies[static_cast<u32>(body)];
+        tRagDollJoint* const joint = fPhysicsCast<tRagDollJoint>(child.mJoint.fGetRawPtr());
+        if (joint == nullptr || child.mParent < 0 || static_cast<u32>(child.mParent) >= bodies.fCount())
+        {
+            continue;
+        }
+        const tRagDollBone& parent = bodies[static_cast<u32>(child.mParent)];
+        if (parent.mSkeletonIndex < 0 || static_cast<u32>(parent.mSkeletonIndex) >= count)
+        {
+            continue;
+        }
+        // The joint frame where the parent's body would be on this pose; the target is the
+        // bone's turn against it.
+        const Math::tQuatf frame = fRotationOf(matrices[static_cast<u32>(parent.mSkeletonIndex)]) *
+                                   fRotationOf(parent.mOffset) * fRotationOf(joint->fFrameA());
+        joint->fSetTargetRotation(frame.fInverse() * fRotationOf(matrices[i]));
     }
 }
 

@@ -3,10 +3,11 @@
 // The post track that hands a skeleton over to a rag doll. Pushed, it snaps the doll's bodies to
 // the animated pose; after a short delay (Physics_Ragdoll_AnimVelTime) it snaps them again,
 // starts a velocity capture and, one step later, ends it so the bodies move on with the
-// animation's velocity. From then on the doll steps its push every frame and the skeleton's
-// bone matrices are replaced by the bodies' frames in the doll's root frame; bones without a
-// body keep their animated offset from their parent. No cross-fade: the track's blend is not
-// applied. One rag-doll track per skeleton: a push removes the others.
+// animation's velocity. From then on the doll steps its push every frame, its joints are
+// driven towards the animated pose's turns, and the skeleton's bone matrices are replaced by
+// the bodies' frames in the doll's root frame; bones without a body keep their animated offset
+// from their parent. No cross-fade: the track's blend is not applied. One rag-doll track per
+// skeleton: a push removes the others.
 
 #include "engine/anim/tracks/tAnimTrack.hpp"
 #include "engine/base/containers/tDynamicArray.hpp"
@@ -52,6 +53,9 @@ private:
     // Each body's bone frame in the doll's root frame.
     void fCaptureBodies();
     void fApplyToSkeleton(tAnimatedSkeleton& skeleton);
+    // Gives the joint of every body with a parent body the drive target of the animated pose:
+    // the bone's turn against the joint frame as it sits on the parent bone.
+    void fSetJointTargets(const tDynamicArray<Math::tMat3f>& matrices);
 
     tRefCounterPtr<tRagDoll> mDoll;
     tRefCounterPtr<tEntity> mEntity;

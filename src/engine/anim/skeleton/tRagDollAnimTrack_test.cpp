@@ -5,6 +5,7 @@
 #include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/physics/bodies/tRigidBody.hpp"
+#include "engine/physics/joints/tRagDollJoint.hpp"
 #include "engine/resource/depot/tResource.hpp"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,68 @@ TEST_F(RagDollAnimTrack, ShuffledBodiesAllDriveTheirBones)
     fExpectAt(m[0], tVec3f(2.0f, 0.0f, 0.0f));
     // The middle bone has no body: it keeps its animated offset (1 along Y) from the root bone.
     fExpectAt(m[1], m[0].fXformPoint(tVec3f(0.0f, 1.0f, 0.0f)));
+}
+
+TEST_F(RagDollAnimTrack, DrivesEachJointTowardsTheAnimatedTurn)
+{
+    // A doll in skeleton order: the root's body with its frame turned a quarter about X on the
+    // bone, and the tip's body jointed to it with the joint frame turned 0.3 about Z on the
+    // root's body.
+    const auto turn = [](const tVec3f& axis, f32 angle)
+    {
+        const f32 s = std::sin(angle * 0.5f);
+        return Math::tQuatf(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f));
+    };
+    const f32 quarter = 1.5707963f;
+    tRagDollBodySet set;
+    for (const s32 bone : {0, 2})
+    {
+        tRagDollBone body;
+        body.mBody = new tRigidBody();
+        body.mSkeletonIndex = bone;
+        set.mBones.fPushBack(body);
+    }
+    set.mBones[0].mOffset = tMat3f(turn(tVec3f(1.0f, 0.0f, 0.0f), quarter), tVec3f(0.0f));
+    set.mBones[0].mInverseOffset = set.mBones[0].mOffset.fInverse();
+    set.mBones[1].mParent = 0;
+    set.mBones[0].mChildren.fPushBack(1);
+    tRefCounterPtr<tRagDollJoint> joint(
+        new tRagDollJoint(set.mBones[0].mBody.fGetRawPtr(), set.mBones[1].mBody.fGetRawPtr(),
+                          tMat3f(turn(tVec3f(0.0f, 0.0f, 1.0f), 0.3f), tVec3f(0.0f, 1.0f, 0.0f))));
+    set.mBones[1].mJoint = joint.fGetRawPtr();
+    set.mJoints.fPushBack(tRefCounterPtr<tConstraint>(joint.fGetRawPtr()));
+    tRefCounterPtr<tRagDoll> doll(new tRagDoll());
+    doll->fSetBodies(set);
+    mDesc.mDoll = doll.fGetRawPtr();
+
+    const tScopedDevVar noDelay("Physics_Ragdoll_AnimVelTime", "0");
+    ASSERT_TRUE(tRagDollAnimTrack::fPush(mDesc, *mSkeleton));
+    fTrack()->fPostStep(1.0f / 30.0f, *mSkeleton);
+    fTrack()->fPostStep(1.0f / 30.0f, *mSkeleton);
+    ASSERT_TRUE(fTrack()->fActive());
+
+    // The pose: the root turned a quarter about Y; the tip turned on from the joint frame (root
+    // bone, then the body's quarter about X, then the joint's 0.3 about Z) by 0.4 about Y, and
+    // scaled by 2, which does not count. Whatever the bodies do, the target is that 0.4 about Y.
+    const Math::tQuatf root = turn(tVec3f(0.0f, 1.0f, 0.0f), quarter);
+    const Math::tQuatf tip = root * turn(tVec3f(1.0f, 0.0f, 0.0f), quarter) *
+                             turn(tVec3f(0.0f, 0.0f, 1.0f), 0.3f) * turn(tVec3f(0.0f, 1.0f, 0.0f), 0.4f);
+    fRestPose();
+    mSkeleton->fBoneMatrices()[0] = tMat3f(root, tVec3f(0.0f, 0.0f, 0.0f));
+    tMat3f tipMatrix(tip, tVec3f(1.0f, 2.0f, 3.0f));
+    tipMatrix.fScaleLocal(tVec3f(2.0f));
+    mSkeleton->fBoneMatrices()[2] = tipMatrix;
+    fBody(0).fSetTransform(fAt(tVec3f(3.0f, 0.0f, 0.0f), 0.7f));
+    fTrack()->fPostEvaluate(*mSkeleton);
+
+    Math::tQuatf target = joint->fTargetRotation();
+    if (target.w < 0.0f)
+        target = -target;
+    const Math::tQuatf expected = turn(tVec3f(0.0f, 1.0f, 0.0f), 0.4f);
+    EXPECT_NEAR(target.x, expected.x, 1e-5f);
+    EXPECT_NEAR(target.y, expected.y, 1e-5f);
+    EXPECT_NEAR(target.z, expected.z, 1e-5f);
+    EXPECT_NEAR(target.w, expected.w, 1e-5f);
 }
 
 TEST_F(RagDollAnimTrack, ASecondPushReplacesTheFirst)

@@ -5,14 +5,13 @@
 
 #include "engine/gfx/drawing/RenderListDrawing.hpp"
 
-#include "engine/gfx/device/tGlDeviceTest_test.hpp"
+#include "engine/gfx/device/tGlFrameTest_test.hpp"
 #include "engine/gfx/drawing/tFileMaterial.hpp"
 #include "engine/gfx/formats/tIndexFormat.hpp"
 #include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
 #include "engine/gfx/textures/TextureAccess.hpp"
 #include "engine/gfx/textures/TextureHandles.hpp"
 #include "engine/gfx/textures/tPlatformTexture.hpp"
-#include "engine/scene/render/tPassContext.hpp"
 #include "platform/gfx/ImageFile.hpp"
 
 #include <gtest/gtest.h>
@@ -91,18 +90,16 @@ std::vector<u8> fCompileFamily()
 // Two texels side by side: the left half of a quad takes the first, the right half the second.
 const u8 cTexels[2][4] = {{200, 160, 80, 255}, {40, 240, 120, 255}};
 
-class GlBatchDrawing : public tGlDeviceTest
+class GlBatchDrawing : public tGlFrameTest
 {
 protected:
     void SetUp() override
     {
-        tGlDeviceTest::SetUp();
+        tGlFrameTest::SetUp();
         if (HasFatalFailure())
         {
             return;
         }
-        ASSERT_TRUE(mDevice->fCreateSystemResources());
-        mDevice->fBeginFrame();
         mFile = std::make_unique<tPlacedMaterialFile>(fCompileFamily());
         ASSERT_EQ(mFile->fResult(), lip::tLoadResult::cOk);
         ASSERT_TRUE(fBuildMaterialFileRuntime(mFile->fFile(), *mDevice));
@@ -138,19 +135,14 @@ protected:
         desc.mVertexCount = 4;
         desc.fSetPrimitives(2, cPrimitiveTriangleList);
         mBatch = tRenderBatch::fFindOrCreate(desc);
-        mPass.mRenderTargetDims = Math::tVec4f(64.0f, 64.0f, 1.0f / 64.0f, 1.0f / 64.0f);
     }
     void TearDown() override
     {
         mLists.fClear();
         mBatch.fRelease();
         mMaterial.fRelease();
-        if (mDevice)
-        {
-            mDevice->fSetBoundPass(nullptr);
-        }
         mFile.reset();
-        tGlDeviceTest::TearDown();
+        tGlFrameTest::TearDown();
     }
 
     // A quad a quarter of the target wide and all of it high, from x.
@@ -186,7 +178,6 @@ protected:
     tPlatformTexture mTexture;
     tRefCounterPtr<tFileMaterial> mMaterial;
     tRefCounterPtr<tRenderBatch> mBatch;
-    tPassContext mPass;
     tRenderableLists mLists;
     std::vector<std::unique_ptr<tRenderInstance>> mObjects;
     std::vector<std::unique_ptr<Math::tMat3f>> mMatrices;

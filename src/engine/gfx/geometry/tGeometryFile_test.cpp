@@ -3,19 +3,12 @@
 
 #include "engine/gfx/geometry/tGeometryFile.hpp"
 
-#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
-#include "engine/base/files/tTempFolder_test.hpp"
-#include "engine/base/threads/tEventually_test.hpp"
 #include "engine/gfx/device/tGeometryBufferVRam.hpp"
 #include "engine/gfx/device/tIndexBufferVRam.hpp"
+#include "engine/gfx/device/tDeviceFileTest_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/resource/depot/tExplicitResourceLoader.hpp"
-#include "engine/resource/depot/tFolderResourceProvider.hpp"
-#include "engine/resource/depot/tResourceDepot.hpp"
-#include "engine/resource/lip/tHandleTable.hpp"
-#include "engine/resource/lip/tPinList.hpp"
 #include "geoc/GeometryWriter.hpp"
-#include "lipwriter/ImageWriter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,15 +32,7 @@ Tools::tGeometrySource fSource(u32 vertexBuffers, u32 lists, const std::vector<u
     }
     for (u32 i = 0; i < lists; ++i)
     {
-        Tools::tGeometryIndexList& list = source.mIndexLists.emplace_back();
-        list.mNumIndices = 6;
-        list.mNumPrimitives = 2;
-        list.mMaxValue = 3;
-        for (const u16 index : {0, 1, 2, 2, 1, 3})
-        {
-            list.mBytes.push_back(static_cast<u8>(index));
-            list.mBytes.push_back(0);
-        }
+        source.mIndexLists.push_back(Tools::fTriangleList({0, 1, 2, 2, 1, 3}, 4));
     }
     if (!levels.empty())
     {
@@ -64,58 +49,34 @@ Tools::tGeometrySource fSource(u32 vertexBuffers, u32 lists, const std::vector<u
     return source;
 }
 
-class GeometryFiles : public tRecordingDeviceTest, public tTempFolder
+class GeometryFiles : public tDeviceFileTest<tRecordingDeviceTest>
 {
 protected:
     void SetUp() override
     {
-        tRecordingDeviceTest::SetUp();
-        fSetFileReaderLevelCount(5);
+        tDeviceFileTest::SetUp();
         fRegisterGeometryFileClasses();
-        tDevice::fInstance() = mDevice;
-        mProvider = new tFolderResourceProvider([](std::function<void()>) {});
-        mProvider->fSetRoot(tFilePathPtr("data"));
-        mDepot.fAddProvider(tResourceProviderPtr(mProvider.fGetRawPtr()));
-        mLiveHandles = tHandleTable::fInstance().fLiveCount();
-    }
-    void TearDown() override
-    {
-        mImage = lip::OwnedImage();
-        tDevice::fInstance().fRelease();
-        tRecordingDeviceTest::TearDown();
     }
 
     lip::tGeometryFile* fLoadWhole(const std::vector<u8>& bytes)
     {
-        mImage = lip::OwnedImage(bytes);
-        tLoadInPlaceFileType type;
-        type.mFileType = Rtti::FixedId::tGeometryFile;
-        type.mMinVersion = type.mMaxVersion = lip::cGeometryFileVersion;
-        type.mRoot = &Rtti::fDescriptorOf<lip::tGeometryFile>;
-        if (fLoadInPlaceFile(mImage.fData(), mImage.fSize(), type, mPins) != lip::tLoadResult::cOk)
-        {
-            return nullptr;
-        }
-        auto* file = reinterpret_cast<lip::tGeometryFile*>(mImage.fData());
-        if (!fOnGeometryFileLoaded(*file, nullptr, mImage.fSize()))
-        {
-            fOnGeometryFileUnloaded(*file);
-            mPins.fReleaseAll();
-            return nullptr;
-        }
-        return file;
+        return fPlaceFile<lip::tGeometryFile>(bytes, Rtti::FixedId::tGeometryFile, lip::cGeometryFileVersion,
+                                              [this](lip::tGeometryFile& file, u64 size)
+                                              {
+                                                  if (fOnGeometryFileLoaded(file, nullptr, size))
+                                                  {
+                                                      return true;
+                                                  }
+                                                  fOnGeometryFileUnloaded(file);
+                                                  mPins.fReleaseAll();
+                                                  return false;
+                                              });
     }
     void fUnloadWhole(lip::tGeometryFile* file)
     {
         fOnGeometryFileUnloaded(*file);
         fUnloadInPlaceFile(file->base, mPins);
     }
-
-    tRefCounterPtr<tFolderResourceProvider> mProvider;
-    tResourceDepot mDepot;
-    u32 mLiveHandles = 0;
-    lip::OwnedImage mImage;
-    tPinList mPins;
 };
 
 TEST_F(GeometryFiles, WholeFilesMakeEveryBufferAndUnloadDropsThem)
@@ -182,40 +143,32 @@ TEST_F(GeometryFiles, DetailPicksOneWindowOfAllLevels)
 TEST_F(GeometryFiles, StreamingReadsTenBuffersAPass)
 {
     const std::vector<u8> bytes = Tools::fWriteGeometryFile(fSource(12, 3, {1, 1, 1}));
-    fWriteRaw("data/streamed.geob", std::string(bytes.begin(), bytes.end()));
-    tResourcePtr resource = mDepot.fQuery({Rtti::FixedId::tGeometryFile, tFilePathPtr("streamed.geob")});
-    resource->fLoadWith(nullptr,
-                        new tExplicitResourceLoader(offsetof(lip::tGeometryFile, mHeaderSize), *resource));
     std::vector<u32> issued;
     bool everHalf = false;
-    ASSERT_TRUE(fEventually(
-        [&]
+    const tResourcePtr resource = fLoadFile<lip::tGeometryFile>(
+        Rtti::FixedId::tGeometryFile, "streamed.geob", bytes,
+        [&](const lip::tGeometryFile& file)
         {
-            mDepot.fUpdateLoads();
-            const tResourceLoader* loader = resource->fLoader();
-            const auto* streaming = loader != nullptr ? static_cast<const tExplicitResourceLoader*>(
-                                                            loader->fIsA(tExplicitResourceLoader::fClassId()))
-                                                      : nullptr;
-            if (streaming != nullptr && streaming->fState() >= tExplicitResourceLoader::cPartsPending)
+            u32 count = 0;
+            for (const lip::tGeometryPointer& pointer : file.mGeometryPointers)
             {
-                const auto& file = *reinterpret_cast<const lip::tGeometryFile*>(resource->fBuffer()->fData());
-                u32 count = 0;
-                for (const lip::tGeometryPointer& pointer : file.mGeometryPointers)
-                {
-                    count += pointer.base.mState != lip::cBufferNotLoaded ? 1 : 0;
-                    everHalf = everHalf || pointer.base.mState == lip::cBufferReadIssued;
-                }
-                for (const lip::tIndexListPointer& pointer : file.mIndexListPointers)
-                {
-                    count += pointer.base.mState != lip::cBufferNotLoaded ? 1 : 0;
-                }
-                if (issued.empty() || issued.back() != count)
-                {
-                    issued.push_back(count);
-                }
+                count += pointer.base.mState != lip::cBufferNotLoaded ? 1 : 0;
+                everHalf = everHalf || pointer.base.mState == lip::cBufferReadIssued;
             }
-            return !resource->fIsLoading();
-        }));
+            for (const lip::tIndexListPointer& pointer : file.mIndexListPointers)
+            {
+                count += pointer.base.mState != lip::cBufferNotLoaded ? 1 : 0;
+            }
+            if (issued.empty() || issued.back() != count)
+            {
+                issued.push_back(count);
+            }
+        },
+        [](tResource& resource)
+        {
+            resource.fLoadWith(
+                nullptr, new tExplicitResourceLoader(offsetof(lip::tGeometryFile, mHeaderSize), resource));
+        });
     ASSERT_TRUE(resource->fIsLoaded());
     EXPECT_TRUE(everHalf);
     EXPECT_EQ(issued, (std::vector<u32>{10, 15}));

@@ -1,13 +1,9 @@
 // Material files loaded through the resource depot: a loaded file has its run time on the
 // engine's device and loses it when unloaded; a file the checks refuse fails its load.
 
-#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
-#include "engine/base/files/tTempFolder_test.hpp"
-#include "engine/base/threads/tEventually_test.hpp"
+#include "engine/gfx/device/tDeviceFileTest_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
-#include "engine/resource/depot/tFolderResourceProvider.hpp"
-#include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/lip/tHandleTable.hpp"
 
 #include <gtest/gtest.h>
@@ -18,44 +14,20 @@ namespace Ekr::Gfx
 {
 namespace
 {
-class MaterialFileResources : public tRecordingDeviceTest, public tTempFolder
+class MaterialFileResources : public tDeviceFileTest<tRecordingDeviceTest>
 {
 protected:
     void SetUp() override
     {
-        tRecordingDeviceTest::SetUp();
-        fSetFileReaderLevelCount(5);
+        tDeviceFileTest::SetUp();
         fRegisterMaterialFileClasses();
-        tDevice::fInstance() = mDevice;
-        mProvider = new tFolderResourceProvider([](std::function<void()>) {});
-        mProvider->fSetRoot(tFilePathPtr("data"));
-        mDepot.fAddProvider(tResourceProviderPtr(mProvider.fGetRawPtr()));
-        mLiveHandles = tHandleTable::fInstance().fLiveCount();
-    }
-    void TearDown() override
-    {
-        tDevice::fInstance().fRelease();
-        tRecordingDeviceTest::TearDown();
     }
 
-    // Writes the image, loads it and pumps the depot until the load ended; whether it loaded.
+    // Writes the image, loads it and pumps the depot until the load ended.
     tResourcePtr fLoad(const char* name, const std::vector<u8>& bytes)
     {
-        fWriteRaw(std::string("data/") + name, std::string(bytes.begin(), bytes.end()));
-        tResourcePtr resource = mDepot.fQuery({Rtti::FixedId::tMaterialFile, tFilePathPtr(name)});
-        resource->fLoadDefault(nullptr);
-        EXPECT_TRUE(fEventually(
-            [&]
-            {
-                mDepot.fUpdateLoads();
-                return !resource->fIsLoading();
-            }));
-        return resource;
+        return fLoadFile(Rtti::FixedId::tMaterialFile, name, bytes);
     }
-
-    tRefCounterPtr<tFolderResourceProvider> mProvider;
-    tResourceDepot mDepot;
-    u32 mLiveHandles = 0;
 };
 
 TEST_F(MaterialFileResources, ALoadedFileHasItsRunTimeUntilUnloaded)

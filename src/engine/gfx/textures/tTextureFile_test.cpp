@@ -3,17 +3,9 @@
 
 #include "engine/gfx/textures/tTextureFile.hpp"
 
-#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
-#include "engine/base/files/tTempFolder_test.hpp"
-#include "engine/base/threads/tEventually_test.hpp"
+#include "engine/gfx/device/tDeviceFileTest_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/textures/TextureFormats.hpp"
-#include "engine/resource/depot/tExplicitResourceLoader.hpp"
-#include "engine/resource/depot/tFolderResourceProvider.hpp"
-#include "engine/resource/depot/tResourceDepot.hpp"
-#include "engine/resource/lip/tHandleTable.hpp"
-#include "engine/resource/lip/tPinList.hpp"
-#include "lipwriter/ImageWriter.hpp"
 #include "platform/gfx/D3d11.hpp"
 #include "texc/TextureWriter.hpp"
 
@@ -53,41 +45,26 @@ Tools::tTextureSource fSource(u32 type, u32 semantic, u32 format, u32 width, u32
     return source;
 }
 
-class TextureFiles : public tRecordingDeviceTest, public tTempFolder
+class TextureFiles : public tDeviceFileTest<tRecordingDeviceTest>
 {
 protected:
     void SetUp() override
     {
-        tRecordingDeviceTest::SetUp();
-        fSetFileReaderLevelCount(5);
+        tDeviceFileTest::SetUp();
         fRegisterTextureFileClasses();
-        tDevice::fInstance() = mDevice;
-        mProvider = new tFolderResourceProvider([](std::function<void()>) {});
-        mProvider->fSetRoot(tFilePathPtr("data"));
-        mDepot.fAddProvider(tResourceProviderPtr(mProvider.fGetRawPtr()));
-        mLiveHandles = tHandleTable::fInstance().fLiveCount();
     }
     void TearDown() override
     {
         fSetTextureDetail(0);
-        tDevice::fInstance().fRelease();
-        tRecordingDeviceTest::TearDown();
+        tDeviceFileTest::TearDown();
     }
 
     // Loads an image in place as the standard loader would hand it over, and runs the hook.
     lip::tTextureFile* fLoadWhole(const std::vector<u8>& bytes)
     {
-        mImage = lip::OwnedImage(bytes);
-        tLoadInPlaceFileType type;
-        type.mFileType = Rtti::FixedId::tTextureFile;
-        type.mMinVersion = type.mMaxVersion = lip::cTextureFileVersion;
-        type.mRoot = &Rtti::fDescriptorOf<lip::tTextureFile>;
-        if (fLoadInPlaceFile(mImage.fData(), mImage.fSize(), type, mPins) != lip::tLoadResult::cOk)
-        {
-            return nullptr;
-        }
-        auto* file = reinterpret_cast<lip::tTextureFile*>(mImage.fData());
-        return fOnTextureFileLoaded(*file, nullptr, mImage.fSize()) ? file : nullptr;
+        return fPlaceFile<lip::tTextureFile>(bytes, Rtti::FixedId::tTextureFile, lip::cTextureFileVersion,
+                                             [](lip::tTextureFile& file, u64 size)
+                                             { return fOnTextureFileLoaded(file, nullptr, size); });
     }
 
     // Writes the file, loads it through the depot and pumps until the load ended; `pass` sees
@@ -95,38 +72,13 @@ protected:
     template <typename tPass>
     tResourcePtr fLoad(const char* name, const std::vector<u8>& bytes, tPass pass)
     {
-        fWriteRaw(std::string("data/") + name, std::string(bytes.begin(), bytes.end()));
-        tResourcePtr resource = mDepot.fQuery({Rtti::FixedId::tTextureFile, tFilePathPtr(name)});
-        resource->fLoadDefault(nullptr);
-        EXPECT_TRUE(fEventually(
-            [&]
-            {
-                mDepot.fUpdateLoads();
-                // While parts stream, the header has been placed and its hook has run.
-                const tResourceLoader* loader = resource->fLoader();
-                const auto* streaming = loader != nullptr
-                                            ? static_cast<const tExplicitResourceLoader*>(
-                                                  loader->fIsA(tExplicitResourceLoader::fClassId()))
-                                            : nullptr;
-                if (streaming != nullptr && streaming->fState() >= tExplicitResourceLoader::cPartsPending)
-                {
-                    pass(*reinterpret_cast<const lip::tTextureFile*>(resource->fBuffer()->fData()));
-                }
-                return !resource->fIsLoading();
-            }));
-        return resource;
+        return fLoadFile<lip::tTextureFile>(Rtti::FixedId::tTextureFile, name, bytes, pass);
     }
 
     static const D3d::tTexture2DDesc& fDesc(const tTexturePlatformHandle* handle)
     {
         return static_cast<D3d::tTexture2D*>(handle->fResource())->GetDesc();
     }
-
-    tRefCounterPtr<tFolderResourceProvider> mProvider;
-    tResourceDepot mDepot;
-    u32 mLiveHandles = 0;
-    lip::OwnedImage mImage;
-    tPinList mPins;
 };
 
 TEST_F(TextureFiles, CubeFacesUploadIntoTheirSubresources)
@@ -382,19 +334,14 @@ TEST_F(TextureFiles, UnloadingWhileMipsStreamLeavesNothingBehind)
 {
     const std::vector<u8> bytes = Tools::fWriteTextureFile(fSource(0, 0, 5, 512, 512, 10, 4));
     fWriteRaw("data/cancelled.texb", std::string(bytes.begin(), bytes.end()));
-    tResourcePtr resource = mDepot.fQuery({Rtti::FixedId::tTextureFile, tFilePathPtr("cancelled.texb")});
+    tResourcePtr resource = mDepot->fQuery({Rtti::FixedId::tTextureFile, tFilePathPtr("cancelled.texb")});
     resource->fLoadDefault(nullptr);
     bool unloaded = false;
     ASSERT_TRUE(fEventually(
         [&]
         {
-            mDepot.fUpdateLoads();
-            const tResourceLoader* loader = resource->fLoader();
-            const auto* streaming = loader != nullptr ? static_cast<const tExplicitResourceLoader*>(
-                                                            loader->fIsA(tExplicitResourceLoader::fClassId()))
-                                                      : nullptr;
-            if (!unloaded && streaming != nullptr &&
-                streaming->fState() >= tExplicitResourceLoader::cPartsPending)
+            mDepot->fUpdateLoads();
+            if (!unloaded && fPlacedByStreaming(*resource))
             {
                 resource->fUnload();
                 unloaded = true;

@@ -505,6 +505,33 @@ TEST_F(SceneSpawning, LoadingASceneLoadsWhatItPlacesAndGrowsTheBounds)
     EXPECT_EQ(outerFile->mBounds.mMax, tVec3f(1, 1, 1));
 }
 
+// The leaf's box (-1 to 0) grows the scene's unit box only when every sub-resource loaded; a
+// failed one (whose owner's load then fails too) leaves the box the file stores.
+TEST_F(SceneSpawning, AFailedSubResourceLeavesTheStoredBounds)
+{
+    const std::string bytes = fSceneImage({"leafy", {}, "", {{"", "leaf", tVec3f(0, 0, 1), 0, 0, {}}}});
+    struct tCase
+    {
+        bool mAllSucceeded;
+        tVec3f mMin;
+    };
+    const tCase cases[] = {{false, tVec3f(0, 0, 0)}, {true, tVec3f(-1, -1, -1)}};
+    for (const tCase& c : cases)
+    {
+        lip::OwnedImage image(std::vector<u8>(bytes.begin(), bytes.end()));
+        tPinList pins;
+        ASSERT_EQ(fLoadInPlaceFile(image.fData(), image.fSize(), lip::cSceneGraphFileType, pins),
+                  lip::tLoadResult::cOk);
+        auto& file = *reinterpret_cast<tSceneGraphFile*>(image.fData());
+        const tLoadInPlaceFileOps* ops = fFileOps(file.base);
+        ASSERT_TRUE(ops != nullptr && ops->mOnSubResourcesDone != nullptr);
+        ops->mOnSubResourcesDone(file.base, nullptr, c.mAllSucceeded);
+        EXPECT_EQ(file.mBounds.mMin, c.mMin) << c.mAllSucceeded;
+        EXPECT_EQ(file.mBounds.mMax, tVec3f(1, 1, 1)) << c.mAllSucceeded;
+        fUnloadInPlaceFile(file.base, pins);
+    }
+}
+
 TEST_F(SceneSpawning, TheTilePackageLoadsWithTheSceneUnlessAGlobalOneReplacesIt)
 {
     // Tile packages load in place: an empty but well-formed one each.

@@ -250,9 +250,24 @@ void tLogic::fOnDeleteScript(tLogicHolder& holder)
     }
 }
 
+namespace
+{
+tLogicHolder::tScriptLogicBacker gScriptLogicBacker = nullptr;
+}
+
+void tLogicHolder::fSetScriptLogicBacker(tScriptLogicBacker backer) noexcept
+{
+    gScriptLogicBacker = backer;
+}
+
 tLogicHolder::tLogicHolder(const tScriptObject& instance) noexcept
     : mLogic(fScriptInstancePointer<tLogic>(instance))
 {
+    if (mLogic.fGetRawPtr() == nullptr && gScriptLogicBacker != nullptr &&
+        instance.fGetObjectCopy()._type == OT_INSTANCE)
+    {
+        mLogic = tRefCounterPtr<tLogic>(gScriptLogicBacker(instance));
+    }
     if (mLogic.fGetRawPtr() != nullptr)
     {
         mScriptObject = instance;

@@ -174,8 +174,15 @@ public:
     tLogicHolder() noexcept = default;
     explicit tLogicHolder(tLogic* logic) noexcept : mLogic(logic) {}
     // The native logic of a script instance ("Logic" or a script class derived from it); an
-    // instance without one gives an empty holder.
+    // instance without one gives an empty holder unless the script logic backer makes one.
     explicit tLogicHolder(const tScriptObject& instance) noexcept;
+
+    // Game classes whose script instances carry no native logic when script makes them (a
+    // class derived from a native one that script cannot construct) are backed when such an
+    // instance is given to an entity: the backer makes the native logic and binds the instance
+    // to it, or answers null. One backer; start-up, main thread.
+    using tScriptLogicBacker = tLogic* (*)(const tScriptObject& instance);
+    static void fSetScriptLogicBacker(tScriptLogicBacker backer) noexcept;
 
     tLogic* fLogic() const noexcept { return mLogic.fGetRawPtr(); }
     bool fHasLogic() const noexcept { return mLogic.fGetRawPtr() != nullptr; }

@@ -1,0 +1,149 @@
+// What one frame of 1,000 spawned units costs through the scene graph (ActST on the main
+// thread, AnimateMT and CoRenderMT on the workers), against the same timer arithmetic over
+// plain structs in a loop on the calling thread: time scale, target cooldown, regeneration,
+// random-targeting draws, timed removal, the fade-in and the throttle. The frame pays for the
+// virtual calls, the run lists and the hand-over to the workers and back. Times are wall-clock;
+// the program ends with the ratio frame / plain loop (below 1.00: the frame is cheaper).
+
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "game/unit/tUnitLogic.hpp"
+
+#include "support/RatioMain.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace Ekr;
+using Gav::tUnitLogic;
+
+constexpr u32 cUnitCount = 1000;
+constexpr f32 cFrame = 1.0f / 60.0f;
+
+tRandom gRandom(1);
+
+struct tScene
+{
+    explicit tScene(s32 workers) : mSceneGraph(new tSceneGraph(new tLogicThreadPool(workers)))
+    {
+        tUnitLogic::tHost host;
+        host.mRandom = []() -> tRandom& { return gRandom; };
+        tUnitLogic::fSetHost(host);
+        for (u32 i = 0; i < cUnitCount; ++i)
+        {
+            tRefCounterPtr<tEntity> entity(new tEntity());
+            tUnitLogic* unit = new tUnitLogic();
+            entity->fAcquireLogic(unit);
+            entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+            unit->fSetHitPoints(50.0f);
+            unit->fSetRegeneration(0.0f, 1.0f);
+            unit->fSetRandomTargetingTime(0.5f, 2.0f);
+            unit->fSetTargetCooldown(1e9f);
+            unit->fStartFadeIn(1e9f);
+            unit->fSetThrottleOverride(0.5f);
+            mEntities.push_back(entity);
+        }
+    }
+    ~tScene()
+    {
+        mSceneGraph->fJoinCoRender();
+        mSceneGraph->fClear();
+    }
+
+    tRefCounterPtr<tSceneGraph> mSceneGraph;
+    std::vector<tRefCounterPtr<tEntity>> mEntities;
+};
+
+// The same state and arithmetic, one plain struct per unit.
+struct tTimers
+{
+    f32 mTimeScale = 1.0f;
+    f32 mLevelTimeScale = 1.0f;
+    f32 mCooldown = 1e9f;
+    f32 mRegenTimer = 0.0f;
+    f32 mRegenRate = 1.0f;
+    f32 mHitPoints = 50.0f;
+    f32 mMaxHitPoints = 1e9f;
+    f32 mRandomMin = 0.5f;
+    f32 mRandomMax = 2.0f;
+    f32 mRandomTimer = 0.0f;
+    f32 mChance = 0.5f;
+    s32 mTargeting = 1;
+    f32 mFadeIn = 1e9f;
+    f32 mFadeInLeft = 1e9f;
+    f32 mThrottle = 1.0f;
+    f32 mThrottleOverride = 0.5f;
+    f32 mThrottleBlend = 0.2f;
+};
+
+void fStep(tTimers& u, f32 dt)
+{
+    const f32 t = u.mTimeScale * u.mLevelTimeScale * dt;
+    u.mCooldown = std::max(0.0f, u.mCooldown - t);
+    u.mRegenTimer = std::max(0.0f, u.mRegenTimer - t);
+    if (u.mRegenTimer == 0.0f)
+    {
+        u.mHitPoints = std::min(u.mMaxHitPoints, u.mHitPoints + u.mRegenRate * t);
+    }
+    if (u.mRandomTimer > 0.0f)
+    {
+        u.mRandomTimer -= t;
+    }
+    else
+    {
+        const f32 r = gRandom.fFloatZeroToOne();
+        const f32 r2 = gRandom.fFloatZeroToOne();
+        u.mRandomTimer = u.mRandomMin + r * (u.mRandomMax - u.mRandomMin);
+        u.mTargeting = u.mChance != 0.0f && u.mChance >= r2 ? 1 : 0;
+    }
+    if (u.mFadeIn > 0.0f)
+    {
+        u.mFadeInLeft = std::max(-1.0f, u.mFadeInLeft - dt);
+    }
+    u.mThrottle += (u.mThrottleOverride - u.mThrottle) * std::clamp(u.mThrottleBlend, 0.0f, 1.0f);
+}
+
+void fFrame_Units(benchmark::State& state)
+{
+    tScene scene(static_cast<s32>(state.range(0)));
+    for (auto _ : state)
+    {
+        scene.mSceneGraph->fTick(cFrame);
+        scene.mSceneGraph->fStartCoRender();
+        scene.mSceneGraph->fJoinCoRender();
+    }
+    state.counters["workers"] = static_cast<f64>(scene.mSceneGraph->fWorkers().fThreadCount());
+}
+
+void fFrame_PlainLoop(benchmark::State& state)
+{
+    std::vector<tTimers> units(cUnitCount);
+    for (auto _ : state)
+    {
+        for (tTimers& unit : units)
+        {
+            fStep(unit, cFrame);
+        }
+        benchmark::DoNotOptimize(units.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(fFrame_Units)->UseRealTime()->Arg(0)->Arg(4);
+BENCHMARK(fFrame_PlainLoop)->UseRealTime();
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string heading = "unit frame / plain loop over " + std::to_string(cUnitCount) + " units";
+    return GavBench::fRunWithRatios(
+        argc, argv, heading.c_str(),
+        {{"no workers", "fFrame_Units/0/real_time", "fFrame_PlainLoop/real_time"},
+         {"workers 4", "fFrame_Units/4/real_time", "fFrame_PlainLoop/real_time"}});
+}

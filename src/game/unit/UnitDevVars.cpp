@@ -1,0 +1,14 @@
+#include "game/unit/UnitDevVars.hpp"
+
+namespace Gav::UnitDevVars
+{
+Ekr::tDevVarFloat gDamageTimes("AAACheats_DamageTimes", 1.0f);
+Ekr::tDevVarBool gInvincibleHero("AAACheats_InvincibleHero", false);
+Ekr::tDevVarBool gAlwaysAcquireTarget("Gameplay_Character_AlwaysAcquireTarget", false);
+Ekr::tDevVarFloat gImmuneFontSize("Gameplay_Immune_FontSize", 0.4f);
+Ekr::tDevVarFloat gRegenFontSize("Gameplay_Regen_FontSize", 0.35f);
+Ekr::tDevVarFloat gNoSpamInterval("Gameplay_Immune_NoSpamInterval", 4.0f);
+Ekr::tDevVarFloat gReachedGoalFadeTime("Gameplay_Units_ReachedGoalBoxFadeTimeS", 0.5f);
+Ekr::tDevVarS32 gInnerParts("Gameplay_Character_NumInnerParts", 6);
+Ekr::tDevVarBool gDisableDamagedAudio("Perf_Audio_DisableDamaged", false);
+} // namespace Gav::UnitDevVars

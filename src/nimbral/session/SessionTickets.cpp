@@ -1,0 +1,460 @@
+// Tickets between the hosts of two sessions: the requesting host asks, the destination host's game
+// accepts, the ticket comes back, and the destination closes the request once its group is in.
+#include "nimbral/base/TextUtil.hpp"
+#include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/protocol/SessionTicketMessages.hpp"
+#include "nimbral/session/Session.hpp"
+#include "nimbral/session/SessionManager_Network.hpp"
+
+namespace nimbral::sonvel::session
+{
+namespace
+{
+template <class Request>
+void Unlink(Vorn::Vector<Request*>& list, Request* request) noexcept
+{
+    for (U32 i = 0; i < list.Count(); ++i)
+        if (list[i] == request)
+        {
+            list.Erase(list.begin() + i);
+            return;
+        }
+}
+} // namespace
+
+void Session::NotifyRequestTicketFailed(const PeerDescriptor& host, const ByteVectorMember& sessionId,
+                                        const EResult& result, const char* reasonText, const NameId& reasonId,
+                                        S32 requester, U64 cookie) noexcept
+{
+    TraceOut(
+        [&](Vorn::String& line)
+        {
+            line << "ResultEvent::RequestTicket Failed (PeerDescriptor " << host.ToString() << ")";
+            AppendSessionId(line, sessionId);
+            line << "(Cookie " << cookie << ")(ReasonId " << reasonId.GetId() << ")(Reason " << reasonText
+                 << ")";
+        });
+    if (requester == -1)
+        return;
+    if (auto* failed = NewObject<internal::resultEvent::RequestTicket>(result, cookie))
+    {
+        failed->sessionRefId = S32(info.sessionRefId);
+        failed->request.sessionId = KeyOf(sessionId);
+        failed->request.peer = host;
+        failed->request.text = Vorn::String(reasonText ? reasonText : "");
+        failed->request.value = S32(reasonId.GetId());
+        failed->reason = failed->request.text;
+        failed->reasonId = reasonId;
+        mManager.Post(requester, failed, 1);
+    }
+}
+
+void Session::DropOutgoingTicketRequest(OutgoingTicketRequest* request) noexcept
+{
+    Unlink(outgoingTicketRequests, request);
+    ticketRequestIds.Return(request->id);
+    if (request->peerInfo)
+        DropConnection(request->peerInfo, request->peer);
+    DeleteObject(request);
+}
+
+void Session::DropIncomingTicketRequest(IncomingTicketRequest* request) noexcept
+{
+    Unlink(incomingTicketRequests, request);
+    ticketRequestIds.Return(request->id);
+    DeleteObject(request);
+}
+
+void Session::FailOutgoingTicketRequest(OutgoingTicketRequest* request, const EResult& result,
+                                        const char* reasonText, const NameId& reasonId) noexcept
+{
+    NotifyRequestTicketFailed(request->peer, request->ticket.sessionId, result, reasonText, reasonId,
+                              request->requester, request->cookie);
+    NotifyRequestTicketClose(request->peer, request->ticket.sessionId);
+    DropOutgoingTicketRequest(request);
+}
+
+EResult Session::OnRequestTicket(const PeerDescriptor& host, const SessionKey& sessionId, U64 secureKey,
+                                 S32 requester, U64 cookie) noexcept
+{
+    ByteVectorMember target{nullptr};
+    target.Set(sessionId.Data(), sessionId.Count());
+    static const NameId unknown("UNKNOWN");
+    const auto fail = [&](const char* reasonId)
+    {
+        NotifyRequestTicketFailed(host, target, EResult(EResult::Failed), "", NameId(reasonId), requester,
+                                  cookie);
+        return EResult(EResult::OkAsync);
+    };
+    if (sessionState == SessionState_Leaving || migrating)
+    {
+        Trace(
+            [&](Vorn::String& line) {
+                line << "(SRefId " << info.sessionRefId
+                     << ") Ignored request ticket. Leaving or host migraation.";
+            });
+        return fail("UNKNOWN");
+    }
+    if (!IsLocalHost())
+    {
+        Trace([&](Vorn::String& line)
+              { line << "(SRefId " << info.sessionRefId << ") Only the host can request a ticket."; });
+        return fail("UNKNOWN");
+    }
+    if (FindTicketRequest(outgoingTicketRequests, host))
+    {
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "(SRefId " << info.sessionRefId << ") Requesting ticket - ticket already exist. ";
+                AppendSessionId(line, target);
+                line << " (PeerDescriptorId " << host.ToString() << ")";
+            });
+        return fail("TICKET_PENDING");
+    }
+    OutgoingTicketRequest* request = AddOutgoingTicketRequest(host);
+    if (!request)
+        return fail("REFUSED");
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "(SRefId " << info.sessionRefId << ") Requesting ticket ";
+            AppendSessionId(line, target);
+            line << "(PeerDescriptorId " << host.ToString() << ")";
+        });
+    request->requester = requester;
+    request->cookie = cookie;
+    request->state = TicketRequest_Sent;
+    request->ticket.sessionId.Set(sessionId.Data(), sessionId.Count());
+    request->secureKey = secureKey;
+    request->expiryMs = mManager.Now() + mManager.GetJoinTimeout();
+    for (const auto& entry : peers)
+    {
+        const SessionPeer& peer = *entry.second;
+        if (!peer.IsConnectionUp() || peer.sessionStatus != ESessionStatus_Connected)
+            continue;
+        if (peer.peerDescriptor.IsSamePeer(host))
+            continue;
+        request->members.PushBack(peer.peerId);
+        ++request->groupSize;
+    }
+    if (request->groupSize == 0)
+    {
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "(SRefId " << info.sessionRefId << ") Invalid group size for joining. (SessionRefId "
+                     << info.sessionRefId << ")";
+            });
+        FailOutgoingTicketRequest(request, EResult(EResult::InvalidTicketGroup), "", unknown);
+        return EResult(EResult::OkAsync);
+    }
+    CopyableContainer<PeerDescriptor> destination;
+    destination = host;
+    if (ReachPeer(destination, secureKey, -1).GetCode() != EResult::Ok)
+        OnPeerDisconnected(destination, NameId("CONNECTION_FAILED"), "Unreachable", false);
+    return EResult(EResult::OkAsync);
+}
+
+bool Session::OnTicketPeerConnected(U16 connectionId, const PeerDescriptor& peer, PeerInfo& record) noexcept
+{
+    OutgoingTicketRequest* request = FindTicketRequest(outgoingTicketRequests, peer);
+    if (!request || request->state != TicketRequest_Sent)
+        return false;
+    if (request->peerInfo && request->peerInfo != &record)
+        DropConnection(request->peerInfo, peer);
+    else if (request->peerInfo == &record)
+        mManager.DropPeer(connectionId, record.peerDescriptor, record.secureKey);
+    request->peerInfo = &record;
+    if (!record.IsConnected())
+    {
+        static const NameId gone("HOST_GONE");
+        FailOutgoingTicketRequest(request, EResult(EResult::Failed), "Host disconnected", gone);
+        return true;
+    }
+    SessionTicketRequestMessage message;
+    message.sessionId.Set(request->ticket.sessionId.GetData(), request->ticket.sessionId.GetCount());
+    message.groupSize.Set(request->groupSize);
+    message.peerSessionRefId.Set(info.sessionRefId);
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "[[M_OUT]] (SRefId " << info.sessionRefId << ") session::RequestTicket (ConnectionId "
+                 << connectionId << ")(PeerDescriptorId " << peer.ToString() << ")";
+            AppendSessionId(line, request->ticket.sessionId, "SessionGUID");
+        });
+    SendMessage(connectionId, message);
+    request->expiryMs = mManager.Now() + mManager.GetJoinTimeout();
+    request->state = TicketRequest_Pending;
+    return true;
+}
+
+bool Session::OnTicketPeerDisconnected(const PeerDescriptor& peer, const NameId& reasonId,
+                                       const char* reasonText) noexcept
+{
+    OutgoingTicketRequest* request = FindTicketRequest(outgoingTicketRequests, peer);
+    if (!request)
+        return false;
+    FailOutgoingTicketRequest(request, EResult(EResult::Failed), reasonText, reasonId);
+    return true;
+}
+
+EResult Session::OnReceiveTicketRequestMessage(const PeerDescriptor& sender, U64 secureKey,
+                                               const SessionTicketRequestMessage& message) noexcept
+{
+    const S32 requesterSessionRefId = S32(message.peerSessionRefId.Get());
+    const auto refuse = [&](const char* text, const char* reasonId)
+    {
+        SessionRefuseTicketRequestMessage refusal;
+        refusal.sessionRefId.Set(U32(requesterSessionRefId));
+        refusal.reason.Set(text);
+        refusal.reasonId.Set(NameId(reasonId));
+        mManager.GetLink().SendSessionMessage(sender, secureKey, info.sessionRefId, refusal);
+        return EResult(EResult::OkAsync);
+    };
+    if (!IsLocalHost())
+    {
+        TraceAbout("Ignored TicketRequest message", -1, sender);
+        return EResult(EResult::OkAsync);
+    }
+    if (sessionState == SessionState_Leaving || migrating)
+    {
+        Trace(
+            [&](Vorn::String& line) {
+                line << "(SRefId " << info.sessionRefId
+                     << ") Refuse ticket request. Leaving or host migraation.";
+            });
+        return refuse("Leaving", "LEAVING");
+    }
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "(SRefId " << info.sessionRefId << ") Received TicketRequest message (PeerDescriptorId "
+                 << sender.ToString() << ")(SessionRefId " << requesterSessionRefId << ")";
+        });
+    if (FindTicketRequest(incomingTicketRequests, sender))
+    {
+        TraceAbout("Pending TicketRequest", -1, sender);
+        return refuse("", "TICKET_PENDING");
+    }
+    IncomingTicketRequest* request = AddIncomingTicketRequest(sender);
+    // Every request id is in use: nothing is filed.
+    if (!request)
+        return refuse("", "REFUSED");
+    request->state = TicketRequest_Received;
+    request->groupSize = message.groupSize.Get();
+    request->peerSessionRefId = requesterSessionRefId;
+    NotifyTicketRequest(descriptor.sessionId, sender, S32(request->groupSize));
+    return EResult(EResult::OkAsync);
+}
+
+EResult Session::OnAcceptTicketRequest(const PeerDescriptor& requester, S32 resultHandler,
+                                       U64 cookie) noexcept
+{
+    EResult result(EResult::Ok);
+    IncomingTicketRequest* request = FindTicketRequest(incomingTicketRequests, requester);
+    if (sessionState == SessionState_Leaving || migrating)
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "(SRefId " << info.sessionRefId
+                     << ") Ignored accept ticket request. Leaving or host migraation.";
+            });
+    else if (!IsLocalHost() || !request)
+        result = EResult(EResult::Failed);
+    else
+    {
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "(SRefId " << info.sessionRefId << ") Accepting ticket request (PeerDescriptorId "
+                     << requester.ToString() << ")";
+            });
+        SessionAcceptTicketRequestMessage accepted;
+        SessionTicket& ticket = accepted.ticket.Get();
+        ticket.sessionId.Set(descriptor.sessionId.GetData(), descriptor.sessionId.GetCount());
+        ticket.peerDescriptor.Set(GetHostPeerDescriptor());
+        ticket.secondId.Set(info.sessionRefId);
+        ticket.secureKey.Set(descriptor.secureKey.Get());
+        ticket.firstId.Set(request->id);
+        request->expiryMs = mManager.Now() + mManager.GetTicketTimeout();
+        request->state = TicketRequest_Accepted;
+        accepted.sessionRefId.Set(U32(request->peerSessionRefId));
+        if (mManager.GetLink()
+                .SendSessionMessage(requester, RequesterKey(*request), info.sessionRefId, accepted)
+                .HasFailed())
+        {
+            result = EResult(EResult::Failed);
+            DropIncomingTicketRequest(request);
+        }
+    }
+    mManager.NotifyResult(S32(info.sessionRefId), result, resultHandler, cookie);
+    return EResult(EResult::OkAsync);
+}
+
+EResult
+Session::OnReceiveAcceptTicketRequestMessage(const PeerDescriptor& sender,
+                                             const SessionAcceptTicketRequestMessage& message) noexcept
+{
+    if (!IsLocalHost())
+    {
+        TraceAbout("Ignored AcceptTicketRequest message", -1, sender);
+        return EResult(EResult::OkAsync);
+    }
+    TraceAbout("Received AcceptTicketRequest message", -1, sender);
+    OutgoingTicketRequest* request = FindTicketRequest(outgoingTicketRequests, sender);
+    if (!request)
+    {
+        TraceAbout("No pending TicketRequest", -1, sender);
+        return EResult(EResult::OkAsync);
+    }
+    if (request->state != TicketRequest_Pending)
+        return EResult(EResult::OkAsync);
+    if (sessionState == SessionState_Leaving)
+    {
+        request->state = TicketRequest_Finished;
+        return EResult(EResult::OkAsync);
+    }
+    request->ticket = message.ticket.Get();
+    request->state = TicketRequest_Accepted;
+    request->expiryMs = mManager.Now() + 2 * mManager.GetTicketTimeout();
+    // The requester's own copy; the copies handed to the group's other members are not.
+    CopyableContainer<SessionTicket> own = request->ticket;
+    own.flag.Set(true);
+    NotifyRequestTicketSuccess(sender, request->ticket.sessionId, own, request->requester, request->cookie);
+    return EResult(EResult::OkAsync);
+}
+
+EResult
+Session::OnReceiveRefuseTicketRequestMessage(const PeerDescriptor& sender,
+                                             const SessionRefuseTicketRequestMessage& message) noexcept
+{
+    if (!IsLocalHost())
+    {
+        TraceAbout("Ignored RefuseTicketRequest message", -1, sender);
+        return EResult(EResult::OkAsync);
+    }
+    TraceAbout("Received RefuseTicketRequest message", -1, sender);
+    OutgoingTicketRequest* request = FindTicketRequest(outgoingTicketRequests, sender);
+    if (!request)
+        TraceAbout("No pending TicketRequest", -1, sender);
+    else if (request->state == TicketRequest_Pending)
+    {
+        if (sessionState != SessionState_Leaving)
+        {
+            const Vorn::String reason = message.reason.Get();
+            NotifyRequestTicketFailed(sender, request->ticket.sessionId, EResult(EResult::Failed),
+                                      reason.CStr(), message.reasonId.Get(), request->requester,
+                                      request->cookie);
+        }
+        request->state = TicketRequest_Finished;
+    }
+    return EResult(EResult::OkAsync);
+}
+
+EResult Session::OnReceiveCloseTicketRequestMessage(const PeerDescriptor& sender,
+                                                    const SessionCloseTicketRequestMessage&) noexcept
+{
+    if (!IsLocalHost())
+    {
+        TraceAbout("Ignored CloseTicketRequest", -1, sender);
+        return EResult(EResult::OkAsync);
+    }
+    TraceAbout("Received CloseTicketRequest", -1, sender);
+    OutgoingTicketRequest* request = FindTicketRequest(outgoingTicketRequests, sender);
+    if (!request)
+    {
+        TraceAbout("No pending TicketRequest", -1, sender);
+        return EResult(EResult::OkAsync);
+    }
+    if (sessionState != SessionState_Leaving)
+        NotifyRequestTicketClose(sender, request->ticket.sessionId);
+    DropOutgoingTicketRequest(request);
+    return EResult(EResult::OkAsync);
+}
+
+EResult Session::OnReceiveRemoveTicketMessage(const PeerDescriptor& sender, U64 secureKey,
+                                              const SessionRemoveTicketMessage& message) noexcept
+{
+    if (!IsLocalHost())
+    {
+        TraceAbout("Ignored RemoveTicket message", -1, sender);
+        return EResult(EResult::OkAsync);
+    }
+    TraceAbout("Received RemoveTicket message", -1, sender);
+    SessionCloseTicketRequestMessage close;
+    close.sessionRefId.Set(message.peerSessionRefId.Get());
+    close.sessionId.Set(descriptor.sessionId.GetData(), descriptor.sessionId.GetCount());
+    mManager.GetLink().SendSessionMessage(sender, secureKey, info.sessionRefId, close);
+    IncomingTicketRequest* request = FindTicketRequest(incomingTicketRequests, sender);
+    if (!request)
+    {
+        TraceAbout("No pending TicketRequest", -1, sender);
+        return EResult(EResult::OkAsync);
+    }
+    if (sessionState != SessionState_Leaving)
+        NotifyRemoveTicket(descriptor.sessionId, sender, S32(request->groupSize));
+    DropIncomingTicketRequest(request);
+    return EResult(EResult::OkAsync);
+}
+
+void Session::UpdateTickets(U32 now) noexcept
+{
+    if (!IsLocalHost())
+        return;
+    static const NameId timedOut("SESSION_JOIN_TIMED_OUT");
+    for (U32 i = 0; i < outgoingTicketRequests.Count();)
+    {
+        OutgoingTicketRequest* request = outgoingTicketRequests[i];
+        // Passed once now is beyond the deadline, on the wrapping clock.
+        if (S32(now - request->expiryMs) <= 0)
+        {
+            ++i;
+            continue;
+        }
+        if (request->state == TicketRequest_Sent || request->state == TicketRequest_Pending)
+        {
+            Trace(
+                [&](Vorn::String& line)
+                {
+                    line << "(SRefId " << info.sessionRefId
+                         << ") RequestTicket timeout. (TicketRequest Id: " << request->id
+                         << ")(SENT or PENDING). Removing.";
+                });
+            NotifyRequestTicketFailed(request->peer, request->ticket.sessionId, EResult(EResult::Failed), "",
+                                      timedOut, request->requester, request->cookie);
+            // The destination forgets the request too.
+            SessionRemoveTicketMessage remove;
+            remove.sessionId.Set(request->ticket.sessionId.GetData(), request->ticket.sessionId.GetCount());
+            remove.peerSessionRefId.Set(info.sessionRefId);
+            mManager.GetLink().SendSessionMessage(request->peer, request->secureKey, info.sessionRefId,
+                                                  remove);
+            DropOutgoingTicketRequest(request);
+            continue;
+        }
+        request->expiryMs = now + mManager.GetTicketTimeout();
+        ++i;
+    }
+    for (U32 i = 0; i < incomingTicketRequests.Count();)
+    {
+        IncomingTicketRequest* request = incomingTicketRequests[i];
+        if (request->state != TicketRequest_Accepted || S32(now - request->expiryMs) <= 0)
+        {
+            ++i;
+            continue;
+        }
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "(SRefId " << info.sessionRefId
+                     << ") Accepted ticket timeout. (TicketRequest Id: " << request->id << ")";
+            });
+        if (request->joinedPeerIds.IsEmpty())
+            NotifyRemoveTicket(descriptor.sessionId, request->peer, S32(request->groupSize));
+        else
+            NotifyJoinRequestFor(*request, nullptr);
+        AnswerTicketRequest(*request, "", NameId());
+        DropIncomingTicketRequest(request);
+    }
+}
+} // namespace nimbral::sonvel::session
