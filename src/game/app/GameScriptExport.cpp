@@ -14,6 +14,7 @@
 #include "game/objects/ObjectScriptExports.hpp"
 #include "game/objects/tSimpleAnimLogic.hpp"
 #include "game/player/tGameSessionStats.hpp"
+#include "game/profile/UserProfileScript.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/script/tScriptVm.hpp"
@@ -48,6 +49,11 @@ void fExportApplication(tGameApp& app, Ekr::tScriptVm& vm)
 void fExportPlayers(tGameApp&, Ekr::tScriptVm& vm)
 {
     tGameApp::fExportPlayerScript(vm);
+}
+
+void fExportUserProfile(tGameApp&, Ekr::tScriptVm& vm)
+{
+    UserProfileScript::fExportScriptInterface(vm);
 }
 
 void fExportGameSessionStats(tGameApp&, Ekr::tScriptVm& vm)
@@ -207,7 +213,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Weapon", &fExportClass<ObjectScriptExports::fExportWeapon>}, // 64
     {"WeaponBank, WeaponStation", nullptr}, // 65
     {"LevelLoadInfo", &fExportLevelLoadInfo}, // 66
-    {"UserProfile", nullptr}, // 67
+    {"UserProfile", &fExportUserProfile}, // 67
     {"CoverLogic", nullptr}, // 68
     {"UseUnitCamera", nullptr}, // 69
     {"RTSCamera", nullptr}, // 70

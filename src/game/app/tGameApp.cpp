@@ -581,6 +581,14 @@ void tGameApp::fSetHUDVolume(Ekr::f32 volume)
     }
 }
 
+void tGameApp::fSetBrightness(Ekr::f32 brightness)
+{
+    if (fScreen())
+    {
+        fScreen()->fSetGamma(brightness);
+    }
+}
+
 void tGameApp::fSetListeningMode(Ekr::u32 mode)
 {
     if (fAudio() && mode < 3)
@@ -988,11 +996,13 @@ void tGameApp::fTickApp()
     Ekr::tDebrisManager::fInstance().fTick(frameTime);
     mSessionData->mSession.fOnTick(frameTime);
     mSessionData->mUserStorage.fAdvance();
-    // Nothing queues the local players' results yet; whatever is queued uploads for the
-    // primary player's user while a level is loaded.
+    // The players' ranking records are queued and upload for the primary player's user while a
+    // level is loaded.
     tPlayer* const primary = fPlayer(0);
-    mSessionData->mLeaderboardWrites.fOnFrame(fIsCurrentLevelLoaded(),
-                                              primary != nullptr ? primary->fUserPtr() : nullptr, nullptr);
+    tRankingWriter& rankings = mSessionData->mRankingWriter;
+    mSessionData->mLeaderboardWrites.fOnFrame(
+        fIsCurrentLevelLoaded(), primary != nullptr ? primary->fUserPtr() : nullptr,
+        [&rankings](tLeaderboardWriteQueue& queue) { rankings.fQueueLocalWrites(queue); });
     if (mSessionData->mSaveUI)
     {
         fTickSaveUI(frameTime);
@@ -1332,6 +1342,11 @@ void tGameApp::fShutdownApp()
     {
         tHeroTable::fInstance().fSetTable(nullptr);
         mSharedHeroTable = nullptr;
+    }
+    if (mSharedCombos[0] != nullptr || mSharedCombos[1] != nullptr)
+    {
+        tGameSessionStats::fSetComboTables(nullptr, nullptr);
+        mSharedCombos[0] = mSharedCombos[1] = nullptr;
     }
     for (Ekr::tResourcePtr& table : mDataTables)
     {

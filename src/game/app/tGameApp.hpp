@@ -120,6 +120,8 @@ public:
     void fSetSfxVolume(Ekr::f32 volume);
     void fSetHUDVolume(Ekr::f32 volume);
     void fSetListeningMode(Ekr::u32 mode);
+    // The display's gamma ramp for the brightness (a fraction); nothing without a screen.
+    void fSetBrightness(Ekr::f32 brightness);
     // The 2D sounds: named events on the main or the master source, and parameters on the main
     // source; nothing while `Perf_Audio_Disable2D` is on or there is no audio system.
     void fAudioEvent(const char* event);
@@ -716,6 +718,7 @@ private:
     // The tables last handed by fSharePlayerTables.
     const Ekr::lip::tDataTable* mSharedSessionStats = nullptr;
     const Ekr::lip::tDataTable* mSharedHeroTable = nullptr;
+    const Ekr::lip::tDataTable* mSharedCombos[2] = {nullptr, nullptr};
     tDebrisRecord mDebrisRecords[cDebrisRecordCount];
 };
 } // namespace Gav

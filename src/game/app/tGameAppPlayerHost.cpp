@@ -30,6 +30,14 @@ public:
     }
     tPlayer* fPrimaryPlayer() const override { return mApp.fPlayer(0); }
     tPlayer* fPlayerByUser(const Ekr::tUser* user) const override { return mApp.fGetPlayerByUser(user); }
+    void fApplyProfileSettings(Ekr::f32 music, Ekr::f32 sfx, Ekr::f32 brightness,
+                               Ekr::u32 listeningMode) const override
+    {
+        mApp.fSetMusicVolume(music);
+        mApp.fSetSfxVolume(sfx);
+        mApp.fSetBrightness(brightness);
+        mApp.fSetListeningMode(listeningMode);
+    }
     Ekr::tSceneGraph* fSceneGraph() const override { return mApp.fSceneGraph(); }
     const tGameApp& fApp() const noexcept { return mApp; }
 

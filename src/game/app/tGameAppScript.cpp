@@ -5,6 +5,7 @@
 #include "game/app/tGameApp.hpp"
 
 #include "game/app/GameScriptExport.hpp"
+#include "game/player/PlayerProfileScript.hpp"
 #include "game/player/PlayerScript.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
@@ -619,6 +620,7 @@ void tGameApp::fExportPlayerScript(Ekr::tScriptVm& vm)
     Ekr::tScriptClass<tPlayer, Ekr::tScriptNoConstructor<tPlayer>> player(vm.fVm());
     player.fFunc("User", &fScriptPlayerUser).fFunc("Team", &fScriptPlayerTeam);
     PlayerScript::fAddMembers(player);
+    PlayerProfileScript::fAddMembers(player);
     vm.fRootTable().fBind("Player", player);
 }
 

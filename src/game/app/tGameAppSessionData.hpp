@@ -17,6 +17,7 @@
 #include "game/app/tSaveUI.hpp"
 #include "game/app/tUserStorageRequestHolder.hpp"
 #include "game/level/tUnitTables.hpp"
+#include "game/multiplayer/tRankingWriter.hpp"
 #include "game/player/tLeaderboardWriteQueue.hpp"
 
 #include <functional>
@@ -68,6 +69,8 @@ public:
     Ekr::tRefCounterPtr<Ekr::tResourceLoadGroup> mStoreCatalogue;
     // The local players' leaderboard results waiting for their upload; ticked every frame.
     tLeaderboardWriteQueue mLeaderboardWrites;
+    // The players' ranking records, queued as leaderboard writes at the frame's upload step.
+    tRankingWriter mRankingWriter;
     tGameApp* mOwner = nullptr;
     std::function<void()> mRebuildStore;
 };

@@ -281,6 +281,15 @@ void tGameApp::fSharePlayerTables()
         mSharedHeroTable = heroTable;
         tHeroTable::fInstance().fSetTable(heroTable);
     }
+    // The combos every new statistics object builds, with the effects their counts play.
+    const lip::tDataTable* const combos = fFirstTable(fKeptTable(cCombosTable));
+    const lip::tDataTable* const comboEffects = fFirstTable(fKeptTable(cEffectsCombosTable));
+    if (combos != mSharedCombos[0] || comboEffects != mSharedCombos[1])
+    {
+        mSharedCombos[0] = combos;
+        mSharedCombos[1] = comboEffects;
+        tGameSessionStats::fSetComboTables(combos, comboEffects);
+    }
 }
 
 void tGameApp::fRebuildStore()

@@ -26,6 +26,16 @@ public:
     virtual void fDepthOfField(Ekr::f32 (&out)[4]) const;
 
     tPlayer* fPlayer() const noexcept { return mPlayer; }
+    // The player leaves the unit the camera rides (a unit camera's exit, with its reason).
+    virtual void fExit(Ekr::u32 reason) { mExitReason = reason, ++mExits; }
+    Ekr::u32 mExits = 0;
+    Ekr::u32 mExitReason = 0;
+
+    // How the camera updates: bit 0 follows the player's focus event; the end of a camera path
+    // sets bits 1 and 2 (blend back from the path) and clears bit 0.
+    static constexpr Ekr::u32 cFollowFocus = 1u << 0;
+    static constexpr Ekr::u32 cAfterPath = (1u << 1) | (1u << 2);
+    Ekr::u32 mUpdateFlags = 0;
 
 private:
     tPlayer* mPlayer;

@@ -4,9 +4,13 @@
 // versus play one list per team. The level creates it, updates it from ActST, pauses every
 // list once the match has ended and shuts it down when play ends.
 
+#include "game/level/tWaveList.hpp"
+
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+
+#include <vector>
 
 namespace Gav
 {
@@ -31,6 +35,13 @@ public:
     Ekr::u32 fPauses() const noexcept { return mPauses; }
     Ekr::u32 fShutDowns() const noexcept { return mShutDowns; }
 
+    // A new wave list for the player of that id, registered with the manager.
+    tWaveListPtr fCreateWaveListForPlayer(Ekr::s32 playerId)
+    {
+        return mLists.emplace_back(new tWaveList(playerId));
+    }
+    const std::vector<tWaveListPtr>& fLists() const noexcept { return mLists; }
+
 private:
     Ekr::tStringPtr mName;
     Ekr::u32 mVersus = 0;
@@ -38,6 +49,7 @@ private:
     Ekr::u32 mPauses = 0;
     Ekr::u32 mShutDowns = 0;
     Ekr::f32 mTime = 0.0f;
+    std::vector<tWaveListPtr> mLists;
 };
 using tWaveManagerPtr = Ekr::tRefCounterPtr<tWaveManager>;
 } // namespace Gav

@@ -44,6 +44,10 @@ Ekr::f32 fDistanceTolerance(tUnitPath& path)
 {
     return path.fDistanceTolerance();
 }
+Ekr::Math::tVec3f fTargetPosition(tUnitPath& path)
+{
+    return path.fTargetPosition();
+}
 } // namespace
 
 void fExportTurretLogic(Ekr::tScriptVm& vm)
@@ -87,9 +91,10 @@ void fExportAirborneLogic(Ekr::tScriptVm& vm)
 
 void fExportUnitPath(Ekr::tScriptVm& vm)
 {
-    vm.fRootTable().fBind("UnitPath",
-                          Ekr::tScriptClass<tUnitPath, tScriptNoConstructor<tUnitPath>>(vm.fVm()).fProp(
-                              "DistanceTolerance", &fDistanceTolerance, &tUnitPath::fSetDistanceTolerance));
+    vm.fRootTable().fBind(
+        "UnitPath", Ekr::tScriptClass<tUnitPath, tScriptNoConstructor<tUnitPath>>(vm.fVm())
+                        .fProp("DistanceTolerance", &fDistanceTolerance, &tUnitPath::fSetDistanceTolerance)
+                        .fProp("TargetPosition", &fTargetPosition));
 }
 
 void fExportWeapon(Ekr::tScriptVm& vm)

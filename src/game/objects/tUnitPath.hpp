@@ -40,6 +40,16 @@ public:
     const Ekr::Math::tVec3f& fGoalPoint() const noexcept { return mGoalPoint; }
     const Ekr::Math::tVec3f& fFacing() const noexcept { return mFacing; }
     Ekr::f32 fDistanceTolerance() const noexcept { return mDistanceTolerance; }
+    // Where the unit makes for: the explicit target once one is set, else the goal point.
+    Ekr::Math::tVec3f fTargetPosition() const noexcept
+    {
+        return mExplicitTarget != 0 ? mTargetPoint : mGoalPoint;
+    }
+    void fSetExplicitTarget(const Ekr::Math::tVec3f& point) noexcept
+    {
+        mTargetPoint = point;
+        mExplicitTarget = 1;
+    }
     void fSetDistanceTolerance(Ekr::f32 tolerance) noexcept { mDistanceTolerance = tolerance; }
 
     // Not owned.
@@ -49,6 +59,8 @@ public:
     tUnitPathSegment mCurrent;
     tUnitPathSegment mNext;
     bool mHasNext = false;
+    Ekr::u8 mExplicitTarget = 0;
+    Ekr::Math::tVec3f mTargetPoint{0.0f, 0.0f, 0.0f};
 
 private:
     Ekr::f32 mDistanceTolerance = 1.0f;

@@ -75,6 +75,46 @@ void fBeginCameraPath(tPlayer* player, const Ekr::tStringPtr& name, bool skippab
 {
     player->fBeginCameraPath(name, skippable);
 }
+void fUnstickPathCameraFromNode(tPlayer* player)
+{
+    player->fUnstickPathCameraFromNode();
+}
+void fUnstickFocus(tPlayer* player)
+{
+    player->fUnstickFocus();
+}
+void fGiveOverCharge(tPlayer* player)
+{
+    player->fGiveOverCharge();
+}
+void fCancelOverCharge(tPlayer* player)
+{
+    player->fCancelOverCharge();
+}
+void fGiveBarrage(tPlayer* player, bool fillMeter)
+{
+    player->fGiveBarrage(fillMeter);
+}
+void fLockInCurrentUnit(tPlayer* player)
+{
+    player->fLockInCurrentUnit();
+}
+void fUnlockFromUnit(tPlayer* player, bool popCameras)
+{
+    player->fUnlockFromUnit(popCameras);
+}
+Ekr::s32 fLastKillValue(tPlayer& player)
+{
+    return player.fLastKillValue();
+}
+void fSetLastKillValue(tPlayer& player, Ekr::s32 value)
+{
+    player.fSetLastKillValue(value);
+}
+void fAllowDPadSwitch(tPlayer* player)
+{
+    player->fAllowDPadSwitch();
+}
 // The HUD shows money, tickets and the mini-map by itself.
 void fShowNothing(tPlayer*, bool) {}
 } // namespace
@@ -98,6 +138,15 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("PushTiltShiftCamera", &fPushTiltShiftCamera)
         .fFunc("PopTiltShiftCamera", &fPopTiltShiftCamera)
         .fFunc("DisableTiltShift", &fDisableTiltShift)
-        .fFunc("BeginCameraPath", &fBeginCameraPath);
+        .fFunc("BeginCameraPath", &fBeginCameraPath)
+        .fFunc("UnstickPathCameraFromNode", &fUnstickPathCameraFromNode)
+        .fFunc("UnstickFocus", &fUnstickFocus)
+        .fFunc("GiveOverCharge", &fGiveOverCharge)
+        .fFunc("CancelOverCharge", &fCancelOverCharge)
+        .fFunc("GiveBarrage", &fGiveBarrage)
+        .fFunc("LockInCurrentUnit", &fLockInCurrentUnit)
+        .fFunc("UnlockFromUnit", &fUnlockFromUnit)
+        .fFunc("AllowDPadSwitch", &fAllowDPadSwitch)
+        .fProp("LastKillValue", &fLastKillValue, &fSetLastKillValue);
 }
 } // namespace Gav::PlayerScript

@@ -29,6 +29,12 @@ function Run(p)
     if (!p.AttemptPurchase(10, false)) return -2;
     p.Stats().IncStat("SESSION_STATS_KILLS", 2.5);
     p.ShowMoney(false);
+    p.AllowDPadSwitch();
+    p.LockInCurrentUnit();
+    p.GiveBarrage(true);
+    p.CancelOverCharge();
+    p.GiveOverCharge();
+    p.LastKillValue = p.LastKillValue + 12;
     return p.Money() * 1000 + p.Stats().Stat("SESSION_STATS_MONEY_SPENT") * 10 + p.EnemyTeam(0)
         + p.Stats().Stat("SESSION_STATS_KILLS") * 100;
 }
@@ -40,6 +46,12 @@ function Run(p)
         // Money 20, 10 spent, enemy of team 0 is 1, 2.5 kills.
         EXPECT_EQ(result, 20000.0f + 100.0f + 1.0f + 250.0f);
         EXPECT_EQ(subject->fMoney(), 20);
+        EXPECT_EQ(subject->fLastKillValue(), 12);
+        EXPECT_TRUE(subject->fIsLockedIn());
+        EXPECT_FALSE(subject->fDPadSwitchAllowed()) << "locking in takes the d-pad switch away";
+        ASSERT_TRUE(vm.fCompileAndRun("function Unlock(p) { p.UnlockFromUnit(false); }", "unlock.nut"));
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Unlock").fCall(subject.fGetRawPtr()));
+        EXPECT_FALSE(subject->fIsLockedIn());
     }
     vm.fReset();
 }

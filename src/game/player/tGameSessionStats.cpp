@@ -57,10 +57,16 @@ void tGameSessionStats::fSetSessionStatsTable(const Ekr::tResourcePtr& resource,
     ++held.mGeneration;
 }
 
+const Ekr::lip::tDataTable* tGameSessionStats::fSessionStatsTable() noexcept
+{
+    return fStatsTable().mTable;
+}
+
 tGameSessionStats::tGameSessionStats(tPlayer* player, Ekr::tSteamServices* services)
     : mPlayer(player), mServices(services)
 {
     fCreateListeners();
+    fBuildCombos();
 }
 
 tGameSessionStats::~tGameSessionStats() = default;

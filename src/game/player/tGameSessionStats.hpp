@@ -6,6 +6,9 @@
 // long-term values the profile keeps per hero. A new object is made for every level; while
 // frozen, updates are dropped and "Session+" reads leave this level's values out.
 
+#include "game/player/tComboRecord.hpp"
+#include "game/player/tPlayerKill.hpp"
+
 #include "engine/app/steam/tPlayerClimbingDisplay.hpp"
 #include "engine/app/steam/tSessionStatsListener.hpp"
 #include "engine/base/text/tStringPtr.hpp"
@@ -69,6 +72,8 @@ public:
     // resource that holds the table (kept while the table is in use). Setting it again counts
     // as a reload: every statistics object rebuilds its listeners at its next check.
     static void fSetSessionStatsTable(const Ekr::tResourcePtr& resource, const Ekr::lip::tDataTable* table);
+    // The table last set; null when none is.
+    static const Ekr::lip::tDataTable* fSessionStatsTable() noexcept;
 
     // For the player (null for none); the climbing display reads through the given Steam
     // services (the game's own when null).
@@ -150,6 +155,42 @@ public:
     // those are core heroes.
     void fRecountToySets(const tToySetCounts& counts, Ekr::u32 heroRows, Ekr::u32 coreHeroes);
 
+    // Combos (tGameSessionStatsCombos.cpp) ---------------------------------------------------
+    static constexpr Ekr::u32 cComboUnitTypes = 15;
+    // The combo table (one combo per row) and the effects table (per shown count, the effect
+    // of each unit type); new statistics build their combos from them. Not owned.
+    static void fSetComboTables(const Ekr::lip::tDataTable* combos, const Ekr::lip::tDataTable* effects);
+    // The combos from the combo table: colour (0), anchor (1), window (2), statistic (3), unit
+    // types covered (4), bonus percent (5), "every" step (6) and bonus counts (7).
+    void fBuildCombos();
+    const std::vector<tComboRecord>& fCombos() const noexcept { return mCombos; }
+    std::vector<tComboRecord>& fCombos() noexcept { return mCombos; }
+    // The combo that counts kills of the unit type; -1 for none.
+    Ekr::s32 fComboIndexOfType(Ekr::s32 unitType) const noexcept;
+    // The combos' windows run down; the first combo drives the meter (0 to 2) and the progress
+    // (0 to 1).
+    void fTickCombos(Ekr::f32 dt);
+    void fResetComboMeter();
+    Ekr::f32 fComboMeter() const noexcept { return mComboMeter; }
+    void fSetComboMeter(Ekr::f32 meter) noexcept { mComboMeter = meter; }
+    Ekr::f32 fComboProgress() const noexcept { return mComboProgress; }
+    Ekr::f32 fKillsPerMeterLevel() const noexcept { return mKillsPerMeterLevel; }
+    // 0 turns the meter off.
+    void fSetKillsPerMeterLevel(Ekr::f32 kills) noexcept { mKillsPerMeterLevel = kills; }
+    void fSetComboUpdatesSuspended(bool suspended) noexcept { mComboSuspended = suspended ? 1 : 0; }
+    // Whether a turret (the only kind that can) may overcharge, or call a combo barrage, on
+    // the meter's strength.
+    bool fCanOvercharge(Ekr::s32 unitType) const;
+    bool fCanComboBarrage(Ekr::s32 unitType) const;
+    // A kill of the player's: counts (the player made it itself, not a barrage) feed the
+    // combo of the victim's type; a text and an effect show the counts that earn a bonus.
+    tComboKillResult fOnComboKill(const tKillVictim& victim, bool counts);
+    // "<count>x" over the victim, unless the level suppresses combo texts.
+    void fShowComboText(Ekr::u32 count, const Ekr::Math::tVec3f& position, const Ekr::Math::tVec3f& colour,
+                        const Ekr::tStringPtr& style) const;
+    // Every effect the effects table names, for preloading.
+    static std::vector<Ekr::tStringPtr> fComboEffects();
+
     // "GameSessionStats" with "IncStat" and "Stat".
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
@@ -163,6 +204,12 @@ private:
     Ekr::tResourcePtr mTableResource;
     Ekr::u32 mTableGeneration = 0;
     Ekr::u32 mFrozen = 0;
+    std::vector<tComboRecord> mCombos;
+    Ekr::s32 mComboIndexByType[cComboUnitTypes];
+    Ekr::f32 mComboMeter = 0.0f;
+    Ekr::f32 mKillsPerMeterLevel = 20.0f;
+    Ekr::f32 mComboProgress = 0.0f;
+    Ekr::u32 mComboSuspended = 0;
 };
 using tGameSessionStatsPtr = Ekr::tRefCounterPtr<tGameSessionStats>;
 } // namespace Gav

@@ -5,6 +5,7 @@
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayerHost.hpp"
 
+#include "engine/audio/tAudioSystem.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -49,6 +50,9 @@ tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
       mSessionStats(new tGameSessionStats(this)), mStatsRecorder(new tPlayerStatsRecorder(*this)),
       mPerkManager(new tPerkManager(*this)), mGameController(new tGameController(&mControl->mUser))
 {
+    mHeroHost.reset(new tPlayerHeroHost(*this));
+    mSaveStorageState.fBind<&tPlayer::fOnSaveStorageState>(this);
+    mSessionStats->fSetLongTermStats(&mLongTermStats);
     fCreateAudioSource();
     if (user)
     {
@@ -114,8 +118,10 @@ void tPlayer::fSetUser(Ekr::tUser* user)
     fUnbindUser();
     fBindUser(user);
     fRefreshDisplayName();
+    fLoadAndApplyProfile();
     fResetForLevel();
     mSessionStats->fResetListeners();
+    fGrantPendingLevelUpRewards();
 }
 
 void tPlayer::fRefreshDisplayName()
@@ -193,6 +199,10 @@ void tPlayer::fOnLevelStart()
     mSessionStats->fResetListeners();
     fCreateAudioSource();
     mNotAllowedToSaveStats = 0;
+    if (fPlayerHost().fIsFrontEnd())
+    {
+        fGrantPendingLevelUpRewards();
+    }
 }
 
 void tPlayer::fOnLevelSpawned()
@@ -209,6 +219,10 @@ void tPlayer::fOnLevelSpawned()
         }
     }
     fOnPauseChanged(0);
+    if (fPlayerHost().fLevelLoaded() && fUserPtr() != nullptr)
+    {
+        fBuildWaveLists();
+    }
     for (const Ekr::tStringPtr* id :
          {&SessionStatIds::fTurretsLost(), &SessionStatIds::fWaveUnitsLost(),
           &SessionStatIds::fTurretsDestroyed(), &SessionStatIds::fWaveUnitsDestroyed()})
@@ -229,7 +243,20 @@ void tPlayer::fCreatePlayerBot()
     }
 }
 
-void tPlayer::fOnLevelReady() {}
+void tPlayer::fOnLevelReady()
+{
+    if (!fIsLocalUser() || !fPlayerHost().fLevelLoaded())
+    {
+        return;
+    }
+    // A restarted level gives back what the hero and the profile gained in the failed try.
+    if (tHeroConfigInfo* const config = mProfile.fCurrentHeroConfig())
+    {
+        config->fRestoreStartXP();
+    }
+    tUserProfile& profile = mProfile.fProfile();
+    profile.mSilverTokens = profile.mOriginalSilverTokens;
+}
 
 void tPlayer::fOnEnterGameplay()
 {
@@ -245,8 +272,17 @@ void tPlayer::fTick(Ekr::f32 dt)
     ++mTicks;
     if (mInGameplay == 0)
     {
+        if (fSceneGraph() == nullptr || !fSceneGraph()->fIsPaused())
+        {
+            fApplyPendingLock();
+        }
         // The first frame back in the front end refreshes the feed at once.
         mControl->mLastFeedRefresh = -gFeedRefreshTime.mValue;
+    }
+    else
+    {
+        fApplyPendingLock();
+        fLaunchOffensiveWaves();
     }
     if (gFakeActions)
     {
@@ -271,6 +307,12 @@ void tPlayer::fTick(Ekr::f32 dt)
         if (user->fViewport() != nullptr)
         {
             const tPlayerHost& host = fPlayerHost();
+            Ekr::f32 reference = 0.0f;
+            const Ekr::tAudioSystemPtr& audio = Ekr::tAudioSystem::fInstance();
+            if (audio && host.fLevelReferenceHeight(reference))
+            {
+                audio->fSetParam(cCameraHeightParam, mCamera.fEye().y - reference);
+            }
             const bool pauseLook = mPausedView != 0 || host.fPauseMenuOnViewport(viewportIndex) ||
                                    gFilmGrainOverride || (gFrontEndFilmGrain && host.fIsFrontEnd());
             if (pauseLook)
@@ -294,7 +336,9 @@ void tPlayer::fTick(Ekr::f32 dt)
         mMenuEventPending = 0;
         ++mMenuEvents;
     }
+    fTickSaveDevice();
     mSessionStats->fReloadIfChanged();
+    mSessionStats->fTickCombos(dt);
     mSessionStats->fTick();
 }
 
@@ -312,7 +356,8 @@ void tPlayer::fOnPauseChanged(Ekr::u32 paused)
     {
         if (Ekr::tGamepad* const gamepad = user->fGamepad())
         {
-            gamepad->fRumble().fSetPaused(paused != 0 || (mProfileOptionFlags & cOptionNoRumble) != 0);
+            gamepad->fRumble().fSetPaused(
+                paused != 0 || mProfile.fProfile().fSetting(tUserProfile::SETTINGS_DISABLE_CONTROLLER_VIBE));
         }
     }
 }
@@ -347,7 +392,21 @@ void tPlayer::fOnLevelEnd()
     fResetForLevel();
     mControl->fResetFocusEvents();
     mCameraPathEnabled = 1;
+    if (fIsLocalUser())
+    {
+        fPlayerHost().fOnViewportGone(fUserPtr()->fViewportIndex());
+    }
     mLevelWon = 0;
+    mSaveDeviceChecked = 0;
+    mDoesntWantRewind = 0;
+    if (const Ekr::tAudioSystemPtr& audio = Ekr::tAudioSystem::fInstance())
+    {
+        audio->fSetStateById(audio->fIdFromName(Ekr::tStringPtr(cLevelEndStateGroup)), 0);
+    }
+    if (mAudioSource)
+    {
+        mAudioSource->fAudioEvent(cLevelEndEvent);
+    }
     mBot.fRelease();
 }
 
@@ -362,10 +421,17 @@ void tPlayer::fResetForLevel()
     mControl->mSelectedUnit = nullptr;
     mTimeSaved = 0.0f;
     mLastKillValue = 0;
+    mSpeedBonuses.fDeleteArray();
     mCameraPathEnabled = 1;
     mPausedView = 0;
     mQuickSwitchDisabled = 0;
     mControl->mPendingOffensiveWaves.fDeleteArray();
+    mActiveOffensiveWaves.fDeleteArray();
+    mWaveLists.clear();
+    mPendingLock = 0;
+    mPendingLockEntity.fRelease();
+    mLockedIn = 0;
+    mDPadSwitchAllowed = 0;
     mTiltShiftDisable = 0;
     mControl->fResetFocusEvents();
     mPathRunning = 0;
@@ -376,6 +442,7 @@ void tPlayer::fResetForLevel()
 void tPlayer::fNewSessionStats()
 {
     mSessionStats = new tGameSessionStats(this);
+    mSessionStats->fSetLongTermStats(&mLongTermStats);
 }
 
 void tPlayer::fCreateAudioSource()

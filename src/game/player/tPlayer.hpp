@@ -9,8 +9,8 @@
 // end) and ticks every player once per frame. Between the spawn and leaving gameplay the
 // player is a logic of the level's scene graph: its act list clears the per-frame flags, its
 // camera list (local players only) runs the camera path, and a pause of the scene stills its
-// user's rumble. Heroes, the profile, the HUD, units and the online services come later; until
-// then the application's calls on them are counted.
+// user's rumble. Binding a user loads its profile. The HUD, units and the online services come
+// later; until then the application's calls on them are counted.
 
 #include "game/controls/tGameController.hpp"
 #include "game/player/tGameSessionStats.hpp"
@@ -34,10 +34,14 @@
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptObject.hpp"
 #include "engine/user/tUser.hpp"
+#include "game/player/tPlayerHeroHost.hpp"
+#include "game/player/tProfileLongTermStats.hpp"
 #include "game/profile/tPlayerProfile.hpp"
 
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace Ekr
 {
@@ -179,6 +183,93 @@ public:
     // other unit types travel nothing.
     void fCountDistanceTraveled(Ekr::s32 unitType, const Ekr::Math::tVec3f& velocity, Ekr::f32 dt);
 
+    // Kills and combos (tPlayerKills.cpp) --------------------------------------------------
+    // A kill the player took part in: wave kills, the combo, the kill's value (times the combo
+    // count when its text showed) as money shared between the players, kill rewards, the
+    // statistics and the kill event.
+    void fOnKill(const tKillContext& context, Ekr::s32 damageKind, tKillVictim& victim, bool silent,
+                 Ekr::u32 playerCount);
+    // The first combo's window ran out.
+    void fOnComboEnded();
+    // The current unit's overcharge: the first combo filled to the unit's overcharge count for
+    // 10 s and the meter at 1.
+    void fGiveOverCharge();
+    void fCancelOverCharge();
+    // The meter full (2) with the first combo at twice the kills per level.
+    void fGiveBarrage(bool fillMeter);
+    bool fCanOvercharge(Ekr::s32 currentUnitType) const
+    {
+        return mSessionStats->fCanOvercharge(currentUnitType);
+    }
+    Ekr::s32 fLastKillValue() const noexcept { return mLastKillValue; }
+    void fSetLastKillValue(Ekr::s32 value) noexcept { mLastKillValue = value; }
+    // Seconds until the action meter starts to drain again.
+    Ekr::f32 fActionMeterDepletion() const noexcept { return mActionMeterDepletion; }
+    // The speed bonuses of the level: each kill's value with its multiplier.
+    struct tSpeedBonus
+    {
+        Ekr::s32 mValue = 0;
+        Ekr::s32 mBonus = 0;
+    };
+    const Ekr::tGrowableArray<tSpeedBonus>& fSpeedBonuses() const noexcept { return mSpeedBonuses; }
+    // What the overcharge meter was last told: the combo count it shows, and its resets.
+    Ekr::u32 mOverchargeMeterCount = 0;
+    Ekr::u32 mOverchargeMeterResets = 0;
+
+    // Waves (tPlayerWaves.cpp) -------------------------------------------------------------
+    // One of the player's wave lists: whether it may launch, the steps of progress applied to
+    // it, the unit types its waves hold, what one step adds (to the first wave's upgrade, and to
+    // each of its units' three upgrades) and its icon.
+    struct tWaveListEntry
+    {
+        Ekr::s32 mLaunchable = 0;
+        Ekr::s32 mProgress = 0;
+        tWaveListPtr mList;
+        Ekr::u32 mUnitTypeMask = 0;
+        Ekr::s32 mUpgradeStep = 0;
+        Ekr::f32 mUnitUpgradeSteps[3] = {0.0f, 0.0f, 0.0f};
+        Ekr::tStringPtr mIcon;
+    };
+    // What the authority sends of an entry.
+    struct tWaveListProgress
+    {
+        Ekr::u32 mLaunchable = 0;
+        Ekr::u32 mProgress = 0;
+    };
+    const std::vector<tWaveListEntry>& fWaveLists() const noexcept { return mWaveLists; }
+    // One entry per row of the current hero's wave sheet: the row's wave list, launchable when
+    // unlocked, the steps from columns 7 to 10 and the icon from column 3.
+    void fBuildWaveLists();
+    // Each entry takes the launchable flag and is stepped up to the received progress.
+    void fApplyWaveListProgress(const std::vector<tWaveListProgress>& received);
+    // A wave list ready to launch waits in the queue; a launched wave's record is active until
+    // it finishes.
+    void fQueueOffensiveWave(tWaveList* list);
+    void fAddOffensiveWave(tWaveSpawnRecord* record);
+    Ekr::u32 fActiveOffensiveWaveCount() const noexcept { return mActiveOffensiveWaves.fCount(); }
+    Ekr::u32 fPendingOffensiveWaveCount() const noexcept { return mControl->mPendingOffensiveWaves.fCount(); }
+    // Finished waves leave; queued lists launch while fewer than Gameplay_Waves_MaxOffensive
+    // are active.
+    void fLaunchOffensiveWaves();
+
+    // Lock-in (tPlayerWaves.cpp) ----------------------------------------------------------
+    // The level's unit of that name, unless it is the current unit's, becomes the pending lock
+    // (the player leaves its unit for it); either way the player is locked in. Null for no unit.
+    Ekr::tLogic* fLockInUnit(const Ekr::tStringPtr& name);
+    void fLockInUnitDirect(Ekr::tEntity* unit);
+    void fLockInCurrentUnit() noexcept { mLockedIn = 1, mDPadSwitchAllowed = 0; }
+    void fAllowDPadSwitch() noexcept { mDPadSwitchAllowed = 1; }
+    bool fIsLockedIn() const noexcept { return mLockedIn != 0; }
+    bool fDPadSwitchAllowed() const noexcept { return mDPadSwitchAllowed != 0; }
+    // Clears the lock; popping cameras makes the topmost unit camera that is no RTS or shell
+    // camera exit and clears the selection.
+    void fUnlockFromUnit(bool popCameras);
+    // Without a current unit, a pending unit with hit points left is used; the lock is dropped.
+    void fApplyPendingLock();
+    bool fHasPendingLock() const noexcept { return mPendingLock != 0; }
+    // The sound a unit entry plays on the player's source.
+    static constexpr const char* cUnitEntryEvent = "Play_Unit_Enter";
+
     // Money and tickets ---------------------------------------------------------------------
     Ekr::s32 fMoney() const noexcept { return mMoney; }
     // Stores the amount as it is, updates the money display and fires the money event.
@@ -248,6 +339,13 @@ public:
     static constexpr Ekr::u32 cFreeCameraInputs = 64u | 32u;
     void fToggleFreeCamera(Ekr::u32 debugInputs);
     bool fCameraPathRunning() const noexcept { return mPathRunning != 0; }
+    // The held camera path lets its camera go on from the node it waits at.
+    void fUnstickPathCameraFromNode();
+    // A focus that has run out lets the top camera stop following it.
+    void fUnstickFocus();
+    // In versus play a finished path waits until this input of the UI controls (accept) is
+    // released.
+    static constexpr Ekr::u32 cSkipAction = 0;
     tPlayerControlData& fControlData() const noexcept { return *mControl; }
     // The controller reading the player's current user.
     tGameController& fGameController() const noexcept { return *mGameController; }
@@ -265,6 +363,12 @@ public:
     // 1 << local user index) while the user has a viewport, else by none.
     void fCreateAudioSource();
     Ekr::tAudioSource* fAudioSource() const noexcept { return mAudioSource.fGetRawPtr(); }
+    // The sound engine hears the camera's height above the level's reference height through
+    // this parameter; at the level's end this state group goes back to state 0 and the event
+    // is posted on the player's sound source.
+    static constexpr const char* cCameraHeightParam = "Player_Camera_Height";
+    static constexpr const char* cLevelEndStateGroup = "Player_Level_State";
+    static constexpr const char* cLevelEndEvent = "Stop_Player_Level";
 
     // Bot -----------------------------------------------------------------------------------
     // Whether the level's start gives a player without a user a bot.
@@ -281,24 +385,68 @@ public:
     // The player's UI data provider, when it has one, refreshes its data.
     bool fHasUIProvider() const noexcept { return mHasUIProvider != 0; }
     void fRefreshUIProvider() noexcept { ++mUIRefreshes; }
-    void fStoreStatsInCurrentHero() noexcept { ++mStatsStores; }
+    // The session's values of the statistics table's rows whose column 5 is 0 go into the
+    // selected hero's record.
+    void fStoreStatsInCurrentHero();
     void fStartNewSessionStats() noexcept { ++mNewSessionStats; }
     // Starts bringing the content packages the player's profile lists up to date.
     void fStartContentPackageUpdate() noexcept { ++mContentUpdates; }
-    // The user profile, loaded from the user's storage (a refused one is replaced by a saved
-    // default) and saved through the game's save queue.
+    // Profile (tPlayerUserProfile.cpp) ------------------------------------------------------
+    // The user profile, loaded from the user's storage when a user is bound (a refused one is
+    // replaced by a saved default) and saved through the game's save queue.
     tPlayerProfile& fProfile() noexcept { return mProfile; }
+    tUserProfile* fGetUserProfile() const noexcept { return &mProfile.fProfile(); }
+    // Null puts a new default profile in its place.
+    void fSetUserProfile(tUserProfilePtr profile) { mProfile.fSetProfile(std::move(profile)); }
     bool fLoadOrResetProfile() { return mProfile.fLoadOrResetProfile(fUser()); }
-    void fSaveProfile()
-    {
-        ++mProfileSaves;
-        mProfile.fSaveProfile(fUser());
-    }
+    // A new default profile, its settings applied.
+    void fResetProfile();
+    bool fLoadProfile() { return mProfile.fLoadProfile(fUser()); }
+    // For a player whose user has a viewport: the stored profile, or a saved default when it is
+    // refused, then its settings applied.
+    void fLoadAndApplyProfile();
+    void fResetAndSaveProfile();
+    bool fCanSaveProfile() const;
+    // False, and nothing queued, when saving is not allowed.
+    bool fSaveProfile(Ekr::tSaveTask::tObserver* completion = nullptr);
+    // The profile's volumes, brightness and listening mode go to the game when this is the
+    // primary player's user; then the display name is refreshed.
+    void fApplyProfileSettings();
+    // For a local player: one blind box per pending level-up, then the count cleared and saved.
+    void fGrantPendingLevelUpRewards();
+    // A change of hero: a local player first stores the session's statistics in the old hero's
+    // record; then the player is reset for a level. The current key changes nothing.
+    void fSelectHero(const Ekr::tStringPtr& key);
+    tHeroProgress& fHeroProgress() noexcept { return mHeroHost->fProgress(); }
+    tPlayerHeroHost& fHeroHost() noexcept { return *mHeroHost; }
+    // The device the profile is saved to. This platform has one per local user (its cloud
+    // store): a choice ends at the next step with device 0, or with none for a user without
+    // storage. The chooser's word is its state: 0 idle, 2 choosing.
+    static constexpr Ekr::u32 cSaveDeviceChoosing = 2;
+    bool fNeedsToChooseSaveDevice();
+    void fChooseSaveDeviceId(Ekr::s32 argument);
+    bool fDidChooseSaveDeviceId() const noexcept;
+    // Every frame: a choice that ended reports whether a device was chosen and stores it.
+    void fTickSaveDevice();
+    // A chosen device without room for a save is given up, once, so that one is asked for again.
+    void fCheckSaveDevice();
+    // Until the script variables exist: what "StorageDeviceSelectionCallback" heard (1 a device
+    // was chosen, 0 none), "DoesntWantRewind" and the device-check word.
+    Ekr::tGrowableArray<Ekr::u32> mDeviceSelections;
+    Ekr::u32 mDoesntWantRewind = 0;
+    Ekr::u32 mSaveDeviceChecked = 0;
+    // The end of a profile save that a content update started finishes the update: done when
+    // the save succeeded. A save that cannot start fails the update at once.
+    void fOnSaveStorageState(Ekr::tSaveTask* task);
+    void fSaveProfileForContentUpdate();
+    Ekr::tSaveTask::tObserver mSaveStorageState;
+    // Until content updates exist: how each one ended (1 done, 0 failed).
+    Ekr::tGrowableArray<Ekr::u32> mContentUpdatesFinished;
+    // A boss stage's message in the in-game menu (message 57), for a local player whose user
+    // has an online identity.
+    void fShowBossStageNumber(const Ekr::tStringPtr& text, Ekr::s32 stage);
     // Whether the player's profile records the campaign as finished.
     bool fCampaignFinished() const noexcept { return mCampaignFinished != 0; }
-    // The profile's option flags; this one turns the gamepad's rumble off.
-    static constexpr Ekr::u32 cOptionNoRumble = 1u << 12;
-    Ekr::u32 mProfileOptionFlags = 0;
     // Platform actions completed for the player, and the in-game menu's events.
     void fCompletePlatformAction(const Ekr::tStringPtr& id);
     Ekr::tGrowableArray<Ekr::tStringPtr> mCompletedActions;
@@ -309,6 +457,8 @@ public:
 
     Ekr::tStringPtr mCountry;
     tPlayerProfile mProfile;
+    std::unique_ptr<tPlayerHeroHost> mHeroHost;
+    tProfileLongTermStats mLongTermStats{mProfile};
     Ekr::u32 mProfileSaves = 0;
     Ekr::u32 mCampaignFinished = 0;
     // The campaign row the profile's level progress has reached.
@@ -364,6 +514,15 @@ private:
     tPlayerBotPtr mBot;
     Ekr::s32 mLastKillValue = 0;
     Ekr::f32 mTimeSaved = 0.0f;
+    Ekr::tGrowableArray<tSpeedBonus> mSpeedBonuses;
+    Ekr::f32 mActionMeterDepletion = 0.0f;
+    Ekr::f32 mActionMeterAccumulator = 0.0f;
+    std::vector<tWaveListEntry> mWaveLists;
+    Ekr::tGrowableArray<tWaveSpawnRecordPtr> mActiveOffensiveWaves;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mPendingLockEntity;
+    Ekr::u32 mPendingLock = 0;
+    Ekr::u32 mLockedIn = 0;
+    Ekr::u32 mDPadSwitchAllowed = 0;
 };
 using tPlayerPtr = Ekr::tRefCounterPtr<tPlayer>;
 } // namespace Gav

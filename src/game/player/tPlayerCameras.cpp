@@ -4,6 +4,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 
+#include "game/camera/tCameraPathController.hpp"
 #include "game/camera/tFlyToCamera.hpp"
 #include "game/camera/tFrontEndCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
@@ -290,7 +291,40 @@ void tPlayer::fTickCameraPath(Ekr::f32 dt)
     }
     if (mPathFinished != 0)
     {
+        if (fPlayerHost().fIsVersus() &&
+            mGameController->fButtonHeld(tGameController::cProfileUI, cSkipAction))
+        {
+            return;
+        }
+        if (tUseUnitCamera* const top =
+                fTopCamera() != nullptr ? fTopCamera()->fCast<tUseUnitCamera>() : nullptr)
+        {
+            top->mUpdateFlags =
+                (top->mUpdateFlags & ~tUseUnitCamera::cFollowFocus) | tUseUnitCamera::cAfterPath;
+        }
         fStopCameraPath();
+    }
+}
+
+void tPlayer::fUnstickPathCameraFromNode()
+{
+    if (tCameraPathController* const path =
+            mPathController ? mPathController->fCast<tCameraPathController>() : nullptr)
+    {
+        path->fUnstickFromNode();
+    }
+}
+
+void tPlayer::fUnstickFocus()
+{
+    if (mControl->mHasCurrentFocus != 0 && mControl->mFocusTimer < 0.0f)
+    {
+        mControl->mFocusTimer = 0.0f;
+        if (tUseUnitCamera* const top =
+                fTopCamera() != nullptr ? fTopCamera()->fCast<tUseUnitCamera>() : nullptr)
+        {
+            top->mUpdateFlags &= ~tUseUnitCamera::cFollowFocus;
+        }
     }
 }
 

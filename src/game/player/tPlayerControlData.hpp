@@ -7,6 +7,7 @@
 // holds it for its whole life. Teardown runs in the reverse order of the members.
 
 #include "game/camera/tCameraControllerStack.hpp"
+#include "game/level/tWaveList.hpp"
 
 #include "engine/base/containers/tCallbackEvent.hpp"
 #include "engine/base/core/Types.hpp"
@@ -92,12 +93,17 @@ public:
     tActionMenu mActionMenu;
     tActionMeter mActionMeter;
     tFocusEvent mFocusEvent;
+    // Whether a focus event is current, and the seconds its focus has left (below 0 once run
+    // out while the camera still follows it).
+    Ekr::u32 mHasCurrentFocus = 0;
+    Ekr::f32 mFocusTimer = 0.0f;
     tFocusEvent mFocusQueue[cFocusQueueSize];
     Ekr::u32 mFocusHead = 0;
     Ekr::u32 mFocusTail = 0;
     Ekr::u32 mFocusCount = 0;
     tSaveDeviceChooser mSaveDevice;
-    Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tRefCounter>> mPendingOffensiveWaves;
+    // Offensive wave lists waiting for room to launch, oldest first.
+    Ekr::tGrowableArray<tWaveListPtr> mPendingOffensiveWaves;
     Ekr::tRefCounterPtr<Ekr::tUser> mUser;
     tUserListener mStorageStateDelegate;
     Ekr::tRefCounterPtr<Ekr::tRefCounter> mHeroResourceBatch;

@@ -2,6 +2,9 @@
 // writes that come back to it.
 
 #include "game/player/tPlayer.hpp"
+
+#include "game/camera/tCameraPathController.hpp"
+#include "game/camera/tUseUnitCamera.hpp"
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/app/tOnlineSession.hpp"
@@ -53,10 +56,12 @@ public:
 
     void fOnCameraPathOver(const Ekr::tStringPtr& name) const override { mPathsOver.push_back(name); }
     bool fIsRoundBased() const override { return mRoundBased; }
+    bool fIsVersus() const override { return mVersus; }
 
     Ekr::tCameraControllerPtr mPath;
     mutable std::vector<Ekr::tStringPtr> mPathsOver;
     bool mRoundBased = false;
+    bool mVersus = false;
     Ekr::tRefCounterPtr<Ekr::tSceneGraph> mScene{new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0))};
     bool mFrontEnd = false;
     bool mPauseMenu = false;
@@ -243,6 +248,57 @@ TEST_F(PlayerFrame, AnEndedCameraPathStopsAtTheNextCameraStep)
     }
 }
 
+// In versus play an ended path waits while the skip input is held; the top camera then blends
+// back and stops following the focus. Both unsticks act only on what they need.
+TEST_F(PlayerFrame, AVersusPathWaitsForTheSkipInputAndCamerasComeUnstuck)
+{
+    Ekr::tSceneGraph& scene = *mHost.mScene;
+    const Ekr::tStringPtr intro("intro");
+    const Ekr::tRefCounterPtr<tCameraPathController> path(
+        new tCameraPathController(mViewport.fGetRawPtr(), mPlayer.fGetRawPtr(), intro, true));
+    mHost.mPath = path.fGetRawPtr();
+    mHost.mVersus = true;
+    mPlayer->fGameController().fSetGamepadBinding(tGameController::cProfileUI, tPlayer::cSkipAction,
+                                                  Ekr::GAMEPAD_BUTTON_A);
+    mPlayer->fOnLevelSpawned();
+    mPlayer->fUnstickPathCameraFromNode();
+    mPlayer->fBeginCameraPath(intro, true);
+    path->fStickToNode();
+    mPlayer->fUnstickPathCameraFromNode();
+    EXPECT_FALSE(path->fStuckToNode());
+    // A camera above the path (a focus view) is the one told to blend back.
+    mPlayer->fPushRTSCamera(nullptr);
+    tUseUnitCamera* const rts = mPlayer->fTopCamera()->fCast<tUseUnitCamera>();
+    ASSERT_NE(rts, nullptr);
+    rts->mUpdateFlags = tUseUnitCamera::cFollowFocus;
+
+    mPlayer->fOnCameraPathEnded(intro);
+    Ekr::tGamepadState state;
+    state.mButtons = Ekr::GAMEPAD_BUTTON_A;
+    mPad->fPushState(state);
+    mPad->fPushState(state);
+    scene.fTick(0.1f);
+    EXPECT_TRUE(mPlayer->fCameraPathRunning()) << "the skip input is still held";
+    state.mButtons = 0;
+    mPad->fPushState(state);
+    scene.fTick(0.1f);
+    EXPECT_FALSE(mPlayer->fCameraPathRunning());
+    ASSERT_EQ(mPlayer->fTopCamera(), rts);
+    EXPECT_EQ(rts->mUpdateFlags, 6u) << "bits 1 and 2 set, bit 0 cleared";
+
+    // The focus comes unstuck only once its time has run out.
+    tPlayerControlData& control = mPlayer->fControlData();
+    rts->mUpdateFlags = tUseUnitCamera::cFollowFocus;
+    control.mHasCurrentFocus = 1;
+    control.mFocusTimer = 0.5f;
+    mPlayer->fUnstickFocus();
+    EXPECT_EQ(rts->mUpdateFlags, tUseUnitCamera::cFollowFocus);
+    control.mFocusTimer = -0.25f;
+    mPlayer->fUnstickFocus();
+    EXPECT_EQ(control.mFocusTimer, 0.0f);
+    EXPECT_EQ(rts->mUpdateFlags, 0u);
+}
+
 // The scene's pause stills the user's rumble; so does the profile's no-rumble option, paused
 // or not.
 TEST_F(PlayerFrame, APauseOrTheProfileStillsTheRumble)
@@ -256,10 +312,11 @@ TEST_F(PlayerFrame, APauseOrTheProfileStillsTheRumble)
     scene.fSetPauseMask(0);
     scene.fTick(0.1f);
     EXPECT_FALSE(mPad->fRumble().fIsPaused());
-    mPlayer->mProfileOptionFlags = 1u << 12;
+    mPlayer->fGetUserProfile()->fSetSetting(tUserProfile::SETTINGS_DISABLE_CONTROLLER_VIBE, true);
     mPlayer->fOnPauseChanged(0);
     EXPECT_TRUE(mPad->fRumble().fIsPaused());
-    mPlayer->mProfileOptionFlags = 1u << 11;
+    mPlayer->fGetUserProfile()->fSetSetting(tUserProfile::SETTINGS_DISABLE_CONTROLLER_VIBE, false);
+    mPlayer->fGetUserProfile()->fSetSetting(tUserProfile::SETTINGS_CHARACTERSOUTHPAW, true);
     mPlayer->fOnPauseChanged(0);
     EXPECT_FALSE(mPad->fRumble().fIsPaused());
 }

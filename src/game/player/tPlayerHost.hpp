@@ -5,6 +5,9 @@
 // application installs its answers when it starts; without a host a player sees a
 // single-player game in the front end with no tickets, no other players and no scene graph.
 
+#include "game/level/tWaveList.hpp"
+#include "game/player/tPlayerKill.hpp"
+
 #include "engine/base/core/Types.hpp"
 
 namespace Ekr
@@ -14,6 +17,12 @@ namespace Time
 class tDateTime;
 }
 class tCameraController;
+class tEntity;
+class tLogic;
+namespace lip
+{
+struct tDataTable;
+}
 class tSceneGraph;
 class tStringPtr;
 class tUser;
@@ -61,8 +70,52 @@ public:
     virtual Ekr::tSceneGraph* fSceneGraph() const { return nullptr; }
     // Whether the pause handling shows a menu on that viewport.
     virtual bool fPauseMenuOnViewport(Ekr::s32) const { return false; }
+    // The height the level measures its camera heights from; false without a level logic.
+    virtual bool fLevelReferenceHeight(Ekr::f32&) const { return false; }
+    // The pause handling forgets the viewport of a local player whose level has ended.
+    virtual void fOnViewportGone(Ekr::s32) const {}
+    // Units and waves: the level's controllable unit of that name (null for none); a unit the
+    // player is asked to use; the current hero's wave sheet with the wave list its row makes for
+    // the player, and whether the player's profile has that wave unlocked.
+    virtual Ekr::tEntity* fFindControllableUnit(const Ekr::tStringPtr&) const { return nullptr; }
+    virtual void fUseUnit(tPlayer&, Ekr::tEntity&) const {}
+    virtual const Ekr::lip::tDataTable* fHeroWaveSheet(const tPlayer&) const { return nullptr; }
+    virtual tWaveListPtr fMakeWaveList(tPlayer&, Ekr::s32) const { return {}; }
+    virtual bool fWaveUnlocked(const tPlayer&, const Ekr::tStringPtr&) const { return true; }
     // The player bound to the user, or null.
     virtual tPlayer* fPlayerByUser(const Ekr::tUser*) const { return nullptr; }
+    // The experience and the tokens a medal (0 none to 4 platinum) is worth.
+    virtual Ekr::u32 fMedalXP(Ekr::s32 /*medal*/) const { return 0; }
+    virtual Ekr::s32 fMedalTokens(Ekr::s32 /*medal*/) const { return 0; }
+    // A profile's settings for the game: music and sound-effect volumes and brightness as
+    // fractions, the listening mode (0 to 2).
+    virtual void fApplyProfileSettings(Ekr::f32 /*music*/, Ekr::f32 /*sfx*/, Ekr::f32 /*brightness*/,
+                                       Ekr::u32 /*listeningMode*/) const
+    {
+    }
+
+    // Kills and combos: the level's rules (combo counts grouped by five, combo texts and the
+    // payouts of kills that are no real units suppressed, overcharges and combo barrages
+    // blocked), versus play, and what a kill shows and changes outside the player.
+    virtual bool fGroupedCombos() const { return false; }
+    virtual bool fSuppressComboTexts() const { return false; }
+    virtual bool fSuppressNonUnitKills() const { return false; }
+    virtual bool fOverchargeBlocked() const { return false; }
+    virtual bool fComboBarrageBlocked() const { return false; }
+    virtual bool fIsVersus() const { return false; }
+    // The combo count an overcharge of the unit starts from (the game's table by the unit's
+    // type and the country).
+    virtual Ekr::u32 fOverchargeCount(const Ekr::tLogic*, const Ekr::tStringPtr&) const { return 0; }
+    virtual void fShowFloatingText(const tFloatingText&) const {}
+    virtual void fPlayEffect(const Ekr::tStringPtr&, const Ekr::Math::tVec3f&) const {}
+    virtual void fOnPlayerEvent(tPlayer&, const tPlayerEvent&) const {}
+    // The battery of the vehicle the player drives grows (to at most 1).
+    virtual void fAddVehicleBattery(tPlayer&, Ekr::f32) const {}
+    // Seconds added to (negative: taken from) the level's time.
+    virtual void fAddLevelTime(Ekr::f32) const {}
+    virtual void fAddToScoreDisplay(Ekr::s32) const {}
+    // A character was killed by a known unit: its follow-up (ragdoll, voice) is queued.
+    virtual void fQueueKillFollowUp(const tKillVictim&) const {}
 };
 
 // The host's answers, or the defaults without one.

@@ -3,8 +3,10 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
 
 #include <string>
+#include <utility>
 
 namespace Gav
 {
@@ -29,6 +31,34 @@ void tPlayerStatsRecorder::fOnReachedGoal(Ekr::s32 unitType)
     if (!perType.fEmpty())
     {
         stats.fIncStat(perType, 1.0f);
+    }
+}
+
+void tPlayerStatsRecorder::fOnKill(Ekr::s32 unitType, bool payback, bool closeCall, bool assist)
+{
+    tGameSessionStats& stats = mOwner.fStats();
+    stats.fIncStat(SessionStatIds::fKills(), 1.0f);
+    const Ekr::tStringPtr perType = fPerTypeStat("SESSION_STATS_KILLED_", unitType);
+    if (!perType.fEmpty())
+    {
+        stats.fIncStat(perType, 1.0f);
+    }
+    if (fPlayerHost().fIsVersus())
+    {
+        const Ekr::tStringPtr versus = fPerTypeStat("SESSION_STATS_VERSUS_KILLED_", unitType);
+        if (!versus.fEmpty())
+        {
+            stats.fIncStat(versus, 1.0f);
+        }
+    }
+    for (const auto& [flag, id] : {std::pair{payback, &SessionStatIds::fPayback()},
+                                   std::pair{closeCall, &SessionStatIds::fCloseCall()},
+                                   std::pair{assist, &SessionStatIds::fAssists()}})
+    {
+        if (flag)
+        {
+            stats.fIncStat(*id, 1.0f);
+        }
     }
 }
 

@@ -21,6 +21,30 @@ void tHeroProgress::fAddHeroXP(Ekr::u32 points)
     fOnHeroLevelsGained(after - before);
 }
 
+void tHeroProgress::fAddHeroXPForKill()
+{
+    tHeroConfigInfo* const config = fCurrentConfig();
+    if (config == nullptr)
+    {
+        return;
+    }
+    const Ekr::u32 before = config->fLevel();
+    const Ekr::u32 after = config->fAddKillXP(1);
+    fOnHeroLevelsGained(after - before);
+}
+
+void tHeroProgress::fAwardMedalTokens(Ekr::s32 medal)
+{
+    tUserProfile* const profile = mHost.fProfile();
+    const Ekr::s32 tokens = mHost.fMedalTokens(medal);
+    if (profile == nullptr || tokens == 0)
+    {
+        return;
+    }
+    profile->fAddTokens(tokens);
+    mHost.fOnTokens(static_cast<Ekr::f32>(tokens), false);
+}
+
 void tHeroProgress::fOnHeroLevelsGained(Ekr::u32 count)
 {
     tUserProfile* const profile = mHost.fProfile();

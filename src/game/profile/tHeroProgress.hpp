@@ -29,6 +29,9 @@ public:
         virtual void fMarkHeroDataChanged() {}
         virtual void fSaveProfile() {}
         virtual Ekr::f32 fSessionTime() { return 0.0f; }
+        // The experience and the tokens a medal (0 none to 4 platinum) is worth.
+        virtual Ekr::u32 fMedalXP(Ekr::s32 /*medal*/) { return 0; }
+        virtual Ekr::s32 fMedalTokens(Ekr::s32 /*medal*/) { return 0; }
         // The item's row in the hero's sheet of that category; -1 when the sheet lacks it.
         virtual Ekr::s32 fItemRow(const Ekr::tStringPtr& /*hero*/, const Ekr::tStringPtr& /*category*/,
                                   const Ekr::tStringPtr& /*item*/)
@@ -50,6 +53,11 @@ public:
 
     // Adds experience to the selected hero; levels gained follow.
     void fAddHeroXP(Ekr::u32 points);
+    // The experience of one kill of the selected hero; levels gained follow.
+    void fAddHeroXPForKill();
+    // The medal's experience, and its tokens (earned, not purchased).
+    void fAwardMedalXP(Ekr::s32 medal) { fAddHeroXP(mHost.fMedalXP(medal)); }
+    void fAwardMedalTokens(Ekr::s32 medal);
     // Each level gained: one pending blind box, and the level's tokens, all added at once.
     void fOnHeroLevelsGained(Ekr::u32 count);
     // Unlocks with tokens; false (nothing spent, unlocked or counted) without the profile or

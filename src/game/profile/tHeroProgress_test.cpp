@@ -27,6 +27,9 @@ public:
     void fOnTokens(Ekr::f32 amount, bool purchased) override { mTokens.push_back({amount, purchased}); }
     void fShowLevelUp(const std::string&, u32 level) override { mLevelUps.push_back(level); }
     void fSaveProfile() override { ++mSaves; }
+    // A gold medal (3) is worth 150 points and 4 tokens; the others nothing.
+    u32 fMedalXP(Ekr::s32 medal) override { return medal == 3 ? 150u : 0u; }
+    Ekr::s32 fMedalTokens(Ekr::s32 medal) override { return medal == 3 ? 4 : 0; }
     Ekr::s32 fItemRow(const Ekr::tStringPtr&, const Ekr::tStringPtr&, const Ekr::tStringPtr&) override
     {
         return 6;
@@ -78,6 +81,33 @@ TEST_F(HeroProgress, ExperienceAndLevelUps)
     EXPECT_EQ(mHost.mLevelUps, std::vector<u32>{3});
     EXPECT_EQ(mEvents.fEvents(),
               std::vector<std::string>{"feed Hero SocialFeed_LevelUp HeroName=hero LevelNumber=3"});
+}
+
+// Kills grant the hero's kill experience; medals their experience and earned tokens.
+TEST_F(HeroProgress, KillsAndMedals)
+{
+    mProgress.fAddHeroXPForKill();
+    EXPECT_EQ(fHero().fConfig().fXP(), 0u);
+    fHero().fConfig().fSetKillXP(40);
+    mProgress.fAddHeroXPForKill();
+    mProgress.fAddHeroXPForKill();
+    EXPECT_EQ(fHero().fConfig().fXP(), 80u);
+    EXPECT_TRUE(mHost.mLevelUps.empty());
+    // The third kill reaches level 2 (100 points): 5 tokens, purchased.
+    mProgress.fAddHeroXPForKill();
+    EXPECT_EQ(mHost.mLevelUps, std::vector<u32>{2});
+
+    mHost.mTokens.clear();
+    mProgress.fAwardMedalXP(1);
+    mProgress.fAwardMedalTokens(1);
+    EXPECT_EQ(fHero().fConfig().fXP(), 120u);
+    EXPECT_TRUE(mHost.mTokens.empty());
+    // Gold: 120 + 150 = 270 points reach level 3 (7 tokens); then 4 earned tokens.
+    mProgress.fAwardMedalXP(3);
+    mProgress.fAwardMedalTokens(3);
+    EXPECT_EQ(fHero().fConfig().fLevel(), 3u);
+    EXPECT_EQ(mHost.mTokens, (std::vector<std::pair<Ekr::f32, bool>>{{7.0f, true}, {4.0f, false}}));
+    EXPECT_EQ(mHost.mProfile->fTokens(), 20u + 5u + 7u + 4u);
 }
 
 TEST_F(HeroProgress, PurchasesSpendTokensOrCancel)

@@ -42,6 +42,14 @@ public:
     Ekr::u32 fLevel() const noexcept;
     // Adds experience; the level then reached.
     Ekr::u32 fAddXP(Ekr::u32 points) noexcept;
+    // The experience one kill grants (0 until the hero's data gives it); kills add it, the level
+    // then reached.
+    void fSetKillXP(Ekr::u32 points) noexcept { mKillXP = points; }
+    Ekr::u32 fAddKillXP(Ekr::u32 kills) noexcept
+    {
+        const Ekr::u64 points = static_cast<Ekr::u64>(mKillXP) * kills;
+        return fAddXP(points > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<Ekr::u32>(points));
+    }
     // The tokens a level grants; 0 for level 1 and levels beyond the data.
     Ekr::s32 fTokenReward(Ekr::u32 level) const noexcept;
     // The level the hero started the current level at (0 is kept as 1).
@@ -114,6 +122,7 @@ private:
     Ekr::u32 mXP = 0;
     Ekr::u32 mStartXP = 0;
     Ekr::u32 mStartLevel = 1;
+    Ekr::u32 mKillXP = 0;
     Ekr::s32 mRow = -1;
     Ekr::tStringPtr mHeroKey;
     std::vector<Ekr::u32> mThresholds;

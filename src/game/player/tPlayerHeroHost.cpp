@@ -1,0 +1,42 @@
+#include "game/player/tPlayerHeroHost.hpp"
+
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+
+namespace Gav
+{
+tUserProfile* tPlayerHeroHost::fProfile()
+{
+    return mPlayer.fGetUserProfile();
+}
+
+void tPlayerHeroHost::fIncStat(const char* id, Ekr::f32 amount)
+{
+    mPlayer.fStats().fIncStat(Ekr::tStringPtr(id), amount);
+}
+
+void tPlayerHeroHost::fOnTokens(Ekr::f32 amount, bool purchased)
+{
+    mPlayer.fStats().fOnTokens(amount, purchased);
+}
+
+void tPlayerHeroHost::fShowLevelUp(const std::string& heroName, Ekr::u32 level)
+{
+    mLevelUpMessages.push_back({heroName, level});
+}
+
+void tPlayerHeroHost::fSaveProfile()
+{
+    mPlayer.fSaveProfile();
+}
+
+Ekr::u32 tPlayerHeroHost::fMedalXP(Ekr::s32 medal)
+{
+    return fPlayerHost().fMedalXP(medal);
+}
+
+Ekr::s32 tPlayerHeroHost::fMedalTokens(Ekr::s32 medal)
+{
+    return fPlayerHost().fMedalTokens(medal);
+}
+} // namespace Gav

@@ -1,0 +1,84 @@
+#pragma once
+
+// What a kill tells the players involved: who made it, with what, and the unit that died. The
+// unit code fills these from its hit record and its table row; the player reads only these.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/text/tStringPtr.hpp"
+#include "engine/math/tVector.hpp"
+
+#include <string>
+
+namespace Gav
+{
+class tPlayer;
+
+struct tKillVictim
+{
+    // The dead unit's entity; only compared and handed on.
+    const void* mEntity = nullptr;
+    Ekr::s32 mTeam = 2;
+    Ekr::s32 mType = 0;
+    Ekr::tStringPtr mName;
+    Ekr::Math::tVec3f mPosition{0.0f, 0.0f, 0.0f};
+    // The number the unit's combo tag selects from the game's tag table, -1 without the tag.
+    Ekr::s32 mTagNumber = -1;
+    // The kills the unit counts for towards a combo (its table row).
+    Ekr::f32 mComboKills = 1.0f;
+    Ekr::s32 mDestroyValue = 0;
+    // The reward the unit carries for its killer, -1 for none; a kill takes it.
+    Ekr::s32 mKillReward = -1;
+    Ekr::f32 mActionValue = 0.0f;
+    bool mInPlayerWaves = false;
+    bool mIsCharacter = false;
+};
+
+struct tKillContext
+{
+    tPlayer* mKiller = nullptr;
+    // The unit logic that made the kill, when known.
+    const void* mKillerUnit = nullptr;
+    bool mByBarrage = false;
+    // Kills this shot made so far, and the value the speed bonus multiplies.
+    Ekr::s32 mKillCount = 0;
+    Ekr::s32 mValue = 0;
+    bool mOwnFlag = false;
+    bool mPayback = false;
+    bool mCloseCall = false;
+    bool mAssist = false;
+};
+
+// A combo's answer to a kill: whether a combo took it, whether its text showed, and the count.
+struct tComboKillResult
+{
+    bool mHandled = false;
+    bool mShown = false;
+    Ekr::u32 mCount = 0;
+};
+
+// A text that floats over the level for a while.
+struct tFloatingText
+{
+    std::string mText;
+    Ekr::Math::tVec3f mPosition{0.0f, 0.0f, 0.0f};
+    Ekr::Math::tVec3f mColour{1.0f, 1.0f, 1.0f};
+    Ekr::f32 mScale = 1.0f;
+    Ekr::f32 mDuration = 0.0f;
+    Ekr::f32 mRise = 0.0f;
+    Ekr::tStringPtr mStyle;
+};
+
+// What the player's event listeners hear (the HUD, scripts).
+struct tPlayerEvent
+{
+    // 2: a kill; 25: a combo ended; 29: a kill reward of kind 3.
+    Ekr::s32 mId = 0;
+    Ekr::s32 mUnitType = 0;
+    Ekr::tStringPtr mName;
+    Ekr::Math::tVec3f mPosition{0.0f, 0.0f, 0.0f};
+    // Kill flags: bit 0 payback, 1 close call, 2 barrage kill, 3 speed bonus, 4 the shot's own
+    // flag, 5 assist.
+    Ekr::u32 mFlags = 0;
+    Ekr::s32 mValue = 0;
+};
+} // namespace Gav

@@ -1,0 +1,228 @@
+// The player's side of a kill: wave kills, combos and the meter, the kill's value, rewards
+// and statistics.
+
+#include "game/flags/GameFlags.hpp"
+#include "game/player/SessionStatIds.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace Gav
+{
+namespace
+{
+Ekr::tDevVarFloat gTinyBatteryValue("Gameplay_Vehicle_TinyBatteryValue", 0.005f);
+Ekr::tDevVarFloat gMoreTimeValue("Gameplay_Player_MoreTimeValue", 5.0f);
+Ekr::tDevVarFloat gLessTimeValue("Gameplay_Player_LessTimeValue", 10.0f);
+Ekr::tDevVarFloat gActionMeterDepletionDelay("Gameplay_ActionMeterDepletionDelay", 8.0f);
+
+// The combo counts that have a statistic of their own.
+struct tComboMilestone
+{
+    Ekr::u32 mCount;
+    const char* mId;
+};
+constexpr tComboMilestone cComboMilestones[] = {
+    {5, "SESSION_STATS_5X_COMBOS"},     {10, "SESSION_STATS_10X_COMBOS"},
+    {20, "SESSION_STATS_20X_COMBOS"},   {40, "SESSION_STATS_40X_COMBOS"},
+    {80, "SESSION_STATS_80X_COMBOS"},   {100, "SESSION_STATS_100X_COMBOS"},
+    {150, "SESSION_STATS_150X_COMBOS"}, {200, "SESSION_STATS_200X_COMBOS"},
+    {250, "SESSION_STATS_250X_COMBOS"}, {300, "SESSION_STATS_300X_COMBOS"}};
+
+// Units that count as kills: not nothing and not props.
+bool fIsRealUnit(Ekr::s32 type) noexcept
+{
+    return type != UNIT_TYPE_NONE && type != UNIT_TYPE_LIGHT_PROP && type != UNIT_TYPE_HEAVY_PROP;
+}
+} // namespace
+
+void tPlayer::fOnKill(const tKillContext& context, Ekr::s32, tKillVictim& victim, bool silent,
+                      Ekr::u32 playerCount)
+{
+    const tPlayerHost& host = fPlayerHost();
+    // No barrage controller yet: a barrage kill stays one whatever the controller's state.
+    const bool byBarrage = context.mByBarrage;
+    const bool killer = context.mKiller == this;
+    const bool byCurrentUnit = context.mKillerUnit != nullptr && context.mKillerUnit == mCurrentUnit;
+
+    if (killer && victim.mInPlayerWaves)
+    {
+        mSessionStats->fIncStat(SessionStatIds::fWaveUnitsDestroyed(), 1.0f);
+    }
+
+    const bool counts = killer && !byBarrage;
+    const tComboKillResult combo = mSessionStats->fOnComboKill(victim, counts);
+    if (counts && combo.mHandled)
+    {
+        mSessionStats->fMaxStat(SessionStatIds::fHighestCombo(), static_cast<Ekr::f32>(combo.mCount));
+        for (const tComboMilestone& milestone : cComboMilestones)
+        {
+            if (combo.mCount == milestone.mCount)
+            {
+                mSessionStats->fIncStat(Ekr::tStringPtr(milestone.mId), 1.0f);
+            }
+        }
+        mOverchargeMeterCount = combo.mCount;
+    }
+
+    const Ekr::s64 value = static_cast<Ekr::s64>(victim.mDestroyValue) * (combo.mShown ? combo.mCount : 1u);
+    const Ekr::s32 killValue = static_cast<Ekr::s32>(std::clamp<Ekr::s64>(value, INT32_MIN, INT32_MAX));
+    mLastKillValue = killValue;
+
+    if (byCurrentUnit)
+    {
+        mControl->mActionMeter.mPoints += victim.mActionValue;
+        mActionMeterDepletion = gActionMeterDepletionDelay.mValue;
+        mActionMeterAccumulator = 0.0f;
+    }
+
+    bool speedBonus = false;
+    if (context.mKillCount > 0 && killValue != 0)
+    {
+        Ekr::s32 bonus = 0;
+        if (victim.mType == UNIT_TYPE_TARGET)
+        {
+            bonus = context.mValue * 4 + 1;
+        }
+        else if (victim.mType >= UNIT_TYPE_TURRET && victim.mType <= UNIT_TYPE_BOSS)
+        {
+            bonus = context.mValue;
+        }
+        if (victim.mType == UNIT_TYPE_TARGET ||
+            (victim.mType >= UNIT_TYPE_TURRET && victim.mType <= UNIT_TYPE_BOSS))
+        {
+            speedBonus = true;
+            mSpeedBonuses.fPushBack({killValue, bonus});
+            const Ekr::s64 shown = static_cast<Ekr::s64>(killValue) * bonus;
+            tFloatingText text;
+            text.mText = " " + std::to_string(shown);
+            text.mPosition = victim.mPosition;
+            text.mStyle = SessionStatIds::fSpeedBonus();
+            host.fShowFloatingText(text);
+            host.fAddToScoreDisplay(static_cast<Ekr::s32>(std::clamp<Ekr::s64>(shown, INT32_MIN, INT32_MAX)));
+            mSessionStats->fMaxStat(SessionStatIds::fSpeedBonus(), static_cast<Ekr::f32>(shown));
+        }
+    }
+
+    if (byCurrentUnit && victim.mKillReward >= 0)
+    {
+        const Ekr::s32 reward = victim.mKillReward;
+        victim.mKillReward = -1;
+        switch (reward)
+        {
+            case 0:
+                host.fAddVehicleBattery(*this, 0.5f);
+                break;
+            case 1:
+                host.fAddVehicleBattery(*this, 1.0f);
+                break;
+            case 4:
+                host.fAddVehicleBattery(*this, gTinyBatteryValue.mValue);
+                break;
+            case 2:
+                fGiveOverCharge();
+                break;
+            case 3:
+            {
+                tPlayerEvent event;
+                event.mId = 29;
+                host.fOnPlayerEvent(*this, event);
+                break;
+            }
+            case 6:
+                host.fAddLevelTime(gMoreTimeValue.mValue);
+                break;
+            case 7:
+                host.fAddLevelTime(-gLessTimeValue.mValue);
+                break;
+            default:
+                break;
+        }
+    }
+
+    const bool realUnit = fIsRealUnit(victim.mType);
+    if (!byBarrage && !realUnit && host.fSuppressNonUnitKills())
+    {
+        return;
+    }
+    fAddInGameMoney(static_cast<Ekr::s32>(static_cast<Ekr::f64>(killValue) *
+                                          (1.0 / static_cast<Ekr::f64>(std::max(playerCount, 1u)))));
+    if (killer && realUnit)
+    {
+        mStatsRecorder->fOnKill(victim.mType, context.mPayback, context.mCloseCall, context.mAssist);
+    }
+    if (!silent && !host.fSuppressNonUnitKills())
+    {
+        tFloatingText money;
+        money.mText = std::to_string(killValue);
+        money.mPosition = victim.mPosition;
+        host.fShowFloatingText(money);
+    }
+    tPlayerEvent event;
+    event.mId = 2;
+    event.mUnitType = victim.mType;
+    event.mName = victim.mName;
+    event.mPosition = victim.mPosition;
+    event.mFlags = (context.mPayback ? 1u : 0u) | (context.mCloseCall ? 2u : 0u) | (byBarrage ? 4u : 0u) |
+                   (speedBonus ? 8u : 0u) | (context.mOwnFlag ? 16u : 0u) | (context.mAssist ? 32u : 0u);
+    event.mValue = context.mValue;
+    host.fOnPlayerEvent(*this, event);
+    if (victim.mIsCharacter && context.mKillerUnit != nullptr)
+    {
+        host.fQueueKillFollowUp(victim);
+    }
+}
+
+void tPlayer::fOnComboEnded()
+{
+    tPlayerEvent event;
+    event.mId = 25;
+    fPlayerHost().fOnPlayerEvent(*this, event);
+    ++mOverchargeMeterResets;
+}
+
+void tPlayer::fGiveOverCharge()
+{
+    std::vector<tComboRecord>& combos = mSessionStats->fCombos();
+    if (mCurrentUnit == nullptr || combos.empty())
+    {
+        return;
+    }
+    tComboRecord& first = combos.front();
+    first.mCount = std::max(first.mCount, fPlayerHost().fOverchargeCount(mCurrentUnit, mCountry));
+    first.mTimer = 10.0f;
+    mSessionStats->fSetComboMeter(1.0f);
+}
+
+void tPlayer::fCancelOverCharge()
+{
+    std::vector<tComboRecord>& combos = mSessionStats->fCombos();
+    if (combos.empty())
+    {
+        return;
+    }
+    combos.front().mCount = 1;
+    combos.front().mTimer = 0.0f;
+    mSessionStats->fSetComboMeter(0.0f);
+}
+
+void tPlayer::fGiveBarrage(bool fillMeter)
+{
+    std::vector<tComboRecord>& combos = mSessionStats->fCombos();
+    if (combos.empty() || !fillMeter)
+    {
+        return;
+    }
+    tComboRecord& first = combos.front();
+    const Ekr::f32 twice = std::trunc(2.0f * mSessionStats->fKillsPerMeterLevel());
+    first.mCount = std::max(first.mCount, twice > 0.0f ? static_cast<Ekr::u32>(twice) : 0u);
+    first.mTimer = 10.0f;
+    mSessionStats->fSetComboMeter(2.0f);
+    mOverchargeMeterCount = first.mCount;
+}
+} // namespace Gav

@@ -1,0 +1,225 @@
+// The player's hold on its user profile: loading it when a user is bound, applying its
+// settings, saving it and granting the rewards of pending level-ups.
+
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+
+#include "engine/resource/tables/tDataTableFile.hpp"
+
+#include <utility>
+#include <vector>
+
+namespace Gav
+{
+void tPlayer::fResetProfile()
+{
+    mProfile.fResetProfile();
+    mControl->mSaveDevice.mDeviceId = tPlayerControlData::cNoDevice;
+    fApplyProfileSettings();
+}
+
+void tPlayer::fLoadAndApplyProfile()
+{
+    const Ekr::tUser* const user = fUserPtr();
+    if (user == nullptr || user->fViewport() == nullptr)
+    {
+        return;
+    }
+    if (!fLoadProfile())
+    {
+        fResetAndSaveProfile();
+    }
+    fApplyProfileSettings();
+}
+
+void tPlayer::fResetAndSaveProfile()
+{
+    fResetProfile();
+    fSaveProfile();
+}
+
+bool tPlayer::fCanSaveProfile() const
+{
+    return mProfile.fCanSaveProfile(fUserPtr(), mControl->mGrantingRewards != 0);
+}
+
+bool tPlayer::fSaveProfile(Ekr::tSaveTask::tObserver* completion)
+{
+    ++mProfileSaves;
+    return mProfile.fSaveProfile(fUserPtr(), completion, mControl->mGrantingRewards != 0);
+}
+
+void tPlayer::fApplyProfileSettings()
+{
+    const tPlayerHost& host = fPlayerHost();
+    const tPlayer* const primary = host.fPrimaryPlayer();
+    const tPlayerProfile::tAppliedSettings settings = mProfile.fAppliedSettings();
+    if (primary == nullptr || (fUserPtr() != nullptr && primary->fUserPtr() == fUserPtr()))
+    {
+        host.fApplyProfileSettings(settings.mMusicVolume, settings.mSfxVolume, settings.mBrightness,
+                                   settings.mListeningMode);
+        mControl->mSaveDevice.mDeviceId = settings.mStorageDeviceId;
+    }
+    fRefreshDisplayName();
+}
+
+void tPlayer::fGrantPendingLevelUpRewards()
+{
+    if (!fIsLocalUser())
+    {
+        return;
+    }
+    // The boxes' own saves are refused while they are granted; one save follows them.
+    mProfile.fGrantPendingLevelUpRewards(fUserPtr(), [this] { ++mHeroHost->mBlindBoxesGranted; });
+}
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// Whether the device has room for a save of that size: the cloud store sets no quota.
+bool fDeviceHasRoom(Ekr::u32 /*deviceId*/, Ekr::u32 /*bytes*/) noexcept
+{
+    return true;
+}
+} // namespace
+
+bool tPlayer::fNeedsToChooseSaveDevice()
+{
+    tPlayerControlData::tSaveDeviceChooser& chooser = mControl->mSaveDevice;
+    if (chooser.mDeviceId == tPlayerControlData::cNoDevice)
+    {
+        chooser.mDeviceId = mProfile.fProfile().mStorageDeviceId;
+    }
+    return chooser.mDeviceId == tPlayerControlData::cNoDevice;
+}
+
+void tPlayer::fChooseSaveDeviceId(Ekr::s32 /*argument*/)
+{
+    mDoesntWantRewind = 0;
+    mControl->mSaveDevice.mWord = cSaveDeviceChoosing;
+}
+
+bool tPlayer::fDidChooseSaveDeviceId() const noexcept
+{
+    return mControl->mSaveDevice.mDeviceId != tPlayerControlData::cNoDevice;
+}
+
+void tPlayer::fTickSaveDevice()
+{
+    tPlayerControlData::tSaveDeviceChooser& chooser = mControl->mSaveDevice;
+    if (chooser.mWord != cSaveDeviceChoosing)
+    {
+        return;
+    }
+    // The choice ends at once: the user's own storage, when it has one.
+    chooser.mWord = 0;
+    Ekr::tUser* const user = fUserPtr();
+    const bool chosen = user != nullptr && user->fCloudProfileStore();
+    chooser.mDeviceId = chosen ? 0u : tPlayerControlData::cNoDevice;
+    mDeviceSelections.fPushBack(chosen ? 1u : 0u);
+    if (!chosen)
+    {
+        mDoesntWantRewind = 1;
+        return;
+    }
+    if (fIsLocalUser())
+    {
+        mProfile.fProfile().mStorageDeviceId = static_cast<Ekr::u8>(chooser.mDeviceId & 0xFFu);
+        mSaveDeviceChecked = 0;
+        fSaveProfile();
+    }
+}
+
+void tPlayer::fCheckSaveDevice()
+{
+    const Ekr::tUser* const user = fUserPtr();
+    tPlayerControlData::tSaveDeviceChooser& chooser = mControl->mSaveDevice;
+    if (user == nullptr || !user->fSignedIn() || user->fViewport() == nullptr ||
+        chooser.mDeviceId == tPlayerControlData::cNoDevice)
+    {
+        return;
+    }
+    if (!fDeviceHasRoom(chooser.mDeviceId, chooser.mSpaceRequired) && mSaveDeviceChecked == 0)
+    {
+        chooser.mDeviceId = tPlayerControlData::cNoDevice;
+        chooser.mWord = 0;
+        mSaveDeviceChecked = 1;
+    }
+}
+} // namespace Gav
+
+namespace Gav
+{
+void tPlayer::fOnSaveStorageState(Ekr::tSaveTask* task)
+{
+    mContentUpdatesFinished.fPushBack(task != nullptr && task->fFinished() && !task->fFailed() ? 1u : 0u);
+}
+
+void tPlayer::fSaveProfileForContentUpdate()
+{
+    if (!fSaveProfile(&mSaveStorageState))
+    {
+        mContentUpdatesFinished.fPushBack(0u);
+    }
+}
+
+void tPlayer::fShowBossStageNumber(const Ekr::tStringPtr& text, Ekr::s32 stage)
+{
+    const Ekr::tUser* const user = fUserPtr();
+    if (!fIsLocalUser() || user->fInfo().mUserId == 0)
+    {
+        return;
+    }
+    mHeroHost->mMenuMessages.push_back(
+        {57u, {std::string(text.fView()), "Boss_Stage_Number number=" + std::to_string(stage + 1)}});
+}
+} // namespace Gav
+
+namespace Gav
+{
+void tPlayer::fStoreStatsInCurrentHero()
+{
+    ++mStatsStores;
+    const Ekr::lip::tDataTable* const table = tGameSessionStats::fSessionStatsTable();
+    if (table == nullptr)
+    {
+        return;
+    }
+    // Rows with a value in column 5 are kept only for the session.
+    constexpr Ekr::s32 cSessionOnlyColumn = 5;
+    const Ekr::tStatTable::tValues& held = mSessionStats->fStatValues();
+    std::vector<std::pair<Ekr::tStringPtr, Ekr::f32>> values;
+    for (Ekr::u32 row = 0; row < table->fRowCount(); ++row)
+    {
+        if (table->fReadFloat(static_cast<Ekr::s32>(row), cSessionOnlyColumn) != 0.0f)
+        {
+            continue;
+        }
+        const Ekr::tStringPtr id = table->fRowName(row);
+        const auto found = held.find(id);
+        if (found != held.end())
+        {
+            values.emplace_back(id, found->second);
+        }
+    }
+    mProfile.fStoreStatsInHeroRecord(values);
+}
+
+void tPlayer::fSelectHero(const Ekr::tStringPtr& key)
+{
+    const bool local = fIsLocalUser();
+    if (mProfile.fSelectHero(key,
+                             [&]
+                             {
+                                 if (local)
+                                 {
+                                     fStoreStatsInCurrentHero();
+                                 }
+                             }))
+    {
+        fResetForLevel();
+    }
+}
+} // namespace Gav

@@ -1,0 +1,335 @@
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+
+#include "LoadedTable.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
+#include "game/profile/ProfileStorage.hpp"
+#include "platform/steam/SteamUser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::u32;
+
+// Hears the settings a profile hands the game, and says whether a level is loaded.
+class tProfileHost final : public tPlayerHost
+{
+public:
+    tProfileHost() { tPlayerHost::fSet(this); }
+    ~tProfileHost() override { tPlayerHost::fSet(nullptr); }
+    tProfileHost(const tProfileHost&) = delete;
+    tProfileHost& operator=(const tProfileHost&) = delete;
+
+    struct tApplied
+    {
+        f32 mMusic, mSfx, mBrightness;
+        u32 mListeningMode;
+    };
+    void fApplyProfileSettings(f32 music, f32 sfx, f32 brightness, u32 listeningMode) const override
+    {
+        mApplied.push_back({music, sfx, brightness, listeningMode});
+    }
+    bool fIsFrontEnd() const override { return mFrontEnd; }
+    bool fLevelLoaded() const override { return mLevelLoaded; }
+    tPlayer* fPrimaryPlayer() const override { return mPrimary; }
+
+    mutable std::vector<tApplied> mApplied;
+    bool mFrontEnd = true;
+    bool mLevelLoaded = false;
+    tPlayer* mPrimary = nullptr;
+};
+
+// A local user with a viewport whose stored profile the tests choose; saves run at once.
+class PlayerUserProfile : public ::testing::Test, public Ekr::tTempFolder
+{
+protected:
+    PlayerUserProfile()
+    {
+        Platform::Steam::fSetRemoteStorageFolder(mFolder + "/steam");
+        tPlayerProfile::fSetSaveQueue(
+            [this](Ekr::tSaveTask* task)
+            {
+                ++mSaves;
+                Ekr::tSaveTaskPtr held(task);
+                task->fStartOrFail();
+                task->fWait(true);
+                if (task->fHasEnded())
+                {
+                    task->fOnFinished();
+                    task->mOnFinished.fFire(task);
+                }
+            });
+    }
+    ~PlayerUserProfile() override
+    {
+        tPlayerProfile::fSetSaveQueue({});
+        Platform::Steam::fSetRemoteStorageFolder("");
+    }
+
+    // A signed-in local user whose cache holds the stored profile (or nothing).
+    Ekr::tRefCounterPtr<Ekr::tUser> fUserWithStoredProfile(tUserProfile* stored, bool withViewport = true)
+    {
+        Ekr::tUserInfo info;
+        info.mIsLocal = 1;
+        info.mSignInState = Ekr::SIGN_IN_ONLINE;
+        Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(info));
+        if (stored != nullptr)
+        {
+            Ekr::tByteArray sealed;
+            EXPECT_TRUE(fSealedProfile(*stored, sealed));
+            Ekr::tByteArray blob;
+            fFrameProfileBlob(sealed.fBegin(), sealed.fCount(), blob);
+            EXPECT_TRUE(user->fCloudProfileStore()->fWrite(blob.fBegin(), blob.fCount()));
+        }
+        Ekr::tUser::fQueueProfileTask(user.fGetRawPtr(), {});
+        for (u32 spins = 0; !user->fProfileLoaded() && spins < 100000; ++spins)
+        {
+            std::this_thread::yield();
+        }
+        EXPECT_TRUE(user->fProfileLoaded());
+        if (withViewport)
+        {
+            user->fSetViewport(nullptr, mViewport.fGetRawPtr());
+        }
+        return user;
+    }
+
+    tProfileHost mHost;
+    Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> mViewport{new Ekr::Gfx::tViewport(0, nullptr)};
+    u32 mSaves = 0;
+};
+
+// Binding the user loads its stored profile, hands its settings to the game (percent as
+// fractions) and grants the pending level-ups' blind boxes, saving once after them.
+TEST_F(PlayerUserProfile, BindingAUserLoadsAppliesAndGrantsItsProfile)
+{
+    tUserProfile stored;
+    stored.fSettings().mMusicVolume = 15;
+    stored.fSettings().mSfxVolume = 40;
+    stored.fSettings().mBrightness = 55;
+    stored.fSettings().mListeningMode = 2;
+    stored.fCommitSettings();
+    stored.fAddTokens(77);
+    stored.mPendingLevelUpRewards = 2;
+    const Ekr::tRefCounterPtr<Ekr::tUser> user = fUserWithStoredProfile(&stored);
+
+    const tPlayerPtr player(new tPlayer(user));
+    EXPECT_EQ(player->fGetUserProfile()->fTokens(), 77u);
+    ASSERT_EQ(mHost.mApplied.size(), 1u);
+    EXPECT_FLOAT_EQ(mHost.mApplied[0].mMusic, 0.15f);
+    EXPECT_FLOAT_EQ(mHost.mApplied[0].mSfx, 0.40f);
+    EXPECT_FLOAT_EQ(mHost.mApplied[0].mBrightness, 0.55f);
+    EXPECT_EQ(mHost.mApplied[0].mListeningMode, 2u);
+    EXPECT_EQ(player->fHeroHost().mBlindBoxesGranted, 2u);
+    EXPECT_EQ(player->fGetUserProfile()->mPendingLevelUpRewards, 0u);
+    EXPECT_EQ(mSaves, 1u);
+
+    // Settings reach the game only from the primary player's user.
+    const tPlayerPtr other(new tPlayer);
+    mHost.mPrimary = other.fGetRawPtr();
+    player->fApplyProfileSettings();
+    EXPECT_EQ(mHost.mApplied.size(), 1u);
+    mHost.mPrimary = player.fGetRawPtr();
+    player->fApplyProfileSettings();
+    EXPECT_EQ(mHost.mApplied.size(), 2u);
+}
+
+// Nothing stored: a default profile is saved at once. A user without a viewport loads nothing.
+TEST_F(PlayerUserProfile, AMissingProfileIsReplacedByASavedDefaultAndViewportlessUsersLoadNothing)
+{
+    const tPlayerPtr player(new tPlayer(fUserWithStoredProfile(nullptr)));
+    EXPECT_EQ(mSaves, 1u);
+    // The reset applies the default's settings, and the load applies them once more.
+    ASSERT_FALSE(mHost.mApplied.empty());
+    EXPECT_FLOAT_EQ(mHost.mApplied.back().mBrightness, 0.30f);
+    EXPECT_EQ(mHost.mApplied.back().mListeningMode, 1u);
+
+    tUserProfile stored;
+    stored.fAddTokens(9);
+    const tPlayerPtr blind(new tPlayer(fUserWithStoredProfile(&stored, false)));
+    EXPECT_EQ(blind->fGetUserProfile()->fTokens(), 0u);
+    EXPECT_EQ(mSaves, 1u);
+}
+
+// The session statistics read the profile's long-term values through the player, also after
+// the profile was replaced.
+TEST_F(PlayerUserProfile, SessionStatisticsReadTheCurrentProfilesLongTermValues)
+{
+    const tPlayerPtr player(new tPlayer);
+    const Ekr::tStringPtr kills("SESSION_STATS_TEST_KILLS");
+    tUserProfilePtr profile(new tUserProfile);
+    profile->fAddHeroRecord(Ekr::tStringPtr("hero_a")).fAddStat(kills, 4.0f);
+    profile->fAddHeroRecord(Ekr::tStringPtr("hero_b")).fAddStat(kills, 6.0f);
+    profile->fSetSelectedHeroKey(Ekr::tStringPtr("hero_a"));
+    player->fSetUserProfile(profile);
+    player->fStats().fIncStat(kills, 1.0f);
+    EXPECT_FLOAT_EQ(player->fStats().fAggStat(kills, "Sum"), 10.0f);
+    EXPECT_FLOAT_EQ(player->fStats().fAggStat(kills, "HeroSum"), 4.0f);
+    EXPECT_FLOAT_EQ(player->fStats().fAggStat(kills, "Session+Sum"), 11.0f);
+    EXPECT_TRUE(player->fStats().fHasStat(kills));
+
+    // A new level's statistics read the profile too; a profile put back to default has none.
+    player->fNewSessionStats();
+    EXPECT_FLOAT_EQ(player->fStats().fAggStat(kills, "Sum"), 10.0f);
+    player->fSetUserProfile({});
+    EXPECT_FLOAT_EQ(player->fStats().fAggStat(kills, "Sum"), 0.0f);
+}
+
+// Levels gained through the player: the tokens count as purchased in the session statistics,
+// the HUD hears the level-up, and a purchase counts a direct unlock.
+TEST_F(PlayerUserProfile, HeroProgressReachesTheSessionStatisticsAndTheHud)
+{
+    const tPlayerPtr player(new tPlayer);
+    tUserProfile& profile = *player->fGetUserProfile();
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("hero_a"));
+    tHeroRecord& hero = profile.fAddHeroRecord(Ekr::tStringPtr("hero_a"));
+    hero.fConfig().fSetLevels({100, 250}, {5, 7});
+
+    player->fHeroProgress().fAddHeroXP(300);
+    EXPECT_EQ(profile.fTokens(), 12u);
+    EXPECT_FLOAT_EQ(player->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_TOKENS_PURCHASED")), 12.0f);
+    EXPECT_EQ(profile.mPendingLevelUpRewards, 2u);
+    ASSERT_EQ(player->fHeroHost().mLevelUpMessages.size(), 1u);
+    EXPECT_EQ(player->fHeroHost().mLevelUpMessages[0].mHeroName, "hero_a");
+    EXPECT_EQ(player->fHeroHost().mLevelUpMessages[0].mLevel, 3u);
+
+    EXPECT_TRUE(player->fHeroProgress().fPurchaseUnlock(10, Ekr::tStringPtr("hero_a"), Ekr::tStringPtr("w"),
+                                                        Ekr::tStringPtr("wave_1")));
+    EXPECT_EQ(profile.fTokens(), 2u);
+    EXPECT_FLOAT_EQ(player->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_DIRECT_UNLOCKS_PURCHASED")), 1.0f);
+    EXPECT_EQ(player->fHeroHost().mHeroDataChanges, 1u);
+}
+
+// A local player's level start in a loaded level takes back the experience and tokens gained
+// since the level began; outside a loaded level nothing changes.
+TEST_F(PlayerUserProfile, LevelReadyRestoresStartExperienceAndTokens)
+{
+    const tPlayerPtr player(new tPlayer(fUserWithStoredProfile(nullptr)));
+    tUserProfile& profile = *player->fGetUserProfile();
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("hero_a"));
+    tHeroConfigInfo& config = profile.fAddHeroRecord(Ekr::tStringPtr("hero_a")).fConfig();
+    config.fAddXP(40);
+    config.fMarkLevelStart();
+    profile.mOriginalSilverTokens = 3;
+    config.fAddXP(25);
+    profile.mSilverTokens = 8;
+
+    player->fOnLevelReady();
+    EXPECT_EQ(config.fXP(), 65u);
+    EXPECT_EQ(profile.mSilverTokens, 8u);
+    mHost.mLevelLoaded = true;
+    player->fOnLevelReady();
+    EXPECT_EQ(config.fXP(), 40u);
+    EXPECT_EQ(profile.mSilverTokens, 3u);
+}
+// The stored device is the chooser's until a choice ends: the user's storage becomes device 0
+// in the profile, which is saved; a player without storage is told that none was chosen.
+TEST_F(PlayerUserProfile, AChoiceOfSaveDeviceEndsAtTheNextTickAndIsStored)
+{
+    tUserProfile stored;
+    stored.mStorageDeviceId = 5;
+    const tPlayerPtr player(new tPlayer(fUserWithStoredProfile(&stored)));
+    EXPECT_TRUE(player->fDidChooseSaveDeviceId());
+    EXPECT_FALSE(player->fNeedsToChooseSaveDevice());
+    const u32 saves = mSaves;
+
+    player->fTick(0.0f);
+    EXPECT_EQ(player->mDeviceSelections.fCount(), 0u);
+    player->fChooseSaveDeviceId(0);
+    player->fTick(0.0f);
+    ASSERT_EQ(player->mDeviceSelections.fCount(), 1u);
+    EXPECT_EQ(player->mDeviceSelections[0], 1u);
+    EXPECT_EQ(player->fGetUserProfile()->mStorageDeviceId, 0);
+    EXPECT_EQ(mSaves, saves + 1);
+    player->fTick(0.0f);
+    EXPECT_EQ(player->mDeviceSelections.fCount(), 1u);
+
+    const tPlayerPtr remote(new tPlayer);
+    remote->fChooseSaveDeviceId(0);
+    remote->fTick(0.0f);
+    ASSERT_EQ(remote->mDeviceSelections.fCount(), 1u);
+    EXPECT_EQ(remote->mDeviceSelections[0], 0u);
+    EXPECT_EQ(remote->mDoesntWantRewind, 1u);
+    EXPECT_FALSE(remote->fDidChooseSaveDeviceId());
+    EXPECT_EQ(mSaves, saves + 1);
+}
+// A content update's save reports how it ended: done for a written profile, failed for a save
+// that could not start.
+TEST_F(PlayerUserProfile, AContentUpdatesSaveFinishesTheUpdate)
+{
+    const tPlayerPtr player(new tPlayer(fUserWithStoredProfile(nullptr)));
+    player->fSaveProfileForContentUpdate();
+    ASSERT_EQ(player->mContentUpdatesFinished.fCount(), 1u);
+    EXPECT_EQ(player->mContentUpdatesFinished[0], 1u);
+
+    tPlayerProfile::fSetSavingEnabled(false);
+    player->fSaveProfileForContentUpdate();
+    tPlayerProfile::fSetSavingEnabled(true);
+    ASSERT_EQ(player->mContentUpdatesFinished.fCount(), 2u);
+    EXPECT_EQ(player->mContentUpdatesFinished[1], 0u);
+}
+
+// Only a local player whose user has an online identity shows a boss stage, counted from 1.
+TEST_F(PlayerUserProfile, BossStagesShowForOnlineLocalPlayers)
+{
+    const Ekr::tStringPtr text("Boss_Stage_Title");
+    const tPlayerPtr remote(new tPlayer);
+    remote->fShowBossStageNumber(text, 0);
+    EXPECT_TRUE(remote->fHeroHost().mMenuMessages.empty());
+
+    Ekr::tUserInfo info;
+    info.mIsLocal = 1;
+    info.mSignInState = Ekr::SIGN_IN_ONLINE;
+    const tPlayerPtr offline(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
+    offline->fShowBossStageNumber(text, 0);
+    EXPECT_TRUE(offline->fHeroHost().mMenuMessages.empty());
+
+    info.mUserId = 76561198000000001ull;
+    const tPlayerPtr online(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
+    online->fShowBossStageNumber(text, 2);
+    ASSERT_EQ(online->fHeroHost().mMenuMessages.size(), 1u);
+    EXPECT_EQ(online->fHeroHost().mMenuMessages[0].mId, 57u);
+    EXPECT_EQ(online->fHeroHost().mMenuMessages[0].mTexts,
+              (std::vector<std::string>{"Boss_Stage_Title", "Boss_Stage_Number number=3"}));
+}
+// Changing hero stores the session's values in the old hero's record: only the rows with 0 in
+// column 5 that the session holds. The current hero changes nothing.
+TEST_F(PlayerUserProfile, ChangingHeroStoresTheSessionInTheOldHero)
+{
+    const Ekr::Testing::tLoadedTable table(R"(
+[table SessionStat]
+row                | A:n | B:n | C:n | D:n | E:n | SessionOnly:n
+SESSION_STATS_KEPT | 0   | 0   | 0   | 0   | 0   | 0
+SESSION_STATS_ONLY | 0   | 0   | 0   | 0   | 0   | 1
+SESSION_STATS_NONE | 0   | 0   | 0   | 0   | 0   | 0
+)");
+    ASSERT_TRUE(table.fOk()) << table.fError();
+    tGameSessionStats::fSetSessionStatsTable({}, table.fFile().fFindTable(Ekr::tStringPtr("SessionStat")));
+    const tPlayerPtr player(new tPlayer(fUserWithStoredProfile(nullptr)));
+    tUserProfile& profile = *player->fGetUserProfile();
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("hero_a"));
+    tHeroRecord& hero = profile.fAddHeroRecord(Ekr::tStringPtr("hero_a"));
+    player->fStats().fIncStat(Ekr::tStringPtr("SESSION_STATS_KEPT"), 3.0f);
+    player->fStats().fIncStat(Ekr::tStringPtr("SESSION_STATS_ONLY"), 4.0f);
+
+    player->fSelectHero(Ekr::tStringPtr("hero_a"));
+    EXPECT_EQ(hero.fStat(Ekr::tStringPtr("SESSION_STATS_KEPT")), nullptr);
+
+    player->fSelectHero(Ekr::tStringPtr("hero_b"));
+    EXPECT_EQ(profile.fSelectedHeroKey().fView(), "hero_b");
+    EXPECT_FLOAT_EQ(hero.fStatTotal(Ekr::tStringPtr("SESSION_STATS_KEPT")), 3.0f);
+    EXPECT_EQ(hero.fStat(Ekr::tStringPtr("SESSION_STATS_ONLY")), nullptr);
+    EXPECT_EQ(hero.fStat(Ekr::tStringPtr("SESSION_STATS_NONE")), nullptr);
+    // The player starts the new hero with fresh statistics.
+    EXPECT_FLOAT_EQ(player->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_KEPT")), 0.0f);
+    tGameSessionStats::fSetSessionStatsTable({}, nullptr);
+}
+} // namespace
+} // namespace Gav

@@ -1,0 +1,187 @@
+// The player's wave lists and offensive waves, and locking the player into a unit.
+
+#include "game/camera/tUseUnitCamera.hpp"
+#include "game/level/tLevelUnit.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/scene/world/tEntity.hpp"
+
+namespace Gav
+{
+namespace
+{
+Ekr::tDevVarS32 gMaxOffensiveWaves("Gameplay_Waves_MaxOffensive", 10);
+
+// One step of progress: the first wave's upgrade and each of its units' three upgrades grow.
+void fStepWaveList(tPlayer::tWaveListEntry& entry)
+{
+    ++entry.mProgress;
+    if (tWaveDesc* const wave = entry.mList->fWave(0))
+    {
+        wave->mUpgrade += entry.mUpgradeStep;
+        for (tWaveUnitEntry& unit : wave->mUnits)
+        {
+            for (int i = 0; i < 3; ++i)
+            {
+                unit.mUpgrades[i] += entry.mUnitUpgradeSteps[i];
+            }
+        }
+    }
+}
+} // namespace
+
+void tPlayer::fBuildWaveLists()
+{
+    mWaveLists.clear();
+    const tPlayerHost& host = fPlayerHost();
+    const Ekr::lip::tDataTable* const sheet = host.fHeroWaveSheet(*this);
+    if (sheet == nullptr)
+    {
+        return;
+    }
+    for (Ekr::u32 row = 0; row < sheet->fRowCount(); ++row)
+    {
+        const Ekr::s32 at = static_cast<Ekr::s32>(row);
+        tWaveListEntry entry;
+        entry.mList = host.fMakeWaveList(*this, at);
+        entry.mLaunchable = host.fWaveUnlocked(*this, sheet->fRowName(row)) ? 1 : 0;
+        entry.mUnitTypeMask = entry.mList ? entry.mList->fUnitTypeMask() : 0u;
+        entry.mUpgradeStep = sheet->fReadInt(at, 7);
+        for (int i = 0; i < 3; ++i)
+        {
+            entry.mUnitUpgradeSteps[i] = sheet->fReadFloat(at, 8 + i);
+        }
+        entry.mIcon = sheet->fReadString(at, 3);
+        mWaveLists.push_back(std::move(entry));
+    }
+}
+
+void tPlayer::fApplyWaveListProgress(const std::vector<tWaveListProgress>& received)
+{
+    for (std::size_t i = 0; i < mWaveLists.size() && i < received.size(); ++i)
+    {
+        tWaveListEntry& entry = mWaveLists[i];
+        if (!entry.mList)
+        {
+            continue;
+        }
+        entry.mLaunchable = static_cast<Ekr::s32>(received[i].mLaunchable);
+        while (entry.mProgress >= 0 && static_cast<Ekr::u32>(entry.mProgress) < received[i].mProgress)
+        {
+            fStepWaveList(entry);
+        }
+    }
+}
+
+void tPlayer::fQueueOffensiveWave(tWaveList* list)
+{
+    if (list != nullptr)
+    {
+        mControl->mPendingOffensiveWaves.fPushBack(tWaveListPtr(list));
+    }
+}
+
+void tPlayer::fAddOffensiveWave(tWaveSpawnRecord* record)
+{
+    if (record != nullptr)
+    {
+        mActiveOffensiveWaves.fPushBack(tWaveSpawnRecordPtr(record));
+    }
+}
+
+void tPlayer::fLaunchOffensiveWaves()
+{
+    for (Ekr::u32 i = mActiveOffensiveWaves.fCount(); i-- > 0;)
+    {
+        if (mActiveOffensiveWaves[i]->fFinished())
+        {
+            // The last record takes the finished one's place.
+            mActiveOffensiveWaves.fErase(i);
+        }
+    }
+    Ekr::tGrowableArray<tWaveListPtr>& pending = mControl->mPendingOffensiveWaves;
+    while (pending.fCount() != 0 &&
+           static_cast<Ekr::s64>(mActiveOffensiveWaves.fCount()) < gMaxOffensiveWaves.mValue)
+    {
+        const tWaveListPtr list = pending[0];
+        pending.fEraseOrdered(0);
+        // The generators add the launched wave's record.
+        list->fLaunchCurrentWave();
+    }
+}
+
+Ekr::tLogic* tPlayer::fLockInUnit(const Ekr::tStringPtr& name)
+{
+    Ekr::tEntity* const entity = fPlayerHost().fFindControllableUnit(name);
+    if (entity == nullptr)
+    {
+        return nullptr;
+    }
+    fLockInUnitDirect(entity);
+    return entity->fLogic();
+}
+
+void tPlayer::fLockInUnitDirect(Ekr::tEntity* unit)
+{
+    if (unit == nullptr)
+    {
+        return;
+    }
+    const Ekr::tEntity* const current = mCurrentUnit != nullptr ? mCurrentUnit->fOwnerEntity() : nullptr;
+    if (unit != current)
+    {
+        mPendingLockEntity = unit;
+        mPendingLock = 1;
+        fUnlockFromUnit(true);
+    }
+    fLockInCurrentUnit();
+}
+
+void tPlayer::fUnlockFromUnit(bool popCameras)
+{
+    mLockedIn = 0;
+    mDPadSwitchAllowed = 0;
+    if (!popCameras)
+    {
+        return;
+    }
+    const tCameraControllerStack& stack = mControl->mCameraStack;
+    for (Ekr::u32 i = stack.fCount(); i-- > 0;)
+    {
+        tUseUnitCamera* const camera = stack[i]->fCast<tUseUnitCamera>();
+        if (camera == nullptr || camera->fCast<tRTSCamera>() != nullptr ||
+            camera->fCast<tShellCamera>() != nullptr)
+        {
+            continue;
+        }
+        camera->fExit(1);
+        mControl->mSelectedUnit = nullptr;
+        break;
+    }
+}
+
+void tPlayer::fApplyPendingLock()
+{
+    if (mPendingLock == 0 || mCurrentUnit != nullptr)
+    {
+        return;
+    }
+    if (mPendingLockEntity)
+    {
+        const tLevelUnit* const unit = tLevelUnit::fFromEntity(mPendingLockEntity.fGetRawPtr());
+        if (unit != nullptr && unit->fHitPoints() > 0.0f)
+        {
+            fPlayerHost().fUseUnit(*this, *mPendingLockEntity);
+            if (mAudioSource)
+            {
+                mAudioSource->fAudioEvent(cUnitEntryEvent);
+            }
+        }
+    }
+    mPendingLockEntity.fRelease();
+    mPendingLock = 0;
+}
+} // namespace Gav
