@@ -10,7 +10,7 @@
 #include "game/objects/tTurretLogic.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/objects/tUserControllableCharacterLogic.hpp"
-#include "game/objects/tWeapon.hpp"
+#include "game/weapon/tWeapon.hpp"
 #include "game/objects/tWheeledVehicleLogic.hpp"
 
 #include "engine/script/tScriptClass.hpp"

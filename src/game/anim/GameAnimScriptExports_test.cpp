@@ -20,8 +20,9 @@
 #include "game/objects/tTurretLogic.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/objects/tUserControllableCharacterLogic.hpp"
-#include "game/objects/tWeapon.hpp"
 #include "game/objects/tWheeledVehicleLogic.hpp"
+#include "game/weapon/WeaponScriptExports.hpp"
+#include "game/weapon/tWeapon.hpp"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ protected:
              {&ObjectScriptExports::fExportTurretLogic, &ObjectScriptExports::fExportCharacterLogic,
               &ObjectScriptExports::fExportUserControllableCharacterLogic,
               &ObjectScriptExports::fExportWheeledVehicleLogic, &ObjectScriptExports::fExportAirborneLogic,
-              &ObjectScriptExports::fExportUnitPath, &ObjectScriptExports::fExportWeapon,
+              &ObjectScriptExports::fExportUnitPath, &WeaponScriptExports::fExportWeapon,
               &GameAnimScriptExports::fExportUnitPathTrack,
               &GameAnimScriptExports::fExportUnitInterpolatePathTrack,
               &GameAnimScriptExports::fExportUnitContextAlignTrack,
@@ -79,7 +80,7 @@ protected:
         root.fSetInstance("soldier", mSoldier.fGetRawPtr());
         root.fSetInstance("turret", mTurret.fGetRawPtr());
         root.fSetInstance("tank", mTank.fGetRawPtr());
-        root.fSetInstance("weapon", &mWeapon);
+        root.fSetInstance("weapon", mWeapon.fGetRawPtr());
         root.fSetInstance("path", &mPath);
         root.fSetInstance("lostPath", &mLostPath);
         root.fSetInstance("pack", const_cast<lip::tAnimPackFile*>(fLoadedAnimPackFile(mMoves.fGetRawPtr())));
@@ -114,7 +115,8 @@ protected:
     tRefCounterPtr<tTurretLogic> mTurret{new tTurretLogic()};
     tRefCounterPtr<tWheeledVehicleLogic> mTank{new tWheeledVehicleLogic()};
     tRefCounterPtr<tEntity> mUnit{new tEntity()};
-    tWeapon mWeapon;
+    tRefCounterPtr<tWeaponDesc> mWeaponDesc = tWeaponDesc::fCreate();
+    tWeaponPtr mWeapon{new tWeapon(*mWeaponDesc, {})};
     tUnitPath mPath;
     tUnitPath mLostPath;
 };

@@ -118,10 +118,12 @@ TEST_F(GameAnimTracks, AirborneBlendsSpeedAndSmoothedRoll)
 
 TEST_F(GameAnimTracks, PitchBlendsFollowTheWeaponsPitch)
 {
-    tWeapon weapon;
-    weapon.mAngleLimitA = -10.0f;
-    weapon.mAngleLimitB = 30.0f;
-    weapon.mPitch = 20.0f;
+    const tRefCounterPtr<tWeaponDesc> weaponDesc = tWeaponDesc::fCreate();
+    weaponDesc->mMinPitch = -10.0f;
+    weaponDesc->mMaxPitch = 30.0f;
+    const tWeaponPtr weaponPtr(new tWeapon(*weaponDesc, {}));
+    tWeapon& weapon = *weaponPtr;
+    weapon.fSetPitchClamped(20.0f);
     tRefCounterPtr<tTurretLogic> turret(new tTurretLogic());
     turret->mFirstWeapon = &weapon;
     tPitchBlendTrackDesc turretDesc;
@@ -147,13 +149,16 @@ TEST_F(GameAnimTracks, PitchBlendsFollowTheWeaponsPitch)
     muzzleDesc.mLowAngle = 0.0f;
     muzzleDesc.mHighAngle = 0.0f;
     tPitchBlendMuzzleTrack* flat = tPitchBlendMuzzleTrack::fPush(muzzleDesc, *mSkeleton);
+    // Pitches beyond the muzzle track's range need limits that let the weapon reach them.
+    weaponDesc->mMinPitch = -180.0f;
+    weaponDesc->mMaxPitch = 180.0f;
     struct tCase
     {
         f32 mPitch, mHigh, mFlatHigh;
     };
     for (const tCase& c : {tCase{0.0f, 0.5f, 1.0f}, tCase{120.0f, 1.0f, 1.0f}, tCase{-120.0f, 0.0f, 0.0f}})
     {
-        weapon.mPitch = c.mPitch;
+        weapon.fSetPitchClamped(c.mPitch);
         muzzle->fStep(*mSkeleton, 1.0f / 30.0f, 0, 1.0f);
         flat->fStep(*mSkeleton, 1.0f / 30.0f, 0, 1.0f);
         EXPECT_FLOAT_EQ(fScale(*muzzle, 1), c.mHigh) << c.mPitch;

@@ -1,7 +1,7 @@
 #include "game/anim/tPitchBlendTrack.hpp"
 
 #include "game/objects/tTurretLogic.hpp"
-#include "game/objects/tWeapon.hpp"
+#include "game/weapon/tWeapon.hpp"
 
 namespace Gav
 {

@@ -16,6 +16,7 @@
 #include "game/player/tGameSessionStats.hpp"
 #include "game/profile/UserProfileScript.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/weapon/WeaponScriptExports.hpp"
 
 #include "engine/script/tScriptVm.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
@@ -210,7 +211,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"GamePostEffectsDataFilmGrain, GamePostEffectsData, PostEffects", nullptr}, // 61
     {"SaveGameRewindPreviewTurret, SaveGameRewindPreview", &fExportRewindPreview}, // 62
     {"ContextAnimEvent", &fExportContextAnimEvent}, // 63
-    {"Weapon", &fExportClass<ObjectScriptExports::fExportWeapon>}, // 64
+    {"Weapon", &fExportClass<WeaponScriptExports::fExportWeapon>}, // 64
     {"WeaponBank, WeaponStation", nullptr}, // 65
     {"LevelLoadInfo", &fExportLevelLoadInfo}, // 66
     {"UserProfile", &fExportUserProfile}, // 67

@@ -5,7 +5,6 @@
 #include "game/objects/tTurretLogic.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/objects/tUserControllableCharacterLogic.hpp"
-#include "game/objects/tWeapon.hpp"
 #include "game/objects/tWheeledVehicleLogic.hpp"
 
 #include "engine/script/tScriptClass.hpp"
@@ -95,10 +94,5 @@ void fExportUnitPath(Ekr::tScriptVm& vm)
         "UnitPath", Ekr::tScriptClass<tUnitPath, tScriptNoConstructor<tUnitPath>>(vm.fVm())
                         .fProp("DistanceTolerance", &fDistanceTolerance, &tUnitPath::fSetDistanceTolerance)
                         .fProp("TargetPosition", &fTargetPosition));
-}
-
-void fExportWeapon(Ekr::tScriptVm& vm)
-{
-    vm.fRootTable().fBind("Weapon", Ekr::tScriptClass<tWeapon, tScriptNoConstructor<tWeapon>>(vm.fVm()));
 }
 } // namespace Gav::ObjectScriptExports

@@ -3,7 +3,7 @@
 // The script classes of the gameplay objects that the game's animation tracks drive: "TurretLogic",
 // "CharacterLogic" (its "UnitPath"), "UserControllableCharacterLogic" (its leg targets, "IKLegs",
 // and "Sprinting"), "WheeledVehicleLogic",
-// "AirborneLogic", "UnitPath" ("DistanceTolerance") and "Weapon". Script cannot make them; the game hands its
+// "AirborneLogic" and "UnitPath" ("DistanceTolerance"). Script cannot make them; the game hands its
 // objects to script as instances of these classes, and the track descriptions take them back.
 
 namespace Ekr
@@ -20,5 +20,4 @@ void fExportUserControllableCharacterLogic(Ekr::tScriptVm& vm);
 void fExportWheeledVehicleLogic(Ekr::tScriptVm& vm);
 void fExportAirborneLogic(Ekr::tScriptVm& vm);
 void fExportUnitPath(Ekr::tScriptVm& vm);
-void fExportWeapon(Ekr::tScriptVm& vm);
 } // namespace Gav::ObjectScriptExports

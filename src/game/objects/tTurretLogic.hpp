@@ -6,7 +6,7 @@
 
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tLogic.hpp"
-#include "game/objects/tWeapon.hpp"
+#include "game/weapon/tWeapon.hpp"
 
 namespace Gav
 {
@@ -19,8 +19,8 @@ public:
     {
         if (mFirstWeapon == nullptr)
             return 0.0f;
-        const Ekr::f32 range = mFirstWeapon->fAngleLimitB() - mFirstWeapon->fAngleLimitA();
-        return range != 0.0f ? (mFirstWeapon->fPitch() - mFirstWeapon->fAngleLimitA()) / range : 0.0f;
+        const Ekr::f32 range = mFirstWeapon->fMaxPitch() - mFirstWeapon->fMinPitch();
+        return range != 0.0f ? (mFirstWeapon->fPitch() - mFirstWeapon->fMinPitch()) / range : 0.0f;
     }
     // 1 in every state.
     Ekr::f32 fVelocityFraction() const noexcept { return 1.0f; }

@@ -8,7 +8,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
-#include "game/unit/tWeaponDesc.hpp"
+#include "game/weapon/tWeaponDesc.hpp"
 
 #include <limits>
 

@@ -46,7 +46,7 @@ f32 tUnitLogic::fResolveAmount(const tHitRecord& hit) const
                      : source.mPlayerWeapon != 0 ? weapon->mDifficultyDamage[1]
                                                  : weapon->mDifficultyDamage[fDifficulty()];
     f32 scale = source.mDamageMultiplier * hit.mMultiplier;
-    if (mUnitType < tWeaponDesc::cUnitTypeCount)
+    if (mUnitType >= 0 && static_cast<Ekr::u32>(mUnitType) < tWeaponDesc::cUnitTypeCount)
     {
         scale *= weapon->fUnitTypeDamage(mUnitType);
     }

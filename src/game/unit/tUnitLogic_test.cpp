@@ -518,7 +518,7 @@ TEST_F(UnitLogic, HitRecordCopiesKeepTheirOwnCountsAndLinks)
     EXPECT_TRUE(third->fCounts());
 
     // The weapon is shared by count: each copy holds one, each release gives one back.
-    tWeaponDescPtr weapon(new tWeaponDesc());
+    tWeaponDescPtr weapon = tWeaponDesc::fCreate();
     second->mWeapon = weapon;
     *third = *second;
     {
@@ -687,7 +687,7 @@ TEST_F(UnitLogic, PersistentEffectsTickAndEndAndImmunityShowsOncePerInterval)
     for (const s32 kind : {PERSISTENT_EFFECT_BEHAVIOR_GAS, PERSISTENT_EFFECT_BEHAVIOR_FIRE})
     {
         effects.clear();
-        tWeaponDescPtr weapon(new tWeaponDesc());
+        tWeaponDescPtr weapon = tWeaponDesc::fCreate();
         weapon->mAfterEffectKind = kind;
         weapon->mAfterEffectTime = 1.0f;
         for (f32& damage : weapon->mDifficultyDamage)
@@ -724,7 +724,7 @@ TEST_F(UnitLogic, PersistentEffectsTickAndEndAndImmunityShowsOncePerInterval)
     }
 
     // Fire that infantry is immune to: the text shows once within 4 s, red, and nothing burns.
-    tWeaponDescPtr flame(new tWeaponDesc());
+    tWeaponDescPtr flame = tWeaponDesc::fCreate();
     flame->mAfterEffectKind = PERSISTENT_EFFECT_BEHAVIOR_FIRE;
     flame->mAfterEffectTime = 3.0f;
     flame->mUnitTypeDamage[UNIT_TYPE_INFANTRY] = 0.0f;

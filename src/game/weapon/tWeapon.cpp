@@ -1,0 +1,423 @@
+#include "game/weapon/tWeapon.hpp"
+
+#include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/weapon/tWeaponDescTable.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Gav
+{
+using namespace Ekr;
+
+namespace
+{
+tDevVarBool gParentedTargeting("Perf_Weapons_ParentedTargetting", true);
+tDevVarFloat gPitchRotSpeed("Anim_PitchRotSpeed", 5.0f, 0.1f, 60.0f);
+
+tWeaponShotHooks& fHooks()
+{
+    static tNeverDestroyed<tWeaponShotHooks> hooks;
+    return hooks.fGet();
+}
+} // namespace
+
+void tWeapon::fSetShotHooks(tWeaponShotHooks hooks)
+{
+    fHooks() = std::move(hooks);
+}
+
+const tWeaponShotHooks& tWeapon::fShotHooks()
+{
+    return fHooks();
+}
+
+tDevVarBool& tWeapon::fParentedTargetingVar()
+{
+    return gParentedTargeting;
+}
+
+tWeapon::tWeapon(tWeaponDesc& desc, const tWeaponCreateParams& params) : mDesc(&desc)
+{
+    // With ordinary limits the barrel starts at its lowest pitch.
+    mPitch = std::max(std::min(-360.0f, desc.mMaxPitch), desc.mMinPitch);
+    mTargetPitch = mPitch;
+    mFireTime = desc.fFireInterval();
+    mContinuous = desc.mContinuousFire;
+    // A negative size in the table (-1) is the unlimited clip or pool.
+    mAmmo = static_cast<u32>(desc.mClipSize);
+    mPool = desc.mPoolSize < 0 ? cUnlimitedPool : static_cast<f32>(desc.mPoolSize);
+    mInstance = new tWeaponInstance();
+    mInstance->mParams = params;
+}
+
+tWeapon::~tWeapon() = default;
+
+void tWeapon::fOnDelete()
+{
+    fOnFireStop();
+    fDeleteBeams();
+    mCurrentTarget.fUnlink();
+    mCandidateTarget.fUnlink();
+    mAITargetOverride.fUnlink();
+    mHasTarget = 0;
+    mPendingTarget.fRelease();
+    mShotPending = 0;
+    if (mMeleeWeapon)
+    {
+        mMeleeWeapon->fOnDelete();
+        mMeleeWeapon.fRelease();
+    }
+    mInstance->mParams = tWeaponCreateParams();
+}
+
+bool tWeapon::fOwnerIsPlayerControlled() const noexcept
+{
+    const tPlayer* player = fPlayer();
+    return player != nullptr && player->fUser() != nullptr;
+}
+
+bool tWeapon::fCanFire() const noexcept
+{
+    return mEnabled != 0 && mAmmo != 0 && !fIsReloading();
+}
+
+bool tWeapon::fWantsToFire() const noexcept
+{
+    return (mTriggerHeld != 0 || fHasAITargetOverride()) && mEnabled != 0 && !fNeedsReload();
+}
+
+bool tWeapon::fIsAimingNearTarget() const noexcept
+{
+    const bool near = mDesc->mAlwaysNearTarget != 0 || std::fabs(mTargetPitch - mPitch) <= 1.0f;
+    const bool inRange = mDesc->mFireRange < 0.0f || mDesc->mFireRange > mAimDistance;
+    return near && inRange;
+}
+
+bool tWeapon::fReadyToShoot() const noexcept
+{
+    if (!fCanFire())
+    {
+        return false;
+    }
+    return mAIFireOverride != 0 || fOwnerIsPlayerControlled() ||
+           (fWantsToFire() && mHasTarget != 0 && fAimDelayDone() && (mFiring != 0 || fIsAimingNearTarget()));
+}
+
+void tWeapon::fSetEnabled(bool enabled)
+{
+    mEnabled = enabled ? 1 : 0;
+    if (!enabled && fHasChargeStage())
+    {
+        fResetCharge();
+    }
+}
+
+void tWeapon::fSetAIFireOverride(bool value)
+{
+    mAIFireOverride = value ? 1 : 0;
+    if (fHasAITargetOverride() && mFiring != 0)
+    {
+        fEndFire();
+    }
+}
+
+void tWeapon::fSetCurrentTarget(tLogic* target)
+{
+    mCurrentTarget.fReset(target);
+    mHasTarget = target != nullptr ? 1 : 0;
+}
+
+void tWeapon::fClearCurrentTarget()
+{
+    mCurrentTarget.fUnlink();
+    mHasTarget = 0;
+}
+
+void tWeapon::fSetPitchClamped(f32 pitch) noexcept
+{
+    mPitch = std::clamp(pitch, std::min(fMinPitch(), fMaxPitch()), fMaxPitch());
+}
+
+void tWeapon::fApproachTargetPitch(f32 dt) noexcept
+{
+    const f32 d = mTargetPitch - mPitch;
+    f32 step = d;
+    if (std::fabs(d) > 0.5f)
+    {
+        step = std::clamp(d * dt * gPitchRotSpeed.fValue(), -std::fabs(d), std::fabs(d));
+    }
+    fSetPitchClamped(mPitch + step);
+}
+
+bool tWeapon::fDoesOwnTargeting() const noexcept
+{
+    return !gParentedTargeting || !mInstance->mParams.mParentWeapon;
+}
+
+void tWeapon::fUpdateTargets()
+{
+    if (fDoesOwnTargeting())
+    {
+        tLogic* candidate = mCandidateTarget.fGet();
+        if (candidate != mCurrentTarget.fGet())
+        {
+            if (candidate == nullptr)
+            {
+                fClearCurrentTarget();
+            }
+            else
+            {
+                fSetCurrentTarget(candidate);
+            }
+        }
+        mCandidateTarget.fUnlink();
+        return;
+    }
+    if (fWantsToFire())
+    {
+        tLogic* parentTarget = mInstance->mParams.mParentWeapon->fCurrentTarget();
+        if (parentTarget != nullptr)
+        {
+            fSetCurrentTarget(parentTarget);
+        }
+        else
+        {
+            fClearCurrentTarget();
+        }
+    }
+}
+
+void tWeapon::fUpdate(f32 dt)
+{
+    tWeaponCreateParams& params = mInstance->mParams;
+    if (params.mPoolRefillRate > 0.0f && mPool != cUnlimitedPool)
+    {
+        const f32 poolSize = static_cast<f32>(mDesc->fPoolSize(&mOverrides));
+        mPool = std::clamp(mPool + params.mPoolRefillRate * dt * poolSize, 0.0f, std::max(poolSize, 0.0f));
+    }
+    f32 recovery = 0.0f;
+    if (fOwnerIsPlayerControlled())
+    {
+        recovery =
+            mZoomed != 0 ? mDesc->fZoomSpreadRecovery(&mOverrides) : mDesc->fSpreadRecovery(&mOverrides);
+    }
+    mAimDelay -= dt;
+    fUpdateTargets();
+    if (!fOwnerIsPlayerControlled())
+    {
+        fApproachTargetPitch(dt);
+    }
+    fUpdateFire(dt);
+    if (recovery != 0.0f)
+    {
+        mHeat = std::max(mHeat - recovery * dt, 0.0f);
+    }
+    if (mReloading != 0)
+    {
+        mReloadTimer += dt;
+        if (mReloadTimer >= fReloadTime())
+        {
+            fFinishReload();
+        }
+    }
+}
+
+void tWeapon::fUpdateFire(f32 dt)
+{
+    if (mContinuous == 0)
+    {
+        if (mShotPending != 0)
+        {
+            fTakePendingShot();
+        }
+        return;
+    }
+    const f32 step =
+        mInstance->mParams.mOvercharged != 0 ? dt * std::max(mDesc->mOverchargeFireRate, 1.0f) : dt;
+    mFireTime += mFireRateScale <= 0.0f ? step : mFireRateScale * step * mFireRateScale;
+    const f32 interval = mDesc->fFireInterval(&mOverrides);
+    if (mAmmo == 0 || mFireTime < interval || (mShotPending == 0 && mFiring == 0))
+    {
+        return;
+    }
+    mFireTime = std::max(mFireTime - interval, 0.0f);
+    const bool beams = fBeamsRunning();
+    if (mDesc->mFirePerMuzzle == 0 && !beams)
+    {
+        fFire(mPendingTarget.fGetRawPtr());
+    }
+    else
+    {
+        if (mRemoteFire == 0)
+        {
+            fUseAmmo(1);
+        }
+        if (!beams)
+        {
+            fFire(mPendingTarget.fGetRawPtr());
+        }
+    }
+    mHeat = 1.0f;
+}
+
+void tWeapon::fFire(tScreenTarget* target)
+{
+    if (fHooks().mFire)
+    {
+        fHooks().mFire(*this, target);
+    }
+    else
+    {
+        fUseAmmo(1);
+    }
+}
+
+void tWeapon::fTakePendingShot()
+{
+    const tScreenTargetPtr target = mPendingTarget;
+    mShotPending = 0;
+    mPendingTarget.fRelease();
+    fFire(target.fGetRawPtr());
+}
+
+bool tWeapon::fBeamsRunning() const noexcept
+{
+    return std::any_of(mBeams.begin(), mBeams.end(),
+                       [](const tEntityWeakPtr& beam) { return !beam.fIsNull(); });
+}
+
+void tWeapon::fDeleteBeams()
+{
+    for (tEntityWeakPtr& beam : mBeams)
+    {
+        if (tEntity* entity = beam.fGetEntity())
+        {
+            entity->fDelete();
+        }
+    }
+    mBeams.clear();
+}
+
+bool tWeapon::fBeginFire(tScreenTarget* target, bool remote)
+{
+    mFiring = 1;
+    mRemoteFire = remote ? 1 : 0;
+    if (mDesc->mFirePerMuzzle != 0)
+    {
+        fOnFireStart();
+    }
+    if (mContinuous == 0 || mAmmo == 0)
+    {
+        if (!remote && mAmmo == 0)
+        {
+            return false;
+        }
+        mPendingTarget = target;
+        mShotPending = 1;
+        mHeat = 1.0f;
+        return true;
+    }
+    mPendingTarget = target;
+    if (fHooks().mSpawnBeams && !mDesc->mBeamFile.fEmpty())
+    {
+        fDeleteBeams();
+        fHooks().mSpawnBeams(*this);
+    }
+    mFireTime = std::min(mFireTime, mDesc->fFireInterval(&mOverrides));
+    if (mDesc->mLockCount != 0)
+    {
+        mShotPending = 1;
+    }
+    return true;
+}
+
+void tWeapon::fEndFire()
+{
+    if (mContinuous != 0)
+    {
+        mShotPending = 0;
+    }
+    if (mShotPending != 0)
+    {
+        fTakePendingShot();
+    }
+    fDeleteBeams();
+    mFiring = 0;
+    mRemoteFire = 0;
+    mPendingTarget.fRelease();
+    fOnFireStop();
+}
+
+void tWeapon::fTakePlayer(tPlayer* player)
+{
+    mInstance->mPlayer.fReset(player);
+    mHeat = 0.0f;
+    mMoveSpread = 0.0f;
+    mAmmo = std::min(mAmmo, static_cast<u32>(fClipSize(true)));
+    fBeginUserControl(player);
+}
+
+void tWeapon::fReleasePlayer()
+{
+    fEndFire();
+    mAmmo = std::min(mAmmo, static_cast<u32>(mDesc->fAIClipSize(&mOverrides)));
+    if (fHasPlayer())
+    {
+        fEndUserControl();
+    }
+    fClearCurrentTarget();
+    mInstance->mPlayer.fUnlink();
+}
+
+void tWeapon::fSpawnReloadEffect(s32 muzzle)
+{
+    if (fHooks().mSpawnReloadEffect)
+    {
+        fHooks().mSpawnReloadEffect(*this, muzzle);
+    }
+}
+
+tEntity* tWeapon::fSetTurretEntity(tEntity* entity)
+{
+    mInstance->mParams.mTurretEntity.fReset(entity);
+    return entity;
+}
+
+tEntity* tWeapon::fSetTurretEntityNamed(const tStringPtr& name)
+{
+    const tEntity* owner = mInstance->mParams.mOwnerEntity.fGetEntity();
+    tEntity* found = owner != nullptr && !name.fEmpty() ? owner->fFirstChildWithName(name, true) : nullptr;
+    return found != nullptr ? fSetTurretEntity(found) : nullptr;
+}
+
+tEntity* tWeapon::fSetAnimatedEntity(tEntity* entity)
+{
+    mInstance->mParams.mAnimatedEntity.fReset(entity);
+    return entity;
+}
+
+void tWeapon::fAddPlayerShotStat(const tStringPtr& name)
+{
+    if (!name.fEmpty())
+    {
+        mPlayerShotStats.push_back(name);
+    }
+}
+
+tWeapon* tWeapon::fSetMeleeWeapon(const tStringPtr& weaponId, tWeaponDescTable& descs)
+{
+    tWeaponDesc* desc = weaponId.fEmpty() ? nullptr : descs.fDesc(weaponId, true);
+    if (desc == nullptr)
+    {
+        return nullptr;
+    }
+    tWeaponCreateParams params;
+    params.mDamageScale = desc->mDamageScaleB;
+    mMeleeWeapon = new tWeapon(*desc, params);
+    return mMeleeWeapon.fGetRawPtr();
+}
+} // namespace Gav

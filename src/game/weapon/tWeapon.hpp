@@ -1,0 +1,249 @@
+#pragma once
+
+// One gun of a unit (script class "Weapon"): a descriptor with this weapon's overrides, the
+// clip and reserve pool, reload and charge, fire flags, the current target and the barrel's
+// pitch. The bank begins and ends fire and updates it every frame on the main thread; target
+// searches on run-list workers write only the candidate target, so every count a worker can
+// reach (the weapon, its descriptor, its instance record, target records) is thread-safe.
+// Shots, beams and muzzle effects are taken through the shot hooks.
+
+#include "engine/base/core/tRefCounter.hpp"
+#include "engine/math/tVector.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "game/player/tPlayerWeakPtr.hpp"
+#include "game/weapon/tScreenTarget.hpp"
+#include "game/weapon/tWeaponCreateParams.hpp"
+#include "game/weapon/tWeaponDesc.hpp"
+#include "game/weapon/tWeaponOverrides.hpp"
+
+#include <functional>
+#include <vector>
+
+namespace Ekr
+{
+class tEntity;
+class tDevVarBool;
+class tDevVarFloat;
+} // namespace Ekr
+
+namespace Gav
+{
+class tPlayer;
+class tWeapon;
+class tWeaponDescTable;
+
+// What outlives a shot: the controlling player and the creation parameters. Projectiles and
+// cameras hold it beyond the weapon.
+struct tWeaponInstance : Ekr::tThreadSafeRefCounter
+{
+    tPlayerWeakPtr mPlayer;
+    tWeaponCreateParams mParams;
+};
+
+// The shot side of a weapon, filled in by the shot code: taking one shot at a target, spawning
+// one beam per muzzle for a continuous weapon (true when they run), the reload effect. Without hooks a shot
+// uses its rounds and spawns nothing.
+struct tWeaponShotHooks
+{
+    std::function<void(tWeapon&, tScreenTarget*)> mFire;
+    std::function<bool(tWeapon&)> mSpawnBeams;
+    // The reload effect at one muzzle (script "SpawnReloadEffect").
+    std::function<void(tWeapon&, Ekr::s32 muzzle)> mSpawnReloadEffect;
+};
+
+class tWeapon : public Ekr::tThreadSafeRefCounter
+{
+public:
+    static constexpr Ekr::u32 cUnlimitedAmmo = 0xFFFFFFFFu;
+    static constexpr Ekr::f32 cUnlimitedPool = -1.0f;
+
+    static void fSetShotHooks(tWeaponShotHooks hooks);
+    static const tWeaponShotHooks& fShotHooks();
+    static Ekr::tDevVarBool& fInfiniteAmmoVar();
+    static Ekr::tDevVarBool& fParentedTargetingVar();
+
+    tWeapon(tWeaponDesc& desc, const tWeaponCreateParams& params);
+    ~tWeapon() override;
+    tWeapon(const tWeapon&) = delete;
+    tWeapon& operator=(const tWeapon&) = delete;
+
+    // Operations the weapon classes by type replace.
+    virtual void fOnDelete();
+    virtual bool fBeginFire(tScreenTarget* target, bool remote);
+    virtual void fEndFire();
+    virtual void fUpdate(Ekr::f32 dt);
+    virtual void fOnFireStart() {}
+    virtual void fOnFireStop() {}
+    virtual void fBeginUserControl(tPlayer*) {}
+    virtual void fEndUserControl() {}
+    // Takes one shot at the target through the shot hook (or just uses its rounds).
+    virtual void fFire(tScreenTarget* target);
+
+    tWeaponDesc& fDesc() const noexcept { return *mDesc; }
+    tWeaponOverrides& fOverrides() noexcept { return mOverrides; }
+    const tWeaponOverrides& fOverrides() const noexcept { return mOverrides; }
+    tWeaponCreateParams& fInstanceParams() noexcept { return mInstance->mParams; }
+    const tWeaponCreateParams& fInstanceParams() const noexcept { return mInstance->mParams; }
+    tWeaponInstance& fInstance() const noexcept { return *mInstance; }
+
+    tPlayer* fPlayer() const noexcept { return mInstance->mPlayer.fGet(); }
+    bool fHasPlayer() const noexcept { return fPlayer() != nullptr; }
+    // A player controls the weapon and has a user (a human, local or remote).
+    bool fOwnerIsPlayerControlled() const noexcept;
+    void fTakePlayer(tPlayer* player);
+    void fReleasePlayer();
+
+    // Fire state.
+    bool fHasTarget() const noexcept { return mHasTarget != 0; }
+    bool fFiring() const noexcept { return mFiring != 0; }
+    bool fWithinReach() const noexcept { return mWithinReach != 0; }
+    bool fIsReloading() const noexcept { return mReloading != 0 || mTimedReload != 0; }
+    bool fIsContinuousFire() const noexcept { return mDesc->mContinuousFire != 0; }
+    bool fSpinUp() const noexcept { return mDesc->mSpinUp != 0; }
+    bool fRapidFire() const noexcept { return mDesc->mRapidFire != 0; }
+    bool fShotPending() const noexcept { return mShotPending != 0; }
+    bool fCanFire() const noexcept;
+    bool fWantsToFire() const noexcept;
+    bool fAimDelayDone() const noexcept { return fHasPlayer() || mAimDelay <= 0.0f; }
+    // Whether the barrel is close enough to its target pitch and the aim point within fire range.
+    bool fIsAimingNearTarget() const noexcept;
+    bool fReadyToShoot() const noexcept;
+    void fSetEnabled(bool enabled);
+    bool fEnabled() const noexcept { return mEnabled != 0; }
+    void fSetAIFireOverride(bool value);
+    bool fAIFireOverride() const noexcept { return mAIFireOverride != 0; }
+    void fSetTriggerHeld(bool held) noexcept { mTriggerHeld = held ? 1 : 0; }
+    void fSetFireRateScale(Ekr::f32 scale) noexcept { mFireRateScale = scale; }
+
+    // Targets.
+    Ekr::tLogic* fCurrentTarget() const noexcept { return mCurrentTarget.fGet(); }
+    void fSetCurrentTarget(Ekr::tLogic* target);
+    void fClearCurrentTarget();
+    // The best target of the last search; taken over by the next update.
+    void fSetCandidateTarget(Ekr::tLogic* target) { mCandidateTarget.fReset(target); }
+    void fSetAITargetOverride(Ekr::tLogic* target) { mAITargetOverride.fReset(target); }
+    Ekr::tLogic* fAITargetOverride() const noexcept { return mAITargetOverride.fGet(); }
+    bool fHasAITargetOverride() const noexcept { return !mAITargetOverride.fIsNull(); }
+    void fSetAimDistance(Ekr::f32 distance) noexcept { mAimDistance = distance; }
+
+    // Pitch in degrees, kept within the descriptor's limits (overrides applied).
+    Ekr::f32 fPitch() const noexcept { return mPitch; }
+    Ekr::f32 fTargetPitch() const noexcept { return mTargetPitch; }
+    void fSetTargetPitch(Ekr::f32 pitch) noexcept { mTargetPitch = pitch; }
+    Ekr::f32 fMinPitch() const noexcept { return mDesc->fMinPitch(&mOverrides); }
+    Ekr::f32 fMaxPitch() const noexcept { return mDesc->fMaxPitch(&mOverrides); }
+    void fSetPitchClamped(Ekr::f32 pitch) noexcept;
+    void fAddPitch(Ekr::f32 delta) noexcept { fSetPitchClamped(mPitch + delta); }
+    void fApproachTargetPitch(Ekr::f32 dt) noexcept;
+
+    // Spread.
+    void fSetZoomed(bool zoomed) noexcept { mZoomed = zoomed ? 1 : 0; }
+    void fSetMoveSpread(Ekr::f32 spread) noexcept { mMoveSpread = spread; }
+    Ekr::f32 fHeat() const noexcept { return mHeat; }
+    Ekr::f32 fSpreadLevel() const noexcept { return mHeat > mMoveSpread ? mHeat : mMoveSpread; }
+
+    // Ammunition and reload.
+    Ekr::u32 fAmmoCount() const noexcept { return mAmmo; }
+    void fSetAmmoCount(Ekr::u32 ammo) noexcept { mAmmo = ammo; }
+    Ekr::f32 fPoolCount() const noexcept { return mPool; }
+    void fSetPool(Ekr::f32 pool) noexcept { mPool = pool; }
+    Ekr::s32 fAmmoMax() const noexcept { return fClipSize(false); }
+    Ekr::s32 fClipSize(bool forPlayer) const noexcept;
+    Ekr::f32 fReloadTime() const noexcept;
+    void fUseAmmo(Ekr::u32 rounds);
+    void fUsePool(Ekr::u32 rounds) noexcept;
+    void fAddPool(Ekr::u32 rounds) noexcept;
+    bool fNeedsReload() const noexcept;
+    bool fCanReload() const noexcept;
+    void fStartReload() noexcept;
+    void fFinishReload();
+    Ekr::f32 fReloadProgress() const noexcept;
+    void fSetReloadProgress(Ekr::f32 fraction) noexcept { mReloadTimer = fReloadTime() * fraction; }
+    void fSetTimedReload(bool value) noexcept { mTimedReload = value ? 1 : 0; }
+    void fAddPoolRefillRate(Ekr::f32 delta) noexcept;
+    Ekr::f32 fPoolRefillRate() const noexcept { return mInstance->mParams.mPoolRefillRate; }
+
+    // Charge.
+    bool fHasChargeStage() const noexcept { return mDesc->mChargeRate > 0.0f; }
+    Ekr::f32 fCharge() const noexcept { return mCharge; }
+    Ekr::f32 fChargeThreshold() const noexcept { return mDesc->mChargeThreshold; }
+    bool fChargeUp(Ekr::f32 dt);
+    void fDischarge(Ekr::f32 dt);
+    bool fIsCharged() const noexcept { return mCharge >= mDesc->mChargeThreshold; }
+    bool fIsChargedForAutoFire() const noexcept { return mDesc->mFireAtChargeThreshold != 0 && fIsCharged(); }
+    void fLockCharge() noexcept { mChargeLocked = 1; }
+    void fResetCharge() noexcept;
+    // The damage factor the charge gives every shot.
+    Ekr::f32 fChargeFactor() const noexcept;
+
+    // Entities of the parameters.
+    Ekr::tEntity* fTurretEntity() const noexcept { return mInstance->mParams.mTurretEntity.fGetEntity(); }
+    Ekr::tEntity* fSetTurretEntity(Ekr::tEntity* entity);
+    // Looks the name up anywhere below the owning unit's entity; null (keeping the old turret)
+    // when nothing has it.
+    Ekr::tEntity* fSetTurretEntityNamed(const Ekr::tStringPtr& name);
+    Ekr::tEntity* fSetAnimatedEntity(Ekr::tEntity* entity);
+
+    // Script members.
+    void fSetUseUI() noexcept { mInstance->mParams.mUseUI = 1; }
+    void fAddPlayerShotStat(const Ekr::tStringPtr& name);
+    const std::vector<Ekr::tStringPtr>& fPlayerShotStats() const noexcept { return mPlayerShotStats; }
+    // Makes a plain weapon of that id beside this one; null (keeping the old one) for an empty
+    // or unknown id.
+    tWeapon* fSetMeleeWeapon(const Ekr::tStringPtr& weaponId, tWeaponDescTable& descs);
+    tWeapon* fMeleeWeapon() const noexcept { return mMeleeWeapon.fGetRawPtr(); }
+    void fSetIsDebugWeapon(Ekr::s32 value) noexcept { mIsDebugWeapon = value; }
+    Ekr::s32 fIsDebugWeapon() const noexcept { return mIsDebugWeapon; }
+    Ekr::u32 fBeamCount() const noexcept { return static_cast<Ekr::u32>(mBeams.size()); }
+    // Beams the shot hook spawned for the running fire.
+    void fAddBeam(Ekr::tLogic* beam) { mBeams.emplace_back(beam); }
+    void fSpawnReloadEffect(Ekr::s32 muzzle);
+
+private:
+    bool fDoesOwnTargeting() const noexcept;
+    void fUpdateTargets();
+    void fUpdateFire(Ekr::f32 dt);
+    void fTakePendingShot();
+    void fDeleteBeams();
+    bool fBeamsRunning() const noexcept;
+
+    Ekr::tRefCounterPtr<tWeaponDesc> mDesc;
+    tWeaponOverrides mOverrides;
+    Ekr::tEntityWeakPtr mCurrentTarget;
+    Ekr::tEntityWeakPtr mCandidateTarget;
+    Ekr::tEntityWeakPtr mAITargetOverride;
+    std::vector<Ekr::tEntityWeakPtr> mBeams;
+    Ekr::f32 mAimDelay = 0.0f;
+    Ekr::f32 mTargetPitch = 0.0f;
+    Ekr::f32 mPitch = 0.0f;
+    Ekr::f32 mFireTime = 0.0f;
+    Ekr::f32 mFireRateScale = 1.0f;
+    Ekr::f32 mAimDistance = 1e10f;
+    Ekr::f32 mHeat = 0.0f;
+    Ekr::f32 mMoveSpread = 0.0f;
+    Ekr::u8 mHasTarget = 0;
+    Ekr::u8 mContinuous = 0;
+    Ekr::u8 mWithinReach = 0;
+    Ekr::u8 mZoomed = 0;
+    Ekr::u8 mFiring = 0;
+    Ekr::u8 mRemoteFire = 0;
+    Ekr::u8 mTriggerHeld = 0;
+    Ekr::u8 mReloading = 0;
+    Ekr::u8 mTimedReload = 0;
+    Ekr::u8 mAIFireOverride = 0;
+    Ekr::u8 mEnabled = 1;
+    Ekr::u8 mShotPending = 0;
+    tScreenTargetPtr mPendingTarget;
+    Ekr::f32 mReloadTimer = 0.0f;
+    std::vector<Ekr::tStringPtr> mPlayerShotStats;
+    Ekr::tRefCounterPtr<tWeapon> mMeleeWeapon;
+    Ekr::s32 mIsDebugWeapon = 0;
+    Ekr::f32 mCharge = 0.0f;
+    Ekr::u32 mChargeLocked = 0;
+    Ekr::u32 mAmmo = 0;
+    Ekr::f32 mPool = 0.0f;
+    Ekr::tRefCounterPtr<tWeaponInstance> mInstance;
+};
+
+using tWeaponPtr = Ekr::tRefCounterPtr<tWeapon>;
+} // namespace Gav

@@ -1,0 +1,172 @@
+// The weapon's clip and reserve pool, its reloads and the charge stage of charging weapons.
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "game/weapon/tWeapon.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace Gav
+{
+using namespace Ekr;
+
+namespace
+{
+tDevVarBool gInfiniteAmmo("AAACheats_InfiniteAmmo", false);
+
+// The whole rounds of a finite pool.
+u32 fWholeRounds(f32 pool) noexcept
+{
+    return pool <= 0.0f ? 0u : static_cast<u32>(std::floor(pool));
+}
+} // namespace
+
+tDevVarBool& tWeapon::fInfiniteAmmoVar()
+{
+    return gInfiniteAmmo;
+}
+
+s32 tWeapon::fClipSize(bool forPlayer) const noexcept
+{
+    if (!forPlayer && !fOwnerIsPlayerControlled())
+    {
+        return mDesc->fAIClipSize(&mOverrides);
+    }
+    if (mDesc->mClipPerMuzzle == 0)
+    {
+        return mDesc->fClipSize(&mOverrides);
+    }
+    return static_cast<s32>(mInstance->mParams.mMuzzleCount);
+}
+
+f32 tWeapon::fReloadTime() const noexcept
+{
+    const f32 time = fOwnerIsPlayerControlled() ? mDesc->mPlayerReloadTime : mDesc->mAIReloadTime;
+    return time * mOverrides.mReloadMultiplier;
+}
+
+void tWeapon::fUseAmmo(u32 rounds)
+{
+    const bool unlimitedForPlayer = mInstance->mParams.mOvercharged != 0 || gInfiniteAmmo;
+    if ((fHasPlayer() && unlimitedForPlayer) || mAmmo == cUnlimitedAmmo)
+    {
+        return;
+    }
+    mAmmo -= std::min(mAmmo, rounds);
+}
+
+void tWeapon::fUsePool(u32 rounds) noexcept
+{
+    if (mPool != cUnlimitedPool)
+    {
+        mPool -= static_cast<f32>(std::min(fWholeRounds(mPool), rounds));
+    }
+}
+
+void tWeapon::fAddPool(u32 rounds) noexcept
+{
+    if (mPool != cUnlimitedPool)
+    {
+        const f64 sum = static_cast<f64>(fWholeRounds(mPool)) + rounds;
+        mPool = static_cast<f32>(std::min(sum, static_cast<f64>(mDesc->fPoolSize(&mOverrides))));
+    }
+}
+
+bool tWeapon::fNeedsReload() const noexcept
+{
+    return !fIsReloading() && mAmmo == 0 && mPool != 0.0f;
+}
+
+bool tWeapon::fCanReload() const noexcept
+{
+    return !fIsReloading() && static_cast<s64>(mAmmo) < fClipSize(false) && mPool != 0.0f;
+}
+
+void tWeapon::fStartReload() noexcept
+{
+    if (fNeedsReload())
+    {
+        mReloadTimer = 0.0f;
+        mReloading = 1;
+    }
+}
+
+void tWeapon::fFinishReload()
+{
+    const bool unlimitedPool = mPool == cUnlimitedPool;
+    // Less than a round in the pool finishes nothing; an unlimited clip has nothing to refill.
+    if ((!unlimitedPool && fWholeRounds(mPool) == 0) || mAmmo == cUnlimitedAmmo)
+    {
+        return;
+    }
+    mReloading = 0;
+    mFireTime = std::min(mFireTime, mDesc->fFireInterval(&mOverrides));
+    s64 missing = std::max<s64>(static_cast<s64>(fClipSize(false)) - static_cast<s64>(mAmmo), 0);
+    if (!unlimitedPool)
+    {
+        missing = std::min<s64>(missing, fWholeRounds(mPool));
+    }
+    fUsePool(static_cast<u32>(missing));
+    mAmmo += static_cast<u32>(missing);
+}
+
+f32 tWeapon::fReloadProgress() const noexcept
+{
+    const f32 time = fReloadTime();
+    return time > 0.0f ? mReloadTimer / time : 1.0f;
+}
+
+void tWeapon::fAddPoolRefillRate(f32 delta) noexcept
+{
+    f32& rate = mInstance->mParams.mPoolRefillRate;
+    rate = std::clamp(rate + delta, 0.0f, FLT_MAX);
+}
+
+bool tWeapon::fChargeUp(f32 dt)
+{
+    if (mChargeLocked != 0)
+    {
+        return false;
+    }
+    mCharge = std::clamp(mCharge + mDesc->mChargeRate * dt, 0.0f, 1.0f);
+    return mCharge >= mDesc->mChargeThreshold;
+}
+
+void tWeapon::fDischarge(f32 dt)
+{
+    if (mChargeLocked == 0)
+    {
+        mCharge = std::clamp(mCharge - mDesc->mDischargeRate * dt, 0.0f, 1.0f);
+    }
+}
+
+void tWeapon::fResetCharge() noexcept
+{
+    mChargeLocked = 0;
+    mCharge = 0.0f;
+}
+
+f32 tWeapon::fChargeFactor() const noexcept
+{
+    if (!fHasChargeStage() || !fOwnerIsPlayerControlled() || mDesc->mFireAtChargeThreshold != 0)
+    {
+        return 1.0f;
+    }
+    const f32 threshold = mDesc->mChargeThreshold;
+    if (mCharge < threshold)
+    {
+        return 0.0f;
+    }
+    if (threshold > 0.99f)
+    {
+        return 1.0f;
+    }
+    const f64 m = mDesc->mChargeMinFactor;
+    const f64 x = ((static_cast<f64>(mCharge) - threshold) / (1.0 - threshold) * (1.0 - m) + m) * 100.0;
+    // A curve fitted to the designers' damage table; P(100) / 100 = 1.1839.
+    const f64 p = 1.7455761590043855 - 0.20682659429745331 * x + 0.01783417788131458 * x * x -
+                  0.00035844118381410064 * x * x * x + 3.174295620712079e-6 * x * x * x * x;
+    return static_cast<f32>(p / 100.0);
+}
+} // namespace Gav

@@ -1,0 +1,34 @@
+#pragma once
+
+// Where a weapon sits: its muzzles, owner, bank and the settings its bank or unit gives it.
+// Copied into the weapon's instance record when the weapon is made.
+
+#include "engine/base/core/tRefCounter.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
+
+namespace Gav
+{
+class tWeapon;
+
+struct tWeaponCreateParams
+{
+    // The muzzles in attach order; their entities come with the weapon's shots.
+    Ekr::u32 mMuzzleCount = 1;
+    // The owning unit's entity, below which named entities are looked up.
+    Ekr::tEntityWeakPtr mOwnerEntity;
+    // The rotating turret entity, whose forward axis is the weapon's horizontal reference.
+    Ekr::tEntityWeakPtr mTurretEntity;
+    // The entity whose animation takes the recoil track.
+    Ekr::tEntityWeakPtr mAnimatedEntity;
+    // The first weapon of the bank, for every later weapon of it; targeting may come from it.
+    Ekr::tRefCounterPtr<tWeapon> mParentWeapon;
+    // Unlimited ammunition for a player's weapon, faster continuous fire.
+    Ekr::u8 mOvercharged = 0;
+    Ekr::u8 mUseUI = 0;
+    Ekr::u8 mBankId = 0;
+    Ekr::s32 mTriggerButton = -1;
+    Ekr::f32 mDamageScale = 1.0f;
+    // Fraction of the pool size refilled per second.
+    Ekr::f32 mPoolRefillRate = 0.0f;
+};
+} // namespace Gav

@@ -1,0 +1,342 @@
+#include "game/weapon/tWeapon.hpp"
+
+#include "LoadedTable.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/weapon/WeaponTableFixture_test.hpp"
+#include "game/weapon/tWeaponDescTable.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Gav
+{
+namespace
+{
+using namespace Ekr;
+using Testing::tFixtureRow;
+
+// Weapons of a small table, with shot hooks that count the shots and the targets they took.
+class WeaponTest : public ::testing::Test
+{
+protected:
+    WeaponTest()
+        : mLoaded(Testing::fWeaponsSource({
+              {"mg",
+               {{57, "1"}, {64, "0.125"}, {45, "100"}, {47, "100"}, {46, "500"}, {32, "-10"}, {33, "30"}}},
+              {"cannon", {{45, "5"}, {47, "3"}, {46, "20"}, {75, "2"}, {76, "4"}, {32, "-10"}, {33, "30"}}},
+              {"beam", {{57, "1"}, {64, "0.125"}, {45, "10"}, {47, "10"}, {4, "fx/beam.ekrml"}}},
+              {"charger", {{48, "1"}, {49, "1"}, {50, "0.5"}, {45, "5"}}},
+              {"charger99", {{48, "1"}, {49, "1"}, {50, "0.995"}, {45, "5"}}},
+              {"autocharger", {{48, "1"}, {49, "1"}, {50, "0.5"}, {51, "1"}, {45, "5"}}},
+              {"dry", {{45, "0"}, {46, "0"}}},
+              {"reserve", {{45, "10"}, {47, "10"}, {46, "0"}, {76, "1"}}},
+              {"unlimited", {{45, "-1"}, {47, "-1"}, {46, "-1"}}},
+          }))
+    {
+        if (mLoaded.fOk())
+        {
+            mDescs.fLoadTable(mLoaded.fFile().fTable(0));
+        }
+        tWeaponShotHooks hooks;
+        hooks.mFire = [this](tWeapon& weapon, tScreenTarget* target)
+        {
+            ++mShots;
+            mLastTarget = target;
+            weapon.fUseAmmo(1);
+        };
+        hooks.mSpawnBeams = [this](tWeapon& weapon)
+        {
+            weapon.fAddBeam(mBeam.fGetRawPtr());
+            return true;
+        };
+        tWeapon::fSetShotHooks(hooks);
+    }
+    ~WeaponTest() override { tWeapon::fSetShotHooks({}); }
+
+    tWeaponPtr fMake(const char* id, const tWeaponCreateParams& params = {})
+    {
+        tWeaponDesc* desc = mDescs.fDesc(tStringPtr(id));
+        EXPECT_NE(desc, nullptr) << id << " " << mLoaded.fError();
+        return tWeaponPtr(new tWeapon(*desc, params));
+    }
+
+    Ekr::Testing::tLoadedTable mLoaded;
+    tWeaponDescTable mDescs;
+    u32 mShots = 0;
+    tScreenTarget* mLastTarget = nullptr;
+    tRefCounterPtr<tEntity> mBeam{new tEntity()};
+    tPlayerPtr mPlayer{new tPlayer(tRefCounterPtr<tUser>(new tUser(false)))};
+};
+
+TEST_F(WeaponTest, ContinuousTicksFollowTheSquareOfTheFireRateScale)
+{
+    // Interval 1/8 s, frames of 1/32 s: at scale 1 a tick every 4 frames, the first at once.
+    const struct
+    {
+        f32 mScale;
+        u32 mTicks;
+    } cases[] = {{1.0f, 17}, {0.5f, 5}, {2.0f, 64}};
+    for (const auto& c : cases)
+    {
+        mShots = 0;
+        const tWeaponPtr mg = fMake("mg");
+        mg->fSetFireRateScale(c.mScale);
+        ASSERT_TRUE(mg->fBeginFire(nullptr, false));
+        mg->fUpdate(1.0f / 32.0f);
+        EXPECT_EQ(mShots, 1u) << "the first tick is immediate";
+        for (int frame = 1; frame < 64; ++frame)
+        {
+            mg->fUpdate(1.0f / 32.0f);
+        }
+        EXPECT_EQ(mShots, c.mTicks) << c.mScale;
+        EXPECT_EQ(mg->fAmmoCount(), 100u - c.mTicks);
+        mg->fEndFire();
+        mg->fUpdate(1.0f);
+        EXPECT_EQ(mShots, c.mTicks) << "no tick after fire ends";
+    }
+}
+
+TEST_F(WeaponTest, PitchApproachesItsTargetWithinTheLimits)
+{
+    const tWeaponPtr cannon = fMake("cannon");
+    EXPECT_EQ(cannon->fPitch(), -10.0f) << "a new barrel sits at its lowest pitch";
+    cannon->fSetTargetPitch(20.0f);
+    cannon->fApproachTargetPitch(0.1f);
+    EXPECT_FLOAT_EQ(cannon->fPitch(), 5.0f) << "30 degrees x 0.1 s x 5 per second";
+    cannon->fSetTargetPitch(5.4f);
+    cannon->fApproachTargetPitch(0.001f);
+    EXPECT_EQ(cannon->fPitch(), 5.4f) << "within half a degree the target is reached in one step";
+    cannon->fSetTargetPitch(90.0f);
+    for (int i = 0; i < 50; ++i)
+    {
+        cannon->fApproachTargetPitch(0.5f);
+        ASSERT_LE(cannon->fPitch(), 30.0f);
+    }
+    EXPECT_EQ(cannon->fPitch(), 30.0f);
+    cannon->fAddPitch(-100.0f);
+    EXPECT_EQ(cannon->fPitch(), -10.0f);
+    cannon->fOverrides().mMaxPitchOverride = 12.0f;
+    cannon->fSetPitchClamped(25.0f);
+    EXPECT_EQ(cannon->fPitch(), 12.0f) << "the limits take the overrides";
+}
+
+TEST_F(WeaponTest, SingleShotsArePendingUntilTheUpdateOrTheEndOfFire)
+{
+    const tScreenTargetPtr target(new tScreenTarget());
+    const tWeaponPtr cannon = fMake("cannon");
+    ASSERT_TRUE(cannon->fBeginFire(target.fGetRawPtr(), false));
+    EXPECT_EQ(mShots, 0u);
+    cannon->fEndFire();
+    EXPECT_EQ(mShots, 1u) << "ending fire takes the pending shot first";
+    EXPECT_EQ(mLastTarget, target.fGetRawPtr());
+    EXPECT_FALSE(cannon->fFiring());
+    EXPECT_EQ(target->fRefCount(), 1) << "the weapon let the target record go";
+
+    ASSERT_TRUE(cannon->fBeginFire(nullptr, false));
+    cannon->fUpdate(0.01f);
+    EXPECT_EQ(mShots, 2u);
+    cannon->fEndFire();
+    EXPECT_EQ(mShots, 2u);
+
+    cannon->fSetAmmoCount(0);
+    EXPECT_FALSE(cannon->fBeginFire(nullptr, false)) << "an empty weapon fires nothing locally";
+    cannon->fEndFire();
+    EXPECT_TRUE(cannon->fBeginFire(nullptr, true)) << "a remote shot is replayed anyway";
+    cannon->fUpdate(0.01f);
+    EXPECT_EQ(mShots, 3u);
+}
+
+TEST_F(WeaponTest, BeamsUseARoundPerTickAndNoneRemotely)
+{
+    const tWeaponPtr beam = fMake("beam");
+    ASSERT_TRUE(beam->fBeginFire(nullptr, false));
+    EXPECT_EQ(beam->fBeamCount(), 1u);
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        beam->fUpdate(1.0f / 32.0f);
+    }
+    EXPECT_EQ(mShots, 0u) << "a running beam spawns no projectile";
+    EXPECT_EQ(beam->fAmmoCount(), 7u) << "ticks at frames 1, 4 and 8";
+    beam->fEndFire();
+    EXPECT_EQ(beam->fBeamCount(), 0u);
+
+    ASSERT_TRUE(beam->fBeginFire(nullptr, true));
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        beam->fUpdate(1.0f / 32.0f);
+    }
+    EXPECT_EQ(beam->fHeat(), 1.0f) << "it ticked";
+    EXPECT_EQ(beam->fAmmoCount(), 7u) << "remote ticks use no rounds";
+    EXPECT_EQ(mShots, 0u);
+}
+
+TEST_F(WeaponTest, AParentedWeaponTakesItsParentsTarget)
+{
+    const tRefCounterPtr<tEntity> tank(new tEntity());
+    const tRefCounterPtr<tEntity> jeep(new tEntity());
+    const tWeaponPtr parent = fMake("cannon");
+    tWeaponCreateParams params;
+    params.mParentWeapon = parent;
+    const tWeaponPtr child = fMake("cannon", params);
+
+    parent->fSetCandidateTarget(tank.fGetRawPtr());
+    parent->fUpdate(0.01f);
+    EXPECT_EQ(parent->fCurrentTarget(), tank.fGetRawPtr());
+
+    child->fSetCandidateTarget(jeep.fGetRawPtr());
+    child->fUpdate(0.01f);
+    EXPECT_EQ(child->fCurrentTarget(), nullptr) << "not wanting to fire, it takes nothing";
+    child->fSetTriggerHeld(true);
+    child->fUpdate(0.01f);
+    EXPECT_EQ(child->fCurrentTarget(), tank.fGetRawPtr()) << "its own candidate is ignored";
+
+    tWeapon::fParentedTargetingVar().mValue = 0;
+    child->fSetCandidateTarget(jeep.fGetRawPtr());
+    child->fUpdate(0.01f);
+    tWeapon::fParentedTargetingVar().mValue = 1;
+    EXPECT_EQ(child->fCurrentTarget(), jeep.fGetRawPtr());
+    EXPECT_TRUE(child->fHasTarget());
+}
+
+TEST_F(WeaponTest, HandOverSwitchesClipAndReloadBetweenAIAndPlayer)
+{
+    const tWeaponPtr cannon = fMake("cannon");
+    EXPECT_EQ(cannon->fAmmoCount(), 5u);
+    EXPECT_EQ(cannon->fPoolCount(), 20.0f);
+    EXPECT_EQ(cannon->fClipSize(false), 3);
+    EXPECT_EQ(cannon->fClipSize(true), 5);
+    EXPECT_EQ(cannon->fReloadTime(), 4.0f);
+
+    cannon->fSetAmmoCount(tWeapon::cUnlimitedAmmo);
+    cannon->fBeginFire(nullptr, false);
+    cannon->fSetMoveSpread(0.5f);
+    EXPECT_EQ(cannon->fHeat(), 1.0f);
+    cannon->fTakePlayer(mPlayer.fGetRawPtr());
+    EXPECT_EQ(cannon->fHeat(), 0.0f);
+    EXPECT_EQ(cannon->fSpreadLevel(), 0.0f) << "taking a player zeroes heat and move spread";
+    EXPECT_EQ(cannon->fAmmoCount(), 5u) << "an unlimited AI clip becomes the player's clip";
+    EXPECT_EQ(cannon->fClipSize(false), 5);
+    EXPECT_EQ(cannon->fReloadTime(), 2.0f);
+    cannon->fOverrides().mReloadMultiplier = 0.5f;
+    EXPECT_EQ(cannon->fReloadTime(), 1.0f);
+
+    cannon->fReleasePlayer();
+    EXPECT_EQ(cannon->fAmmoCount(), 3u);
+    EXPECT_FALSE(cannon->fHasPlayer());
+    EXPECT_EQ(cannon->fReloadTime(), 2.0f);
+}
+
+TEST_F(WeaponTest, OnlyPlayerWeaponsAreSparedByOverchargeAndTheCheat)
+{
+    const struct
+    {
+        bool mPlayer;
+        bool mOvercharged;
+        bool mCheat;
+        u32 mAmmoLeft;
+    } cases[] = {
+        {false, false, false, 4}, {false, true, false, 4}, {false, false, true, 4},
+        {true, false, false, 4},  {true, true, false, 5},  {true, false, true, 5},
+    };
+    for (const auto& c : cases)
+    {
+        tWeaponCreateParams params;
+        params.mOvercharged = c.mOvercharged ? 1 : 0;
+        const tWeaponPtr cannon = fMake("cannon", params);
+        if (c.mPlayer)
+        {
+            cannon->fTakePlayer(mPlayer.fGetRawPtr());
+        }
+        tWeapon::fInfiniteAmmoVar().mValue = c.mCheat ? 1 : 0;
+        cannon->fUseAmmo(1);
+        tWeapon::fInfiniteAmmoVar().mValue = 0;
+        EXPECT_EQ(cannon->fAmmoCount(), c.mAmmoLeft) << c.mPlayer << c.mOvercharged << c.mCheat;
+    }
+}
+
+TEST_F(WeaponTest, ReloadsMoveWholeRoundsFromThePool)
+{
+    const tWeaponPtr dry = fMake("dry");
+    EXPECT_FALSE(dry->fNeedsReload());
+    dry->fStartReload();
+    EXPECT_FALSE(dry->fIsReloading()) << "a weapon without a pool never reloads";
+
+    const tWeaponPtr reserve = fMake("reserve");
+    reserve->fSetAmmoCount(0);
+    reserve->fSetPool(4.5f);
+    reserve->fStartReload();
+    EXPECT_TRUE(reserve->fIsReloading());
+    EXPECT_FALSE(reserve->fCanFire());
+    reserve->fUpdate(0.5f);
+    EXPECT_FLOAT_EQ(reserve->fReloadProgress(), 0.5f);
+    reserve->fUpdate(0.5f);
+    EXPECT_FALSE(reserve->fIsReloading());
+    EXPECT_EQ(reserve->fAmmoCount(), 4u);
+    EXPECT_EQ(reserve->fPoolCount(), 0.5f);
+
+    reserve->fSetAmmoCount(0);
+    reserve->fSetPool(0.9f);
+    reserve->fStartReload();
+    reserve->fUpdate(2.0f);
+    EXPECT_TRUE(reserve->fIsReloading()) << "less than a round finishes no reload";
+    EXPECT_EQ(reserve->fAmmoCount(), 0u);
+
+    const tWeaponPtr unlimited = fMake("unlimited");
+    EXPECT_EQ(unlimited->fAmmoCount(), tWeapon::cUnlimitedAmmo);
+    EXPECT_EQ(unlimited->fPoolCount(), tWeapon::cUnlimitedPool);
+    unlimited->fFinishReload();
+    EXPECT_EQ(unlimited->fAmmoCount(), tWeapon::cUnlimitedAmmo) << "an unlimited clip stays unlimited";
+    unlimited->fUseAmmo(3);
+    EXPECT_EQ(unlimited->fAmmoCount(), tWeapon::cUnlimitedAmmo);
+}
+
+TEST_F(WeaponTest, ChargeGivesPlayersADamageFactor)
+{
+    const struct
+    {
+        const char* mId;
+        f32 mCharge;
+        bool mPlayer;
+        f32 mFactor;
+    } cases[] = {
+        {"charger", 0.4f, true, 0.0f},       {"charger", 0.75f, true, 0.1102389f},
+        {"charger", 1.0f, true, 1.1839307f}, {"charger99", 0.999f, true, 1.0f},
+        {"charger", 0.4f, false, 1.0f},      {"autocharger", 0.4f, true, 1.0f},
+        {"cannon", 0.0f, true, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        const tWeaponPtr weapon = fMake(c.mId);
+        if (c.mPlayer)
+        {
+            weapon->fTakePlayer(mPlayer.fGetRawPtr());
+        }
+        weapon->fChargeUp(c.mCharge);
+        EXPECT_NEAR(weapon->fChargeFactor(), c.mFactor, 1e-5f) << c.mId << " " << c.mCharge;
+    }
+
+    const tWeaponPtr charger = fMake("charger");
+    EXPECT_FALSE(charger->fChargeUp(0.25f));
+    EXPECT_TRUE(charger->fChargeUp(0.25f));
+    charger->fLockCharge();
+    EXPECT_FALSE(charger->fChargeUp(0.25f)) << "a locked charge neither rises";
+    charger->fDischarge(1.0f);
+    EXPECT_EQ(charger->fCharge(), 0.5f) << "nor decays";
+    charger->fResetCharge();
+    EXPECT_EQ(charger->fCharge(), 0.0f);
+}
+
+TEST_F(WeaponTest, MeleeWeaponsNeedAKnownId)
+{
+    const tWeaponPtr cannon = fMake("cannon");
+    tWeapon* melee = cannon->fSetMeleeWeapon(tStringPtr("mg"), mDescs);
+    ASSERT_NE(melee, nullptr);
+    EXPECT_EQ(&melee->fDesc(), mDescs.fDesc(tStringPtr("mg")));
+    EXPECT_EQ(cannon->fSetMeleeWeapon(tStringPtr(""), mDescs), nullptr);
+    EXPECT_EQ(cannon->fSetMeleeWeapon(tStringPtr("sword"), mDescs), nullptr);
+    EXPECT_EQ(cannon->fMeleeWeapon(), melee) << "a failed call keeps the old melee weapon";
+}
+} // namespace
+} // namespace Gav
