@@ -24,6 +24,7 @@
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/resource/lip/tByteFile.hpp"
+#include "engine/scene/files/tCameraEntity.hpp"
 #include "engine/scene/files/tNavMeshEntityDef.hpp"
 #include "engine/gfxscene/MeshRecords.hpp"
 #include "engine/gfx/textures/tTextureFile.hpp"
@@ -236,6 +237,7 @@ bool tApplication::fInit()
     fRegisterByteFileClasses();
     Gui::fRegisterFontClasses();
     fRegisterTileEntityDefs();
+    fRegisterCameraEntityDef();
     fRegisterNavMeshEntityDef();
     fRegisterShapeEntityDef();
     fRegisterMeshEntityDef();

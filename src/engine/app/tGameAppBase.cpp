@@ -14,6 +14,8 @@
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/fx/tFxSystem.hpp"
 #include "engine/fx/tGameEffects.hpp"
+#include "engine/gfx/canvas/tFont.hpp"
+#include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/gfx/screen/GfxScriptExports.hpp"
 #include "engine/gfxscene/MeshScriptExports.hpp"
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
@@ -193,6 +195,11 @@ tAudioSystem* fScriptAudio(tGameAppBase* app)
 void fScriptFadeToBlack(tGameAppBase* app, f32 seconds)
 {
     app->fFadeToBlack(seconds);
+}
+// The localised font of a slot.
+const tFontResourcePtr& fLocalisedFont(s32 slot)
+{
+    return tLocMgr::fInstance().fFontForIndex(slot);
 }
 } // namespace
 
@@ -461,8 +468,8 @@ void tGameAppBase::fCreateScreen()
             }
         });
 
-    for (auto [resource, name] :
-         {std::pair{&mPostEffectsMaterial, cPostEffectsMaterialName}, std::pair{&mDevFont, cDevFontName}})
+    for (auto [resource, name] : {std::pair{&mPostEffectsMaterial, cPostEffectsMaterialName},
+                                  std::pair{&mDevFont, Gui::cDevFontPath}})
     {
         const tResourceId id = fResourceIdFromPath(tFilePathPtr(name));
         fAddResource(*resource, id, true);
@@ -848,14 +855,15 @@ void tGameAppBase::fStartLocalisation()
     loc.fSetSources(mCore->mLocSources.get());
     loc.fLoadStringTables();
     loc.fLoadFonts();
-    // Debug text is drawn in the localised fonts.
-    mCore->mDebugGeometry.fSetFontSource([](s32 slot) -> const tFontResourcePtr&
-                                         { return tLocMgr::fInstance().fFontForIndex(slot); });
+    // Debug text, and texts that take their font by index, are drawn in the localised fonts.
+    mCore->mDebugGeometry.fSetFontSource(&fLocalisedFont);
+    Gfx::tDefaultAllocators::fInstance().mFontProvider = &fLocalisedFont;
 }
 
 void tGameAppBase::fStopLocalisation() noexcept
 {
     mCore->mDebugGeometry.fSetFontSource(nullptr);
+    Gfx::tDefaultAllocators::fInstance().mFontProvider = nullptr;
     if (!mCore->mLocSources)
     {
         return;

@@ -111,7 +111,6 @@ public:
     static constexpr f32 cStatusCanvasDepth = 0.1f;
     static constexpr const char* cProjectSettingsName = "Project.xml";
     static constexpr const char* cPostEffectsMaterialName = "Shaders/Engine/PostEffects.mtlb";
-    static constexpr const char* cDevFontName = "gui\\font\\_devfont.fntb";
 
     tGameAppBase();
     ~tGameAppBase() override;

@@ -7,6 +7,7 @@
 #include "engine/base/memory/tMemoryProviders.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSceneTestLogics_test.hpp"
@@ -305,6 +306,7 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
     {
         EXPECT_EQ(&fonts(slot), &core.mLocSources->fFont(slot)) << slot;
     }
+    EXPECT_TRUE(Gfx::tDefaultAllocators::fInstance().mFontProvider) << "so do texts, by index";
     const Platform::tRect client = Platform::fClientRect(app.fWindow().fWindow());
     EXPECT_EQ(client.mRight - client.mLeft, 1280);
     EXPECT_EQ(client.mBottom - client.mTop, 720);
@@ -371,6 +373,7 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
     EXPECT_EQ(tLocMgr::fInstance().fSources(), nullptr);
     EXPECT_FALSE(core.mLocSources);
     EXPECT_EQ(core.mDebugGeometry.fFontSource(), nullptr);
+    EXPECT_FALSE(Gfx::tDefaultAllocators::fInstance().mFontProvider);
     EXPECT_FALSE(tFuiSystem::fInstance().fStarted());
     EXPECT_EQ(Platform::D3d11::fLiveObjectCount(), mLiveDeviceObjects) << "every device object is released";
 }

@@ -1,7 +1,7 @@
 #include "engine/camera/tCameraEntityController.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
-#include "engine/scene/world/tCameraEntity.hpp"
+#include "engine/scene/files/tCameraEntity.hpp"
 
 #include <algorithm>
 

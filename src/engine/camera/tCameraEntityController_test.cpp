@@ -1,7 +1,11 @@
 #include "engine/camera/tCameraEntityController.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
-#include "engine/scene/world/tCameraEntity.hpp"
+#include "engine/resource/lip/tPinList.hpp"
+#include "engine/scene/files/tCameraEntity.hpp"
+#include "engine/scene/files/tSceneGraphFile.hpp"
+#include "engine/scene/world/tSpawnContext.hpp"
+#include "lipwriter/ImageWriter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +118,52 @@ TEST_F(CameraEntityController, GrandchildrenAreFoundOnlyWithRecursion)
     // A plain entity of that name is no camera.
     child->fSetName(name);
     EXPECT_EQ(tCameraEntityController::fFindCameraEntity(*mRoot, name, false), mCamera.fGetRawPtr());
+}
+
+// A scene file's camera definition spawns a camera at its placement with its field of view,
+// which a controller then finds by name and reaches; a definition made in code has pi/2.
+TEST_F(CameraEntityController, SceneFileCamerasSpawnWithTheirLens)
+{
+    lip::tCameraEntityDef made{};
+    fInitCameraEntityDef(made);
+    EXPECT_EQ(tCameraEntity(Math::tMat3f::cIdentity, made).fFieldOfView(), 1.5707964f);
+
+    using namespace lip;
+    ImageWriter writer;
+    writer.fRoot<tSceneGraphFile>();
+    writer.fFileHeader(Rtti::FixedId::tSceneGraphFile, cSceneGraphFileVersion);
+    const u32 objects = writer.fArray<Ptr<tEntityDef>>(offsetof(tSceneGraphFile, mObjects), 1);
+    const u32 def = writer.fRecords<tCameraEntityDef>(1);
+    writer.fPoint(objects, def);
+    Math::tMat3f placement(1.0f);
+    placement.fSetTranslation(Math::tVec3f(-4.0f, 2.0f, 7.0f));
+    writer.fWrite(def + offsetof(tEntityDef, mObjectToLocal), placement);
+    writer.fPoint(def + offsetof(tEntityDef, mProperties) + offsetof(tEntityDefProperties, mName),
+                  writer.fStringEntry("SceneCam"));
+    writer.fWrite(def + offsetof(tCameraEntityDef, mLensProperties), tLensProperties{0.5f});
+    OwnedImage image(writer.fFinish());
+    tPinList pins;
+    ASSERT_EQ(fLoadInPlaceFile(image.fData(), image.fSize(), cSceneGraphFileType, pins), tLoadResult::cOk);
+    const auto& scene = *reinterpret_cast<const tSceneGraphFile*>(image.fData());
+    const tSpawnContext context;
+    fSpawn(*scene.mObjects[0].get(), tSpawnRequest{mRoot.fGetRawPtr(), &context, nullptr});
+
+    tCameraEntity* camera = tCameraEntityController::fFindCameraEntity(*mRoot, tStringPtr("SceneCam"), true);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->fFieldOfView(), 0.5f);
+    EXPECT_EQ(camera->fGetMatrix().fTranslation(), Math::tVec3f(-4.0f, 2.0f, 7.0f));
+    {
+        tScopedDevVar start("CameraEntityController_BlendRateStart", "1.0");
+        auto controller =
+            tCameraEntityController::fCreateFor(mViewport.fGetRawPtr(), *mRoot, tStringPtr("SceneCam"));
+        ASSERT_TRUE(controller);
+        controller->fSetActive(true);
+        controller->fOnTick(0.1f);
+        EXPECT_EQ(mViewport->fCamera().fTripod().mEye, Math::tVec3f(-4.0f, 2.0f, 7.0f));
+        EXPECT_NEAR(mViewport->fCamera().fLens().mFieldOfView, 0.5f, 1e-6f);
+    }
+    camera->fDelete();
+    fUnloadInPlaceFile(reinterpret_cast<tSceneGraphFile*>(image.fData())->base, pins);
 }
 } // namespace
 } // namespace Ekr

@@ -9,6 +9,7 @@
 #include "engine/gfx/device/tDeviceFileTest_test.hpp"
 #include "engine/gfx/device/tGlFrameTest_test.hpp"
 #include "engine/gfx/drawing/RenderListDrawing.hpp"
+#include "engine/scene/render/RenderableLodSwitch.hpp"
 #include "engine/scene/render/tRenderBatch.hpp"
 #include "engine/gfx/geometry/tGeometryFile.hpp"
 #include "engine/gfx/materials/tMaterialFile.hpp"
@@ -105,14 +106,17 @@ TEST_F(GlMeshEntity, TheSampleCrateShowsItsTextureWhereItLies)
     ASSERT_NE(file, nullptr);
 
     {
+        // With levels of detail on, as the sample project has them, the crate gets its batch when
+        // the view gathers it.
+        fRenderableLodSwitch() = 1;
         tRefCounterPtr<tEntity> root(new tEntity());
         fSpawnSceneObjects(*file, *root, tSpawnContext(), scene.fGetRawPtr());
+        fRenderableLodSwitch() = 0;
         ASSERT_EQ(root->fChildCount(), 1u);
         auto* mesh = fLogicCast<tMeshEntity>(root->fChild(0));
         ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(mesh->fGetNameStr(), tStringPtr("crate_mesh"));
-        ASSERT_TRUE(mesh->fRenderBatch()) << "full detail at spawn";
-        EXPECT_EQ(mesh->fRenderBatch()->fDesc().fPrimitiveCount(), 12u);
+        EXPECT_FALSE(mesh->fRenderBatch()) << "no batch before a view gathers it";
 
         fLookAlongZ(0.5f);
         fBindTarget();
@@ -120,6 +124,8 @@ TEST_F(GlMeshEntity, TheSampleCrateShowsItsTextureWhereItLies)
         mDevice->fImmediateContext()->ClearRenderTargetView(mTargetView.fGet(), clear);
         tRenderableLists lists;
         mesh->fAddToRenderLists(*mViewport, lists);
+        ASSERT_TRUE(mesh->fRenderBatch());
+        EXPECT_EQ(mesh->fRenderBatch()->fDesc().fPrimitiveCount(), 12u);
         lists.fSort();
         fRenderAll(lists, *mDevice, mPass);
 

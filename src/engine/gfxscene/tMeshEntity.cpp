@@ -146,12 +146,12 @@ void tMeshEntity::fUpdateLod(const Math::tVec3f& eye)
         return;
     }
     f32 d = fWorldSpaceBox().fDistance(eye);
-    const f32 nearDistance = mLodNear != 0.0f ? mLodNear : gLodMeshHigh.mValue;
-    const f32 farDistance = mLodFar != 0.0f ? mLodFar : gLodMeshLow.mValue;
+    const f32 nearDistance = mLodMediumOverride != 0.0f ? mLodMediumOverride : gLodMeshHigh.mValue;
+    const f32 farDistance = mLodFarOverride != 0.0f ? mLodFarOverride : gLodMeshLow.mValue;
     d = std::max(std::min(d, farDistance), nearDistance);
     const f32 threshold = gLodDistanceChangedThresh.mValue;
     const bool moved = mLastLodDistance < d - threshold || mLastLodDistance > d + threshold;
-    if (!moved && gLodForceMesh.mValue == 0)
+    if (!moved && gLodForceMesh.mValue == 0 && fRenderBatch())
     {
         return;
     }

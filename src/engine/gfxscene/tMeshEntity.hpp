@@ -7,6 +7,7 @@
 // for a mesh collision shape. Its definition and sub-mesh lie in the scene file that spawned
 // it, whose resource the entity holds.
 
+#include "engine/base/memory/tPooledObject.hpp"
 #include "engine/gfx/geometry/GeometryFileRecords.hpp"
 #include "engine/gfxscene/MeshRecords.hpp"
 #include "engine/gfxscene/tPolySoupKdTree.hpp"
@@ -27,10 +28,16 @@ namespace Ekr::Gfx
 {
 class tGeometryBufferVRam;
 
-class tMeshEntity : public tRenderableEntity, public tTriangleSource
+// Entities come from a pool of their own; a failed allocation gives null (no exception).
+class tMeshEntity : public tRenderableEntity,
+                    public tTriangleSource,
+                    public tPooledObject<tMeshEntity, 2048, 23, true>
 {
 public:
     static const tLogicClassToken cClassToken;
+    static constexpr const char* cPoolName = "tMeshEntity";
+    using tPooledObject::operator new;
+    using tPooledObject::operator delete;
 
     // Render flags of the renderable used here.
     enum : u32
@@ -63,16 +70,15 @@ public:
     bool fStateSwitchingEnabled() const noexcept { return mSwitchingEnabled != 0; }
     void fSetStateSwitchingEnabled(bool enabled) noexcept { mSwitchingEnabled = enabled ? 1 : 0; }
 
-    // Picks the level of detail from the distance between the eye and the world box and
-    // rebuilds the render batch when it moved by more than the threshold.
-    void fUpdateLod(const Math::tVec3f& eye);
+    // Picks the level of detail from the distance between the eye and the world box, between
+    // the renderable's medium and far distance overrides (the dev defaults where 0), and
+    // rebuilds the render batch when it moved by more than the threshold or there is none.
+    void fUpdateLod(const Math::tVec3f& eye) override;
     f32 fLastLodDistance() const noexcept { return mLastLodDistance; }
     f32 fLastFade() const noexcept { return mLastFade; }
     // The batch of the index window at `fade` (0 coarsest, 1 finest), on the skinned copy of
     // the vertices when there is one.
     void fUpdateRenderBatch(f32 fade, bool castShadow, bool keep);
-    f32 mLodNear = 0.0f;
-    f32 mLodFar = 0.0f;
 
     // A skinned mesh maps its bones to the skeleton's (an animated skeleton; any other drops the
     // palette), then the children bind.
@@ -83,7 +89,7 @@ public:
     const Math::tMat3f* fSkinningPalette(u32& count) const override;
     // Skins a copy of the vertices on the CPU when the device asks for it, else drops the copy.
     // Vertices skinning cannot read are drawn as they are, and logged once.
-    void fUpdateSoftwareSkin();
+    void fUpdateSoftwareSkin() override;
     const tGeometryBufferVRam* fSkinnedVertices() const noexcept { return mSkinned.get(); }
 
     // The segment (origin and full delta, world space): on a hit the world normal and the

@@ -119,7 +119,7 @@ void fMeshSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
                       request.mResource != nullptr ? request.mResource->fGetPath().fCStr() : "a scene");
             continue;
         }
-        tRefCounterPtr<Gfx::tMeshEntity> entity(new (std::nothrow) Gfx::tMeshEntity(
+        tRefCounterPtr<Gfx::tMeshEntity> entity(new Gfx::tMeshEntity(
             meshDef, subMesh, geometry, request.mResource, fSharedMaterial(subMesh.mMaterial.get(), depot)));
         if (!entity)
         {
@@ -127,13 +127,8 @@ void fMeshSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
         }
         entity->fSetCollisionWanted(collision);
         def.mProperties.fApplyAndAttach(*entity, *request.mParent, combined);
+        // A marked entity gets its batch when a view first gathers it.
         fPrepareRenderable(def, *entity);
-        // Nothing runs a level-of-detail pass over marked renderables yet: they start at full
-        // detail and the pass refines them when it comes.
-        if (!entity->fRenderBatch())
-        {
-            entity->fUpdateRenderBatch(1.0f, true, true);
-        }
     }
 }
 

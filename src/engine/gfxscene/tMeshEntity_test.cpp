@@ -131,8 +131,12 @@ TEST_F(MeshEntities, OneEntityPerSubMeshSharingTheDefinition)
 {
     const lip::tSceneGraphFile* file = fLoad(fMeshImage(3, 1, 0));
     ASSERT_NE(file, nullptr);
+    const tObjectPool& pool = tMeshEntity::fPool();
+    const s32 live = pool.fLiveCount();
     fSpawnSceneObjects(*file, *mRoot, tSpawnContext(), nullptr);
     ASSERT_EQ(mRoot->fChildCount(), 3u);
+    EXPECT_EQ(pool.fLiveCount(), live + 3) << "the entities come from their pool";
+    EXPECT_EQ(pool.fObjectsPerPage(), 2048u);
     for (u32 i = 0; i < 3; ++i)
     {
         ASSERT_NE(fMesh(i), nullptr);
@@ -144,6 +148,8 @@ TEST_F(MeshEntities, OneEntityPerSubMeshSharingTheDefinition)
     fCountMeshStates(*mRoot, highest, pieces);
     EXPECT_EQ(highest, 0);
     EXPECT_EQ(pieces, -1);
+    mRoot = tRefCounterPtr<tEntity>(new tEntity());
+    EXPECT_EQ(pool.fLiveCount(), live) << "and go back to it";
 }
 
 TEST_F(MeshEntities, StateMasksShowAndHide)
@@ -209,6 +215,13 @@ TEST_F(MeshEntities, FadeFollowsTheDistanceToTheBox)
         EXPECT_EQ(mesh->fLastFade(), 0.5f) << "every pass resubmits at " << d;
     }
     force->fSetItemFromText(0, "0");
+
+    // A scene's distance overrides replace the defaults: 60 between near 10 and far 110 is half.
+    mesh->mLodMediumOverride = 10.0f;
+    mesh->mLodFarOverride = 110.0f;
+    mesh->fUpdateLod(tVec3f(61.0f, 0.5f, 0.0f));
+    EXPECT_EQ(mesh->fLastLodDistance(), 60.0f);
+    EXPECT_FLOAT_EQ(mesh->fLastFade(), 0.5f);
 }
 
 TEST_F(MeshEntities, RaysAndTrianglesUseTheSubMeshInWorldSpace)

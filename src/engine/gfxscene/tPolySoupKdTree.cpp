@@ -360,6 +360,22 @@ void tPolySoupKdTree::fGatherTriangles(const Math::tAabbf& box, tGrowableArray<M
         fGatherNode(mSoup, mStored->mFirstSplit, fBounds(), box, out);
     }
 }
+
+void tPolySoupKdTree::fDebugRender(const Math::tMat3f& transform, tDebugDraw& geometry, s32 level) const
+{
+    if (!fIsReady())
+    {
+        return;
+    }
+    const Math::tVec4f red(1.f, 0.f, 0.f, 0.25f);
+    if (mBuilt)
+    {
+        mTree.fDebugRender(transform, geometry, level);
+        return;
+    }
+    fDebugRenderKdNode(mStored->mFirstSplit, mStored->mBounds, transform, geometry, level, red,
+                       [](const lip::tPolySoupKdNode& node, int i) { return fChild(node, i); });
+}
 } // namespace Gfx
 
 namespace Rtti

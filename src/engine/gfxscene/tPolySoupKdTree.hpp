@@ -115,6 +115,9 @@ public:
     // Appends every triangle whose box touches `box`; a triangle kept in two leaves may come
     // twice.
     void fGatherTriangles(const Math::tAabbf& box, tGrowableArray<Math::tTrianglef>& out) const;
+    // Queues the boxes of the nodes `level` + 1 below the root (the root's box at -1) under the
+    // transform: upper children red, lower ones green.
+    void fDebugRender(const Math::tMat3f& transform, tDebugDraw& geometry, s32 level) const;
 
     // The checks a stored tree passes before use: axes, item indices, depth.
     static bool fValidate(const lip::tPolySoupKdTree& stored, u32 triangleCount);

@@ -1,8 +1,11 @@
 #include "engine/gfxscene/tPolySoupKdTree.hpp"
 
+#include "engine/scene/render/tDebugDraw.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -210,5 +213,93 @@ TEST(PolySoupKdTree, RefusesVertexIndicesOutsideTheSoup)
     EXPECT_FALSE(tree.fIsReady());
     tSegmentHit hit;
     EXPECT_FALSE(tree.fRayCast(Math::tRayf(tVec3f(0, 1, 0), tVec3f(0, -1, 0)), hit));
+}
+
+namespace
+{
+class tRecordedBoxes final : public tDebugDraw
+{
+public:
+    void fAddShapeRenderable(const Math::tObbf& box, const Math::tVec4f& colour) override
+    {
+        mBoxes.push_back({box, colour});
+    }
+    std::vector<std::pair<Math::tObbf, Math::tVec4f>> mBoxes;
+};
+
+// A stored tree over (0, 0, 0)-(2, 2, 2): the root splits x at 0.5, its upper child splits z at
+// 1.5 into two leaves, its lower child is a leaf.
+struct tStoredTreeImage
+{
+    lip::tPolySoupKdTree mTree;
+    lip::tPolySoupKdNode mNodes[4];
+
+    tStoredTreeImage()
+    {
+        std::memset(static_cast<void*>(this), 0, sizeof(*this));
+        const lip::tImageView image{reinterpret_cast<const u8*>(this), sizeof(*this)};
+        mTree.mBounds = Math::tAabbf(tVec3f(0, 0, 0), tVec3f(2, 2, 2));
+        mTree.mFirstSplit.mAxis = 0;
+        mTree.mFirstSplit.mSplitPosition = 0.5f;
+        mNodes[0].mAxis = 2;
+        mNodes[0].mSplitPosition = 1.5f;
+        EXPECT_TRUE(mTree.mFirstSplit.mChildren[0].fSet(&mNodes[0], image));
+        EXPECT_TRUE(mTree.mFirstSplit.mChildren[1].fSet(&mNodes[1], image));
+        EXPECT_TRUE(mNodes[0].mChildren[0].fSet(&mNodes[2], image));
+        EXPECT_TRUE(mNodes[0].mChildren[1].fSet(&mNodes[3], image));
+        mNodes[1].mAxis = mNodes[2].mAxis = mNodes[3].mAxis = tPolySoupKdTree::cAxisNone;
+    }
+};
+} // namespace
+
+// The boxes of the nodes at one depth, carried by a matrix that doubles x, flattens z (a zero
+// column is kept as it is) and moves by 10 along x.
+TEST(PolySoupKdTree, DebugDrawingShowsTheNodesOfOneLevel)
+{
+    const tStoredTreeImage image;
+    tSoupFixture soup;
+    soup.fAdd(tVec3f(0, 0, 0), tVec3f(0, 0, 1), tVec3f(1, 0, 0));
+    tPolySoupKdTree tree;
+    ASSERT_TRUE(tree.fUseStored(soup.fSoup(), image.mTree));
+    const Math::tMat3f transform(tVec3f(2, 0, 0), tVec3f(0, 1, 0), tVec3f(0, 0, 0), tVec3f(10, 0, 0));
+    const Math::tVec4f red(1, 0, 0, 0.25f);
+    const Math::tVec4f green(0, 1, 0, 0.25f);
+    struct tBox
+    {
+        tVec3f mCenter;
+        tVec3f mExtents;
+        Math::tVec4f mColour;
+    };
+    const struct
+    {
+        s32 mLevel;
+        std::vector<tBox> mBoxes;
+    } cases[] = {
+        // The root's centre (1, 1, 1) lands on (12, 1, 0), half sizes (1, 1, 1) become (2, 1, 0).
+        {-1, {{tVec3f(12, 1, 0), tVec3f(2, 1, 0), red}}},
+        // Upper x 0.5 to 2 (centre 1.25), lower x 0 to 0.5 (centre 0.25).
+        {0,
+         {{tVec3f(12.5f, 1, 0), tVec3f(1.5f, 1, 0), red}, {tVec3f(10.5f, 1, 0), tVec3f(0.5f, 1, 0), green}}},
+        // Only the upper child has children; z is flattened, so both land on one centre.
+        {1,
+         {{tVec3f(12.5f, 1, 0), tVec3f(1.5f, 1, 0), red}, {tVec3f(12.5f, 1, 0), tVec3f(1.5f, 1, 0), green}}},
+        {2, {}},
+    };
+    for (const auto& c : cases)
+    {
+        tRecordedBoxes drawn;
+        tree.fDebugRender(transform, drawn, c.mLevel);
+        ASSERT_EQ(drawn.mBoxes.size(), c.mBoxes.size()) << c.mLevel;
+        for (size_t i = 0; i < c.mBoxes.size(); ++i)
+        {
+            const Math::tObbf& box = drawn.mBoxes[i].first;
+            EXPECT_EQ(box.mCenter, c.mBoxes[i].mCenter) << c.mLevel << " " << i;
+            EXPECT_EQ(box.mExtents, c.mBoxes[i].mExtents) << c.mLevel << " " << i;
+            EXPECT_EQ(box.mAxes[0], tVec3f(1, 0, 0));
+            EXPECT_EQ(box.mAxes[1], tVec3f(0, 1, 0));
+            EXPECT_EQ(box.mAxes[2], tVec3f(0, 0, 0));
+            EXPECT_EQ(drawn.mBoxes[i].second, c.mBoxes[i].mColour) << c.mLevel << " " << i;
+        }
+    }
 }
 } // namespace Ekr::Gfx

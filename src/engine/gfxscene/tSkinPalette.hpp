@@ -10,6 +10,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/memory/tPooledObject.hpp"
 #include "engine/base/containers/tDynamicArray.hpp"
 #include "engine/math/tMatrix3.hpp"
 
@@ -31,10 +32,12 @@ class tMaterialConstantBlock;
 class tShaderConstant;
 class tVertexFormat;
 
-class tSkinPalette
+// Palettes come from a pool of their own.
+class tSkinPalette : public tPooledObject<tSkinPalette, 64, 13, true>
 {
 public:
     static constexpr u32 cMaxEntries = 256;
+    static constexpr const char* cPoolName = "tSkinPalette";
 
     // The palette of the animation's map of `boneCount` mesh bones.
     tSkinPalette(const Anim::tSkinMap& map, u32 boneCount);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 
 namespace Ekr::Gfx
 {
@@ -98,6 +99,13 @@ TEST(SkinPalette, RemapsIdentityAndInvalidMaps)
     EXPECT_FALSE(tooMany.fIsValid());
     EXPECT_TRUE(fIsIdentity(tooMany.fPalette(count)[255]));
     EXPECT_EQ(count, tSkinPalette::cMaxEntries);
+
+    // Palettes made with new come from their pool and go back to it.
+    const s32 live = tSkinPalette::fPool().fLiveCount();
+    auto pooled = std::make_unique<tSkinPalette>(skeleton, std::vector<s32>{0});
+    EXPECT_EQ(tSkinPalette::fPool().fLiveCount(), live + 1);
+    pooled.reset();
+    EXPECT_EQ(tSkinPalette::fPool().fLiveCount(), live);
 }
 
 TEST(SkinPalette, SoftwareSkinningBlendsByWeight)

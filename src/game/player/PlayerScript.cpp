@@ -1,5 +1,6 @@
 #include "game/player/PlayerScript.hpp"
 
+#include "engine/scene/files/tCameraEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 namespace Gav::PlayerScript
@@ -51,6 +52,12 @@ void fPushFreeCamera(tPlayer* player, Ekr::tEntity* entity)
 void fPushRTSCamera(tPlayer* player, Ekr::tEntity* entity)
 {
     player->fPushRTSCamera(fPose(entity));
+}
+// The option's meaning is open; it changes nothing.
+void fPushCameraEntityController(tPlayer* player, Ekr::tEntity* camera, Ekr::s32)
+{
+    player->fPushCameraEntityController(camera != nullptr ? Ekr::fLogicCast<Ekr::tCameraEntity>(camera)
+                                                          : nullptr);
 }
 void fPushTiltShiftCamera(tPlayer* player)
 {
@@ -127,6 +134,7 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("ClearCameraStack", &fClearCameraStack)
         .fFunc("PushFreeCamera", &fPushFreeCamera)
         .fFunc("PushRTSCamera", &fPushRTSCamera)
+        .fFunc("PushCameraEntityController", &fPushCameraEntityController)
         .fFunc("PushTiltShiftCamera", &fPushTiltShiftCamera)
         .fFunc("PopTiltShiftCamera", &fPopTiltShiftCamera)
         .fFunc("DisableTiltShift", &fDisableTiltShift)

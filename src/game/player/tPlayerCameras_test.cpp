@@ -5,6 +5,8 @@
 #include "game/camera/tFrontEndCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 
+#include "engine/camera/tCameraEntityController.hpp"
+#include "engine/scene/files/tCameraEntity.hpp"
 #include "engine/user/tFreeCamera.hpp"
 
 #include <gtest/gtest.h>
@@ -54,6 +56,17 @@ TEST_F(PlayerCameras, TheFrontEndCameraHoldsTheViewAndTheEntityCameraNeedsAnEnti
     const tPlayerPtr remote(new tPlayer);
     remote->fPushFrontEndCamera(nullptr);
     EXPECT_EQ(remote->fCameraStack().fCount(), 0u) << "no user, no viewport";
+}
+
+// A camera entity gets its blend controller, pushed on top and driving the camera.
+TEST_F(PlayerCameras, ACameraEntityGetsItsControllerPushed)
+{
+    const Ekr::tRefCounterPtr<Ekr::tCameraEntity> camera(
+        new Ekr::tCameraEntity(Ekr::Math::tMat3f::cIdentity, 1.0f));
+    mPlayer->fPushCameraEntityController(camera.fGetRawPtr());
+    ASSERT_EQ(mPlayer->fCameraStack().fCount(), 1u);
+    EXPECT_NE(mPlayer->fTopCamera()->fCast<Ekr::tCameraEntityController>(), nullptr);
+    EXPECT_TRUE(mPlayer->fTopCamera()->fIsActive());
 }
 
 // Either debug input swaps a free camera in and out on top of the others; nothing happens

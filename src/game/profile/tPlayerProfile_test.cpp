@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -229,6 +231,11 @@ TEST_F(PlayerProfile, RestartSavingRun)
     fFillRestartProfile(player.fProfile());
     ASSERT_TRUE(player.fSaveProfile(user.fGetRawPtr()));
     EXPECT_EQ(mQueued, 1u);
+    // The archive as this run saved it, for the loading run to compare with (the statistics
+    // carry the time they were last added to, so the loading run cannot rebuild it).
+    const std::vector<u8> saved = fArchiveBytes(player.fProfile());
+    std::ofstream(std::string(folder) + "/saved.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(saved.data()), static_cast<std::streamsize>(saved.size()));
 }
 
 // One run of the program saves the profile and ends; the next reads it back from the same
@@ -271,9 +278,11 @@ TEST_F(PlayerProfile, AProfileSavedSurvivesARestart)
     fReadStoredProfile(*user);
     tPlayerProfile player;
     ASSERT_TRUE(player.fLoadProfile(user.fGetRawPtr()));
-    tUserProfile expected;
-    fFillRestartProfile(expected);
-    EXPECT_EQ(fArchiveBytes(player.fProfile()), fArchiveBytes(expected));
+    std::ifstream savedFile(folder + "/saved.bin", std::ios::binary);
+    const std::vector<u8> saved((std::istreambuf_iterator<char>(savedFile)),
+                                std::istreambuf_iterator<char>());
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(fArchiveBytes(player.fProfile()), saved);
     EXPECT_EQ(player.fProfile().fTokens(), 321u);
     EXPECT_TRUE(
         player.fCurrentHeroRecord()->fIsItemUnlocked(Ekr::tStringPtr("w"), Ekr::tStringPtr("wave_3")));

@@ -246,6 +246,9 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
     mStreamPackerStartup.network = mNetworkInitResult.streamPacker;
     mStreamPackerStartup.port = &mNetwork.GetPort();
     mStreamPackerStartup.elements = mElements;
+    // The stream side's answers to the sessions (a discovered peer's streams are ready, a left
+    // session's are closed) go to the network half's session manager.
+    mStreamPackerStartup.replyTarget = IsGroupMode() ? -1 : mNetworkInitResult.sessionHandler;
     // LAN discovery needs the engine's sockets; without it both LAN managers stay out.
     const engine::SEngineParamStartUp& parameters = mStartup.engineParameters;
     if (parameters.lanEnabled && parameters.internetMode != 0)

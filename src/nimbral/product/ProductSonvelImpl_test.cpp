@@ -774,7 +774,22 @@ TEST_F(ProductSonvelImplTest, SessionStepsOnTheMainThreadMeetPassesOnTheNetworkT
         StreamPacker_Main& packer = product.GetStreamPacker();
         PeerDescriptor peer;
         peer.address.Set(IpAddress("127.0.0.3", 4000));
-        for (S32 round = 0; round < 200; ++round)
+        // The network half packs at most once per synchronize interval, and a pass counts
+        // only when it finds a session with streams: a few hundred rounds give it a handful of
+        // chances, so the rounds go on (5 s at most) until one pass has met the main thread's steps.
+        // The pass number is read under the engine lock the packing pass holds.
+        CoreImplMain& main = core->GetHolder().GetMain();
+        const auto passes = [&]
+        {
+            main.Lock();
+            const U32 number = product.GetNetwork().GetStreamPacker().GetPassNumber();
+            main.Unlock();
+            return number;
+        };
+        const auto started = std::chrono::steady_clock::now();
+        for (S32 round = 0; round < 200 || (passes() == 0 && std::chrono::steady_clock::now() - started <
+                                                                 std::chrono::seconds(5));
+             ++round)
         {
             session::internal::inEvent::SessionCreated created;
             created.sessionRefId = round % 4;
@@ -1118,7 +1133,8 @@ TEST(PeerProgramTest, KilledPeerIsReportedGoneOnceByEachOfItsPeers)
 // Two peer programs over UDP: A creates session 0c0d; B's home session asks A for a ticket, A's
 // game accepts, B gets the ticket (its own copy) and joins with it; A admits the request (its
 // ticket, session and key check out), closes the ticket towards B and, on its game's word, accepts
-// B as PeerId 1; B takes the acceptance and the session table in: A is its host, PeerId 0.
+// B as PeerId 1; B takes the acceptance and the session table in: A is its host, PeerId 0. Once
+// each side's streams are ready and the Ready messages have crossed, the join completes.
 TEST(PeerProgramTest, TicketAndJoinBetweenProcesses)
 {
     PeerProcess a;
@@ -1153,8 +1169,77 @@ TEST(PeerProgramTest, TicketAndJoinBetweenProcesses)
         joined = b.Count("info 1 0 1", 100) > 0;
     }
     EXPECT_TRUE(joined);
+    // The streams are ready on both sides and each has the other's Ready: the join completes once
+    // for B's game, and each game sees the other peer connected.
+    const std::string joinResult = "result nimbral::sonvel::session::resultEvent::RequestJoin 1 ";
+    EXPECT_TRUE(b.Await(joinResult));
+    EXPECT_TRUE(b.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 0 0 "));
+    EXPECT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
+    EXPECT_EQ(b.Count(joinResult, 500), 1u);
     for (const std::string& line : a.lines)
         EXPECT_EQ(line.find("Invalid ticket."), std::string::npos) << line;
+    a.Send("quit");
+    b.Send("quit");
+    EXPECT_TRUE(a.Await("bye"));
+    EXPECT_TRUE(b.Await("bye"));
+}
+// B joins A's session 0c0d (A's session 1, B PeerId 1), then, a member but not the host, sends A
+// session messages that only a host may send, naming PeerIds it has no say over. A ignores each:
+// it stays host, B stays in, and A's game hears of no peer gone and no dissolve.
+TEST(PeerProgramTest, HostIgnoresHostMessagesForgedByAJoinedPeer)
+{
+    PeerProcess a;
+    PeerProcess b;
+    ASSERT_TRUE(a.Start("127.0.0.2"));
+    ASSERT_TRUE(b.Start("127.0.0.3"));
+    a.Send("create shared 0c0d");
+    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
+    b.Send("requestticket " + a.Peer() + " 0c0d");
+    ASSERT_TRUE(a.Await("(SRefId 1) Received TicketRequest message (PeerDescriptorId "));
+    a.Send("acceptticket 1 " + b.Peer());
+    ASSERT_TRUE(b.Await("result nimbral::sonvel::session::internal::resultEvent::RequestTicket 1 "));
+    b.Send("join");
+    ASSERT_TRUE(a.Await("(SRefId 1) Notify JoinRequest."));
+    a.Send("acceptjoin 1 1");
+    ASSERT_TRUE(b.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
+    ASSERT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
+
+    const struct
+    {
+        const char* forged;
+        const char* ignored;
+    } cases[] = {
+        {"peergone 0", "(SRefId 1) Ignored PeerGone message. Not from the host. (PeerId 0)"},
+        {"peergone 9", "(SRefId 1) Received PeerGone message (PeerId 9)"},
+        {"dissolve 0", "(SRefId 1) Ignored Dissolve message"},
+        {"joinaccept 0", "(SRefId 1) Ignored JoinAccept message"},
+        {"joinaccept 7", "(SRefId 1) Ignored JoinAccept message"},
+        {"table 0", "(SRefId 1) Ignore SessionTable message (Version 1000) (Part 1/1)"},
+        {"table 5", "(SRefId 1) Ignore SessionTable message (Version 1000) (Part 1/1)"},
+    };
+    for (const auto& forged : cases)
+    {
+        SCOPED_TRACE(forged.forged);
+        a.lines.clear();
+        b.Send("forge " + a.Peer() + " 1 " + forged.forged);
+        ASSERT_TRUE(b.Await("sent 1")) << b.lines.back();
+        b.lines.clear();
+        EXPECT_TRUE(a.Await(forged.ignored));
+        a.Send("info 1");
+        EXPECT_TRUE(a.Await("info 1 0 0"));
+        b.Send("info 1");
+        EXPECT_TRUE(b.Await("info 1 0 1"));
+        b.lines.clear();
+    }
+    // Nothing reached A's game, and A's table still holds B: a legitimate update still reaches B.
+    a.lines.clear();
+    a.Count("", 300);
+    for (const std::string& line : a.lines)
+    {
+        EXPECT_EQ(line.find("outEvent::PeerGone"), std::string::npos) << line;
+        EXPECT_EQ(line.find("outEvent::Dissolve"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Updated session table"), std::string::npos) << line;
+    }
     a.Send("quit");
     b.Send("quit");
     EXPECT_TRUE(a.Await("bye"));

@@ -400,6 +400,14 @@ EResult Session::OnReceivePeerGoneMessage(const PeerDescriptor& sender,
     SessionPeer* peer = FindSessionPeer(peerId);
     if (!peer)
         return EResult(EResult::Ok);
+    // Who may say a peer is gone: the host; the gone peer of itself; and, to a peer that is not the
+    // host, whoever relays its own gone notice. The host is gone only by its own word.
+    const bool local = peerId == info.localPeerId;
+    if (!TakesHostMessage(sender) && !peer->peerDescriptor.IsSamePeer(sender) && !(local && !IsLocalHost()))
+    {
+        line("Ignored PeerGone message. Not from the host.", true);
+        return EResult(EResult::Ok);
+    }
     if (host != GetHostPeerId())
     {
         Trace(

@@ -1234,6 +1234,36 @@ TEST_F(TopologyTest, PeerGoneAndPeerConnectedMessagesOnAClient)
     EXPECT_TRUE(posting.posts.empty());
 }
 
+// Who a client takes a PeerGone from: the host; a member about itself; any member about the client
+// itself (a relay of its own notice). A member's word about another member changes nothing.
+TEST_F(TopologyTest, PeerGoneOnAClientCountsOnlyFromTheHostTheGonePeerOrARelay)
+{
+    const struct
+    {
+        S32 sender;
+        S32 left;
+        bool taken;
+    } cases[] = {{0, 3, true}, {2, 3, false}, {3, 3, true}, {2, 1, true}};
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(testing::Message() << row.sender << " says " << row.left);
+        Session* client = Client();
+        Place(client, 2, ESessionStatus_Connected, 20);
+        Place(client, 3, ESessionStatus_Connected, 30);
+        CopyableContainer<PeerDescriptor> sender;
+        sender = client->FindSessionPeer(row.sender)->peerDescriptor;
+        SessionPeerGoneMessage gone;
+        gone.leftPeerId.Set(U32(row.left));
+        gone.hostPeerId.Set(0);
+        client->OnReceivePeerGoneMessage(sender, gone);
+        const bool taken = row.left == 1 ? client->kicked : client->FindSessionPeer(row.left) == nullptr;
+        EXPECT_EQ(taken, row.taken);
+        EXPECT_EQ(Logged("Ignored PeerGone message. Not from the host."), !row.taken);
+        EXPECT_NE(client->FindSessionPeer(2), nullptr);
+        log.mLines.clear();
+    }
+}
+
 // A PeerGone about another member: relayed to it once when asked (and it is connected), then the
 // member is removed and the game told; without relay nothing is passed on.
 TEST_F(TopologyTest, PeerGoneAboutAnotherMemberIsRelayedOnlyWhenAsked)

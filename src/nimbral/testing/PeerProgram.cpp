@@ -13,8 +13,12 @@
 // for that session id, sent once the connection is up), "requestticket <address>:<port> <guid>
 // <session id hex>" (the home session asks that host for a ticket to the session; the ticket that
 // comes back is kept), "acceptticket <srefid> <address>:<port> <guid>" (accepts that host's ticket
-// request), "join" (joins with the kept ticket), "acceptjoin <srefid> <peer id>" and "quit"; the
-// end of the input quits too. Sessions are made under key 0.
+// request), "join" (joins with the kept ticket), "acceptjoin <srefid> <peer id>", "forge
+// <address>:<port> <guid> <srefid> peergone|dissolve|joinaccept|table <peer id>" (a session message
+// of that kind to the peer's session <srefid> on the connection made under the kept ticket's key,
+// every peer id in it the one given) and "quit"; the
+// end of the input quits too. Sessions are made under key 0. Each session gets quiet stream
+// elements (they send nothing), so the stream side answers the sessions as in a game.
 // Arguments: --address <ip> (required), --guid <byte> (default: the address's last number),
 // --log-level <0-4> (default 3), --silence-ms <ms> (how long a connected peer may stay silent
 // before it is given up; default the engine's) and --death-row-ms <ms> (how long a gone peer's
@@ -24,9 +28,12 @@
 #include "nimbral/product/ProductSonvelImpl_Main.hpp"
 #include "nimbral/protocol/ProtocolClasses.hpp"
 #include "nimbral/protocol/SessionJoinMessages.hpp"
+#include "nimbral/protocol/SessionPeerMessages.hpp"
+#include "nimbral/protocol/SessionTableMessage.hpp"
 #include "nimbral/session/PeerManagerSessionLink.hpp"
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/testing/StreamPackerRig.hpp"
 #include "nimbral/transport/PeerProxy.hpp"
 
 #include "vorn/startup/StartUp.hpp"
@@ -267,6 +274,8 @@ public:
             engine->Post(accept, printer, ++mTag, 0);
             return true;
         }
+        if (verb == "forge")
+            return Forge(words);
         if (verb == "reach" || verb == "sendjoin")
         {
             std::string address, guid;
@@ -305,6 +314,64 @@ public:
     }
 
 private:
+    // Sends a session message of the kind named to the peer on its connection, addressed to its
+    // session <srefid>, every peer id in it being <peer id>.
+    bool Forge(std::istringstream& words)
+    {
+        std::string address, guid, kind;
+        U32 sessionRefId = 0;
+        U32 peerId = 0;
+        words >> address >> guid >> sessionRefId >> kind >> peerId;
+        CopyableContainer<PeerDescriptor> peer;
+        if (!ParsePeer(address, guid, peer))
+            return Error("peer");
+        session::SessionPeerGoneMessage gone;
+        session::SessionDissolveMessage dissolve;
+        session::SessionJoinAcceptMessage accept;
+        session::SessionTableMessage table;
+        SessionDescriptor descriptor;
+        DataContainer* message = nullptr;
+        if (kind == "peergone")
+        {
+            gone.leftPeerId.Set(peerId);
+            gone.hostPeerId.Set(peerId);
+            message = &gone;
+        }
+        else if (kind == "dissolve")
+            message = &dissolve;
+        else if (kind == "joinaccept")
+        {
+            accept.sessionDescriptor.Set(&descriptor);
+            accept.hostPeerId.Set(peerId);
+            accept.hostSessionRefId.Set(sessionRefId);
+            accept.peerId.Set(peerId);
+            accept.hostPeerDescriptor.Set(peer);
+            message = &accept;
+        }
+        else if (kind == "table")
+        {
+            table.version.Set(1000);
+            table.part.Set(0);
+            table.partCount.Set(1);
+            for (U32 i = 0; i < session::SessionTableMessage::ENTRIES_PER_PART; ++i)
+            {
+                session::SessionTableEntry& entry = table.entries[i].Get();
+                entry.peerId.Set(peerId + i);
+                entry.peerDescriptor.Set(peer);
+                entry.peerSessionRefId.Set(sessionRefId);
+            }
+            message = &table;
+        }
+        else
+            return Error("message kind");
+        static_cast<session::SessionRefIdBaseMessage*>(message)->sessionRefId.Set(sessionRefId);
+        // On the connection the session joined with the kept ticket uses.
+        const U64 key = gTicket.secureKey.Get().value.Get();
+        PrintLine("sent " +
+                  std::to_string(mLink.SendSessionMessage(peer, key, sessionRefId, *message).GetCode()));
+        return true;
+    }
+
     bool Error(const std::string& text)
     {
         PrintLine("error " + text);
@@ -344,6 +411,8 @@ int RunProgram(const Options& options)
         PrintLine("error core");
         return 1;
     }
+    // Outlives the engine: the stream packer's halves make and destroy their elements through it.
+    Testing::TestOwnerFactory elements;
     ProductSonvelImpl_Main::UseAsEngineHalf();
     CreateEngineInstance(*core);
     SetEngineHalfFactory(nullptr);
@@ -366,6 +435,11 @@ int RunProgram(const Options& options)
             parameters.deathRowDurationMs = options.deathRowMs;
         DefaultApplicationDescriptor descriptor;
         descriptor.applicationId.Set(0x0102030405060708ull);
+        // The start keeps the elements this configuration names.
+        ProductSonvelImplMainStartupParams record;
+        record.engineParameters = parameters;
+        record.applicationDescriptor.Set(descriptor);
+        product->Configure(&record, &elements);
         SonvelStartEngine(parameters, descriptor, printer.GetRefId(), 0, 0);
         if (!program.PumpUntil([&] { return product->GetState() == ProductSonvelImpl_Main::RUNNING; }, 10000))
         {

@@ -9,7 +9,7 @@
 
 namespace Ekr
 {
-tAllocStamp tAllocStamp::gCurrent = tAllocStamp::fNoContext();
+thread_local tAllocStamp tAllocStamp::gCurrent = tAllocStamp::fNoContext();
 
 tAllocStamp::tAllocStamp(const char* type, const char* file, u32 line, const char* context, u32 size,
                          const char* userText) noexcept

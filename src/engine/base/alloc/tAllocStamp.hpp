@@ -26,8 +26,8 @@ public:
     static const tAllocStamp& fNoContext() noexcept;
 
     // Graphics and resource code point this at their own stamp around an allocation; no heap
-    // reads it.
-    static tAllocStamp gCurrent;
+    // reads it. One per thread, since resources load on several threads at once.
+    static thread_local tAllocStamp gCurrent;
 
     // Replaces the user text (null leaves none). When the copy cannot be allocated the stamp
     // simply has no user text.
@@ -48,5 +48,16 @@ private:
     void fFreeUserString() noexcept;
     template <typename tSink>
     void fWriteLines(const char* indent, tSink&& sink) const;
+};
+
+// Points `tAllocStamp::gCurrent` at a stamp for a scope, and back at the default stamp when the
+// scope ends.
+class tScopedAllocStamp
+{
+public:
+    explicit tScopedAllocStamp(const tAllocStamp& stamp) noexcept { tAllocStamp::gCurrent = stamp; }
+    ~tScopedAllocStamp() { tAllocStamp::gCurrent = tAllocStamp::fNoContext(); }
+    tScopedAllocStamp(const tScopedAllocStamp&) = delete;
+    tScopedAllocStamp& operator=(const tScopedAllocStamp&) = delete;
 };
 } // namespace Ekr

@@ -1,5 +1,8 @@
 #include "engine/gfx/canvas/FontRecords.hpp"
 
+#include "engine/gfx/canvas/tFont.hpp"
+#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
+
 #include <mutex>
 
 namespace Ekr::Rtti
@@ -83,7 +86,12 @@ namespace
 {
 void fRegisterFontClassesOnce() noexcept
 {
-    Rtti::fRegisterRecordClass(Rtti::FixedId::tFont, fFileRecordClass<lip::tFont>());
+    // The pages hold font materials.
+    Gfx::fRegisterMaterialRecordClasses();
+    Rtti::fRegisterRecordClass(Rtti::FixedId::tFont, fFileRecordClass<lip::tFont>(&fFontFileOps()));
+    fRegisterLoadInPlaceResourceType(Rtti::FixedId::tFont,
+                                     {Rtti::FixedId::tFont, lip::cFontFileVersion, lip::cFontFileVersion,
+                                      &Rtti::fDescriptorOf<lip::tFont>});
 }
 } // namespace
 

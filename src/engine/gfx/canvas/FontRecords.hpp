@@ -2,14 +2,22 @@
 
 // The stored form of a bitmap font (".fntb"): its metrics, one record per glyph with its cell on
 // a texture page and its kerning against following characters, the glyph drawn when a character
-// has none, and one font material per texture page. The glyph map the run-time font builds lives
-// beside the image; its space in the file is never read.
+// has none, and one font material per texture page. The room the file keeps for the glyph map is
+// zeroed at load; a font loaded through the depot keeps there the handle of its run-time font.
 
 #include "engine/gfx/materials/MaterialRecords.hpp"
 #include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
 
+namespace Ekr::Gui
+{
+class tFont;
+} // namespace Ekr::Gui
+
 namespace Ekr::lip
 {
+// The version font files are written with.
+inline constexpr u32 cFontFileVersion = 0;
+
 struct tFontDesc
 {
     u16 mLineHeight;
@@ -61,7 +69,7 @@ struct tFont
     tFontDesc mDesc;
     Str mFaceName;
     Array<tFontGlyph> mRawGlyphs;
-    FixedArray<u32, 12> mGlyphMap;
+    RuntimeObject<Gui::tFont, 48> mGlyphMap;
     tFontGlyph mDefaultGlyph;
     Array<tFontPage> mPages;
 };
@@ -88,7 +96,8 @@ EKR_RTTI_DECLARE(Ekr::lip::tFont)
 
 namespace Ekr::Gui
 {
-// Enters the font file's class in the class table; again does nothing. The program's start-up
-// calls it, so that font files are known where nothing else names this file.
+// Enters the font file's class in the class table and makes it a resource type that loads in
+// place; again does nothing. The program's start-up calls it, so that font files are known where
+// nothing else names this file.
 void fRegisterFontClasses() noexcept;
 } // namespace Ekr::Gui

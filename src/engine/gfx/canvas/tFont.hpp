@@ -1,15 +1,29 @@
 #pragma once
 
 // A bitmap font over its loaded file: which glyph draws a character, and how wide a run of
-// characters is. The file is used where it lies; only the glyph map is built beside it.
+// characters is. The file is used where it lies; only the glyph map and the native materials of
+// its pages are built beside it. A font file loaded through the resource depot gets its font at
+// the end of the load and loses it when it unloads.
 
 #include "engine/base/containers/tHashTable.hpp"
 #include "engine/gfx/canvas/FontRecords.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/scene/render/tMaterial.hpp"
 
 #include <string_view>
+#include <vector>
+
+namespace Ekr
+{
+class tResourceDepot;
+struct tLoadInPlaceFileOps;
+} // namespace Ekr
 
 namespace Ekr::Gui
 {
+// The development font, which the application loads at start-up and keeps.
+inline constexpr const char* cDevFontPath = "gui\\font\\_devfont.fntb";
+
 class tFont
 {
 public:
@@ -29,8 +43,23 @@ public:
     // The first texture page, or null for a font without pages.
     const lip::tFontPage* fFirstPage() const noexcept;
 
+    // Makes the native material of every page; the textures they name are looked up in the
+    // depot (none without one).
+    void fMakePageMaterials(tResourceDepot* depot);
+    // The page's native material; null before they are made, for a page the file lacks, or for a
+    // page whose stored material is of no known kind.
+    Gfx::tMaterial* fPageMaterial(u32 page) const noexcept;
+
 private:
     const lip::tFont& mFile;
     tHashTable<u16, const lip::tFontGlyph*> mGlyphs;
+    std::vector<tRefCounterPtr<Gfx::tMaterial>> mPageMaterials;
 };
+
+// The font of a font resource that finished loading; null for no resource, one not loaded (yet),
+// or one that is no font.
+const tFont* fLoadedFont(const tResource* resource) noexcept;
+
+// The hooks that give font files loaded through the depot their font.
+const tLoadInPlaceFileOps& fFontFileOps() noexcept;
 } // namespace Ekr::Gui

@@ -3,6 +3,7 @@
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/gfx/canvas/TextLineBreaks.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -55,6 +56,7 @@ tTextGeometry::tTextGeometry(tDefaultAllocators& allocators) : mGeometry(new tDy
 
 void tTextGeometry::fResetDeviceObjects(tDefaultAllocators& allocators)
 {
+    mAllocators = &allocators;
     mGeometry->fResetDeviceObjects(allocators.mFontVerts.fGetRawPtr(), allocators.mIndices.fGetRawPtr());
     mIndexSize = 2;
     if (allocators.mIndices && allocators.mIndices->fFormat().mSize == 4)
@@ -65,14 +67,62 @@ void tTextGeometry::fResetDeviceObjects(tDefaultAllocators& allocators)
 
 void tTextGeometry::fSetFont(const Gui::tFont* font, tMaterial* pageMaterial)
 {
+    mFontResource.fRelease();
     mFont = font;
     mPageMaterial = pageMaterial;
     mGeometry->fReleaseRanges();
 }
 
+void tTextGeometry::fSetFont(const tResourcePtr& font)
+{
+    mFontResource = font;
+    mFont = nullptr;
+    mPageMaterial = nullptr;
+    mGeometry->fReleaseRanges();
+    fResolveFont();
+}
+
+void tTextGeometry::fSetFontPath(const tFilePathPtr& path)
+{
+    if (mAllocators != nullptr && mAllocators->mResourceDepot != nullptr)
+    {
+        fSetFont(mAllocators->mResourceDepot->fQuery({Rtti::FixedId::tFont, path}));
+    }
+}
+
+void tTextGeometry::fSetDevFont()
+{
+    fSetFontPath(tFilePathPtr(Gui::cDevFontPath));
+}
+
+void tTextGeometry::fSetFontByIndex(s32 index)
+{
+    if (mAllocators != nullptr && mAllocators->mFontProvider)
+    {
+        fSetFont(mAllocators->mFontProvider(index));
+    }
+}
+
+bool tTextGeometry::fResolveFont() noexcept
+{
+    // A held resource is asked every time: it may have loaded, or unloaded, since.
+    if (mFontResource)
+    {
+        mFont = Gui::fLoadedFont(mFontResource.fGetRawPtr());
+        mPageMaterial = mFont != nullptr ? mFont->fPageMaterial(0) : nullptr;
+    }
+    return mFont != nullptr;
+}
+
+const Gui::tFont* tTextGeometry::fFont() const noexcept
+{
+    return mFontResource ? Gui::fLoadedFont(mFontResource.fGetRawPtr()) : mFont;
+}
+
 const lip::tFontPage* tTextGeometry::fFontPage() const noexcept
 {
-    return mFont != nullptr ? mFont->fFirstPage() : nullptr;
+    const Gui::tFont* font = fFont();
+    return font != nullptr ? font->fFirstPage() : nullptr;
 }
 
 const tTextGeometry::tScratch& tTextGeometry::fScratch()
@@ -158,7 +208,7 @@ void tTextGeometry::fCommit()
 
 void tTextGeometry::fSetText(const char16_t* text, u32 length, s32 alignment)
 {
-    if (mFont == nullptr)
+    if (!fResolveFont())
     {
         return;
     }
@@ -186,7 +236,7 @@ void tTextGeometry::fSetText(std::string_view utf8, s32 alignment)
 
 f32 tTextGeometry::fSetWrappedText(f32 w, const char16_t* text, u32 length, s32 alignment)
 {
-    if (mFont == nullptr)
+    if (!fResolveFont())
     {
         return 0.0f;
     }

@@ -48,6 +48,17 @@ public:
     // The font and the material of its first page; the current ranges are let go, so the text
     // must be set again. The font must outlive its use here.
     void fSetFont(const Gui::tFont* font, tMaterial* pageMaterial);
+    // A font resource, held; its font and first page's material are looked up whenever text is
+    // set, so text set before the font has loaded draws nothing. The current ranges are let go.
+    void fSetFont(const tResourcePtr& font);
+    // The font file at that path, from the allocator set's resource depot (nothing without one).
+    // The font is only queried: its owner loads it.
+    void fSetFontPath(const tFilePathPtr& path);
+    // The development font, which the application keeps loaded.
+    void fSetDevFont();
+    // The allocator set's font provider's font of that index (0 to 4, the localised fonts);
+    // nothing happens without a provider.
+    void fSetFontByIndex(s32 index);
 
     // One line; length 0 means up to the terminator, null is the empty text. Empty text writes
     // nothing and keeps the quads committed before.
@@ -60,7 +71,9 @@ public:
     s32 fAlignment() const noexcept { return mAlignment; }
     f32 fWidth() const noexcept { return mWidth; }
     f32 fHeight() const noexcept { return mHeight; }
-    const Gui::tFont* fFont() const noexcept { return mFont; }
+    // Null until a font is set and, for a font resource, loaded.
+    const Gui::tFont* fFont() const noexcept;
+    const tResourcePtr& fFontResource() const noexcept { return mFontResource; }
     const tDynamicGeometry& fGeometry() const noexcept { return *mGeometry; }
     // The font's first page, for the canvas that draws the batch; null without a font or pages.
     const lip::tFontPage* fFontPage() const noexcept;
@@ -71,10 +84,14 @@ public:
 private:
     void fLayoutRun(const char16_t* text, u32 count, f32 x, f32 y, f32 z);
     void fCommit();
+    // Takes the held resource's font, when it has loaded; whether a font is there.
+    bool fResolveFont() noexcept;
 
     s32 mAlignment = cAlignLeft;
     f32 mWidth = 0.0f;
     f32 mHeight = 0.0f;
+    tDefaultAllocators* mAllocators = nullptr;
+    tResourcePtr mFontResource;
     const Gui::tFont* mFont = nullptr;
     tMaterial* mPageMaterial = nullptr;
     tRefCounterPtr<tDynamicGeometry> mGeometry;

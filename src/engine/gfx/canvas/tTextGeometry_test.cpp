@@ -1,12 +1,20 @@
 #include "engine/gfx/canvas/tTextGeometry.hpp"
 
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/base/threads/tEventually_test.hpp"
 #include "engine/gfx/canvas/FontFixture_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
+#include "engine/gfx/drawing/tFontMaterial.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/resource/lip/tHandleTable.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -191,6 +199,88 @@ TEST_F(TextGeometry, EmptyTextKeepsTheCommittedQuads)
 
     text.fSetFont(&mFont.fFont(), mMaterial.fGetRawPtr());
     EXPECT_EQ(text.fGeometry().fBatch(), nullptr) << "a new font lets the ranges go";
+}
+// Fonts through the resource depot: a text set by path or by index draws nothing until the file
+// has loaded, then lays out in its glyphs with its first page's material; the room the file
+// keeps for the glyph map is not trusted (a file with bytes there loads alike); the font goes
+// with the unload.
+class TextGeometryFonts : public TextGeometry, public tTempFolder
+{
+protected:
+    void SetUp() override
+    {
+        TextGeometry::SetUp();
+        fSetFileReaderLevelCount(5);
+        mProvider = new tFolderResourceProvider([](std::function<void()>) {});
+        mProvider->fSetRoot(tFilePathPtr("data"));
+        mDepot.fAddProvider(tResourceProviderPtr(mProvider.fGetRawPtr()));
+        mAllocators.mResourceDepot = &mDepot;
+        mLiveHandles = tHandleTable::fInstance().fLiveCount();
+    }
+    void TearDown() override
+    {
+        mAllocators.mResourceDepot = nullptr;
+        mAllocators.mFontProvider = nullptr;
+        TextGeometry::TearDown();
+    }
+
+    tRefCounterPtr<tFolderResourceProvider> mProvider;
+    tResourceDepot mDepot;
+    u32 mLiveHandles = 0;
+};
+
+TEST_F(TextGeometryFonts, TextsTakeTheirFontFromTheDepot)
+{
+    std::vector<u8> image = Gui::fFontImage(fGlyphs(), 3, 16, 7);
+    std::memset(image.data() + offsetof(lip::tFont, mGlyphMap), 0xA5, 48);
+    fWriteRaw("data/gui/font/_devfont.fntb", std::string(image.begin(), image.end()));
+
+    tTextGeometry byPath(mAllocators);
+    byPath.fSetDevFont();
+    ASSERT_TRUE(byPath.fFontResource());
+    byPath.fSetText(u"ab", 0, tTextGeometry::cAlignCentre);
+    EXPECT_EQ(byPath.fFont(), nullptr) << "not loaded yet";
+    EXPECT_EQ(byPath.fWidth(), 0.0f);
+
+    tTextGeometry byIndex(mAllocators);
+    byIndex.fSetFontByIndex(2);
+    EXPECT_FALSE(byIndex.fFontResource()) << "no provider";
+    s32 asked = -1;
+    mAllocators.mFontProvider = [&](s32 index)
+    {
+        asked = index;
+        return mDepot.fQuery({Rtti::FixedId::tFont, tFilePathPtr(Gui::cDevFontPath)});
+    };
+    byIndex.fSetFontByIndex(2);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(byIndex.fFontResource(), byPath.fFontResource());
+
+    const tResourcePtr resource = byPath.fFontResource();
+    resource->fLoadDefault(nullptr);
+    ASSERT_TRUE(fEventually(
+        [&]
+        {
+            mDepot.fUpdateLoads();
+            return !resource->fIsLoading();
+        }));
+    ASSERT_TRUE(resource->fIsLoaded());
+    for (tTextGeometry* text : {&byPath, &byIndex})
+    {
+        ASSERT_NE(text->fFont(), nullptr);
+        text->fSetText(u"ab", 0, tTextGeometry::cAlignCentre);
+        EXPECT_EQ(text->fWidth(), 22.0f);
+        ASSERT_EQ(tTextGeometry::fScratch().mVertices.fCount(), 8u);
+        EXPECT_EQ(tTextGeometry::fScratch().mVertices.fBegin()[0].mX, -11.0f);
+        ASSERT_NE(text->fGeometry().fBatch(), nullptr);
+        const auto* page = dynamic_cast<const tFontMaterial*>(text->fGeometry().fBatch()->fMaterial());
+        ASSERT_NE(page, nullptr) << "drawn with the page's font material";
+        EXPECT_EQ(page->mVsSlot, 7);
+    }
+    EXPECT_EQ(byPath.fFont()->fGlyph(u'Z').mId, u'@') << "the at sign stands in";
+
+    resource->fUnload();
+    EXPECT_EQ(byPath.fFont(), nullptr);
+    EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles) << "the font went with the file";
 }
 } // namespace
 } // namespace Ekr::Gfx

@@ -80,5 +80,8 @@ public:
     tRefCounterPtr<tSolidColorMaterial> mSolidColorMaterial;
     tResourcePtr mMaterialFiles[cMaterialFileCount];
     tResourceDepot* mResourceDepot = nullptr;
+    // The font resource of an index (the localised fonts), installed at start-up; texts ask it
+    // for their fonts by index.
+    std::function<tResourcePtr(s32 index)> mFontProvider;
 };
 } // namespace Ekr::Gfx

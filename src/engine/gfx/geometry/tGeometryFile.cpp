@@ -1,5 +1,6 @@
 #include "engine/gfx/geometry/tGeometryFile.hpp"
 
+#include "engine/base/alloc/tAllocStamp.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/device/tGeometryBufferVRam.hpp"
@@ -281,6 +282,10 @@ bool fCheckGeometryFile(const lip::tGeometryFile& file, u64 availableBytes, bool
 
 bool fOnGeometryFileLoaded(lip::tGeometryFile& file, tResource* resource, u64 loadedBytes)
 {
+    // What the device allocates for the buffers is accounted to the resource.
+    const tScopedAllocStamp stamp(tAllocStamp("", "src/engine/gfx/geometry/tGeometryFile.cpp", __LINE__,
+                                              "GeometryVram", 0,
+                                              resource != nullptr ? resource->fGetPath().fCStr() : nullptr));
     tExplicitResourceLoader* streaming = fGeometryStreamingLoader(resource);
     const bool firstPass = file.mGeometryPointers.fCount() == 0 ||
                            file.mGeometryPointers[0].mVRamBuffer.mDeviceResource.fGet() == nullptr;

@@ -3,6 +3,7 @@
 
 #include "engine/gfx/geometry/tGeometryFile.hpp"
 
+#include "engine/base/alloc/tAllocStamp.hpp"
 #include "engine/gfx/device/tGeometryBufferVRam.hpp"
 #include "engine/gfx/device/tIndexBufferVRam.hpp"
 #include "engine/gfx/device/tDeviceFileTest_test.hpp"
@@ -144,6 +145,7 @@ TEST_F(GeometryFiles, StreamingReadsTenBuffersAPass)
 {
     const std::vector<u8> bytes = Tools::fWriteGeometryFile(fSource(12, 3, {1, 1, 1}));
     std::vector<u32> issued;
+    bool stampLeft = false;
     bool everHalf = false;
     const tResourcePtr resource = fLoadFile<lip::tGeometryFile>(
         Rtti::FixedId::tGeometryFile, "streamed.geob", bytes,
@@ -159,6 +161,9 @@ TEST_F(GeometryFiles, StreamingReadsTenBuffersAPass)
             {
                 count += pointer.base.mState != lip::cBufferNotLoaded ? 1 : 0;
             }
+            // Each pass puts the default allocation stamp back, whichever way it ends.
+            stampLeft = stampLeft || tAllocStamp::gCurrent.mUserString != nullptr ||
+                        std::strcmp(tAllocStamp::gCurrent.mContext, tAllocStamp::fNoContext().mContext) != 0;
             if (issued.empty() || issued.back() != count)
             {
                 issued.push_back(count);
@@ -172,6 +177,7 @@ TEST_F(GeometryFiles, StreamingReadsTenBuffersAPass)
     ASSERT_TRUE(resource->fIsLoaded());
     EXPECT_TRUE(everHalf);
     EXPECT_EQ(issued, (std::vector<u32>{10, 15}));
+    EXPECT_FALSE(stampLeft);
     const auto* file = resource->fFileAs<lip::tGeometryFile>(Rtti::FixedId::tGeometryFile);
     ASSERT_NE(file, nullptr);
     for (const lip::tIndexListPointer& pointer : file->mIndexListPointers)

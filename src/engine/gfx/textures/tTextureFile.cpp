@@ -1,5 +1,6 @@
 #include "engine/gfx/textures/tTextureFile.hpp"
 
+#include "engine/base/alloc/tAllocStamp.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/gfx/device/tDevice.hpp"
@@ -444,6 +445,10 @@ bool fOnTextureFileLoaded(lip::tTextureFile& file, tResource* resource, u64 load
         runtime->mDevice = tDevice::fInstance();
         if (runtime->mDevice)
         {
+            // What the device allocates for the texture is accounted to the resource.
+            const tScopedAllocStamp stamp(
+                tAllocStamp("", "src/engine/gfx/textures/tTextureFile.cpp", __LINE__, "TextureVram", 0,
+                            resource != nullptr ? resource->fGetPath().fCStr() : nullptr));
             runtime->mHandle = fCreateTexture2D(
                 *runtime->mDevice, file.mWidth, file.mHeight, file.mMipMapCount, file.mSemantic, file.mFormat,
                 file.mType == lip::cTextureTypeCube, cTextureBindSampled, cTextureUsageDefault,

@@ -3,6 +3,7 @@
 
 #include "engine/gfx/textures/tTextureFile.hpp"
 
+#include "engine/base/alloc/tAllocStamp.hpp"
 #include "engine/gfx/device/tDeviceFileTest_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/textures/TextureFormats.hpp"
@@ -260,6 +261,7 @@ TEST_F(TextureFiles, StreamingReadsFifteenMipsAPass)
     Tools::tTextureSource source = fSource(0, 0, 5, 512, 512, 10, 4);
     source.mImages[3][9].clear();
     std::vector<u32> issued;
+    bool stampLeft = false;
     const tResourcePtr resource =
         fLoad("atlas.texb", Tools::fWriteTextureFile(source),
               [&](const lip::tTextureFile& file)
@@ -272,6 +274,10 @@ TEST_F(TextureFiles, StreamingReadsFifteenMipsAPass)
                           count += mip.mState != lip::cSurfaceNotLoaded ? 1 : 0;
                       }
                   }
+                  // Each pass puts the default allocation stamp back, whichever way it ends.
+                  stampLeft =
+                      stampLeft || tAllocStamp::gCurrent.mUserString != nullptr ||
+                      std::strcmp(tAllocStamp::gCurrent.mContext, tAllocStamp::fNoContext().mContext) != 0;
                   if (issued.empty() || issued.back() != count)
                   {
                       issued.push_back(count);
@@ -279,6 +285,7 @@ TEST_F(TextureFiles, StreamingReadsFifteenMipsAPass)
               });
     ASSERT_TRUE(resource->fIsLoaded());
     EXPECT_EQ(issued, (std::vector<u32>{15, 30, 40}));
+    EXPECT_FALSE(stampLeft);
     EXPECT_EQ(resource->fBuffer()->fSize(),
               reinterpret_cast<const lip::tTextureFile*>(resource->fBuffer()->fData())->mHeaderSize)
         << "only the header is kept in memory";

@@ -195,40 +195,6 @@ void fQueryNode(const tNode& node, const Math::tAabbf& box, tGrowableArray<u32>&
           });
 }
 
-void fRenderNode(const tKdNode& node, const Math::tAabbf& box, const Math::tMat3f& transform,
-                 tDebugDraw& geometry, s32 level, const Math::tVec4f& colour)
-{
-    if (level == -1)
-    {
-        Math::tObbf shape;
-        shape.mCenter = transform.fXformPoint(box.fComputeCenter());
-        const Math::tVec3f half = (box.mMax - box.mMin) * 0.5f;
-        for (int i = 0; i < 3; ++i)
-        {
-            const Math::tVec3f column = transform.fColumn(i);
-            const f32 length = column.fLength();
-            shape.mAxes[i] = std::fabs(length) <= 1e-6f ? column : column / length;
-            shape.mExtents[i] = half[i] * length;
-        }
-        geometry.fAddShapeRenderable(shape, colour);
-        return;
-    }
-    const int axis = static_cast<int>(node.mAxis < 3 ? node.mAxis : 0);
-    if (node.mChildren[0] != nullptr)
-    {
-        Math::tAabbf upperBox = box;
-        upperBox.mMin[axis] = node.mSplitPosition;
-        fRenderNode(*node.mChildren[0], upperBox, transform, geometry, level - 1,
-                    Math::tVec4f(1.f, 0.f, 0.f, 0.25f));
-    }
-    if (node.mChildren[1] != nullptr)
-    {
-        Math::tAabbf lowerBox = box;
-        lowerBox.mMax[axis] = node.mSplitPosition;
-        fRenderNode(*node.mChildren[1], lowerBox, transform, geometry, level - 1,
-                    Math::tVec4f(0.f, 1.f, 0.f, 0.25f));
-    }
-}
 } // namespace
 
 void tKdNode::fClear() noexcept
@@ -273,9 +239,26 @@ void tKdTree::fQuery(tGrowableArray<u32>& out, const Math::tAabbf& query) const
         });
 }
 
+void fDebugRenderKdBox(const Math::tAabbf& box, const Math::tMat3f& transform, tDebugDraw& geometry,
+                       const Math::tVec4f& colour)
+{
+    Math::tObbf shape;
+    shape.mCenter = transform.fXformPoint(box.fComputeCenter());
+    const Math::tVec3f half = (box.mMax - box.mMin) * 0.5f;
+    for (int i = 0; i < 3; ++i)
+    {
+        const Math::tVec3f column = transform.fColumn(i);
+        const f32 length = column.fLength();
+        shape.mAxes[i] = std::fabs(length) <= 1e-6f ? column : column / length;
+        shape.mExtents[i] = half[i] * length;
+    }
+    geometry.fAddShapeRenderable(shape, colour);
+}
+
 void tKdTree::fDebugRender(const Math::tMat3f& transform, tDebugDraw& geometry, s32 level) const
 {
-    fRenderNode(mFirstSplit, mBounds, transform, geometry, level, Math::tVec4f(1.f, 0.f, 0.f, 0.25f));
+    fDebugRenderKdNode(mFirstSplit, mBounds, transform, geometry, level, Math::tVec4f(1.f, 0.f, 0.f, 0.25f),
+                       [](const tKdNode& node, int i) { return node.mChildren[i].get(); });
 }
 
 namespace Rtti

@@ -10,6 +10,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/math/tAabb.hpp"
 #include "engine/math/tMatrix3.hpp"
+#include "engine/math/tVector.hpp"
 #include "engine/resource/lip/lip.hpp"
 #include "engine/math/MathDescriptors.hpp"
 #include "engine/rtti/tDescribe.hpp"
@@ -63,6 +64,41 @@ private:
     Math::tAabbf mBounds{Math::tVec3f(0.f, 0.f, 0.f), Math::tVec3f(0.f, 0.f, 0.f)};
     tKdNode mFirstSplit;
 };
+
+// Queues `box`, carried by `transform`, as an oriented debug box: the transform's columns
+// normalised (one of zero length kept as it is) and the half sizes scaled by their lengths.
+void fDebugRenderKdBox(const Math::tAabbf& box, const Math::tMat3f& transform, tDebugDraw& geometry,
+                       const Math::tVec4f& colour);
+
+// The box drawing of any tree of this node layout, from `node` whose box is `box`: at level -1
+// the node's box is drawn, otherwise each child is visited one level down (upper children red,
+// lower ones green, at a quarter opacity) and the node draws nothing. `child(node, i)` gives
+// child i or null.
+template <class tNode, class tChild>
+void fDebugRenderKdNode(const tNode& node, const Math::tAabbf& box, const Math::tMat3f& transform,
+                        tDebugDraw& geometry, s32 level, const Math::tVec4f& colour, const tChild& child)
+{
+    if (level == -1)
+    {
+        fDebugRenderKdBox(box, transform, geometry, colour);
+        return;
+    }
+    const int axis = static_cast<int>(node.mAxis < 3 ? node.mAxis : 0);
+    if (const tNode* upper = child(node, 0))
+    {
+        Math::tAabbf upperBox = box;
+        upperBox.mMin[axis] = node.mSplitPosition;
+        fDebugRenderKdNode(*upper, upperBox, transform, geometry, level - 1,
+                           Math::tVec4f(1.f, 0.f, 0.f, 0.25f), child);
+    }
+    if (const tNode* lower = child(node, 1))
+    {
+        Math::tAabbf lowerBox = box;
+        lowerBox.mMax[axis] = node.mSplitPosition;
+        fDebugRenderKdNode(*lower, lowerBox, transform, geometry, level - 1,
+                           Math::tVec4f(0.f, 1.f, 0.f, 0.25f), child);
+    }
+}
 
 namespace lip
 {

@@ -239,8 +239,17 @@ f32 tRenderableEntity::fSortDistance(const tCamera& camera, f32 alphaFactor) con
     return nearest * gBoxNearestFactor.mValue + centre * gCenterNearestFactor.mValue + mCameraDepthOffset;
 }
 
+void tRenderableEntity::fUpdateLod(const Math::tVec3f&) {}
+
+void tRenderableEntity::fUpdateSoftwareSkin() {}
+
 void tRenderableEntity::fAddToRenderLists(const tViewport& viewport, tRenderableLists& lists)
 {
+    if ((mFlags & cFlagPartition40) != 0)
+    {
+        fUpdateLod(viewport.fRenderCamera().fEye());
+    }
+    fUpdateSoftwareSkin();
     tRenderRecord record;
     record.mInstance = this;
     record.mBatch = fRenderBatch();

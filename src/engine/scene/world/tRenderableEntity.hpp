@@ -76,8 +76,14 @@ public:
     // point and to the centre of the world box, plus the camera depth offset.
     f32 fSortDistance(const tCamera& camera, f32 alphaFactor) const;
     // Files the entity into a view's lists, with the transparent variant of its batch when its
-    // tint makes an opaque batch see-through.
+    // tint makes an opaque batch see-through. An entity marked to choose its level of detail
+    // (`cFlagPartition40`) first refreshes it for the view's eye; then every entity brings its
+    // CPU-skinned vertices up to date (the frame's bones are known by the time views gather).
     void fAddToRenderLists(const tViewport& viewport, tRenderableLists& lists);
+    // Refreshes the render batch for the level of detail seen from `eye`; nothing by default.
+    virtual void fUpdateLod(const Math::tVec3f& eye);
+    // Skins the entity's vertices on the CPU where the device asks for it; nothing by default.
+    virtual void fUpdateSoftwareSkin();
     // 1 with no fade; falls to 0 over the last 10 units before the far distance and rises from 0
     // over the first 10 units beyond the near distance.
     f32 fDistanceFade(const Math::tVec3f& eye) const;

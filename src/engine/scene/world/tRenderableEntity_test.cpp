@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace Ekr::Gfx
@@ -358,6 +359,52 @@ TEST_F(RenderableEntity, TheSceneHandsOutTheRenderablesInAViewportsFrustum)
     ASSERT_EQ(lists.mRecords.size(), 2u);
     EXPECT_EQ(lists.mRecords[0].mInstance, static_cast<tRenderInstance*>(ahead));
     EXPECT_EQ(lists.mRecords[1].mInstance, static_cast<tRenderInstance*>(alternate));
+}
+
+// A renderable marked to choose its level of detail refreshes its batch for each view's eye as
+// the view gathers it, before the batch is filed; an unmarked one keeps its batch. Every gathered
+// renderable then updates its CPU skinning.
+TEST_F(RenderableEntity, AMarkedRenderableChoosesItsDetailAsTheViewGathersIt)
+{
+    class tLodRenderable final : public tRenderableEntity
+    {
+    public:
+        using tRenderableEntity::tRenderableEntity;
+        void fUpdateLod(const Math::tVec3f& eye) override
+        {
+            mEyes.push_back(eye);
+            mCalls += 'l';
+            fSetRenderBatch(mNext.fGetRawPtr());
+        }
+        void fUpdateSoftwareSkin() override { mCalls += 's'; }
+        std::vector<Math::tVec3f> mEyes;
+        std::string mCalls;
+        tRefCounterPtr<tRenderBatch> mNext;
+    };
+    const tRefCounterPtr<tRenderBatch> batch = tRenderBatch::fCreate(tRenderBatchDesc());
+    tRefCounterPtr<tLodRenderable> entity(new tLodRenderable(nullptr, fBox(-1, -1, -1, 1, 1, 1)));
+    entity->mNext = batch;
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+
+    tTripod tripod;
+    tripod.mEye = Math::tVec3f(0, 0, -10);
+    tripod.mLookAt = Math::tVec3f(0, 0, 0);
+    const tNoScreen screen;
+    tViewport viewport(0, &screen);
+    viewport.fSetCamera(tCamera(tLens(), tripod));
+    tRecordingLists lists;
+    mSceneGraph->fAddVisibleRenderables(viewport, lists);
+    EXPECT_TRUE(entity->mEyes.empty());
+    ASSERT_EQ(lists.mRecords.size(), 1u);
+    EXPECT_EQ(lists.mRecords[0].mBatch.fGetRawPtr(), nullptr);
+
+    entity->fSetFlags(tRenderableEntity::cFlagPartition40, true);
+    mSceneGraph->fAddVisibleRenderables(viewport, lists);
+    ASSERT_EQ(entity->mEyes.size(), 1u);
+    EXPECT_EQ(entity->mEyes[0], Math::tVec3f(0, 0, -10));
+    ASSERT_EQ(lists.mRecords.size(), 2u);
+    EXPECT_EQ(lists.mRecords[1].mBatch.fGetRawPtr(), batch.fGetRawPtr());
+    EXPECT_EQ(entity->mCalls, "sls");
 }
 
 // The screen asks the scene for its group renderables once per drawn viewport; the debug lines and
