@@ -140,6 +140,47 @@ u32 tGameController::fGamepadButtonList(u32 profile, u32 action, std::array<u32,
     return count;
 }
 
+namespace
+{
+// How many of an action's gamepad masks are held, went down and went up this frame.
+struct tPadCounts
+{
+    u32 mHeld = 0;
+    u32 mDown = 0;
+    u32 mUp = 0;
+};
+
+tPadCounts fCountPad(const tGameController& controller, const tGamepad& gamepad, u32 profile,
+                     u32 action) noexcept
+{
+    std::array<u32, 16> masks{};
+    const u32 count = controller.fGamepadButtonList(profile, action, masks);
+    tPadCounts counts;
+    for (u32 i = 0; i < count; ++i)
+    {
+        counts.mHeld += gamepad.fButtonHeld(masks[i]) != 0 ? 1u : 0u;
+        counts.mDown += gamepad.fButtonDown(masks[i]) ? 1u : 0u;
+        counts.mUp += gamepad.fButtonUp(masks[i]) ? 1u : 0u;
+    }
+    return counts;
+}
+
+// Whether the action's key, else its mouse button, shows the edge `edge` asks of a device.
+template <typename tEdge>
+bool fKeyOrMouseEdge(const tGameController& controller, const tUser& user, u32 profile, u32 action, s32 level,
+                     tEdge edge) noexcept
+{
+    const s32 key = controller.fGetKeyboardBinding(profile, action);
+    if (key != tGameController::cNoKey && edge(user.fFilteredKeyboard(level), static_cast<u32>(key)))
+    {
+        return true;
+    }
+    const s32 button = controller.fGetMouseBinding(profile, action);
+    return button != tGameController::cNoMouseButton &&
+           edge(user.fFilteredMouse(level), static_cast<u32>(button));
+}
+} // namespace
+
 bool tGameController::fButtonHeld(u32 profile, u32 action, s32 level) const noexcept
 {
     const tUser* const user = fUser();
@@ -149,18 +190,9 @@ bool tGameController::fButtonHeld(u32 profile, u32 action, s32 level) const noex
     }
     if (fIsUsingGamePad())
     {
-        std::array<u32, 16> masks{};
-        const u32 count = fGamepadButtonList(profile, action, masks);
-        const tGamepad& gamepad = user->fFilteredGamepad(level);
-        for (u32 i = 0; i < count; ++i)
-        {
-            if (gamepad.fButtonHeld(masks[i]) != 0)
-            {
-                return true;
-            }
-        }
-        return false;
+        return fCountPad(*this, user->fFilteredGamepad(level), profile, action).mHeld != 0;
     }
+    // A bound key answers alone; the mouse button counts only for an action without one.
     const s32 key = fGetKeyboardBinding(profile, action);
     if (key != cNoKey)
     {
@@ -179,25 +211,12 @@ bool tGameController::fButtonDown(u32 profile, u32 action, s32 level) const noex
     }
     if (fIsUsingGamePad())
     {
-        std::array<u32, 16> masks{};
-        const u32 count = fGamepadButtonList(profile, action, masks);
-        const tGamepad& gamepad = user->fFilteredGamepad(level);
-        u32 wentDown = 0;
-        u32 held = 0;
-        for (u32 i = 0; i < count; ++i)
-        {
-            wentDown += gamepad.fButtonDown(masks[i]) ? 1u : 0u;
-            held += gamepad.fButtonHeld(masks[i]) != 0 ? 1u : 0u;
-        }
-        return wentDown != 0 && wentDown == held;
+        // A press counts only while no other mask of the action was already held.
+        const tPadCounts counts = fCountPad(*this, user->fFilteredGamepad(level), profile, action);
+        return counts.mDown != 0 && counts.mDown == counts.mHeld;
     }
-    const s32 key = fGetKeyboardBinding(profile, action);
-    if (key != cNoKey && user->fFilteredKeyboard(level).fButtonDown(static_cast<u32>(key)))
-    {
-        return true;
-    }
-    const s32 button = fGetMouseBinding(profile, action);
-    return button != cNoMouseButton && user->fFilteredMouse(level).fButtonDown(static_cast<u32>(button));
+    return fKeyOrMouseEdge(*this, *user, profile, action, level,
+                           [](const auto& device, u32 code) { return device.fButtonDown(code); });
 }
 
 bool tGameController::fButtonUp(u32 profile, u32 action, s32 level) const noexcept
@@ -209,25 +228,12 @@ bool tGameController::fButtonUp(u32 profile, u32 action, s32 level) const noexce
     }
     if (fIsUsingGamePad())
     {
-        std::array<u32, 16> masks{};
-        const u32 count = fGamepadButtonList(profile, action, masks);
-        const tGamepad& gamepad = user->fFilteredGamepad(level);
-        u32 released = 0;
-        u32 held = 0;
-        for (u32 i = 0; i < count; ++i)
-        {
-            released += gamepad.fButtonUp(masks[i]) ? 1u : 0u;
-            held += gamepad.fButtonHeld(masks[i]) != 0 ? 1u : 0u;
-        }
-        return released != 0 && held == 0;
+        // A release counts only once no mask of the action is held.
+        const tPadCounts counts = fCountPad(*this, user->fFilteredGamepad(level), profile, action);
+        return counts.mUp != 0 && counts.mHeld == 0;
     }
-    const s32 key = fGetKeyboardBinding(profile, action);
-    if (key != cNoKey && user->fFilteredKeyboard(level).fButtonUp(static_cast<u32>(key)))
-    {
-        return true;
-    }
-    const s32 button = fGetMouseBinding(profile, action);
-    return button != cNoMouseButton && user->fFilteredMouse(level).fButtonUp(static_cast<u32>(button));
+    return fKeyOrMouseEdge(*this, *user, profile, action, level,
+                           [](const auto& device, u32 code) { return device.fButtonUp(code); });
 }
 
 tGameController& tGameController::fNullGameController() noexcept
