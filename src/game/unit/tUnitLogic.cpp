@@ -10,8 +10,15 @@
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
+#include "engine/base/text/StringUtil.hpp"
+#include "engine/math/tQuaternion.hpp"
+
 #include <algorithm>
 #include <iterator>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace Gav
 {
@@ -24,6 +31,25 @@ tUnitLogic::tHost gHost;
 // The share of the maximum hit points handed to the hit-point parent, by the entity's
 // DAMAGE_TRANSFER_MULTIPLIER value (its last value, "FIFTY", gives 40).
 constexpr f32 cDamageTransfer[] = {0.1f, 0.5f, 1.0f, 2.0f, 3.0f, 5.0f, 10.0f, 20.0f, 30.0f, 40.0f};
+
+constexpr f32 cPi = 3.14159265f;
+constexpr f32 cTwoPi = 6.2831855f;
+
+// The entries of a comma-separated cell, trimmed; empty entries keep their places.
+tStringArray fSplitList(const tStringPtr& text)
+{
+    tStringArray entries;
+    if (!text.fEmpty())
+    {
+        StringUtil::fSplit(entries, text.fCStr(), ",", true, true);
+    }
+    return entries;
+}
+
+Math::tVec3f fTeamFacing(s32 team)
+{
+    return gHost.mTeamFacing ? gHost.mTeamFacing(team) : Math::tVec3f::cZAxis;
+}
 
 bool fIsVersus()
 {
@@ -171,9 +197,47 @@ void tUnitLogic::fApplyRowSettings()
             hasRow ? UNIT_TYPEValueStringToEnum(tables->fString(mUnitId, mCountry, cColumnUnitType)) : 0;
         mUnitType = type > 0 ? type : UNIT_TYPE_NONE;
     }
+    if (hasRow)
+    {
+        // Comma-separated lists: further unit types; the delivery box's audio events.
+        const tStringArray types = fSplitList(tables->fString(mUnitId, mCountry, cColumnExtraUnitTypes));
+        for (u32 i = 0; i < types.fCount(); ++i)
+        {
+            const std::string& name = types[i];
+            const s32 type = UNIT_TYPEValueStringToEnum(tStringPtr(name));
+            if (type >= 0 && type < 15)
+            {
+                mExtraUnitTypes.fPushBack(static_cast<u32>(type));
+            }
+        }
+        const s32 size =
+            NAVMESH_UNIT_SIZEValueStringToEnum(tables->fString(mUnitId, mCountry, cColumnNavMeshSize));
+        mNavMeshSize = size > 0 ? static_cast<u32>(size) : 0;
+        const tStringArray audio = fSplitList(tables->fString(mUnitId, mCountry, cColumnDeliveryAudio));
+        if (audio.fCount() > 1)
+        {
+            mSpawnAudioEvent = tStringPtr(audio[1]);
+        }
+        if (audio.fCount() > 2)
+        {
+            mRemoveAudioEvent = tStringPtr(audio[2]);
+        }
+        mFacingStepAngle = fRowFloat(cColumnFacingStep) * cPi / 180.0f;
+        const f32 fadeIn = fRowFloat(cColumnFadeIn);
+        if (fadeIn != -1.0f)
+        {
+            fStartFadeIn(fadeIn);
+        }
+    }
     if (owner != nullptr)
     {
         owner->fSetEnumValue(tLevelLogic::cEnumUnitType, mUnitType);
+        owner->fSetEnumValue(cEnumNavMeshUnitSize, static_cast<s32>(mNavMeshSize));
+        const s32 personality = owner->fQueryEnumValue(cEnumPersonalityType, -1);
+        if (personality >= 0)
+        {
+            mPersonalityName = PERSONALITY_TYPEEnumToValueString(static_cast<u32>(personality));
+        }
         const s32 transfer = owner->fQueryEnumValue(cEnumDamageTransferMultiplier, -1);
         if (transfer >= 0 && transfer < static_cast<s32>(std::size(cDamageTransfer)))
         {
@@ -189,6 +253,116 @@ void tUnitLogic::fApplyRowSettings()
         if (friendly != 2)
         {
             mFriendlyFire = friendly;
+        }
+    }
+}
+
+void tUnitLogic::fSetLogicType(s32 type)
+{
+    mLogicType = type;
+    if (tEntity* owner = fOwnerEntity())
+    {
+        owner->fSetEnumValue(cEnumLogicType, type);
+    }
+}
+
+// Children by name ----------------------------------------------------------------------------
+
+void tUnitLogic::fFindNamedChildren()
+{
+    static const tStringPtr cTargetOffset("targetOffset");
+    static const tStringPtr cCollision("collision");
+    static const tStringPtr cHealthBar("healthBar");
+    static const tStringPtr cAnchors[] = {tStringPtr("useCamNear"), tStringPtr("useCamFar"),
+                                          tStringPtr("useCamTarget"), tStringPtr("useCamCinematic")};
+    static const tStringPtr cScopeAnchor("useCamScopeAnchor");
+    mHealthBarOffset = Math::tVec3f(0.0f, 1.0f, 0.0f) * 2.5f;
+    tEntity* owner = fOwnerEntity();
+    if (owner == nullptr)
+    {
+        return;
+    }
+    owner->fForEachChild(
+        [&](tEntity& child)
+        {
+            const tStringPtr& name = child.fGetNameStr();
+            if (name == cTargetOffset)
+            {
+                mTargetOffset = child.fParentRelative().fTranslation();
+            }
+            else if (name == cCollision)
+            {
+                mCollisionShapes.fPushBack(tRefCounterPtr<tEntity>(&child));
+            }
+            else if (name == cHealthBar)
+            {
+                mHealthBarOffset = child.fParentRelative().fTranslation();
+            }
+            else if (name == cScopeAnchor)
+            {
+                mScopeAnchor = tEntityWeakPtr(&child);
+            }
+            for (u32 i = 0; i < std::size(cAnchors); ++i)
+            {
+                if (name == cAnchors[i])
+                {
+                    mCameraAnchors[i] = tRefCounterPtr<tEntity>(&child);
+                }
+            }
+        });
+    if (!mAltDebrisParentName.fEmpty())
+    {
+        mAltDebrisParent = tRefCounterPtr<tEntity>(owner->fFirstChildWithName(mAltDebrisParentName, true));
+    }
+}
+
+tEntity* tUnitLogic::fCameraAnchor(tCameraAnchor anchor) const noexcept
+{
+    if (anchor == cCamScopeAnchor)
+    {
+        return mScopeAnchor.fGetEntity();
+    }
+    return anchor < cCamScopeAnchor ? mCameraAnchors[anchor].fGetRawPtr() : nullptr;
+}
+
+// Facing --------------------------------------------------------------------------------------
+
+void tUnitLogic::fRotateFacing(s32 steps, bool initialise)
+{
+    const Math::tVec3f team = fTeamFacing(mTeam);
+    tEntity* owner = fOwnerEntity();
+    const f32 step = cTwoPi / static_cast<f32>(mFacingSteps);
+    if (initialise && mCreationType == cCreationFromLevel && owner != nullptr)
+    {
+        Math::tVec3f forward = owner->fGetMatrix().fZAxis();
+        forward.fNormalizeSafe(Math::tVec3f::cZAxis);
+        const f32 theta = std::acos(std::clamp(forward.fDot(team), -1.0f, 1.0f));
+        mFacingIndex = -static_cast<s32>(std::floor(theta / step + 0.5f));
+    }
+    mFacingIndex = ((mFacingIndex + steps) % mFacingSteps + mFacingSteps) % mFacingSteps;
+    const Math::tQuatf turn(Math::tAxisAnglef(Math::tVec3f::cYAxis, step * static_cast<f32>(mFacingIndex)));
+    mFacingDir = turn.fRotate(team);
+    if (mCreationType == cCreationGhost && owner != nullptr)
+    {
+        Math::tMat3f matrix = owner->fGetMatrix();
+        matrix.fSetOrientation(mFacingDir, matrix.fYAxis());
+        owner->fMoveToXForm(matrix);
+    }
+}
+
+f32 tUnitLogic::fFacingAngle() const noexcept
+{
+    return cTwoPi / static_cast<f32>(mFacingSteps) * static_cast<f32>(static_cast<s8>(mFacingIndex));
+}
+
+void tUnitLogic::fDebugText(std::ostream& out)
+{
+    out << "Team " << mTeam << "\nAI Flags Set: ";
+    for (u32 i = 0; i < mAIData.fFlagCount(); ++i)
+    {
+        if (mAIData.fValue(i) != 0)
+        {
+            out << "\n  " << AIFLAGEnumToValueString(i);
         }
     }
 }
@@ -426,7 +600,23 @@ void tUnitLogic::fOnSpawn()
     fApplyRowSettings();
     fAddToLevel();
     mHitPoints = fMaxHitPoints();
+    fFindNamedChildren();
+    mAIData.fSetFlagCount(cAIFlagCount);
     fSetUpDamageStates();
+    // A unit whose facing step has an integer part turns in steps; the others face their team's
+    // direction.
+    if (static_cast<s32>(fRowFloat(cColumnFacingStep)) != 0)
+    {
+        if (mFacingIndex == -1)
+        {
+            mFacingIndex = 0;
+        }
+        fRotateFacing(0, true);
+    }
+    else
+    {
+        mFacingDir = fTeamFacing(mTeam);
+    }
     if (!mStats)
     {
         mStats = tPerkEffectStatePtr(new tPerkEffectState());
@@ -436,6 +626,7 @@ void tUnitLogic::fOnSpawn()
     {
         mDamageModifier = 0.0f;
     }
+    fSetLogicType(mLogicType);
     if (const tUnitTables* tables = gHost.mUnitTables ? gHost.mUnitTables() : nullptr)
     {
         // The persistent-effect visuals of the row: fire, gas, stun.
@@ -499,6 +690,13 @@ void tUnitLogic::fOnDelete()
     mLinkedChildren.clear();
     mAllLinkedChildren.clear();
     mHitPointParent.fDetach();
+    mAltDebrisParent.fRelease();
+    for (tRefCounterPtr<tEntity>& anchor : mCameraAnchors)
+    {
+        anchor.fRelease();
+    }
+    mScopeAnchor.fDetach();
+    mCollisionShapes.fSetCount(0);
     mPersistentHit.fRelease();
     mPersistentEffectEntity.fRelease();
     mLevelEvents.reset();

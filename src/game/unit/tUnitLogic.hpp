@@ -10,6 +10,7 @@
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tRandom.hpp"
+#include "engine/scene/goals/tAIData.hpp"
 #include "game/level/tLevelUnit.hpp"
 #include "game/unit/tHitRecord.hpp"
 #include "game/unit/tHitPointSyncComponent.hpp"
@@ -91,6 +92,8 @@ public:
         std::function<Ekr::s32()> mMainPlayerTeam;
         // The game's debris table: the settings of a debris type, null for none.
         std::function<const tDebrisSettings*(Ekr::s32 debrisType)> mDebrisSettings;
+        // The level's default facing direction of a team; (0, 0, 1) without it.
+        std::function<Ekr::Math::tVec3f(Ekr::s32 team)> mTeamFacing;
     };
     static void fSetHost(const tHost& host);
     static const tHost& fHost() noexcept;
@@ -100,6 +103,7 @@ public:
 
     // The units-table columns the unit reads.
     static constexpr Ekr::s32 cColumnUnitType = 5;
+    static constexpr Ekr::s32 cColumnExtraUnitTypes = 6;
     static constexpr Ekr::s32 cColumnSellValue = 8;
     static constexpr Ekr::s32 cColumnRepairCost = 9;
     static constexpr Ekr::s32 cColumnDestroyValue = 11; // + difficulty
@@ -108,10 +112,16 @@ public:
     static constexpr Ekr::s32 cColumnMaxHitPointsSelectable = 19;
     static constexpr Ekr::s32 cColumnMaxHitPointsVersus = 23;
     static constexpr Ekr::s32 cColumnRegeneration = 26;
+    static constexpr Ekr::s32 cColumnFacingStep = 30;
     static constexpr Ekr::s32 cColumnLocKey = 36;
+    // Comma-separated; entries 1 and 2 are the delivery-box spawn and removal audio events.
+    static constexpr Ekr::s32 cColumnDeliveryAudio = 37;
     static constexpr Ekr::s32 cColumnDestroyExplosion = 42;
     // Fire, gas and stun visuals.
     static constexpr Ekr::s32 cColumnPersistentEffects = 55;
+    static constexpr Ekr::s32 cColumnNavMeshSize = 49;
+    // Seconds of the spawn fade-in; -1 none.
+    static constexpr Ekr::s32 cColumnFadeIn = 61;
 
     // The entity values the unit reads, by enumeration id.
     static constexpr Ekr::u32 cEnumDamageTransferMultiplier = 41;
@@ -121,6 +131,9 @@ public:
     static constexpr Ekr::u32 cEnumPickups = 44;
     static constexpr Ekr::u32 cEnumFireEffectOverride = 49;
     static constexpr Ekr::u32 cEnumDebrisBehavior = 54;
+    static constexpr Ekr::u32 cEnumLogicType = 43;
+    static constexpr Ekr::u32 cEnumPersonalityType = 47;
+    static constexpr Ekr::u32 cEnumNavMeshUnitSize = 75;
     // The entity game tags the unit reads.
     static constexpr Ekr::u32 cTagSelectable = 1u << 1;
     static constexpr Ekr::u32 cTagDontStopBullets = 1u << 12;
@@ -199,6 +212,62 @@ public:
 
     // The entity's values and the unit's row, applied once (the spawn runs it).
     void fApplyRowSettings();
+    // Further types of the row (column 6), those below 15.
+    const Ekr::tGrowableArray<Ekr::u32>& fExtraUnitTypes() const noexcept { return mExtraUnitTypes; }
+    Ekr::u32 fNavMeshSize() const noexcept { return mNavMeshSize; }
+    const Ekr::tStringPtr& fSpawnAudioEvent() const noexcept { return mSpawnAudioEvent; }
+    const Ekr::tStringPtr& fRemoveAudioEvent() const noexcept { return mRemoveAudioEvent; }
+    // The entity's PERSONALITY_TYPE value string, empty without one.
+    const Ekr::tStringPtr& fPersonalityName() const noexcept { return mPersonalityName; }
+    // LOGIC_TYPE: 0 turret, 1 character, 2 vehicle, 3 none; the entity's value follows.
+    Ekr::s32 fLogicType() const noexcept { return mLogicType; }
+    void fSetLogicType(Ekr::s32 type);
+
+    // The offsets and anchors the spawn finds among the entity's children by name: the aim
+    // point ("targetOffset"), the health bar ("healthBar"; 2.5 up without one), the collision
+    // shapes ("collision") and the use cameras' anchors.
+    enum tCameraAnchor : Ekr::u32
+    {
+        cCamNear,
+        cCamFar,
+        cCamTarget,
+        cCamCinematic,
+        cCamScopeAnchor,
+        cCameraAnchorCount
+    };
+    const Ekr::Math::tVec3f& fTargetOffset() const noexcept { return mTargetOffset; }
+    const Ekr::Math::tVec3f& fHealthBarOffset() const noexcept { return mHealthBarOffset; }
+    Ekr::u32 fCollisionShapeCount() const noexcept { return mCollisionShapes.fCount(); }
+    Ekr::tEntity* fCollisionShape(Ekr::u32 index) const noexcept
+    {
+        return index < mCollisionShapes.fCount() ? mCollisionShapes[index].fGetRawPtr() : nullptr;
+    }
+    // Null when the unit has no such child (or the scope anchor is gone).
+    Ekr::tEntity* fCameraAnchor(tCameraAnchor anchor) const noexcept;
+    // The child named by the alternate debris parent name, found at the spawn.
+    Ekr::tEntity* fAltDebrisParent() const noexcept { return mAltDebrisParent.fGetRawPtr(); }
+
+    // Facing in steps: a unit whose row's column 30 has an integer part turns in steps of that
+    // many degrees; the others face their team's level direction.
+    Ekr::s32 fFacingIndex() const noexcept { return mFacingIndex; }
+    Ekr::s32 fFacingSteps() const noexcept { return mFacingSteps; }
+    Ekr::f32 fFacingStepAngle() const noexcept { return mFacingStepAngle; }
+    const Ekr::Math::tVec3f& fFacingDir() const noexcept { return mFacingDir; }
+    // Initialising a unit placed in the level first takes the step nearest the angle between its
+    // entity's forward axis and the team's direction; then the index moves by the steps (wrapped)
+    // and the facing is the team's direction turned about the up axis by that many steps. A
+    // ghost turns its entity to the facing.
+    virtual void fRotateFacing(Ekr::s32 steps, bool initialise);
+    // 2π / steps × index (-1 while unset gives one step backwards).
+    Ekr::f32 fFacingAngle() const noexcept;
+
+    // The AI flags (8 after the spawn; "HAS_TARGET" is flag 1).
+    static constexpr Ekr::u32 cAIFlagCount = 8;
+    static constexpr Ekr::u32 cAIFlagHasTarget = 1;
+    Ekr::AI::tAIData& fAIData() noexcept { return mAIData; }
+    const Ekr::AI::tAIData& fAIData() const noexcept { return mAIData; }
+    // "Team" and the team, then the set AI flags by name.
+    void fDebugText(std::ostream& out) override;
 
     // The difficulty the unit's columns are picked by: the override unless it is -1, else the
     // game mode's; a value outside 0..4 counts as 0.
@@ -502,7 +571,26 @@ private:
     Ekr::u32 fMakeParts(Ekr::u32 wanted, bool all);
     void fDeliverKillingHit(tHitRecord& hit);
 
+    void fFindNamedChildren();
+
     Ekr::tScriptObject mScriptInstance;
+    Ekr::tGrowableArray<Ekr::u32> mExtraUnitTypes;
+    Ekr::u32 mNavMeshSize = 0;
+    Ekr::tStringPtr mSpawnAudioEvent;
+    Ekr::tStringPtr mRemoveAudioEvent;
+    Ekr::tStringPtr mPersonalityName;
+    Ekr::s32 mLogicType = 3;
+    Ekr::Math::tVec3f mTargetOffset{0.0f, 0.0f, 0.0f};
+    Ekr::Math::tVec3f mHealthBarOffset{0.0f, 2.5f, 0.0f};
+    Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tEntity>> mCollisionShapes;
+    std::array<Ekr::tRefCounterPtr<Ekr::tEntity>, cCamScopeAnchor> mCameraAnchors;
+    Ekr::tEntityWeakPtr mScopeAnchor;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mAltDebrisParent;
+    Ekr::s32 mFacingIndex = -1;
+    Ekr::s32 mFacingSteps = 8;
+    Ekr::f32 mFacingStepAngle = 0.785398f;
+    Ekr::Math::tVec3f mFacingDir{0.0f, 0.0f, 1.0f};
+    Ekr::AI::tAIData mAIData{this};
     Ekr::tScriptFunction mOnTick;
     Ekr::tScriptFunction mOnStageChanged;
     std::unique_ptr<std::array<std::vector<Ekr::tScriptFunction>, cLevelEventCount>> mLevelEvents;

@@ -329,8 +329,12 @@ u32 tUnitLogic::fMakeParts(u32 wanted, bool all)
     {
         return 0;
     }
-    tEntity* source =
-        mAltDebrisParentName.fEmpty() ? nullptr : owner->fFirstChildWithName(mAltDebrisParentName, true);
+    // The debris parent found at the spawn, else looked up now (a name set later).
+    tEntity* source = mAltDebrisParent.fGetRawPtr();
+    if (source == nullptr && !mAltDebrisParentName.fEmpty())
+    {
+        source = owner->fFirstChildWithName(mAltDebrisParentName, true);
+    }
     if (source == nullptr)
     {
         source = owner;

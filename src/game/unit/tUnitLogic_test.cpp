@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,8 +92,44 @@ std::string fUnitsSource()
                                    : cell);
         box += " | " + (c == 5 ? std::string("TOY_BOX") : c == 36 ? std::string() : cell);
     }
+    // "WIDE" reaches column 61: TURRET turns in 45-degree steps and fades in over 1.5 s; HUT has
+    // a facing step without an integer part and no fade-in.
+    std::string wide = "row";
+    std::string turret = "TURRET";
+    std::string hut = "HUT";
+    for (s32 c = 0; c <= 61; ++c)
+    {
+        const bool text = c == 5 || c == 6 || c == 37 || c == 49;
+        wide += " | c" + std::to_string(c) + (text ? ":s" : ":n");
+        const char* t = "";
+        const char* h = "";
+        switch (c)
+        {
+            case 5:
+                t = "TURRET", h = "LIGHT_PROP";
+                break;
+            case 6:
+                t = "INFANTRY, BOGUS,AIR , HERO";
+                break;
+            case 30:
+                t = "45", h = "0.5";
+                break;
+            case 37:
+                t = "Play_Crate, Play_Drop, Stop_Drop", h = "Play_Crate,Play_HutDrop";
+                break;
+            case 49:
+                t = "LARGE";
+                break;
+            case 61:
+                t = "1.5", h = "-1";
+                break;
+        }
+        turret += std::string(" | ") + t;
+        hut += std::string(" | ") + h;
+    }
     // Two short tables: "SHORT" rows end at column 6, "LONG" rows at column 7.
-    return "[table USA]\n" + header + "\n" + soldier + "\n" + tank + "\n" + box + "\n" +
+    return "[table USA]\n" + header + "\n" + soldier + "\n" + tank + "\n" + box + "\n" + "[table WIDE]\n" +
+           wide + "\n" + turret + "\n" + hut + "\n" +
            "[table SHORT]\nrow | c0:n | c1:n | c2:n | c3:n | c4:n | c5:s | c6:n\n"
            "SOLDIER | | | | | | INFANTRY | 6\n" +
            "[table LONG]\nrow | c0:n | c1:n | c2:n | c3:n | c4:n | c5:s | c6:n | c7:n\n"
@@ -284,6 +321,165 @@ TEST_F(UnitLogic, EntityValuesApplyOnceAtTheFirstSpawn)
     EXPECT_FALSE(plain.mLogic->fFriendlyFire());
     EXPECT_FLOAT_EQ(plain.mLogic->fDamageTransferModifier(), 1.0f);
     EXPECT_TRUE(plain.mLogic->fFireEffect(PERSISTENT_EFFECT_BEHAVIOR_FIRE).fEmpty());
+}
+
+TEST_F(UnitLogic, WideRowsGiveExtraTypesSizesAudioFacingAndFadeIn)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mTeamFacing = [](s32 team)
+    { return team == TEAM_1 ? Ekr::Math::tVec3f(-1.0f, 0.0f, 0.0f) : Ekr::Math::tVec3f(0.0f, 0.0f, 1.0f); };
+    tUnitLogic::fSetHost(host);
+
+    const tUnit turret = fSpawnUnit("TURRET", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "WIDE");
+    const tUnitLogic& t = *turret.mLogic;
+    EXPECT_EQ(t.fUnitType(), UNIT_TYPE_TURRET);
+    // An unknown name is skipped, the others keep their order.
+    ASSERT_EQ(t.fExtraUnitTypes().fCount(), 3u);
+    EXPECT_EQ(t.fExtraUnitTypes()[0], static_cast<u32>(UNIT_TYPE_INFANTRY));
+    EXPECT_EQ(t.fExtraUnitTypes()[1], static_cast<u32>(UNIT_TYPE_AIR));
+    EXPECT_EQ(t.fExtraUnitTypes()[2], static_cast<u32>(UNIT_TYPE_HERO));
+    EXPECT_EQ(t.fNavMeshSize(), static_cast<u32>(NAVMESH_UNIT_SIZE_LARGE));
+    EXPECT_EQ(turret.mEntity->fQueryEnumValue(tUnitLogic::cEnumNavMeshUnitSize, -1), NAVMESH_UNIT_SIZE_LARGE);
+    EXPECT_EQ(t.fSpawnAudioEvent(), tStringPtr("Play_Drop"));
+    EXPECT_EQ(t.fRemoveAudioEvent(), tStringPtr("Stop_Drop"));
+    EXPECT_NEAR(t.fFacingStepAngle(), 0.7853982f, 1e-6f);
+    EXPECT_FLOAT_EQ(t.fFadeInLeft(), 1.5f);
+    // Turns in steps: a level unit facing its team's way takes step 0.
+    EXPECT_EQ(t.fFacingIndex(), 0);
+    EXPECT_EQ(turret.mEntity->fQueryEnumValue(tUnitLogic::cEnumLogicType, -1), 3);
+
+    // No integer part: no steps, the team's direction; -1 starts no fade-in; a list of two has
+    // no removal event.
+    const tUnit hut = fSpawnUnit("HUT", {{tLevelLogic::cEnumTeam, TEAM_1}}, 0, "WIDE");
+    const tUnitLogic& h = *hut.mLogic;
+    EXPECT_EQ(h.fExtraUnitTypes().fCount(), 0u);
+    EXPECT_EQ(h.fNavMeshSize(), 0u);
+    EXPECT_EQ(h.fSpawnAudioEvent(), tStringPtr("Play_HutDrop"));
+    EXPECT_TRUE(h.fRemoveAudioEvent().fEmpty());
+    EXPECT_EQ(h.fFacingIndex(), -1);
+    EXPECT_FLOAT_EQ(h.fFacingDir().x, -1.0f);
+    EXPECT_FLOAT_EQ(h.fFadeInLeft(), 0.0f);
+}
+
+TEST_F(UnitLogic, FacingStepsWrapTurnTheTeamDirectionAndTurnGhosts)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    // Team direction +z; a turn about +y by a right angle takes +z to +x.
+    const f32 r = std::sqrt(0.5f);
+    struct tCase
+    {
+        s32 mSteps;
+        s32 mIndex;
+        f32 mX, mZ;
+        f32 mAngle;
+    };
+    const tCase cases[] = {
+        {-1, 7, -r, r, 5.497787f}, {2, 1, r, r, 0.7853982f},          {1, 2, 1.0f, 0.0f, 1.5707964f},
+        {14, 0, 0.0f, 1.0f, 0.0f}, {-12, 4, 0.0f, -1.0f, 3.1415927f},
+    };
+    const tUnit turret = fSpawnUnit("TURRET", {}, 0, "WIDE");
+    tUnitLogic& t = *turret.mLogic;
+    EXPECT_EQ(t.fFacingIndex(), 0);
+    for (const tCase& c : cases)
+    {
+        t.fRotateFacing(c.mSteps, false);
+        EXPECT_EQ(t.fFacingIndex(), c.mIndex) << c.mSteps;
+        EXPECT_NEAR(t.fFacingDir().x, c.mX, 1e-5f) << c.mSteps;
+        EXPECT_NEAR(t.fFacingDir().z, c.mZ, 1e-5f) << c.mSteps;
+        EXPECT_NEAR(t.fFacingAngle(), c.mAngle, 1e-5f) << c.mSteps;
+    }
+
+    // Placed turned a right angle from its team's direction: the unsigned angle gives -2 steps,
+    // that is step 6.
+    const auto turned = [](Ekr::tEntity& e)
+    {
+        Ekr::Math::tMat3f m = Ekr::Math::tMat3f::cIdentity;
+        m.fSetOrientation(Ekr::Math::tVec3f(1.0f, 0.0f, 0.0f), Ekr::Math::tVec3f::cYAxis);
+        e.fMoveToXForm(m);
+    };
+    const tUnit placed = fSpawnUnit("TURRET", {}, 0, "WIDE", turned);
+    EXPECT_EQ(placed.mLogic->fFacingIndex(), 6);
+
+    // A ghost is not placed: it keeps step 0 and turns its entity with every step.
+    tUnit ghost{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
+    turned(*ghost.mEntity);
+    ghost.mLogic->fSetUnitId(tStringPtr("TURRET"));
+    ghost.mLogic->fSetCountry(tStringPtr("WIDE"));
+    ghost.mLogic->fSetCreationType(tUnitLogic::cCreationGhost);
+    ghost.mEntity->fAcquireLogic(ghost.mLogic);
+    ghost.mEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    EXPECT_EQ(ghost.mLogic->fFacingIndex(), 0);
+    EXPECT_NEAR(ghost.mEntity->fGetMatrix().fZAxis().z, 1.0f, 1e-5f);
+    ghost.mLogic->fRotateFacing(1, false);
+    EXPECT_NEAR(ghost.mEntity->fGetMatrix().fZAxis().x, r, 1e-5f);
+    EXPECT_NEAR(ghost.mEntity->fGetMatrix().fZAxis().z, r, 1e-5f);
+    EXPECT_NEAR(ghost.mEntity->fGetMatrix().fYAxis().y, 1.0f, 1e-5f);
+}
+
+TEST_F(UnitLogic, NamedChildrenGiveOffsetsAnchorsAndTheDebrisParent)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const auto child = [](Ekr::tEntity& parent, const char* name, Ekr::Math::tVec3f at)
+    {
+        Ekr::tEntity* e = new Ekr::tEntity();
+        e->fSetName(tStringPtr(name));
+        Ekr::Math::tMat3f m = Ekr::Math::tMat3f::cIdentity;
+        m.fSetTranslation(at);
+        e->fSetParentRelativeXForm(m);
+        parent.fAddChild(e);
+        return e;
+    };
+    const auto build = [&](Ekr::tEntity& e)
+    {
+        child(e, "targetOffset", {0.0f, 1.0f, 2.0f});
+        child(e, "healthBar", {0.0f, 4.0f, 0.0f});
+        child(e, "collision", {});
+        child(e, "collision", {});
+        child(e, "useCamFar", {});
+        child(e, "useCamScopeAnchor", {});
+        child(*child(e, "hull", {}), "wreck", {});
+        e.fSetEnumValue(tUnitLogic::cEnumPersonalityType, PERSONALITY_TYPE_ROOKIE);
+    };
+    tUnit unit{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
+    build(*unit.mEntity);
+    unit.mLogic->fSetUnitId(tStringPtr("TANK"));
+    unit.mLogic->fSetCountry(tStringPtr("USA"));
+    unit.mLogic->fSetAlternateDebrisMeshParent(tStringPtr("wreck"));
+    unit.mLogic->fSetTeam(TEAM_1);
+    unit.mEntity->fAcquireLogic(unit.mLogic);
+    unit.mEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    tUnitLogic& u = *unit.mLogic;
+    EXPECT_FLOAT_EQ(u.fTargetOffset().z, 2.0f);
+    EXPECT_FLOAT_EQ(u.fHealthBarOffset().y, 4.0f);
+    EXPECT_EQ(u.fCollisionShapeCount(), 2u);
+    EXPECT_EQ(u.fCameraAnchor(tUnitLogic::cCamNear), nullptr);
+    ASSERT_NE(u.fCameraAnchor(tUnitLogic::cCamFar), nullptr);
+    EXPECT_EQ(u.fCameraAnchor(tUnitLogic::cCamFar)->fGetNameStr(), tStringPtr("useCamFar"));
+    ASSERT_NE(u.fCameraAnchor(tUnitLogic::cCamScopeAnchor), nullptr);
+    ASSERT_NE(u.fAltDebrisParent(), nullptr);
+    EXPECT_EQ(u.fAltDebrisParent()->fGetNameStr(), tStringPtr("wreck"));
+    EXPECT_EQ(u.fPersonalityName(), tStringPtr("ROOKIE"));
+
+    // AI flags: eight, listed by name when set.
+    EXPECT_EQ(u.fAIData().fFlagCount(), tUnitLogic::cAIFlagCount);
+    u.fAIData().fSetValue(tUnitLogic::cAIFlagHasTarget, 1, nullptr);
+    std::ostringstream text;
+    u.fDebugText(text);
+    EXPECT_EQ(text.str(), "Team 1\nAI Flags Set: \n  HAS_TARGET");
+
+    // Without children: 2.5 up, nothing found.
+    const tUnit plain = fSpawnUnit("TANK");
+    EXPECT_FLOAT_EQ(plain.mLogic->fHealthBarOffset().y, 2.5f);
+    EXPECT_EQ(plain.mLogic->fCollisionShapeCount(), 0u);
+    EXPECT_EQ(plain.mLogic->fAltDebrisParent(), nullptr);
+    EXPECT_TRUE(plain.mLogic->fPersonalityName().fEmpty());
+
+    const Ekr::tRefCounterPtr<tUnitLogic> keep(unit.mLogic);
+    unit.mEntity->fDelete();
+    mSceneGraph->fTick(0.0f);
+    EXPECT_EQ(u.fCameraAnchor(tUnitLogic::cCamFar), nullptr);
+    EXPECT_EQ(u.fCollisionShapeCount(), 0u);
 }
 
 TEST_F(UnitLogic, RunListsAndLevelListsFollowSpawnPauseDeleteAndTeam)
