@@ -147,6 +147,12 @@ s32 fScriptHitpointLinkedChildrenCount(tUnitLogic& unit)
 {
     return static_cast<s32>(unit.fHitpointLinkedChildrenCount());
 }
+// A copy of the unit's AI flags.
+Ekr::AI::tAIData fScriptAIData(tUnitLogic& unit)
+{
+    return unit.fAIData();
+}
+
 Ekr::tEntity* fScriptHitpointLinkedChild(tUnitLogic& unit, s32 index)
 {
     return index >= 0 ? unit.fHitpointLinkedChild(static_cast<Ekr::u32>(index)) : nullptr;
@@ -212,6 +218,7 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
     // built yet are left out and join in their place.
     unit.fProp("CreationType", &tUnitLogic::fCreationType, &tUnitLogic::fSetCreationType)
         .fProp("AttributeSize", &tUnitLogic::fAttributeSize)
+        .fProp("AIData", &fScriptAIData)
         .fProp("Team", &tUnitLogic::fTeam, &tUnitLogic::fSetTeam)
         .fFunc("SetUnitID", &tUnitLogic::fSetUnitId)
         .fFunc("SetCountry", &tUnitLogic::fSetCountry)
@@ -264,8 +271,10 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fFunc("RemoveFromAliveList", &tUnitLogic::fRemoveFromAliveList)
         .fFunc("SetStateOverride", &fScriptSetStateOverride)
         .fFunc("ReapplyChangeState", &tUnitLogic::fReapplyChangeState)
+        .fFunc("CancelAllWeaponFire", &tUnitLogic::fCancelAllWeaponFire)
         .fProp("Pickup", &tUnitLogic::fPickup, &tUnitLogic::fSetPickup)
         .fProp("DisableTimeScale", &fScriptDisableTimeScale, &fScriptSetDisableTimeScale)
+        .fFunc("SetPersonalityType", &tUnitLogic::fSetPersonalityType)
         .fStaticFunc("UnitLocName", &fScriptUnitLocName)
         .fStaticFunc("UnitLocClass", &fScriptUnitLocClass)
         .fProp("InAlarmZone", &tUnitLogic::fInAlarmZone, &tUnitLogic::fSetInAlarmZone)
@@ -274,9 +283,11 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fFunc("SetRandomlyEnabledTargettingTime", &tUnitLogic::fSetRandomTargetingTime)
         .fFunc("SetRandomlyEnabledTargettingChance", &tUnitLogic::fSetRandomTargetingChance)
         .fFunc("MovementSpeedModifier", &tUnitLogic::fMovementSpeedModifier)
+        .fFunc("AddExplicitTarget", &tUnitLogic::fAddExplicitTarget)
         .fFunc("PersistentDamageActive", &fScriptPersistentDamageActive)
         .fFunc("IsRegeneratingHealth", &fScriptIsRegeneratingHealth)
         .fFunc("SetShouldUpdateCrusherVolumes", &fScriptSetShouldUpdateCrusherVolumes)
+        .fFunc("AddPowerLevel", &tUnitLogic::fAddPowerLevel)
         .fProp("FriendlyFire", &fScriptFriendlyFire, &fScriptSetFriendlyFire)
         .fProp("StageCount", &fScriptStageCount, &fScriptSetStageCount)
         .fVar("ThrottleScale", &tUnitLogic::mThrottleScale);

@@ -355,6 +355,45 @@ f32 tUnitLogic::fFacingAngle() const noexcept
     return cTwoPi / static_cast<f32>(mFacingSteps) * static_cast<f32>(static_cast<s8>(mFacingIndex));
 }
 
+void tUnitLogic::fCancelAllWeaponFire()
+{
+    tEntity* owner = fOwnerEntity();
+    if (owner == nullptr)
+    {
+        return;
+    }
+    owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_USER_FIRE_END));
+    // One event for every child.
+    const tLogicEvent endFire(GAME_EVENT_WEAPON_ACTION, new tIntEventContext(WEAPON_ACTION_END_FIRE));
+    for (const std::vector<tEntityWeakPtr>& bucket : mLinkedChildren)
+    {
+        for (const tEntityWeakPtr& child : bucket)
+        {
+            if (tEntity* entity = child.fGetEntity())
+            {
+                entity->fHandleLogicEvent(endFire);
+            }
+        }
+    }
+}
+
+void tUnitLogic::fAddExplicitTarget(tEntity* entity)
+{
+    if (entity != nullptr)
+    {
+        mExplicitTargets.fPushBack(tRefCounterPtr<tEntity>(entity));
+    }
+}
+
+void tUnitLogic::fSetPersonalityType(s32 value)
+{
+    mPersonalityName = value >= 0 ? PERSONALITY_TYPEEnumToValueString(static_cast<u32>(value)) : tStringPtr();
+    if (tEntity* owner = fOwnerEntity())
+    {
+        owner->fSetEnumValue(cEnumPersonalityType, value);
+    }
+}
+
 void tUnitLogic::fDebugText(std::ostream& out)
 {
     out << "Team " << mTeam << "\nAI Flags Set: ";
@@ -691,6 +730,7 @@ void tUnitLogic::fOnDelete()
     mAllLinkedChildren.clear();
     mHitPointParent.fDetach();
     mAltDebrisParent.fRelease();
+    mExplicitTargets.fSetCount(0);
     for (tRefCounterPtr<tEntity>& anchor : mCameraAnchors)
     {
         anchor.fRelease();

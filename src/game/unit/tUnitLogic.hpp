@@ -21,6 +21,7 @@
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptFunction.hpp"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -260,6 +261,23 @@ public:
     virtual void fRotateFacing(Ekr::s32 steps, bool initialise);
     // 2π / steps × index (-1 while unset gives one step backwards).
     Ekr::f32 fFacingAngle() const noexcept;
+
+    // Stops the unit's fire: the entity hears USER_FIRE_END and every hit-point-linked child
+    // the weapon action END_FIRE (an integer context), bucket by bucket.
+    void fCancelAllWeaponFire();
+    // Targets script hands the unit's weapons; the same entity may be added twice.
+    void fAddExplicitTarget(Ekr::tEntity* entity);
+    Ekr::u32 fExplicitTargetCount() const noexcept { return mExplicitTargets.fCount(); }
+    Ekr::tEntity* fExplicitTarget(Ekr::u32 index) const noexcept
+    {
+        return index < mExplicitTargets.fCount() ? mExplicitTargets[index].fGetRawPtr() : nullptr;
+    }
+    // 1.0 is full; adding caps at 1.0 but a negative amount may take it below 0.
+    Ekr::f32 fPowerLevel() const noexcept { return mPowerLevel; }
+    void fAddPowerLevel(Ekr::f32 amount) noexcept { mPowerLevel = std::min(mPowerLevel + amount, 1.0f); }
+    // The PERSONALITY_TYPE value: its value string is the personality name, the entity's value
+    // follows.
+    void fSetPersonalityType(Ekr::s32 value);
 
     // The AI flags (8 after the spawn; "HAS_TARGET" is flag 1).
     static constexpr Ekr::u32 cAIFlagCount = 8;
@@ -591,6 +609,8 @@ private:
     Ekr::f32 mFacingStepAngle = 0.785398f;
     Ekr::Math::tVec3f mFacingDir{0.0f, 0.0f, 1.0f};
     Ekr::AI::tAIData mAIData{this};
+    Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tEntity>> mExplicitTargets;
+    Ekr::f32 mPowerLevel = 1.0f;
     Ekr::tScriptFunction mOnTick;
     Ekr::tScriptFunction mOnStageChanged;
     std::unique_ptr<std::array<std::vector<Ekr::tScriptFunction>, cLevelEventCount>> mLevelEvents;

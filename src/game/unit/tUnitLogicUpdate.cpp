@@ -122,6 +122,11 @@ void tUnitLogic::fActST(f32 frameTime)
                                             UnitDevVars::gAlwaysAcquireTarget
                                         ? 1
                                         : 0;
+                if (mTargetingEnabled == 0)
+                {
+                    mAIData.fSetValue(cAIFlagHasTarget, 0, nullptr);
+                    fCancelAllWeaponFire();
+                }
             }
             fHoldTriggers(mTargetingEnabled != 0);
         }

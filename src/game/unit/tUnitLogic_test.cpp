@@ -798,6 +798,71 @@ TEST_F(UnitLogic, RandomTargetingWithChanceZeroIsOffAtEveryDraw)
     EXPECT_EQ(kept->fOwner(), nullptr);
 }
 
+// Records the logic events its entity gets with their integer contexts (-1 for none).
+class tContextRecorder : public Ekr::tLogic
+{
+public:
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
+    {
+        const Ekr::tIntEventContext* value = event.fContextAs<Ekr::tIntEventContext>();
+        mEvents.emplace_back(event.mId, value != nullptr ? value->mValue : -1);
+        return false;
+    }
+    std::vector<std::pair<Ekr::u32, s32>> mEvents;
+};
+
+TEST_F(UnitLogic, TargetingSwitchedOffClearsTheTargetFlagAndCancelsFire)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    std::vector<tContextRecorder*> childEvents;
+    const auto build = [&childEvents](Ekr::tEntity& e)
+    {
+        // Linked children on no weapon index and on index 3.
+        for (const s32 weapon : {-1, 3})
+        {
+            Ekr::tEntity* child = new Ekr::tEntity();
+            child->fSetEnumValue(tUnitLogic::cEnumLinkedHitPoints, LINKED_HITPOINTS_TRANSFER);
+            if (weapon >= 0)
+            {
+                child->fSetEnumValue(tUnitLogic::cEnumWeaponIndex, weapon);
+            }
+            child->fAcquireLogic(new tUnitLogic());
+            childEvents.push_back(new tContextRecorder());
+            child->fAddExtraLogic(childEvents.back());
+            e.fAddChild(child);
+        }
+    };
+    const tUnit unit = fSpawnUnit("TANK", {}, 0, "USA", build);
+    tContextRecorder* events = new tContextRecorder();
+    unit.mEntity->fAddExtraLogic(events);
+
+    // Before the children are found only the entity hears the cancel.
+    unit.mLogic->fCancelAllWeaponFire();
+    EXPECT_EQ(events->mEvents, (std::vector<std::pair<Ekr::u32, s32>>{{GAME_EVENT_USER_FIRE_END, -1}}));
+    EXPECT_TRUE(childEvents[0]->mEvents.empty());
+    events->mEvents.clear();
+
+    unit.mLogic->fFindHitpointLinkedChildren();
+    unit.mLogic->fAIData().fSetValue(tUnitLogic::cAIFlagHasTarget, 1, nullptr);
+    events->mEvents.clear();
+    unit.mLogic->fSetRandomTargetingTime(0.5f, 0.5f);
+    unit.mLogic->fSetRandomTargetingChance(0.0f);
+    unit.mLogic->fActST(0.1f);
+    EXPECT_EQ(unit.mLogic->fAIData().fValue(tUnitLogic::cAIFlagHasTarget), 0u);
+    // The flag's change (announced), then the fire's end; each child hears END_FIRE (1) once.
+    const Ekr::u32 flagOff = Ekr::AI::tAIData::cChangeEventBase + 2 * tUnitLogic::cAIFlagHasTarget;
+    EXPECT_EQ(events->mEvents,
+              (std::vector<std::pair<Ekr::u32, s32>>{{flagOff, -1}, {GAME_EVENT_USER_FIRE_END, -1}}));
+    for (const tContextRecorder* child : childEvents)
+    {
+        EXPECT_EQ(child->mEvents, (std::vector<std::pair<Ekr::u32, s32>>{
+                                      {GAME_EVENT_WEAPON_ACTION, WEAPON_ACTION_END_FIRE}}));
+    }
+    // No new draw while the window runs: nothing more is sent.
+    unit.mLogic->fActST(0.1f);
+    EXPECT_EQ(events->mEvents.size(), 2u);
+}
+
 TEST(PerkEffectState, TimedEffectsRevertOnceAndDisruptionsNest)
 {
     tPerkEffectState state;
@@ -1603,6 +1668,28 @@ TEST_F(UnitLogicScript, MembersReadAndWriteTheUnit)
         EXPECT_FALSE(fRun(write)) << write;
     }
     EXPECT_FLOAT_EQ(unit.mLogic->fMaxHitPoints(), 120.0f);
+
+    // Power tops up to 1 but may go below 0; explicit targets repeat; the personality is the
+    // value's name and the entity's value; AIData is a copy of the flags.
+    ASSERT_TRUE(fRun("unit.AddPowerLevel(0.5);"));
+    EXPECT_FLOAT_EQ(unit.mLogic->fPowerLevel(), 1.0f);
+    ASSERT_TRUE(fRun("unit.AddPowerLevel(-1.5);"));
+    EXPECT_FLOAT_EQ(unit.mLogic->fPowerLevel(), -0.5f);
+    HSQUIRRELVM vm = fSq();
+    sq_pushobject(vm, fVm().fRootTable().fGetObject());
+    sq_pushstring(vm, "crate", -1);
+    Ekr::tScriptStack<Ekr::tEntity*>::fPush(vm, unit.mEntity.fGetRawPtr());
+    sq_newslot(vm, -3, SQFalse);
+    sq_pop(vm, 1);
+    ASSERT_TRUE(fRun("unit.AddExplicitTarget(crate); unit.AddExplicitTarget(crate); crate <- null;"));
+    EXPECT_EQ(unit.mLogic->fExplicitTargetCount(), 2u);
+    EXPECT_EQ(unit.mLogic->fExplicitTarget(1), unit.mEntity.fGetRawPtr());
+    ASSERT_TRUE(fRun("unit.SetPersonalityType(3);"));
+    EXPECT_EQ(unit.mLogic->fPersonalityName(), tStringPtr("SERGEANT"));
+    EXPECT_EQ(unit.mEntity->fQueryEnumValue(tUnitLogic::cEnumPersonalityType, -1), PERSONALITY_TYPE_SERGEANT);
+    unit.mLogic->fAIData().fSetValue(tUnitLogic::cAIFlagHasTarget, 1, nullptr);
+    EXPECT_EQ(fEval<s32>("unit.AIData.Value(1) * 10 + unit.AIData.Value(2)"), 10);
+    ASSERT_TRUE(fRun("unit.CancelAllWeaponFire();"));
 
     // The team moves the unit; Destroy kills it through the hit route.
     ASSERT_TRUE(fRun("unit.Team = 1; unit.HitPoints = 40; unit.Destroy();"));
