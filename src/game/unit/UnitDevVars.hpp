@@ -15,6 +15,8 @@ extern Ekr::tDevVarFloat gImmuneFontSize;
 extern Ekr::tDevVarFloat gRegenFontSize;
 // The same floating text does not show again within this time.
 extern Ekr::tDevVarFloat gNoSpamInterval;
+extern Ekr::tDevVarFloat gHitConfirmWaitMs;
+extern Ekr::tDevVarFloat gHitConfirmJogMs;
 extern Ekr::tDevVarFloat gReachedGoalFadeTime;
 extern Ekr::tDevVarS32 gInnerParts;
 // No damaged sound on state changes.

@@ -406,6 +406,16 @@ void tUnitLogic::fDebugText(std::ostream& out)
     }
 }
 
+void tUnitLogic::fSetOwningPlayer(s32 player)
+{
+    mOwningPlayer = player;
+    const s32 team = player >= 0 && gHost.mPlayerTeam ? gHost.mPlayerTeam(player) : -1;
+    if (team >= 0)
+    {
+        fSetTeam(team);
+    }
+}
+
 void tUnitLogic::fSetPickup(s32 pickup)
 {
     mPickup = pickup;
@@ -513,6 +523,12 @@ tFilePathPtr tUnitLogic::fRowPath(s32 column) const
 {
     const tUnitTables* tables = gHost.mUnitTables ? gHost.mUnitTables() : nullptr;
     return tables != nullptr ? tables->fPath(mUnitId, mCountry, column) : tFilePathPtr();
+}
+
+tStringPtr tUnitLogic::fRowString(s32 column) const
+{
+    const tUnitTables* tables = gHost.mUnitTables ? gHost.mUnitTables() : nullptr;
+    return tables != nullptr ? tables->fString(mUnitId, mCountry, column) : tStringPtr();
 }
 
 // Life ----------------------------------------------------------------------------------------
@@ -702,6 +718,10 @@ void tUnitLogic::fOnSpawn()
 
 void tUnitLogic::fOnDelete()
 {
+    if (!mRemoved && mSpawnerLink)
+    {
+        mSpawnerLink->fUnitRemoved(*this);
+    }
     if (!fIsCharacter())
     {
         fPostAudioEvent(cAudioRemoved);
@@ -730,6 +750,7 @@ void tUnitLogic::fOnDelete()
     mAllLinkedChildren.clear();
     mHitPointParent.fDetach();
     mAltDebrisParent.fRelease();
+    mSpawnerLink.fRelease();
     mExplicitTargets.fSetCount(0);
     for (tRefCounterPtr<tEntity>& anchor : mCameraAnchors)
     {

@@ -16,6 +16,7 @@
 #include "game/unit/tHitPointSyncComponent.hpp"
 #include "game/unit/tStateEventSyncComponent.hpp"
 #include "game/unit/tPerkEffectState.hpp"
+#include "game/unit/tUnitSpawnerLink.hpp"
 #include "game/unit/tWeaponStation.hpp"
 
 #include "engine/script/ScriptStack.hpp"
@@ -93,6 +94,16 @@ public:
         std::function<Ekr::s32()> mMainPlayerTeam;
         // The game's debris table: the settings of a debris type, null for none.
         std::function<const tDebrisSettings*(Ekr::s32 debrisType)> mDebrisSettings;
+        // Counts a session statistic of the player ("SESSION_STATS_...") by the amount.
+        std::function<void(Ekr::s32 player, const Ekr::tStringPtr& stat, Ekr::f32 amount)> mCountStat;
+        // Whether the player is a user of this machine.
+        std::function<bool(Ekr::s32 player)> mIsLocalUser;
+        // Posts a named sound event on the player's audio source.
+        std::function<void(Ekr::s32 player, const Ekr::tStringPtr& event)> mPostPlayerAudio;
+        // The game's clock in seconds (0 without it).
+        std::function<Ekr::f64()> mGameTime;
+        // The team of a player, -1 for none.
+        std::function<Ekr::s32(Ekr::s32 player)> mPlayerTeam;
         // The level's default facing direction of a team; (0, 0, 1) without it.
         std::function<Ekr::Math::tVec3f(Ekr::s32 team)> mTeamFacing;
     };
@@ -115,6 +126,8 @@ public:
     static constexpr Ekr::s32 cColumnRegeneration = 26;
     static constexpr Ekr::s32 cColumnFacingStep = 30;
     static constexpr Ekr::s32 cColumnLocKey = 36;
+    // The attacking player hears this event when a hit lands (infantry).
+    static constexpr Ekr::s32 cColumnHitConfirmAudio = 40;
     // Comma-separated; entries 1 and 2 are the delivery-box spawn and removal audio events.
     static constexpr Ekr::s32 cColumnDeliveryAudio = 37;
     static constexpr Ekr::s32 cColumnDestroyExplosion = 42;
@@ -221,6 +234,7 @@ public:
     // The entity's PERSONALITY_TYPE value string, empty without one.
     const Ekr::tStringPtr& fPersonalityName() const noexcept { return mPersonalityName; }
     // LOGIC_TYPE: 0 turret, 1 character, 2 vehicle, 3 none; the entity's value follows.
+    static constexpr Ekr::s32 cLogicTypeNone = 3;
     Ekr::s32 fLogicType() const noexcept { return mLogicType; }
     void fSetLogicType(Ekr::s32 type);
 
@@ -404,6 +418,21 @@ public:
     void fAnimateMT(Ekr::f32 frameTime) override;
     void fCoRenderMT(Ekr::f32 frameTime) override;
 
+    // The player the unit belongs to, -1 for none; setting one also gives the unit that
+    // player's team (when the host knows it).
+    Ekr::s32 fOwningPlayer() const noexcept { return mOwningPlayer; }
+    void fSetOwningPlayer(Ekr::s32 player);
+    // The spawner that made the unit hears of its destruction or removal.
+    void fSetSpawnerLink(const Ekr::tRefCounterPtr<tUnitSpawnerLink>& link) { mSpawnerLink = link; }
+    tUnitSpawnerLink* fSpawnerLink() const noexcept { return mSpawnerLink.fGetRawPtr(); }
+    // The health fraction the unit's health bar shows, set after every hit.
+    virtual void fSetHealthBarPercent(Ekr::f32 percent) { mHealthBarPercent = percent; }
+    Ekr::f32 fHealthBarPercent() const noexcept { return mHealthBarPercent; }
+    // A landed bullet or explosion on infantry lets the attacking local player, whose unit the
+    // player controls, hear the row's hit-confirm event, at most once per 0.5-0.6 s game-wide.
+    void fHitConfirm(const tHitRecord& hit);
+    static Ekr::f64 fNextHitConfirmTime() noexcept;
+
     // The player who directly controls the unit, -1 for none.
     Ekr::s32 fControllingPlayer() const noexcept { return mControllingPlayer; }
     void fSetControllingPlayer(Ekr::s32 player) noexcept { mControllingPlayer = player; }
@@ -497,6 +526,7 @@ public:
     static constexpr Ekr::s32 cColumnStrategyCamIcon = 58;
     static constexpr Ekr::s32 cColumnStrategyCamIconTint = 59;
     Ekr::tFilePathPtr fRowPath(Ekr::s32 column) const;
+    Ekr::tStringPtr fRowString(Ekr::s32 column) const;
 
     // The unit reached an enemy goal box: the first goal box of another team takes it, level
     // event 1 and tutorial event UNIT_REACHED_GOAL fire, the goal effect plays and the unit fades
@@ -597,7 +627,7 @@ private:
     Ekr::tStringPtr mSpawnAudioEvent;
     Ekr::tStringPtr mRemoveAudioEvent;
     Ekr::tStringPtr mPersonalityName;
-    Ekr::s32 mLogicType = 3;
+    Ekr::s32 mLogicType = cLogicTypeNone;
     Ekr::Math::tVec3f mTargetOffset{0.0f, 0.0f, 0.0f};
     Ekr::Math::tVec3f mHealthBarOffset{0.0f, 2.5f, 0.0f};
     Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tEntity>> mCollisionShapes;
@@ -611,6 +641,9 @@ private:
     Ekr::AI::tAIData mAIData{this};
     Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tEntity>> mExplicitTargets;
     Ekr::f32 mPowerLevel = 1.0f;
+    Ekr::s32 mOwningPlayer = -1;
+    Ekr::f32 mHealthBarPercent = 1.0f;
+    Ekr::tRefCounterPtr<tUnitSpawnerLink> mSpawnerLink;
     Ekr::tScriptFunction mOnTick;
     Ekr::tScriptFunction mOnStageChanged;
     std::unique_ptr<std::array<std::vector<Ekr::tScriptFunction>, cLevelEventCount>> mLevelEvents;

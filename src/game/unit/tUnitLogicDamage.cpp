@@ -2,6 +2,7 @@
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/player/SessionStatIds.hpp"
 #include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
@@ -209,6 +210,7 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
         mHitPoints = mHitPointsMinPercent * max;
     }
     mLastDamageTeam = hit.mSource.mTeam;
+    const tHost& host = fHost();
     tEntity* owner = fOwnerEntity();
     if (owner != nullptr && mUnitType == UNIT_TYPE_INFANTRY)
     {
@@ -224,6 +226,10 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
         {
             owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_UNIT_ZERO_HIT_POINTS));
         }
+    }
+    if (amount > 0.0f && mOwningPlayer >= 0 && mControllingPlayer >= 0 && host.mCountStat)
+    {
+        host.mCountStat(mOwningPlayer, SessionStatIds::fHitsTaken(), 1.0f);
     }
     if (dead)
     {
@@ -249,7 +255,7 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
     }
     result.mKilled = dead;
     result.mAfter = fraction(mHitPoints);
-    const tHost& host = fHost();
+    fSetHealthBarPercent(result.mAfter);
     if (mBossWithBar != 0 && tLevelLogic::fCurrent() != nullptr && host.mBossBar)
     {
         const f32 stageAfter = fStageFraction(result.mAfter, stages);
@@ -306,6 +312,10 @@ void tUnitLogic::fOnKilled(const tHitRecord& hit, f32 amount)
     }
     mRemoved = true;
     fFireLevelEvent(cLevelEventDied);
+    if (mSpawnerLink)
+    {
+        mSpawnerLink->fUnitDestroyed(*this, hit.mSource.mAttackerPlayer);
+    }
     const tHost& host = fHost();
     if (host.mKillCredit)
     {

@@ -6,6 +6,7 @@
 #include "game/level/tTutorialEvent.hpp"
 #include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/player/SessionStatIds.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 
@@ -138,8 +139,18 @@ void tUnitLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& result
     {
         mRegenTimer = mRegenDelay;
     }
+    // Turrets, characters and vehicles ignore hits that do not affect them.
+    if (mLogicType < cLogicTypeNone && !fAffectedBy(hit.mSource.mTeam))
+    {
+        return;
+    }
     const s32 behaviour = fPersistentBehaviourOf(hit);
-    if (behaviour < 0 || behaviour >= 3 || mApplyingPersistentHit)
+    if (behaviour < 0)
+    {
+        fHitConfirm(hit);
+        return;
+    }
+    if (behaviour >= 3 || mApplyingPersistentHit)
     {
         return;
     }
@@ -159,6 +170,16 @@ void tUnitLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& result
                           fire ? Math::tVec4f(1.0f, 0.0f, 0.0f, 1.0f) : Math::tVec4f(0.0f, 1.0f, 0.0f, 1.0f),
                           UnitDevVars::gImmuneFontSize.mValue, UnitDevVars::gNoSpamInterval.mValue);
         return;
+    }
+    const s32 attackerPlayer = hit.mSource.mAttackerPlayer;
+    const tHost& host = fHost();
+    if (fIsCharacter() && attackerPlayer >= 0 && host.mCountStat &&
+        behaviour != PERSISTENT_EFFECT_BEHAVIOR_STUN)
+    {
+        host.mCountStat(attackerPlayer,
+                        behaviour == PERSISTENT_EFFECT_BEHAVIOR_GAS ? SessionStatIds::fInfantryGassed()
+                                                                    : SessionStatIds::fInfantrySetOnFire(),
+                        1.0f);
     }
     if (behaviour == mPersistentKind)
     {
@@ -184,6 +205,49 @@ void tUnitLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& result
         event.fSetEntity(owner);
         tTutorialEvent::fFire(event);
     }
+    fHitConfirm(hit);
+}
+
+namespace
+{
+// The game-wide time before which no hit confirm is heard.
+f64 gNextHitConfirm = 0.0;
+} // namespace
+
+f64 tUnitLogic::fNextHitConfirmTime() noexcept
+{
+    return gNextHitConfirm;
+}
+
+void tUnitLogic::fHitConfirm(const tHitRecord& hit)
+{
+    const s32 player = hit.mSource.mAttackerPlayer;
+    const tHost& host = fHost();
+    if (player < 0 || mUnitType != UNIT_TYPE_INFANTRY ||
+        (hit.mDamageType != DAMAGE_TYPE_BULLET && hit.mDamageType != DAMAGE_TYPE_EXPLOSION) ||
+        !host.mIsLocalUser || !host.mPostPlayerAudio || !host.mIsLocalUser(player))
+    {
+        return;
+    }
+    const tUnitLogic* attacker = fFromEntity(hit.mSource.mAttacker.fGetEntity());
+    if (attacker == nullptr || attacker->fControllingPlayer() != player)
+    {
+        return;
+    }
+    const f64 now = host.mGameTime ? host.mGameTime() : 0.0;
+    if (now < gNextHitConfirm)
+    {
+        return;
+    }
+    const tStringPtr event = fRowString(cColumnHitConfirmAudio);
+    if (event.fEmpty())
+    {
+        return;
+    }
+    host.mPostPlayerAudio(player, event);
+    // A cosmetic draw: the jog keeps confirms from sounding like a metronome.
+    const f64 jog = UnitDevVars::gHitConfirmJogMs.mValue * tRandom::fSubjectiveRand().fFloatZeroToOne();
+    gNextHitConfirm = now + (UnitDevVars::gHitConfirmWaitMs.mValue + jog) / 1000.0;
 }
 
 void tUnitLogic::fTickPersistentEffect(f32 t)

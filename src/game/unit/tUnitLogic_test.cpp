@@ -48,7 +48,7 @@ std::string fUnitsSource()
     std::string header = "row";
     for (s32 c = 0; c <= 42; ++c)
     {
-        const char* kind = c == 5 || c == 36 || c == 42 ? "s" : (c == 26 ? "v" : "n");
+        const char* kind = c == 5 || c == 36 || c == 40 || c == 42 ? "s" : (c == 26 ? "v" : "n");
         header += " | c" + std::to_string(c) + ":" + kind;
     }
     std::string soldier = "SOLDIER";
@@ -84,6 +84,10 @@ std::string fUnitsSource()
         else if (c == 36)
         {
             cell = "LOC_SOLDIER";
+        }
+        else if (c == 40)
+        {
+            cell = "Play_HitConfirm";
         }
         soldier += " | " + cell;
         tank += " | " + (c == 5    ? std::string("VEHICLE")
@@ -798,6 +802,122 @@ TEST_F(UnitLogic, RandomTargetingWithChanceZeroIsOffAtEveryDraw)
     EXPECT_EQ(kept->fOwner(), nullptr);
 }
 
+// Hears what its units tell the spawner.
+class tSpawnerRecorder : public tUnitSpawnerLink
+{
+public:
+    void fUnitDestroyed(tUnitLogic&, s32 attackerPlayer) override { mHeard.push_back(attackerPlayer); }
+    void fUnitRemoved(tUnitLogic&) override { mHeard.push_back(-100); }
+    std::vector<s32> mHeard;
+};
+
+TEST_F(UnitLogic, HitsReachTheSpawnerTheOwnersStatisticsAndTheHealthBar)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    std::vector<std::pair<s32, std::string>> stats;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mCountStat = [&stats](s32 player, const tStringPtr& stat, f32)
+    { stats.emplace_back(player, stat.fCStr()); };
+    host.mPlayerTeam = [](s32 player) { return player == 2 ? TEAM_1 : -1; };
+    tUnitLogic::fSetHost(host);
+    const Ekr::tRefCounterPtr<tSpawnerRecorder> spawner(new tSpawnerRecorder());
+
+    // Killed: told once, with the credited player; a later forced hit and the deletion add
+    // nothing.
+    const tUnit killed = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    killed.mLogic->fSetSpawnerLink(Ekr::tRefCounterPtr<tUnitSpawnerLink>(spawner.fGetRawPtr()));
+    tHitRecord hit = fHit(25.0f, TEAM_1);
+    hit.mSource.mAttackerPlayer = 5;
+    killed.mLogic->fReceiveHit(hit);
+    EXPECT_FLOAT_EQ(killed.mLogic->fHealthBarPercent(), 0.75f);
+    hit.mAmount = 200.0f;
+    killed.mLogic->fReceiveHit(hit);
+    killed.mLogic->fReceiveHit(fHit(10.0f, TEAM_1, true));
+    EXPECT_FLOAT_EQ(killed.mLogic->fHealthBarPercent(), 0.0f);
+    killed.mEntity->fDelete();
+    mSceneGraph->fTick(0.0f);
+    EXPECT_EQ(spawner->mHeard, std::vector<s32>{5});
+
+    // Deleted alive: told of the removal.
+    const tUnit removed = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    removed.mLogic->fSetSpawnerLink(Ekr::tRefCounterPtr<tUnitSpawnerLink>(spawner.fGetRawPtr()));
+    removed.mEntity->fDelete();
+    mSceneGraph->fTick(0.0f);
+    EXPECT_EQ(spawner->mHeard, (std::vector<s32>{5, -100}));
+    EXPECT_EQ(spawner->fRefCount(), 1u);
+
+    // The owner takes the player's team; its hits count for the owner only while a player
+    // controls the unit, and only hits that take something.
+    const tUnit owned = fSpawnUnit("SOLDIER");
+    owned.mLogic->fSetOwningPlayer(2);
+    EXPECT_EQ(owned.mLogic->fTeam(), TEAM_1);
+    owned.mLogic->fReceiveHit(fHit(10.0f, TEAM_0));
+    EXPECT_TRUE(stats.empty());
+    owned.mLogic->fSetControllingPlayer(3);
+    owned.mLogic->fReceiveHit(fHit(10.0f, TEAM_0));
+    owned.mLogic->fSetHitPointsMinPercent(0.8f);
+    owned.mLogic->fReceiveHit(fHit(0.0f, TEAM_0));
+    EXPECT_EQ(stats, (std::vector<std::pair<s32, std::string>>{{2, "SESSION_STATS_HITS_TAKEN"}}));
+}
+
+TEST_F(UnitLogic, HitConfirmsReachTheControllingLocalPlayerAtMostEveryHalfSecond)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    std::vector<std::pair<s32, std::string>> heard;
+    // Later than any confirm an earlier test allowed.
+    Ekr::f64 now = tUnitLogic::fNextHitConfirmTime() + 1000.0;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mIsLocalUser = [](s32 player) { return player == 1; };
+    host.mPostPlayerAudio = [&heard](s32 player, const tStringPtr& event)
+    { heard.emplace_back(player, event.fCStr()); };
+    host.mGameTime = [&now] { return now; };
+    tUnitLogic::fSetHost(host);
+
+    const tUnit gunner = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_1}});
+    gunner.mLogic->fSetControllingPlayer(1);
+    const tUnit remote = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_1}});
+    remote.mLogic->fSetControllingPlayer(2);
+    const tUnit soldier = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tUnit tank = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const auto shot = [](const tUnit& from, s32 player, s32 type)
+    {
+        tHitRecord hit = fHit(1.0f, TEAM_1);
+        hit.mSource.mAttacker.fReset(from.mEntity.fGetRawPtr());
+        hit.mSource.mAttackerPlayer = player;
+        hit.mDamageType = type;
+        return hit;
+    };
+    struct tCase
+    {
+        const char* mWhat;
+        const tUnit& mTarget;
+        tHitRecord mHit;
+        Ekr::f64 mLater;
+        size_t mHeard;
+    };
+    const tCase cases[] = {
+        {"a bullet from the player's unit", soldier, shot(gunner, 1, DAMAGE_TYPE_BULLET), 0.0, 1},
+        {"within the wait", soldier, shot(gunner, 1, DAMAGE_TYPE_BULLET), 0.49, 1},
+        {"after wait and jog", soldier, shot(gunner, 1, DAMAGE_TYPE_EXPLOSION), 0.12, 2},
+        {"damage over time", soldier, shot(gunner, 1, DAMAGE_TYPE_DOT), 1.0, 2},
+        {"a vehicle hit", tank, shot(gunner, 1, DAMAGE_TYPE_BULLET), 1.0, 2},
+        {"a remote player", soldier, shot(remote, 2, DAMAGE_TYPE_BULLET), 1.0, 2},
+        {"a unit the player does not control", soldier, shot(remote, 1, DAMAGE_TYPE_BULLET), 1.0, 2},
+        {"the player's unit again", soldier, shot(gunner, 1, DAMAGE_TYPE_BULLET), 1.0, 3},
+    };
+    for (const tCase& c : cases)
+    {
+        now += c.mLater;
+        c.mTarget.mLogic->fReceiveHit(c.mHit);
+        EXPECT_EQ(heard.size(), c.mHeard) << c.mWhat;
+    }
+    for (const auto& [player, event] : heard)
+    {
+        EXPECT_EQ(player, 1);
+        EXPECT_EQ(event, "Play_HitConfirm");
+    }
+}
+
 // Records the logic events its entity gets with their integer contexts (-1 for none).
 class tContextRecorder : public Ekr::tLogic
 {
@@ -942,6 +1062,12 @@ TEST_F(UnitLogic, PersistentEffectsTickAndEndAndImmunityShowsOncePerInterval)
     };
     host.mFloatingText = [&texts](tUnitLogic&, const tStringPtr& text, bool, const Ekr::Math::tVec4f& colour,
                                   f32) { texts.emplace_back(text.fCStr(), colour.x); };
+    std::vector<std::pair<s32, std::string>> stats;
+    host.mCountStat = [&stats](s32 player, const tStringPtr& stat, f32 amount)
+    {
+        EXPECT_FLOAT_EQ(amount, 1.0f);
+        stats.emplace_back(player, stat.fCStr());
+    };
     tUnitLogic::fSetHost(host);
 
     // Gas and fire: 10 a second for 1 s after a hit of 5, in steps of 0.25 s.
@@ -961,6 +1087,7 @@ TEST_F(UnitLogic, PersistentEffectsTickAndEndAndImmunityShowsOncePerInterval)
         EXPECT_FALSE(unit.mLogic->fSetFireEffect(3, tStringPtr("Nothing")));
         tHitRecord hit = fHit(5.0f, TEAM_1);
         hit.mWeapon = weapon;
+        hit.mSource.mAttackerPlayer = 4;
         unit.mLogic->fReceiveHit(hit);
         EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 95.0f) << kind;
         EXPECT_EQ(unit.mLogic->fPersistentBehaviour(), kind);
@@ -983,6 +1110,10 @@ TEST_F(UnitLogic, PersistentEffectsTickAndEndAndImmunityShowsOncePerInterval)
         unit.mEntity->fDelete();
         mSceneGraph->fTick(0.0f);
     }
+    // The attacking player counts each hit that leaves gas or fire on infantry, not the ticks.
+    const std::pair<s32, std::string> gassed{4, "SESSION_STATS_INFANTRY_GASSED"};
+    const std::pair<s32, std::string> burnt{4, "SESSION_STATS_INFANTRY_SET_ON_FIRE"};
+    EXPECT_EQ(stats, (std::vector<std::pair<s32, std::string>>{gassed, gassed, burnt, burnt}));
 
     // Fire that infantry is immune to: the text shows once within 4 s, red, and nothing burns.
     tWeaponDescPtr flame = tWeaponDesc::fCreate();
