@@ -100,8 +100,6 @@ public:
         std::function<bool(Ekr::s32 player)> mIsLocalUser;
         // Posts a named sound event on the player's audio source.
         std::function<void(Ekr::s32 player, const Ekr::tStringPtr& event)> mPostPlayerAudio;
-        // The game's clock in seconds (0 without it).
-        std::function<Ekr::f64()> mGameTime;
         // The team of a player, -1 for none.
         std::function<Ekr::s32(Ekr::s32 player)> mPlayerTeam;
         // The level's default facing direction of a team; (0, 0, 1) without it.
@@ -431,7 +429,6 @@ public:
     // A landed bullet or explosion on infantry lets the attacking local player, whose unit the
     // player controls, hear the row's hit-confirm event, at most once per 0.5-0.6 s game-wide.
     void fHitConfirm(const tHitRecord& hit);
-    static Ekr::f64 fNextHitConfirmTime() noexcept;
 
     // The player who directly controls the unit, -1 for none.
     Ekr::s32 fControllingPlayer() const noexcept { return mControllingPlayer; }

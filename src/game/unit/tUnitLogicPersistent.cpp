@@ -9,6 +9,7 @@
 #include "game/player/SessionStatIds.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 
 #include <algorithm>
 
@@ -214,11 +215,6 @@ namespace
 f64 gNextHitConfirm = 0.0;
 } // namespace
 
-f64 tUnitLogic::fNextHitConfirmTime() noexcept
-{
-    return gNextHitConfirm;
-}
-
 void tUnitLogic::fHitConfirm(const tHitRecord& hit)
 {
     const s32 player = hit.mSource.mAttackerPlayer;
@@ -234,8 +230,12 @@ void tUnitLogic::fHitConfirm(const tHitRecord& hit)
     {
         return;
     }
-    const f64 now = host.mGameTime ? host.mGameTime() : 0.0;
-    if (now < gNextHitConfirm)
+    const tSceneGraph* scene = fSceneGraph();
+    const f64 now = scene != nullptr ? scene->fGameTime() : 0.0;
+    // A clock that went back (a new level) further than one wait leaves no wait behind.
+    const f64 longest =
+        (UnitDevVars::gHitConfirmWaitMs.mValue + UnitDevVars::gHitConfirmJogMs.mValue) / 1000.0;
+    if (now < gNextHitConfirm && gNextHitConfirm - now <= longest)
     {
         return;
     }

@@ -864,13 +864,10 @@ TEST_F(UnitLogic, HitConfirmsReachTheControllingLocalPlayerAtMostEveryHalfSecond
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
     std::vector<std::pair<s32, std::string>> heard;
-    // Later than any confirm an earlier test allowed.
-    Ekr::f64 now = tUnitLogic::fNextHitConfirmTime() + 1000.0;
     tUnitLogic::tHost host = tUnitLogic::fHost();
     host.mIsLocalUser = [](s32 player) { return player == 1; };
     host.mPostPlayerAudio = [&heard](s32 player, const tStringPtr& event)
     { heard.emplace_back(player, event.fCStr()); };
-    host.mGameTime = [&now] { return now; };
     tUnitLogic::fSetHost(host);
 
     const tUnit gunner = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_1}});
@@ -892,7 +889,7 @@ TEST_F(UnitLogic, HitConfirmsReachTheControllingLocalPlayerAtMostEveryHalfSecond
         const char* mWhat;
         const tUnit& mTarget;
         tHitRecord mHit;
-        Ekr::f64 mLater;
+        f32 mLater;
         size_t mHeard;
     };
     const tCase cases[] = {
@@ -905,9 +902,11 @@ TEST_F(UnitLogic, HitConfirmsReachTheControllingLocalPlayerAtMostEveryHalfSecond
         {"a unit the player does not control", soldier, shot(remote, 1, DAMAGE_TYPE_BULLET), 1.0, 2},
         {"the player's unit again", soldier, shot(gunner, 1, DAMAGE_TYPE_BULLET), 1.0, 3},
     };
+    // Game time goes on; an earlier test's wait is left behind.
+    mSceneGraph->fTick(1.0f);
     for (const tCase& c : cases)
     {
-        now += c.mLater;
+        mSceneGraph->fTick(c.mLater);
         c.mTarget.mLogic->fReceiveHit(c.mHit);
         EXPECT_EQ(heard.size(), c.mHeard) << c.mWhat;
     }
