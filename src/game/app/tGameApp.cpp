@@ -284,11 +284,7 @@ tGameApp::tGameApp()
     };
     tLevelLogic::fSetHost(host);
 
-    tUnitLogic::tHost unitHost;
-    unitHost.mUnitTables = [this] { return &mSessionData->mUnitTables; };
-    unitHost.mDifficulty = [this] { return mCurrentDifficulty; };
-    unitHost.mDifficultyOverride = [this] { return mDifficultyOverride; };
-    tUnitLogic::fSetHost(unitHost);
+    fInstallUnitHost();
 }
 
 tGameApp::~tGameApp()

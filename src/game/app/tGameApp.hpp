@@ -46,6 +46,9 @@ class tEntity;
 
 namespace Gav
 {
+class tHitRecord;
+class tUnitLogic;
+
 class tGameApp : public Ekr::tGameAppBase
 {
 public:
@@ -632,6 +635,10 @@ public:
     Ekr::u32 fInviteEventsFired() const noexcept { return mInviteEventsFired; }
 
 private:
+    // Hands units the application's answers (tGameAppUnitHost.cpp); every player of the team
+    // gets the kill of the unit.
+    void fInstallUnitHost();
+    void fCreditKill(Ekr::s32 team, const tHitRecord& hit, tUnitLogic& unit);
     // One start-up or shutdown step, told in the "Client" log group.
     static void fLogStep(const char* phase, Ekr::u32 number, const char* what);
     void fWaitForLocalUser();

@@ -1,0 +1,88 @@
+// What units ask of the application: the units file and the difficulty, the players' teams,
+// statistics and audio, and the kill credit of the killing team's players.
+
+#include "game/app/tGameApp.hpp"
+#include "game/level/tUnitTables.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerKill.hpp"
+#include "game/unit/tUnitLogic.hpp"
+
+#include "engine/audio/tAudioSource.hpp"
+#include "engine/scene/world/tEntity.hpp"
+
+namespace Gav
+{
+namespace
+{
+// How many kills towards a combo a unit counts for.
+constexpr Ekr::s32 cColumnComboKills = 17;
+} // namespace
+
+void tGameApp::fCreditKill(Ekr::s32 team, const tHitRecord& hit, tUnitLogic& unit)
+{
+    Ekr::tGrowableArray<tPlayer*> members;
+    fTeamPlayers(team, members);
+    if (members.fCount() == 0)
+    {
+        return;
+    }
+    tKillContext context;
+    context.mKiller = fPlayer(static_cast<Ekr::u32>(hit.mSource.mAttackerPlayer));
+    context.mKillerUnit = tUnitLogic::fFromEntity(hit.mSource.mAttacker.fGetEntity());
+    tKillVictim victim;
+    const Ekr::tEntity* entity = unit.fOwnerEntity();
+    victim.mEntity = entity;
+    victim.mTeam = unit.fTeam();
+    victim.mType = unit.fUnitType();
+    victim.mName = unit.fUnitId();
+    if (entity != nullptr)
+    {
+        victim.mPosition = entity->fGetMatrix().fTranslation();
+    }
+    victim.mComboKills = mSessionData->mUnitTables.fFloat(unit.fUnitId(), unit.fCountry(), cColumnComboKills);
+    victim.mDestroyValue = static_cast<Ekr::s32>(unit.fUnitAttributeDestroyValue());
+    victim.mIsCharacter = unit.fIsCharacter();
+    for (tPlayer* player : members)
+    {
+        player->fOnKill(context, hit.mDamageType, victim, false, members.fCount());
+    }
+}
+
+void tGameApp::fInstallUnitHost()
+{
+    tUnitLogic::tHost host;
+    host.mUnitTables = [this] { return &mSessionData->mUnitTables; };
+    host.mDifficulty = [this] { return mCurrentDifficulty; };
+    host.mDifficultyOverride = [this] { return mDifficultyOverride; };
+    host.mKillCredit = [this](Ekr::s32 team, const tHitRecord& hit, Ekr::f32, tUnitLogic& unit)
+    { fCreditKill(team, hit, unit); };
+    host.mMainPlayerTeam = [this]
+    { return mPlayers.fCount() != 0 && mPlayers[0] ? mPlayers[0]->fTeam() : -1; };
+    host.mPlayerTeam = [this](Ekr::s32 index)
+    {
+        const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+        return player != nullptr ? player->fTeam() : -1;
+    };
+    host.mCountStat = [this](Ekr::s32 index, const Ekr::tStringPtr& stat, Ekr::f32 amount)
+    {
+        if (tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr)
+        {
+            player->fStats().fIncStat(stat, amount);
+        }
+    };
+    host.mIsLocalUser = [this](Ekr::s32 index)
+    {
+        const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+        return player != nullptr && player->fIsLocalUser();
+    };
+    host.mPostPlayerAudio = [this](Ekr::s32 index, const Ekr::tStringPtr& event)
+    {
+        const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+        if (Ekr::tAudioSource* source = player != nullptr ? player->fAudioSource() : nullptr)
+        {
+            source->fPostEventByName(event);
+        }
+    };
+    tUnitLogic::fSetHost(host);
+}
+} // namespace Gav

@@ -1,0 +1,64 @@
+// Units reach the application's players through the unit host it installs: their teams,
+// statistics and user, and the kill credit of the killing team.
+
+#include "game/app/tGameApp.hpp"
+#include "game/flags/GameFlags.hpp"
+#include "game/player/SessionStatIds.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/unit/tUnitLogic.hpp"
+
+#include "engine/user/tUser.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Gav
+{
+namespace
+{
+TEST(GameAppUnitHost, UnitsReachThePlayersTeamsStatisticsAndUsers)
+{
+    tGameApp app;
+    const tPlayerPtr local(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    const tPlayerPtr remote(new tPlayer);
+    const tPlayerPtr other(new tPlayer);
+    local->mTeam = TEAM_1;
+    remote->mTeam = TEAM_1;
+    other->mTeam = TEAM_0;
+    for (const tPlayerPtr& player : {local, remote, other})
+    {
+        app.fAddPlayer(player);
+    }
+    const tUnitLogic::tHost& host = tUnitLogic::fHost();
+    ASSERT_TRUE(host.mMainPlayerTeam && host.mPlayerTeam && host.mCountStat && host.mIsLocalUser &&
+                host.mPostPlayerAudio && host.mKillCredit);
+    EXPECT_EQ(host.mMainPlayerTeam(), TEAM_1);
+    EXPECT_EQ(host.mPlayerTeam(2), TEAM_0);
+    EXPECT_EQ(host.mPlayerTeam(3), -1);
+    EXPECT_EQ(host.mPlayerTeam(-1), -1);
+    EXPECT_TRUE(host.mIsLocalUser(0));
+    EXPECT_FALSE(host.mIsLocalUser(1));
+    EXPECT_FALSE(host.mIsLocalUser(7));
+    host.mCountStat(1, SessionStatIds::fHitsTaken(), 1.0f);
+    host.mCountStat(9, SessionStatIds::fHitsTaken(), 1.0f);
+    EXPECT_FLOAT_EQ(remote->fStats().fStat(SessionStatIds::fHitsTaken()), 1.0f);
+    EXPECT_FLOAT_EQ(local->fStats().fStat(SessionStatIds::fHitsTaken()), 0.0f);
+    // Players without audio sources hear nothing, and nothing fails.
+    host.mPostPlayerAudio(0, Ekr::tStringPtr("Play_HitConfirm"));
+
+    // A kill by the remote player: both players of team 1 take part, only the killer counts
+    // it; team 0 takes no part.
+    const Ekr::tRefCounterPtr<tUnitLogic> unit(new tUnitLogic());
+    unit->fSetUnitType(UNIT_TYPE_INFANTRY);
+    unit->fSetTeam(TEAM_0);
+    tHitRecord hit;
+    tDamageSource source;
+    source.mTeam = TEAM_1;
+    source.mAttackerPlayer = 1;
+    hit.fSetSource(source);
+    host.mKillCredit(TEAM_1, hit, 100.0f, *unit);
+    EXPECT_FLOAT_EQ(remote->fStats().fStat(SessionStatIds::fKills()), 1.0f);
+    EXPECT_FLOAT_EQ(local->fStats().fStat(SessionStatIds::fKills()), 0.0f);
+    EXPECT_FLOAT_EQ(other->fStats().fStat(SessionStatIds::fKills()), 0.0f);
+}
+} // namespace
+} // namespace Gav
