@@ -453,6 +453,17 @@ public:
     void fStartFadeIn(Ekr::f32 seconds) noexcept;
     Ekr::f32 fFadeInLeft() const noexcept { return mFadeInLeft; }
     Ekr::f32 fThrottle() const noexcept { return mThrottle; }
+    Ekr::f32 fPathThrottle() const noexcept { return mPathThrottle; }
+    // The unit's path, as far as the base needs it: whether the path's override holds (random
+    // targeting then waits), and the throttle level 0..10 the path wants now (its override's,
+    // else its current waypoint's THROTTLE value); above 10 it wants none and the last one
+    // stays. Units that follow paths answer from their path.
+    virtual bool fPathOverride() const { return false; }
+    virtual Ekr::s32 fPathThrottleLevel() const { return cNoThrottleLevel; }
+    static constexpr Ekr::s32 cNoThrottleLevel = 11;
+    static constexpr Ekr::u32 cEnumThrottle = 24;
+    // The waypoint's THROTTLE value, 11 without one.
+    static Ekr::s32 fWaypointThrottleLevel(const Ekr::tEntity* waypoint) noexcept;
     void fSetThrottleOverride(Ekr::f32 throttle) noexcept { mThrottleOverride = throttle; }
 
     // Sound-engine events of the unit: damaged (a state change), destroyed and removed (not

@@ -99,7 +99,8 @@ void tUnitLogic::fActST(f32 frameTime)
         }
     }
 
-    if (!controlled)
+    // A path's override decides about targeting itself.
+    if (!controlled && !fPathOverride())
     {
         if (mForceAIFire)
         {
@@ -180,8 +181,19 @@ void tUnitLogic::fAnimateMT(f32 frameTime)
     }
 }
 
+s32 tUnitLogic::fWaypointThrottleLevel(const tEntity* waypoint) noexcept
+{
+    return waypoint != nullptr ? waypoint->fQueryEnumValue(cEnumThrottle, cNoThrottleLevel)
+                               : cNoThrottleLevel;
+}
+
 void tUnitLogic::fCoRenderMT(f32 frameTime)
 {
+    const s32 level = fPathThrottleLevel();
+    if (level <= 10)
+    {
+        mPathThrottle = static_cast<f32>(level) / 10.0f;
+    }
     const f32 target = mThrottleOverride >= 0.0f ? mThrottleOverride : mPathThrottle;
     mThrottle += (target - mThrottle) * std::clamp(mThrottleBlend, 0.0f, 1.0f);
     for (u32 i = 0; i < mWeaponStations.fCount(); ++i)

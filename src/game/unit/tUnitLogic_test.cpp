@@ -767,6 +767,56 @@ TEST_F(UnitLogic, ControlledUnitsRunAtScaleOneAndDrawNoTargeting)
     EXPECT_FLOAT_EQ(free.mLogic->fTimeScale(), 1.0f);
 }
 
+// A unit on a path: its waypoint and its override as the test sets them.
+class tPathUnit : public tUnitLogic
+{
+public:
+    bool fPathOverride() const override { return mOverrideLevel >= 0; }
+    s32 fPathThrottleLevel() const override
+    {
+        return mOverrideLevel >= 0 ? mOverrideLevel : fWaypointThrottleLevel(mWaypoint.fGetRawPtr());
+    }
+    s32 mOverrideLevel = -1;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mWaypoint;
+};
+
+TEST_F(UnitLogic, PathsSetTheThrottleAndTheirOverrideHoldsTargeting)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    Ekr::tRandom random(11);
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mRandom = [&random]() -> Ekr::tRandom& { return random; };
+    tUnitLogic::fSetHost(host);
+    tPathUnit* unit = new tPathUnit();
+    const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fAcquireLogic(unit);
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    unit->fSetRandomTargetingTime(1.0f, 2.0f);
+
+    // Throttle level 5 from the waypoint: the throttle blends a fifth of the way each frame.
+    unit->mWaypoint = Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity());
+    unit->mWaypoint->fSetEnumValue(tUnitLogic::cEnumThrottle, 5);
+    unit->fCoRenderMT(0.1f);
+    EXPECT_FLOAT_EQ(unit->fPathThrottle(), 0.5f);
+    EXPECT_FLOAT_EQ(unit->fThrottle(), 0.9f);
+    unit->fCoRenderMT(0.1f);
+    EXPECT_FLOAT_EQ(unit->fThrottle(), 0.82f);
+    // A waypoint without a value keeps the last throttle; an override of 0 stops the unit and
+    // holds random targeting.
+    unit->mWaypoint = Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity());
+    unit->fCoRenderMT(0.1f);
+    EXPECT_FLOAT_EQ(unit->fPathThrottle(), 0.5f);
+    unit->mOverrideLevel = 0;
+    unit->fCoRenderMT(0.1f);
+    EXPECT_FLOAT_EQ(unit->fPathThrottle(), 0.0f);
+    const Ekr::u32 state = random.fState();
+    unit->fActST(0.1f);
+    EXPECT_EQ(random.fState(), state);
+    unit->mOverrideLevel = -1;
+    unit->fActST(0.1f);
+    EXPECT_NE(random.fState(), state);
+}
+
 TEST_F(UnitLogic, RandomTargetingWithChanceZeroIsOffAtEveryDraw)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
