@@ -115,6 +115,11 @@ s32 fScriptWeaponStationCount(tUnitLogic& unit)
 {
     return static_cast<s32>(unit.fWeaponStationCount());
 }
+void fScriptSetCrusherWeapon(tUnitLogic& unit, const Ekr::tStringPtr& weaponId)
+{
+    unit.fSetCrusherWeapon(weaponId);
+}
+
 void fScriptSetShouldUpdateCrusherVolumes(tUnitLogic& unit, s32 on)
 {
     unit.fSetCrusherEnabled(on != 0);
@@ -286,6 +291,7 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fFunc("AddExplicitTarget", &tUnitLogic::fAddExplicitTarget)
         .fFunc("PersistentDamageActive", &fScriptPersistentDamageActive)
         .fFunc("IsRegeneratingHealth", &fScriptIsRegeneratingHealth)
+        .fProp("CrusherWeapon", &tUnitLogic::fCrusherWeaponId, &fScriptSetCrusherWeapon)
         .fFunc("SetShouldUpdateCrusherVolumes", &fScriptSetShouldUpdateCrusherVolumes)
         .fFunc("AddPowerLevel", &tUnitLogic::fAddPowerLevel)
         .fProp("FriendlyFire", &fScriptFriendlyFire, &fScriptSetFriendlyFire)

@@ -704,6 +704,7 @@ void tUnitLogic::fOnSpawn()
     {
         mWeaponStations[i]->fRefresh(selectable);
     }
+    fSetUpCrusher();
     if (mUnitType == UNIT_TYPE_BOSS && gHost.mBossStageNotice)
     {
         gHost.mBossStageNotice(*this, 0);
@@ -751,6 +752,10 @@ void tUnitLogic::fOnDelete()
     mHitPointParent.fDetach();
     mAltDebrisParent.fRelease();
     mSpawnerLink.fRelease();
+    mCrushProximity.fRelease();
+    mCrushCandidates.clear();
+    mCrushed.clear();
+    mCrusherWeapon.fRelease();
     mExplicitTargets.fSetCount(0);
     for (tRefCounterPtr<tEntity>& anchor : mCameraAnchors)
     {

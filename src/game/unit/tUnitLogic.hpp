@@ -11,6 +11,7 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/scene/goals/tAIData.hpp"
+#include "engine/scene/proximity/tProximity.hpp"
 #include "game/level/tLevelUnit.hpp"
 #include "game/unit/tHitRecord.hpp"
 #include "game/unit/tHitPointSyncComponent.hpp"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -588,6 +590,30 @@ public:
     tWeaponStation& fCrusherStation();
     bool fCrusherEnabled() const noexcept { return mCrusherEnabled; }
     void fSetCrusherEnabled(bool on) noexcept { mCrusherEnabled = on; }
+    // The crusher weapon's descriptor by weapon id (empty: none; then the crusher destroys what
+    // it runs over); false for an id the weapons table does not know. Its hits do the weapon's
+    // damage scaled for versus or ordinary play.
+    bool fSetCrusherWeapon(const Ekr::tStringPtr& weaponId);
+    void fSetCrusherWeaponDesc(const tWeaponDescPtr& desc);
+    // The crusher weapon's id, "" without one.
+    Ekr::tStringPtr fCrusherWeaponId() const;
+    // While the crusher is enabled, each frame: the crushed entities age, the units found in the
+    // crusher volumes (children named "crusher") are gathered and crushed.
+    void fAgeCrushed(Ekr::f32 dt);
+    // Keeps the found units that may be crushed: not the unit itself, not a character, turret,
+    // vehicle or seat of its own team, alive, no boss, and not kept from instant destruction.
+    void fGatherCrushCandidates(const Ekr::tGrowableArray<Ekr::tEntity*>& found);
+    // Hits each candidate once per the crusher weapon's fire interval, or destroys it without
+    // a crusher weapon (a boss crusher or a pickup candidate also when it cannot be damaged).
+    void fCrushTargets();
+    Ekr::u32 fCrushCandidateCount() const noexcept { return static_cast<Ekr::u32>(mCrushCandidates.size()); }
+    bool fIsCrushed(const Ekr::tEntity* entity) const { return mCrushed.find(entity) != mCrushed.end(); }
+    // The player driving the unit, -1 for none.
+    virtual Ekr::s32 fDriverPlayer() const { return -1; }
+    // A killing hit credited to the attacking unit and player: the player's team, else the
+    // unit's; forced also reaches units that cannot be damaged.
+    void fDestroyBy(tUnitLogic* attacker, bool forced, Ekr::s32 player);
+    void fDestroyByPlayer(Ekr::s32 player, bool forced);
     // The perk effects on the unit, made at the spawn.
     tPerkEffectState* fPerkState() const noexcept { return mStats.fGetRawPtr(); }
 
@@ -628,6 +654,9 @@ private:
     void fDeliverKillingHit(tHitRecord& hit);
 
     void fFindNamedChildren();
+    void fSetUpCrusher();
+    void fTickCrusher(Ekr::f32 dt);
+    void fRecordCrush(const tUnitLogic& crushed, Ekr::s32 driver);
 
     Ekr::tScriptObject mScriptInstance;
     Ekr::tGrowableArray<Ekr::u32> mExtraUnitTypes;
@@ -652,6 +681,12 @@ private:
     Ekr::s32 mOwningPlayer = -1;
     Ekr::f32 mHealthBarPercent = 1.0f;
     Ekr::tRefCounterPtr<tUnitSpawnerLink> mSpawnerLink;
+    Ekr::tRefCounterPtr<Ekr::tProximity> mCrushProximity;
+    std::vector<Ekr::tEntityWeakPtr> mCrushCandidates;
+    // Entities crushed, by address, and the seconds before they may be crushed again.
+    std::map<const Ekr::tEntity*, Ekr::f32> mCrushed;
+    tWeaponDescPtr mCrusherWeapon;
+    Ekr::f32 mCrusherDamageScale = 1.0f;
     Ekr::tScriptFunction mOnTick;
     Ekr::tScriptFunction mOnStageChanged;
     std::unique_ptr<std::array<std::vector<Ekr::tScriptFunction>, cLevelEventCount>> mLevelEvents;

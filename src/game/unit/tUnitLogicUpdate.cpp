@@ -134,6 +134,7 @@ void tUnitLogic::fActST(f32 frameTime)
     }
 
     fTickPersistentEffect(t);
+    fTickCrusher(frameTime);
 
     for (size_t i = mTimedTexts.size(); i-- > 0;)
     {
@@ -195,6 +196,10 @@ void tUnitLogic::fCoRenderMT(f32 frameTime)
         mPathThrottle = static_cast<f32>(level) / 10.0f;
     }
     const f32 target = mThrottleOverride >= 0.0f ? mThrottleOverride : mPathThrottle;
+    if (mCrusherEnabled && mCrushProximity)
+    {
+        mCrushProximity->fUpdate(frameTime, fOwnerEntity(), nullptr);
+    }
     mThrottle += (target - mThrottle) * std::clamp(mThrottleBlend, 0.0f, 1.0f);
     for (u32 i = 0; i < mWeaponStations.fCount(); ++i)
     {

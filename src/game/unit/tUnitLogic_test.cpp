@@ -1032,6 +1032,189 @@ TEST_F(UnitLogic, TargetingSwitchedOffClearsTheTargetFlagAndCancelsFire)
     EXPECT_EQ(events->mEvents.size(), 2u);
 }
 
+// A crusher some player may drive.
+class tCrusherUnit : public tUnitLogic
+{
+public:
+    s32 fDriverPlayer() const override { return mDriver; }
+    s32 mDriver = -1;
+};
+
+class UnitCrusher : public UnitLogic
+{
+protected:
+    tCrusherUnit& fSpawnCrusher(s32 team, s32 type = -1)
+    {
+        mCrusher = new tCrusherUnit();
+        Ekr::tEntity* entity = new Ekr::tEntity();
+        entity->fSetEnumValue(tLevelLogic::cEnumTeam, team);
+        mCrusher->fSetUnitId(tStringPtr("TANK"));
+        mCrusher->fSetCountry(tStringPtr("USA"));
+        if (type >= 0)
+        {
+            mCrusher->fSetUnitType(type);
+        }
+        entity->fAcquireLogic(mCrusher);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        return *mCrusher;
+    }
+    // A unit of the type (the soldier's row) on the team, with the entity's tags.
+    tUnit fVictim(s32 team, s32 type, Ekr::u32 tags = 0)
+    {
+        tUnit unit{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
+        unit.mEntity->fSetEnumValue(tLevelLogic::cEnumTeam, team);
+        unit.mEntity->fAddGameTags(tags);
+        unit.mLogic->fSetUnitId(tStringPtr("SOLDIER"));
+        unit.mLogic->fSetCountry(tStringPtr("USA"));
+        unit.mLogic->fSetUnitType(type);
+        unit.mEntity->fAcquireLogic(unit.mLogic);
+        unit.mEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        return unit;
+    }
+    tCrusherUnit* mCrusher = nullptr;
+};
+
+TEST_F(UnitCrusher, OnlyUnitsThatMayBeCrushedAreGathered)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    tCrusherUnit& crusher = fSpawnCrusher(TEAM_0);
+    struct tCase
+    {
+        const char* mWhat;
+        s32 mTeam;
+        s32 mType;
+        Ekr::u32 mTags;
+        bool mDead;
+        bool mGathered;
+    };
+    const Ekr::u32 dontInsta = 1u << 23;
+    const Ekr::u32 insta = 1u << 26;
+    const tCase cases[] = {
+        {"an enemy soldier", TEAM_1, UNIT_TYPE_INFANTRY, 0, false, true},
+        {"an own soldier", TEAM_0, UNIT_TYPE_INFANTRY, 0, false, false},
+        {"an own turret", TEAM_0, UNIT_TYPE_TURRET, 0, false, false},
+        {"an own prop", TEAM_0, UNIT_TYPE_LIGHT_PROP, 0, false, true},
+        {"a dead enemy", TEAM_1, UNIT_TYPE_INFANTRY, 0, true, false},
+        {"an enemy boss", TEAM_1, UNIT_TYPE_BOSS, 0, false, false},
+        {"kept from instant destruction", TEAM_1, UNIT_TYPE_VEHICLE, dontInsta, false, false},
+        {"kept but destroyed at once", TEAM_1, UNIT_TYPE_VEHICLE, dontInsta | insta, false, true},
+    };
+    for (const tCase& c : cases)
+    {
+        tUnit victim = fVictim(c.mTeam, c.mType, c.mTags);
+        if (c.mDead)
+        {
+            victim.mLogic->fSetHitPoints(0.0f);
+        }
+        Ekr::tGrowableArray<Ekr::tEntity*> found;
+        found.fPushBack(victim.mEntity.fGetRawPtr());
+        crusher.fGatherCrushCandidates(found);
+        EXPECT_EQ(crusher.fCrushCandidateCount(), c.mGathered ? 1u : 0u) << c.mWhat;
+    }
+    // Neither the crusher itself nor an entity without a unit.
+    Ekr::tGrowableArray<Ekr::tEntity*> found;
+    found.fPushBack(crusher.fOwnerEntity());
+    const Ekr::tRefCounterPtr<Ekr::tEntity> plain(new Ekr::tEntity());
+    found.fPushBack(plain.fGetRawPtr());
+    crusher.fGatherCrushCandidates(found);
+    EXPECT_EQ(crusher.fCrushCandidateCount(), 0u);
+}
+
+TEST_F(UnitCrusher, AWeaponHitsOncePerIntervalAndDriversCountCrushedTurrets)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    std::vector<std::pair<s32, std::string>> stats;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mCountStat = [&stats](s32 player, const tStringPtr& stat, f32)
+    { stats.emplace_back(player, stat.fCStr()); };
+    tUnitLogic::fSetHost(host);
+    tCrusherUnit& crusher = fSpawnCrusher(TEAM_0);
+    crusher.mDriver = 2;
+    // 20 damage scaled by one half outside versus play; hit again after 2 s.
+    tWeaponDescPtr weapon = tWeaponDesc::fCreate();
+    weapon->mWeaponId = tStringPtr("CRUSHER");
+    weapon->mFireInterval = 2.0f;
+    weapon->mDamageScaleB = 0.5f;
+    weapon->mDamageScaleC = 3.0f;
+    weapon->mDifficultyDamage.fill(20.0f);
+    crusher.fSetCrusherWeaponDesc(weapon);
+    EXPECT_EQ(crusher.fCrusherWeaponId(), tStringPtr("CRUSHER"));
+    const tUnit soldier = fVictim(TEAM_1, UNIT_TYPE_INFANTRY);
+    Ekr::tGrowableArray<Ekr::tEntity*> found;
+    found.fPushBack(soldier.mEntity.fGetRawPtr());
+    crusher.fGatherCrushCandidates(found);
+    // Ageing comes first each frame; an entry reaching exactly 0 is gone.
+    std::vector<f32> hitPoints;
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        crusher.fAgeCrushed(0.5f);
+        crusher.fCrushTargets();
+        hitPoints.push_back(soldier.mLogic->fHitPoints());
+    }
+    EXPECT_EQ(hitPoints, (std::vector<f32>{90.0f, 90.0f, 90.0f, 90.0f, 80.0f, 80.0f}));
+    EXPECT_TRUE(crusher.fIsCrushed(soldier.mEntity.fGetRawPtr()));
+    EXPECT_TRUE(stats.empty()) << "infantry counts nothing, nor do living turrets";
+
+    // A turret killed by the driven crusher's weapon counts for the driver.
+    const tUnit turret = fVictim(TEAM_1, UNIT_TYPE_TURRET);
+    turret.mLogic->fSetHitPoints(5.0f);
+    found.fSetCount(0);
+    found.fPushBack(turret.mEntity.fGetRawPtr());
+    crusher.fGatherCrushCandidates(found);
+    crusher.fCrushTargets();
+    EXPECT_TRUE(turret.mLogic->fIsDestroyed());
+    EXPECT_EQ(stats, (std::vector<std::pair<s32, std::string>>{
+                         {2, "SESSION_STATS_TURRETS_CRUSHED_WITH_HERO_VEHICLE"}}));
+    crusher.fSetCrusherWeaponDesc(tWeaponDescPtr());
+    EXPECT_EQ(crusher.fCrusherWeaponId(), tStringPtr(""));
+}
+
+TEST_F(UnitCrusher, WithoutAWeaponTheCrusherDestroysAndBossesForceIt)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    std::vector<std::pair<s32, std::string>> stats;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mCountStat = [&stats](s32 player, const tStringPtr& stat, f32)
+    { stats.emplace_back(player, stat.fCStr()); };
+    tUnitLogic::fSetHost(host);
+    // An AI crusher (no driver): destroys, credits the crusher, counts nothing.
+    tCrusherUnit& ai = fSpawnCrusher(TEAM_0);
+    const tUnit turret = fVictim(TEAM_1, UNIT_TYPE_TURRET);
+    const tUnit shielded = fVictim(TEAM_1, UNIT_TYPE_INFANTRY);
+    const tUnit pickup = fVictim(TEAM_1, UNIT_TYPE_PICKUP);
+    Ekr::tGrowableArray<Ekr::tEntity*> found;
+    for (const tUnit* unit : {&turret, &shielded, &pickup})
+    {
+        found.fPushBack(unit->mEntity.fGetRawPtr());
+    }
+    ai.fGatherCrushCandidates(found);
+    EXPECT_EQ(ai.fCrushCandidateCount(), 3u);
+    // Made undamageable after the gather: only the pickup is destroyed all the same.
+    shielded.mLogic->fSetTakesDamage(false);
+    pickup.mLogic->fSetTakesDamage(false);
+    ai.fCrushTargets();
+    EXPECT_TRUE(turret.mLogic->fIsDestroyed());
+    EXPECT_FALSE(shielded.mLogic->fIsDestroyed());
+    EXPECT_TRUE(pickup.mLogic->fIsDestroyed());
+    EXPECT_TRUE(stats.empty());
+
+    // A driven boss crusher forces it; the driver counts the turret only.
+    tCrusherUnit& boss = fSpawnCrusher(TEAM_0, UNIT_TYPE_BOSS);
+    boss.mDriver = 1;
+    const tUnit bossTurret = fVictim(TEAM_1, UNIT_TYPE_TURRET);
+    found.fSetCount(0);
+    found.fPushBack(bossTurret.mEntity.fGetRawPtr());
+    found.fPushBack(shielded.mEntity.fGetRawPtr());
+    shielded.mLogic->fSetTakesDamage(true);
+    boss.fGatherCrushCandidates(found);
+    shielded.mLogic->fSetTakesDamage(false);
+    boss.fCrushTargets();
+    EXPECT_TRUE(bossTurret.mLogic->fIsDestroyed());
+    EXPECT_TRUE(shielded.mLogic->fIsDestroyed());
+    EXPECT_EQ(stats, (std::vector<std::pair<s32, std::string>>{
+                         {1, "SESSION_STATS_TURRETS_CRUSHED_WITH_HERO_VEHICLE"}}));
+}
+
 TEST(PerkEffectState, TimedEffectsRevertOnceAndDisruptionsNest)
 {
     tPerkEffectState state;
