@@ -115,6 +115,11 @@ s32 fScriptWeaponStationCount(tUnitLogic& unit)
 {
     return static_cast<s32>(unit.fWeaponStationCount());
 }
+s32 fScriptGoalBoxCheck(tUnitLogic& unit)
+{
+    return unit.fGoalBoxCheck() ? 1 : 0;
+}
+
 void fScriptSetCrusherWeapon(tUnitLogic& unit, const Ekr::tStringPtr& weaponId)
 {
     unit.fSetCrusherWeapon(weaponId);
@@ -233,6 +238,7 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fProp("UnitTypeIconPath", &fScriptUnitTypeIconPath)
         .fProp("UnitStrategyCamIconPath", &fScriptUnitStrategyCamIconPath)
         .fProp("UnitStrategyCamIconTintPath", &fScriptUnitStrategyCamIconTintPath)
+        .fFunc("GoalBoxCheck", &fScriptGoalBoxCheck)
         .fFunc("ReachedEnemyGoal", &tUnitLogic::fReachedEnemyGoal)
         .fFunc("ExplodeIntoParts", &fScriptExplodeIntoParts)
         .fFunc("ExplodeIntoAllParts", &fScriptExplodeIntoAllParts)

@@ -727,6 +727,10 @@ void tUnitLogic::fOnDelete()
     {
         fPostAudioEvent(cAudioRemoved);
     }
+    if (mLogicType == LOGIC_TYPE_CHARACTER && mUnitType == UNIT_TYPE_VEHICLE)
+    {
+        fPostAudioEvent(cAudioVehicleCharacterRemoved);
+    }
     mHitPoints = 0.0f;
     for (u32 i = 0; i < mWeaponStations.fCount(); ++i)
     {

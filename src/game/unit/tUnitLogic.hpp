@@ -104,6 +104,8 @@ public:
         std::function<void(Ekr::s32 player, const Ekr::tStringPtr& event)> mPostPlayerAudio;
         // The team of a player, -1 for none.
         std::function<Ekr::s32(Ekr::s32 player)> mPlayerTeam;
+        // Whether the point lies inside the level's area of the team (true without one).
+        std::function<bool(Ekr::s32 team, const Ekr::Math::tVec3f& point)> mInsideTeamArea;
         // The level's default facing direction of a team; (0, 0, 1) without it.
         std::function<Ekr::Math::tVec3f(Ekr::s32 team)> mTeamFacing;
     };
@@ -473,6 +475,8 @@ public:
     static constexpr Ekr::u32 cAudioDamaged = 0x32674F89;
     static constexpr Ekr::u32 cAudioDestroyed = 0x23F0A400;
     static constexpr Ekr::u32 cAudioRemoved = 0xFF9DEF78;
+    // Also removed: a character logic riding as a vehicle.
+    static constexpr Ekr::u32 cAudioVehicleCharacterRemoved = 0x0237DA4E;
     // Infantry and heroes are characters.
     bool fIsCharacter() const noexcept;
     void fPostAudioEvent(Ekr::u32 eventId);
@@ -608,6 +612,13 @@ public:
     void fCrushTargets();
     Ekr::u32 fCrushCandidateCount() const noexcept { return static_cast<Ekr::u32>(mCrushCandidates.size()); }
     bool fIsCrushed(const Ekr::tEntity* entity) const { return mCrushed.find(entity) != mCrushed.end(); }
+    // The unit's velocity (zero for units that do not move themselves); broken-off pieces
+    // fly with it.
+    virtual Ekr::Math::tVec3f fVelocity() const { return Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f); }
+    // A goal box of another team has the unit inside its zone.
+    bool fGoalBoxCheck() const;
+    // The unit stands inside its team's area (true without one).
+    bool fInsideTeamArea() const;
     // The player driving the unit, -1 for none.
     virtual Ekr::s32 fDriverPlayer() const { return -1; }
     // A killing hit credited to the attacking unit and player: the player's team, else the

@@ -1,6 +1,7 @@
 // The unit's damage states, debris, destruction explosion and breaking into parts.
 
 #include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelGoalBox.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tTutorialEvent.hpp"
 #include "game/level/tUnitTables.hpp"
@@ -144,7 +145,7 @@ void tUnitLogic::fThrowDebris(const tGrowableArray<tEntity*>& pieces, const Math
         return;
     }
     const f32 frameTime = fSceneGraph() != nullptr ? fSceneGraph()->fFrameTime() : 0.0f;
-    tDebrisLogic::fLaunchAll(pieces, push, frameTime, fLevelEntity(), *settings);
+    tDebrisLogic::fLaunchAll(pieces, push, frameTime, fLevelEntity(), *settings, fVelocity());
 
     // Fire trails.
     s32 threshold = 90;
@@ -385,6 +386,35 @@ u32 tUnitLogic::fMakeParts(u32 wanted, bool all)
 }
 
 // Goals ---------------------------------------------------------------------------------------
+
+bool tUnitLogic::fGoalBoxCheck() const
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    const tEntity* owner = fOwnerEntity();
+    if (level == nullptr || owner == nullptr)
+    {
+        return false;
+    }
+    const Math::tVec3f position = owner->fGetMatrix().fTranslation();
+    for (u32 i = 0; i < level->fGoalBoxCount(); ++i)
+    {
+        tLevelUnit* box = tLevelUnit::fFromEntity(level->fGoalBoxEntity(i));
+        const tLevelGoalBox* goal = box != nullptr ? box->fGoalBox() : nullptr;
+        if (goal != nullptr && box->fTeam() != mTeam && goal->fZoneContains(position))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool tUnitLogic::fInsideTeamArea() const
+{
+    const tHost& host = fHost();
+    const tEntity* owner = fOwnerEntity();
+    return !host.mInsideTeamArea || owner == nullptr ||
+           host.mInsideTeamArea(mTeam, owner->fGetMatrix().fTranslation());
+}
 
 void tUnitLogic::fReachedEnemyGoal()
 {

@@ -1,5 +1,6 @@
 #include "game/unit/tUnitLogic.hpp"
 
+#include "game/level/tLevelGoalBox.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tUnitTables.hpp"
 
@@ -1510,6 +1511,58 @@ TEST_F(UnitLogic, AUnitReachingAnEnemyGoalIsTakenAndFadesOut)
     EXPECT_TRUE(unit.mEntity->fIsDeletedOrQueued());
 }
 
+// A goal box whose zone is the half-space x > 0.
+class tHalfSpaceGoalBox : public tUnitLogic, public tLevelGoalBox
+{
+public:
+    tLevelGoalBox* fGoalBox() noexcept override { return this; }
+    bool fZoneContains(const Ekr::Math::tVec3f& point) const override { return point.x > 0.0f; }
+    void fAddPathPoint(Ekr::tEntity*) override {}
+    void fOnRegistered() override {}
+    void fTakeTeamHitPoints(f32) override {}
+    f32 fGoalBoxHitPoints() const override { return 0.0f; }
+    f32 fGoalBoxMaxHitPoints() const override { return 0.0f; }
+    f32 fGoalBoxHealthFraction() const override { return 0.0f; }
+};
+
+TEST_F(UnitLogic, GoalBoxesOfOtherTeamsAndTeamAreasReportTheUnitInside)
+{
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> boxEntity(new Ekr::tEntity());
+    boxEntity->fSetEnumValue(tLevelLogic::cEnumTeam, TEAM_1);
+    boxEntity->fAcquireLogic(new tHalfSpaceGoalBox());
+    boxEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    ASSERT_TRUE(level->fRegisterGoalBox(boxEntity.fGetRawPtr()));
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mInsideTeamArea = [](s32 team, const Ekr::Math::tVec3f& point)
+    { return team == TEAM_0 && point.x < 0.0f; };
+    tUnitLogic::fSetHost(host);
+    struct tCase
+    {
+        s32 mTeam;
+        f32 mX;
+        bool mInBox;
+        bool mInArea;
+    };
+    for (const tCase& c : {tCase{TEAM_0, 5.0f, true, false}, tCase{TEAM_0, -5.0f, false, true},
+                           tCase{TEAM_1, 5.0f, false, false}})
+    {
+        const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, c.mTeam}}, 0, "USA",
+                                      [&c](Ekr::tEntity& e)
+                                      {
+                                          Ekr::Math::tMat3f m = Ekr::Math::tMat3f::cIdentity;
+                                          m.fSetTranslation(Ekr::Math::tVec3f(c.mX, 0.0f, 0.0f));
+                                          e.fMoveToXForm(m);
+                                      });
+        EXPECT_EQ(unit.mLogic->fGoalBoxCheck(), c.mInBox) << c.mTeam << " at " << c.mX;
+        EXPECT_EQ(unit.mLogic->fInsideTeamArea(), c.mInArea) << c.mTeam << " at " << c.mX;
+    }
+    tUnitLogic::fSetHost(tUnitLogic::tHost());
+    const tUnit anywhere = fSpawnUnit("SOLDIER");
+    EXPECT_TRUE(anywhere.mLogic->fInsideTeamArea());
+}
+
 TEST_F(UnitLogic, LinkedChildrenAreFoundByTheirValuesAndLetGoWithTheParent)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
@@ -1864,6 +1917,46 @@ TEST_F(UnitDestruction, AKillThrowsDebrisTrailsAndTheExplosionUnlessWithoutEffec
             EXPECT_EQ(mEffects.back().first, "BigBang");
         }
     }
+}
+
+// A unit moving at 10 m/s along x.
+class tMovingUnit : public tUnitLogic
+{
+public:
+    Ekr::Math::tVec3f fVelocity() const override { return Ekr::Math::tVec3f(10.0f, 0.0f, 0.0f); }
+};
+
+TEST_F(UnitDestruction, PiecesBreakingOffAMovingUnitFlyOnWithIt)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    Ekr::tEntity& level = *tLevelLogic::fCurrent()->fOwnerEntity();
+    std::vector<f32> speeds;
+    std::vector<const tDebrisLogic*> seen;
+    for (const bool moving : {false, true})
+    {
+        const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        fAddStateChild(*entity, 0x2);
+        fAddStateChild(*entity, 0x1, Gav::tEntityStateChange::cTagSpawnAsDebris);
+        tUnitLogic* unit = moving ? new tMovingUnit() : new tUnitLogic();
+        unit->fSetUnitId(tStringPtr("TANK"));
+        unit->fSetCountry(tStringPtr("USA"));
+        entity->fSetEnumValue(tLevelLogic::cEnumTeam, TEAM_0);
+        entity->fAcquireLogic(unit);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        unit->fChangeDamageState(1, Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f));
+        level.fForEachChild(
+            [&](Ekr::tEntity& child)
+            {
+                const tDebrisLogic* debris = Ekr::fLogicCast<tDebrisLogic>(child.fLogic());
+                if (debris != nullptr && std::find(seen.begin(), seen.end(), debris) == seen.end())
+                {
+                    seen.push_back(debris);
+                    speeds.push_back(debris->fVelocity().x);
+                }
+            });
+    }
+    // Still, the piece has no sideways speed; moving, it keeps the unit's.
+    EXPECT_EQ(speeds, (std::vector<f32>{0.0f, 10.0f}));
 }
 
 TEST_F(UnitDestruction, KeyFrameEventsStepTheFirstStatePlayEffectsAndHonourOverrides)
