@@ -10,6 +10,7 @@
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
+#include "engine/audio/tAudioSystem.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/math/tQuaternion.hpp"
 
@@ -392,6 +393,75 @@ void tUnitLogic::fSetPersonalityType(s32 value)
     {
         owner->fSetEnumValue(cEnumPersonalityType, value);
     }
+    if (mAudioSource)
+    {
+        mAudioSource->fSetSwitchByName(tStringPtr("Personality_Type"), mPersonalityName);
+    }
+}
+
+// Audio ---------------------------------------------------------------------------------------
+
+void tUnitLogic::fSetUpAudio()
+{
+    tEntity* owner = fOwnerEntity();
+    if (owner == nullptr || mAudioSource)
+    {
+        return;
+    }
+    mAudioSource = tRefCounterPtr<tAudioSource>(new tAudioSource(mUnitId.fCStr()));
+    mAudioSource->fAttachAndSpawn(owner);
+    const s32 audioType = owner->fQueryEnumValue(cEnumAudioTypeId, -1);
+    const tStringPtr unitSwitch =
+        audioType >= 0 ? AUDIO_TYPE_IDEnumToValueString(static_cast<u32>(audioType)) : mUnitId;
+    mAudioSource->fSetSwitchByName(tStringPtr("UNIT_ID"), unitSwitch);
+    mAudioSource->fSetSwitchByName(tStringPtr("Barrage_Faction"), mCountry);
+    if (!fIsCharacter())
+    {
+        fPostAudioEvent(cAudioSpawned);
+    }
+    if (mLogicType == LOGIC_TYPE_CHARACTER && mUnitType == UNIT_TYPE_VEHICLE)
+    {
+        fPostAudioEvent(cAudioVehicleCharacterSpawned);
+    }
+    // A unit delivered in a box.
+    if (mUseDeliveryBoxSpawnAnimation != 0)
+    {
+        if (mOwningPlayer >= 0 && gHost.mPlayerAudioSwitch)
+        {
+            gHost.mPlayerAudioSwitch(mOwningPlayer, cDeliverySwitch, cDeliverySpawned);
+        }
+        fPostMasterAudio(mSpawnAudioEvent);
+    }
+}
+
+void tUnitLogic::fPostMasterAudio(const tStringPtr& eventName)
+{
+    const tRefCounterPtr<tAudioSystem>& audio = tAudioSystem::fInstance();
+    if (!eventName.fEmpty() && audio && audio->fMasterSource())
+    {
+        audio->fMasterSource()->fPostEventByName(eventName);
+    }
+}
+
+void tUnitLogic::fAudioEvent(const tStringPtr& eventName)
+{
+    if (mAudioSource)
+    {
+        mAudioSource->fPostEventByName(eventName);
+    }
+}
+
+void tUnitLogic::fDeliveryBoxRemoved()
+{
+    if (mUseDeliveryBoxSpawnAnimation == 0)
+    {
+        return;
+    }
+    if (mOwningPlayer >= 0 && gHost.mPlayerAudioSwitch)
+    {
+        gHost.mPlayerAudioSwitch(mOwningPlayer, cDeliverySwitch, cDeliveryRemoved);
+    }
+    fPostMasterAudio(mRemoveAudioEvent);
 }
 
 void tUnitLogic::fDebugText(std::ostream& out)
@@ -658,6 +728,7 @@ void tUnitLogic::fOnSpawn()
     fFindNamedChildren();
     mAIData.fSetFlagCount(cAIFlagCount);
     fSetUpDamageStates();
+    fSetUpAudio();
     // A unit whose facing step has an integer part turns in steps; the others face their team's
     // direction.
     if (static_cast<s32>(fRowFloat(cColumnFacingStep)) != 0)
@@ -731,6 +802,7 @@ void tUnitLogic::fOnDelete()
     {
         fPostAudioEvent(cAudioVehicleCharacterRemoved);
     }
+    fDeliveryBoxRemoved();
     mHitPoints = 0.0f;
     for (u32 i = 0; i < mWeaponStations.fCount(); ++i)
     {
@@ -756,6 +828,7 @@ void tUnitLogic::fOnDelete()
     mHitPointParent.fDetach();
     mAltDebrisParent.fRelease();
     mSpawnerLink.fRelease();
+    mAudioSource.fRelease();
     mCrushProximity.fRelease();
     mCrushCandidates.clear();
     mCrushed.clear();

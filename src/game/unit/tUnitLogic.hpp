@@ -9,6 +9,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/audio/tAudioSource.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/scene/goals/tAIData.hpp"
 #include "engine/scene/proximity/tProximity.hpp"
@@ -90,8 +91,10 @@ public:
         std::function<void(Ekr::s32 team, tUnitLogic& unit)> mReachedGoal;
         // The game's count of death cries: whether one more may be heard (counting it).
         std::function<bool()> mTakeDeathVoice;
-        // Posts a sound-engine event on the unit's audio source.
+        // Takes the unit's sound-engine events in place of its audio source (recording them).
         std::function<void(tUnitLogic& unit, Ekr::u32 eventId)> mPostAudioEvent;
+        // Sets a switch of the player's audio source.
+        std::function<void(Ekr::s32 player, Ekr::u32 group, Ekr::u32 value)> mPlayerAudioSwitch;
         // The team of the game's main player.
         std::function<Ekr::s32()> mMainPlayerTeam;
         // The game's debris table: the settings of a debris type, null for none.
@@ -477,9 +480,26 @@ public:
     static constexpr Ekr::u32 cAudioRemoved = 0xFF9DEF78;
     // Also removed: a character logic riding as a vehicle.
     static constexpr Ekr::u32 cAudioVehicleCharacterRemoved = 0x0237DA4E;
+    // Spawned: the unit's audio source, a child of its entity named after the unit id, with
+    // the switches "UNIT_ID" (the entity's AUDIO_TYPE_ID value, else the unit id) and
+    // "Barrage_Faction" (the country).
+    static constexpr Ekr::u32 cAudioSpawned = 0x857A0422;
+    static constexpr Ekr::u32 cAudioVehicleCharacterSpawned = 0x261BA48C;
+    static constexpr Ekr::u32 cEnumAudioTypeId = 30;
+    // The delivery box's switch on the owning player's audio source: spawn and removal.
+    static constexpr Ekr::u32 cDeliverySwitch = 0x24C881BD;
+    static constexpr Ekr::u32 cDeliverySpawned = 0xFBF756F8;
+    static constexpr Ekr::u32 cDeliveryRemoved = 0x01994745;
+    Ekr::tAudioSource* fAudioSource() const noexcept { return mAudioSource.fGetRawPtr(); }
     // Infantry and heroes are characters.
     bool fIsCharacter() const noexcept;
+    // Through the host's recorder when it has one, else on the unit's audio source.
     void fPostAudioEvent(Ekr::u32 eventId);
+    // Posts the named event on the unit's audio source; nothing without one.
+    void fAudioEvent(const Ekr::tStringPtr& eventName);
+    // A unit delivered in a box: the owning player's delivery switch goes to removal and the
+    // row's removal event plays on the master audio source.
+    void fDeliveryBoxRemoved();
 
     // Damage states (intact, damaged, wrecked; a single-state breakable is replaced by a puff).
     // The range is read from the entity tree at spawn; infantry has none.
@@ -666,6 +686,8 @@ private:
 
     void fFindNamedChildren();
     void fSetUpCrusher();
+    void fSetUpAudio();
+    void fPostMasterAudio(const Ekr::tStringPtr& eventName);
     void fTickCrusher(Ekr::f32 dt);
     void fRecordCrush(const tUnitLogic& crushed, Ekr::s32 driver);
 
@@ -692,6 +714,7 @@ private:
     Ekr::s32 mOwningPlayer = -1;
     Ekr::f32 mHealthBarPercent = 1.0f;
     Ekr::tRefCounterPtr<tUnitSpawnerLink> mSpawnerLink;
+    Ekr::tRefCounterPtr<Ekr::tAudioSource> mAudioSource;
     Ekr::tRefCounterPtr<Ekr::tProximity> mCrushProximity;
     std::vector<Ekr::tEntityWeakPtr> mCrushCandidates;
     // Entities crushed, by address, and the seconds before they may be crushed again.

@@ -206,6 +206,10 @@ void tUnitLogic::fPostAudioEvent(u32 eventId)
     {
         fHost().mPostAudioEvent(*this, eventId);
     }
+    else if (mAudioSource)
+    {
+        mAudioSource->fPostEvent(eventId);
+    }
 }
 
 void tUnitLogic::fOnDamageStateChanged()

@@ -1816,8 +1816,8 @@ TEST_F(UnitDestruction, ASingleStateBreakableIsReplacedByThePuffAtZeroHitPoints)
     unit.mLogic->fReceiveHit(fHit(60.0f, TEAM_1));
     EXPECT_EQ(unit.mLogic->fDamageState(), 1);
     EXPECT_TRUE(unit.mEntity->fIsDeletedOrQueued());
-    // Damaged (the state change), then destroyed.
-    EXPECT_EQ(mAudio, (std::vector<Ekr::u32>{0x32674F89, 0x23F0A400}));
+    // Spawned, damaged (the state change), then destroyed.
+    EXPECT_EQ(mAudio, (std::vector<Ekr::u32>{0x857A0422, 0x32674F89, 0x23F0A400}));
     EXPECT_EQ(gSpawnedScenes, std::vector<std::string>{
                                   Ekr::tFilePathPtr("Effects/Entities/misc/breakablepuff.ekrml").fCStr()});
 }
@@ -2316,6 +2316,44 @@ TEST_F(UnitLogicScript, ABoundClassHearsTicksAndStages)
     EXPECT_FLOAT_EQ(bar[1], 1.0f);
     EXPECT_FLOAT_EQ(bar[2], 1.0f);
     fDeleteUnit(unit);
+}
+TEST_F(UnitLogicScript, UnitsSoundThroughTheirOwnSourceAndDeliveryBoxesThroughTheOwner)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    std::vector<std::pair<s32, Ekr::u32>> switches;
+    std::vector<Ekr::u32> audio;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mPostAudioEvent = [&audio](tUnitLogic&, Ekr::u32 id) { audio.push_back(id); };
+    host.mPlayerAudioSwitch = [&switches](s32 player, Ekr::u32 group, Ekr::u32 value)
+    {
+        EXPECT_EQ(group, tUnitLogic::cDeliverySwitch);
+        switches.emplace_back(player, value);
+    };
+    tUnitLogic::fSetHost(host);
+    // Characters spawn and leave without the unit events.
+    const tUnit soldier = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    EXPECT_TRUE(audio.empty());
+    ASSERT_NE(soldier.mLogic->fAudioSource(), nullptr);
+    EXPECT_EQ(soldier.mLogic->fAudioSource()->fParent(), soldier.mEntity.fGetRawPtr());
+
+    // A delivered tank of player 3: spawn and removal switch the owner's delivery state.
+    tUnit tank{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
+    tank.mLogic->fSetUnitId(tStringPtr("TANK"));
+    tank.mLogic->fSetCountry(tStringPtr("USA"));
+    tank.mLogic->fSetOwningPlayer(3);
+    fSetUnit("tank", tank.mLogic);
+    ASSERT_TRUE(fRun("tank.UseDeliveryBoxSpawnAnimation = 1;"));
+    tank.mEntity->fAcquireLogic(tank.mLogic);
+    tank.mEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    EXPECT_EQ(audio, std::vector<Ekr::u32>{tUnitLogic::cAudioSpawned});
+    ASSERT_TRUE(fRun("tank.AudioEvent(\"Play_Horn\"); tank = null;"));
+    const Ekr::tRefCounterPtr<tUnitLogic> keep(tank.mLogic);
+    tank.mEntity->fDelete();
+    mSceneGraph->fTick(0.0f);
+    EXPECT_EQ(audio, (std::vector<Ekr::u32>{tUnitLogic::cAudioSpawned, tUnitLogic::cAudioRemoved}));
+    EXPECT_EQ(switches, (std::vector<std::pair<s32, Ekr::u32>>{{3, tUnitLogic::cDeliverySpawned},
+                                                               {3, tUnitLogic::cDeliveryRemoved}}));
+    EXPECT_EQ(tank.mLogic->fAudioSource(), nullptr);
 }
 } // namespace
 } // namespace Gav
