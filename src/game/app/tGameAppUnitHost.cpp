@@ -83,6 +83,14 @@ void tGameApp::fInstallUnitHost()
             source->fPostEventByName(event);
         }
     };
+    host.mPlayerAudioSwitch = [this](Ekr::s32 index, Ekr::u32 group, Ekr::u32 value)
+    {
+        const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+        if (Ekr::tAudioSource* source = player != nullptr ? player->fAudioSource() : nullptr)
+        {
+            source->fSetSwitch(group, value);
+        }
+    };
     tUnitLogic::fSetHost(host);
 }
 } // namespace Gav

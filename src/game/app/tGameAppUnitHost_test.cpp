@@ -30,7 +30,7 @@ TEST(GameAppUnitHost, UnitsReachThePlayersTeamsStatisticsAndUsers)
     }
     const tUnitLogic::tHost& host = tUnitLogic::fHost();
     ASSERT_TRUE(host.mMainPlayerTeam && host.mPlayerTeam && host.mCountStat && host.mIsLocalUser &&
-                host.mPostPlayerAudio && host.mKillCredit);
+                host.mPostPlayerAudio && host.mPlayerAudioSwitch && host.mKillCredit);
     EXPECT_EQ(host.mMainPlayerTeam(), TEAM_1);
     EXPECT_EQ(host.mPlayerTeam(2), TEAM_0);
     EXPECT_EQ(host.mPlayerTeam(3), -1);
@@ -44,6 +44,8 @@ TEST(GameAppUnitHost, UnitsReachThePlayersTeamsStatisticsAndUsers)
     EXPECT_FLOAT_EQ(local->fStats().fStat(SessionStatIds::fHitsTaken()), 0.0f);
     // Players without audio sources hear nothing, and nothing fails.
     host.mPostPlayerAudio(0, Ekr::tStringPtr("Play_HitConfirm"));
+    host.mPlayerAudioSwitch(0, tUnitLogic::cDeliverySwitch, tUnitLogic::cDeliverySpawned);
+    host.mPlayerAudioSwitch(-1, tUnitLogic::cDeliverySwitch, tUnitLogic::cDeliverySpawned);
 
     // A kill by the remote player: both players of team 1 take part, only the killer counts
     // it; team 0 takes no part.
