@@ -8,8 +8,8 @@ Ekr::tDevVarBool gAlwaysAcquireTarget("Gameplay_Character_AlwaysAcquireTarget", 
 Ekr::tDevVarFloat gImmuneFontSize("Gameplay_Immune_FontSize", 0.4f);
 Ekr::tDevVarFloat gRegenFontSize("Gameplay_Regen_FontSize", 0.35f);
 Ekr::tDevVarFloat gNoSpamInterval("Gameplay_Immune_NoSpamInterval", 4.0f);
-Ekr::tDevVarFloat gHitConfirmWaitMs("Gameplay_Audio_HitConfirmTimeMSWait", 500.0f);
-Ekr::tDevVarFloat gHitConfirmJogMs("Gameplay_Audio_HitConfirmTimeMSJog", 100.0f);
+Ekr::tDevVarS32 gHitConfirmWaitMs("Gameplay_Audio_HitConfirmTimeMSWait", 500);
+Ekr::tDevVarS32 gHitConfirmJogMs("Gameplay_Audio_HitConfirmTimeMSJog", 100);
 Ekr::tDevVarFloat gReachedGoalFadeTime("Gameplay_Units_ReachedGoalBoxFadeTimeS", 0.5f);
 Ekr::tDevVarS32 gInnerParts("Gameplay_Character_NumInnerParts", 6);
 Ekr::tDevVarBool gDisableDamagedAudio("Perf_Audio_DisableDamaged", false);

@@ -15,8 +15,8 @@ extern Ekr::tDevVarFloat gImmuneFontSize;
 extern Ekr::tDevVarFloat gRegenFontSize;
 // The same floating text does not show again within this time.
 extern Ekr::tDevVarFloat gNoSpamInterval;
-extern Ekr::tDevVarFloat gHitConfirmWaitMs;
-extern Ekr::tDevVarFloat gHitConfirmJogMs;
+extern Ekr::tDevVarS32 gHitConfirmWaitMs;
+extern Ekr::tDevVarS32 gHitConfirmJogMs;
 extern Ekr::tDevVarFloat gReachedGoalFadeTime;
 extern Ekr::tDevVarS32 gInnerParts;
 // No damaged sound on state changes.

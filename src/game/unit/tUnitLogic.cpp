@@ -495,6 +495,32 @@ void tUnitLogic::fSetPickup(s32 pickup)
     }
 }
 
+void tUnitLogic::fAssignPickup(s32 pickup)
+{
+    if (mPickup != -1)
+    {
+        return;
+    }
+    fSetPickup(pickup);
+    if (gHost.mShowPickupIcon)
+    {
+        gHost.mShowPickupIcon(*this, pickup);
+        mPickupIconShown = true;
+    }
+}
+
+void tUnitLogic::fRemovePickupIcon()
+{
+    if (mPickupIconShown)
+    {
+        mPickupIconShown = false;
+        if (gHost.mRemovePickupIcon)
+        {
+            gHost.mRemovePickupIcon(*this);
+        }
+    }
+}
+
 void tUnitLogic::fSetInAlarmZone(s32 in)
 {
     const bool entering = mInAlarmZone == 0 && in != 0;
@@ -828,6 +854,7 @@ void tUnitLogic::fOnDelete()
     mHitPointParent.fDetach();
     mAltDebrisParent.fRelease();
     mSpawnerLink.fRelease();
+    fRemovePickupIcon();
     mAudioSource.fRelease();
     mCrushProximity.fRelease();
     mCrushCandidates.clear();

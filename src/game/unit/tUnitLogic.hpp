@@ -93,6 +93,9 @@ public:
         std::function<bool()> mTakeDeathVoice;
         // Takes the unit's sound-engine events in place of its audio source (recording them).
         std::function<void(tUnitLogic& unit, Ekr::u32 eventId)> mPostAudioEvent;
+        // Shows the icon of the pickup the unit carries, and removes it.
+        std::function<void(tUnitLogic& unit, Ekr::s32 pickup)> mShowPickupIcon;
+        std::function<void(tUnitLogic& unit)> mRemovePickupIcon;
         // Sets a switch of the player's audio source.
         std::function<void(Ekr::s32 player, Ekr::u32 group, Ekr::u32 value)> mPlayerAudioSwitch;
         // The team of the game's main player.
@@ -578,6 +581,11 @@ public:
     // The pickup the unit carries (-1 none), also the entity's PICKUPS value.
     Ekr::s32 fPickup() const noexcept { return mPickup; }
     void fSetPickup(Ekr::s32 pickup);
+    // Gives a unit that carries none the pickup and shows its icon above the unit; the icon
+    // goes when the unit dies or is removed.
+    void fAssignPickup(Ekr::s32 pickup);
+    void fRemovePickupIcon();
+    bool fHasPickupIcon() const noexcept { return mPickupIconShown; }
     // Entering an alarm zone asks the entity to re-apply its motion state.
     Ekr::s32 fInAlarmZone() const noexcept { return mInAlarmZone; }
     void fSetInAlarmZone(Ekr::s32 in);
@@ -715,6 +723,7 @@ private:
     Ekr::f32 mHealthBarPercent = 1.0f;
     Ekr::tRefCounterPtr<tUnitSpawnerLink> mSpawnerLink;
     Ekr::tRefCounterPtr<Ekr::tAudioSource> mAudioSource;
+    bool mPickupIconShown = false;
     Ekr::tRefCounterPtr<Ekr::tProximity> mCrushProximity;
     std::vector<Ekr::tEntityWeakPtr> mCrushCandidates;
     // Entities crushed, by address, and the seconds before they may be crushed again.

@@ -291,6 +291,7 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
         {
             owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_UNIT_DESTROYED));
         }
+        fRemovePickupIcon();
     }
     if (mUsesDamageStates)
     {

@@ -911,6 +911,34 @@ TEST_F(UnitLogic, HitsReachTheSpawnerTheOwnersStatisticsAndTheHealthBar)
     EXPECT_EQ(stats, (std::vector<std::pair<s32, std::string>>{{2, "SESSION_STATS_HITS_TAKEN"}}));
 }
 
+TEST_F(UnitLogic, APickupIsGivenOnceAndItsIconGoesWithDeathOrRemoval)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    std::vector<std::pair<std::string, s32>> icons;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mShowPickupIcon = [&icons](tUnitLogic& unit, s32 pickup)
+    { icons.emplace_back(unit.fUnitId().fCStr(), pickup); };
+    host.mRemovePickupIcon = [&icons](tUnitLogic& unit) { icons.emplace_back(unit.fUnitId().fCStr(), -1); };
+    tUnitLogic::fSetHost(host);
+    const tUnit soldier = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    soldier.mLogic->fAssignPickup(PICKUPS_OVERCHARGE);
+    soldier.mLogic->fAssignPickup(PICKUPS_BATTERY_1); // carries one already
+    EXPECT_EQ(soldier.mLogic->fPickup(), PICKUPS_OVERCHARGE);
+    EXPECT_EQ(soldier.mEntity->fQueryEnumValue(tUnitLogic::cEnumPickups, -1), PICKUPS_OVERCHARGE);
+    soldier.mLogic->fReceiveHit(fHit(500.0f, TEAM_1));
+    EXPECT_FALSE(soldier.mLogic->fHasPickupIcon());
+
+    const tUnit tank = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    tank.mLogic->fAssignPickup(PICKUPS_BATTERY_2);
+    const Ekr::tRefCounterPtr<tUnitLogic> keep(tank.mLogic);
+    tank.mEntity->fDelete();
+    mSceneGraph->fTick(0.0f);
+    EXPECT_EQ(
+        icons,
+        (std::vector<std::pair<std::string, s32>>{
+            {"SOLDIER", PICKUPS_OVERCHARGE}, {"SOLDIER", -1}, {"TANK", PICKUPS_BATTERY_2}, {"TANK", -1}}));
+}
+
 TEST_F(UnitLogic, HitConfirmsReachTheControllingLocalPlayerAtMostEveryHalfSecond)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
