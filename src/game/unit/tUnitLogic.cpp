@@ -621,6 +621,12 @@ tFilePathPtr tUnitLogic::fRowPath(s32 column) const
     return tables != nullptr ? tables->fPath(mUnitId, mCountry, column) : tFilePathPtr();
 }
 
+Math::tVec2f tUnitLogic::fRowPair(s32 column) const
+{
+    const tUnitTables* tables = gHost.mUnitTables ? gHost.mUnitTables() : nullptr;
+    return tables != nullptr ? tables->fPair(mUnitId, mCountry, column) : Math::tVec2f(0.0f, 0.0f);
+}
+
 tStringPtr tUnitLogic::fRowString(s32 column) const
 {
     const tUnitTables* tables = gHost.mUnitTables ? gHost.mUnitTables() : nullptr;
@@ -751,6 +757,16 @@ void tUnitLogic::fOnSpawn()
     fApplyRowSettings();
     fAddToLevel();
     mHitPoints = fMaxHitPoints();
+    // Units of either team whose row names a strategy icon carry an icon marker.
+    if ((mTeam == TEAM_0 || mTeam == TEAM_1) &&
+        (!fRowPath(cColumnStrategyCamIcon).fEmpty() || !fRowPath(cColumnStrategyCamIconTint).fEmpty()))
+    {
+        fAddIconMarker(cIconMarkerScript);
+        if (gHost.mRegisterIconMarker)
+        {
+            gHost.mRegisterIconMarker(*this, true);
+        }
+    }
     fFindNamedChildren();
     mAIData.fSetFlagCount(cAIFlagCount);
     fSetUpDamageStates();
@@ -839,6 +855,10 @@ void tUnitLogic::fOnDelete()
         mCrusher->fClearBanks();
     }
     fRemoveFromLevel();
+    if (mIconMarker && gHost.mRegisterIconMarker)
+    {
+        gHost.mRegisterIconMarker(*this, false);
+    }
     fRemoveFromAliveList();
     // The linked children credit themselves again; this unit, as a child, leaves its parent.
     for (const tEntityWeakPtr& child : mAllLinkedChildren)
@@ -856,6 +876,8 @@ void tUnitLogic::fOnDelete()
     mSpawnerLink.fRelease();
     fRemovePickupIcon();
     mAudioSource.fRelease();
+    mHealthBar.fRelease();
+    mIconMarker.fRelease();
     mCrushProximity.fRelease();
     mCrushCandidates.clear();
     mCrushed.clear();

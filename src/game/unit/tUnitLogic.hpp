@@ -19,6 +19,7 @@
 #include "game/unit/tStateEventSyncComponent.hpp"
 #include "game/unit/tPerkEffectState.hpp"
 #include "game/unit/tUnitSpawnerLink.hpp"
+#include "game/unit/tUnitWorldControls.hpp"
 #include "game/unit/tWeaponStation.hpp"
 
 #include "engine/script/ScriptStack.hpp"
@@ -93,6 +94,15 @@ public:
         std::function<bool()> mTakeDeathVoice;
         // Takes the unit's sound-engine events in place of its audio source (recording them).
         std::function<void(tUnitLogic& unit, Ekr::u32 eventId)> mPostAudioEvent;
+        // Builds the unit's health bar, and its icon marker from the control script of the index,
+        // for the local users; null when the game shows none.
+        std::function<Ekr::tRefCounterPtr<tUnitHealthBar>(tUnitLogic& unit)> mCreateHealthBar;
+        std::function<Ekr::tRefCounterPtr<tUnitIconMarker>(tUnitLogic& unit, Ekr::s32 scriptIndex)>
+            mCreateIconMarker;
+        // The level keeps the units with icon markers (true) and lets them go (false).
+        std::function<void(tUnitLogic& unit, bool registered)> mRegisterIconMarker;
+        // Every local player's boss bar takes the colour.
+        std::function<void(const Ekr::Math::tVec4f& colour)> mBossHealthColour;
         // Shows the icon of the pickup the unit carries, and removes it.
         std::function<void(tUnitLogic& unit, Ekr::s32 pickup)> mShowPickupIcon;
         std::function<void(tUnitLogic& unit)> mRemovePickupIcon;
@@ -434,8 +444,28 @@ public:
     void fSetSpawnerLink(const Ekr::tRefCounterPtr<tUnitSpawnerLink>& link) { mSpawnerLink = link; }
     tUnitSpawnerLink* fSpawnerLink() const noexcept { return mSpawnerLink.fGetRawPtr(); }
     // The health fraction the unit's health bar shows, set after every hit.
-    virtual void fSetHealthBarPercent(Ekr::f32 percent) { mHealthBarPercent = percent; }
+    virtual void fSetHealthBarPercent(Ekr::f32 percent);
     Ekr::f32 fHealthBarPercent() const noexcept { return mHealthBarPercent; }
+    // The enemy health bar, sized by the row's column 25, at the health-bar offset; none for a
+    // unit of no team, without hit points, in the front end or below a boss (which shows the
+    // boss bar).
+    static constexpr Ekr::s32 cColumnHealthBarSize = 25;
+    static constexpr Ekr::u32 cEnumSpecialLevelObject = 11;
+    void fAddHealthBar();
+    tUnitHealthBar* fHealthBar() const noexcept { return mHealthBar.fGetRawPtr(); }
+    // The bar's colour, and that of every local player's boss bar.
+    void fSetHealthBarColor(const Ekr::Math::tVec4f& colour);
+    // The strategy camera's icon marker, made from the control script of the index (37 at the
+    // spawn of a unit of team 0 or 1 whose row names a strategy icon).
+    static constexpr Ekr::s32 cIconMarkerScript = 37;
+    void fAddIconMarker(Ekr::s32 scriptIndex);
+    tUnitIconMarker* fIconMarker() const noexcept { return mIconMarker.fGetRawPtr(); }
+    void fSetHealthBarVisible(Ekr::s32 visible);
+    // Hit points over the maximum, unclamped.
+    void fUpdateMarkerHealth();
+    void fSetMarkerIcon(const Ekr::tFilePathPtr& path);
+    void fSetMarkerIconBg(const Ekr::tFilePathPtr& path);
+    void fEnableMarkerForPlayer(Ekr::s32 player);
     // A landed bullet or explosion on infantry lets the attacking local player, whose unit the
     // player controls, hear the row's hit-confirm event, at most once per 0.5-0.6 s game-wide.
     void fHitConfirm(const tHitRecord& hit);
@@ -564,6 +594,7 @@ public:
     static constexpr Ekr::s32 cColumnStrategyCamIconTint = 59;
     Ekr::tFilePathPtr fRowPath(Ekr::s32 column) const;
     Ekr::tStringPtr fRowString(Ekr::s32 column) const;
+    Ekr::Math::tVec2f fRowPair(Ekr::s32 column) const;
 
     // The unit reached an enemy goal box: the first goal box of another team takes it, level
     // event 1 and tutorial event UNIT_REACHED_GOAL fire, the goal effect plays and the unit fades
@@ -724,6 +755,8 @@ private:
     Ekr::tRefCounterPtr<tUnitSpawnerLink> mSpawnerLink;
     Ekr::tRefCounterPtr<Ekr::tAudioSource> mAudioSource;
     bool mPickupIconShown = false;
+    Ekr::tRefCounterPtr<tUnitHealthBar> mHealthBar;
+    Ekr::tRefCounterPtr<tUnitIconMarker> mIconMarker;
     Ekr::tRefCounterPtr<Ekr::tProximity> mCrushProximity;
     std::vector<Ekr::tEntityWeakPtr> mCrushCandidates;
     // Entities crushed, by address, and the seconds before they may be crushed again.

@@ -97,15 +97,16 @@ std::string fUnitsSource()
                                    : cell);
         box += " | " + (c == 5 ? std::string("TOY_BOX") : c == 36 ? std::string() : cell);
     }
-    // "WIDE" reaches column 61: TURRET turns in 45-degree steps and fades in over 1.5 s; HUT has
-    // a facing step without an integer part and no fade-in.
+    // "WIDE" reaches column 61: TURRET (200 hit points, a health bar of 1.5 x 0.25 and a
+    // strategy icon) turns in 45-degree steps and fades in over 1.5 s; HUT has a facing step
+    // without an integer part and no fade-in.
     std::string wide = "row";
     std::string turret = "TURRET";
     std::string hut = "HUT";
     for (s32 c = 0; c <= 61; ++c)
     {
         const bool text = c == 5 || c == 6 || c == 37 || c == 49;
-        wide += " | c" + std::to_string(c) + (text ? ":s" : ":n");
+        wide += " | c" + std::to_string(c) + (text ? ":s" : c == 25 ? ":v" : c == 58 ? ":f" : ":n");
         const char* t = "";
         const char* h = "";
         switch (c)
@@ -124,6 +125,15 @@ std::string fUnitsSource()
                 break;
             case 49:
                 t = "LARGE";
+                break;
+            case 18:
+                t = "200";
+                break;
+            case 25:
+                t = "1.5, 0.25";
+                break;
+            case 58:
+                t = "gui/icons/turret.png";
                 break;
             case 61:
                 t = "1.5", h = "-1";
@@ -937,6 +947,122 @@ TEST_F(UnitLogic, APickupIsGivenOnceAndItsIconGoesWithDeathOrRemoval)
         icons,
         (std::vector<std::pair<std::string, s32>>{
             {"SOLDIER", PICKUPS_OVERCHARGE}, {"SOLDIER", -1}, {"TANK", PICKUPS_BATTERY_2}, {"TANK", -1}}));
+}
+
+// What the unit tells its controls, as text.
+class tBarRecorder : public tUnitHealthBar
+{
+public:
+    explicit tBarRecorder(std::vector<std::string>& calls) : mCalls(calls) {}
+    void fSetSize(f32 w, f32 h) override { mCalls.push_back("size " + fText(w) + " " + fText(h)); }
+    void fSetOffset(const Ekr::Math::tVec3f& o) override { mCalls.push_back("offset " + fText(o.y)); }
+    void fSetPercent(f32 f) override { mCalls.push_back("percent " + fText(f)); }
+    void fSetColour(const Ekr::Math::tVec4f& c) override { mCalls.push_back("colour " + fText(c.x)); }
+    static std::string fText(f32 value)
+    {
+        std::ostringstream out;
+        out << value;
+        return out.str();
+    }
+    std::vector<std::string>& mCalls;
+};
+class tMarkerRecorder : public tUnitIconMarker
+{
+public:
+    explicit tMarkerRecorder(std::vector<std::string>& calls) : mCalls(calls) {}
+    void fSetHealthBarVisible(s32 v) override { mCalls.push_back("visible " + std::to_string(v)); }
+    void fSetHealth(f32 f) override { mCalls.push_back("health " + tBarRecorder::fText(f)); }
+    void fSetIcon(const Ekr::tFilePathPtr& p) override { mCalls.push_back(std::string("icon ") + p.fCStr()); }
+    void fSetIconBackground(const Ekr::tFilePathPtr& p) override
+    {
+        mCalls.push_back(std::string("background ") + p.fCStr());
+    }
+    void fEnableForPlayer(s32 player) override { mCalls.push_back("enable " + std::to_string(player)); }
+    std::vector<std::string>& mCalls;
+};
+
+TEST_F(UnitLogic, HealthBarsFollowHitsExceptForUnitsThatShowNone)
+{
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    std::vector<std::string> calls;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mCreateHealthBar = [&calls](tUnitLogic& unit)
+    {
+        calls.push_back(std::string("bar for ") + unit.fUnitId().fCStr());
+        return Ekr::tRefCounterPtr<tUnitHealthBar>(new tBarRecorder(calls));
+    };
+    host.mBossHealthColour = [&calls](const Ekr::Math::tVec4f& c)
+    { calls.push_back("boss " + tBarRecorder::fText(c.x)); };
+    tUnitLogic::fSetHost(host);
+
+    // No team, no hit points (no row), or below a boss: no bar.
+    const tUnit teamless = fSpawnUnit("TURRET", {}, 0, "WIDE");
+    const tUnit nobody = fSpawnUnit("NOBODY", {{tLevelLogic::cEnumTeam, TEAM_1}});
+    const Ekr::tRefCounterPtr<Ekr::tEntity> boss(new Ekr::tEntity());
+    boss->fSetEnumValue(tUnitLogic::cEnumSpecialLevelObject, SPECIAL_LEVEL_OBJECT_BOSS);
+    boss->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    tUnit part{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
+    part.mLogic->fSetUnitId(tStringPtr("SOLDIER"));
+    part.mLogic->fSetCountry(tStringPtr("USA"));
+    part.mLogic->fSetTeam(TEAM_1);
+    part.mEntity->fAcquireLogic(part.mLogic);
+    part.mEntity->fAttachAndSpawn(boss.fGetRawPtr());
+    for (const tUnit* unit : {&teamless, &nobody, static_cast<const tUnit*>(&part)})
+    {
+        unit->mLogic->fAddHealthBar();
+        EXPECT_EQ(unit->mLogic->fHealthBar(), nullptr) << unit->mLogic->fUnitId();
+    }
+    EXPECT_TRUE(calls.empty());
+
+    // Sized by column 25 (none without it), 2.5 up; hits show the fraction left, clamped.
+    const tUnit turret = fSpawnUnit("TURRET", {{tLevelLogic::cEnumTeam, TEAM_1}}, 0, "WIDE");
+    turret.mLogic->fAddHealthBar();
+    const tUnit soldier = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_1}});
+    soldier.mLogic->fAddHealthBar();
+    soldier.mLogic->fReceiveHit(fHit(25.0f, TEAM_0));
+    soldier.mLogic->fSetHealthBarPercent(1.5f);
+    soldier.mLogic->fSetHealthBarColor(Ekr::Math::tVec4f(0.25f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(calls, (std::vector<std::string>{"bar for TURRET", "size 1.5 0.25", "offset 2.5",
+                                               "bar for SOLDIER", "size 0 0", "offset 2.5", "percent 0.75",
+                                               "percent 1", "colour 0.25", "boss 0.25"}));
+}
+
+TEST_F(UnitLogic, UnitsWithAStrategyIconCarryAMarkerTheLevelKnows)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    std::vector<std::string> calls;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mCreateIconMarker = [&calls](tUnitLogic& unit, s32 script)
+    {
+        calls.push_back(std::string("marker ") + std::to_string(script) + " for " + unit.fUnitId().fCStr());
+        return Ekr::tRefCounterPtr<tUnitIconMarker>(new tMarkerRecorder(calls));
+    };
+    host.mRegisterIconMarker = [&calls](tUnitLogic& unit, bool on)
+    { calls.push_back(std::string(on ? "register " : "unregister ") + unit.fUnitId().fCStr()); };
+    tUnitLogic::fSetHost(host);
+    // No icon, or no team: no marker.
+    const tUnit hut = fSpawnUnit("HUT", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "WIDE");
+    const tUnit teamless = fSpawnUnit("TURRET", {}, 0, "WIDE");
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(hut.mLogic->fIconMarker(), nullptr);
+    hut.mLogic->fUpdateMarkerHealth();
+
+    const tUnit turret = fSpawnUnit("TURRET", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "WIDE");
+    ASSERT_NE(turret.mLogic->fIconMarker(), nullptr);
+    turret.mLogic->fSetHitPoints(150.0f);
+    turret.mLogic->fUpdateMarkerHealth();
+    turret.mLogic->fSetHealthBarVisible(1);
+    turret.mLogic->fSetMarkerIcon(Ekr::tFilePathPtr("a.png"));
+    turret.mLogic->fSetMarkerIconBg(Ekr::tFilePathPtr("b.png"));
+    turret.mLogic->fEnableMarkerForPlayer(1);
+    const Ekr::tRefCounterPtr<tUnitLogic> keep(turret.mLogic);
+    turret.mEntity->fDelete();
+    mSceneGraph->fTick(0.0f);
+    EXPECT_EQ(turret.mLogic->fIconMarker(), nullptr);
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"marker 37 for TURRET", "register TURRET", "health 0.75", "visible 1",
+                                        "icon a.png", "background b.png", "enable 1", "unregister TURRET"}));
 }
 
 TEST_F(UnitLogic, HitConfirmsReachTheControllingLocalPlayerAtMostEveryHalfSecond)
