@@ -364,18 +364,47 @@ void tUnitLogic::fCancelAllWeaponFire()
         return;
     }
     owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_USER_FIRE_END));
+    fForwardWeaponAction(WEAPON_ACTION_END_FIRE, -1);
+}
+
+void tUnitLogic::fForwardWeaponAction(s32 action, s32 weaponIndex)
+{
     // One event for every child.
-    const tLogicEvent endFire(GAME_EVENT_WEAPON_ACTION, new tIntEventContext(WEAPON_ACTION_END_FIRE));
-    for (const std::vector<tEntityWeakPtr>& bucket : mLinkedChildren)
+    const tLogicEvent event(GAME_EVENT_WEAPON_ACTION, new tIntEventContext(action));
+    for (u32 list = 0; list < mLinkedChildren.size(); ++list)
     {
-        for (const tEntityWeakPtr& child : bucket)
+        if (weaponIndex >= 0 && list != static_cast<u32>(weaponIndex))
+        {
+            continue;
+        }
+        for (const tEntityWeakPtr& child : mLinkedChildren[list])
         {
             if (tEntity* entity = child.fGetEntity())
             {
-                entity->fHandleLogicEvent(endFire);
+                entity->fHandleLogicEvent(event);
             }
         }
     }
+}
+
+void tUnitLogic::fTickAIFireDelay(f32 dt)
+{
+    if (mAIFireDelay < 0.0f)
+    {
+        return;
+    }
+    mAIFireDelay -= dt;
+    if (mAIFireDelay < 0.0f)
+    {
+        fCancelAllWeaponFire();
+    }
+}
+
+f32 tUnitLogic::fTakeTargetCooldown() noexcept
+{
+    const f32 cooldown = mTargetCooldown;
+    mTargetCooldown = std::min(mTargetCooldown + 1.0f, UnitDevVars::gTargetCooldownMax.mValue);
+    return cooldown;
 }
 
 void tUnitLogic::fAddExplicitTarget(tEntity* entity)
