@@ -889,6 +889,10 @@ void tUnitLogic::fOnDelete()
         gHost.mRegisterIconMarker(*this, false);
     }
     fRemoveFromAliveList();
+    if (mCreationType != cCreationGhost && mOwningPlayer >= 0 && gHost.mReleaseFromPlayer)
+    {
+        gHost.mReleaseFromPlayer(mOwningPlayer, *this);
+    }
     // The linked children credit themselves again; this unit, as a child, leaves its parent.
     for (const tEntityWeakPtr& child : mAllLinkedChildren)
     {

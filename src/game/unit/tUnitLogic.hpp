@@ -103,6 +103,8 @@ public:
         std::function<void(tUnitLogic& unit, bool registered)> mRegisterIconMarker;
         // Every local player's boss bar takes the colour.
         std::function<void(const Ekr::Math::tVec4f& colour)> mBossHealthColour;
+        // A removed unit is no longer the player's current or selected unit.
+        std::function<void(Ekr::s32 player, tUnitLogic& unit)> mReleaseFromPlayer;
         // Shows the icon of the pickup the unit carries, and removes it.
         std::function<void(tUnitLogic& unit, Ekr::s32 pickup)> mShowPickupIcon;
         std::function<void(tUnitLogic& unit)> mRemovePickupIcon;

@@ -907,6 +907,24 @@ TEST_F(UnitLogic, HitsReachTheSpawnerTheOwnersStatisticsAndTheHealthBar)
     EXPECT_EQ(spawner->mHeard, (std::vector<s32>{5, -100}));
     EXPECT_EQ(spawner->fRefCount(), 1u);
 
+    // A removed unit leaves its owner's hands; a ghost was never in them.
+    std::vector<s32> released;
+    host.mReleaseFromPlayer = [&released](s32 player, tUnitLogic&) { released.push_back(player); };
+    tUnitLogic::fSetHost(host);
+    for (const s32 creation : {tUnitLogic::cCreationFromLevel, tUnitLogic::cCreationGhost})
+    {
+        tUnit held{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
+        held.mLogic->fSetUnitId(tStringPtr("SOLDIER"));
+        held.mLogic->fSetCountry(tStringPtr("USA"));
+        held.mLogic->fSetCreationType(creation);
+        held.mLogic->fSetOwningPlayer(4);
+        held.mEntity->fAcquireLogic(held.mLogic);
+        held.mEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        held.mEntity->fDelete();
+        mSceneGraph->fTick(0.0f);
+    }
+    EXPECT_EQ(released, std::vector<s32>{4});
+
     // The owner takes the player's team; its hits count for the owner only while a player
     // controls the unit, and only hits that take something.
     const tUnit owned = fSpawnUnit("SOLDIER");
