@@ -83,6 +83,15 @@ void tGameApp::fInstallUnitHost()
             source->fPostEventByName(event);
         }
     };
+    // The player keeps its current unit as a plain pointer: a removed unit must leave it.
+    host.mReleaseFromPlayer = [this](Ekr::s32 index, tUnitLogic& unit)
+    {
+        tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+        if (player != nullptr && player->fCurrentUnitLogic() == &unit)
+        {
+            player->fSetCurrentUnitLogic(nullptr);
+        }
+    };
     host.mPlayerAudioSwitch = [this](Ekr::s32 index, Ekr::u32 group, Ekr::u32 value)
     {
         const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;

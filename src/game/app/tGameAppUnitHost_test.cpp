@@ -30,7 +30,8 @@ TEST(GameAppUnitHost, UnitsReachThePlayersTeamsStatisticsAndUsers)
     }
     const tUnitLogic::tHost& host = tUnitLogic::fHost();
     ASSERT_TRUE(host.mMainPlayerTeam && host.mPlayerTeam && host.mCountStat && host.mIsLocalUser &&
-                host.mPostPlayerAudio && host.mPlayerAudioSwitch && host.mKillCredit);
+                host.mPostPlayerAudio && host.mPlayerAudioSwitch && host.mReleaseFromPlayer &&
+                host.mKillCredit);
     EXPECT_EQ(host.mMainPlayerTeam(), TEAM_1);
     EXPECT_EQ(host.mPlayerTeam(2), TEAM_0);
     EXPECT_EQ(host.mPlayerTeam(3), -1);
@@ -46,6 +47,15 @@ TEST(GameAppUnitHost, UnitsReachThePlayersTeamsStatisticsAndUsers)
     host.mPostPlayerAudio(0, Ekr::tStringPtr("Play_HitConfirm"));
     host.mPlayerAudioSwitch(0, tUnitLogic::cDeliverySwitch, tUnitLogic::cDeliverySpawned);
     host.mPlayerAudioSwitch(-1, tUnitLogic::cDeliverySwitch, tUnitLogic::cDeliverySpawned);
+
+    // A removed unit leaves its owner's hands, not another unit's owner.
+    const Ekr::tRefCounterPtr<tUnitLogic> held(new tUnitLogic());
+    const Ekr::tRefCounterPtr<tUnitLogic> another(new tUnitLogic());
+    local->fSetCurrentUnitLogic(held.fGetRawPtr());
+    host.mReleaseFromPlayer(0, *another);
+    EXPECT_EQ(local->fCurrentUnitLogic(), held.fGetRawPtr());
+    host.mReleaseFromPlayer(0, *held);
+    EXPECT_EQ(local->fCurrentUnitLogic(), nullptr);
 
     // A kill by the remote player: both players of team 1 take part, only the killer counts
     // it; team 0 takes no part.
