@@ -8,6 +8,7 @@
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include "engine/audio/tAudioSystem.hpp"
@@ -315,6 +316,27 @@ void tUnitLogic::fFindNamedChildren()
     {
         mAltDebrisParent = tRefCounterPtr<tEntity>(owner->fFirstChildWithName(mAltDebrisParentName, true));
     }
+}
+
+Math::tVec3f tUnitLogic::fClosestCollisionPoint(const Math::tVec3f& point) const
+{
+    const tEntity* owner = fOwnerEntity();
+    Math::tVec3f closest = owner != nullptr ? owner->fGetPosition() : point;
+    f32 best = -1.0f;
+    for (u32 i = 0; i < mCollisionShapes.fCount(); ++i)
+    {
+        if (const tShapeEntity* shape = fLogicCast<tShapeEntity>(mCollisionShapes[i].fGetRawPtr()))
+        {
+            const Math::tVec3f candidate = shape->fClosestPoint(point);
+            const f32 distance = (candidate - point).fLengthSquared();
+            if (best < 0.0f || distance < best)
+            {
+                best = distance;
+                closest = candidate;
+            }
+        }
+    }
+    return closest;
 }
 
 tEntity* tUnitLogic::fCameraAnchor(tCameraAnchor anchor) const noexcept

@@ -273,6 +273,9 @@ public:
     const Ekr::Math::tVec3f& fTargetOffset() const noexcept { return mTargetOffset; }
     const Ekr::Math::tVec3f& fHealthBarOffset() const noexcept { return mHealthBarOffset; }
     Ekr::u32 fCollisionShapeCount() const noexcept { return mCollisionShapes.fCount(); }
+    // The nearest point of the collision shapes to the point; the entity's position without
+    // shapes.
+    Ekr::Math::tVec3f fClosestCollisionPoint(const Ekr::Math::tVec3f& point) const;
     Ekr::tEntity* fCollisionShape(Ekr::u32 index) const noexcept
     {
         return index < mCollisionShapes.fCount() ? mCollisionShapes[index].fGetRawPtr() : nullptr;
@@ -484,7 +487,11 @@ public:
 
     // The player who directly controls the unit, -1 for none.
     Ekr::s32 fControllingPlayer() const noexcept { return mControllingPlayer; }
-    void fSetControllingPlayer(Ekr::s32 player) noexcept { mControllingPlayer = player; }
+    void fSetControllingPlayer(Ekr::s32 player) noexcept
+    {
+        mControllingPlayer = player;
+        fRefreshSelectionTint();
+    }
     Ekr::f32 fTimeScale() const noexcept { return mTimeScale; }
     // Ignored while the time scale is disabled.
     void fSetTimeScale(Ekr::f32 scale) noexcept;
@@ -599,6 +606,25 @@ public:
     // Selectable: the entity is tagged selectable and selection is on.
     bool fSelectionEnabled() const noexcept;
     void fSetSelectable(bool on) noexcept { mSelectionEnabled = on; }
+    // A player selected the unit; a highlighted unit shows the selection tint whatever else.
+    virtual void fSetSelected(bool selected) noexcept
+    {
+        mSelected = selected;
+        fRefreshSelectionTint();
+    }
+    bool fSelected() const noexcept { return mSelected; }
+    void fSetHighlighted(bool highlighted) noexcept
+    {
+        mHighlighted = highlighted;
+        fRefreshSelectionTint();
+    }
+    // The strength of the selection tint: 1 highlighted, or selected while no player controls
+    // the unit; else 0.
+    Ekr::f32 fSelectionTint() const noexcept { return mSelectionTint; }
+    void fRefreshSelectionTint() noexcept
+    {
+        mSelectionTint = mHighlighted || (mSelected && mControllingPlayer < 0) ? 1.0f : 0.0f;
+    }
     // The icons of the unit's row: unit type (column 4), strategy camera icon and its tint (58,
     // 59); empty without them.
     static constexpr Ekr::s32 cColumnUnitTypeIcon = 4;
@@ -768,6 +794,9 @@ private:
     Ekr::tRefCounterPtr<tUnitSpawnerLink> mSpawnerLink;
     Ekr::tRefCounterPtr<Ekr::tAudioSource> mAudioSource;
     bool mPickupIconShown = false;
+    bool mSelected = false;
+    bool mHighlighted = false;
+    Ekr::f32 mSelectionTint = 0.0f;
     Ekr::tRefCounterPtr<tUnitHealthBar> mHealthBar;
     Ekr::tRefCounterPtr<tUnitIconMarker> mIconMarker;
     Ekr::tRefCounterPtr<Ekr::tProximity> mCrushProximity;

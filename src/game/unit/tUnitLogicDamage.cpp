@@ -132,8 +132,10 @@ f32 tUnitLogic::fTakeHit(f32 scale, const tHitRecord& hit, bool queryOnly)
     if (hit.mDamageType == DAMAGE_TYPE_EXPLOSION && owner != nullptr)
     {
         const Math::tVec3f offset = hit.mPosition - owner->fGetPosition();
-        const f32 distance = offset.fLength();
-        const Math::tVec3f direction = distance < 1e-6f ? Math::tVec3f(0.0f, 1.0f, 0.0f) : offset / distance;
+        const f32 length = offset.fLength();
+        const Math::tVec3f direction = length < 1e-6f ? Math::tVec3f(0.0f, 1.0f, 0.0f) : offset / length;
+        // A unit with collision shapes is as near as their nearest point.
+        const f32 distance = (hit.mPosition - fClosestCollisionPoint(hit.mPosition)).fLength();
         const f32 x = hit.mRadius > 0.0f ? std::clamp(distance / hit.mRadius, 0.0f, 1.0f) : 1.0f;
         result.mFalloff = (1.0f - x * x) * (1.0f - hit.mMinFalloff) + hit.mMinFalloff;
         result.mDirection = direction;

@@ -11,6 +11,7 @@
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tStateableEntity.hpp"
@@ -556,6 +557,39 @@ tHitRecord fHit(f32 amount, s32 team, bool forced = false)
     return hit;
 }
 
+TEST_F(UnitLogic, ExplosionsFallOffWithTheDistanceToTheNearestCollisionShape)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    // A blast of 100 with radius 4 at 3 m along x: the centre is 3 m away, falloff
+    // 1 - (3/4)^2 = 0.4375; a collision cube reaching 1 m brings it to 2 m, 1 - (2/4)^2 = 0.75.
+    std::vector<f32> left;
+    for (const bool withShape : {false, true})
+    {
+        const auto shape = [withShape](Ekr::tEntity& e)
+        {
+            if (withShape)
+            {
+                Ekr::tBoxEntity* box =
+                    new Ekr::tBoxEntity(Ekr::Math::tAabbf(Ekr::Math::tVec3f(-1.0f, -1.0f, -1.0f),
+                                                          Ekr::Math::tVec3f(1.0f, 1.0f, 1.0f)),
+                                        false);
+                box->fSetName(tStringPtr("collision"));
+                e.fAddChild(box);
+            }
+        };
+        const tUnit soldier = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "USA", shape);
+        EXPECT_EQ(soldier.mLogic->fCollisionShapeCount(), withShape ? 1u : 0u);
+        tHitRecord hit = fHit(100.0f, TEAM_1);
+        hit.mDamageType = DAMAGE_TYPE_EXPLOSION;
+        hit.mPosition = Ekr::Math::tVec3f(3.0f, 0.0f, 0.0f);
+        hit.mRadius = 4.0f;
+        soldier.mLogic->fReceiveHit(hit);
+        left.push_back(soldier.mLogic->fHitPoints());
+    }
+    EXPECT_NEAR(left[0], 100.0f - 43.75f, 1e-3f);
+    EXPECT_NEAR(left[1], 100.0f - 75.0f, 1e-3f);
+}
+
 TEST_F(UnitLogic, StagesStopAHitOneHitPointBelowTheNextBand)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
@@ -998,6 +1032,29 @@ public:
     void fEnableForPlayer(s32 player) override { mCalls.push_back("enable " + std::to_string(player)); }
     std::vector<std::string>& mCalls;
 };
+
+TEST_F(UnitLogic, SelectionTintShowsWhileSelectedAndFreeOrHighlighted)
+{
+    tUnitLogic unit;
+    struct tCase
+    {
+        bool mSelected;
+        s32 mController;
+        bool mHighlighted;
+        f32 mTint;
+    };
+    const tCase cases[] = {
+        {false, -1, false, 0.0f}, {true, -1, false, 1.0f}, {true, 0, false, 0.0f},
+        {false, 0, true, 1.0f},   {true, 2, true, 1.0f},
+    };
+    for (const tCase& c : cases)
+    {
+        unit.fSetSelected(c.mSelected);
+        unit.fSetControllingPlayer(c.mController);
+        unit.fSetHighlighted(c.mHighlighted);
+        EXPECT_FLOAT_EQ(unit.fSelectionTint(), c.mTint) << c.mSelected << c.mController << c.mHighlighted;
+    }
+}
 
 TEST_F(UnitLogic, HealthBarsFollowHitsExceptForUnitsThatShowNone)
 {
