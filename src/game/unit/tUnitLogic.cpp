@@ -318,6 +318,47 @@ void tUnitLogic::fFindNamedChildren()
     }
 }
 
+void tUnitLogic::fBuildSelectionShapes()
+{
+    static const tStringPtr cSelection("selection");
+    tEntity* owner = fOwnerEntity();
+    mSelectionShapes.fSetCount(0);
+    mSelectionRadius = 0.0f;
+    if (owner == nullptr)
+    {
+        return;
+    }
+    // One sphere about the shapes' spheres, grown shape by shape from the origin.
+    Math::tVec3f centre(0.0f, 0.0f, 0.0f);
+    f32 radius = 0.0f;
+    owner->fForEachChildWithName(
+        [&](tEntity& child)
+        {
+            const tShapeEntity* shape = fLogicCast<tShapeEntity>(&child);
+            if (shape == nullptr)
+            {
+                return;
+            }
+            mSelectionShapes.fPushBack(tRefCounterPtr<tEntity>(&child));
+            const Math::tAabbf& box = shape->fObjectSpaceBox();
+            const Math::tMat3f& placement = child.fParentRelative();
+            const Math::tVec3f shapeCentre = placement.fXformPoint(box.fComputeCenter());
+            const f32 shapeRadius = placement.fXformVector(box.fComputeDiagonal() * 0.5f).fLength();
+            const f32 apart = (shapeCentre - centre).fLength();
+            if (radius * radius >= apart * apart)
+            {
+                radius = std::max(radius, apart + shapeRadius);
+            }
+            else
+            {
+                centre = (centre + shapeCentre) * 0.5f;
+                radius = apart * 0.5f + shapeRadius + radius;
+            }
+        },
+        cSelection);
+    mSelectionRadius = centre.fLength() + radius;
+}
+
 Math::tVec3f tUnitLogic::fClosestCollisionPoint(const Math::tVec3f& point) const
 {
     const tEntity* owner = fOwnerEntity();
@@ -818,6 +859,11 @@ void tUnitLogic::fOnSpawn()
             gHost.mRegisterIconMarker(*this, true);
         }
     }
+    if (mCreationType == cCreationGhost ||
+        (fOwnerEntity() != nullptr && fOwnerEntity()->fHasAnyGameTag(cTagSelectable)))
+    {
+        fBuildSelectionShapes();
+    }
     fFindNamedChildren();
     mAIData.fSetFlagCount(cAIFlagCount);
     fSetUpDamageStates();
@@ -944,6 +990,7 @@ void tUnitLogic::fOnDelete()
     }
     mScopeAnchor.fDetach();
     mCollisionShapes.fSetCount(0);
+    mSelectionShapes.fSetCount(0);
     mPersistentHit.fRelease();
     mPersistentEffectEntity.fRelease();
     mLevelEvents.reset();

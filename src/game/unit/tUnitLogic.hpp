@@ -280,6 +280,10 @@ public:
     {
         return index < mCollisionShapes.fCount() ? mCollisionShapes[index].fGetRawPtr() : nullptr;
     }
+    // Selectable units and ghosts: the shapes of their children named "selection" and the
+    // radius from the unit's origin that holds them all.
+    Ekr::u32 fSelectionShapeCount() const noexcept { return mSelectionShapes.fCount(); }
+    Ekr::f32 fSelectionRadius() const noexcept { return mSelectionRadius; }
     // Null when the unit has no such child (or the scope anchor is gone).
     Ekr::tEntity* fCameraAnchor(tCameraAnchor anchor) const noexcept;
     // The child named by the alternate debris parent name, found at the spawn.
@@ -762,6 +766,7 @@ private:
     void fDeliverKillingHit(tHitRecord& hit);
 
     void fFindNamedChildren();
+    void fBuildSelectionShapes();
     void fSetUpCrusher();
     void fSetUpAudio();
     void fPostMasterAudio(const Ekr::tStringPtr& eventName);
@@ -778,6 +783,8 @@ private:
     Ekr::Math::tVec3f mTargetOffset{0.0f, 0.0f, 0.0f};
     Ekr::Math::tVec3f mHealthBarOffset{0.0f, 2.5f, 0.0f};
     Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tEntity>> mCollisionShapes;
+    Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tEntity>> mSelectionShapes;
+    Ekr::f32 mSelectionRadius = 0.0f;
     std::array<Ekr::tRefCounterPtr<Ekr::tEntity>, cCamScopeAnchor> mCameraAnchors;
     Ekr::tEntityWeakPtr mScopeAnchor;
     Ekr::tRefCounterPtr<Ekr::tEntity> mAltDebrisParent;

@@ -557,6 +557,39 @@ tHitRecord fHit(f32 amount, s32 team, bool forced = false)
     return hit;
 }
 
+TEST_F(UnitLogic, SelectionShapesOfSelectableUnitsAndGhostsGiveOneRadius)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    // Two unit cubes, at the origin and 10 m along x, and a plain child of the name: the first
+    // sphere holds radius sqrt(3); the second lies outside it, so the centre moves half way,
+    // (5, 0, 0), and the radius becomes 10 / 2 + 2 sqrt(3); from the origin, 10 + 2 sqrt(3).
+    const auto shapes = [](Ekr::tEntity& e)
+    {
+        for (const f32 x : {0.0f, 10.0f})
+        {
+            Ekr::tBoxEntity* box =
+                new Ekr::tBoxEntity(Ekr::Math::tAabbf(Ekr::Math::tVec3f(-1.0f, -1.0f, -1.0f),
+                                                      Ekr::Math::tVec3f(1.0f, 1.0f, 1.0f)),
+                                    false);
+            box->fSetName(tStringPtr("selection"));
+            Ekr::Math::tMat3f m = Ekr::Math::tMat3f::cIdentity;
+            m.fSetTranslation(Ekr::Math::tVec3f(x, 0.0f, 0.0f));
+            box->fSetParentRelativeXForm(m);
+            e.fAddChild(box);
+        }
+        Ekr::tEntity* plain = new Ekr::tEntity();
+        plain->fSetName(tStringPtr("selection"));
+        e.fAddChild(plain);
+    };
+    const tUnit selectable = fSpawnUnit("TANK", {}, tUnitLogic::cTagSelectable, "USA", shapes);
+    EXPECT_EQ(selectable.mLogic->fSelectionShapeCount(), 2u);
+    EXPECT_NEAR(selectable.mLogic->fSelectionRadius(), 10.0f + 2.0f * std::sqrt(3.0f), 1e-4f);
+    // Neither selectable nor a ghost: none.
+    const tUnit plain = fSpawnUnit("TANK", {}, 0, "USA", shapes);
+    EXPECT_EQ(plain.mLogic->fSelectionShapeCount(), 0u);
+    EXPECT_FLOAT_EQ(plain.mLogic->fSelectionRadius(), 0.0f);
+}
+
 TEST_F(UnitLogic, ExplosionsFallOffWithTheDistanceToTheNearestCollisionShape)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
