@@ -8,6 +8,7 @@
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
@@ -16,6 +17,7 @@
 #include "engine/math/tQuaternion.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -357,6 +359,62 @@ void tUnitLogic::fBuildSelectionShapes()
         },
         cSelection);
     mSelectionRadius = centre.fLength() + radius;
+}
+
+void tUnitLogic::fAddDefaultCollisionBox()
+{
+    tEntity* owner = fOwnerEntity();
+    if (owner == nullptr || mCollisionShapes.fCount() != 0)
+    {
+        return;
+    }
+    tBoxEntity* box = new tBoxEntity(owner->fCombinedObjectSpaceBox(), false);
+    box->fAddGameTags(cTagDummy);
+    box->fAttachAndSpawn(owner);
+    mCollisionShapes.fPushBack(tRefCounterPtr<tEntity>(box));
+}
+
+Math::tAabbf tUnitLogic::fSelectionBox() const
+{
+    Math::tAabbf box;
+    box.fInvalidate();
+    for (u32 i = 0; i < mCollisionShapes.fCount(); ++i)
+    {
+        tEntity* child = mCollisionShapes[i].fGetRawPtr();
+        if (const tShapeEntity* shape = fLogicCast<tShapeEntity>(child))
+        {
+            box.fGrow(shape->fObjectSpaceBox().fTransform(child->fParentRelative()));
+        }
+    }
+    return box;
+}
+
+Math::tVec3f tUnitLogic::fCameraTargetPosition() const
+{
+    const tEntity* target = mCameraAnchors[cCamTarget].fGetRawPtr();
+    return target != nullptr ? target->fGetPosition() : Math::tVec3f(0.0f, 0.0f, 1.0f);
+}
+
+void tUnitLogic::fZoomCamera(f32 dt, f32 input) noexcept
+{
+    if (std::fabs(input) >= 0.25f)
+    {
+        mCamZoom = std::clamp(mCamZoom - dt * input * 0.75f, 0.0f, 1.0f);
+    }
+}
+
+f32 tUnitLogic::fPlaneDistance(const Math::tVec3f& point, const Math::tVec3f& normal) noexcept
+{
+    return std::max(std::fabs(point.fDot(normal)), 0.1f);
+}
+
+void tUnitLogic::fOnPickedUp()
+{
+    const tEntity* owner = fOwnerEntity();
+    if (owner != nullptr && owner->fLogicHolder().fHasScriptObject())
+    {
+        tScriptFunction(owner->fLogicHolder().fScriptObject(), "OnPickedUp").fCall();
+    }
 }
 
 Math::tVec3f tUnitLogic::fClosestCollisionPoint(const Math::tVec3f& point) const

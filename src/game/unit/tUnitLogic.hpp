@@ -10,6 +10,7 @@
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/audio/tAudioSource.hpp"
+#include "engine/math/tAabb.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/scene/goals/tAIData.hpp"
 #include "engine/scene/proximity/tProximity.hpp"
@@ -170,6 +171,7 @@ public:
     static constexpr Ekr::u32 cEnumNavMeshUnitSize = 75;
     // The entity game tags the unit reads.
     static constexpr Ekr::u32 cTagSelectable = 1u << 1;
+    static constexpr Ekr::u32 cTagDummy = 1u << 2;
     static constexpr Ekr::u32 cTagDontStopBullets = 1u << 12;
     static constexpr Ekr::u32 cTagDoesntTakeDamage = 1u << 25;
 
@@ -280,6 +282,20 @@ public:
     {
         return index < mCollisionShapes.fCount() ? mCollisionShapes[index].fGetRawPtr() : nullptr;
     }
+    // Derived spawns: a unit without collision shapes gets one, a dummy box child over its
+    // entity's bounds.
+    void fAddDefaultCollisionBox();
+    // The union of the collision shapes' boxes in the unit's space (invalid without shapes).
+    Ekr::Math::tAabbf fSelectionBox() const;
+    // The use cameras: the target anchor's world position ((0, 0, 1) without one), and the zoom
+    // from the near to the far anchor, moved by a stick input of at least 0.25.
+    Ekr::Math::tVec3f fCameraTargetPosition() const;
+    Ekr::f32 fCameraZoom() const noexcept { return mCamZoom; }
+    void fZoomCamera(Ekr::f32 dt, Ekr::f32 input) noexcept;
+    // |point . normal|, at least 0.1.
+    static Ekr::f32 fPlaneDistance(const Ekr::Math::tVec3f& point, const Ekr::Math::tVec3f& normal) noexcept;
+    // A player picked the unit up: the script's "OnPickedUp" when it has one.
+    void fOnPickedUp();
     // Selectable units and ghosts: the shapes of their children named "selection" and the
     // radius from the unit's origin that holds them all.
     Ekr::u32 fSelectionShapeCount() const noexcept { return mSelectionShapes.fCount(); }
@@ -785,6 +801,7 @@ private:
     Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tEntity>> mCollisionShapes;
     Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tEntity>> mSelectionShapes;
     Ekr::f32 mSelectionRadius = 0.0f;
+    Ekr::f32 mCamZoom = 0.0f;
     std::array<Ekr::tRefCounterPtr<Ekr::tEntity>, cCamScopeAnchor> mCameraAnchors;
     Ekr::tEntityWeakPtr mScopeAnchor;
     Ekr::tRefCounterPtr<Ekr::tEntity> mAltDebrisParent;

@@ -590,6 +590,48 @@ TEST_F(UnitLogic, SelectionShapesOfSelectableUnitsAndGhostsGiveOneRadius)
     EXPECT_FLOAT_EQ(plain.mLogic->fSelectionRadius(), 0.0f);
 }
 
+TEST_F(UnitLogic, ADefaultCollisionBoxCoversTheUnitAndCamerasFindTheirTarget)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const auto hull = [](Ekr::tEntity& e)
+    {
+        e.fAddChild(new Ekr::tBoxEntity(
+            Ekr::Math::tAabbf(Ekr::Math::tVec3f(-2.0f, 0.0f, -3.0f), Ekr::Math::tVec3f(2.0f, 1.5f, 3.0f)),
+            false));
+        Ekr::tEntity* target = new Ekr::tEntity();
+        target->fSetName(tStringPtr("useCamTarget"));
+        Ekr::Math::tMat3f m = Ekr::Math::tMat3f::cIdentity;
+        m.fSetTranslation(Ekr::Math::tVec3f(0.0f, 2.0f, 5.0f));
+        target->fSetParentRelativeXForm(m);
+        target->fMoveToXForm(m);
+        e.fAddChild(target);
+    };
+    const tUnit tank = fSpawnUnit("TANK", {}, 0, "USA", hull);
+    EXPECT_FALSE(tank.mLogic->fSelectionBox().fIsValid());
+    tank.mLogic->fAddDefaultCollisionBox();
+    tank.mLogic->fAddDefaultCollisionBox();
+    ASSERT_EQ(tank.mLogic->fCollisionShapeCount(), 1u);
+    const Ekr::tEntity* box = tank.mLogic->fCollisionShape(0);
+    EXPECT_EQ(box->fParent(), tank.mEntity.fGetRawPtr());
+    EXPECT_TRUE(box->fHasAnyGameTag(tUnitLogic::cTagDummy));
+    const Ekr::Math::tAabbf bounds = tank.mLogic->fSelectionBox();
+    EXPECT_FLOAT_EQ(bounds.mMin.x, -2.0f);
+    EXPECT_FLOAT_EQ(bounds.mMax.y, 1.5f);
+    EXPECT_FLOAT_EQ(bounds.mMax.z, 3.0f);
+
+    EXPECT_FLOAT_EQ(tank.mLogic->fCameraTargetPosition().z, 5.0f);
+    EXPECT_FLOAT_EQ(fSpawnUnit("TANK").mLogic->fCameraTargetPosition().z, 1.0f);
+    // Small inputs leave the zoom; others move it by 0.75 a second, within 0..1.
+    tank.mLogic->fZoomCamera(0.5f, 0.2f);
+    EXPECT_FLOAT_EQ(tank.mLogic->fCameraZoom(), 0.0f);
+    tank.mLogic->fZoomCamera(0.5f, -1.0f);
+    EXPECT_FLOAT_EQ(tank.mLogic->fCameraZoom(), 0.375f);
+    tank.mLogic->fZoomCamera(2.0f, 1.0f);
+    EXPECT_FLOAT_EQ(tank.mLogic->fCameraZoom(), 0.0f);
+    EXPECT_FLOAT_EQ(tUnitLogic::fPlaneDistance({0.0f, 0.05f, 0.0f}, {0.0f, 1.0f, 0.0f}), 0.1f);
+    EXPECT_FLOAT_EQ(tUnitLogic::fPlaneDistance({0.0f, -3.0f, 0.0f}, {0.0f, 1.0f, 0.0f}), 3.0f);
+}
+
 TEST_F(UnitLogic, ExplosionsFallOffWithTheDistanceToTheNearestCollisionShape)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
