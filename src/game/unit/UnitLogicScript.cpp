@@ -178,11 +178,11 @@ void fScriptRegisterForLevelEvent(tUnitLogic& unit, s32 event, const Ekr::tScrip
 // The unit's localisation texts: the country is not used.
 Ekr::tLocalizedString fScriptUnitLocName(const char*, const Ekr::tStringPtr& unitId)
 {
-    return Ekr::tLocMgr::fInstance().fLocString(unitId);
+    return tUnitLogic::fLocNameOf(unitId);
 }
 Ekr::tLocalizedString fScriptUnitLocClass(const char*, const Ekr::tStringPtr& unitId)
 {
-    return Ekr::tLocMgr::fInstance().fLocString(Ekr::tStringPtr(std::string(unitId.fCStr()) + "_Class"));
+    return tUnitLogic::fLocClassOf(unitId);
 }
 // Under a proxy parent the new scene replaces the entity, taking its name; otherwise it is
 // spawned below the entity, which stays.

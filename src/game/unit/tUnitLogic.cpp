@@ -13,6 +13,7 @@
 #include "engine/scene/world/tEntity.hpp"
 
 #include "engine/audio/tAudioSystem.hpp"
+#include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/math/tQuaternion.hpp"
 
@@ -359,6 +360,44 @@ void tUnitLogic::fBuildSelectionShapes()
         },
         cSelection);
     mSelectionRadius = centre.fLength() + radius;
+}
+
+tLocalizedString tUnitLogic::fLocNameOf(const tStringPtr& unitId)
+{
+    return tLocMgr::fInstance().fLocString(unitId);
+}
+
+tLocalizedString tUnitLogic::fLocClassOf(const tStringPtr& unitId)
+{
+    return tLocMgr::fInstance().fLocString(tStringPtr(std::string(unitId.fCStr()) + "_Class"));
+}
+
+tLocalizedString tUnitLogic::fLocPurchaseDescriptionOf(const tStringPtr& unitId)
+{
+    return tLocMgr::fInstance().fLocString(tStringPtr(std::string(unitId.fCStr()) + "_PurchaseDescription"));
+}
+
+void tUnitLogic::fTickPerks(f32 dt)
+{
+    if (mStats)
+    {
+        mStats->fTick(dt);
+    }
+}
+
+bool tUnitLogic::fOwnedByUser() const
+{
+    return mOwningPlayer >= 0 && gHost.mHasUser && gHost.mHasUser(mOwningPlayer);
+}
+
+bool tUnitLogic::fOwnedByLocalUser() const
+{
+    return mOwningPlayer >= 0 && gHost.mIsLocalUser && gHost.mIsLocalUser(mOwningPlayer);
+}
+
+bool tUnitLogic::fOwnedByRemoteUser() const
+{
+    return fOwnedByUser() && !fOwnedByLocalUser();
 }
 
 void tUnitLogic::fAddDefaultCollisionBox()

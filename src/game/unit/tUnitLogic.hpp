@@ -8,6 +8,7 @@
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/math/tAabb.hpp"
@@ -117,8 +118,9 @@ public:
         std::function<const tDebrisSettings*(Ekr::s32 debrisType)> mDebrisSettings;
         // Counts a session statistic of the player ("SESSION_STATS_...") by the amount.
         std::function<void(Ekr::s32 player, const Ekr::tStringPtr& stat, Ekr::f32 amount)> mCountStat;
-        // Whether the player is a user of this machine.
+        // Whether the player is a user of this machine, and whether it has a user at all.
         std::function<bool(Ekr::s32 player)> mIsLocalUser;
+        std::function<bool(Ekr::s32 player)> mHasUser;
         // Posts a named sound event on the player's audio source.
         std::function<void(Ekr::s32 player, const Ekr::tStringPtr& event)> mPostPlayerAudio;
         // The team of a player, -1 for none.
@@ -296,6 +298,32 @@ public:
     static Ekr::f32 fPlaneDistance(const Ekr::Math::tVec3f& point, const Ekr::Math::tVec3f& normal) noexcept;
     // A player picked the unit up: the script's "OnPickedUp" when it has one.
     void fOnPickedUp();
+    // Localised texts keyed by the unit id (the country plays no part): the name, the class
+    // (id + "_Class") and the purchase description (id + "_PurchaseDescription").
+    static Ekr::tLocalizedString fLocNameOf(const Ekr::tStringPtr& unitId);
+    static Ekr::tLocalizedString fLocClassOf(const Ekr::tStringPtr& unitId);
+    static Ekr::tLocalizedString fLocPurchaseDescriptionOf(const Ekr::tStringPtr& unitId);
+    virtual Ekr::tLocalizedString fLocName() const { return fLocNameOf(mUnitId); }
+    virtual Ekr::tLocalizedString fDisplayName() const { return fLocName(); }
+    Ekr::tLocalizedString fLocClass() const { return fLocClassOf(mUnitId); }
+    Ekr::tLocalizedString fLocPurchaseDescription() const { return fLocPurchaseDescriptionOf(mUnitId); }
+
+    // The perk effects on the unit count down; those whose time ran out are reverted. The
+    // derived updates call it each frame with their scaled time.
+    virtual void fTickPerks(Ekr::f32 dt);
+    // The owning player has a user; a user of this machine; a user of another machine.
+    bool fOwnedByUser() const;
+    bool fOwnedByLocalUser() const;
+    bool fOwnedByRemoteUser() const;
+    bool fFromGenerator() const noexcept { return mCreationType == cCreationFromGenerator; }
+    // What derived units answer: whether a player can use the unit, and a player's attempt to
+    // use it and to stop; the path's waypoint reached; a spawn's last step; an upgrade's child.
+    virtual bool fIsUsable() const { return false; }
+    virtual bool fTryToUse(Ekr::s32 /*player*/) { return false; }
+    virtual bool fEndUse(Ekr::s32 /*player*/) { return true; }
+    virtual bool fOnWaypointReached(Ekr::tEntity* /*waypoint*/, Ekr::s32 /*value*/) { return false; }
+    virtual void fPostSpawnHook() {}
+    virtual void fOnUpgradeChild(Ekr::tEntity* /*child*/) {}
     // Selectable units and ghosts: the shapes of their children named "selection" and the
     // radius from the unit's origin that holds them all.
     Ekr::u32 fSelectionShapeCount() const noexcept { return mSelectionShapes.fCount(); }

@@ -1215,6 +1215,29 @@ TEST_F(UnitLogic, UnitsWithAStrategyIconCarryAMarkerTheLevelKnows)
                                         "icon a.png", "background b.png", "enable 1", "unregister TURRET"}));
 }
 
+TEST_F(UnitLogic, OwnersAreUsersOfThisOrAnotherMachineOrNone)
+{
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    // Player 0 plays here, player 1 elsewhere, player 2 is a bot.
+    host.mHasUser = [](s32 player) { return player == 0 || player == 1; };
+    host.mIsLocalUser = [](s32 player) { return player == 0; };
+    tUnitLogic::fSetHost(host);
+    struct tCase
+    {
+        s32 mOwner;
+        bool mUser, mLocal, mRemote;
+    };
+    for (const tCase& c : {tCase{0, true, true, false}, tCase{1, true, false, true},
+                           tCase{2, false, false, false}, tCase{-1, false, false, false}})
+    {
+        tUnitLogic unit;
+        unit.fSetOwningPlayer(c.mOwner);
+        EXPECT_EQ(unit.fOwnedByUser(), c.mUser) << c.mOwner;
+        EXPECT_EQ(unit.fOwnedByLocalUser(), c.mLocal) << c.mOwner;
+        EXPECT_EQ(unit.fOwnedByRemoteUser(), c.mRemote) << c.mOwner;
+    }
+}
+
 TEST_F(UnitLogic, HitConfirmsReachTheControllingLocalPlayerAtMostEveryHalfSecond)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
