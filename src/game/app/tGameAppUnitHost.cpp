@@ -75,6 +75,11 @@ void tGameApp::fInstallUnitHost()
         const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
         return player != nullptr && player->fIsLocalUser();
     };
+    host.mHasUser = [this](Ekr::s32 index)
+    {
+        const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+        return player != nullptr && player->fUser() != nullptr;
+    };
     host.mPostPlayerAudio = [this](Ekr::s32 index, const Ekr::tStringPtr& event)
     {
         const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;

@@ -39,6 +39,9 @@ TEST(GameAppUnitHost, UnitsReachThePlayersTeamsStatisticsAndUsers)
     EXPECT_TRUE(host.mIsLocalUser(0));
     EXPECT_FALSE(host.mIsLocalUser(1));
     EXPECT_FALSE(host.mIsLocalUser(7));
+    ASSERT_TRUE(host.mHasUser);
+    EXPECT_TRUE(host.mHasUser(0));
+    EXPECT_FALSE(host.mHasUser(1));
     host.mCountStat(1, SessionStatIds::fHitsTaken(), 1.0f);
     host.mCountStat(9, SessionStatIds::fHitsTaken(), 1.0f);
     EXPECT_FLOAT_EQ(remote->fStats().fStat(SessionStatIds::fHitsTaken()), 1.0f);
