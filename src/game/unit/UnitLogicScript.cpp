@@ -305,7 +305,7 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fFunc("AddPowerLevel", &tUnitLogic::fAddPowerLevel)
         .fProp("FriendlyFire", &fScriptFriendlyFire, &fScriptSetFriendlyFire)
         .fProp("StageCount", &fScriptStageCount, &fScriptSetStageCount)
-        .fVar("ThrottleScale", &tUnitLogic::mThrottleScale);
+        .fProp("ThrottleScale", &tUnitLogic::fThrottleScale, &tUnitLogic::fSetThrottleScale);
     vm.fRootTable().fBind("UnitLogic", unit);
     vm.fConstTable()
         .fSetInt("CREATIONTYPE_FROMLEVEL", cCreationFromLevel)
@@ -346,7 +346,7 @@ bool tUnitLogic::fBindScriptInstance(const Ekr::tScriptObject& instance)
         Ekr::fDetachScriptInstance(mScriptInstance);
         mScriptInstance = instance;
         mOnTick = Ekr::tScriptFunction(instance, "OnTick");
-        mOnStageChanged = Ekr::tScriptFunction(instance, "OnStageChanged");
+        mSharedState->mOnStageChanged = Ekr::tScriptFunction(instance, "OnStageChanged");
     }
     sq_pop(vm, 1);
     return bound;

@@ -387,12 +387,13 @@ void tUnitLogic::fTickPerks(f32 dt)
 
 bool tUnitLogic::fOwnedByUser() const
 {
-    return mOwningPlayer >= 0 && gHost.mHasUser && gHost.mHasUser(mOwningPlayer);
+    return mSharedState->mOwningPlayer >= 0 && gHost.mHasUser && gHost.mHasUser(mSharedState->mOwningPlayer);
 }
 
 bool tUnitLogic::fOwnedByLocalUser() const
 {
-    return mOwningPlayer >= 0 && gHost.mIsLocalUser && gHost.mIsLocalUser(mOwningPlayer);
+    return mSharedState->mOwningPlayer >= 0 && gHost.mIsLocalUser &&
+           gHost.mIsLocalUser(mSharedState->mOwningPlayer);
 }
 
 bool tUnitLogic::fOwnedByRemoteUser() const
@@ -615,9 +616,9 @@ void tUnitLogic::fSetUpAudio()
     // A unit delivered in a box.
     if (mUseDeliveryBoxSpawnAnimation != 0)
     {
-        if (mOwningPlayer >= 0 && gHost.mPlayerAudioSwitch)
+        if (mSharedState->mOwningPlayer >= 0 && gHost.mPlayerAudioSwitch)
         {
-            gHost.mPlayerAudioSwitch(mOwningPlayer, cDeliverySwitch, cDeliverySpawned);
+            gHost.mPlayerAudioSwitch(mSharedState->mOwningPlayer, cDeliverySwitch, cDeliverySpawned);
         }
         fPostMasterAudio(mSpawnAudioEvent);
     }
@@ -646,9 +647,9 @@ void tUnitLogic::fDeliveryBoxRemoved()
     {
         return;
     }
-    if (mOwningPlayer >= 0 && gHost.mPlayerAudioSwitch)
+    if (mSharedState->mOwningPlayer >= 0 && gHost.mPlayerAudioSwitch)
     {
-        gHost.mPlayerAudioSwitch(mOwningPlayer, cDeliverySwitch, cDeliveryRemoved);
+        gHost.mPlayerAudioSwitch(mSharedState->mOwningPlayer, cDeliverySwitch, cDeliveryRemoved);
     }
     fPostMasterAudio(mRemoveAudioEvent);
 }
@@ -667,7 +668,7 @@ void tUnitLogic::fDebugText(std::ostream& out)
 
 void tUnitLogic::fSetOwningPlayer(s32 player)
 {
-    mOwningPlayer = player;
+    mSharedState->mOwningPlayer = player;
     const s32 team = player >= 0 && gHost.mPlayerTeam ? gHost.mPlayerTeam(player) : -1;
     if (team >= 0)
     {
@@ -1020,7 +1021,8 @@ void tUnitLogic::fOnSpawn()
     if (owner != nullptr && owner->fLogic() == this && owner->fLogicHolder().fHasScriptObject())
     {
         mOnTick = tScriptFunction(owner->fLogicHolder().fScriptObject(), "OnTick");
-        mOnStageChanged = tScriptFunction(owner->fLogicHolder().fScriptObject(), "OnStageChanged");
+        mSharedState->mOnStageChanged =
+            tScriptFunction(owner->fLogicHolder().fScriptObject(), "OnStageChanged");
     }
 }
 
@@ -1054,9 +1056,9 @@ void tUnitLogic::fOnDelete()
         gHost.mRegisterIconMarker(*this, false);
     }
     fRemoveFromAliveList();
-    if (mCreationType != cCreationGhost && mOwningPlayer >= 0 && gHost.mReleaseFromPlayer)
+    if (mCreationType != cCreationGhost && mSharedState->mOwningPlayer >= 0 && gHost.mReleaseFromPlayer)
     {
-        gHost.mReleaseFromPlayer(mOwningPlayer, *this);
+        gHost.mReleaseFromPlayer(mSharedState->mOwningPlayer, *this);
     }
     // The linked children credit themselves again; this unit, as a child, leaves its parent.
     for (const tEntityWeakPtr& child : mAllLinkedChildren)
@@ -1093,7 +1095,7 @@ void tUnitLogic::fOnDelete()
     mLevelEvents.reset();
     mStats.fRelease();
     mOnTick.fRelease();
-    mOnStageChanged.fRelease();
+    mSharedState->mOnStageChanged.fRelease();
     tLevelUnit::fOnDelete();
 }
 

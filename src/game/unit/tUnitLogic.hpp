@@ -20,6 +20,7 @@
 #include "game/unit/tHitPointSyncComponent.hpp"
 #include "game/unit/tStateEventSyncComponent.hpp"
 #include "game/unit/tPerkEffectState.hpp"
+#include "game/unit/tUnitSharedState.hpp"
 #include "game/unit/tUnitSpawnerLink.hpp"
 #include "game/unit/tUnitWorldControls.hpp"
 #include "game/unit/tWeaponStation.hpp"
@@ -448,8 +449,14 @@ public:
     Ekr::f32 fHealthPercent() const;
     Ekr::f32 fHitPointsMinPercent() const noexcept { return mHitPointsMinPercent; }
     void fSetHitPointsMinPercent(Ekr::f32 percent) noexcept { mHitPointsMinPercent = percent; }
-    Ekr::u32 fStageCount() const noexcept { return mStageCount; }
-    void fSetStageCount(Ekr::u32 count) noexcept { mStageCount = count > 0 ? count : 1; }
+    // Shared with the units that stand for this one.
+    tUnitSharedState& fSharedState() const noexcept { return *mSharedState; }
+    // Makes the unit stand for the other: from now on they share one state.
+    void fShareStateWith(const tUnitLogic& other) { mSharedState = other.mSharedState; }
+    Ekr::f32 fThrottleScale() const noexcept { return mSharedState->mThrottleScale; }
+    void fSetThrottleScale(Ekr::f32 scale) noexcept { mSharedState->mThrottleScale = scale; }
+    Ekr::u32 fStageCount() const noexcept { return mSharedState->mStageCount; }
+    void fSetStageCount(Ekr::u32 count) noexcept { mSharedState->mStageCount = count > 0 ? count : 1; }
     // The stage of a health fraction (0 at full health, at most count - 1) and where in its
     // band the fraction lies, in [0, 1).
     static Ekr::u32 fStageIndex(Ekr::f32 fraction, Ekr::u32 count) noexcept;
@@ -501,7 +508,7 @@ public:
 
     // The player the unit belongs to, -1 for none; setting one also gives the unit that
     // player's team (when the host knows it).
-    Ekr::s32 fOwningPlayer() const noexcept { return mOwningPlayer; }
+    Ekr::s32 fOwningPlayer() const noexcept { return mSharedState->mOwningPlayer; }
     void fSetOwningPlayer(Ekr::s32 player);
     // The spawner that made the unit hears of its destruction or removal.
     void fSetSpawnerLink(const Ekr::tRefCounterPtr<tUnitSpawnerLink>& link) { mSpawnerLink = link; }
@@ -534,10 +541,10 @@ public:
     void fHitConfirm(const tHitRecord& hit);
 
     // The player who directly controls the unit, -1 for none.
-    Ekr::s32 fControllingPlayer() const noexcept { return mControllingPlayer; }
+    Ekr::s32 fControllingPlayer() const noexcept { return mSharedState->mControllingPlayer; }
     void fSetControllingPlayer(Ekr::s32 player) noexcept
     {
-        mControllingPlayer = player;
+        mSharedState->mControllingPlayer = player;
         fRefreshSelectionTint();
     }
     Ekr::f32 fTimeScale() const noexcept { return mTimeScale; }
@@ -671,7 +678,7 @@ public:
     Ekr::f32 fSelectionTint() const noexcept { return mSelectionTint; }
     void fRefreshSelectionTint() noexcept
     {
-        mSelectionTint = mHighlighted || (mSelected && mControllingPlayer < 0) ? 1.0f : 0.0f;
+        mSelectionTint = mHighlighted || (mSelected && mSharedState->mControllingPlayer < 0) ? 1.0f : 0.0f;
     }
     // The icons of the unit's row: unit type (column 4), strategy camera icon and its tint (58,
     // 59); empty without them.
@@ -817,6 +824,7 @@ private:
     void fTickCrusher(Ekr::f32 dt);
     void fRecordCrush(const tUnitLogic& crushed, Ekr::s32 driver);
 
+    Ekr::tRefCounterPtr<tUnitSharedState> mSharedState{new tUnitSharedState()};
     Ekr::tScriptObject mScriptInstance;
     Ekr::tGrowableArray<Ekr::u32> mExtraUnitTypes;
     Ekr::u32 mNavMeshSize = 0;
@@ -841,7 +849,6 @@ private:
     Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tEntity>> mExplicitTargets;
     Ekr::f32 mPowerLevel = 1.0f;
     Ekr::f32 mAIFireDelay = -1.0f;
-    Ekr::s32 mOwningPlayer = -1;
     Ekr::f32 mHealthBarPercent = 1.0f;
     Ekr::tRefCounterPtr<tUnitSpawnerLink> mSpawnerLink;
     Ekr::tRefCounterPtr<Ekr::tAudioSource> mAudioSource;
@@ -858,12 +865,10 @@ private:
     tWeaponDescPtr mCrusherWeapon;
     Ekr::f32 mCrusherDamageScale = 1.0f;
     Ekr::tScriptFunction mOnTick;
-    Ekr::tScriptFunction mOnStageChanged;
     std::unique_ptr<std::array<std::vector<Ekr::tScriptFunction>, cLevelEventCount>> mLevelEvents;
     // Script-facing values the unit keeps for other parts of the game.
     Ekr::f32 mOutwardDamageModifier = 1.0f;
     Ekr::f32 mChildDamageTintBlend = 1.0f;
-    Ekr::f32 mThrottleScale = 1.0f;
     Ekr::f32 mMovementSpeedModifier = 1.0f;
     Ekr::s32 mFirstWaveLaunch = 0;
     Ekr::s32 mInAlarmZone = 0;
@@ -906,7 +911,6 @@ private:
     Ekr::s32 mFriendlyFire = 2;
     Ekr::f32 mHitPointsMinPercent = 0.0f;
     Ekr::f32 mRegenTimer = 0.0f;
-    Ekr::u32 mStageCount = 1;
     Ekr::s32 mLastDamageTeam = -1;
     Ekr::s32 mKillerPlayer = -1;
     Ekr::tEntityWeakPtr mHitPointParent;
@@ -926,7 +930,6 @@ private:
     Ekr::f32 mPathThrottle = 1.0f;
     Ekr::f32 mThrottleOverride = -1.0f;
     Ekr::f32 mThrottleBlend = 0.2f;
-    Ekr::s32 mControllingPlayer = -1;
     bool mDisableTimeScale = false;
     bool mForceAIFire = false;
     bool mTakesDamage = true;

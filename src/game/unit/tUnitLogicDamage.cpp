@@ -194,7 +194,7 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
     { return max > 0.0f ? std::clamp(hitPoints / max, 0.0f, 1.0f) : 0.0f; };
     const f32 before = fraction(mHitPoints);
     result.mBefore = before;
-    const u32 stages = mStageCount;
+    const u32 stages = mSharedState->mStageCount;
     if (stages > 1)
     {
         // A hit that enters another stage band stops one hit point below the band's top.
@@ -229,9 +229,10 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
             owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_UNIT_ZERO_HIT_POINTS));
         }
     }
-    if (amount > 0.0f && mOwningPlayer >= 0 && mControllingPlayer >= 0 && host.mCountStat)
+    if (amount > 0.0f && mSharedState->mOwningPlayer >= 0 && mSharedState->mControllingPlayer >= 0 &&
+        host.mCountStat)
     {
-        host.mCountStat(mOwningPlayer, SessionStatIds::fHitsTaken(), 1.0f);
+        host.mCountStat(mSharedState->mOwningPlayer, SessionStatIds::fHitsTaken(), 1.0f);
     }
     if (dead)
     {
@@ -263,7 +264,7 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
         const f32 stageAfter = fStageFraction(result.mAfter, stages);
         host.mBossBar(*this, stageAfter > fStageFraction(before, stages) ? 0.0f : stageAfter);
     }
-    if (!mOnStageChanged.fIsNull() && stages > 1)
+    if (!mSharedState->mOnStageChanged.fIsNull() && stages > 1)
     {
         const u32 last = fStageIndex(result.mAfter, stages);
         for (u32 stage = fStageIndex(before, stages) + 1; stage <= last; ++stage)
@@ -276,7 +277,7 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
             {
                 host.mBossBar(*this, 1.0f);
             }
-            mOnStageChanged.fCall(static_cast<s32>(stage));
+            mSharedState->mOnStageChanged.fCall(static_cast<s32>(stage));
         }
     }
     if (firstKill)

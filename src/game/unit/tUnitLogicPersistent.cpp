@@ -56,7 +56,7 @@ f32 tUnitLogic::fResolveAmount(const tHitRecord& hit) const
     {
         scale *= source.mPlayerMultiplier;
     }
-    if (mControllingPlayer >= 0)
+    if (mSharedState->mControllingPlayer >= 0)
     {
         scale *= fRowFloat(versus ? cColumnControlledDamageVersus : cColumnControlledDamage);
     }

@@ -74,7 +74,7 @@ void tUnitLogic::fActST(f32 frameTime)
 {
     const tHost& host = fHost();
     const f32 t = mTimeScale * mLevelTimeScale * frameTime;
-    const bool controlled = mControllingPlayer >= 0;
+    const bool controlled = mSharedState->mControllingPlayer >= 0;
     mLevelTimeScale = controlled ? 1.0f : (host.mLevelUnitTimeScale ? host.mLevelUnitTimeScale() : 1.0f);
     mTargetCooldown = std::max(0.0f, mTargetCooldown - t);
 

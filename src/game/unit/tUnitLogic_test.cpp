@@ -1215,6 +1215,25 @@ TEST_F(UnitLogic, UnitsWithAStrategyIconCarryAMarkerTheLevelKnows)
                                         "icon a.png", "background b.png", "enable 1", "unregister TURRET"}));
 }
 
+TEST_F(UnitLogic, UnitsStandingForOneAnotherShareControlOwnerStagesAndThrottle)
+{
+    tUnitLogic vehicle;
+    tUnitLogic seat;
+    tUnitLogic other;
+    seat.fShareStateWith(vehicle);
+    vehicle.fSetControllingPlayer(1);
+    vehicle.fSetStageCount(3);
+    seat.fSetThrottleScale(0.5f);
+    seat.fSetOwningPlayer(2);
+    EXPECT_EQ(seat.fControllingPlayer(), 1);
+    EXPECT_EQ(seat.fStageCount(), 3u);
+    EXPECT_FLOAT_EQ(vehicle.fThrottleScale(), 0.5f);
+    EXPECT_EQ(vehicle.fOwningPlayer(), 2);
+    EXPECT_EQ(other.fControllingPlayer(), -1);
+    EXPECT_EQ(other.fStageCount(), 1u);
+    EXPECT_FLOAT_EQ(other.fThrottleScale(), 1.0f);
+}
+
 TEST_F(UnitLogic, OwnersAreUsersOfThisOrAnotherMachineOrNone)
 {
     tUnitLogic::tHost host = tUnitLogic::fHost();
@@ -2497,7 +2516,9 @@ TEST_F(UnitLogicScript, MembersReadAndWriteTheUnit)
     EXPECT_EQ(unit.mEntity->fQueryEnumValue(tUnitLogic::cEnumPersonalityType, -1), PERSONALITY_TYPE_SERGEANT);
     unit.mLogic->fAIData().fSetValue(tUnitLogic::cAIFlagHasTarget, 1, nullptr);
     EXPECT_EQ(fEval<s32>("unit.AIData.Value(1) * 10 + unit.AIData.Value(2)"), 10);
-    ASSERT_TRUE(fRun("unit.CancelAllWeaponFire();"));
+    ASSERT_TRUE(fRun("unit.CancelAllWeaponFire(); unit.ThrottleScale = 0.25;"));
+    EXPECT_FLOAT_EQ(unit.mLogic->fThrottleScale(), 0.25f);
+    EXPECT_FLOAT_EQ(fEval<f32>("unit.ThrottleScale"), 0.25f);
 
     // The team moves the unit; Destroy kills it through the hit route.
     ASSERT_TRUE(fRun("unit.Team = 1; unit.HitPoints = 40; unit.Destroy();"));
