@@ -10,7 +10,6 @@ Ekr::tDevVarFloat gRegenFontSize("Gameplay_Regen_FontSize", 0.35f);
 Ekr::tDevVarFloat gNoSpamInterval("Gameplay_Immune_NoSpamInterval", 4.0f);
 Ekr::tDevVarS32 gHitConfirmWaitMs("Gameplay_Audio_HitConfirmTimeMSWait", 500);
 Ekr::tDevVarS32 gHitConfirmJogMs("Gameplay_Audio_HitConfirmTimeMSJog", 100);
-Ekr::tDevVarFloat gTargetCooldownMax("Gameplay_Weapon_TargetCoolDownMax", 4.0f);
 Ekr::tDevVarFloat gReachedGoalFadeTime("Gameplay_Units_ReachedGoalBoxFadeTimeS", 0.5f);
 Ekr::tDevVarS32 gInnerParts("Gameplay_Character_NumInnerParts", 6);
 Ekr::tDevVarBool gDisableDamagedAudio("Perf_Audio_DisableDamaged", false);

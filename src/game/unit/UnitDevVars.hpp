@@ -17,7 +17,6 @@ extern Ekr::tDevVarFloat gRegenFontSize;
 extern Ekr::tDevVarFloat gNoSpamInterval;
 extern Ekr::tDevVarS32 gHitConfirmWaitMs;
 extern Ekr::tDevVarS32 gHitConfirmJogMs;
-extern Ekr::tDevVarFloat gTargetCooldownMax;
 extern Ekr::tDevVarFloat gReachedGoalFadeTime;
 extern Ekr::tDevVarS32 gInnerParts;
 // No damaged sound on state changes.

@@ -548,26 +548,6 @@ void tUnitLogic::fForwardWeaponAction(s32 action, s32 weaponIndex)
     }
 }
 
-void tUnitLogic::fTickAIFireDelay(f32 dt)
-{
-    if (mAIFireDelay < 0.0f)
-    {
-        return;
-    }
-    mAIFireDelay -= dt;
-    if (mAIFireDelay < 0.0f)
-    {
-        fCancelAllWeaponFire();
-    }
-}
-
-f32 tUnitLogic::fTakeTargetCooldown() noexcept
-{
-    const f32 cooldown = mTargetCooldown;
-    mTargetCooldown = std::min(mTargetCooldown + 1.0f, UnitDevVars::gTargetCooldownMax.mValue);
-    return cooldown;
-}
-
 void tUnitLogic::fAddExplicitTarget(tEntity* entity)
 {
     if (entity != nullptr)

@@ -354,13 +354,6 @@ public:
     // Sends the weapon action (an integer context) to the hit-point-linked children listed under
     // the weapon index, or to all of them for -1.
     void fForwardWeaponAction(Ekr::s32 action, Ekr::s32 weaponIndex);
-    // A delay of 0 or more counts down; running out cancels the unit's fire. -1: none.
-    void fSetAIFireDelay(Ekr::f32 seconds) noexcept { mAIFireDelay = seconds; }
-    Ekr::f32 fAIFireDelay() const noexcept { return mAIFireDelay; }
-    void fTickAIFireDelay(Ekr::f32 dt);
-    // A weapon changing its target takes the cooldown, which then rises by one second (at most
-    // "Gameplay_Weapon_TargetCoolDownMax").
-    Ekr::f32 fTakeTargetCooldown() noexcept;
     // Targets script hands the unit's weapons; the same entity may be added twice.
     void fAddExplicitTarget(Ekr::tEntity* entity);
     Ekr::u32 fExplicitTargetCount() const noexcept { return mExplicitTargets.fCount(); }
@@ -848,7 +841,6 @@ private:
     Ekr::AI::tAIData mAIData{this};
     Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tEntity>> mExplicitTargets;
     Ekr::f32 mPowerLevel = 1.0f;
-    Ekr::f32 mAIFireDelay = -1.0f;
     Ekr::f32 mHealthBarPercent = 1.0f;
     Ekr::tRefCounterPtr<tUnitSpawnerLink> mSpawnerLink;
     Ekr::tRefCounterPtr<Ekr::tAudioSource> mAudioSource;

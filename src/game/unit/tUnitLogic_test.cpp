@@ -1383,25 +1383,6 @@ TEST_F(UnitLogic, TargetingSwitchedOffClearsTheTargetFlagAndCancelsFire)
     EXPECT_EQ(childEvents[0]->mEvents.size(), 1u);
     EXPECT_EQ(childEvents[1]->mEvents.back(),
               (std::pair<Ekr::u32, s32>{GAME_EVENT_WEAPON_ACTION, WEAPON_ACTION_DISABLE}));
-
-    // A fire delay of 0 cancels at the next tick; -1 never does.
-    events->mEvents.clear();
-    unit.mLogic->fTickAIFireDelay(0.1f);
-    EXPECT_TRUE(events->mEvents.empty());
-    unit.mLogic->fSetAIFireDelay(0.0f);
-    unit.mLogic->fTickAIFireDelay(0.1f);
-    unit.mLogic->fTickAIFireDelay(0.1f);
-    EXPECT_EQ(events->mEvents, (std::vector<std::pair<Ekr::u32, s32>>{{GAME_EVENT_USER_FIRE_END, -1}}));
-    EXPECT_FLOAT_EQ(unit.mLogic->fAIFireDelay(), -0.1f);
-
-    // Each change of target costs a second more of cooldown, up to 4.
-    unit.mLogic->fSetTargetCooldown(2.5f);
-    std::vector<f32> taken;
-    for (int i = 0; i < 3; ++i)
-    {
-        taken.push_back(unit.mLogic->fTakeTargetCooldown());
-    }
-    EXPECT_EQ(taken, (std::vector<f32>{2.5f, 3.5f, 4.0f}));
 }
 
 // A crusher some player may drive.
