@@ -1008,10 +1008,6 @@ void tUnitLogic::fOnSpawn()
 
 void tUnitLogic::fOnDelete()
 {
-    if (!mRemoved && mSpawnerLink)
-    {
-        mSpawnerLink->fUnitRemoved(*this);
-    }
     if (!fIsCharacter())
     {
         fPostAudioEvent(cAudioRemoved);
@@ -1053,7 +1049,6 @@ void tUnitLogic::fOnDelete()
     mAllLinkedChildren.clear();
     mHitPointParent.fDetach();
     mAltDebrisParent.fRelease();
-    mSpawnerLink.fRelease();
     fRemovePickupIcon();
     mAudioSource.fRelease();
     mHealthBar.fRelease();

@@ -21,7 +21,6 @@
 #include "game/unit/tStateEventSyncComponent.hpp"
 #include "game/unit/tPerkEffectState.hpp"
 #include "game/unit/tUnitSharedState.hpp"
-#include "game/unit/tUnitSpawnerLink.hpp"
 #include "game/unit/tUnitWorldControls.hpp"
 #include "game/unit/tWeaponStation.hpp"
 
@@ -318,11 +317,10 @@ public:
     bool fOwnedByRemoteUser() const;
     bool fFromGenerator() const noexcept { return mCreationType == cCreationFromGenerator; }
     // What derived units answer: whether a player can use the unit, and a player's attempt to
-    // use it and to stop; the path's waypoint reached; a spawn's last step; an upgrade's child.
+    // use it and to stop; a spawn's last step; an upgrade's child.
     virtual bool fIsUsable() const { return false; }
     virtual bool fTryToUse(Ekr::s32 /*player*/) { return false; }
     virtual bool fEndUse(Ekr::s32 /*player*/) { return true; }
-    virtual bool fOnWaypointReached(Ekr::tEntity* /*waypoint*/, Ekr::s32 /*value*/) { return false; }
     virtual void fPostSpawnHook() {}
     virtual void fOnUpgradeChild(Ekr::tEntity* /*child*/) {}
     // Selectable units and ghosts: the shapes of their children named "selection" and the
@@ -503,9 +501,6 @@ public:
     // player's team (when the host knows it).
     Ekr::s32 fOwningPlayer() const noexcept { return mSharedState->mOwningPlayer; }
     void fSetOwningPlayer(Ekr::s32 player);
-    // The spawner that made the unit hears of its destruction or removal.
-    void fSetSpawnerLink(const Ekr::tRefCounterPtr<tUnitSpawnerLink>& link) { mSpawnerLink = link; }
-    tUnitSpawnerLink* fSpawnerLink() const noexcept { return mSpawnerLink.fGetRawPtr(); }
     // The health fraction the unit's health bar shows, set after every hit.
     virtual void fSetHealthBarPercent(Ekr::f32 percent);
     Ekr::f32 fHealthBarPercent() const noexcept { return mHealthBarPercent; }
@@ -842,7 +837,6 @@ private:
     Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tEntity>> mExplicitTargets;
     Ekr::f32 mPowerLevel = 1.0f;
     Ekr::f32 mHealthBarPercent = 1.0f;
-    Ekr::tRefCounterPtr<tUnitSpawnerLink> mSpawnerLink;
     Ekr::tRefCounterPtr<Ekr::tAudioSource> mAudioSource;
     bool mPickupIconShown = false;
     bool mSelected = false;

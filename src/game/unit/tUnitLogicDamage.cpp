@@ -316,10 +316,6 @@ void tUnitLogic::fOnKilled(const tHitRecord& hit, f32 amount)
     }
     mRemoved = true;
     fFireLevelEvent(cLevelEventDied);
-    if (mSpawnerLink)
-    {
-        mSpawnerLink->fUnitDestroyed(*this, hit.mSource.mAttackerPlayer);
-    }
     const tHost& host = fHost();
     if (host.mKillCredit)
     {

@@ -972,16 +972,7 @@ TEST_F(UnitLogic, RandomTargetingWithChanceZeroIsOffAtEveryDraw)
     EXPECT_EQ(kept->fOwner(), nullptr);
 }
 
-// Hears what its units tell the spawner.
-class tSpawnerRecorder : public tUnitSpawnerLink
-{
-public:
-    void fUnitDestroyed(tUnitLogic&, s32 attackerPlayer) override { mHeard.push_back(attackerPlayer); }
-    void fUnitRemoved(tUnitLogic&) override { mHeard.push_back(-100); }
-    std::vector<s32> mHeard;
-};
-
-TEST_F(UnitLogic, HitsReachTheSpawnerTheOwnersStatisticsAndTheHealthBar)
+TEST_F(UnitLogic, HitsReachTheHealthBarAndTheOwnersStatisticsAndRemovalTheOwner)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
     std::vector<std::pair<s32, std::string>> stats;
@@ -990,31 +981,14 @@ TEST_F(UnitLogic, HitsReachTheSpawnerTheOwnersStatisticsAndTheHealthBar)
     { stats.emplace_back(player, stat.fCStr()); };
     host.mPlayerTeam = [](s32 player) { return player == 2 ? TEAM_1 : -1; };
     tUnitLogic::fSetHost(host);
-    const Ekr::tRefCounterPtr<tSpawnerRecorder> spawner(new tSpawnerRecorder());
-
-    // Killed: told once, with the credited player; a later forced hit and the deletion add
-    // nothing.
+    // The health bar follows the fraction left, down to 0 for a dead unit.
     const tUnit killed = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
-    killed.mLogic->fSetSpawnerLink(Ekr::tRefCounterPtr<tUnitSpawnerLink>(spawner.fGetRawPtr()));
     tHitRecord hit = fHit(25.0f, TEAM_1);
-    hit.mSource.mAttackerPlayer = 5;
     killed.mLogic->fReceiveHit(hit);
     EXPECT_FLOAT_EQ(killed.mLogic->fHealthBarPercent(), 0.75f);
     hit.mAmount = 200.0f;
     killed.mLogic->fReceiveHit(hit);
-    killed.mLogic->fReceiveHit(fHit(10.0f, TEAM_1, true));
     EXPECT_FLOAT_EQ(killed.mLogic->fHealthBarPercent(), 0.0f);
-    killed.mEntity->fDelete();
-    mSceneGraph->fTick(0.0f);
-    EXPECT_EQ(spawner->mHeard, std::vector<s32>{5});
-
-    // Deleted alive: told of the removal.
-    const tUnit removed = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
-    removed.mLogic->fSetSpawnerLink(Ekr::tRefCounterPtr<tUnitSpawnerLink>(spawner.fGetRawPtr()));
-    removed.mEntity->fDelete();
-    mSceneGraph->fTick(0.0f);
-    EXPECT_EQ(spawner->mHeard, (std::vector<s32>{5, -100}));
-    EXPECT_EQ(spawner->fRefCount(), 1u);
 
     // A removed unit leaves its owner's hands; a ghost was never in them.
     std::vector<s32> released;
