@@ -470,6 +470,8 @@ EResult Session::OnReceiveMessage(const PeerDescriptor& source, U64 secureKey,
     if (IsA<SessionPeerUnreachableMessage>(message))
         return OnReceivePeerUnreachableMessage(source,
                                                static_cast<const SessionPeerUnreachableMessage&>(message));
+    if (IsA<SessionReachPeerMessage>(message))
+        return OnReceiveReachPeerMessage(source);
     if (IsA<SessionLocalTopologyMessage>(message))
         return OnReceiveLocalTopologyMessage(source,
                                              static_cast<const SessionLocalTopologyMessage&>(message));

@@ -211,6 +211,8 @@ public:
     EResult OnReceivePeerUnreachableMessage(const PeerDescriptor& sender,
                                             const SessionPeerUnreachableMessage& message) noexcept;
     // Failed when the reporting peer is unknown or the local peer is already connected.
+    // The sender reached this peer over a connection it already had.
+    EResult OnReceiveReachPeerMessage(const PeerDescriptor& sender) noexcept;
     EResult OnReceiveLocalTopologyMessage(const PeerDescriptor& sender,
                                           const SessionLocalTopologyMessage& message) noexcept;
     EResult OnReceiveLeaveMessage(const PeerDescriptor& sender, const SessionLeaveMessage& message) noexcept;

@@ -73,6 +73,14 @@ void SessionManager_Network::UpdateDeathRow() noexcept
         // clock between the two neither expires records early nor keeps them for 49 days.
         if (S32(now - walk->deathRowExpiry) > 0)
         {
+            Trace(
+                [&](Vorn::String& line)
+                {
+                    line << "SessionManager_Network::UpdateDeathRow - Peer has expired ";
+                    AppendPeer(line, walk->peerDescriptor);
+                    line << "(ConnectionId " << walk->connectionId << ")"
+                         << ((walk->flags & PeerInfo::PEER_GONE) ? "(Peer gone)" : "(Dropping peer)");
+                });
             const bool droppable = (walk->flags & (PeerInfo::DROP_REQUESTED | PeerInfo::PEER_GONE)) == 0 &&
                                    walk->connectionId != LocalConnectionId &&
                                    walk->connectionId != InvalidConnectionId;

@@ -524,6 +524,42 @@ EResult Session::OnReceivePeerUnreachableMessage(const PeerDescriptor& sender,
     return EResult(EResult::Ok);
 }
 
+EResult Session::OnReceiveReachPeerMessage(const PeerDescriptor& sender) noexcept
+{
+    const auto line = [&](const char* text)
+    {
+        Trace(
+            [&](Vorn::String& out)
+            {
+                out << "(SRefId " << info.sessionRefId << ") " << text << " (SourcePeerDescriptorId "
+                    << sender.ToString() << ")";
+            });
+    };
+    if (sessionState == SessionState_Leaving)
+    {
+        line("Ignored ReachPeer message");
+        return EResult(EResult::Ok);
+    }
+    line("Received ReachPeer message");
+    const SessionPeer* member = FindSessionPeer(sender);
+    Narrate(Trace_Receives, member ? member->peerId : -1, "reach peer", &sender);
+    // The sender reached this peer over a connection it already had: count that connection as
+    // the sender's, under the key this session knows the sender by.
+    const U64 key = member && member->peerInfo ? member->peerInfo->secureKey.value.Get()
+                                               : descriptor.secureKey.Get().value.Get();
+    const U16 connectionId = mManager.GetLink().FindConnectionId(sender, key);
+    if (connectionId == InvalidConnectionId)
+        return EResult(EResult::Failed);
+    SecureKey secureKey;
+    secureKey.value.Set(key);
+    PeerInfo* record =
+        static_cast<SessionManager_Network&>(mManager).AddPeer(connectionId, sender, secureKey);
+    if (!record)
+        return EResult(EResult::Failed);
+    OnPeerDiscovered(connectionId, sender, *record);
+    return EResult(EResult::Ok);
+}
+
 EResult Session::OnReceiveLocalTopologyMessage(const PeerDescriptor& sender,
                                                const SessionLocalTopologyMessage& message) noexcept
 {

@@ -1292,6 +1292,42 @@ TEST_F(TopologyTest, PeerGoneAboutAnotherMemberIsRelayedOnlyWhenAsked)
 
 // The host's kick: refused while leaving, on a client, for oneself and for an unknown peer; a peer
 // whose connection is down is told nothing but still leaves every other peer's table.
+// A member that reached this peer over a connection that was already up says so with a ReachPeer
+// message: without a connection to the sender nothing changes (Failed); with one, a member waiting
+// for it is taken in as discovered; a sender the session does not hold is dropped; a leaving
+// session ignores the message.
+TEST_F(TopologyTest, ReachPeerMessageCountsAConnectionThatWasUp)
+{
+    Session* client = Client();
+    client->sessionState = SessionState_InSession;
+    SessionPeer* waiting = Place(client, 2, ESessionStatus_WaitForPeerConnect, 20, true, false);
+    const PeerDescriptor& sender = waiting->peerDescriptor;
+
+    link.connection = InvalidConnectionId;
+    EXPECT_EQ(client->OnReceiveReachPeerMessage(sender).GetCode(), EResult::Failed);
+    EXPECT_EQ(waiting->sessionStatus, ESessionStatus_WaitForPeerConnect);
+    EXPECT_TRUE(posting.posts.empty());
+
+    link.connection = 12;
+    EXPECT_EQ(client->OnReceiveReachPeerMessage(sender).GetCode(), EResult::Ok);
+    EXPECT_EQ(waiting->sessionStatus, ESessionStatus_Connected);
+    ASSERT_NE(waiting->peerInfo, nullptr);
+    EXPECT_EQ(waiting->GetConnectionId(), 12);
+    EXPECT_EQ(posting.posts,
+              (Posts{"main 50 outEvent::PeerDiscovered", "10 internal::inEvent::PeerDiscovered"}));
+
+    posting.Clear();
+    link.connection = 13;
+    const Peer stranger = MakePeer("127.0.0.9", 9, 9);
+    EXPECT_EQ(client->OnReceiveReachPeerMessage(stranger).GetCode(), EResult::Ok);
+    EXPECT_TRUE(Logged("OnPeerConnected WARN - Using ConnectionId 13 to drop peer"));
+    EXPECT_TRUE(posting.posts.empty());
+
+    client->sessionState = SessionState_Leaving;
+    EXPECT_EQ(client->OnReceiveReachPeerMessage(sender).GetCode(), EResult::Ok);
+    EXPECT_TRUE(Logged("Ignored ReachPeer message (SourcePeerDescriptorId "));
+}
+
 TEST_F(TopologyTest, KickResultsAndAPeerWithoutConnection)
 {
     Session* host = Created(-1);
