@@ -256,6 +256,17 @@ public:
                                                const SessionCloseTicketRequestMessage& message) noexcept;
     EResult OnReceiveRemoveTicketMessage(const PeerDescriptor& sender, U64 secureKey,
                                          const SessionRemoveTicketMessage& message) noexcept;
+    // The destination host's game refuses a request; with close set the request ends there.
+    EResult OnRefuseTicketRequest(const PeerDescriptor& requester, const char* reasonText,
+                                  const NameId& reasonId, bool close, S32 resultHandler, U64 cookie) noexcept;
+    // The requesting host hands the accepted ticket to its group: its own peer hears of it, the
+    // other members get it in a message.
+    EResult OnDistributeTicket(const SessionTicket& ticket, S32 resultHandler, U64 cookie) noexcept;
+    EResult OnReceiveDistributeTicketMessage(const PeerDescriptor& sender,
+                                             const SessionDistributeTicketMessage& message) noexcept;
+    // The requesting host withdraws its request to that host.
+    EResult OnRemoveTicket(const PeerDescriptor& host, const SessionKey& sessionId, S32 resultHandler,
+                           U64 cookie) noexcept;
     void NotifyRequestTicketFailed(const PeerDescriptor& host, const ByteVectorMember& sessionId,
                                    const EResult& result, const char* reasonText, const NameId& reasonId,
                                    S32 requester, U64 cookie) noexcept;
@@ -526,6 +537,12 @@ private:
     // The key the requester's connection is found by: its shared record's when it is a peer of the
     // session with one, else the session's.
     U64 RequesterKey(const TicketRequest& request) const noexcept;
+    // A refusal or a close towards the requesting host: a message, or an event when it is this peer.
+    EResult SendTicketRefusal(const IncomingTicketRequest& request, const char* reasonText,
+                              const NameId& reasonId) noexcept;
+    void SendTicketClose(const IncomingTicketRequest& request) noexcept;
+    EResult DistributeTicket(const SessionTicket& ticket) noexcept;
+    void SendRemoveTicket(const OutgoingTicketRequest& request) noexcept;
     void AnswerTicketRequest(IncomingTicketRequest& request, const char* reasonText,
                              const NameId& reasonId) noexcept;
 

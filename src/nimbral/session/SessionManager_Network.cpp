@@ -755,6 +755,33 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
                    ? session->OnAcceptTicketRequest(accept.requester, event.GetReplyTo(), event.GetCookie())
                    : EResult(EResult::Failed);
     }
+    if (IsA<inEvent::RefuseTicketRequest>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::inEvent::RefuseTicketRequest> ", event);
+        const auto& refuse = static_cast<const inEvent::RefuseTicketRequest&>(event);
+        Session* session = FindForHandler("OnRefuseTicketRequest", refuse.sessionRefId);
+        return session
+                   ? session->OnRefuseTicketRequest(refuse.requester, refuse.reason.CStr(), refuse.reasonId,
+                                                    refuse.close, event.GetReplyTo(), event.GetCookie())
+                   : EResult(EResult::Failed);
+    }
+    if (IsA<inEvent::DistributeTicket>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::inEvent::DistributeTicket> ", event);
+        const auto& distribute = static_cast<const inEvent::DistributeTicket&>(event);
+        Session* session = FindForHandler("OnDistributeTicket", distribute.sessionRefId);
+        return session ? session->OnDistributeTicket(distribute.ticket, event.GetReplyTo(), event.GetCookie())
+                       : EResult(EResult::Failed);
+    }
+    if (IsA<inEvent::RemoveTicket>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::inEvent::RemoveTicket> ", event);
+        const auto& remove = static_cast<const inEvent::RemoveTicket&>(event);
+        Session* session = FindForHandler("OnRemoveTicket", remove.sessionRefId);
+        return session ? session->OnRemoveTicket(remove.host, remove.sessionId, event.GetReplyTo(),
+                                                 event.GetCookie())
+                       : EResult(EResult::Failed);
+    }
     if (IsA<inEvent::Kick>(event))
     {
         InvokeLine(mLog, "netEvent.IsA<session::inEvent::Kick> ", event);

@@ -6,6 +6,8 @@
 #include "nimbral/session/Session.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
 
+#include <algorithm>
+
 namespace nimbral::sonvel::session
 {
 namespace
@@ -398,6 +400,199 @@ EResult Session::OnReceiveRemoveTicketMessage(const PeerDescriptor& sender, U64 
     return EResult(EResult::OkAsync);
 }
 
+EResult Session::OnRefuseTicketRequest(const PeerDescriptor& requester, const char* reasonText,
+                                       const NameId& reasonId, bool close, S32 resultHandler,
+                                       U64 cookie) noexcept
+{
+    EResult result(EResult::Ok);
+    IncomingTicketRequest* request = FindTicketRequest(incomingTicketRequests, requester);
+    if (sessionState == SessionState_Leaving || migrating)
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "(SRefId " << info.sessionRefId
+                     << ") Ignored refuse ticket request. Leaving or host migraation.";
+            });
+    else if (!IsLocalHost() || !request)
+        result = EResult(EResult::Failed);
+    else
+    {
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "(SRefId " << info.sessionRefId << ") Refusing ticket request (PeerDescriptorId "
+                     << requester.ToString() << ")";
+            });
+        // Without a connection to the requester the request cannot be answered: it goes.
+        if (SendTicketRefusal(*request, reasonText, reasonId).HasFailed())
+        {
+            result = EResult(EResult::Failed);
+            DropIncomingTicketRequest(request);
+        }
+        else if (close)
+        {
+            SendTicketClose(*request);
+            DropIncomingTicketRequest(request);
+        }
+    }
+    mManager.NotifyResult(S32(info.sessionRefId), result, resultHandler, cookie);
+    return EResult(EResult::OkAsync);
+}
+
+EResult Session::DistributeTicket(const SessionTicket& ticket) noexcept
+{
+    const PeerDescriptor& host = ticket.peerDescriptor.Get();
+    const auto line = [&](const char* text)
+    {
+        Trace(
+            [&](Vorn::String& out)
+            {
+                out << "(SRefId " << info.sessionRefId << ") " << text << " ";
+                AppendSessionId(out, ticket.sessionId);
+                out << "(PeerDescriptorId " << host.ToString() << ")";
+            });
+    };
+    if (sessionState == SessionState_Leaving || migrating)
+    {
+        Trace(
+            [&](Vorn::String& out) {
+                out << "(SRefId " << info.sessionRefId
+                    << ") Ignored distribute ticket. Leaving or host migraation.";
+            });
+        return EResult(EResult::Failed);
+    }
+    if (!IsLocalHost())
+    {
+        line("Ignored DistributeTicket");
+        return EResult(EResult::Failed);
+    }
+    OutgoingTicketRequest* request = FindTicketRequest(outgoingTicketRequests, host);
+    if (!request)
+    {
+        line("DistributeTicket - Ticket does not exist.");
+        return EResult(EResult::Failed);
+    }
+    line("DistributeTicket");
+    if (request->state != TicketRequest_Accepted)
+    {
+        Trace(
+            [&](Vorn::String& out)
+            {
+                out << "(SRefId " << info.sessionRefId
+                    << ") DistributeTicket. Ticket request had not been accepted. (RequestId " << request->id
+                    << ")";
+            });
+        return EResult(EResult::Failed);
+    }
+    request->state = TicketRequest_Distributed;
+    // The ticket the destination sent, not the caller's copy: only the group the request named
+    // gets it, and only the local peer's copy is its own.
+    for (const auto& entry : peers)
+    {
+        const SessionPeer& peer = *entry.second;
+        if (!peer.IsConnectionUp() || peer.sessionStatus != ESessionStatus_Connected ||
+            std::find(request->members.begin(), request->members.end(), peer.peerId) ==
+                request->members.end())
+            continue;
+        CopyableContainer<SessionTicket> copy = request->ticket;
+        copy.flag.Set(peer.peerId == info.localPeerId);
+        if (peer.peerId == info.localPeerId)
+        {
+            NotifyTicketReceived(copy);
+            continue;
+        }
+        SessionDistributeTicketMessage message;
+        message.sessionRefId.Set(U32(peer.peerSessionRefId));
+        message.ticket.Set(copy);
+        Trace(
+            [&](Vorn::String& out)
+            {
+                out << "[[M_OUT]] (SRefId " << info.sessionRefId
+                    << ") session::DistributeTicket (ConnectionId " << peer.GetConnectionId()
+                    << ")(PeerDescriptorId " << peer.peerDescriptor.ToString() << ")(SessionRefId "
+                    << peer.peerSessionRefId << ")";
+            });
+        SendMessage(peer.GetConnectionId(), message);
+    }
+    // The request now waits for the destination's close.
+    request->state = TicketRequest_Finished;
+    return EResult(EResult::Ok);
+}
+
+EResult Session::OnDistributeTicket(const SessionTicket& ticket, S32 resultHandler, U64 cookie) noexcept
+{
+    mManager.NotifyResult(S32(info.sessionRefId), DistributeTicket(ticket), resultHandler, cookie);
+    return EResult(EResult::OkAsync);
+}
+
+EResult Session::OnReceiveDistributeTicketMessage(const PeerDescriptor& sender,
+                                                  const SessionDistributeTicketMessage& message) noexcept
+{
+    if (sessionState == SessionState_Leaving || !IsHostDescriptor(sender))
+    {
+        TraceAbout("Ignored DistributeTicketMessage message", -1, sender);
+        return EResult(EResult::Ok);
+    }
+    TraceAbout("Received Ticket message", -1, sender);
+    const SessionTicket& ticket = message.ticket.Get();
+    if (ticket.peerDescriptor.Get().IsSamePeer(mManager.GetLocalPeer()))
+    {
+        Trace(
+            [&](Vorn::String& line)
+            { line << "(SRefId " << info.sessionRefId << ") Received SessionTicket for ourself. Ignored."; });
+        return EResult(EResult::Ok);
+    }
+    // A member's copy is never its host's own.
+    CopyableContainer<SessionTicket> copy;
+    copy = ticket;
+    copy.flag.Set(false);
+    NotifyTicketReceived(copy);
+    return EResult(EResult::Ok);
+}
+
+void Session::SendRemoveTicket(const OutgoingTicketRequest& request) noexcept
+{
+    SessionRemoveTicketMessage remove;
+    remove.sessionId.Set(request.ticket.sessionId.GetData(), request.ticket.sessionId.GetCount());
+    remove.peerSessionRefId.Set(info.sessionRefId);
+    if (mManager.GetLink()
+            .SendSessionMessage(request.peer, request.secureKey, info.sessionRefId, remove)
+            .HasFailed())
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "(SRefId " << info.sessionRefId
+                     << ") Sending ReceiveRemoveTicket - Connection not found (PeerSessionRefId "
+                     << request.ticket.secondId.Get() << ")";
+            });
+}
+
+EResult Session::OnRemoveTicket(const PeerDescriptor& host, const SessionKey&, S32 resultHandler,
+                                U64 cookie) noexcept
+{
+    EResult result(EResult::Ok);
+    if (!IsLocalHost())
+        Trace([&](Vorn::String& line)
+              { line << "(SRefId " << info.sessionRefId << ") Ignored RemoveTicket."; });
+    else
+    {
+        Trace([&](Vorn::String& line)
+              { line << "(SRefId " << info.sessionRefId << ") Remove TicketRequest."; });
+        OutgoingTicketRequest* request = FindTicketRequest(outgoingTicketRequests, host);
+        if (!request || request->state == TicketRequest_Finished)
+            result = EResult(EResult::Failed);
+        else
+        {
+            SendRemoveTicket(*request);
+            // The destination answers with a close; until then the request is kept, re-armed.
+            request->state = TicketRequest_Finished;
+            request->expiryMs = mManager.Now() + 2 * mManager.GetTicketTimeout();
+        }
+    }
+    mManager.NotifyResult(S32(info.sessionRefId), result, resultHandler, cookie);
+    return EResult(EResult::OkAsync);
+}
+
 void Session::UpdateTickets(U32 now) noexcept
 {
     if (!IsLocalHost())
@@ -424,11 +619,7 @@ void Session::UpdateTickets(U32 now) noexcept
             NotifyRequestTicketFailed(request->peer, request->ticket.sessionId, EResult(EResult::Failed), "",
                                       timedOut, request->requester, request->cookie);
             // The destination forgets the request too.
-            SessionRemoveTicketMessage remove;
-            remove.sessionId.Set(request->ticket.sessionId.GetData(), request->ticket.sessionId.GetCount());
-            remove.peerSessionRefId.Set(info.sessionRefId);
-            mManager.GetLink().SendSessionMessage(request->peer, request->secureKey, info.sessionRefId,
-                                                  remove);
+            SendRemoveTicket(*request);
             DropOutgoingTicketRequest(request);
             continue;
         }
@@ -453,6 +644,9 @@ void Session::UpdateTickets(U32 now) noexcept
             NotifyRemoveTicket(descriptor.sessionId, request->peer, S32(request->groupSize));
         else
             NotifyJoinRequestFor(*request, nullptr);
+        // Part of the group came: the game hears which of the ticket's players are in.
+        if (!request->joinedPeerIds.IsEmpty() && request->joinedPeerIds.Count() < request->groupSize)
+            NotifyJoinRequestMissingPlayers(nullptr, request->joinAttachments);
         AnswerTicketRequest(*request, "", NameId());
         DropIncomingTicketRequest(request);
     }

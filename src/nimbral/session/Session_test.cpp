@@ -1797,6 +1797,172 @@ TEST_F(TicketTest, DestinationFilesAcceptsAndTheOwnCopy)
     EXPECT_EQ(r->outgoingTicketRequests[0]->state, TicketRequest_Accepted);
 }
 
+// D's game refuses: without close the requester hears the refusal and the request stays filed (the
+// game may still accept it); with close it also hears the close and the request goes; an unknown
+// requester gives Failed; a leaving session ignores the refusal (Ok, nothing sent).
+// R's game withdraws its request: D is sent RemoveTicket, the request waits for D's close, and a
+// second withdrawal fails; a client's withdrawal is ignored.
+TEST_F(TicketTest, GameRefusesOrWithdrawsARequest)
+{
+    Session* d = Created(-1, 5, 100);
+    SessionTicketRequestMessage request;
+    const U8 id = 5;
+    request.sessionId.Set(&id, 1);
+    request.peerSessionRefId.Set(6);
+    d->OnReceiveTicketRequestMessage(requesterHost, 0, request);
+    const NameId full("FULL");
+    const struct
+    {
+        const char* name;
+        const Peer& requester;
+        bool close;
+        EResult::Code result;
+        std::vector<std::string> sent;
+        U32 filed;
+    } rows[] = {
+        {"refuse",
+         requesterHost,
+         false,
+         EResult::Ok,
+         {"SessionRefuseTicketRequestMessage to 8000 key 100 session 0 receiver 6"},
+         1},
+        {"unknown requester", destination, false, EResult::Failed, {}, 1},
+        {"refuse and close",
+         requesterHost,
+         true,
+         EResult::Ok,
+         {"SessionRefuseTicketRequestMessage to 8000 key 100 session 0 receiver 6",
+          "SessionCloseTicketRequestMessage to 8000 key 100 session 0 receiver 6"},
+         0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        posting.Clear();
+        link.sent.clear();
+        EXPECT_EQ(d->OnRefuseTicketRequest(row.requester, "No room", full, row.close, 60, 7).GetCode(),
+                  EResult::OkAsync);
+        EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), row.result);
+        EXPECT_EQ(link.sent, row.sent);
+        EXPECT_EQ(d->incomingTicketRequests.Count(), row.filed);
+    }
+    d->OnReceiveTicketRequestMessage(requesterHost, 0, request);
+    d->sessionState = SessionState_Leaving;
+    link.sent.clear();
+    posting.Clear();
+    d->OnRefuseTicketRequest(requesterHost, "", full, true, 60, 8);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Ok);
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_EQ(d->incomingTicketRequests.Count(), 1u);
+
+    Session* r = Created(-1, 6, 0);
+    r->OnRequestTicket(destination, Id(5), 100, 60, 1);
+    link.sent.clear();
+    posting.Clear();
+    EXPECT_EQ(r->OnRemoveTicket(destination, Id(5), 60, 2).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Ok);
+    EXPECT_EQ(link.sent,
+              (std::vector<std::string>{"SessionRemoveTicketMessage to 7000 key 100 session 1 receiver -"}));
+    ASSERT_EQ(r->outgoingTicketRequests.Count(), 1u);
+    EXPECT_EQ(r->outgoingTicketRequests[0]->state, TicketRequest_Finished);
+    r->OnRemoveTicket(destination, Id(5), 60, 3);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Failed);
+    Session* client = Client();
+    link.sent.clear();
+    client->OnRemoveTicket(destination, Id(5), 60, 4);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Ok);
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(Logged("Ignored RemoveTicket."));
+}
+
+// R's group is the host (0) and member 1, both connected when it asked; member 2's connection was
+// down and member 3 came later. Before D's acceptance nothing is handed out (Failed); after it, the
+// host's game hears of its own copy and member 1 alone gets the ticket in a message, not marked as
+// its own; a second distribution fails. On a member, only the host's DistributeTicket counts, and a
+// ticket for the member's own session is ignored.
+TEST_F(TicketTest, AcceptedTicketGoesToTheGroupOnce)
+{
+    Session* r = Created(-1, 6, 0);
+    Place(r, 1, ESessionStatus_Connected);
+    Place(r, 2, ESessionStatus_Connected, 0, false);
+    r->OnRequestTicket(destination, Id(5), 100, 60, 1);
+    ASSERT_EQ(r->outgoingTicketRequests.Count(), 1u);
+    EXPECT_EQ(r->outgoingTicketRequests[0]->groupSize, 2u);
+    Place(r, 3, ESessionStatus_Connected);
+    SessionTicket ticket;
+    const U8 id = 5;
+    ticket.sessionId.Set(&id, 1);
+    ticket.peerDescriptor.Set(destination);
+    ticket.firstId.Set(4);
+    posting.Clear();
+    r->OnDistributeTicket(ticket, 60, 2);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Failed);
+
+    PeerInfo* record = posting.AddPeer(30, destination, key);
+    record->connectionStatus = EConnectionStatus_Connected;
+    r->OnPeerReached(30, destination, *record);
+    SessionAcceptTicketRequestMessage accepted;
+    accepted.ticket.Set(ticket);
+    r->OnReceiveAcceptTicketRequestMessage(destination, accepted);
+    posting.Clear();
+    link.routed.clear();
+    r->OnDistributeTicket(ticket, 60, 3);
+    EXPECT_EQ(posting.posts, (Posts{"40 internal::outEvent::TicketReceived", "60 ResultEvent"}));
+    EXPECT_TRUE(static_cast<const internal::outEvent::TicketReceived&>(*posting.events[0]).ticket.flag.Get());
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Ok);
+    EXPECT_EQ(link.routed, (Routes{"SessionDistributeTicketMessage 11>21"}));
+    EXPECT_EQ(r->outgoingTicketRequests[0]->state, TicketRequest_Finished);
+    r->OnDistributeTicket(ticket, 60, 4);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Failed);
+
+    Session* member = Client();
+    Place(member, 2, ESessionStatus_Connected);
+    SessionDistributeTicketMessage handed;
+    ticket.flag.Set(true);
+    handed.ticket.Set(ticket);
+    const PeerDescriptor& host = member->FindSessionPeer(0)->peerDescriptor;
+    posting.Clear();
+    member->OnReceiveDistributeTicketMessage(member->FindSessionPeer(2)->peerDescriptor, handed);
+    EXPECT_TRUE(posting.posts.empty());
+    member->OnReceiveDistributeTicketMessage(host, handed);
+    ASSERT_EQ(posting.posts, (Posts{"40 internal::outEvent::TicketReceived"}));
+    EXPECT_FALSE(
+        static_cast<const internal::outEvent::TicketReceived&>(*posting.events[0]).ticket.flag.Get());
+    posting.Clear();
+    ticket.peerDescriptor.Set(posting.GetLocalPeer());
+    handed.ticket.Set(ticket);
+    member->OnReceiveDistributeTicketMessage(host, handed);
+    EXPECT_TRUE(posting.posts.empty());
+    EXPECT_TRUE(Logged("Received SessionTicket for ourself. Ignored."));
+}
+
+// D's accepted ticket for two whose time runs out with one peer in: the game hears the join request
+// for that one and which of the ticket's players came (their join attachments), and R is closed.
+TEST_F(JoinTest, AcceptedTicketTimesOutWithPartOfItsGroup)
+{
+    Session* host = Host(2);
+    // As the engine's factory does for each class it registers.
+    OwnedDataContainer::FileClass<SessionJoinAttachment>();
+    Request request;
+    SessionJoinAttachment attachment;
+    request.joinAttachment.Set(&attachment);
+    host->OnReceiveJoinRequestMessage(MakePeer("127.0.0.8", 8001, 1), 100, request);
+    posting.Clear();
+    link.sent.clear();
+    clock.now += 60001;
+    host->Update(true);
+    EXPECT_EQ(posting.posts, (Posts{"40 internal::outEvent::JoinRequestInternal",
+                                    "40 internal::outEvent::JoinRequestMissingPlayersInternal"}));
+    const auto& missing =
+        static_cast<const internal::outEvent::JoinRequestMissingPlayersInternal&>(*posting.events.back());
+    ASSERT_EQ(missing.missingPlayers.Count(), 1u);
+    ASSERT_NE(missing.missingPlayers[0].Get(), nullptr);
+    EXPECT_TRUE(IsA<SessionJoinAttachment>(*missing.missingPlayers[0].Get()));
+    ASSERT_EQ(link.sent.size(), 1u);
+    EXPECT_EQ(link.sent[0].rfind("SessionCloseTicketRequestMessage to 7000 ", 0), 0u);
+    EXPECT_TRUE(host->incomingTicketRequests.IsEmpty());
+}
+
 // The table in parts of two: 1 to 5 listed peers give 1; 2; 2+1; 2+2; 2+2+1 entries. Peers in
 // other statuses are left out, and with none listed the version still grows and no part is made.
 TEST_F(JoinTest, SessionTableIsCutIntoPartsOfTwo)

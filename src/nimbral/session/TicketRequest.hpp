@@ -3,6 +3,7 @@
 #include "nimbral/protocol/PeerDescriptor.hpp"
 #include "nimbral/protocol/SessionTicket.hpp"
 #include "nimbral/session/PeerInfo.hpp"
+#include "nimbral/sonvel/OwnedDataContainer.hpp"
 #include "vorn/containers/Vector.hpp"
 
 namespace nimbral::sonvel::session
@@ -50,6 +51,8 @@ public:
     // How many peers the ticket admits, and those that joined with it so far.
     U32 groupSize = 1;
     Vorn::Vector<S32> joinedPeerIds;
+    // Each joined peer's join attachment (empty when it sent none), in the order of joinedPeerIds.
+    Vorn::Vector<OwnedDataContainer> joinAttachments;
 };
 
 // A request this peer sent, as the host of its session, to the host of another session (peer):
