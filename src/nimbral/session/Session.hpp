@@ -245,8 +245,20 @@ public:
     // acceptances come from hosts only; an empty id pool refuses without filing anything.
     EResult OnRequestTicket(const PeerDescriptor& host, const SessionKey& sessionId, U64 secureKey,
                             S32 requester, U64 cookie) noexcept;
+    // The same for a session of this process, by its reference id; this peer must host both, and
+    // the two sessions talk through events posted to the manager.
+    EResult OnRequestTicket(S32 targetSessionRefId, S32 requester, U64 cookie) noexcept;
     EResult OnReceiveTicketRequestMessage(const PeerDescriptor& sender, U64 secureKey,
                                           const SessionTicketRequestMessage& message) noexcept;
+    // The answers' receivers, from a message or, between sessions of this process, an event.
+    EResult OnReceiveTicketRequest(const PeerDescriptor& sender, U64 secureKey, S32 requesterSessionRefId,
+                                   U32 groupSize) noexcept;
+    EResult OnReceiveAcceptTicketRequest(const PeerDescriptor& sender, const SessionTicket& ticket) noexcept;
+    EResult OnReceiveRefuseTicketRequest(const PeerDescriptor& sender, const char* reasonText,
+                                         const NameId& reasonId) noexcept;
+    EResult OnReceiveCloseTicketRequest(const PeerDescriptor& sender) noexcept;
+    EResult OnReceiveRemoveTicket(const PeerDescriptor& sender, U64 secureKey,
+                                  S32 requesterSessionRefId) noexcept;
     EResult OnAcceptTicketRequest(const PeerDescriptor& requester, S32 resultHandler, U64 cookie) noexcept;
     EResult OnReceiveAcceptTicketRequestMessage(const PeerDescriptor& sender,
                                                 const SessionAcceptTicketRequestMessage& message) noexcept;
@@ -267,9 +279,10 @@ public:
     // The requesting host withdraws its request to that host.
     EResult OnRemoveTicket(const PeerDescriptor& host, const SessionKey& sessionId, S32 resultHandler,
                            U64 cookie) noexcept;
+    // targetSessionRefId names the destination of a request by reference id (-1: by host and id).
     void NotifyRequestTicketFailed(const PeerDescriptor& host, const ByteVectorMember& sessionId,
                                    const EResult& result, const char* reasonText, const NameId& reasonId,
-                                   S32 requester, U64 cookie) noexcept;
+                                   S32 requester, U64 cookie, S32 targetSessionRefId = -1) noexcept;
     // The requests' deadlines (the host's part of the update).
     void UpdateTickets(U32 now) noexcept;
 

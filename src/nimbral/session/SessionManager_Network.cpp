@@ -625,14 +625,87 @@ EResult SessionManager_Network::OnRequestJoin(Event& event) noexcept
     return session->OnRequestJoin(ticket, event.GetReplyTo(), event.GetCookie());
 }
 
+bool SessionManager_Network::OnLocalTicketEvent(Event& event, EResult& result) noexcept
+{
+    // The ticket exchange between two sessions this peer hosts: each event names the receiving
+    // session by reference id, a ticket request by the destination's session id.
+    if (IsA<internal::inEvent::ReceiveTicketRequest>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::internal::inEvent::ReceiveTicketRequest> ", event);
+        const auto& request = static_cast<const internal::inEvent::ReceiveTicketRequest&>(event);
+        ByteVectorMember id{nullptr};
+        id.Set(request.sessionId.Data(), request.sessionId.Count());
+        Session* session = FindSession(id);
+        if (!session)
+        {
+            // The requesting session hears that the destination is gone, then the close.
+            Session* requester = FindSession(request.value);
+            if (requester)
+            {
+                requester->OnReceiveRefuseTicketRequest(request.peer, "Session does not exist.",
+                                                        NameId("INVALID_SESSION_ID"));
+                requester->OnReceiveCloseTicketRequest(request.peer);
+            }
+            result = EResult::Failed;
+            return true;
+        }
+        result = session->OnReceiveTicketRequest(request.peer,
+                                                 session->GetSessionDescriptor().secureKey.Get().value.Get(),
+                                                 request.value, U32(request.secondValue));
+        return true;
+    }
+    Session* session = nullptr;
+    const auto find = [&](const char* trace, const char* handler)
+    {
+        InvokeLine(mLog, trace, event);
+        session = FindForHandler(handler, static_cast<const inEvent::Event&>(event).sessionRefId);
+        result = session ? EResult(EResult::OkAsync) : EResult(EResult::Failed);
+        return session != nullptr;
+    };
+    if (IsA<internal::inEvent::ReceiveAcceptTicketRequest>(event))
+    {
+        const auto& accepted = static_cast<const internal::inEvent::ReceiveAcceptTicketRequest&>(event);
+        if (find("netEvent.IsA<session::internal::inEvent::ReceiveAcceptTicketRequest> ",
+                 "OnReceiveAcceptTicketRequest"))
+            result = session->OnReceiveAcceptTicketRequest(accepted.peer, accepted.ticket);
+        return true;
+    }
+    if (IsA<internal::inEvent::ReceiveRefuseTicketRequest>(event))
+    {
+        const auto& refused = static_cast<const internal::inEvent::ReceiveRefuseTicketRequest&>(event);
+        if (find("netEvent.IsA<session::internal::inEvent::ReceiveRefuseTicketRequest> ",
+                 "OnReceiveRefuseTicketRequest"))
+            result = session->OnReceiveRefuseTicketRequest(refused.peer, refused.text.CStr(),
+                                                           NameId::FromId(U32(refused.value)));
+        return true;
+    }
+    if (IsA<internal::inEvent::ReceiveCloseTicketRequest>(event))
+    {
+        const auto& closed = static_cast<const internal::inEvent::ReceiveCloseTicketRequest&>(event);
+        if (find("netEvent.IsA<session::internal::inEvent::ReceiveCloseTicketRequest> ",
+                 "OnReceiveCloseTicketRequest"))
+            result = session->OnReceiveCloseTicketRequest(closed.peer);
+        return true;
+    }
+    if (IsA<internal::inEvent::ReceiveRemoveTicket>(event))
+    {
+        const auto& removed = static_cast<const internal::inEvent::ReceiveRemoveTicket&>(event);
+        if (find("netEvent.IsA<session::internal::inEvent::ReceiveRemoveTicket> ", "OnReceiveRemoveTicket"))
+            result = session->OnReceiveRemoveTicket(removed.peer, 0, removed.value);
+        return true;
+    }
+    return false;
+}
+
 EResult SessionManager_Network::OnRequestTicket(Event& event) noexcept
 {
     const auto& request = static_cast<const inEvent::Event&>(event);
     if (Session* session = FindSession(request.sessionRefId))
     {
-        if (!IsA<inEvent::RequestTicketSessionId>(event))
-            // Tickets between two sessions of this process are not here yet.
-            return EResult::NotImplemented;
+        if (IsA<inEvent::RequestTicketSessionRefId>(event))
+            return session->OnRequestTicket(
+                static_cast<const inEvent::RequestTicketSessionRefId&>(event).targetSessionRefId,
+                event.GetReplyTo(), event.GetCookie());
         const auto& byId = static_cast<const inEvent::RequestTicketSessionId&>(event);
         return session->OnRequestTicket(byId.targetPeer, byId.targetSessionId, byId.targetSecureKey,
                                         event.GetReplyTo(), event.GetCookie());
@@ -812,6 +885,8 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
         InvokeLine(mLog, "netEvent.IsA<session::inEvent::RequestJoin> ", event);
         return OnRequestJoin(event);
     }
+    if (EResult handled(EResult::NotImplemented); OnLocalTicketEvent(event, handled))
+        return handled;
     if (IsA<inEvent::ChangeSessionDescriptor>(event))
     {
         InvokeLine(mLog, "netEvent.IsA<session::inEvent::ChangeSessionDescriptor> ", event);
@@ -841,17 +916,6 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
          "netEvent.IsA<session::internal::inEvent::HostElected> ", "OnHostElected"},
         {inEvent::TransferHost::GetStaticType(), "netEvent.IsA<session::inEvent::TransferHost> ",
          "OnTransferHost"},
-        {internal::inEvent::ReceiveAcceptTicketRequest::GetStaticType(),
-         "netEvent.IsA<session::internal::inEvent::ReceiveAcceptTicketRequest> ",
-         "OnReceiveAcceptTicketRequest"},
-        {internal::inEvent::ReceiveRefuseTicketRequest::GetStaticType(),
-         "netEvent.IsA<session::internal::inEvent::ReceiveRefuseTicketRequest> ",
-         "OnReceiveRefuseTicketRequest"},
-        {internal::inEvent::ReceiveCloseTicketRequest::GetStaticType(),
-         "netEvent.IsA<session::internal::inEvent::ReceiveCloseTicketRequest> ",
-         "OnReceiveCloseTicketRequest"},
-        {internal::inEvent::ReceiveRemoveTicket::GetStaticType(),
-         "netEvent.IsA<session::internal::inEvent::ReceiveRemoveTicket> ", "OnReceiveRemoveTicket"},
         {inEvent::HostElectAcknowledge::GetStaticType(),
          "netEvent.IsA<session::inEvent::HostElectAcknowledge> ", "HostElectAcknowledge"},
         {inEvent::AcceptHostCandidacy::GetStaticType(),

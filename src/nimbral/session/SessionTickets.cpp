@@ -26,13 +26,19 @@ void Unlink(Vorn::Vector<Request*>& list, Request* request) noexcept
 
 void Session::NotifyRequestTicketFailed(const PeerDescriptor& host, const ByteVectorMember& sessionId,
                                         const EResult& result, const char* reasonText, const NameId& reasonId,
-                                        S32 requester, U64 cookie) noexcept
+                                        S32 requester, U64 cookie, S32 targetSessionRefId) noexcept
 {
     TraceOut(
         [&](Vorn::String& line)
         {
-            line << "ResultEvent::RequestTicket Failed (PeerDescriptor " << host.ToString() << ")";
-            AppendSessionId(line, sessionId);
+            line << "ResultEvent::RequestTicket Failed ";
+            if (targetSessionRefId != -1)
+                line << "(SessionRefId " << targetSessionRefId << ")";
+            else
+            {
+                line << "(PeerDescriptor " << host.ToString() << ")";
+                AppendSessionId(line, sessionId);
+            }
             line << "(Cookie " << cookie << ")(ReasonId " << reasonId.GetId() << ")(Reason " << reasonText
                  << ")";
         });
@@ -41,8 +47,13 @@ void Session::NotifyRequestTicketFailed(const PeerDescriptor& host, const ByteVe
     if (auto* failed = NewObject<internal::resultEvent::RequestTicket>(result, cookie))
     {
         failed->sessionRefId = S32(info.sessionRefId);
-        failed->request.sessionId = KeyOf(sessionId);
-        failed->request.peer = host;
+        if (targetSessionRefId != -1)
+            failed->request.secondValue = targetSessionRefId;
+        else
+        {
+            failed->request.sessionId = KeyOf(sessionId);
+            failed->request.peer = host;
+        }
         failed->request.text = Vorn::String(reasonText ? reasonText : "");
         failed->request.value = S32(reasonId.GetId());
         failed->reason = failed->request.text;
@@ -130,13 +141,41 @@ EResult Session::OnRequestTicket(const PeerDescriptor& host, const SessionKey& s
     request->ticket.sessionId.Set(sessionId.Data(), sessionId.Count());
     request->secureKey = secureKey;
     request->expiryMs = mManager.Now() + mManager.GetJoinTimeout();
+    // The destination is hosted here too when its host is this session's.
+    request->local = host.IsSamePeer(GetHostPeerDescriptor());
+    const Session* destinationSession = mManager.FindSession(target);
+    request->destinationSessionRefId = destinationSession ? S32(destinationSession->GetSessionRefId()) : -1;
     for (const auto& entry : peers)
     {
         const SessionPeer& peer = *entry.second;
-        if (!peer.IsConnectionUp() || peer.sessionStatus != ESessionStatus_Connected)
+        const auto skip = [&](const char* text)
+        {
+            Trace(
+                [&](Vorn::String& line) {
+                    line << "(SRefId " << info.sessionRefId << ") " << text << " (PeerId " << peer.peerId
+                         << ")";
+                });
+        };
+        if (!peer.IsConnectionUp())
+        {
+            skip("Peer not connected.");
             continue;
+        }
+        if (peer.sessionStatus != ESessionStatus_Connected)
+        {
+            skip("Peer not in session.");
+            continue;
+        }
         if (peer.peerDescriptor.IsSamePeer(host))
+        {
+            skip("Peer is host of destination session.");
             continue;
+        }
+        if (destinationSession && destinationSession->FindSessionPeer(peer.peerDescriptor))
+        {
+            skip("Peer already in session");
+            continue;
+        }
         request->members.PushBack(peer.peerId);
         ++request->groupSize;
     }
@@ -151,11 +190,64 @@ EResult Session::OnRequestTicket(const PeerDescriptor& host, const SessionKey& s
         FailOutgoingTicketRequest(request, EResult(EResult::InvalidTicketGroup), "", unknown);
         return EResult(EResult::OkAsync);
     }
+    if (request->local)
+    {
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "(SRefId " << info.sessionRefId << ") Sending ReceiveTicketRequest ";
+                AppendSessionId(line, target);
+            });
+        request->state = TicketRequest_Pending;
+        if (auto* event = NewObject<internal::inEvent::ReceiveTicketRequest>())
+        {
+            event->sessionId = sessionId;
+            event->peer = host;
+            event->value = S32(info.sessionRefId);
+            event->secondValue = S32(request->groupSize);
+            mManager.PostNetworkEvent(event);
+        }
+        return EResult(EResult::OkAsync);
+    }
     CopyableContainer<PeerDescriptor> destination;
     destination = host;
     if (ReachPeer(destination, secureKey, -1).GetCode() != EResult::Ok)
         OnPeerDisconnected(destination, NameId("CONNECTION_FAILED"), "Unreachable", false);
     return EResult(EResult::OkAsync);
+}
+
+EResult Session::OnRequestTicket(S32 targetSessionRefId, S32 requester, U64 cookie) noexcept
+{
+    const auto fail = [&]
+    {
+        NotifyRequestTicketFailed(PeerDescriptor(), descriptor.sessionId, EResult(EResult::Failed), "",
+                                  NameId("UNKNOWN"), requester, cookie, targetSessionRefId);
+        return EResult(EResult::OkAsync);
+    };
+    if (sessionState == SessionState_Leaving || migrating)
+    {
+        Trace(
+            [&](Vorn::String& line) {
+                line << "(SRefId " << info.sessionRefId
+                     << ") Ignored request ticket. Leaving or host migraation.";
+            });
+        return fail();
+    }
+    if (!IsLocalHost())
+    {
+        Trace([&](Vorn::String& line)
+              { line << "(SRefId " << info.sessionRefId << ") Only the host can request a ticket."; });
+        return fail();
+    }
+    const Session* target = mManager.FindSession(targetSessionRefId);
+    if (!target)
+        return fail();
+    const SessionDescriptor& destination = target->GetSessionDescriptor();
+    SessionKey sessionId;
+    for (U32 i = 0; i < destination.sessionId.GetCount(); ++i)
+        sessionId.PushBack(destination.sessionId.GetData()[i]);
+    return OnRequestTicket(target->GetHostPeerDescriptor(), sessionId,
+                           destination.secureKey.Get().value.Get(), requester, cookie);
 }
 
 bool Session::OnTicketPeerConnected(U16 connectionId, const PeerDescriptor& peer, PeerInfo& record) noexcept
@@ -204,14 +296,30 @@ bool Session::OnTicketPeerDisconnected(const PeerDescriptor& peer, const NameId&
 EResult Session::OnReceiveTicketRequestMessage(const PeerDescriptor& sender, U64 secureKey,
                                                const SessionTicketRequestMessage& message) noexcept
 {
-    const S32 requesterSessionRefId = S32(message.peerSessionRefId.Get());
+    return OnReceiveTicketRequest(sender, secureKey, S32(message.peerSessionRefId.Get()),
+                                  message.groupSize.Get());
+}
+
+EResult Session::OnReceiveTicketRequest(const PeerDescriptor& sender, U64 secureKey,
+                                        S32 requesterSessionRefId, U32 groupSize) noexcept
+{
+    // The requester is this peer when it hosts the requesting session too.
+    const bool local = sender.IsSamePeer(GetHostPeerDescriptor());
     const auto refuse = [&](const char* text, const char* reasonId)
     {
-        SessionRefuseTicketRequestMessage refusal;
-        refusal.sessionRefId.Set(U32(requesterSessionRefId));
-        refusal.reason.Set(text);
-        refusal.reasonId.Set(NameId(reasonId));
-        mManager.GetLink().SendSessionMessage(sender, secureKey, info.sessionRefId, refusal);
+        IncomingTicketRequest answered(sender);
+        answered.local = local;
+        answered.peerSessionRefId = requesterSessionRefId;
+        if (local)
+            SendTicketRefusal(answered, text, NameId(reasonId));
+        else
+        {
+            SessionRefuseTicketRequestMessage refusal;
+            refusal.sessionRefId.Set(U32(requesterSessionRefId));
+            refusal.reason.Set(text);
+            refusal.reasonId.Set(NameId(reasonId));
+            mManager.GetLink().SendSessionMessage(sender, secureKey, info.sessionRefId, refusal);
+        }
         return EResult(EResult::OkAsync);
     };
     if (!IsLocalHost())
@@ -244,8 +352,9 @@ EResult Session::OnReceiveTicketRequestMessage(const PeerDescriptor& sender, U64
     if (!request)
         return refuse("", "REFUSED");
     request->state = TicketRequest_Received;
-    request->groupSize = message.groupSize.Get();
+    request->groupSize = groupSize;
     request->peerSessionRefId = requesterSessionRefId;
+    request->local = local;
     NotifyTicketRequest(descriptor.sessionId, sender, S32(request->groupSize));
     return EResult(EResult::OkAsync);
 }
@@ -282,9 +391,26 @@ EResult Session::OnAcceptTicketRequest(const PeerDescriptor& requester, S32 resu
         request->expiryMs = mManager.Now() + mManager.GetTicketTimeout();
         request->state = TicketRequest_Accepted;
         accepted.sessionRefId.Set(U32(request->peerSessionRefId));
-        if (mManager.GetLink()
-                .SendSessionMessage(requester, RequesterKey(*request), info.sessionRefId, accepted)
-                .HasFailed())
+        if (request->local)
+        {
+            Trace(
+                [&](Vorn::String& line)
+                {
+                    line << "(SRefId " << info.sessionRefId
+                         << ") Sending ReceiveAcceptTicketRequest (PeerSessionRefId "
+                         << request->peerSessionRefId << ")";
+                });
+            if (auto* event = NewObject<internal::inEvent::ReceiveAcceptTicketRequest>())
+            {
+                event->sessionRefId = request->peerSessionRefId;
+                event->peer = request->peer;
+                event->ticket = ticket;
+                mManager.PostNetworkEvent(event);
+            }
+        }
+        else if (mManager.GetLink()
+                     .SendSessionMessage(requester, RequesterKey(*request), info.sessionRefId, accepted)
+                     .HasFailed())
         {
             result = EResult(EResult::Failed);
             DropIncomingTicketRequest(request);
@@ -297,6 +423,12 @@ EResult Session::OnAcceptTicketRequest(const PeerDescriptor& requester, S32 resu
 EResult
 Session::OnReceiveAcceptTicketRequestMessage(const PeerDescriptor& sender,
                                              const SessionAcceptTicketRequestMessage& message) noexcept
+{
+    return OnReceiveAcceptTicketRequest(sender, message.ticket.Get());
+}
+
+EResult Session::OnReceiveAcceptTicketRequest(const PeerDescriptor& sender,
+                                              const SessionTicket& ticket) noexcept
 {
     if (!IsLocalHost())
     {
@@ -317,7 +449,7 @@ Session::OnReceiveAcceptTicketRequestMessage(const PeerDescriptor& sender,
         request->state = TicketRequest_Finished;
         return EResult(EResult::OkAsync);
     }
-    request->ticket = message.ticket.Get();
+    request->ticket = ticket;
     request->state = TicketRequest_Accepted;
     request->expiryMs = mManager.Now() + 2 * mManager.GetTicketTimeout();
     // The requester's own copy; the copies handed to the group's other members are not.
@@ -331,6 +463,13 @@ EResult
 Session::OnReceiveRefuseTicketRequestMessage(const PeerDescriptor& sender,
                                              const SessionRefuseTicketRequestMessage& message) noexcept
 {
+    const Vorn::String reason = message.reason.Get();
+    return OnReceiveRefuseTicketRequest(sender, reason.CStr(), message.reasonId.Get());
+}
+
+EResult Session::OnReceiveRefuseTicketRequest(const PeerDescriptor& sender, const char* reasonText,
+                                              const NameId& reasonId) noexcept
+{
     if (!IsLocalHost())
     {
         TraceAbout("Ignored RefuseTicketRequest message", -1, sender);
@@ -343,12 +482,8 @@ Session::OnReceiveRefuseTicketRequestMessage(const PeerDescriptor& sender,
     else if (request->state == TicketRequest_Pending)
     {
         if (sessionState != SessionState_Leaving)
-        {
-            const Vorn::String reason = message.reason.Get();
-            NotifyRequestTicketFailed(sender, request->ticket.sessionId, EResult(EResult::Failed),
-                                      reason.CStr(), message.reasonId.Get(), request->requester,
-                                      request->cookie);
-        }
+            NotifyRequestTicketFailed(sender, request->ticket.sessionId, EResult(EResult::Failed), reasonText,
+                                      reasonId, request->requester, request->cookie);
         request->state = TicketRequest_Finished;
     }
     return EResult(EResult::OkAsync);
@@ -356,6 +491,11 @@ Session::OnReceiveRefuseTicketRequestMessage(const PeerDescriptor& sender,
 
 EResult Session::OnReceiveCloseTicketRequestMessage(const PeerDescriptor& sender,
                                                     const SessionCloseTicketRequestMessage&) noexcept
+{
+    return OnReceiveCloseTicketRequest(sender);
+}
+
+EResult Session::OnReceiveCloseTicketRequest(const PeerDescriptor& sender) noexcept
 {
     if (!IsLocalHost())
     {
@@ -378,16 +518,33 @@ EResult Session::OnReceiveCloseTicketRequestMessage(const PeerDescriptor& sender
 EResult Session::OnReceiveRemoveTicketMessage(const PeerDescriptor& sender, U64 secureKey,
                                               const SessionRemoveTicketMessage& message) noexcept
 {
+    return OnReceiveRemoveTicket(sender, secureKey, S32(message.peerSessionRefId.Get()));
+}
+
+EResult Session::OnReceiveRemoveTicket(const PeerDescriptor& sender, U64 secureKey,
+                                       S32 requesterSessionRefId) noexcept
+{
     if (!IsLocalHost())
     {
         TraceAbout("Ignored RemoveTicket message", -1, sender);
         return EResult(EResult::OkAsync);
     }
     TraceAbout("Received RemoveTicket message", -1, sender);
-    SessionCloseTicketRequestMessage close;
-    close.sessionRefId.Set(message.peerSessionRefId.Get());
-    close.sessionId.Set(descriptor.sessionId.GetData(), descriptor.sessionId.GetCount());
-    mManager.GetLink().SendSessionMessage(sender, secureKey, info.sessionRefId, close);
+    // Always closed, filed or not.
+    if (sender.IsSamePeer(GetHostPeerDescriptor()))
+    {
+        IncomingTicketRequest answered(sender);
+        answered.local = true;
+        answered.peerSessionRefId = requesterSessionRefId;
+        SendTicketClose(answered);
+    }
+    else
+    {
+        SessionCloseTicketRequestMessage close;
+        close.sessionRefId.Set(U32(requesterSessionRefId));
+        close.sessionId.Set(descriptor.sessionId.GetData(), descriptor.sessionId.GetCount());
+        mManager.GetLink().SendSessionMessage(sender, secureKey, info.sessionRefId, close);
+    }
     IncomingTicketRequest* request = FindTicketRequest(incomingTicketRequests, sender);
     if (!request)
     {
@@ -552,6 +709,23 @@ EResult Session::OnReceiveDistributeTicketMessage(const PeerDescriptor& sender,
 
 void Session::SendRemoveTicket(const OutgoingTicketRequest& request) noexcept
 {
+    if (request.local)
+    {
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "(SRefId " << info.sessionRefId << ") Sending ReceiveRemoveTicket (PeerSessionRefId "
+                     << request.destinationSessionRefId << ")";
+            });
+        if (auto* event = NewObject<internal::inEvent::ReceiveRemoveTicket>())
+        {
+            event->sessionRefId = request.destinationSessionRefId;
+            event->peer = GetHostPeerDescriptor();
+            event->value = S32(info.sessionRefId);
+            mManager.PostNetworkEvent(event);
+        }
+        return;
+    }
     SessionRemoveTicketMessage remove;
     remove.sessionId.Set(request.ticket.sessionId.GetData(), request.ticket.sessionId.GetCount());
     remove.peerSessionRefId.Set(info.sessionRefId);
@@ -616,8 +790,14 @@ void Session::UpdateTickets(U32 now) noexcept
                          << ") RequestTicket timeout. (TicketRequest Id: " << request->id
                          << ")(SENT or PENDING). Removing.";
                 });
-            NotifyRequestTicketFailed(request->peer, request->ticket.sessionId, EResult(EResult::Failed), "",
-                                      timedOut, request->requester, request->cookie);
+            static const NameId unknown("UNKNOWN");
+            if (request->local)
+                NotifyRequestTicketFailed(request->peer, request->ticket.sessionId, EResult(EResult::Failed),
+                                          "", unknown, request->requester, request->cookie,
+                                          request->destinationSessionRefId);
+            else
+                NotifyRequestTicketFailed(request->peer, request->ticket.sessionId, EResult(EResult::Failed),
+                                          "", timedOut, request->requester, request->cookie);
             // The destination forgets the request too.
             SendRemoveTicket(*request);
             DropOutgoingTicketRequest(request);

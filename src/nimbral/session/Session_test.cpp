@@ -1660,6 +1660,8 @@ TEST_F(TopologyTest, LeaveAndDissolve)
 
 // Tickets, both hosts in one manager (the requester R's session 6 alone with its host, the
 // destination D's session 5 under key 100, D's host at 127.0.0.7:7000), on the manager's clock.
+// Where D's session is made here too, R asks for session 9 of that host: a session of this
+// process with the destination's id would be one R's host is already in.
 class TicketTest : public JoinTest
 {
 protected:
@@ -1776,7 +1778,7 @@ TEST_F(TicketTest, DestinationFilesAcceptsAndTheOwnCopy)
 
     // R takes the ticket D sent.
     Session* r = Created(-1, 6, 0);
-    r->OnRequestTicket(destination, Id(5), 100, 60, 5);
+    r->OnRequestTicket(destination, Id(9), 100, 60, 5);
     PeerInfo* record = posting.AddPeer(30, destination, key);
     record->connectionStatus = EConnectionStatus_Connected;
     r->OnPeerReached(30, destination, *record);
@@ -1856,16 +1858,16 @@ TEST_F(TicketTest, GameRefusesOrWithdrawsARequest)
     EXPECT_EQ(d->incomingTicketRequests.Count(), 1u);
 
     Session* r = Created(-1, 6, 0);
-    r->OnRequestTicket(destination, Id(5), 100, 60, 1);
+    r->OnRequestTicket(destination, Id(9), 100, 60, 1);
     link.sent.clear();
     posting.Clear();
-    EXPECT_EQ(r->OnRemoveTicket(destination, Id(5), 60, 2).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(r->OnRemoveTicket(destination, Id(9), 60, 2).GetCode(), EResult::OkAsync);
     EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Ok);
     EXPECT_EQ(link.sent,
               (std::vector<std::string>{"SessionRemoveTicketMessage to 7000 key 100 session 1 receiver -"}));
     ASSERT_EQ(r->outgoingTicketRequests.Count(), 1u);
     EXPECT_EQ(r->outgoingTicketRequests[0]->state, TicketRequest_Finished);
-    r->OnRemoveTicket(destination, Id(5), 60, 3);
+    r->OnRemoveTicket(destination, Id(9), 60, 3);
     EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Failed);
     Session* client = Client();
     link.sent.clear();
@@ -1934,6 +1936,82 @@ TEST_F(TicketTest, AcceptedTicketGoesToTheGroupOnce)
     member->OnReceiveDistributeTicketMessage(host, handed);
     EXPECT_TRUE(posting.posts.empty());
     EXPECT_TRUE(Logged("Received SessionTicket for ourself. Ignored."));
+}
+
+// Both sessions hosted here: R (session 6, with member 1) asks by D's reference id, and the steps
+// cross as events posted to the manager, never as messages. A member already in D is left out of
+// the group; an unknown reference id fails with UNKNOWN. D's game hears the request, accepts, R
+// gets its own copy; the member gets the ticket from R; D's ticket runs out with nobody in, and
+// its close ends R's request.
+TEST_F(TicketTest, TicketBetweenTwoSessionsOfThisProcess)
+{
+    // Hands the events the sessions posted to their manager back to it, as its thread would.
+    const auto deliver = [&]
+    {
+        for (size_t i = 0; i < posting.posts.size();)
+        {
+            if (posting.posts[i].rfind("self ", 0) != 0)
+            {
+                ++i;
+                continue;
+            }
+            Event* event = posting.events[i];
+            posting.posts.erase(posting.posts.begin() + long(i));
+            posting.events.erase(posting.events.begin() + long(i));
+            posting.OnEvent(*event);
+            Event::Destroy(event);
+        }
+    };
+    Session* d = Created(-1, 5, 100);
+    Session* r = Created(-1, 6, 0);
+    Place(r, 1, ESessionStatus_Connected);
+    SessionPeer* already = Place(d, 1, ESessionStatus_Connected);
+    posting.Clear();
+    r->OnRequestTicket(S32(d->GetSessionRefId()), 60, 1);
+    EXPECT_EQ(Results<internal::resultEvent::RequestTicket>().at(0)->GetResult().GetCode(),
+              EResult::InvalidTicketGroup);
+    d->RemovePeer(already->peerId, true);
+    posting.Clear();
+    r->OnRequestTicket(42, 60, 2);
+    const auto unknown = Results<internal::resultEvent::RequestTicket>();
+    ASSERT_EQ(unknown.size(), 1u);
+    EXPECT_EQ(unknown[0]->reasonId.GetId(), NameId("UNKNOWN").GetId());
+    EXPECT_EQ(unknown[0]->request.secondValue, 42);
+
+    posting.Clear();
+    link.sent.clear();
+    link.routed.clear();
+    r->OnRequestTicket(S32(d->GetSessionRefId()), 60, 3);
+    ASSERT_EQ(r->outgoingTicketRequests.Count(), 1u);
+    ASSERT_EQ(r->outgoingTicketRequests[0]->members.Count(), 1u);
+    EXPECT_EQ(r->outgoingTicketRequests[0]->members[0], 1);
+    EXPECT_EQ(posting.posts, (Posts{"self internal::inEvent::ReceiveTicketRequest"}));
+    deliver();
+    EXPECT_EQ(posting.posts, (Posts{"40 internal::outEvent::TicketRequest"}));
+    ASSERT_EQ(d->incomingTicketRequests.Count(), 1u);
+    EXPECT_TRUE(d->incomingTicketRequests[0]->local);
+
+    posting.Clear();
+    d->OnAcceptTicketRequest(posting.GetLocalPeer(), 60, 4);
+    deliver();
+    const auto accepted = Results<internal::resultEvent::RequestTicket>();
+    ASSERT_EQ(accepted.size(), 1u);
+    EXPECT_EQ(accepted[0]->GetResult().GetCode(), EResult::Ok);
+    EXPECT_TRUE(accepted[0]->request.ticket.flag.Get());
+    EXPECT_EQ(accepted[0]->request.ticket.secondId.Get(), d->GetSessionRefId());
+    r->OnDistributeTicket(accepted[0]->request.ticket, 60, 5);
+    EXPECT_EQ(link.routed, (Routes{"SessionDistributeTicketMessage 11>21"}));
+
+    posting.Clear();
+    link.sent.clear();
+    clock.now += 7001;
+    d->Update(true);
+    EXPECT_TRUE(d->incomingTicketRequests.IsEmpty());
+    deliver();
+    EXPECT_TRUE(r->outgoingTicketRequests.IsEmpty());
+    EXPECT_EQ(posting.posts,
+              (Posts{"40 internal::outEvent::RemoveTicket", "40 internal::outEvent::TicketRequestClose"}));
+    EXPECT_TRUE(link.sent.empty());
 }
 
 // D's accepted ticket for two whose time runs out with one peer in: the game hears the join request

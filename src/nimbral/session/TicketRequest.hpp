@@ -70,5 +70,7 @@ public:
     U64 cookie = ~0ull;
     // The connection to the destination, held while the request lives (null until it is up).
     PeerInfo* peerInfo = nullptr;
+    // The destination session's reference id when it is a session of this process, else -1.
+    S32 destinationSessionRefId = -1;
 };
 } // namespace nimbral::sonvel::session
