@@ -622,6 +622,7 @@ EResult SessionManager_Network::OnRequestJoin(Event& event) noexcept
         return EResult::OkAsync;
     }
     session->handlerRefId = request.sessionHandlerRefId;
+    session->joinAttachment = request.attachment;
     return session->OnRequestJoin(ticket, event.GetReplyTo(), event.GetCookie());
 }
 

@@ -68,6 +68,9 @@ public:
             const char* reasonId = refuse.reasonId.Get().GetText();
             line += std::string(" '") + refuse.reason.Get().CStr() + "' " + (reasonId ? reasonId : "");
         }
+        if (IsA<SessionJoinRequestMessage>(message) &&
+            static_cast<const SessionJoinRequestMessage&>(message).joinAttachment.Get())
+            line += " with attachment";
         routed.push_back(line);
         return EResult(EResult::Ok);
     }
@@ -81,7 +84,7 @@ public:
     int droppedByPeer = 0;
     std::vector<std::string> sent;
     // "<class> <connection id>><receiver's reference id>" for each message sent on a connection (a
-    // join refusal adds its reason and reason id).
+    // join refusal adds its reason and reason id, a join request " with attachment" when it has one).
     std::vector<std::string> routed;
     // The ports of the peers asked to be reached, and the connection every peer is found on.
     std::vector<U16> reached;
@@ -875,8 +878,9 @@ TEST_F(NotificationTest, DescriptorChanges)
 }
 
 // The manager's creations: a full pool of reference ids answers Create and RequestJoin Failed; a
-// join takes the next free id whatever the request names and waits in the joining state; a ticket
-// request for a missing session gets a failed ticket result with reason id UNKNOWN.
+// join takes the next free id whatever the request names and waits in the joining state, and its
+// request to the host, once reached, carries the game's attachment; a ticket request for a missing
+// session gets a failed ticket result with reason id UNKNOWN.
 TEST_F(NotificationTest, CreationsFromTheEventEntry)
 {
     for (U32 i = 0; i < SessionManager::SESSION_REF_COUNT; ++i)
@@ -901,6 +905,7 @@ TEST_F(NotificationTest, CreationsFromTheEventEntry)
 
     ASSERT_EQ(posting.DestroySession(5).GetCode(), EResult::Ok);
     posting.Clear();
+    join.attachment.Set(SessionJoinAttachment());
     EXPECT_EQ(posting.OnEvent(join).GetCode(), EResult::OkAsync);
     Session* joining = posting.FindSession(5);
     ASSERT_NE(joining, nullptr);
@@ -908,6 +913,12 @@ TEST_F(NotificationTest, CreationsFromTheEventEntry)
     EXPECT_EQ(joining->GetSessionId().GetCount(), 1u);
     EXPECT_EQ(joining->pendingResultHandlerId, 60);
     EXPECT_TRUE(posting.posts.empty());
+    const Peer hostPeer = MakePeer("127.0.0.9", 5000, 9);
+    PeerInfo* host = posting.AddPeer(31, hostPeer, key);
+    host->connectionStatus = EConnectionStatus_Connected;
+    link.routed.clear();
+    joining->OnPeerReached(31, hostPeer, *host);
+    EXPECT_EQ(link.routed, (std::vector<std::string>{"SessionJoinRequestMessage 31>- with attachment"}));
 
     inEvent::RequestTicketSessionRefId ticket;
     ticket.SetReplyTo(60);

@@ -60,6 +60,9 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     CopyableContainer<SessionTicket> ticket;
     CopyableContainer<SecureKey> secureKey;
+    // The game's data sent with the join request (empty: none); the host's game gets it with the
+    // join request.
+    OwnedDataContainer attachment;
     void* pointer = nullptr;
     S32 value = -1;
     // The receiver of the joined session's out-events (-1: none).
