@@ -200,6 +200,12 @@ public:
                                      bool relay) noexcept;
     EResult BroadcastPeerJoiningMessage(const SessionPeer& joining) noexcept;
     EResult BroadcastPeerStreamOpenMessage() noexcept;
+    // The host-migration messages, to the peers in the session: the migration is over; the host
+    // role goes to that peer (all bits set: none named); the elected host's descriptor.
+    EResult BroadcastExitHostMigrationMessage() noexcept;
+    EResult BroadcastHostTransferMessage(S32 transferPeerId, bool exclusive, const char* reasonText,
+                                         const NameId& reasonId) noexcept;
+    EResult BroadcastSessionHostElectedMessage(const SessionDescriptor& elected) noexcept;
 
     // What peers tell the session about the mesh. Each answers Ok unless it says otherwise.
     // Failed when the connected peer is unknown.
@@ -238,6 +244,8 @@ public:
                                  const char* reasonText, const NameId& reasonId, S32 requester,
                                  U64 cookie) noexcept;
     void NotifyRequestJoinSuccess(S32 requester, U64 cookie) noexcept;
+    // A leave ends a migration: the game alone hears it end, with no host.
+    void NotifyHostMigrationTerminated() noexcept;
 
     // Tickets. The requesting host asks the destination's host for a ticket for its group; the
     // destination's game accepts, the ticket comes back (the requester's own copy marked), and the
@@ -349,6 +357,14 @@ public:
 
     // The game's leave, the stream side's reply that lets the peers be told, the host's dissolve.
     EResult OnLeave(const char* reasonText, const NameId& reasonId, S32 requester, U64 cookie) noexcept;
+    // The local peer leaves the others but keeps its own part of the session, as its host: the
+    // peers are told it leaves, and a migration towards itself follows. The result comes when that
+    // migration ends, or Failed when the game leaves first.
+    EResult OnSecede(const char* reasonText, const NameId& reasonId, S32 requester, U64 cookie) noexcept;
+    // Hands the start of a host migration to the manager's queue (exclusive: towards the local
+    // peer only; elect: at once).
+    void StartHostMigration(bool exclusive, bool electImmediately, const char* reasonText,
+                            const NameId& reasonId) noexcept;
     EResult OnLeaveReply(const char* reasonText, const NameId& reasonId) noexcept;
     EResult OnDissolve(const char* reasonText, const NameId& reasonId, S32 requester, U64 cookie) noexcept;
     // The session's part of the network update: a left session closes (state idle), a join whose
@@ -464,8 +480,9 @@ public:
     bool hostElectAcknowledged = false;
     // Set once the internal leave has been notified.
     bool leaving = false;
-    // Set while a secede runs.
+    // Set while a secede runs, and while a host transfer the game asked for runs.
     bool seceding = false;
+    bool hostTransferPending = false;
     // Creation or join reported (CreateSuccess or SessionCreated: one or the other), deletion
     // reported, the game's Leave reported.
     bool createdNotified = false;

@@ -777,6 +777,15 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
                    ? session->OnLeave(leave.reason.CStr(), NameId(), event.GetReplyTo(), event.GetCookie())
                    : EResult(EResult::Failed);
     }
+    if (IsA<inEvent::Secede>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::inEvent::Secede> ", event);
+        const auto& secede = static_cast<const inEvent::Secede&>(event);
+        Session* session = FindForHandler("OnSecede", secede.sessionRefId);
+        return session
+                   ? session->OnSecede(secede.reason.CStr(), NameId(), event.GetReplyTo(), event.GetCookie())
+                   : EResult(EResult::Failed);
+    }
     if (IsA<inEvent::Dissolve>(event))
     {
         InvokeLine(mLog, "netEvent.IsA<session::inEvent::Dissolve> ", event);
@@ -908,7 +917,6 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
                                                     *send.message.Get());
     }
     static const PendingOperation pending[] = {
-        {inEvent::Secede::GetStaticType(), "netEvent.IsA<session::inEvent::Secede> ", "OnSecede"},
         {internal::inEvent::HostMigrationStart::GetStaticType(),
          "netEvent.IsA<session::internal::inEvent::HostMigrationStart> ", "OnHostMigrationStart"},
         {internal::inEvent::HostMigrationEnd::GetStaticType(),

@@ -257,16 +257,25 @@ void Session::Broadcast(const char* what, U32 statuses, S32 subjectPeerId, bool 
     }
 }
 
+namespace
+{
+// Sends the message to each peer the broadcast reaches, addressed to that peer's reference id.
+template <class Message>
+auto SendToEach(Session& session, Message& message) noexcept
+{
+    return [&session, &message](SessionPeer& peer)
+    {
+        message.sessionRefId.Set(U32(peer.peerSessionRefId));
+        session.SendMessage(peer.GetConnectionId(), message);
+    };
+}
+} // namespace
+
 EResult Session::BroadcastChangeSessionDescriptorMessage(const SessionDescriptor& next) noexcept
 {
     SessionChangeSessionDescriptorMessage message;
     message.sessionDescriptor.Set(&next);
-    Broadcast("ChangeSessionDescriptor", CONNECTED_ONLY, -1, false,
-              [&](SessionPeer& peer)
-              {
-                  message.sessionRefId.Set(U32(peer.peerSessionRefId));
-                  SendMessage(peer.GetConnectionId(), message);
-              });
+    Broadcast("ChangeSessionDescriptor", CONNECTED_ONLY, -1, false, SendToEach(*this, message));
     return EResult(EResult::Ok);
 }
 
@@ -275,12 +284,7 @@ EResult Session::BroadcastDissolveMessage(const char* reasonText, const NameId& 
     SessionDissolveMessage message;
     message.reason.Set(reasonText ? reasonText : "");
     message.reasonId.Set(reasonId);
-    Broadcast("Dissolve", FAREWELL, -1, false,
-              [&](SessionPeer& peer)
-              {
-                  message.sessionRefId.Set(U32(peer.peerSessionRefId));
-                  SendMessage(peer.GetConnectionId(), message);
-              });
+    Broadcast("Dissolve", FAREWELL, -1, false, SendToEach(*this, message));
     return EResult(EResult::Ok);
 }
 
@@ -289,12 +293,7 @@ EResult Session::BroadcastLeaveMessage(const char* reasonText, const NameId& rea
     SessionLeaveMessage message;
     message.reason.Set(reasonText ? reasonText : "");
     message.reasonId.Set(reasonId);
-    Broadcast("Leave", FAREWELL, -1, false,
-              [&](SessionPeer& peer)
-              {
-                  message.sessionRefId.Set(U32(peer.peerSessionRefId));
-                  SendMessage(peer.GetConnectionId(), message);
-              });
+    Broadcast("Leave", FAREWELL, -1, false, SendToEach(*this, message));
     return EResult(EResult::Ok);
 }
 
@@ -331,6 +330,33 @@ EResult Session::BroadcastPeerStreamOpenMessage() noexcept
     Broadcast("PeerStreamOpen", CONNECTED_ONLY, -1, false,
               [&](SessionPeer& peer)
               { SendPeerStreamOpenMessage(peer.GetConnectionId(), peer.peerSessionRefId); });
+    return EResult(EResult::Ok);
+}
+
+EResult Session::BroadcastExitHostMigrationMessage() noexcept
+{
+    SessionExitHostMigrationMessage message;
+    Broadcast("ExitHostMigration", CONNECTED_ONLY, -1, false, SendToEach(*this, message));
+    return EResult(EResult::Ok);
+}
+
+EResult Session::BroadcastHostTransferMessage(S32 transferPeerId, bool exclusive, const char* reasonText,
+                                              const NameId& reasonId) noexcept
+{
+    SessionHostTransferMessage message;
+    message.transferPeerId.Set(U32(transferPeerId));
+    message.exclusive.Set(exclusive);
+    message.reason.Set(reasonText ? reasonText : "");
+    message.reasonId.Set(reasonId);
+    Broadcast("HostTransfer", CONNECTED_ONLY, -1, false, SendToEach(*this, message));
+    return EResult(EResult::Ok);
+}
+
+EResult Session::BroadcastSessionHostElectedMessage(const SessionDescriptor& elected) noexcept
+{
+    SessionHostElectedMessage message;
+    message.sessionDescriptor.Set(&elected);
+    Broadcast("SessionHostElected", CONNECTED_ONLY, -1, false, SendToEach(*this, message));
     return EResult(EResult::Ok);
 }
 
@@ -446,15 +472,7 @@ EResult Session::OnReceivePeerGoneMessage(const PeerDescriptor& sender,
             else if (descriptor.migrateOnKick.Get())
             {
                 reasonLine("Kicked. Migrating session.");
-                if (auto* start = NewObject<internal::inEvent::HostMigrationStart>())
-                {
-                    start->sessionRefId = S32(info.sessionRefId);
-                    start->firstFlag = true;
-                    start->secondFlag = true;
-                    start->text = reason;
-                    start->value = S32(reasonId.GetId());
-                    mManager.PostNetworkEvent(start);
-                }
+                StartHostMigration(true, true, reason.CStr(), reasonId);
             }
             else
             {
@@ -702,15 +720,7 @@ EResult Session::OnPeerDisconnected(const PeerDescriptor& lost, const NameId& re
                     line << "(SRefId " << info.sessionRefId
                          << ") Host disconnected - Starting host migration. (PeerId " << peerId << ")";
                 });
-            if (auto* start = NewObject<internal::inEvent::HostMigrationStart>())
-            {
-                start->sessionRefId = S32(info.sessionRefId);
-                start->firstFlag = false;
-                start->secondFlag = false;
-                start->text = Vorn::String(reasonText ? reasonText : "");
-                start->value = S32(reasonId.GetId());
-                mManager.PostNetworkEvent(start);
-            }
+            StartHostMigration(false, false, reasonText, reasonId);
         }
         return EResult(EResult::Ok);
     }

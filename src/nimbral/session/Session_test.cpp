@@ -1144,6 +1144,15 @@ TEST_F(TopologyTest, BroadcastRecipientsByStatus)
         {"ChangeSessionDescriptor",
          [&] { session->BroadcastChangeSessionDescriptorMessage(session->GetSessionDescriptor()); },
          {"SessionChangeSessionDescriptorMessage 14>24"}},
+        {"ExitHostMigration",
+         [&] { session->BroadcastExitHostMigrationMessage(); },
+         {"SessionExitHostMigrationMessage 14>24"}},
+        {"HostTransfer",
+         [&] { session->BroadcastHostTransferMessage(3, true, "r", reason); },
+         {"SessionHostTransferMessage 14>24"}},
+        {"SessionHostElected",
+         [&] { session->BroadcastSessionHostElectedMessage(session->GetSessionDescriptor()); },
+         {"SessionHostElectedMessage 14>24"}},
     };
     for (const auto& entry : cases)
     {
@@ -1667,6 +1676,47 @@ TEST_F(TopologyTest, LeaveAndDissolve)
     EXPECT_EQ(dissolving->OnDissolve("Over", NameId(), 60, 4).GetCode(), EResult::OkAsync);
     EXPECT_EQ(link.routed, (Routes{"SessionDissolveMessage 11>21"}));
     EXPECT_EQ(dissolving->sessionState, SessionState_Leaving);
+}
+
+// Seceding: the members hear the local peer leave, and the migration towards itself is queued; a
+// second Secede, or one while leaving, answers -999993 and changes nothing. A Leave while the
+// secede runs fails the secede (-1000000) and goes on; during a migration the game also hears it
+// end without a host (-1), the previous host named.
+TEST_F(TopologyTest, SecedeAndLeavingDuringAMigration)
+{
+    Session* client = Client();
+    Place(client, 2, ESessionStatus_Connected);
+    posting.Clear();
+    link.routed.clear();
+    EXPECT_EQ(client->OnSecede("Apart", NameId(), 60, 1).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(link.routed, (Routes{"SessionLeaveMessage 10>20", "SessionLeaveMessage 12>22"}));
+    EXPECT_EQ(posting.posts, (Posts{"self internal::inEvent::HostMigrationStart"}));
+    EXPECT_TRUE(client->seceding);
+    posting.Clear();
+    link.routed.clear();
+    client->OnSecede("Apart", NameId(), 60, 2);
+    EXPECT_EQ(posting.posts, (Posts{"60 ResultEvent"}));
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::LeavingOrMigrating);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetCookie(), 2u);
+    EXPECT_TRUE(link.routed.empty());
+
+    client->migrating = true;
+    posting.Clear();
+    client->OnLeave("Bye", NameId(), 60, 3);
+    ASSERT_GE(posting.posts.size(), 2u);
+    EXPECT_EQ(posting.posts[0], "main 50 outEvent::HostMigrationEnd");
+    const auto& ended = static_cast<const outEvent::HostMigrationEnd&>(*posting.events[0]);
+    EXPECT_EQ(ended.host, -1);
+    EXPECT_EQ(ended.peerId, 0);
+    EXPECT_EQ(posting.posts[1], "60 ResultEvent");
+    const auto& failed = static_cast<const ResultEvent&>(*posting.events[1]);
+    EXPECT_EQ(failed.GetResult().GetCode(), EResult::Failed);
+    EXPECT_EQ(failed.GetCookie(), 1u);
+    EXPECT_FALSE(client->seceding);
+    EXPECT_EQ(client->sessionState, SessionState_Leaving);
+    posting.Clear();
+    client->OnSecede("Apart", NameId(), 60, 4);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::LeavingOrMigrating);
 }
 
 // Tickets, both hosts in one manager (the requester R's session 6 alone with its host, the
