@@ -1407,5 +1407,50 @@ TEST(PeerProgramTest, MemberIgnoresForgedHostMessagesAndADeadPeerLeavesTheDeathR
     EXPECT_TRUE(a.Await("bye"));
     EXPECT_TRUE(b.Await("bye"));
 }
+
+// In the mesh, A (the host) kicks C: C's game hears it left, A's and B's that C is gone, each once.
+// Then A dissolves the session: B's game hears it left, once.
+TEST(PeerProgramTest, KickAndDissolveReachEveryPeerOnce)
+{
+    Mesh mesh;
+    ASSERT_NO_FATAL_FAILURE(mesh.Build({}));
+    const std::string gone = "event nimbral::sonvel::session::outEvent::PeerGone 1 2 ";
+    const std::string left = "event nimbral::sonvel::session::outEvent::Leave 1 ";
+    for (PeerProcess* peer : {&mesh.a, &mesh.b, &mesh.c})
+        peer->Clear();
+    mesh.a.Send("kick 1 2");
+    EXPECT_TRUE(mesh.c.Await(left));
+    EXPECT_TRUE(mesh.a.Await(gone));
+    EXPECT_TRUE(mesh.b.Await(gone));
+    mesh.a.Send("dissolve 1");
+    EXPECT_TRUE(mesh.b.Await(left));
+    EXPECT_EQ(mesh.b.Count(left, 1000), 1u);
+    EXPECT_EQ(mesh.c.Count(left, 0), 1u);
+    for (PeerProcess* peer : {&mesh.a, &mesh.b})
+        EXPECT_EQ(peer->Count(gone, 0), 1u);
+    EXPECT_EQ(mesh.a.Count(left, 0), 0u);
+    mesh.Quit();
+}
+
+// In the mesh, C secedes and then B leaves: A and B each hear once that C is gone, then A once that
+// B is gone; nobody hears of the others' leaving twice.
+TEST(PeerProgramTest, SecedeAndLeaveReachEveryPeerOnce)
+{
+    Mesh mesh;
+    ASSERT_NO_FATAL_FAILURE(mesh.Build({}));
+    const std::string cGone = "event nimbral::sonvel::session::outEvent::PeerGone 1 2 ";
+    const std::string bGone = "event nimbral::sonvel::session::outEvent::PeerGone 1 1 ";
+    for (PeerProcess* peer : {&mesh.a, &mesh.b, &mesh.c})
+        peer->Clear();
+    mesh.c.Send("secede 1");
+    EXPECT_TRUE(mesh.a.Await(cGone));
+    EXPECT_TRUE(mesh.b.Await(cGone));
+    mesh.b.Send("leave 1");
+    EXPECT_TRUE(mesh.a.Await(bGone));
+    EXPECT_EQ(mesh.a.Count(bGone, 1000), 1u);
+    for (PeerProcess* peer : {&mesh.a, &mesh.b})
+        EXPECT_EQ(peer->Count(cGone, 0), 1u);
+    mesh.Quit();
+}
 } // namespace
 } // namespace nimbral::sonvel

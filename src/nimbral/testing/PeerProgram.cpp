@@ -13,7 +13,8 @@
 // for that session id, sent once the connection is up), "requestticket <address>:<port> <guid>
 // <session id hex>" (the home session asks that host for a ticket to the session; the ticket that
 // comes back is kept), "acceptticket <srefid> <address>:<port> <guid>" (accepts that host's ticket
-// request), "join" (joins with the kept ticket), "acceptjoin <srefid> <peer id>", "forge
+// request), "join" (joins with the kept ticket), "acceptjoin <srefid> <peer id>", "leave|secede|
+// dissolve <srefid>" (the reason is the command's name), "kick <srefid> <peer id>", "forge
 // <address>:<port> <guid> <srefid> peergone|dissolve|joinaccept|table <peer id>" (a session message
 // of that kind to the peer's session <srefid> on the connection made under the kept ticket's key,
 // every peer id in it the one given) and "quit"; the
@@ -281,6 +282,34 @@ public:
         }
         if (verb == "forge")
             return Forge(words);
+        if (verb == "leave" || verb == "secede" || verb == "dissolve" || verb == "kick")
+        {
+            S32 sessionRefId = -1;
+            words >> sessionRefId;
+            if (!engine)
+                return Error("no engine");
+            if (verb == "kick")
+            {
+                session::inEvent::Kick kick;
+                kick.sessionRefId = sessionRefId;
+                words >> kick.peerId;
+                kick.reason = "Kicked";
+                kick.reasonId = NameId("KICKED");
+                engine->Post(kick, printer, ++mTag, 0);
+                return true;
+            }
+            session::inEvent::Leave leave;
+            session::inEvent::Secede secede;
+            session::inEvent::Dissolve dissolve;
+            session::inEvent::SessionRequest& request =
+                verb == "leave"    ? static_cast<session::inEvent::SessionRequest&>(leave)
+                : verb == "secede" ? static_cast<session::inEvent::SessionRequest&>(secede)
+                                   : dissolve;
+            request.sessionRefId = sessionRefId;
+            request.reason = verb.c_str();
+            engine->Post(request, printer, ++mTag, 0);
+            return true;
+        }
         if (verb == "reach" || verb == "sendjoin")
         {
             std::string address, guid;
