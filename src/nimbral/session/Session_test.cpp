@@ -370,8 +370,8 @@ TEST_F(SessionTest, LeavingHostAnswersItsTicketRequests)
 }
 
 // The session manager's event entry: nothing is taken before the engine half has started; then a
-// creation makes a session in session, a handler is set on an existing session only, and other
-// kinds are not implemented.
+// creation makes a session in session, a handler is set on an existing session only, the game's
+// ticket requests reach an existing session only, and other kinds are not implemented.
 TEST_F(SessionTest, EventEntryOfTheNetworkHalf)
 {
     struct Owner : EngineHalf
@@ -398,6 +398,19 @@ TEST_F(SessionTest, EventEntryOfTheNetworkHalf)
     EXPECT_EQ(manager.OnEvent(handler).GetCode(), EResult::Failed);
     EXPECT_TRUE(
         Logged("SessionManager_Network::OnSetSessionHandler - Session does not exist. (SessionRefId 3)."));
+
+    // The game's ticket requests reach the session they name (answered later), or fail.
+    inEvent::RefuseTicketRequest refuse;
+    inEvent::DistributeTicket distribute;
+    inEvent::RemoveTicket remove;
+    for (inEvent::Event* request : std::initializer_list<inEvent::Event*>{&refuse, &distribute, &remove})
+    {
+        SCOPED_TRACE(request->GetType().GetName());
+        request->sessionRefId = 0;
+        EXPECT_EQ(manager.OnEvent(*request).GetCode(), EResult::OkAsync);
+        request->sessionRefId = 3;
+        EXPECT_EQ(manager.OnEvent(*request).GetCode(), EResult::Failed);
+    }
 
     internal::inEvent::SessionDeleted other;
     EXPECT_EQ(manager.OnEvent(other).GetCode(), EResult::NotImplemented);
