@@ -572,6 +572,10 @@ private:
                               const NameId& reasonId) noexcept;
     void SendTicketClose(const IncomingTicketRequest& request) noexcept;
     EResult DistributeTicket(const SessionTicket& ticket) noexcept;
+    // The request the game's answer is for; null, with the result set, when the answer is ignored
+    // (Ok: leaving or migrating) or cannot be given (Failed: not the host, or no such request).
+    IncomingTicketRequest* FindAnsweredTicketRequest(const PeerDescriptor& requester, const char* answer,
+                                                     const char* answering, EResult& result) noexcept;
     void SendRemoveTicket(const OutgoingTicketRequest& request) noexcept;
     void AnswerTicketRequest(IncomingTicketRequest& request, const char* reasonText,
                              const NameId& reasonId) noexcept;

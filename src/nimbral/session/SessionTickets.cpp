@@ -359,28 +359,41 @@ EResult Session::OnReceiveTicketRequest(const PeerDescriptor& sender, U64 secure
     return EResult(EResult::OkAsync);
 }
 
-EResult Session::OnAcceptTicketRequest(const PeerDescriptor& requester, S32 resultHandler,
-                                       U64 cookie) noexcept
+IncomingTicketRequest* Session::FindAnsweredTicketRequest(const PeerDescriptor& requester, const char* answer,
+                                                          const char* answering, EResult& result) noexcept
 {
-    EResult result(EResult::Ok);
     IncomingTicketRequest* request = FindTicketRequest(incomingTicketRequests, requester);
+    result = EResult(EResult::Ok);
     if (sessionState == SessionState_Leaving || migrating)
-        Trace(
-            [&](Vorn::String& line)
-            {
-                line << "(SRefId " << info.sessionRefId
-                     << ") Ignored accept ticket request. Leaving or host migraation.";
-            });
-    else if (!IsLocalHost() || !request)
-        result = EResult(EResult::Failed);
-    else
     {
         Trace(
             [&](Vorn::String& line)
             {
-                line << "(SRefId " << info.sessionRefId << ") Accepting ticket request (PeerDescriptorId "
-                     << requester.ToString() << ")";
+                line << "(SRefId " << info.sessionRefId << ") Ignored " << answer
+                     << " ticket request. Leaving or host migraation.";
             });
+        return nullptr;
+    }
+    if (!IsLocalHost() || !request)
+    {
+        result = EResult(EResult::Failed);
+        return nullptr;
+    }
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "(SRefId " << info.sessionRefId << ") " << answering
+                 << " ticket request (PeerDescriptorId " << requester.ToString() << ")";
+        });
+    return request;
+}
+
+EResult Session::OnAcceptTicketRequest(const PeerDescriptor& requester, S32 resultHandler,
+                                       U64 cookie) noexcept
+{
+    EResult result(EResult::Ok);
+    if (IncomingTicketRequest* request = FindAnsweredTicketRequest(requester, "accept", "Accepting", result))
+    {
         SessionAcceptTicketRequestMessage accepted;
         SessionTicket& ticket = accepted.ticket.Get();
         ticket.sessionId.Set(descriptor.sessionId.GetData(), descriptor.sessionId.GetCount());
@@ -562,24 +575,8 @@ EResult Session::OnRefuseTicketRequest(const PeerDescriptor& requester, const ch
                                        U64 cookie) noexcept
 {
     EResult result(EResult::Ok);
-    IncomingTicketRequest* request = FindTicketRequest(incomingTicketRequests, requester);
-    if (sessionState == SessionState_Leaving || migrating)
-        Trace(
-            [&](Vorn::String& line)
-            {
-                line << "(SRefId " << info.sessionRefId
-                     << ") Ignored refuse ticket request. Leaving or host migraation.";
-            });
-    else if (!IsLocalHost() || !request)
-        result = EResult(EResult::Failed);
-    else
+    if (IncomingTicketRequest* request = FindAnsweredTicketRequest(requester, "refuse", "Refusing", result))
     {
-        Trace(
-            [&](Vorn::String& line)
-            {
-                line << "(SRefId " << info.sessionRefId << ") Refusing ticket request (PeerDescriptorId "
-                     << requester.ToString() << ")";
-            });
         // Without a connection to the requester the request cannot be answered: it goes.
         if (SendTicketRefusal(*request, reasonText, reasonId).HasFailed())
         {
