@@ -1008,6 +1008,9 @@ public:
     ~PeerProcess() { Stop(); }
     bool Start(const char* address, const std::vector<std::string>& options = {})
     {
+        // A program that died makes a write to it fail, rather than end the tests.
+        static const bool pipeSignalIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+        (void)pipeSignalIgnored;
         TestSupport::tChildRun run;
         run.mProgram = NIMBRAL_PEER_PROGRAM;
         run.mArguments = {"--address", address};
@@ -1030,6 +1033,9 @@ public:
                         mLines.push_back(line);
                         mArrived.notify_all();
                     }
+                    else
+                        // At the end of its output the read fails at once.
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
             });
         return true;
     }
