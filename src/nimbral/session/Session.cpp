@@ -302,23 +302,10 @@ OutgoingTicketRequest* Session::AddOutgoingTicketRequest(const PeerDescriptor& p
     return AddTicketRequest(outgoingTicketRequests, peer);
 }
 
-namespace
-{
-template <class Request>
-void DestroyTicketRequests(Vorn::Vector<Request*>& list, IdPool& ids) noexcept
-{
-    for (Request* request : list)
-    {
-        ids.Return(request->id);
-        DeleteObject(request);
-    }
-    list.Clear();
-}
-} // namespace
-
 void Session::RemoveTicketRequests() noexcept
 {
-    DestroyTicketRequests(incomingTicketRequests, ticketRequestIds);
+    while (!incomingTicketRequests.IsEmpty())
+        DropIncomingTicketRequest(incomingTicketRequests[0]);
     while (!outgoingTicketRequests.IsEmpty())
         DropOutgoingTicketRequest(outgoingTicketRequests[0]);
 }
@@ -551,9 +538,7 @@ EResult Session::Leave(const char* reasonText, const NameId& reasonId) noexcept
         {
             IncomingTicketRequest* request = incomingTicketRequests[0];
             AnswerTicketRequest(*request, reasonText, reasonId);
-            incomingTicketRequests.Erase(incomingTicketRequests.begin());
-            ticketRequestIds.Return(request->id);
-            DeleteObject(request);
+            DropIncomingTicketRequest(request);
         }
     }
     NotifyInternalLeave(reasonText, reasonId);

@@ -75,6 +75,8 @@ void Session::DropIncomingTicketRequest(IncomingTicketRequest* request) noexcept
 {
     Unlink(incomingTicketRequests, request);
     ticketRequestIds.Return(request->id);
+    if (request->peerInfo)
+        DropConnection(request->peerInfo, request->peer);
     DeleteObject(request);
 }
 
@@ -356,6 +358,15 @@ EResult Session::OnReceiveTicketRequest(const PeerDescriptor& sender, U64 secure
     request->peerSessionRefId = requesterSessionRefId;
     request->local = local;
     NotifyTicketRequest(descriptor.sessionId, sender, S32(request->groupSize));
+    // The connection to a requesting host elsewhere is held while its request lives.
+    const U16 connectionId =
+        local ? InvalidConnectionId : mManager.GetLink().FindConnectionId(sender, secureKey);
+    if (connectionId != InvalidConnectionId)
+    {
+        SecureKey key;
+        key.value.Set(secureKey);
+        request->peerInfo = static_cast<SessionManager_Network&>(mManager).AddPeer(connectionId, sender, key);
+    }
     return EResult(EResult::OkAsync);
 }
 

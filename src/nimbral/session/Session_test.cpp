@@ -1874,7 +1874,8 @@ TEST_F(TicketTest, DestinationFilesAcceptsAndTheOwnCopy)
 }
 
 // D's game refuses: without close the requester hears the refusal and the request stays filed (the
-// game may still accept it); with close it also hears the close and the request goes; an unknown
+// game may still accept it); with close it also hears the close and the request goes, and with it
+// the hold on the requester's connection; an unknown
 // requester gives Failed; a leaving session ignores the refusal (Ok, nothing sent).
 // R's game withdraws its request: D is sent RemoveTicket, the request waits for D's close, and a
 // second withdrawal fails; a client's withdrawal is ignored.
@@ -1886,6 +1887,11 @@ TEST_F(TicketTest, GameRefusesOrWithdrawsARequest)
     request.sessionId.Set(&id, 1);
     request.peerSessionRefId.Set(6);
     d->OnReceiveTicketRequestMessage(requesterHost, 0, request);
+    // The requester's connection is held while its request lives.
+    ASSERT_EQ(d->incomingTicketRequests.Count(), 1u);
+    ASSERT_NE(d->incomingTicketRequests[0]->peerInfo, nullptr);
+    const PeerInfo* held = d->incomingTicketRequests[0]->peerInfo;
+    EXPECT_TRUE(posting.GetLivePeers().Contains(held));
     const NameId full("FULL");
     const struct
     {
@@ -1922,6 +1928,7 @@ TEST_F(TicketTest, GameRefusesOrWithdrawsARequest)
         EXPECT_EQ(link.sent, row.sent);
         EXPECT_EQ(d->incomingTicketRequests.Count(), row.filed);
     }
+    EXPECT_TRUE(posting.GetDeathRow().Contains(held));
     d->OnReceiveTicketRequestMessage(requesterHost, 0, request);
     d->sessionState = SessionState_Leaving;
     link.sent.clear();

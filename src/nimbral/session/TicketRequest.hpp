@@ -39,6 +39,9 @@ public:
     U32 expiryMs = 0;
     // The requester is the local peer itself.
     bool local = false;
+    // The connection to the other host, held while the request lives (null while there is none,
+    // and for a request between two sessions of this process).
+    PeerInfo* peerInfo = nullptr;
 };
 
 // A request the host received: the reference id under which the requester knows the session.
@@ -68,8 +71,6 @@ public:
     Vorn::Vector<S32> members;
     S32 requester = -1;
     U64 cookie = ~0ull;
-    // The connection to the destination, held while the request lives (null until it is up).
-    PeerInfo* peerInfo = nullptr;
     // The destination session's reference id when it is a session of this process, else -1.
     S32 destinationSessionRefId = -1;
 };
